@@ -1,0 +1,6 @@
+#pragma once
+// The assertion reporter used by every subsystem: a failed check is reported to the
+// platform hook (which does nothing) and the caller goes on with its own failure path.
+
+bool KernelAssert(bool cond, const char* expr, const char* file, int line);
+bool KernelAssertMsg(bool cond, const char* expr, const char* msg, const char* file, int line);

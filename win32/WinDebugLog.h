@@ -1,0 +1,17 @@
+#pragma once
+// The in-memory debug log (last 100 lines) and the assertion report hook.
+#include <string>
+
+// Appends one line; the oldest line goes once the limit is reached.
+void WinDebugLog(const char* line);
+
+// The report hook of the kernel's assertion checks; it does nothing.
+void WinDebugReport(const char* condition, const char* sourcePath, int line);
+
+// The log's text: lines separated by "\r\n", none after the last line.
+const std::string& WinDebugLogText();
+
+// Forgets every line (used between tests).
+void WinDebugLogClear();
+
+constexpr int WIN_DEBUG_LOG_LINE_MAX = 100;
