@@ -52,6 +52,8 @@ size_t GetProgramFolder(char* out, size_t capacity) {
   return cut;
 }
 
+bool SetCurrentFolder(const char* folder) { return folder != nullptr && chdir(folder) == 0; }
+
 void SetProgramPathForTest(const char* path) {
   gScripted = path != nullptr;
   gScriptedPath = path ? path : "";

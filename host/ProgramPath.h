@@ -12,6 +12,9 @@ size_t GetProgramPath(char* out, size_t capacity);
 // 0 as GetProgramPath does.
 size_t GetProgramFolder(char* out, size_t capacity);
 
+// Makes the folder the process's current folder; false when it cannot.
+bool SetCurrentFolder(const char* folder);
+
 // Test seam: a path reported in place of the real one until reset (null restores the real one).
 void SetProgramPathForTest(const char* path);
 

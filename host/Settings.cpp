@@ -1,8 +1,8 @@
 #include "host/Settings.h"
 
-#include <fcntl.h>
+#include "host/AtomicFile.h"
+
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -110,21 +110,12 @@ std::string Escape(const std::string& text) {
 // Reads and parses the whole file. False when it cannot be read (missing, unreadable, too big).
 bool LoadFile(const char* path, std::vector<Section>* sections) {
   sections->clear();
-  FILE* file = std::fopen(path, "rb");
-  if (file == nullptr) {
+  struct stat info{};
+  std::string content;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > SETTINGS_FILE_MAX ||
+      !ReadWholeFile(path, &content) || content.size() > SETTINGS_FILE_MAX) {
     return false;
   }
-  std::string content;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    content.append(buffer, got);
-    if (content.size() > SETTINGS_FILE_MAX) {
-      std::fclose(file);
-      return false;
-    }
-  }
-  std::fclose(file);
 
   Section* current = nullptr;
   size_t pos = 0;
@@ -188,19 +179,6 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-bool WriteAll(int fd, const std::string& text) {
-  size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 bool StoreFile(const std::string& path, const std::vector<Section>& sections) {
   std::string text;
   for (const Section& s : sections) {
@@ -219,26 +197,7 @@ bool StoreFile(const std::string& path, const std::vector<Section>& sections) {
   if (!MakeFolders(path)) {
     return false;
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    return false;
-  }
-  fchmod(fd, 0600);
-  const bool written = WriteAll(fd, text) && fsync(fd) == 0;
-  if (close(fd) != 0 || !written || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return false;
-  }
-  // Make the rename itself durable.
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  const int folderFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folderFd >= 0) {
-    fsync(folderFd);
-    close(folderFd);
-  }
-  return true;
+  return WriteFileAtomically(path, text);
 }
 
 const Section* FindSection(const std::vector<Section>& sections, const char* keyPath) {

@@ -176,6 +176,10 @@ void ActivateMainWindow(WindowHandle window) {
   SDL_RaiseWindow(window->sdl);
 }
 
+bool IsMainWindowActive(WindowHandle window) {
+  return window != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+}
+
 const char* GetWindowTitle(WindowHandle window) { return window ? window->title.c_str() : ""; }
 
 void PostWindowMessage(WindowHandle window, uint32_t id, uintptr_t param1, intptr_t param2) {
