@@ -20,6 +20,8 @@ namespace {
 
 std::deque<Message> gQueue;
 WindowState* gMainWindow = nullptr;
+// Alt pressed and released with no other key between opens the window menu, as F10 does.
+bool gAltAlone = false;
 
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
@@ -73,6 +75,22 @@ void TranslateSystemEvents() {
           default:
             break;
         }
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat != 0) {
+          break;
+        }
+        gAltAlone = event.key.keysym.scancode == SDL_SCANCODE_LALT || event.key.keysym.scancode == SDL_SCANCODE_RALT;
+        if (event.key.keysym.scancode == SDL_SCANCODE_F10) {
+          Push(gMainWindow, MSG_SYSTEM_COMMAND, SYSTEM_COMMAND_KEY_MENU, 0);
+        }
+        break;
+      case SDL_KEYUP:
+        if (gAltAlone &&
+            (event.key.keysym.scancode == SDL_SCANCODE_LALT || event.key.keysym.scancode == SDL_SCANCODE_RALT)) {
+          Push(gMainWindow, MSG_SYSTEM_COMMAND, SYSTEM_COMMAND_KEY_MENU, 0);
+        }
+        gAltAlone = false;
         break;
       default:
         break;
@@ -177,7 +195,17 @@ void ActivateMainWindow(WindowHandle window) {
 }
 
 bool IsMainWindowActive(WindowHandle window) {
-  return window != nullptr && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_INPUT_FOCUS) != 0;
+  if (window == nullptr) {
+    return false;
+  }
+  const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+  // Headless drivers have no other window to give the focus to, and never report it: there the
+  // shown window counts as the active one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    return (flags & SDL_WINDOW_SHOWN) != 0;
+  }
+  return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 const char* GetWindowTitle(WindowHandle window) { return window ? window->title.c_str() : ""; }
