@@ -27,6 +27,9 @@ bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     return true;
   }
+  // Ctrl+C and SIGTERM end the process as they do any other program, rather than arriving as a
+  // close request that waits on the quit prompt.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return false;
   }
