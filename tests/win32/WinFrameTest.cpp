@@ -3,6 +3,7 @@
 #include "host/Keyboard.h"
 #include "host/Window.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/PlatformReset.h"
 #include "win32/WinInput.h"
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
@@ -17,19 +18,10 @@ namespace {
 
 class WinFrameTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    WinFrameResetForTest();
-    WinSettingsResetForTest();
-    WinWindowResetForTest();
-  }
+  void SetUp() override { test::ResetPlatform(); }
   void TearDown() override {
-    if (WinGetMainWindow() != nullptr) {
-      host::DestroyMainWindow(WinGetMainWindow());
-    }
     host::SetScriptedKeyboard(nullptr);
-    WinFrameResetForTest();
-    WinSettingsResetForTest();
-    WinWindowResetForTest();
+    test::ResetPlatform();
   }
   // A shown main window, windowed at 640 by 480, with no messages waiting.
   host::WindowHandle OpenWindow() {

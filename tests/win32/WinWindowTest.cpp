@@ -1,6 +1,7 @@
 #include "win32/WinWindow.h"
 
 #include "tests/support/FakeClock.h"
+#include "tests/support/PlatformReset.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinFrame.h"
 #include "win32/WinSettings.h"
@@ -16,18 +17,11 @@ class WinWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
-    WinFrameResetForTest();
-    WinSettingsResetForTest();
-    WinWindowResetForTest();
+    test::ResetPlatform();
   }
   void TearDown() override {
-    if (WinGetMainWindow() != nullptr) {
-      host::DestroyMainWindow(WinGetMainWindow());
-    }
     unsetenv("GRM3SE_REGISTRY");
-    WinFrameResetForTest();
-    WinSettingsResetForTest();
-    WinWindowResetForTest();
+    test::ResetPlatform();
   }
   test::TempDir dir_;
 };
