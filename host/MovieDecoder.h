@@ -1,0 +1,51 @@
+#pragma once
+// Movie decoding: an ".mpg" file (MPEG-1/2 system stream, or any container the decoder knows)
+// decoded on its own thread. The thread only decodes: finished pictures wait in a small queue
+// for the game thread, which takes each one when its time on the movie clock has come; the
+// sound goes into the movie audio stream (host/MovieAudio.h) as 44,100 Hz stereo.
+//
+// Pictures are 32-bit X8R8G8B8 (in memory: blue, green, red, 0xFF), rows top to bottom, at the
+// movie's own size.
+#include <cstdint>
+
+namespace host {
+
+class MovieDecoder;
+
+struct MovieFrame {
+  const uint32_t* pixels;  // width x height, valid until MovieDecoderReleaseFrame
+  uint32_t width;
+  uint32_t height;
+  uint32_t timeMs;  // on the movie clock; the first picture is at 0
+};
+
+// Opens the file and its first video stream (and its first audio stream, when there is one)
+// and starts decoding, with the movie clock stopped. Null when the file is missing, is not a
+// movie, has no decodable video, or its picture is larger than maxWidth x maxHeight.
+MovieDecoder* MovieDecoderOpen(const char* path, uint32_t maxWidth, uint32_t maxHeight);
+// Stops the thread and frees everything; the audio stream is closed.
+void MovieDecoderClose(MovieDecoder* movie);
+
+uint32_t MovieDecoderWidth(const MovieDecoder* movie);
+uint32_t MovieDecoderHeight(const MovieDecoder* movie);
+bool MovieDecoderHasAudio(const MovieDecoder* movie);
+
+// Runs or holds the movie clock and the sound.
+void MovieDecoderRun(MovieDecoder* movie, bool run);
+bool MovieDecoderIsRunning(const MovieDecoder* movie);
+
+// True once the first picture is waiting, or decoding ended without one.
+bool MovieDecoderIsReady(const MovieDecoder* movie);
+// The picture to show now: the newest one whose time has come (older due ones are dropped, so a
+// late game thread catches up rather than runs behind). False while the clock is held or none is
+// due yet.
+bool MovieDecoderTakeFrame(MovieDecoder* movie, MovieFrame* frame);
+// Gives the taken picture's memory back to the decoder.
+void MovieDecoderReleaseFrame(MovieDecoder* movie);
+// True when decoding has ended, every picture was taken or dropped and the last one's time
+// is over.
+bool MovieDecoderIsFinished(const MovieDecoder* movie);
+// Pictures decoded and dropped as late so far.
+uint32_t MovieDecoderDroppedFrames(const MovieDecoder* movie);
+
+}  // namespace host

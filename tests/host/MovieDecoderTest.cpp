@@ -1,0 +1,194 @@
+#include "host/MovieDecoder.h"
+
+#include "host/MovieAudio.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/MovieClipWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLimit = 2048;
+
+// Waits (in real time: the decoder has its own thread) until a picture is due and taken.
+bool TakeWithin(host::MovieDecoder* movie, host::MovieFrame* frame, int milliseconds = 10000) {
+  for (int waited = 0; waited < milliseconds; ++waited) {
+    if (host::MovieDecoderTakeFrame(movie, frame)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+bool ReadyWithin(host::MovieDecoder* movie, int milliseconds = 10000) {
+  for (int waited = 0; waited < milliseconds; ++waited) {
+    if (host::MovieDecoderIsReady(movie)) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+void ExpectColor(uint32_t pixel, uint32_t rgb, const char* what) {
+  for (int shift : {16, 8, 0}) {
+    const int got = static_cast<int>((pixel >> shift) & 0xFF);
+    const int want = static_cast<int>((rgb >> shift) & 0xFF);
+    EXPECT_NEAR(got, want, 6) << what << " channel at bit " << shift;
+  }
+  EXPECT_EQ(pixel >> 24, 0xFFu) << what;
+}
+
+class MovieDecoderTest : public ::testing::Test {
+ protected:
+  std::string WriteClip(const test::MovieClip& clip) {
+    const std::string path = dir_.File("clip.mpg");
+    EXPECT_TRUE(test::WriteMovieClip(path, clip));
+    return path;
+  }
+  test::TempDir dir_;
+  test::FakeClock clock_{5000};
+};
+
+TEST_F(MovieDecoderTest, PicturesComeInOrderAtTheMovieRateAndTheToneReachesTheStream) {
+  test::MovieClip clip;
+  clip.colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};
+  host::MovieDecoder* movie = host::MovieDecoderOpen(WriteClip(clip).c_str(), kLimit, kLimit);
+  ASSERT_NE(movie, nullptr);
+  EXPECT_EQ(host::MovieDecoderWidth(movie), 64u);
+  EXPECT_EQ(host::MovieDecoderHeight(movie), 48u);
+  ASSERT_TRUE(host::MovieDecoderHasAudio(movie));
+  ASSERT_TRUE(ReadyWithin(movie));
+
+  host::MovieFrame frame{};
+  EXPECT_FALSE(host::MovieDecoderTakeFrame(movie, &frame)) << "the clock is held until the movie runs";
+  host::MovieDecoderRun(movie, true);
+  for (size_t i = 0; i < clip.colors.size(); ++i) {
+    ASSERT_TRUE(TakeWithin(movie, &frame)) << "picture " << i;
+    EXPECT_EQ(frame.timeMs, i * test::kMovieClipFrameMs);
+    ExpectColor(frame.pixels[24 * 64 + 32], clip.colors[i], "centre");
+    ExpectColor(frame.pixels[0], clip.colors[i], "corner");
+    host::MovieDecoderReleaseFrame(movie);
+    EXPECT_FALSE(host::MovieDecoderTakeFrame(movie, &frame)) << "the next picture is not due yet";
+    EXPECT_FALSE(host::MovieDecoderIsFinished(movie));
+    clock_.Advance(test::kMovieClipFrameMs);
+  }
+  EXPECT_TRUE(host::MovieDecoderIsFinished(movie));
+  EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 0u);
+
+  // The tone: a 440 Hz sine of amplitude 8000 in both channels, at full level.
+  ASSERT_GT(host::MovieAudioQueued(), 4000u);
+  std::vector<int16_t> sound(4000 * 2);
+  EXPECT_EQ(host::MovieAudioPull(sound.data(), 4000), 4000u);
+  int peak = 0;
+  int channelGap = 0;
+  for (size_t i = 0; i < sound.size(); i += 2) {
+    peak = std::max(peak, std::abs(static_cast<int>(sound[i])));
+    channelGap = std::max(channelGap, std::abs(sound[i] - sound[i + 1]));
+  }
+  EXPECT_NEAR(peak, 8000, 800);
+  EXPECT_LT(channelGap, 400) << "both channels carry the same tone";
+  host::MovieDecoderClose(movie);
+  EXPECT_FALSE(host::MovieAudioIsOpen());
+}
+
+TEST_F(MovieDecoderTest, AHeldClockStopsThePicturesAndALateTakerSkipsToTheNewestDuePicture) {
+  test::MovieClip clip;
+  clip.colors = {0x000000, 0x202020, 0x404040, 0x606060, 0x808080, 0xA0A0A0};
+  clip.tone = false;
+  host::MovieDecoder* movie = host::MovieDecoderOpen(WriteClip(clip).c_str(), kLimit, kLimit);
+  ASSERT_NE(movie, nullptr);
+  EXPECT_FALSE(host::MovieDecoderHasAudio(movie));
+  host::MovieDecoderRun(movie, true);
+  host::MovieFrame frame{};
+  ASSERT_TRUE(TakeWithin(movie, &frame));
+  host::MovieDecoderReleaseFrame(movie);
+
+  host::MovieDecoderRun(movie, false);
+  clock_.Advance(500);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(host::MovieDecoderTakeFrame(movie, &frame)) << "held: no time passes on the movie clock";
+
+  host::MovieDecoderRun(movie, true);
+  // Let the decoder fill its queue, then be two pictures late: the older due one is dropped.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  clock_.Advance(2 * test::kMovieClipFrameMs);
+  ASSERT_TRUE(TakeWithin(movie, &frame));
+  EXPECT_EQ(frame.timeMs, 2 * test::kMovieClipFrameMs);
+  ExpectColor(frame.pixels[0], 0x404040, "picture 2");
+  EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 1u);
+  host::MovieDecoderReleaseFrame(movie);
+  host::MovieDecoderClose(movie);
+}
+
+TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
+  test::MovieClip clip;
+  clip.colors.assign(30, 0x336699);
+  host::MovieDecoder* movie = host::MovieDecoderOpen(WriteClip(clip).c_str(), kLimit, kLimit);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_TRUE(ReadyWithin(movie));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  host::MovieDecoderClose(movie);  // must return: the decoder thread is parked on a full queue
+}
+
+TEST_F(MovieDecoderTest, BadFilesFailToOpenOrEndWithoutHanging) {
+  test::MovieClip clip;
+  clip.colors.assign(6, 0xC0C0C0);
+  const std::string good = WriteClip(clip);
+  const std::string bytes = dir_.Read("clip.mpg");
+  ASSERT_GT(bytes.size(), 4096u);
+  dir_.Write("text.mpg", "this is not a movie, only a few words of text\n");
+  dir_.Write("head.mpg", bytes.substr(0, 40));
+  dir_.Write("half.mpg", bytes.substr(0, bytes.size() / 2));
+  std::string scrambled = bytes;
+  for (size_t i = 64; i < scrambled.size(); i += 7) {
+    scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+  }
+  dir_.Write("scrambled.mpg", scrambled);
+
+  const struct Case {
+    const char* name;
+    std::string path;
+    uint32_t limit;
+    bool mayOpen;
+  } cases[] = {
+      {"missing", dir_.File("none.mpg"), kLimit, false},
+      {"empty name", "", kLimit, false},
+      {"text", dir_.File("text.mpg"), kLimit, false},
+      {"picture above the limit", good, 32, false},
+      {"header only", dir_.File("head.mpg"), kLimit, true},
+      {"half a file", dir_.File("half.mpg"), kLimit, true},
+      {"scrambled", dir_.File("scrambled.mpg"), kLimit, true},
+  };
+  for (const Case& c : cases) {
+    host::MovieDecoder* movie = host::MovieDecoderOpen(c.path.c_str(), c.limit, c.limit);
+    if (!c.mayOpen) {
+      EXPECT_EQ(movie, nullptr) << c.name;
+    }
+    if (movie == nullptr) {
+      continue;
+    }
+    host::MovieDecoderRun(movie, true);
+    host::MovieFrame frame{};
+    bool finished = false;
+    for (int step = 0; step < 2000 && !finished; ++step) {
+      if (host::MovieDecoderTakeFrame(movie, &frame)) {
+        host::MovieDecoderReleaseFrame(movie);
+      }
+      clock_.Advance(test::kMovieClipFrameMs);
+      finished = host::MovieDecoderIsFinished(movie);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(finished) << c.name;
+    host::MovieDecoderClose(movie);
+  }
+}
+
+}  // namespace
