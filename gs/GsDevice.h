@@ -4,6 +4,11 @@
 
 #include "host/Window.h"
 
+namespace host {
+class GfxSystem;
+class GfxDevice;
+}  // namespace host
+
 // Device configuration record (create and reset): five fields in this order.
 struct GsDeviceConfig {
   uint32_t format;    // back-buffer format; 0 = the display's current format
@@ -18,6 +23,10 @@ int32_t Gs_CreateDevice(const GsDeviceConfig* config);
 void Gs_DestroyDevice();
 void Gs_Shutdown();
 int32_t Gs_ResetDevice(const GsDeviceConfig* config);
+
+// The device objects, or null; movie playback hands them to its presenter.
+host::GfxSystem* Gs_GetDirect3D();
+host::GfxDevice* Gs_GetDevice();
 
 void Gs_BeginFrame();
 void Gs_RenderFrame();

@@ -5,6 +5,8 @@ int32_t Gs_CreateDevice(const GsDeviceConfig*) { return 0; }  // not built yet
 void Gs_DestroyDevice() {}  // not built yet
 void Gs_Shutdown() {}  // not built yet
 int32_t Gs_ResetDevice(const GsDeviceConfig*) { return 0; }  // not built yet
+host::GfxSystem* Gs_GetDirect3D() { return nullptr; }  // not built yet
+host::GfxDevice* Gs_GetDevice() { return nullptr; }  // not built yet
 void Gs_BeginFrame() {}  // not built yet
 void Gs_RenderFrame() {}  // not built yet
 void Gs_SetDrawEnable(int) {}  // not built yet

@@ -2,3 +2,4 @@
 
 void WinGlyphFlush() {}  // not built yet
 void WinStillDraw() {}  // not built yet
+bool WinGlyphTakeWork(int, WinGlyphWork*) { return false; }  // not built yet

@@ -2,6 +2,7 @@
 
 #include "host/Window.h"
 #include "win32/WinFrame.h"
+#include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
 
@@ -11,6 +12,7 @@ void ResetPlatform() {
   if (WinGetMainWindow() != nullptr) {
     host::DestroyMainWindow(WinGetMainWindow());
   }
+  MovieResetForTest();
   WinFrameResetForTest();
   WinSettingsResetForTest();
   WinWindowResetForTest();

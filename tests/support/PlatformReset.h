@@ -1,6 +1,6 @@
 #pragma once
 // Puts the platform layer's process-wide state back to its start: the main window is destroyed
-// and the frame loop, settings and window state are reset.
+// and any movie is closed, and the movie, frame loop, settings and window state are reset.
 
 namespace test {
 

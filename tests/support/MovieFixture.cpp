@@ -1,0 +1,50 @@
+#include "tests/support/MovieFixture.h"
+
+#include "tests/support/PlatformReset.h"
+#include "win32/WinMovie.h"
+#include "win32/WinSettings.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace test {
+
+void MovieFixture::SetUp() {
+  ResetPlatform();
+  setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
+  dir_.Write("registry.ini", "[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\nmov=string:" + dir_.path() + "\n");
+  WinReadRegistry();
+}
+
+void MovieFixture::TearDown() {
+  ResetPlatform();
+  unsetenv("GRM3SE_REGISTRY");
+  WinSettingsResetForTest();
+}
+
+void MovieFixture::WriteClip(const std::string& stem, const MovieClip& clip) {
+  dir_.Write("mov/" + stem + ".mpg", "");
+  ASSERT_TRUE(WriteMovieClip(dir_.File("mov/" + stem + ".mpg"), clip));
+}
+
+void MovieFixture::WriteFile(const std::string& stem, const std::string& bytes) {
+  dir_.Write("mov/" + stem + ".mpg", bytes);
+}
+
+bool MovieFixture::ServeUntilState(int state, int milliseconds) {
+  return ServeUntil([state] { return MovieGetState() == state; }, milliseconds);
+}
+
+bool MovieFixture::ServeUntil(const std::function<bool()>& done, int milliseconds) {
+  for (int waited = 0; waited < milliseconds; ++waited) {
+    MovieService();
+    if (done()) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+}  // namespace test

@@ -1,0 +1,35 @@
+#pragma once
+// A movie folder for playback tests: a temporary folder set as the registry's movie folder, clips
+// written into its "mov" folder, a fake clock, and helpers that drive the movie service the way
+// the frame step does (waiting in real time for the decoder's thread).
+#include "tests/support/FakeClock.h"
+#include "tests/support/MovieClipWriter.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace test {
+
+class MovieFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Writes "<folder>/mov/<stem>.mpg"; the game names it "<stem>.sfd".
+  void WriteClip(const std::string& stem, const MovieClip& clip);
+  // Writes raw bytes as "<folder>/mov/<stem>.mpg".
+  void WriteFile(const std::string& stem, const std::string& bytes);
+  // Runs MovieService until the movie state is `state`; false after `milliseconds` of real time.
+  bool ServeUntilState(int state, int milliseconds = 10000);
+  // Runs MovieService until `done` holds; false after `milliseconds` of real time.
+  bool ServeUntil(const std::function<bool()>& done, int milliseconds = 10000);
+
+  TempDir dir_;
+  FakeClock clock_{10000};
+};
+
+}  // namespace test

@@ -1,0 +1,220 @@
+// The movie graph: one movie at a time, decoded by the host's movie decoder and presented by
+// the allocator on the game thread.
+#include "host/Clock.h"
+#include "host/MovieAudio.h"
+#include "host/MovieDecoder.h"
+#include "win32/MovieAllocator.h"
+#include "win32/WinMovie.h"
+#include "win32/WinWindow.h"
+
+#include <vector>
+
+namespace {
+
+struct GraphState {
+  host::MovieDecoder* decoder = nullptr;  // the filter graph and its media control
+  VMR9Control::CAllocator* allocator = nullptr;
+  uint8_t busy = 0;      // an open is in progress
+  uint8_t starting = 0;  // run, waiting for the first picture
+  uint8_t playing = 0;   // runs and has not reported its end
+  uint8_t stopping = 0;
+  uint8_t active = 0;
+  // Presented frames to skip before captures start: 0, so every presented frame is captured.
+  int32_t captureCountdown = 0;
+  std::vector<uint32_t> savedFrame;
+  uint32_t savedWidth = 0;
+  uint32_t savedHeight = 0;
+};
+
+GraphState gGraph;
+
+constexpr uint32_t kDefaultFrameSide = 16;
+const uint32_t kBlackFrame[kDefaultFrameSide * kDefaultFrameSide] = {};  // X8R8G8B8 black
+
+void SaveLastFrame() {
+  if (gGraph.allocator == nullptr) {
+    return;
+  }
+  const VMR9Control::CAllocator& a = *gGraph.allocator;
+  gGraph.savedFrame = a.Capture();
+  gGraph.savedWidth = a.VideoWidth();
+  gGraph.savedHeight = a.VideoHeight();
+}
+
+void MovieStopGraph() {
+  gGraph.stopping = 1;
+  if (gGraph.decoder != nullptr) {
+    host::MovieDecoderRun(gGraph.decoder, false);
+  }
+  gGraph.stopping = 0;
+}
+
+}  // namespace
+
+bool MovieTakeCaptureTurn() {
+  if (gGraph.captureCountdown < 1) {
+    return true;
+  }
+  --gGraph.captureCountdown;
+  return false;
+}
+
+int32_t MovieOpenGraph(host::WindowHandle window, const char* path, host::GfxSystem* direct3d,
+                       host::GfxDevice* device, MovieFrameCallbackFunc callback) {
+  gGraph.busy = 1;
+  MovieCloseGraph(window);
+  host::SleepMilliseconds(50);
+  gGraph.playing = 0;
+
+  gGraph.decoder = host::MovieDecoderOpen(path, VMR9Control::kTextureLimit, VMR9Control::kTextureLimit);
+  int32_t result = gGraph.decoder != nullptr ? MOVIE_S_OK : MOVIE_E_FAIL;
+  if (result == MOVIE_S_OK) {
+    gGraph.allocator = new VMR9Control::CAllocator(&result, window, direct3d, device, callback);
+  }
+  if (result == MOVIE_S_OK) {
+    VMR9Control::AllocationInfo info{0, host::MovieDecoderWidth(gGraph.decoder),
+                                     host::MovieDecoderHeight(gGraph.decoder)};
+    const uint32_t buffers = 1;
+    result = gGraph.allocator->InitializeDevice(&info, &buffers);
+  }
+  if (result != MOVIE_S_OK) {
+    delete gGraph.allocator;
+    gGraph.allocator = nullptr;
+    if (gGraph.decoder != nullptr) {
+      host::MovieDecoderClose(gGraph.decoder);
+      gGraph.decoder = nullptr;
+    }
+    gGraph.busy = 0;
+    return result;
+  }
+  host::SleepMilliseconds(50);
+  // The graph runs from here; it counts as playing once its first picture is decoded.
+  host::MovieDecoderRun(gGraph.decoder, true);
+  gGraph.starting = 1;
+  gGraph.busy = 0;
+  return MOVIE_S_OK;
+}
+
+void MoviePlay(host::GfxSystem* direct3d, host::GfxDevice* device, const char* path,
+               MovieFrameCallbackFunc callback) {
+  gGraph.active = 1;
+  MovieOpenGraph(WinGetMainWindow(), path, direct3d, device, callback);
+}
+
+void MovieCloseGraph(host::WindowHandle) {
+  SaveLastFrame();
+  MovieStopGraph();
+  delete gGraph.allocator;
+  gGraph.allocator = nullptr;
+  if (gGraph.decoder != nullptr) {
+    host::MovieDecoderClose(gGraph.decoder);
+    gGraph.decoder = nullptr;
+  }
+  gGraph.starting = 0;
+  gGraph.playing = 0;
+}
+
+void MovieClose(host::WindowHandle window) {
+  MovieCloseGraph(window);
+  gGraph.active = 0;
+}
+
+uint8_t MovieIsPlaying() {
+  if (gGraph.decoder == nullptr) {
+    return 0;
+  }
+  if (gGraph.busy) {
+    return 1;
+  }
+  if (!gGraph.playing) {
+    return 0;
+  }
+  if (gGraph.stopping) {
+    return 1;
+  }
+  // The end: everything decoded was shown and the last picture's time is over.
+  if (host::MovieDecoderIsFinished(gGraph.decoder)) {
+    gGraph.playing = 0;
+    return 0;
+  }
+  return 1;
+}
+
+void MovieServeGraph() {
+  if (gGraph.decoder == nullptr || gGraph.allocator == nullptr) {
+    return;
+  }
+  if (gGraph.starting) {
+    // The graph counts as playing from the step after its first picture is ready, so the game
+    // frame of this step is not followed by a presenter's game frame in the same step. A file
+    // that ends before any picture never plays.
+    if (host::MovieDecoderIsFinished(gGraph.decoder)) {
+      gGraph.starting = 0;
+    } else if (host::MovieDecoderIsReady(gGraph.decoder)) {
+      gGraph.starting = 0;
+      gGraph.playing = 1;
+    }
+    return;
+  }
+  if (!gGraph.playing) {
+    return;
+  }
+  host::MovieFrame frame;
+  if (host::MovieDecoderTakeFrame(gGraph.decoder, &frame)) {
+    gGraph.allocator->PresentImage(&frame);
+    host::MovieDecoderReleaseFrame(gGraph.decoder);
+  }
+}
+
+void MovieSetGraphVolume(int32_t volume) {
+  if (gGraph.decoder != nullptr && host::MovieDecoderHasAudio(gGraph.decoder)) {
+    host::MovieAudioSetVolume(volume);
+  }
+}
+
+void MoviePauseGraph() {
+  if (gGraph.decoder != nullptr) {
+    host::MovieDecoderRun(gGraph.decoder, false);
+  }
+}
+
+void MovieRunGraph() {
+  if (gGraph.decoder != nullptr) {
+    host::MovieDecoderRun(gGraph.decoder, true);
+  }
+}
+
+uint8_t MovieIsActive() { return gGraph.active; }
+
+bool MovieCaptureNow() {
+  gGraph.captureCountdown = 0;
+  return true;
+}
+
+void MovieGetLastFrame(const uint32_t** pixels, uint32_t* width, uint32_t* height) {
+  if (gGraph.savedFrame.empty()) {
+    *pixels = kBlackFrame;
+    *width = kDefaultFrameSide;
+    *height = kDefaultFrameSide;
+    return;
+  }
+  *pixels = gGraph.savedFrame.data();
+  *width = gGraph.savedWidth;
+  *height = gGraph.savedHeight;
+}
+
+bool MovieCopyLastFrame(host::GfxSurface* destination) {
+  const uint32_t* pixels;
+  uint32_t width;
+  uint32_t height;
+  MovieGetLastFrame(&pixels, &width, &height);
+  const int32_t result = Gs_LoadSurfaceFromMemory(destination, pixels, width, height);
+  return result != MOVIE_ERR_INVALIDCALL && result != MOVIE_ERR_INVALIDDATA;
+}
+
+void MovieGraphResetForTest() {
+  MovieClose(nullptr);
+  gGraph = GraphState{};
+}
+
+const VMR9Control::CAllocator* MovieGraphAllocator() { return gGraph.allocator; }
