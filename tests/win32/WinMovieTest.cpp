@@ -1,0 +1,148 @@
+#include "win32/WinMovie.h"
+
+#include "host/MovieAudio.h"
+#include "tests/support/MovieFixture.h"
+#include "win32/MovieAllocator.h"
+#include "win32/WinFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class WinMovieTest : public test::MovieFixture {};
+
+uint32_t FirstTexel() {
+  const VMR9Control::CAllocator* a = MovieGraphAllocator();
+  return a != nullptr && a->Scene().picture != nullptr ? a->Scene().picture[0] & 0xFFFFFF : 0;
+}
+
+TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVideoFrame) {
+  test::MovieClip clip;
+  clip.colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};  // none black like the bare texture
+  WriteClip("opening", clip);
+  const uint32_t firstCounter = WinGameFrame();
+
+  EXPECT_EQ(MovieGetState(), 0);
+  MovieStart("opening.sfd");
+  EXPECT_EQ(MovieGetState(), 3) << "pending while the graph opens";
+  EXPECT_EQ(MovieIsActive(), 1);
+
+  // The frame loop's steps: a game frame on the game thread unless a movie plays; while it plays
+  // the movie service presents each video frame after running its game frame.
+  std::vector<int> states;
+  uint32_t gameThreadFrames = 0;
+  uint32_t presented = 0;
+  uint32_t shown = FirstTexel();
+  for (int step = 0; step < 20000; ++step) {
+    const int state = MovieGetState();
+    if (states.empty() || states.back() != state) {
+      states.push_back(state);
+    }
+    if (state == 3 && presented == clip.colors.size()) {
+      break;
+    }
+    if (state != 2) {
+      ++gameThreadFrames;
+    }
+    WinFrameStep();
+    if (FirstTexel() != shown) {
+      shown = FirstTexel();
+      ++presented;
+      clock_.Advance(test::kMovieClipFrameMs);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+  EXPECT_EQ(states, (std::vector<int>{3, 2, 3}));
+  EXPECT_EQ(presented, clip.colors.size());
+  const uint32_t lastCounter = WinGameFrame();
+  EXPECT_EQ(lastCounter - firstCounter - 1, gameThreadFrames + static_cast<uint32_t>(clip.colors.size()))
+      << "one game frame per presented video frame, none on the game thread while playing";
+
+  MovieStop();
+  EXPECT_EQ(MovieGetState(), 0);
+  EXPECT_EQ(MovieIsActive(), 0);
+}
+
+TEST_F(WinMovieTest, AMissingFileStaysPendingUntilStopped) {
+  MovieStart("nothing.sfd");
+  EXPECT_EQ(MovieGetState(), 3);
+  for (int step = 0; step < 50; ++step) {
+    MovieService();
+    clock_.Advance(16);
+  }
+  EXPECT_EQ(MovieGetState(), 3);
+  MovieStop();
+  EXPECT_EQ(MovieGetState(), 0);
+}
+
+TEST_F(WinMovieTest, TheServiceStopsOnlyWhenAskedAndOnce) {
+  test::MovieClip clip;
+  clip.colors.assign(8, 0x336699);
+  WriteClip("logo", clip);
+  MovieStart("Dolby.sfd");  // played as logo.mpg
+  ASSERT_TRUE(ServeUntilState(2));
+  for (int step = 0; step < 5; ++step) {
+    MovieService();
+    EXPECT_EQ(MovieGetState(), 2) << "no request: nothing stops";
+  }
+  MovieRequestStop();
+  EXPECT_EQ(MovieGetState(), 2) << "the stop waits for the service";
+  MovieService();
+  EXPECT_EQ(MovieGetState(), 0);
+  EXPECT_EQ(MovieIsActive(), 0);
+
+  MovieStart("logo.sfd");
+  EXPECT_TRUE(ServeUntilState(2)) << "the request was served once and cleared";
+}
+
+TEST_F(WinMovieTest, AStopAskedBeforeANewStartDoesNotEndTheNewMovie) {
+  test::MovieClip clip;
+  clip.colors.assign(8, 0x996633);
+  WriteClip("first", clip);
+  WriteClip("second", clip);
+  MovieStart("first.sfd");
+  MovieRequestStop();
+  MovieStart("second.sfd");
+  MovieService();
+  EXPECT_NE(MovieGetState(), 0);
+  EXPECT_TRUE(ServeUntilState(2));
+}
+
+TEST_F(WinMovieTest, TheStoredVolumeIsAppliedOnResume) {
+  test::MovieClip clip;
+  clip.colors.assign(3, 0x000000);
+  WriteClip("clip", clip);
+  MovieSetVolume(-1200);
+  EXPECT_EQ(MovieGetVolume(), -1200);
+  MovieStart("clip.sfd");
+  EXPECT_EQ(host::MovieAudioVolume(), 0) << "a new graph plays at full level";
+  MovieResume();
+  EXPECT_EQ(host::MovieAudioVolume(), -1200);
+  EXPECT_EQ(MovieGetState(), 3);
+  MovieSetVolume(-300);
+  EXPECT_EQ(host::MovieAudioVolume(), -300);
+}
+
+TEST_F(WinMovieTest, TheQuitPromptHoldsAnActiveMovieAndRunsItAgainOnNo) {
+  test::MovieClip clip;
+  clip.colors = {0x111111, 0x999999, 0xEEEEEE};
+  WriteClip("clip", clip);
+  MovieStart("clip.sfd");
+  ASSERT_TRUE(ServeUntil([] { return FirstTexel() != 0; }));
+  const uint32_t first = FirstTexel();
+  WinRequestQuit();
+  WinQuitPromptStep(WinPromptInput{false, false, false});
+  EXPECT_TRUE(WinQuitPausedMovie());
+  clock_.Advance(5 * test::kMovieClipFrameMs);
+  EXPECT_FALSE(ServeUntil([first] { return FirstTexel() != first; }, 100)) << "held by the prompt";
+  WinQuitPromptStep(WinPromptInput{false, true, false});  // cancel: No
+  WinQuitPromptStep(WinPromptInput{false, false, false});
+  clock_.Advance(test::kMovieClipFrameMs);
+  EXPECT_TRUE(ServeUntil([first] { return FirstTexel() != first; }));
+}
+
+}  // namespace
