@@ -1,0 +1,3 @@
+#include "game/GamePad.h"
+
+void UpdatePadState() {}  // not built yet
