@@ -271,6 +271,12 @@ int KernelPollClock() {
 
 const uint8_t* KernelClockRecord() { return gClockRecord; }
 
+void KernelResetClockPoll() {
+  gClockRead = 0;
+  gClockRetries = 0;
+  gClockCountdown = 0;
+}
+
 bool KernelIsGameRunning() { return gGameRunning; }
 void KernelSetGameRunning(bool running) { gGameRunning = running; }
 uint8_t KernelSwapGuard() { return gSwapGuard; }

@@ -43,6 +43,8 @@ void KernelHookSwapNow();
 int KernelPollClock();
 // The clock record the poll read into (8 bytes, BCD).
 const uint8_t* KernelClockRecord();
+// Back to the start-up state: not read, no retries, the next poll reads.
+void KernelResetClockPoll();
 
 bool KernelIsGameRunning();
 void KernelSetGameRunning(bool running);
