@@ -79,8 +79,10 @@ int CHeapFrame::FindFreeBlocks(int n) {
   while (p < groupedEnd) {
     const uint8_t* group = map + static_cast<size_t>(g) * 8;
     if (GroupFull(group)) {
+      // On to the start of the next group. (Stepping p by 8 from inside a group, after
+      // a long run ended, would pass over the first block after the group.)
       ++g;
-      p += 8;
+      p = g * 8;
       continue;
     }
     int start = -1;

@@ -112,6 +112,9 @@ TEST(CHeapFrame, FirstFitSearch) {
       {"eight free then used then a fit in a later group", 40, {0, 12, 13, -1}, {4, 1, 16}, 9, 29},
       {"tail blocks after the last whole group", 13, {0, -1}, {9}, 3, 9},
       {"request of the whole heap", 16, {-1}, {0}, 16, 0},
+      // Short runs add up to eight free blocks just before a full group; the only fit
+      // starts right after that group, on the first block of the tail.
+      {"fit on the first tail block after a long search", 27, {2, 5, 8, 16}, {1, 1, 6, 8}, 3, 24},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
