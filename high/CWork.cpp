@@ -47,12 +47,8 @@ bool CWork::Kill() {
 
 void CWork::UpdateSpeed() { mSpeed = gWorkRate.GetRate(mRateMask) * mOwnRate; }
 
-bool CWork::Adopt(CWork* work, CHeapFrame& frame, int list) {
-  work->mHeapFrame.MoveFrom(frame);
-  if (!gWorkMove.Link(list, work)) {
-    frame.MoveFrom(work->mHeapFrame);
-    return false;
-  }
+bool CWork::LinkCreated(CWork* work, int list) {
+  if (!gWorkMove.Link(list, work)) return false;
   work->mLifeState = WORK_STATE_CREATED;
   return true;
 }

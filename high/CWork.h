@@ -39,6 +39,9 @@ class CWork {
   bool Kill();
   // speed := the product of the selected global rates x own rate.
   void UpdateSpeed();
+  // Links a constructed work into the list and marks it created (the last steps of every
+  // create function); false, with nothing changed, when the list refuses it.
+  static bool LinkCreated(CWork* work, int list);
 
   // Allocates a T with MemAlloc (mode memMode), constructs it, gives it the memory, links
   // it into the list and marks it created. Null when there is no room.
@@ -67,10 +70,6 @@ class CWork {
   CHeapFrame mHeapFrame;
   int32_t mListIndex = -1;
   uint8_t mDrawRequest = 0;
-
-  // Links a freshly constructed work that owns the memory in frame; false (and nothing
-  // linked) when the list refuses it.
-  static bool Adopt(CWork* work, CHeapFrame& frame, int list);
 };
 
 template <class T, class... Args>
@@ -79,7 +78,9 @@ T* CWork::Create(int list, int memMode, Args&&... args) {
   void* memory = MemAlloc(&frame, sizeof(T), memMode);
   if (memory == nullptr) return nullptr;
   T* work = new (memory) T(std::forward<Args>(args)...);
-  if (!Adopt(work, frame, list)) {
+  work->mHeapFrame.MoveFrom(frame);
+  if (!LinkCreated(work, list)) {
+    frame.MoveFrom(work->mHeapFrame);
     work->~T();
     frame.Release();
     return nullptr;
