@@ -1,7 +1,7 @@
 // MT19937 with the seeding routine published with it in 1998.
 #include "high/CMtRandom.h"
 
-CMtRandom gMtRandom;
+constinit CMtRandom gMtRandom;
 
 namespace {
 constexpr int M = 397;

@@ -9,7 +9,7 @@
 #include "high/CWorkRate.h"
 #include "low/KernelAssert.h"
 
-SViewScreen gViewScreen = VIEW_SCREEN_STARTUP;
+constinit SViewScreen gViewScreen = VIEW_SCREEN_STARTUP;
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "high/CWorkRate.h"
 #include "low/KernelAssert.h"
 
-CWorkMove gWorkMove;
+constinit CWorkMove gWorkMove;
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "game/CSystemData.h"
 
-CWorkRate gWorkRate;
+constinit CWorkRate gWorkRate;
 
 void CWorkRate::Reset() {
   for (int i = 0; i < WORK_RATE_KIND_MAXNUM; ++i) {

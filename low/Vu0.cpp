@@ -2,6 +2,7 @@
 // root solvers. Every function copies its inputs into locals before it writes, so callers
 // may pass the same object as input and output.
 #include "low/Vu0.h"
+#include "low/Vu0Rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -10,16 +11,8 @@ FVECTOR Vu0Acc = {0.0f, 0.0f, 0.0f, 0.0f};
 
 namespace {
 
-inline FVECTOR Row(const FMATRIX* m, int r) {
-  return FVECTOR{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]};
-}
-
-inline void SetRow(FMATRIX* m, int r, const FVECTOR& v) {
-  m->m[r][0] = v.x;
-  m->m[r][1] = v.y;
-  m->m[r][2] = v.z;
-  m->m[r][3] = v.w;
-}
+using vu0rows::Row;
+using vu0rows::SetRow;
 
 inline float LengthSquared(const FVECTOR& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 

@@ -6,25 +6,18 @@
 
 #include "high/CView.h"
 #include "low/Vu0.h"
+#include "low/Vu0Rows.h"
 
 namespace {
+
+using vu0rows::Row;
+using vu0rows::SetRow;
 
 // Cosine and sine of the last own-frame rotation (x = cos, y = sin).
 FVECTOR sRotScratch = {0.0f, 0.0f, 0.0f, 0.0f};
 
 inline float Angle16ToRadians(int angle16) {
   return static_cast<float>(static_cast<uint32_t>(angle16) & 0xFFFFu) * VU0_RAD_PER_ANGLE16;
-}
-
-inline FVECTOR Row(const FMATRIX* m, int r) {
-  return FVECTOR{m->m[r][0], m->m[r][1], m->m[r][2], m->m[r][3]};
-}
-
-inline void SetRow(FMATRIX* m, int r, const FVECTOR& v) {
-  m->m[r][0] = v.x;
-  m->m[r][1] = v.y;
-  m->m[r][2] = v.z;
-  m->m[r][3] = v.w;
 }
 
 inline FVECTOR Cross(const FVECTOR& a, const FVECTOR& b) {

@@ -284,6 +284,48 @@ TEST(Vu0Test, InterpolationWeightsTheFirstSource) {
   ExpectVectorNear(out, FVECTOR{10, 10, 10, 99}, 0.0f);
 }
 
+TEST(Vu0Test, LengthsDistancesAndScales) {
+  const FVECTOR a{3, 12, 4, 9}, b{0, 0, 0, 1}, c{-3, 1, 0, 0};
+  struct Case {
+    const char* name;
+    float actual, expected;
+  } cases[] = {
+      {"Length", Vu0Length(&a), 13.0f},
+      {"LengthXZ", Vu0LengthXZ(&a), 5.0f},
+      {"Distance", Vu0Distance(&a, &b), 13.0f},
+      {"DistanceXZ", Vu0DistanceXZ(&a, &c), std::sqrt(52.0f)},
+      {"DotProduct ignores w", Vu0DotProduct(&a, &c), 3.0f},
+      {"InnerProductXZ", Vu0InnerProductXZ(&a, &c), -9.0f},
+      {"Fabs", Vu0Fabs(-2.5f), 2.5f},
+      {"Abs", static_cast<float>(Vu0Abs(-7)), 7.0f},
+      {"Pow", Vu0Pow(2.0f, 10.0f), 1024.0f},
+  };
+  for (const Case& k : cases) EXPECT_NEAR(k.actual, k.expected, 1e-5f) << k.name;
+
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  m.m[3][0] = 5.0f;
+  const FVECTOR s{2, 3, 4, 100};
+  FMATRIX scaled;
+  Vu0ScaleMatrix(&scaled, &m, &s);
+  EXPECT_EQ(scaled.m[0][0], 2.0f);
+  EXPECT_EQ(scaled.m[1][1], 3.0f);
+  EXPECT_EQ(scaled.m[2][2], 4.0f);
+  EXPECT_EQ(scaled.m[3][0], 5.0f);
+  EXPECT_EQ(scaled.m[3][3], 1.0f);
+  Vu0ScaleMatrixXYZ(&m, 2, 3, 4);
+  EXPECT_EQ(std::memcmp(&m, &scaled, sizeof(FMATRIX)), 0);
+
+  FVECTOR v{1, 1, 1, 1};
+  Vu0AddScaledVector(&v, &a, 2.0f);
+  EXPECT_EQ(v.y, 25.0f);
+  EXPECT_EQ(v.w, 1.0f);
+  FVECTOR len;
+  Vu0ScaleToLength(&len, &a, 26.0f);
+  EXPECT_EQ(len.x, 6.0f);
+  EXPECT_EQ(len.w, 18.0f);
+}
+
 TEST(Vu0Test, CubicRoots) {
   struct Case {
     const char* name;
