@@ -1,9 +1,17 @@
 #pragma once
-// Game-core queries that the engine layers ask of the game.
+// Queries and requests of the game core that the platform layer makes.
 
-// The number chosen on the mission-select screen while its cutscene choice is active, else -1.
-int GetMisSelectResult();
-// True while the current scene kind is the cutscene scene.
+void RequestPause();
+bool IsGameMainRunning();
+bool IsScenePlayKind();
 bool IsDemoPlaying();
-// The current mission number.
 int GetMissionNo();
+int GetRoomNo();
+int GetEventNo();
+int GetEventRoomNo();
+int GetRestartRoomNo();
+int GetMisSelectResult();
+// Queues the quit question with the selection (0 No, 1 Yes) on the system font.
+void DrawQuitPrompt(int selection);
+// Ends and sends the text queued on the system font.
+void FlushSystemFont();
