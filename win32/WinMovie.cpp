@@ -59,7 +59,11 @@ void MovieStop() {
 void MovieRequestStop() { gStopRequest = 1; }
 
 void MovieService() {
-  MovieServeGraph();
+  // Nothing is presented while a stop waits (the shutdown asks for one and then only serves); a
+  // stop asked for by the game frame of this presentation is served right after it.
+  if (!gStopRequest) {
+    MovieServeGraph();
+  }
   if (gStopRequest) {
     MovieStop();
     gStopRequest = 0;

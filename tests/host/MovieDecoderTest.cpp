@@ -80,6 +80,10 @@ TEST_F(MovieDecoderTest, PicturesComeInOrderAtTheMovieRateAndTheToneReachesTheSt
     EXPECT_FALSE(host::MovieDecoderIsFinished(movie));
     clock_.Advance(test::kMovieClipFrameMs);
   }
+  // The decoder thread notes the end of the file just after its last picture.
+  for (int waited = 0; waited < 10000 && !host::MovieDecoderIsFinished(movie); ++waited) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(host::MovieDecoderIsFinished(movie));
   EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 0u);
 

@@ -1,6 +1,8 @@
 #include "tests/support/MovieFixture.h"
 
+#include "game/GameMain.h"
 #include "tests/support/PlatformReset.h"
+#include "win32/WinClock.h"
 #include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
 
@@ -12,6 +14,14 @@ namespace test {
 
 void MovieFixture::SetUp() {
   ResetPlatform();
+  // The presenter runs real game frames: set the game up once, as the entry does.
+  static WinFrameHook gameHook = [] {
+    GameCountVblank();
+    GameInit();
+    return WinSetFrameHook(nullptr);
+  }();
+  // The vertical-blank hook lets each game frame's wait pass; it is removed again after the test.
+  WinSetFrameHook(gameHook);
   setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
   dir_.Write("registry.ini", "[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\nmov=string:" + dir_.path() + "\n");
   WinReadRegistry();
@@ -19,6 +29,7 @@ void MovieFixture::SetUp() {
 
 void MovieFixture::TearDown() {
   ResetPlatform();
+  WinSetFrameHook(nullptr);
   unsetenv("GRM3SE_REGISTRY");
   WinSettingsResetForTest();
 }

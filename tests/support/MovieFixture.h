@@ -1,5 +1,6 @@
 #pragma once
-// A movie folder for playback tests: a temporary folder set as the registry's movie folder, clips
+// A movie folder for playback tests, with the game set up (once per process) so that the
+// presenter's game frames run: a temporary folder set as the registry's movie folder, clips
 // written into its "mov" folder, a fake clock, and helpers that drive the movie service the way
 // the frame step does (waiting in real time for the decoder's thread).
 #include "tests/support/FakeClock.h"

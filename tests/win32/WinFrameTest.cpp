@@ -132,10 +132,11 @@ TEST_F(WinFrameTest, YesDestroysTheWindowThroughTheShutdownAndTheLoopEnds) {
   EXPECT_TRUE(host::IsMainWindowVisible(window));
   clock.ClearSleeps();
   // The destroy message is sent on the next step: the shutdown hides the window, waits for a
-  // movie thread to stop, releases everything and posts the quit message.
+  // movie thread to stop, releases everything and posts the quit message. The first movie
+  // service serves the stop request, whose device reset sleeps twice.
   EXPECT_EQ(WinQuitPromptStep({}), WIN_QUIT_YES);
   EXPECT_FALSE(host::IsMainWindowVisible(window));
-  EXPECT_EQ(clock.sleeps(), (std::vector<uint32_t>{500, 100, 100, 100, 100, 100, 500}));
+  EXPECT_EQ(clock.sleeps(), (std::vector<uint32_t>{500, 200, 200, 100, 100, 100, 100, 100, 500}));
   EXPECT_FALSE(WinPumpMessages(false));
 }
 
