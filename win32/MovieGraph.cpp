@@ -41,6 +41,16 @@ void SaveLastFrame() {
   gGraph.savedHeight = a.VideoHeight();
 }
 
+// Releases the presenter and the decoder (stopping its thread).
+void ReleaseGraph() {
+  delete gGraph.allocator;
+  gGraph.allocator = nullptr;
+  if (gGraph.decoder != nullptr) {
+    host::MovieDecoderClose(gGraph.decoder);
+    gGraph.decoder = nullptr;
+  }
+}
+
 void MovieStopGraph() {
   gGraph.stopping = 1;
   if (gGraph.decoder != nullptr) {
@@ -78,12 +88,7 @@ int32_t MovieOpenGraph(host::WindowHandle window, const char* path, host::GfxSys
     result = gGraph.allocator->InitializeDevice(&info, &buffers);
   }
   if (result != MOVIE_S_OK) {
-    delete gGraph.allocator;
-    gGraph.allocator = nullptr;
-    if (gGraph.decoder != nullptr) {
-      host::MovieDecoderClose(gGraph.decoder);
-      gGraph.decoder = nullptr;
-    }
+    ReleaseGraph();
     gGraph.busy = 0;
     return result;
   }
@@ -104,12 +109,7 @@ void MoviePlay(host::GfxSystem* direct3d, host::GfxDevice* device, const char* p
 void MovieCloseGraph(host::WindowHandle) {
   SaveLastFrame();
   MovieStopGraph();
-  delete gGraph.allocator;
-  gGraph.allocator = nullptr;
-  if (gGraph.decoder != nullptr) {
-    host::MovieDecoderClose(gGraph.decoder);
-    gGraph.decoder = nullptr;
-  }
+  ReleaseGraph();
   gGraph.starting = 0;
   gGraph.playing = 0;
 }

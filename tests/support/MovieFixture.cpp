@@ -47,9 +47,9 @@ bool MovieFixture::ServeUntilState(int state, int milliseconds) {
   return ServeUntil([state] { return MovieGetState() == state; }, milliseconds);
 }
 
-bool MovieFixture::ServeUntil(const std::function<bool()>& done, int milliseconds) {
+bool MovieFixture::ServeUntil(const std::function<bool()>& done, int milliseconds, void (*serve)()) {
   for (int waited = 0; waited < milliseconds; ++waited) {
-    MovieService();
+    (serve != nullptr ? serve : MovieService)();
     if (done()) {
       return true;
     }

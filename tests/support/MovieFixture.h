@@ -26,8 +26,9 @@ class MovieFixture : public ::testing::Test {
   void WriteFile(const std::string& stem, const std::string& bytes);
   // Runs MovieService until the movie state is `state`; false after `milliseconds` of real time.
   bool ServeUntilState(int state, int milliseconds = 10000);
-  // Runs MovieService until `done` holds; false after `milliseconds` of real time.
-  bool ServeUntil(const std::function<bool()>& done, int milliseconds = 10000);
+  // Runs `serve` (the movie service, or the graph's part of it) until `done` holds; false after
+  // `milliseconds` of real time.
+  bool ServeUntil(const std::function<bool()>& done, int milliseconds = 10000, void (*serve)() = nullptr);
 
   TempDir dir_;
   FakeClock clock_{10000};

@@ -21,6 +21,13 @@ uint32_t CountGameFrame() {
   return gCallbacks;
 }
 
+struct LastFrame {
+  const uint32_t* pixels = nullptr;
+  uint32_t width = 0;
+  uint32_t height = 0;
+  LastFrame() { MovieGetLastFrame(&pixels, &width, &height); }
+};
+
 bool Near(uint32_t pixel, uint32_t rgb) {
   for (int shift : {16, 8, 0}) {
     const int d = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
@@ -40,27 +47,17 @@ class MovieGraphTest : public test::MovieFixture {
   }
   // Serves the graph as the end of each frame step does, until `done` or the real-time limit.
   bool ServeGraphUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    for (int waited = 0; waited < milliseconds; ++waited) {
-      MovieServeGraph();
-      if (done()) {
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    return ServeUntil(done, milliseconds, MovieServeGraph);
   }
   std::string Path(const std::string& stem) { return dir_.File("mov/" + stem + ".mpg"); }
 };
 
 TEST_F(MovieGraphTest, BeforeAnyMovieTheLastFrameIsSixteenBySixteenBlack) {
-  const uint32_t* pixels = nullptr;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  MovieGetLastFrame(&pixels, &width, &height);
-  EXPECT_EQ(width, 16u);
-  EXPECT_EQ(height, 16u);
-  for (uint32_t i = 0; i < width * height; ++i) {
-    EXPECT_EQ(pixels[i] & 0xFFFFFF, 0u) << i;
+  const LastFrame last;
+  EXPECT_EQ(last.width, 16u);
+  EXPECT_EQ(last.height, 16u);
+  for (uint32_t i = 0; i < last.width * last.height; ++i) {
+    EXPECT_EQ(last.pixels[i] & 0xFFFFFF, 0u) << i;
   }
   EXPECT_TRUE(MovieCopyLastFrame(nullptr));
   EXPECT_EQ(MovieIsPlaying(), 0) << "no graph";
@@ -95,14 +92,11 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
 
   MovieClose(nullptr);
   EXPECT_EQ(MovieIsActive(), 0);
-  const uint32_t* pixels = nullptr;
-  uint32_t width = 0;
-  uint32_t height = 0;
-  MovieGetLastFrame(&pixels, &width, &height);
-  ASSERT_EQ(width, 64u);
-  ASSERT_EQ(height, 48u);
-  EXPECT_TRUE(Near(pixels[0], 0xFFFF00));
-  EXPECT_TRUE(Near(pixels[64 * 48 - 1], 0xFFFF00));
+  const LastFrame last;
+  ASSERT_EQ(last.width, 64u);
+  ASSERT_EQ(last.height, 48u);
+  EXPECT_TRUE(Near(last.pixels[0], 0xFFFF00));
+  EXPECT_TRUE(Near(last.pixels[64 * 48 - 1], 0xFFFF00));
   EXPECT_TRUE(MovieCopyLastFrame(nullptr));
 }
 
