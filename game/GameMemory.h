@@ -1,0 +1,5 @@
+#pragma once
+// The game's memory.
+
+// From the program-lifetime frame; null when it is full.
+void* StaticMemAlloc(unsigned size);

@@ -1,0 +1,5 @@
+#pragma once
+// The processor clock.
+
+// The C runtime's processor clock.
+long WinClock();

@@ -1,0 +1,3 @@
+#include "win32/WinClock.h"
+
+long WinClock() { return 0; }  // not built yet
