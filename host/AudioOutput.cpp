@@ -73,29 +73,22 @@ uint32_t MakeHandle(uint32_t index, uint32_t generation) {
   return ((generation & 0xFFFu) << kIndexBits) | (index + 1);
 }
 
-BufferSlot* FindBuffer(Mixer& m, AudioBuffer handle) {
+// The slot a handle names, or null for a stale or foreign handle.
+template <typename Slot>
+Slot* FindSlot(std::vector<Slot>& slots, uint32_t handle) {
   const uint32_t index = (handle & kIndexMask);
-  if (index == 0 || index > m.buffers.size()) {
+  if (index == 0 || index > slots.size()) {
     return nullptr;
   }
-  BufferSlot& slot = m.buffers[index - 1];
+  Slot& slot = slots[index - 1];
   if (!slot.used || MakeHandle(index - 1, slot.generation) != handle) {
     return nullptr;
   }
   return &slot;
 }
 
-StreamSlot* FindStream(Mixer& m, AudioStream handle) {
-  const uint32_t index = (handle & kIndexMask);
-  if (index == 0 || index > m.streams.size()) {
-    return nullptr;
-  }
-  StreamSlot& slot = m.streams[index - 1];
-  if (!slot.used || MakeHandle(index - 1, slot.generation) != handle) {
-    return nullptr;
-  }
-  return &slot;
-}
+BufferSlot* FindBuffer(Mixer& m, AudioBuffer handle) { return FindSlot(m.buffers, handle); }
+StreamSlot* FindStream(Mixer& m, AudioStream handle) { return FindSlot(m.streams, handle); }
 
 uint64_t StepFor(uint32_t rate) {
   return (static_cast<uint64_t>(rate) << 32) / static_cast<uint64_t>(kAudioOutputRate);

@@ -97,27 +97,33 @@ bool MseHdrValidate(const void* header, size_t size) {
   return true;
 }
 
-int MseHdrProgSplits(const void* header, int program) {
+namespace {
+
+// The chunks of a header: 0, or -1 without "Head" and -2 without "Prog".
+int FindProg(const void* header, Chunks* c) {
   const uint8_t* h = Bytes(header);
   if (!HasTag(h, "Head")) {
     return -1;
   }
-  const Chunks c = Find(h);
-  if (c.prog == nullptr) {
-    return -2;
+  *c = Find(h);
+  return c->prog == nullptr ? -2 : 0;
+}
+
+}  // namespace
+
+int MseHdrProgSplits(const void* header, int program) {
+  Chunks c;
+  if (const int error = FindProg(header, &c)) {
+    return error;
   }
   const uint8_t* p = ProgramAt(c.prog, program);
   return p == nullptr ? -11 : p[0];
 }
 
 int MseHdrFindSplit(MseSplitResult* result, const void* header, int program, int note, int split) {
-  const uint8_t* h = Bytes(header);
-  if (!HasTag(h, "Head")) {
-    return -1;
-  }
-  const Chunks c = Find(h);
-  if (c.prog == nullptr) {
-    return -2;
+  Chunks c;
+  if (const int error = FindProg(header, &c)) {
+    return error;
   }
   if (c.smpl == nullptr) {
     return -3;

@@ -34,6 +34,19 @@ void Pad16(std::vector<uint8_t>& out) {
     out.push_back(0xFF);
   }
 }
+// A chunk's 16-byte head: tag, size (filled by EndChunk), highest index, -1.
+std::vector<uint8_t> BeginChunk(const char* tag, uint32_t highest) {
+  std::vector<uint8_t> out;
+  PutTag(out, tag);
+  Put32(out, 0);
+  Put32(out, highest);
+  Put32(out, 0xFFFFFFFFu);
+  return out;
+}
+void EndChunk(std::vector<uint8_t>& chunk) {
+  Pad16(chunk);
+  WriteU32LE(&chunk[4], static_cast<uint32_t>(chunk.size()));
+}
 
 }  // namespace
 
@@ -100,15 +113,11 @@ std::vector<int16_t> Sine(double frequency, uint32_t rate, uint32_t count, doubl
 
 std::vector<uint8_t> BankHeader(const std::vector<Program>& programs, const std::vector<Sample>& samples,
                                 const std::vector<Vag>& vags, uint32_t sampleDataSize) {
-  std::vector<uint8_t> prog;
   int highest = -1;
   for (const Program& p : programs) {
     highest = std::max(highest, p.number);
   }
-  PutTag(prog, "Prog");
-  Put32(prog, 0);
-  Put32(prog, static_cast<uint32_t>(highest));
-  Put32(prog, 0xFFFFFFFFu);
+  std::vector<uint8_t> prog = BeginChunk("Prog", static_cast<uint32_t>(highest));
   const size_t table = prog.size();
   for (int i = 0; i <= highest; ++i) {
     Put32(prog, 0xFFFFFFFFu);
@@ -137,14 +146,9 @@ std::vector<uint8_t> BankHeader(const std::vector<Program>& programs, const std:
       Put16(prog, s.sample);
     }
   }
-  Pad16(prog);
-  WriteU32LE(&prog[4], static_cast<uint32_t>(prog.size()));
+  EndChunk(prog);
 
-  std::vector<uint8_t> smpl;
-  PutTag(smpl, "Smpl");
-  Put32(smpl, 0);
-  Put32(smpl, static_cast<uint32_t>(samples.size()) - 1);
-  Put32(smpl, 0xFFFFFFFFu);
+  std::vector<uint8_t> smpl = BeginChunk("Smpl", static_cast<uint32_t>(samples.size()) - 1);
   for (const Sample& s : samples) {
     Put16(smpl, s.value1);
     Put16(smpl, s.value2);
@@ -156,22 +160,16 @@ std::vector<uint8_t> BankHeader(const std::vector<Program>& programs, const std:
     smpl.push_back(s.fine);
     Put16(smpl, s.vagIndex);
   }
-  Pad16(smpl);
-  WriteU32LE(&smpl[4], static_cast<uint32_t>(smpl.size()));
+  EndChunk(smpl);
 
-  std::vector<uint8_t> vagi;
-  PutTag(vagi, "Vagi");
-  Put32(vagi, 0);
-  Put32(vagi, static_cast<uint32_t>(vags.size()) - 1);
-  Put32(vagi, 0xFFFFFFFFu);
+  std::vector<uint8_t> vagi = BeginChunk("Vagi", static_cast<uint32_t>(vags.size()) - 1);
   for (const Vag& v : vags) {
     Put32(vagi, v.offset);
     Put32(vagi, v.size);
     Put32(vagi, 0);
     Put32(vagi, v.rate);
   }
-  Pad16(vagi);
-  WriteU32LE(&vagi[4], static_cast<uint32_t>(vagi.size()));
+  EndChunk(vagi);
 
   std::vector<uint8_t> out;
   const uint32_t progAt = 32;
