@@ -1,5 +1,6 @@
 #pragma once
-// The processor clock.
+// The processor clock and the per-frame hook of the platform frame.
 
 // The C runtime's processor clock.
 long WinClock();
+void WinRunFrameHook();

@@ -9,7 +9,7 @@
 #include "host/AudioOutput.h"
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseVoiceRequest.h"
-#include "win32/WinFrameLoop.h"
+#include "win32/WinFrame.h"
 
 namespace {
 
@@ -63,7 +63,7 @@ constexpr double kPredictor[5][2] = {
     {122.0 / 64.0, -60.0 / 64.0},
 };
 
-uint32_t CurrentFrame() { return gFrameSource ? gFrameSource() : WinGetGameFrameCount(); }
+uint32_t CurrentFrame() { return gFrameSource ? gFrameSource() : WinGetGameFrameCounter(); }
 
 void ClearEntry(int bank, int entry) {
   for (int i = 0; i < WIN_SE_COPY_MAX && gStore.copies[bank][entry][i] != 0; ++i) {

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "host/Clock.h"
-#include "host/ProgramFolder.h"
+#include "host/ProgramPath.h"
 #include "host/StreamVoice.h"
 
 namespace {
@@ -265,8 +265,12 @@ bool WinVoiceOpen(int row, const char* name) {
     return false;
   }
   // The program folder, then the name with its last three characters made "bin".
+  char folder[512];
+  if (host::GetProgramFolder(folder, sizeof folder) == 0) {
+    return false;
+  }
   char path[512];
-  const int length = std::snprintf(path, sizeof path, "%s%s", host::ProgramFolder().c_str(), name);
+  const int length = std::snprintf(path, sizeof path, "%s%s", folder, name);
   if (length < 3 || length >= static_cast<int>(sizeof path) || std::strlen(name) < 3) {
     return false;
   }

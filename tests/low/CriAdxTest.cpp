@@ -5,21 +5,17 @@
 #include <filesystem>
 #include <vector>
 
-#include "host/Clock.h"
-#include "host/ProgramFolder.h"
+#include "host/ProgramPath.h"
+#include "support/FakeClock.h"
 #include "support/SoundFixtures.h"
+#include "support/TempDir.h"
 #include "win32/WinStream.h"
 
 namespace {
 
-uint32_t Now(void*) { return 0; }
-void Sleep(void*, uint32_t) {}
-const host::ClockHooks kNoSleep{Now, Sleep, nullptr};
-
 class CriAdxTest : public testing::Test {
  protected:
   void SetUp() override {
-    host::SetClockHooks(&kNoSleep);
     AdxtResetHandles();
     adx_ = new CCriAdx;
     adx_->Init();
@@ -28,9 +24,9 @@ class CriAdxTest : public testing::Test {
     delete adx_;
     WinStreamDriverRelease();
     AdxtResetHandles();
-    host::SetProgramFolder(nullptr);
-    host::SetClockHooks(nullptr);
+    host::SetProgramPathForTest(nullptr);
   }
+  test::FakeClock clock_;   // the voice layer's waits pass at once
   CCriAdx* adx_ = nullptr;
 };
 
@@ -90,10 +86,11 @@ TEST_F(CriAdxTest, FadersMultiplyIntoTheChannelAndDriverVolume) {
 }
 
 TEST_F(CriAdxTest, FadeOutOnFaderTwoPausesAPlayingChannel) {
-  const std::string folder = fixtures::TempFolder("criadx");
+  test::TempDir dir;
+  const std::string folder = dir.path() + "/";
   std::filesystem::create_directories(folder + "sound");
   fixtures::WriteRaw(folder + "sound/dummy.bin", std::vector<int16_t>(48000 * 2, 100));
-  host::SetProgramFolder(folder.c_str());
+  host::SetProgramPathForTest((folder + "grm3se").c_str());
   WinStreamDriverLoad();
 
   CCriAdxStream& s = adx_->GetStream(0);
@@ -114,7 +111,6 @@ TEST_F(CriAdxTest, FadeOutOnFaderTwoPausesAPlayingChannel) {
   s.SetPauseMode(0);
   EXPECT_EQ(s.GetPlayState(), 1);
   adx_->StopAll();
-  std::filesystem::remove_all(folder);
 }
 
 TEST_F(CriAdxTest, OutputModeIsStored) {

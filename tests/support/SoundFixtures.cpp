@@ -1,11 +1,8 @@
 #include "support/SoundFixtures.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -294,14 +291,6 @@ void WriteRaw(const std::string& path, const std::vector<int16_t>& stereoFrames)
     Put16(out, static_cast<uint16_t>(s));
   }
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
-}
-
-std::string TempFolder(const std::string& name) {
-  const std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("grm_" + name + "_" + std::to_string(getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string() + "/";
 }
 
 }  // namespace fixtures

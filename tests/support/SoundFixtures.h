@@ -100,7 +100,4 @@ std::vector<uint8_t> MemoryMap(const std::vector<std::vector<uint32_t>>& maps);
 void WriteWave(const std::string& path, uint32_t rate, int channels, const std::vector<int16_t>& samples);
 void WriteRaw(const std::string& path, const std::vector<int16_t>& stereoFrames);
 
-// A fresh empty folder for one test's files (ends with a slash).
-std::string TempFolder(const std::string& name);
-
 }  // namespace fixtures

@@ -7,32 +7,33 @@
 #include <vector>
 
 #include "host/AudioOutput.h"
-#include "host/Clock.h"
-#include "host/ProgramFolder.h"
+#include "host/ProgramPath.h"
 #include "host/StreamVoice.h"
+#include "support/FakeClock.h"
 #include "support/SoundFixtures.h"
+#include "support/TempDir.h"
 
 namespace {
-
-uint32_t gSlept = 0;
-uint32_t Now(void*) { return 0; }
-void Sleep(void*, uint32_t ms) { gSlept += ms; }
-const host::ClockHooks kNoSleep{Now, Sleep, nullptr};
 
 class WinStreamTest : public testing::Test {
  protected:
   void SetUp() override {
-    host::SetClockHooks(&kNoSleep);
-    gSlept = 0;
-    folder_ = fixtures::TempFolder(testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = dir_.path() + "/";
     std::filesystem::create_directories(folder_ + "sound");
-    host::SetProgramFolder(folder_.c_str());
+    host::SetProgramPathForTest((folder_ + "grm3se").c_str());
   }
   void TearDown() override {
     WinStreamDriverRelease();
-    host::SetProgramFolder(nullptr);
-    host::SetClockHooks(nullptr);
-    std::filesystem::remove_all(folder_);
+    host::SetProgramPathForTest(nullptr);
+  }
+
+  uint32_t Slept() {
+    uint32_t total = 0;
+    for (uint32_t ms : clock_.sleeps()) {
+      total += ms;
+    }
+    clock_.ClearSleeps();
+    return total;
   }
 
   std::vector<int16_t> Pull(uint32_t frames) {
@@ -44,6 +45,8 @@ class WinStreamTest : public testing::Test {
     return out;
   }
 
+  test::FakeClock clock_;   // the voice layer's waits pass at once
+  test::TempDir dir_;
   std::string folder_;
 };
 
@@ -74,8 +77,7 @@ TEST_F(WinStreamTest, TableGivesLoopPointsInMillisecondsAndClampsNumbers) {
     std::string name = WinStreamGetEntry(c.stream)->name + 6;
     fixtures::WriteRaw(folder_ + "sound/" + name.substr(0, name.size() - 3) + "bin", std::vector<int16_t>(400, 0));
     EXPECT_TRUE(WinStreamOpen(1, c.stream));
-    EXPECT_EQ(gSlept, 200u);   // stop, 100 ms, close, 100 ms
-    gSlept = 0;
+    EXPECT_EQ(Slept(), 200u);   // stop, 100 ms, close, 100 ms
     WinStreamPlay(1, 0);
     const WinVoiceRecord* r = WinVoiceGetRecord(1);
     EXPECT_EQ(r->opened, 1.0f);
