@@ -55,6 +55,12 @@ struct StreamSlot {
 };
 
 struct Mixer {
+  Mixer() {
+    // Room for a game's worth of buffers up front, so plays rarely grow these.
+    buffers.reserve(4096);
+    playing.reserve(1024);
+  }
+
   std::mutex lock;
   std::vector<BufferSlot> buffers;
   std::vector<uint32_t> freeBuffers;

@@ -1,5 +1,7 @@
 #include "host/StreamVoice.h"
 
+#include <sys/types.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -50,7 +52,7 @@ bool ReadWaveFormat(std::FILE* file, uint64_t fileSize, Format* out, bool* isWav
   uint64_t at = 12;
   while (at + 8 <= fileSize) {
     uint8_t chunk[8];
-    if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 || std::fread(chunk, 1, 8, file) != 8) {
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) != 0 || std::fread(chunk, 1, 8, file) != 8) {
       return false;
     }
     const uint64_t size = Le32(chunk + 4);
@@ -167,7 +169,7 @@ void Fill(StreamVoice& v) {
     const size_t frameBytes = static_cast<size_t>(v.format.channels) * 2;
     const uint64_t at = v.format.dataStart + v.nextFrame * frameBytes;
     size_t got = 0;
-    if (std::fseek(v.file, static_cast<long>(at), SEEK_SET) == 0) {
+    if (fseeko(v.file, static_cast<off_t>(at), SEEK_SET) == 0) {
       got = std::fread(v.raw.data(), frameBytes, n, v.file);
     }
     if (got == 0) {
@@ -271,8 +273,8 @@ bool StreamVoiceOpen(StreamVoice* voice, const char* path) {
     return false;
   }
   uint64_t size = 0;
-  if (std::fseek(file, 0, SEEK_END) == 0) {
-    const long end = std::ftell(file);
+  if (fseeko(file, 0, SEEK_END) == 0) {
+    const off_t end = ftello(file);
     size = end > 0 ? static_cast<uint64_t>(end) : 0;
   }
   std::rewind(file);
