@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <sstream>
 
@@ -23,15 +24,30 @@ std::mt19937 Reference(uint32_t seed) {
   return engine;
 }
 
-TEST(MseRandTest, UnseededDrawsSeedWith4357AndSeedsRestart) {
+// Exits 0 when the first draws of a fresh process follow the seed 4357.
+void CheckUnseeded() {
   std::mt19937 reference = Reference(4357);
   for (int i = 0; i < 1000; ++i) {
-    ASSERT_EQ(MseRand(), reference()) << i;
+    if (MseRand() != reference()) {
+      std::exit(1);
+    }
   }
-  MseRandSeed(12345);
-  reference = Reference(12345);
-  for (int i = 0; i < 700; ++i) {
-    ASSERT_EQ(MseRand(), reference()) << i;
+  std::exit(0);
+}
+
+TEST(MseRandTest, UnseededDrawsSeedWith4357) {
+  // A fresh process: other tests in this one may have seeded the generator already.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(CheckUnseeded(), testing::ExitedWithCode(0), "");
+}
+
+TEST(MseRandTest, SeedingRestartsTheSequence) {
+  for (uint32_t seed : {4357u, 12345u, 0u}) {
+    MseRandSeed(seed);
+    std::mt19937 reference = Reference(seed);
+    for (int i = 0; i < 700; ++i) {
+      ASSERT_EQ(MseRand(), reference()) << seed << " " << i;
+    }
   }
 }
 
