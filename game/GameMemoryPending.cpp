@@ -1,0 +1,3 @@
+#include "game/GameMemory.h"
+
+void* MemAlloc(CHeapFrame*, unsigned, int) { return nullptr; }  // not built yet

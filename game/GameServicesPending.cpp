@@ -1,0 +1,3 @@
+#include "game/GameServices.h"
+
+bool IsGameMainRunning() { return false; }  // not built yet

@@ -1,0 +1,4 @@
+#include "win32/WinFrame.h"
+
+bool WinIsAppActive() { return true; }  // not built yet
+bool WinIsQuitRequested() { return false; }  // not built yet
