@@ -2,10 +2,14 @@
 
 #include "host/Keyboard.h"
 #include "support/ScriptedPad.h"
+#include "tests/support/TempDir.h"
 #include "win32/WinPad.h"
+#include "win32/WinSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -134,6 +138,37 @@ TEST(CPad, PortsAndBadIndices) {
   pad.Frame();
   EXPECT_EQ(CPad::GetOn(0), 0);
   EXPECT_EQ(CPad::GetStickOn(0, PAD_STICK_LEFT), 0);
+}
+
+TEST(CPad, MenuMasksFollowTheLanguage) {
+  struct Case {
+    const char* name;
+    const char* registry;  // the installer's "Language" line, or none
+    uint32_t decide;
+    uint32_t cancel;
+    uint32_t third;
+  };
+  const Case cases[] = {
+      {"no value: English", "", PAD_CROSS, PAD_TRIANGLE, PAD_SQUARE},
+      {"Japanese", "Language=dword:00000001\n", PAD_CIRCLE, PAD_CROSS, PAD_TRIANGLE},
+      {"German", "Language=dword:00000002\n", PAD_CROSS, PAD_TRIANGLE, PAD_SQUARE},
+      {"traditional Chinese", "Language=dword:00000008\n", PAD_CIRCLE, PAD_CROSS, PAD_TRIANGLE},
+      {"simplified Chinese", "Language=dword:00000009\n", PAD_CIRCLE, PAD_CROSS, PAD_TRIANGLE},
+  };
+  test::TempDir dir;
+  setenv("GRM3SE_REGISTRY", dir.File("registry.ini").c_str(), 1);
+  for (const Case& c : cases) {
+    dir.Write("registry.ini", std::string("[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\n") + c.registry);
+    WinSettingsResetForTest();
+    WinReadRegistry();
+    CPad::Init(3);
+    EXPECT_EQ(gPadDecideMask, c.decide) << c.name;
+    EXPECT_EQ(gPadCancelMask, c.cancel) << c.name;
+    EXPECT_EQ(gPadThirdMask, c.third) << c.name;
+  }
+  CPad::Close();
+  unsetenv("GRM3SE_REGISTRY");
+  WinSettingsResetForTest();
 }
 
 TEST(CPad, ActuatorRequests) {

@@ -1,8 +1,11 @@
 #include "support/ScriptedPad.h"
 
 #include "host/Keyboard.h"
+#include "host/Window.h"
 #include "low/CPad.h"
+#include "tests/support/PlatformReset.h"
 #include "win32/WinInput.h"
+#include "win32/WinWindow.h"
 
 #include <cstring>
 
@@ -22,7 +25,12 @@ ScriptedPad::ScriptedPad(const char* productName, bool withHat) : state_(host::N
   host::SetScriptedController(&script);
   uint8_t none[host::KEY_CODE_COUNT] = {};
   host::SetScriptedKeyboard(none);
-  WinInitInput(nullptr);
+  // Port 0 is read only while the program is active: a shown window is the active one headless.
+  host::WindowHandle window = WinCreateMainWindow(640, 480);
+  if (window != nullptr) {
+    host::ShowMainWindow(window, true);
+  }
+  WinInitInput(window);
   CPad::Init(3);
 }
 
@@ -31,6 +39,7 @@ ScriptedPad::~ScriptedPad() {
   WinReleaseInput();
   host::SetScriptedController(nullptr);
   host::SetScriptedKeyboard(nullptr);
+  ResetPlatform();
 }
 
 void ScriptedPad::Apply() { host::SetScriptedControllerState(state_); }

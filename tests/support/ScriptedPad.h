@@ -1,7 +1,8 @@
 #pragma once
 // A scripted game controller and keyboard behind the real input stack: the controller service
-// answers with the script, the game opens it through WinInitInput, and each Frame() runs the
-// keyboard snapshot and the pad layer's update as a frame step does.
+// answers with the script, the game opens it through WinInitInput with its main window shown
+// (so the program is active), and each Frame() runs the keyboard snapshot and the pad layer's
+// update as a frame step does.
 #include "host/GameController.h"
 
 #include <cstdint>

@@ -1,0 +1,3 @@
+#include "low/EngineDma.h"
+
+void DmaUpdate() {}  // not built yet
