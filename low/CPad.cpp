@@ -72,7 +72,7 @@ struct PadState {
   int32_t analogOption = 0;
   int32_t pressureOption = 0;
   RawPort raw[PAD_PORTS];
-  alignas(64) uint8_t buffers[PAD_PORTS][kPadBufferBytes] = {};
+  uint8_t buffers[PAD_PORTS][kPadBufferBytes] = {};  // handed to the library at open
   PortBlock block[PAD_PORTS];
 };
 
