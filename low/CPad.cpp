@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+CPad gPad;
+
 uint32_t gPadDecideMask = PAD_CROSS;
 uint32_t gPadCancelMask = PAD_TRIANGLE;
 uint32_t gPadThirdMask = PAD_SQUARE;
@@ -76,7 +78,7 @@ struct PadState {
   PortBlock block[PAD_PORTS];
 };
 
-PadState gPad;
+PadState gState;
 
 bool ValidPort(int port) { return port >= 0 && port < PAD_PORTS; }
 bool ValidStick(int stick) { return stick >= 0 && stick < PAD_STICKS; }
@@ -84,9 +86,9 @@ bool Stable(uint8_t portState) { return portState == 6 || portState == 2; }
 
 void OpenPorts() {
   for (int port = 0; port < PAD_PORTS; ++port) {
-    WinPadPortOpen(port, kPadSlot, gPad.buffers[port]);
+    WinPadPortOpen(port, kPadSlot, gState.buffers[port]);
   }
-  gPad.open = 1;
+  gState.open = 1;
 }
 
 void ClosePorts() {
@@ -94,7 +96,7 @@ void ClosePorts() {
     for (int i = 0; i < kWaitTries && WinPadPortClose(port, kPadSlot) != 1; ++i) {
     }
   }
-  gPad.open = 0;
+  gState.open = 0;
 }
 
 void WaitReady() {
@@ -106,7 +108,7 @@ void WaitReady() {
 
 // The console library's set-up protocol for one port.
 void SetupStep(int port) {
-  RawPort& p = gPad.raw[port];
+  RawPort& p = gState.raw[port];
   p.portState = static_cast<uint8_t>(WinPadGetState(port, kPadSlot));
   if (p.portState == 0) {
     return;
@@ -138,7 +140,7 @@ void SetupStep(int port) {
       break;
     }
     case 70: {
-      if (gPad.analogOption == 0) {
+      if (gState.analogOption == 0) {
         finalStep = true;
         break;
       }
@@ -160,7 +162,7 @@ void SetupStep(int port) {
       break;
     }
     case 72:
-      p.setupState = gPad.pressureOption == 0 || WinPadEnterPressMode(port, kPadSlot) != 1 ? kSetupReady : 73;
+      p.setupState = gState.pressureOption == 0 || WinPadEnterPressMode(port, kPadSlot) != 1 ? kSetupReady : 73;
       break;
     case 73: {
       const int confirmed = WinPadGetReqState(port, kPadSlot);
@@ -199,7 +201,7 @@ void StickFromBytes(RawPort& p, int stick, uint8_t x, uint8_t y) {
 }
 
 void ReadPort(int port) {
-  RawPort& p = gPad.raw[port];
+  RawPort& p = gState.raw[port];
   for (int h = OLDEST; h > CURRENT; --h) {
     p.buttons[h] = p.buttons[h - 1];
     for (int s = 0; s < PAD_STICKS; ++s) {
@@ -241,7 +243,7 @@ void ReadPort(int port) {
 }
 
 void ServiceActuator(int port) {
-  RawPort& p = gPad.raw[port];
+  RawPort& p = gState.raw[port];
   if (p.actuator.pending == 0 || p.setupState != kSetupReady || p.portState != 6) {
     return;
   }
@@ -268,8 +270,8 @@ void Evaluate(Word& word, uint16_t on) {
 }
 
 void EvaluatePort(int port) {
-  const RawPort& p = gPad.raw[port];
-  PortBlock& b = gPad.block[port];
+  const RawPort& p = gState.raw[port];
+  PortBlock& b = gState.block[port];
   Evaluate(b.buttons, p.buttons[CURRENT]);
   for (int s = 0; s < PAD_STICKS; ++s) {
     Evaluate(b.sticks[s], p.stickDirections[s][CURRENT]);
@@ -282,10 +284,10 @@ void EvaluatePort(int port) {
   std::memcpy(b.pressures, p.pressures, sizeof b.pressures);
 }
 
-const PortBlock* Block(int port) { return ValidPort(port) ? &gPad.block[port] : nullptr; }
+const PortBlock* Block(int port) { return ValidPort(port) ? &gState.block[port] : nullptr; }
 
 const StickWord* Stick(int port, int stick) {
-  return ValidPort(port) && ValidStick(stick) ? &gPad.block[port].sticks[stick] : nullptr;
+  return ValidPort(port) && ValidStick(stick) ? &gState.block[port].sticks[stick] : nullptr;
 }
 
 }  // namespace
@@ -301,17 +303,17 @@ void CPad::Init(int mode) {
     gPadCancelMask = PAD_TRIANGLE;
     gPadThirdMask = PAD_SQUARE;
   }
-  if (gPad.open != 0) {
+  if (gState.open != 0) {
     ClosePorts();
   }
   WaitReady();
-  gPad.analogOption = mode & 1;
-  gPad.pressureOption = (mode >> 2) & 1;
+  gState.analogOption = mode & 1;
+  gState.pressureOption = (mode >> 2) & 1;
   OpenPorts();
 }
 
 void CPad::Close() {
-  if (gPad.open != 0) {
+  if (gState.open != 0) {
     ClosePorts();
   }
 }
@@ -331,7 +333,7 @@ void CPad::SetActuator(int port, int smallMotor, int largeMotor, int frames) {
   if (!ValidPort(port)) {
     return;
   }
-  PadActuator& a = gPad.raw[port].actuator;
+  PadActuator& a = gState.raw[port].actuator;
   a.smallMotor = static_cast<uint8_t>(smallMotor);
   a.largeMotor = static_cast<uint8_t>(largeMotor);
   if (a.smallMotor == 0 && a.largeMotor == 0) {
@@ -342,11 +344,11 @@ void CPad::SetActuator(int port, int smallMotor, int largeMotor, int frames) {
   a.pending = 1;
 }
 
-PadActuator CPad::GetActuator(int port) { return ValidPort(port) ? gPad.raw[port].actuator : PadActuator{}; }
+PadActuator CPad::GetActuator(int port) { return ValidPort(port) ? gState.raw[port].actuator : PadActuator{}; }
 
-bool CPad::IsPortReady(int port) { return ValidPort(port) && Stable(gPad.raw[port].portState); }
+bool CPad::IsPortReady(int port) { return ValidPort(port) && Stable(gState.raw[port].portState); }
 
-uint8_t CPad::GetSetupState(int port) { return ValidPort(port) ? gPad.raw[port].setupState : 0; }
+uint8_t CPad::GetSetupState(int port) { return ValidPort(port) ? gState.raw[port].setupState : 0; }
 
 uint16_t CPad::GetOn(int port) { return Block(port) ? Block(port)->buttons.on : 0; }
 uint16_t CPad::GetOld(int port) { return Block(port) ? Block(port)->buttons.old : 0; }

@@ -58,3 +58,7 @@ class CPad {
   // The stick bytes less 128 (right horizontal, right vertical, left horizontal, left vertical).
   static int16_t GetAnalog(int port, int index);
 };
+
+// The one pad object. Its operations keep one shared state, so CPad::GetTrg (0) and
+// gPad.GetTrg (0) are the same call.
+extern CPad gPad;

@@ -1,6 +1,7 @@
 #include "win32/WinKeyboard.h"
 
 #include "host/Keyboard.h"
+#include "low/KernelCConfigData.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,33 @@ TEST_F(WinKeyboardTest, KeyboardPadBits) {
   EXPECT_EQ(WinKeyGetOn(), 0);
   WinKeySetDefaultBindings();
   EXPECT_EQ(WinKeyBindings()[KEY_SLOT_CROSS], static_cast<uint32_t>('K'));
+}
+
+TEST_F(WinKeyboardTest, ConfiguredButtonsAreReadThroughTheirDefaultButton) {
+  Step({});
+  Step({'K'});  // the CROSS key
+  EXPECT_TRUE(WinKeyIsPressed(0x0040));
+  EXPECT_TRUE(WinKeyIsDown(0x0040));
+  EXPECT_FALSE(WinKeyIsPressed(0x0080));
+  Step({'K'});
+  EXPECT_FALSE(WinKeyIsPressed(0x0040));
+  EXPECT_TRUE(WinKeyIsDown(0x0040));
+
+  // The function of CROSS moved to SQUARE (and back): the game asks for SQUARE, the keyboard
+  // answers with the key of the function's default button.
+  const CConfigData saved = gConfigData;
+  const int crossSlot = gConfigData.GetKeyIndex(0x0040);
+  const int squareSlot = gConfigData.GetKeyIndex(0x0080);
+  gConfigData.keys[crossSlot] = 0x0080;
+  gConfigData.keys[squareSlot] = 0x0040;
+  EXPECT_TRUE(WinKeyIsDown(0x0080));
+  EXPECT_FALSE(WinKeyIsDown(0x0040));
+  Step({});
+  EXPECT_TRUE(WinKeyIsReleased(0x0080));
+  EXPECT_FALSE(WinKeyIsDown(0x0080));
+  // A button no slot holds stands for nothing.
+  EXPECT_FALSE(WinKeyIsReleased(0x0800));
+  gConfigData = saved;
 }
 
 TEST_F(WinKeyboardTest, PadMaskToSlot) {

@@ -1,3 +1,0 @@
-#include "low/EngineDma.h"
-
-void DmaUpdate() {}  // not built yet
