@@ -1,9 +1,10 @@
 #pragma once
-// Where a movie's sound goes: one stream of 44,100 Hz 16-bit stereo frames into the mixer.
+// Where a movie's sound goes: one 44,100 Hz 16-bit stereo stream of the audio mixer
+// (host/AudioOutput.h).
 //
-// The movie decoder writes on its own thread; the mixer pulls on the audio thread. Writing never
-// waits: frames that do not fit are dropped, so a mixer that stops pulling cannot stall the
-// picture. One movie plays at a time, so there is one stream.
+// The movie decoder writes on its own thread; the mixer drains the stream on the audio thread.
+// Writing never waits: frames that do not fit are dropped, so a mixer that stops pulling cannot
+// stall the picture. One movie plays at a time, so there is one stream.
 #include <cstdint>
 
 namespace host {
@@ -19,11 +20,8 @@ uint32_t MovieAudioWrite(const int16_t* frames, uint32_t count);
 // Volume in hundredths of a decibel: 0 full level, -10,000 or less silence.
 void MovieAudioSetVolume(int32_t hundredthsDb);
 int32_t MovieAudioVolume();
-// A stopped stream keeps what it holds and gives the mixer silence.
+// A stopped stream keeps what it holds and the mixer skips it.
 void MovieAudioRun(bool run);
-// The mixer's side: fills `count` frames with what is queued, scaled by the volume, and the rest
-// with silence. Returns how many frames came from the stream.
-uint32_t MovieAudioPull(int16_t* out, uint32_t count);
 // Frames waiting in the stream.
 uint32_t MovieAudioQueued();
 

@@ -1,5 +1,7 @@
 #include "host/MovieAudio.h"
 
+#include "host/AudioOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,22 +11,29 @@ namespace {
 class MovieAudioTest : public ::testing::Test {
  protected:
   void TearDown() override { host::MovieAudioClose(); }
+  // What the mixer makes of the next frames.
+  static std::vector<int16_t> Mix(uint32_t frames) {
+    std::vector<int16_t> out(frames * 2);
+    host::AudioMix(out.data(), frames);
+    return out;
+  }
 };
 
-TEST_F(MovieAudioTest, FramesPassInOrderOnlyWhileRunningAndWhatDoesNotFitIsDropped) {
+TEST_F(MovieAudioTest, FramesReachTheMixerInOrderOnlyWhileRunningAndWhatDoesNotFitIsDropped) {
   host::MovieAudioOpen(4);
+  ASSERT_TRUE(host::MovieAudioIsOpen());
   const int16_t frames[] = {1, -1, 2, -2, 3, -3, 4, -4, 5, -5, 6, -6};
   EXPECT_EQ(host::MovieAudioWrite(frames, 6), 4u) << "room for four frames";
-  int16_t out[6 * 2];
-  EXPECT_EQ(host::MovieAudioPull(out, 6), 0u) << "a stopped stream gives silence";
-  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(host::MovieAudioQueued(), 4u);
+  EXPECT_EQ(Mix(2), (std::vector<int16_t>{0, 0, 0, 0})) << "a stopped stream is not mixed";
   host::MovieAudioRun(true);
-  EXPECT_EQ(host::MovieAudioPull(out, 3), 3u);
-  EXPECT_EQ(std::vector<int16_t>(out, out + 6), (std::vector<int16_t>{1, -1, 2, -2, 3, -3}));
-  // Wrap around the ring's end.
+  EXPECT_EQ(Mix(3), (std::vector<int16_t>{1, -1, 2, -2, 3, -3}));
   EXPECT_EQ(host::MovieAudioWrite(frames + 8, 2), 2u);
-  EXPECT_EQ(host::MovieAudioPull(out, 5), 3u);
-  EXPECT_EQ(std::vector<int16_t>(out, out + 10), (std::vector<int16_t>{4, -4, 5, -5, 6, -6, 0, 0, 0, 0}));
+  // The mixer keeps one frame in hand to interpolate towards, so the last written one waits.
+  EXPECT_EQ(Mix(2), (std::vector<int16_t>{4, -4, 5, -5}));
+  host::MovieAudioClose();
+  EXPECT_FALSE(host::MovieAudioIsOpen());
+  EXPECT_EQ(host::MovieAudioWrite(frames, 1), 0u);
 }
 
 TEST_F(MovieAudioTest, VolumeIsInHundredthsOfADecibel) {
@@ -42,10 +51,9 @@ TEST_F(MovieAudioTest, VolumeIsInHundredthsOfADecibel) {
     host::MovieAudioOpen(8);
     host::MovieAudioRun(true);
     host::MovieAudioSetVolume(c.volume);
-    const int16_t frame[] = {10000, -10000};
-    host::MovieAudioWrite(frame, 1);
-    int16_t out[2];
-    host::MovieAudioPull(out, 1);
+    const int16_t frame[] = {10000, -10000, 10000, -10000};
+    host::MovieAudioWrite(frame, 2);
+    const std::vector<int16_t> out = Mix(1);
     EXPECT_NEAR(out[0], c.expected, 2) << c.name;
     EXPECT_NEAR(out[1], -c.expected, 2) << c.name;
     EXPECT_EQ(host::MovieAudioVolume(), c.volume) << c.name;

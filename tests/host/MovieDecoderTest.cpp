@@ -1,5 +1,6 @@
 #include "host/MovieDecoder.h"
 
+#include "host/AudioOutput.h"
 #include "host/MovieAudio.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
@@ -87,10 +88,10 @@ TEST_F(MovieDecoderTest, PicturesComeInOrderAtTheMovieRateAndTheToneReachesTheSt
   EXPECT_TRUE(host::MovieDecoderIsFinished(movie));
   EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 0u);
 
-  // The tone: a 440 Hz sine of amplitude 8000 in both channels, at full level.
+  // The tone: a 440 Hz sine of amplitude 8000 in both channels, at full level, through the mixer.
   ASSERT_GT(host::MovieAudioQueued(), 4000u);
   std::vector<int16_t> sound(4000 * 2);
-  EXPECT_EQ(host::MovieAudioPull(sound.data(), 4000), 4000u);
+  host::AudioMix(sound.data(), 4000);
   int peak = 0;
   int channelGap = 0;
   for (size_t i = 0; i < sound.size(); i += 2) {
