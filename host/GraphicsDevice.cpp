@@ -48,7 +48,8 @@ struct FormatInfo {
 bool DescribeFormat(GfxFormat format, FormatInfo* info) {
   switch (format) {
     case GFX_FORMAT_A8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4, true}; return true;
-    case GFX_FORMAT_X8R8G8B8: *info = {GL_RGB8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4, true}; return true;
+    // Stored with alpha (24-bit targets are slow to draw into); the alpha reads as one.
+    case GFX_FORMAT_X8R8G8B8: *info = {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4, true}; return true;
     case GFX_FORMAT_A4R4G4B4: *info = {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, 2, true}; return true;
     case GFX_FORMAT_A1R5G5B5: *info = {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, 2, true}; return true;
     case GFX_FORMAT_R5G6B5: *info = {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, true}; return true;
@@ -70,6 +71,13 @@ struct Program {
 };
 
 enum class Loss { None, Lost, NeedsReset };
+
+// The fixed GL states last given to GL.
+struct AppliedState {
+  GfxViewport viewport;
+  bool depthOn, depthWrite, blendOn;
+  GLenum depthFunc, blendOp, blendSource, blendDestination, cull, fill;
+};
 
 }  // namespace
 
@@ -103,6 +111,9 @@ struct GfxDeviceState {
 
   uint32_t transformGeneration = 1, lightGeneration = 1, viewportGeneration = 1, constantGeneration = 1;
   bool keyDirty = true, fixedDirty = true;
+  AppliedState applied{};
+  bool appliedValid = false;
+  GLuint usedProgram = 0;
   GfxProgramKey key{};
   Program* program = nullptr;
   std::unordered_map<GfxProgramKey, Program, GfxProgramKeyHash> programs;
@@ -117,6 +128,7 @@ struct GfxDeviceState {
 
   std::vector<GfxObject*> children;  // textures, vertex buffers, shaders made on this device
   bool inScene = false;
+  bool rasterising = true;
   Loss loss = Loss::None;
   bool heldLost = false;
   uint64_t stateChanges = 0, draws = 0;
@@ -430,34 +442,62 @@ void GfxDeviceState::BindTarget() {
 void GfxDeviceState::ApplyFixed() {
   if (!fixedDirty) return;
   fixedDirty = false;
-  glViewport(static_cast<GLint>(viewport.x), static_cast<GLint>(viewport.y), static_cast<GLsizei>(viewport.width),
-             static_cast<GLsizei>(viewport.height));
-  glDepthRange(viewport.minZ, viewport.maxZ);
-  const bool depthOn = rs[GFX_RS_DEPTH_ENABLE] != 0 && depth != 0;
-  if (depthOn) {
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareToGl(rs[GFX_RS_DEPTH_FUNC]));
-  } else {
-    glDisable(GL_DEPTH_TEST);
-  }
-  glDepthMask(rs[GFX_RS_DEPTH_WRITE] != 0 ? GL_TRUE : GL_FALSE);
-  if (rs[GFX_RS_ALPHA_BLEND_ENABLE] != 0) {
-    glEnable(GL_BLEND);
-    glBlendEquation(BlendOpToGl(rs[GFX_RS_BLEND_OP]));
-    glBlendFunc(BlendToGl(rs[GFX_RS_SRC_BLEND]), BlendToGl(rs[GFX_RS_DEST_BLEND]));
-  } else {
-    glDisable(GL_BLEND);
-  }
+  // Only what differs from the GL state reaches GL: a software rasteriser pays for every
+  // state change with a flush of its queued work.
+  AppliedState want{};
+  want.viewport = viewport;
+  want.depthOn = rs[GFX_RS_DEPTH_ENABLE] != 0 && depth != 0;
+  want.depthFunc = want.depthOn ? CompareToGl(rs[GFX_RS_DEPTH_FUNC]) : 0;
+  want.depthWrite = rs[GFX_RS_DEPTH_WRITE] != 0;
+  want.blendOn = rs[GFX_RS_ALPHA_BLEND_ENABLE] != 0;
+  want.blendOp = want.blendOn ? BlendOpToGl(rs[GFX_RS_BLEND_OP]) : 0;
+  want.blendSource = want.blendOn ? BlendToGl(rs[GFX_RS_SRC_BLEND]) : 0;
+  want.blendDestination = want.blendOn ? BlendToGl(rs[GFX_RS_DEST_BLEND]) : 0;
   // Rows are stored top first, which mirrors the winding: clockwise on the screen is
   // counter-clockwise here.
-  switch (rs[GFX_RS_CULL_MODE]) {
-    case GFX_CULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-    case GFX_CULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-    default: glDisable(GL_CULL_FACE); break;
+  want.cull = rs[GFX_RS_CULL_MODE] == GFX_CULL_CW ? GL_FRONT : rs[GFX_RS_CULL_MODE] == GFX_CULL_CCW ? GL_BACK : 0;
+  want.fill = rs[GFX_RS_FILL_MODE] == GFX_FILL_WIREFRAME ? GL_LINE : rs[GFX_RS_FILL_MODE] == GFX_FILL_POINT ? GL_POINT
+                                                                                                          : GL_FILL;
+  AppliedState& have = applied;
+  const bool all = !appliedValid;
+  appliedValid = true;
+  const GfxViewport& v = want.viewport;
+  if (all || std::memcmp(&v, &have.viewport, sizeof(v)) != 0) {
+    glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+               static_cast<GLsizei>(v.height));
+    glDepthRange(v.minZ, v.maxZ);
   }
-  glPolygonMode(GL_FRONT_AND_BACK, rs[GFX_RS_FILL_MODE] == GFX_FILL_WIREFRAME ? GL_LINE
-                                   : rs[GFX_RS_FILL_MODE] == GFX_FILL_POINT   ? GL_POINT
-                                                                              : GL_FILL);
+  if (all || want.depthOn != have.depthOn) {
+    if (want.depthOn) glEnable(GL_DEPTH_TEST);
+    else glDisable(GL_DEPTH_TEST);
+  }
+  if (want.depthOn && (all || want.depthFunc != have.depthFunc)) glDepthFunc(want.depthFunc);
+  if (all || want.depthWrite != have.depthWrite) glDepthMask(want.depthWrite ? GL_TRUE : GL_FALSE);
+  if (all || want.blendOn != have.blendOn) {
+    if (want.blendOn) glEnable(GL_BLEND);
+    else glDisable(GL_BLEND);
+  }
+  if (want.blendOn && (all || want.blendOp != have.blendOp)) glBlendEquation(want.blendOp);
+  if (want.blendOn && (all || want.blendSource != have.blendSource || want.blendDestination != have.blendDestination)) {
+    glBlendFunc(want.blendSource, want.blendDestination);
+  }
+  if (all || want.cull != have.cull) {
+    if (want.cull == 0) {
+      glDisable(GL_CULL_FACE);
+    } else {
+      glEnable(GL_CULL_FACE);
+      glCullFace(want.cull);
+    }
+  }
+  if (all || want.fill != have.fill) glPolygonMode(GL_FRONT_AND_BACK, want.fill);
+  // Keep the values of switched-off states so that switching them on again applies them.
+  if (!want.depthOn) want.depthFunc = have.depthFunc;
+  if (!want.blendOn) {
+    want.blendOp = have.blendOp;
+    want.blendSource = have.blendSource;
+    want.blendDestination = have.blendDestination;
+  }
+  have = want;
 }
 
 Program* GfxDeviceState::SelectProgram() {
@@ -552,6 +592,7 @@ Program* GfxDeviceState::SelectProgram() {
   made.lightDirection = glGetUniformLocation(name, "uLightDirection");
   made.lightAttenuation = glGetUniformLocation(name, "uLightAttenuation");
   glUseProgram(name);
+  usedProgram = name;
   for (int i = 0; i < GFX_STAGE_COUNT; ++i) {
     const std::string sampler = "uTex" + std::to_string(i);
     const GLint at = glGetUniformLocation(name, sampler.c_str());
@@ -658,10 +699,11 @@ void GfxDeviceState::SetupAttributes(GLuint buffer, uintptr_t offset, uint32_t s
   else pointer(0, 3, GL_FLOAT, GL_FALSE, 12);
   if (format & GFX_VERTEX_NORMAL) pointer(1, 3, GL_FLOAT, GL_FALSE, 12);
   else glDisableVertexAttribArray(1);
-  // Colours are 0xAARRGGBB words: blue, green, red, alpha in memory.
-  if (format & GFX_VERTEX_DIFFUSE) pointer(2, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+  // Colours are 0xAARRGGBB words: blue, green, red, alpha in memory; the vertex program puts
+  // them in order (a reordering attribute format would make some drivers copy every buffer).
+  if (format & GFX_VERTEX_DIFFUSE) pointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4);
   else glDisableVertexAttribArray(2);
-  if (format & GFX_VERTEX_SPECULAR) pointer(3, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 4);
+  if (format & GFX_VERTEX_SPECULAR) pointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4);
   else glDisableVertexAttribArray(3);
   const uint32_t texcoords = (format >> GFX_VERTEX_TEXTURE_COUNT_SHIFT) & 0xF;
   for (uint32_t i = 0; i < GFX_PROGRAM_TEXCOORDS; ++i) {
@@ -699,11 +741,14 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, uint32_t primitives, GLuint bu
   ApplyFixed();
   Program* p = SelectProgram();
   if (p == nullptr) return GFX_FAIL;
-  glUseProgram(p->name);
+  if (usedProgram != p->name) {
+    glUseProgram(p->name);
+    usedProgram = p->name;
+  }
   UploadUniforms(p);
   BindTextures();
   SetupAttributes(buffer, offset, stride, vertexFormat);
-  glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(vertices));
+  if (rasterising) glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(vertices));
   ++draws;
   return GFX_OK;
 }
@@ -823,6 +868,7 @@ void GfxDevice::MarkLost() {
 void GfxDevice::MarkScreenRegained() { state_->heldLost = false; }
 uint64_t GfxDevice::StateChangeCount() const { return state_->stateChanges; }
 uint64_t GfxDevice::DrawCount() const { return state_->draws; }
+void GfxDevice::SetRasterising(bool on) { state_->rasterising = on; }
 
 namespace {
 
@@ -905,6 +951,7 @@ GfxResult GfxDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t ste
   }
   if ((flags & GFX_CLEAR_DEPTH) && s->depth != 0) {
     glDepthMask(GL_TRUE);
+    s->applied.depthWrite = true;
     glClearDepth(z);
     mask |= GL_DEPTH_BUFFER_BIT;
     s->fixedDirty = true;  // the depth mask is the caller's again at the next draw
@@ -1035,6 +1082,7 @@ GfxResult GfxDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
     s->boundTexture[0] = t->glName_;
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internal), static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, info.layout, info.type, nullptr);
+    if (format == GFX_FORMAT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     const bool chain = (usage & GFX_USAGE_AUTOGEN_MIPMAP) != 0 && t->levels_ > 1;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, chain ? static_cast<GLint>(t->levels_ - 1) : 0);
     if (chain) glGenerateMipmap(GL_TEXTURE_2D);
@@ -1290,6 +1338,10 @@ GfxResult GfxDevice::ReadPixels(GfxSurface* surface, uint32_t x, uint32_t y, uin
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
+  const GfxFormat format = surface->texture_ != nullptr ? surface->texture_->format_ : s->params.backBufferFormat;
+  if (format == GFX_FORMAT_X8R8G8B8) {
+    for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) pixels[i] |= 0xFF000000u;
+  }
   return glGetError() == GL_NO_ERROR ? GFX_OK : GFX_FAIL;
 }
 

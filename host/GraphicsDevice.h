@@ -364,6 +364,9 @@ class GfxDevice : public GfxObject {
   uint64_t StateChangeCount() const;
   // Tests and diagnostics: how many draw calls reached the device.
   uint64_t DrawCount() const;
+  // Measurements: with rasterising off, draws do all their work up to handing the vertices to
+  // the rasteriser, and stop there.
+  void SetRasterising(bool on);
 
  private:
   friend class GfxSystem;

@@ -59,8 +59,8 @@ std::string GfxVertexProgramText(const GfxProgramKey& key) {
   s += "out vec4 vDiffuse;\nout vec4 vSpecular;\n";
   for (int i = 0; i < GFX_PROGRAM_TEXCOORDS; ++i) s += "out vec2 vTex" + std::to_string(i) + ";\n";
   s += "void main() {\n";
-  s += (f & GFX_VERTEX_DIFFUSE) ? "  vec4 inDiffuseColor = inDiffuse;\n" : "  vec4 inDiffuseColor = vec4(1.0);\n";
-  s += (f & GFX_VERTEX_SPECULAR) ? "  vec4 inSpecularColor = inSpecular;\n" : "  vec4 inSpecularColor = vec4(0.0);\n";
+  s += (f & GFX_VERTEX_DIFFUSE) ? "  vec4 inDiffuseColor = inDiffuse.bgra;\n" : "  vec4 inDiffuseColor = vec4(1.0);\n";
+  s += (f & GFX_VERTEX_SPECULAR) ? "  vec4 inSpecularColor = inSpecular.bgra;\n" : "  vec4 inSpecularColor = vec4(0.0);\n";
   if (screen) {
     // Pre-transformed: x, y in target pixels with pixel centres on whole numbers, z in 0..1.
     // The rows of every target are stored top row first, so y is not turned over.
