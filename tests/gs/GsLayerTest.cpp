@@ -171,4 +171,23 @@ TEST_F(GsLayerTest, VerticesAddedAfterADrawAreUploadedBeforeTheNextDraw) {
   EXPECT_TRUE(Near(At(ReadBackBuffer(), 305, 305), 0xFFFFFF, 3));
 }
 
+TEST_F(GsLayerTest, AdditiveCommandsNeverWriteDepth) {
+  Gs_BeginFrame();
+  GsStateBlock* additive = Gs_NewStateBlock();
+  additive->depthWritePart = additive->blendPart = 1;
+  additive->depthWrite = 0;  // asks for depth writes
+  additive->blend = 'H';
+  GsDrawDesc desc{};
+  desc.stateBlock = additive;
+  ASSERT_NE(Gs_AddCommand(10, &desc, 0, 0), nullptr);
+  Gs_AddVertexRun(10, AddScreenVertices(4), 4);
+  Gs_AddLayerCallback(11, [](void*) {
+    uint32_t write = 1;
+    Gs_GetDevice()->GetRenderState(host::GFX_RS_DEPTH_WRITE, &write);
+    EXPECT_EQ(write, 0u);
+  }, nullptr);
+  Gs_RenderFrame();
+  EXPECT_EQ(additive->depthWrite & 1, 1u);
+}
+
 }  // namespace

@@ -30,6 +30,13 @@ TEST_F(GsDeviceTest, BloomWithoutSpreadingAddsTheExtractedPictureBack) {
   EXPECT_TRUE(Near(plain, 0xC0C0C0, 3)) << std::hex << plain;
   // 0.75 + 4 x 0.25 x 0.75^4 = 1.07: full white.
   EXPECT_GE(Red(bloomed), 0xF8u) << std::hex << bloomed;
+  // Spreading passes keep the picture bright and report nothing.
+  Gs_BeginFrame();
+  Gs_AddLayerCallback(2, FillGrey, nullptr);
+  Gs_AddBloomPass(2, 0x00FFFFFFu);
+  Gs_RenderFrame();
+  EXPECT_GE(Red(At(ReadBackBuffer(), 320, 240)), 0xF8u);
+  EXPECT_EQ(WinDebugLogText(), "");
   Gs_SetBloomOn(0);
   Gs_BeginFrame();
   Gs_AddLayerCallback(2, FillGrey, nullptr);
