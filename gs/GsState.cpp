@@ -23,28 +23,15 @@ const float IDENTITY[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 host::GfxDevice* Device() { return Gs_GetDevice(); }
 
-void SetStage0(host::GfxDevice* d, bool textured) {
-  if (textured) {
-    d->SetTextureStageState(0, host::GFX_TSS_COLOR_OP, host::GFX_TOP_MODULATE2X);
-    d->SetTextureStageState(0, host::GFX_TSS_COLOR_ARG1, host::GFX_TA_TEXTURE);
-    d->SetTextureStageState(0, host::GFX_TSS_COLOR_ARG2, host::GFX_TA_DIFFUSE);
-  } else {
-    d->SetTextureStageState(0, host::GFX_TSS_COLOR_OP, host::GFX_TOP_ADD);
-    d->SetTextureStageState(0, host::GFX_TSS_COLOR_ARG1, host::GFX_TA_DIFFUSE);
-    d->SetTextureStageState(0, host::GFX_TSS_COLOR_ARG2, host::GFX_TA_DIFFUSE);
-  }
-}
-
-void SetStage0Alpha(host::GfxDevice* d, bool textured) {
-  if (textured) {
-    d->SetTextureStageState(0, host::GFX_TSS_ALPHA_OP, host::GFX_TOP_MODULATE2X);
-    d->SetTextureStageState(0, host::GFX_TSS_ALPHA_ARG1, host::GFX_TA_TEXTURE);
-    d->SetTextureStageState(0, host::GFX_TSS_ALPHA_ARG2, host::GFX_TA_DIFFUSE);
-  } else {
-    d->SetTextureStageState(0, host::GFX_TSS_ALPHA_OP, host::GFX_TOP_ADD);
-    d->SetTextureStageState(0, host::GFX_TSS_ALPHA_ARG1, host::GFX_TA_DIFFUSE);
-    d->SetTextureStageState(0, host::GFX_TSS_ALPHA_ARG2, host::GFX_TA_DIFFUSE);
-  }
+// Stage 0 colour (or alpha): texture x diffuse x 2 when textured, else diffuse + diffuse; the
+// doubling maps the console's half intensity 0x80 to full.
+void SetStage0(host::GfxDevice* d, bool alpha, bool textured) {
+  const host::GfxStageState op = alpha ? host::GFX_TSS_ALPHA_OP : host::GFX_TSS_COLOR_OP;
+  const host::GfxStageState arg1 = alpha ? host::GFX_TSS_ALPHA_ARG1 : host::GFX_TSS_COLOR_ARG1;
+  const host::GfxStageState arg2 = alpha ? host::GFX_TSS_ALPHA_ARG2 : host::GFX_TSS_COLOR_ARG2;
+  d->SetTextureStageState(0, op, textured ? host::GFX_TOP_MODULATE2X : host::GFX_TOP_ADD);
+  d->SetTextureStageState(0, arg1, textured ? host::GFX_TA_TEXTURE : host::GFX_TA_DIFFUSE);
+  d->SetTextureStageState(0, arg2, host::GFX_TA_DIFFUSE);
 }
 
 void SetBlend(host::GfxDevice* d, uint32_t op, uint32_t source, uint32_t destination) {
@@ -118,8 +105,8 @@ void Gs_ApplyStateBlock(const GsStateBlock* block) {
     if (changed & 7) Gs_SetPrimKind(block->primitive & 7);
     if (changed & 0x10) {
       const bool textured = (block->primitive & 0x10) != 0;
-      SetStage0(d, textured);
-      SetStage0Alpha(d, textured);
+      SetStage0(d, false, textured);
+      SetStage0(d, true, textured);
     }
   }
   if (block->blendPart != 0) {
@@ -133,8 +120,8 @@ void Gs_SetScreenPassStates(int textured) {
   host::GfxDevice* d = Device();
   gLastStates = nullptr;
   if (d == nullptr) return;
-  SetStage0(d, textured != 0);
-  SetStage0Alpha(d, false);  // the texture's alpha is not used
+  SetStage0(d, false, textured != 0);
+  SetStage0(d, true, false);  // the texture's alpha is not used
   d->SetRenderState(host::GFX_RS_DEPTH_WRITE, 0);
   d->SetRenderState(host::GFX_RS_DEPTH_ENABLE, 0);
   SetBlend(d, host::GFX_BLENDOP_ADD, host::GFX_BLEND_SRC_ALPHA, host::GFX_BLEND_INV_SRC_ALPHA);
