@@ -164,7 +164,7 @@ int32_t Gs_Startup(host::WindowHandle window) {
   config.format = 0;
   config.width = static_cast<uint32_t>(Gs_GetRenderWidth());
   config.height = static_cast<uint32_t>(Gs_GetRenderHeight());
-  config.windowed = host::IsFullScreen(window) ? 0 : 1;
+  config.windowed = WinIsFullScreen() ? 0 : 1;
   config.window = window;
   return Gs_CreateDevice(&config);
 }
