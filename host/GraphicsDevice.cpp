@@ -7,6 +7,8 @@
 #include <GL/glcorearb.h>
 #include <SDL.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -1350,6 +1352,15 @@ GfxResult GfxDevice::ReadPixels(GfxSurface* surface, uint32_t x, uint32_t y, uin
 
 GfxSystem* GfxCreateSystem() {
   if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return nullptr;
+  // A software rasteriser takes and returns blocks of several hundred kilobytes at every state
+  // change; served from fresh mappings each time, their page faults cost more than the drawing.
+  // Keep such blocks in the heap instead.
+  static const bool tuned = [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    return true;
+  }();
+  (void)tuned;
   return new GfxSystem();
 }
 
