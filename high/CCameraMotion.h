@@ -1,7 +1,8 @@
 #pragma once
 // A camera driven by camera-motion data (eye, target, field of view and roll as keyframe
 // channels). Only what the camera clip calls is here.
-#include <bit>
+#include "low/LittleEndian.h"
+
 #include <cstdint>
 
 #include "high/CView.h"
@@ -26,10 +27,7 @@ class CCameraMotion : public CCamera {
   // The data's start frame. The data holds at least the header: the cutscene loader
   // checks that before it hands the data to a clip.
   static float GetDataStartFrame(const uint8_t* data) {
-    const uint8_t* p = data + CAMERA_MOTION_START_FRAME_OFFSET;
-    return std::bit_cast<float>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 |
-                                static_cast<uint32_t>(p[3]) << 24);
+    return ReadF32LE(data + CAMERA_MOTION_START_FRAME_OFFSET);
   }
 
   const uint8_t* mpData = nullptr;  // points into the cutscene package
