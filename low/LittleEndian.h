@@ -1,0 +1,31 @@
+#pragma once
+// Little-endian reads and writes of loaded data, independent of the host's byte order and
+// of alignment. Callers check offsets against the data size before calling.
+#include <bit>
+#include <cstdint>
+
+inline uint16_t ReadU16LE(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+inline int16_t ReadI16LE(const void* p) { return static_cast<int16_t>(ReadU16LE(p)); }
+inline uint32_t ReadU32LE(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+inline int32_t ReadI32LE(const void* p) { return static_cast<int32_t>(ReadU32LE(p)); }
+inline float ReadF32LE(const void* p) { return std::bit_cast<float>(ReadU32LE(p)); }
+
+inline void WriteU16LE(void* p, uint16_t v) {
+  auto* b = static_cast<uint8_t*>(p);
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
+}
+inline void WriteU32LE(void* p, uint32_t v) {
+  auto* b = static_cast<uint8_t*>(p);
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
+  b[2] = static_cast<uint8_t>(v >> 16);
+  b[3] = static_cast<uint8_t>(v >> 24);
+}
