@@ -1,13 +1,8 @@
 #pragma once
-<<<<<<< HEAD
-// Movie playback: what the rendering layer asks of it.
-#include "host/GraphicsDevice.h"
-
-// Loads the last presented movie frame (or a black picture) into a surface; false on failure.
-bool MovieCopyLastFrame(host::GfxSurface* destination);
-=======
 // Movie playback control.
 #include <cstdint>
+
+#include "host/GraphicsDevice.h"
 
 // 2 playing, 3 pending (started but not playing), 0 none.
 int MovieGetState();
@@ -16,4 +11,5 @@ void MovieService();
 uint8_t MovieIsActive();
 void MoviePauseGraph();
 void MovieRunGraph();
->>>>>>> main
+// Loads the last presented movie frame (or a black picture) into a surface; false on failure.
+bool MovieCopyLastFrame(host::GfxSurface* destination);
