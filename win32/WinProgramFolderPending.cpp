@@ -1,0 +1,4 @@
+#include "win32/WinProgramFolder.h"
+
+// not built yet
+const char* WinGetProgramFolder() { return ""; }
