@@ -1,0 +1,5 @@
+#pragma once
+// The game's menu button queries (port 0, newly pressed).
+
+bool IsMenuDecide();
+bool IsMenuCancel();
