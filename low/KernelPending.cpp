@@ -1,0 +1,4 @@
+#include "low/Kernel.h"
+
+// not built yet
+bool HostLoadAfsFile(const char*, void*) { return true; }
