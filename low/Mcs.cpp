@@ -575,6 +575,18 @@ void StepAskPort() {
   }
 }
 
+// The card check of a load or a save: false (with "no card" shown) when the port has none.
+bool CheckChosenCard(uint32_t* flags) {
+  McsState& s = S();
+  const int result = OpCheckCard(s.port);
+  *flags = s.portFlags[s.port];
+  if (result != kOpOk || !(*flags & MCS_PORT_PRESENT)) {
+    Message(MCS_STATUS_NO_CARD, Step::AskPort);
+    return false;
+  }
+  return true;
+}
+
 void StepLoad() {
   McsState& s = S();
   McsFileEntry& file = *JobSlotFile();
@@ -583,11 +595,11 @@ void StepLoad() {
       StepAskPort();
       break;
     case Step::CardCheck: {
-      const int result = OpCheckCard(s.port);
-      const uint32_t flags = s.portFlags[s.port];
-      if (result != kOpOk || !(flags & MCS_PORT_PRESENT)) {
-        Message(MCS_STATUS_NO_CARD, Step::AskPort);
-      } else if (!(flags & MCS_PORT_FOLDER) || !(flags & MCS_PORT_FORMATTED)) {
+      uint32_t flags = 0;
+      if (!CheckChosenCard(&flags)) {
+        break;
+      }
+      if (!(flags & MCS_PORT_FOLDER) || !(flags & MCS_PORT_FORMATTED)) {
         Message(MCS_STATUS_NO_SAVE, Step::AskPort);
       } else if (flags & MCS_PORT_DAMAGED) {
         Message(MCS_STATUS_FOLDER_DAMAGED, Step::AskPort);
@@ -657,11 +669,11 @@ void StepSave() {
       StepAskPort();
       break;
     case Step::CardCheck: {
-      const int result = OpCheckCard(s.port);
-      const uint32_t flags = s.portFlags[s.port];
-      if (result != kOpOk || !(flags & MCS_PORT_PRESENT)) {
-        Message(MCS_STATUS_NO_CARD, Step::AskPort);
-      } else if ((flags & MCS_PORT_FORMATTED) && (flags & MCS_PORT_FOLDER)) {
+      uint32_t flags = 0;
+      if (!CheckChosenCard(&flags)) {
+        break;
+      }
+      if ((flags & MCS_PORT_FORMATTED) && (flags & MCS_PORT_FOLDER)) {
         if (flags & MCS_PORT_DAMAGED) {
           Message(MCS_STATUS_FOLDER_DAMAGED, Step::AskPort);
         } else {

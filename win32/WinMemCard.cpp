@@ -201,6 +201,17 @@ void StoreSystemTime(uint8_t* out) {
   }
 }
 
+// A listing time from a stored system time (year, month, day of week, day, hour, minute,
+// second, milliseconds as u16); the reserved byte stays as the caller's buffer had it.
+void FillDirTime(const uint8_t* systemTime, McDirTime* time) {
+  time->year = ReadLe16(systemTime);
+  time->month = static_cast<uint8_t>(ReadLe16(systemTime + 2));
+  time->day = static_cast<uint8_t>(ReadLe16(systemTime + 6));
+  time->hour = static_cast<uint8_t>(ReadLe16(systemTime + 8));
+  time->minute = static_cast<uint8_t>(ReadLe16(systemTime + 10));
+  time->second = static_cast<uint8_t>(ReadLe16(systemTime + 12));
+}
+
 // The part of an access of size bytes at the open file's position that lies in its area.
 uint8_t* AccessWindow(unsigned size, unsigned* count) {
   CardState& card = State();
@@ -359,20 +370,8 @@ int WinCardGetDir(const char* pattern, McDirEntry* table, int maxEntries) {
       continue;  // never past the caller's table
     }
     McDirEntry& entry = table[count++];
-    const uint8_t* created = image + MC_CREATION_TIMES + MC_SYSTEM_TIME_SIZE * file;
-    const uint8_t* modified = image + MC_MODIFICATION_TIMES + MC_SYSTEM_TIME_SIZE * file;
-    entry.createSecond = static_cast<uint8_t>(ReadLe16(created + 12));
-    entry.createMinute = static_cast<uint8_t>(ReadLe16(created + 10));
-    entry.createHour = static_cast<uint8_t>(ReadLe16(created + 8));
-    entry.createDay = static_cast<uint8_t>(ReadLe16(created + 6));
-    entry.createMonth = static_cast<uint8_t>(ReadLe16(created + 2));
-    entry.createYear = ReadLe16(created);
-    entry.modifySecond = static_cast<uint8_t>(ReadLe16(modified + 12));
-    entry.modifyMinute = static_cast<uint8_t>(ReadLe16(modified + 10));
-    entry.modifyHour = static_cast<uint8_t>(ReadLe16(modified + 8));
-    entry.modifyDay = static_cast<uint8_t>(ReadLe16(modified + 6));
-    entry.modifyMonth = static_cast<uint8_t>(ReadLe16(modified + 2));
-    entry.modifyYear = ReadLe16(modified);
+    FillDirTime(image + MC_CREATION_TIMES + MC_SYSTEM_TIME_SIZE * file, &entry.created);
+    FillDirTime(image + MC_MODIFICATION_TIMES + MC_SYSTEM_TIME_SIZE * file, &entry.modified);
     entry.fileSize = static_cast<uint32_t>(MC_FILE_SIZES[file]);
     entry.attributes = 3;
     std::snprintf(entry.name, sizeof entry.name, "%s", kFileNames[file] + 1);

@@ -48,26 +48,26 @@ constexpr int MC_OPEN_CREATE = 0x200;
 // The card result of a save image that could not be written.
 constexpr int MC_RESULT_WRITE_FAILED = -1;
 
+// A file time of a directory listing entry (8 bytes).
+struct McDirTime {
+  uint8_t reserved;  // 0
+  uint8_t second;    // 1
+  uint8_t minute;    // 2
+  uint8_t hour;      // 3
+  uint8_t day;       // 4
+  uint8_t month;     // 5
+  uint16_t year;     // 6
+};
+static_assert(sizeof(McDirTime) == 8);
+
 // One directory listing entry (the console card library's 64-byte layout).
 struct McDirEntry {
-  uint8_t reserved0;      // 0
-  uint8_t createSecond;   // 1
-  uint8_t createMinute;   // 2
-  uint8_t createHour;     // 3
-  uint8_t createDay;      // 4
-  uint8_t createMonth;    // 5
-  uint16_t createYear;    // 6
-  uint8_t reserved8;      // 8
-  uint8_t modifySecond;   // 9
-  uint8_t modifyMinute;   // 10
-  uint8_t modifyHour;     // 11
-  uint8_t modifyDay;      // 12
-  uint8_t modifyMonth;    // 13
-  uint16_t modifyYear;    // 14
-  uint32_t fileSize;      // 16
-  uint16_t attributes;    // 20 (3)
-  uint8_t reserved22[10]; // 22
-  char name[32];          // 32, without the leading "/"
+  McDirTime created;       // 0
+  McDirTime modified;      // 8
+  uint32_t fileSize;       // 16
+  uint16_t attributes;     // 20 (3)
+  uint8_t reserved22[10];  // 22
+  char name[32];           // 32, without the leading "/"
 };
 static_assert(sizeof(McDirEntry) == 64);
 

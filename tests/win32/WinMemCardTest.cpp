@@ -95,6 +95,8 @@ TEST_F(WinMemCardTest, WritingAFileStoresTheImageAtItsOffsets) {
   EXPECT_EQ(file[366432], 1);  // only file 0 is present
   EXPECT_EQ(file[366433], 0);
   EXPECT_GE(ReadLe16(&file[366352]), 2024);  // its modification year, UTC
+  const uint16_t month = ReadLe16(&file[366352 + 2]);
+  EXPECT_TRUE(month >= 1 && month <= 12);
   EXPECT_EQ(ReadLe16(&file[366272]), 0);     // creation times are never written
 
   McDirEntry table[MC_FILE_COUNT];
@@ -104,7 +106,10 @@ TEST_F(WinMemCardTest, WritingAFileStoresTheImageAtItsOffsets) {
   EXPECT_STREQ(table[0].name, "BASLUS-40517GRM3SE");
   EXPECT_EQ(table[0].fileSize, 18952u);
   EXPECT_EQ(table[0].attributes, 3);
-  EXPECT_EQ(table[0].reserved0, 0xCC);  // bytes the listing does not fill stay as they were
+  EXPECT_EQ(table[0].modified.year, ReadLe16(&file[366352]));
+  EXPECT_EQ(table[0].modified.month, month);
+  EXPECT_EQ(table[0].created.year, 0);
+  EXPECT_EQ(table[0].created.reserved, 0xCC);  // bytes the listing does not fill stay as they were
   McGetDir(0, 0, "/OTHER/*", 0, MC_FILE_COUNT, table);
   EXPECT_EQ(LastResult(), -4);
 }
