@@ -591,9 +591,6 @@ void StepLoad() {
   McsState& s = S();
   McsFileEntry& file = *JobSlotFile();
   switch (s.step) {
-    case Step::AskPort:
-      StepAskPort();
-      break;
     case Step::CardCheck: {
       uint32_t flags = 0;
       if (!CheckChosenCard(&flags)) {
@@ -608,9 +605,6 @@ void StepLoad() {
       }
       break;
     }
-    case Step::ReadSlotHeaders:
-      ReadSlotHeadersInto(file, Step::AskSlot);
-      break;
     case Step::AskSlot: {
       const int answer = TakeAnswer();
       if (answer == -2) {
@@ -665,9 +659,6 @@ void StepSave() {
   McsState& s = S();
   McsFileEntry& file = *JobSlotFile();
   switch (s.step) {
-    case Step::AskPort:
-      StepAskPort();
-      break;
     case Step::CardCheck: {
       uint32_t flags = 0;
       if (!CheckChosenCard(&flags)) {
@@ -702,9 +693,6 @@ void StepSave() {
       }
       break;
     }
-    case Step::ReadSlotHeaders:
-      ReadSlotHeadersInto(file, Step::AskSlot);
-      break;
     case Step::AskSlot: {
       const int answer = TakeAnswer();
       if (answer == -2) {
@@ -996,6 +984,15 @@ void McsUpdate() {
         StepCheck();
       }
     }
+    return;
+  }
+  // The port question and the slot-header read are the same in a load and a save.
+  if (s.step == Step::AskPort) {
+    StepAskPort();
+    return;
+  }
+  if (s.step == Step::ReadSlotHeaders) {
+    ReadSlotHeadersInto(*JobSlotFile(), Step::AskSlot);
     return;
   }
   switch (s.job) {
