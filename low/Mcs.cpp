@@ -193,7 +193,7 @@ int QueryCard(int port, int* type, int* free, int* format) {
   return result;
 }
 
-int OpCheckCard(int port) {
+int McsOpCheckCard(int port) {
   McsState& s = S();
   int type = 0, free = 0, format = 0;
   const int query = QueryCard(port, &type, &free, &format);
@@ -496,7 +496,7 @@ void StepCheck() {
       Show(MCS_STATUS_CHECKING, Step::CheckPort);
       break;
     case Step::CheckPort:
-      if (OpCheckCard(s.checkPort) == kOpOk && PortUsable(s.checkPort)) {
+      if (McsOpCheckCard(s.checkPort) == kOpOk && PortUsable(s.checkPort)) {
         Show(MCS_STATUS_READING_HEADER, Step::CheckReadHeader);
       } else {
         NextCheckPort();
@@ -578,7 +578,7 @@ void StepAskPort() {
 // The card check of a load or a save: false (with "no card" shown) when the port has none.
 bool CheckChosenCard(uint32_t* flags) {
   McsState& s = S();
-  const int result = OpCheckCard(s.port);
+  const int result = McsOpCheckCard(s.port);
   *flags = s.portFlags[s.port];
   if (result != kOpOk || !(*flags & MCS_PORT_PRESENT)) {
     Message(MCS_STATUS_NO_CARD, Step::AskPort);
