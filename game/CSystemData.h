@@ -45,6 +45,8 @@ class CSystemData {
   void CopyOut(int offset, uint8_t* out, int size) const;
   void CopyIn(int offset, const uint8_t* in, int size);
   void Clear();
+  // Frames per second of the game (byte 2461): 60, or 50.
+  uint8_t GetFrameRate() const { return GetU8(SYSTEM_DATA_FRAME_RATE); }
 
  private:
   bool InRange(int offset, int size) const;

@@ -1,7 +1,6 @@
 #include "game/GamePad.h"
 
-// not built yet
-bool IsMenuDecide() { return false; }
-
-// not built yet
-bool IsMenuCancel() { return false; }
+void UpdatePadState() {}  // not built yet
+bool IsMenuDecide() { return false; }  // not built yet
+bool IsMenuCancel() { return false; }  // not built yet
+bool IsMenuCursorMoved() { return false; }  // not built yet

@@ -1,6 +1,6 @@
 #include "low/CPad.h"
 
-CPad gPad;
+CPad gPad;  // not built yet
 
-// not built yet
-uint16_t CPad::GetTrg(int) { return 0; }
+void CPad::Init(int) {}  // not built yet
+uint16_t CPad::GetTrg(int) { return 0; }  // not built yet

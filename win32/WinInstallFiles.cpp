@@ -6,14 +6,9 @@
 
 #include <vector>
 
-#include "win32/WinProgramFolder.h"
+#include "host/ProgramPath.h"
 
 namespace {
-
-std::string& OverrideFolder() {
-  static std::string folder;
-  return folder;
-}
 
 bool SplitRelative(std::string_view path, std::vector<std::string>* parts) {
   parts->clear();
@@ -89,15 +84,11 @@ bool Resolve(std::string_view relativePath, bool allowNewLast, std::string* full
 }  // namespace
 
 std::string WinInstallFolder() {
-  std::string folder = OverrideFolder().empty() ? WinGetProgramFolder() : OverrideFolder();
-  if (!folder.empty() && folder.back() != '/') {
-    folder += '/';
+  char folder[4096];
+  if (host::GetProgramFolder(folder, sizeof folder) == 0) {
+    return std::string();
   }
   return folder;
-}
-
-void WinSetInstallFolder(const char* folder) {
-  OverrideFolder() = folder != nullptr ? folder : "";
 }
 
 bool WinIsPlainFileName(std::string_view name) {

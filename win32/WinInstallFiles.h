@@ -6,13 +6,9 @@
 #include <string>
 #include <string_view>
 
-// The installation folder, ending with its separator; empty means the current directory.
-// It is the program folder unless a folder was set with WinSetInstallFolder.
+// The installation folder: the program folder, ending with its separator; empty (the
+// current folder) when the program's path cannot be read.
 std::string WinInstallFolder();
-
-// Replaces the installation folder (tests point it at a temporary folder); null or empty
-// returns to the program folder.
-void WinSetInstallFolder(const char* folder);
 
 // True for a single path component that may be looked up: not empty, not "." or "..",
 // no separator of either kind, no NUL.

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 namespace {
-uint32_t gKeyTablePending[KEY_TABLE_SLOT_COUNT] = {};
+uint32_t gKeyTablePending[KEY_TABLE_SLOT_COUNT] = {};  // not built yet
 }
+
+void WinKeySetDefaultBindings() {}  // not built yet
 
 // not built yet
 void WinGetKeyTable(uint32_t* keys) {

@@ -106,11 +106,11 @@ void StoreSettings() {
   for (int i = 0; i < KEY_TABLE_SLOT_COUNT; ++i) {
     WriteLe32(image + MC_SETTINGS + 4 * i, keys[i]);
   }
-  int width = 0;
-  int height = 0;
-  int windowed = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t windowed = 0;
   WinGetDisplaySettings(&width, &height, &windowed);
-  WinSaveImageSetDisplay(width, height, windowed);
+  WinSaveImageSetDisplayArea(width, height, windowed);
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
@@ -379,14 +379,14 @@ int WinCardGetDir(const char* pattern, McDirEntry* table, int maxEntries) {
   return present == 0 ? -1 : count;
 }
 
-void WinSaveImageGetDisplay(int* width, int* height, int* windowed) {
+void WinSaveImageGetDisplayArea(int32_t* width, int32_t* height, int32_t* windowed) {
   const uint8_t* image = State().image.data();
   *width = ReadLeI32(image + MC_DISPLAY_WIDTH);
   *height = ReadLeI32(image + MC_DISPLAY_HEIGHT);
   *windowed = ReadLeI32(image + MC_DISPLAY_WINDOWED);
 }
 
-void WinSaveImageSetDisplay(int width, int height, int windowed) {
+void WinSaveImageSetDisplayArea(int32_t width, int32_t height, int32_t windowed) {
   uint8_t* image = State().image.data();
   WriteLe32(image + MC_DISPLAY_WIDTH, static_cast<uint32_t>(width));
   WriteLe32(image + MC_DISPLAY_HEIGHT, static_cast<uint32_t>(height));

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "win32/WinSaveImage.h"
+
 constexpr int MC_FILE_COUNT = 5;
 constexpr size_t MC_IMAGE_SIZE = 367208;
 constexpr size_t MC_FILE_OFFSETS[MC_FILE_COUNT] = {0, 19008, 128064, 256192, 365248};
@@ -84,11 +86,6 @@ int McLseek(int fd, int offset, int whence);
 int McRead(int fd, void* buffer, int size);
 int McWrite(int fd, const void* buffer, int size);
 
-// Reads the image from "save0.sav" (or the older card file), or writes it back. A write
-// happens only when the bytes differ from what the file holds, through a temporary file
-// that replaces "save0.sav" once it is complete on disk. A "save0.sav" that is not a card
-// image (another size, or not a regular file) is renamed aside first, never overwritten.
-bool WinSaveImageReadWrite(bool read);
 void WinCardSelect(const char* path);
 int WinCardSeek(int offset, int whence);
 unsigned WinCardRead(void* buffer, unsigned size);
@@ -96,11 +93,6 @@ unsigned WinCardWrite(const void* buffer, unsigned size);
 // Lists the present files into at most maxEntries entries: the count, or -1 when the
 // pattern is not the save folder followed by "/*" or no file is present.
 int WinCardGetDir(const char* pattern, McDirEntry* table, int maxEntries);
-
-// The display settings kept in the image (the start-up puts its defaults here before the
-// image is read, then applies what the image holds).
-void WinSaveImageGetDisplay(int* width, int* height, int* windowed);
-void WinSaveImageSetDisplay(int width, int height, int windowed);
 
 // The image itself, for inspection.
 const uint8_t* WinSaveImageData();

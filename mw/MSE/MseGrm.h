@@ -1,8 +1,10 @@
 #pragma once
-// The game-facing side of the sound engine.
+// The sound engine object.
 
 class MseGrm {
  public:
+  void Init();
+  void Update();
   void PlaySe(int kind, int number, int pan, int setIndex);
 };
 

@@ -1,6 +1,7 @@
 #include "mw/MSE/MseGrm.h"
 
-MseGrm gMseGrm;
+MseGrm gMseGrm;  // not built yet
 
-// not built yet
-void MseGrm::PlaySe(int, int, int, int) {}
+void MseGrm::Init() {}  // not built yet
+void MseGrm::Update() {}  // not built yet
+void MseGrm::PlaySe(int, int, int, int) {}  // not built yet

@@ -6,11 +6,13 @@
 #include <string>
 
 #include "support/NameTableWriter.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
 class CListOpeTest : public ::testing::Test {
  protected:
+  void SetUp() override { ASSERT_TRUE(test::EnsureGameHeaps()); }
   void TearDown() override {
     for (int table = 0; table < LIST_TABLE_COUNT; ++table) gListOpe.Release(table);
   }

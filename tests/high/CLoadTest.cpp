@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/PackWriter.h"
-#include "support/TempDir.h"
+#include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {

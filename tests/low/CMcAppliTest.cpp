@@ -12,9 +12,11 @@
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
 #include "support/SaveImageWriter.h"
-#include "support/TempDir.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
+#include "win32/WinSettings.h"
 
 namespace {
 
@@ -64,6 +66,7 @@ void PressFor(int message) {
 class CMcAppliTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ASSERT_TRUE(test::EnsureGameHeaps());
     WinAfsReset();
     install_.WriteText("data2/filetable.txt", "234 icon.sys\n235 icon00.ico\n236 icon01.ico\n237 icon02.ico\n");
     install_.WriteFile("data2/icon00.ico", std::vector<uint8_t>(109016, 0xA1));
@@ -79,6 +82,7 @@ class CMcAppliTest : public ::testing::Test {
     CMcAppli::SetClockReader(FixedClock);
     gSystemData.Clear();
     gSystemData.SetU8(SYSTEM_DATA_FRAME_RATE, 60);
+    WinSetDisplaySettings(640, 480, true);  // as the images of the save writer hold them
     Boot();
   }
   void TearDown() override {
@@ -89,6 +93,7 @@ class CMcAppliTest : public ::testing::Test {
     WinMemCardReset();
     gLoad.Init();
     WinAfsReset();
+    WinSettingsResetForTest();
   }
 
   void Boot() {

@@ -8,8 +8,9 @@
 
 #include "low/LittleEndian.h"
 #include "support/SaveImageWriter.h"
-#include "support/TempDir.h"
+#include "tests/support/TempInstall.h"
 #include "win32/WinMemCard.h"
+#include "win32/WinSettings.h"
 
 namespace {
 
@@ -32,10 +33,12 @@ class McsTest : public ::testing::Test {
     icons_[1].assign(128088, 0x22);
     icons_[2].assign(109016, 0x33);
     icons_[3].assign(964, 0x44);
+    WinSetDisplaySettings(640, 480, true);  // as the images of the save writer hold them
   }
   void TearDown() override {
     McsReset();
     WinMemCardReset();
+    WinSettingsResetForTest();
   }
 
   void Boot() {

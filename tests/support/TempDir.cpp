@@ -1,72 +1,42 @@
-#include "support/TempDir.h"
+#include "tests/support/TempDir.h"
 
-#include <stdlib.h>
-
-#include <algorithm>
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <stdexcept>
 
-#include "win32/WinFileTable.h"
-#include "win32/WinInstallFiles.h"
-
-namespace fs = std::filesystem;
+namespace test {
 
 TempDir::TempDir() {
-  std::string pattern = (fs::temp_directory_path() / "grm-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("mkdtemp failed");
+  const char* base = std::getenv("TMPDIR");
+  std::string pattern = std::string(base && *base ? base : "/tmp") + "/grm3se-test-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary folder");
   }
-  path_ = pattern + "/";
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  fs::remove_all(path_, ignored);
+  std::filesystem::remove_all(path_, ignored);
 }
 
-std::string TempDir::WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-  const fs::path full = fs::path(path_) / relative;
-  fs::create_directories(full.parent_path());
+std::string TempDir::File(std::string_view relative) const { return path_ + "/" + std::string(relative); }
+
+std::string TempDir::Write(std::string_view relative, std::string_view contents) const {
+  const std::string full = File(relative);
+  std::filesystem::create_directories(std::filesystem::path(full).parent_path());
   std::ofstream out(full, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  return full.string();
+  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  return full;
 }
 
-std::string TempDir::WriteText(const std::string& relative, const std::string& text) const {
-  return WriteFile(relative, std::vector<uint8_t>(text.begin(), text.end()));
+std::string TempDir::Read(std::string_view relative) const {
+  std::ifstream in(File(relative), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
-void TempDir::MakeFolder(const std::string& relative) const {
-  fs::create_directories(fs::path(path_) / relative);
-}
-
-bool TempDir::Exists(const std::string& relative) const {
-  return fs::exists(fs::path(path_) / relative);
-}
-
-std::vector<uint8_t> TempDir::ReadFile(const std::string& relative) const {
-  std::ifstream in(fs::path(path_) / relative, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> TempDir::List(const std::string& relative) const {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(fs::path(path_) / relative)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-TempInstall::TempInstall() {
-  WinSetInstallFolder(Path().c_str());
-  WinFileTableReset();
-}
-
-TempInstall::~TempInstall() {
-  WinSetInstallFolder(nullptr);
-  WinFileTableReset();
-}
+}  // namespace test

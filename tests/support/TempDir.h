@@ -1,8 +1,9 @@
 #pragma once
-// A temporary folder that is removed with everything in it when the object goes.
-#include <cstdint>
+// A fresh temporary folder for one test, removed with everything in it at the end.
 #include <string>
-#include <vector>
+#include <string_view>
+
+namespace test {
 
 class TempDir {
  public:
@@ -11,26 +12,16 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
 
-  // The folder's path, ending with '/'.
-  const std::string& Path() const { return path_; }
-
-  // Writes a file (creating the folders of a relative path) and returns its full path.
-  std::string WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const;
-  std::string WriteText(const std::string& relative, const std::string& text) const;
-  void MakeFolder(const std::string& relative) const;
-
-  bool Exists(const std::string& relative) const;
-  std::vector<uint8_t> ReadFile(const std::string& relative) const;
-  // Names in the folder (not recursive), sorted.
-  std::vector<std::string> List(const std::string& relative = "") const;
+  const std::string& path() const { return path_; }
+  // path() + "/" + relative
+  std::string File(std::string_view relative) const;
+  // Writes a file (creating the folders on its way) and returns its full path.
+  std::string Write(std::string_view relative, std::string_view contents) const;
+  // The file's contents, or an empty string when it cannot be read.
+  std::string Read(std::string_view relative) const;
 
  private:
   std::string path_;
 };
 
-// A temporary installation folder: the game's file lookups point at it while it lives.
-class TempInstall : public TempDir {
- public:
-  TempInstall();
-  ~TempInstall();
-};
+}  // namespace test

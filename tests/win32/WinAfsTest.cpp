@@ -7,7 +7,7 @@
 
 #include "high/CLoad.h"
 #include "support/PackWriter.h"
-#include "support/TempDir.h"
+#include "tests/support/TempInstall.h"
 #include "win32/WinFileTable.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "support/TempDir.h"
+#include "tests/support/TempInstall.h"
 #include "win32/WinInstallFiles.h"
 
 namespace {

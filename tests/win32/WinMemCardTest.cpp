@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "support/TempDir.h"
+#include "tests/support/TempInstall.h"
 #include "win32/WinKeyboard.h"
+#include "win32/WinSettings.h"
 
 namespace {
 
@@ -47,8 +48,12 @@ class WinMemCardTest : public ::testing::Test {
   void SetUp() override {
     const uint32_t zero[KEY_TABLE_SLOT_COUNT] = {};
     WinSetKeyTable(zero);
+    WinSetDisplaySettings(640, 480, true);  // 640 by 480 windowed
   }
-  void TearDown() override { WinMemCardReset(); }
+  void TearDown() override {
+    WinMemCardReset();
+    WinSettingsResetForTest();
+  }
 
   TempInstall install_;
 };
@@ -155,6 +160,28 @@ TEST_F(WinMemCardTest, AFullSaveFileRestoresTheKeyTable) {
   EXPECT_NE(InodeOf(install_.Path() + "SAVE0.SAV"), before);
   EXPECT_FALSE(install_.Exists("save0.sav"));
   EXPECT_FALSE(install_.Exists("SAVE0.SAV.tmp"));
+}
+
+TEST_F(WinMemCardTest, TheStartUpTakesTheDisplaySettingsFromTheImage) {
+  std::vector<uint8_t> image = ImageWithKeys(0x30);
+  WriteLe32(&image[MC_DISPLAY_WIDTH], 800);
+  WriteLe32(&image[MC_DISPLAY_HEIGHT], 600);
+  WriteLe32(&image[MC_DISPLAY_WINDOWED], 0);
+  install_.WriteFile("save0.sav", image);
+  WinInitDisplaySettings();
+  int32_t width = 0, height = 0, windowed = -1;
+  WinGetDisplaySettings(&width, &height, &windowed);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  EXPECT_EQ(windowed, 0);
+
+  WinMemCardReset();
+  std::remove((install_.Path() + "save0.sav").c_str());
+  WinInitDisplaySettings();  // no save: the defaults
+  WinGetDisplaySettings(&width, &height, &windowed);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(windowed, 1);
 }
 
 TEST_F(WinMemCardTest, AShortOrForeignSaveFileIsKeptAside) {

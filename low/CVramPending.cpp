@@ -1,0 +1,5 @@
+#include "low/CVram.h"
+
+CVram gVram;  // not built yet
+
+void CVram::ResetTransferSlots() {}  // not built yet
