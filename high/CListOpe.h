@@ -23,6 +23,12 @@ extern const SNameTableFile kNameTableFiles[LIST_LOADED_TABLES];
 
 class CListOpe {
  public:
+  CListOpe() = default;
+  // Gives back whatever the tables still hold (table 10 keeps an empty table once released).
+  ~CListOpe();
+  CListOpe(const CListOpe&) = delete;
+  CListOpe& operator=(const CListOpe&) = delete;
+
   bool Load(int table);
   void Release(int table);
   // Copies the number's name (32 bytes); false when the number is beyond the count or not
