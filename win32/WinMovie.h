@@ -4,13 +4,8 @@
 // frame's subtitle glyphs.
 #include <cstdint>
 
+#include "host/GraphicsDevice.h"
 #include "host/Window.h"
-
-namespace host {
-class GfxSystem;
-class GfxDevice;
-class GfxSurface;
-}  // namespace host
 
 // Runs one game frame; returns the game frame counter.
 using MovieFrameCallbackFunc = uint32_t (*)();
