@@ -1,5 +1,6 @@
 // The movie graph: one movie at a time, decoded by the host's movie decoder and presented by
 // the allocator on the game thread.
+#include "gs/GsDevice.h"
 #include "host/Clock.h"
 #include "host/MovieAudio.h"
 #include "host/MovieDecoder.h"
@@ -7,6 +8,7 @@
 #include "win32/WinMovie.h"
 #include "win32/WinWindow.h"
 
+#include <array>
 #include <vector>
 
 namespace {
@@ -29,16 +31,26 @@ struct GraphState {
 GraphState gGraph;
 
 constexpr uint32_t kDefaultFrameSide = 16;
-const uint32_t kBlackFrame[kDefaultFrameSide * kDefaultFrameSide] = {};  // X8R8G8B8 black
+constexpr std::array<uint32_t, kDefaultFrameSide * kDefaultFrameSide> kBlackFrame = [] {
+  std::array<uint32_t, kDefaultFrameSide * kDefaultFrameSide> black{};
+  black.fill(0xFF000000u);
+  return black;
+}();
 
 void SaveLastFrame() {
   if (gGraph.allocator == nullptr) {
     return;
   }
   const VMR9Control::CAllocator& a = *gGraph.allocator;
+  if (a.Capture().empty()) {
+    return;  // no device, nothing captured
+  }
   gGraph.savedFrame = a.Capture();
-  gGraph.savedWidth = a.VideoWidth();
-  gGraph.savedHeight = a.VideoHeight();
+  for (uint32_t& pixel : gGraph.savedFrame) {
+    pixel |= 0xFF000000u;  // kept as X8R8G8B8
+  }
+  gGraph.savedWidth = a.CaptureWidth();
+  gGraph.savedHeight = a.CaptureHeight();
 }
 
 // Releases the presenter and the decoder (stopping its thread).
@@ -193,7 +205,7 @@ bool MovieCaptureNow() {
 
 void MovieGetLastFrame(const uint32_t** pixels, uint32_t* width, uint32_t* height) {
   if (gGraph.savedFrame.empty()) {
-    *pixels = kBlackFrame;
+    *pixels = kBlackFrame.data();
     *width = kDefaultFrameSide;
     *height = kDefaultFrameSide;
     return;
@@ -208,7 +220,9 @@ bool MovieCopyLastFrame(host::GfxSurface* destination) {
   uint32_t width;
   uint32_t height;
   MovieGetLastFrame(&pixels, &width, &height);
-  const int32_t result = Gs_LoadSurfaceFromMemory(destination, pixels, width, height);
+  host::GfxDevice* device = Gs_GetDevice();
+  const int32_t result = device != nullptr ? device->LoadSurfaceFromMemory(destination, pixels, width, height)
+                                           : MOVIE_ERR_INVALIDCALL;
   return result != MOVIE_ERR_INVALIDCALL && result != MOVIE_ERR_INVALIDDATA;
 }
 

@@ -2,7 +2,6 @@
 
 #include "host/MovieAudio.h"
 #include "tests/support/MovieFixture.h"
-#include "win32/MovieAllocator.h"
 #include "win32/WinMovie.h"
 
 #include <gtest/gtest.h>
@@ -102,10 +101,7 @@ TEST_F(CriSofdecTest, OpeningWhileAnotherMovieIsOpenClosesItAndTheNewOneKeepsPla
   EXPECT_EQ(player_.GetIndex(), 1);
   EXPECT_EQ(player_.IsPlaying(), 0) << "reset by the close";
   player_.Start(0);
-  ASSERT_TRUE(ServeUntil([] {
-    const VMR9Control::CAllocator* a = MovieGraphAllocator();
-    return a != nullptr && (a->Scene().picture[0] & 0xFF) > 0xF0;  // blue: the second movie
-  }));
+  ASSERT_TRUE(ServeUntil([] { return Near(BackBufferPixel(), 0x0000FF); })) << "blue: the second movie";
   EXPECT_NE(MovieGetState(), 0) << "the first movie's stop request did not end the second";
 }
 

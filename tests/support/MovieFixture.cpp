@@ -1,10 +1,12 @@
 #include "tests/support/MovieFixture.h"
 
 #include "game/GameMain.h"
+#include "gs/GsDevice.h"
 #include "tests/support/PlatformReset.h"
 #include "win32/WinClock.h"
 #include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
+#include "win32/WinWindow.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -22,12 +24,18 @@ void MovieFixture::SetUp() {
   }();
   // The vertical-blank hook lets each game frame's wait pass; it is removed again after the test.
   WinSetFrameHook(gameHook);
+  WinSetDisplaySettings(640, 480, true);
+  ASSERT_NE(WinCreateMainWindow(640, 480), nullptr);
+  ASSERT_GE(Gs_Startup(WinGetMainWindow()), 0);
+  ASSERT_NE(Gs_GetDevice(), nullptr);
   setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
   dir_.Write("registry.ini", "[SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition]\nmov=string:" + dir_.path() + "\n");
   WinReadRegistry();
 }
 
 void MovieFixture::TearDown() {
+  MovieResetForTest();
+  Gs_Shutdown();
   ResetPlatform();
   WinSetFrameHook(nullptr);
   unsetenv("GRM3SE_REGISTRY");
@@ -41,6 +49,27 @@ void MovieFixture::WriteClip(const std::string& stem, const MovieClip& clip) {
 
 void MovieFixture::WriteFile(const std::string& stem, const std::string& bytes) {
   dir_.Write("mov/" + stem + ".mpg", bytes);
+}
+
+uint32_t MovieFixture::BackBufferPixel(uint32_t x, uint32_t y) {
+  host::GfxDevice* device = Gs_GetDevice();
+  host::GfxSurface* back = nullptr;
+  uint32_t pixel = 0;
+  if (device != nullptr && device->GetBackBuffer(&back) >= 0) {
+    device->ReadPixels(back, x, y, 1, 1, &pixel);
+    back->Release();
+  }
+  return pixel & 0xFFFFFF;
+}
+
+bool MovieFixture::Near(uint32_t pixel, uint32_t rgb, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
+    if (d < -tolerance || d > tolerance) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool MovieFixture::ServeUntilState(int state, int milliseconds) {

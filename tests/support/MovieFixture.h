@@ -1,6 +1,6 @@
 #pragma once
-// A movie folder for playback tests, with the game set up (once per process) so that the
-// presenter's game frames run: a temporary folder set as the registry's movie folder, clips
+// A movie folder for playback tests, with the main window at 640 x 480, the game's device on it,
+// and the game set up (once per process) so that the presenter's game frames run: a temporary folder set as the registry's movie folder, clips
 // written into its "mov" folder, a fake clock, and helpers that drive the movie service the way
 // the frame step does (waiting in real time for the decoder's thread).
 #include "tests/support/FakeClock.h"
@@ -16,6 +16,12 @@
 namespace test {
 
 class MovieFixture : public ::testing::Test {
+ public:
+  // The back buffer's pixel at (x, y), 0xRRGGBB.
+  static uint32_t BackBufferPixel(uint32_t x = 320, uint32_t y = 240);
+  // True when every channel lies within `tolerance` of the expected 0xRRGGBB colour.
+  static bool Near(uint32_t pixel, uint32_t rgb, int tolerance = 8);
+
  protected:
   void SetUp() override;
   void TearDown() override;

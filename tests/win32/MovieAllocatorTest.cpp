@@ -1,5 +1,7 @@
 #include "win32/MovieAllocator.h"
 
+#include "gs/GsDevice.h"
+#include "tests/support/MovieFixture.h"
 #include "tests/support/PlatformReset.h"
 
 #include <gtest/gtest.h>
@@ -11,15 +13,12 @@ namespace {
 using VMR9Control::AllocationInfo;
 using VMR9Control::CAllocator;
 
-const CAllocator* gPresenter = nullptr;
 uint32_t gCallbacks = 0;
 uint32_t gPixelSeenByGameFrame = 0;
 
 uint32_t CountGameFrame() {
   ++gCallbacks;
-  if (gPresenter != nullptr) {
-    gPixelSeenByGameFrame = gPresenter->Scene().picture[0];
-  }
+  gPixelSeenByGameFrame = test::MovieFixture::BackBufferPixel();
   return gCallbacks;
 }
 
@@ -48,28 +47,28 @@ TEST_F(MovieAllocatorTest, TheTextureHasPowerOfTwoSidesAndTheQuadFollowsThePictu
     int32_t result = -1;
     CAllocator allocator(&result, nullptr, nullptr, nullptr, CountGameFrame);
     ASSERT_EQ(result, MOVIE_S_OK);
-    EXPECT_EQ(allocator.Scene().quad[0].z, 2.0f) << "behind everything until sized";
+    EXPECT_EQ(allocator.Quad()[0].z, 2.0f) << "behind everything until sized";
     AllocationInfo info{0, c.width, c.height};
     const uint32_t buffers = 3;
     ASSERT_EQ(allocator.InitializeDevice(&info, &buffers), MOVIE_S_OK) << c.name;
     EXPECT_EQ(info.width, c.textureWidth) << c.name;
     EXPECT_EQ(info.height, c.textureHeight) << c.name;
     EXPECT_EQ(info.flags, VMR9Control::ALLOC_TEXTURE_SURFACE) << c.name;
-    const GsMovieScene& s = allocator.Scene();
-    EXPECT_EQ(s.textureWidth, c.textureWidth);
-    EXPECT_EQ(s.textureHeight, c.textureHeight);
+    EXPECT_EQ(allocator.TextureWidth(), c.textureWidth);
+    EXPECT_EQ(allocator.TextureHeight(), c.textureHeight);
     // Strip order: top-left, bottom-left, top-right, bottom-right.
     const float expected[4][4] = {{-1.0f, c.y, 0.0f, c.vTop},
                                   {-1.0f, -c.y, 0.0f, c.vBottom},
                                   {1.0f, c.y, c.u, c.vTop},
                                   {1.0f, -c.y, c.u, c.vBottom}};
+    const VMR9Control::MovieVertex* q = allocator.Quad();
     for (int i = 0; i < 4; ++i) {
-      EXPECT_EQ(s.quad[i].x, expected[i][0]) << c.name << " vertex " << i;
-      EXPECT_NEAR(s.quad[i].y, expected[i][1], 1e-4) << c.name << " vertex " << i;
-      EXPECT_EQ(s.quad[i].z, 0.0f) << c.name << " vertex " << i;
-      EXPECT_EQ(s.quad[i].color, 0xFFFFFFFFu);
-      EXPECT_NEAR(s.quad[i].u, expected[i][2], 1e-4) << c.name << " vertex " << i;
-      EXPECT_NEAR(s.quad[i].v, expected[i][3], 1e-4) << c.name << " vertex " << i;
+      EXPECT_EQ(q[i].x, expected[i][0]) << c.name << " vertex " << i;
+      EXPECT_NEAR(q[i].y, expected[i][1], 1e-4) << c.name << " vertex " << i;
+      EXPECT_EQ(q[i].z, 0.0f) << c.name << " vertex " << i;
+      EXPECT_EQ(q[i].color, 0xFFFFFFFFu);
+      EXPECT_NEAR(q[i].u, expected[i][2], 1e-4) << c.name << " vertex " << i;
+      EXPECT_NEAR(q[i].v, expected[i][3], 1e-4) << c.name << " vertex " << i;
     }
   }
 }
@@ -85,52 +84,63 @@ TEST_F(MovieAllocatorTest, PicturesBeyondTheTextureLimitsOrWithoutSizeAreRefused
     AllocationInfo info{0, c.width, c.height};
     const uint32_t buffers = 1;
     EXPECT_EQ(allocator.InitializeDevice(&info, &buffers), MOVIE_E_FAIL) << c.name;
-    EXPECT_EQ(allocator.Scene().picture, nullptr) << c.name;
-    host::MovieFrame frame{nullptr, c.width, c.height, 0};
-    EXPECT_EQ(allocator.PresentImage(&frame), MOVIE_E_POINTER) << c.name;
+    EXPECT_EQ(allocator.TextureWidth(), 0u) << c.name;
   }
   int32_t result = -1;
   CAllocator allocator(&result, nullptr, nullptr, nullptr, CountGameFrame);
   AllocationInfo info{0, 64, 48};
   EXPECT_EQ(allocator.InitializeDevice(&info, nullptr), MOVIE_E_POINTER);
+  EXPECT_EQ(allocator.StartPresenting(), MOVIE_E_FAIL) << "no device";
+  const std::vector<uint32_t> pixels(64 * 48, 0xFFFFFFFF);
+  host::MovieFrame frame{pixels.data(), 64, 48, 0};
+  EXPECT_EQ(allocator.PresentImage(&frame), MOVIE_E_FAIL) << "nothing to draw on";
+  EXPECT_EQ(gCallbacks, 1u) << "the game frame still runs";
   CAllocator withoutCallback(&result, nullptr, nullptr, nullptr, nullptr);
   EXPECT_EQ(result, MOVIE_E_INVALIDARG);
-  EXPECT_EQ(withoutCallback.StartPresenting(), MOVIE_E_FAIL) << "no device";
 }
 
-TEST_F(MovieAllocatorTest, EachPresentRunsOneGameFrameBeforeTheVideoIsDrawnAndCapturesThePicture) {
+class MovieAllocatorDeviceTest : public test::MovieFixture {
+ protected:
+  void SetUp() override {
+    MovieFixture::SetUp();
+    gCallbacks = 0;
+  }
+};
+
+TEST_F(MovieAllocatorDeviceTest, EachPresentRunsOneGameFrameThenDrawsTheLetterboxedVideoAndCapturesIt) {
   int32_t result = -1;
-  CAllocator allocator(&result, nullptr, nullptr, nullptr, CountGameFrame);
-  gPresenter = &allocator;
-  AllocationInfo info{0, 3, 2};
+  CAllocator allocator(&result, nullptr, Gs_GetDirect3D(), Gs_GetDevice(), CountGameFrame);
+  ASSERT_EQ(result, MOVIE_S_OK);
+  EXPECT_EQ(allocator.StartPresenting(), MOVIE_S_OK);
+  AllocationInfo info{0, 64, 48};
   const uint32_t buffers = 1;
   ASSERT_EQ(allocator.InitializeDevice(&info, &buffers), MOVIE_S_OK);
-  ASSERT_EQ(info.width, 4u);
-  ASSERT_EQ(info.height, 2u);
+  ASSERT_EQ(allocator.CaptureWidth(), 640u);
+  ASSERT_EQ(allocator.CaptureHeight(), 480u);
 
-  const std::vector<uint32_t> first = {0xFF110000, 0xFF220000, 0xFF330000, 0xFF440000, 0xFF550000, 0xFF660000};
-  const std::vector<uint32_t> second = {0xFF000011, 0xFF000022, 0xFF000033, 0xFF000044, 0xFF000055, 0xFF000066};
-  host::MovieFrame frame{first.data(), 3, 2, 0};
-  EXPECT_EQ(allocator.PresentImage(&frame), MOVIE_S_OK);
+  const std::vector<uint32_t> red(64 * 48, 0xFFFF0000);
+  const std::vector<uint32_t> green(64 * 48, 0xFF00FF00);
+  host::MovieFrame frame{red.data(), 64, 48, 0};
+  ASSERT_EQ(allocator.PresentImage(&frame), MOVIE_S_OK);
   EXPECT_EQ(gCallbacks, 1u);
-  EXPECT_EQ(gPixelSeenByGameFrame, 0xFF000000u) << "the game frame runs before the video is drawn";
-  // The picture sits in the top-left of the 4 x 2 texture; the column beyond it stays black.
-  const uint32_t* t = allocator.Scene().picture;
-  EXPECT_EQ(std::vector<uint32_t>(t, t + 8), (std::vector<uint32_t>{0xFF110000, 0xFF220000, 0xFF330000, 0xFF000000,
-                                                                     0xFF440000, 0xFF550000, 0xFF660000, 0xFF000000}));
-  EXPECT_EQ(allocator.Capture(), first);
-  EXPECT_EQ(allocator.Scene().glyphCount, 0u);
+  // The quad spans y from -0.733 to 0.733: screen rows 64 to 416, the whole width.
+  const struct Probe {
+    uint32_t x, y, rgb;
+  } probes[] = {{320, 240, 0xFF0000}, {2, 70, 0xFF0000}, {637, 410, 0xFF0000}, {320, 40, 0x000000}, {320, 450, 0x000000}};
+  for (const Probe& p : probes) {
+    EXPECT_TRUE(Near(BackBufferPixel(p.x, p.y), p.rgb)) << p.x << "," << p.y << " " << std::hex << BackBufferPixel(p.x, p.y);
+    EXPECT_TRUE(Near(allocator.Capture()[p.y * 640 + p.x] & 0xFFFFFF, p.rgb)) << "captured " << p.x << "," << p.y;
+  }
 
-  frame.pixels = second.data();
-  EXPECT_EQ(allocator.PresentImage(&frame), MOVIE_S_OK);
+  frame.pixels = green.data();
+  ASSERT_EQ(allocator.PresentImage(&frame), MOVIE_S_OK);
   EXPECT_EQ(gCallbacks, 2u);
-  EXPECT_EQ(gPixelSeenByGameFrame, 0xFF110000u);
-  EXPECT_EQ(allocator.Capture(), second);
+  EXPECT_TRUE(Near(gPixelSeenByGameFrame, 0xFF0000)) << "the game frame runs before the new picture is drawn";
+  EXPECT_TRUE(Near(BackBufferPixel(), 0x00FF00));
+  EXPECT_TRUE(Near(allocator.Capture()[240 * 640 + 320] & 0xFFFFFF, 0x00FF00));
 
-  host::MovieFrame wrongSize{second.data(), 2, 3, 0};
+  host::MovieFrame wrongSize{green.data(), 48, 64, 0};
   EXPECT_EQ(allocator.PresentImage(&wrongSize), MOVIE_E_INVALIDARG);
-  EXPECT_EQ(allocator.Capture(), second);
-  gPresenter = nullptr;
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "gs/GsDevice.h"
 #include "host/MovieAudio.h"
 #include "tests/support/MovieFixture.h"
 #include "win32/MovieAllocator.h"
@@ -12,12 +13,11 @@
 namespace {
 
 uint32_t gCallbacks = 0;
-std::vector<uint32_t> gPictureAtCallback;  // first texel before each present
+std::vector<uint32_t> gPictureAtCallback;  // the screen's centre when each game frame runs
 
 uint32_t CountGameFrame() {
   ++gCallbacks;
-  const VMR9Control::CAllocator* a = MovieGraphAllocator();
-  gPictureAtCallback.push_back(a != nullptr ? a->Scene().picture[0] : 0);
+  gPictureAtCallback.push_back(test::MovieFixture::BackBufferPixel());
   return gCallbacks;
 }
 
@@ -27,16 +27,6 @@ struct LastFrame {
   uint32_t height = 0;
   LastFrame() { MovieGetLastFrame(&pixels, &width, &height); }
 };
-
-bool Near(uint32_t pixel, uint32_t rgb) {
-  for (int shift : {16, 8, 0}) {
-    const int d = static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF);
-    if (d < -6 || d > 6) {
-      return false;
-    }
-  }
-  return true;
-}
 
 class MovieGraphTest : public test::MovieFixture {
  protected:
@@ -59,7 +49,6 @@ TEST_F(MovieGraphTest, BeforeAnyMovieTheLastFrameIsSixteenBySixteenBlack) {
   for (uint32_t i = 0; i < last.width * last.height; ++i) {
     EXPECT_EQ(last.pixels[i] & 0xFFFFFF, 0u) << i;
   }
-  EXPECT_TRUE(MovieCopyLastFrame(nullptr));
   EXPECT_EQ(MovieIsPlaying(), 0) << "no graph";
   EXPECT_EQ(MovieIsActive(), 0);
 }
@@ -68,7 +57,7 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
   test::MovieClip clip;
   clip.colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
   WriteClip("clip", clip);
-  MoviePlay(nullptr, nullptr, Path("clip").c_str(), CountGameFrame);
+  MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), Path("clip").c_str(), CountGameFrame);
   EXPECT_EQ(MovieIsActive(), 1);
   EXPECT_EQ(MovieIsPlaying(), 0) << "opening: playing once the first picture is decoded";
   ASSERT_TRUE(ServeGraphUntil([] { return MovieIsPlaying() != 0; }));
@@ -76,9 +65,10 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
 
   for (size_t i = 0; i < clip.colors.size(); ++i) {
     ASSERT_TRUE(ServeGraphUntil([i] { return gCallbacks == i + 1; })) << "frame " << i;
-    const GsMovieScene& scene = MovieGraphAllocator()->Scene();
-    EXPECT_TRUE(Near(scene.picture[0], clip.colors[i])) << "frame " << i << " " << std::hex << scene.picture[0];
-    EXPECT_TRUE(Near(scene.picture[47 * 64 + 63], clip.colors[i])) << "frame " << i;
+    // Read back from the device: the video fills the screen's width between the letterbox bars.
+    EXPECT_TRUE(Near(BackBufferPixel(320, 240), clip.colors[i])) << "frame " << i << " " << std::hex << BackBufferPixel();
+    EXPECT_TRUE(Near(BackBufferPixel(5, 100), clip.colors[i])) << "frame " << i;
+    EXPECT_TRUE(Near(BackBufferPixel(320, 20), 0x000000)) << "frame " << i;
     if (i > 0) {
       EXPECT_TRUE(Near(gPictureAtCallback[i], clip.colors[i - 1])) << "the game frame runs before the new picture";
     }
@@ -93,18 +83,38 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
   MovieClose(nullptr);
   EXPECT_EQ(MovieIsActive(), 0);
   const LastFrame last;
-  ASSERT_EQ(last.width, 64u);
-  ASSERT_EQ(last.height, 48u);
-  EXPECT_TRUE(Near(last.pixels[0], 0xFFFF00));
-  EXPECT_TRUE(Near(last.pixels[64 * 48 - 1], 0xFFFF00));
-  EXPECT_TRUE(MovieCopyLastFrame(nullptr));
+  ASSERT_EQ(last.width, 640u) << "the presented picture, bars and all";
+  ASSERT_EQ(last.height, 480u);
+  EXPECT_TRUE(Near(last.pixels[240 * 640 + 320] & 0xFFFFFF, 0xFFFF00));
+  EXPECT_TRUE(Near(last.pixels[20 * 640 + 320] & 0xFFFFFF, 0x000000));
+  EXPECT_EQ(last.pixels[0] >> 24, 0xFFu);
+  EXPECT_FALSE(MovieCopyLastFrame(nullptr)) << "no surface to load into";
+  // Loaded into a texture of the game's device, scaled to its size.
+  host::GfxTexture* texture = nullptr;
+  ASSERT_GE(Gs_GetDevice()->CreateTexture(64, 64, 1, host::GFX_USAGE_RENDER_TARGET, host::GFX_FORMAT_A8R8G8B8,
+                                          host::GFX_POOL_DEFAULT, &texture),
+            0);
+  host::GfxSurface* surface = nullptr;
+  ASSERT_GE(texture->GetSurfaceLevel(0, &surface), 0);
+  // The device keeps a surface's pixels only once it has been a render target.
+  Gs_GetDevice()->SetRenderTarget(0, surface);
+  Gs_GetDevice()->Clear(host::GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+  EXPECT_TRUE(MovieCopyLastFrame(surface));
+  uint32_t centre = 0;
+  uint32_t top = 0;
+  Gs_GetDevice()->ReadPixels(surface, 32, 32, 1, 1, &centre);
+  Gs_GetDevice()->ReadPixels(surface, 32, 1, 1, 1, &top);
+  EXPECT_TRUE(Near(centre & 0xFFFFFF, 0xFFFF00)) << std::hex << centre;
+  EXPECT_TRUE(Near(top & 0xFFFFFF, 0x000000)) << std::hex << top;
+  surface->Release();
+  texture->Release();
 }
 
 TEST_F(MovieGraphTest, APausedGraphPresentsNothingUntilItRunsAgain) {
   test::MovieClip clip;
   clip.colors = {0x101010, 0x808080, 0xF0F0F0};
   WriteClip("clip", clip);
-  MoviePlay(nullptr, nullptr, Path("clip").c_str(), CountGameFrame);
+  MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), Path("clip").c_str(), CountGameFrame);
   ASSERT_TRUE(ServeGraphUntil([] { return gCallbacks == 1; }));
   MoviePauseGraph();
   clock_.Advance(10 * test::kMovieClipFrameMs);
@@ -122,7 +132,7 @@ TEST_F(MovieGraphTest, VolumeReachesTheMovieSoundOnlyWhileAGraphExists) {
   test::MovieClip clip;
   clip.colors = {0x000000, 0x000000};
   WriteClip("clip", clip);
-  MoviePlay(nullptr, nullptr, Path("clip").c_str(), CountGameFrame);
+  MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), Path("clip").c_str(), CountGameFrame);
   MovieSetGraphVolume(-3000);
   EXPECT_EQ(host::MovieAudioVolume(), -3000);
 }
@@ -150,7 +160,7 @@ TEST_F(MovieGraphTest, FilesThatCannotBePlayedNeverPlayAndNeverHang) {
                {"header only", Path("head")},
                {"wider than a texture may be", Path("wide")}};
   for (const Case& c : cases) {
-    MoviePlay(nullptr, nullptr, c.path.c_str(), CountGameFrame);
+    MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), c.path.c_str(), CountGameFrame);
     EXPECT_EQ(MovieIsActive(), 1) << c.name;
     for (int step = 0; step < 200; ++step) {
       MovieServeGraph();

@@ -15,10 +15,8 @@ namespace {
 
 class WinMovieTest : public test::MovieFixture {};
 
-uint32_t FirstTexel() {
-  const VMR9Control::CAllocator* a = MovieGraphAllocator();
-  return a != nullptr && a->Scene().picture != nullptr ? a->Scene().picture[0] & 0xFFFFFF : 0;
-}
+// The screen's centre, where every clip's picture shows.
+uint32_t Shown() { return test::MovieFixture::BackBufferPixel(); }
 
 TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVideoFrame) {
   test::MovieClip clip;
@@ -36,7 +34,7 @@ TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVi
   std::vector<int> states;
   uint32_t gameThreadFrames = 0;
   uint32_t presented = 0;
-  uint32_t shown = FirstTexel();
+  uint32_t shown = Shown();
   for (int step = 0; step < 20000; ++step) {
     const int state = MovieGetState();
     if (states.empty() || states.back() != state) {
@@ -49,8 +47,8 @@ TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVi
       ++gameThreadFrames;
     }
     WinFrameStep();
-    if (FirstTexel() != shown) {
-      shown = FirstTexel();
+    if (!Near(Shown(), shown)) {
+      shown = Shown();
       ++presented;
       clock_.Advance(test::kMovieClipFrameMs);
     }
@@ -132,17 +130,17 @@ TEST_F(WinMovieTest, TheQuitPromptHoldsAnActiveMovieAndRunsItAgainOnNo) {
   clip.colors = {0x111111, 0x999999, 0xEEEEEE};
   WriteClip("clip", clip);
   MovieStart("clip.sfd");
-  ASSERT_TRUE(ServeUntil([] { return FirstTexel() != 0; }));
-  const uint32_t first = FirstTexel();
+  ASSERT_TRUE(ServeUntil([] { return Shown() != 0; }));
+  const uint32_t first = Shown();
   WinRequestQuit();
   WinQuitPromptStep(WinPromptInput{false, false, false});
   EXPECT_TRUE(WinQuitPausedMovie());
   clock_.Advance(5 * test::kMovieClipFrameMs);
-  EXPECT_FALSE(ServeUntil([first] { return FirstTexel() != first; }, 100)) << "held by the prompt";
+  EXPECT_FALSE(ServeUntil([first] { return Shown() != first; }, 100)) << "held by the prompt";
   WinQuitPromptStep(WinPromptInput{false, true, false});  // cancel: No
   WinQuitPromptStep(WinPromptInput{false, false, false});
   clock_.Advance(test::kMovieClipFrameMs);
-  EXPECT_TRUE(ServeUntil([first] { return FirstTexel() != first; }));
+  EXPECT_TRUE(ServeUntil([first] { return Shown() != first; }));
 }
 
 }  // namespace
