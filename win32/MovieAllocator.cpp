@@ -289,6 +289,20 @@ int32_t CAllocator::PresentImage(const host::MovieFrame* frame) {
   if (frame->width != videoWidth_ || frame->height != videoHeight_) {
     return MOVIE_E_INVALIDARG;
   }
+  // A device reset makes a new back buffer: draw into the one the device has now.
+  host::GfxSurface* current = nullptr;
+  if (device_->GetBackBuffer(&current) >= 0 && current != backBuffer_) {
+    ReleaseObject(backBuffer_);
+    backBuffer_ = current;
+    captureWidth_ = backBuffer_->Width();
+    captureHeight_ = backBuffer_->Height();
+    capture_.assign(static_cast<size_t>(captureWidth_) * captureHeight_, kOpaqueBlack);
+  } else {
+    ReleaseObject(current);
+  }
+  if (backBuffer_ == nullptr) {
+    return MOVIE_E_FAIL;
+  }
   device_->SetRenderTarget(0, backBuffer_);
   int32_t result = Upload(device_, videoStaging_, videoTexture_, frame->pixels, videoWidth_, videoHeight_);
   if (result >= 0) {
