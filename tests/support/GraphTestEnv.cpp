@@ -1,0 +1,89 @@
+#include "tests/support/GraphTestEnv.h"
+
+#include <cstring>
+
+#include "low/CPtxManager.h"
+#include "low/GraphArena.h"
+#include "low/GraphCVram.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
+#include "low/GraphPass.h"
+#include "low/LittleEndian.h"
+#include "win32/WinDebugLog.h"
+
+namespace test {
+
+void SelectDisplayMode(int entry, bool secondTable) {
+  GraphEnv& e = gGraphEnv;
+  const GraphDisplayMode& mode = gGraphDisplayModes[secondTable ? 1 : 0][entry];
+  e.frameInterval = 0;
+  e.initialised = 1;
+  e.videoStandard = secondTable ? 3 : 2;
+  e.interlace = mode.interlace;
+  e.frameFormat = mode.frameFormat;
+  e.depthFormat = mode.depthFormat;
+  e.workFormat = mode.workFormat;
+  e.width = mode.width;
+  e.height = mode.height;
+  e.displayHeight = mode.displayHeight;
+  e.bufferMode = mode.bufferMode;
+  e.mergeCircuit = 0;
+  e.mergeEnable = 1;
+  e.mergeAlpha = 0x80;
+  GraphSetOffsetCentered(0, 0, (e.height - e.displayHeight) / 2);
+  GraphSetOffsetDirect(0, 0);
+}
+
+void StartGraphics() {
+  std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
+  SelectDisplayMode(1, false);
+  GraphAttachRegisters(nullptr);
+  GraphSetupFrameBuffers(1);
+  GraphSetClearColor(0, 0, 0, 0);
+  GraphResetTransAlpha();
+  GraphCreatePackets();
+  gVram.Init();
+  gPtxManager.Reset();
+  GraphResetPasses();
+  gVram.ResetTransferSlots();
+  GraphResetOtLists();
+  WinDebugLogClear();
+}
+
+std::vector<ChainRun> WalkBucketChain() {
+  std::vector<ChainRun> runs;
+  uint32_t address = GraphBucketHead();
+  for (int steps = 0; steps < 100000; ++steps) {
+    const uint8_t* tag = GraphPointer(address, 16);
+    if (tag == nullptr) {
+      break;
+    }
+    const uint32_t word = LeRead32(tag);
+    const uint32_t id = (word >> 28) & 7;
+    const uint32_t qwc = word & 0xFFFF;
+    if (qwc > 0) {
+      runs.push_back({address + 16, qwc});
+    }
+    if (id == GRAPH_DMA_END) {
+      break;
+    }
+    address = id == GRAPH_DMA_NEXT ? LeRead32(tag + 4) : address + 16 * (qwc + 1);
+  }
+  return runs;
+}
+
+std::vector<uint64_t> ChainRegisterValues(uint8_t reg) {
+  std::vector<uint64_t> values;
+  for (const ChainRun& run : WalkBucketChain()) {
+    const uint8_t* q = GraphPointer(run.address, run.quadwords * 16);
+    // The first quadword of a run is its GIF tag; A+D writes follow.
+    for (uint32_t i = 1; q != nullptr && i < run.quadwords; ++i) {
+      if (LeRead64(q + i * 16 + 8) == reg) {
+        values.push_back(LeRead64(q + i * 16));
+      }
+    }
+  }
+  return values;
+}
+
+}  // namespace test
