@@ -338,8 +338,8 @@ void Convert(ConvertFrame& f, const uint8_t* record, uint32_t recordAddress, uin
     return;
   }
 
-  RegList regs(count - 1);
-  regs.Put(GS_PRIM, f.primBits | c.prim | (f.context ? 1u << 9 : 0u));
+  // REGLIST packing: a GIF tag carrying PRIM, then the register values two to a quadword.
+  RegList regs((count - 1) * 2);
   switch (c.layout) {
     case LAYOUT_TILE: {
       const int16_t x = S16(record + 16), y = S16(record + 18);
@@ -376,14 +376,18 @@ void Convert(ConvertFrame& f, const uint8_t* record, uint32_t recordAddress, uin
     default:
       break;
   }
-  PutGifTag(f, count - 1);
-  for (uint32_t i = 0; i < count - 1; ++i) {
-    if (i < regs.count()) {
-      PutAd(f, regs.reg(i), regs.value(i));
-    } else {
-      PutAd(f, GS_NOP, 0);
-    }
+  const uint32_t prim = f.primBits | c.prim | (f.context ? 1u << 9 : 0u);
+  uint64_t descriptors = 0;
+  for (uint32_t i = 0; i < regs.count() && i < 16; ++i) {
+    descriptors |= static_cast<uint64_t>(regs.reg(i) & 0xF) << (4 * i);
   }
+  uint8_t* tag = Out(f, f.out++);
+  LeWrite64(tag, GsGifTagLow(1, true, regs.count(), true, prim) | 1ull << 58);  // FLG 1: REGLIST
+  LeWrite64(tag + 8, descriptors);
+  for (uint32_t i = 0; i < (count - 1) * 2; ++i) {
+    LeWrite64(Out(f, f.out + i / 2) + (i % 2) * 8, i < regs.count() ? regs.value(i) : 0);
+  }
+  f.out += count - 1;
 }
 
 void ConvertPrimitive(ConvertFrame& f, const uint8_t* record, uint32_t address) {
