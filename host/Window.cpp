@@ -20,11 +20,16 @@ namespace {
 
 std::deque<Message> gQueue;
 WindowState* gMainWindow = nullptr;
+// Alt pressed and released with no other key between opens the window menu, as F10 does.
+bool gAltAlone = false;
 
 bool EnsureVideo() {
   if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
     return true;
   }
+  // Ctrl+C and SIGTERM end the process as they do any other program, rather than arriving as a
+  // close request that waits on the quit prompt.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     return false;
   }
@@ -73,6 +78,22 @@ void TranslateSystemEvents() {
           default:
             break;
         }
+        break;
+      case SDL_KEYDOWN:
+        if (event.key.repeat != 0) {
+          break;
+        }
+        gAltAlone = event.key.keysym.scancode == SDL_SCANCODE_LALT || event.key.keysym.scancode == SDL_SCANCODE_RALT;
+        if (event.key.keysym.scancode == SDL_SCANCODE_F10) {
+          Push(gMainWindow, MSG_SYSTEM_COMMAND, SYSTEM_COMMAND_KEY_MENU, 0);
+        }
+        break;
+      case SDL_KEYUP:
+        if (gAltAlone &&
+            (event.key.keysym.scancode == SDL_SCANCODE_LALT || event.key.keysym.scancode == SDL_SCANCODE_RALT)) {
+          Push(gMainWindow, MSG_SYSTEM_COMMAND, SYSTEM_COMMAND_KEY_MENU, 0);
+        }
+        gAltAlone = false;
         break;
       default:
         break;
@@ -174,6 +195,20 @@ void ActivateMainWindow(WindowHandle window) {
     return;
   }
   SDL_RaiseWindow(window->sdl);
+}
+
+bool IsMainWindowActive(WindowHandle window) {
+  if (window == nullptr) {
+    return false;
+  }
+  const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+  // Headless drivers have no other window to give the focus to, and never report it: there the
+  // shown window counts as the active one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver != nullptr && (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+    return (flags & SDL_WINDOW_SHOWN) != 0;
+  }
+  return (flags & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 const char* GetWindowTitle(WindowHandle window) { return window ? window->title.c_str() : ""; }

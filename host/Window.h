@@ -51,6 +51,9 @@ void GetClientSize(WindowHandle window, int* clientWidth, int* clientHeight);
 void SetFullScreen(WindowHandle window, bool fullScreen);
 bool IsFullScreen(WindowHandle window);
 void ActivateMainWindow(WindowHandle window);  // raise and take the keyboard focus
+// True while the window has the keyboard focus (it is the active window). Without a display
+// (offscreen video) the shown window is the active one.
+bool IsMainWindowActive(WindowHandle window);
 const char* GetWindowTitle(WindowHandle window);
 
 // Queues a message behind those already waiting.

@@ -1,5 +1,7 @@
 #include "low/EngineDma.h"
 
+void DmaUpdate() {}  // not built yet
+
 // not built yet
 bool cpDmaAddQueue(unsigned, int) { return false; }
 

@@ -1,2 +1,4 @@
 // The game program's entry.
-int main() { return 0; }
+#include "win32/WinMain.h"
+
+int main() { return WinMain(); }

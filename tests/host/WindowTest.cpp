@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <vector>
 
 namespace {
@@ -53,6 +55,56 @@ TEST(Window, PostedMessagesArriveInOrderAndSentOnesRunAtOnce) {
   EXPECT_EQ(message.id, host::MSG_QUIT);
   EXPECT_EQ(message.window, nullptr);
   EXPECT_FALSE(host::PeekWindowMessage(&message));
+  host::DestroyMainWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+void PushKey(Uint32 type, SDL_Scancode scancode) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.keysym.scancode = scancode;
+  SDL_PushEvent(&event);
+}
+
+TEST(Window, AltAloneOrF10AsksForTheWindowMenu) {
+  host::WindowHandle window = host::CreateMainWindow("Title", 640, 480, RecordingProc);
+  ASSERT_NE(window, nullptr);
+  host::Message message{};
+  while (host::PeekWindowMessage(&message)) {
+  }
+  const auto menuRequests = [&]() {
+    int count = 0;
+    while (host::PeekWindowMessage(&message)) {
+      count += message.id == host::MSG_SYSTEM_COMMAND && message.param1 == host::SYSTEM_COMMAND_KEY_MENU;
+    }
+    return count;
+  };
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LALT);
+  EXPECT_EQ(menuRequests(), 1);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_F10);
+  EXPECT_EQ(menuRequests(), 1);
+  // Alt used with another key (Alt+Enter) is no menu request.
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RALT);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_RALT);
+  EXPECT_EQ(menuRequests(), 0);
+  host::DestroyMainWindow(window);
+}
+
+TEST(Window, WithoutADisplayTheShownWindowIsTheActiveOne) {
+  host::WindowHandle window = host::CreateMainWindow("Title", 640, 480, RecordingProc);
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(host::IsMainWindowActive(window));
+  host::ShowMainWindow(window, true);
+  EXPECT_TRUE(host::IsMainWindowActive(window));
+  host::ShowMainWindow(window, false);
+  EXPECT_FALSE(host::IsMainWindowActive(window));
+  EXPECT_FALSE(host::IsMainWindowActive(nullptr));
   host::DestroyMainWindow(window);
 }
 

@@ -1,0 +1,3 @@
+#include "game/GameSound.h"
+
+void PlayMenuSound(int) {}  // not built yet

@@ -1,0 +1,3 @@
+#include "high/CMessage.h"
+
+void CMessage::SetSpeedUp(int) {}  // not built yet

@@ -1,0 +1,3 @@
+#include "high/CView.h"
+
+void CView::InitCurrent() {}  // not built yet

@@ -1,0 +1,325 @@
+#include "host/Settings.h"
+
+#include "host/AtomicFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace host {
+
+namespace {
+
+// A settings file larger than this is not ours; it reads as missing.
+constexpr size_t SETTINGS_FILE_MAX = 1u << 20;
+
+enum class ValueType { Int32, String };
+
+struct Value {
+  std::string name;
+  ValueType type;
+  uint32_t number;
+  std::string text;
+};
+
+struct Section {
+  std::string path;
+  std::vector<Value> values;
+};
+
+bool SameText(const std::string& a, const char* b) {
+  const size_t length = std::strlen(b);
+  if (a.size() != length) {
+    return false;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string Trim(const std::string& s) {
+  size_t begin = 0;
+  size_t end = s.size();
+  while (begin < end && (s[begin] == ' ' || s[begin] == '\t')) ++begin;
+  while (end > begin && (s[end - 1] == ' ' || s[end - 1] == '\t' || s[end - 1] == '\r')) --end;
+  return s.substr(begin, end - begin);
+}
+
+bool ParseHex32(const std::string& text, uint32_t* out) {
+  if (text.empty() || text.size() > 8) {
+    return false;
+  }
+  uint32_t value = 0;
+  for (char c : text) {
+    uint32_t digit;
+    if (c >= '0' && c <= '9') digit = static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f') digit = static_cast<uint32_t>(c - 'a' + 10);
+    else if (c >= 'A' && c <= 'F') digit = static_cast<uint32_t>(c - 'A' + 10);
+    else return false;
+    value = value << 4 | digit;
+  }
+  *out = value;
+  return true;
+}
+
+bool Unescape(const std::string& text, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out->push_back(text[i]);
+      continue;
+    }
+    if (++i == text.size()) {
+      return false;
+    }
+    switch (text[i]) {
+      case '\\': out->push_back('\\'); break;
+      case 'n': out->push_back('\n'); break;
+      case 'r': out->push_back('\r'); break;
+      default: return false;
+    }
+  }
+  return true;
+}
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out.push_back(c); break;
+    }
+  }
+  return out;
+}
+
+// Reads and parses the whole file. False when it cannot be read (missing, unreadable, too big).
+bool LoadFile(const char* path, std::vector<Section>* sections) {
+  sections->clear();
+  struct stat info{};
+  std::string content;
+  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > SETTINGS_FILE_MAX ||
+      !ReadWholeFile(path, &content) || content.size() > SETTINGS_FILE_MAX) {
+    return false;
+  }
+
+  Section* current = nullptr;
+  size_t pos = 0;
+  while (pos < content.size()) {
+    size_t end = content.find('\n', pos);
+    if (end == std::string::npos) end = content.size();
+    const std::string line = Trim(content.substr(pos, end - pos));
+    pos = end + 1;
+    if (line.empty() || line[0] == ';' || line[0] == '#' || line.find('\0') != std::string::npos) {
+      continue;
+    }
+    if (line.front() == '[') {
+      current = nullptr;
+      if (line.size() < 3 || line.back() != ']') {
+        continue;
+      }
+      const std::string keyPath = line.substr(1, line.size() - 2);
+      for (Section& s : *sections) {
+        if (SameText(s.path, keyPath.c_str())) current = &s;
+      }
+      if (current == nullptr) {
+        sections->push_back(Section{keyPath, {}});
+        current = &sections->back();
+      }
+      continue;
+    }
+    const size_t equals = line.find('=');
+    if (current == nullptr || equals == std::string::npos || equals == 0) {
+      continue;
+    }
+    Value value{Trim(line.substr(0, equals)), ValueType::Int32, 0, {}};
+    const std::string data = line.substr(equals + 1);
+    if (data.rfind("dword:", 0) == 0) {
+      if (!ParseHex32(data.substr(6), &value.number)) continue;
+    } else if (data.rfind("string:", 0) == 0) {
+      value.type = ValueType::String;
+      if (!Unescape(data.substr(7), &value.text)) continue;
+    } else {
+      continue;
+    }
+    bool replaced = false;
+    for (Value& v : current->values) {
+      if (SameText(v.name, value.name.c_str())) {
+        v = value;  // a later line of the same name wins
+        replaced = true;
+      }
+    }
+    if (!replaced) current->values.push_back(value);
+  }
+  return true;
+}
+
+bool MakeFolders(const std::string& path) {
+  // Creates every missing folder above the file.
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    const std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool StoreFile(const std::string& path, const std::vector<Section>& sections) {
+  std::string text;
+  for (const Section& s : sections) {
+    text += "[" + s.path + "]\n";
+    for (const Value& v : s.values) {
+      if (v.type == ValueType::Int32) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%08x", v.number);
+        text += v.name + "=dword:" + hex + "\n";
+      } else {
+        text += v.name + "=string:" + Escape(v.text) + "\n";
+      }
+    }
+    text += "\n";
+  }
+  if (!MakeFolders(path)) {
+    return false;
+  }
+  return WriteFileAtomically(path, text);
+}
+
+const Section* FindSection(const std::vector<Section>& sections, const char* keyPath) {
+  for (const Section& s : sections) {
+    if (SameText(s.path, keyPath)) return &s;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+struct SettingsKey {
+  std::string filePath;
+  std::string keyPath;
+  bool writable;
+  Section snapshot;  // the values as of the open, or of the last write
+};
+
+size_t SettingsStorePath(char* out, size_t capacity) {
+  std::string path;
+  const char* overridden = std::getenv("GRM3SE_REGISTRY");
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const char* home = std::getenv("HOME");
+  if (overridden != nullptr && overridden[0] != '\0') {
+    path = overridden;
+  } else if (config != nullptr && config[0] == '/') {
+    path = std::string(config) + "/grm3se/registry.ini";
+  } else if (home != nullptr && home[0] == '/') {
+    path = std::string(home) + "/.config/grm3se/registry.ini";
+  }
+  if (path.empty() || out == nullptr || path.size() >= capacity) {
+    return 0;
+  }
+  std::memcpy(out, path.c_str(), path.size() + 1);
+  return path.size();
+}
+
+SettingsKey* OpenSettingsKey(const char* keyPath, bool writable) {
+  char path[4096];
+  // A key path holding a line break or a closing bracket could not be written back as a section.
+  if (keyPath == nullptr || keyPath[0] == '\0' || std::strpbrk(keyPath, "\n\r]") != nullptr ||
+      SettingsStorePath(path, sizeof path) == 0) {
+    return nullptr;
+  }
+  std::vector<Section> sections;
+  const bool loaded = LoadFile(path, &sections);
+  const Section* section = loaded ? FindSection(sections, keyPath) : nullptr;
+  if (section == nullptr && !writable) {
+    return nullptr;
+  }
+  return new SettingsKey{path, keyPath, writable, section ? *section : Section{keyPath, {}}};
+}
+
+void CloseSettingsKey(SettingsKey* key) { delete key; }
+
+namespace {
+
+const Value* FindValue(const SettingsKey* key, const char* name) {
+  if (key == nullptr || name == nullptr) return nullptr;
+  for (const Value& v : key->snapshot.values) {
+    if (SameText(v.name, name)) return &v;
+  }
+  return nullptr;
+}
+
+bool WriteValue(SettingsKey* key, const Value& value) {
+  if (key == nullptr || !key->writable || value.name.empty() ||
+      value.name.find_first_of("=\n\r[") != std::string::npos) {
+    return false;
+  }
+  // Read the file again so that values written meanwhile through other keys are kept.
+  std::vector<Section> sections;
+  LoadFile(key->filePath.c_str(), &sections);
+  Section* section = nullptr;
+  for (Section& s : sections) {
+    if (SameText(s.path, key->keyPath.c_str())) section = &s;
+  }
+  if (section == nullptr) {
+    sections.push_back(Section{key->keyPath, {}});
+    section = &sections.back();
+  }
+  bool replaced = false;
+  for (Value& v : section->values) {
+    if (SameText(v.name, value.name.c_str())) {
+      v = value;
+      replaced = true;
+    }
+  }
+  if (!replaced) section->values.push_back(value);
+  if (!StoreFile(key->filePath, sections)) {
+    return false;
+  }
+  key->snapshot = *section;
+  return true;
+}
+
+}  // namespace
+
+bool ReadSettingsInt32(SettingsKey* key, const char* name, uint32_t* value) {
+  const Value* v = FindValue(key, name);
+  if (v == nullptr || v->type != ValueType::Int32 || value == nullptr) {
+    return false;
+  }
+  *value = v->number;
+  return true;
+}
+
+bool ReadSettingsString(SettingsKey* key, const char* name, char* out, size_t capacity) {
+  const Value* v = FindValue(key, name);
+  if (v == nullptr || v->type != ValueType::String || out == nullptr || v->text.size() >= capacity) {
+    return false;
+  }
+  std::memcpy(out, v->text.c_str(), v->text.size() + 1);
+  return true;
+}
+
+bool WriteSettingsInt32(SettingsKey* key, const char* name, uint32_t value) {
+  return WriteValue(key, Value{name ? name : "", ValueType::Int32, value, {}});
+}
+
+bool WriteSettingsString(SettingsKey* key, const char* name, const char* value) {
+  return WriteValue(key, Value{name ? name : "", ValueType::String, 0, value ? value : ""});
+}
+
+}  // namespace host

@@ -1,0 +1,44 @@
+#pragma once
+// The settings store: named keys holding typed values, kept in one text file.
+//
+// It stands where the system registry stood: the game opens its key read-only and reads a few
+// values; the installer opens the same key for writing. The file (default
+// $XDG_CONFIG_HOME/grm3se/registry.ini, or the file the environment variable GRM3SE_REGISTRY
+// names) holds one section per key path and one typed line per value:
+//
+//   [SOFTWARE\MERIDO\Gravemourn 3 Special Edition]
+//   Language=dword:00000002
+//   mov=string:/srv/media
+//
+// Key paths and value names compare without regard to ASCII case. In strings, "\\", "\n" and
+// "\r" stand for a backslash, a line feed and a carriage return. Lines that do not parse are
+// ignored, so a damaged file reads as missing values. Every write replaces the whole file
+// atomically (temporary file, fsync, rename).
+#include <cstddef>
+#include <cstdint>
+
+namespace host {
+
+struct SettingsKey;
+
+// The file in use, resolved from the environment on each call.
+// Writes the path and returns its length, or 0 when no location can be found.
+size_t SettingsStorePath(char* out, size_t capacity);
+
+// Opens a key. A read-only open fails (null) when the file or the key does not exist; a writable
+// open creates the key on its first write.
+SettingsKey* OpenSettingsKey(const char* keyPath, bool writable);
+void CloseSettingsKey(SettingsKey* key);
+
+// Reads a 32-bit value. False (and *value untouched) when it is missing or not a 32-bit value.
+bool ReadSettingsInt32(SettingsKey* key, const char* name, uint32_t* value);
+
+// Reads a string value into out, zero-terminated. False (and out untouched) when it is missing,
+// not a string, or does not fit with its terminator in capacity bytes.
+bool ReadSettingsString(SettingsKey* key, const char* name, char* out, size_t capacity);
+
+// Store a value; false on a read-only key or when the file cannot be replaced.
+bool WriteSettingsInt32(SettingsKey* key, const char* name, uint32_t value);
+bool WriteSettingsString(SettingsKey* key, const char* name, const char* value);
+
+}  // namespace host

@@ -1,0 +1,143 @@
+#include "host/Settings.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr const char* kKey = "SOFTWARE\\MERIDO\\Gravemourn 3 Special Edition";
+
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    file_ = dir_.File("registry.ini");
+    setenv("GRM3SE_REGISTRY", file_.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("GRM3SE_REGISTRY"); }
+  test::TempDir dir_;
+  std::string file_;
+};
+
+TEST_F(Settings, ReadOnlyOpenOfAMissingFileOrKeyFails) {
+  EXPECT_EQ(host::OpenSettingsKey(kKey, false), nullptr);
+  dir_.Write("registry.ini", "[Other]\nA=dword:1\n");
+  EXPECT_EQ(host::OpenSettingsKey(kKey, false), nullptr);
+}
+
+TEST_F(Settings, WrittenValuesReadBackTypedAndWithoutRegardToCase) {
+  host::SettingsKey* writer = host::OpenSettingsKey(kKey, true);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(host::WriteSettingsInt32(writer, "Language", 2));
+  EXPECT_TRUE(host::WriteSettingsInt32(writer, "PatchVersion", 0xFFFFFFFFu));
+  EXPECT_TRUE(host::WriteSettingsString(writer, "mov", "C:\\media\nline two"));
+  EXPECT_TRUE(host::WriteSettingsInt32(writer, "language", 3));  // replaces, case aside
+  host::CloseSettingsKey(writer);
+
+  host::SettingsKey* key = host::OpenSettingsKey("software\\merido\\GRAVEMOURN 3 special edition", false);
+  ASSERT_NE(key, nullptr);
+  uint32_t value = 0;
+  EXPECT_TRUE(host::ReadSettingsInt32(key, "LANGUAGE", &value));
+  EXPECT_EQ(value, 3u);
+  EXPECT_TRUE(host::ReadSettingsInt32(key, "PatchVersion", &value));
+  EXPECT_EQ(value, 0xFFFFFFFFu);
+  char text[64];
+  EXPECT_TRUE(host::ReadSettingsString(key, "MOV", text, sizeof text));
+  EXPECT_STREQ(text, "C:\\media\nline two");
+
+  // Wrong type, missing, or too long for the buffer: nothing is written to the output.
+  value = 77;
+  EXPECT_FALSE(host::ReadSettingsInt32(key, "mov", &value));
+  EXPECT_FALSE(host::ReadSettingsInt32(key, "CdKeyVersion", &value));
+  EXPECT_EQ(value, 77u);
+  char small[5] = "keep";
+  EXPECT_FALSE(host::ReadSettingsString(key, "mov", small, sizeof small));
+  EXPECT_FALSE(host::ReadSettingsString(key, "Language", small, sizeof small));
+  EXPECT_STREQ(small, "keep");
+  // A read-only key refuses writes.
+  EXPECT_FALSE(host::WriteSettingsInt32(key, "Language", 5));
+  host::CloseSettingsKey(key);
+}
+
+TEST_F(Settings, WritesKeepOtherKeysAndLeaveNoTemporaryFiles) {
+  dir_.Write("registry.ini", "[Other]\nA=dword:0000000a\n");
+  host::SettingsKey* writer = host::OpenSettingsKey(kKey, true);
+  ASSERT_NE(writer, nullptr);
+  EXPECT_TRUE(host::WriteSettingsString(writer, "mov", "/srv/media"));
+  host::CloseSettingsKey(writer);
+  const std::string text = dir_.Read("registry.ini");
+  EXPECT_NE(text.find("[Other]\nA=dword:0000000a\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("mov=string:/srv/media\n"), std::string::npos) << text;
+  int entries = 0;
+  DIR* folder = opendir(dir_.path().c_str());
+  while (dirent* e = readdir(folder)) {
+    entries += e->d_name[0] != '.';
+  }
+  closedir(folder);
+  EXPECT_EQ(entries, 1);
+}
+
+TEST_F(Settings, DamagedLinesReadAsMissingValues) {
+  const struct Case {
+    const char* name;
+    std::string content;
+  } cases[] = {
+      {"bad hex", std::string("[") + kKey + "]\nLanguage=dword:12x4\n"},
+      {"too many digits", std::string("[") + kKey + "]\nLanguage=dword:123456789\n"},
+      {"no type", std::string("[") + kKey + "]\nLanguage=7\n"},
+      {"unclosed section", std::string("[") + kKey + "\nLanguage=dword:7\n"},
+      {"value before any section", "Language=dword:7\n[" + std::string(kKey) + "]\n"},
+      {"bad escape", std::string("[") + kKey + "]\nLanguage=string:a\\q\n"},
+      {"binary garbage", std::string("[") + kKey + "]\n\x01\xff\x00Language=dword:7\n\xfe\xfe"},
+  };
+  for (const Case& c : cases) {
+    dir_.Write("registry.ini", c.content);
+    host::SettingsKey* key = host::OpenSettingsKey(kKey, false);
+    uint32_t value = 99;
+    if (key != nullptr) {
+      EXPECT_FALSE(host::ReadSettingsInt32(key, "Language", &value)) << c.name;
+      host::CloseSettingsKey(key);
+    }
+    EXPECT_EQ(value, 99u) << c.name;
+  }
+}
+
+TEST_F(Settings, KeyPathsThatCannotBeWrittenBackAreRefused) {
+  EXPECT_EQ(host::OpenSettingsKey("a]b", true), nullptr);
+  EXPECT_EQ(host::OpenSettingsKey("a\nb", true), nullptr);
+  EXPECT_EQ(host::OpenSettingsKey("", true), nullptr);
+  host::SettingsKey* key = host::OpenSettingsKey(kKey, true);
+  EXPECT_FALSE(host::WriteSettingsInt32(key, "a=b", 1));
+  host::CloseSettingsKey(key);
+}
+
+TEST_F(Settings, StoreLocationFollowsTheEnvironment) {
+  char path[512];
+  ASSERT_GT(host::SettingsStorePath(path, sizeof path), 0u);
+  EXPECT_EQ(std::string(path), file_);
+  unsetenv("GRM3SE_REGISTRY");
+  setenv("XDG_CONFIG_HOME", "/cfg", 1);
+  ASSERT_GT(host::SettingsStorePath(path, sizeof path), 0u);
+  EXPECT_STREQ(path, "/cfg/grm3se/registry.ini");
+  unsetenv("XDG_CONFIG_HOME");
+  setenv("HOME", "/home/player", 1);
+  ASSERT_GT(host::SettingsStorePath(path, sizeof path), 0u);
+  EXPECT_STREQ(path, "/home/player/.config/grm3se/registry.ini");
+}
+
+TEST_F(Settings, AWriterCreatesTheMissingFolders) {
+  const std::string nested = dir_.File("a/b/registry.ini");
+  setenv("GRM3SE_REGISTRY", nested.c_str(), 1);
+  host::SettingsKey* key = host::OpenSettingsKey(kKey, true);
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(host::WriteSettingsInt32(key, "CdKeyVersion", 4));
+  host::CloseSettingsKey(key);
+  EXPECT_NE(dir_.Read("a/b/registry.ini").find("CdKeyVersion=dword:00000004"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "win32/WinMain.h"
+
+#include "host/InstanceLock.h"
+#include "host/ProgramPath.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+class WinMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1); }
+  void TearDown() override {
+    for (pid_t pid : children_) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    host::SetProgramPathForTest(nullptr);
+    unsetenv("XDG_RUNTIME_DIR");
+    unsetenv("GRM3SE_REGISTRY");
+  }
+
+  // Starts the game headless with its settings and lock files in the test's folder.
+  pid_t StartGame() {
+    setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    char* argv[] = {const_cast<char*>(GRM3SE_BINARY), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, GRM3SE_BINARY, nullptr, nullptr, argv, environ) != 0) {
+      return -1;
+    }
+    children_.push_back(pid);
+    return pid;
+  }
+
+  // Waits until a process holds the game's instance lock.
+  bool WaitForLock() {
+    char path[4096];
+    host::InstanceLockPath(GRM3SE_BINARY, path, sizeof path);
+    for (int i = 0; i < 500; ++i) {
+      const int fd = open(path, O_RDWR | O_CLOEXEC);
+      if (fd >= 0) {
+        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+        close(fd);
+        if (held) return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+
+  // The exit status, or -1 when the process is still running after the timeout.
+  int WaitForExit(pid_t pid, int milliseconds) {
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        std::erase(children_, pid);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+  }
+
+  test::TempDir dir_;
+  std::vector<pid_t> children_;
+};
+
+TEST_F(WinMainTest, ASecondStartExitsAtOnceWithStatus255) {
+  dir_.Write("registry.ini", "\x01\x02 not settings [[[\n");  // a damaged settings file changes nothing
+  const pid_t first = StartGame();
+  ASSERT_GT(first, 0);
+  ASSERT_TRUE(WaitForLock());
+  const pid_t second = StartGame();
+  ASSERT_GT(second, 0);
+  EXPECT_EQ(WaitForExit(second, 5000), 255);
+  // The first one still runs its frame loop.
+  EXPECT_EQ(WaitForExit(first, 300), -1);
+}
+
+TEST_F(WinMainTest, TheLockIsNamedAfterThePathWithBackslashesAsQuestionMarks) {
+  host::SetProgramPathForTest("/opt/a\\b/grm3se");
+  EXPECT_EQ(WinCheckSingleInstance(), 0);
+  EXPECT_EQ(host::AcquireInstanceLock("/opt/a?b/grm3se"), EWOULDBLOCK);
+  EXPECT_NE(WinCheckSingleInstance(), 0);
+  // A copy in another folder is not the same instance.
+  host::SetProgramPathForTest("/opt/c/grm3se");
+  EXPECT_EQ(WinCheckSingleInstance(), 0);
+}
+
+}  // namespace

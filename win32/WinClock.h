@@ -1,0 +1,4 @@
+#pragma once
+// The per-frame hook of the platform frame.
+
+void WinRunFrameHook();

@@ -1,0 +1,3 @@
+#include "win32/WinClock.h"
+
+void WinRunFrameHook() {}  // not built yet

@@ -1,0 +1,5 @@
+#pragma once
+// The streaming sound driver and its voices.
+
+void WinStreamDriverLoad();
+void WinStreamDriverRelease();
