@@ -4,5 +4,8 @@
 
 struct SVramTex;
 
-uint32_t Gs_LoadTextureFromSVRAM(const SVramTex* record);
-int Gs_UnloadTexture(const void* key);
+// A key is any pointer-sized value naming a picture.
+using GsTextureKey = uintptr_t;
+
+int Gs_UnloadTexture(GsTextureKey key);
+int32_t Gs_LoadTextureFromSVRAM(const SVramTex* record);

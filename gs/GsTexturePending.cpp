@@ -1,7 +1,7 @@
 #include "gs/GsTexture.h"
 
 // not built yet
-uint32_t Gs_LoadTextureFromSVRAM(const SVramTex*) { return 0; }
+int Gs_UnloadTexture(GsTextureKey) { return 0; }
 
 // not built yet
-int Gs_UnloadTexture(const void*) { return 0; }
+int32_t Gs_LoadTextureFromSVRAM(const SVramTex*) { return 0; }

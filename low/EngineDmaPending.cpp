@@ -3,10 +3,10 @@
 void DmaUpdate() {}  // not built yet
 
 // not built yet
-bool cpDmaAddQueue(unsigned, int) { return false; }
+bool cpDmaAddQueue(uint32_t, int) { return false; }
 
 // not built yet
-void cpDmaMakeImageTrans(void*, const void*, const void*, int, int, int, int, int, int, int, int) {}
+bool cpDmaMakeImageTrans(void*, uint32_t, uint32_t, int, int, int, int, int, int, int, int) { return false; }
 
 namespace {
 alignas(16) uint8_t gPendingScratch[1008 * 16];

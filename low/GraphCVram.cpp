@@ -137,7 +137,7 @@ void CVram::Free(SVramTex* entry) {
   if (entry->pagesMarked) {
     UnmarkPages(entry);
   }
-  Gs_UnloadTexture(entry);
+  Gs_UnloadTexture(reinterpret_cast<GsTextureKey>(entry));
   std::memset(static_cast<void*>(entry), 0, sizeof(SVramTex));
 }
 
@@ -150,7 +150,7 @@ int CVram::PageCount(int format, int width, int height) {
   return ((width + pageWidth - 1) / pageWidth) * ((height + pageHeight - 1) / pageHeight);
 }
 
-int CVram::PicturePages(const SVramTex* entry) { return PageCount(entry->psm, entry->width, entry->height); }
+int CVram::PicturePages(const SVramTex* entry) { return PageCount(entry->pixelFormat, entry->width, entry->height); }
 
 int CVram::ClutPages(const SVramTex* entry) {
   return HasOwnClut(entry) ? PageCount(entry->clutFormat & 0x7F, entry->clutWidth, entry->clutHeight) : 0;
@@ -160,7 +160,7 @@ int CVram::ClutBytes(const SVramTex* entry) {
   if (entry->clutFormat < 0 || entry->level != 0) {
     return 0;
   }
-  const int colours = entry->psm == 20 ? 16 : 256;
+  const int colours = entry->pixelFormat == 20 ? 16 : 256;
   switch (entry->clutFormat & 0x7F) {
     case 0:
     case 1:
@@ -218,7 +218,7 @@ void CVram::UnmarkPages(SVramTex* entry) {
 int CVram::PlanTransfers(const SVramTex* entry, int kind, SVramTransfer* out, int max) {
   int n = 0;
   if (kind == VRAM_UPLOAD_ALL || kind == VRAM_UPLOAD_PICTURE) {
-    const int64_t rowBytes = TransferBytes(entry->psm, entry->width);
+    const int64_t rowBytes = TransferBytes(entry->pixelFormat, entry->width);
     const int64_t bytes = rowBytes * entry->height;
     if (rowBytes <= 0 || bytes <= 0) {
       return n;
@@ -230,7 +230,7 @@ int CVram::PlanTransfers(const SVramTex* entry, int kind, SVramTransfer* out, in
     }
     for (int64_t i = 0; i < chunks; ++i) {
       const int64_t y = i * rows;
-      out[n++] = SVramTransfer{entry->pixels + y * rowBytes, entry->base, entry->bufferWidth, entry->psm,
+      out[n++] = SVramTransfer{entry->pixels + y * rowBytes, entry->base, entry->bufferWidth, entry->pixelFormat,
                                static_cast<int>(y), entry->width,
                                static_cast<int>(i + 1 == chunks ? entry->height - y : rows)};
     }
@@ -246,7 +246,10 @@ int CVram::PlanTransfers(const SVramTex* entry, int kind, SVramTransfer* out, in
 }
 
 void CVram::MakeTransfer(uint8_t* slot, const uint8_t* next, const SVramTransfer& t) {
-  cpDmaMakeImageTrans(slot, next, t.pixels, t.base, t.bufferWidth, t.psm, 0, t.y, t.width, t.height, 0);
+  // Pixels outside the emulated memory (a file loaded elsewhere) get address 0; nothing on
+  // this host follows the packet's reference to them.
+  cpDmaMakeImageTrans(slot, GraphAddress(next), GraphAddress(t.pixels), t.base, t.bufferWidth, t.pixelFormat, 0, t.y,
+                      t.width, t.height, 0);
 }
 
 uint8_t* CVram::TakeTransferSlot() {
@@ -323,7 +326,7 @@ void CVram::FreeTable(SPtxTable* table) {
 }
 
 bool CVram::AllocClut(SVramTex* entry, SVramClutBank* bank) {
-  if (entry->psm == 19) {
+  if (entry->pixelFormat == 19) {
     if (!KernelAssert(bank->page8 != nullptr, "false", SOURCE, __LINE__)) {
       return false;
     }
@@ -336,7 +339,7 @@ bool CVram::AllocClut(SVramTex* entry, SVramClutBank* bank) {
     }
     entry->clutSlot = static_cast<int16_t>(slot);
     entry->clutBase = static_cast<int16_t>(bank->page8->base + (slot / 8) * GRAPH_PAGE_BLOCKS + CLUT8_BLOCKS[slot % 8]);
-  } else if (entry->psm == 20) {
+  } else if (entry->pixelFormat == 20) {
     if (!KernelAssert(bank->page4 != nullptr, "false", SOURCE, __LINE__)) {
       return false;
     }
@@ -357,7 +360,7 @@ void CVram::MakeScreenTable(SPtxTable* table, SVramTex* entry) {
   std::memset(static_cast<void*>(entry), 0, sizeof(SVramTex));
   entry->inUse = -1;
   entry->index = -1;
-  entry->psm = 1;
+  entry->pixelFormat = 1;
   entry->width = static_cast<uint16_t>(gGraphEnv.width);
   entry->height = static_cast<uint16_t>(gGraphEnv.height);
   entry->bufferWidth = static_cast<int16_t>(gGraphEnv.width / 64);

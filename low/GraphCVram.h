@@ -10,7 +10,7 @@
 struct SVramTex {
   int16_t inUse;          // 0: 1 taken from the table, -1 free-standing
   int16_t index;          // 2: number in the table, -1 free-standing
-  int16_t psm;            // 4: 0 32-bit, 1 24-bit, 2 16-bit, 19 8-bit indexed, 20 4-bit indexed
+  int16_t pixelFormat;    // 4: 0 32-bit, 1 24-bit, 2 16-bit, 19 8-bit indexed, 20 4-bit indexed
   int16_t base;           // 6: base block
   int16_t bufferWidth;    // 8: in 64-pixel units
   uint16_t width;         // 10
@@ -52,7 +52,7 @@ struct SVramTransfer {
   const uint8_t* pixels;
   int base;
   int bufferWidth;
-  int psm;
+  int pixelFormat;
   int y;
   int width;
   int height;

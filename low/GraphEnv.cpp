@@ -1,6 +1,7 @@
 #include "low/GraphEnv.h"
 
 #include "low/GraphRegs.h"
+#include "win32/WinGsRegs.h"
 
 GraphEnv gGraphEnv;
 GraphEnvRegs gGraphEnvRegs[2];
@@ -195,8 +196,8 @@ void GraphFlip() {
   gGraphDisplayRegs.display[1] = display;
 }
 
-void GraphAttachRegisters(void* registers) {
-  gGraphEnv.registers = registers;
+void GraphAttachRegisters(int) {
+  gGraphEnv.registers = WinGetGsRegs();
   GraphClearVram();
 }
 

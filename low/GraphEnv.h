@@ -43,7 +43,7 @@ struct GraphEnv {
   uint16_t freeSize;
   uint16_t textureStart, textureEnd;
   int32_t frameCounter;
-  int32_t vblankCount;      // vertical blanks since the last frame wait
+  int32_t verticalBlanks;   // vertical blanks since the last frame wait
   int32_t lastFogColor;     // -1 after each frame begin
   float pixelAspect;
   float displayAspect;
@@ -52,7 +52,7 @@ struct GraphEnv {
   float depthScale;
   float depthEighth;
   int32_t statistics[4];
-  void* registers;          // the emulated register block
+  void* registers;          // the emulated display register block (WinGsRegs)
 };
 
 extern GraphEnv gGraphEnv;
@@ -106,7 +106,8 @@ void GraphSetClearColor(int r, int g, int b, int a);
 void GraphMergeOn();
 void GraphMergeOff();
 void GraphFlip();
-void GraphAttachRegisters(void* registers);
+// Takes the emulated display register block (the flag is 0 from the system core) and clears video memory.
+void GraphAttachRegisters(int flag);
 void GraphClearVram();
 // Start of the buffer drawn into / shown: in blocks when inBlocks, else in pages.
 int GraphGetDrawBase(int inBlocks);

@@ -265,7 +265,7 @@ uint64_t TextureTex0(const SVramTex* t) {
     return 0;
   }
   const bool clut = t->clutFormat >= 0;
-  return GsTex0(static_cast<uint32_t>(t->base), static_cast<uint32_t>(t->bufferWidth), static_cast<uint32_t>(t->psm),
+  return GsTex0(static_cast<uint32_t>(t->base), static_cast<uint32_t>(t->bufferWidth), static_cast<uint32_t>(t->pixelFormat),
                 static_cast<uint32_t>(GraphSizeLog2(t->width)), static_cast<uint32_t>(GraphSizeLog2(t->height)),
                 clut ? static_cast<uint32_t>(t->clutBase) : 0, clut ? static_cast<uint32_t>(t->clutFormat & 0xF) : 0, clut);
 }
@@ -575,4 +575,4 @@ uint32_t GraphBucketTag(int bucket) {
   return GraphAddress(GraphArenaBucketTags(Half()) + (bucket & 31) * 16);
 }
 
-uint32_t GraphBucketHead() { return GraphBucketTag(0); }
+uint32_t GraphBucketChainAddress() { return GraphBucketTag(0); }

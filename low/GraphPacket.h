@@ -78,5 +78,5 @@ uint32_t GraphOtLevelWord(int list, int level);
 void GraphInitBuckets();
 void GraphLinkToBucket(uint32_t firstQuadword, uint32_t lastTag, int bucket);
 // The address of bucket 0's tag of the current half: the head handed to DMA queue 1.
-uint32_t GraphBucketHead();
+uint32_t GraphBucketChainAddress();
 uint32_t GraphBucketTag(int bucket);

@@ -42,7 +42,7 @@ int64_t PictureBytes(int psm, int64_t width, int64_t height) {
 // Bytes of a CLUT that its transfer and the Gs_ decoder read.
 int64_t ClutBytesRead(const STim2Info& info) {
   const int64_t perColour = info.clutFormat == 2 ? 2 : 4;
-  const int64_t indexed = info.psm == 19 ? 256 : (info.psm == 20 ? 16 : 0);
+  const int64_t indexed = info.pixelFormat == 19 ? 256 : (info.pixelFormat == 20 ? 16 : 0);
   const int64_t transfer = static_cast<int64_t>(info.clutWidth) * info.clutHeight * perColour;
   return std::max(indexed * perColour, transfer);
 }
@@ -65,7 +65,7 @@ void DescribeEntry(const STim2Info& info, SVramTex* entry, int index, int base, 
   std::memset(static_cast<void*>(entry), 0, sizeof(SVramTex));
   entry->inUse = -1;
   entry->index = static_cast<int16_t>(index);
-  entry->psm = static_cast<int16_t>(info.psm);
+  entry->pixelFormat = static_cast<int16_t>(info.pixelFormat);
   entry->bufferWidth = static_cast<int16_t>(info.bufferWidth);
   entry->width = static_cast<uint16_t>(info.width);
   entry->height = static_cast<uint16_t>(info.height);
@@ -194,8 +194,8 @@ int Tim2GetInfo(void* file, uint32_t size, STim2Info* info) {
   if (imageOffset + info->imageSize > size) {
     return Refuse(__LINE__);
   }
-  info->psm = Tim2PixelFormat(imageType);
-  if (picture && (info->psm < 0 || info->width == 0 || info->height == 0)) {
+  info->pixelFormat = Tim2PixelFormat(imageType);
+  if (picture && (info->pixelFormat < 0 || info->width == 0 || info->height == 0)) {
     return Refuse(__LINE__);
   }
   info->bufferWidth = ((info->width - 1) >> 6) + 1;
@@ -204,7 +204,7 @@ int Tim2GetInfo(void* file, uint32_t size, STim2Info* info) {
     // Every level's pixels lie inside the image: level i follows level i - 1's size.
     uint64_t levelOffset = 0;
     for (int i = 0; i < info->levels; ++i) {
-      const int64_t need = PictureBytes(info->psm, info->width >> i, info->height >> i);
+      const int64_t need = PictureBytes(info->pixelFormat, info->width >> i, info->height >> i);
       if (need < 0 || levelOffset + static_cast<uint64_t>(need) > info->imageSize) {
         return Refuse(__LINE__);
       }
@@ -220,10 +220,10 @@ int Tim2GetInfo(void* file, uint32_t size, STim2Info* info) {
     info->clut = f + clutOffset;
     info->clutFormat = Tim2PixelFormat(clutType);
     info->clutCount = 1;
-    if (info->psm == 19) {
+    if (info->pixelFormat == 19) {
       info->clutWidth = 16;
       info->clutHeight = (info->clutColours >> 8) * 16;
-    } else if (info->psm == 20) {
+    } else if (info->pixelFormat == 20) {
       info->clutWidth = 8;
       info->clutHeight = (info->clutColours >> 4) * 2;
     }
@@ -248,7 +248,7 @@ int Tim2LoadPicture(STim2Info* info, int clutSlot, SVramClutBank* bank) {
       return 0;
     }
     gLastEntries[gLastCount++] = e;
-    e->psm = static_cast<int16_t>(info->psm);
+    e->pixelFormat = static_cast<int16_t>(info->pixelFormat);
     e->level = static_cast<int16_t>(i);
     if (i == 0) {
       e->bufferWidth = static_cast<int16_t>(info->bufferWidth);

@@ -15,7 +15,7 @@ constexpr uint32_t PTX_PICTURE_START = 2048;
 struct STim2Info {
   uint8_t* image;         // null: none
   uint8_t* clut;          // null: none
-  int psm;
+  int pixelFormat;
   int bufferWidth;
   int width;
   int height;

@@ -17,7 +17,7 @@ class GraphCVramTest : public ::testing::Test {
 
   static SVramTex* Picture(int psm, int width, int height, uint8_t* pixels, int clutFormat = -1, uint8_t* clut = nullptr) {
     SVramTex* e = gVram.AllocEntry();
-    e->psm = static_cast<int16_t>(psm);
+    e->pixelFormat = static_cast<int16_t>(psm);
     e->width = static_cast<uint16_t>(width);
     e->height = static_cast<uint16_t>(height);
     e->bufferWidth = static_cast<int16_t>(((width - 1) >> 6) + 1);
@@ -162,10 +162,10 @@ TEST_F(GraphCVramTest, PageCountsAndClutBytesByFormat) {
   }
 
   SVramTex e{};
-  e.psm = 19;
+  e.pixelFormat = 19;
   e.clutFormat = 0;
   EXPECT_EQ(CVram::ClutBytes(&e), 1024);
-  e.psm = 20;
+  e.pixelFormat = 20;
   e.clutFormat = 2;
   EXPECT_EQ(CVram::ClutBytes(&e), 32);
   e.clutFormat = 5;
@@ -182,7 +182,7 @@ TEST_F(GraphCVramTest, SharedClutsTakeBankSlotsUntilTheLimit) {
   SVramClutBank bank{&page8, &page4, 0, 0, 10, 2};
 
   SVramTex e{};
-  e.psm = 20;
+  e.pixelFormat = 20;
   e.clutSlot = -1;
   ASSERT_TRUE(gVram.AllocClut(&e, &bank));
   EXPECT_EQ(e.clutBase, 10000);
@@ -195,11 +195,11 @@ TEST_F(GraphCVramTest, SharedClutsTakeBankSlotsUntilTheLimit) {
   ASSERT_TRUE(gVram.AllocClut(&e, &bank));
   EXPECT_EQ(e.clutBase, 10000 + 32 + 1);
 
-  e.psm = 19;
+  e.pixelFormat = 19;
   e.clutSlot = 9;  // page 1, position 1 of the 8-bit layout
   ASSERT_TRUE(gVram.AllocClut(&e, &bank));
   EXPECT_EQ(e.clutBase, 9000 + 32 + 4);
-  e.psm = 0;
+  e.pixelFormat = 0;
   e.clutBase = 123;
   EXPECT_TRUE(gVram.AllocClut(&e, &bank));
   EXPECT_EQ(e.clutBase, 123);
@@ -233,7 +233,7 @@ TEST_F(GraphCVramTest, ScreenTableDescribesTheFreezePicture) {
   EXPECT_EQ(table.entries[0], &entry);
   EXPECT_EQ(entry.inUse, -1);
   EXPECT_EQ(entry.index, -1);
-  EXPECT_EQ(entry.psm, 1);
+  EXPECT_EQ(entry.pixelFormat, 1);
   EXPECT_EQ(entry.width, 512);
   EXPECT_EQ(entry.height, 256);
   EXPECT_EQ(entry.bufferWidth, 8);

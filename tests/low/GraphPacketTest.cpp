@@ -166,7 +166,7 @@ TEST_F(GraphPacketTest, CallPacketCarriesTheTextureTransferIntoTheChain) {
   SVramTex entry{};
   entry.inUse = -1;
   entry.index = -1;
-  entry.psm = 0;
+  entry.pixelFormat = 0;
   entry.width = 64;
   entry.height = 64;
   entry.bufferWidth = 1;

@@ -53,7 +53,7 @@ TEST_F(GraphTim2Test, Plain32BitPicture) {
   ASSERT_EQ(Info(file, &info), 1);
   EXPECT_EQ(info.image, file.data() + 16 + 48);
   EXPECT_EQ(info.clut, nullptr);
-  EXPECT_EQ(info.psm, 0);
+  EXPECT_EQ(info.pixelFormat, 0);
   EXPECT_EQ(info.bufferWidth, 1);
   EXPECT_EQ(info.width, 8);
   EXPECT_EQ(info.height, 8);
@@ -122,7 +122,7 @@ TEST_F(GraphTim2Test, FourBitPictureWithSixteenColours) {
   std::vector<uint8_t> file = test::WriteTim2(spec);
   STim2Info info;
   ASSERT_EQ(Info(file, &info), 1);
-  EXPECT_EQ(info.psm, 20);
+  EXPECT_EQ(info.pixelFormat, 20);
   EXPECT_EQ(info.bufferWidth, 4);
   EXPECT_EQ(info.clutFormat, 0);
   EXPECT_EQ(info.clutWidth, 8);
@@ -245,7 +245,7 @@ TEST_F(GraphTim2Test, SetupEntryDescribesAFreeStandingPicture) {
   ASSERT_EQ(Tim2SetupEntry(file.data(), static_cast<uint32_t>(file.size()), &entry, 9000), 1);
   EXPECT_EQ(entry.inUse, -1);
   EXPECT_EQ(entry.index, -1);
-  EXPECT_EQ(entry.psm, 19);
+  EXPECT_EQ(entry.pixelFormat, 19);
   EXPECT_EQ(entry.base, 9000);
   EXPECT_EQ(entry.pages, 1);
   EXPECT_EQ(entry.clutFormat, 2);

@@ -37,7 +37,7 @@ void SelectDisplayMode(int entry, bool secondTable) {
 void StartGraphics() {
   std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
   SelectDisplayMode(1, false);
-  GraphAttachRegisters(nullptr);
+  GraphAttachRegisters(0);
   GraphSetupFrameBuffers(1);
   GraphSetClearColor(0, 0, 0, 0);
   GraphResetTransAlpha();
@@ -52,7 +52,7 @@ void StartGraphics() {
 
 std::vector<ChainRun> WalkBucketChain() {
   std::vector<ChainRun> runs;
-  uint32_t address = GraphBucketHead();
+  uint32_t address = GraphBucketChainAddress();
   for (int steps = 0; steps < 100000; ++steps) {
     const uint8_t* tag = GraphPointer(address, 16);
     if (tag == nullptr) {

@@ -1,0 +1,6 @@
+#pragma once
+// The emulated display register block.
+
+struct WinGsRegs;
+
+WinGsRegs* WinGetGsRegs();
