@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/GameMemory.h"
 #include "gs/GsTexture.h"
 #include "low/CPtxManager.h"
 #include "low/EngineDma.h"
@@ -371,4 +372,65 @@ void CVram::MakeScreenTable(SPtxTable* table, SVramTex* entry) {
   table->entries[0] = entry;
   table->pictureCount = 1;
   table->levels = 1;
+}
+
+bool CVramTexBuf::Create(int first, int second) {
+  const int sizes[2] = {first, second};
+  for (int k = 0; k < 2; ++k) {
+    if (sizes[k] <= 0) {
+      continue;
+    }
+    // The first texture is ceil(size / 8) x 32 rows high, the second ceil(size / 32) x 32.
+    const int64_t divisor = k == 0 ? 8 : 32;
+    const int64_t height = (sizes[k] + divisor - 1) / divisor * 32;
+    SVramTex* e = gVram.AllocEntry();
+    if (e == nullptr || !KernelAssert(height <= 0xFFFF, "false", SOURCE, __LINE__)) {
+      if (e != nullptr) {
+        gVram.Free(e);
+      }
+      Release();
+      return false;
+    }
+    e->pixelFormat = 0;
+    e->bufferWidth = 1;
+    e->width = 64;
+    e->height = static_cast<uint16_t>(height);
+    e->clutFormat = -1;
+    e->level = 0;
+    mEntries[k] = e;
+    mSizes[k] = sizes[k];
+    if (!KernelAssert(gVram.Place(e, false), "false", SOURCE, __LINE__)) {
+      Release();
+      return false;
+    }
+    gVram.MarkPages(e);
+    const unsigned bytes = static_cast<unsigned>(64 * height * 4);
+    auto* image = static_cast<uint8_t*>(MemAlloc(&mFrames[k], bytes, -1));
+    if (!KernelAssert(image != nullptr, "false", SOURCE, __LINE__)) {
+      Release();
+      return false;
+    }
+    std::memset(image, 0, bytes);
+    e->pixels = image;
+  }
+  return true;
+}
+
+void CVramTexBuf::Release() {
+  for (int k = 0; k < 2; ++k) {
+    if (mEntries[k] != nullptr) {
+      gVram.Free(mEntries[k]);
+      mEntries[k] = nullptr;
+    }
+    MemFree(&mFrames[k]);
+    mSizes[k] = 0;
+  }
+}
+
+void CVramTexBuf::Upload() {
+  for (SVramTex* e : mEntries) {
+    if (e != nullptr) {
+      gVram.Upload(e, VRAM_UPLOAD_PICTURE);
+    }
+  }
 }

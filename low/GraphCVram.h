@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "low/KernelCHeapFrame.h"
+
 // A texture entry. Bytes 40 (the first transfer packet) and 48 (the transfer state) are where
 // the DMA queue reads and writes a queued packet record, so they keep those offsets.
 struct SVramTex {
@@ -123,6 +125,25 @@ class CVram {
 };
 
 extern CVram gVram;
+
+// A pair of 64-pixel-wide 32-bit textures whose images live in system memory, for pictures
+// built by the program every frame.
+class CVramTexBuf {
+ public:
+  // Sizes of 0 or less leave that texture out. False when an entry or the memory for an image
+  // cannot be had; what was taken is given back.
+  bool Create(int first, int second);
+  void Release();
+  void Upload();
+
+  SVramTex* texture(int i) const { return mEntries[i & 1]; }
+  int size(int i) const { return mSizes[i & 1]; }
+
+ private:
+  SVramTex* mEntries[2] = {};
+  int32_t mSizes[2] = {};
+  CHeapFrame mFrames[2];
+};
 
 // 1 for n <= 2, else the smallest e in 2..10 with 2^e >= n; 1 above 1024.
 int GraphSizeLog2(int n);

@@ -245,3 +245,40 @@ TEST_F(GraphCVramTest, ScreenTableDescribesTheFreezePicture) {
 }
 
 }  // namespace
+
+namespace {
+
+class CVramTexBufTest : public ::testing::Test {
+ protected:
+  void SetUp() override { test::StartGraphics(); }
+
+  static int EntriesInUse() {
+    int n = 0;
+    for (int i = 0; i < VRAM_ENTRY_COUNT; ++i) {
+      n += gVram.entry(i)->inUse != 0 ? 1 : 0;
+    }
+    return n;
+  }
+};
+
+TEST_F(CVramTexBufTest, CreateWithoutAFreeEntryFailsAndKeepsNothing) {
+  for (int i = 0; i < VRAM_ENTRY_COUNT - 1; ++i) {
+    ASSERT_NE(gVram.AllocEntry(), nullptr);
+  }
+  CVramTexBuf buffer;
+  // One entry is left: the first texture may take it, the second finds none.
+  EXPECT_FALSE(buffer.Create(1, 1));
+  EXPECT_EQ(EntriesInUse(), VRAM_ENTRY_COUNT - 1);
+  EXPECT_EQ(buffer.texture(0), nullptr);
+  EXPECT_EQ(buffer.size(0), 0);
+}
+
+TEST_F(CVramTexBufTest, NothingRequestedNothingTaken) {
+  CVramTexBuf buffer;
+  EXPECT_TRUE(buffer.Create(0, -3));
+  EXPECT_EQ(EntriesInUse(), 0);
+  buffer.Upload();
+  buffer.Release();
+}
+
+}  // namespace
