@@ -1,7 +1,42 @@
 #pragma once
-// The game's memory: allocations into heap frames.
+// The game's memory: a program-lifetime memory frame on the static area (StaticMemAlloc)
+// and three block heaps above it, from which objects take blocks into a CHeapFrame
+// (MemAlloc) that is released whole (MemFree).
+#include "low/KernelCHeapFrame.h"
+#include "low/KernelCHeapMgr.h"
+#include "low/KernelCMemFrame.h"
+#include "low/KernelCMemMgr.h"
 
-class CHeapFrame;
+constexpr int GAME_HEAP_COUNT = 3;
+constexpr int GAME_STATIC_ALIGN_SHIFT = 6;
 
+// The heaps' areas, block sizes and alignments: 0 large data, 1 small objects, 2 menus.
+struct GameHeapLayout {
+  int size;
+  int blockSize;
+  int alignShift;
+};
+extern const GameHeapLayout kGameHeapLayouts[GAME_HEAP_COUNT];
+
+// Sets up the static area's manager and opens the program-lifetime frame on it.
+void GameMemInit();
+// Opens the heap frame on the static area and lays the three heaps out in it.
+bool GameHeapInit();
+// True once the program-lifetime frame is open.
+bool GameMemReady();
+
+// Allocates size bytes into the empty frame. Mode -1: heap 1 up to 512 bytes, heap 0
+// above; -2: heap 1; 0..2: that heap. The all-in-heap-2 switch overrides the choice;
+// the retry switch allows one more try with heaps 0 and 1 exchanged (not for mode 0).
 void* MemAlloc(CHeapFrame* frame, unsigned size, int mode);
-void MemFree(CHeapFrame* frame);
+// Releases the frame's blocks; true when it held some.
+bool MemFree(CHeapFrame* frame);
+// From the program-lifetime frame; null when it is full.
+void* StaticMemAlloc(unsigned size);
+
+void SetAllInHeap2(bool on);
+void SetMemAllocRetry(bool on);
+
+// The manager of the static area and the three heaps.
+CMemMgr& GameMemManager();
+CHeapMgr& GameHeap(int index);

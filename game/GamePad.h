@@ -1,7 +1,9 @@
 #pragma once
-// Pad reading and the menu buttons of port 0.
+// The game's pad queries.
 
+// Reads both controller ports into the pad object.
 void UpdatePadState();
+// The menu buttons of port 0, newly pressed this frame.
 bool IsMenuDecide();
 bool IsMenuCancel();
 bool IsMenuCursorMoved();

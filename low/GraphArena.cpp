@@ -2,6 +2,7 @@
 
 #include <cstddef>
 
+#include "low/EngineMemory.h"
 #include "low/GraphCVram.h"
 
 namespace {
@@ -22,8 +23,8 @@ struct Arena {
   alignas(16) SVramTex vramEntries[GRAPH_VRAM_ENTRY_COUNT];
 };
 
-// Every address must fit the 28 bits of a tag.
-static_assert(sizeof(Arena) <= GRAPH_ADDRESS_MASK);
+// The area's addresses lie below those of the engine memory.
+static_assert(sizeof(Arena) <= ENGINE_MEMORY_BASE);
 
 Arena gArena;
 
@@ -54,15 +55,24 @@ SVramTex* GraphArenaVramEntries() { return gArena.vramEntries; }
 
 uint32_t GraphAddress(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);
-  if (b == nullptr || b < Bytes() || b >= Bytes() + sizeof(Arena)) {
+  if (b == nullptr) {
     return 0;
+  }
+  if (b < Bytes() || b >= Bytes() + sizeof(Arena)) {
+    return EngineAddressOf(p);
   }
   return static_cast<uint32_t>(b - Bytes());
 }
 
-uint8_t* GraphPointer(uint32_t address, uint32_t bytes) {
+uint8_t* GraphArenaResolve(uint32_t address, uint32_t bytes) {
+  address &= GRAPH_ADDRESS_MASK;
   if (address == 0 || address > sizeof(Arena) || bytes > sizeof(Arena) - address) {
     return nullptr;
   }
   return Bytes() + address;
+}
+
+uint8_t* GraphPointer(uint32_t address, uint32_t bytes) {
+  address &= GRAPH_ADDRESS_MASK;
+  return address < ENGINE_MEMORY_BASE ? GraphArenaResolve(address, bytes) : EngineResolve(address, bytes);
 }

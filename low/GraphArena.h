@@ -4,9 +4,10 @@
 // slots and the texture entry table.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
-// words. On this host such an address is a byte offset into this one area, so it always fits
-// its field and is turned back into a pointer here, with the range checked. Address 0 is
-// never a valid record: the first quadword of the area is kept free.
+// words. On this host the addresses below ENGINE_MEMORY_BASE are byte offsets into this area,
+// and those from ENGINE_MEMORY_BASE on name the engine's emulated main memory
+// (low/EngineMemory.h), so one 28-bit space covers both and every address fits its field.
+// Address 0 is never a valid record: the first quadword of the area is kept free.
 #include <cstdint>
 
 struct SVramTex;
@@ -35,7 +36,10 @@ uint32_t* GraphArenaOtLevels();  // all six level tables, one after another
 uint8_t* GraphArenaVramSlots(int half);
 SVramTex* GraphArenaVramEntries();
 
-// The address of a byte of the area; 0 for a pointer outside it.
+// The address of a byte of this area or of the engine memory; 0 for a pointer outside both.
 uint32_t GraphAddress(const void* p);
-// The bytes at an address, or null unless all `bytes` of them lie inside the area.
+// The bytes at an address (type bits ignored), or null unless all `bytes` of them lie inside
+// this area or inside the engine memory.
 uint8_t* GraphPointer(uint32_t address, uint32_t bytes);
+// The same, for this area alone.
+uint8_t* GraphArenaResolve(uint32_t address, uint32_t bytes);

@@ -4,6 +4,8 @@
 // counters. The packet builders, the texture manager and the primitive builders work in it.
 #include <cstdint>
 
+#include "low/GraphPass.h"  // the register passes run in this environment
+
 struct GraphEnv {
   uint8_t frameInterval;    // extra vertical blanks a frame waits for
   uint8_t initialised;      // 1 once a display mode is chosen

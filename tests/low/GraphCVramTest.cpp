@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "low/CPtxManager.h"
+#include "low/EngineDma.h"
+#include "low/LittleEndian.h"
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
 #include "tests/support/GraphTestEnv.h"
@@ -102,6 +104,15 @@ TEST_F(GraphCVramTest, Large32BitPictureIsTransferredIn224RowChunks) {
   EXPECT_EQ(gVram.slotCount(0), 3);
   EXPECT_EQ(e->firstTransfer, GraphAddress(GraphArenaVramSlots(0)));
   EXPECT_EQ(e->uploadKind, VRAM_UPLOAD_PICTURE);
+
+  // The entry went onto DMA queue 1 as a packet record, which marked it queued; each slot holds
+  // an image transfer chained to the next.
+  EXPECT_EQ(e->state & 1, 1);
+  EXPECT_EQ(cpDmaQueuedCount(gGraphEnv.bufferIndex, 1), 1);
+  const uint8_t* slot = GraphArenaVramSlots(0);
+  EXPECT_EQ(LeRead32(slot) >> 28 & 7, 1u);  // a cnt tag opens the packet
+  EXPECT_EQ(LeRead32(slot + 8 * 16 + 4), GraphAddress(slot + 160));
+  EXPECT_EQ(LeRead32(slot + 2 * 160 + 8 * 16) >> 28 & 7, 7u);  // the last one ends the chain
 }
 
 TEST_F(GraphCVramTest, UploadKindDecidesWhetherTheClutTravels) {

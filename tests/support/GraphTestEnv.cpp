@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "low/CPtxManager.h"
+#include "low/EngineDma.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -36,6 +37,8 @@ void SelectDisplayMode(int entry, bool secondTable) {
 
 void StartGraphics() {
   std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
+  cpDmaInit();
+  cpSprReset();
   SelectDisplayMode(1, false);
   GraphAttachRegisters(0);
   GraphSetupFrameBuffers(1);

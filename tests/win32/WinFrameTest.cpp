@@ -1,6 +1,7 @@
 #include "win32/WinFrame.h"
 
 #include "host/Keyboard.h"
+#include "game/GameMain.h"
 #include "host/Window.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PlatformReset.h"
@@ -195,6 +196,9 @@ TEST_F(WinFrameTest, SceneContextCountsFramesSinceItLastChanged) {
 }
 
 TEST_F(WinFrameTest, GameFramesCountUpAndTheFrameStepRunsThemOnlyWithoutAPrompt) {
+  // As the entry does: one vertical blank counted, then the game set up with its flip hook.
+  GameCountVblank();
+  GameInit();
   EXPECT_EQ(WinGameFrame(), 1u);
   EXPECT_EQ(WinGameFrame(), 2u);
   WinFrameStep();

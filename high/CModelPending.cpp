@@ -1,0 +1,3 @@
+#include "high/CModel.h"
+
+void MdlInitPrograms() {}  // not built yet

@@ -1,0 +1,5 @@
+#include "low/CPad.h"
+
+CPad gPad;  // not built yet
+
+void CPad::Init(int) {}  // not built yet

@@ -1,0 +1,5 @@
+#include "low/CriSofdec.h"
+
+CCriSofdec gCriSofdec;  // not built yet
+
+void CCriSofdec::Tick() {}  // not built yet

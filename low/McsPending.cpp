@@ -1,0 +1,4 @@
+#include "low/Mcs.h"
+
+void McsInit() {}  // not built yet
+void McsUpdate() {}  // not built yet

@@ -1,0 +1,3 @@
+#include "mw/MSE/MseDrv.h"
+
+void MseDrvUpdate() {}  // not built yet

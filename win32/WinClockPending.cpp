@@ -1,3 +1,0 @@
-#include "win32/WinClock.h"
-
-void WinRunFrameHook() {}  // not built yet

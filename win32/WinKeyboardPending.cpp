@@ -1,0 +1,3 @@
+#include "win32/WinKeyboard.h"
+
+void WinKeySetDefaultBindings() {}  // not built yet
