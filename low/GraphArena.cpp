@@ -11,14 +11,6 @@ struct Arena {
   alignas(16) uint8_t reserved[16];
   alignas(16) uint8_t passBuffer[2][GRAPH_PASS_HALF_BYTES];
   alignas(16) uint8_t bucketTags[2][GRAPH_BUCKET_TAG_COUNT * 16];
-  alignas(16) uint8_t packetBuffer[GRAPH_PACKET_BUFFER_BYTES];
-  alignas(16) uint8_t otOutput0[2][GRAPH_OT_OUTPUT_BYTES[0]];
-  alignas(16) uint8_t otOutput1[2][GRAPH_OT_OUTPUT_BYTES[1]];
-  alignas(16) uint8_t otOutput2[2][GRAPH_OT_OUTPUT_BYTES[2]];
-  alignas(16) uint8_t otOutput3[2][GRAPH_OT_OUTPUT_BYTES[3]];
-  alignas(16) uint8_t otOutput4[2][GRAPH_OT_OUTPUT_BYTES[4]];
-  alignas(16) uint8_t otOutput5[2][GRAPH_OT_OUTPUT_BYTES[5]];
-  alignas(16) uint32_t otLevels[GRAPH_OT_LEVEL_WORDS_ALL];
   alignas(16) uint8_t vramSlots[2][GRAPH_VRAM_SLOT_COUNT * GRAPH_VRAM_SLOT_BYTES];
   alignas(16) SVramTex vramEntries[GRAPH_VRAM_ENTRY_COUNT];
 };
@@ -34,22 +26,6 @@ uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(&gArena); }
 
 uint8_t* GraphArenaPassHalf(int half) { return gArena.passBuffer[half & 1]; }
 uint8_t* GraphArenaBucketTags(int half) { return gArena.bucketTags[half & 1]; }
-uint8_t* GraphArenaPacketBuffer() { return gArena.packetBuffer; }
-
-uint8_t* GraphArenaOtOutput(int list, int half) {
-  half &= 1;
-  switch (list) {
-    case 0: return gArena.otOutput0[half];
-    case 1: return gArena.otOutput1[half];
-    case 2: return gArena.otOutput2[half];
-    case 3: return gArena.otOutput3[half];
-    case 4: return gArena.otOutput4[half];
-    case 5: return gArena.otOutput5[half];
-    default: return nullptr;
-  }
-}
-
-uint32_t* GraphArenaOtLevels() { return gArena.otLevels; }
 uint8_t* GraphArenaVramSlots(int half) { return gArena.vramSlots[half & 1]; }
 SVramTex* GraphArenaVramEntries() { return gArena.vramEntries; }
 

@@ -1,7 +1,8 @@
 #pragma once
-// The emulated main memory in which the console packet stream lives: the pass buffer, the
-// draw buckets, the packet buffer, the OT output areas and level tables, the texture transfer
-// slots and the texture entry table.
+// The draw environment's own part of the emulated memory: the structures that are globals of
+// the draw environment (the pass buffer, the draw buckets, the texture transfer slots and the
+// texture entry table). The packet buffer and the OT areas come from the program-lifetime
+// memory frame, inside the engine memory.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
 // words. On this host the addresses below ENGINE_MEMORY_BASE are byte offsets into this area,
@@ -17,22 +18,13 @@ constexpr uint32_t GRAPH_ADDRESS_MASK = 0x0FFFFFFF;
 // Every region's size, in bytes.
 constexpr uint32_t GRAPH_PASS_HALF_BYTES = 1024 * 16;
 constexpr uint32_t GRAPH_BUCKET_TAG_COUNT = 32;  // 31 buckets and the closing end tag
-constexpr uint32_t GRAPH_PACKET_BUFFER_BYTES = 0x20000;
 constexpr uint32_t GRAPH_OT_LIST_COUNT = 6;
-constexpr uint32_t GRAPH_OT_LEVEL_WORDS_ALL = 5 * (16 + 1) + (8192 + 1);
 constexpr uint32_t GRAPH_VRAM_SLOT_COUNT = 128;
 constexpr uint32_t GRAPH_VRAM_SLOT_BYTES = 160;
 constexpr uint32_t GRAPH_VRAM_ENTRY_COUNT = 1024;
 
-// The output area of each OT list, per frame half.
-constexpr uint32_t GRAPH_OT_OUTPUT_BYTES[GRAPH_OT_LIST_COUNT] = {
-    16 * 1024, 4 * 1024, 160 * 1024, 4 * 1024, 48 * 1024, 16 * 1024};
-
 uint8_t* GraphArenaPassHalf(int half);
 uint8_t* GraphArenaBucketTags(int half);
-uint8_t* GraphArenaPacketBuffer();
-uint8_t* GraphArenaOtOutput(int list, int half);
-uint32_t* GraphArenaOtLevels();  // all six level tables, one after another
 uint8_t* GraphArenaVramSlots(int half);
 SVramTex* GraphArenaVramEntries();
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/GameMemory.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -24,17 +25,19 @@ constexpr uint32_t REF_CAPACITY = GRAPH_PACKET_BUFFER_BYTES / 16;
 
 struct OtList {
   int levels;
-  uint32_t capacity;  // quadwords
+  uint32_t capacity;     // quadwords of the output area, less the closing tag
   int bucket;
-  uint32_t table;     // address of the level table
-  uint8_t* output;    // output area of the current half
+  uint32_t table;        // address of the level table
+  uint8_t* outputs[2];   // output area per frame half
+  uint8_t* output;       // that of the current half
 };
 
 OtList gLists[GRAPH_OT_LIST_COUNT] = {
-    {16, 1023, 4, 0, nullptr},   {16, 255, 13, 0, nullptr},   {8192, 10239, 15, 0, nullptr},
-    {16, 255, 19, 0, nullptr},   {16, 3071, 22, 0, nullptr},  {16, 1023, 25, 0, nullptr},
+    {16, 1023, 4, 0, {}, nullptr},   {16, 255, 13, 0, {}, nullptr},   {8192, 10239, 15, 0, {}, nullptr},
+    {16, 255, 19, 0, {}, nullptr},   {16, 3071, 22, 0, {}, nullptr},  {16, 1023, 25, 0, {}, nullptr},
 };
 bool gPacketsCreated = false;
+uint8_t* gPacketBuffer = nullptr;
 
 uint32_t gPacketUsed = 0;
 uint32_t gPacketFree = 0;
@@ -63,18 +66,33 @@ void GraphWriteTag(uint8_t* q, uint32_t id, uint32_t qwc, uint32_t address, uint
 // ---- packet buffer ----
 
 void GraphCreatePackets() {
-  uint8_t* levels = reinterpret_cast<uint8_t*>(GraphArenaOtLevels());
-  uint32_t offset = 0;
-  for (int i = 0; i < static_cast<int>(GRAPH_OT_LIST_COUNT); ++i) {
-    gLists[i].table = GraphAddress(levels + offset);
-    offset += static_cast<uint32_t>(gLists[i].levels + 1) * 4;
+  if (gPacketsCreated) {
+    return;
   }
-  gPacketsCreated = true;
+  bool ok = true;
+  gPacketBuffer = static_cast<uint8_t*>(StaticMemAlloc(GRAPH_PACKET_BUFFER_BYTES));
+  ok = ok && gPacketBuffer != nullptr;
+  for (OtList& list : gLists) {
+    const uint32_t outputBytes = (list.capacity + 1) * 16;
+    for (uint8_t*& output : list.outputs) {
+      output = static_cast<uint8_t*>(StaticMemAlloc(outputBytes));
+      ok = ok && output != nullptr;
+    }
+  }
+  for (OtList& list : gLists) {
+    void* table = StaticMemAlloc(static_cast<unsigned>(list.levels + 1) * 4);
+    list.table = GraphAddress(table);
+    ok = ok && list.table != 0;
+  }
+  gPacketsCreated = KernelAssert(ok, "false", SOURCE, __LINE__);
+  if (!gPacketsCreated) {
+    gPacketBuffer = nullptr;
+  }
 }
 
 void GraphResetPacketBuffer() {
   gPacketUsed = 0;
-  gPacketFree = GRAPH_PACKET_BUFFER_BYTES;
+  gPacketFree = gPacketsCreated ? GRAPH_PACKET_BUFFER_BYTES : 0;
   gGraphPacketOneShot = {};
   gRefCount = 0;
   gGraphEnv.lastFogColor = -1;
@@ -84,7 +102,7 @@ void* GraphAllocPacket(uint32_t size) {
   if (size > gPacketFree) {
     return nullptr;
   }
-  uint8_t* p = GraphArenaPacketBuffer() + gPacketUsed;
+  uint8_t* p = gPacketBuffer + gPacketUsed;
   gPacketUsed += size;
   gPacketFree -= size;
   return p;
@@ -123,12 +141,9 @@ uint32_t GraphOtLevelWord(int list, int level) {
 }
 
 void GraphResetOtLists() {
-  if (!gPacketsCreated) {
-    GraphCreatePackets();
-  }
-  for (int i = 0; i < static_cast<int>(GRAPH_OT_LIST_COUNT); ++i) {
+  for (int i = 0; gPacketsCreated && i < static_cast<int>(GRAPH_OT_LIST_COUNT); ++i) {
     OtList& list = gLists[i];
-    list.output = GraphArenaOtOutput(i, Half());
+    list.output = list.outputs[Half()];
     uint8_t* table = GraphPointer(list.table, static_cast<uint32_t>(list.levels + 1) * 4);
     for (int level = 0; level < list.levels; ++level) {
       LeWrite32(table + level * 4, list.table + static_cast<uint32_t>(level + 1) * 4);

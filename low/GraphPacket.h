@@ -32,12 +32,14 @@ enum : uint32_t {
 };
 
 constexpr int GRAPH_BUCKET_COUNT = 31;
+constexpr uint32_t GRAPH_PACKET_BUFFER_BYTES = 0x20000;
 constexpr int GRAPH_CALL_PACKET_BYTES = 20;
 
 // The ALPHA register value of each alpha mode of a primitive's control word.
 extern const uint8_t gGraphAlphaTable[16];
 
-// Start-up: lays out the packet buffer, the OT output areas and the level tables.
+// Start-up: takes the packet buffer, the twelve OT output areas and the six level tables from
+// the program-lifetime memory frame (once; a second call does nothing).
 void GraphCreatePackets();
 
 void GraphResetPacketBuffer();

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "game/GameMemory.h"
 #include "low/CPtxManager.h"
 #include "low/EngineDma.h"
 #include "low/LittleEndian.h"
@@ -282,6 +283,36 @@ TEST_F(CVramTexBufTest, CreateWithoutAFreeEntryFailsAndKeepsNothing) {
   EXPECT_EQ(EntriesInUse(), VRAM_ENTRY_COUNT - 1);
   EXPECT_EQ(buffer.texture(0), nullptr);
   EXPECT_EQ(buffer.size(0), 0);
+}
+
+TEST_F(CVramTexBufTest, CreateTakesTwoZeroedTexturesAndReleaseGivesThemBack) {
+  ASSERT_TRUE(GameHeapInit());
+  CVramTexBuf buffer;
+  ASSERT_TRUE(buffer.Create(100, 64));
+  const struct {
+    int height;
+    int size;
+  } expected[2] = {{13 * 32, 100}, {2 * 32, 64}};
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    const SVramTex* t = buffer.texture(i);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pixelFormat, 0);
+    EXPECT_EQ(t->width, 64);
+    EXPECT_EQ(t->height, expected[i].height);
+    EXPECT_EQ(t->bufferWidth, 1);
+    EXPECT_EQ(t->clutFormat, -1);
+    EXPECT_EQ(t->pagesMarked, 1);
+    EXPECT_EQ(buffer.size(i), expected[i].size);
+    ASSERT_NE(t->pixels, nullptr);
+    EXPECT_EQ(t->pixels[0], 0);
+    EXPECT_EQ(t->pixels[64 * t->height * 4 - 1], 0);
+  }
+  buffer.Upload();
+  EXPECT_EQ(buffer.texture(1)->uploadKind, VRAM_UPLOAD_PICTURE);
+  buffer.Release();
+  EXPECT_EQ(buffer.texture(0), nullptr);
+  EXPECT_EQ(EntriesInUse(), 0);
 }
 
 TEST_F(CVramTexBufTest, NothingRequestedNothingTaken) {

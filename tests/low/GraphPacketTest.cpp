@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "low/EngineMemory.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -81,6 +82,9 @@ TEST_F(GraphPacketTest, AllocationOfTheRemainingBytesLeavesNothing) {
   GraphResetPacketBuffer();
   EXPECT_EQ(GraphAllocPacket(16), first);
   EXPECT_EQ(gGraphEnv.lastFogColor, -1);
+  // The buffer came from the program-lifetime frame, inside the engine memory.
+  EXPECT_GE(GraphAddress(first), ENGINE_MEMORY_BASE);
+  EXPECT_EQ(GraphPointer(GraphAddress(first), 16), first);
 }
 
 TEST_F(GraphPacketTest, AllocRestReportsWhatIsLeftOrWhatIsFree) {

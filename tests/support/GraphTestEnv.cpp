@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "game/GameMemory.h"
 #include "low/CPtxManager.h"
 #include "low/EngineDma.h"
 #include "low/GraphArena.h"
@@ -44,6 +45,9 @@ void StartGraphics() {
   GraphSetupFrameBuffers(1);
   GraphSetClearColor(0, 0, 0, 0);
   GraphResetTransAlpha();
+  if (!GameMemReady()) {
+    GameMemInit();
+  }
   GraphCreatePackets();
   gVram.Init();
   gPtxManager.Reset();

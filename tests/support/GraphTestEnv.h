@@ -8,7 +8,7 @@ namespace test {
 
 // Zeroes the record, selects the start-up display mode (NTSC entry 1: interlaced, 32-bit colour,
 // 24-bit depth, 512 x 256 drawn, 224 shown, buffer mode 2), lays out video memory, creates the
-// packet areas, starts a frame and initialises the texture manager and the package manager.
+// packet areas (opening the program-lifetime memory frame first), starts a frame and initialises the texture manager and the package manager.
 void StartGraphics();
 
 // Selects a display mode the way the system core does.
