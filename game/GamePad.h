@@ -1,9 +1,11 @@
 #pragma once
-// The game's pad queries.
+// Pad reading and the menu buttons of port 0.
 
-// Reads both controller ports into the pad object.
+// Reads both controller ports into the pad layer; once per frame.
 void UpdatePadState();
-// The menu buttons of port 0, newly pressed this frame.
+// A button of the decide mask was newly pressed on port 0.
 bool IsMenuDecide();
+// A button of the cancel mask was newly pressed on port 0.
 bool IsMenuCancel();
+// A direction (the left stick's included) was newly pressed on port 0.
 bool IsMenuCursorMoved();

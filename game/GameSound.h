@@ -1,4 +1,5 @@
 #pragma once
-// Menu sounds: 0 cursor move, 1 decide.
+// The menus' sounds.
 
+// 0: the cursor-move sound (system effect 2); 1: the decide sound (system effect 4).
 void PlayMenuSound(int kind);

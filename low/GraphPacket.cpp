@@ -51,16 +51,16 @@ int Half() { return gGraphEnv.bufferIndex & 1; }
 
 uint32_t ReadWord(uint32_t address) {
   const uint8_t* p = GraphPointer(address, 4);
-  return p ? LeRead32(p) : LEVEL_END;
+  return p ? ReadU32LE(p) : LEVEL_END;
 }
 
 }  // namespace
 
 void GraphWriteTag(uint8_t* q, uint32_t id, uint32_t qwc, uint32_t address, uint32_t direct, bool irq) {
-  LeWrite32(q, (qwc & 0xFFFF) | (id & 7) << 28 | (irq ? 0x80000000u : 0u));
-  LeWrite32(q + 4, address & 0x7FFFFFFF);
-  LeWrite32(q + 8, 0);                                        // VIF NOP
-  LeWrite32(q + 12, direct ? 0x51000000u + direct : 0u);      // VIF DIRECTHL
+  WriteU32LE(q, (qwc & 0xFFFF) | (id & 7) << 28 | (irq ? 0x80000000u : 0u));
+  WriteU32LE(q + 4, address & 0x7FFFFFFF);
+  WriteU32LE(q + 8, 0);                                        // VIF NOP
+  WriteU32LE(q + 12, direct ? 0x51000000u + direct : 0u);      // VIF DIRECTHL
 }
 
 // ---- packet buffer ----
@@ -146,9 +146,9 @@ void GraphResetOtLists() {
     list.output = list.outputs[Half()];
     uint8_t* table = GraphPointer(list.table, static_cast<uint32_t>(list.levels + 1) * 4);
     for (int level = 0; level < list.levels; ++level) {
-      LeWrite32(table + level * 4, list.table + static_cast<uint32_t>(level + 1) * 4);
+      WriteU32LE(table + level * 4, list.table + static_cast<uint32_t>(level + 1) * 4);
     }
-    LeWrite32(table + list.levels * 4, LEVEL_END);
+    WriteU32LE(table + list.levels * 4, LEVEL_END);
   }
   GraphResetPacketBuffer();
   GraphInitBuckets();
@@ -169,9 +169,9 @@ void GraphLinkOt(int list, int level, void* record) {
   }
   uint8_t* levelWord = GraphPointer(ot.table + static_cast<uint32_t>(level) * 4, 4);
   uint8_t* tag = static_cast<uint8_t*>(record);
-  const uint32_t old = LeRead32(levelWord);
-  LeWrite32(tag, (LeRead32(tag) & 0xF0000000u) | (old & GRAPH_ADDRESS_MASK));
-  LeWrite32(levelWord, (old & 0xF0000000u) | address);
+  const uint32_t old = ReadU32LE(levelWord);
+  WriteU32LE(tag, (ReadU32LE(tag) & 0xF0000000u) | (old & GRAPH_ADDRESS_MASK));
+  WriteU32LE(levelWord, (old & 0xF0000000u) | address);
 }
 
 void GraphLinkOtFront(int level, void* record) { GraphLinkOt(5, level, record); }
@@ -182,11 +182,11 @@ int GraphAddCallPacket(SVramTex* entry, int list) {
     return 0;
   }
   const uint32_t ref = GraphPacketPutRef(entry);
-  LeWrite32(record, GRAPH_PACKET_TRANSFER << 28);
-  LeWrite32(record + 4, 0);
-  LeWrite32(record + 8, 0);
-  LeWrite32(record + 12, ref);
-  LeWrite32(record + 16, 0);
+  WriteU32LE(record, GRAPH_PACKET_TRANSFER << 28);
+  WriteU32LE(record + 4, 0);
+  WriteU32LE(record + 8, 0);
+  WriteU32LE(record + 12, ref);
+  WriteU32LE(record + 16, 0);
   GraphLinkOt(list, 0, record);
   return 1;
 }
@@ -254,14 +254,14 @@ uint8_t* Out(ConvertFrame& f, uint32_t index) { return f.start + index * 16; }
 
 void PutAd(ConvertFrame& f, uint8_t reg, uint64_t value) {
   uint8_t* q = Out(f, f.out++);
-  LeWrite64(q, value);
-  LeWrite64(q + 8, reg);
+  WriteU64LE(q, value);
+  WriteU64LE(q + 8, reg);
 }
 
 void PutGifTag(ConvertFrame& f, uint32_t nloop) {
   uint8_t* q = Out(f, f.out++);
-  LeWrite64(q, GsGifTagLow(nloop, true, 1));
-  LeWrite64(q + 8, GS_GIF_REG_AD);
+  WriteU64LE(q, GsGifTagLow(nloop, true, 1));
+  WriteU64LE(q + 8, GS_GIF_REG_AD);
 }
 
 // Closes the open run with a next tag to the quadword that follows it.
@@ -287,7 +287,7 @@ uint64_t TextureTex0(const SVramTex* t) {
 
 uint32_t WinX(int16_t x16) { return static_cast<uint32_t>(x16 + (gGraphEnv.drawOriginX << 4)); }
 uint32_t WinY(int16_t y16) { return static_cast<uint32_t>(y16 + (gGraphEnv.drawOriginY << 4)); }
-int16_t S16(const uint8_t* p) { return static_cast<int16_t>(LeRead16(p)); }
+int16_t S16(const uint8_t* p) { return static_cast<int16_t>(ReadU16LE(p)); }
 
 // Fills the converter's register list for a record: at most `room` registers.
 class RegList {
@@ -319,11 +319,11 @@ void ReadVertices(RegList& regs, uint32_t address, uint32_t count, uint32_t stri
     return;
   }
   for (uint32_t i = 0; i < count && !regs.Full(); ++i, v += stride) {
-    regs.Put(GS_RGBAQ, GsRgbaq(LeRead32(v + 12)));
+    regs.Put(GS_RGBAQ, GsRgbaq(ReadU32LE(v + 12)));
     if (textured) {
-      regs.Put(GS_UV, GsUv(LeRead16(v + 16), LeRead16(v + 18)));
+      regs.Put(GS_UV, GsUv(ReadU16LE(v + 16), ReadU16LE(v + 18)));
     }
-    regs.Put(GS_XYZ2, GsXyz2(WinX(S16(v)), WinY(S16(v + 2)), LeRead32(v + 4)));
+    regs.Put(GS_XYZ2, GsXyz2(WinX(S16(v)), WinY(S16(v + 2)), ReadU32LE(v + 4)));
   }
 }
 
@@ -338,16 +338,16 @@ void Convert(ConvertFrame& f, const uint8_t* record, uint32_t recordAddress, uin
     const uint8_t* data = GraphPointer(recordAddress + 16, copy * 16);
     if (c.layout == LAYOUT_OWN_PRIM) {
       uint8_t* q = Out(f, f.out++);
-      LeWrite64(q, GsGifTagLow(1, true, 0, true, LeRead32(record + 12)));
-      LeWrite64(q + 8, 0);
+      WriteU64LE(q, GsGifTagLow(1, true, 0, true, ReadU32LE(record + 12)));
+      WriteU64LE(q + 8, 0);
     }
     for (uint32_t i = 0; i < copy; ++i) {
       uint8_t* q = Out(f, f.out++);
       if (data) {
         std::memcpy(q, data + i * 16, 16);
       } else {
-        LeWrite64(q, 0);
-        LeWrite64(q + 8, GS_NOP);
+        WriteU64LE(q, 0);
+        WriteU64LE(q + 8, GS_NOP);
       }
     }
     return;
@@ -358,8 +358,8 @@ void Convert(ConvertFrame& f, const uint8_t* record, uint32_t recordAddress, uin
   switch (c.layout) {
     case LAYOUT_TILE: {
       const int16_t x = S16(record + 16), y = S16(record + 18);
-      const uint32_t z = LeRead32(record + 20);
-      regs.Put(GS_RGBAQ, GsRgbaq(LeRead32(record + 12)));
+      const uint32_t z = ReadU32LE(record + 20);
+      regs.Put(GS_RGBAQ, GsRgbaq(ReadU32LE(record + 12)));
       regs.Put(GS_XYZ2, GsXyz2(WinX(x), WinY(y), z));
       regs.Put(GS_XYZ2, GsXyz2(WinX(static_cast<int16_t>(x + S16(record + 24) * 16)),
                                WinY(static_cast<int16_t>(y + S16(record + 26) * 16)), z));
@@ -367,26 +367,26 @@ void Convert(ConvertFrame& f, const uint8_t* record, uint32_t recordAddress, uin
     }
     case LAYOUT_SPRITE: {
       regs.Put(f.context ? GS_TEX0_2 : GS_TEX0_1, TextureTex0(f.texture));
-      regs.Put(GS_CLAMP_1, GsClampRegion(LeRead16(record + 28) >> 4, LeRead16(record + 40) >> 4,
-                                         LeRead16(record + 30) >> 4, LeRead16(record + 42) >> 4));
-      regs.Put(GS_RGBAQ, GsRgbaq(LeRead32(record + 16)));
-      regs.Put(GS_UV, GsUv(LeRead16(record + 28), LeRead16(record + 30)));
-      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 20)), WinY(S16(record + 22)), LeRead32(record + 24)));
-      regs.Put(GS_UV, GsUv(LeRead16(record + 40), LeRead16(record + 42)));
-      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 32)), WinY(S16(record + 34)), LeRead32(record + 36)));
+      regs.Put(GS_CLAMP_1, GsClampRegion(ReadU16LE(record + 28) >> 4, ReadU16LE(record + 40) >> 4,
+                                         ReadU16LE(record + 30) >> 4, ReadU16LE(record + 42) >> 4));
+      regs.Put(GS_RGBAQ, GsRgbaq(ReadU32LE(record + 16)));
+      regs.Put(GS_UV, GsUv(ReadU16LE(record + 28), ReadU16LE(record + 30)));
+      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 20)), WinY(S16(record + 22)), ReadU32LE(record + 24)));
+      regs.Put(GS_UV, GsUv(ReadU16LE(record + 40), ReadU16LE(record + 42)));
+      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 32)), WinY(S16(record + 34)), ReadU32LE(record + 36)));
       break;
     }
     case LAYOUT_LINE:
-      regs.Put(GS_RGBAQ, GsRgbaq(LeRead32(record + 12)));
-      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 16)), WinY(S16(record + 18)), LeRead32(record + 20)));
-      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 24)), WinY(S16(record + 26)), LeRead32(record + 28)));
+      regs.Put(GS_RGBAQ, GsRgbaq(ReadU32LE(record + 12)));
+      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 16)), WinY(S16(record + 18)), ReadU32LE(record + 20)));
+      regs.Put(GS_XYZ2, GsXyz2(WinX(S16(record + 24)), WinY(S16(record + 26)), ReadU32LE(record + 28)));
       break;
     case LAYOUT_POLY:
-      ReadVertices(regs, LeRead32(record + 12), record[16], 16, false);
+      ReadVertices(regs, ReadU32LE(record + 12), record[16], 16, false);
       break;
     case LAYOUT_POLY_TEX:
       regs.Put(f.context ? GS_TEX0_2 : GS_TEX0_1, TextureTex0(f.texture));
-      ReadVertices(regs, LeRead32(record + 20), record[16], 20, true);
+      ReadVertices(regs, ReadU32LE(record + 20), record[16], 20, true);
       break;
     default:
       break;
@@ -397,16 +397,16 @@ void Convert(ConvertFrame& f, const uint8_t* record, uint32_t recordAddress, uin
     descriptors |= static_cast<uint64_t>(regs.reg(i) & 0xF) << (4 * i);
   }
   uint8_t* tag = Out(f, f.out++);
-  LeWrite64(tag, GsGifTagLow(1, true, regs.count(), true, prim) | 1ull << 58);  // FLG 1: REGLIST
-  LeWrite64(tag + 8, descriptors);
+  WriteU64LE(tag, GsGifTagLow(1, true, regs.count(), true, prim) | 1ull << 58);  // FLG 1: REGLIST
+  WriteU64LE(tag + 8, descriptors);
   for (uint32_t i = 0; i < (count - 1) * 2; ++i) {
-    LeWrite64(Out(f, f.out + i / 2) + (i % 2) * 8, i < regs.count() ? regs.value(i) : 0);
+    WriteU64LE(Out(f, f.out + i / 2) + (i % 2) * 8, i < regs.count() ? regs.value(i) : 0);
   }
   f.out += count - 1;
 }
 
 void ConvertPrimitive(ConvertFrame& f, const uint8_t* record, uint32_t address) {
-  const uint32_t control = LeRead32(record + 4);
+  const uint32_t control = ReadU32LE(record + 4);
   const bool fog = (control & 0x04) != 0;
   const bool alpha = (control & 0x08) != 0;
   const uint32_t count = (control >> 20) & 0xFF;
@@ -419,14 +419,14 @@ void ConvertPrimitive(ConvertFrame& f, const uint8_t* record, uint32_t address) 
   const uint32_t index = (control >> 14) & 0x3F;
   const uint32_t layout = CONVERTERS[index & 31].layout;
   if ((control & 0x02) && (layout == LAYOUT_SPRITE || layout == LAYOUT_POLY_TEX)) {
-    f.texture = static_cast<const SVramTex*>(GraphPacketGetRef(LeRead32(record + 12)));
+    f.texture = static_cast<const SVramTex*>(GraphPacketGetRef(ReadU32LE(record + 12)));
   }
   if (fog || alpha) {
     uint8_t regs[2];
     uint64_t values[2];
     uint32_t n = 0;
     if (fog) {
-      const int32_t color = static_cast<int32_t>(LeRead32(record + 8));
+      const int32_t color = static_cast<int32_t>(ReadU32LE(record + 8));
       if (color != gGraphEnv.lastFogColor) {
         gGraphEnv.lastFogColor = color;
         regs[n] = GS_FOGCOL;
@@ -453,7 +453,7 @@ void ConvertPrimitive(ConvertFrame& f, const uint8_t* record, uint32_t address) 
 }
 
 void ConvertTransfer(ConvertFrame& f, const uint8_t* record) {
-  const auto* entry = static_cast<const SVramTex*>(GraphPacketGetRef(LeRead32(record + 12)));
+  const auto* entry = static_cast<const SVramTex*>(GraphPacketGetRef(ReadU32LE(record + 12)));
   if (entry == nullptr) {
     return;
   }
@@ -487,11 +487,11 @@ void ConvertTransfer(ConvertFrame& f, const uint8_t* record) {
 }
 
 void ConvertRegisters(ConvertFrame& f, const uint8_t* record) {
-  const uint32_t count = LeRead32(record + 16);
+  const uint32_t count = ReadU32LE(record + 16);
   if (count > f.capacity || f.out + count + 1 > f.capacity) {
     return;
   }
-  const uint8_t* data = GraphPointer(LeRead32(record + 12), count * 16);
+  const uint8_t* data = GraphPointer(ReadU32LE(record + 12), count * 16);
   if (data == nullptr) {
     return;
   }
@@ -579,10 +579,10 @@ void GraphLinkToBucket(uint32_t firstQuadword, uint32_t lastTag, int bucket) {
   if (old == nullptr) {
     return;
   }
-  const uint32_t successor = LeRead32(old + 4);
-  LeWrite32(old + 4, firstQuadword);
-  LeWrite32(last, (LeRead32(last) & 0xFFFF) | GRAPH_DMA_NEXT << 28);
-  LeWrite32(last + 4, successor);
+  const uint32_t successor = ReadU32LE(old + 4);
+  WriteU32LE(old + 4, firstQuadword);
+  WriteU32LE(last, (ReadU32LE(last) & 0xFFFF) | GRAPH_DMA_NEXT << 28);
+  WriteU32LE(last + 4, successor);
   gBucketLast[bucket] = lastTag;
 }
 

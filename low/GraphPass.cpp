@@ -48,8 +48,8 @@ class PassScratch {
       return;
     }
     uint8_t* q = data_ + count_ * 16;
-    LeWrite64(q, value);
-    LeWrite64(q + 8, reg);
+    WriteU64LE(q, value);
+    WriteU64LE(q + 8, reg);
     ++count_;
   }
 
@@ -136,8 +136,8 @@ bool GraphAddPass(const void* writes, int count, int bucket) {
   uint8_t* first = GraphArenaPassHalf(half) + index * 16;
   uint8_t* endTag = first + (count + 2) * 16;
   GraphWriteTag(first, GRAPH_DMA_NEXT, static_cast<uint32_t>(count + 1), GraphAddress(endTag), static_cast<uint32_t>(count + 1));
-  LeWrite64(first + 16, GsGifTagLow(static_cast<uint32_t>(count), true, 1));
-  LeWrite64(first + 24, GS_GIF_REG_AD);
+  WriteU64LE(first + 16, GsGifTagLow(static_cast<uint32_t>(count), true, 1));
+  WriteU64LE(first + 24, GS_GIF_REG_AD);
   if (count > 0) {
     std::memcpy(first + 32, writes, static_cast<size_t>(count) * 16);
   }

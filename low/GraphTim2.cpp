@@ -97,7 +97,7 @@ class PtxReader {
     if (data_ == nullptr || size_ < 4) {
       return false;
     }
-    const int32_t count = static_cast<int32_t>(LeRead32(data_));
+    const int32_t count = static_cast<int32_t>(ReadU32LE(data_));
     count_ = count < 1 ? 0 : count;
     const uint64_t tableEnd = 4 + 4 * static_cast<uint64_t>(count_);
     return count_ == 0 || (tableEnd <= PTX_PICTURE_START && tableEnd <= size_);
@@ -110,7 +110,7 @@ class PtxReader {
     if (index_ >= count_) {
       return nullptr;
     }
-    const int32_t bytes = static_cast<int32_t>(LeRead32(data_ + 4 + 4 * index_));
+    const int32_t bytes = static_cast<int32_t>(ReadU32LE(data_ + 4 + 4 * index_));
     ++index_;
     if (bytes <= 0 || offset_ > size_ || static_cast<uint32_t>(bytes) > size_ - offset_) {
       return nullptr;
@@ -160,28 +160,28 @@ int Tim2GetInfo(void* file, uint32_t size, STim2Info* info) {
     return Refuse(__LINE__);
   }
   uint8_t* h = f + headerOffset;
-  info->clutSize = LeRead32(h + 4);
-  info->imageSize = LeRead32(h + 8);
-  const uint32_t headerSize = LeRead16(h + 12);
-  info->clutColours = LeRead16(h + 14);
+  info->clutSize = ReadU32LE(h + 4);
+  info->imageSize = ReadU32LE(h + 8);
+  const uint32_t headerSize = ReadU16LE(h + 12);
+  info->clutColours = ReadU16LE(h + 14);
   info->levels = h[17];
   const int clutType = h[18];
   const int imageType = h[19];
-  info->width = LeRead16(h + 20);
-  info->height = LeRead16(h + 22);
-  info->clutStorageMode = static_cast<int>((LeRead64(h + 24) >> 55) & 1);
+  info->width = ReadU16LE(h + 20);
+  info->height = ReadU16LE(h + 22);
+  info->clutStorageMode = static_cast<int>((ReadU64LE(h + 24) >> 55) & 1);
 
   uint32_t defaultSize = PICTURE_HEADER_BYTES;
   if (picture && info->levels >= 2) {
     if (size < headerOffset + MIPMAP_HEADER_BYTES) {
       return Refuse(__LINE__);
     }
-    const uint64_t miptbp1 = LeRead64(h + 48);
+    const uint64_t miptbp1 = ReadU64LE(h + 48);
     for (int i = 0; i < 3; ++i) {
       info->levelBase[i] = static_cast<uint32_t>((miptbp1 >> (20 * i)) & 0x3FFF);
     }
     for (int i = 0; i < 4; ++i) {
-      info->levelSize[i] = LeRead32(h + 64 + 4 * i);
+      info->levelSize[i] = ReadU32LE(h + 64 + 4 * i);
     }
     defaultSize = MIPMAP_HEADER_BYTES;
   }

@@ -1,32 +1,38 @@
 #pragma once
-// Little-endian reads and writes at a byte position. Loaded files and the packet stream keep
-// the console's byte order; going through these keeps struct layout and host order out of it.
+// Little-endian reads and writes of loaded data, independent of the host's byte order and
+// of alignment. Callers check offsets against the data size before calling.
 #include <cstdint>
 
-inline uint16_t LeRead16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-
-inline uint32_t LeRead32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+inline uint16_t ReadU16LE(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint16_t>(b[0] | (b[1] << 8));
 }
-
-inline uint64_t LeRead64(const uint8_t* p) {
-  return static_cast<uint64_t>(LeRead32(p)) | static_cast<uint64_t>(LeRead32(p + 4)) << 32;
+inline int16_t ReadI16LE(const void* p) { return static_cast<int16_t>(ReadU16LE(p)); }
+inline uint32_t ReadU32LE(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+         (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
+inline int32_t ReadI32LE(const void* p) { return static_cast<int32_t>(ReadU32LE(p)); }
 
-inline void LeWrite16(uint8_t* p, uint16_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
+inline void WriteU16LE(void* p, uint16_t v) {
+  auto* b = static_cast<uint8_t*>(p);
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
 }
-
-inline void LeWrite32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
+inline void WriteU32LE(void* p, uint32_t v) {
+  auto* b = static_cast<uint8_t*>(p);
+  b[0] = static_cast<uint8_t>(v);
+  b[1] = static_cast<uint8_t>(v >> 8);
+  b[2] = static_cast<uint8_t>(v >> 16);
+  b[3] = static_cast<uint8_t>(v >> 24);
 }
-
-inline void LeWrite64(uint8_t* p, uint64_t v) {
-  LeWrite32(p, static_cast<uint32_t>(v));
-  LeWrite32(p + 4, static_cast<uint32_t>(v >> 32));
+inline uint64_t ReadU64LE(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint64_t>(ReadU32LE(b)) | (static_cast<uint64_t>(ReadU32LE(b + 4)) << 32);
+}
+inline void WriteU64LE(void* p, uint64_t v) {
+  auto* b = static_cast<uint8_t*>(p);
+  WriteU32LE(b, static_cast<uint32_t>(v));
+  WriteU32LE(b + 4, static_cast<uint32_t>(v >> 32));
 }

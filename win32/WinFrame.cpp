@@ -249,6 +249,8 @@ uint32_t WinGameFrame() {
   return ++gFrame.gameFrameCounter;
 }
 
+uint32_t WinGetGameFrameCounter() { return gFrame.gameFrameCounter; }
+
 void WinAltEnterCheck() {
   // Held keys, not newly pressed ones: while both stay down every frame step flips again.
   if (WinIsAppActive() && !WinIsDisplayChanging() && WinKeyAltHeld(host::KEY_RETURN) && !IsDemoPlaying()) {

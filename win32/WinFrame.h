@@ -9,6 +9,8 @@ bool WinPumpMessages(bool behind);
 void WinFrameStep();
 // One game frame; returns the game frame counter (or a non-zero busy value when re-entered).
 uint32_t WinGameFrame();
+// The game frame counter: advanced at the end of each game frame.
+uint32_t WinGetGameFrameCounter();
 // The quit prompt: one step, then its drawing while it asks. Returns the state after the step.
 int WinQuitPrompt();
 void WinMarkNotInPlay();

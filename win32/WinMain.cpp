@@ -2,6 +2,7 @@
 
 #include "game/GameMain.h"
 #include "gs/GsDevice.h"
+#include "high/HighStatics.h"
 #include "host/Clock.h"
 #include "host/InstanceLock.h"
 #include "host/ProgramPath.h"
@@ -31,6 +32,8 @@ int WinMain() {
   if (WinCheckSingleInstance() != 0) {
     return -1;
   }
+  // The engine's process-wide objects take their start-up state in one fixed order.
+  HighInitStatics();
   // The program's folder becomes the current folder; data and saves are found relative to it.
   char folder[4096];
   const size_t length = host::GetProgramFolder(folder, sizeof folder);

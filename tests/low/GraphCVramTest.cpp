@@ -111,9 +111,9 @@ TEST_F(GraphCVramTest, Large32BitPictureIsTransferredIn224RowChunks) {
   EXPECT_EQ(e->state & 1, 1);
   EXPECT_EQ(cpDmaQueuedCount(gGraphEnv.bufferIndex, 1), 1);
   const uint8_t* slot = GraphArenaVramSlots(0);
-  EXPECT_EQ(LeRead32(slot) >> 28 & 7, 1u);  // a cnt tag opens the packet
-  EXPECT_EQ(LeRead32(slot + 8 * 16 + 4), GraphAddress(slot + 160));
-  EXPECT_EQ(LeRead32(slot + 2 * 160 + 8 * 16) >> 28 & 7, 7u);  // the last one ends the chain
+  EXPECT_EQ(ReadU32LE(slot) >> 28 & 7, 1u);  // a cnt tag opens the packet
+  EXPECT_EQ(ReadU32LE(slot + 8 * 16 + 4), GraphAddress(slot + 160));
+  EXPECT_EQ(ReadU32LE(slot + 2 * 160 + 8 * 16) >> 28 & 7, 7u);  // the last one ends the chain
 }
 
 TEST_F(GraphCVramTest, UploadKindDecidesWhetherTheClutTravels) {

@@ -33,15 +33,15 @@ class GraphPacketTest : public ::testing::Test {
     if (fogColor >= 0) {
       control |= 0x04;
     }
-    LeWrite32(r, GRAPH_PACKET_PRIM << 28);
-    LeWrite32(r + 4, control);
-    LeWrite32(r + 8, static_cast<uint32_t>(fogColor));
-    LeWrite32(r + 12, 0x80808080);
-    LeWrite16(r + 16, 10 * 16);
-    LeWrite16(r + 18, 20 * 16);
-    LeWrite32(r + 20, 0);
-    LeWrite16(r + 24, 32);
-    LeWrite16(r + 26, 8);
+    WriteU32LE(r, GRAPH_PACKET_PRIM << 28);
+    WriteU32LE(r + 4, control);
+    WriteU32LE(r + 8, static_cast<uint32_t>(fogColor));
+    WriteU32LE(r + 12, 0x80808080);
+    WriteU16LE(r + 16, 10 * 16);
+    WriteU16LE(r + 18, 20 * 16);
+    WriteU32LE(r + 20, 0);
+    WriteU16LE(r + 24, 32);
+    WriteU16LE(r + 26, 8);
     return r;
   }
 
@@ -54,20 +54,20 @@ class GraphPacketTest : public ::testing::Test {
     uint32_t address = from;
     for (int steps = 0; steps < 10000 && address != to; ++steps) {
       const uint8_t* tag = GraphPointer(address, 16);
-      const uint32_t word = LeRead32(tag);
+      const uint32_t word = ReadU32LE(tag);
       if (address != from) {
         total += word & 0xFFFF;
       }
       if (((word >> 28) & 7) != GRAPH_DMA_NEXT) {
         break;
       }
-      address = LeRead32(tag + 4);
+      address = ReadU32LE(tag + 4);
     }
     return total;
   }
 
   static bool BucketIsEmpty(int bucket) {
-    return LeRead32(GraphPointer(GraphBucketTag(bucket), 16) + 4) == GraphBucketTag(bucket + 1);
+    return ReadU32LE(GraphPointer(GraphBucketTag(bucket), 16) + 4) == GraphBucketTag(bucket + 1);
   }
 };
 
@@ -103,8 +103,8 @@ TEST_F(GraphPacketTest, LinkBeyondTheLastLevelLinksAtTheLastLevel) {
   GraphLinkOt(2, 9000, record);
   EXPECT_EQ(GraphOtLevelWord(2, 8191) & GRAPH_ADDRESS_MASK, GraphAddress(record));
   // The record keeps its kind; its next field took the level's old successor, the terminator word.
-  EXPECT_EQ(LeRead32(record) >> 28, GRAPH_PACKET_PRIM);
-  EXPECT_EQ(LeRead32(GraphPointer(LeRead32(record) & GRAPH_ADDRESS_MASK, 4)), 0xF0000000u);
+  EXPECT_EQ(ReadU32LE(record) >> 28, GRAPH_PACKET_PRIM);
+  EXPECT_EQ(ReadU32LE(GraphPointer(ReadU32LE(record) & GRAPH_ADDRESS_MASK, 4)), 0xF0000000u);
   EXPECT_EQ(GraphOtLevelWord(2, 8192), 0xF0000000u);
 
   // Linking at the head: the later record is met first.
@@ -113,7 +113,7 @@ TEST_F(GraphPacketTest, LinkBeyondTheLastLevelLinksAtTheLastLevel) {
   uint8_t* third = Tile(3);
   GraphLinkOtFront(3, third);
   EXPECT_EQ(GraphOtLevelWord(5, 3) & GRAPH_ADDRESS_MASK, GraphAddress(third));
-  EXPECT_EQ(LeRead32(third) & GRAPH_ADDRESS_MASK, GraphAddress(second));
+  EXPECT_EQ(ReadU32LE(third) & GRAPH_ADDRESS_MASK, GraphAddress(second));
 }
 
 TEST_F(GraphPacketTest, FlushSkipsRecordsThatNoLongerFitTheOutputArea) {
@@ -130,7 +130,7 @@ TEST_F(GraphPacketTest, FlushSkipsRecordsThatNoLongerFitTheOutputArea) {
 TEST_F(GraphPacketTest, ListThatWroteNothingAddsNothing) {
   GraphLinkOt(1, 0, Tile(255));  // 1 + 255 passes the capacity
   uint8_t* ignored = Tile(3);
-  LeWrite32(ignored, 2u << 28);  // kind 2 is not converted
+  WriteU32LE(ignored, 2u << 28);  // kind 2 is not converted
   GraphLinkOt(1, 1, ignored);
   GraphFlushOtList(1);
   EXPECT_TRUE(BucketIsEmpty(13));
@@ -156,13 +156,13 @@ TEST_F(GraphPacketTest, TileConverterPlacesTheCornersAtTheDrawingOrigin) {
   ASSERT_EQ(RunQuadwordsAfter(19), 3u);
   // The run after bucket 19's tag: a GIF tag with the sprite's PRIM, then colour and two corners.
   const uint8_t* bucketTag = GraphPointer(GraphBucketTag(19), 16);
-  const uint8_t* runTag = GraphPointer(LeRead32(bucketTag + 4), 64);
+  const uint8_t* runTag = GraphPointer(ReadU32LE(bucketTag + 4), 64);
   ASSERT_NE(runTag, nullptr);
   const uint8_t* gif = runTag + 16;
-  EXPECT_EQ((LeRead64(gif) >> 47) & 0x7FF, GS_PRIM_SPRITE);
-  EXPECT_EQ(LeRead64(gif + 16), GsRgbaq(0x80808080));
-  EXPECT_EQ(LeRead64(gif + 24), GsXyz2((1792 + 10) * 16, (1936 + 20) * 16, 0));
-  EXPECT_EQ(LeRead64(gif + 32), GsXyz2((1792 + 10 + 32) * 16, (1936 + 20 + 8) * 16, 0));
+  EXPECT_EQ((ReadU64LE(gif) >> 47) & 0x7FF, GS_PRIM_SPRITE);
+  EXPECT_EQ(ReadU64LE(gif + 16), GsRgbaq(0x80808080));
+  EXPECT_EQ(ReadU64LE(gif + 24), GsXyz2((1792 + 10) * 16, (1936 + 20) * 16, 0));
+  EXPECT_EQ(ReadU64LE(gif + 32), GsXyz2((1792 + 10 + 32) * 16, (1936 + 20 + 8) * 16, 0));
 }
 
 TEST_F(GraphPacketTest, CallPacketCarriesTheTextureTransferIntoTheChain) {

@@ -20,8 +20,8 @@ class GraphPassTest : public ::testing::Test {
   static std::vector<uint8_t> Writes(int count, uint64_t value) {
     std::vector<uint8_t> data(static_cast<size_t>(count) * 16);
     for (int i = 0; i < count; ++i) {
-      LeWrite64(&data[i * 16], value);
-      LeWrite64(&data[i * 16 + 8], GS_TEXFLUSH);
+      WriteU64LE(&data[i * 16], value);
+      WriteU64LE(&data[i * 16 + 8], GS_TEXFLUSH);
     }
     return data;
   }

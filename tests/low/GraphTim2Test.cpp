@@ -286,13 +286,13 @@ TEST_F(GraphTim2Test, DescribeAndFillAPackage) {
 
   // Picture 1 only, alpha kept: every CLUT colour takes red, green and blue.
   ASSERT_EQ(Tim2FillColor(package.data(), size, 0, 0xAABBCCDD, 1), 1);
-  EXPECT_EQ(LeRead32(entries[1].clut), 0x55BBCCDDu);
-  EXPECT_EQ(LeRead32(entries[1].clut + 255 * 4), 0x55BBCCDDu);
-  EXPECT_EQ(LeRead32(entries[0].pixels), 0x11223344u);
+  EXPECT_EQ(ReadU32LE(entries[1].clut), 0x55BBCCDDu);
+  EXPECT_EQ(ReadU32LE(entries[1].clut + 255 * 4), 0x55BBCCDDu);
+  EXPECT_EQ(ReadU32LE(entries[0].pixels), 0x11223344u);
   // All pictures, alpha too; pictures without a CLUT take it in every pixel.
   ASSERT_EQ(Tim2FillColor(package.data(), size, 1, 0x01020304, -1), 1);
-  EXPECT_EQ(LeRead32(entries[0].pixels + 63 * 4), 0x01020304u);
-  EXPECT_EQ(LeRead32(entries[1].clut), 0x01020304u);
+  EXPECT_EQ(ReadU32LE(entries[0].pixels + 63 * 4), 0x01020304u);
+  EXPECT_EQ(ReadU32LE(entries[1].clut), 0x01020304u);
   EXPECT_EQ(Tim2FillColor(package.data(), size, 1, 0, 3), 0);
 
   std::vector<uint8_t> empty = test::WritePtx({});

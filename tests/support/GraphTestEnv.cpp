@@ -65,7 +65,7 @@ std::vector<ChainRun> WalkBucketChain() {
     if (tag == nullptr) {
       break;
     }
-    const uint32_t word = LeRead32(tag);
+    const uint32_t word = ReadU32LE(tag);
     const uint32_t id = (word >> 28) & 7;
     const uint32_t qwc = word & 0xFFFF;
     if (qwc > 0) {
@@ -74,7 +74,7 @@ std::vector<ChainRun> WalkBucketChain() {
     if (id == GRAPH_DMA_END) {
       break;
     }
-    address = id == GRAPH_DMA_NEXT ? LeRead32(tag + 4) : address + 16 * (qwc + 1);
+    address = id == GRAPH_DMA_NEXT ? ReadU32LE(tag + 4) : address + 16 * (qwc + 1);
   }
   return runs;
 }
@@ -85,8 +85,8 @@ std::vector<uint64_t> ChainRegisterValues(uint8_t reg) {
     const uint8_t* q = GraphPointer(run.address, run.quadwords * 16);
     // The first quadword of a run is its GIF tag; A+D writes follow.
     for (uint32_t i = 1; q != nullptr && i < run.quadwords; ++i) {
-      if (LeRead64(q + i * 16 + 8) == reg) {
-        values.push_back(LeRead64(q + i * 16));
+      if (ReadU64LE(q + i * 16 + 8) == reg) {
+        values.push_back(ReadU64LE(q + i * 16));
       }
     }
   }

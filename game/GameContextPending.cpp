@@ -1,0 +1,3 @@
+#include "game/GameContext.h"
+
+GameSoundContext GameGetSoundContext() { return GameSoundContext{}; }  // not built yet

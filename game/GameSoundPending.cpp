@@ -1,3 +1,0 @@
-#include "game/GameSound.h"
-
-void PlayMenuSound(int) {}  // not built yet

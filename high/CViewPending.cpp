@@ -1,3 +1,0 @@
-#include "high/CView.h"
-
-void CView::InitCurrent() {}  // not built yet

@@ -1,3 +1,0 @@
-#include "mw/MSE/MseDrv.h"
-
-void MseDrvUpdate() {}  // not built yet

@@ -1,3 +1,0 @@
-#include "win32/WinKeyboard.h"
-
-void WinKeySetDefaultBindings() {}  // not built yet
