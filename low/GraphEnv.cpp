@@ -7,19 +7,6 @@ GraphEnv gGraphEnv;
 GraphEnvRegs gGraphEnvRegs[2];
 GraphDisplayRegs gGraphDisplayRegs;
 
-const GraphDisplayMode gGraphDisplayModes[2][3] = {
-    {
-        {1, 2, 1, 2, 512, 256, 224, 1},
-        {1, 2, 1, 2, 512, 256, 224, 2},
-        {0, 2, 1, 0, 512, 512, 448, 1},
-    },
-    {
-        {1, 2, 1, 2, 512, 256, 224, 1},
-        {1, 2, 1, 2, 512, 256, 224, 2},
-        {0, 2, 1, 0, 512, 512, 512, 1},
-    },
-};
-
 namespace {
 
 int CeilDiv(int n, int d) { return (n + d - 1) / d; }

@@ -59,20 +59,7 @@ struct GraphEnv {
 
 extern GraphEnv gGraphEnv;
 
-// One entry of a display-mode table.
-struct GraphDisplayMode {
-  uint8_t interlace;
-  int8_t frameFormat;
-  int8_t depthFormat;
-  int8_t workFormat;
-  int16_t width;
-  int16_t height;
-  int16_t displayHeight;
-  uint8_t bufferMode;
-};
-
-// The two tables of three entries: [0] NTSC, [1] PAL.
-extern const GraphDisplayMode gGraphDisplayModes[2][3];
+// The display-mode tables that fill the record are the system core's (low/Kernel.h).
 
 // Video memory: 16384 blocks of 256 bytes; a page is 32 blocks.
 constexpr int GRAPH_VRAM_BLOCKS = 16384;

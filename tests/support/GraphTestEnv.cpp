@@ -10,37 +10,17 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
+#include "low/Kernel.h"
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
 
 namespace test {
 
-void SelectDisplayMode(int entry, bool secondTable) {
-  GraphEnv& e = gGraphEnv;
-  const GraphDisplayMode& mode = gGraphDisplayModes[secondTable ? 1 : 0][entry];
-  e.frameInterval = 0;
-  e.initialised = 1;
-  e.videoStandard = secondTable ? 3 : 2;
-  e.interlace = mode.interlace;
-  e.frameFormat = mode.frameFormat;
-  e.depthFormat = mode.depthFormat;
-  e.workFormat = mode.workFormat;
-  e.width = mode.width;
-  e.height = mode.height;
-  e.displayHeight = mode.displayHeight;
-  e.bufferMode = mode.bufferMode;
-  e.mergeCircuit = 0;
-  e.mergeEnable = 1;
-  e.mergeAlpha = 0x80;
-  GraphSetOffsetCentered(0, 0, (e.height - e.displayHeight) / 2);
-  GraphSetOffsetDirect(0, 0);
-}
-
 void StartGraphics() {
   std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
   cpDmaInit();
   cpSprReset();
-  SelectDisplayMode(1, false);
+  KernelSetDisplayMode(1, false);
   GraphAttachRegisters(0);
   GraphSetupFrameBuffers(1);
   GraphSetClearColor(0, 0, 0, 0);

@@ -11,9 +11,6 @@ namespace test {
 // packet areas (opening the program-lifetime memory frame first), starts a frame and initialises the texture manager and the package manager.
 void StartGraphics();
 
-// Selects a display mode the way the system core does.
-void SelectDisplayMode(int entry, bool secondTable);
-
 // The data runs of the current half's bucket chain, in execution order: for every DMA tag that
 // carries quadwords, the address of its first quadword and the count. Stops at the end tag.
 struct ChainRun {
