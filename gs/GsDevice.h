@@ -1,8 +1,29 @@
 #pragma once
-// The graphics device and the frame, and the per-frame render switches the platform frame sets.
+// The one graphics device of the game and its frame: creation, reset and loss, the single scene
+// of each frame, the device listeners, the per-frame scratch memory and the render switches.
 #include <cstdint>
 
+#include "host/GraphicsDevice.h"
 #include "host/Window.h"
+
+// Device states.
+enum : uint32_t {
+  GS_DEVICE_RUNNING = 0,
+  GS_DEVICE_LOST = 1,
+  GS_DEVICE_RESTORED = 2,  // created or reset; the restore event is still to be sent
+  GS_DEVICE_NONE = 3,
+};
+
+// Device events, sent to every listener.
+enum : int {
+  GS_EVENT_FRAME_END = 0,
+  GS_EVENT_SCENE_BEGIN = 1,
+  GS_EVENT_CLEARED = 2,
+  GS_EVENT_LAYERS_DONE = 3,
+  GS_EVENT_RELEASE = 4,
+  GS_EVENT_RESTORE = 5,
+  GS_EVENT_DESTROY = 6,
+};
 
 // Device configuration record (create and reset): five fields in this order.
 struct GsDeviceConfig {
@@ -13,18 +34,44 @@ struct GsDeviceConfig {
   host::WindowHandle window;
 };
 
+using GsDeviceListener = void (*)(int event, host::GfxDevice* device);
+
 int32_t Gs_Startup(host::WindowHandle window);
 int32_t Gs_CreateDevice(const GsDeviceConfig* config);
 void Gs_DestroyDevice();
 void Gs_Shutdown();
 int32_t Gs_ResetDevice(const GsDeviceConfig* config);
+int32_t Gs_CheckDevice();
+
+host::GfxSystem* Gs_GetDirect3D();
+host::GfxDevice* Gs_GetDevice();
+host::GfxDevice* Gs_GetSceneDevice();
+uint32_t Gs_GetBackBufferFormat();
+uint32_t Gs_GetAlphaTextureFormat();
+uint32_t Gs_GetAlphaTextureUsage();
+uint32_t Gs_GetDeviceState();
 
 void Gs_BeginFrame();
 void Gs_RenderFrame();
+void Gs_BeginScene();
+void Gs_EndScene();
 void Gs_SetDrawEnable(int flag);
-void Gs_SetSwitch(int index, int32_t value);
+int Gs_IsDrawEnabled();
 
-// Frame settings of the surfaces, screen passes, model submission and lights.
+void Gs_AddDeviceListener(GsDeviceListener listener);
+void Gs_NotifyDevice(int event, host::GfxDevice* device);
+void* Gs_FrameAlloc(uint32_t size);
+
+void Gs_SetSwitch(int index, int32_t value);
+int32_t Gs_GetSwitch(int index);
+
+// The render size: the display settings' floating copies of the client size.
+float Gs_GetRenderWidth();
+float Gs_GetRenderHeight();
+
+// Frame settings of the surfaces, screen passes, model submission and lights; declared with
+// their parts (GsSurface.h, GsScreenPass.h, GsModel.h, GsState.h) and gathered here for the
+// platform frame.
 void Gs_SetScreenCopyOn(int flag);
 void Gs_SetColorCorrectionOn(int flag);
 void Gs_SetMistOn(int flag);

@@ -1,5 +1,6 @@
 #include "high/HighStatics.h"
 
+#include "high/CFog.h"
 #include "high/CMtRandom.h"
 #include "high/CView.h"
 #include "high/CWorkMove.h"
@@ -11,4 +12,5 @@ void HighInitStatics() {
   gWorkRate = CWorkRate();
   gWorkMove = CWorkMove();
   CView::SetCurrent(nullptr);
+  gFog = CFog{};
 }

@@ -362,8 +362,8 @@ void CVram::MakeScreenTable(SPtxTable* table, SVramTex* entry) {
   entry->inUse = -1;
   entry->index = -1;
   entry->pixelFormat = 1;
-  entry->width = static_cast<uint16_t>(gGraphEnv.width);
-  entry->height = static_cast<uint16_t>(gGraphEnv.height);
+  entry->width = static_cast<int16_t>(gGraphEnv.width);
+  entry->height = static_cast<int16_t>(gGraphEnv.height);
   entry->bufferWidth = static_cast<int16_t>(gGraphEnv.width / 64);
   entry->base = static_cast<int16_t>(gGraphEnv.bufferMode == 2 ? gGraphEnv.textureStart : gGraphEnv.workBase);
   entry->pages = static_cast<int16_t>(PicturePages(entry));
@@ -384,7 +384,7 @@ bool CVramTexBuf::Create(int first, int second) {
     const int64_t divisor = k == 0 ? 8 : 32;
     const int64_t height = (sizes[k] + divisor - 1) / divisor * 32;
     SVramTex* e = gVram.AllocEntry();
-    if (e == nullptr || !KernelAssert(height <= 0xFFFF, "false", SOURCE, __LINE__)) {
+    if (e == nullptr || !KernelAssert(height <= 0x7FFF, "false", SOURCE, __LINE__)) {
       if (e != nullptr) {
         gVram.Free(e);
       }
@@ -394,7 +394,7 @@ bool CVramTexBuf::Create(int first, int second) {
     e->pixelFormat = 0;
     e->bufferWidth = 1;
     e->width = 64;
-    e->height = static_cast<uint16_t>(height);
+    e->height = static_cast<int16_t>(height);
     e->clutFormat = -1;
     e->level = 0;
     mEntries[k] = e;

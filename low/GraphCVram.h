@@ -15,10 +15,10 @@ struct SVramTex {
   int16_t pixelFormat;    // 4: 0 32-bit, 1 24-bit, 2 16-bit, 19 8-bit indexed, 20 4-bit indexed
   int16_t base;           // 6: base block
   int16_t bufferWidth;    // 8: in 64-pixel units
-  uint16_t width;         // 10
-  uint16_t height;        // 12
+  int16_t width;          // 10
+  int16_t height;         // 12
   int16_t pages;          // 14
-  uint8_t* pixels;        // 16
+  const uint8_t* pixels;  // 16
   int16_t sharedClut;     // 24: 1 when the CLUT lives in a CLUT bank
   int16_t clutSlot;       // 26: -1 takes the bank's next free slot
   int16_t clutFormat;     // 28: 0 32-bit, 1 24-bit, 2 16-bit, -1 none; bit 7: colours in linear order
@@ -33,7 +33,7 @@ struct SVramTex {
   int32_t uploadKind;     // 52: 0 picture and CLUT, 1 picture only, 2 CLUT only
   int16_t level;          // 56: mipmap level
   uint8_t pagesMarked;    // 58
-  uint8_t* clut;          // 64
+  const uint8_t* clut;    // 64
 };
 static_assert(offsetof(SVramTex, firstTransfer) == 40);
 static_assert(offsetof(SVramTex, state) == 48);

@@ -67,8 +67,8 @@ void DescribeEntry(const STim2Info& info, SVramTex* entry, int index, int base, 
   entry->index = static_cast<int16_t>(index);
   entry->pixelFormat = static_cast<int16_t>(info.pixelFormat);
   entry->bufferWidth = static_cast<int16_t>(info.bufferWidth);
-  entry->width = static_cast<uint16_t>(info.width);
-  entry->height = static_cast<uint16_t>(info.height);
+  entry->width = static_cast<int16_t>(info.width);
+  entry->height = static_cast<int16_t>(info.height);
   entry->pixels = info.image;
   entry->base = static_cast<int16_t>(base);
   entry->pages = static_cast<int16_t>(CVram::PicturePages(entry));
@@ -195,7 +195,9 @@ int Tim2GetInfo(void* file, uint32_t size, STim2Info* info) {
     return Refuse(__LINE__);
   }
   info->pixelFormat = Tim2PixelFormat(imageType);
-  if (picture && (info->pixelFormat < 0 || info->width == 0 || info->height == 0)) {
+  // Texture entries keep sizes in signed 16-bit fields.
+  if (info->width > 0x7FFF || info->height > 0x7FFF ||
+      (picture && (info->pixelFormat < 0 || info->width == 0 || info->height == 0))) {
     return Refuse(__LINE__);
   }
   info->bufferWidth = ((info->width - 1) >> 6) + 1;
@@ -252,14 +254,14 @@ int Tim2LoadPicture(STim2Info* info, int clutSlot, SVramClutBank* bank) {
     e->level = static_cast<int16_t>(i);
     if (i == 0) {
       e->bufferWidth = static_cast<int16_t>(info->bufferWidth);
-      e->width = static_cast<uint16_t>(info->width);
-      e->height = static_cast<uint16_t>(info->height);
+      e->width = static_cast<int16_t>(info->width);
+      e->height = static_cast<int16_t>(info->height);
       e->pixels = info->image;
     } else {
       const SVramTex* previous = gLastEntries[i - 1];
       e->bufferWidth = static_cast<int16_t>(std::max(info->bufferWidth >> i, 1));
-      e->width = static_cast<uint16_t>(info->width >> i);
-      e->height = static_cast<uint16_t>(info->height >> i);
+      e->width = static_cast<int16_t>(info->width >> i);
+      e->height = static_cast<int16_t>(info->height >> i);
       e->pixels = previous->pixels ? previous->pixels + info->levelSize[i - 1] : nullptr;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Little-endian reads and writes of loaded data, independent of the host's byte order and
 // of alignment. Callers check offsets against the data size before calling.
+#include <bit>
 #include <cstdint>
 
 inline uint16_t ReadU16LE(const void* p) {
@@ -14,6 +15,7 @@ inline uint32_t ReadU32LE(const void* p) {
          (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
 }
 inline int32_t ReadI32LE(const void* p) { return static_cast<int32_t>(ReadU32LE(p)); }
+inline float ReadF32LE(const void* p) { return std::bit_cast<float>(ReadU32LE(p)); }
 
 inline void WriteU16LE(void* p, uint16_t v) {
   auto* b = static_cast<uint8_t*>(p);

@@ -6,3 +6,4 @@ void MovieService() {}  // not built yet
 uint8_t MovieIsActive() { return 0; }  // not built yet
 void MoviePauseGraph() {}  // not built yet
 void MovieRunGraph() {}  // not built yet
+bool MovieCopyLastFrame(host::GfxSurface*) { return false; }  // not built yet

@@ -21,8 +21,8 @@ class GraphCVramTest : public ::testing::Test {
   static SVramTex* Picture(int psm, int width, int height, uint8_t* pixels, int clutFormat = -1, uint8_t* clut = nullptr) {
     SVramTex* e = gVram.AllocEntry();
     e->pixelFormat = static_cast<int16_t>(psm);
-    e->width = static_cast<uint16_t>(width);
-    e->height = static_cast<uint16_t>(height);
+    e->width = static_cast<int16_t>(width);
+    e->height = static_cast<int16_t>(height);
     e->bufferWidth = static_cast<int16_t>(((width - 1) >> 6) + 1);
     e->pixels = pixels;
     e->clutFormat = static_cast<int16_t>(clutFormat);

@@ -188,6 +188,7 @@ TEST_F(GraphTim2Test, LyingHeadersAreRefused) {
       {"noLevels", [](test::Tim2Spec& s) { s.levels = 0; }},
       {"unknownImageType", [](test::Tim2Spec& s) { s.imageType = 9; }},
       {"zeroWidth", [](test::Tim2Spec& s) { s.width = 0; }},
+      {"heightBeyondSixteenBitsSigned", [](test::Tim2Spec& s) { s.height = 0x8000; s.width = 1; s.image.assign(0x8000 * 4, 0); }},
       {"levelSizesPastTheImage",
        [](test::Tim2Spec& s) {
          s.width = 16;

@@ -1,0 +1,357 @@
+#include "gs/GsLayer.h"
+
+#include "gs/GsDevice.h"
+#include "gs/GsReport.h"
+#include "gs/GsState.h"
+#include "gs/GsSurface.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct Layer {
+  GsLayerCallback* callbackHead;
+  GsLayerCallback* callbackTail;
+  GsDrawCommand* commands;
+  GsDrawCommand* current;
+};
+Layer gLayers[GS_LAYER_COUNT];
+
+int gFirstLayer = 0;
+uint32_t gPrimKind = 6;
+
+// Vertex stores: chains of blocks of 1,024 vertices, kept for the life of the process.
+constexpr uint32_t STORE_BLOCK_VERTICES = 1024;
+struct StoreBlock {
+  StoreBlock* next;  // STORE_BLOCK_VERTICES x the vertex size follow
+};
+uint8_t* Vertices(StoreBlock* block) { return reinterpret_cast<uint8_t*>(block) + sizeof(StoreBlock); }
+struct Store {
+  uint32_t size;
+  StoreBlock* first;
+  StoreBlock* current;
+  uint8_t* write;
+  uint8_t* end;
+  uint32_t count;
+};
+Store gStores[4] = {{0, nullptr, nullptr, nullptr, nullptr, 0},
+                    {56, nullptr, nullptr, nullptr, nullptr, 0},
+                    {32, nullptr, nullptr, nullptr, nullptr, 0},
+                    {24, nullptr, nullptr, nullptr, nullptr, 0}};
+
+VertexBuffer gBuffers[4] = {VertexBuffer(0), VertexBuffer(0x3D2), VertexBuffer(0x1C4), VertexBuffer(0x142)};
+VertexBuffer* gBoundBuffer = nullptr;
+int gBoundFormat = 0;
+
+// The light block applied last; the sentinel stands for "none applied yet this frame".
+const GsLightBlock* const NO_LIGHTS_APPLIED = reinterpret_cast<const GsLightBlock*>(uintptr_t{1});
+const GsLightBlock* gLastLights = NO_LIGHTS_APPLIED;
+
+size_t BlockBytes(uint32_t size) { return sizeof(StoreBlock) + size_t{STORE_BLOCK_VERTICES} * size; }
+
+const uint32_t LEAD_IN[7] = {0, 1, 1, 2, 2, 2, 0};
+
+int32_t UploadAndBind(int format) {
+  Store& store = gStores[format];
+  VertexBuffer& vb = gBuffers[format];
+  int32_t hr = host::GFX_OK;
+  const uint32_t length = store.count * store.size;
+  if (vb.uploaded < length) {
+    void* data = nullptr;
+    hr = vb.Lock(length, &data);
+    if (hr < 0 || data == nullptr) {
+      Gs_Assert(0, "VB lock");
+      gBoundFormat = 0;
+      return host::GFX_FAIL;
+    }
+    auto* out = static_cast<uint8_t*>(data);
+    uint32_t left = store.count;
+    for (StoreBlock* b = store.first; b != nullptr && left > 0; b = b->next) {
+      const uint32_t n = left < STORE_BLOCK_VERTICES ? left : STORE_BLOCK_VERTICES;
+      std::memcpy(out, Vertices(b), size_t{n} * store.size);
+      out += size_t{n} * store.size;
+      left -= n;
+    }
+    hr = vb.Unlock();
+    Gs_CheckResult(hr, "VB updating");
+  }
+  if (hr >= 0 && gBoundBuffer != &vb) hr = vb.SetStreamSource(store.size);
+  gBoundFormat = hr >= 0 ? format : 0;
+  return hr;
+}
+
+}  // namespace
+
+GsLayerCallback* Gs_AddLayerCallback(int layer, GsLayerFunction function, void* argument) {
+  if (layer < 0 || layer > GS_LAYER_LAST) return nullptr;
+  auto* node = static_cast<GsLayerCallback*>(Gs_FrameAlloc(sizeof(GsLayerCallback)));
+  if (node == nullptr) return nullptr;
+  node->next = nullptr;
+  node->function = function;
+  node->argument = argument;
+  Layer& l = gLayers[layer];
+  if (l.callbackTail != nullptr) l.callbackTail->next = node;
+  else l.callbackHead = node;
+  l.callbackTail = node;
+  return node;
+}
+
+void Gs_RunLayerCallbacks(int layer) {
+  if (layer < 0 || layer > GS_LAYER_LAST) return;
+  Layer& l = gLayers[layer];
+  GsLayerCallback* node = l.callbackHead;
+  l.callbackHead = l.callbackTail = nullptr;
+  for (; node != nullptr; node = node->next) {
+    if (node->function != nullptr) node->function(node->argument);
+  }
+}
+
+GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int leadIn) {
+  if (layer < 0 || layer > GS_LAYER_LAST || desc == nullptr || desc->shadowFlag > 1) return nullptr;
+  Layer& l = gLayers[layer];
+  auto* command = static_cast<GsDrawCommand*>(Gs_FrameAlloc(sizeof(GsDrawCommand)));
+  if (command == nullptr) {
+    l.current = nullptr;
+    return nullptr;
+  }
+  command->desc = *desc;
+  command->runs = nullptr;
+  command->leadIn = static_cast<uint8_t>(leadIn != 0);
+  if (sorted == 0) {
+    command->next = l.commands;
+    l.commands = command;
+  } else {
+    // Descending keys; among equal keys the newest comes first.
+    GsDrawCommand* passed = nullptr;
+    for (GsDrawCommand* node = l.commands; node != nullptr && desc->sortKey < node->desc.sortKey; node = node->next) {
+      passed = node;
+    }
+    if (passed == nullptr) {
+      command->next = l.commands;
+      l.commands = command;
+    } else {
+      command->next = passed->next;
+      passed->next = command;
+    }
+  }
+  l.current = command;
+  return command;
+}
+
+void Gs_AddVertexRun(int layer, uint32_t firstHandle, uint32_t count) {
+  if (layer < 0 || layer > GS_LAYER_LAST || firstHandle == 0 || count == 0) return;
+  GsDrawCommand* command = gLayers[layer].current;
+  if (command == nullptr) return;
+  auto* run = static_cast<GsVertexRun*>(Gs_FrameAlloc(sizeof(GsVertexRun)));
+  if (run == nullptr) return;
+  run->first = firstHandle;
+  run->count = count;
+  run->next = command->runs;
+  command->runs = run;
+}
+
+void Gs_FlushLayer(int layer) {
+  if (layer < 0 || layer > GS_LAYER_LAST) return;
+  Layer& l = gLayers[layer];
+  for (GsDrawCommand* c = l.commands; c != nullptr; c = c->next) {
+    if (c->runs == nullptr) continue;
+    if (!Gs_BindTexture(c->desc.textureKey)) continue;
+    GsStateBlock* state = c->desc.stateBlock;
+    // Additive drawing never writes depth.
+    if (state != nullptr && state->blend == 'H') state->depthWrite |= 1;
+    if (c->desc.lightBlock != gLastLights) {
+      Gs_ApplyLightBlock(c->desc.lightBlock);
+      gLastLights = c->desc.lightBlock;
+    }
+    Gs_ApplyMatrixBlock(c->desc.matrixBlock);
+    Gs_ApplyStateBlock(state);
+    Gs_ApplyShadowFlag(c->desc.shadowFlag);
+    for (GsVertexRun* r = c->runs; r != nullptr; r = r->next) Gs_DrawPrimitive(r->first, r->count, c->leadIn);
+  }
+  l.commands = nullptr;
+  l.current = nullptr;
+}
+
+void Gs_SetFrameMode(int mode) {
+  switch (mode) {
+    case 1: gFirstLayer = 0; break;
+    case 2: gFirstLayer = 21; break;
+    case 3:
+      gFirstLayer = 21;
+      Gs_AddLayerCallback(21, [](void*) { Gs_BindPreviousFrame(); }, nullptr);
+      break;
+    default:
+      // Any other value is taken as the first layer itself; out of range draws no layer.
+      gFirstLayer = mode;
+      break;
+  }
+}
+
+int Gs_GetFirstLayer() { return gFirstLayer < 0 ? GS_LAYER_COUNT : gFirstLayer; }
+
+void* Gs_NewVertex(int format) {
+  if (format < 1 || format > 3) return nullptr;
+  Store& s = gStores[format];
+  if (s.write == nullptr || s.write >= s.end) {
+    StoreBlock* next = s.current != nullptr ? s.current->next : s.first;
+    if (next == nullptr) {
+      next = static_cast<StoreBlock*>(std::malloc(BlockBytes(s.size)));
+      if (next == nullptr) return nullptr;
+      next->next = nullptr;
+      if (s.current != nullptr) {
+        s.current->next = next;
+      } else {
+        s.first = next;
+      }
+    }
+    s.current = next;
+    s.write = Vertices(next);
+    s.end = s.write + size_t{STORE_BLOCK_VERTICES} * s.size;
+  }
+  void* vertex = s.write;
+  s.write += s.size;
+  ++s.count;
+  gBuffers[format].uploaded = 0;
+  return vertex;
+}
+
+uint32_t Gs_NextVertexHandle(int format) {
+  if (format < 1 || format > 3) return 0;
+  return gStores[format].count * 4 + static_cast<uint32_t>(format);
+}
+
+uint32_t Gs_LastVertexHandle(int format) {
+  if (format < 1 || format > 3 || gStores[format].count == 0) return 0;
+  return (gStores[format].count - 1) * 4 + static_cast<uint32_t>(format);
+}
+
+void Gs_SetPrimKind(uint32_t kind) { gPrimKind = kind; }
+uint32_t Gs_GetPrimKind() { return gPrimKind; }
+
+void Gs_ResetVertexBinding() {
+  gBoundBuffer = nullptr;
+  gBoundFormat = 0;
+}
+
+int32_t Gs_DrawPrimitive(uint32_t handle, uint32_t count, int leadIn) {
+  const int format = static_cast<int>(handle & 3);
+  if (format == 0) return host::GFX_INVALID_ARGUMENT;
+  if (format != gBoundFormat) {
+    const int32_t hr = UploadAndBind(format);
+    if (hr < 0) return hr;
+  }
+  host::GfxDevice* d = Gs_GetSceneDevice();
+  if (d == nullptr) return host::GFX_OK;
+  uint32_t start = handle >> 2;
+  const uint32_t kind = gPrimKind;
+  if (leadIn != 0 && kind < 7) {
+    if (start < LEAD_IN[kind]) return host::GFX_OK;
+    start -= LEAD_IN[kind];
+    count += LEAD_IN[kind];
+  }
+  int32_t hr;
+  switch (kind) {
+    case 0: hr = d->DrawPrimitive(host::GFX_POINT_LIST, start, count); break;
+    case 1: hr = d->DrawPrimitive(host::GFX_LINE_LIST, start, count / 2); break;
+    case 2: hr = d->DrawPrimitive(host::GFX_LINE_STRIP, start, count - 1); break;
+    case 3: hr = d->DrawPrimitive(host::GFX_TRIANGLE_LIST, start, count / 3); break;
+    case 4: hr = d->DrawPrimitive(host::GFX_TRIANGLE_STRIP, start, count - 2); break;
+    case 5: hr = d->DrawPrimitive(host::GFX_TRIANGLE_FAN, start, count - 2); break;
+    default: hr = host::GFX_INVALID_ARGUMENT; break;  // sprites have no device primitive
+  }
+  Gs_CheckResult(hr, "Gs_DrawPrimitive::DrawPrimitive");
+  return hr;
+}
+
+int32_t VertexBuffer::Reserve(uint32_t bytes) {
+  if (locked != 0) return host::GFX_INVALID_ARGUMENT;
+  if (capacity < bytes) {
+    Release();
+    uint32_t size = 1;
+    while (size < bytes && size < 0x80000000u) size <<= 1;
+    host::GfxDevice* d = Gs_GetDevice();
+    if (d == nullptr) return host::GFX_INVALID_CALL;
+    const int32_t hr = d->CreateVertexBuffer(size, host::GFX_USAGE_DYNAMIC | host::GFX_USAGE_WRITE_ONLY, fvf,
+                                             host::GFX_POOL_DEFAULT, &buffer);
+    if (hr < 0) return hr;
+    capacity = size;
+  }
+  uploaded = 0;
+  return host::GFX_OK;
+}
+
+int32_t VertexBuffer::Lock(uint32_t bytes, void** data) {
+  if (gBoundBuffer == this) gBoundBuffer = nullptr;
+  if (locked != 0) return host::GFX_INVALID_ARGUMENT;
+  if (bytes == 0) {
+    uploaded = 0;
+    return host::GFX_OK;
+  }
+  int32_t hr = Reserve(bytes);
+  if (hr < 0) return hr;
+  hr = buffer->Lock(0, bytes, data, host::GFX_LOCK_DISCARD);
+  if (hr < 0) return hr;
+  locked = bytes;
+  uploaded = 0;
+  return hr;
+}
+
+int32_t VertexBuffer::Unlock() {
+  int32_t hr = host::GFX_OK;
+  if (locked != 0 && buffer != nullptr) hr = buffer->Unlock();
+  uploaded = locked;
+  locked = 0;
+  return hr;
+}
+
+int32_t VertexBuffer::SetStreamSource(uint32_t stride) {
+  if (gBoundBuffer == this) return host::GFX_OK;
+  if (uploaded == 0 || buffer == nullptr) return host::GFX_INVALID_ARGUMENT;
+  host::GfxDevice* d = Gs_GetDevice();
+  if (d == nullptr) return host::GFX_INVALID_CALL;
+  int32_t hr = d->SetStreamSource(0, buffer, 0, stride);
+  Gs_CheckResult(hr, "VertexBuffer::SetStreamSource");
+  if (hr < 0) return hr;
+  hr = d->SetVertexFormat(fvf);
+  Gs_CheckResult(hr, "VertexBuffer::SetFVF");
+  if (hr < 0) return hr;
+  gBoundBuffer = this;
+  return hr;
+}
+
+void VertexBuffer::Release() {
+  if (gBoundBuffer == this) gBoundBuffer = nullptr;
+  if (buffer != nullptr) buffer->Release();
+  buffer = nullptr;
+  capacity = 0;
+  uploaded = 0;
+  locked = 0;
+}
+
+void Gs_LayerCallbackListener(int event, host::GfxDevice*) {
+  if (event != GS_EVENT_FRAME_END) return;
+  for (Layer& l : gLayers) l.callbackHead = l.callbackTail = nullptr;
+}
+
+void Gs_LayerCommandListener(int event, host::GfxDevice*) {
+  if (event != GS_EVENT_FRAME_END) return;
+  for (Layer& l : gLayers) l.commands = l.current = nullptr;
+  gLastLights = NO_LIGHTS_APPLIED;
+}
+
+void Gs_VertexStoreListener(int event, host::GfxDevice*) {
+  if (event == GS_EVENT_FRAME_END) {
+    for (Store& s : gStores) {
+      s.current = nullptr;
+      s.write = s.end = nullptr;
+      s.count = 0;
+    }
+    for (VertexBuffer& b : gBuffers) b.uploaded = 0;
+    Gs_ResetVertexBinding();
+    gPrimKind = 6;
+  } else if (event == GS_EVENT_RELEASE || event == GS_EVENT_DESTROY) {
+    for (VertexBuffer& b : gBuffers) b.Release();
+    Gs_ResetVertexBinding();
+  }
+}

@@ -1,4 +1,0 @@
-#include "low/Mcs.h"
-
-void McsInit() {}  // not built yet
-void McsUpdate() {}  // not built yet

@@ -1,0 +1,31 @@
+#pragma once
+// A temporary installation folder: the program's path points into it while it lives, so
+// every lookup of data files and of the save file happens there.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempDir.h"
+
+class TempInstall {
+ public:
+  TempInstall();
+  ~TempInstall();
+  TempInstall(const TempInstall&) = delete;
+  TempInstall& operator=(const TempInstall&) = delete;
+
+  // The folder's path, ending with '/'.
+  const std::string& Path() const { return path_; }
+
+  // Writes a file (creating the folders of a relative path) and returns its full path.
+  std::string WriteFile(const std::string& relative, const std::vector<uint8_t>& bytes) const;
+  std::string WriteText(const std::string& relative, const std::string& text) const;
+  void MakeFolder(const std::string& relative) const;
+
+  bool Exists(const std::string& relative) const;
+  std::vector<uint8_t> ReadFile(const std::string& relative) const;
+
+ private:
+  test::TempDir dir_;
+  std::string path_;
+};

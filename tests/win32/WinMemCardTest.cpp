@@ -1,0 +1,293 @@
+#include "win32/WinMemCard.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "low/LittleEndian.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinKeyboard.h"
+#include "win32/WinSettings.h"
+
+namespace {
+
+const std::string kFolder = MC_SAVE_FOLDER;
+
+int LastResult() {
+  int command = 0;
+  int result = 12345;
+  EXPECT_EQ(McSync(0, &command, &result), 1);
+  return result;
+}
+
+ino_t InodeOf(const std::string& path) {
+  struct stat info;
+  return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+std::vector<uint8_t> ImageWithKeys(uint32_t firstKey) {
+  std::vector<uint8_t> image(MC_IMAGE_SIZE, 0);
+  for (int i = 0; i < KEY_BINDING_SLOTS; ++i) {
+    WriteU32LE(&image[MC_SETTINGS + 4 * i], firstKey + i);
+  }
+  WriteU32LE(&image[MC_DISPLAY_WIDTH], 640);  // the display settings now in use
+  WriteU32LE(&image[MC_DISPLAY_HEIGHT], 480);
+  WriteU32LE(&image[MC_DISPLAY_WINDOWED], 1);
+  image[MC_PRESENCE + 1] = 1;
+  image[MC_FILE_OFFSETS[1] + 5] = 0x5A;
+  return image;
+}
+
+class WinMemCardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const uint32_t zero[KEY_BINDING_SLOTS] = {};
+    std::copy_n(zero, KEY_BINDING_SLOTS, WinKeyBindings());
+    WinSetDisplaySettings(640, 480, true);  // 640 by 480 windowed
+  }
+  void TearDown() override {
+    WinMemCardReset();
+    WinSettingsResetForTest();
+  }
+
+  TempInstall install_;
+};
+
+TEST_F(WinMemCardTest, FirstRunHasNoFilesButFreeSpace) {
+  McInit();
+  McDirEntry table[MC_FILE_COUNT];
+  McGetDir(0, 0, (kFolder + "/*").c_str(), 0, MC_FILE_COUNT, table);
+  EXPECT_EQ(LastResult(), -4);
+  EXPECT_EQ(WinCardGetDir((kFolder + "/*").c_str(), table, MC_FILE_COUNT), -1);
+  int type = 0, free = 0, format = 0;
+  McGetInfo(0, 0, &type, &free, &format);
+  EXPECT_EQ(type, 2);
+  EXPECT_EQ(free, 0x10000);
+  EXPECT_EQ(format, 1);
+  EXPECT_EQ(McSync(0, nullptr, nullptr), -1);
+  EXPECT_FALSE(install_.Exists("save0.sav"));
+}
+
+TEST_F(WinMemCardTest, WritingAFileStoresTheImageAtItsOffsets) {
+  McInit();
+  uint32_t keys[KEY_BINDING_SLOTS];
+  for (int i = 0; i < KEY_BINDING_SLOTS; ++i) keys[i] = 0x41 + i;
+  std::copy_n(keys, KEY_BINDING_SLOTS, WinKeyBindings());
+  McOpen(0, 0, (kFolder + kFolder).c_str(), MC_OPEN_CREATE | MC_OPEN_WRITE);
+  EXPECT_EQ(LastResult(), 1);
+  McLseek(0, 312, 0);
+  const uint8_t data[4] = {1, 2, 3, 4};
+  McWrite(0, data, 4);
+  EXPECT_EQ(LastResult(), 4);
+  McClose(0);
+  EXPECT_EQ(LastResult(), 0);
+
+  const std::vector<uint8_t> file = install_.ReadFile("save0.sav");
+  ASSERT_EQ(file.size(), MC_IMAGE_SIZE);
+  EXPECT_EQ(file[312], 1);
+  EXPECT_EQ(file[315], 4);
+  EXPECT_EQ(ReadU32LE(&file[366440]), 0x41u);
+  EXPECT_EQ(ReadU32LE(&file[366440 + 76]), 0x41u + 19);
+  EXPECT_EQ(file[366440 + 80], 0);
+  EXPECT_EQ(ReadI32LE(&file[366952]), 640);
+  EXPECT_EQ(ReadI32LE(&file[366956]), 480);
+  EXPECT_EQ(ReadI32LE(&file[366960]), 1);
+  EXPECT_EQ(file[366432], 1);  // only file 0 is present
+  EXPECT_EQ(file[366433], 0);
+  EXPECT_GE(ReadU16LE(&file[366352]), 2024);  // its modification year, UTC
+  const uint16_t month = ReadU16LE(&file[366352 + 2]);
+  EXPECT_TRUE(month >= 1 && month <= 12);
+  EXPECT_EQ(ReadU16LE(&file[366272]), 0);     // creation times are never written
+
+  McDirEntry table[MC_FILE_COUNT];
+  std::memset(table, 0xCC, sizeof table);
+  McGetDir(0, 0, (kFolder + "/*").c_str(), 0, MC_FILE_COUNT, table);
+  ASSERT_EQ(LastResult(), 1);
+  EXPECT_STREQ(table[0].name, "BASLUS-40517GRM3SE");
+  EXPECT_EQ(table[0].fileSize, 18952u);
+  EXPECT_EQ(table[0].attributes, 3);
+  EXPECT_EQ(table[0].modified.year, ReadU16LE(&file[366352]));
+  EXPECT_EQ(table[0].modified.month, month);
+  EXPECT_EQ(table[0].created.year, 0);
+  EXPECT_EQ(table[0].created.reserved, 0xCC);  // bytes the listing does not fill stay as they were
+  McGetDir(0, 0, "/OTHER/*", 0, MC_FILE_COUNT, table);
+  EXPECT_EQ(LastResult(), -4);
+}
+
+TEST_F(WinMemCardTest, OlderCardFileCountsAllFilesPresent) {
+  install_.WriteFile("00@00.MC", ImageWithKeys(0x100));
+  McInit();
+  McDirEntry table[MC_FILE_COUNT];
+  EXPECT_EQ(WinCardGetDir((kFolder + "/*").c_str(), table, MC_FILE_COUNT), 5);
+  EXPECT_STREQ(table[4].name, "icon.sys");
+  const uint32_t* keys = WinKeyBindings();
+  EXPECT_EQ(keys[0], 0u);  // the older file does not carry the key table
+  // Only two entries fit: the listing stops there.
+  McDirEntry two[3];
+  std::memset(two, 0xAB, sizeof two);
+  EXPECT_EQ(WinCardGetDir((kFolder + "/*").c_str(), two, 2), 2);
+  EXPECT_EQ(two[2].attributes, 0xABAB);
+  McClose(0);  // the first close creates save0.sav
+  EXPECT_EQ(install_.ReadFile("save0.sav").size(), MC_IMAGE_SIZE);
+}
+
+TEST_F(WinMemCardTest, AFullSaveFileRestoresTheKeyTable) {
+  install_.WriteFile("SAVE0.SAV", ImageWithKeys(0x30));
+  McInit();
+  const uint32_t* keys = WinKeyBindings();
+  EXPECT_EQ(keys[0], 0x30u);
+  EXPECT_EQ(keys[19], 0x30u + 19);
+  const ino_t before = InodeOf(install_.Path() + "SAVE0.SAV");
+  // Reading and closing changes nothing: the file is left alone.
+  McOpen(0, 0, (kFolder + "/icon00.ico").c_str(), MC_OPEN_READ);
+  uint8_t byte = 0;
+  McLseek(0, 5, 0);
+  McRead(0, &byte, 1);
+  EXPECT_EQ(byte, 0x5A);
+  McClose(0);
+  EXPECT_EQ(InodeOf(install_.Path() + "SAVE0.SAV"), before);
+  // A write replaces it (under its own spelling), complete and through a new file.
+  McWrite(0, &byte, 1);
+  McClose(0);
+  EXPECT_EQ(LastResult(), 0);
+  EXPECT_NE(InodeOf(install_.Path() + "SAVE0.SAV"), before);
+  EXPECT_FALSE(install_.Exists("save0.sav"));
+  EXPECT_FALSE(install_.Exists("SAVE0.SAV.tmp"));
+}
+
+TEST_F(WinMemCardTest, TheStartUpTakesTheDisplaySettingsFromTheImage) {
+  std::vector<uint8_t> image = ImageWithKeys(0x30);
+  WriteU32LE(&image[MC_DISPLAY_WIDTH], 800);
+  WriteU32LE(&image[MC_DISPLAY_HEIGHT], 600);
+  WriteU32LE(&image[MC_DISPLAY_WINDOWED], 0);
+  install_.WriteFile("save0.sav", image);
+  WinInitDisplaySettings();
+  int32_t width = 0, height = 0, windowed = -1;
+  WinGetDisplaySettings(&width, &height, &windowed);
+  EXPECT_EQ(width, 800);
+  EXPECT_EQ(height, 600);
+  EXPECT_EQ(windowed, 0);
+
+  WinMemCardReset();
+  std::remove((install_.Path() + "save0.sav").c_str());
+  WinInitDisplaySettings();  // no save: the defaults
+  WinGetDisplaySettings(&width, &height, &windowed);
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_EQ(windowed, 1);
+}
+
+TEST_F(WinMemCardTest, AShortOrForeignSaveFileIsKeptAside) {
+  install_.WriteFile("save0.sav", ImageWithKeys(0x30) = std::vector<uint8_t>(1000, 7));
+  McInit();
+  EXPECT_EQ(WinSaveImageData()[999], 7);  // a short file still loads
+  EXPECT_EQ(WinSaveImageData()[1000], 0);
+  const uint32_t* keys = WinKeyBindings();
+  EXPECT_EQ(keys[0], 0u);
+  McClose(0);
+  EXPECT_EQ(LastResult(), 0);
+  EXPECT_EQ(install_.ReadFile("save0.sav.old"), std::vector<uint8_t>(1000, 7));
+  EXPECT_EQ(install_.ReadFile("save0.sav").size(), MC_IMAGE_SIZE);
+
+  // A folder in the save file's place is moved aside too, with what it holds.
+  WinMemCardReset();
+  std::remove((install_.Path() + "save0.sav").c_str());
+  install_.WriteText("save0.sav/notes.txt", "mine");
+  EXPECT_FALSE(WinSaveImageReadWrite(true));
+  McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_WRITE);
+  McWrite(0, "x", 1);
+  McClose(0);
+  EXPECT_EQ(LastResult(), 0);
+  EXPECT_TRUE(install_.Exists("save0.sav.old1/notes.txt"));
+  EXPECT_EQ(install_.ReadFile("save0.sav").size(), MC_IMAGE_SIZE);
+}
+
+TEST_F(WinMemCardTest, AFailedOrInterruptedSaveKeepsThePreviousFile) {
+  const std::vector<uint8_t> previous = ImageWithKeys(0x30);
+  install_.WriteFile("save0.sav", previous);
+  // What a process killed in the middle of a save leaves behind: a truncated temporary file.
+  install_.WriteFile("save0.sav.tmp", std::vector<uint8_t>(previous.begin(), previous.begin() + 5000));
+  McInit();
+  EXPECT_EQ(WinSaveImageData()[MC_FILE_OFFSETS[1] + 5], 0x5A);
+  EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
+
+  // A save that cannot be written reaches the caller as a card error.
+  std::remove((install_.Path() + "save0.sav.tmp").c_str());
+  install_.MakeFolder("save0.sav.tmp");
+  McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_WRITE);
+  McWrite(0, "x", 1);
+  McClose(0);
+  EXPECT_EQ(LastResult(), MC_RESULT_WRITE_FAILED);
+  EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
+
+  std::filesystem::remove(install_.Path() + "save0.sav.tmp");
+  McClose(0);  // the change is still pending and goes out now
+  EXPECT_EQ(LastResult(), 0);
+  EXPECT_EQ(install_.ReadFile("save0.sav")[MC_FILE_OFFSETS[4]], 'x');
+}
+
+TEST_F(WinMemCardTest, SelectSeekAndAccessStayInsideTheFile) {
+  McInit();
+  McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_READ);
+  McLseek(0, 0, 2);
+  EXPECT_EQ(LastResult(), 964);
+  McLseek(0, -4, 1);
+  EXPECT_EQ(LastResult(), 960);
+  McLseek(0, 1, 7);  // an unknown whence keeps the position
+  EXPECT_EQ(LastResult(), 960);
+  uint8_t buffer[200] = {};
+  McWrite(0, buffer, 200);
+  EXPECT_EQ(LastResult(), 64);  // the rest of the file's 1024-byte area
+  McLseek(0, 5000, 0);
+  McRead(0, buffer, 10);
+  EXPECT_EQ(LastResult(), 0);
+  McLseek(0, -1, 0);
+  McRead(0, buffer, 10);
+  EXPECT_EQ(LastResult(), 0);
+
+  McOpen(0, 0, "/BASLUS-40517GRM3SE/nothing", MC_OPEN_READ);
+  McRead(0, buffer, 10);
+  EXPECT_EQ(LastResult(), 0);
+  McLseek(0, 10, 0);
+  EXPECT_EQ(LastResult(), 0);
+
+  // Reads do not move the position: two reads give the same bytes.
+  McOpen(0, 0, (kFolder + "/icon00.ico").c_str(), MC_OPEN_WRITE);
+  McLseek(0, 100, 0);
+  const uint8_t pattern[4] = {9, 8, 7, 6};
+  McWrite(0, pattern, 4);
+  uint8_t first[4] = {}, second[4] = {};
+  McRead(0, first, 4);
+  McRead(0, second, 4);
+  EXPECT_EQ(std::memcmp(first, pattern, 4), 0);
+  EXPECT_EQ(std::memcmp(second, pattern, 4), 0);
+}
+
+TEST_F(WinMemCardTest, RandomSaveFilesLoadWithoutHarm) {
+  std::mt19937 random(99);
+  for (int i = 0; i < 12; ++i) {
+    std::vector<uint8_t> bytes(i % 3 == 0 ? MC_IMAGE_SIZE : random() % 400000);
+    for (uint8_t& b : bytes) b = static_cast<uint8_t>(random());
+    install_.WriteFile("save0.sav", bytes);
+    McInit();
+    McDirEntry table[MC_FILE_COUNT];
+    const int count = WinCardGetDir((kFolder + "/*").c_str(), table, MC_FILE_COUNT);
+    EXPECT_LE(count, MC_FILE_COUNT);
+    uint8_t buffer[64];
+    for (int file = 0; file < MC_FILE_COUNT; ++file) {
+      McOpen(0, 0, (kFolder + (file == 0 ? kFolder : std::string("/icon.sys"))).c_str(), MC_OPEN_READ);
+      McLseek(0, static_cast<int>(random()), 0);
+      McRead(0, buffer, sizeof buffer);
+      EXPECT_LE(LastResult(), 64);
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,403 @@
+#include "win32/WinMemCard.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "low/LittleEndian.h"
+#include "win32/WinInstallFiles.h"
+#include "win32/WinKeyboard.h"
+#include "win32/WinSettings.h"
+
+namespace {
+
+constexpr const char* kFileNames[MC_FILE_COUNT] = {MC_SAVE_FOLDER, "/icon00.ico", "/icon01.ico",
+                                                   "/icon02.ico", "/icon.sys"};
+// Enough numbered names to put aside a damaged save file before giving up.
+constexpr int kAsideNameLimit = 100;
+
+struct CardState {
+  std::array<uint8_t, MC_IMAGE_SIZE> image = {};
+  // What "save0.sav" holds, when that is known to be a complete card image.
+  std::vector<uint8_t> onDisk;
+  int openFile = -1;
+  int32_t positions[MC_FILE_COUNT] = {};
+  int32_t lastResult = 0;
+};
+
+CardState& State() {
+  static CardState state;
+  return state;
+}
+
+std::string FullPath(int file) { return std::string(MC_SAVE_FOLDER) + kFileNames[file]; }
+
+bool IsRegularFileOfSize(const struct stat& info, off_t size) {
+  return S_ISREG(info.st_mode) && info.st_size == size;
+}
+
+// Reads up to the image's size from a file of the installation folder; -1 when it cannot
+// be opened as a regular file.
+long ReadIntoImage(const char* name, struct stat* info) {
+  std::string path;
+  if (!WinFindInstallFile(name, &path)) {
+    return -1;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return -1;
+  }
+  if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  uint8_t* image = State().image.data();
+  size_t done = 0;
+  while (done < MC_IMAGE_SIZE) {
+    const ssize_t got = ::read(fd, image + done, MC_IMAGE_SIZE - done);
+    if (got <= 0) {
+      break;
+    }
+    done += static_cast<size_t>(got);
+  }
+  ::close(fd);
+  return static_cast<long>(done);
+}
+
+bool ReadImage() {
+  CardState& card = State();
+  struct stat info;
+  const long got = ReadIntoImage(MC_SAVE_FILE_NAME, &info);
+  if (got >= 0) {
+    if (static_cast<size_t>(got) == MC_IMAGE_SIZE) {
+      uint32_t* keys = WinKeyBindings();
+      for (int i = 0; i < KEY_BINDING_SLOTS; ++i) {
+        keys[i] = ReadU32LE(&card.image[MC_SETTINGS + 4 * i]);
+      }
+    }
+    if (IsRegularFileOfSize(info, MC_IMAGE_SIZE)) {
+      card.onDisk.assign(card.image.begin(), card.image.end());
+    }
+    return true;
+  }
+  char oldName[32];
+  std::snprintf(oldName, sizeof oldName, MC_OLD_CARD_FORMAT, 0, 0);
+  if (ReadIntoImage(oldName, &info) >= 0) {
+    std::fill_n(&card.image[MC_PRESENCE], MC_FILE_COUNT, 1);
+    return true;
+  }
+  return false;
+}
+
+void StoreSettings() {
+  uint8_t* image = State().image.data();
+  std::fill_n(image + MC_SETTINGS, MC_SETTINGS_SIZE, 0);
+  const uint32_t* keys = WinKeyBindings();
+  for (int i = 0; i < KEY_BINDING_SLOTS; ++i) {
+    WriteU32LE(image + MC_SETTINGS + 4 * i, keys[i]);
+  }
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t windowed = 0;
+  WinGetDisplaySettings(&width, &height, &windowed);
+  WinSaveImageSetDisplayArea(width, height, windowed);
+}
+
+bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
+  while (size > 0) {
+    const ssize_t put = ::write(fd, bytes, size);
+    if (put <= 0) {
+      return false;
+    }
+    bytes += put;
+    size -= static_cast<size_t>(put);
+  }
+  return true;
+}
+
+// Moves a file that is not a card image out of the way under a free numbered name.
+bool PutAside(const std::string& target) {
+  for (int n = 0; n < kAsideNameLimit; ++n) {
+    const std::string aside = target + ".old" + (n == 0 ? std::string() : std::to_string(n));
+    struct stat info;
+    if (::lstat(aside.c_str(), &info) == 0) {
+      continue;
+    }
+    return ::rename(target.c_str(), aside.c_str()) == 0;
+  }
+  return false;
+}
+
+void SyncFolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+bool WriteImage() {
+  CardState& card = State();
+  StoreSettings();
+  if (card.onDisk.size() == MC_IMAGE_SIZE &&
+      std::equal(card.image.begin(), card.image.end(), card.onDisk.begin())) {
+    return true;  // nothing changed since the file was read or written
+  }
+  std::string target;
+  if (!WinInstallPathForWrite(MC_SAVE_FILE_NAME, &target)) {
+    return false;
+  }
+  // The complete image goes to a temporary file first, so that an interrupted write can
+  // never leave a half-written save behind.
+  const std::string temporary = target + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    return false;
+  }
+  const bool written = WriteAll(fd, card.image.data(), MC_IMAGE_SIZE) && ::fsync(fd) == 0;
+  if (::close(fd) != 0 || !written) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  struct stat info;
+  if (::lstat(target.c_str(), &info) == 0 && !IsRegularFileOfSize(info, MC_IMAGE_SIZE) &&
+      !PutAside(target)) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    ::unlink(temporary.c_str());
+    return false;
+  }
+  SyncFolderOf(target);
+  card.onDisk.assign(card.image.begin(), card.image.end());
+  return true;
+}
+
+void StoreSystemTime(uint8_t* out) {
+  timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::tm utc;
+  ::gmtime_r(&now.tv_sec, &utc);
+  const uint16_t fields[8] = {
+      static_cast<uint16_t>(utc.tm_year + 1900), static_cast<uint16_t>(utc.tm_mon + 1),
+      static_cast<uint16_t>(utc.tm_wday),        static_cast<uint16_t>(utc.tm_mday),
+      static_cast<uint16_t>(utc.tm_hour),        static_cast<uint16_t>(utc.tm_min),
+      static_cast<uint16_t>(utc.tm_sec),         static_cast<uint16_t>(now.tv_nsec / 1000000)};
+  for (int i = 0; i < 8; ++i) {
+    WriteU16LE(out + 2 * i, fields[i]);
+  }
+}
+
+// A listing time from a stored system time (year, month, day of week, day, hour, minute,
+// second, milliseconds as u16); the reserved byte stays as the caller's buffer had it.
+void FillDirTime(const uint8_t* systemTime, McDirTime* time) {
+  time->year = ReadU16LE(systemTime);
+  time->month = static_cast<uint8_t>(ReadU16LE(systemTime + 2));
+  time->day = static_cast<uint8_t>(ReadU16LE(systemTime + 6));
+  time->hour = static_cast<uint8_t>(ReadU16LE(systemTime + 8));
+  time->minute = static_cast<uint8_t>(ReadU16LE(systemTime + 10));
+  time->second = static_cast<uint8_t>(ReadU16LE(systemTime + 12));
+}
+
+// The part of an access of size bytes at the open file's position that lies in its area.
+uint8_t* AccessWindow(unsigned size, unsigned* count) {
+  CardState& card = State();
+  *count = 0;
+  if (card.openFile < 0) {
+    return nullptr;
+  }
+  const int32_t position = card.positions[card.openFile];
+  const int32_t area = MC_FILE_AREAS[card.openFile];
+  if (position < 0 || position >= area) {
+    return nullptr;
+  }
+  *count = std::min<unsigned>(size, static_cast<unsigned>(area - position));
+  return card.image.data() + MC_FILE_OFFSETS[card.openFile] + position;
+}
+
+}  // namespace
+
+int McInit() {
+  WinMemCardReset();
+  WinSaveImageReadWrite(true);
+  return 0;
+}
+
+int McSync(int, int* command, int* result) {
+  if (command == nullptr) {
+    return -1;
+  }
+  if (*command != 0) {
+    return -1;  // only the last result is kept; no other slot exists to report
+  }
+  if (result != nullptr) {
+    *result = State().lastResult;
+  }
+  return 1;
+}
+
+int McGetInfo(int, int, int* type, int* free, int* format) {
+  if (type != nullptr) *type = 2;
+  if (free != nullptr) *free = 0x10000;
+  if (format != nullptr) *format = 1;
+  State().lastResult = 0;
+  return 0;
+}
+
+int McDelete(int, int, const char*) {
+  State().lastResult = 0;
+  return 0;
+}
+
+int McGetDir(int, int, const char* pattern, int, int maxEntries, McDirEntry* table) {
+  if (maxEntries == -1) {
+    return 0;
+  }
+  const int count = WinCardGetDir(pattern, table, maxEntries);
+  State().lastResult = count < 0 ? -4 : count;
+  return 0;
+}
+
+int McOpen(int, int, const char* path, int mode) {
+  if ((mode & (MC_OPEN_CREATE | MC_OPEN_READ | MC_OPEN_WRITE)) != 0) {
+    WinCardSelect(path);
+  }
+  State().lastResult = 1;
+  return 0;
+}
+
+int McClose(int) {
+  State().lastResult = WinSaveImageReadWrite(false) ? 0 : MC_RESULT_WRITE_FAILED;
+  return 0;
+}
+
+int McLseek(int, int offset, int whence) {
+  State().lastResult = WinCardSeek(offset, whence);
+  return 0;
+}
+
+int McRead(int, void* buffer, int size) {
+  State().lastResult = size > 0 ? static_cast<int>(WinCardRead(buffer, static_cast<unsigned>(size))) : 0;
+  return 0;
+}
+
+int McWrite(int, const void* buffer, int size) {
+  State().lastResult = size > 0 ? static_cast<int>(WinCardWrite(buffer, static_cast<unsigned>(size))) : 0;
+  return 0;
+}
+
+bool WinSaveImageReadWrite(bool read) { return read ? ReadImage() : WriteImage(); }
+
+void WinCardSelect(const char* path) {
+  CardState& card = State();
+  card.openFile = -1;
+  if (path == nullptr) {
+    return;
+  }
+  for (int file = 0; file < MC_FILE_COUNT; ++file) {
+    if (FullPath(file) == path) {
+      card.openFile = file;
+      return;
+    }
+  }
+}
+
+int WinCardSeek(int offset, int whence) {
+  CardState& card = State();
+  if (card.openFile < 0) {
+    return 0;
+  }
+  int64_t position = card.positions[card.openFile];
+  switch (whence) {
+    case 0: position = offset; break;
+    case 1: position += offset; break;
+    case 2: position = int64_t{MC_FILE_SIZES[card.openFile]} + offset; break;
+    default: break;
+  }
+  position = std::clamp<int64_t>(position, INT32_MIN, INT32_MAX);
+  card.positions[card.openFile] = static_cast<int32_t>(position);
+  return card.positions[card.openFile];
+}
+
+unsigned WinCardRead(void* buffer, unsigned size) {
+  unsigned count = 0;
+  const uint8_t* from = AccessWindow(size, &count);
+  if (from != nullptr && buffer != nullptr && count > 0) {
+    std::memcpy(buffer, from, count);
+  }
+  return buffer != nullptr ? count : 0;
+}
+
+unsigned WinCardWrite(const void* buffer, unsigned size) {
+  CardState& card = State();
+  unsigned count = 0;
+  uint8_t* to = AccessWindow(size, &count);
+  if (to == nullptr || buffer == nullptr) {
+    return 0;
+  }
+  std::memcpy(to, buffer, count);
+  StoreSystemTime(&card.image[MC_MODIFICATION_TIMES + MC_SYSTEM_TIME_SIZE * card.openFile]);
+  card.image[MC_PRESENCE + card.openFile] = 1;
+  return count;
+}
+
+int WinCardGetDir(const char* pattern, McDirEntry* table, int maxEntries) {
+  if (pattern == nullptr || std::string(MC_SAVE_FOLDER) + "/*" != pattern) {
+    return -1;
+  }
+  const uint8_t* image = State().image.data();
+  int count = 0;
+  int present = 0;
+  for (int file = 0; file < MC_FILE_COUNT; ++file) {
+    if (image[MC_PRESENCE + file] == 0) {
+      continue;
+    }
+    ++present;
+    if (table == nullptr || count >= maxEntries) {
+      continue;  // never past the caller's table
+    }
+    McDirEntry& entry = table[count++];
+    FillDirTime(image + MC_CREATION_TIMES + MC_SYSTEM_TIME_SIZE * file, &entry.created);
+    FillDirTime(image + MC_MODIFICATION_TIMES + MC_SYSTEM_TIME_SIZE * file, &entry.modified);
+    entry.fileSize = static_cast<uint32_t>(MC_FILE_SIZES[file]);
+    entry.attributes = 3;
+    std::snprintf(entry.name, sizeof entry.name, "%s", kFileNames[file] + 1);
+  }
+  return present == 0 ? -1 : count;
+}
+
+void WinSaveImageGetDisplayArea(int32_t* width, int32_t* height, int32_t* windowed) {
+  const uint8_t* image = State().image.data();
+  *width = ReadI32LE(image + MC_DISPLAY_WIDTH);
+  *height = ReadI32LE(image + MC_DISPLAY_HEIGHT);
+  *windowed = ReadI32LE(image + MC_DISPLAY_WINDOWED);
+}
+
+void WinSaveImageSetDisplayArea(int32_t width, int32_t height, int32_t windowed) {
+  uint8_t* image = State().image.data();
+  WriteU32LE(image + MC_DISPLAY_WIDTH, static_cast<uint32_t>(width));
+  WriteU32LE(image + MC_DISPLAY_HEIGHT, static_cast<uint32_t>(height));
+  WriteU32LE(image + MC_DISPLAY_WINDOWED, static_cast<uint32_t>(windowed));
+}
+
+const uint8_t* WinSaveImageData() { return State().image.data(); }
+
+void WinMemCardReset() {
+  CardState& card = State();
+  card.image.fill(0);
+  card.onDisk.clear();
+  card.openFile = -1;
+  std::fill(std::begin(card.positions), std::end(card.positions), 0);
+  card.lastResult = 0;
+}
