@@ -5,10 +5,13 @@
 #include <cstring>
 #include <vector>
 
+#include "gs/GsPrim.h"
+#include "gs/GsTexture.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/GraphTestEnv.h"
+#include "tests/support/GsTestDevice.h"
 #include "tests/support/Tim2Writer.h"
 
 namespace {
@@ -300,6 +303,53 @@ TEST_F(GraphTim2Test, DescribeAndFillAPackage) {
   ASSERT_EQ(Tim2DescribePackage(empty.data(), static_cast<uint32_t>(empty.size()), entries, 3, counts), 1);
   EXPECT_EQ(counts[0], 0);
   EXPECT_EQ(counts[1], -1);
+}
+
+// A TIM2 picture loaded through the texture manager reaches the Gs_ layer under its entry and
+// is drawn from there by a sprite.
+class GraphTim2DrawTest : public GsDeviceTest {
+ protected:
+  void SetUp() override {
+    GsDeviceTest::SetUp();
+    test::StartGraphics();
+  }
+};
+
+TEST_F(GraphTim2DrawTest, LoadedPictureIsDrawnFromItsEntry) {
+  // 8 x 8, 32-bit: the left four columns red, the right four green (R, G, B, A bytes).
+  test::Tim2Spec spec;
+  spec.image.resize(8 * 8 * 4);
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      WriteU32LE(&spec.image[(y * 8 + x) * 4], x < 4 ? 0x800000FFu : 0x8000FF00u);
+    }
+  }
+  std::vector<uint8_t> file = test::WriteTim2(spec);
+  SVramTex* texture = Tim2LoadTexture(file.data(), static_cast<uint32_t>(file.size()));
+  ASSERT_NE(texture, nullptr);
+  EXPECT_NE(Gs_FindTexture(reinterpret_cast<GsTextureKey>(texture)), nullptr);
+
+  // A sprite over (0, 0)-(64, 32) of the 512 x 224 screen: (0, 0)-(80, 68.6) of the 640 x 480 window.
+  GsSpriteRecord sprite{};
+  sprite.texture = texture;
+  sprite.colour = 0x80808080u;
+  sprite.x1 = 64 * 16;
+  sprite.y1 = 32 * 16;
+  sprite.z0 = sprite.z1 = 0x7FFFFF;
+  sprite.u1 = 8 * 16;
+  sprite.v1 = 8 * 16;
+  const GsPrimParams params{4, 0, 1, texture};
+  Gs_BeginFrame();
+  Gs_DrawSprite(&sprite, &params, 0x54);
+  Gs_RenderFrame();
+  const std::vector<uint32_t> pixels = ReadBackBuffer();
+  EXPECT_TRUE(Near(At(pixels, 20, 30), 0xFF0000, 3)) << std::hex << At(pixels, 20, 30);
+  EXPECT_TRUE(Near(At(pixels, 60, 30), 0x00FF00, 3)) << std::hex << At(pixels, 60, 30);
+  EXPECT_EQ(At(pixels, 100, 30), 0u);
+
+  // Freeing the entry takes its Gs_ texture away.
+  gVram.Free(texture);
+  EXPECT_EQ(Gs_FindTexture(reinterpret_cast<GsTextureKey>(texture)), nullptr);
 }
 
 }  // namespace
