@@ -6,6 +6,7 @@
 
 #include "low/GraphCVram.h"
 #include "low/GraphTim2.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/Tim2Writer.h"
 #include "win32/WinDebugLog.h"
@@ -144,7 +145,9 @@ TEST_F(CPtxManagerTest, LyingPackagesAreRefusedAndLeaveNoEntryTaken) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<uint8_t> package = test::WritePtx(c.spec);
+    AssertRecorder reports;
     EXPECT_EQ(Enter(package), nullptr);
+    EXPECT_TRUE(reports.From("low/GraphTim2"));
     EXPECT_EQ(EntriesInUse(), 0);
   }
   // A package cut short of its size table.

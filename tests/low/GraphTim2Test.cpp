@@ -10,6 +10,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/Tim2Writer.h"
@@ -217,7 +218,9 @@ TEST_F(GraphTim2Test, LyingHeadersAreRefused) {
     c.edit(spec);
     std::vector<uint8_t> file = test::WriteTim2(spec);
     STim2Info info;
+    AssertRecorder reports;
     EXPECT_EQ(Info(file, &info), 0);
+    EXPECT_TRUE(reports.From("low/GraphTim2"));
     EXPECT_EQ(Tim2LoadTexture(file.data(), static_cast<uint32_t>(file.size())), nullptr);
     SVramTex entry{};
     EXPECT_EQ(Tim2SetupEntry(file.data(), static_cast<uint32_t>(file.size()), &entry, 0), 0);
