@@ -1,5 +1,7 @@
 #include "low/EngineMemory.h"
 
+#include "low/GraphArena.h"
+
 namespace {
 alignas(64) uint8_t gArea[ENGINE_MEMORY_SIZE];
 }
@@ -15,7 +17,9 @@ uint32_t EngineAddressOf(const void* pointer) {
 
 uint8_t* EngineResolve(uint32_t address, uint32_t bytes) {
   const uint32_t a = address & ENGINE_ADDRESS_MASK;
-  if (a < ENGINE_MEMORY_BASE || a >= ENGINE_MEMORY_END) return nullptr;
+  // Below the area lie the draw environment's own structures (packet areas, texture entries).
+  if (a < ENGINE_MEMORY_BASE) return GraphArenaResolve(a, bytes);
+  if (a >= ENGINE_MEMORY_END) return nullptr;
   const uint32_t offset = a - ENGINE_MEMORY_BASE;
   if (bytes > ENGINE_MEMORY_SIZE - offset) return nullptr;
   return gArea + offset;

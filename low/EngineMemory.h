@@ -17,5 +17,6 @@ uint8_t* EngineMemoryTop();
 uint32_t EngineAddressOf(const void* pointer);
 
 // The bytes [address, address + bytes) of the area (type bits ignored); null when any of
-// them lies outside it.
+// them lies outside it. Addresses below ENGINE_MEMORY_BASE name the draw environment's own
+// area (low/GraphArena.h) and resolve there.
 uint8_t* EngineResolve(uint32_t address, uint32_t bytes);

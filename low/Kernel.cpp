@@ -5,7 +5,7 @@
 #include "game/GamePad.h"
 #include "high/CModel.h"
 #include "low/CPad.h"
-#include "low/CVram.h"
+#include "low/GraphCVram.h"
 #include "low/CriAdx.h"
 #include "low/CriSofdec.h"
 #include "low/EngineDma.h"

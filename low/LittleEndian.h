@@ -29,3 +29,12 @@ inline void WriteU32LE(void* p, uint32_t v) {
   b[2] = static_cast<uint8_t>(v >> 16);
   b[3] = static_cast<uint8_t>(v >> 24);
 }
+inline uint64_t ReadU64LE(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  return static_cast<uint64_t>(ReadU32LE(b)) | (static_cast<uint64_t>(ReadU32LE(b + 4)) << 32);
+}
+inline void WriteU64LE(void* p, uint64_t v) {
+  auto* b = static_cast<uint8_t*>(p);
+  WriteU32LE(b, static_cast<uint32_t>(v));
+  WriteU32LE(b + 4, static_cast<uint32_t>(v >> 32));
+}

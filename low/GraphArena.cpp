@@ -1,0 +1,54 @@
+#include "low/GraphArena.h"
+
+#include <cstddef>
+
+#include "low/EngineMemory.h"
+#include "low/GraphCVram.h"
+
+namespace {
+
+struct Arena {
+  alignas(16) uint8_t reserved[16];
+  alignas(16) uint8_t passBuffer[2][GRAPH_PASS_HALF_BYTES];
+  alignas(16) uint8_t bucketTags[2][GRAPH_BUCKET_TAG_COUNT * 16];
+  alignas(16) uint8_t vramSlots[2][GRAPH_VRAM_SLOT_COUNT * GRAPH_VRAM_SLOT_BYTES];
+  alignas(16) SVramTex vramEntries[GRAPH_VRAM_ENTRY_COUNT];
+};
+
+// The area's addresses lie below those of the engine memory.
+static_assert(sizeof(Arena) <= ENGINE_MEMORY_BASE);
+
+Arena gArena;
+
+uint8_t* Bytes() { return reinterpret_cast<uint8_t*>(&gArena); }
+
+}  // namespace
+
+uint8_t* GraphArenaPassHalf(int half) { return gArena.passBuffer[half & 1]; }
+uint8_t* GraphArenaBucketTags(int half) { return gArena.bucketTags[half & 1]; }
+uint8_t* GraphArenaVramSlots(int half) { return gArena.vramSlots[half & 1]; }
+SVramTex* GraphArenaVramEntries() { return gArena.vramEntries; }
+
+uint32_t GraphAddress(const void* p) {
+  const auto* b = static_cast<const uint8_t*>(p);
+  if (b == nullptr) {
+    return 0;
+  }
+  if (b < Bytes() || b >= Bytes() + sizeof(Arena)) {
+    return EngineAddressOf(p);
+  }
+  return static_cast<uint32_t>(b - Bytes());
+}
+
+uint8_t* GraphArenaResolve(uint32_t address, uint32_t bytes) {
+  address &= GRAPH_ADDRESS_MASK;
+  if (address == 0 || address > sizeof(Arena) || bytes > sizeof(Arena) - address) {
+    return nullptr;
+  }
+  return Bytes() + address;
+}
+
+uint8_t* GraphPointer(uint32_t address, uint32_t bytes) {
+  address &= GRAPH_ADDRESS_MASK;
+  return address < ENGINE_MEMORY_BASE ? GraphArenaResolve(address, bytes) : EngineResolve(address, bytes);
+}

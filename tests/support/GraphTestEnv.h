@@ -1,0 +1,25 @@
+#pragma once
+// The draw environment as the start-up sequence leaves it, for the graphics tests, and a
+// reader of the DMA chain that the draw buckets form.
+#include <cstdint>
+#include <vector>
+
+namespace test {
+
+// Zeroes the record, selects the start-up display mode (NTSC entry 1: interlaced, 32-bit colour,
+// 24-bit depth, 512 x 256 drawn, 224 shown, buffer mode 2), lays out video memory, creates the
+// packet areas (opening the program-lifetime memory frame first), starts a frame and initialises the texture manager and the package manager.
+void StartGraphics();
+
+// The data runs of the current half's bucket chain, in execution order: for every DMA tag that
+// carries quadwords, the address of its first quadword and the count. Stops at the end tag.
+struct ChainRun {
+  uint32_t address;
+  uint32_t quadwords;
+};
+std::vector<ChainRun> WalkBucketChain();
+
+// The 64-bit register values written by A+D runs of the chain, in order (GIF tags skipped).
+std::vector<uint64_t> ChainRegisterValues(uint8_t reg);
+
+}  // namespace test
