@@ -130,17 +130,18 @@ TEST_F(WinMovieTest, TheQuitPromptHoldsAnActiveMovieAndRunsItAgainOnNo) {
   clip.colors = {0x111111, 0x999999, 0xEEEEEE};
   WriteClip("clip", clip);
   MovieStart("clip.sfd");
-  ASSERT_TRUE(ServeUntil([] { return Shown() != 0; }));
-  const uint32_t first = Shown();
+  ASSERT_TRUE(ServeUntil([] { return Near(Shown(), 0x111111); }));
   WinRequestQuit();
   WinQuitPromptStep(WinPromptInput{false, false, false});
   EXPECT_TRUE(WinQuitPausedMovie());
   clock_.Advance(5 * test::kMovieClipFrameMs);
-  EXPECT_FALSE(ServeUntil([first] { return Shown() != first; }, 100)) << "held by the prompt";
+  MovieService();
+  EXPECT_TRUE(Near(Shown(), 0x111111)) << "held by the prompt: the clock did not move";
   WinQuitPromptStep(WinPromptInput{false, true, false});  // cancel: No
   WinQuitPromptStep(WinPromptInput{false, false, false});
+  EXPECT_FALSE(WinQuitPausedMovie());
   clock_.Advance(test::kMovieClipFrameMs);
-  EXPECT_TRUE(ServeUntil([first] { return Shown() != first; }));
+  EXPECT_TRUE(ServeUntil([] { return Near(Shown(), 0x999999); })) << "the next picture, not a later one";
 }
 
 }  // namespace
