@@ -30,6 +30,27 @@ struct LastFrame {
 
 class MovieGraphTest : public test::MovieFixture {
  protected:
+  // Loads the last movie frame into a 64 x 64 texture of the device (first cleared to blue) and
+  // reads back its pixel at (x, y).
+  static uint32_t CopiedPixel(uint32_t x, uint32_t y) {
+    host::GfxDevice* device = Gs_GetDevice();
+    host::GfxTexture* texture = nullptr;
+    EXPECT_GE(device->CreateTexture(64, 64, 1, host::GFX_USAGE_RENDER_TARGET, host::GFX_FORMAT_A8R8G8B8,
+                                    host::GFX_POOL_DEFAULT, &texture),
+              0);
+    host::GfxSurface* surface = nullptr;
+    EXPECT_GE(texture->GetSurfaceLevel(0, &surface), 0);
+    // The device keeps a surface's pixels only once it has been a render target.
+    device->SetRenderTarget(0, surface);
+    device->Clear(host::GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    EXPECT_TRUE(MovieCopyLastFrame(surface));
+    uint32_t pixel = 0;
+    device->ReadPixels(surface, x, y, 1, 1, &pixel);
+    surface->Release();
+    texture->Release();
+    return pixel & 0xFFFFFF;
+  }
+
   void SetUp() override {
     MovieFixture::SetUp();
     gCallbacks = 0;
@@ -49,6 +70,7 @@ TEST_F(MovieGraphTest, BeforeAnyMovieTheLastFrameIsSixteenBySixteenBlack) {
   for (uint32_t i = 0; i < last.width * last.height; ++i) {
     EXPECT_EQ(last.pixels[i] & 0xFFFFFF, 0u) << i;
   }
+  EXPECT_EQ(CopiedPixel(40, 40), 0x000000u);
   EXPECT_EQ(MovieIsPlaying(), 0) << "no graph";
   EXPECT_EQ(MovieIsActive(), 0);
 }
@@ -90,24 +112,8 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
   EXPECT_EQ(last.pixels[0] >> 24, 0xFFu);
   EXPECT_FALSE(MovieCopyLastFrame(nullptr)) << "no surface to load into";
   // Loaded into a texture of the game's device, scaled to its size.
-  host::GfxTexture* texture = nullptr;
-  ASSERT_GE(Gs_GetDevice()->CreateTexture(64, 64, 1, host::GFX_USAGE_RENDER_TARGET, host::GFX_FORMAT_A8R8G8B8,
-                                          host::GFX_POOL_DEFAULT, &texture),
-            0);
-  host::GfxSurface* surface = nullptr;
-  ASSERT_GE(texture->GetSurfaceLevel(0, &surface), 0);
-  // The device keeps a surface's pixels only once it has been a render target.
-  Gs_GetDevice()->SetRenderTarget(0, surface);
-  Gs_GetDevice()->Clear(host::GFX_CLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
-  EXPECT_TRUE(MovieCopyLastFrame(surface));
-  uint32_t centre = 0;
-  uint32_t top = 0;
-  Gs_GetDevice()->ReadPixels(surface, 32, 32, 1, 1, &centre);
-  Gs_GetDevice()->ReadPixels(surface, 32, 1, 1, 1, &top);
-  EXPECT_TRUE(Near(centre & 0xFFFFFF, 0xFFFF00)) << std::hex << centre;
-  EXPECT_TRUE(Near(top & 0xFFFFFF, 0x000000)) << std::hex << top;
-  surface->Release();
-  texture->Release();
+  EXPECT_TRUE(Near(CopiedPixel(32, 32), 0xFFFF00));
+  EXPECT_TRUE(Near(CopiedPixel(32, 1), 0x000000));
 }
 
 TEST_F(MovieGraphTest, APausedGraphPresentsNothingUntilItRunsAgain) {
