@@ -15,9 +15,6 @@
 namespace test {
 
 void MovieFixture::SetUp() {
-  // The software rasteriser without helper threads, as the test settings intend: its threads
-  // can trip the leak checker's stop-the-world at exit. Read when the first device is made.
-  setenv("LP_NUM_THREADS", "0", 0);
   ResetPlatform();
   // The presenter runs real game frames: set the game up once, as the entry does.
   static WinFrameHook gameHook = [] {

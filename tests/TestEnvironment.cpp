@@ -1,0 +1,27 @@
+// Linked into every test program: the environment each test runs in, whether it is started
+// by ctest, by hand or under a debugger.
+#include <cstdlib>
+
+// Read by the sanitizer runtimes before main.
+extern "C" const char* __lsan_default_options() {
+  return "suppressions=" GRM_TESTS_SOURCE_DIR "/lsan.supp:print_suppressions=0";
+}
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+
+namespace {
+
+// Headless on the real host code: offscreen video, silent audio. The software rasteriser
+// draws on the calling thread: no helper threads to crowd the CI cores or to trip the leak
+// checker's stop-the-world at exit. Values the caller set stay.
+struct TestEnvironment {
+  TestEnvironment() {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("LP_NUM_THREADS", "0", 0);
+    setenv("GRM_TEST_DATA", GRM_TESTS_SOURCE_DIR "/data", 0);
+  }
+};
+
+const TestEnvironment gTestEnvironment;
+
+}  // namespace
