@@ -1194,6 +1194,8 @@ GfxResult GfxDevice::LoadSurfaceFromMemory(GfxSurface* surface, const uint32_t* 
       height > MAX_TEXTURE_SIDE) {
     return GFX_INVALID_CALL;
   }
+  // The target's framebuffer first: making it for the first time binds it for reading too.
+  const GLuint target = s->Framebuffer(surface);
   GLuint source = 0;
   glGenTextures(1, &source);
   glActiveTexture(GL_TEXTURE0);
@@ -1206,7 +1208,7 @@ GfxResult GfxDevice::LoadSurfaceFromMemory(GfxSurface* surface, const uint32_t* 
   glGenFramebuffers(1, &read);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
   glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->Framebuffer(surface));
+  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
   glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0,
                     static_cast<GLint>(surface->width_), static_cast<GLint>(surface->height_), GL_COLOR_BUFFER_BIT,
                     GL_LINEAR);

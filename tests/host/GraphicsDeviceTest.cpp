@@ -166,6 +166,25 @@ TEST_F(GraphicsDeviceTest, PixelShaderTextIsTranslatedOrRefused) {
   messages->Release();
 }
 
+TEST_F(GraphicsDeviceTest, PicturesLoadIntoATargetThatWasNeverDrawnTo) {
+  host::GfxTexture* texture = nullptr;
+  ASSERT_EQ(device->CreateTexture(4, 2, 1, host::GFX_USAGE_RENDER_TARGET, host::GFX_FORMAT_A8R8G8B8,
+                                  host::GFX_POOL_DEFAULT, &texture),
+            host::GFX_OK);
+  host::GfxSurface* surface = nullptr;
+  ASSERT_EQ(texture->GetSurfaceLevel(0, &surface), host::GFX_OK);
+  const uint32_t picture[8] = {0xFF0000FF, 0xFF00FF00, 0xFFFF0000, 0xFFFFFFFF,
+                               0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+  ASSERT_EQ(device->LoadSurfaceFromMemory(surface, picture, 4, 2), host::GFX_OK);
+  uint32_t back[8] = {};
+  ASSERT_EQ(device->ReadPixels(surface, 0, 0, 4, 2, back), host::GFX_OK);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(back[i], picture[i]) << i;
+  }
+  surface->Release();
+  texture->Release();
+}
+
 TEST_F(GraphicsDeviceTest, LostDeviceWaitsForTheScreenThenForAReset) {
   EXPECT_EQ(device->TestCooperativeLevel(), host::GFX_OK);
   device->MarkLost();
