@@ -55,6 +55,7 @@ class WinMemCardTest : public ::testing::Test {
   void TearDown() override {
     WinMemCardReset();
     WinSettingsResetForTest();
+    WinKeySetDefaultBindings();  // the tests replace the table; later tests expect the defaults
   }
 
   TempInstall install_;
