@@ -42,6 +42,17 @@ bool GameHeapInit() {
 
 bool GameMemReady() { return gMemoryReady; }
 
+void GameMemResetForTest() {
+  // Innermost first: the heap frame sits on the program-lifetime frame.
+  gHeapFrame.Close();
+  gProgramFrame.Close();
+  gStaticManager = CMemMgr{};
+  for (CHeapMgr& heap : gHeaps) heap = CHeapMgr{};
+  gMemoryReady = false;
+  gAllInHeap2 = false;
+  gRetry = false;
+}
+
 void* MemAlloc(CHeapFrame* frame, unsigned size, int mode) {
   if (!KernelAssert(frame != nullptr, "false", kSource, __LINE__)) return nullptr;
   const bool retry = gRetry && mode != 0;

@@ -24,6 +24,9 @@ void GameMemInit();
 bool GameHeapInit();
 // True once the program-lifetime frame is open.
 bool GameMemReady();
+// Closes the heap frame and the program-lifetime frame, forgets the static area and the heaps
+// and turns both switches off, so that GameMemInit and GameHeapInit start afresh (between tests).
+void GameMemResetForTest();
 
 // Allocates size bytes into the empty frame. Mode -1: heap 1 up to 512 bytes, heap 0
 // above; -2: heap 1; 0..2: that heap. The all-in-heap-2 switch overrides the choice;

@@ -295,6 +295,12 @@ GsTextureKey Gs_NoiseTexture() {
 void Gs_ForgetTextureCache() { gCached = nullptr; }
 int Gs_GetTextureCount() { return gCount; }
 
+void Gs_TextureResetForTest() {
+  while (gCount > 0) Gs_UnloadTexture(gSlots[gCount - 1].key);
+  gNoiseRegistered = false;
+  gCached = nullptr;
+}
+
 GsTexture* Gs_FindTexture(GsTextureKey key) {
   const int i = FindSlot(key);
   return i >= 0 ? gSlots[i].entry : nullptr;

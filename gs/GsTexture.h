@@ -48,6 +48,9 @@ void Gs_ReleaseAllTextures();
 GsTextureKey Gs_NoiseTexture();
 void Gs_ForgetTextureCache();
 int Gs_GetTextureCount();
+// Unloads every registered texture, the noise picture's included, and empties the table
+// (between tests).
+void Gs_TextureResetForTest();
 GsTexture* Gs_FindTexture(GsTextureKey key);
 
 // The decoder of VRAM texture entries.

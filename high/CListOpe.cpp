@@ -38,6 +38,15 @@ CListOpe::~CListOpe() {
   }
 }
 
+void CListOpe::ResetForTest() {
+  for (int table = 0; table < LIST_TABLE_COUNT; ++table) {
+    rawFrames_[table].Release();
+    builtFrames_[table].Release();
+    raw_[table] = nullptr;
+    built_[table] = nullptr;
+  }
+}
+
 bool CListOpe::AllocateBuilt(int table) {
   const int size = 2 + Capacity(table) * (LIST_NAME_SIZE + 2);
   built_[table] = static_cast<uint8_t*>(MemAlloc(&builtFrames_[table], static_cast<unsigned>(size), kMemMode));

@@ -42,6 +42,10 @@ class CListOpe {
   // the whole file.
   bool Build(int table, const uint8_t* raw, int rawSize);
 
+  // Gives back every table, table 10's empty one included, leaving nothing in the heaps
+  // (between tests, before the heaps are laid out again).
+  void ResetForTest();
+
  private:
   int Capacity(int table) const { return table == LIST_LOADED_TABLES ? LIST_EXTRA_SLOTS : LIST_BUILT_SLOTS; }
   bool AllocateBuilt(int table);

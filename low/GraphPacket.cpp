@@ -90,6 +90,17 @@ void GraphCreatePackets() {
   }
 }
 
+void GraphPacketsResetForTest() {
+  gPacketsCreated = false;
+  gPacketBuffer = nullptr;
+  for (OtList& list : gLists) {
+    list.table = 0;
+    list.outputs[0] = list.outputs[1] = nullptr;
+    list.output = nullptr;
+  }
+  GraphResetPacketBuffer();
+}
+
 void GraphResetPacketBuffer() {
   gPacketUsed = 0;
   gPacketFree = gPacketsCreated ? GRAPH_PACKET_BUFFER_BYTES : 0;

@@ -41,6 +41,9 @@ extern const uint8_t gGraphAlphaTable[16];
 // Start-up: takes the packet buffer, the twelve OT output areas and the six level tables from
 // the program-lifetime memory frame (once; a second call does nothing).
 void GraphCreatePackets();
+// Forgets the packet areas so that the next GraphCreatePackets takes them afresh (between tests,
+// after the memory they came from was given back).
+void GraphPacketsResetForTest();
 
 void GraphResetPacketBuffer();
 void* GraphAllocPacket(uint32_t size);

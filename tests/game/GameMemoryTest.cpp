@@ -6,25 +6,24 @@
 
 #include "low/EngineMemory.h"
 #include "support/AssertRecorder.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
-// The start-up order once per process: the program-lifetime frame, a few start-up
-// buffers from it, then the heaps above them.
+// The start-up order on fresh memory: the program-lifetime frame, a few start-up buffers
+// from it, then the heaps above them.
 struct StartUp {
   std::vector<void*> staticBuffers;
   bool heapsReady = false;
 };
 
-const StartUp& EnsureGameMemory() {
-  static StartUp startUp = [] {
-    StartUp s;
-    if (!GameMemReady()) GameMemInit();
-    for (unsigned size : {100u, 64u, 1u, 5000u}) s.staticBuffers.push_back(StaticMemAlloc(size));
-    s.heapsReady = GameHeapInit();
-    return s;
-  }();
-  return startUp;
+StartUp StartGameMemory() {
+  test::ResetGameMemory();
+  StartUp s;
+  GameMemInit();
+  for (unsigned size : {100u, 64u, 1u, 5000u}) s.staticBuffers.push_back(StaticMemAlloc(size));
+  s.heapsReady = GameHeapInit();
+  return s;
 }
 
 int HeapOf(const CHeapFrame& frame) {
@@ -46,7 +45,7 @@ struct Switches {
 };
 
 TEST(GameMemory, StaticBuffersComeFirstAndAligned) {
-  const StartUp& s = EnsureGameMemory();
+  const StartUp& s = StartGameMemory();
   ASSERT_TRUE(GameMemReady());
   ASSERT_EQ(s.staticBuffers.size(), 4u);
   const uint8_t* top = EngineMemoryTop();
@@ -61,7 +60,7 @@ TEST(GameMemory, StaticBuffersComeFirstAndAligned) {
 }
 
 TEST(GameMemory, HeapsAreLaidOutAboveTheStaticBuffers) {
-  ASSERT_TRUE(EnsureGameMemory().heapsReady);
+  ASSERT_TRUE(StartGameMemory().heapsReady);
   const uint8_t* top = EngineMemoryTop();
   const uint8_t* previousEnd = top + 256 + 5056;
   for (int i = 0; i < GAME_HEAP_COUNT; ++i) {
@@ -77,7 +76,7 @@ TEST(GameMemory, HeapsAreLaidOutAboveTheStaticBuffers) {
 }
 
 TEST(MemAlloc, ChoosesTheHeapByModeAndSize) {
-  ASSERT_TRUE(EnsureGameMemory().heapsReady);
+  ASSERT_TRUE(StartGameMemory().heapsReady);
   struct Case {
     const char* name;
     unsigned size;
@@ -107,7 +106,7 @@ TEST(MemAlloc, ChoosesTheHeapByModeAndSize) {
 }
 
 TEST(MemAlloc, RetryUsesTheOtherHeapExceptForHeapZeroRequests) {
-  ASSERT_TRUE(EnsureGameMemory().heapsReady);
+  ASSERT_TRUE(StartGameMemory().heapsReady);
   // Take the whole of heap 0.
   CHeapFrame all;
   const unsigned heap0Bytes = static_cast<unsigned>(GameHeap(0).blockCount * GameHeap(0).blockSize);
@@ -137,7 +136,7 @@ TEST(MemAlloc, RetryUsesTheOtherHeapExceptForHeapZeroRequests) {
 }
 
 TEST(MemAlloc, BadRequestsReportAndGiveNull) {
-  ASSERT_TRUE(EnsureGameMemory().heapsReady);
+  ASSERT_TRUE(StartGameMemory().heapsReady);
   AssertRecorder asserts;
   CHeapFrame frame;
   EXPECT_EQ(MemAlloc(&frame, 0, -1), nullptr);

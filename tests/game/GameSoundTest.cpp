@@ -8,6 +8,7 @@
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
 #include "support/SoundFixtures.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
@@ -16,8 +17,9 @@ void Capture(MseVoiceRequest* r, const uint8_t*) { gPlayed.push_back(*r); }
 
 TEST(GameSoundTest, MenuSoundsAreSystemEffectsTwoAndFour) {
   // The engine's buffers come from the program-lifetime frame, as at start-up.
-    if (!GameMemReady()) GameMemInit();
-    gMseGrm.Init();
+  test::ResetGameMemory();
+  GameMemInit();
+  gMseGrm.Init();
   MseDrvSetVoiceCallback(Capture);
   std::vector<fixtures::Entry> entries(6);
   for (int i = 0; i < 6; ++i) {

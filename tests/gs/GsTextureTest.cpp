@@ -104,7 +104,13 @@ void Grey(uint32_t* destination, const void*, const GsTexture* entry) {
   for (uint32_t i = 0; i < entry->width * entry->height; ++i) destination[i] = 0xFF808080u;
 }
 
-TEST(GsTextureTable, RegistersUpTo256KeysAndMovesTheLastIntoAFreedSlot) {
+// The table starts empty whatever earlier tests registered.
+class GsTextureTable : public ::testing::Test {
+ protected:
+  void SetUp() override { Gs_TextureResetForTest(); }
+};
+
+TEST_F(GsTextureTable, RegistersUpTo256KeysAndMovesTheLastIntoAFreedSlot) {
   WinDebugLogClear();
   const GsTextureDesc desc{1, 4, 4};
   EXPECT_EQ(Gs_LoadTexture(100, Grey, nullptr, &desc), 1);
@@ -143,7 +149,7 @@ TEST(GsTextureTable, RegistersUpTo256KeysAndMovesTheLastIntoAFreedSlot) {
   }
 }
 
-TEST(GsTextureTable, SizesAreCheckedBeforeRegistration) {
+TEST_F(GsTextureTable, SizesAreCheckedBeforeRegistration) {
   WinDebugLogClear();
   const GsTextureDesc cases[] = {{1, 0, 4}, {1, 4, 0}, {1, GS_TEXTURE_SIDE_MAX + 1, 4}, {1, 4, 0x80000000u}};
   for (const GsTextureDesc& desc : cases) EXPECT_EQ(Gs_LoadTexture(300, Grey, nullptr, &desc), 0);

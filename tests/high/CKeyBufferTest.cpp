@@ -2,6 +2,7 @@
 
 #include "game/GameMemory.h"
 #include "low/KernelAssert.h"
+#include "tests/support/GameHeaps.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +18,8 @@ struct Record {
   uint8_t stick[4];
 };
 
-void EnsureHeaps() {
-  static const bool ready = [] {
-    if (!GameMemReady()) GameMemInit();
-    return GameHeapInit();
-  }();
-  ASSERT_TRUE(ready);
-}
+// Empty heaps at the start of each test.
+void EnsureHeaps() { ASSERT_TRUE(test::StartGameHeaps()); }
 
 uint16_t Buttons(const void* record) {
   Record r;

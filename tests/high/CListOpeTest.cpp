@@ -12,9 +12,12 @@ namespace {
 
 class CListOpeTest : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(test::EnsureGameHeaps()); }
+  void SetUp() override { ASSERT_TRUE(test::StartGameHeaps()); }
   void TearDown() override {
     for (int table = 0; table < LIST_TABLE_COUNT; ++table) gListOpe.Release(table);
+    // Releasing table 10 builds its empty table again: give that back too, so that nothing
+    // points into heaps that later tests lay out afresh.
+    gListOpe.ResetForTest();
   }
 };
 

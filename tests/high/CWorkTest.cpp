@@ -6,12 +6,16 @@
 #include "high/CWorkRate.h"
 #include "high/HighStatics.h"
 #include "support/TestWork.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
 class CWorkTest : public ::testing::Test {
  protected:
-  void SetUp() override { HighInitStatics(); }
+  void SetUp() override {
+    test::ResetGameMemory();
+    HighInitStatics();
+  }
 
   WorkLog log;
   TestWorkPool pool;

@@ -66,7 +66,7 @@ void PressFor(int message) {
 class CMcAppliTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(test::EnsureGameHeaps());
+    ASSERT_TRUE(test::StartGameHeaps());
     WinAfsReset();
     install_.WriteText("data2/filetable.txt", "234 icon.sys\n235 icon00.ico\n236 icon01.ico\n237 icon02.ico\n");
     install_.WriteFile("data2/icon00.ico", std::vector<uint8_t>(109016, 0xA1));
@@ -94,6 +94,8 @@ class CMcAppliTest : public ::testing::Test {
     gLoad.Init();
     WinAfsReset();
     WinSettingsResetForTest();
+    // Loading a save replaced the settings: back to the start values for the tests that follow.
+    gConfigData = CConfigData{};
   }
 
   void Boot() {

@@ -10,6 +10,7 @@
 #include "low/LittleEndian.h"
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
+#include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 
 namespace {
@@ -286,7 +287,7 @@ TEST_F(CVramTexBufTest, CreateWithoutAFreeEntryFailsAndKeepsNothing) {
 }
 
 TEST_F(CVramTexBufTest, CreateTakesTwoZeroedTexturesAndReleaseGivesThemBack) {
-  ASSERT_TRUE(GameHeapInit());
+  ASSERT_TRUE(test::EnsureGameHeaps());
   CVramTexBuf buffer;
   ASSERT_TRUE(buffer.Create(100, 64));
   const struct {

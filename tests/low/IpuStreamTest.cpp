@@ -8,16 +8,12 @@
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
 #include "support/IpuStreamWriter.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
-void EnsureHeaps() {
-  static const bool ready = [] {
-    if (!GameMemReady()) GameMemInit();
-    return GameHeapInit();
-  }();
-  ASSERT_TRUE(ready);
-}
+// Empty heaps at the start of each test.
+void EnsureHeaps() { ASSERT_TRUE(test::StartGameHeaps()); }
 
 // Copies bytes into a heap block, so that they have emulated addresses as loaded files do.
 struct LoadedFile {

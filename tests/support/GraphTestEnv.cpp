@@ -12,6 +12,7 @@
 #include "low/GraphPass.h"
 #include "low/Kernel.h"
 #include "low/LittleEndian.h"
+#include "tests/support/GameHeaps.h"
 #include "win32/WinDebugLog.h"
 
 namespace test {
@@ -25,9 +26,9 @@ void StartGraphics() {
   GraphSetupFrameBuffers(1);
   GraphSetClearColor(0, 0, 0, 0);
   GraphResetTransAlpha();
-  if (!GameMemReady()) {
-    GameMemInit();
-  }
+  // Fresh memory each time: the packet areas come first in the program-lifetime frame.
+  ResetGameMemory();
+  GameMemInit();
   GraphCreatePackets();
   gVram.Init();
   gPtxManager.Reset();

@@ -8,7 +8,7 @@ namespace test {
 
 // Zeroes the record, selects the start-up display mode (NTSC entry 1: interlaced, 32-bit colour,
 // 24-bit depth, 512 x 256 drawn, 224 shown, buffer mode 2), lays out video memory, creates the
-// packet areas (opening the program-lifetime memory frame first), starts a frame and initialises the texture manager and the package manager.
+// packet areas (on fresh game memory: the program-lifetime frame is reopened first, no heaps), starts a frame and initialises the texture manager and the package manager.
 void StartGraphics();
 
 // The data runs of the current half's bucket chain, in execution order: for every DMA tag that

@@ -1,6 +1,7 @@
 #include "support/GsTestDevice.h"
 
 #include "gs/GsState.h"
+#include "gs/GsTexture.h"
 #include "win32/WinDebugLog.h"
 
 #include <cstdlib>
@@ -13,6 +14,8 @@ intptr_t NoProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void GsDeviceTest::SetUp() {
   WinDebugLogClear();
+  // Textures registered by tests without a device (keyed by addresses that may come again).
+  Gs_TextureResetForTest();
   window = host::CreateMainWindow("Test", 640, 480, NoProc);
   ASSERT_NE(window, nullptr);
   ASSERT_GE(Gs_Startup(window), 0);
@@ -20,6 +23,8 @@ void GsDeviceTest::SetUp() {
 }
 
 void GsDeviceTest::TearDown() {
+  // Textures a test registered leave with its device.
+  Gs_TextureResetForTest();
   Gs_Shutdown();
   host::DestroyMainWindow(window);
 }

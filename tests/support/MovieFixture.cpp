@@ -2,6 +2,7 @@
 
 #include "game/GameMain.h"
 #include "gs/GsDevice.h"
+#include "tests/support/GameHeaps.h"
 #include "tests/support/PlatformReset.h"
 #include "win32/WinClock.h"
 #include "win32/WinMovie.h"
@@ -19,6 +20,8 @@ void MovieFixture::SetUp() {
   // The presenter runs real game frames: set the game up once, as the entry does.
   static WinFrameHook gameHook = [] {
     GameCountVblank();
+    // The game sets its memory up itself; give back what earlier tests of this program took.
+    ResetGameMemory();
     GameInit();
     return WinSetFrameHook(nullptr);
   }();

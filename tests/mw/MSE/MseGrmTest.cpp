@@ -8,6 +8,7 @@
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseDrv.h"
 #include "support/SoundFixtures.h"
+#include "tests/support/GameHeaps.h"
 #include "win32/WinSound.h"
 
 namespace {
@@ -36,7 +37,8 @@ class MseGrmTest : public testing::Test {
  protected:
   void SetUp() override {
     // The engine's buffers come from the program-lifetime frame, as at start-up.
-    if (!GameMemReady()) GameMemInit();
+    test::ResetGameMemory();
+    GameMemInit();
     gMseGrm.Init();
     MseDrvSetVoiceCallback(Capture);
     MseGrm::SetContextSource(TestContext);
