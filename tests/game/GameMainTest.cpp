@@ -7,34 +7,52 @@
 #include "low/GraphEnv.h"
 #include "low/Kernel.h"
 #include "support/StepRecorder.h"
+#include "tests/support/GameHeaps.h"
 #include "win32/WinClock.h"
 
 namespace {
 
 using Steps = std::vector<std::string>;
 
-// The game initialisation runs once per process.
-const Steps& InitSteps() {
-  static const Steps steps = [] {
+// The game initialisation runs once per process, on memory that earlier tests gave back. What
+// it left is taken at once: the frame tests that follow change the blank count.
+struct Boot {
+  std::vector<std::string> steps;
+  bool memoryReady = false;
+  bool gameRunning = false;
+  int vblankMode = 0;
+  int verticalBlanks = 0;
+};
+
+const Boot& InitSteps() {
+  static const Boot boot = [] {
+    test::ResetGameMemory();
+    Boot b;
     StepRecorder recorder;
     GameCountVblank();
     GameInit();
-    return recorder.steps;
+    b.steps = recorder.steps;
+    b.memoryReady = GameMemReady();
+    b.gameRunning = KernelIsGameRunning();
+    b.vblankMode = gGraphEnv.vblankMode;
+    b.verticalBlanks = gGraphEnv.verticalBlanks;
+    return b;
   }();
-  return steps;
+  return boot;
 }
 
 TEST(GameInit, RunsTheBootSequenceInOrder) {
-  EXPECT_EQ(InitSteps(),
+  const Boot& boot = InitSteps();
+  EXPECT_EQ(boot.steps,
             (Steps{"KernelBoot", "CPad::Init", "cpDmaInit", "KernelInitDisplay",
                    "GraphAttachRegisters", "GraphSetupFrameBuffers", "GraphSetClearColor",
                    "MdlInitPrograms", "GameMemInit", "KernelInitMiddleware", "McsInit",
                    "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init", "KernelPollClock",
                    "KernelSetVsyncHook"}));
-  EXPECT_TRUE(GameMemReady());
-  EXPECT_TRUE(KernelIsGameRunning());
-  EXPECT_EQ(gGraphEnv.vblankMode, 1);
-  EXPECT_EQ(gGraphEnv.verticalBlanks, 1) << "counted once so that the first wait passes";
+  EXPECT_TRUE(boot.memoryReady);
+  EXPECT_TRUE(boot.gameRunning);
+  EXPECT_EQ(boot.vblankMode, 1);
+  EXPECT_EQ(boot.verticalBlanks, 1) << "counted once so that the first wait passes";
 }
 
 TEST(GameUpdate, RunsTheFrameInOrder) {

@@ -105,6 +105,8 @@ void Hook(int argument) {
 }
 
 TEST(WinFrameHook, RunsTheInstalledHookWithZero) {
+  // Start-up code run by earlier tests may have left its own hook installed.
+  WinSetFrameHook(nullptr);
   WinRunFrameHook();
   EXPECT_EQ(gHookCalls, 0);
   EXPECT_EQ(WinSetFrameHook(Hook), nullptr);
