@@ -109,6 +109,9 @@ TEST(WinPad, MovieLetsOnlyStartThrough) {
 }
 
 TEST(WinPad, PortsAndModes) {
+  // The game's start-up, run by earlier tests, leaves its ports open.
+  WinPadPortClose(0, 0);
+  WinPadPortClose(1, 0);
   uint8_t buffer[256];
   uint8_t record[PAD_RECORD_BYTES];
   EXPECT_EQ(WinPadRead(0, 0, record), 0);  // closed
