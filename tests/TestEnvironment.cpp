@@ -18,6 +18,9 @@ struct TestEnvironment {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     setenv("LP_NUM_THREADS", "0", 0);
+    // No shader disk cache either: its writer thread, still ending at exit, can crash the leak
+    // checker's stop-the-world; and tests should not write into the user's cache.
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     setenv("GRM_TEST_DATA", GRM_TESTS_SOURCE_DIR "/data", 0);
   }
 };
