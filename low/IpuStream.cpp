@@ -8,6 +8,7 @@
 #include "low/EngineMemory.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ constexpr uint32_t kCommandDecode = 0x10000000;  // picture decode into the outp
 constexpr int kChainTagLimit = IPU_COMMAND_BYTES / 16;
 constexpr int kIpuToChannel = 4;
 
-uint32_t ReadU32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-int ReadI16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
 
 bool IsIpum(const uint8_t* header) { return std::memcmp(header, "ipum", 4) == 0; }
 
@@ -56,14 +52,14 @@ bool IpuStreamSelect(IpuStreamPlayer* player, const uint8_t* file, uint32_t file
   if (player == nullptr || file == nullptr || fileSize < IPU_TABLE_BYTES + IPU_HEADER_BYTES) {
     return false;
   }
-  const uint32_t count = ReadU32(file);
+  const uint32_t count = ReadU32LE(file);
   // The size table must fit the 2,048-byte table area.
   if (index < 0 || static_cast<uint32_t>(index) >= count || count > (IPU_TABLE_BYTES - 4) / 4) {
     return false;
   }
   uint64_t offset = IPU_TABLE_BYTES;
-  for (int i = 0; i < index; ++i) offset += uint64_t{16} * ReadU32(file + 4 + 4 * i);
-  const uint64_t size = uint64_t{16} * ReadU32(file + 4 + 4 * index);
+  for (int i = 0; i < index; ++i) offset += uint64_t{16} * ReadU32LE(file + 4 + 4 * i);
+  const uint64_t size = uint64_t{16} * ReadU32LE(file + 4 + 4 * index);
   if (offset + IPU_HEADER_BYTES > fileSize) return false;
   const uint8_t* stream = file + offset;
   if (!IsIpum(stream)) return false;
@@ -74,10 +70,10 @@ bool IpuStreamSelect(IpuStreamPlayer* player, const uint8_t* file, uint32_t file
 bool IpuStreamInit(IpuStreamPlayer* player, const uint8_t* stream, uint32_t streamSize) {
   if (player == nullptr || stream == nullptr || streamSize < IPU_HEADER_BYTES) return false;
   if (!IsIpum(stream)) return false;
-  const uint32_t size = ReadU32(stream + 4);
-  const int width = ReadI16(stream + 8);
-  const int height = ReadI16(stream + 10);
-  const int32_t frames = static_cast<int32_t>(ReadU32(stream + 12));
+  const uint32_t size = ReadU32LE(stream + 4);
+  const int width = ReadI16LE(stream + 8);
+  const int height = ReadI16LE(stream + 10);
+  const int32_t frames = static_cast<int32_t>(ReadU32LE(stream + 12));
   // The data must lie inside the stream, and the shape must make a picture.
   if (size < 8 || size - 8 > streamSize - IPU_HEADER_BYTES) return false;
   if (width <= 0 || height <= 0 || frames <= 0) return false;
