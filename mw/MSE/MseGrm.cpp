@@ -1,5 +1,6 @@
 #include "mw/MSE/MseGrm.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/GameMemory.h"
@@ -349,6 +350,9 @@ void MseGrm::PlaySe(int kind, int number, int pan, int setIndex) {
 
 float MseGrm::CurveVolume(int curve, float d) {
   const CurvePoint* p = kCurveTable.points[curve];
+  if (std::isnan(d)) {
+    return 0.0f;  // no distance: silent
+  }
   if (d <= p[0].distance) {
     return p[0].volume;
   }
@@ -388,6 +392,9 @@ void MseGrm::PlaySe3d(int kind, int number, const FVECTOR& position, int setInde
   FVECTOR local;
   Vu0ApplyMatrix(&local, &mListenerMatrix, &point);
   const float distance = Vu0Length(&local);
+  if (!std::isfinite(distance)) {
+    return;  // a position or listener that is not finite has no place to sound from
+  }
   const float volume = CurveVolume(curve, distance);
   if (volume < 1.0f) {
     return;
