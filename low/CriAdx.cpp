@@ -87,6 +87,9 @@ void AdxtPause(AdxtHandle h, bool pause) {
     return;
   }
   if (pause) {
+    if (gPaused[h->number] != 0) {
+      return;  // already held: nothing to stop again
+    }
     WinStreamStop(RowOf(h));
     gPaused[h->number] = 1;
   } else {
