@@ -63,8 +63,8 @@ TEST_F(CriSofdecTest, VolumeIndicesAreCappedByTheMaximumAndSentAsHundredthsOfADe
 TEST_F(CriSofdecTest, AScenePlaysAMovieToItsEndAndClosesIt) {
   ASSERT_TRUE(player_.Open(kTable, 0));
   EXPECT_EQ(player_.GetIndex(), 0);
-  EXPECT_EQ(player_.GetState(), 3);
-  EXPECT_TRUE(player_.IsEnd()) << "not playing yet";
+  EXPECT_EQ(player_.GetState(), 2);
+  EXPECT_FALSE(player_.IsEnd()) << "a playable movie plays as soon as it is open";
   player_.SetFrameCount(7);
   player_.Start(0);
   EXPECT_EQ(player_.IsPlaying(), 1);
