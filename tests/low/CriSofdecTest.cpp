@@ -57,7 +57,7 @@ TEST_F(CriSofdecTest, VolumeIndicesAreCappedByTheMaximumAndSentAsHundredthsOfADe
   player_.SetVolume(10);
   player_.SetMaxVolume(5);
   EXPECT_EQ(player_.GetVolume(), 5) << "a new maximum applies the current index again";
-  EXPECT_EQ(MovieGetVolume(), kCriSofdecVolumeTable[5] * 10);
+  EXPECT_EQ(MovieGetVolume(), -2650) << "index 5: -26.5 dB";
 }
 
 TEST_F(CriSofdecTest, AScenePlaysAMovieToItsEndAndClosesIt) {
