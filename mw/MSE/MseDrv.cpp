@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "win32/WinIopStub.h"
 #include "win32/WinSound.h"
@@ -256,6 +257,7 @@ void MseDrvInit(int mode) {
 }
 
 void MseDrvUpdate() {
+  KernelStep("MseDrvUpdate");
   RunRepeats();
   DrainQueue();
   ++gCore.frame;

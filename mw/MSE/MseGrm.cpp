@@ -5,6 +5,7 @@
 
 #include "game/GameMemory.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseDrv.h"
 #include "win32/WinClock.h"
@@ -135,6 +136,7 @@ MseGrm::MseGrm()
       mQuiet(0) {}
 
 void MseGrm::Init() {
+  KernelStep("MseGrm::Init");
   MseDrvInit(0);
   mListenerPosition = FVECTOR{};
   mListenerDirA = FVECTOR{};
@@ -155,7 +157,10 @@ void MseGrm::Init() {
   MseDrvSetCoreValue(1, 4047);
 }
 
-void MseGrm::Update() { MseRand(); }
+void MseGrm::Update() {
+  KernelStep("MseGrm::Update");
+  MseRand();
+}
 
 int MseGrm::SetOutputMode(int mode) {
   if (mode == 0) {
