@@ -9,16 +9,11 @@
 #include "low/Kernel.h"
 
 void GameInit() {
-  KernelStep("KernelBoot");
   KernelBoot();
-  KernelStep("GameMemInit");
   GameMemInit();
-  KernelStep("KernelInitMiddleware");
   KernelInitMiddleware();
-  KernelStep("CAppli::Init");
   gAppli.Init();
   KernelPollClock();
-  KernelStep("KernelSetVsyncHook");
   KernelSetVsyncHook(1);
   KernelSetGameRunning(true);
 }
@@ -26,12 +21,9 @@ void GameInit() {
 void GameUpdate() {
   KernelWaitFrame();
   KernelBeginFrame();
-  KernelStep("CAppli::Update");
   gAppli.Update();
-  KernelStep("CFont::Flush");
   gFont.Flush();
   KernelEndFrame();
-  KernelStep("cpDmaAddQueue");
   cpDmaAddQueue(GraphBucketChainAddress(), 1);
   gGraphEnv.frameSubmitted = 1;
 }

@@ -2,6 +2,7 @@
 
 #include "low/EngineMemory.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 const GameHeapLayout kGameHeapLayouts[GAME_HEAP_COUNT] = {
     {0x10520E0, 2048, 6},  // loaded files, scenes and works above 512 bytes
@@ -24,6 +25,7 @@ bool gRetry = false;
 }  // namespace
 
 void GameMemInit() {
+  KernelStep("GameMemInit");
   if (gStaticManager.Init(EngineMemoryTop(), static_cast<int>(ENGINE_MEMORY_SIZE),
                           GAME_STATIC_ALIGN_SHIFT) &&
       gProgramFrame.Open(&gStaticManager)) {

@@ -1,8 +1,12 @@
 #include "game/GamePad.h"
 
 #include "low/CPad.h"
+#include "low/KernelStep.h"
 
-void UpdatePadState() { CPad::Update(); }
+void UpdatePadState() {
+  KernelStep("UpdatePadState");
+  CPad::Update();
+}
 
 bool IsMenuDecide() { return (CPad::GetTrg(0) & gPadDecideMask) != 0; }
 

@@ -1,3 +1,5 @@
 #include "high/CModel.h"
 
-void MdlInitPrograms() {}  // not built yet
+#include "low/KernelStep.h"
+
+void MdlInitPrograms() { KernelStep("MdlInitPrograms"); }  // not built yet

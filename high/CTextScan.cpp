@@ -1,6 +1,7 @@
 #include "high/CTextScan.h"
 
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 
@@ -11,6 +12,12 @@ inline bool IsSeparator(char c) {
 }
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Numbers in text files are written the C way ("1.5") whatever the user's locale says.
+locale_t NumberLocale() {
+  static const locale_t c = newlocale(LC_ALL_MASK, "C", nullptr);
+  return c;
+}
 
 // Appends c to word while there is room for it and the terminator.
 inline void Put(char* word, int size, int& length, char c) {
@@ -68,7 +75,7 @@ char* CTextScan::GetTokenEx(char* word, bool keepComments, int size) {
 int CTextScan::GetInt() {
   char word[TEXT_SCAN_WORD_MAX];
   GetToken(word, sizeof(word));
-  const long value = std::strtol(word, nullptr, 10);
+  const long value = strtol_l(word, nullptr, 10, NumberLocale());
   if (value > INT_MAX) return INT_MAX;
   if (value < INT_MIN) return INT_MIN;
   return static_cast<int>(value);
@@ -77,7 +84,7 @@ int CTextScan::GetInt() {
 float CTextScan::GetFloat() {
   char word[TEXT_SCAN_WORD_MAX];
   GetToken(word, sizeof(word));
-  return std::strtof(word, nullptr);
+  return strtof_l(word, nullptr, NumberLocale());
 }
 
 int CTextScan::FindLine(const char* word) const {

@@ -72,6 +72,12 @@ bool CWorkMove::Unlink(CWork* work) {
     mpTail[list] = work->mpPrev;
   }
   if (mpIterator == work) mpIterator = work->mpNext;
+  for (Cursor* cursor = mpCursors; cursor != nullptr; cursor = cursor->outer) {
+    if (cursor->work == work) {
+      cursor->work = work->mpNext;
+      cursor->advanced = true;
+    }
+  }
   work->mpPrev = nullptr;
   work->mpNext = nullptr;
   work->mListIndex = -1;
@@ -93,17 +99,13 @@ void CWorkMove::Move() {
 void CWorkMove::MoveList(int list) {
   if (!ValidList(list) || IsPaused(list)) return;
   const uint32_t sideBit = (list == 5 || list == 8) ? 0x08u : (list == 6 || list == 9) ? 0x10u : 0u;
-  CWork* work = mpHead[list];
-  while (work != nullptr) {
+  Walk(list, [sideBit](CWork* work) {
     work->mRateMask |= sideBit;
     work->mDrawRequest = 0;
     switch (work->mLifeState) {
-      case WORK_STATE_DEAD: {
-        CWork* next = work->mpNext;
+      case WORK_STATE_DEAD:
         work->Kill();
-        work = next;
-        continue;
-      }
+        break;
       case WORK_STATE_IDLE:
         break;
       case WORK_STATE_CREATED:
@@ -120,21 +122,19 @@ void CWorkMove::MoveList(int list) {
         KernelAssert(false, "false", "high/CWorkMove", 254);
         break;
     }
-    // Read after Move, so works that Move linked behind this one are visited.
-    work = work->mpNext;
-  }
+  });
 }
 
 void CWorkMove::PreMoveList(int list) {
   if (!ValidList(list)) return;
-  for (CWork* work = mpHead[list]; work != nullptr; work = work->mpNext) {
+  Walk(list, [](CWork* work) {
     const int32_t state = work->mLifeState;
     if (state == WORK_STATE_CREATED || state == WORK_STATE_RUNNING) {
       work->PreMove();
     } else if (state < WORK_STATE_IDLE || state > WORK_STATE_DEAD) {
       KernelAssert(false, "false", "high/CWorkMove", 291);
     }
-  }
+  });
 }
 
 void CWorkMove::PostMove() {
@@ -143,24 +143,19 @@ void CWorkMove::PostMove() {
 
 void CWorkMove::PostMoveList(int list) {
   if (!ValidList(list) || IsPaused(list)) return;
-  for (CWork* work = mpHead[list]; work != nullptr; work = work->mpNext) {
+  Walk(list, [](CWork* work) {
     const int32_t state = work->mLifeState;
     if (state == WORK_STATE_RUNNING) {
       work->PostMove();
     } else if (state < WORK_STATE_IDLE || state > WORK_STATE_DEAD) {
       KernelAssert(false, "false", "high/CWorkMove", 354);
     }
-  }
+  });
 }
 
 void CWorkMove::KillList(int list) {
   if (!ValidList(list)) return;
-  CWork* work = mpHead[list];
-  while (work != nullptr) {
-    CWork* next = work->mpNext;
-    work->RequestKill();
-    work = next;
-  }
+  Walk(list, [](CWork* work) { work->RequestKill(); });
 }
 
 void CWorkMove::KillAll() {

@@ -48,11 +48,40 @@ class CWorkMove {
   CView* GetView() { return &mView; }
 
  private:
+  friend class CWorkTrans;
+
+  // Where a pass stands in a list. Unlink moves every open cursor off the work it takes out,
+  // so a kill or a create from inside a work's callbacks never leaves a pass on a freed work.
+  struct Cursor {
+    CWork* work;     // the work being visited, or its successor once that work was unlinked
+    bool advanced;   // the visited work was unlinked: `work` is already the next one
+    Cursor* outer;   // the pass this one runs inside, or null
+  };
+
+  // Calls visit(work) for every work of the list in link order, reading each next link after
+  // the call, so works linked behind the visited one are visited too.
+  template <class Visit>
+  void Walk(int list, Visit visit);
+
   CWork* mpHead[WORK_LIST_NUM] = {};
   CWork* mpTail[WORK_LIST_NUM] = {};
   CView mView;  // the 2D view of lists 44 to 63
   uint32_t mPause[2] = {0, 0};  // bit n pauses list n
   CWork* mpIterator = nullptr;
+  Cursor* mpCursors = nullptr;  // the innermost open pass
 };
 
 extern CWorkMove gWorkMove;
+
+template <class Visit>
+void CWorkMove::Walk(int list, Visit visit) {
+  Cursor cursor{mpHead[list], false, mpCursors};
+  mpCursors = &cursor;
+  while (cursor.work != nullptr) {
+    CWork* work = cursor.work;
+    cursor.advanced = false;
+    visit(work);
+    if (!cursor.advanced) cursor.work = work->mpNext;
+  }
+  mpCursors = cursor.outer;
+}

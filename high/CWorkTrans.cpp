@@ -3,7 +3,6 @@
 #include "high/CWorkMove.h"
 #include "low/KernelAssert.h"
 
-
 bool CWorkTrans::RequestDraw(CWork* work) {
   if (!KernelAssert(work->mDrawRequest == 0, "false", "high/CWorkTrans", 116)) return false;
   work->mDrawRequest = 1;
@@ -11,15 +10,10 @@ bool CWorkTrans::RequestDraw(CWork* work) {
 }
 
 void CWorkTrans::DrawPass() {
-  for (int list = 0; list < WORK_LIST_FLAT_FIRST; ++list) {
-    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->mpNext) {
-      if (work->mDrawRequest == 1) work->Draw();
-    }
-  }
+  const auto draw = [](CWork* work) {
+    if (work->mDrawRequest == 1) work->Draw();
+  };
+  for (int list = 0; list < WORK_LIST_FLAT_FIRST; ++list) gWorkMove.Walk(list, draw);
   CView::SetCurrent(gWorkMove.GetView());
-  for (int list = WORK_LIST_FLAT_FIRST; list < WORK_LIST_NUM; ++list) {
-    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->mpNext) {
-      if (work->mDrawRequest == 1) work->Draw();
-    }
-  }
+  for (int list = WORK_LIST_FLAT_FIRST; list < WORK_LIST_NUM; ++list) gWorkMove.Walk(list, draw);
 }

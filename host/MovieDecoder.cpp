@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -47,6 +48,7 @@ class MovieDecoder {
   void Run(bool run);
   bool IsRunning() const;
   bool IsReady() const;
+  bool WaitReady(uint32_t milliseconds) const;
   bool TakeFrame(MovieFrame* frame);
   void ReleaseFrame();
   bool IsFinished() const;
@@ -82,6 +84,7 @@ class MovieDecoder {
   // Shared with the game thread, under lock_.
   mutable std::mutex lock_;
   std::condition_variable slotFreed_;
+  mutable std::condition_variable readied_;  // a picture was queued, or decoding ended
   Slot slots_[kQueueSlots];
   int head_ = 0;
   int count_ = 0;
@@ -221,6 +224,7 @@ bool MovieDecoder::PushPicture(const AVFrame* frame) {
   slot->timeMs = time;
   endMs_ = time + frameMs_;
   ++count_;
+  readied_.notify_all();
   return true;
 }
 
@@ -293,6 +297,7 @@ void MovieDecoder::Decode() {
   av_packet_free(&packet);
   std::lock_guard<std::mutex> hold(lock_);
   ended_ = true;
+  readied_.notify_all();
 }
 
 uint32_t MovieDecoder::ElapsedLocked() const {
@@ -325,6 +330,11 @@ bool MovieDecoder::IsRunning() const {
 bool MovieDecoder::IsReady() const {
   std::lock_guard<std::mutex> hold(lock_);
   return count_ > 0 || ended_;
+}
+
+bool MovieDecoder::WaitReady(uint32_t milliseconds) const {
+  std::unique_lock<std::mutex> hold(lock_);
+  return readied_.wait_for(hold, std::chrono::milliseconds(milliseconds), [this] { return count_ > 0 || ended_; });
 }
 
 bool MovieDecoder::TakeFrame(MovieFrame* frame) {
@@ -388,6 +398,7 @@ bool MovieDecoderHasAudio(const MovieDecoder* movie) { return movie->hasAudio; }
 void MovieDecoderRun(MovieDecoder* movie, bool run) { movie->Run(run); }
 bool MovieDecoderIsRunning(const MovieDecoder* movie) { return movie->IsRunning(); }
 bool MovieDecoderIsReady(const MovieDecoder* movie) { return movie->IsReady(); }
+bool MovieDecoderWaitReady(const MovieDecoder* movie, uint32_t milliseconds) { return movie->WaitReady(milliseconds); }
 bool MovieDecoderTakeFrame(MovieDecoder* movie, MovieFrame* frame) { return movie->TakeFrame(frame); }
 void MovieDecoderReleaseFrame(MovieDecoder* movie) { movie->ReleaseFrame(); }
 bool MovieDecoderIsFinished(const MovieDecoder* movie) { return movie->IsFinished(); }

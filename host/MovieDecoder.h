@@ -36,6 +36,9 @@ bool MovieDecoderIsRunning(const MovieDecoder* movie);
 
 // True once the first picture is waiting, or decoding ended without one.
 bool MovieDecoderIsReady(const MovieDecoder* movie);
+// Waits until MovieDecoderIsReady, for at most `milliseconds` of real time (not the movie clock);
+// returns whether it is ready.
+bool MovieDecoderWaitReady(const MovieDecoder* movie, uint32_t milliseconds);
 // The picture to show now: the newest one whose time has come (older due ones are dropped, so a
 // late game thread catches up rather than runs behind). False while the clock is held or none is
 // due yet.

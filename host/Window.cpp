@@ -20,6 +20,7 @@ namespace {
 
 std::deque<Message> gQueue;
 WindowState* gMainWindow = nullptr;
+std::string gWindowError;  // why the last window could not be made
 // Alt pressed and released with no other key between opens the window menu, as F10 does.
 bool gAltAlone = false;
 
@@ -106,12 +107,11 @@ void TranslateSystemEvents() {
 SDL_Window* SdlWindowOf(WindowHandle window) { return window ? window->sdl : nullptr; }
 
 WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeight, WindowProc proc) {
-  if (!EnsureVideo()) {
-    return nullptr;
-  }
-  SDL_Window* sdl = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, clientWidth,
-                                     clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+  SDL_Window* sdl = EnsureVideo() ? SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                                     clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL)
+                                  : nullptr;
   if (sdl == nullptr) {
+    gWindowError = SDL_GetError();
     return nullptr;
   }
   auto* window = new WindowState{sdl, proc, title ? title : "", false};
@@ -120,6 +120,8 @@ WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeig
   }
   return window;
 }
+
+const char* MainWindowError() { return gWindowError.c_str(); }
 
 void DestroyMainWindow(WindowHandle window) {
   if (window == nullptr) {

@@ -42,6 +42,8 @@ using WindowProc = intptr_t (*)(WindowHandle window, uint32_t id, uintptr_t para
 // Creates a hidden window whose client area has the given size, centred on the primary screen.
 // Returns null when the window cannot be created.
 WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeight, WindowProc proc);
+// Why the last CreateMainWindow returned null, in the system's words.
+const char* MainWindowError();
 void DestroyMainWindow(WindowHandle window);
 
 void ShowMainWindow(WindowHandle window, bool show);

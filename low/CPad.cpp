@@ -1,5 +1,6 @@
 #include "low/CPad.h"
 
+#include "low/KernelStep.h"
 #include "win32/WinPad.h"
 #include "win32/WinSettings.h"
 
@@ -293,6 +294,7 @@ const StickWord* Stick(int port, int stick) {
 }  // namespace
 
 void CPad::Init(int mode) {
+  KernelStep("CPad::Init");
   const int language = WinGetLanguage();
   if (language == 0 || language == 7 || language == 8) {
     gPadDecideMask = PAD_CIRCLE;

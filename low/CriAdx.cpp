@@ -1,6 +1,7 @@
 #include "low/CriAdx.h"
 
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "win32/WinStream.h"
 
 CCriAdx gCriAdx;
@@ -87,6 +88,9 @@ void AdxtPause(AdxtHandle h, bool pause) {
     return;
   }
   if (pause) {
+    if (gPaused[h->number] != 0) {
+      return;  // already held: nothing to stop again
+    }
     WinStreamStop(RowOf(h));
     gPaused[h->number] = 1;
   } else {
@@ -251,6 +255,7 @@ void CCriAdxStream::Update() {
 }
 
 void CCriAdx::Init() {
+  KernelStep("CCriAdx::Init");
   for (CCriAdxStream& stream : mStream) {
     if (!stream.CreateHandle()) {
       KernelAssertMsg(false, "false", "can't create ADXT \n", __FILE__, __LINE__);
@@ -259,6 +264,7 @@ void CCriAdx::Init() {
 }
 
 void CCriAdx::Update() {
+  KernelStep("CCriAdx::Update");
   for (CCriAdxStream& stream : mStream) {
     stream.Update();
   }

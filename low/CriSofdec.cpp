@@ -1,6 +1,7 @@
 #include "low/CriSofdec.h"
 
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "win32/WinMovie.h"
 
 #include <algorithm>
@@ -109,6 +110,7 @@ int32_t CCriSofdec::GetState() const { return open_ ? state_ : 0; }
 void CCriSofdec::Update(int, int, int, int) {}
 
 void CCriSofdec::Tick() {
+  KernelStep("CCriSofdec::Tick");
   ++framesSinceStart_;
   if (open_) {
     updated_ = 1;

@@ -5,6 +5,7 @@
 #include "low/EngineMemory.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 namespace {
 
@@ -175,6 +176,7 @@ uint32_t DmaGetStatus() { return gDmaStatus; }
 // ---- queues ----
 
 void cpDmaInit() {
+  KernelStep("cpDmaInit");
   std::memset(gChannelRegs, 0, sizeof gChannelRegs);
   gDmaStatus = 0;
   DmaInitChannels(1);
@@ -205,6 +207,7 @@ void cpDmaSetHandler(int channel, int capacity, DmaHandler handler) {
 }
 
 bool cpDmaAddQueue(uint32_t address, int queue) {
+  KernelStep("cpDmaAddQueue");
   if (!KernelAssert(ValidChannel(queue), "false", kSource, __LINE__)) return false;
   KernelAssert((address & ENGINE_ADDRESS_MASK) < ENGINE_MEMORY_END, "false", kSource, __LINE__);
   if ((address & ENGINE_ADDRESS_MASK) == 0) return false;
@@ -221,6 +224,7 @@ bool cpDmaAddQueue(uint32_t address, int queue) {
 }
 
 void cpDmaStartQueue(int queue) {
+  KernelStep("cpDmaStartQueue");
   if (!ValidChannel(queue)) return;
   QueueRecord& q = gQueues[SendingSet()][queue];
   if (q.count == 0) return;
@@ -354,6 +358,7 @@ bool cpDmaMakeImageTrans(void* dst, uint32_t next, uint32_t pixels, int dbp, int
 // ---- scratchpad ----
 
 void cpSprReset() {
+  KernelStep("cpSprReset");
   gSprFree = SPR_POOL_QWORDS;
   gSprNext = gScratchpad + SPR_POOL_OFFSET;
 }

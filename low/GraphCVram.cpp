@@ -9,6 +9,7 @@
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 CVram gVram;
 
@@ -264,6 +265,7 @@ uint8_t* CVram::TakeTransferSlot() {
 }
 
 void CVram::ResetTransferSlots() {
+  KernelStep("CVram::ResetTransferSlots");
   const int half = gGraphEnv.bufferIndex & 1;
   mSlotCounts[half] = 0;
   std::memset(mSlotFlags[half], 0, sizeof(mSlotFlags[half]));

@@ -1,6 +1,7 @@
 #include "low/GraphEnv.h"
 
 #include "low/GraphRegs.h"
+#include "low/KernelStep.h"
 #include "win32/WinGsRegs.h"
 
 GraphEnv gGraphEnv;
@@ -22,6 +23,7 @@ int gTransAlpha = 64;
 }  // namespace
 
 GraphEnv* GraphSetupFrameBuffers(int clearOnFlip) {
+  KernelStep("GraphSetupFrameBuffers");
   GraphEnv& e = gGraphEnv;
   int framePageHeight = 32;
   switch (e.frameFormat) {
@@ -137,6 +139,7 @@ void GraphSetScreenOffset(int x, int y) {
 }
 
 void GraphSetClearColor(int r, int g, int b, int a) {
+  KernelStep("GraphSetClearColor");
   const uint32_t color = (r & 0xFF) | (g & 0xFF) << 8 | (b & 0xFF) << 16 | static_cast<uint32_t>(a & 0xFF) << 24;
   gGraphEnvRegs[0].clearColor = color;
   gGraphEnvRegs[1].clearColor = color;
@@ -146,6 +149,7 @@ void GraphMergeOn() { gGraphEnv.mergeCircuit = 1; }
 void GraphMergeOff() { gGraphEnv.mergeCircuit = 0; }
 
 void GraphFlip() {
+  KernelStep("GraphFlip");
   GraphEnv& e = gGraphEnv;
   for (GraphEnvRegs& regs : gGraphEnvRegs) {
     regs.clearEnable = e.clearOnFlip ? 1 : 0;
@@ -184,6 +188,7 @@ void GraphFlip() {
 }
 
 void GraphAttachRegisters(int) {
+  KernelStep("GraphAttachRegisters");
   gGraphEnv.registers = WinGetGsRegs();
   GraphClearVram();
 }

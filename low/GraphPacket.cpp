@@ -9,6 +9,7 @@
 #include "low/GraphRegs.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
 const uint8_t gGraphAlphaTable[16] = {
@@ -152,6 +153,7 @@ uint32_t GraphOtLevelWord(int list, int level) {
 }
 
 void GraphResetOtLists() {
+  KernelStep("GraphResetOtLists");
   for (int i = 0; gPacketsCreated && i < static_cast<int>(GRAPH_OT_LIST_COUNT); ++i) {
     OtList& list = gLists[i];
     list.output = list.outputs[Half()];

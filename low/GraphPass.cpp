@@ -9,6 +9,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphRegs.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
 GraphPassBuffer gGraphPassBuffer;
@@ -118,6 +119,7 @@ constexpr uint32_t PRIM_BLEND = 1u << 6;
 }  // namespace
 
 void GraphResetPasses() {
+  KernelStep("GraphResetPasses");
   const int half = gGraphEnv.bufferIndex & 1;
   std::memset(GraphArenaPassHalf(half), 0, 256 * 4);
   gGraphPassBuffer.writeIndex[half] = 0;
@@ -168,7 +170,10 @@ bool GraphPassBaseEnv(int bucket) {
   return pass.Add(bucket);
 }
 
-bool GraphPassScanMask(int bucket) { return SingleWrite(GS_SCANMSK, Env().field ? 3 : 2, bucket); }
+bool GraphPassScanMask(int bucket) {
+  KernelStep("GraphPassScanMask");
+  return SingleWrite(GS_SCANMSK, Env().field ? 3 : 2, bucket);
+}
 
 bool GraphPassTexFlush(int bucket) { return SingleWrite(GS_TEXFLUSH, 0, bucket); }
 
@@ -184,6 +189,7 @@ bool GraphClearDepth(int bucket) {
 }
 
 bool GraphPassCapture(int bucket) {
+  KernelStep("GraphPassCapture");
   PassScratch pass(64);
   pass.Put(GS_TEST_1, AlwaysTest());
   pass.Put(GS_TEX0_1, BufferTexture(GraphGetDrawBase(1), Env().framePsm));
@@ -199,6 +205,7 @@ bool GraphPassCapture(int bucket) {
 }
 
 bool GraphPassPresent(int bucket) {
+  KernelStep("GraphPassPresent");
   const bool pal = Env().videoStandard == 3;
   PassScratch pass(96);
   pass.Put(GS_FRAME_1, GsFrame(GraphGetDisplayBase(0), Env().width, Env().framePsm));

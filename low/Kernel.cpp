@@ -12,6 +12,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/Mcs.h"
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
@@ -42,9 +43,6 @@ constexpr int kPresentBucket = 0;
 constexpr int kCaptureBucket = 28;
 constexpr const char* kAfsHostDir = "..\\DATA\\DATA\\AFS\\";
 
-KernelStepHook gStepHook = nullptr;
-void* gStepContext = nullptr;
-
 uint8_t gClockRecord[MC_CLOCK_RECORD_BYTES];
 int gClockRetries = 0;
 int gClockRead = 0;
@@ -66,53 +64,33 @@ struct DisplayStateInit {
 
 }  // namespace
 
-void KernelSetStepHook(KernelStepHook hook, void* context) {
-  gStepHook = hook;
-  gStepContext = context;
-}
-
-void KernelStep(const char* step) {
-  if (gStepHook) gStepHook(step, gStepContext);
-}
-
 // ---- boot and middleware ----
 
 void KernelBoot() {
+  KernelStep("KernelBoot");
   // The I/O-side ready waits, the module loads and the start checks all succeed at once
   // on this platform and have no other effect; they are left out.
-  KernelStep("CPad::Init");
   gPad.Init(3);
-  KernelStep("cpDmaInit");
   cpDmaInit();
-  KernelStep("KernelInitDisplay");
   KernelInitDisplay(1, false);
-  KernelStep("MdlInitPrograms");
   MdlInitPrograms();
 }
 
 void KernelInitMiddleware() {
-  KernelStep("McsInit");
+  KernelStep("KernelInitMiddleware");
   McsInit();
-  KernelStep("MseGrm::Init");
   gMseGrm.Init();
-  KernelStep("AfsInit");
   AfsInit();
-  KernelStep("CCriAdx::Init");
   gCriAdx.Init();
 }
 
 void KernelUpdateMiddleware() {
-  KernelStep("McsUpdate");
+  KernelStep("KernelUpdateMiddleware");
   McsUpdate();
-  KernelStep("AfsUpdate");
   AfsUpdate();
-  KernelStep("CCriAdx::Update");
   gCriAdx.Update();
-  KernelStep("CCriSofdec::Tick");
   gCriSofdec.Tick();
-  KernelStep("MseGrm::Update");
   gMseGrm.Update();
-  KernelStep("MseDrvUpdate");
   MseDrvUpdate();
 }
 
@@ -128,12 +106,10 @@ uint32_t* KernelDisplayBlock() {
 }
 
 void KernelInitDisplay(int entry, bool secondTable) {
+  KernelStep("KernelInitDisplay");
   KernelSetDisplayMode(entry, secondTable);
-  KernelStep("GraphAttachRegisters");
   GraphAttachRegisters(0);
-  KernelStep("GraphSetupFrameBuffers");
   GraphSetupFrameBuffers(1);
-  KernelStep("GraphSetClearColor");
   GraphSetClearColor(0, 0, 0, 0);
   WinSetFrameHook(KernelVsyncCallback);
   gGraphEnv.vblankMode = 0;
@@ -165,6 +141,7 @@ void KernelSetDisplayMode(int entry, bool secondTable) {
 }
 
 void KernelSetVsyncHook(int hook) {
+  KernelStep("KernelSetVsyncHook");
   if (!KernelAssert(hook >= 0 && hook <= 2, "false", kSource, __LINE__)) return;
   gGraphEnv.vblankMode = static_cast<uint8_t>(hook);
 }
@@ -185,18 +162,12 @@ void KernelWaitFrame() {
 void KernelBeginFrame() {
   KernelStep("KernelBeginFrame");
   for (int32_t& counter : gGraphEnv.statistics) counter = 0;
-  KernelStep("cpSprReset");
   cpSprReset();
-  KernelStep("GraphResetPasses");
   GraphResetPasses();
-  KernelStep("CVram::ResetTransferSlots");
   gVram.ResetTransferSlots();
-  KernelStep("GraphResetOtLists");
   GraphResetOtLists();
-  KernelStep("UpdatePadState");
   UpdatePadState();
   if (gGraphEnv.bufferMode == 2) {
-    KernelStep("GraphPassPresent");
     GraphPassPresent(kPresentBucket);
   }
 }
@@ -204,11 +175,9 @@ void KernelBeginFrame() {
 void KernelEndFrame() {
   KernelStep("KernelEndFrame");
   if (gGraphEnv.bufferMode == 2) {
-    KernelStep("GraphPassCapture");
     GraphPassCapture(kCaptureBucket);
   }
   if (gGraphEnv.interlace == 0 && gGraphEnv.bufferMode == 0) {
-    KernelStep("GraphPassScanMask");
     GraphPassScanMask(kCaptureBucket);
   }
 }
@@ -237,9 +206,7 @@ void KernelHookFlip() {
   if (env.verticalBlanks <= static_cast<int32_t>(env.frameInterval) || !env.frameSubmitted) return;
   ResetDisplayControl();
   if (cpDmaIsIdle(true)) {
-    KernelStep("GraphFlip");
     GraphFlip();
-    KernelStep("cpDmaStartQueue");
     cpDmaStartQueue(1);
     env.frameSubmitted = 0;
   }
@@ -248,7 +215,6 @@ void KernelHookFlip() {
 void KernelHookSwapNow() {
   ResetDisplayControl();
   gSwapGuard = 0;
-  KernelStep("GraphFlip");
   GraphFlip();
   gSwapGuard = 1;
 }

@@ -61,9 +61,3 @@ bool HostLoadFile(const char* name, const char* dir, void* buffer);
 int HostGetFileSize(const char* name, const char* dir);
 bool HostLoadAfsFile(const char* name, void* buffer);
 int HostGetAfsFileSize(const char* name);
-
-// Test seam: when set, every step of the boot, the middleware service and the frame
-// reports its name before it runs. Null removes it.
-using KernelStepHook = void (*)(const char* step, void* context);
-void KernelSetStepHook(KernelStepHook hook, void* context);
-void KernelStep(const char* step);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "win32/WinMemCard.h"
 
@@ -848,6 +849,7 @@ int Answer(uint32_t bit, int value, bool inRange) {
 }  // namespace
 
 void McsInit() {
+  KernelStep("McsInit");
   // The banner "MERIDO QZ8 Memory Card System Ver.1.21c-2" went to a debug print that prints
   // nothing, and the card modules it loaded have no counterpart here.
   McInit();
@@ -964,6 +966,7 @@ int McsStartSave(int file, void* work) { return StartJob(Job::Save, file, work);
 int McsStartLoad(int file, void* work) { return StartJob(Job::Load, file, work); }
 
 void McsUpdate() {
+  KernelStep("McsUpdate");
   McsState& s = S();
   if (s.job == Job::None) {
     return;

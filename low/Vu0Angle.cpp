@@ -113,6 +113,11 @@ int Vu0Atan2Angle16(float y, float x) {
 
 float Vu0WrapAngle(float a) {
   if (std::isnan(a) || std::isinf(a)) return a;
+  // Far from zero, a turn at a time would take millions of steps, and from about 1.4e8 on a
+  // turn no longer changes the float: the exact remainder brings such angles within a turn
+  // first. Nearer angles keep the stepwise rounding they always had.
+  constexpr float kStepwiseLimit = 16.0f * VU0_TWO_PI;
+  if (a > kStepwiseLimit || a < -kStepwiseLimit) a = std::fmod(a, VU0_TWO_PI);
   if (a >= -VU0_PI) {
     while (a > VU0_PI) a -= VU0_TWO_PI;
   } else {

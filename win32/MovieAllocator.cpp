@@ -280,6 +280,9 @@ int32_t CAllocator::PresentImage(const host::MovieFrame* frame) {
   if (callback_ != nullptr) {
     callback_();
   }
+  if (retired_) {
+    return MOVIE_S_OK;  // the movie was closed by that game frame: its picture is dropped
+  }
   if (frame == nullptr || frame->pixels == nullptr) {
     return MOVIE_E_POINTER;
   }

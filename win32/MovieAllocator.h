@@ -95,6 +95,9 @@ class CAllocator {
   int32_t StartPresenting() const;
   // One game frame, then the frame drawn with the frame's subtitle glyphs, captured and presented.
   int32_t PresentImage(const host::MovieFrame* frame);
+  // The graph was closed by the game frame of the present that is running: that present draws
+  // nothing more, and the graph releases this presenter once the present has returned.
+  void Retire() { retired_ = true; }
 
   const MovieVertex* Quad() const { return quad_; }
   uint32_t TextureWidth() const { return textureWidth_; }
@@ -127,6 +130,7 @@ class CAllocator {
   MovieVertex quad_[4];
   MovieGlyph glyphs_[kMaxGlyphs];
   uint32_t glyphCount_ = 0;
+  bool retired_ = false;
 };
 
 }  // namespace VMR9Control

@@ -13,6 +13,10 @@
 
 namespace {
 
+// How long an open waits for the first picture, in real time. A large picture on a slow machine
+// takes a good part of a second; a file that never yields one should not hold the game longer.
+constexpr uint32_t kFirstPictureWaitMs = 2000;
+
 struct GraphState {
   host::MovieDecoder* decoder = nullptr;  // the filter graph and its media control
   VMR9Control::CAllocator* allocator = nullptr;
@@ -21,6 +25,13 @@ struct GraphState {
   uint8_t playing = 0;   // runs and has not reported its end
   uint8_t stopping = 0;
   uint8_t active = 0;
+  // The open ran inside this frame step's game frame: the presenter's first game frame waits
+  // for the next step, so that no step runs two.
+  uint8_t firstPresentWaits = 0;
+  // The presenter is running a frame (its game frame may close the graph): the graph's
+  // presenter and decoder are then released by the present once it returns.
+  uint8_t presenting = 0;
+  uint8_t closedWhilePresenting = 0;
   // Presented frames to skip before captures start: 0, so every presented frame is captured.
   int32_t captureCountdown = 0;
   std::vector<uint32_t> savedFrame;
@@ -53,8 +64,17 @@ void SaveLastFrame() {
   gGraph.savedHeight = a.CaptureHeight();
 }
 
-// Releases the presenter and the decoder (stopping its thread).
+// Releases the presenter and the decoder (stopping its thread); while the presenter is on the
+// stack, that is left to the present.
 void ReleaseGraph() {
+  if (gGraph.presenting && gGraph.allocator != nullptr) {
+    gGraph.allocator->Retire();
+    gGraph.allocator = nullptr;
+    gGraph.decoder = nullptr;
+    gGraph.presenting = 0;
+    gGraph.closedWhilePresenting = 1;
+    return;
+  }
   delete gGraph.allocator;
   gGraph.allocator = nullptr;
   if (gGraph.decoder != nullptr) {
@@ -69,6 +89,17 @@ void MovieStopGraph() {
     host::MovieDecoderRun(gGraph.decoder, false);
   }
   gGraph.stopping = 0;
+}
+
+// A graph that was run counts as playing once its first picture is decoded; one whose decoding
+// ends without a picture never plays.
+void CheckFirstPicture() {
+  if (host::MovieDecoderIsFinished(gGraph.decoder)) {
+    gGraph.starting = 0;
+  } else if (host::MovieDecoderIsReady(gGraph.decoder)) {
+    gGraph.starting = 0;
+    gGraph.playing = 1;
+  }
 }
 
 }  // namespace
@@ -105,9 +136,15 @@ int32_t MovieOpenGraph(host::WindowHandle window, const char* path, host::GfxSys
     return result;
   }
   host::SleepMilliseconds(50);
-  // The graph runs from here; it counts as playing once its first picture is decoded.
+  // Like a graph that cues its first samples before it runs, the open returns once the first
+  // picture is decoded (or decoding ended without one), so that a playable movie is already
+  // playing; the movie clock starts with that picture. A slower first picture is waited for by
+  // the movie service.
+  host::MovieDecoderWaitReady(gGraph.decoder, kFirstPictureWaitMs);
   host::MovieDecoderRun(gGraph.decoder, true);
   gGraph.starting = 1;
+  CheckFirstPicture();
+  gGraph.firstPresentWaits = 1;
   gGraph.busy = 0;
   return MOVIE_S_OK;
 }
@@ -124,6 +161,7 @@ void MovieCloseGraph(host::WindowHandle) {
   ReleaseGraph();
   gGraph.starting = 0;
   gGraph.playing = 0;
+  gGraph.firstPresentWaits = 0;
 }
 
 void MovieClose(host::WindowHandle window) {
@@ -157,24 +195,32 @@ void MovieServeGraph() {
     return;
   }
   if (gGraph.starting) {
-    // The graph counts as playing from the step after its first picture is ready, so the game
-    // frame of this step is not followed by a presenter's game frame in the same step. A file
-    // that ends before any picture never plays.
-    if (host::MovieDecoderIsFinished(gGraph.decoder)) {
-      gGraph.starting = 0;
-    } else if (host::MovieDecoderIsReady(gGraph.decoder)) {
-      gGraph.starting = 0;
-      gGraph.playing = 1;
-    }
+    CheckFirstPicture();
     return;
   }
   if (!gGraph.playing) {
     return;
   }
+  if (gGraph.firstPresentWaits) {
+    gGraph.firstPresentWaits = 0;
+    return;
+  }
+  host::MovieDecoder* decoder = gGraph.decoder;
+  VMR9Control::CAllocator* allocator = gGraph.allocator;
   host::MovieFrame frame;
-  if (host::MovieDecoderTakeFrame(gGraph.decoder, &frame)) {
-    gGraph.allocator->PresentImage(&frame);
-    host::MovieDecoderReleaseFrame(gGraph.decoder);
+  if (!host::MovieDecoderTakeFrame(decoder, &frame)) {
+    return;
+  }
+  gGraph.presenting = 1;
+  gGraph.closedWhilePresenting = 0;
+  allocator->PresentImage(&frame);
+  gGraph.presenting = 0;
+  host::MovieDecoderReleaseFrame(decoder);
+  if (gGraph.closedWhilePresenting) {
+    // The present's own game frame closed this graph (a scene started the next movie).
+    gGraph.closedWhilePresenting = 0;
+    delete allocator;
+    host::MovieDecoderClose(decoder);
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "high/CLoad.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinInstallFiles.h"
@@ -280,6 +281,7 @@ int WinRequestSectors(const SOpenRecord* record) {
 int WinRequestState(const SOpenRecord* record) { return record != nullptr ? record->state : 0; }
 
 void AfsInit() {
+  KernelStep("AfsInit");
   AfsState& afs = State();
   std::fputs("Setup HOST file system.\n", stdout);
   std::fflush(stdout);
@@ -309,7 +311,10 @@ void AfsInit() {
   gLoad.Init();
 }
 
-void AfsUpdate() { gLoad.Update(); }
+void AfsUpdate() {
+  KernelStep("AfsUpdate");
+  gLoad.Update();
+}
 
 void WinAfsReset() {
   for (int archive = 0; archive < PACK_COUNT; ++archive) {

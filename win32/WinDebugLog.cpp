@@ -1,5 +1,7 @@
 #include "win32/WinDebugLog.h"
 
+#include <cstdio>
+
 namespace {
 
 struct DebugLogState {
@@ -29,6 +31,11 @@ void WinDebugLog(const char* line) {
     log.text += "\r\n";
   }
   log.text += line ? line : "";
+}
+
+void WinReportProblem(const char* line) {
+  std::fprintf(stderr, "grm3se: %s\n", line);
+  WinDebugLog(line);
 }
 
 void WinDebugReport(const char*, const char*, int) {}

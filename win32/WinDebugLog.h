@@ -5,6 +5,10 @@
 // Appends one line; the oldest line goes once the limit is reached.
 void WinDebugLog(const char* line);
 
+// A problem the user must hear of (the program cannot start, the save cannot be read): one
+// line on the standard error stream, prefixed with the program's name, and in the log.
+void WinReportProblem(const char* line);
+
 // The report hook of the kernel's assertion checks; it does nothing.
 void WinDebugReport(const char* condition, const char* sourcePath, int line);
 

@@ -1,11 +1,16 @@
 #include "win32/WinMain.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "game/GameMain.h"
 #include "gs/GsDevice.h"
 #include "high/HighStatics.h"
 #include "host/Clock.h"
 #include "host/InstanceLock.h"
 #include "host/ProgramPath.h"
+#include "win32/WinDebugLog.h"
 #include "win32/WinFrame.h"
 #include "win32/WinInput.h"
 #include "win32/WinMovie.h"
@@ -14,23 +19,48 @@
 #include "win32/WinStream.h"
 #include "win32/WinWindow.h"
 
-int WinCheckSingleInstance() {
-  char path[4096];
-  if (host::GetProgramPath(path, sizeof path) == 0) {
-    return -1;
+namespace {
+
+// The instance lock's name: the full program path with every backslash made a question mark,
+// so copies in two folders may run together. False when the program path cannot be read.
+bool InstanceName(char* name, size_t size) {
+  if (host::GetProgramPath(name, size) == 0) {
+    return false;
   }
-  // The lock is named after the full program path, so copies in two folders may run together.
-  for (char* p = path; *p != '\0'; ++p) {
+  for (char* p = name; *p != '\0'; ++p) {
     if (*p == '\\') {
       *p = '?';
     }
   }
-  return host::AcquireInstanceLock(path);
+  return true;
+}
+
+}  // namespace
+
+int WinCheckSingleInstance() {
+  char name[4096];
+  if (!InstanceName(name, sizeof name)) {
+    return -1;
+  }
+  return host::AcquireInstanceLock(name);
 }
 
 int WinMain() {
-  if (WinCheckSingleInstance() != 0) {
-    return -1;
+  const int instance = WinCheckSingleInstance();
+  if (instance == -1 || instance == EWOULDBLOCK) {
+    return WIN_EXIT_ANOTHER_INSTANCE;  // another copy runs here (or the path is unknown): quietly
+  }
+  if (instance != 0) {
+    // The lock file itself could not be made: no copy is known to run, but none can be ruled out.
+    char name[4096];
+    char path[4096];
+    InstanceName(name, sizeof name);
+    host::InstanceLockPath(name, path, sizeof path);
+    char line[sizeof path + 256];
+    std::snprintf(line, sizeof line, "cannot create the single-instance lock file %s (%s)", path,
+                  std::strerror(instance));
+    WinReportProblem(line);
+    return WIN_EXIT_START_FAILED;
   }
   // The engine's process-wide objects take their start-up state in one fixed order.
   HighInitStatics();
@@ -53,7 +83,10 @@ int WinMain() {
   WinGetDisplaySettings(&width, &height, &windowed);
   host::WindowHandle window = WinCreateMainWindow(width, height);
   if (window == nullptr) {
-    return 0;
+    char line[512];
+    std::snprintf(line, sizeof line, "cannot create the main window (%s)", host::MainWindowError());
+    WinReportProblem(line);
+    return WIN_EXIT_START_FAILED;
   }
   if (WinIsFullScreen()) {
     host::SetFullScreen(window, true);

@@ -2,10 +2,16 @@
 // The program entry, the single-instance check and the ordered shutdown.
 #include "host/Window.h"
 
-// Returns -1 when another instance runs or the program path cannot be read, 0 when the main
-// window cannot be created, else the frame loop's result (0).
+// Exit statuses of a start that does not reach the frame loop.
+constexpr int WIN_EXIT_ANOTHER_INSTANCE = -1;  // another copy runs, or the program path is unknown
+constexpr int WIN_EXIT_START_FAILED = 1;       // reported with one line on the standard error stream
+
+// Returns WIN_EXIT_ANOTHER_INSTANCE when another instance runs or the program path cannot be
+// read, WIN_EXIT_START_FAILED when the instance lock file or the main window cannot be made,
+// else the frame loop's result (0).
 int WinMain();
-// 0 when this is the only instance, else non-zero.
+// 0 when this is the only instance; -1 when the program path cannot be read; EWOULDBLOCK when
+// another instance holds the lock; another error number when the lock file cannot be made.
 int WinCheckSingleInstance();
 // The destroy message of the main window: stop a movie, hide, wait for the movie thread,
 // release everything (WinShutdown) and post the quit message.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,8 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
+#include "low/Mcs.h"
+#include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
@@ -24,10 +27,25 @@ constexpr const char* kFileNames[MC_FILE_COUNT] = {MC_SAVE_FOLDER, "/icon00.ico"
 // Enough numbered names to put aside a damaged save file before giving up.
 constexpr int kAsideNameLimit = 100;
 
+// The game's slot file (card file 0): a 308-byte header, then ten 56-byte slot headers, then
+// ten 1,800-byte slot data blocks, each block followed by its 4-byte {flag, checksum} trailer.
+constexpr int kSlotFileHeader = 308;
+constexpr int kSlotFileSlots = 10;
+constexpr int kSlotFileSlotHeader = 56;
+constexpr int kSlotFileSlotData = 1800;
+
 struct CardState {
   std::array<uint8_t, MC_IMAGE_SIZE> image = {};
-  // What "save0.sav" holds, when that is known to be a complete card image.
-  std::vector<uint8_t> onDisk;
+  // The image as last read or saved: what a failed save returns the image to.
+  std::array<uint8_t, MC_IMAGE_SIZE> committed = {};
+  bool changed = false;      // card files were written since the image was last committed
+  bool diskMatches = false;  // "save0.sav" holds exactly the committed image
+  // "save0.sav" is a save this program read whole or wrote itself: it may be replaced
+  // without keeping a copy. Anything else found under that name is put aside first.
+  bool diskReplaceable = false;
+  // "save0.sav" exists but could not be read: it is never replaced, so nothing is saved.
+  bool diskUnreadable = false;
+  bool unreadableReported = false;
   int openFile = -1;
   int32_t positions[MC_FILE_COUNT] = {};
   int32_t lastResult = 0;
@@ -44,56 +62,126 @@ bool IsRegularFileOfSize(const struct stat& info, off_t size) {
   return S_ISREG(info.st_mode) && info.st_size == size;
 }
 
-// Reads up to the image's size from a file of the installation folder; -1 when it cannot
-// be opened as a regular file.
-long ReadIntoImage(const char* name, struct stat* info) {
+// True when the image holds a save: the presence bytes are flags, the slot file is present
+// and every block of it passes its checksum.
+bool ImageHoldsASave(const uint8_t* image) {
+  for (int file = 0; file < MC_FILE_COUNT; ++file) {
+    if (image[MC_PRESENCE + file] > 1) {
+      return false;
+    }
+  }
+  if (image[MC_PRESENCE] != 1 || !McsIsBlockValid(image, kSlotFileHeader)) {
+    return false;
+  }
+  const uint8_t* slotHeaders = image + kSlotFileHeader + 4;
+  const uint8_t* slotData = slotHeaders + (kSlotFileSlotHeader + 4) * kSlotFileSlots;
+  for (int slot = 0; slot < kSlotFileSlots; ++slot) {
+    if (!McsIsBlockValid(slotHeaders + (kSlotFileSlotHeader + 4) * slot, kSlotFileSlotHeader) ||
+        !McsIsBlockValid(slotData + (kSlotFileSlotData + 4) * slot, kSlotFileSlotData)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+enum class FileRead { Read, Absent, Unreadable };
+
+// Reads up to the image's size from a file of the installation folder into the front of the
+// image; the image is left as it was unless the whole file could be read. A name that is
+// missing or not a regular file is absent; one that exists but cannot be opened or read is
+// unreadable, with the reason in *error.
+FileRead ReadIntoImage(const char* name, long* got, struct stat* info, int* error) {
   std::string path;
   if (!WinFindInstallFile(name, &path)) {
-    return -1;
+    return FileRead::Absent;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: a pipe under the save's name must not hold the start-up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
-    return -1;
+    *error = errno;
+    return errno == ENOENT ? FileRead::Absent : FileRead::Unreadable;
   }
-  if (::fstat(fd, info) != 0 || !S_ISREG(info->st_mode)) {
+  if (::fstat(fd, info) != 0) {
+    *error = errno;
     ::close(fd);
-    return -1;
+    return FileRead::Unreadable;
   }
-  uint8_t* image = State().image.data();
+  if (!S_ISREG(info->st_mode)) {
+    ::close(fd);
+    return FileRead::Absent;
+  }
+  std::vector<uint8_t> bytes(MC_IMAGE_SIZE);
   size_t done = 0;
   while (done < MC_IMAGE_SIZE) {
-    const ssize_t got = ::read(fd, image + done, MC_IMAGE_SIZE - done);
-    if (got <= 0) {
+    const ssize_t count = ::read(fd, bytes.data() + done, MC_IMAGE_SIZE - done);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count < 0) {
+      *error = errno;
+      ::close(fd);
+      return FileRead::Unreadable;
+    }
+    if (count == 0) {
       break;
     }
-    done += static_cast<size_t>(got);
+    done += static_cast<size_t>(count);
   }
   ::close(fd);
-  return static_cast<long>(done);
+  std::copy_n(bytes.begin(), done, State().image.begin());
+  *got = static_cast<long>(done);
+  return FileRead::Read;
+}
+
+void Commit() {
+  CardState& card = State();
+  card.committed = card.image;
+  card.changed = false;
 }
 
 bool ReadImage() {
   CardState& card = State();
+  card.diskMatches = false;
+  card.diskReplaceable = false;
+  card.diskUnreadable = false;
   struct stat info;
-  const long got = ReadIntoImage(MC_SAVE_FILE_NAME, &info);
-  if (got >= 0) {
-    if (static_cast<size_t>(got) == MC_IMAGE_SIZE) {
-      uint32_t* keys = WinKeyBindings();
-      for (int i = 0; i < KEY_BINDING_SLOTS; ++i) {
-        keys[i] = ReadU32LE(&card.image[MC_SETTINGS + 4 * i]);
+  long got = 0;
+  int error = 0;
+  switch (ReadIntoImage(MC_SAVE_FILE_NAME, &got, &info, &error)) {
+    case FileRead::Read:
+      if (static_cast<size_t>(got) == MC_IMAGE_SIZE) {
+        uint32_t* keys = WinKeyBindings();
+        for (int i = 0; i < KEY_BINDING_SLOTS; ++i) {
+          keys[i] = ReadU32LE(&card.image[MC_SETTINGS + 4 * i]);
+        }
       }
+      card.diskMatches = static_cast<size_t>(got) == MC_IMAGE_SIZE && IsRegularFileOfSize(info, MC_IMAGE_SIZE);
+      card.diskReplaceable = card.diskMatches && ImageHoldsASave(card.image.data());
+      Commit();
+      return true;
+    case FileRead::Unreadable: {
+      Commit();
+      card.diskUnreadable = true;
+      if (!card.unreadableReported) {
+        card.unreadableReported = true;
+        char line[256];
+        std::snprintf(line, sizeof line, "the save file %s cannot be read (%s); nothing will be saved until it can",
+                      MC_SAVE_FILE_NAME, std::strerror(error));
+        WinReportProblem(line);
+      }
+      return false;
     }
-    if (IsRegularFileOfSize(info, MC_IMAGE_SIZE)) {
-      card.onDisk.assign(card.image.begin(), card.image.end());
-    }
-    return true;
+    case FileRead::Absent:
+      break;
   }
   char oldName[32];
   std::snprintf(oldName, sizeof oldName, MC_OLD_CARD_FORMAT, 0, 0);
-  if (ReadIntoImage(oldName, &info) >= 0) {
+  if (ReadIntoImage(oldName, &got, &info, &error) == FileRead::Read) {
     std::fill_n(&card.image[MC_PRESENCE], MC_FILE_COUNT, 1);
+    Commit();
     return true;
   }
+  Commit();
   return false;
 }
 
@@ -146,13 +234,10 @@ void SyncFolderOf(const std::string& path) {
   }
 }
 
-bool WriteImage() {
+// Writes the image as "save0.sav": complete in a temporary file first, which then takes the
+// old file's place. False when it could not be written.
+bool WriteImageFile() {
   CardState& card = State();
-  StoreSettings();
-  if (card.onDisk.size() == MC_IMAGE_SIZE &&
-      std::equal(card.image.begin(), card.image.end(), card.onDisk.begin())) {
-    return true;  // nothing changed since the file was read or written
-  }
   std::string target;
   if (!WinInstallPathForWrite(MC_SAVE_FILE_NAME, &target)) {
     return false;
@@ -170,8 +255,7 @@ bool WriteImage() {
     return false;
   }
   struct stat info;
-  if (::lstat(target.c_str(), &info) == 0 && !IsRegularFileOfSize(info, MC_IMAGE_SIZE) &&
-      !PutAside(target)) {
+  if (::lstat(target.c_str(), &info) == 0 && !card.diskReplaceable && !PutAside(target)) {
     ::unlink(temporary.c_str());
     return false;
   }
@@ -180,8 +264,29 @@ bool WriteImage() {
     return false;
   }
   SyncFolderOf(target);
-  card.onDisk.assign(card.image.begin(), card.image.end());
   return true;
+}
+
+bool WriteImage() {
+  CardState& card = State();
+  if (!card.diskUnreadable) {  // a save that could not be read is never replaced
+    StoreSettings();
+    if (card.diskMatches && card.image == card.committed) {
+      card.changed = false;
+      return true;  // nothing changed since the file was read or written
+    }
+    if (WriteImageFile()) {
+      Commit();
+      card.diskMatches = true;
+      card.diskReplaceable = true;
+      return true;
+    }
+  }
+  // What did not reach the disk does not stay in the image either: later reads and saves see
+  // the card as the file holds it.
+  card.image = card.committed;
+  card.changed = false;
+  return false;
 }
 
 void StoreSystemTime(uint8_t* out) {
@@ -226,10 +331,23 @@ uint8_t* AccessWindow(unsigned size, unsigned* count) {
   return card.image.data() + MC_FILE_OFFSETS[card.openFile] + position;
 }
 
+// An empty card with no file open; the report of an unreadable save is made once a run.
+void ClearCard() {
+  CardState& card = State();
+  card.image.fill(0);
+  Commit();
+  card.diskMatches = false;
+  card.diskReplaceable = false;
+  card.diskUnreadable = false;
+  card.openFile = -1;
+  std::fill(std::begin(card.positions), std::end(card.positions), 0);
+  card.lastResult = 0;
+}
+
 }  // namespace
 
 int McInit() {
-  WinMemCardReset();
+  ClearCard();
   WinSaveImageReadWrite(true);
   return 0;
 }
@@ -278,7 +396,10 @@ int McOpen(int, int, const char* path, int mode) {
 }
 
 int McClose(int) {
-  State().lastResult = WinSaveImageReadWrite(false) ? 0 : MC_RESULT_WRITE_FAILED;
+  CardState& card = State();
+  // Only a close after writes saves anything: a read's close never touches the disk.
+  const bool saved = !card.changed || WinSaveImageReadWrite(false);
+  card.lastResult = saved ? 0 : MC_RESULT_WRITE_FAILED;
   return 0;
 }
 
@@ -349,6 +470,7 @@ unsigned WinCardWrite(const void* buffer, unsigned size) {
   std::memcpy(to, buffer, count);
   StoreSystemTime(&card.image[MC_MODIFICATION_TIMES + MC_SYSTEM_TIME_SIZE * card.openFile]);
   card.image[MC_PRESENCE + card.openFile] = 1;
+  card.changed = true;
   return count;
 }
 
@@ -394,10 +516,6 @@ void WinSaveImageSetDisplayArea(int32_t width, int32_t height, int32_t windowed)
 const uint8_t* WinSaveImageData() { return State().image.data(); }
 
 void WinMemCardReset() {
-  CardState& card = State();
-  card.image.fill(0);
-  card.onDisk.clear();
-  card.openFile = -1;
-  std::fill(std::begin(card.positions), std::end(card.positions), 0);
-  card.lastResult = 0;
+  ClearCard();
+  State().unreadableReported = false;
 }

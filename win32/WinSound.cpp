@@ -121,6 +121,23 @@ bool ReadDescription(const uint8_t* header, const void* sampleData, SampleDescri
   return true;
 }
 
+// The playable buffer of sample `index` of a description, or 0 when it makes none.
+host::AudioBuffer DecodeSample(const uint8_t* entries, int index, const uint8_t* data) {
+  const uint8_t* entry = entries + static_cast<size_t>(index) * kVagiEntrySize;
+  const uint32_t offset = ReadU32LE(entry);
+  const uint32_t size = ReadU32LE(entry + 4);
+  const uint32_t rate = ReadU32LE(entry + 12);
+  const size_t decodedBytes = static_cast<size_t>(size) / kAdpcmBlock * kAdpcmBlockOut;
+  if (gStore.decode.size() * 2 < decodedBytes) {
+    gStore.decode.assign(decodedBytes / 2, 0);
+  }
+  const int bytes = WinDecodeAdpcm(gStore.decode.data(), gStore.decode.size() * 2, data + offset, size);
+  if (bytes <= 0) {
+    return 0;
+  }
+  return host::AudioCreateBuffer(gStore.decode.data(), static_cast<uint32_t>(bytes) / 2, rate);
+}
+
 }  // namespace
 
 bool WinSoundInit() {
@@ -195,26 +212,10 @@ int WinUploadSeBank(int bank, const void* sampleData, const void* bankHeader, bo
   }
   const auto* data = static_cast<const uint8_t*>(sampleData);
   for (int i = 0; i < description.count && gStore.counts[bank] < WIN_SE_ENTRY_MAX; ++i) {
-    const uint8_t* entry = description.entries + static_cast<size_t>(i) * kVagiEntrySize;
-    const uint32_t offset = ReadU32LE(entry);
-    const uint32_t size = ReadU32LE(entry + 4);
-    const uint32_t rate = ReadU32LE(entry + 12);
-    const size_t decodedBytes = static_cast<size_t>(size) / kAdpcmBlock * kAdpcmBlockOut;
-    if (gStore.decode.size() * 2 < decodedBytes) {
-      gStore.decode.assign(decodedBytes / 2, 0);
-    }
-    const int bytes = WinDecodeAdpcm(gStore.decode.data(), gStore.decode.size() * 2, data + offset, size);
-    // Without a device, or for an empty or broken sample, no buffer is made: the entry is
-    // skipped and the next sample takes its place.
-    if (!gDevice.opened || bytes <= 0) {
-      continue;
-    }
-    const host::AudioBuffer buffer = host::AudioCreateBuffer(gStore.decode.data(), static_cast<uint32_t>(bytes) / 2, rate);
-    if (buffer == 0) {
-      continue;
-    }
-    gStore.main[bank][gStore.counts[bank]] = buffer;
-    ++gStore.counts[bank];
+    // Every sample keeps its index, so the sequence tables' sample numbers stay right: one
+    // without a device, empty or broken (a predictor above 4) holds its entry with no buffer
+    // and plays nothing.
+    gStore.main[bank][gStore.counts[bank]++] = gDevice.opened ? DecodeSample(description.entries, i, data) : 0;
   }
   return gStore.counts[bank];
 }

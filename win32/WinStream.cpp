@@ -302,8 +302,8 @@ void WinVoicePlay(int row, bool loop, int startMs, int endMs) {
 }
 
 void WinVoiceStop(int row) {
-  if (!ValidRow(row)) {
-    return;
+  if (!ValidRow(row) || gRecords[row].playing == 0) {
+    return;  // not played since its last stop: nothing to stop or wait for
   }
   gRecords[row].playing = 0;
   if (gRecords[row].opened != 0.0f) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "win32/WinIopStub.h"
 #include "win32/WinSound.h"
@@ -195,7 +196,9 @@ void RunRepeats() {
     slot.countdown = slot.interval;
     const bool first = slot.total - slot.left == 1;
     slot.params[MSE_P_VOLUME] -= first ? slot.firstStep : slot.laterStep;
-    if (slot.params[MSE_P_VOLUME] < -127) {
+    // Past +-127 the offset no longer changes the 0..127 volume, only how far it runs off:
+    // the repeat has faded out (or risen beyond full) and ends.
+    if (slot.params[MSE_P_VOLUME] < -127 || slot.params[MSE_P_VOLUME] > 127) {
       slot.active = 0;
     }
   }
@@ -254,6 +257,7 @@ void MseDrvInit(int mode) {
 }
 
 void MseDrvUpdate() {
+  KernelStep("MseDrvUpdate");
   RunRepeats();
   DrainQueue();
   ++gCore.frame;

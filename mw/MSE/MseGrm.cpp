@@ -1,9 +1,11 @@
 #include "mw/MSE/MseGrm.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/GameMemory.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseDrv.h"
 #include "win32/WinClock.h"
@@ -134,6 +136,7 @@ MseGrm::MseGrm()
       mQuiet(0) {}
 
 void MseGrm::Init() {
+  KernelStep("MseGrm::Init");
   MseDrvInit(0);
   mListenerPosition = FVECTOR{};
   mListenerDirA = FVECTOR{};
@@ -154,7 +157,10 @@ void MseGrm::Init() {
   MseDrvSetCoreValue(1, 4047);
 }
 
-void MseGrm::Update() { MseRand(); }
+void MseGrm::Update() {
+  KernelStep("MseGrm::Update");
+  MseRand();
+}
 
 int MseGrm::SetOutputMode(int mode) {
   if (mode == 0) {
@@ -349,6 +355,9 @@ void MseGrm::PlaySe(int kind, int number, int pan, int setIndex) {
 
 float MseGrm::CurveVolume(int curve, float d) {
   const CurvePoint* p = kCurveTable.points[curve];
+  if (std::isnan(d)) {
+    return 0.0f;  // no distance: silent
+  }
   if (d <= p[0].distance) {
     return p[0].volume;
   }
@@ -388,6 +397,9 @@ void MseGrm::PlaySe3d(int kind, int number, const FVECTOR& position, int setInde
   FVECTOR local;
   Vu0ApplyMatrix(&local, &mListenerMatrix, &point);
   const float distance = Vu0Length(&local);
+  if (!std::isfinite(distance)) {
+    return;  // a position or listener that is not finite has no place to sound from
+  }
   const float volume = CurveVolume(curve, distance);
   if (volume < 1.0f) {
     return;

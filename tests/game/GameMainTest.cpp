@@ -41,6 +41,8 @@ const Boot& InitSteps() {
   return boot;
 }
 
+// Every name is recorded by the called function itself as it begins, so a call left out or
+// moved in the sequence shows in the list.
 TEST(GameInit, RunsTheBootSequenceInOrder) {
   const Boot& boot = InitSteps();
   EXPECT_EQ(boot.steps,
@@ -64,7 +66,7 @@ TEST(GameUpdate, RunsTheFrameInOrder) {
   EXPECT_EQ(recorder.steps,
             (Steps{"KernelWaitFrame", "KernelBeginFrame", "cpSprReset", "GraphResetPasses",
                    "CVram::ResetTransferSlots", "GraphResetOtLists", "UpdatePadState",
-                   "GraphPassPresent", "CAppli::Update", "McsUpdate", "AfsUpdate",
+                   "GraphPassPresent", "CAppli::Update", "KernelUpdateMiddleware", "McsUpdate", "AfsUpdate",
                    "CCriAdx::Update", "CCriSofdec::Tick", "MseGrm::Update", "MseDrvUpdate",
                    "CFont::Flush", "KernelEndFrame", "GraphPassCapture", "cpDmaAddQueue"}));
   EXPECT_EQ(gGraphEnv.frameSubmitted, 1);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/CommaDecimalLocale.h"
+
 namespace {
 
 std::vector<std::string> AllWords(CTextScan& scan) {
@@ -80,6 +82,20 @@ TEST(CTextScanTest, NumbersAndLookups) {
 
   scan.SetCursor(cursor + 3);
   EXPECT_STREQ(scan.GetToken(word), "Z");
+}
+
+// Parameter files are written with a decimal point, whatever the user's language says.
+TEST(CTextScanTest, NumbersReadTheSameUnderAnyLocale) {
+  test::CommaDecimalLocale comma;
+  if (!comma.Active()) {
+    GTEST_SKIP() << "no locale compiler to make a comma-decimal locale with";
+  }
+  CTextScan scan;
+  scan.SetText("1.5 -0.25e1 12 2,5");
+  EXPECT_EQ(scan.GetFloat(), 1.5f);
+  EXPECT_EQ(scan.GetFloat(), -2.5f);
+  EXPECT_EQ(scan.GetInt(), 12);
+  EXPECT_EQ(scan.GetFloat(), 2.0f) << "a comma separates words";
 }
 
 TEST(CTextScanTest, LongWordsAreCutToTheBuffer) {

@@ -211,4 +211,50 @@ TEST_F(CWorkMoveTest, IterationAndKillList) {
   EXPECT_TRUE(gWorkMove.IsEmpty(11));
 }
 
+// An owner killed in the same pass as its child kills the child from its OnExit and creates a
+// new work, which takes the child's freed memory: the pass must go on with the work after the
+// child and move the new one once.
+TEST_F(CWorkMoveTest, AKillAndACreateFromOnExitLeaveThePassWhole) {
+  TestWork* owner = pool.Create(&log, "A", 5);
+  TestWork* child = pool.Create(&log, "B", 5);
+  pool.Create(&log, "C", 5);
+  TestWork* created = nullptr;
+  owner->mOnExit = [&](TestWork*) {
+    child->RequestKill();  // dead already: destroyed at once
+    created = pool.Create(&log, "D", 5);
+  };
+  owner->RequestKill();
+  child->RequestKill();
+  gWorkMove.Move();  // A and B: kill requested -> dead
+  log.events.clear();
+
+  gWorkMove.Move();
+  EXPECT_EQ(static_cast<CWork*>(created), static_cast<CWork*>(child)) << "D lives where B lived";
+  EXPECT_EQ(log.Count("A:OnExit"), 1);
+  EXPECT_EQ(log.Count("B:OnExit"), 1);
+  EXPECT_EQ(log.Count("C:Move"), 1);
+  EXPECT_EQ(log.Count("D:Move"), 1);
+  EXPECT_EQ(log.events.back(), "D:Move") << "nothing touched after D, the list's last work";
+  gWorkMove.BeginList(5);
+  EXPECT_EQ(static_cast<TestWork*>(gWorkMove.GetNext())->mName, "C");
+  EXPECT_EQ(static_cast<TestWork*>(gWorkMove.GetNext())->mName, "D");
+  EXPECT_EQ(gWorkMove.GetNext(), nullptr);
+}
+
+TEST_F(CWorkMoveTest, KillListGoesOnPastAWorkKilledByAnotherOnesExit) {
+  TestWork* owner = pool.Create(&log, "X", 7);
+  TestWork* child = pool.Create(&log, "Y", 7);
+  owner->mOnExit = [&](TestWork*) { child->RequestKill(); };
+  owner->RequestKill();
+  child->RequestKill();
+  gWorkMove.Move();  // both dead
+  pool.Create(&log, "W", 7);
+  log.events.clear();
+
+  gWorkMove.KillList(7);  // X is destroyed at once; its exit destroys Y
+  EXPECT_EQ(log.Count("X:OnExit"), 1);
+  EXPECT_EQ(log.Count("Y:OnExit"), 1);
+  EXPECT_EQ(log.Count("W:OnKillRequest"), 1);
+}
+
 }  // namespace

@@ -56,15 +56,12 @@ TEST_F(InstanceLock, FallsBackToTmpWithoutARuntimeFolder) {
   }
 }
 
-TEST_F(InstanceLock, AnUnwritableRuntimeFolderReportsTheError) {
-  if (geteuid() == 0) {
-    GTEST_SKIP() << "root writes everywhere";
-  }
-  const std::string locked = dir_.File("locked");
-  ASSERT_EQ(mkdir(locked.c_str(), 0500), 0);
-  setenv("XDG_RUNTIME_DIR", locked.c_str(), 1);
-  EXPECT_EQ(host::AcquireInstanceLock("/opt/a/grm3se"), EACCES);
-  chmod(locked.c_str(), 0700);
+TEST_F(InstanceLock, AnUnwritableRuntimeFolderReportsWhyNotThatAnotherCopyRuns) {
+  // Nobody, not even the superuser, creates files in /proc.
+  setenv("XDG_RUNTIME_DIR", "/proc", 1);
+  const int error = host::AcquireInstanceLock("/opt/a/grm3se");
+  EXPECT_NE(error, 0);
+  EXPECT_NE(error, EWOULDBLOCK);
 }
 
 }  // namespace

@@ -143,55 +143,69 @@ TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
   host::MovieDecoderClose(movie);  // must return: the decoder thread is parked on a full queue
 }
 
-TEST_F(MovieDecoderTest, BadFilesFailToOpenOrEndWithoutHanging) {
+// Each kind of damage has one outcome: the file fails to open, or it opens, shows the pictures
+// it still holds and ends. Nothing hangs.
+TEST_F(MovieDecoderTest, DamagedFilesFailToOpenOrPlayWhatTheyHoldAndEnd) {
   test::MovieClip clip;
   clip.colors.assign(6, 0xC0C0C0);
   const std::string good = WriteClip(clip);
   const std::string bytes = dir_.Read("clip.mpg");
   ASSERT_GT(bytes.size(), 4096u);
+  std::string scrambled = bytes;
+  for (size_t i = 64; i < scrambled.size(); ++i) {
+    scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+  }
+  std::string secondHalfScrambled = bytes;
+  for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) {
+    secondHalfScrambled[i] = static_cast<char>(secondHalfScrambled[i] ^ 0x5A);
+  }
   dir_.Write("text.mpg", "this is not a movie, only a few words of text\n");
   dir_.Write("head.mpg", bytes.substr(0, 40));
   dir_.Write("half.mpg", bytes.substr(0, bytes.size() / 2));
-  std::string scrambled = bytes;
-  for (size_t i = 64; i < scrambled.size(); i += 7) {
-    scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
-  }
   dir_.Write("scrambled.mpg", scrambled);
+  dir_.Write("damaged.mpg", secondHalfScrambled);
 
   const struct Case {
     const char* name;
     std::string path;
     uint32_t limit;
-    bool mayOpen;
+    bool opens;
   } cases[] = {
       {"missing", dir_.File("none.mpg"), kLimit, false},
       {"empty name", "", kLimit, false},
       {"text", dir_.File("text.mpg"), kLimit, false},
       {"picture above the limit", good, 32, false},
-      {"header only", dir_.File("head.mpg"), kLimit, true},
+      {"header only", dir_.File("head.mpg"), kLimit, false},
+      {"all but the first bytes scrambled", dir_.File("scrambled.mpg"), kLimit, false},
       {"half a file", dir_.File("half.mpg"), kLimit, true},
-      {"scrambled", dir_.File("scrambled.mpg"), kLimit, true},
+      {"second half scrambled", dir_.File("damaged.mpg"), kLimit, true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     host::MovieDecoder* movie = host::MovieDecoderOpen(c.path.c_str(), c.limit, c.limit);
-    if (!c.mayOpen) {
-      EXPECT_EQ(movie, nullptr) << c.name;
-    }
+    ASSERT_EQ(movie != nullptr, c.opens);
     if (movie == nullptr) {
       continue;
     }
+    EXPECT_TRUE(host::MovieDecoderWaitReady(movie, 10000));
     host::MovieDecoderRun(movie, true);
     host::MovieFrame frame{};
+    int pictures = 0;
     bool finished = false;
     for (int step = 0; step < 2000 && !finished; ++step) {
       if (host::MovieDecoderTakeFrame(movie, &frame)) {
+        if (pictures++ == 0) {
+          ExpectColor(frame.pixels[0], 0xC0C0C0, "the first picture");
+        }
         host::MovieDecoderReleaseFrame(movie);
       }
       clock_.Advance(test::kMovieClipFrameMs);
       finished = host::MovieDecoderIsFinished(movie);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_TRUE(finished) << c.name;
+    EXPECT_GE(pictures, 1);
+    EXPECT_LE(pictures, 6);
+    EXPECT_TRUE(finished);
     host::MovieDecoderClose(movie);
   }
 }

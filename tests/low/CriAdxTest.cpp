@@ -26,7 +26,16 @@ class CriAdxTest : public testing::Test {
     AdxtResetHandles();
     host::SetProgramPathForTest(nullptr);
   }
+  // A one-second "dummy" stream (number 28) in a program folder, and the driver loaded.
+  void LoadDriverWithDummyStream() {
+    const std::string folder = dir_.path() + "/";
+    std::filesystem::create_directories(folder + "sound");
+    fixtures::WriteRaw(folder + "sound/dummy.bin", std::vector<int16_t>(48000 * 2, 100));
+    host::SetProgramPathForTest((folder + "grm3se").c_str());
+    WinStreamDriverLoad();
+  }
   test::FakeClock clock_;   // the voice layer's waits pass at once
+  test::TempDir dir_;
   CCriAdx* adx_ = nullptr;
 };
 
@@ -86,12 +95,7 @@ TEST_F(CriAdxTest, FadersMultiplyIntoTheChannelAndDriverVolume) {
 }
 
 TEST_F(CriAdxTest, FadeOutOnFaderTwoPausesAPlayingChannel) {
-  test::TempDir dir;
-  const std::string folder = dir.path() + "/";
-  std::filesystem::create_directories(folder + "sound");
-  fixtures::WriteRaw(folder + "sound/dummy.bin", std::vector<int16_t>(48000 * 2, 100));
-  host::SetProgramPathForTest((folder + "grm3se").c_str());
-  WinStreamDriverLoad();
+  LoadDriverWithDummyStream();
 
   CCriAdxStream& s = adx_->GetStream(0);
   s.Play(28, 0);
@@ -110,6 +114,32 @@ TEST_F(CriAdxTest, FadeOutOnFaderTwoPausesAPlayingChannel) {
   EXPECT_EQ(s.GetStatus(3), 1);
   s.SetPauseMode(0);
   EXPECT_EQ(s.GetPlayState(), 1);
+  adx_->StopAll();
+}
+
+// After a fade-out to 0 the channel is asked to pause every frame: a paused channel and a
+// stopped voice must not wait for the driver again.
+TEST_F(CriAdxTest, PausingAPausedChannelAndStoppingAStoppedVoiceReturnAtOnce) {
+  LoadDriverWithDummyStream();
+  CCriAdxStream& s = adx_->GetStream(0);
+  s.Play(28, 0);
+  s.GetFader(2).FadeTo(1, 0);
+  s.Update();
+  ASSERT_EQ(s.GetPlayState(), 2) << "paused";
+  clock_.ClearSleeps();
+  for (int frame = 0; frame < 5; ++frame) {
+    adx_->Update();
+  }
+  EXPECT_TRUE(clock_.sleeps().empty());
+  EXPECT_EQ(s.GetPlayState(), 2);
+
+  WinVoiceStop(1);  // never played
+  EXPECT_TRUE(clock_.sleeps().empty());
+  s.SetPauseMode(0);
+  WinVoiceStop(0);
+  EXPECT_EQ(clock_.sleeps(), (std::vector<uint32_t>{10})) << "a playing voice is stopped and waited for";
+  WinVoiceStop(0);
+  EXPECT_EQ(clock_.sleeps().size(), 1u);
   adx_->StopAll();
 }
 

@@ -57,14 +57,14 @@ TEST_F(CriSofdecTest, VolumeIndicesAreCappedByTheMaximumAndSentAsHundredthsOfADe
   player_.SetVolume(10);
   player_.SetMaxVolume(5);
   EXPECT_EQ(player_.GetVolume(), 5) << "a new maximum applies the current index again";
-  EXPECT_EQ(MovieGetVolume(), kCriSofdecVolumeTable[5] * 10);
+  EXPECT_EQ(MovieGetVolume(), -2650) << "index 5: -26.5 dB";
 }
 
 TEST_F(CriSofdecTest, AScenePlaysAMovieToItsEndAndClosesIt) {
   ASSERT_TRUE(player_.Open(kTable, 0));
   EXPECT_EQ(player_.GetIndex(), 0);
-  EXPECT_EQ(player_.GetState(), 3);
-  EXPECT_TRUE(player_.IsEnd()) << "not playing yet";
+  EXPECT_EQ(player_.GetState(), 2);
+  EXPECT_FALSE(player_.IsEnd()) << "a playable movie plays as soon as it is open";
   player_.SetFrameCount(7);
   player_.Start(0);
   EXPECT_EQ(player_.IsPlaying(), 1);

@@ -69,10 +69,11 @@ TEST_F(KernelTest, SetDisplayModeCopiesTheEntryAndCentres) {
   EXPECT_EQ(asserts.Count(), 1u);
 }
 
+// Every name is recorded by the called function itself as it begins.
 TEST_F(KernelTest, BootOrder) {
   StepRecorder recorder;
   KernelBoot();
-  EXPECT_EQ(recorder.steps, (Steps{"CPad::Init", "cpDmaInit", "KernelInitDisplay",
+  EXPECT_EQ(recorder.steps, (Steps{"KernelBoot", "CPad::Init", "cpDmaInit", "KernelInitDisplay",
                                    "GraphAttachRegisters", "GraphSetupFrameBuffers",
                                    "GraphSetClearColor", "MdlInitPrograms"}));
   EXPECT_EQ(gGraphEnv.height - gGraphEnv.displayHeight, 32);
@@ -87,11 +88,12 @@ TEST_F(KernelTest, BootOrder) {
 TEST_F(KernelTest, MiddlewareOrders) {
   StepRecorder recorder;
   KernelInitMiddleware();
-  EXPECT_EQ(recorder.steps, (Steps{"McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init"}));
+  EXPECT_EQ(recorder.steps,
+            (Steps{"KernelInitMiddleware", "McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init"}));
   recorder.steps.clear();
   KernelUpdateMiddleware();
-  EXPECT_EQ(recorder.steps, (Steps{"McsUpdate", "AfsUpdate", "CCriAdx::Update", "CCriSofdec::Tick",
-                                   "MseGrm::Update", "MseDrvUpdate"}));
+  EXPECT_EQ(recorder.steps, (Steps{"KernelUpdateMiddleware", "McsUpdate", "AfsUpdate", "CCriAdx::Update",
+                                   "CCriSofdec::Tick", "MseGrm::Update", "MseDrvUpdate"}));
 }
 
 TEST_F(KernelTest, FrameBeginAndEndByBufferMode) {

@@ -278,6 +278,20 @@ TEST_F(McsTest, AFailedWriteIsASaveError) {
   EXPECT_EQ(Advance(), (std::vector<uint32_t>{MCS_STATUS_SAVING, MCS_STATUS_SAVE_FAILED}));
   EXPECT_EQ(McsGetErrorDetail(), 1);
   EXPECT_EQ(install_.ReadFile("save0.sav"), writer.Build());
+  McsAnswerContinue();
+  McsUpdate();
+  McsAnswerPort(-2);
+  McsUpdate();
+  ASSERT_EQ(McsGetStatus(), 0u);
+
+  // The disk still refuses files: the card is read as the file holds it, header intact.
+  std::fill(work_.begin(), work_.end(), 0);
+  ASSERT_EQ(McsStartLoad(0, work_.data()), 1);
+  McsAnswerPort(0);
+  McsUpdate();
+  EXPECT_EQ(Advance(), (std::vector<uint32_t>{MCS_STATUS_CHECKING, MCS_STATUS_READING_SLOT_HEADERS,
+                                              MCS_STATUS_CHOOSE_SLOT}));
+  EXPECT_FALSE(McsIsSlotUsed(0, 0));
 }
 
 TEST_F(McsTest, RandomImagesRunEveryJobToItsEnd) {

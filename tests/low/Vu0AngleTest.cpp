@@ -77,6 +77,36 @@ TEST(Vu0AngleTest, WrapAngle) {
   EXPECT_EQ(Vu0WrapAngle(1.0f), 1.0f);
 }
 
+// The rule as written: a turn at a time, until the angle lies within half a turn of zero.
+float WrapStepwise(float a) {
+  if (a >= -3.1415925f) {
+    while (a > 3.1415925f) a -= 6.283185f;
+  } else {
+    while (a < -3.1415925f) a += 6.283185f;
+  }
+  return a;
+}
+
+TEST(Vu0AngleTest, WrapAngleReturnsForEveryFiniteAngle) {
+  // Angles of a few turns give exactly what the stepwise rule gives.
+  for (float a = -100.0f; a <= 100.0f; a += 0.37f) {
+    EXPECT_EQ(Vu0WrapAngle(a), WrapStepwise(a)) << a;
+  }
+  // Far ones give the remainder of a turn (6.283185), within half a turn of zero.
+  const struct Case {
+    float angle;
+    float wrapped;
+  } cases[] = {
+      {12345.678f, -0.7808008193969727f},
+      {1.5e8f, -2.4428091049194336f},
+      {-1.5e8f, 2.4428091049194336f},
+      {1e30f, 0.769047737121582f},
+      {3.4028235e38f, 1.872004508972168f},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Vu0WrapAngle(c.angle), c.wrapped) << c.angle;
+  EXPECT_TRUE(std::isnan(Vu0WrapAngle(std::nanf(""))));
+}
+
 TEST(Vu0AngleTest, DirectionToRotationAndVectorCosine) {
   FVECTOR r;
   const FVECTOR up{0, 2, 0, 0}, right{3, 0, 0, 0};

@@ -1,9 +1,9 @@
 #pragma once
-// Records the names of the system core's steps while in scope (installs the step hook).
+// Records the steps of the system core as they begin, while in scope (installs the step hook).
 #include <string>
 #include <vector>
 
-#include "low/Kernel.h"
+#include "low/KernelStep.h"
 
 class StepRecorder {
  public:

@@ -35,7 +35,10 @@ class TestWork : public CWork {
     if (mOnMove) mOnMove(this);
     if (mDrawEveryFrame) CWorkTrans::RequestDraw(this);
   }
-  void OnExit() override { mLog->Add(mName, "OnExit"); }
+  void OnExit() override {
+    mLog->Add(mName, "OnExit");
+    if (mOnExit) mOnExit(this);
+  }
   void Draw() override {
     mLog->Add(mName, "Draw");
     mViewAtDraw = CView::GetCurrent();
@@ -47,16 +50,21 @@ class TestWork : public CWork {
   WorkLog* mLog;
   std::string mName;
   std::function<void(TestWork*)> mOnMove;
+  std::function<void(TestWork*)> mOnExit;
   bool mDrawEveryFrame = false;
   CView* mViewAtDraw = nullptr;
   bool* mAlive = nullptr;
 };
 
-// Room for a few test works; a slot is reused only after its work was destroyed.
+// Room for a few test works. A new work takes the first slot whose work was destroyed, as a
+// heap gives a freed block to the next allocation.
 class TestWorkPool {
  public:
   TestWork* Create(WorkLog* log, const std::string& name, int list) {
-    Slot& slot = mSlots[mUsed++];
+    int index = 0;
+    while (index < mUsed && mSlots[index].alive) ++index;
+    if (index == mUsed) ++mUsed;
+    Slot& slot = mSlots[index];
     TestWork* work = new (slot.bytes) TestWork(log, name);
     slot.alive = true;
     work->mAlive = &slot.alive;

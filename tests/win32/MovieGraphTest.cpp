@@ -81,8 +81,7 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
   WriteClip("clip", clip);
   MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), Path("clip").c_str(), CountGameFrame);
   EXPECT_EQ(MovieIsActive(), 1);
-  EXPECT_EQ(MovieIsPlaying(), 0) << "opening: playing once the first picture is decoded";
-  ASSERT_TRUE(ServeGraphUntil([] { return MovieIsPlaying() != 0; }));
+  EXPECT_EQ(MovieIsPlaying(), 1) << "the open returns with the first picture decoded";
   EXPECT_EQ(gCallbacks, 0u);
 
   for (size_t i = 0; i < clip.colors.size(); ++i) {
@@ -114,6 +113,30 @@ TEST_F(MovieGraphTest, EveryVideoFrameIsPresentedInOrderAfterOneGameFrameAndTheL
   // Loaded into a texture of the game's device, scaled to its size.
   EXPECT_TRUE(Near(CopiedPixel(32, 32), 0xFFFF00));
   EXPECT_TRUE(Near(CopiedPixel(32, 1), 0x000000));
+}
+
+uint32_t StartTheNextMovie() {
+  if (++gCallbacks == 1) {
+    MovieStart("second.sfd");  // as a scene that starts the next movie from its game frame
+  }
+  return gCallbacks;
+}
+
+// The game frame that a present runs may close the graph being presented: the presenter and the
+// decoder must outlive that present (the sanitizer build reports any use after their release).
+TEST_F(MovieGraphTest, AMovieStartedByThePresentersOwnGameFrameTakesOverOnceThePresentReturns) {
+  test::MovieClip first;
+  first.colors.assign(4, 0xFF0000);
+  WriteClip("first", first);
+  test::MovieClip second;
+  second.colors.assign(4, 0x0000FF);
+  WriteClip("second", second);
+  MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), Path("first").c_str(), StartTheNextMovie);
+  ASSERT_TRUE(ServeGraphUntil([] { return gCallbacks == 1; }));
+  EXPECT_EQ(MovieIsPlaying(), 1) << "the second movie";
+  EXPECT_EQ(MovieGetState(), 2);
+  ASSERT_TRUE(ServeUntil([] { return Near(BackBufferPixel(), 0x0000FF); }));
+  EXPECT_EQ(gCallbacks, 1u) << "the second movie runs the game's own frames";
 }
 
 TEST_F(MovieGraphTest, APausedGraphPresentsNothingUntilItRunsAgain) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -37,14 +38,21 @@ class WinMainTest : public ::testing::Test {
     unsetenv("GRM3SE_REGISTRY");
   }
 
-  // Starts the game headless with its settings and lock files in the test's folder.
-  pid_t StartGame() {
+  // Starts the game headless with its settings and lock files in the test's folder; its
+  // standard error stream goes to the file "stderr" there.
+  pid_t StartGame(const char* videoDriver = "offscreen") {
     setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     char* argv[] = {const_cast<char*>(GRM3SE_BINARY), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, dir_.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    if (posix_spawn(&pid, GRM3SE_BINARY, nullptr, nullptr, argv, environ) != 0) {
+    const int spawned = posix_spawn(&pid, GRM3SE_BINARY, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (spawned != 0) {
       return -1;
     }
     children_.push_back(pid);
@@ -94,6 +102,30 @@ TEST_F(WinMainTest, ASecondStartExitsAtOnceWithStatus255) {
   EXPECT_EQ(WaitForExit(second, 5000), 255);
   // The first one still runs its frame loop.
   EXPECT_EQ(WaitForExit(first, 300), -1);
+}
+
+TEST_F(WinMainTest, AStartThatCannotGoOnSaysWhyOnOneLineAndFails) {
+  const struct Case {
+    const char* name;
+    const char* runtimeFolder;
+    const char* videoDriver;
+    const char* words;
+  } cases[] = {
+      // Nobody, not even the superuser, creates files in /proc.
+      {"the lock file cannot be made", "/proc", "offscreen", "lock file"},
+      {"no window", nullptr, "no-such-video-driver", "main window"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    setenv("XDG_RUNTIME_DIR", c.runtimeFolder != nullptr ? c.runtimeFolder : dir_.path().c_str(), 1);
+    const pid_t game = StartGame(c.videoDriver);
+    ASSERT_GT(game, 0);
+    EXPECT_EQ(WaitForExit(game, 10000), 1) << "neither success nor the status of a second copy";
+    const std::string errors = dir_.Read("stderr");
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.rfind("grm3se: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(c.words), std::string::npos) << errors;
+  }
 }
 
 TEST_F(WinMainTest, TheLockIsNamedAfterThePathWithBackslashesAsQuestionMarks) {

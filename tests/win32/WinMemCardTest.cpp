@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
+#include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
+#include "win32/WinDebugLog.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
 
@@ -47,6 +50,13 @@ std::vector<uint8_t> ImageWithKeys(uint32_t firstKey) {
 
 class WinMemCardTest : public ::testing::Test {
  protected:
+  // Writes one byte into "/icon.sys" and closes it: a save.
+  static void SaveOneByte(char byte = 'x') {
+    McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_WRITE);
+    McWrite(0, &byte, 1);
+    McClose(0);
+  }
+
   void SetUp() override {
     const uint32_t zero[KEY_BINDING_SLOTS] = {};
     std::copy_n(zero, KEY_BINDING_SLOTS, WinKeyBindings());
@@ -135,8 +145,11 @@ TEST_F(WinMemCardTest, OlderCardFileCountsAllFilesPresent) {
   std::memset(two, 0xAB, sizeof two);
   EXPECT_EQ(WinCardGetDir((kFolder + "/*").c_str(), two, 2), 2);
   EXPECT_EQ(two[2].attributes, 0xABAB);
-  McClose(0);  // the first close creates save0.sav
+  McClose(0);  // a close without writes saves nothing
+  EXPECT_FALSE(install_.Exists("save0.sav"));
+  SaveOneByte();  // the first save creates save0.sav
   EXPECT_EQ(install_.ReadFile("save0.sav").size(), MC_IMAGE_SIZE);
+  EXPECT_FALSE(install_.Exists("save0.sav.old"));
 }
 
 TEST_F(WinMemCardTest, AFullSaveFileRestoresTheKeyTable) {
@@ -192,7 +205,7 @@ TEST_F(WinMemCardTest, AShortOrForeignSaveFileIsKeptAside) {
   EXPECT_EQ(WinSaveImageData()[1000], 0);
   const uint32_t* keys = WinKeyBindings();
   EXPECT_EQ(keys[0], 0u);
-  McClose(0);
+  SaveOneByte();
   EXPECT_EQ(LastResult(), 0);
   EXPECT_EQ(install_.ReadFile("save0.sav.old"), std::vector<uint8_t>(1000, 7));
   EXPECT_EQ(install_.ReadFile("save0.sav").size(), MC_IMAGE_SIZE);
@@ -202,9 +215,7 @@ TEST_F(WinMemCardTest, AShortOrForeignSaveFileIsKeptAside) {
   std::remove((install_.Path() + "save0.sav").c_str());
   install_.WriteText("save0.sav/notes.txt", "mine");
   EXPECT_FALSE(WinSaveImageReadWrite(true));
-  McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_WRITE);
-  McWrite(0, "x", 1);
-  McClose(0);
+  SaveOneByte();
   EXPECT_EQ(LastResult(), 0);
   EXPECT_TRUE(install_.Exists("save0.sav.old1/notes.txt"));
   EXPECT_EQ(install_.ReadFile("save0.sav").size(), MC_IMAGE_SIZE);
@@ -219,19 +230,106 @@ TEST_F(WinMemCardTest, AFailedOrInterruptedSaveKeepsThePreviousFile) {
   EXPECT_EQ(WinSaveImageData()[MC_FILE_OFFSETS[1] + 5], 0x5A);
   EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
 
-  // A save that cannot be written reaches the caller as a card error.
+  // A save that cannot be written reaches the caller as a card error, and what it wrote leaves
+  // the image too: the card is what the file holds.
   std::remove((install_.Path() + "save0.sav.tmp").c_str());
   install_.MakeFolder("save0.sav.tmp");
-  McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_WRITE);
-  McWrite(0, "x", 1);
-  McClose(0);
+  SaveOneByte('x');
   EXPECT_EQ(LastResult(), MC_RESULT_WRITE_FAILED);
   EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
+  EXPECT_EQ(WinSaveImageData()[MC_FILE_OFFSETS[4]], previous[MC_FILE_OFFSETS[4]]);
+  EXPECT_EQ(WinSaveImageData()[MC_PRESENCE + 4], 0);
 
-  std::filesystem::remove(install_.Path() + "save0.sav.tmp");
-  McClose(0);  // the change is still pending and goes out now
+  // While the disk still refuses, reads work and their closes write nothing; once it takes
+  // files again, the failed save's byte never reaches it.
+  uint8_t byte = 0;
+  McOpen(0, 0, (kFolder + "/icon00.ico").c_str(), MC_OPEN_READ);
+  McLseek(0, 5, 0);
+  McRead(0, &byte, 1);
+  EXPECT_EQ(byte, 0x5A);
+  McClose(0);
   EXPECT_EQ(LastResult(), 0);
-  EXPECT_EQ(install_.ReadFile("save0.sav")[MC_FILE_OFFSETS[4]], 'x');
+  std::filesystem::remove(install_.Path() + "save0.sav.tmp");
+  McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_READ);
+  McClose(0);
+  EXPECT_EQ(LastResult(), 0);
+  EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
+}
+
+TEST_F(WinMemCardTest, AnImageSizedFileWithoutAValidSaveIsKeptAsideBeforeTheFirstSave) {
+  SaveImageWriter writer;
+  writer.SetSlot(2, {1, 2, 3}, {4, 5, 6});
+  const std::vector<uint8_t> valid = writer.Build();
+  std::vector<uint8_t> badSlot = valid;
+  badSlot[312 + 60 * 2 + 10] ^= 0xFF;  // slot 2's header no longer passes its checksum
+  std::vector<uint8_t> badData = valid;
+  badData[912 + 1804 * 7 + 3] ^= 0x01;
+  std::vector<uint8_t> noSlotFile = valid;
+  noSlotFile[MC_PRESENCE] = 0;
+  std::vector<uint8_t> random(MC_IMAGE_SIZE);
+  std::mt19937 generator(5);
+  for (uint8_t& b : random) b = static_cast<uint8_t>(generator());
+  const struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    bool keptAside;
+  } cases[] = {
+      {"a valid save", valid, false},
+      {"all zero: no card formatted", std::vector<uint8_t>(MC_IMAGE_SIZE, 0), true},
+      {"a slot header failing its checksum", badSlot, true},
+      {"slot data failing its checksum", badData, true},
+      {"no slot file", noSlotFile, true},
+      {"random bytes", random, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(install_.Path() + "save0.sav.old");
+    install_.WriteFile("save0.sav", c.bytes);
+    McInit();
+    SaveOneByte();
+    EXPECT_EQ(LastResult(), 0);
+    EXPECT_EQ(install_.Exists("save0.sav.old"), c.keptAside);
+    if (c.keptAside) {
+      EXPECT_EQ(install_.ReadFile("save0.sav.old"), c.bytes);
+    }
+    EXPECT_EQ(install_.ReadFile("save0.sav")[MC_FILE_OFFSETS[4]], 'x');
+    // What the program wrote itself is replaced in place from then on.
+    SaveOneByte('y');
+    EXPECT_FALSE(install_.Exists("save0.sav.old1"));
+    WinMemCardReset();
+  }
+}
+
+TEST_F(WinMemCardTest, AnExistingSaveThatCannotBeReadIsReportedAndNeverReplaced) {
+  const struct Case {
+    const char* name;
+    const char* linkTo;  // save0.sav is a symbolic link to this
+  } cases[] = {{"a link to itself: too many levels", "save0.sav"},
+               {"an input and output error", "/proc/self/mem"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WinDebugLogClear();
+    std::filesystem::remove(install_.Path() + "save0.sav");
+    ASSERT_EQ(::symlink(c.linkTo, (install_.Path() + "save0.sav").c_str()), 0);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WinSaveImageReadWrite(true));
+    McInit();  // reported once
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_NE(errors.find("save0.sav"), std::string::npos) << errors;
+    EXPECT_NE(WinDebugLogText().find("save0.sav"), std::string::npos);
+    McDirEntry table[MC_FILE_COUNT];
+    EXPECT_EQ(WinCardGetDir((kFolder + "/*").c_str(), table, MC_FILE_COUNT), -1) << "an empty card";
+
+    SaveOneByte();
+    EXPECT_EQ(LastResult(), MC_RESULT_WRITE_FAILED);
+    EXPECT_EQ(WinSaveImageData()[MC_PRESENCE + 4], 0);
+    EXPECT_EQ(std::filesystem::read_symlink(install_.Path() + "save0.sav"), c.linkTo);
+    EXPECT_FALSE(install_.Exists("save0.sav.tmp"));
+    EXPECT_FALSE(install_.Exists("save0.sav.old"));
+    WinMemCardReset();
+  }
+  WinDebugLogClear();
 }
 
 TEST_F(WinMemCardTest, SelectSeekAndAccessStayInsideTheFile) {

@@ -18,7 +18,7 @@ class WinMovieTest : public test::MovieFixture {};
 // The screen's centre, where every clip's picture shows.
 uint32_t Shown() { return test::MovieFixture::BackBufferPixel(); }
 
-TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVideoFrame) {
+TEST_F(WinMovieTest, AMovieIsPlayingWhenStartReturnsThenPendingThenNoneWithOneGameFramePerVideoFrame) {
   test::MovieClip clip;
   clip.colors = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x808080};  // none black like the bare texture
   WriteClip("opening", clip);
@@ -26,7 +26,7 @@ TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVi
 
   EXPECT_EQ(MovieGetState(), 0);
   MovieStart("opening.sfd");
-  EXPECT_EQ(MovieGetState(), 3) << "pending while the graph opens";
+  EXPECT_EQ(MovieGetState(), 2) << "the start returns with the first picture decoded";
   EXPECT_EQ(MovieIsActive(), 1);
 
   // The frame loop's steps: a game frame on the game thread unless a movie plays; while it plays
@@ -54,7 +54,7 @@ TEST_F(WinMovieTest, AMovieGoesPendingPlayingPendingAndNoneWithOneGameFramePerVi
     }
     std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
-  EXPECT_EQ(states, (std::vector<int>{3, 2, 3}));
+  EXPECT_EQ(states, (std::vector<int>{2, 3}));
   EXPECT_EQ(presented, clip.colors.size());
   const uint32_t lastCounter = WinGameFrame();
   EXPECT_EQ(lastCounter - firstCounter - 1, gameThreadFrames + static_cast<uint32_t>(clip.colors.size()))
@@ -75,6 +75,57 @@ TEST_F(WinMovieTest, AMissingFileStaysPendingUntilStopped) {
   EXPECT_EQ(MovieGetState(), 3);
   MovieStop();
   EXPECT_EQ(MovieGetState(), 0);
+}
+
+// Damaged files never hang the game: one that cannot be opened stays pending from the start (a
+// scene sees it as ended), one that opens plays the pictures it holds and then ends.
+TEST_F(WinMovieTest, DamagedClipsEndAsAFailedOpenOrPlayWhatTheyHold) {
+  test::MovieClip clip;
+  clip.colors.assign(8, 0x4080C0);
+  WriteClip("whole", clip);
+  const std::string bytes = dir_.Read("mov/whole.mpg");
+  std::string scrambled = bytes;
+  for (size_t i = 64; i < scrambled.size(); ++i) {
+    scrambled[i] = static_cast<char>(scrambled[i] ^ 0x5A);
+  }
+  std::string secondHalfScrambled = bytes;
+  for (size_t i = bytes.size() / 2; i < bytes.size(); ++i) {
+    secondHalfScrambled[i] = static_cast<char>(secondHalfScrambled[i] ^ 0x5A);
+  }
+  WriteFile("cut", bytes.substr(0, bytes.size() / 2));
+  WriteFile("head", bytes.substr(0, 40));
+  WriteFile("scrambled", scrambled);
+  WriteFile("damaged", secondHalfScrambled);
+  const struct Case {
+    const char* name;
+    const char* movie;
+    bool plays;
+  } cases[] = {
+      {"cut in half", "cut.sfd", true},
+      {"its second half scrambled", "damaged.sfd", true},
+      {"all but the first bytes scrambled", "scrambled.sfd", false},
+      {"only the first 40 bytes", "head.sfd", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MovieStart(c.movie);
+    if (c.plays) {
+      EXPECT_EQ(MovieGetState(), 2);
+      EXPECT_TRUE(ServeUntil([] { return Near(Shown(), 0x4080C0); })) << "its first picture shows";
+      EXPECT_TRUE(ServeUntil([this] {
+        clock_.Advance(test::kMovieClipFrameMs);
+        return MovieGetState() == 3;
+      })) << "it ends";
+    } else {
+      for (int step = 0; step < 50; ++step) {
+        EXPECT_EQ(MovieGetState(), 3) << "step " << step;
+        MovieService();
+        clock_.Advance(test::kMovieClipFrameMs);
+      }
+    }
+    MovieStop();
+    EXPECT_EQ(MovieGetState(), 0);
+  }
 }
 
 TEST_F(WinMovieTest, TheServiceStopsOnlyWhenAskedAndOnce) {
@@ -120,7 +171,7 @@ TEST_F(WinMovieTest, TheStoredVolumeIsAppliedOnResume) {
   EXPECT_EQ(host::MovieAudioVolume(), 0) << "a new graph plays at full level";
   MovieResume();
   EXPECT_EQ(host::MovieAudioVolume(), -1200);
-  EXPECT_EQ(MovieGetState(), 3);
+  EXPECT_EQ(MovieGetState(), 2);
   MovieSetVolume(-300);
   EXPECT_EQ(host::MovieAudioVolume(), -300);
 }

@@ -157,12 +157,22 @@ TEST_F(WinSoundTest, UploadReplacesAppendsUpTo512AndRefusesBadDescriptions) {
   EXPECT_EQ(WinSeGetBankCount(7), 5);
   EXPECT_EQ(WinUploadSeBank(9, five.data.data(), five.header.data(), false), -1);
 
-  // An empty sample (flag 7 first) or a bad predictor makes no buffer: the next one moves up.
+  // An empty sample (flag 7 first) or a bad predictor makes no buffer but keeps its entry: the
+  // samples after it keep their numbers.
   const int8_t zero[28] = {};
   const std::vector<uint8_t> empty = fixtures::AdpcmBlock(0, 0, 7, zero);
   const std::vector<uint8_t> bad = fixtures::AdpcmBlock(0, 6, 1, zero);
   const fixtures::SimpleBank gaps = fixtures::MakeSimpleBank({empty, bad, Body(56)}, 8000);
-  EXPECT_EQ(WinUploadSeBank(1, gaps.data.data(), gaps.header.data(), false), 1);
+  EXPECT_EQ(WinUploadSeBank(1, gaps.data.data(), gaps.header.data(), false), 3);
+  const MseVoiceRequest r = Request(127, 64, 0);
+  WinSeSetBank(1);
+  for (int entry : {0, 1, 2}) {
+    WinSeSetIndex(entry);
+    WinSePlay(&r);
+  }
+  EXPECT_EQ(WinSeGetPlayingCopies(1, 0), 0);
+  EXPECT_EQ(WinSeGetPlayingCopies(1, 1), 0);
+  EXPECT_EQ(WinSeGetPlayingCopies(1, 2), 1) << "the third sample plays as the third";
 }
 
 // Root mean square of one channel of interleaved frames.

@@ -94,6 +94,34 @@ TEST_F(MseDrvTest, RepeatFadesOutOverItsCount) {
   EXPECT_EQ(gVolumes.size(), 1u);
 }
 
+TEST_F(MseDrvTest, ARepeatEndsOnceItsVolumeOffsetLeavesTheVolumeRange) {
+  const struct Case {
+    const char* name;
+    int16_t step;
+    std::vector<int> volumes;  // entry volume 100 plus the offset
+  } cases[] = {
+      {"rising by the largest step", -32768, {100}},
+      {"falling by the largest step", 32767, {100}},
+      {"rising by 20 up to +120", -20, {100, 120, 140, 160, 180, 200, 220}},
+  };
+  for (const Case& c : cases) {
+    fixtures::Entry repeat = KeyOn(0, -1);
+    repeat.kind = 6;
+    repeat.byte10 = 5;      // slot 5
+    repeat.word24 = 1;      // every frame
+    repeat.word26 = c.step;
+    repeat.word28 = c.step;
+    repeat.word30 = 32767;  // repeats
+    Register(4, {repeat});
+    gVolumes.clear();
+    MsePlayRequest(4, 0, params_);
+    for (int frame = 0; frame < 1000; ++frame) {
+      MseDrvUpdate();
+    }
+    EXPECT_EQ(gVolumes, c.volumes) << c.name;
+  }
+}
+
 TEST_F(MseDrvTest, QueueHoldsThirtyTwoCommandsAndDrainsEachFrame) {
   uint8_t command[8] = {};
   for (int i = 1; i <= MSE_QUEUE_MAX; ++i) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "host/AudioOutput.h"
@@ -188,6 +190,27 @@ TEST_F(MseGrmTest, PositionGivesVolumePanAndSideFlags) {
   gMseGrm.PlaySe3d(1, 2, FVECTOR{0, 0, 700, 1}, 0, 0, 0);
   EXPECT_EQ(Last().request.volume, 50);
   EXPECT_EQ(Last().request.value6, 1);   // param2 + 1
+}
+
+TEST_F(MseGrmTest, APositionOrListenerThatIsNotFinitePlaysNothing) {
+  const float nan = std::nanf("");
+  const float inf = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(MseGrm::CurveVolume(1, nan), 0.0f);
+  for (int curve : {0, 1}) {
+    Fill(1, curve);
+    for (const FVECTOR& position : {FVECTOR{nan, 0, 100, 1}, FVECTOR{0, 0, inf, 1}, FVECTOR{-inf, 0, 0, 1}}) {
+      gMseGrm.PlaySe3d(1, 2, position, 0, 0, 0);
+    }
+    FMATRIX broken{};
+    broken.m[0][0] = nan;
+    broken.m[3][3] = 1.0f;
+    gMseGrm.SetListenerMatrix(broken);
+    gMseGrm.PlaySe3d(1, 2, FVECTOR{0, 0, 100, 1}, 0, 0, 0);
+    EXPECT_TRUE(gPlayed.empty()) << "curve " << curve;
+    FMATRIX identity{};
+    for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
+    gMseGrm.SetListenerMatrix(identity);
+  }
 }
 
 TEST_F(MseGrmTest, SlotsKeepTheirSetsAndFillFreeSlots) {
