@@ -21,7 +21,13 @@ bool EnsureVideo() {
   }
   // Ctrl+C and SIGTERM end a dialog program as they end any other.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return false;
+  }
+  // As the main window does: the GL library stays loaded for the process's life, so that the
+  // game's windows, should this process make any, do not load and unload it each time.
+  SDL_GL_LoadLibrary(nullptr);
+  return true;
 }
 
 // Copies the last picture onto the window.

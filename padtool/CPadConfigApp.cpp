@@ -27,14 +27,22 @@ const char* CPadConfigApp::LoadString(StringId id) {
   return "";
 }
 
-bool CPadConfigApp::InitInstance() {
-  CPadConfigDialog dialog(&device_);
-  if (!device_.Open()) {
+bool CPadConfigApp::CheckDevice() {
+  if (!device_.HasDevice()) {
     host::ShowMessage(host::MessageKind::Error, ERROR_CAPTION, LoadString(IDS_NO_CONTROLLER));
     return false;
   }
   if (device_.GetAxisCount() < kMinimumAxes || device_.GetButtonCount() < kMinimumButtons) {
     host::ShowMessage(host::MessageKind::Error, ERROR_CAPTION, LoadString(IDS_NOT_SUPPORTED));
+    return false;
+  }
+  return true;
+}
+
+bool CPadConfigApp::InitInstance() {
+  CPadConfigDialog dialog(&device_);
+  device_.Open();
+  if (!CheckDevice()) {
     return false;
   }
   if (dialog.DoModal() < 0) {

@@ -15,6 +15,9 @@ class CPadConfigApp {
   // with an error box; otherwise runs the window. False when it refused (or the window could
   // not open): the program ends either way.
   bool InitInstance();
+  // Steps of InitInstance after opening: false, with the error box shown, when no controller
+  // was chosen or it has too few axes or buttons.
+  bool CheckDevice();
 
   CPadDevice& Device() { return device_; }
 
