@@ -144,6 +144,7 @@ bool RewriteSection(const std::string& path, std::string_view section, BodyWrite
       trailing.clear();
     }
   }
+  for (std::string_view kept : trailing) out.append(kept).append(eol);
   if (!written) {
     out.append("[").append(section).append("]").append(eol);
     body(&out, eol);

@@ -2,6 +2,9 @@
 
 #include "host/Spawn.h"
 #include "host/UserLocale.h"
+#include "updater/FileOperations.h"
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <iterator>
@@ -131,8 +134,12 @@ void CUpdateDialog::OnStart() {
   }
   window->SetText(IDC_INSTALLED_VERSION, window->GetText(IDC_TARGET_VERSION));
   // The readme opens with the desktop's handler for its type; its path is one argument, never
-  // read by a shell.
-  const std::string readme = installFolder_ + config_->files[1].path;
+  // read by a shell, and a full one, since the handler starts in the installation folder.
+  std::string readme = installFolder_ + config_->files[1].path;
+  if (readme.front() != '/') {
+    char current[4096];
+    if (::getcwd(current, sizeof current) != nullptr) readme = AddTrailingSeparator(current, '/') + readme;
+  }
   const char* const argv[] = {"xdg-open", readme.c_str(), nullptr};
   host::SpawnProgram(argv, installFolder_.c_str());
   window->SetText(IDC_CLOSE, "Finish");
