@@ -5,15 +5,25 @@ RUN_DIR := build/release
 TEST_DIR := build/test
 INSTALL_DIR := build/install
 
-.PHONY: setup build run test bench clean
+# The folder whose files the update installer carries (see README); empty builds them absent.
+UPDATE_PAYLOAD ?=
+CONFIGURE_RELEASE = cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRM_TESTS=OFF \
+	-DUPDATE_PAYLOAD=$(if $(UPDATE_PAYLOAD),$(abspath $(UPDATE_PAYLOAD))) >/dev/null
+
+.PHONY: setup build run test bench clean padbind grm3se_130_update
 
 setup:
 	@scripts/setup
 
 # Release build of the programs.
 build: setup
-	@cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRM_TESTS=OFF >/dev/null
+	@$(CONFIGURE_RELEASE)
 	@cmake --build $(RUN_DIR) -j $(JOBS)
+
+# One companion program alone, in the release build.
+padbind grm3se_130_update: setup
+	@$(CONFIGURE_RELEASE)
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target $@
 
 # Stage an installation folder and start the game there.
 run: build

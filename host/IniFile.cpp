@@ -119,9 +119,14 @@ bool RewriteSection(const std::string& path, std::string_view section, BodyWrite
   std::string out;
   bool written = false;
   bool inTarget = false;
+  // Blank and comment lines at the end of the replaced section stay: they belong to the
+  // section that follows (a line naming its device, say).
+  std::vector<std::string_view> trailing;
   for (std::string_view line : lines) {
     std::string_view name;
     if (SectionName(line, &name)) {
+      for (std::string_view kept : trailing) out.append(kept).append(eol);
+      trailing.clear();
       inTarget = !written && SameName(name, section);
       out.append(line).append(eol);
       if (inTarget) {
@@ -130,8 +135,16 @@ bool RewriteSection(const std::string& path, std::string_view section, BodyWrite
       }
       continue;
     }
-    if (!inTarget) out.append(line).append(eol);
+    if (!inTarget) {
+      out.append(line).append(eol);
+    } else if (const std::string_view trimmed = Trim(line);
+               trimmed.empty() || trimmed.front() == '#' || trimmed.front() == ';') {
+      trailing.push_back(line);
+    } else {
+      trailing.clear();
+    }
   }
+  for (std::string_view kept : trailing) out.append(kept).append(eol);
   if (!written) {
     out.append("[").append(section).append("]").append(eol);
     body(&out, eol);

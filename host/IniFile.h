@@ -19,8 +19,9 @@ std::string IniReadString(const std::string& path, std::string_view section, std
                           std::string_view defaultValue);
 
 // Replaces the whole section by the given lines ("KEY = value"), creating the section (at the
-// end) or the file when missing; other sections and lines stay as they were. False when the
-// file cannot be written.
+// end) or the file when missing; other sections and lines stay as they were, and so do the
+// blank and comment lines that end the replaced section. False when the file cannot be
+// written.
 bool IniWriteSection(const std::string& path, std::string_view section, const std::vector<std::string>& lines);
 
 // Sets one key ("key=value"), adding the key or the section when missing.

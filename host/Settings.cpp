@@ -18,7 +18,9 @@ namespace {
 // A settings file larger than this is not ours; it reads as missing.
 constexpr size_t SETTINGS_FILE_MAX = 1u << 20;
 
-enum class ValueType { Int32, String };
+// Other: a value of a type this store does not read; its text (type word, ':', data) is kept
+// as it stands and written back unchanged.
+enum class ValueType { Int32, String, Other };
 
 struct Value {
   std::string name;
@@ -26,6 +28,18 @@ struct Value {
   uint32_t number;
   std::string text;
 };
+
+// The type word before the ':' of a value's data ("dword", "string", ...); empty when the data
+// does not start with one.
+std::string TypeWord(const std::string& data) {
+  const size_t colon = data.find(':');
+  if (colon == std::string::npos || colon == 0) return {};
+  for (size_t i = 0; i < colon; ++i) {
+    const char c = data[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return {};
+  }
+  return data.substr(0, colon);
+}
 
 struct Section {
   std::string path;
@@ -153,6 +167,9 @@ bool LoadFile(const char* path, std::vector<Section>* sections) {
     } else if (data.rfind("string:", 0) == 0) {
       value.type = ValueType::String;
       if (!Unescape(data.substr(7), &value.text)) continue;
+    } else if (!TypeWord(data).empty()) {
+      value.type = ValueType::Other;
+      value.text = data;
     } else {
       continue;
     }
@@ -188,8 +205,10 @@ bool StoreFile(const std::string& path, const std::vector<Section>& sections) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08x", v.number);
         text += v.name + "=dword:" + hex + "\n";
-      } else {
+      } else if (v.type == ValueType::String) {
         text += v.name + "=string:" + Escape(v.text) + "\n";
+      } else {
+        text += v.name + "=" + v.text + "\n";
       }
     }
     text += "\n";
@@ -205,6 +224,23 @@ const Section* FindSection(const std::vector<Section>& sections, const char* key
     if (SameText(s.path, keyPath)) return &s;
   }
   return nullptr;
+}
+
+// A key exists when it has a section, or when a key below it has one.
+bool KeyExists(const std::vector<Section>& sections, const char* keyPath) {
+  const size_t length = std::strlen(keyPath);
+  for (const Section& s : sections) {
+    if (SameText(s.path, keyPath) ||
+        (s.path.size() > length && s.path[length] == '\\' && SameText(s.path.substr(0, length), keyPath))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+bool UsableKeyPath(const char* keyPath) {
+  // A key path holding a line break or a closing bracket could not be written back as a section.
+  return keyPath != nullptr && keyPath[0] != '\0' && std::strpbrk(keyPath, "\n\r]") == nullptr;
 }
 
 }  // namespace
@@ -237,21 +273,26 @@ size_t SettingsStorePath(char* out, size_t capacity) {
 
 SettingsKey* OpenSettingsKey(const char* keyPath, bool writable) {
   char path[4096];
-  // A key path holding a line break or a closing bracket could not be written back as a section.
-  if (keyPath == nullptr || keyPath[0] == '\0' || std::strpbrk(keyPath, "\n\r]") != nullptr ||
-      SettingsStorePath(path, sizeof path) == 0) {
+  if (!UsableKeyPath(keyPath) || SettingsStorePath(path, sizeof path) == 0) {
     return nullptr;
   }
   std::vector<Section> sections;
   const bool loaded = LoadFile(path, &sections);
   const Section* section = loaded ? FindSection(sections, keyPath) : nullptr;
-  if (section == nullptr && !writable) {
+  if (!writable && !(loaded && KeyExists(sections, keyPath))) {
     return nullptr;
   }
   return new SettingsKey{path, keyPath, writable, section ? *section : Section{keyPath, {}}};
 }
 
 void CloseSettingsKey(SettingsKey* key) { delete key; }
+
+bool SettingsKeyExists(const char* keyPath) {
+  char path[4096];
+  std::vector<Section> sections;
+  return UsableKeyPath(keyPath) && SettingsStorePath(path, sizeof path) != 0 && LoadFile(path, &sections) &&
+         KeyExists(sections, keyPath);
+}
 
 namespace {
 
@@ -311,6 +352,19 @@ bool ReadSettingsString(SettingsKey* key, const char* name, char* out, size_t ca
     return false;
   }
   std::memcpy(out, v->text.c_str(), v->text.size() + 1);
+  return true;
+}
+
+bool ReadSettingsValueType(SettingsKey* key, const char* name, char* type, size_t capacity) {
+  const Value* v = FindValue(key, name);
+  if (v == nullptr || type == nullptr) {
+    return false;
+  }
+  const std::string word = v->type == ValueType::Int32 ? "dword" : v->type == ValueType::String ? "string" : TypeWord(v->text);
+  if (word.size() >= capacity) {
+    return false;
+  }
+  std::memcpy(type, word.c_str(), word.size() + 1);
   return true;
 }
 

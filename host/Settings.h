@@ -11,9 +11,11 @@
 //   mov=string:/srv/media
 //
 // Key paths and value names compare without regard to ASCII case. In strings, "\\", "\n" and
-// "\r" stand for a backslash, a line feed and a carriage return. Lines that do not parse are
-// ignored, so a damaged file reads as missing values. Every write replaces the whole file
-// atomically (temporary file, fsync, rename).
+// "\r" stand for a backslash, a line feed and a carriage return. A value of another type word
+// ("InstallPath=expand:...") is not read as a number or a string, but reports its type and is
+// kept as it stands when the file is rewritten. A key exists when it has a section or a key
+// below it has one. Lines that do not parse are ignored, so a damaged file reads as missing
+// values. Every write replaces the whole file atomically (temporary file, fsync, rename).
 #include <cstddef>
 #include <cstdint>
 
@@ -29,6 +31,13 @@ size_t SettingsStorePath(char* out, size_t capacity);
 // open creates the key on its first write.
 SettingsKey* OpenSettingsKey(const char* keyPath, bool writable);
 void CloseSettingsKey(SettingsKey* key);
+
+// Whether the key exists, without creating it.
+bool SettingsKeyExists(const char* keyPath);
+
+// Writes the type word of a value ("dword", "string", or the word a value of another type has),
+// zero-terminated. False when the value is missing or the word does not fit.
+bool ReadSettingsValueType(SettingsKey* key, const char* name, char* type, size_t capacity);
 
 // Reads a 32-bit value. False (and *value untouched) when it is missing or not a 32-bit value.
 bool ReadSettingsInt32(SettingsKey* key, const char* name, uint32_t* value);

@@ -63,7 +63,9 @@ TEST(IniFile, WritingASectionReplacesOnlyThatSection) {
   EXPECT_EQ(host::IniReadInt(path, "Other", "START", -1), 1);
   EXPECT_EQ(host::IniReadInt(path, "WINDOW_STATE", "ScreenWidth", -1), 640);
   const std::string text = dir.Read("GRM3SE.ini");
-  EXPECT_NE(text.find("# JC-U1012F\r\n[JC-U1012F]\r\nSTART = 3\r\nL<->R = 1\r\n[Other]"), std::string::npos) << text;
+  // The blank line ending the old section stays before the next one.
+  EXPECT_NE(text.find("# JC-U1012F\r\n[JC-U1012F]\r\nSTART = 3\r\nL<->R = 1\r\n\r\n[Other]"), std::string::npos)
+      << text;
 }
 
 TEST(IniFile, WritingCreatesTheFileAndSection) {

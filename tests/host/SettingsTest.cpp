@@ -141,3 +141,50 @@ TEST_F(Settings, AWriterCreatesTheMissingFolders) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Settings, KeysExistThroughThemselvesOrAKeyBelowWithoutBeingCreated) {
+  EXPECT_FALSE(host::SettingsKeyExists(kKey));  // no file
+  dir_.Write("registry.ini", std::string("[") + kKey + "\\1.00.000]\nInstallPath=string:/opt/game\n");
+  const std::string before = dir_.Read("registry.ini");
+  EXPECT_TRUE(host::SettingsKeyExists(kKey));
+  EXPECT_TRUE(host::SettingsKeyExists("software\\merido\\GRAVEMOURN 3 special edition\\1.00.000"));
+  EXPECT_FALSE(host::SettingsKeyExists("SOFTWARE\\MERIDO\\Gravemourn"));  // a prefix of a name is no key
+  EXPECT_FALSE(host::SettingsKeyExists("SOFTWARE\\Other"));
+  host::SettingsKey* parent = host::OpenSettingsKey(kKey, false);
+  EXPECT_NE(parent, nullptr);
+  host::CloseSettingsKey(parent);
+  EXPECT_EQ(dir_.Read("registry.ini"), before);
+}
+
+TEST_F(Settings, ValuesOfOtherTypesReportTheirTypeAndSurviveRewrites) {
+  dir_.Write("registry.ini", std::string("[") + kKey + "]\n"
+                                 "InstallPath=expand:%ProgramFiles%\\Game\n"
+                                 "Blob=hex:01,02\n"
+                                 "Language=dword:00000002\n"
+                                 "mov=string:/srv\n");
+  host::SettingsKey* key = host::OpenSettingsKey(kKey, true);
+  ASSERT_NE(key, nullptr);
+  const struct Case {
+    const char* name;
+    const char* type;
+  } cases[] = {{"InstallPath", "expand"}, {"blob", "hex"}, {"Language", "dword"}, {"mov", "string"}, {"none", nullptr}};
+  for (const Case& c : cases) {
+    char type[16] = "";
+    EXPECT_EQ(host::ReadSettingsValueType(key, c.name, type, sizeof type), c.type != nullptr) << c.name;
+    if (c.type) EXPECT_STREQ(type, c.type) << c.name;
+  }
+  char text[64];
+  EXPECT_FALSE(host::ReadSettingsString(key, "InstallPath", text, sizeof text));
+  EXPECT_TRUE(host::WriteSettingsInt32(key, "PatchVersion", 3));
+  EXPECT_NE(dir_.Read("registry.ini").find("InstallPath=expand:%ProgramFiles%\\Game\nBlob=hex:01,02\n"),
+            std::string::npos);
+  // A string written over one of them takes its place.
+  EXPECT_TRUE(host::WriteSettingsString(key, "InstallPath", "/opt/game"));
+  EXPECT_TRUE(host::ReadSettingsString(key, "InstallPath", text, sizeof text));
+  EXPECT_STREQ(text, "/opt/game");
+  host::CloseSettingsKey(key);
+}
+
+}  // namespace

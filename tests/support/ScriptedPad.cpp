@@ -20,8 +20,12 @@ constexpr host::ControllerObjectType kObjectsWithHat[] = {
 
 }  // namespace
 
-ScriptedPad::ScriptedPad(const char* productName, bool withHat) : state_(host::NeutralControllerState()) {
-  const host::ScriptedController script{productName, kObjectsWithHat, withHat ? 6 : 5};
+ScriptedPad::ScriptedPad(const char* productName, bool withHat)
+    : ScriptedPad(productName, kObjectsWithHat, withHat ? 6 : 5) {}
+
+ScriptedPad::ScriptedPad(const char* productName, const host::ControllerObjectType* objects, int objectCount)
+    : state_(host::NeutralControllerState()) {
+  const host::ScriptedController script{productName, objects, objectCount};
   host::SetScriptedController(&script);
   uint8_t none[host::KEY_CODE_COUNT] = {};
   host::SetScriptedKeyboard(none);

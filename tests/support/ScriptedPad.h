@@ -15,6 +15,8 @@ class ScriptedPad {
   // The common four-axis pad: X, Y (left stick), Z, Rz (right stick), one hat, 12 buttons.
   // A null name stands for a product name that cannot be read.
   explicit ScriptedPad(const char* productName = "Test Pad", bool withHat = true);
+  // A controller with the given object list.
+  ScriptedPad(const char* productName, const host::ControllerObjectType* objects, int objectCount);
   ~ScriptedPad();
   ScriptedPad(const ScriptedPad&) = delete;
   ScriptedPad& operator=(const ScriptedPad&) = delete;

@@ -1,0 +1,16 @@
+#pragma once
+// Modal message boxes with an OK button for the dialog programs. Without a display (no X11 or
+// Wayland display, or the offscreen and dummy video drivers) the message goes to standard
+// error as "<caption>: <text>" instead, so a headless start still says what went wrong.
+
+namespace host {
+
+enum class MessageKind { Information, Error };
+
+void ShowMessage(MessageKind kind, const char* caption, const char* text);
+
+// Test seam: while set, messages go to the recorder instead of the screen or standard error.
+using MessageRecorder = void (*)(void* context, MessageKind kind, const char* caption, const char* text);
+void SetMessageRecorder(MessageRecorder recorder, void* context);
+
+}  // namespace host

@@ -1,0 +1,36 @@
+#include "host/Spawn.h"
+
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool WaitForFile(const std::string& path) {
+  struct stat info{};
+  for (int i = 0; i < 300; ++i) {
+    if (stat(path.c_str(), &info) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+TEST(Spawn, ArgumentsReachTheProgramAsTheyStandInItsWorkingFolder) {
+  test::TempDir dir;
+  // Were the argument read by a shell, this would make two files, "a" and "b".
+  const char* const argv[] = {"touch", "a;b", nullptr};
+  ASSERT_TRUE(host::SpawnProgram(argv, dir.path().c_str()));
+  EXPECT_TRUE(WaitForFile(dir.File("a;b")));
+  struct stat info{};
+  EXPECT_NE(stat(dir.File("a").c_str(), &info), 0);
+
+  const char* const missing[] = {"no-such-program-anywhere", nullptr};
+  EXPECT_FALSE(host::SpawnProgram(missing, nullptr));
+}
+
+}  // namespace
