@@ -1,3 +1,4 @@
 #include "high/CModel.h"
 
-void MdlInitPrograms() {}  // not built yet
+void CModel::DrawBuffer(int) {}     // not built yet
+void CModel::DrawScmBuffer(int) {}  // not built yet

@@ -1,0 +1,63 @@
+// Model instances: showing and hiding parts, and culling.
+#include "high/CModel.h"
+
+bool CModel::IsPart(int part, bool scm) const { return CheckTwin(scm) && part >= 0 && part < mPartNum; }
+
+void CModel::ShowPart(int part) {
+  if (!IsPart(part, false)) return;
+  GetPart(part)->flags |= MDL_PART_VISIBLE;
+  mFlags |= MDL_FLAG_DRAWN;
+}
+
+void CModel::ShowPartScm(int part) {
+  if (!IsPart(part, true)) return;
+  GetPart(part)->flags |= MDL_PART_VISIBLE;
+  mFlags |= MDL_FLAG_DRAWN;
+}
+
+void CModel::ShowAllParts() {
+  for (int i = 0; i < mPartNum; ++i) ShowPart(i);
+}
+
+void CModel::ShowAllPartsScm() {
+  for (int i = 0; i < mPartNum; ++i) ShowPartScm(i);
+}
+
+// Hiding a part leaves the model's drawn flag: its draw step still runs.
+void CModel::HidePart(int part) {
+  if (IsPart(part, false)) GetPart(part)->flags &= ~MDL_PART_VISIBLE;
+}
+
+void CModel::HidePartScm(int part) {
+  if (IsPart(part, true)) GetPart(part)->flags &= ~MDL_PART_VISIBLE;
+}
+
+void CModel::HideAllParts() {
+  if (!CheckTwin(false)) return;
+  mFlags &= ~MDL_FLAG_DRAWN;
+  for (int i = 0; i < mPartNum; ++i) GetPart(i)->flags &= ~MDL_PART_VISIBLE;
+}
+
+void CModel::HideAllPartsScm() {
+  if (!CheckTwin(true)) return;
+  mFlags &= ~MDL_FLAG_DRAWN;
+  for (int i = 0; i < mPartNum; ++i) GetPart(i)->flags &= ~MDL_PART_VISIBLE;
+}
+
+bool CModel::IsPartVisible(int part) { return IsPart(part, false) && (GetPart(part)->flags & MDL_PART_VISIBLE) != 0; }
+
+void CModel::DisableCulling() {
+  for (int i = 0; i < mPartNum; ++i) DisablePartCulling(i);
+}
+
+void CModel::DisableCullingScm() {
+  for (int i = 0; i < mPartNum; ++i) DisablePartCullingScm(i);
+}
+
+void CModel::DisablePartCulling(int part) {
+  if (IsPart(part, false)) GetPart(part)->flags |= MDL_PART_INSIDE | MDL_PART_NO_CULL;
+}
+
+void CModel::DisablePartCullingScm(int part) {
+  if (IsPart(part, true)) GetPart(part)->flags |= MDL_PART_INSIDE | MDL_PART_NO_CULL;
+}
