@@ -506,8 +506,8 @@ void CMotion::SwapWorldMatrix(int a, int b) {
 }
 
 CBone* CMotion::GetBone(int index) {
-  if (!KernelAssert(index >= 0 && index < mBoneNum, "false", HEADER, 298)) return nullptr;
   if (!KernelAssert(mState[0] != MOTION_STATE_NONE, "false", HEADER, 302)) return nullptr;
+  if (!KernelAssert(index >= 0 && index < mBoneNum, "false", HEADER, 298)) return nullptr;
   return mppBones[index];
 }
 
