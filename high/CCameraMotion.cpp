@@ -30,6 +30,7 @@ void CCameraMotion::SetData(const uint8_t* data, uint32_t size) {
   mpData = nullptr;
   mDataSize = 0;
   mState = CAMERA_MOTION_NONE;
+  for (CKeyCurve& channel : mChannel) channel.Reset();
   if (!KernelAssert(data != nullptr && size >= CAMERA_MOTION_HEADER_SIZE, "camera data holds its header", SOURCE,
                     __LINE__)) {
     return;
