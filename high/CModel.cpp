@@ -442,14 +442,14 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
   } else {
     const int setLevels = set->levels;
     for (int i = 0; i < textures && (i + 1) * setLevels <= PTX_TABLE_ENTRIES; ++i) {
+      // A picture with fewer levels than the first leaves the rest of its row empty.
       const SVramTex* levels[TIM2_MAX_LEVELS];
-      const int count = std::min(setLevels, TIM2_MAX_LEVELS);
-      bool complete = count > 0;
-      for (int j = 0; j < count; ++j) {
-        levels[j] = set->entries[i * setLevels + j];
-        complete = complete && levels[j] != nullptr;
+      int count = 0;
+      while (count < std::min(setLevels, TIM2_MAX_LEVELS) && set->entries[i * setLevels + count] != nullptr) {
+        levels[count] = set->entries[i * setLevels + count];
+        ++count;
       }
-      if (!complete) continue;
+      if (count == 0) continue;
       if (mpCluts != nullptr) {
         // The instance keeps its own records and a palette copy per buffer.
         for (int j = 0; j < std::min(count, mTextureLevels); ++j) {

@@ -388,6 +388,8 @@ class CModel {
   // The instance is of the form's kinds (reported otherwise).
   bool CheckTwin(bool scm) const;
   bool IsPart(int part, bool scm) const;
+  void SetAllParts(uint32_t flags);
+  void ClearAllParts();
   // The draw steps after the skinning matrices (the buffer update, the chains, the bucket).
   void DrawBuffer(int buffer);
   void DrawScmBuffer(int buffer);

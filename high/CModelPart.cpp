@@ -16,11 +16,11 @@ void CModel::ShowPartScm(int part) {
 }
 
 void CModel::ShowAllParts() {
-  for (int i = 0; i < mPartNum; ++i) ShowPart(i);
+  if (CheckTwin(false)) SetAllParts(MDL_PART_VISIBLE);
 }
 
 void CModel::ShowAllPartsScm() {
-  for (int i = 0; i < mPartNum; ++i) ShowPartScm(i);
+  if (CheckTwin(true)) SetAllParts(MDL_PART_VISIBLE);
 }
 
 // Hiding a part leaves the model's drawn flag: its draw step still runs.
@@ -33,25 +33,33 @@ void CModel::HidePartScm(int part) {
 }
 
 void CModel::HideAllParts() {
-  if (!CheckTwin(false)) return;
+  if (CheckTwin(false)) ClearAllParts();
+}
+
+void CModel::HideAllPartsScm() {
+  if (CheckTwin(true)) ClearAllParts();
+}
+
+// Every part hidden, and the model with them.
+void CModel::ClearAllParts() {
   mFlags &= ~MDL_FLAG_DRAWN;
   for (int i = 0; i < mPartNum; ++i) GetPart(i)->flags &= ~MDL_PART_VISIBLE;
 }
 
-void CModel::HideAllPartsScm() {
-  if (!CheckTwin(true)) return;
-  mFlags &= ~MDL_FLAG_DRAWN;
-  for (int i = 0; i < mPartNum; ++i) GetPart(i)->flags &= ~MDL_PART_VISIBLE;
+// Sets part flags on every part; showing a part draws the model.
+void CModel::SetAllParts(uint32_t flags) {
+  for (int i = 0; i < mPartNum; ++i) GetPart(i)->flags |= flags;
+  if (flags & MDL_PART_VISIBLE) mFlags |= MDL_FLAG_DRAWN;
 }
 
 bool CModel::IsPartVisible(int part) { return IsPart(part, false) && (GetPart(part)->flags & MDL_PART_VISIBLE) != 0; }
 
 void CModel::DisableCulling() {
-  for (int i = 0; i < mPartNum; ++i) DisablePartCulling(i);
+  if (CheckTwin(false)) SetAllParts(MDL_PART_INSIDE | MDL_PART_NO_CULL);
 }
 
 void CModel::DisableCullingScm() {
-  for (int i = 0; i < mPartNum; ++i) DisablePartCullingScm(i);
+  if (CheckTwin(true)) SetAllParts(MDL_PART_INSIDE | MDL_PART_NO_CULL);
 }
 
 void CModel::DisablePartCulling(int part) {

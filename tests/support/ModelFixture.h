@@ -4,35 +4,50 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <vector>
 
+#include "game/GameMemory.h"
 #include "high/CModel.h"
 #include "high/MdlFile.h"
 #include "support/ModelWriter.h"
 
 namespace test {
 
+struct ModelBuild {
+  std::vector<uint8_t> textures;     // a PTX package: the model's own texture data
+  int16_t textureFlags = 0;
+  const SPtxTable* table = nullptr;  // build with this package table
+  bool engineMemory = false;         // work memory from the program-lifetime frame (its packets get addresses)
+};
+
 class BuiltModel {
  public:
-  // Textures: a PTX package (own textures) and the texture flags; table: a package table to build with.
-  explicit BuiltModel(const MdlSpec& spec, const std::vector<uint8_t>& textures = {}, int16_t textureFlags = 0,
-                      const SPtxTable* table = nullptr)
-      : file(WriteModel(spec)), textures(textures) {
+  explicit BuiltModel(const MdlSpec& spec, ModelBuild build = {}) : file(WriteModel(spec)), textures(std::move(build.textures)) {
     const bool scm = spec.tag == "SCM ";
     void* bytes = file.bytes.data();
     const uint32_t size = static_cast<uint32_t>(file.bytes.size());
     bound = scm ? MdlRelocScm(bytes, size) : (spec.tag == "EFM " ? MdlRelocEfm(bytes, size) : MdlRelocMod(bytes, size));
     EXPECT_TRUE(bound);
-    model.SetData(bytes, this->textures.empty() ? nullptr : this->textures.data(),
-                  static_cast<uint32_t>(this->textures.size()), textureFlags);
+    model.SetData(bytes, textures.empty() ? nullptr : textures.data(), static_cast<uint32_t>(textures.size()),
+                  build.textureFlags);
     workSize = model.CalcWorkSize();
     EXPECT_GT(workSize, 0);
     if (workSize <= 0) return;
-    work.assign(static_cast<size_t>(workSize) / sizeof(FVECTOR), FVECTOR{});
-    if (table != nullptr) {
-      built = scm ? model.BuildWorkScmTex(work.data(), table, 0) : model.BuildWorkTex(work.data(), table, 0);
+    if (build.engineMemory) {
+      workMemory = StaticMemAlloc(static_cast<unsigned>(workSize));
+      EXPECT_NE(workMemory, nullptr);
+      if (workMemory == nullptr) return;
+      std::memset(workMemory, 0, static_cast<size_t>(workSize));
     } else {
-      built = scm ? model.BuildWorkScm(work.data(), 0) : model.BuildWork(work.data(), 0);
+      work.assign(static_cast<size_t>(workSize) / sizeof(FVECTOR), FVECTOR{});
+      workMemory = work.data();
+    }
+    if (build.table != nullptr) {
+      built = scm ? model.BuildWorkScmTex(workMemory, build.table, 0) : model.BuildWorkTex(workMemory, build.table, 0);
+    } else {
+      built = scm ? model.BuildWorkScm(workMemory, 0) : model.BuildWork(workMemory, 0);
     }
     EXPECT_TRUE(built);
   }
@@ -43,6 +58,7 @@ class BuiltModel {
   MdlBytes file;
   std::vector<uint8_t> textures;
   std::vector<FVECTOR> work;
+  void* workMemory = nullptr;
   CModel model;
   int32_t workSize = 0;
   bool bound = false;
