@@ -41,6 +41,11 @@ float Dequantise(const uint8_t* channel, uint32_t header, uint16_t q) {
   return static_cast<float>(q) * ReadF32LE(channel + header + 4) * QUANT_STEP + ReadF32LE(channel + header);
 }
 
+// The value of the key at `key`.
+inline float ValueOf(const uint8_t* channel, const uint8_t* key, bool quantised) {
+  return quantised ? Dequantise(channel, 8, ReadU16LE(key + 2)) : ReadF32LE(key + 4);
+}
+
 // Offset of the channel table's first entry and the channel count, or false when the table
 // word or the count lies outside the block.
 bool OpenTable(const uint8_t* block, uint32_t size, uint32_t* first, int32_t* count) {
@@ -146,8 +151,7 @@ bool CKeyCurve::SetChannelSeq(int channel, const void* block, uint32_t size, int
 
 float CKeyCurve::KeyValue(int index) const {
   const int type = EntryType(mpChannel);
-  const uint8_t* key = mpKeys + static_cast<uint32_t>(index) * KeyBytes(type);
-  return IsQuantised(type) ? Dequantise(mpChannel, 8, ReadU16LE(key + 2)) : ReadF32LE(key + 4);
+  return ValueOf(mpChannel, mpKeys + static_cast<uint32_t>(index) * KeyBytes(type), IsQuantised(type));
 }
 
 uint8_t CKeyCurve::GetSwitch() const {
@@ -155,19 +159,23 @@ uint8_t CKeyCurve::GetSwitch() const {
 }
 
 float CKeyCurve::Calc(float frame) {
-  if (mpChannel == nullptr) {
+  const uint8_t* channel = mpChannel;
+  if (channel == nullptr) {
     mValue = mBase;
     return mValue;
   }
-  const int type = EntryType(mpChannel);
+  const int type = EntryType(channel);
   const uint32_t keyBytes = KeyBytes(type);
   if (keyBytes == 0) {
     mValue = 0.0f;
     return 0.0f;
   }
-  const int count = EntryCount(mpChannel);
-  const float t = frame - static_cast<float>(EntryStart(mpChannel));
-  auto frameOf = [&](int k) { return static_cast<float>(ReadU16LE(mpKeys + static_cast<uint32_t>(k) * keyBytes) & 0x7FFF); };
+  const int count = EntryCount(channel);
+  const bool quantised = IsQuantised(type);
+  const uint8_t* keys = mpKeys;
+  const float t = frame - static_cast<float>(EntryStart(channel));
+  auto key = [&](int k) { return keys + static_cast<uint32_t>(k) * keyBytes; };
+  auto frameOf = [&](int k) { return static_cast<float>(ReadU16LE(key(k)) & 0x7FFF); };
 
   // left: the key at or before t (or the held key); segment: whether t lies between it and the next.
   int left = mIndex;
@@ -194,38 +202,38 @@ float CKeyCurve::Calc(float frame) {
     }
   }
   mIndex = left;
+  const uint8_t* leftKey = key(left);
 
   if (type == KEY_TYPE_SWITCH || type == KEY_TYPE_SWITCH_QUANT) {
     // -1 means on, 0 off; only the first byte changes.
-    const uint32_t on = KeyValue(left) < -0.5f ? 1u : 0u;
+    const uint32_t on = ValueOf(channel, leftKey, quantised) < -0.5f ? 1u : 0u;
     mValue = std::bit_cast<float>((std::bit_cast<uint32_t>(mValue) & 0xFFFFFF00u) | on);
     return mValue;
   }
 
-  const float v0 = KeyValue(left);
+  const float v0 = ValueOf(channel, leftKey, quantised);
   if (!segment) {
     mValue = v0;
     return mValue;
   }
-  const float v1 = KeyValue(left + 1);
+  const uint8_t* rightKey = leftKey + keyBytes;
+  const float v1 = ValueOf(channel, rightKey, quantised);
   const float t0 = frameOf(left);
   const float t1 = frameOf(left + 1);
-  const uint8_t* leftKey = mpKeys + static_cast<uint32_t>(left) * keyBytes;
   const bool hermite = (ReadU16LE(leftKey) & 0x8000) != 0 &&
                        (type == KEY_TYPE_FLOAT_HERMITE || type == KEY_TYPE_QUANT_HERMITE);
   if (!hermite) {
     mValue = KeyLerp(t, v0, t0, v1, t1);
     return mValue;
   }
-  const uint8_t* rightKey = leftKey + keyBytes;
   float m0 = 0.0f;
   float m1 = 0.0f;
   if (type == KEY_TYPE_FLOAT_HERMITE) {
     m0 = ReadF32LE(leftKey + 12);
     m1 = ReadF32LE(rightKey + 8);
   } else {
-    m0 = Dequantise(mpChannel, 24, ReadU16LE(leftKey + 6));
-    m1 = Dequantise(mpChannel, 16, ReadU16LE(rightKey + 4));
+    m0 = Dequantise(channel, 24, ReadU16LE(leftKey + 6));
+    m1 = Dequantise(channel, 16, ReadU16LE(rightKey + 4));
   }
   mValue = KeyHermite(t, v0, t0, m0, v1, t1, m1);
   return mValue;

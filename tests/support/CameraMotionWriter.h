@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "high/CCameraMotion.h"
-#include "support/KeyChannelWriter.h"
+#include "KeyChannelWriter.h"
 
 namespace test {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/KeyChannelWriter.h"
+#include "KeyChannelWriter.h"
 
 namespace test {
 

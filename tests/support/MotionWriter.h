@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "support/KeyChannelWriter.h"
+#include "KeyChannelWriter.h"
 
 namespace test {
 
