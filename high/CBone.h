@@ -34,6 +34,13 @@ enum : int32_t {
   BONE_AXIS_NZ = 5,
 };
 
+// The matrix row of an axis code, negated for -X, -Y and -Z.
+inline FVECTOR BoneAxisRow(const FMATRIX& m, int32_t code) {
+  const int r = code % 3;
+  const float sign = code >= BONE_AXIS_NX ? -1.0f : 1.0f;
+  return FVECTOR{sign * m.m[r][0], sign * m.m[r][1], sign * m.m[r][2], 0.0f};
+}
+
 class CBone {
  public:
   CBone() { Init(); }

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char SOURCE[] = "high/CCnsChain";
 
-float Length(const FVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+float Length(const FVECTOR& v) { return Vu0Length(&v); }
 
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 0.0f}; }
 

@@ -8,12 +8,6 @@
 
 namespace {
 
-FVECTOR Row(const FMATRIX& m, int code) {
-  const int r = code % 3;
-  const float sign = code >= BONE_AXIS_NX ? -1.0f : 1.0f;
-  return FVECTOR{sign * m.m[r][0], sign * m.m[r][1], sign * m.m[r][2], 0.0f};
-}
-
 float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 FVECTOR Mix(const FVECTOR& a, float wa, const FVECTOR& b, float wb) {
@@ -69,8 +63,8 @@ void CCnsDirPos::Apply(CBone* bone, const FMATRIX* parent, float sx, float sy, f
     frame.m[r][1] = row.y;
     frame.m[r][2] = row.z;
   }
-  const FVECTOR a = Row(frame, bone->mAxis);
-  const FVECTOR s = Row(frame, bone->mAxis2);
+  const FVECTOR a = BoneAxisRow(frame, bone->mAxis);
+  const FVECTOR s = BoneAxisRow(frame, bone->mAxis2);
 
   FVECTOR origin{frame.m[3][0], frame.m[3][1], frame.m[3][2], 0.0f};
   if (mOriginMode == 1 && mpOrigin != nullptr) {

@@ -13,19 +13,13 @@ FVECTOR Position(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3]
 
 FVECTOR Sub(const FVECTOR& a, const FVECTOR& b) { return FVECTOR{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
 
-float Length(const FVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-FVECTOR AxisRow(const FMATRIX& m, int32_t code) {
-  const int r = code % 3;
-  const float sign = code >= BONE_AXIS_NX ? -1.0f : 1.0f;
-  return FVECTOR{sign * m.m[r][0], sign * m.m[r][1], sign * m.m[r][2], 0.0f};
-}
+float Length(const FVECTOR& v) { return Vu0Length(&v); }
 
 // The bone's offset from its chain frame (primary axis as X, secondary toward Y, at the bone).
 FMATRIX ChainOffset(const CBone* bone, FMATRIX* frame) {
   *frame = *bone->mpWorld;
-  FVECTOR primary = AxisRow(*frame, bone->mAxis);
-  FVECTOR secondary = AxisRow(*frame, bone->mAxis2);
+  FVECTOR primary = BoneAxisRow(*frame, bone->mAxis);
+  FVECTOR secondary = BoneAxisRow(*frame, bone->mAxis2);
   Vu0AxisMatrixXY(frame, &primary, &secondary);
   FMATRIX inverse;
   Vu0InverseMatrix(&inverse, frame);

@@ -532,7 +532,9 @@ TEST_F(CModelTest, StartUpQueuesTheTwoSharedDrawPrograms) {
   EXPECT_EQ(cpDmaQueuedCount(set, 1), before + 2);
   for (int i = 0; i < MDL_PROGRAM_COUNT; ++i) {
     EXPECT_NE(GraphPointer(gMdlPrograms[i].address, gMdlPrograms[i].size), nullptr) << i;
-    if (i > 0) EXPECT_NE(gMdlPrograms[i].address, gMdlPrograms[i - 1].address);
+    if (i > 0) {
+      EXPECT_NE(gMdlPrograms[i].address, gMdlPrograms[i - 1].address);
+    }
   }
 }
 
