@@ -135,7 +135,7 @@ struct TexturePlan {
   int count = 0;   // texture count: the package's first 16-bit word
   int pictures = 0;
   int levels = 0;  // levels per texture record row: the first picture's
-  STim2Info infos[PTX_TABLE_ENTRIES];
+  STim2Info infos[PTX_TABLE_ENTRIES] = {};
 };
 
 // False (reported) when the flags need the package's pictures and they cannot be read.
@@ -346,6 +346,8 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
     if (!KernelAssert(plan.pictures >= 0, "texture package readable", SOURCE, __LINE__)) return false;
   }
 
+  // The layout follows the flags CalcWorkSize saw, even where the build drops one.
+  const int16_t layoutFlags = mTextureFlags;
   uint8_t* f = mpFile;
   WorkCursor cursor(work);
   mFlags = flags | kind | MDL_FLAG_DRAWN;
@@ -450,7 +452,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
         ++count;
       }
       if (count == 0) continue;
-      if (mpCluts != nullptr) {
+      if (mpCluts != nullptr && i < plan.pictures) {
         // The instance keeps its own records and a palette copy per buffer.
         for (int j = 0; j < std::min(count, mTextureLevels); ++j) {
           mpTextures[i * mTextureLevels + j] = *levels[j];
@@ -575,7 +577,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
   // Per buffer: the texture uploads, the skinning matrices and the packet chain.
   for (int b = 0; b < 2; ++b) {
     uint8_t* uploads = nullptr;
-    if (mTextureFlags != 0) {
+    if (layoutFlags != 0) {
       const int records = mTextureNum * mTextureLevels;
       uploads = cursor.TakeBytes((records + 1) * 16);
       for (int r = 0; r < records; ++r) {
@@ -594,6 +596,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
 
 int CModel::LinkPartChains(int buffer) {
   const int b = buffer & 1;
+  if (mpChainStart[b] == nullptr) return 0;
   uint8_t* last = mpChainStart[b] + CHAIN_HEAD_BYTES - 16;
   int packets = 0;
   for (const bool semi : {false, true}) {

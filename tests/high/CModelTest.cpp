@@ -95,7 +95,9 @@ TEST_F(CModelTest, TheWorkSizeIsTheBytesTheBuildUses) {
   };
   const Case textures[] = {
       {"no textures", 0, false}, {"own textures", MDL_TEX_OWN, true}, {"package table", 0, false},
-      {"package table with custom palettes", MDL_TEX_CUSTOM_CLUT, false}, {"own with custom palettes", MDL_TEX_OWN | MDL_TEX_CUSTOM_CLUT, true},
+      {"package table with custom palettes", MDL_TEX_CUSTOM_CLUT, false},
+      {"own with custom palettes", MDL_TEX_OWN | MDL_TEX_CUSTOM_CLUT, true},
+      {"own, not uploaded, with custom palettes", MDL_TEX_CUSTOM_CLUT, true},
   };
   for (const char* tag : {"MOD ", "EFM ", "SCM "}) {
     for (const Case& c : textures) {
