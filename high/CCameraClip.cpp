@@ -22,12 +22,14 @@ void CCameraClip::BindView() {
 
 bool CCameraClip::Start() {
   // A clip without camera data or outside a cutscene has nothing to place the camera by.
-  if (!KernelAssert(mpData != nullptr, "mpData", "high/CCameraClip", 0)) return false;
+  if (!KernelAssert(mpData != nullptr && mDataSize >= CAMERA_MOTION_HEADER_SIZE, "mpData", "high/CCameraClip", 0)) {
+    return false;
+  }
   const CDemo* demo = GetDemo();
   if (demo == nullptr) return false;
 
   mCameraMotion.Reset();
-  mCameraMotion.SetData(mpData);
+  mCameraMotion.SetData(mpData, mDataSize);
   mCameraMotion.SetFrame((demo->mTime + demo->mOffset - mStartFrame) / mScale +
                          CCameraMotion::GetDataStartFrame(mpData));
   BindView();
@@ -49,7 +51,7 @@ void CCameraClip::Update() {
   const CTrack* cameraTrack = demo != nullptr ? demo->FindTrack(TRACK_TYPE_CAMERA, -1) : nullptr;
   if (cameraTrack != nullptr && cameraTrack->mLatestStart > mStartFrame) return;
 
-  mCameraMotion.Advance(step);
+  mCameraMotion.Step(step);
   BindView();
 }
 

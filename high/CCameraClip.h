@@ -9,7 +9,8 @@
 class CCameraClip : public CClip {
  public:
   // Binds the motion at the current cutscene frame, binds the current view to it and sets
-  // the fog. False (reported) when the clip has no data or no cutscene player.
+  // the fog. False (reported) when the clip has no data (or less than a header) or no
+  // cutscene player.
   bool Start() override;
   // Advances the motion by this frame's cutscene rate, unless a later-starting camera clip
   // already drives the view.
@@ -17,6 +18,7 @@ class CCameraClip : public CClip {
   float GetLength() override;
 
   const uint8_t* mpData = nullptr;  // camera-motion data in the cutscene package
+  uint32_t mDataSize = 0;
   float mLength = 1000000.0f;       // clip frames
   CCameraMotion mCameraMotion;
   // Fog block: the values at the far and near distances, the two distances, the colour

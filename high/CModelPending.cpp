@@ -1,5 +1,4 @@
 #include "high/CModel.h"
 
-#include "low/KernelStep.h"
-
-void MdlInitPrograms() { KernelStep("MdlInitPrograms"); }  // not built yet
+void CModel::DrawBuffer(int) {}     // not built yet
+void CModel::DrawScmBuffer(int) {}  // not built yet

@@ -363,6 +363,23 @@ int Tim2DescribePackage(const void* package, uint32_t size, SVramTex* entries, i
   return 1;
 }
 
+int Tim2GetPackageInfo(const void* package, uint32_t size, STim2Info* infos, int maxPictures) {
+  PtxReader reader(package, size);
+  if (!reader.Open() || reader.count() > maxPictures) {
+    Refuse(__LINE__);
+    return -1;
+  }
+  for (int i = 0; i < reader.count(); ++i) {
+    uint32_t length = 0;
+    uint8_t* picture = reader.Next(&length);
+    if (picture == nullptr || !Tim2GetInfo(picture, length, &infos[i])) {
+      Refuse(__LINE__);
+      return -1;
+    }
+  }
+  return reader.count();
+}
+
 int Tim2FillColor(void* package, uint32_t size, int withAlpha, uint32_t colour, int picture) {
   PtxReader reader(package, size);
   if (!reader.Open()) {

@@ -40,6 +40,10 @@ SVramTex* Tim2LoadTextureEx(void* file, uint32_t size, SVramClutBank* bank, int 
 int Tim2SetupEntry(const void* file, uint32_t size, SVramTex* entry, int base);
 // Fills one free-standing entry per picture of a package into entries (room for maxEntries).
 int Tim2DescribePackage(const void* package, uint32_t size, SVramTex* entries, int maxEntries, int* counts);
+// The pictures of a PTX package: the info of each (all must be readable pictures) into infos.
+// Returns the picture count (0 for an empty package), or -1 (reported) when the package cannot
+// be read or holds more than maxPictures pictures.
+int Tim2GetPackageInfo(const void* package, uint32_t size, STim2Info* infos, int maxPictures);
 int Tim2FillColor(void* package, uint32_t size, int withAlpha, uint32_t colour, int picture);
 bool Tim2LoadPackage(const void* package, uint32_t size, SPtxTable* table);
 bool Tim2LoadPackageEx(const void* package, uint32_t size, SPtxTable* table, SVramClutBank* bank);

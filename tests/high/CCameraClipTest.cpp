@@ -36,6 +36,7 @@ class CCameraClipTest : public ::testing::Test {
     mClip.mStartFrame = 100.0f;
     mClip.mScale = 2.0f;
     mClip.mpData = mData.data();
+    mClip.mDataSize = static_cast<uint32_t>(mData.size());
     // A camera that looks somewhere, so its matrix is not the identity.
     mClip.mCameraMotion.mEye = FVECTOR{10.0f, 5.0f, -40.0f, 1.0f};
     mClip.mCameraMotion.mTarget = FVECTOR{0.0f, 2.0f, 30.0f, 1.0f};

@@ -1,0 +1,77 @@
+#pragma once
+// A model instance built the way its owners build it: the file written, bound, set, sized, the
+// work memory taken (zeroed, on 16 bytes) and the builder run.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "game/GameMemory.h"
+#include "high/CModel.h"
+#include "high/MdlFile.h"
+#include "support/ModelWriter.h"
+
+namespace test {
+
+struct ModelBuild {
+  std::vector<uint8_t> textures;     // a PTX package: the model's own texture data
+  int16_t textureFlags = 0;
+  const SPtxTable* table = nullptr;  // build with this package table
+  bool engineMemory = false;         // work memory from the program-lifetime frame (its packets get addresses)
+};
+
+class BuiltModel {
+ public:
+  explicit BuiltModel(const MdlSpec& spec, ModelBuild build = {}) : file(WriteModel(spec)), textures(std::move(build.textures)) {
+    const bool scm = spec.tag == "SCM ";
+    void* bytes = file.bytes.data();
+    const uint32_t size = static_cast<uint32_t>(file.bytes.size());
+    bound = scm ? MdlRelocScm(bytes, size) : (spec.tag == "EFM " ? MdlRelocEfm(bytes, size) : MdlRelocMod(bytes, size));
+    EXPECT_TRUE(bound);
+    model.SetData(bytes, textures.empty() ? nullptr : textures.data(), static_cast<uint32_t>(textures.size()),
+                  build.textureFlags);
+    workSize = model.CalcWorkSize();
+    EXPECT_GT(workSize, 0);
+    if (workSize <= 0) return;
+    if (build.engineMemory) {
+      workMemory = StaticMemAlloc(static_cast<unsigned>(workSize));
+      EXPECT_NE(workMemory, nullptr);
+      if (workMemory == nullptr) return;
+      std::memset(workMemory, 0, static_cast<size_t>(workSize));
+    } else {
+      work.assign(static_cast<size_t>(workSize) / sizeof(FVECTOR), FVECTOR{});
+      workMemory = work.data();
+    }
+    if (build.table != nullptr) {
+      built = scm ? model.BuildWorkScmTex(workMemory, build.table, 0) : model.BuildWorkTex(workMemory, build.table, 0);
+    } else {
+      built = scm ? model.BuildWorkScm(workMemory, 0) : model.BuildWork(workMemory, 0);
+    }
+    EXPECT_TRUE(built);
+  }
+  ~BuiltModel() { model.Clear(); }
+  BuiltModel(const BuiltModel&) = delete;
+  BuiltModel& operator=(const BuiltModel&) = delete;
+
+  MdlBytes file;
+  std::vector<uint8_t> textures;
+  std::vector<FVECTOR> work;
+  void* workMemory = nullptr;
+  CModel model;
+  int32_t workSize = 0;
+  bool bound = false;
+  bool built = false;
+};
+
+// A chain of n joints, each translated by (0, 1, 0) from its parent, with one part.
+inline MdlSpec ChainSpec(int joints, const char* tag = "MOD ") {
+  MdlSpec spec;
+  spec.tag = tag;
+  spec.joints.assign(joints, MdlJointSpec{});
+  for (int j = 1; j < joints; ++j) spec.joints[j].translation[1] = 1.0f;
+  return spec;
+}
+
+}  // namespace test
