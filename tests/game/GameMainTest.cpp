@@ -48,8 +48,8 @@ TEST(GameInit, RunsTheBootSequenceInOrder) {
   EXPECT_EQ(boot.steps,
             (Steps{"KernelBoot", "CPad::Init", "cpDmaInit", "KernelInitDisplay",
                    "GraphAttachRegisters", "GraphSetupFrameBuffers", "GraphSetClearColor",
-                   "MdlInitPrograms", "GameMemInit", "KernelInitMiddleware", "McsInit",
-                   "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init", "KernelPollClock",
+                   "MdlInitPrograms", "cpDmaAddQueue", "cpDmaAddQueue", "GameMemInit",
+                   "KernelInitMiddleware", "McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init", "KernelPollClock",
                    "KernelSetVsyncHook"}));
   EXPECT_TRUE(boot.memoryReady);
   EXPECT_TRUE(boot.gameRunning);

@@ -75,7 +75,9 @@ TEST_F(KernelTest, BootOrder) {
   KernelBoot();
   EXPECT_EQ(recorder.steps, (Steps{"KernelBoot", "CPad::Init", "cpDmaInit", "KernelInitDisplay",
                                    "GraphAttachRegisters", "GraphSetupFrameBuffers",
-                                   "GraphSetClearColor", "MdlInitPrograms"}));
+                                   "GraphSetClearColor", "MdlInitPrograms",
+                                   // the model programs queue their two start-up programs
+                                   "cpDmaAddQueue", "cpDmaAddQueue"}));
   EXPECT_EQ(gGraphEnv.height - gGraphEnv.displayHeight, 32);
   EXPECT_EQ(gGraphEnv.bufferMode, 2);
   EXPECT_EQ(gGraphEnv.vblankMode, 0);
