@@ -10,7 +10,6 @@
 #include "high/CFont.h"
 #include "high/CView.h"
 #include "high/LetterBox.h"
-#include "low/EngineDma.h"
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
@@ -442,31 +441,26 @@ int CDrawPrim::Draw3D(const SDrawPrimParam& p, const CView& view, bool textured)
   } else {
     Vu0CopyMatrix(&toScreen, view.GetWorldScreen());
   }
-  // The projected points live in scratchpad memory, one quadword each.
   const int count = p.vertexNum > DRAW_PRIM_POLYGON_VERTICES_MAX ? DRAW_PRIM_POLYGON_VERTICES_MAX : p.vertexNum;
-  auto* screen = static_cast<IVECTOR*>(cpSprAlloc(static_cast<unsigned>(count)));
-  if (!KernelAssert(screen != nullptr, "false", kSource, __LINE__)) return 0;
   FVECTOR points[DRAW_PRIM_POLYGON_VERTICES_MAX];
   for (int i = 0; i < count; ++i) points[i] = ReadVector(p.xyz, i);
-  int drawn = 0;
-  if (ProjectPointsDepth(screen, &toScreen, points, count) == 0) {
-    SDrawPrimParam q = p;
-    if (p.otType == 2) {
-      q.otLevel = static_cast<uint16_t>(screen[0].w < 1 ? 1 : screen[0].w);
-      gGraphPacketOneShot.alphaRatePending = true;
-    }
-    LookUpFog(q);
-    int32_t xyz[DRAW_PRIM_POLYGON_VERTICES_MAX][4];
-    for (int i = 0; i < count; ++i) {
-      xyz[i][0] = screen[i].x;
-      xyz[i][1] = screen[i].y;
-      xyz[i][2] = screen[i].z;
-      xyz[i][3] = 0;
-    }
-    const PolySource source{&xyz[0][0], nullptr, p.rgbaArray, p.rgba, p.uvRect};
-    drawn = BuildPolygon(q, count, source, textured ? POLY_TEX_GOURAUD : POLY_GOURAUD);
+  IVECTOR screen[DRAW_PRIM_POLYGON_VERTICES_MAX];
+  if (ProjectPointsDepth(screen, &toScreen, points, count) != 0) return 0;
+  SDrawPrimParam q = p;
+  if (p.otType == 2) {
+    q.otLevel = static_cast<uint16_t>(screen[0].w < 1 ? 1 : screen[0].w);
+    gGraphPacketOneShot.alphaRatePending = true;
   }
-  cpSprFree(static_cast<unsigned>(count));
+  LookUpFog(q);
+  int32_t xyz[DRAW_PRIM_POLYGON_VERTICES_MAX][4];
+  for (int i = 0; i < count; ++i) {
+    xyz[i][0] = screen[i].x;
+    xyz[i][1] = screen[i].y;
+    xyz[i][2] = screen[i].z;
+    xyz[i][3] = 0;
+  }
+  const PolySource source{&xyz[0][0], nullptr, p.rgbaArray, p.rgba, p.uvRect};
+  const int drawn = BuildPolygon(q, count, source, textured ? POLY_TEX_GOURAUD : POLY_GOURAUD);
   return drawn;
 }
 
