@@ -18,6 +18,7 @@ constexpr uint32_t kKeywordLength = 13;
 
 // Reads the words of a file text of known size; the separators are those of CTextScan (blank,
 // tab, carriage return, line feed, comma; ";" comments to the line end; "$" or NUL end the text).
+// The item mark "#" is a word even when its keyword follows without a blank.
 class WordReader {
  public:
   WordReader(char* text, uint32_t size) : text_(text), size_(size) {}
@@ -33,7 +34,14 @@ class WordReader {
     }
     if (AtEnd(cursor_)) return false;
     *start = cursor_;
-    while (!AtEnd(cursor_) && !IsSeparator(text_[cursor_]) && text_[cursor_] != ';') ++cursor_;
+    // "#" is a word of its own, also where it is written against its keyword.
+    if (text_[cursor_] == '#') {
+      ++cursor_;
+    } else {
+      while (!AtEnd(cursor_) && !IsSeparator(text_[cursor_]) && text_[cursor_] != ';' && text_[cursor_] != '#') {
+        ++cursor_;
+      }
+    }
     *length = cursor_ - *start;
     return true;
   }

@@ -2,8 +2,8 @@
 // The message registry: message files register their messages by number; the texts stay where
 // the file lies and are converted there once.
 //
-// Message file (text): the registry reads from the first "#". Every item is a "#" standing alone
-// as a word (words are separated as in CTextScan) and a keyword:
+// Message file (text): the registry reads from the first "#". Every item is a "#" (a word of its
+// own; words are separated as in CTextScan) and a keyword:
 //   NotRegistered       the texts are not converted yet; registration converts them and writes
 //                       " Registered\r\n " over the keyword (as much of it as the text holds)
 //   Registered          the texts are converted
