@@ -33,13 +33,7 @@ class MenuTextTest : public ::testing::Test {
     HighInitStatics();
     test::StartGraphics();
     WinGlyphResetForTest();
-    std::vector<int> all;
-    for (int i = 0; i < 7896; ++i) all.push_back(i);
-    test::WriteDataFiles(install_, {{260, "font.bin", test::WriteSjisFont(all)}});
-    WinAfsReset();
-    AfsInit();
-    for (int frame = 0; frame < 100 && !gFont.LoadFont(1, 450, 16380); ++frame) AfsUpdate();
-    ASSERT_TRUE(gFont.IsReady());
+    ASSERT_TRUE(test::LoadSolidSystemFont(install_));
   }
   void TearDown() override {
     language_.reset();

@@ -221,6 +221,15 @@ class CDrawPrim3DTest : public CDrawPrimTest {
     view_.SetViewMatrix(&identity);
     CView::SetCurrent(&view_);
   }
+  // A three-vertex polygon of the points and colours.
+  static SDrawPrimParam Triangle(const FVECTOR* points, const uint32_t* colours, int otType) {
+    SDrawPrimParam p{};
+    p.xyz = points;
+    p.rgbaArray = colours;
+    p.vertexNum = 3;
+    p.otType = otType;
+    return p;
+  }
   CView view_;
 };
 
@@ -228,11 +237,7 @@ TEST_F(CDrawPrim3DTest, APolygonWithAVertexBehindTheNearPlaneIsNotDrawn) {
   const FVECTOR inFront[3] = {{0, 0, 100, 1}, {10, 0, 100, 1}, {0, 10, 100, 1}};
   const FVECTOR oneBehind[3] = {{0, 0, 100, 1}, {10, 0, -1, 1}, {0, 10, 100, 1}};
   const uint32_t colours[3] = {0x80808080u, 0x80808080u, 0x80808080u};
-  SDrawPrimParam p{};
-  p.rgbaArray = colours;
-  p.vertexNum = 3;
-  p.otType = 1;
-  p.xyz = oneBehind;
+  SDrawPrimParam p = Triangle(oneBehind, colours, 1);
   const uint32_t free = GraphPacketFreeBytes();
   EXPECT_EQ(gDrawPrim.DrawPolygon3DNoTex(&p), 0);
   EXPECT_EQ(GraphPacketFreeBytes(), free);
@@ -245,11 +250,7 @@ TEST_F(CDrawPrim3DTest, APolygonWithAVertexBehindTheNearPlaneIsNotDrawn) {
 TEST_F(CDrawPrim3DTest, DepthSortedPolygonsTakeTheirLevelFromTheDepthAndScaleTheirAlpha) {
   const FVECTOR points[3] = {{0, 0, 100, 1}, {10, 0, 100, 1}, {0, 10, 100, 1}};
   const uint32_t colours[3] = {0x80000000u, 0x40000000u, 0x20000000u};
-  SDrawPrimParam p{};
-  p.xyz = points;
-  p.rgbaArray = colours;
-  p.vertexNum = 3;
-  p.otType = 2;
+  SDrawPrimParam p = Triangle(points, colours, 2);
   p.alphaRate = 0.5f;
   ASSERT_EQ(gDrawPrim.DrawPolygon3DNoTex(&p), 3);
   int level = -1;
@@ -273,11 +274,7 @@ TEST_F(CDrawPrim3DTest, FogOfTheFogPositionGoesIntoTheNextPolygonAndTheFrameBegi
   const FVECTOR fogAt{0, 0, 500, 1};
   const FVECTOR points[3] = {{0, 0, 100, 1}, {10, 0, 100, 1}, {0, 10, 100, 1}};
   const uint32_t colours[3] = {0x80808080u, 0x80808080u, 0x80808080u};
-  SDrawPrimParam p{};
-  p.xyz = points;
-  p.rgbaArray = colours;
-  p.vertexNum = 3;
-  p.otType = 1;
+  SDrawPrimParam p = Triangle(points, colours, 1);
   p.fogPos = &fogAt;
   ASSERT_EQ(gDrawPrim.DrawPolygon3DNoTex(&p), 3);
   const uint8_t* polygon = Linked(1, 0, 20);

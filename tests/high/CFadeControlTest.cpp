@@ -126,15 +126,7 @@ class CFadeControlPixelTest : public GsDeviceTest {
   uint32_t Frame() {
     Gs_BeginFrame();
     GraphResetOtLists();
-    const int32_t at[4] = {0, 0, 0x7FFFFF, 0};
-    const int16_t size[2] = {512, 256};
-    SDrawPrimParam white{};
-    white.xyz = at;
-    white.size = size;
-    white.rgba = 0x80808080u;
-    white.otType = 1;
-    white.alphaMode = 1;
-    gDrawPrim.DrawTile(&white);
+    CDrawPrim::FillScreen(0x80808080u, 0x7FFFFF);
     gpFadeControl->Update();
     Gs_RenderFrame();
     return At(ReadBackBuffer(), 320, 240);

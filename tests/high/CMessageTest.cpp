@@ -56,15 +56,7 @@ class CMessageTest : public ::testing::Test {
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
   }
   // The system font, with every glyph of the Shift-JIS font solid.
-  void LoadFont() {
-    std::vector<int> all;
-    for (int i = 0; i < 7896; ++i) all.push_back(i);
-    test::WriteDataFiles(install_, {{260, "font.bin", test::WriteSjisFont(all)}});
-    WinAfsReset();
-    AfsInit();
-    for (int frame = 0; frame < 100 && !gFont.LoadFont(1, 450, 16380); ++frame) AfsUpdate();
-    ASSERT_TRUE(gFont.IsReady());
-  }
+  void LoadFont() { ASSERT_TRUE(test::LoadSolidSystemFont(install_)); }
   static std::string Shown() { return gMessage.GetDisplayText(); }
   // The texture rectangle (texels) of the sprite the next draw builds first.
   template <typename Draw>

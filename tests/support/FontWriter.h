@@ -56,4 +56,8 @@ struct DataFile {
 };
 void WriteDataFiles(const TempInstall& install, const std::vector<DataFile>& files);
 
+// Installs a Shift-JIS font with every glyph solid as the Japanese and English font file and loads
+// it into the system font (kind 1) through the loader; false when it does not become ready.
+bool LoadSolidSystemFont(const TempInstall& install);
+
 }  // namespace test
