@@ -103,6 +103,15 @@ void Position(const int32_t* xyz, const int32_t* offset, int i, int32_t out[3]) 
   out[2] = v[2] + (offset != nullptr ? offset[2] : 0);
 }
 
+// The four corners' (u, v) of a texel rectangle, in 1/16 texel: (u0, v0), (u0, v1), (u1, v0),
+// (u1, v1).
+void CornerUv(const int16_t* rect, int16_t uv[8]) {
+  const auto u0 = static_cast<int16_t>(rect[0] * 16), v0 = static_cast<int16_t>(rect[1] * 16);
+  const auto u1 = static_cast<int16_t>(rect[2] * 16), v1 = static_cast<int16_t>(rect[3] * 16);
+  const int16_t corners[8] = {u0, v0, u0, v1, u1, v0, u1, v1};
+  std::memcpy(uv, corners, sizeof corners);
+}
+
 FVECTOR ReadVector(const void* vectors, int i) {
   FVECTOR v;
   std::memcpy(&v, static_cast<const uint8_t*>(vectors) + i * sizeof(FVECTOR), sizeof v);
@@ -352,9 +361,8 @@ int CDrawPrim::DrawRotSprite(const SDrawPrimParam* param) {
     xyz[i][2] = p.pivot[2] + at[2];
     xyz[i][3] = 0;
   }
-  const int16_t u0 = static_cast<int16_t>(p.uvRect[0] * 16), v0 = static_cast<int16_t>(p.uvRect[1] * 16);
-  const int16_t u1 = static_cast<int16_t>(p.uvRect[2] * 16), v1 = static_cast<int16_t>(p.uvRect[3] * 16);
-  const int16_t uv[8] = {u0, v0, u0, v1, u1, v0, u1, v1};
+  int16_t uv[8];
+  CornerUv(p.uvRect, uv);
   const PolySource source{&xyz[0][0], nullptr, nullptr, p.rgba, uv};
   return BuildPolygon(p, 4, source, POLY_TEX) > 0 ? 1 : 0;
 }
@@ -412,9 +420,8 @@ int CDrawPrim::DrawSprite3D(const SDrawPrimParam* param) {
     const int32_t level = bits >= 13 ? screen[4].z >> (bits - 13) : 1;
     q.otLevel = static_cast<uint16_t>(level < 1 ? 1 : level);
   }
-  const int16_t u0 = static_cast<int16_t>(p.uvRect[0] * 16), v0 = static_cast<int16_t>(p.uvRect[1] * 16);
-  const int16_t u1 = static_cast<int16_t>(p.uvRect[2] * 16), v1 = static_cast<int16_t>(p.uvRect[3] * 16);
-  const int16_t uv[8] = {u0, v0, u0, v1, u1, v0, u1, v1};
+  int16_t uv[8];
+  CornerUv(p.uvRect, uv);
   LookUpFog(q);
   const PolySource source{&xyz[0][0], nullptr, nullptr, p.rgba, uv};
   return BuildPolygon(q, 4, source, POLY_TEX) > 0 ? 1 : 0;

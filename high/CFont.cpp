@@ -418,12 +418,7 @@ const uint8_t* CFont::DecodeGlyph(int index, uint8_t* slot) const {
     std::memcpy(slot, source, static_cast<size_t>(d.stride));
     return slot;
   }
-  const int bytes = (w + 3) / 4 * h;
-  for (int i = 0; i < bytes; ++i) {
-    const uint8_t b = source[i];
-    slot[2 * i] = static_cast<uint8_t>((b >> 6 & 3) | (b >> 4 & 3) << 4);
-    slot[2 * i + 1] = static_cast<uint8_t>((b >> 2 & 3) | (b & 3) << 4);
-  }
+  FoxWidenPixels(source, (w + 3) / 4 * h, slot);
   return slot;
 }
 

@@ -37,14 +37,18 @@ int FoxFindGlyph(int code, const uint8_t* font) {
   return -1;
 }
 
-bool FoxUnpackGlyph(int index, uint8_t* output, const uint8_t* font) {
-  if (index < 0 || index >= FoxGlyphCount(font)) return false;
-  const int n = FoxGlyphSize(font);
-  const uint8_t* source = font + FoxBitmapOffset(font) + static_cast<int64_t>(index) * FoxBytesPerGlyph(font);
-  for (int i = 0; i < n * n / 4; ++i) {
+void FoxWidenPixels(const uint8_t* source, int bytes, uint8_t* output) {
+  for (int i = 0; i < bytes; ++i) {
     const uint8_t b = source[i];
     output[2 * i] = static_cast<uint8_t>((b >> 6 & 3) | (b >> 4 & 3) << 4);
     output[2 * i + 1] = static_cast<uint8_t>((b >> 2 & 3) | (b & 3) << 4);
   }
+}
+
+bool FoxUnpackGlyph(int index, uint8_t* output, const uint8_t* font) {
+  if (index < 0 || index >= FoxGlyphCount(font)) return false;
+  const int n = FoxGlyphSize(font);
+  const uint8_t* source = font + FoxBitmapOffset(font) + static_cast<int64_t>(index) * FoxBytesPerGlyph(font);
+  FoxWidenPixels(source, n * n / 4, output);
   return true;
 }

@@ -27,6 +27,9 @@ int FoxBitmapOffset(const uint8_t* font);
 
 // The glyph index of a character code, by binary search of the code table; -1 when absent.
 int FoxFindGlyph(int code, const uint8_t* font);
+// Widens `bytes` source bytes of four 2-bit pixels (the leftmost in the top bits) into two bytes
+// of two 4-bit pixels each (the left one in the low nibble, values 0 to 3).
+void FoxWidenPixels(const uint8_t* source, int bytes, uint8_t* output);
 // Writes glyph `index` as n x n 4-bit pixels (two a byte, the left one in the low nibble, values
 // 0 to 3): n x n / 2 bytes. False, writing nothing, for an index outside the font.
 bool FoxUnpackGlyph(int index, uint8_t* output, const uint8_t* font);
