@@ -28,7 +28,6 @@ void GameUpdate() {
   KernelBeginFrame();
   KernelStep("CAppli::Update");
   gAppli.Update();
-  KernelStep("CFont::Flush");
   gFont.Flush();
   KernelEndFrame();
   KernelStep("cpDmaAddQueue");

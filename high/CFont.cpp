@@ -10,6 +10,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
+#include "low/Kernel.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 #include "win32/FoxFont.h"
@@ -454,6 +455,7 @@ bool CFont::DrawGlyph(int index, int code, bool halfWidth) {
 }
 
 void CFont::Flush() {
+  KernelStep("CFont::Flush");
   if (mReady == 0) return;
   uint8_t* half = GraphArenaFontPackets(mHalf);
   GraphWriteTag(half + mPacket, GRAPH_DMA_END, 0, 0);
