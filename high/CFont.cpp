@@ -164,7 +164,9 @@ bool CFont::LoadFont(int kind, int capacity, int texturePage) {
   // The last request still reads into the buffers: wait for it before they change.
   if (mFontResult == LOAD_RESULT_WAITING || mSecondResult == LOAD_RESULT_WAITING) return false;
 
+  // The buffer is about to take the new font: the old one is gone.
   mReady = 0;
+  mLoadedKind = FONT_KIND_NONE;
   mFileNumber = kKinds[kind].file;
   const int bytes = gLoad.GetFileBytes(0, mFileNumber);
   if (bytes <= 0) {
