@@ -224,6 +224,15 @@ TEST_F(CFontTest, UtfEightCharactersFindTheirGlyphsThroughTheTable) {
   EXPECT_EQ(glyphs.size(), 2u) << "-1 as \"?\", then B";
 }
 
+TEST_F(CFontTest, AFontWithoutAQuestionMarkDrawsGlyphZeroForAbsentCharacters) {
+  test::TableFontSpec table;
+  table.characters = {{'A', kTableA}};
+  Install({{261, "fonte.bin", test::WriteTableFont(table)}});
+  ASSERT_TRUE(Load(2));
+  EXPECT_EQ(gFont.FindGlyph('Z'), 0);
+  EXPECT_EQ(gFont.FindGlyph('A'), kTableA);
+}
+
 TEST_F(CFontTest, OneBitRowsBecomeValueThreePixels) {
   InstallDefaultFonts();
   ASSERT_TRUE(Load(2));
