@@ -11,5 +11,3 @@ int GetEventNo() { return -1; }  // not built yet
 int GetEventRoomNo() { return -1; }  // not built yet
 int GetRestartRoomNo() { return -1; }  // not built yet
 int GetMisSelectResult() { return -1; }  // not built yet
-void DrawQuitPrompt(int) {}  // not built yet
-void FlushSystemFont() {}  // not built yet

@@ -255,3 +255,13 @@ int CLoad::GetFileSize(int archive, int fileId) {
   WinRequestClose(record);
   return sectors * PACK_SECTOR_SIZE;
 }
+
+int CLoad::GetFileBytes(int archive, int fileId) {
+  SOpenRecord* record = WinPackRequest(archive, fileId);
+  if (record == nullptr) {
+    return 0;
+  }
+  const int size = record->size;
+  WinRequestClose(record);
+  return size;
+}

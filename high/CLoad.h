@@ -48,6 +48,8 @@ class CLoad {
   bool IsPriorityBusy() const { return queues_[LOAD_QUEUE_PRIORITY].pending != 0; }
   void CancelAll();
   int GetFileSize(int archive, int fileId);
+  // The file's exact length in bytes; 0 when it cannot be found.
+  int GetFileBytes(int archive, int fileId);
   // Reads that were given up since Init.
   int GetFailedCount() const { return failedCount_; }
 

@@ -16,6 +16,7 @@
 #include "win32/WinInput.h"
 #include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
+#include "win32/WinStill.h"
 #include "win32/WinWindow.h"
 
 #include <atomic>

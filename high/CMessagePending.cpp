@@ -1,3 +1,0 @@
-#include "high/CMessage.h"
-
-void CMessage::SetSpeedUp(int) {}  // not built yet

@@ -1,5 +1,0 @@
-#include "win32/WinGlyph.h"
-
-void WinGlyphFlush() {}  // not built yet
-void WinStillDraw() {}  // not built yet
-bool WinGlyphTakeWork(int, WinGlyphWork*) { return false; }  // not built yet
