@@ -13,6 +13,8 @@ struct Arena {
   alignas(16) uint8_t bucketTags[2][GRAPH_BUCKET_TAG_COUNT * 16];
   alignas(16) uint8_t vramSlots[2][GRAPH_VRAM_SLOT_COUNT * GRAPH_VRAM_SLOT_BYTES];
   alignas(16) SVramTex vramEntries[GRAPH_VRAM_ENTRY_COUNT];
+  alignas(16) uint8_t screenEffectChains[2][GRAPH_SCREFC_AREA_BYTES];
+  alignas(16) uint8_t screenEffectSources[GRAPH_SCREFC_GROUPS][2][GRAPH_SCREFC_AREA_BYTES];
 };
 
 // The area's addresses lie below those of the engine memory.
@@ -28,6 +30,10 @@ uint8_t* GraphArenaPassHalf(int half) { return gArena.passBuffer[half & 1]; }
 uint8_t* GraphArenaBucketTags(int half) { return gArena.bucketTags[half & 1]; }
 uint8_t* GraphArenaVramSlots(int half) { return gArena.vramSlots[half & 1]; }
 SVramTex* GraphArenaVramEntries() { return gArena.vramEntries; }
+uint8_t* GraphArenaScreenEffectChain(int half) { return gArena.screenEffectChains[half & 1]; }
+uint8_t* GraphArenaScreenEffectSource(int group, int half) {
+  return gArena.screenEffectSources[group % GRAPH_SCREFC_GROUPS][half & 1];
+}
 
 uint32_t GraphAddress(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);

@@ -1,7 +1,7 @@
 #pragma once
 // The draw environment's own part of the emulated memory: the structures that are globals of
 // the draw environment (the pass buffer, the draw buckets, the texture transfer slots and the
-// texture entry table). The packet buffer and the OT areas come from the program-lifetime
+// texture entry table) and the fixed chain areas of the screen effects. The packet buffer and the OT areas come from the program-lifetime
 // memory frame, inside the engine memory.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
@@ -22,11 +22,16 @@ constexpr uint32_t GRAPH_OT_LIST_COUNT = 6;
 constexpr uint32_t GRAPH_VRAM_SLOT_COUNT = 128;
 constexpr uint32_t GRAPH_VRAM_SLOT_BYTES = 160;
 constexpr uint32_t GRAPH_VRAM_ENTRY_COUNT = 1024;
+constexpr uint32_t GRAPH_SCREFC_AREA_BYTES = 16 * 1024;
+constexpr int GRAPH_SCREFC_GROUPS = 6;
 
 uint8_t* GraphArenaPassHalf(int half);
 uint8_t* GraphArenaBucketTags(int half);
 uint8_t* GraphArenaVramSlots(int half);
 SVramTex* GraphArenaVramEntries();
+// The screen effects' frame chain of a half, and the depth-source packet area of a group and half.
+uint8_t* GraphArenaScreenEffectChain(int half);
+uint8_t* GraphArenaScreenEffectSource(int group, int half);
 
 // The address of a byte of this area or of the engine memory; 0 for a pointer outside both.
 uint32_t GraphAddress(const void* p);
