@@ -55,6 +55,10 @@ constexpr uint8_t HAZE_NOISE[32][32] = {
 
 int Noise(int row, int column) { return HAZE_NOISE[row & 31][column & 31]; }
 
+// The screen passes double the vertex colour: 0x80 draws the frame copy as it is (white would
+// draw it twice as bright).
+constexpr uint32_t HAZE_DIFFUSE = 0x80808080u;
+
 // Cells of 1 to 65,536 pixels.
 constexpr int HAZE_DETAIL_MAX = 16;
 
@@ -111,7 +115,7 @@ void CScrEfcMgr::HeatHazeGrid(SScrEfc* effect, bool building) {
                             static_cast<float>(y) * backHeight * (0.002232143f * 2.0f),
                             z,
                             1.0f,
-                            0xFFFFFFFFu,
+                            HAZE_DIFFUSE,
                             0x20808080u,
                             static_cast<float>(u) * uScale + 0.5f / backWidth,
                             static_cast<float>(v) * vScale * 1.171f + 0.5f / backHeight};
