@@ -116,6 +116,14 @@ class CScrEfcMgr {
   void UploadClut(uint32_t address, const uint32_t* entries, bool patchable);
   void PatchClut(const uint32_t* entries);
   void CopyFrame(uint32_t destination, uint32_t source, int width, int height);
+  // A frame-sized 32-bit picture re-laid into the work area as a 16-bit picture of twice the
+  // height, so that the upper byte of each pixel reads as an 8-bit index.
+  void RelayAsIndices(uint32_t source, uint32_t sourcePsm);
+  // The 8-bit indices of `source` through the uploaded table into the alpha of `destination`.
+  void AlphaThroughClut(uint32_t destination, int width, int height, uint32_t source, int sourceWidth,
+                        int sourceHeight);
+  // A 64 x 32 grey grain tile at `pages`, drawn from the global random generator.
+  void UploadNoiseTile(uint32_t pages);
   void ScalePass(uint32_t destination, uint32_t source, int destinationWidth, int destinationHeight, int sourceWidth,
                  int sourceHeight, int mode, uint32_t secondDestination);
   static uint32_t DepthOfDistance(float distance);

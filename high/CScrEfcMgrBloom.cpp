@@ -1,6 +1,7 @@
 // The kinds that spread the bright parts of the picture: bloom glare, bloom glow and directional
 // glow.
 #include <cmath>
+#include <utility>
 
 #include "high/CScrEfcMgr.h"
 #include "high/CScrEfcMgrShared.h"
@@ -9,8 +10,6 @@
 using namespace screfc;
 
 namespace {
-
-constexpr float DEGREE = 0.017453292f;
 
 // The glow as the camera sees it: the blend weight and the two texture offset pairs (1/16 texel)
 // that the iterations alternate between.
@@ -56,11 +55,6 @@ void GlowSize(const SScrEfcDirectionalGlow& p, int frameWidth, int frameHeight, 
   *height = h;
 }
 
-void PutUv(uint8_t* q, int u, int v) {
-  WriteU64LE(q, GsUv(static_cast<uint32_t>(u), static_cast<uint32_t>(v)));
-  WriteU64LE(q + 8, GS_UV);
-}
-
 }  // namespace
 
 void CScrEfcMgr::RenderBloomGlare(SScrEfc* effect) {
@@ -100,9 +94,7 @@ void CScrEfcMgr::RenderBloomGlare(SScrEfc* effect) {
       DrawStrips({.width = bw, .height = bh, .sourceWidth = bw, .sourceHeight = bh, .u = offsets[copy][0],
                   .v = offsets[copy][1]});
     }
-    const uint32_t swap = source;
-    source = target;
-    target = swap;
+    std::swap(source, target);
   }
   Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));
   Ad(GS_TEX0_1, TextureRegister(source, bw, bh, PSM_32));
@@ -137,9 +129,7 @@ void CScrEfcMgr::RenderDirectionalGlow(SScrEfc* effect) {
     const int nw = gw > 1 ? gw / 2 : 1;
     const int nh = gh > 1 ? gh / 2 : 1;
     ScalePass(target, source, nw, nh, gw, gh, 1, 0);
-    const uint32_t swap = source;
-    source = target;
-    target = swap;
+    std::swap(source, target);
     gw = nw;
     gh = nh;
   }
@@ -155,9 +145,7 @@ void CScrEfcMgr::RenderDirectionalGlow(SScrEfc* effect) {
     Ad(GS_TEX0_1, TextureRegister(source, gw, gh, PSM_32));
     DrawStrips({.width = gw, .height = gh, .sourceWidth = gw, .sourceHeight = gh, .u = view.du[k & 1],
                 .v = view.dv[k & 1], .patch = true});
-    const uint32_t swap = source;
-    source = target;
-    target = swap;
+    std::swap(source, target);
   }
   Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));
   Ad(GS_TEX0_1, TextureRegister(source, gw, gh, PSM_32));
@@ -183,15 +171,13 @@ void CScrEfcMgr::UpdateDirectionalGlow(SScrEfc* effect) {
         break;
       }
       const int x1 = x + 32 < gw ? x + 32 : gw;
-      PutUv(q, x * 16 + view.du[k & 1], view.dv[k & 1]);
-      PutUv(q + 32, x1 * 16 + view.du[k & 1], gh * 16 + view.dv[k & 1]);
+      PutAd(q, GS_UV, GsUv(static_cast<uint32_t>(x * 16 + view.du[k & 1]), static_cast<uint32_t>(view.dv[k & 1])));
+      PutAd(q + 32, GS_UV,
+            GsUv(static_cast<uint32_t>(x1 * 16 + view.du[k & 1]), static_cast<uint32_t>(gh * 16 + view.dv[k & 1])));
     }
     if (!more) {
       break;
     }
   }
-  if (uint8_t* q = NextPatch(1)) {
-    WriteU64LE(q, Blend(ALPHA_FIX_ADD, view.strength));
-    WriteU64LE(q + 8, GS_ALPHA_1);
-  }
+  PutAd(NextPatch(1), GS_ALPHA_1, Blend(ALPHA_FIX_ADD, view.strength));
 }

@@ -75,23 +75,14 @@ void CScrEfcMgr::RenderColorCorrection(SScrEfc* effect) {
   const int h = mFrameHeight;
   // 1. Objects of weight 0 are masked out: the frame's alpha re-laid as an 8-bit index picture
   // and read through the inverted object table.
-  Ad(GS_TEST_1, TEST_ALWAYS);
-  Ad(GS_TEX1_1, TEX1_NEAREST);
-  Ad(GS_FRAME_1, FrameRegister(WorkArea(), w, PSM_16));
-  Ad(GS_TEX0_1, TextureRegister(DrawFrame(), w, h, PSM_16));
-  Ad(GS_PRIM, PRIM_COPY);
-  DrawStrips({.width = w, .height = h * 2, .sourceWidth = w, .sourceHeight = h, .u = 8 * 16});
-  Ad(GS_TEXFLUSH, 0);
+  RelayAsIndices(DrawFrame(), PSM_16);
   uint32_t objects[SCREFC_CLUT_ENTRIES] = {};
   BuildObjectClut(objects, p.ObjectId);
   for (uint32_t& entry : objects) {
     entry = entry == 0 ? 0xFFFFFFFFu : 0u;
   }
   UploadClut(mClutAddress, objects, false);
-  Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm, 0x00FFFFFF));
-  Ad(GS_TEX0_1, TextureRegister(WorkArea(), w, h * 2, PSM_8, mClutAddress));
-  DrawStrips({.width = w, .height = h, .sourceWidth = w, .sourceHeight = h * 2});
-  Ad(GS_TEXFLUSH, 0);
+  AlphaThroughClut(DrawFrame(), w, h, WorkArea(), w, h * 2);
 
   // 2, 3. The colour table; its entry 31 goes to the Gs_ overlay.
   uint32_t colours[SCREFC_CLUT_ENTRIES] = {};

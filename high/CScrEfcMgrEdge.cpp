@@ -75,11 +75,7 @@ void CScrEfcMgr::RenderEdgeAntialias(SScrEfc* effect) {
   }
   UploadClut(mClutAddress, mask, false);
   Ad(GS_TEST_1, TEST_ALWAYS);
-  Ad(GS_TEX1_1, TEX1_NEAREST);
-  Ad(GS_FRAME_1, FrameRegister(work, w, PSM_32, 0x00FFFFFF));
-  Ad(GS_TEX0_1, TextureRegister(DrawFrame(), w, h, PSM_8, mClutAddress));
-  Ad(GS_PRIM, PRIM_COPY);
-  DrawStrips({.width = w, .height = h, .sourceWidth = w, .sourceHeight = h});
+  AlphaThroughClut(work, w, h, DrawFrame(), w, h);
   // 2. The marked pixels softened: the picture blended with itself moved by one texel.
   Ad(GS_FRAME_1, FrameRegister(work, w, PSM_32, 0xFF000000u));
   Ad(GS_TEX0_1, TextureRegister(DrawFrame(), w, h, gGraphEnv.framePsm));

@@ -1,5 +1,6 @@
 // The glare kinds: light glare (a rippling glow fan around a light source) and star glare.
 #include <cmath>
+#include <utility>
 
 #include "high/CScrEfcMgr.h"
 #include "high/CScrEfcMgrShared.h"
@@ -9,7 +10,6 @@ using namespace screfc;
 
 namespace {
 
-constexpr float DEGREE = 0.017453292f;
 constexpr uint64_t COVER_CLAMP = 245770;
 
 // The light source on the screen: position in pixels of the drawing space, depth, 1/w.
@@ -54,13 +54,6 @@ uint64_t FramePoint(int x, int y, uint32_t z) {
 
 uint64_t ScreenPoint(float x, float y, uint32_t z) {
   return GsXyz2(static_cast<uint32_t>(Vu0FloatToInt(x * 16.0f)), static_cast<uint32_t>(Vu0FloatToInt(y * 16.0f)), z);
-}
-
-void PutAd(uint8_t* q, uint8_t reg, uint64_t value) {
-  if (q != nullptr) {
-    WriteU64LE(q, value);
-    WriteU64LE(q + 8, reg);
-  }
 }
 
 // The rim radius at angle a.
@@ -174,24 +167,6 @@ void CScrEfcMgr::UpdateLightGlare(SScrEfc* effect) {
   }
 }
 
-void CScrEfcMgr::CopyBrightParts(uint32_t half, const SScrEfcLevelCurve& alpha, const uint8_t* objects) {
-  const int hw = mFrameWidth / 2;
-  const int hh = mFrameHeight / 2;
-  ScalePass(half, DrawFrame(), hw, hh, mFrameWidth, mFrameHeight, 1, 0);
-  uint32_t tables[2][SCREFC_CLUT_ENTRIES] = {};
-  BuildGrayClut(tables[0], alpha.value, alpha.key, alpha.count);
-  BuildObjectClut(tables[1], objects);
-  for (const uint32_t* table : tables) {
-    UploadClut(mClutAddress, table, false);
-    Ad(GS_FRAME_1, FrameRegister(half, hw, PSM_32));
-    Ad(GS_TEX0_1, TextureRegister(half, hw, hh, PSM_8, mClutAddress));
-    Ad(GS_ALPHA_1, ALPHA_FIX_MULTIPLY);
-    Ad(GS_PRIM, PRIM_COPY | PRIM_BLENDED);
-    DrawStrips({.width = hw, .height = hh, .sourceWidth = hw, .sourceHeight = hh});
-    Ad(GS_TEXFLUSH, 0);
-  }
-}
-
 void CScrEfcMgr::RenderStarGlare(SScrEfc* effect) {
   const SScrEfcStarGlare& p = effect->param.starGlare;
   const int w = mFrameWidth;
@@ -223,9 +198,7 @@ void CScrEfcMgr::RenderStarGlare(SScrEfc* effect) {
       Ad(GS_PRIM, PRIM_COPY | PRIM_BLENDED);
       DrawStrips({.width = sw, .height = sh, .sourceWidth = sw, .sourceHeight = sh,
                   .x = Vu0FloatToInt(dx * 16.0f), .y = Vu0FloatToInt(dy * 16.0f)});
-      const uint32_t swap = streak;
-      streak = other;
-      other = swap;
+      std::swap(streak, other);
     }
   }
   Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));

@@ -1,6 +1,4 @@
 // The animated kinds: heat haze (the picture wobbled through a scrolling grid) and random noise.
-#include <bit>
-
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsScreenPass.h"
@@ -62,10 +60,6 @@ constexpr uint32_t HAZE_DIFFUSE = 0x80808080u;
 // Cells of 1 to 65,536 pixels.
 constexpr int HAZE_DETAIL_MAX = 16;
 
-uint64_t St(float s, float t) {
-  return std::bit_cast<uint32_t>(s) | static_cast<uint64_t>(std::bit_cast<uint32_t>(t)) << 32;
-}
-
 int Shifted(int64_t difference, int amplitude) { return static_cast<int>((difference * amplitude) >> 4); }
 
 // The random-noise tile in frame pixels; false when it is smaller than a pixel.
@@ -75,11 +69,6 @@ bool NoiseTile(const SScrEfcRandomNoise& p, int* width, int* height) {
   *width = static_cast<int>(w > 0x10000 ? 0x10000 : w);
   *height = static_cast<int>(h > 0x10000 ? 0x10000 : h);
   return w >= 1 && h >= 1;
-}
-
-void PutUv(uint8_t* q, int u, int v) {
-  WriteU64LE(q, GsUv(static_cast<uint32_t>(u), static_cast<uint32_t>(v)));
-  WriteU64LE(q + 8, GS_UV);
 }
 
 }  // namespace
@@ -189,12 +178,7 @@ void CScrEfcMgr::RenderHeatHaze(SScrEfc* effect) {
   }
   UploadClut(mClutAddress, table, false);
   Ad(GS_TEST_1, TEST_ALWAYS);
-  Ad(GS_TEX1_1, TEX1_NEAREST);
-  Ad(GS_FRAME_1, FrameRegister(copy, cw, PSM_32, 0x00FFFFFF));
-  Ad(GS_TEX0_1, TextureRegister(DisplayFrame(), w, h, PSM_8, mClutAddress));
-  Ad(GS_PRIM, PRIM_COPY);
-  DrawStrips({.width = cw, .height = ch, .sourceWidth = w, .sourceHeight = h});
-  Ad(GS_TEXFLUSH, 0);
+  AlphaThroughClut(copy, cw, ch, DisplayFrame(), w, h);
 
   // The grid from the copy onto the frame.
   Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));
@@ -236,17 +220,7 @@ void CScrEfcMgr::RenderRandomNoise(SScrEfc* effect) {
 
   // A 64 x 32 grain tile into the work area, from the effect's seed.
   gMtRandom.SetSeed(p.seed);
-  Ad(GS_BITBLTBUF, static_cast<uint64_t>(WorkArea() * GRAPH_PAGE_BLOCKS) << 32 | 1ull << 48);
-  Ad(GS_TRXPOS, 0);
-  Ad(GS_TRXREG, 64 | 32ull << 32);
-  Ad(GS_TRXDIR, 0);
-  OpenGifTag(SCREFC_GIF_IMAGE, 0, 0, 0);
-  for (int q = 0; q < 64 * 32 / 4 && !BuildFailed(); ++q) {
-    uint8_t* out = NextQuadword();
-    for (int k = 0; out != nullptr && k < 4; ++k) {
-      WriteU32LE(out + k * 4, (gMtRandom.GetU32() & 255) * 0x010101u | 0x80000000u);
-    }
-  }
+  UploadNoiseTile(WorkArea());
 
   // The tiles over the frame, column by column; their texture offsets are rolled every frame.
   const int w = mFrameWidth;
@@ -292,8 +266,8 @@ void CScrEfcMgr::UpdateRandomNoise(SScrEfc* effect) {
       const uint32_t u = gMtRandom.GetU32() & 63;
       const uint32_t v = gMtRandom.GetU32() & 31;
       if (uint8_t* q = NextPatch(4)) {
-        PutUv(q, static_cast<int>(u * 16 + 8), static_cast<int>(v * 16 + 8));
-        PutUv(q + 32, static_cast<int>(u * 16 + 1033), static_cast<int>(v * 16 + 521));
+        PutAd(q, GS_UV, GsUv(u * 16 + 8, v * 16 + 8));
+        PutAd(q + 32, GS_UV, GsUv(u * 16 + 1033, v * 16 + 521));
       }
       p.lastU = static_cast<uint8_t>(u);
       p.lastV = static_cast<uint8_t>(v);

@@ -1,7 +1,6 @@
 // Procedural mist: octaves of a random grain summed into a mist picture that drifts with the wind
 // and against the camera's movement, laid over the scene in two layers fading half a period
 // apart.
-#include <bit>
 #include <cmath>
 #include <initializer_list>
 
@@ -16,7 +15,6 @@ using namespace screfc;
 
 namespace {
 
-constexpr float DEGREE = 0.017453292f;
 // Mist pictures of 128 to 131,072 pixels across.
 constexpr int MIST_DETAIL_MAX = 10;
 
@@ -47,15 +45,6 @@ void MotionStep(SScrEfcProceduralMist& p) {
   const float h = (p.Velocity * m.z + wind.z) * 0.003f;
   p.f1 = Wrap(p.f1 - h);
   p.f2 = Wrap(p.f2 - h);
-}
-
-uint64_t St(float s, float t) {
-  return std::bit_cast<uint32_t>(s) | static_cast<uint64_t>(std::bit_cast<uint32_t>(t)) << 32;
-}
-
-void PutAd(uint8_t* q, uint8_t reg, uint64_t value) {
-  WriteU64LE(q, value);
-  WriteU64LE(q + 8, reg);
 }
 
 int MistWidth(const SScrEfcProceduralMist& p) { return 128 << p.Detail; }
@@ -97,17 +86,7 @@ void CScrEfcMgr::RenderProceduralMist(SScrEfc* effect) {
   // The noise image: 64 x 32 grey texels from the effect's seed.
   gMtRandom.SetSeed(static_cast<uint32_t>(p.Seed));
   const uint32_t noise = WorkArea();
-  Ad(GS_BITBLTBUF, static_cast<uint64_t>(noise * GRAPH_PAGE_BLOCKS) << 32 | 1ull << 48);
-  Ad(GS_TRXPOS, 0);
-  Ad(GS_TRXREG, 64 | 32ull << 32);
-  Ad(GS_TRXDIR, 0);
-  OpenGifTag(SCREFC_GIF_IMAGE, 0, 0, 0);
-  for (int q = 0; q < 512 && !BuildFailed(); ++q) {
-    uint8_t* out = NextQuadword();
-    for (int k = 0; out != nullptr && k < 4; ++k) {
-      WriteU32LE(out + k * 4, (gMtRandom.GetU32() & 255) * 0x010101u | 0x80000000u);
-    }
-  }
+  UploadNoiseTile(noise);
   Gs_SetMistNoise(p.Octaves, p.FreqH, p.FreqV, p.su, p.sv);
 
   // The octaves summed into the mist picture.

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "high/CScrEfcMgr.h"
+#include "high/CMtRandom.h"
 #include "high/CScrEfcMgrShared.h"
 #include "high/CView.h"
 #include "low/EngineDma.h"
@@ -167,15 +168,8 @@ void CScrEfcMgr::DrawStrips(const Strips& s) {
 void CScrEfcMgr::WriteDepthToAlpha() {
   const int w = mFrameWidth;
   const int h = mFrameHeight;
-  // 1. The depth buffer re-laid as a 16-bit picture of twice the height, so that the upper byte
-  // of each depth reads as an 8-bit index.
-  Ad(GS_TEST_1, TEST_ALWAYS);
-  Ad(GS_TEX1_1, TEX1_NEAREST);
-  Ad(GS_FRAME_1, FrameRegister(WorkArea(), w, PSM_16));
-  Ad(GS_TEX0_1, TextureRegister(DepthBuffer(), w, h, PSM_Z16));
-  Ad(GS_PRIM, PRIM_COPY);
-  DrawStrips({.width = w, .height = h * 2, .sourceWidth = w, .sourceHeight = h, .u = 8 * 16});
-  Ad(GS_TEXFLUSH, 0);
+  // 1. The depth buffer re-laid so that the upper byte of each depth reads as an 8-bit index.
+  RelayAsIndices(DepthBuffer(), PSM_Z16);
   // 2. The displayed frame's alpha cleared.
   Ad(GS_FRAME_1, FrameRegister(DisplayFrame(), w, PSM_32, 0x00FFFFFF));
   Ad(GS_PRIM, PRIM_SPRITE);
@@ -188,10 +182,62 @@ void CScrEfcMgr::WriteDepthToAlpha() {
   }
   UploadClut(mClutAddress, table, false);
   Ad(GS_TEST_1, TEST_GEQUAL);
-  Ad(GS_TEX0_1, TextureRegister(WorkArea(), w, h * 2, PSM_8, mClutAddress));
+  AlphaThroughClut(DisplayFrame(), w, h, WorkArea(), w, h * 2);
+}
+
+void CScrEfcMgr::RelayAsIndices(uint32_t source, uint32_t sourcePsm) {
+  const int w = mFrameWidth;
+  const int h = mFrameHeight;
+  Ad(GS_TEST_1, TEST_ALWAYS);
+  Ad(GS_TEX1_1, TEX1_NEAREST);
+  Ad(GS_FRAME_1, FrameRegister(WorkArea(), w, PSM_16));
+  Ad(GS_TEX0_1, TextureRegister(source, w, h, sourcePsm));
   Ad(GS_PRIM, PRIM_COPY);
-  DrawStrips({.width = w, .height = h, .sourceWidth = w, .sourceHeight = h * 2});
+  // Strips 32 pixels wide, the texture moved by 8 pixels.
+  DrawStrips({.width = w, .height = h * 2, .sourceWidth = w, .sourceHeight = h, .u = 8 * 16});
   Ad(GS_TEXFLUSH, 0);
+}
+
+void CScrEfcMgr::AlphaThroughClut(uint32_t destination, int width, int height, uint32_t source, int sourceWidth,
+                                  int sourceHeight) {
+  Ad(GS_FRAME_1, FrameRegister(destination, width, PSM_32, 0x00FFFFFF));
+  Ad(GS_TEX0_1, TextureRegister(source, sourceWidth, sourceHeight, PSM_8, mClutAddress));
+  Ad(GS_TEX1_1, TEX1_NEAREST);
+  Ad(GS_PRIM, PRIM_COPY);
+  DrawStrips({.width = width, .height = height, .sourceWidth = sourceWidth, .sourceHeight = sourceHeight});
+  Ad(GS_TEXFLUSH, 0);
+}
+
+void CScrEfcMgr::CopyBrightParts(uint32_t half, const SScrEfcLevelCurve& alpha, const uint8_t* objects) {
+  const int hw = mFrameWidth / 2;
+  const int hh = mFrameHeight / 2;
+  ScalePass(half, DrawFrame(), hw, hh, mFrameWidth, mFrameHeight, 1, 0);
+  uint32_t tables[2][SCREFC_CLUT_ENTRIES] = {};
+  BuildGrayClut(tables[0], alpha.value, alpha.key, alpha.count);
+  BuildObjectClut(tables[1], objects);
+  for (const uint32_t* table : tables) {
+    UploadClut(mClutAddress, table, false);
+    Ad(GS_FRAME_1, FrameRegister(half, hw, PSM_32));
+    Ad(GS_TEX0_1, TextureRegister(half, hw, hh, PSM_8, mClutAddress));
+    Ad(GS_ALPHA_1, ALPHA_FIX_MULTIPLY);
+    Ad(GS_PRIM, PRIM_COPY | PRIM_BLENDED);
+    DrawStrips({.width = hw, .height = hh, .sourceWidth = hw, .sourceHeight = hh});
+    Ad(GS_TEXFLUSH, 0);
+  }
+}
+
+void CScrEfcMgr::UploadNoiseTile(uint32_t pages) {
+  Ad(GS_BITBLTBUF, static_cast<uint64_t>(pages * GRAPH_PAGE_BLOCKS) << 32 | 1ull << 48);
+  Ad(GS_TRXPOS, 0);
+  Ad(GS_TRXREG, 64 | 32ull << 32);
+  Ad(GS_TRXDIR, 0);
+  OpenGifTag(SCREFC_GIF_IMAGE, 0, 0, 0);
+  for (int q = 0; q < 64 * 32 / 4 && !BuildFailed(); ++q) {
+    uint8_t* out = NextQuadword();
+    for (int k = 0; out != nullptr && k < 4; ++k) {
+      WriteU32LE(out + k * 4, (gMtRandom.GetU32() & 255) * 0x010101u | 0x80000000u);
+    }
+  }
 }
 
 void CScrEfcMgr::UploadClut(uint32_t address, const uint32_t* entries, bool patchable) {

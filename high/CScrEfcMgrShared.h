@@ -1,9 +1,11 @@
 #pragma once
 // What the screen-effect manager's files share: the work areas in emulated video memory, the
 // register values the passes use, keyed-curve evaluation and the view the effects read.
+#include <bit>
 #include <cstdint>
 
 #include "high/CScrEfcMgr.h"
+#include "low/LittleEndian.h"
 #include "low/GraphEnv.h"
 #include "low/GraphRegs.h"
 
@@ -51,6 +53,21 @@ uint32_t AreaAfter(uint32_t pages, int width, int height);
 uint64_t FrameRegister(uint32_t pages, int width, uint32_t psm, uint32_t mask = 0);
 uint64_t TextureRegister(uint32_t pages, int width, int height, uint32_t psm, uint32_t clutBlocks = 0);
 uint64_t ClampRegister(int width, int height);
+constexpr float DEGREE = 0.017453292f;
+
+// ST texture coordinates (two floats).
+inline uint64_t St(float s, float t) {
+  return std::bit_cast<uint32_t>(s) | static_cast<uint64_t>(std::bit_cast<uint32_t>(t)) << 32;
+}
+
+// Rewrites an A+D quadword of a cached packet (nothing for null).
+inline void PutAd(uint8_t* quadword, uint8_t reg, uint64_t value) {
+  if (quadword != nullptr) {
+    WriteU64LE(quadword, value);
+    WriteU64LE(quadword + 8, reg);
+  }
+}
+
 // A fixed-weight blend (FIX in bits 32-39).
 constexpr uint64_t Blend(uint64_t alpha, uint32_t fix) { return alpha | static_cast<uint64_t>(fix & 0xFF) << 32; }
 

@@ -1,6 +1,4 @@
 // The softening kinds: anti flicker, depth of field and focus.
-#include <bit>
-
 #include "game/GameContext.h"
 #include "gs/GsScreenPass.h"
 #include "high/CScrEfcMgr.h"
@@ -37,10 +35,6 @@ float FocalDistance(const SScrEfcFocus& p) {
   IVECTOR screen;
   Vu0RotTransPers(&screen, WorldScreen(), &position, 1);
   return CScrEfcMgr::ViewDistance(static_cast<float>(screen.z));
-}
-
-uint64_t St(float s, float t) {
-  return std::bit_cast<uint32_t>(s) | static_cast<uint64_t>(std::bit_cast<uint32_t>(t)) << 32;
 }
 
 }  // namespace
@@ -174,11 +168,7 @@ void CScrEfcMgr::RenderFocus(SScrEfc* effect) {
   UploadClut(mClutAddress, table, true);
   // The blur strength through the depth index into the half picture's alpha, then the half
   // picture over the frame by that alpha.
-  Ad(GS_FRAME_1, FrameRegister(half, hw, PSM_32, 0x00FFFFFF));
-  Ad(GS_TEX0_1, TextureRegister(DisplayFrame(), w, h, PSM_8, mClutAddress));
-  Ad(GS_TEX1_1, TEX1_NEAREST);
-  Ad(GS_PRIM, PRIM_COPY);
-  DrawStrips({.width = hw, .height = hh, .sourceWidth = w, .sourceHeight = h});
+  AlphaThroughClut(half, hw, hh, DisplayFrame(), w, h);
   Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));
   Ad(GS_TEX0_1, TextureRegister(half, hw, hh, PSM_32));
   Ad(GS_TEX1_1, TEX1_LINEAR);
