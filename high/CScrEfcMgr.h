@@ -94,6 +94,8 @@ class CScrEfcMgr {
   // the current buffer index. Returns the record, or null when nothing was stored.
   SScrEfcPacket* EndPacket(bool fixed);
   void CallPacket(SScrEfcPacket* record);
+  // The record's packet of the current buffer index is patched from its first patch entry on;
+  // null ends the patch.
   void ReopenPacket(SScrEfcPacket* record);
   void FreePacket(SScrEfcPacket* record, int index);
   void OpenChain();
@@ -112,6 +114,7 @@ class CScrEfcMgr {
   bool BuildFailed() const { return mChain.overflow; }
 
   // ---- Shared passes and lookup tables ----
+  // Areas of video memory are given in pages (32 blocks), the lookup area in blocks.
   void WriteDepthToAlpha();
   void UploadClut(uint32_t address, const uint32_t* entries, bool patchable);
   void PatchClut(const uint32_t* entries);

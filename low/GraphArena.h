@@ -1,8 +1,8 @@
 #pragma once
 // The draw environment's own part of the emulated memory: the structures that are globals of
 // the draw environment (the pass buffer, the draw buckets, the texture transfer slots and the
-// texture entry table) and the fixed chain areas of the screen effects. The packet buffer and the OT areas come from the program-lifetime
-// memory frame, inside the engine memory.
+// texture entry table) and the fixed chain areas of the screen effects. The packet buffer and
+// the OT areas come from the program-lifetime memory frame, inside the engine memory.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
 // words. On this host the addresses below ENGINE_MEMORY_BASE are byte offsets into this area,
