@@ -1,6 +1,6 @@
 #pragma once
-// What the sound engine reads of the game context (the mission's record; none outside a
-// mission) and of its player.
+// What the sound engine and the screen effects read of the game context (the mission's record;
+// none outside a mission) and of its player.
 #include <cstdint>
 
 struct GameSoundContext {
@@ -13,3 +13,8 @@ struct GameSoundContext {
 };
 
 GameSoundContext GameGetSoundContext();
+
+struct FVECTOR;
+
+// The position (x, y, z) of the game context's player; false without a game context or player.
+bool GameGetPlayerPosition(FVECTOR* position);

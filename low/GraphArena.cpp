@@ -15,6 +15,8 @@ struct Arena {
   alignas(16) SVramTex vramEntries[GRAPH_VRAM_ENTRY_COUNT];
   alignas(16) uint8_t modelPrograms[GRAPH_MODEL_PROGRAM_BYTES];
   alignas(64) uint8_t fontPackets[2][GRAPH_FONT_PACKET_HALF_BYTES];
+  alignas(16) uint8_t screenEffectChains[2][GRAPH_SCREFC_AREA_BYTES];
+  alignas(16) uint8_t screenEffectSources[GRAPH_SCREFC_GROUPS][2][GRAPH_SCREFC_AREA_BYTES];
 };
 
 // The area's addresses lie below those of the engine memory.
@@ -32,6 +34,10 @@ uint8_t* GraphArenaVramSlots(int half) { return gArena.vramSlots[half & 1]; }
 SVramTex* GraphArenaVramEntries() { return gArena.vramEntries; }
 uint8_t* GraphArenaModelPrograms() { return gArena.modelPrograms; }
 uint8_t* GraphArenaFontPackets(int half) { return gArena.fontPackets[half & 1]; }
+uint8_t* GraphArenaScreenEffectChain(int half) { return gArena.screenEffectChains[half & 1]; }
+uint8_t* GraphArenaScreenEffectSource(int group, int half) {
+  return gArena.screenEffectSources[group % GRAPH_SCREFC_GROUPS][half & 1];
+}
 
 uint32_t GraphAddress(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);

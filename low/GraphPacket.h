@@ -17,6 +17,8 @@ enum : uint32_t {
   GRAPH_DMA_CNT = 1,
   GRAPH_DMA_NEXT = 2,
   GRAPH_DMA_REF = 3,
+  GRAPH_DMA_CALL = 5,
+  GRAPH_DMA_RET = 6,
   GRAPH_DMA_END = 7,
 };
 

@@ -7,6 +7,7 @@
 enum GraphReg : uint8_t {
   GS_PRIM = 0x00,
   GS_RGBAQ = 0x01,
+  GS_ST = 0x02,
   GS_UV = 0x03,
   GS_XYZ2 = 0x05,
   GS_TEX0_1 = 0x06,
@@ -24,6 +25,7 @@ enum GraphReg : uint8_t {
   GS_SCISSOR_2 = 0x41,
   GS_ALPHA_1 = 0x42,
   GS_ALPHA_2 = 0x43,
+  GS_COLCLAMP = 0x46,
   GS_TEST_1 = 0x47,
   GS_TEST_2 = 0x48,
   GS_PABE = 0x49,
@@ -32,6 +34,10 @@ enum GraphReg : uint8_t {
   GS_FRAME_1 = 0x4C,
   GS_ZBUF_1 = 0x4E,
   GS_ZBUF_2 = 0x4F,
+  GS_BITBLTBUF = 0x50,
+  GS_TRXPOS = 0x51,
+  GS_TRXREG = 0x52,
+  GS_TRXDIR = 0x53,
   GS_NOP = 0x7F,
 };
 

@@ -12,7 +12,8 @@ namespace test {
 void StartGraphics();
 
 // The data runs of the current half's bucket chain, in execution order: for every DMA tag that
-// carries quadwords, the address of its first quadword and the count. Stops at the end tag.
+// carries quadwords, the address of its first quadword and the count. Follows call and return
+// tags; stops at the end tag.
 struct ChainRun {
   uint32_t address;
   uint32_t quadwords;
@@ -21,5 +22,18 @@ std::vector<ChainRun> WalkBucketChain();
 
 // The 64-bit register values written by A+D runs of the chain, in order (GIF tags skipped).
 std::vector<uint64_t> ChainRegisterValues(uint8_t reg);
+
+// A register write decoded from GIF data: A+D writes of PACKED tags and the values of REGLIST
+// tags. The data of an IMAGE tag is listed as one entry with reg IMAGE_DATA, its quadword count
+// as the value.
+struct RegWrite {
+  uint8_t reg;
+  uint64_t value;
+  const uint8_t* at;  // the quadword that holds it
+};
+constexpr uint8_t IMAGE_DATA = 0xFF;
+std::vector<RegWrite> GifWrites(const uint8_t* data, uint32_t quadwords);
+// The writes of every run of the current half's bucket chain, in execution order.
+std::vector<RegWrite> ChainWrites();
 
 }  // namespace test
