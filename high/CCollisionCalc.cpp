@@ -812,7 +812,7 @@ bool CCollisionCalc::CheckCapsuleCapsule(const SCapsule* a, const SCapsule* b, F
 bool CCollisionCalc::CheckCapsuleTriangle(const SCapsule* capsule, const STriangle* triangle, FVECTOR* out) const {
   const SSegment axis{capsule->start, capsule->end};
   float best = INFINITY;
-  FVECTOR bestAxis, bestEdge;
+  FVECTOR bestAxis{}, bestEdge{};
   for (int i = 0; i < 3; ++i) {
     const SSegment edge{triangle->corner[i], triangle->corner[NEXT_CORNER[i]]};
     FVECTOR onAxis, onEdge;
