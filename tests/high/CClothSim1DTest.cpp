@@ -71,6 +71,18 @@ TEST_F(CClothSim1DTest, CreateLaysAStraightPinnedStrip) {
   EXPECT_EQ(p[2].linkEnabled[1], 1);
   EXPECT_EQ(p[2].linkTarget[2], CLOTH_NO_LINK);
 
+  // Every point to rest x matrix in both buffers; the buffers flip, fixed length goes off.
+  FMATRIX moved = identity;
+  moved.m[3][2] = 7.0f;
+  cloth.mFixedLength = 1;
+  const int current = cloth.mCurrent;
+  cloth.ResetPos(&moved);
+  EXPECT_EQ(cloth.mCurrent, current ^ 1);
+  EXPECT_EQ(cloth.mFixedLength, 0);
+  ExpectPoint(p[3].position[0], 30, 0, 7, "reset");
+  ExpectPoint(p[3].position[1], 30, 0, 7, "reset");
+  ExpectPoint(p[3].rest, 30, 0, 0, "the rest position stays");
+
   AssertRecorder asserts;
   EXPECT_FALSE(cloth.Create(0, 10));
   EXPECT_FALSE(cloth.Create(CLOTH_POINT_MAX + 1, 10));
