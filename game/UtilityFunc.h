@@ -1,0 +1,13 @@
+#pragma once
+// The mission-wide utility functions that enemies, shells, gimmicks and cameras share.
+#include "low/Vu0.h"
+
+class IActor;
+struct SCollisionPoly;
+
+// Tests the move from previous to *position against the room's scenery (what it ignores follows
+// the owner's actor kind). On a hit the position goes back in front of the hit plane, the
+// displacement is reflected about the plane's normal and scaled by restitution, hit (when not
+// null) receives the polygon, and the result is true; no hit changes nothing.
+bool UtilBounce(FVECTOR* position, const FVECTOR* previous, FVECTOR* displacement, float restitution,
+                SCollisionPoly* hit, IActor* owner);
