@@ -14,6 +14,7 @@ struct Arena {
   alignas(16) uint8_t vramSlots[2][GRAPH_VRAM_SLOT_COUNT * GRAPH_VRAM_SLOT_BYTES];
   alignas(16) SVramTex vramEntries[GRAPH_VRAM_ENTRY_COUNT];
   alignas(16) uint8_t modelPrograms[GRAPH_MODEL_PROGRAM_BYTES];
+  alignas(16) uint8_t modelOt[2][GRAPH_MODEL_OT_BYTES];
 };
 
 // The area's addresses lie below those of the engine memory.
@@ -30,6 +31,7 @@ uint8_t* GraphArenaBucketTags(int half) { return gArena.bucketTags[half & 1]; }
 uint8_t* GraphArenaVramSlots(int half) { return gArena.vramSlots[half & 1]; }
 SVramTex* GraphArenaVramEntries() { return gArena.vramEntries; }
 uint8_t* GraphArenaModelPrograms() { return gArena.modelPrograms; }
+uint8_t* GraphArenaModelOt(int half) { return gArena.modelOt[half & 1]; }
 
 uint32_t GraphAddress(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);

@@ -1,8 +1,9 @@
 #pragma once
 // The draw environment's own part of the emulated memory: the structures that are globals of
 // the draw environment (the pass buffer, the draw buckets, the texture transfer slots, the
-// texture entry table and the model renderer's draw-program packets). The packet buffer and the OT areas come from the program-lifetime
-// memory frame, inside the engine memory.
+// texture entry table, the model renderer's draw-program packets and the model ordering
+// tables). The packet buffer and the OT areas come from the program-lifetime memory frame,
+// inside the engine memory.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
 // words. On this host the addresses below ENGINE_MEMORY_BASE are byte offsets into this area,
@@ -23,12 +24,14 @@ constexpr uint32_t GRAPH_VRAM_SLOT_COUNT = 128;
 constexpr uint32_t GRAPH_VRAM_SLOT_BYTES = 160;
 constexpr uint32_t GRAPH_VRAM_ENTRY_COUNT = 1024;
 constexpr uint32_t GRAPH_MODEL_PROGRAM_BYTES = 17 * 16;
+constexpr uint32_t GRAPH_MODEL_OT_BYTES = 646 * 16;  // per half: the slots of the ten model buckets
 
 uint8_t* GraphArenaPassHalf(int half);
 uint8_t* GraphArenaBucketTags(int half);
 uint8_t* GraphArenaVramSlots(int half);
 SVramTex* GraphArenaVramEntries();
 uint8_t* GraphArenaModelPrograms();
+uint8_t* GraphArenaModelOt(int half);
 
 // The address of a byte of this area or of the engine memory; 0 for a pointer outside both.
 uint32_t GraphAddress(const void* p);
