@@ -42,7 +42,8 @@ void CLightMgr::MakeEntry(SLightEntry* entry, const SLightBlock* light, const FV
 }
 
 void CLightMgr::InsertEntry(const SLightEntry* entry) {
-  if (!(entry->strength > mThreshold)) return;
+  // The result keeps the four strongest: a light weaker than all four is not taken.
+  if (!(entry->strength > mThreshold) || entry->strength < mEntries[LIGHT_ENTRY_COUNT - 1].strength) return;
   int slot = LIGHT_ENTRY_COUNT - 1;
   while (slot > 0 && entry->strength >= mEntries[slot - 1].strength) {
     mEntries[slot] = mEntries[slot - 1];
