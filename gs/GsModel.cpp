@@ -191,10 +191,27 @@ struct StxProjection {
   }
 };
 
+// How much of the console's screen space the frame shows: the view maps its screen width and
+// height (x and y scales of its screen projection over its clip projection) onto the frame.
+void ScreenSpan(float* scaleX, float* scaleY) {
+  *scaleX = 4.0f;
+  *scaleY = 8.0f;
+  const CView* view = CView::GetCurrent();
+  if (view == nullptr) return;
+  const FMATRIX& screen = *view->GetViewScreen();
+  const FMATRIX& clip = *view->GetScreenClip();
+  if (screen.m[0][0] != 0.0f && screen.m[1][1] != 0.0f) {
+    *scaleX = 2048.0f * clip.m[0][0] / screen.m[0][0];
+    *scaleY = 2048.0f * clip.m[1][1] / screen.m[1][1];
+  }
+}
+
 // The pieces of a part breaking apart, as screen triangles.
 void DrawPieces(const CModel& model, const SMdlPart& part, int b, int layer, int kindLayer, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
   const float height = Gs_GetRenderHeight();
+  float scaleX, scaleY;
+  ScreenSpan(&scaleX, &scaleY);
   for (int m = 0; m < part.materialCount; ++m) {
     const SMdlMaterial& mat = part.materials[m];
     const SMdlCrushMaterial* crush = mat.crush;
@@ -222,8 +239,8 @@ void DrawPieces(const CModel& model, const SMdlPart& part, int b, int layer, int
         const float y = static_cast<float>(in.y >> 4);
         const uint32_t color = Argb(static_cast<uint32_t>(in.rgba[3]) >> 1 & 0xFF, static_cast<uint32_t>(in.rgba[0]) >> 1 & 0xFF,
                                     static_cast<uint32_t>(in.rgba[1]) >> 1 & 0xFF, static_cast<uint32_t>(in.rgba[2]) >> 1 & 0xFF);
-        *out[v] = GsVertexScreen{((x / 4096.0f - 0.5f) * 4.0f + 0.5f) * width, ((y / 4096.0f - 0.5f) * 8.0f + 0.5f) * height, 0.0f,
-                                 1.0f, color, 0, in.s, in.t};
+        *out[v] = GsVertexScreen{((x / 4096.0f - 0.5f) * scaleX + 0.5f) * width, ((y / 4096.0f - 0.5f) * scaleY + 0.5f) * height,
+                                 0.0f, 1.0f, color, 0, in.s, in.t};
       }
       count += 3;
     }
