@@ -1,6 +1,7 @@
 #include "gs/GsModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -91,7 +92,7 @@ GsTextureKey MaterialTexture(const CModel& model, const SMdlMaterial& mat, int k
 }
 
 // Texture coordinates in texture widths from the 12-bit stream and offset.
-void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) {
+inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) {
   if (mat.uvs[b] == nullptr) {
     *u = *t = 0.0f;
     return;
@@ -122,33 +123,55 @@ class RunBuilder {
   uint32_t count_ = 0;
 };
 
-// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights.
+// The weight w / 31 of each 5-bit weight.
+constexpr auto kWeights = [] {
+  std::array<float, 32> weights{};
+  for (int w = 0; w < 32; ++w) weights[w] = static_cast<float>(w) / 31.0f;
+  return weights;
+}();
+
+// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights. The
+// sums run over four lanes (the fourth unused) so that they go through the vector unit.
 void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], float out[3], float normal[3]) {
-  out[0] = out[1] = out[2] = 0.0f;
-  normal[0] = normal[1] = normal[2] = 0.0f;
+  float position[4] = {};
+  float turned[4] = {};
   uint32_t weights = word & 0x7FFF;
   if (weights == 0) weights = 31;  // the first joint alone
   for (int k = 0; k < 3; ++k) {
     const uint32_t w = (weights >> (5 * k)) & 31;
     if (w == 0) continue;
-    const float f = static_cast<float>(w) / 31.0f;
+    const float f = kWeights[w];
     const FMATRIX& m = skin[joints[k] >> 2];
-    for (int c = 0; c < 3; ++c) {
-      out[c] += f * (p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c]);
-      normal[c] += f * (n[0] * m.m[0][c] + n[1] * m.m[1][c] + n[2] * m.m[2][c]);
+    for (int c = 0; c < 4; ++c) {
+      position[c] += f * (p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c]);
+      turned[c] += f * (n[0] * m.m[0][c] + n[1] * m.m[1][c] + n[2] * m.m[2][c]);
     }
+  }
+  for (int c = 0; c < 3; ++c) {
+    out[c] = position[c];
+    normal[c] = turned[c];
   }
 }
 
-// Unit length by four Newton steps from a fixed first guess.
-void Normalize(float n[3]) {
-  const float h = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-  float l = (h / 3.0f + 3.0f) / 2.0f;
-  for (int i = 0; i < 4; ++i) l = (l + h / l) / 2.0f;
-  const float s = 1.0f / l;
-  n[0] *= s;
-  n[1] *= s;
-  n[2] *= s;
+// Vertices converted together: their unit normals come from independent Newton steps.
+constexpr uint32_t BATCH = 32;
+
+// Unit length by four Newton steps from a fixed first guess, for a batch of normals.
+void Normalize(float (*normals)[3], uint32_t count) {
+  float h[BATCH];
+  float l[BATCH];
+  for (uint32_t i = 0; i < count; ++i) {
+    const float* n = normals[i];
+    h[i] = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    l[i] = (h[i] / 3.0f + 3.0f) / 2.0f;
+  }
+  for (int step = 0; step < 4; ++step) {
+    for (uint32_t i = 0; i < count; ++i) l[i] = (l[i] + h[i] / l[i]) / 2.0f;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const float s = 1.0f / l[i];
+    for (int c = 0; c < 3; ++c) normals[i][c] *= s;
+  }
 }
 
 void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
@@ -331,48 +354,60 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint8_t* colors = efm ? mat.colors[b] : nullptr;
       const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;
       RunBuilder runs(layer);
-      for (uint32_t v = 0; v < mat.vertexCount; ++v) {
-        const uint32_t handle = Gs_NextVertexHandle(format);
-        void* out = Gs_NewVertex(format);
-        if (out == nullptr) break;
-        const uint32_t word = ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v);
-        float p[3], n[3], position[3], normal[3];
-        ReadVector(mat.positions[b], v, p);
-        ReadVector(mat.normals[b], v, n);
-        Skin(skin, mat.skin[b] + MDL_SKIN_BYTES * v + 1, word, p, n, position, normal);
-        Normalize(normal);
-
-        float u, t;
-        if (stx) {
-          projection.Apply(position, normal, &u, &t);
-        } else {
-          TexCoords(mat, b, v, &u, &t);
-          if (movie) {
-            u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
-            t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+      float positions[BATCH][3];
+      float normals[BATCH][3];
+      bool full = false;
+      for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
+        const uint32_t count = std::min(BATCH, mat.vertexCount - first);
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint32_t v = first + i;
+          float p[3], n[3];
+          ReadVector(mat.positions[b], v, p);
+          ReadVector(mat.normals[b], v, n);
+          Skin(skin, mat.skin[b] + MDL_SKIN_BYTES * v + 1, ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v), p, n, positions[i],
+               normals[i]);
+        }
+        Normalize(normals, count);
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint32_t v = first + i;
+          const uint32_t handle = Gs_NextVertexHandle(format);
+          void* out = Gs_NewVertex(format);
+          full = out == nullptr;
+          if (full) break;
+          const float* position = positions[i];
+          const float* normal = normals[i];
+          float u, t;
+          if (stx) {
+            projection.Apply(position, normal, &u, &t);
+          } else {
+            TexCoords(mat, b, v, &u, &t);
+            if (movie) {
+              u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
+              t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+            }
           }
-        }
-        uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
-        if (colors != nullptr) {
-          const uint8_t* c = colors + MDL_COLOR_BYTES * v;
-          a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
-          r = (c[0] * r) >> 8;
-          g = (c[1] * g) >> 8;
-          bl = (c[2] * bl) >> 8;
-        }
-        if (screenSpace) {
-          *static_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
-                                                              (0.5f - position[1] * 0.0026138392f) * height,
-                                                              0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
-        } else {
-          const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
-          *static_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
-                                                        (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
-        }
-        if (word & STRIP_FLAG) {
-          runs.Close();
-        } else {
-          runs.Extend(handle);
+          uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
+          if (colors != nullptr) {
+            const uint8_t* c = colors + MDL_COLOR_BYTES * v;
+            a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
+            r = (c[0] * r) >> 8;
+            g = (c[1] * g) >> 8;
+            bl = (c[2] * bl) >> 8;
+          }
+          if (screenSpace) {
+            *static_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
+                                                                (0.5f - position[1] * 0.0026138392f) * height,
+                                                                0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
+          } else {
+            const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
+            *static_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
+                                                          (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
+          }
+          if (ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v) & STRIP_FLAG) {
+            runs.Close();
+          } else {
+            runs.Extend(handle);
+          }
         }
       }
     }

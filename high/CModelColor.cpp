@@ -179,7 +179,7 @@ void CModel::UpdateColorFade() {
       if (mFadeFactor >= 1.0f) {
         mFadeResult = 1;
         mFadeFactor = 1.0f;
-        mFadeState = mFadeState == FADE_IN ? FADE_IDLE : holdOr(FADE_PULSE_HIGH, FADE_PULSE_FALL);
+        mFadeState = mFadeState == FADE_IN ? uint8_t{FADE_IDLE} : holdOr(FADE_PULSE_HIGH, FADE_PULSE_FALL);
       }
       break;
     case FADE_PULSE_HIGH:
@@ -222,8 +222,9 @@ void CModel::ApplyColorFade() {
 uint32_t CModel::BeginStx(uint32_t flags) {
   const uint32_t kind = GetKind();
   if (kind != MDL_KIND_MOD && kind != MDL_KIND_EFM) return kind;
-  mFlags = (mFlags & ~(MDL_FLAG_STX_LIST | MDL_FLAG_STX_KEEP_FOG)) | MDL_FLAG_STX | (flags & 1 ? MDL_FLAG_STX_LIST : 0) |
-           (flags & 2 ? MDL_FLAG_STX_KEEP_FOG : 0);
+  const uint32_t list = (flags & 1) ? uint32_t{MDL_FLAG_STX_LIST} : 0u;
+  const uint32_t keepFog = (flags & 2) ? uint32_t{MDL_FLAG_STX_KEEP_FOG} : 0u;
+  mFlags = (mFlags & ~(MDL_FLAG_STX_LIST | MDL_FLAG_STX_KEEP_FOG)) | MDL_FLAG_STX | list | keepFog;
   if (!(flags & 2)) {
     mColor[3] = 255;
     for (int i = 0; i < mPartNum; ++i) GetPart(i)->fog = 4080;

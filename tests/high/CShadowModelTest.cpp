@@ -53,7 +53,7 @@ class CShadowModelTest : public ::testing::Test {
 TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) {
   BuiltModel model(test::ChainSpec(2));
   ShwSpec spec;
-  spec.parts = {ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 1, 0}}, ShwPartSpec{{{0, 1, 2}}, {1, 1, 1}}};
+  spec.parts = {ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 1, 0}, {}}, ShwPartSpec{{{0, 1, 2}}, {1, 1, 1}, {}}};
   BuiltShadow shadow(model.model, spec);
   ASSERT_TRUE(shadow.bound);
   // 2 x 96 + 2 x (320 + (2 x 64 + 4 x 16 + 64) + (1 x 64 + 3 x 16 + 64)).

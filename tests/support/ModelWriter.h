@@ -200,7 +200,7 @@ struct ShwPartSpec {
 };
 
 struct ShwSpec {
-  std::vector<ShwPartSpec> parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}}};
+  std::vector<ShwPartSpec> parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {}}};
 };
 
 // Offsets: parts holds the part records; streams per part: triangles, -, positions, joints.
