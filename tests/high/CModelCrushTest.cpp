@@ -213,7 +213,9 @@ TEST_F(CModelCrushTest, BadParametersAreTakenSafely) {
     param.lifeMin = param.lifeMax = c.life;
     crushed.model().StartCrush(0, 0, MDL_CRUSH_MOVE | MDL_CRUSH_GROUPS | MDL_CRUSH_SPIN | MDL_CRUSH_BLINK, &param);
     int alive = crushed.model().UpdateCrush(0);
-    if (c.group < 1) EXPECT_EQ(crushed.piece(0).life, c.life) << "a group of one: every piece draws its values";
+    if (c.group < 1) {
+      EXPECT_EQ(crushed.piece(0).life, c.life) << "a group of one: every piece draws its values";
+    }
     for (int i = 0; i < 20 && alive > 0; ++i) alive = crushed.model().UpdateCrush(0);
     EXPECT_EQ(alive, 0) << c.group << " " << c.life;
   }

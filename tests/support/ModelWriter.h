@@ -196,7 +196,7 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
 struct ShwPartSpec {
   std::vector<std::array<int32_t, 3>> triangles;
   std::vector<uint8_t> joints;  // one per vertex
-  std::vector<std::array<float, 3>> positions;  // one per vertex; empty: VertexPosition
+  std::vector<std::array<float, 3>> positions = {};  // one per vertex; empty: VertexPosition
 };
 
 struct ShwSpec {
