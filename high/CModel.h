@@ -393,6 +393,12 @@ enum : uint32_t {
   MDL_SCROLLING_CAMERA = 1u << 1,  // an entry faces the camera
 };
 
+// The point a matrix moves the origin to (w 1).
+inline FVECTOR MdlTranslation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
+// The current camera's eye and the unit vector from its target to its eye (from the view's own
+// matrices when it has no camera). False, and nothing written, without a current view.
+bool MdlViewEye(FVECTOR* eye, FVECTOR* back);
+
 class CModel {
  public:
 

@@ -288,8 +288,7 @@ int MovePieces(CModel& model, SMdlPart& part) {
   FVECTOR origin = part.crushOrigin;
   if (!(options & MDL_CRUSH_FROM_ORIGIN)) {
     const int joint = part.crushJoint >= 0 && part.crushJoint < model.mJointNum ? part.crushJoint : 0;
-    const FMATRIX& world = model.mpWorldMatrices[joint];
-    origin = FVECTOR{world.m[3][0], world.m[3][1], world.m[3][2], 1.0f};
+    origin = MdlTranslation(model.mpWorldMatrices[joint]);
   }
   int alive = 0;
   for (int m = 0; m < part.materialCount; ++m) {

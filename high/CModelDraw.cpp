@@ -82,23 +82,30 @@ void CModel::DrawScmNoUpdate() {
   DrawScmBuffer(gGraphEnv.bufferIndex & 1);
 }
 
-namespace {
-
-FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
-
-// The unit vector from the current camera's target to its eye (zero without a view).
-FVECTOR ViewDirection() {
-  FVECTOR d{};
+bool MdlViewEye(FVECTOR* eye, FVECTOR* back) {
   const CView* view = CView::GetCurrent();
-  if (view == nullptr) return d;
+  if (view == nullptr) return false;
+  FVECTOR d;
   if (const CCamera* camera = view->GetCamera()) {
+    *eye = camera->mEye;
     d = FVECTOR{camera->mEye.x - camera->mTarget.x, camera->mEye.y - camera->mTarget.y, camera->mEye.z - camera->mTarget.z, 0.0f};
   } else {
+    *eye = MdlTranslation(*view->GetViewWorld());
     d = *view->GetCameraDir();
     d.w = 0.0f;
   }
-  Vu0UnitVector(&d, &d);
-  return d;
+  Vu0UnitVector(back, &d);
+  return true;
+}
+
+namespace {
+
+// The unit vector from the current camera's target to its eye (zero without a view).
+FVECTOR ViewDirection() {
+  FVECTOR eye;
+  FVECTOR back{};
+  MdlViewEye(&eye, &back);
+  return back;
 }
 
 void ClearRows(FMATRIX* m, int first, int last) {
@@ -183,7 +190,7 @@ void UpdateModelBuffer(CModel& model, int b, FMATRIX* screenCopy) {
 uint32_t RootDepth(const CModel& model) {
   const CView* view = CView::GetCurrent();
   if (view == nullptr || model.mJointNum == 0) return 0;
-  const FVECTOR root = Translation(model.mpWorldMatrices[model.mpOrderTable[0]]);
+  const FVECTOR root = MdlTranslation(model.mpWorldMatrices[model.mpOrderTable[0]]);
   IVECTOR screen;
   Vu0RotTransPers(&screen, view->GetWorldScreen(), &root, 1);
   return static_cast<uint32_t>(screen.z);

@@ -14,8 +14,6 @@ constexpr char SOURCE[] = "high/CModelLight";
 
 int CurrentBuffer() { return gGraphEnv.bufferIndex & 1; }
 
-FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
-
 bool SearchTypeFits(int searchType) {
   return KernelAssert(searchType == CLightMgr::LS_TYPE_OBJ || searchType == CLightMgr::LS_TYPE_SCR,
                       "type == CLightMgr::LS_TYPE_OBJ || type == CLightMgr::LS_TYPE_SCR", SOURCE, __LINE__);
@@ -27,7 +25,7 @@ void CModel::SearchLights(CLightMgr* manager, int searchType) {
   if (!CheckTwin(false) || manager == nullptr || !SearchTypeFits(searchType)) return;
   // A light anchor's reference joint stands in for this model's.
   const CModel* anchor = mpLightAnchor != nullptr ? mpLightAnchor : this;
-  const FVECTOR position = Translation(anchor->mpWorldMatrices[anchor->mRefJoint]);
+  const FVECTOR position = MdlTranslation(anchor->mpWorldMatrices[anchor->mRefJoint]);
   const uint32_t flags = static_cast<uint32_t>(searchType) | LIGHT_SEARCH_OWN | LIGHT_SEARCH_DYNAMIC;
   SetLightBlock(manager->Search(&position, flags, nullptr));
   SetLightAmbient(manager->GetAmbient(searchType));
@@ -103,7 +101,7 @@ void CModel::SnapshotPartLightsScm(int part, CLightMgr* manager, int searchType)
   if (manager == nullptr || !IsPart(part, true) || !SearchTypeFits(searchType)) return;
   auto& p = static_cast<SMdlPartScm&>(*GetPart(part));
   std::memset(p.defaults, 0, sizeof p.defaults);
-  const FVECTOR position = Translation(mpWorldMatrices[p.joint]);
+  const FVECTOR position = MdlTranslation(mpWorldMatrices[p.joint]);
   const SLightEntry* found = manager->Search(&position, static_cast<uint32_t>(searchType) | LIGHT_SEARCH_OWN, nullptr);
   const int count = std::clamp<int>(manager->mDefaultCount, 0, LIGHT_ENTRY_COUNT);
   std::copy(found, found + count, p.defaults);
@@ -117,7 +115,7 @@ void CModel::SnapshotLightsScm(CLightMgr* manager, int searchType) {
 void CModel::SearchPartLightsScm(int part, CLightMgr* manager, int searchType, bool withManagerLights) {
   if (manager == nullptr || !IsPart(part, true) || !SearchTypeFits(searchType)) return;
   auto& p = static_cast<SMdlPartScm&>(*GetPart(part));
-  const FVECTOR position = Translation(mpWorldMatrices[p.joint]);
+  const FVECTOR position = MdlTranslation(mpWorldMatrices[p.joint]);
   const uint32_t type = static_cast<uint32_t>(searchType);
   const SLightEntry* found = withManagerLights
                                  ? manager->Search(&position, type | LIGHT_SEARCH_OWN | LIGHT_SEARCH_DYNAMIC, nullptr)

@@ -286,15 +286,8 @@ SMdlScroll* CModel::GetScroll(int entry) const {
 
 void CModel::UpdateScroll() {
   if (mpScrollText == nullptr || mpScrollEntries == nullptr || (mScrollFlags & MDL_SCROLLING_PAUSED)) return;
-  if (mScrollFlags & MDL_SCROLLING_CAMERA) {
-    const CView* view = CView::GetCurrent();
-    const CCamera* camera = view != nullptr ? view->GetCamera() : nullptr;
-    if (camera != nullptr) {
-      const FVECTOR back{camera->mEye.x - camera->mTarget.x, camera->mEye.y - camera->mTarget.y, camera->mEye.z - camera->mTarget.z,
-                         0.0f};
-      Vu0UnitVector(&mScrollCameraDir, &back);
-    }
-  }
+  FVECTOR eye;
+  if (mScrollFlags & MDL_SCROLLING_CAMERA) MdlViewEye(&eye, &mScrollCameraDir);
   const float r = mTimeRate;
   for (int i = 0; i < mScrollCount; ++i) {
     SMdlScroll& e = *GetScroll(i);

@@ -42,8 +42,6 @@ bool IsBoundShadow(uint8_t* shw) {
   return size != 0 && MdlGetKind(shw, size) == MDL_KIND_SHW;
 }
 
-FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
-
 void WriteRegister(uint8_t* quadword, uint64_t value, uint8_t reg) {
   WriteU64LE(quadword, value);
   WriteU64LE(quadword + 8, reg);
@@ -142,7 +140,7 @@ void CShadowModel::UpdateLight(CLightMgr* manager) {
   if (manager == nullptr || mpModel == nullptr || mpModel->mpWorldMatrices == nullptr) return;
   const CModel* anchor = mpModel->GetLightAnchor();
   const FMATRIX* worlds = anchor != nullptr ? anchor->mpWorldMatrices : mpModel->mpWorldMatrices;
-  const FVECTOR position = Translation(worlds[mpModel->mRefJoint]);
+  const FVECTOR position = MdlTranslation(worlds[mpModel->mRefJoint]);
   const SLightEntry* found = manager->Search(&position, SHADOW_SEARCH, nullptr);
   const FVECTOR offset = found[0].strength > 0.0f ? FVECTOR{found[0].vector[0], found[0].vector[1], found[0].vector[2], 0.0f}
                                                    : DEFAULT_LIGHT;
@@ -151,25 +149,14 @@ void CShadowModel::UpdateLight(CLightMgr* manager) {
 
 void CShadowModel::CalcShadowPoint() {
   if (mpModel == nullptr || mpModel->mpWorldMatrices == nullptr) return;
-  const FVECTOR joint = Translation(mpModel->mpWorldMatrices[mpModel->mRefJoint]);
+  const FVECTOR joint = MdlTranslation(mpModel->mpWorldMatrices[mpModel->mRefJoint]);
   FVECTOR toLight{mLightPoint.x - joint.x, mLightPoint.y - joint.y, mLightPoint.z - joint.z, 0.0f};
   float length = mFixedLength;
   const CView* view = CView::GetCurrent();
-  if (!mFixedLengthOn && view != nullptr) {
+  FVECTOR eye;
+  FVECTOR back;
+  if (!mFixedLengthOn && MdlViewEye(&eye, &back)) {
     // Longer when the light stands behind the joint as the camera sees it, and lower on the screen.
-    const CCamera* camera = view->GetCamera();
-    FVECTOR eye{};
-    FVECTOR back{};
-    if (camera != nullptr) {
-      eye = camera->mEye;
-      back = FVECTOR{camera->mEye.x - camera->mTarget.x, camera->mEye.y - camera->mTarget.y, camera->mEye.z - camera->mTarget.z, 0.0f};
-    } else {
-      const FMATRIX* viewWorld = view->GetViewWorld();
-      eye = Translation(*viewWorld);
-      back = *view->GetCameraDir();
-    }
-    back.w = 0.0f;
-    Vu0UnitVector(&back, &back);
     FVECTOR k;
     Vu0UnitVector(&k, &toLight);
     const FVECTOR fromEye{joint.x - eye.x, joint.y - eye.y, joint.z - eye.z, 0.0f};
