@@ -37,6 +37,8 @@ constexpr uint32_t STRIP_FLAG = 0x8000;
 constexpr uint32_t VERTICES_PER_PIECE = 3;
 constexpr uint32_t PIECE_VERTEX_BYTES = VERTICES_PER_PIECE * sizeof(SMdlCrushVertex);
 constexpr float SCREEN_LIMIT = 65520.0f;  // 4095 in 12.4 fixed point
+constexpr uint8_t GS_FOG = 0x0A;           // the per-vertex fog register
+constexpr uint64_t GS_REGS_ST_RGBAQ_XYZ2 = 0x512;
 
 uint32_t SelectionMask(uint32_t flags) {
   static const uint32_t kMasks[4] = {0, 1, 3, 7};
@@ -89,9 +91,9 @@ void BuildRegs(SMdlCrushRegs* regs, const SMdlPart& part, const SMdlMaterial& ma
   WriteRegister(w, 10, (part.regs[3] & ~uint64_t{7}) | GS_PRIM_TRIANGLE, GS_PRIM);
   WriteRegister(w, 12, mat.texRegs[0], GS_TEX0_1);
   WriteRegister(w, 14, mat.texRegs[2], GS_CLAMP_1);
-  WriteRegister(w, MDL_CRUSH_FOG_WORD, static_cast<uint64_t>(part.fog / 16) << 56, 0x0A);  // FOG
+  WriteRegister(w, MDL_CRUSH_FOG_WORD, static_cast<uint64_t>(part.fog / 16) << 56, GS_FOG);
   w[18] = GsGifTagLow(pieces * VERTICES_PER_PIECE, true, 3);
-  w[19] = 0x512;  // ST, RGBAQ, XYZ2
+  w[19] = GS_REGS_ST_RGBAQ_XYZ2;
   GraphWriteTag(bytes + 8 * MDL_CRUSH_TAIL_WORD, GRAPH_DMA_NEXT, pieces * VERTICES_PER_PIECE * 3, 0);
 }
 
