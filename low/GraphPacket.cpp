@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/GameMemory.h"
+#include "high/ParticleOt.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -164,6 +165,7 @@ void GraphResetOtLists() {
     WriteU32LE(table + list.levels * 4, LEVEL_END);
   }
   GraphResetPacketBuffer();
+  ParticleOtReset();
   GraphInitBuckets();
 }
 
