@@ -119,6 +119,11 @@ class TestFakeParticle : public CFakeParticle {
  public:
   void Setup() override {
     mStep[0] = 1;
+    // An emitter that ended before this child's first frame is destroyed before its second.
+    if (mpOwner->mEndState != EFFECT_RUNNING) {
+      RequestKill();
+      return;
+    }
     SetupPacket(mpOwner->mSpriteType, mpOwner->mVertexCount);
     for (int i = 0; i < 3; ++i) mPosition[i] = ReadF32LE(mpChild + 4 * i);
     std::memcpy(mColour, mpChild + 16, 4);
