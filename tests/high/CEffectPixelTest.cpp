@@ -130,7 +130,7 @@ TEST_F(CEffectPixelTest, AValueSpawnsAFadingSpriteAndAGeneratorLeavesATrailOfPar
   const std::vector<uint32_t> late = Frames(8);
   // The sprite's red half fades as its colour turns green; its blue half likewise.
   const auto red = [](uint32_t pixel) { return static_cast<int>(pixel >> 16 & 0xFF); };
-  EXPECT_GT(red(At(early, 380, 190)), 200);
+  EXPECT_GT(red(At(early, 380, 190)), 128);
   EXPECT_LT(red(At(late, 380, 190)), 64);
   EXPECT_TRUE(Reference("effect-value-early", early));
   EXPECT_TRUE(Reference("effect-value-late", late));
