@@ -7,6 +7,7 @@
 
 constinit CTextureMgr gEffectTextureMgr{};
 constinit CTextureMgr gStageTextureMgr{};
+CVramTexBuf gEffectTexBuf;
 
 namespace {
 

@@ -65,3 +65,6 @@ class CTextureMgr {
 // The effect system's textures and the stage effects'.
 extern CTextureMgr gEffectTextureMgr;
 extern CTextureMgr gStageTextureMgr;
+// The effect system's texture buffer: built empty at program start, created around the loading of
+// an effect package's textures and released by the effect system.
+extern CVramTexBuf gEffectTexBuf;

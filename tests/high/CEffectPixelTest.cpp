@@ -3,6 +3,7 @@
 // trail of test particles; the back buffer is read back over several frames.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "gs/GsDevice.h"
@@ -134,6 +135,37 @@ TEST_F(CEffectPixelTest, AValueSpawnsAFadingSpriteAndAGeneratorLeavesATrailOfPar
   EXPECT_LT(red(At(late, 380, 190)), 64);
   EXPECT_TRUE(Reference("effect-value-early", early));
   EXPECT_TRUE(Reference("effect-value-late", late));
+}
+
+TEST_F(CEffectPixelTest, ScreenSpritesAndWorldQuadsLandWhereTheirRecordsPutThem) {
+  // A 32 x 16 screen sprite of the texture's red half around the drawing area's centre, its
+  // matrix moving it 100 pixels right; and a 40-unit world quad of the blue half at the origin.
+  test::EffectRecord sprite;
+  sprite.DrawType(0).Texture(1, 0, 0, 8, 16).Loop(true).AlphaMode(1).ScaleKeyValues(0, 4.0f, 1.0f, 1.0f);
+  test::EffectRecord quad;
+  quad.DrawType(2).Texture(1, 8, 0, 8, 16).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1);
+  // The same quad turned edge-on about Y.
+  test::EffectRecord edgeOn = quad;
+  edgeOn.RotationKeys(1, false, {1000}, {90.0f, 90.0f});
+  ASSERT_TRUE(gEffectMgr.Register(sprite.bytes.data(), 532, 10));
+  ASSERT_TRUE(gEffectMgr.Register(edgeOn.bytes.data(), 532, 11));
+  ASSERT_TRUE(gEffectMgr.Register(quad.bytes.data(), 532, 12));
+  FMATRIX right;
+  Vu0UnitMatrix(&right);
+  right.m[3][0] = 100.0f;
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 10, &right), nullptr);
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 11, nullptr), nullptr);
+  std::vector<uint32_t> pixels = Frames(1);
+  // The sprite: console x 340 to 372 and y 104 to 120, at 1.25 and 480 / 224 screen pixels each.
+  EXPECT_TRUE(Near(At(pixels, 445, 240), 0xFF0000, 8)) << std::hex << At(pixels, 445, 240);
+  for (const auto& [x, y] : {std::pair{420, 240}, std::pair{470, 240}, std::pair{445, 218}, std::pair{445, 262}}) {
+    EXPECT_EQ(At(pixels, x, y), 0u) << x << ", " << y;
+  }
+  EXPECT_EQ(At(pixels, 320, 240), 0u) << "edge-on, the quad draws nothing";
+
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 12, nullptr), nullptr);
+  pixels = Frames(1);
+  EXPECT_TRUE(Near(At(pixels, 320, 240), 0x0000FF, 8)) << std::hex << At(pixels, 320, 240);
 }
 
 }  // namespace
