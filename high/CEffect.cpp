@@ -12,32 +12,6 @@ namespace {
 
 constexpr const char* kSource = "high/CEffect";
 constexpr float kLoopLength = 1000000.0f;
-constexpr float kRadPerDegree = 0.017453292f;
-
-// A magnitude as a modulus (0 for none), safe for every integer.
-uint32_t Modulus(int32_t n) { return n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n); }
-
-// A random whole number below the magnitude of n, 0 when n is 0.
-float RandomBelow(int32_t n) {
-  const uint32_t m = Modulus(n);
-  return m != 0 ? static_cast<float>(gMtRandom.GetU32() % m) : 0.0f;
-}
-
-// Brought into [-180, 180] by one turn.
-float WrapDegrees(float a) {
-  if (a > 180.0f) return a - 360.0f;
-  if (a < -180.0f) return a + 360.0f;
-  return a;
-}
-
-// The unit direction (1, 0, 0) turned by elevation about Z, then heading about Y (degrees).
-FVECTOR Direction(float heading, float elevation) {
-  const FVECTOR angles{0.0f, WrapDegrees(heading) * kRadPerDegree, WrapDegrees(elevation) * kRadPerDegree, 0.0f};
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  Vu0RotMatrix(&m, &m, &angles);
-  return FVECTOR{m.m[0][0], m.m[0][1], m.m[0][2], 0.0f};
-}
 
 }  // namespace
 
@@ -155,8 +129,9 @@ void CEffect::RunKeyAxis(const CEffectData& data, const CEffectData::KeySet& set
   }
   const int k = state->index;
   const float target = data.KeyValue(set, k + 1, axis);
-  const float start = k > 0 ? data.KeyValue(set, k, axis)
-                            : (state->looped != 0 ? data.KeyValue(set, state->saved + 1, axis) : data.KeyValue(set, 0, axis));
+  // A looped channel starts segment 0 from the target it last reached.
+  const int from = k > 0 ? k : (state->looped != 0 ? state->saved + 1 : 0);
+  const float start = data.KeyValue(set, from, axis);
   const float delta = target - start;
   const int d = duration(k);
   if (d <= 0) {
@@ -199,14 +174,16 @@ void CEffect::Start() {
 
   for (int j = 0; j < 3; ++j) {
     const int32_t range = Vu0FloatToInt(data.OffsetRange(j));
-    mOffset[j] = range != 0 ? RandomBelow(range) - data.OffsetRange(j) * 0.5f : 0.0f;
+    mOffset[j] = range != 0 ? static_cast<float>(EffectRandomBelow(range)) - data.OffsetRange(j) * 0.5f : 0.0f;
   }
   mOffset.w = 1.0f;
   mHeading = RandomRange(data.Heading(0), data.Heading(1));
   mElevation = RandomRange(data.Elevation(0), data.Elevation(1));
   float speed = data.LaunchSpeed();
-  if (Vu0FloatToInt(data.SpeedRange()) != 0) speed += RandomBelow(Vu0FloatToInt(data.SpeedRange() * 100.0f)) * 0.01f;
-  const FVECTOR direction = Direction(mHeading, mElevation);
+  if (Vu0FloatToInt(data.SpeedRange()) != 0) {
+    speed += static_cast<float>(EffectRandomBelow(Vu0FloatToInt(data.SpeedRange() * 100.0f))) * 0.01f;
+  }
+  const FVECTOR direction = EffectDirection(mHeading, mElevation);
   Vu0ScaleVector(&mVelocity, &direction, speed);
 
   StartKeys(CEffectData::kRotationKeys, mRotationKeys);
@@ -221,7 +198,7 @@ void CEffect::Start() {
     if (keys) {
       mSpin[i] = 0.0f;
     } else if (Vu0FloatToInt(range) != 0) {
-      mSpin[i] = data.SpinSpeed(i) - range + 0.1f * RandomBelow(Vu0FloatToInt(range * 20.0f));
+      mSpin[i] = data.SpinSpeed(i) - range + 0.1f * static_cast<float>(EffectRandomBelow(Vu0FloatToInt(range * 20.0f)));
     } else {
       mSpin[i] = data.SpinSpeed(i);
     }
@@ -238,12 +215,12 @@ void CEffect::Start() {
   if (type == 5) return;
   if (data.AnimeOn() && mTexAnime.IsSet()) {
     const int pick = data.StartFramePick();
-    mTexAnime.SetFrame(pick != 0 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(pick)) : 0);
+    mTexAnime.SetFrame(static_cast<int>(EffectRandomBelow(pick)));
     if (data.FixedRandomFrame()) {
       const int first = data.FirstPick();
       const int last = data.LastPick();
-      mPickedFrame = static_cast<uint32_t>(
-          first < last ? first + static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(last - first + 1)) : first);
+      mPickedFrame = static_cast<uint32_t>(first < last ? first + static_cast<int>(EffectRandomBelow(last - first + 1))
+                                                         : first);
       mPickedFrameOn = 1;
     } else {
       mPickedFrame = 0;
@@ -312,12 +289,12 @@ void CEffect::KindFrame() {
   if (data.Deceleration() < 1.0f && loss >= 1.0f) loss = 0.99999f;
   float speed = length - loss;
   if (length == 0.0f || (length > 0.0f) != (speed > 0.0f)) speed = 0.0f;
-  const FVECTOR direction = Direction(mHeading, mElevation);
+  const FVECTOR direction = EffectDirection(mHeading, mElevation);
   Vu0ScaleVector(&mVelocity, &direction, speed);
 
   switch (data.RotationMode()) {
     case 0:
-      for (int i = 0; i < 3; ++i) mRotation[i] = WrapDegrees(mRotation[i] + mSpin[i] * s);
+      for (int i = 0; i < 3; ++i) mRotation[i] = EffectWrapDegrees(mRotation[i] + mSpin[i] * s);
       break;
     case 1:
       for (int i = 0; i < 3; ++i) {
@@ -332,7 +309,8 @@ void CEffect::KindFrame() {
       break;
   }
   for (int i = 0; i < 3; ++i) {
-    if (data.KeyOn(CEffectData::kScaleKeys, i)) RunKeyAxis(data, CEffectData::kScaleKeys, i, &mScaleKeys[i], &mScale[i], s);
+    if (!data.KeyOn(CEffectData::kScaleKeys, i)) continue;
+    RunKeyAxis(data, CEffectData::kScaleKeys, i, &mScaleKeys[i], &mScale[i], s);
   }
 
   mColorSeq.Update(4, s);

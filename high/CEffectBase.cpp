@@ -6,6 +6,7 @@
 #include "game/GameServices.h"
 #include "high/CEffect.h"
 #include "high/CGenerator.h"
+#include "high/CMtRandom.h"
 #include "high/CParticle.h"
 #include "high/CValue.h"
 #include "high/CWorkTrans.h"
@@ -34,6 +35,20 @@ CEffectBase* CreateKind(int kind, int no, const FMATRIX* matrix) {
 bool KnownKind(int kind) { return (kind & 0xFF) <= EFFECT_KIND_VALUE; }
 
 }  // namespace
+
+uint32_t EffectRandomBelow(int32_t n) {
+  const uint32_t m = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+  return m != 0 ? gMtRandom.GetU32() % m : 0;
+}
+
+FVECTOR EffectDirection(float heading, float elevation) {
+  const FVECTOR angles{0.0f, EffectWrapDegrees(heading) * EFFECT_RAD_PER_DEGREE,
+                       EffectWrapDegrees(elevation) * EFFECT_RAD_PER_DEGREE, 0.0f};
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  Vu0RotMatrix(&m, &m, &angles);
+  return FVECTOR{m.m[0][0], m.m[0][1], m.m[0][2], 0.0f};
+}
 
 CHeapMgr CEffectBase::sHeap;
 CHeapFrame CEffectBase::sHeapFrame;

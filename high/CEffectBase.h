@@ -54,6 +54,16 @@ constexpr int EFFECT_HEAP_BLOCK_GROWTH = 128;
 // The rate group of the standard creators (rate 5: the larger of the player and enemy rates).
 constexpr uint32_t EFFECT_RATE_STD = 0x20;
 
+// Angles in effect data are degrees.
+constexpr float EFFECT_RAD_PER_DEGREE = 0.017453292f;
+// An angle brought into [-180, 180] by one turn.
+inline float EffectWrapDegrees(float a) { return a > 180.0f ? a - 360.0f : (a < -180.0f ? a + 360.0f : a); }
+// A random whole number below the magnitude of n; 0 for n = 0.
+uint32_t EffectRandomBelow(int32_t n);
+// The unit direction (1, 0, 0) turned by the elevation about Z, then the heading about Y
+// (degrees, each brought into [-180, 180] first).
+FVECTOR EffectDirection(float heading, float elevation);
+
 class CEffectBase : public CWork {
  public:
   CEffectBase();

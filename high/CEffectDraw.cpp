@@ -14,18 +14,11 @@
 namespace {
 
 constexpr const char* kSource = "high/CEffect";
-constexpr float kRadPerDegree = 0.017453292f;
 // Screen sprites lie at this depth.
 constexpr int32_t kScreenSpriteDepth = -7168;
 // The centre of the drawing area.
 constexpr float kScreenCentreX = 256.0f;
 constexpr float kScreenCentreY = 112.0f;
-
-float WrapDegrees(float a) {
-  if (a > 180.0f) return a - 360.0f;
-  if (a < -180.0f) return a + 360.0f;
-  return a;
-}
 
 float RowLength(const FMATRIX& m, int row) {
   const FVECTOR axis{m.m[row][0], m.m[row][1], m.m[row][2], 0.0f};
@@ -199,10 +192,10 @@ void CEffect::DrawScreenSprite(const FMATRIX& world, const int16_t rect[4], cons
   const CEffectData data(mpData);
   const float w = static_cast<float>(rect[2] - rect[0]) * mScale[0];
   const float h = static_cast<float>(rect[3] - rect[1]) * mScale[1];
-  const int32_t x0 =
-      Vu0FloatToInt(static_cast<float>(Vu0FloatToInt(mOffset.x + kScreenCentreX - w * 0.5f + world.m[3][0])) + pivot[0]);
-  const int32_t y0 =
-      Vu0FloatToInt(static_cast<float>(Vu0FloatToInt(mOffset.y + kScreenCentreY - h * 0.5f + world.m[3][1])) + pivot[1]);
+  const float left = static_cast<float>(Vu0FloatToInt(mOffset.x + kScreenCentreX - w * 0.5f + world.m[3][0]));
+  const float top = static_cast<float>(Vu0FloatToInt(mOffset.y + kScreenCentreY - h * 0.5f + world.m[3][1]));
+  const int32_t x0 = Vu0FloatToInt(left + pivot[0]);
+  const int32_t y0 = Vu0FloatToInt(top + pivot[1]);
   const int32_t corners[2][4] = {
       {x0, y0, kScreenSpriteDepth, 0},
       {Vu0FloatToInt(static_cast<float>(x0) + w), Vu0FloatToInt(static_cast<float>(y0) + h), kScreenSpriteDepth, 0},
@@ -232,7 +225,7 @@ void CEffect::DrawFacingSprite(const FMATRIX& world, const int16_t rect[4], cons
   p.size3D = size;
   p.scale = scale;
   p.zOffset = 0.0f;
-  p.rotate = WrapDegrees(mRotation[2]) * kRadPerDegree;
+  p.rotate = EffectWrapDegrees(mRotation[2]) * EFFECT_RAD_PER_DEGREE;
   p.uvRect = rect;
   p.rgba = Colour(0);
   p.texture = mpTexture;
@@ -245,8 +238,8 @@ void CEffect::DrawFacingSprite(const FMATRIX& world, const int16_t rect[4], cons
 
 void CEffect::DrawWorldQuad(const FMATRIX& world, const int16_t rect[4], const float pivot[3]) {
   const CEffectData data(mpData);
-  const FVECTOR angles{WrapDegrees(mRotation[0]) * kRadPerDegree, WrapDegrees(mRotation[1]) * kRadPerDegree,
-                       WrapDegrees(mRotation[2]) * kRadPerDegree, 0.0f};
+  FVECTOR angles{0.0f, 0.0f, 0.0f, 0.0f};
+  for (int i = 0; i < 3; ++i) angles[i] = EffectWrapDegrees(mRotation[i]) * EFFECT_RAD_PER_DEGREE;
   FMATRIX rotation;
   Vu0UnitMatrix(&rotation);
   Vu0RotMatrix(&rotation, &rotation, &angles);

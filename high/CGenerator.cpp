@@ -8,15 +8,6 @@
 namespace {
 
 constexpr const char* kSource = "high/CGenerator";
-constexpr float kRadPerDegree = 0.017453292f;
-
-float WrapDegrees(float a) {
-  if (a > 180.0f) return a - 360.0f;
-  if (a < -180.0f) return a + 360.0f;
-  return a;
-}
-
-uint32_t Modulus(int32_t n) { return n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n); }
 
 }  // namespace
 
@@ -85,8 +76,7 @@ float CGenerator::DrawFactor() const {
   const float d = data.FactorBound(1) - data.FactorBound(0);
   if (Vu0FloatToInt(d) == 0) return 1.0f;
   const float magnitude = d < 0.0f ? -d : d;
-  const uint32_t m = Modulus(Vu0FloatToInt(magnitude * 10.0f));
-  const float factor = m != 0 ? static_cast<float>(gMtRandom.GetU32() % m) * 0.1f : 0.0f;
+  const float factor = static_cast<float>(EffectRandomBelow(Vu0FloatToInt(magnitude * 10.0f))) * 0.1f;
   return d < 0.0f ? -factor : factor;
 }
 
@@ -146,10 +136,9 @@ void CGenerator::Frame() {
   float heading = data.ChildHeading();
   const int spread = data.HeadingSpread();
   if (spread != 0) {
-    heading = WrapDegrees(heading + static_cast<float>(static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(spread)) -
-                                                       spread / 2));
+    heading = EffectWrapDegrees(heading + static_cast<float>(static_cast<int>(EffectRandomBelow(spread)) - spread / 2));
   }
-  const FVECTOR angles{0.0f, heading * kRadPerDegree, data.ChildElevation() * kRadPerDegree, 0.0f};
+  const FVECTOR angles{0.0f, heading * EFFECT_RAD_PER_DEGREE, data.ChildElevation() * EFFECT_RAD_PER_DEGREE, 0.0f};
   FMATRIX point;
   Vu0UnitMatrix(&point);
   Vu0RotMatrix(&point, &point, &angles);
@@ -166,13 +155,9 @@ void CGenerator::Frame() {
 
   switch (data.Path()) {
     case 0: {
-      const FVECTOR lineAngles{0.0f, WrapDegrees(data.Heading()) * kRadPerDegree,
-                               WrapDegrees(data.Elevation()) * kRadPerDegree, 0.0f};
-      FMATRIX turn;
-      Vu0UnitMatrix(&turn);
-      Vu0RotMatrix(&turn, &turn, &lineAngles);
+      const FVECTOR direction = EffectDirection(data.Heading(), data.Elevation());
       const float step = mPathValue * s;
-      for (int j = 0; j < 3; ++j) mPathPos[j] += turn.m[0][j] * step;
+      for (int j = 0; j < 3; ++j) mPathPos[j] += direction[j] * step;
       float loss = data.Deceleration() * s;
       if (data.Deceleration() < 1.0f && loss >= 1.0f) loss = 0.99999f;
       mPathValue -= loss;
@@ -197,8 +182,7 @@ void CGenerator::Spawn() {
   FVECTOR offset{0.0f, 0.0f, 0.0f, 0.0f};
   for (int j = 0; j < 3; ++j) {
     const int32_t range = Vu0FloatToInt(data.OffsetRange(j));
-    const uint32_t m = Modulus(range);
-    if (m != 0) offset[j] = static_cast<float>(static_cast<int64_t>(gMtRandom.GetU32() % m) - range / 2);
+    if (range != 0) offset[j] = static_cast<float>(static_cast<int64_t>(EffectRandomBelow(range)) - range / 2);
   }
 
   const int kind = data.ChildKind();

@@ -287,7 +287,7 @@ void CParticle::SetTexture(int16_t id) {
 void CParticle::SetTexAnimeFrame(int mode) {
   const int count = mTexAnime.GetFrameCount();
   if (count <= 0) return;
-  const int frame = mode == 1 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(count)) : mTexAnime.GetFrame();
+  const int frame = mode == 1 ? static_cast<int>(EffectRandomBelow(count)) : mTexAnime.GetFrame();
   int16_t rect[8];
   mTexAnime.GetFrameRect(rect, frame);
   const float w = mTextureWidth > 0 ? static_cast<float>(mTextureWidth) : 1.0f;

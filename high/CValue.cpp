@@ -4,7 +4,6 @@
 
 namespace {
 constexpr const char* kSource = "high/CValue";
-constexpr float kRadPerDegree = 0.017453292f;
 }  // namespace
 
 CValue::~CValue() = default;
@@ -132,8 +131,8 @@ void CValue::Frame() {
 
 CEffectBase* CValue::SpawnEntry(int entry) {
   const CValueData data(mpData);
-  const FVECTOR angles{data.Rotation(entry, 0) * kRadPerDegree, data.Rotation(entry, 1) * kRadPerDegree,
-                       data.Rotation(entry, 2) * kRadPerDegree, 0.0f};
+  const FVECTOR angles{data.Rotation(entry, 0) * EFFECT_RAD_PER_DEGREE, data.Rotation(entry, 1) * EFFECT_RAD_PER_DEGREE,
+                       data.Rotation(entry, 2) * EFFECT_RAD_PER_DEGREE, 0.0f};
   const FVECTOR position{data.Position(entry, 0), data.Position(entry, 1), data.Position(entry, 2), 0.0f};
   const FVECTOR scale{data.Scale(entry, 0), data.Scale(entry, 1), data.Scale(entry, 2), 1.0f};
   FMATRIX local;

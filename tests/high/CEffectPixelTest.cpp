@@ -16,7 +16,6 @@
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/ReferencePicture.h"
 #include "tests/support/TestParticles.h"
-#include "tests/support/Tim2Writer.h"
 
 namespace {
 
@@ -29,11 +28,11 @@ std::vector<uint8_t> HalvesPicture() {
   std::vector<uint8_t> pixels;
   for (int y = 0; y < 16; ++y) {
     for (int x = 0; x < 16; ++x) {
-      const bool left = x < 8;
-      pixels.insert(pixels.end(), {static_cast<uint8_t>(left ? 0xFF : 0), 0, static_cast<uint8_t>(left ? 0 : 0xFF), 0x80});
+      const uint8_t red = x < 8 ? 0xFF : 0;
+      pixels.insert(pixels.end(), {red, 0, static_cast<uint8_t>(0xFF - red), 0x80});
     }
   }
-  return test::WriteTim2(test::Tim2Spec{.width = 16, .height = 16, .image = pixels});
+  return test::Picture(16, 16, pixels);
 }
 
 class CEffectPixelTest : public GsDeviceTest {

@@ -16,7 +16,6 @@
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
-#include "tests/support/Tim2Writer.h"
 
 namespace {
 
@@ -279,10 +278,7 @@ TEST_F(CEffectTest, AModelEffectAsksToBeKilledAtItsStart) {
 }
 
 TEST_F(CEffectTest, ResidentTexturesAreDrawnAndOnDemandOnesAreUploadedOnFirstUse) {
-  const std::vector<uint8_t> picture = test::WriteTim2(test::Tim2Spec{.width = 16,
-                                                                        .height = 16,
-                                                                        .image = test::SolidPixels32(16, 16, 0xFF0000FFu)});
-  std::vector<uint8_t> copy = picture;
+  std::vector<uint8_t> copy = test::SolidPicture(16, 16, 0xFF0000FFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(copy.data(), static_cast<uint32_t>(copy.size()), 5, 1, 0));
   gEffectTextureMgr.Reset();
   test::EffectRecord record;

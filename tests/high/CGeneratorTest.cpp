@@ -81,7 +81,9 @@ TEST_F(CGeneratorTest, TheRegistryRefusesShortRecordsAndGivesLengths) {
   EXPECT_EQ(gGeneratorMgr.GetLength(3), 30.0f);
   EXPECT_EQ(gGeneratorMgr.GetLength(4), 1000000.0f);
   EXPECT_EQ(gGeneratorMgr.GetLength(5), -1.0f);
-  for (int16_t no = 5; no < 5 + GENERATOR_MGR_SIZE - 2; ++no) ASSERT_TRUE(gGeneratorMgr.Register(record.data(), 90, no));
+  for (int16_t no = 5; no < 5 + GENERATOR_MGR_SIZE - 2; ++no) {
+    ASSERT_TRUE(gGeneratorMgr.Register(record.data(), 90, no));
+  }
   asserts.Clear();
   EXPECT_FALSE(gGeneratorMgr.Register(record.data(), 90, 999));
   EXPECT_EQ(asserts.Count(), 1u);
@@ -229,7 +231,9 @@ TEST_F(CGeneratorTest, ChildrenFollowTheSpawnMatrixByTheChildLinkAndInheritTheGe
     auto* effect = static_cast<CEffect*>(gWorkMove.GetHead(EFFECT_LIST_EFFECT));
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->mpParentMatrix == &generator->mSpawnMatrix, c.followed) << int{c.link};
-    if (c.followed) EXPECT_EQ(effect->mLinkMode, c.mode);
+    if (c.followed) {
+      EXPECT_EQ(effect->mLinkMode, c.mode);
+    }
     FMATRIX world;
     effect->GetWorldMatrix(&world);
     EXPECT_FLOAT_EQ(world.m[3][1], 40.0f) << int{c.link};

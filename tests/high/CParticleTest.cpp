@@ -22,7 +22,6 @@
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/TestParticles.h"
-#include "tests/support/Tim2Writer.h"
 
 namespace {
 
@@ -287,7 +286,7 @@ TEST_F(CParticleTest, ColourModesMixTheSingleColourWithTheSequence) {
 
 TEST_F(CParticleTest, AnOnDemandTextureIsUploadedAtTheTopLevelOnFirstUse) {
   std::vector<uint8_t> picture =
-      test::WriteTim2(test::Tim2Spec{.width = 32, .height = 16, .image = test::SolidPixels32(32, 16, 0xFFFFFFFFu)});
+      test::SolidPicture(32, 16, 0xFFFFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 9, 1, 0));
   gEffectTextureMgr.Reset();
   test::TestParticleSpec spec = Spec();
@@ -321,7 +320,7 @@ TEST_F(CParticleTest, TextureSizesAndAnimationFrameCorners) {
   EXPECT_EQ(asserts.reports[0].line, 574);
 
   std::vector<uint8_t> picture =
-      test::WriteTim2(test::Tim2Spec{.width = 64, .height = 32, .image = test::SolidPixels32(64, 32, 0xFFFFFFFFu)});
+      test::SolidPicture(64, 32, 0xFFFFFFFFu);
   ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 4, 1, 0));
   particle.SetTexture(4);
   EXPECT_EQ(particle.mTextureWidth, 64);

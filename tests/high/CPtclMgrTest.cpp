@@ -95,7 +95,8 @@ TEST_F(CPtclMgrTest, OffsetsAndCountsOutsideTheFileAreRefused) {
     return spec;
   };
   cases.push_back({"record past the end", with([](auto& s) { s.recordOffsetField = 100000; })});
-  cases.push_back({"record cut by the end", with([](auto& s) { s.recordOffsetField = 224 + 288 + 8 + 40 - 16 - 199; })});
+  // The file is 560 bytes: a record at 361 would need one more.
+  cases.push_back({"record cut by the end", with([](auto& s) { s.recordOffsetField = 361 - 16; })});
   cases.push_back({"offset wrapping round", with([](auto& s) { s.recordOffsetField = 0xFFFFFFF0u; })});
   cases.push_back({"table past the end", with([](auto& s) { s.tableOffsetField = 600; })});
   cases.push_back({"sub-block past the end", with([](auto& s) { s.subBlockOffsetFields = {std::nullopt, 5000}; })});

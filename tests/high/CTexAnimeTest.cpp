@@ -107,7 +107,9 @@ TEST_F(CTexAnimeTest, TheRegistryRefusesShortRecordsAndAFullTableRefusesEvenAKno
   ASSERT_TRUE(gTexAnimeMgr.Register(good.data(), good.size(), 1));
   EXPECT_TRUE(gTexAnimeMgr.Register(other.data(), other.size(), 1));
   EXPECT_EQ(gTexAnimeMgr.Find(1), good.data());
-  for (int16_t no = 2; no <= TEXANIME_REGISTRY_SIZE; ++no) ASSERT_TRUE(gTexAnimeMgr.Register(good.data(), good.size(), no));
+  for (int16_t no = 2; no <= TEXANIME_REGISTRY_SIZE; ++no) {
+    ASSERT_TRUE(gTexAnimeMgr.Register(good.data(), good.size(), no));
+  }
   asserts.Clear();
   EXPECT_FALSE(gTexAnimeMgr.Register(good.data(), good.size(), 500));
   EXPECT_FALSE(gTexAnimeMgr.Register(good.data(), good.size(), 1)) << "the 129th, though known";

@@ -8,6 +8,7 @@
 #include "low/GraphPacket.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
+#include "tests/support/Tim2Writer.h"
 
 namespace test {
 
@@ -54,6 +55,18 @@ void EffectEnv::EndAllWorks() {
   gWorkMove.KillAll();
   gWorkMove.Move();
   gWorkMove.Move();
+}
+
+std::vector<uint8_t> Picture(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels) {
+  Tim2Spec spec;
+  spec.width = width;
+  spec.height = height;
+  spec.image = pixels;
+  return WriteTim2(spec);
+}
+
+std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32_t rgba) {
+  return Picture(width, height, SolidPixels32(width, height, rgba));
 }
 
 TestView::TestView(float eyeZ) {

@@ -2,6 +2,9 @@
 // The effect engine's surroundings for a test: the engine core's statics, the draw environment,
 // the game's heaps, empty work lists and an effect heap; and the frame that moves and draws the
 // works. The destructor ends every work and gives the effect heap back.
+#include <cstdint>
+#include <vector>
+
 #include "high/CView.h"
 
 namespace test {
@@ -22,6 +25,10 @@ class EffectEnv {
   // Ends every work now (kill requests, then the two passes that destroy them).
   static void EndAllWorks();
 };
+
+// A 32-bit TIM2 picture of one colour (bytes R, G, B, A), or of the given pixels.
+std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32_t rgba);
+std::vector<uint8_t> Picture(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels);
 
 // A view whose camera at `eye` looks at the origin.
 class TestView {

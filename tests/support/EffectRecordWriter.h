@@ -18,7 +18,9 @@ inline uint8_t* Bytes(std::vector<uint8_t>& b, size_t at, size_t n) {
   return b.data() + at;
 }
 inline void PutU8(std::vector<uint8_t>& b, size_t at, uint8_t v) { *Bytes(b, at, 1) = v; }
-inline void PutI16(std::vector<uint8_t>& b, size_t at, int16_t v) { WriteU16LE(Bytes(b, at, 2), static_cast<uint16_t>(v)); }
+inline void PutI16(std::vector<uint8_t>& b, size_t at, int16_t v) {
+  WriteU16LE(Bytes(b, at, 2), static_cast<uint16_t>(v));
+}
 inline void PutU16(std::vector<uint8_t>& b, size_t at, uint16_t v) { WriteU16LE(Bytes(b, at, 2), v); }
 inline void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v) { WriteU32LE(Bytes(b, at, 4), v); }
 inline void PutF32(std::vector<uint8_t>& b, size_t at, float v) { PutU32(b, at, std::bit_cast<uint32_t>(v)); }
@@ -135,7 +137,8 @@ class EffectRecord {
   }
   EffectRecord& Loop(bool on) { return U8(132, on ? 1 : 0); }
   // Scale keys of one axis: on, loop, the durations (up to four; the rest end) and the values.
-  EffectRecord& ScaleKeys(int axis, bool loop, const std::vector<int16_t>& durations, const std::vector<float>& values) {
+  EffectRecord& ScaleKeys(int axis, bool loop, const std::vector<int16_t>& durations,
+                          const std::vector<float>& values) {
     return Keys(136, 139, 142, 168, axis, loop, durations, values);
   }
   EffectRecord& ScaleKeyValues(int k, float x, float y, float z) {
