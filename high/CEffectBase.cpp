@@ -1,6 +1,5 @@
 #include "high/CEffectBase.h"
 
-#include <cmath>
 
 #include "game/GameMemory.h"
 #include "game/GameServices.h"
@@ -9,7 +8,6 @@
 #include "high/CMtRandom.h"
 #include "high/CParticle.h"
 #include "high/CValue.h"
-#include "high/CWorkTrans.h"
 #include "low/KernelAssert.h"
 
 namespace {

@@ -109,6 +109,15 @@ TEST_F(CEffectTest, ScaleKeysGrowToTheTargetAndHoldItWithOrWithoutLoop) {
   }
 }
 
+TEST_F(CEffectTest, ALoopingChannelWhoseFirstSegmentTakesNoTimeStops) {
+  test::EffectRecord& record = NewRecord();
+  record.ScaleKeys(2, true, {0, -1}, {1.0f, 3.0f});
+  Register(record);
+  CEffect* effect = Spawn();
+  env.Frames(3);  // would never end a frame if the loop went round without time
+  EXPECT_FLOAT_EQ(effect->mScale[2], 1.0f) << "as without the loop: the segment ran out at once";
+}
+
 TEST_F(CEffectTest, AFirstDurationOfMinusOneSwitchesTheAxisOffForLaterEffectsOfTheRecord) {
   test::EffectRecord record;
   record.ScaleKeys(1, false, {-1}, {3.0f, 5.0f});
