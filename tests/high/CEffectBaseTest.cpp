@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "high/CEffect.h"
@@ -85,6 +86,24 @@ TEST_F(CEffectBaseTest, CreatorsCopyTheMatrixOrTakeTheIdentityAndAddTheirRateBit
   EXPECT_EQ(std->mKind, EFFECT_KIND_EFFECT);
   EXPECT_EQ(std->mDataNo, 1);
   EXPECT_FALSE(std->IsLinked());
+}
+
+TEST_F(CEffectBaseTest, ALinkedCreationTakesThePartOfTheMatrixItsModeNamesAndFollowsNothing) {
+  const FMATRIX placed = Placed(2.0f, 5.0f, 6.0f, 7.0f);
+  CEffectBase* positioned = CEffectBase::CreateLinkStd(EFFECT_KIND_EFFECT, 1, &placed, EFFECT_LINK_POSITION);
+  ASSERT_NE(positioned, nullptr);
+  EXPECT_FALSE(positioned->IsLinked());
+  EXPECT_EQ(positioned->mRateMask & EFFECT_RATE_STD, EFFECT_RATE_STD);
+  for (int row = 0; row < 3; ++row) EXPECT_FLOAT_EQ(RowLength(positioned->mMatrix, row), 1.0f);
+  EXPECT_FLOAT_EQ(positioned->mMatrix.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(positioned->mMatrix.m[3][2], 7.0f);
+  AssertRecorder asserts;
+  CEffectBase* badMode = CEffectBase::CreateLink(EFFECT_KIND_EFFECT, 1, &placed, 9, 0);
+  ASSERT_NE(badMode, nullptr);
+  ASSERT_EQ(asserts.Count(), 1u);
+  EXPECT_EQ(asserts.reports[0].line, 602);
+  const FMATRIX identity = Identity();
+  EXPECT_EQ(std::memcmp(&badMode->mMatrix, &identity, sizeof(FMATRIX)), 0);
 }
 
 TEST_F(CEffectBaseTest, LinkModesTakeThePartsOfTheParentMatrix) {
