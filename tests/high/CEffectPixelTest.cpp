@@ -40,7 +40,7 @@ class CEffectPixelTest : public GsDeviceTest {
   void SetUp() override {
     GsDeviceTest::SetUp();
     env = std::make_unique<test::EffectEnv>();
-    view = std::make_unique<test::TestView>();
+    view = std::make_unique<test::EffectView>();
     test::InstallTestParticles(kParticleKind);
 
     picture = HalvesPicture();
@@ -113,7 +113,7 @@ class CEffectPixelTest : public GsDeviceTest {
   }
 
   std::unique_ptr<test::EffectEnv> env;
-  std::unique_ptr<test::TestView> view;
+  std::unique_ptr<test::EffectView> view;
   std::vector<uint8_t> picture;
   test::EffectRecord effect;
   std::vector<uint8_t> particleFile;

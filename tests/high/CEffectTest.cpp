@@ -44,7 +44,7 @@ class CEffectTest : public ::testing::Test {
 
   std::deque<test::EffectRecord> records;
   test::EffectEnv env;
-  test::TestView view;
+  test::EffectView view;
 };
 
 TEST_F(CEffectTest, TheRegistryRefusesShortRecordsAndKeepsTheFirstRecordOfANumber) {

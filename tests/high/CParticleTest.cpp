@@ -67,7 +67,7 @@ class CParticleTest : public ::testing::Test {
 
   std::deque<std::vector<uint8_t>> files;
   test::EffectEnv env;
-  test::TestView view;
+  test::EffectView view;
 };
 
 TEST_F(CParticleTest, AnAngleStepsAcrossPiIntoTheOtherEnd) {

@@ -69,7 +69,7 @@ std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32_t rgba
   return Picture(width, height, SolidPixels32(width, height, rgba));
 }
 
-TestView::TestView(float eyeZ) {
+EffectView::EffectView(float eyeZ) {
   view.Init(0);
   camera.mEye = FVECTOR{0.0f, 0.0f, eyeZ, 1.0f};
   camera.mTarget = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

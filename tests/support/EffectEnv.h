@@ -31,9 +31,9 @@ std::vector<uint8_t> SolidPicture(uint16_t width, uint16_t height, uint32_t rgba
 std::vector<uint8_t> Picture(uint16_t width, uint16_t height, const std::vector<uint8_t>& pixels);
 
 // A view whose camera at `eye` looks at the origin.
-class TestView {
+class EffectView {
  public:
-  explicit TestView(float eyeZ = -300.0f);
+  explicit EffectView(float eyeZ = -300.0f);
   CView view;
   CCamera camera;
 };
