@@ -517,6 +517,7 @@ void ConvertRegisters(ConvertFrame& f, const uint8_t* record) {
 }  // namespace
 
 void GraphFlushOtList(int list) {
+  KernelStepArg("GraphFlushOtList", list);
   if (!KernelAssert(list >= 0 && list < static_cast<int>(GRAPH_OT_LIST_COUNT) && gPacketsCreated &&
                         gLists[list].output != nullptr,
                     "false", SOURCE, __LINE__)) {

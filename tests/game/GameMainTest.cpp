@@ -29,7 +29,7 @@ const Boot& InitSteps() {
     test::ResetGameMemory();
     Boot b;
     StepRecorder recorder;
-    GameCountVblank();
+    GameFrameTick();
     GameInit();
     b.steps = recorder.steps;
     b.memoryReady = GameMemReady();
@@ -82,7 +82,7 @@ TEST(GameUpdate, PlatformFrameNeverBlocks) {
   const uint8_t startIndex = gGraphEnv.bufferIndex;
   StepRecorder recorder;
   for (int frame = 0; frame < 5; ++frame) {
-    GameFrameBegin();
+    GameFrameDone();
     GameUpdate();
     DmaUpdate();
     WinRunFrameHook();
@@ -95,9 +95,9 @@ TEST(GameUpdate, PlatformFrameNeverBlocks) {
   EXPECT_EQ(polls, 0) << "the frame wait never had to wait";
 }
 
-TEST(GameFrameBegin, ClearsTheSubmittedFlag) {
+TEST(GameFrameDone, ClearsTheSubmittedFlag) {
   gGraphEnv.frameSubmitted = 1;
-  GameFrameBegin();
+  GameFrameDone();
   EXPECT_EQ(gGraphEnv.frameSubmitted, 0);
 }
 
