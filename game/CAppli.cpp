@@ -355,6 +355,7 @@ void CAppli::UpdateRun() {
 }
 
 void CAppli::DrawBrightness(int brightness) {
+  KernelStep("CAppli::DrawBrightness");
   int v = std::abs(brightness);
   if (v > APPLI_BRIGHTNESS_MAX) v = APPLI_BRIGHTNESS_MAX - 1;
   const int16_t size[2] = {64, 256};
@@ -373,6 +374,7 @@ void CAppli::DrawBrightness(int brightness) {
 }
 
 void CAppli::WatchController() {
+  KernelStep("CAppli::WatchController");
   if (CPad::IsPortReady(0)) {
     if (mConnectedCount < APPLI_CONNECTED_MAX) ++mConnectedCount;
   } else if (mConnectedCount > 0) {
@@ -398,6 +400,7 @@ void CAppli::WatchController() {
 }
 
 void CAppli::DrawControllerMessage() {
+  KernelStep("CAppli::DrawControllerMessage");
   if (mPadMessageShown == 0) return;
   const uint32_t shade[2][4] = {{0x70000000u, 0x70000000u, 0x70000000u, 0x70000000u},
                                 {0x80000000u, 0x80000000u, 0x80000000u, 0x80000000u}};
@@ -553,6 +556,7 @@ void CAppli::WorldToScreen(IVECTOR* out, const FVECTOR* in) const {
 }
 
 void CAppli::ApplySoundType() {
+  KernelStep("CAppli::ApplySoundType");
   int streamMode = 1;
   int engineMode = 0;
   switch (gConfigData.soundType) {
@@ -567,6 +571,7 @@ void CAppli::ApplySoundType() {
 }
 
 void CAppli::ApplyVolume() {
+  KernelStep("CAppli::ApplyVolume");
   const int level = VolumeLevel();
   for (int channel = 0; channel < CCriAdx::STREAM_COUNT; ++channel) {
     gCriAdx.GetStream(channel).GetFader(0).SetCurrent(kMusicVolume[level]);

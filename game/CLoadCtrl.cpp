@@ -8,6 +8,7 @@
 #include "high/CLoad.h"
 #include "high/MdlFile.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
 
@@ -206,6 +207,7 @@ void CLoadCtrl::FixUp(SLoadOne* record) {
 }
 
 void CLoadCtrl::Update() {
+  KernelStep("CLoadCtrl::Update");
   for (SLoadOne& record : mLoadOne) {
     if (record.state != LD_STATE_READ) continue;
     FixUp(&record);

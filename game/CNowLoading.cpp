@@ -10,6 +10,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "mw/MSE/MseGrm.h"
 
 namespace {
@@ -198,6 +199,7 @@ void CNowLoading::Press(float t, bool pressed) {
 }
 
 void CNowLoading::Update() {
+  KernelStep("CNowLoading::Update");
   mDrawn = 0;
   if (mActive == 0 || !UploadPicture()) return;
   const float t = gWorkRate.GetRate(kRateMask);

@@ -67,6 +67,7 @@ void GraphWriteTag(uint8_t* q, uint32_t id, uint32_t qwc, uint32_t address, uint
 // ---- packet buffer ----
 
 void GraphCreatePackets() {
+  KernelStep("GraphCreatePackets");
   if (gPacketsCreated) {
     return;
   }

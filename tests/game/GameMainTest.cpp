@@ -49,8 +49,10 @@ TEST(GameInit, RunsTheBootSequenceInOrder) {
             (Steps{"KernelBoot", "CPad::Init", "cpDmaInit", "KernelInitDisplay",
                    "GraphAttachRegisters", "GraphSetupFrameBuffers", "GraphSetClearColor",
                    "MdlInitPrograms", "cpDmaAddQueue", "cpDmaAddQueue", "GameMemInit",
-                   "KernelInitMiddleware", "McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init", "KernelPollClock",
-                   "KernelSetVsyncHook"}));
+                   "KernelInitMiddleware", "McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init",
+                   "GraphSetScreenOffset", "CAppli::ApplyVolume", "GraphCreatePackets", "CVram::Init",
+                   "CVram::SetReserveBlocks(8)", "CAppli::ApplySoundType", "CView::Init(0)", "CWorkMove::Init",
+                   "CView::Init(0)", "KernelPollClock", "KernelSetVsyncHook"}));
   EXPECT_TRUE(boot.memoryReady);
   EXPECT_TRUE(boot.gameRunning);
   EXPECT_EQ(boot.vblankMode, 1);
@@ -68,7 +70,7 @@ TEST(GameUpdate, RunsTheFrameInOrder) {
                    "CVram::ResetTransferSlots", "GraphResetOtLists", "UpdatePadState",
                    "GraphPassPresent", "CAppli::Update", "KernelUpdateMiddleware", "McsUpdate", "AfsUpdate",
                    "CCriAdx::Update", "CCriSofdec::Tick", "MseGrm::Update", "MseDrvUpdate",
-                   "CFont::Flush", "KernelEndFrame", "GraphPassCapture", "cpDmaAddQueue"}));
+                   "CVram::Init", "CVram::SetReserveBlocks(8)", "CFont::Flush", "KernelEndFrame", "GraphPassCapture", "cpDmaAddQueue"}));
   EXPECT_EQ(gGraphEnv.frameSubmitted, 1);
   EXPECT_EQ(gGraphEnv.verticalBlanks, 0);
 }
