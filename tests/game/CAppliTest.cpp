@@ -29,11 +29,9 @@
 #include "mw/MSE/MseGrm.h"
 #include "support/AssertRecorder.h"
 #include "support/MessageWriter.h"
-#include "support/PackWriter.h"
 #include "support/ScriptedPad.h"
-#include "support/SoundFixtures.h"
 #include "support/StepRecorder.h"
-#include "support/Tim2Writer.h"
+#include "tests/support/BootFiles.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/TempInstall.h"
@@ -45,32 +43,6 @@ namespace {
 
 using Steps = std::vector<std::string>;
 using Bytes = std::vector<uint8_t>;
-
-// The loading picture: 256 x 128 texels of 8 bits with a 256-colour palette (33,856 bytes).
-Bytes LoadingPicture() {
-  test::Tim2Spec spec;
-  spec.imageType = 5;
-  spec.clutType = 3;
-  spec.width = 256;
-  spec.height = 128;
-  spec.clutColours = 256;
-  spec.image.assign(256 * 128, 1);
-  spec.clut = test::SolidPixels32(256, 1, 0xFFFFFFFFu);
-  return test::WriteTim2(spec);
-}
-
-// The files the boot reads: the sound-memory map, bank 0's table and header, its samples and the
-// loading picture.
-std::map<int, Bytes> BootFiles(uint32_t bankArea = 0x10000) {
-  const fixtures::SimpleBank bank = fixtures::MakeSimpleBank({fixtures::AdpcmEncode(fixtures::Sine(440, 22050, 280, 8000))}, 22050);
-  std::vector<uint32_t> sizes(16, 0x1000);
-  sizes[0] = bankArea;
-  return {{168, fixtures::MemoryMap({sizes})},
-          {169, fixtures::SequenceTable({fixtures::Entry{}})},
-          {170, bank.header},
-          {171, bank.data},
-          {2831, LoadingPicture()}};
-}
 
 class CAppliTest : public ::testing::Test {
  protected:
@@ -93,18 +65,7 @@ class CAppliTest : public ::testing::Test {
   // application stands on, and the application's own initialisation.
   void Start(const std::map<int, Bytes>& files) {
     WinAfsReset();
-    if (!files.empty()) {
-      PackWriter pack;
-      for (int i = 0; i <= files.rbegin()->first; ++i) {
-        auto at = files.find(i);
-        if (at != files.end()) {
-          pack.AddEntry(at->second);
-        } else {
-          pack.AddEntry(16);
-        }
-      }
-      install_.WriteFile("data/GData.pak", pack.Build());
-    }
+    if (!files.empty()) install_.WriteFile("data/GData.pak", test::DataPack(files));
     test::StartGraphics();
     AdxtResetHandles();
     KernelInitMiddleware();
@@ -179,7 +140,7 @@ TEST_F(CAppliTest, SoundTypesSelectBothOutputModes) {
 }
 
 TEST_F(CAppliTest, AFixtureBootEndsRunningWithTheBootSceneRequested) {
-  Start(BootFiles());
+  Start(test::BootFiles());
   const int frames = BootFrames();
   ASSERT_EQ(gAppli.mState, APPLI_STATE_RUN) << "after " << frames << " frames: " << WinDebugLogText();
   EXPECT_EQ(gAppli.GetRootScene().GetRequest(), SCENE_BOOT);
@@ -196,7 +157,7 @@ TEST_F(CAppliTest, AFixtureBootEndsRunningWithTheBootSceneRequested) {
 }
 
 TEST_F(CAppliTest, SamplesLargerThanTheBankAreaAreNotSent) {
-  Start(BootFiles(0x40));
+  Start(test::BootFiles(0x40));
   AssertRecorder asserts;
   BootFrames();
   ASSERT_EQ(gAppli.mState, APPLI_STATE_RUN);
@@ -206,7 +167,7 @@ TEST_F(CAppliTest, SamplesLargerThanTheBankAreaAreNotSent) {
 }
 
 TEST_F(CAppliTest, BootFilesLargerThanTheirBuffersAreNotRead) {
-  std::map<int, Bytes> files = BootFiles();
+  std::map<int, Bytes> files = test::BootFiles();
   files[169] = Bytes(5000, 1);  // bank 0's table holds 4096 bytes
   Start(files);
   BootFrames();

@@ -9,7 +9,7 @@
 #include "high/HighStatics.h"
 #include "low/GraphPacket.h"
 #include "support/ScriptedPad.h"
-#include "support/Tim2Writer.h"
+#include "tests/support/BootFiles.h"
 #include "tests/support/GraphTestEnv.h"
 
 namespace {
@@ -26,17 +26,15 @@ class CNowLoadingTest : public ::testing::Test {
     HighInitStatics();
     GameInitStatics();
     test::StartGraphics();
-    test::Tim2Spec spec;
-    spec.imageType = 5;
-    spec.clutType = 3;
-    spec.width = 256;
-    spec.height = 128;
-    spec.clutColours = 256;
-    spec.image.assign(256 * 128, 1);
-    spec.clut = test::SolidPixels32(256, 1, 0xFFFFFFFFu);
-    picture_ = test::WriteTim2(spec);
-    ASSERT_EQ(picture_.size(), 33856u);
-    loading_.SetPicture(picture_.data(), static_cast<uint32_t>(picture_.size()));
+    // Like the game's, the picture and the animation live for the whole program: the rendering
+    // layer keeps the texture made from them.
+    static std::vector<uint8_t> picture;
+    static CNowLoading loading;
+    loading_ = &loading;
+    if (picture.empty()) picture = test::LoadingPicture();
+    ASSERT_EQ(picture.size(), 33856u);
+    loading.SetPicture(picture.data(), static_cast<uint32_t>(picture.size()));
+    loading.SetActive(false);
   }
   void TearDown() override {
     HighInitStatics();
@@ -46,7 +44,7 @@ class CNowLoadingTest : public ::testing::Test {
   void Frame() {
     pad_.Frame();
     GraphResetOtLists();
-    loading_.Update();
+    loading_->Update();
   }
   // A new press of a button (with the hat held as given), then its release.
   void Press(int button, uint32_t hat = kHatCentred) {
@@ -58,30 +56,29 @@ class CNowLoadingTest : public ::testing::Test {
   }
   // Past the start delay.
   void Start() {
-    loading_.SetActive(true);
+    loading_->SetActive(true);
     for (int i = 0; i < 4; ++i) Frame();
   }
 
   test::ScriptedPad pad_;
-  std::vector<uint8_t> picture_;
-  CNowLoading loading_;
+  CNowLoading* loading_ = nullptr;
 };
 
 TEST_F(CNowLoadingTest, NothingIsDrawnForTheFirstThreeFramesOrWhileInactive) {
   Frame();
-  EXPECT_EQ(loading_.GetDrawnCount(), 0) << "inactive";
-  loading_.SetActive(true);
+  EXPECT_EQ(loading_->GetDrawnCount(), 0) << "inactive";
+  loading_->SetActive(true);
   EXPECT_EQ(gAppli.mLoadingSuppression, 1);
   for (int frame = 1; frame <= 3; ++frame) {
     Frame();
-    EXPECT_EQ(loading_.GetDrawnCount(), 0) << frame;
+    EXPECT_EQ(loading_->GetDrawnCount(), 0) << frame;
   }
   Frame();
-  EXPECT_EQ(loading_.GetDrawnCount(), 1) << "the banner";
-  loading_.SetActive(false);
+  EXPECT_EQ(loading_->GetDrawnCount(), 1) << "the banner";
+  loading_->SetActive(false);
   EXPECT_EQ(gAppli.mLoadingSuppression, 0);
   Frame();
-  EXPECT_EQ(loading_.GetDrawnCount(), 0);
+  EXPECT_EQ(loading_->GetDrawnCount(), 0);
 }
 
 TEST_F(CNowLoadingTest, AnUpwardSwingBurstsTheBannerAbovePowerSeventy) {
@@ -89,16 +86,16 @@ TEST_F(CNowLoadingTest, AnUpwardSwingBurstsTheBannerAbovePowerSeventy) {
     SCOPED_TRACE(power);
     Start();
     for (int i = 0; i < power; ++i) Press(kSquare);
-    ASSERT_EQ(loading_.GetPower(), power);
+    ASSERT_EQ(loading_->GetPower(), power);
     Press(kTriangle, kHatUp);
-    EXPECT_EQ(loading_.GetSwingAngle(), 180);
-    EXPECT_EQ(loading_.IsBursting(), power > 70);
-    if (loading_.IsBursting()) {
+    EXPECT_EQ(loading_->GetSwingAngle(), 180);
+    EXPECT_EQ(loading_->IsBursting(), power > 70);
+    if (loading_->IsBursting()) {
       Frame();
-      EXPECT_EQ(loading_.GetDrawnCount(), 16 + 1) << "the pieces and the flash";
+      EXPECT_EQ(loading_->GetDrawnCount(), 16 + 1) << "the pieces and the flash";
       for (int i = 0; i < 30; ++i) Frame();
-      EXPECT_FALSE(loading_.IsBursting()) << "after its 20 frames the banner is back at rest";
-      EXPECT_EQ(loading_.GetPower(), 0);
+      EXPECT_FALSE(loading_->IsBursting()) << "after its 20 frames the banner is back at rest";
+      EXPECT_EQ(loading_->GetPower(), 0);
     }
   }
 }
@@ -106,22 +103,22 @@ TEST_F(CNowLoadingTest, AnUpwardSwingBurstsTheBannerAbovePowerSeventy) {
 TEST_F(CNowLoadingTest, NineSparksAreShownWhileTheRingOfTenGoesOn) {
   Start();
   for (int i = 0; i < 12; ++i) Press(kSquare);
-  EXPECT_EQ(loading_.GetSparkCount(), 9);
+  EXPECT_EQ(loading_->GetSparkCount(), 9);
   Frame();
-  EXPECT_EQ(loading_.GetDrawnCount(), 1 + 9);
+  EXPECT_EQ(loading_->GetDrawnCount(), 1 + 9);
 }
 
 TEST_F(CNowLoadingTest, MashingThenSwingingDownMakesTheBannerJumpAndLand) {
   Start();
   for (int i = 0; i < 5; ++i) Press(kSquare);
-  EXPECT_GE(loading_.GetChainCount(), 5);
+  EXPECT_GE(loading_->GetChainCount(), 5);
   Press(kTriangle, kHatDown);
-  EXPECT_EQ(loading_.GetSwingAngle(), 0);
-  EXPECT_TRUE(loading_.IsJumping());
-  EXPECT_LT(loading_.GetY(), NOW_LOADING_REST_Y);
-  for (int i = 0; i < 120 && loading_.IsJumping(); ++i) Frame();
-  EXPECT_FALSE(loading_.IsJumping());
-  EXPECT_EQ(loading_.GetY(), NOW_LOADING_REST_Y);
+  EXPECT_EQ(loading_->GetSwingAngle(), 0);
+  EXPECT_TRUE(loading_->IsJumping());
+  EXPECT_LT(loading_->GetY(), NOW_LOADING_REST_Y);
+  for (int i = 0; i < 120 && loading_->IsJumping(); ++i) Frame();
+  EXPECT_FALSE(loading_->IsJumping());
+  EXPECT_EQ(loading_->GetY(), NOW_LOADING_REST_Y);
 }
 
 }  // namespace
