@@ -10,6 +10,7 @@
 #include "game/CLoadCtrl.h"
 #include "game/CSystemData.h"
 #include "game/GameMain.h"
+#include "game/GameMemory.h"
 #include "game/GameTables.h"
 #include "game/MenuText.h"
 #include "high/CFont.h"
@@ -173,6 +174,19 @@ TEST_F(CAppliTest, BootFilesLargerThanTheirBuffersAreNotRead) {
   BootFrames();
   EXPECT_EQ(gAppli.mState, APPLI_STATE_RUN);
   EXPECT_TRUE(Logged("file 169 (5000 bytes) does not fit its 4096-byte buffer"));
+}
+
+TEST_F(CAppliTest, ASystemBankThatCannotBeLoadedStopsTheBootAsMissingData) {
+  std::map<int, Bytes> files = test::BootFiles();
+  files[171] = Bytes(1300000, 0);  // more than the menu heap, where everything goes below
+  Start(files);
+  SetAllInHeap2(true);
+  AssertRecorder quiet;
+  BootFrames();
+  SetAllInHeap2(false);
+  EXPECT_EQ(gAppli.mState, APPLI_STATE_BOOT);
+  EXPECT_EQ(gAppli.mStep, APPLI_BOOT_MISSING_DATA);
+  EXPECT_TRUE(Logged("the system sound bank (file number 171) cannot be loaded"));
 }
 
 TEST_F(CAppliTest, WithoutItsDataTheBootSaysWhatIsMissingAndWaits) {

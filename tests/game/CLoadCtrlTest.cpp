@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <string>
@@ -283,6 +284,36 @@ TEST_F(CLoadCtrlTest, AFileThatCannotBeHadLeavesItsRecordFree) {
   EXPECT_EQ(gLoadCtrl.LoadGeneral(&missing, LOAD_QUEUE_MAIN, nullptr), nullptr);
   EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_GENERAL, 0)->state, LD_STATE_FREE);
   EXPECT_EQ(gLoadCtrl.LoadFileById(99, LOAD_QUEUE_MAIN, 0), nullptr) << "a number without a file";
+}
+
+TEST_F(CLoadCtrlTest, ARequestTheQueueCannotTakeGivesItsMemoryBack) {
+  StartFiles({});
+  const int uses = HeapUses();
+  for (int i = 0; i < LOAD_MAIN_CAPACITY; ++i) ASSERT_TRUE(gLoad.EntryFunc([] {}, LOAD_QUEUE_MAIN));
+  const SFileDesc desc{0, 30};
+  AssertRecorder quiet;
+  EXPECT_EQ(gLoadCtrl.LoadGeneral(&desc, LOAD_QUEUE_MAIN, nullptr), nullptr);
+  EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_GENERAL, 0)->state, LD_STATE_FREE);
+  EXPECT_EQ(HeapUses(), uses);
+}
+
+TEST_F(CLoadCtrlTest, AReadTheQueueGivesUpOnEndsLoadedWithoutData) {
+  StartFiles({});
+  const SFileDesc desc{0, 40};
+  static int calls = 0;
+  calls = 0;
+  SLoadOne* record = gLoadCtrl.LoadGeneral(&desc, LOAD_QUEUE_MAIN, [](SLoadOne*) { ++calls; });
+  ASSERT_NE(record, nullptr);
+  std::filesystem::remove(install_.Path() + "data/GData.pak");
+  AssertRecorder quiet;
+  Frames(LOAD_READ_TRY_MAX + 2);
+  EXPECT_EQ(record->state, LD_STATE_LOADED) << "the waiting ends";
+  EXPECT_EQ(record->data, nullptr);
+  EXPECT_EQ(calls, 1);
+  const int type = static_cast<int>(record - gLoadCtrl.GetLoadOne(LD_KIND_GENERAL, 0));
+  EXPECT_EQ(gLoadCtrl.GetDataChunk(LD_KIND_GENERAL, type, 0), nullptr);
+  EXPECT_NE(WinDebugLogText().find("file 40 could not be read"), std::string::npos);
+  EXPECT_TRUE(gLoadCtrl.IsAllIdle());
 }
 
 TEST_F(CLoadCtrlTest, WeaponRequestsPickTheirFilesAndHeaps) {
