@@ -15,7 +15,6 @@
 #include "high/CMtRandom.h"
 #include "high/CView.h"
 #include "low/KernelAssert.h"
-#include "low/LittleEndian.h"
 #include "mw/MSE/MseGrm.h"
 
 BossCameraRequest gBossCameraRequest;
@@ -52,11 +51,6 @@ bool CameraFade(uint8_t* value, float* t, float d, float farDistance, float near
 }
 
 float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-FVECTOR Normal(const uint8_t* record) {
-  const uint8_t* n = record + COLLISION_POLY_NORMAL;
-  return FVECTOR{ReadF32LE(n), ReadF32LE(n + 4), ReadF32LE(n + 8), 0.0f};
-}
 
 void DamageLockOnTargets(SAttackStatus* record, bool withType) {
   SAttackStatus local{};
@@ -148,29 +142,29 @@ float UtilGetHeightAboveGround(const FVECTOR* position, const IActor* owner) {
   return position->y - ground.y;
 }
 
-bool UtilSetOnGround(float limit, FVECTOR* position, uint8_t* record, const IActor* owner) {
+bool UtilSetOnGround(float limit, FVECTOR* position, SCollisionPoly* hit, const IActor* owner) {
   const CGameMediator* context = GetGameContext();
   if (context == nullptr || context->mpStage == nullptr || !context->mpStage->IsCollisionEnabled()) return false;
   CCollisionScr* scenery = context->mpStage->GetCollisionScr();
   if (scenery == nullptr) return false;
   const FVECTOR from{position->x, position->y + kGroundProbeHeight, position->z, 1.0f};
   FVECTOR ground{};
-  if (!scenery->CheckGround(&from, &ground, record, UtilCollisionMaskByKind(owner))) return false;
+  if (!scenery->CheckGround(&from, &ground, hit, UtilCollisionMaskByKind(owner))) return false;
   if (ground.y + kGroundTolerance < position->y + limit) return false;
   position->y = ground.y;
   return true;
 }
 
-bool UtilBounce(FVECTOR* position, const FVECTOR* previous, FVECTOR* displacement, float restitution, uint8_t* record,
-                const IActor* owner) {
-  uint8_t local[COLLISION_POLY_BYTES] = {};
-  if (record == nullptr) record = local;
+bool UtilBounce(FVECTOR* position, const FVECTOR* previous, FVECTOR* displacement, float restitution,
+                SCollisionPoly* poly, IActor* owner) {
+  SCollisionPoly local{};
+  if (poly == nullptr) poly = &local;
   CCollisionScr* scenery = Scenery();
   FVECTOR hit{};
-  if (scenery == nullptr || !scenery->CheckLine(previous, position, &hit, record, UtilCollisionMaskByKind(owner))) {
+  if (scenery == nullptr || !scenery->CheckLine(previous, position, &hit, poly, UtilCollisionMaskByKind(owner))) {
     return false;
   }
-  const FVECTOR n = Normal(record);
+  const FVECTOR n{poly->normal[0], poly->normal[1], poly->normal[2], 0.0f};
   const FVECTOR before{previous->x - hit.x, previous->y - hit.y, previous->z - hit.z, 0.0f};
   const FVECTOR behind{hit.x - position->x, hit.y - position->y, hit.z - position->z, 0.0f};
   const float d1 = Dot(n, before);

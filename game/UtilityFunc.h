@@ -11,6 +11,7 @@
 
 class IActor;
 struct SAttackStatus;
+struct SCollisionPoly;
 
 // The boss camera's request, read by the boss camera every frame.
 struct BossCameraRequest {
@@ -39,13 +40,14 @@ uint32_t UtilCollisionMaskByKind(const IActor* owner);
 // The height above the ground below the position; 0 without ground.
 float UtilGetHeightAboveGround(const FVECTOR* position, const IActor* owner);
 // Puts the position on the ground below it when the ground lies no more than `limit` below it
-// (probing from 130 above). The record (56 bytes, may be null) receives the ground polygon.
-bool UtilSetOnGround(float limit, FVECTOR* position, uint8_t* record, const IActor* owner);
-// Bounces a point that moved from `previous` to `position` off the scenery between them: the
-// position comes back in front of the hit plane, mirrored, and the displacement is scaled by
-// the restitution and reflected. False (nothing changed) without a hit.
-bool UtilBounce(FVECTOR* position, const FVECTOR* previous, FVECTOR* displacement, float restitution, uint8_t* record,
-                const IActor* owner);
+// (probing from 130 above). The hit (may be null) receives the ground polygon.
+bool UtilSetOnGround(float limit, FVECTOR* position, SCollisionPoly* hit, const IActor* owner);
+// Tests the move from previous to *position against the room's scenery (what it ignores follows
+// the owner's actor kind). On a hit the position goes back in front of the hit plane, mirrored,
+// the displacement is scaled by the restitution and reflected about the plane's normal, hit (when
+// not null) receives the polygon, and the result is true; no hit changes nothing.
+bool UtilBounce(FVECTOR* position, const FVECTOR* previous, FVECTOR* displacement, float restitution,
+                SCollisionPoly* hit, IActor* owner);
 
 // The yaw from `from` to `to`.
 int16_t UtilCalcRotYToTarget(const FVECTOR* to, const FVECTOR* from);

@@ -1,6 +1,7 @@
 #include "gs/GsDevice.h"
 
 #include "gs/GsLayer.h"
+#include "gs/GsModel.h"
 #include "gs/GsReport.h"
 #include "gs/GsShader.h"
 #include "gs/GsState.h"
@@ -143,6 +144,7 @@ struct ListenerRegistration {
     Gs_AddDeviceListener(Gs_RenderStateListener);
     Gs_AddDeviceListener(Gs_LightingListener);
     Gs_AddDeviceListener(FrameAllocatorListener);
+    Gs_AddDeviceListener(Gs_StaticModelListener);
     Gs_AddDeviceListener(Gs_LayerCommandListener);
     Gs_AddDeviceListener(Gs_FrameSurfaceListener);
     Gs_AddDeviceListener(Gs_ShadowSurfaceListener);

@@ -174,6 +174,10 @@ void Gs_FlushLayer(int layer) {
   l.current = nullptr;
 }
 
+const GsDrawCommand* Gs_GetLayerCommands(int layer) {
+  return layer < 0 || layer > GS_LAYER_LAST ? nullptr : gLayers[layer].commands;
+}
+
 void Gs_SetFrameMode(int mode) {
   KernelStepArg("Gs_SetFrameMode", mode);
   switch (mode) {
@@ -226,6 +230,15 @@ uint32_t Gs_NextVertexHandle(int format) {
 uint32_t Gs_LastVertexHandle(int format) {
   if (format < 1 || format > 3 || gStores[format].count == 0) return 0;
   return (gStores[format].count - 1) * 4 + static_cast<uint32_t>(format);
+}
+
+const void* Gs_GetVertex(uint32_t handle) {
+  const int format = static_cast<int>(handle & 3);
+  uint32_t index = handle >> 2;
+  if (format == 0 || index >= gStores[format].count) return nullptr;
+  StoreBlock* block = gStores[format].first;
+  for (; index >= STORE_BLOCK_VERTICES; index -= STORE_BLOCK_VERTICES) block = block->next;
+  return Vertices(block) + size_t{index} * gStores[format].size;
 }
 
 void Gs_SetPrimKind(uint32_t kind) { gPrimKind = kind; }

@@ -78,12 +78,16 @@ void Gs_RunLayerCallbacks(int layer);
 GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int leadIn);
 void Gs_AddVertexRun(int layer, uint32_t firstHandle, uint32_t count);
 void Gs_FlushLayer(int layer);
+// The layer's commands queued this frame, in replay order (for readers of the queue).
+const GsDrawCommand* Gs_GetLayerCommands(int layer);
 void Gs_SetFrameMode(int mode);
 int Gs_GetFirstLayer();
 
 void* Gs_NewVertex(int format);
 uint32_t Gs_NextVertexHandle(int format);
 uint32_t Gs_LastVertexHandle(int format);
+// The vertex a handle of this frame names, or null.
+const void* Gs_GetVertex(uint32_t handle);
 void Gs_SetPrimKind(uint32_t kind);
 uint32_t Gs_GetPrimKind();
 int32_t Gs_DrawPrimitive(uint32_t handle, uint32_t count, int leadIn);

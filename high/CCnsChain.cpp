@@ -23,6 +23,29 @@ FVECTOR ReadVector(const uint8_t* p) { return FVECTOR{ReadF32LE(p), ReadF32LE(p 
 
 }  // namespace
 
+bool CnsEntryCapsule(SCapsule* out, const uint8_t* entry, CBone* const* bones, int boneCount, const uint8_t* shapes,
+                     int shapeCount) {
+  const int bone = entry[1];
+  const int shape = ReadU16LE(entry + 2);
+  if (bone >= boneCount || shape >= shapeCount) return false;
+  const uint8_t* record = shapes + CNS_COLLISION_SHAPE_BYTES * shape;
+  const FMATRIX* world = bones[bone]->mpWorld;
+  const FVECTOR start = ReadVector(record + 16);
+  const FVECTOR end = ReadVector(record + 32);
+  Vu0TransformPoint(&out->start, world, &start);
+  Vu0TransformPoint(&out->end, world, &end);
+  out->radius = ReadF32LE(record + 48);
+  return true;
+}
+
+void CnsCheckEntries(const uint8_t* entries, int count, int boneCount, int shapeCount, const char* source, int line) {
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* entry = entries + CNS_COLLISION_ENTRY_BYTES * k;
+    KernelAssert(entry[1] < boneCount && ReadU16LE(entry + 2) < shapeCount, "collision bone and shape in their tables",
+                 source, line);
+  }
+}
+
 void CCnsChain::Init() {
   CConstraint::Init();
   mppBones = nullptr;
@@ -139,11 +162,7 @@ void CCnsChain::SetBoneCollision(CBone** bones, int boneCount, const uint8_t* en
   mpShapes = shapes;
   mShapeNum = shapeCount;
   mCollisionCount = count;
-  for (int k = 0; k < count; ++k) {
-    const uint8_t* entry = entries + CNS_COLLISION_ENTRY_BYTES * k;
-    KernelAssert(entry[1] < boneCount && ReadU16LE(entry + 2) < shapeCount, "collision bone and shape in their tables",
-                 SOURCE, __LINE__);
-  }
+  CnsCheckEntries(entries, count, boneCount, shapeCount, SOURCE, __LINE__);
 }
 
 bool CCnsChain::Collide(FVECTOR* point) const {
@@ -158,17 +177,11 @@ bool CCnsChain::Collide(FVECTOR* point) const {
   if (mpEntries == nullptr) return false;
   for (int k = 0; k < mCollisionCount; ++k) {
     const uint8_t* entry = mpEntries + CNS_COLLISION_ENTRY_BYTES * k;
-    const int bone = entry[1];
-    const int shape = ReadU16LE(entry + 2);
-    if (!(entry[0] & 0x08) || bone >= mCollisionBoneNum || shape >= mShapeNum) continue;
-    const uint8_t* record = mpShapes + CNS_COLLISION_SHAPE_BYTES * shape;
-    const FMATRIX* world = mppCollisionBones[bone]->mpWorld;
     SCapsule capsule;
-    const FVECTOR start = ReadVector(record + 16);
-    const FVECTOR end = ReadVector(record + 32);
-    Vu0TransformPoint(&capsule.start, world, &start);
-    Vu0TransformPoint(&capsule.end, world, &end);
-    capsule.radius = ReadF32LE(record + 48);
+    if (!(entry[0] & CNS_COLLISION_ACTIVE) ||
+        !CnsEntryCapsule(&capsule, entry, mppCollisionBones, mCollisionBoneNum, mpShapes, mShapeNum)) {
+      continue;
+    }
     if (gCollisionCalc.CheckPointCapsule(point, &capsule, point)) pushed = true;
   }
   return pushed;

@@ -15,6 +15,14 @@ class CTextScan;
 
 constexpr uint32_t CNS_COLLISION_ENTRY_BYTES = 4;
 constexpr uint32_t CNS_COLLISION_SHAPE_BYTES = 80;
+constexpr uint8_t CNS_COLLISION_ACTIVE = 0x08;
+
+// The world capsule of a collision entry: its shape's ends through its collision bone's world
+// matrix, and the shape's radius. False when the entry names a bone or shape outside the tables.
+bool CnsEntryCapsule(SCapsule* out, const uint8_t* entry, CBone* const* bones, int boneCount, const uint8_t* shapes,
+                     int shapeCount);
+// Reports each of count entries whose bone or shape lies outside the tables.
+void CnsCheckEntries(const uint8_t* entries, int count, int boneCount, int shapeCount, const char* source, int line);
 
 class CCnsChain final : public CConstraint {
  public:

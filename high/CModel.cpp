@@ -25,7 +25,7 @@ constexpr char SOURCE[] = "high/CModel";
 
 // Packet sizes of the console draw path, per buffer: the model's head, a part's head (SCM: its
 // whole per-buffer packet), the end, a material's head and one batch of vertices.
-constexpr uint32_t CHAIN_HEAD_BYTES = 80;
+constexpr uint32_t CHAIN_HEAD_BYTES = MDL_CHAIN_HEAD_BYTES;
 constexpr uint32_t CHAIN_PART_BYTES = 64;
 constexpr uint32_t CHAIN_END_BYTES = 64;
 constexpr uint32_t CHAIN_MATERIAL_BYTES = 64;
@@ -462,6 +462,8 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
         for (uint8_t* palette : mpCluts[i].palette) {
           if (palette != nullptr && bytes > 0) std::memcpy(palette, levels[0]->clut, bytes);
         }
+        mpCluts[i].source = levels[0]->clut;
+        mpCluts[i].bytes = levels[0]->clut != nullptr ? bytes : 0;
         mpCluts[i].dirty = 3;
       }
       FillTexRegs(&mpTexRegs[i], levels, count);
@@ -596,22 +598,36 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
 
 int CModel::LinkPartChains(int buffer) {
   const int b = buffer & 1;
+  mPacketCount = 0;
+  mCrushPacketCount = 0;
   if (mpChainStart[b] == nullptr) return 0;
   uint8_t* last = mpChainStart[b] + CHAIN_HEAD_BYTES - 16;
-  int packets = 0;
-  for (const bool semi : {false, true}) {
+  // Opaque parts first, then the semi-transparent ones; all in part order through the screen texture.
+  const bool stx = (mFlags & MDL_FLAG_STX) != 0;
+  for (const int pass : {0, 1}) {
+    if (stx && pass == 1) break;
     for (int i = 0; i < mPartNum; ++i) {
       const SMdlPart& part = *GetPart(i);
-      const bool linked = (part.flags & MDL_PART_VISIBLE) && (part.flags & MDL_PART_INSIDE) &&
-                          ((part.flags & MDL_PART_SEMI) != 0) == semi;
-      if (!linked) continue;
+      if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) continue;
+      if (!stx && ((part.flags & MDL_PART_SEMI) != 0) != (pass == 1)) continue;
+      if (part.flags & MDL_PART_CRUSH) {
+        for (int m = 0; m < part.materialCount; ++m) {
+          const SMdlCrushMaterial* crush = part.materials[m].crush;
+          if (crush == nullptr) continue;
+          SMdlCrushRegs* regs = crush->regs[b];
+          LinkTag(last, regs);
+          last = reinterpret_cast<uint8_t*>(&regs->words[MDL_CRUSH_TAIL_WORD]);
+          ++mCrushPacketCount;
+        }
+        continue;
+      }
       LinkTag(last, part.buffer[b].chainHead);
       last = part.buffer[b].chainTail;
-      packets += part.packetCount;
+      mPacketCount += part.packetCount;
     }
   }
   LinkTag(last, mpChainEnd[b] - (CHAIN_END_BYTES - 16));
-  return packets;
+  return mPacketCount;
 }
 
 SMdlPart* CModel::GetPart(int part) const {
@@ -703,9 +719,9 @@ uint32_t CModel::SetVertexColorEfm(uint32_t color) { return SetVertexColor(*this
 uint32_t CModel::SetVertexColorScm(uint32_t color) { return SetVertexColor(*this, MDL_KIND_SCM, color); }
 
 void CModel::Clear() {
-  // The textures this instance uploaded are registered with the rendering layer under their
-  // records in the work memory.
-  if (mpTextures != nullptr && (mTextureFlags & MDL_TEX_OWN)) {
+  // The textures this instance uploaded, or decoded from its own palettes, are registered with
+  // the rendering layer under their records in the work memory.
+  if (mpTextures != nullptr) {
     for (int i = 0; i < mTextureNum * mTextureLevels; ++i) {
       const auto key = reinterpret_cast<GsTextureKey>(&mpTextures[i]);
       if (Gs_FindTexture(key) != nullptr) Gs_UnloadTexture(key);

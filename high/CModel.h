@@ -11,6 +11,8 @@
 // back what the build took outside the work memory (the textures it uploaded).
 #include <cstdint>
 
+#include "high/CLightMgr.h"
+#include "high/MdlOt.h"
 #include "low/Vu0.h"
 
 struct SVramTex;
@@ -82,6 +84,9 @@ enum : uint8_t {
 };
 constexpr int MDL_PROGRAM_COUNT = 17;
 
+// Bytes of the model's head in each buffer's chain; its last quadword is the tag that leads on.
+constexpr uint32_t MDL_CHAIN_HEAD_BYTES = 80;
+
 // Vertices per batch of the packet chain.
 constexpr int MDL_BATCH_VERTICES = 48;
 constexpr int MDL_SCM_BATCH_VERTICES = 60;
@@ -118,12 +123,14 @@ struct alignas(16) SMdlTexRegs {
   const SVramTex* texture;  // base-level texture record, null without one
 };
 
-// Custom palette of one texture: the "from" and "to" colours (0xAABBGGRR) and the palette copy of
-// each buffer.
+// Custom palette of one texture: the "from" and "to" colours (0xAABBGGRR), the texture's own
+// palette and the tinted copy of each buffer.
 struct alignas(16) SMdlClut {
   uint32_t from;
   uint32_t to;
   uint8_t dirty;
+  uint32_t bytes;           // of the palette
+  const uint8_t* source;    // the texture's palette, never changed
   uint8_t* palette[2];
 };
 
@@ -174,8 +181,104 @@ struct SMdlMaterial {
   const uint8_t* flags[2];
   uint8_t* colors[2];
   const uint8_t* filePositions;
-  void* crush;                    // its break-apart block
+  struct SMdlCrushMaterial* crush;  // its break-apart block, null until prepared
 };
+
+// Break-apart (crush) of a part: each selected triangle of its materials becomes a piece that
+// flies, spins, blinks and vanishes.
+
+// Parameters of a break-apart.
+struct SMdlCrushParam {
+  float delayMin, delayMax;    // 0, 4: frames before a piece moves (option 0x1000)
+  float lifeMin, lifeMax;      // 8, 12
+  float blinkStart;            // 16: life from which a piece blinks (option 0x80000)
+  float blinkPeriod;           // 20
+  float unused0;               // 24
+  float spin;                  // 28: radians per frame (option 0x10000)
+  float scaleXz, scaleY;       // 32, 36: velocity damping (option 0x4000)
+  float gravity;               // 40: added to velocity y (option 0x8000)
+  float speed;                 // 44
+  int32_t groupSize;           // 48: pieces sharing random values (option 0x2000)
+  int32_t unused1;             // 52
+  int32_t joint;               // 56
+  uint32_t options;            // 60
+};
+static_assert(sizeof(SMdlCrushParam) == 64);
+extern const SMdlCrushParam kMdlCrushDefaultParam;
+
+// Crush flags and options.
+enum : uint32_t {
+  MDL_CRUSH_STATE_MASK = 0xF,
+  MDL_CRUSH_IDLE = 0,
+  MDL_CRUSH_START = 1,
+  MDL_CRUSH_RUNNING = 2,
+  MDL_CRUSH_DONE = 3,
+  MDL_CRUSH_OPTION_MASK = 0x1FFF000,   // bits 12-24, from the start call
+  MDL_CRUSH_DELAY = 0x1000,
+  MDL_CRUSH_GROUPS = 0x2000,
+  MDL_CRUSH_DAMPING = 0x4000,
+  MDL_CRUSH_GRAVITY = 0x8000,
+  MDL_CRUSH_SPIN = 0x10000,
+  MDL_CRUSH_FALL = 0x20000,
+  MDL_CRUSH_RISE = 0x40000,
+  MDL_CRUSH_BLINK = 0x80000,
+  MDL_CRUSH_FROM_ORIGIN = 0x200000,
+  MDL_CRUSH_MOVE = 0x1000000,
+  MDL_CRUSH_SELECT_MASK = 0xF0000000u,  // bits 28-31, from the preparation
+  MDL_CRUSH_SELECT_HALF = 0x10000000,   // every second triangle (every eighth with the next)
+  MDL_CRUSH_SELECT_QUARTER = 0x20000000,
+};
+
+// One vertex of a piece's packet as the draw reads it: texture coordinates, colour and the
+// projected position (12.4 x and y, integer z; flags bit 0 the drawing kick, 0x8000 not drawn).
+struct SMdlCrushVertex {
+  float s, t, q, unused;
+  int32_t rgba[4];
+  int32_t x, y, z;
+  uint32_t flags;
+};
+static_assert(sizeof(SMdlCrushVertex) == 48);
+constexpr uint32_t MDL_CRUSH_HIDDEN = 0x8000;
+
+// Piece states.
+enum : uint32_t {
+  MDL_PIECE_START = 1,
+  MDL_PIECE_WAITING = 2,
+  MDL_PIECE_MOVING = 3,
+  MDL_PIECE_DEAD = 4,
+  MDL_PIECE_HIDDEN = 1u << 25,
+};
+
+struct alignas(16) SMdlCrushPiece {
+  FMATRIX current;          // the piece's skinning matrix, centred on it
+  FMATRIX inverseCentre;
+  FVECTOR velocity;
+  FVECTOR scale;            // x, y, z damping; w gravity
+  SMdlCrushVertex* packet[2];  // the piece's three vertices in each buffer
+  float countdown;          // delay, then blink
+  float life;
+  uint32_t state;           // MDL_PIECE_*
+  uint16_t lastVertex;      // the triangle's last vertex in the material's strip
+};
+static_assert(sizeof(SMdlCrushPiece) == 192);
+
+// The register packet of a material's pieces in one buffer: a tag, the part's depth, test, blend
+// and primitive words, the material's TEX0 and CLAMP words and the fog, and the tag that carries
+// the vertices that follow it.
+struct alignas(16) SMdlCrushRegs {
+  uint64_t words[22];
+};
+static_assert(sizeof(SMdlCrushRegs) == 176);
+constexpr int MDL_CRUSH_FOG_WORD = 16;   // words[16]: the fog value (top byte)
+constexpr int MDL_CRUSH_TAIL_WORD = 20;  // words[20]: the tag that carries the vertices and leads on
+
+struct alignas(16) SMdlCrushMaterial {
+  uint32_t pieceCount;
+  SMdlCrushPiece* pieces;
+  SMdlCrushRegs* regs[2];   // per buffer, the piece vertices follow
+  uint32_t unused[4];
+};
+static_assert(sizeof(SMdlCrushMaterial) == 48);
 
 // What the draw of one buffer reads of a part.
 struct alignas(16) SMdlPartBuffer {
@@ -215,10 +318,10 @@ struct alignas(16) SMdlPart {
   uint8_t* header;           // the file's part header
   SMdlMaterial* materials;
   // Break-apart block.
-  int32_t crushUsed;
-  uint32_t crushFlags;
-  int32_t crushJoint;
-  uint8_t crushParams[64];
+  int32_t crushUsed;         // work bytes of the preparation, 0 when not prepared
+  uint32_t crushFlags;       // state, options and triangle selection (MDL_CRUSH_*)
+  int32_t crushJoint;        // -1 when the pieces fly from crushOrigin
+  SMdlCrushParam crushParams;
 };
 
 // The per-buffer packet of an SCM part: its head, the part's screen and clip matrices (screen or
@@ -232,10 +335,69 @@ struct alignas(16) SMdlScmPartPacket {
   uint8_t tail[64];
 };
 
-// Part record of SCM instances: the leading fields of SMdlPart, then its per-buffer packets.
+// Part record of SCM instances: the leading fields of SMdlPart, then its per-buffer packets (their
+// point-light records: four light colours and positions in the carrying joint's space), the
+// light entries its searches start from and its ambient colour per buffer.
 struct alignas(16) SMdlPartScm : SMdlPart {
   SMdlScmPartPacket* packet[2];
+  SLightEntry defaults[LIGHT_ENTRY_COUNT];
+  FVECTOR ambient[2];
 };
+
+// A texture-scroll entry (work memory from the owner, one per entry of the model's header). The
+// model that owns the work steps its entries.
+struct SMdlScroll {
+  uint32_t flags;          // 0: MDL_SCROLL_*
+  uint8_t number;          // 4
+  uint8_t unused0;         // 5
+  uint8_t type;            // 6: 0-5 and 10
+  uint8_t joint;           // 7
+  int16_t textureKey;      // 8: -1 every material of the part
+  int16_t unused1;         // 10
+  int16_t u, v;            // 12: the resulting offsets
+  float positionU;         // 16: phase, 0..1
+  float driftU;            // 20: minimum drift
+  float positionV;         // 24
+  float driftV;            // 28
+  float rateU;             // 32
+  float minimumU;          // 36
+  float rateV;             // 40
+  float minimumV;          // 44
+  float timeU;             // 48
+  float turnTimeU;         // 52
+  float timeV;             // 56
+  float turnTimeV;         // 60
+  float intervalCountU;    // 64
+  float turnCountU;        // 68
+  float intervalCountV;    // 72
+  float turnCountV;        // 76
+  float intervalU;         // 80
+  float intervalV;         // 84
+  int16_t directionU;      // 88: 1 left, -1 right, 0 stay
+  int16_t directionV;      // 90: 1 up, -1 down, 0 stay
+  uint32_t unused2;        // 92
+  float randomUMin, randomUMax, randomVMin, randomVMax;  // 96
+  float stepRate;          // 112: the model's time rate at the last update
+};
+static_assert(sizeof(SMdlScroll) == 116);
+
+enum : uint32_t {
+  MDL_SCROLL_SKIP = 1u << 0,
+  MDL_SCROLL_RANDOM = 1u << 1,
+  MDL_SCROLL_MINIMUM = 1u << 2,
+  MDL_SCROLL_ACTIVE = 1u << 31,
+};
+// Scroll flags of the model.
+enum : uint32_t {
+  MDL_SCROLLING_PAUSED = 1u << 0,
+  MDL_SCROLLING_CAMERA = 1u << 1,  // an entry faces the camera
+};
+
+// The point a matrix moves the origin to (w 1).
+inline FVECTOR MdlTranslation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
+// The current camera's eye and the unit vector from its target to its eye (from the view's own
+// matrices when it has no camera). False, and nothing written, without a current view.
+bool MdlViewEye(FVECTOR* eye, FVECTOR* back);
 
 class CModel {
  public:
@@ -297,8 +459,132 @@ class CModel {
   void DisablePartCulling(int part);
   void DisablePartCullingScm(int part);
 
+  // Alpha (0..255; 128 leaves the texture's alpha). An override puts parts in the
+  // semi-transparent pass with the given blend mode, or their file's with mode 0.
+  void SetAlpha(int alpha, int mode);
+  void SetAlphaScm(int alpha, int mode);
+  void SetPartAlpha(int part, int alpha, int mode);
+  void SetPartAlphaScm(int part, int alpha, int mode);
+  void ResetAlpha();
+  void ResetAlphaScm();
+  void ResetPartAlpha(int part);
+  void ResetPartAlphaScm(int part);
+  void AddAlpha(int delta);
+  void AddPartAlpha(int part, int delta);
+
+  // Colours (0xBBGGRR). SetColor sets the fog colour and the current colour of the model.
+  void SetColor(uint32_t color);
+  void SetPartColor(int part, uint32_t color);
+  void SetPartColorScm(int part, uint32_t color);
+  void SetPartsColor(uint32_t color);
+  void SetPartsColorScm(uint32_t color);
+  // The light colour of parts lit flat by their own colour (part flag bit 9).
+  void SetPartsLightColor(uint32_t color);
+  void SetPartsLightColorScm(uint32_t color);
+  void SetPartLightColor(int part, uint32_t color);
+  void SetPartLightColorScm(int part, uint32_t color);
+  void EnablePartLightColor();
+  void EnablePartLightColorScm();
+
+  // Colour fade: a tint toward a target colour (0xAABBGGRR) through the fog colour.
+  void StartColorPulse(uint32_t target, float speed, float holdFrames);
+  void StartColorFadeIn(uint32_t target, float speed);
+  void StartColorFadeOut(uint32_t target, float speed);
+  void FadeOutColor(float speed);
+  void PauseColorFade();
+  void StopColorFade();
+  void UpdateColorFade();
+
+  // Texture offsets (4096 = one texture width) of the first material of a part with the texture
+  // key, or of every material of the part; the F forms take texture widths.
+  void SetUvOffset(int part, int key, int u, int v);
+  void SetUvOffsetScm(int part, int key, int u, int v);
+  void SetUvOffsetF(int part, int key, float u, float v);
+  void SetUvOffsetScmF(int part, int key, float u, float v);
+  void SetPartUvOffset(int part, int u, int v);
+  void SetPartUvOffsetScm(int part, int u, int v);
+  void SetPartUvOffsetF(int part, float u, float v);
+  void SetPartUvOffsetScmF(int part, float u, float v);
+  // Scrolls by steps scaled by the time rate.
+  void ScrollUv(int part, int key, int du, int dv);
+  void ScrollUvScm(int part, int key, int du, int dv);
+  void ScrollUvF(int part, int key, float du, float dv);
+  void ScrollUvScmF(int part, int key, float du, float dv);
+  void ScrollPartUv(int part, int du, int dv);
+  void ScrollPartUvScm(int part, int du, int dv);
+  void ScrollPartUvF(int part, float du, float dv);
+  void ScrollPartUvScmF(int part, float du, float dv);
+
+  // Drawing through the screen texture (MOD and EFM; another kind gets its kind code back, else
+  // 0). Flags bit 0 selects the first screen-texture list, bit 1 keeps the parts' fog values.
+  uint32_t BeginStx(uint32_t flags);
+  void EndStx();
+
+  // Custom palettes: the "from" and "to" colours (0xBBGGRR) and alphas of a texture.
+  void SetClutFromColor(int texture, uint32_t color);
+  void SetClutToColor(int texture, uint32_t color);
+  void SetClutFromAlpha(int texture, int alpha);
+  void SetClutToAlpha(int texture, int alpha);
+
+  // OT mode: the ordering bucket the model goes to (high/MdlOt.h).
+  void ClearOtMode();
+  void RestoreOtMode();
+  void SetOtLvFar(int level);
+  void SetOtLvStg();
+  void SetOtLvObj();
+  void SetOtLvPostStx();
+  void SetOtLvSemi();
+  void SetOtTrans();
+  void SetOtMode64();
+  void SetOtMode128();
+  void SetOtFront();
+  void SetOtFrontFixed(int level);
+  void SetOtLevel(int level);
+  int GetOtLevel() const { return mOtLevel; }
+  // The ordering list the draw step picks for the model as it stands.
+  MdlOtList SelectOtList() const;
+
+  // Texture scroll: the ".TSC" text of the model's scroll entries.
+  void SetScrollText(const char* text);
+  void ClearScrollText();
+  int32_t CalcScrollWorkSize() const;
+  // Parses the text into the entries (work: CalcScrollWorkSize bytes); returns the bytes used.
+  int32_t SetupScroll(void* work);
+  int32_t GetUnusedScrollWorkSize(int32_t size) const { return size - mScrollWorkSize; }
+  void UpdateScroll();
+  SMdlScroll* GetScroll(int entry) const;
+
+  // Lights. The search type is 1 or 2 (CLightMgr::LS_TYPE_OBJ, LS_TYPE_SCR).
+  void SearchLights(CLightMgr* manager, int searchType);
+  // The current buffer's lighting block from four search results, and its ambient colour.
+  void SetLightBlock(const SLightEntry* entries);
+  void SetLightAmbient(const FVECTOR* color);
+  // Flat lighting: no light colours or directions, the ambient colour alone.
+  void SetAmbientLight(const FVECTOR* color);
+  // Stage models, per part: the manager's own lights as defaults, then the search.
+  void SnapshotLightsScm(CLightMgr* manager, int searchType);
+  void SnapshotPartLightsScm(int part, CLightMgr* manager, int searchType);
+  void SearchLightsScm(CLightMgr* manager, int searchType, bool withManagerLights);
+  void SearchPartLightsScm(int part, CLightMgr* manager, int searchType, bool withManagerLights);
+  void SetLightBlockScm(const SLightEntry* entries);
+  void SetAmbientScm(const FVECTOR* color);
+
+  // Break-apart of a MOD or EFM part.
+  int32_t CalcCrushWorkSize(int part, uint32_t flags) const;
+  void SetupCrush(void* work, int part, uint32_t flags);
+  intptr_t GetCrushWorkUsed(int part, intptr_t address) const;
+  void ClearCrush(int part);
+  void StartCrush(int part, int joint, uint32_t options, const SMdlCrushParam* param);
+  void StartCrushParam(int part, const SMdlCrushParam* param);
+  void StartCrushAt(int part, const FVECTOR* origin, uint32_t options, const SMdlCrushParam* param);
+  // One frame of the pieces: -1 when not prepared, else the pieces still alive (0 when done).
+  int UpdateCrush(int part);
+  void ResetCrush(int part);
+
   // Links the chains of the visible parts inside the view into the buffer's model chain, the
-  // opaque ones first, then the semi-transparent ones; returns their packet count.
+  // opaque ones first, then the semi-transparent ones (all in part order while drawing through
+  // the screen texture); a part breaking apart links its pieces. Sets the draw's packet counts
+  // and returns the packet count.
   int LinkPartChains(int buffer);
   // Recomputes a part's register words from its current flags word and marks them dirty.
   void UpdatePartRegisters(SMdlPart* part) const;
@@ -382,6 +668,7 @@ class CModel {
   FMATRIX mLight[2][2]{};  // per buffer: light colours, light directions (SCM: the screen matrix)
   CModel* mpLightAnchor{};
   CShadowModel* mpShadow{};
+  FMATRIX mViewMatrices[2][2]{};  // per buffer: the view's screen and clip matrices at the draw
 
  private:
   bool Build(void* work, const SPtxTable* textures, uint32_t flags, bool scm);
@@ -393,4 +680,23 @@ class CModel {
   // The draw steps after the skinning matrices (the buffer update, the chains, the bucket).
   void DrawBuffer(int buffer);
   void DrawScmBuffer(int buffer);
+  void UpdatePartBuffer(SMdlPart& part, int buffer, const FVECTOR& viewDirection);
+  void ApplyColorFade();
+  void RebuildCluts(int buffer);
+  void DrawCrushPieces(SMdlPart& part, int buffer);
+  // The level of the list from the reference depth, unless the model fixes it.
+  int OtLevel(MdlOtList list);
+
+  // Part operations shared by the MOD and SCM twins (the part is checked).
+  SMdlPart* TwinPart(int part, bool scm);
+  void OverrideAlpha(SMdlPart* part, int alpha, int mode);
+  void UndoAlpha(SMdlPart* part);
+  SMdlMaterial* FindMaterial(SMdlPart* part, int key);
+  void SetUv(SMdlMaterial* material, int u, int v);
+  void Scroll(SMdlMaterial* material, int du, int dv);
+  SMdlClut* Clut(int texture);
+  void SetOtMode(uint16_t mode);
+  void SetOtModeUnfixed(uint16_t mode);
+  void SetScmPartLights(SMdlPartScm& part, const SLightEntry* entries, const FVECTOR* ambient);
+  SMdlPart* CrushPart(int part) const;
 };

@@ -17,6 +17,7 @@ struct Arena {
   alignas(64) uint8_t fontPackets[2][GRAPH_FONT_PACKET_HALF_BYTES];
   alignas(16) uint8_t screenEffectChains[2][GRAPH_SCREFC_AREA_BYTES];
   alignas(16) uint8_t screenEffectSources[GRAPH_SCREFC_GROUPS][2][GRAPH_SCREFC_AREA_BYTES];
+  alignas(16) uint8_t modelOt[2][GRAPH_MODEL_OT_BYTES];
 };
 
 // The area's addresses lie below those of the engine memory.
@@ -38,6 +39,7 @@ uint8_t* GraphArenaScreenEffectChain(int half) { return gArena.screenEffectChain
 uint8_t* GraphArenaScreenEffectSource(int group, int half) {
   return gArena.screenEffectSources[group % GRAPH_SCREFC_GROUPS][half & 1];
 }
+uint8_t* GraphArenaModelOt(int half) { return gArena.modelOt[half & 1]; }
 
 uint32_t GraphAddress(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);

@@ -1,9 +1,9 @@
 #pragma once
 // The draw environment's own part of the emulated memory: the structures that are globals of
 // the draw environment (the pass buffer, the draw buckets, the texture transfer slots, the
-// texture entry table, the model renderer's draw-program packets and the system font's glyph
-// packets) and the fixed chain areas of the screen effects. The packet buffer and the OT areas
-// come from the program-lifetime memory frame, inside the engine memory.
+// texture entry table, the model renderer's draw-program packets, the model ordering tables and
+// the system font's glyph packets) and the fixed chain areas of the screen effects. The packet
+// buffer and the OT areas come from the program-lifetime memory frame, inside the engine memory.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
 // words. On this host the addresses below ENGINE_MEMORY_BASE are byte offsets into this area,
@@ -28,6 +28,7 @@ constexpr uint32_t GRAPH_MODEL_PROGRAM_BYTES = 17 * 16;
 constexpr uint32_t GRAPH_FONT_PACKET_HALF_BYTES = 129984;
 constexpr uint32_t GRAPH_SCREFC_AREA_BYTES = 16 * 1024;
 constexpr int GRAPH_SCREFC_GROUPS = 6;
+constexpr uint32_t GRAPH_MODEL_OT_BYTES = 646 * 16;  // per half: the slots of the ten model buckets
 
 uint8_t* GraphArenaPassHalf(int half);
 uint8_t* GraphArenaBucketTags(int half);
@@ -38,6 +39,7 @@ uint8_t* GraphArenaFontPackets(int half);
 // The screen effects' frame chain of a half, and the depth-source packet area of a group and half.
 uint8_t* GraphArenaScreenEffectChain(int half);
 uint8_t* GraphArenaScreenEffectSource(int group, int half);
+uint8_t* GraphArenaModelOt(int half);
 
 // The address of a byte of this area or of the engine memory; 0 for a pointer outside both.
 uint32_t GraphAddress(const void* p);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/GameMemory.h"
+#include "high/MdlOt.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -165,6 +166,7 @@ void GraphResetOtLists() {
     WriteU32LE(table + list.levels * 4, LEVEL_END);
   }
   GraphResetPacketBuffer();
+  MdlOtClearAll();
   GraphInitBuckets();
 }
 

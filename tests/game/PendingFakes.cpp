@@ -1,11 +1,8 @@
 #include "PendingFakes.h"
 
-#include <bit>
-
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
-#include "low/LittleEndian.h"
 
 namespace fake {
 
@@ -15,13 +12,12 @@ CCollisionScr gScenery;
 CStylishCount gStyle;
 size_t gEnemyCursor = 0;
 
-void CopyRecord(const Probe& probe, uint8_t* record) {
-  if (record == nullptr) return;
-  for (int i = 0; i < COLLISION_POLY_BYTES; ++i) record[i] = 0;
-  uint8_t* n = record + COLLISION_POLY_NORMAL;
-  WriteU32LE(n, std::bit_cast<uint32_t>(probe.normal.x));
-  WriteU32LE(n + 4, std::bit_cast<uint32_t>(probe.normal.y));
-  WriteU32LE(n + 8, std::bit_cast<uint32_t>(probe.normal.z));
+void CopyRecord(const Probe& probe, SCollisionPoly* poly) {
+  if (poly == nullptr) return;
+  *poly = SCollisionPoly{};
+  poly->normal[0] = probe.normal.x;
+  poly->normal[1] = probe.normal.y;
+  poly->normal[2] = probe.normal.z;
 }
 }  // namespace
 
@@ -62,7 +58,7 @@ int CStylishCount::GetGrade() const { return fake::World::Get().styleGrade; }
 CCollisionScr* CStage::GetCollisionScr() { return &fake::gScenery; }
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
 
-bool CCollisionScr::CheckGround(const FVECTOR* point, FVECTOR* ground, uint8_t* record, uint32_t mask) {
+bool CCollisionScr::CheckGround(const FVECTOR* point, FVECTOR* ground, SCollisionPoly* record, uint32_t mask) {
   fake::Probe& probe = fake::World::Get().ground;
   ++probe.calls;
   probe.lastMask = mask;
@@ -76,7 +72,7 @@ bool CCollisionScr::CheckGround(const FVECTOR* point, FVECTOR* ground, uint8_t* 
   return true;
 }
 
-bool CCollisionScr::CheckLine(const FVECTOR* start, const FVECTOR* end, FVECTOR* hit, uint8_t* record, uint32_t mask) {
+bool CCollisionScr::CheckLine(const FVECTOR* start, const FVECTOR* end, FVECTOR* hit, SCollisionPoly* record, uint32_t mask) {
   fake::Probe& probe = fake::World::Get().line;
   ++probe.calls;
   probe.lastMask = mask;

@@ -31,6 +31,13 @@ struct MdlMaterialSpec {
   uint16_t flagWord = 0; // every vertex's flag word
   uint8_t color[4] = {0x80, 0x80, 0x80, 0x80};
   std::optional<int32_t> scmSizeField;  // SCM record size
+  // Per-vertex streams in place of the defaults above (when not empty, one entry per vertex).
+  std::vector<std::array<float, 3>> positionList;
+  std::vector<std::array<float, 3>> normalList;
+  std::vector<std::array<int16_t, 2>> uvList;
+  std::vector<std::array<uint8_t, 4>> skinList;  // byte 0 unused, bytes 1-3 joint x 4
+  std::vector<uint16_t> flagList;
+  std::vector<std::array<uint8_t, 4>> colorList;
 };
 
 struct MdlPartSpec {
@@ -51,6 +58,7 @@ struct MdlSpec {
   std::vector<MdlPartSpec> parts = {MdlPartSpec{}};
   uint8_t referenceJoint = 0;
   uint32_t headerWord = 0;
+  uint8_t scrollEntries = 0;  // header byte 0x18
 };
 
 // Offsets of the pieces of a written file.
@@ -87,6 +95,7 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
   out[0x11] = static_cast<uint8_t>(joints);
   out[0x13] = spec.referenceJoint;
   WriteU32LE(&out[0x14], spec.headerWord);
+  out[0x18] = spec.scrollEntries;
 
   if (joints > 0) {
     file.jointBlock = detail::Append(out, 16);
@@ -143,23 +152,40 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
       };
       if (stream(0, mat.positions, 0x0C, 12)) {
         for (size_t v = 0; v < n; ++v) {
-          for (int k = 0; k < 3; ++k) PutF32LE(out, streams[0] + 12 * v + 4 * k, VertexPosition(static_cast<int>(v), k));
+          for (int k = 0; k < 3; ++k) {
+            const float value = mat.positionList.empty() ? VertexPosition(static_cast<int>(v), k) : mat.positionList[v][k];
+            PutF32LE(out, streams[0] + 12 * v + 4 * k, value);
+          }
         }
       }
       if (stream(1, mat.normals, 0x10, 12)) {
-        for (size_t v = 0; v < n; ++v) PutF32LE(out, streams[1] + 12 * v + 4, 1.0f);
+        for (size_t v = 0; v < n; ++v) {
+          for (int k = 0; k < 3; ++k) {
+            PutF32LE(out, streams[1] + 12 * v + 4 * k, mat.normalList.empty() ? (k == 1 ? 1.0f : 0.0f) : mat.normalList[v][k]);
+          }
+        }
       }
       if (stream(2, mat.uvs, 0x14, 4)) {
-        for (size_t v = 0; v < n; ++v) WriteU16LE(&out[streams[2] + 4 * v], static_cast<uint16_t>(256 * v));
+        for (size_t v = 0; v < n; ++v) {
+          const std::array<int16_t, 2> uv = mat.uvList.empty() ? std::array<int16_t, 2>{static_cast<int16_t>(256 * v), 0} : mat.uvList[v];
+          WriteU16LE(&out[streams[2] + 4 * v], static_cast<uint16_t>(uv[0]));
+          WriteU16LE(&out[streams[2] + 4 * v + 2], static_cast<uint16_t>(uv[1]));
+        }
       }
       if (!scm && stream(3, mat.skin, 0x18, 4)) {
-        for (size_t v = 0; v < n; ++v) out[streams[3] + 4 * v + 1] = static_cast<uint8_t>(mat.skinJoint * 4);
+        for (size_t v = 0; v < n; ++v) {
+          if (mat.skinList.empty()) {
+            out[streams[3] + 4 * v + 1] = static_cast<uint8_t>(mat.skinJoint * 4);
+          } else {
+            std::memcpy(&out[streams[3] + 4 * v], mat.skinList[v].data(), 4);
+          }
+        }
       }
       if (!scm && stream(4, mat.flags, 0x1C, 2)) {
-        for (size_t v = 0; v < n; ++v) WriteU16LE(&out[streams[4] + 2 * v], mat.flagWord);
+        for (size_t v = 0; v < n; ++v) WriteU16LE(&out[streams[4] + 2 * v], mat.flagList.empty() ? mat.flagWord : mat.flagList[v]);
       }
       if ((scm || efm) && stream(5, mat.colors, 0x20, 4)) {
-        for (size_t v = 0; v < n; ++v) std::memcpy(&out[streams[5] + 4 * v], mat.color, 4);
+        for (size_t v = 0; v < n; ++v) std::memcpy(&out[streams[5] + 4 * v], mat.colorList.empty() ? mat.color : mat.colorList[v].data(), 4);
       }
       file.streams.push_back(streams);
     }
@@ -170,10 +196,11 @@ inline MdlBytes WriteModel(const MdlSpec& spec) {
 struct ShwPartSpec {
   std::vector<std::array<int32_t, 3>> triangles;
   std::vector<uint8_t> joints;  // one per vertex
+  std::vector<std::array<float, 3>> positions = {};  // one per vertex; empty: VertexPosition
 };
 
 struct ShwSpec {
-  std::vector<ShwPartSpec> parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}}};
+  std::vector<ShwPartSpec> parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {}}};
 };
 
 // Offsets: parts holds the part records; streams per part: triangles, -, positions, joints.
@@ -201,7 +228,10 @@ inline MdlBytes WriteShadow(const ShwSpec& spec) {
       streams[2] = detail::Append(out, 16 * part.joints.size());
       WriteU32LE(&out[record + 0x18], streams[2]);
       for (size_t v = 0; v < part.joints.size(); ++v) {
-        for (int k = 0; k < 3; ++k) PutF32LE(out, streams[2] + 16 * v + 4 * k, VertexPosition(static_cast<int>(v), k));
+        for (int k = 0; k < 3; ++k) {
+          const float value = part.positions.empty() ? VertexPosition(static_cast<int>(v), k) : part.positions[v][k];
+          PutF32LE(out, streams[2] + 16 * v + 4 * k, value);
+        }
         PutF32LE(out, streams[2] + 16 * v + 12, 1.0f);
       }
       streams[3] = detail::Append(out, part.joints.size());

@@ -1,0 +1,553 @@
+#include "gs/GsModel.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "gs/GsState.h"
+#include "high/CModel.h"
+#include "high/CShadowModel.h"
+#include "high/CView.h"
+#include "high/MdlFile.h"
+#include "low/GraphCVram.h"
+#include "low/GraphEnv.h"
+#include "low/LittleEndian.h"
+
+namespace {
+
+// Draw kind -> draw layer; 27 draws nothing.
+constexpr int kKindLayers[16] = {10, 1, 2, 2, 10, 12, 13, 18, 17, 20, 21, 11, 7, 15, 21, GS_LAYER_NONE};
+constexpr int LAYER_SCREEN_TEXTURE = 11;
+constexpr int LAYER_SCREEN_TEXTURE_FIRST = 9;  // the first screen-texture list
+constexpr int LAYER_FRONT = 21;
+constexpr int LAYER_SHADOW = 5;
+constexpr uint32_t STRIP_FLAG = 0x8000;
+constexpr uint32_t PRIMITIVE_TRIANGLES = 3;
+constexpr uint32_t DEPTH_TEST_ON = 1u << 16;
+constexpr uint32_t SHADOW_PRIMITIVE = 0x14B;   // triangles
+constexpr uint32_t SHADOW_DEPTH_TEST = DEPTH_TEST_ON | 2u << 17;  // greater-or-equal
+constexpr float SHADOW_LIFT = 2.0f;
+
+int gModelLayer = GS_LAYER_NONE;
+bool gScreenSpace = false;
+float gColorScale = 2.0f;
+float gShadowHeight = 0.0f;
+uint32_t gShadowColor = 0xFF080808;
+
+struct StaticNode {
+  StaticNode* next;
+  CModel* model;
+  int kind;
+  uint32_t sortKey;
+};
+StaticNode* gStaticHead = nullptr;
+StaticNode* gStaticTail = nullptr;
+
+int Buffer() { return gGraphEnv.bufferIndex & 1; }
+
+uint32_t Clamp255(int32_t v) { return static_cast<uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// The blend code of a blend register word: four 2-bit selectors (A - B) x C + D.
+uint32_t BlendCode(uint64_t word) {
+  const uint32_t a = word & 3, b = (word >> 2) & 3, d = (word >> 6) & 3;
+  if (d != 1) return '*';
+  if (a == 0 && b == 1) return 'D';
+  if (a == 0 && b == 2) return 'H';
+  if (a == 2 && b == 0) return 'B';
+  return '*';
+}
+
+// The state block of a part from its register words of the buffer.
+GsStateBlock* PartState(const SMdlPart& part, int b, int layer, bool pieces) {
+  GsStateBlock* s = Gs_NewStateBlock();
+  if (s == nullptr) return nullptr;
+  const uint64_t* regs = part.buffer[b].regs;
+  s->depthWritePart = s->depthTestPart = s->primitivePart = s->blendPart = 1;
+  s->depthWrite = static_cast<uint32_t>(regs[0] >> 32) & 1;
+  s->depthTest = static_cast<uint32_t>(regs[1]);
+  s->primitive = static_cast<uint32_t>(regs[3]);
+  s->blend = BlendCode(regs[2]);
+  // Semi-transparent parts write depth only when they test above 16.
+  if (part.curFlags & MDL_FILE_BLEND_MASK) s->depthWrite = (part.curFlags & MDL_FILE_ALPHA_TEST16) ? 0 : 1;
+  if (layer == LAYER_FRONT) {
+    s->depthWrite = 1;
+    s->depthTest &= ~DEPTH_TEST_ON;
+  }
+  if (pieces) s->primitive = (s->primitive & ~7u) | PRIMITIVE_TRIANGLES;
+  return s;
+}
+
+// The texture a material samples: none in the screen-texture layer (it samples the frame copy),
+// the movie texture for a picture without a colour table.
+GsTextureKey MaterialTexture(const CModel& model, const SMdlMaterial& mat, int kindLayer) {
+  if (mat.textureKey >= static_cast<uint32_t>(model.mTextureNum) || kindLayer == LAYER_SCREEN_TEXTURE) return 0;
+  const SVramTex* record = model.mpTexRegs[mat.textureKey].texture;
+  if (record == nullptr) return 0;
+  return record->clutFormat >= 0 ? reinterpret_cast<GsTextureKey>(record) : 1;
+}
+
+// Texture coordinates in texture widths from the 12-bit stream and offset.
+inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) {
+  if (mat.uvs[b] == nullptr) {
+    *u = *t = 0.0f;
+    return;
+  }
+  const uint8_t* uv = mat.uvs[b] + MDL_UV_BYTES * v;
+  *u = static_cast<float>(ReadI16LE(uv) + mat.uvRecord[b].u) / 4096.0f;
+  *t = static_cast<float>(ReadI16LE(uv + 2) + mat.uvRecord[b].v) / 4096.0f;
+}
+
+// Runs of a strip: a flagged vertex starts a new strip, and the lead-in of the command adds the two
+// vertices before each run.
+class RunBuilder {
+ public:
+  explicit RunBuilder(int layer) : layer_(layer) {}
+  ~RunBuilder() { Close(); }
+  void Extend(uint32_t handle) {
+    if (count_ == 0) first_ = handle;
+    ++count_;
+  }
+  void Close() {
+    if (count_ > 0) Gs_AddVertexRun(layer_, first_, count_);
+    count_ = 0;
+  }
+
+ private:
+  int layer_;
+  uint32_t first_ = 0;
+  uint32_t count_ = 0;
+};
+
+// The weight w / 31 of each 5-bit weight.
+constexpr auto kWeights = [] {
+  std::array<float, 32> weights{};
+  for (int w = 0; w < 32; ++w) weights[w] = static_cast<float>(w) / 31.0f;
+  return weights;
+}();
+
+// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights. The
+// sums run over four lanes (the fourth unused) so that they go through the vector unit.
+void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], float out[3], float normal[3]) {
+  float position[4] = {};
+  float turned[4] = {};
+  uint32_t weights = word & 0x7FFF;
+  if (weights == 0) weights = 31;  // the first joint alone
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t w = (weights >> (5 * k)) & 31;
+    if (w == 0) continue;
+    const float f = kWeights[w];
+    const FMATRIX& m = skin[joints[k] >> 2];
+    for (int c = 0; c < 4; ++c) {
+      position[c] += f * (p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c]);
+      turned[c] += f * (n[0] * m.m[0][c] + n[1] * m.m[1][c] + n[2] * m.m[2][c]);
+    }
+  }
+  for (int c = 0; c < 3; ++c) {
+    out[c] = position[c];
+    normal[c] = turned[c];
+  }
+}
+
+// Vertices converted together: their unit normals come from independent Newton steps.
+constexpr uint32_t BATCH = 32;
+
+// Unit length by four Newton steps from a fixed first guess, for a batch of normals.
+void Normalize(float (*normals)[3], uint32_t count) {
+  float h[BATCH];
+  float l[BATCH];
+  for (uint32_t i = 0; i < count; ++i) {
+    const float* n = normals[i];
+    h[i] = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+    l[i] = (h[i] / 3.0f + 3.0f) / 2.0f;
+  }
+  for (int step = 0; step < 4; ++step) {
+    for (uint32_t i = 0; i < count; ++i) l[i] = (l[i] + h[i] / l[i]) / 2.0f;
+  }
+  for (uint32_t i = 0; i < count; ++i) {
+    const float s = 1.0f / l[i];
+    for (int c = 0; c < 3; ++c) normals[i][c] *= s;
+  }
+}
+
+void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
+  if (stream == nullptr) {
+    out[0] = out[1] = out[2] = 0.0f;
+    return;
+  }
+  const uint8_t* p = stream + 12 * v;
+  out[0] = ReadF32LE(p);
+  out[1] = ReadF32LE(p + 4);
+  out[2] = ReadF32LE(p + 8);
+}
+
+// The screen-texture projection: texture coordinates where the vertex lies on the screen, moved
+// along its normal's facing by the two parameters.
+struct StxProjection {
+  FMATRIX worldView;
+  FMATRIX worldScreen;
+  float width, height;
+  float param[2];
+
+  void Apply(const float p[3], const float n[3], float* u, float* v) const {
+    const FVECTOR position{p[0], p[1], p[2], 1.0f};
+    FVECTOR eye;
+    Vu0ApplyMatrix(&eye, &worldView, &position);
+    eye = FVECTOR{-eye.x, -eye.y, -eye.z, 0.0f};
+    Vu0UnitVector(&eye, &eye);
+    FVECTOR screen;
+    Vu0ApplyMatrix(&screen, &worldScreen, &position);
+    const float sx = screen.x / screen.w;
+    const float sy = screen.y / screen.w;
+    const FVECTOR normal{n[0], n[1], n[2], 0.0f};
+    FVECTOR turned;
+    Vu0ApplyRotMatrix(&turned, &worldView, &normal);
+    turned.w = 0.0f;
+    Vu0UnitVector(&turned, &turned);
+    const float t = Vu0InnerProduct(&turned, &eye);
+    *u = (width / 2.0f + (sx + t * param[0] - 2048.0f)) / width;
+    *v = (height / 2.0f + (sy + t * param[1] - 2048.0f)) / height;
+  }
+};
+
+// How much of the console's screen space the frame shows: the view maps its screen width and
+// height (x and y scales of its screen projection over its clip projection) onto the frame.
+void ScreenSpan(float* scaleX, float* scaleY) {
+  *scaleX = 4.0f;
+  *scaleY = 8.0f;
+  const CView* view = CView::GetCurrent();
+  if (view == nullptr) return;
+  const FMATRIX& screen = *view->GetViewScreen();
+  const FMATRIX& clip = *view->GetScreenClip();
+  if (screen.m[0][0] != 0.0f && screen.m[1][1] != 0.0f) {
+    *scaleX = 2048.0f * clip.m[0][0] / screen.m[0][0];
+    *scaleY = 2048.0f * clip.m[1][1] / screen.m[1][1];
+  }
+}
+
+// The pieces of a part breaking apart, as screen triangles.
+void DrawPieces(const CModel& model, const SMdlPart& part, int b, int layer, int kindLayer, uint32_t sortKey) {
+  const float width = Gs_GetRenderWidth();
+  const float height = Gs_GetRenderHeight();
+  float scaleX, scaleY;
+  ScreenSpan(&scaleX, &scaleY);
+  for (int m = 0; m < part.materialCount; ++m) {
+    const SMdlMaterial& mat = part.materials[m];
+    const SMdlCrushMaterial* crush = mat.crush;
+    if (crush == nullptr) continue;
+    GsDrawDesc desc{};
+    desc.sortKey = sortKey;
+    desc.textureKey = MaterialTexture(model, mat, kindLayer);
+    desc.stateBlock = PartState(part, b, layer, true);
+    if (desc.stateBlock == nullptr || Gs_AddCommand(layer, &desc, 1, 0) == nullptr) continue;
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+    uint32_t count = 0;
+    for (uint32_t k = 0; k < crush->pieceCount; ++k) {
+      const SMdlCrushVertex* packet = crush->pieces[k].packet[b];
+      if (packet[0].flags & MDL_CRUSH_HIDDEN) continue;
+      GsVertexScreen* out[3];
+      int made = 0;
+      for (; made < 3; ++made) {
+        out[made] = static_cast<GsVertexScreen*>(Gs_NewVertex(GS_VERTEX_SCREEN));
+        if (out[made] == nullptr) break;
+      }
+      if (made < 3) break;
+      for (int v = 0; v < 3; ++v) {
+        const SMdlCrushVertex& in = packet[v];
+        const float x = static_cast<float>(in.x >> 4);
+        const float y = static_cast<float>(in.y >> 4);
+        const uint32_t color = Argb(static_cast<uint32_t>(in.rgba[3]) >> 1 & 0xFF, static_cast<uint32_t>(in.rgba[0]) >> 1 & 0xFF,
+                                    static_cast<uint32_t>(in.rgba[1]) >> 1 & 0xFF, static_cast<uint32_t>(in.rgba[2]) >> 1 & 0xFF);
+        *out[v] = GsVertexScreen{((x / 4096.0f - 0.5f) * scaleX + 0.5f) * width, ((y / 4096.0f - 0.5f) * scaleY + 0.5f) * height,
+                                 0.0f, 1.0f, color, 0, in.s, in.t};
+      }
+      count += 3;
+    }
+    if (count > 0) Gs_AddVertexRun(layer, first, count);
+  }
+}
+
+}  // namespace
+
+void Gs_SetModelDrawKind(int kind) {
+  gModelLayer = kind >= 0 && kind < 16 ? kKindLayers[kind] : GS_LAYER_NONE;
+  gScreenSpace = kind == 10 || kind == 14;
+}
+
+int Gs_GetModelLayer() { return gModelLayer; }
+bool Gs_IsModelScreenSpace() { return gScreenSpace; }
+
+void Gs_SetColorScale(float scale) { gColorScale = scale; }
+void Gs_SetShadowHeight(float height) { gShadowHeight = height; }
+void Gs_SetShadowColor(uint32_t color) { gShadowColor = color; }
+
+void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
+  if (!Gs_IsDrawEnabled() || model == nullptr || model->mpParts == nullptr) return;
+  const uint32_t modelKind = model->GetKind();
+  if (modelKind != MDL_KIND_MOD && modelKind != MDL_KIND_EFM) return;
+  Gs_SetModelDrawKind(kind);
+  const int kindLayer = gModelLayer;
+  const bool screenSpace = gScreenSpace;
+  if (kindLayer == GS_LAYER_NONE) return;
+  const bool stx = kindLayer == LAYER_SCREEN_TEXTURE;
+  if (stx && model->mStxParam[0] == 0.0f && model->mStxParam[1] == 0.0f) return;
+  const int layer = (model->mFlags & MDL_FLAG_STX_LIST) ? LAYER_SCREEN_TEXTURE_FIRST : kindLayer;
+  const int b = Buffer();
+  const bool efm = modelKind == MDL_KIND_EFM;
+  const FMATRIX* skin = model->mpSkinMatrices[b];
+  const float width = Gs_GetRenderWidth();
+  const float height = Gs_GetRenderHeight();
+
+  StxProjection projection{};
+  if (stx) {
+    const CView* view = CView::GetCurrent();
+    if (view == nullptr) return;
+    projection = StxProjection{*view->GetWorldView(), *view->GetWorldScreen(), static_cast<float>(gGraphEnv.width),
+                               static_cast<float>(gGraphEnv.height), {model->mStxParam[0], model->mStxParam[1]}};
+  }
+  Gs_SetCamera();
+  GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
+
+  for (int i = model->mPartNum - 1; i >= 0; --i) {
+    const SMdlPart& part = *model->GetPart(i);
+    if (part.flags & MDL_PART_CRUSH) {
+      DrawPieces(*model, part, b, layer, kindLayer, sortKey);
+      continue;
+    }
+    if (!(part.flags & MDL_PART_VISIBLE)) continue;
+    GsStateBlock* state = PartState(part, b, layer, false);
+    if (state == nullptr) continue;
+    const SMdlPartBuffer& buffer = part.buffer[b];
+
+    // The part's colour, scaled by its own light colour when it has one.
+    uint32_t rgb[3];
+    for (int c = 0; c < 3; ++c) {
+      int32_t channel = buffer.color[c];
+      if (part.curFlags & MDL_FILE_LIGHT_COLOR) channel = Vu0FloatToInt(static_cast<float>(channel) * buffer.lightColor[c]) >> 7;
+      rgb[c] = Clamp255(channel);
+    }
+    const uint32_t alpha = static_cast<uint32_t>(buffer.alpha) & 0xFF;
+    const uint32_t lightColor = Argb(alpha, rgb[0], rgb[1], rgb[2]);
+    GsLightBlock* lights = nullptr;
+    if (!stx) {
+      lights = Gs_NewDirectionalLights(reinterpret_cast<const float(*)[4]>(buffer.lightColors.m),
+                                       reinterpret_cast<const float(*)[4]>(buffer.lightDirections.m));
+      const float* ambient = buffer.lightColors.m[3];
+      if (ambient[3] == 0.0f) {
+        for (int c = 0; c < 3; ++c) {
+          const uint32_t doubled = Clamp255(Vu0FloatToInt(2.0f * ambient[c]));
+          rgb[c] = std::min<uint32_t>(255, (rgb[c] * doubled) >> 7);
+        }
+      }
+    }
+
+    for (int m = 0; m < part.materialCount; ++m) {
+      const SMdlMaterial& mat = part.materials[m];
+      if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
+      GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
+      if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
+      const bool movie = desc.textureKey == 1;
+      const uint8_t* colors = efm ? mat.colors[b] : nullptr;
+      const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;
+      RunBuilder runs(layer);
+      float positions[BATCH][3];
+      float normals[BATCH][3];
+      bool full = false;
+      for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
+        const uint32_t count = std::min(BATCH, mat.vertexCount - first);
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint32_t v = first + i;
+          float p[3], n[3];
+          ReadVector(mat.positions[b], v, p);
+          ReadVector(mat.normals[b], v, n);
+          Skin(skin, mat.skin[b] + MDL_SKIN_BYTES * v + 1, ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v), p, n, positions[i],
+               normals[i]);
+        }
+        Normalize(normals, count);
+        for (uint32_t i = 0; i < count; ++i) {
+          const uint32_t v = first + i;
+          const uint32_t handle = Gs_NextVertexHandle(format);
+          void* out = Gs_NewVertex(format);
+          full = out == nullptr;
+          if (full) break;
+          const float* position = positions[i];
+          const float* normal = normals[i];
+          float u, t;
+          if (stx) {
+            projection.Apply(position, normal, &u, &t);
+          } else {
+            TexCoords(mat, b, v, &u, &t);
+            if (movie) {
+              u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
+              t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+            }
+          }
+          uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
+          if (colors != nullptr) {
+            const uint8_t* c = colors + MDL_COLOR_BYTES * v;
+            a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
+            r = (c[0] * r) >> 8;
+            g = (c[1] * g) >> 8;
+            bl = (c[2] * bl) >> 8;
+          }
+          if (screenSpace) {
+            *static_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
+                                                                (0.5f - position[1] * 0.0026138392f) * height,
+                                                                0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
+          } else {
+            const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
+            *static_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
+                                                          (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
+          }
+          if (ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v) & STRIP_FLAG) {
+            runs.Close();
+          } else {
+            runs.Extend(handle);
+          }
+        }
+      }
+    }
+  }
+}
+
+void Gs_QueueStaticModel(CModel* model, int kind, uint32_t sortKey) {
+  auto* node = static_cast<StaticNode*>(Gs_FrameAlloc(sizeof(StaticNode)));
+  if (node == nullptr) return;
+  *node = StaticNode{nullptr, model, kind, sortKey};
+  if (gStaticTail != nullptr) {
+    gStaticTail->next = node;
+  } else {
+    gStaticHead = node;
+  }
+  gStaticTail = node;
+}
+
+void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
+  if (!Gs_IsDrawEnabled() || model == nullptr || model->mpParts == nullptr || model->GetKind() != MDL_KIND_SCM) return;
+  Gs_SetModelDrawKind(kind);
+  const int layer = gModelLayer;
+  if (layer == GS_LAYER_NONE) return;
+  const int b = Buffer();
+  const bool pointLights = Gs_GetSwitch(3) == 0;
+  for (int i = 0; i < model->mPartNum; ++i) {
+    const auto& part = static_cast<const SMdlPartScm&>(*model->GetPart(i));
+    if (!(part.flags & MDL_PART_VISIBLE)) continue;
+    GsStateBlock* state = PartState(part, b, layer, false);
+    if (state == nullptr) continue;
+    const SMdlPartBuffer& buffer = part.buffer[b];
+    const FMATRIX& world = model->mpWorldMatrices[part.joint];
+    GsLightBlock* lights = nullptr;
+    if (pointLights && part.packet[b] != nullptr) {
+      lights = Gs_NewPointLights(reinterpret_cast<const float(*)[4]>(part.packet[b]->lightColors.m),
+                                 reinterpret_cast<const float(*)[4]>(part.packet[b]->lightPositions.m), &world.m[0][0]);
+    }
+    uint32_t color[4] = {0x80, 0x80, 0x80, 0x80};
+    if (part.curFlags & MDL_FILE_BLEND_MASK) color[3] = static_cast<uint32_t>(buffer.alpha) & 0xFF;
+    uint32_t light[3];
+    for (int c = 0; c < 3; ++c) {
+      if (part.curFlags & MDL_FILE_LIGHT_COLOR) color[c] = Clamp255(Vu0FloatToInt(buffer.lightColor[c] * gColorScale));
+      light[c] = Clamp255(Vu0FloatToInt(buffer.lightColor[c]));
+    }
+    Gs_SetCamera();
+    Gs_SetWorldMatrix(&world.m[0][0]);
+    GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
+    const uint32_t diffuseAlpha = std::min<uint32_t>(255, (128 * color[3]) >> 7);
+
+    for (int m = 0; m < part.materialCount; ++m) {
+      const SMdlMaterial& mat = part.materials[m];
+      if (mat.positions[b] == nullptr || mat.colors[b] == nullptr) continue;
+      GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, layer), state, matrices, lights, 0};
+      if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
+      RunBuilder runs(layer);
+      for (uint32_t v = 0; v < mat.vertexCount; ++v) {
+        const uint32_t handle = Gs_NextVertexHandle(GS_VERTEX_LIT);
+        auto* out = static_cast<GsVertexLit*>(Gs_NewVertex(GS_VERTEX_LIT));
+        if (out == nullptr) break;
+        float p[3], n[3], u, t;
+        ReadVector(mat.positions[b], v, p);
+        ReadVector(mat.normals[b], v, n);
+        TexCoords(mat, b, v, &u, &t);
+        const uint8_t* vc = mat.colors[b] + MDL_COLOR_BYTES * v;
+        uint32_t specular[3], diffuse[3];
+        for (int c = 0; c < 3; ++c) {
+          specular[c] = (vc[c] * color[c]) >> 8;
+          diffuse[c] = std::min<uint32_t>(255, (light[c] * specular[c]) >> 7);
+        }
+        *out = GsVertexLit{p[0], p[1], p[2], n[0], n[1], n[2], Argb(diffuseAlpha, diffuse[0], diffuse[1], diffuse[2]),
+                           Argb(color[3], specular[0], specular[1], specular[2]), u, t, 0.0f, 0.0f, 0.0f, 0.0f};
+        // The colour stream's fourth byte is the strip flag.
+        if (vc[3] != 0) {
+          runs.Close();
+        } else {
+          runs.Extend(handle);
+        }
+      }
+    }
+  }
+}
+
+void Gs_DrawShadowModel(CShadowModel* shadow) {
+  if (!Gs_IsDrawEnabled() || shadow == nullptr || shadow->mpModel == nullptr || shadow->mpParts == nullptr) return;
+  const FMATRIX* skin = shadow->mpModel->mpSkinMatrices[Buffer()];
+  if (skin == nullptr) return;
+  FVECTOR direction{shadow->mLightPoint.x - shadow->mShadowPoint.x, shadow->mLightPoint.y - shadow->mShadowPoint.y,
+                    shadow->mLightPoint.z - shadow->mShadowPoint.z, 0.0f};
+  Vu0UnitVector(&direction, &direction);
+  if (direction.y != 0.0f) Vu0ScaleVector(&direction, &direction, 1.0f / direction.y);
+
+  Gs_SetCamera();
+  GsStateBlock* state = Gs_NewStateBlock();
+  if (state == nullptr) return;
+  state->depthWritePart = state->depthTestPart = state->primitivePart = state->blendPart = 1;
+  state->depthWrite = 0;
+  state->depthTest = SHADOW_DEPTH_TEST;
+  state->primitive = SHADOW_PRIMITIVE;
+  state->blend = 'D';
+  const GsDrawDesc desc{0, 0, state, Gs_TakeMatrixBlock(), nullptr, 0};
+  if (Gs_AddCommand(LAYER_SHADOW, &desc, 0, 0) == nullptr) return;
+
+  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+  uint32_t count = 0;
+  bool full = false;
+  for (int i = 0; i < shadow->mPartNum && !full; ++i) {
+    const SShwPart& part = shadow->mpParts[i];
+    for (uint32_t t = 0; t < part.triangleCount && !full; ++t) {
+      GsVertexLit* out[3];
+      for (int k = 0; k < 3 && !full; ++k) {
+        out[k] = static_cast<GsVertexLit*>(Gs_NewVertex(GS_VERTEX_LIT));
+        full = out[k] == nullptr;
+      }
+      if (full) break;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t index = ReadU32LE(part.triangles + MDL_SHW_TRIANGLE_BYTES * t + 4 * k);
+        const uint8_t* p = part.positions + MDL_SHW_POSITION_BYTES * index;
+        const FVECTOR local{ReadF32LE(p), ReadF32LE(p + 4), ReadF32LE(p + 8), 1.0f};
+        FVECTOR world;
+        Vu0ApplyMatrix(&world, &skin[part.joints[index]], &local);
+        // Along the light direction down (or up) to the shadow plane, just above it.
+        const float f = gShadowHeight - world.y;
+        world.x += f * direction.x;
+        world.y += f * direction.y + SHADOW_LIFT;
+        world.z += f * direction.z;
+        *out[k] = GsVertexLit{world.x, world.y, world.z, 0.0f, 1.0f, 0.0f, gShadowColor, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+      }
+      count += 3;
+    }
+  }
+  if (count > 0) Gs_AddVertexRun(LAYER_SHADOW, first, count);
+}
+
+void Gs_StaticModelListener(int event, host::GfxDevice*) {
+  if (event == GS_EVENT_SCENE_BEGIN) {
+    // Drawing may queue no more: take the queue first.
+    StaticNode* node = gStaticHead;
+    gStaticHead = gStaticTail = nullptr;
+    for (; node != nullptr; node = node->next) Gs_DrawStaticModel(node->model, node->kind, node->sortKey);
+  } else if (event == GS_EVENT_FRAME_END) {
+    gStaticHead = gStaticTail = nullptr;
+  }
+}

@@ -1,4 +1,0 @@
-#include "high/CModel.h"
-
-void CModel::DrawBuffer(int) {}     // not built yet
-void CModel::DrawScmBuffer(int) {}  // not built yet

@@ -1,0 +1,309 @@
+#include "gs/GsModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "gs/GsState.h"
+#include "gs/GsTexture.h"
+#include "high/CLightMgr.h"
+#include "high/CModel.h"
+#include "high/MdlFile.h"
+#include "low/GraphCVram.h"
+#include "low/GraphEnv.h"
+#include "support/GraphTestEnv.h"
+#include "support/ModelFixture.h"
+#include "support/TestView.h"
+#include "support/Tim2Writer.h"
+
+namespace {
+
+using test::BuiltModel;
+using test::MdlMaterialSpec;
+using test::MdlPartSpec;
+using test::MdlSpec;
+using test::ModelBuild;
+
+// The queued vertices of a command's runs, oldest run first.
+template <class Vertex>
+std::vector<const Vertex*> RunVertices(const GsVertexRun* run) {
+  std::vector<const GsVertexRun*> runs;
+  for (; run != nullptr; run = run->next) runs.insert(runs.begin(), run);
+  std::vector<const Vertex*> out;
+  for (const GsVertexRun* r : runs) {
+    for (uint32_t i = 0; i < r->count; ++i) out.push_back(static_cast<const Vertex*>(Gs_GetVertex(r->first + 4 * i)));
+  }
+  return out;
+}
+
+int CommandCount(int layer) {
+  int n = 0;
+  for (const GsDrawCommand* c = Gs_GetLayerCommands(layer); c != nullptr; c = c->next) ++n;
+  return n;
+}
+
+// A strip of three vertices: the first two open it.
+const std::vector<uint16_t> kStripStart = {0x8000, 0x8000, 0};
+
+uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) { return a << 24 | r << 16 | g << 8 | b; }
+
+// An indexed picture and a picture without a colour table.
+std::vector<uint8_t> MixedPackage() {
+  test::Tim2Spec indexed;
+  indexed.width = indexed.height = 16;
+  indexed.imageType = 5;
+  indexed.clutType = 3;
+  indexed.clutColours = 256;
+  indexed.image.assign(256, 7);
+  indexed.clut = test::SolidPixels32(16, 16, 0x80808080);
+  test::Tim2Spec direct;
+  direct.width = direct.height = 16;
+  direct.image = test::SolidPixels32(16, 16, 0x80808080);
+  test::PtxSpec package;
+  package.pictures = {test::WriteTim2(indexed), test::WriteTim2(direct)};
+  return test::WritePtx(package);
+}
+
+class GsModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartGraphics();
+    Gs_SetSwitch(3, 0);
+  }
+  void TearDown() override {
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+    Gs_TextureResetForTest();
+  }
+  test::TestView view;
+};
+
+TEST_F(GsModelTest, DrawKindsNameTheirLayers) {
+  const int layers[17] = {10, 1, 2, 2, 10, 12, 13, 18, 17, 20, 21, 11, 7, 15, 21, 27, 27};
+  for (int kind = 0; kind <= 16; ++kind) {
+    Gs_SetModelDrawKind(kind);
+    EXPECT_EQ(Gs_GetModelLayer(), layers[kind]) << "kind " << kind;
+    EXPECT_EQ(Gs_IsModelScreenSpace(), kind == 10 || kind == 14) << "kind " << kind;
+  }
+  BuiltModel model(test::ChainSpec(1));
+  model.model.DrawNoUpdate();
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  Gs_DrawModel(&model.model, 15, 0);
+  for (int layer = 0; layer <= GS_LAYER_LAST; ++layer) EXPECT_EQ(Gs_GetLayerCommands(layer), nullptr) << "kind 15, layer " << layer;
+}
+
+TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
+  MdlSpec spec = test::ChainSpec(2);
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.vertices = 5;
+  // Joint bytes: joint 0 first, joint 1 second.
+  mat.skinList.assign(5, std::array<uint8_t, 4>{0, 0, 4, 0});
+  mat.flagList = {0x8000, 0x8000, 0, 15 | 16 << 5, 31 << 5};
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  m.SetWorldMatrix(&identity);
+  m.GetWorldMatrices()[1].m[3][0] += 10.0f;  // joint 1 moved by 10 along x from its bind pose
+  gGraphEnv.bufferIndex = 0;
+  m.DrawNoUpdate();
+  const GsDrawCommand* command = Gs_GetLayerCommands(10);
+  ASSERT_NE(command, nullptr);
+  EXPECT_EQ(command->leadIn, 1);
+  ASSERT_NE(command->runs, nullptr);
+  EXPECT_EQ(command->runs->next, nullptr) << "one run";
+  EXPECT_EQ(command->runs->count, 3u);
+  const auto* first = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first));
+  ASSERT_NE(first, nullptr);
+  const GsVertexLit* v = first - 2;  // the run's lead-in: the two flagged vertices before it
+  struct Expected {
+    float x, y, z;
+  };
+  const Expected positions[5] = {
+      {0.0f, 0.0f, 0.0f}, {1.0f, 2.0f, 3.0f},
+      {2.0f, 4.0f, 6.0f},  // a flag word of 0: joint 0 alone
+      {15.0f / 31.0f * 3.0f + 16.0f / 31.0f * 13.0f, 6.0f * 31.0f / 31.0f, 9.0f},
+      {14.0f, 8.0f, 12.0f},
+  };
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NEAR(v[i].x, positions[i].x, 1e-4) << i;
+    EXPECT_NEAR(v[i].y, positions[i].y, 1e-4) << i;
+    EXPECT_NEAR(v[i].z, positions[i].z, 1e-4) << i;
+    EXPECT_NEAR(v[i].ny, 1.0f, 1e-5) << "unit normals";
+  }
+}
+
+TEST_F(GsModelTest, MaterialsSampleTheirTextureOrTheMovieWithItsCoordinates) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}, MdlMaterialSpec{}};
+  spec.parts[0].materials[1].texture = 1;
+  spec.parts[0].materials[2].texture = 2;  // beyond the two textures
+  for (MdlMaterialSpec& mat : spec.parts[0].materials) mat.flagList = kStripStart;
+  ModelBuild build;
+  build.textures = MixedPackage();
+  build.textureFlags = MDL_TEX_OWN;
+  BuiltModel model(spec, build);
+  CModel& m = model.model;
+  m.SetUvOffset(0, 0, 1024, 0);
+  gGraphEnv.bufferIndex = 0;
+  m.DrawNoUpdate();
+  // Commands of one part: the newest (its last material) first.
+  const GsDrawCommand* c = Gs_GetLayerCommands(10);
+  ASSERT_EQ(CommandCount(10), 3);
+  EXPECT_EQ(c->desc.textureKey, 0u) << "no such texture: the bound one is kept";
+  c = c->next;
+  EXPECT_EQ(c->desc.textureKey, 1u) << "no colour table: the movie texture";
+  const float w = Gs_GetRenderWidth();
+  const float h = Gs_GetRenderHeight();
+  const auto movie = RunVertices<GsVertexLit>(c->runs);
+  ASSERT_EQ(movie.size(), 1u);
+  EXPECT_FLOAT_EQ(movie[0]->u0, (512.0f / 4096.0f - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / w) << "vertex 2: u 512";
+  EXPECT_FLOAT_EQ(movie[0]->v0, ((0.0f - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / h);
+  c = c->next;
+  EXPECT_EQ(c->desc.textureKey, reinterpret_cast<GsTextureKey>(&m.mpTextures[0]));
+  const auto plain = RunVertices<GsVertexLit>(c->runs);
+  EXPECT_FLOAT_EQ(plain[0]->u0, (512.0f + 1024.0f) / 4096.0f) << "the stream's u and the material's offset";
+}
+
+TEST_F(GsModelTest, APartsColourLightsAndStatesComeFromItsBuffer) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(4);
+  spec.parts[1].flags = 2;                  // additive
+  spec.parts[2].flags = 1 | 0x100000;       // alpha blend that writes depth
+  spec.parts[3].flags = 0x20000;            // its own light colour
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  gGraphEnv.bufferIndex = 0;
+  m.SetPartColor(0, 0x402010);
+  SLightEntry entries[4] = {};
+  entries[0] = SLightEntry{{0.0f, 0.0f, -3.0f, 0.0f}, {64.0f, 128.0f, 32.0f, 1.0f}, 1.0f};
+  m.SetLightBlock(entries);
+  const FVECTOR ambient{48.0f, 200.0f, 0.0f, 0.0f};
+  m.SetLightAmbient(&ambient);
+  m.SetPartLightColor(3, 0x402010);
+  m.DrawNoUpdate();
+  // Parts are submitted from the last to the first; each pushes its command at the head.
+  const GsDrawCommand* c = Gs_GetLayerCommands(10);
+  const GsDrawCommand* parts[4];
+  for (int i = 0; i < 4; ++i, c = c->next) parts[i] = c;
+
+  const GsStateBlock* opaque = parts[0]->desc.stateBlock;
+  EXPECT_EQ(opaque->depthWrite, 0u);
+  EXPECT_EQ(opaque->depthTest, 0x5080Bu);
+  EXPECT_EQ(opaque->primitive, 0x3Cu);
+  EXPECT_EQ(opaque->blend, static_cast<uint32_t>('*'));
+  EXPECT_EQ(parts[1]->desc.stateBlock->blend, static_cast<uint32_t>('H'));
+  EXPECT_EQ(parts[1]->desc.stateBlock->depthWrite, 1u) << "semi-transparent without bit 20";
+  EXPECT_EQ(parts[2]->desc.stateBlock->blend, static_cast<uint32_t>('D'));
+  EXPECT_EQ(parts[2]->desc.stateBlock->depthWrite, 0u);
+
+  const GsLightBlock* lights = parts[0]->desc.lightBlock;
+  ASSERT_NE(lights, nullptr);
+  EXPECT_EQ(lights->count, 1u);
+  EXPECT_FLOAT_EQ(lights->lights[0].direction[2], 1.0f) << "toward the light, negated";
+  EXPECT_FLOAT_EQ(lights->lights[0].diffuse.g, 1.0f) << "128 / 128";
+  const auto* v = RunVertices<GsVertexLit>(parts[0]->runs).front();
+  // Colour (0x10, 0x20, 0x40) by min(255, 2 x ambient) >> 7, then halved; the light colour as it was.
+  const uint32_t r = (0x10 * 96) >> 7, g = (0x20 * 255) >> 7, bl = 0;
+  EXPECT_EQ(v->diffuse, Argb(128, r >> 1, g >> 1, bl >> 1));
+  EXPECT_EQ(v->specular, Argb(128, 0x10, 0x20, 0x40));
+  const auto* own = RunVertices<GsVertexLit>(parts[3]->runs).front();
+  EXPECT_EQ(own->specular, Argb(128, (128 * 0x10) >> 7, (128 * 0x20) >> 7, (128 * 0x40) >> 7))
+      << "the part colour by its light colour";
+  EXPECT_EQ(parts[3]->desc.lightBlock, nullptr) << "lit flat: no light directions";
+}
+
+TEST_F(GsModelTest, ScreenSpaceAndFrontModels) {
+  MdlSpec spec = test::ChainSpec(1, "EFM ");
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.colorList = {{0x40, 0x80, 0xFF, 0xFF}, {0, 0, 0, 0}, {0, 0, 0, 0}};
+  mat.flagList = kStripStart;
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  gGraphEnv.bufferIndex = 0;
+  m.SetOtFront();
+  m.SetPartsColor(0x808080);
+  const FVECTOR ambient{64.0f, 64.0f, 64.0f, 1.0f};  // w 1: the colour stays
+  m.SetAmbientLight(&ambient);
+  m.DrawNoUpdate();
+  const GsDrawCommand* c = Gs_GetLayerCommands(21);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(c->desc.stateBlock->depthWrite, 1u) << "the front layer writes no depth";
+  EXPECT_EQ(c->desc.stateBlock->depthTest & (1u << 16), 0u) << "and tests none";
+  const auto* v = RunVertices<GsVertexScreen>(c->runs).front();
+  // Vertex 0 at the origin: the centre of the screen; EFM colours (0x40 x 0x80) >> 8 and alpha
+  // (0xFF x 0x80) >> 7 capped at 255.
+  const GsVertexScreen* first = v - 2;
+  EXPECT_FLOAT_EQ(first->x, 0.5f * Gs_GetRenderWidth());
+  EXPECT_FLOAT_EQ(first->y, 0.5f * Gs_GetRenderHeight());
+  EXPECT_FLOAT_EQ(first->z, 0.5f);
+  EXPECT_EQ(first->diffuse, Argb(255, 0x20, 0x40, 0x7F));
+  EXPECT_FLOAT_EQ(v->x, (2.0f / 512.0f + 0.5f) * Gs_GetRenderWidth()) << "vertex 2 at (2, 4, 6)";
+  EXPECT_FLOAT_EQ(v->y, (0.5f - 4.0f * 0.0026138392f) * Gs_GetRenderHeight());
+}
+
+TEST_F(GsModelTest, ScreenTextureModelsNeedTheirParametersAndTheFirstListGoesToLayerNine) {
+  BuiltModel model(test::ChainSpec(1));
+  CModel& m = model.model;
+  gGraphEnv.bufferIndex = 0;
+  m.BeginStx(0);
+  m.DrawNoUpdate();
+  EXPECT_EQ(Gs_GetLayerCommands(11), nullptr) << "both parameters 0";
+  m.mStxParam[1] = 8.0f;
+  m.DrawNoUpdate();
+  ASSERT_NE(Gs_GetLayerCommands(11), nullptr);
+  EXPECT_EQ(Gs_GetLayerCommands(11)->desc.lightBlock, nullptr);
+  EXPECT_EQ(Gs_GetLayerCommands(11)->desc.textureKey, 0u) << "the frame copy bound by the layer";
+  m.EndStx();
+  m.BeginStx(1);
+  m.mStxParam[0] = 8.0f;
+  m.DrawNoUpdate();
+  EXPECT_NE(Gs_GetLayerCommands(9), nullptr);
+}
+
+TEST_F(GsModelTest, StaticModelsTakeVertexColoursPointLightsAndTheirStripByte) {
+  MdlSpec spec = test::ChainSpec(1, "SCM ");
+  spec.parts.resize(2);
+  spec.parts[1].flags = 0x20000 | 2;  // own light colour; additive
+  spec.parts[1].alpha = 90;
+  for (MdlPartSpec& part : spec.parts) {
+    part.materials[0].vertices = 4;
+    part.materials[0].colorList = {{0x40, 0x80, 0xFF, 1}, {0x40, 0x80, 0xFF, 0}, {0x40, 0x80, 0xFF, 0}, {0x40, 0x80, 0xFF, 0}};
+  }
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  gGraphEnv.bufferIndex = 0;
+  m.SetPartLightColorScm(1, 0x804020);
+  m.SetAlphaScm(200, 0);
+  m.DrawScmNoUpdate();  // refreshes the buffer and queues the model
+  Gs_SetColorScale(2.0f);
+  Gs_DrawStaticModel(&m, 2, 7);
+  const GsDrawCommand* c = Gs_GetLayerCommands(2);
+  ASSERT_EQ(CommandCount(2), 2);
+  const GsDrawCommand* lit = c->next;  // part 0, added first
+  EXPECT_EQ(lit->desc.sortKey, 7u);
+  ASSERT_NE(lit->desc.lightBlock, nullptr);
+  EXPECT_EQ(lit->desc.lightBlock->count, 4u) << "point lights";
+  const auto v = RunVertices<GsVertexLit>(lit->runs);
+  ASSERT_EQ(v.size(), 3u) << "the first vertex's strip byte opens the strip";
+  // Part colour 0x80 (an opaque part keeps its alpha under a mode-0 override): specular = vertex
+  // x 0x80 >> 8; no light colour.
+  EXPECT_EQ(v[0]->specular, Argb(0x80, 0x20, 0x40, 0x7F));
+  EXPECT_EQ(v[0]->diffuse, Argb(0x80, 0, 0, 0));
+  const auto own = RunVertices<GsVertexLit>(c->runs);
+  // Light colour (0x20, 0x40, 0x80): part colour min(255, light x 2), diffuse light x specular >> 7.
+  const uint32_t spec0 = (0x40 * 0x40) >> 8, spec1 = (0x80 * 0x80) >> 8, spec2 = (0xFF * 0xFF) >> 8;
+  EXPECT_EQ(own[0]->specular, Argb(200, spec0, spec1, spec2));
+  EXPECT_EQ(own[0]->diffuse, Argb(200, (0x20 * spec0) >> 7, (0x40 * spec1) >> 7, std::min(255u, (0x80 * spec2) >> 7)));
+  EXPECT_EQ(c->desc.stateBlock->blend, static_cast<uint32_t>('H'));
+
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  Gs_SetSwitch(3, 1);
+  Gs_DrawStaticModel(&m, 2, 7);
+  EXPECT_EQ(Gs_GetLayerCommands(2)->desc.lightBlock, nullptr) << "render switch 3: no point lights";
+  Gs_SetSwitch(3, 0);
+}
+
+}  // namespace
