@@ -1,4 +1,4 @@
-#include "high/CParticle.h"
+#include "high/ParticleOt.h"
 
 #include "low/KernelStep.h"
 
