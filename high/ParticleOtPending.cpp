@@ -1,5 +1,0 @@
-#include "high/ParticleOt.h"
-
-#include "low/KernelStep.h"
-
-void ParticleOtFlush() { KernelStep("ParticleOtFlush"); }  // not built yet
