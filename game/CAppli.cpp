@@ -39,10 +39,10 @@
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinFileTable.h"
-#include "win32/WinFrame.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinSettings.h"
 #include "win32/WinSound.h"
+#include "win32/WinWindow.h"
 
 constinit CAppli gAppli;
 
@@ -392,7 +392,7 @@ void CAppli::WatchController() {
     if (!show) mWindowDeactivated = 0;
   } else {
     mPadHold = 1;
-    if (WinIsAppActive()) mWindowDeactivated = 0;
+    if (WinIsWindowActive()) mWindowDeactivated = 0;
   }
   mPadMessageShown = show ? 1 : 0;
   // While the message covers the screen no other glyph is drawn.

@@ -62,6 +62,8 @@ host::WindowHandle WinCreateMainWindow(int32_t clientWidth, int32_t clientHeight
 
 host::WindowHandle WinGetMainWindow() { return gMainWindow; }
 
+bool WinIsWindowActive() { return host::IsMainWindowActive(gMainWindow); }
+
 intptr_t WinWndProc(host::WindowHandle window, uint32_t id, uintptr_t param1, intptr_t param2) {
   switch (id) {
     case host::MSG_DESTROY:
