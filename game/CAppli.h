@@ -96,9 +96,9 @@ class CAppli : public CSceneFactoryApp {
 
   CSceneMgrRoot& GetRootScene() { return mRoot; }
   CView& GetView() { return mView; }
+  // The scenes switch the loading animation on and off.
   CNowLoading& GetNowLoading() { return mNowLoading; }
   uint32_t GetFrameCounter() const { return mFrameCounter; }
-  const SLoadOne* GetSystemBankRecord() const { return mpSystemBank; }
 
   int32_t mPartState = 0;        // a boss's part state handed to the cutscene after it
   uint8_t mState = APPLI_STATE_BOOT;

@@ -42,7 +42,6 @@ class CTimeControl {
   int32_t GetType() const { return mType; }
   int32_t GetState() const { return mState; }
   float GetRadius() const { return mRadius; }
-  float GetDarkening() const { return mDarkening; }
   bool IsActive() const { return mActive != 0; }
   bool IsFullScreen() const { return mFullScreen != 0; }
   bool IsSwitched() const { return mSwitched != 0; }
