@@ -361,7 +361,7 @@ TEST_F(CAppliTest, TheControllerMessageWaitsForItsMomentAndItsScene) {
     gAppli.Update();
     EXPECT_EQ(gAppli.mPadMessageShown, c.shown ? 1 : 0) << c.sceneKind << "/" << int{c.loading};
     EXPECT_EQ(gFont.IsDrawing(), !c.shown || !gFont.GetDrawEnable());
-    if (!c.shown) EXPECT_EQ(gAppli.mWindowDeactivated, 0);
+    EXPECT_EQ(gAppli.mWindowDeactivated, c.shown ? 1 : 0) << "hidden: the deactivation is forgotten";
     gAppli.mWindowDeactivated = 1;
   }
   gMessageMgr.Exit();
