@@ -1,10 +1,9 @@
 #include "host/GraphicsDevice.h"
 
+#include "host/GraphicsGl.h"
 #include "host/GraphicsPrograms.h"
 #include "host/WindowSdl.h"
 
-#define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <SDL.h>
 
 #include <malloc.h>
@@ -170,7 +169,7 @@ GfxTexture::~GfxTexture() {
     delete level0_;
   }
   if (device_ != nullptr) {
-    if (glName_ != 0) glDeleteTextures(1, &glName_);
+    if (glName_ != 0) gl.DeleteTextures(1, &glName_);
     Forget(device_, device_->state_, this);
   }
   std::free(memory_);
@@ -221,7 +220,7 @@ uint32_t GfxSurface::Release() {
 GfxSurface::~GfxSurface() {
   if (device_ != nullptr && device_->state_ != nullptr && framebuffer_ != 0) {
     if (device_->state_->boundFramebuffer == framebuffer_) device_->state_->boundFramebuffer = ~0u;
-    glDeleteFramebuffers(1, &framebuffer_);
+    gl.DeleteFramebuffers(1, &framebuffer_);
   }
 }
 
@@ -230,7 +229,7 @@ GfxVertexBuffer::~GfxVertexBuffer() {
     GfxDeviceState* s = device_->state_;
     if (glName_ != 0) {
       if (s->attribBuffer == glName_) s->attribBuffer = ~0u;
-      glDeleteBuffers(1, &glName_);
+      gl.DeleteBuffers(1, &glName_);
     }
     Forget(device_, s, this);
   }
@@ -253,8 +252,8 @@ GfxResult GfxVertexBuffer::Unlock() {
   if (!locked_) return GFX_INVALID_CALL;
   locked_ = false;
   if (device_ != nullptr && glName_ != 0 && lockBytes_ != 0) {
-    glBindBuffer(GL_ARRAY_BUFFER, glName_);
-    glBufferSubData(GL_ARRAY_BUFFER, lockOffset_, lockBytes_, shadow_ + lockOffset_);
+    gl.BindBuffer(GL_ARRAY_BUFFER, glName_);
+    gl.BufferSubData(GL_ARRAY_BUFFER, lockOffset_, lockBytes_, shadow_ + lockOffset_);
   }
   return GFX_OK;
 }
@@ -409,13 +408,13 @@ GLint AddressToGl(uint32_t a) {
 
 GLuint GfxDeviceState::Framebuffer(GfxSurface* surface) {
   if (surface->framebuffer_ == 0) {
-    glGenFramebuffers(1, &surface->framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer_);
+    gl.GenFramebuffers(1, &surface->framebuffer_);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer_);
     boundFramebuffer = surface->framebuffer_;
     if (surface->texture_ != nullptr) {
-      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->texture_->glName_, 0);
+      gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, surface->texture_->glName_, 0);
     } else {
-      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour);
+      gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColour);
     }
     surface->attachedDepth_ = 0;
   }
@@ -423,10 +422,10 @@ GLuint GfxDeviceState::Framebuffer(GfxSurface* surface) {
   // kept bound whatever colour target is set.
   if (surface->attachedDepth_ != depthGeneration) {
     if (boundFramebuffer != surface->framebuffer_) {
-      glBindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer_);
+      gl.BindFramebuffer(GL_FRAMEBUFFER, surface->framebuffer_);
       boundFramebuffer = surface->framebuffer_;
     }
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    gl.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
     surface->attachedDepth_ = depthGeneration;
   }
   return surface->framebuffer_;
@@ -436,7 +435,7 @@ void GfxDeviceState::BindTarget() {
   GfxSurface* target = renderTarget != nullptr ? renderTarget : backBuffer;
   const GLuint fb = Framebuffer(target);
   if (boundFramebuffer != fb) {
-    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, fb);
     boundFramebuffer = fb;
   }
 }
@@ -465,33 +464,33 @@ void GfxDeviceState::ApplyFixed() {
   appliedValid = true;
   const GfxViewport& v = want.viewport;
   if (all || std::memcmp(&v, &have.viewport, sizeof(v)) != 0) {
-    glViewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
+    gl.Viewport(static_cast<GLint>(v.x), static_cast<GLint>(v.y), static_cast<GLsizei>(v.width),
                static_cast<GLsizei>(v.height));
-    glDepthRange(v.minZ, v.maxZ);
+    gl.DepthRange(v.minZ, v.maxZ);
   }
   if (all || want.depthOn != have.depthOn) {
-    if (want.depthOn) glEnable(GL_DEPTH_TEST);
-    else glDisable(GL_DEPTH_TEST);
+    if (want.depthOn) gl.Enable(GL_DEPTH_TEST);
+    else gl.Disable(GL_DEPTH_TEST);
   }
-  if (want.depthOn && (all || want.depthFunc != have.depthFunc)) glDepthFunc(want.depthFunc);
-  if (all || want.depthWrite != have.depthWrite) glDepthMask(want.depthWrite ? GL_TRUE : GL_FALSE);
+  if (want.depthOn && (all || want.depthFunc != have.depthFunc)) gl.DepthFunc(want.depthFunc);
+  if (all || want.depthWrite != have.depthWrite) gl.DepthMask(want.depthWrite ? GL_TRUE : GL_FALSE);
   if (all || want.blendOn != have.blendOn) {
-    if (want.blendOn) glEnable(GL_BLEND);
-    else glDisable(GL_BLEND);
+    if (want.blendOn) gl.Enable(GL_BLEND);
+    else gl.Disable(GL_BLEND);
   }
-  if (want.blendOn && (all || want.blendOp != have.blendOp)) glBlendEquation(want.blendOp);
+  if (want.blendOn && (all || want.blendOp != have.blendOp)) gl.BlendEquation(want.blendOp);
   if (want.blendOn && (all || want.blendSource != have.blendSource || want.blendDestination != have.blendDestination)) {
-    glBlendFunc(want.blendSource, want.blendDestination);
+    gl.BlendFunc(want.blendSource, want.blendDestination);
   }
   if (all || want.cull != have.cull) {
     if (want.cull == 0) {
-      glDisable(GL_CULL_FACE);
+      gl.Disable(GL_CULL_FACE);
     } else {
-      glEnable(GL_CULL_FACE);
-      glCullFace(want.cull);
+      gl.Enable(GL_CULL_FACE);
+      gl.CullFace(want.cull);
     }
   }
-  if (all || want.fill != have.fill) glPolygonMode(GL_FRONT_AND_BACK, want.fill);
+  if (all || want.fill != have.fill) gl.PolygonMode(GL_FRONT_AND_BACK, want.fill);
   // Keep the values of switched-off states so that switching them on again applies them.
   if (!want.depthOn) want.depthFunc = have.depthFunc;
   if (!want.blendOn) {
@@ -550,14 +549,14 @@ Program* GfxDeviceState::SelectProgram() {
   const std::string vs = GfxVertexProgramText(key);
   const std::string fs = GfxFragmentProgramText(key, body);
   auto compile = [](GLenum kind, const std::string& text) -> GLuint {
-    GLuint shader = glCreateShader(kind);
+    GLuint shader = gl.CreateShader(kind);
     const char* source = text.c_str();
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
+    gl.ShaderSource(shader, 1, &source, nullptr);
+    gl.CompileShader(shader);
     GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok == 0) {
-      glDeleteShader(shader);
+      gl.DeleteShader(shader);
       return 0;
     }
     return shader;
@@ -565,40 +564,40 @@ Program* GfxDeviceState::SelectProgram() {
   const GLuint v = compile(GL_VERTEX_SHADER, vs);
   const GLuint f = compile(GL_FRAGMENT_SHADER, fs);
   if (v == 0 || f == 0) {
-    if (v != 0) glDeleteShader(v);
-    if (f != 0) glDeleteShader(f);
+    if (v != 0) gl.DeleteShader(v);
+    if (f != 0) gl.DeleteShader(f);
     return nullptr;
   }
-  GLuint name = glCreateProgram();
-  glAttachShader(name, v);
-  glAttachShader(name, f);
-  glLinkProgram(name);
-  glDeleteShader(v);
-  glDeleteShader(f);
+  GLuint name = gl.CreateProgram();
+  gl.AttachShader(name, v);
+  gl.AttachShader(name, f);
+  gl.LinkProgram(name);
+  gl.DeleteShader(v);
+  gl.DeleteShader(f);
   GLint linked = 0;
-  glGetProgramiv(name, GL_LINK_STATUS, &linked);
+  gl.GetProgramiv(name, GL_LINK_STATUS, &linked);
   if (linked == 0) {
-    glDeleteProgram(name);
+    gl.DeleteProgram(name);
     return nullptr;
   }
   made.name = name;
-  made.worldViewProjection = glGetUniformLocation(name, "uWorldViewProjection");
-  made.world = glGetUniformLocation(name, "uWorld");
-  made.viewport = glGetUniformLocation(name, "uViewport");
-  made.ambient = glGetUniformLocation(name, "uAmbient");
-  made.alphaRef = glGetUniformLocation(name, "uAlphaRef");
-  made.lightType = glGetUniformLocation(name, "uLightType");
-  made.lightDiffuse = glGetUniformLocation(name, "uLightDiffuse");
-  made.lightAmbient = glGetUniformLocation(name, "uLightAmbient");
-  made.lightPosition = glGetUniformLocation(name, "uLightPosition");
-  made.lightDirection = glGetUniformLocation(name, "uLightDirection");
-  made.lightAttenuation = glGetUniformLocation(name, "uLightAttenuation");
-  glUseProgram(name);
+  made.worldViewProjection = gl.GetUniformLocation(name, "uWorldViewProjection");
+  made.world = gl.GetUniformLocation(name, "uWorld");
+  made.viewport = gl.GetUniformLocation(name, "uViewport");
+  made.ambient = gl.GetUniformLocation(name, "uAmbient");
+  made.alphaRef = gl.GetUniformLocation(name, "uAlphaRef");
+  made.lightType = gl.GetUniformLocation(name, "uLightType");
+  made.lightDiffuse = gl.GetUniformLocation(name, "uLightDiffuse");
+  made.lightAmbient = gl.GetUniformLocation(name, "uLightAmbient");
+  made.lightPosition = gl.GetUniformLocation(name, "uLightPosition");
+  made.lightDirection = gl.GetUniformLocation(name, "uLightDirection");
+  made.lightAttenuation = gl.GetUniformLocation(name, "uLightAttenuation");
+  gl.UseProgram(name);
   usedProgram = name;
   for (int i = 0; i < GFX_STAGE_COUNT; ++i) {
     const std::string sampler = "uTex" + std::to_string(i);
-    const GLint at = glGetUniformLocation(name, sampler.c_str());
-    if (at >= 0) glUniform1i(at, i);
+    const GLint at = gl.GetUniformLocation(name, sampler.c_str());
+    if (at >= 0) gl.Uniform1i(at, i);
   }
   return &made;
 }
@@ -612,23 +611,23 @@ void GfxDeviceState::UploadUniforms(Program* p) {
       Multiply(worldView, projection, worldViewProjection);
       transformDirty = false;
     }
-    if (p->worldViewProjection >= 0) glUniformMatrix4fv(p->worldViewProjection, 1, GL_FALSE, worldViewProjection);
-    if (p->world >= 0) glUniformMatrix4fv(p->world, 1, GL_FALSE, world);
+    if (p->worldViewProjection >= 0) gl.UniformMatrix4fv(p->worldViewProjection, 1, GL_FALSE, worldViewProjection);
+    if (p->world >= 0) gl.UniformMatrix4fv(p->world, 1, GL_FALSE, world);
   }
   if (p->viewportGeneration != viewportGeneration) {
     p->viewportGeneration = viewportGeneration;
     if (p->viewport >= 0) {
-      glUniform4f(p->viewport, static_cast<float>(viewport.x), static_cast<float>(viewport.y),
+      gl.Uniform4f(p->viewport, static_cast<float>(viewport.x), static_cast<float>(viewport.y),
                   static_cast<float>(std::max<uint32_t>(viewport.width, 1)),
                   static_cast<float>(std::max<uint32_t>(viewport.height, 1)));
     }
   }
   if (p->constantGeneration != constantGeneration) {
     p->constantGeneration = constantGeneration;
-    if (p->alphaRef >= 0) glUniform1f(p->alphaRef, static_cast<float>(rs[GFX_RS_ALPHA_REF] & 0xFF));
+    if (p->alphaRef >= 0) gl.Uniform1f(p->alphaRef, static_cast<float>(rs[GFX_RS_ALPHA_REF] & 0xFF));
     if (p->ambient >= 0) {
       const uint32_t a = rs[GFX_RS_AMBIENT];
-      glUniform4f(p->ambient, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f, (a & 0xFF) / 255.0f,
+      gl.Uniform4f(p->ambient, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f, (a & 0xFF) / 255.0f,
                   (a >> 24) / 255.0f);
     }
   }
@@ -651,12 +650,12 @@ void GfxDeviceState::UploadUniforms(Program* p) {
       std::memcpy(direction + i * 4, r4, sizeof(r4));
       std::memcpy(attenuation + i * 4, t4, sizeof(t4));
     }
-    glUniform4iv(p->lightType, 2, types);
-    glUniform4fv(p->lightDiffuse, GFX_LIGHT_COUNT, diffuse);
-    if (p->lightAmbient >= 0) glUniform4fv(p->lightAmbient, GFX_LIGHT_COUNT, ambient);
-    if (p->lightPosition >= 0) glUniform4fv(p->lightPosition, GFX_LIGHT_COUNT, position);
-    if (p->lightDirection >= 0) glUniform4fv(p->lightDirection, GFX_LIGHT_COUNT, direction);
-    if (p->lightAttenuation >= 0) glUniform4fv(p->lightAttenuation, GFX_LIGHT_COUNT, attenuation);
+    gl.Uniform4iv(p->lightType, 2, types);
+    gl.Uniform4fv(p->lightDiffuse, GFX_LIGHT_COUNT, diffuse);
+    if (p->lightAmbient >= 0) gl.Uniform4fv(p->lightAmbient, GFX_LIGHT_COUNT, ambient);
+    if (p->lightPosition >= 0) gl.Uniform4fv(p->lightPosition, GFX_LIGHT_COUNT, position);
+    if (p->lightDirection >= 0) gl.Uniform4fv(p->lightDirection, GFX_LIGHT_COUNT, direction);
+    if (p->lightAttenuation >= 0) gl.Uniform4fv(p->lightAttenuation, GFX_LIGHT_COUNT, attenuation);
   }
 }
 
@@ -664,22 +663,22 @@ void GfxDeviceState::BindTextures() {
   for (int i = 0; i < GFX_STAGE_COUNT; ++i) {
     const GLuint name = textures[i] != nullptr ? textures[i]->glName_ : 0;
     if (boundTexture[i] != name) {
-      glActiveTexture(GL_TEXTURE0 + i);
-      glBindTexture(GL_TEXTURE_2D, name);
+      gl.ActiveTexture(GL_TEXTURE0 + i);
+      gl.BindTexture(GL_TEXTURE_2D, name);
       boundTexture[i] = name;
     }
     if (samplerDirty[i]) {
       samplerDirty[i] = false;
       const uint32_t* m = samp[i];
       const GLuint sm = samplers[i];
-      glSamplerParameteri(sm, GL_TEXTURE_WRAP_S, AddressToGl(m[GFX_SAMP_ADDRESS_U]));
-      glSamplerParameteri(sm, GL_TEXTURE_WRAP_T, AddressToGl(m[GFX_SAMP_ADDRESS_V]));
-      glSamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, m[GFX_SAMP_MAG_FILTER] == GFX_FILTER_LINEAR ? GL_LINEAR : GL_NEAREST);
+      gl.SamplerParameteri(sm, GL_TEXTURE_WRAP_S, AddressToGl(m[GFX_SAMP_ADDRESS_U]));
+      gl.SamplerParameteri(sm, GL_TEXTURE_WRAP_T, AddressToGl(m[GFX_SAMP_ADDRESS_V]));
+      gl.SamplerParameteri(sm, GL_TEXTURE_MAG_FILTER, m[GFX_SAMP_MAG_FILTER] == GFX_FILTER_LINEAR ? GL_LINEAR : GL_NEAREST);
       const bool linear = m[GFX_SAMP_MIN_FILTER] == GFX_FILTER_LINEAR;
       GLint min = linear ? GL_LINEAR : GL_NEAREST;
       if (m[GFX_SAMP_MIP_FILTER] == GFX_FILTER_POINT) min = linear ? GL_LINEAR_MIPMAP_NEAREST : GL_NEAREST_MIPMAP_NEAREST;
       if (m[GFX_SAMP_MIP_FILTER] == GFX_FILTER_LINEAR) min = linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
-      glSamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, min);
+      gl.SamplerParameteri(sm, GL_TEXTURE_MIN_FILTER, min);
     }
   }
 }
@@ -690,27 +689,27 @@ void GfxDeviceState::SetupAttributes(GLuint buffer, uintptr_t offset, uint32_t s
   attribOffset = offset;
   attribStride = stride;
   attribFormat = format;
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  gl.BindBuffer(GL_ARRAY_BUFFER, buffer);
   uintptr_t at = offset;
   auto pointer = [&](GLuint location, GLint size, GLenum type, GLboolean normalise, uint32_t bytes) {
-    glEnableVertexAttribArray(location);
-    glVertexAttribPointer(location, size, type, normalise, static_cast<GLsizei>(stride), reinterpret_cast<void*>(at));
+    gl.EnableVertexAttribArray(location);
+    gl.VertexAttribPointer(location, size, type, normalise, static_cast<GLsizei>(stride), reinterpret_cast<void*>(at));
     at += bytes;
   };
   if (format & GFX_VERTEX_SCREEN_POSITION) pointer(0, 4, GL_FLOAT, GL_FALSE, 16);
   else pointer(0, 3, GL_FLOAT, GL_FALSE, 12);
   if (format & GFX_VERTEX_NORMAL) pointer(1, 3, GL_FLOAT, GL_FALSE, 12);
-  else glDisableVertexAttribArray(1);
+  else gl.DisableVertexAttribArray(1);
   // Colours are 0xAARRGGBB words: blue, green, red, alpha in memory; the vertex program puts
   // them in order (a reordering attribute format would make some drivers copy every buffer).
   if (format & GFX_VERTEX_DIFFUSE) pointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-  else glDisableVertexAttribArray(2);
+  else gl.DisableVertexAttribArray(2);
   if (format & GFX_VERTEX_SPECULAR) pointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, 4);
-  else glDisableVertexAttribArray(3);
+  else gl.DisableVertexAttribArray(3);
   const uint32_t texcoords = (format >> GFX_VERTEX_TEXTURE_COUNT_SHIFT) & 0xF;
   for (uint32_t i = 0; i < GFX_PROGRAM_TEXCOORDS; ++i) {
     if (i < texcoords) pointer(4 + i, 2, GL_FLOAT, GL_FALSE, 8);
-    else glDisableVertexAttribArray(4 + i);
+    else gl.DisableVertexAttribArray(4 + i);
   }
 }
 
@@ -744,13 +743,13 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, uint32_t primitives, GLuint bu
   Program* p = SelectProgram();
   if (p == nullptr) return GFX_FAIL;
   if (usedProgram != p->name) {
-    glUseProgram(p->name);
+    gl.UseProgram(p->name);
     usedProgram = p->name;
   }
   UploadUniforms(p);
   BindTextures();
   SetupAttributes(buffer, offset, stride, vertexFormat);
-  if (rasterising) glDrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(vertices));
+  if (rasterising) gl.DrawArrays(mode, static_cast<GLint>(first), static_cast<GLsizei>(vertices));
   ++draws;
   return GFX_OK;
 }
@@ -758,17 +757,17 @@ GfxResult GfxDeviceState::Draw(GfxPrimitive type, uint32_t primitives, GLuint bu
 bool GfxDeviceState::MakeBackBuffer() {
   FormatInfo info{};
   if (!DescribeFormat(params.backBufferFormat, &info) || !info.colour) return false;
-  glGenRenderbuffers(1, &backColour);
-  glBindRenderbuffer(GL_RENDERBUFFER, backColour);
-  glRenderbufferStorage(GL_RENDERBUFFER, info.internal, static_cast<GLsizei>(params.backBufferWidth),
+  gl.GenRenderbuffers(1, &backColour);
+  gl.BindRenderbuffer(GL_RENDERBUFFER, backColour);
+  gl.RenderbufferStorage(GL_RENDERBUFFER, info.internal, static_cast<GLsizei>(params.backBufferWidth),
                         static_cast<GLsizei>(params.backBufferHeight));
   ++depthGeneration;
   if (params.enableAutoDepthStencil != 0) {
     FormatInfo d{};
     if (!DescribeFormat(params.autoDepthStencilFormat, &d) || d.colour) return false;
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, d.internal, static_cast<GLsizei>(params.backBufferWidth),
+    gl.GenRenderbuffers(1, &depth);
+    gl.BindRenderbuffer(GL_RENDERBUFFER, depth);
+    gl.RenderbufferStorage(GL_RENDERBUFFER, d.internal, static_cast<GLsizei>(params.backBufferWidth),
                           static_cast<GLsizei>(params.backBufferHeight));
   }
   backBuffer = new GfxSurface();
@@ -776,13 +775,13 @@ bool GfxDeviceState::MakeBackBuffer() {
   backBuffer->height_ = params.backBufferHeight;
   Framebuffer(backBuffer);
   // The device stores a reference of its own; the back buffer's owner pointer is set by the caller.
-  return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  return gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
 
 void GfxDeviceState::ReleaseBackBuffer() {
   if (backBuffer != nullptr) {
     if (backBuffer->framebuffer_ != 0) {
-      glDeleteFramebuffers(1, &backBuffer->framebuffer_);
+      gl.DeleteFramebuffers(1, &backBuffer->framebuffer_);
       backBuffer->framebuffer_ = 0;
     }
     backBuffer->device_ = nullptr;
@@ -790,8 +789,8 @@ void GfxDeviceState::ReleaseBackBuffer() {
     backBuffer = nullptr;
   }
   boundFramebuffer = ~0u;
-  if (backColour != 0) glDeleteRenderbuffers(1, &backColour);
-  if (depth != 0) glDeleteRenderbuffers(1, &depth);
+  if (backColour != 0) gl.DeleteRenderbuffers(1, &backColour);
+  if (depth != 0) gl.DeleteRenderbuffers(1, &depth);
   backColour = depth = 0;
 }
 
@@ -822,15 +821,15 @@ GfxDevice::~GfxDevice() {
   for (GfxObject* child : s->children) {
     if (auto* t = dynamic_cast<GfxTexture*>(child)) {
       if (t->level0_ != nullptr && t->level0_->framebuffer_ != 0) {
-        glDeleteFramebuffers(1, &t->level0_->framebuffer_);
+        gl.DeleteFramebuffers(1, &t->level0_->framebuffer_);
         t->level0_->framebuffer_ = 0;
       }
       if (t->level0_ != nullptr) t->level0_->device_ = nullptr;
-      if (t->glName_ != 0) glDeleteTextures(1, &t->glName_);
+      if (t->glName_ != 0) gl.DeleteTextures(1, &t->glName_);
       t->glName_ = 0;
       t->device_ = nullptr;
     } else if (auto* b = dynamic_cast<GfxVertexBuffer*>(child)) {
-      if (b->glName_ != 0) glDeleteBuffers(1, &b->glName_);
+      if (b->glName_ != 0) gl.DeleteBuffers(1, &b->glName_);
       b->glName_ = 0;
       b->device_ = nullptr;
     } else if (auto* p = dynamic_cast<GfxPixelShader*>(child)) {
@@ -838,13 +837,13 @@ GfxDevice::~GfxDevice() {
     }
   }
   for (auto& entry : s->programs) {
-    if (entry.second.name != 0) glDeleteProgram(entry.second.name);
+    if (entry.second.name != 0) gl.DeleteProgram(entry.second.name);
   }
   for (GLuint sampler : s->samplers) {
-    if (sampler != 0) glDeleteSamplers(1, &sampler);
+    if (sampler != 0) gl.DeleteSamplers(1, &sampler);
   }
-  if (s->userBuffer != 0) glDeleteBuffers(1, &s->userBuffer);
-  if (s->vao != 0) glDeleteVertexArrays(1, &s->vao);
+  if (s->userBuffer != 0) gl.DeleteBuffers(1, &s->userBuffer);
+  if (s->vao != 0) gl.DeleteVertexArrays(1, &s->vao);
   SDL_GL_MakeCurrent(s->sdl, nullptr);
   SDL_GL_DeleteContext(s->context);
   delete s;
@@ -930,10 +929,10 @@ GfxResult GfxDevice::Present() {
   int w = 0;
   int h = 0;
   SDL_GL_GetDrawableSize(s->sdl, &w, &h);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, s->Framebuffer(s->backBuffer));
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, s->Framebuffer(s->backBuffer));
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   // Stored top row first; the window shows row 0 at the top.
-  glBlitFramebuffer(0, 0, static_cast<GLint>(s->params.backBufferWidth), static_cast<GLint>(s->params.backBufferHeight),
+  gl.BlitFramebuffer(0, 0, static_cast<GLint>(s->params.backBufferWidth), static_cast<GLint>(s->params.backBufferHeight),
                     0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   s->boundFramebuffer = ~0u;
   SDL_GL_SwapWindow(s->sdl);
@@ -946,24 +945,24 @@ GfxResult GfxDevice::Clear(uint32_t flags, uint32_t color, float z, uint32_t ste
   s->BindTarget();
   GLbitfield mask = 0;
   if (flags & GFX_CLEAR_TARGET) {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
+    gl.ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl.ClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f,
                  (color >> 24) / 255.0f);
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if ((flags & GFX_CLEAR_DEPTH) && s->depth != 0) {
-    glDepthMask(GL_TRUE);
+    gl.DepthMask(GL_TRUE);
     s->applied.depthWrite = true;
-    glClearDepth(z);
+    gl.ClearDepth(z);
     mask |= GL_DEPTH_BUFFER_BIT;
     s->fixedDirty = true;  // the depth mask is the caller's again at the next draw
   }
   // Only the viewport's rectangle is cleared.
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(static_cast<GLint>(s->viewport.x), static_cast<GLint>(s->viewport.y),
+  gl.Enable(GL_SCISSOR_TEST);
+  gl.Scissor(static_cast<GLint>(s->viewport.x), static_cast<GLint>(s->viewport.y),
             static_cast<GLsizei>(s->viewport.width), static_cast<GLsizei>(s->viewport.height));
-  glClear(mask);
-  glDisable(GL_SCISSOR_TEST);
+  gl.Clear(mask);
+  gl.Disable(GL_SCISSOR_TEST);
   return GFX_OK;
 }
 
@@ -1078,18 +1077,18 @@ GfxResult GfxDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t lev
     uint32_t full = 1;
     for (uint32_t side = std::max(width, height); side > 1; side >>= 1) ++full;
     t->levels_ = (levels == 0 || levels > full) ? full : levels;
-    glGenTextures(1, &t->glName_);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, t->glName_);
+    gl.GenTextures(1, &t->glName_);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D, t->glName_);
     s->boundTexture[0] = t->glName_;
-    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internal), static_cast<GLsizei>(width),
+    gl.TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info.internal), static_cast<GLsizei>(width),
                  static_cast<GLsizei>(height), 0, info.layout, info.type, nullptr);
-    if (format == GFX_FORMAT_X8R8G8B8) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    if (format == GFX_FORMAT_X8R8G8B8) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
     const bool chain = (usage & GFX_USAGE_AUTOGEN_MIPMAP) != 0 && t->levels_ > 1;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, chain ? static_cast<GLint>(t->levels_ - 1) : 0);
-    if (chain) glGenerateMipmap(GL_TEXTURE_2D);
-    if (glGetError() != GL_NO_ERROR) {
-      glDeleteTextures(1, &t->glName_);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, chain ? static_cast<GLint>(t->levels_ - 1) : 0);
+    if (chain) gl.GenerateMipmap(GL_TEXTURE_2D);
+    if (gl.GetError() != GL_NO_ERROR) {
+      gl.DeleteTextures(1, &t->glName_);
       s->boundTexture[0] = 0;
       t->glName_ = 0;
       t->device_ = nullptr;
@@ -1111,13 +1110,13 @@ GfxResult GfxDevice::UpdateTexture(GfxTexture* source, GfxTexture* destination) 
   }
   FormatInfo info{};
   DescribeFormat(source->format_, &info);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, destination->glName_);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, destination->glName_);
   s->boundTexture[0] = destination->glName_;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, info.bytes >= 4 ? 4 : 2);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(source->width_), static_cast<GLsizei>(source->height_),
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, info.bytes >= 4 ? 4 : 2);
+  gl.TexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, static_cast<GLsizei>(source->width_), static_cast<GLsizei>(source->height_),
                   info.layout, info.type, source->memory_);
-  if ((destination->usage_ & GFX_USAGE_AUTOGEN_MIPMAP) && destination->levels_ > 1) glGenerateMipmap(GL_TEXTURE_2D);
+  if ((destination->usage_ & GFX_USAGE_AUTOGEN_MIPMAP) && destination->levels_ > 1) gl.GenerateMipmap(GL_TEXTURE_2D);
   return GFX_OK;
 }
 
@@ -1197,23 +1196,23 @@ GfxResult GfxDevice::LoadSurfaceFromMemory(GfxSurface* surface, const uint32_t* 
   // The target's framebuffer first: making it for the first time binds it for reading too.
   const GLuint target = s->Framebuffer(surface);
   GLuint source = 0;
-  glGenTextures(1, &source);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, source);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
+  gl.GenTextures(1, &source);
+  gl.ActiveTexture(GL_TEXTURE0);
+  gl.BindTexture(GL_TEXTURE_2D, source);
+  gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, static_cast<GLsizei>(width), static_cast<GLsizei>(height), 0, GL_BGRA,
                GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
   GLuint read = 0;
-  glGenFramebuffers(1, &read);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, read);
-  glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
-  glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-  glBlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0,
+  gl.GenFramebuffers(1, &read);
+  gl.BindFramebuffer(GL_READ_FRAMEBUFFER, read);
+  gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, source, 0);
+  gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+  gl.BlitFramebuffer(0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, 0,
                     static_cast<GLint>(surface->width_), static_cast<GLint>(surface->height_), GL_COLOR_BUFFER_BIT,
                     GL_LINEAR);
-  glDeleteFramebuffers(1, &read);
-  glDeleteTextures(1, &source);
+  gl.DeleteFramebuffers(1, &read);
+  gl.DeleteTextures(1, &source);
   s->boundFramebuffer = ~0u;
   s->boundTexture[0] = 0;
   return GFX_OK;
@@ -1233,9 +1232,9 @@ GfxResult GfxDevice::CreateVertexBuffer(uint32_t bytes, uint32_t usage, uint32_t
   }
   b->device_ = this;
   b->size_ = bytes;
-  glGenBuffers(1, &b->glName_);
-  glBindBuffer(GL_ARRAY_BUFFER, b->glName_);
-  glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, (usage & GFX_USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+  gl.GenBuffers(1, &b->glName_);
+  gl.BindBuffer(GL_ARRAY_BUFFER, b->glName_);
+  gl.BufferData(GL_ARRAY_BUFFER, bytes, nullptr, (usage & GFX_USAGE_DYNAMIC) ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
   s->attribBuffer = ~0u;
   (void)vertexFormat;
   s->children.push_back(b);
@@ -1281,12 +1280,12 @@ GfxResult GfxDevice::DrawPrimitiveUP(GfxPrimitive type, uint32_t primitiveCount,
     return GFX_INVALID_CALL;
   }
   const uint32_t bytes = count * stride;
-  glBindBuffer(GL_ARRAY_BUFFER, s->userBuffer);
+  gl.BindBuffer(GL_ARRAY_BUFFER, s->userBuffer);
   if (bytes > s->userBufferCapacity) {
     s->userBufferCapacity = std::max(bytes, 4096u);
-    glBufferData(GL_ARRAY_BUFFER, s->userBufferCapacity, nullptr, GL_STREAM_DRAW);
+    gl.BufferData(GL_ARRAY_BUFFER, s->userBufferCapacity, nullptr, GL_STREAM_DRAW);
   }
-  glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
+  gl.BufferSubData(GL_ARRAY_BUFFER, 0, bytes, vertices);
   s->attribBuffer = ~0u;  // the same buffer holds new bytes: describe it again
   // Drawing from caller memory forgets the stream source, as the caller expects.
   if (s->stream != nullptr) s->stream->Release();
@@ -1302,13 +1301,13 @@ GfxResult GfxDevice::CreatePixelShader(const GfxShaderCode* code, GfxPixelShader
   GfxProgramKey probe{};
   probe.pixelShader = 1;
   const std::string text = GfxFragmentProgramText(probe, code->Text());
-  GLuint f = glCreateShader(GL_FRAGMENT_SHADER);
+  GLuint f = gl.CreateShader(GL_FRAGMENT_SHADER);
   const char* source = text.c_str();
-  glShaderSource(f, 1, &source, nullptr);
-  glCompileShader(f);
+  gl.ShaderSource(f, 1, &source, nullptr);
+  gl.CompileShader(f);
   GLint ok = 0;
-  glGetShaderiv(f, GL_COMPILE_STATUS, &ok);
-  glDeleteShader(f);
+  gl.GetShaderiv(f, GL_COMPILE_STATUS, &ok);
+  gl.DeleteShader(f);
   if (ok == 0) return GFX_INVALID_CALL;
   s->pixelShaderBodies.push_back(code->Text());
   auto* p = new GfxPixelShader();
@@ -1337,16 +1336,16 @@ GfxResult GfxDevice::ReadPixels(GfxSurface* surface, uint32_t x, uint32_t y, uin
       y > surface->height_ || width > surface->width_ - x || height > surface->height_ - y) {
     return GFX_INVALID_CALL;
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, s->Framebuffer(surface));
+  gl.BindFramebuffer(GL_FRAMEBUFFER, s->Framebuffer(surface));
   s->boundFramebuffer = surface->framebuffer_;
-  glPixelStorei(GL_PACK_ALIGNMENT, 4);
-  glReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
+  gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
+  gl.ReadPixels(static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width), static_cast<GLsizei>(height),
                GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, pixels);
   const GfxFormat format = surface->texture_ != nullptr ? surface->texture_->format_ : s->params.backBufferFormat;
   if (format == GFX_FORMAT_X8R8G8B8) {
     for (size_t i = 0, n = static_cast<size_t>(width) * height; i < n; ++i) pixels[i] |= 0xFF000000u;
   }
-  return glGetError() == GL_NO_ERROR ? GFX_OK : GFX_FAIL;
+  return gl.GetError() == GL_NO_ERROR ? GFX_OK : GFX_FAIL;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1434,12 +1433,12 @@ GfxResult GfxSystem::CreateDevice(WindowHandle window, GfxPresentParameters* par
   s->sdl = sdl;
   s->context = context;
   s->params = p;
-  glGenVertexArrays(1, &s->vao);
-  glBindVertexArray(s->vao);
-  glGenBuffers(1, &s->userBuffer);
-  glGenSamplers(GFX_STAGE_COUNT, s->samplers);
-  for (GLuint i = 0; i < GFX_STAGE_COUNT; ++i) glBindSampler(i, s->samplers[i]);
-  glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
+  gl.GenVertexArrays(1, &s->vao);
+  gl.BindVertexArray(s->vao);
+  gl.GenBuffers(1, &s->userBuffer);
+  gl.GenSamplers(GFX_STAGE_COUNT, s->samplers);
+  for (GLuint i = 0; i < GFX_STAGE_COUNT; ++i) gl.BindSampler(i, s->samplers[i]);
+  gl.VertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
   if (!s->MakeBackBuffer()) {
     d->Release();
     return GFX_NOT_AVAILABLE;

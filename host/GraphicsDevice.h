@@ -400,4 +400,24 @@ class GfxSystem : public GfxObject {
 // Null when the video system cannot be started.
 GfxSystem* GfxCreateSystem();
 
+// Kinds of call the device makes to the driver below it.
+enum GfxCallKind : uint32_t {
+  GFX_CALL_DRAW,    // primitives drawn
+  GFX_CALL_STATE,   // pipeline state set between draws (bindings, modes, uniforms)
+  GFX_CALL_DATA,    // vertex and pixel data handed over
+  GFX_CALL_PIXELS,  // clears, copies and read-backs of targets
+  GFX_CALL_OBJECT,  // objects made, deleted or queried
+  GFX_CALL_KINDS
+};
+
+struct GfxCallCounts {
+  uint64_t byKind[GFX_CALL_KINDS];
+  uint64_t Total() const;
+};
+
+// Tests and measurements: with counting on, every driver call of every device is counted by
+// kind (one increment a call). Switching either way sets the counts back to zero.
+void GfxCountDriverCalls(bool on);
+GfxCallCounts GfxDriverCallCounts();
+
 }  // namespace host
