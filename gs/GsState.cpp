@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -145,6 +146,34 @@ void Gs_SetDefaultStates(host::GfxDevice* d) {
     d->SetSamplerState(s, host::GFX_SAMP_MIN_FILTER, host::GFX_FILTER_LINEAR);
     d->SetSamplerState(s, host::GFX_SAMP_MAG_FILTER, host::GFX_FILTER_LINEAR);
   }
+}
+
+void Gs_PrepareStages(host::GfxDevice* d) {
+  if (d == nullptr) return;
+  using namespace host;
+  // The chains of texture stages the layer draws with: state blocks textured and not, screen
+  // passes, the bloom pass's spreading and adding back, and the movie picture.
+  const GfxStageSetup textured = {GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                  GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE};
+  const GfxStageSetup untextured = {GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE,
+                                    GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE};
+  const GfxStageSetup screenPass = {GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                    GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE};
+  const GfxStageSetup bloomAddBack = {GFX_TOP_MODULATE4X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                      GFX_TOP_SELECT_ARG1, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE};
+  const GfxStageSetup moviePicture = {GFX_TOP_SELECT_ARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                      GFX_TOP_MODULATE, GFX_TA_TEXTURE, GFX_TA_DIFFUSE};
+  const GfxStageSetup spreadAdd = {GFX_TOP_ADD, GFX_TA_TEXTURE, GFX_TA_CURRENT,
+                                   GFX_TOP_SELECT_ARG1, GFX_TA_CURRENT, GFX_TA_CURRENT};
+  const GfxStageSetup bloomSpread[5] = {
+      {GFX_TOP_SELECT_ARG1, GFX_TA_TEXTURE, GFX_TA_CURRENT, GFX_TOP_SELECT_ARG1, GFX_TA_TEXTURE, GFX_TA_CURRENT},
+      spreadAdd, spreadAdd, spreadAdd,
+      {GFX_TOP_MODULATE, GFX_TA_SPECULAR, GFX_TA_CURRENT, GFX_TOP_SELECT_ARG1, GFX_TA_CURRENT, GFX_TA_CURRENT},
+  };
+  for (const GfxStageSetup* one : {&textured, &untextured, &screenPass, &bloomAddBack, &moviePicture}) {
+    Gs_CheckResult(d->PrepareStages(one, 1), "Gs_PrepareStages");
+  }
+  Gs_CheckResult(d->PrepareStages(bloomSpread, 5), "Gs_PrepareStages");
 }
 
 void Gs_RenderStateListener(int event, host::GfxDevice* device) {

@@ -37,6 +37,9 @@ void Gs_ApplyStateBlock(const GsStateBlock* block);
 void Gs_ForgetStateBlock();
 void Gs_SetScreenPassStates(int textured);
 void Gs_SetDefaultStates(host::GfxDevice* device);
+// Has the device make ready the programs of the texture-stage chains this layer draws with
+// (at device creation; a chain not prepared still draws, more slowly).
+void Gs_PrepareStages(host::GfxDevice* device);
 
 void Gs_SetWorldMatrix(const float matrix[16]);
 void Gs_SetViewMatrix(const float matrix[16]);

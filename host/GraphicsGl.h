@@ -78,7 +78,9 @@ namespace host {
   X(TexSubImage2D, glTexSubImage2D, GFX_CALL_DATA)                        \
   X(Uniform1f, glUniform1f, GFX_CALL_STATE)                               \
   X(Uniform1i, glUniform1i, GFX_CALL_STATE)                               \
+  X(Uniform3f, glUniform3f, GFX_CALL_STATE)                               \
   X(Uniform4f, glUniform4f, GFX_CALL_STATE)                               \
+  X(Uniform4i, glUniform4i, GFX_CALL_STATE)                               \
   X(Uniform4fv, glUniform4fv, GFX_CALL_STATE)                             \
   X(Uniform4iv, glUniform4iv, GFX_CALL_STATE)                             \
   X(UniformMatrix3fv, glUniformMatrix3fv, GFX_CALL_STATE)                 \
