@@ -16,6 +16,9 @@ namespace {
 GsMatrixBlock* gBuilding = nullptr;
 const GsMatrixBlock* gLastMatrices = nullptr;
 const GsStateBlock* gLastStates = nullptr;
+// The light block applied last (null: lighting off); the sentinel stands for "not known".
+const GsLightBlock* const LIGHTS_UNKNOWN = reinterpret_cast<const GsLightBlock*>(uintptr_t{1});
+const GsLightBlock* gLastLights = LIGHTS_UNKNOWN;
 bool gLightsOn = false;
 float gPointAttenuation = 1.0f / 65536.0f;
 float gPointScale = 1.0f;
@@ -182,9 +185,12 @@ void Gs_RenderStateListener(int event, host::GfxDevice* device) {
 }
 
 void Gs_LightingListener(int event, host::GfxDevice* device) {
+  // Light blocks live in frame memory: the next frame's may have this one's address.
+  if (event == GS_EVENT_FRAME_END) gLastLights = LIGHTS_UNKNOWN;
   if (event != GS_EVENT_SCENE_BEGIN || device == nullptr) return;
   device->SetRenderState(host::GFX_RS_LIGHTING, 0);
   gLightsOn = false;
+  gLastLights = nullptr;
   device->SetRenderState(host::GFX_RS_EMISSIVE_SOURCE, host::GFX_COLOR1);
   device->SetRenderState(host::GFX_RS_DIFFUSE_SOURCE, host::GFX_COLOR2);
 }
@@ -288,7 +294,8 @@ GsLightBlock* Gs_NewPointLights(const float colours[4][4], const float positions
 
 void Gs_ApplyLightBlock(const GsLightBlock* block) {
   host::GfxDevice* d = Device();
-  if (d == nullptr) return;
+  if (d == nullptr || block == gLastLights) return;
+  gLastLights = block;
   if (block != nullptr) {
     for (uint32_t i = 0; i < block->count && i < 4; ++i) {
       d->LightEnable(i, true);

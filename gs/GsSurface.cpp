@@ -63,9 +63,7 @@ bool MakeSurface(host::GfxDevice* d, GsSurface* s) {
 // A full-screen copy of the texture on stage 0.
 void Copy(float right, float bottom, float u0, float v0, bool lightingOff) {
   Gs_SetScreenPassStates(1);
-  if (lightingOff) {
-    if (host::GfxDevice* d = Gs_GetDevice()) d->SetRenderState(host::GFX_RS_LIGHTING, 0);
-  }
+  if (lightingOff) Gs_ApplyLightBlock(nullptr);
   GsScreenRect r{0.0f, right, 0.0f, bottom, 0.0f, 0x80808080u, 0, u0, u0 + 1.0f, v0, v0 + 1.0f};
   Gs_DrawStaticVertexRect(&r);
 }
@@ -78,7 +76,7 @@ void CopyFullToFull() { Copy(W(), H(), 0.5f / W(), 0.5f / H(), false); }
 void ShadowBegin(void*) {
   Gs_SetSurfaceRenderTarget(gShadow);
   Gs_SetScreenPassStates(0);
-  if (host::GfxDevice* d = Gs_GetDevice()) d->SetRenderState(host::GFX_RS_LIGHTING, 0);
+  Gs_ApplyLightBlock(nullptr);
   GsScreenRect r{0.0f, W(), 0.0f, H(), 0.0f, 0xFF000000u, 0, 0.0f, 1.0f, 0.0f, 1.0f};
   Gs_DrawStaticVertexRect(&r);
 }
@@ -87,8 +85,8 @@ void ShadowEnd(void*) {
   Gs_RestoreRenderTarget();
   Gs_SetSurfaceTexture(0, gShadow);
   Gs_SetScreenPassStates(1);
+  Gs_ApplyLightBlock(nullptr);
   if (host::GfxDevice* d = Gs_GetDevice()) {
-    d->SetRenderState(host::GFX_RS_LIGHTING, 0);
     d->SetRenderState(host::GFX_RS_BLEND_OP, host::GFX_BLENDOP_REV_SUBTRACT);
     d->SetRenderState(host::GFX_RS_SRC_BLEND, host::GFX_BLEND_SRC_ALPHA);
     d->SetRenderState(host::GFX_RS_DEST_BLEND, host::GFX_BLEND_ONE);
