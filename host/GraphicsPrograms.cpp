@@ -233,10 +233,9 @@ std::string GfxGeneralProgramText(int stages) {
   s += "uniform vec4 uStageAlpha[" + std::to_string(stages * 3) + "];\n";
   s += "uniform vec4 uStageTexcoord[" + std::to_string(stages) + "];\n";
   s += "vec4 Stage(int i, vec4 current, vec4 texel) {\n";
-  s += "  mat4 sources = mat4(vDiffuse, current, texel, vSpecular);\n";
-  s += "  vec3 a = (sources * uStageColour[3 * i]).rgb;\n";
-  s += "  vec3 b = (sources * uStageColour[3 * i + 1]).rgb;\n";
-  s += "  vec4 k = uStageColour[3 * i + 2];\n";
+  s += "  vec4 sa = uStageColour[3 * i], sb = uStageColour[3 * i + 1], k = uStageColour[3 * i + 2];\n";
+  s += "  vec3 a = sa.x * vDiffuse.rgb + sa.y * current.rgb + sa.z * texel.rgb + sa.w * vSpecular.rgb;\n";
+  s += "  vec3 b = sb.x * vDiffuse.rgb + sb.y * current.rgb + sb.z * texel.rgb + sb.w * vSpecular.rgb;\n";
   s += "  vec4 alphas = vec4(vDiffuse.a, current.a, texel.a, vSpecular.a);\n";
   s += "  float x = dot(alphas, uStageAlpha[3 * i]);\n";
   s += "  float y = dot(alphas, uStageAlpha[3 * i + 1]);\n";
@@ -245,10 +244,11 @@ std::string GfxGeneralProgramText(int stages) {
        " 0.0, 1.0);\n";
   s += "}\n";
   s += "void main() {\n  vec4 cur = vDiffuse;\n";
-  s += "  mat4x2 texcoords = mat4x2(vTex0, vTex1, vTex2, vTex3);\n";
   for (int i = 0; i < stages; ++i) {
     const std::string n = std::to_string(i);
-    s += "  cur = Stage(" + n + ", cur, texture(uTex" + n + ", texcoords * uStageTexcoord[" + n + "]));\n";
+    const std::string t = "uStageTexcoord[" + n + "]";
+    s += "  vec2 tc" + n + " = " + t + ".x * vTex0 + " + t + ".y * vTex1 + " + t + ".z * vTex2 + " + t + ".w * vTex3;\n";
+    s += "  cur = Stage(" + n + ", cur, texture(uTex" + n + ", tc" + n + "));\n";
   }
   return s + FragmentEnd();
 }
