@@ -34,7 +34,7 @@ enum class Loss { None, Lost, NeedsReset };
 struct GfxProgram {
   GLuint name = 0;
   GLint worldViewProjection = -1, world = -1, normal = -1, viewport = -1, shading = -1, material = -1;
-  GLint ambient = -1, alphaRef = -1, alphaPass = -1;
+  GLint ambient = -1, alphaTest = -1;
   GLint lightCount = -1, lightType = -1, lightDiffuse = -1, lightAmbient = -1, lightPosition = -1, lightDirection = -1,
         lightAttenuation = -1;
   GLint stageColour = -1, stageAlpha = -1, stageTexcoord = -1;
@@ -90,9 +90,10 @@ struct GfxDeviceState {
   float worldViewProjection[16] = {};
   float normalMatrix[9] = {};
   bool transformDirty = true;
-  GfxProgramKey stageKey{};             // the chain of texture stages in force
-  GfxProgram* stageProgram = nullptr;   // and the program that draws it
-  GfxStageUniforms stageUniforms{};     // its uniforms, when that is a general program
+  GfxProgramKey stageKey{};               // the chain of texture stages in force
+  GfxProgram* preparedProgram = nullptr;  // its own program, when it was prepared
+  GfxProgram* generalProgram = nullptr;   // the general program that can draw it
+  GfxStageUniforms stageUniforms{};       // the chain as that program's uniforms
   bool stagesDirty = true, fixedDirty = true;
   uint32_t transformGeneration = 1, lightGeneration = 1, viewportGeneration = 1, constantGeneration = 1,
            stageGeneration = 1;

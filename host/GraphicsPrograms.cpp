@@ -168,18 +168,22 @@ std::string FragmentInputs(int samplers) {
   s += "in vec4 vDiffuse;\nin vec4 vSpecular;\n";
   for (int i = 0; i < GFX_PROGRAM_TEXCOORDS; ++i) s += "in vec2 vTex" + std::to_string(i) + ";\n";
   for (int i = 0; i < samplers; ++i) s += "uniform sampler2D uTex" + std::to_string(i) + ";\n";
-  s += "uniform float uAlphaRef;\n";
-  s += "uniform vec3 uAlphaPass;  // the alpha test passes for: below, equal to, above the reference\n";
+  s += "uniform vec3 uAlphaTest;  // the alpha passes from x to y (0..255), or outside them when z is 1\n";
   s += "out vec4 outColor;\n";
   return s;
 }
 
-// The alpha test on the 0..255 alpha (switched off, it passes every side), then the output.
-std::string FragmentEnd() {
+// The alpha test on the 0..255 alpha (switched off, it passes everything), then the output.
+// A lower bound alone is the cheaper test per pixel: every comparison but "less", "less or
+// equal", "equal" and "not equal" has that form.
+std::string FragmentEnd(bool anyComparison) {
   std::string s;
   s += "  float a = floor(clamp(cur.a, 0.0, 1.0) * 255.0 + 0.5);\n";
-  s += "  vec3 side = vec3(a < uAlphaRef, a == uAlphaRef, a > uAlphaRef);\n";
-  s += "  if (dot(side, uAlphaPass) == 0.0) discard;\n";
+  if (anyComparison) {
+    s += "  if ((a >= uAlphaTest.x && a <= uAlphaTest.y) == (uAlphaTest.z != 0.0)) discard;\n";
+  } else {
+    s += "  if (a < uAlphaTest.x) discard;\n";
+  }
   s += "  outColor = cur;\n}\n";
   return s;
 }
@@ -224,7 +228,7 @@ std::string GfxStageProgramText(const GfxProgramKey& key) {
     s += "  cur = clamp(vec4(" + OperationText(k.colourOp, k.colourArg1, k.colourArg2, i, "rgb") + ", " +
          OperationText(k.alphaOp, k.alphaArg1, k.alphaArg2, i, "a") + "), 0.0, 1.0);\n";
   }
-  return s + FragmentEnd();
+  return s + FragmentEnd(false);
 }
 
 std::string GfxGeneralProgramText(int stages) {
@@ -250,7 +254,7 @@ std::string GfxGeneralProgramText(int stages) {
     s += "  vec2 tc" + n + " = " + t + ".x * vTex0 + " + t + ".y * vTex1 + " + t + ".z * vTex2 + " + t + ".w * vTex3;\n";
     s += "  cur = Stage(" + n + ", cur, texture(uTex" + n + ", tc" + n + "));\n";
   }
-  return s + FragmentEnd();
+  return s + FragmentEnd(true);
 }
 
 std::string GfxPixelShaderProgramText(const std::string& body) {
@@ -260,7 +264,7 @@ std::string GfxPixelShaderProgramText(const std::string& body) {
   s += "  vec4 v0 = clamp(vDiffuse, 0.0, 1.0);\n  vec4 v1 = clamp(vSpecular, 0.0, 1.0);\n";
   s += body;
   s += "  vec4 cur = clamp(psOut, 0.0, 1.0);\n";
-  return s + FragmentEnd();
+  return s + FragmentEnd(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -360,8 +364,7 @@ bool Link(GLuint vertexShader, const std::string& fragmentText, int stages, GfxP
   p->shading = at("uShading");
   p->material = at("uMaterial");
   p->ambient = at("uAmbient");
-  p->alphaRef = at("uAlphaRef");
-  p->alphaPass = at("uAlphaPass");
+  p->alphaTest = at("uAlphaTest");
   p->lightCount = at("uLightCount");
   p->lightType = at("uLightType");
   p->lightDiffuse = at("uLightDiffuse");
@@ -382,13 +385,30 @@ bool Link(GLuint vertexShader, const std::string& fragmentText, int stages, GfxP
   return true;
 }
 
-// The alpha test's pass mask for a comparison: below, equal, above the reference.
-void AlphaPass(uint32_t func, float out[3]) {
-  static const float PASS[9][3] = {
-      {1, 1, 1},  // not a comparison: always
-      {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1},
-  };
-  std::memcpy(out, PASS[func <= GFX_CMP_ALWAYS ? func : 0], sizeof(float) * 3);
+// The alpha test of a comparison with a reference (0..255): the alpha passes from the first
+// bound to the second, or outside them when the third is 1.
+void AlphaTest(uint32_t func, float ref, float out[3]) {
+  float lo = 0, hi = 255, outside = 0;
+  switch (func) {
+    case GFX_CMP_NEVER: lo = 256; break;
+    case GFX_CMP_LESS: hi = ref - 1; break;
+    case GFX_CMP_EQUAL: lo = hi = ref; break;
+    case GFX_CMP_LESS_EQUAL: hi = ref; break;
+    case GFX_CMP_GREATER: lo = ref + 1; break;
+    case GFX_CMP_NOT_EQUAL: lo = hi = ref; outside = 1; break;
+    case GFX_CMP_GREATER_EQUAL: lo = ref; break;
+    default: break;  // always
+  }
+  out[0] = lo;
+  out[1] = hi;
+  out[2] = outside;
+}
+
+// Whether the alpha test in force needs more than a lower bound.
+bool NeedsAnyComparison(const uint32_t* rs) {
+  if (rs[GFX_RS_ALPHA_TEST_ENABLE] == 0) return false;
+  const uint32_t f = rs[GFX_RS_ALPHA_FUNC];
+  return f == GFX_CMP_LESS || f == GFX_CMP_EQUAL || f == GFX_CMP_LESS_EQUAL || f == GFX_CMP_NOT_EQUAL;
 }
 
 void Multiply(const float a[16], const float b[16], float out[16]) {
@@ -484,7 +504,7 @@ void GfxDeviceState::DeletePrograms() {
   if (vertexShader != 0) gl.DeleteShader(vertexShader);
   vertexShader = 0;
   usedProgram = 0;
-  stageProgram = nullptr;
+  preparedProgram = generalProgram = nullptr;
 }
 
 GfxProgram* GfxDeviceState::SelectProgram() {
@@ -496,19 +516,17 @@ GfxProgram* GfxDeviceState::SelectProgram() {
     stagesDirty = false;
     stageKey = GfxProgramKeyOf(tss, GFX_STAGE_COUNT);
     auto found = stagePrograms.find(stageKey);
-    if (found != stagePrograms.end()) {
-      stageProgram = &found->second;
-    } else {
-      int general = 0;
-      while (GFX_GENERAL_PROGRAM_LENGTHS[general] < static_cast<int>(stageKey.count)) ++general;
-      stageProgram = &generalPrograms[general];
-      GfxStageUniformsOf(stageKey, &stageUniforms);
-      ++stageGeneration;
-    }
+    preparedProgram = found != stagePrograms.end() ? &found->second : nullptr;
+    int general = 0;
+    while (GFX_GENERAL_PROGRAM_LENGTHS[general] < static_cast<int>(stageKey.count)) ++general;
+    generalProgram = &generalPrograms[general];
+    GfxStageUniformsOf(stageKey, &stageUniforms);
+    ++stageGeneration;
   }
-  if (stageProgram == nullptr || stageProgram->name == 0) return nullptr;
-  if (stageProgram->stageColour >= 0) ++generalDraws;
-  return stageProgram;
+  GfxProgram* p = preparedProgram != nullptr && !NeedsAnyComparison(rs) ? preparedProgram : generalProgram;
+  if (p == nullptr || p->name == 0) return nullptr;
+  if (p == generalProgram) ++generalDraws;
+  return p;
 }
 
 void GfxDeviceState::UploadUniforms(GfxProgram* p) {
@@ -540,10 +558,10 @@ void GfxDeviceState::UploadUniforms(GfxProgram* p) {
   }
   if (p->constantGeneration != constantGeneration) {
     p->constantGeneration = constantGeneration;
-    float pass[3];
-    AlphaPass(rs[GFX_RS_ALPHA_TEST_ENABLE] != 0 ? rs[GFX_RS_ALPHA_FUNC] : GFX_CMP_ALWAYS, pass);
-    gl.Uniform1f(p->alphaRef, static_cast<float>(rs[GFX_RS_ALPHA_REF] & 0xFF));
-    gl.Uniform3f(p->alphaPass, pass[0], pass[1], pass[2]);
+    float test[3];
+    AlphaTest(rs[GFX_RS_ALPHA_TEST_ENABLE] != 0 ? rs[GFX_RS_ALPHA_FUNC] : GFX_CMP_ALWAYS,
+              static_cast<float>(rs[GFX_RS_ALPHA_REF] & 0xFF), test);
+    gl.Uniform3f(p->alphaTest, test[0], test[1], test[2]);
     const uint32_t a = rs[GFX_RS_AMBIENT];
     gl.Uniform4f(p->ambient, ((a >> 16) & 0xFF) / 255.0f, ((a >> 8) & 0xFF) / 255.0f, (a & 0xFF) / 255.0f,
                  (a >> 24) / 255.0f);

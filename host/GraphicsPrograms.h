@@ -6,7 +6,9 @@
 // not. A chain of texture stages draws with a program written for exactly that chain when one
 // was prepared (GfxDevice::PrepareStages: the callers name the chains they use); any other
 // chain draws with a general program, whose stages take their operations and arguments from
-// uniforms: the same picture, at a higher cost per pixel. The alpha test is a uniform.
+// uniforms: the same picture, at a higher cost per pixel. The alpha test is a uniform; a chain's
+// own program tests a lower bound only, and the comparisons that need more ("less", "less or
+// equal", "equal", "not equal") draw through the general program.
 #include "host/GraphicsDevice.h"
 
 #include <array>

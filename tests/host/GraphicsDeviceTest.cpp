@@ -362,4 +362,45 @@ TEST_F(GraphicsDeviceTest, VertexBufferLocksDropOrKeepTheContents) {
   EXPECT_EQ(buffer->Release(), 0u);
 }
 
+TEST_F(GraphicsDeviceTest, AlphaTestKeepsThePixelsThatPassTheComparison) {
+  // Three columns of alpha 127, 128 and 129 against the reference 128; white where drawn.
+  using namespace host;
+  const GfxStageSetup diffuse = {GFX_TOP_SELECT_ARG1, GFX_TA_DIFFUSE, 0, GFX_TOP_SELECT_ARG1, GFX_TA_DIFFUSE, 0};
+  ASSERT_EQ(device->PrepareStages(&diffuse, 1), GFX_OK);
+  device->SetTextureStageState(0, GFX_TSS_COLOR_OP, GFX_TOP_SELECT_ARG1);
+  device->SetTextureStageState(0, GFX_TSS_COLOR_ARG1, GFX_TA_DIFFUSE);
+  device->SetTextureStageState(0, GFX_TSS_ALPHA_OP, GFX_TOP_SELECT_ARG1);
+  device->SetTextureStageState(0, GFX_TSS_ALPHA_ARG1, GFX_TA_DIFFUSE);
+  device->SetRenderState(GFX_RS_ALPHA_TEST_ENABLE, 1);
+  device->SetRenderState(GFX_RS_ALPHA_REF, 128);
+  struct Case {
+    const char* name;
+    GfxCompare func;
+    bool drawn[3];  // alpha 127, 128, 129
+  };
+  const Case cases[] = {
+      {"never", GFX_CMP_NEVER, {false, false, false}},
+      {"less", GFX_CMP_LESS, {true, false, false}},
+      {"equal", GFX_CMP_EQUAL, {false, true, false}},
+      {"less or equal", GFX_CMP_LESS_EQUAL, {true, true, false}},
+      {"greater", GFX_CMP_GREATER, {false, false, true}},
+      {"not equal", GFX_CMP_NOT_EQUAL, {true, false, true}},
+      {"greater or equal", GFX_CMP_GREATER_EQUAL, {false, true, true}},
+      {"always", GFX_CMP_ALWAYS, {true, true, true}},
+  };
+  for (const Case& c : cases) {
+    device->SetRenderState(GFX_RS_ALPHA_FUNC, c.func);
+    device->Clear(GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->BeginScene();
+    for (uint32_t i = 0; i < 3; ++i) {
+      DrawRect(static_cast<float>(i * 8), 0, static_cast<float>(i * 8 + 8), 8, ((127u + i) << 24) | 0xFFFFFFu);
+    }
+    device->EndScene();
+    const std::vector<uint32_t> pixels = Read();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(pixels[4 * 64 + i * 8 + 4], c.drawn[i] ? 0xFFFFFFFFu : 0xFF000000u) << c.name << ", alpha " << 127 + i;
+    }
+  }
+}
+
 }  // namespace
