@@ -119,42 +119,6 @@ TEST(GsLights, DirectionalLightColourIsScaledByW) {
   Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
 }
 
-// A lit triangle facing the light, material colour white (the specular vertex colour),
-// emissive black: the stage doubles the lit colour (0.5, 0.25, 0) to (1.0, 0.5, 0).
-void LitCallback(void* argument) {
-  const auto* lights = static_cast<GsLightBlock*>(argument);
-  GsDrawDesc desc{};
-  desc.lightBlock = const_cast<GsLightBlock*>(lights);
-  desc.stateBlock = Gs_NewStateBlock();
-  desc.stateBlock->depthWritePart = desc.stateBlock->depthTestPart = desc.stateBlock->primitivePart =
-      desc.stateBlock->blendPart = 1;
-  desc.stateBlock->depthWrite = 1;
-  desc.stateBlock->primitive = 3;
-  desc.stateBlock->blend = '*';
-  Gs_SetViewMatrix(nullptr);
-  desc.matrixBlock = Gs_TakeMatrixBlock();
-  Gs_AddCommand(10, &desc, 0, 0);
-  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
-  const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
-  for (const auto& c : corners) {
-    auto* v = static_cast<GsVertexLit*>(Gs_NewVertex(GS_VERTEX_LIT));
-    *v = GsVertexLit{c[0], c[1], 0.5f, 0, 0, 1, 0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0};
-  }
-  Gs_AddVertexRun(10, first, 3);
-}
-
-TEST_F(GsDeviceTest, DirectionalLightLightsTheFrame) {
-  Gs_BeginFrame();
-  const float colours[3][4] = {{128, 64, 0, 2}};
-  const float directions[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};  // the light lies towards +z
-  GsLightBlock* lights = Gs_NewDirectionalLights(colours, directions);
-  ASSERT_NE(lights, nullptr);
-  Gs_AddLayerCallback(9, LitCallback, lights);
-  Gs_RenderFrame();
-  const uint32_t pixel = At(ReadBackBuffer(), 320, 240);
-  EXPECT_TRUE(Near(pixel, 0xFF8000, 3)) << std::hex << pixel;
-}
-
 // A lit rectangle (two triangles) facing +z at depth 0.1, between columns x0 and x1 of clip
 // space, material white (the specular vertex colour), emissive black, drawn with `world`.
 void AddLitRectangle(int layer, GsLightBlock* lights, float x0, float x1, const float* world = nullptr) {
@@ -184,6 +148,20 @@ GsLightBlock* OrangeLight() {
   const float colours[3][4] = {{128, 64, 0, 2}};
   const float directions[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
   return Gs_NewDirectionalLights(colours, directions);
+}
+
+// Queued while the layers are replayed, from a callback of layer 9: a lit rectangle over the
+// whole frame in layer 10.
+void LitCallback(void* argument) { AddLitRectangle(10, static_cast<GsLightBlock*>(argument), -1.0f, 1.0f); }
+
+TEST_F(GsDeviceTest, DirectionalLightLightsTheFrame) {
+  Gs_BeginFrame();
+  GsLightBlock* lights = OrangeLight();
+  ASSERT_NE(lights, nullptr);
+  Gs_AddLayerCallback(9, LitCallback, lights);
+  Gs_RenderFrame();
+  const uint32_t pixel = At(ReadBackBuffer(), 320, 240);
+  EXPECT_TRUE(Near(pixel, 0xFF8000, 3)) << std::hex << pixel;
 }
 
 TEST_F(GsDeviceTest, ModelsAfterTheShadowPassAreLitAsBeforeIt) {

@@ -15,6 +15,25 @@ struct ScreenVertex {
   float u, v;
 };
 
+// A default-pool texture filled through a system-memory one, as the layer above loads pictures.
+host::GfxTexture* UploadedTexture(host::GfxDevice* device, uint32_t width, uint32_t height, const uint32_t* texels) {
+  host::GfxTexture* staging = nullptr;
+  host::GfxTexture* texture = nullptr;
+  EXPECT_EQ(device->CreateTexture(width, height, 1, 0, host::GFX_FORMAT_A8R8G8B8, host::GFX_POOL_SYSTEM_MEMORY,
+                                  &staging),
+            host::GFX_OK);
+  EXPECT_EQ(device->CreateTexture(width, height, 1, 0, host::GFX_FORMAT_A8R8G8B8, host::GFX_POOL_DEFAULT, &texture),
+            host::GFX_OK);
+  void* bits = nullptr;
+  int32_t pitch = 0;
+  EXPECT_EQ(staging->LockRect(0, &bits, &pitch), host::GFX_OK);
+  std::memcpy(bits, texels, size_t{width} * height * 4);
+  staging->UnlockRect(0);
+  EXPECT_EQ(device->UpdateTexture(staging, texture), host::GFX_OK);
+  staging->Release();
+  return texture;
+}
+
 class GraphicsDeviceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -97,20 +116,9 @@ TEST_F(GraphicsDeviceTest, DrawsOutsideTheSceneAreRefused) {
 }
 
 TEST_F(GraphicsDeviceTest, HalfTexelOffsetCopiesATextureExactly) {
-  host::GfxTexture* staging = nullptr;
-  host::GfxTexture* texture = nullptr;
-  ASSERT_EQ(device->CreateTexture(4, 2, 1, 0, host::GFX_FORMAT_A8R8G8B8, host::GFX_POOL_SYSTEM_MEMORY, &staging),
-            host::GFX_OK);
-  ASSERT_EQ(device->CreateTexture(4, 2, 1, 0, host::GFX_FORMAT_A8R8G8B8, host::GFX_POOL_DEFAULT, &texture), host::GFX_OK);
-  void* bits = nullptr;
-  int32_t pitch = 0;
-  ASSERT_EQ(staging->LockRect(0, &bits, &pitch), host::GFX_OK);
   const uint32_t texels[8] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
                               0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
-  std::memcpy(bits, texels, sizeof(texels));
-  staging->UnlockRect(0);
-  ASSERT_EQ(device->UpdateTexture(staging, texture), host::GFX_OK);
-  staging->Release();
+  host::GfxTexture* texture = UploadedTexture(device, 4, 2, texels);
   device->SetTexture(0, texture);
   device->SetSamplerState(0, host::GFX_SAMP_MIN_FILTER, host::GFX_FILTER_LINEAR);
   device->SetSamplerState(0, host::GFX_SAMP_MAG_FILTER, host::GFX_FILTER_LINEAR);
@@ -207,30 +215,14 @@ TEST_F(GraphicsDeviceTest, LostDeviceWaitsForTheScreenThenForAReset) {
   back->Release();
 }
 
-// A 1 x 1 texture of one colour on stage 0.
-host::GfxTexture* SolidTexture(host::GfxDevice* device, uint32_t colour) {
-  host::GfxTexture* staging = nullptr;
-  host::GfxTexture* texture = nullptr;
-  EXPECT_EQ(device->CreateTexture(1, 1, 1, 0, host::GFX_FORMAT_A8R8G8B8, host::GFX_POOL_SYSTEM_MEMORY, &staging),
-            host::GFX_OK);
-  EXPECT_EQ(device->CreateTexture(1, 1, 1, 0, host::GFX_FORMAT_A8R8G8B8, host::GFX_POOL_DEFAULT, &texture), host::GFX_OK);
-  void* bits = nullptr;
-  int32_t pitch = 0;
-  staging->LockRect(0, &bits, &pitch);
-  std::memcpy(bits, &colour, 4);
-  staging->UnlockRect(0);
-  device->UpdateTexture(staging, texture);
-  staging->Release();
-  return texture;
-}
-
 TEST_F(GraphicsDeviceTest, StageChainsDrawAlikePreparedOrNot) {
   // Texture (128, 64, 32), diffuse (64, 128, 192), specular (32, 32, 32); the first stage's
   // current colour is the diffuse one. Expected red, green, blue of the fixed-function stages.
   using namespace host;
   const uint32_t diffuse = 0x804080C0u;
   const uint32_t specular = 0x40202020u;
-  host::GfxTexture* texture = SolidTexture(device, 0xFF804020u);
+  const uint32_t texel = 0xFF804020u;
+  host::GfxTexture* texture = UploadedTexture(device, 1, 1, &texel);
   device->SetTexture(0, texture);
   struct Case {
     const char* name;
