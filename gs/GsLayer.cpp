@@ -320,7 +320,6 @@ int32_t Gs_DrawPrimitive(uint32_t handle, uint32_t count, int leadIn) {
   return hr;
 }
 
-
 int32_t VertexBuffer::Reserve(uint32_t bytes) {
   if (locked != 0) return host::GFX_INVALID_ARGUMENT;
   if (capacity < bytes) {
