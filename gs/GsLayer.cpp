@@ -243,6 +243,10 @@ void Gs_SetFrameMode(int mode) {
   }
 }
 
+bool Gs_LayerHasCommands(int layer) {
+  return layer >= 0 && layer <= GS_LAYER_LAST && gLayers[layer].commands != nullptr;
+}
+
 int Gs_GetFirstLayer() { return gFirstLayer < 0 ? GS_LAYER_COUNT : gFirstLayer; }
 
 void* Gs_NewVertex(int format) {

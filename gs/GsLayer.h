@@ -78,6 +78,8 @@ void Gs_RunLayerCallbacks(int layer);
 GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int leadIn);
 void Gs_AddVertexRun(int layer, uint32_t firstHandle, uint32_t count);
 void Gs_FlushLayer(int layer);
+// Whether any draw command waits in a layer.
+bool Gs_LayerHasCommands(int layer);
 void Gs_SetFrameMode(int mode);
 int Gs_GetFirstLayer();
 

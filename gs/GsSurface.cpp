@@ -19,6 +19,11 @@ GsSurface* gHalf[2] = {};
 int gHalfIndex = 0;
 bool gFlipped = false;
 GsSurface* gShadow = nullptr;
+// The shadow surface holds the opaque black of its fill and nothing else. Subtracting it then
+// leaves the frame as it is, so while no shadow is queued neither the fill nor the subtraction
+// is drawn (every state they set is still set).
+bool gShadowClean = false;
+constexpr int SHADOW_LAYER = 5;
 GsSurface* gMovie = nullptr;
 bool gMovieCopyRequest = false;
 bool gMovieTextureOff = false;
@@ -74,11 +79,14 @@ void CopyHalfToHalf() { Copy(W() / 2, H() / 2, 0.5f / (W() / 2), 0.5f / (H() / 2
 void CopyFullToFull() { Copy(W(), H(), 0.5f / W(), 0.5f / H(), false); }
 
 void ShadowBegin(void*) {
-  Gs_SetSurfaceRenderTarget(gShadow);
+  const bool shadows = Gs_LayerHasCommands(SHADOW_LAYER);
+  if (!shadows && gShadowClean) return;  // the end of the pass sets what this would
+  const bool target = Gs_SetSurfaceRenderTarget(gShadow);
   Gs_SetScreenPassStates(0);
   Gs_ApplyLightBlock(nullptr);
   GsScreenRect r{0.0f, W(), 0.0f, H(), 0.0f, 0xFF000000u, 0, 0.0f, 1.0f, 0.0f, 1.0f};
   Gs_DrawStaticVertexRect(&r);
+  gShadowClean = target && !shadows && Gs_GetSceneDevice() != nullptr;
 }
 
 void ShadowEnd(void*) {
@@ -92,7 +100,7 @@ void ShadowEnd(void*) {
     d->SetRenderState(host::GFX_RS_DEST_BLEND, host::GFX_BLEND_ONE);
   }
   GsScreenRect r{0.0f, W(), 0.0f, H(), 0.0f, 0xFFFFFFFFu, 0, 0.0f, 1.0f, 0.0f, 1.0f};
-  Gs_DrawStaticVertexRect(&r);
+  if (!gShadowClean) Gs_DrawStaticVertexRect(&r);
 }
 
 void CopyFrameCallback(void*) { Gs_CopyFrameToHalf(); }
@@ -330,6 +338,7 @@ void Gs_FrameSurfaceListener(int event, host::GfxDevice*) {
 void Gs_ShadowSurfaceListener(int event, host::GfxDevice*) {
   if (event == GS_EVENT_RESTORE) {
     gShadow = Gs_ResetSurface(gShadow, static_cast<uint32_t>(W()), static_cast<uint32_t>(H()));
+    gShadowClean = false;
   } else if (event == GS_EVENT_CLEARED) {
     Gs_AddLayerCallback(5, ShadowBegin, nullptr);
     Gs_AddLayerCallback(6, ShadowEnd, nullptr);
@@ -372,6 +381,7 @@ void Gs_BackBufferListener(int event, host::GfxDevice* device) {
       gSavedBackBuffer = nullptr;
       gCurrentTarget = nullptr;
       for (GsSurface* s = gSurfaces; s != nullptr; s = s->next) ReleaseObjects(s);
+      gShadowClean = false;
       break;
     default:
       break;
