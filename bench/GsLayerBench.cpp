@@ -5,11 +5,12 @@
 // made per draw.
 //
 // The empty game frame is what every frame of the game draws with nothing queued: the clear,
-// the shadow pass (fill of the shadow surface, subtraction from the frame: two full-screen
-// rectangles), three copies of the frame into the half-size surface (layers 9, 11 and 19, each
-// a half-size rectangle), the copy of the frame surface to the back buffer (a full-screen
-// rectangle) and the presentation (a full-screen copy to the window). Its time runs until the
-// rasteriser has finished the frame.
+// three copies of the frame into the half-size surface (layers 9, 11 and 19, each a half-size
+// rectangle), the copy of the frame surface to the back buffer (a full-screen rectangle) and the
+// presentation (a full-screen copy to the window). The shadow pass (layers 5 and 6) draws its
+// two full-screen rectangles only while a shadow is queued or its surface still holds one. Its
+// time runs until the rasteriser has finished the frame; the processor time counts the
+// rasteriser's threads too.
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
