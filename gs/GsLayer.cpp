@@ -4,6 +4,7 @@
 #include "gs/GsReport.h"
 #include "gs/GsState.h"
 #include "gs/GsSurface.h"
+#include "low/KernelStep.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -233,6 +234,7 @@ const GsDrawCommand* Gs_GetLayerCommands(int layer) {
 }
 
 void Gs_SetFrameMode(int mode) {
+  KernelStepArg("Gs_SetFrameMode", mode);
   switch (mode) {
     case 1: gFirstLayer = 0; break;
     case 2: gFirstLayer = 21; break;

@@ -6,6 +6,7 @@
 #include "gs/GsShader.h"
 #include "gs/GsState.h"
 #include "gs/GsTexture.h"
+#include "low/KernelStep.h"
 #include "win32/WinMovie.h"
 
 #include <cstdlib>
@@ -274,6 +275,7 @@ void Gs_CloseLayers() {
 }
 
 void Gs_AddFrameCallbacks() {
+  KernelStep("Gs_AddFrameCallbacks");
   Gs_AddLayerCallback(11, CopyFrameCallback, nullptr);
   Gs_AddLayerCallback(9, CopyFrameCallback, nullptr);
   Gs_AddLayerCallback(19, CopyFrameNegaCallback, nullptr);
@@ -296,9 +298,15 @@ void Gs_BindMovieTexture() {
   Gs_SetSurfaceTexture(0, gMovie);
 }
 
-void Gs_RequestMovieCopy() { gMovieCopyRequest = true; }
+void Gs_RequestMovieCopy() {
+  KernelStep("Gs_RequestMovieCopy");
+  gMovieCopyRequest = true;
+}
 void Gs_DisableMovieTexture(int flag) { gMovieTextureOff = flag != 0; }
-void Gs_MarkMovieFrame() { gMovieFramePending = true; }
+void Gs_MarkMovieFrame() {
+  KernelStep("Gs_MarkMovieFrame");
+  gMovieFramePending = true;
+}
 
 void Gs_ApplyShadowFlag(uint32_t flag) {
   if (static_cast<int64_t>(flag) == gLastShadowFlag) return;
