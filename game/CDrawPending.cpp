@@ -212,14 +212,6 @@ void CDraw::SetFlatLight() {
   CDrawBase::SetFlatLight();
   mTintLock = 1;
 }
-void CDraw::SetFlatLightFrontFixed(int level) {
-  SetFlatLight();
-  mModel.SetOtFrontFixed(level);
-}
-void CDraw::SetFlatLightFront() {
-  SetFlatLight();
-  mModel.SetOtFront();
-}
 
 int CDrawSCM::Draw(const FMATRIX*) { return 1; }  // not built yet
 void CDrawSCM::LookUpLights() {}  // not built yet
