@@ -22,3 +22,15 @@ int CPlayer::GetActionKind() const { return 0; }
 
 // not built yet
 CStylishCount* CPlayer::GetStylishCount() { return nullptr; }
+
+// not built yet
+bool CPlayer::IsLockOnHeld() const { return false; }
+
+// not built yet
+int CPlayer::CountMultiLock() { return 0; }
+
+// not built yet
+CLockOnTarget* CPlayer::GetMultiTarget(int, FVECTOR*) { return nullptr; }
+
+// not built yet
+float GetStyleNextExp(int, int) { return 0.0f; }

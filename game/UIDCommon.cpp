@@ -1,0 +1,61 @@
+#include "game/UIDCommon.h"
+
+#include "game/CAppli.h"
+#include "game/CGameMediator.h"
+#include "high/CDrawPrim.h"
+#include "high/CMessage.h"
+#include "high/CWorkTrans.h"
+#include "low/CPad.h"
+#include "low/GraphEnv.h"
+#include "mw/MSE/MseGrm.h"
+
+namespace {
+
+constexpr int kGuideRight = 472;
+// A 2D screen of this many lines or fewer runs in field mode.
+constexpr int kFieldModeLines = 224;
+
+}  // namespace
+
+void UidPlaySe(int number, int pan) { gMseGrm.PlaySe(SND_BANK_SYSTEM, number, pan, 0); }
+
+uint16_t UidPadTrg() { return CPad::GetTrgWithStick(0); }
+uint16_t UidPadRep() { return CPad::GetRepWithStick(0); }
+bool UidIsDecide(uint16_t pressed) { return (pressed & gPadDecideMask) != 0; }
+bool UidIsCancel(uint16_t pressed) { return (pressed & gPadCancelMask) != 0; }
+
+uint32_t UidDrawMessage(int message, int x, int y, int size) {
+  return gMessage.DrawMessage(message, x, y, UID_TEXT_COLOUR, size, UID_DEPTH_TEXT, true);
+}
+
+int UidCentredX(int message, int size) { return 256 - UidTextWidth(gMessage.DrawMessageNoUpload(message, size)) / 2; }
+
+uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size) {
+  const uint32_t drawn = UidDrawMessage(message, x, y, size);
+  if (drawn != 0) CDrawPrim::DrawBoxSprite(x, y, UID_DEPTH_BOX, UidTextWidth(drawn), UidTextHeight(drawn), UID_BOX_COLOUR, box);
+  return drawn;
+}
+
+void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }
+
+int UidBottomLineY() {
+  const int offset = gGraphEnv.offsetY;
+  return gGraphEnv.displayHeight <= kFieldModeLines ? 222 - offset : 445 - offset;
+}
+
+void UidDrawGuideLine(int message) {
+  const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, 0));
+  UidDrawMessage(message, kGuideRight - width, UidBottomLineY());
+}
+
+bool UidIsMessageShown() { return gMessage.GetState() != MSG_STATE_IDLE; }
+void UidCloseMessage() { gMessage.Close(); }
+
+bool UidIsHudHidden() {
+  const CGameMediator* context = GetGameContext();
+  return context != nullptr && context->mHideHud != 0;
+}
+
+void UidRequestHudDraw(CWork* work) {
+  if (!UidIsHudHidden()) CWorkTrans::RequestDraw(work);
+}
