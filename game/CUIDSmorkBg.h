@@ -21,6 +21,8 @@ class CUIDSmorkBg : public CWork {
   void Draw() override { mLayout.Draw(); }
   void OnKillRequest() override {}
 
+  CUIDLayout& GetLayout() { return mLayout; }
+
  private:
   SLoadOne* mpFile;
   CUIDLayout mLayout;
