@@ -33,6 +33,9 @@ class CUIDItemGet : public CWork {
   void Draw() override;
   void OnKillRequest() override {}
 
+  CUIDLayout& GetLayout() { return mLayout; }
+  const SVramTex* GetPicture() const { return mpPicture; }
+
  private:
   // Part 0's fade: +8 up to 64 then the override removed, or -8 down to 0.
   void FadePartIn();

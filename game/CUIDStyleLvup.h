@@ -51,6 +51,9 @@ class CUIDStyleLvup : public CWork {
   void Draw() override;
   void OnKillRequest() override {}
 
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  int32_t GetBandAlpha() const { return mBandAlpha; }
+
   // The phase the owner follows.
   int32_t mPhase = -1;
 
