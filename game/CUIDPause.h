@@ -42,6 +42,8 @@ class CUIDPause : public CWork {
   void Draw() override;
   void OnKillRequest() override {}
 
+  CUIDLayout& GetLayout() { return mLayout; }
+
   uint8_t mKillFlag = 0;
   int32_t mCursor;
   int32_t mConfirmCursor = 0;  // 0 yes, 1 no
