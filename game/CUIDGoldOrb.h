@@ -60,6 +60,9 @@ class CUIDGoldOrb : public CWork {
   // Its smoke background goes with it.
   void OnKillRequest() override;
 
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  uint8_t GetHintState() const { return mHintState; }
+
   // Animation tasks: at most one of each kind runs.
   void StartTask(int kind);
   int GetTaskStatus(int kind);
