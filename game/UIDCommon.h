@@ -64,7 +64,8 @@ inline int UidTextWidth(uint32_t size) { return static_cast<int>(size >> 16); }
 inline int UidTextHeight(uint32_t size) { return static_cast<int>(size & 0xFFFF); }
 // The x that centres the message on the 512-wide screen: 256 - width / 2.
 int UidCentredX(int message, int size = 0);
-// A text with a box of its size behind it, drawn from the box picture.
+// A text with a box of its size behind it, drawn from the box picture (on the text's rows, which
+// field mode halves).
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size = 0);
 // The veil behind a popup.
 void UidDrawVeil();

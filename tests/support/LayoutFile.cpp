@@ -9,7 +9,7 @@
 
 namespace test {
 
-MdlSpec LayoutModelSpec(int joints, int parts, float size, float x0, float y0) {
+MdlSpec LayoutModelSpec(int joints, int parts, float size, float x0, float y0, float spacing) {
   MdlSpec spec = ChainSpec(joints);
   for (int j = 1; j < joints; ++j) {
     spec.joints[j].translation[0] = 10.0f;
@@ -18,7 +18,7 @@ MdlSpec LayoutModelSpec(int joints, int parts, float size, float x0, float y0) {
   spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
   for (int p = 0; p < parts; ++p) {
     MdlPartSpec& part = spec.parts[static_cast<size_t>(p)];
-    const float x = x0 + 40.0f * static_cast<float>(p);
+    const float x = x0 + spacing * static_cast<float>(p);
     const float h = size / 2.0f;
     part.sphere[0] = x;
     part.sphere[1] = y0;

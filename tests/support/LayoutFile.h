@@ -14,8 +14,8 @@ namespace test {
 using Bytes = std::vector<uint8_t>;
 
 // `joints` joints in a chain (each 10 to the right of its parent) and `parts` parts; part p a
-// `size` x `size` quad facing the 2D camera, centred at (x0 + 40 p, y0), on joint 0.
-MdlSpec LayoutModelSpec(int joints, int parts, float size = 8.0f, float x0 = 0.0f, float y0 = 0.0f);
+// `size` x `size` quad facing the 2D camera, centred at (x0 + spacing x p, y0), on joint 0.
+MdlSpec LayoutModelSpec(int joints, int parts, float size = 8.0f, float x0 = 0.0f, float y0 = 0.0f, float spacing = 40.0f);
 Bytes LayoutModel(int joints, int parts);
 // A motion of frames start to end (no channels; the bones keep their rest pose).
 Bytes LayoutMotion(float end, bool loop = false, float start = 0.0f);
