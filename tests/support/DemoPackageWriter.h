@@ -1,0 +1,118 @@
+#pragma once
+// Cutscene packages for tests: resource packages (+4 item count, +8 item offsets from the package
+// start, 0 = absent; items on 16 bytes) of a script, named parameter texts and named resources,
+// and a loaded-file record holding such a package in game memory as the loader leaves it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/CLoadCtrl.h"
+#include "game/GameMemory.h"
+#include "low/LittleEndian.h"
+
+namespace test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A text item: the characters and a NUL.
+inline Bytes TextBytes(const std::string& text) {
+  Bytes bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return bytes;
+}
+
+// Items in order; an absent item keeps offset 0. The count field can lie.
+inline Bytes WriteDataPackage(const std::vector<std::optional<Bytes>>& items, std::optional<uint32_t> countField = {}) {
+  Bytes out(8 + 4 * items.size(), 0);
+  std::memcpy(out.data(), "PAC", 4);
+  WriteU32LE(&out[4], countField.value_or(static_cast<uint32_t>(items.size())));
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i]) continue;
+    out.resize((out.size() + 15) & ~size_t{15}, 0);
+    WriteU32LE(&out[8 + 4 * i], static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), items[i]->begin(), items[i]->end());
+  }
+  return out;
+}
+
+using Named = std::vector<std::pair<std::string, Bytes>>;
+
+// The names text and the package of a list of named entries.
+inline std::pair<Bytes, Bytes> WriteNamed(const Named& entries) {
+  std::string names;
+  std::vector<std::optional<Bytes>> items;
+  for (const auto& [name, bytes] : entries) {
+    names += name + "\n";
+    items.emplace_back(bytes);
+  }
+  return {TextBytes(names), WriteDataPackage(items)};
+}
+
+struct DemoPackageSpec {
+  std::string script;
+  std::vector<std::pair<std::string, std::string>> params;  // name, text
+  Named models;    // model files and texture packages
+  Named motions;   // motions, cloth texts, texture scrolls
+  Named hides;
+  Named cameras;
+  std::string effectList;
+  Bytes effectData;
+  bool movie = false;  // items 0 to 2 only
+};
+
+inline Bytes WriteDemoPackage(const DemoPackageSpec& spec) {
+  Named params;
+  for (const auto& [name, text] : spec.params) params.emplace_back(name, TextBytes(text));
+  const auto [paramNames, paramTexts] = WriteNamed(params);
+  std::vector<std::optional<Bytes>> items = {TextBytes(spec.script), paramNames, paramTexts};
+  if (!spec.movie) {
+    for (const Named* list : {&spec.models, &spec.motions, &spec.hides, &spec.cameras}) {
+      const auto [names, entries] = WriteNamed(*list);
+      items.emplace_back(names);
+      items.emplace_back(entries);
+    }
+    items.emplace_back(TextBytes(spec.effectList));
+    items.emplace_back(spec.effectData.empty() ? WriteDataPackage({}) : spec.effectData);
+  }
+  return WriteDataPackage(items);
+}
+
+// A stage package: item 0 the names, name n item n + 1.
+inline Bytes WriteStagePackage(const Named& entries) {
+  std::string names;
+  std::vector<std::optional<Bytes>> items(1);
+  for (const auto& [name, bytes] : entries) {
+    names += name + "\n";
+    items.emplace_back(bytes);
+  }
+  items[0] = TextBytes(names);
+  return WriteDataPackage(items);
+}
+
+// A loaded-file record whose data is a copy of the bytes in game memory (heap 0).
+class LoadedRecord {
+ public:
+  explicit LoadedRecord(const Bytes& bytes) {
+    void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
+    EXPECT_NE(memory, nullptr);
+    if (memory == nullptr) return;
+    std::memset(memory, 0, static_cast<size_t>(record.memory.GetSize()));
+    std::memcpy(memory, bytes.data(), bytes.size());
+    record.data = memory;
+    record.state = LD_STATE_LOADED;
+  }
+  ~LoadedRecord() { record.memory.Release(); }
+  LoadedRecord(const LoadedRecord&) = delete;
+  LoadedRecord& operator=(const LoadedRecord&) = delete;
+
+  uint8_t* Data() const { return static_cast<uint8_t*>(record.data); }
+
+  SLoadOne record;
+};
+
+}  // namespace test
