@@ -33,7 +33,7 @@ class CDemoParamTest : public test::DemoFixture {
     const std::string entry = keyword + (numbered ? " 0" : "") + " p";
     spec.script = "# Load " + entry + " # Set " + entry + " # End";
     spec.params = {{"p", text}};
-    spec.models = {{"mdl", test::Bytes(64, 1)}, {"tex", test::Bytes(64, 2)}};
+    spec.models = {{"mdl", test::PackageBytes(64, 1)}, {"tex", test::PackageBytes(64, 2)}};
     spec.cameras = {{"cam", test::WriteCameraMotion(0.0f, 10.0f)}};
     if (!Init(spec)) return nullptr;
     return static_cast<Clip*>(mDemo.mTrack[0].GetClip(n));

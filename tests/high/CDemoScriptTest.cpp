@@ -23,7 +23,7 @@ class CDemoScriptTest : public test::DemoFixture {
     spec.script = script;
     spec.params = params;
     spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 100.0f)}};
-    spec.models = {{"mdl", test::Bytes(64, 1)}, {"tex", test::Bytes(64, 2)}};
+    spec.models = {{"mdl", test::PackageBytes(64, 1)}, {"tex", test::PackageBytes(64, 2)}};
     mDemo.Release();
     return Init(spec, mStageList.empty() ? nullptr : &mStageList);
   }
@@ -109,7 +109,7 @@ TEST_F(CDemoScriptTest, BlockStylesOfParameterTexts) {
 }
 
 TEST_F(CDemoScriptTest, ModelNamesAreLookedUpInTheStagePackageToo) {
-  mStageList = {{"sky", test::Bytes(48, 7)}, {"ground", test::Bytes(48, 8)}};
+  mStageList = {{"sky", test::PackageBytes(48, 7)}, {"ground", test::PackageBytes(48, 8)}};
   ASSERT_TRUE(Parse("# Load Model 0 m # Set Model 0 m # End", {{"m", "# Clip Model ground Texture tex # End"}}));
   auto* clip = static_cast<CModelClip*>(mDemo.FindTrack(TRACK_TYPE_MODEL, 0)->GetClip(0));
   // "ground" is name 1: item 2 of the stage package.
@@ -132,7 +132,7 @@ TEST_F(CDemoScriptTest, AMissingModelOrTextureFailsTheScript) {
   };
   for (const Case& c : cases) {
     mStageList.clear();
-    if (c.stage) mStageList = {{"sky", test::Bytes(48, 7)}};
+    if (c.stage) mStageList = {{"sky", test::PackageBytes(48, 7)}};
     AssertRecorder recorder;
     EXPECT_FALSE(Parse("# Load Model 0 m # Set Model 0 m # End", {{"m", c.text}})) << c.name;
     EXPECT_TRUE(recorder.From("high/CDemo")) << c.name;

@@ -176,24 +176,24 @@ TEST_F(CDemoTest, ReleaseEndsEverything) {
 TEST_F(CDemoTest, BadPackagesAreRefused) {
   struct Case {
     const char* name;
-    void (*damage)(test::Bytes& package);
+    void (*damage)(test::PackageBytes& package);
   };
   const Case cases[] = {
-      {"script offset past the end", [](test::Bytes& p) { WriteU32LE(&p[8], static_cast<uint32_t>(p.size()) + 64); }},
-      {"no script", [](test::Bytes& p) { WriteU32LE(&p[8], 0); }},
-      {"script without its NUL", [](test::Bytes& p) {
+      {"script offset past the end", [](test::PackageBytes& p) { WriteU32LE(&p[8], static_cast<uint32_t>(p.size()) + 64); }},
+      {"no script", [](test::PackageBytes& p) { WriteU32LE(&p[8], 0); }},
+      {"script without its NUL", [](test::PackageBytes& p) {
          const uint32_t script = ReadU32LE(&p[8]);
          const uint32_t next = ReadU32LE(&p[12]);
          for (uint32_t i = script; i < next; ++i) p[i] = p[i] == 0 ? ' ' : p[i];
        }},
-      {"two items", [](test::Bytes& p) { WriteU32LE(&p[4], 2); }},
-      {"parameter text offset past the end", [](test::Bytes& p) {
+      {"two items", [](test::PackageBytes& p) { WriteU32LE(&p[4], 2); }},
+      {"parameter text offset past the end", [](test::PackageBytes& p) {
          const uint32_t nested = ReadU32LE(&p[8 + 4 * DEMO_ITEM_PARAMS]);
          WriteU32LE(&p[nested + 8], 0x7FFFFFF0);
        }},
   };
   for (const Case& c : cases) {
-    test::Bytes package = test::WriteDemoPackage(CameraScript(100.0f));
+    test::PackageBytes package = test::WriteDemoPackage(CameraScript(100.0f));
     c.damage(package);
     mRecord = std::make_unique<test::LoadedRecord>(package);
     AssertRecorder recorder;

@@ -1,5 +1,5 @@
 #pragma once
-// A cutscene player with what it runs on: fresh game heaps and engine statics, a light manager as
+// A cutscene player with what it runs on: engine statics, the draw environment, fresh game heaps, a light manager as
 // the current one, both music-stream channels with handles, and the package written by the
 // package writer in a loaded-file record. Model works left in the work lists are killed at the end.
 #include <gtest/gtest.h>
@@ -9,11 +9,13 @@
 #include "game/CAppli.h"
 #include "high/CDemo.h"
 #include "high/CLightMgr.h"
+#include "high/CScrEfcMgr.h"
 #include "high/CWorkMove.h"
 #include "high/HighStatics.h"
 #include "low/CriAdx.h"
 #include "support/DemoPackageWriter.h"
 #include "support/GameHeaps.h"
+#include "support/GraphTestEnv.h"
 
 namespace test {
 
@@ -21,7 +23,10 @@ class DemoFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    ASSERT_TRUE(StartGameHeaps());
+    // The draw environment and the package manager first: they start on fresh game memory.
+    StartGraphics();
+    ASSERT_TRUE(EnsureGameHeaps());
+    gScrEfcMgr.Init();
     gAppli.mpLightMgr = &mLights;
     gAppli.mPartState = 0;
     AdxtResetHandles();
@@ -34,6 +39,7 @@ class DemoFixture : public ::testing::Test {
     mRecord.reset();
     mStage.reset();
     AdxtResetHandles();
+    gScrEfcMgr.Init();
     ResetGameMemory();
   }
 
@@ -52,6 +58,22 @@ class DemoFixture : public ::testing::Test {
     spec.movie = true;
     mRecord = std::make_unique<LoadedRecord>(WriteDemoPackage(spec));
     return mDemo.InitMovie(&mRecord->record);
+  }
+
+  // A track of the playing player built by hand, on the clip heap (set up when there is none).
+  CTrack& AddTrack(int type, int number = -1) {
+    if (!CTrack::HasClipHeap()) {
+      EXPECT_TRUE(CTrack::InitClipHeap());
+    }
+    mDemo.mState = DEMO_STATE_PLAY;
+    CTrack& track = mDemo.mTrack[mDemo.mTrackNum++];
+    EXPECT_TRUE(track.Init(type, &mDemo));
+    track.mNumber = static_cast<int16_t>(number);
+    return track;
+  }
+  template <class Clip>
+  Clip* AddClip(CTrack& track) {
+    return static_cast<Clip*>(track.NewClip());
   }
 
   // One frame as the demo scene runs it: the player, the work lists, the start-frame mark cleared.

@@ -17,18 +17,18 @@
 
 namespace test {
 
-using Bytes = std::vector<uint8_t>;
+using PackageBytes = std::vector<uint8_t>;
 
 // A text item: the characters and a NUL.
-inline Bytes TextBytes(const std::string& text) {
-  Bytes bytes(text.begin(), text.end());
+inline PackageBytes TextBytes(const std::string& text) {
+  PackageBytes bytes(text.begin(), text.end());
   bytes.push_back(0);
   return bytes;
 }
 
 // Items in order; an absent item keeps offset 0. The count field can lie.
-inline Bytes WriteDataPackage(const std::vector<std::optional<Bytes>>& items, std::optional<uint32_t> countField = {}) {
-  Bytes out(8 + 4 * items.size(), 0);
+inline PackageBytes WriteDataPackage(const std::vector<std::optional<PackageBytes>>& items, std::optional<uint32_t> countField = {}) {
+  PackageBytes out(8 + 4 * items.size(), 0);
   std::memcpy(out.data(), "PAC", 4);
   WriteU32LE(&out[4], countField.value_or(static_cast<uint32_t>(items.size())));
   for (size_t i = 0; i < items.size(); ++i) {
@@ -40,12 +40,12 @@ inline Bytes WriteDataPackage(const std::vector<std::optional<Bytes>>& items, st
   return out;
 }
 
-using Named = std::vector<std::pair<std::string, Bytes>>;
+using Named = std::vector<std::pair<std::string, PackageBytes>>;
 
 // The names text and the package of a list of named entries.
-inline std::pair<Bytes, Bytes> WriteNamed(const Named& entries) {
+inline std::pair<PackageBytes, PackageBytes> WriteNamed(const Named& entries) {
   std::string names;
-  std::vector<std::optional<Bytes>> items;
+  std::vector<std::optional<PackageBytes>> items;
   for (const auto& [name, bytes] : entries) {
     names += name + "\n";
     items.emplace_back(bytes);
@@ -61,15 +61,15 @@ struct DemoPackageSpec {
   Named hides;
   Named cameras;
   std::string effectList;
-  Bytes effectData;
+  PackageBytes effectData;
   bool movie = false;  // items 0 to 2 only
 };
 
-inline Bytes WriteDemoPackage(const DemoPackageSpec& spec) {
+inline PackageBytes WriteDemoPackage(const DemoPackageSpec& spec) {
   Named params;
   for (const auto& [name, text] : spec.params) params.emplace_back(name, TextBytes(text));
   const auto [paramNames, paramTexts] = WriteNamed(params);
-  std::vector<std::optional<Bytes>> items = {TextBytes(spec.script), paramNames, paramTexts};
+  std::vector<std::optional<PackageBytes>> items = {TextBytes(spec.script), paramNames, paramTexts};
   if (!spec.movie) {
     for (const Named* list : {&spec.models, &spec.motions, &spec.hides, &spec.cameras}) {
       const auto [names, entries] = WriteNamed(*list);
@@ -83,9 +83,9 @@ inline Bytes WriteDemoPackage(const DemoPackageSpec& spec) {
 }
 
 // A stage package: item 0 the names, name n item n + 1.
-inline Bytes WriteStagePackage(const Named& entries) {
+inline PackageBytes WriteStagePackage(const Named& entries) {
   std::string names;
-  std::vector<std::optional<Bytes>> items(1);
+  std::vector<std::optional<PackageBytes>> items(1);
   for (const auto& [name, bytes] : entries) {
     names += name + "\n";
     items.emplace_back(bytes);
@@ -97,7 +97,7 @@ inline Bytes WriteStagePackage(const Named& entries) {
 // A loaded-file record whose data is a copy of the bytes in game memory (heap 0).
 class LoadedRecord {
  public:
-  explicit LoadedRecord(const Bytes& bytes) {
+  explicit LoadedRecord(const PackageBytes& bytes) {
     void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
     EXPECT_NE(memory, nullptr);
     if (memory == nullptr) return;
