@@ -168,11 +168,8 @@ bool CDemoModelWork::SetModel(uint8_t* model, uint32_t modelSize, uint8_t* textu
   if (table != nullptr) mpTexturePackage = texture;
   const bool scm = IsScm();
   mModel.InitRate();
-  if (table != nullptr) {
-    mModel.SetData(model, nullptr, 0, 0);
-  } else {
-    mModel.SetData(model, texture, textureSize, MDL_TEX_OWN);
-  }
+  // The package gives the texture count either way.
+  mModel.SetData(model, texture, textureSize, table != nullptr ? 0 : MDL_TEX_OWN);
   const int32_t size = mModel.CalcWorkSize();
   if (!KernelAssert(size > 0, "false", "game/CDraw", __LINE__)) {
     ReleaseModel();
@@ -559,6 +556,12 @@ void CDemoModelWork::Draw() {
 }
 
 void CDemoModelWork::OnExit() {
+  // The clip may outlive the work (the scene can end the works first): it forgets it.
+  if (mpClip != nullptr && mpClip->mpModelWork == this) {
+    mpClip->mpModelWork = nullptr;
+    mpClip->mpWork = nullptr;
+  }
+  mpClip = nullptr;
   ReleaseModel();
   for (CHeapFrame& frame : mCrushFrame) frame.Release();
   mShadowFrame.Release();

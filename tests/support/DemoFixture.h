@@ -8,6 +8,10 @@
 
 #include "game/CAppli.h"
 #include "high/CDemo.h"
+#include "high/CDemoModelWork.h"
+#include "high/CModelClip.h"
+#include "high/CView.h"
+#include "high/CWorkTrans.h"
 #include "high/CLightMgr.h"
 #include "high/CScrEfcMgr.h"
 #include "high/CWorkMove.h"
@@ -16,6 +20,8 @@
 #include "support/DemoPackageWriter.h"
 #include "support/GameHeaps.h"
 #include "support/GraphTestEnv.h"
+#include "support/ModelFixture.h"
+#include "support/ModelWriter.h"
 
 namespace test {
 
@@ -76,11 +82,30 @@ class DemoFixture : public ::testing::Test {
     return static_cast<Clip*>(track.NewClip());
   }
 
+  // A model file "mdl" of the spec, a texture package "tex" and a shadow model "shw".
+  static Named ModelResources(const MdlSpec& spec = ChainSpec(3)) {
+    return {{"mdl", WriteModel(spec).bytes}, {"tex", SolidTexturePackage(1, 0x80808080u)}, {"shw", WriteShadow({}).bytes}};
+  }
+  // The model work of clip i of the Model track numbered n, or null.
+  CDemoModelWork* ModelWork(int n, int i = 0) {
+    CTrack* track = mDemo.FindTrack(TRACK_TYPE_MODEL, n);
+    CClip* clip = track != nullptr ? track->GetClip(i) : nullptr;
+    return clip != nullptr ? static_cast<CModelClip*>(clip)->mpModelWork : nullptr;
+  }
+
   // One frame as the demo scene runs it: the player, the work lists, the start-frame mark cleared.
   bool Frame() {
     const bool end = mDemo.Update();
     gWorkMove.Move();
     mDemo.mIsStartFrame = 0;
+    return end;
+  }
+  // The same with the draw pass of the work lists in the view.
+  bool DrawFrame(CView* view) {
+    const bool end = Frame();
+    CView::SetCurrent(view);
+    CWorkTrans::DrawPass();
+    CView::SetCurrent(nullptr);
     return end;
   }
 
