@@ -302,11 +302,11 @@ void CDemoModelWork::SpecialCreate() {
     case 50: {
       const FVECTOR pair{0.0f, 2000.0f, 0.0f, 1000.0f};
       for (int p = 0; p < mModel.GetPartNum(); ++p) mModel.SetPartDisplayPairScm(p, &pair);
+      // Parts without a pair of their own keep this one.
       float a = 0.0f;
       float b = 0.0f;
-      // Parts without a pair keep this one.
-      KernelAssert(mModel.GetPartNum() == 0 || DemoSpecial50Pair(mModel.GetPartNum() - 1, &a, &b), "pairs of the special",
-                   SOURCE, __LINE__);
+      const bool everyPart = mModel.GetPartNum() == 0 || DemoSpecial50Pair(mModel.GetPartNum() - 1, &a, &b);
+      KernelAssert(everyPart, "pairs of the special", SOURCE, __LINE__);
       break;
     }
     default:

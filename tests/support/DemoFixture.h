@@ -1,20 +1,24 @@
 #pragma once
-// A cutscene player with what it runs on: engine statics, the draw environment, fresh game heaps, a light manager as
-// the current one, both music-stream channels with handles, and the package written by the
-// package writer in a loaded-file record. Model works left in the work lists are killed at the end.
+// A loaded-file record holding a package in game memory as the loader leaves it, and a cutscene
+// player with what it runs on: the engine's statics, the draw environment, fresh game heaps, a
+// light manager as the current one, both music-stream channels with handles, and the package of
+// the package writer in a loaded-file record. Works left in the work lists are killed at the end.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "game/CAppli.h"
+#include "game/CLoadCtrl.h"
+#include "game/GameMemory.h"
 #include "high/CDemo.h"
 #include "high/CDemoModelWork.h"
-#include "high/CModelClip.h"
-#include "high/CView.h"
-#include "high/CWorkTrans.h"
 #include "high/CLightMgr.h"
+#include "high/CModelClip.h"
 #include "high/CScrEfcMgr.h"
+#include "high/CView.h"
 #include "high/CWorkMove.h"
+#include "high/CWorkTrans.h"
 #include "high/HighStatics.h"
 #include "low/CriAdx.h"
 #include "support/DemoPackageWriter.h"
@@ -24,6 +28,27 @@
 #include "support/ModelWriter.h"
 
 namespace test {
+
+// A loaded-file record whose data is a copy of the bytes in game memory (heap 0).
+class LoadedRecord {
+ public:
+  explicit LoadedRecord(const PackageBytes& bytes) {
+    void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
+    EXPECT_NE(memory, nullptr);
+    if (memory == nullptr) return;
+    std::memset(memory, 0, static_cast<size_t>(record.memory.GetSize()));
+    std::memcpy(memory, bytes.data(), bytes.size());
+    record.data = memory;
+    record.state = LD_STATE_LOADED;
+  }
+  ~LoadedRecord() { record.memory.Release(); }
+  LoadedRecord(const LoadedRecord&) = delete;
+  LoadedRecord& operator=(const LoadedRecord&) = delete;
+
+  uint8_t* Data() const { return static_cast<uint8_t*>(record.data); }
+
+  SLoadOne record;
+};
 
 class DemoFixture : public ::testing::Test {
  protected:

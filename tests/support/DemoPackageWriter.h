@@ -1,9 +1,6 @@
 #pragma once
 // Cutscene packages for tests: resource packages (+4 item count, +8 item offsets from the package
-// start, 0 = absent; items on 16 bytes) of a script, named parameter texts and named resources,
-// and a loaded-file record holding such a package in game memory as the loader leaves it.
-#include <gtest/gtest.h>
-
+// start, 0 = absent; items on 16 bytes) of a script, named parameter texts and named resources.
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -11,8 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/CLoadCtrl.h"
-#include "game/GameMemory.h"
 #include "low/LittleEndian.h"
 
 namespace test {
@@ -93,26 +88,5 @@ inline PackageBytes WriteStagePackage(const Named& entries) {
   items[0] = TextBytes(names);
   return WriteDataPackage(items);
 }
-
-// A loaded-file record whose data is a copy of the bytes in game memory (heap 0).
-class LoadedRecord {
- public:
-  explicit LoadedRecord(const PackageBytes& bytes) {
-    void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
-    EXPECT_NE(memory, nullptr);
-    if (memory == nullptr) return;
-    std::memset(memory, 0, static_cast<size_t>(record.memory.GetSize()));
-    std::memcpy(memory, bytes.data(), bytes.size());
-    record.data = memory;
-    record.state = LD_STATE_LOADED;
-  }
-  ~LoadedRecord() { record.memory.Release(); }
-  LoadedRecord(const LoadedRecord&) = delete;
-  LoadedRecord& operator=(const LoadedRecord&) = delete;
-
-  uint8_t* Data() const { return static_cast<uint8_t*>(record.data); }
-
-  SLoadOne record;
-};
 
 }  // namespace test
