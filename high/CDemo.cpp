@@ -73,26 +73,11 @@ SDemoPackage PackageOf(SLoadOne* record) {
 
 // ---- packages ----
 
-uint32_t SDemoPackage::Count() const {
-  if (data == nullptr || size < 8) return 0;
-  const uint32_t count = ReadU32LE(data + 4);
-  // Offsets that do not fit the package are not there.
-  return count <= (size - 8) / 4 ? count : (size - 8) / 4;
-}
+uint32_t SDemoPackage::Count() const { return data != nullptr && size >= PACKAGE_HEADER_BYTES ? ReadU32LE(data + 4) : 0; }
 
 uint8_t* SDemoPackage::Item(int index, uint32_t* itemSize) const {
   if (itemSize != nullptr) *itemSize = 0;
-  const uint32_t count = Count();
-  if (index < 0 || static_cast<uint32_t>(index) >= count) return nullptr;
-  const uint32_t offset = ReadU32LE(data + 8 + 4 * index);
-  if (offset == 0 || offset >= size) return nullptr;
-  uint32_t end = size;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t other = ReadU32LE(data + 8 + 4 * i);
-    if (other > offset && other < end) end = other;
-  }
-  if (itemSize != nullptr) *itemSize = end - offset;
-  return data + offset;
+  return index >= 0 ? PackageItem(data, size, static_cast<uint32_t>(index), itemSize) : nullptr;
 }
 
 SDemoPackage SDemoPackage::Nested(int index) const {

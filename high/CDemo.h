@@ -61,7 +61,7 @@ struct SDemoPackage {
   uint8_t* data = nullptr;
   uint32_t size = 0;
 
-  // The item count; 0 for a package shorter than its header.
+  // The item count field; 0 for a package shorter than its header.
   uint32_t Count() const;
   // Item i and its size (it runs to the next item in the package, the last one to the end);
   // null for an index beyond the count, an absent item or an offset outside the package.
