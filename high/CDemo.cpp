@@ -83,7 +83,6 @@ uint8_t* SDemoPackage::Item(int index, uint32_t* itemSize) const {
 SDemoPackage SDemoPackage::Nested(int index) const {
   SDemoPackage nested;
   nested.data = Item(index, &nested.size);
-  if (nested.data == nullptr) nested.size = 0;
   return nested;
 }
 
@@ -94,30 +93,25 @@ const char* SDemoPackage::Text(int index) const {
   return reinterpret_cast<const char*>(item);
 }
 
-SDemoData SDemoResource::Find(const char* name) const {
+namespace {
+
+// The entry `first` + n of the package for the n-th word of the names; none when it is missing.
+SDemoData FindNamed(const char* names, const SDemoPackage& entries, int first, const char* name) {
   SDemoData found;
   if (names == nullptr) return found;
   CTextScan scan;
   scan.SetText(names);
   const int line = scan.FindLine(name);
-  if (line < 0) return found;
-  found.data = entries.Item(line, &found.size);
-  if (found.data == nullptr) found.size = 0;
+  if (line >= 0) found.data = entries.Item(line + first, &found.size);
   return found;
 }
 
+}  // namespace
+
+SDemoData SDemoResource::Find(const char* name) const { return FindNamed(names, entries, 0, name); }
+
 SDemoData SDemoResource::FindInStage(const char* name) const {
-  SDemoData found;
-  if (!hasStage) return found;
-  const char* stageNames = stage.Text(0);
-  if (stageNames == nullptr) return found;
-  CTextScan scan;
-  scan.SetText(stageNames);
-  const int line = scan.FindLine(name);
-  if (line < 0) return found;
-  found.data = stage.Item(line + 1, &found.size);
-  if (found.data == nullptr) found.size = 0;
-  return found;
+  return hasStage ? FindNamed(stage.Text(0), stage, 1, name) : SDemoData{};
 }
 
 // ---- the player ----
@@ -142,9 +136,7 @@ void CDemo::ResetPlayer(uint8_t mode) {
   mpSoundClip = nullptr;
   mIsStartFrame = 0;
   gWorkRate.mRate[2] = 1.0f;
-  for (CTrack& track : mTrack) {
-    if (track.mStat != STAT_NOTUSE) track.Release();
-  }
+  ReleaseTracks();
 }
 
 void CDemo::CheckItemCount() const {
@@ -278,7 +270,8 @@ bool CDemo::Update() {
   return mOffset + mTime + gWorkRate.mRate[2] >= GetLength();
 }
 
-void CDemo::DetachModelWorks() {
+void CDemo::ReleaseTracks() {
+  // Model works outlive the clip heap: they forget their clips.
   for (CTrack& track : mTrack) {
     if (track.mStat == STAT_NOTUSE || track.mType != TRACK_TYPE_MODEL) continue;
     for (int i = 0; i < track.GetClipMax(); ++i) {
@@ -287,12 +280,6 @@ void CDemo::DetachModelWorks() {
       if (CDemoModelWork* work = static_cast<CModelClip*>(clip)->mpModelWork) work->Detach();
     }
   }
-}
-
-void CDemo::Release() {
-  gLetterBox.enabled = 0;
-  gMessage.Close();
-  DetachModelWorks();
   // The light clips' light nodes live in the clip heap.
   if (CLightMgr* lights = LightMgr()) {
     lights->mpSpecial = nullptr;
@@ -301,6 +288,12 @@ void CDemo::Release() {
   for (CTrack& track : mTrack) {
     if (track.mStat != STAT_NOTUSE) track.Release();
   }
+}
+
+void CDemo::Release() {
+  gLetterBox.enabled = 0;
+  gMessage.Close();
+  ReleaseTracks();
   CTrack::ReleaseClipHeap();
   mScrEfcGenerator.ReleaseAll();
   mState = DEMO_STATE_IDLE;

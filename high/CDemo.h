@@ -158,8 +158,9 @@ class CDemo {
   CClip* FindSoundClip();
   // The package must have the item count of the mode (reported otherwise).
   void CheckItemCount() const;
-  // Forgets the model works' clips, so that works outliving the clip heap stay still.
-  void DetachModelWorks();
+  // Releases every used track; the model works forget their clips and the light manager the
+  // clips' lights first.
+  void ReleaseTracks();
 
   SDemoPackage mPackage;
   SDemoPackage mStagePackage;

@@ -20,8 +20,9 @@ class CDemoText {
   enum Mode : uint8_t { SCANNER, WORDS };
 
   void Begin(const char* text, Mode mode);
-  // The next word; false at the end of the text (the word is then empty). In word mode a comment
-  // that no line feed ends, or ends only with the text's last character, is a failure too.
+  // The next word into a buffer of TEXT_SCAN_WORD_MAX characters; false at the end of the text
+  // (the word is then empty). In word mode a comment that no line feed ends, or ends only with the
+  // text's last character, is a failure too.
   bool Next(char* word);
   // The next word without taking it.
   bool Peek(char* word);
@@ -30,9 +31,6 @@ class CDemoText {
   bool Int(int32_t* value);
   bool Float(float* value);
   bool Word(char* word);
-  bool IsWordMode() const { return mMode == WORDS; }
-  // The position of the next word (word mode).
-  const char* GetCursor() const { return mMode == WORDS ? mpCursor : mScan.GetCursor(); }
 
  private:
   Mode mMode = SCANNER;

@@ -165,6 +165,20 @@ TEST_F(CDemoModelWorkTest, CrushOfAllPartsPreparesTheFirstSixteen) {
   }
 }
 
+TEST_F(CDemoModelWorkTest, TheFirstSixteenClothChainsAreTaken) {
+  test::DemoPackageSpec package;
+  package.script = "# Load Model 0 m # Set Model 0 m # End";
+  package.params = {{"m", "# Clip Model mdl Texture tex Cloth cloth # End"}};
+  package.models = ModelResources();
+  package.models.emplace_back("cloth", test::TextBytes("ClothNum 20"));
+  ASSERT_TRUE(Init(package));
+  AssertRecorder recorder;
+  Frame();
+  ASSERT_NE(ModelWork(0), nullptr);
+  EXPECT_EQ(ModelWork(0)->mChainNum, DEMO_MODEL_CHAIN_MAX);
+  EXPECT_TRUE(recorder.From("high/CDemoModelWork"));
+}
+
 TEST_F(CDemoModelWorkTest, ModelBonesBySlot) {
   ASSERT_TRUE(Play("# Load Fade f Model 0 m # Set Fade f Model 0 m # End",
                    {{"f", "# Clip # End"}, {"m", "# Clip Model mdl Texture tex # End"}}));

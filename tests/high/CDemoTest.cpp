@@ -157,14 +157,18 @@ TEST_F(CDemoTest, UpdatePutsRatesAndLightsBack) {
 }
 
 TEST_F(CDemoTest, ReleaseEndsEverything) {
-  ASSERT_TRUE(Init(CameraScript(1000.0f)));
-  CLight special;
-  mLights.mpSpecial = &special;
+  DemoPackageSpec spec = CameraScript(1000.0f, "Light l", "Light l");
+  spec.params.emplace_back("l", "# Clip ValidType 9 Life 100 # End");
+  ASSERT_TRUE(Init(spec));
+  Frame();  // the light clip's light is in the manager, as the special light and in the chain
+  ASSERT_NE(mLights.mpSpecial, nullptr);
+  ASSERT_NE(mLights.mDynamicLights.GetHead(), nullptr);
   gMessage.StartText("text", 0, 0);
   mDemo.Release();
   EXPECT_EQ(gLetterBox.enabled, 0);
   EXPECT_EQ(gMessage.GetState(), MSG_STATE_IDLE);
   EXPECT_EQ(mLights.mpSpecial, nullptr);
+  EXPECT_EQ(mLights.mDynamicLights.GetHead(), nullptr);
   EXPECT_FALSE(CTrack::HasClipHeap());
   EXPECT_EQ(mDemo.FindTrack(TRACK_TYPE_CAMERA, -1), nullptr);
   mDemo.Release();
