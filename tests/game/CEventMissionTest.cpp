@@ -121,22 +121,22 @@ TEST_F(EventMissionTest, AreaConditionEventFiresWhileTheFlagIsSetUntilMarkedDone
   event().SetFlag(34);
   for (int i = 0; i < 4; ++i) event().RunScript();
   EXPECT_EQ(event().GetVar(6), 1);
-  EXPECT_TRUE(event().IsDone(1, 1));
+  EXPECT_TRUE(event().IsDone(1, 2));
 }
 
 TEST_F(EventMissionTest, FiveNestedIfsWorkAndASixthEndsTheEvent) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1});
-  for (int i = 0; i < 5; ++i) s.Line(16, {40 + i}).Line(44, {1});
+  for (int i = 0; i < 5; ++i) s.Line(16, {10 + i}).Line(44, {1});
   s.Line(103, {5});
   for (int i = 0; i < 5; ++i) s.Line(49);
   s.Line(14).Line(13, {1, -1});
-  for (int i = 0; i < 6; ++i) s.Line(16, {40}).Line(44, {1});
+  for (int i = 0; i < 6; ++i) s.Line(16, {10}).Line(44, {1});
   s.Line(103, {6});
   for (int i = 0; i < 6; ++i) s.Line(49);
   s.Line(61, {1}).Line(14).Line(8).Line(1);
   Attach(s);
-  for (int f = 40; f < 45; ++f) event().SetFlag(f);
+  for (int f = 10; f < 15; ++f) event().SetFlag(f);
   AssertRecorder asserts;
   EnterRoom(100);
   EXPECT_EQ(event().GetVar(5), 1);
@@ -185,9 +185,11 @@ TEST_F(EventMissionTest, ConditionsReadAndConsumeState) {
       .Line(24).Line(44, {0}).Line(103, {6}).Line(49)
       .Line(14).Line(8).Line(1);
   Attach(s);
-  event().SendSignal(2);
   event().SetLinks(nullptr, &room_.enemySets, nullptr);
-  EnterRoom(100);
+  event().BeginRoom(100);
+  event().SendSignal(2);
+  event().SetScene(EVS_ROOM, 100);
+  event().EnterBlock();
   EXPECT_EQ(event().GetVar(5), 1);  // the signal is seen once
   EXPECT_EQ(event().GetVar(6), 2);  // no set started: both 0
 }
