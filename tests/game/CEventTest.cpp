@@ -45,6 +45,7 @@ class EventTest : public ::testing::Test {
     GameTablesReset();
     fake::World::Reset();
     fake::EventLog().clear();
+    fake::World::Get().playerActor = &room_.playerActor;
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 4);
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
@@ -110,9 +111,8 @@ TEST_F(EventTest, ParserKeysErrorsAndLimits) {
   EXPECT_EQ(event_.GetDoor(1)->active, 1);
   int syntax = 0;
   for (const AssertReport& r : asserts.reports) syntax += r.expr == "false" ? 1 : 0;
-  EXPECT_EQ(syntax, 3);  // Type, the unknown key, Mission's comparison
-  EXPECT_TRUE(asserts.Saw("DoorNo < DOOR_EVENT_MAX"));
-  EXPECT_TRUE(asserts.Saw("mDoorEventNum < DOOR_EVENT_MAX"));
+  EXPECT_EQ(syntax, 5);  // Type; the unknown key and its value; Mission's comparison and its number
+  EXPECT_TRUE(asserts.Saw("DoorNo < DOOR_EVENT_MAX"));  // doors 12 and 13 are left out
 }
 
 TEST_F(EventTest, AreaOfKindZeroSetsItsFlagAndBlocksDoors) {
@@ -121,11 +121,12 @@ TEST_F(EventTest, AreaOfKindZeroSetsItsFlagAndBlocksDoors) {
   PutArea(&areas, 1, EVENT_AREA_FLAG, 40, 0, 0);  // outside the 32 flags: ignored
   AssertRecorder asserts;
   Init("# DOOR 0 Type BtnOff BoxIn 1 -50 -50 50 -50 50 50 -50 50 0 300 NextRoom 101 # END", areas);
-  StandAt(0, 0);
+  StandAt(75, 0);  // in the area, beside the door
   event_.Update();
   EXPECT_TRUE(room_.event.IsAreaFlag(3));
-  EXPECT_FALSE(fake::Logged("RequestDoor 1"));  // the door waits for the area to let go
+  StandAt(0, 0);
   event_.Update();
+  EXPECT_FALSE(fake::Logged("RequestDoor 1"));  // the door waits for the area to let go
   EXPECT_FALSE(fake::Logged("RequestDoor 1"));
   event_.SetAreaEnable(0, false);
   event_.SetAreaEnable(1, false);
