@@ -11,6 +11,10 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/TempInstall.h"
+#include "game/CGameMediator.h"
+#include "game/CItem.h"
+#include "game/CLoadSE.h"
+#include "EventFakes.h"
 
 namespace {
 
@@ -321,6 +325,83 @@ TEST(GameWTest, InitMissionSetsKeyItemsByMission) {
     EXPECT_TRUE(event.IsItemGot(item)) << item;
     EXPECT_EQ(gameW.GetItemCount(item), 0) << item;
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EventMissionTest, FastForwardRunsOnlyTheLastingCommands) {
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+      .Line(13, {1, -1}).Line(73, {0, 1}).Line(88, {100}).Line(101, {3, 1}).Line(102, {5, 9}).Line(83, {4})
+      .Line(105, {2, 1}).Line(76).Line(61, {1}).Line(14).Line(8).Line(1);
+  Attach(s);
+  event().SetLinks(nullptr, &room_.enemySets, nullptr);
+  EnterRoom(100);
+  event().RunScript();  // 73 begins the scene, 88 waits
+  ASSERT_EQ(event().mSceneActive, 1);
+  uint8_t* cursor = event().GetCursor();
+  event().FastForward(&cursor);
+  EXPECT_EQ(cursor[0], 76);
+  EXPECT_TRUE(event().IsFlag(3));         // 101 lasts
+  EXPECT_EQ(event().GetVar(5), 0);        // 102 does not
+  EXPECT_FALSE(event().IsDone(2, 2));     // nor 105
+  EXPECT_EQ(fake::World::Get().setCalls, (std::vector<std::string>{"KillAllEnemy", "StopSet"}));
+}
+
+TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {
+  fake::EventLog().clear();
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(97, {40, 7, 0, 0, 0, 1}).Line(14).Line(8).Line(1);
+  Attach(s);
+  event().SetItemGot(40, true);
+  EnterRoom(100);
+  EXPECT_TRUE(fake::Logged("ItemCreateAt 4"));
+  ASSERT_NE(event().GetRewardItem(), nullptr);
+  EXPECT_EQ(event().GetRewardItem()->mHidden, 1);
+}
+
+TEST_F(EventMissionTest, FindItemKeyByCategory) {
+  install_.WriteText("data2/gametables.txt", "[pickup-keys]\n0 " + std::to_string((16 << 24) | (3 << 18) | 5) +
+                                                 "\n1 " + std::to_string((17 << 24) | 9) + "\n");
+  GameTablesReset();
+  event().BeginRoom(100);
+  EXPECT_EQ(event().FindItemKey(0, 0), GetStageIndex(100) * 64);  // orbs: the next unique number
+  EXPECT_EQ(event().FindItemKey(16, (3 << 18) | 5), 1 << 16 | 0);
+  EXPECT_EQ(event().FindItemKey(16, (4 << 18) | 5), -1);           // another mission
+  EXPECT_EQ(event().FindItemKey(17, (8 << 18) | 9), 1 << 16 | 1);  // no mission bits: any mission
+  event().TakeItem(17, 1 << 16 | 1);
+  EXPECT_EQ(event().FindItemKey(17, 9), -1);
+  EXPECT_EQ(event().FindItemKey(40, 0), 2 << 16 | 40);
+  event().TakeItem(40, -1);
+  EXPECT_EQ(event().FindItemKey(40, 0), -1);
+  EXPECT_TRUE(event().IsItemSeen(40));
+}
+
+TEST_F(EventMissionTest, MediatorFindsPlayersByCharacterType) {
+  fake::Actor weapon(ACTOR_KIND_PLAYER_WEAPON, 0);
+  fake::Actor enemy(ACTOR_KIND_ENEMY, 0);
+  EXPECT_EQ(room_.mediator.GetPlayerNo(&weapon), 0);
+  EXPECT_EQ(room_.mediator.GetPlayerNo(&enemy), 255);
+  AssertRecorder asserts;
+  fake::Actor other(ACTOR_KIND_PLAYER_SHELL, 2);
+  EXPECT_EQ(room_.mediator.GetPlayerNo(&other), 0);  // no such player: the first player's number
+  room_.mediator.mpPlayer[PL_MAIN] = nullptr;
+  EXPECT_EQ(room_.mediator.GetPlayerNo(&other), 255);
+  EXPECT_EQ(GetGameMediator(), &room_.mediator);
+}
+
+TEST(LoadSETest, SoundFileNumbers) {
+  EXPECT_EQ(CharacterSoundFile(2, 0), 175);
+  EXPECT_EQ(CharacterSoundFile(3, 4), 178);
+  EXPECT_EQ(CharacterSoundFile(0, 1), 173);
+  EXPECT_EQ(StyleSoundFile(1, 2), 211);
+  EXPECT_EQ(StyleSoundFile(3, 6), 217);
+  EXPECT_EQ(WeaponSoundFile(0, 5, 2, 1, 0), 179 + 5 + 15);  // a gun slot with style kind 1
+  EXPECT_EQ(WeaponSoundFile(0, 5, 2, 0, 0), 179 + 5);
+  EXPECT_EQ(WeaponSoundFile(0, 2, 0, 0, 0), 179 + 2 + 15);  // a melee slot with style kind 0
+  EXPECT_EQ(WeaponSoundFile(3, 2, 0, 0, 3), 179 + 2 + 15);  // type 3: the costume chooses
 }
 
 }  // namespace
