@@ -224,7 +224,11 @@ void CEvent::Init(const char* doorText, uint32_t doorTextSize, const uint8_t* ar
 
 void CEvent::Update() {
   FVECTOR position;
-  if (mpEventMission == nullptr || !GameGetPlayerPosition(&position)) return;
+  if (GameGetPlayerPosition(&position)) UpdateAt(position);
+}
+
+void CEvent::UpdateAt(const FVECTOR& position) {
+  if (mpEventMission == nullptr) return;
   UpdateDoors(position);
   UpdateAreas(position);
 }

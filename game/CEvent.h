@@ -77,6 +77,8 @@ class CEvent : public CEventDoor {
   // The door text (size bytes, no terminator needed), the area table (size bytes; null: none).
   void Init(const char* doorText, uint32_t doorTextSize, const uint8_t* areaTable, uint32_t areaSize, int currentDoor);
   void Update();
+  // The frame with the player at the position.
+  void UpdateAt(const FVECTOR& position);
   void ParseDoorEvent(const char* text, uint32_t size);
 
   void BindSeal(int door, CStageSetSeal* seal, int flag, int sealType);
