@@ -405,3 +405,34 @@ TEST(LoadSETest, SoundFileNumbers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventMissionTest, FuzzedEventFilesAreRefusedOrRunSafely) {
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(80, {0, 1}).Line(14)
+      .Line(13, {1, -1}).Line(16, {2}).Line(44, {0}).Line(101, {2, 1}).Line(48).Line(61, {0}).Line(49)
+      .Line(88, {1}).Line(17, {5}).Line(45, {3}).Line(103, {5}).Line(49).Line(61, {1}).Line(14).Line(8).Line(1);
+  EventScriptWriter sub;
+  sub.Line(87, {2}).Line(102, {6, 1}).Line(14).Line(1);
+  const std::vector<uint8_t> good = EventScriptWriter::File({s.Bytes(), sub.Bytes()});
+  AssertRecorder asserts;
+  uint32_t seed = 99;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  int accepted = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::vector<uint8_t> bytes = good;
+    for (int flips = 1 + next() % 4; flips > 0; --flips) bytes[next() % bytes.size()] = static_cast<uint8_t>(next() >> 24);
+    if (next() % 5 == 0) bytes.resize(next() % bytes.size());
+    CEventMission event;
+    if (!event.AttachEventFile(bytes.data(), static_cast<uint32_t>(bytes.size()))) continue;
+    ++accepted;
+    event.BeginRoom(100);
+    event.SetScene(EVS_ROOM, 100);
+    event.EnterBlock();
+    for (int frame = 0; frame < 8; ++frame) event.RunScript();
+  }
+  EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
