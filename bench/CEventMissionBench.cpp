@@ -19,7 +19,7 @@ void EventFrameNothingFiring(benchmark::State& state) {
   EventScriptAppend(&script, 13, {0, -1});
   EventScriptAppend(&script, 14, {});
   for (int i = 0; i < 200; ++i) {
-    EventScriptAppend(&script, 13, {0, -1});
+    EventScriptAppend(&script, 13, {0, i % 100});
     EventScriptAppend(&script, 16, {i % 32});
     EventScriptAppend(&script, 44, {1});
     EventScriptAppend(&script, 103, {0});
@@ -39,7 +39,10 @@ void EventFrameNothingFiring(benchmark::State& state) {
   file.insert(file.end(), script.begin(), script.end());
 
   CEventMission event;
-  event.AttachEventFile(file.data(), static_cast<uint32_t>(file.size()));
+  if (!event.AttachEventFile(file.data(), static_cast<uint32_t>(file.size()))) {
+    state.SkipWithError("the event file was refused");
+    return;
+  }
   event.BeginRoom(100);
   event.SetScene(EVS_ROOM, 100);
   event.EnterBlock();
