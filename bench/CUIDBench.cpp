@@ -124,7 +124,7 @@ void BM_HudFrame(benchmark::State& state) {
 
   // A room whose player has a gauge, a style and ten multi-locked targets before the camera.
   CGameW world;
-  world.mRedOrbs = 12345;
+  world.mRedOrb = 12345;
   CGameMediator room;
   room.mpGameW = &world;
   room.mpPlayer[PL_MAIN] = &gPlayer;

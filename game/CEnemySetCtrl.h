@@ -4,6 +4,9 @@
 
 class IActor;
 
+// Load groups one enemy set can name.
+constexpr int ENEMY_LOAD_MAX = 8;
+
 class CEnemySetCtrl {
  public:
   // The live enemies in list order; null at the end.
@@ -13,9 +16,24 @@ class CEnemySetCtrl {
   // counts; 4: a set not started yet counts.
   bool IsBattleActive(int flags);
 
-  // What the head-up display reads.
-  const uint8_t* mpCommand = nullptr;  // the running set's script command (0 when none runs)
-  int32_t mLiveCount = 0;              // live enemies
-  uint8_t mHold = 0;                   // set by the event script: the enemies do not count as cleared
-  int32_t mKillCount = 0;              // enemies killed in the running set
+  // Binds the room's enemy-set data (item 9 of the room's config package; null none).
+  void SetData(void* data);
+  // Starts set n (the appear flag is stored as flag != 1); the kill count and the wait clear.
+  void StartSet(int set, int appearFlag);
+  void StopSet();
+  void SetAppearModeAll();
+  void SetPowerUpForceAll(int value);
+  void KillAllEnemy();
+  // Adds to the list (count entries used) the load groups of the enemies set n spawns, up to
+  // ENEMY_LOAD_MAX; returns the new count.
+  int MakeLoadList(int set, uint8_t* list, int count);
+  // The next script command: null when no set runs; a command whose code is 0 when it ended.
+  const uint8_t* GetScriptCursor() const;
+  int GetLiveCount() const;
+  // Live enemies of enemy id 27.
+  int GetLive27Count() const;
+  int GetKillCount() const;
+  uint8_t IsStarted() const;
+
+  uint8_t mHold = 0;  // the battle lock the event script sets
 };

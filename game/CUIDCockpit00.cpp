@@ -194,7 +194,7 @@ void CUIDCockpit00::ReadDreadfire(float* value, float* maximum) const {
 int32_t CUIDCockpit00::ReadOrbs() const {
   if (mpCustom != nullptr) return mpCustom->mOrbs;
   const CGameMediator* context = GetGameContext();
-  return context != nullptr && context->mpGameW != nullptr ? context->mpGameW->mRedOrbs : 0;
+  return context != nullptr && context->mpGameW != nullptr ? context->mpGameW->GetItemCount(0) : 0;
 }
 
 bool CUIDCockpit00::IsLockOnHeld() const {
@@ -269,8 +269,9 @@ bool CUIDCockpit00::IsActive() const {
   if (mpCustom == nullptr) {
     const CGameMediator* context = GetGameContext();
     const CEnemySetCtrl* sets = context != nullptr ? context->mpEnemySetCtrl : nullptr;
-    if (sets != nullptr && ((sets->mpCommand != nullptr && *sets->mpCommand != 0) || sets->mLiveCount != 0 || sets->mHold == 1)) {
-      return true;
+    if (sets != nullptr) {
+      const uint8_t* command = sets->GetScriptCursor();
+      if ((command != nullptr && *command != 0) || sets->GetLiveCount() != 0 || sets->mHold == 1) return true;
     }
     if (IsLockOnHeld()) return true;
   }

@@ -32,7 +32,7 @@ int CounterDigits(int32_t value) { return value < 10 ? 1 : (value < 100 ? 2 : 3)
 
 int32_t OrbsNow() {
   const CGameMediator* context = GetGameContext();
-  return context != nullptr && context->mpGameW != nullptr ? context->mpGameW->mRedOrbs : 0;
+  return context != nullptr && context->mpGameW != nullptr ? context->mpGameW->GetItemCount(0) : 0;
 }
 
 }  // namespace
@@ -128,7 +128,7 @@ void CUIDCockpit00::MoveCounter() {
   switch (mCounterMode) {
     case COUNTER_KILLS: {
       const CGameMediator* context = GetGameContext();
-      mCounterValue = context != nullptr && context->mpEnemySetCtrl != nullptr ? context->mpEnemySetCtrl->mKillCount : 0;
+      mCounterValue = context != nullptr && context->mpEnemySetCtrl != nullptr ? context->mpEnemySetCtrl->GetKillCount() : 0;
       break;
     }
     case COUNTER_BREAKS:

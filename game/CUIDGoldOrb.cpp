@@ -34,6 +34,11 @@ constexpr uint32_t kDim = UID_GREY_DIM;
 constexpr float kPanelOpenFrame = 50.0f;
 constexpr float kPanelClosedFrame = 70.0f;
 constexpr int kRows = 16;
+// The orbs the two modes pay with (item ids).
+constexpr int kGoldOrbItem = 5;
+constexpr int kYellowOrbItem = 6;
+// The bit of the game record's progress word that marks the hint as shown (once per game).
+constexpr uint32_t kHintShown = 0x100000;
 
 enum : uint8_t {
   STEP_LOAD = 0,
@@ -121,11 +126,7 @@ void CUIDGoldOrb::OnKillRequest() {
   if (mpSmoke != nullptr) mpSmoke->RequestKill();
 }
 
-uint8_t* CUIDGoldOrb::OrbCount() const {
-  CGameW* world = GameWorld();
-  if (world == nullptr) return nullptr;
-  return &world->mItemCount[mMode == MODE_GOLD ? ITEM_GOLD_ORB : ITEM_YELLOW_ORB];
-}
+int CUIDGoldOrb::OrbItem() const { return mMode == MODE_GOLD ? kGoldOrbItem : kYellowOrbItem; }
 
 bool CUIDGoldOrb::SetUpLayouts() {
   mTransA.Reset();
@@ -154,8 +155,8 @@ void CUIDGoldOrb::Move() {
       mpSmokeFile = nullptr;
       mpSmoke = nullptr;
       mMode = gSystemData.GetU8(SYSTEM_DATA_ORB_MODE) == 1 ? MODE_GOLD : MODE_YELLOW;
-      const uint8_t* count = OrbCount();
-      mOrbStart = count != nullptr ? *count : 0;
+      const CGameW* world = GameWorld();
+      mOrbStart = static_cast<uint8_t>(world != nullptr ? world->GetItemCount(OrbItem()) : 0);
       mpLayoutFile = gLoadCtrl.LoadFileById(kLayoutFile, 0, LANGUAGE_CURRENT);
       mpSmokeFile = gLoadCtrl.LoadFileById(kSmokeFile, 0, LANGUAGE_CURRENT);
       mOrbShown = mOrbStart;
@@ -191,8 +192,10 @@ void CUIDGoldOrb::Move() {
       return;
     case STEP_PAY:
       if (mOrbStart > 0 && ((mMode == MODE_GOLD && mResult == RESULT_HERE) || (mMode == MODE_YELLOW && mResult == RESULT_RESTART))) {
-        if (uint8_t* count = OrbCount(); count != nullptr && *count > 0) --*count;
-        if (CGameW* world = GameWorld()) world->mItemUseTotal += kOrbCost;
+        if (CGameW* world = GameWorld()) {
+          if (world->GetItemCount(OrbItem()) > 0) world->AddItemCount(OrbItem(), -1);
+          world->mItemUseTotal += kOrbCost;
+        }
       }
       mStep[0] = STEP_END;
       return;
@@ -242,8 +245,7 @@ int CUIDGoldOrb::ReadInput() {
 bool CUIDGoldOrb::NeedsHint() const {
   const CGameW* world = GameWorld();
   if (world == nullptr || gSystemData.GetI32(SYSTEM_DATA_DEATHS) <= 2) return false;
-  return (world->mProgressWord & GAMEW_PROGRESS_CONTINUE_HINT) == 0 &&
-         (world->mProgressByte & GAMEW_PROGRESS_BYTE_CONTINUE_HINT) == 0;
+  return (world->mProgress & kHintShown) == 0;
 }
 
 bool CUIDGoldOrb::RunHint() {
@@ -268,8 +270,7 @@ bool CUIDGoldOrb::RunHint() {
     case 2:
       if (!UidIsDecide(UidPadTrg())) return false;
       if (CGameW* world = GameWorld()) {
-        world->mProgressWord |= GAMEW_PROGRESS_CONTINUE_HINT;
-        world->mProgressByte |= GAMEW_PROGRESS_BYTE_CONTINUE_HINT;
+        world->mProgress |= kHintShown;
       }
       UidPlaySe(UID_SE_DECIDE);
       mHintState = 3;

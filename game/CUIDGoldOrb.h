@@ -90,7 +90,8 @@ class CUIDGoldOrb : public CWork {
   // The hint before the first question; true once it has been dismissed.
   bool RunHint();
   bool NeedsHint() const;
-  uint8_t* OrbCount() const;
+  // The item id of the orbs the mode pays with.
+  int OrbItem() const;
   void FadeMusic(bool down);
   void PlayContinueMusic();
 

@@ -169,7 +169,7 @@ TEST_F(CUIDCockpit00Test, TheOrbCounterShowsUpTo999999) {
                         {1000000, 6, 999999, 127.7943f}};
   HUD* hud = Create();
   for (const Case& c : cases) {
-    room_.world.mRedOrbs = c.orbs;
+    room_.world.mRedOrb = c.orbs;
     env.Frame();
     EXPECT_EQ(hud->mOrbCount, c.shown) << c.orbs;
     EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_ORBS, 0, 5), c.digits) << c.orbs;
@@ -197,7 +197,7 @@ TEST_F(CUIDCockpit00Test, TheDisplayFadesOut90FramesAfterTheLastActivity) {
   EXPECT_EQ(hud->mAlpha, 127) << "a hit brings it back at once";
   EXPECT_EQ(hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(0)->alpha, 127);
   // Live enemies keep it shown.
-  room_.enemySets.mLiveCount = 1;
+  fake::World::Get().liveCount = 1;
   env.Frames(200);
   EXPECT_EQ(hud->mAlpha, 127);
 }
@@ -317,12 +317,12 @@ TEST_F(CUIDCockpit00Test, CountersCountKillsBrokenSetsAndOrbsInTwenties) {
   EXPECT_EQ(hud->mCounterValue, 3);
   EXPECT_FALSE(hud->IsCounterEnd());
 
-  room_.world.mRedOrbs = 100;
+  room_.world.mRedOrb = 100;
   hud->SetCounter(HUD::COUNTER_ORBS, 0, 1);
-  room_.world.mRedOrbs = 119;
+  room_.world.mRedOrb = 119;
   env.Frame();
   EXPECT_EQ(hud->mCounterValue, 0);
-  room_.world.mRedOrbs = 120;
+  room_.world.mRedOrb = 120;
   env.Frame();
   EXPECT_EQ(hud->mCounterValue, 1);
   EXPECT_TRUE(hud->IsCounterEnd());
@@ -330,7 +330,7 @@ TEST_F(CUIDCockpit00Test, CountersCountKillsBrokenSetsAndOrbsInTwenties) {
   EXPECT_TRUE(counter->IsPartVisible(3));
   EXPECT_FALSE(counter->IsPartVisible(4)) << "one digit";
 
-  room_.enemySets.mKillCount = 1234;
+  fake::World::Get().killCount = 1234;
   hud->SetCounter(HUD::COUNTER_KILLS, 0, 0x10000 + 5);
   EXPECT_EQ(hud->mCounterTarget, 5) << "the low 16 bits";
   env.Frame();

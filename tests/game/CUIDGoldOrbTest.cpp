@@ -30,6 +30,9 @@ namespace {
 using Pad = test::MenuPad;
 
 constexpr int kLayoutDisc = 10;
+// Item ids of the gold and yellow orbs.
+constexpr int kGold = 5;
+constexpr int kYellow = 6;
 constexpr int kSmokeDisc = 12;
 
 // The dialog's file: backdrop and digits (3 parts), the orb panel (4 parts, 5 joints), the
@@ -104,7 +107,7 @@ class CUIDGoldOrbTest : public ::testing::Test {
   }
   CUIDGoldOrb* Start(bool goldMode, uint8_t orbs) {
     gSystemData.SetU8(SYSTEM_DATA_ORB_MODE, goldMode ? 1 : 0);
-    room_.world.mItemCount[goldMode ? ITEM_GOLD_ORB : ITEM_YELLOW_ORB] = orbs;
+    room_.world.SetItemCount(goldMode ? kGold : kYellow, orbs);
     CUIDGoldOrb* dialog = CUIDGoldOrb::Create();
     EXPECT_NE(dialog, nullptr);
     return dialog;
@@ -145,7 +148,7 @@ TEST_F(CUIDGoldOrbTest, AGoldOrbRevivesOnTheSpotAndIsPaidWhenTheDialogEnds) {
   EXPECT_EQ(dialog->mOrbShown, 2) << "the count shown drops as the panel closes";
   EXPECT_EQ(dialog->GetResult(), 0) << "not final while the tasks run";
   EXPECT_EQ(Result(dialog), 1);
-  EXPECT_EQ(room_.world.mItemCount[ITEM_GOLD_ORB], 2);
+  EXPECT_EQ(room_.world.GetItemCount(kGold), 2);
   EXPECT_EQ(room_.world.mItemUseTotal, 500);
   EXPECT_FALSE(test::ScreenEnv::Drawn(dialog));
 }
@@ -189,7 +192,7 @@ TEST_F(CUIDGoldOrbTest, RefusingTheGoldOrbAndContinuingFromTheRestartPointTakesN
   Press(Pad::LEFT);
   Press(Pad::DECIDE);
   EXPECT_EQ(Result(dialog), 2);
-  EXPECT_EQ(room_.world.mItemCount[ITEM_GOLD_ORB], 3);
+  EXPECT_EQ(room_.world.GetItemCount(kGold), 3);
   EXPECT_EQ(room_.world.mItemUseTotal, 0);
 }
 
@@ -206,7 +209,7 @@ TEST_F(CUIDGoldOrbTest, AYellowOrbPaysForContinuingFromTheRestartPoint) {
   Press(Pad::LEFT);
   Press(Pad::DECIDE);
   EXPECT_EQ(Result(dialog), 2);
-  EXPECT_EQ(room_.world.mItemCount[ITEM_YELLOW_ORB], 4);
+  EXPECT_EQ(room_.world.GetItemCount(kYellow), 4);
   EXPECT_EQ(room_.world.mItemUseTotal, 500);
 }
 
@@ -254,8 +257,7 @@ TEST_F(CUIDGoldOrbTest, TheHintComesAtTheThirdDeathOnlyUntilDismissed) {
   Frames(5);
   EXPECT_EQ(dialog->mStep[1], 1) << "the hint stays until decide";
   Press(Pad::DECIDE);
-  EXPECT_EQ(room_.world.mProgressWord & GAMEW_PROGRESS_CONTINUE_HINT, GAMEW_PROGRESS_CONTINUE_HINT);
-  EXPECT_EQ(room_.world.mProgressByte & 1, 1);
+  EXPECT_EQ(room_.world.mProgress & 0x100000, 0x100000u);
   ASSERT_TRUE(UntilAsking(dialog, 7));
   dialog->RequestKill();
   Frame();
@@ -276,7 +278,7 @@ TEST_F(CUIDGoldOrbTest, ADialogThatCannotBeSetUpContinuesFromTheRestartPointWith
   ASSERT_TRUE(Until([&] { return dialog->GetResult() != 0; }));
   EXPECT_EQ(dialog->GetResult(), 2);
   EXPECT_TRUE(asserts.From("game/CUIDGoldOrb"));
-  EXPECT_EQ(room_.world.mItemCount[ITEM_GOLD_ORB], 3);
+  EXPECT_EQ(room_.world.GetItemCount(kGold), 3);
   EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 1) << "no smoke background; the owner removes the dialog";
 }
 

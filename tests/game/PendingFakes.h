@@ -5,6 +5,7 @@
 // in this test program, so each test sets what the world answers and sees what was asked of it.
 // World::Reset () brings back "nothing" (no player data, no ground, no enemies, no lock-on).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/CCollisionScr.h"
@@ -104,6 +105,20 @@ struct World {
   int battleFlags = -1;
   bool battle = false;
   std::vector<IActor*> lockOn;
+  // The player's answers to the event objects, and what they asked of it.
+  bool interact = false;
+  int charType = 0;
+  uint32_t status = 0;
+  float yaw = 0.0f;
+  std::vector<std::string> playerCalls;
+  // The enemy sets.
+  const uint8_t* setCursor = nullptr;
+  int liveCount = 0;
+  int live27Count = 0;
+  int killCount = 0;
+  uint8_t started = 0;
+  std::vector<int> startedSets;
+  std::vector<std::string> setCalls;
   // The lock-on as the head-up display sees it: the button, the current target, the multi-lock
   // slots (null: a free slot).
   bool lockOnHeld = false;
@@ -112,9 +127,8 @@ struct World {
   int multiLockCount = -1;  // -1: the filled slots of multiLock
   // Unbroken breakable stage sets.
   int breakRest = 0;
-  // The time-stopping enemy and the event object.
+  // The time-stopping enemy.
   std::vector<int> brightDraw;
-  int16_t palaceCounter = 0;
 
   static World& Get();
   static void Reset();
