@@ -1,7 +1,7 @@
 // A frame of the mission's head-up display screens: the player display (gauges, style icon, orbs,
 // timer and counter running), the style-rank display with its emblem playing, the weapon-switch
-// display switching, and the lock-on cursors over ten multi-locked targets, moved by the work
-// lists and drawn. The Gs_ frame is ended outside the measured time; nothing is rasterised.
+// display switching, and the lock-on cursors placed over ten multi-locked targets, moved by the
+// work lists and drawn. The Gs_ frame is ended outside the measured time; nothing is rasterised.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -158,6 +158,14 @@ void BM_HudFrame(benchmark::State& state) {
   hud->mTimerShown = 1;
   hud->SetCounter(CUIDCockpit00::COUNTER_ORBS, 0, 10);
 
+  // The player's lock-on list is not built yet: its ten targets are handed to the cursors after
+  // the move, as the move hands them over.
+  CLockOnTarget* targets[kTargets];
+  FVECTOR positions[kTargets];
+  for (int i = 0; i < kTargets; ++i) {
+    targets[i] = &gTargets[i];
+    positions[i] = gTargets[i].mPos;
+  }
   int frame = 0;
   for (auto _ : state) {
     if (++frame % 40 == 0) weapons->RequestSwitch(frame / 40 & 1, 0);
@@ -166,6 +174,7 @@ void BM_HudFrame(benchmark::State& state) {
     gVram.ResetTransferSlots();
     CView::SetCurrent(&gAppli.GetView());
     gWorkMove.Move();
+    cursors->PlaceMultiLock(targets, positions, kTargets);
     CWorkTrans::DrawPass();
     state.PauseTiming();
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
@@ -187,20 +196,3 @@ void BM_HudFrame(benchmark::State& state) {
 BENCHMARK(BM_HudFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// The player and its lock-on list until they are built: ten multi-locked targets, nothing else.
-void CPlayer::StoreMissionData(CGameW*) {}
-IActor* CPlayer::GetActor() { return nullptr; }
-int CPlayer::GetBoneTop() { return 0; }
-const FMATRIX* CPlayer::GetBoneMatrix(int) { return nullptr; }
-uint8_t CPlayer::GetHoldFlag() const { return 0; }
-int CPlayer::GetActionKind() const { return 0; }
-CStylishCount* CPlayer::GetStylishCount() { return nullptr; }
-bool CPlayer::IsLockOnHeld() const { return true; }
-int CPlayer::CountMultiLock() { return kTargets; }
-CLockOnTarget* CPlayer::GetMultiTarget(int slot, FVECTOR* position) {
-  if (slot < 0 || slot >= kTargets) return nullptr;
-  *position = gTargets[slot].mPos;
-  return &gTargets[slot];
-}
-float GetStyleNextExp(int, int level) { return level == 0 ? 30000.0f : 99999.0f; }

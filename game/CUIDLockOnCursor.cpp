@@ -136,14 +136,21 @@ void CUIDLockOnCursor::MoveTarget() {
 }
 
 void CUIDLockOnCursor::MoveMultiLock() {
-  CModel* model = mMulti.GetModel();
-  model->HideAllParts();
   CPlayer* player = MainPlayer();
   int count = player != nullptr ? player->CountMultiLock() : 0;
   if (!KernelAssertMsg(count <= MULTI_LOCKON_CURSOR_MAX, "(LockNum <= MULTI_LOCKON_CURSOR_MAX)",
                        "MULTI_LOCKON_CURSOR_MAX Err.", kSource, __LINE__)) {
     count = MULTI_LOCKON_CURSOR_MAX;
   }
+  CLockOnTarget* targets[MULTI_LOCKON_CURSOR_MAX] = {};
+  FVECTOR positions[MULTI_LOCKON_CURSOR_MAX] = {};
+  for (int i = 0; i < MULTI_LOCKON_CURSOR_MAX && count > 0; ++i) targets[i] = player->GetMultiTarget(i, &positions[i]);
+  PlaceMultiLock(targets, positions, count);
+}
+
+void CUIDLockOnCursor::PlaceMultiLock(CLockOnTarget* const* targets, const FVECTOR* positions, int count) {
+  CModel* model = mMulti.GetModel();
+  model->HideAllParts();
   for (int i = 0; i < MULTI_LOCKON_CURSOR_MAX; ++i) {
     mpPrevSlot[i] = mpSlot[i];
     mpSlot[i] = nullptr;
@@ -153,13 +160,11 @@ void CUIDLockOnCursor::MoveMultiLock() {
   float scale = 1.0f;
   int placed = 0;
   for (int i = 0; i < MULTI_LOCKON_CURSOR_MAX && placed < count; ++i) {
-    FVECTOR position{};
-    CLockOnTarget* target = player->GetMultiTarget(i, &position);
-    if (target == nullptr || Vu0IsOffScreen(&position, 0, 0) != 0) continue;
+    if (targets[i] == nullptr || Vu0IsOffScreen(&positions[i], 0, 0) != 0) continue;
     CTransform cursor;
-    if (!Place(position, &cursor, &scale)) continue;
+    if (!Place(positions[i], &cursor, &scale)) continue;
     model->ShowPart(i);
-    mpSlot[i] = target;
+    mpSlot[i] = targets[i];
     if (i + 1 < joints) worlds[i + 1] = cursor.mMatrix;
     ++placed;
   }

@@ -47,6 +47,13 @@ class CUIDLockOnCursor : public CWork {
   void MoveOptionHold();
   void MoveTarget();
   void MoveMultiLock();
+
+ public:
+  // The multi-lock cursors over the targets of the ten slots (null: a free slot) with their
+  // positions, `count` of them at most; a target whose slot changed pops.
+  void PlaceMultiLock(CLockOnTarget* const* targets, const FVECTOR* positions, int count);
+
+ private:
   // Places a transform at a world position; false behind the camera. `scale` receives the
   // distance scale.
   static bool Place(const FVECTOR& position, CTransform* transform, float* scale);
