@@ -11,7 +11,6 @@
 #include "game/CPlayer.h"
 #include "game/IActor.h"
 #include "game/UIDCommon.h"
-#include "high/CMtRandom.h"
 #include "high/CWorkPull.h"
 #include "high/CWorkTrans.h"
 #include "low/KernelAssert.h"
@@ -50,9 +49,6 @@ constexpr float kEndCapOffset[kSegments + 1] = {0.0f,      -207.7667f, -184.6815
                                                 -92.3408f, -69.2556f,  -46.1704f,  -23.0852f,  0.0f};
 constexpr uint32_t kBarColour = 0x0060ff40;
 constexpr uint32_t kLagColour = 0x000a0090;
-constexpr float kLagHoldFrames = 60.0f;
-constexpr float kLagCapFrames = 300.0f;
-constexpr float kLagDrain = 20.0f;
 
 // Display alpha and its hold.
 constexpr int kFullAlpha = 127;
@@ -340,12 +336,12 @@ void CUIDCockpit00::MoveHpGauge() {
     return;
   }
   if (mRNoHP == 0) {
-    mHpPrev = mHp = mLag = ReadHp();
+    mHpPrev = mHp = mLag.value = ReadHp();
     mHpMax = ReadHpMax();
     mCapOrigin = GetEndCap(LAYOUT_HP_FRAME);
     mShakeTimer = 0.0f;
     mShakeAmp = 0;
-    mLagState = 0;
+    mLag.state = 0;
     mRNoHP = 1;
   }
   mHpPrev = mHp;
@@ -355,36 +351,8 @@ void CUIDCockpit00::MoveHpGauge() {
   if (mHp < 0.0f) mHp = mHpPrev = 0.0f;
   if (mHpMax < 0.0f) mHpMax = 0.0f;
   if (mHp > mHpMax) mHp = mHpMax;
-  if (mHpPrev < mHp) {
-    mLagState = 0;
-    mLag = mHp;
-  }
   if (damage > 0.0f) StartShake(damage < 50.0f ? 0 : (damage < 1000.0f ? 1 : 2));
-
-  switch (mLagState) {
-    case 0:
-      if (mHpPrev != mHp) {
-        mLagState = 1;
-        mLagHold = kLagHoldFrames;
-        mLagCap = kLagCapFrames;
-      }
-      break;
-    case 1:
-      if (mHpPrev != mHp) mLagHold = kLagHoldFrames;
-      mLagHold -= 1.0f;
-      mLagCap -= 1.0f;
-      if (mLagHold < 0.0f || mLagCap < 0.0f) mLagState = 2;
-      break;
-    case 2:
-      mLag -= kLagDrain;
-      if (mLag < mHp) {
-        mLag = mHp;
-        mLagState = 0;
-      }
-      break;
-    default:
-      break;
-  }
+  mLag.Update(mHpPrev, mHp);
 
   float gaugeY = 0.0f;
   if (mHpMax <= kRowHp) {
@@ -396,7 +364,7 @@ void CUIDCockpit00::MoveHpGauge() {
     mLayout[LAYOUT_HP_LAG].GetModel()->ShowAllParts();
     for (int layout : {LAYOUT_HP_FRAME2, LAYOUT_HP_BAR2, LAYOUT_HP_LAG2}) mLayout[layout].GetModel()->HideAllParts();
     SetBarLength(LAYOUT_HP_BAR, mHp * 0.0001f);
-    SetBarLength(LAYOUT_HP_LAG, mLag * 0.0001f);
+    SetBarLength(LAYOUT_HP_LAG, mLag.value * 0.0001f);
   } else {
     for (int layout : {LAYOUT_HP_FRAME, LAYOUT_HP_BAR, LAYOUT_HP_LAG, LAYOUT_HP_BAR2, LAYOUT_HP_LAG2}) {
       mLayout[layout].GetModel()->ShowAllParts();
@@ -416,20 +384,13 @@ void CUIDCockpit00::MoveHpGauge() {
       }
     };
     rows(LAYOUT_HP_BAR, LAYOUT_HP_BAR2, mHp);
-    rows(LAYOUT_HP_LAG, LAYOUT_HP_LAG2, mLag);
+    rows(LAYOUT_HP_LAG, LAYOUT_HP_LAG2, mLag.value);
     gaugeY = kSecondRowY;
   }
   mLayout[LAYOUT_DREADFIRE].mRoot.mTrans.y = gaugeY;
   if (IsNormal()) mLayout[LAYOUT_AURA].mRoot.mTrans.y = gaugeY;
 
-  mOffset = FVECTOR{};
-  if (mShakeTimer > 0.0f) {
-    mShakeTimer -= mSpeed;
-    if (mShakeTimer < 0.0f) mShakeTimer = 0.0f;
-    const bool plus = (gMtRandom.GetU32() & 1) != 0;
-    const int size = mShakeAmp > 0 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(mShakeAmp)) : 0;
-    mOffset.y = static_cast<float>(plus ? size : -size);
-  }
+  mOffset = FVECTOR{0.0f, UidShakeOffset(&mShakeTimer, mShakeAmp, mSpeed), 0.0f, 0.0f};
   for (int layout = LAYOUT_HP_FRAME; layout <= LAYOUT_HP_LAG2; ++layout) {
     FVECTOR& at = mLayout[layout].mRoot.mTrans;
     at.x = mOffset.x;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "game/CUIDLayout.h"
+#include "game/UIDCommon.h"
 #include "high/CWork.h"
 
 struct SLoadOne;
@@ -87,8 +88,7 @@ class CUIDCockpit00 : public CWork {
   // Readable state.
   float mHp = 0.0f;
   float mHpMax = 0.0f;
-  float mLag = 0.0f;
-  int32_t mLagState = 0;
+  SUidLagBar mLag;
   float mShakeTimer = 0.0f;
   int32_t mShakeAmp = 0;
   float mFill[kOrbs] = {};
@@ -158,8 +158,6 @@ class CUIDCockpit00 : public CWork {
 
   // Vitality.
   float mHpPrev = 0.0f;
-  float mLagHold = 0.0f;
-  float mLagCap = 0.0f;
   uint8_t mRNoHP = 0;
   float mCapOrigin = 0.0f;
   // Shake.

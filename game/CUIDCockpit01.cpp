@@ -1,7 +1,6 @@
 #include "game/CUIDCockpit01.h"
 
 #include "game/UIDCommon.h"
-#include "high/CMtRandom.h"
 #include "high/CWorkPull.h"
 #include "low/KernelAssert.h"
 
@@ -12,9 +11,6 @@ constexpr int kModelChunk = 2;
 constexpr int kTextureChunk = 0;
 constexpr int kFrontLevel = 0;
 constexpr float kClosedWidth = 0.12f;
-constexpr float kLagHoldFrames = 60.0f;
-constexpr float kLagCapFrames = 300.0f;
-constexpr float kLagDrain = 20.0f;
 constexpr float kEmptyDrain = 100.0f;
 constexpr uint32_t kBarLight = 0x0060c0;
 constexpr uint32_t kBackLight = 0x000080;
@@ -116,7 +112,7 @@ void CUIDCockpit01::MoveGauge() {
       if (mWidth > 1.0f) {
         mWidth = 1.0f;
         mSubStep = 1;
-        mCurrent = mPrevious = mLag = *mpVitality;
+        mCurrent = mPrevious = mLag.value = *mpVitality;
       }
       break;
     case 1:
@@ -124,8 +120,8 @@ void CUIDCockpit01::MoveGauge() {
       mLagFill = mFill;
       if (Ratio(mCurrent) < mFill) {
         StartShake(0);
-        mLagState = 0;
-        mCurrent = mPrevious = mLag = *mpVitality;
+        mLag.state = 0;
+        mCurrent = mPrevious = mLag.value = *mpVitality;
         mFill = mLagFill = Ratio(mCurrent);
         mSubStep = 2;
       }
@@ -141,51 +137,18 @@ void CUIDCockpit01::MoveGauge() {
       }
       if (damage > 0.0f) StartShake(damage >= 50.0f ? 1 : 0);
       mFill = Ratio(mCurrent);
-      if (mPrevious < mCurrent) {
-        mLagState = 0;
-        mLag = mCurrent;
-      }
-      switch (mLagState) {
-        case 0:
-          if (mPrevious != mCurrent) {
-            mLagState = 1;
-            mLagHold = kLagHoldFrames;
-            mLagCap = kLagCapFrames;
-          }
-          break;
-        case 1:
-          if (mPrevious != mCurrent) mLagHold = kLagHoldFrames;
-          mLagHold -= 1.0f;
-          mLagCap -= 1.0f;
-          if (mLagHold < 0.0f || mLagCap < 0.0f) mLagState = 2;
-          break;
-        case 2:
-          mLag -= kLagDrain;
-          if (mLag < mCurrent) {
-            mLag = mCurrent;
-            mLagState = 0;
-          }
-          break;
-        default:
-          break;
-      }
-      mLagFill = Ratio(mLag);
-      if (mShakeTimer > 0.0f) {
-        mShakeTimer -= mSpeed;
-        if (mShakeTimer < 0.0f) mShakeTimer = 0.0f;
-        const bool plus = (gMtRandom.GetU32() & 1) != 0;
-        const int size = mShakeAmp > 0 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(mShakeAmp)) : 0;
-        mOffset.y += static_cast<float>(plus ? size : -size);
-      }
+      mLag.Update(mPrevious, mCurrent);
+      mLagFill = Ratio(mLag.value);
+      mOffset.y += UidShakeOffset(&mShakeTimer, mShakeAmp, mSpeed);
       break;
     }
     case 3:
-      mLag -= kEmptyDrain;
-      if (mLag < 0.0f) {
-        mLag = 0.0f;
+      mLag.value -= kEmptyDrain;
+      if (mLag.value < 0.0f) {
+        mLag.value = 0.0f;
         mSubStep = 4;
       }
-      mLagFill = Ratio(mLag);
+      mLagFill = Ratio(mLag.value);
       break;
     case 4:
       mWidth -= 0.05f;

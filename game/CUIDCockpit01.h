@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/CUIDLayout.h"
+#include "game/UIDCommon.h"
 #include "high/CWork.h"
 
 struct SLoadOne;
@@ -32,8 +33,7 @@ class CUIDCockpit01 : public CWork {
   float mFill = 0.0f;
   float mLagFill = 0.0f;
   float mCurrent = 0.0f;
-  float mLag = 0.0f;
-  int32_t mLagState = 0;
+  SUidLagBar mLag;
   float mShakeTimer = 0.0f;
   int32_t mShakeAmp = 0;
   int16_t mAlpha = 255;
@@ -54,6 +54,4 @@ class CUIDCockpit01 : public CWork {
   CUIDLayout mLayout;
   FVECTOR mBase[kBaseJoints] = {};
   float mPrevious = 0.0f;
-  float mLagHold = 0.0f;
-  float mLagCap = 0.0f;
 };

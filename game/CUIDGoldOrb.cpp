@@ -298,6 +298,35 @@ void CUIDGoldOrb::PlayContinueMusic() {
 
 // ---- the two flows ----
 
+void CUIDGoldOrb::OpenRows(uint8_t mask) {
+  mRowMask = mask;
+  mYesNo = 0;
+  mYesNoCursor = 0;
+  mMenuCursor = 0;
+}
+
+void CUIDGoldOrb::AskRow(int menuTask) {
+  UidPlaySe(UID_SE_DECIDE);
+  SetTaskCommand(menuTask, 0);
+  mRowMask = 0;
+  mYesNo = 1;
+  mYesNoCursor = 1;
+}
+
+bool CUIDGoldOrb::ChooseRow(int menuTask) {
+  const int input = ReadInput();
+  if (input == 1) AskRow(menuTask);
+  if (input == 2) UidPlaySe(kCancelRefusedSound);
+  return input == 1;
+}
+
+void CUIDGoldOrb::BackToRows(int menuTask, uint8_t mask) {
+  UidPlaySe(UID_SE_CANCEL);
+  SetTaskCommand(menuTask, 1);
+  mYesNo = 0;
+  mRowMask = mask;
+}
+
 void CUIDGoldOrb::UpdateGoldMode() {
   uint8_t& sub = mStep[1];
   switch (sub) {
@@ -358,27 +387,13 @@ void CUIDGoldOrb::UpdateGoldMode() {
     }
     case 6:
       if (GetTaskStatus(TASK_THREE_ROWS) != TASK_WAITING) break;
-      mRowMask = 7;
-      mYesNo = 0;
-      mYesNoCursor = 0;
-      mMenuCursor = 0;
+      OpenRows(7);
       PlayContinueMusic();
       sub = 7;
       break;
-    case 7: {
-      const int input = ReadInput();
-      if (input == 1) {
-        UidPlaySe(UID_SE_DECIDE);
-        SetTaskCommand(TASK_THREE_ROWS, 0);
-        mRowMask = 0;
-        mYesNo = 1;
-        mYesNoCursor = 1;
-        sub = 8;
-      } else if (input == 2) {
-        UidPlaySe(kCancelRefusedSound);
-      }
+    case 7:
+      if (ChooseRow(TASK_THREE_ROWS)) sub = 8;
       break;
-    }
     case 8: {
       const int input = ReadInput();
       if (input == 1) {
@@ -389,10 +404,7 @@ void CUIDGoldOrb::UpdateGoldMode() {
         SetTaskCommand(TASK_THREE_ROWS, 0);
         sub = 9;
       } else if (input == 2) {
-        UidPlaySe(UID_SE_CANCEL);
-        SetTaskCommand(TASK_THREE_ROWS, 1);
-        mYesNo = 0;
-        mRowMask = 7;
+        BackToRows(TASK_THREE_ROWS, 7);
         sub = 7;
       }
       break;
@@ -442,10 +454,7 @@ void CUIDGoldOrb::UpdateYellowMode() {
       break;
     case 6:
       if (GetTaskStatus(TASK_THREE_ROWS) != TASK_WAITING) break;
-      mRowMask = 7;
-      mYesNo = 0;
-      mYesNoCursor = 0;
-      mMenuCursor = 0;
+      OpenRows(7);
       sub = 7;
       break;
     case 7: {
@@ -460,11 +469,7 @@ void CUIDGoldOrb::UpdateYellowMode() {
           SetTaskCommand(TASK_COUNT, 2);
         }
       } else if (input == 1) {
-        UidPlaySe(UID_SE_DECIDE);
-        SetTaskCommand(TASK_THREE_ROWS, 0);
-        mRowMask = 0;
-        mYesNo = 1;
-        mYesNoCursor = 1;
+        AskRow(TASK_THREE_ROWS);
         sub = 8;
       } else {
         UidPlaySe(kCancelRefusedSound);
@@ -490,36 +495,19 @@ void CUIDGoldOrb::UpdateYellowMode() {
         SetTaskCommand(TASK_THREE_ROWS, 0);
         sub = 12;
       } else if (input == 2) {
-        UidPlaySe(UID_SE_CANCEL);
-        SetTaskCommand(TASK_THREE_ROWS, 1);
-        mYesNo = 0;
-        mRowMask = 7;
+        BackToRows(TASK_THREE_ROWS, 7);
         sub = 7;
       }
       break;
     }
     case 9:
       if (GetTaskStatus(TASK_TWO_ROWS) != TASK_WAITING) break;
-      mRowMask = 3;
-      mYesNo = 0;
-      mYesNoCursor = 0;
-      mMenuCursor = 0;
+      OpenRows(3);
       sub = 10;
       break;
-    case 10: {
-      const int input = ReadInput();
-      if (input == 1) {
-        UidPlaySe(UID_SE_DECIDE);
-        SetTaskCommand(TASK_TWO_ROWS, 0);
-        mRowMask = 0;
-        mYesNo = 1;
-        mYesNoCursor = 1;
-        sub = 11;
-      } else if (input == 2) {
-        UidPlaySe(kCancelRefusedSound);
-      }
+    case 10:
+      if (ChooseRow(TASK_TWO_ROWS)) sub = 11;
       break;
-    }
     case 11: {
       const int input = ReadInput();
       if (input == 1) {
@@ -529,10 +517,7 @@ void CUIDGoldOrb::UpdateYellowMode() {
         SetTaskCommand(TASK_TWO_ROWS, 0);
         sub = 12;
       } else if (input == 2) {
-        UidPlaySe(UID_SE_CANCEL);
-        SetTaskCommand(TASK_TWO_ROWS, 1);
-        mRowMask = 3;
-        mYesNo = 0;
+        BackToRows(TASK_TWO_ROWS, 3);
         sub = 10;
       }
       break;

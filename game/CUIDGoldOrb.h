@@ -85,6 +85,14 @@ class CUIDGoldOrb : public CWork {
   bool SetUpLayouts();
   void UpdateGoldMode();
   void UpdateYellowMode();
+  // The menu rows of the mask to choose from, the cursors on the first row and on Yes.
+  void OpenRows(uint8_t mask);
+  // A row was chosen: its Yes/No words are asked, starting on No.
+  void AskRow(int menuTask);
+  // The row choice of a frame: decide asks the row (true), cancel is refused with a sound.
+  bool ChooseRow(int menuTask);
+  // No or cancel at a row's Yes/No: back to the row choice.
+  void BackToRows(int menuTask, uint8_t mask);
   // 0 nothing, 1 decide (or Yes), 2 cancel (or No); moves the cursors.
   int ReadInput();
   // The hint before the first question; true once it has been dismissed.

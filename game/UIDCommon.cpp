@@ -4,6 +4,7 @@
 #include "game/CGameMediator.h"
 #include "high/CDrawPrim.h"
 #include "high/CMessage.h"
+#include "high/CMtRandom.h"
 #include "high/CWorkTrans.h"
 #include "low/CPad.h"
 #include "low/GraphEnv.h"
@@ -56,6 +57,49 @@ void UidDrawGuideLine(int message) {
 
 bool UidIsMessageShown() { return gMessage.GetState() != MSG_STATE_IDLE; }
 void UidCloseMessage() { gMessage.Close(); }
+
+void SUidLagBar::Update(float previous, float current) {
+  constexpr float kHoldFrames = 60.0f;
+  constexpr float kCapFrames = 300.0f;
+  constexpr float kDrain = 20.0f;
+  if (previous < current) {
+    state = 0;
+    value = current;
+  }
+  switch (state) {
+    case 0:
+      if (previous != current) {
+        state = 1;
+        hold = kHoldFrames;
+        cap = kCapFrames;
+      }
+      break;
+    case 1:
+      if (previous != current) hold = kHoldFrames;
+      hold -= 1.0f;
+      cap -= 1.0f;
+      if (hold < 0.0f || cap < 0.0f) state = 2;
+      break;
+    case 2:
+      value -= kDrain;
+      if (value < current) {
+        value = current;
+        state = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+float UidShakeOffset(float* timer, int amplitude, float speed) {
+  if (*timer <= 0.0f) return 0.0f;
+  *timer -= speed;
+  if (*timer < 0.0f) *timer = 0.0f;
+  const bool plus = (gMtRandom.GetU32() & 1) != 0;
+  const int size = amplitude > 0 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(amplitude)) : 0;
+  return static_cast<float>(plus ? size : -size);
+}
 
 bool UidIsHudHidden() {
   const CGameMediator* context = GetGameContext();

@@ -79,6 +79,24 @@ void UidDrawGuideLine(int message);
 bool UidIsMessageShown();
 void UidCloseMessage();
 
+// The damage-lag bar of a vitality gauge: after a change it holds for 60 frames from the last
+// change (300 at most from the first), then drains 20 a frame and snaps to the vitality once below
+// it; healing snaps it at once.
+struct SUidLagBar {
+  // The frame's step from the previous to the current vitality.
+  void Update(float previous, float current);
+
+  float value = 0.0f;
+  int32_t state = 0;  // 0 idle, 1 holding, 2 draining
+  float hold = 0.0f;
+  float cap = 0.0f;
+};
+
+// A gauge's shake: while the timer runs it loses the speed (stopping at 0) and the result is an
+// offset of plus or minus (random mod amplitude), the sign from one random number's lowest bit;
+// 0 once it has run out.
+float UidShakeOffset(float* timer, int amplitude, float speed);
+
 // The game's hide-HUD flag: the head-up display screens draw nothing while it is set (false
 // outside a room).
 bool UidIsHudHidden();

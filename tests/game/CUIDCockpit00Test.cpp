@@ -116,15 +116,15 @@ TEST_F(CUIDCockpit00Test, TheLagBarHoldsAfterTheLastHitThenDrainsBy20) {
   SetHp(5000.0f);
   env.Frame();  // the hit
   env.Frames(60);
-  EXPECT_FLOAT_EQ(hud->mLag, 6000.0f) << "held for 60 frames after the hit";
+  EXPECT_FLOAT_EQ(hud->mLag.value, 6000.0f) << "held for 60 frames after the hit";
   env.Frames(2);
-  EXPECT_FLOAT_EQ(hud->mLag, 5980.0f) << "draining 20 a frame";
+  EXPECT_FLOAT_EQ(hud->mLag.value, 5980.0f) << "draining 20 a frame";
   env.Frames(49);
-  EXPECT_FLOAT_EQ(hud->mLag, 5000.0f);
-  EXPECT_EQ(hud->mLagState, 2);
+  EXPECT_FLOAT_EQ(hud->mLag.value, 5000.0f);
+  EXPECT_EQ(hud->mLag.state, 2);
   env.Frame();
-  EXPECT_FLOAT_EQ(hud->mLag, 5000.0f) << "snapped to the vitality once below it";
-  EXPECT_EQ(hud->mLagState, 0);
+  EXPECT_FLOAT_EQ(hud->mLag.value, 5000.0f) << "snapped to the vitality once below it";
+  EXPECT_EQ(hud->mLag.state, 0);
 
   // Hits every 30 frames hold the bar for at most 300 frames.
   float hp = 5000.0f;
@@ -133,14 +133,14 @@ TEST_F(CUIDCockpit00Test, TheLagBarHoldsAfterTheLastHitThenDrainsBy20) {
     if (frames % 30 == 0) SetHp(hp -= 10.0f);
     env.Frame();
     ++frames;
-  } while (hud->mLagState != 2 && frames < 400);
+  } while (hud->mLag.state != 2 && frames < 400);
   EXPECT_EQ(frames, 302) << "the first hit's frame, 300 of hold, the switch to the drain";
-  EXPECT_FLOAT_EQ(hud->mLag, 5000.0f);
+  EXPECT_FLOAT_EQ(hud->mLag.value, 5000.0f);
 
   // Healing snaps the bar to the new value.
   SetHp(5500.0f);
   env.Frame();
-  EXPECT_FLOAT_EQ(hud->mLag, 5500.0f);
+  EXPECT_FLOAT_EQ(hud->mLag.value, 5500.0f);
 }
 
 TEST_F(CUIDCockpit00Test, ThePartlyChargedOrbIsDrawnAtItsFill) {

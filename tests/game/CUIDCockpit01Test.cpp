@@ -69,11 +69,11 @@ TEST_F(CUIDCockpit01Test, HitsShakeItAndTheLagBarFollows) {
   env.Frame();
   EXPECT_EQ(gauge->mShakeAmp, 10);
   EXPECT_FLOAT_EQ(gauge->mShakeTimer, 14.0f);
-  EXPECT_FLOAT_EQ(gauge->mLag, 500.0f);
+  EXPECT_FLOAT_EQ(gauge->mLag.value, 500.0f);
   // Healing snaps the lag bar.
   vitality_ = 450.0f;
   env.Frame();
-  EXPECT_FLOAT_EQ(gauge->mLag, 450.0f);
+  EXPECT_FLOAT_EQ(gauge->mLag.value, 450.0f);
   EXPECT_FLOAT_EQ(gauge->mLagFill, 0.45f);
 }
 
@@ -85,9 +85,9 @@ TEST_F(CUIDCockpit01Test, AtZeroTheLagDrainsThenTheGaugeNarrowsAndFades) {
   EXPECT_EQ(gauge->mSubStep, 3);
   EXPECT_FLOAT_EQ(gauge->mFill, 0.0f);
   env.Frame();
-  EXPECT_FLOAT_EQ(gauge->mLag, 400.0f) << "100 a frame";
+  EXPECT_FLOAT_EQ(gauge->mLag.value, 400.0f) << "100 a frame";
   env.Frames(4);
-  EXPECT_FLOAT_EQ(gauge->mLag, 0.0f);
+  EXPECT_FLOAT_EQ(gauge->mLag.value, 0.0f);
   EXPECT_EQ(gauge->mSubStep, 3) << "not yet below 0";
   env.Frame();
   EXPECT_EQ(gauge->mSubStep, 4);
