@@ -851,7 +851,6 @@ void CUIDGoldOrb::RunQuestion(STask& task) {
       break;
     case TS_FADE_OUT:
       FadeOut(task);
-      if (task.status == TASK_FINISHED) ResetTaskParts(TASK_QUESTION);
       break;
     case TS_FADE_TO_HIDDEN:
       task.alpha = static_cast<uint8_t>(task.alpha > 4 ? task.alpha - 4 : 0);
