@@ -8,7 +8,9 @@
 #include "high/CWorkRate.h"
 #include "support/AssertRecorder.h"
 #include "support/LayoutFile.h"
+#include "game/CEventMission.h"
 #include "tests/game/PendingFakes.h"
+#include "tests/support/EventScriptWriter.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -341,6 +343,37 @@ TEST_F(CUIDCockpit00Test, CountersCountKillsBrokenSetsAndOrbsInTwenties) {
   // Another kind ends at 0.
   hud->SetCounter(HUD::COUNTER_KILLS, 1, 5);
   EXPECT_TRUE(hud->IsCounterEnd());
+}
+
+TEST_F(CUIDCockpit00Test, TheEventScriptsTimerAndCounterCommandsDriveTheDisplay) {
+  HUD* hud = Create();
+  room_.event.SetHud(hud);
+  const auto run = [&](uint8_t command, std::initializer_list<int32_t> params) {
+    test::EventScriptWriter line;
+    line.Line(command, params);
+    std::vector<uint8_t> bytes = line.Bytes();
+    room_.event.ExecCommand(bytes.data());
+  };
+  run(127, {0x10000 + 600, 3});  // counting down, blue, the limit's low 16 bits
+  EXPECT_EQ(hud->mTimerMode, HUD::TIMER_DOWN);
+  EXPECT_EQ(hud->mTimerColour, HUD::TIMER_BLUE);
+  EXPECT_EQ(hud->GetTimer(), 600.0f);
+  EXPECT_EQ(hud->mTimerRunning, 0);
+  run(128, {1});
+  EXPECT_EQ(hud->mTimerShown, 1);
+  run(129, {});
+  env.Frames(2);
+  EXPECT_EQ(hud->GetTimer(), 598.0f);
+  run(130, {});
+  run(131, {});
+  EXPECT_EQ(hud->GetTimer(), 600.0f);
+  run(132, {2, 7});  // script kind 2: killed enemies
+  EXPECT_EQ(hud->mCounterMode, HUD::COUNTER_KILLS);
+  EXPECT_EQ(hud->mCounterTarget, 7);
+  EXPECT_EQ(hud->mCounterShown, 1);
+  run(133, {});
+  EXPECT_EQ(hud->mCounterShown, 0);
+  room_.event.SetHud(nullptr);
 }
 
 TEST_F(CUIDCockpit00Test, InTheStaffRollRoomOnlyTheCounterIsBuilt) {
