@@ -5,7 +5,7 @@
 
 namespace {
 
-// The joint count is byte 0x11 of a model file's header.
+// The bytes of a model file's header, which holds the joint count at 0x11.
 constexpr uint32_t kModelHeaderBytes = 0x20;
 
 }  // namespace
@@ -21,13 +21,9 @@ bool CUIDLayout::SetModel(const SLoadOne* file, int modelChunk, int textureChunk
   return mDraw.SetModel(model, textures, textures != nullptr ? textureSize : 0);
 }
 
-const void* CUIDLayout::GetMotionChunk(const SLoadOne* file, int chunk, uint32_t* size) {
-  *size = 0;
-  return file != nullptr ? file->GetChunk(chunk, size) : nullptr;
-}
-
 bool CUIDLayout::AttachMotion(const SLoadOne* file, int chunk, CBone** bones) {
-  mpMotion = GetMotionChunk(file, chunk, &mMotionSize);
+  mMotionSize = 0;
+  mpMotion = file != nullptr ? file->GetChunk(chunk, &mMotionSize) : nullptr;
   if (mpMotion == nullptr) return false;
   const SMotionBank bank{mpMotion, mMotionSize};
   mDraw.AttachMotion(&bank, bones);

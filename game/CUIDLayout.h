@@ -18,15 +18,11 @@ class CUIDLayout {
   // the model's own textures). False when the model chunk is missing or shorter than a model
   // header, when the model has more joints than `maxJoints`, or when the model cannot be set.
   bool SetModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints);
-  // The motion chunk (a motion package or a single motion) and its size; null when absent.
-  static const void* GetMotionChunk(const SLoadOne* file, int chunk, uint32_t* size);
   // Gives the layout its bones, the chunk's data standing as its motion bank. False when the
   // chunk is absent.
   bool AttachMotion(const SLoadOne* file, int chunk, CBone** bones);
-  // Gives the layout its bones at their rest pose, without motion data.
-  void AttachBones(CBone** bones) { mDraw.AttachMotion(nullptr, bones); }
   // Starts a motion on layer 0 without blending or flags: the attached chunk itself, or motion
-  // `index` of it as a motion package.
+  // `index` of the attached chunk as a motion package.
   void PlayAttachedMotion();
   void PlayMotionIndex(int index) { mDraw.SetMotionIndex(index, 0, 0, nullptr); }
   // Flat ambient light, drawn in the front ordering table at the level.

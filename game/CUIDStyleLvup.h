@@ -52,7 +52,6 @@ class CUIDStyleLvup : public CWork {
   void OnKillRequest() override {}
 
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
-  int32_t GetBandAlpha() const { return mBandAlpha; }
 
   // The phase the owner follows.
   int32_t mPhase = -1;
