@@ -18,6 +18,7 @@ struct Arena {
   alignas(16) uint8_t screenEffectChains[2][GRAPH_SCREFC_AREA_BYTES];
   alignas(16) uint8_t screenEffectSources[GRAPH_SCREFC_GROUPS][2][GRAPH_SCREFC_AREA_BYTES];
   alignas(16) uint8_t modelOt[2][GRAPH_MODEL_OT_BYTES];
+  alignas(16) uint8_t particleOt[2][GRAPH_PARTICLE_OT_BYTES];
 };
 
 // The area's addresses lie below those of the engine memory.
@@ -40,6 +41,7 @@ uint8_t* GraphArenaScreenEffectSource(int group, int half) {
   return gArena.screenEffectSources[group % GRAPH_SCREFC_GROUPS][half & 1];
 }
 uint8_t* GraphArenaModelOt(int half) { return gArena.modelOt[half & 1]; }
+uint8_t* GraphArenaParticleOt(int half) { return gArena.particleOt[half & 1]; }
 
 uint32_t GraphAddress(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);

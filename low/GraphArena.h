@@ -2,8 +2,9 @@
 // The draw environment's own part of the emulated memory: the structures that are globals of
 // the draw environment (the pass buffer, the draw buckets, the texture transfer slots, the
 // texture entry table, the model renderer's draw-program packets, the model ordering tables and
-// the system font's glyph packets) and the fixed chain areas of the screen effects. The packet
-// buffer and the OT areas come from the program-lifetime memory frame, inside the engine memory.
+// the system font's glyph packets), the fixed chain areas of the screen effects and the particle
+// OT. The packet buffer and the OT areas come from the program-lifetime memory frame, inside the
+// engine memory.
 //
 // DMA tags, OT level words and packet records keep 28-bit next-record addresses in 32-bit
 // words. On this host the addresses below ENGINE_MEMORY_BASE are byte offsets into this area,
@@ -29,6 +30,8 @@ constexpr uint32_t GRAPH_FONT_PACKET_HALF_BYTES = 129984;
 constexpr uint32_t GRAPH_SCREFC_AREA_BYTES = 16 * 1024;
 constexpr int GRAPH_SCREFC_GROUPS = 6;
 constexpr uint32_t GRAPH_MODEL_OT_BYTES = 646 * 16;  // per half: the slots of the ten model buckets
+// One frame half of the particle OT: 64 quadword tags.
+constexpr uint32_t GRAPH_PARTICLE_OT_BYTES = 64 * 16;
 
 uint8_t* GraphArenaPassHalf(int half);
 uint8_t* GraphArenaBucketTags(int half);
@@ -40,6 +43,7 @@ uint8_t* GraphArenaFontPackets(int half);
 uint8_t* GraphArenaScreenEffectChain(int half);
 uint8_t* GraphArenaScreenEffectSource(int group, int half);
 uint8_t* GraphArenaModelOt(int half);
+uint8_t* GraphArenaParticleOt(int half);
 
 // The address of a byte of this area or of the engine memory; 0 for a pointer outside both.
 uint32_t GraphAddress(const void* p);

@@ -4,6 +4,7 @@
 
 #include "game/GameMemory.h"
 #include "high/MdlOt.h"
+#include "high/ParticleOt.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -166,6 +167,7 @@ void GraphResetOtLists() {
   }
   GraphResetPacketBuffer();
   MdlOtClearAll();
+  ParticleOtReset();
   GraphInitBuckets();
 }
 
