@@ -1,16 +1,37 @@
 // Queues 2,000 draw commands over the 27 draw layers and replays them. The measured time is the
 // replay alone (from the cleared target to the end of the last layer), which is the layer's CPU
 // work plus the device calls it makes; the presentation and the rasteriser's finish are outside.
+// The driver calls of the whole frame are counted: all of them, the draws, and the state calls
+// made per draw.
+//
+// The empty game frame is what every frame of the game draws with nothing queued: the clear,
+// three copies of the frame into the half-size surface (layers 9, 11 and 19, each a half-size
+// rectangle), the copy of the frame surface to the back buffer (a full-screen rectangle) and the
+// presentation (a full-screen copy to the window). The shadow pass (layers 5 and 6) draws its
+// two full-screen rectangles only while a shadow is queued or its surface still holds one. Its
+// time runs until the rasteriser has finished the frame; the processor time counts the
+// rasteriser's threads too.
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
+#include "gs/GsSurface.h"
 #include "host/Window.h"
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
 
 namespace {
+
+// Processor time of the whole process (the rasteriser's threads included), in seconds.
+double ProcessSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
 
 using Clock = std::chrono::steady_clock;
 Clock::time_point gReplayStart;
@@ -70,6 +91,8 @@ void BM_QueueAndReplay2000Commands(benchmark::State& state) {
     Gs_RenderFrame();
   }
   double replaySeconds = 0;
+  const uint64_t drawsBefore = Gs_GetDevice()->DrawCount();
+  host::GfxCountDriverCalls(true);
   for (auto _ : state) {
     Gs_BeginFrame();
     QueueFrame(2000);
@@ -78,7 +101,15 @@ void BM_QueueAndReplay2000Commands(benchmark::State& state) {
     replaySeconds += seconds;
     state.SetIterationTime(seconds);
   }
-  state.counters["replay_ms"] = benchmark::Counter(replaySeconds * 1000.0 / static_cast<double>(state.iterations()));
+  const host::GfxCallCounts calls = host::GfxDriverCallCounts();
+  host::GfxCountDriverCalls(false);
+  const auto frames = static_cast<double>(state.iterations());
+  const auto draws = static_cast<double>(Gs_GetDevice()->DrawCount() - drawsBefore);
+  state.counters["replay_ms"] = benchmark::Counter(replaySeconds * 1000.0 / frames);
+  state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(calls.Total()) / frames);
+  state.counters["draws_per_frame"] = benchmark::Counter(draws / frames);
+  state.counters["state_per_draw"] =
+      benchmark::Counter(static_cast<double>(calls.byKind[host::GFX_CALL_STATE]) / (draws > 0 ? draws : 1));
   Gs_Shutdown();
   host::DestroyMainWindow(window);
 }
@@ -91,5 +122,39 @@ void BM_Queue2000Commands(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Queue2000Commands)->Unit(benchmark::kMicrosecond);
+
+void BM_EmptyGameFrame(benchmark::State& state) {
+  host::WindowHandle window = host::CreateMainWindow("Bench", 640, 480, NoProc);
+  if (window == nullptr || Gs_Startup(window) < 0) {
+    state.SkipWithError("no device");
+    return;
+  }
+  auto frame = [] {
+    Gs_BeginFrame();
+    Gs_AddFrameCallbacks();
+    Gs_SetFrameMode(1);
+    Gs_RenderFrame();
+    // One pixel read back waits for the rasteriser to finish the frame.
+    host::GfxSurface* back = nullptr;
+    uint32_t pixel = 0;
+    Gs_GetDevice()->GetBackBuffer(&back);
+    Gs_GetDevice()->ReadPixels(back, 0, 0, 1, 1, &pixel);
+    back->Release();
+  };
+  for (int warm = 0; warm < 3; ++warm) frame();
+  host::GfxCountDriverCalls(true);
+  const double processStart = ProcessSeconds();
+  for (auto _ : state) frame();
+  const double processSeconds = ProcessSeconds() - processStart;
+  const host::GfxCallCounts calls = host::GfxDriverCallCounts();
+  host::GfxCountDriverCalls(false);
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["process_cpu_ms"] = benchmark::Counter(processSeconds * 1000.0 / frames);
+  state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(calls.Total()) / frames);
+  state.counters["draws_per_frame"] = benchmark::Counter(static_cast<double>(calls.byKind[host::GFX_CALL_DRAW]) / frames);
+  Gs_Shutdown();
+  host::DestroyMainWindow(window);
+}
+BENCHMARK(BM_EmptyGameFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

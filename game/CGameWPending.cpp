@@ -2,6 +2,3 @@
 
 // not built yet
 void CGameW::StoreSystemData() {}
-
-// not built yet
-CGameW* GameGetMissionData() { return nullptr; }

@@ -1,11 +1,14 @@
 #pragma once
 // The game's entry points for the platform layer.
 
+// Gives the game core's static objects their start-up state in one fixed order; the program
+// entry calls it once, right after HighInitStatics (tests call it to start afresh).
+void GameInitStatics();
 // Once, after the devices exist: boot, memory, middleware, application, clock, flip hook.
 void GameInit();
 // Once per game frame.
 void GameUpdate();
-// One vertical blank counted before the first frame wait.
-void GameCountVblank();
-// Clears the frame-submitted flag at the start of each game frame.
-void GameFrameBegin();
+// One vertical blank counted, so that the first frame wait passes (once before GameInit).
+void GameFrameTick();
+// Clears the frame-in-flight flag; the platform's frame step calls it before GameUpdate.
+void GameFrameDone();

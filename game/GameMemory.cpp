@@ -21,6 +21,8 @@ CHeapMgr gHeaps[GAME_HEAP_COUNT];
 bool gMemoryReady = false;
 bool gAllInHeap2 = false;
 bool gRetry = false;
+CHeapFrame gScratchFrame;
+alignas(64) uint8_t gScratchArea[SCRATCH_BUFFER_SIZE];
 
 }  // namespace
 
@@ -46,6 +48,7 @@ bool GameMemReady() { return gMemoryReady; }
 
 void GameMemResetForTest() {
   // Innermost first: the heap frame sits on the program-lifetime frame.
+  gScratchFrame.Release();
   gHeapFrame.Close();
   gProgramFrame.Close();
   gStaticManager = CMemMgr{};
@@ -88,6 +91,17 @@ void* StaticMemAlloc(unsigned size) {
 }
 
 void SetAllInHeap2(bool on) { gAllInHeap2 = on; }
+
+void* GetScratchBuffer() {
+  if (void* held = gScratchFrame.GetAddress()) return held;
+  // A heap that is not laid out yet has no size; asking it would only be reported.
+  if (gMemoryReady && gHeaps[0].size != 0) {
+    if (void* block = MemAlloc(&gScratchFrame, SCRATCH_BUFFER_SIZE, 0)) return block;
+  }
+  return gScratchArea;
+}
+
+void ReleaseScratchBuffer() { gScratchFrame.Release(); }
 void SetMemAllocRetry(bool on) { gRetry = on; }
 
 CMemMgr& GameMemManager() { return gStaticManager; }

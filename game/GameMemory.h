@@ -40,6 +40,13 @@ void* StaticMemAlloc(unsigned size);
 void SetAllInHeap2(bool on);
 void SetMemAllocRetry(bool on);
 
+// A 0x40000-byte buffer for one operation at a time (the rendering layer's VRAM work), given
+// back with ReleaseScratchBuffer: from heap 0 once the heaps exist, before that (or when heap 0
+// is full) a dedicated static buffer, so that it never overlaps live data and is never null.
+constexpr unsigned SCRATCH_BUFFER_SIZE = 0x40000;
+void* GetScratchBuffer();
+void ReleaseScratchBuffer();
+
 // The manager of the static area and the three heaps.
 CMemMgr& GameMemManager();
 CHeapMgr& GameHeap(int index);

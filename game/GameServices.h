@@ -1,17 +1,20 @@
 #pragma once
-// Queries and requests of the game core that the platform layer makes.
+// Queries and requests of the game core that the platform layer and the engine make.
 
-void RequestPause();
 bool IsGameMainRunning();
-bool IsScenePlayKind();
+// The current scene is an ordinary one (scene kind 0); the kinds 1 to 5 mark the special scenes.
+bool IsNormalScene();
 bool IsDemoPlaying();
 int GetMissionNo();
 int GetRoomNo();
 int GetEventNo();
 int GetEventRoomNo();
 int GetRestartRoomNo();
+// The room the mission-select screen chose when both of its flags are set, else -1.
 int GetMisSelectResult();
 // Queues the quit question with the selection (0 No, 1 Yes) on the system font.
 void DrawQuitPrompt(int selection);
 // Ends and sends the text queued on the system font.
 void FlushSystemFont();
+// Writes the text as one line to the debug log.
+void DebugLog(const char* text);

@@ -197,6 +197,7 @@ int32_t Gs_CreateDevice(const GsDeviceConfig* config) {
   g.state = GS_DEVICE_RESTORED;
   g.sceneOpen = 0;
   Gs_CreateShaders(device);
+  Gs_PrepareStages(device);
   Gs_NotifyDevice(GS_EVENT_RESTORE, device);
   return hr;
 }

@@ -4,6 +4,7 @@
 #include "gs/GsReport.h"
 #include "gs/GsState.h"
 #include "gs/GsSurface.h"
+#include "low/KernelStep.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,10 +44,6 @@ Store gStores[4] = {{0, nullptr, nullptr, nullptr, nullptr, 0},
 VertexBuffer gBuffers[4] = {VertexBuffer(0), VertexBuffer(0x3D2), VertexBuffer(0x1C4), VertexBuffer(0x142)};
 VertexBuffer* gBoundBuffer = nullptr;
 int gBoundFormat = 0;
-
-// The light block applied last; the sentinel stands for "none applied yet this frame".
-const GsLightBlock* const NO_LIGHTS_APPLIED = reinterpret_cast<const GsLightBlock*>(uintptr_t{1});
-const GsLightBlock* gLastLights = NO_LIGHTS_APPLIED;
 
 size_t BlockBytes(uint32_t size) { return sizeof(StoreBlock) + size_t{STORE_BLOCK_VERTICES} * size; }
 
@@ -151,24 +148,83 @@ void Gs_AddVertexRun(int layer, uint32_t firstHandle, uint32_t count) {
   command->runs = run;
 }
 
+namespace {
+
+// Vertices per primitive of the list kinds (points, lines, triangles); 0 for the others, whose
+// runs cannot be joined.
+uint32_t ListStep(uint32_t kind) {
+  switch (kind) {
+    case 0: return 1;
+    case 1: return 2;
+    case 3: return 3;
+    default: return 0;
+  }
+}
+
+// A run waiting to be drawn, lead-in already applied; consecutive runs that continue it in the
+// same vertex store are drawn with it as one primitive list.
+struct PendingRun {
+  uint32_t handle = 0;  // 0: none
+  uint32_t count = 0;
+
+  void Draw() {
+    if (handle != 0) Gs_DrawPrimitive(handle, count, 0);
+    handle = 0;
+  }
+
+  void Add(uint32_t first, uint32_t runCount, int leadIn) {
+    const uint32_t kind = gPrimKind;
+    if (leadIn != 0 && kind < 7) {
+      const uint32_t earlier = LEAD_IN[kind];
+      if ((first >> 2) < earlier) return;  // nothing drawn, as Gs_DrawPrimitive would
+      first -= earlier * 4;
+      runCount += earlier;
+    }
+    const uint32_t step = ListStep(kind);
+    if (handle != 0 && step != 0 && count % step == 0 && (first & 3) == (handle & 3) &&
+        (first >> 2) == (handle >> 2) + count) {
+      count += runCount;
+      return;
+    }
+    Draw();
+    handle = first;
+    count = runCount;
+  }
+};
+
+bool SameDrawStates(const GsDrawCommand& a, const GsDrawCommand& b) {
+  return a.desc.textureKey == b.desc.textureKey && a.desc.stateBlock == b.desc.stateBlock &&
+         a.desc.matrixBlock == b.desc.matrixBlock && a.desc.lightBlock == b.desc.lightBlock &&
+         a.desc.shadowFlag == b.desc.shadowFlag;
+}
+
+}  // namespace
+
 void Gs_FlushLayer(int layer) {
   if (layer < 0 || layer > GS_LAYER_LAST) return;
   Layer& l = gLayers[layer];
+  // Runs are drawn in order; a run that continues the one drawn before it (same states, next
+  // vertices of a list) joins its draw. Applying equal blocks again would change nothing.
+  PendingRun pending;
+  const GsDrawCommand* applied = nullptr;
   for (GsDrawCommand* c = l.commands; c != nullptr; c = c->next) {
     if (c->runs == nullptr) continue;
-    if (!Gs_BindTexture(c->desc.textureKey)) continue;
-    GsStateBlock* state = c->desc.stateBlock;
-    // Additive drawing never writes depth.
-    if (state != nullptr && state->blend == 'H') state->depthWrite |= 1;
-    if (c->desc.lightBlock != gLastLights) {
+    if (applied == nullptr || !SameDrawStates(*applied, *c)) {
+      pending.Draw();
+      applied = nullptr;
+      if (!Gs_BindTexture(c->desc.textureKey)) continue;
+      GsStateBlock* state = c->desc.stateBlock;
+      // Additive drawing never writes depth.
+      if (state != nullptr && state->blend == 'H') state->depthWrite |= 1;
       Gs_ApplyLightBlock(c->desc.lightBlock);
-      gLastLights = c->desc.lightBlock;
+      Gs_ApplyMatrixBlock(c->desc.matrixBlock);
+      Gs_ApplyStateBlock(state);
+      Gs_ApplyShadowFlag(c->desc.shadowFlag);
+      applied = c;
     }
-    Gs_ApplyMatrixBlock(c->desc.matrixBlock);
-    Gs_ApplyStateBlock(state);
-    Gs_ApplyShadowFlag(c->desc.shadowFlag);
-    for (GsVertexRun* r = c->runs; r != nullptr; r = r->next) Gs_DrawPrimitive(r->first, r->count, c->leadIn);
+    for (GsVertexRun* r = c->runs; r != nullptr; r = r->next) pending.Add(r->first, r->count, c->leadIn);
   }
+  pending.Draw();
   l.commands = nullptr;
   l.current = nullptr;
 }
@@ -178,6 +234,7 @@ const GsDrawCommand* Gs_GetLayerCommands(int layer) {
 }
 
 void Gs_SetFrameMode(int mode) {
+  KernelStepArg("Gs_SetFrameMode", mode);
   switch (mode) {
     case 1: gFirstLayer = 0; break;
     case 2: gFirstLayer = 21; break;
@@ -190,6 +247,10 @@ void Gs_SetFrameMode(int mode) {
       gFirstLayer = mode;
       break;
   }
+}
+
+bool Gs_LayerHasCommands(int layer) {
+  return layer >= 0 && layer <= GS_LAYER_LAST && gLayers[layer].commands != nullptr;
 }
 
 int Gs_GetFirstLayer() { return gFirstLayer < 0 ? GS_LAYER_COUNT : gFirstLayer; }
@@ -250,7 +311,8 @@ void Gs_ResetVertexBinding() {
 int32_t Gs_DrawPrimitive(uint32_t handle, uint32_t count, int leadIn) {
   const int format = static_cast<int>(handle & 3);
   if (format == 0) return host::GFX_INVALID_ARGUMENT;
-  if (format != gBoundFormat) {
+  // Vertices added since the last upload are uploaded too, whatever was drawn in between.
+  if (format != gBoundFormat || gBuffers[format].uploaded < gStores[format].count * gStores[format].size) {
     const int32_t hr = UploadAndBind(format);
     if (hr < 0) return hr;
   }
@@ -350,7 +412,6 @@ void Gs_LayerCallbackListener(int event, host::GfxDevice*) {
 void Gs_LayerCommandListener(int event, host::GfxDevice*) {
   if (event != GS_EVENT_FRAME_END) return;
   for (Layer& l : gLayers) l.commands = l.current = nullptr;
-  gLastLights = NO_LIGHTS_APPLIED;
 }
 
 void Gs_VertexStoreListener(int event, host::GfxDevice*) {

@@ -80,6 +80,8 @@ void Gs_AddVertexRun(int layer, uint32_t firstHandle, uint32_t count);
 void Gs_FlushLayer(int layer);
 // The layer's commands queued this frame, in replay order (for readers of the queue).
 const GsDrawCommand* Gs_GetLayerCommands(int layer);
+// Whether any draw command waits in a layer.
+bool Gs_LayerHasCommands(int layer);
 void Gs_SetFrameMode(int mode);
 int Gs_GetFirstLayer();
 

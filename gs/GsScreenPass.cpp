@@ -54,9 +54,9 @@ void DisableStage(host::GfxDevice* d, uint32_t stage) {
   d->SetTextureStageState(stage, host::GFX_TSS_ALPHA_OP, host::GFX_TOP_DISABLE);
 }
 
-void PassStates(host::GfxDevice* d, int textured) {
+void PassStates(host::GfxDevice*, int textured) {
   Gs_SetScreenPassStates(textured);
-  d->SetRenderState(host::GFX_RS_LIGHTING, 0);
+  Gs_ApplyLightBlock(nullptr);
 }
 
 // A rectangle over the current target with texture coordinates 0 to 1 plus the half texel.

@@ -9,12 +9,16 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
 GsMatrixBlock* gBuilding = nullptr;
 const GsMatrixBlock* gLastMatrices = nullptr;
 const GsStateBlock* gLastStates = nullptr;
+// The light block applied last (null: lighting off); the sentinel stands for "not known".
+const GsLightBlock* const LIGHTS_UNKNOWN = reinterpret_cast<const GsLightBlock*>(uintptr_t{1});
+const GsLightBlock* gLastLights = LIGHTS_UNKNOWN;
 bool gLightsOn = false;
 float gPointAttenuation = 1.0f / 65536.0f;
 float gPointScale = 1.0f;
@@ -147,15 +151,46 @@ void Gs_SetDefaultStates(host::GfxDevice* d) {
   }
 }
 
+void Gs_PrepareStages(host::GfxDevice* d) {
+  if (d == nullptr) return;
+  using namespace host;
+  // The chains of texture stages the layer draws with: state blocks textured and not, screen
+  // passes, the bloom pass's spreading and adding back, and the movie picture.
+  const GfxStageSetup textured = {GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                  GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE};
+  const GfxStageSetup untextured = {GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE,
+                                    GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE};
+  const GfxStageSetup screenPass = {GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                    GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE};
+  const GfxStageSetup bloomAddBack = {GFX_TOP_MODULATE4X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                      GFX_TOP_SELECT_ARG1, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE};
+  const GfxStageSetup moviePicture = {GFX_TOP_SELECT_ARG1, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
+                                      GFX_TOP_MODULATE, GFX_TA_TEXTURE, GFX_TA_DIFFUSE};
+  const GfxStageSetup spreadAdd = {GFX_TOP_ADD, GFX_TA_TEXTURE, GFX_TA_CURRENT,
+                                   GFX_TOP_SELECT_ARG1, GFX_TA_CURRENT, GFX_TA_CURRENT};
+  const GfxStageSetup bloomSpread[5] = {
+      {GFX_TOP_SELECT_ARG1, GFX_TA_TEXTURE, GFX_TA_CURRENT, GFX_TOP_SELECT_ARG1, GFX_TA_TEXTURE, GFX_TA_CURRENT},
+      spreadAdd, spreadAdd, spreadAdd,
+      {GFX_TOP_MODULATE, GFX_TA_SPECULAR, GFX_TA_CURRENT, GFX_TOP_SELECT_ARG1, GFX_TA_CURRENT, GFX_TA_CURRENT},
+  };
+  for (const GfxStageSetup* one : {&textured, &untextured, &screenPass, &bloomAddBack, &moviePicture}) {
+    Gs_CheckResult(d->PrepareStages(one, 1), "Gs_PrepareStages");
+  }
+  Gs_CheckResult(d->PrepareStages(bloomSpread, 5), "Gs_PrepareStages");
+}
+
 void Gs_RenderStateListener(int event, host::GfxDevice* device) {
   if (event == GS_EVENT_SCENE_BEGIN) Gs_SetDefaultStates(device);
   if (event == GS_EVENT_FRAME_END) gLastStates = nullptr;
 }
 
 void Gs_LightingListener(int event, host::GfxDevice* device) {
+  // Light blocks live in frame memory: the next frame's may have this one's address.
+  if (event == GS_EVENT_FRAME_END) gLastLights = LIGHTS_UNKNOWN;
   if (event != GS_EVENT_SCENE_BEGIN || device == nullptr) return;
   device->SetRenderState(host::GFX_RS_LIGHTING, 0);
   gLightsOn = false;
+  gLastLights = nullptr;
   device->SetRenderState(host::GFX_RS_EMISSIVE_SOURCE, host::GFX_COLOR1);
   device->SetRenderState(host::GFX_RS_DIFFUSE_SOURCE, host::GFX_COLOR2);
 }
@@ -259,7 +294,8 @@ GsLightBlock* Gs_NewPointLights(const float colours[4][4], const float positions
 
 void Gs_ApplyLightBlock(const GsLightBlock* block) {
   host::GfxDevice* d = Device();
-  if (d == nullptr) return;
+  if (d == nullptr || block == gLastLights) return;
+  gLastLights = block;
   if (block != nullptr) {
     for (uint32_t i = 0; i < block->count && i < 4; ++i) {
       d->LightEnable(i, true);

@@ -37,6 +37,9 @@ void Gs_ApplyStateBlock(const GsStateBlock* block);
 void Gs_ForgetStateBlock();
 void Gs_SetScreenPassStates(int textured);
 void Gs_SetDefaultStates(host::GfxDevice* device);
+// Has the device make ready the programs of the texture-stage chains this layer draws with
+// (at device creation; a chain not prepared still draws, more slowly).
+void Gs_PrepareStages(host::GfxDevice* device);
 
 void Gs_SetWorldMatrix(const float matrix[16]);
 void Gs_SetViewMatrix(const float matrix[16]);
@@ -50,6 +53,8 @@ void Gs_ApplyMatrixBlock(const GsMatrixBlock* block);
 GsLightBlock* Gs_NewDirectionalLights(const float colours[3][4], const float directions[3][4]);
 // colours: four lights of four floats; positions: three rows (x, y, z) of four lights.
 GsLightBlock* Gs_NewPointLights(const float colours[4][4], const float positions[3][4], const float matrix[16]);
+// Null switches lighting off: every pass that draws unlit goes through here, so that the next
+// light block is applied again.
 void Gs_ApplyLightBlock(const GsLightBlock* block);
 void Gs_SetLightAttenuation(float value);
 void Gs_SetLightScale(float value);

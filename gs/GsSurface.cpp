@@ -6,6 +6,7 @@
 #include "gs/GsShader.h"
 #include "gs/GsState.h"
 #include "gs/GsTexture.h"
+#include "low/KernelStep.h"
 #include "win32/WinMovie.h"
 
 #include <cstdlib>
@@ -19,6 +20,11 @@ GsSurface* gHalf[2] = {};
 int gHalfIndex = 0;
 bool gFlipped = false;
 GsSurface* gShadow = nullptr;
+// The shadow surface holds the opaque black of its fill and nothing else. Subtracting it then
+// leaves the frame as it is, so while no shadow is queued neither the fill nor the subtraction
+// is drawn (every state they set is still set).
+bool gShadowClean = false;
+constexpr int SHADOW_LAYER = 5;
 GsSurface* gMovie = nullptr;
 bool gMovieCopyRequest = false;
 bool gMovieTextureOff = false;
@@ -63,9 +69,7 @@ bool MakeSurface(host::GfxDevice* d, GsSurface* s) {
 // A full-screen copy of the texture on stage 0.
 void Copy(float right, float bottom, float u0, float v0, bool lightingOff) {
   Gs_SetScreenPassStates(1);
-  if (lightingOff) {
-    if (host::GfxDevice* d = Gs_GetDevice()) d->SetRenderState(host::GFX_RS_LIGHTING, 0);
-  }
+  if (lightingOff) Gs_ApplyLightBlock(nullptr);
   GsScreenRect r{0.0f, right, 0.0f, bottom, 0.0f, 0x80808080u, 0, u0, u0 + 1.0f, v0, v0 + 1.0f};
   Gs_DrawStaticVertexRect(&r);
 }
@@ -76,25 +80,28 @@ void CopyHalfToHalf() { Copy(W() / 2, H() / 2, 0.5f / (W() / 2), 0.5f / (H() / 2
 void CopyFullToFull() { Copy(W(), H(), 0.5f / W(), 0.5f / H(), false); }
 
 void ShadowBegin(void*) {
-  Gs_SetSurfaceRenderTarget(gShadow);
+  const bool shadows = Gs_LayerHasCommands(SHADOW_LAYER);
+  if (!shadows && gShadowClean) return;  // the end of the pass sets what this would
+  const bool target = Gs_SetSurfaceRenderTarget(gShadow);
   Gs_SetScreenPassStates(0);
-  if (host::GfxDevice* d = Gs_GetDevice()) d->SetRenderState(host::GFX_RS_LIGHTING, 0);
+  Gs_ApplyLightBlock(nullptr);
   GsScreenRect r{0.0f, W(), 0.0f, H(), 0.0f, 0xFF000000u, 0, 0.0f, 1.0f, 0.0f, 1.0f};
   Gs_DrawStaticVertexRect(&r);
+  gShadowClean = target && !shadows && Gs_GetSceneDevice() != nullptr;
 }
 
 void ShadowEnd(void*) {
   Gs_RestoreRenderTarget();
   Gs_SetSurfaceTexture(0, gShadow);
   Gs_SetScreenPassStates(1);
+  Gs_ApplyLightBlock(nullptr);
   if (host::GfxDevice* d = Gs_GetDevice()) {
-    d->SetRenderState(host::GFX_RS_LIGHTING, 0);
     d->SetRenderState(host::GFX_RS_BLEND_OP, host::GFX_BLENDOP_REV_SUBTRACT);
     d->SetRenderState(host::GFX_RS_SRC_BLEND, host::GFX_BLEND_SRC_ALPHA);
     d->SetRenderState(host::GFX_RS_DEST_BLEND, host::GFX_BLEND_ONE);
   }
   GsScreenRect r{0.0f, W(), 0.0f, H(), 0.0f, 0xFFFFFFFFu, 0, 0.0f, 1.0f, 0.0f, 1.0f};
-  Gs_DrawStaticVertexRect(&r);
+  if (!gShadowClean) Gs_DrawStaticVertexRect(&r);
 }
 
 void CopyFrameCallback(void*) { Gs_CopyFrameToHalf(); }
@@ -268,6 +275,7 @@ void Gs_CloseLayers() {
 }
 
 void Gs_AddFrameCallbacks() {
+  KernelStep("Gs_AddFrameCallbacks");
   Gs_AddLayerCallback(11, CopyFrameCallback, nullptr);
   Gs_AddLayerCallback(9, CopyFrameCallback, nullptr);
   Gs_AddLayerCallback(19, CopyFrameNegaCallback, nullptr);
@@ -290,9 +298,15 @@ void Gs_BindMovieTexture() {
   Gs_SetSurfaceTexture(0, gMovie);
 }
 
-void Gs_RequestMovieCopy() { gMovieCopyRequest = true; }
+void Gs_RequestMovieCopy() {
+  KernelStep("Gs_RequestMovieCopy");
+  gMovieCopyRequest = true;
+}
 void Gs_DisableMovieTexture(int flag) { gMovieTextureOff = flag != 0; }
-void Gs_MarkMovieFrame() { gMovieFramePending = true; }
+void Gs_MarkMovieFrame() {
+  KernelStep("Gs_MarkMovieFrame");
+  gMovieFramePending = true;
+}
 
 void Gs_ApplyShadowFlag(uint32_t flag) {
   if (static_cast<int64_t>(flag) == gLastShadowFlag) return;
@@ -332,6 +346,7 @@ void Gs_FrameSurfaceListener(int event, host::GfxDevice*) {
 void Gs_ShadowSurfaceListener(int event, host::GfxDevice*) {
   if (event == GS_EVENT_RESTORE) {
     gShadow = Gs_ResetSurface(gShadow, static_cast<uint32_t>(W()), static_cast<uint32_t>(H()));
+    gShadowClean = false;
   } else if (event == GS_EVENT_CLEARED) {
     Gs_AddLayerCallback(5, ShadowBegin, nullptr);
     Gs_AddLayerCallback(6, ShadowEnd, nullptr);
@@ -374,6 +389,7 @@ void Gs_BackBufferListener(int event, host::GfxDevice* device) {
       gSavedBackBuffer = nullptr;
       gCurrentTarget = nullptr;
       for (GsSurface* s = gSurfaces; s != nullptr; s = s->next) ReleaseObjects(s);
+      gShadowClean = false;
       break;
     default:
       break;

@@ -192,13 +192,25 @@ void GsTexture::Release() {
 }
 
 int32_t Gs_LoadTexture(GsTextureKey key, GsDecodeFunction decode, const void* picture, const GsTextureDesc* desc) {
-  if (FindSlot(key) >= 0) {
+  // The size is checked before anything is taken: the decode writes width x height pixels.
+  const bool valid = desc != nullptr && decode != nullptr && desc->width != 0 && desc->height != 0 &&
+                     desc->width <= GS_TEXTURE_SIDE_MAX && desc->height <= GS_TEXTURE_SIDE_MAX;
+  const int slot = FindSlot(key);
+  if (slot >= 0) {
+    // Registered again (an entry reused for another picture): the texture is made afresh from
+    // what is registered now, at its size.
     Gs_RestoreTexture(key);
+    GsTexture* entry = gSlots[slot].entry;
+    if (valid && entry != nullptr) {
+      entry->kind = desc->kind;
+      entry->width = desc->width;
+      entry->height = desc->height;
+      entry->picture = picture;
+      entry->decode = decode;
+    }
     return -1;
   }
-  // The size is checked before anything is taken: the decode writes width x height pixels.
-  if (desc == nullptr || decode == nullptr || desc->width == 0 || desc->height == 0 ||
-      desc->width > GS_TEXTURE_SIDE_MAX || desc->height > GS_TEXTURE_SIDE_MAX) {
+  if (!valid) {
     Gs_CheckResult(host::GFX_INVALID_ARGUMENT, "Gs_LoadTexture");
     return 0;
   }

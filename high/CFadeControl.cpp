@@ -2,6 +2,7 @@
 
 #include "high/CDrawPrim.h"
 #include "high/CWorkRate.h"
+#include "low/KernelStep.h"
 
 constinit CFadeControl gFadeControl{};
 IFadeControl* const gpFadeControl = &gFadeControl;
@@ -48,6 +49,7 @@ void CFadeControl::SetColorEx(uint32_t colour, uint32_t frames, int32_t depth) {
 void CFadeControl::SetColor(uint32_t colour, uint32_t frames) { SetColorEx(colour, frames, FADE_DEFAULT_DEPTH); }
 
 void CFadeControl::Update() {
+  KernelStep("CFadeControl::Update");
   if (!(mElapsed < mDuration)) {
     mDone = 1;
   } else {

@@ -11,6 +11,7 @@
 #include "low/CPad.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/Vu0.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
@@ -245,6 +246,7 @@ void CMessage::Type(bool cancel) {
 }
 
 void CMessage::Update() {
+  KernelStep("CMessage::Update");
   ++mFrameCounter;
   if (mState == MSG_STATE_IDLE) return;
   mJumps = 0;

@@ -144,6 +144,13 @@ const char* CMessageMgr::Find(int number) const {
   return nullptr;
 }
 
+bool CMessageMgr::HasMessages() const {
+  for (int i = 0; i < mCount; ++i) {
+    if (mpEntries[i].number >= 0) return true;
+  }
+  return false;
+}
+
 int CMessageMgr::ReleaseRange(int from, int to) {
   for (int i = 0; i < mCount; ++i) {
     if (mpEntries[i].number >= 0 && mpEntries[i].number >= from && mpEntries[i].number <= to) {

@@ -49,6 +49,8 @@ class CMessageMgr {
   bool IsNoSkip() const { return mNoSkip != 0; }
   const SVramTex* GetIconTexture() const { return mpIconTexture; }
   int GetEntryCount() const { return mCount; }
+  // True when at least one message is registered.
+  bool HasMessages() const;
 
  private:
   SEntry* mpEntries = nullptr;

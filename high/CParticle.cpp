@@ -16,6 +16,7 @@
 #include "low/GraphRegs.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
 namespace {
@@ -531,6 +532,7 @@ void ParticleOtLink(int level, uint8_t* first, uint8_t* lastTag) {
 }
 
 void ParticleOtFlush() {
+  KernelStep("ParticleOtFlush");
   // The particle layer tests depth but does not write it; the closing pass restores both.
   const uint8_t registers[2] = {GS_ZBUF_1, GS_TEST_1};
   const uint64_t open[2] = {DepthBuffer(true), GsTest(kAlwaysPasses, 0, 0, kDepthGreaterOrEqual)};

@@ -1,6 +1,7 @@
 #include "high/CSceneMgr.h"
 
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 CSceneMgr::~CSceneMgr() { KernelAssert(mpScene == nullptr, "mpScene == NULL", "high/CSceneMgr", 22); }
 
@@ -16,6 +17,7 @@ bool CSceneMgr::EndScene() {
 }
 
 int CSceneMgr::Update() {
+  KernelStep("CSceneMgr::Update");
   if (mRequest == SCENE_REQUEST_FINISH) {
     if (mpScene != nullptr) mpScene->mRequest = 1;
     mRequest = SCENE_REQUEST_NONE;
@@ -37,6 +39,7 @@ int CSceneMgr::Update() {
 }
 
 void CSceneMgr::Draw() {
+  KernelStep("CSceneMgr::Draw");
   if (mpScene != nullptr) mpScene->Draw();
 }
 

@@ -10,6 +10,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
 
@@ -111,6 +112,7 @@ void CScrEfcMgr::End(SScrEfc* effect) {
 }
 
 void CScrEfcMgr::ReleaseAll() {
+  KernelStep("CScrEfcMgr::ReleaseAll");
   for (SScrEfc& effect : mEffect) {
     if (effect.kind != SCREFC_FREE) {
       End(&effect);
@@ -171,6 +173,7 @@ void CScrEfcMgr::ClearRecord(SScrEfc* effect) {
 // ---- The frame ----
 
 int CScrEfcMgr::Render() {
+  KernelStep("CScrEfcMgr::Render");
   mChain = ChainState{GraphArenaScreenEffectChain(Half()), SCREFC_FIXED_QUADWORDS, 0, -1, 0, 0, 0, 0, -1, -1, false};
 
   SScrEfc* lists[SCREFC_GROUP_COUNT][SCREFC_EFFECT_COUNT];

@@ -8,6 +8,7 @@
 #include "high/CMtRandom.h"
 #include "high/CWorkRate.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 constinit SViewScreen gViewScreen = VIEW_SCREEN_STARTUP;
 
@@ -67,6 +68,7 @@ CView* CView::GetCurrent() { return sCurrentView; }
 void CView::SetCurrent(CView* view) { sCurrentView = view; }
 
 void CView::Init(int mode) {
+  KernelStepArg("CView::Init", mode);
   mMode = static_cast<uint8_t>(mode);
   mDepthNear = gViewScreen.depthNear;
   mDepthFar = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "high/CWorkRate.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 constinit CWorkMove gWorkMove;
 
@@ -15,6 +16,7 @@ inline bool ValidList(int list) {
 }  // namespace
 
 bool CWorkMove::Init() {
+  KernelStep("CWorkMove::Init");
   bool empty = true;
   for (int i = 0; i < WORK_LIST_NUM; ++i) empty = empty && mpHead[i] == nullptr;
   if (!KernelAssert(empty, "false", "high/CWorkMove", 81)) return false;

@@ -2,6 +2,7 @@
 
 #include "high/CWorkMove.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 bool CWorkTrans::RequestDraw(CWork* work) {
   if (!KernelAssert(work->mDrawRequest == 0, "false", "high/CWorkTrans", 116)) return false;
@@ -10,6 +11,7 @@ bool CWorkTrans::RequestDraw(CWork* work) {
 }
 
 void CWorkTrans::DrawPass() {
+  KernelStep("CWorkTrans::DrawPass");
   const auto draw = [](CWork* work) {
     if (work->mDrawRequest == 1) work->Draw();
   };

@@ -3,6 +3,7 @@
 #include "high/CDrawPrim.h"
 #include "high/CView.h"
 #include "low/GraphEnv.h"
+#include "low/KernelStep.h"
 
 constinit LetterBox gLetterBox{};
 
@@ -51,6 +52,7 @@ int32_t Project(IVECTOR* out, const FMATRIX* matrix, const FVECTOR* point, const
 }  // namespace
 
 void LetterBoxDraw() {
+  KernelStep("LetterBoxDraw");
   const LetterBox& box = gLetterBox;
   if (box.enabled == 0) return;
   const uint32_t colour = (box.colour & 0xFFFFFF) | static_cast<uint32_t>(box.alpha) << 24;

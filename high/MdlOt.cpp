@@ -10,6 +10,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
 namespace {
@@ -130,19 +131,28 @@ void MdlOtClearAll() {
 void MdlOtClearFar() { MdlOtClear(MDL_OT_FAR); }
 void MdlOtLinkFar(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_FAR, head, endTag, level); }
 void MdlOtAddFar(CModel* model, int level) { MdlOtAdd(MDL_OT_FAR, model, level); }
-void MdlOtFlushFar(int bucket) { MdlOtFlush(MDL_OT_FAR, bucket); }
+void MdlOtFlushFar(int bucket) {
+  KernelStepArg("MdlOtFlushFar", bucket);
+  MdlOtFlush(MDL_OT_FAR, bucket);
+}
 
 void MdlOtClearStg() { MdlOtClear(MDL_OT_STG); }
 void MdlOtLinkStg(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_STG, head, endTag, level); }
 void MdlOtAddStg(CModel* model, int level) { MdlOtAdd(MDL_OT_STG, model, level); }
 int MdlOtLevelStg(uint32_t depth) { return MdlOtLevel(MDL_OT_STG, depth); }
-void MdlOtFlushStg(int bucket) { MdlOtFlush(MDL_OT_STG, bucket); }
+void MdlOtFlushStg(int bucket) {
+  KernelStepArg("MdlOtFlushStg", bucket);
+  MdlOtFlush(MDL_OT_STG, bucket);
+}
 
 void MdlOtClearObj() { MdlOtClear(MDL_OT_OBJ); }
 void MdlOtLinkObj(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_OBJ, head, endTag, level); }
 void MdlOtAddObj(CModel* model, int level) { MdlOtAdd(MDL_OT_OBJ, model, level); }
 int MdlOtLevelObj(uint32_t depth) { return MdlOtLevel(MDL_OT_OBJ, depth); }
-void MdlOtFlushObj(int bucket) { MdlOtFlush(MDL_OT_OBJ, bucket); }
+void MdlOtFlushObj(int bucket) {
+  KernelStepArg("MdlOtFlushObj", bucket);
+  MdlOtFlush(MDL_OT_OBJ, bucket);
+}
 
 void MdlOtClearStx() {
   MdlOtClear(MDL_OT_STX_A);
@@ -154,6 +164,7 @@ void MdlOtAddStx(CModel* model, int level) {
   MdlOtAdd((model->mFlags & MDL_FLAG_STX_LIST) ? MDL_OT_STX_A : MDL_OT_STX_B, model, level);
 }
 void MdlOtFlushStx(int bucket) {
+  KernelStepArg("MdlOtFlushStx", bucket);
   for (const MdlOtList list : {MDL_OT_STX_A, MDL_OT_STX_B}) {
     if (gCounters[list].models == 0) continue;
     GraphPassCapture(list == MDL_OT_STX_A ? STX_CAPTURE_BUCKET : bucket);
@@ -167,25 +178,35 @@ void MdlOtClearPostStx() { MdlOtClear(MDL_OT_POST_STX); }
 void MdlOtLinkPostStx(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_POST_STX, head, endTag, level); }
 void MdlOtAddPostStx(CModel* model, int level) { MdlOtAdd(MDL_OT_POST_STX, model, level); }
 int MdlOtLevelPostStx(uint32_t depth) { return MdlOtLevel(MDL_OT_POST_STX, depth); }
-void MdlOtFlushPostStx(int bucket) { MdlOtFlush(MDL_OT_POST_STX, bucket); }
+void MdlOtFlushPostStx(int bucket) {
+  KernelStepArg("MdlOtFlushPostStx", bucket);
+  MdlOtFlush(MDL_OT_POST_STX, bucket);
+}
 
 void MdlOtClearSemi() { MdlOtClear(MDL_OT_SEMI); }
 void MdlOtLinkSemi(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_SEMI, head, endTag, level); }
 void MdlOtAddSemi(CModel* model, int level) { MdlOtAdd(MDL_OT_SEMI, model, level); }
 int MdlOtLevelSemi(uint32_t depth) { return MdlOtLevel(MDL_OT_SEMI, depth); }
-void MdlOtFlushSemi(int bucket) { MdlOtFlush(MDL_OT_SEMI, bucket); }
+void MdlOtFlushSemi(int bucket) {
+  KernelStepArg("MdlOtFlushSemi", bucket);
+  MdlOtFlush(MDL_OT_SEMI, bucket);
+}
 
 void MdlOtClearMode64() { MdlOtClear(MDL_OT_MODE64); }
 void MdlOtLinkMode64(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_MODE64, head, endTag, level); }
 void MdlOtAddMode64(CModel* model, int level) { MdlOtAdd(MDL_OT_MODE64, model, level); }
 int MdlOtLevelMode64(uint32_t depth) { return MdlOtLevel(MDL_OT_MODE64, depth); }
-void MdlOtFlushMode64(int bucket) { MdlOtFlush(MDL_OT_MODE64, bucket); }
+void MdlOtFlushMode64(int bucket) {
+  KernelStepArg("MdlOtFlushMode64", bucket);
+  MdlOtFlush(MDL_OT_MODE64, bucket);
+}
 
 void MdlOtClearTrans() { MdlOtClear(MDL_OT_TRANS); }
 void MdlOtLinkTrans(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_TRANS, head, endTag, level); }
 void MdlOtAddTrans(CModel* model, int level) { MdlOtAdd(MDL_OT_TRANS, model, level); }
 int MdlOtLevelTrans(uint32_t depth) { return MdlOtLevel(MDL_OT_TRANS, depth); }
 void MdlOtFlushTrans(int bucket) {
+  KernelStepArg("MdlOtFlushTrans", bucket);
   if (gCounters[MDL_OT_TRANS].models == 0) return;
   GraphPassWorkClearBlack(bucket);
   MdlOtFlush(MDL_OT_TRANS, bucket);
@@ -196,13 +217,19 @@ void MdlOtClearMode128() { MdlOtClear(MDL_OT_MODE128); }
 void MdlOtLinkMode128(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_MODE128, head, endTag, level); }
 void MdlOtAddMode128(CModel* model, int level) { MdlOtAdd(MDL_OT_MODE128, model, level); }
 int MdlOtLevelMode128(uint32_t depth) { return MdlOtLevel(MDL_OT_MODE128, depth); }
-void MdlOtFlushMode128(int bucket) { MdlOtFlush(MDL_OT_MODE128, bucket); }
+void MdlOtFlushMode128(int bucket) {
+  KernelStepArg("MdlOtFlushMode128", bucket);
+  MdlOtFlush(MDL_OT_MODE128, bucket);
+}
 
 void MdlOtClearFront() { MdlOtClear(MDL_OT_FRONT); }
 void MdlOtLinkFront(uint8_t* head, uint8_t* endTag, int level) { MdlOtLink(MDL_OT_FRONT, head, endTag, level); }
 void MdlOtAddFront(CModel* model, int level) { MdlOtAdd(MDL_OT_FRONT, model, level); }
 int MdlOtLevelFront(uint32_t depth) { return MdlOtLevel(MDL_OT_FRONT, depth); }
-void MdlOtFlushFront(int bucket) { MdlOtFlush(MDL_OT_FRONT, bucket); }
+void MdlOtFlushFront(int bucket) {
+  KernelStepArg("MdlOtFlushFront", bucket);
+  MdlOtFlush(MDL_OT_FRONT, bucket);
+}
 
 // ---- OT modes of a model instance ----
 

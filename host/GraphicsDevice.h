@@ -263,6 +263,9 @@ class GfxSurface : public GfxObject {
 
 class GfxVertexBuffer : public GfxObject {
  public:
+  // The bytes are the buffer's own storage until Unlock. With GFX_LOCK_DISCARD the whole
+  // buffer's former contents are dropped (draws still queued keep them) and nothing waits;
+  // without it the contents are kept and the lock waits for draws that read them.
   GfxResult Lock(uint32_t offset, uint32_t bytes, void** data, uint32_t flags);
   GfxResult Unlock();
   uint32_t Size() const { return size_; }
@@ -274,9 +277,8 @@ class GfxVertexBuffer : public GfxObject {
   ~GfxVertexBuffer() override;
   GfxDevice* device_ = nullptr;
   uint32_t size_ = 0;
+  uint32_t usage_ = 0;
   uint32_t glName_ = 0;
-  uint8_t* shadow_ = nullptr;  // the bytes written between Lock and Unlock
-  uint32_t lockOffset_ = 0, lockBytes_ = 0;
   bool locked_ = false;
 };
 
@@ -306,6 +308,11 @@ class GfxPixelShader : public GfxObject {
   ~GfxPixelShader() override;
   GfxDevice* device_ = nullptr;
   uint32_t id_ = 0;
+};
+
+// One stage of a chain of texture stages: the values of its colour and alpha states.
+struct GfxStageSetup {
+  uint32_t colorOp, colorArg1, colorArg2, alphaOp, alphaArg1, alphaArg2;
 };
 
 class GfxDevice : public GfxObject {
@@ -349,6 +356,10 @@ class GfxDevice : public GfxObject {
 
   GfxResult CreatePixelShader(const GfxShaderCode* code, GfxPixelShader** shader);
   GfxResult SetPixelShader(GfxPixelShader* shader);
+  // Makes the program of a chain of texture stages (stage i reading texture coordinate set i)
+  // ready now, so that no draw waits for it. A chain that was not prepared draws the same
+  // picture through a general program that costs more per pixel.
+  GfxResult PrepareStages(const GfxStageSetup* stages, uint32_t count);
 
   // Reads a rectangle of a surface as 0xAARRGGBB pixels, row 0 at the top.
   GfxResult ReadPixels(GfxSurface* surface, uint32_t x, uint32_t y, uint32_t width, uint32_t height,
@@ -362,8 +373,10 @@ class GfxDevice : public GfxObject {
   // Tests: how many state-setting calls reached the device (render, stage and sampler states,
   // transforms, lights, textures, shaders).
   uint64_t StateChangeCount() const;
-  // Tests and diagnostics: how many draw calls reached the device.
+  // Tests and diagnostics: how many draw calls reached the device, and how many of them went
+  // through the general program (their chain of texture stages was not prepared).
   uint64_t DrawCount() const;
+  uint64_t GeneralProgramDrawCount() const;
   // Measurements: with rasterising off, draws do all their work up to handing the vertices to
   // the rasteriser, and stop there.
   void SetRasterising(bool on);
@@ -399,5 +412,25 @@ class GfxSystem : public GfxObject {
 
 // Null when the video system cannot be started.
 GfxSystem* GfxCreateSystem();
+
+// Kinds of call the device makes to the driver below it.
+enum GfxCallKind : uint32_t {
+  GFX_CALL_DRAW,    // primitives drawn
+  GFX_CALL_STATE,   // pipeline state set between draws (bindings, modes, uniforms)
+  GFX_CALL_DATA,    // vertex and pixel data handed over
+  GFX_CALL_PIXELS,  // clears, copies and read-backs of targets
+  GFX_CALL_OBJECT,  // objects made, deleted or queried
+  GFX_CALL_KINDS
+};
+
+struct GfxCallCounts {
+  uint64_t byKind[GFX_CALL_KINDS];
+  uint64_t Total() const;
+};
+
+// Tests and measurements: with counting on, every driver call of every device is counted by
+// kind (one increment a call). Switching either way sets the counts back to zero.
+void GfxCountDriverCalls(bool on);
+GfxCallCounts GfxDriverCallCounts();
 
 }  // namespace host

@@ -40,6 +40,17 @@ void ShowMessage(MessageKind kind, const char* caption, const char* text) {
   std::fflush(stderr);
 }
 
+bool ShowMessageOnDisplay(MessageKind kind, const char* caption, const char* text) {
+  caption = caption ? caption : "";
+  text = text ? text : "";
+  if (gRecorder != nullptr) {
+    gRecorder(gRecorderContext, kind, caption, text);
+    return true;
+  }
+  const Uint32 flags = kind == MessageKind::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_INFORMATION;
+  return HasDisplay() && SDL_ShowSimpleMessageBox(flags, caption, text, nullptr) == 0;
+}
+
 void SetMessageRecorder(MessageRecorder recorder, void* context) {
   gRecorder = recorder;
   gRecorderContext = context;

@@ -8,6 +8,8 @@ namespace host {
 enum class MessageKind { Information, Error };
 
 void ShowMessage(MessageKind kind, const char* caption, const char* text);
+// The box alone: shown only when a display exists (or recorded); false when nothing was shown.
+bool ShowMessageOnDisplay(MessageKind kind, const char* caption, const char* text);
 
 // Test seam: while set, messages go to the recorder instead of the screen or standard error.
 using MessageRecorder = void (*)(void* context, MessageKind kind, const char* caption, const char* text);

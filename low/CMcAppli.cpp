@@ -550,15 +550,16 @@ void CMcAppli::BuildSaveData(int slot) {
 
   const int32_t frameRate = sd.GetU8(SYSTEM_DATA_FRAME_RATE) != 0 ? sd.GetU8(SYSTEM_DATA_FRAME_RATE) : 60;
   const int64_t seconds = std::max<int32_t>(0, sd.GetI32(SYSTEM_DATA_PLAY_FRAMES)) / frameRate;
-  const int mission = sd.GetI32(SYSTEM_DATA_MISSION);
-  const int row = DifficultyToModeNo(sd.GetU8(SYSTEM_DATA_DIFFICULTY), sd.GetU8(SYSTEM_DATA_DIFFICULTY_FLAG));
+  const int mission = sd.GetI32(SYSTEM_DATA_SECOND_MISSION_NO);
+  const int row = DifficultyToModeNo(sd.GetU8(SYSTEM_DATA_DIFFICULTY), sd.GetU8(SYSTEM_DATA_ONE_HIT));
   bool cleared = false;
   if (row >= 0 && row < SYSTEM_DATA_RESULT_ROWS && mission >= 0 && mission < SYSTEM_DATA_RESULT_COLUMNS) {
     cleared = sd.GetI8(SYSTEM_DATA_RESULTS + SYSTEM_DATA_RESULT_COLUMNS * row + mission) != -1;
   }
-  int32_t progress = sd.GetI32(SYSTEM_DATA_PROGRESS);
-  if (mode_ == MC_SAVE_MODE_RESULT && progress < 20 && sd.GetU8(SYSTEM_DATA_PROGRESS_LOCK) == 0) {
-    ++progress;
+  // A result save outside the palace mode already counts the next story mission.
+  int32_t nextMission = sd.GetI32(SYSTEM_DATA_MISSION_NO);
+  if (mode_ == MC_SAVE_MODE_RESULT && nextMission < 20 && sd.GetU8(SYSTEM_DATA_PALACE_MODE) == 0) {
+    ++nextMission;
   }
   int secrets = 0;
   for (int i = 0; i < SYSTEM_DATA_SECRET_COUNT; ++i) {
@@ -588,11 +589,11 @@ void CMcAppli::BuildSaveData(int slot) {
   slotHeader[5] = static_cast<uint8_t>((seconds / 60) % 60);
   slotHeader[6] = static_cast<uint8_t>(seconds % 60);
   slotHeader[7] = cleared ? 1 : 0;
-  WriteU32LE(slotHeader + 8, static_cast<uint32_t>(progress));
+  WriteU32LE(slotHeader + 8, static_cast<uint32_t>(nextMission));
   WriteU32LE(slotHeader + 12, static_cast<uint32_t>(mission));
-  WriteU32LE(slotHeader + 16, static_cast<uint32_t>(sd.GetI32(48)));
+  WriteU32LE(slotHeader + 16, static_cast<uint32_t>(sd.GetI32(SYSTEM_DATA_ROOM_NO)));
   slotHeader[20] = sd.GetU8(SYSTEM_DATA_DIFFICULTY);
-  slotHeader[21] = sd.GetU8(SYSTEM_DATA_DIFFICULTY_FLAG);
+  slotHeader[21] = sd.GetU8(SYSTEM_DATA_ONE_HIT);
   slotHeader[22] = static_cast<uint8_t>(secrets);
   slotHeader[23] = static_cast<uint8_t>(mark);
   WriteU32LE(slotHeader + 24, static_cast<uint32_t>(tableIndex));
@@ -600,9 +601,9 @@ void CMcAppli::BuildSaveData(int slot) {
   slotHeader[32] = saveDate_[3];
   slotHeader[33] = saveDate_[4];
   slotHeader[34] = saveDate_[5];
-  slotHeader[35] = sd.GetU8(56);
-  slotHeader[36] = sd.GetU8(57);
-  WriteU16LE(slotHeader + 38, static_cast<uint16_t>(sd.GetI16(66)));
+  slotHeader[35] = sd.GetU8(SYSTEM_DATA_ORB_MODE);
+  slotHeader[36] = sd.GetU8(SYSTEM_DATA_CHARACTER);
+  WriteU16LE(slotHeader + 38, static_cast<uint16_t>(sd.GetI16(SYSTEM_DATA_PALACE_FLOOR)));
   std::memset(slotHeader + 40, 0, 14);
 
   for (const Span& span : kSlotSpans) {
@@ -642,14 +643,14 @@ void CMcAppli::LoadSlot(int slot) {
   if (!KernelAssert(slotHeader != nullptr && data != nullptr, "false", kSource, __LINE__)) {
     return;
   }
-  sd.SetI32(SYSTEM_DATA_PROGRESS, ReadI32LE(slotHeader + 8));
-  sd.SetI32(48, ReadI32LE(slotHeader + 16));
+  sd.SetI32(SYSTEM_DATA_MISSION_NO, ReadI32LE(slotHeader + 8));
+  sd.SetI32(SYSTEM_DATA_ROOM_NO, ReadI32LE(slotHeader + 16));
   sd.SetU8(SYSTEM_DATA_DIFFICULTY, slotHeader[20]);
-  sd.SetU8(SYSTEM_DATA_DIFFICULTY_FLAG, slotHeader[21]);
-  sd.SetI32(SYSTEM_DATA_MISSION, ReadI32LE(slotHeader + 12));
-  sd.SetU8(56, slotHeader[35]);
-  sd.SetU8(57, slotHeader[36]);
-  sd.SetI16(66, ReadI16LE(slotHeader + 38));
+  sd.SetU8(SYSTEM_DATA_ONE_HIT, slotHeader[21]);
+  sd.SetI32(SYSTEM_DATA_SECOND_MISSION_NO, ReadI32LE(slotHeader + 12));
+  sd.SetU8(SYSTEM_DATA_ORB_MODE, slotHeader[35]);
+  sd.SetU8(SYSTEM_DATA_CHARACTER, slotHeader[36]);
+  sd.SetI16(SYSTEM_DATA_PALACE_FLOOR, ReadI16LE(slotHeader + 38));
   const int32_t frameRate = sd.GetU8(SYSTEM_DATA_FRAME_RATE) != 0 ? sd.GetU8(SYSTEM_DATA_FRAME_RATE) : 60;
   sd.SetI32(SYSTEM_DATA_PLAY_FRAMES,
             frameRate * (slotHeader[4] * 3600 + slotHeader[5] * 60 + slotHeader[6]));

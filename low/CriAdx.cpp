@@ -184,6 +184,7 @@ bool CCriAdxStream::CreateHandle() {
 }
 
 void CCriAdxStream::Play(int stream, int flags) {
+  KernelStepArg("CCriAdxStream::Play", stream);
   mStreamNo = stream;
   mFileName[0] = '\0';
   Stop();

@@ -43,6 +43,8 @@ class CCriAdxFader {
   void SetCurrent(int value) { mCurrent = value; }
   int GetCurrent() const { return mCurrent; }
   int GetMode() const { return mMode; }
+  // No fade is running.
+  bool IsDone() const { return mLeft < 1; }
 
  private:
   int mMode = MODE_NONE;

@@ -80,6 +80,7 @@ SVramTex* CVram::entry(int index) {
 }
 
 void CVram::Init() {
+  KernelStep("CVram::Init");
   std::memset(mPageMap, 0, sizeof(mPageMap));
   std::memset(mSlotFlags, 0, sizeof(mSlotFlags));
   mSlotCounts[0] = mSlotCounts[1] = 0;
@@ -94,6 +95,7 @@ void CVram::Init() {
 }
 
 bool CVram::SetReserveBlocks(int blocks) {
+  KernelStepArg("CVram::SetReserveBlocks", blocks);
   mReserved = blocks * GRAPH_PAGE_BLOCKS;
   mAreaEnd = gGraphEnv.textureEnd - mReserved;
   mAreaLimit = mAreaEnd;

@@ -130,6 +130,7 @@ void GraphSetOffsetDirect(int x, int y) {
 }
 
 void GraphSetScreenOffset(int x, int y) {
+  KernelStep("GraphSetScreenOffset");
   const GraphEnv& e = gGraphEnv;
   if (e.bufferMode == 2) {
     GraphSetOffsetDirect(x, y);

@@ -69,6 +69,7 @@ void GraphWriteTag(uint8_t* q, uint32_t id, uint32_t qwc, uint32_t address, uint
 // ---- packet buffer ----
 
 void GraphCreatePackets() {
+  KernelStep("GraphCreatePackets");
   if (gPacketsCreated) {
     return;
   }
@@ -521,6 +522,7 @@ void ConvertRegisters(ConvertFrame& f, const uint8_t* record) {
 }  // namespace
 
 void GraphFlushOtList(int list) {
+  KernelStepArg("GraphFlushOtList", list);
   if (!KernelAssert(list >= 0 && list < static_cast<int>(GRAPH_OT_LIST_COUNT) && gPacketsCreated &&
                         gLists[list].output != nullptr,
                     "false", SOURCE, __LINE__)) {

@@ -151,6 +151,7 @@ bool GraphAddPass(const void* writes, int count, int bucket) {
 }
 
 bool GraphPassBaseEnv(int bucket) {
+  KernelStepArg("GraphPassBaseEnv", bucket);
   PassScratch pass(15);
   pass.Put(GS_FBA_1, 0);
   pass.Put(GS_FBA_2, 0);
@@ -175,9 +176,13 @@ bool GraphPassScanMask(int bucket) {
   return SingleWrite(GS_SCANMSK, Env().field ? 3 : 2, bucket);
 }
 
-bool GraphPassTexFlush(int bucket) { return SingleWrite(GS_TEXFLUSH, 0, bucket); }
+bool GraphPassTexFlush(int bucket) {
+  KernelStepArg("GraphPassTexFlush", bucket);
+  return SingleWrite(GS_TEXFLUSH, 0, bucket);
+}
 
 bool GraphClearDepth(int bucket) {
+  KernelStepArg("GraphClearDepth", bucket);
   PassScratch pass(64);
   pass.Put(GS_TEST_1, AlwaysTest());
   pass.Put(GS_FRAME_1, GsFrame(Env().depthBase / GRAPH_PAGE_BLOCKS, Env().width, 0));
@@ -274,14 +279,32 @@ void RestoreAfterBlend(PassScratch& pass) {
 
 }  // namespace
 
-bool GraphPassFreeze(int bucket) { return Freeze(bucket, false); }
-bool GraphPassFreezeScaled(int bucket) { return Freeze(bucket, true); }
+bool GraphPassFreeze(int bucket) {
+  KernelStepArg("GraphPassFreeze", bucket);
+  return Freeze(bucket, false);
+}
+bool GraphPassFreezeScaled(int bucket) {
+  KernelStepArg("GraphPassFreezeScaled", bucket);
+  return Freeze(bucket, true);
+}
 
 bool GraphPassRestoreOffset(int bucket) { return SingleWrite(GS_XYOFFSET_1, MainOffset(), bucket); }
-bool GraphPassRestoreFrame(int bucket) { return SingleWrite(GS_FRAME_1, DrawFrame(), bucket); }
-bool GraphPassTexaOpaque(int bucket) { return SingleWrite(GS_TEXA, GsTexa(0x80, 0x00), bucket); }
-bool GraphPassTexaDefault(int bucket) { return SingleWrite(GS_TEXA, GsTexa(0x80, 0x80), bucket); }
-bool GraphPassRestoreDepth(int bucket) { return SingleWrite(GS_ZBUF_1, DepthBuffer(), bucket); }
+bool GraphPassRestoreFrame(int bucket) {
+  KernelStepArg("GraphPassRestoreFrame", bucket);
+  return SingleWrite(GS_FRAME_1, DrawFrame(), bucket);
+}
+bool GraphPassTexaOpaque(int bucket) {
+  KernelStepArg("GraphPassTexaOpaque", bucket);
+  return SingleWrite(GS_TEXA, GsTexa(0x80, 0x00), bucket);
+}
+bool GraphPassTexaDefault(int bucket) {
+  KernelStepArg("GraphPassTexaDefault", bucket);
+  return SingleWrite(GS_TEXA, GsTexa(0x80, 0x80), bucket);
+}
+bool GraphPassRestoreDepth(int bucket) {
+  KernelStepArg("GraphPassRestoreDepth", bucket);
+  return SingleWrite(GS_ZBUF_1, DepthBuffer(), bucket);
+}
 
 bool GraphPassWorkClearGrey(int bucket) {
   PassScratch pass(36);
@@ -307,6 +330,7 @@ bool GraphPassGlow(int bucket) {
 }
 
 bool GraphPassBeginOpaque(int bucket) {
+  KernelStepArg("GraphPassBeginOpaque", bucket);
   PassScratch pass(3);
   pass.Put(GS_TEST_1, GsTest(ATST_GEQUAL, 0x58, AFAIL_FB_ONLY, ZTST_GEQUAL));
   pass.Put(GS_ZBUF_1, DepthBuffer());
@@ -315,6 +339,7 @@ bool GraphPassBeginOpaque(int bucket) {
 }
 
 bool GraphPassEndOpaque(int bucket) {
+  KernelStepArg("GraphPassEndOpaque", bucket);
   PassScratch pass(3);
   pass.Put(GS_TEST_1, BaseTest());
   pass.Put(GS_ZBUF_1, DepthBuffer());
@@ -343,6 +368,7 @@ bool GraphPassTransBlend(int bucket) {
 }
 
 bool GraphResetDrawEnv(int bucket) {
+  KernelStepArg("GraphResetDrawEnv", bucket);
   PassScratch pass(6);
   pass.Put(GS_TEX1_1, GsTex1(true));
   pass.Put(GS_TEST_1, BaseTest());

@@ -5,6 +5,7 @@
 
 #include "low/CPtxManager.h"
 #include "low/GraphCVram.h"
+#include "low/IpuStream.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 
@@ -469,4 +470,18 @@ bool Tim2LoadPackage(const void* package, uint32_t size, SPtxTable* table) {
 
 bool Tim2LoadPackageEx(const void* package, uint32_t size, SPtxTable* table, SVramClutBank* bank) {
   return LoadPackage(package, size, table, bank, 561);
+}
+
+bool GraphCheckPicture(const void* stream, uint32_t size) {
+  // What the stream player relies on: the header in the stream, the picture data it declares
+  // inside the stream, and a picture of whole 16 x 16 macroblocks shown at least once.
+  if (stream == nullptr || size < IPU_HEADER_BYTES) return false;
+  const auto* header = static_cast<const uint8_t*>(stream);
+  if (std::memcmp(header, "ipum", 4) != 0) return false;
+  const uint32_t declared = ReadU32LE(header + 4);
+  if (declared < 8 || declared - 8 > size - IPU_HEADER_BYTES) return false;
+  const int width = ReadI16LE(header + 8);
+  const int height = ReadI16LE(header + 10);
+  const auto frames = static_cast<int32_t>(ReadU32LE(header + 12));
+  return width > 0 && height > 0 && width % 16 == 0 && height % 16 == 0 && frames > 0;
 }

@@ -52,8 +52,9 @@ bool Tim2LoadPackageEx(const void* package, uint32_t size, SPtxTable* table, SVr
 int Tim2LastEntryCount();
 SVramTex* Tim2LastEntry(int level);
 
-// The picture checker of the picture-stream player: whether the picture data may be shown.
-bool GraphCheckPicture(const void* data, uint32_t size);
+// The picture checker of the picture-stream player: whether an "ipum" stream of `size` bytes
+// (header and picture data, IpuStream.h) may be played.
+bool GraphCheckPicture(const void* stream, uint32_t size);
 
 // The pixel format of the texture entry for a TIM2 format code; -1 (reported) otherwise.
 int Tim2PixelFormat(int code);

@@ -70,17 +70,14 @@ bool IpuStreamSelect(IpuStreamPlayer* player, const uint8_t* file, uint32_t file
 bool IpuStreamInit(IpuStreamPlayer* player, const uint8_t* stream, uint32_t streamSize) {
   if (player == nullptr || stream == nullptr || streamSize < IPU_HEADER_BYTES) return false;
   if (!IsIpum(stream)) return false;
-  const uint32_t size = ReadU32LE(stream + 4);
+  // The checker vouches for the header: data inside the stream, a shape of whole macroblocks.
+  if (!GraphCheckPicture(stream, streamSize)) return false;
+  const uint32_t dataSize = ReadU32LE(stream + 4) - 8;
   const int width = ReadI16LE(stream + 8);
   const int height = ReadI16LE(stream + 10);
   const int32_t frames = static_cast<int32_t>(ReadU32LE(stream + 12));
-  // The data must lie inside the stream, and the shape must make a picture.
-  if (size < 8 || size - 8 > streamSize - IPU_HEADER_BYTES) return false;
-  if (width <= 0 || height <= 0 || frames <= 0) return false;
-  const uint32_t dataSize = size - 8;
   const int tags = static_cast<int>((dataSize + IPU_CHAIN_STEP_BYTES - 1) / IPU_CHAIN_STEP_BYTES);
   if (!KernelAssert(tags <= kChainTagLimit, "false", kSource, __LINE__)) return false;
-  if (!GraphCheckPicture(stream + IPU_HEADER_BYTES, dataSize)) return false;
 
   player->header = stream;
   player->data = stream + IPU_HEADER_BYTES;

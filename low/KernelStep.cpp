@@ -1,5 +1,7 @@
 #include "low/KernelStep.h"
 
+#include <cstdio>
+
 namespace {
 
 KernelStepHook gStepHook = nullptr;
@@ -14,4 +16,11 @@ void KernelSetStepHook(KernelStepHook hook, void* context) {
 
 void KernelStep(const char* step) {
   if (gStepHook != nullptr) gStepHook(step, gStepContext);
+}
+
+void KernelStepArg(const char* step, int argument) {
+  if (gStepHook == nullptr) return;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s(%d)", step, argument);
+  gStepHook(text, gStepContext);
 }

@@ -8,3 +8,6 @@ using KernelStepHook = void (*)(const char* step, void* context);
 void KernelSetStepHook(KernelStepHook hook, void* context);
 // Reports one step to the hook, if one is installed.
 void KernelStep(const char* step);
+// Reports "step(argument)" (a bucket, a list, a mode); the text is made only while a hook is
+// installed.
+void KernelStepArg(const char* step, int argument);

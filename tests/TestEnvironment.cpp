@@ -7,6 +7,11 @@ extern "C" const char* __lsan_default_options() {
   return "suppressions=" GRM_TESTS_SOURCE_DIR "/lsan.supp:print_suppressions=0";
 }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+// The loader's dynamic TLS blocks are heap blocks reached through each thread's own TLS, so the
+// leak checker finds them without watching their lookups; watching them gives it, with this C
+// library, block bounds that can be garbage, and a crash at exit when the GL driver's code used
+// such a block.
+extern "C" const char* __asan_default_options() { return "intercept_tls_get_addr=0"; }
 
 namespace {
 

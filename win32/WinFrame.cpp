@@ -132,7 +132,7 @@ bool WinPumpMessages(bool behind) {
 }
 
 void WinFrameStep() {
-  gFrame.inPlay = IsGameMainRunning() && !gFrame.quitRequest && IsScenePlayKind() && !IsDemoPlaying() &&
+  gFrame.inPlay = IsGameMainRunning() && !gFrame.quitRequest && IsNormalScene() && !IsDemoPlaying() &&
                   !gFrame.notInPlayMark;
   gFrame.notInPlayMark = false;
   if (gFrame.stepBusy) {
@@ -236,7 +236,7 @@ uint32_t WinGameFrame() {
   }
   Gs_BeginFrame();
   CMessage::SetSpeedUp(0);
-  GameFrameBegin();
+  GameFrameDone();
   GameUpdate();
   DmaUpdate();
   WinGlyphFlush();

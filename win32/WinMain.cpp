@@ -64,6 +64,7 @@ int WinMain() {
   }
   // The engine's process-wide objects take their start-up state in one fixed order.
   HighInitStatics();
+  GameInitStatics();
   // The program's folder becomes the current folder; data and saves are found relative to it.
   char folder[4096];
   const size_t length = host::GetProgramFolder(folder, sizeof folder);
@@ -98,7 +99,7 @@ int WinMain() {
   WinSoundInit();
   WinStreamDriverLoad();
   // One vertical blank in advance, so that the first frame wait passes.
-  GameCountVblank();
+  GameFrameTick();
   GameInit();
   return WinFrameLoop();
 }

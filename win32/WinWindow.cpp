@@ -1,6 +1,6 @@
 #include "win32/WinWindow.h"
 
-#include "game/GameServices.h"
+#include "game/CAppli.h"
 #include "gs/GsDevice.h"
 #include "host/Clock.h"
 #include "win32/WinFrame.h"
@@ -62,6 +62,8 @@ host::WindowHandle WinCreateMainWindow(int32_t clientWidth, int32_t clientHeight
 
 host::WindowHandle WinGetMainWindow() { return gMainWindow; }
 
+bool WinIsWindowActive() { return host::IsMainWindowActive(gMainWindow); }
+
 intptr_t WinWndProc(host::WindowHandle window, uint32_t id, uintptr_t param1, intptr_t param2) {
   switch (id) {
     case host::MSG_DESTROY:
@@ -69,7 +71,7 @@ intptr_t WinWndProc(host::WindowHandle window, uint32_t id, uintptr_t param1, in
       return 0;
     case host::MSG_ACTIVATE:
       if (param1 == 0) {
-        RequestPause();
+        gAppli.RequestFocusPause();
       }
       return 0;
     case host::MSG_PAINT:

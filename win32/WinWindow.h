@@ -13,6 +13,8 @@ constexpr int WIN_DISPLAY_MODE_MAX = 128;
 
 host::WindowHandle WinCreateMainWindow(int32_t clientWidth, int32_t clientHeight);
 host::WindowHandle WinGetMainWindow();
+// The program window is the active window.
+bool WinIsWindowActive();
 intptr_t WinWndProc(host::WindowHandle window, uint32_t id, uintptr_t param1, intptr_t param2);
 
 // Resizes the window so that its client area is the client size plus the extras.

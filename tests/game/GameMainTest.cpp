@@ -29,7 +29,7 @@ const Boot& InitSteps() {
     test::ResetGameMemory();
     Boot b;
     StepRecorder recorder;
-    GameCountVblank();
+    GameFrameTick();
     GameInit();
     b.steps = recorder.steps;
     b.memoryReady = GameMemReady();
@@ -49,8 +49,10 @@ TEST(GameInit, RunsTheBootSequenceInOrder) {
             (Steps{"KernelBoot", "CPad::Init", "cpDmaInit", "KernelInitDisplay",
                    "GraphAttachRegisters", "GraphSetupFrameBuffers", "GraphSetClearColor",
                    "MdlInitPrograms", "cpDmaAddQueue", "cpDmaAddQueue", "GameMemInit",
-                   "KernelInitMiddleware", "McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init", "KernelPollClock",
-                   "KernelSetVsyncHook"}));
+                   "KernelInitMiddleware", "McsInit", "MseGrm::Init", "AfsInit", "CCriAdx::Init", "CAppli::Init",
+                   "GraphSetScreenOffset", "CAppli::ApplyVolume", "GraphCreatePackets", "CVram::Init",
+                   "CVram::SetReserveBlocks(8)", "CAppli::ApplySoundType", "CView::Init(0)", "CWorkMove::Init",
+                   "CView::Init(0)", "KernelPollClock", "KernelSetVsyncHook"}));
   EXPECT_TRUE(boot.memoryReady);
   EXPECT_TRUE(boot.gameRunning);
   EXPECT_EQ(boot.vblankMode, 1);
@@ -68,7 +70,7 @@ TEST(GameUpdate, RunsTheFrameInOrder) {
                    "CVram::ResetTransferSlots", "GraphResetOtLists", "UpdatePadState",
                    "GraphPassPresent", "CAppli::Update", "KernelUpdateMiddleware", "McsUpdate", "AfsUpdate",
                    "CCriAdx::Update", "CCriSofdec::Tick", "MseGrm::Update", "MseDrvUpdate",
-                   "CFont::Flush", "KernelEndFrame", "GraphPassCapture", "cpDmaAddQueue"}));
+                   "CVram::Init", "CVram::SetReserveBlocks(8)", "CFont::Flush", "KernelEndFrame", "GraphPassCapture", "cpDmaAddQueue"}));
   EXPECT_EQ(gGraphEnv.frameSubmitted, 1);
   EXPECT_EQ(gGraphEnv.verticalBlanks, 0);
 }
@@ -82,7 +84,7 @@ TEST(GameUpdate, PlatformFrameNeverBlocks) {
   const uint8_t startIndex = gGraphEnv.bufferIndex;
   StepRecorder recorder;
   for (int frame = 0; frame < 5; ++frame) {
-    GameFrameBegin();
+    GameFrameDone();
     GameUpdate();
     DmaUpdate();
     WinRunFrameHook();
@@ -95,9 +97,9 @@ TEST(GameUpdate, PlatformFrameNeverBlocks) {
   EXPECT_EQ(polls, 0) << "the frame wait never had to wait";
 }
 
-TEST(GameFrameBegin, ClearsTheSubmittedFlag) {
+TEST(GameFrameDone, ClearsTheSubmittedFlag) {
   gGraphEnv.frameSubmitted = 1;
-  GameFrameBegin();
+  GameFrameDone();
   EXPECT_EQ(gGraphEnv.frameSubmitted, 0);
 }
 

@@ -155,4 +155,32 @@ TEST(MemAlloc, BadRequestsReportAndGiveNull) {
   EXPECT_FALSE(MemFree(nullptr));
 }
 
+// Before the heaps exist the buffer must not be the static area's start (where the start-up
+// buffers live) nor null; once they exist it is a heap-0 block until it is given back.
+TEST(GetScratchBuffer, NeverOverlapsTheStaticAreaAndComesFromHeapZeroOnceItExists) {
+  test::ResetGameMemory();
+  AssertRecorder asserts;
+  void* early = GetScratchBuffer();
+  ASSERT_NE(early, nullptr);
+  GameMemInit();
+  void* startUp = StaticMemAlloc(SCRATCH_BUFFER_SIZE);
+  ASSERT_NE(startUp, nullptr);
+  void* beforeHeaps = GetScratchBuffer();
+  const auto* a = static_cast<const uint8_t*>(beforeHeaps);
+  const auto* b = static_cast<const uint8_t*>(startUp);
+  EXPECT_TRUE(a + SCRATCH_BUFFER_SIZE <= b || b + SCRATCH_BUFFER_SIZE <= a) << "overlaps a start-up buffer";
+  EXPECT_EQ(beforeHeaps, early) << "the same dedicated buffer";
+  ReleaseScratchBuffer();
+
+  ASSERT_TRUE(GameHeapInit());
+  const int used = GameHeap(0).useCount;
+  void* scratch = GetScratchBuffer();
+  EXPECT_NE(scratch, early);
+  EXPECT_EQ(GameHeap(0).useCount, used + 1);
+  EXPECT_EQ(GetScratchBuffer(), scratch) << "asked again before release: the same block";
+  ReleaseScratchBuffer();
+  EXPECT_EQ(GameHeap(0).useCount, used);
+  EXPECT_EQ(asserts.Count(), 0u);
+}
+
 }  // namespace

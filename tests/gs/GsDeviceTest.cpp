@@ -1,7 +1,10 @@
 #include "gs/GsDevice.h"
 
 #include "gs/GsLayer.h"
+#include "gs/GsScreenPass.h"
+#include "gs/GsState.h"
 #include "gs/GsSurface.h"
+#include "gs/GsTexture.h"
 #include "support/GsTestDevice.h"
 #include "win32/WinDebugLog.h"
 
@@ -125,6 +128,56 @@ TEST(GsFrameAlloc, BlocksHold4092BytesAndRewindAtFrameEnd) {
     EXPECT_EQ(Gs_FrameAlloc(i == 0 ? 16 : i == 1 ? 20 : i == 2 ? 3 : 100), first[i]);
   }
   Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+}
+
+// A frame with every screen pass of the layer and a textured and an untextured command.
+void FrameOfEveryPass() {
+  Gs_BeginFrame();
+  Gs_AddFrameCallbacks();
+  Gs_AddBloomPass(2, 0x00FFFFFFu);
+  Gs_AddMistPass("\1");
+  Gs_AddNoisePass(1.0f, 1.0f, 1, 0x80808080u);
+  Gs_AddDepthOfFieldBegin();
+  Gs_AddDepthOfFieldStep(0, 0xFFFFFF, 0x404040);
+  Gs_AddAntiFlickerPass(0, 0, 1, 1, 0x40808080u);
+  Gs_AddColorCorrectionPass();
+  Gs_QueueScreenPass();
+  for (const bool textured : {true, false}) {
+    GsDrawDesc desc{};
+    desc.textureKey = textured ? Gs_NoiseTexture() : 0;
+    desc.stateBlock = Gs_NewStateBlock();
+    desc.stateBlock->primitivePart = desc.stateBlock->blendPart = 1;
+    desc.stateBlock->primitive = textured ? 0x14 : 0x04;
+    desc.stateBlock->blend = 'D';
+    ASSERT_NE(Gs_AddCommand(10, &desc, 0, 0), nullptr);
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+    for (int i = 0; i < 4; ++i) {
+      *static_cast<GsVertexScreen*>(Gs_NewVertex(GS_VERTEX_SCREEN)) =
+          GsVertexScreen{100.0f + 50 * (i & 1), 100.0f + 50 * (i >> 1), 0, 1, 0x80808080u, 0, i & 1 ? 1.0f : 0, 0};
+    }
+    Gs_AddVertexRun(10, first, 4);
+  }
+  Gs_RenderFrame();
+}
+
+TEST_F(GsDeviceTest, FramesDrawWithProgramsMadeWithTheDevice) {
+  // The first frames make the surfaces (the half-size pair alternates), the noise texture and
+  // the mist picture; a later frame makes no driver object at all (no program is compiled in a
+  // frame), and no draw of any needs the general program: every chain of stages the layer uses
+  // was prepared.
+  Gs_SetMistNoise(2, 1.0f, 1.0f, 0.1f, 0.1f);
+  Gs_SetScreenCopyOn(1);
+  FrameOfEveryPass();
+  FrameOfEveryPass();
+  host::GfxCountDriverCalls(true);
+  FrameOfEveryPass();
+  const host::GfxCallCounts calls = host::GfxDriverCallCounts();
+  host::GfxCountDriverCalls(false);
+  Gs_SetScreenCopyOn(0);
+  EXPECT_EQ(calls.byKind[host::GFX_CALL_OBJECT], 0u);
+  EXPECT_GT(calls.byKind[host::GFX_CALL_DRAW], 20u);
+  EXPECT_EQ(Gs_GetDevice()->GeneralProgramDrawCount(), 0u);
+  EXPECT_EQ(WinDebugLogText().find("Assertion"), std::string::npos) << WinDebugLogText();
 }
 
 TEST(GsSwitch, StoresElevenSwitches) {

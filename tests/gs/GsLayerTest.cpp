@@ -144,31 +144,50 @@ TEST_F(GsLayerTest, SpriteKindHasNoDevicePrimitive) {
   EXPECT_EQ(Gs_GetPrimKind(), 6u);
 }
 
+struct GrowingStore {
+  bool otherFormatBetween;
+  uint32_t first;
+  float x;  // where the second strip goes
+};
+
+// Draws a strip, adds four screen vertices and draws them: with or without a draw of another
+// vertex format in between.
 void GrowingStoreCallback(void* argument) {
+  const auto* store = static_cast<const GrowingStore*>(argument);
   Gs_SetScreenPassStates(0);
   Gs_SetPrimKind(4);
-  EXPECT_EQ(Gs_DrawPrimitive(*static_cast<const uint32_t*>(argument), 4, 0), 0);
+  EXPECT_EQ(Gs_DrawPrimitive(store->first, 4, 0), 0);
   const uint32_t second = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
-  const float corners[4][2] = {{300, 300}, {310, 300}, {300, 310}, {310, 310}};
+  const float x = store->x;
+  const float corners[4][2] = {{x, 300}, {x + 10, 300}, {x, 310}, {x + 10, 310}};
   for (const auto& c : corners) {
     *static_cast<GsVertexScreen*>(Gs_NewVertex(GS_VERTEX_SCREEN)) = GsVertexScreen{c[0], c[1], 0, 1, 0x80808080u, 0, 0, 0};
   }
-  // Three 24-byte world vertices in between, then the grown screen store again.
-  Gs_SetPrimKind(3);
-  EXPECT_EQ(Gs_DrawPrimitive(Gs_LastVertexHandle(GS_VERTEX_WORLD) - 2 * 4, 3, 0), 0);
-  Gs_SetPrimKind(4);
+  if (store->otherFormatBetween) {
+    // Three 24-byte world vertices.
+    Gs_SetPrimKind(3);
+    EXPECT_EQ(Gs_DrawPrimitive(Gs_LastVertexHandle(GS_VERTEX_WORLD) - 2 * 4, 3, 0), 0);
+    Gs_SetPrimKind(4);
+  }
   EXPECT_EQ(Gs_DrawPrimitive(second, 4, 0), 0);
 }
 
 TEST_F(GsLayerTest, VerticesAddedAfterADrawAreUploadedBeforeTheNextDraw) {
-  Gs_BeginFrame();
-  for (int i = 0; i < 3; ++i) *static_cast<GsVertexWorld*>(Gs_NewVertex(GS_VERTEX_WORLD)) = GsVertexWorld{};
-  static uint32_t first;
-  first = AddScreenVertices(4, 200, 200);
-  Gs_AddLayerCallback(10, GrowingStoreCallback, &first);
-  Gs_RenderFrame();
-  EXPECT_EQ(WinDebugLogText(), "");
-  EXPECT_TRUE(Near(At(ReadBackBuffer(), 305, 305), 0xFFFFFF, 3));
+  // Each case draws its second strip elsewhere, so that what an earlier frame left in the
+  // device buffer cannot stand in for it.
+  const GrowingStore cases[] = {{false, 0, 300}, {true, 0, 400}};
+  for (const GrowingStore& c : cases) {
+    WinDebugLogClear();
+    Gs_BeginFrame();
+    for (int i = 0; i < 3; ++i) *static_cast<GsVertexWorld*>(Gs_NewVertex(GS_VERTEX_WORLD)) = GsVertexWorld{};
+    static GrowingStore store;
+    store = c;
+    store.first = AddScreenVertices(4, 200, 200);
+    Gs_AddLayerCallback(10, GrowingStoreCallback, &store);
+    Gs_RenderFrame();
+    EXPECT_EQ(WinDebugLogText(), "") << c.otherFormatBetween;
+    EXPECT_TRUE(Near(At(ReadBackBuffer(), static_cast<int>(c.x) + 5, 305), 0xFFFFFF, 3)) << c.otherFormatBetween;
+  }
 }
 
 TEST_F(GsLayerTest, AdditiveCommandsNeverWriteDepth) {
@@ -188,6 +207,57 @@ TEST_F(GsLayerTest, AdditiveCommandsNeverWriteDepth) {
   }, nullptr);
   Gs_RenderFrame();
   EXPECT_EQ(additive->depthWrite & 1, 1u);
+}
+
+// Commands of a sorted layer added with falling keys are drawn in the order added.
+void AddSortedRun(uint32_t key, GsStateBlock* state, float x) {
+  GsDrawDesc desc{};
+  desc.sortKey = key;
+  desc.stateBlock = state;
+  ASSERT_NE(Gs_AddCommand(15, &desc, 1, 0), nullptr);
+  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+  const float corners[3][2] = {{x, 100}, {x + 20, 100}, {x, 120}};
+  for (const auto& c : corners) {
+    *static_cast<GsVertexScreen*>(Gs_NewVertex(GS_VERTEX_SCREEN)) = GsVertexScreen{c[0], c[1], 0, 1, 0x80808080u, 0, 0, 0};
+  }
+  Gs_AddVertexRun(15, first, 3);
+}
+
+GsStateBlock* OpaqueBlock(uint32_t primitive) {
+  GsStateBlock* b = Gs_NewStateBlock();
+  b->primitivePart = b->blendPart = 1;
+  b->primitive = primitive;
+  b->blend = '*';
+  return b;
+}
+
+TEST_F(GsLayerTest, RunsThatContinueEachOtherDrawAsOneList) {
+  struct Case {
+    const char* name;
+    uint32_t primitive;
+    bool oneBlock;
+    uint64_t draws;
+  };
+  const Case cases[] = {
+      {"triangle lists, one state block", 3, true, 1},
+      {"triangle lists, equal but separate blocks", 3, false, 3},
+      {"strips are never joined", 4, true, 3},
+  };
+  for (const Case& c : cases) {
+    Gs_BeginFrame();
+    GsStateBlock* shared = OpaqueBlock(c.primitive);
+    for (int i = 0; i < 3; ++i) {
+      AddSortedRun(30 - 10 * i, c.oneBlock ? shared : OpaqueBlock(c.primitive), 100.0f + 40.0f * i);
+    }
+    // The draws of layer 15 alone: counted from a callback of layer 14 to one of layer 16.
+    static uint64_t layerDraws;
+    Gs_AddLayerCallback(14, [](void*) { layerDraws = Gs_GetDevice()->DrawCount(); }, nullptr);
+    Gs_AddLayerCallback(16, [](void*) { layerDraws = Gs_GetDevice()->DrawCount() - layerDraws; }, nullptr);
+    Gs_RenderFrame();
+    EXPECT_EQ(layerDraws, c.draws) << c.name;
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(Near(At(pixels, 104 + 40 * i, 104), 0xFFFFFF, 3)) << c.name << " " << i;
+  }
 }
 
 }  // namespace

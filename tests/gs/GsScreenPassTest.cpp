@@ -60,8 +60,8 @@ TEST_F(GsDeviceTest, ColourCorrectionModesBlendOrDrawNothing) {
   Gs_AddColorCorrectionPass();
   const uint64_t before = Gs_GetDevice()->DrawCount();
   Gs_RenderFrame();
-  // The fill, the shadow pass's two rectangles and the back-buffer copy: nothing for mode 3.
-  EXPECT_EQ(Gs_GetDevice()->DrawCount() - before, 4u);
+  // The fill and the back-buffer copy (no shadow is queued): nothing for mode 3.
+  EXPECT_EQ(Gs_GetDevice()->DrawCount() - before, 2u);
   EXPECT_TRUE(Near(At(ReadBackBuffer(), 10, 10), 0xC0C0C0, 3));
 }
 

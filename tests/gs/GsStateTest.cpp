@@ -119,12 +119,11 @@ TEST(GsLights, DirectionalLightColourIsScaledByW) {
   Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
 }
 
-// A lit triangle facing the light, material colour white (the specular vertex colour),
-// emissive black: the stage doubles the lit colour (0.5, 0.25, 0) to (1.0, 0.5, 0).
-void LitCallback(void* argument) {
-  const auto* lights = static_cast<GsLightBlock*>(argument);
+// A lit rectangle (two triangles) facing +z at depth 0.1, between columns x0 and x1 of clip
+// space, material white (the specular vertex colour), emissive black, drawn with `world`.
+void AddLitRectangle(int layer, GsLightBlock* lights, float x0, float x1, const float* world = nullptr) {
   GsDrawDesc desc{};
-  desc.lightBlock = const_cast<GsLightBlock*>(lights);
+  desc.lightBlock = lights;
   desc.stateBlock = Gs_NewStateBlock();
   desc.stateBlock->depthWritePart = desc.stateBlock->depthTestPart = desc.stateBlock->primitivePart =
       desc.stateBlock->blendPart = 1;
@@ -132,27 +131,75 @@ void LitCallback(void* argument) {
   desc.stateBlock->primitive = 3;
   desc.stateBlock->blend = '*';
   Gs_SetViewMatrix(nullptr);
+  if (world != nullptr) Gs_SetWorldMatrix(world);
   desc.matrixBlock = Gs_TakeMatrixBlock();
-  Gs_AddCommand(10, &desc, 0, 0);
+  ASSERT_NE(Gs_AddCommand(layer, &desc, 0, 0), nullptr);
   const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
-  const float corners[3][2] = {{-1, -1}, {3, -1}, {-1, 3}};
+  const float corners[6][2] = {{x0, -1}, {x1, -1}, {x0, 1}, {x1, -1}, {x1, 1}, {x0, 1}};
   for (const auto& c : corners) {
     auto* v = static_cast<GsVertexLit*>(Gs_NewVertex(GS_VERTEX_LIT));
-    *v = GsVertexLit{c[0], c[1], 0.5f, 0, 0, 1, 0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0};
+    *v = GsVertexLit{c[0], c[1], 0.1f, 0, 0, 1, 0xFF000000u, 0xFFFFFFFFu, 0, 0, 0, 0, 0, 0};
   }
-  Gs_AddVertexRun(10, first, 3);
+  Gs_AddVertexRun(layer, first, 6);
 }
+
+// Light colour (128, 64, 0) with w = 2 along +z: diffuse (0.5, 0.25, 0), doubled by the stage.
+GsLightBlock* OrangeLight() {
+  const float colours[3][4] = {{128, 64, 0, 2}};
+  const float directions[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};
+  return Gs_NewDirectionalLights(colours, directions);
+}
+
+// Queued while the layers are replayed, from a callback of layer 9: a lit rectangle over the
+// whole frame in layer 10.
+void LitCallback(void* argument) { AddLitRectangle(10, static_cast<GsLightBlock*>(argument), -1.0f, 1.0f); }
 
 TEST_F(GsDeviceTest, DirectionalLightLightsTheFrame) {
   Gs_BeginFrame();
-  const float colours[3][4] = {{128, 64, 0, 2}};
-  const float directions[3][4] = {{0, 0, 0, 0}, {0, 0, 0, 0}, {1, 0, 0, 0}};  // the light lies towards +z
-  GsLightBlock* lights = Gs_NewDirectionalLights(colours, directions);
+  GsLightBlock* lights = OrangeLight();
   ASSERT_NE(lights, nullptr);
   Gs_AddLayerCallback(9, LitCallback, lights);
   Gs_RenderFrame();
   const uint32_t pixel = At(ReadBackBuffer(), 320, 240);
   EXPECT_TRUE(Near(pixel, 0xFF8000, 3)) << std::hex << pixel;
+}
+
+TEST_F(GsDeviceTest, ModelsAfterTheShadowPassAreLitAsBeforeIt) {
+  // One light block in layer 2 and again in layer 10; the shadow pass (layers 5 and 6) draws
+  // unlit in between.
+  Gs_BeginFrame();
+  GsLightBlock* lights = OrangeLight();
+  ASSERT_NE(lights, nullptr);
+  AddLitRectangle(2, lights, -1.0f, -0.1f);
+  AddLitRectangle(10, lights, 0.1f, 1.0f);
+  Gs_RenderFrame();
+  const std::vector<uint32_t> pixels = ReadBackBuffer();
+  const uint32_t left = At(pixels, 160, 240);
+  const uint32_t right = At(pixels, 480, 240);
+  EXPECT_TRUE(Near(left, 0xFF8000, 3)) << std::hex << left;
+  EXPECT_TRUE(Near(right, 0xFF8000, 3)) << std::hex << right;
+}
+
+TEST_F(GsDeviceTest, ScaledWorldMatricesLightAsTheFixedPipelineDoes) {
+  // Normals go through the inverse transpose of the world matrix and keep the length that
+  // gives: a normal (0, 0, 1) under a world scaled by s along z has length 1 / s.
+  struct Case {
+    const char* name;
+    float scaleZ;
+    uint32_t expected;  // 2 x (0.5, 0.25, 0) / s, each channel at most 1
+  };
+  const Case cases[] = {
+      {"stretched four times along z", 4.0f, 0x402000},
+      {"halved along z", 0.5f, 0xFFFF00},
+  };
+  for (const Case& c : cases) {
+    Gs_BeginFrame();
+    const float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, c.scaleZ, 0, 0, 0, 0, 1};
+    AddLitRectangle(10, OrangeLight(), -1.0f, 1.0f, world);
+    Gs_RenderFrame();
+    const uint32_t pixel = At(ReadBackBuffer(), 320, 240);
+    EXPECT_TRUE(Near(pixel, c.expected, 3)) << c.name << ": " << std::hex << pixel;
+  }
 }
 
 TEST(GsCamera, MissingViewIsReported) {

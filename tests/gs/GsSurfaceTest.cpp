@@ -119,4 +119,51 @@ TEST_F(GsDeviceTest, NegativePassCallbackOnlyWhenSwitchedOn) {
   Gs_SetScreenCopyOn(0);
 }
 
+void FillGreyCallback(void*) { GsTestFill(0, 0, 640, 480, 0x80606060u); }  // 0xC0 once doubled
+
+// A frame over grey, with or without a shadow over the left half queued in layer 5; the device
+// draws it took.
+uint64_t FrameWithShadow(bool shadow) {
+  const uint64_t before = Gs_GetDevice()->DrawCount();
+  Gs_BeginFrame();
+  Gs_AddLayerCallback(2, FillGreyCallback, nullptr);
+  if (shadow) {
+    GsDrawDesc desc{};
+    desc.stateBlock = Gs_NewStateBlock();
+    desc.stateBlock->primitivePart = desc.stateBlock->blendPart = 1;
+    desc.stateBlock->primitive = 4;  // strip, untextured
+    desc.stateBlock->blend = '*';
+    EXPECT_NE(Gs_AddCommand(5, &desc, 0, 0), nullptr);
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+    const float corners[4][2] = {{0, 0}, {320, 0}, {0, 480}, {320, 480}};
+    for (const auto& c : corners) {
+      *static_cast<GsVertexScreen*>(Gs_NewVertex(GS_VERTEX_SCREEN)) =
+          GsVertexScreen{c[0], c[1], 0, 1, 0x80202020u, 0, 0, 0};  // 0x40 once doubled
+    }
+    Gs_AddVertexRun(5, first, 4);
+  }
+  Gs_RenderFrame();
+  return Gs_GetDevice()->DrawCount() - before;
+}
+
+TEST_F(GsDeviceTest, TheFrameLosesTwiceTheShadowAndTheShadowPassDrawsOnlyWhenNeeded) {
+  // With a shadow: the grey fill, the shadow surface's fill, the shadow, the subtraction and the
+  // back-buffer copy; the shadowed half loses twice 0x40.
+  EXPECT_EQ(FrameWithShadow(true), 5u);
+  std::vector<uint32_t> pixels = ReadBackBuffer();
+  EXPECT_TRUE(Near(At(pixels, 100, 240), 0x404040, 3)) << std::hex << At(pixels, 100, 240);
+  EXPECT_TRUE(Near(At(pixels, 500, 240), 0xC0C0C0, 3)) << std::hex << At(pixels, 500, 240);
+  // The next frame without a shadow fills the shadow surface again (last frame's shadow must
+  // not stay) and has nothing to subtract; later frames neither fill nor subtract.
+  EXPECT_EQ(FrameWithShadow(false), 3u);
+  pixels = ReadBackBuffer();
+  EXPECT_TRUE(Near(At(pixels, 100, 240), 0xC0C0C0, 3)) << std::hex << At(pixels, 100, 240);
+  EXPECT_EQ(FrameWithShadow(false), 2u);
+  pixels = ReadBackBuffer();
+  EXPECT_TRUE(Near(At(pixels, 100, 240), 0xC0C0C0, 3)) << std::hex << At(pixels, 100, 240);
+  // A shadow again after the skipped frames.
+  EXPECT_EQ(FrameWithShadow(true), 5u);
+  EXPECT_TRUE(Near(At(ReadBackBuffer(), 100, 240), 0x404040, 3));
+}
+
 }  // namespace

@@ -178,9 +178,9 @@ TEST_F(CMcAppliTest, SaveThenLoadRoundTripsTheGameData) {
   original.SetU8(SYSTEM_DATA_FRAME_RATE, 60);
   original.SetI32(SYSTEM_DATA_PLAY_FRAMES, 60 * (1 * 3600 + 2 * 60 + 3));
   original.SetI32(SYSTEM_DATA_TABLE_INDEX, 3);
-  original.SetI32(SYSTEM_DATA_MISSION, 7);
+  original.SetI32(SYSTEM_DATA_SECOND_MISSION_NO, 7);
   original.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
-  original.SetU8(SYSTEM_DATA_DIFFICULTY_FLAG, 0);
+  original.SetU8(SYSTEM_DATA_ONE_HIT, 0);
   original.SetU8(SYSTEM_DATA_RESULTS + 21 * 2 + 7, 5);
   original.SetI32(SYSTEM_DATA_FLAGS, 0x0100);
   gSystemData = original;
@@ -267,25 +267,25 @@ TEST_F(CMcAppliTest, ThreeClockFailuresKeepTheDefaultDate) {
   EXPECT_EQ(image[312 + 32], 0);
 }
 
-TEST_F(CMcAppliTest, ResultSaveAdvancesTheProgressBelowTwenty) {
+TEST_F(CMcAppliTest, AResultSaveCountsTheNextStoryMissionOutsideThePalace) {
   std::vector<uint8_t> work(McsGetWorkSize(0) > 0 ? McsGetWorkSize(0) : 2836);
   struct Case {
     const char* name;
     int mode;
-    int progress;
-    uint8_t lock;
+    int mission;
+    uint8_t palace;
     int stored;
   } cases[] = {
       {"result save", MC_SAVE_MODE_RESULT, 19, 0, 20},
       {"already at the end", MC_SAVE_MODE_RESULT, 20, 0, 20},
-      {"locked", MC_SAVE_MODE_RESULT, 5, 1, 5},
+      {"palace mode", MC_SAVE_MODE_RESULT, 5, 1, 5},
       {"menu save", -1, 19, 0, 19},
   };
   for (const Case& c : cases) {
     gMcAppli.Start(c.mode);
     ASSERT_EQ(McsStartSave(0, work.data()), 1);
-    gSystemData.SetI32(SYSTEM_DATA_PROGRESS, c.progress);
-    gSystemData.SetU8(SYSTEM_DATA_PROGRESS_LOCK, c.lock);
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, c.palace);
     gMcAppli.BuildSaveData(4);
     EXPECT_EQ(ReadI32LE(McsGetSlotHeader(0, 4) + 8), c.stored) << c.name;
     McsAnswerPort(-2);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "gs/GsPrim.h"
+#include "gs/GsTexture.h"
+#include "support/GsTestDevice.h"
+
 #include <vector>
 
 #include "game/GameMemory.h"
@@ -322,6 +326,67 @@ TEST_F(CVramTexBufTest, NothingRequestedNothingTaken) {
   EXPECT_EQ(EntriesInUse(), 0);
   buffer.Upload();
   buffer.Release();
+}
+
+// Entries drawn through the Gs_ layer, which keys each texture by its entry.
+class GraphCVramDrawTest : public GsDeviceTest {
+ protected:
+  void SetUp() override {
+    GsDeviceTest::SetUp();
+    test::StartGraphics();
+  }
+
+  // A 32-bit picture uploaded into the first free entry, drawn whole over (0, 0)-(80, 68.6) of
+  // the window (a sprite of 64 x 32 console pixels); the back buffer afterwards.
+  std::vector<uint32_t> UploadAndDraw(int width, int height, const std::vector<uint32_t>& texels) {
+    SVramTex* e = gVram.AllocEntry();
+    EXPECT_EQ(e, first_ == nullptr ? e : first_);
+    first_ = e;
+    e->pixelFormat = 0;
+    e->width = static_cast<int16_t>(width);
+    e->height = static_cast<int16_t>(height);
+    e->bufferWidth = 1;
+    e->pixels = reinterpret_cast<const uint8_t*>(texels.data());
+    EXPECT_TRUE(gVram.Upload(e, VRAM_UPLOAD_PICTURE));
+    GsSpriteRecord sprite{};
+    sprite.texture = e;
+    sprite.colour = 0x80808080u;
+    sprite.x1 = 64 * 16;
+    sprite.y1 = 32 * 16;
+    sprite.z0 = sprite.z1 = 0x7FFFFF;
+    sprite.u1 = static_cast<int16_t>(width * 16);
+    sprite.v1 = static_cast<int16_t>(height * 16);
+    const GsPrimParams params{4, 0, 1, e};
+    Gs_BeginFrame();
+    Gs_DrawSprite(&sprite, &params, 0x54);
+    Gs_RenderFrame();
+    return ReadBackBuffer();
+  }
+
+  SVramTex* first_ = nullptr;
+};
+
+TEST_F(GraphCVramDrawTest, EntryReusedAfterClearDrawsItsNewPicture) {
+  // R, G, B, A bytes as little-endian words; alpha 0x80 is opaque.
+  const uint32_t red = 0x800000FFu, green = 0x8000FF00u, blue = 0x80FF0000u;
+  std::vector<uint32_t> pixels = UploadAndDraw(4, 4, std::vector<uint32_t>(16, red));
+  EXPECT_TRUE(Near(At(pixels, 60, 50), 0xFF0000, 3)) << std::hex << At(pixels, 60, 50);
+
+  // The scene's clear drops the entries; the first one taken afterwards is the same entry, now
+  // 8 x 2: the left half green, the right half blue.
+  gVram.Clear();
+  std::vector<uint32_t> wide(16);
+  for (int i = 0; i < 16; ++i) wide[i] = i % 8 < 4 ? green : blue;
+  pixels = UploadAndDraw(8, 2, wide);
+  EXPECT_TRUE(Near(At(pixels, 20, 10), 0x00FF00, 3)) << std::hex << At(pixels, 20, 10);
+  EXPECT_TRUE(Near(At(pixels, 20, 60), 0x00FF00, 3)) << std::hex << At(pixels, 20, 60);
+  EXPECT_TRUE(Near(At(pixels, 60, 10), 0x0000FF, 3)) << std::hex << At(pixels, 60, 10);
+  EXPECT_TRUE(Near(At(pixels, 60, 60), 0x0000FF, 3)) << std::hex << At(pixels, 60, 60);
+  const GsTexture* entry = Gs_FindTexture(reinterpret_cast<GsTextureKey>(first_));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->width, 8u);
+  EXPECT_EQ(entry->height, 2u);
+  gVram.Free(first_);
 }
 
 }  // namespace

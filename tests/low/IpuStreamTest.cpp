@@ -76,6 +76,8 @@ TEST(IpuStream, BadFilesAreRefused) {
       {"zero width", IpuFileBytes({with(8, 0)}), 0},
       {"negative height", IpuFileBytes({with(11, 0x80)}), 0},
       {"no frames", IpuFileBytes({with(12, 0)}), 0},
+      {"width not whole macroblocks", IpuFileBytes({with(8, 24)}), 0},
+      {"height not whole macroblocks", IpuFileBytes({with(10, 8)}), 0},
       {"shorter than the table", std::vector<uint8_t>(100, 0), 0},
   };
   for (const Case& c : cases) {

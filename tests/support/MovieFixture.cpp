@@ -19,7 +19,7 @@ void MovieFixture::SetUp() {
   ResetPlatform();
   // The presenter runs real game frames: set the game up once, as the entry does.
   static WinFrameHook gameHook = [] {
-    GameCountVblank();
+    GameFrameTick();
     // The game sets its memory up itself; give back what earlier tests of this program took.
     ResetGameMemory();
     GameInit();

@@ -198,7 +198,7 @@ TEST_F(WinFrameTest, SceneContextCountsFramesSinceItLastChanged) {
 
 TEST_F(WinFrameTest, GameFramesCountUpAndTheFrameStepRunsThemOnlyWithoutAPrompt) {
   // As the entry does: one vertical blank counted, then the game set up with its flip hook.
-  GameCountVblank();
+  GameFrameTick();
   GameInit();
   EXPECT_EQ(WinGameFrame(), 1u);
   EXPECT_EQ(WinGameFrame(), 2u);

@@ -2,6 +2,7 @@
 
 #include "host/InstanceLock.h"
 #include "host/ProgramPath.h"
+#include "tests/support/BootFiles.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <chrono>
 #include <cstdlib>
 #include <string>
@@ -39,19 +41,22 @@ class WinMainTest : public ::testing::Test {
   }
 
   // Starts the game headless with its settings and lock files in the test's folder; its
-  // standard error stream goes to the file "stderr" there.
-  pid_t StartGame(const char* videoDriver = "offscreen") {
+  // standard error stream goes to the file "stderr" there. With a program path, that copy of the
+  // game runs (its folder is its installation) and its debug log goes to the file "log".
+  pid_t StartGame(const char* videoDriver = "offscreen", const char* program = GRM3SE_BINARY) {
     setenv("GRM3SE_REGISTRY", dir_.File("registry.ini").c_str(), 1);
     setenv("SDL_VIDEODRIVER", videoDriver, 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    char* argv[] = {const_cast<char*>(GRM3SE_BINARY), nullptr};
+    setenv("GRM3SE_DEBUG_LOG", dir_.File("log").c_str(), 1);
+    char* argv[] = {const_cast<char*>(program), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, dir_.File("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, GRM3SE_BINARY, &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("GRM3SE_DEBUG_LOG");
     if (spawned != 0) {
       return -1;
     }
@@ -86,6 +91,24 @@ class WinMainTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return -1;
+  }
+
+  // A copy of the game in the folder "install" of the test's folder, with the given data pack.
+  std::string Install(const std::vector<uint8_t>& pack) {
+    const std::string folder = dir_.File("install");
+    std::filesystem::create_directories(folder + "/data");
+    std::filesystem::copy_file(GRM3SE_BINARY, folder + "/grm3se");
+    if (!pack.empty()) dir_.Write("install/data/GData.pak", std::string(pack.begin(), pack.end()));
+    return folder + "/grm3se";
+  }
+
+  // Waits until the file holds the words; false after the timeout.
+  bool WaitForText(const char* file, const std::string& words, int milliseconds) {
+    for (int waited = 0; waited <= milliseconds; waited += 20) {
+      if (dir_.Read(file).find(words) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   test::TempDir dir_;
@@ -126,6 +149,32 @@ TEST_F(WinMainTest, AStartThatCannotGoOnSaysWhyOnOneLineAndFails) {
     EXPECT_EQ(errors.rfind("grm3se: ", 0), 0u) << errors;
     EXPECT_NE(errors.find(c.words), std::string::npos) << errors;
   }
+}
+
+TEST_F(WinMainTest, WithoutItsDataTheGameSaysWhatIsMissingAndKeepsRunning) {
+  const std::string program = Install({});
+  const pid_t game = StartGame("offscreen", program.c_str());
+  ASSERT_GT(game, 0);
+  EXPECT_TRUE(WaitForText("stderr", "the game data is missing in " + dir_.File("install") + "/", 3000))
+      << dir_.Read("stderr");
+  const std::string errors = dir_.Read("stderr");
+  EXPECT_NE(errors.find("data/GData.pak"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("data2/filetable.txt"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("168, 169, 170, 171, 2831"), std::string::npos) << errors;
+  EXPECT_NE(dir_.Read("log").find("the game data is missing"), std::string::npos) << "and in the debug log";
+  EXPECT_EQ(WaitForExit(game, 300), -1) << "it waits for the player to quit";
+}
+
+TEST_F(WinMainTest, WithItsDataTheGameBootsAndAsksForTheBootScene) {
+  const std::string program = Install(test::DataPack(test::BootFiles()));
+  const pid_t game = StartGame("offscreen", program.c_str());
+  ASSERT_GT(game, 0);
+  EXPECT_TRUE(WaitForText("log", "SCENE_BOOT", 10000)) << dir_.Read("log") << dir_.Read("stderr");
+  const std::string log = dir_.Read("log");
+  EXPECT_NE(log.find("boot done"), std::string::npos) << log;
+  EXPECT_LT(log.find("boot done"), log.find("SCENE_BOOT"));
+  EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
+  EXPECT_EQ(WaitForExit(game, 300), -1);
 }
 
 TEST_F(WinMainTest, TheLockIsNamedAfterThePathWithBackslashesAsQuestionMarks) {

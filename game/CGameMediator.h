@@ -1,0 +1,35 @@
+#pragma once
+// The game mediator record: the hub of a mission room. It lives inside the game-main scene, and
+// while that scene is current the application object publishes it as the game context
+// (GetGameContext), through which actors, cameras, screens and effects reach the room's
+// collision world, its players, its stage, the event object and the enemy-set control.
+#include <cstdint>
+
+#include "game/CPlayer.h"
+
+class CCollisionGame;
+class CEnemySetCtrl;
+class CEvent;
+class CEventMission;
+class CItemGet;
+class CSceneGameMain;
+class CStage;
+class CUIDCockpit02;
+class CUIDStylishCombo;
+
+struct CGameMediator {
+  CCollisionGame* mpCollisionGame = nullptr;  // the room's collision world
+  CGameW* mpGameW = nullptr;
+  uint8_t mEventLock = 0;      // 1 while an event script has taken the player
+  uint8_t mSuspended = 0;      // 1 while the room is frozen (door, menu, death, item get, shop)
+  uint8_t mStaffRollRoom = 0;  // 1 in room 12, the credits roll
+  CPlayer* mpPlayer[PL_GLOBALPTR_NUM] = {};  // PL_MAIN, then the split player
+  CStage* mpStage = nullptr;
+  CEventMission* mpEvent = nullptr;
+  CEvent* mpDoorEvent = nullptr;
+  CEnemySetCtrl* mpEnemySetCtrl = nullptr;
+  CSceneGameMain* mpScene = nullptr;
+  CItemGet* mpItemGet = nullptr;
+  CUIDCockpit02** mppCockpit02 = nullptr;        // the slot of the weapon-switch display
+  CUIDStylishCombo** mppStylishCombo = nullptr;  // the slot of the style-rank display
+};

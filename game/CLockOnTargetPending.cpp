@@ -1,0 +1,7 @@
+#include "game/CLockOnTarget.h"
+
+// not built yet
+int CLockOnTarget::GetNum(int) { return 0; }
+
+// not built yet
+IActor* CLockOnTarget::GetEntryActor(int, int) { return nullptr; }

@@ -1,0 +1,12 @@
+#pragma once
+// The stage work of a room: its model, lights and scenery collision.
+
+class CCollisionScr;
+
+class CStage {
+ public:
+  // The scenery collision that uses the room's two grids.
+  CCollisionScr* GetCollisionScr();
+  // The scenery collision is switched on.
+  bool IsCollisionEnabled() const;
+};

@@ -1,0 +1,7 @@
+#include "game/CStage.h"
+
+// not built yet
+CCollisionScr* CStage::GetCollisionScr() { return nullptr; }
+
+// not built yet
+bool CStage::IsCollisionEnabled() const { return false; }

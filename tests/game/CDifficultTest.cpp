@@ -1,0 +1,127 @@
+#include "game/CDifficult.h"
+
+#include <gtest/gtest.h>
+
+#include "PendingFakes.h"
+#include "game/CSystemData.h"
+#include "game/GameTables.h"
+#include "high/CWorkRate.h"
+#include "tests/support/TempInstall.h"
+
+namespace {
+
+MissionRankRecord Record(float start, float maximum, float rate) {
+  MissionRankRecord r{};
+  r.start = start;
+  r.maximum = maximum;
+  r.rate = rate;
+  return r;
+}
+
+class CDifficultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::World::Reset();
+    gSystemData = CSystemData();
+    gWorkRate = CWorkRate();
+    GameTablesReset();
+  }
+  void TearDown() override {
+    fake::World::Reset();
+    gSystemData = CSystemData();
+    GameTablesReset();
+  }
+  CDifficult difficult_;
+};
+
+TEST_F(CDifficultTest, DownFallsByTwentyToTheFloor) {
+  const struct Case {
+    float start;
+    float values[6];
+  } cases[] = {
+      {100.0f, {80.0f, 60.0f, 40.0f, 20.0f, 0.0f, 0.0f}},
+      {800.0f, {780.0f, 760.0f, 740.0f, 720.0f, 700.0f, 700.0f}},
+  };
+  for (const Case& c : cases) {
+    const MissionRankRecord record = Record(c.start, c.start + 200.0f, 0.001f);
+    difficult_.Init();
+    difficult_.Set(&record);
+    EXPECT_EQ(difficult_.Get(), c.start);
+    for (float value : c.values) {
+      difficult_.Down();
+      EXPECT_EQ(difficult_.Get(), value) << c.start;
+    }
+  }
+  difficult_.Set(nullptr);
+  EXPECT_EQ(difficult_.Get(), 100.0f) << "no record: the defaults";
+  EXPECT_EQ(difficult_.GetMaximum(), 110.0f);
+  EXPECT_FLOAT_EQ(difficult_.GetRate(), 0.001f);
+}
+
+TEST_F(CDifficultTest, TheValueRisesFasterWithABetterGradeAndNeverPassesItsMaximum) {
+  fake::Room room;
+  fake::World::Get().hasStyle = true;
+  const struct Case {
+    int grade;
+    float step;
+  } cases[] = {{0, 1.0f}, {1, 1.0f}, {2, 1.5f}, {3, 3.0f}, {4, 5.0f}};
+  const MissionRankRecord record = Record(100.0f, 1000.0f, 1.0f);
+  for (const Case& c : cases) {
+    fake::World::Get().styleGrade = c.grade;
+    difficult_.Set(&record);
+    difficult_.Update();
+    EXPECT_FLOAT_EQ(difficult_.Get(), 100.0f + c.step) << "grade " << c.grade;
+  }
+  gWorkRate.mRate[0] = 1.2f;  // the faster game speed
+  difficult_.Set(&record);
+  difficult_.Update();
+  EXPECT_FLOAT_EQ(difficult_.Get(), 100.0f + 1.2f * 5.0f);
+  const MissionRankRecord low = Record(100.0f, 101.0f, 0.75f);
+  difficult_.Set(&low);
+  fake::World::Get().styleGrade = 0;
+  for (int i = 0; i < 5; ++i) difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 101.0f);
+  const MissionRankRecord still = Record(300.0f, 1000.0f, 0.0f);
+  difficult_.Set(&still);
+  for (int i = 0; i < 5; ++i) difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 300.0f) << "a rate of 0 keeps the start";
+}
+
+TEST_F(CDifficultTest, ThePalaceModeFollowsTheStageCounter) {
+  fake::Room room;
+  gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
+  const MissionRankRecord record = Record(300.0f, 1200.0f, 0.5f);
+  difficult_.Set(&record);
+  fake::World::Get().palaceCounter = 9000;
+  difficult_.Update();
+  EXPECT_NEAR(difficult_.Get(), 1000.0f, 0.01f);
+  fake::World::Get().palaceCounter = 0;
+  difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 300.0f);
+  fake::World::Get().palaceCounter = 9999;
+  const MissionRankRecord capped = Record(300.0f, 1000.0f, 0.0f);
+  difficult_.Set(&capped);
+  difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 1000.0f);
+}
+
+TEST_F(CDifficultTest, RankRecordsComeFromTheTablesAndKeepTheKnownValues) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[rank]\n"
+                    "0 1 0 100 200 0.0028 1 2 3 4 5 6 7 8 4000 3000 2000 1000\n"
+                    "0 1 4 800 999 0.0056 0 0 0 0 0 0 0 0 4 3 2 1\n"
+                    "1 1 4 800 999 0.0056 0 0 0 0 0 0 0 0 4 3 2 1\n"
+                    "0 22 0 1 2 3 0 0 0 0 0 0 0 0 4 3 2 1\n");
+  const MissionRankRecord* record = GetMissionRankRecord(0, 1, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->start, 100.0f);
+  EXPECT_EQ(record->thresholds[0], 4000);
+  EXPECT_EQ(record->results[7], 8);
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 4), nullptr) << "against the known maximum of 1000";
+  EXPECT_NE(GetMissionRankRecord(1, 1, 4), nullptr) << "the second group is not known";
+  EXPECT_EQ(GetMissionRankRecord(0, 2, 0), nullptr);
+  EXPECT_EQ(GameTablesRefusedCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+#include "PendingFakes.h"
+
+#include "game/CAppli.h"
+#include "game/CEm029.h"
+#include "game/CLockOnTarget.h"
+
+namespace fake {
+
+namespace {
+World gWorld;
+CCollisionScr gScenery;
+CStylishCount gStyle;
+size_t gEnemyCursor = 0;
+
+void CopyRecord(const Probe& probe, SCollisionPoly* poly) {
+  if (poly == nullptr) return;
+  *poly = SCollisionPoly{};
+  poly->normal[0] = probe.normal.x;
+  poly->normal[1] = probe.normal.y;
+  poly->normal[2] = probe.normal.z;
+}
+}  // namespace
+
+World& World::Get() { return gWorld; }
+
+void World::Reset() { gWorld = World{}; }
+
+Room::Room() {
+  mediator.mpPlayer[PL_MAIN] = &player;
+  mediator.mpStage = &stage;
+  mediator.mpEnemySetCtrl = &enemySets;
+  mediator.mpEvent = &event;
+  playerActor.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  World::Get().playerActor = &playerActor;
+  gAppli.mpGameContext = &mediator;
+}
+
+Room::~Room() {
+  gAppli.mpGameContext = nullptr;
+  World::Get().playerActor = nullptr;
+}
+
+}  // namespace fake
+
+// ---- The player ----
+void CPlayer::StoreMissionData(CGameW*) {}
+IActor* CPlayer::GetActor() { return fake::World::Get().playerActor; }
+int CPlayer::GetBoneTop() { return fake::World::Get().boneTop; }
+const FMATRIX* CPlayer::GetBoneMatrix(int) {
+  return fake::World::Get().hasBone ? &fake::World::Get().boneMatrix : nullptr;
+}
+uint8_t CPlayer::GetHoldFlag() const { return fake::World::Get().holdFlag; }
+int CPlayer::GetActionKind() const { return fake::World::Get().actionKind; }
+CStylishCount* CPlayer::GetStylishCount() { return fake::World::Get().hasStyle ? &fake::gStyle : nullptr; }
+int CStylishCount::GetGrade() const { return fake::World::Get().styleGrade; }
+
+// ---- The stage ----
+CCollisionScr* CStage::GetCollisionScr() { return &fake::gScenery; }
+bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
+
+bool CCollisionScr::CheckGround(const FVECTOR* point, FVECTOR* ground, SCollisionPoly* record, uint32_t mask) {
+  fake::Probe& probe = fake::World::Get().ground;
+  ++probe.calls;
+  probe.lastMask = mask;
+  probe.lastFrom = *point;
+  if (!probe.hit) {
+    *ground = *point;
+    return false;
+  }
+  *ground = probe.point;
+  fake::CopyRecord(probe, record);
+  return true;
+}
+
+bool CCollisionScr::CheckLine(const FVECTOR* start, const FVECTOR* end, FVECTOR* hit, SCollisionPoly* record, uint32_t mask) {
+  fake::Probe& probe = fake::World::Get().line;
+  ++probe.calls;
+  probe.lastMask = mask;
+  probe.lastFrom = *start;
+  if (!probe.hit) {
+    *hit = *end;
+    return false;
+  }
+  *hit = probe.point;
+  fake::CopyRecord(probe, record);
+  return true;
+}
+
+// ---- Enemies, lock-on, the time-stopping enemy, the event object ----
+IActor* CEnemySetCtrl::IterateStart() {
+  fake::gEnemyCursor = 0;
+  return IterateNext();
+}
+IActor* CEnemySetCtrl::IterateNext() {
+  auto& enemies = fake::World::Get().enemies;
+  return fake::gEnemyCursor < enemies.size() ? enemies[fake::gEnemyCursor++] : nullptr;
+}
+bool CEnemySetCtrl::IsBattleActive(int flags) {
+  ++fake::World::Get().battleCalls;
+  fake::World::Get().battleFlags = flags;
+  return fake::World::Get().battle;
+}
+int CLockOnTarget::GetNum(int) { return static_cast<int>(fake::World::Get().lockOn.size()); }
+IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
+void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }
+int16_t CEventMission::GetPalaceCounter() const { return fake::World::Get().palaceCounter; }
