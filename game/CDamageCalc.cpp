@@ -26,7 +26,7 @@ bool EnemySide(const IActor* actor) {
   return actor->mKind == ACTOR_KIND_ENEMY || actor->mKind == ACTOR_KIND_ENEMY_SHELL;
 }
 
-bool OneHit() { return gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY_FLAG) != 0; }
+bool OneHit() { return gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) != 0; }
 
 }  // namespace
 

@@ -6,4 +6,6 @@ class CEventMission {
  public:
   // The palace mode's stage counter, 0..9999.
   int16_t GetPalaceCounter() const;
+
+  uint8_t mSceneActive = 0;  // 1 while an in-game scene plays: attacks are not resolved
 };

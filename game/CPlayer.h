@@ -27,6 +27,9 @@ class CPlayer {
   // The kind of the current action.
   int GetActionKind() const;
   CStylishCount* GetStylishCount();
+  // The current form (0 normal, 1 and 2 transformed) and the transformed flag.
+  int GetCurrentForm() const;
+  uint8_t GetTransformedFlag() const;
 };
 
 // The current player actor of the game context; may be null.

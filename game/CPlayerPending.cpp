@@ -22,3 +22,9 @@ int CPlayer::GetActionKind() const { return 0; }
 
 // not built yet
 CStylishCount* CPlayer::GetStylishCount() { return nullptr; }
+
+// not built yet
+int CPlayer::GetCurrentForm() const { return 0; }
+
+// not built yet
+uint8_t CPlayer::GetTransformedFlag() const { return 0; }

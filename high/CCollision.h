@@ -29,6 +29,7 @@
 #include "low/Vu0.h"
 
 class CActor;
+class ICollisionHandle;
 struct SAttackStatus;
 
 enum : uint8_t {
@@ -161,7 +162,7 @@ class CCollision {
   uint8_t mWorldKind = 0;
   WorldShape mWorld{};
   CActor* mpActor = nullptr;
-  void* mpUser = nullptr;
+  ICollisionHandle* mpUser = nullptr;  // takes the hits in place of the actor (a damage record)
   const SAttackStatus* mpAttackStatus = nullptr;
   CCollision* mpNext[COLLISION_LIST_COUNT] = {};
 };

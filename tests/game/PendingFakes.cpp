@@ -52,6 +52,8 @@ const FMATRIX* CPlayer::GetBoneMatrix(int) {
 uint8_t CPlayer::GetHoldFlag() const { return fake::World::Get().holdFlag; }
 int CPlayer::GetActionKind() const { return fake::World::Get().actionKind; }
 CStylishCount* CPlayer::GetStylishCount() { return fake::World::Get().hasStyle ? &fake::gStyle : nullptr; }
+int CPlayer::GetCurrentForm() const { return fake::World::Get().currentForm; }
+uint8_t CPlayer::GetTransformedFlag() const { return fake::World::Get().transformedFlag; }
 int CStylishCount::GetGrade() const { return fake::World::Get().styleGrade; }
 
 // ---- The stage ----

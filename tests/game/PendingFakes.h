@@ -66,7 +66,7 @@ class Actor : public IActor {
  private:
   void Note(const SAttackStatus* status, IActor* attacker, int* counter) {
     ++*counter;
-    lastHitKind = status != nullptr ? status->hitKind : 0;
+    lastHitKind = status != nullptr ? static_cast<int8_t>(status->enemyReaction) : 0;
     lastAttacker = attacker;
   }
 };
@@ -90,6 +90,8 @@ struct World {
   bool hasBone = false;
   int styleGrade = 0;
   bool hasStyle = false;
+  int currentForm = 0;
+  uint8_t transformedFlag = 0;
   // The stage.
   bool collisionEnabled = true;
   Probe ground;

@@ -241,13 +241,13 @@ TEST_F(UtilityFuncTest, LockOnBroadcastsReachEveryLockedActorFromThePlayer) {
   EXPECT_EQ(second.deaths, 1);
   EXPECT_EQ(first.lastAttacker, &room.playerActor);
   SAttackStatus status{};
-  status.hitKind = 2;
+  status.enemyReaction = 2;
   UtilDamageLockOnTargetsType(&status, 5);
-  EXPECT_EQ(status.hitKind, 5) << "the caller's record takes the type";
+  EXPECT_EQ(status.enemyReaction, 5) << "the caller's record takes the type";
   EXPECT_EQ(second.lightHits, 1);
   EXPECT_EQ(second.lastHitKind, 5);
   UtilDamageLockOnTargetsType(&status, 255);
-  EXPECT_EQ(status.hitKind, 5) << "255 keeps the type";
+  EXPECT_EQ(status.enemyReaction, 5) << "255 keeps the type";
   EXPECT_EQ(first.deaths, 1);
   EXPECT_EQ(first.lightHits, 2);
   EXPECT_FLOAT_EQ(UtilDistToPlayer(&room.playerActor.mPos), 0.0f);
