@@ -1,12 +1,14 @@
 #pragma once
 // Stand-ins for the parts of the game world that later work builds (the player, its style
-// counter, the stage and its scenery probes, the enemy sets, the lock-on lists, the time-stopping
-// enemy and the event object). This file's definitions replace the placeholders of those classes
-// in this test program, so each test sets what the world answers and sees what was asked of it.
-// World::Reset () brings back "nothing" (no player data, no ground, no enemies, no lock-on).
+// counter, the stage, the enemy sets, the lock-on lists, the time-stopping enemy and the event
+// object). This file's definitions replace the placeholders of those classes in this test
+// program, so each test sets what the world answers and sees what was asked of it. The stage's
+// scenery is the real one, on a grid the test gives the room.
+// World::Reset () brings back "nothing" (no player data, no enemies, no lock-on).
 #include <cstdint>
 #include <vector>
 
+#include "game/CCollisionGame.h"
 #include "game/CCollisionScr.h"
 #include "game/CEnemySetCtrl.h"
 #include "game/CEventMission.h"
@@ -16,6 +18,7 @@
 #include "game/CStylishCount.h"
 #include "game/IActor.h"
 #include "game/SAttackStatus.h"
+#include "high/CCollisionGrid.h"
 
 namespace fake {
 
@@ -71,15 +74,6 @@ class Actor : public IActor {
   }
 };
 
-struct Probe {
-  bool hit = false;
-  FVECTOR point{};
-  FVECTOR normal{0.0f, 1.0f, 0.0f, 0.0f};
-  uint32_t lastMask = 0xFFFFFFFFu;
-  FVECTOR lastFrom{};
-  int calls = 0;
-};
-
 struct World {
   // The player.
   IActor* playerActor = nullptr;
@@ -94,8 +88,6 @@ struct World {
   uint8_t transformedFlag = 0;
   // The stage.
   bool collisionEnabled = true;
-  Probe ground;
-  Probe line;
   // Enemies and lock-on.
   std::vector<IActor*> enemies;
   int battleCalls = 0;
@@ -110,8 +102,9 @@ struct World {
   static void Reset();
 };
 
-// A room: the mediator published as the game context, with a player, a stage, an enemy-set
-// control and an event object, all answering from World. Unpublished when it goes.
+// A room: the mediator published as the game context, with its collision frame, a player, a
+// stage, an enemy-set control and an event object, all answering from World. Unpublished when it
+// goes.
 class Room {
  public:
   Room();
@@ -119,7 +112,14 @@ class Room {
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
 
+  // The stage's scenery on a grid file (kept by the room); false when the grid refuses it.
+  bool SetScenery(std::vector<uint8_t> gridFile);
+
   CGameMediator mediator;
+  CCollisionGame collisionGame;
+  CCollisionScr scenery;
+  CCollisionGrid grid;
+  std::vector<uint8_t> gridFile;
   CPlayer player;
   CStage stage;
   CEnemySetCtrl enemySets;

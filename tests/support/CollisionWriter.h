@@ -61,6 +61,13 @@ inline std::vector<uint8_t> PolyRecord(const PolySpec& poly) {
   return record;
 }
 
+// A level floor (facing up) over x0..x1, z0..z1 at height y, as two triangles.
+inline std::vector<PolySpec> FloorQuad(float x0, float z0, float x1, float z1, float y, uint16_t flags = 0,
+                                       uint16_t attribute = 0) {
+  return {PolySpec{{x0, y, z0}, {x0, y, z1}, {x1, y, z0}, flags, attribute},
+          PolySpec{{x1, y, z0}, {x0, y, z1}, {x1, y, z1}, flags, attribute}};
+}
+
 struct GridSpec {
   float min[3] = {0.0f, 0.0f, 0.0f};
   int32_t cellSize[3] = {500, 500, 500};
