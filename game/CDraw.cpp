@@ -1,42 +1,27 @@
 // The drawing objects: binding, the instance's operations, motions with root tracking, the draw.
 #include "game/CDraw.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "game/CAppli.h"
+#include "game/CLoadCtrl.h"
 #include "game/GameMemory.h"
 #include "high/CFog.h"
 #include "high/CLightMgr.h"
 #include "high/CWorkRate.h"
 #include "low/CPtxManager.h"
-#include "low/LittleEndian.h"
 
 namespace {
 
 constexpr char SOURCE[] = "game/CDraw";
-constexpr uint32_t BANK_HEADER_BYTES = 8;
 const FVECTOR FLAT_AMBIENT{128.0f, 128.0f, 128.0f, 0.0f};
 
 }  // namespace
 
 const void* SMotionBank::GetMotion(int index, uint32_t* motionSize) const {
-  const auto* bank = static_cast<const uint8_t*>(data);
-  if (bank == nullptr || index < 0 || size < BANK_HEADER_BYTES) return nullptr;
-  const uint32_t count = ReadU32LE(bank + 4);
-  const uint64_t tableEnd = BANK_HEADER_BYTES + 4ull * (static_cast<uint64_t>(index) + 1);
-  if (static_cast<uint32_t>(index) >= count || tableEnd > size) return nullptr;
-  const uint32_t offset = ReadU32LE(bank + BANK_HEADER_BYTES + 4 * index);
-  if (offset == 0 || offset < BANK_HEADER_BYTES || offset >= size) return nullptr;
-  // A motion runs to the nearest item after it, else to the bank's end.
-  uint32_t end = size;
-  const uint64_t readable = std::min<uint64_t>(count, (size - BANK_HEADER_BYTES) / 4);
-  for (uint64_t i = 0; i < readable; ++i) {
-    const uint32_t other = ReadU32LE(bank + BANK_HEADER_BYTES + 4 * i);
-    if (other > offset && other < end) end = other;
-  }
-  *motionSize = end - offset;
-  return bank + offset;
+  if (index < 0) return nullptr;
+  // Packages are read, never written, through this getter.
+  return PackageItem(const_cast<void*>(data), size, static_cast<uint32_t>(index), motionSize);
 }
 
 void* DrawWorkAlloc(CHeapFrame* frame, int32_t size) {
