@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/CDamage.h"
+#include "game/SAttackStatus.h"
 
 namespace {
 
