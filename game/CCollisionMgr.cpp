@@ -93,6 +93,7 @@ CCollision* CCollisionMgr::Activate(int n, int frames, const FMATRIX* follow) {
   mpVolumes[slot] = volume;
   mTimers[slot] = static_cast<float>(frames);
   mUntilReleased[slot] = frames < 0 ? 1 : 0;
+  mFresh[slot] = 1;
   mNumbers[slot] = static_cast<int16_t>(n);
   ++mActiveCount;
 
@@ -138,7 +139,9 @@ void CCollisionMgr::Update(uint32_t flags, float step) {
   if (!(flags & COLLISION_UPDATE_HOLD)) {
     for (int i = 0; i < COLLISION_MGR_SLOTS; ++i) {
       if (mpVolumes[i] == nullptr || mUntilReleased[i]) continue;
-      if (mTimers[i] > 0.0f) {
+      if (mFresh[i]) {
+        mFresh[i] = 0;
+      } else if (mTimers[i] > 0.0f) {
         mTimers[i] -= step;
       } else {
         Release(i);
@@ -171,6 +174,7 @@ void CCollisionMgr::Release(int slot) {
   mNumbers[slot] = -1;
   mTimers[slot] = -1.0f;
   mUntilReleased[slot] = 0;
+  mFresh[slot] = 0;
   --mActiveCount;
 }
 

@@ -52,7 +52,9 @@ class CCollisionMgr : public SCollisionOwner {
   const SAttackStatus* SetAttackStatus(int n);
   // The next number of the game-wide counter becomes the current attack number.
   int16_t NewAttackNo();
-  // Once per frame by the owner, before the collision frame closes.
+  // Once per frame by the owner, before the collision frame closes: lifetimes count down (a
+  // volume's first Update only registers it, so `frames` frames give frames + 1 collision frames
+  // and 0 gives one), expired volumes are released, the others registered.
   void Update(uint32_t flags, float step);
   // Refused while the frame resolves ("Illegal Collision Release !!").
   void Release(int slot);
@@ -85,6 +87,7 @@ class CCollisionMgr : public SCollisionOwner {
   int16_t mActiveCount = 0;
   int16_t mNumbers[COLLISION_MGR_SLOTS];
   uint8_t mUntilReleased[COLLISION_MGR_SLOTS] = {};
+  uint8_t mFresh[COLLISION_MGR_SLOTS] = {};  // activated since the last Update: its lifetime starts there
   float mTimers[COLLISION_MGR_SLOTS];
   CCollisionGame* mpCollisionGame = nullptr;
   CCollision* mpVolumes[COLLISION_MGR_SLOTS] = {};
