@@ -10,6 +10,7 @@
 #include "gs/GsLayer.h"
 #include "gs/GsModel.h"
 #include "high/CLightMgr.h"
+#include "high/HighStatics.h"
 #include "high/MdlFile.h"
 #include "low/GraphPacket.h"
 #include "support/GameHeaps.h"
@@ -44,7 +45,9 @@ class CDrawPixelTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
+    HighInitStatics();
     test::StartGraphics();
+    Gs_RenderFrame();  // draws queued by earlier tests without a device go with one frame
     ASSERT_TRUE(test::EnsureGameHeaps());
     Gs_SetSwitch(3, 0);
     Gs_SetLightAttenuation(1.0f / 65536.0f);
@@ -53,6 +56,7 @@ class CDrawPixelTest : public GsDeviceTest {
   void TearDown() override {
     gAppli.mpLightMgr = nullptr;
     lights.mLights.RemoveAll();
+    HighInitStatics();
     GsDeviceTest::TearDown();
   }
 
