@@ -20,6 +20,8 @@ constexpr float GROUND_BODY_REACH = 1500.0f;
 constexpr float FACING_ALONG = 0.2f;  // a normal with a larger cosine to the motion faces away
 constexpr float MOVED_EPSILON = 0.001f;
 constexpr float FLOOR_PROBE_MARGIN = 10.0f;
+// Wider than the 0.001 within which a segment's end counts as on a plane.
+constexpr float PLANE_MARGIN = 0.01f;
 constexpr int GIMMICK_BODIES = 3 * 4 + COLLISION_LIST_PUSH;
 constexpr int GROUP5_BODIES = 3 * 5 + COLLISION_LIST_PUSH;
 
@@ -46,6 +48,42 @@ struct Poly {
     triangle.normal = FVECTOR{normal.x, normal.y, normal.z, 1.0f};
   }
   float Plane(const FVECTOR& p) const { return Dot(normal, p) + record.d; }
+  // The sphere reaches the polygon: depth = radius - distance.
+  bool Reaches(const SSphere& sphere, float* depth) const {
+    return gCollisionCalc.GetSphereTriangleDepth(&sphere, &triangle, depth);
+  }
+  // The segment crosses (or with an end touches) the polygon at out.
+  bool Crosses(const SSegment& segment, FVECTOR* out) const {
+    return gCollisionCalc.CheckSegmentTriangle(&segment, &triangle, out);
+  }
+};
+
+// The box a query reaches into: polygons whose corners lie wholly outside it cannot meet the
+// query's shape, and are passed over before they are read whole.
+struct QueryBox {
+  float lo[3];
+  float hi[3];
+
+  // The box of the segment a-b widened by margin.
+  static QueryBox Of(const FVECTOR& a, const FVECTOR& b, float margin) {
+    QueryBox box;
+    for (int k = 0; k < 3; ++k) {
+      box.lo[k] = std::min(a[k], b[k]) - margin;
+      box.hi[k] = std::max(a[k], b[k]) + margin;
+    }
+    return box;
+  }
+  static QueryBox Of(const SSphere& sphere) { return Of(sphere.centre, sphere.centre, sphere.radius); }
+
+  bool Meets(const uint8_t* poly) const {
+    for (int k = 0; k < 3; ++k) {
+      const float a = ReadF32LE(poly + 4 + 4 * k);
+      const float b = ReadF32LE(poly + 16 + 4 * k);
+      const float c = ReadF32LE(poly + 28 + 4 * k);
+      if (std::min({a, b, c}) > hi[k] || std::max({a, b, c}) < lo[k]) return false;
+    }
+    return true;
+  }
 };
 
 // The polygons a query has tested, by number (byte offset / 56). Numbers beyond the cache are
@@ -74,17 +112,18 @@ class VisitedPolys {
 };
 
 // Calls visit(polygon bytes) for each polygon of the first `count` cells of the grid's result
-// (last cell first when reversed) that the query has not tested yet and the mask lets through.
+// (last cell first when reversed) that the query has not tested yet, the mask lets through and
+// whose corners' box meets the query's box.
 template <class Visit>
 void ForEachPoly(const CCollisionGrid* grid, int count, bool reversed, VisitedPolys* visited, uint32_t mask,
-                 Visit visit) {
+                 const QueryBox& box, Visit visit) {
   const int32_t* cells = grid->GetResult();
   for (int i = 0; i < count; ++i) {
     const uint8_t* list = grid->GetCellData(cells[reversed ? count - 1 - i : i]);
     for (uint32_t offset = ReadU32LE(list); offset != COLLISION_LIST_END; offset = ReadU32LE(list += 4)) {
       if (!visited->First(offset)) continue;
       const uint8_t* poly = grid->GetPolyData(offset);
-      if (ReadU16LE(poly + 2) & mask) continue;
+      if ((ReadU16LE(poly + 2) & mask) || !box.Meets(poly)) continue;
       visit(poly);
     }
   }
@@ -125,14 +164,15 @@ bool CCollisionScr::CheckGround(const FVECTOR* point, FVECTOR* ground, SCollisio
     VisitedPolys visited(&mLargeNumberReported);
     SSegment probe{FVECTOR{point->x, GROUND_PROBE_BOTTOM, point->z, 1.0f}, *point};
     const int cells = grid->GetCellsSegment(&probe.start, &probe.end);
-    ForEachPoly(grid, cells, true, &visited, mask, [&](const uint8_t* bytes) {
+    ForEachPoly(grid, cells, true, &visited, mask, QueryBox::Of(probe.start, probe.end, PLANE_MARGIN),
+                [&](const uint8_t* bytes) {
       const Poly p(bytes);
       if (!(p.normal.y > 0.0f)) return;
       // A floor wholly below the best hit cannot be higher.
       const float top = std::max({p.record.corner[0][1], p.record.corner[1][1], p.record.corner[2][1]});
       if (found && best.y >= top) return;
       FVECTOR hit;
-      if (!gCollisionCalc.CheckSegmentTriangle(&probe, &p.triangle, &hit)) return;
+      if (!p.Crosses(probe, &hit)) return;
       if (found && !(hit.y > best.y)) return;
       found = true;
       best = hit;
@@ -162,11 +202,12 @@ bool CCollisionScr::CheckLine(const FVECTOR* start, const FVECTOR* end, FVECTOR*
     VisitedPolys visited(&mLargeNumberReported);
     const FVECTOR d = Unit(Sub(*end, *start));
     const int cells = grid->GetCellsSegment(start, end);
-    ForEachPoly(grid, cells, false, &visited, mask, [&](const uint8_t* bytes) {
+    ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(*start, *end, PLANE_MARGIN),
+                [&](const uint8_t* bytes) {
       const Poly p(bytes);
       if (Dot(d, p.normal) > FACING_ALONG) return;
       FVECTOR crossing;
-      if (!gCollisionCalc.CheckSegmentTriangle(&line, &p.triangle, &crossing)) return;
+      if (!p.Crosses(line, &crossing)) return;
       found = true;
       line.end = crossing;
       if (poly != nullptr) *poly = p.record;
@@ -192,7 +233,8 @@ void CCollisionScr::CheckCameraLine(FVECTOR* camera, const FVECTOR* source, floa
   VisitedPolys visited(&mLargeNumberReported);
   FVECTOR end = *camera;
   const int cells = grid->GetCellsSegment(source, camera);
-  ForEachPoly(grid, cells, false, &visited, COLLISION_POLY_CAMERA_PASS, [&](const uint8_t* bytes) {
+  const QueryBox box = QueryBox::Of(*source, *camera, radius);
+  ForEachPoly(grid, cells, false, &visited, COLLISION_POLY_CAMERA_PASS, box, [&](const uint8_t* bytes) {
     const Poly p(bytes);
     const float fromSource = p.Plane(*source);
     if (fromSource < 0.0f) return;  // the source lies behind it
@@ -218,10 +260,11 @@ void CCollisionScr::StopAlongPath(SSphere* sphere, const FVECTOR* previous, uint
   VisitedPolys visited(&mLargeNumberReported);
   SSegment path{*previous, sphere->centre};
   const int cells = grid->GetCellsSegment(&path.start, &path.end);
-  ForEachPoly(grid, cells, false, &visited, mask, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(path.start, path.end, PLANE_MARGIN),
+              [&](const uint8_t* bytes) {
     const Poly p(bytes);
     FVECTOR crossing;
-    if (gCollisionCalc.CheckSegmentTriangle(&path, &p.triangle, &crossing)) path.end = crossing;
+    if (p.Crosses(path, &crossing)) path.end = crossing;
   });
   sphere->centre = path.end;
 }
@@ -236,11 +279,11 @@ bool CCollisionScr::SlideSphere(SSphere* sphere, const FVECTOR* previous) {
   StopAlongPath(sphere, previous, 0);
   VisitedPolys visited(&mLargeNumberReported);
   const int cells = grid->GetCellsSphere(sphere);
-  ForEachPoly(grid, cells, false, &visited, 0, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, 0, QueryBox::Of(*sphere), [&](const uint8_t* bytes) {
     const Poly p(bytes);
     if (moving && Dot(along, p.normal) > FACING_ALONG) return;
     float depth;
-    if (!CCollision::CheckSpherePoly(sphere, bytes, &depth)) return;
+    if (!p.Reaches(*sphere, &depth)) return;
     sphere->centre.x += p.normal.x * depth;
     sphere->centre.y += p.normal.y * depth;
     sphere->centre.z += p.normal.z * depth;
@@ -263,11 +306,11 @@ bool CCollisionScr::MoveSphere(SSphere* sphere, const FVECTOR* previous, uint32_
   bool reportedFull = false;
   VisitedPolys visited(&mLargeNumberReported);
   const int cells = grid->GetCellsSphere(sphere);
-  ForEachPoly(grid, cells, false, &visited, mask, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(*sphere), [&](const uint8_t* bytes) {
     const Poly p(bytes);
     if (moving && Dot(along, p.normal) > FACING_ALONG) return;
     float depth;
-    if (!CCollision::CheckSpherePoly(sphere, bytes, &depth)) return;
+    if (!p.Reaches(*sphere, &depth)) return;
     const int kind = CCollision::GetSurfaceType(&p.normal);
     if (count[kind] == MOVE_SPHERE_CLASS_MAX) {
       if (!reportedFull) KernelAssert(false, "false", SOURCE, __LINE__);
@@ -285,7 +328,7 @@ bool CCollisionScr::MoveSphere(SSphere* sphere, const FVECTOR* previous, uint32_
     const SSegment vertical{FVECTOR{c.x, c.y + r + FLOOR_PROBE_MARGIN, c.z, 1.0f},
                             FVECTOR{c.x, c.y - r - FLOOR_PROBE_MARGIN, c.z, 1.0f}};
     FVECTOR hit;
-    if (!gCollisionCalc.CheckSegmentTriangle(&vertical, &p.triangle, &hit)) continue;
+    if (!p.Crosses(vertical, &hit)) continue;
     const float d = std::fabs(c.y - hit.y);
     if (!(d < r)) continue;
     const bool open = p.normal.y > 0.0f ? c.y >= hit.y : c.y <= hit.y;
@@ -296,7 +339,7 @@ bool CCollisionScr::MoveSphere(SSphere* sphere, const FVECTOR* previous, uint32_
   for (int i = 0; i < count[1]; ++i) {
     const Poly p(reached[1][i]);
     float depth;
-    if (!CCollision::CheckSpherePoly(sphere, reached[1][i], &depth)) continue;
+    if (!p.Reaches(*sphere, &depth)) continue;
     for (int k = 0; k < 3; ++k) {
       const float push = p.normal[k] * depth;
       if (std::fabs(push) >= MOVED_EPSILON) c[k] += push;
@@ -308,16 +351,15 @@ bool CCollisionScr::MoveSphere(SSphere* sphere, const FVECTOR* previous, uint32_
   int walls = 0;
   for (int i = 0; i < count[0]; ++i) {
     float depth;
-    if (!CCollision::CheckSpherePoly(sphere, reached[0][i], &depth)) continue;
+    if (!Poly(reached[0][i]).Reaches(*sphere, &depth)) continue;
     depths[i] = depth;
     order[walls++] = i;
   }
   std::stable_sort(order, order + walls, [&](int a, int b) { return depths[a] < depths[b]; });
   for (int w = 0; w < walls; ++w) {
-    const uint8_t* bytes = reached[0][order[w]];
+    const Poly p(reached[0][order[w]]);
     float depth;
-    if (!CCollision::CheckSpherePoly(sphere, bytes, &depth)) continue;
-    const Poly p(bytes);
+    if (!p.Reaches(*sphere, &depth)) continue;
     const FVECTOR out = Unit(FVECTOR{p.normal.x, 0.0f, p.normal.z, 0.0f});
     c.x += out.x * depth;
     c.z += out.z * depth;
@@ -331,7 +373,7 @@ bool CCollisionScr::PushSphere(SSphere* sphere) {
   const FVECTOR from = sphere->centre;
   VisitedPolys visited(&mLargeNumberReported);
   const int cells = grid->GetCellsSphere(sphere);
-  ForEachPoly(grid, cells, false, &visited, 0, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, 0, QueryBox::Of(*sphere), [&](const uint8_t* bytes) {
     FVECTOR out;
     if (!CCollision::PushSpherePoly(sphere, bytes, &out)) return;
     sphere->centre.x += out.x;
@@ -348,7 +390,7 @@ bool CCollisionScr::HitSphere(const SSphere* sphere, uint32_t mask) {
   SSphere probe = *sphere;
   const int cells = grid->GetCellsSphere(&probe);
   bool hit = false;
-  ForEachPoly(grid, cells, false, &visited, mask, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(*sphere), [&](const uint8_t* bytes) {
     hit = hit || CCollision::IsSphereHitPoly(sphere, bytes);
   });
   return hit;
@@ -362,10 +404,11 @@ bool CCollisionScr::HitSegment(SSegment* segment, uint32_t mask) {
   VisitedPolys visited(&mLargeNumberReported);
   bool hit = false;
   const int cells = grid->GetCellsSegment(&segment->start, &segment->end);
-  ForEachPoly(grid, cells, false, &visited, mask, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(segment->start, segment->end, PLANE_MARGIN),
+              [&](const uint8_t* bytes) {
     const Poly p(bytes);
     FVECTOR crossing;
-    if (!gCollisionCalc.CheckSegmentTriangle(segment, &p.triangle, &crossing)) return;
+    if (!p.Crosses(*segment, &crossing)) return;
     segment->start = crossing;
     hit = true;
   });
@@ -381,7 +424,8 @@ bool CCollisionScr::PushSegment(SSegment* segment, uint32_t mask) {
   VisitedPolys visited(&mLargeNumberReported);
   bool pushed = false;
   const int cells = grid->GetCellsSegment(&segment->start, &segment->end);
-  ForEachPoly(grid, cells, false, &visited, mask, [&](const uint8_t* bytes) {
+  ForEachPoly(grid, cells, false, &visited, mask, QueryBox::Of(segment->start, segment->end, PLANE_MARGIN),
+              [&](const uint8_t* bytes) {
     FVECTOR out;
     if (!CCollision::CheckSegmentPoly(segment, bytes, &out)) return;
     segment->start.x += out.x;
