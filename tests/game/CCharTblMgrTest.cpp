@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "PendingFakes.h"
@@ -11,6 +12,7 @@
 #include "support/CollisionWriter.h"
 #include "support/DrawRig.h"
 #include "support/GameHeaps.h"
+#include "support/SoundCapture.h"
 
 namespace {
 
@@ -263,6 +265,50 @@ TEST_F(CCharTblMgrTest, BadTablesAndEntriesFailClearly) {
   }
   EXPECT_FALSE(manager.Init(whole.data(), static_cast<uint32_t>(whole.size()), 0, 2, &rig.motionBank, 1, &rig.draw,
                             models, 1, &step, nullptr));
+}
+
+TEST(CCharTblMgrSoundTest, KeysPlayThroughTheSoundEngineAndFootstepsNeedTheGround) {
+  test::SoundCapture sounds;  // fresh game memory with the engine's buffers
+  ASSERT_TRUE(test::EnsureGameHeaps());
+  fake::World::Reset();
+  test::DrawRig rig({test::RootMotion(10.0f, 10.0f)});
+  CModel* models[1] = {rig.draw.GetModel()};
+  const float step = 1.0f;
+  CharTableSpec spec;
+  spec.groups = {{CharProgram().Motion(0, 0).End(OWN, 1)}};
+  spec.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {{'0', 255, 0, 3, 1, 0}, {'2', 255, 0, 5, 2, 0}, {'3', 255, 1, 0, 3, 0}}}}};
+  const std::vector<uint8_t> table = test::WriteCharTable(spec);
+  CCharTblMgr manager;
+  ASSERT_TRUE(manager.Init(table.data(), static_cast<uint32_t>(table.size()), 0, 1, &rig.motionBank, 1, &rig.draw,
+                           models, 1, &step, nullptr));
+  ASSERT_TRUE(manager.SetTable(0, 0));
+  const auto played = [&] {
+    std::vector<std::pair<int, int>> out;
+    for (const test::PlayedSound& p : sounds.played) out.emplace_back(p.bank, p.entry);
+    sounds.played.clear();
+    return out;
+  };
+  manager.Update();
+  EXPECT_EQ(played(), (std::vector<std::pair<int, int>>{{0, 3}})) << "'0': bank 0, number 3";
+  manager.Update();
+  EXPECT_EQ(played(), (std::vector<std::pair<int, int>>{{7, 5}})) << "'2': the enemy bank";
+  manager.Update();
+  EXPECT_TRUE(played().empty()) << "no footstep without ground";
+  EXPECT_FALSE(manager.GetKeyFlag(3));
+
+  const uint8_t stone[56] = {4};
+  const FVECTOR at{}, ground{};
+  manager.SetGroundInfo(&at, &ground, stone);
+  ASSERT_TRUE(manager.SetTable(0, 0));
+  manager.Update();
+  manager.Update();
+  played();
+  manager.Update();
+  const auto step3 = played();
+  ASSERT_EQ(step3.size(), 1u);
+  EXPECT_EQ(step3[0].first, 8) << "footsteps of type 1: the room bank's 2 or 3";
+  EXPECT_TRUE(step3[0].second == 2 || step3[0].second == 3) << step3[0].second;
+  EXPECT_TRUE(manager.GetKeyFlag(3));
 }
 
 }  // namespace
