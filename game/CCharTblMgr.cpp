@@ -6,7 +6,6 @@
 #include "game/CCollisionMgr.h"
 #include "game/CDraw.h"
 #include "game/CPlayer.h"
-#include "game/IActor.h"
 #include "high/CDrawOperate.h"
 #include "high/CModel.h"
 #include "low/KernelAssert.h"
@@ -419,9 +418,8 @@ bool CCharTblMgr::ModelPosition(int index, FVECTOR* out) const {
 void CCharTblMgr::Footstep(int type, const FVECTOR& position) {
   gMseGrm.PlayRoomVariantSe3d(type, mpGround[0], position);
   if (mMode != 0 || type < 0 || type > 5) return;
-  CPlayer* player = GameGetPlayer();
-  const IActor* actor = player != nullptr ? player->GetActor() : nullptr;
-  if (actor == nullptr || actor->mId != FORM_STEP_CHARACTER) return;
+  const CPlayer* player = GameGetPlayer();
+  if (player == nullptr || player->GetCharType() != FORM_STEP_CHARACTER) return;
   if (player->GetCurrentForm() == 0 || player->GetTransformedFlag() != 1) return;
   gMseGrm.PlaySlotSe3d(FORM_STEP_SOUNDS[type] + static_cast<int>(gMseGrm.Random(2)), position, FORM_STEP_SLOT);
 }

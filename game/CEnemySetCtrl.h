@@ -1,7 +1,11 @@
 #pragma once
 // The room's enemy-set control.
+#include <cstdint>
 
 class IActor;
+
+// Load groups one enemy set can name.
+constexpr int ENEMY_LOAD_MAX = 8;
 
 class CEnemySetCtrl {
  public:
@@ -11,4 +15,25 @@ class CEnemySetCtrl {
   // Flags 1: live enemies other than those of enemy id 27 count; 2: the battle-lock byte
   // counts; 4: a set not started yet counts.
   bool IsBattleActive(int flags);
+
+  // Binds the room's enemy-set data (item 9 of the room's config package; null none).
+  void SetData(void* data);
+  // Starts set n (the appear flag is stored as flag != 1); the kill count and the wait clear.
+  void StartSet(int set, int appearFlag);
+  void StopSet();
+  void SetAppearModeAll();
+  void SetPowerUpForceAll(int value);
+  void KillAllEnemy();
+  // Adds to the list (count entries used) the load groups of the enemies set n spawns, up to
+  // ENEMY_LOAD_MAX; returns the new count.
+  int MakeLoadList(int set, uint8_t* list, int count);
+  // The next script command: null when no set runs; a command whose code is 0 when it ended.
+  const uint8_t* GetScriptCursor() const;
+  int GetLiveCount() const;
+  // Live enemies of enemy id 27.
+  int GetLive27Count() const;
+  int GetKillCount() const;
+  uint8_t IsStarted() const;
+
+  uint8_t mHold = 0;  // the battle lock the event script sets
 };

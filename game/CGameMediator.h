@@ -7,6 +7,8 @@
 
 #include "game/CPlayer.h"
 
+class IActor;
+
 class CCollisionGame;
 class CEnemySetCtrl;
 class CEvent;
@@ -18,6 +20,14 @@ class CUIDCockpit02;
 class CUIDStylishCombo;
 
 struct CGameMediator {
+  // The player slot whose character type matches, or null.
+  CPlayer* FindPlayer(int characterType);
+  // The player number of the player-side actor (kinds 0 to 2: the player of character type = the
+  // actor's id); 255 for other actors and bad ids.
+  uint8_t GetPlayerNo(const IActor* actor);
+  // IActor::OnSignal (code) to every running live enemy.
+  void BroadcastSignal(uint8_t code);
+
   CCollisionGame* mpCollisionGame = nullptr;  // the room's collision world
   CGameW* mpGameW = nullptr;
   uint8_t mEventLock = 0;      // 1 while an event script has taken the player
@@ -33,3 +43,6 @@ struct CGameMediator {
   CUIDCockpit02** mppCockpit02 = nullptr;        // the slot of the weapon-switch display
   CUIDStylishCombo** mppStylishCombo = nullptr;  // the slot of the style-rank display
 };
+
+// The mediator of the current game context, or null outside a room.
+CGameMediator* GetGameMediator();

@@ -1,11 +1,66 @@
 #pragma once
-// The mission data object of the running mission.
+// The mission's game world: the play record of the running mission (orbs, item counts,
+// counters, equipment, map and results, copied from and to the system data) and the links to
+// the mission's event object, loader, music manager, difficulty and map data.
+#include <cstdint>
+
+class CDifficult;
+class CEventMission;
+class CGameBgmMgr;
+class CGameLoader;
+class CMapData;
+class CSystemData;
+
+// Item ids 0..69: the bytes at system data 80..149 (ids 60..69 are the customize bytes there).
+constexpr int GAME_ITEM_NUM = 70;
+constexpr int GAME_EQUIP_BYTES = 172;
+constexpr int MISSION_NUM = 21;
 
 class CGameW {
  public:
-  // Stores the mission's progress into CSystemData.
-  void StoreSystemData();
+  CGameW() = default;
+  virtual ~CGameW() = default;
+  CGameW(const CGameW&) = delete;
+  CGameW& operator=(const CGameW&) = delete;
+
+  // Copies the mission record from the system data into itself, the event object and (outside
+  // the palace mode) the map data and results of the current difficulty class; StoreRecord is
+  // the reverse.
+  void LoadRecord(const CSystemData& record);
+  void StoreRecord(CSystemData* record) const;
+  // Key items and the one-time start value for the current mission.
+  void InitMission();
+  // The screen-break data of stay slot 2, fetched once; false (reported) when it is not loaded.
+  bool GetBreakData();
+  bool LoadMessage(int language);
+  bool SetMessage();
+  bool ReleaseMessage();
+
+  // Counts: item 0 is the red orbs; the others are bytes (0..255).
+  int32_t GetItemCount(int id) const;
+  void SetItemCount(int id, int32_t count);
+  void AddItemCount(int id, int32_t delta);
+
+  CEventMission* mpEventMission = nullptr;
+  CGameLoader* mpGameLoader = nullptr;
+  CGameBgmMgr* mpBgmMgr = nullptr;
+  CDifficult* mpDifficult = nullptr;
+  CMapData* mpMapData = nullptr;
+  void* mpBreakData = nullptr;
+
+  // The mission record (system data offsets in brackets).
+  int32_t mRedOrb = 0;                 // [76]
+  uint8_t mItemNum[GAME_ITEM_NUM] = {};  // [80..149]
+  uint32_t mProgress = 0;              // [152] bit 0x800: condition 43 starts at random
+  uint32_t mNotice = 0;                // [156] help notices shown
+  int32_t mOrbTotal = 0;               // [160] red orbs gained
+  uint8_t mCreditFlag = 0;             // [164]
+  uint8_t mEquip[GAME_EQUIP_BYTES] = {};   // [168..339]
+  uint8_t mMissionResult[MISSION_NUM] = {};  // [1720 + 21 x class]
+  uint8_t mStartFlag = 0;              // the one-time start value was given
+  float mStartValue = 0.0f;
 };
+static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 
 // The mission data of the game context; null outside a mission.
 CGameW* GameGetMissionData();

@@ -27,6 +27,29 @@ class CPlayer {
   // The kind of the current action.
   int GetActionKind() const;
   CStylishCount* GetStylishCount();
+
+  // Places the player (yaw in radians) and restarts its step machine; start kind 0 normal,
+  // 1 transformed, 2 appear.
+  void SetStartPosition(const FVECTOR* position, float yaw, int startKind);
+  // Places the player with a 16-bit yaw in a pose kind.
+  void SetPose(const FVECTOR* position, int16_t yaw, int pose);
+  // The yaw in radians and the world matrix.
+  float GetYaw() const;
+  const FMATRIX* GetWorldMatrix();
+  void AddStyleExp(float exp);
+  // The interact button was pressed and not yet used this frame; UseInteract consumes it.
+  bool IsInteractPressed();
+  void UseInteract();
+  // A weapon found: the slot is filled.
+  void SetNewWeapon(int slot);
+  int GetCharType() const;
+  int GetPlayerNo() const;
+  // The status bits.
+  uint32_t GetStatus() const;
+  // 3: the main player's input is replayed to the split player.
+  void SetMode(int mode);
+  // The index of the event area the player stands in.
+  void SetEventAreaNo(int area);
   // The current form (0 normal, 1 and 2 transformed) and the transformed flag.
   int GetCurrentForm() const;
   uint8_t GetTransformedFlag() const;

@@ -23,6 +23,20 @@ int CPlayer::GetActionKind() const { return 0; }
 // not built yet
 CStylishCount* CPlayer::GetStylishCount() { return nullptr; }
 
+void CPlayer::SetStartPosition(const FVECTOR*, float, int) {}  // not built yet
+void CPlayer::SetPose(const FVECTOR*, int16_t, int) {}  // not built yet
+float CPlayer::GetYaw() const { return 0.0f; }  // not built yet
+const FMATRIX* CPlayer::GetWorldMatrix() { return nullptr; }  // not built yet
+void CPlayer::AddStyleExp(float) {}  // not built yet
+bool CPlayer::IsInteractPressed() { return false; }  // not built yet
+void CPlayer::UseInteract() {}  // not built yet
+void CPlayer::SetNewWeapon(int) {}  // not built yet
+int CPlayer::GetCharType() const { return 0; }  // not built yet
+int CPlayer::GetPlayerNo() const { return 0; }  // not built yet
+uint32_t CPlayer::GetStatus() const { return 0; }  // not built yet
+void CPlayer::SetMode(int) {}  // not built yet
+void CPlayer::SetEventAreaNo(int) {}  // not built yet
+
 // not built yet
 int CPlayer::GetCurrentForm() const { return 0; }
 

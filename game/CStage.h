@@ -9,4 +9,7 @@ class CStage {
   CCollisionScr* GetCollisionScr();
   // The scenery collision is switched on.
   bool IsCollisionEnabled() const;
+  // Shows or hides a part of the stage model; a part past the count is ignored.
+  void ShowPart(int part);
+  void HidePart(int part);
 };

@@ -7,8 +7,12 @@ bool IsNormalScene();
 bool IsDemoPlaying();
 int GetMissionNo();
 int GetRoomNo();
+// The event the current game world's event object runs (its done-bit number), the room it holds,
+// the room last left through a door and the restart point's room; -1 without one.
+int GetCurrentEventNo();
 int GetEventNo();
 int GetEventRoomNo();
+int GetPreviousRoomNo();
 int GetRestartRoomNo();
 // The room the mission-select screen chose when both of its flags are set, else -1.
 int GetMisSelectResult();

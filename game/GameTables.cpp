@@ -9,6 +9,9 @@
 #include <string>
 
 #include "game/CDifficult.h"
+#include "game/CEventMission.h"
+#include "game/CMapData.h"
+#include "game/EventScript.h"
 #include "game/GameFileId.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
@@ -20,6 +23,16 @@ const GameTablesSection kSections[] = {
     {"cutscenes", DemoFileParseLine, DemoFileReset},
     {"enemy-groups", EnemyGroupParseLine, EnemyGroupReset},
     {"rank", MissionRankParseLine, MissionRankReset},
+    {"common-script", CommonScriptParseLine, CommonScriptReset},
+    {"pickup-keys", PickupKeyParseLine, PickupKeyReset},
+    {"map-room-keys", MapRoomKeyParseLine, MapTablesReset},
+    {"map-keys", MapKeyParseLine, MapTablesReset},
+    {"map-choice", MapChoiceParseLine, MapTablesReset},
+    {"map-links", MapLinkParseLine, MapTablesReset},
+    {"map-menu", MapMenuParseLine, MapTablesReset},
+    {"map-list", MapListParseLine, MapTablesReset},
+    {"map-bits", MapBitParseLine, MapTablesReset},
+    {"map-draw", MapDrawParseLine, MapTablesReset},
 };
 
 struct TablesState {

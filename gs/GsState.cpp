@@ -154,8 +154,9 @@ void Gs_SetDefaultStates(host::GfxDevice* d) {
 void Gs_PrepareStages(host::GfxDevice* d) {
   if (d == nullptr) return;
   using namespace host;
-  // The chains of texture stages the layer draws with: state blocks textured and not, screen
-  // passes, the bloom pass's spreading and adding back, and the movie picture.
+  // The chains of texture stages the layer draws with: state blocks textured and not (those of
+  // every command: models, particles, effects, primitives, glyphs), screen passes, the bloom
+  // pass's spreading and adding back, and the movie picture.
   const GfxStageSetup textured = {GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE,
                                   GFX_TOP_MODULATE2X, GFX_TA_TEXTURE, GFX_TA_DIFFUSE};
   const GfxStageSetup untextured = {GFX_TOP_ADD, GFX_TA_DIFFUSE, GFX_TA_DIFFUSE,

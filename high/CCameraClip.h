@@ -15,6 +15,7 @@ class CCameraClip : public CClip {
   // Advances the motion by this frame's cutscene rate, unless a later-starting camera clip
   // already drives the view.
   void Update() override;
+  void End() override {}
   float GetLength() override;
 
   const uint8_t* mpData = nullptr;  // camera-motion data in the cutscene package

@@ -43,6 +43,8 @@ class CMessage {
   bool StartText(const char* text, int x, int y);
   // Once a frame: types on, then draws what is shown.
   void Update();
+  // Closes the window: nothing is shown until the next start.
+  void Close() { mState = MSG_STATE_IDLE; }
 
   // Draws a tagged text at once; returns its height (low 16 bits) and width (high 16 bits). A
   // size of 0 takes the language's size.

@@ -442,6 +442,8 @@ class CModel {
   // material has no colour stream, the model's kind code for another kind.
   uint32_t SetVertexColorEfm(uint32_t color);
   uint32_t SetVertexColorScm(uint32_t color);
+  // The display pair of a scene model's part: four values of the stage draw.
+  void SetPartDisplayPairScm(int part, const FVECTOR* pair);
 
   // Parts. The Scm forms serve SCM instances, the others MOD and EFM; the wrong form for the
   // instance, or a part index beyond the part count, does nothing (the first is reported).

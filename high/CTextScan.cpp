@@ -109,3 +109,15 @@ const char* GetWord(const char* text, char* word, int size) {
   word[length] = '\0';
   return p;
 }
+
+int32_t TextToInt32(const char* word) {
+  const char* p = word;
+  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  uint32_t value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) value = value * 10u + static_cast<uint32_t>(*p - '0');
+  return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+float TextToFloat(const char* word) { return strtof_l(word, nullptr, NumberLocale()); }

@@ -4,6 +4,8 @@
 // Words are separated by blank, tab, carriage return, line feed or comma; ";" starts a
 // comment that runs to the end of the line; "$" or NUL ends the text.
 
+#include <cstdint>
+
 // Callers give word buffers of this size or more.
 constexpr int TEXT_SCAN_WORD_MAX = 256;
 
@@ -39,3 +41,10 @@ class CTextScan {
 // size - 1 characters) and returns the position just after the word; at the end of the
 // text writes an empty word and returns null.
 const char* GetWord(const char* text, char* word, int size = TEXT_SCAN_WORD_MAX);
+
+// A word read as the C library reads an int: blanks, an optional sign, decimal digits up to the
+// first other character, accumulated in 32 bits with wrap-around ("2155905152" and
+// "-2139062144" both give 0x80808080); no digits give 0.
+int32_t TextToInt32(const char* word);
+// A word read as a C-locale float whatever the user's locale says ("1.5"); no number gives 0.
+float TextToFloat(const char* word);

@@ -1,8 +1,8 @@
 #include "host/GraphicsPrograms.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace host {
@@ -109,12 +109,25 @@ std::vector<std::string> SplitOperands(const std::string& s) {
   return out;
 }
 
+// Numbers are read and written the C way ("0.5") whatever the user's locale says.
 bool ParseNumber(const std::string& s, float* value) {
   const std::string t = Trim(s);
-  if (t.empty()) return false;
-  char* end = nullptr;
-  *value = std::strtof(t.c_str(), &end);
-  return end != nullptr && *end == '\0';
+  const char* first = t.data();
+  const char* const last = first + t.size();
+  if (first != last && *first == '+') {
+    ++first;
+    if (first != last && *first == '-') return false;
+  }
+  if (first == last) return false;
+  const std::from_chars_result read = std::from_chars(first, last, *value);
+  return read.ec == std::errc() && read.ptr == last;
+}
+
+// The shortest text that reads back as the same value.
+std::string NumberText(float value) {
+  char text[32];
+  const std::to_chars_result written = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, written.ptr);
 }
 
 bool ParseLine(const std::string& rawLine, ShaderParser& p) {
@@ -145,10 +158,8 @@ bool ParseLine(const std::string& rawLine, ShaderParser& p) {
     for (int i = 0; i < 4; ++i) {
       if (!ParseNumber(args[i + 1], &v[i])) return p.Fail("bad number", line);
     }
-    char buffer[160];
-    std::snprintf(buffer, sizeof(buffer), "  %s = vec4(%.9g, %.9g, %.9g, %.9g);\n", reg.c_str(), v[0], v[1],
-                  v[2], v[3]);
-    p.body += buffer;
+    p.body += "  " + reg + " = vec4(" + NumberText(v[0]) + ", " + NumberText(v[1]) + ", " + NumberText(v[2]) + ", " +
+              NumberText(v[3]) + ");\n";
     return true;
   }
   if (op == "dcl" || op == "dcl_2d") {

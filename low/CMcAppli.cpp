@@ -524,7 +524,7 @@ void CMcAppli::BuildSaveData(int slot) {
       }
     }
     if (gameW != nullptr) {
-      gameW->StoreSystemData();
+      gameW->StoreRecord(&sd);
     }
   }
   sd.SetI32(SYSTEM_DATA_SAVED, 1);

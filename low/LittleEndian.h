@@ -29,6 +29,7 @@ inline void WriteU32LE(void* p, uint32_t v) {
   b[2] = static_cast<uint8_t>(v >> 16);
   b[3] = static_cast<uint8_t>(v >> 24);
 }
+inline void WriteF32LE(void* p, float v) { WriteU32LE(p, std::bit_cast<uint32_t>(v)); }
 inline uint64_t ReadU64LE(const void* p) {
   const auto* b = static_cast<const uint8_t*>(p);
   return static_cast<uint64_t>(ReadU32LE(b)) | (static_cast<uint64_t>(ReadU32LE(b + 4)) << 32);

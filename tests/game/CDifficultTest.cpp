@@ -92,13 +92,13 @@ TEST_F(CDifficultTest, ThePalaceModeFollowsTheStageCounter) {
   gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
   const MissionRankRecord record = Record(300.0f, 1200.0f, 0.5f);
   difficult_.Set(&record);
-  fake::World::Get().palaceCounter = 9000;
+  room.event.AddPalaceCounter(9000);
   difficult_.Update();
   EXPECT_NEAR(difficult_.Get(), 1000.0f, 0.01f);
-  fake::World::Get().palaceCounter = 0;
+  room.event.AddPalaceCounter(-9000);
   difficult_.Update();
   EXPECT_EQ(difficult_.Get(), 300.0f);
-  fake::World::Get().palaceCounter = 9999;
+  room.event.AddPalaceCounter(9999);
   const MissionRankRecord capped = Record(300.0f, 1000.0f, 0.0f);
   difficult_.Set(&capped);
   difficult_.Update();

@@ -6,6 +6,7 @@
 // scenery is the real one, on a grid the test gives the room.
 // World::Reset () brings back "nothing" (no player data, no enemies, no lock-on).
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "game/CCollisionGame.h"
@@ -94,9 +95,22 @@ struct World {
   int battleFlags = -1;
   bool battle = false;
   std::vector<IActor*> lockOn;
-  // The time-stopping enemy and the event object.
+  // The player's answers to the event objects, and what they asked of it.
+  bool interact = false;
+  int charType = 0;
+  uint32_t status = 0;
+  float yaw = 0.0f;
+  std::vector<std::string> playerCalls;
+  // The enemy sets.
+  const uint8_t* setCursor = nullptr;
+  int liveCount = 0;
+  int live27Count = 0;
+  int killCount = 0;
+  uint8_t started = 0;
+  std::vector<int> startedSets;
+  std::vector<std::string> setCalls;
+  // The time-stopping enemy.
   std::vector<int> brightDraw;
-  int16_t palaceCounter = 0;
 
   static World& Get();
   static void Reset();

@@ -1,15 +1,40 @@
 #include "gs/GsDevice.h"
 
 #include "gs/GsLayer.h"
+#include "gs/GsModel.h"
 #include "gs/GsScreenPass.h"
 #include "gs/GsState.h"
 #include "gs/GsSurface.h"
 #include "gs/GsTexture.h"
+#include "high/CDrawPrim.h"
+#include "high/CEffectBase.h"
+#include "high/CEffectMgr.h"
+#include "high/CFont.h"
+#include "high/CLightMgr.h"
+#include "high/CLoad.h"
+#include "high/CPtclMgr.h"
+#include "high/CScrEfcMgr.h"
+#include "high/CTextureMgr.h"
+#include "high/HighStatics.h"
+#include "low/GraphPacket.h"
+#include "support/AssertRecorder.h"
+#include "support/EffectEnv.h"
+#include "support/FontWriter.h"
+#include "support/GameHeaps.h"
+#include "support/GraphTestEnv.h"
 #include "support/GsTestDevice.h"
+#include "support/ModelFixture.h"
+#include "support/ScreenEffectEnv.h"
+#include "support/TempInstall.h"
+#include "support/TestParticles.h"
+#include "support/TestView.h"
+#include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
+#include "win32/WinGlyph.h"
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 namespace {
@@ -177,6 +202,239 @@ TEST_F(GsDeviceTest, FramesDrawWithProgramsMadeWithTheDevice) {
   EXPECT_EQ(calls.byKind[host::GFX_CALL_OBJECT], 0u);
   EXPECT_GT(calls.byKind[host::GFX_CALL_DRAW], 20u);
   EXPECT_EQ(Gs_GetDevice()->GeneralProgramDrawCount(), 0u);
+  EXPECT_EQ(WinDebugLogText().find("Assertion"), std::string::npos) << WinDebugLogText();
+}
+
+int gFramesRendered = 0;
+
+// Renders frames of the layer, each with what `queue` adds to it.
+template <class Queue>
+void RenderFrames(int count, Queue queue) {
+  for (int i = 0; i < count; ++i) {
+    Gs_BeginFrame();
+    queue();
+    Gs_RenderFrame();
+    ++gFramesRendered;
+  }
+}
+
+// Skinned, effect and stage models at every draw kind (with an indexed texture, the movie
+// texture and none), a model's shadow and a model broken into pieces.
+void ModelFrames() {
+  test::StartGraphics();
+  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  test::BuiltModel skinned(test::StandingQuad(), test::OwnTextures(0x80808080u));
+  test::BuiltModel effect(test::StandingQuad("EFM "), test::OwnTextures(0x80808080u, true));
+  test::BuiltModel plain(test::StandingQuad());
+  test::BuiltModel stage(test::StandingQuad("SCM "), test::OwnTextures(0x80808080u));
+  test::BuiltModel pieces(test::StandingQuad(), test::OwnTextures(0x80808080u));
+  // The screen-texture kind draws a model only with a parameter.
+  skinned.model.mStxParam[0] = effect.model.mStxParam[0] = plain.model.mStxParam[0] = 8.0f;
+  test::ShwSpec spec;
+  spec.parts = {test::ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {0.0f, 20.0f, 15.0f}}}};
+  test::BuiltShadow shadow(skinned.model, spec);
+  ASSERT_TRUE(shadow.built);
+  ASSERT_EQ(skinned.model.EnableShadow(), &shadow.shadow);
+  std::vector<FVECTOR> crushWork(static_cast<size_t>(pieces.model.CalcCrushWorkSize(0, 0)) / 16 + 1);
+  pieces.model.SetupCrush(crushWork.data(), 0, 0);
+  pieces.model.StartCrush(0, 0, 0, nullptr);
+  pieces.model.UpdateCrush(0);
+  CLightMgr lights;
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  RenderFrames(2, [&] {
+    GraphResetOtLists();
+    stage.model.DrawScm(&identity);  // queued for the scene begin
+    for (test::BuiltModel* m : {&skinned, &effect, &plain, &pieces}) m->model.Draw(&identity);
+    for (int kind = 0; kind < 16; ++kind) {
+      for (test::BuiltModel* m : {&skinned, &effect, &plain}) Gs_DrawModel(&m->model, kind, 0);
+      Gs_DrawStaticModel(&stage.model, kind, 0);
+    }
+    shadow.shadow.UpdateLight(&lights);
+    shadow.shadow.Draw();
+  });
+}
+
+constexpr int kParticleKind = 3;
+constexpr int16_t kEffectTexture = 1;
+
+// The effect engine's surroundings with a current view and one 16 x 16 effect texture.
+struct EffectScene {
+  EffectScene() : picture(test::SolidPicture(16, 16, 0x80808080u)) {
+    EXPECT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), kEffectTexture, 0, 0));
+    CView::SetCurrent(&view.view);
+  }
+  void Frames(int count) {
+    RenderFrames(count, [this] { env.Frame(&view.view); });
+  }
+
+  std::vector<uint8_t> picture;  // outlives the texture manager's entry
+  std::deque<std::vector<uint8_t>> files;  // parameter files the managers keep pointers into
+  test::EffectEnv env;
+  test::EffectView view;
+};
+
+// Emitters of lines, triangles and textured quads (each with a child), of several blends.
+void ParticleFrames() {
+  EffectScene scene;
+  test::InstallTestParticles(kParticleKind);
+  struct Kind {
+    uint8_t sprite;
+    char blend;
+    int16_t texture;
+  };
+  const Kind kinds[] = {{PTCL_SPRITE_LINES, '*', -1}, {PTCL_SPRITE_TRIANGLES, 'H', -1},
+                        {PTCL_SPRITE_STRIP, 'D', kEffectTexture}, {PTCL_SPRITE_STRIP, 'B', -1}};
+  int16_t id = 0;
+  for (const Kind& k : kinds) {
+    test::TestParticleSpec spec;
+    spec.kind = kParticleKind;
+    spec.spriteType = k.sprite;
+    spec.flags = k.blend << 8 | 1;
+    spec.texture = k.texture;
+    spec.children = {{10.0f, 0.0f, 0.0f}};
+    std::vector<uint8_t>& file = scene.files.emplace_back(test::WriteTestParticle(spec));
+    ASSERT_TRUE(gPtclMgr.Entry(file.data(), static_cast<uint32_t>(file.size()), ++id));
+    ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_PARTICLE, id, nullptr), nullptr);
+  }
+  scene.Frames(3);
+}
+
+// Effects of the three drawn types (screen sprite, camera-facing sprite, world quad), textured
+// and not.
+void EffectFrames() {
+  EffectScene scene;
+  int no = 10;
+  for (int type = 0; type <= 2; ++type) {
+    for (const int16_t texture : {kEffectTexture, int16_t{-1}}) {
+      test::EffectRecord record;
+      record.DrawType(type).Texture(texture, 0, 0, 16, 16).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1);
+      std::vector<uint8_t>& bytes = scene.files.emplace_back(record.bytes);
+      ASSERT_TRUE(gEffectMgr.Register(bytes.data(), 532, ++no));
+      ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, no, nullptr), nullptr);
+    }
+  }
+  scene.Frames(2);
+}
+
+// Every 2D and 3D primitive of CDrawPrim on each OT type (3 samples the frame copy), textured
+// where it can be, under each alpha mode.
+void PrimitiveFrames() {
+  EffectScene scene;
+  SVramTex* texture = nullptr;
+  gEffectTextureMgr.GetTexture(&texture, kEffectTexture);
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(Gs_FindTexture(reinterpret_cast<GsTextureKey>(texture)), nullptr);
+  using Draw = int (CDrawPrim::*)(const SDrawPrimParam*);
+  const Draw flat[] = {&CDrawPrim::DrawTile,    &CDrawPrim::DrawSprite,        &CDrawPrim::DrawPolygon,
+                       &CDrawPrim::DrawFan,     &CDrawPrim::DrawPolygonTex,    &CDrawPrim::DrawPolygonTexGouraud,
+                       &CDrawPrim::DrawRotSprite};
+  const Draw spatial[] = {&CDrawPrim::DrawSprite3D, &CDrawPrim::DrawPolygon3D, &CDrawPrim::DrawPolygon3DNoTex};
+  const int32_t corners[4][4] = {{100, 60, 1000, 0}, {160, 60, 1000, 0}, {100, 120, 1000, 0}, {160, 120, 1000, 0}};
+  const FVECTOR points[4] = {{-20, -20, 0, 1}, {20, -20, 0, 1}, {-20, 20, 0, 1}, {20, 20, 0, 1}};
+  const uint32_t colours[4] = {0x80808080u, 0x80800000u, 0x80008000u, 0x80000080u};
+  const int16_t size[2] = {40, 40};
+  const int32_t pivot[3] = {20, 20, 0};
+  const int16_t uv[8] = {0, 0, 256, 0, 0, 256, 256, 256};
+  const float size3D[4] = {16.0f, 16.0f, 8.0f, 8.0f};
+  const float scale[2] = {1.0f, 1.0f};
+  RenderFrames(2, [&] {
+    GraphResetOtLists();
+    for (int32_t otType = 0; otType < 6; ++otType) {
+      SDrawPrimParam p{};
+      p.xyz = corners;
+      p.rgbaArray = colours;
+      p.rgba = 0x80808080u;
+      p.size = size;
+      p.pivot = pivot;
+      p.uvRect = uv;
+      p.texture = texture;
+      p.otType = otType;
+      p.vertexNum = 4;
+      p.alphaMode = static_cast<uint8_t>(otType % 4);
+      p.alphaRate = 1.0f;
+      p.size3D = size3D;
+      p.scale = scale;
+      for (const Draw draw : flat) (gDrawPrim.*draw)(&p);
+      p.xyz = points;
+      for (const Draw draw : spatial) (gDrawPrim.*draw)(&p);
+    }
+  });
+}
+
+// A string of the system font: its glyphs.
+void FontFrames() {
+  TempInstall install;
+  struct Surroundings {
+    Surroundings() {
+      HighInitStatics();
+      test::StartGraphics();
+      EXPECT_TRUE(test::EnsureGameHeaps());
+      WinGlyphResetForTest();
+    }
+    ~Surroundings() {
+      gLoad.Init();
+      WinAfsReset();
+      WinGlyphResetForTest();
+      HighInitStatics();
+      test::ResetGameMemory();
+    }
+  } surroundings;
+  ASSERT_TRUE(test::LoadSolidSystemFont(install));
+  RenderFrames(2, [] {
+    gFont.SetPos(40, 40);
+    gFont.DrawString("AB");
+    gFont.Flush();
+    WinGlyphFlush();
+  });
+}
+
+// A screen effect through its hooks into the layer's screen passes (the frames that build its
+// packets feed them all).
+template <int Kind>
+void ScreenEffectFrames() {
+  test::ScreenEffectEnv env;
+  ASSERT_NE(gScrEfcMgr.Create(Kind), nullptr);
+  RenderFrames(2, [&env] { env.Frame(); });
+}
+
+TEST_F(GsDeviceTest, EveryDrawPathOfTheGameDrawsWithPreparedPrograms) {
+  // Each path's frames draw more than empty frames do, and none of their draws needs the
+  // general program: every chain of stages they set up was prepared with the device.
+  host::GfxDevice* d = Gs_GetDevice();
+  Gs_RenderFrame();  // draws queued by earlier tests without a device go with one frame
+  const uint64_t before = d->DrawCount();
+  RenderFrames(1, [] {});
+  const uint64_t emptyFrame = d->DrawCount() - before;
+  struct Path {
+    const char* name;
+    void (*frames)();
+  };
+  const Path paths[] = {
+      {"models", ModelFrames},
+      {"particles", ParticleFrames},
+      {"effects", EffectFrames},
+      {"2D and 3D primitives", PrimitiveFrames},
+      {"font glyphs", FontFrames},
+      {"colour correction", ScreenEffectFrames<SCREFC_COLOR_CORRECTION>},
+      {"bloom glare", ScreenEffectFrames<SCREFC_BLOOM_GLARE>},
+      {"bloom glow", ScreenEffectFrames<SCREFC_BLOOM_GLOW>},
+      {"depth of field", ScreenEffectFrames<SCREFC_DEPTH_FIELD>},
+      {"anti-flicker", ScreenEffectFrames<SCREFC_ANTI_FLICKER>},
+      {"heat haze", ScreenEffectFrames<SCREFC_HEAT_HAZE>},
+      {"random noise", ScreenEffectFrames<SCREFC_RANDOM_NOISE>},
+      {"procedural mist", ScreenEffectFrames<SCREFC_PROCEDURAL_MIST>},
+  };
+  for (const Path& path : paths) {
+    const uint64_t draws = d->DrawCount();
+    const uint64_t general = d->GeneralProgramDrawCount();
+    gFramesRendered = 0;
+    AssertRecorder asserts;
+    path.frames();
+    EXPECT_GT(d->DrawCount() - draws, gFramesRendered * emptyFrame) << path.name;
+    EXPECT_EQ(d->GeneralProgramDrawCount() - general, 0u) << path.name;
+    EXPECT_EQ(asserts.Count(), 0u) << path.name << ": " << (asserts.Count() > 0 ? asserts.reports[0].file : "");
+  }
   EXPECT_EQ(WinDebugLogText().find("Assertion"), std::string::npos) << WinDebugLogText();
 }
 

@@ -26,9 +26,10 @@
 namespace {
 
 using test::BuiltModel;
-using test::MdlMaterialSpec;
 using test::MdlSpec;
 using test::ModelBuild;
+using test::OwnTextures;
+using test::StandingQuad;
 
 constexpr int CELL = 40;
 constexpr int COLUMNS = 640 / CELL;
@@ -48,28 +49,6 @@ void ExpectPicture(const std::vector<std::string>& actual, const std::vector<std
 
 // Grey 0x808080 once the untextured pass doubles it.
 void FillGrey(void*) { GsTestFill(0.0f, 0.0f, 640.0f, 480.0f, 0xFF404040); }
-
-// A quad standing in the z = 0 plane facing -z, x -10..10 and y 10..30; the top edge follows
-// joint 1, the bottom joint 0.
-MdlSpec StandingQuad(const char* tag = "MOD ") {
-  MdlSpec spec = test::ChainSpec(2, tag);
-  MdlMaterialSpec& mat = spec.parts[0].materials[0];
-  mat.vertices = 4;
-  mat.positionList = {{-10.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 30.0f, 0.0f}, {10.0f, 30.0f, 0.0f}};
-  mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
-  mat.uvList = {{0, 0}, {4095, 0}, {0, 4095}, {4095, 4095}};
-  mat.skinList = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 0, 0}, {0, 4, 0, 0}};
-  mat.flagList = {0x8000, 0x8000, 0, 0};
-  mat.colorList = {{0x80, 0x80, 0x80, 1}, {0x80, 0x80, 0x80, 1}, {0x80, 0x80, 0x80, 0}, {0x80, 0x80, 0x80, 0}};
-  return spec;
-}
-
-ModelBuild OwnTextures(uint32_t rgba) {
-  ModelBuild build;
-  build.textures = test::SolidTexturePackage(1, rgba);
-  build.textureFlags = MDL_TEX_OWN;
-  return build;
-}
 
 class GsModelPixelTest : public GsDeviceTest {
  protected:
@@ -139,12 +118,10 @@ TEST_F(GsModelPixelTest, ASkinnedModelLitByAPointLightCastsItsShadowOnThePlane) 
   spec.parts = {test::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}},
                                   {0, 0, 0, 0},
                                   {{-15.0f, 20.0f, -15.0f}, {15.0f, 20.0f, -15.0f}, {-15.0f, 20.0f, 15.0f}, {15.0f, 20.0f, 15.0f}}}};
-  test::MdlBytes shw = test::WriteShadow(spec);
-  ASSERT_TRUE(MdlRelocShw(shw.bytes.data(), static_cast<uint32_t>(shw.bytes.size())));
-  CShadowModel shadow;
-  shadow.Bind(&m, shw.bytes.data());
-  std::vector<FVECTOR> work(static_cast<size_t>(shadow.CalcWorkSize()) / 16 + 1);
-  ASSERT_TRUE(shadow.Build(work.data()));
+  test::BuiltShadow built(m, spec);
+  ASSERT_TRUE(built.bound);
+  ASSERT_TRUE(built.built);
+  CShadowModel& shadow = built.shadow;
   m.EnableShadow();
   AddLight(150.0f, 100.0f, -30.0f, 255);
   lights.mAmbient[1] = FVECTOR{32.0f, 32.0f, 32.0f, 0.0f};

@@ -19,26 +19,9 @@
 namespace {
 
 using test::BuiltModel;
+using test::BuiltShadow;
 using test::ShwPartSpec;
 using test::ShwSpec;
-
-// A bound SHW file and a shadow built over a model, with its work memory.
-struct BuiltShadow {
-  BuiltShadow(CModel& model, const ShwSpec& spec) : file(test::WriteShadow(spec)) {
-    bound = MdlRelocShw(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
-    shadow.Bind(&model, file.bytes.data());
-    size = shadow.CalcWorkSize();
-    work.resize(static_cast<size_t>(size) / 16 + 1);
-    built = shadow.Build(work.data());
-  }
-
-  test::MdlBytes file;
-  CShadowModel shadow;
-  std::vector<FVECTOR> work;
-  int32_t size = 0;
-  bool bound = false;
-  bool built = false;
-};
 
 class CShadowModelTest : public ::testing::Test {
  protected:

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/support/CommaDecimalLocale.h"
+
 namespace {
 
 intptr_t NoProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
@@ -70,6 +72,28 @@ class GraphicsDeviceTest : public ::testing::Test {
     EXPECT_EQ(device->ReadPixels(target, 0, 0, 64, 32, pixels.data()), host::GFX_OK);
     target->Release();
     return pixels;
+  }
+  // The first pixel of a rectangle of the colour drawn through a pixel shader of the text on a
+  // black target (0 when the text is refused).
+  uint32_t DrawWithPixelShader(const char* text, uint32_t colour) {
+    host::GfxShaderCode* code = nullptr;
+    host::GfxShaderCode* messages = nullptr;
+    const host::GfxResult assembled =
+        host::GfxAssemblePixelShader(text, static_cast<uint32_t>(std::strlen(text)), &code, &messages);
+    EXPECT_EQ(assembled, host::GFX_OK) << (messages != nullptr ? messages->Text() : "");
+    if (messages != nullptr) messages->Release();
+    if (code == nullptr) return 0;
+    host::GfxPixelShader* shader = nullptr;
+    EXPECT_EQ(device->CreatePixelShader(code, &shader), host::GFX_OK);
+    code->Release();
+    device->Clear(host::GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    device->SetPixelShader(shader);
+    device->BeginScene();
+    DrawRect(0, 0, 64, 32, colour);
+    device->EndScene();
+    device->SetPixelShader(nullptr);
+    if (shader != nullptr) shader->Release();
+    return Read()[0];
   }
   // A rectangle of screen vertices as a two-triangle strip.
   void DrawRect(float l, float t, float r, float b, uint32_t colour, float u0 = 0, float v0 = 0, float u1 = 1,
@@ -151,27 +175,26 @@ TEST_F(GraphicsDeviceTest, ModulateTwiceDoublesHalfIntensity) {
 
 TEST_F(GraphicsDeviceTest, PixelShaderTextIsTranslatedOrRefused) {
   const char good[] = "ps_1_1\r\ndef c0, 1.0, 1.0, 1.0, 0.0\r\nmov r0, v0\r\nadd r0.rgb, c0, -r0\r\n";
+  EXPECT_EQ(DrawWithPixelShader(good, 0xFF204080) & 0xFFFFFF, 0xDFBF7Fu);
+
   host::GfxShaderCode* code = nullptr;
   host::GfxShaderCode* messages = nullptr;
-  ASSERT_EQ(host::GfxAssemblePixelShader(good, sizeof(good) - 1, &code, &messages), host::GFX_OK);
-  host::GfxPixelShader* shader = nullptr;
-  ASSERT_EQ(device->CreatePixelShader(code, &shader), host::GFX_OK);
-  code->Release();
-  device->Clear(host::GFX_CLEAR_TARGET, 0xFF000000, 1.0f, 0);
-  device->SetPixelShader(shader);
-  device->BeginScene();
-  DrawRect(0, 0, 64, 32, 0xFF204080);
-  device->EndScene();
-  device->SetPixelShader(nullptr);
-  shader->Release();
-  std::vector<uint32_t> pixels = Read();
-  EXPECT_EQ(pixels[0] & 0xFFFFFF, 0xDFBF7Fu);
-
   const char bad[] = "ps_1_1\r\nlrp r0, v0, v1, t0\r\n";
   EXPECT_LT(host::GfxAssemblePixelShader(bad, sizeof(bad) - 1, &code, &messages), 0);
   ASSERT_NE(messages, nullptr);
   EXPECT_NE(std::strstr(messages->Text(), "lrp"), nullptr);
   messages->Release();
+}
+
+// Shader constants are written the C way ("0.2") whatever the user's locale says.
+TEST_F(GraphicsDeviceTest, PixelShaderConstantsReadTheSameUnderAnyLocale) {
+  test::CommaDecimalLocale comma;
+  if (!comma.Active()) {
+    GTEST_SKIP() << "no locale compiler to make a comma-decimal locale with";
+  }
+  // 0.2, 0.4 and 0.6 of 255 are 51, 102 and 153.
+  const char text[] = "ps_1_1\ndef c0, 0.2, 4e-1, +0.6, 1\nmov r0, c0\n";
+  EXPECT_EQ(DrawWithPixelShader(text, 0xFF000000) & 0xFFFFFF, 0x336699u);
 }
 
 TEST_F(GraphicsDeviceTest, PicturesLoadIntoATargetThatWasNeverDrawnTo) {

@@ -35,6 +35,13 @@ class AssertRecorder {
     }
     return false;
   }
+  // True when a report carried the given condition text.
+  bool Saw(const std::string& expr) const {
+    for (const AssertReport& report : reports) {
+      if (report.expr == expr) return true;
+    }
+    return false;
+  }
 
   std::vector<AssertReport> reports;
 

@@ -10,6 +10,7 @@
 
 #include "game/GameMemory.h"
 #include "high/CModel.h"
+#include "high/CShadowModel.h"
 #include "high/MdlFile.h"
 #include "support/ModelWriter.h"
 #include "support/Tim2Writer.h"
@@ -75,6 +76,39 @@ inline MdlSpec ChainSpec(int joints, const char* tag = "MOD ") {
   return spec;
 }
 
+// A quad standing in the z = 0 plane facing -z, x -10..10 and y 10..30; the top edge follows
+// joint 1, the bottom joint 0.
+inline MdlSpec StandingQuad(const char* tag = "MOD ") {
+  MdlSpec spec = ChainSpec(2, tag);
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.vertices = 4;
+  mat.positionList = {{-10.0f, 10.0f, 0.0f}, {10.0f, 10.0f, 0.0f}, {-10.0f, 30.0f, 0.0f}, {10.0f, 30.0f, 0.0f}};
+  mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
+  mat.uvList = {{0, 0}, {4095, 0}, {0, 4095}, {4095, 4095}};
+  mat.skinList = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 0, 0}, {0, 4, 0, 0}};
+  mat.flagList = {0x8000, 0x8000, 0, 0};
+  mat.colorList = {{0x80, 0x80, 0x80, 1}, {0x80, 0x80, 0x80, 1}, {0x80, 0x80, 0x80, 0}, {0x80, 0x80, 0x80, 0}};
+  return spec;
+}
+
+// A bound SHW file and a shadow built over a model, with its work memory.
+struct BuiltShadow {
+  BuiltShadow(CModel& model, const ShwSpec& spec) : file(WriteShadow(spec)) {
+    bound = MdlRelocShw(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
+    shadow.Bind(&model, file.bytes.data());
+    size = shadow.CalcWorkSize();
+    work.resize(static_cast<size_t>(size) / 16 + 1);
+    built = shadow.Build(work.data());
+  }
+
+  MdlBytes file;
+  CShadowModel shadow;
+  std::vector<FVECTOR> work;
+  int32_t size = 0;
+  bool bound = false;
+  bool built = false;
+};
+
 // A texture package of `count` 16 x 16 pictures: 8-bit indexed with a 256-colour table of one
 // colour (0xAABBGGRR), all pixels index 7; with direct true, 32-bit pictures of the colour without
 // a table.
@@ -94,6 +128,14 @@ inline std::vector<uint8_t> SolidTexturePackage(int count, uint32_t rgba, bool d
   PtxSpec package;
   package.pictures.assign(static_cast<size_t>(count), WriteTim2(picture));
   return WritePtx(package);
+}
+
+// A model's own texture package of one such picture.
+inline ModelBuild OwnTextures(uint32_t rgba, bool direct = false) {
+  ModelBuild build;
+  build.textures = SolidTexturePackage(1, rgba, direct);
+  build.textureFlags = MDL_TEX_OWN;
+  return build;
 }
 
 }  // namespace test

@@ -1,4 +1,0 @@
-#include "game/CEventMission.h"
-
-// not built yet
-int16_t CEventMission::GetPalaceCounter() const { return 0; }

@@ -1,4 +1,0 @@
-#include "game/CGameW.h"
-
-// not built yet
-void CGameW::StoreSystemData() {}

@@ -1,0 +1,3 @@
+#include "game/CItemGet.h"
+
+void CItemGet::Request(int, int) {}  // not built yet

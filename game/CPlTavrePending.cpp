@@ -1,0 +1,3 @@
+#include "game/CPlTavre.h"
+
+void CPlTavre::CreateSplitPlayer(CPlayer*) {}  // not built yet

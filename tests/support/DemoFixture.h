@@ -1,0 +1,143 @@
+#pragma once
+// A loaded-file record holding a package in game memory as the loader leaves it, and a cutscene
+// player with what it runs on: the engine's statics, the draw environment, fresh game heaps, a
+// light manager as the current one, both music-stream channels with handles, and the package of
+// the package writer in a loaded-file record. Works left in the work lists are killed at the end.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+#include "game/CAppli.h"
+#include "game/CLoadCtrl.h"
+#include "game/GameMemory.h"
+#include "high/CDemo.h"
+#include "high/CDemoModelWork.h"
+#include "high/CLightMgr.h"
+#include "high/CModelClip.h"
+#include "high/CScrEfcMgr.h"
+#include "high/CView.h"
+#include "high/CWorkMove.h"
+#include "high/CWorkTrans.h"
+#include "high/HighStatics.h"
+#include "low/CriAdx.h"
+#include "support/DemoPackageWriter.h"
+#include "support/GameHeaps.h"
+#include "support/GraphTestEnv.h"
+#include "support/ModelFixture.h"
+#include "support/ModelWriter.h"
+
+namespace test {
+
+// A loaded-file record whose data is a copy of the bytes in game memory (heap 0).
+class LoadedRecord {
+ public:
+  explicit LoadedRecord(const PackageBytes& bytes) {
+    void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
+    EXPECT_NE(memory, nullptr);
+    if (memory == nullptr) return;
+    std::memset(memory, 0, static_cast<size_t>(record.memory.GetSize()));
+    std::memcpy(memory, bytes.data(), bytes.size());
+    record.data = memory;
+    record.state = LD_STATE_LOADED;
+  }
+  ~LoadedRecord() { record.memory.Release(); }
+  LoadedRecord(const LoadedRecord&) = delete;
+  LoadedRecord& operator=(const LoadedRecord&) = delete;
+
+  uint8_t* Data() const { return static_cast<uint8_t*>(record.data); }
+
+  SLoadOne record;
+};
+
+class DemoFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HighInitStatics();
+    // The draw environment and the package manager first: they start on fresh game memory.
+    StartGraphics();
+    ASSERT_TRUE(EnsureGameHeaps());
+    gScrEfcMgr.Init();
+    gAppli.mpLightMgr = &mLights;
+    gAppli.mPartState = 0;
+    AdxtResetHandles();
+    gCriAdx.Init();
+  }
+  void TearDown() override {
+    mDemo.Release();
+    KillWorks();
+    gAppli.mpLightMgr = nullptr;
+    mRecord.reset();
+    mStage.reset();
+    AdxtResetHandles();
+    gScrEfcMgr.Init();
+    ResetGameMemory();
+  }
+
+  // Removes every work (the lists destroy killed works two passes later).
+  static void KillWorks() {
+    gWorkMove.KillAll();
+    for (int pass = 0; pass < 3; ++pass) gWorkMove.Move();
+  }
+
+  bool Init(const DemoPackageSpec& spec, const Named* stage = nullptr) {
+    mRecord = std::make_unique<LoadedRecord>(WriteDemoPackage(spec));
+    if (stage != nullptr) mStage = std::make_unique<LoadedRecord>(WriteStagePackage(*stage));
+    return mDemo.Init(&mRecord->record, mStage ? &mStage->record : nullptr);
+  }
+  bool InitMovie(DemoPackageSpec spec) {
+    spec.movie = true;
+    mRecord = std::make_unique<LoadedRecord>(WriteDemoPackage(spec));
+    return mDemo.InitMovie(&mRecord->record);
+  }
+
+  // A track of the playing player built by hand, on the clip heap (set up when there is none).
+  CTrack& AddTrack(int type, int number = -1) {
+    if (!CTrack::HasClipHeap()) {
+      EXPECT_TRUE(CTrack::InitClipHeap());
+    }
+    mDemo.mState = DEMO_STATE_PLAY;
+    CTrack& track = mDemo.mTrack[mDemo.mTrackNum++];
+    EXPECT_TRUE(track.Init(type, &mDemo));
+    track.mNumber = static_cast<int16_t>(number);
+    return track;
+  }
+  template <class Clip>
+  Clip* AddClip(CTrack& track) {
+    return static_cast<Clip*>(track.NewClip());
+  }
+
+  // A model file "mdl" of the spec, a texture package "tex" and a shadow model "shw".
+  static Named ModelResources(const MdlSpec& spec = ChainSpec(3)) {
+    return {{"mdl", WriteModel(spec).bytes}, {"tex", SolidTexturePackage(1, 0x80808080u)}, {"shw", WriteShadow({}).bytes}};
+  }
+  // The model work of clip i of the Model track numbered n, or null.
+  CDemoModelWork* ModelWork(int n, int i = 0) {
+    CTrack* track = mDemo.FindTrack(TRACK_TYPE_MODEL, n);
+    CClip* clip = track != nullptr ? track->GetClip(i) : nullptr;
+    return clip != nullptr ? static_cast<CModelClip*>(clip)->mpModelWork : nullptr;
+  }
+
+  // One frame as the demo scene runs it: the player, the work lists, the start-frame mark cleared.
+  bool Frame() {
+    const bool end = mDemo.Update();
+    gWorkMove.Move();
+    mDemo.mIsStartFrame = 0;
+    return end;
+  }
+  // The same with the draw pass of the work lists in the view.
+  bool DrawFrame(CView* view) {
+    const bool end = Frame();
+    CView::SetCurrent(view);
+    CWorkTrans::DrawPass();
+    CView::SetCurrent(nullptr);
+    return end;
+  }
+
+  CLightMgr mLights;
+  CDemo mDemo;
+  std::unique_ptr<LoadedRecord> mRecord;
+  std::unique_ptr<LoadedRecord> mStage;
+};
+
+}  // namespace test
