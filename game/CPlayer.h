@@ -50,6 +50,9 @@ class CPlayer {
   void SetMode(int mode);
   // The index of the event area the player stands in.
   void SetEventAreaNo(int area);
+  // The current form (0 normal, 1 and 2 transformed) and the transformed flag.
+  int GetCurrentForm() const;
+  uint8_t GetTransformedFlag() const;
 };
 
 // The current player actor of the game context; may be null.
