@@ -16,30 +16,10 @@ namespace {
 
 using test::P;
 
-// Rolling ground of 100 x 50 squares of 100 units, two triangles each: 10,000 polygons in cells
-// of 500.
-float Ground(float x, float z) { return 60.0f * std::sin(x / 300.0f) * std::cos(z / 400.0f); }
-
-std::vector<uint8_t> GroundGrid() {
-  test::GridSpec spec;
-  spec.min[1] = -500.0f;
-  spec.count[0] = 20;
-  spec.count[1] = 3;
-  spec.count[2] = 10;
-  for (int i = 0; i < 100; ++i) {
-    for (int k = 0; k < 50; ++k) {
-      const float x0 = 100.0f * i, x1 = x0 + 100.0f, z0 = 100.0f * k, z1 = z0 + 100.0f;
-      const test::Corner a{x0, Ground(x0, z0), z0}, b{x0, Ground(x0, z1), z1};
-      const test::Corner c{x1, Ground(x1, z1), z1}, d{x1, Ground(x1, z0), z0};
-      spec.polygons.push_back({a, b, d});
-      spec.polygons.push_back({b, c, d});
-    }
-  }
-  return test::WriteCollisionGrid(spec);
-}
+using test::RollingGround;
 
 struct GroundFixture {
-  GroundFixture() : file(GroundGrid()) {
+  GroundFixture() : file(test::RollingGroundGrid()) {
     if (!GameMemReady()) GameMemInit();
     if (GameHeap(0).size == 0) GameHeapInit();
     bound = grid.Bind(file.data(), static_cast<uint32_t>(file.size()));
@@ -47,7 +27,7 @@ struct GroundFixture {
     std::uniform_real_distribution<float> x(100.0f, 9900.0f), z(100.0f, 4900.0f), dy(-60.0f, 60.0f);
     for (SSphere& s : spheres) {
       const float px = x(random), pz = z(random);
-      s = SSphere{P(px, Ground(px, pz) + dy(random), pz), 100.0f};
+      s = SSphere{P(px, RollingGround(px, pz) + dy(random), pz), 100.0f};
     }
   }
   std::vector<uint8_t> file;

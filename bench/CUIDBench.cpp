@@ -130,7 +130,6 @@ void BM_HudFrame(benchmark::State& state) {
   room.mpPlayer[PL_MAIN] = &gPlayer;
   gPlayer.mDreadfire = 2500.0f;
   gPlayer.mDreadfireMax = 6000.0f;
-  gPlayer.mTransformed = 1;
   gAppli.mpGameContext = &room;
   CCamera camera;
   camera.Init();

@@ -51,6 +51,9 @@ class CPlayer {
   void SetMode(int mode);
   // The index of the event area the player stands in.
   void SetEventAreaNo(int area);
+  // The current form (0 normal, 1 and 2 transformed) and the transformed flag.
+  int GetCurrentForm() const;
+  uint8_t GetTransformedFlag() const;
 
   // The logical lock-on button is held.
   bool IsLockOnHeld() const;
@@ -62,7 +65,6 @@ class CPlayer {
   // What the head-up display reads of the live player.
   float mDreadfire = 0.0f;          // transformation gauge
   float mDreadfireMax = 0.0f;
-  int32_t mTransformed = 0;         // not 0 while transformed
   float mDreadfireCharge = 0.0f;    // not 0 while the transformation button charges the gauge
   uint8_t mChargeCount = 0;
   int32_t mStyle = 0;               // 0..5

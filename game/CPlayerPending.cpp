@@ -36,6 +36,13 @@ int CPlayer::GetPlayerNo() const { return 0; }  // not built yet
 uint32_t CPlayer::GetStatus() const { return 0; }  // not built yet
 void CPlayer::SetMode(int) {}  // not built yet
 void CPlayer::SetEventAreaNo(int) {}  // not built yet
+
+// not built yet
+int CPlayer::GetCurrentForm() const { return 0; }
+
+// not built yet
+uint8_t CPlayer::GetTransformedFlag() const { return 0; }
+
 bool CPlayer::IsLockOnHeld() const { return false; }  // not built yet
 int CPlayer::CountMultiLock() { return 0; }  // not built yet
 CLockOnTarget* CPlayer::GetMultiTarget(int, FVECTOR*) { return nullptr; }  // not built yet

@@ -438,7 +438,7 @@ void CUIDCockpit00::MoveDreadfireGauge() {
     for (int i = filled; i < kOrbs; ++i) model->HidePart(1 + i);
   }
   const CPlayer* player = Player();
-  const bool transformed = mpCustom == nullptr && player != nullptr && player->mTransformed != 0;
+  const bool transformed = mpCustom == nullptr && player != nullptr && player->GetTransformedFlag() != 0;
   uint32_t frameLight = kNeutralLight;
   if (mpCustom == nullptr && (mDf >= 3000.0f || transformed)) {
     frameLight = GreyLight(static_cast<int>((std::sin(mPulseAngle * kDegree) + 1.0f) * 0.5f * 128.0f + 127.0f));

@@ -294,6 +294,6 @@ void UtilDamageLockOnTargets(SAttackStatus* record) { DamageLockOnTargets(record
 void UtilDamageLockOnTargetsType(SAttackStatus* record, uint8_t type) {
   SAttackStatus local{};
   if (record == nullptr) record = &local;
-  if (type != 255) record->hitKind = static_cast<int8_t>(type);
+  if (type != 255) record->enemyReaction = type;
   DamageLockOnTargets(record, true);
 }

@@ -97,11 +97,11 @@ SCollisionPoly ReadCollisionPoly(const uint8_t* record) {
 
 void CCollision::Init() {
   mUpdated = 0;
-  mHitMethod = 0;
+  mSingleTarget = 0;
   mSweep = 0;
-  mOwnerByte = 0;
+  mCarry = 0;
   mPushWeight = 5;
-  mReserved = 0;
+  mResult = 0;
   mScale = 1.0f;
   mpParentMatrix = nullptr;
   Vu0UnitMatrix(&mMatrix);
@@ -113,7 +113,8 @@ void CCollision::Init() {
   mpActor = nullptr;
   mpUser = nullptr;
   mpAttackStatus = nullptr;
-  for (uint8_t& b : mOwnerBytes) b = 0;
+  mIgnoreBits = 0;
+  mAttribute = 0;
 }
 
 void CCollision::ClearLinks() {

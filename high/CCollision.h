@@ -29,6 +29,7 @@
 #include "low/Vu0.h"
 
 class CActor;
+class ICollisionHandle;
 struct SAttackStatus;
 
 enum : uint8_t {
@@ -136,21 +137,23 @@ class CCollision {
 
   uint8_t mState = 0;          // owner: 0 free, 1 taken, 2 registered, 3 released while registered
   uint8_t mUpdated = 0;        // 1 once Update ran
-  uint8_t mHitMethod = 0;      // owner bytes
+  uint8_t mSingleTarget = 0;   // an attack that reports only its last target of the frame
   uint8_t mSweep = 0;          // 1: a pure attack volume, whose fast sphere sweeps
-  uint8_t mOwnerByte = 0;
-  uint8_t mPushWeight = 5;
+  uint8_t mCarry = 0;          // a body that carries the bodies standing on it
+  uint8_t mPushWeight = 5;     // 0 never pushes; 13 and 14 immovable
   int16_t mAttackNo = 0;
-  uint32_t mReserved = 0;
+  uint32_t mResult = 0;        // what the volume met in the last resolved frame (hit-mask bit positions)
   uint32_t mHitMask = 0;
   float mBoundRadius = 0.0f;   // about the centre, for the broad phase
   float mScale = 1.0f;
   const FMATRIX* mpParentMatrix = nullptr;
   FMATRIX mMatrix{};
   FMATRIX mPrevMatrix{};
-  CCollision* mpHitPartner = nullptr;
+  CCollision* mpHitPartner = nullptr;  // the last target of a single-target attack
+  FVECTOR mHitPoint{};
   SCollisionOwner* mpOwner = nullptr;
-  uint8_t mOwnerBytes[4] = {};
+  uint16_t mIgnoreBits = 0;    // groups' polygon flags this body lets pass (gimmick bodies)
+  uint32_t mAttribute = 0;     // reported to segment probes that hit this body
   FVECTOR mCentre{};
   FVECTOR mPrevCentre{};       // owner: the centre of the previous frame
   FVECTOR mCurCentre{};
@@ -159,7 +162,7 @@ class CCollision {
   uint8_t mWorldKind = 0;
   WorldShape mWorld{};
   CActor* mpActor = nullptr;
-  void* mpUser = nullptr;
+  ICollisionHandle* mpUser = nullptr;  // takes the hits in place of the actor (a damage record)
   const SAttackStatus* mpAttackStatus = nullptr;
   CCollision* mpNext[COLLISION_LIST_COUNT] = {};
 };

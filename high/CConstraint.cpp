@@ -1,6 +1,7 @@
 // Bone constraints: the shared operations.
 #include "high/CConstraint.h"
 
+#include "game/CDraw.h"
 #include "high/CMotion.h"
 
 namespace {
@@ -29,15 +30,28 @@ void CConstraint::RebaseBones(CMotion* motion, const FMATRIX* newFrame, const FM
   }
 }
 
-void CConstraint::ResetPose(CMotion* motion, const FMATRIX* root, FMATRIX* out, int n) {
+template <class Update>
+void CConstraint::Settle(CMotion* motion, const FMATRIX* root, FMATRIX* out, int n, Update update) {
   mEnable = 0;
-  motion->CalcMatrix(root);
+  update();
   for (int i = 0; i < motion->mBoneNum; ++i) {
     CBone* bone = motion->mppBones[i];
     bone->mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
     if (bone->mpWorld != nullptr) bone->mConstraintMatrix = *bone->mpWorld;
   }
   mEnable = 1;
-  for (int i = 0; i < n; ++i) motion->CalcMatrix(root);
+  for (int i = 0; i < n; ++i) update();
   if (out != nullptr) *out = *root;
+}
+
+void CConstraint::ResetPose(CMotion* motion, const FMATRIX* root, FMATRIX* out, int n) {
+  Settle(motion, root, out, n, [&] { motion->CalcMatrix(root); });
+}
+
+void CConstraint::RebaseBones(IDraw* draw, const FMATRIX* newFrame, const FMATRIX* oldFrame) {
+  RebaseBones(draw->GetMotionPlayer(), newFrame, oldFrame);
+}
+
+void CConstraint::ResetPose(IDraw* draw, const FMATRIX* root, FMATRIX* out, int n) {
+  Settle(draw->GetMotionPlayer(), root, out, n, [&] { draw->CalcMatrix(root); });
 }

@@ -8,6 +8,7 @@
 
 class CBone;
 class CMotion;
+class IDraw;
 
 class CConstraint {
  public:
@@ -22,9 +23,17 @@ class CConstraint {
   // Puts this constraint's bones at rest on the animated pose under the root matrix, then lets
   // the constraint settle for n more matrix updates; copies the root into out when given.
   void ResetPose(CMotion* motion, const FMATRIX* root, FMATRIX* out, int n);
+  // The same on a drawing object's motion player; ResetPose updates the bones through the drawing
+  // object (nothing moves while it has no motion attached).
+  void RebaseBones(IDraw* draw, const FMATRIX* newFrame, const FMATRIX* oldFrame);
+  void ResetPose(IDraw* draw, const FMATRIX* root, FMATRIX* out, int n);
 
   uint8_t mEnable = 0;  // 0: the motion player computes the bones itself
 
  protected:
   ~CConstraint() = default;
+
+ private:
+  template <class Update>
+  void Settle(CMotion* motion, const FMATRIX* root, FMATRIX* out, int n, Update update);
 };

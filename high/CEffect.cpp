@@ -2,20 +2,26 @@
 #include "high/CEffect.h"
 
 #include <cmath>
+#include <new>
 
+#include "game/CDraw.h"
+#include "game/GameMemory.h"
 #include "high/CEffectMgr.h"
 #include "high/CMtRandom.h"
 #include "high/CWorkTrans.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
 
 namespace {
 
 constexpr const char* kSource = "high/CEffect";
 constexpr float kLoopLength = 1000000.0f;
+// The first word of a texture package that stands in for a missing one.
+constexpr uint32_t kPlaceholderPackage = 49;
 
 }  // namespace
 
-CEffect::~CEffect() = default;
+CEffect::~CEffect() { DropModel(); }
 
 // ---- creation ----
 
@@ -66,6 +72,7 @@ void CEffect::Reset() {
   mOverrideOn = 0;
   mpOverrideModel = nullptr;
   mpOverrideTexture = nullptr;
+  mOverrideTextureSize = 0;
   mStxBit = 0;
   mOverrideField = -1;
 }
@@ -91,7 +98,8 @@ void CEffect::Move() {
   }
 }
 
-void CEffect::OnExit() {}
+// The model of draw type 5 goes with the effect's end.
+void CEffect::OnExit() { DropModel(); }
 
 void CEffect::OnKillRequest() { EndByKillRequest(); }
 
@@ -316,11 +324,121 @@ void CEffect::KindFrame() {
   mColorSeq.Update(4, s);
   mVerticalSpeed -= data.Gravity() * s;
 
-  if (data.DrawType() == 5) return;
+  if (data.DrawType() == 5) {
+    ModelFrame(s);
+    return;
+  }
   if (data.AnimeOn() && mTexAnime.IsSet()) mTexAnime.Update(s);
   for (int axis = 0; axis < 2; ++axis) {
     if (!data.ScrollOn(axis)) continue;
     mScroll[axis] += data.ScrollSpeed(axis) * s;
     if (mScroll[axis] > 255.0f) mScroll[axis] -= 255.0f;
   }
+}
+
+// ---- the model of draw type 5 ----
+
+bool CEffect::SetupModel() {
+  const CEffectData data(mpData);
+  const bool overridden = mOverrideOn != 0;
+  void* model = overridden && mpOverrideModel != nullptr ? mpOverrideModel : gEffectModelMgr.FindModel(data.ModelNo());
+  uint32_t textureSize = 0;
+  const void* textures = nullptr;
+  if (overridden && mpOverrideTexture != nullptr) {
+    textures = mpOverrideTexture;
+    textureSize = mOverrideTextureSize;
+  } else {
+    textures = gEffectModelMgr.FindTexture(data.AltTexturePackage() ? data.AltModelNo() : data.ModelNo(), &textureSize);
+  }
+  // A package whose first word is 49 stands in for one that is not there.
+  const bool placeholder = textures != nullptr && textureSize >= 4 && ReadU32LE(textures) == kPlaceholderPackage;
+  if (model == nullptr || textures == nullptr || placeholder) return false;
+  if (mpDraw == nullptr) {
+    void* memory = MemAlloc(&mDrawFrame, sizeof(CDraw), -1);
+    if (memory == nullptr) return false;
+    mpDraw = new (memory) CDraw();
+  }
+  CDraw& draw = *mpDraw;
+  if (!draw.SetModel(model, textures, textureSize)) {
+    DropModel();
+    return false;
+  }
+  draw.SetLightLock(1);
+  if (data.ScrollOn(0) || data.ScrollOn(1)) draw.SetUvOffset(data.ScrollPart(), data.ScrollKey(), 0, 0);
+  if (data.StxOn()) {
+    draw.BeginStx(mStxBit | static_cast<uint32_t>(data.StxSecond()) * 2u);
+    draw.SetUvPair(static_cast<float>(data.StxParam(0)), static_cast<float>(data.StxParam(1)));
+  } else {
+    draw.EndStx();
+  }
+  const int blend = ModelBlend(data);
+  const int sequenceAlpha = static_cast<int>(Colour(0) >> 24);
+  switch (data.ModelAlphaMode()) {
+    case 0:
+      break;
+    case 1:
+      draw.ResetAlpha();
+      break;
+    case 2:
+      draw.SetAlpha(data.FixedAlpha(), blend);
+      break;
+    case 3:
+      draw.SetPartAlpha(data.AlphaPart(), data.FixedAlpha(), blend);
+      break;
+    case 4:
+      draw.SetAlpha(sequenceAlpha, blend);
+      break;
+    case 5:
+      draw.SetPartAlpha(data.AlphaPart(), sequenceAlpha, blend);
+      break;
+    default:
+      KernelAssert(false, "false", kSource, 2105);
+      break;
+  }
+  if (data.FixedAmbient()) draw.SetFlatLight();
+  mOverrideOn = 0;
+  return true;
+}
+
+int CEffect::ModelBlend(const CEffectData& data) {
+  const int mode = data.AlphaMode();
+  return mode == 2 || mode == 3 ? mode : 1;
+}
+
+void CEffect::ModelFrame(float step) {
+  if (mpDraw == nullptr) return;
+  CDraw& draw = *mpDraw;
+  const CEffectData data(mpData);
+  if (!data.StxOn()) {
+    draw.EndStx();
+  } else if (mStxPending) {
+    mStxPending = 0;
+    draw.BeginStx(mStxBit | static_cast<uint32_t>(data.StxSecond()) * 2u);
+    draw.SetUvPair(static_cast<float>(data.StxParam(0)), static_cast<float>(data.StxParam(1)));
+  }
+  if (data.Drift(0) > 0.0f || data.Drift(1) > 0.0f) draw.AddUvPair(data.Drift(0) * step, data.Drift(1) * step);
+  draw.GetModel()->mTimeRate = step;
+  if (data.ScrollOn(0) || data.ScrollOn(1)) {
+    draw.ScrollUv(data.ScrollPart(), data.ScrollKey(), Vu0FloatToInt(static_cast<float>(data.ScrollStep(0)) * step),
+                   Vu0FloatToInt(static_cast<float>(data.ScrollStep(1)) * step));
+  }
+}
+
+bool CEffect::SetOtLevelFrom(IDraw* other, int add) {
+  const int type = CEffectData(mpData).DrawType();
+  if (type < 5) return false;
+  if (type > 5) {
+    KernelAssert(false, "false", kSource, 3497);
+    return true;
+  }
+  if (mpDraw != nullptr) mpDraw->GetModel()->SetOtLevel(other->GetModel()->GetOtLevel() + add);
+  return true;
+}
+
+void CEffect::DropModel() {
+  if (mpDraw == nullptr) return;
+  mpDraw->Release();
+  mpDraw->~CDraw();
+  mpDraw = nullptr;
+  MemFree(&mDrawFrame);
 }

@@ -6,11 +6,14 @@
 #include "high/CColorSeq.h"
 #include "high/CEffectBase.h"
 #include "high/CTexAnime.h"
+#include "low/KernelCHeapFrame.h"
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
 
 struct SVramTex;
 class CCamera;
+class CDraw;
+class IDraw;
 
 // The effect record (little-endian, used in place; bytes not named are not read). The key sets
 // keep their own table: on flags, loop flags, durations [4][3] (i16, -1 ends) and values [5][3].
@@ -41,7 +44,9 @@ class CEffectData {
   float SizeBound(int axis, int bound) const { return F32(60 + 8 * axis + 4 * bound); }  // 60
   bool FlipU() const { return b_[84] != 0; }                                // 84
   bool FlipV() const { return b_[85] != 0; }                                // 85
-  bool Fog() const { return b_[87] != 0; }                                  // 87
+  bool StxOn() const { return b_[86] == 1; }                                // 86: model screen-texture drawing
+  bool Fog() const { return b_[87] != 0; }                                  // 87 (models: the second screen-texture flag)
+  uint8_t StxSecond() const { return b_[87]; }
   float OffsetRange(int axis) const { return F32(92 + 4 * axis); }          // 92
   float Elevation(int bound) const { return F32(104 + 4 * bound); }         // 104, 108
   float Heading(int bound) const { return F32(112 + 4 * bound); }           // 112, 116
@@ -60,8 +65,19 @@ class CEffectData {
   float CameraOffset() const { return F32(464); }                           // 464
   int FadeMode() const { return b_[468]; }                                  // 468
   float FadeDistance() const { return F32(472); }                           // 472
+  int32_t StxParam(int i) const { return ReadI32LE(b_ + 476 + 4 * i); }     // 476, 480
+  float Drift(int axis) const { return F32(484 + 4 * axis); }               // 484, 488
+  uint8_t ScrollPart() const { return b_[492]; }                            // 492: the part and texture key
+  uint8_t ScrollKey() const { return b_[493]; }                             // 493  the model's scroll moves
+  uint8_t ScrollStep(int axis) const { return b_[494 + axis]; }             // 494, 495
+  int ModelAlphaMode() const { return b_[496]; }                            // 496
+  uint8_t AlphaPart() const { return b_[497]; }                             // 497
+  uint8_t FixedAlpha() const { return b_[498]; }                            // 498
+  int ColorMode() const { return b_[499]; }                                 // 499
+  uint8_t ColorPart() const { return b_[500]; }                             // 500
   int Orientation() const { return b_[501]; }                               // 501
   float Gravity() const { return F32(504); }                                // 504
+  bool FixedAmbient() const { return b_[508] == 1; }                        // 508
   bool NoDepthSort() const { return b_[509] != 0; }                         // 509
   float SpeedRange() const { return F32(512); }                             // 512
   float SpinRange(int axis) const { return F32(516 + 4 * axis); }           // 516
@@ -107,6 +123,9 @@ class CEffect : public CEffectBase {
   float GetLength() override;
 
   void Reset();
+  // Draw type 5: the model's ordering level := the other drawing object's model's level + add,
+  // true. Types below 5: false.
+  bool SetOtLevelFrom(IDraw* other, int add);
 
   // A random value of the range (whole units above the smaller bound).
   static float RandomRange(float a, float b);
@@ -138,9 +157,14 @@ class CEffect : public CEffectBase {
   SEffectKeyAxis mRotationKeys[3] = {};
   uint8_t mPickedFrameOn = 0;
   SVramTex* mpTexture = nullptr;
+  // The drawing object of a draw-type-5 model, made in the game's memory at the start (so that
+  // the effects of the other types stay small in the effect heap) and gone with the effect.
+  CDraw* mpDraw = nullptr;
+  CHeapFrame mDrawFrame;
   // Model overrides of draw type 5.
-  const void* mpOverrideModel = nullptr;
+  void* mpOverrideModel = nullptr;
   const void* mpOverrideTexture = nullptr;
+  uint32_t mOverrideTextureSize = 0;
   int16_t mOverrideField = -1;
   uint8_t mOverrideOn = 0;
   uint8_t mStxBit = 0;
@@ -151,6 +175,14 @@ class CEffect : public CEffectBase {
   void Frame();
   void KindFrame();
   bool SetupModel();
+  void DropModel();
+  void ModelFrame(float step);
+  // The blend of the model's alpha: the record's alpha mode 2 or 3, else 1.
+  static int ModelBlend(const CEffectData& data);
+  // The matrix of a world quad or model: orientation and camera offset; false for an unknown
+  // orientation (reported).
+  bool QuadMatrix(const FMATRIX& world, FMATRIX* m) const;
+  void DrawModel(const FMATRIX& world);
   void StartKeys(const CEffectData::KeySet& set, SEffectKeyAxis* keys);
   // The frame's texture rectangle (u0, v0, u1, v1), with scroll and, when asked, the flips; may
   // move the pivot by the frame's offset.

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "game/CDraw.h"
 #include "high/CDrawPrim.h"
 #include "high/CEffect.h"
 #include "high/CTextureMgr.h"
@@ -178,9 +179,11 @@ void CEffect::Draw() {
       BuildRect(rect, pivot, true);
       DrawWorldQuad(world, rect, pivot);
       break;
+    case 5:
+      DrawModel(world);
+      break;
     case 3:
     case 4:
-    case 5:  // a model is drawn by its drawing object
       break;
     default:
       KernelAssert(false, "false", kSource, 569);
@@ -236,7 +239,7 @@ void CEffect::DrawFacingSprite(const FMATRIX& world, const int16_t rect[4], cons
   gDrawPrim.DrawSprite3D(&p);
 }
 
-void CEffect::DrawWorldQuad(const FMATRIX& world, const int16_t rect[4], const float pivot[3]) {
+bool CEffect::QuadMatrix(const FMATRIX& world, FMATRIX* out) const {
   const CEffectData data(mpData);
   FVECTOR angles{0.0f, 0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; ++i) angles[i] = EffectWrapDegrees(mRotation[i]) * EFFECT_RAD_PER_DEGREE;
@@ -288,14 +291,23 @@ void CEffect::DrawWorldQuad(const FMATRIX& world, const int16_t rect[4], const f
     Vu0MulMatrix(&m, &a, &facing);
   } else {
     KernelAssert(false, "false", kSource, 2585);
-    return;
+    return false;
   }
-  // The quad's world point, moved by the camera offset, becomes the matrix's translation.
+  // The world point, moved by the camera offset, becomes the matrix's translation.
   FVECTOR point{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
   CameraOffset(&point, &point);
   m.m[3][0] = point.x;
   m.m[3][1] = point.y;
   m.m[3][2] = point.z;
+  *out = m;
+  return true;
+}
+
+void CEffect::DrawWorldQuad(const FMATRIX& world, const int16_t rect[4], const float pivot[3]) {
+  const CEffectData data(mpData);
+  FMATRIX m;
+  if (!QuadMatrix(world, &m)) return;
+  const FVECTOR point{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
 
   const float x0 = -pivot[0], y0 = -pivot[1], z0 = -pivot[2];
   const float x1 = mSize[0] - pivot[0], y1 = mSize[1] - pivot[1], z1 = mSize[2] - pivot[2];
@@ -333,4 +345,61 @@ void CEffect::DrawWorldQuad(const FMATRIX& world, const int16_t rect[4], const f
   p.alphaMode = data.AlphaMode();
   p.fogPos = data.Fog() ? &point : nullptr;
   gDrawPrim.DrawPolygon3D(&p);
+}
+
+// Draw type 5: the model at the quad's matrix, with fixed lights, the colour sequence's colour
+// and alpha by the record's colour and alpha modes.
+void CEffect::DrawModel(const FMATRIX& world) {
+  if (mpDraw == nullptr) return;
+  CDraw& draw = *mpDraw;
+  const CEffectData data(mpData);
+  FMATRIX m;
+  if (!QuadMatrix(world, &m)) return;
+  const FVECTOR point{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f};
+  static const FVECTOR kLightDirections[3] = {{0.0f, 0.0f, -1.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}};
+  static const FMATRIX kLightColors = {{{128.0f, 128.0f, 128.0f, 0.0f},
+                                        {0.0f, 0.0f, 0.0f, 0.0f},
+                                        {0.0f, 0.0f, 0.0f, 0.0f},
+                                        {80.0f, 80.0f, 80.0f, 0.0f}}};
+  draw.SetLightData(kLightDirections, &kLightColors);
+  uint32_t alpha = 255;
+  switch (data.ColorMode()) {
+    case 0:
+      alpha = FadeAlpha(255, &point);
+      break;
+    case 1:
+    case 2: {
+      const uint32_t colour = Colour(0);
+      alpha = FadeAlpha(AlphaOf(colour), &point);
+      if (data.ColorMode() == 1) {
+        draw.SetPartsColor(colour & 0xFFFFFFu);
+      } else {
+        draw.SetPartColor(data.ColorPart(), colour & 0xFFFFFFu);
+      }
+      break;
+    }
+    default:
+      KernelAssert(false, "false", kSource, 3183);
+      break;
+  }
+  const int blend = ModelBlend(data);
+  switch (data.ModelAlphaMode()) {
+    case 0:
+      if (alpha < 128) draw.SetAlpha(static_cast<int>(alpha), blend);
+      break;
+    case 1:
+    case 2:
+    case 3:
+      break;
+    case 4:
+      draw.SetAlpha(static_cast<int>(alpha), blend);
+      break;
+    case 5:
+      draw.SetPartAlpha(data.AlphaPart(), static_cast<int>(alpha), blend);
+      break;
+    default:
+      KernelAssert(false, "false", kSource, 3241);
+      break;
+  }
+  draw.Draw(&m);
 }

@@ -25,7 +25,7 @@ float CEffectMgr::GetLength(int16_t no) const {
 
 void CEffectModelMgr::Reset() {
   mCount = 0;
-  for (Entry& entry : mEntries) entry = Entry{-1, nullptr, nullptr};
+  for (Entry& entry : mEntries) entry = Entry{-1, nullptr, nullptr, 0};
 }
 
 const CEffectModelMgr::Entry* CEffectModelMgr::FindEntry(int16_t no) const {
@@ -35,20 +35,21 @@ const CEffectModelMgr::Entry* CEffectModelMgr::FindEntry(int16_t no) const {
   return nullptr;
 }
 
-const void* CEffectModelMgr::FindModel(int16_t no) const {
+void* CEffectModelMgr::FindModel(int16_t no) const {
   const Entry* entry = FindEntry(no);
   return entry != nullptr ? entry->model : nullptr;
 }
 
-const void* CEffectModelMgr::FindTexture(int16_t no) const {
+const void* CEffectModelMgr::FindTexture(int16_t no, uint32_t* size) const {
   const Entry* entry = FindEntry(no);
+  if (size != nullptr) *size = entry != nullptr ? entry->textureSize : 0;
   return entry != nullptr ? entry->texturePackage : nullptr;
 }
 
-bool CEffectModelMgr::Register(int16_t no, const void* model, const void* texturePackage) {
+bool CEffectModelMgr::Register(int16_t no, void* model, const void* texturePackage, uint32_t textureSize) {
   if (FindEntry(no) != nullptr) return true;
   if (mCount >= EFFECT_MODEL_MGR_SIZE) return false;
-  mEntries[mCount] = Entry{no, model, texturePackage};
+  mEntries[mCount] = Entry{no, model, texturePackage, textureSize};
   ++mCount;
   return true;
 }

@@ -27,16 +27,18 @@ class CEffectModelMgr {
  public:
   constexpr CEffectModelMgr() = default;
   void Reset();
-  const void* FindModel(int16_t no) const;
-  const void* FindTexture(int16_t no) const;
+  void* FindModel(int16_t no) const;
+  // The texture package and (when asked) its size.
+  const void* FindTexture(int16_t no, uint32_t* size = nullptr) const;
   // A number present already: true, unchanged. A full table: false, not reported.
-  bool Register(int16_t no, const void* model, const void* texturePackage);
+  bool Register(int16_t no, void* model, const void* texturePackage, uint32_t textureSize);
 
  private:
   struct Entry {
     int16_t no;
-    const void* model;
+    void* model;
     const void* texturePackage;
+    uint32_t textureSize;
   };
   const Entry* FindEntry(int16_t no) const;
 

@@ -561,6 +561,9 @@ class CModel {
   // The current buffer's lighting block from four search results, and its ambient colour.
   void SetLightBlock(const SLightEntry* entries);
   void SetLightAmbient(const FVECTOR* color);
+  // The current buffer's lighting block given whole: three light directions (made unit) and the
+  // light colours with the ambient colour as the fourth row.
+  void SetLightData(const FVECTOR directions[3], const FMATRIX* colors);
   // Flat lighting: no light colours or directions, the ambient colour alone.
   void SetAmbientLight(const FVECTOR* color);
   // Stage models, per part: the manager's own lights as defaults, then the search.

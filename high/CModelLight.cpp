@@ -53,6 +53,19 @@ void CModel::SetLightBlock(const SLightEntry* entries) {
   Vu0TransposeMatrix(&mLight[CurrentBuffer()][1], &directions);
 }
 
+void CModel::SetLightData(const FVECTOR directions[3], const FMATRIX* colors) {
+  FMATRIX* block = mLight[CurrentBuffer()];
+  block[0] = *colors;
+  FMATRIX rows{};
+  for (int i = 0; i < 3; ++i) {
+    FVECTOR v{directions[i].x, directions[i].y, directions[i].z, 0.0f};
+    Vu0UnitVector(&v, &v);
+    std::memcpy(rows.m[i], &v, sizeof v);
+  }
+  rows.m[3][3] = 1.0f;
+  Vu0TransposeMatrix(&block[1], &rows);
+}
+
 void CModel::SetLightAmbient(const FVECTOR* color) {
   FMATRIX* block = mLight[CurrentBuffer()];
   std::memcpy(block[0].m[3], color, sizeof *color);

@@ -7,10 +7,10 @@ namespace {
 KernelAssertObserver gObserver = nullptr;
 void* gObserverContext = nullptr;
 
-void Report(const char* expr, const char* file, int line) {
+void Report(const char* expr, const char* message, const char* file, int line) {
   WinDebugReport(expr, file, line);
   if (gObserver) {
-    gObserver(expr, file, line, gObserverContext);
+    gObserver(expr, message, file, line, gObserverContext);
   }
 }
 
@@ -18,14 +18,14 @@ void Report(const char* expr, const char* file, int line) {
 
 bool KernelAssert(bool cond, const char* expr, const char* file, int line) {
   if (!cond) {
-    Report(expr, file, line);
+    Report(expr, nullptr, file, line);
   }
   return cond;
 }
 
-bool KernelAssertMsg(bool cond, const char* expr, const char*, const char* file, int line) {
+bool KernelAssertMsg(bool cond, const char* expr, const char* message, const char* file, int line) {
   if (!cond) {
-    Report(expr, file, line);
+    Report(expr, message, file, line);
   }
   return cond;
 }

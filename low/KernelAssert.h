@@ -5,7 +5,8 @@
 bool KernelAssert(bool cond, const char* expr, const char* file, int line);
 bool KernelAssertMsg(bool cond, const char* expr, const char* msg, const char* file, int line);
 
-// Test seam: an observer that sees every failed check after the platform hook ran.
-// Passing null removes it.
-using KernelAssertObserver = void (*)(const char* expr, const char* file, int line, void* context);
+// Test seam: an observer that sees every failed check (with its message, null for KernelAssert)
+// after the platform hook ran. Passing null removes it.
+using KernelAssertObserver = void (*)(const char* expr, const char* message, const char* file, int line,
+                                      void* context);
 void KernelSetAssertObserver(KernelAssertObserver observer, void* context);

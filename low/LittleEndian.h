@@ -39,3 +39,17 @@ inline void WriteU64LE(void* p, uint64_t v) {
   WriteU32LE(b, static_cast<uint32_t>(v));
   WriteU32LE(b + 4, static_cast<uint32_t>(v >> 32));
 }
+
+// A window on loaded little-endian data that reads only inside itself: a field that does not lie
+// wholly inside reads as 0. Callers test Has before they rely on a field.
+struct LeView {
+  const uint8_t* data = nullptr;
+  uint32_t size = 0;
+
+  bool Has(uint64_t at, uint64_t bytes) const { return data != nullptr && at <= size && bytes <= size - at; }
+  uint8_t U8(uint64_t at) const { return Has(at, 1) ? data[at] : 0; }
+  uint16_t U16(uint64_t at) const { return Has(at, 2) ? ReadU16LE(data + at) : 0; }
+  int16_t I16(uint64_t at) const { return static_cast<int16_t>(U16(at)); }
+  uint32_t U32(uint64_t at) const { return Has(at, 4) ? ReadU32LE(data + at) : 0; }
+  float F32(uint64_t at) const { return std::bit_cast<float>(U32(at)); }
+};

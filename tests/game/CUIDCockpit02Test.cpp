@@ -50,8 +50,8 @@ TEST_F(CUIDCockpit02Test, ASwitchShowsTheIconFromFrame8For60FramesThenFadesTheFr
   env.Frame();
   const std::vector<test::PlayedSound> sounds = env.TakeSounds();
   ASSERT_EQ(sounds.size(), 1u);
-  EXPECT_EQ(sounds[0].number, 12);
-  EXPECT_EQ(sounds[0].pan, 64 + 16) << "the melee side plays on the right";
+  EXPECT_EQ(sounds[0].entry, 12);
+  EXPECT_EQ(sounds[0].request.pan, 64 + 16) << "the melee side plays on the right";
   EXPECT_TRUE(FramePart(screen, 0));
   EXPECT_TRUE(FramePart(screen, 1));
   EXPECT_FALSE(FramePart(screen, 2));
@@ -96,7 +96,7 @@ TEST_F(CUIDCockpit02Test, TheRivalAnimatesLayer1ForBothSides) {
   EXPECT_TRUE(FramePart(screen, 0));
   EXPECT_FALSE(FramePart(screen, 2));
   EXPECT_FLOAT_EQ(screen->GetLayout(0).mDraw.GetFrame(1), 2.0f);
-  EXPECT_EQ(env.TakeSounds().at(0).pan, 64 + 16) << "layer 1 plays on the right";
+  EXPECT_EQ(env.TakeSounds().at(0).request.pan, 64 + 16) << "layer 1 plays on the right";
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "PendingFakes.h"
 
+#include <utility>
+
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
@@ -9,17 +11,9 @@ namespace fake {
 
 namespace {
 World gWorld;
-CCollisionScr gScenery;
 CStylishCount gStyle;
 size_t gEnemyCursor = 0;
-
-void CopyRecord(const Probe& probe, SCollisionPoly* poly) {
-  if (poly == nullptr) return;
-  *poly = SCollisionPoly{};
-  poly->normal[0] = probe.normal.x;
-  poly->normal[1] = probe.normal.y;
-  poly->normal[2] = probe.normal.z;
-}
+Room* gRoom = nullptr;
 }  // namespace
 
 World& World::Get() { return gWorld; }
@@ -27,6 +21,7 @@ World& World::Get() { return gWorld; }
 void World::Reset() { gWorld = World{}; }
 
 Room::Room() {
+  mediator.mpCollisionGame = &collisionGame;
   mediator.mpPlayer[PL_MAIN] = &player;
   mediator.mpStage = &stage;
   mediator.mpEnemySetCtrl = &enemySets;
@@ -35,11 +30,19 @@ Room::Room() {
   playerActor.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   World::Get().playerActor = &playerActor;
   gAppli.mpGameContext = &mediator;
+  gRoom = this;
+  scenery.Init(&grid, nullptr);
 }
 
 Room::~Room() {
   gAppli.mpGameContext = nullptr;
   World::Get().playerActor = nullptr;
+  gRoom = nullptr;
+}
+
+bool Room::SetScenery(std::vector<uint8_t> file) {
+  gridFile = std::move(file);
+  return grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size()));
 }
 
 }  // namespace fake
@@ -54,6 +57,8 @@ const FMATRIX* CPlayer::GetBoneMatrix(int) {
 uint8_t CPlayer::GetHoldFlag() const { return fake::World::Get().holdFlag; }
 int CPlayer::GetActionKind() const { return fake::World::Get().actionKind; }
 CStylishCount* CPlayer::GetStylishCount() { return fake::World::Get().hasStyle ? &fake::gStyle : nullptr; }
+int CPlayer::GetCurrentForm() const { return fake::World::Get().currentForm; }
+uint8_t CPlayer::GetTransformedFlag() const { return fake::World::Get().transformedFlag; }
 bool CPlayer::IsLockOnHeld() const { return fake::World::Get().lockOnHeld; }
 int CPlayer::CountMultiLock() {
   const fake::World& world = fake::World::Get();
@@ -101,38 +106,10 @@ void CPlayer::SetEventAreaNo(int area) {
 }
 
 // ---- The stage ----
-CCollisionScr* CStage::GetCollisionScr() { return &fake::gScenery; }
+CCollisionScr* CStage::GetCollisionScr() { return fake::gRoom != nullptr ? &fake::gRoom->scenery : nullptr; }
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
 void CStage::ShowPart(int part) { fake::World::Get().playerCalls.push_back("ShowPart " + std::to_string(part)); }
 void CStage::HidePart(int part) { fake::World::Get().playerCalls.push_back("HidePart " + std::to_string(part)); }
-
-bool CCollisionScr::CheckGround(const FVECTOR* point, FVECTOR* ground, SCollisionPoly* record, uint32_t mask) {
-  fake::Probe& probe = fake::World::Get().ground;
-  ++probe.calls;
-  probe.lastMask = mask;
-  probe.lastFrom = *point;
-  if (!probe.hit) {
-    *ground = *point;
-    return false;
-  }
-  *ground = probe.point;
-  fake::CopyRecord(probe, record);
-  return true;
-}
-
-bool CCollisionScr::CheckLine(const FVECTOR* start, const FVECTOR* end, FVECTOR* hit, SCollisionPoly* record, uint32_t mask) {
-  fake::Probe& probe = fake::World::Get().line;
-  ++probe.calls;
-  probe.lastMask = mask;
-  probe.lastFrom = *start;
-  if (!probe.hit) {
-    *hit = *end;
-    return false;
-  }
-  *hit = probe.point;
-  fake::CopyRecord(probe, record);
-  return true;
-}
 
 // ---- Enemies, lock-on, the time-stopping enemy, the event object ----
 IActor* CEnemySetCtrl::IterateStart() {

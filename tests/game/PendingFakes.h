@@ -1,13 +1,15 @@
 #pragma once
 // Stand-ins for the parts of the game world that later work builds (the player, its style
-// counter, the stage and its scenery probes, the enemy sets, the lock-on lists, the time-stopping
-// enemy and the event object). This file's definitions replace the placeholders of those classes
-// in this test program, so each test sets what the world answers and sees what was asked of it.
-// World::Reset () brings back "nothing" (no player data, no ground, no enemies, no lock-on).
+// counter, the stage, the enemy sets, the lock-on lists, the time-stopping enemy and the event
+// object). This file's definitions replace the placeholders of those classes in this test
+// program, so each test sets what the world answers and sees what was asked of it. The stage's
+// scenery is the real one, on a grid the test gives the room.
+// World::Reset () brings back "nothing" (no player data, no enemies, no lock-on).
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "game/CCollisionGame.h"
 #include "game/CCollisionScr.h"
 #include "game/CEnemySetCtrl.h"
 #include "game/CEventMission.h"
@@ -19,6 +21,7 @@
 #include "game/CStylishCount.h"
 #include "game/IActor.h"
 #include "game/SAttackStatus.h"
+#include "high/CCollisionGrid.h"
 
 namespace fake {
 
@@ -71,18 +74,9 @@ class Actor : public IActor {
  private:
   void Note(const SAttackStatus* status, IActor* attacker, int* counter) {
     ++*counter;
-    lastHitKind = status != nullptr ? status->hitKind : 0;
+    lastHitKind = status != nullptr ? static_cast<int8_t>(status->enemyReaction) : 0;
     lastAttacker = attacker;
   }
-};
-
-struct Probe {
-  bool hit = false;
-  FVECTOR point{};
-  FVECTOR normal{0.0f, 1.0f, 0.0f, 0.0f};
-  uint32_t lastMask = 0xFFFFFFFFu;
-  FVECTOR lastFrom{};
-  int calls = 0;
 };
 
 struct World {
@@ -95,10 +89,10 @@ struct World {
   bool hasBone = false;
   int styleGrade = 0;
   bool hasStyle = false;
+  int currentForm = 0;
+  uint8_t transformedFlag = 0;
   // The stage.
   bool collisionEnabled = true;
-  Probe ground;
-  Probe line;
   // Enemies and lock-on.
   std::vector<IActor*> enemies;
   int battleCalls = 0;
@@ -134,8 +128,9 @@ struct World {
   static void Reset();
 };
 
-// A room: the mediator published as the game context, with a player, a stage, an enemy-set
-// control and an event object, all answering from World. Unpublished when it goes.
+// A room: the mediator published as the game context, with its collision frame, a player, a
+// stage, an enemy-set control and an event object, all answering from World. Unpublished when it
+// goes.
 class Room {
  public:
   Room();
@@ -143,7 +138,14 @@ class Room {
   Room(const Room&) = delete;
   Room& operator=(const Room&) = delete;
 
+  // The stage's scenery on a grid file (kept by the room); false when the grid refuses it.
+  bool SetScenery(std::vector<uint8_t> gridFile);
+
   CGameMediator mediator;
+  CCollisionGame collisionGame;
+  CCollisionScr scenery;
+  CCollisionGrid grid;
+  std::vector<uint8_t> gridFile;
   CPlayer player;
   CStage stage;
   CEnemySetCtrl enemySets;

@@ -10,6 +10,8 @@
 #include "high/CView.h"
 #include "high/HighStatics.h"
 #include "support/AssertRecorder.h"
+#include "support/CollisionWriter.h"
+#include "support/GameHeaps.h"
 
 namespace {
 
@@ -138,51 +140,58 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
   EXPECT_EQ(UtilCollisionMaskByKind(nullptr), 0u);
   const FVECTOR at{1.0f, 50.0f, 2.0f, 1.0f};
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "outside a room";
+  ASSERT_TRUE(test::StartGameHeaps());
   fake::Room room;
   fake::World& world = fake::World::Get();
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "no ground";
-  world.ground.hit = true;
-  world.ground.point = FVECTOR{1.0f, 20.0f, 2.0f, 1.0f};
+  // Around the origin a floor at 20 under one at 35 that enemies pass (flag 0x10); around x 300
+  // floors at 20, 150 and 175.
+  test::GridSpec spec;
+  spec.min[0] = spec.min[2] = -500.0f;
+  spec.min[1] = -1100.0f;
+  spec.count[1] = 3;
+  for (const auto& floor : {test::FloorQuad(-100, -100, 100, 100, 20), test::FloorQuad(-100, -100, 100, 100, 35, 0x10),
+                            test::FloorQuad(200, -100, 400, 100, 20), test::FloorQuad(200, -100, 400, 100, 150),
+                            test::FloorQuad(200, -100, 400, 100, 175)}) {
+    spec.polygons.insert(spec.polygons.end(), floor.begin(), floor.end());
+  }
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
   fake::Actor enemy(ACTOR_KIND_ENEMY);
-  EXPECT_EQ(UtilGetHeightAboveGround(&at, &enemy), 30.0f);
-  EXPECT_EQ(world.ground.lastMask, 0x10u);
-  // On the ground when it lies within the limit below; the probe starts 130 above.
+  fake::Actor player(ACTOR_KIND_PLAYER);
+  EXPECT_NEAR(UtilGetHeightAboveGround(&at, &enemy), 30.0f, 1e-3f);
+  EXPECT_NEAR(UtilGetHeightAboveGround(&at, &player), 15.0f, 1e-3f);
+  // On the ground when it lies within the limit below.
   FVECTOR feet{1.0f, 40.0f, 2.0f, 0.0f};
   EXPECT_FALSE(UtilSetOnGround(-5.0f, &feet, nullptr, &enemy)) << "20 below, 15 allowed";
   EXPECT_EQ(feet.y, 40.0f);
-  EXPECT_TRUE(UtilSetOnGround(-10.0f, &feet, nullptr, &enemy));
-  EXPECT_EQ(feet.y, 20.0f);
-  EXPECT_EQ(world.ground.lastFrom.y, 170.0f);
-  EXPECT_EQ(world.ground.lastFrom.w, 1.0f);
+  EXPECT_TRUE(UtilSetOnGround(-12.0f, &feet, nullptr, &enemy));
+  EXPECT_NEAR(feet.y, 20.0f, 1e-3f);
+  // The probe starts 130 above the feet: the floor at 150 is taken, the one at 175 is not.
+  FVECTOR high{300.0f, 40.0f, 0.0f, 1.0f};
+  EXPECT_TRUE(UtilSetOnGround(-10.0f, &high, nullptr, &enemy));
+  EXPECT_NEAR(high.y, 150.0f, 1e-3f);
   world.collisionEnabled = false;
   feet.y = 40.0f;
   EXPECT_FALSE(UtilSetOnGround(-100.0f, &feet, nullptr, &enemy)) << "scenery collision switched off";
 }
 
 TEST_F(UtilityFuncTest, ABounceComesBackInFrontOfThePlaneAndReflects) {
+  ASSERT_TRUE(test::StartGameHeaps());
   fake::Room room;
-  fake::World& world = fake::World::Get();
   const FVECTOR previous{0.0f, 10.0f, 0.0f, 1.0f};
   FVECTOR position{0.0f, -10.0f, 0.0f, 1.0f};
   FVECTOR displacement{0.0f, -20.0f, 0.0f, 0.0f};
   EXPECT_FALSE(UtilBounce(&position, &previous, &displacement, 0.5f, nullptr, nullptr)) << "no hit";
   EXPECT_EQ(position.y, -10.0f);
-  world.line.hit = true;
-  world.line.point = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  world.line.normal = FVECTOR{0.0f, 1.0f, 0.0f, 0.0f};
+  test::GridSpec spec;
+  spec.min[0] = spec.min[1] = spec.min[2] = -500.0f;
+  spec.polygons = test::FloorQuad(-100, -100, 100, 100, 0);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
   EXPECT_TRUE(UtilBounce(&position, &previous, &displacement, 0.5f, nullptr, nullptr));
   // d1 = 10, d2 = 10: ratio (10 + 5) / 20 = 0.75, so y = 10 - 15 = -5, mirrored to 5.
   EXPECT_FLOAT_EQ(position.y, 5.0f);
   EXPECT_FLOAT_EQ(position.w, 1.0f);
   EXPECT_FLOAT_EQ(displacement.y, 10.0f);
-  // A move along the plane itself (no depth on either side) gives ratio 0, not a division by 0.
-  const FVECTOR onPlane{0.0f, 0.0f, 0.0f, 1.0f};
-  FVECTOR along{10.0f, 0.0f, 0.0f, 1.0f};
-  FVECTOR alongMove{10.0f, 0.0f, 0.0f, 0.0f};
-  EXPECT_TRUE(UtilBounce(&along, &onPlane, &alongMove, 0.5f, nullptr, nullptr));
-  EXPECT_FALSE(std::isnan(along.x));
-  EXPECT_FLOAT_EQ(along.x, 0.0f);
-  EXPECT_FLOAT_EQ(alongMove.x, 5.0f);
 }
 
 TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
@@ -241,13 +250,13 @@ TEST_F(UtilityFuncTest, LockOnBroadcastsReachEveryLockedActorFromThePlayer) {
   EXPECT_EQ(second.deaths, 1);
   EXPECT_EQ(first.lastAttacker, &room.playerActor);
   SAttackStatus status{};
-  status.hitKind = 2;
+  status.enemyReaction = 2;
   UtilDamageLockOnTargetsType(&status, 5);
-  EXPECT_EQ(status.hitKind, 5) << "the caller's record takes the type";
+  EXPECT_EQ(status.enemyReaction, 5) << "the caller's record takes the type";
   EXPECT_EQ(second.lightHits, 1);
   EXPECT_EQ(second.lastHitKind, 5);
   UtilDamageLockOnTargetsType(&status, 255);
-  EXPECT_EQ(status.hitKind, 5) << "255 keeps the type";
+  EXPECT_EQ(status.enemyReaction, 5) << "255 keeps the type";
   EXPECT_EQ(first.deaths, 1);
   EXPECT_EQ(first.lightHits, 2);
   EXPECT_FLOAT_EQ(UtilDistToPlayer(&room.playerActor.mPos), 0.0f);

@@ -58,7 +58,7 @@ TEST(CCollisionTest, InitRestoresTheFreeForm) {
   c.mAttackNo = 42;
   c.mMatrix.m[3][0] = 7.0f;
   c.mpHitPartner = &other;
-  c.mOwnerBytes[2] = 4;
+  c.mIgnoreBits = 4;
   c.mpNext[COLLISION_LIST_PUSH] = &other;
   c.Update();
   c.Init();
@@ -71,7 +71,7 @@ TEST(CCollisionTest, InitRestoresTheFreeForm) {
   EXPECT_EQ(c.mpHitPartner, nullptr);
   EXPECT_EQ(c.mpShape, nullptr);
   EXPECT_EQ(c.mpOwner, nullptr);
-  EXPECT_EQ(c.mOwnerBytes[2], 0);
+  EXPECT_EQ(c.mIgnoreBits, 0);
   EXPECT_EQ(c.mAttackNo, 42) << "kept";
   EXPECT_EQ(c.mpNext[COLLISION_LIST_PUSH], &other) << "Init keeps the links";
   c.Reset();

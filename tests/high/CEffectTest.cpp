@@ -6,16 +6,20 @@
 #include <set>
 #include <vector>
 
+#include "game/CDraw.h"
 #include "high/CDrawPrim.h"
 #include "high/CEffectMgr.h"
 #include "high/CTextureMgr.h"
+#include "high/MdlFile.h"
 #include "low/GraphArena.h"
 #include "low/GraphPacket.h"
+#include "low/CPtxManager.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/ExactBytes.h"
+#include "tests/support/ModelFixture.h"
 
 namespace {
 
@@ -303,6 +307,82 @@ TEST_F(CEffectTest, ResidentTexturesAreDrawnAndOnDemandOnesAreUploadedOnFirstUse
   EXPECT_EQ(ReadU32LE(transfer) >> 28, GRAPH_PACKET_TRANSFER);
   env.Frame(&view.view);
   EXPECT_EQ(GraphOtLevelWord(2, 0) >> 28, 0u) << "transferred in this scene: no second upload";
+}
+
+// ---- draw type 5: models ----
+
+class CEffectModelTest : public CEffectTest {
+ protected:
+  CEffectModelTest() : model(test::WriteModel(test::ChainSpec(2))), textures(test::SolidTexturePackage(1, 0x80808080)) {
+    MdlRelocMod(model.bytes.data(), static_cast<uint32_t>(model.bytes.size()));
+    gEffectModelMgr.Register(5, model.bytes.data(), textures.data(), static_cast<uint32_t>(textures.size()));
+  }
+  int References() const { return gPtxManager.ReferenceCount(textures.data()); }
+
+  test::MdlBytes model;
+  std::vector<uint8_t> textures;
+};
+
+TEST_F(CEffectModelTest, AModelEffectBindsItsModelColoursItAndLetsItGoAtItsEnd) {
+  test::EffectRecord& record = NewRecord();
+  record.Model(5, 1, 4).Life(3).Colours(test::SteadyColour(0x40302010u));
+  Register(record);
+  CEffect* effect = Spawn();
+  env.Frame(&view.view);
+  ASSERT_NE(effect->mpDraw, nullptr);
+  EXPECT_EQ(effect->mpDraw->IsModelSet(), 1);
+  EXPECT_EQ(References(), 1);
+  const CModel& m = *effect->mpDraw->GetModel();
+  EXPECT_EQ(m.GetPart(0)->color[0], 0x10) << "colour mode 1: the sequence's colour for the whole model";
+  EXPECT_EQ(m.GetPart(0)->color[2], 0x30);
+  EXPECT_EQ(m.GetPart(0)->alpha, 0x40) << "alpha mode 4: its alpha";
+  EXPECT_EQ(m.mTimeRate, 1.0f) << "the model runs at the effect's speed";
+  env.Frames(6, &view.view);
+  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
+  EXPECT_EQ(References(), 0) << "the package went with the effect";
+}
+
+TEST_F(CEffectModelTest, WithoutAModelOrWithAPlaceholderPackageTheEffectEnds) {
+  test::EffectRecord& missing = NewRecord();
+  missing.Model(6);
+  Register(missing, 1);
+  std::vector<uint8_t> placeholder(64, 0);
+  WriteU32LE(placeholder.data(), 49);
+  gEffectModelMgr.Register(7, model.bytes.data(), placeholder.data(), static_cast<uint32_t>(placeholder.size()));
+  test::EffectRecord& standIn = NewRecord();
+  standIn.Model(7);
+  Register(standIn, 2);
+  Spawn(1);
+  Spawn(2);
+  env.Frames(3, &view.view);
+  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 0);
+}
+
+TEST_F(CEffectModelTest, TheOrderingLevelFollowsAnotherDrawingObjectsModel) {
+  test::EffectRecord& modelRecord = NewRecord();
+  modelRecord.Model(5).ModelStx(10, 20, 0.5f, 0.0f);
+  Register(modelRecord, 1);
+  test::EffectRecord& sprite = NewRecord();
+  Register(sprite, 2);
+  test::EffectRecord& unknown = NewRecord();
+  unknown.DrawType(6);
+  Register(unknown, 3);
+  CEffect* effect = Spawn(1);
+  CEffect* flat = Spawn(2);
+  env.Frame(&view.view);
+  ASSERT_NE(effect->mpDraw, nullptr);
+  EXPECT_FLOAT_EQ(effect->mpDraw->GetModel()->mStxParam[0], 10.5f) << "started with 10, drifted once";
+  EXPECT_FLOAT_EQ(effect->mpDraw->GetModel()->mStxParam[1], 20.0f);
+  CDraw other;
+  other.GetModel()->SetOtLevel(7);
+  EXPECT_TRUE(effect->SetOtLevelFrom(&other, 3));
+  EXPECT_EQ(effect->mpDraw->GetModel()->GetOtLevel(), 10);
+  EXPECT_FALSE(flat->SetOtLevelFrom(&other, 3));
+  CEffect* odd = Spawn(3);
+  AssertRecorder asserts;
+  EXPECT_TRUE(odd->SetOtLevelFrom(&other, 3));
+  ASSERT_EQ(asserts.Count(), 1u);
+  EXPECT_EQ(asserts.reports[0].line, 3497);
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ uint16_t Buttons(const void* record) {
   return r.buttons;
 }
 
-void CollectAssertion(const char* expr, const char*, int, void* context) {
+void CollectAssertion(const char* expr, const char*, const char*, int, void* context) {
   static_cast<std::vector<std::string>*>(context)->push_back(expr);
 }
 

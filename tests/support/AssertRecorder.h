@@ -9,6 +9,7 @@ struct AssertReport {
   std::string expr;
   std::string file;
   int line;
+  std::string message;  // of KernelAssertMsg, else empty
 };
 
 class AssertRecorder {
@@ -20,6 +21,13 @@ class AssertRecorder {
 
   size_t Count() const { return reports.size(); }
   void Clear() { reports.clear(); }
+  // True when a report carried the message.
+  bool Said(const std::string& message) const {
+    for (const AssertReport& report : reports) {
+      if (report.message == message) return true;
+    }
+    return false;
+  }
   // True when a report came from the given source path.
   bool From(const std::string& file) const {
     for (const AssertReport& report : reports) {
@@ -38,8 +46,8 @@ class AssertRecorder {
   std::vector<AssertReport> reports;
 
  private:
-  static void Observe(const char* expr, const char* file, int line, void* context) {
+  static void Observe(const char* expr, const char* message, const char* file, int line, void* context) {
     static_cast<AssertRecorder*>(context)->reports.push_back(
-        {expr ? expr : "", file ? file : "", line});
+        {expr ? expr : "", file ? file : "", line, message ? message : ""});
   }
 };

@@ -61,6 +61,13 @@ inline std::vector<uint8_t> PolyRecord(const PolySpec& poly) {
   return record;
 }
 
+// A level floor (facing up) over x0..x1, z0..z1 at height y, as two triangles.
+inline std::vector<PolySpec> FloorQuad(float x0, float z0, float x1, float z1, float y, uint16_t flags = 0,
+                                       uint16_t attribute = 0) {
+  return {PolySpec{{x0, y, z0}, {x0, y, z1}, {x1, y, z0}, flags, attribute},
+          PolySpec{{x1, y, z0}, {x0, y, z1}, {x1, y, z1}, flags, attribute}};
+}
+
 struct GridSpec {
   float min[3] = {0.0f, 0.0f, 0.0f};
   int32_t cellSize[3] = {500, 500, 500};
@@ -119,6 +126,29 @@ inline std::vector<uint8_t> WriteCollisionGrid(const GridSpec& spec) {
   WriteU32LE(&file[64], spec.blockOffset.value_or(at));
   for (const PolySpec& poly : spec.polygons) AppendPoly(&file, poly);
   return file;
+}
+
+// The height of the rolling ground of RollingGroundGrid.
+inline float RollingGround(float x, float z) { return 60.0f * std::sin(x / 300.0f) * std::cos(z / 400.0f); }
+
+// Rolling ground of 100 x 50 squares of 100 units from the origin, two triangles each: 10,000
+// polygons in cells of 500 (heights -500 to 1000).
+inline std::vector<uint8_t> RollingGroundGrid() {
+  GridSpec spec;
+  spec.min[1] = -500.0f;
+  spec.count[0] = 20;
+  spec.count[1] = 3;
+  spec.count[2] = 10;
+  for (int i = 0; i < 100; ++i) {
+    for (int k = 0; k < 50; ++k) {
+      const float x0 = 100.0f * i, x1 = x0 + 100.0f, z0 = 100.0f * k, z1 = z0 + 100.0f;
+      const Corner a{x0, RollingGround(x0, z0), z0}, b{x0, RollingGround(x0, z1), z1};
+      const Corner c{x1, RollingGround(x1, z1), z1}, d{x1, RollingGround(x1, z0), z0};
+      spec.polygons.push_back({a, b, d});
+      spec.polygons.push_back({b, c, d});
+    }
+  }
+  return WriteCollisionGrid(spec);
 }
 
 }  // namespace test

@@ -170,6 +170,21 @@ class EffectRecord {
     return F32(472, distance);
   }
   EffectRecord& Orientation(int mode) { return U8(501, static_cast<uint8_t>(mode)); }
+  // Draw type 5: effect model `no`, its colour mode and part, alpha mode, part and fixed alpha.
+  EffectRecord& Model(int16_t no, uint8_t colorMode = 0, uint8_t alphaMode = 0, uint8_t part = 0, uint8_t alpha = 0) {
+    DrawType(5);
+    PutI16(bytes, 40, no);
+    U8(499, colorMode).U8(500, part);
+    return U8(496, alphaMode).U8(497, part).U8(498, alpha);
+  }
+  // Models: screen-texture drawing with its two parameters and their drift per frame.
+  EffectRecord& ModelStx(int32_t a, int32_t b, float driftA, float driftB) {
+    U8(86, 1);
+    PutU32(bytes, 476, static_cast<uint32_t>(a));
+    PutU32(bytes, 480, static_cast<uint32_t>(b));
+    PutF32(bytes, 484, driftA);
+    return F32(488, driftB);
+  }
   EffectRecord& Gravity(float g) { return F32(504, g); }
   EffectRecord& NoDepthSort(bool on) { return U8(509, on ? 1 : 0); }
 

@@ -1,19 +1,16 @@
 #pragma once
 // The surroundings of a screen test: the engine core's statics, the draw environment, the sound
-// engine with a table for the menu sounds (every sound played is recorded), the game's heaps and
-// empty work lists; and the frame that moves and draws the works. The destructor ends every work.
+// engine with its tables (every sound played is recorded), the game's heaps and empty work lists;
+// and the frame that moves and draws the works. The destructor ends every work.
 #include <cstdint>
+#include <memory>
 #include <vector>
+
+#include "support/SoundCapture.h"
 
 class CWork;
 
 namespace test {
-
-struct PlayedSound {
-  int bank;
-  int number;
-  int pan;  // as the voice took it: 0..127, 64 the centre
-};
 
 class ScreenEnv {
  public:
@@ -32,9 +29,13 @@ class ScreenEnv {
   // Whether the work's draw was requested in the last move pass.
   static bool Drawn(const CWork* work);
 
-  // The sounds played since the last call, and the numbers of those of one bank.
+  // The sounds played since the last call (the entry is the sound's number, the request's pan
+  // 0..127 with 64 the centre), and the numbers of those of one bank.
   std::vector<PlayedSound> TakeSounds();
   std::vector<int> TakeSoundNumbers(int bank = 0);
+
+ private:
+  std::unique_ptr<SoundCapture> sounds_;
 };
 
 }  // namespace test

@@ -5,32 +5,17 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseDrv.h"
+#include "support/SoundCapture.h"
 #include "support/SoundFixtures.h"
 #include "tests/support/GameHeaps.h"
 #include "win32/WinSound.h"
 
 namespace {
-
-struct Played {
-  int bank;
-  int entry;
-  MseVoiceRequest request;
-};
-std::vector<Played> gPlayed;
-
-void Capture(MseVoiceRequest* r, const uint8_t* entry) {
-  for (int n = 0; n < 1000; ++n) {
-    if (MseDrvGetEntry(r->bank, n) == entry) {
-      gPlayed.push_back({r->bank, n, *r});
-      return;
-    }
-  }
-  gPlayed.push_back({r->bank, -1, *r});
-}
 
 GameSoundContext gContext{};
 GameSoundContext TestContext() { return gContext; }
@@ -39,44 +24,19 @@ class MseGrmTest : public testing::Test {
  protected:
   void SetUp() override {
     // The engine's buffers come from the program-lifetime frame, as at start-up.
-    test::ResetGameMemory();
-    GameMemInit();
-    gMseGrm.Init();
-    MseDrvSetVoiceCallback(Capture);
+    capture = std::make_unique<test::SoundCapture>();
     MseGrm::SetContextSource(TestContext);
     gContext = GameSoundContext{};
-    gPlayed.clear();
-    FMATRIX identity{};
-    for (int i = 0; i < 4; ++i) {
-      identity.m[i][i] = 1.0f;
-    }
-    gMseGrm.SetListenerMatrix(identity);
-    gMseGrm.SetOutputMode(1);
-    gMseGrm.ClearQuiet();
-    // Every bank with buffers gets a table of `entries` plain key-on entries.
-    for (int bank : {0, 1, 2, 7, 8}) {
-      Fill(bank, 0);
-    }
   }
   void TearDown() override {
     MseGrm::SetContextSource(nullptr);
-    WinSeReleaseAll();
-    WinSoundRelease();
+    capture.reset();
   }
 
-  // A table of key-on entries with distance curve `curve`, in the bank's own buffer.
-  static void Fill(int bank, int curve) {
-    const int count = (gMseGrm.GetTsbDataSize(bank) - 16) / 32;
-    std::vector<fixtures::Entry> entries(count);
-    for (fixtures::Entry& e : entries) {
-      e.word28 = static_cast<int16_t>(curve);
-    }
-    const std::vector<uint8_t> table = fixtures::SequenceTable(entries);
-    std::copy(table.begin(), table.end(), static_cast<uint8_t*>(gMseGrm.GetTsbData(bank)));
-    ASSERT_EQ(gMseGrm.SetTsbData(bank, gMseGrm.GetTsbData(bank)), 0);
-  }
+  static void Fill(int bank, int curve) { test::SoundCapture::Fill(bank, curve); }
+  const test::PlayedSound& Last() const { return capture->played.back(); }
 
-  static const Played& Last() { return gPlayed.back(); }
+  std::unique_ptr<test::SoundCapture> capture;
 };
 
 TEST_F(MseGrmTest, PlaySeScalesAndClampsThePan) {
@@ -87,13 +47,13 @@ TEST_F(MseGrmTest, PlaySeScalesAndClampsThePan) {
   const Case cases[] = {{300, 80}, {256, 80}, {-300, 48}, {100, 70}, {0, 64}};
   for (const Case& c : cases) {
     gMseGrm.PlaySe(0, 3, c.pan, 0);
-    ASSERT_FALSE(gPlayed.empty());
+    ASSERT_FALSE(capture->played.empty());
     EXPECT_EQ(Last().request.pan, c.expected) << c.pan;
     EXPECT_EQ(Last().entry, 3);
   }
-  gPlayed.clear();
+  capture->played.clear();
   gMseGrm.PlaySe(12, 3, 0, 0);   // a bank without a table
-  EXPECT_TRUE(gPlayed.empty());
+  EXPECT_TRUE(capture->played.empty());
 }
 
 TEST_F(MseGrmTest, NumbersFollowTheFormSetOffsetsAndEnemyBases) {
@@ -117,9 +77,9 @@ TEST_F(MseGrmTest, NumbersFollowTheFormSetOffsetsAndEnemyBases) {
   };
   for (const Case& c : cases) {
     gContext = GameSoundContext{true, true, static_cast<uint8_t>(c.form ? 1 : 0), 0, 0, c.flag};
-    gPlayed.clear();
+    capture->played.clear();
     gMseGrm.PlaySe(c.kind, c.number, 0, c.set);
-    ASSERT_EQ(gPlayed.size(), 1u) << c.name;
+    ASSERT_EQ(capture->played.size(), 1u) << c.name;
     EXPECT_EQ(Last().bank, c.bank) << c.name;
     EXPECT_EQ(Last().entry, c.entry) << c.name;
   }
@@ -132,10 +92,10 @@ TEST_F(MseGrmTest, NumbersFollowTheFormSetOffsetsAndEnemyBases) {
   EXPECT_EQ(Last().entry, 465);
   gMseGrm.PlayEnemySe(5, 0, 6);
   EXPECT_EQ(Last().entry, 5);
-  gPlayed.clear();
+  capture->played.clear();
   gMseGrm.PlaySe(2, 1, 0, 40);     // beyond the offset table
   gMseGrm.PlayEnemySe(25, 0, 99);  // unknown enemy kind
-  EXPECT_TRUE(gPlayed.empty());
+  EXPECT_TRUE(capture->played.empty());
 }
 
 TEST_F(MseGrmTest, PitchDropsAnOctaveForTheFlaggedPlayer) {
@@ -172,17 +132,17 @@ TEST_F(MseGrmTest, PositionGivesVolumePanAndSideFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     gMseGrm.SetOutputMode(c.mode);
-    gPlayed.clear();
+    capture->played.clear();
     gMseGrm.PlaySe3d(1, 2, c.position, 0, 0, 0);
-    ASSERT_EQ(gPlayed.size(), 1u);
+    ASSERT_EQ(capture->played.size(), 1u);
     EXPECT_EQ(Last().request.volume, c.volume);
     EXPECT_NEAR(Last().request.pan, c.pan, 1);
     EXPECT_EQ(Last().request.flagsByte, c.flags);
   }
-  gPlayed.clear();
+  capture->played.clear();
   gMseGrm.PlaySe3d(1, 2, FVECTOR{0, 0, 6000, 1}, 0, 0, 0);
   gMseGrm.PlaySe3d(1, 2, FVECTOR{0, 0, 9000, 1}, 0, 0, 0);
-  EXPECT_TRUE(gPlayed.empty());
+  EXPECT_TRUE(capture->played.empty());
   // Curve 0 keeps full volume at any distance; quiet halves kinds 1 and 2.
   gMseGrm.PlaySe3d(0, 2, FVECTOR{0, 0, 90000, 1}, 0, 0, 0);
   EXPECT_EQ(Last().request.volume, 100);
@@ -206,7 +166,7 @@ TEST_F(MseGrmTest, APositionOrListenerThatIsNotFinitePlaysNothing) {
     broken.m[3][3] = 1.0f;
     gMseGrm.SetListenerMatrix(broken);
     gMseGrm.PlaySe3d(1, 2, FVECTOR{0, 0, 100, 1}, 0, 0, 0);
-    EXPECT_TRUE(gPlayed.empty()) << "curve " << curve;
+    EXPECT_TRUE(capture->played.empty()) << "curve " << curve;
     FMATRIX identity{};
     for (int i = 0; i < 4; ++i) identity.m[i][i] = 1.0f;
     gMseGrm.SetListenerMatrix(identity);
@@ -224,7 +184,7 @@ TEST_F(MseGrmTest, SlotsKeepTheirSetsAndFillFreeSlots) {
   EXPECT_EQ(gMseGrm.GetSlotKind(-1), -1);
   const FVECTOR near{0, 0, 100, 1};
   EXPECT_EQ(gMseGrm.PlaySlotSe3d(3, near, 9), -1);
-  EXPECT_TRUE(gPlayed.empty());
+  EXPECT_TRUE(capture->played.empty());
   EXPECT_EQ(gMseGrm.PlaySlotSe3d(3, near, 5), 0);   // kind 4, set 5: 3 + 240 in bank 2
   EXPECT_EQ(Last().bank, 2);
   EXPECT_EQ(Last().entry, 243);
@@ -239,8 +199,8 @@ TEST_F(MseGrmTest, OutputModeRandomRowsAndIdleCheck) {
     gMseGrm.PlayRandomSeIfIdle(0, FVECTOR{0, 0, 100, 1});
   }
   // 80 % of the draws play enemy kind 0's numbers 40 or 41: entries 150 or 151.
-  ASSERT_FALSE(gPlayed.empty());
-  for (const Played& p : gPlayed) {
+  ASSERT_FALSE(capture->played.empty());
+  for (const test::PlayedSound& p : capture->played) {
     EXPECT_EQ(p.bank, 7);
     EXPECT_TRUE(p.entry == 150 || p.entry == 151) << p.entry;
   }

@@ -1,0 +1,65 @@
+#pragma once
+// A drawing object as actors set it up: a two-joint model (joint 1 on motion layer 1) bound with
+// its own (no) textures, its bones, and a motion bank of the given motions attached. The game's
+// heaps must be up (test::StartGameHeaps).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "game/CDraw.h"
+#include "high/MdlFile.h"
+#include "support/KeyChannelWriter.h"
+#include "support/ModelWriter.h"
+#include "support/MotionWriter.h"
+#include "support/SoundFixtures.h"
+
+namespace test {
+
+// Channel flags of a motion's bones.
+constexpr uint16_t MOTION_TX = 0x40;
+
+// A motion over frames 0..end that moves bone 0 along x from 0 to `distance`.
+inline std::vector<uint8_t> RootMotion(float end, float distance, bool loop = false, float loopStart = 0.0f) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopStart = loopStart;
+  spec.loopEnd = end;
+  spec.loop = loop;
+  spec.boneFlags = {MOTION_TX, 0};
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
+  return WriteMotion(spec);
+}
+
+inline MdlSpec RigSpec() {
+  MdlSpec spec;
+  spec.joints.assign(2, MdlJointSpec{});
+  spec.joints[1].translation[1] = 1.0f;
+  spec.partTable = {0, 1};
+  return spec;
+}
+
+class DrawRig {
+ public:
+  explicit DrawRig(std::vector<std::vector<uint8_t>> motions = {})
+      : file(WriteModel(RigSpec())), bank(fixtures::Package(motions)) {
+    EXPECT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+    EXPECT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
+    motionBank = SMotionBank{bank.data(), static_cast<uint32_t>(bank.size())};
+    for (int i = 0; i < 2; ++i) bonePointers[i] = &bones[i];
+    draw.AttachMotion(&motionBank, bonePointers);
+  }
+  ~DrawRig() { draw.Release(); }
+  DrawRig(const DrawRig&) = delete;
+  DrawRig& operator=(const DrawRig&) = delete;
+
+  MdlBytes file;
+  std::vector<uint8_t> bank;
+  SMotionBank motionBank;
+  CDraw draw;
+  CBone bones[2];
+  CBone* bonePointers[2];
+};
+
+}  // namespace test
