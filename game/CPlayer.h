@@ -5,6 +5,7 @@
 #include "low/Vu0.h"
 
 class CGameW;
+class CLockOnTarget;
 class CStylishCount;
 class IActor;
 
@@ -53,7 +54,30 @@ class CPlayer {
   // The current form (0 normal, 1 and 2 transformed) and the transformed flag.
   int GetCurrentForm() const;
   uint8_t GetTransformedFlag() const;
+
+  // The logical lock-on button is held.
+  bool IsLockOnHeld() const;
+  // The filled multi-lock slots (0 to 10), and the target holding a slot with its position (null
+  // when the slot holds none).
+  int CountMultiLock();
+  CLockOnTarget* GetMultiTarget(int slot, FVECTOR* position);
+
+  // What the head-up display reads of the live player.
+  float mDreadfire = 0.0f;          // transformation gauge
+  float mDreadfireMax = 0.0f;
+  float mDreadfireCharge = 0.0f;    // not 0 while the transformation button charges the gauge
+  uint8_t mChargeCount = 0;
+  int32_t mStyle = 0;               // 0..5
+  int32_t mStyleLevel = 0;          // 0..2
+  float mStyleExp = 0.0f;
+  uint8_t mStyleAction = 0;         // the style's action is ready
+  uint8_t mStyleAction2 = 0;        // the second style action runs, in its stage
+  uint8_t mStyleAction2Stage = 0;
+  uint8_t mStyleChargeStage = 0;    // 0..6
 };
+
+// The style experience that ends a level of a style.
+float GetStyleNextExp(int style, int level);
 
 // The current player actor of the game context; may be null.
 CPlayer* GameGetPlayer();

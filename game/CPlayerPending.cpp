@@ -42,3 +42,8 @@ int CPlayer::GetCurrentForm() const { return 0; }
 
 // not built yet
 uint8_t CPlayer::GetTransformedFlag() const { return 0; }
+
+bool CPlayer::IsLockOnHeld() const { return false; }  // not built yet
+int CPlayer::CountMultiLock() { return 0; }  // not built yet
+CLockOnTarget* CPlayer::GetMultiTarget(int, FVECTOR*) { return nullptr; }  // not built yet
+float GetStyleNextExp(int, int) { return 0.0f; }  // not built yet

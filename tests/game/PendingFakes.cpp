@@ -5,6 +5,7 @@
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
+#include "game/CStageSet.h"
 
 namespace fake {
 
@@ -25,6 +26,7 @@ Room::Room() {
   mediator.mpStage = &stage;
   mediator.mpEnemySetCtrl = &enemySets;
   mediator.mpEvent = &event;
+  mediator.mpGameW = &world;
   playerActor.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   World::Get().playerActor = &playerActor;
   gAppli.mpGameContext = &mediator;
@@ -57,6 +59,22 @@ int CPlayer::GetActionKind() const { return fake::World::Get().actionKind; }
 CStylishCount* CPlayer::GetStylishCount() { return fake::World::Get().hasStyle ? &fake::gStyle : nullptr; }
 int CPlayer::GetCurrentForm() const { return fake::World::Get().currentForm; }
 uint8_t CPlayer::GetTransformedFlag() const { return fake::World::Get().transformedFlag; }
+bool CPlayer::IsLockOnHeld() const { return fake::World::Get().lockOnHeld; }
+int CPlayer::CountMultiLock() {
+  const fake::World& world = fake::World::Get();
+  if (world.multiLockCount >= 0) return world.multiLockCount;
+  int count = 0;
+  for (const CLockOnTarget* target : world.multiLock) count += target != nullptr;
+  return count;
+}
+CLockOnTarget* CPlayer::GetMultiTarget(int slot, FVECTOR* position) {
+  const auto& slots = fake::World::Get().multiLock;
+  if (slot < 0 || slot >= static_cast<int>(slots.size()) || slots[static_cast<size_t>(slot)] == nullptr) return nullptr;
+  *position = slots[static_cast<size_t>(slot)]->mPos;
+  return slots[static_cast<size_t>(slot)];
+}
+// The values of the game: 30000 ends level 0, 99999 levels 1 and 2, for every style.
+float GetStyleNextExp(int, int level) { return level == 0 ? 30000.0f : 99999.0f; }
 int CStylishCount::GetGrade() const { return fake::World::Get().styleGrade; }
 
 void CPlayer::SetStartPosition(const FVECTOR* p, float yaw, int kind) {
@@ -127,6 +145,17 @@ bool CEnemySetCtrl::IsBattleActive(int flags) {
   fake::World::Get().battleFlags = flags;
   return fake::World::Get().battle;
 }
+CLockOnTarget* CLockOnTarget::GetCurrentTarget(int) { return fake::World::Get().currentTarget; }
+// The stage sets: only the unbroken breakables answer; there are no sets to find or command.
+int CStageSet::CountBreakRest() { return fake::World::Get().breakRest; }
+CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }
+CStageSet* CStageSet::IterateStartNo(int) { return nullptr; }
+CStageSet* CStageSet::IterateNextNo() { return nullptr; }
+void CStageSetSeal::SealOn(int, int) {}
+void CStageSetSeal::SealOff(int) {}
+void CStageSetCrystal::Trigger() {}
+CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }
+void CStageSetTruckEnemy::RequestEnemy(int, int) {}
 int CLockOnTarget::GetNum(int) { return static_cast<int>(fake::World::Get().lockOn.size()); }
 IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

@@ -14,7 +14,9 @@
 #include "game/CEnemySetCtrl.h"
 #include "game/CEventMission.h"
 #include "game/CGameMediator.h"
+#include "game/CGameW.h"
 #include "game/CPlayer.h"
+#include "game/CLockOnTarget.h"
 #include "game/CStage.h"
 #include "game/CStylishCount.h"
 #include "game/IActor.h"
@@ -56,12 +58,14 @@ class Actor : public IActor {
   void SetPowerUpForce(uint8_t) override {}
   void HitFeedback(const SAttackStatus*, float, float, float, uint8_t) override {}
   float GetDamageRate() override { return 1.0f; }
-  void GetHp(float* out) override { *out = -1.0f; }
-  void GetHpMax(float* out) override { *out = -1.0f; }
+  void GetHp(float* out) override { *out = hp; }
+  void GetHpMax(float* out) override { *out = hpMax; }
   void SetPos(const FVECTOR* position) override { mPos = *position; }
   void GetPos(FVECTOR* out) override { *out = mPos; }
   void Setup() override {}
 
+  float hp = -1.0f;
+  float hpMax = -1.0f;
   int deaths = 0;
   int lightHits = 0;
   int8_t lastHitKind = 0;
@@ -109,6 +113,14 @@ struct World {
   uint8_t started = 0;
   std::vector<int> startedSets;
   std::vector<std::string> setCalls;
+  // The lock-on as the head-up display sees it: the button, the current target, the multi-lock
+  // slots (null: a free slot).
+  bool lockOnHeld = false;
+  CLockOnTarget* currentTarget = nullptr;
+  std::vector<CLockOnTarget*> multiLock;
+  int multiLockCount = -1;  // -1: the filled slots of multiLock
+  // Unbroken breakable stage sets.
+  int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
 
@@ -138,6 +150,7 @@ class Room {
   CStage stage;
   CEnemySetCtrl enemySets;
   CEventMission event;
+  CGameW world;
   Actor playerActor{ACTOR_KIND_PLAYER};
 };
 
