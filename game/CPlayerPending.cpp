@@ -47,3 +47,21 @@ bool CPlayer::IsLockOnHeld() const { return false; }  // not built yet
 int CPlayer::CountMultiLock() { return 0; }  // not built yet
 CLockOnTarget* CPlayer::GetMultiTarget(int, FVECTOR*) { return nullptr; }  // not built yet
 float GetStyleNextExp(int, int) { return 0.0f; }  // not built yet
+
+CPlayer* CPlayer::Create(int, uint8_t, int) { return nullptr; }  // not built yet
+void CPlayer::Setup(SPlayerStatus*) {}  // not built yet
+void CPlayer::CopyStatusTo(SPlayerStatus*) {}  // not built yet
+void CPlayer::Destroy() {}  // not built yet
+bool CPlayer::IsInStage() { return true; }  // not built yet
+void CPlayer::SetStageData(const void*) {}  // not built yet
+void CPlayer::SetActionRecover(int) {}  // not built yet
+void CPlayer::ResetForRetry() {}  // not built yet
+void CPlayer::SetShadowMode(int) {}  // not built yet
+void CPlayer::SetEventHidden(int) {}  // not built yet
+bool CPlayer::IsRunning() const { return false; }  // not built yet
+int CPlayer::GetActionId() const { return 0; }  // not built yet
+uint8_t CPlayer::GetActionStep() const { return 0; }  // not built yet
+void RequestPlayerData(int, const SPlayerStatus*) {}  // not built yet
+void RequestStyleData(int, const SPlayerStatus*) {}  // not built yet
+void ReleaseKesrinData() {}  // not built yet
+uint8_t CPlayer::GetTimeControlHold() const { return 0; }  // not built yet

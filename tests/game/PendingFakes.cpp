@@ -6,11 +6,14 @@
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
 #include "game/CStageSet.h"
+#include "low/KernelStep.h"
 
 namespace fake {
 
 namespace {
 World gWorld;
+CPlayer gRoomPlayer;
+
 CStylishCount gStyle;
 size_t gEnemyCursor = 0;
 Room* gRoom = nullptr;
@@ -104,12 +107,47 @@ void CPlayer::SetMode(int mode) { fake::World::Get().playerCalls.push_back("SetM
 void CPlayer::SetEventAreaNo(int area) {
   fake::World::Get().playerCalls.push_back("SetEventAreaNo " + std::to_string(area));
 }
+CPlayer* CPlayer::Create(int type, uint8_t, int) {
+  KernelStepArg("CPlayer::Create", type);
+  return fake::World::Get().playerCanBeMade ? &fake::gRoomPlayer : nullptr;
+}
+void CPlayer::Setup(SPlayerStatus*) { KernelStep("CPlayer::Setup"); }
+void CPlayer::CopyStatusTo(SPlayerStatus*) { KernelStep("CPlayer::CopyStatusTo"); }
+void CPlayer::Destroy() { KernelStep("CPlayer::Destroy"); }
+bool CPlayer::IsInStage() { return fake::World::Get().inStage; }
+void CPlayer::SetStageData(const void*) { KernelStep("CPlayer::SetStageData"); }
+void CPlayer::SetActionRecover(int kind) { KernelStepArg("CPlayer::SetActionRecover", kind); }
+void CPlayer::ResetForRetry() { KernelStep("CPlayer::ResetForRetry"); }
+void CPlayer::SetShadowMode(int mode) { fake::World::Get().shadowMode = mode; }
+void CPlayer::SetEventHidden(int hidden) { fake::World::Get().eventHidden = hidden; }
+bool CPlayer::IsRunning() const { return fake::World::Get().running; }
+int CPlayer::GetActionId() const { return fake::World::Get().actionId; }
+uint8_t CPlayer::GetActionStep() const { return fake::World::Get().actionStep; }
+uint8_t CPlayer::GetTimeControlHold() const { return 0; }
+void RequestPlayerData(int type, const SPlayerStatus*) { KernelStepArg("RequestPlayerData", type); }
+void RequestStyleData(int type, const SPlayerStatus*) { KernelStepArg("RequestStyleData", type); }
+void ReleaseKesrinData() { KernelStep("ReleaseKesrinData"); }
 
 // ---- The stage ----
 CCollisionScr* CStage::GetCollisionScr() { return fake::gRoom != nullptr ? &fake::gRoom->scenery : nullptr; }
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
 void CStage::ShowPart(int part) { fake::World::Get().playerCalls.push_back("ShowPart " + std::to_string(part)); }
 void CStage::HidePart(int part) { fake::World::Get().playerCalls.push_back("HidePart " + std::to_string(part)); }
+CStage* CStage::Create() {
+  KernelStep("CStage::Create");
+  return fake::World::Get().stageCanBeMade ? CWork::Create<CStage>(STAGE_WORK_LIST, 1) : nullptr;
+}
+void CStage::SetStageData(void*, uint32_t) { KernelStep("CStage::SetStageData"); }
+const ConfigFactroy* CStage::GetConfig() const { return nullptr; }
+void CStage::Move() {}
+void CStage::OnExit() {}
+void CStage::Draw() {}
+void CStage::OnKillRequest() {}
+void CStageSetSetup::Setup(void*, uint32_t, int phase) { KernelStepArg("CStageSetSetup::Setup", phase); }
+void CEnemySetCtrl::Move() {
+  ++fake::World::Get().enemyMoves;
+  KernelStep("CEnemySetCtrl::Move");
+}
 
 // ---- Enemies, lock-on, the time-stopping enemy, the event object ----
 IActor* CEnemySetCtrl::IterateStart() {

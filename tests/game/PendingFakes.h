@@ -123,6 +123,18 @@ struct World {
   int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
+  // The room's making and unmaking as the game-main scene asks for it: whether the stage and the
+  // player can be made and the player's state. The calls report themselves as kernel steps
+  // ("CPlayer::Create(0)", "CStage::SetStageData", "CEnemySetCtrl::Move", ...).
+  bool stageCanBeMade = true;
+  bool playerCanBeMade = true;
+  bool inStage = true;
+  bool running = true;
+  int actionId = 0;
+  uint8_t actionStep = 0;
+  int eventHidden = 0;
+  int shadowMode = -1;
+  int enemyMoves = 0;
 
   static World& Get();
   static void Reset();
