@@ -194,6 +194,7 @@ class CSceneGameMain : public CScene {
   CEnemySetCtrl& GetEnemySetCtrl() { return mEnemySetCtrl; }
   CItemGet& GetItemGet() { return mItemGet; }
   CCameraPlayer& GetPlayerCamera() { return mCameraPlayer; }
+  const CLoadSE& GetLoadSE() const { return mLoadSE; }
 
   // The caption as it is drawn this frame.
   struct SCaption {

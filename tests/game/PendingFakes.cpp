@@ -5,6 +5,7 @@
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
+#include "game/CStaffRoll.h"
 #include "game/CStageSet.h"
 #include "low/KernelStep.h"
 
@@ -81,6 +82,7 @@ float GetStyleNextExp(int, int level) { return level == 0 ? 30000.0f : 99999.0f;
 int CStylishCount::GetGrade() const { return fake::World::Get().styleGrade; }
 
 void CPlayer::SetStartPosition(const FVECTOR* p, float yaw, int kind) {
+  KernelStepArg("CPlayer::SetStartPosition", kind);
   fake::World::Get().playerCalls.push_back("SetStartPosition " + std::to_string(static_cast<int>(p->x)) + " " +
                                            std::to_string(kind));
   fake::World::Get().yaw = yaw;
@@ -143,6 +145,11 @@ void CStage::Move() {}
 void CStage::OnExit() {}
 void CStage::Draw() {}
 void CStage::OnKillRequest() {}
+CStaffRoll* CStaffRoll::Create(int) {
+  static CStaffRoll roll;
+  roll = CStaffRoll{};
+  return fake::World::Get().staffRollCanBeMade ? &roll : nullptr;
+}
 void CStageSetSetup::Setup(void*, uint32_t, int phase) { KernelStepArg("CStageSetSetup::Setup", phase); }
 void CEnemySetCtrl::Move() {
   ++fake::World::Get().enemyMoves;

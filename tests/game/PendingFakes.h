@@ -128,6 +128,7 @@ struct World {
   // ("CPlayer::Create(0)", "CStage::SetStageData", "CEnemySetCtrl::Move", ...).
   bool stageCanBeMade = true;
   bool playerCanBeMade = true;
+  bool staffRollCanBeMade = true;
   bool inStage = true;
   bool running = true;
   int actionId = 0;
