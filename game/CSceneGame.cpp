@@ -117,7 +117,7 @@ void CSceneGame::RequestPlayer() {
   const int type = gSystemData.GetU8(SYSTEM_DATA_CHARACTER);
   RequestPlayerData(type, &mStatus);
   RequestStyleData(type, &mStatus);
-  mLoadSE.SystemReq(type, mStatus.costume);
+  mLoadSE.SystemReq(type, mGameW.mEquip[EQUIP_COSTUME]);
   gAppli.GetNowLoading().SetActive(true);
 }
 
