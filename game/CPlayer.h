@@ -377,20 +377,22 @@ class CPlayer : public CActor, public IPlayer {
   void SplitInputStep(bool drainGauge);
 
   // ---- Motion (CPlayerMotion.cpp) ----
+  // The requests pass their overrides on to the character tables: start frame (-1 the table's),
+  // interpolation on, loop (0 off; 2 and 255 the table's) and interpolation frames (255 the table's).
   void SetMotionData(int mode);
   void InitCollision();
-  void SetMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255, uint8_t loop = 0,
+  void SetMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255, uint8_t loop = 255,
                  uint8_t frames = 255);
   void SetMotionLayer1(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
-                       uint8_t loop = 0, uint8_t frames = 255);
+                       uint8_t loop = 255, uint8_t frames = 255);
   void SetMotionLayer0(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
-                       uint8_t loop = 0, uint8_t frames = 255);
+                       uint8_t loop = 255, uint8_t frames = 255);
   void SetSubMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
-                    uint8_t loop = 0, uint8_t frames = 255);
+                    uint8_t loop = 255, uint8_t frames = 255);
   void SetSubMotionLayer1(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
-                          uint8_t loop = 0, uint8_t frames = 255);
+                          uint8_t loop = 255, uint8_t frames = 255);
   void SetSubMotionLayer0(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
-                          uint8_t loop = 0, uint8_t frames = 255);
+                          uint8_t loop = 255, uint8_t frames = 255);
   int UpdateMotion();
   int UpdateMotionLayer1();
   int UpdateMotionLayer0();

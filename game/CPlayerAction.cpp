@@ -9,6 +9,7 @@
 #include "game/CPlayer.h"
 #include "mw/MSE/MseGrm.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 namespace {
 
@@ -448,6 +449,7 @@ uint8_t CPlayer::EndCaught(bool force) {
 }
 
 void CPlayer::UpdateCaught() {
+  KernelStep("CPlayer::UpdateCaught");
   if (mAction == eActCaught && mCatchKind == 2 && mCatchChanged == 0 && mReleaseKind != 1) EndCaught(false);
   mCatchChanged = 0;
 }

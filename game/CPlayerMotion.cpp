@@ -25,6 +25,9 @@ uint16_t MotionId(uint8_t bank, uint8_t number) { return static_cast<uint16_t>(b
 
 int16_t StartFrame(float start) { return static_cast<int16_t>(start); }
 
+// The callers' loop 2 leaves the choice to the table, as 255 does.
+uint8_t Loop(uint8_t loop) { return loop <= 1 ? loop : CHARTBL_FROM_TABLE; }
+
 // Item n of the loaded main file of a character type; null (size 0) when it is not there.
 const uint8_t* MainFileItem(int type, int item, uint32_t* size) {
   *size = 0;
@@ -103,7 +106,7 @@ void CPlayer::SetMotion(uint8_t bank, uint8_t number, float start, uint8_t inter
   if (MatchFormToMotion(bank, number)) loop = frames = 0;
   // The bank's attack records first: the tables select theirs as they start.
   SetAttackTableOfBank(bank);
-  for (CCharTblMgr& table : mMainTbl[mCurForm]) table.SetTableEx(bank, number, StartFrame(start), interpolation, loop, frames);
+  for (CCharTblMgr& table : mMainTbl[mCurForm]) table.SetTableEx(bank, number, StartFrame(start), interpolation, Loop(loop), frames);
   mLayer0MotionId = mMainMotionId = MotionId(bank, number);
   ClearMotionTriggers();
   ReadMotionTriggers(0);
@@ -118,7 +121,7 @@ void CPlayer::SetMotionLayer1(uint8_t bank, uint8_t number, float start, uint8_t
                               uint8_t frames) {
   if (MatchFormToMotion(bank, number)) loop = frames = 0;
   SetAttackTableOfBank(bank);
-  mMainTbl[mCurForm][1].SetTableEx(bank, number, StartFrame(start), interpolation, loop, frames);
+  mMainTbl[mCurForm][1].SetTableEx(bank, number, StartFrame(start), interpolation, Loop(loop), frames);
   mMainMotionId = MotionId(bank, number);
   ClearMotionTriggers();
   ReadMotionTriggers(1);
@@ -127,7 +130,7 @@ void CPlayer::SetMotionLayer1(uint8_t bank, uint8_t number, float start, uint8_t
 void CPlayer::SetMotionLayer0(uint8_t bank, uint8_t number, float start, uint8_t interpolation, uint8_t loop,
                               uint8_t frames) {
   if (mFormSwitched != 0) frames = 0;
-  mMainTbl[mCurForm][0].SetTableEx(bank, number, StartFrame(start), interpolation, loop, frames);
+  mMainTbl[mCurForm][0].SetTableEx(bank, number, StartFrame(start), interpolation, Loop(loop), frames);
   mLayer0MotionId = MotionId(bank, number);
   ReadMotionTriggers(0);
 }
@@ -137,7 +140,7 @@ void CPlayer::SetSubLayers(int first, int last, uint8_t bank, uint8_t number, fl
   if (IsSplitPlayer()) return;
   if (mFormSwitched != 0) frames = 0;
   for (int layer = first; layer <= last; ++layer) {
-    mSubTbl[layer].SetTableEx(bank, number, StartFrame(start), interpolation, loop, frames);
+    mSubTbl[layer].SetTableEx(bank, number, StartFrame(start), interpolation, Loop(loop), frames);
   }
   mSubState = 2;
 }

@@ -5,6 +5,7 @@
 #include "game/GameServices.h"
 #include "high/CWorkRate.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 namespace {
 
@@ -112,6 +113,7 @@ void CStylishCount::Promote() {
 }
 
 void CStylishCount::Update(bool paused) {
+  KernelStep("CStylishCount::Update");
   if (InStaffRollRoom()) return;
   const float rate = FrameRate();
   if (!paused && mRank >= 0 && mRank <= STYLISH_RANK_MAX) {
