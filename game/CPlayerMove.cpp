@@ -445,9 +445,7 @@ void CPlayer::SplitInputStep(bool drainGauge) {
   KernelStep("CPlayer::SplitInputStep");
   if (mpSplitPlayer != nullptr) {
     const int32_t state = mpSplitPlayer->GetLifeState();
-    if (state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) {
-      mpSplitPlayer = nullptr;
-    }
+    if (state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) mpSplitPlayer = nullptr;
   }
   if (IsSplitPlayer()) return;
   const auto replay = [this] {
@@ -455,9 +453,9 @@ void CPlayer::SplitInputStep(bool drainGauge) {
     // The record of 1, 30 or 60 frames ago, then this frame's record.
     static constexpr int kDelay[PL_DELAY_LV_NUM] = {1, 30, 60};
     const int delay = kDelay[std::clamp(mKeyDelayLevel, 0, PL_DELAY_LV_NUM - 1)];
+    const SPlayerInput current = split->mOwnControl != 0 ? split->mInput : mInput;
     if (const void* record = mKeyBuffer.Get(-delay)) split->mInput = *static_cast<const SPlayerInput*>(record);
-    const SPlayerInput& source = split->mOwnControl != 0 ? split->mInput : mInput;
-    mKeyBuffer.Push(&source);
+    mKeyBuffer.Push(&current);
   };
   if (!drainGauge) {
     if (!KernelAssert(mpSplitPlayer != nullptr, "mpSplitPlayer", SOURCE, 917)) return;
