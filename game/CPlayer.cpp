@@ -140,7 +140,8 @@ void CPlayer::Setup(SPlayerStatus* status) {
   mTimerFlag = 0;
   mTimer = 0.0f;
   mHoldFlag = 0;
-  mNoDeathFlag = 0;
+  mTimeControlHold = 0;
+  mSplitHold = 0;
   mpSplitPlayer = nullptr;
   mSplitCountdown = 0.0f;
 
@@ -225,6 +226,19 @@ void CPlayer::Destroy() {
     if (weapon != nullptr) weapon->RequestKill();
   }
   RequestKill();
+}
+
+uint32_t CPlayer::SplitHeapSize() {
+  const SPlayerClass* split = gPlayerClass[0];
+  if (split == nullptr) return 0;
+  const uint32_t bones = PL_BONE_TABLE + static_cast<uint32_t>(split->bones[0] + split->bones[1]);
+  return split->size + bones * static_cast<uint32_t>(sizeof(CBone));
+}
+
+bool CPlayer::ReserveSplitHeap() {
+  const uint32_t size = SplitHeapSize();
+  void* memory = size != 0 ? MemAlloc(&mSplitHeap, size, -2) : nullptr;
+  return KernelAssert(memory != nullptr, "pAdrs", SOURCE, __LINE__);
 }
 
 void CPlayer::ReleaseDrawData() {

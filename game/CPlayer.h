@@ -263,6 +263,10 @@ class CPlayer : public CActor, public IPlayer {
   bool IsInStage();
   void Destroy();
   void ReleaseDrawData();
+  // The style buffer that character type 0 keeps outside style 5: room for a split player (its
+  // object and every bone it creates), reserved in mSplitHeap; false (reported "pAdrs") without room.
+  static uint32_t SplitHeapSize();
+  bool ReserveSplitHeap();
 
   void Move() override;
   void OnExit() override {}
@@ -505,6 +509,8 @@ class CPlayer : public CActor, public IPlayer {
   bool IsPressed(uint16_t button) const;
   bool IsHeld(uint16_t button) const;
   bool IsReleased(uint16_t button) const;
+  // The lock-on button (R1) is held.
+  bool IsLockOnHeld() const { return IsHeld(PAD_R1); }
 
   // ---- Later parts: input checks, forms, style actions, damage, guard, gun aim, handlers ----
   void CheckInput();

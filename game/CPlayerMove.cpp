@@ -230,7 +230,7 @@ void CPlayer::MoveMain() {
   CPlayer* main = MainPlayerOf(mediator);
   const bool splitOfMain = IsSplitPlayer() && GetCharType() != 1;
   if (splitOfMain) {
-    if (main == nullptr || main->mSplitHold == 0) SetDrawMode(0);
+    if ((main == nullptr || main->mSplitHold == 0) && mDrawMode != 0) SetDrawMode(0);
     if (mDrawMode == 0) {
       CLockOnTarget::BeginFrame(mPlayerNo);
       CLockOnTarget::Select(0, mPlayerNo);

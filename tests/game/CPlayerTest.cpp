@@ -377,3 +377,17 @@ TEST_F(CPlayerTest, LoadedParametersAreReadOnlyInsideTheirBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CPlayerTest, TheStyleBufferHoldsASplitPlayer) {
+  EXPECT_EQ(CPlayer::SplitHeapSize(), 0u) << "no class of type 0 yet";
+  FakePlayerClassScope fake(0);
+  EXPECT_EQ(CPlayer::SplitHeapSize(), sizeof(FakePlayer) + (96 + 72 + 39) * sizeof(CBone));
+  FakePlayer& player = *room_.player;
+  ASSERT_TRUE(player.ReserveSplitHeap());
+  EXPECT_GE(static_cast<uint32_t>(player.mSplitHeap.GetSize()), CPlayer::SplitHeapSize());
+  player.mSplitHeap.Release();
+}
+
+}  // namespace
