@@ -640,9 +640,6 @@ class CPlayer : public CActor, public IPlayer {
   // The character's attack-status tables by motion bank.
   const SAttackStatus* mpAttackTable[PL_MOTION_BANK_NUM] = {};
   int32_t mAttackTableCount[PL_MOTION_BANK_NUM] = {};
-  // The main file's character table (chunk 5) and collision data (chunks 6 and 7).
-  const void* mpCharTable = nullptr;
-  uint32_t mCharTableSize = 0;
 
   // Motion ids: bank x 256 + number.
   uint16_t mLayer0MotionId = 0;
