@@ -64,6 +64,9 @@ class CGameW {
   uint8_t mMissionResult[MISSION_NUM] = {};  // [1720 + 21 x class]
   uint8_t mStartFlag = 0;              // the one-time start value was given
   float mStartValue = 0.0f;
+
+  // Items used in the mission, for the result: 200 or 400 a pickup, 500 an orb at the continue dialog.
+  int32_t mItemUseTotal = 0;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -1,6 +1,9 @@
 #include "game/CLockOnTarget.h"
 
 // not built yet
+CLockOnTarget* CLockOnTarget::GetCurrentTarget(int) { return nullptr; }
+
+// not built yet
 int CLockOnTarget::GetNum(int) { return 0; }
 
 // not built yet

@@ -482,7 +482,7 @@ class CPlayer : public CActor, public IPlayer {
   bool IsInteractPressed() const;
   void UseInteract() { mInteractUsed = 1; }
   void AddStyleExp(float amount);
-  float GetStyleExpLimit() const { return mStyleLevel == 0 ? 30000.0f : 99999.0f; }
+  float GetStyleExpLimit() const;
 
   // ---- Pad input and commands (CPlayerCommand.cpp) ----
   void UpdatePadInput();
@@ -614,7 +614,7 @@ class CPlayer : public CActor, public IPlayer {
   // The game is frozen by an event (the mediator's event lock).
   static bool IsEventLocked();
 
-  // ---- Fields (Part order) ----
+  // ---- Fields ----
   uint8_t mSplitFlag = 0;  // 1 for the split player; blocks pad vibration
   int32_t mPlayerNo = 0;
   int32_t mDrawMode = 0;   // 0 hidden (the waiting split player), 1 normal, 2 late ordering layer
@@ -719,6 +719,8 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mInteractUsed = 0;
   float mDtGauge = 0.0f;
   float mDtGaugeMax = 0.0f;
+  float mDtChargeDisplay = 0.0f;  // not 0 while the transformation button charges the gauge
+  uint8_t mDtChargeUnits = 0;
   int32_t mEventAreaNo = -1;
 
   // Timers (frames, never below 0). By the frame time: hit-stop and one cooldown.
@@ -848,6 +850,10 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mRollCount = 0;
   uint8_t mTimeControlHold = 0;  // the time control is active
   uint8_t mSplitHold = 0;        // the split is active (both players)
+  uint8_t mStyleReady = 0;
+  uint8_t mStyleAction2 = 0;
+  uint8_t mStyleAction2Stage = 0;
+  uint8_t mStyleChargeStage = 0;  // 0..6
   CStylishCount mStylishCount;
   uint8_t mStyleCombo[4] = {0, 0, 99, 99};  // the combo record kept with the style counter
   CCharTblMgr mMainTbl[PL_FORM_NUM][2];
@@ -903,6 +909,8 @@ void RequestStyleData(int type, const SPlayerStatus* status);
 // The motion files 13..26 that RequestStyleData wants (bit n for file n).
 uint32_t PlanStyleData(int type, const SPlayerStatus* status);
 void SetDefaultAbilities(uint32_t* words);
+// The style experience that ends a level (0..2) of a style (0..5).
+float GetStyleNextExp(int style, int level);
 
 // The current player of the game context (its main player); may be null.
 CPlayer* GameGetPlayer();

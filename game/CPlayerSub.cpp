@@ -24,6 +24,9 @@ constexpr const char* SOURCE = "game/CPlayerSub";
 constexpr float kVyFloor = -70.0f;
 constexpr float kRadians = 6.2831855f / 65536.0f;
 constexpr int kBurstEnemyMax = 255;
+// The experience that ends level 0 of each style, and the one that ends levels 1 and 2.
+constexpr float kStyleNextExp[6][2] = {{30000.0f, 99999.0f}, {30000.0f, 99999.0f}, {30000.0f, 99999.0f},
+                                       {30000.0f, 99999.0f}, {30000.0f, 99999.0f}, {30000.0f, 99999.0f}};
 
 int16_t Round16(float value) { return static_cast<int16_t>(std::lround(value)); }
 
@@ -699,6 +702,10 @@ bool CPlayer::IsInteractPressed() const {
   return (mInput.mPadTrg & PAD_CIRCLE) != 0 || IsPressed(PAD_CIRCLE);
 }
 
+float GetStyleNextExp(int style, int level) { return kStyleNextExp[std::clamp(style, 0, 5)][level == 0 ? 0 : 1]; }
+
+float CPlayer::GetStyleExpLimit() const { return GetStyleNextExp(mStyle, mStyleLevel); }
+
 void CPlayer::AddStyleExp(float amount) {
   static constexpr int kNotices[6][2] = {{26, 27}, {30, 31}, {24, 25}, {28, 29}, {-1, -1}, {-1, -1}};
   const auto levelUp = [this](int notice) {
@@ -708,15 +715,17 @@ void CPlayer::AddStyleExp(float amount) {
   };
   const int style = std::clamp(mStyle, 0, 5);
   mStyleExp += amount;
-  if (mStyleLevel == 0 && mStyleExp >= 30000.0f) {
+  const float first = GetStyleNextExp(style, 0);
+  const float last = GetStyleNextExp(style, 1);
+  if (mStyleLevel == 0 && mStyleExp >= first) {
     mStyleLevel = 1;
-    mStyleExp -= 30000.0f;
+    mStyleExp -= first;
     levelUp(kNotices[style][0]);
   }
-  if (mStyleLevel == 1 && mStyleExp >= 99999.0f) {
+  if (mStyleLevel == 1 && mStyleExp >= last) {
     mStyleLevel = 2;
-    mStyleExp = 99999.0f;
+    mStyleExp = last;
     levelUp(kNotices[style][1]);
   }
-  if (mStyleLevel >= 2) mStyleExp = 99999.0f;
+  if (mStyleLevel >= 2) mStyleExp = last;
 }

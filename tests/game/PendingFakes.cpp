@@ -5,6 +5,7 @@
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
+#include "game/CStageSet.h"
 #include "low/KernelStep.h"
 
 namespace fake {
@@ -24,6 +25,7 @@ Room::Room() {
   mediator.mpStage = &stage;
   mediator.mpEnemySetCtrl = &enemySets;
   mediator.mpEvent = &event;
+  mediator.mpGameW = &world;
   gAppli.mpGameContext = &mediator;
   gRoom = this;
   scenery.Init(&grid, nullptr);
@@ -51,6 +53,16 @@ CCollisionScr* CStage::GetCollisionScr() { return fake::gRoom != nullptr ? &fake
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
 void CStage::ShowPart(int part) { fake::World::Get().stageCalls.push_back("ShowPart " + std::to_string(part)); }
 void CStage::HidePart(int part) { fake::World::Get().stageCalls.push_back("HidePart " + std::to_string(part)); }
+// The stage sets: only the unbroken breakables answer; there are no sets to find or command.
+int CStageSet::CountBreakRest() { return fake::World::Get().breakRest; }
+CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }
+CStageSet* CStageSet::IterateStartNo(int) { return nullptr; }
+CStageSet* CStageSet::IterateNextNo() { return nullptr; }
+void CStageSetSeal::SealOn(int, int) {}
+void CStageSetSeal::SealOff(int) {}
+void CStageSetCrystal::Trigger() {}
+CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }
+void CStageSetTruckEnemy::RequestEnemy(int, int) {}
 
 // ---- Enemies, lock-on, the time-stopping enemy, the event object ----
 IActor* CEnemySetCtrl::IterateStart() {
@@ -98,7 +110,19 @@ CLockOnTarget* CLockOnTarget::GetCurrent(int, FVECTOR* out) {
   if (out != nullptr) *out = fake::World::Get().lockOnPosition;
   return fake::World::Get().lockOnCurrent;
 }
-int CLockOnTarget::CountMultiLock(int) { return 0; }
-CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int, FVECTOR*) { return nullptr; }
+CLockOnTarget* CLockOnTarget::GetCurrentTarget(int) { return fake::World::Get().lockOnCurrent; }
+int CLockOnTarget::CountMultiLock(int) {
+  const fake::World& world = fake::World::Get();
+  if (world.multiLockCount >= 0) return world.multiLockCount;
+  int count = 0;
+  for (const CLockOnTarget* target : world.multiLock) count += target != nullptr;
+  return count;
+}
+CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int slot, FVECTOR* out) {
+  const auto& slots = fake::World::Get().multiLock;
+  if (slot < 0 || slot >= static_cast<int>(slots.size()) || slots[static_cast<size_t>(slot)] == nullptr) return nullptr;
+  *out = slots[static_cast<size_t>(slot)]->mPos;
+  return slots[static_cast<size_t>(slot)];
+}
 IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the parts of the game world that later work builds (the stage, the enemy sets,
-// the lock-on lists, the time-stopping enemy and the event object). This file's definitions
+// Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
+// enemy sets, the lock-on lists, the time-stopping enemy and the event object). This file's definitions
 // replace the placeholders of those classes in this test program, so each test sets what the
 // world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
 // test gives the room; the room's player is a real player of the test character class.
@@ -15,6 +15,8 @@
 #include "game/CEnemySetCtrl.h"
 #include "game/CEventMission.h"
 #include "game/CGameMediator.h"
+#include "game/CGameW.h"
+#include "game/CLockOnTarget.h"
 #include "game/CStage.h"
 #include "game/IActor.h"
 #include "game/SAttackStatus.h"
@@ -56,12 +58,14 @@ class Actor : public IActor {
   void SetPowerUpForce(uint8_t) override {}
   void HitFeedback(const SAttackStatus*, float, float, float, uint8_t) override {}
   float GetDamageRate() override { return 1.0f; }
-  void GetHp(float* out) override { *out = -1.0f; }
-  void GetHpMax(float* out) override { *out = -1.0f; }
+  void GetHp(float* out) override { *out = hp; }
+  void GetHpMax(float* out) override { *out = hpMax; }
   void SetPos(const FVECTOR* position) override { mPos = *position; }
   void GetPos(FVECTOR* out) override { *out = mPos; }
   void Setup() override {}
 
+  float hp = -1.0f;
+  float hpMax = -1.0f;
   int deaths = 0;
   int lightHits = 0;
   int8_t lastHitKind = 0;
@@ -87,6 +91,9 @@ struct World {
   // The current lock-on target of the players and its position; null none.
   CLockOnTarget* lockOnCurrent = nullptr;
   FVECTOR lockOnPosition{};
+  // The multi-lock slots (null: a free slot).
+  std::vector<CLockOnTarget*> multiLock;
+  int multiLockCount = -1;  // -1: the filled slots of multiLock
   // The stage's parts shown and hidden.
   std::vector<std::string> stageCalls;
   // The enemy sets.
@@ -97,6 +104,8 @@ struct World {
   uint8_t started = 0;
   std::vector<int> startedSets;
   std::vector<std::string> setCalls;
+  // Unbroken breakable stage sets.
+  int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
 
@@ -104,9 +113,9 @@ struct World {
   static void Reset();
 };
 
-// A room: the mediator published as the game context, with its collision frame, a player (a
-// FakePlayer of character type 0, not linked into the work lists), a stage, an enemy-set control
-// and an event object answering from World. Unpublished when it goes.
+// A room: the mediator published as the game context, with its collision frame, the mission data,
+// a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an
+// enemy-set control and an event object answering from World. Unpublished when it goes.
 class Room {
  public:
   Room();
@@ -125,6 +134,7 @@ class Room {
   CStage stage;
   CEnemySetCtrl enemySets;
   CEventMission event;
+  CGameW world;
   std::unique_ptr<test::FakePlayer> player;
 };
 
