@@ -1,11 +1,12 @@
 #pragma once
-// Stand-ins for the parts of the game world that later work builds (the player, its style
-// counter, the stage, the enemy sets, the lock-on lists, the time-stopping enemy and the event
-// object). This file's definitions replace the placeholders of those classes in this test
-// program, so each test sets what the world answers and sees what was asked of it. The stage's
-// scenery is the real one, on a grid the test gives the room.
-// World::Reset () brings back "nothing" (no player data, no enemies, no lock-on).
+// Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
+// enemy sets, the lock-on lists, the time-stopping enemy and the event object). This file's definitions
+// replace the placeholders of those classes in this test program, so each test sets what the
+// world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
+// test gives the room; the room's player is a real player of the test character class.
+// World::Reset () brings back "nothing" (no enemies, no lock-on).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,12 @@
 #include "game/CEventMission.h"
 #include "game/CGameMediator.h"
 #include "game/CGameW.h"
-#include "game/CPlayer.h"
 #include "game/CLockOnTarget.h"
 #include "game/CStage.h"
-#include "game/CStylishCount.h"
 #include "game/IActor.h"
 #include "game/SAttackStatus.h"
 #include "high/CCollisionGrid.h"
+#include "support/FakePlayer.h"
 
 namespace fake {
 
@@ -80,17 +80,6 @@ class Actor : public IActor {
 };
 
 struct World {
-  // The player.
-  IActor* playerActor = nullptr;
-  uint8_t holdFlag = 0;
-  int actionKind = 0;
-  int boneTop = 0;
-  FMATRIX boneMatrix{};
-  bool hasBone = false;
-  int styleGrade = 0;
-  bool hasStyle = false;
-  int currentForm = 0;
-  uint8_t transformedFlag = 0;
   // The stage.
   bool collisionEnabled = true;
   // Enemies and lock-on.
@@ -99,12 +88,14 @@ struct World {
   int battleFlags = -1;
   bool battle = false;
   std::vector<IActor*> lockOn;
-  // The player's answers to the event objects, and what they asked of it.
-  bool interact = false;
-  int charType = 0;
-  uint32_t status = 0;
-  float yaw = 0.0f;
-  std::vector<std::string> playerCalls;
+  // The current lock-on target of the players and its position; null none.
+  CLockOnTarget* lockOnCurrent = nullptr;
+  FVECTOR lockOnPosition{};
+  // The multi-lock slots (null: a free slot).
+  std::vector<CLockOnTarget*> multiLock;
+  int multiLockCount = -1;  // -1: the filled slots of multiLock
+  // The stage's parts shown and hidden.
+  std::vector<std::string> stageCalls;
   // The enemy sets.
   const uint8_t* setCursor = nullptr;
   int liveCount = 0;
@@ -113,12 +104,6 @@ struct World {
   uint8_t started = 0;
   std::vector<int> startedSets;
   std::vector<std::string> setCalls;
-  // The lock-on as the head-up display sees it: the button, the current target, the multi-lock
-  // slots (null: a free slot).
-  bool lockOnHeld = false;
-  CLockOnTarget* currentTarget = nullptr;
-  std::vector<CLockOnTarget*> multiLock;
-  int multiLockCount = -1;  // -1: the filled slots of multiLock
   // Unbroken breakable stage sets.
   int breakRest = 0;
   // The time-stopping enemy.
@@ -128,9 +113,9 @@ struct World {
   static void Reset();
 };
 
-// A room: the mediator published as the game context, with its collision frame, a player, a
-// stage, an enemy-set control and an event object, all answering from World. Unpublished when it
-// goes.
+// A room: the mediator published as the game context, with its collision frame, the mission data,
+// a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an
+// enemy-set control and an event object answering from World. Unpublished when it goes.
 class Room {
  public:
   Room();
@@ -146,12 +131,11 @@ class Room {
   CCollisionScr scenery;
   CCollisionGrid grid;
   std::vector<uint8_t> gridFile;
-  CPlayer player;
   CStage stage;
   CEnemySetCtrl enemySets;
   CEventMission event;
   CGameW world;
-  Actor playerActor{ACTOR_KIND_PLAYER};
+  std::unique_ptr<test::FakePlayer> player;
 };
 
 }  // namespace fake
