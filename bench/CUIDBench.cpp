@@ -5,9 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "game/CAppli.h"
+#include "game/CCollisionGame.h"
 #include "game/CGameMediator.h"
 #include "game/CGameW.h"
 #include "game/CLoadCtrl.h"
@@ -30,6 +32,7 @@
 #include "low/GraphPass.h"
 #include "low/Kernel.h"
 #include "low/LittleEndian.h"
+#include "tests/support/FakePlayer.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
 
@@ -37,7 +40,6 @@ namespace {
 
 constexpr int kTargets = 10;
 CLockOnTarget gTargets[kTargets];
-CPlayer gPlayer;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -126,11 +128,15 @@ void BM_HudFrame(benchmark::State& state) {
   CGameW world;
   world.mRedOrb = 12345;
   CGameMediator room;
+  CCollisionGame collisionGame;
   room.mpGameW = &world;
-  room.mpPlayer[PL_MAIN] = &gPlayer;
-  gPlayer.mDreadfire = 2500.0f;
-  gPlayer.mDreadfireMax = 6000.0f;
+  room.mpCollisionGame = &collisionGame;
   gAppli.mpGameContext = &room;
+  // Built in the published room, whose collision frame its collision manager takes.
+  auto player = std::make_unique<test::FakePlayer>(0);
+  room.mpPlayer[PL_MAIN] = player.get();
+  player->mDtGauge = 2500.0f;
+  player->mDtGaugeMax = 6000.0f;
   CCamera camera;
   camera.Init();
   camera.mEye = FVECTOR{0.0f, 0.0f, -600.0f, 1.0f};
@@ -168,7 +174,7 @@ void BM_HudFrame(benchmark::State& state) {
   int frame = 0;
   for (auto _ : state) {
     if (++frame % 40 == 0) weapons->RequestSwitch(frame / 40 & 1, 0);
-    count.mPoints = frame % 700;
+    count.mPoints = static_cast<float>(frame % 700);
     GraphResetOtLists();
     gVram.ResetTransferSlots();
     CView::SetCurrent(&gAppli.GetView());
@@ -188,6 +194,7 @@ void BM_HudFrame(benchmark::State& state) {
   gWorkMove.Move();
   gWorkMove.Move();
   record.memory.Release();
+  player.reset();
   gAppli.mpGameContext = nullptr;
   CView::SetCurrent(nullptr);
   HighInitStatics();

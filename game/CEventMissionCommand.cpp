@@ -482,7 +482,7 @@ int CEventMission::ExecSceneCommand(uint8_t cmd, uint8_t* line) {
       } else {
         const int16_t yaw = keepYaw ? YawToAngle16(player->GetYaw())
                                     : static_cast<int16_t>(static_cast<int32_t>(l.GetParam(3) * 65536.0f / 360.0f + 0.5f));
-        player->SetPose(&at, yaw, l.GetParam(4));
+        player->SetActionAppear(&at, yaw, static_cast<int16_t>(l.GetParam(4)));
         mPlayerMoved = 1;
       }
       return 0;
@@ -708,7 +708,7 @@ int CEventMission::EvalCondition(uint8_t* line) {
     case 38:
       return InRange(l.GetParam(0) - 1, SECRETMISSION_NUM) && GetSecretResult(l.GetParam(0)) != 0 ? 1 : 0;
     case 39:
-      return player != nullptr && (player->GetStatus() & 4u) == 0 ? 1 : 0;
+      return player != nullptr && (player->GetStateFlags() & 4u) == 0 ? 1 : 0;
     case 40: {
       float vitality = 0.0f;
       if (player != nullptr && player->GetActor() != nullptr) player->GetActor()->GetHp(&vitality);

@@ -15,6 +15,16 @@ class CLockOnTarget {
   // kind 6 are skipped: null).
   static int GetNum(int playerNo);
   static IActor* GetEntryActor(int playerNo, int index);
+  // Empties both lists of a player; BeginFrame empties its registered list for the next frame.
+  static void ResetList(int playerNo);
+  static void BeginFrame(int playerNo);
+  // The per-frame candidate update of a player; true with a current target.
+  static bool Select(int keep, int playerNo);
+  // The current target of a player with its position (when out is given); null when none.
+  static CLockOnTarget* GetCurrent(int playerNo, FVECTOR* out);
+  // The filled multi-lock slots of a player, and the target holding a slot with its position.
+  static int CountMultiLock(int playerNo);
+  static CLockOnTarget* GetMultiTarget(int playerNo, int slot, FVECTOR* out);
 
   IActor* mpOwner = nullptr;  // the actor the record belongs to
   FVECTOR mPos{0.0f, 0.0f, 0.0f, 1.0f};

@@ -46,6 +46,8 @@ constexpr int kStaffRollCreditKills = 99;
 constexpr uint32_t kCreditProgressBit = 1u << 31;
 constexpr uint16_t kPadStart = 0x800;
 constexpr float kFastGameRate = 1.2f;
+// The death action's step once the player has fallen: the continue screen may open.
+constexpr uint8_t kDeathFallenStep = 2;
 constexpr float kDegreesToRadians = 0.017453292f;
 // The room play time stops one frame short of 100 hours.
 constexpr uint32_t kPlayTimeHours = 360000;
@@ -203,7 +205,7 @@ void CSceneGameMain::BeginEvent(int mode) {
     gWorkMove.SetPause(WORK_LIST_PLAYER, true);
     gWorkMove.SetPause(WORK_LIST_ITEM, false);
     if (CPlayer* player = Player()) {
-      player->SetEventHidden(1);
+      player->mEventHidden = 1;
       player->SetShadowMode(0);
     }
   }
@@ -221,7 +223,7 @@ void CSceneGameMain::SetEventPause(int flags) {
   if ((flags & EVENT_PAUSE_ITEM) != 0) pause({WORK_LIST_ITEM}, false);
   if ((flags & EVENT_PAUSE_ITEM_HIDE) != 0) pause({WORK_LIST_ITEM}, true);
   if (player != nullptr) {
-    if ((flags & (EVENT_PAUSE_PLAYER_HIDE | EVENT_PAUSE_PLAYER_HIDDEN)) != 0) player->SetEventHidden(1);
+    if ((flags & (EVENT_PAUSE_PLAYER_HIDE | EVENT_PAUSE_PLAYER_HIDDEN)) != 0) player->mEventHidden = 1;
     if ((flags & (EVENT_PAUSE_PLAYER_HIDE | EVENT_PAUSE_NO_SHADOW)) != 0) player->SetShadowMode(0);
   }
   if ((flags & EVENT_PAUSE_LETTERBOX_ON) != 0) gLetterBox.enabled = 1;
@@ -233,7 +235,7 @@ void CSceneGameMain::EndEvent(uint8_t keepMiniDemo) {
   mMediator.mEventLock = 0;
   gWorkMove.ClearPauseAll();
   CPlayer* player = Player();
-  if (player != nullptr) player->SetEventHidden(0);
+  if (player != nullptr) player->mEventHidden = 0;
   ResetWorkRates();
   gAppli.GetView().ResetVib();
   mMediator.mSuspended = 0;
@@ -277,7 +279,7 @@ CEvent* CSceneGameMain::GetDoorEvent() { return &mDoorEvent; }
 bool CSceneGameMain::CheckPauseRequest(int* page) {
   if (mMediator.mEventLock != 0) return false;
   const CPlayer* player = Player();
-  if (player != nullptr && (player->GetHoldFlag() != 0 || player->GetActionId() == PL_ACTION_DEATH)) return false;
+  if (player != nullptr && (player->GetHoldFlag() != 0 || player->mAction == eActDeath)) return false;
   if (gAppli.mWindowDeactivated != 0 || (CPad::GetTrg(0) & kPadStart) != 0 || WinKeyIsPressed(kPadStart)) {
     *page = 0;
     return true;
@@ -295,8 +297,8 @@ bool CSceneGameMain::CheckPauseRequest(int* page) {
 // ---- GAME_MAIN_MAIN ----
 bool CSceneGameMain::IsPlayerDead() const {
   const CPlayer* player = Player();
-  return player != nullptr && player->IsRunning() && player->GetActionId() == PL_ACTION_DEATH &&
-         player->GetActionStep() == PL_DEATH_FALLEN_STEP;
+  return player != nullptr && player->GetLifeState() == WORK_STATE_RUNNING && player->mAction == eActDeath &&
+         player->mActStep == kDeathFallenStep;
 }
 
 void CSceneGameMain::StaffRollCheck() {
@@ -426,7 +428,7 @@ GameSoundContext GameGetSoundContext() {
   context.hasPlayer = player != nullptr;
   if (player != nullptr) {
     context.playerForm = player->GetTransformedFlag();
-    context.playerFlag = player->GetTimeControlHold();
+    context.playerFlag = player->mTimeControlHold;
   }
   context.playByte = mediator->mEventLock;
   context.flag = mediator->mStaffRollRoom;

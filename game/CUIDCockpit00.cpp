@@ -184,8 +184,8 @@ void CUIDCockpit00::ReadDreadfire(float* value, float* maximum) const {
     *value = mpCustom->mDreadfire;
     *maximum = mpCustom->mDreadfireMax;
   } else if (const CPlayer* player = Player()) {
-    *value = player->mDreadfire;
-    *maximum = player->mDreadfireMax;
+    *value = player->mDtGauge;
+    *maximum = player->mDtGaugeMax;
   }
 }
 
@@ -275,7 +275,7 @@ bool CUIDCockpit00::IsActive() const {
   }
   if (mHp != mHpPrev || mDf != mDfPrev) return true;
   const CPlayer* player = Player();
-  return mpCustom == nullptr && player != nullptr && player->mDreadfireCharge != 0.0f;
+  return mpCustom == nullptr && player != nullptr && player->mDtChargeDisplay != 0.0f;
 }
 
 void CUIDCockpit00::MoveMain() {
@@ -470,8 +470,8 @@ void CUIDCockpit00::MoveAura(int orbs) {
 
 void CUIDCockpit00::MoveChargeOverlay() {
   const CPlayer* player = Player();
-  const float charge = player != nullptr ? player->mDreadfireCharge : 0.0f;
-  const int count = player != nullptr ? player->mChargeCount : 0;
+  const float charge = player != nullptr ? player->mDtChargeDisplay : 0.0f;
+  const int count = player != nullptr ? player->mDtChargeUnits : 0;
   CUIDLayout& layout = mLayout[LAYOUT_CHARGE];
   CModel* model = layout.GetModel();
   const auto scaleJoints = [model](float scale) {
@@ -554,7 +554,7 @@ void CUIDCockpit00::MoveStyle() {
   CModel* model = layout.GetModel();
   const uint32_t pulse = GreyLight(static_cast<int>((std::sin(mPulseAngle * kDegree) + 1.0f) * 0.5f * 192.0f + 63.0f));
   const uint32_t neutral = UID_GREY_NEUTRAL;
-  const bool action = player != nullptr && player->mStyleAction != 0;
+  const bool action = player != nullptr && player->mStyleReady != 0;
   if (mStyleNo <= 3) {
     const int style = mpCustom != nullptr ? mpCustom->mStyle : (player != nullptr ? player->mStyle : 0);
     const int level = mpCustom != nullptr ? mpCustom->mStyleLevel : (player != nullptr ? player->mStyleLevel : 0);

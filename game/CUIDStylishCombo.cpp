@@ -75,7 +75,7 @@ void CUIDStylishCombo::Move() {
     mStep[0] = 1;
   }
   const int32_t rank = mpCount->mRank;
-  const auto points = static_cast<float>(mpCount->mPoints);
+  const float points = mpCount->mPoints;
   if (mPrevRank < rank) {
     mShown = rank;
     Restart(rank);

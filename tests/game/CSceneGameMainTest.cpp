@@ -42,6 +42,7 @@
 #include "low/LittleEndian.h"
 #include "support/ScriptedPad.h"
 #include "support/ScreenEffectSetWriter.h"
+#include "PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/RoomFixture.h"
@@ -80,8 +81,6 @@ class Rig {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
     gSystemData.SetI32(SYSTEM_DATA_DEATHS, 0);
-    fake::World::Get().playerActor = &playerActor;
-    playerActor.mPos = FVECTOR{1.0f, 2.0f, 3.0f, 1.0f};
     world.mpEventMission = &event;
     world.mpGameLoader = &loader;
     world.mpBgmMgr = &music;
@@ -156,9 +155,11 @@ class Rig {
 
     return Frame();
   }
+  CPlayer* Player() { return scene.GetMediator().mpPlayer[PL_MAIN]; }
+  // The player's death action has reached the step where it lies fallen.
   void Die() {
-    fake::World::Get().actionId = PL_ACTION_DEATH;
-    fake::World::Get().actionStep = PL_DEATH_FALLEN_STEP;
+    Player()->mAction = eActDeath;
+    Player()->mActStep = 2;
   }
   template <class T>
   static T* FindScreen() {
@@ -170,7 +171,8 @@ class Rig {
 
   test::ScreenEnv env;
   TempInstall install;
-  fake::Actor playerActor{ACTOR_KIND_PLAYER};
+  // The room's player is a test character of type 0.
+  std::unique_ptr<test::FakePlayerClassScope> playerClass = std::make_unique<test::FakePlayerClassScope>(0);
   CGameW world;
   CEventMission event;
   CGameLoader loader;
@@ -192,10 +194,9 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   r.Start({Room(100)});
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
   const std::vector<std::string> order = {
-      "CVram::SetReserveBlocks(36)", "CStage::Create", "CPlayer::Create(0)", "CPlayer::Setup",
+      "CVram::SetReserveBlocks(36)", "CStage::Create", "SetStatus",
       "CEventMission::EnterBlock", "CEvent::Init", "CStaticLightSet::Apply", "CStage::SetStageData",
-      "CStageSetSetup::Setup(0)", "CPlayer::SetStageData", "CScrEfcGenerator::SetData",
-      "CPlayer::SetStartPosition(0)", "ItemSetRoom(16)", "CUIDCockpit00::Create", "CMessageMgr::Init",
+      "CStageSetSetup::Setup(0)", "CScrEfcGenerator::SetData", "ItemSetRoom(16)", "CUIDCockpit00::Create", "CMessageMgr::Init",
       "MseGrm::SetEffectMode", "CEnemySetCtrl::Move"};
   std::vector<std::string> seen;
   for (const std::string& step : steps.steps) {
@@ -211,7 +212,16 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   EXPECT_TRUE(IsGameMainRunning());
   EXPECT_EQ(r.event.mNowStage, -1);
   // The start entry's yaw in radians, for the player and its camera; lights 0 and 3.
-  EXPECT_FLOAT_EQ(fake::World::Get().yaw, 90.0f * kDegreesToRadians);
+  CPlayer* player = r.Player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->mPos.x, 10.0f);
+  EXPECT_EQ(player->mPos.z, 20.0f);
+  EXPECT_FLOAT_EQ(player->GetYaw(), 90.0f * kDegreesToRadians);
+  EXPECT_EQ(player->mStartKind, 0);
+  // The player's block of the stage package is its item 7.
+  const SLoadOneGame* stage = r.loader.Find(GAME_LOAD_STAGE, 100);
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(player->mpStagePlayerData, stage->loadOne->GetChunk(7, nullptr));
   EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().GetStoredYaw(), 90.0f * kDegreesToRadians);
   const auto* head = static_cast<const CLight*>(r.scene.GetLightMgr().mLights.GetHead());
   ASSERT_NE(head, nullptr);
@@ -247,7 +257,7 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
   for (const Case& c : cases) {
     auto rig = std::make_unique<Rig>();
     fake::World::Get().stageCanBeMade = c.stageWork;
-    fake::World::Get().playerCanBeMade = c.playerWork;
+    if (!c.playerWork) rig->playerClass.reset();
     fake::World::Get().staffRollCanBeMade = c.staffRoll;
     test::RoomFiles room = Room(c.room);
     room.withStage = c.stageFile;
@@ -283,18 +293,33 @@ TEST_F(GameMainTest, WeaponBanksAreRequestedAgainAfterTheWeaponsChanged) {
 TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   Rig& r = *rig_;
   ASSERT_TRUE(r.StartInMain());
-  fake::World::Get().playerCalls.clear();
+  CPlayer* player = r.Player();
   r.scene.SetPlayerStart(1);
-  EXPECT_FLOAT_EQ(fake::World::Get().yaw, 180.0f * 0.017453292f);
+  EXPECT_EQ(player->mPos.x, 300.0f);
+  EXPECT_EQ(player->mPos.y, 5.0f);
+  EXPECT_FLOAT_EQ(player->GetYaw(), 180.0f * 0.017453292f);
+  EXPECT_EQ(player->mStartKind, 1);
   AssertRecorder asserts;
   r.scene.SetPlayerStart(7);
   EXPECT_TRUE(asserts.Saw("n < mpPosHeader->DataNum"));
-  EXPECT_EQ(fake::World::Get().playerCalls, (std::vector<std::string>{"SetStartPosition 300 1", "SetStartPosition 10 0"}));
-  // Out of the stage: back at the room's start position in the next frame.
-  fake::World::Get().playerCalls.clear();
-  fake::World::Get().inStage = false;
+  EXPECT_EQ(player->mPos.x, 10.0f) << "entry 0";
+  EXPECT_EQ(player->mStartKind, 0);
+  // The stage's scenery covers x and z 0..1000: a player beyond it by more than 1000 is put back
+  // at the room's start position in the next frame.
+  const std::vector<uint8_t> gridFile = fake::FloorGrid(0.0f);
+  CCollisionGrid grid;
+  ASSERT_TRUE(grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size())));
+  CCollisionScr scenery;
+  scenery.Init(&grid, nullptr);
+  fake::World::Get().scenery = &scenery;
   r.Frame();
-  EXPECT_EQ(fake::World::Get().playerCalls, (std::vector<std::string>{"SetStartPosition 10 0"}));
+  player->mPos = FVECTOR{1900.0f, 0.0f, 20.0f, 1.0f};
+  r.Frame();
+  EXPECT_EQ(player->mPos.x, 1900.0f) << "within the widened bounds";
+  player->mPos = FVECTOR{2100.0f, 0.0f, 20.0f, 1.0f};
+  r.Frame();
+  EXPECT_EQ(player->mPos.x, 10.0f);
+  fake::World::Get().scenery = nullptr;
 }
 
 TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
@@ -303,9 +328,9 @@ TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
   room.startPositions = test::StartPositionBlock({}, 2);
   r.Start({room});
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
-  fake::World::Get().playerCalls.clear();
+  r.Player()->mPos = FVECTOR{77.0f, 0.0f, 0.0f, 1.0f};
   r.scene.SetPlayerStart(0);
-  EXPECT_TRUE(fake::World::Get().playerCalls.empty());
+  EXPECT_EQ(r.Player()->mPos.x, 77.0f);
 }
 
 TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
@@ -314,13 +339,13 @@ TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
   test::ScriptedPad pad;
   pad.Frame();
   const int moves = fake::World::Get().enemyMoves;
-  fake::World::Get().holdFlag = 1;
+  r.Player()->mHoldFlag = 1;
   pad.Button(11, true);  // START
   pad.Frame();
   r.Frame();
   EXPECT_EQ(fake::World::Get().enemyMoves, moves);
   EXPECT_EQ(r.scene.GetState(), GAME_MAIN_MAIN);
-  fake::World::Get().holdFlag = 0;
+  r.Player()->mHoldFlag = 0;
   pad.Button(11, false);
   pad.Frame();
   pad.Button(11, true);
@@ -426,20 +451,20 @@ TEST_F(GameMainTest, EventPauseBits) {
     std::vector<int> paused;
     bool hidden;    // the paused lists' drawing stops
     int eventHidden;
-    int shadow;
+    int shadow;     // the player's shadow mode, 1 before
     int letterbox;  // -1 untouched
   } cases[] = {
-      {0x1, {5}, false, 0, -1, -1},    {0x2, {5}, true, 1, 0, -1},      {0x4, {6, 9}, false, 0, -1, -1},
-      {0x8, {6, 9}, true, 0, -1, -1},  {0x10, {4}, false, 0, -1, -1},   {0x20, {4}, true, 0, -1, -1},
-      {0x40, {}, false, 1, -1, -1},    {0x80, {}, false, 0, 0, -1},     {0x400, {}, false, 0, -1, 1},
-      {0x800, {}, false, 0, -1, 0},
+      {0x1, {5}, false, 0, 1, -1},    {0x2, {5}, true, 1, 0, -1},      {0x4, {6, 9}, false, 0, 1, -1},
+      {0x8, {6, 9}, true, 0, 1, -1},  {0x10, {4}, false, 0, 1, -1},    {0x20, {4}, true, 0, 1, -1},
+      {0x40, {}, false, 1, 1, -1},    {0x80, {}, false, 0, 0, -1},     {0x400, {}, false, 0, 1, 1},
+      {0x800, {}, false, 0, 1, 0},
   };
   Rig& r = *rig_;
   ASSERT_TRUE(r.StartInMain());
   WorkLog log;
   for (const Case& c : cases) {
-    fake::World::Get().eventHidden = 0;
-    fake::World::Get().shadowMode = -1;
+    r.Player()->mEventHidden = 0;
+    r.Player()->mShadowMode = 1;
     gLetterBox.enabled = c.letterbox == 0 ? 1 : 0;
     std::vector<TestWork*> works;
     for (int list : {4, 5, 6, 9}) {
@@ -455,8 +480,8 @@ TEST_F(GameMainTest, EventPauseBits) {
       EXPECT_EQ(gWorkMove.IsPaused(list), paused) << c.flags << " list " << list;
       EXPECT_EQ(work->IsDrawRequested(), !(paused && c.hidden)) << c.flags << " list " << list;
     }
-    EXPECT_EQ(fake::World::Get().eventHidden, c.eventHidden) << c.flags;
-    EXPECT_EQ(fake::World::Get().shadowMode, c.shadow) << c.flags;
+    EXPECT_EQ(r.Player()->mEventHidden, c.eventHidden) << c.flags;
+    EXPECT_EQ(r.Player()->mShadowMode, c.shadow) << c.flags;
     if (c.letterbox >= 0) EXPECT_EQ(gLetterBox.enabled, c.letterbox) << c.flags;
     gWorkMove.ClearPauseAll();
     for (TestWork* work : works) work->RequestKill();
@@ -688,14 +713,15 @@ TEST(GameMain, DeathCountsAndTheContinueScreenDecides) {
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_DEATHS), 1) << c.name;
     CUIDGoldOrb* screen = Rig::FindScreen<CUIDGoldOrb>();
     ASSERT_NE(screen, nullptr) << c.name;
-    fake::World::Get().actionId = 0;
     screen->mResult = c.result;
     screen->mStep[0] = 6;  // the screen's final step
     ASSERT_TRUE(r.RunUntil(c.state)) << c.name;
     if (c.leave >= 0) EXPECT_EQ(r.Frame(), c.leave) << c.name;
     EXPECT_EQ(gGameOverFlag, c.gameOver) << c.name;
     const auto count = [&steps](const char* step) { return std::count(steps.steps.begin(), steps.steps.end(), step); };
-    EXPECT_EQ(count("CPlayer::SetActionRecover(1)"), c.result == 1 ? 1 : 0) << c.name;
+    if (c.result == 1) {
+      EXPECT_EQ(r.Player()->mAction, eActRecover) << c.name << ": the player gets up";
+    }
     EXPECT_EQ(count("CPlayer::ResetForRetry"), c.result == 2 ? 1 : 0) << c.name;
     if (c.result == 2) {
       EXPECT_EQ(r.event.GetNextKind(), NEXT_SCENE_ROOM) << c.name;
@@ -750,20 +776,22 @@ TEST_F(GameMainTest, WithoutAContinueScreenTheGameIsOver) {
 TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   Rig& r = *rig_;
   ASSERT_TRUE(r.StartInMain());
-  r.playerActor.mPos = FVECTOR{640.0f, 5.0f, -20.0f, 1.0f};
-  fake::World::Get().yaw = 1.25f;
+  r.Player()->mPos = FVECTOR{640.0f, 5.0f, -20.0f, 1.0f};
+  r.Player()->Rotation().y = 1.25f;
   StepRecorder steps;
-  fake::World::Get().playerCalls.clear();
   r.scene.RequestCustomize(2);
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 200));
   const auto count = [&steps](const char* step) { return std::count(steps.steps.begin(), steps.steps.end(), step); };
-  EXPECT_EQ(count("CPlayer::CopyStatusTo"), 1);
-  EXPECT_EQ(count("CPlayer::Destroy"), 1);
+  // A new stage and player, set up once, where the player stood.
   EXPECT_EQ(count("CStage::Create"), 1);
-  EXPECT_EQ(count("CPlayer::Create(0)"), 1);
+  EXPECT_EQ(count("SetStatus"), 1);
   EXPECT_EQ(count("CEventMission::EnterBlock"), 1);
-  EXPECT_EQ(fake::World::Get().playerCalls, (std::vector<std::string>{"SetStartPosition 640 0"}));
-  EXPECT_FLOAT_EQ(fake::World::Get().yaw, 1.25f);
+  EXPECT_EQ(test::ScreenEnv::Count(PL_WORK_LIST), 1);
+  CPlayer* player = r.Player();
+  EXPECT_EQ(player->mPos.x, 640.0f);
+  EXPECT_EQ(player->mPos.z, -20.0f);
+  EXPECT_FLOAT_EQ(player->GetYaw(), 1.25f);
+  EXPECT_EQ(player->mStartKind, 0);
   EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().GetStoredYaw(), 1.25f);
   EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);

@@ -161,7 +161,6 @@ TEST(CSceneGame, ANewMissionLoadsItsStayFilesThePlayersBankAndTheEventScript) {
     MissionRig rig;
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, c.character);
     gSystemData.SetU8(kEquipInSystemData + kEquipCostume, c.costume);
-    StepRecorder steps;
     rig.Frame();  // the preparation
     rig.Frame();  // the stay files and the player's data
     EXPECT_EQ(FileOf(LD_KIND_STAY, 0), 172) << c.name;
@@ -172,8 +171,7 @@ TEST(CSceneGame, ANewMissionLoadsItsStayFilesThePlayersBankAndTheEventScript) {
     }
     EXPECT_NE(FileOf(LD_KIND_COMMON, 0), -1) << c.name;
     EXPECT_TRUE(Contains(GeneralFiles(), Mapped(c.playerBank))) << c.name;
-    const std::string data = "RequestPlayerData(" + std::to_string(c.character) + ")";
-    EXPECT_NE(std::find(steps.steps.begin(), steps.steps.end(), data), steps.steps.end()) << c.name;
+    EXPECT_NE(FileOf(LD_KIND_PLAYER, c.character), -1) << c.name << ": the character's main file";
     ASSERT_TRUE(rig.RunToChain()) << c.name;
     EXPECT_TRUE(Contains(GeneralFiles(), SCENE_GAME_EVENT_FILE + kMission)) << c.name;
     gSystemData.SetU8(kEquipInSystemData + kEquipCostume, 0);
@@ -184,13 +182,12 @@ TEST(CSceneGame, ANewMissionLoadsItsStayFilesThePlayersBankAndTheEventScript) {
 TEST(CSceneGame, ARestartKeepsTheStayFilesAndLoadsThePlayerAgain) {
   gSceneGameRestart = 1;
   MissionRig rig;
-  StepRecorder steps;
   rig.Frame();
   EXPECT_EQ(gSceneGameRestart, 0);
   rig.Frame();
   EXPECT_EQ(FileOf(LD_KIND_STAY, 3), -1) << "no stay loads";
   EXPECT_EQ(FileOf(LD_KIND_COMMON, 0), -1);
-  EXPECT_NE(std::find(steps.steps.begin(), steps.steps.end(), "RequestPlayerData(0)"), steps.steps.end());
+  EXPECT_NE(FileOf(LD_KIND_PLAYER, 0), -1) << "the character's main file";
   EXPECT_TRUE(rig.RunToChain());
 }
 

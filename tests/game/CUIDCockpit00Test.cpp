@@ -31,10 +31,9 @@ class CUIDCockpit00Test : public ::testing::Test {
  protected:
   void SetUp() override {
     fake::World::Reset();
-    fake::World::Get().playerActor = &room_.playerActor;
     gSystemData.SetFrameRate(60);
-    room_.playerActor.hp = 6000.0f;
-    room_.playerActor.hpMax = 6000.0f;
+    SetHp(6000.0f);
+    SetHpMax(6000.0f);
   }
   void TearDown() override {
     test::ScreenEnv::EndAllWorks();
@@ -54,7 +53,9 @@ class CUIDCockpit00Test : public ::testing::Test {
     return count;
   }
   static const SMdlJoint& Joint1(HUD* hud, int layout) { return hud->GetLayout(layout).GetModel()->GetJoints()[1]; }
-  void SetHp(float hp) { room_.playerActor.hp = hp; }
+  // The player's vitality and its maximum.
+  void SetHp(float hp) { room_.player->mDamageResult.hp = hp; }
+  void SetHpMax(float hp) { room_.player->mStatusBlock.calc.hp = hp; }
 
   test::ScreenEnv env;
   fake::Room room_;
@@ -62,7 +63,8 @@ class CUIDCockpit00Test : public ::testing::Test {
 };
 
 TEST_F(CUIDCockpit00Test, AMaximumOf10000FillsOneRowAndAbove10000ASecondRowStarts) {
-  room_.playerActor.hp = room_.playerActor.hpMax = 10000.0f;
+  SetHp(10000.0f);
+  SetHpMax(10000.0f);
   HUD* hud = Create();
   // The frame model's end cap (joint 1) stands 10 to the right of its root.
   EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_HP_FRAME, 0, 9), 10);
@@ -73,7 +75,8 @@ TEST_F(CUIDCockpit00Test, AMaximumOf10000FillsOneRowAndAbove10000ASecondRowStart
   EXPECT_FLOAT_EQ(hud->GetLayout(HUD::LAYOUT_DREADFIRE).mRoot.mTrans.y, 0.0f);
 
   // 11000: the second row at one segment, its end cap at 10 - 207.7667.
-  room_.playerActor.hp = room_.playerActor.hpMax = 11000.0f;
+  SetHp(11000.0f);
+  SetHpMax(11000.0f);
   env.Frame();
   EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_HP_FRAME, 0, 10), 11);
   EXPECT_TRUE(Visible(hud, HUD::LAYOUT_HP_FRAME2, 0));
@@ -84,7 +87,7 @@ TEST_F(CUIDCockpit00Test, AMaximumOf10000FillsOneRowAndAbove10000ASecondRowStart
   EXPECT_NEAR(Joint1(hud, HUD::LAYOUT_HP_BAR2).local.m[0][0], 0.1f, 1e-6f);
   EXPECT_FLOAT_EQ(hud->GetLayout(HUD::LAYOUT_DREADFIRE).mRoot.mTrans.y, -12.9189f);
   // 10001 gives a second row without a segment: 1 x 0.0001 x 10 + 0.1 is below 1.
-  room_.playerActor.hpMax = 10001.0f;
+  SetHpMax(10001.0f);
   env.Frame();
   EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_HP_FRAME2, 0, 9), 0);
   EXPECT_TRUE(Visible(hud, HUD::LAYOUT_HP_FRAME2, 10));
@@ -146,8 +149,8 @@ TEST_F(CUIDCockpit00Test, TheLagBarHoldsAfterTheLastHitThenDrainsBy20) {
 }
 
 TEST_F(CUIDCockpit00Test, ThePartlyChargedOrbIsDrawnAtItsFill) {
-  room_.player.mDreadfire = 2500.0f;
-  room_.player.mDreadfireMax = 4000.0f;
+  room_.player->mDtGauge = 2500.0f;
+  room_.player->mDtGaugeMax = 4000.0f;
   HUD* hud = Create();
   EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_DREADFIRE, 11, 20), 4) << "four orb frames";
   EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_DREADFIRE, 1, 10), 3) << "three fills";

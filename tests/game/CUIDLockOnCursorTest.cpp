@@ -52,9 +52,11 @@ class CUIDLockOnCursorTest : public ::testing::Test {
     enemy_.hpMax = hpMax;
     target_.mpOwner = &enemy_;
     target_.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    fake::World::Get().currentTarget = &target_;
-    fake::World::Get().lockOnHeld = true;
+    fake::World::Get().lockOnCurrent = &target_;
+    HoldLockOn(true);
   }
+  // The player's lock-on button (R1 in the default key layout) as its pad input holds it.
+  void HoldLockOn(bool held) { room_.player->mInput.mPadOn = held ? PAD_R1 : 0; }
   bool TargetPart(int part) { return cursor_->GetTargetLayout().GetModel()->IsPartVisible(part); }
   int MultiShown() {
     int shown = 0;
@@ -123,7 +125,7 @@ TEST_F(CUIDLockOnCursorTest, WithTheOptionOffOnlyTheMultiLockCursorsShow) {
   EXPECT_TRUE(cursor_->GetMultiLayout().GetModel()->IsPartVisible(1));
   // Nor without the lock-on button.
   gConfigData.lockOnCursor = 1;
-  fake::World::Get().lockOnHeld = false;
+  HoldLockOn(false);
   Frame();
   EXPECT_FALSE(TargetPart(0));
 }

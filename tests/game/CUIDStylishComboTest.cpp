@@ -16,7 +16,7 @@ class CUIDStylishComboTest : public ::testing::Test {
     EXPECT_NE(screen, nullptr);
     return screen;
   }
-  void Set(int rank, int points) {
+  void Set(int rank, float points) {
     count_.mRank = rank;
     count_.mPoints = points;
   }
@@ -30,10 +30,10 @@ TEST_F(CUIDStylishComboTest, NothingHappensUntilThePlayerHandsOverItsCounterAndR
   CUIDStylishCombo* screen = Create();
   env.Frames(3);
   EXPECT_FALSE(test::ScreenEnv::Drawn(screen));
-  screen->SetStylishCount(&count_);
+  screen->SetStylishCount(&count_);  // a fresh counter: rank 0 with its restart points
   env.Frames(3);
-  EXPECT_EQ(screen->mState, 0);
-  EXPECT_EQ(screen->mShown, 0);
+  EXPECT_EQ(screen->mShown, 0) << "rank 0 has no emblem";
+  EXPECT_EQ(screen->mBarShown, 0) << "nor a bar";
 }
 
 TEST_F(CUIDStylishComboTest, ARisingRankPlaysItsEmblemFlashesAtFrame10AndShowsTheBarAfter20) {

@@ -1,11 +1,12 @@
 #pragma once
-// Stand-ins for the parts of the game world that later work builds (the player, its style
-// counter, the stage, the enemy sets, the lock-on lists, the time-stopping enemy and the event
-// object). This file's definitions replace the placeholders of those classes in this test
-// program, so each test sets what the world answers and sees what was asked of it. The stage's
-// scenery is the real one, on a grid the test gives the room.
-// World::Reset () brings back "nothing" (no player data, no enemies, no lock-on).
+// Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
+// enemy sets, the lock-on lists, the time-stopping enemy and the event object). This file's definitions
+// replace the placeholders of those classes in this test program, so each test sets what the
+// world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
+// test gives the room; the room's player is a real player of the test character class.
+// World::Reset () brings back "nothing" (no enemies, no lock-on).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,12 @@
 #include "game/CEventMission.h"
 #include "game/CGameMediator.h"
 #include "game/CGameW.h"
-#include "game/CPlayer.h"
 #include "game/CLockOnTarget.h"
 #include "game/CStage.h"
-#include "game/CStylishCount.h"
 #include "game/IActor.h"
 #include "game/SAttackStatus.h"
 #include "high/CCollisionGrid.h"
+#include "support/FakePlayer.h"
 
 namespace fake {
 
@@ -80,31 +80,23 @@ class Actor : public IActor {
 };
 
 struct World {
-  // The player.
-  IActor* playerActor = nullptr;
-  uint8_t holdFlag = 0;
-  int actionKind = 0;
-  int boneTop = 0;
-  FMATRIX boneMatrix{};
-  bool hasBone = false;
-  int styleGrade = 0;
-  bool hasStyle = false;
-  int currentForm = 0;
-  uint8_t transformedFlag = 0;
-  // The stage.
+  // The stage, and its scenery outside a fake room (null: none).
   bool collisionEnabled = true;
+  CCollisionScr* scenery = nullptr;
   // Enemies and lock-on.
   std::vector<IActor*> enemies;
   int battleCalls = 0;
   int battleFlags = -1;
   bool battle = false;
   std::vector<IActor*> lockOn;
-  // The player's answers to the event objects, and what they asked of it.
-  bool interact = false;
-  int charType = 0;
-  uint32_t status = 0;
-  float yaw = 0.0f;
-  std::vector<std::string> playerCalls;
+  // The current lock-on target of the players and its position; null none.
+  CLockOnTarget* lockOnCurrent = nullptr;
+  FVECTOR lockOnPosition{};
+  // The multi-lock slots (null: a free slot).
+  std::vector<CLockOnTarget*> multiLock;
+  int multiLockCount = -1;  // -1: the filled slots of multiLock
+  // The stage's parts shown and hidden.
+  std::vector<std::string> stageCalls;
   // The enemy sets.
   const uint8_t* setCursor = nullptr;
   int liveCount = 0;
@@ -113,37 +105,24 @@ struct World {
   uint8_t started = 0;
   std::vector<int> startedSets;
   std::vector<std::string> setCalls;
-  // The lock-on as the head-up display sees it: the button, the current target, the multi-lock
-  // slots (null: a free slot).
-  bool lockOnHeld = false;
-  CLockOnTarget* currentTarget = nullptr;
-  std::vector<CLockOnTarget*> multiLock;
-  int multiLockCount = -1;  // -1: the filled slots of multiLock
   // Unbroken breakable stage sets.
   int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
-  // The room's making and unmaking as the game-main scene asks for it: whether the stage and the
-  // player can be made and the player's state. The calls report themselves as kernel steps
-  // ("CPlayer::Create(0)", "CStage::SetStageData", "CEnemySetCtrl::Move", ...).
+  // The room's making as the game-main scene asks for it: whether the stage and the staff roll can
+  // be made. The calls report themselves as kernel steps ("CStage::Create", "CEnemySetCtrl::Move",
+  // ...); the enemy sets' moves are counted.
   bool stageCanBeMade = true;
-  bool playerCanBeMade = true;
   bool staffRollCanBeMade = true;
-  bool inStage = true;
-  bool running = true;
-  int actionId = 0;
-  uint8_t actionStep = 0;
-  int eventHidden = 0;
-  int shadowMode = -1;
   int enemyMoves = 0;
 
   static World& Get();
   static void Reset();
 };
 
-// A room: the mediator published as the game context, with its collision frame, a player, a
-// stage, an enemy-set control and an event object, all answering from World. Unpublished when it
-// goes.
+// A room: the mediator published as the game context, with its collision frame, the mission data,
+// a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an
+// enemy-set control and an event object answering from World. Unpublished when it goes.
 class Room {
  public:
   Room();
@@ -159,12 +138,11 @@ class Room {
   CCollisionScr scenery;
   CCollisionGrid grid;
   std::vector<uint8_t> gridFile;
-  CPlayer player;
   CStage stage;
   CEnemySetCtrl enemySets;
   CEventMission event;
   CGameW world;
-  Actor playerActor{ACTOR_KIND_PLAYER};
+  std::unique_ptr<test::FakePlayer> player;
 };
 
 }  // namespace fake
