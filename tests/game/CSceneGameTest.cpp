@@ -8,13 +8,21 @@
 #include <vector>
 
 #include "PendingFakes.h"
+#include "support/FakePlayer.h"
 #include "game/CAppli.h"
 #include "game/CLoadCtrl.h"
 #include "game/CSceneFactoryApp.h"
 #include "game/CSystemData.h"
 #include "game/GameFileId.h"
 #include "game/GameTables.h"
+#include "game/CSceneGameMain.h"
+#include "high/CFadeControl.h"
 #include "high/CLoad.h"
+#include "high/CMessageMgr.h"
+#include "high/CScrEfcMgr.h"
+#include "low/EngineDma.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EventScriptWriter.h"
@@ -68,7 +76,9 @@ std::vector<uint8_t> EventFile(uint8_t first, std::initializer_list<int32_t> par
 // scripted.
 class MissionRig {
  public:
-  explicit MissionRig(std::vector<uint8_t> eventFile = EventFile(3, {100, 0})) {
+  // With `rooms` the in-mission scenes are the game's own; without, they are scripted.
+  explicit MissionRig(std::vector<uint8_t> eventFile = EventFile(3, {100, 0}),
+                      const std::vector<test::RoomFiles>& rooms = {}) {
     fake::World::Reset();
     GameTablesReset();
     WinDebugLogClear();
@@ -81,13 +91,15 @@ class MissionRig {
     install.WriteText("data2/gametables.txt",
                       "[file-ids]\n173 fixed 0:5173\n174 fixed 0:5174\n176 fixed 0:5176\n178 fixed 0:5178\n");
     // Every file up to the last message file is there (empty unless given).
-    test::WriteGamePack(install, {}, {{SCENE_GAME_EVENT_FILE + kMission, std::move(eventFile)}, {12003, {}}});
+    test::WriteGamePack(install, rooms, {{SCENE_GAME_EVENT_FILE + kMission, std::move(eventFile)}, {12003, {}}});
     AfsInit();
     gLoadCtrl.Init();
+    gScrEfcMgr.Init();
     scene->Init();
-    scene->GetSceneMgr().SetFactory(&factory);
+    if (rooms.empty()) scene->GetSceneMgr().SetFactory(&factory);
   }
   ~MissionRig() {
+    scene->GetSceneMgr().Release();  // a room still playing ends with the rig
     scene->Term();
     gSceneGameRestart = 0;
     gSceneGameRetry = 0;
@@ -95,16 +107,26 @@ class MissionRig {
     gLoadCtrl.ReleasePlayerHeap();
     gLoad.Init();
     gLoadCtrl.Init();  // records still waiting for the queue let their memory go
+    gScrEfcMgr.Init();
+    gMessageMgr.Exit();
     WinAfsReset();
     GameTablesReset();
   }
   MissionRig(const MissionRig&) = delete;
   MissionRig& operator=(const MissionRig&) = delete;
 
+  // The application's frame around the mission scene: the loads, the scene, the post-effect pass,
+  // the fade, then the vertical blank.
   int Frame() {
     AfsUpdate();
     gLoadCtrl.Update();
-    return scene->Update();
+    const int result = scene->Update();
+    cpSprReset();
+    GraphResetOtLists();
+    gScrEfcMgr.Render();
+    gFadeControl.Update();
+    gGraphEnv.bufferIndex ^= 1;
+    return result;
   }
   // Frames until the scene runs the in-mission chain (or ends).
   bool RunToChain() {
@@ -114,6 +136,7 @@ class MissionRig {
 
   test::ScreenEnv env;
   TempInstall install;
+  test::FakePlayerClassScope playerClass{0};
   ScriptedFactory factory;
   std::unique_ptr<CSceneGame> scene = std::make_unique<CSceneGame>();
 };
@@ -282,6 +305,58 @@ TEST(CSceneGame, TermKeepsTheStayFilesOnlyForARestart) {
     EXPECT_EQ(gAppli.mpGameW, nullptr);
     rig->scene->Init();  // for the rig's own Term
   }
+}
+
+// ---- A mission from its start into its first room and through a door into the second ----
+std::vector<std::string> GameMainStates() {
+  std::vector<std::string> states;
+  const std::string& text = WinDebugLogText();
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("GAME_MAIN_", 0) == 0) states.push_back(line);
+    start = end + 2;
+  }
+  return states;
+}
+
+TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond) {
+  test::RoomFiles first;
+  first.room = 100;
+  first.lights = test::LightBlock({0});
+  first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
+  // A door of the kind that opens by walking in: room 101, its start position 1, fading to black.
+  first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -50 -50 50 -50 50 50 -50 50 0 300 NextRoom 101 NextPosId 1 "
+                   "FadeType 0 # END";
+  test::RoomFiles second;
+  second.room = 101;
+  second.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
+  MissionRig rig(EventFile(3, {100, 0}), {first, second});
+  const auto room = [&rig]() { return static_cast<CSceneGameMain*>(rig.scene->GetSceneMgr().GetScene()); };
+  const auto runUntil = [&rig, &room](int number, int state) {
+    for (int i = 0; i < 600; ++i) {
+      if (room() != nullptr && room()->GetRoomNo() == number && room()->GetState() == state) return true;
+      EXPECT_EQ(rig.Frame(), 0);
+    }
+    return false;
+  };
+  ASSERT_TRUE(runUntil(100, GAME_MAIN_MAIN));
+  EXPECT_EQ(GetGameContext(), &room()->GetMediator());
+  CPlayer* player = room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->mPos.x, 400.0f);
+  for (int i = 0; i < 5; ++i) rig.Frame();
+  EXPECT_EQ(room()->GetState(), GAME_MAIN_MAIN) << "away from the door";
+  player->mPos = FVECTOR{0.0f, 10.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(runUntil(101, GAME_MAIN_MAIN));
+  player = room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->mPos.x, -300.0f) << "at the door's start position";
+  EXPECT_EQ(GetGameContext(), &room()->GetMediator());
+  EXPECT_EQ(GameMainStates(), (std::vector<std::string>{"GAME_MAIN_INIT", "GAME_MAIN_MAIN", "GAME_MAIN_DOOR",
+                                                         "GAME_MAIN_DELETE", "GAME_MAIN_END", "GAME_MAIN_INIT",
+                                                         "GAME_MAIN_MAIN"}));
 }
 
 }  // namespace
