@@ -241,6 +241,7 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
   struct Case {
     const char* name;
     int room;
+    bool configFile;
     bool stageFile;
     bool thirdFile;
     bool stageWork;
@@ -248,11 +249,16 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     bool staffRoll;
     const char* logged;
   } cases[] = {
-      {"no stage package", 100, false, true, true, true, true, "room 100 cannot be set up: the stage package is missing"},
-      {"no third package", 100, true, false, true, true, true, "room 100 cannot be set up: the third package is missing"},
-      {"no stage work", 100, true, true, false, true, true, "room 100 cannot be set up: the stage work is missing"},
-      {"no player work", 100, true, true, true, false, true, "room 100 cannot be set up: the player work is missing"},
-      {"no staff roll", 12, true, true, true, true, false, "room 12 cannot be set up: the staff roll is missing"},
+      {"no config package", 100, false, true, true, true, true, true,
+       "room 100 cannot be set up: the config package is missing"},
+      {"no stage package", 100, true, false, true, true, true, true,
+       "room 100 cannot be set up: the stage package is missing"},
+      {"no third package", 100, true, true, false, true, true, true,
+       "room 100 cannot be set up: the third package is missing"},
+      {"no stage work", 100, true, true, true, false, true, true, "room 100 cannot be set up: the stage work is missing"},
+      {"no player work", 100, true, true, true, true, false, true,
+       "room 100 cannot be set up: the player work is missing"},
+      {"no staff roll", 12, true, true, true, true, true, false, "room 12 cannot be set up: the staff roll is missing"},
   };
   for (const Case& c : cases) {
     auto rig = std::make_unique<Rig>();
@@ -260,6 +266,7 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     if (!c.playerWork) rig->playerClass.reset();
     fake::World::Get().staffRollCanBeMade = c.staffRoll;
     test::RoomFiles room = Room(c.room);
+    room.withConfig = c.configFile;
     room.withStage = c.stageFile;
     room.withThird = c.thirdFile;
     rig->Start({room}, c.room);

@@ -68,11 +68,13 @@ void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& roo
   std::map<int, std::vector<uint8_t>> entries(files.begin(), files.end());
   std::vector<int> missing;
   for (const RoomFiles& room : rooms) {
-    entries[GetRoomFileDesc(room.room, ROOM_FILE_CONFIG)->fileNo] = ConfigPackage(room);
+    const int config = GetRoomFileDesc(room.room, ROOM_FILE_CONFIG)->fileNo;
+    entries[config] = ConfigPackage(room);
     const int stage = GetRoomFileDesc(room.room, ROOM_FILE_STAGE)->fileNo;
     const int third = GetRoomFileDesc(room.room, ROOM_FILE_THIRD)->fileNo;
     entries[stage] = StagePackage(room);
     entries[third] = fixtures::Package({{0}, {0}});
+    if (!room.withConfig) missing.push_back(config);
     if (!room.withStage) missing.push_back(stage);
     if (!room.withThird) missing.push_back(third);
   }

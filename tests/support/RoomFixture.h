@@ -28,6 +28,7 @@ struct RoomFiles {
   std::vector<uint8_t> itemSet;         // item 6
   bool enemySets = false;               // item 9 (the room's enemy sound data) is there
   std::vector<uint8_t> stagePlayerData = std::vector<uint8_t>(16, 0);  // stage item 7
+  bool withConfig = true;
   bool withStage = true;
   bool withThird = true;
 };
@@ -41,7 +42,7 @@ std::vector<uint8_t> ConfigPackage(const RoomFiles& room);
 std::vector<uint8_t> StagePackage(const RoomFiles& room);
 
 // Writes data/GData.pak: every room's files at their file numbers, the extra files at theirs, and
-// empty entries elsewhere; a room without its stage or third package has an unreadable entry there.
+// empty entries elsewhere; a room without one of its packages has an unreadable entry there.
 void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,
                    const std::vector<std::pair<int, std::vector<uint8_t>>>& files = {});
 
