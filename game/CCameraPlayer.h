@@ -17,8 +17,6 @@ class CCameraPlayer : public CCamera {
   void ResetToward(const FVECTOR* point);
   void ResetTowardOwnEye();
   void Update() override;
-  // The yaw of the last reset or turn (radians).
-  float GetStoredYaw() const { return mYaw; }
 
-  float mYaw = 0.0f;
+  float mYaw = 0.0f;  // the yaw of the last reset or turn (radians)
 };

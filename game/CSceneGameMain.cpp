@@ -263,7 +263,7 @@ void CSceneGameMain::SetLightEnable(int light, uint8_t value) { mStaticLights.Se
 void CSceneGameMain::SetPlayerCamera(float elevation, float distance, float lockOnDistance, float fov) {
   mCameraPlayer.SetConfig(elevation, distance, lockOnDistance);
   if (fov > 0.0f) mCameraPlayer.mFov = fov;
-  mCameraPlayer.Reset(mCameraPlayer.GetStoredYaw());
+  mCameraPlayer.Reset(mCameraPlayer.mYaw);
 }
 
 void CSceneGameMain::SetPlayerCameraYaw(float angle) {

@@ -378,6 +378,7 @@ bool CSceneGameMain::BuildRoom() {
   }
   SetUpEffects();
   gMessageMgr.Init();
+  mpGameW->SetMessage();
   mCollisionGame.ResetAttackNo();
   SetUpSound();
   const bool white = gGameMainWhiteFade != 0;

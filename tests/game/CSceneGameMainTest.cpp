@@ -193,11 +193,13 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   StepRecorder steps;
   r.Start({Room(100)});
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  // The player's set-up shows as its character's SetStatus.
   const std::vector<std::string> order = {
-      "CVram::SetReserveBlocks(36)", "CStage::Create", "SetStatus",
-      "CEventMission::EnterBlock", "CEvent::Init", "CStaticLightSet::Apply", "CStage::SetStageData",
-      "CStageSetSetup::Setup(0)", "CScrEfcGenerator::SetData", "ItemSetRoom(16)", "CUIDCockpit00::Create", "CMessageMgr::Init",
-      "MseGrm::SetEffectMode", "CEnemySetCtrl::Move"};
+      "CVram::SetReserveBlocks(36)", "CStage::Create",          "SetStatus",
+      "CEventMission::EnterBlock",   "CEvent::Init",            "CStaticLightSet::Apply",
+      "CStage::SetStageData",        "CStageSetSetup::Setup(0)", "CScrEfcGenerator::SetData",
+      "ItemSetRoom(16)",             "CUIDCockpit00::Create",   "CMessageMgr::Init",
+      "CGameW::SetMessage",          "MseGrm::SetEffectMode",   "CEnemySetCtrl::Move"};
   std::vector<std::string> seen;
   for (const std::string& step : steps.steps) {
     if (std::find(order.begin(), order.end(), step) != order.end() &&
@@ -222,7 +224,7 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   const SLoadOneGame* stage = r.loader.Find(GAME_LOAD_STAGE, 100);
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(player->mpStagePlayerData, stage->loadOne->GetChunk(7, nullptr));
-  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().GetStoredYaw(), 90.0f * kDegreesToRadians);
+  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 90.0f * kDegreesToRadians);
   const auto* head = static_cast<const CLight*>(r.scene.GetLightMgr().mLights.GetHead());
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->mpData, &r.scene.GetStaticLights().GetLight(0));
@@ -799,7 +801,7 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_EQ(player->mPos.z, -20.0f);
   EXPECT_FLOAT_EQ(player->GetYaw(), 1.25f);
   EXPECT_EQ(player->mStartKind, 0);
-  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().GetStoredYaw(), 1.25f);
+  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 1.25f);
   EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
 }
