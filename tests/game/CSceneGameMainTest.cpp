@@ -11,6 +11,7 @@
 
 #include "EventFakes.h"
 #include "PendingFakes.h"
+#include "PlayerFixture.h"
 #include "game/CAppli.h"
 #include "game/CDifficult.h"
 #include "game/CEventMission.h"
@@ -42,7 +43,6 @@
 #include "low/LittleEndian.h"
 #include "support/ScriptedPad.h"
 #include "support/ScreenEffectSetWriter.h"
-#include "PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/RoomFixture.h"
