@@ -26,6 +26,7 @@
 #include "game/CSystemData.h"
 #include "game/CUIDGoldOrb.h"
 #include "game/CUIDPause.h"
+#include "game/GameContext.h"
 #include "game/GameMemory.h"
 #include "game/GameTables.h"
 #include "high/CFadeControl.h"
@@ -212,6 +213,16 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   EXPECT_EQ(gAppli.mpLightMgr, &r.scene.GetLightMgr());
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_ROOM_NO), 100);
   EXPECT_TRUE(IsGameMainRunning());
+  // What the sound engine reads of the room: 0 in normal play, 1 while an event holds the game.
+  GameSoundContext sound = GameGetSoundContext();
+  EXPECT_TRUE(sound.exists);
+  EXPECT_TRUE(sound.hasPlayer);
+  EXPECT_EQ(sound.playByte, 0);
+  EXPECT_EQ(sound.flag, 0);
+  r.scene.BeginEvent(0);
+  EXPECT_EQ(GameGetSoundContext().playByte, 1);
+  r.scene.EndEvent(0);
+  EXPECT_EQ(GameGetSoundContext().playByte, 0);
   EXPECT_EQ(r.event.mNowStage, -1);
   // The start entry's yaw in radians, for the player and its camera; lights 0 and 3.
   CPlayer* player = r.Player();
@@ -432,6 +443,7 @@ TEST(GameMain, StaffRollEndsOnStartOnceTheFadeIsDone) {
     r.Start({Room(12)}, 12);
     ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
     EXPECT_EQ(r.scene.GetMediator().mStaffRollRoom, 1);
+    EXPECT_EQ(GameGetSoundContext().flag, 1);
     r.scene.GetEnemySetCtrl().mKillCounter = c.kills;
     test::ScriptedPad pad;
     pad.Frame();
