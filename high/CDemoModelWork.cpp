@@ -271,7 +271,10 @@ CBone* CDemoModelWork::GetBoneClamped(int i) {
 }
 
 CDemoModelWork* CDemoModelWork::GetTrackModelWork(int track) {
-  CDemo* demo = mpClip != nullptr ? mpClip->GetDemo() : nullptr;
+  return FindOnTrack(mpClip != nullptr ? mpClip->GetDemo() : nullptr, track);
+}
+
+CDemoModelWork* CDemoModelWork::FindOnTrack(CDemo* demo, int track) {
   if (demo == nullptr) return nullptr;
   CTrack* modelTrack = demo->FindTrack(TRACK_TYPE_MODEL, track);
   const float t = demo->GetFrame();

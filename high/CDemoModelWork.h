@@ -92,6 +92,9 @@ class CDemoModelWork : public CWork {
   // and that model's work; null when there is none.
   CBone* GetTrackBone(int track, int bone);
   CDemoModelWork* GetTrackModelWork(int track);
+  // The work of the first model clip active now on the cutscene's Model track of that number,
+  // while it is attached; null when there is none (or no cutscene).
+  static CDemoModelWork* FindOnTrack(CDemo* demo, int track);
 
   int GetBoneNum() { return mMotion.GetBoneNum(); }
   // Null for an index outside the bones.
