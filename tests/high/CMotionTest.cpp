@@ -12,6 +12,7 @@
 #include "support/ExactBytes.h"
 #include "support/ModelFixture.h"
 #include "support/MotionWriter.h"
+#include "support/PlayStep.h"
 
 namespace {
 
@@ -92,14 +93,7 @@ TEST_F(CMotionTest, BindingTakesTheSkeletonAndItsBasePose) {
 }
 
 TEST_F(CMotionTest, AdvancingStopsOrWrapsWithoutCarryingTheOvershoot) {
-  struct Case {
-    const char* name;
-    bool loop;
-    float from;
-    float step;
-    float frame;
-    int state;
-  };
+  using Case = test::PlayStep;
   // Start 0, end 30, loop start 5, loop end 20 (the non-looping cases end at 10).
   const Case cases[] = {
       {"to the end", false, 9.5f, 1.0f, 10.0f, MOTION_STATE_END},
