@@ -10,16 +10,13 @@
 #include "game/GameMemory.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/ExpectPoint.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TestBones.h"
 
 namespace {
 
-void ExpectPoint(const FVECTOR& v, float x, float y, float z, const char* name) {
-  EXPECT_NEAR(v.x, x, 1e-4f) << name;
-  EXPECT_NEAR(v.y, y, 1e-4f) << name;
-  EXPECT_NEAR(v.z, z, 1e-4f) << name;
-}
+using test::ExpectPoint;
 
 FMATRIX Identity() {
   FMATRIX m;
