@@ -10,19 +10,14 @@
 #include "game/GameMemory.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
-#include "tests/support/ExpectPoint.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TestBones.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
 using test::ExpectPoint;
-
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
-}
+using test::Identity;
 
 class CClothSim1DTest : public ::testing::Test {
  protected:

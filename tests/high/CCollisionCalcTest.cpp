@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CollisionShapes.h"
-#include "tests/support/ExpectPoint.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 

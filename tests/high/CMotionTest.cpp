@@ -13,10 +13,12 @@
 #include "support/ModelFixture.h"
 #include "support/MotionWriter.h"
 #include "support/PlayStep.h"
+#include "support/VectorChecks.h"
 
 namespace {
 
 using test::FloatChannel;
+using test::Identity;
 using test::MotionSpec;
 using test::WriteMotion;
 
@@ -25,12 +27,6 @@ bool SameMatrix(const FMATRIX& a, const FMATRIX& b) {
     if (a.m[i / 4][i % 4] != b.m[i / 4][i % 4]) return false;
   }
   return true;
-}
-
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
 }
 
 // Channel flags.

@@ -7,7 +7,7 @@
 
 #include "low/EngineDma.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ExpectPoint.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 

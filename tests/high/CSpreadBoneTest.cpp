@@ -7,8 +7,8 @@
 
 #include "high/CMtRandom.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/ExpectPoint.h"
 #include "tests/support/TestBones.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
