@@ -167,6 +167,9 @@ class CDemoModelWork : public CWork {
   void ScrollTextures();
   void ApplyLightType(int line);
   void UpdateClothSim(bool reset);
+  // Every bone after the first placed between its two cloth points and turned along them, its Y
+  // axis toward the hint, or toward its own Y axis without one.
+  void AlignBonesToCloth(const FVECTOR* hint);
   void DrawModel();
 
   // Special handlers (CDemoModelWorkSpecial.cpp).
