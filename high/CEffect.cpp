@@ -42,7 +42,8 @@ CEffect* CEffect::CreateEx(const FMATRIX* matrix, CEffectBase* parentWork, int n
 
 CEffect* CEffect::CreateData(const FMATRIX* matrix, CEffectBase* parentWork, uint8_t* data,
                              const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  CEffect* effect = NewPlaced<CEffect>(EFFECT_LIST_EFFECT, matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
+  CEffect* effect =
+      NewPlaced<CEffect>(EFFECT_LIST_EFFECT, matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
   if (effect == nullptr) return nullptr;
   effect->mpData = data;
   effect->Reset();

@@ -85,7 +85,9 @@ std::vector<uint32_t> VisitTags(uint32_t start) {
     const uint32_t id = ReadU32LE(tag) >> 28 & 7;
     const uint32_t qwc = ReadU32LE(tag) & 0xFFFF;
     if (id == GRAPH_DMA_END) break;
-    address = id == GRAPH_DMA_NEXT ? ReadU32LE(tag + 4) : (id == GRAPH_DMA_CNT ? address + 16 * (qwc + 1) : address + 16);
+    address = id == GRAPH_DMA_NEXT  ? ReadU32LE(tag + 4)
+              : id == GRAPH_DMA_CNT ? address + 16 * (qwc + 1)
+                                    : address + 16;
   }
   return seen;
 }
