@@ -176,6 +176,13 @@ void CEffectBase::SetParentWork(CEffectBase* parentWork, uint8_t endFlag) {
   mEndFlag = endFlag;
 }
 
+void CEffectBase::Place(const FMATRIX* matrix, CEffectBase* parentWork, const FMATRIX* parentMatrix, int linkMode,
+                        float hiddenTime, uint8_t endFlag) {
+  SetParent(matrix, parentMatrix, linkMode);
+  SetParentWork(parentWork, endFlag);
+  mHiddenTime = hiddenTime;
+}
+
 bool CEffectBase::LinkMatrix(FMATRIX* out, const FMATRIX* parent, int linkMode) {
   Vu0UnitMatrix(out);
   switch (linkMode) {
