@@ -9,4 +9,6 @@ class CLockOnTarget {
   // kind 6 are skipped: null).
   static int GetNum(int playerNo);
   static IActor* GetEntryActor(int playerNo, int index);
+  // The actor a player has locked on to; null without one.
+  static IActor* GetLockOnActor(int playerNo);
 };

@@ -53,6 +53,37 @@ class CPlayer {
   // The current form (0 normal, 1 and 2 transformed) and the transformed flag.
   int GetCurrentForm() const;
   uint8_t GetTransformedFlag() const;
+
+  // ---- what the cameras and the effect works read and ask of the player ----
+  // The lock-on button is held; the locked target's position (false without one).
+  bool IsLockOnHeld();
+  bool GetLockOnPos(FVECTOR* out);
+  // Shadow mode 0..3.
+  void SetShadowMode(int mode);
+  // The stick keeps its old camera reference across a camera cut.
+  void HoldInputYaw();
+  bool IsSplitPlayer() const;
+  // 1 while the split player runs beside the main player.
+  uint8_t GetSplitFlag() const;
+  // The transformed player's hover request.
+  int GetHoverRequest() const;
+  // The persistent state flags: bit 1 (0x2) in the air, bit 2 (0x4) see EfcFootStep.
+  uint32_t GetStateFlags() const;
+  int GetActionId() const;
+  int GetAttackId() const;
+  const FVECTOR* GetVelocity() const;
+  int16_t GetTargetYaw() const;
+  // 0 hidden and idle, 1 normal, 2 late ordering layer.
+  int GetDrawMode() const;
+  // 0 shown, 1 hidden by an event, 2 its effects removed.
+  int GetEventHidden() const;
+  int GetCostume() const;
+  uint8_t IsCostumeSpecial() const;
+  // The current style 0..5, -1 none.
+  int GetStyle() const;
+  // The attribute and height of the ground under the player.
+  int GetGroundAttribute() const;
+  float GetGroundHeight() const;
 };
 
 // The current player actor of the game context; may be null.

@@ -42,3 +42,23 @@ int CPlayer::GetCurrentForm() const { return 0; }
 
 // not built yet
 uint8_t CPlayer::GetTransformedFlag() const { return 0; }
+
+bool CPlayer::IsLockOnHeld() { return false; }  // not built yet
+bool CPlayer::GetLockOnPos(FVECTOR*) { return false; }  // not built yet
+void CPlayer::SetShadowMode(int) {}  // not built yet
+void CPlayer::HoldInputYaw() {}  // not built yet
+bool CPlayer::IsSplitPlayer() const { return false; }  // not built yet
+uint8_t CPlayer::GetSplitFlag() const { return 0; }  // not built yet
+int CPlayer::GetHoverRequest() const { return 0; }  // not built yet
+uint32_t CPlayer::GetStateFlags() const { return 0; }  // not built yet
+int CPlayer::GetActionId() const { return 0; }  // not built yet
+int CPlayer::GetAttackId() const { return 0; }  // not built yet
+const FVECTOR* CPlayer::GetVelocity() const { return nullptr; }  // not built yet
+int16_t CPlayer::GetTargetYaw() const { return 0; }  // not built yet
+int CPlayer::GetDrawMode() const { return 1; }  // not built yet
+int CPlayer::GetEventHidden() const { return 0; }  // not built yet
+int CPlayer::GetCostume() const { return 0; }  // not built yet
+uint8_t CPlayer::IsCostumeSpecial() const { return 0; }  // not built yet
+int CPlayer::GetStyle() const { return -1; }  // not built yet
+int CPlayer::GetGroundAttribute() const { return 0; }  // not built yet
+float CPlayer::GetGroundHeight() const { return 0.0f; }  // not built yet
