@@ -145,7 +145,7 @@ void CPtclLine02::Setup() {
   BeginInit(PTCL_SPRITE_LINES, PTCL_LINE02_COUNT);
   mpCurve = gCurveMgr.Find(ReadI16LE(Record() + 216));
   if (!KernelAssert(mpCurve != nullptr, "false", kSource, __LINE__)) {
-    mEndState = EFFECT_KILLED_ENDING;
+    mEndFlag = 1;  // the kill ends with state 3
     RequestKill();
     return;
   }

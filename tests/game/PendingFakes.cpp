@@ -87,6 +87,30 @@ void CPlayer::SetEventAreaNo(int area) {
   fake::World::Get().playerCalls.push_back("SetEventAreaNo " + std::to_string(area));
 }
 
+bool CPlayer::IsLockOnHeld() { return fake::World::Get().lockOnHeld; }
+bool CPlayer::GetLockOnPos(FVECTOR* out) {
+  if (!fake::World::Get().hasLockOnPos) return false;
+  *out = fake::World::Get().lockOnPos;
+  return true;
+}
+void CPlayer::SetShadowMode(int mode) { fake::World::Get().shadowMode = mode; }
+void CPlayer::HoldInputYaw() { ++fake::World::Get().holdInputYawCalls; }
+bool CPlayer::IsSplitPlayer() const { return GetPlayerNo() == 1; }
+uint8_t CPlayer::GetSplitFlag() const { return fake::World::Get().splitFlag; }
+int CPlayer::GetHoverRequest() const { return fake::World::Get().hoverRequest; }
+uint32_t CPlayer::GetStateFlags() const { return fake::World::Get().stateFlags; }
+int CPlayer::GetActionId() const { return fake::World::Get().actionId; }
+int CPlayer::GetAttackId() const { return fake::World::Get().attackId; }
+const FVECTOR* CPlayer::GetVelocity() const { return &fake::World::Get().velocity; }
+int16_t CPlayer::GetTargetYaw() const { return fake::World::Get().targetYaw; }
+int CPlayer::GetDrawMode() const { return fake::World::Get().drawMode; }
+int CPlayer::GetEventHidden() const { return fake::World::Get().eventHidden; }
+int CPlayer::GetCostume() const { return fake::World::Get().costume; }
+uint8_t CPlayer::IsCostumeSpecial() const { return fake::World::Get().costumeSpecial; }
+int CPlayer::GetStyle() const { return fake::World::Get().style; }
+int CPlayer::GetGroundAttribute() const { return fake::World::Get().groundAttribute; }
+float CPlayer::GetGroundHeight() const { return fake::World::Get().groundHeight; }
+
 // ---- The stage ----
 CCollisionScr* CStage::GetCollisionScr() { return fake::gRoom != nullptr ? &fake::gRoom->scenery : nullptr; }
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
@@ -129,4 +153,5 @@ bool CEnemySetCtrl::IsBattleActive(int flags) {
 }
 int CLockOnTarget::GetNum(int) { return static_cast<int>(fake::World::Get().lockOn.size()); }
 IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
+IActor* CLockOnTarget::GetLockOnActor(int) { return fake::World::Get().lockOnActor; }
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

@@ -87,6 +87,27 @@ struct World {
   bool hasStyle = false;
   int currentForm = 0;
   uint8_t transformedFlag = 0;
+  // What the cameras and effect works read of the player, and what they asked of it.
+  bool lockOnHeld = false;
+  bool hasLockOnPos = false;
+  FVECTOR lockOnPos{};
+  IActor* lockOnActor = nullptr;
+  int shadowMode = -1;
+  int holdInputYawCalls = 0;
+  uint8_t splitFlag = 0;
+  int hoverRequest = 0;
+  uint32_t stateFlags = 0;
+  int actionId = 0;
+  int attackId = 0;
+  FVECTOR velocity{};
+  int16_t targetYaw = 0;
+  int drawMode = 1;
+  int eventHidden = 0;
+  int costume = 0;
+  uint8_t costumeSpecial = 0;
+  int style = -1;
+  int groundAttribute = 0;
+  float groundHeight = 0.0f;
   // The stage.
   bool collisionEnabled = true;
   // Enemies and lock-on.
