@@ -247,7 +247,7 @@ void CEfcShadow::Update() {
   const float eye = camera != nullptr ? camera->mEye.y : 1e30f;
 
   if (mType == 0 || mType == 4) {
-    UpdateOne(false);
+    UpdateOne();
     if (GetLifeState() == WORK_STATE_KILL_REQUESTED) return;
   } else {
     UpdateBones();
@@ -267,7 +267,7 @@ void CEfcShadow::Update() {
   }
 }
 
-void CEfcShadow::UpdateOne(bool) {
+void CEfcShadow::UpdateOne() {
   CEffectBase* blob = mpEffect[0];
   if (mType == 0) {
     if (mFade != 0) {

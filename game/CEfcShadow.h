@@ -71,7 +71,7 @@ class CEfcShadow : public CEfc {
  private:
   void Setup();
   void Update();
-  void UpdateOne(bool matrixOnly);
+  void UpdateOne();
   void UpdateBones();
   // The ground below the point (probing from `above` higher), or false.
   bool Ground(const FVECTOR& point, float above, uint32_t mask, float* height) const;
