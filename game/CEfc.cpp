@@ -152,7 +152,7 @@ void CEfc::EndEffects(bool endFlag) {
 
 // ---- entry points ----
 
-CEfc* EfcCreate(int number, const FMATRIX* parent, CPlayer* player) {
+CWork* EfcCreate(int number, const FMATRIX* parent, CPlayer* player) {
   return EfcCreateEx(number, parent, nullptr, player);
 }
 
@@ -209,6 +209,10 @@ void EfcGetColor(int type, uint8_t* r, uint8_t* g, uint8_t* b) {
   KernelAssert(false, "false", kSource, __LINE__);
 }
 
+void EfcFootStep(CActor* actor, CCharTblMgr* table, int attribute) {
+  EfcFootStep(static_cast<IActor*>(actor), table, attribute);
+}
+
 void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute) {
   if (actor == nullptr) return;
   const int room = GetRoomNo();
@@ -220,7 +224,7 @@ void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute) {
     if (attribute == 111 && boss->CanSplash()) {
       if (boss->mHasSplash == 0 && EfcPubCreateFor(87, boss->GetSplashMatrix(), actor) != nullptr) boss->mHasSplash = 1;
     } else {
-      EfcRequestStop(87);
+      gEfcPubStop.Raise(87);
       boss->mHasSplash = 0;
     }
     return;
@@ -253,7 +257,7 @@ void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute) {
   if (attribute == 11 && (player->GetStateFlags() & 0x4) == 0) {
     if (running == 0 && EfcCreate(splash, player->GetBoneMatrix(0), player) != nullptr) running = 1;
   } else {
-    EfcRequestStop(splash);
+    gEfcPubStop.Raise(splash);
     running = 0;
   }
 }

@@ -6,6 +6,7 @@
 // hit effects and the effect colour table.
 #include <cstdint>
 
+#include "game/Efc.h"
 #include "high/CWork.h"
 #include "low/Vu0.h"
 
@@ -51,10 +52,10 @@ class CEfc : public CWork {
 // True when the effect work is free, asked to end or dead.
 bool EfcWorkGone(const CEffectBase* effect);
 
-// A numbered player effect on the parent matrix: numbers 0 to 9, 39, 40, 64 and 65 are the
-// gun-side effects; 71, 128 to 132, 143, 146 to 150 and numbers above 179 are refused (reported,
-// null); any other makes a CEfcPub. The light (numbers 0 to 9 only) is filled for the muzzle flash.
-CEfc* EfcCreate(int number, const FMATRIX* parent, CPlayer* player);
+// A numbered player effect on the parent matrix (EfcCreate: without a light): numbers 0 to 9, 39,
+// 40, 64 and 65 are the gun-side effects; 71, 128 to 132, 143, 146 to 150 and numbers above 179
+// are refused (reported, null); any other makes a CEfcPub. The light (numbers 0 to 9 only) is
+// filled for the muzzle flash.
 CEfc* EfcCreateEx(int number, const FMATRIX* parent, CLightSource* light, CPlayer* player);
 // The gun-side effect of a number: the engine effect placed once beside the gun, the cartridge,
 // the ground dust and the muzzle light. Returns the cartridge, or null.
@@ -63,8 +64,8 @@ CEfc* EfcCreateSideEffect(int number, const FMATRIX* parent, CLightSource* light
 // The colour of a colour type (0 to 4 and 14); another type is reported and leaves the output.
 void EfcGetColor(int type, uint8_t* r, uint8_t* g, uint8_t* b);
 
-// The footstep effects of a player (water and dust on some grounds, the splash in the flooded
-// rooms) and the rival boss's splash.
+// EfcFootStep for any actor: the footstep effects of a player (water and dust on some grounds,
+// the splash in the flooded rooms) and the rival boss's splash.
 void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute);
 // The spark of a shot hitting the scenery: turned to the polygon, 5 units off it.
 CEffectBase* EfcSurfaceHit(IActor* actor, const SCollisionPoly* poly);

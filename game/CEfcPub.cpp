@@ -6,8 +6,6 @@
 #include "high/CEffectBase.h"
 #include "low/KernelAssert.h"
 
-uint32_t gEfcStopRequest[EFC_REQUEST_WORDS];
-uint32_t gEfcKillRequest[EFC_REQUEST_WORDS];
 uint8_t gEfcSplashRunning[2];
 
 namespace {
@@ -15,8 +13,6 @@ namespace {
 constexpr const char* kSource = "game/CEfcPub";
 constexpr int kSplitFirst = 96;
 constexpr int kSplitLast = 127;
-
-bool InRange(int number) { return number >= 0 && number < EFC_REQUEST_WORDS * 32; }
 
 void Translation(FMATRIX* out, const FMATRIX& from) {
   Vu0UnitMatrix(out);
@@ -33,24 +29,6 @@ const FMATRIX& Identity() {
 }
 
 }  // namespace
-
-// ---- the request sets ----
-
-void EfcRequestStop(int number) {
-  if (InRange(number)) gEfcStopRequest[number / 32] |= 1u << (number % 32);
-}
-
-void EfcRequestKill(int number) {
-  if (InRange(number)) gEfcKillRequest[number / 32] |= 1u << (number % 32);
-}
-
-bool EfcIsRequested(const uint32_t* set, int number) {
-  return InRange(number) && (set[number / 32] & (1u << (number % 32))) != 0;
-}
-
-void EfcClearRequest(uint32_t* set, int number) {
-  if (InRange(number)) set[number / 32] &= ~(1u << (number % 32));
-}
 
 // ---- creation ----
 
@@ -215,8 +193,8 @@ void CEfcPub::RefreshMatrices() {
 
 void CEfcPub::Setup() {
   TakeParent();
-  EfcClearRequest(gEfcStopRequest, mNumber);
-  EfcClearRequest(gEfcKillRequest, mNumber);
+  gEfcPubStop.Lower(mNumber);
+  gEfcPubRemoval.Lower(mNumber);
   if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->GetGroundAttribute());
   RefreshMatrices();
   // The aura starts in its own colour; the style may change it later.
@@ -342,8 +320,8 @@ void CEfcPub::RunRow() {
   }
 
   if (mScriptStep == 0) {
-    if (EfcIsRequested(gEfcStopRequest, mNumber)) {
-      EfcClearRequest(gEfcStopRequest, mNumber);
+    if (gEfcPubStop.IsRaised(mNumber)) {
+      gEfcPubStop.Lower(mNumber);
       Stop();
       return;
     }
@@ -370,8 +348,8 @@ void CEfcPub::RunRow() {
       if (mTimer <= 0.0f) SoftEnd();
       return;
     case EFC_STOP_PLACE_AGAIN:
-      if (EfcIsRequested(gEfcStopRequest, mNumber)) {
-        EfcClearRequest(gEfcStopRequest, mNumber);
+      if (gEfcPubStop.IsRaised(mNumber)) {
+        gEfcPubStop.Lower(mNumber);
         RequestKill();
       } else if (!Kept()) {
         NormalEnd();
@@ -389,8 +367,8 @@ void CEfcPub::RunRow() {
 void CEfcPub::Update() {
   UpdateSpeed();
   ForgetEffects(true);
-  if (EfcIsRequested(gEfcKillRequest, mNumber)) {
-    EfcClearRequest(gEfcKillRequest, mNumber);
+  if (gEfcPubRemoval.IsRaised(mNumber)) {
+    gEfcPubRemoval.Lower(mNumber);
     RequestKill();
     return;
   }

@@ -10,15 +10,8 @@
 #include <cstdint>
 
 #include "game/CEfc.h"
+#include "game/CEfcPubRequest.h"
 
-// ---- the request sets: one bit per effect number ----
-constexpr int EFC_REQUEST_WORDS = 6;
-extern uint32_t gEfcStopRequest[EFC_REQUEST_WORDS];
-extern uint32_t gEfcKillRequest[EFC_REQUEST_WORDS];
-void EfcRequestStop(int number);
-void EfcRequestKill(int number);
-bool EfcIsRequested(const uint32_t* set, int number);
-void EfcClearRequest(uint32_t* set, int number);
 // 1 while the main player's (0) or the split player's (1) footstep splash runs.
 extern uint8_t gEfcSplashRunning[2];
 

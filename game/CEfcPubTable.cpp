@@ -205,7 +205,7 @@ struct Table {
   bool read = false;
   SEfcPubRow rows[kRows];
   uint8_t compiled[kRows] = {};
-  uint32_t logged[EFC_REQUEST_WORDS] = {};
+  SEfcPubRequest logged;
 };
 Table gTable;
 
@@ -457,8 +457,8 @@ const SEfcPubRow* EfcPubFindRow(int number) {
   // A split-player number without a row of its own repeats its lower number.
   const int base = EfcPubBaseNumber(number);
   if (base != number) return EfcPubFindRow(base);
-  if (!EfcIsRequested(gTable.logged, number)) {
-    gTable.logged[number / 32] |= 1u << (number % 32);
+  if (!gTable.logged.IsRaised(number)) {
+    gTable.logged.Raise(number);
     WinDebugLog(("player effects: number " + std::to_string(number) + " has no row; nothing is made").c_str());
   }
   return nullptr;

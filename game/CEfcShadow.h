@@ -79,7 +79,7 @@ class CEfcShadow : public CEfc {
   uint32_t OwnerMask(bool bones) const;
 };
 
-// Type, owner and scale; the Ex form takes a fixed height (used when the flag is 1); the At form
+// EfcShadowCreate for any actor: type, owner and scale; the Ex form takes a fixed height (used when the flag is 1); the At form
 // follows a matrix without an owner. Game pool, list 14; null when there is no room.
 CEfcShadow* EfcShadowCreate(int type, IActor* owner, float scale);
 CEfcShadow* EfcShadowCreateEx(int type, IActor* owner, float scale, uint8_t fixed, float height);

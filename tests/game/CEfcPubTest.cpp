@@ -12,7 +12,7 @@ namespace {
 class CEfcPubTest : public test::EfcWorld {
  protected:
   CEfcPub* Make(int number) {
-    CEfc* work = EfcCreate(number, &parent, Player());
+    CWork* work = EfcCreate(number, &parent, Player());
     return dynamic_cast<CEfcPub*>(work);
   }
 };
@@ -20,24 +20,24 @@ class CEfcPubTest : public test::EfcWorld {
 TEST_F(CEfcPubTest, ARemovalBitBeforeTheFirstFrameIsClearedAfterItRemovesAtOnce) {
   Register(EFFECT_KIND_VALUE, {199});
   fake::World::Get().attackId = 18;
-  EfcRequestKill(17);
-  EfcRequestStop(17);
+  gEfcPubRemoval.Raise(17);
+  gEfcPubStop.Raise(17);
   CEfcPub* pub = Make(17);
   ASSERT_NE(pub, nullptr);
   env->Frame();
-  EXPECT_FALSE(EfcIsRequested(gEfcKillRequest, 17));
-  EXPECT_FALSE(EfcIsRequested(gEfcStopRequest, 17));
+  EXPECT_FALSE(gEfcPubRemoval.IsRaised(17));
+  EXPECT_FALSE(gEfcPubStop.IsRaised(17));
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_RUNNING);
   CEffectBase* effect = pub->mpEffect[0];
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->mpParentMatrix, &parent);
   EXPECT_NE(effect->mRateMask & EFC_RATE_PLAYER, 0u);
-  EfcRequestKill(17);
+  gEfcPubRemoval.Raise(17);
   // The removal bit is served before the number's own update: the attack it waits for is still on.
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-  EXPECT_FALSE(EfcIsRequested(gEfcKillRequest, 17));
+  EXPECT_FALSE(gEfcPubRemoval.IsRaised(17));
   // Its kill request ended the effect with the end-mode flag.
   EXPECT_EQ(effect->mEndState, EFFECT_KILLED_ENDING);
 }
@@ -63,7 +63,7 @@ TEST_F(CEfcPubTest, TheStopBitEndsSoftly) {
   CEfcPub* pub = Make(27);
   env->Frames(2);
   CEffectBase* effect = pub->mpEffect[0];
-  EfcRequestStop(27);
+  gEfcPubStop.Raise(27);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   // Slot 0 without the end-mode flag: what it spawned may finish.
@@ -91,7 +91,7 @@ TEST_F(CEfcPubTest, TheTrailOf31PlacesItsEndingAndGoesTenFramesLater) {
   env->Frames(2);
   EXPECT_EQ(pub->mpEffect[0]->mOverrideMode, 2);
   EXPECT_EQ(pub->mpEffect[0]->mOverrideColour[0], 143);
-  EfcRequestStop(31);
+  gEfcPubStop.Raise(31);
   env->Frame();
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 616), 1);
   env->Frames(9);
@@ -125,7 +125,7 @@ TEST_F(CEfcPubTest, AnAuraTakesItsStyleColourAndEndsWithAFlash) {
   EXPECT_EQ(aura->mHide, 1);
   fake::World::Get().drawMode = 1;
 
-  EfcRequestStop(33);
+  gEfcPubStop.Raise(33);
   env->Frame();
   EXPECT_EQ(aura->mEndState, EFFECT_KILLED_ENDING);
   ASSERT_EQ(CountData(EFFECT_LIST_VALUE, 233), 1);
@@ -147,7 +147,7 @@ TEST_F(CEfcPubTest, AnAurasRemovalBitRemovesItWithoutAFlash) {
   Register(EFFECT_KIND_VALUE, {60, 233});
   CEfcPub* pub = Make(66);
   env->Frames(2);
-  EfcRequestKill(66);
+  gEfcPubRemoval.Raise(66);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 233), 0);

@@ -106,7 +106,7 @@ TEST_F(CEfcShadowTest, AFadingBlobLosesEightAFrameAndHidesAtSeven) {
 
 TEST_F(CEfcShadowTest, AnOwnerThatEndsTakesItsShadow) {
   test::TestActor gone;  // a work never run: free
-  CEfcShadow* shadow = EfcShadowCreate(0, &gone, 1.0f);
+  auto* shadow = static_cast<CEfcShadow*>(EfcShadowCreate(0, &gone, 1.0f));
   Frames(2);
   EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }

@@ -165,7 +165,7 @@ TEST_F(CEfcTest, TheSplashRunsWhileThePlayerWadesInTheFloodedRooms) {
   env->Frame();
   // Out of the water: the splash is asked to finish, and ends softly.
   EfcFootStep(&room->playerActor, nullptr, 0);
-  EXPECT_TRUE(EfcIsRequested(gEfcStopRequest, 86));
+  EXPECT_TRUE(gEfcPubStop.IsRaised(86));
   env->Frame();
   EXPECT_EQ(splash->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   env->Frames(2);
@@ -199,7 +199,7 @@ TEST_F(CEfcTest, TheRivalSplashesOnceOnItsWaterAndStopsWhenItCannot) {
   boss.allowed = false;
   EfcFootStep(&boss, nullptr, 111);
   EXPECT_EQ(boss.mHasSplash, 0);
-  EXPECT_TRUE(EfcIsRequested(gEfcStopRequest, 87));
+  EXPECT_TRUE(gEfcPubStop.IsRaised(87));
 }
 
 TEST_F(CEfcTest, ASurfaceHitSparkStandsOnThePolygonFiveUnitsOff) {

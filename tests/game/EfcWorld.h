@@ -29,8 +29,8 @@ class EfcWorld : public ::testing::Test {
     env = std::make_unique<EffectEnv>();
     fake::World::Reset();
     room = std::make_unique<fake::Room>();
-    std::memset(gEfcStopRequest, 0, sizeof(gEfcStopRequest));
-    std::memset(gEfcKillRequest, 0, sizeof(gEfcKillRequest));
+    gEfcPubStop.Clear();
+    gEfcPubRemoval.Clear();
     gEfcSplashRunning[0] = gEfcSplashRunning[1] = 0;
     EfcPubResetTable();
     WinDebugLogClear();
