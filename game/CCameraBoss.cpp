@@ -42,6 +42,22 @@ float BossCameraDistXZ(const FVECTOR& a, const FVECTOR& b) {
   return std::sqrt(dx * dx + dz * dz);
 }
 
+FVECTOR BossCameraMix(const FVECTOR& a, const FVECTOR& b, float t) {
+  return FVECTOR{a.x * t + b.x * (1.0f - t), a.y * t + b.y * (1.0f - t), a.z * t + b.z * (1.0f - t), 1.0f};
+}
+
+FVECTOR BossCameraAhead(const FVECTOR& p, int16_t yaw, float length) {
+  return FVECTOR{p.x + Vu0SinAngle16(yaw) * length, p.y, p.z + Vu0CosAngle16(yaw) * length, 1.0f};
+}
+
+FVECTOR BossCameraBehind(const FVECTOR& look, int16_t yaw, float distance) {
+  return BossCameraAhead(look, yaw, -distance);
+}
+
+int16_t BossCameraAngle16(float radians) { return static_cast<int16_t>(Vu0FloatToInt(radians * VU0_ANGLE16_PER_RAD)); }
+
+int BossCameraTurnSize(int angle) { return std::abs(static_cast<int>(static_cast<int16_t>(angle))); }
+
 IBossState* BossCameraState(IActor* actor) { return actor != nullptr ? GetBossState(actor) : nullptr; }
 
 void CCameraBoss::Init() {
@@ -104,6 +120,13 @@ void CCameraBoss::SetBlend(float* factor, float value) const {
 
 void CCameraBoss::SetBlends(float value) {
   for (float& factor : mBlend) factor = value;
+}
+
+void CCameraBoss::Orbit() {
+  mBossDistance = 200.0f;
+  mYaw16 = static_cast<int16_t>(mYaw16 + 0x37);
+  mAssistFrames = 0.0f;
+  mCentringFrames = 0.0f;
 }
 
 void CCameraBoss::AnglesFrom16() {

@@ -137,6 +137,8 @@ class CCameraBoss : public CCameraPlayer {
   void Start();
   void ReleaseView();
   void RunMode(int mode);
+  // The slow orbit of modes 6 and 10: 0x37 a frame at 200, the swings stopped.
+  void Orbit();
   // The follow and wide views of mode 12.
   void Mode12Follow(bool second);
   void Mode12Wide();
@@ -144,5 +146,14 @@ class CCameraBoss : public CCameraPlayer {
 
 // Horizontal distance.
 float BossCameraDistXZ(const FVECTOR& a, const FVECTOR& b);
+// a t + b (1 - t), w 1.
+FVECTOR BossCameraMix(const FVECTOR& a, const FVECTOR& b, float t);
+// The point `length` ahead along the yaw (away from an eye behind it), and the eye `distance`
+// behind the look point at the yaw: look - (sin yaw, 0, cos yaw) x distance.
+FVECTOR BossCameraAhead(const FVECTOR& p, int16_t yaw, float length);
+FVECTOR BossCameraBehind(const FVECTOR& look, int16_t yaw, float distance);
+// A radian angle as a 16-bit angle, and the size of a 16-bit turn.
+int16_t BossCameraAngle16(float radians);
+int BossCameraTurnSize(int angle);
 // The boss state the camera reads of an actor (null for one that publishes none).
 IBossState* BossCameraState(IActor* actor);

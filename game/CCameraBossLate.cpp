@@ -20,18 +20,6 @@ constexpr float kDegree = 0.017453292f;
 constexpr int kDegree16 = 182;
 constexpr float kGoldenWide = 2.4142172f;
 
-FVECTOR Lerp(const FVECTOR& a, const FVECTOR& b, float t) {
-  return FVECTOR{a.x * t + b.x * (1.0f - t), a.y * t + b.y * (1.0f - t), a.z * t + b.z * (1.0f - t), 1.0f};
-}
-
-int16_t Angle16(float radians) { return static_cast<int16_t>(Vu0FloatToInt(radians * VU0_ANGLE16_PER_RAD)); }
-
-int Abs16(int angle) { return std::abs(static_cast<int>(static_cast<int16_t>(angle))); }
-
-FVECTOR Forward(const FVECTOR& p, int16_t yaw, float length) {
-  return FVECTOR{p.x + Vu0SinAngle16(yaw) * length, p.y, p.z + Vu0CosAngle16(yaw) * length, 1.0f};
-}
-
 float Approach(float value, float goal, float f) { return value + (goal - value) * f; }
 
 }  // namespace
@@ -70,7 +58,7 @@ void CCameraBoss::UpdateMode9() {
   }
   const int room = GetRoomNo();
   if (room == 144 || room == 234) {
-    const FVECTOR look = Lerp(raised, head, 0.4f);
+    const FVECTOR look = BossCameraMix(raised, head, 0.4f);
     mWantTarget = look;
     const float span = Vu0Distance(&head, &look);
     const float wide = span * kGoldenWide;
@@ -108,14 +96,14 @@ void CCameraBoss::UpdateMode9() {
     }
   } else {
     mPitch16 = static_cast<int16_t>(5 * kDegree16);
-    const FVECTOR look = Lerp(raised, head, 0.2f);
+    const FVECTOR look = BossCameraMix(raised, head, 0.2f);
     mWantTarget = look;
     mBossDistance = Vu0Distance(&look, &head) + 400.0f;
     const float eyeDistance = BossCameraDistXZ(mEye, head);
     if (eyeDistance < 200.0f || eyeDistance > 1200.0f || !IsInView(head, 32, 32) || !IsInView(boss->mPos, -16, -16)) {
       const int goal = UtilCalcRotYToTarget(&boss->mPos, &head);
       mAssistStarted = 1;
-      StepYaw(goal, TurnAssist(Abs16(goal - mYaw16), 0x16C));
+      StepYaw(goal, TurnAssist(BossCameraTurnSize(goal - mYaw16), 0x16C));
     }
     AnglesFrom16();
     CalcEye(&mWantEye, look);
@@ -161,10 +149,7 @@ void CCameraBoss::UpdateMode10() {
   }
   int pitchGoal = mPitch16;
   if (gBossCameraRequest.subStep == 1) {
-    mBossDistance = 200.0f;
-    mYaw16 = static_cast<int16_t>(mYaw16 + 0x37);
-    mAssistFrames = 0.0f;
-    mCentringFrames = 0.0f;
+    Orbit();
   } else {
     mBossDistance = 400.0f;
     if (!lockOn) {
@@ -176,9 +161,9 @@ void CCameraBoss::UpdateMode10() {
     } else {
       FVECTOR toward;
       EmSubGetDirAngle(&head, &mLockOnPos, &toward);
-      pitchGoal = Angle16(toward.x) + 5 * kDegree16;
-      const int yawGoal = Angle16(toward.y);
-      StepYaw(yawGoal, TurnAssist(Abs16(yawGoal - mYaw16), 0x16C));
+      pitchGoal = BossCameraAngle16(toward.x) + 5 * kDegree16;
+      const int yawGoal = BossCameraAngle16(toward.y);
+      StepYaw(yawGoal, TurnAssist(BossCameraTurnSize(yawGoal - mYaw16), 0x16C));
     }
   }
   StepPitch(pitchGoal, 0xB6);
@@ -200,10 +185,10 @@ void CCameraBoss::Mode12Follow(bool second) {
   StepPitch(0x4FA, 0xB6);
   FVECTOR toward;
   EmSubGetDirAngle(&look, &mLockOnPos, &toward);
-  const int yawGoal = Angle16(toward.y);
+  const int yawGoal = BossCameraAngle16(toward.y);
   const float eyeDistance = Vu0Distance(&mEye, &look);
   mAssistStarted = 1;
-  const int16_t step = TurnAssist(Abs16(yawGoal - mYaw16), 0x16C);
+  const int16_t step = TurnAssist(BossCameraTurnSize(yawGoal - mYaw16), 0x16C);
   if (eyeDistance < 300.0f || eyeDistance > 800.0f || !IsInView(look, -88, -40) ||
       (boss != nullptr && !IsInView(boss->mPos, 0, 0))) {
     StepYaw(yawGoal, step);
@@ -218,7 +203,7 @@ void CCameraBoss::Mode12Follow(bool second) {
   if (BossCameraDistXZ(mWantEye, look) >= 250.0f && !touches) {
     mLift = mLift - 3.0f < 0.0f ? 0.0f : mLift - 3.0f;
   } else {
-    mWantTarget = Forward(mWantTarget, mYaw16, 100.0f);
+    mWantTarget = BossCameraAhead(mWantTarget, mYaw16, 100.0f);
     mLift = mLift + 15.0f > 300.0f ? 300.0f : mLift + 15.0f;
   }
   mWantEye.y += mLift;
@@ -230,7 +215,7 @@ void CCameraBoss::Mode12Wide() {
   mWantTarget = look;
   mBossDistance = 600.0f;
   mAngles.x = 0.4363323f;
-  mPitch16 = Angle16(mAngles.x);
+  mPitch16 = BossCameraAngle16(mAngles.x);
   int16_t turn = 0;
   int16_t step = 0;
   StickTurn(&turn, &step);
@@ -242,7 +227,7 @@ void CCameraBoss::Mode12Wide() {
   if (BossCameraDistXZ(mWantEye, look) >= 200.0f) {
     mLift = mLift - 6.0f < 0.0f ? 0.0f : mLift - 6.0f;
   } else {
-    mWantTarget = Forward(mWantTarget, mYaw16, 100.0f);
+    mWantTarget = BossCameraAhead(mWantTarget, mYaw16, 100.0f);
     mLift = mLift + 15.0f > 300.0f ? 300.0f : mLift + 15.0f;
   }
   mWantEye.y += mLift;

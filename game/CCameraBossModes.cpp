@@ -24,26 +24,6 @@ constexpr uint32_t kHintNear = 1u << 31;
 constexpr uint32_t kHintHigh = 1u << 30;
 constexpr uint32_t kHintSteep = 1u << 29;
 
-FVECTOR Lerp(const FVECTOR& a, const FVECTOR& b, float t) {
-  return FVECTOR{a.x * t + b.x * (1.0f - t), a.y * t + b.y * (1.0f - t), a.z * t + b.z * (1.0f - t), 1.0f};
-}
-
-float Distance(const FVECTOR& a, const FVECTOR& b) { return Vu0Distance(&a, &b); }
-
-int16_t Yaw16(float radians) { return static_cast<int16_t>(Vu0FloatToInt(radians * VU0_ANGLE16_PER_RAD)); }
-
-// Forward by `length` along the yaw, away from the eye.
-FVECTOR Forward(const FVECTOR& p, int16_t yaw, float length) {
-  return FVECTOR{p.x + Vu0SinAngle16(yaw) * length, p.y, p.z + Vu0CosAngle16(yaw) * length, 1.0f};
-}
-
-// The eye on the far side of `look` at the yaw: look - (sin yaw, 0, cos yaw) x distance.
-FVECTOR Behind(const FVECTOR& look, int16_t yaw, float distance) {
-  return FVECTOR{look.x - Vu0SinAngle16(yaw) * distance, look.y, look.z - Vu0CosAngle16(yaw) * distance, 1.0f};
-}
-
-int Abs16(int angle) { return std::abs(static_cast<int>(static_cast<int16_t>(angle))); }
-
 // The mode-4 areas 0, 1, 2, 3, 6, 100 and 101 use the fixed points 0 to 6.
 int Mode4Point(int area) {
   static constexpr int kAreas[BOSSCAM_MODE4_POINTS] = {0, 1, 2, 3, 6, 100, 101};
@@ -149,7 +129,7 @@ void CCameraBoss::UpdateMode2() {
         (gCameraHintWord & kHintSteep) != 0 && stateCode != 0 && state != nullptr
             ? state->GetFacing()
             : UtilCalcRotYToTarget(&boss->mPos, &head);
-    mWantEye = Behind(head, yaw, 500.0f);
+    mWantEye = BossCameraBehind(head, yaw, 500.0f);
     if ((gCameraHintWord & kHintSteep) != 0) mWantEye.y += 150.0f;
   }
   FVECTOR hit;
@@ -170,7 +150,7 @@ void CCameraBoss::UpdateMode2() {
   Finish();
   EmSubGetDirAngle(&mEye, &mTarget, &mAngles);
   AnglesTo16();
-  mBossDistance = Distance(mEye, mTarget);
+  mBossDistance = Vu0Distance(&mEye, &mTarget);
   gCameraHintWord = 0;
 }
 
@@ -199,7 +179,7 @@ void CCameraBoss::UpdateMode3() {
   }
   CalcEye(&mWantEye, mWantTarget);
   WallLift(20.0f);
-  if (Distance(mEye, head) > 800.0f) {
+  if (Vu0Distance(&mEye, &head) > 800.0f) {
     // From the next frame the view turns to the fixed point again.
     EmSubGetDirAngle(&head, &fixed, &toward);
     mAngles.x = 4.0f * kDegree;
@@ -257,15 +237,15 @@ void CCameraBoss::UpdateMode4Default() {
     EmSubGetDirAngle(&head, &mLockOnPos, &toward);
     if (toward.x < -50.0f * kDegree) toward.x = -50.0f * kDegree;
     if (toward.x < -10.0f * kDegree) mBossDistance += 12.5f * (-10.0f - toward.x / kDegree);
-    pitchGoal = Yaw16(toward.x);
-    const int yawGoal = Yaw16(toward.y);
-    const int16_t step = TurnAssist(Abs16(yawGoal - mYaw16), 364);
+    pitchGoal = BossCameraAngle16(toward.x);
+    const int yawGoal = BossCameraAngle16(toward.y);
+    const int16_t step = TurnAssist(BossCameraTurnSize(yawGoal - mYaw16), 364);
     StepYaw(yawGoal, step);
   } else {
     if (boss != nullptr) {
       EmSubGetDirAngle(&head, &boss->mPos, &toward);
       const float pitch = toward.x < -20.0f * kDegree ? -20.0f * kDegree : (toward.x > 20.0f * kDegree ? 20.0f * kDegree : toward.x);
-      pitchGoal = Yaw16(pitch);
+      pitchGoal = BossCameraAngle16(pitch);
     }
     int16_t turn = 0;
     int16_t step = 0;
@@ -318,7 +298,7 @@ void CCameraBoss::UpdateMode5() {
   } else {
     mPitch16 = static_cast<int16_t>(10 * kDegree16);
     const float t = locked == first ? 0.7f : (locked == second ? 0.3f : 0.5f);
-    aim = Lerp(first->mPos, second->mPos, t);
+    aim = BossCameraMix(first->mPos, second->mPos, t);
     mBossDistance = 600.0f;
     IActor* free = locked == first ? second : (locked == second ? first : nullptr);
     IBossState* state = BossCameraState(free);
@@ -327,10 +307,10 @@ void CCameraBoss::UpdateMode5() {
   mWantTarget = head;
   if (GetLockOn() && locked != nullptr) {
     const bool turn = !IsInView(head, -88, -40) || !IsInView(locked->mPos, 0, 0) ||
-                      Distance(mEye, head) > (both ? 700.0f : 500.0f);
+                      Vu0Distance(&mEye, &head) > (both ? 700.0f : 500.0f);
     const int goal = turn ? UtilCalcRotYToTarget(&aim, &head) : mYaw16;
     const float near = BossCameraDistXZ(aim, head);
-    const int size = near < 120.0f ? 0 : Abs16(goal - mYaw16);
+    const int size = near < 120.0f ? 0 : BossCameraTurnSize(goal - mYaw16);
     int step = TurnAssist(size, 364);
     if (near < 400.0f) step /= 4;
     StepYaw(goal, step);
@@ -347,7 +327,7 @@ void CCameraBoss::UpdateMode5() {
   if (BossCameraDistXZ(mWantEye, head) < 200.0f) mHighView = 15.0f;
   if (mHighView > 0.0f) {
     mHighView -= 1.0f;
-    mWantTarget = Forward(mWantTarget, mYaw16, 100.0f);
+    mWantTarget = BossCameraAhead(mWantTarget, mYaw16, 100.0f);
     mLift = mLift + 15.0f > 300.0f ? 300.0f : mLift + 15.0f;
     mFovDegrees = mFovDegrees * 1.03f > 60.0f ? 60.0f : mFovDegrees * 1.03f;
   } else {
@@ -368,22 +348,19 @@ void CCameraBoss::UpdateMode6() {
   const FVECTOR head = GetHeadPoint();
   mWantTarget = head;
   if (gBossCameraRequest.subStep == 1) {
-    mBossDistance = 200.0f;
-    mYaw16 = static_cast<int16_t>(mYaw16 + 0x37);
-    mAssistFrames = 0.0f;
-    mCentringFrames = 0.0f;
+    Orbit();
   } else {
     mBossDistance = 450.0f;
     FVECTOR toward;
     EmSubGetDirAngle(&head, &mLockOnPos, &toward);
-    const int pitchGoal = Yaw16(toward.x) + 10 * kDegree16;
-    const int yawGoal = Yaw16(toward.y);
+    const int pitchGoal = BossCameraAngle16(toward.x) + 10 * kDegree16;
+    const int yawGoal = BossCameraAngle16(toward.y);
     const float eyeDistance = BossCameraDistXZ(mEye, head);
     const bool turn = !IsInView(head, -88, -40) || !IsInView(boss->mPos, -32, 16) || eyeDistance > 800.0f ||
                       eyeDistance < 300.0f;
     if (turn && BossCameraDistXZ(mLockOnPos, head) >= 70.0f) {
       mAssistStarted = 1;
-      StepYaw(yawGoal, TurnAssist(Abs16(yawGoal - mYaw16), 0x2D8));
+      StepYaw(yawGoal, TurnAssist(BossCameraTurnSize(yawGoal - mYaw16), 0x2D8));
     }
     StepPitch(pitchGoal, 0x222);
     if (mPitch16 > 0x1555) mPitch16 = 0x1555;
@@ -427,8 +404,8 @@ void CCameraBoss::UpdateMode7() {
   float& yawGoal = mWorkArea[10];
   const FVECTOR head = GetHeadPoint();
   const FVECTOR raised{boss->mPos.x, boss->mPos.y + 200.0f, boss->mPos.z, 1.0f};
-  const FVECTOR look = Lerp(raised, head, 0.4f);
-  const float d = Distance(head, look);
+  const FVECTOR look = BossCameraMix(raised, head, 0.4f);
+  const float d = Vu0Distance(&head, &look);
   mWantTarget = look;
   if (!IsInView(head, -88, -40) || BossCameraDistXZ(head, mEye) > 1000.0f) {
     const int direction = UtilCalcRotYToTarget(&look, &head);
@@ -446,9 +423,9 @@ void CCameraBoss::UpdateMode7() {
       float sums[2] = {0.0f, 0.0f};
       for (int i = 0; i < 10; ++i) {
         const auto yaw = static_cast<int16_t>(direction + kOffsets[i]);
-        const FVECTOR end = Behind(look, yaw, 10000.0f);
+        const FVECTOR end = BossCameraBehind(look, yaw, 10000.0f);
         FVECTOR hit;
-        float free = Line(look, end, kWallMask, &hit) ? Distance(look, hit) : 10000.0f;
+        float free = Line(look, end, kWallMask, &hit) ? Vu0Distance(&look, &hit) : 10000.0f;
         if (free > mBossDistance) free = mBossDistance;
         mWorkArea[i] = free;
         sums[i & 1] += free;
@@ -518,9 +495,9 @@ void CCameraBoss::UpdateMode11() {
   const int code = BossCameraState(boss) != nullptr ? BossCameraState(boss)->GetStateCode() : 0;
   const FVECTOR head = GetHeadPoint();
   const FVECTOR raised{boss->mPos.x, boss->mPos.y + 100.0f, boss->mPos.z, 1.0f};
-  const FVECTOR look = Lerp(raised, head, 0.4f);
+  const FVECTOR look = BossCameraMix(raised, head, 0.4f);
   mWantTarget = look;
-  float distance = Distance(head, look) * kGoldenWide * 1.1f;
+  float distance = Vu0Distance(&head, &look) * kGoldenWide * 1.1f;
   distance = distance < 450.0f ? 450.0f : (distance > 1000.0f ? 1000.0f : distance);
   mBossDistance = distance;
   if (BossCameraDistXZ(mWantEye, head) < 500.0f) mCounterA = 120.0f;
@@ -530,23 +507,23 @@ void CCameraBoss::UpdateMode11() {
     mBlend[BOSSCAM_TARGET_XZ] = 0.9f;
   }
   const bool wide = code == 29 || code == 37;
-  if ((code == 35 || code == 36) && Distance(head, raised) < 300.0f) {
+  if ((code == 35 || code == 36) && Vu0Distance(&head, &raised) < 300.0f) {
     mBossDistance = 500.0f;
-    mWantEye = Behind(look, mYaw16, 500.0f);
+    mWantEye = BossCameraBehind(look, mYaw16, 500.0f);
     mWantEye.y = head.y;
   } else if (IsInView(head, -88, -40) && !wide && !timer) {
-    mWantEye = Behind(look, mYaw16, distance);
+    mWantEye = BossCameraBehind(look, mYaw16, distance);
     mWantEye.y = head.y + 700.0f;
   } else {
     const FVECTOR centre{2500.0f, 0.0f, 2500.0f, 1.0f};
     const int direction = UtilCalcRotYToTarget(&centre, &head);
     const auto plus = static_cast<int16_t>(direction + 0x6000);
     const auto minus = static_cast<int16_t>(direction - 0x6000);
-    const FVECTOR a = Behind(centre, plus, distance);
-    const FVECTOR b = Behind(centre, minus, distance);
-    const int goal = Distance(a, mWantEye) < Distance(b, mWantEye) ? plus : minus;
+    const FVECTOR a = BossCameraBehind(centre, plus, distance);
+    const FVECTOR b = BossCameraBehind(centre, minus, distance);
+    const int goal = Vu0Distance(&a, &mWantEye) < Vu0Distance(&b, &mWantEye) ? plus : minus;
     StepYaw(goal, 0xB6);
-    mWantEye = Behind(centre, mYaw16, distance);
+    mWantEye = BossCameraBehind(centre, mYaw16, distance);
     mWantEye.y = head.y + 700.0f;
   }
   mFovDegrees = wide ? (mFovDegrees * 1.01f > 70.0f ? 70.0f : mFovDegrees * 1.01f)

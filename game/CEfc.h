@@ -8,6 +8,7 @@
 
 #include "game/Efc.h"
 #include "high/CWork.h"
+#include "low/KernelAssert.h"
 #include "low/Vu0.h"
 
 class CCharTblMgr;
@@ -48,6 +49,17 @@ class CEfc : public CWork {
   static void EndEffect(CEffectBase** effect, bool endFlag);
   void EndEffects(bool endFlag);
 };
+
+// The step machine of the effect works: the set-up on the first frame, the update on the others;
+// another step is reported.
+template <class T>
+void EfcRunSteps(T* work, const char* source, int line) {
+  switch (work->mStep[0]) {
+    case 0: work->Setup(); break;
+    case 1: work->Update(); break;
+    default: KernelAssert(false, "false", source, line); break;
+  }
+}
 
 // True when the effect work is free, asked to end or dead.
 bool EfcWorkGone(const CEffectBase* effect);

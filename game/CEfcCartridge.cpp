@@ -48,19 +48,7 @@ CEfcCartridge* CEfcCartridge::Create(int kind, const FMATRIX* parent) {
   return cartridge;
 }
 
-void CEfcCartridge::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      Update();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      break;
-  }
-}
+void CEfcCartridge::Move() { EfcRunSteps(this, kSource, __LINE__); }
 
 void CEfcCartridge::DrawSpin() {
   const uint32_t magnitude = gMtRandom.GetU32() & 7;

@@ -29,6 +29,9 @@ class CEfcCartridge : public CEfc {
   static CEfcCartridge* Create(int kind, const FMATRIX* parent);
 
   void Move() override;
+  // The first frame and every later one.
+  void Setup();
+  void Update();
   void OnExit() override {}
   void Draw() override {}
   // The main effect ends as it was made to: with the end-mode flag.
@@ -50,7 +53,5 @@ class CEfcCartridge : public CEfc {
   FMATRIX mWorld;
 
  private:
-  void Setup();
-  void Update();
   void DrawSpin();
 };

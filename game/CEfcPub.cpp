@@ -53,19 +53,7 @@ CEfcPub::CEfcPub(int number, const FMATRIX* parent, IActor* owner, CPlayer* play
 
 // ---- the work ----
 
-void CEfcPub::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      Update();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      break;
-  }
-}
+void CEfcPub::Move() { EfcRunSteps(this, kSource, __LINE__); }
 
 void CEfcPub::OnKillRequest() { EndEffects(true); }
 

@@ -115,6 +115,9 @@ class CEfcPub : public CEfc {
   CEfcPub(int number, const FMATRIX* parent, IActor* owner, CPlayer* player, const SEfcPubRow* row);
 
   void Move() override;
+  // The first frame and every later one.
+  void Setup();
+  void Update();
   // A footstep splash that ends lets the next one start.
   void OnExit() override;
   void Draw() override {}
@@ -133,8 +136,6 @@ class CEfcPub : public CEfc {
   FMATRIX mParentCopy;  // the bone or splash matrix the effects follow
 
  private:
-  void Setup();
-  void Update();
   void RunRow();
   // The row's rule for its stop bit.
   void Stop();

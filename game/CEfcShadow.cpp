@@ -114,19 +114,7 @@ void CEfcShadow::OnExit() {
   mMemory.Release();
 }
 
-void CEfcShadow::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      Update();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      break;
-  }
-}
+void CEfcShadow::Move() { EfcRunSteps(this, kSource, __LINE__); }
 
 void CEfcShadow::Place(FMATRIX* m, float x, float height, float z, float scale) const {
   Vu0UnitMatrix(m);

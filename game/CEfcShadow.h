@@ -34,6 +34,9 @@ class CEfcShadow : public CEfc {
   ~CEfcShadow() override;
 
   void Move() override;
+  // The first frame and every later one.
+  void Setup();
+  void Update();
   // Type 6 releases the drawing object's model; the blob memory goes.
   void OnExit() override;
   void Draw() override {}
@@ -69,8 +72,6 @@ class CEfcShadow : public CEfc {
   CHeapFrame mMemory;
 
  private:
-  void Setup();
-  void Update();
   void UpdateOne();
   void UpdateBones();
   // The ground below the point (probing from `above` higher), or false.
