@@ -222,7 +222,7 @@ void CCameraBoss::StickTurn(int16_t* turn, int16_t* step) {
     SetBlend(&mBlend[BOSSCAM_TARGET_XZ], 0.7f);
     SetBlend(&mBlend[BOSSCAM_TARGET_Y], 0.7f);
   }
-  const FVECTOR* velocity = player != nullptr ? player->GetVelocity() : nullptr;
+  const FVECTOR* velocity = player != nullptr ? &player->Velocity() : nullptr;
   if (velocity != nullptr && Vu0Length(velocity) > 2.0f && mActionKind != kNoDriftAction) {
     // The camera drifts toward the player's facing while the player runs.
     *turn = static_cast<int16_t>(playerYaw - mYaw16);

@@ -286,8 +286,7 @@ void CCameraBoss::UpdateMode5() {
   IActor* first = Target();
   IActor* second = Second();
   if (first == nullptr && second == nullptr) return;
-  CPlayer* player = CameraPlayer();
-  IActor* locked = player != nullptr ? CLockOnTarget::GetLockOnActor(player->GetPlayerNo()) : nullptr;
+  IActor* locked = CameraPlayer() != nullptr ? CLockOnTarget::GetLockOnActor() : nullptr;
   const FVECTOR head = GetHeadPoint();
   const bool both = first != nullptr && second != nullptr;
   FVECTOR aim = head;

@@ -152,7 +152,7 @@ bool CCameraCtrl::InsideInner(int area, int volume, const FVECTOR& point) const 
 
 bool CCameraCtrl::ConditionMet() const {
   const CPlayer* player = CameraPlayer();
-  return player != nullptr && player->GetTransformedFlag() != 0 && player->GetHoverRequest() == 1;
+  return player != nullptr && player->GetTransformedFlag() != 0 && player->mHoverRequest == 1;
 }
 
 void CCameraCtrl::SelectArea() {
@@ -279,7 +279,7 @@ void CCameraCtrl::ChangeArea() {
   if (mBlendLength == 0 && player != nullptr) {
     // A cut: the stick keeps its old camera reference until it turns.
     player->HoldInputYaw();
-    if (player->GetSplitFlag() == 1) {
+    if (player->mSplitFlag == 1) {
       if (CPlayer* second = CameraPlayer(true)) second->HoldInputYaw();
     }
   }

@@ -132,8 +132,7 @@ void CCameraPlayer::SelectMode() {
   FVECTOR player;
   if (!PlayerPos(&player)) return;
   const int8_t previous = mMode;
-  const int playerNo = mpPlayer->GetPlayerNo();
-  if (CLockOnTarget::GetLockOnActor(playerNo) != nullptr && mpPlayer->IsLockOnHeld() &&
+  if (CLockOnTarget::GetLockOnActor() != nullptr && mpPlayer->IsLockOnHeld() &&
       mpPlayer->GetLockOnPos(&mLockOnPos)) {
     mMode = PLCAM_LOCKON;
     mHoldCounter = 0;

@@ -166,7 +166,7 @@ void CCameraRailBase::ApplyJump(FVECTOR* target, FVECTOR* eye) {
   if (mpParam[0] == 1) return;
   const CPlayer* player = CameraPlayer();
   if (player == nullptr) return;
-  const int action = player->GetActionId();
+  const int action = player->mAction;
   const bool airborne = (player->GetStateFlags() & kAirborne) != 0;
   switch (mpParam[3]) {
     case 1:

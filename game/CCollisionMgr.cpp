@@ -52,6 +52,11 @@ bool CCollisionMgr::Init(const uint8_t* list, uint32_t listSize, const uint8_t* 
   return true;
 }
 
+void CCollisionMgr::SetAttackTable(const SAttackStatus* table, int count) {
+  mpTopAttackStatus = table;
+  mAttackCount = table != nullptr ? count : 0;
+}
+
 const uint8_t* CCollisionMgr::GetEntry(int n) const {
   if (n < 0 || uint64_t{static_cast<uint32_t>(n) + 1u} * COLLISION_ENTRY_BYTES > mListSize) return nullptr;
   return mpList + COLLISION_ENTRY_BYTES * static_cast<uint32_t>(n);

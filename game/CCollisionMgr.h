@@ -50,6 +50,8 @@ class CCollisionMgr : public SCollisionOwner {
   // Selects row n of the attack-status table; null, keeping the selection, without a table or
   // for a row outside it (reported).
   const SAttackStatus* SetAttackStatus(int n);
+  // Another attack-status table (of `count` rows); the selected record stays until the next selection.
+  void SetAttackTable(const SAttackStatus* table, int count);
   // The next number of the game-wide counter becomes the current attack number.
   int16_t NewAttackNo();
   // Once per frame by the owner, before the collision frame closes: lifetimes count down (a

@@ -35,6 +35,8 @@ class CCollisionScr {
   // Selects grid 0 or 1 when it holds data; false, keeping the current grid, otherwise.
   bool SetGrid(int index);
   int GetGrid() const { return mGrid; }
+  // The room's own grid (grid 0), null when none is bound.
+  CCollisionGrid* GetRoomGrid() const { return mpGrids[0]; }
 
   // The highest floor below the point from the height -1000 up, or a gimmick body within 1500
   // below it; true with the ground point and (when given) its polygon. Nothing: the point, false.

@@ -57,9 +57,9 @@ void GroundDust(int number, CPlayer* player) {
   IActor* actor = player->GetActor();
   const FMATRIX* bone = player->GetBoneMatrix(1);
   if (actor == nullptr || bone == nullptr) return;
-  const float ground = player->GetGroundHeight();
+  const float ground = player->mFloorHeight;
   if (!(actor->mPos.y - ground < 50.0f)) return;
-  const int attribute = player->GetGroundAttribute();
+  const int attribute = player->mGroundAttr;
   int effect = -1;
   if (attribute == 11) {
     effect = number == 39 ? 213 : 349;
@@ -207,10 +207,6 @@ void EfcGetColor(int type, uint8_t* r, uint8_t* g, uint8_t* b) {
     }
   }
   KernelAssert(false, "false", kSource, __LINE__);
-}
-
-void EfcFootStep(CActor* actor, CCharTblMgr* table, int attribute) {
-  EfcFootStep(static_cast<IActor*>(actor), table, attribute);
 }
 
 void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute) {

@@ -76,8 +76,5 @@ CEfc* EfcCreateSideEffect(int number, const FMATRIX* parent, CLightSource* light
 // The colour of a colour type (0 to 4 and 14); another type is reported and leaves the output.
 void EfcGetColor(int type, uint8_t* r, uint8_t* g, uint8_t* b);
 
-// EfcFootStep for any actor: the footstep effects of a player (water and dust on some grounds,
-// the splash in the flooded rooms) and the rival boss's splash.
-void EfcFootStep(IActor* actor, CCharTblMgr* table, int attribute);
 // The spark of a shot hitting the scenery: turned to the polygon, 5 units off it.
 CEffectBase* EfcSurfaceHit(IActor* actor, const SCollisionPoly* poly);

@@ -66,7 +66,7 @@ int16_t CEfcPub::ChooseNumber(const SEfcPubEffect& fx) const {
   switch (fx.choice) {
     case EFC_CHOICE_COSTUME: {
       if (mpPlayer == nullptr) return fx.no[0];
-      const int index = (mpPlayer->IsCostumeSpecial() != 0 ? 1 : 0) + (mpPlayer->GetCurrentForm() != 0 ? 2 : 0);
+      const int index = (mpPlayer->mCostumeSpecial != 0 ? 1 : 0) + (mpPlayer->GetCurrentForm() != 0 ? 2 : 0);
       return fx.no[index];
     }
     case EFC_CHOICE_GROUND:
@@ -88,7 +88,7 @@ bool CEfcPub::ColourOf(const SEfcPubEffect& fx, uint8_t rgb[3]) const {
       EfcGetColor(fx.rgb[0], &rgb[0], &rgb[1], &rgb[2]);
       return true;
     case EFC_COLOUR_SPECIAL: {
-      const bool special = mpPlayer != nullptr && mpPlayer->IsCostumeSpecial() != 0;
+      const bool special = mpPlayer != nullptr && mpPlayer->mCostumeSpecial != 0;
       rgb[0] = special ? 64 : 32;
       rgb[1] = special ? 0 : 64;
       rgb[2] = special ? 255 : 128;
@@ -172,7 +172,7 @@ void CEfcPub::RefreshMatrices() {
   }
   if (row.ownYaw != 0 && mpPlayer != nullptr) {
     Vu0UnitMatrix(&mMatrix);
-    Vu0RotMatrixY(&mMatrix, &mMatrix, static_cast<float>(mpPlayer->GetTargetYaw()) * VU0_RAD_PER_ANGLE16);
+    Vu0RotMatrixY(&mMatrix, &mMatrix, static_cast<float>(mpPlayer->mTargetYaw) * VU0_RAD_PER_ANGLE16);
     if (mpParentMatrix != nullptr) {
       for (int j = 0; j < 3; ++j) mMatrix.m[3][j] = mpParentMatrix->m[3][j];
     }
@@ -183,7 +183,7 @@ void CEfcPub::Setup() {
   TakeParent();
   gEfcPubStop.Lower(mNumber);
   gEfcPubRemoval.Lower(mNumber);
-  if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->GetGroundAttribute());
+  if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->mGroundAttr);
   RefreshMatrices();
   // The aura starts in its own colour; the style may change it later.
   for (const SEfcPubEffect& fx : mpRow->effect) {
@@ -210,9 +210,10 @@ bool CEfcPub::Kept() const {
   if (row.keep == EFC_KEEP_UNTIL_STOP || mpPlayer == nullptr) return true;
   int value = 0;
   switch (row.keep) {
-    case EFC_KEEP_ATTACK: value = mpPlayer->GetAttackId(); break;
+    // Attack ids are bytes: the table writes them 0..255.
+    case EFC_KEEP_ATTACK: value = static_cast<uint8_t>(mpPlayer->GetAttackId()); break;
     case EFC_KEEP_ACTION_KIND: value = mpPlayer->GetActionKind(); break;
-    case EFC_KEEP_ACTION_ID: value = mpPlayer->GetActionId(); break;
+    case EFC_KEEP_ACTION_ID: value = mpPlayer->mAction; break;
     default: return true;
   }
   for (int i = 0; i < row.idCount; ++i) {
@@ -279,14 +280,14 @@ void CEfcPub::Stop() {
 void CEfcPub::RunRow() {
   const SEfcPubRow& row = *mpRow;
   const bool split = mNumber >= kSplitFirst && mNumber <= kSplitLast;
-  if (split && mpPlayer != nullptr && mpPlayer->GetDrawMode() == 0) {
+  if (split && mpPlayer != nullptr && mpPlayer->mDrawMode == 0) {
     RequestKill();
     return;
   }
-  if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->GetGroundAttribute());
+  if (mpPlayer != nullptr) mGround = static_cast<uint8_t>(mpPlayer->mGroundAttr);
   RefreshMatrices();
   if (row.styleColour != 0 && mpPlayer != nullptr) {
-    const int style = mpPlayer->GetStyle();
+    const int style = mpPlayer->mStyle;
     if (style >= 1 && style <= 4) {
       SetAuraColour(style);
     } else if (style == 0 || style == 5) {
@@ -301,7 +302,7 @@ void CEfcPub::RunRow() {
       for (int i = 0; i < 3; ++i) aura->mOverrideColour[i] = mAuraRgb[i];
     }
   }
-  if (row.hideWithDraw != 0 && mpPlayer != nullptr && mpPlayer->GetDrawMode() == 0) {
+  if (row.hideWithDraw != 0 && mpPlayer != nullptr && mpPlayer->mDrawMode == 0) {
     for (CEffectBase* effect : mpEffect) {
       if (effect != nullptr) effect->mHide = 1;
     }
@@ -369,10 +370,10 @@ void CEfcPub::Update() {
     return;
   }
   if (mpPlayer != nullptr) {
-    switch (mpPlayer->GetEventHidden()) {
+    switch (mpPlayer->mEventHidden) {
       case 0:
       case 1: {
-        const uint8_t hide = mpPlayer->GetEventHidden() == 1 ? 1 : 0;
+        const uint8_t hide = mpPlayer->mEventHidden == 1 ? 1 : 0;
         for (CEffectBase* effect : mpEffect) {
           if (effect != nullptr) effect->mHide = hide;
         }

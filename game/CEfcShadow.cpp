@@ -57,10 +57,6 @@ const float ShadowScaleTable[EFC_SHADOW_EXTRA_MAX + 1] = {1.0f, 0.8f, 0.5f, 0.6f
                                                           0.6f, 0.6f, 0.7f, 0.7f, 0.7f, 0.7f, 0.6f,
                                                           0.6f, 0.6f, 0.6f, 0.5f, 0.5f, 0.5f, 0.5f};
 
-CWork* EfcShadowCreate(int type, CActor* owner, float scale) {
-  return EfcShadowCreateFull(type, owner, nullptr, scale, 0, 0.0f);
-}
-
 CEfcShadow* EfcShadowCreate(int type, IActor* owner, float scale) {
   return EfcShadowCreateFull(type, owner, nullptr, scale, 0, 0.0f);
 }

@@ -80,9 +80,8 @@ class CEfcShadow : public CEfc {
   uint32_t OwnerMask(bool bones) const;
 };
 
-// EfcShadowCreate for any actor: type, owner and scale; the Ex form takes a fixed height (used when the flag is 1); the At form
-// follows a matrix without an owner. Game pool, list 14; null when there is no room.
-CEfcShadow* EfcShadowCreate(int type, IActor* owner, float scale);
+// EfcShadowCreate (Efc.h) with a fixed height (used when the flag is 1); the At form follows a
+// matrix without an owner. Game pool, list 14; null when there is no room.
 CEfcShadow* EfcShadowCreateEx(int type, IActor* owner, float scale, uint8_t fixed, float height);
 CEfcShadow* EfcShadowCreateAt(int type, const FMATRIX* target, float scale, uint8_t fixed, float height);
 CEfcShadow* EfcShadowCreateFull(int type, IActor* owner, const FMATRIX* target, float scale, uint8_t fixed,

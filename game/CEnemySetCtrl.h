@@ -15,6 +15,8 @@ class CEnemySetCtrl {
   // Flags 1: live enemies other than those of enemy id 27 count; 2: the battle-lock byte
   // counts; 4: a set not started yet counts.
   bool IsBattleActive(int flags);
+  // The player's busy test: live enemies, counts that differ, or the spawn flag.
+  bool IsBusy();
 
   // Binds the room's enemy-set data (item 9 of the room's config package; null none).
   void SetData(void* data);

@@ -9,6 +9,9 @@ IActor* CEnemySetCtrl::IterateNext() { return nullptr; }
 // not built yet
 bool CEnemySetCtrl::IsBattleActive(int) { return false; }
 
+// not built yet
+bool CEnemySetCtrl::IsBusy() { return false; }
+
 void CEnemySetCtrl::SetData(void*) {}  // not built yet
 void CEnemySetCtrl::StartSet(int, int) {}  // not built yet
 void CEnemySetCtrl::StopSet() {}  // not built yet

@@ -482,7 +482,7 @@ int CEventMission::ExecSceneCommand(uint8_t cmd, uint8_t* line) {
       } else {
         const int16_t yaw = keepYaw ? YawToAngle16(player->GetYaw())
                                     : static_cast<int16_t>(static_cast<int32_t>(l.GetParam(3) * 65536.0f / 360.0f + 0.5f));
-        player->SetPose(&at, yaw, l.GetParam(4));
+        player->SetActionAppear(&at, yaw, static_cast<int16_t>(l.GetParam(4)));
         mPlayerMoved = 1;
       }
       return 0;
@@ -540,14 +540,16 @@ int CEventMission::ExecHudCommand(uint8_t cmd, uint8_t* line) {
   if (mpHud == nullptr) return 0;
   switch (cmd) {
     case 127: {
-      static constexpr int kStyle[4] = {2, 2, 0, 1};
+      // Counting up in the neutral colour (the second with rates 0 and 6), down blinking red or blue.
+      static constexpr int kColour[4] = {2, 2, 0, 1};
       const int mode = l.GetParam(1);
       if (mode < 0 || mode > 3) return 0;
-      mpHud->SetTimer(mode >= 2, l.GetParam(0) & 0xFFFF, kStyle[mode], mode == 1 ? 1 : 0);
+      mpHud->SetTimer(mode >= 2 ? CUIDCockpit00::TIMER_DOWN : CUIDCockpit00::TIMER_UP, l.GetParam(0) & 0xFFFF, kColour[mode],
+                      mode == 1 ? 1 : 0);
       return 0;
     }
     case 128:
-      mpHud->mTimerDisp = l.GetParam(0) == 1 ? 1 : 0;
+      mpHud->mTimerShown = l.GetParam(0) == 1 ? 1 : 0;
       return 0;
     case 129:
       mpHud->StartTimer();
@@ -559,12 +561,12 @@ int CEventMission::ExecHudCommand(uint8_t cmd, uint8_t* line) {
       mpHud->ResetTimer();
       return 0;
     case 132: {
-      // Script counter kinds 0 (orbs gained), 1 (unbroken breakables), 2 (plain) are the display's 2, 1, 0.
+      // Script counter kinds 0 (orbs gained), 1 (unbroken breakables), 2 (killed enemies) are the display's 2, 1, 0.
       if (InRange(l.GetParam(0), 3)) mpHud->SetCounter(2 - l.GetParam(0), 0, l.GetParam(1));
       return 0;
     }
     default:  // 133
-      mpHud->HideCounter();
+      mpHud->EndCounter();
       return 0;
   }
 }
@@ -687,11 +689,11 @@ int CEventMission::EvalCondition(uint8_t* line) {
     case 33:
       return gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY);
     case 34:
-      return mpHud != nullptr && mpHud->IsTimeUp() ? 1 : 0;
+      return mpHud != nullptr && mpHud->IsTimerEnd() ? 1 : 0;
     case 35:
-      return mpHud != nullptr ? mpHud->GetTimer() : 0;
+      return mpHud != nullptr ? static_cast<int>(mpHud->GetTimer()) : 0;
     case 36:
-      return mpHud != nullptr && mpHud->IsCounterDone() ? 1 : 0;
+      return mpHud != nullptr && mpHud->IsCounterEnd() ? 1 : 0;
     case 37: {
       if (mRewardMarker == -1 || mRewardTaken == 0) return 0;
       if (KernelAssert(mSecretMission >= 1 && mSecretMission <= SECRETMISSION_NUM,
@@ -706,7 +708,7 @@ int CEventMission::EvalCondition(uint8_t* line) {
     case 38:
       return InRange(l.GetParam(0) - 1, SECRETMISSION_NUM) && GetSecretResult(l.GetParam(0)) != 0 ? 1 : 0;
     case 39:
-      return player != nullptr && (player->GetStatus() & 4u) == 0 ? 1 : 0;
+      return player != nullptr && (player->GetStateFlags() & 4u) == 0 ? 1 : 0;
     case 40: {
       float vitality = 0.0f;
       if (player != nullptr && player->GetActor() != nullptr) player->GetActor()->GetHp(&vitality);

@@ -4,6 +4,8 @@
 // the mission's event object, loader, music manager, difficulty and map data.
 #include <cstdint>
 
+#include "game/SPlayerStatus.h"
+
 class CDifficult;
 class CEventMission;
 class CGameBgmMgr;
@@ -56,9 +58,15 @@ class CGameW {
   int32_t mOrbTotal = 0;               // [160] red orbs gained
   uint8_t mCreditFlag = 0;             // [164]
   uint8_t mEquip[GAME_EQUIP_BYTES] = {};   // [168..339]
+  // The player's status record: made from the stored equipment at the mission start, written
+  // back by the player when it leaves a room or the game is saved.
+  SPlayerStatus mStatus{};
   uint8_t mMissionResult[MISSION_NUM] = {};  // [1720 + 21 x class]
   uint8_t mStartFlag = 0;              // the one-time start value was given
   float mStartValue = 0.0f;
+
+  // Items used in the mission, for the result: 200 or 400 a pickup, 500 an orb at the continue dialog.
+  int32_t mItemUseTotal = 0;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

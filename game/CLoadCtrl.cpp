@@ -175,6 +175,16 @@ void PackageFixUp(void* data, uint32_t size) {
   }
 }
 
+void* SLoadOne::GetChunk(int n, uint32_t* size) const {
+  if (data == nullptr) return nullptr;
+  const uint32_t bytes = GetDataSize();
+  if (desc != nullptr && desc->flag != 0) {
+    if (size != nullptr) *size = bytes;
+    return data;
+  }
+  return n < 0 ? nullptr : PackageItem(data, bytes, static_cast<uint32_t>(n), size);
+}
+
 // ---- CLoadCtrl ----
 
 void CLoadCtrl::Init() {
@@ -237,10 +247,8 @@ void* CLoadCtrl::GetData(int kind, int type) {
 }
 
 void* CLoadCtrl::GetDataChunk(int kind, int type, int item) {
-  SLoadOne* record = GetLoadedOne(kind, type);
-  if (record == nullptr || record->data == nullptr) return nullptr;
-  if (record->desc != nullptr && record->desc->flag != 0) return record->data;
-  return GetPackageChunk(record->data, record->GetDataSize(), static_cast<int16_t>(item));
+  const SLoadOne* record = GetLoadedOne(kind, type);
+  return record != nullptr ? record->GetChunk(static_cast<int16_t>(item)) : nullptr;
 }
 
 SLoadOne* CLoadCtrl::GetFreeLoadOne(int kind) {

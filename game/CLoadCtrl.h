@@ -72,6 +72,10 @@ struct SLoadOne {
 
   // The bytes the record owns (whole blocks, at least the file's sectors).
   uint32_t GetDataSize() const { return data != nullptr ? static_cast<uint32_t>(memory.GetSize()) : 0; }
+  // Chunk n of the record's file and its size: an item of a resource package (descriptor flag 0),
+  // else the file itself whatever n is. Null without data, for an absent item, or for an item or
+  // an index that lies outside the data.
+  void* GetChunk(int n, uint32_t* size = nullptr) const;
 };
 
 class CLoadCtrl {

@@ -33,6 +33,8 @@ class CStageSet {
   // The sets with a number; null at the end.
   static CStageSet* IterateStartNo(int number);
   static CStageSet* IterateNextNo();
+  // The room's breakable stage sets not yet broken.
+  static int CountBreakRest();
 
   int mType = 0;
   int mNo = -1;

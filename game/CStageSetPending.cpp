@@ -3,6 +3,7 @@
 CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }  // not built yet
 CStageSet* CStageSet::IterateStartNo(int) { return nullptr; }  // not built yet
 CStageSet* CStageSet::IterateNextNo() { return nullptr; }  // not built yet
+int CStageSet::CountBreakRest() { return 0; }  // not built yet
 void CStageSetSeal::SealOn(int, int) {}  // not built yet
 void CStageSetSeal::SealOff(int) {}  // not built yet
 void CStageSetCrystal::Trigger() {}  // not built yet

@@ -112,7 +112,7 @@ void CTimeControl::Update() {
   const float t = gWorkRate.mRate[0];
   CPlayer* player = MainPlayer();
   if (mType == TIME_CONTROL_SLOW && player != nullptr) {
-    if (const FMATRIX* bone = player->GetBoneMatrix(player->GetBoneTop())) {
+    if (const FMATRIX* bone = player->GetBoneMatrix(0)) {
       mBoneCentre = FVECTOR{(*bone)[3][0], (*bone)[3][1], (*bone)[3][2], 1.0f};
       mpCentre = &mBoneCentre;
     }

@@ -519,6 +519,15 @@ int CDrawPrim::DrawTileRect(const SDrawPrimRect* rect) {
 
 int CDrawPrim::DrawGradientRect(int x, int y, uint32_t depth, int width, int height, const uint32_t colours[4],
                                 int otType) {
+  return DrawRect640(x, y, depth, width, height, colours, otType, 1);
+}
+
+int CDrawPrim::DrawBox(int x, int y, uint32_t depth, int width, int height, const uint32_t colours[4], int alphaMode) {
+  return DrawRect640(x, y, depth, width, height, colours, 4, alphaMode);
+}
+
+int CDrawPrim::DrawRect640(int x, int y, uint32_t depth, int width, int height, const uint32_t colours[4], int otType,
+                           int alphaMode) {
   const int drawWidth = gGraphEnv.width;
   const int32_t left = x * drawWidth / 640;
   const int32_t right = (x + width) * drawWidth / 640;
@@ -530,7 +539,7 @@ int CDrawPrim::DrawGradientRect(int x, int y, uint32_t depth, int width, int hei
   p.vertexNum = 4;
   p.otType = otType;
   p.otLevel = 0;
-  p.alphaMode = 1;
+  p.alphaMode = static_cast<uint8_t>(alphaMode);
   return gDrawPrim.DrawPolygon(&p);
 }
 

@@ -105,6 +105,8 @@ class CDrawPrim {
   // (x + w, y), (x + w, y + h).
   static int DrawGradientRect(int x, int y, uint32_t depth, int width, int height, const uint32_t colours[4],
                               int otType);
+  // The same flat box, drawn with the alpha mode in the screens' OT type.
+  static int DrawBox(int x, int y, uint32_t depth, int width, int height, const uint32_t colours[4], int alphaMode);
   static int DrawCircle(int x, int y, uint32_t depth, int radius, uint32_t colour, int alphaMode);
   // An icon of the font texture; returns the icon's width in texels (also when not drawn), 0 for
   // an index outside 0..22.
@@ -129,6 +131,10 @@ class CDrawPrim {
   enum PolyKind { POLY_GOURAUD, POLY_FAN, POLY_TEX, POLY_TEX_GOURAUD };
 
   int BuildPolygon(const SDrawPrimParam& p, int count, const PolySource& source, PolyKind kind);
+  // A box whose x and width are in a 640-pixel-wide layout, corners (x, y), (x, y + h), (x + w, y),
+  // (x + w, y + h).
+  static int DrawRect640(int x, int y, uint32_t depth, int width, int height, const uint32_t colours[4], int otType,
+                         int alphaMode);
   int BuildSprite(const SDrawPrimParam& p, const int32_t* corners);
   int Draw3D(const SDrawPrimParam& p, const CView& view, bool textured);
   // Looks the fog position up and makes fog pending (or not) for the next primitive.

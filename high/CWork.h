@@ -62,6 +62,7 @@ class CWork {
 
  private:
   friend class CWorkMove;
+  friend class CWorkPull;
   friend class CWorkTrans;
 
   int32_t mLifeState = WORK_STATE_IDLE;

@@ -520,7 +520,7 @@ void CMcAppli::BuildSaveData(int slot) {
       CPlayer* player = GameGetPlayer();
       KernelAssert(player != nullptr, "pPlayer != NULL", kSource, __LINE__);
       if (gameW != nullptr && player != nullptr) {
-        player->StoreMissionData(gameW);
+        player->CopyStatusTo(&gameW->mStatus);
       }
     }
     if (gameW != nullptr) {

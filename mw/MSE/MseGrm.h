@@ -95,6 +95,10 @@ class MseGrm {
   void SetQuiet() { mQuiet = 1; }
   void ClearQuiet() { mQuiet = 0; }
   bool IsQuiet() const { return mQuiet != 0; }
+  // Raised around the split player's frame.
+  void SetSplitFlag() { mSplitFlag = 1; }
+  void ClearSplitFlag() { mSplitFlag = 0; }
+  bool IsSplitFlag() const { return mSplitFlag != 0; }
 
   unsigned Random(unsigned n);
 
@@ -121,6 +125,7 @@ class MseGrm {
   void* mPhdData[BANK_COUNT];
   uint8_t mSlotSets[SLOT_COUNT];
   uint8_t mQuiet;
+  uint8_t mSplitFlag = 0;
 };
 
 extern MseGrm gMseGrm;

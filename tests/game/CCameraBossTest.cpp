@@ -98,7 +98,7 @@ TEST_F(CCameraBossTest, TheTurnAssistSwingsEvenlyThenTakesQuartersThenFineSteps)
 TEST_F(CCameraBossTest, TheCentreButtonSwingsTheCameraBehindThePlayerInFifteenFrames) {
   test::ScriptedPad pad;
   boss.mYaw16 = 0;
-  fake::World::Get().yaw = 1.5707963f;  // 0x4000
+  Player()->Rotation().y = 1.5707963f;  // 0x4000
   pad.Button(9, true);
   pad.Frame();
   std::vector<int> steps;

@@ -48,7 +48,7 @@ class CCameraCtrlTest : public test::CameraWorld {
     playerCamera.Reset(0.0f);
     ctrl.Start(shadow);
     ctrl.Update();
-    fake::World::Get().holdInputYawCalls = 0;
+    Player()->mHoldYaw = 0.0f;
   }
 
   std::vector<uint8_t> data;
@@ -58,7 +58,7 @@ TEST_F(CCameraCtrlTest, WithoutAreasThePlayerCameraRunsInTheRoomsShadowMode) {
   Load({});
   Start(2);
   EXPECT_EQ(ctrl.GetCurrentCamera(), &playerCamera);
-  EXPECT_EQ(fake::World::Get().shadowMode, 2);
+  EXPECT_EQ(Player()->mShadowMode, 2);
   EXPECT_EQ(ctrl.GetAreaShadowMode(), 2);
   EXPECT_EQ(view.GetCamera(), &ctrl);
   EXPECT_EQ(ctrl.mEye.z, playerCamera.mEye.z);
@@ -71,7 +71,7 @@ TEST_F(CCameraCtrlTest, EqualPrioritiesGiveTheLowerIndexAndAnAreasShadowModeFoll
   Load({a, b});
   Start();
   EXPECT_EQ(ctrl.GetChosenArea(), 0);
-  EXPECT_EQ(fake::World::Get().shadowMode, 3);
+  EXPECT_EQ(Player()->mShadowMode, 3);
   ASSERT_NE(ctrl.GetAreaCamera(), nullptr);
   test::ExpectVec(ctrl.mEye, 0, 100, -500);
 }
@@ -114,7 +114,7 @@ TEST_F(CCameraCtrlTest, ABlendOfFourFramesWeighsTheOldViewNineFourAndOneSixteent
   EXPECT_NEAR(eyes[1], -1600.0f * 4 / 16 + 1600.0f * 12 / 16, 1e-2f);
   EXPECT_NEAR(eyes[2], -1600.0f * 1 / 16 + 1600.0f * 15 / 16, 1e-2f);
   EXPECT_EQ(eyes[3], 1600.0f);
-  EXPECT_EQ(fake::World::Get().holdInputYawCalls, 0);
+  EXPECT_EQ(Player()->mHoldYaw, 0.0f);
 }
 
 TEST_F(CCameraCtrlTest, ABlendOfOneFrameAndACutShowTheNewViewAtOnce) {
@@ -127,14 +127,19 @@ TEST_F(CCameraCtrlTest, ABlendOfOneFrameAndACutShowTheNewViewAtOnce) {
   PlayerAt(100, 0, 0);
   ctrl.Update();
   EXPECT_EQ(ctrl.mEye.x, 1600.0f);
-  EXPECT_EQ(fake::World::Get().holdInputYawCalls, 0);
-  // Back without a blend pair: a cut, and the stick keeps its old reference.
-  fake::World::Get().splitFlag = 1;
-  room->mediator.mpPlayer[1] = &room->player;
+  EXPECT_EQ(Player()->mHoldYaw, 0.0f);
+  // Back without a blend pair: a cut, and the stick keeps its old reference, on the second
+  // player too when the main player's split flag is 1.
+  test::FakePlayer second(0);
+  second.mPlayerNo = 1;
+  room->mediator.mpPlayer[1] = &second;
+  Player()->mSplitFlag = 1;
   PlayerAt(-100, 0, 0);
   ctrl.Update();
+  room->mediator.mpPlayer[1] = nullptr;
   EXPECT_EQ(ctrl.mEye.x, -1600.0f);
-  EXPECT_EQ(fake::World::Get().holdInputYawCalls, 2);
+  EXPECT_EQ(Player()->mHoldYaw, 1.0f);
+  EXPECT_EQ(second.mHoldYaw, 1.0f);
 }
 
 TEST_F(CCameraCtrlTest, ADisabledAreaIsDroppedOnTheNextFrame) {
@@ -154,8 +159,8 @@ TEST_F(CCameraCtrlTest, AConditionalAreaCountsOnlyForTheHoveringTransformedPlaye
   Load({PlayerArea({-1000, -1000, 1000, 1000}, 0), hover});
   Start();
   EXPECT_EQ(ctrl.GetChosenArea(), 0);
-  fake::World::Get().transformedFlag = 1;
-  fake::World::Get().hoverRequest = 1;
+  Player()->mTransformedFlag = 1;
+  Player()->mHoverRequest = 1;
   ctrl.Update();
   EXPECT_EQ(ctrl.GetChosenArea(), 1);
 }
@@ -164,7 +169,7 @@ TEST_F(CCameraCtrlTest, TheBossRequestTakesTheViewAndItsReleaseSetsTheAreaUpAgai
   Load({PlayerArea({-1000, -1000, 1000, 1000}, 0, 4)});
   Start();
   const float yawBefore = playerCamera.mYaw;
-  UtilReqBossCamera(13, &room->playerActor, 0);
+  UtilReqBossCamera(13, Player(), 0);
   ctrl.Update();
   EXPECT_EQ(ctrl.GetCurrentCamera(), &boss);
   playerCamera.mWaiting = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CameraWorld.h"
+#include "game/CLockOnTarget.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/ScriptedPad.h"
@@ -24,6 +25,7 @@ class CCameraPlayerTest : public test::CameraWorld {
     playerCamera.Reset(0.0f);
     playerCamera.mWaiting = 0;
   }
+  void HoldLockOn(bool held) { Player()->mInput.mPadOn = held ? PAD_R1 : 0; }
 };
 
 TEST_F(CCameraPlayerTest, AfterAResetTheCameraWaitsForThePlayerToMoveOneUnit) {
@@ -80,14 +82,16 @@ TEST_F(CCameraPlayerTest, ARoomsConfigurationReplacesOnlyValuesOfZeroOrMore) {
 
 TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingInABattle) {
   fake::Actor target;
-  fake::World::Get().lockOnActor = &target;
-  fake::World::Get().lockOnHeld = true;
-  fake::World::Get().hasLockOnPos = true;
-  fake::World::Get().lockOnPos = FVECTOR{0, 0, -600, 1};
+  CLockOnTarget record;
+  record.mpOwner = &target;
+  fake::World::Get().lockOnCurrent = &record;
+  Player()->mLockFlag = 1;
+  Player()->mLockOnPos = FVECTOR{0, 0, -600, 1};
+  HoldLockOn(true);
   Ready();
   playerCamera.Update();
   EXPECT_EQ(playerCamera.mMode, PLCAM_LOCKON);
-  fake::World::Get().lockOnHeld = false;
+  HoldLockOn(false);
   std::vector<int> modes;
   for (int i = 0; i < 10; ++i) {
     playerCamera.Update();
@@ -105,9 +109,9 @@ TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingI
 
   // In a battle, standing still, the framing stays.
   fake::World::Get().battle = true;
-  fake::World::Get().lockOnHeld = true;
+  HoldLockOn(true);
   playerCamera.Update();
-  fake::World::Get().lockOnHeld = false;
+  HoldLockOn(false);
   for (int i = 0; i < 40; ++i) playerCamera.Update();
   EXPECT_EQ(playerCamera.mMode, PLCAM_LOCKON_HOLD);
   // Walking more than 100 away, then on: ten moving frames end it.
@@ -147,7 +151,7 @@ TEST_F(CCameraPlayerTest, TheStickTurnsADegreeAFrameAndDiesOutTenFramesAfterRele
 TEST_F(CCameraPlayerTest, TheCentreButtonSwingsBehindThePlayerInSixFrames) {
   test::ScriptedPad pad;
   Ready();
-  fake::World::Get().yaw = 1.5707963f;  // the player faces +x: the camera goes to -x
+  Player()->Rotation().y = 1.5707963f;  // the player faces +x: the camera goes to -x
   pad.Button(9, true);  // R3
   pad.Frame();
   playerCamera.Update();

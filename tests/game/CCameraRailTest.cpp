@@ -84,18 +84,18 @@ TEST_F(CCameraRailTest, AnAxisLockOfOneIgnoresTheJumpModes) {
     const std::vector<uint8_t> block = test::CameraPanBlock(spec);
     CCameraPan pan;
     ASSERT_TRUE(pan.Setup(block.data()));
-    fake::World::Get().actionId = 5;  // the jump
+    Player()->mAction = eActJump;
     FVECTOR target;
     FVECTOR eye;
     pan.CalcPos(&target, &eye);
-    fake::World::Get().actionId = 0;
-    fake::World::Get().stateFlags = 0x2;  // in the air
+    Player()->mAction = eActNone;
+    Player()->mStateFlags = PL_STATE_AIR;
     PlayerAt(0, 200, 0);
     pan.CalcPos(&target, &eye);
     // Mode 1 keeps the eye at the stored height above the rising look-at point.
     EXPECT_EQ(eye.y, lock == 1 ? 300.0f : 500.0f) << static_cast<int>(lock);
     PlayerAt(0, 0, 0);
-    fake::World::Get().stateFlags = 0;
+    Player()->mStateFlags = 0;
   }
 }
 

@@ -60,14 +60,19 @@ TEST_F(CDifficultTest, DownFallsByTwentyToTheFloor) {
 
 TEST_F(CDifficultTest, TheValueRisesFasterWithABetterGradeAndNeverPassesItsMaximum) {
   fake::Room room;
-  fake::World::Get().hasStyle = true;
+  // Mission 0, difficulty 0: style thresholds 50, 45, 40 and 35.
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 0);
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
   const struct Case {
     int grade;
+    float average;
     float step;
-  } cases[] = {{0, 1.0f}, {1, 1.0f}, {2, 1.5f}, {3, 3.0f}, {4, 5.0f}};
+  } cases[] = {{0, 0.0f, 1.0f}, {1, 35.0f, 1.0f}, {2, 40.0f, 1.5f}, {3, 45.0f, 3.0f}, {4, 50.0f, 5.0f}};
   const MissionRankRecord record = Record(100.0f, 1000.0f, 1.0f);
+  CStylishCount& style = *room.player->GetStylishCount();
   for (const Case& c : cases) {
-    fake::World::Get().styleGrade = c.grade;
+    style.SetAverage(c.average, 1.0f);
+    ASSERT_EQ(style.GetGrade(), c.grade);
     difficult_.Set(&record);
     difficult_.Update();
     EXPECT_FLOAT_EQ(difficult_.Get(), 100.0f + c.step) << "grade " << c.grade;
@@ -78,7 +83,7 @@ TEST_F(CDifficultTest, TheValueRisesFasterWithABetterGradeAndNeverPassesItsMaxim
   EXPECT_FLOAT_EQ(difficult_.Get(), 100.0f + 1.2f * 5.0f);
   const MissionRankRecord low = Record(100.0f, 101.0f, 0.75f);
   difficult_.Set(&low);
-  fake::World::Get().styleGrade = 0;
+  style.SetAverage(0.0f, 0.0f);
   for (int i = 0; i < 5; ++i) difficult_.Update();
   EXPECT_EQ(difficult_.Get(), 101.0f);
   const MissionRankRecord still = Record(300.0f, 1000.0f, 0.0f);

@@ -15,11 +15,16 @@ class CEfcPubTest : public test::EfcWorld {
     CWork* work = EfcCreate(number, &parent, Player());
     return dynamic_cast<CEfcPub*>(work);
   }
+  // The player in an attack of the id (a byte).
+  void Attack(int id) {
+    Player()->mAction = eActAttack;
+    Player()->mAttackId = static_cast<int8_t>(id);
+  }
 };
 
 TEST_F(CEfcPubTest, ARemovalBitBeforeTheFirstFrameIsClearedAfterItRemovesAtOnce) {
   Register(EFFECT_KIND_VALUE, {199});
-  fake::World::Get().attackId = 18;
+  Attack(18);
   gEfcPubRemoval.Raise(17);
   gEfcPubStop.Raise(17);
   CEfcPub* pub = Make(17);
@@ -44,14 +49,14 @@ TEST_F(CEfcPubTest, ARemovalBitBeforeTheFirstFrameIsClearedAfterItRemovesAtOnce)
 
 TEST_F(CEfcPubTest, AnAttackIdLeavingTheListEndsTheNumberNormally) {
   Register(EFFECT_KIND_GENERATOR, {178});
-  fake::World::Get().attackId = 144;
+  Attack(144);
   CEfcPub* pub = Make(27);
   env->Frames(2);
-  fake::World::Get().attackId = 145;
+  Attack(145);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_RUNNING);
   CEffectBase* effect = pub->mpEffect[0];
-  fake::World::Get().attackId = 3;
+  Attack(3);
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_EQ(effect->mEndState, EFFECT_KILLED_ENDING);
@@ -59,7 +64,7 @@ TEST_F(CEfcPubTest, AnAttackIdLeavingTheListEndsTheNumberNormally) {
 
 TEST_F(CEfcPubTest, TheStopBitEndsSoftly) {
   Register(EFFECT_KIND_GENERATOR, {178});
-  fake::World::Get().attackId = 144;
+  Attack(144);
   CEfcPub* pub = Make(27);
   env->Frames(2);
   CEffectBase* effect = pub->mpEffect[0];
@@ -74,13 +79,13 @@ TEST_F(CEfcPubTest, TheEventHiddenWordHidesThenRemoves) {
   Register(EFFECT_KIND_VALUE, {614});
   CEfcPub* pub = Make(31);
   env->Frames(2);
-  fake::World::Get().eventHidden = 1;
+  Player()->mEventHidden = 1;
   env->Frame();
   EXPECT_EQ(pub->mpEffect[0]->mHide, 1);
-  fake::World::Get().eventHidden = 0;
+  Player()->mEventHidden = 0;
   env->Frame();
   EXPECT_EQ(pub->mpEffect[0]->mHide, 0);
-  fake::World::Get().eventHidden = 2;
+  Player()->mEventHidden = 2;
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
@@ -104,8 +109,6 @@ TEST_F(CEfcPubTest, AnAuraTakesItsStyleColourAndEndsWithAFlash) {
   Register(EFFECT_KIND_EFFECT, {320});
   Register(EFFECT_KIND_VALUE, {220, 60});
   Register(EFFECT_KIND_VALUE, {233}, true);
-  fake::World::Get().hasBone = true;
-  Vu0UnitMatrix(&fake::World::Get().boneMatrix);
   CEfcPub* pub = Make(33);
   env->Frames(2);
   // The burst was made but is not held; the aura and value 60 are.
@@ -116,14 +119,14 @@ TEST_F(CEfcPubTest, AnAuraTakesItsStyleColourAndEndsWithAFlash) {
   EXPECT_EQ(aura->mOverrideColour[0], 96);  // colour type 1
   EXPECT_EQ(aura->mpParentMatrix, &pub->mMatrix);
   EXPECT_EQ(aura->mLinkMode, EFFECT_LINK_POSITION);
-  fake::World::Get().style = 2;
+  Player()->mStyle = 2;
   env->Frame();
   EXPECT_EQ(aura->mOverrideColour[0], 160);  // colour type 2
   // Hidden while the player is not drawn.
-  fake::World::Get().drawMode = 0;
+  Player()->mDrawMode = 0;
   env->Frame();
   EXPECT_EQ(aura->mHide, 1);
-  fake::World::Get().drawMode = 1;
+  Player()->mDrawMode = 1;
 
   gEfcPubStop.Raise(33);
   env->Frame();
@@ -159,7 +162,7 @@ TEST_F(CEfcPubTest, SplitPlayerNumbersRepeatTheirRowsAndLeaveWithTheHiddenPlayer
   ASSERT_NE(pub, nullptr);
   env->Frames(2);
   EXPECT_EQ(pub->mpEffect[0]->mDataNo, 614);
-  fake::World::Get().drawMode = 0;
+  Player()->mDrawMode = 0;
   env->Frame();
   EXPECT_EQ(pub->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
@@ -174,7 +177,7 @@ TEST_F(CEfcPubTest, TheDataFileAddsRowsButCannotChangeCompiledOnes) {
                     "14 effect Q 1 parent\n"
                     "15 effect V 502 nowhere\n");
   Register(EFFECT_KIND_VALUE, {500});
-  fake::World::Get().attackId = 9;
+  Attack(9);
   CEfcPub* pub = Make(12);
   ASSERT_NE(pub, nullptr);
   env->Frames(2);

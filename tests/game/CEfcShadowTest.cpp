@@ -35,16 +35,14 @@ class CEfcShadowTest : public test::EfcWorld {
 };
 
 TEST_F(CEfcShadowTest, BoneShadowsCarryTheirTypesBlobsOrTheOverride) {
-  fake::World::Get().hasBone = true;
-  Vu0UnitMatrix(&fake::World::Get().boneMatrix);
-  fake::World::Get().boneMatrix.m[3][1] = -40.0f;
+  for (int i = 0; i < PL_FORM_BONES; ++i) live.Bone(i).m[3][1] = -40.0f;
   struct Case {
     int type;
     uint8_t override;
     int blobs;
   };
   for (const Case c : {Case{1, 255, 12}, Case{2, 255, 16}, Case{3, 255, 20}, Case{2, 4, 4}}) {
-    CEfcShadow* shadow = EfcShadowCreate(c.type, &room->playerActor, 1.0f);
+    CEfcShadow* shadow = EfcShadowCreate(c.type, Player(), 1.0f);
     ASSERT_NE(shadow, nullptr);
     shadow->mOverride = c.override;
     Frames(2);
@@ -64,8 +62,8 @@ TEST_F(CEfcShadowTest, AnotherOwnerThanAPlayerNeedsItsOwnTable) {
 }
 
 TEST_F(CEfcShadowTest, ABlobAtOrAboveTheEyeIsHidden) {
-  CEfcShadow* low = EfcShadowCreateEx(0, &room->playerActor, 1.0f, 1, -10.0f);
-  CEfcShadow* high = EfcShadowCreateEx(0, &room->playerActor, 1.0f, 1, -2.0f);
+  CEfcShadow* low = EfcShadowCreateEx(0, Player(), 1.0f, 1, -10.0f);
+  CEfcShadow* high = EfcShadowCreateEx(0, Player(), 1.0f, 1, -2.0f);
   Frames(2);
   EXPECT_EQ(low->GetBlobEffect(0)->mHide, 0);
   EXPECT_NEAR(low->mMatrix.m[3][1], -8.0f, 1e-6f);
@@ -73,8 +71,8 @@ TEST_F(CEfcShadowTest, ABlobAtOrAboveTheEyeIsHidden) {
 }
 
 TEST_F(CEfcShadowTest, TheOwnersGroundIsFoundEverySixthFrame) {
-  room->playerActor.mPos = FVECTOR{0.0f, -30.0f, 0.0f, 1.0f};
-  CEfcShadow* shadow = EfcShadowCreate(0, &room->playerActor, 2.0f);
+  Player()->mPos = FVECTOR{0.0f, -30.0f, 0.0f, 1.0f};
+  CEfcShadow* shadow = EfcShadowCreate(0, Player(), 2.0f);
   Frames(6);
   EXPECT_NEAR(shadow->mMatrix.m[3][1], -28.0f, 1e-5f);  // still the owner's height + 2
   EXPECT_EQ(shadow->mMatrix.m[0][0], 2.0f);
@@ -91,7 +89,7 @@ TEST_F(CEfcShadowTest, TheOwnersGroundIsFoundEverySixthFrame) {
 }
 
 TEST_F(CEfcShadowTest, AFadingBlobLosesEightAFrameAndHidesAtSeven) {
-  CEfcShadow* shadow = EfcShadowCreateEx(0, &room->playerActor, 1.0f, 1, -10.0f);
+  CEfcShadow* shadow = EfcShadowCreateEx(0, Player(), 1.0f, 1, -10.0f);
   shadow->mFade = 1;
   shadow->mFadeAlpha = 23;
   Frames(2);
@@ -112,8 +110,8 @@ TEST_F(CEfcShadowTest, AnOwnerThatEndsTakesItsShadow) {
 }
 
 TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
-  CEfcShadow* unbuilt = EfcShadowCreate(6, &room->playerActor, 1.0f);
-  CEfcShadow* built = EfcShadowCreate(6, &room->playerActor, 1.0f);
+  CEfcShadow* unbuilt = EfcShadowCreate(6, Player(), 1.0f);
+  CEfcShadow* built = EfcShadowCreate(6, Player(), 1.0f);
   Frames(1);
   ASSERT_NE(unbuilt->mpDrawBlock, nullptr);
   EXPECT_EQ(static_cast<const uint8_t*>(unbuilt->mpDrawBlock)[100], 0);
@@ -128,7 +126,7 @@ TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
 
 TEST_F(CEfcShadowTest, AnUnknownTypeIsReported) {
   AssertRecorder asserts;
-  CEfcShadow* shadow = EfcShadowCreate(7, &room->playerActor, 1.0f);
+  CEfcShadow* shadow = EfcShadowCreate(7, Player(), 1.0f);
   Frames(1);
   EXPECT_TRUE(asserts.From("game/CEfcShadow"));
   EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED);

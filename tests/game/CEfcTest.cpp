@@ -72,28 +72,27 @@ TEST_F(CEfcTest, AGunSideEffectPlacesItsFlashThrowsACartridgeAndLightsTheMuzzle)
   EXPECT_EQ(light.mParam.startAttenuation, Vu0InvSquare(500.0f));
 
   // The split player throws no cartridge; the other side lights from the right.
-  room->mediator.mpPlayer[1] = &room->player;
+  test::FakePlayer split(0);
+  split.mPlayerNo = 1;
   CLightSource right;
-  EXPECT_EQ(EfcCreateEx(4, &parent, &right, room->mediator.mpPlayer[1]), nullptr);
+  EXPECT_EQ(EfcCreateEx(4, &parent, &right, &split), nullptr);
   EXPECT_EQ(right.mParam.startPosition[0], 20.0f);
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 297), 1);
 }
 
 TEST_F(CEfcTest, GroundDustFollowsTheGroundUnderTheGun) {
   Register(EFFECT_KIND_VALUE, {297, 348, 349});
-  fake::World::Get().hasBone = true;
-  Vu0UnitMatrix(&fake::World::Get().boneMatrix);
-  fake::World::Get().boneMatrix.m[3][1] = 80.0f;
-  fake::World::Get().groundHeight = 5.0f;
-  room->playerActor.mPos.y = 30.0f;
-  fake::World::Get().groundAttribute = 11;
+  live.Bone(1).m[3][1] = 80.0f;
+  Player()->mFloorHeight = 5.0f;
+  Player()->mPos.y = 30.0f;
+  Player()->mGroundAttr = 11;
   EfcCreate(1, &parent, Player());
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 349), 1);
-  fake::World::Get().groundAttribute = 3;
+  Player()->mGroundAttr = 3;
   EfcCreate(1, &parent, Player());
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 348), 1);
   // 50 or more above the ground: none.
-  room->playerActor.mPos.y = 60.0f;
+  Player()->mPos.y = 60.0f;
   EfcCreate(1, &parent, Player());
   EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 348), 1);
 }
@@ -154,27 +153,25 @@ TEST_F(CEfcTest, TheColourTableAnswersItsSixTypes) {
 
 TEST_F(CEfcTest, TheSplashRunsWhileThePlayerWadesInTheFloodedRooms) {
   Register(EFFECT_KIND_GENERATOR, {568});
-  fake::World::Get().hasBone = true;
-  Vu0UnitMatrix(&fake::World::Get().boneMatrix);
   SetRoom(411);
-  EfcFootStep(&room->playerActor, nullptr, 11);
-  EfcFootStep(&room->playerActor, nullptr, 11);
+  EfcFootStep(Player(), nullptr, 11);
+  EfcFootStep(Player(), nullptr, 11);
   ASSERT_EQ(Works<CEfcPub>().size(), 1u);
   CEfcPub* splash = Works<CEfcPub>()[0];
   EXPECT_EQ(splash->mNumber, 86);
   env->Frame();
   // Out of the water: the splash is asked to finish, and ends softly.
-  EfcFootStep(&room->playerActor, nullptr, 0);
+  EfcFootStep(Player(), nullptr, 0);
   EXPECT_TRUE(gEfcPubStop.IsRaised(86));
   env->Frame();
   EXPECT_EQ(splash->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   env->Frames(2);
   // Elsewhere, and while bit 2 of the state flags is set, no splash.
   SetRoom(1);
-  EfcFootStep(&room->playerActor, nullptr, 11);
+  EfcFootStep(Player(), nullptr, 11);
   SetRoom(444);
-  fake::World::Get().stateFlags = 0x4;
-  EfcFootStep(&room->playerActor, nullptr, 11);
+  Player()->mStateFlags = 0x4;
+  EfcFootStep(Player(), nullptr, 11);
   EXPECT_TRUE(Works<CEfcPub>().empty());
 }
 

@@ -45,7 +45,6 @@ class EventTest : public ::testing::Test {
     GameTablesReset();
     fake::World::Reset();
     fake::EventLog().clear();
-    fake::World::Get().playerActor = &room_.playerActor;
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 4);
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
@@ -62,7 +61,7 @@ class EventTest : public ::testing::Test {
     event_.Init(text.data(), static_cast<uint32_t>(text.size()), areas.empty() ? nullptr : areas.data(),
                 static_cast<uint32_t>(areas.size()), -1);
   }
-  void StandAt(float x, float z) { room_.playerActor.mPos = FVECTOR{x, 10.0f, z, 1.0f}; }
+  void StandAt(float x, float z) { room_.player->mPos = FVECTOR{x, 10.0f, z, 1.0f}; }
 
   TempInstall install_;
   fake::Room room_;

@@ -90,15 +90,15 @@ TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
   EXPECT_EQ(time_.GetState(), TIME_STATE_COVER);
   time_.Update();
   EXPECT_EQ(Requested(), (std::pair<float, float>{0.2f, 1.0f}));
-  fake::World::Get().actionKind = TIME_CONTROL_BLOCKING_ACTION;
+  room_.player->mActionKind = TIME_CONTROL_BLOCKING_ACTION;
   time_.Update();
   EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK) << "the timer is cut";
   while (time_.GetState() != TIME_STATE_IDLE) time_.Update();
   EXPECT_EQ(fake::World::Get().brightDraw, (std::vector<int>{1, 0}));
   // During that action nothing starts, nor while the player is held.
   EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
-  fake::World::Get().actionKind = 0;
-  fake::World::Get().holdFlag = 1;
+  room_.player->mActionKind = 0;
+  room_.player->mHoldFlag = 1;
   EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
   EXPECT_EQ(time_.GetState(), TIME_STATE_IDLE);
 }

@@ -1,10 +1,11 @@
 #pragma once
-// The surroundings of the camera tests: a room with the stand-in player, a view, and the mission's
+// The surroundings of the camera tests: a room with its player, a view, and the mission's
 // cameras as the game-main scene wires them (player camera, boss camera, camera control).
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "LivePlayer.h"
 #include "PendingFakes.h"
 #include "game/CCameraBoss.h"
 #include "game/CCameraCtrl.h"
@@ -22,6 +23,7 @@ class CameraWorld : public ::testing::Test {
     ASSERT_TRUE(StartGameHeaps());
     fake::World::Reset();
     room = std::make_unique<fake::Room>();
+    live.Attach(Player());
     room->mediator.mpCameraCtrl = &ctrl;
     view.Init(0);
     CView::SetCurrent(&view);
@@ -41,9 +43,11 @@ class CameraWorld : public ::testing::Test {
   }
 
   static void SetRoom(int number) { gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, number); }
-  void PlayerAt(float x, float y, float z) { room->playerActor.mPos = FVECTOR{x, y, z, 1.0f}; }
+  CPlayer* Player() { return room->player.get(); }
+  void PlayerAt(float x, float y, float z) { Player()->mPos = FVECTOR{x, y, z, 1.0f}; }
 
   std::unique_ptr<fake::Room> room;
+  LivePlayer live;
   CView view;
   CCameraPlayer playerCamera;
   CCameraBoss boss;

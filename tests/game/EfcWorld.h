@@ -1,6 +1,6 @@
 #pragma once
 // The surroundings of the effect-work tests: the effect engine (heap, work lists, registries), a
-// room with the stand-in player, and engine records registered under the numbers the works create.
+// room with its player, and engine records registered under the numbers the works create.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "LivePlayer.h"
 #include "PendingFakes.h"
 #include "game/CEfcPub.h"
 #include "game/CSystemData.h"
@@ -29,6 +30,10 @@ class EfcWorld : public ::testing::Test {
     env = std::make_unique<EffectEnv>();
     fake::World::Reset();
     room = std::make_unique<fake::Room>();
+    live.Attach(Player());
+    // A shown player without a style.
+    Player()->mDrawMode = 1;
+    Player()->mStyle = -1;
     gEfcPubStop.Clear();
     gEfcPubRemoval.Clear();
     gEfcSplashRunning[0] = gEfcSplashRunning[1] = 0;
@@ -47,7 +52,7 @@ class EfcWorld : public ::testing::Test {
   }
 
   static void SetRoom(int room) { gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, room); }
-  CPlayer* Player() { return &room->player; }
+  CPlayer* Player() { return room->player.get(); }
 
   // Effects of 100 frames, values of one such effect (or, brief, of one of 5 frames), standing
   // generators: one record each kind, shared.
@@ -88,6 +93,7 @@ class EfcWorld : public ::testing::Test {
 
   std::unique_ptr<EffectEnv> env;
   std::unique_ptr<fake::Room> room;
+  LivePlayer live;
   static constexpr int16_t kValueChild = 900;
   static constexpr int16_t kBriefChild = 901;
   static ValueEntry Entry(uint16_t no) {

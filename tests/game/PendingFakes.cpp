@@ -5,12 +5,13 @@
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
+#include "game/CStageSet.h"
+#include "low/KernelStep.h"
 
 namespace fake {
 
 namespace {
 World gWorld;
-CStylishCount gStyle;
 size_t gEnemyCursor = 0;
 Room* gRoom = nullptr;
 }  // namespace
@@ -21,20 +22,22 @@ void World::Reset() { gWorld = World{}; }
 
 Room::Room() {
   mediator.mpCollisionGame = &collisionGame;
-  mediator.mpPlayer[PL_MAIN] = &player;
   mediator.mpStage = &stage;
   mediator.mpEnemySetCtrl = &enemySets;
   mediator.mpEvent = &event;
-  playerActor.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  World::Get().playerActor = &playerActor;
+  mediator.mpGameW = &world;
   gAppli.mpGameContext = &mediator;
   gRoom = this;
   scenery.Init(&grid, nullptr);
+  // The player's collision manager takes the published room's collision frame.
+  player = std::make_unique<test::FakePlayer>(0);
+  player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  mediator.mpPlayer[PL_MAIN] = player.get();
 }
 
 Room::~Room() {
+  player.reset();
   gAppli.mpGameContext = nullptr;
-  World::Get().playerActor = nullptr;
   gRoom = nullptr;
 }
 
@@ -45,77 +48,21 @@ bool Room::SetScenery(std::vector<uint8_t> file) {
 
 }  // namespace fake
 
-// ---- The player ----
-void CPlayer::StoreMissionData(CGameW*) {}
-IActor* CPlayer::GetActor() { return fake::World::Get().playerActor; }
-int CPlayer::GetBoneTop() { return fake::World::Get().boneTop; }
-const FMATRIX* CPlayer::GetBoneMatrix(int) {
-  return fake::World::Get().hasBone ? &fake::World::Get().boneMatrix : nullptr;
-}
-uint8_t CPlayer::GetHoldFlag() const { return fake::World::Get().holdFlag; }
-int CPlayer::GetActionKind() const { return fake::World::Get().actionKind; }
-CStylishCount* CPlayer::GetStylishCount() { return fake::World::Get().hasStyle ? &fake::gStyle : nullptr; }
-int CPlayer::GetCurrentForm() const { return fake::World::Get().currentForm; }
-uint8_t CPlayer::GetTransformedFlag() const { return fake::World::Get().transformedFlag; }
-int CStylishCount::GetGrade() const { return fake::World::Get().styleGrade; }
-
-void CPlayer::SetStartPosition(const FVECTOR* p, float yaw, int kind) {
-  fake::World::Get().playerCalls.push_back("SetStartPosition " + std::to_string(static_cast<int>(p->x)) + " " +
-                                           std::to_string(kind));
-  fake::World::Get().yaw = yaw;
-}
-void CPlayer::SetPose(const FVECTOR* p, int16_t yaw, int pose) {
-  fake::World::Get().playerCalls.push_back("SetPose " + std::to_string(static_cast<int>(p->x)) + " " +
-                                           std::to_string(yaw) + " " + std::to_string(pose));
-}
-float CPlayer::GetYaw() const { return fake::World::Get().yaw; }
-const FMATRIX* CPlayer::GetWorldMatrix() { return &fake::World::Get().boneMatrix; }
-void CPlayer::AddStyleExp(float exp) {
-  fake::World::Get().playerCalls.push_back("AddStyleExp " + std::to_string(static_cast<int>(exp)));
-}
-bool CPlayer::IsInteractPressed() { return fake::World::Get().interact; }
-void CPlayer::UseInteract() {
-  fake::World::Get().interact = false;
-  fake::World::Get().playerCalls.push_back("UseInteract");
-}
-void CPlayer::SetNewWeapon(int slot) { fake::World::Get().playerCalls.push_back("SetNewWeapon " + std::to_string(slot)); }
-int CPlayer::GetCharType() const { return fake::World::Get().charType; }
-int CPlayer::GetPlayerNo() const { return this == GetGameContext()->mpPlayer[1] ? 1 : 0; }
-uint32_t CPlayer::GetStatus() const { return fake::World::Get().status; }
-void CPlayer::SetMode(int mode) { fake::World::Get().playerCalls.push_back("SetMode " + std::to_string(mode)); }
-void CPlayer::SetEventAreaNo(int area) {
-  fake::World::Get().playerCalls.push_back("SetEventAreaNo " + std::to_string(area));
-}
-
-bool CPlayer::IsLockOnHeld() { return fake::World::Get().lockOnHeld; }
-bool CPlayer::GetLockOnPos(FVECTOR* out) {
-  if (!fake::World::Get().hasLockOnPos) return false;
-  *out = fake::World::Get().lockOnPos;
-  return true;
-}
-void CPlayer::SetShadowMode(int mode) { fake::World::Get().shadowMode = mode; }
-void CPlayer::HoldInputYaw() { ++fake::World::Get().holdInputYawCalls; }
-bool CPlayer::IsSplitPlayer() const { return GetPlayerNo() == 1; }
-uint8_t CPlayer::GetSplitFlag() const { return fake::World::Get().splitFlag; }
-int CPlayer::GetHoverRequest() const { return fake::World::Get().hoverRequest; }
-uint32_t CPlayer::GetStateFlags() const { return fake::World::Get().stateFlags; }
-int CPlayer::GetActionId() const { return fake::World::Get().actionId; }
-int CPlayer::GetAttackId() const { return fake::World::Get().attackId; }
-const FVECTOR* CPlayer::GetVelocity() const { return &fake::World::Get().velocity; }
-int16_t CPlayer::GetTargetYaw() const { return fake::World::Get().targetYaw; }
-int CPlayer::GetDrawMode() const { return fake::World::Get().drawMode; }
-int CPlayer::GetEventHidden() const { return fake::World::Get().eventHidden; }
-int CPlayer::GetCostume() const { return fake::World::Get().costume; }
-uint8_t CPlayer::IsCostumeSpecial() const { return fake::World::Get().costumeSpecial; }
-int CPlayer::GetStyle() const { return fake::World::Get().style; }
-int CPlayer::GetGroundAttribute() const { return fake::World::Get().groundAttribute; }
-float CPlayer::GetGroundHeight() const { return fake::World::Get().groundHeight; }
-
 // ---- The stage ----
 CCollisionScr* CStage::GetCollisionScr() { return fake::gRoom != nullptr ? &fake::gRoom->scenery : nullptr; }
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
-void CStage::ShowPart(int part) { fake::World::Get().playerCalls.push_back("ShowPart " + std::to_string(part)); }
-void CStage::HidePart(int part) { fake::World::Get().playerCalls.push_back("HidePart " + std::to_string(part)); }
+void CStage::ShowPart(int part) { fake::World::Get().stageCalls.push_back("ShowPart " + std::to_string(part)); }
+void CStage::HidePart(int part) { fake::World::Get().stageCalls.push_back("HidePart " + std::to_string(part)); }
+// The stage sets: only the unbroken breakables answer; there are no sets to find or command.
+int CStageSet::CountBreakRest() { return fake::World::Get().breakRest; }
+CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }
+CStageSet* CStageSet::IterateStartNo(int) { return nullptr; }
+CStageSet* CStageSet::IterateNextNo() { return nullptr; }
+void CStageSetSeal::SealOn(int, int) {}
+void CStageSetSeal::SealOff(int) {}
+void CStageSetCrystal::Trigger() {}
+CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }
+void CStageSetTruckEnemy::RequestEnemy(int, int) {}
 
 // ---- Enemies, lock-on, the time-stopping enemy, the event object ----
 IActor* CEnemySetCtrl::IterateStart() {
@@ -146,12 +93,40 @@ int CEnemySetCtrl::GetLiveCount() const { return fake::World::Get().liveCount; }
 int CEnemySetCtrl::GetLive27Count() const { return fake::World::Get().live27Count; }
 int CEnemySetCtrl::GetKillCount() const { return fake::World::Get().killCount; }
 uint8_t CEnemySetCtrl::IsStarted() const { return fake::World::Get().started; }
+bool CEnemySetCtrl::IsBusy() { return fake::World::Get().liveCount > 0; }
 bool CEnemySetCtrl::IsBattleActive(int flags) {
   ++fake::World::Get().battleCalls;
   fake::World::Get().battleFlags = flags;
   return fake::World::Get().battle;
 }
 int CLockOnTarget::GetNum(int) { return static_cast<int>(fake::World::Get().lockOn.size()); }
+void CLockOnTarget::ResetList(int playerNo) { KernelStepArg("CLockOnTarget::ResetList", playerNo); }
+void CLockOnTarget::BeginFrame(int playerNo) { KernelStepArg("CLockOnTarget::BeginFrame", playerNo); }
+bool CLockOnTarget::Select(int, int playerNo) {
+  KernelStepArg("CLockOnTarget::Select", playerNo);
+  return fake::World::Get().lockOnCurrent != nullptr;
+}
+CLockOnTarget* CLockOnTarget::GetCurrent(int, FVECTOR* out) {
+  if (out != nullptr) *out = fake::World::Get().lockOnPosition;
+  return fake::World::Get().lockOnCurrent;
+}
+CLockOnTarget* CLockOnTarget::GetCurrentTarget(int) { return fake::World::Get().lockOnCurrent; }
+int CLockOnTarget::CountMultiLock(int) {
+  const fake::World& world = fake::World::Get();
+  if (world.multiLockCount >= 0) return world.multiLockCount;
+  int count = 0;
+  for (const CLockOnTarget* target : world.multiLock) count += target != nullptr;
+  return count;
+}
+CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int slot, FVECTOR* out) {
+  const auto& slots = fake::World::Get().multiLock;
+  if (slot < 0 || slot >= static_cast<int>(slots.size()) || slots[static_cast<size_t>(slot)] == nullptr) return nullptr;
+  *out = slots[static_cast<size_t>(slot)]->mPos;
+  return slots[static_cast<size_t>(slot)];
+}
 IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
-IActor* CLockOnTarget::GetLockOnActor(int) { return fake::World::Get().lockOnActor; }
+IActor* CLockOnTarget::GetLockOnActor() {
+  const CLockOnTarget* current = fake::World::Get().lockOnCurrent;
+  return current != nullptr ? current->mpOwner : nullptr;
+}
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

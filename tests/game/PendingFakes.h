@@ -1,11 +1,12 @@
 #pragma once
-// Stand-ins for the parts of the game world that later work builds (the player, its style
-// counter, the stage, the enemy sets, the lock-on lists, the time-stopping enemy and the event
-// object). This file's definitions replace the placeholders of those classes in this test
-// program, so each test sets what the world answers and sees what was asked of it. The stage's
-// scenery is the real one, on a grid the test gives the room.
-// World::Reset () brings back "nothing" (no player data, no enemies, no lock-on).
+// Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
+// enemy sets, the lock-on lists, the time-stopping enemy and the event object). This file's definitions
+// replace the placeholders of those classes in this test program, so each test sets what the
+// world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
+// test gives the room; the room's player is a real player of the test character class.
+// World::Reset () brings back "nothing" (no enemies, no lock-on).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,13 @@
 #include "game/CEnemySetCtrl.h"
 #include "game/CEventMission.h"
 #include "game/CGameMediator.h"
-#include "game/CPlayer.h"
+#include "game/CGameW.h"
+#include "game/CLockOnTarget.h"
 #include "game/CStage.h"
-#include "game/CStylishCount.h"
 #include "game/IActor.h"
 #include "game/SAttackStatus.h"
 #include "high/CCollisionGrid.h"
+#include "support/FakePlayer.h"
 
 namespace fake {
 
@@ -56,12 +58,14 @@ class Actor : public IActor {
   void SetPowerUpForce(uint8_t) override {}
   void HitFeedback(const SAttackStatus*, float, float, float, uint8_t) override {}
   float GetDamageRate() override { return 1.0f; }
-  void GetHp(float* out) override { *out = -1.0f; }
-  void GetHpMax(float* out) override { *out = -1.0f; }
+  void GetHp(float* out) override { *out = hp; }
+  void GetHpMax(float* out) override { *out = hpMax; }
   void SetPos(const FVECTOR* position) override { mPos = *position; }
   void GetPos(FVECTOR* out) override { *out = mPos; }
   void Setup() override {}
 
+  float hp = -1.0f;
+  float hpMax = -1.0f;
   int deaths = 0;
   int lightHits = 0;
   int8_t lastHitKind = 0;
@@ -76,38 +80,6 @@ class Actor : public IActor {
 };
 
 struct World {
-  // The player.
-  IActor* playerActor = nullptr;
-  uint8_t holdFlag = 0;
-  int actionKind = 0;
-  int boneTop = 0;
-  FMATRIX boneMatrix{};
-  bool hasBone = false;
-  int styleGrade = 0;
-  bool hasStyle = false;
-  int currentForm = 0;
-  uint8_t transformedFlag = 0;
-  // What the cameras and effect works read of the player, and what they asked of it.
-  bool lockOnHeld = false;
-  bool hasLockOnPos = false;
-  FVECTOR lockOnPos{};
-  IActor* lockOnActor = nullptr;
-  int shadowMode = -1;
-  int holdInputYawCalls = 0;
-  uint8_t splitFlag = 0;
-  int hoverRequest = 0;
-  uint32_t stateFlags = 0;
-  int actionId = 0;
-  int attackId = 0;
-  FVECTOR velocity{};
-  int16_t targetYaw = 0;
-  int drawMode = 1;
-  int eventHidden = 0;
-  int costume = 0;
-  uint8_t costumeSpecial = 0;
-  int style = -1;
-  int groundAttribute = 0;
-  float groundHeight = 0.0f;
   // The stage.
   bool collisionEnabled = true;
   // Enemies and lock-on.
@@ -116,12 +88,14 @@ struct World {
   int battleFlags = -1;
   bool battle = false;
   std::vector<IActor*> lockOn;
-  // The player's answers to the event objects, and what they asked of it.
-  bool interact = false;
-  int charType = 0;
-  uint32_t status = 0;
-  float yaw = 0.0f;
-  std::vector<std::string> playerCalls;
+  // The current lock-on target of the players and its position; null none.
+  CLockOnTarget* lockOnCurrent = nullptr;
+  FVECTOR lockOnPosition{};
+  // The multi-lock slots (null: a free slot).
+  std::vector<CLockOnTarget*> multiLock;
+  int multiLockCount = -1;  // -1: the filled slots of multiLock
+  // The stage's parts shown and hidden.
+  std::vector<std::string> stageCalls;
   // The enemy sets.
   const uint8_t* setCursor = nullptr;
   int liveCount = 0;
@@ -130,6 +104,8 @@ struct World {
   uint8_t started = 0;
   std::vector<int> startedSets;
   std::vector<std::string> setCalls;
+  // Unbroken breakable stage sets.
+  int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
 
@@ -137,9 +113,9 @@ struct World {
   static void Reset();
 };
 
-// A room: the mediator published as the game context, with its collision frame, a player, a
-// stage, an enemy-set control and an event object, all answering from World. Unpublished when it
-// goes.
+// A room: the mediator published as the game context, with its collision frame, the mission data,
+// a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an
+// enemy-set control and an event object answering from World. Unpublished when it goes.
 class Room {
  public:
   Room();
@@ -155,11 +131,11 @@ class Room {
   CCollisionScr scenery;
   CCollisionGrid grid;
   std::vector<uint8_t> gridFile;
-  CPlayer player;
   CStage stage;
   CEnemySetCtrl enemySets;
   CEventMission event;
-  Actor playerActor{ACTOR_KIND_PLAYER};
+  CGameW world;
+  std::unique_ptr<test::FakePlayer> player;
 };
 
 }  // namespace fake

@@ -252,7 +252,7 @@ TEST_F(UtilityFuncTest, LockOnBroadcastsReachEveryLockedActorFromThePlayer) {
   UtilDamageLockOnTargets(nullptr);
   EXPECT_EQ(first.deaths, 1);
   EXPECT_EQ(second.deaths, 1);
-  EXPECT_EQ(first.lastAttacker, &room.playerActor);
+  EXPECT_EQ(first.lastAttacker, static_cast<IActor*>(room.player.get()));
   SAttackStatus status{};
   status.enemyReaction = 2;
   UtilDamageLockOnTargetsType(&status, 5);
@@ -263,7 +263,7 @@ TEST_F(UtilityFuncTest, LockOnBroadcastsReachEveryLockedActorFromThePlayer) {
   EXPECT_EQ(status.enemyReaction, 5) << "255 keeps the type";
   EXPECT_EQ(first.deaths, 1);
   EXPECT_EQ(first.lightHits, 2);
-  EXPECT_FLOAT_EQ(UtilDistToPlayer(&room.playerActor.mPos), 0.0f);
+  EXPECT_FLOAT_EQ(UtilDistToPlayer(&room.player->mPos), 0.0f);
 }
 
 TEST_F(UtilityFuncTest, WithoutAPlayerTheDistanceIsFar) {

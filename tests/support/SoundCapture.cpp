@@ -29,9 +29,9 @@ void Capture(MseVoiceRequest* r, const uint8_t* entry) {
 
 }  // namespace
 
-SoundCapture::SoundCapture() : played(gPlayed) {
-  ResetGameMemory();
-  GameMemInit();
+SoundCapture::SoundCapture(bool resetMemory) : played(gPlayed) {
+  if (resetMemory) ResetGameMemory();
+  if (!GameMemReady()) GameMemInit();
   gMseGrm.Init();
   MseDrvSetVoiceCallback(Capture);
   gPlayed.clear();

@@ -1,7 +1,7 @@
 #pragma once
 // The sound engine set up as at start-up, with every sound-effect bank holding a table of plain
 // key-on entries and a listener at the origin, and the sounds that reach the driver written down
-// as (bank, entry). Game memory is reset (the engine's buffers come from it).
+// as (bank, entry). Game memory is reset unless asked not to (the engine's buffers come from it).
 #include <vector>
 
 #include "mw/MSE/MseVoiceRequest.h"
@@ -16,7 +16,10 @@ struct PlayedSound {
 
 class SoundCapture {
  public:
-  SoundCapture();
+  SoundCapture() : SoundCapture(true) {}
+  // Without the reset the engine takes its buffers from the game memory as it stands (after the
+  // packet areas of a started draw environment, for instance).
+  explicit SoundCapture(bool resetMemory);
   ~SoundCapture();
   SoundCapture(const SoundCapture&) = delete;
   SoundCapture& operator=(const SoundCapture&) = delete;

@@ -1,0 +1,383 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlayerFixture.h"
+#include "game/CLoadCtrl.h"
+#include "game/CPlayer.h"
+#include "high/CLoad.h"
+#include "high/CWorkRate.h"
+#include "low/KernelCConfigData.h"
+#include "support/AssertRecorder.h"
+#include "support/CollisionActor.h"
+#include "support/GameHeaps.h"
+#include "support/ModelWriter.h"
+#include "support/PackWriter.h"
+#include "support/ScriptedPad.h"
+#include "support/SoundFixtures.h"
+#include "support/StepRecorder.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+class CPlayerMoveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(test::StartGameHeaps());
+    gWorkRate = CWorkRate();
+    data_.Give(&player_);
+    player_.mDamageResult.hp = 100.0f;
+    player_.mStep[0] = 1;
+  }
+
+  fake::Room room_;
+  test::FakePlayer& player_ = *room_.player;
+  fake::PlayerData data_;
+};
+
+TEST_F(CPlayerMoveTest, TheMainMoveRunsItsStepsInOrder) {
+  StepRecorder steps;
+  player_.Move();
+  const std::vector<std::string> order = {
+      "CPlayer::UpdatePadInput", "CPlayer::DecrementTimers",   "CPlayer::UpdateStyle",    "CPlayer::UpdateTransformation",
+      "CPlayer::CalcDamageRate", "CPlayer::RunMode",           "CPlayer::SetDamageParam", "CPlayer::UpdateDelayedBurst",
+      "CPlayer::UpdateCommand",  "OnInput",                    "CPlayer::CheckInput",     "CPlayer::DispatchAction",
+      "CPlayer::UpdateDrawEffect", "MoveCharacter",            "CLockOnTarget::BeginFrame(0)", "CPlayer::UpdateCaught",
+      "CPlayer::PlaceFeet",      "CPlayer::BuildWorldMatrix",  "CPlayer::UpdatePose",     "CStylishCount::Update"};
+  EXPECT_EQ(steps.steps, order);
+
+  // Without vitality (and neither held nor protected) the death starts after the mode step.
+  player_.mDamageResult.hp = 0.0f;
+  player_.mStartKind = 2;
+  steps.steps.clear();
+  player_.Move();
+  std::vector<std::string> dying = order;
+  dying.insert(dying.begin() + 6, "CPlayer::Die");
+  EXPECT_EQ(steps.steps, dying);
+  EXPECT_EQ(player_.mStartKind, 0);
+  player_.mNoDeathFlag = 1;
+  steps.steps.clear();
+  player_.Move();
+  EXPECT_EQ(steps.steps, order);
+}
+
+TEST_F(CPlayerMoveTest, HitStopHoldsTheHandlersButNotTimersInputOrTables) {
+  player_.SetActionAttack(eActAttack, 0, 0);
+  player_.mHitStop = 2.0f;
+  player_.mRecoverTimer = 10.0f;
+  StepRecorder steps;
+  player_.Move();
+  EXPECT_EQ(player_.mHitStop, 1.0f);
+  EXPECT_EQ(player_.mRecoverTimer, 9.0f);
+  const auto has = [&steps](const std::string& step) {
+    return std::find(steps.steps.begin(), steps.steps.end(), step) != steps.steps.end();
+  };
+  EXPECT_TRUE(has("CPlayer::UpdateCommand"));
+  EXPECT_TRUE(has("CPlayer::CheckInput"));
+  EXPECT_FALSE(has("AttackDispatch(0)"));
+  EXPECT_FALSE(has("AttackDispatch(1)"));
+  steps.steps.clear();
+  player_.Move();
+  EXPECT_EQ(player_.mHitStop, 0.0f);
+  player_.Move();
+  EXPECT_TRUE(has("AttackDispatch(0)")) << "the main layer, then the upper body";
+  EXPECT_TRUE(has("AttackDispatch(1)"));
+}
+
+TEST_F(CPlayerMoveTest, AHiddenSplitPlayerOnlyKeepsItsLockOnRegistry) {
+  test::FakePlayer split(0);
+  split.mPlayerNo = 1;
+  split.mSplitFlag = 1;
+  split.mStep[0] = 1;
+  split.mDrawMode = 1;
+  split.mHitStop = 3.0f;
+  split.mPos = FVECTOR{7.0f, 8.0f, 9.0f, 1.0f};
+  room_.mediator.mpPlayer[1] = &split;
+  player_.mSplitHold = 0;
+  StepRecorder steps;
+  split.Move();
+  EXPECT_EQ(split.mDrawMode, 0) << "the main player's split hold is off";
+  EXPECT_EQ(steps.steps, (std::vector<std::string>{"CLockOnTarget::BeginFrame(1)", "CLockOnTarget::Select(1)"}));
+  EXPECT_EQ(split.mHitStop, 3.0f);
+  EXPECT_EQ(split.mPos.x, 7.0f);
+  room_.mediator.mpPlayer[1] = nullptr;
+}
+
+TEST_F(CPlayerMoveTest, TheFrameCounterStopsAtAHundred) {
+  for (int i = 0; i < 99; ++i) player_.Move();
+  EXPECT_EQ(player_.mFrameCounter, 99);
+  for (int i = 0; i < 5; ++i) player_.Move();
+  EXPECT_EQ(player_.mFrameCounter, 100);
+}
+
+TEST_F(CPlayerMoveTest, EnteringARoomSnapsOntoAFloorLessThanThirtyBelow) {
+  ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(100.0f)));
+  for (const auto& [height, landed] : {std::pair{125.0f, 100.0f}, std::pair{135.0f, 135.0f}, std::pair{80.0f, 100.0f}}) {
+    const FVECTOR at{500.0f, height, 500.0f, 1.0f};
+    player_.SetStartPosition(&at, 0.0f, 0);
+    player_.Move();
+    EXPECT_EQ(player_.mStep[1], 1) << "the enter step's first frame";
+    EXPECT_NEAR(player_.mPos.y, landed, 1e-3f) << height;
+    EXPECT_EQ(player_.mFloorHeight, player_.mPos.y) << "the stored floor height is the player's height";
+    EXPECT_EQ(player_.mPrevPos.y, player_.mPos.y);
+    player_.Move();
+    EXPECT_EQ(player_.mStep[0], 1) << "running after the second frame";
+    EXPECT_EQ(player_.mAction, eActNeutral);
+    EXPECT_EQ(player_.mDrawMode, 1);
+  }
+}
+
+TEST_F(CPlayerMoveTest, TheSplitPlayerReplaysTheInputOfOneThirtyOrSixtyFramesBefore) {
+  test::FakePlayer split(0);
+  split.mPlayerNo = 1;
+  player_.mpSplitPlayer = &split;
+  player_.mStyle = 5;
+  player_.mStyleState = 1;
+  player_.mDtGauge = 1000.0f;
+  ASSERT_TRUE(player_.mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES));
+  for (const auto& [level, delay] : {std::pair{0, 1}, std::pair{1, 30}, std::pair{2, 60}}) {
+    player_.mKeyDelayLevel = level;
+    for (uint16_t frame = 1; frame <= 130; ++frame) {
+      player_.mInput.mPadOn = frame;
+      player_.mInput.mFaceToCamera = static_cast<uint16_t>(frame + 1000);
+      player_.SplitInputStep(true);
+      if (frame > 70) {
+        ASSERT_EQ(split.mInput.mPadOn, frame - delay) << level;
+        ASSERT_EQ(split.mInput.mFaceToCamera, frame - delay + 1000) << "the whole record";
+      }
+    }
+  }
+  // An empty gauge recalls the split player.
+  player_.mDtGauge = 0.0f;
+  player_.SplitInputStep(true);
+  EXPECT_EQ(player_.mStyleState, 2);
+  split.mInput.mPadOn = 5;
+  player_.SplitInputStep(true);
+  EXPECT_EQ(split.mInput.mPadOn, 0) << "recalled: no input";
+  AssertRecorder asserts;
+  player_.mStyleState = 7;
+  player_.SplitInputStep(true);
+  EXPECT_TRUE(asserts.From("game/CPlayerMove"));
+  player_.mpSplitPlayer = nullptr;
+}
+
+TEST_F(CPlayerMoveTest, ImpossibleModesAndKindsAreReported) {
+  {
+    AssertRecorder asserts;
+    player_.mMode = 4;
+    player_.Move();
+    std::vector<int> lines;
+    for (const AssertReport& report : asserts.reports) {
+      if (report.file == "game/CPlayerMove") lines.push_back(report.line);
+    }
+    EXPECT_EQ(lines, std::vector<int>{928});
+  }
+  player_.mMode = 0;
+  AssertRecorder asserts;
+  player_.mActionKind = 48;
+  player_.DispatchAction();
+  ASSERT_EQ(asserts.Count(), 1u);
+  EXPECT_EQ(asserts.reports[0].line, 1278);
+}
+
+TEST_F(CPlayerMoveTest, TheMainPlayerSetsThePlayerRateByItsStyleRank) {
+  for (const auto& [rank, rate] : {std::pair{4, 1.0f}, std::pair{5, 1.05f}, std::pair{7, 1.05f}}) {
+    gWorkRate.mPending[3] = CWorkRate::Pending{0.0f, 0};
+    player_.mStylishCount.mRank = rank;
+    player_.mStylishCount.mPoints = 400.0f;
+    player_.Move();
+    EXPECT_EQ(gWorkRate.mPending[3].value, rate) << rank;
+    EXPECT_EQ(gWorkRate.mPending[3].set, 1);
+  }
+}
+
+}  // namespace
+
+// ---- A player in a room ----
+
+namespace {
+
+using test::CharProgram;
+
+// The synthetic main file of character type 0: item 0 the form model (24 joints), item 2 motion
+// bank 0 (motion 0 loops in place), item 5 the character table (entry (0, 0) plays it and switches
+// a body sphere on), items 6 and 7 the collision list and shape of that body.
+std::vector<uint8_t> MainFile() {
+  test::MdlSpec model;
+  model.joints.assign(24, test::MdlJointSpec{});
+  for (int i = 1; i < 24; ++i) model.joints[static_cast<size_t>(i)].translation[1] = 2.0f;
+  test::MotionSpec idleMotion;
+  idleMotion.end = idleMotion.loopEnd = 10.0f;
+  idleMotion.loop = true;
+  idleMotion.boneFlags.assign(24, 0);
+  idleMotion.boneFlags[0] = test::MOTION_TX;
+  idleMotion.channels = {test::FloatChannel({{0, 0.0f}, {10, 0.0f}})};
+  const std::vector<uint8_t> bank = fixtures::Package({test::WriteMotion(idleMotion)});
+  test::CharTableSpec table;
+  table.mode = 0;
+  CharProgram idle;
+  idle.Motion(0, 0, 0).Volumes(1, -1, {0}).End(fake::OWN, 0);
+  table.groups = {{idle}};
+  table.motionSets = {{test::MotionSet{{{0, 1, 1, 0}, {1, 1, 1, 0}}, {}}}};
+  const std::vector<uint8_t> list = {COLLISION_ENTRY_PUSH, 0, 0, 0};
+  const std::vector<uint8_t> shape = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 60.0f, 0.0f, 1.0f, 40.0f});
+  return fixtures::Package({test::WriteModel(model).bytes, {}, bank, {}, {}, test::WriteCharTable(table), list, shape});
+}
+
+class CPlayerRoomTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WinAfsReset();
+    PackWriter pack;
+    pack.AddEntry(MainFile());
+    for (int i = 1; i < 200; ++i) pack.AddEntry(100);
+    install_.WriteFile("data/GData.pak", pack.Build());
+    AfsInit();
+    ASSERT_TRUE(test::StartGameHeaps());
+    gWorkRate = CWorkRate();
+    gConfigData = CConfigData();
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    room_ = std::make_unique<fake::Room>();
+    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(100.0f)));
+    for (int i = 0; i < 3; ++i) pad_.Frame();
+  }
+  void TearDown() override {
+    if (player_ != nullptr) player_->Kill();
+    room_.reset();
+    // The queued reads finish before their records are released.
+    const auto drain = [] {
+      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
+        AfsUpdate();
+        gLoadCtrl.Update();
+      }
+    };
+    drain();
+    gLoadCtrl.ReleaseAll();
+    drain();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    WinAfsReset();
+    test::ResetGameMemory();
+  }
+
+  // The main file through the load control, then the player created and set up from it.
+  void MakePlayer() {
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+    player_ = static_cast<test::FakePlayer*>(CPlayer::Create(0, 0, 0));
+    ASSERT_NE(player_, nullptr);
+    room_->mediator.mpPlayer[PL_MAIN] = player_;
+    data_.Refills(1, 1, 1);
+    player_->onInit = [this](test::FakePlayer& p) {
+      // As a character binds its data: the form model, motion bank 0 and the motion data.
+      uint32_t size = 0;
+      SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, 0);
+      void* model = PackageItem(main->data, main->GetDataSize(), 0, &size);
+      ASSERT_TRUE(p.mForm[0].SetModel(model, nullptr, 0));
+      const void* bank = PackageItem(main->data, main->GetDataSize(), 2, &size);
+      p.mMotionBank[0] = SMotionBank{bank, size};
+      data_.Give(&p);
+      p.mStatusBlock.calc.hp = 1000.0f;
+      p.SetMotionData(0);
+      p.SetMotionData(3);
+    };
+    SPlayerStatus status{};
+    status.weaponId[0] = 0;
+    status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
+    status.weaponId[2] = 5;
+    status.gunSlot = 2;
+    status.hp = status.hpMax = 1000.0f;
+    player_->Setup(&status);
+    const FVECTOR start{500.0f, 120.0f, 500.0f, 1.0f};
+    player_->SetStartPosition(&start, 0.0f, 0);
+  }
+
+  // One frame of the room: the pad, the collision frame around the moves, the post-move pass.
+  void Frame(test::CollisionActor* body = nullptr) {
+    pad_.Frame();
+    room_->collisionGame.BeginFrame();
+    player_->Move();
+    if (body != nullptr) body->manager.Update(0, 1.0f);
+    room_->collisionGame.EndFrame();
+    player_->PostMove();
+  }
+
+  TempInstall install_;
+  test::ScriptedPad pad_;
+  std::unique_ptr<fake::Room> room_;
+  fake::PlayerData data_;
+  test::FakePlayer* player_ = nullptr;
+  test::FakePlayerClassScope class_{0};
+};
+
+TEST_F(CPlayerRoomTest, AFakeCharacterEntersPlaysCommandsIsPushedAndDrainsItsStyle) {
+  MakePlayer();
+  ASSERT_NE(player_, nullptr);
+  Frame();
+  EXPECT_NEAR(player_->mPos.y, 100.0f, 1e-3f) << "the enter step lands on the floor 20 below";
+  EXPECT_EQ(player_->mForm[0].GetEndFrame(0), 10.0f) << "the idle motion plays through the character table";
+  Frame();
+  EXPECT_EQ(player_->mStep[0], 1);
+  EXPECT_EQ(player_->mAction, eActNeutral);
+  EXPECT_EQ(player_->mCollision.GetActiveCount(), 1) << "the table switched the body on";
+
+  // Stick pushed away with Triangle in one frame: forward + Triangle and any direction + Triangle.
+  player_->mStylishCount.mRank = 2;
+  player_->mStylishCount.mPoints = 500.0f;
+  pad_.LeftStick(0, -127);
+  pad_.Button(1, true);
+  Frame();
+  EXPECT_TRUE(player_->IsCommand(5));
+  EXPECT_TRUE(player_->IsCommand(6));
+  EXPECT_FALSE(player_->IsCommand(0)) << "the lock-on button is not held";
+  pad_.Release();
+  Frame();
+  EXPECT_FALSE(player_->IsCommand(5));
+
+  // An immovable body (weight 13) overlapping the player's body sphere by 20 pushes it back.
+  test::CollisionActor wall(2, {{COLLISION_ENTRY_PUSH, test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 60, 0, 1, 40})}});
+  wall.manager.mPushWeight = 13;
+  wall.Activate(0);
+  // Level with the player's body once the frame has pressed the player 10 down.
+  wall.Place(0, player_->mPos.x + 60.0f, player_->mPos.y - 10.0f, player_->mPos.z);
+  const float x = player_->mPos.x;
+  const FMATRIX* root = player_->GetBoneMatrix(0);
+  ASSERT_NE(root, nullptr);
+  Frame(&wall);
+  EXPECT_NEAR(player_->mPos.x, x - 20.0f, 0.01f);
+  EXPECT_NEAR(root->m[3][0], player_->mPos.x, 0.01f) << "the bones move with the player";
+  EXPECT_NEAR(player_->mCollision.mCorrection[0].m[3][0], -20.0f, 0.01f);
+
+  // Rank 2 drains 1.7 a frame over the three frames since the points were set.
+  EXPECT_FLOAT_EQ(player_->mStylishCount.mPoints, 500.0f - 3.0f * 1.7f);
+}
+
+TEST_F(CPlayerRoomTest, PlayerDataRequestsReachTheLoadControl) {
+  SPlayerStatus status{};
+  status.weaponId[0] = 0;
+  status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
+  status.weaponId[2] = 5;
+  status.costume = 3;
+  RequestPlayerData(0, &status);
+  const SLoadOne* sword = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 0);
+  ASSERT_NE(sword->desc, nullptr);
+  EXPECT_EQ(sword->desc->fileNo, 97 + 16) << "weapon 0 in mode 2";
+  EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_FORM, 5)->state, LD_STATE_FREE);
+  EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 8)->state, LD_STATE_FREE) << "the gun's motion file";
+  EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_FORM, 0)->state, LD_STATE_FREE);
+  status.style = 1;
+  RequestStyleData(0, &status);
+  EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 18)->state, LD_STATE_FREE);
+  EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 19)->state, LD_STATE_FREE) << "an empty gun slot: file 19";
+  EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 20)->state, LD_STATE_FREE);
+}
+
+}  // namespace

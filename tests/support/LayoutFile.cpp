@@ -1,0 +1,116 @@
+#include "tests/support/LayoutFile.h"
+
+#include <cstring>
+
+#include "game/GameMemory.h"
+#include "low/LittleEndian.h"
+#include "support/ModelFixture.h"
+#include "support/MotionWriter.h"
+
+namespace test {
+
+MdlSpec LayoutModelSpec(int joints, int parts, float size, float x0, float y0, float spacing) {
+  MdlSpec spec = ChainSpec(joints);
+  for (int j = 1; j < joints; ++j) {
+    spec.joints[j].translation[0] = 10.0f;
+    spec.joints[j].translation[1] = 0.0f;
+  }
+  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+  for (int p = 0; p < parts; ++p) {
+    MdlPartSpec& part = spec.parts[static_cast<size_t>(p)];
+    const float x = x0 + spacing * static_cast<float>(p);
+    const float h = size / 2.0f;
+    part.sphere[0] = x;
+    part.sphere[1] = y0;
+    part.sphere[3] = 4.0f * size + 1000.0f;
+    part.flags = 0x40000;  // never culled
+    MdlMaterialSpec& mat = part.materials[0];
+    mat.vertices = 4;
+    mat.positionList = {{x - h, y0 - h, 0.0f}, {x + h, y0 - h, 0.0f}, {x - h, y0 + h, 0.0f}, {x + h, y0 + h, 0.0f}};
+    mat.normalList.assign(4, {0.0f, 0.0f, 1.0f});
+    mat.uvList = {{0, 0}, {4095, 0}, {0, 4095}, {4095, 4095}};
+    mat.skinList.assign(4, {0, 0, 0, 0});
+    mat.flagList = {0x8000, 0x8000, 0, 0};
+  }
+  return spec;
+}
+
+Bytes LayoutModel(int joints, int parts) { return WriteModel(LayoutModelSpec(joints, parts)).bytes; }
+
+Bytes LayoutMotion(float end, bool loop, float start) {
+  MotionSpec spec;
+  spec.start = start;
+  spec.end = end;
+  spec.loopStart = start;
+  spec.loopEnd = end;
+  spec.loop = loop;
+  return WriteMotion(spec);
+}
+
+Bytes LayoutPackage(const std::vector<Bytes>& chunks) {
+  Bytes out(8 + 4 * chunks.size(), 0);
+  std::memcpy(out.data(), "PAC", 4);
+  WriteU32LE(&out[4], static_cast<uint32_t>(chunks.size()));
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (chunks[i].empty()) continue;
+    out.resize((out.size() + 15) & ~size_t{15}, 0);
+    WriteU32LE(&out[8 + 4 * i], static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), chunks[i].begin(), chunks[i].end());
+  }
+  return out;
+}
+
+LayoutRecord::LayoutRecord(const std::vector<Bytes>& chunks, int16_t fileNo) {
+  const Bytes file = LayoutPackage(chunks);
+  desc = SFileDesc{0, fileNo};
+  record.kind = LD_KIND_GENERAL;
+  record.desc = &desc;
+  record.data = MemAlloc(&record.memory, static_cast<unsigned>(file.size()), 0);
+  if (record.data == nullptr) return;
+  std::memcpy(record.data, file.data(), file.size());
+  PackageFixUp(record.data, record.GetDataSize());
+  record.state = LD_STATE_LOADED;
+}
+
+LayoutRecord::~LayoutRecord() { record.memory.Release(); }
+
+std::vector<Bytes> HudChunks(int omit) {
+  std::vector<Bytes> chunks(58);
+  const Bytes textures = SolidTexturePackage(1, 0x80808080);
+  const Bytes frame = LayoutModel(2, 11);  // segments 0-9 and the end cap
+  const Bytes bar = LayoutModel(2, 1);
+  chunks[0] = textures;
+  chunks[1] = LayoutModel(2, 6);   // orb digits
+  chunks[2] = LayoutModel(5, 4);   // enemy gauge
+  chunks[3] = LayoutModel(3, 4);   // weapon switch frame
+  chunks[4] = frame;
+  chunks[5] = bar;
+  chunks[6] = LayoutModel(1, 21);  // transformation gauge
+  chunks[7] = textures;
+  chunks[8] = LayoutModel(1, 5);   // target cursor
+  chunks[9] = textures;
+  for (int rank = 0; rank < 7; ++rank) chunks[static_cast<size_t>(10 + rank)] = LayoutModel(7, 2);
+  std::vector<Bytes> motions;
+  for (int i = 0; i < 8; ++i) motions.push_back(LayoutMotion(40.0f));
+  chunks[17] = LayoutPackage(motions);
+  for (int icon = 0; icon < 6; ++icon) {
+    chunks[static_cast<size_t>(18 + 2 * icon)] = textures;
+    chunks[static_cast<size_t>(19 + 2 * icon)] = LayoutModel(1, 14);  // style icons
+  }
+  for (int icon = 0; icon < 5; ++icon) {
+    chunks[static_cast<size_t>(30 + 2 * icon)] = textures;
+    chunks[static_cast<size_t>(31 + 2 * icon)] = LayoutModel(1, 1);  // gun icons
+    chunks[static_cast<size_t>(42 + 2 * icon)] = textures;
+    chunks[static_cast<size_t>(43 + 2 * icon)] = LayoutModel(1, 1);  // melee icons
+  }
+  chunks[52] = LayoutModel(1, 6);   // timer digits
+  chunks[53] = textures;
+  chunks[54] = LayoutModel(1, 10);  // aura
+  chunks[55] = LayoutModel(11, 10); // multi-lock cursors
+  chunks[56] = LayoutModel(1, 7);   // counter
+  chunks[57] = LayoutModel(8, 10);  // charge overlay
+  if (omit >= 0 && omit < static_cast<int>(chunks.size())) chunks[static_cast<size_t>(omit)].clear();
+  return chunks;
+}
+
+}  // namespace test

@@ -1,0 +1,44 @@
+#pragma once
+// Layout files for the screen tests: small layout models (a chain of joints and one quad a part),
+// motions without channels (frames only), chunk tables, and a loaded-file record that holds the
+// file in game memory as the load control leaves it (models bound).
+#include <cstdint>
+#include <vector>
+
+#include "game/CLoadCtrl.h"
+#include "game/SFileDesc.h"
+#include "support/ModelWriter.h"
+
+namespace test {
+
+using Bytes = std::vector<uint8_t>;
+
+// `joints` joints in a chain (each 10 to the right of its parent) and `parts` parts; part p a
+// `size` x `size` quad facing the 2D camera, centred at (x0 + spacing x p, y0), on joint 0.
+MdlSpec LayoutModelSpec(int joints, int parts, float size = 8.0f, float x0 = 0.0f, float y0 = 0.0f, float spacing = 40.0f);
+Bytes LayoutModel(int joints, int parts);
+// A motion of frames start to end (no channels; the bones keep their rest pose).
+Bytes LayoutMotion(float end, bool loop = false, float start = 0.0f);
+// A chunk table ("PAC", count, offsets); an empty chunk is absent (offset 0).
+Bytes LayoutPackage(const std::vector<Bytes>& chunks);
+
+// A loaded container file as a load record: the bytes copied into game memory (heap 0), bound.
+class LayoutRecord {
+ public:
+  explicit LayoutRecord(const std::vector<Bytes>& chunks, int16_t fileNo = 1);
+  ~LayoutRecord();
+  LayoutRecord(const LayoutRecord&) = delete;
+  LayoutRecord& operator=(const LayoutRecord&) = delete;
+
+  SLoadOne* get() { return &record; }
+
+  SFileDesc desc{};
+  SLoadOne record;
+};
+
+// The chunks of the head-up display file (load kind 6, type 3) that the HUD screens read, each a
+// small layout model (with the joints and parts the screens need), a texture package or a motion
+// package; `omit` leaves one chunk out.
+std::vector<Bytes> HudChunks(int omit = -1);
+
+}  // namespace test

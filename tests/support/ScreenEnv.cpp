@@ -1,0 +1,72 @@
+#include "tests/support/ScreenEnv.h"
+
+#include "high/CMessage.h"
+#include "high/CWorkMove.h"
+#include "high/CWorkTrans.h"
+#include "high/HighStatics.h"
+#include "low/GraphCVram.h"
+#include "low/GraphPacket.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/GraphTestEnv.h"
+
+namespace test {
+
+ScreenEnv::ScreenEnv() {
+  HighInitStatics();
+  StartGraphics();
+  gVram.SetReserveBlocks(8);
+  sounds_ = std::make_unique<SoundCapture>(false);
+  EnsureGameHeaps();
+  gWorkMove.Init();
+}
+
+ScreenEnv::~ScreenEnv() {
+  EndAllWorks();
+  sounds_.reset();
+  gMessage.Close();
+  CView::SetCurrent(nullptr);
+  HighInitStatics();
+  ResetGameMemory();
+}
+
+void ScreenEnv::Frame() {
+  GraphResetOtLists();
+  gVram.ResetTransferSlots();
+  gWorkMove.Move();
+  CWorkTrans::DrawPass();
+}
+
+void ScreenEnv::Frames(int count) {
+  for (int i = 0; i < count; ++i) Frame();
+}
+
+int ScreenEnv::Count(int list) {
+  int count = 0;
+  for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) ++count;
+  return count;
+}
+
+void ScreenEnv::EndAllWorks() {
+  gWorkMove.ClearPauseAll();
+  gWorkMove.KillAll();
+  gWorkMove.Move();
+  gWorkMove.Move();
+}
+
+bool ScreenEnv::Drawn(const CWork* work) { return work->IsDrawRequested(); }
+
+std::vector<PlayedSound> ScreenEnv::TakeSounds() {
+  std::vector<PlayedSound> taken;
+  taken.swap(sounds_->played);
+  return taken;
+}
+
+std::vector<int> ScreenEnv::TakeSoundNumbers(int bank) {
+  std::vector<int> numbers;
+  for (const PlayedSound& sound : TakeSounds()) {
+    if (sound.bank == bank) numbers.push_back(sound.entry);
+  }
+  return numbers;
+}
+
+}  // namespace test
