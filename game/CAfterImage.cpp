@@ -387,12 +387,14 @@ void CAfterImage::BuildRibbon() {
     r.uv[v][1] = e == 0 ? vA : vB;
     ++v;
   };
+  // The primitive builder joins its vertices into a strip: in the order a, b, c, b, c, d the
+  // triangles that bridge two pairs have no area, so every triangle of the list is drawn once.
   for (int c = 0; c + 1 < r.curvePoints; ++c) {
     put(0, c);
     put(1, c);
     put(0, c + 1);
-    put(0, c + 1);
     put(1, c);
+    put(0, c + 1);
     put(1, c + 1);
   }
 }

@@ -3,6 +3,7 @@
 // back and compared with small reference pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -92,6 +93,27 @@ TEST_F(CEffectWorksPixelTest, ARibbonFollowsAMatrixUpTheScreen) {
   }
   EXPECT_EQ(trail->GetAlpha(), 64);
   EXPECT_TRUE(Reference("afterimage-ribbon", pixels));
+  // Each triangle is drawn once: across the ribbon every row is one shade (a triangle drawn twice
+  // would stand out at double the brightness), and the shades fade from the head to the tail.
+  const std::vector<uint32_t> grid = test::Sample(pixels, WIDTH, 160, 120, 320, 240, 8);
+  int rows = 0;
+  uint32_t previous = 0x100;
+  for (int y = 0; y < 30; ++y) {
+    uint32_t low = 0xFF;
+    uint32_t high = 0;
+    for (int x = 0; x < 40; ++x) {
+      const uint32_t red = grid[static_cast<size_t>(y * 40 + x)] & 0xFF;
+      if (red == 0) continue;
+      low = std::min(low, red);
+      high = std::max(high, red);
+    }
+    if (high == 0) continue;
+    ++rows;
+    EXPECT_LE(high - low, 2u) << "row " << y;
+    EXPECT_LT(high, previous) << "row " << y;
+    previous = high;
+  }
+  EXPECT_GE(rows, 20);
 }
 
 }  // namespace
