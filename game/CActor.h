@@ -94,7 +94,5 @@ class CActor : public CWork, public IActor, public ICollisionHandle {
 // such actors. Actors that are not works never count as gone.
 inline bool ActorWorkGone(IActor* actor) {
   const CWork* work = dynamic_cast<const CWork*>(actor);
-  if (work == nullptr) return false;
-  const int32_t state = work->GetLifeState();
-  return state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD;
+  return work != nullptr && work->IsGone();
 }

@@ -127,21 +127,16 @@ void CEfc::TakeParent() {
   if (HasStartParent()) Vu0MulMatrix(&mMatrix, mpParentMatrix, &mMatrix);
 }
 
-bool EfcWorkGone(const CEffectBase* effect) {
-  const int32_t state = effect->GetLifeState();
-  return state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD;
-}
-
 void CEfc::ForgetEffects(bool ended) {
   for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && (EfcWorkGone(effect) || (ended && effect->IsEnd()))) effect = nullptr;
+    if (effect != nullptr && (effect->IsGone() || (ended && effect->IsEnd()))) effect = nullptr;
   }
 }
 
 void CEfc::EndEffect(CEffectBase** effect, bool endFlag) {
   CEffectBase* e = *effect;
   *effect = nullptr;
-  if (e == nullptr || EfcWorkGone(e)) return;
+  if (e == nullptr || e->IsGone()) return;
   e->mEndFlag = endFlag ? 1 : 0;
   e->RequestKill();
 }

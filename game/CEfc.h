@@ -61,9 +61,6 @@ void EfcRunSteps(T* work, const char* source, int line) {
   }
 }
 
-// True when the effect work is free, asked to end or dead.
-bool EfcWorkGone(const CEffectBase* effect);
-
 // A numbered player effect on the parent matrix (EfcCreate: without a light): numbers 0 to 9, 39,
 // 40, 64 and 65 are the gun-side effects; 71, 128 to 132, 143, 146 to 150 and numbers above 179
 // are refused (reported, null); any other makes a CEfcPub. The light (numbers 0 to 9 only) is

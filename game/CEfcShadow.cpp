@@ -226,7 +226,7 @@ void CEfcShadow::Update() {
   ForgetEffects(true);
   for (int i = 0; i < mBlobCount && mpBlobs != nullptr; ++i) {
     CEffectBase*& effect = mpBlobs[i].effect;
-    if (effect != nullptr && (EfcWorkGone(effect) || effect->IsEnd())) effect = nullptr;
+    if (effect != nullptr && (effect->IsGone() || effect->IsEnd())) effect = nullptr;
   }
   if (mType > 4) return;
   const CView* view = CView::GetCurrent();
