@@ -49,6 +49,7 @@ FVECTOR EffectDirection(float heading, float elevation) {
 }
 
 CHeapMgr CEffectBase::sHeap;
+uint8_t CEffectBase::sPurge[4] = {};
 CHeapFrame CEffectBase::sHeapFrame;
 
 CEffectBase::CEffectBase() { Vu0UnitMatrix(&mMatrix); }
@@ -301,7 +302,7 @@ void CEffectBase::HandDown(CEffectBase* child, bool hide, const char* source, in
 bool CEffectBase::BeginFrame() {
   UpdateSpeed();
   ApplyStartParent();
-  if (IsParentEnd()) {
+  if (sPurge[mKind & 3] > 0 || IsParentEnd()) {
     RequestKill();
     return false;
   }

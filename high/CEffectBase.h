@@ -86,6 +86,10 @@ class CEffectBase : public CWork {
   // Gives the area back (the effect system's shutdown). Every effect work must be gone.
   static void TermHeap();
   static CHeapMgr& GetHeap();
+
+  // Purge counters by kind (0..3): while one is above 0, every work of that kind ends itself on
+  // its next frame. The game's effect system sets and lowers them.
+  static uint8_t sPurge[4];
   // The blocks of a T (0 when it does not fit the heap).
   template <class T>
   static int BlocksOf();
