@@ -25,6 +25,8 @@ class CLockOnTarget {
   // The filled multi-lock slots of a player, and the target holding a slot with its position.
   static int CountMultiLock(int playerNo);
   static CLockOnTarget* GetMultiTarget(int playerNo, int slot, FVECTOR* out);
+  // The actor the main player has locked on to; null without one.
+  static IActor* GetLockOnActor();
 
   IActor* mpOwner = nullptr;  // the actor the record belongs to
   FVECTOR mPos{0.0f, 0.0f, 0.0f, 1.0f};

@@ -15,3 +15,4 @@ bool CLockOnTarget::Select(int, int) { return false; }  // not built yet
 CLockOnTarget* CLockOnTarget::GetCurrent(int, FVECTOR*) { return nullptr; }  // not built yet
 int CLockOnTarget::CountMultiLock(int) { return 0; }  // not built yet
 CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int, FVECTOR*) { return nullptr; }  // not built yet
+IActor* CLockOnTarget::GetLockOnActor() { return nullptr; }  // not built yet

@@ -116,6 +116,7 @@ void CSceneGameMain::Init() {
   mMediator.mpEnemySetCtrl = &mEnemySetCtrl;
   mMediator.mpScene = this;
   mMediator.mpItemGet = &mItemGet;
+  mMediator.mpCameraCtrl = &mCameraCtrl;
   mMediator.mppCockpit02 = &mpCockpit02;
   mMediator.mppStylishCombo = &mpStylishCombo;
   mMediator.mStaffRollRoom = mRoomNo == kStaffRollRoom ? 1 : 0;

@@ -148,4 +148,8 @@ CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int slot, FVECTOR* out) {
   return slots[static_cast<size_t>(slot)];
 }
 IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
+IActor* CLockOnTarget::GetLockOnActor() {
+  const CLockOnTarget* current = fake::World::Get().lockOnCurrent;
+  return current != nullptr ? current->mpOwner : nullptr;
+}
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

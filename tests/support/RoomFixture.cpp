@@ -17,6 +17,13 @@ namespace {
 // A block with the shared header (version at 4, count at 6) and no record.
 std::vector<uint8_t> EmptyBlock() { return std::vector<uint8_t>(16, 0); }
 
+// Camera-area data of version 1.0 without areas.
+std::vector<uint8_t> CameraAreas() {
+  std::vector<uint8_t> block = EmptyBlock();
+  block[4] = 1;
+  return block;
+}
+
 }  // namespace
 
 std::vector<uint8_t> StartPositionBlock(const std::vector<StartPosition>& entries, uint8_t version) {
@@ -46,7 +53,7 @@ std::vector<uint8_t> ConfigPackage(const RoomFiles& room) {
       std::vector<uint8_t>(room.doorText.begin(), room.doorText.end()),
       room.lights,
       room.screenEffects,
-      EmptyBlock(),  // camera areas
+      CameraAreas(),
       room.eventAreas.empty() ? EmptyBlock() : room.eventAreas,
       room.startPositions,
       room.itemSet.empty() ? EmptyBlock() : room.itemSet,
