@@ -188,14 +188,13 @@ void CEfcShadow::Setup() {
           RequestKill();
           return;
         }
+        // A set-up that stops at a blob ends only the blobs made before it.
+        for (int i = 0; i < extra; ++i) mpBlobs[i].effect = nullptr;
       }
       for (int i = 0; i <= extra; ++i) {
         FMATRIX* matrix = i == 0 ? &mMatrix : &mpBlobs[i - 1].matrix;
         Place(matrix, start.x, mHeight + kLift, start.z, mScale * mpScaleTable[i]);
-        if (i > 0) {
-          mpBlobs[i - 1].effect = nullptr;
-          mpBlobs[i - 1].height = mHeight;
-        }
+        if (i > 0) mpBlobs[i - 1].height = mHeight;
         CEffectBase* blob = CEffectBase::Create(EFFECT_KIND_EFFECT, kBlobBones, nullptr, 0);
         if (blob == nullptr) {
           RequestKill();

@@ -347,6 +347,9 @@ class CPlayer : public CActor, public IPlayer {
   void SetActionWallRun(int kind, int refill);
   void SetActionWall(int kind);
   void SetActionRecover(int kind);
+  // The restart after a death continued from the restart point: gauges, forms and slots back to
+  // their start, vitality full.
+  void ResetForRetry();
   void SetActionAppear(const FVECTOR* position, int16_t yaw, int16_t kind);
   void SetAirActionCount(int kind);
   void ClampAirShotCount(uint8_t mode);

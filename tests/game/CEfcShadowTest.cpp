@@ -124,6 +124,22 @@ TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
   EXPECT_EQ(built->mpDraw, nullptr);
 }
 
+// Without the blob effects registered, a bone shadow's set-up fails at its first blob: it ends,
+// and ending touches only the blobs it had made.
+class CEfcShadowWithoutBlobsTest : public test::EfcWorld {};
+
+TEST_F(CEfcShadowWithoutBlobsTest, ABoneShadowWhoseBlobCannotBeMadeEnds) {
+  test::EffectView view;
+  for (int type : {1, 3}) {
+    CEfcShadow* shadow = EfcShadowCreate(type, Player(), 1.0f);
+    ASSERT_NE(shadow, nullptr);
+    env->Frames(1, &view.view);
+    EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED) << type;
+    EXPECT_EQ(shadow->GetBlobEffect(1), nullptr) << type;
+    env->Frames(1, &view.view);
+  }
+}
+
 TEST_F(CEfcShadowTest, AnUnknownTypeIsReported) {
   AssertRecorder asserts;
   CEfcShadow* shadow = EfcShadowCreate(7, Player(), 1.0f);

@@ -5,6 +5,7 @@
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
+#include "game/CStaffRoll.h"
 #include "game/CStageSet.h"
 #include "low/KernelStep.h"
 
@@ -49,10 +50,32 @@ bool Room::SetScenery(std::vector<uint8_t> file) {
 }  // namespace fake
 
 // ---- The stage ----
-CCollisionScr* CStage::GetCollisionScr() { return fake::gRoom != nullptr ? &fake::gRoom->scenery : nullptr; }
+CCollisionScr* CStage::GetCollisionScr() {
+  return fake::gRoom != nullptr ? &fake::gRoom->scenery : fake::World::Get().scenery;
+}
 bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
 void CStage::ShowPart(int part) { fake::World::Get().stageCalls.push_back("ShowPart " + std::to_string(part)); }
 void CStage::HidePart(int part) { fake::World::Get().stageCalls.push_back("HidePart " + std::to_string(part)); }
+CStage* CStage::Create() {
+  KernelStep("CStage::Create");
+  return fake::World::Get().stageCanBeMade ? CWork::Create<CStage>(STAGE_WORK_LIST, 1) : nullptr;
+}
+void CStage::SetStageData(void*, uint32_t) { KernelStep("CStage::SetStageData"); }
+const ConfigFactroy* CStage::GetConfig() const { return nullptr; }
+void CStage::Move() {}
+void CStage::OnExit() {}
+void CStage::Draw() {}
+void CStage::OnKillRequest() {}
+void CStageSetSetup::Setup(void*, uint32_t, int phase) { KernelStepArg("CStageSetSetup::Setup", phase); }
+CStaffRoll* CStaffRoll::Create(int) {
+  static CStaffRoll roll;
+  roll = CStaffRoll{};
+  return fake::World::Get().staffRollCanBeMade ? &roll : nullptr;
+}
+void CEnemySetCtrl::Move() {
+  ++fake::World::Get().enemyMoves;
+  KernelStep("CEnemySetCtrl::Move");
+}
 // The stage sets: only the unbroken breakables answer; there are no sets to find or command.
 int CStageSet::CountBreakRest() { return fake::World::Get().breakRest; }
 CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }

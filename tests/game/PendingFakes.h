@@ -80,8 +80,9 @@ class Actor : public IActor {
 };
 
 struct World {
-  // The stage.
+  // The stage, and its scenery outside a fake room (null: none).
   bool collisionEnabled = true;
+  CCollisionScr* scenery = nullptr;
   // Enemies and lock-on.
   std::vector<IActor*> enemies;
   int battleCalls = 0;
@@ -108,6 +109,12 @@ struct World {
   int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
+  // The room's making as the game-main scene asks for it: whether the stage and the staff roll can
+  // be made. The calls report themselves as kernel steps ("CStage::Create", "CEnemySetCtrl::Move",
+  // ...); the enemy sets' moves are counted.
+  bool stageCanBeMade = true;
+  bool staffRollCanBeMade = true;
+  int enemyMoves = 0;
 
   static World& Get();
   static void Reset();
