@@ -591,6 +591,30 @@ class CPlayer : public CActor, public IPlayer {
   void UpperGunWalk();
   void UpperGunMove();
 
+  // ---- Action handlers: aim, character seams and handler state ----
+  // The aim pitch (0 low, 2 high; the split player 1 while the blend is below 0.5) with the aim
+  // blend; the pitch from bone 3 of the form to the lock-on target (0x4000 level, more is up).
+  int CalcAimPitch();
+  int16_t AimPitchToTarget();
+  // The guard's air check and the wall-climb probe (side 0, 1 or 2) of the input checks.
+  bool UpdateGuardHold();
+  bool CheckWallClimb(int side);
+  uint8_t mResumeFlag = 0;       // character type 3: 1 asks the idle to replay its resume motion
+  uint8_t mRideGun = 0;          // the ride's gun was fired
+  float mRideTimer = 0.0f;
+  int32_t mVanishKind = 0;       // 1 special costume, 2 plain, 3 long reach
+  FVECTOR mVanishStart{};        // distance, height, duration, starting vy of a vanish or dash
+  float mGuardCharge = 0.0f;
+  // The guard as SetActionGuard and the guard's reactions leave it for the handlers: the kind (0
+  // normal, 1 charged), the pending start kind and the reaction kind (1..5 guarded hits, 6 the
+  // guard's own release).
+  int32_t mGuardKind = 0;
+  int32_t mGuardStartKind = 0;
+  int32_t mGuardReaction = 0;
+  int32_t mDeathKind = 0;        // how the player died (the getting-up and death motions)
+  FVECTOR mWallHitPoint{};       // the saved wall hit of the wall kick and wall run
+  SCollisionPoly mWallHitPoly{};
+
   // ---- Accessors other code uses ----
   IActor* GetActor() { return this; }
   int GetCharType() const { return mId; }

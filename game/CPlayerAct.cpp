@@ -1,0 +1,57 @@
+// What the action handlers share.
+#include "game/CPlayerAct.h"
+
+#include <cmath>
+
+#include "game/CEnemySetCtrl.h"
+#include "game/CGameMediator.h"
+#include "game/CPlayer.h"
+#include "high/CEffectBase.h"
+
+namespace plact {
+
+int16_t Angle16(float degrees) { return static_cast<int16_t>(std::lround(degrees * 65536.0f / 360.0f)); }
+
+bool EnemySetsIdle() {
+  const CGameMediator* mediator = GetGameMediator();
+  return mediator == nullptr || mediator->mpEnemySetCtrl == nullptr || !mediator->mpEnemySetCtrl->IsBusy();
+}
+
+bool EnemyWithin(const FVECTOR& position, float radius) {
+  constexpr float kSearch = 10000.0f;
+  const CGameMediator* mediator = GetGameMediator();
+  CEnemySetCtrl* sets = mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
+  if (sets == nullptr) return false;
+  float nearest = kSearch * kSearch;
+  bool found = false;
+  for (IActor* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
+    FVECTOR at;
+    enemy->GetPos(&at);
+    const float dx = at.x - position.x;
+    const float dy = at.y - position.y;
+    const float dz = at.z - position.z;
+    const float squared = dx * dx + dy * dy + dz * dz;
+    if (squared < nearest) {
+      nearest = squared;
+      found = true;
+    }
+  }
+  return found && nearest < radius * radius;
+}
+
+void StyleBonus(CPlayer* player, uint64_t key, int distanceParam, int bonusParam, int memoryParam, int pointsParam,
+                int gaugeParam) {
+  CStylishCount* style = player->GetStylishCount();
+  if (!style->IsFreshAction(key) || !EnemyWithin(player->mPos, player->StatusParam(distanceParam))) return;
+  player->mStyleBonusTimer = player->StatusParam(bonusParam);
+  style->AddHitPoint(key, player->StatusParam(memoryParam), player->StatusParam(pointsParam));
+  player->AddDreadfireGauge(player->StatusParam(gaugeParam), false);
+}
+
+CEffectBase* BoneEffect(CPlayer* player, int number, int bone, uint32_t rateBits, bool linked) {
+  const FMATRIX* matrix = player->GetBoneMatrix(bone);
+  if (matrix == nullptr) return nullptr;
+  return linked ? CEffectBase::CreateLink(3, number, matrix, 1, rateBits) : CEffectBase::Create(3, number, matrix, rateBits);
+}
+
+}  // namespace plact
