@@ -876,8 +876,7 @@ void CPlayer::ActRide() {
     jumpOff = jumpOff || IsPressed(PAD_CROSS);
     IActor* enemy = mpGrabEnemy;
     const CWork* work = dynamic_cast<const CWork*>(enemy);
-    jumpOff = jumpOff || enemy == nullptr || (work != nullptr && work->GetLifeState() != WORK_STATE_RUNNING) ||
-              !enemy->IsGrabbed(2);
+    jumpOff = jumpOff || enemy == nullptr || (work != nullptr && work->IsGone()) || !enemy->IsGrabbed(2);
   }
   if (!jumpOff) return;
   mPos.x -= Vu0SinAngle16(mTargetYaw) * 50.0f;
@@ -1021,9 +1020,7 @@ void CPlayer::ActDeath() {
       SetMotion(1, 11);
       mActStep = 1;
     } else {
-      // Still falling: the damage part asks again next frame.
-      mRecoverTimer = 0.0f;
-      return;
+      return;  // still falling: the damage part asks again
     }
     mActionTimer[0] = 600.0f;
     // The defence volumes tell probes that they belong to a dead player.
