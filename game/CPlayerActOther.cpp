@@ -516,6 +516,17 @@ void CPlayer::ActVanish() {
       return;
     }
     case 2: {
+      // Pushed back against the vertical travel by more than 10: the step is undone and the climb or
+      // fall slows; well clear of the floor again, it takes 0.6 of its start.
+      const float pushed = mCollision.mCorrection[0].m[3][1];
+      const float vy = Velocity().y;
+      if ((vy > 0.0f && pushed < -10.0f) || (vy < 0.0f && pushed > 10.0f)) {
+        mPos = mPrevPos;
+        Velocity().y = std::clamp(vy * 0.1f, -10.0f, 10.0f);
+        mActionFlag = 1;
+      } else if (mActionFlag != 0 && mPos.y - mFloorHeight > 200.0f) {
+        Velocity().y = mVanishStart.w * 0.6f;
+      }
       Travel(this, mLockOnPos, toTarget, StatusParam(166));
       const float before = mActionTimer[0];
       const bool done = RunDown(&mActionTimer[0], TimeRate());
@@ -870,6 +881,11 @@ void CPlayer::ActRide() {
     return;
   }
   if (mActStep >= 1) mPos.y = std::max(mPos.y, mFloorHeight + kRideHover);
+  if (mActStep == 3 || mActStep == 4) {
+    // Scraping along something: the ride wears out faster.
+    const float* pushed = mCollision.mCorrection[0].m[3];
+    if (std::sqrt(pushed[0] * pushed[0] + pushed[2] * pushed[2]) > speedCap / 2.0f) mRideTimer -= 3.0f;
+  }
   mRideTimer -= rate;
   bool jumpOff = mActStep == 3 && mRideTimer <= 0.0f;
   if (mActStep >= 2) {

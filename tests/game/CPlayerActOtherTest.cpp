@@ -131,6 +131,21 @@ TEST_F(CPlayerActOtherTest, AVanishInTheAirReappearsInAType7Jump) {
   EXPECT_FLOAT_EQ(player_.Accel().y, -1.0f);
   EXPECT_FLOAT_EQ(player_.Velocity().y, 6.0f) << "vy 7 after one frame of gravity -1";
   EXPECT_FLOAT_EQ(player_.mGroundSpeed, 2.0f) << "the speed 4, halved by the jump";
+
+  // Rising at 100 / 2 a frame and pushed down by more than 10: the step is undone, vy a tenth
+  // capped at 10.
+  data_.Status(199, 100.0f);
+  player_.SetAction(eActVanishUp);
+  for (int frame = 0; frame < 20 && player_.mActStep < 2; ++frame) Frame();
+  ASSERT_EQ(player_.mActStep, 2);
+  EXPECT_FLOAT_EQ(player_.Velocity().y, 50.0f);
+  player_.mPrevPos = FVECTOR{1.0f, 2.0f, 3.0f, 1.0f};
+  player_.mCollision.mCorrection[0].m[3][1] = -10.5f;
+  player_.mActionTimer[0] = 5.0f;
+  Frame();
+  EXPECT_FLOAT_EQ(player_.mPos.z, 3.0f + 50.0f) << "from the frame's start, one step along";
+  EXPECT_FLOAT_EQ(player_.mPos.y, 2.0f + 5.0f);
+  EXPECT_FLOAT_EQ(player_.Velocity().y, 5.0f);
 }
 
 TEST_F(CPlayerActOtherTest, TheWallKickFacesTheWallAndKicksOffByTheStickSector) {
