@@ -12,6 +12,22 @@ namespace plact {
 
 int16_t Angle16(float degrees) { return static_cast<int16_t>(std::lround(degrees * 65536.0f / 360.0f)); }
 
+bool Landed(CPlayer* player) {
+  const float vy = player->Velocity().y;
+  if (vy >= 0.0f || !player->CheckGround(vy)) return false;
+  player->SetActionLand();
+  return true;
+}
+
+void AirFrame(CPlayer* player) {
+  if (Landed(player)) return;
+  player->UpdateGuardHold();
+  player->UpdateMotion();
+  player->MoveAirByStick();
+  player->MoveWithGravity(player->mTargetYaw, 1.0f);
+  player->UpdateGlide();
+}
+
 bool EnemySetsIdle() {
   const CGameMediator* mediator = GetGameMediator();
   return mediator == nullptr || mediator->mpEnemySetCtrl == nullptr || !mediator->mpEnemySetCtrl->IsBusy();

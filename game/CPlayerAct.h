@@ -19,6 +19,11 @@ inline bool RunDown(float* timer, float step) {
   *timer -= step;
   return *timer <= 0.0f;
 }
+// Falling onto the ground lands (SetActionLand); true when it did.
+bool Landed(CPlayer* player);
+// The airborne frame of the jumps and wall kicks: landing, else the guard's air check, the
+// motion, air control by the stick, gravity along the target yaw and the glide check.
+void AirFrame(CPlayer* player);
 // The room's enemy sets have nothing going on.
 bool EnemySetsIdle();
 // A live enemy lies within the radius of the position (the nearest within 10000 is asked).

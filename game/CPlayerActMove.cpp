@@ -198,16 +198,8 @@ void CPlayer::ActJump() {
   if (mTrigger4 != 0) SetAction(eActJumpRise);
 }
 
-// Falling onto the ground lands; true when the action changed.
-static bool LandIfGrounded(CPlayer* player) {
-  const float vy = player->Velocity().y;
-  if (vy >= 0.0f || !player->CheckGround(vy)) return false;
-  player->SetActionLand();
-  return true;
-}
-
 void CPlayer::ActJumpRise() {
-  if (LandIfGrounded(this)) return;
+  if (plact::Landed(this)) return;
   UpdateGuardHold();
   UpdateMotion();
   const float rate = TimeRate();
@@ -283,12 +275,7 @@ void CPlayer::ActAirJump() {
       MoveWithGravity(mTargetYaw, 1.0f);
       return;
     default:
-      if (LandIfGrounded(this)) return;
-      UpdateGuardHold();
-      UpdateMotion();
-      MoveAirByStick();
-      MoveWithGravity(mTargetYaw, 1.0f);
-      UpdateGlide();
+      plact::AirFrame(this);
       return;
   }
 }
@@ -298,7 +285,7 @@ void CPlayer::ActLand() {
 }
 
 void CPlayer::ActAirborne() {
-  if (LandIfGrounded(this)) return;
+  if (plact::Landed(this)) return;
   UpdateGuardHold();
   UpdateGlide();
   MoveWithGravity(mTargetYaw, 1.0f);

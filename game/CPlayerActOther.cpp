@@ -17,6 +17,7 @@
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
 
+using plact::Landed;
 using plact::Motion;
 using plact::RunDown;
 
@@ -29,14 +30,6 @@ constexpr float kFallMin = -70.0f;
 bool InAir(const CPlayer& player) { return (player.GetStateFlags() & PL_STATE_AIR) != 0; }
 
 bool MotionEnded(CPlayer* player) { return player->UpdateMotion() == MOTION_STATE_END; }
-
-// Falling onto the ground lands; true when the action changed.
-bool Landed(CPlayer* player) {
-  const float vy = player->Velocity().y;
-  if (vy >= 0.0f || !player->CheckGround(vy)) return false;
-  player->SetActionLand();
-  return true;
-}
 
 void SetGroundFlags(CPlayer* player) {
   player->ClearStateFlag(PL_STATE_AIR);
@@ -733,12 +726,7 @@ void CPlayer::ActWallKick() {
       return;
     }
     default:
-      if (Landed(this)) return;
-      UpdateGuardHold();
-      UpdateMotion();
-      MoveAirByStick();
-      MoveWithGravity(mTargetYaw, 1.0f);
-      UpdateGlide();
+      plact::AirFrame(this);
       return;
   }
 }
