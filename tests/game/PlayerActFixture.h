@@ -1,5 +1,5 @@
 #pragma once
-// What the action-handler tests share: a room with character type 0's movement rows, the main
+// What the action-handler tests share: the effect engine, a room with character type 0's movement rows, the main
 // tables bound to a rig for every bank (entry n plays rig motion n % 3: 0 ends after 10 frames, 1
 // loops, 2 ends after 4), the form's bones on their own matrices, and the stick and buttons set
 // straight into the player's pad state.
@@ -11,7 +11,7 @@
 #include "high/CWorkRate.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
-#include "support/GameHeaps.h"
+#include "support/EffectEnv.h"
 #include "support/TestBones.h"
 
 namespace fake {
@@ -19,7 +19,6 @@ namespace fake {
 class PlayerActTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(heaps_);
     World::Reset();
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
@@ -57,7 +56,9 @@ class PlayerActTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) Frame();
   }
 
-  bool heaps_ = test::StartGameHeaps();  // before the rig's model
+  // The game heaps and the effect engine for the effects the handlers start, before the rig's
+  // model; it ends every work when the test does.
+  test::EffectEnv effects_;
   Room room_;
   test::FakePlayer& player_ = *room_.player;
   PlayerData data_;
