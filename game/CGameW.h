@@ -67,6 +67,8 @@ class CGameW {
 
   // Items used in the mission, for the result: 200 or 400 a pickup, 500 an orb at the continue dialog.
   int32_t mItemUseTotal = 0;
+  // Vitality the main player lost in the mission, for the result.
+  float mDamageTotal = 0.0f;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -1,11 +1,13 @@
 #pragma once
 // Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
-// enemy sets, the lock-on lists, the time-stopping enemy and the event object). This file's definitions
+// enemy sets, the time-stopping enemy and the event object). This file's definitions
 // replace the placeholders of those classes in this test program, so each test sets what the
 // world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
 // test gives the room; the room's player is a real player of the test character class.
-// World::Reset () brings back "nothing" (no enemies, no lock-on).
+// World::Reset () brings back "nothing" (no enemies). The lock-on lists are the real ones; their
+// targets are LockOnEnemy actors.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@
 namespace fake {
 
 // An actor whose notifications are counted.
-class Actor : public IActor {
+class Actor : public CActor {
  public:
   explicit Actor(uint8_t kind = ACTOR_KIND_ENEMY, uint8_t id = 0) {
     mOwner = 255;
@@ -34,6 +36,10 @@ class Actor : public IActor {
     mId = id;
     mClass = 0;
   }
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
   void DamagePart(const SAttackStatus*, IActor*, const FVECTOR*, uint8_t) override {}
   void Damage(const SAttackStatus*, IActor*, const FVECTOR*) override {}
   void AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
@@ -79,6 +85,26 @@ class Actor : public IActor {
   }
 };
 
+// An actor the player can lock on to: alive (linked in a work list) while it exists, with its
+// lock-on record at its position.
+class LockOnEnemy : public Actor {
+ public:
+  explicit LockOnEnemy(float x = 0.0f, float y = 0.0f, float z = 0.0f, uint8_t kind = ACTOR_KIND_ENEMY);
+  ~LockOnEnemy() override;
+  void Place(float x, float y, float z);
+  // Ends its life (as a killed enemy) without destroying it.
+  void End();
+  bool Register() { return CLockOnTarget::RegisterTarget(&record); }
+
+  FMATRIX matrix{};
+  CLockOnTarget record;
+};
+
+// One frame of the main player's lock-on as the room runs it: the targets register, then the
+// player selects with keep (and the registrations are emptied first, as the main move does at
+// the end of a frame).
+bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep = 0, int playerNo = PL_MAIN);
+
 struct World {
   // The stage.
   bool collisionEnabled = true;
@@ -87,13 +113,6 @@ struct World {
   int battleCalls = 0;
   int battleFlags = -1;
   bool battle = false;
-  std::vector<IActor*> lockOn;
-  // The current lock-on target of the players and its position; null none.
-  CLockOnTarget* lockOnCurrent = nullptr;
-  FVECTOR lockOnPosition{};
-  // The multi-lock slots (null: a free slot).
-  std::vector<CLockOnTarget*> multiLock;
-  int multiLockCount = -1;  // -1: the filled slots of multiLock
   // The stage's parts shown and hidden.
   std::vector<std::string> stageCalls;
   // The enemy sets.
