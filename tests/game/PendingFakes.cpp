@@ -57,7 +57,7 @@ LockOnEnemy::LockOnEnemy(float x, float y, float z, uint8_t kind) : Actor(kind) 
   record.mpOwner = this;
   record.mpMatrix = &matrix;
   Place(x, y, z);
-  CWork::LinkCreated(this, kLockOnEnemyList);
+  linked_ = CWork::LinkCreated(this, kLockOnEnemyList);
 }
 
 LockOnEnemy::~LockOnEnemy() { End(); }
@@ -70,7 +70,10 @@ void LockOnEnemy::Place(float x, float y, float z) {
 }
 
 void LockOnEnemy::End() {
-  if (GetLifeState() != WORK_STATE_IDLE) gWorkMove.Unlink(this);
+  if (!linked_) return;
+  RequestKill();
+  gWorkMove.Unlink(this);
+  linked_ = false;
 }
 
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int playerNo) {

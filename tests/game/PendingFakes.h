@@ -98,6 +98,9 @@ class LockOnEnemy : public Actor {
 
   FMATRIX matrix{};
   CLockOnTarget record;
+
+ private:
+  bool linked_ = false;
 };
 
 // One frame of the main player's lock-on as the room runs it: the targets register, then the
