@@ -255,6 +255,7 @@ void CPlayer::MoveMain() {
   UpdatePadInput();
   mMoved = 0;
   mInteractUsed = 0;
+  mLockOnDone = 0;
   mFormChanged = 0;
   mFormSwitched = 0;
   mSubMotionEnd = 1;

@@ -1,10 +1,11 @@
 // The player's damage reception and its guard.
 #include <gtest/gtest.h>
 
-#include "PendingFakes.h"
+#include "PlayerFixture.h"
 #include "game/CSystemData.h"
 #include "game/SPlayerReactData.h"
 #include "support/AssertRecorder.h"
+#include "support/GameHeaps.h"
 
 namespace {
 
@@ -243,6 +244,71 @@ TEST_F(CPlayerDamageTest, TheStatusBlockComesFromTheCharactersDataKeepingTheMaxi
   player_.SetDamageParam(2);
   EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_FLOAT_EQ(player_.mStatusBlock.calc.gauge1Max, 7.0f);
+}
+
+// The damage action on the player's tables: banks 0 and 1, each entry playing a 10-frame motion
+// (entries n with n % 3 == 2 a 4-frame one).
+class CPlayerDamageActionTest : public CPlayerDamageTest {
+ protected:
+  void SetUp() override {
+    CPlayerDamageTest::SetUp();
+    tables_.Bind(&player_, fake::PlayerTables::Spec(2, 30));
+  }
+  // The damage action once.
+  void Step(uint8_t landingPhase, uint16_t pressed = 0) {
+    player_.mTrigger1Value = landingPhase;
+    player_.mInput.mPadTrg = pressed;
+    player_.MoveDamage();
+  }
+  // A knock-away launched (step 0), then landed: the landing motion running.
+  void Landed() {
+    player_.SetDamageReaction(&enemy_, &hit_, 3);
+    Step(0);
+    ASSERT_EQ(player_.mMainMotionId, 0x100 + 26) << "kind 3 launches with motion 26";
+    player_.mDamageStep = 2;
+  }
+
+  bool heaps_ = test::StartGameHeaps();
+  fake::PlayerTables tables_;
+};
+
+TEST_F(CPlayerDamageActionTest, AFaceButtonWhileDownShortensTheGetUp) {
+  Landed();
+  Step(0, PAD_CROSS);
+  Step(2);
+  EXPECT_EQ(player_.mReactionGroup, 3);
+  Step(3);
+  EXPECT_EQ(player_.mReactionGroup, 8) << "the quick recovery once landing phase 3 begins";
+  EXPECT_EQ(player_.mDamageStep, 0);
+  // Motion 6 to its end, then neutral with blend 4.
+  for (int i = 0; i < 12 && player_.mAction == eActDown; ++i) Step(0);
+  EXPECT_EQ(player_.mAction, eActNeutral);
+  EXPECT_EQ(player_.mNeutralBlend, 4);
+
+  // Without a press the player gets up at landing phase 4 (the down reaction).
+  Landed();
+  Step(0);
+  Step(3);
+  EXPECT_EQ(player_.mReactionGroup, 3);
+  Step(4);
+  EXPECT_EQ(player_.mReactionGroup, 7);
+  Step(0);
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 7) << "kind 3 leaves the down flag clear: motion 7";
+  EXPECT_EQ(player_.mDamageBlend, 6);
+}
+
+TEST_F(CPlayerDamageActionTest, AStaggerFromBehindTurnsAwayFromTheHit) {
+  player_.mYaw = 0x0100;
+  enemy_.mPos = FVECTOR{0.0f, 0.0f, -100.0f, 1.0f};  // behind the player
+  player_.SetDamageReaction(&enemy_, &hit_, 0);
+  ASSERT_EQ(player_.mReactionGroup, 1);
+  Step(0);
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 1);
+  EXPECT_EQ(player_.mHitYaw, static_cast<int16_t>(0x8000));
+  EXPECT_EQ(player_.mYaw, 0) << "facing away from the hit";
+  for (int i = 0; i < 12 && player_.mAction == eActDown; ++i) Step(0);
+  EXPECT_EQ(player_.mAction, eActNeutral);
+  EXPECT_EQ(player_.mNeutralBlend, 8);
 }
 
 }  // namespace
