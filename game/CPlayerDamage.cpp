@@ -90,7 +90,7 @@ void CPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTO
     }
     if (outcome == 2) {
       if (GuardDamage(status, attacker, hit, 4, true)) SetAction(eActKnockBack);
-    } else if (ApplyGuard(status, attacker, hit) && attacker != nullptr && outcome != 2) {
+    } else if (ApplyGuard(status, attacker, hit) && attacker != nullptr) {
       const bool air = (mStateFlags & PL_STATE_AIR) != 0;
       const uint8_t code = outcome == 3 ? (air ? 3 : 2) : (outcome == 5 ? 4 : (air ? 1 : 0));
       attacker->OnAttackGuarded(code, status, this);

@@ -190,6 +190,49 @@ TEST_F(CPlayerDamageTest, APressOnTheHitFrameIsAJustGuardWithoutDamage) {
   EXPECT_FLOAT_EQ(player_.mGuardGauge, 60.0f);
   EXPECT_EQ(player_.mAction, eActGuardHit);
   EXPECT_NE(player_.mStateFlags & PL_STATE_GUARDING, 0u);
+  // While the invulnerability runs a hit that goes through does nothing.
+  player_.mStyleActionRequest = 0;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 1000.0f);
+}
+
+TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
+  player_.mStyleActionRequest = 1;
+  struct Case {
+    const char* name;
+    float press;
+    int kindArg;
+    uint8_t guardKind;
+    bool air;
+    int outcome;
+    int code;  // -1: not told
+  };
+  const Case cases[] = {
+      {"just", 0.0f, 0, 0, false, 3, 2},   {"just in the air", 0.0f, 0, 0, true, 3, 3},
+      {"hold", 0.0f, 1, 0, false, 5, 4},   {"normal", 10.0f, 0, 0, false, 4, 0},
+      {"normal in the air", 10.0f, 0, 0, true, 4, 1}, {"late", 20.0f, 0, 0, false, 0, 0},
+      {"broken", 20.0f, 0, 1, false, 2, -1},
+  };
+  for (const Case& c : cases) {
+    player_.mGuardInvulTimer = 0.0f;
+    player_.mDamageResult.hp = 1000.0f;
+    player_.mGuardChargeTimer = c.press;
+    player_.mGuardKindArg = c.kindArg;
+    player_.mStateFlags = c.air ? PL_STATE_AIR : PL_STATE_GROUND;
+    hit_.guardKind = c.guardKind;
+    enemy_.guardCodes.clear();
+    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+    EXPECT_EQ(player_.mGuardOutcome, c.outcome) << c.name;
+    if (c.code < 0) {
+      EXPECT_TRUE(enemy_.guardCodes.empty()) << c.name;
+    } else {
+      ASSERT_EQ(enemy_.guardCodes.size(), 1u) << c.name;
+      EXPECT_EQ(enemy_.guardCodes[0], c.code) << c.name;
+    }
+  }
+  // The broken guard took the hit and staggers back.
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
+  EXPECT_EQ(player_.mAction, eActKnockBack);
 }
 
 TEST_F(CPlayerDamageTest, TheGuardLevelFollowsTheGaugeAndItsStageLimits) {
@@ -295,6 +338,15 @@ TEST_F(CPlayerDamageActionTest, AFaceButtonWhileDownShortensTheGetUp) {
   Step(0);
   EXPECT_EQ(player_.mMainMotionId, 0x100 + 7) << "kind 3 leaves the down flag clear: motion 7";
   EXPECT_EQ(player_.mDamageBlend, 6);
+}
+
+TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
+  player_.mHoldFlag = 1;
+  Landed();
+  for (int i = 0; i < 8 && player_.mAction == eActDown; ++i) Step(0, PAD_CROSS);
+  EXPECT_EQ(player_.mAction, eActDeath);
+  EXPECT_EQ(player_.mStartKind, 1);
+  EXPECT_EQ(player_.mReactionGroup, 3) << "no quick recovery while dying";
 }
 
 TEST_F(CPlayerDamageActionTest, AStaggerFromBehindTurnsAwayFromTheHit) {

@@ -45,7 +45,7 @@ class Actor : public CActor {
   void AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
   void ApplyDamage(const SAttackStatus*, IActor*) override {}
   void OnSignal(uint8_t, void*) override {}
-  void OnAttackGuarded(uint8_t, const SAttackStatus*, IActor*) override {}
+  void OnAttackGuarded(uint8_t code, const SAttackStatus*, IActor*) override { guardCodes.push_back(code); }
   void OnDeath(const SAttackStatus* status, IActor* attacker) override { Note(status, attacker, &deaths); }
   void OnDamageMode0(const SAttackStatus*, IActor*) override {}
   void OnDamageMode1(const SAttackStatus*, IActor*) override {}
@@ -74,6 +74,7 @@ class Actor : public CActor {
   float hpMax = -1.0f;
   int deaths = 0;
   int lightHits = 0;
+  std::vector<uint8_t> guardCodes;  // what the guarding side told this attacker
   int8_t lastHitKind = 0;
   IActor* lastAttacker = nullptr;
 
