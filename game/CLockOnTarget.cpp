@@ -666,18 +666,21 @@ void CPlayer::UpdateLockOn() {
       target = FindLockOnTarget(&position, GetStickYaw());
     }
   }
+  TakeLockOnTarget(target, &position);
+}
+
+void CPlayer::TakeLockOnTarget(CLockOnTarget* target, const FVECTOR* position) {
+  mpLockTarget = target;
   if (target == nullptr) {
     mLockFlag = 0;
     mLockYaw = mYaw;
-    mpLockTarget = nullptr;
     mpLockActor = nullptr;
     return;
   }
-  mLockOnPos = position;
-  mLockYaw = CalcYawToPos(&position);
+  mLockOnPos = *position;
+  mLockYaw = CalcYawToPos(position);
   mLockFlag = 1;
   CLockOnTarget::SetCurrent(mPlayerNo, target);
-  mpLockTarget = target;
   mpLockActor = target->mpOwner;
 }
 
@@ -691,18 +694,7 @@ CLockOnTarget* CPlayer::FindLockOnTarget(FVECTOR* out, int16_t yaw) {
 
 void CPlayer::AimAtLockOn() {
   FVECTOR position;
-  CLockOnTarget* target = CLockOnTarget::GetCurrent(mPlayerNo, &position);
-  if (target == nullptr) {
-    mLockFlag = 0;
-    mLockYaw = mYaw;
-    return;
-  }
-  mLockOnPos = position;
-  mLockYaw = CalcYawToPos(&position);
-  mLockFlag = 1;
-  CLockOnTarget::SetCurrent(mPlayerNo, target);
-  mpLockTarget = target;
-  mpLockActor = target->mpOwner;
+  TakeLockOnTarget(CLockOnTarget::GetCurrent(mPlayerNo, &position), &position);
 }
 
 void CPlayer::AimAtLockOnNow() {

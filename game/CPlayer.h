@@ -883,6 +883,8 @@ class CPlayer : public CActor, public IPlayer {
   void UpdateLockOn();
   // The first of the player data's three (range, half-angle) searches along the yaw that hits.
   CLockOnTarget* FindLockOnTarget(FVECTOR* out, int16_t yaw);
+  // The target (its position) becomes the locked one with the lock yaw toward it; null unlocks.
+  void TakeLockOnTarget(CLockOnTarget* target, const FVECTOR* position);
   void AimAtLockOn();
   void AimAtLockOnNow();
   void SetGunStance(float timer);

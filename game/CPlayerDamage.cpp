@@ -401,6 +401,21 @@ void CPlayer::MoveDamage() {
     mStateFlags = (mStateFlags | PL_STATE_GROUND) & ~PL_STATE_AIR;
     mGroundSpeed *= friction;
   };
+  // The flight along the stored yaw until the ground check finds the floor; true on landing.
+  const auto flyOrLand = [this, &land](float friction) {
+    UpdateMotion();
+    if (Velocity().y > 0.0f || !CheckGround(0.0f)) {
+      MoveAlongYaw(mTargetYaw);
+      return false;
+    }
+    land(friction);
+    return true;
+  };
+  // The sound of the enemy that holds the player; reported when none lives.
+  const auto holderSound = [this](uint32_t number) {
+    const IActor* holder = FindLiveEnemy(ENEMY_HOLDER, ENEMY_HOLDER);
+    if (KernelAssert(holder != nullptr, "false", SOURCE, __LINE__)) UtilPlayEnemySe(number, &mPos, ENEMY_HOLDER, 0, 0);
+  };
   const auto endDown = [this, dying] {
     if (dying) {
       mStartKind = 1;
@@ -458,13 +473,7 @@ void CPlayer::MoveDamage() {
         return;
       }
       if (mDamageStep == 1) {
-        UpdateMotion();
-        if (Velocity().y > 0.0f || !CheckGround(0.0f)) {
-          MoveAlongYaw(mTargetYaw);
-          return;
-        }
-        land(data.launch[row].friction);
-        mDamageStep = 2;
+        if (flyOrLand(data.launch[row].friction)) mDamageStep = 2;
         return;
       }
       const int state = UpdateMotion();
@@ -488,8 +497,7 @@ void CPlayer::MoveDamage() {
       if (mDamageStep == 0) {
         faceHit();
         SetDrawEffect(0, 0, 0.0f);
-        const IActor* holder = FindLiveEnemy(ENEMY_HOLDER, ENEMY_HOLDER);
-        if (KernelAssert(holder != nullptr, "false", SOURCE, __LINE__)) UtilPlayEnemySe(61, &mPos, ENEMY_HOLDER, 0, 0);
+        holderSound(61);
         ClearVelocityXZ();
         SetVelocity(1, data.held.vy, data.held.gravity);
         SetSpeed(data.held.speed, 0.0f);
@@ -506,19 +514,12 @@ void CPlayer::MoveDamage() {
         SetMotion(1, 4);
         mStateFlags |= PL_STATE_AIR;
         SetDrawEffect(5, 0, 0.0f);
-        const IActor* holder = FindLiveEnemy(ENEMY_HOLDER, ENEMY_HOLDER);
-        if (KernelAssert(holder != nullptr, "false", SOURCE, __LINE__)) UtilPlayEnemySe(60, &mPos, ENEMY_HOLDER, 0, 0);
+        holderSound(60);
         mDamageStep = 2;
         return;
       }
       if (mDamageStep == 2) {
-        UpdateMotion();
-        if (Velocity().y > 0.0f || !CheckGround(0.0f)) {
-          MoveAlongYaw(mTargetYaw);
-          return;
-        }
-        land(data.held.friction);
-        mDamageStep = 3;
+        if (flyOrLand(data.held.friction)) mDamageStep = 3;
         return;
       }
       {
