@@ -41,6 +41,7 @@ class CLockOnTarget;
 class CPlayer;
 class CPlayerWeapon;
 struct SCollisionPoly;
+struct SPlayerReactData;
 
 // Player slots of the game context.
 constexpr int PL_MAIN = 0;
@@ -892,7 +893,7 @@ class CPlayer : public CActor, public IPlayer {
   void CheckLockOnChange();
   // The player data that the lock-on, the damage reactions and the guard read (delivered with
   // each character); zeros until the character gives its block.
-  const struct SPlayerReactData& ReactData() const;
+  const SPlayerReactData& ReactData() const;
   // Damage reception.
   void AddDamageTotal(float taken);
   void SetDamageReaction(IActor* attacker, const SAttackStatus* status, int kind);
@@ -917,7 +918,7 @@ class CPlayer : public CActor, public IPlayer {
   int8_t mStanceGunId = -1;
   CLockOnTarget* mpLockTarget = nullptr;
   IActor* mpLockActor = nullptr;
-  const struct SPlayerReactData* mpReactData = nullptr;
+  const SPlayerReactData* mpReactData = nullptr;
   // The status blocks the character's data gives (84 bytes each), chosen by SetDamageParam.
   const uint8_t* mpStatusBlocks = nullptr;
   int32_t mStatusBlockCount = 0;
