@@ -355,9 +355,14 @@ void CPlayer::SetDamageParam(int index) {
   KernelStep("CPlayer::SetDamageParam");
   if (mpStatusBlocks == nullptr) return;
   if (GetCharType() == 3) {
-    const int form = std::clamp(mWeaponForm, 0, 2);
-    index = mCostumeExtra != 0 && mTransformedFlag != 0 ? 4 + (mWeaponForm > 0 ? 1 : 0)
-                                                       : (mTransformedFlag != 0 ? 1 + form : 0);
+    // Character 3 by its weapon form: 1..3, or 4 and 5 for forms 0 and 1 in their extra form (a
+    // form kind requested in a special costume); 0 otherwise.
+    const bool extra = mFormKind != 0 && mCostumeSpecial != 0;
+    if (extra && (mWeaponForm == 0 || mWeaponForm == 1)) {
+      index = 4 + mWeaponForm;
+    } else {
+      index = mWeaponForm >= 0 && mWeaponForm <= 2 ? 1 + mWeaponForm : 0;
+    }
   }
   // A block the character's data does not hold is reported; the current one stays.
   if (!KernelAssert(index >= 0 && index < mStatusBlockCount, "(index >= 0) && (index < BlockNum)", SOURCE, __LINE__)) {

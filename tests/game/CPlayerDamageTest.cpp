@@ -287,6 +287,28 @@ TEST_F(CPlayerDamageTest, TheStatusBlockComesFromTheCharactersDataKeepingTheMaxi
   player_.SetDamageParam(2);
   EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_FLOAT_EQ(player_.mStatusBlock.calc.gauge1Max, 7.0f);
+
+  // Character 3 picks by its weapon form and extra form, whatever the index.
+  SPlayerStatusBlock six[6]{};
+  for (int i = 0; i < 6; ++i) six[i].calc.gauge1Max = static_cast<float>(i);
+  test::FakePlayer kesrin(3);
+  kesrin.mpStatusBlocks = reinterpret_cast<const uint8_t*>(six);
+  kesrin.mStatusBlockCount = 6;
+  struct Case {
+    int weaponForm;
+    int formKind;
+    uint8_t special;
+    float block;
+  };
+  const Case cases[] = {{0, 0, 0, 1.0f}, {1, 0, 1, 2.0f}, {2, 1, 0, 3.0f}, {0, 1, 1, 4.0f}, {1, 1, 1, 5.0f},
+                        {2, 1, 1, 3.0f}, {3, 0, 0, 0.0f}};
+  for (const Case& c : cases) {
+    kesrin.mWeaponForm = c.weaponForm;
+    kesrin.mFormKind = c.formKind;
+    kesrin.mCostumeSpecial = c.special;
+    kesrin.SetDamageParam(9);
+    EXPECT_FLOAT_EQ(kesrin.mStatusBlock.calc.gauge1Max, c.block) << c.weaponForm << " " << c.formKind << int(c.special);
+  }
 }
 
 // The damage action on the player's tables: banks 0 and 1, each entry playing a 10-frame motion
