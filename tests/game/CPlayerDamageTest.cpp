@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
+#include "game/CEfcPubRequest.h"
 #include "game/CSystemData.h"
 #include "game/SPlayerReactData.h"
 #include "support/AssertRecorder.h"
 #include "support/GameHeaps.h"
+#include "support/StepRecorder.h"
 
 namespace {
 
@@ -233,6 +235,101 @@ TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
   // The broken guard took the hit and staggers back.
   EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
   EXPECT_EQ(player_.mAction, eActKnockBack);
+}
+
+TEST_F(CPlayerDamageTest, AHitInAReleaseWindowTurnsIntoAReleaseAttack) {
+  data_.releaseWindow[2][0] = 3.0f;
+  data_.releaseWindow[2][1] = 6.0f;
+  data_.releaseWindow[2][2] = 9.0f;
+  struct Case {
+    float timer;
+    int result;
+    int code;        // told to the attacker, -1 none
+    float hp;        // after the hit
+  };
+  // Result 0 takes no damage; 1 and 2 take the guard's damage first; outside the windows the hit
+  // goes through.
+  const Case cases[] = {{0.0f, 0, 2, 1000.0f}, {3.0f, 0, 2, 1000.0f}, {4.0f, 1, 0, 970.0f},
+                        {9.0f, 2, 0, 970.0f},  {9.5f, 3, -1, 970.0f}};
+  for (const Case& c : cases) {
+    player_.mDamageResult.hp = 1000.0f;
+    player_.SetAction(eActAttack);
+    player_.mAttackId = static_cast<int8_t>(190);
+    player_.mReleaseTimer = c.timer;
+    enemy_.guardCodes.clear();
+    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+    EXPECT_EQ(player_.mReleaseResult, c.result) << c.timer;
+    EXPECT_FLOAT_EQ(player_.mDamageResult.hp, c.hp) << c.timer;
+    if (c.code >= 0) {
+      ASSERT_EQ(enemy_.guardCodes.size(), 1u) << c.timer;
+      EXPECT_EQ(enemy_.guardCodes[0], c.code) << c.timer;
+      EXPECT_EQ(static_cast<uint8_t>(player_.mAttackId), 191 + c.result) << c.timer;
+    } else {
+      EXPECT_TRUE(enemy_.guardCodes.empty());
+      EXPECT_EQ(player_.mGuardOutcome, 6) << "the hit went through";
+    }
+  }
+  // Only the release-ready attacks release.
+  player_.SetAction(eActAttack);
+  player_.mAttackId = 12;
+  player_.mReleaseTimer = 0.0f;
+  EXPECT_EQ(player_.CheckRelease(&hit_, &enemy_, nullptr), 3);
+}
+
+TEST_F(CPlayerDamageTest, TheSeizeNotificationReachesTheCharacterUnlessImmune) {
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    uint8_t hold;
+    int attack;  // in the attack action; 0: neutral
+    bool notified;
+  };
+  const Case cases[] = {{"free", 0, 0, 0, true},          {"negative attribute", 0x80000000u, 0, 0, false},
+                        {"held", 0, 1, 0, false},         {"release attack", 0, 0, 193, false},
+                        {"attack 41", 0, 0, 41, false},   {"attack 42", 0, 0, 42, true}};
+  for (const Case& c : cases) {
+    player_.SetAction(c.attack != 0 ? eActAttack : eActNeutral);
+    player_.mAttackId = static_cast<int8_t>(c.attack);
+    player_.mActionAttr = c.attr;
+    player_.mHoldFlag = c.hold;
+    player_.mHoverRequest = 1;
+    StepRecorder steps;
+    player_.OnRepel(&hit_, &enemy_);
+    EXPECT_EQ(steps.steps == std::vector<std::string>{"OnNotify"}, c.notified) << c.name;
+    EXPECT_EQ(player_.mHoverRequest, c.notified ? 0 : 1) << c.name;
+  }
+}
+
+TEST_F(CPlayerDamageTest, LandedHitsSetTheHitStopAndChargeTheGauge) {
+  hit_.hitStop = 6.0f;
+  hit_.gaugeValue = 150.0f;
+  player_.mDtGaugeMax = 10000.0f;
+  player_.SetAction(eActAttack);
+  player_.mAttackId = 33;
+  player_.AttackHit(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mHitStop, 6.0f);
+  EXPECT_EQ(player_.mAttackHitFlag, 1);
+  EXPECT_EQ(player_.mHitAttackId, 33);
+  player_.OnDamageGiven(&hit_, &enemy_);
+  EXPECT_FLOAT_EQ(player_.mDtGauge, 150.0f);
+  player_.mTransformedFlag = 1;
+  player_.OnDamageGiven(&hit_, &enemy_);
+  EXPECT_FLOAT_EQ(player_.mDtGauge, 150.0f) << "not forced: no gain while transformed";
+}
+
+TEST_F(CPlayerDamageTest, GuardStartsOnTheGroundAndIsHeldInTheAir) {
+  gEfcPubStop.Clear();
+  player_.SetAction(eActGuardHit);
+  EXPECT_TRUE(player_.SetActionGuard(1, 0));
+  EXPECT_EQ(player_.mAction, eActGuard);
+  EXPECT_EQ(player_.mGuardKindArg, 1);
+  EXPECT_TRUE(gEfcPubStop.IsRaised(31)) << "the charged guard's effect, from a guard hit";
+  player_.mStateFlags = PL_STATE_AIR;
+  player_.SetAction(eActAirborne);
+  EXPECT_FALSE(player_.SetActionGuard(0, 0));
+  EXPECT_EQ(player_.mAction, eActAirborne);
+  EXPECT_EQ(player_.mAirGuardRequest, 1);
+  gEfcPubStop.Clear();
 }
 
 TEST_F(CPlayerDamageTest, TheGuardLevelFollowsTheGaugeAndItsStageLimits) {
