@@ -408,13 +408,13 @@ TEST_F(CPlayerDamageTest, TheStatusBlockComesFromTheCharactersDataKeepingTheMaxi
   }
 }
 
-// The damage action on the player's tables: banks 0 and 1, each entry playing a 10-frame motion
+// The damage action on the player's tables: banks 0 to 24, each entry playing a 10-frame motion
 // (entries n with n % 3 == 2 a 4-frame one).
 class CPlayerDamageActionTest : public CPlayerDamageTest {
  protected:
   void SetUp() override {
     CPlayerDamageTest::SetUp();
-    tables_.Bind(&player_, fake::PlayerTables::Spec(2, 30));
+    tables_.Bind(&player_, fake::PlayerTables::Spec(25, 30));
   }
   // The damage action once.
   void Step(uint8_t landingPhase, uint16_t pressed = 0) {
@@ -466,6 +466,37 @@ TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
   EXPECT_EQ(player_.mAction, eActDeath);
   EXPECT_EQ(player_.mStartKind, 1);
   EXPECT_EQ(player_.mReactionGroup, 3) << "no quick recovery while dying";
+}
+
+TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
+  player_.mAirGuardRequest = 1;
+  player_.mStyleActionRequest = 1;
+  data_.airGuardAdjust = -3.0f;
+  player_.mGroundSpeed = 7.0f;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mAirGuardState, 1);
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 5);
+  EXPECT_EQ(player_.mAirGuardState, 2);
+  for (float speed : {4.0f, 1.0f, 0.0f, 0.0f}) {
+    EXPECT_FALSE(player_.UpdateGuardHold());
+    EXPECT_FLOAT_EQ(player_.mGroundSpeed, speed);
+  }
+  player_.mStyleActionRequest = 0;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 6);
+  bool ended = false;
+  for (int i = 0; i < 12 && !ended; ++i) ended = player_.UpdateGuardHold();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(player_.mAirGuardState, 4);
+  // Another style, or no request: nothing.
+  player_.mAirGuardRequest = 0;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mAirGuardState, 0);
+  player_.mStyle = 2;
+  player_.mAirGuardRequest = 1;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mAirGuardState, 0);
 }
 
 TEST_F(CPlayerDamageActionTest, AStaggerFromBehindTurnsAwayFromTheHit) {
