@@ -12,8 +12,8 @@
 namespace fake {
 
 namespace {
-// The work list that holds the lock-on enemies while they live (no pass of the tests moves it).
-constexpr int kLockOnEnemyList = 60;
+// The work list that holds the live actors while they exist (no pass of the tests moves it).
+constexpr int kLiveActorList = 60;
 World gWorld;
 size_t gEnemyCursor = 0;
 Room* gRoom = nullptr;
@@ -51,29 +51,30 @@ bool Room::SetScenery(std::vector<uint8_t> file) {
   return grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size()));
 }
 
-LockOnEnemy::LockOnEnemy(float x, float y, float z, uint8_t kind) : Actor(kind) {
+LiveActor::LiveActor(uint8_t kind, uint8_t id) : Actor(kind, id) { linked_ = CWork::LinkCreated(this, kLiveActorList); }
+
+LiveActor::~LiveActor() { End(); }
+
+void LiveActor::End() {
+  if (!linked_) return;
+  RequestKill();
+  gWorkMove.Unlink(this);
+  linked_ = false;
+}
+
+LockOnEnemy::LockOnEnemy(float x, float y, float z, uint8_t kind) : LiveActor(kind) {
   Vu0UnitMatrix(&matrix);
   record.Init();
   record.mpOwner = this;
   record.mpMatrix = &matrix;
   Place(x, y, z);
-  linked_ = CWork::LinkCreated(this, kLockOnEnemyList);
 }
-
-LockOnEnemy::~LockOnEnemy() { End(); }
 
 void LockOnEnemy::Place(float x, float y, float z) {
   matrix.m[3][0] = mPos.x = x;
   matrix.m[3][1] = mPos.y = y;
   matrix.m[3][2] = mPos.z = z;
   mPos.w = 1.0f;
-}
-
-void LockOnEnemy::End() {
-  if (!linked_) return;
-  RequestKill();
-  gWorkMove.Unlink(this);
-  linked_ = false;
 }
 
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int playerNo) {

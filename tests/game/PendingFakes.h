@@ -86,22 +86,31 @@ class Actor : public CActor {
   }
 };
 
-// An actor the player can lock on to: alive (linked in a work list) while it exists, with its
-// lock-on record at its position.
-class LockOnEnemy : public Actor {
+// An actor that is alive (linked in a work list, as a running enemy is) while it exists; an Actor
+// alone is a work that never ran, which the game takes for one that ended.
+class LiveActor : public Actor {
  public:
-  explicit LockOnEnemy(float x = 0.0f, float y = 0.0f, float z = 0.0f, uint8_t kind = ACTOR_KIND_ENEMY);
-  ~LockOnEnemy() override;
-  void Place(float x, float y, float z);
+  explicit LiveActor(uint8_t kind = ACTOR_KIND_ENEMY, uint8_t id = 0);
+  ~LiveActor() override;
+  LiveActor(const LiveActor&) = delete;
+  LiveActor& operator=(const LiveActor&) = delete;
   // Ends its life (as a killed enemy) without destroying it.
   void End();
+
+ private:
+  bool linked_ = false;
+};
+
+// An actor the player can lock on to: alive while it exists, with its lock-on record at its
+// position.
+class LockOnEnemy : public LiveActor {
+ public:
+  explicit LockOnEnemy(float x = 0.0f, float y = 0.0f, float z = 0.0f, uint8_t kind = ACTOR_KIND_ENEMY);
+  void Place(float x, float y, float z);
   bool Register() { return CLockOnTarget::RegisterTarget(&record); }
 
   FMATRIX matrix{};
   CLockOnTarget record;
-
- private:
-  bool linked_ = false;
 };
 
 // One frame of the main player's lock-on as the room runs it: the targets register, then the

@@ -222,6 +222,10 @@ TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
   EXPECT_EQ(gBossCameraRequest.object[2], &d);
   EXPECT_EQ(gBossCameraRequest.object[3], &e) << "four slots; the fifth is not listed";
   EXPECT_EQ(gBossCameraRequest.param, 0);
+  // A later request of another mode names no second object.
+  UtilReqBossCamera(6, &target, 0);
+  EXPECT_EQ(gBossCameraRequest.object[1], nullptr);
+  EXPECT_EQ(gBossCameraRequest.object[3], nullptr);
 }
 
 TEST_F(UtilityFuncTest, EnemySoundSets) {
