@@ -346,8 +346,9 @@ TEST_F(CPlayerRoomTest, AFakeCharacterEntersPlaysCommandsIsPushedAndDrainsItsSty
   test::CollisionActor wall(2, {{COLLISION_ENTRY_PUSH, test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 60, 0, 1, 40})}});
   wall.manager.mPushWeight = 13;
   wall.Activate(0);
-  // Level with the player's body once the frame has pressed the player 10 down.
-  wall.Place(0, player_->mPos.x + 60.0f, player_->mPos.y - 10.0f, player_->mPos.z);
+  // Level with the player's body: each frame the fall check sets the player back on the floor and
+  // the frame presses it 10 down again, to where it stands now.
+  wall.Place(0, player_->mPos.x + 60.0f, player_->mPos.y, player_->mPos.z);
   const float x = player_->mPos.x;
   const FMATRIX* root = player_->GetBoneMatrix(0);
   ASSERT_NE(root, nullptr);

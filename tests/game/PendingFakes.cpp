@@ -125,4 +125,40 @@ CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int slot, FVECTOR* out) {
   return slots[static_cast<size_t>(slot)];
 }
 IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
+IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR* position, float radius) {
+  IActor* nearest = nullptr;
+  float best = radius * radius;
+  for (IActor* enemy : fake::World::Get().enemies) {
+    FVECTOR at;
+    enemy->GetPos(&at);
+    const float dx = at.x - position->x;
+    const float dy = at.y - position->y;
+    const float dz = at.z - position->z;
+    const float d = dx * dx + dy * dy + dz * dz;
+    if (d <= best) {
+      best = d;
+      nearest = enemy;
+    }
+  }
+  return nearest;
+}
+// The player side of the lock-on, answering from World.
+void CPlayer::UpdateLockOn() {}
+bool CPlayer::CheckLockOnChange() { return false; }
+bool CPlayer::SelectStanceGun() { return fake::World::Get().stanceGun >= 0; }
+CLockOnTarget* CPlayer::FindLockOnTarget(FVECTOR* out, int16_t) {
+  if (out != nullptr) *out = fake::World::Get().foundPosition;
+  return fake::World::Get().found;
+}
+void CPlayer::AimAtLockOn() {
+  FVECTOR target;
+  if (CLockOnTarget::GetCurrent(mPlayerNo, &target) != nullptr) {
+    mLockYaw = CalcYawToPos(&target);
+    mLockFlag = 1;
+  } else {
+    mLockFlag = 0;
+    mLockYaw = mYaw;
+  }
+}
+void CPlayer::ClearMultiLock() { ++fake::World::Get().multiLockClears; }
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

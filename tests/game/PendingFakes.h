@@ -94,6 +94,12 @@ struct World {
   // The multi-lock slots (null: a free slot).
   std::vector<CLockOnTarget*> multiLock;
   int multiLockCount = -1;  // -1: the filled slots of multiLock
+  int multiLockClears = 0;
+  // The player side of the lock-on: the stance gun (-1: none, so no gun check passes) and the
+  // target FindLockOnTarget answers (null: none).
+  int stanceGun = -1;
+  CLockOnTarget* found = nullptr;
+  FVECTOR foundPosition{};
   // The stage's parts shown and hidden.
   std::vector<std::string> stageCalls;
   // The enemy sets.
