@@ -228,4 +228,33 @@ TEST_F(CPlayerFormTest, AFormChangeRestartsTheActionOrPosesTheTransformation) {
   EXPECT_EQ(player_.mAction, eActNeutral) << "with the flag the motion restarts in place";
 }
 
+TEST_F(CPlayerFormTest, HoverSteeringEntersFastTravelAfterTheRunUpAndLeavesItOnAWalkTilt) {
+  // The movement row while a form kind is requested: walk 4, run 12, acceleration time 4, run-up 3.
+  const float row[6] = {4.0f, 12.0f, 0.0f, 0.0f, 4.0f, 3.0f};
+  for (int i = 0; i < 6; ++i) WriteF32LE(&data_.chars[4 + 24 + 4 * static_cast<size_t>(i)], row[i]);
+  data_.Give(&player_);
+  player_.mFormKind = 1;
+  player_.mYaw = 0;
+  player_.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  player_.mCameraYaw = 0;
+  player_.mInput.mStickPower[1] = 0;
+  EXPECT_EQ(player_.HoverSteer(2), 0) << "no stick, no steering";
+
+  player_.mInput.mStickAngle[1] = 0x8000;  // toward yaw 0
+  player_.mInput.mStickPower[1] = 127;
+  player_.mHoverTimer = 3.0f;
+  std::vector<int> answers;
+  for (int frame = 0; frame < 3; ++frame) answers.push_back(player_.HoverSteer(2));
+  EXPECT_EQ(answers, (std::vector<int>{0, 0, 1}));
+  EXPECT_EQ(player_.mHoverFast, 1);
+  EXPECT_FLOAT_EQ(player_.mGroundAccel, 2.0f) << "(run - walk) over the acceleration time";
+  EXPECT_EQ(player_.Velocity().y, 0.0f);
+  EXPECT_GT(player_.mPos.z, 0.0f) << "moved along the stick";
+
+  player_.mInput.mStickPower[1] = 80;  // a walk tilt
+  EXPECT_EQ(player_.HoverSteer(2), 2);
+  EXPECT_EQ(player_.mHoverFast, 0);
+  EXPECT_EQ(player_.mGroundSpeed, 4.0f);
+}
+
 }  // namespace
