@@ -562,8 +562,8 @@ class CPlayer : public CActor, public IPlayer {
   void SetActionJumpType7();
   // The body stands on another body (pushed up by the collision frame this frame).
   bool StandsOnBody() const;
-  // Radians between the floor polygon and the horizontal plane's normal's complement: 0 for a
-  // wall, pi/2 for a level floor.
+  // The angle of the floor polygon's normal above the horizontal (radians): pi/2 for a level
+  // floor, 0 for a wall.
   float GetFloorSlope() const;
   bool GetCeilingHeight(const FVECTOR* from, float length, float* height);
   bool CheckWallAhead(float maxCosine, bool ownYaw);
@@ -616,8 +616,8 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mBufferedAttack = 0;                // 0 none
   int32_t mAttackWeaponForm = 0;
   uint8_t mStyleMoveUses[5] = {};             // ids 181, 182; character type 3's moves 60..62
-  uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window
-  int32_t mCharCommandLatchAction = -1;       // the action it was latched in
+  uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window; cleared
+                                              // by an action change
   FVECTOR mExtraPoint{};                      // where an attack goes: a room post, a held enemy
   IActor* mpRideEnemy = nullptr;              // the ridden or held enemy
   uint8_t mJumpBuffer = 0;

@@ -99,10 +99,6 @@ int CPlayer::GetCondState(uint32_t code) {
 }
 
 bool CPlayer::CheckCharCommand(int index) {
-  if (mCharCommandLatchAction != mAction) {
-    mCharCommandLatch = 0;
-    mCharCommandLatchAction = mAction;
-  }
   const int command = GetCharCommand(index);
   if (command < 0) return false;
   const bool fired = IsCommand(command);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "PlayerFixture.h"
+#include "game/CLockOnTarget.h"
 #include "game/CPlayer.h"
+#include "game/PlayerDataIndex.h"
 #include "game/CSystemData.h"
 #include "support/AssertRecorder.h"
 
@@ -298,6 +300,94 @@ TEST_F(CPlayerAttackTest, RoomPostsAreWithinReachByHeightAndDistance) {
     if (c.reach) EXPECT_EQ(player_.mExtraPoint.y, c.pos.y) << "at the player's height";
   }
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 0);
+}
+
+TEST_F(CPlayerAttackTest, ExtraConditions) {
+  data_.Status(PL_PARAM_EXTRA_HEIGHT_5, 150.0f).Status(PL_PARAM_EXTRA_HEIGHT_11, 40.0f);
+  data_.Give(&player_);
+  CLockOnTarget target;
+  struct Case {
+    const char* name;
+    uint8_t extra;
+    uint8_t id;
+    FVECTOR locked;  // w 0: nothing locked
+    float above;
+    int styleLevel;
+    uint8_t transformed;
+    int32_t hover;
+    bool holds;
+  } cases[] = {
+      {"0 always", 0, 1, {}, 0.0f, 0, 0, 0, true},
+      {"1: a target close behind", 1, 1, {0.0f, 50.0f, -150.0f, 1.0f}, 0.0f, 0, 0, 0, true},
+      {"1: a target close in front", 1, 1, {0.0f, 50.0f, 150.0f, 1.0f}, 0.0f, 0, 0, 0, false},
+      {"1: a target 250 behind", 1, 1, {0.0f, 0.0f, -250.0f, 1.0f}, 0.0f, 0, 0, 0, false},
+      {"1: nothing locked", 1, 1, {}, 0.0f, 0, 0, 0, false},
+      {"5: higher than 150", 5, 1, {}, 151.0f, 0, 0, 0, true},
+      {"5: not higher than 150", 5, 1, {}, 150.0f, 0, 0, 0, false},
+      {"11: higher than 40", 11, 1, {}, 41.0f, 0, 0, 0, true},
+      {"8: attack -62 at style level 0", 8, static_cast<uint8_t>(-62), {}, 0.0f, 0, 0, 0, false},
+      {"8: attack -62 at style level 1", 8, static_cast<uint8_t>(-62), {}, 0.0f, 1, 0, 0, true},
+      {"8: another attack", 8, 1, {}, 0.0f, 0, 0, 0, true},
+      {"9: transformed and hovering", 9, 1, {}, 0.0f, 0, 1, 1, true},
+      {"9: hovering untransformed", 9, 1, {}, 0.0f, 0, 0, 1, false},
+      {"12: no such condition", 12, 1, {}, 0.0f, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SAttackData row = Row(ATTACK_KIND_MELEE, c.id, 1, ATTACK_FLAG_FREE | ATTACK_FLAG_EXTRA);
+    row.extra = c.extra;
+    fake::World::Get().lockOnCurrent = c.locked.w != 0.0f ? &target : nullptr;
+    fake::World::Get().lockOnPosition = c.locked;
+    player_.mPos = FVECTOR{0.0f, c.above, 0.0f, 1.0f};
+    player_.mFloorHeight = 0.0f;
+    player_.mYaw = 0;
+    player_.mStyleLevel = c.styleLevel;
+    player_.mTransformedFlag = c.transformed;
+    player_.mHoverRequest = c.hover;
+    EXPECT_EQ(player_.CheckAttackExtra(&row), c.holds) << c.name;
+  }
+}
+
+TEST_F(CPlayerAttackTest, AGroundShotWithHandgunsAimsAtTheTargetTowardTheStick) {
+  CLockOnTarget found;
+  fake::World::Get().stanceGun = 5;
+  fake::World::Get().found = &found;
+  fake::World::Get().foundPosition = FVECTOR{100.0f, 0.0f, 0.0f, 1.0f};
+  Use({Row(ATTACK_KIND_GUN, 20, 1, ATTACK_FLAG_FREE, 5), End()});
+  player_.SetAction(eActNeutral);
+  player_.mStateFlags = PL_STATE_GROUND;
+  player_.mInput.mStickPower[1] = 127;
+  Press(PAD_SQUARE);
+  ASSERT_TRUE(player_.CheckAttack());
+  EXPECT_EQ(player_.mAttackId, 20);
+  EXPECT_EQ(player_.mWeaponIdInHand, 5);
+  EXPECT_EQ(player_.mLockFlag, 1);
+  EXPECT_EQ(player_.mLockYaw, 0x4000) << "toward the target found along the stick";
+  EXPECT_EQ(player_.mGunStanceTimer, 50.0f);
+  EXPECT_EQ(player_.mGunStance, 1) << "the shot stance";
+
+  // Without a stance gun nothing starts.
+  fake::World::Get().stanceGun = -1;
+  player_.SetAction(eActNeutral);
+  player_.mStateFlags = PL_STATE_GROUND;
+  player_.mAttackId = 0;
+  EXPECT_FALSE(player_.CheckAttack());
+  EXPECT_EQ(player_.mAttackId, 0);
+}
+
+TEST_F(CPlayerAttackTest, ACharacterCommandDuringABufferWindowIsKeptUntilTheWindowOpens) {
+  player_.SetAction(eActAttack);
+  player_.mStylishCount.mRank = 0;
+  player_.mSlotState[7] = 1;
+  Command(16, true);  // map index 0
+  EXPECT_FALSE(player_.CheckCharCommand(0)) << "the window is not open yet";
+  Command(16, false);
+  player_.mSlotState[7] = 2;
+  EXPECT_TRUE(player_.CheckCharCommand(0)) << "latched during the buffer window";
+  player_.SetAction(eActAttack);
+  player_.mSlotState[7] = 2;
+  EXPECT_FALSE(player_.CheckCharCommand(0)) << "a new action clears the latch";
+  Command(16, true);
+  EXPECT_TRUE(player_.CheckCharCommand(0));
 }
 
 }  // namespace

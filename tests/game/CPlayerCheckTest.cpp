@@ -313,4 +313,89 @@ TEST_F(CPlayerCheckTest, TheHoverEndsOnCrossAndSteersBetweenItsActions) {
   EXPECT_EQ(player_.mAirMoveTimer[0], 40.0f) << "the flight cooldown";
 }
 
+// An enemy with step points (index: point, radius) that can be grabbed or ridden when it agrees.
+class SteppableEnemy : public fake::Actor {
+ public:
+  bool GetTargetPos(int index, FVECTOR* point, float* radius) override {
+    if (index >= static_cast<int>(points.size())) return false;
+    *point = points[static_cast<size_t>(index)].first;
+    *radius = points[static_cast<size_t>(index)].second;
+    return true;
+  }
+  void OnStepPointUsed(int32_t index) override { used.push_back(index); }
+  bool CanBeGrabbed(uint8_t kind) override { return accepts && kind == 2; }
+  void OnGrabbed(uint8_t kind) override { grabbed.push_back(kind); }
+
+  std::vector<std::pair<FVECTOR, float>> points;
+  std::vector<int> used;
+  std::vector<int> grabbed;
+  bool accepts = false;
+};
+
+TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
+  data_.Status(PL_PARAM_ENEMY_STEP_COOLDOWN, 25.0f);
+  data_.Give(&player_);
+  fake::World::Reset();
+  SteppableEnemy enemy;
+  enemy.mPos = FVECTOR{0.0f, 100.0f, 300.0f, 1.0f};
+  enemy.points = {{FVECTOR{0.0f, 100.0f, 300.0f, 1.0f}, 50.0f}, {FVECTOR{0.0f, 200.0f, 60.0f, 1.0f}, 100.0f}};
+  fake::World::Get().enemies.push_back(&enemy);
+  player_.SetAction(eActAirborne);
+  player_.mPos = FVECTOR{0.0f, 200.0f, 0.0f, 1.0f};
+  Press(PAD_CROSS);
+  EXPECT_TRUE(player_.CheckEnemyStep());
+  EXPECT_EQ(enemy.used, (std::vector<int>{1})) << "the first point nearer than its radius";
+  EXPECT_EQ(player_.mAction, eActEnemyStep);
+  EXPECT_EQ(player_.mAirMoveTimer[1], 25.0f);
+  player_.SetAction(eActAirborne);
+  EXPECT_FALSE(player_.CheckEnemyStep()) << "the cooldown runs";
+
+  // Falling onto the enemy's back: it is told it is ridden.
+  player_.SetAction(eActAirborne);
+  player_.mPos = FVECTOR{0.0f, 150.0f, 300.0f, 1.0f};
+  player_.mFloorHeight = 60.0f;
+  player_.Velocity().y = -2.0f;
+  EXPECT_FALSE(player_.CheckRideEnemy()) << "the enemy refuses";
+  enemy.accepts = true;
+  EXPECT_TRUE(player_.CheckRideEnemy());
+  EXPECT_EQ(player_.mAction, eActRide);
+  EXPECT_EQ(player_.mpRideEnemy, &enemy);
+  EXPECT_EQ(enemy.grabbed, (std::vector<int>{2}));
+  player_.SetAction(eActAirborne);
+  player_.Velocity().y = 1.0f;
+  EXPECT_FALSE(player_.CheckRideEnemy()) << "only while falling";
+  fake::World::Reset();
+}
+
+TEST_F(CPlayerCheckTest, GunStanceChecksNeedAStanceGun) {
+  fake::World::Reset();
+  struct Case {
+    const char* name;
+    int stanceGun;
+    int32_t gunStance;
+    uint32_t attribute;
+    bool lockOnHeld;
+    bool aims;
+    bool ends;
+  } cases[] = {
+      {"in the stance, may aim", 5, 1, 0x10, true, true, false},
+      {"in the stance, no gun", -1, 1, 0x10, true, false, false},
+      {"out of the stance, may leave", 5, 0, 0x20, false, false, true},
+      {"out of the stance, R1 still held", 5, 0, 0x20, true, false, false},
+  };
+  for (const Case& c : cases) {
+    fake::World::Get().stanceGun = c.stanceGun;
+    player_.SetAction(eActNeutral);
+    player_.mGunStance = c.gunStance;
+    player_.mActionAttr = c.attribute;
+    Press(0, c.lockOnHeld ? PAD_R1 : 0);
+    EXPECT_EQ(player_.CheckGunAim(), c.aims) << c.name;
+    if (c.aims) EXPECT_EQ(player_.mAction, eActGunStance) << c.name;
+    player_.mActionAttr = c.attribute;
+    EXPECT_EQ(player_.CheckStanceEnd(), c.ends) << c.name;
+    if (c.ends) EXPECT_EQ(player_.mAction, eActLockOnStart) << c.name;
+  }
+  fake::World::Reset();
+}
+
 }  // namespace
