@@ -615,6 +615,7 @@ class CPlayer : public CActor, public IPlayer {
   uint32_t mLearned[8] = {};                  // one bit per attack id
   uint8_t mBufferedAttack = 0;                // 0 none
   int32_t mAttackWeaponForm = 0;
+  uint8_t mWeaponFormChanged = 0;             // character 3's weapon set was changed for it
   uint8_t mStyleMoveUses[5] = {};             // ids 181, 182; character type 3's moves 60..62
   uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window; cleared
                                               // by an action change

@@ -122,7 +122,7 @@ int16_t CPlayer::ApplyForm(uint8_t withMotion, uint8_t bank, uint8_t number) {
   if (GetCharType() == 3) {
     if (mFormKind != 0 && mCostumeSpecial != 0 && mWeaponForm == 2) {
       mWeaponForm = 0;
-      mFormSwitched = 1;
+      mWeaponFormChanged = 1;
     }
     CPlNewKesrin::OnFormChange(this);
     ClearCommandCharge(4);

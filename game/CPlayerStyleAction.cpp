@@ -130,6 +130,8 @@ bool CPlayer::CheckDreadfire() {
 
 bool CPlayer::CheckStyleAction() {
   mStyleRequest = 0;
+  // The ready byte says what this frame allows: set again below while it holds.
+  mStyleReady = 0;
   if (GetCharType() != 0 || mHoldFlag != 0 || mMode == 2 || mMode == 3 || mInteractUsed == 1) return false;
   switch (mStyle) {
     case 0:

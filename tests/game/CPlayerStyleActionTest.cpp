@@ -294,6 +294,13 @@ TEST_F(CPlayerStyleActionTest, TheTimeStyleFadesBothMusicStreamsOutAndBackIn) {
   EXPECT_TRUE(player_.CheckStyleAction());
   EXPECT_EQ(player_.mTimeControlHold, 0);
   EXPECT_EQ(gCriAdx.GetStream(0).GetFader(3).GetMode(), CCriAdxFader::MODE_FADE_IN);
+  // The ready byte follows the gauge.
+  player_.mStyleCooldown = 0.0f;
+  player_.CheckStyleAction();
+  EXPECT_EQ(player_.mStyleReady, 1);
+  player_.mDtGauge = 2999.0f;
+  player_.CheckStyleAction();
+  EXPECT_EQ(player_.mStyleReady, 0) << "cleared once the gauge is short";
   gCriAdx.GetStream(0).GetFader(3).Reset();
   gCriAdx.GetStream(1).GetFader(3).Reset();
 }
