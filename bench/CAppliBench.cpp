@@ -4,14 +4,12 @@
 // environment. The Gs_ frame memory that the frame end's callbacks take is forgotten after it.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "bench/BenchEnv.h"
 #include "game/CAppli.h"
 #include "game/GameMain.h"
 #include "game/GameMemory.h"
 #include "gs/GsDevice.h"
 #include "high/HighStatics.h"
-#include "host/Window.h"
 #include "low/EngineDma.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -21,8 +19,6 @@
 
 namespace {
 
-intptr_t NoProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
-
 bool Start() {
   static bool started = false;
   static bool ok = false;
@@ -30,15 +26,8 @@ bool Start() {
   started = true;
   HighInitStatics();
   GameInitStatics();
-  host::WindowHandle window = host::CreateMainWindow("Bench", 640, 480, NoProc);
-  if (window == nullptr || Gs_Startup(window) < 0) return false;
-  std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
-  cpDmaInit();
-  cpSprReset();
-  KernelSetDisplayMode(1, false);
-  GraphAttachRegisters(0);
-  GraphSetupFrameBuffers(1);
-  GameMemInit();
+  if (bench::OpenDevice() == nullptr) return false;
+  bench::StartDrawEnv();
   KernelInitMiddleware();
   gAppli.Init();
   GameHeapInit();

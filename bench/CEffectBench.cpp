@@ -8,7 +8,7 @@
 #include <deque>
 #include <vector>
 
-#include "game/GameMemory.h"
+#include "bench/BenchEnv.h"
 #include "gs/GsDevice.h"
 #include "high/CEffectBase.h"
 #include "high/CEffectMgr.h"
@@ -19,10 +19,8 @@
 #include "high/CWorkTrans.h"
 #include "high/HighStatics.h"
 #include "low/GraphCVram.h"
-#include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
-#include "low/Kernel.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/TestParticles.h"
 
@@ -33,17 +31,7 @@ constexpr int kEffects = 64;
 constexpr int kGenerators = 16;
 
 void BM_EffectFrame(benchmark::State& state) {
-  KernelSetDisplayMode(1, false);
-  GraphSetupFrameBuffers(1);
-  if (!GameMemReady()) GameMemInit();
-  GraphCreatePackets();
-  if (GameHeap(0).size == 0) GameHeapInit();
-  gVram.Init();
-  gVram.SetReserveBlocks(8);
-  HighInitStatics();
-  gWorkMove.Init();
-  GraphResetPasses();
-  GraphResetOtLists();
+  bench::StartWorkFrame();
   // Room for every work of the frame.
   if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x300000)) {
     state.SkipWithError("no effect heap");

@@ -7,8 +7,7 @@
 //   the passes the hooks queued), r = 0 with draws stopping before the rasteriser, 1 with it.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
+#include "bench/BenchEnv.h"
 #include "game/GameMemory.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
@@ -17,13 +16,11 @@
 #include "high/CScrEfcMgr.h"
 #include "high/CView.h"
 #include "high/HighStatics.h"
-#include "host/Window.h"
 #include "low/EngineDma.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
-#include "low/Kernel.h"
 
 namespace {
 
@@ -62,8 +59,6 @@ Renderer StepOf(int kind) {
   }
 }
 
-intptr_t NoProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
-
 CView gBenchView;
 
 // The device, the draw environment as the start-up leaves it, the game's memory, a view.
@@ -73,16 +68,9 @@ bool Start() {
   if (started) return ok;
   started = true;
   HighInitStatics();
-  host::WindowHandle window = host::CreateMainWindow("Bench", 640, 480, NoProc);
-  if (window == nullptr || Gs_Startup(window) < 0) return false;
+  if (bench::OpenDevice() == nullptr) return false;
   Gs_SetFrameMode(1);
-  std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
-  cpDmaInit();
-  cpSprReset();
-  KernelSetDisplayMode(1, false);
-  GraphAttachRegisters(0);
-  GraphSetupFrameBuffers(1);
-  GameMemInit();
+  bench::StartDrawEnv();
   GraphCreatePackets();
   GameHeapInit();
   gVram.Init();

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEnv.h"
 #include "game/CAppli.h"
 #include "game/CCollisionGame.h"
 #include "game/CGameMediator.h"
@@ -27,10 +28,8 @@
 #include "high/CWorkTrans.h"
 #include "high/HighStatics.h"
 #include "low/GraphCVram.h"
-#include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
-#include "low/Kernel.h"
 #include "low/LittleEndian.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/ModelWriter.h"
@@ -103,17 +102,7 @@ Bytes HudFile() {
 }
 
 void BM_HudFrame(benchmark::State& state) {
-  KernelSetDisplayMode(1, false);
-  GraphSetupFrameBuffers(1);
-  if (!GameMemReady()) GameMemInit();
-  GraphCreatePackets();
-  if (GameHeap(0).size == 0) GameHeapInit();
-  gVram.Init();
-  gVram.SetReserveBlocks(8);
-  HighInitStatics();
-  gWorkMove.Init();
-  GraphResetPasses();
-  GraphResetOtLists();
+  bench::StartWorkFrame();
 
   const Bytes file = HudFile();
   SFileDesc desc{0, 1};

@@ -11,6 +11,7 @@
 // two full-screen rectangles only while a shadow is queued or its surface still holds one. Its
 // time runs until the rasteriser has finished the frame; the processor time counts the
 // rasteriser's threads too.
+#include "bench/BenchEnv.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
@@ -41,8 +42,6 @@ void Timer(int event, host::GfxDevice*) {
   if (event == GS_EVENT_CLEARED) gReplayStart = Clock::now();
   if (event == GS_EVENT_LAYERS_DONE) gReplay = Clock::now() - gReplayStart;
 }
-
-intptr_t NoProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
 
 void QueueFrame(int commands) {
   // Four kinds of state, as the 2D and model code make them, shared by many commands.
@@ -77,8 +76,8 @@ void QueueFrame(int commands) {
 // Argument 1: the device rasterises; 0: draws stop before the rasteriser (the layer's and the
 // device layer's own CPU work alone).
 void BM_QueueAndReplay2000Commands(benchmark::State& state) {
-  host::WindowHandle window = host::CreateMainWindow("Bench", 640, 480, NoProc);
-  if (window == nullptr || Gs_Startup(window) < 0) {
+  host::WindowHandle window = bench::OpenDevice();
+  if (window == nullptr) {
     state.SkipWithError("no device");
     return;
   }
@@ -124,8 +123,8 @@ void BM_Queue2000Commands(benchmark::State& state) {
 BENCHMARK(BM_Queue2000Commands)->Unit(benchmark::kMicrosecond);
 
 void BM_EmptyGameFrame(benchmark::State& state) {
-  host::WindowHandle window = host::CreateMainWindow("Bench", 640, 480, NoProc);
-  if (window == nullptr || Gs_Startup(window) < 0) {
+  host::WindowHandle window = bench::OpenDevice();
+  if (window == nullptr) {
     state.SkipWithError("no device");
     return;
   }

@@ -89,3 +89,10 @@ class CActor : public CWork, public IActor, public ICollisionHandle {
  private:
   CAttackNoRing mRecentAttacks;
 };
+
+// True when the actor is a work that is free, asked to end or dead (0, 3 or 4): owners forget
+// such actors. Actors that are not works never count as gone.
+inline bool ActorWorkGone(IActor* actor) {
+  const CWork* work = dynamic_cast<const CWork*>(actor);
+  return work != nullptr && work->IsGone();
+}

@@ -2,8 +2,10 @@
 // The room's enemy-set control.
 #include <cstdint>
 
+#include "game/CPermitAttack.h"
 #include "low/Vu0.h"
 
+class CGameLoader;
 class IActor;
 
 // Load groups one enemy set can name.
@@ -41,5 +43,14 @@ class CEnemySetCtrl {
   int GetKillCount() const;
   uint8_t IsStarted() const;
 
+  // The per-frame step of the enemy-set script.
+  void Move();
+
   uint8_t mHold = 0;  // the battle lock the event script sets
+  // What the room's set-up gives the control.
+  CGameLoader* mpGameLoader = nullptr;  // the enemies' packages
+  uint8_t mAppear[2] = {};              // the appearance bytes
+  CPermitAttack mPermitAttack;          // the player's attack permissions (10 slots in a room)
+  float mRoomValue = 100.0f;            // 100 at every room start
+  int32_t mKillCounter = 0;             // enemies killed in the room
 };

@@ -21,6 +21,7 @@
 #include "high/CWorkRate.h"
 #include "high/CWork.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
 namespace {
@@ -195,6 +196,7 @@ void CEvent::ParseDoorEvent(const char* text, uint32_t size) {
 }
 
 void CEvent::Init(const char* doorText, uint32_t doorTextSize, const uint8_t* areaTable, uint32_t areaSize, int) {
+  KernelStep("CEvent::Init");
   KernelAssert(GetGameContext() != nullptr, "GMED", kSource, __LINE__);
   KernelAssert(mpEventMission != nullptr, "mpEventMission", kSource, __LINE__);
   ParseDoorEvent(doorText, doorTextSize);

@@ -21,6 +21,7 @@
 #include "high/CWorkRate.h"
 #include "low/CPad.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "mw/MSE/MseGrm.h"
 
 namespace {
@@ -105,6 +106,7 @@ void CEventMission::SetScene(int kind, int key) {
 }
 
 void CEventMission::EnterBlock() {
+  KernelStep("CEventMission::EnterBlock");
   if (mpBlockStart == nullptr) return;
   uint8_t* line = mpBlockStart;
   while (line[0] != EVID_DEF_EVENT) {
@@ -122,6 +124,12 @@ void CEventMission::EnterBlock() {
   while (mpScriptCur[0] != EVID_DEF_EVENT_END && mpScriptCur[0] != EVID_END) mpScriptCur = Next(mpScriptCur);
   if (mpScriptCur[0] == EVID_DEF_EVENT_END) mpScriptCur = Next(mpScriptCur);
   mpBlockStart = mpScriptCur;
+  mRunState = 0;
+  mPhase = 0;
+}
+
+void CEventMission::RewindBlock() {
+  mpScriptCur = mpBlockStart;
   mRunState = 0;
   mPhase = 0;
 }

@@ -150,6 +150,7 @@ class CEventMissionLight {
   CGameW* mpGameW = nullptr;  // the mission record (item counts, notice words)
 
   uint8_t mSceneActive = 0;  // 1 while an in-game scene plays: attacks are not resolved
+  int16_t mNowStage = -1;    // the room whose stage sets are being built, -1 outside the build
   uint8_t mItemRemove = 255;  // removed on a continue
   uint8_t mItemGrant = 255;   // granted on a continue
   int32_t mRewardOrb = 0;     // paid by command 123
@@ -209,6 +210,8 @@ class CEventMission : public CEventMissionLight {
 
   void SetScene(int kind, int key);
   void EnterBlock();
+  // The cursor back to the selected block's start (after its set-up event once it was entered).
+  void RewindBlock();
   void RunScript();
   void StartMission();
   void ReadTransition();

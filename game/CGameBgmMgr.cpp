@@ -6,6 +6,7 @@
 #include "game/CSystemData.h"
 #include "low/CriAdx.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 namespace {
 
@@ -201,6 +202,7 @@ void CGameBgmMgr::PlayContinueBgm() {
 }
 
 void CGameBgmMgr::Update() {
+  KernelStep("CGameBgmMgr::Update");
   const CGameMediator* context = GetGameContext();
   if (context == nullptr) return;
   CEnemySetCtrl* enemies = context->mpEnemySetCtrl;

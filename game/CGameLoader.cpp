@@ -7,6 +7,7 @@
 #include "game/CLoadCtrl.h"
 #include "game/GameFileId.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/KernelCConfigData.h"
 #include "mw/MSE/MseGrm.h"
 #include "mw/MSE/MseHdr.h"
@@ -190,6 +191,14 @@ void CGameLoader::ReleaseUnneeded() {
   }
 }
 
+bool CGameLoader::HasUnneededFiles() const {
+  for (const CChainNode* node = mLoaded.GetHead(); node != nullptr; node = node->GetNext()) {
+    const auto* one = static_cast<const SLoadOneGame*>(node);
+    if (one->refcnt == 0 && one->needed == 0) return true;
+  }
+  return false;
+}
+
 void CGameLoader::ReleaseOne(SLoadOneGame* one) {
   if (one == nullptr || one->loadOne == nullptr) return;
   for (SLoadOneGame*& bank : mpEmSeData) {
@@ -226,6 +235,7 @@ void* CGameLoader::GetData(int type, int key, uint32_t* size) {
 
 // ---- The frame ----
 int CGameLoader::Update() {
+  KernelStep("CGameLoader::Update");
   CChainNode* node = mPending.GetHead();
   while (node != nullptr) {
     SLoadOneGame* one = AsGame(node);

@@ -66,6 +66,8 @@ class CGameLoader {
   void ReleaseRef(int type, int key);
   void ClearNeeded();
   void ReleaseUnneeded();
+  // Loaded files that no request asks for and nothing holds (a previous room's).
+  bool HasUnneededFiles() const;
   void ReleaseOne(SLoadOneGame* one);
   void HoldEnemyPackages();
   void UnholdEnemyPackages();

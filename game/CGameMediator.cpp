@@ -1,6 +1,7 @@
 #include "game/CGameMediator.h"
 
 #include "game/CAppli.h"
+#include "game/CCameraCtrl.h"
 #include "game/CEnemySetCtrl.h"
 #include "game/IActor.h"
 #include "high/CWork.h"
@@ -33,6 +34,10 @@ void CGameMediator::BroadcastSignal(uint8_t code) {
     const CWork* work = dynamic_cast<const CWork*>(enemy);
     if (work == nullptr || work->GetLifeState() == WORK_STATE_RUNNING) enemy->OnSignal(code, nullptr);
   }
+}
+
+uint8_t CGameMediator::GetCameraFlag() const {
+  return mpCameraCtrl != nullptr ? mpCameraCtrl->GetChosenArea() : CAM_AREA_NONE;
 }
 
 CGameMediator* GetGameMediator() { return GetGameContext(); }

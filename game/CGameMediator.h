@@ -9,6 +9,7 @@
 
 class IActor;
 
+class CCameraCtrl;
 class CCollisionGame;
 class CEnemySetCtrl;
 class CEvent;
@@ -27,6 +28,8 @@ struct CGameMediator {
   uint8_t GetPlayerNo(const IActor* actor);
   // IActor::OnSignal (code) to every running live enemy.
   void BroadcastSignal(uint8_t code);
+  // The camera area the camera control chose (255 none).
+  uint8_t GetCameraFlag() const;
 
   CCollisionGame* mpCollisionGame = nullptr;  // the room's collision world
   CGameW* mpGameW = nullptr;
@@ -41,6 +44,7 @@ struct CGameMediator {
   CEnemySetCtrl* mpEnemySetCtrl = nullptr;
   CSceneGameMain* mpScene = nullptr;
   CItemGet* mpItemGet = nullptr;
+  CCameraCtrl* mpCameraCtrl = nullptr;  // the room's camera control
   CUIDCockpit02** mppCockpit02 = nullptr;        // the slot of the weapon-switch display
   CUIDStylishCombo** mppStylishCombo = nullptr;  // the slot of the style-rank display
 };

@@ -12,6 +12,7 @@
 #include "game/GameServices.h"
 #include "high/CMessageMgr.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 namespace {
 
@@ -186,6 +187,7 @@ bool CGameW::LoadMessage(int language) {
 }
 
 bool CGameW::SetMessage() {
+  KernelStep("CGameW::SetMessage");
   SLoadOne* record = gLoadCtrl.GetLoadedOne(LD_KIND_STAY, LD_STAY_MESSAGE);
   if (!KernelAssert(record != nullptr && record->data != nullptr, "pLoadOne", kSource, __LINE__)) return false;
   const uint32_t size = record->GetDataSize();

@@ -67,6 +67,13 @@ class CGameW {
 
   // Items used in the mission, for the result: 200 or 400 a pickup, 500 an orb at the continue dialog.
   int32_t mItemUseTotal = 0;
+  // Frames played in the mission's rooms (outside event scenes and the staff roll).
+  uint32_t mPlayTime = 0;
+  // 1: the weapon sound bank holds another set than the equipment's and is loaded again in the
+  // next room.
+  uint8_t mWeaponSePending = 0;
+  // Vitality the main player lost in the mission, for the result.
+  float mDamageTotal = 0.0f;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -30,6 +30,9 @@ bool ItemDropOrbsEx(int amount, const FVECTOR* position, float range, bool sprea
 CItemOrb* ItemDropScatterRange(int kind, const FVECTOR* position, float range, float verticalRange);
 // Work list 4 holds an orb.
 bool ItemIsOrbPresent();
+// Places the room's item set (an item of the room's config package, size bytes) but for the items
+// already taken.
+void ItemSetRoom(const void* itemSet, uint32_t size);
 
 // Key items of this kind do nothing while it names them; 255 none.
 extern uint8_t ItemHeldKind;

@@ -10,3 +10,4 @@ bool ItemDropOrbs(int, const FVECTOR*, float) { return false; }  // not built ye
 bool ItemDropOrbsEx(int, const FVECTOR*, float, bool) { return false; }  // not built yet
 CItemOrb* ItemDropScatterRange(int, const FVECTOR*, float, float) { return nullptr; }  // not built yet
 bool ItemIsOrbPresent() { return false; }  // not built yet
+void ItemSetRoom(const void*, uint32_t) {}  // not built yet

@@ -45,12 +45,6 @@ CPlayerWeapon* CreateWeapon(int weaponClass, CPlayer* player, int id) {
   return create != nullptr ? create(player, id) : nullptr;
 }
 
-// A referenced work that has gone: free, kill requested or dead.
-bool IsGone(const CWork* work) {
-  const int32_t state = work->GetLifeState();
-  return state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD;
-}
-
 }  // namespace
 
 CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
@@ -65,6 +59,9 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mLookAt2.mEnable = 0;
   for (CCnsIK& ik : mFootIK) ik.mEnable = 0;
   mDamageResult.state[0] = mDamageResult.state[1] = 255;
+  // The player's hits go through its own damage object with the rates of its status block.
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }
 
 CPlayer::~CPlayer() = default;
@@ -249,9 +246,9 @@ void CPlayer::ReleaseDrawData() {
 // ---- Work slots ----
 
 void CPlayer::PreMove() {
-  if (mpShadow != nullptr && IsGone(mpShadow)) mpShadow = nullptr;
-  if (mpGrabEnemy != nullptr && IsGone(mpGrabEnemy)) mpGrabEnemy = nullptr;
-  if (mpStepEnemy != nullptr && IsGone(mpStepEnemy)) mpStepEnemy = nullptr;
+  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  if (mpGrabEnemy != nullptr && mpGrabEnemy->IsGone()) mpGrabEnemy = nullptr;
+  if (mpStepEnemy != nullptr && mpStepEnemy->IsGone()) mpStepEnemy = nullptr;
   PreMoveHook();
 }
 

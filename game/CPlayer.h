@@ -42,6 +42,7 @@ class CLockOnTarget;
 class CPlayer;
 class CPlayerWeapon;
 struct SCollisionPoly;
+struct SPlayerReactData;
 
 // Player slots of the game context.
 constexpr int PL_MAIN = 0;
@@ -163,8 +164,10 @@ enum : uint16_t {
 // The status block of the current form (damage and gauge rates of the situation). Its first
 // three floats are what the damage calculation reads: the maximum vitality and both gauge maxima.
 struct SPlayerStatusBlock {
-  SDamageCalcParam calc;
-  uint8_t rest[72];
+  SDamageCalcParam calc;  // 0
+  SDamageRates rates;     // 12: the damage object's rates
+  uint8_t ignore[2];      // 52: by the hit type, non-zero ignores it
+  uint8_t rest[30];       // 54
 };
 static_assert(sizeof(SPlayerStatusBlock) == 84);
 
@@ -291,7 +294,7 @@ class CPlayer : public CActor, public IPlayer {
   virtual void MoveCharacter() = 0;
   virtual void PostMoveForm() = 0;
   virtual void DrawForm() = 0;
-  virtual void OnNotify(int a, int b) = 0;
+  virtual void OnNotify(const SAttackStatus* status, IActor* other) = 0;
   virtual void UpdateClothSetting() = 0;
   virtual bool AnswerFalse() { return false; }
   virtual bool AutoCombo(const SAttackData* row) { return false; }
@@ -348,6 +351,9 @@ class CPlayer : public CActor, public IPlayer {
   void SetActionWallRun(int kind, int refill);
   void SetActionWall(int kind);
   void SetActionRecover(int kind);
+  // The restart after a death continued from the restart point: gauges, forms and slots back to
+  // their start, vitality full.
+  void ResetForRetry();
   void SetActionAppear(const FVECTOR* position, int16_t yaw, int16_t kind);
   void SetAirActionCount(int kind);
   void ClampAirShotCount(uint8_t mode);
@@ -603,14 +609,6 @@ class CPlayer : public CActor, public IPlayer {
   bool AutoComboType0(const SAttackData* row);
   bool AutoComboType3(const SAttackData* row);
 
-  // The lock-on side these checks call (built with the lock-on lists).
-  void UpdateLockOn();
-  bool CheckLockOnChange();
-  bool SelectStanceGun();
-  CLockOnTarget* FindLockOnTarget(FVECTOR* out, int16_t yaw);
-  void AimAtLockOn();
-  void ClearMultiLock();
-
   const SAttackData* mpAttackData = nullptr;  // the character's attack table (ends with kind 5)
   uint32_t mLearned[8] = {};                  // one bit per attack id
   uint8_t mBufferedAttack = 0;                // 0 none
@@ -626,8 +624,6 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mJumpDir = 0;                       // 0 forward, 1 and 3 sides, 2 back, 4 in place
   uint8_t mJumpKind = 0;                      // 0 normal, 8 side roll, 2 air hike, 4 wall kick
   uint8_t mQueuedAction = 0;
-  uint8_t mLockOnDone = 0;
-  float mGunStanceTimer = 0.0f;
   int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
   SCollisionPoly mSavedFloorPoly{};
   uint8_t mStuckCount[2] = {};
@@ -640,8 +636,6 @@ class CPlayer : public CActor, public IPlayer {
   float mDtChargeTimer = 0.0f;
   uint8_t mDtChargeState = 0;
   uint8_t mTransformToggled = 0;
-  int32_t mStyleRequest = 0;                  // 0 none, 1 guard, 2 time control, 3 split started
-  float mGuardPressTimer = 99.0f;
   float mTimeControlSpeed = 0.0f;
   // The automatic combo.
   int32_t mAutoDecision = 0;
@@ -743,6 +737,7 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mSplitFlag = 0;  // 1 for the split player; blocks pad vibration
   int32_t mPlayerNo = 0;
   int32_t mDrawMode = 0;   // 0 hidden (the waiting split player), 1 normal, 2 late ordering layer
+  int32_t mEventHidden = 0; // set by the room's events: 0 shown, 1 hidden, 2 its effects removed
   FVECTOR mPrevPos{};
   FVECTOR mOlderPos{};
   FVECTOR mScale{1.0f, 1.0f, 1.0f, 1.0f};
@@ -863,7 +858,7 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mFrameCounter = 0;     // counts to 100 and stays
   uint8_t mTimerFlag = 0;
   float mTimer = 0.0f;
-  float mGuardChargeTimer = 0.0f;
+  float mGuardPressTimer = 0.0f;  // 0 on a Circle press, counting up while held, 99 when not held
   float mTimeSoundTimer = 0.0f;
   float mSplitCountdown = 0.0f;
   uint8_t mTimeControlFrame = 0; // 1 while the time control runs: it owns the player-side rate
@@ -1000,6 +995,74 @@ class CPlayer : public CActor, public IPlayer {
 
   // The attack-hit flag and the attack that hit (the damage part's).
   uint8_t mAttackHitFlag = 0;
+
+  // ---- Lock-on, damage reception and guard (CLockOnTarget.cpp, CPlayerDamage.cpp, CPlayerGuard.cpp) ----
+  // Lock-on, once a frame from CheckInput: the gun stance, the candidate update and the target.
+  void UpdateLockOn();
+  // The first of the player data's three (range, half-angle) searches along the yaw that hits.
+  CLockOnTarget* FindLockOnTarget(FVECTOR* out, int16_t yaw);
+  // The target (its position) becomes the locked one with the lock yaw toward it; null unlocks.
+  void TakeLockOnTarget(CLockOnTarget* target, const FVECTOR* position);
+  void AimAtLockOn();
+  void AimAtLockOnNow();
+  void SetGunStance(float timer);
+  bool SelectStanceGun();
+  void CheckLockOnChange();
+  // The player data that the lock-on, the damage reactions and the guard read (delivered with
+  // each character); zeros until the character gives its block.
+  const SPlayerReactData& ReactData() const;
+  // Damage reception.
+  void AddDamageTotal(float taken);
+  void SetDamageReaction(IActor* attacker, const SAttackStatus* status, int kind);
+  void SetHitDirection(const SAttackStatus* status);
+  void PlayHitEffect(const SAttackStatus* status);
+  void PlayHitSpark(const SAttackStatus* status, IActor* attacker, int variant);
+  void PlayDamageVoice();
+  void ChargeDreadfireGauge(float value);
+  void SetReactionGroup(int group);
+  // Guard and release.
+  int CheckRelease(const SAttackStatus* status, IActor* attacker, const FVECTOR* part);
+  void StartReleaseAttack(int result);
+  int GetGuardOutcome(const SAttackStatus* status, IActor* attacker, const FVECTOR* part);
+  bool IsAttackerFacing(const SAttackStatus* status, IActor* attacker) const;
+  bool ApplyGuard(const SAttackStatus* status, IActor* attacker, const FVECTOR* part);
+  bool GuardDamage(const SAttackStatus* status, IActor* attacker, const FVECTOR* part, int set, bool guardBreak);
+  bool UpdateGuardHold();
+
+  float mStanceHoldTimer = 0.0f;   // keeps the gun stance after the lock-on button is released
+  uint8_t mLockOnDone = 0;         // the lock-on update ran this frame
+  uint8_t mL3Latch = 0;
+  int8_t mStanceGunId = -1;
+  CLockOnTarget* mpLockTarget = nullptr;
+  IActor* mpLockActor = nullptr;
+  const SPlayerReactData* mpReactData = nullptr;
+  // The status blocks the character's data gives (84 bytes each), chosen by SetDamageParam.
+  const uint8_t* mpStatusBlocks = nullptr;
+  int32_t mStatusBlockCount = 0;
+  int32_t mGuardOutcome = 6;       // 6: the last hit went through
+  int32_t mReleaseResult = 3;      // 3: no release
+  IActor* mpAttacker = nullptr;
+  const SAttackStatus* mpHitStatus = nullptr;
+  int8_t mHitAttackId = 0;         // the attack of the player's last landed hit
+  int16_t mHitYaw = 0;
+  uint8_t mReactionKind = 0;
+  uint8_t mReactionGroup = 0;
+  uint8_t mDamageStep = 0;
+  int16_t mDamageBlend = 0;        // the neutral blend the damage action ends with
+  int32_t mDownFlag = 0;
+  int16_t mGetUpLatch[3] = {};     // quick recovery, landing-phase 2 and phase 3 frames
+  float mDamageTimer = 0.0f;       // held by enemy 43
+  float mBurnTimer = 0.0f;
+  float mGuardInvulTimer = 0.0f;
+  int32_t mStyleActionRequest = 0; // 0 none, 1 guard (also the character's), 2 time control, 3 split
+  float mReleaseTimer = 0.0f;      // since the current release attack started (the characters keep it)
+  int32_t mGuardClass = 0;         // 0 late, 3 just, 4 normal, 5 hold
+  int32_t mGuardKindArg = 0;
+  uint8_t mGuardStartKind = 0;
+  int32_t mAirGuardRequest = 0;
+  float mGuardGauge = 0.0f;
+  uint8_t mGuardStage = 0;
+  uint8_t mGuardLevel = 0;
 
  private:
   // Destroys the bones and releases their frames.

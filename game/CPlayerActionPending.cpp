@@ -34,7 +34,6 @@ void CPlayer::ActRideJump() {}  // not built yet
 void CPlayer::ActLaunch() {}  // not built yet
 void CPlayer::ActWallChange() {}  // not built yet
 void CPlayer::ActRecover() {}  // not built yet
-void CPlayer::MoveDamage() {}  // not built yet
 void CPlayer::ActDeath() {}  // not built yet
 void CPlayer::ActCaught() {}  // not built yet
 void CPlayer::ActAppear() {}  // not built yet

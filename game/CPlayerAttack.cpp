@@ -372,7 +372,7 @@ bool CPlayer::LaunchAttack(const SAttackData* row, bool buffered) {
       }
       if (row->weapon != 255) {
         if (gun == 5 || gun == 6) return LaunchGunAttack(row);
-        if (gun == 7 && IsLaserMultiLockAttack(mAttackId)) ClearMultiLock();
+        if (gun == 7 && IsLaserMultiLockAttack(mAttackId)) CLockOnTarget::ClearMultiLock(mPlayerNo);
       }
       StartAttack(*this, row->id, gun, 0);
       return true;
@@ -439,7 +439,7 @@ bool CPlayer::LaunchAttack(const SAttackData* row, bool buffered) {
       mActionScratch[0] = ground ? 1 : 0;
       return true;
     default:
-      if (mWeaponIdInHand == 7 && IsLaserMultiLockAttack(mAttackId)) ClearMultiLock();
+      if (mWeaponIdInHand == 7 && IsLaserMultiLockAttack(mAttackId)) CLockOnTarget::ClearMultiLock(mPlayerNo);
       if (AutoCombo(row)) return true;
       startWithWeaponInHand(row->id);
       return true;
@@ -471,7 +471,7 @@ bool CPlayer::LaunchGunAttack(const SAttackData* row) {
       mLockOnPos = target;
       mLockYaw = CalcYawToPos(&target);
       mLockFlag = 1;
-      mGunStanceTimer = 50.0f;
+      mStanceHoldTimer = 50.0f;
     } else {
       mLockFlag = 0;
       mLockYaw = mYaw;

@@ -129,7 +129,7 @@ bool CPlayer::CheckDreadfire() {
 // ---- Style actions ----
 
 bool CPlayer::CheckStyleAction() {
-  mStyleRequest = 0;
+  mStyleActionRequest = 0;
   // The ready byte says what this frame allows: set again below while it holds.
   mStyleReady = 0;
   if (GetCharType() != 0 || mHoldFlag != 0 || mMode == 2 || mMode == 3 || mInteractUsed == 1) return false;
@@ -147,10 +147,10 @@ bool CPlayer::CheckStyleAction() {
       const bool guardFree = (mStateFlags & PL_STATE_GUARDING) == 0;
       if (!gate || (mStyleLevel == 0 && !ground)) return false;
       if (held && !(mStyleLevel == 2 && (mAction == eActGuard || mAction == eActGuardHit) && mAirGuardState == 1)) {
-        mStyleRequest = 1;
+        mStyleActionRequest = 1;
       }
       if (mStyleLevel == 2 && ground && guardFree && IsCommand(3) && SetActionGuard(1, 0)) return true;
-      if (mStyleRequest != 1 || !guardFree) return false;
+      if (mStyleActionRequest != 1 || !guardFree) return false;
       const bool started = SetActionGuard(0, 0);
       return mStyleLevel == 0 ? true : started;
     }
@@ -179,7 +179,7 @@ bool CPlayer::CheckStyleAction() {
       if (!mTimeControl.Start(0, &centre, 60.0f, 0.0f, nullptr, freeze)) return false;
       SetDrawMode(2);
       mTimeControlHold = 1;
-      mStyleRequest = 2;
+      mStyleActionRequest = 2;
       mStyleCooldown = StatusParam(PL_PARAM_TIME_CONTROL_COOLDOWN);
       mTimeSoundTimer = 0.0f;
       if (mAction == eActNeutral) SetAction(eActTimeControl);
@@ -214,7 +214,7 @@ bool CPlayer::CheckStyleAction() {
       split->SetAction(eActSplit);
       SuspendShadow();
       mSplitHold = 1;
-      mStyleRequest = 3;
+      mStyleActionRequest = 3;
       mStyleState = 1;
       mStyleCooldown = StatusParam(PL_PARAM_SPLIT_COOLDOWN);
       split->mMeleeSlot = mMeleeSlot;
@@ -243,7 +243,7 @@ bool CPlayer::CheckStyleAction() {
 
 void CPlayer::EndTimeControl(int forced) {
   mTimeControlHold = 0;
-  mStyleRequest = 0;
+  mStyleActionRequest = 0;
   if (forced != 0) {
     mTimeControl.Reset();
     return;
@@ -258,7 +258,7 @@ void CPlayer::EndSplit(int onlyIfRunning) {
   if (onlyIfRunning != 0 && (mMode == 3 || GetCharType() == 1 || mSplitHold == 0)) return;
   mSplitHold = 0;
   if (mpSplitPlayer != nullptr) mpSplitPlayer->mSplitHold = 0;
-  mStyleRequest = 0;
+  mStyleActionRequest = 0;
   mStyleState = 0;
   SetShadowModeNow(mPendingShadowMode);
   if (KernelAssert(mpSplitPlayer != nullptr, "mpSplitPlayer", SOURCE, 3010)) mpSplitPlayer->SetDrawMode(0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/CEfcShadow.h"
 #include "game/CEnemySetCtrl.h"
 #include "game/CGameMediator.h"
 #include "game/CItemGet.h"

@@ -4,6 +4,9 @@
 
 class CStaffRoll {
  public:
+  // The credits roll work (list 44) keeping the value; null when it cannot be made.
+  static CStaffRoll* Create(int value);
+
   uint8_t mFadeReq = 0;       // fade the screen to black
   uint8_t mEndReq = 0;        // end the roll
   uint8_t mFinalPageReq = 0;  // show the final page after the fade

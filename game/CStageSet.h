@@ -68,3 +68,10 @@ class CStageSetTruck : public CStageSet {
   CStageSetTruckEnemy* CreateTruckEnemy(float x, float y, float z, int value);
   uint8_t mEndFlag = 0;  // 1 once the run has ended
 };
+
+// Creates the room's stage gimmicks of a phase (0 the room, 1 a cutscene) from the set text of
+// the room's stage package.
+class CStageSetSetup {
+ public:
+  static void Setup(void* stagePackage, uint32_t size, int phase);
+};

@@ -9,3 +9,4 @@ void CStageSetSeal::SealOff(int) {}  // not built yet
 void CStageSetCrystal::Trigger() {}  // not built yet
 CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }  // not built yet
 void CStageSetTruckEnemy::RequestEnemy(int, int) {}  // not built yet
+void CStageSetSetup::Setup(void*, uint32_t, int) {}  // not built yet

@@ -14,6 +14,7 @@
 #include "high/CWorkPull.h"
 #include "high/CWorkTrans.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int Digits(int32_t value, int most) {
 CUIDCockpit00::CUIDCockpit00(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
 
 CUIDCockpit00* CUIDCockpit00::Create(SLoadOne* file, CCustomizeData* custom) {
+  KernelStep("CUIDCockpit00::Create");
   CWorkPull pull;
   CUIDCockpit00* screen = pull.Start<CUIDCockpit00>(UID_WORK_LIST, file, custom);
   if (screen == nullptr) return nullptr;

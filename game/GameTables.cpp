@@ -13,6 +13,7 @@
 #include "game/CMapData.h"
 #include "game/EventScript.h"
 #include "game/GameFileId.h"
+#include "game/RoomData.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 
@@ -33,6 +34,7 @@ const GameTablesSection kSections[] = {
     {"map-list", MapListParseLine, MapTablesReset},
     {"map-bits", MapBitParseLine, MapTablesReset},
     {"map-draw", MapDrawParseLine, MapTablesReset},
+    {"room-effects", RoomEffectParseLine, RoomEffectReset},
 };
 
 struct TablesState {

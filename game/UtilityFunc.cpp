@@ -81,6 +81,8 @@ void UtilReqBossCamera(int8_t mode, IActor* target, int32_t param) {
   r.changed = 0;
   r.object[0] = target;
   r.param = param;
+  // The parameter takes slot 1: a pointer of an earlier mode-5 list does not outlive the request.
+  r.object[1] = r.object[2] = r.object[3] = nullptr;
   if (mode < 1 || mode > 14) {
     KernelAssert(false, "false", kSource, __LINE__);
     return;

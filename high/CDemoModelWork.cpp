@@ -271,7 +271,10 @@ CBone* CDemoModelWork::GetBoneClamped(int i) {
 }
 
 CDemoModelWork* CDemoModelWork::GetTrackModelWork(int track) {
-  CDemo* demo = mpClip != nullptr ? mpClip->GetDemo() : nullptr;
+  return FindOnTrack(mpClip != nullptr ? mpClip->GetDemo() : nullptr, track);
+}
+
+CDemoModelWork* CDemoModelWork::FindOnTrack(CDemo* demo, int track) {
   if (demo == nullptr) return nullptr;
   CTrack* modelTrack = demo->FindTrack(TRACK_TYPE_MODEL, track);
   const float t = demo->GetFrame();
@@ -494,13 +497,19 @@ void CDemoModelWork::UpdateClothSim(bool reset) {
     mClothSim.ResetPos(&identity);
   }
   mClothSim.Update(&identity);
-  FVECTOR hint{0.0f, 0.0f, 1.0f, 0.0f};
+  const FVECTOR hint{0.0f, 0.0f, 1.0f, 0.0f};
+  AlignBonesToCloth(&hint);
+}
+
+void CDemoModelWork::AlignBonesToCloth(const FVECTOR* hint) {
+  const int n = mClothSim.GetPointNum();
   for (int i = 0; i + 1 < n && i + 1 < mBoneNum; ++i) {
     const FVECTOR& p0 = mClothSim.GetPos(i);
     const FVECTOR& p1 = mClothSim.GetPos(i + 1);
     FMATRIX* world = mppBone[i + 1]->mpWorld;
     FVECTOR direction{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, 0.0f};
-    Vu0AxisMatrixXY(world, &direction, &hint);
+    FVECTOR up = hint != nullptr ? *hint : FVECTOR{world->m[1][0], world->m[1][1], world->m[1][2], 0.0f};
+    Vu0AxisMatrixXY(world, &direction, &up);
     world->m[3][0] = (p0.x + p1.x) * 0.5f;
     world->m[3][1] = (p0.y + p1.y) * 0.5f;
     world->m[3][2] = (p0.z + p1.z) * 0.5f;

@@ -92,6 +92,9 @@ class CDemoModelWork : public CWork {
   // and that model's work; null when there is none.
   CBone* GetTrackBone(int track, int bone);
   CDemoModelWork* GetTrackModelWork(int track);
+  // The work of the first model clip active now on the cutscene's Model track of that number,
+  // while it is attached; null when there is none (or no cutscene).
+  static CDemoModelWork* FindOnTrack(CDemo* demo, int track);
 
   int GetBoneNum() { return mMotion.GetBoneNum(); }
   // Null for an index outside the bones.
@@ -164,6 +167,9 @@ class CDemoModelWork : public CWork {
   void ScrollTextures();
   void ApplyLightType(int line);
   void UpdateClothSim(bool reset);
+  // Every bone after the first placed between its two cloth points and turned along them, its Y
+  // axis toward the hint, or toward its own Y axis without one.
+  void AlignBonesToCloth(const FVECTOR* hint);
   void DrawModel();
 
   // Special handlers (CDemoModelWorkSpecial.cpp).

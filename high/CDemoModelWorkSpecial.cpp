@@ -442,15 +442,5 @@ void CDemoModelWork::HangChain(float t) {
     Vu0UnitMatrix(&identity);
     mClothSim.ResetPos(&identity);
   }
-  for (int i = 0; i + 1 < n && i + 1 < mBoneNum; ++i) {
-    const FVECTOR& p0 = mClothSim.GetPos(i);
-    const FVECTOR& p1 = mClothSim.GetPos(i + 1);
-    FMATRIX* world = mppBone[i + 1]->mpWorld;
-    FVECTOR direction{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z, 0.0f};
-    FVECTOR hint{world->m[1][0], world->m[1][1], world->m[1][2], 0.0f};
-    Vu0AxisMatrixXY(world, &direction, &hint);
-    world->m[3][0] = (p0.x + p1.x) * 0.5f;
-    world->m[3][1] = (p0.y + p1.y) * 0.5f;
-    world->m[3][2] = (p0.z + p1.z) * 0.5f;
-  }
+  AlignBonesToCloth(nullptr);
 }

@@ -36,21 +36,15 @@ CEffect* CEffect::CreateEx(const FMATRIX* matrix, CEffectBase* parentWork, int n
     KernelAssert(false, "false", kSource, 182);
     return nullptr;
   }
-  CEffect* effect = CreateData(matrix, parentWork, data, parentMatrix, linkMode, hiddenTime, endFlag);
-  if (effect != nullptr) {
-    effect->mKind = EFFECT_KIND_EFFECT;
-    effect->mDataNo = static_cast<int16_t>(no);
-  }
-  return effect;
+  return Numbered(CreateData(matrix, parentWork, data, parentMatrix, linkMode, hiddenTime, endFlag), EFFECT_KIND_EFFECT,
+                  no);
 }
 
 CEffect* CEffect::CreateData(const FMATRIX* matrix, CEffectBase* parentWork, uint8_t* data,
                              const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  CEffect* effect = NewWork<CEffect>(EFFECT_LIST_EFFECT);
+  CEffect* effect =
+      NewPlaced<CEffect>(EFFECT_LIST_EFFECT, matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
   if (effect == nullptr) return nullptr;
-  effect->SetParent(matrix, parentMatrix, linkMode);
-  effect->SetParentWork(parentWork, endFlag);
-  effect->mHiddenTime = hiddenTime;
   effect->mpData = data;
   effect->Reset();
   return effect;
@@ -80,22 +74,11 @@ void CEffect::Reset() {
 // ---- the work ----
 
 void CEffect::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Start();
-      if (GetLifeState() != WORK_STATE_RUNNING) return;  // a type-5 effect without a model
-      mStep[0] = 1;
-      [[fallthrough]];
-    case 1:
-      Frame();
-      break;
-    case 2:
-      WaitParent();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 422);
-      break;
-  }
+  const auto start = [this] {
+    Start();
+    return GetLifeState() == WORK_STATE_RUNNING;  // not a type-5 effect without a model
+  };
+  MoveSteps(start, [this] { Frame(); }, kSource, 422);
 }
 
 // The model of draw type 5 goes with the effect's end.

@@ -49,6 +49,7 @@ FVECTOR EffectDirection(float heading, float elevation) {
 }
 
 CHeapMgr CEffectBase::sHeap;
+uint8_t CEffectBase::sPurge[4] = {};
 CHeapFrame CEffectBase::sHeapFrame;
 
 CEffectBase::CEffectBase() { Vu0UnitMatrix(&mMatrix); }
@@ -176,6 +177,13 @@ void CEffectBase::SetParentWork(CEffectBase* parentWork, uint8_t endFlag) {
   mEndFlag = endFlag;
 }
 
+void CEffectBase::Place(const FMATRIX* matrix, CEffectBase* parentWork, const FMATRIX* parentMatrix, int linkMode,
+                        float hiddenTime, uint8_t endFlag) {
+  SetParent(matrix, parentMatrix, linkMode);
+  SetParentWork(parentWork, endFlag);
+  mHiddenTime = hiddenTime;
+}
+
 bool CEffectBase::LinkMatrix(FMATRIX* out, const FMATRIX* parent, int linkMode) {
   Vu0UnitMatrix(out);
   switch (linkMode) {
@@ -294,7 +302,7 @@ void CEffectBase::HandDown(CEffectBase* child, bool hide, const char* source, in
 bool CEffectBase::BeginFrame() {
   UpdateSpeed();
   ApplyStartParent();
-  if (IsParentEnd()) {
+  if (sPurge[mKind & 3] > 0 || IsParentEnd()) {
     RequestKill();
     return false;
   }

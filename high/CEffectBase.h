@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "high/CWork.h"
+#include "low/KernelAssert.h"
 #include "low/KernelCHeapMgr.h"
 #include "low/Vu0.h"
 
@@ -85,6 +86,10 @@ class CEffectBase : public CWork {
   // Gives the area back (the effect system's shutdown). Every effect work must be gone.
   static void TermHeap();
   static CHeapMgr& GetHeap();
+
+  // Purge counters by kind (0..3): while one is above 0, every work of that kind ends itself on
+  // its next frame. The game's effect system sets and lowers them.
+  static uint8_t sPurge[4];
   // The blocks of a T (0 when it does not fit the heap).
   template <class T>
   static int BlocksOf();
@@ -105,10 +110,20 @@ class CEffectBase : public CWork {
   // the list as created. Null when the heap has no room.
   template <class T, class... Args>
   static T* NewWork(int list, Args&&... args);
+  // NewWork, then Place.
+  template <class T>
+  static T* NewPlaced(int list, const FMATRIX* matrix, CEffectBase* parentWork, const FMATRIX* parentMatrix,
+                      int linkMode, float hiddenTime, uint8_t endFlag);
+  // A work made from a data number keeps its kind and number; null passes through.
+  template <class T>
+  static T* Numbered(T* work, int kind, int no);
 
   // ---- parents ----
   void SetParent(const FMATRIX* matrix, const FMATRIX* parentMatrix, int linkMode);
   void SetParentWork(CEffectBase* parentWork, uint8_t endFlag);
+  // Both, and the hidden time: where a new work is placed.
+  void Place(const FMATRIX* matrix, CEffectBase* parentWork, const FMATRIX* parentMatrix, int linkMode,
+             float hiddenTime, uint8_t endFlag);
   bool IsLinked() const { return mpParentMatrix != nullptr; }
   bool IsStartLinked() const { return mpStartParentMatrix != nullptr; }
   // False (out untouched) when not linked; else the followed matrix through the link mode.
@@ -157,6 +172,11 @@ class CEffectBase : public CWork {
   bool BeginFrame();
   // The waiting step (2): the work dies once its parent has ended.
   void WaitParent();
+  // The update of an effect, generator or group by its step: 0 runs start and goes on to 1 in the
+  // same update when start returns true; 1 runs frame; 2 waits for the parent. Another step is
+  // reported under the caller's source and line.
+  template <class Start, class Frame>
+  void MoveSteps(Start start, Frame frame, const char* source, int line);
   // The end of a life: waits for the parent with the linger flag, else dies.
   void EndOfLife();
 
@@ -186,4 +206,40 @@ T* CEffectBase::NewWork(int list, Args&&... args) {
     return nullptr;
   }
   return work;
+}
+
+template <class T>
+T* CEffectBase::NewPlaced(int list, const FMATRIX* matrix, CEffectBase* parentWork, const FMATRIX* parentMatrix,
+                          int linkMode, float hiddenTime, uint8_t endFlag) {
+  T* work = NewWork<T>(list);
+  if (work != nullptr) work->Place(matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
+  return work;
+}
+
+template <class T>
+T* CEffectBase::Numbered(T* work, int kind, int no) {
+  if (work != nullptr) {
+    work->mKind = static_cast<uint8_t>(kind);
+    work->mDataNo = static_cast<int16_t>(no);
+  }
+  return work;
+}
+
+template <class Start, class Frame>
+void CEffectBase::MoveSteps(Start start, Frame frame, const char* source, int line) {
+  switch (mStep[0]) {
+    case 0:
+      if (!start()) return;
+      mStep[0] = 1;
+      [[fallthrough]];
+    case 1:
+      frame();
+      break;
+    case 2:
+      WaitParent();
+      break;
+    default:
+      KernelAssert(false, "false", source, line);
+      break;
+  }
 }

@@ -21,43 +21,26 @@ CGenerator* CGenerator::CreateEx(const FMATRIX* matrix, CEffectBase* parentWork,
                                  const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
   const uint8_t* data = gGeneratorMgr.Find(static_cast<int16_t>(no));
   if (!KernelAssert(data != nullptr, "pPara", kSource, 143)) return nullptr;
-  CGenerator* generator = CreateData(matrix, parentWork, data, parentMatrix, linkMode, hiddenTime, endFlag);
-  if (generator != nullptr) {
-    generator->mKind = EFFECT_KIND_GENERATOR;
-    generator->mDataNo = static_cast<int16_t>(no);
-  }
-  return generator;
+  return Numbered(CreateData(matrix, parentWork, data, parentMatrix, linkMode, hiddenTime, endFlag),
+                  EFFECT_KIND_GENERATOR, no);
 }
 
 CGenerator* CGenerator::CreateData(const FMATRIX* matrix, CEffectBase* parentWork, const uint8_t* data,
                                    const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  CGenerator* generator = NewWork<CGenerator>(EFFECT_LIST_GENERATOR);
+  CGenerator* generator =
+      NewPlaced<CGenerator>(EFFECT_LIST_GENERATOR, matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
   if (generator == nullptr) return nullptr;
-  generator->SetParent(matrix, parentMatrix, linkMode);
-  generator->SetParentWork(parentWork, endFlag);
-  generator->mHiddenTime = hiddenTime;
   generator->mpData = data;
   generator->mStep[0] = 0;
   return generator;
 }
 
 void CGenerator::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Start();
-      if (GetLifeState() != WORK_STATE_RUNNING) return;  // no curve
-      mStep[0] = 1;
-      [[fallthrough]];
-    case 1:
-      Frame();
-      break;
-    case 2:
-      WaitParent();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 275);
-      break;
-  }
+  const auto start = [this] {
+    Start();
+    return GetLifeState() == WORK_STATE_RUNNING;  // not without its curve
+  };
+  MoveSteps(start, [this] { Frame(); }, kSource, 275);
 }
 
 void CGenerator::OnExit() {}

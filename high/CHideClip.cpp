@@ -23,15 +23,7 @@ uint32_t Rgb(uint8_t r, uint8_t g, uint8_t b) { return r | g << 8 | b << 16; }
 
 }  // namespace
 
-CDemoModelWork* CHideClip::FindWork() {
-  CDemo* demo = GetDemo();
-  if (demo == nullptr) return nullptr;
-  CTrack* track = demo->FindTrack(TRACK_TYPE_MODEL, mTrackNo);
-  const float t = demo->GetFrame();
-  if (track == nullptr || track->CountClipsAt(t) < 1) return nullptr;
-  CDemoModelWork* work = static_cast<CModelClip*>(track->GetClipAt(t, 0))->mpModelWork;
-  return work != nullptr && !work->IsDetached() ? work : nullptr;
-}
+CDemoModelWork* CHideClip::FindWork() { return CDemoModelWork::FindOnTrack(GetDemo(), mTrackNo); }
 
 bool CHideClip::Start() {
   if (!ScaleUsable()) return false;

@@ -7,6 +7,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 
 constinit CMessageMgr gMessageMgr;
 
@@ -112,6 +113,7 @@ uint32_t Convert(const WordReader& r, uint32_t start) {
 }  // namespace
 
 bool CMessageMgr::Init(void* iconTexture, uint32_t iconTextureSize) {
+  KernelStep("CMessageMgr::Init");
   return Create(MESSAGE_ENTRY_COUNT, iconTexture, iconTextureSize);
 }
 

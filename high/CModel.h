@@ -687,6 +687,8 @@ class CModel {
   void DrawScmBuffer(int buffer);
   void UpdatePartBuffer(SMdlPart& part, int buffer, const FVECTOR& viewDirection);
   void ApplyColorFade();
+  // A fade toward the target from the factor, in the state.
+  void StartColorFade(uint32_t target, float speed, float factor, uint8_t state);
   void RebuildCluts(int buffer);
   void DrawCrushPieces(SMdlPart& part, int buffer);
   // The level of the list from the reference depth, unless the model fixes it.

@@ -103,42 +103,24 @@ void CModel::EnablePartLightColorScm() {
 
 // ---- colour fade ----
 
-namespace {
-
-void SetTarget(int32_t target[4], uint32_t color) {
-  for (int c = 0; c < 4; ++c) target[c] = static_cast<int32_t>((color >> (8 * c)) & 0xFF);
+void CModel::StartColorFade(uint32_t target, float speed, float factor, uint8_t state) {
+  for (int c = 0; c < 4; ++c) mFadeTarget[c] = static_cast<int32_t>((target >> (8 * c)) & 0xFF);
+  mFadeSpeed = speed;
+  mFadeFactor = factor;
+  mFadeResult = mFadeSavedState = 0;
+  mFadeState = state;
+  mFlags |= MDL_FLAG_COLOR_FADE;
 }
-
-}  // namespace
 
 void CModel::StartColorPulse(uint32_t target, float speed, float holdFrames) {
-  SetTarget(mFadeTarget, target);
-  mFadeSpeed = speed;
   mFadeHold = holdFrames;
   mFadeCountdown = 0.0f;
-  mFadeFactor = 0.0f;
-  mFadeResult = mFadeSavedState = 0;
-  mFadeState = FADE_PULSE_RISE;
-  mFlags |= MDL_FLAG_COLOR_FADE;
+  StartColorFade(target, speed, 0.0f, FADE_PULSE_RISE);
 }
 
-void CModel::StartColorFadeIn(uint32_t target, float speed) {
-  SetTarget(mFadeTarget, target);
-  mFadeSpeed = speed;
-  mFadeFactor = 0.0f;
-  mFadeResult = mFadeSavedState = 0;
-  mFadeState = FADE_IN;
-  mFlags |= MDL_FLAG_COLOR_FADE;
-}
+void CModel::StartColorFadeIn(uint32_t target, float speed) { StartColorFade(target, speed, 0.0f, FADE_IN); }
 
-void CModel::StartColorFadeOut(uint32_t target, float speed) {
-  SetTarget(mFadeTarget, target);
-  mFadeSpeed = speed;
-  mFadeFactor = 1.0f;
-  mFadeResult = mFadeSavedState = 0;
-  mFadeState = FADE_OUT;
-  mFlags |= MDL_FLAG_COLOR_FADE;
-}
+void CModel::StartColorFadeOut(uint32_t target, float speed) { StartColorFade(target, speed, 1.0f, FADE_OUT); }
 
 void CModel::FadeOutColor(float speed) {
   mFadeState = FADE_OUT;

@@ -75,15 +75,7 @@ void CDemoTexScroll::Release() {
 
 // ---- the clip ----
 
-CDemoModelWork* CMotionClip::FindWork() {
-  CDemo* demo = GetDemo();
-  if (demo == nullptr) return nullptr;
-  CTrack* track = demo->FindTrack(TRACK_TYPE_MODEL, mTrackNo);
-  const float t = demo->GetFrame();
-  if (track == nullptr || track->CountClipsAt(t) < 1) return nullptr;
-  CDemoModelWork* work = static_cast<CModelClip*>(track->GetClipAt(t, 0))->mpModelWork;
-  return work != nullptr && !work->IsDetached() ? work : nullptr;
-}
+CDemoModelWork* CMotionClip::FindWork() { return CDemoModelWork::FindOnTrack(GetDemo(), mTrackNo); }
 
 bool CMotionClip::Start() {
   if (!ScaleUsable()) return false;

@@ -161,12 +161,8 @@ CParticle* CParticle::CreateEx(const FMATRIX* matrix, CEffectBase* parentWork, i
   KernelAssert(matrix != nullptr, "pBaseMtx", kSource, 1326);
   const SPtclParam* param = gPtclMgr.Find(static_cast<int16_t>(id));
   if (!KernelAssert(param != nullptr, "false", kSource, 1343)) return nullptr;
-  CParticle* particle = CreateByParam(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
-  if (particle != nullptr) {
-    particle->mKind = EFFECT_KIND_PARTICLE;
-    particle->mDataNo = static_cast<int16_t>(id);
-  }
-  return particle;
+  return Numbered(CreateByParam(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag),
+                  EFFECT_KIND_PARTICLE, id);
 }
 
 CParticle* CParticle::CreateByParam(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
@@ -183,9 +179,7 @@ void CParticle::SetCreator(int kind, Creator creator) {
 
 void CParticle::InitSpawn(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                           const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  SetParent(matrix, parentMatrix, linkMode);
-  SetParentWork(parentWork, endFlag);
-  mHiddenTime = hiddenTime;
+  Place(matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
   mpParam = param;
   mFlags = param != nullptr ? param->Flags() : 0;
 }

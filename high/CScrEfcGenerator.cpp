@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "low/KernelAssert.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
 namespace {
@@ -334,6 +335,7 @@ int CScrEfcGenerator::SetParam(int kind, void* record, int check, int) {
 // ---- Set data ----
 
 bool CScrEfcGenerator::SetData(void* data, uint32_t size) {
+  KernelStep("CScrEfcGenerator::SetData");
   if (data == nullptr) {
     return false;
   }

@@ -147,6 +147,9 @@ class CScrEfcMgr {
   void UpdateFocus(SScrEfc* effect);
   void RenderGradationFog(SScrEfc* effect);
   void RenderColorCorrection(SScrEfc* effect);
+  // The draw frame (the channels of keep untouched) drawn over from a frame-sized picture in one
+  // pass of the primitive.
+  void RecolourFrame(uint64_t picture, uint64_t prim, uint32_t keep);
   void RenderLightGlare(SScrEfc* effect);
   void UpdateLightGlare(SScrEfc* effect);
   void RenderStarGlare(SScrEfc* effect);

@@ -22,6 +22,16 @@ uint32_t KeepAllBut(int channel) { return ~(0xFFu << (8 * channel)); }
 
 }  // namespace
 
+void CScrEfcMgr::RecolourFrame(uint64_t picture, uint64_t prim, uint32_t keep) {
+  const int w = mFrameWidth;
+  const int h = mFrameHeight;
+  Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm, keep));
+  Ad(GS_TEX0_1, picture);
+  Ad(GS_PRIM, prim);
+  DrawStrips({.width = w, .height = h, .strip = 64, .sourceWidth = w, .sourceHeight = h});
+  Ad(GS_TEXFLUSH, 0);
+}
+
 void CScrEfcMgr::RenderGradationFog(SScrEfc* effect) {
   const SScrEfcGradationFog& p = effect->param.gradationFog;
   const int w = mFrameWidth;
@@ -42,11 +52,7 @@ void CScrEfcMgr::RenderGradationFog(SScrEfc* effect) {
     Ad(GS_TEX1_1, TEX1_NEAREST);
     Ad(GS_CLAMP_1, ClampRegister(w, h));
     Ad(GS_ALPHA_1, BlendByType(p.Type));
-    Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));
-    Ad(GS_TEX0_1, depthIndex);
-    Ad(GS_PRIM, PRIM_COPY | PRIM_BLENDED);
-    DrawStrips({.width = w, .height = h, .strip = 64, .sourceWidth = w, .sourceHeight = h});
-    Ad(GS_TEXFLUSH, 0);
+    RecolourFrame(depthIndex, PRIM_COPY | PRIM_BLENDED, 0);
     return;
   }
   // Each channel moves by its signed distance from 128, weighted by the fog alpha.
@@ -61,11 +67,7 @@ void CScrEfcMgr::RenderGradationFog(SScrEfc* effect) {
     Ad(GS_TEST_1, TEST_ALWAYS);
     Ad(GS_TEX1_1, TEX1_NEAREST);
     Ad(GS_ALPHA_1, ALPHA_ADD);
-    Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm, KeepAllBut(channel)));
-    Ad(GS_TEX0_1, depthIndex);
-    Ad(GS_PRIM, PRIM_COPY | PRIM_BLENDED);
-    DrawStrips({.width = w, .height = h, .strip = 64, .sourceWidth = w, .sourceHeight = h});
-    Ad(GS_TEXFLUSH, 0);
+    RecolourFrame(depthIndex, PRIM_COPY | PRIM_BLENDED, KeepAllBut(channel));
   }
 }
 
@@ -95,11 +97,7 @@ void CScrEfcMgr::RenderColorCorrection(SScrEfc* effect) {
     // 4. A colour laid over the picture.
     UploadClut(mClutAddress, colours, false);
     Ad(GS_ALPHA_1, BlendByType(p.Type));
-    Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm));
-    Ad(GS_TEX0_1, picture);
-    Ad(GS_PRIM, PRIM_COPY | PRIM_BLENDED);
-    DrawStrips({.width = w, .height = h, .strip = 64, .sourceWidth = w, .sourceHeight = h});
-    Ad(GS_TEXFLUSH, 0);
+    RecolourFrame(picture, PRIM_COPY | PRIM_BLENDED, 0);
     return;
   }
   // 5. A tone curve per channel.
@@ -109,10 +107,6 @@ void CScrEfcMgr::RenderColorCorrection(SScrEfc* effect) {
       curve[i] = Channel(colours[i], channel) << (8 * channel);
     }
     UploadClut(mClutAddress, curve, false);
-    Ad(GS_FRAME_1, FrameRegister(DrawFrame(), w, gGraphEnv.framePsm, KeepAllBut(channel)));
-    Ad(GS_TEX0_1, picture);
-    Ad(GS_PRIM, PRIM_COPY);
-    DrawStrips({.width = w, .height = h, .strip = 64, .sourceWidth = w, .sourceHeight = h});
-    Ad(GS_TEXFLUSH, 0);
+    RecolourFrame(picture, PRIM_COPY, KeepAllBut(channel));
   }
 }

@@ -24,6 +24,16 @@ void CTextureMgr::Clear() {
   for (Entry& entry : mEntries) entry = Entry{-1, 0, 0, nullptr, 0, nullptr};
 }
 
+void CTextureMgr::FreeResident() {
+  for (int i = 0; i < mCount; ++i) {
+    Entry& entry = mEntries[i];
+    if (entry.onDemand == 1 || entry.texture == nullptr) continue;
+    gVram.Free(entry.texture);
+    entry.texture = nullptr;
+    entry.transferred = 0;
+  }
+}
+
 void CTextureMgr::Reset() {
   mTemporaryUsed = 0;
   mTransferPosition = TransferStart();

@@ -26,6 +26,8 @@ class CTextureMgr {
 
   // Forgets every entry.
   void Clear();
+  // Frees the video memory of every resident texture; their entries keep the pictures.
+  void FreeResident();
   // At every scene start: no temporary entry used, the transfer position at the start of the
   // shared area, every on-demand entry not transferred.
   void Reset();

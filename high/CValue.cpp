@@ -16,12 +16,8 @@ CValue* CValue::CreateEx(const FMATRIX* matrix, CEffectBase* parentWork, int no,
                          int linkMode, float hiddenTime, uint8_t endFlag) {
   const uint8_t* data = gValueMgr.Find(static_cast<int16_t>(no));
   if (!KernelAssert(data != nullptr, "pPara", kSource, 145)) return nullptr;
-  CValue* value = CreateData(matrix, parentWork, data, parentMatrix, linkMode, hiddenTime, endFlag);
-  if (value != nullptr) {
-    value->mKind = EFFECT_KIND_VALUE;
-    value->mDataNo = static_cast<int16_t>(no);
-  }
-  return value;
+  return Numbered(CreateData(matrix, parentWork, data, parentMatrix, linkMode, hiddenTime, endFlag), EFFECT_KIND_VALUE,
+                  no);
 }
 
 CValue* CValue::CreateData(const FMATRIX* matrix, CEffectBase* parentWork, const uint8_t* data,
@@ -31,33 +27,20 @@ CValue* CValue::CreateData(const FMATRIX* matrix, CEffectBase* parentWork, const
   if (!KernelAssert(count >= 0 && count <= VALUE_ENTRY_MAX, "Num <= VALUE_ENTRY_MAX", kSource, __LINE__)) {
     return nullptr;
   }
-  CValue* value = NewWork<CValue>(EFFECT_LIST_VALUE);
+  CValue* value = NewPlaced<CValue>(EFFECT_LIST_VALUE, matrix, parentWork, parentMatrix, linkMode, hiddenTime, endFlag);
   if (value == nullptr) return nullptr;
-  value->SetParent(matrix, parentMatrix, linkMode);
-  value->SetParentWork(parentWork, endFlag);
-  value->mHiddenTime = hiddenTime;
   value->mpData = data;
   value->mStep[0] = 0;
   return value;
 }
 
 void CValue::Move() {
-  switch (mStep[0]) {
-    case 0:
-      mHold = 0;
-      mElapsed = 0.0f;
-      mStep[0] = 1;
-      [[fallthrough]];
-    case 1:
-      Frame();
-      break;
-    case 2:
-      WaitParent();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 285);
-      break;
-  }
+  const auto start = [this] {
+    mHold = 0;
+    mElapsed = 0.0f;
+    return true;
+  };
+  MoveSteps(start, [this] { Frame(); }, kSource, 285);
 }
 
 void CValue::OnExit() {}

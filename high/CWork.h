@@ -49,6 +49,10 @@ class CWork {
   static T* Create(int list, int memMode, Args&&... args);
 
   int32_t GetLifeState() const { return mLifeState; }
+  // Free, asked to end or dead: whoever holds the work forgets it.
+  bool IsGone() const {
+    return mLifeState == WORK_STATE_IDLE || mLifeState == WORK_STATE_KILL_REQUESTED || mLifeState == WORK_STATE_DEAD;
+  }
   int32_t GetListIndex() const { return mListIndex; }
   CWork* GetPrev() const { return mpPrev; }
   CWork* GetNext() const { return mpNext; }

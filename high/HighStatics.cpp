@@ -43,4 +43,5 @@ void HighInitStatics() {
   gStageTextureMgr.Clear();
   for (int kind = 0; kind < PTCL_KIND_COUNT; ++kind) CParticle::SetCreator(kind, nullptr);
   CParticle::ResetLiveCount();
+  for (uint8_t& counter : CEffectBase::sPurge) counter = 0;
 }

@@ -1,5 +1,7 @@
 #include "host/PictureWindow.h"
 
+#include "host/WindowSdl.h"
+
 #include <SDL.h>
 
 #include <deque>
@@ -14,21 +16,6 @@ struct PictureWindowState {
 };
 
 namespace {
-
-bool EnsureVideo() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    return true;
-  }
-  // Ctrl+C and SIGTERM end a dialog program as they end any other.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    return false;
-  }
-  // As the main window does: the GL library stays loaded for the process's life, so that the
-  // game's windows, should this process make any, do not load and unload it each time.
-  SDL_GL_LoadLibrary(nullptr);
-  return true;
-}
 
 // Copies the last picture onto the window.
 void Present(PictureWindowState* window) {

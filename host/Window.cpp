@@ -24,22 +24,6 @@ std::string gWindowError;  // why the last window could not be made
 // Alt pressed and released with no other key between opens the window menu, as F10 does.
 bool gAltAlone = false;
 
-bool EnsureVideo() {
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
-    return true;
-  }
-  // Ctrl+C and SIGTERM end the process as they do any other program, rather than arriving as a
-  // close request that waits on the quit prompt.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    return false;
-  }
-  // Keep the GL library loaded for the life of the process: the windows come and go with
-  // device changes, and unloading it each time only slows those changes down.
-  SDL_GL_LoadLibrary(nullptr);
-  return true;
-}
-
 void Push(WindowHandle window, uint32_t id, uintptr_t param1, intptr_t param2) {
   gQueue.push_back(Message{window, id, param1, param2});
 }
@@ -293,6 +277,22 @@ int ListDisplayModes(DisplayMode* modes, int capacity) {
 
 void ShowMessageBox(WindowHandle owner, const char* title, const char* text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, owner ? owner->sdl : nullptr);
+}
+
+bool EnsureVideo() {
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    return true;
+  }
+  // Ctrl+C and SIGTERM end the process as they do any other program, rather than arriving as a
+  // close request that waits on the quit prompt.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    return false;
+  }
+  // Keep the GL library loaded for the life of the process: the windows come and go with
+  // device changes, and unloading it each time only slows those changes down.
+  SDL_GL_LoadLibrary(nullptr);
+  return true;
 }
 
 }  // namespace host

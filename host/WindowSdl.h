@@ -1,5 +1,6 @@
 #pragma once
-// Inside host/ only: the SDL window behind a window handle, for the graphics device.
+// Inside host/ only: the SDL window behind a window handle, for the graphics device, and the
+// video start that every kind of window needs.
 #include "host/Window.h"
 
 struct SDL_Window;
@@ -7,5 +8,8 @@ struct SDL_Window;
 namespace host {
 
 SDL_Window* SdlWindowOf(WindowHandle window);
+
+// Starts the video and event subsystems once for the process; false when they cannot be had.
+bool EnsureVideo();
 
 }  // namespace host

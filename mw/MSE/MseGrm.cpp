@@ -537,6 +537,7 @@ void MseGrm::PlayRandomSeIfIdle(int row, const FVECTOR& position) {
 }
 
 void MseGrm::SetEffectMode(const MseEffectMode* mode) {
+  KernelStep("MseGrm::SetEffectMode");
   if (mode != nullptr) {
     MseDrvSetEffect(mode->core, mode->mode, static_cast<int16_t>(mode->depth), 0, 0);
   }

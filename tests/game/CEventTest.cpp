@@ -125,14 +125,14 @@ TEST_F(EventTest, AreaOfKindZeroSetsItsFlagAndBlocksDoors) {
   EXPECT_TRUE(room_.event.IsAreaFlag(3));
   StandAt(0, 0);
   event_.Update();
-  EXPECT_FALSE(fake::Logged("RequestDoor 1"));  // the door waits for the area to let go
-  EXPECT_FALSE(fake::Logged("RequestDoor 1"));
+  EXPECT_NE(scene_.GetState(), GAME_MAIN_DOOR);  // the door waits for the area to let go
   event_.SetAreaEnable(0, false);
   event_.SetAreaEnable(1, false);
   event_.Update();
   EXPECT_FALSE(room_.event.IsAreaFlag(3));
   event_.Update();
-  EXPECT_TRUE(fake::Logged("RequestDoor 1"));
+  EXPECT_EQ(scene_.GetState(), GAME_MAIN_DOOR);
+  EXPECT_EQ(scene_.GetDoorKind(), DOOR_FADE_ROOM);
   EXPECT_EQ(room_.event.GetNextNo(), 101);
 }
 

@@ -4,6 +4,7 @@
 #include "game/CLockOnTarget.h"
 #include "game/CPlayer.h"
 #include "game/PlayerDataIndex.h"
+#include "game/SPlayerReactData.h"
 #include "game/CSystemData.h"
 #include "support/AssertRecorder.h"
 
@@ -305,7 +306,7 @@ TEST_F(CPlayerAttackTest, RoomPostsAreWithinReachByHeightAndDistance) {
 TEST_F(CPlayerAttackTest, ExtraConditions) {
   data_.Status(PL_PARAM_EXTRA_HEIGHT_5, 150.0f).Status(PL_PARAM_EXTRA_HEIGHT_11, 40.0f);
   data_.Give(&player_);
-  CLockOnTarget target;
+  fake::LockOnEnemy target;
   struct Case {
     const char* name;
     uint8_t extra;
@@ -335,9 +336,14 @@ TEST_F(CPlayerAttackTest, ExtraConditions) {
   for (const Case& c : cases) {
     SAttackData row = Row(ATTACK_KIND_MELEE, c.id, 1, ATTACK_FLAG_FREE | ATTACK_FLAG_EXTRA);
     row.extra = c.extra;
-    fake::World::Get().lockOnCurrent = c.locked.w != 0.0f ? &target : nullptr;
-    fake::World::Get().lockOnPosition = c.locked;
     player_.mPos = FVECTOR{0.0f, c.above, 0.0f, 1.0f};
+    target.Place(c.locked.x, c.locked.y, c.locked.z);
+    if (c.locked.w != 0.0f) {
+      fake::LockOnFrame({&target});
+    } else {
+      fake::LockOnFrame({});
+    }
+    player_.AimAtLockOn();
     player_.mFloorHeight = 0.0f;
     player_.mYaw = 0;
     player_.mStyleLevel = c.styleLevel;
@@ -348,30 +354,25 @@ TEST_F(CPlayerAttackTest, ExtraConditions) {
 }
 
 TEST_F(CPlayerAttackTest, AGroundShotWithHandgunsAimsAtTheTargetTowardTheStick) {
-  CLockOnTarget found;
-  fake::World::Get().stanceGun = 5;
-  fake::World::Get().found = &found;
-  fake::World::Get().foundPosition = FVECTOR{100.0f, 0.0f, 0.0f, 1.0f};
+  SPlayerReactData react{};
+  react.lockOn[0] = {3000.0f, 45.0f};
+  player_.mpReactData = &react;
+  fake::LockOnEnemy ahead(0.0f, 0.0f, 100.0f), right(100.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(fake::LockOnFrame({&ahead, &right}));
   Use({Row(ATTACK_KIND_GUN, 20, 1, ATTACK_FLAG_FREE, 5), End()});
   player_.SetAction(eActNeutral);
   player_.mStateFlags = PL_STATE_GROUND;
   player_.mInput.mStickPower[1] = 127;
+  player_.mInput.mStickAngle[1] = 0xC000;  // the stick's world yaw 0x4000: toward +x
   Press(PAD_SQUARE);
   ASSERT_TRUE(player_.CheckAttack());
   EXPECT_EQ(player_.mAttackId, 20);
   EXPECT_EQ(player_.mWeaponIdInHand, 5);
   EXPECT_EQ(player_.mLockFlag, 1);
   EXPECT_EQ(player_.mLockYaw, 0x4000) << "toward the target found along the stick";
-  EXPECT_EQ(player_.mGunStanceTimer, 50.0f);
+  EXPECT_EQ(player_.mStanceHoldTimer, 50.0f);
   EXPECT_EQ(player_.mGunStance, 1) << "the shot stance";
-
-  // Without a stance gun nothing starts.
-  fake::World::Get().stanceGun = -1;
-  player_.SetAction(eActNeutral);
-  player_.mStateFlags = PL_STATE_GROUND;
-  player_.mAttackId = 0;
-  EXPECT_FALSE(player_.CheckAttack());
-  EXPECT_EQ(player_.mAttackId, 0);
+  EXPECT_EQ(player_.mStanceGunId, 5);
 }
 
 TEST_F(CPlayerAttackTest, ACharacterCommandDuringABufferWindowIsKeptUntilTheWindowOpens) {

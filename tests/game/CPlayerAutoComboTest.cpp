@@ -54,6 +54,8 @@ class CPlayerAutoComboTest : public ::testing::Test {
     player_.mWeaponId[0] = 0;
     player_.mMeleeSlot = 0;
     player_.mStateFlags = PL_STATE_GROUND;
+    // A crowd beyond the lock-on range: listed as candidates, never the target.
+    for (int i = 0; i < 3; ++i) crowd_[i].Place(0.0f, 0.0f, 4000.0f + 100.0f * static_cast<float>(i));
   }
   void TearDown() override {
     gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
@@ -74,8 +76,16 @@ class CPlayerAutoComboTest : public ::testing::Test {
   fake::Room room_;
   test::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
-  fake::Actor enemies_[3];
-  CLockOnTarget targets_[3];
+  // Locks on to target_ where it stands, as the game marks its current target.
+  void LockOnTo(float x, float y, float z) {
+    target_.Place(x, y, z);
+    ASSERT_TRUE(fake::LockOnFrame({&target_}));
+    player_.AimAtLockOn();
+  }
+  void Crowd() { fake::LockOnFrame({&crowd_[0], &crowd_[1], &crowd_[2]}); }
+
+  fake::LockOnEnemy crowd_[3];
+  fake::LockOnEnemy target_;
 };
 
 TEST_F(CPlayerAutoComboTest, DecisionZeroLeavesTheNormalAttack) {
@@ -102,16 +112,14 @@ TEST_F(CPlayerAutoComboTest, WithoutATargetTheRouteComesFromTheCrowdOrTheDefault
   EXPECT_EQ(Launches(row, 5), (std::vector<int>{1, 2, 10})) << "the default list: route 3";
   EXPECT_EQ(player_.mAutoRunning, 0) << "the route ended";
 
-  for (fake::Actor& enemy : enemies_) fake::World::Get().lockOn.push_back(&enemy);
+  Crowd();
   player_.SetAction(eActNeutral);
   ScriptRolls({{20.0f, 90.0f}, {55.0f, 60.0f}});
   EXPECT_EQ(Launches(row, 5), (std::vector<int>{1, 4, 14})) << "three candidates: the crowd list, route 2";
 
   // A learned 8 replaces 7: route 7 of the far list needs a target far in front.
-  fake::World::Get().lockOn.clear();
-  fake::World::Get().lockOnCurrent = &targets_[0];
-  fake::World::Get().lockOnPosition = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
   player_.mYaw = 0;
+  LockOnTo(0.0f, 0.0f, 1000.0f);
   player_.SetLearned(8, true);
   player_.SetAction(eActNeutral);
   ScriptRolls({{20.0f, 90.0f}, {0.0f, 50.0f}});
@@ -233,17 +241,16 @@ TEST_F(CPlayerAutoComboTest, TargetConditionsAndRanges) {
       {"near behind", {0.0f, 0.0f, -200.0f, 1.0f}, 0, 2},
       {"far to the side", {2000.0f, 0.0f, 0.0f, 1.0f}, 0, 1},
   };
-  fake::World::Get().lockOnCurrent = &targets_[0];
   for (const Case& c : cases) {
-    fake::World::Get().lockOnPosition = c.target;
+    LockOnTo(c.target.x, c.target.y, c.target.z);
     EXPECT_EQ(player_.GetTargetRange(0), c.range0) << c.name;
     EXPECT_EQ(player_.GetTargetRange(1), c.range1) << c.name;
   }
   EXPECT_EQ(player_.GetTargetRange(2), 0);
-  fake::World::Get().lockOnCurrent = nullptr;
+  fake::LockOnFrame({});
   EXPECT_EQ(player_.GetTargetRange(1), 0) << "nothing locked";
   EXPECT_FALSE(player_.CheckTargetCond(0));
-  for (fake::Actor& enemy : enemies_) fake::World::Get().lockOn.push_back(&enemy);
+  Crowd();
   EXPECT_TRUE(player_.CheckTargetCond(0)) << "three candidates";
 }
 

@@ -367,35 +367,37 @@ TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
   fake::World::Reset();
 }
 
-TEST_F(CPlayerCheckTest, GunStanceChecksNeedAStanceGun) {
-  fake::World::Reset();
+TEST_F(CPlayerCheckTest, GunStanceChecksFollowTheStanceFlagAndTheAttribute) {
+  player_.mWeaponId[2] = 5;
+  player_.mGunSlot = 2;
   struct Case {
     const char* name;
-    int stanceGun;
     int32_t gunStance;
     uint32_t attribute;
     bool lockOnHeld;
     bool aims;
     bool ends;
   } cases[] = {
-      {"in the stance, may aim", 5, 1, 0x10, true, true, false},
-      {"in the stance, no gun", -1, 1, 0x10, true, false, false},
-      {"out of the stance, may leave", 5, 0, 0x20, false, false, true},
-      {"out of the stance, R1 still held", 5, 0, 0x20, true, false, false},
+      {"in the stance, may aim", 1, 0x10, true, true, false},
+      {"in the stance, may not aim", 1, 0x20, true, false, false},
+      {"out of the stance, may leave", 0, 0x20, false, false, true},
+      {"out of the stance, R1 still held", 0, 0x20, true, false, false},
   };
   for (const Case& c : cases) {
-    fake::World::Get().stanceGun = c.stanceGun;
     player_.SetAction(eActNeutral);
+    player_.mStanceGunId = -1;
     player_.mGunStance = c.gunStance;
     player_.mActionAttr = c.attribute;
     Press(0, c.lockOnHeld ? PAD_R1 : 0);
     EXPECT_EQ(player_.CheckGunAim(), c.aims) << c.name;
-    if (c.aims) EXPECT_EQ(player_.mAction, eActGunStance) << c.name;
+    if (c.aims) {
+      EXPECT_EQ(player_.mAction, eActGunStance) << c.name;
+      EXPECT_EQ(player_.mStanceGunId, 5) << c.name << ": the gun in hand is the stance gun";
+    }
     player_.mActionAttr = c.attribute;
     EXPECT_EQ(player_.CheckStanceEnd(), c.ends) << c.name;
     if (c.ends) EXPECT_EQ(player_.mAction, eActLockOnStart) << c.name;
   }
-  fake::World::Reset();
 }
 
 }  // namespace

@@ -229,7 +229,7 @@ TEST_F(CPlayerStyleActionTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFr
   EXPECT_EQ(player_.mSplitHold, 1);
   EXPECT_EQ(split.mSplitHold, 1);
   EXPECT_EQ(player_.mStyleState, 1);
-  EXPECT_EQ(player_.mStyleRequest, 3);
+  EXPECT_EQ(player_.mStyleActionRequest, 3);
   EXPECT_EQ(player_.mStyleCooldown, 90.0f);
   EXPECT_EQ(split.mAction, eActSplit);
   EXPECT_NEAR(split.mPos.x, 70.0f, 1e-3f) << "30 behind the main player";
@@ -276,7 +276,7 @@ TEST_F(CPlayerStyleActionTest, TheTimeStyleFadesBothMusicStreamsOutAndBackIn) {
   Pad(PAD_R1 | PAD_CIRCLE);
   ASSERT_TRUE(player_.CheckStyleAction());
   EXPECT_EQ(player_.mTimeControlHold, 1);
-  EXPECT_EQ(player_.mStyleRequest, 2);
+  EXPECT_EQ(player_.mStyleActionRequest, 2);
   EXPECT_EQ(player_.mDrawMode, 2);
   EXPECT_EQ(player_.mAction, eActTimeControl) << "started standing";
   EXPECT_EQ(player_.mStyleCooldown, 80.0f);
@@ -329,7 +329,7 @@ TEST_F(CPlayerStyleActionTest, TheGuardStyleRequestsAGuardByLevel) {
     Pad(0);
     Pad(c.held);
     player_.CheckStyleAction();
-    EXPECT_EQ(player_.mStyleRequest, c.request) << c.name;
+    EXPECT_EQ(player_.mStyleActionRequest, c.request) << c.name;
     EXPECT_EQ(player_.mGuardPressTimer, c.held != 0 ? 0.0f : 99.0f) << c.name;
   }
 }

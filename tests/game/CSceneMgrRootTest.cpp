@@ -65,12 +65,19 @@ TEST(CSceneFactoryApp, LogsTheSceneNameAndGivesNothingForUnknownIdsWithTheRetryO
   ASSERT_TRUE(test::StartGameHeaps());
   WinDebugLogClear();
   CHeapFrame frame;
-  // The scene classes come with their own work; until then no scene can be made.
-  EXPECT_EQ(gAppli.Create(&frame, SCENE_GAME), nullptr);
-  EXPECT_EQ(gAppli.Create(&frame, SCENE_GAME), nullptr);
+  // The mission scenes are made in the frame; the scene classes not built yet give nothing.
+  for (int id : {SCENE_GAME, SCENE_GAMEMAIN}) {
+    CScene* scene = gAppli.Create(&frame, id);
+    ASSERT_NE(scene, nullptr) << id;
+    EXPECT_GT(frame.GetSize(), 512) << id;
+    scene->~CScene();
+    frame.Release();
+  }
+  EXPECT_EQ(gAppli.Create(&frame, SCENE_DEMO), nullptr);
+  EXPECT_EQ(gAppli.Create(&frame, SCENE_DEMO), nullptr);
   const std::string& log = WinDebugLogText();
-  EXPECT_NE(log.find("SCENE_GAME"), std::string::npos);
-  const std::string report = "scene 4 (SCENE_GAME) cannot be made";
+  EXPECT_NE(log.find("SCENE_GAMEMAIN"), std::string::npos);
+  const std::string report = "scene 6 (SCENE_DEMO) cannot be made";
   const size_t first = log.find(report);
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(log.find(report, first + 1), std::string::npos) << "reported once";

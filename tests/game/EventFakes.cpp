@@ -5,7 +5,7 @@
 #include "game/CEvent.h"
 #include "game/CItem.h"
 #include "game/CItemGet.h"
-#include "game/CSceneGameMain.h"
+#include "low/KernelStep.h"
 
 namespace fake {
 
@@ -39,28 +39,16 @@ CItemOrb* MakeOrb() { return &gOrbs[gNextOrb++ % 8]; }
 
 using fake::Note;
 
-void CSceneGameMain::RequestDoor(int fade) { Note("RequestDoor", fade); }
-void CSceneGameMain::RequestCustomize(int page) { Note("RequestCustomize", page); }
-void CSceneGameMain::RequestMessage() { Note("RequestMessage"); }
-void CSceneGameMain::SetPlayerStart(int n) { Note("SetPlayerStart", n); }
-void CSceneGameMain::BeginEvent(int mode) { Note("BeginEvent", mode); }
-void CSceneGameMain::SetEventPause(int flags) { Note("SetEventPause", flags); }
-void CSceneGameMain::EndEvent(uint8_t keep) { Note("EndEvent", keep); }
-void CSceneGameMain::StartMiniDemo(int n) { Note("StartMiniDemo", n); }
-void CSceneGameMain::StartMiniDemoEx(int n) { Note("StartMiniDemoEx", n); }
-bool CSceneGameMain::IsMiniDemoEnd() { return true; }
-void CSceneGameMain::HoldCamera() { Note("HoldCamera"); }
-void CSceneGameMain::ReleaseCamera() { Note("ReleaseCamera"); }
-void CSceneGameMain::SetLightEnable(int light, uint8_t) { Note("SetLightEnable", light); }
-void CSceneGameMain::SetPlayerCamera(float, float, float, float) { Note("SetPlayerCamera"); }
-void CSceneGameMain::SetPlayerCameraYaw(float) { Note("SetPlayerCameraYaw"); }
-int CSceneGameMain::SetEffectSet(int set) {
-  Note("SetEffectSet", set);
-  return 0;
-}
-CEvent* CSceneGameMain::GetDoorEvent() { return nullptr; }
 
-void CItemGet::Request(int kind, int form) { Note("ItemGet " + std::to_string(kind), form); }
+void CItemGet::Request(int kind, int form) {
+  Note("ItemGet " + std::to_string(kind), form);
+  ++mQueueNum;
+}
+void CItemGet::Init() { Note("ItemGetInit"); }
+bool CItemGet::Update() {
+  mReadIndex = mQueueNum;
+  return true;
+}
 
 uint8_t ItemHeldKind = 255;
 
@@ -92,3 +80,4 @@ CItemOrb* ItemDropScatterRange(int kind, const FVECTOR*, float, float) {
   return fake::MakeOrb();
 }
 bool ItemIsOrbPresent() { return false; }
+void ItemSetRoom(const void*, uint32_t size) { KernelStepArg("ItemSetRoom", static_cast<int>(size)); }

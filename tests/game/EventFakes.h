@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the game-main scene, the items and the item-get sequencer as the event objects
-// call them: every call is written to one log ("RequestDoor 1", "ItemCreateAt 4", ...).
+// Stand-ins for the items and the item-get sequencer as the event objects and the game-main scene
+// call them: every call is written to one log ("ItemCreateAt 4", "ItemSetRoom 60", ...).
 #include <string>
 #include <vector>
 

@@ -7,6 +7,7 @@
 #include "support/AssertRecorder.h"
 #include "support/CameraMotionWriter.h"
 #include "support/ExactBytes.h"
+#include "support/PlayStep.h"
 
 namespace {
 
@@ -47,14 +48,7 @@ TEST(CCameraMotionTest, PresentChannelsTakeTheEntriesInChannelOrder) {
 }
 
 TEST(CCameraMotionTest, SteppingHoldsOrWraps) {
-  struct Case {
-    const char* name;
-    bool loop;
-    float from;
-    float step;
-    float frame;
-    int32_t state;
-  };
+  using Case = test::PlayStep;
   // Start 10, end 50, loop start 20, loop end 40.
   const Case cases[] = {
       {"past the end holds the end", false, 49.0f, 2.0f, 50.0f, CAMERA_MOTION_END},

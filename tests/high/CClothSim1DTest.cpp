@@ -12,20 +12,12 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TestBones.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
-void ExpectPoint(const FVECTOR& v, float x, float y, float z, const char* name) {
-  EXPECT_NEAR(v.x, x, 1e-4f) << name;
-  EXPECT_NEAR(v.y, y, 1e-4f) << name;
-  EXPECT_NEAR(v.z, z, 1e-4f) << name;
-}
-
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
-}
+using test::ExpectPoint;
+using test::Identity;
 
 class CClothSim1DTest : public ::testing::Test {
  protected:

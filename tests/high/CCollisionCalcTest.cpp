@@ -3,18 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CollisionShapes.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
 using test::AxisBox;
+using test::ExpectPoint;
 using test::P;
 using test::Triangle;
-
-void ExpectPoint(const FVECTOR& v, float x, float y, float z, const char* name) {
-  EXPECT_NEAR(v.x, x, 1e-4f) << name;
-  EXPECT_NEAR(v.y, y, 1e-4f) << name;
-  EXPECT_NEAR(v.z, z, 1e-4f) << name;
-}
 
 // The floor triangle under (0..10, 0, 0..10), facing +Y.
 const STriangle kFloor = Triangle(P(0, 0, 0), P(0, 0, 10), P(10, 0, 0));

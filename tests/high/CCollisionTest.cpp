@@ -8,17 +8,13 @@
 #include "tests/support/CollisionShapes.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/TestBones.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
+using test::ExpectPoint;
 using test::P;
 using test::ShapeRecord;
-
-void ExpectPoint(const FVECTOR& v, float x, float y, float z, const char* name) {
-  EXPECT_NEAR(v.x, x, 1e-4f) << name;
-  EXPECT_NEAR(v.y, y, 1e-4f) << name;
-  EXPECT_NEAR(v.z, z, 1e-4f) << name;
-}
 
 // A volume following `parent`, owned by `owner`, built from `shape` under a list entry.
 struct Volume {

@@ -14,14 +14,11 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EffectRecordWriter.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
-}
+using test::Identity;
 
 // A matrix scaled by s, turned by 90 degrees about Y and placed at (x, y, z).
 FMATRIX Placed(float s, float x, float y, float z) {

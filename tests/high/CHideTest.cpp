@@ -10,6 +10,7 @@
 #include "support/ExactBytes.h"
 #include "support/ModelFixture.h"
 #include "support/MotionWriter.h"
+#include "support/PlayStep.h"
 
 namespace {
 
@@ -73,14 +74,7 @@ TEST(CHideTest, HidingEveryPartHidesTheModel) {
 }
 
 TEST(CHideTest, UpdatingPlaysLikeAMotionLayer) {
-  struct Case {
-    const char* name;
-    bool loop;
-    float from;
-    float step;
-    float frame;
-    int state;
-  };
+  using Case = test::PlayStep;
   // Start 5, end 30, loop start 10, loop end 20.
   const Case cases[] = {
       {"a step of 0 before the start moves to the start", false, 2.0f, 0.0f, 5.0f, MOTION_STATE_END},

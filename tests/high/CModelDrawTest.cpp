@@ -21,21 +21,7 @@ namespace {
 using test::BuiltModel;
 using test::MdlSpec;
 using test::ModelBuild;
-
-// The addresses of the tags met from a start address in the order the DMA runs them.
-std::vector<uint32_t> VisitTags(uint32_t address) {
-  std::vector<uint32_t> seen;
-  for (int steps = 0; steps < 100000; ++steps) {
-    const uint8_t* tag = GraphPointer(address, 16);
-    if (tag == nullptr) break;
-    seen.push_back(address);
-    const uint32_t id = ReadU32LE(tag) >> 28 & 7;
-    const uint32_t qwc = ReadU32LE(tag) & 0xFFFF;
-    if (id == GRAPH_DMA_END) break;
-    address = id == GRAPH_DMA_NEXT ? ReadU32LE(tag + 4) : (id == GRAPH_DMA_CNT ? address + 16 * (qwc + 1) : address + 16);
-  }
-  return seen;
-}
+using test::VisitTags;
 
 bool Visits(const std::vector<uint32_t>& tags, const void* p) {
   return std::find(tags.begin(), tags.end(), GraphAddress(p)) != tags.end();

@@ -12,10 +12,13 @@
 #include "support/ExactBytes.h"
 #include "support/ModelFixture.h"
 #include "support/MotionWriter.h"
+#include "support/PlayStep.h"
+#include "support/VectorChecks.h"
 
 namespace {
 
 using test::FloatChannel;
+using test::Identity;
 using test::MotionSpec;
 using test::WriteMotion;
 
@@ -24,12 +27,6 @@ bool SameMatrix(const FMATRIX& a, const FMATRIX& b) {
     if (a.m[i / 4][i % 4] != b.m[i / 4][i % 4]) return false;
   }
   return true;
-}
-
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
 }
 
 // Channel flags.
@@ -92,14 +89,7 @@ TEST_F(CMotionTest, BindingTakesTheSkeletonAndItsBasePose) {
 }
 
 TEST_F(CMotionTest, AdvancingStopsOrWrapsWithoutCarryingTheOvershoot) {
-  struct Case {
-    const char* name;
-    bool loop;
-    float from;
-    float step;
-    float frame;
-    int state;
-  };
+  using Case = test::PlayStep;
   // Start 0, end 30, loop start 5, loop end 20 (the non-looping cases end at 10).
   const Case cases[] = {
       {"to the end", false, 9.5f, 1.0f, 10.0f, MOTION_STATE_END},

@@ -7,13 +7,13 @@
 
 #include "low/EngineDma.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
+// Curve points are compared to a thousandth.
 void ExpectPoint(const FVECTOR& v, float x, float y, float z, const char* name) {
-  EXPECT_NEAR(v.x, x, 1e-3f) << name;
-  EXPECT_NEAR(v.y, y, 1e-3f) << name;
-  EXPECT_NEAR(v.z, z, 1e-3f) << name;
+  test::ExpectPoint(v, x, y, z, name, 1e-3f);
 }
 
 FVECTOR Pos(const CSpline& spline, int segment, float t) {

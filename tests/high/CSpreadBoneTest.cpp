@@ -8,10 +8,12 @@
 #include "high/CMtRandom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/TestBones.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 
 using Bones = test::TestBones<6>;
+using test::ExpectPoint;
 
 SSpreadParam Param(const uint8_t* triples) {
   SSpreadParam param{};
@@ -31,12 +33,6 @@ void Place(Bones* bones, int i, float x, float y, float z) {
   bones->worlds[i].m[3][0] = x;
   bones->worlds[i].m[3][1] = y;
   bones->worlds[i].m[3][2] = z;
-}
-
-void ExpectPoint(const FVECTOR& v, float x, float y, float z, const char* name) {
-  EXPECT_NEAR(v.x, x, 1e-4f) << name;
-  EXPECT_NEAR(v.y, y, 1e-4f) << name;
-  EXPECT_NEAR(v.z, z, 1e-4f) << name;
 }
 
 // A scenery of one floor at y = 0: a crossing comes back to the floor and bounces.

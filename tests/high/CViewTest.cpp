@@ -7,14 +7,11 @@
 #include "high/CMtRandom.h"
 #include "high/CWorkRate.h"
 #include "high/HighStatics.h"
+#include "support/VectorChecks.h"
 
 namespace {
 
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
-}
+using test::Identity;
 
 FVECTOR Project(const FMATRIX* m, const FVECTOR& p) {
   FVECTOR s;

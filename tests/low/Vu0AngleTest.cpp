@@ -7,22 +7,14 @@
 #include "high/CView.h"
 #include "high/HighStatics.h"
 #include "low/Vu0.h"
+#include "support/VectorChecks.h"
 
 namespace {
 
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
-}
+using test::ExpectMatrixNear;
+using test::Identity;
 
 FVECTOR RowOf(const FMATRIX& m, int r) { return FVECTOR{m.m[r][0], m.m[r][1], m.m[r][2], m.m[r][3]}; }
-
-void ExpectMatrixNear(const FMATRIX& a, const FMATRIX& b, float tolerance) {
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << i << "," << j;
-  }
-}
 
 // Rows 0-2 orthonormal and right-handed (row0 x row1 = row2), w column 0.
 void ExpectRotation(const FMATRIX& m, const char* name) {

@@ -6,13 +6,12 @@
 #include <cstring>
 #include <functional>
 
+#include "support/VectorChecks.h"
+
 namespace {
 
-FMATRIX Identity() {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  return m;
-}
+using test::ExpectMatrixNear;
+using test::Identity;
 
 // A rigid transform: rotations about all three axes and a translation.
 FMATRIX Rigid() {
@@ -23,12 +22,6 @@ FMATRIX Rigid() {
   const FVECTOR t{4.0f, -5.0f, 6.5f, 0.0f};
   Vu0TransMatrix(&m, &m, &t);
   return m;
-}
-
-void ExpectMatrixNear(const FMATRIX& a, const FMATRIX& b, float tolerance) {
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) EXPECT_NEAR(a.m[i][j], b.m[i][j], tolerance) << i << "," << j;
-  }
 }
 
 void ExpectVectorNear(const FVECTOR& a, const FVECTOR& b, float tolerance) {

@@ -28,7 +28,7 @@ class FakePlayer : public CPlayer {
   void MoveCharacter() override { KernelStep("MoveCharacter"); }
   void PostMoveForm() override { KernelStep("PostMoveForm"); }
   void DrawForm() override { KernelStep("DrawForm"); }
-  void OnNotify(int, int) override { KernelStep("OnNotify"); }
+  void OnNotify(const SAttackStatus*, IActor*) override { KernelStep("OnNotify"); }
   void UpdateClothSetting() override {}
   void AttackDispatch(int layer) override { KernelStepArg("AttackDispatch", layer); }
   void Action18() override { KernelStep("Action18"); }

@@ -75,6 +75,23 @@ std::vector<ChainRun> WalkBucketChain() {
   return runs;
 }
 
+std::vector<uint32_t> VisitTags(uint32_t start) {
+  std::vector<uint32_t> seen;
+  uint32_t address = start;
+  for (int steps = 0; steps < 100000; ++steps) {
+    const uint8_t* tag = GraphPointer(address, 16);
+    if (tag == nullptr) break;
+    seen.push_back(address);
+    const uint32_t id = ReadU32LE(tag) >> 28 & 7;
+    const uint32_t qwc = ReadU32LE(tag) & 0xFFFF;
+    if (id == GRAPH_DMA_END) break;
+    address = id == GRAPH_DMA_NEXT  ? ReadU32LE(tag + 4)
+              : id == GRAPH_DMA_CNT ? address + 16 * (qwc + 1)
+                                    : address + 16;
+  }
+  return seen;
+}
+
 std::vector<RegWrite> GifWrites(const uint8_t* data, uint32_t quadwords) {
   std::vector<RegWrite> writes;
   uint32_t q = 0;

@@ -20,6 +20,10 @@ struct ChainRun {
 };
 std::vector<ChainRun> WalkBucketChain();
 
+// The addresses of the DMA tags met from `start` in the order the DMA runs them, up to an end tag:
+// a next tag jumps, a cnt tag steps over its data, any other tag steps one quadword.
+std::vector<uint32_t> VisitTags(uint32_t start);
+
 // The 64-bit register values written by A+D runs of the chain, in order (GIF tags skipped).
 std::vector<uint64_t> ChainRegisterValues(uint8_t reg);
 

@@ -1,0 +1,53 @@
+#include "bench/BenchEnv.h"
+
+#include <cstring>
+
+#include "game/GameMemory.h"
+#include "gs/GsDevice.h"
+#include "high/CWorkMove.h"
+#include "high/HighStatics.h"
+#include "low/EngineDma.h"
+#include "low/GraphCVram.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
+#include "low/GraphPass.h"
+#include "low/Kernel.h"
+
+namespace bench {
+
+namespace {
+
+intptr_t NoProc(host::WindowHandle, uint32_t, uintptr_t, intptr_t) { return 0; }
+
+}  // namespace
+
+host::WindowHandle OpenDevice() {
+  host::WindowHandle window = host::CreateMainWindow("Bench", 640, 480, NoProc);
+  return window != nullptr && Gs_Startup(window) >= 0 ? window : nullptr;
+}
+
+void StartDrawEnv() {
+  std::memset(static_cast<void*>(&gGraphEnv), 0, sizeof(gGraphEnv));
+  cpDmaInit();
+  cpSprReset();
+  KernelSetDisplayMode(1, false);
+  GraphAttachRegisters(0);
+  GraphSetupFrameBuffers(1);
+  GameMemInit();
+}
+
+void StartWorkFrame() {
+  KernelSetDisplayMode(1, false);
+  GraphSetupFrameBuffers(1);
+  if (!GameMemReady()) GameMemInit();
+  GraphCreatePackets();
+  if (GameHeap(0).size == 0) GameHeapInit();
+  gVram.Init();
+  gVram.SetReserveBlocks(8);
+  HighInitStatics();
+  gWorkMove.Init();
+  GraphResetPasses();
+  GraphResetOtLists();
+}
+
+}  // namespace bench

@@ -1,3 +1,0 @@
-#include "game/GameContext.h"
-
-GameSoundContext GameGetSoundContext() { return GameSoundContext{}; }  // not built yet

@@ -1,0 +1,363 @@
+#include "game/CSceneGame.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PendingFakes.h"
+#include "support/FakePlayer.h"
+#include "game/CAppli.h"
+#include "game/CLoadCtrl.h"
+#include "game/CSceneFactoryApp.h"
+#include "game/CSystemData.h"
+#include "game/GameFileId.h"
+#include "game/GameTables.h"
+#include "game/CSceneGameMain.h"
+#include "high/CFadeControl.h"
+#include "high/CLoad.h"
+#include "high/CMessageMgr.h"
+#include "high/CScrEfcMgr.h"
+#include "low/EngineDma.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
+#include "low/KernelCConfigData.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/EventScriptWriter.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/ScreenEnv.h"
+#include "tests/support/StepRecorder.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+#include "win32/WinDebugLog.h"
+
+namespace {
+
+using test::EventScriptWriter;
+
+constexpr int kMission = 4;
+// Where the equipment record lies in the system data, and its costume byte.
+constexpr int kEquipInSystemData = 168;
+constexpr int kEquipCostume = 76;
+
+// An in-mission scene that ends with a given result in its first frame.
+class ScriptedScene : public CScene {
+ public:
+  void Init() override {}
+  void Term() override {}
+  int Update() override { return result; }
+  void Draw() override {}
+  int result = 0;
+};
+
+// Makes the in-mission scenes: each gives the scripted result; the ids asked for are kept.
+class ScriptedFactory : public ISceneFactory {
+ public:
+  CScene* Create(CHeapFrame* frame, int sceneId) override {
+    made.push_back(sceneId);
+    auto* scene = static_cast<ScriptedScene*>(NewScene<ScriptedScene>(frame));
+    if (scene != nullptr) scene->result = result;
+    return scene;
+  }
+  std::vector<int> made;
+  int result = 0;
+};
+
+// The mission's event file: the mission script starts with `first` (a transition line).
+std::vector<uint8_t> EventFile(uint8_t first, std::initializer_list<int32_t> params) {
+  EventScriptWriter mission;
+  mission.Line(first, params).Line(1);
+  return EventScriptWriter::File({mission.Bytes()});
+}
+
+// A mission scene on a game pack that holds the mission's event file; the in-mission scenes are
+// scripted.
+class MissionRig {
+ public:
+  // With `rooms` the in-mission scenes are the game's own; without, they are scripted.
+  explicit MissionRig(std::vector<uint8_t> eventFile = EventFile(3, {100, 0}),
+                      const std::vector<test::RoomFiles>& rooms = {}) {
+    fake::World::Reset();
+    GameTablesReset();
+    WinDebugLogClear();
+    WinAfsReset();
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, kMission);
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 0);
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, 0);
+    // The character sound files are logical numbers of the installation's file-id table.
+    install.WriteText("data2/gametables.txt",
+                      "[file-ids]\n173 fixed 0:5173\n174 fixed 0:5174\n176 fixed 0:5176\n178 fixed 0:5178\n");
+    // Every file up to the last message file is there (empty unless given).
+    test::WriteGamePack(install, rooms, {{SCENE_GAME_EVENT_FILE + kMission, std::move(eventFile)}, {12003, {}}});
+    AfsInit();
+    gLoadCtrl.Init();
+    gScrEfcMgr.Init();
+    scene->Init();
+    if (rooms.empty()) scene->GetSceneMgr().SetFactory(&factory);
+  }
+  ~MissionRig() {
+    scene->GetSceneMgr().Release();  // a room still playing ends with the rig
+    scene->Term();
+    gSceneGameRestart = 0;
+    gSceneGameRetry = 0;
+    gLoadCtrl.ReleaseAll();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    gLoadCtrl.Init();  // records still waiting for the queue let their memory go
+    gScrEfcMgr.Init();
+    gMessageMgr.Exit();
+    WinAfsReset();
+    GameTablesReset();
+  }
+  MissionRig(const MissionRig&) = delete;
+  MissionRig& operator=(const MissionRig&) = delete;
+
+  // The application's frame around the mission scene: the loads, the scene, the post-effect pass,
+  // the fade, then the vertical blank.
+  int Frame() {
+    AfsUpdate();
+    gLoadCtrl.Update();
+    const int result = scene->Update();
+    cpSprReset();
+    GraphResetOtLists();
+    gScrEfcMgr.Render();
+    gFadeControl.Update();
+    gGraphEnv.bufferIndex ^= 1;
+    return result;
+  }
+  // Frames until the scene runs the in-mission chain (or ends).
+  bool RunToChain() {
+    for (int i = 0; i < 200 && scene->GetStep() != 8 && scene->GetStep() != SCENE_GAME_FINISHED; ++i) Frame();
+    return scene->GetStep() == 8;
+  }
+
+  test::ScreenEnv env;
+  TempInstall install;
+  test::FakePlayerClassScope playerClass{0};
+  ScriptedFactory factory;
+  std::unique_ptr<CSceneGame> scene = std::make_unique<CSceneGame>();
+};
+
+// The file numbers of the records of a load kind that were asked for (by record index).
+int FileOf(int kind, int type) {
+  const SLoadOne* record = gLoadCtrl.GetLoadOne(kind, type);
+  return record != nullptr && record->state != LD_STATE_FREE && record->desc != nullptr ? record->desc->fileNo : -1;
+}
+
+std::vector<int> GeneralFiles() {
+  std::vector<int> files;
+  for (int type = 0; type < 128; ++type) {
+    if (const int file = FileOf(LD_KIND_GENERAL, type); file >= 0) files.push_back(file);
+  }
+  return files;
+}
+
+// A logical file's number in the current language; -1 where the language has none.
+int Mapped(int logical) {
+  const SFileDesc* desc = GetFileIdDesc(logical, LANGUAGE_CURRENT);
+  return desc != nullptr ? desc->fileNo : -1;
+}
+
+bool Contains(const std::vector<int>& files, int file) { return std::find(files.begin(), files.end(), file) != files.end(); }
+
+TEST(CSceneGame, ANewMissionLoadsItsStayFilesThePlayersBankAndTheEventScript) {
+  struct Case {
+    const char* name;
+    int language;
+    int messageFile;
+    uint8_t character;
+    uint8_t costume;
+    int playerBank;
+  } cases[] = {
+      {"type 0", 0, 220, 0, 0, 173},
+      {"type 1, language 6", 6, 226, 1, 0, 174},
+      {"type 3", 7, 12000, 3, 0, 176},
+      {"type 3 in costume 3", 10, 12003, 3, 3, 178},
+      {"type 3 in costume 4", 0, 220, 3, 4, 178},
+  };
+  const int8_t language = gConfigData.languageIndex;
+  for (const Case& c : cases) {
+    gConfigData.languageIndex = static_cast<int8_t>(c.language);
+    MissionRig rig;
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, c.character);
+    gSystemData.SetU8(kEquipInSystemData + kEquipCostume, c.costume);
+    rig.Frame();  // the preparation
+    rig.Frame();  // the stay files and the player's data
+    EXPECT_EQ(FileOf(LD_KIND_STAY, 0), 172) << c.name;
+    EXPECT_EQ(FileOf(LD_KIND_STAY, 1), c.messageFile) << c.name;
+    const std::pair<int, int> logical[] = {{2, 920}, {3, 100}, {4, 899}, {5, 420}};
+    for (const auto& [slot, file] : logical) {
+      EXPECT_EQ(FileOf(LD_KIND_STAY, slot), Mapped(file)) << c.name << " slot " << slot;
+    }
+    EXPECT_NE(FileOf(LD_KIND_COMMON, 0), -1) << c.name;
+    EXPECT_TRUE(Contains(GeneralFiles(), Mapped(c.playerBank))) << c.name;
+    EXPECT_NE(FileOf(LD_KIND_PLAYER, c.character), -1) << c.name << ": the character's main file";
+    ASSERT_TRUE(rig.RunToChain()) << c.name;
+    EXPECT_TRUE(Contains(GeneralFiles(), SCENE_GAME_EVENT_FILE + kMission)) << c.name;
+    gSystemData.SetU8(kEquipInSystemData + kEquipCostume, 0);
+  }
+  gConfigData.languageIndex = language;
+}
+
+TEST(CSceneGame, ARestartKeepsTheStayFilesAndLoadsThePlayerAgain) {
+  gSceneGameRestart = 1;
+  MissionRig rig;
+  rig.Frame();
+  EXPECT_EQ(gSceneGameRestart, 0);
+  rig.Frame();
+  EXPECT_EQ(FileOf(LD_KIND_STAY, 3), -1) << "no stay loads";
+  EXPECT_EQ(FileOf(LD_KIND_COMMON, 0), -1);
+  EXPECT_NE(FileOf(LD_KIND_PLAYER, 0), -1) << "the character's main file";
+  EXPECT_TRUE(rig.RunToChain());
+}
+
+TEST(CSceneGame, TheEventScriptChoosesTheFirstInMissionScene) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;
+    bool choice;  // both mission-select choice flags set
+    uint8_t retry;
+    int request;
+  } cases[] = {
+      {"a room", EventFile(3, {100, 0}), false, 0, SCENE_GAMEMAIN},
+      {"a cutscene", EventFile(2, {21}), false, 0, SCENE_DEMO},
+      {"the mission start", EventFile(4, {0}), false, 0, SCENE_MISSTART},
+      {"the result", EventFile(5, {}), false, 0, SCENE_RESULT},
+      {"the chosen cutscene", EventFile(3, {100, 0}), true, 0, SCENE_DEMO},
+      {"a retry", EventFile(3, {100, 0}), false, 1, SCENE_MISSTART},
+  };
+  for (Case& c : cases) {
+    gSceneGameRetry = c.retry;
+    MissionRig rig(std::move(c.file));
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, c.choice ? 1 : 0);
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, c.choice ? 1 : 0);
+    gSystemData.SetI16(SYSTEM_DATA_MIS_SELECT_ROOM, 33);
+    ASSERT_TRUE(rig.RunToChain()) << c.name;
+    EXPECT_EQ(rig.scene->GetSceneMgr().GetRequest(), c.request) << c.name;
+    EXPECT_EQ(gSceneGameRetry, 0) << c.name;
+    if (c.choice) {
+      EXPECT_EQ(rig.scene->GetEventMission().GetNextNo(), 33) << c.name;
+    }
+    if (c.retry != 0) {
+      EXPECT_EQ(rig.scene->GetEventMission().GetNextNo(), -1) << c.name << ": no secret mission";
+    }
+  }
+}
+
+TEST(CSceneGame, TheInMissionCodeBecomesTheMissionResult) {
+  struct Case {
+    int scene;      // the in-mission scene that ends
+    int result;     // its result, which the in-mission table turns into the code
+    int code;
+    int mission;    // the mission scene's result
+    uint8_t restart;
+    uint8_t retry;
+  } cases[] = {
+      {SCENE_GAMEMAIN, 1, 1, 4, 0, 0}, {SCENE_RESULT, 1, 2, 1, 1, 0}, {SCENE_GAMEMAIN, 8, 3, 2, 0, 0},
+      {SCENE_GAMEMAIN, 6, 4, 5, 0, 0}, {SCENE_GAMEMAIN, 7, 5, 6, 1, 1}, {SCENE_GAMEMAIN, -1, -1, -1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    MissionRig rig;
+    ASSERT_TRUE(rig.RunToChain()) << c.code;
+    rig.scene->GetSceneMgr().SetRequest(c.scene);
+    // A frame of the chain while the scene goes on runs the loader and the music.
+    rig.factory.result = 0;
+    {
+      StepRecorder steps;
+      EXPECT_EQ(rig.Frame(), 0);
+      EXPECT_EQ(std::count(steps.steps.begin(), steps.steps.end(), "CGameLoader::Update"), 1) << c.code;
+      EXPECT_EQ(std::count(steps.steps.begin(), steps.steps.end(), "CGameBgmMgr::Update"), 1) << c.code;
+    }
+    rig.scene->GetSceneMgr().SetRequest(c.scene);
+    rig.factory.result = c.result;
+    StepRecorder steps;
+    EXPECT_EQ(rig.Frame(), c.mission) << c.code;
+    EXPECT_EQ(std::count(steps.steps.begin(), steps.steps.end(), "CGameLoader::Update"), 0) << c.code;
+    EXPECT_EQ(std::count(steps.steps.begin(), steps.steps.end(), "CGameBgmMgr::Update"), 0) << c.code;
+    EXPECT_EQ(rig.scene->GetSceneMgr().GetScene(), nullptr) << c.code << ": the in-mission scene is released";
+    EXPECT_EQ(gSceneGameRestart, c.restart) << c.code;
+    EXPECT_EQ(gSceneGameRetry, c.retry) << c.code;
+    EXPECT_EQ(rig.Frame(), c.mission) << c.code << ": the result stays";
+  }
+}
+
+TEST(CSceneGame, AnEventFileWithoutAScriptEndsTheMissionTowardTheStartMenu) {
+  MissionRig rig(std::vector<uint8_t>(8, 0));
+  AssertRecorder asserts;
+  EXPECT_FALSE(rig.RunToChain());
+  EXPECT_EQ(rig.Frame(), SCENE_GAME_START_MENU);
+  EXPECT_NE(WinDebugLogText().find("mission 4: the event file 242 holds no script"), std::string::npos);
+  EXPECT_TRUE(rig.factory.made.empty());
+}
+
+TEST(CSceneGame, TermKeepsTheStayFilesOnlyForARestart) {
+  for (const uint8_t restart : {0, 1}) {
+    auto rig = std::make_unique<MissionRig>();
+    ASSERT_TRUE(rig->RunToChain()) << int{restart};
+    gSceneGameRestart = restart;
+    rig->scene->Term();
+    EXPECT_EQ(FileOf(LD_KIND_STAY, 3) != -1, restart == 1) << int{restart};
+    EXPECT_EQ(FileOf(LD_KIND_COMMON, 0) != -1, restart == 1) << int{restart};
+    EXPECT_EQ(FileOf(LD_KIND_STAY, 1) != -1, restart == 1) << int{restart} << ": the message file";
+    EXPECT_EQ(gAppli.mpGameW, nullptr);
+    rig->scene->Init();  // for the rig's own Term
+  }
+}
+
+// ---- A mission from its start into its first room and through a door into the second ----
+std::vector<std::string> GameMainStates() {
+  std::vector<std::string> states;
+  const std::string& text = WinDebugLogText();
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    if (line.rfind("GAME_MAIN_", 0) == 0) states.push_back(line);
+    start = end + 2;
+  }
+  return states;
+}
+
+TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond) {
+  test::RoomFiles first;
+  first.room = 100;
+  first.lights = test::LightBlock({0});
+  first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
+  // A door of the kind that opens by walking in: room 101, its start position 1, fading to black.
+  first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -50 -50 50 -50 50 50 -50 50 0 300 NextRoom 101 NextPosId 1 "
+                   "FadeType 0 # END";
+  test::RoomFiles second;
+  second.room = 101;
+  second.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
+  MissionRig rig(EventFile(3, {100, 0}), {first, second});
+  const auto room = [&rig]() { return static_cast<CSceneGameMain*>(rig.scene->GetSceneMgr().GetScene()); };
+  const auto runUntil = [&rig, &room](int number, int state) {
+    for (int i = 0; i < 600; ++i) {
+      if (room() != nullptr && room()->GetRoomNo() == number && room()->GetState() == state) return true;
+      EXPECT_EQ(rig.Frame(), 0);
+    }
+    return false;
+  };
+  ASSERT_TRUE(runUntil(100, GAME_MAIN_MAIN));
+  EXPECT_EQ(GetGameContext(), &room()->GetMediator());
+  CPlayer* player = room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->mPos.x, 400.0f);
+  player->mDamageResult.hp = 1000.0f;  // a character's set-up gives the vitality; the fake one has none
+  for (int i = 0; i < 5; ++i) rig.Frame();
+  EXPECT_EQ(room()->GetState(), GAME_MAIN_MAIN) << "away from the door";
+  player->mPos = FVECTOR{0.0f, 10.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(runUntil(101, GAME_MAIN_MAIN));
+  player = room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->mPos.x, -300.0f) << "at the door's start position";
+  EXPECT_EQ(GetGameContext(), &room()->GetMediator());
+  EXPECT_EQ(GameMainStates(), (std::vector<std::string>{"GAME_MAIN_INIT", "GAME_MAIN_MAIN", "GAME_MAIN_DOOR",
+                                                         "GAME_MAIN_DELETE", "GAME_MAIN_END", "GAME_MAIN_INIT",
+                                                         "GAME_MAIN_MAIN"}));
+}
+
+}  // namespace

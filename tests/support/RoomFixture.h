@@ -1,0 +1,49 @@
+#pragma once
+// Room files for the game-main scene's tests: a room's config package (door text, light block,
+// screen-effect sets, camera areas, event areas, start positions, item set, stage effects,
+// mini-demo flights, enemy sets), its stage package and its third package, written with other
+// files into the game's pack at their file numbers.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TempInstall;
+
+namespace test {
+
+struct StartPosition {
+  uint8_t kind;
+  float x, y, z;
+  float yawDegrees;
+};
+
+struct RoomFiles {
+  int room = 100;
+  std::string doorText = "# END";
+  std::vector<uint8_t> lights;          // config item 1 (empty: a zero-size item)
+  std::vector<uint8_t> screenEffects;   // item 2
+  std::vector<uint8_t> eventAreas;      // item 4
+  std::vector<uint8_t> startPositions;  // item 5
+  std::vector<uint8_t> itemSet;         // item 6
+  bool enemySets = false;               // item 9 (the room's enemy sound data) is there
+  std::vector<uint8_t> stagePlayerData = std::vector<uint8_t>(16, 0);  // stage item 7
+  bool withConfig = true;
+  bool withStage = true;
+  bool withThird = true;
+};
+
+// A start-position block (version 2 unless told).
+std::vector<uint8_t> StartPositionBlock(const std::vector<StartPosition>& entries, uint8_t version = 2);
+// A "LIG2" light block with the lights of the list enabled.
+std::vector<uint8_t> LightBlock(const std::vector<int>& enabled);
+// The room's config, stage and third packages.
+std::vector<uint8_t> ConfigPackage(const RoomFiles& room);
+std::vector<uint8_t> StagePackage(const RoomFiles& room);
+
+// Writes data/GData.pak: every room's files at their file numbers, the extra files at theirs, and
+// empty entries elsewhere; a room without one of its packages has an unreadable entry there.
+void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,
+                   const std::vector<std::pair<int, std::vector<uint8_t>>>& files = {});
+
+}  // namespace test
