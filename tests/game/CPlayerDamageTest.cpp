@@ -415,6 +415,8 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
   void SetUp() override {
     CPlayerDamageTest::SetUp();
     tables_.Bind(&player_, fake::PlayerTables::Spec(25, 30));
+    ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+    player_.mPos.y = 0.0f;
   }
   // The damage action once.
   void Step(uint8_t landingPhase, uint16_t pressed = 0) {
@@ -422,12 +424,15 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
     player_.mInput.mPadTrg = pressed;
     player_.MoveDamage();
   }
-  // A knock-away launched (step 0), then landed: the landing motion running.
+  // A knock-away launched (step 0), then falling onto the floor: the landing motion running.
   void Landed() {
     player_.SetDamageReaction(&enemy_, &hit_, 3);
     Step(0);
     ASSERT_EQ(player_.mMainMotionId, 0x100 + 26) << "kind 3 launches with motion 26";
-    player_.mDamageStep = 2;
+    player_.Velocity().y = -1.0f;
+    Step(0);
+    ASSERT_EQ(player_.mDamageStep, 2) << "the ground check found the floor";
+    ASSERT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
   }
 
   bool heaps_ = test::StartGameHeaps();
@@ -457,6 +462,23 @@ TEST_F(CPlayerDamageActionTest, AFaceButtonWhileDownShortensTheGetUp) {
   Step(0);
   EXPECT_EQ(player_.mMainMotionId, 0x100 + 7) << "kind 3 leaves the down flag clear: motion 7";
   EXPECT_EQ(player_.mDamageBlend, 6);
+}
+
+TEST_F(CPlayerDamageActionTest, AKnockAwayFliesWhileRisingOrAboveTheFloor) {
+  player_.SetDamageReaction(&enemy_, &hit_, 3);
+  Step(0);
+  player_.Velocity().y = 1.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "rising";
+  player_.Velocity().y = -1.0f;
+  player_.mPos.y = 200.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "falling, the floor out of reach";
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  player_.mPos.y = 5.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 2) << "landed";
+  EXPECT_EQ(player_.mPos.y, 0.0f) << "on the floor";
 }
 
 TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
