@@ -481,6 +481,35 @@ TEST_F(CPlayerDamageActionTest, AKnockAwayFliesWhileRisingOrAboveTheFloor) {
   EXPECT_EQ(player_.mPos.y, 0.0f) << "on the floor";
 }
 
+TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItLandsOnTheFloor) {
+  fake::Actor holder(ACTOR_KIND_ENEMY, 43);
+  fake::World::Get().enemies = {&holder};
+  AssertRecorder asserts;
+  data_.heldTime = 3.0f;
+  player_.SetAction(eActDown);
+  player_.SetReactionGroup(4);
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "held";
+  EXPECT_EQ(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  for (int i = 0; i < 3; ++i) Step(0);
+  EXPECT_EQ(player_.mDamageStep, 2) << "thrown once the time ran out";
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 4);
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  player_.Velocity().y = -1.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 3) << "the ground check found the floor";
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
+  EXPECT_EQ(asserts.Count(), 0u) << "the holder lives";
+
+  // Without a living holder each of its sounds is reported.
+  fake::World::Get().enemies.clear();
+  player_.SetReactionGroup(4);
+  for (int i = 0; i < 5; ++i) Step(0);
+  EXPECT_EQ(asserts.Count(), 2u);
+  EXPECT_TRUE(asserts.From("game/CPlayerDamage"));
+  fake::World::Reset();
+}
+
 TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
   player_.mHoldFlag = 1;
   Landed();
