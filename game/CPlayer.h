@@ -23,6 +23,7 @@
 #include "game/CDamageCalc.h"
 #include "game/CDraw.h"
 #include "game/CPermitAttack.h"
+#include "game/SAttackData.h"
 #include "game/SPlayerStatus.h"
 #include "game/CStylishCount.h"
 #include "game/CTimeControl.h"
@@ -296,7 +297,7 @@ class CPlayer : public CActor, public IPlayer {
   virtual void OnNotify(const SAttackStatus* status, IActor* other) = 0;
   virtual void UpdateClothSetting() = 0;
   virtual bool AnswerFalse() { return false; }
-  virtual bool AutoCombo(int row) { return false; }
+  virtual bool AutoCombo(const SAttackData* row) { return false; }
   virtual void OnActionChange() {}
   virtual void AttackDispatch(int layer) = 0;
   virtual void Action18() = 0;
@@ -538,6 +539,118 @@ class CPlayer : public CActor, public IPlayer {
   void EndTimeControl(int forced);
   void EndSplit(int onlyIfRunning);
   void PlaySplitEffect(int end);
+  // ---- Input checks, forms, style actions, attack selection, automatic combos ----
+  // (CPlayerCheck, CPlayerForm, CPlayerStyleAction, CPlayerAttack, CPlayerAutoCombo)
+  // Each check answers true when it started an action (which ends the frame's input check).
+  bool CheckFall();
+  bool CheckTaunt();
+  bool CheckQueuedAction();
+  // The checks of the current action, in its priority order.
+  bool CheckActionList();
+  bool CheckStopOnNeutral();
+  bool CheckWalk();
+  bool CheckStop();
+  bool CheckAttackMove();
+  bool CheckAttackShoot();
+  bool CheckJump();
+  bool CheckEnemyStep();
+  bool CheckRideEnemy();
+  bool CheckFlight();
+  bool CheckAirHike();
+  bool CheckWallKick();
+  bool CheckGunAim();
+  bool CheckStanceEnd();
+  // Cross during a slot-5 buffer window keeps the jump for 30 frames.
+  void CheckJumpBuffer();
+  bool CheckFlightList();
+  bool CheckRollWallRun();
+  // The hover ends: jump type 7 with the flight cooldown and the air shots reloaded.
+  void SetActionJumpType7();
+  // The body stands on another body (pushed up by the collision frame this frame).
+  bool StandsOnBody() const;
+  // The angle of the floor polygon's normal above the horizontal (radians): pi/2 for a level
+  // floor, 0 for a wall.
+  float GetFloorSlope() const;
+  bool GetCeilingHeight(const FVECTOR* from, float length, float* height);
+  bool CheckWallAhead(float maxCosine, bool ownYaw);
+  bool CheckWallSide(float maxCosine);
+  // Five rays 80 apart along the wall, ending 300 along it from the point.
+  bool CheckWallAlong(const FVECTOR* from, int16_t alongYaw, int16_t toWallYaw);
+  bool CheckWallClimb();
+  // 0 none, 1 entered fast travel, 2 left it.
+  int HoverSteer(int flag);
+
+  bool CheckDreadfire();
+  bool CheckStyleAction();
+  void CheckKeyDelay();
+  bool CheckWeaponChange();
+  bool CheckWeaponChangeType3();
+
+  bool CheckAttack();
+  bool LaunchAttack(const SAttackData* row, bool buffered);
+  bool LaunchGunAttack(const SAttackData* row);
+  bool CheckAttackInput(const SAttackData* row, bool* fired);
+  bool CheckAttackWeapon(int kind, uint8_t weapon, uint8_t argument) const;
+  bool CheckAttackForm(const SAttackData* row) const;
+  bool CheckAttackAir(const SAttackData* row) const;
+  bool CheckAttackChain(const SAttackData* row, bool* buffered);
+  bool CheckAttackExtra(const SAttackData* row);
+  bool CheckCommandCond(uint32_t code) const;
+  int GetCondState(uint32_t code);
+  bool CheckCharCommand(int index);
+  // The command of a character command map index at the current style rank (-1 out of range).
+  int GetCharCommand(int index) const;
+  bool IsLearned(int id) const { return (mLearned[(id & 0xFF) >> 5] >> (id & 31) & 1) != 0; }
+  void SetLearned(int id, bool on);
+
+  bool CheckTargetCond(int kind);
+  int GetTargetRange(int mode);
+  // The automatic-combo hooks of character types 0 and 3; their classes' AutoCombo forwards here.
+  bool AutoComboType0(const SAttackData* row);
+  bool AutoComboType3(const SAttackData* row);
+
+  const SAttackData* mpAttackData = nullptr;  // the character's attack table (ends with kind 5)
+  uint32_t mLearned[8] = {};                  // one bit per attack id
+  uint8_t mBufferedAttack = 0;                // 0 none
+  int32_t mAttackWeaponForm = 0;
+  uint8_t mWeaponFormChanged = 0;             // character 3's weapon set was changed for it
+  uint8_t mStyleMoveUses[5] = {};             // ids 181, 182; character type 3's moves 60..62
+  uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window; cleared
+                                              // by an action change
+  FVECTOR mExtraPoint{};                      // where an attack goes: a room post, a held enemy
+  IActor* mpRideEnemy = nullptr;              // the ridden or held enemy
+  uint8_t mJumpBuffer = 0;
+  float mJumpBufferTimer = 0.0f;
+  int32_t mJumpDir = 0;                       // 0 forward, 1 and 3 sides, 2 back, 4 in place
+  uint8_t mJumpKind = 0;                      // 0 normal, 8 side roll, 2 air hike, 4 wall kick
+  uint8_t mQueuedAction = 0;
+  int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
+  SCollisionPoly mSavedFloorPoly{};
+  uint8_t mStuckCount[2] = {};
+  float mGroundGrace = 0.0f;
+  FVECTOR mGroundPoint[2] = {};               // the last and the previous ground points
+  float mWallRunTimer = 0.0f;
+  uint8_t mRollWallRun = 0;
+  uint8_t mHoverFast = 0;
+  float mHoverTimer = 0.0f;
+  float mDtChargeTimer = 0.0f;
+  uint8_t mDtChargeState = 0;
+  uint8_t mTransformToggled = 0;
+  float mTimeControlSpeed = 0.0f;
+  // The automatic combo.
+  int32_t mAutoDecision = 0;
+  uint8_t mAutoRunning = 0;
+  uint8_t mAutoRange = 0;
+  uint8_t mAutoRoute = 0;
+  uint8_t mAutoStep = 0;
+  uint8_t mAutoWeapon = 99;
+  uint8_t mFollowUpId = 0xFF;
+  uint8_t mFollowUpKind = 0;
+  int32_t mAutoStepParam = 0;
+  int32_t mAutoWeapon2 = 99;
+  float mAutoTimer = 0.0f;
+  uint8_t mAutoCounter = 0;
+
   void Die(const SAttackStatus* status, IActor* attacker);
   void SetDamageParam(int index);
   void UpdateGuardLevel();
@@ -745,7 +858,7 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mFrameCounter = 0;     // counts to 100 and stays
   uint8_t mTimerFlag = 0;
   float mTimer = 0.0f;
-  float mGuardChargeTimer = 0.0f;
+  float mGuardPressTimer = 0.0f;  // 0 on a Circle press, counting up while held, 99 when not held
   float mTimeSoundTimer = 0.0f;
   float mSplitCountdown = 0.0f;
   uint8_t mTimeControlFrame = 0; // 1 while the time control runs: it owns the player-side rate
@@ -941,7 +1054,7 @@ class CPlayer : public CActor, public IPlayer {
   float mDamageTimer = 0.0f;       // held by enemy 43
   float mBurnTimer = 0.0f;
   float mGuardInvulTimer = 0.0f;
-  int32_t mStyleActionRequest = 0; // 1: a guard is requested
+  int32_t mStyleActionRequest = 0; // 0 none, 1 guard (also the character's), 2 time control, 3 split
   float mReleaseTimer = 0.0f;      // since the current release attack started (the characters keep it)
   int32_t mGuardClass = 0;         // 0 late, 3 just, 4 normal, 5 hold
   int32_t mGuardKindArg = 0;

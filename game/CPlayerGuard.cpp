@@ -76,7 +76,7 @@ int CPlayer::GetGuardOutcome(const SAttackStatus* status, IActor* attacker, cons
   if (GetCharType() != 0 || status->element == ATTACK_ELEMENT_FIRE || mStyleActionRequest != 1) return 6;
   if (!KernelAssert(mStyleLevel >= 0 && mStyleLevel <= 2, "false", SOURCE, __LINE__)) return 6;
   const SPlayerReactData& data = ReactData();
-  const float t = mGuardChargeTimer;
+  const float t = mGuardPressTimer;
   if (mGuardKindArg == 1) {
     mGuardClass = 5;
   } else if (t <= data.justWindow[mStyleLevel]) {

@@ -207,7 +207,7 @@ void CPlayer::Enter() {
 }
 
 void CPlayer::ResetExtras() {
-  mGuardChargeTimer = 0.0f;
+  mGuardPressTimer = 0.0f;
   mTimeSoundTimer = 0.0f;
   mLaunchRequest = 0;
   mAttackHitFlag = 0;
@@ -348,7 +348,7 @@ void CPlayer::UpdateStyle() {
       break;
     }
     case 3:
-      mGuardChargeTimer += FrameTime();
+      mGuardPressTimer += FrameTime();
       break;
     case 4: {
       if (mTimeControlHold == 0) break;

@@ -150,7 +150,7 @@ TEST_F(CPlayerDamageTest, FireBurnsWithASoundAtMostEvery50) {
   EXPECT_FLOAT_EQ(player_.mBurnTimer, 20.0f) << "no sound while the timer runs";
   // Fire is never guarded nor released, even with a perfect press.
   player_.mStyleActionRequest = 1;
-  player_.mGuardChargeTimer = 0.0f;
+  player_.mGuardPressTimer = 0.0f;
   EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
   EXPECT_EQ(player_.CheckRelease(&hit_, &enemy_, nullptr), 3);
 }
@@ -164,14 +164,14 @@ TEST_F(CPlayerDamageTest, TheGuardOutcomeTable) {
     hit_.guardKind = static_cast<uint8_t>(kind);
     for (int column = 0; column < 4; ++column) {
       player_.mGuardKindArg = column == 3 ? 1 : 0;
-      player_.mGuardChargeTimer = column == 3 ? 0.0f : press[column];
+      player_.mGuardPressTimer = column == 3 ? 0.0f : press[column];
       EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), expected[kind][column]) << kind << " " << column;
     }
   }
   // A late guard against a heavy reaction, a hold guard against an attacker not facing, no request.
   hit_.guardKind = 255;
   player_.mGuardKindArg = 0;
-  player_.mGuardChargeTimer = 20.0f;
+  player_.mGuardPressTimer = 20.0f;
   hit_.playerReaction = 5;
   EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 1);
   player_.mGuardKindArg = 1;
@@ -183,7 +183,7 @@ TEST_F(CPlayerDamageTest, TheGuardOutcomeTable) {
 
 TEST_F(CPlayerDamageTest, APressOnTheHitFrameIsAJustGuardWithoutDamage) {
   player_.mStyleActionRequest = 1;
-  player_.mGuardChargeTimer = 0.0f;
+  player_.mGuardPressTimer = 0.0f;
   data_.guardRateJust = 2.0f;
   player_.Damage(&hit_, &enemy_, &enemy_.mPos);
   EXPECT_EQ(player_.mGuardOutcome, 3);
@@ -218,7 +218,7 @@ TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
   for (const Case& c : cases) {
     player_.mGuardInvulTimer = 0.0f;
     player_.mDamageResult.hp = 1000.0f;
-    player_.mGuardChargeTimer = c.press;
+    player_.mGuardPressTimer = c.press;
     player_.mGuardKindArg = c.kindArg;
     player_.mStateFlags = c.air ? PL_STATE_AIR : PL_STATE_GROUND;
     hit_.guardKind = c.guardKind;
@@ -415,6 +415,8 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
   void SetUp() override {
     CPlayerDamageTest::SetUp();
     tables_.Bind(&player_, fake::PlayerTables::Spec(25, 30));
+    ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+    player_.mPos.y = 0.0f;
   }
   // The damage action once.
   void Step(uint8_t landingPhase, uint16_t pressed = 0) {
@@ -422,12 +424,15 @@ class CPlayerDamageActionTest : public CPlayerDamageTest {
     player_.mInput.mPadTrg = pressed;
     player_.MoveDamage();
   }
-  // A knock-away launched (step 0), then landed: the landing motion running.
+  // A knock-away launched (step 0), then falling onto the floor: the landing motion running.
   void Landed() {
     player_.SetDamageReaction(&enemy_, &hit_, 3);
     Step(0);
     ASSERT_EQ(player_.mMainMotionId, 0x100 + 26) << "kind 3 launches with motion 26";
-    player_.mDamageStep = 2;
+    player_.Velocity().y = -1.0f;
+    Step(0);
+    ASSERT_EQ(player_.mDamageStep, 2) << "the ground check found the floor";
+    ASSERT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
   }
 
   bool heaps_ = test::StartGameHeaps();
@@ -457,6 +462,52 @@ TEST_F(CPlayerDamageActionTest, AFaceButtonWhileDownShortensTheGetUp) {
   Step(0);
   EXPECT_EQ(player_.mMainMotionId, 0x100 + 7) << "kind 3 leaves the down flag clear: motion 7";
   EXPECT_EQ(player_.mDamageBlend, 6);
+}
+
+TEST_F(CPlayerDamageActionTest, AKnockAwayFliesWhileRisingOrAboveTheFloor) {
+  player_.SetDamageReaction(&enemy_, &hit_, 3);
+  Step(0);
+  player_.Velocity().y = 1.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "rising";
+  player_.Velocity().y = -1.0f;
+  player_.mPos.y = 200.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "falling, the floor out of reach";
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  player_.mPos.y = 5.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 2) << "landed";
+  EXPECT_EQ(player_.mPos.y, 0.0f) << "on the floor";
+}
+
+TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItLandsOnTheFloor) {
+  fake::Actor holder(ACTOR_KIND_ENEMY, 43);
+  fake::World::Get().enemies = {&holder};
+  AssertRecorder asserts;
+  data_.heldTime = 3.0f;
+  player_.SetAction(eActDown);
+  player_.SetReactionGroup(4);
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "held";
+  EXPECT_EQ(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  for (int i = 0; i < 3; ++i) Step(0);
+  EXPECT_EQ(player_.mDamageStep, 2) << "thrown once the time ran out";
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 4);
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  player_.Velocity().y = -1.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 3) << "the ground check found the floor";
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
+  EXPECT_EQ(asserts.Count(), 0u) << "the holder lives";
+
+  // Without a living holder each of its sounds is reported.
+  fake::World::Get().enemies.clear();
+  player_.SetReactionGroup(4);
+  for (int i = 0; i < 5; ++i) Step(0);
+  EXPECT_EQ(asserts.Count(), 2u);
+  EXPECT_TRUE(asserts.From("game/CPlayerDamage"));
+  fake::World::Reset();
 }
 
 TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {

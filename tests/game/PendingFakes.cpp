@@ -159,4 +159,21 @@ bool CEnemySetCtrl::IsBattleActive(int flags) {
   fake::World::Get().battleFlags = flags;
   return fake::World::Get().battle;
 }
+IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR* position, float radius) {
+  IActor* nearest = nullptr;
+  float best = radius * radius;
+  for (IActor* enemy : fake::World::Get().enemies) {
+    FVECTOR at;
+    enemy->GetPos(&at);
+    const float dx = at.x - position->x;
+    const float dy = at.y - position->y;
+    const float dz = at.z - position->z;
+    const float d = dx * dx + dy * dy + dz * dz;
+    if (d <= best) {
+      best = d;
+      nearest = enemy;
+    }
+  }
+  return nearest;
+}
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }
