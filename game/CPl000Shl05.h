@@ -1,13 +1,12 @@
 #pragma once
-// The transformation burst and riding shell of character type 0.
+// The transformation burst shell of the player characters.
 #include "low/Vu0.h"
 
-class CActor;
 class CPlayer;
+class CWork;
 
 class CPl000Shl05 {
  public:
-  // A shell of the kind for the owner at the position (units: the committed gauge units or the
-  // ride's parameter); null when it cannot be made.
-  static CActor* Create(CPlayer* owner, const FVECTOR* position, int kind, int units);
+  // The burst at a position, of a kind, with the committed gauge units; null when none is made.
+  static CWork* Create(CPlayer* player, const FVECTOR* position, int kind, int units);
 };

@@ -1,3 +1,3 @@
 #include "game/CPl000Shl05.h"
 
-CActor* CPl000Shl05::Create(CPlayer*, const FVECTOR*, int, int) { return nullptr; }  // not built yet
+CWork* CPl000Shl05::Create(CPlayer*, const FVECTOR*, int, int) { return nullptr; }  // not built yet

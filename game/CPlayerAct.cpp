@@ -37,22 +37,11 @@ bool EnemyWithin(const FVECTOR& position, float radius) {
   constexpr float kSearch = 10000.0f;
   const CGameMediator* mediator = GetGameMediator();
   CEnemySetCtrl* sets = mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-  if (sets == nullptr) return false;
-  float nearest = kSearch * kSearch;
-  bool found = false;
-  for (IActor* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
-    FVECTOR at;
-    enemy->GetPos(&at);
-    const float dx = at.x - position.x;
-    const float dy = at.y - position.y;
-    const float dz = at.z - position.z;
-    const float squared = dx * dx + dy * dy + dz * dz;
-    if (squared < nearest) {
-      nearest = squared;
-      found = true;
-    }
-  }
-  return found && nearest < radius * radius;
+  IActor* enemy = sets != nullptr ? sets->GetNearEnemy(&position, kSearch) : nullptr;
+  if (enemy == nullptr) return false;
+  FVECTOR at;
+  enemy->GetPos(&at);
+  return Vu0Distance(&position, &at) < radius;
 }
 
 void StyleBonus(CPlayer* player, uint64_t key, int distanceParam, int bonusParam, int memoryParam, int pointsParam,
@@ -61,7 +50,7 @@ void StyleBonus(CPlayer* player, uint64_t key, int distanceParam, int bonusParam
   if (!style->IsFreshAction(key) || !EnemyWithin(player->mPos, player->StatusParam(distanceParam))) return;
   player->mStyleBonusTimer = player->StatusParam(bonusParam);
   style->AddHitPoint(key, player->StatusParam(memoryParam), player->StatusParam(pointsParam));
-  player->AddDreadfireGauge(player->StatusParam(gaugeParam), false);
+  player->ChargeDreadfireGauge(player->StatusParam(gaugeParam));
 }
 
 CEffectBase* BoneEffect(CPlayer* player, int number, int bone, uint32_t rateBits, bool linked) {

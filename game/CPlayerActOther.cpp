@@ -6,7 +6,6 @@
 
 #include "game/CEfc.h"
 #include "game/CEfcPubRequest.h"
-#include "game/CLockOnTarget.h"
 #include "game/CPl000Shl05.h"
 #include "game/CPlTavre.h"
 #include "game/CPlayer.h"
@@ -51,7 +50,7 @@ int ByPlayer(const CPlayer& player, int main, int split) { return player.IsSplit
 void CPlayer::ActGuard() {
   const int stop = ByPlayer(*this, 31, 113);
   const auto restart = [this] {
-    if (mGuardKind == 0) {
+    if (mGuardKindArg == 0) {
       SetMotion(24, 30);
     } else {
       SetMotion(24, 10, 20.0f, 255, 0, 5);
@@ -61,7 +60,7 @@ void CPlayer::ActGuard() {
     case 0:
       SetActionAttr(PL_ATTR_PRESS_DOWN);
       ClearStateFlag(PL_STATE_CHAINED);
-      if (mGuardKind == 0) {
+      if (mGuardKindArg == 0) {
         SetMotion(24, mGuardStartKind != 0 ? 30 : 0);
         mActStep = 1;
       } else {
@@ -83,7 +82,7 @@ void CPlayer::ActGuard() {
       if (MotionEnded(this)) restart();
       if (!IsHeld(PAD_CIRCLE)) {
         ClearStateFlag(PL_STATE_GUARDING);
-        SetMotion(24, mGuardReaction == 6 ? 31 : 1);
+        SetMotion(24, mGuardOutcome == 6 ? 31 : 1);
         mActStep = 2;
       }
       return;
@@ -114,7 +113,7 @@ void CPlayer::ActGuard() {
 // ---- Action 20: guarded hit ----
 
 void CPlayer::ActGuardHit() {
-  const int kind = mGuardReaction;
+  const int kind = mGuardOutcome;
   switch (mActStep) {
     case 0: {
       ClearStateFlag(PL_STATE_CHAINED);
@@ -178,7 +177,7 @@ void CPlayer::ActKnockBack() {
   switch (mActStep) {
     case 0:
       mTargetYaw = static_cast<int16_t>(mYaw + 0x8000);
-      if (mGuardKind == 1) {
+      if (mGuardKindArg == 1) {
         SetMotion(24, 14);
         gEfcPubStop.Raise(ByPlayer(*this, 31, 113));
         SetActionAttr(PL_ATTR_PRESS_DOWN);
@@ -462,8 +461,7 @@ void CPlayer::ActVanish() {
       float distance = 0.0f;
       float height = 0.0f;
       if (mAction == eActVanishTarget) {
-        const CLockOnTarget* target = mLockFlag != 0 ? CLockOnTarget::GetCurrentTarget(mPlayerNo) : nullptr;
-        const bool enemy = target != nullptr && target->mpOwner != nullptr && target->mpOwner->mKind == ACTOR_KIND_ENEMY;
+        const bool enemy = mLockFlag != 0 && mpLockActor != nullptr && mpLockActor->mKind == ACTOR_KIND_ENEMY;
         mActionWork[0] = enemy ? 1 : 0;
         duration = StatusParam(192);
         distance = 1.0f;
@@ -614,7 +612,7 @@ void WallJumpOff(CPlayer* player) {
   player->LoadJumpParams();
   player->SetActionAttr(0x408);
   player->SetAirActionCount(7);
-  EfcSurfaceHit(player, &player->mWallHitPoly);
+  EfcSurfaceHit(player, &player->mSavedFloorPoly);
 }
 
 // The airborne frame after a wall move: landing, else motion, gravity and the glide check.
@@ -652,7 +650,7 @@ void CPlayer::ActWallRun() {
       return;
     }
     case 1:
-      if (CheckWallClimb(2) && !MotionEnded(this)) {
+      if (CheckWallClimb() && !MotionEnded(this)) {
         AddMotionTrans(0);
         MoveAlongYaw(mYaw);
         return;
@@ -671,7 +669,7 @@ void CPlayer::ActWallRun() {
       return;
     case 4: {
       const int side = mWallRunKind;
-      if (CheckWallClimb(side) && !MotionEnded(this)) {
+      if (CheckWallClimb() && !MotionEnded(this)) {
         AddMotionTrans(0);
         MoveAlongYaw(static_cast<int16_t>(mYaw + (side == 0 ? 0x4000 : -0x4000)));
         return;
@@ -698,7 +696,7 @@ void CPlayer::ActWallKick() {
   switch (mActStep) {
     case 0: {
       const int16_t wallYaw =
-          static_cast<int16_t>(Vu0Atan2Angle16(mWallHitPoly.normal[0], mWallHitPoly.normal[2]) - 0x8000);
+          static_cast<int16_t>(Vu0Atan2Angle16(mSavedFloorPoly.normal[0], mSavedFloorPoly.normal[2]) - 0x8000);
       mYaw = mTargetYaw = wallYaw;
       mJumpType = GetStickState() == 2 ? 4 : ((static_cast<uint16_t>(GetStickYaw() - mYaw) + 0x2000) / 0x4000) % 4;
       SetMotion(0, 6);
@@ -721,7 +719,7 @@ void CPlayer::ActWallKick() {
       if (IsHeld(PAD_CROSS)) mAirKind = 5;
       LoadJumpParams();
       SetActionAttr(0x408);
-      EfcSurfaceHit(this, &mWallHitPoly);
+      EfcSurfaceHit(this, &mSavedFloorPoly);
       mActStep = 2;
       return;
     }
@@ -749,7 +747,7 @@ void CPlayer::ActEnemyStep() {
       SetAirActionCount(4);
       ClampAirShotCount(1);
       mStylishCount.AddHitPoint(333, StatusParam(22), StatusParam(21));
-      AddDreadfireGauge(StatusParam(77), false);
+      ChargeDreadfireGauge(StatusParam(77));
       plact::BoneEffect(this, 333, 1, 8, false);
       mActStep = 1;
       return;
@@ -803,7 +801,7 @@ void CPlayer::ActRide() {
       CheckFloorHeight();
       mPos.y = mFloorHeight + kRideHover;
       mStylishCount.AddHitPoint(334, StatusParam(20), StatusParam(19));
-      AddDreadfireGauge(StatusParam(76), false);
+      ChargeDreadfireGauge(StatusParam(76));
       mRideTimer = 9999.0f;
       EfcCreate(effect, GetBoneMatrix(1), this);
       mActStep = 1;
@@ -878,7 +876,7 @@ void CPlayer::ActRide() {
   bool jumpOff = mActStep == 3 && mRideTimer <= 0.0f;
   if (mActStep >= 2) {
     jumpOff = jumpOff || IsPressed(PAD_CROSS);
-    IActor* enemy = mpGrabEnemy;
+    IActor* enemy = mpRideEnemy;
     const CWork* work = dynamic_cast<const CWork*>(enemy);
     jumpOff = jumpOff || enemy == nullptr || (work != nullptr && work->IsGone()) || !enemy->IsGrabbed(2);
   }

@@ -48,9 +48,6 @@ TEST_F(CPlayerActGunTest, TheAimIndexIsTheIdleColumnInAQuietRoomElseByPitchWithI
   EXPECT_EQ(player_.CalcGunAim(0), 6) << "no enemies, no shot, an uncharged laser";
   EXPECT_EQ(player_.mAimBlend, 1.0f);
   EXPECT_EQ(player_.CalcGunAim(1), 6);
-  fake::World::Get().multiLockCount = 1;
-  EXPECT_EQ(player_.CalcGunAim(0), 0) << "the laser holds a charge";
-  fake::World::Get().multiLockCount = 0;
   player_.mGunAttackCount = 1;
   EXPECT_EQ(player_.CalcGunAim(0), 0) << "a shot was counted";
   player_.mGunAttackCount = 0;

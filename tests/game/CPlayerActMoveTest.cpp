@@ -125,8 +125,6 @@ TEST_F(CPlayerActMoveTest, TheType6FallSwitchesMotionOnlyAfterItsTimer) {
 
 TEST_F(CPlayerActMoveTest, ALandingIsOnlyDetectedWhileFalling) {
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
-  player_.mPos = FVECTOR{500.0f, 2.0f, 500.0f, 1.0f};
-  if (!player_.CheckGround(-3.0f)) GTEST_SKIP() << "the ground check is not built yet";
   for (const float vy : {3.0f, 0.0f}) {
     player_.mPos = FVECTOR{500.0f, 2.0f, 500.0f, 1.0f};
     player_.SetActionJump(4, 0, vy, 0.0f);

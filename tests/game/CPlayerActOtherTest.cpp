@@ -29,7 +29,7 @@ class RiddenEnemy : public test::TestActor {
 TEST_F(CPlayerActOtherTest, TheChargedGuardLatchesAtItsChargeAndEndsWhenReleased) {
   BindTables();
   data_.Status(180, 100.0f).Status(181, 50.0f).Status(182, 5.0f);
-  player_.mGuardKind = 1;
+  player_.mGuardKindArg = 1;
   player_.mGuardStartKind = 0;
   player_.mStyleState = 1;
   Buttons(PAD_CIRCLE);
@@ -151,9 +151,9 @@ TEST_F(CPlayerActOtherTest, AVanishInTheAirReappearsInAType7Jump) {
 TEST_F(CPlayerActOtherTest, TheWallKickFacesTheWallAndKicksOffByTheStickSector) {
   BindTables();
   // A wall whose normal points along -z: facing it is yaw 0.
-  player_.mWallHitPoly.normal[0] = 0.0f;
-  player_.mWallHitPoly.normal[1] = 0.0f;
-  player_.mWallHitPoly.normal[2] = -1.0f;
+  player_.mSavedFloorPoly.normal[0] = 0.0f;
+  player_.mSavedFloorPoly.normal[1] = 0.0f;
+  player_.mSavedFloorPoly.normal[2] = -1.0f;
   struct Case {
     int16_t stick;  // relative to the wall direction; 0x7FFF released
     int jumpType;
@@ -191,7 +191,7 @@ TEST_F(CPlayerActOtherTest, TheRideEndsOnceTheEnemyNoLongerHoldsThePlayer) {
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
   data_.Status(61, 5.0f).Status(63, 10.0f).Status(64, 10.0f).Status(66, 500.0f);
   RiddenEnemy enemy;
-  player_.mpGrabEnemy = &enemy;
+  player_.mpRideEnemy = &enemy;
   player_.mPos = FVECTOR{500.0f, 0.0f, 500.0f, 1.0f};
   player_.SetAction(eActRide);
   Frame();
@@ -210,7 +210,7 @@ TEST_F(CPlayerActOtherTest, TheRideEndsOnceTheEnemyNoLongerHoldsThePlayer) {
   EXPECT_TRUE(gEfcPubStop.IsRaised(29));
 
   // Without a ridden enemy the ride ends the same way.
-  player_.mpGrabEnemy = nullptr;
+  player_.mpRideEnemy = nullptr;
   player_.SetAction(eActRide);
   player_.mActStep = 2;
   Frame();

@@ -346,6 +346,9 @@ TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond
   CPlayer* player = room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->mPos.x, 400.0f);
+  // The equipment record that gives a new player its vitality is not read yet: without vitality
+  // the player would die at once and never reach the door.
+  player->mDamageResult.hp = player->mStatusBlock.calc.hp = 1000.0f;
   for (int i = 0; i < 5; ++i) rig.Frame();
   EXPECT_EQ(room()->GetState(), GAME_MAIN_MAIN) << "away from the door";
   player->mPos = FVECTOR{0.0f, 10.0f, 0.0f, 1.0f};

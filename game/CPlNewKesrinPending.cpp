@@ -1,0 +1,7 @@
+#include "game/CPlNewKesrin.h"
+
+bool CPlNewKesrin::FireShell(CPlayer*, int) { return false; }  // not built yet
+bool CPlNewKesrin::RaiseSwordRing(CPlayer*) { return false; }  // not built yet
+bool CPlNewKesrin::LaunchSwordRing(CPlayer*, int) { return false; }  // not built yet
+void CPlNewKesrin::OnFormChange(CPlayer*) {}  // not built yet
+bool CPlNewKesrin::HasSummonedSword(const CPlayer*) { return false; }  // not built yet
