@@ -176,6 +176,8 @@ void CPlayer::ActGuardHit() {
 void CPlayer::ActKnockBack() {
   switch (mActStep) {
     case 0:
+      SetHitDirection(mpHitStatus);
+      mYaw = mHitYaw;
       mTargetYaw = static_cast<int16_t>(mYaw + 0x8000);
       if (mGuardKindArg == 1) {
         SetMotion(24, 14);

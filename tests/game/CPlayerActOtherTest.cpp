@@ -53,6 +53,24 @@ TEST_F(CPlayerActOtherTest, TheChargedGuardLatchesAtItsChargeAndEndsWhenReleased
   EXPECT_EQ(player_.mActStep, 4);
 }
 
+TEST_F(CPlayerActOtherTest, TheKnockBackFacesTheAttackerAndIsPushedAway) {
+  BindTables();
+  test::TestActor attacker;
+  attacker.mVector[0].y = 0x2000 * 6.2831855f / 65536.0f;
+  SAttackStatus status{};
+  status.hitYaw = 1;  // the hit comes from where the attacker looks
+  player_.mpAttacker = &attacker;
+  player_.mpHitStatus = &status;
+  player_.mYaw = 0x7000;
+  player_.SetAction(eActKnockBack);
+  Frame();
+  EXPECT_EQ(player_.mYaw, static_cast<int16_t>(0x2000 - 0x8000)) << "facing the attacker";
+  EXPECT_EQ(player_.mTargetYaw, 0x2000) << "pushed away from it";
+  EXPECT_EQ(player_.mMainMotionId, Id(24, 4));
+  player_.mpAttacker = nullptr;
+  player_.mpHitStatus = nullptr;
+}
+
 TEST_F(CPlayerActOtherTest, TheRollTakesItsMotionAndYawFromTheStickSector) {
   BindTables();
   struct Case {
