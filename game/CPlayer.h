@@ -27,6 +27,7 @@
 #include "game/CStylishCount.h"
 #include "game/CTimeControl.h"
 #include "high/CBone.h"
+#include "high/CCnsChain.h"
 #include "high/CCnsDirPos.h"
 #include "high/CCnsIK.h"
 #include "high/CCnsRandom.h"
@@ -898,6 +899,19 @@ class CPlayer : public CActor, public IPlayer {
   void UpdateStyle();
   void UpdateTransformation();
   void RunMode();
+
+  // ---- Weapons and equipment (CPlayerWeapon.cpp) ----
+ public:
+  // Record (setting x 2 + 1) of the character's cloth-setting table (main-file item 10) into the
+  // chain: stiffness, gravity and wind. A setting whose record lies outside the item is reported
+  // and ignored.
+  void LoadClothSetting(CCnsChain* chain, int unused, int setting);
+  // The characters' cloth update: a new nonzero cloth setting of the motion table is loaded into
+  // the coat chain once.
+  void ApplyClothSetting(CCnsChain* coat);
+  uint8_t mLastClothSetting = 99;  // 99 when the player enters play
+  uint8_t mGaugeFlag = 0;          // a retry refills the transformation gauge (to 3000 at most)
+  int32_t mWeaponFormPending = 0;  // character type 3: the weapon set it switches to
 };
 
 // Weapons 5 to 10 are guns.

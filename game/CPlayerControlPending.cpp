@@ -49,8 +49,3 @@ void CPlayer::OnDamageGiven(const SAttackStatus*, IActor*) {}  // not built yet
 
 void CPlayer::UpdateGuardLevel() {}  // not built yet
 bool CPlayer::SetActionGuard(int, int) { return false; }  // not built yet
-
-// ---- The continue ----
-
-// not built yet
-void CPlayer::ResetForRetry() { KernelStep("CPlayer::ResetForRetry"); }
