@@ -139,8 +139,8 @@ bool CPlWpOneGun::SetupGun(int bones, int motionItem, int shadowItem, const char
     uint32_t size = 0;
     const void* motion = FileItem(motionItem, &size);
     mMotion = SMotionBank{motion, size};
-    if (motion != nullptr) mDraw.AttachMotion(&mMotion, mpBones);
   }
+  if (bones > 0) mDraw.AttachMotion(&mMotion, mpBones);
   return SetupShadow(&mDraw, &mShadow, shadowItem, source, shadowLine);
 }
 

@@ -21,8 +21,8 @@ bool CPlWpSword::Setup(CPlWpSword* weapon, const char* source) {
     uint32_t size = 0;
     const void* motion = weapon->FileItem(4, &size);
     weapon->mMotion = SMotionBank{motion, size};
-    if (motion != nullptr) weapon->mDraw.AttachMotion(&weapon->mMotion, weapon->mpBones);
   }
+  weapon->mDraw.AttachMotion(&weapon->mMotion, weapon->mpBones);
   return weapon->SetupShadow(&weapon->mDraw, &weapon->mShadow, weapon->mBlade ? 2 : 3, source, 89);
 }
 

@@ -10,7 +10,13 @@
 
 #include "game/CAfterImage.h"
 #include "game/CLoadCtrl.h"
+#include "game/CPlWp2Sword.h"
+#include "game/CPlWpFight.h"
+#include "game/CPlWpGuitar.h"
 #include "game/CPlWpGun.h"
+#include "game/CPlWpKesrinSword.h"
+#include "game/CPlWpNunchaku.h"
+#include "game/CPlWpOrynSword.h"
 #include "game/CPlWpSword.h"
 #include "game/CPlayer.h"
 #include "game/CSystemData.h"
@@ -18,6 +24,7 @@
 #include "game/GameServices.h"
 #include "game/SPlayerStatus.h"
 #include "high/CBone.h"
+#include "high/CEffectBase.h"
 #include "high/CWorkTrans.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
@@ -39,8 +46,10 @@ const uint8_t PlWpShownIdle[PLWP_ID_NUM][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {
                                                {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}};
 
 PlayerWeaponCreate gPlayerWeaponCreate[PLWP_CLASS_NUM] = {
-    CPlWpSword::Create, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, CPlWpGun::Create, CPlWpShotGun::Create,
-    CPlWpLaser::Create, CPlWpRifle::Create, CPlWpVexaGun::Create, CPlWpSunderblade::Create, nullptr};
+    CPlWpSword::Create, CPlWpNunchaku::Create, CPlWp2Sword::Create, CPlWpGuitar::Create, CPlWpFight::Create,
+    CPlWpNewKesrinSword::Create, CPlWpKesrinSword::Create,
+    CPlWpGun::Create, CPlWpShotGun::Create, CPlWpLaser::Create, CPlWpRifle::Create, CPlWpVexaGun::Create,
+    CPlWpSunderblade::Create, CPlWpOrynSword::Create};
 
 // ---- Hold tables ----
 
@@ -374,7 +383,24 @@ bool CPlayerWeapon::HandStateChanged() const {
   return mpPlayer->mTrigger1Value != mpPlayer->mPrevTrigger1Value || mpPlayer->mTrigger1Value != mLastHandState;
 }
 
-uint8_t CPlayerWeapon::MotionFlags() const { return mpPlayer->mTrigger1Flags; }
+uint8_t CPlayerWeapon::MotionFlags() const { return static_cast<uint8_t>(mpPlayer->mTrigger1Flags << 6); }
+
+CEffectBase* CPlayerWeapon::SpawnEffect(int kind, int no, const FMATRIX* matrix) {
+  CEffectBase* effect = CEffectBase::CreateStd(kind, no, nullptr);
+  if (effect != nullptr) effect->SetParent(nullptr, matrix, 0);
+  return effect;
+}
+
+void CPlayerWeapon::KillEffect(CEffectBase** effect, bool endFlag) {
+  if (*effect == nullptr) return;
+  if (endFlag) (*effect)->mEndFlag = 1;
+  (*effect)->RequestKill();
+  *effect = nullptr;
+}
+
+void CPlayerWeapon::ForgetGone(CEffectBase** effect) {
+  if (*effect != nullptr && (*effect)->IsGone()) *effect = nullptr;
+}
 
 void CPlayerWeapon::RenewTrail(CAfterImage* trail) {
   if (trail != nullptr) trail->Restart();

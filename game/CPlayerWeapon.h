@@ -15,6 +15,7 @@
 #include "low/Vu0.h"
 
 class CAfterImage;
+class CEffectBase;
 class CLightSource;
 class CBone;
 class CPlayer;
@@ -149,7 +150,12 @@ class CPlayerWeapon : public CActor {
   static void RenewTrail(CAfterImage* trail);
   static void ForgetGone(CAfterImage** trail);
   static void KillTrail(CAfterImage** trail);
-  // The hand state, its previous value and the motion flags of the player's motion table.
+  // An engine effect (kind, number) that follows the matrix (link mode 0); null when none is made.
+  static CEffectBase* SpawnEffect(int kind, int no, const FMATRIX* matrix);
+  // Asks a held effect to end (with the end-mode byte when `endFlag`) and forgets it.
+  static void KillEffect(CEffectBase** effect, bool endFlag = false);
+  static void ForgetGone(CEffectBase** effect);
+  // The hand state, its previous value and the motion flags (0x80, 0x40) of the motion table.
   uint8_t HandState() const;
   bool HandStateChanged() const;
   uint8_t MotionFlags() const;
