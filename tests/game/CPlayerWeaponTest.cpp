@@ -22,6 +22,14 @@
 #include "support/GameHeaps.h"
 #include "support/TestBones.h"
 #include "tests/support/TempInstall.h"
+#include "EfcWorld.h"
+#include "game/CEfcCartridge.h"
+#include "game/CEfcPubRequest.h"
+#include "game/CPlWp2Sword.h"
+#include "game/CPlWpGuitar.h"
+#include "game/CPlWpKesrinSword.h"
+#include "game/CPlWpNunchaku.h"
+#include "game/CPlWpOrynSword.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
@@ -83,6 +91,48 @@ void ExpectPointNear(FVECTOR a, FVECTOR b, const std::string& what) {
   EXPECT_NEAR(a.z, b.z, 1e-4f) << what;
 }
 
+// A file of the load control, fixed up as a read file is.
+void Install(int kind, int type, const std::vector<uint8_t>& bytes) {
+  SLoadOne* record = gLoadCtrl.GetLoadOne(kind, type);
+  ASSERT_NE(record, nullptr);
+  void* memory = MemAlloc(&record->memory, static_cast<unsigned>(bytes.size()), 0);
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(memory, bytes.data(), bytes.size());
+  record->data = memory;
+  record->state = LD_STATE_LOADED;
+  PackageFixUp(memory, record->GetDataSize());
+}
+// Weapon file `id` of character type 0.
+void InstallWeapon(int id, const std::vector<std::vector<uint8_t>>& items) { Install(LD_KIND_WEAPON, id, Pack(items)); }
+
+// A running frame of a weapon: move, then post-move.
+void Frame(CPlayerWeapon* weapon) {
+  weapon->Move();
+  weapon->PostMove();
+}
+
+// The player holding a weapon: its motion bank and the motion table's hand byte.
+void HoldOn(CPlayer* player, int bank, uint8_t hand, uint8_t flags = 0) {
+  player->mMainMotionId = static_cast<uint16_t>(bank << 8);
+  player->mPrevTrigger1Value = player->mTrigger1Value;
+  player->mTrigger1Value = hand;
+  player->mTrigger1Flags = flags;
+}
+
+// A model with a chain of `joints` joints and one part.
+std::vector<uint8_t> JointModel(int joints) {
+  test::MdlSpec spec = test::RigSpec();
+  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  spec.partTable.assign(static_cast<size_t>(joints), 0);
+  spec.parts.resize(2);
+  return test::WriteModel(spec).bytes;
+}
+
+// A motion bank of `count` motions of `frames` frames.
+std::vector<uint8_t> Motions(int count, float frames) {
+  return fixtures::Package(std::vector<std::vector<uint8_t>>(static_cast<size_t>(count), test::RootMotion(frames, 1.0f)));
+}
+
 class CPlayerWeaponTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -107,32 +157,7 @@ class CPlayerWeaponTest : public ::testing::Test {
     PlWpResetHoldTables();
   }
 
-  // A file of the load control, fixed up as a read file is.
-  void Install(int kind, int type, const std::vector<uint8_t>& bytes) {
-    SLoadOne* record = gLoadCtrl.GetLoadOne(kind, type);
-    ASSERT_NE(record, nullptr);
-    void* memory = MemAlloc(&record->memory, static_cast<unsigned>(bytes.size()), 0);
-    ASSERT_NE(memory, nullptr);
-    std::memcpy(memory, bytes.data(), bytes.size());
-    record->data = memory;
-    record->state = LD_STATE_LOADED;
-    PackageFixUp(memory, record->GetDataSize());
-  }
-  void InstallWeapon(int id, const std::vector<std::vector<uint8_t>>& items) {
-    Install(LD_KIND_WEAPON, id, Pack(items));
-  }
-  // A running frame of a weapon: move, then post-move.
-  static void Frame(CPlayerWeapon* weapon) {
-    weapon->Move();
-    weapon->PostMove();
-  }
-  // The player holding a weapon: its motion bank and the motion table's hand byte.
-  void Hold(int bank, uint8_t hand, uint8_t flags = 0) {
-    player_.mMainMotionId = static_cast<uint16_t>(bank << 8);
-    player_.mPrevTrigger1Value = player_.mTrigger1Value;
-    player_.mTrigger1Value = hand;
-    player_.mTrigger1Flags = flags;
-  }
+  void Hold(int bank, uint8_t hand, uint8_t flags = 0) { HoldOn(&player_, bank, hand, flags); }
 
   bool heaps_ = test::StartGameHeaps();
   fake::Room room_;
@@ -588,6 +613,177 @@ TEST_F(CPlayerWeaponTest, TheLauncherMadeForId10IsWeapon9) {
   EXPECT_TRUE(gun->IsEquipped());
   player_.mWeaponId[2] = 10;
   EXPECT_FALSE(gun->IsEquipped());
+}
+
+TEST_F(CPlayerWeaponTest, ASpinTurnsHalfATurnOverFourMotionFramesAndARidingSwordFollowsTheOther) {
+  install_.WriteText("data2/weapon_holds.txt",
+                     "2sword 1 0 0 0 12 0 0 0 0 0 0 0 7 0 0 0 0 0 0\n"
+                     "2sword 6 0 0 0 9 0 0 0 0 0 0 0 13 0 0 0 0 0 0\n"
+                     "2sword 15 0 0 0 9 0 0 0 0 0 0 0 13 1 2 3 0 0.5 0\n");
+  player_.mWeaponId[0] = 2;
+  player_.mWeaponIdInHand = 2;
+  InstallWeapon(2, {{}, JointModel(3)});
+  fake::PlayerTables tables;
+  tables.Bind(&player_, fake::PlayerTables::Spec(1, 8));
+  player_.SetMotion(0, 0);
+  CPlWp2Sword* swords = static_cast<CPlWp2Sword*>(CPlWp2Sword::Create(&player_, 2));
+  ASSERT_NE(swords, nullptr);
+  Frame(swords);
+  player_.mWeaponIdInHand = 0;
+  Frame(swords);  // carried: both swords latch hold 1
+  player_.mWeaponIdInHand = 2;
+  HoldOn(&player_, 5, 6);
+  const FVECTOR p{1.0f, 0.0f, 0.0f, 1.0f};
+  const float turns[6] = {0.0f, kPi / 4, kPi / 2, 3 * kPi / 4, kPi, kPi};
+  for (float turn : turns) {
+    Frame(swords);
+    ExpectPointNear(Apply(swords->mLocal[0], p), HoldPoint(p, {0.0f, 0.0f, turn, 0.0f}, {}), "sword A");
+    ExpectPointNear(Apply(swords->mLocal[1], p), p, "sword B keeps its pose");
+    player_.UpdateMotion();
+  }
+
+  // Hold 15: sword A (mode 2) rides sword B.
+  Vu0RotMatrixY(&bones_.worlds[13], &bones_.worlds[13], 0.3f);
+  bones_.worlds[13].m[3][1] = 40.0f;
+  HoldOn(&player_, 5, 15);
+  Frame(swords);
+  EXPECT_EQ(swords->mSpinState[0], 255);
+  FMATRIX expected;
+  Vu0MulMatrix(&expected, &swords->mWorld[1], &swords->mLocal[0]);
+  ExpectPointNear(Apply(swords->mWorld[0], p), Apply(expected, p), "A = B x A's pose");
+  ExpectPointNear(Apply(swords->mWorld[1], p), Apply(bones_.worlds[13], HoldPoint(p, {0, 0.5f, 0, 0}, {1, 2, 3, 0})),
+                  "B on its bone");
+}
+
+TEST_F(CPlayerWeaponTest, TheLauncherHidesItsMissileWhileItIsFired) {
+  player_.mWeaponId[2] = 9;
+  InstallWeapon(9, {{}, JointModel(2)});
+  CPlWpVexaGun* gun = static_cast<CPlWpVexaGun*>(CPlWpVexaGun::Create(&player_, 9));
+  ASSERT_NE(gun, nullptr);
+  Frame(gun);
+  for (const auto& [state, visible] : std::vector<std::pair<int, bool>>{{1, false}, {0, true}, {2, true}}) {
+    player_.mWeaponState[2] = state;
+    Frame(gun);
+    EXPECT_EQ(gun->mDraw.GetModel()->IsPartVisible(1), visible) << state;
+  }
+}
+
+TEST_F(CPlayerWeaponTest, TheSecondRivalSwordSettlesItsStrapBeforeItIsDrawn) {
+  player_.mWeaponId[0] = 11;
+  InstallWeapon(11, {{}, JointModel(2), {}, {}, JointModel(10)});
+  CPlayerWeapon* sword = CPlWpNewKesrinSword::Create(&player_, 11);
+  ASSERT_NE(sword, nullptr);
+  for (bool drawn : {false, false, true}) {
+    gWorkMove.ClearDrawRequest(PLWP_WORK_LIST);
+    Frame(sword);
+    EXPECT_EQ(sword->IsDrawRequested(), drawn);
+  }
+  EXPECT_EQ(static_cast<CPlWpNewKesrinSword*>(sword)->mSettleSteps, 40);
+  player_.mWeaponForm = 1;
+  gWorkMove.ClearDrawRequest(PLWP_WORK_LIST);
+  Frame(sword);
+  EXPECT_FALSE(sword->IsDrawRequested()) << "weapon set 1";
+}
+
+TEST(CPlWpNunchakuTest, Attack38HasItsOwnTables) {
+  const int cases[][3] = {{19, 38, 50}, {24, 38, 52}, {25, 38, 51}, {19, 0, 19}, {24, 37, 24}, {40, 38, 40}};
+  for (const auto& c : cases) EXPECT_EQ(CPlWpNunchaku::TableOf(c[0], c[1]), c[2]) << c[0] << " " << c[1];
+  for (int byte : {5, 7, 10, 11, 12, 16, 22, 35}) EXPECT_TRUE(CPlWpNewKesrinSword::StartsTable(byte)) << byte;
+  EXPECT_FALSE(CPlWpNewKesrinSword::StartsTable(6));
+}
+
+// ---- Weapons with effects ----
+
+class CPlayerWeaponEffectTest : public test::EfcWorld {
+ protected:
+  void SetUp() override {
+    test::EfcWorld::SetUp();
+    gLoadCtrl.Init();
+    PlWpResetHoldTables();
+    CPlayer* player = Player();
+    player->mWeaponIdInHand = 0;
+    player->mMeleeSlot = 0;
+    player->mGunSlot = 2;
+  }
+  void TearDown() override {
+    test::EffectEnv::EndAllWorks();  // the weapons end before their files go
+    gLoadCtrl.Init();
+    PlWpResetHoldTables();
+    test::EfcWorld::TearDown();
+  }
+  TempInstall install_;
+};
+
+TEST_F(CPlayerWeaponEffectTest, TheShotgunEjectsTwoCartridgesOncePerMotion) {
+  install_.WriteText("data2/weapon_holds.txt", "shotgun 20 1 0 0 9 0 0 0 0 0 0\nshotgun 21 2 0 0 9 0 0 0 0 0 0\n"
+                                               "shotgun 22 6 0 0 9 0 0 0 0 0 0\n");
+  CPlayer* player = Player();
+  player->mWeaponId[2] = 6;
+  InstallWeapon(6, {{}, JointModel(3), {}, Motions(6, 80.0f)});
+  CPlayerWeapon* gun = CPlWpShotGun::Create(player, 6);
+  ASSERT_NE(gun, nullptr);
+  Frame(gun);
+  const auto cartridges = [this] { return Works<CEfcCartridge>().size(); };
+  struct Case {
+    uint8_t hold;
+    int frame;  // the frame the cartridges fly, -1 never
+  } cases[] = {{20, 35}, {21, -1}, {22, 11}};
+  for (const Case& c : cases) {
+    HoldOn(player, 0, 1);  // back in the holster: the motion stops
+    Frame(gun);
+    HoldOn(player, 9, c.hold);
+    const size_t before = cartridges();
+    for (int f = 0; f <= 60; ++f) {
+      Frame(gun);
+      HoldOn(player, 9, c.hold);
+      const size_t made = cartridges() - before;
+      EXPECT_EQ(made, c.frame >= 0 && f >= c.frame ? 2u : 0u) << "hold " << int(c.hold) << " frame " << f;
+    }
+  }
+}
+
+TEST_F(CPlayerWeaponEffectTest, TheGuitarStringHidesWithTheGuitar) {
+  install_.WriteText("data2/weapon_holds.txt", "guitar 13 4 0 0 9 0 0 0 0 0 0\n");
+  Register(EFFECT_KIND_VALUE, {668});
+  CPlayer* player = Player();
+  player->mWeaponId[0] = 3;
+  player->mWeaponIdInHand = 3;
+  InstallWeapon(3, {{}, JointModel(6), {}, Motions(5, 90.0f)});
+  CPlWpGuitar* guitar = static_cast<CPlWpGuitar*>(CPlWpGuitar::Create(player, 3));
+  ASSERT_NE(guitar, nullptr);
+  env->Frame();  // the first frames of the guitar and then its string
+  HoldOn(player, 6, 13);
+  env->Frame();
+  EXPECT_FLOAT_EQ(guitar->mDraw.GetFrame(0), 56.0f) << "hold 13 starts its motion at frame 56";
+  env->Frame();
+  ASSERT_NE(guitar->mpString, nullptr);
+  ASSERT_NE(guitar->mpString->mpEffect, nullptr);
+  EXPECT_EQ(guitar->mpString->mpEffect->mHide, 0);
+  player->mDrawMode = 0;
+  env->Frame();
+  EXPECT_EQ(guitar->mpString->mpEffect->mHide, 1) << "the guitar was not drawn";
+  player->mDrawMode = 1;
+  env->Frame();
+  EXPECT_EQ(guitar->mpString->mpEffect->mHide, 0);
+}
+
+TEST_F(CPlayerWeaponEffectTest, TheExtraSwordEndsItsGlowOutsideForm1) {
+  CPlayer* player = Player();
+  InstallWeapon(2, {{}, JointModel(2), {}, {'\0'}});
+  CPlayerWeapon* sword = CPlWpOrynSword::Create(player, -1);
+  ASSERT_NE(sword, nullptr);
+  EXPECT_EQ(sword->mWeaponId, 2);
+  Frame(sword);
+  for (int i = 0; i < 2; ++i) {
+    gEfcPubStop.Clear();
+    Frame(sword);
+    EXPECT_TRUE(gEfcPubStop.IsRaised(179)) << "every frame outside form 1";
+  }
+  player->mCurForm = 1;
+  gEfcPubStop.Clear();
+  Frame(sword);
+  EXPECT_FALSE(gEfcPubStop.IsRaised(179));
+  EXPECT_TRUE(sword->IsDrawRequested());
 }
 
 }  // namespace
