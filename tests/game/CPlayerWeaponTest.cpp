@@ -685,6 +685,55 @@ TEST_F(CPlayerWeaponTest, TheSecondRivalSwordSettlesItsStrapBeforeItIsDrawn) {
   EXPECT_FALSE(sword->IsDrawRequested()) << "weapon set 1";
 }
 
+TEST_F(CPlayerWeaponTest, TheSetUpPlayerCarriesItsSwordAndPistolsThroughTheWorkLists) {
+  install_.WriteText("data2/weapon_holds.txt",
+                     "sword 1 0 0 0 12 0 5 0 0 0 0\n"
+                     "sword 40 0 0 0 9 1.5 2 3 0.25 0.5 0.75\n");
+  InstallWeapon(0, {{}, ModelFile(), {}, {}, fixtures::Package({test::RootMotion(10.0f, 1.0f)})});
+  const std::vector<uint8_t> pistol = PistolFile(0.0f);
+  InstallWeapon(5, {{}, pistol, pistol});
+  SPlayerStatus status{};
+  const uint8_t ids[5] = {0, 255, 5, 255, 255};
+  std::memcpy(status.weaponId, ids, 5);
+  status.gunSlot = 2;
+  status.hp = status.hpMax = 1000.0f;
+  AssertRecorder asserts;  // the filled second slots have no weapon files here
+  player_.Setup(&status);
+  ASSERT_NE(player_.mpWeapon[0], nullptr);
+  ASSERT_NE(player_.mpWeapon[2], nullptr);
+  EXPECT_EQ(player_.mpWeapon[1], nullptr);
+  player_.mDrawMode = 1;
+  const auto frame = [] {
+    gWorkMove.Move();
+    gWorkMove.PostMove();
+  };
+  frame();  // the first frames
+
+  FMATRIX& hand = bones_.worlds[9];
+  Vu0RotMatrixZ(&hand, &hand, -0.4f);
+  hand.m[3][0] = 30.0f;
+  hand.m[3][1] = 90.0f;
+  FMATRIX& left = bones_.worlds[13];
+  left.m[3][0] = -30.0f;
+  HoldOn(&player_, 3, 40);
+  gWorkMove.ClearDrawRequest(PLWP_WORK_LIST);
+  frame();
+  const FVECTOR p{1.0f, 2.0f, 3.0f, 1.0f};
+  ExpectPointNear(Apply(*player_.GetWeaponTipMatrix(0), p),
+                  Apply(hand, HoldPoint(p, {0.25f, 0.5f, 0.75f, 0}, {1.5f, 2.0f, 3.0f, 0})), "sword world");
+  EXPECT_TRUE(player_.mpWeapon[0]->IsDrawRequested());
+  EXPECT_TRUE(player_.mpWeapon[2]->IsDrawRequested()) << "the pistols in their holsters";
+
+  // The pistols in the hands (hold 40): right hand bone 9, left hand bone 13.
+  HoldOn(&player_, 8, 40);
+  player_.mWeaponIdInHand = 5;
+  frame();
+  const CPlWpGun* gun = static_cast<const CPlWpGun*>(player_.mpWeapon[2]);
+  const FVECTOR origin{0.0f, 0.0f, 0.0f, 1.0f};
+  ExpectPointNear(Apply(gun->mWorld[0], origin), Apply(hand, FVECTOR{-7.6f, -3.0f, 1.0f, 1.0f}), "pistol A");
+  ExpectPointNear(Apply(gun->mWorld[1], origin), Apply(left, FVECTOR{7.6f, -3.0f, 1.0f, 1.0f}), "pistol B");
+}
+
 TEST(CPlWpNunchakuTest, Attack38HasItsOwnTables) {
   const int cases[][3] = {{19, 38, 50}, {24, 38, 52}, {25, 38, 51}, {19, 0, 19}, {24, 37, 24}, {40, 38, 40}};
   for (const auto& c : cases) EXPECT_EQ(CPlWpNunchaku::TableOf(c[0], c[1]), c[2]) << c[0] << " " << c[1];
