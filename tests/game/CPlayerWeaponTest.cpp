@@ -734,6 +734,43 @@ TEST_F(CPlayerWeaponTest, TheSetUpPlayerCarriesItsSwordAndPistolsThroughTheWorkL
   ExpectPointNear(Apply(gun->mWorld[1], origin), Apply(left, FVECTOR{7.6f, -3.0f, 1.0f, 1.0f}), "pistol B");
 }
 
+TEST_F(CPlayerWeaponTest, TheStaffPlaysTheTableOfItsHoldAndRestartsItWhenItEnds) {
+  install_.WriteText("data2/weapon_holds.txt", "nunchaku 20 19 0 0 9 0 0 0 0 0 0\n");
+  player_.mWeaponId[0] = 1;
+  player_.mWeaponIdInHand = 1;
+  player_.mAction = eActAttack;
+  player_.mAttackId = 38;
+  // Entry n plays motion n % 3 of the bank: 0 and 1 last 10 frames (1 loops), 2 lasts 4.
+  fake::PlayerTables tables;
+  const std::vector<uint8_t> table = test::WriteCharTable(fake::PlayerTables::Spec(1, 53));
+  InstallWeapon(1, {{}, ModelFile(), ModelFile(), {}, tables.rig.bank, table});
+  CPlWpNunchaku* staff = static_cast<CPlWpNunchaku*>(CPlWpNunchaku::Create(&player_, 1));
+  ASSERT_NE(staff, nullptr);
+  Frame(staff);
+  HoldOn(&player_, 4, 20);
+  Frame(staff);
+  EXPECT_EQ(staff->mDraw.GetEndFrame(0), 4.0f) << "attack 38 plays table 50 for mode 19";
+  float last = staff->mTable.GetFrame();
+  bool restarted = false;
+  for (int i = 0; i < 8; ++i) {
+    HoldOn(&player_, 4, 20);
+    Frame(staff);
+    restarted = restarted || staff->mTable.GetFrame() < last;
+    last = staff->mTable.GetFrame();
+    EXPECT_EQ(staff->mDraw.GetEndFrame(0), 4.0f);
+  }
+  EXPECT_TRUE(restarted) << "the ended table starts again while the hold stays";
+
+  player_.mAttackId = 0;
+  HoldOn(&player_, 4, 1);
+  player_.mWeaponIdInHand = 0;
+  Frame(staff);
+  player_.mWeaponIdInHand = 1;
+  HoldOn(&player_, 4, 20);
+  Frame(staff);
+  EXPECT_EQ(staff->mDraw.GetEndFrame(0), 10.0f) << "table 19 otherwise";
+}
+
 TEST(CPlWpNunchakuTest, Attack38HasItsOwnTables) {
   const int cases[][3] = {{19, 38, 50}, {24, 38, 52}, {25, 38, 51}, {19, 0, 19}, {24, 37, 24}, {40, 38, 40}};
   for (const auto& c : cases) EXPECT_EQ(CPlWpNunchaku::TableOf(c[0], c[1]), c[2]) << c[0] << " " << c[1];
@@ -765,7 +802,7 @@ class CPlayerWeaponEffectTest : public test::EfcWorld {
 
 TEST_F(CPlayerWeaponEffectTest, TheShotgunEjectsTwoCartridgesOncePerMotion) {
   install_.WriteText("data2/weapon_holds.txt", "shotgun 20 1 0 0 9 0 0 0 0 0 0\nshotgun 21 2 0 0 9 0 0 0 0 0 0\n"
-                                               "shotgun 22 6 0 0 9 0 0 0 0 0 0\n");
+                                               "shotgun 22 6 0 0 9 0 0 0 0 0 0\nshotgun 23 5 0 0 9 0 0 0 0 0 0\n");
   CPlayer* player = Player();
   player->mWeaponId[2] = 6;
   InstallWeapon(6, {{}, JointModel(3), {}, Motions(6, 80.0f)});
@@ -776,13 +813,13 @@ TEST_F(CPlayerWeaponEffectTest, TheShotgunEjectsTwoCartridgesOncePerMotion) {
   struct Case {
     uint8_t hold;
     int frame;  // the frame the cartridges fly, -1 never
-  } cases[] = {{20, 35}, {21, -1}, {22, 11}};
+  } cases[] = {{20, 35}, {21, -1}, {22, 11}, {23, 65}};
   for (const Case& c : cases) {
     HoldOn(player, 0, 1);  // back in the holster: the motion stops
     Frame(gun);
     HoldOn(player, 9, c.hold);
     const size_t before = cartridges();
-    for (int f = 0; f <= 60; ++f) {
+    for (int f = 0; f <= 70; ++f) {
       Frame(gun);
       HoldOn(player, 9, c.hold);
       const size_t made = cartridges() - before;
