@@ -274,7 +274,7 @@ bool CPlayerWeapon::IsInHand() const {
 }
 
 bool CPlayerWeapon::IsShown(int holdIndex) const {
-  const CPlayer* player = mpPlayer;
+  CPlayer* player = mpPlayer;
   const int id = mWeaponId;
   if (id < 0 || id >= PLWP_ID_NUM) return false;
   const int inUse = player->mWeaponIdInHand;
@@ -284,7 +284,7 @@ bool CPlayerWeapon::IsShown(int holdIndex) const {
   if (formKind != -1 && !gun) {
     if (id == 13 && player->mWeaponForm == 2) return true;
     if (formKind == 5 || formKind != id) return holdIndex != 0 && holdIndex != 1 && inUse == id;
-    if (const_cast<CPlayer*>(player)->IsMainPlayer()) return true;
+    if (player->IsMainPlayer()) return true;
     return inUse == id || slotId(player->mMeleeSlot) == id;
   }
   if (inUse == id) return true;
