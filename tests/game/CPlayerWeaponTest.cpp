@@ -771,6 +771,20 @@ TEST_F(CPlayerWeaponTest, TheStaffPlaysTheTableOfItsHoldAndRestartsItWhenItEnds)
   EXPECT_EQ(staff->mDraw.GetEndFrame(0), 10.0f) << "table 19 otherwise";
 }
 
+TEST_F(CPlayerWeaponTest, AClothTextOfMoreThanTenChainsIsReportedAndTenAreSetUp) {
+  const std::string cloth = "ClothNum 12\n";
+  InstallWeapon(14, {{}, JointModel(2), {}, {}, JointModel(10), std::vector<uint8_t>(cloth.begin(), cloth.end() + 1)});
+  AssertRecorder asserts;
+  CPlWpKesrinSword* sword = static_cast<CPlWpKesrinSword*>(CPlWpKesrinSword::Create(&player_, 14));
+  ASSERT_NE(sword, nullptr);
+  EXPECT_EQ(sword->mChainNum, 10);
+  bool reported = false;
+  for (const AssertReport& report : asserts.reports) {
+    reported = reported || (report.file == "game/CPlWpKesrimSword" && report.line == 107);
+  }
+  EXPECT_TRUE(reported);
+}
+
 TEST(CPlWpNunchakuTest, Attack38HasItsOwnTables) {
   const int cases[][3] = {{19, 38, 50}, {24, 38, 52}, {25, 38, 51}, {19, 0, 19}, {24, 37, 24}, {40, 38, 40}};
   for (const auto& c : cases) EXPECT_EQ(CPlWpNunchaku::TableOf(c[0], c[1]), c[2]) << c[0] << " " << c[1];
