@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "game/CPermitAttack.h"
+#include "low/Vu0.h"
 
 class CGameLoader;
 class IActor;
@@ -15,6 +16,8 @@ class CEnemySetCtrl {
   // The live enemies in list order; null at the end.
   IActor* IterateStart();
   IActor* IterateNext();
+  // The live enemy nearest to the position within the radius; null when none.
+  IActor* GetNearEnemy(const FVECTOR* position, float radius);
   // Flags 1: live enemies other than those of enemy id 27 count; 2: the battle-lock byte
   // counts; 4: a set not started yet counts.
   bool IsBattleActive(int flags);

@@ -25,3 +25,5 @@ int CEnemySetCtrl::GetLive27Count() const { return 0; }  // not built yet
 int CEnemySetCtrl::GetKillCount() const { return 0; }  // not built yet
 uint8_t CEnemySetCtrl::IsStarted() const { return 0; }  // not built yet
 void CEnemySetCtrl::Move() {}  // not built yet
+
+IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR*, float) { return nullptr; }  // not built yet

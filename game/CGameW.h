@@ -72,6 +72,8 @@ class CGameW {
   // 1: the weapon sound bank holds another set than the equipment's and is loaded again in the
   // next room.
   uint8_t mWeaponSePending = 0;
+  // Vitality the main player lost in the mission, for the result.
+  float mDamageTotal = 0.0f;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -1,6 +1,6 @@
 #pragma once
-// The player characters' shells that the weapons start: the thrown sword and the launcher's
-// missile. Built with the characters.
+// The player characters' shells that the player framework and the weapons start: the thrown
+// sword, the transformation burst and the launcher's missile. Built with the characters.
 #include <cstdint>
 
 #include "low/Vu0.h"
@@ -13,6 +13,13 @@ class CPl000Shl03 {
   // The thrown sword from the weapon's world matrix along the yaw; it keeps the sword's thrown-pose
   // transform and the player's weapon state for the sword. Null when it cannot be made.
   static CWork* Create(CPlayer* player, const FMATRIX* weaponWorld, int16_t yaw);
+};
+
+class CPl000Shl05 {
+ public:
+  // The transformation burst at a position, of a kind, with the committed gauge units; null when
+  // none is made.
+  static CWork* Create(CPlayer* player, const FVECTOR* position, int kind, int units);
 };
 
 class CPl000Shl07 {

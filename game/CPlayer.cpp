@@ -59,6 +59,9 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mLookAt2.mEnable = 0;
   for (CCnsIK& ik : mFootIK) ik.mEnable = 0;
   mDamageResult.state[0] = mDamageResult.state[1] = 255;
+  // The player's hits go through its own damage object with the rates of its status block.
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }
 
 CPlayer::~CPlayer() = default;

@@ -23,6 +23,7 @@
 #include "game/CDamageCalc.h"
 #include "game/CDraw.h"
 #include "game/CPermitAttack.h"
+#include "game/SAttackData.h"
 #include "game/SPlayerStatus.h"
 #include "game/CStylishCount.h"
 #include "game/CTimeControl.h"
@@ -42,6 +43,7 @@ class CLockOnTarget;
 class CPlayer;
 class CPlayerWeapon;
 struct SCollisionPoly;
+struct SPlayerReactData;
 
 // Player slots of the game context.
 constexpr int PL_MAIN = 0;
@@ -163,8 +165,10 @@ enum : uint16_t {
 // The status block of the current form (damage and gauge rates of the situation). Its first
 // three floats are what the damage calculation reads: the maximum vitality and both gauge maxima.
 struct SPlayerStatusBlock {
-  SDamageCalcParam calc;
-  uint8_t rest[72];
+  SDamageCalcParam calc;  // 0
+  SDamageRates rates;     // 12: the damage object's rates
+  uint8_t ignore[2];      // 52: by the hit type, non-zero ignores it
+  uint8_t rest[30];       // 54
 };
 static_assert(sizeof(SPlayerStatusBlock) == 84);
 
@@ -291,10 +295,10 @@ class CPlayer : public CActor, public IPlayer {
   virtual void MoveCharacter() = 0;
   virtual void PostMoveForm() = 0;
   virtual void DrawForm() = 0;
-  virtual void OnNotify(int a, int b) = 0;
+  virtual void OnNotify(const SAttackStatus* status, IActor* other) = 0;
   virtual void UpdateClothSetting() = 0;
   virtual bool AnswerFalse() { return false; }
-  virtual bool AutoCombo(int row) { return false; }
+  virtual bool AutoCombo(const SAttackData* row) { return false; }
   virtual void OnActionChange() {}
   virtual void AttackDispatch(int layer) = 0;
   virtual void Action18() = 0;
@@ -536,6 +540,118 @@ class CPlayer : public CActor, public IPlayer {
   void EndTimeControl(int forced);
   void EndSplit(int onlyIfRunning);
   void PlaySplitEffect(int end);
+  // ---- Input checks, forms, style actions, attack selection, automatic combos ----
+  // (CPlayerCheck, CPlayerForm, CPlayerStyleAction, CPlayerAttack, CPlayerAutoCombo)
+  // Each check answers true when it started an action (which ends the frame's input check).
+  bool CheckFall();
+  bool CheckTaunt();
+  bool CheckQueuedAction();
+  // The checks of the current action, in its priority order.
+  bool CheckActionList();
+  bool CheckStopOnNeutral();
+  bool CheckWalk();
+  bool CheckStop();
+  bool CheckAttackMove();
+  bool CheckAttackShoot();
+  bool CheckJump();
+  bool CheckEnemyStep();
+  bool CheckRideEnemy();
+  bool CheckFlight();
+  bool CheckAirHike();
+  bool CheckWallKick();
+  bool CheckGunAim();
+  bool CheckStanceEnd();
+  // Cross during a slot-5 buffer window keeps the jump for 30 frames.
+  void CheckJumpBuffer();
+  bool CheckFlightList();
+  bool CheckRollWallRun();
+  // The hover ends: jump type 7 with the flight cooldown and the air shots reloaded.
+  void SetActionJumpType7();
+  // The body stands on another body (pushed up by the collision frame this frame).
+  bool StandsOnBody() const;
+  // The angle of the floor polygon's normal above the horizontal (radians): pi/2 for a level
+  // floor, 0 for a wall.
+  float GetFloorSlope() const;
+  bool GetCeilingHeight(const FVECTOR* from, float length, float* height);
+  bool CheckWallAhead(float maxCosine, bool ownYaw);
+  bool CheckWallSide(float maxCosine);
+  // Five rays 80 apart along the wall, ending 300 along it from the point.
+  bool CheckWallAlong(const FVECTOR* from, int16_t alongYaw, int16_t toWallYaw);
+  bool CheckWallClimb();
+  // 0 none, 1 entered fast travel, 2 left it.
+  int HoverSteer(int flag);
+
+  bool CheckDreadfire();
+  bool CheckStyleAction();
+  void CheckKeyDelay();
+  bool CheckWeaponChange();
+  bool CheckWeaponChangeType3();
+
+  bool CheckAttack();
+  bool LaunchAttack(const SAttackData* row, bool buffered);
+  bool LaunchGunAttack(const SAttackData* row);
+  bool CheckAttackInput(const SAttackData* row, bool* fired);
+  bool CheckAttackWeapon(int kind, uint8_t weapon, uint8_t argument) const;
+  bool CheckAttackForm(const SAttackData* row) const;
+  bool CheckAttackAir(const SAttackData* row) const;
+  bool CheckAttackChain(const SAttackData* row, bool* buffered);
+  bool CheckAttackExtra(const SAttackData* row);
+  bool CheckCommandCond(uint32_t code) const;
+  int GetCondState(uint32_t code);
+  bool CheckCharCommand(int index);
+  // The command of a character command map index at the current style rank (-1 out of range).
+  int GetCharCommand(int index) const;
+  bool IsLearned(int id) const { return (mLearned[(id & 0xFF) >> 5] >> (id & 31) & 1) != 0; }
+  void SetLearned(int id, bool on);
+
+  bool CheckTargetCond(int kind);
+  int GetTargetRange(int mode);
+  // The automatic-combo hooks of character types 0 and 3; their classes' AutoCombo forwards here.
+  bool AutoComboType0(const SAttackData* row);
+  bool AutoComboType3(const SAttackData* row);
+
+  const SAttackData* mpAttackData = nullptr;  // the character's attack table (ends with kind 5)
+  uint32_t mLearned[8] = {};                  // one bit per attack id
+  uint8_t mBufferedAttack = 0;                // 0 none
+  int32_t mAttackWeaponForm = 0;
+  uint8_t mWeaponFormChanged = 0;             // character 3's weapon set was changed for it
+  uint8_t mStyleMoveUses[5] = {};             // ids 181, 182; character type 3's moves 60..62
+  uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window; cleared
+                                              // by an action change
+  FVECTOR mExtraPoint{};                      // where an attack goes: a room post, a held enemy
+  IActor* mpRideEnemy = nullptr;              // the ridden or held enemy
+  uint8_t mJumpBuffer = 0;
+  float mJumpBufferTimer = 0.0f;
+  int32_t mJumpDir = 0;                       // 0 forward, 1 and 3 sides, 2 back, 4 in place
+  uint8_t mJumpKind = 0;                      // 0 normal, 8 side roll, 2 air hike, 4 wall kick
+  uint8_t mQueuedAction = 0;
+  int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
+  SCollisionPoly mSavedFloorPoly{};
+  uint8_t mStuckCount[2] = {};
+  float mGroundGrace = 0.0f;
+  FVECTOR mGroundPoint[2] = {};               // the last and the previous ground points
+  float mWallRunTimer = 0.0f;
+  uint8_t mRollWallRun = 0;
+  uint8_t mHoverFast = 0;
+  float mHoverTimer = 0.0f;
+  float mDtChargeTimer = 0.0f;
+  uint8_t mDtChargeState = 0;
+  uint8_t mTransformToggled = 0;
+  float mTimeControlSpeed = 0.0f;
+  // The automatic combo.
+  int32_t mAutoDecision = 0;
+  uint8_t mAutoRunning = 0;
+  uint8_t mAutoRange = 0;
+  uint8_t mAutoRoute = 0;
+  uint8_t mAutoStep = 0;
+  uint8_t mAutoWeapon = 99;
+  uint8_t mFollowUpId = 0xFF;
+  uint8_t mFollowUpKind = 0;
+  int32_t mAutoStepParam = 0;
+  int32_t mAutoWeapon2 = 99;
+  float mAutoTimer = 0.0f;
+  uint8_t mAutoCounter = 0;
+
   void Die(const SAttackStatus* status, IActor* attacker);
   void SetDamageParam(int index);
   void UpdateGuardLevel();
@@ -743,7 +859,7 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mFrameCounter = 0;     // counts to 100 and stays
   uint8_t mTimerFlag = 0;
   float mTimer = 0.0f;
-  float mGuardChargeTimer = 0.0f;
+  float mGuardPressTimer = 0.0f;  // 0 on a Circle press, counting up while held, 99 when not held
   float mTimeSoundTimer = 0.0f;
   float mSplitCountdown = 0.0f;
   uint8_t mTimeControlFrame = 0; // 1 while the time control runs: it owns the player-side rate
@@ -846,7 +962,8 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mWeaponState[PL_WEAPON_SLOTS] = {4, 4, 4, 4, 4};
   int32_t mWeaponLevel[PL_WEAPON_SLOTS] = {};
   uint8_t mWeaponBookkeeping[20] = {};
-  int32_t mWeaponForm = 0;       // character type 3: its weapon set 0..2
+  int32_t mWeaponForm = 0;         // character type 3: its weapon set 0..2 in use
+  int32_t mWeaponFormPending = 0;  // the set its weapon switch chose last
   int32_t mStyle = 0;
   int32_t mWallRunKind = 2;
   int32_t mStyleState = 0;       // the guard latch in style 3, the split state in style 5
@@ -881,6 +998,74 @@ class CPlayer : public CActor, public IPlayer {
   // The attack-hit flag and the attack that hit (the damage part's).
   uint8_t mAttackHitFlag = 0;
 
+  // ---- Lock-on, damage reception and guard (CLockOnTarget.cpp, CPlayerDamage.cpp, CPlayerGuard.cpp) ----
+  // Lock-on, once a frame from CheckInput: the gun stance, the candidate update and the target.
+  void UpdateLockOn();
+  // The first of the player data's three (range, half-angle) searches along the yaw that hits.
+  CLockOnTarget* FindLockOnTarget(FVECTOR* out, int16_t yaw);
+  // The target (its position) becomes the locked one with the lock yaw toward it; null unlocks.
+  void TakeLockOnTarget(CLockOnTarget* target, const FVECTOR* position);
+  void AimAtLockOn();
+  void AimAtLockOnNow();
+  void SetGunStance(float timer);
+  bool SelectStanceGun();
+  void CheckLockOnChange();
+  // The player data that the lock-on, the damage reactions and the guard read (delivered with
+  // each character); zeros until the character gives its block.
+  const SPlayerReactData& ReactData() const;
+  // Damage reception.
+  void AddDamageTotal(float taken);
+  void SetDamageReaction(IActor* attacker, const SAttackStatus* status, int kind);
+  void SetHitDirection(const SAttackStatus* status);
+  void PlayHitEffect(const SAttackStatus* status);
+  void PlayHitSpark(const SAttackStatus* status, IActor* attacker, int variant);
+  void PlayDamageVoice();
+  void ChargeDreadfireGauge(float value);
+  void SetReactionGroup(int group);
+  // Guard and release.
+  int CheckRelease(const SAttackStatus* status, IActor* attacker, const FVECTOR* part);
+  void StartReleaseAttack(int result);
+  int GetGuardOutcome(const SAttackStatus* status, IActor* attacker, const FVECTOR* part);
+  bool IsAttackerFacing(const SAttackStatus* status, IActor* attacker) const;
+  bool ApplyGuard(const SAttackStatus* status, IActor* attacker, const FVECTOR* part);
+  bool GuardDamage(const SAttackStatus* status, IActor* attacker, const FVECTOR* part, int set, bool guardBreak);
+  bool UpdateGuardHold();
+
+  float mStanceHoldTimer = 0.0f;   // keeps the gun stance after the lock-on button is released
+  uint8_t mLockOnDone = 0;         // the lock-on update ran this frame
+  uint8_t mL3Latch = 0;
+  int8_t mStanceGunId = -1;
+  CLockOnTarget* mpLockTarget = nullptr;
+  IActor* mpLockActor = nullptr;
+  const SPlayerReactData* mpReactData = nullptr;
+  // The status blocks the character's data gives (84 bytes each), chosen by SetDamageParam.
+  const uint8_t* mpStatusBlocks = nullptr;
+  int32_t mStatusBlockCount = 0;
+  int32_t mGuardOutcome = 6;       // 6: the last hit went through
+  int32_t mReleaseResult = 3;      // 3: no release
+  IActor* mpAttacker = nullptr;
+  const SAttackStatus* mpHitStatus = nullptr;
+  int8_t mHitAttackId = 0;         // the attack of the player's last landed hit
+  int16_t mHitYaw = 0;
+  uint8_t mReactionKind = 0;
+  uint8_t mReactionGroup = 0;
+  uint8_t mDamageStep = 0;
+  int16_t mDamageBlend = 0;        // the neutral blend the damage action ends with
+  int32_t mDownFlag = 0;
+  int16_t mGetUpLatch[3] = {};     // quick recovery, landing-phase 2 and phase 3 frames
+  float mDamageTimer = 0.0f;       // held by enemy 43
+  float mBurnTimer = 0.0f;
+  float mGuardInvulTimer = 0.0f;
+  int32_t mStyleActionRequest = 0; // 0 none, 1 guard (also the character's), 2 time control, 3 split
+  float mReleaseTimer = 0.0f;      // since the current release attack started (the characters keep it)
+  int32_t mGuardClass = 0;         // 0 late, 3 just, 4 normal, 5 hold
+  int32_t mGuardKindArg = 0;
+  uint8_t mGuardStartKind = 0;
+  int32_t mAirGuardRequest = 0;
+  float mGuardGauge = 0.0f;
+  uint8_t mGuardStage = 0;
+  uint8_t mGuardLevel = 0;
+
  private:
   // Destroys the bones and releases their frames.
   void ReleaseBones();
@@ -911,7 +1096,6 @@ class CPlayer : public CActor, public IPlayer {
   void ApplyClothSetting(CCnsChain* coat);
   uint8_t mLastClothSetting = 99;  // 99 when the player enters play
   uint8_t mGaugeFlag = 0;          // a retry refills the transformation gauge (to 3000 at most)
-  int32_t mWeaponFormPending = 0;  // character type 3: the weapon set it switches to
 };
 
 // Weapons 5 to 10 are guns.

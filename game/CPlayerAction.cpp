@@ -93,6 +93,7 @@ void CPlayer::ChangeAction(int id) {
     state = 0;
   }
   if (bonus) mStyleBonusTimer = 0.0f;
+  mCharCommandLatch = 0;
   mActionScratch[0] = mActionScratch[1] = 0;
   mActionWork[0] = mActionWork[1] = 0;
   OnActionChange();

@@ -31,15 +31,9 @@ void CPlayer::ActWallKick() {}  // not built yet
 void CPlayer::ActEnemyStep() {}  // not built yet
 void CPlayer::ActRide() {}  // not built yet
 void CPlayer::ActRideJump() {}  // not built yet
-void CPlayer::ActTransform() {}  // not built yet
-void CPlayer::ActHoverIdle() {}  // not built yet
-void CPlayer::ActHoverMove() {}  // not built yet
-void CPlayer::ActHoverAim() {}  // not built yet
-void CPlayer::ActHoverStart() {}  // not built yet
 void CPlayer::ActLaunch() {}  // not built yet
 void CPlayer::ActWallChange() {}  // not built yet
 void CPlayer::ActRecover() {}  // not built yet
-void CPlayer::MoveDamage() {}  // not built yet
 void CPlayer::ActDeath() {}  // not built yet
 void CPlayer::ActCaught() {}  // not built yet
 void CPlayer::ActAppear() {}  // not built yet

@@ -208,7 +208,7 @@ void CPlayer::Enter() {
 }
 
 void CPlayer::ResetExtras() {
-  mGuardChargeTimer = 0.0f;
+  mGuardPressTimer = 0.0f;
   mTimeSoundTimer = 0.0f;
   mLaunchRequest = 0;
   mAttackHitFlag = 0;
@@ -256,6 +256,7 @@ void CPlayer::MoveMain() {
   UpdatePadInput();
   mMoved = 0;
   mInteractUsed = 0;
+  mLockOnDone = 0;
   mFormChanged = 0;
   mFormSwitched = 0;
   mSubMotionEnd = 1;
@@ -332,7 +333,8 @@ void CPlayer::DecrementTimers() {
   mHitStop = CountDown(mHitStop, frame);
   mFrameCooldown = CountDown(mFrameCooldown, frame);
   for (float* timer : {&mTransformCooldown, &mCooldown2, &mRecoverTimer, &mAirMoveTimer[0], &mAirMoveTimer[1],
-                       &mEvadeTimer, &mStyleCooldown, &mSwitchCooldown[0], &mSwitchCooldown[1], &mGlideTimer}) {
+                       &mEvadeTimer, &mStyleCooldown, &mSwitchCooldown[0], &mSwitchCooldown[1], &mGlideTimer,
+                       &mBurnTimer, &mGuardInvulTimer}) {
     *timer = CountDown(*timer, rate);
   }
 }
@@ -347,7 +349,7 @@ void CPlayer::UpdateStyle() {
       break;
     }
     case 3:
-      mGuardChargeTimer += FrameTime();
+      mGuardPressTimer += FrameTime();
       break;
     case 4: {
       if (mTimeControlHold == 0) break;

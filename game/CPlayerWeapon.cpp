@@ -545,7 +545,7 @@ void CPlayer::ResetForRetry() {
   KernelStep("CPlayer::ResetForRetry");
   mFormKind = 0;
   mTransformedFlag = 0;
-  mDamageResult.gauge1 = 0.0f;
+  mGuardGauge = 0.0f;
   if (mMode == 2 || mMode == 3) mMode = 0;
   mMeleeSlot = 0;
   mGunSlot = 2;
@@ -556,7 +556,7 @@ void CPlayer::ResetForRetry() {
 
 void CPlayer::ResetDamageState() {
   mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
-  mDamageResult.gauge1 = 0.0f;
+  mGuardGauge = 0.0f;
   mDamageResult.hp = mStatusBlock.calc.hp;
   UpdateGuardLevel();
   mHoldFlag = 0;

@@ -30,6 +30,8 @@ class CUIDCockpit02 : public CWork {
   void RequestSwitch(int side, int selected);
   // The same, stopping the other side at once; mode 1 plays the frames 16, 23 and 30.
   void RequestSwitchEx(int side, int selected, int mode);
+  // A weapon-form change of character type 3 (new and old form flags; direction 1 forward, 0 back).
+  void NotifyForm(int newForm, int oldForm, int direction);
 
   explicit CUIDCockpit02(SLoadOne* file) : mpFile(file) {}
   void Move() override;

@@ -114,7 +114,7 @@ void CUIDLockOnCursor::MoveTarget() {
   mTarget.GetModel()->HideAllParts();
   CPlayer* player = MainPlayer();
   if (gConfigData.lockOnCursor != 1 || player == nullptr || !player->IsLockOnHeld()) return;
-  const CLockOnTarget* target = CLockOnTarget::GetCurrentTarget(PL_MAIN);
+  const CLockOnTarget* target = CLockOnTarget::GetCurrent(PL_MAIN, nullptr);
   if (target == nullptr || target->mpOwner == nullptr || Vu0IsOffScreen(&target->mPos, 0, 0) != 0) return;
   mpCurrent = target->mpOwner;
   float scale = 1.0f;

@@ -17,10 +17,10 @@
 
 namespace {
 
-// A boss that publishes what the test sets.
-class FakeBoss : public fake::Actor, public IBossState {
+// A live boss that publishes what the test sets.
+class FakeBoss : public fake::LiveActor, public IBossState {
  public:
-  FakeBoss() : fake::Actor(ACTOR_KIND_ENEMY, 40) { mPos = FVECTOR{0, 0, 0, 1}; }
+  FakeBoss() : fake::LiveActor(ACTOR_KIND_ENEMY, 40) { mPos = FVECTOR{0, 0, 0, 1}; }
   int GetStateCode() const override { return state; }
   uint32_t GetStateFlags() const override { return flags; }
   int GetPhase() const override { return phase; }

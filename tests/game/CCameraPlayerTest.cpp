@@ -81,14 +81,13 @@ TEST_F(CCameraPlayerTest, ARoomsConfigurationReplacesOnlyValuesOfZeroOrMore) {
 }
 
 TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingInABattle) {
-  fake::Actor target;
-  CLockOnTarget record;
-  record.mpOwner = &target;
-  fake::World::Get().lockOnCurrent = &record;
-  Player()->mLockFlag = 1;
-  Player()->mLockOnPos = FVECTOR{0, 0, -600, 1};
-  HoldLockOn(true);
+  // The player locks on to the enemy ahead: its record is selected, then taken as the target.
+  fake::LockOnEnemy target(0.0f, 0.0f, -600.0f);
   Ready();
+  ASSERT_TRUE(fake::LockOnFrame({&target}));
+  Player()->AimAtLockOn();
+  ASSERT_EQ(CLockOnTarget::GetLockOnActor(), &target);
+  HoldLockOn(true);
   playerCamera.Update();
   EXPECT_EQ(playerCamera.mMode, PLCAM_LOCKON);
   HoldLockOn(false);

@@ -55,7 +55,7 @@ TEST_F(CEfcShadowTest, BoneShadowsCarryTheirTypesBlobsOrTheOverride) {
 }
 
 TEST_F(CEfcShadowTest, AnotherOwnerThanAPlayerNeedsItsOwnTable) {
-  fake::Actor alive(ACTOR_KIND_ENEMY);
+  fake::LiveActor alive(ACTOR_KIND_ENEMY);
   CEfcShadow* shadow = EfcShadowCreate(1, &alive, 1.0f);
   Frames(1);
   EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED);

@@ -7,6 +7,9 @@
 #include "PlayerFixture.h"
 #include "game/CLoadCtrl.h"
 #include "game/CPlayer.h"
+#include "game/CSystemData.h"
+#include "game/PlayerDataIndex.h"
+#include "game/SPlayerReactData.h"
 #include "high/CLoad.h"
 #include "high/CWorkRate.h"
 #include "low/KernelCConfigData.h"
@@ -44,9 +47,10 @@ TEST_F(CPlayerMoveTest, TheMainMoveRunsItsStepsInOrder) {
   const std::vector<std::string> order = {
       "CPlayer::UpdatePadInput", "CPlayer::DecrementTimers",   "CPlayer::UpdateStyle",    "CPlayer::UpdateTransformation",
       "CPlayer::CalcDamageRate", "CPlayer::RunMode",           "CPlayer::SetDamageParam", "CPlayer::UpdateDelayedBurst",
-      "CPlayer::UpdateCommand",  "OnInput",                    "CPlayer::CheckInput",     "CPlayer::DispatchAction",
-      "CPlayer::UpdateDrawEffect", "MoveCharacter",            "CLockOnTarget::BeginFrame(0)", "CPlayer::UpdateCaught",
-      "CPlayer::PlaceFeet",      "CPlayer::BuildWorldMatrix",  "CPlayer::UpdatePose",     "CStylishCount::Update"};
+      "CPlayer::UpdateCommand",  "OnInput",                    "CPlayer::CheckInput",     "CLockOnTarget::Select(0)",
+      "CPlayer::DispatchAction", "CPlayer::UpdateDrawEffect",  "MoveCharacter",           "CLockOnTarget::BeginFrame(0)",
+      "CPlayer::UpdateCaught",   "CPlayer::PlaceFeet",         "CPlayer::BuildWorldMatrix", "CPlayer::UpdatePose",
+      "CStylishCount::Update"};
   EXPECT_EQ(steps.steps, order);
 
   // Without vitality (and neither held nor protected) the death starts after the mode step.
@@ -204,7 +208,7 @@ using test::CharProgram;
 
 // The synthetic main file of character type 0: item 0 the form model (24 joints), item 2 motion
 // bank 0 (motion 0 loops in place), item 5 the character table (entry (0, 0) plays it and switches
-// a body sphere on), items 6 and 7 the collision list and shape of that body.
+// a body sphere on), items 6 and 7 the collision list and shape of that body (it also takes hits).
 std::vector<uint8_t> MainFile() {
   test::MdlSpec model;
   model.joints.assign(24, test::MdlJointSpec{});
@@ -222,10 +226,13 @@ std::vector<uint8_t> MainFile() {
   idle.Motion(0, 0, 0).Volumes(1, -1, {0}).End(fake::OWN, 0);
   table.groups = {{idle}};
   table.motionSets = {{test::MotionSet{{{0, 1, 1, 0}, {1, 1, 1, 0}}, {}}}};
-  const std::vector<uint8_t> list = {COLLISION_ENTRY_PUSH, 0, 0, 0};
+  const std::vector<uint8_t> list = {COLLISION_ENTRY_PUSH | COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   const std::vector<uint8_t> shape = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 60.0f, 0.0f, 1.0f, 40.0f});
   return fixtures::Package({test::WriteModel(model).bytes, {}, bank, {}, {}, test::WriteCharTable(table), list, shape});
 }
+
+// Buttons of the scripted pad.
+enum : int { BTN_TRIANGLE = 1, BTN_L1 = 4 };
 
 class CPlayerRoomTest : public ::testing::Test {
  protected:
@@ -346,8 +353,9 @@ TEST_F(CPlayerRoomTest, AFakeCharacterEntersPlaysCommandsIsPushedAndDrainsItsSty
   test::CollisionActor wall(2, {{COLLISION_ENTRY_PUSH, test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 60, 0, 1, 40})}});
   wall.manager.mPushWeight = 13;
   wall.Activate(0);
-  // Level with the player's body once the frame has pressed the player 10 down.
-  wall.Place(0, player_->mPos.x + 60.0f, player_->mPos.y - 10.0f, player_->mPos.z);
+  // Level with the player's body: each frame the fall check sets the player back on the floor and
+  // the frame presses it 10 down again, to where it stands now.
+  wall.Place(0, player_->mPos.x + 60.0f, player_->mPos.y, player_->mPos.z);
   const float x = player_->mPos.x;
   const FMATRIX* root = player_->GetBoneMatrix(0);
   ASSERT_NE(root, nullptr);
@@ -358,6 +366,74 @@ TEST_F(CPlayerRoomTest, AFakeCharacterEntersPlaysCommandsIsPushedAndDrainsItsSty
 
   // Rank 2 drains 1.7 a frame over the three frames since the points were set.
   EXPECT_FLOAT_EQ(player_->mStylishCount.mPoints, 500.0f - 3.0f * 1.7f);
+}
+
+TEST_F(CPlayerRoomTest, HoldingL1FromGauge5000ChargesTwoUnitsAndTheReleaseTransforms) {
+  // Charge display: 400 a frame up to 4000, then 100 a frame; rates A and B of 10 frames.
+  data_.Status(PL_PARAM_CHARGE_RATE_A, 10.0f).Status(PL_PARAM_CHARGE_RATE_B, 10.0f);
+  MakePlayer();
+  ASSERT_NE(player_, nullptr);
+  Frame();
+  Frame();
+  player_->mCostumeExtra = 1;
+  player_->mDtGaugeMax = 10000.0f;
+  player_->mDtGauge = 5000.0f;
+  pad_.Button(BTN_L1, true);
+  std::vector<int> states;
+  std::vector<int> units;
+  for (int frame = 0; frame < 20; ++frame) {
+    Frame();
+    ASSERT_TRUE(player_->IsHeld(PAD_L1));
+    states.push_back(player_->mDtChargeState);
+    units.push_back(player_->mDtChargeUnits);
+  }
+  // 400, 800 .. 4000 in state 0; 4400 (state 1) .. 5000; above the gauge: state 2, held at 5000.
+  EXPECT_EQ(states, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(units, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2}));
+  EXPECT_EQ(player_->mDtChargeDisplay, 5000.0f);
+  EXPECT_EQ(player_->mTransformedFlag, 0) << "nothing while L1 is held";
+
+  pad_.Button(BTN_L1, false);
+  Frame();
+  EXPECT_EQ(player_->mTransformedFlag, 1);
+  EXPECT_EQ(player_->mDtGauge, 3000.0f) << "two committed units cost 2000";
+  EXPECT_EQ(player_->mDtChargeDisplay, 0.0f);
+  EXPECT_EQ(player_->mCurForm, 1) << "the form of melee slot 0";
+  EXPECT_EQ(player_->mAction, eActTransform);
+}
+
+TEST_F(CPlayerRoomTest, TrianglePressesWalkTheAttackTable) {
+  MakePlayer();
+  ASSERT_NE(player_, nullptr);
+  // A three-hit combo: each row chains from the one before it.
+  std::vector<SAttackData> table(4);
+  for (int i = 0; i < 3; ++i) {
+    SAttackData& row = table[static_cast<size_t>(i)];
+    row.kind = ATTACK_KIND_MELEE;
+    row.form = -1;
+    row.id = static_cast<uint8_t>(11 + i);
+    row.level = static_cast<uint8_t>(1 + i);
+    row.flags = i == 0 ? ATTACK_FLAG_FREE : ATTACK_FLAG_CHAIN;
+    row.weapon = 255;
+    row.air = ATTACK_GROUND;
+    if (i > 0) row.chain[0] = COND_ATTACK | static_cast<uint32_t>(10 + i);
+    player_->SetLearned(row.id, true);
+  }
+  table[3].kind = ATTACK_KIND_END;
+  player_->mpAttackData = table.data();
+  Frame();
+  Frame();
+  std::vector<int> attacks;
+  for (int press = 0; press < 4; ++press) {
+    pad_.Button(BTN_TRIANGLE, true);
+    Frame();
+    attacks.push_back(player_->mAttackId);
+    EXPECT_EQ(player_->mAction, eActAttack);
+    pad_.Button(BTN_TRIANGLE, false);
+    Frame();
+  }
+  EXPECT_EQ(attacks, (std::vector<int>{11, 12, 13, 13})) << "the last row chains into nothing";
+  EXPECT_EQ(player_->mPrevAttackId, 12);
 }
 
 TEST_F(CPlayerRoomTest, PlayerDataRequestsReachTheLoadControl) {
@@ -378,6 +454,97 @@ TEST_F(CPlayerRoomTest, PlayerDataRequestsReachTheLoadControl) {
   EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 18)->state, LD_STATE_FREE);
   EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 19)->state, LD_STATE_FREE) << "an empty gun slot: file 19";
   EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 20)->state, LD_STATE_FREE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CPlayerRoomTest, AnEnemyAttackThroughTheCollisionFrameHurtsAndPicksTheReactionGroup) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt the player at rate 1.0
+  MakePlayer();
+  // The character's status block 0: full rates, first gauge 100, second gauge 10.
+  SPlayerStatusBlock block{};
+  block.calc = SDamageCalcParam{0.0f, 100.0f, 10.0f};
+  for (float& rate : block.rates.classRate) rate = 100.0f;
+  block.rates.typeRate[0] = block.rates.typeRate[1] = 100.0f;
+  player_->mpStatusBlocks = reinterpret_cast<const uint8_t*>(&block);
+  player_->mStatusBlockCount = 1;
+  Frame();
+  Frame();
+  player_->mDamageResult.gauge1 = 100.0f;
+  player_->mDamageResult.gauge2 = 10.0f;
+  ASSERT_EQ(player_->mAction, eActNeutral);
+
+  // An enemy's attack sphere over the player's body: 50 damage, 20 off the second gauge, which
+  // runs out (the medium reaction: the record's kind 1, on the ground the heavy stagger, group 2).
+  test::CollisionActor enemy(2, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}});
+  enemy.actor.mPos = FVECTOR{player_->mPos.x, player_->mPos.y, player_->mPos.z + 100.0f, 1.0f};
+  enemy.status.damage = 50.0f;
+  enemy.status.gauge1Damage = 1.0f;
+  enemy.status.gauge2Damage = 20.0f;
+  enemy.status.playerReaction = 1;
+  enemy.status.sparkDirection = -1;
+  enemy.status.guardKind = 255;
+  enemy.manager.NewAttackNo();
+  enemy.Activate(0);
+  enemy.Place(0, player_->mPos.x, player_->mPos.y + 50.0f, player_->mPos.z);
+  Frame(&enemy);
+  EXPECT_FLOAT_EQ(player_->mDamageResult.hp, 950.0f);
+  EXPECT_FLOAT_EQ(room_->world.mDamageTotal, 50.0f);
+  EXPECT_EQ(player_->mAction, eActDown);
+  EXPECT_EQ(player_->mReactionGroup, 2);
+  EXPECT_FLOAT_EQ(player_->mDamageResult.gauge2, 10.0f) << "refilled";
+
+  // The same attack number hits once; a new one emptying the first gauge gives the heavy
+  // reaction: kind 3 for a record kind below 4, knocked away (group 3).
+  Frame(&enemy);
+  EXPECT_FLOAT_EQ(player_->mDamageResult.hp, 950.0f);
+  enemy.status.gauge1Damage = 150.0f;
+  enemy.manager.NewAttackNo();
+  enemy.Activate(0);
+  EXPECT_EQ(player_->mCollision.GetActiveCount(), 1) << "the body still takes hits";
+  Frame(&enemy);
+  EXPECT_FLOAT_EQ(player_->mDamageResult.hp, 900.0f);
+  EXPECT_EQ(player_->mReactionGroup, 3);
+  EXPECT_EQ(player_->mReactionKind, 3);
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+}
+
+TEST_F(CPlayerRoomTest, TheLockOnButtonGivesTheLockYawAndTheCandidateOrder) {
+  MakePlayer();
+  SPlayerReactData data{};
+  data.lockOn[0] = {3000.0f, 45.0f};
+  player_->mpReactData = &data;
+  Frame();
+  // Two enemies ahead of the player: one to its left-front, a nearer one to its right-front.
+  const FVECTOR& at = player_->mPos;
+  fake::LockOnEnemy left(at.x - 300.0f, at.y, at.z + 300.0f), right(at.x + 200.0f, at.y, at.z + 200.0f);
+  // Each frame the enemies register (the player's move of the frame before emptied the
+  // registrations); the player's input check then runs the lock-on update.
+  const auto frame = [&] {
+    left.Register();
+    right.Register();
+    Frame();
+  };
+  frame();
+  pad_.Button(5, true);  // R1
+  frame();
+  frame();
+  EXPECT_EQ(player_->mGunStance, 1);
+  EXPECT_EQ(player_->mLockFlag, 1);
+  EXPECT_EQ(player_->mpLockActor, &right) << "the nearest first";
+  EXPECT_EQ(player_->mLockYaw, 0x2000);
+  EXPECT_EQ(CLockOnTarget::GetEntryActor(PL_MAIN, 0), &right);
+  EXPECT_EQ(CLockOnTarget::GetEntryActor(PL_MAIN, 1), &left);
+  // The stick toward the left-front (pushed up and right: the camera looks along -z) picks the
+  // other one.
+  pad_.LeftStick(90, -90);
+  frame();
+  EXPECT_EQ(player_->mpLockActor, &left);
+  EXPECT_EQ(player_->mLockYaw, -0x2000);
+  left.End();
+  right.End();
 }
 
 }  // namespace

@@ -307,7 +307,7 @@ TEST_F(CPlayerWeaponTest, EquippedInHandAndShown) {
   weapon.mWeaponId = 13;
   EXPECT_FALSE(weapon.IsShown(1));
   player_.mWeaponFormPending = 2;
-  EXPECT_TRUE(weapon.IsShown(1)) << "the blade while the weapon set is going to 2";
+  EXPECT_TRUE(weapon.IsShown(1)) << "the blade while the weapon switch chose set 2";
 }
 
 TEST_F(CPlayerWeaponTest, AColourEffectTypeOutsideTheTableIsReported) {
@@ -419,7 +419,7 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
     player_.mDtGaugeMax = c.max;
     player_.mStatusBlock.calc.hp = 900.0f;
     player_.mDamageResult.hp = 1.0f;
-    player_.mDamageResult.gauge1 = 50.0f;
+    player_.mGuardGauge = 50.0f;
     player_.mMode = 3;
     player_.mFormKind = 2;
     player_.mTransformedFlag = 1;
@@ -429,7 +429,7 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
     player_.ResetForRetry();
     EXPECT_EQ(player_.mDtGauge, c.gauge) << c.max;
     EXPECT_EQ(player_.mDamageResult.hp, 900.0f);
-    EXPECT_EQ(player_.mDamageResult.gauge1, 0.0f);
+    EXPECT_EQ(player_.mGuardGauge, 0.0f);
     EXPECT_EQ(player_.mMode, 0);
     EXPECT_EQ(player_.mFormKind, 0);
     EXPECT_EQ(player_.mTransformedFlag, 0);
@@ -443,9 +443,17 @@ TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
 
   player_.mHoldFlag = 1;
   player_.mDamageResult.hp = 3.0f;
+  player_.mStatusBlock.calc.gauge1Max = 40.0f;
+  player_.mDamageResult.gauge1 = 5.0f;
+  player_.mGuardGauge = 50.0f;
+  player_.mGuardStage = 2;
+  player_.mGuardLevel = 3;
   player_.ResetDamageState();
   EXPECT_EQ(player_.mDamageResult.hp, 900.0f);
-  EXPECT_EQ(player_.mDamageResult.gauge1, 0.0f);
+  EXPECT_EQ(player_.mDamageResult.gauge1, 40.0f) << "the damage calculation starts afresh";
+  EXPECT_EQ(player_.mGuardGauge, 0.0f);
+  EXPECT_EQ(player_.mGuardStage, 0);
+  EXPECT_EQ(player_.mGuardLevel, 0);
   EXPECT_EQ(player_.mHoldFlag, 0);
 }
 

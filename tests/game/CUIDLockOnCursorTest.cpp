@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 #include "game/CAppli.h"
 #include "game/CLockOnTarget.h"
 #include "game/UIDCommon.h"
@@ -33,14 +35,22 @@ class CUIDLockOnCursorTest : public ::testing::Test {
     Frame();
   }
   void TearDown() override {
+    // The enemies are the test's: out of the work lists before the screens end.
+    enemy_.End();
+    for (fake::LockOnEnemy& other : others_) other.End();
     test::ScreenEnv::EndAllWorks();
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     gAppli.GetView().SetViewMatrix(&identity);  // the camera goes with the test
     gConfigData.lockOnCursor = 1;
   }
-  // The screens move with the main view current, as in a room.
+  // The screens move with the main view current, as in a room, after the player's lock-on
+  // update (the lock-on button held keeps the multi-lock).
   void Frame() {
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    if (targeting_) enemy_.Register();
+    for (fake::LockOnEnemy& other : others_) other.Register();
+    CLockOnTarget::Select(1, PL_MAIN);
     CView::SetCurrent(&gAppli.GetView());
     pad.Frame();
   }
@@ -50,10 +60,20 @@ class CUIDLockOnCursorTest : public ::testing::Test {
   void Target(float hp, float hpMax) {
     enemy_.hp = hp;
     enemy_.hpMax = hpMax;
-    target_.mpOwner = &enemy_;
-    target_.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    fake::World::Get().lockOnCurrent = &target_;
+    targeting_ = true;
     HoldLockOn(true);
+  }
+  // Multi-lock targets at the given depths in front of the camera, all priority targets (the
+  // player may stand far away); the first count of them are multi-locked in list order.
+  void MultiLock(std::initializer_list<float> depths, int count) {
+    others_.clear();
+    for (float z : depths) {
+      others_.emplace_back(0.0f, 0.0f, z);
+      others_.back().record.mOwnerFlags = LOCKON_PRIORITY;
+    }
+    Frame();
+    CLockOnTarget::ClearMultiLock(PL_MAIN);
+    for (int i = 0; i < count; ++i) CLockOnTarget::AddMultiLock(PL_MAIN, 0);
   }
   // The player's lock-on button (R1 in the default key layout) as its pad input holds it.
   void HoldLockOn(bool held) { room_.player->mInput.mPadOn = held ? PAD_R1 : 0; }
@@ -70,8 +90,9 @@ class CUIDLockOnCursorTest : public ::testing::Test {
   test::LayoutRecord file_{test::HudChunks()};
   CCamera camera_;
   CUIDLockOnCursor* cursor_ = nullptr;
-  fake::Actor enemy_;
-  CLockOnTarget target_;
+  fake::LockOnEnemy enemy_;
+  bool targeting_ = false;
+  std::deque<fake::LockOnEnemy> others_;
 };
 
 TEST_F(CUIDLockOnCursorTest, HoldingL3ThreeSecondsFlipsTheOptionOncePerHold) {
@@ -115,14 +136,12 @@ TEST_F(CUIDLockOnCursorTest, ThePipsFollowTheTargetsVitality) {
 
 TEST_F(CUIDLockOnCursorTest, WithTheOptionOffOnlyTheMultiLockCursorsShow) {
   Target(100.0f, 100.0f);
-  CLockOnTarget slot;
-  slot.mPos = FVECTOR{20.0f, 0.0f, 0.0f, 1.0f};
-  fake::World::Get().multiLock = {nullptr, &slot};
+  MultiLock({20.0f}, 1);
   gConfigData.lockOnCursor = 0;
   Frames(3);
   EXPECT_FALSE(TargetPart(0));
   EXPECT_EQ(MultiShown(), 1);
-  EXPECT_TRUE(cursor_->GetMultiLayout().GetModel()->IsPartVisible(1));
+  EXPECT_TRUE(cursor_->GetMultiLayout().GetModel()->IsPartVisible(0));
   // Nor without the lock-on button.
   gConfigData.lockOnCursor = 1;
   HoldLockOn(false);
@@ -140,12 +159,22 @@ TEST_F(CUIDLockOnCursorTest, CursorsShrinkWithDistance) {
 }
 
 TEST_F(CUIDLockOnCursorTest, ATargetChangingSlotsPopsAgain) {
-  CLockOnTarget a;
-  a.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  fake::World::Get().multiLock = {nullptr, nullptr, &a};
+  // Seen from a player far behind them the target at the origin is the farthest: slot 2.
+  room_.player->mPos = FVECTOR{0.0f, 0.0f, 5000.0f, 1.0f};
+  MultiLock({200.0f, 100.0f, 0.0f}, 3);
+  const CLockOnTarget* a = &others_[2].record;
+  ASSERT_EQ(CLockOnTarget::GetMultiTarget(PL_MAIN, 2, nullptr), a);
   Frames(20);
   EXPECT_FLOAT_EQ(cursor_->mPop[2], 1.0f);
-  fake::World::Get().multiLock = {nullptr, &a};
+  // The middle one leaves the lock: the target moves to slot 1.
+  others_[1].record.mOwnerFlags = 0;
+  CLockOnTarget::BeginFrame(PL_MAIN);
+  for (fake::LockOnEnemy& other : others_) other.Register();
+  CLockOnTarget::Select(1, PL_MAIN);
+  CLockOnTarget::ClearMultiLock(PL_MAIN);
+  CLockOnTarget::AddMultiLock(PL_MAIN, 0);
+  CLockOnTarget::AddMultiLock(PL_MAIN, 0);
+  ASSERT_EQ(CLockOnTarget::GetMultiTarget(PL_MAIN, 1, nullptr), a);
   Frame();
   EXPECT_FLOAT_EQ(cursor_->mPop[1], 3.8f) << "4.0, less 0.2 in the same frame";
   Frames(13);
@@ -157,18 +186,12 @@ TEST_F(CUIDLockOnCursorTest, ATargetChangingSlotsPopsAgain) {
   EXPECT_NEAR(joint.m[2][2], 0.75f, 1e-4f);
 }
 
-TEST_F(CUIDLockOnCursorTest, MoreThanTenMultiLockTargetsDrawTen) {
-  std::vector<CLockOnTarget> targets(10);
-  fake::World::Get().multiLock.clear();
-  for (CLockOnTarget& t : targets) {
-    t.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    fake::World::Get().multiLock.push_back(&t);
-  }
-  fake::World::Get().multiLockCount = 12;
+TEST_F(CUIDLockOnCursorTest, TenMultiLockTargetsDrawTenAndAnEleventhIsRefused) {
+  MultiLock({0.0f, 10.0f, 20.0f, 30.0f, 40.0f, 50.0f, 60.0f, 70.0f, 80.0f, 90.0f, 100.0f}, 10);
+  EXPECT_FALSE(CLockOnTarget::AddMultiLock(PL_MAIN, 0));
   AssertRecorder asserts;
   Frame();
-  ASSERT_EQ(asserts.Count(), 1u);
-  EXPECT_EQ(asserts.reports[0].expr, "(LockNum <= MULTI_LOCKON_CURSOR_MAX)");
+  EXPECT_EQ(asserts.Count(), 0u);
   EXPECT_EQ(MultiShown(), 10);
 }
 

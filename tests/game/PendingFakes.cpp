@@ -7,11 +7,14 @@
 #include "game/CLockOnTarget.h"
 #include "game/CStaffRoll.h"
 #include "game/CStageSet.h"
+#include "high/CWorkMove.h"
 #include "low/KernelStep.h"
 
 namespace fake {
 
 namespace {
+// The work list that holds the live actors while they exist (no pass of the tests moves it).
+constexpr int kLiveActorList = 60;
 World gWorld;
 size_t gEnemyCursor = 0;
 Room* gRoom = nullptr;
@@ -29,6 +32,8 @@ Room::Room() {
   mediator.mpGameW = &world;
   gAppli.mpGameContext = &mediator;
   gRoom = this;
+  CLockOnTarget::ResetList(PL_MAIN);
+  CLockOnTarget::ResetList(1);
   scenery.Init(&grid, nullptr);
   // The player's collision manager takes the published room's collision frame.
   player = std::make_unique<test::FakePlayer>(0);
@@ -45,6 +50,38 @@ Room::~Room() {
 bool Room::SetScenery(std::vector<uint8_t> file) {
   gridFile = std::move(file);
   return grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size()));
+}
+
+LiveActor::LiveActor(uint8_t kind, uint8_t id) : Actor(kind, id) { linked_ = CWork::LinkCreated(this, kLiveActorList); }
+
+LiveActor::~LiveActor() { End(); }
+
+void LiveActor::End() {
+  if (!linked_) return;
+  RequestKill();
+  gWorkMove.Unlink(this);
+  linked_ = false;
+}
+
+LockOnEnemy::LockOnEnemy(float x, float y, float z, uint8_t kind) : LiveActor(kind) {
+  Vu0UnitMatrix(&matrix);
+  record.Init();
+  record.mpOwner = this;
+  record.mpMatrix = &matrix;
+  Place(x, y, z);
+}
+
+void LockOnEnemy::Place(float x, float y, float z) {
+  matrix.m[3][0] = mPos.x = x;
+  matrix.m[3][1] = mPos.y = y;
+  matrix.m[3][2] = mPos.z = z;
+  mPos.w = 1.0f;
+}
+
+bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int playerNo) {
+  CLockOnTarget::BeginFrame(playerNo);
+  for (LockOnEnemy* target : targets) target->Register();
+  return CLockOnTarget::Select(keep, playerNo);
 }
 
 }  // namespace fake
@@ -87,7 +124,7 @@ void CStageSetCrystal::Trigger() {}
 CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }
 void CStageSetTruckEnemy::RequestEnemy(int, int) {}
 
-// ---- Enemies, lock-on, the time-stopping enemy, the event object ----
+// ---- Enemies, the time-stopping enemy, the event object ----
 IActor* CEnemySetCtrl::IterateStart() {
   fake::gEnemyCursor = 0;
   return IterateNext();
@@ -122,34 +159,21 @@ bool CEnemySetCtrl::IsBattleActive(int flags) {
   fake::World::Get().battleFlags = flags;
   return fake::World::Get().battle;
 }
-int CLockOnTarget::GetNum(int) { return static_cast<int>(fake::World::Get().lockOn.size()); }
-void CLockOnTarget::ResetList(int playerNo) { KernelStepArg("CLockOnTarget::ResetList", playerNo); }
-void CLockOnTarget::BeginFrame(int playerNo) { KernelStepArg("CLockOnTarget::BeginFrame", playerNo); }
-bool CLockOnTarget::Select(int, int playerNo) {
-  KernelStepArg("CLockOnTarget::Select", playerNo);
-  return fake::World::Get().lockOnCurrent != nullptr;
-}
-CLockOnTarget* CLockOnTarget::GetCurrent(int, FVECTOR* out) {
-  if (out != nullptr) *out = fake::World::Get().lockOnPosition;
-  return fake::World::Get().lockOnCurrent;
-}
-CLockOnTarget* CLockOnTarget::GetCurrentTarget(int) { return fake::World::Get().lockOnCurrent; }
-int CLockOnTarget::CountMultiLock(int) {
-  const fake::World& world = fake::World::Get();
-  if (world.multiLockCount >= 0) return world.multiLockCount;
-  int count = 0;
-  for (const CLockOnTarget* target : world.multiLock) count += target != nullptr;
-  return count;
-}
-CLockOnTarget* CLockOnTarget::GetMultiTarget(int, int slot, FVECTOR* out) {
-  const auto& slots = fake::World::Get().multiLock;
-  if (slot < 0 || slot >= static_cast<int>(slots.size()) || slots[static_cast<size_t>(slot)] == nullptr) return nullptr;
-  *out = slots[static_cast<size_t>(slot)]->mPos;
-  return slots[static_cast<size_t>(slot)];
-}
-IActor* CLockOnTarget::GetEntryActor(int, int index) { return fake::World::Get().lockOn[static_cast<size_t>(index)]; }
-IActor* CLockOnTarget::GetLockOnActor() {
-  const CLockOnTarget* current = fake::World::Get().lockOnCurrent;
-  return current != nullptr ? current->mpOwner : nullptr;
+IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR* position, float radius) {
+  IActor* nearest = nullptr;
+  float best = radius * radius;
+  for (IActor* enemy : fake::World::Get().enemies) {
+    FVECTOR at;
+    enemy->GetPos(&at);
+    const float dx = at.x - position->x;
+    const float dy = at.y - position->y;
+    const float dz = at.z - position->z;
+    const float d = dx * dx + dy * dy + dz * dz;
+    if (d <= best) {
+      best = d;
+      nearest = enemy;
+    }
+  }
+  return nearest;
 }
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

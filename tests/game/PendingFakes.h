@@ -1,11 +1,13 @@
 #pragma once
 // Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
-// enemy sets, the lock-on lists, the time-stopping enemy and the event object). This file's definitions
+// enemy sets, the time-stopping enemy and the event object). This file's definitions
 // replace the placeholders of those classes in this test program, so each test sets what the
 // world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
 // test gives the room; the room's player is a real player of the test character class.
-// World::Reset () brings back "nothing" (no enemies, no lock-on).
+// World::Reset () brings back "nothing" (no enemies). The lock-on lists are the real ones; their
+// targets are LockOnEnemy actors.
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +28,7 @@
 namespace fake {
 
 // An actor whose notifications are counted.
-class Actor : public IActor {
+class Actor : public CActor {
  public:
   explicit Actor(uint8_t kind = ACTOR_KIND_ENEMY, uint8_t id = 0) {
     mOwner = 255;
@@ -34,12 +36,16 @@ class Actor : public IActor {
     mId = id;
     mClass = 0;
   }
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
   void DamagePart(const SAttackStatus*, IActor*, const FVECTOR*, uint8_t) override {}
   void Damage(const SAttackStatus*, IActor*, const FVECTOR*) override {}
   void AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
   void ApplyDamage(const SAttackStatus*, IActor*) override {}
   void OnSignal(uint8_t, void*) override {}
-  void OnAttackGuarded(uint8_t, const SAttackStatus*, IActor*) override {}
+  void OnAttackGuarded(uint8_t code, const SAttackStatus*, IActor*) override { guardCodes.push_back(code); }
   void OnDeath(const SAttackStatus* status, IActor* attacker) override { Note(status, attacker, &deaths); }
   void OnDamageMode0(const SAttackStatus*, IActor*) override {}
   void OnDamageMode1(const SAttackStatus*, IActor*) override {}
@@ -68,6 +74,7 @@ class Actor : public IActor {
   float hpMax = -1.0f;
   int deaths = 0;
   int lightHits = 0;
+  std::vector<uint8_t> guardCodes;  // what the guarding side told this attacker
   int8_t lastHitKind = 0;
   IActor* lastAttacker = nullptr;
 
@@ -79,6 +86,38 @@ class Actor : public IActor {
   }
 };
 
+// An actor that is alive (linked in a work list, as a running enemy is) while it exists; an Actor
+// alone is a work that never ran, which the game takes for one that ended.
+class LiveActor : public Actor {
+ public:
+  explicit LiveActor(uint8_t kind = ACTOR_KIND_ENEMY, uint8_t id = 0);
+  ~LiveActor() override;
+  LiveActor(const LiveActor&) = delete;
+  LiveActor& operator=(const LiveActor&) = delete;
+  // Ends its life (as a killed enemy) without destroying it.
+  void End();
+
+ private:
+  bool linked_ = false;
+};
+
+// An actor the player can lock on to: alive while it exists, with its lock-on record at its
+// position.
+class LockOnEnemy : public LiveActor {
+ public:
+  explicit LockOnEnemy(float x = 0.0f, float y = 0.0f, float z = 0.0f, uint8_t kind = ACTOR_KIND_ENEMY);
+  void Place(float x, float y, float z);
+  bool Register() { return CLockOnTarget::RegisterTarget(&record); }
+
+  FMATRIX matrix{};
+  CLockOnTarget record;
+};
+
+// One frame of the main player's lock-on as the room runs it: the targets register, then the
+// player selects with keep (and the registrations are emptied first, as the main move does at
+// the end of a frame).
+bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep = 0, int playerNo = PL_MAIN);
+
 struct World {
   // The stage, and its scenery outside a fake room (null: none).
   bool collisionEnabled = true;
@@ -88,13 +127,6 @@ struct World {
   int battleCalls = 0;
   int battleFlags = -1;
   bool battle = false;
-  std::vector<IActor*> lockOn;
-  // The current lock-on target of the players and its position; null none.
-  CLockOnTarget* lockOnCurrent = nullptr;
-  FVECTOR lockOnPosition{};
-  // The multi-lock slots (null: a free slot).
-  std::vector<CLockOnTarget*> multiLock;
-  int multiLockCount = -1;  // -1: the filled slots of multiLock
   // The stage's parts shown and hidden.
   std::vector<std::string> stageCalls;
   // The enemy sets.

@@ -247,8 +247,10 @@ TEST_F(UtilityFuncTest, EnemySoundSets) {
 
 TEST_F(UtilityFuncTest, LockOnBroadcastsReachEveryLockedActorFromThePlayer) {
   fake::Room room;
-  fake::Actor first, second;
-  fake::World::Get().lockOn = {&first, nullptr, &second};
+  // The middle candidate is a stage object: not an entry.
+  fake::LockOnEnemy first(0.0f, 0.0f, 100.0f), stage(0.0f, 0.0f, 200.0f, ACTOR_KIND_STAGE), second(0.0f, 0.0f, 300.0f);
+  fake::LockOnFrame({&first, &stage, &second});
+  ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 3);
   UtilDamageLockOnTargets(nullptr);
   EXPECT_EQ(first.deaths, 1);
   EXPECT_EQ(second.deaths, 1);

@@ -28,10 +28,14 @@ class FakePlayer : public CPlayer {
   void MoveCharacter() override { KernelStep("MoveCharacter"); }
   void PostMoveForm() override { KernelStep("PostMoveForm"); }
   void DrawForm() override { KernelStep("DrawForm"); }
-  void OnNotify(int, int) override { KernelStep("OnNotify"); }
+  void OnNotify(const SAttackStatus*, IActor*) override { KernelStep("OnNotify"); }
   void UpdateClothSetting() override {}
   void AttackDispatch(int layer) override { KernelStepArg("AttackDispatch", layer); }
   void Action18() override { KernelStep("Action18"); }
+  // The automatic combos of the characters that have them.
+  bool AutoCombo(const SAttackData* row) override {
+    return GetCharType() == 0 ? AutoComboType0(row) : GetCharType() == 3 ? AutoComboType3(row) : false;
+  }
   void OnExit() override { ReleaseDrawData(); }
 
   // The character's own bone tables.
