@@ -9,10 +9,10 @@
 #include <deque>
 #include <vector>
 
+#include "bench/BenchEnv.h"
 #include "game/CAfterImage.h"
 #include "game/CAppli.h"
 #include "game/CEfcShadow.h"
-#include "game/GameMemory.h"
 #include "gs/GsDevice.h"
 #include "high/CCurve.h"
 #include "high/CEffectBase.h"
@@ -25,10 +25,8 @@
 #include "high/CWorkTrans.h"
 #include "high/HighStatics.h"
 #include "low/GraphCVram.h"
-#include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
-#include "low/Kernel.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/GameParticleWriter.h"
 #include "tests/support/Tim2Writer.h"
@@ -59,17 +57,7 @@ std::vector<uint8_t> Particle(int id) {
 }
 
 void BM_EffectWorksFrame(benchmark::State& state) {
-  KernelSetDisplayMode(1, false);
-  GraphSetupFrameBuffers(1);
-  if (!GameMemReady()) GameMemInit();
-  GraphCreatePackets();
-  if (GameHeap(0).size == 0) GameHeapInit();
-  gVram.Init();
-  gVram.SetReserveBlocks(8);
-  HighInitStatics();
-  gWorkMove.Init();
-  GraphResetPasses();
-  GraphResetOtLists();
+  bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   // Room for every work of the frame.
   if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x800000)) {
