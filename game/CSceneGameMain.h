@@ -283,6 +283,10 @@ class CSceneGameMain : public CScene {
   void EndPlayers();
   void FadeStreams(int frames, int target);
   void FadeInStreams(int frames);
+  // The room holds still under a screen, its music turned down and its sound effects faded out;
+  // and plays on again.
+  void SuspendPlay();
+  void ResumePlay();
 
   CGameW* mpGameW = nullptr;
   int32_t mRoomNo = -1;

@@ -92,6 +92,18 @@ void CSceneGameMain::FadeInStreams(int frames) {
   for (int c = 0; c < CCriAdx::STREAM_COUNT; ++c) gCriAdx.GetStream(c).GetFader(GAME_MAIN_FADER).FadeIn(frames, false);
 }
 
+void CSceneGameMain::SuspendPlay() {
+  mMediator.mSuspended = 1;
+  FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
+  gMseGrm.FadeOutSe();
+}
+
+void CSceneGameMain::ResumePlay() {
+  mMediator.mSuspended = 0;
+  FadeInStreams(kStreamFadeInFrames);
+  gMseGrm.FadeInSe();
+}
+
 void CSceneGameMain::EndPlayers() {
   for (CPlayer*& player : mMediator.mpPlayer) {
     if (player == nullptr) continue;
@@ -328,9 +340,7 @@ void CSceneGameMain::UpdatePause() {
     mpPause = CUIDPause::Create(gLoadCtrl.GetLoadedOne(LD_KIND_STAY, kPauseStaySlot), mPausePage);
     PauseRunningEffects();
     StartPauseEffects();
-    mMediator.mSuspended = 1;
-    FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
-    gMseGrm.FadeOutSe();
+    SuspendPlay();
     mStep = 1;
     return;
   }
@@ -379,10 +389,8 @@ void CSceneGameMain::UpdatePause() {
     case UID_PAUSE_RESUME:
       CloseMenu();
       ResumePausedEffects();
-      mMediator.mSuspended = 0;
+      ResumePlay();
       SetState(GAME_MAIN_MAIN);
-      FadeInStreams(kStreamFadeInFrames);
-      gMseGrm.FadeInSe();
       break;
     default:
       KernelAssert(false, "false", kSource, 1396);
@@ -399,9 +407,7 @@ void CSceneGameMain::UpdateStatus() {
       mStatus.Start(mStatusPage);
       if (mStatusPage != 0) {
         gMseGrm.PlaySe(SND_BANK_SYSTEM, kStatusSound, 0, 0);
-        mMediator.mSuspended = 1;
-        FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
-        gMseGrm.FadeOutSe();
+        SuspendPlay();
         mStep = 2;
       } else {
         gFadeControl.FadeOut(kBlack, kDoorFadeFrames);
@@ -424,9 +430,7 @@ void CSceneGameMain::UpdateStatus() {
       gAppli.mMenuOnly = 0;
       if (mStatusPage != 0) {
         gFadeControl.SetColor(0, 0);
-        mMediator.mSuspended = 0;
-        FadeInStreams(kStreamFadeInFrames);
-        gMseGrm.FadeInSe();
+        ResumePlay();
         ResumePausedEffects();
         SetState(GAME_MAIN_MAIN);
       } else {
@@ -581,9 +585,7 @@ void CSceneGameMain::UpdateDead() {
 void CSceneGameMain::UpdateItemGet() {
   switch (mStep) {
     case 0:
-      FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
-      gMseGrm.FadeOutSe();
-      mMediator.mSuspended = 1;
+      SuspendPlay();
       mItemGet.Init();
       mStep = 1;
       break;
@@ -592,9 +594,7 @@ void CSceneGameMain::UpdateItemGet() {
       break;
     default:
       KernelAssert(mStep == 2, "false", kSource, 1866);
-      FadeInStreams(kStreamFadeInFrames);
-      gMseGrm.FadeInSe();
-      mMediator.mSuspended = 0;
+      ResumePlay();
       SetState(GAME_MAIN_MAIN);
       break;
   }
