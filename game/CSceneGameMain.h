@@ -268,6 +268,8 @@ class CSceneGameMain : public CScene {
   void PauseRunningEffects();
   void ResumePausedEffects();
   void CloseMenu();
+  // The pause screen closes and the room ends toward `leaveKind`, its sound effects stopped.
+  void LeavePause(int32_t leaveKind);
   void UpdateStatus();
   void UpdateSave();
   void UpdateOptions();

@@ -332,6 +332,14 @@ void CSceneGameMain::CloseMenu() {
   ReleasePauseEffects();
 }
 
+void CSceneGameMain::LeavePause(int32_t leaveKind) {
+  gMseGrm.FadeInSe();
+  CloseMenu();
+  mLeaveKind = leaveKind;
+  SetState(GAME_MAIN_DELETE);
+  gMseGrm.StopSeBanks();
+}
+
 // ---- GAME_MAIN_PAUSE ----
 void CSceneGameMain::UpdatePause() {
   if (mStep == 0) {
@@ -369,18 +377,10 @@ void CSceneGameMain::UpdatePause() {
       } else {
         gMisSelectReturnCode = 2;
       }
-      gMseGrm.FadeInSe();
-      CloseMenu();
-      mLeaveKind = GAME_MAIN_LEAVE_QUIT;
-      SetState(GAME_MAIN_DELETE);
-      gMseGrm.StopSeBanks();
+      LeavePause(GAME_MAIN_LEAVE_QUIT);
       break;
     case UID_PAUSE_RETRY:
-      gMseGrm.FadeInSe();
-      CloseMenu();
-      mLeaveKind = GAME_MAIN_LEAVE_RETRY;
-      SetState(GAME_MAIN_DELETE);
-      gMseGrm.StopSeBanks();
+      LeavePause(GAME_MAIN_LEAVE_RETRY);
       break;
     case UID_PAUSE_OPTIONS:
       gAppli.mMenuOnly = 1;
