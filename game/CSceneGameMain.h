@@ -248,6 +248,7 @@ class CSceneGameMain : public CScene {
   void SetUpEnemies();
   bool SetUpHud();
   bool SetUpEffects();
+  void TearDownEffects();
   void SetUpSound();
   void HoldRoomFiles();
   void ReleaseRoomFiles();
@@ -283,6 +284,8 @@ class CSceneGameMain : public CScene {
   void RunMenu(Handler handler);
   // The player (and the second player) store their equipment into the mission record and end.
   void EndPlayers();
+  // The players end, then the stage; the event lets the head-up display go.
+  void EndPlayersAndStage();
   void FadeStreams(int frames, int target);
   void FadeInStreams(int frames);
   // The room holds still under a screen, its music turned down and its sound effects faded out;

@@ -19,11 +19,9 @@
 #include "game/CSystemData.h"
 #include "game/CUIDGoldOrb.h"
 #include "game/CUIDPause.h"
-#include "game/EffectSystem.h"
 #include "game/GameContext.h"
 #include "game/GameDifficulty.h"
 #include "game/GameMemory.h"
-#include "game/StgEfc.h"
 #include "game/UtilityFunc.h"
 #include "high/CFadeControl.h"
 #include "high/CMessage.h"
@@ -645,11 +643,7 @@ void CSceneGameMain::UpdateCustomize() {
         gWorkMove.Move();
         break;
       }
-      if (mEffectsUp != 0) {
-        EffectSystemTerm();
-        StgEfcReleaseTexture();
-        mEffectsUp = 0;
-      }
+      TearDownEffects();
       mScrEfcGenerator.ReleaseAll();
       mStep = 3;
       break;
@@ -707,11 +701,7 @@ void CSceneGameMain::UpdateDelete() {
       mStep = 2;
       [[fallthrough]];
     case 2:
-      if (mEffectsUp != 0) {
-        EffectSystemTerm();
-        StgEfcReleaseTexture();
-        mEffectsUp = 0;
-      }
+      TearDownEffects();
       gMessageMgr.Exit();
       mScrEfcGenerator.ReleaseAll();
       mStep = 3;
