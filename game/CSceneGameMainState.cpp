@@ -115,6 +115,14 @@ void CSceneGameMain::EndPlayers() {
   }
 }
 
+void CSceneGameMain::EndPlayersAndStage() {
+  EndPlayers();
+  if (mpStage != nullptr) mpStage->RequestKill();
+  mpStage = nullptr;
+  mMediator.mpStage = nullptr;
+  if (CEventMission* event = Event()) event->SetHud(nullptr);
+}
+
 // ---- GAME_MAIN_DOOR ----
 void CSceneGameMain::StartDoorEffect(int form) {
   mDoorForm = static_cast<uint8_t>(form);
@@ -623,11 +631,7 @@ void CSceneGameMain::UpdateCustomize() {
         GameGetPlayerPosition(&mSavedPos);
         mSavedYaw = player->GetYaw();
       }
-      EndPlayers();
-      if (mpStage != nullptr) mpStage->RequestKill();
-      mpStage = nullptr;
-      mMediator.mpStage = nullptr;
-      Event()->SetHud(nullptr);
+      EndPlayersAndStage();
       mpCockpit00 = nullptr;
       mpCockpit02 = nullptr;
       mpLockOnCursor = nullptr;
@@ -682,11 +686,7 @@ void CSceneGameMain::UpdateDelete() {
   CEventMission* event = Event();
   switch (mStep) {
     case 0:
-      EndPlayers();
-      if (mpStage != nullptr) mpStage->RequestKill();
-      mpStage = nullptr;
-      mMediator.mpStage = nullptr;
-      if (event != nullptr) event->SetHud(nullptr);
+      EndPlayersAndStage();
       gWorkMove.ClearPauseAll();
       gWorkMove.KillAll();
       mCameraHold = 0;
