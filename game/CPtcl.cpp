@@ -47,9 +47,10 @@ void StepColoursAndMove(CParticle* particle, CColorSeq* sequence, const uint8_t*
 
 int OverrideMode(const CEffectBase& e) { return e.mOverrideMode >= 0 && e.mOverrideMode <= 3 ? e.mOverrideMode : 0; }
 
-template <class Real, class Fake>
+template <class Real, class Fake, bool kMatrixRequired = true>
 CParticle* Spawn(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param, const FMATRIX* parentMatrix,
                  int linkMode, float hiddenTime, uint8_t endFlag) {
+  if constexpr (kMatrixRequired) KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   if (!KernelAssert(param != nullptr && param->RecordBytes() >= Real::kRecordBytes, "false", kSource, __LINE__)) {
     return nullptr;
   }
@@ -212,35 +213,30 @@ void CFPtclBase::Update() {
 // The line streak draws from the identity when no matrix is given; the other kinds report it.
 CParticle* CPtclLine00::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  return Spawn<CPtclLine00, CFPtclLine00>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
+  return Spawn<CPtclLine00, CFPtclLine00, false>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclLine01::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclLine01, CFPtclLine01>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclLine02::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclLine02, CFPtclLine02>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclPoly00::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclPoly00, CFPtclPoly00>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclPoly01::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclPoly01, CFPtclPoly01>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclSprt00::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclSprt00, CFPtclSprt00>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
