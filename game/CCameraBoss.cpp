@@ -303,11 +303,8 @@ void CCameraBoss::Start() {
 void CCameraBoss::ReleaseView() {
   mWantTarget = GetHeadPoint();
   mBossDistance = kStartDistance;
-  int16_t turn = 0;
-  int16_t step = 0;
-  StickTurn(&turn, &step);
+  TurnYawByStick();
   if (mAirborne == 0) StepPitch(kFiveDegrees, 18);
-  UtilStepAngle(&mYaw16, &turn, step);
   AnglesFrom16();
   CalcEye(&mWantEye, mWantTarget);
   WallLift(40.0f);
