@@ -17,13 +17,9 @@
 #include "game/GameFileId.h"
 #include "game/GameTables.h"
 #include "game/CSceneGameMain.h"
-#include "high/CFadeControl.h"
 #include "high/CLoad.h"
 #include "high/CMessageMgr.h"
 #include "high/CScrEfcMgr.h"
-#include "low/EngineDma.h"
-#include "low/GraphEnv.h"
-#include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EventScriptWriter.h"
@@ -125,11 +121,7 @@ class MissionRig {
     AfsUpdate();
     gLoadCtrl.Update();
     const int result = scene->Update();
-    cpSprReset();
-    GraphResetOtLists();
-    gScrEfcMgr.Render();
-    gFadeControl.Update();
-    gGraphEnv.bufferIndex ^= 1;
+    test::EndAppliFrame();
     return result;
   }
   // Frames until the scene runs the in-mission chain (or ends).
