@@ -32,7 +32,6 @@ class CPlWpGuitar : public CPlayerWeapon {
   void Move() override;
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override;
   void PreMove() override;
 

@@ -13,7 +13,6 @@ class CPlWpGun : public CPlayerWeapon {
   void Move() override;
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override;
   // hand nonzero: pistol A; its slide recoils for two frames.
   bool Launch(int hand, int16_t yaw, const FVECTOR* position) override;
@@ -38,7 +37,6 @@ class CPlWpOneGun : public CPlayerWeapon {
 
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override;
   const FMATRIX* GetTipMatrix() override { return &mWorld; }
 

@@ -19,7 +19,6 @@ class CPlWpKesrinSword : public CPlayerWeapon {
   void Move() override;
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override;
   CBone* GetBone(int index) override;
   const FMATRIX* GetTipMatrix() override { return &mPublished; }

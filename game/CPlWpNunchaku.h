@@ -23,7 +23,6 @@ class CPlWpNunchaku : public CPlayerWeapon {
   void Move() override;
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override {}
   void PreMove() override;
   // The staff's own collision reports its hits: they go to the player.

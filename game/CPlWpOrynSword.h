@@ -19,7 +19,6 @@ class CPlWpOrynSword : public CPlayerWeapon {
   void Move() override;
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override;
   void PreMove() override;
   CBone* GetBone(int index) override;

@@ -17,7 +17,6 @@ class CPlWpSword : public CPlayerWeapon {
   void Move() override;
   void OnExit() override;
   void Draw() override;
-  void OnKillRequest() override {}
   void PostMove() override;
   void PreMove() override;
   CBone* GetBone(int index) override;

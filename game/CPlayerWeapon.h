@@ -89,6 +89,8 @@ class CPlayerWeapon : public CActor {
  public:
   CPlayerWeapon();
   ~CPlayerWeapon() override = default;
+  // A weapon ends with its player: a kill request asks nothing more of it.
+  void OnKillRequest() override {}
 
   // Bone `index` of the weapon's skeleton; null without one.
   virtual CBone* GetBone(int index);
