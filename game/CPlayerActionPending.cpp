@@ -46,7 +46,3 @@ void CPlayer::UpperGunMove() {}  // not built yet
 int CPlayer::CalcAimRow() { return mAimRow; }  // not built yet
 int CPlayer::CalcGunAim(int) { return mAimRow; }  // not built yet
 uint16_t CPlayer::SetGunShotMotion(int, uint8_t, bool) { return 0; }  // not built yet
-
-// ---- Recovery ----
-
-void CPlayer::ResetDamageState() {}  // not built yet
