@@ -4,8 +4,12 @@
 
 #include "game/GameMemory.h"
 #include "gs/GsDevice.h"
+#include "high/CEffectBase.h"
+#include "high/CView.h"
 #include "high/CWorkMove.h"
+#include "high/CWorkTrans.h"
 #include "high/HighStatics.h"
+#include "high/ParticleOt.h"
 #include "low/EngineDma.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
@@ -48,6 +52,34 @@ void StartWorkFrame() {
   gWorkMove.Init();
   GraphResetPasses();
   GraphResetOtLists();
+}
+
+void MoveAndDrawWorks(CView* view) {
+  CView::SetCurrent(view);
+  gWorkMove.Move();
+  CView::SetCurrent(view);
+  CWorkTrans::DrawPass();
+  ParticleOtFlush();
+}
+
+int CountDrawRequests(int list) {
+  int drawn = 0;
+  for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) drawn += work->IsDrawRequested();
+  return drawn;
+}
+
+void EndGsFrame() {
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  GraphResetPasses();
+}
+
+void EndEffectWorks() {
+  gWorkMove.KillAll();
+  gWorkMove.Move();
+  gWorkMove.Move();
+  CEffectBase::TermHeap();
+  CView::SetCurrent(nullptr);
+  HighInitStatics();
 }
 
 }  // namespace bench

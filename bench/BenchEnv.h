@@ -2,6 +2,8 @@
 // The start-ups the benchmarks share.
 #include "host/Window.h"
 
+class CView;
+
 namespace bench {
 
 // A main window and the Gs_ device on it; null when either cannot be had.
@@ -15,5 +17,18 @@ void StartDrawEnv();
 // memory, packet areas and heaps (memory and heaps once), video memory with 8 reserved blocks,
 // the engine's statics, the work lists, the passes and the OT lists.
 void StartWorkFrame();
+
+// The works' frame seen through the view: moved, drawn into the passes and the particle OT, the
+// particle OT flushed.
+void MoveAndDrawWorks(CView* view);
+
+// The works of a list that asked to be drawn this frame.
+int CountDrawRequests(int list);
+
+// The Gs_ frame ended and the passes cleared for the next one.
+void EndGsFrame();
+
+// Every work killed and gone, the effect heap freed, no current view, the engine's statics reset.
+void EndEffectWorks();
 
 }  // namespace bench

@@ -9,20 +9,15 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
-#include "gs/GsDevice.h"
 #include "high/CEffectBase.h"
 #include "high/CEffectMgr.h"
 #include "high/CGeneratorMgr.h"
 #include "high/CPtclMgr.h"
-#include "high/CView.h"
-#include "high/CWorkMove.h"
-#include "high/CWorkTrans.h"
-#include "high/HighStatics.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "low/GraphPass.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/TestParticles.h"
+#include "tests/support/TestView.h"
 
 namespace {
 
@@ -39,13 +34,7 @@ void BM_EffectFrame(benchmark::State& state) {
   }
   test::InstallTestParticles(kParticleKind);
 
-  CView view;
-  CCamera camera;
-  view.Init(0);
-  camera.mEye = FVECTOR{0.0f, 0.0f, -400.0f, 1.0f};
-  camera.mTarget = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  camera.CalcMatrix();
-  view.SetCamera(&camera);
+  test::TestView look(FVECTOR{0.0f, 0.0f, -400.0f, 1.0f});
 
   std::deque<std::vector<uint8_t>> files;
   for (int id = 0; id < PTCL_MGR_SIZE; ++id) {
@@ -91,31 +80,15 @@ void BM_EffectFrame(benchmark::State& state) {
   for (auto _ : state) {
     GraphResetOtLists();
     gVram.ResetTransferSlots();
-    CView::SetCurrent(&view);
-    gWorkMove.Move();
-    CView::SetCurrent(&view);
-    CWorkTrans::DrawPass();
-    ParticleOtFlush();
+    bench::MoveAndDrawWorks(&look.view);
     state.PauseTiming();
-    drawn = 0;
-    for (int list : {EFFECT_LIST_PARTICLE, EFFECT_LIST_EFFECT}) {
-      for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) {
-        drawn += work->IsDrawRequested();
-      }
-    }
-    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
-    GraphResetPasses();
+    drawn = bench::CountDrawRequests(EFFECT_LIST_PARTICLE) + bench::CountDrawRequests(EFFECT_LIST_EFFECT);
+    bench::EndGsFrame();
     state.ResumeTiming();
   }
   state.counters["drawn"] = drawn;
   state.counters["live particles"] = CParticle::GetLiveCount();
-
-  gWorkMove.KillAll();
-  gWorkMove.Move();
-  gWorkMove.Move();
-  CEffectBase::TermHeap();
-  CView::SetCurrent(nullptr);
-  HighInitStatics();
+  bench::EndEffectWorks();
 }
 BENCHMARK(BM_EffectFrame)->Unit(benchmark::kMicrosecond);
 

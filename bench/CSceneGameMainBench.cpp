@@ -6,11 +6,11 @@
 // character outside the work lists.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/RoomEvents.h"
 #include "game/CAppli.h"
 #include "game/CDifficult.h"
 #include "game/CEvent.h"
@@ -19,67 +19,12 @@
 #include "game/CGameW.h"
 #include "game/CMapData.h"
 #include "game/CSceneGameMain.h"
-#include "game/EventScript.h"
 #include "game/GameMemory.h"
 #include "high/CWorkMove.h"
 #include "high/HighStatics.h"
 #include "tests/support/FakePlayer.h"
 
 namespace {
-
-std::vector<uint8_t> EventFile() {
-  std::vector<uint8_t> script;
-  EventScriptAppend(&script, 3, {100, 0});
-  EventScriptAppend(&script, 7, {100});
-  EventScriptAppend(&script, 13, {0, -1});
-  EventScriptAppend(&script, 14, {});
-  for (int i = 0; i < 200; ++i) {
-    EventScriptAppend(&script, 13, {0, i % 100});
-    EventScriptAppend(&script, 16, {i % 32});
-    EventScriptAppend(&script, 44, {1});
-    EventScriptAppend(&script, 103, {0});
-    EventScriptAppend(&script, 61, {1});
-    EventScriptAppend(&script, 49, {});
-    EventScriptAppend(&script, 14, {});
-  }
-  EventScriptAppend(&script, 8, {});
-  EventScriptAppend(&script, 1, {});
-  // The file: one script behind the offset table at 16.
-  std::vector<uint8_t> file(20, 0);
-  file[6] = 1;
-  const uint32_t table = 16;
-  const uint32_t at = 20;
-  std::memcpy(&file[8], &table, 4);
-  std::memcpy(&file[16], &at, 4);
-  file.insert(file.end(), script.begin(), script.end());
-  return file;
-}
-
-std::string Doors() {
-  std::string doors;
-  for (int d = 0; d < 12; ++d) {
-    const std::string x = std::to_string(1000 * (d + 1));
-    doors += "# DOOR " + std::to_string(d) + " Type BtnOff BoxIn 0 " + x + " 0 0 100 300 100 30 BoxLoad -1 0 NextRoom 101\n";
-  }
-  return doors + "# END";
-}
-
-std::vector<uint8_t> Areas() {
-  std::vector<uint8_t> areas(EVENT_AREA_HEADER + EVENT_AREA_RECORD * 32, 0);
-  areas[6] = 32;
-  for (int i = 0; i < 32; ++i) {
-    uint8_t* r = areas.data() + EVENT_AREA_HEADER + EVENT_AREA_RECORD * i;
-    const float x = -1000.0f * static_cast<float>(i + 1);
-    const float corners[4][2] = {{x + 100, 100}, {x + 100, -100}, {x - 100, -100}, {x - 100, 100}};
-    for (int c = 0; c < 4; ++c) {
-      const float v[4] = {corners[c][0], 0.0f, corners[c][1], 1.0f};
-      std::memcpy(r + 32 + 16 * c, v, 16);
-    }
-    const float height = 500.0f;
-    std::memcpy(r + 96, &height, 4);
-  }
-  return areas;
-}
 
 void GameMainRoomFrame(benchmark::State& state) {
   if (!GameMemReady()) GameMemInit();
@@ -99,7 +44,7 @@ void GameMainRoomFrame(benchmark::State& state) {
   event.mpGameW = &world;
   event.SetGameLoader(&loader);
   loader.SetEventMission(&event);
-  std::vector<uint8_t> file = EventFile();
+  std::vector<uint8_t> file = bench::QuietEventFile();
   if (!event.AttachEventFile(file.data(), static_cast<uint32_t>(file.size()))) {
     state.SkipWithError("the event file was refused");
     return;
@@ -116,8 +61,8 @@ void GameMainRoomFrame(benchmark::State& state) {
   event.BeginRoom(100);
   event.SetScene(EVS_ROOM, 100);
   event.EnterBlock();
-  const std::string doors = Doors();
-  const std::vector<uint8_t> areas = Areas();
+  const std::string doors = bench::FarDoors();
+  const std::vector<uint8_t> areas = bench::FarAreas();
   CEvent* doorEvent = scene->GetDoorEvent();
   doorEvent->mpEventMission = &event;
   doorEvent->Init(doors.data(), static_cast<uint32_t>(doors.size()), areas.data(), static_cast<uint32_t>(areas.size()),

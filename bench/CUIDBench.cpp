@@ -22,14 +22,12 @@
 #include "game/CUIDLockOnCursor.h"
 #include "game/CUIDStylishCombo.h"
 #include "game/GameMemory.h"
-#include "gs/GsDevice.h"
 #include "high/CView.h"
 #include "high/CWorkMove.h"
 #include "high/CWorkTrans.h"
 #include "high/HighStatics.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "low/GraphPass.h"
 #include "low/LittleEndian.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/ModelWriter.h"
@@ -171,8 +169,7 @@ void BM_HudFrame(benchmark::State& state) {
     cursors->PlaceMultiLock(targets, positions, kTargets);
     CWorkTrans::DrawPass();
     state.PauseTiming();
-    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
-    GraphResetPasses();
+    bench::EndGsFrame();
     state.ResumeTiming();
   }
   int cursorsShown = 0;

@@ -9,28 +9,21 @@
 #include <deque>
 #include <vector>
 
+#include "bench/BenchEnv.h"
 #include "game/CAfterImage.h"
 #include "game/CAppli.h"
 #include "game/CEfcShadow.h"
-#include "game/GameMemory.h"
-#include "gs/GsDevice.h"
 #include "high/CCurve.h"
 #include "high/CEffectBase.h"
 #include "high/CEffectMgr.h"
 #include "high/CParticle.h"
 #include "high/CPtclMgr.h"
 #include "high/CTextureMgr.h"
-#include "high/CView.h"
-#include "high/CWorkMove.h"
-#include "high/CWorkTrans.h"
-#include "high/HighStatics.h"
 #include "low/GraphCVram.h"
-#include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
-#include "low/GraphPass.h"
-#include "low/Kernel.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/GameParticleWriter.h"
+#include "tests/support/TestView.h"
 #include "tests/support/Tim2Writer.h"
 
 namespace {
@@ -59,17 +52,7 @@ std::vector<uint8_t> Particle(int id) {
 }
 
 void BM_EffectWorksFrame(benchmark::State& state) {
-  KernelSetDisplayMode(1, false);
-  GraphSetupFrameBuffers(1);
-  if (!GameMemReady()) GameMemInit();
-  GraphCreatePackets();
-  if (GameHeap(0).size == 0) GameHeapInit();
-  gVram.Init();
-  gVram.SetReserveBlocks(8);
-  HighInitStatics();
-  gWorkMove.Init();
-  GraphResetPasses();
-  GraphResetOtLists();
+  bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   // Room for every work of the frame.
   if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x800000)) {
@@ -77,14 +60,7 @@ void BM_EffectWorksFrame(benchmark::State& state) {
     return;
   }
 
-  CView view;
-  CCamera camera;
-  view.Init(0);
-  camera.mEye = FVECTOR{0.0f, 0.0f, -600.0f, 1.0f};
-  camera.mTarget = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  camera.CalcMatrix();
-  view.SetCamera(&camera);
-  CView::SetCurrent(&view);
+  test::TestView look(FVECTOR{0.0f, 0.0f, -600.0f, 1.0f});
 
   // Full registries.
   test::EffectRecord effect;
@@ -142,31 +118,16 @@ void BM_EffectWorksFrame(benchmark::State& state) {
       matrices[i].m[3][1] = 100.0f * std::cos(a);
     }
     for (CAfterImage* trail : trails) trail->Restart();
-    CView::SetCurrent(&view);
-    gWorkMove.Move();
-    CView::SetCurrent(&view);
-    CWorkTrans::DrawPass();
-    ParticleOtFlush();
+    bench::MoveAndDrawWorks(&look.view);
     state.PauseTiming();
     drawn = 0;
-    for (int list = 0; list < 64; ++list) {
-      for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) {
-        drawn += work->IsDrawRequested();
-      }
-    }
-    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
-    GraphResetPasses();
+    for (int list = 0; list < 64; ++list) drawn += bench::CountDrawRequests(list);
+    bench::EndGsFrame();
     state.ResumeTiming();
   }
   state.counters["drawn"] = drawn;
   state.counters["live particles"] = CParticle::GetLiveCount();
-
-  gWorkMove.KillAll();
-  gWorkMove.Move();
-  gWorkMove.Move();
-  CEffectBase::TermHeap();
-  CView::SetCurrent(nullptr);
-  HighInitStatics();
+  bench::EndEffectWorks();
 }
 BENCHMARK(BM_EffectWorksFrame)->Unit(benchmark::kMicrosecond);
 

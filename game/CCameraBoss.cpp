@@ -237,6 +237,13 @@ void CCameraBoss::StickTurn(int16_t* turn, int16_t* step) {
   }
 }
 
+void CCameraBoss::TurnYawByStick() {
+  int16_t turn = 0;
+  int16_t step = 0;
+  StickTurn(&turn, &step);
+  UtilStepAngle(&mYaw16, &turn, step);
+}
+
 void CCameraBoss::Finish(bool second) {
   mFov = mFovDegrees * 0.017453292f;
   EmSubBlendVec(&mEye, &mWantEye, mBlend[BOSSCAM_EYE_XZ], mBlend[BOSSCAM_EYE_Y]);
@@ -296,11 +303,8 @@ void CCameraBoss::Start() {
 void CCameraBoss::ReleaseView() {
   mWantTarget = GetHeadPoint();
   mBossDistance = kStartDistance;
-  int16_t turn = 0;
-  int16_t step = 0;
-  StickTurn(&turn, &step);
+  TurnYawByStick();
   if (mAirborne == 0) StepPitch(kFiveDegrees, 18);
-  UtilStepAngle(&mYaw16, &turn, step);
   AnglesFrom16();
   CalcEye(&mWantEye, mWantTarget);
   WallLift(40.0f);

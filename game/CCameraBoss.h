@@ -67,6 +67,8 @@ class CCameraBoss : public CCameraPlayer {
   // The stick's turn and step: a 15-frame centring behind the player on the camera-centre button,
   // a degree a frame on the right stick, and a drift toward the player's facing while it runs.
   void StickTurn(int16_t* turn, int16_t* step);
+  // The yaw stepped by the stick's turn and step.
+  void TurnYawByStick();
   // Eases eye and target toward the wanted ones and rebuilds the view.
   void Finish(bool second = false);
   // The wanted eye moved to the first scenery hit on the line from the wanted target; the lift

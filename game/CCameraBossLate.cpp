@@ -153,10 +153,7 @@ void CCameraBoss::UpdateMode10() {
   } else {
     mBossDistance = 400.0f;
     if (!lockOn) {
-      int16_t turn = 0;
-      int16_t step = 0;
-      StickTurn(&turn, &step);
-      UtilStepAngle(&mYaw16, &turn, step);
+      TurnYawByStick();
       pitchGoal = 0xAAB;
     } else {
       FVECTOR toward;

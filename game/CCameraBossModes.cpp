@@ -247,10 +247,7 @@ void CCameraBoss::UpdateMode4Default() {
       const float pitch = toward.x < -20.0f * kDegree ? -20.0f * kDegree : (toward.x > 20.0f * kDegree ? 20.0f * kDegree : toward.x);
       pitchGoal = BossCameraAngle16(pitch);
     }
-    int16_t turn = 0;
-    int16_t step = 0;
-    StickTurn(&turn, &step);
-    UtilStepAngle(&mYaw16, &turn, step);
+    TurnYawByStick();
   }
   if (mCounterA >= 30.0f) pitchGoal = 20 * kDegree16;
   StepPitch(pitchGoal, 364);
@@ -314,10 +311,7 @@ void CCameraBoss::UpdateMode5() {
     if (near < 400.0f) step /= 4;
     StepYaw(goal, step);
   } else {
-    int16_t turn = 0;
-    int16_t step = 0;
-    StickTurn(&turn, &step);
-    UtilStepAngle(&mYaw16, &turn, step);
+    TurnYawByStick();
   }
   AnglesFrom16();
   CalcEye(&mWantEye, mWantTarget);
@@ -537,10 +531,7 @@ void CCameraBoss::UpdateMode13() {
   mWantTarget = GetHeadPoint();
   mBossDistance = 700.0f;
   if (mAirborne == 0) StepPitch(5461, 18);
-  int16_t turn = 0;
-  int16_t step = 0;
-  StickTurn(&turn, &step);
-  UtilStepAngle(&mYaw16, &turn, step);
+  TurnYawByStick();
   AnglesFrom16();
   CalcEye(&mWantEye, mWantTarget);
   Finish();

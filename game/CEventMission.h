@@ -150,6 +150,7 @@ class CEventMissionLight {
   CGameW* mpGameW = nullptr;  // the mission record (item counts, notice words)
 
   uint8_t mSceneActive = 0;  // 1 while an in-game scene plays: attacks are not resolved
+  uint8_t mDrawSuppress = 0;  // 1: the character's extra swords are not drawn
   int16_t mNowStage = -1;    // the room whose stage sets are being built, -1 outside the build
   uint8_t mItemRemove = 255;  // removed on a continue
   uint8_t mItemGrant = 255;   // granted on a continue

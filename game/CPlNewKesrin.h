@@ -1,5 +1,6 @@
 #pragma once
-// Player character type 3: what the player framework asks of it.
+// Player character type 3: what the player framework and the weapons ask of it.
+#include <cstdint>
 
 class CPlayer;
 
@@ -16,4 +17,6 @@ class CPlNewKesrin {
   static void OnFormChange(CPlayer* player);
   // A summoned sword is up (the condition of some attacks).
   static bool HasSummonedSword(const CPlayer* player);
+  // The sword-effect byte: 1 while the extra sword's glow should run.
+  static uint8_t GetSwordEffect(const CPlayer* player);
 };

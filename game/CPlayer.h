@@ -28,6 +28,7 @@
 #include "game/CStylishCount.h"
 #include "game/CTimeControl.h"
 #include "high/CBone.h"
+#include "high/CCnsChain.h"
 #include "high/CCnsDirPos.h"
 #include "high/CCnsIK.h"
 #include "high/CCnsRandom.h"
@@ -974,7 +975,8 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mWeaponState[PL_WEAPON_SLOTS] = {4, 4, 4, 4, 4};
   int32_t mWeaponLevel[PL_WEAPON_SLOTS] = {};
   uint8_t mWeaponBookkeeping[20] = {};
-  int32_t mWeaponForm = 0;       // character type 3: its weapon set 0..2
+  int32_t mWeaponForm = 0;         // character type 3: its weapon set 0..2 in use
+  int32_t mWeaponFormPending = 0;  // the set its weapon switch chose last
   int32_t mStyle = 0;
   int32_t mWallRunKind = 2;
   int32_t mStyleState = 0;       // the guard latch in style 3, the split state in style 5
@@ -1095,6 +1097,18 @@ class CPlayer : public CActor, public IPlayer {
   void UpdateStyle();
   void UpdateTransformation();
   void RunMode();
+
+  // ---- Weapons and equipment (CPlayerWeapon.cpp) ----
+ public:
+  // Record (setting x 2 + 1) of the character's cloth-setting table (main-file item 10) into the
+  // chain: stiffness, gravity and wind. A setting whose record lies outside the item is reported
+  // and ignored.
+  void LoadClothSetting(CCnsChain* chain, int unused, int setting);
+  // The characters' cloth update: a new nonzero cloth setting of the motion table is loaded into
+  // the coat chain once.
+  void ApplyClothSetting(CCnsChain* coat);
+  uint8_t mLastClothSetting = 99;  // 99 when the player enters play
+  uint8_t mGaugeFlag = 0;          // a retry refills the transformation gauge (to 3000 at most)
 };
 
 // Weapons 5 to 10 are guns.

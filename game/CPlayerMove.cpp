@@ -81,6 +81,7 @@ void CPlayer::Move() {
 void CPlayer::Enter() {
   CGameMediator* mediator = GetGameMediator();
   if (mStep[1] == 0) {
+    mLastClothSetting = 99;
     mCurForm = 0;
     if (IsSplitPlayer()) {
       const bool form = GetCharType() == 0 && mTransformedFlag == 0;

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/CGameMediator.h"
-#include "game/CPl000Shl05.h"
+#include "game/CPl000Shl.h"
 #include "game/CPlayer.h"
 #include "game/CUIDCockpit02.h"
 #include "game/Efc.h"
@@ -354,6 +354,7 @@ bool CPlayer::CheckWeaponChangeType3() {
   mSwitchCooldown[0] = mSwitchCooldown[1] = StatusParam(PL_PARAM_FORM_SWITCH_COOLDOWN);
   if (CUIDCockpit02* display = WeaponDisplay()) display->NotifyForm(next, form, direction);
   mWeaponForm = next;
+  mWeaponFormPending = next;
   for (int command : {4, 7, 9}) ClearCommandCharge(command);
   if (SwitchChangesForm(*this)) {
     SetFormRequest(1);

@@ -35,15 +35,22 @@ void ReadTransform(const uint8_t* at, float position[3], float rotation[3], floa
   }
 }
 
-void ReadTriples(const uint8_t* at, int16_t out[9]) {
-  for (int i = 0; i < 9; ++i) out[i] = ReadI16LE(at + 2 * i);
+// A later frame's colours from the sequence, then the move by the velocity, angular and scale
+// triples at `triples`.
+void StepColoursAndMove(CParticle* particle, CColorSeq* sequence, const uint8_t* triples) {
+  sequence->Update(4, particle->mSpeed);
+  std::memcpy(particle->mVertexColour, sequence->mColor, sizeof(particle->mVertexColour));
+  int16_t values[9];
+  for (int i = 0; i < 9; ++i) values[i] = ReadI16LE(triples + 2 * i);
+  particle->MoveStep(values, values + 3, values + 6);
 }
 
 int OverrideMode(const CEffectBase& e) { return e.mOverrideMode >= 0 && e.mOverrideMode <= 3 ? e.mOverrideMode : 0; }
 
-template <class Real, class Fake>
+template <class Real, class Fake, bool kMatrixRequired = true>
 CParticle* Spawn(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param, const FMATRIX* parentMatrix,
                  int linkMode, float hiddenTime, uint8_t endFlag) {
+  if constexpr (kMatrixRequired) KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   if (!KernelAssert(param != nullptr && param->RecordBytes() >= Real::kRecordBytes, "false", kSource, __LINE__)) {
     return nullptr;
   }
@@ -103,11 +110,7 @@ bool CPtclBase::BeginRun() {
       return false;
     }
   }
-  mColorSeq.Update(4, mSpeed);
-  std::memcpy(mVertexColour, mColorSeq.mColor, sizeof(mVertexColour));
-  int16_t triples[9];
-  ReadTriples(Record() + 82, triples);
-  MoveStep(triples, triples + 3, triples + 6);
+  StepColoursAndMove(this, &mColorSeq, Record() + 82);
   return true;
 }
 
@@ -195,11 +198,7 @@ void CFPtclBase::Update() {
     return;
   }
   if (mpOwner->mHold != 0) return;
-  mColorSeq.Update(4, mSpeed);
-  std::memcpy(mVertexColour, mColorSeq.mColor, sizeof(mVertexColour));
-  int16_t triples[9];
-  ReadTriples(mpChild + 48, triples);
-  MoveStep(triples, triples + 3, triples + 6);
+  StepColoursAndMove(this, &mColorSeq, mpChild + 48);
   if (mSprite != 0 && mRandomFrame == 0) {
     mTexAnime.Update(mSpeed);
     SetTexAnimeFrame(0);
@@ -214,35 +213,30 @@ void CFPtclBase::Update() {
 // The line streak draws from the identity when no matrix is given; the other kinds report it.
 CParticle* CPtclLine00::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  return Spawn<CPtclLine00, CFPtclLine00>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
+  return Spawn<CPtclLine00, CFPtclLine00, false>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclLine01::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclLine01, CFPtclLine01>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclLine02::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclLine02, CFPtclLine02>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclPoly00::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclPoly00, CFPtclPoly00>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclPoly01::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclPoly01, CFPtclPoly01>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }
 
 CParticle* CPtclSprt00::Create(const FMATRIX* matrix, CEffectBase* parentWork, const SPtclParam* param,
                                const FMATRIX* parentMatrix, int linkMode, float hiddenTime, uint8_t endFlag) {
-  KernelAssert(matrix != nullptr, "pBaseMtx", kSource, __LINE__);
   return Spawn<CPtclSprt00, CFPtclSprt00>(matrix, parentWork, param, parentMatrix, linkMode, hiddenTime, endFlag);
 }

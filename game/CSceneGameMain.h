@@ -248,6 +248,7 @@ class CSceneGameMain : public CScene {
   void SetUpEnemies();
   bool SetUpHud();
   bool SetUpEffects();
+  void TearDownEffects();
   void SetUpSound();
   void HoldRoomFiles();
   void ReleaseRoomFiles();
@@ -268,6 +269,8 @@ class CSceneGameMain : public CScene {
   void PauseRunningEffects();
   void ResumePausedEffects();
   void CloseMenu();
+  // The pause screen closes and the room ends toward `leaveKind`, its sound effects stopped.
+  void LeavePause(int32_t leaveKind);
   void UpdateStatus();
   void UpdateSave();
   void UpdateOptions();
@@ -281,8 +284,14 @@ class CSceneGameMain : public CScene {
   void RunMenu(Handler handler);
   // The player (and the second player) store their equipment into the mission record and end.
   void EndPlayers();
+  // The players end, then the stage; the event lets the head-up display go.
+  void EndPlayersAndStage();
   void FadeStreams(int frames, int target);
   void FadeInStreams(int frames);
+  // The room holds still under a screen, its music turned down and its sound effects faded out;
+  // and plays on again.
+  void SuspendPlay();
+  void ResumePlay();
 
   CGameW* mpGameW = nullptr;
   int32_t mRoomNo = -1;

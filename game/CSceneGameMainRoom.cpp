@@ -340,6 +340,13 @@ bool CSceneGameMain::SetUpEffects() {
   return true;
 }
 
+void CSceneGameMain::TearDownEffects() {
+  if (mEffectsUp == 0) return;
+  EffectSystemTerm();
+  StgEfcReleaseTexture();
+  mEffectsUp = 0;
+}
+
 void CSceneGameMain::SetUpSound() {
   const MseEffectMode mode = GetRoomEffectMode(mRoomNo);
   gMseGrm.SetEffectMode(&mode);

@@ -19,11 +19,9 @@
 #include "game/CSystemData.h"
 #include "game/CUIDGoldOrb.h"
 #include "game/CUIDPause.h"
-#include "game/EffectSystem.h"
 #include "game/GameContext.h"
 #include "game/GameDifficulty.h"
 #include "game/GameMemory.h"
-#include "game/StgEfc.h"
 #include "game/UtilityFunc.h"
 #include "high/CFadeControl.h"
 #include "high/CMessage.h"
@@ -92,6 +90,18 @@ void CSceneGameMain::FadeInStreams(int frames) {
   for (int c = 0; c < CCriAdx::STREAM_COUNT; ++c) gCriAdx.GetStream(c).GetFader(GAME_MAIN_FADER).FadeIn(frames, false);
 }
 
+void CSceneGameMain::SuspendPlay() {
+  mMediator.mSuspended = 1;
+  FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
+  gMseGrm.FadeOutSe();
+}
+
+void CSceneGameMain::ResumePlay() {
+  mMediator.mSuspended = 0;
+  FadeInStreams(kStreamFadeInFrames);
+  gMseGrm.FadeInSe();
+}
+
 void CSceneGameMain::EndPlayers() {
   for (CPlayer*& player : mMediator.mpPlayer) {
     if (player == nullptr) continue;
@@ -103,6 +113,14 @@ void CSceneGameMain::EndPlayers() {
     player->Destroy();
     player = nullptr;
   }
+}
+
+void CSceneGameMain::EndPlayersAndStage() {
+  EndPlayers();
+  if (mpStage != nullptr) mpStage->RequestKill();
+  mpStage = nullptr;
+  mMediator.mpStage = nullptr;
+  if (CEventMission* event = Event()) event->SetHud(nullptr);
 }
 
 // ---- GAME_MAIN_DOOR ----
@@ -320,6 +338,14 @@ void CSceneGameMain::CloseMenu() {
   ReleasePauseEffects();
 }
 
+void CSceneGameMain::LeavePause(int32_t leaveKind) {
+  gMseGrm.FadeInSe();
+  CloseMenu();
+  mLeaveKind = leaveKind;
+  SetState(GAME_MAIN_DELETE);
+  gMseGrm.StopSeBanks();
+}
+
 // ---- GAME_MAIN_PAUSE ----
 void CSceneGameMain::UpdatePause() {
   if (mStep == 0) {
@@ -328,9 +354,7 @@ void CSceneGameMain::UpdatePause() {
     mpPause = CUIDPause::Create(gLoadCtrl.GetLoadedOne(LD_KIND_STAY, kPauseStaySlot), mPausePage);
     PauseRunningEffects();
     StartPauseEffects();
-    mMediator.mSuspended = 1;
-    FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
-    gMseGrm.FadeOutSe();
+    SuspendPlay();
     mStep = 1;
     return;
   }
@@ -359,18 +383,10 @@ void CSceneGameMain::UpdatePause() {
       } else {
         gMisSelectReturnCode = 2;
       }
-      gMseGrm.FadeInSe();
-      CloseMenu();
-      mLeaveKind = GAME_MAIN_LEAVE_QUIT;
-      SetState(GAME_MAIN_DELETE);
-      gMseGrm.StopSeBanks();
+      LeavePause(GAME_MAIN_LEAVE_QUIT);
       break;
     case UID_PAUSE_RETRY:
-      gMseGrm.FadeInSe();
-      CloseMenu();
-      mLeaveKind = GAME_MAIN_LEAVE_RETRY;
-      SetState(GAME_MAIN_DELETE);
-      gMseGrm.StopSeBanks();
+      LeavePause(GAME_MAIN_LEAVE_RETRY);
       break;
     case UID_PAUSE_OPTIONS:
       gAppli.mMenuOnly = 1;
@@ -379,10 +395,8 @@ void CSceneGameMain::UpdatePause() {
     case UID_PAUSE_RESUME:
       CloseMenu();
       ResumePausedEffects();
-      mMediator.mSuspended = 0;
+      ResumePlay();
       SetState(GAME_MAIN_MAIN);
-      FadeInStreams(kStreamFadeInFrames);
-      gMseGrm.FadeInSe();
       break;
     default:
       KernelAssert(false, "false", kSource, 1396);
@@ -399,9 +413,7 @@ void CSceneGameMain::UpdateStatus() {
       mStatus.Start(mStatusPage);
       if (mStatusPage != 0) {
         gMseGrm.PlaySe(SND_BANK_SYSTEM, kStatusSound, 0, 0);
-        mMediator.mSuspended = 1;
-        FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
-        gMseGrm.FadeOutSe();
+        SuspendPlay();
         mStep = 2;
       } else {
         gFadeControl.FadeOut(kBlack, kDoorFadeFrames);
@@ -424,9 +436,7 @@ void CSceneGameMain::UpdateStatus() {
       gAppli.mMenuOnly = 0;
       if (mStatusPage != 0) {
         gFadeControl.SetColor(0, 0);
-        mMediator.mSuspended = 0;
-        FadeInStreams(kStreamFadeInFrames);
-        gMseGrm.FadeInSe();
+        ResumePlay();
         ResumePausedEffects();
         SetState(GAME_MAIN_MAIN);
       } else {
@@ -581,9 +591,7 @@ void CSceneGameMain::UpdateDead() {
 void CSceneGameMain::UpdateItemGet() {
   switch (mStep) {
     case 0:
-      FadeStreams(kStreamFadeFrames, kStreamPauseVolume);
-      gMseGrm.FadeOutSe();
-      mMediator.mSuspended = 1;
+      SuspendPlay();
       mItemGet.Init();
       mStep = 1;
       break;
@@ -592,9 +600,7 @@ void CSceneGameMain::UpdateItemGet() {
       break;
     default:
       KernelAssert(mStep == 2, "false", kSource, 1866);
-      FadeInStreams(kStreamFadeInFrames);
-      gMseGrm.FadeInSe();
-      mMediator.mSuspended = 0;
+      ResumePlay();
       SetState(GAME_MAIN_MAIN);
       break;
   }
@@ -625,11 +631,7 @@ void CSceneGameMain::UpdateCustomize() {
         GameGetPlayerPosition(&mSavedPos);
         mSavedYaw = player->GetYaw();
       }
-      EndPlayers();
-      if (mpStage != nullptr) mpStage->RequestKill();
-      mpStage = nullptr;
-      mMediator.mpStage = nullptr;
-      Event()->SetHud(nullptr);
+      EndPlayersAndStage();
       mpCockpit00 = nullptr;
       mpCockpit02 = nullptr;
       mpLockOnCursor = nullptr;
@@ -645,11 +647,7 @@ void CSceneGameMain::UpdateCustomize() {
         gWorkMove.Move();
         break;
       }
-      if (mEffectsUp != 0) {
-        EffectSystemTerm();
-        StgEfcReleaseTexture();
-        mEffectsUp = 0;
-      }
+      TearDownEffects();
       mScrEfcGenerator.ReleaseAll();
       mStep = 3;
       break;
@@ -688,11 +686,7 @@ void CSceneGameMain::UpdateDelete() {
   CEventMission* event = Event();
   switch (mStep) {
     case 0:
-      EndPlayers();
-      if (mpStage != nullptr) mpStage->RequestKill();
-      mpStage = nullptr;
-      mMediator.mpStage = nullptr;
-      if (event != nullptr) event->SetHud(nullptr);
+      EndPlayersAndStage();
       gWorkMove.ClearPauseAll();
       gWorkMove.KillAll();
       mCameraHold = 0;
@@ -707,11 +701,7 @@ void CSceneGameMain::UpdateDelete() {
       mStep = 2;
       [[fallthrough]];
     case 2:
-      if (mEffectsUp != 0) {
-        EffectSystemTerm();
-        StgEfcReleaseTexture();
-        mEffectsUp = 0;
-      }
+      TearDownEffects();
       gMessageMgr.Exit();
       mScrEfcGenerator.ReleaseAll();
       mStep = 3;

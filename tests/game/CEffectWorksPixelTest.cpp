@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <vector>
 
 #include "game/CAfterImage.h"
@@ -13,43 +12,21 @@
 #include "gs/GsDevice.h"
 #include "high/CPtclMgr.h"
 #include "high/CTextureMgr.h"
-#include "tests/support/EffectEnv.h"
+#include "tests/support/EffectDeviceTest.h"
 #include "tests/support/GameParticleWriter.h"
-#include "tests/support/GsTestDevice.h"
 #include "tests/support/ReferencePicture.h"
 
 namespace {
 
 constexpr int WIDTH = 640;
 
-class CEffectWorksPixelTest : public GsDeviceTest {
+class CEffectWorksPixelTest : public EffectDeviceTest {
  protected:
   void SetUp() override {
-    GsDeviceTest::SetUp();
-    env = std::make_unique<test::EffectEnv>();
-    view = std::make_unique<test::EffectView>();
+    EffectDeviceTest::SetUp();
     gAppli.mSceneKind = SCENE_KIND_NORMAL;
     Gs_RenderFrame();
   }
-  void TearDown() override {
-    view.reset();
-    env.reset();
-    GsDeviceTest::TearDown();
-  }
-
-  std::vector<uint32_t> Frame() {
-    Gs_BeginFrame();
-    env->Frame(&view->view);
-    Gs_RenderFrame();
-    return ReadBackBuffer();
-  }
-
-  ::testing::AssertionResult Reference(const char* name, const std::vector<uint32_t>& pixels) {
-    return test::MatchesReference(name, test::Sample(pixels, WIDTH, 160, 120, 320, 240, 8), 40, 30, 6);
-  }
-
-  std::unique_ptr<test::EffectEnv> env;
-  std::unique_ptr<test::EffectView> view;
 };
 
 TEST_F(CEffectWorksPixelTest, ASpriteBurstSpreadsFromTheCentre) {

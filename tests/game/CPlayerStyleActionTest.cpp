@@ -196,6 +196,7 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
     Pad(f.press);
     EXPECT_TRUE(player_.CheckWeaponChangeType3());
     EXPECT_EQ(player_.mWeaponForm, f.after) << f.form << " " << f.press << " " << int(f.special);
+    EXPECT_EQ(player_.mWeaponFormPending, f.after) << "the switch's choice is kept";
     EXPECT_EQ(player_.mSwitchCooldown[0], 12.0f);
     EXPECT_EQ(player_.mSwitchCooldown[1], 12.0f);
   }

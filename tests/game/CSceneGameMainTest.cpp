@@ -37,10 +37,7 @@
 #include "high/CWorkMove.h"
 #include "high/LetterBox.h"
 #include "low/CriAdx.h"
-#include "low/EngineDma.h"
 #include "low/GraphCVram.h"
-#include "low/GraphEnv.h"
-#include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "support/ScriptedPad.h"
 #include "support/ScreenEffectSetWriter.h"
@@ -131,12 +128,7 @@ class Rig {
     gLoadCtrl.Update();
     const int result = scene.Update();
     loader.Update();
-    // The application's post-effect pass, then the vertical blank turns the buffers.
-    cpSprReset();
-    GraphResetOtLists();
-    gScrEfcMgr.Render();
-    gFadeControl.Update();
-    gGraphEnv.bufferIndex ^= 1;
+    test::EndAppliFrame();
     return result;
   }
   bool RunUntil(int state, int frames = 400) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,13 +17,9 @@
 #include "game/GameFileId.h"
 #include "game/GameTables.h"
 #include "game/CSceneGameMain.h"
-#include "high/CFadeControl.h"
 #include "high/CLoad.h"
 #include "high/CMessageMgr.h"
 #include "high/CScrEfcMgr.h"
-#include "low/EngineDma.h"
-#include "low/GraphEnv.h"
-#include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EventScriptWriter.h"
@@ -41,6 +38,7 @@ constexpr int kMission = 4;
 // Where the equipment record lies in the system data, and its costume byte.
 constexpr int kEquipInSystemData = 168;
 constexpr int kEquipCostume = 76;
+constexpr int kEquipHpMax = 80;  // f32: a new player's vitality and its maximum
 
 // An in-mission scene that ends with a given result in its first frame.
 class ScriptedScene : public CScene {
@@ -87,6 +85,8 @@ class MissionRig {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 0);
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, 0);
+    // The player's vitality comes from the equipment record: without it a player dies at once.
+    gSystemData.SetI32(kEquipInSystemData + kEquipHpMax, std::bit_cast<int32_t>(1000.0f));
     // The character sound files are logical numbers of the installation's file-id table.
     install.WriteText("data2/gametables.txt",
                       "[file-ids]\n173 fixed 0:5173\n174 fixed 0:5174\n176 fixed 0:5176\n178 fixed 0:5178\n");
@@ -121,11 +121,7 @@ class MissionRig {
     AfsUpdate();
     gLoadCtrl.Update();
     const int result = scene->Update();
-    cpSprReset();
-    GraphResetOtLists();
-    gScrEfcMgr.Render();
-    gFadeControl.Update();
-    gGraphEnv.bufferIndex ^= 1;
+    test::EndAppliFrame();
     return result;
   }
   // Frames until the scene runs the in-mission chain (or ends).
@@ -346,9 +342,7 @@ TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond
   CPlayer* player = room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   EXPECT_EQ(player->mPos.x, 400.0f);
-  // The equipment record that gives a new player its vitality is not read yet: without vitality
-  // the player would die at once and never reach the door.
-  player->mDamageResult.hp = player->mStatusBlock.calc.hp = 1000.0f;
+  EXPECT_EQ(player->mDamageResult.hp, 1000.0f) << "the vitality of the equipment record";
   for (int i = 0; i < 5; ++i) rig.Frame();
   EXPECT_EQ(room()->GetState(), GAME_MAIN_MAIN) << "away from the door";
   player->mPos = FVECTOR{0.0f, 10.0f, 0.0f, 1.0f};

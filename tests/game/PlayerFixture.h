@@ -106,7 +106,6 @@ class TestWeapon : public CPlayerWeapon {
   void Move() override {}
   void OnExit() override {}
   void Draw() override {}
-  void OnKillRequest() override {}
 };
 
 // Installs a create function for every weapon class while in scope; each creation is recorded as

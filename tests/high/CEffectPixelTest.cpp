@@ -12,14 +12,11 @@
 #include "high/CGeneratorMgr.h"
 #include "high/CTextureMgr.h"
 #include "high/CValueMgr.h"
-#include "tests/support/EffectEnv.h"
-#include "tests/support/GsTestDevice.h"
-#include "tests/support/ReferencePicture.h"
+#include "tests/support/EffectDeviceTest.h"
 #include "tests/support/TestParticles.h"
 
 namespace {
 
-constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int kParticleKind = 3;
 
@@ -35,12 +32,10 @@ std::vector<uint8_t> HalvesPicture() {
   return test::Picture(16, 16, pixels);
 }
 
-class CEffectPixelTest : public GsDeviceTest {
+class CEffectPixelTest : public EffectDeviceTest {
  protected:
   void SetUp() override {
-    GsDeviceTest::SetUp();
-    env = std::make_unique<test::EffectEnv>();
-    view = std::make_unique<test::EffectView>();
+    EffectDeviceTest::SetUp();
     test::InstallTestParticles(kParticleKind);
 
     picture = HalvesPicture();
@@ -92,28 +87,6 @@ class CEffectPixelTest : public GsDeviceTest {
     Gs_RenderFrame();
   }
 
-  void TearDown() override {
-    view.reset();
-    env.reset();
-    GsDeviceTest::TearDown();
-  }
-
-  std::vector<uint32_t> Frames(int count) {
-    for (int i = 0; i < count; ++i) {
-      Gs_BeginFrame();
-      env->Frame(&view->view);
-      Gs_RenderFrame();
-    }
-    return ReadBackBuffer();
-  }
-
-  ::testing::AssertionResult Reference(const char* name, const std::vector<uint32_t>& pixels) {
-    // The middle of the screen at every 8th pixel.
-    return test::MatchesReference(name, test::Sample(pixels, WIDTH, 160, 120, 320, 240, 8), 40, 30, 6);
-  }
-
-  std::unique_ptr<test::EffectEnv> env;
-  std::unique_ptr<test::EffectView> view;
   std::vector<uint8_t> picture;
   test::EffectRecord effect;
   std::vector<uint8_t> particleFile;

@@ -5,6 +5,11 @@
 #include <map>
 
 #include "game/GameFileId.h"
+#include "high/CFadeControl.h"
+#include "high/CScrEfcMgr.h"
+#include "low/EngineDma.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "support/PackWriter.h"
 #include "support/SoundFixtures.h"
@@ -94,6 +99,14 @@ void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& roo
   // A missing file's index entry points past the pack's end: its read fails.
   for (int number : missing) pack.OverrideIndex(number, 0x7fffff00u, 16);
   install.WriteFile("data/GData.pak", pack.Build());
+}
+
+void EndAppliFrame() {
+  cpSprReset();
+  GraphResetOtLists();
+  gScrEfcMgr.Render();
+  gFadeControl.Update();
+  gGraphEnv.bufferIndex ^= 1;
 }
 
 }  // namespace test

@@ -46,4 +46,8 @@ std::vector<uint8_t> StagePackage(const RoomFiles& room);
 void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,
                    const std::vector<std::pair<int, std::vector<uint8_t>>>& files = {});
 
+// The application's frame after the scene's update: the post-effect pass, the fade, then the
+// vertical blank turns the buffers.
+void EndAppliFrame();
+
 }  // namespace test

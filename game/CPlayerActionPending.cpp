@@ -1,5 +1,0 @@
-#include "game/CPlayer.h"
-
-// ---- Recovery ----
-
-void CPlayer::ResetDamageState() {}  // not built yet
