@@ -708,6 +708,19 @@ class CPlayer : public CActor, public IPlayer {
   void UpperGunWalk();
   void UpperGunMove();
 
+  // ---- Action handlers: aim and handler state ----
+  // The aim pitch (0 low, 2 high; the split player 1 while the blend is below 0.5) with the aim
+  // blend; the pitch from bone 3 of the form to the lock-on target (0x4000 level, more is up).
+  int CalcAimPitch();
+  int16_t AimPitchToTarget();
+  uint8_t mResumeFlag = 0;       // character type 3: 1 asks the idle to replay its resume motion
+  uint8_t mRideGun = 0;          // the ride's gun was fired
+  float mRideTimer = 0.0f;
+  int32_t mVanishKind = 0;       // 1 special costume, 2 plain, 3 long reach
+  FVECTOR mVanishStart{};        // distance, height, duration, starting vy of a vanish
+  float mGuardCharge = 0.0f;
+  int32_t mDeathKind = 0;        // how the player died (the getting-up and death motions)
+
   // ---- Accessors other code uses ----
   IActor* GetActor() { return this; }
   int GetCharType() const { return mId; }

@@ -15,6 +15,7 @@
 #include "low/KernelCConfigData.h"
 #include "support/AssertRecorder.h"
 #include "support/CollisionActor.h"
+#include "support/EffectEnv.h"
 #include "support/GameHeaps.h"
 #include "support/ModelWriter.h"
 #include "support/PackWriter.h"
@@ -254,6 +255,8 @@ class CPlayerRoomTest : public ::testing::Test {
   }
   void TearDown() override {
     if (player_ != nullptr) player_->Kill();
+    // The effects the player started end before the game memory they live in is reset.
+    test::EffectEnv::EndAllWorks();
     room_.reset();
     // The queued reads finish before their records are released.
     const auto drain = [] {
@@ -454,6 +457,50 @@ TEST_F(CPlayerRoomTest, PlayerDataRequestsReachTheLoadControl) {
   EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 18)->state, LD_STATE_FREE);
   EXPECT_NE(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 19)->state, LD_STATE_FREE) << "an empty gun slot: file 19";
   EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_MOTION, 20)->state, LD_STATE_FREE);
+}
+
+// The movement actions through whole frames: the pad, the input checks, the handlers and the
+// collision frame on the fixture floor.
+TEST_F(CPlayerRoomTest, FullTiltRunsUpToTheRunSpeedAndR1RaisesTheGunStance) {
+  MakePlayer();
+  ASSERT_NE(player_, nullptr);
+  fake::PlayerTables tables;
+  tables.Bind(player_, fake::PlayerTables::Spec(34, 56));
+  // Character type 0: walk 3.5, run 8.5, turn 2048, run start 8, acceleration 6, run-up 4.
+  const float row[6] = {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f};
+  for (int i = 0; i < 6; ++i) WriteF32LE(&data_.chars[4 + 4 * static_cast<size_t>(i)], row[i]);
+  WriteU32LE(&data_.chars[12], 2048);
+  Frame();
+  Frame();
+  ASSERT_EQ(player_->mAction, eActNeutral);
+
+  pad_.LeftStick(0, -127);
+  std::vector<int> actions;
+  std::vector<float> steps;
+  for (int frame = 0; frame < 20; ++frame) {
+    const FVECTOR before = player_->mPos;
+    Frame();
+    actions.push_back(player_->mAction);
+    const float dx = player_->mPos.x - before.x;
+    const float dz = player_->mPos.z - before.z;
+    steps.push_back(std::sqrt(dx * dx + dz * dz));
+  }
+  // 8 frames of the run start and 4 of the run-up at 3.5, then 5/6 more a frame up to 8.5.
+  std::vector<float> expected(12, 3.5f);
+  for (int k = 1; k <= 4; ++k) expected.push_back(3.5f + 5.0f / 6.0f * static_cast<float>(k));
+  expected.resize(20, 8.5f);
+  for (size_t frame = 0; frame < expected.size(); ++frame) {
+    EXPECT_EQ(actions[frame], frame < 7 ? eActRunStart : eActRun) << frame;
+    EXPECT_NEAR(steps[frame], expected[frame], 0.05f) << frame;
+  }
+
+  pad_.Release();
+  for (int frame = 0; frame < 30 && player_->mAction != eActNeutral; ++frame) Frame();
+  ASSERT_EQ(player_->mAction, eActNeutral);
+  pad_.Button(5, true);  // R1
+  Frame();
+  EXPECT_EQ(player_->mAction, eActGunStance);
+  EXPECT_EQ(player_->mAimRow, 5) << "a standing gun stance";
 }
 
 }  // namespace
