@@ -1,9 +1,7 @@
 // The rows of the numbered player effects: those compiled in, and the others read from
 // data2/player_effects.txt (format in the README).
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -11,6 +9,7 @@
 #include "high/CEffectBase.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
+#include "win32/WinTextLines.h"
 
 namespace {
 
@@ -235,15 +234,6 @@ class Words {
   size_t at_ = 0;
 };
 
-bool ToInt(const std::string& word, long low, long high, long* out) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  const long value = std::strtol(word.c_str(), &end, 10);
-  if (*end != '\0' || value < low || value > high) return false;
-  *out = value;
-  return true;
-}
-
 // "a/b/c" into up to `max` numbers of the range; the count comes back.
 int ToInts(const std::string& word, long low, long high, long* out, int max) {
   int n = 0;
@@ -251,7 +241,7 @@ int ToInts(const std::string& word, long low, long high, long* out, int max) {
   while (at <= word.size()) {
     const size_t slash = word.find('/', at);
     const std::string part = word.substr(at, slash == std::string::npos ? std::string::npos : slash - at);
-    if (n >= max || !ToInt(part, low, high, &out[n])) return -1;
+    if (n >= max || !WinTextInt(part.c_str(), low, high, &out[n])) return -1;
     ++n;
     if (slash == std::string::npos) break;
     at = slash + 1;
@@ -283,7 +273,7 @@ bool ParseEffect(Words* words, SEfcPubEffect* fx, std::string* next) {
   }
   for (int i = 0; i < 4; ++i) fx->no[i] = static_cast<int16_t>(values[i]);
   long bone = 0;
-  if (attach.rfind("bone", 0) == 0 && ToInt(attach.substr(4), 0, 23, &bone)) {
+  if (attach.rfind("bone", 0) == 0 && WinTextInt(attach.substr(4).c_str(), 0, 23, &bone)) {
     fx->attach = EFC_ATTACH_AT_BONE;
     fx->bone = static_cast<uint8_t>(bone);
   } else {
@@ -300,7 +290,7 @@ bool ParseEffect(Words* words, SEfcPubEffect* fx, std::string* next) {
     if (next->rfind("rgb:", 0) == 0 && ToInts(next->substr(4), 0, 255, rgb, 3) == 3) {
       fx->colour = EFC_COLOUR_RGB;
       for (int i = 0; i < 3; ++i) fx->rgb[i] = static_cast<uint8_t>(rgb[i]);
-    } else if (next->rfind("type:", 0) == 0 && ToInt(next->substr(5), 0, 255, rgb)) {
+    } else if (next->rfind("type:", 0) == 0 && WinTextInt(next->substr(5).c_str(), 0, 255, rgb)) {
       fx->colour = EFC_COLOUR_TYPE;
       fx->rgb[0] = static_cast<uint8_t>(rgb[0]);
     } else if (*next == "special") {
@@ -325,7 +315,7 @@ bool ParseIds(Words* words, SEfcPubRow* row, std::string* next) {
   row->idCount = 0;
   while (words->Next(next)) {
     long id = 0;
-    if (!ToInt(*next, INT16_MIN, INT16_MAX, &id)) return row->idCount > 0;
+    if (!WinTextInt(next->c_str(), INT16_MIN, INT16_MAX, &id)) return row->idCount > 0;
     if (row->idCount >= EFC_PUB_IDS) return false;
     row->ids[row->idCount++] = static_cast<int16_t>(id);
   }
@@ -338,7 +328,7 @@ bool ParseLine(const std::string& line, int* number, SEfcPubRow* row) {
   Words words(line);
   std::string word;
   long value = 0;
-  if (!words.Next(&word) || !ToInt(word, 0, EFC_NUMBER_MAX, &value)) return false;
+  if (!words.Next(&word) || !WinTextInt(word.c_str(), 0, EFC_NUMBER_MAX, &value)) return false;
   *number = static_cast<int>(value);
   *row = SEfcPubRow{};
   row->defined = 1;
@@ -347,7 +337,7 @@ bool ParseLine(const std::string& line, int* number, SEfcPubRow* row) {
   bool haveWord = words.Next(&word);
   if (haveWord && word == "same") {
     long other = 0;
-    if (!words.Next(&word) || !ToInt(word, 0, EFC_NUMBER_MAX, &other) || words.Next(&word)) return false;
+    if (!words.Next(&word) || !WinTextInt(word.c_str(), 0, EFC_NUMBER_MAX, &other) || words.Next(&word)) return false;
     const SEfcPubRow* source = EfcPubFindRow(static_cast<int>(other));
     if (source == nullptr) return false;
     *row = *source;
@@ -391,14 +381,14 @@ bool ParseLine(const std::string& line, int* number, SEfcPubRow* row) {
       row->stop = static_cast<uint8_t>(found);
       if (found == EFC_STOP_PLACE_REMOVE || found == EFC_STOP_PLACE_SOFT) {
         long frames = 0;
-        if (!words.Next(&word) || !ToInt(word, 0, 10000, &frames)) return false;
+        if (!words.Next(&word) || !WinTextInt(word.c_str(), 0, 10000, &frames)) return false;
         row->frames = static_cast<float>(frames);
       }
       if (!words.Next(&next)) next.clear();
     } else if (word == "parentbone" || word == "ownbone") {
       int8_t* target = word == "parentbone" ? &row->parentBone : &row->ownBone;
       long bone = 0;
-      if (!words.Next(&word) || !ToInt(word, 0, 23, &bone)) return false;
+      if (!words.Next(&word) || !WinTextInt(word.c_str(), 0, 23, &bone)) return false;
       *target = static_cast<int8_t>(bone);
       if (!words.Next(&next)) next.clear();
     } else {
@@ -424,19 +414,14 @@ void ReadTable() {
     WinDebugLog("player effects: data2/player_effects.txt is missing; numbers without a compiled row make nothing");
     return;
   }
-  std::ifstream in(path);
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+  WinTextLines lines(path);
+  while (lines.Next()) {
     int number = 0;
     SEfcPubRow row;
-    const bool parsed = ParseLine(line, &number, &row);
+    const bool parsed = ParseLine(lines.Text(), &number, &row);
     if (!parsed || Reserved(number) || gTable.compiled[number] != 0 || gTable.rows[number].defined != 0) {
-      WinDebugLog(("player effects: line " + std::to_string(lineNo) + " of data2/player_effects.txt refused").c_str());
+      WinDebugLog(("player effects: line " + std::to_string(lines.LineNo()) +
+                   " of data2/player_effects.txt refused").c_str());
       continue;
     }
     gTable.rows[number] = row;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
@@ -31,6 +30,7 @@
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
+#include "win32/WinTextLines.h"
 
 namespace {
 
@@ -143,19 +143,14 @@ void ReadHoldTables() {
   CompileGunHolds(gHolds.records[PLWP_GUN]);
   std::string path;
   if (!WinFindInstallFile(kHoldFile, &path)) return;
-  std::ifstream in(path);
-  std::string line;
-  int lineNo = 0;
-  while (std::getline(in, line)) {
-    ++lineNo;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+  WinTextLines lines(path);
+  while (lines.Next()) {
     int klass = 0;
     int index = 0;
     SPlWpHold hold;
-    if (!ParseHoldLine(line, &klass, &index, &hold)) {
-      WinDebugLog(("weapon holds: line " + std::to_string(lineNo) + " of data2/weapon_holds.txt refused").c_str());
+    if (!ParseHoldLine(lines.Text(), &klass, &index, &hold)) {
+      WinDebugLog(("weapon holds: line " + std::to_string(lines.LineNo()) +
+                   " of data2/weapon_holds.txt refused").c_str());
       continue;
     }
     gHolds.records[klass][index] = hold;

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "game/CDifficult.h"
@@ -16,6 +15,7 @@
 #include "game/RoomData.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
+#include "win32/WinTextLines.h"
 
 namespace {
 
@@ -46,19 +46,6 @@ TablesState gState;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// "[name]" with nothing but blanks around it; the name is written to out.
-bool SectionName(const char* text, std::string* out) {
-  while (IsBlank(*text)) ++text;
-  if (*text != '[') return false;
-  const char* end = std::strchr(text, ']');
-  if (end == nullptr) return false;
-  for (const char* p = end + 1; *p != '\0'; ++p) {
-    if (!IsBlank(*p)) return false;
-  }
-  out->assign(text + 1, end);
-  return true;
-}
-
 void Refuse(int lineNo, const char* why) {
   ++gState.refused;
   char line[160];
@@ -67,23 +54,17 @@ void Refuse(int lineNo, const char* why) {
 }
 
 void ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string text;
+  WinTextLines lines(path, WinTextLines::Comments::Trailing);
   const GameTablesSection* section = nullptr;
   bool skipping = false;  // inside a section this program does not know
-  int lineNo = 0;
-  while (std::getline(in, text)) {
-    ++lineNo;
-    if (!text.empty() && text.back() == '\r') text.pop_back();
-    const size_t hash = text.find('#');
-    if (hash != std::string::npos) text.erase(hash);
-    if (text.find_first_not_of(" \t") == std::string::npos) continue;
-    if (text.size() > GAME_TABLES_LINE_MAX || text.find('\0') != std::string::npos) {
+  while (lines.Next()) {
+    const int lineNo = lines.LineNo();
+    if (!lines.Fits(GAME_TABLES_LINE_MAX)) {
       Refuse(lineNo, "an overlong or binary line");
       continue;
     }
     std::string name;
-    if (SectionName(text.c_str(), &name)) {
+    if (lines.Section(&name)) {
       section = nullptr;
       skipping = true;
       for (const GameTablesSection& s : kSections) {
@@ -105,7 +86,9 @@ void ReadFile(const std::string& path) {
       continue;
     }
     GameTablesLine fields;
-    if (!fields.Split(text.data()) || !section->parse(fields)) Refuse(lineNo, "a record that does not fit its table");
+    if (!fields.Split(lines.Text().data()) || !section->parse(fields)) {
+      Refuse(lineNo, "a record that does not fit its table");
+    }
   }
 }
 
@@ -126,11 +109,8 @@ bool GameTablesLine::Split(char* text) {
 
 bool GameTablesLine::Int(int i, int32_t min, int32_t max, int32_t* out) const {
   if (i < 0 || i >= mCount) return false;
-  const char* text = mFields[i];
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || value < min || value > max) return false;
+  long value = 0;
+  if (!WinTextInt(mFields[i], min, max, &value)) return false;
   *out = static_cast<int32_t>(value);
   return true;
 }

@@ -3,7 +3,6 @@
 // by the outcome of a fight, colour settings). A handler may act once at creation and every frame.
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "game/CAppli.h"
@@ -15,6 +14,7 @@
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
+#include "win32/WinTextLines.h"
 
 namespace {
 
@@ -156,15 +156,11 @@ void ReadSpecial50() {
     WinDebugLog("cutscene special 50: data2/cutscene_special50.txt is missing; parts from 10 on keep their first pair");
     return;
   }
-  std::ifstream in(path);
-  std::string line;
+  WinTextLines lines(path);
   int refused = 0;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+  while (lines.Next()) {
     DisplayPair pair;
-    if (gSpecial50.count >= static_cast<int>(std::size(gSpecial50.pairs)) || !ParsePairLine(line, &pair)) {
+    if (gSpecial50.count >= static_cast<int>(std::size(gSpecial50.pairs)) || !ParsePairLine(lines.Text(), &pair)) {
       ++refused;
       continue;
     }

@@ -5,17 +5,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 
 #include "win32/WinInstallFiles.h"
+#include "win32/WinTextLines.h"
 
 namespace {
 
@@ -44,11 +42,8 @@ bool ParseLine(const std::string& line, FileTableSlot* slot) {
   if (!(in >> idText >> name) || (in >> extra)) {
     return false;
   }
-  char* end = nullptr;
-  errno = 0;
-  const long id = std::strtol(idText.c_str(), &end, 10);
-  if (errno != 0 || end == idText.c_str() || *end != '\0' || id == 0 || id < INT32_MIN ||
-      id > INT32_MAX) {
+  long id = 0;
+  if (!WinTextInt(idText.c_str(), INT32_MIN, INT32_MAX, &id) || id == 0) {
     return false;
   }
   if (name.size() >= FILE_TABLE_NAME_SIZE || !WinIsPlainFileName(name)) {
@@ -64,18 +59,10 @@ void LoadList(FileTableState& table) {
   if (!WinFindInstallFile(FILE_TABLE_LIST_NAME, &listPath)) {
     return;  // no loose files: every id is read from the packs
   }
-  std::ifstream in(listPath);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') {
-      continue;
-    }
+  WinTextLines lines(listPath);
+  while (lines.Next()) {
     FileTableSlot slot;
-    if (table.filled >= FILE_TABLE_SLOT_COUNT || !ParseLine(line, &slot)) {
+    if (table.filled >= FILE_TABLE_SLOT_COUNT || !ParseLine(lines.Text(), &slot)) {
       ++table.refused;
       continue;
     }

@@ -1,10 +1,7 @@
 #include "win32/WinStill.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,6 +13,7 @@
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinMediaPath.h"
+#include "win32/WinTextLines.h"
 
 namespace {
 
@@ -54,10 +52,8 @@ bool ParsePair(const std::string& line, StillPair* pair) {
   std::string name;
   std::string extra;
   if (!(in >> idText >> name) || (in >> extra)) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long id = std::strtol(idText.c_str(), &end, 10);
-  if (errno != 0 || end == idText.c_str() || *end != '\0' || id < STILL_ID_FIRST || id > STILL_ID_LAST) return false;
+  long id = 0;
+  if (!WinTextInt(idText.c_str(), STILL_ID_FIRST, STILL_ID_LAST, &id)) return false;
   if (name.size() != 10 || name.compare(0, 2, "id") != 0 || name.compare(6, 4, ".mpg") != 0) return false;
   int number = 0;
   for (size_t i = 2; i < 6; ++i) {
@@ -78,14 +74,10 @@ void ReadTable() {
     WinDebugLog("WinStillLoad: data2/stilltable.txt is missing; no still picture is shown");
     return;
   }
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    const size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') continue;
+  WinTextLines lines(path);
+  while (lines.Next()) {
     StillPair pair;
-    if (gTable.count >= STILL_TABLE_SIZE || !ParsePair(line, &pair)) {
+    if (gTable.count >= STILL_TABLE_SIZE || !ParsePair(lines.Text(), &pair)) {
       ++gTable.refused;
       continue;
     }
