@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/CAppli.h"
 #include "game/CGameMediator.h"

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <memory>
 #include <new>
 
 #include "PendingFakes.h"
@@ -94,15 +93,15 @@ TEST(CustomizeDataTest, ItemIdsOutsideTheCountsAreReportedNotUsed) {
   data.SetItemNum(69, 300);
   EXPECT_EQ(data.GetItemNum(69), 255) << "a count is one byte";
   AssertRecorder asserts;
-  const uint8_t before[GAME_ITEM_NUM] = {};
-  std::memcpy(data.mItemNum, before, sizeof before);
   data.SetItemNum(Data::GetShopItemId(29), 9);  // 255: no such position
   data.SetItemNum(70, 9);
   data.SetItemNum(-1, 9);
   EXPECT_EQ(data.GetItemNum(255), 0);
   EXPECT_EQ(asserts.Count(), 4u);
-  EXPECT_EQ(std::memcmp(data.mItemNum, before, sizeof before), 0);
-  EXPECT_EQ(data.mRedOrb, 0) << "nothing written past the counts";
+  const Data clean;
+  EXPECT_EQ(std::memcmp(data.mItemNum, clean.mItemNum, 69), 0);
+  EXPECT_EQ(data.mRedOrb, 0) << "nothing written around the counts";
+  EXPECT_EQ(std::memcmp(data.mEquip, clean.mEquip, sizeof clean.mEquip), 0);
 }
 
 // ---- Copies to and from the mission and the live game ----
