@@ -137,7 +137,7 @@ bool CUIDCockpit00::Setup() {
   } else if (context != nullptr && context->mStaffRollRoom != 0) {
     mBuild = BUILD_STAFF_ROLL;
   }
-  const int style = mpCustom != nullptr ? mpCustom->mStyle : (Player() != nullptr ? Player()->mStyle : 0);
+  const int style = mpCustom != nullptr ? mpCustom->mStatus.style : (Player() != nullptr ? Player()->mStyle : 0);
   mStyleNo = style >= 0 && style < kStyleIcons ? kStyleIcon[style] : kStyleIcons;
   if (mBuild == BUILD_STAFF_ROLL) return BuildLayout(LAYOUT_COUNTER);
   if (mBuild == BUILD_CUSTOM) {
@@ -160,7 +160,7 @@ CPlayer* CUIDCockpit00::Player() const {
 }
 
 float CUIDCockpit00::ReadHp() const {
-  if (mpCustom != nullptr) return mpCustom->mVital;
+  if (mpCustom != nullptr) return mpCustom->mStatus.hp;
   CPlayer* player = Player();
   IActor* actor = player != nullptr ? player->GetActor() : nullptr;
   float value = 0.0f;
@@ -169,7 +169,7 @@ float CUIDCockpit00::ReadHp() const {
 }
 
 float CUIDCockpit00::ReadHpMax() const {
-  if (mpCustom != nullptr) return mpCustom->mVitalMax;
+  if (mpCustom != nullptr) return mpCustom->mStatus.hpMax;
   CPlayer* player = Player();
   IActor* actor = player != nullptr ? player->GetActor() : nullptr;
   float value = 0.0f;
@@ -181,8 +181,8 @@ void CUIDCockpit00::ReadDreadfire(float* value, float* maximum) const {
   *value = 0.0f;
   *maximum = 0.0f;
   if (mpCustom != nullptr) {
-    *value = mpCustom->mDreadfire;
-    *maximum = mpCustom->mDreadfireMax;
+    *value = mpCustom->mStatus.dtGauge;
+    *maximum = mpCustom->mStatus.dtGaugeMax;
   } else if (const CPlayer* player = Player()) {
     *value = player->mDtGauge;
     *maximum = player->mDtGaugeMax;
@@ -190,7 +190,7 @@ void CUIDCockpit00::ReadDreadfire(float* value, float* maximum) const {
 }
 
 int32_t CUIDCockpit00::ReadOrbs() const {
-  if (mpCustom != nullptr) return mpCustom->mOrbs;
+  if (mpCustom != nullptr) return mpCustom->mRedOrb;
   const CGameMediator* context = GetGameContext();
   return context != nullptr && context->mpGameW != nullptr ? context->mpGameW->GetItemCount(0) : 0;
 }
@@ -556,9 +556,9 @@ void CUIDCockpit00::MoveStyle() {
   const uint32_t neutral = UID_GREY_NEUTRAL;
   const bool action = player != nullptr && player->mStyleReady != 0;
   if (mStyleNo <= 3) {
-    const int style = mpCustom != nullptr ? mpCustom->mStyle : (player != nullptr ? player->mStyle : 0);
-    const int level = mpCustom != nullptr ? mpCustom->mStyleLevel : (player != nullptr ? player->mStyleLevel : 0);
-    const float exp = mpCustom != nullptr ? mpCustom->mStyleExp : (player != nullptr ? player->mStyleExp : 0.0f);
+    const int style = mpCustom != nullptr ? mpCustom->mStatus.style : (player != nullptr ? player->mStyle : 0);
+    const int level = mpCustom != nullptr ? mpCustom->mStatus.styleLevel : (player != nullptr ? player->mStyleLevel : 0);
+    const float exp = mpCustom != nullptr ? mpCustom->mStatus.styleExp : (player != nullptr ? player->mStyleExp : 0.0f);
     const float next = GetStyleNextExp(style, level);
     int segments = 0;
     if (exp > 0.0f && next > 0.0f) segments = std::min(static_cast<int>((exp / next + 0.09f) * 10.0f), kSegments);

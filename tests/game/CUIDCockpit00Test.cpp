@@ -209,10 +209,10 @@ TEST_F(CUIDCockpit00Test, TheDisplayFadesOut90FramesAfterTheLastActivity) {
 
 TEST_F(CUIDCockpit00Test, WithCustomizeDataOnlyTheGaugesStyleAndOrbsAreBuilt) {
   CCustomizeData custom;
-  custom.mVital = custom.mVitalMax = 8000.0f;
-  custom.mOrbs = 42;
-  custom.mStyle = 3;
-  custom.mStyleExp = 15000.0f;
+  custom.mStatus.hp = custom.mStatus.hpMax = 8000.0f;
+  custom.mRedOrb = 42;
+  custom.mStatus.style = 3;
+  custom.mStatus.styleExp = 15000.0f;
   HUD* hud = Create(&custom);
   EXPECT_FALSE(hud->GetLayout(HUD::LAYOUT_TIMER).IsSet());
   EXPECT_FALSE(hud->GetLayout(HUD::LAYOUT_AURA).IsSet());
