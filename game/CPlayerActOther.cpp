@@ -6,7 +6,7 @@
 
 #include "game/CEfc.h"
 #include "game/CEfcPubRequest.h"
-#include "game/CPl000Shl05.h"
+#include "game/CPl000Shl.h"
 #include "game/CPlTavre.h"
 #include "game/CPlayer.h"
 #include "game/CPlayerAct.h"
