@@ -622,8 +622,6 @@ class CPlayer : public CActor, public IPlayer {
   IActor* mpRideEnemy = nullptr;              // the ridden or held enemy
   uint8_t mJumpBuffer = 0;
   float mJumpBufferTimer = 0.0f;
-  int32_t mJumpDir = 0;                       // 0 forward, 1 and 3 sides, 2 back, 4 in place
-  uint8_t mJumpKind = 0;                      // 0 normal, 8 side roll, 2 air hike, 4 wall kick
   uint8_t mQueuedAction = 0;
   int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
   SCollisionPoly mSavedFloorPoly{};
@@ -918,8 +916,8 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mGunStance = 0;
   int32_t mGunStanceKind = 2;    // 0 moving, 2 standing
   int32_t mAimRow = 5;
-  int32_t mJumpType = 4;
-  int32_t mAirKind = 0;
+  int32_t mJumpType = 4;         // 0 forward, 1 and 3 sides, 2 back, 4 in place; 5-8 falls and drops
+  int32_t mAirKind = 0;          // the jump rows: 0 normal, 2 air hike, 4 wall kick, 8 side roll (+1: Cross held)
   float mRepeatMultiplier = 1.0f;  // written by the attack handlers with its attack id
   int8_t mRepeatAttackId = 0;
   uint8_t mLaunchRequest = 0;

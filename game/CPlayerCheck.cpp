@@ -269,7 +269,7 @@ bool CPlayer::CheckJump() {
   const bool buffered = mJumpBuffer != 0 && (mAction == eActAttack || mAction == eActLand);
   if (!IsPressed(PAD_CROSS) && !buffered) return false;
   const bool neutral = GetStickState() == 2;
-  mJumpKind = 0;
+  mAirKind = 0;
   if (IsLockOnHeld()) {
     const int16_t a = mLockFlag != 0 ? mLockYaw : mYaw;
     const float h = StatusParam(PL_PARAM_JUMP_HALF_ANGLE);
@@ -277,18 +277,18 @@ bool CPlayer::CheckJump() {
     const int side = Degrees16(180.0f - h);
     if (std::abs(d) > Degrees16(h)) {
       if (d < -side || d > side) {
-        mJumpDir = 2;
+        mJumpType = 2;
         SetAction(eActJump);
         return true;
       }
       mYaw = a;
-      mJumpDir = d < 1 ? 1 : 3;
-      mJumpKind = 8;
+      mJumpType = d < 1 ? 1 : 3;
+      mAirKind = 8;
       SetAction(eActSideJump);
       return true;
     }
   }
-  mJumpDir = neutral ? 4 : 0;
+  mJumpType = neutral ? 4 : 0;
   SetAction(eActJump);
   return true;
 }
@@ -358,7 +358,7 @@ bool CPlayer::CheckAirHike() {
   SetAirActionCount(2);
   mTargetYaw = mYaw;
   mStickYawRel = GetStickYawDelta();
-  mJumpKind = 2;
+  mAirKind = 2;
   SetAction(eActAirJump);
   return true;
 }
@@ -375,7 +375,7 @@ bool CPlayer::CheckWallKick() {
     SCollisionPoly hit{};
     if (!CastWallRay(&mPos, 100.0f, yaw, &cosine, &hit, WALL_KICK_MASK)) continue;
     if (cosine >= kWallKickCosine) return false;
-    mJumpKind = 4;
+    mAirKind = 4;
     SetAirActionCount(3);
     mSavedFloorPoly = hit;
     SetAction(eActWallKick);

@@ -105,6 +105,8 @@ TEST_F(CPlayerActMoveTest, TheTakeOffFacesTheStickAndRisesOnTrigger4) {
   Frame();
   EXPECT_EQ(player_.mYaw, 0x2000 / 5) << "a fifth of the turn a frame";
   EXPECT_EQ(player_.mAction, eActJump);
+  Frames(2);
+  EXPECT_EQ(player_.mAction, eActJumpRise) << "trigger 4 as the take-off passes frame 2";
 
   // Type 2 faces away from the stick.
   player_.mJumpType = 2;

@@ -160,7 +160,7 @@ TEST_F(CPlayerCheckTest, CrossInASlot5BufferWindowIsKept30FramesAndJumpsWhenTheS
   player_.mStateFlags |= PL_STATE_GROUND;
   player_.CheckInput();
   EXPECT_EQ(player_.mAction, eActJump);
-  EXPECT_EQ(player_.mJumpDir, 4) << "stick neutral: in place";
+  EXPECT_EQ(player_.mJumpType, 4) << "stick neutral: in place";
 }
 
 TEST_F(CPlayerCheckTest, LockedOnJumpsByStickDirection) {
@@ -168,8 +168,8 @@ TEST_F(CPlayerCheckTest, LockedOnJumpsByStickDirection) {
     const char* name;
     int16_t stick;  // world yaw; 0x7FFF stands for a neutral stick
     int action;
-    int dir;
-    uint8_t kind;
+    int type;
+    int kind;
   } cases[] = {
       {"forward", 0, eActJump, 0, 0},
       {"within the half-angle", 0x1F00, eActJump, 0, 0},
@@ -185,6 +185,7 @@ TEST_F(CPlayerCheckTest, LockedOnJumpsByStickDirection) {
     player_.mYaw = 0x2000;
     player_.mLockFlag = 1;
     player_.mLockYaw = 0;
+    player_.mAirKind = 1;  // the rows of the last jump, held
     if (c.stick == 0x7FFF) {
       player_.mInput.mStickPower[1] = 0;
     } else {
@@ -193,8 +194,8 @@ TEST_F(CPlayerCheckTest, LockedOnJumpsByStickDirection) {
     Press(PAD_CROSS, PAD_R1);
     EXPECT_TRUE(player_.CheckJump()) << c.name;
     EXPECT_EQ(player_.mAction, c.action) << c.name;
-    EXPECT_EQ(player_.mJumpDir, c.dir) << c.name;
-    EXPECT_EQ(player_.mJumpKind, c.kind) << c.name;
+    EXPECT_EQ(player_.mJumpType, c.type) << c.name;
+    EXPECT_EQ(player_.mAirKind, c.kind) << c.name;
     if (c.action == eActSideJump) EXPECT_EQ(player_.mYaw, 0) << "facing the target";
   }
   // Without the lock-on button the stick only says forward or in place.
@@ -203,7 +204,7 @@ TEST_F(CPlayerCheckTest, LockedOnJumpsByStickDirection) {
   Stick(static_cast<int16_t>(0x8000));
   Press(PAD_CROSS);
   EXPECT_TRUE(player_.CheckJump());
-  EXPECT_EQ(player_.mJumpDir, 0);
+  EXPECT_EQ(player_.mJumpType, 0);
 }
 
 TEST_F(CPlayerCheckTest, SmallDropsSnapWalkableSlopesHoldAndHighDropsFall) {
@@ -257,7 +258,7 @@ TEST_F(CPlayerCheckTest, AirHikeNeedsTheWeaponsLearnedAttack) {
     EXPECT_EQ(player_.CheckAirHike(), c.hikes) << int(c.weapon) << " " << c.learned;
     if (c.hikes) {
       EXPECT_EQ(player_.mAction, eActAirJump);
-      EXPECT_EQ(player_.mJumpKind, 2);
+      EXPECT_EQ(player_.mAirKind, 2);
       EXPECT_EQ(player_.mAirCount[0], 0) << "one hike used";
       EXPECT_EQ(player_.mAirCount[1], 0);
     }
@@ -287,7 +288,7 @@ TEST_F(CPlayerCheckTest, AWallKickNeedsTheWallFacingTheStick) {
     EXPECT_EQ(player_.CheckWallKick(), c.kicks) << c.name;
     EXPECT_EQ(player_.mAction, c.kicks ? eActWallKick : eActAirborne) << c.name;
     if (c.kicks) {
-      EXPECT_EQ(player_.mJumpKind, 4);
+      EXPECT_EQ(player_.mAirKind, 4);
       EXPECT_FLOAT_EQ(player_.mSavedFloorPoly.normal[0], -1.0f) << "the wall is kept";
     }
   }

@@ -230,9 +230,7 @@ TEST_F(CPlayerFormTest, AFormChangeRestartsTheActionOrPosesTheTransformation) {
 
 TEST_F(CPlayerFormTest, HoverSteeringEntersFastTravelAfterTheRunUpAndLeavesItOnAWalkTilt) {
   // The movement row while a form kind is requested: walk 4, run 12, acceleration time 4, run-up 3.
-  const float row[6] = {4.0f, 12.0f, 0.0f, 0.0f, 4.0f, 3.0f};
-  for (int i = 0; i < 6; ++i) WriteF32LE(&data_.chars[4 + 24 + 4 * static_cast<size_t>(i)], row[i]);
-  data_.Give(&player_);
+  data_.Move(1, {4.0f, 12.0f, 0.0f, 0.0f, 4.0f, 3.0f}, 0).Give(&player_);
   player_.mFormKind = 1;
   player_.mYaw = 0;
   player_.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -233,7 +234,7 @@ std::vector<uint8_t> MainFile() {
 }
 
 // Buttons of the scripted pad.
-enum : int { BTN_TRIANGLE = 1, BTN_L1 = 4 };
+enum : int { BTN_TRIANGLE = 1, BTN_CROSS = 2, BTN_L1 = 4 };
 
 class CPlayerRoomTest : public ::testing::Test {
  protected:
@@ -467,9 +468,7 @@ TEST_F(CPlayerRoomTest, FullTiltRunsUpToTheRunSpeedAndR1RaisesTheGunStance) {
   fake::PlayerTables tables;
   tables.Bind(player_, fake::PlayerTables::Spec(34, 56));
   // Character type 0: walk 3.5, run 8.5, turn 2048, run start 8, acceleration 6, run-up 4.
-  const float row[6] = {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f};
-  for (int i = 0; i < 6; ++i) WriteF32LE(&data_.chars[4 + 4 * static_cast<size_t>(i)], row[i]);
-  WriteU32LE(&data_.chars[12], 2048);
+  data_.Move(0, {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
   Frame();
   Frame();
   ASSERT_EQ(player_->mAction, eActNeutral);
@@ -501,6 +500,51 @@ TEST_F(CPlayerRoomTest, FullTiltRunsUpToTheRunSpeedAndR1RaisesTheGunStance) {
   Frame();
   EXPECT_EQ(player_->mAction, eActGunStance);
   EXPECT_EQ(player_->mAimRow, 5) << "a standing gun stance";
+}
+
+TEST_F(CPlayerRoomTest, CrossTakesOffAndAShortHopLandsOnTheFrameItsArcGives) {
+  data_.Move(0, {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
+  // Forward jumps with Cross held as the rise starts (air kind 1): vy 12, gravity -1, speed 2.
+  data_.Jump(1, 0, 16, 12.0f).Jump(1, 0, 19, -1.0f).Jump(1, 0, 13, 2.0f);
+  MakePlayer();
+  ASSERT_NE(player_, nullptr);
+  fake::PlayerTables tables;
+  tables.Bind(player_, fake::PlayerTables::Spec(34, 56));
+  Frame();
+  Frame();
+  // Standing, the stick is read before Cross: push it a frame earlier (the run start).
+  pad_.LeftStick(0, -127);
+  Frame();
+  ASSERT_EQ(player_->mAction, eActRunStart);
+  const FVECTOR start = player_->mPos;
+
+  // Frame 1 Cross: take-off (0, 5); frames 2-3 its motion runs; frame 4 it passes frame 2, trigger 4.
+  // Frame 5 the rise, Cross held: air kind 1, timer 5; y 100 + 12 = 112, vy 11.
+  // Cross let go from frame 6; frames 6-10 run the timer: y 123, 133, 142, 150, and on frame 10
+  // gravity -10 before the move: y 157, vy 7 - 10 = -3.
+  // Frames 11-16 fall with gravity -1.5 (vy below 18.5): y 154, 149.5, 143.5, 136, 127, 116.5.
+  // Frame 17: vy -12 < 0 and floor 100 + 10 >= 116.5 - 12: the landing.
+  // On the ground (take-off and landing) the end of each frame presses the player 10 into the floor.
+  pad_.Button(BTN_CROSS, true);
+  std::vector<int> actions;
+  std::vector<float> heights;
+  for (int frame = 1; frame <= 30 && player_->mAction != eActLand; ++frame) {
+    if (frame == 6) pad_.Button(BTN_CROSS, false);
+    Frame();
+    actions.push_back(player_->mAction);
+    heights.push_back(player_->mPos.y);
+  }
+  std::vector<int> expected(3, eActJump);
+  expected.resize(16, eActJumpRise);
+  expected.push_back(eActLand);
+  EXPECT_EQ(actions, expected);
+  EXPECT_EQ(player_->mMainMotionId, 32) << "the landing (0, 32) after a forward jump";
+  const std::vector<float> arc = {90.0f,  90.0f,  90.0f,  100.0f, 112.0f, 123.0f, 133.0f, 142.0f, 150.0f,
+                                  157.0f, 154.0f, 149.5f, 143.5f, 136.0f, 127.0f, 116.5f, 90.0f};
+  ASSERT_EQ(heights.size(), arc.size());
+  for (size_t frame = 0; frame < arc.size(); ++frame) EXPECT_NEAR(heights[frame], arc[frame], 1e-3f) << frame + 1;
+  // Twelve moves (frames 5-16) at speed 2 along the stick.
+  EXPECT_NEAR(std::hypot(player_->mPos.x - start.x, player_->mPos.z - start.z), 12 * 2.0f, 1e-3f);
 }
 
 }  // namespace

@@ -10,7 +10,6 @@
 #include "game/CPlayer.h"
 #include "high/CWorkRate.h"
 #include "low/KernelCConfigData.h"
-#include "low/LittleEndian.h"
 #include "support/EffectEnv.h"
 #include "support/TestBones.h"
 
@@ -23,9 +22,10 @@ class PlayerActTest : public ::testing::Test {
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
     gEfcPubStop.Clear();
-    // Character type 0: walk 3.5, run 8.5, turn 2048, run start 8, acceleration 6, run-up 4.
-    MoveRow(0, {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
-    MoveRow(1, {3.5f, 11.0755f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
+    // Character type 0: walk 3.5, run 8.5, turn 2048, run start 8, acceleration 6, run-up 4; with a
+    // form kind the run is 11.0755.
+    data_.Move(0, {3.5f, 8.5f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
+    data_.Move(1, {3.5f, 11.0755f, 0.0f, 8.0f, 6.0f, 4.0f}, 2048);
     data_.Give(&player_);
     player_.mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) player_.mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
@@ -35,14 +35,6 @@ class PlayerActTest : public ::testing::Test {
     World::Reset();
   }
 
-  void MoveRow(int row, std::initializer_list<float> values, int32_t turn) {
-    uint8_t* at = &data_.chars[4 + static_cast<size_t>(row) * 24];
-    for (float value : values) {
-      WriteF32LE(at, value);
-      at += 4;
-    }
-    WriteU32LE(&data_.chars[4 + static_cast<size_t>(row) * 24 + 8], static_cast<uint32_t>(turn));
-  }
   void BindTables() { tables_.Bind(&player_, PlayerTables::Spec(34, 56)); }
   // The left stick toward a world yaw (the camera looks along 0) with a deflection.
   void Stick(int16_t worldYaw, uint16_t power = 127) {

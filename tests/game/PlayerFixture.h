@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "PendingFakes.h"
@@ -28,6 +29,17 @@ struct PlayerData {
 
   PlayerData& Status(int n, float value) {
     WriteF32LE(&status[static_cast<size_t>(n) * 4], value);
+    return *this;
+  }
+  // Movement row 0 (normal body) or 1 (form kind requested): walk, run, -, run start, acceleration
+  // and run-up time; the turn speed in its 32-bit slot.
+  PlayerData& Move(int row, std::initializer_list<float> values, int32_t turn) {
+    uint8_t* at = &chars[4 + static_cast<size_t>(row) * 24];
+    for (float value : values) {
+      WriteF32LE(at, value);
+      at += 4;
+    }
+    WriteU32LE(&chars[4 + static_cast<size_t>(row) * 24 + 8], static_cast<uint32_t>(turn));
     return *this;
   }
   PlayerData& Refills(uint8_t a, uint8_t b, uint8_t c) {
@@ -65,7 +77,8 @@ struct PlayerTables {
   PlayerTables() : rig({test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f)}) {
     models[0] = rig.draw.GetModel();
   }
-  // Entries 0..count-1 of banks 0..banks-1: the motion and an end; programs[b][n] replaces one.
+  // Entries 0..count-1 of banks 0..banks-1: the motion and an end; the jump take-off (0, 5) fires
+  // trigger 4 as its motion passes frame 2.
   static test::CharTableSpec Spec(int banks, int count) {
     test::CharTableSpec spec;
     spec.mode = 0;
@@ -76,6 +89,9 @@ struct PlayerTables {
         program.Motion(0, static_cast<uint8_t>(n % 3)).End(OWN, 1);
         group.push_back(program);
       }
+    }
+    if (banks > 0 && count > 5) {
+      spec.groups[0][5] = test::CharProgram().Motion(0, 2).End(2, 0).Triggers(0, {0, 0, 0, 0, 1}).End(OWN, 1);
     }
     spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}},
                         test::MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}},
