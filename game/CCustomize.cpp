@@ -111,9 +111,9 @@ bool CCustomize::LoadTexture() {
 bool CCustomize::PageRecordsSettled(int buffer) const { return Settled(mpPage[buffer][0]) && Settled(mpPage[buffer][1]); }
 
 void CCustomize::RemoveScreens() {
-  if (mpScreen != nullptr) mpScreen->Kill();
-  if (mpSmoke != nullptr) mpSmoke->Kill();
-  if (mpCockpit != nullptr) mpCockpit->Kill();
+  if (mpScreen != nullptr) mpScreen->RequestKill();
+  if (mpSmoke != nullptr) mpSmoke->RequestKill();
+  if (mpCockpit != nullptr) mpCockpit->RequestKill();
   mpScreen = nullptr;
   mpSmoke = nullptr;
   mpCockpit = nullptr;
