@@ -219,6 +219,7 @@ void CCustomize::Update() {
 }
 
 // Sub-states of a page: 0 open, 1 fade in, 2 run, 10 start closing, 11 fade out.
+// Registers the page's messages and makes its screens; a screen that cannot be made closes the page.
 bool CCustomize::OpenPage() {
   const int page = mRequestedPage;
   SLoadOne* file = mpPage[mBuffer][0];
@@ -257,8 +258,15 @@ bool CCustomize::OpenPage() {
   if (kPage[page].cockpit != 0) {
     mpCockpit = CUIDCockpit00::Create(gLoadCtrl.GetLoadOne(LD_KIND_STAY, kCockpitFileType), data);
   }
-  return mpScreen != nullptr && (page != CUSTOMIZE_INDEX || mpSmoke != nullptr) &&
-         (kPage[page].cockpit == 0 || mpCockpit != nullptr);
+  const bool opened = mpScreen != nullptr && (page != CUSTOMIZE_INDEX || mpSmoke != nullptr) &&
+                      (kPage[page].cockpit == 0 || mpCockpit != nullptr);
+  if (!opened) {
+    // What was made is removed by the closing steps.
+    KernelAssert(false, "false", kSource, __LINE__);
+    mState = 7;
+    mSubState = 10;
+  }
+  return opened;
 }
 
 void CCustomize::ClosePage() {
@@ -274,12 +282,7 @@ void CCustomize::RunStylePage() {
   switch (mSubState) {
     case 0:
       if (!PageRecordsSettled(mBuffer)) return;
-      if (!OpenPage()) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mState = 7;
-        mSubState = 10;
-        return;
-      }
+      if (!OpenPage()) return;
       gFadeControl.FadeIn(kBlack, kFadeInFrames);
       mCounter = kFadeInFrames;
       mSubState = 1;
@@ -317,12 +320,7 @@ void CCustomize::RunPage() {
   switch (mSubState) {
     case 0:
       if (!PageRecordsSettled(mBuffer)) return;
-      if (!OpenPage()) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mState = 7;
-        mSubState = 10;
-        return;
-      }
+      if (!OpenPage()) return;
       if (lateFade) gFadeControl.SetColor(kBlack, 0);
       else gFadeControl.FadeIn(kBlack, kFadeInFrames);
       mSubState = 1;
