@@ -3,6 +3,7 @@
 #include "game/CGameW.h"
 #include "game/CLoadCtrl.h"
 #include "game/CPlayer.h"
+#include "game/CPlayerWeapon.h"
 #include "game/CSystemData.h"
 #include "game/CUIDCockpit00.h"
 #include "game/CUIDCustom.h"
@@ -386,6 +387,8 @@ bool CCustomize::ApplyEquipment() {
   }
   if (!weaponChanged && record.style == gameW->mStatus.style) return false;
   RequestStyleData(0, &record);
+  // The sound banks read the stored record: bring it up to the screens' changes first.
+  CopyEquipSet(mData.mEquip, &record);
   mLoadSE.WeaponReq(mData.mEquip);
   return true;
 }

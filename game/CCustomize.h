@@ -55,6 +55,7 @@ class CCustomize {
   int32_t GetBuffer() const { return mBuffer; }
   SLoadOne* GetPageRecord(int buffer, int which) const { return mpPage[buffer][which]; }
   CCustomizeData& GetData() { return mData; }
+  const CLoadSE& GetLoadSE() const { return mLoadSE; }
 
  private:
   bool LoadTexture();

@@ -169,6 +169,8 @@ TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
     EXPECT_EQ(shop.ApplyEquipment(), c.reload) << c.name;
     const bool playerRequested = gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 0)->state != LD_STATE_FREE;
     EXPECT_EQ(playerRequested, c.reload && c.slot >= 0) << c.name;
+    // The weapon and style sounds are asked for with the changed record.
+    EXPECT_EQ(shop.GetLoadSE().GetWeapons()[0], c.reload ? (c.slot == 0 ? 12 : 0) : -1) << c.name;
     DropLoads();
   }
 }
