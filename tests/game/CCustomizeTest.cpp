@@ -13,6 +13,7 @@
 #include "game/CSystemData.h"
 #include "game/GameFileId.h"
 #include "game/GameTables.h"
+#include "game/UIDCommon.h"
 #include "high/CFadeControl.h"
 #include "high/CLoad.h"
 #include "tests/support/AssertRecorder.h"
@@ -233,6 +234,20 @@ TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
   for (int buffer = 0; buffer < 2; ++buffer) {
     for (int which = 0; which < 2; ++which) EXPECT_EQ(shop.GetPageRecord(buffer, which), nullptr);
   }
+}
+
+TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
+  CCustomize shop;
+  shop.Start(CUSTOMIZE_SKILL, 0);
+  AssertRecorder asserts;
+  for (int frame = 0; frame < 200 && !shop.IsEnd(); ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  EXPECT_TRUE(shop.IsEnd());
+  EXPECT_TRUE(asserts.Saw("false"));
+  EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0) << "the head-up display made for the page is removed";
+  EXPECT_EQ(shop.GetPageRecord(0, 0), nullptr);
 }
 
 TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
