@@ -16,6 +16,8 @@
 #include "high/CMtRandom.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/TestActor.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ TEST(ItemTables, RedOrbSplit) {
 class ItemTest : public test::EfcWorld {
  protected:
   void SetUp() override {
+    effect = test::EffectRecord().Life(100000);  // the item effects outlast every test
     test::EfcWorld::SetUp();
     Register(EFFECT_KIND_VALUE, {45, 186, 187, 188, 189, 586, 160});
     Register(EFFECT_KIND_EFFECT, {185});
@@ -277,6 +280,125 @@ TEST_F(ItemTest, PickupBlockStopsTaking) {
   env->Frame();
   EXPECT_FALSE(Alive(orb));
   EXPECT_EQ(World().mRedOrb, 1);
+}
+
+TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
+  const struct {
+    float x, y, z;
+    bool interact, hold, heldKind, taken;
+  } cases[] = {{150, 150, 100, true, false, false, true},   {199, 0, 0, true, false, false, true},
+               {200, 0, 0, true, false, false, false},     {0, 200, 0, true, false, false, false},
+               {0, 0, 0, false, false, false, false},      {0, 0, 0, true, true, false, false},
+               {0, 0, 0, true, false, true, false}};
+  for (const auto& c : cases) {
+    World().mItemNum[40] = 0;
+    fake::EventLog().clear();
+    SItemEntry entry;
+    entry.kind = 40;
+    CItemKey* key = CItemKey::Create(nullptr, entry);
+    ASSERT_NE(key, nullptr);
+    ItemHeldKind = c.heldKind ? 40 : 255;
+    PlayerAt(c.x, c.y, c.z);
+    Player()->mHoldFlag = c.hold ? 1 : 0;
+    Player()->mInteractUsed = 0;
+    Player()->mStateFlags |= PL_STATE_GROUND;
+    Player()->mInput.mPadTrg = c.interact ? PAD_CIRCLE : 0;
+    env->Frames(2);
+    EXPECT_EQ(Alive(key), !c.taken) << c.x << " " << c.y << " " << c.z;
+    EXPECT_EQ(World().mItemNum[40], c.taken ? 1 : 0);
+    EXPECT_EQ(fake::Logged("ItemGet 40 1"), c.taken);
+    EXPECT_EQ(Player()->mInteractUsed, c.taken ? 1 : 0);
+    if (Alive(key) && !c.heldKind) EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 160), 1);
+    Player()->mInput.mPadTrg = 0;
+    Player()->mHoldFlag = 0;
+    ItemHeldKind = 255;
+    test::EffectEnv::EndAllWorks();
+  }
+}
+
+// A floor at height 0 under the whole room, the scenery switched on.
+class ItemFloorTest : public ItemTest {
+ protected:
+  void SetUp() override {
+    ItemTest::SetUp();
+    test::GridSpec spec;
+    spec.min[0] = spec.min[2] = -500.0f;
+    spec.min[1] = -500.0f;
+    spec.polygons = test::FloorQuad(-500, -500, 500, 500, 0.0f);
+    ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+    fake::World::Get().collisionEnabled = true;
+  }
+};
+
+TEST_F(ItemFloorTest, FallingOrbLandsAndBouncesOnce) {
+  PlayerAt(480.0f, 0.0f, 480.0f);  // out of reach
+  CItemOrb* orb = OrbAt(11, 0.0f, 100.0f, 0.0f, true);
+  int landings = 0;
+  float highest = 0.0f;
+  bool wasDown = false;
+  for (int frame = 0; frame < 200; ++frame) {
+    env->Frame();
+    const bool down = orb->mPos.y == 0.0f;
+    if (down && !wasDown) ++landings;
+    wasDown = down;
+    if (orb->mBounced != 0) highest = std::max(highest, orb->mPos.y);
+    ASSERT_GE(orb->mPos.y, 0.0f);
+  }
+  EXPECT_EQ(landings, 2);  // once, then after the one bounce
+  EXPECT_EQ(orb->mFalling, 0);
+  EXPECT_EQ(orb->mLandingHeight, 0.0f);
+  EXPECT_GT(highest, 30.0f);  // 3.0 up, slowed by 0.1 a frame: about 45
+  EXPECT_LT(highest, 50.0f);
+}
+
+TEST_F(ItemFloorTest, DroppedRedOrbsLandAreAttractedAndPay) {
+  gMtRandom.SetSeed(5);
+  World().mRedOrb = 40;
+  PlayerAt(480.0f, 0.0f, 480.0f);
+  FVECTOR at{0.0f, 150.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(ItemDropOrbsEx(126, &at, 100.0f, false));
+  env->Frames(150);
+  const auto orbs = test::OrbWorks();
+  ASSERT_EQ(orbs.size(), 4u);  // 100, 20, 5, 1
+  for (CItemOrb* orb : orbs) {
+    EXPECT_EQ(orb->mPos.y, 0.0f);
+    EXPECT_EQ(orb->mBounced, 1);
+    EXPECT_EQ(orb->mFalling, 0);
+  }
+  EXPECT_EQ(World().mRedOrb, 40);
+  PlayerAt(250.0f, 0.0f, 0.0f);
+  for (int frame = 0; frame < 100 && !test::OrbWorks().empty(); ++frame) env->Frame();
+  EXPECT_EQ(test::RedOrbsInRoom(), 0);
+  EXPECT_EQ(World().mRedOrb, 40 + 126);
+  EXPECT_EQ(World().mOrbTotal, 126);
+}
+
+TEST_F(ItemTest, CollectorTakesOrbsWhileGoldCountsForThePlayer) {
+  test::TestActor collector;
+  const FVECTOR spot{1000.0f, 0.0f, 0.0f, 1.0f};
+  collector.SetPos(&spot);
+  OrbCollector.active = 1;
+  OrbCollector.kind = 0;
+  OrbCollector.effectScale = 3.5f;
+  OrbCollector.actor = &collector;
+  PlayerAt(-480.0f, 0.0f, 0.0f);
+  CItemOrb* red = OrbAt(3, 1000.0f);
+  CItemOrb* gold = OrbAt(5, 1010.0f);
+  env->Frames(2);
+  EXPECT_FALSE(Alive(red));
+  EXPECT_FALSE(Alive(gold));
+  EXPECT_EQ(World().mRedOrb, 0);  // the collector has it
+  EXPECT_EQ(World().mItemNum[5], 1);
+  EXPECT_FALSE(fake::Logged("ItemGet 5 1"));  // not marked taken
+  const auto pickups = Works<CEffectBase>();
+  int atCollector = 0;
+  for (CEffectBase* effect : pickups) {
+    if (effect->mDataNo == 185 && effect->mMatrix[3][0] == 1000.0f && effect->mMatrix[0][0] == 3.5f &&
+        effect->mMatrix[1][1] == 3.5f && effect->mMatrix[2][2] == 1.0f) {
+      ++atCollector;
+    }
+  }
+  EXPECT_EQ(atCollector, 2);
 }
 
 // An item set of the entries, with the stored count (the real one unless told).
