@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "game/CCollisionScr.h"
 #include "game/CEventMission.h"
 #include "game/CGameMediator.h"
 #include "game/CGameW.h"
 #include "game/CStage.h"
-#include "game/CCollisionScr.h"
 #include "game/GameServices.h"
 #include "high/CEffectBase.h"
 #include "high/CMtRandom.h"
@@ -137,6 +137,15 @@ void CItem::BuildWorld(FMATRIX* world, const FVECTOR& position) const {
   Vu0MulMatrix(world, &mParent, &local);
 }
 
+void CItem::ForgetGone(CEffectBase** effect) {
+  if (*effect != nullptr && (*effect)->IsGone()) *effect = nullptr;
+}
+
+void CItem::EndEffect(CEffectBase** effect) {
+  if (*effect != nullptr && !(*effect)->IsGone()) (*effect)->RequestKill();
+  *effect = nullptr;
+}
+
 // ---- CItemKey ----
 
 CItemKey* CItemKey::Create(const FMATRIX* parent, const SItemEntry& entry) {
@@ -150,7 +159,6 @@ void CItemKey::Move() {
   switch (mStep[0]) {
     case 0:
       Setup();
-      if (mStep[0] == 1) Update();
       return;
     case 1:
       Update();
@@ -173,7 +181,7 @@ void CItemKey::Setup() {
 
 void CItemKey::Update() {
   UpdateSpeed();
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  ForgetGone(&mpEffect);
   if (mpEffect == nullptr || mpEffect->IsEnd()) {
     RequestKill();
     return;
@@ -204,10 +212,7 @@ void CItemKey::Collect() {
   if (mEntry.kind == 0) game->mOrbTotal += 1;
 }
 
-void CItemKey::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
-}
+void CItemKey::OnKillRequest() { EndEffect(&mpEffect); }
 
 // ---- creation ----
 

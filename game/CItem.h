@@ -56,6 +56,10 @@ class CItem : public CWork {
  protected:
   // The world matrix: turned by the yaw, moved to the position, then the parent.
   void BuildWorld(FMATRIX* world, const FVECTOR& position) const;
+  // Forgets an effect that is free, asked to end or dead.
+  static void ForgetGone(CEffectBase** effect);
+  // Asks a still living effect to end and forgets it.
+  static void EndEffect(CEffectBase** effect);
 };
 
 class CItemKey : public CItem {

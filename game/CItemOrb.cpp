@@ -159,7 +159,7 @@ void CItemOrb::Setup() {
 
 void CItemOrb::Update() {
   mTimer += 1.0f;
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  ForgetGone(&mpEffect);
   if (mpEffect == nullptr || mpEffect->IsEnd()) {
     RequestKill();
     return;
@@ -309,11 +309,6 @@ bool CItemOrb::Collect(bool intoCollector) {
   return true;
 }
 
-void CItemOrb::PreMove() {
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
-}
+void CItemOrb::PreMove() { ForgetGone(&mpEffect); }
 
-void CItemOrb::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
-}
+void CItemOrb::OnKillRequest() { EndEffect(&mpEffect); }
