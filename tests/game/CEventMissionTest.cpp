@@ -15,6 +15,9 @@
 #include "game/CItem.h"
 #include "game/CLoadSE.h"
 #include "EventFakes.h"
+#include "ItemWorks.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
@@ -355,11 +358,13 @@ TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(97, {40, 7, 0, 0, 0, 1}).Line(14).Line(8).Line(1);
   Attach(s);
+  ASSERT_TRUE(test::StartGameHeaps());
   event().SetItemGot(40, true);
   EnterRoom(100);
-  EXPECT_TRUE(fake::Logged("ItemCreateAt 4"));
   ASSERT_NE(event().GetRewardItem(), nullptr);
+  EXPECT_EQ(event().GetRewardItem()->mEntry.kind, 4);  // a red orb of 1000 in its place
   EXPECT_EQ(event().GetRewardItem()->mHidden, 1);
+  test::EffectEnv::EndAllWorks();
 }
 
 TEST_F(EventMissionTest, FindItemKeyByCategory) {

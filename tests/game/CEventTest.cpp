@@ -6,6 +6,9 @@
 #include <string>
 
 #include "EventFakes.h"
+#include "ItemWorks.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/GameHeaps.h"
 #include "PendingFakes.h"
 #include "game/CAppli.h"
 #include "game/CEventMission.h"
@@ -141,12 +144,14 @@ TEST_F(EventTest, RewardAreaPaysAfterThirtyFramesThenDisablesItself) {
   PutArea(&areas, 0, EVENT_AREA_REWARD, 0, 0, 0);
   areas[EVENT_AREA_HEADER + 9] = 0;  // red orbs
   areas[EVENT_AREA_HEADER + 10] = 50;
+  ASSERT_TRUE(test::StartGameHeaps());
   Init("# END", areas);
   StandAt(0, 0);
   for (int frame = 1; frame <= 30; ++frame) {
     event_.Update();
-    EXPECT_EQ(fake::Logged("ItemDropOrbsEx 50"), frame == 30) << frame;
+    EXPECT_EQ(test::RedOrbsInRoom(), frame == 30 ? 50 : 0) << frame;
   }
+  test::EffectEnv::EndAllWorks();
   EXPECT_TRUE(room_.event.IsSpotVisited(GetStageIndex(100)));
   event_.Update();
   EXPECT_NE(event_.GetDisabledBits() & 1u, 0u);

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the items and the item-get sequencer as the event objects and the game-main scene
-// call them: every call is written to one log ("ItemCreateAt 4", "ItemSetRoom 60", ...).
+// Stand-ins for the item-get sequencer as the event objects and the game-main scene call it: every
+// call is written to one log ("ItemGet 26 4", "ItemGetInit 0", ...).
 #include <string>
 #include <vector>
 
