@@ -172,7 +172,7 @@ class CDemoModelWork : public CWork {
   void AlignBonesToCloth(const FVECTOR* hint);
   void DrawModel();
 
-  // Special handlers (CDemoModelWorkSpecial.cpp).
+  // Special handlers (CDemoModelWorkHandlers.cpp).
   void SpecialCreate();
   void SpecialUpdate(float t);
   // True while a special's skip window holds: the update stops and the model is not drawn.

@@ -26,7 +26,7 @@ class CDemoModelWorkTest : public test::DemoFixture {
     mView = std::make_unique<test::EffectView>(-300.0f);
   }
 
-  // Model tracks 0 (and more in the script) with their texts, on the model files of the spec.
+  // Model tracks 0 (and more in the script) with their texts, on model files built from the given description.
   bool Play(const std::string& script, const Params& params, const test::MdlSpec& spec = test::ChainSpec(3)) {
     test::DemoPackageSpec package;
     package.script = script;

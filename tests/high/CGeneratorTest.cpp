@@ -26,7 +26,7 @@ class CGeneratorTest : public ::testing::Test {
     ASSERT_TRUE(gEffectMgr.Register(child.bytes.data(), 532, 0));
   }
 
-  // Registers the spec under the next number from 1.
+  // Registers the written generator record under the next number from 1.
   int16_t Register(const test::GeneratorSpec& spec) {
     std::vector<uint8_t>& record = records.emplace_back(test::WriteGenerator(spec));
     const auto no = static_cast<int16_t>(records.size());
@@ -38,7 +38,7 @@ class CGeneratorTest : public ::testing::Test {
     Vu0UnitMatrix(&identity);
     return CGenerator::Create(matrix != nullptr ? matrix : &identity, nullptr, no, nullptr);
   }
-  // A generator of the spec (of effect 0 unless told otherwise).
+  // A generator made from the description (of effect 0 unless told otherwise).
   CGenerator* Spawn(const test::GeneratorSpec& spec, const FMATRIX* matrix = nullptr) {
     return Make(Register(spec), matrix);
   }

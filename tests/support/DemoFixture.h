@@ -107,7 +107,7 @@ class DemoFixture : public ::testing::Test {
     return static_cast<Clip*>(track.NewClip());
   }
 
-  // A model file "mdl" of the spec, a texture package "tex" and a shadow model "shw".
+  // A model file "mdl" built from the description, a texture package "tex" and a shadow model "shw".
   static Named ModelResources(const MdlSpec& spec = ChainSpec(3)) {
     return {{"mdl", WriteModel(spec).bytes}, {"tex", SolidTexturePackage(1, 0x80808080u)}, {"shw", WriteShadow({}).bytes}};
   }

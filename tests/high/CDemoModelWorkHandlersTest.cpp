@@ -12,7 +12,7 @@
 
 namespace {
 
-class CDemoModelWorkSpecialTest : public test::DemoFixture {
+class CDemoModelWorkHandlersTest : public test::DemoFixture {
  protected:
   // Model track 17 (a plain model) and track 0 with the special; both of a chain of the joints
   // (each 1 above its parent) and the parts.
@@ -38,7 +38,7 @@ class CDemoModelWorkSpecialTest : public test::DemoFixture {
 
 // Full speed is 0.0005 of a texture width a frame (2 units), half speed 1 unit, strictly between
 // frames 4680 and 5060.
-TEST_F(CDemoModelWorkSpecialTest, Special3ScrollsAtHalfSpeedInsideItsWindow) {
+TEST_F(CDemoModelWorkHandlersTest, Special3ScrollsAtHalfSpeedInsideItsWindow) {
   ASSERT_TRUE(PlaySpecial(3));
   Frame();
   CModel* model = Special()->GetModel();
@@ -55,7 +55,7 @@ TEST_F(CDemoModelWorkSpecialTest, Special3ScrollsAtHalfSpeedInsideItsWindow) {
   }
 }
 
-TEST_F(CDemoModelWorkSpecialTest, Special12HoldsPointFiveOnABoneUntilFrame600) {
+TEST_F(CDemoModelWorkHandlersTest, Special12HoldsPointFiveOnABoneUntilFrame600) {
   ASSERT_TRUE(PlaySpecial(12, "ClothSim1D cloth8"));
   Frame();
   CDemoModelWork* work = Special();
@@ -70,7 +70,7 @@ TEST_F(CDemoModelWorkSpecialTest, Special12HoldsPointFiveOnABoneUntilFrame600) {
   EXPECT_EQ(points[5].pinned, 0);
 }
 
-TEST_F(CDemoModelWorkSpecialTest, SkipWindowsStopTheUpdate) {
+TEST_F(CDemoModelWorkHandlersTest, SkipWindowsStopTheUpdate) {
   struct Case {
     int special;
     float t;
@@ -93,7 +93,7 @@ TEST_F(CDemoModelWorkSpecialTest, SkipWindowsStopTheUpdate) {
   }
 }
 
-TEST_F(CDemoModelWorkSpecialTest, ASpecialWithoutItsPointsIsLeftOut) {
+TEST_F(CDemoModelWorkHandlersTest, ASpecialWithoutItsPointsIsLeftOut) {
   for (int special : {13, 17, 21}) {
     AssertRecorder recorder;
     ASSERT_TRUE(PlaySpecial(special, "ClothSim1D cloth4"));
@@ -107,7 +107,7 @@ TEST_F(CDemoModelWorkSpecialTest, ASpecialWithoutItsPointsIsLeftOut) {
   }
 }
 
-TEST_F(CDemoModelWorkSpecialTest, Special24ShowsThePartsOfTheFightsOutcome) {
+TEST_F(CDemoModelWorkHandlersTest, Special24ShowsThePartsOfTheFightsOutcome) {
   struct Case {
     int32_t outcome;
     bool shown[3];  // parts 1, 3 and 5
@@ -130,7 +130,7 @@ TEST_F(CDemoModelWorkSpecialTest, Special24ShowsThePartsOfTheFightsOutcome) {
   }
 }
 
-TEST_F(CDemoModelWorkSpecialTest, Special1HangsBoneCollisionsOnTheFollowedModel) {
+TEST_F(CDemoModelWorkHandlersTest, Special1HangsBoneCollisionsOnTheFollowedModel) {
   ASSERT_TRUE(PlaySpecial(1, "CnsPos 17 0", 1, 21));
   Frame();
   Frame();
@@ -146,7 +146,7 @@ TEST_F(CDemoModelWorkSpecialTest, Special1HangsBoneCollisionsOnTheFollowedModel)
   EXPECT_EQ(ReadF32LE(work->mSpecialWork.shapes[4] + 36), -50.0f);
 }
 
-TEST_F(CDemoModelWorkSpecialTest, Special5PutsACapsuleAcrossBoneThree) {
+TEST_F(CDemoModelWorkHandlersTest, Special5PutsACapsuleAcrossBoneThree) {
   ASSERT_TRUE(PlaySpecial(5, "CnsPos 17 0"));
   Frame();
   CDemoModelWork* work = Special();
