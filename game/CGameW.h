@@ -34,6 +34,16 @@ class CGameW {
   void InitMission();
   // The screen-break data of stay slot 2, fetched once; false (reported) when it is not loaded.
   bool GetBreakData();
+  // The screen break over the frozen last picture (a work of list 63): made from the screen-break
+  // data at its first use and reset before each; the type (0..3) chooses the crack pattern.
+  // False when it cannot be made; then no break runs.
+  bool PrepareBreak(int type);
+  // Starts the prepared break; the cracks begin with the next move of list 63.
+  void StartBreak();
+  // True once the started break has finished, or when no break runs.
+  bool IsBreakDone() const;
+  // Removes the break work.
+  void RemoveBreak();
   bool LoadMessage(int language);
   bool SetMessage();
   bool ReleaseMessage();

@@ -12,6 +12,7 @@
 #include "game/CMapData.h"
 #include "game/EventScript.h"
 #include "game/GameFileId.h"
+#include "game/MovieTable.h"
 #include "game/RoomData.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
@@ -35,6 +36,7 @@ const GameTablesSection kSections[] = {
     {"map-bits", MapBitParseLine, MapTablesReset},
     {"map-draw", MapDrawParseLine, MapTablesReset},
     {"room-effects", RoomEffectParseLine, RoomEffectReset},
+    {"movies", MovieParseLine, MovieReset},
 };
 
 struct TablesState {
