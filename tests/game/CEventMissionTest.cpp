@@ -14,7 +14,6 @@
 #include "game/CGameMediator.h"
 #include "game/CItem.h"
 #include "game/CLoadSE.h"
-#include "EventFakes.h"
 #include "ItemWorks.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
@@ -354,7 +353,6 @@ TEST_F(EventMissionTest, FastForwardRunsOnlyTheLastingCommands) {
 }
 
 TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {
-  fake::EventLog().clear();
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(97, {40, 7, 0, 0, 0, 1}).Line(14).Line(8).Line(1);
   Attach(s);

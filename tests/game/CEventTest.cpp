@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include "EventFakes.h"
 #include "ItemWorks.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
@@ -47,7 +46,6 @@ class EventTest : public ::testing::Test {
   void SetUp() override {
     GameTablesReset();
     fake::World::Reset();
-    fake::EventLog().clear();
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 4);
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);

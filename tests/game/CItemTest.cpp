@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "EfcWorld.h"
-#include "EventFakes.h"
+#include "ItemGetQueue.h"
 #include "ItemWorks.h"
 #include "game/CGameW.h"
 #include "game/CItemGet.h"
@@ -66,7 +66,6 @@ class ItemTest : public test::EfcWorld {
     test::EfcWorld::SetUp();
     Register(EFFECT_KIND_VALUE, {45, 186, 187, 188, 189, 586, 160});
     Register(EFFECT_KIND_EFFECT, {185});
-    fake::EventLog().clear();
     room->mediator.mpItemGet = &itemGet;
     gSystemData.SetU8(SYSTEM_DATA_ORB_MODE, 1);
     OrbCollector = SOrbCollector{};
@@ -84,10 +83,7 @@ class ItemTest : public test::EfcWorld {
     FVECTOR at{x, y, z, 1.0f};
     return ItemCreateAt(kind, &at, falling);
   }
-  static int Notices(const std::string& entry) {
-    const auto& log = fake::EventLog();
-    return static_cast<int>(std::count(log.begin(), log.end(), entry));
-  }
+  int Notices(int item, int kind) const { return test::CountQueued(itemGet, item, kind); }
   static bool Alive(const CWork* work) {
     for (CItem* item : test::ItemWorks()) {
       if (item == work && item->GetLifeState() == WORK_STATE_RUNNING) return true;
@@ -201,17 +197,17 @@ TEST_F(ItemTest, FourthGoldOrbIsRefusedWithOneNoticeUntilLeftBehind) {
   env->Frames(4);  // set-up, then three frames at the player
   EXPECT_TRUE(Alive(orb));
   EXPECT_EQ(World().mItemNum[5], 3);
-  EXPECT_EQ(Notices("ItemGet 5 2"), 1);
+  EXPECT_EQ(Notices(5, 2), 1);
   PlayerAt(60.0f, 0.0f, 0.0f);
   env->Frame();
   PlayerAt(0.0f, 0.0f, 0.0f);
   env->Frame();
-  EXPECT_EQ(Notices("ItemGet 5 2"), 2);
+  EXPECT_EQ(Notices(5, 2), 2);
   World().mItemNum[5] = 2;
   env->Frame();
   EXPECT_FALSE(Alive(orb));
   EXPECT_EQ(World().mItemNum[5], 3);
-  EXPECT_EQ(Notices("ItemGet 5 1"), 1);  // taken: the first-time popup
+  EXPECT_EQ(Notices(5, 1), 1);  // taken: the first-time popup
 }
 
 TEST_F(ItemTest, PickupCountsUpToTheirLimits) {
@@ -292,7 +288,8 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
                {0, 0, 0, true, false, true, false}};
   for (const auto& c : cases) {
     World().mItemNum[40] = 0;
-    fake::EventLog().clear();
+    CItemGet keyItemGet;
+    room->mediator.mpItemGet = &keyItemGet;
     SItemEntry entry;
     entry.kind = 40;
     CItemKey* key = CItemKey::Create(nullptr, entry);
@@ -306,13 +303,14 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
     env->Frames(2);
     EXPECT_EQ(Alive(key), !c.taken) << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(World().mItemNum[40], c.taken ? 1 : 0);
-    EXPECT_EQ(fake::Logged("ItemGet 40 1"), c.taken);
+    EXPECT_EQ(test::CountQueued(keyItemGet, 40, 1), c.taken ? 1 : 0);
     EXPECT_EQ(Player()->mInteractUsed, c.taken ? 1 : 0);
     if (Alive(key) && !c.heldKind) EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 160), 1);
     Player()->mInput.mPadTrg = 0;
     Player()->mHoldFlag = 0;
     ItemHeldKind = 255;
     test::EffectEnv::EndAllWorks();
+    room->mediator.mpItemGet = &itemGet;
   }
 }
 
@@ -389,7 +387,7 @@ TEST_F(ItemTest, CollectorTakesOrbsWhileGoldCountsForThePlayer) {
   EXPECT_FALSE(Alive(gold));
   EXPECT_EQ(World().mRedOrb, 0);  // the collector has it
   EXPECT_EQ(World().mItemNum[5], 1);
-  EXPECT_FALSE(fake::Logged("ItemGet 5 1"));  // not marked taken
+  EXPECT_EQ(Notices(5, 1), 0);  // not marked taken
   const auto pickups = Works<CEffectBase>();
   int atCollector = 0;
   for (CEffectBase* effect : pickups) {

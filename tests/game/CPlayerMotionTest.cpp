@@ -2,9 +2,7 @@
 
 #include <vector>
 
-#include "EventFakes.h"
 #include "PlayerFixture.h"
-#include "game/CItemGet.h"
 #include "game/CPlayer.h"
 #include "high/CWorkRate.h"
 #include "low/CPad.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "EventFakes.h"
+#include "ItemGetQueue.h"
 #include "PlayerFixture.h"
 #include "game/CItemGet.h"
 #include "game/CPlayer.h"
@@ -19,7 +19,6 @@ class CPlayerSubTest : public ::testing::Test {
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
     CPad::SetActuator(0, 0, 0, 0);
-    fake::EventLog().clear();
     data_.Give(&player_);
   }
   void TearDown() override { CPad::SetActuator(0, 0, 0, 0); }
@@ -195,15 +194,14 @@ TEST_F(CPlayerSubTest, WeaponsFoundAndWeaponStates) {
 }
 
 TEST_F(CPlayerSubTest, StyleExperienceRaisesTheLevelAndQueuesItsNotices) {
-  CItemGet itemGet;
-  room_.mediator.mpItemGet = &itemGet;
   const struct Case {
     int style;
-    std::vector<std::string> notices;
-  } cases[] = {{0, {"ItemGet 26 4", "ItemGet 27 4"}}, {1, {"ItemGet 30 4", "ItemGet 31 4"}},
-               {2, {"ItemGet 24 4", "ItemGet 25 4"}}, {3, {"ItemGet 28 4", "ItemGet 29 4"}}, {4, {}}, {5, {}}};
+    std::vector<test::ItemGetEntry> notices;
+  } cases[] = {{0, {{26, 4}, {27, 4}}}, {1, {{30, 4}, {31, 4}}}, {2, {{24, 4}, {25, 4}}},
+               {3, {{28, 4}, {29, 4}}}, {4, {}},  {5, {}}};
   for (const Case& c : cases) {
-    fake::EventLog().clear();
+    CItemGet itemGet;
+    room_.mediator.mpItemGet = &itemGet;
     player_.mStyle = c.style;
     player_.mStyleLevel = 0;
     player_.mStyleExp = 0.0f;
@@ -219,7 +217,8 @@ TEST_F(CPlayerSubTest, StyleExperienceRaisesTheLevelAndQueuesItsNotices) {
     EXPECT_EQ(player_.mStyleExp, 99999.0f);
     player_.AddStyleExp(5.0f);
     EXPECT_EQ(player_.mStyleExp, 99999.0f);
-    EXPECT_EQ(fake::EventLog(), c.notices) << c.style;
+    EXPECT_EQ(test::Queued(itemGet), c.notices) << c.style;
+    room_.mediator.mpItemGet = nullptr;
   }
   room_.mediator.mpItemGet = nullptr;
 }
