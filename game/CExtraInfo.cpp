@@ -161,7 +161,8 @@ void CExtraInfo::Clear() {
 }
 
 int8_t CExtraInfo::Result(int mode, int mission) const {
-  const int played = DifficultyToModeNo(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), gSystemData.GetU8(SYSTEM_DATA_ONE_HIT));
+  const int played =
+      DifficultyToModeNo(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), gSystemData.GetU8(SYSTEM_DATA_ONE_HIT));
   const CGameW* gameW = GameGetMissionData();
   if (mode == played && gameW != nullptr) return ToResult(gameW->mMissionResult[mission]);
   return ToResult(gSystemData.GetU8(SYSTEM_DATA_RESULTS + SYSTEM_DATA_RESULT_COLUMNS * mode + mission));

@@ -111,11 +111,9 @@ void CSceneResult::Term() {
 int CSceneResult::Update() {
   int result = 0;
   if (mpGameW == nullptr) {
-    result = 3;
-  } else if (mMode == RESULT_STORY) {
-    result = UpdateStory();
-  } else if (mMode == RESULT_PALACE) {
-    result = UpdatePalace();
+    result = 3;  // outside a mission there is no result to show: the start menu
+  } else if (mMode == RESULT_STORY || mMode == RESULT_PALACE) {
+    result = RunStep();
   } else {
     KernelAssert(false, "false", kSource, 107);
     result = 3;
@@ -170,7 +168,7 @@ bool CSceneResult::StartExtraInfo() {
   return true;
 }
 
-bool CSceneResult::RunExtraInfo() {
+void CSceneResult::RunExtraInfo() {
   switch (mStep) {
     case STEP_EXTRA_FADE:
       if (gFadeControl.IsEnd() == 0) break;
@@ -196,7 +194,6 @@ bool CSceneResult::RunExtraInfo() {
     default:
       break;
   }
-  return mStep == STEP_CHOICE;
 }
 
 void CSceneResult::StartPrompt(int page) { mSavePrompt.Start(page, kPromptParameter, 0, 0); }
@@ -257,8 +254,38 @@ void CSceneResult::Finish() {
   }
 }
 
+// The steps both modes share; the others are the mode's own.
+int CSceneResult::RunStep() {
+  switch (mStep) {
+    case STEP_BANK:
+      if (InstallSoundBank()) mStep = STEP_TRANSFER;
+      break;
+    case STEP_TRANSFER:
+      if (TransferDone()) mStep = STEP_SCREEN_FILE;
+      break;
+    case STEP_EXTRA_FADE:
+    case STEP_EXTRA:
+    case STEP_EXTRA_DONE:
+    case STEP_EXTRA_FADE_IN:
+      RunExtraInfo();
+      break;
+    case STEP_RETURN:
+      return mResult;
+    default:
+      if (mStep >= STEP_REMOVE && mStep <= STEP_RELEASE) {
+        Finish();
+      } else if (mMode == RESULT_STORY) {
+        UpdateStory();
+      } else {
+        UpdatePalace();
+      }
+      break;
+  }
+  return 0;
+}
+
 // ---- Story result ----
-int CSceneResult::UpdateStory() {
+void CSceneResult::UpdateStory() {
   switch (mStep) {
     case STEP_REQUEST: {
       RequestCommon();
@@ -267,12 +294,6 @@ int CSceneResult::UpdateStory() {
       mStep = STEP_BANK;
       break;
     }
-    case STEP_BANK:
-      if (InstallSoundBank()) mStep = STEP_TRANSFER;
-      break;
-    case STEP_TRANSFER:
-      if (TransferDone()) mStep = STEP_SCREEN_FILE;
-      break;
     case STEP_SCREEN_FILE:
       mpScreenFile = gLoadCtrl.LoadFileById(
           gSystemData.GetU8(SYSTEM_DATA_CHARACTER) == 0 ? RESULT_SCREEN_FILE : RESULT_SCREEN_FILE_OTHER, 0,
@@ -322,12 +343,6 @@ int CSceneResult::UpdateStory() {
         mStep = STEP_CHOICE;
       }
       break;
-    case STEP_EXTRA_FADE:
-    case STEP_EXTRA:
-    case STEP_EXTRA_DONE:
-    case STEP_EXTRA_FADE_IN:
-      RunExtraInfo();
-      break;
     case STEP_CHOICE: {
       const int32_t choice = mpScreen->mChoice;
       const int32_t mission = gSystemData.GetI32(SYSTEM_DATA_MISSION_NO);
@@ -359,17 +374,10 @@ int CSceneResult::UpdateStory() {
     case STEP_SUB_MODE:
       RunSubMode();
       break;
-    case STEP_RETURN:
-      return mResult;
     default:
-      if (mStep >= STEP_REMOVE && mStep <= STEP_RELEASE) {
-        Finish();
-        break;
-      }
       KernelAssert(false, "false", kSource, __LINE__);
       break;
   }
-  return 0;
 }
 
 void CSceneResult::RunSubMode() {
@@ -455,7 +463,7 @@ void CSceneResult::RunSubMode() {
 }
 
 // ---- Palace result ----
-int CSceneResult::UpdatePalace() {
+void CSceneResult::UpdatePalace() {
   switch (mStep) {
     case STEP_REQUEST: {
       const int modeNo = gSystemData.GetU8(SYSTEM_DATA_PALACE_MAIN_CLASS);
@@ -468,12 +476,6 @@ int CSceneResult::UpdatePalace() {
       mStep = STEP_BANK;
       break;
     }
-    case STEP_BANK:
-      if (InstallSoundBank()) mStep = STEP_TRANSFER;
-      break;
-    case STEP_TRANSFER:
-      if (TransferDone()) mStep = STEP_SCREEN_FILE;
-      break;
     case STEP_SCREEN_FILE:
       mpScreenFile = gLoadCtrl.LoadFileById(RESULT_PALACE_FILE, 0, LANGUAGE_CURRENT);
       mStep = STEP_CREATE;
@@ -521,12 +523,6 @@ int CSceneResult::UpdatePalace() {
       }
       break;
     }
-    case STEP_EXTRA_FADE:
-    case STEP_EXTRA:
-    case STEP_EXTRA_DONE:
-    case STEP_EXTRA_FADE_IN:
-      RunExtraInfo();
-      break;
     case STEP_CHOICE:
       if (mpScreen->mChoice == 2 || mpScreen->mChoice == 3) {
         mResult = RESULT_MISSION_SELECT;
@@ -547,15 +543,8 @@ int CSceneResult::UpdatePalace() {
       }
       RunSubMode();
       break;
-    case STEP_RETURN:
-      return mResult;
     default:
-      if (mStep >= STEP_REMOVE && mStep <= STEP_RELEASE) {
-        Finish();
-        break;
-      }
       KernelAssert(false, "false", kSource, __LINE__);
       break;
   }
-  return 0;
 }

@@ -65,8 +65,9 @@ class CSceneResult : public CScene {
   CCustomizeData& GetCockpitData() { return mCockpitData; }
 
  private:
-  int UpdateStory();
-  int UpdatePalace();
+  int RunStep();
+  void UpdateStory();
+  void UpdatePalace();
   // Steps 0 to 2 of both modes: the result sound bank and the mission message file.
   void RequestCommon();
   bool InstallSoundBank();
@@ -74,18 +75,23 @@ class CSceneResult : public CScene {
   bool FilesLoaded() const;
   void StartMusic();
   void RegisterMessages();
-  // Step 7 onwards: true when the unlock announcements start (the fade out begins).
+  // True when there are unlocks to announce; the screen then fades out.
   bool StartExtraInfo();
-  // Steps 8 to 11; true once the screen may show its next page.
-  bool RunExtraInfo();
+  // Steps 8 to 11: the announcements between two fades, then the screen's next page.
+  void RunExtraInfo();
+  // Step 13: the save prompt, the final sequence or the ranking.
   void RunSubMode();
-  // A save prompt page started and run until it answers 1 or 2; true then.
+  // A page of the mission-select menu (the ranking or the save) started alone; RunPrompt runs it
+  // and is true once it has answered 1 or 2.
   void StartPrompt(int page);
   bool RunPrompt();
-  // The screen cannot be made: the scene leaves for the mission select.
+  // The result screen or the player display cannot be made: the scene leaves for the mission
+  // select.
   void LeaveWithoutScreen(int line);
   void RemoveScreens();
+  // Steps 14 to 18.
   void Finish();
+  // The palace result's player display.
   void ShowCockpit(bool shown);
 
   int32_t mMode = RESULT_STORY;

@@ -90,6 +90,8 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
   const Case cases[] = {
       {"saved", 1, {"result final", "prompt 3 8", "extra", "extra", "extra", "save bg", "prompt 5 8"}},
       {"the background leaves", 2, {"result final", "prompt 3 8", "extra", "extra", "extra", "save bg"}},
+      {"no background: the save still comes", -1,
+       {"result final", "prompt 3 8", "extra", "extra", "extra", "prompt 5 8"}},
   };
   for (const Case& c : cases) {
     gSystemData = CSystemData();
@@ -105,11 +107,13 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
     EXPECT_EQ(scene_->IsFinalMission(), 1) << c.name;
     EXPECT_EQ(fake::Result().log, c.log) << c.name;
     const std::vector<SFileDesc>& files = fake::Result().files;
-    ASSERT_GE(files.size(), 6u) << c.name;
+    ASSERT_EQ(files.size(), c.log.size()) << c.name;
     EXPECT_EQ(files[2].fileNo, 3802) << c.name;
     EXPECT_EQ(files[3].fileNo, 3804) << c.name;
     EXPECT_EQ(files[4].fileNo, 3806) << c.name;
-    EXPECT_EQ(files[5].fileNo, 3822) << c.name;
+    if (c.saveBg >= 0) {
+      EXPECT_EQ(files[5].fileNo, 3822) << c.name;
+    }
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 20) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
   }
@@ -186,7 +190,9 @@ TEST_F(SceneResultTest, AResultScreenThatCannotBeMadeLeavesForTheMissionSelect) 
     EXPECT_EQ(Run(false), 2) << c.name;
     EXPECT_EQ(gMisSelectReturnCode, c.code) << c.name;
     bool reported = false;
-    for (const AssertReport& report : asserts.reports) reported |= report.file == "game/CSceneResult" && report.line == c.line;
+    for (const AssertReport& report : asserts.reports) {
+      reported |= report.file == "game/CSceneResult" && report.line == c.line;
+    }
     EXPECT_TRUE(reported) << c.name;
   }
 }

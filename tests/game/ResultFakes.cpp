@@ -100,7 +100,9 @@ CUIDResultBP* CUIDResultBP::Create(SLoadOne* file) {
   return screen;
 }
 
-CUIDSaveBg* CUIDSaveBg::Create(SLoadOne* file) { return Open<ScriptedSaveBg>("save bg", file); }
+CUIDSaveBg* CUIDSaveBg::Create(SLoadOne* file) {
+  return fake::Result().saveBgResult >= 0 ? Open<ScriptedSaveBg>("save bg", file) : nullptr;
+}
 
 CUIDExtraInfo* CUIDExtraInfo::Create(SLoadOne* file) { return Open<ScriptedExtraInfo>("extra", file); }
 

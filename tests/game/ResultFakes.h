@@ -24,7 +24,7 @@ struct ResultScreens {
   int32_t bonus = 0;
   int32_t choice = 3;
   bool offerSave = false;
-  int32_t saveBgResult = 1;
+  int32_t saveBgResult = 1;  // what the save background reports; -1: it cannot be made
   int32_t promptAnswer = 1;
   std::vector<std::string> log;              // "result", "result final", "palace", "prompt 3", "extra", "save bg"
   std::vector<SFileDesc> files;              // the file of each screen made, in the log's order
