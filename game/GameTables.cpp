@@ -9,6 +9,7 @@
 
 #include "game/CDifficult.h"
 #include "game/CEventMission.h"
+#include "game/CExtraInfo.h"
 #include "game/CMapData.h"
 #include "game/EventScript.h"
 #include "game/GameFileId.h"
@@ -37,6 +38,7 @@ const GameTablesSection kSections[] = {
     {"map-draw", MapDrawParseLine, MapTablesReset},
     {"room-effects", RoomEffectParseLine, RoomEffectReset},
     {"movies", MovieParseLine, MovieReset},
+    {"rewards", RewardParseLine, RewardReset},
 };
 
 struct TablesState {

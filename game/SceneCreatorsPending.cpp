@@ -7,5 +7,3 @@ CScene* CreateSceneStartMenu(CHeapFrame*) { return nullptr; }  // not built yet
 CScene* CreateSceneMisSelect(CHeapFrame*) { return nullptr; }  // not built yet
 CScene* CreateSceneDemo(CHeapFrame*) { return nullptr; }       // not built yet
 CScene* CreateSceneMisStart(CHeapFrame*) { return nullptr; }   // not built yet
-CScene* CreateSceneResult(CHeapFrame*) { return nullptr; }     // not built yet
-CScene* CreateSceneEnding(CHeapFrame*) { return nullptr; }     // not built yet

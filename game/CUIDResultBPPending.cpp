@@ -1,0 +1,3 @@
+#include "game/CUIDResultBP.h"
+
+CUIDResultBP* CUIDResultBP::Create(SLoadOne*) { return nullptr; }  // not built yet

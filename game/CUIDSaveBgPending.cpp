@@ -1,0 +1,3 @@
+#include "game/CUIDSaveBg.h"
+
+CUIDSaveBg* CUIDSaveBg::Create(SLoadOne*) { return nullptr; }  // not built yet
