@@ -162,24 +162,31 @@ TEST_F(SceneStartMenuTest, ANewGameStartsFromTheNewGameValues) {
 TEST_F(SceneStartMenuTest, ATitleLeftAloneFor1800FramesGoesBackToTheOpening) {
   struct Case {
     const char* name;
+    bool titleMade;
     int resetAt;      // the title reports -2 in this frame of the title (none when negative)
     int leavesAfter;  // frames of the title until the menu leaves
-  } cases[] = {{"untouched", -1, 1800}, {"touched in frame 1001", 1001, 2800}};
+  } cases[] = {
+      {"untouched", true, -1, 1800},
+      {"touched in frame 1001", true, 1001, 2800},
+      // Nothing can be chosen without the screen: the opening comes back all the same.
+      {"a title screen that cannot be made", false, -1, 1800},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    fake::Title().on = c.titleMade;
     CSceneStartMenu scene;
     scene.Init();
     ASSERT_TRUE(ToTitle(scene));
-    CUIDTitle* title = fake::Title().last;
-    ASSERT_NE(title, nullptr);
+    CUIDTitle* title = scene.GetTitle();
+    ASSERT_EQ(title != nullptr, c.titleMade);
     int frames = 0;
     while (scene.GetMenuState() == 1 && frames < 4000) {
       ++frames;
-      title->mChoice = frames == c.resetAt ? TITLE_IDLE_RESET : TITLE_NONE;
+      if (title != nullptr) title->mChoice = frames == c.resetAt ? TITLE_IDLE_RESET : TITLE_NONE;
       Frame(scene);
     }
     EXPECT_EQ(frames, c.leavesAfter);
-    EXPECT_EQ(title->mLeaving, 1);
+    if (title != nullptr) EXPECT_EQ(title->mLeaving, 1);
     EXPECT_EQ(RunToResult(scene), 3) << "to the opening";
     scene.Term();
   }
