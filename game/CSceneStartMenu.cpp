@@ -40,10 +40,10 @@ constexpr int kLeaveFadeFrames = 60;
 constexpr uint32_t kProgressVoices = 0x2;
 constexpr uint32_t kProgressMissionSelect = 0x100;
 
-// Parts of the system data a new game sets (see CSystemData.h): the stored equipment record, the
-// two blocks of six 104-byte records per difficulty class.
+// Parts of the system data a new game sets (see CSystemData.h): the stored equipment record; what
+// the mission's event object keeps (nine words, then a 96-byte block); the two blocks of six
+// 104-byte records, one a difficulty class.
 constexpr int kEquipOffset = 168;
-// What the mission's event object keeps: nine words, then a 96-byte block.
 constexpr int kEventWords = 340;
 constexpr int kEventBlock = 376;
 constexpr int kClassBlockFirst = 472;
