@@ -530,7 +530,7 @@ int CAppli::StartYesNo(int x, int y, int msgNo) {
 int CAppli::MoveYesNo() {
   if (mYesNoActive == 0) return YESNO_NONE;
   if ((CPad::GetTrgWithStick(0) & (0x2000 | 0x8000)) != 0) {
-    PlayMenuSound(0);
+    PlayMenuSe(0);
     mYesNoCursor ^= 1;
   }
   int result = YESNO_NONE;

@@ -8,8 +8,8 @@ void UpdatePadState() {
   CPad::Update();
 }
 
-bool IsMenuDecide() { return (CPad::GetTrg(0) & gPadDecideMask) != 0; }
+bool IsDecidePressed() { return (CPad::GetTrg(0) & gPadDecideMask) != 0; }
 
-bool IsMenuCancel() { return (CPad::GetTrg(0) & gPadCancelMask) != 0; }
+bool IsCancelPressed() { return (CPad::GetTrg(0) & gPadCancelMask) != 0; }
 
-bool IsMenuCursorMoved() { return (CPad::GetTrgWithStick(0) & PAD_DIRECTIONS) != 0; }
+bool IsDirectionPressed() { return (CPad::GetTrgWithStick(0) & PAD_DIRECTIONS) != 0; }

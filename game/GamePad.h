@@ -4,8 +4,8 @@
 // Reads both controller ports into the pad layer; once per frame.
 void UpdatePadState();
 // A button of the decide mask was newly pressed on port 0.
-bool IsMenuDecide();
+bool IsDecidePressed();
 // A button of the cancel mask was newly pressed on port 0.
-bool IsMenuCancel();
+bool IsCancelPressed();
 // A direction (the left stick's included) was newly pressed on port 0.
-bool IsMenuCursorMoved();
+bool IsDirectionPressed();

@@ -16,9 +16,5 @@ int GetPreviousRoomNo();
 int GetRestartRoomNo();
 // The room the mission-select screen chose when both of its flags are set, else -1.
 int GetMisSelectResult();
-// Queues the quit question with the selection (0 No, 1 Yes) on the system font.
-void DrawQuitPrompt(int selection);
-// Ends and sends the text queued on the system font.
-void FlushSystemFont();
 // Writes the text as one line to the debug log.
 void DebugLog(const char* text);

@@ -2,7 +2,7 @@
 
 #include "mw/MSE/MseGrm.h"
 
-void PlayMenuSound(int kind) {
+void PlayMenuSe(int kind) {
   if (kind == 0) {
     gMseGrm.PlaySe(SND_BANK_SYSTEM, 2, 64, 0);
   } else if (kind == 1) {

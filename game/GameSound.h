@@ -2,4 +2,4 @@
 // The menus' sounds.
 
 // 0: the cursor-move sound (system effect 2); 1: the decide sound (system effect 4).
-void PlayMenuSound(int kind);
+void PlayMenuSe(int kind);

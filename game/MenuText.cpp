@@ -1,6 +1,5 @@
 #include "game/MenuText.h"
 
-#include "game/GameServices.h"
 #include "high/CFont.h"
 #include "win32/WinSettings.h"
 

@@ -5,6 +5,7 @@
 
 #include "game/GameTables.h"
 #include "low/KernelCConfigData.h"
+#include "low/KernelStep.h"
 #include "win32/WinDebugLog.h"
 #include "low/GraphEnv.h"
 
@@ -74,6 +75,7 @@ int GetMovieHeight(int number) {
 }
 
 bool OpenGameMovie(int number) {
+  KernelStepArg("OpenGameMovie", number);
   const MovieTableEntry* entry = GetMovieEntry(number);
   if (entry == nullptr || entry->fileName[0] == '\0') {
     if (!gReportedUnnamed) {

@@ -14,6 +14,7 @@
 #include "low/CPad.h"
 #include "low/KernelAssert.h"
 #include "low/KernelCConfigData.h"
+#include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
 #include "mw/MSE/MseGrm.h"
@@ -43,7 +44,7 @@ CMcAppli::InputReader gInputReader = nullptr;
 
 McAppliInput ReadPadInput() {
   const uint16_t pressed = gPad.GetTrg(0);
-  return {(pressed & kPadLeft) != 0, (pressed & kPadRight) != 0, IsMenuDecide(), IsMenuCancel()};
+  return {(pressed & kPadLeft) != 0, (pressed & kPadRight) != 0, IsDecidePressed(), IsCancelPressed()};
 }
 
 int RoundUp2048(int size) { return (size + 2047) & ~2047; }
@@ -175,7 +176,10 @@ int CMcAppli::RunJob(Run run) {
   }
 }
 
-int CMcAppli::RunCheck() { return RunJob(Run::Check); }
+int CMcAppli::RunCheck() {
+  KernelStep("CMcAppli::RunCheck");
+  return RunJob(Run::Check);
+}
 
 int CMcAppli::RunLoad() {
   const int result = RunJob(Run::Load);

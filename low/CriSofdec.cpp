@@ -107,7 +107,12 @@ uint8_t CCriSofdec::IsUpdated() const { return open_ ? updated_ : 0; }
 
 int32_t CCriSofdec::GetState() const { return open_ ? state_ : 0; }
 
-void CCriSofdec::Update(int, int, int, int) {}
+void CCriSofdec::Update(int x, int y, int width, int height) {
+  placement_[0] = x;
+  placement_[1] = y;
+  placement_[2] = width;
+  placement_[3] = height;
+}
 
 void CCriSofdec::Tick() {
   KernelStep("CCriSofdec::Tick");

@@ -38,7 +38,8 @@ class CCriSofdec {
   bool IsEnd() const;
   uint8_t IsUpdated() const;
   int32_t GetState() const;
-  // Placement on the console screen; the platform movie fills the screen by its own rule.
+  // Placement on the console screen, kept for the asking; the platform movie fills the screen
+  // by its own rule.
   void Update(int x, int y, int width, int height);
   // The per-frame service of the system core.
   void Tick();
@@ -49,6 +50,8 @@ class CCriSofdec {
   int32_t GetMaxVolume() const { return maxVolume_; }
   int32_t GetIndex() const { return index_; }
   uint32_t GetFramesSinceStart() const { return framesSinceStart_; }
+  // The last placement: x, y, width, height.
+  const int32_t* GetPlacement() const { return placement_; }
 
  private:
   uint8_t open_ = 0;
@@ -61,6 +64,7 @@ class CCriSofdec {
   int32_t volume_ = 0;
   uint32_t framesSinceStart_ = 0;
   int32_t state_ = 0;  // copy of MovieGetState
+  int32_t placement_[4] = {};
 };
 
 // The one movie player of the game.

@@ -4,6 +4,7 @@
 #include "game/GamePad.h"
 #include "game/GameServices.h"
 #include "game/GameSound.h"
+#include "game/MenuText.h"
 #include "gs/GsDevice.h"
 #include "high/CMessage.h"
 #include "high/CView.h"
@@ -163,14 +164,14 @@ int WinQuitPromptStep(const WinPromptInput& input) {
     case WIN_QUIT_ASKING:
       if (input.cursorMoved) {
         gFrame.quitSelection ^= 1;
-        PlayMenuSound(0);
+        PlayMenuSe(0);
       }
       if (input.cancel) {
         gFrame.quitState = WIN_QUIT_NO;
-        PlayMenuSound(1);
+        PlayMenuSe(1);
       } else if (input.decide) {
         gFrame.quitState = gFrame.quitSelection == 1 ? WIN_QUIT_YES : WIN_QUIT_NO;
-        PlayMenuSound(1);
+        PlayMenuSe(1);
       }
       break;
     case WIN_QUIT_YES:
@@ -191,7 +192,7 @@ int WinQuitPromptStep(const WinPromptInput& input) {
 }
 
 int WinQuitPrompt() {
-  const WinPromptInput input{IsMenuCursorMoved(), IsMenuCancel(), IsMenuDecide()};
+  const WinPromptInput input{IsDirectionPressed(), IsCancelPressed(), IsDecidePressed()};
   const int state = WinQuitPromptStep(input);
   if (state == WIN_QUIT_ASKING) {
     // The game is not updated while the question is shown; only the prompt is drawn.

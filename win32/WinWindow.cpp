@@ -3,6 +3,7 @@
 #include "game/CAppli.h"
 #include "gs/GsDevice.h"
 #include "host/Clock.h"
+#include "low/KernelStep.h"
 #include "win32/WinFrame.h"
 #include "win32/WinMain.h"
 #include "win32/WinMovie.h"
@@ -119,7 +120,10 @@ void WinResizeClient(int32_t extraWidth, int32_t extraHeight) {
 
 bool WinIsDisplayChanging() { return gDisplayChanging; }
 
-void WinSendDestroy() { host::SendWindowMessage(gMainWindow, host::MSG_DESTROY, 0, 0); }
+void WinSendDestroy() {
+  KernelStep("WinSendDestroy");
+  host::SendWindowMessage(gMainWindow, host::MSG_DESTROY, 0, 0);
+}
 
 void WinRecreateDevice(host::WindowHandle window) {
   host::SleepMilliseconds(200);

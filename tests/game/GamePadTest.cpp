@@ -12,9 +12,9 @@ namespace {
 TEST(GamePad, MenuButtonsOfPortZero) {
   test::ScriptedPad pad;
   UpdatePadState();
-  EXPECT_FALSE(IsMenuDecide());
-  EXPECT_FALSE(IsMenuCancel());
-  EXPECT_FALSE(IsMenuCursorMoved());
+  EXPECT_FALSE(IsDecidePressed());
+  EXPECT_FALSE(IsCancelPressed());
+  EXPECT_FALSE(IsDirectionPressed());
 
   // Language 1: decide is CROSS, cancel TRIANGLE.
   ASSERT_EQ(gPadDecideMask, PAD_CROSS);
@@ -22,28 +22,28 @@ TEST(GamePad, MenuButtonsOfPortZero) {
   EXPECT_EQ(gPadThirdMask, PAD_SQUARE);
   pad.Button(2, true);  // CROSS
   UpdatePadState();
-  EXPECT_TRUE(IsMenuDecide());
-  EXPECT_FALSE(IsMenuCancel());
+  EXPECT_TRUE(IsDecidePressed());
+  EXPECT_FALSE(IsCancelPressed());
   UpdatePadState();
-  EXPECT_FALSE(IsMenuDecide());  // only the new press counts
+  EXPECT_FALSE(IsDecidePressed());  // only the new press counts
 
   pad.Release();
   pad.Button(1, true);  // TRIANGLE
   UpdatePadState();
-  EXPECT_TRUE(IsMenuCancel());
-  EXPECT_FALSE(IsMenuDecide());
+  EXPECT_TRUE(IsCancelPressed());
+  EXPECT_FALSE(IsDecidePressed());
 
   pad.Release();
   pad.Hat(18000);
   UpdatePadState();
-  EXPECT_TRUE(IsMenuCursorMoved());
+  EXPECT_TRUE(IsDirectionPressed());
   pad.Release();
   UpdatePadState();
   pad.LeftStick(0, -127);
   UpdatePadState();
-  EXPECT_TRUE(IsMenuCursorMoved());
+  EXPECT_TRUE(IsDirectionPressed());
   UpdatePadState();
-  EXPECT_FALSE(IsMenuCursorMoved());
+  EXPECT_FALSE(IsDirectionPressed());
 }
 
 }  // namespace

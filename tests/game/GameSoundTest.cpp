@@ -28,9 +28,9 @@ TEST(GameSoundTest, MenuSoundsAreSystemEffectsTwoAndFour) {
   const std::vector<uint8_t> table = fixtures::SequenceTable(entries);
   std::copy(table.begin(), table.end(), static_cast<uint8_t*>(gMseGrm.GetTsbData(SND_BANK_SYSTEM)));
   ASSERT_EQ(gMseGrm.SetTsbData(SND_BANK_SYSTEM, gMseGrm.GetTsbData(SND_BANK_SYSTEM)), 0);
-  PlayMenuSound(0);
-  PlayMenuSound(1);
-  PlayMenuSound(2);
+  PlayMenuSe(0);
+  PlayMenuSe(1);
+  PlayMenuSe(2);
   ASSERT_EQ(gPlayed.size(), 2u);
   EXPECT_EQ(gPlayed[0].note, 2);
   EXPECT_EQ(gPlayed[1].note, 4);

@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "game/GameServices.h"
 #include "gs/GsDevice.h"
 #include "high/CFont.h"
 #include "high/CLoad.h"

@@ -165,14 +165,17 @@ TEST_F(WinMainTest, WithoutItsDataTheGameSaysWhatIsMissingAndKeepsRunning) {
   EXPECT_EQ(WaitForExit(game, 300), -1) << "it waits for the player to quit";
 }
 
-TEST_F(WinMainTest, WithItsDataTheGameBootsAndAsksForTheBootScene) {
+TEST_F(WinMainTest, WithItsDataTheGameBootsThroughTheOpeningToTheStartMenu) {
   const std::string program = Install(test::DataPack(test::BootFiles()));
   const pid_t game = StartGame("offscreen", program.c_str());
   ASSERT_GT(game, 0);
-  EXPECT_TRUE(WaitForText("log", "SCENE_BOOT", 10000)) << dir_.Read("log") << dir_.Read("stderr");
+  EXPECT_TRUE(WaitForText("log", "SCENE_STARTMENU", 20000)) << dir_.Read("log") << dir_.Read("stderr");
   const std::string log = dir_.Read("log");
   EXPECT_NE(log.find("boot done"), std::string::npos) << log;
   EXPECT_LT(log.find("boot done"), log.find("SCENE_BOOT"));
+  // Without movie files the logo and the attract movies end at once.
+  EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_OPENING")) << log;
+  EXPECT_LT(log.find("SCENE_OPENING"), log.find("SCENE_STARTMENU")) << log;
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
   EXPECT_EQ(WaitForExit(game, 300), -1);
 }

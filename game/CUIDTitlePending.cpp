@@ -1,0 +1,3 @@
+#include "game/CUIDTitle.h"
+
+CUIDTitle* CUIDTitle::Create(SLoadOne*) { return nullptr; }  // not built yet
