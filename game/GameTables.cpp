@@ -10,6 +10,7 @@
 #include "game/CDifficult.h"
 #include "game/CEventMission.h"
 #include "game/CMapData.h"
+#include "game/CStaffRoll.h"
 #include "game/EventScript.h"
 #include "game/GameFileId.h"
 #include "game/MovieTable.h"
@@ -37,6 +38,7 @@ const GameTablesSection kSections[] = {
     {"map-draw", MapDrawParseLine, MapTablesReset},
     {"room-effects", RoomEffectParseLine, RoomEffectReset},
     {"movies", MovieParseLine, MovieReset},
+    {"staff-roll", StaffRollParseLine, StaffRollReset},
 };
 
 struct TablesState {
