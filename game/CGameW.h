@@ -20,7 +20,7 @@ constexpr int GAME_ITEM_NUM = 70;
 constexpr int GAME_EQUIP_BYTES = 172;
 constexpr int MISSION_NUM = 21;
 
-// Steps of the control record.
+// Steps of the screen break's control record.
 enum : uint8_t {
   SCRN_BREAK_WAIT = 0,    // until the start flag is set
   SCRN_BREAK_CRACK = 1,   // a crack every few frames

@@ -137,7 +137,8 @@ bool CScrnBreak::BindLayer(int layer, int textureItem, int modelItem, int motion
     return false;
   }
   if (!KernelAssert(draw.GetModel()->GetPartNum() < maxParts, "false", kSource, kPartsLine[layer])) return false;
-  // A screen-space layer in front of everything: it is drawn even over the frozen picture.
+  // Flat lit in the front list: a frozen frame draws that list alone, in screen units (the
+  // package's layers are laid out in them, the cracks' offsets too).
   draw.SetFlatLightFront();
   if (motionItem < 0) return true;
   uint32_t motionSize = 0;
