@@ -10,6 +10,8 @@
 #include "high/CLightMgr.h"
 #include "high/CWorkRate.h"
 #include "low/CPtxManager.h"
+#include "low/GraphCVram.h"
+#include "low/GraphEnv.h"
 
 namespace {
 
@@ -325,3 +327,50 @@ void CDrawSCM::LookUpLights() {
 }
 
 CDrawBreak::~CDrawBreak() = default;
+
+namespace {
+
+// The displayed frame as a texture: a 32-bit picture without a colour table, already in video
+// memory. Every entry of the set is that one picture.
+const SPtxTable* DisplayedFrameTextures() {
+  static SVramTex frame;
+  static SPtxTable set;
+  frame = SVramTex{};
+  frame.inUse = -1;
+  frame.index = -1;
+  frame.pixelFormat = static_cast<int16_t>(gGraphEnv.framePsm);
+  frame.base = static_cast<int16_t>(GraphGetDisplayBase(1));
+  frame.bufferWidth = static_cast<int16_t>(gGraphEnv.width / 64);
+  frame.width = gGraphEnv.width;
+  frame.height = gGraphEnv.height;
+  frame.clutSlot = -1;
+  frame.clutFormat = -1;
+  frame.state = 4;  // transferred: nothing to upload
+  for (SVramTex*& entry : set.entries) entry = &frame;
+  set.pictureCount = PTX_TABLE_ENTRIES;
+  set.levels = 1;
+  return &set;
+}
+
+}  // namespace
+
+bool CDrawBreak::SetModelScreen(void* model, const void* textures, uint32_t texturesSize) {
+  mTexMode = DRAW_TEX_PACKAGE;
+  mModel.SetData(model, textures, texturesSize, 0);
+  const int32_t size = mModel.CalcWorkSize();
+  bool built = KernelAssert(size > 0, "size > 0", SOURCE, __LINE__);
+  void* work = built ? MemAlloc(&mHeapFrame, static_cast<unsigned>(size), -2) : nullptr;
+  built = work != nullptr;
+  if (built) {
+    std::memset(work, 0, static_cast<size_t>(size));
+    built = mModel.BuildWorkTex(work, DisplayedFrameTextures(), 0) &&
+            KernelAssert(mModel.GetUnusedWorkSize(size) == 0, "unused == 0", SOURCE, __LINE__);
+  }
+  if (!built) {
+    mModel.Clear();
+    mHeapFrame.Release();
+    return false;
+  }
+  mModelSet = 1;
+  return true;
+}

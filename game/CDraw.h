@@ -279,10 +279,16 @@ class CDrawSCM : public CDrawBase {
   uint8_t mLightsLookedUp = 0;
 };
 
-// The screen-break effect's drawing object.
+// The screen-break effect's drawing object: a model whose textures are the displayed frame, so
+// that it shows the frozen last picture wherever its texture coordinates point.
 class CDrawBreak : public CDraw {
  public:
   ~CDrawBreak() override;
+
+  // Binds a bound model; the texture package only tells how many textures the model has, every
+  // one of them is the displayed frame. The work memory comes from heap 1 and must be filled
+  // exactly. False, with nothing kept, when it cannot be had or built.
+  bool SetModelScreen(void* model, const void* textures, uint32_t texturesSize);
 };
 
 // Work memory of a model or a model effect: `size` bytes into the frame (block heap chosen

@@ -6,6 +6,7 @@
 #include "game/CEventMission.h"
 #include "game/CLoadCtrl.h"
 #include "game/CMapData.h"
+#include "game/CScrnBreak.h"
 #include "game/CSystemData.h"
 #include "game/GameDifficulty.h"
 #include "game/GameFileId.h"
@@ -175,6 +176,34 @@ bool CGameW::GetBreakData() {
   if (mpBreakData != nullptr) return true;
   mpBreakData = gLoadCtrl.GetData(LD_KIND_STAY, kStayBreak);
   return KernelAssert(mpBreakData != nullptr, "false", kSource, __LINE__);
+}
+
+CGameW::~CGameW() { RemoveBreak(); }
+
+bool CGameW::PrepareBreak(int type) {
+  if (!KernelAssert(type >= 0 && type < SCRN_BREAK_TYPE_NUM, "false", kSource, __LINE__)) type = 0;
+  if (mBreakCtrl.work == nullptr) {
+    if (!GetBreakData()) return false;
+    if (CScrnBreak::Create(gLoadCtrl.GetLoadedOne(LD_KIND_STAY, kStayBreak), &mBreakCtrl) == nullptr) return false;
+  }
+  mBreakCtrl.type = static_cast<uint8_t>(type);
+  mBreakCtrl.step = SCRN_BREAK_WAIT;
+  mBreakCtrl.work->Reset();
+  return true;
+}
+
+void CGameW::StartBreak() {
+  if (mBreakCtrl.work != nullptr) mBreakCtrl.start = 1;
+}
+
+bool CGameW::IsBreakDone() const { return mBreakCtrl.work == nullptr || mBreakCtrl.done != 0; }
+
+void CGameW::RemoveBreak() {
+  CScrnBreak* work = mBreakCtrl.work;
+  if (work == nullptr) return;
+  mBreakCtrl.work = nullptr;
+  work->DetachControl();
+  work->RequestKill();
 }
 
 bool CGameW::LoadMessage(int language) {

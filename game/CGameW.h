@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "game/SPlayerStatus.h"
+#include "low/Vu0.h"
 
 class CDifficult;
 class CEventMission;
 class CGameBgmMgr;
 class CGameLoader;
 class CMapData;
+class CScrnBreak;
 class CSystemData;
 
 // Item ids 0..69: the bytes at system data 80..149 (ids 60..69 are the customize bytes there).
@@ -18,10 +20,35 @@ constexpr int GAME_ITEM_NUM = 70;
 constexpr int GAME_EQUIP_BYTES = 172;
 constexpr int MISSION_NUM = 21;
 
+// Steps of the screen break's control record.
+enum : uint8_t {
+  SCRN_BREAK_WAIT = 0,    // until the start flag is set
+  SCRN_BREAK_CRACK = 1,   // a crack every few frames
+  SCRN_BREAK_HOLD = 2,    // the cracked picture stands for 60 frames
+  SCRN_BREAK_FALL = 3,    // the pieces fall away
+  SCRN_BREAK_DONE = 4,
+};
+
+constexpr int SCRN_BREAK_TYPE_NUM = 4;
+
+// The break's control record, owned by the game world.
+struct SScrnBreakCtrl {
+  uint8_t start = 0;
+  uint8_t done = 0;
+  uint8_t type = 0;  // 0..3: the row of the break-type table
+  uint8_t step = SCRN_BREAK_WAIT;
+  FMATRIX baseMatrix{};  // the crack layer's matrix before a crack moves it
+  float timer = 0.0f;
+  uint8_t crackCount = 0;
+  uint8_t crack = 0;  // the next crack to show
+  CScrnBreak* work = nullptr;  // cleared when the work ends
+};
+
 class CGameW {
  public:
   CGameW() = default;
-  virtual ~CGameW() = default;
+  // Removes a screen break still in the lists.
+  virtual ~CGameW();
   CGameW(const CGameW&) = delete;
   CGameW& operator=(const CGameW&) = delete;
 
@@ -59,6 +86,8 @@ class CGameW {
   CDifficult* mpDifficult = nullptr;
   CMapData* mpMapData = nullptr;
   void* mpBreakData = nullptr;
+  // The screen break's control record; its work is made at the first PrepareBreak.
+  SScrnBreakCtrl mBreakCtrl;
 
   // The mission record (system data offsets in brackets).
   int32_t mRedOrb = 0;                 // [76]

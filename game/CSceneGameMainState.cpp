@@ -14,7 +14,6 @@
 #include "game/CSceneGameMain.h"
 #include "game/CSceneGame.h"
 #include "game/CSceneResult.h"
-#include "game/CScrnBreak.h"
 #include "game/CStage.h"
 #include "game/CSystemData.h"
 #include "game/CUIDGoldOrb.h"
@@ -251,7 +250,7 @@ void CSceneGameMain::UpdateDoor() {
         StepDoorEffect();
         mStep = 2;
       } else if (mDoorKind == DOOR_FADE_RESULT) {
-        if (mpGameW->GetBreakData()) CScrnBreak::Create(mpGameW->mpBreakData);
+        if (mpGameW->PrepareBreak(0)) mpGameW->StartBreak();
         mStep = 4;
       } else {
         mStep = 5;

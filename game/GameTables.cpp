@@ -11,6 +11,7 @@
 #include "game/CEventMission.h"
 #include "game/CExtraInfo.h"
 #include "game/CMapData.h"
+#include "game/CStaffRoll.h"
 #include "game/EventScript.h"
 #include "game/GameFileId.h"
 #include "game/MovieTable.h"
@@ -39,6 +40,7 @@ const GameTablesSection kSections[] = {
     {"room-effects", RoomEffectParseLine, RoomEffectReset},
     {"movies", MovieParseLine, MovieReset},
     {"rewards", RewardParseLine, RewardReset},
+    {"staff-roll", StaffRollParseLine, StaffRollReset},
 };
 
 struct TablesState {

@@ -22,6 +22,7 @@
 #include "game/CMapData.h"
 #include "game/CSceneGame.h"
 #include "game/CSceneResult.h"
+#include "game/CScrnBreak.h"
 #include "game/CSystemData.h"
 #include "game/CUIDGoldOrb.h"
 #include "game/CUIDPause.h"
@@ -42,6 +43,7 @@
 #include "support/ScreenEffectSetWriter.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/LayoutFile.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
@@ -249,25 +251,22 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     bool thirdFile;
     bool stageWork;
     bool playerWork;
-    bool staffRoll;
     const char* logged;
   } cases[] = {
-      {"no config package", 100, false, true, true, true, true, true,
+      {"no config package", 100, false, true, true, true, true,
        "room 100 cannot be set up: the config package is missing"},
-      {"no stage package", 100, true, false, true, true, true, true,
+      {"no stage package", 100, true, false, true, true, true,
        "room 100 cannot be set up: the stage package is missing"},
-      {"no third package", 100, true, true, false, true, true, true,
+      {"no third package", 100, true, true, false, true, true,
        "room 100 cannot be set up: the third package is missing"},
-      {"no stage work", 100, true, true, true, false, true, true, "room 100 cannot be set up: the stage work is missing"},
-      {"no player work", 100, true, true, true, true, false, true,
+      {"no stage work", 100, true, true, true, false, true, "room 100 cannot be set up: the stage work is missing"},
+      {"no player work", 100, true, true, true, true, false,
        "room 100 cannot be set up: the player work is missing"},
-      {"no staff roll", 12, true, true, true, true, true, false, "room 12 cannot be set up: the staff roll is missing"},
   };
   for (const Case& c : cases) {
     auto rig = std::make_unique<Rig>();
     fake::World::Get().stageCanBeMade = c.stageWork;
     if (!c.playerWork) rig->playerClass.reset();
-    fake::World::Get().staffRollCanBeMade = c.staffRoll;
     test::RoomFiles room = Room(c.room);
     room.withConfig = c.configFile;
     room.withStage = c.stageFile;
@@ -579,6 +578,28 @@ TEST(GameMain, DoorKindsFadeAndTheNextSceneGivesTheLeaveKind) {
     }
     EXPECT_EQ(r.RunToEnd(), c.leave) << c.name;
   }
+}
+
+TEST(GameMain, ABreakDoorShattersTheFrozenPictureBeforeTheRoomEnds) {
+  auto rig = std::make_unique<Rig>();
+  Rig& r = *rig;
+  ASSERT_TRUE(r.StartInMain());
+  // The screen-break file in its stay slot, as the mission loads it.
+  test::LayoutRecord file(test::ScreenBreakChunks(), 920);
+  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 2);
+  slot->desc = &file.desc;
+  slot->data = file.record.data;
+  slot->memory.MoveFrom(file.record.memory);
+  slot->state = LD_STATE_LOADED;
+  r.event.SetNext(NEXT_SCENE_RESULT, 101, 0);
+  r.scene.RequestDoor(DOOR_FADE_RESULT);
+  r.Frame();
+  ASSERT_NE(r.world.mBreakCtrl.work, nullptr);
+  EXPECT_EQ(r.world.mBreakCtrl.start, 1) << "started at once";
+  r.Frame();
+  EXPECT_EQ(r.world.mBreakCtrl.step, SCRN_BREAK_CRACK) << "the door moves the break's list";
+  EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_RESULT);
+  r.world.RemoveBreak();
 }
 
 TEST(GameMain, TheDoorEffectStyleFollowsTheRandomNumbers) {

@@ -5,7 +5,6 @@
 #include "game/CAppli.h"
 #include "game/CEm029.h"
 #include "game/CLockOnTarget.h"
-#include "game/CStaffRoll.h"
 #include "game/CStageSet.h"
 #include "high/CWorkMove.h"
 #include "low/KernelStep.h"
@@ -104,11 +103,6 @@ void CStage::OnExit() {}
 void CStage::Draw() {}
 void CStage::OnKillRequest() {}
 void CStageSetSetup::Setup(void*, uint32_t, int phase) { KernelStepArg("CStageSetSetup::Setup", phase); }
-CStaffRoll* CStaffRoll::Create(int) {
-  static CStaffRoll roll;
-  roll = CStaffRoll{};
-  return fake::World::Get().staffRollCanBeMade ? &roll : nullptr;
-}
 void CEnemySetCtrl::Move() {
   ++fake::World::Get().enemyMoves;
   KernelStep("CEnemySetCtrl::Move");

@@ -141,11 +141,10 @@ struct World {
   int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
-  // The room's making as the game-main scene asks for it: whether the stage and the staff roll can
-  // be made. The calls report themselves as kernel steps ("CStage::Create", "CEnemySetCtrl::Move",
-  // ...); the enemy sets' moves are counted.
+  // The room's making as the game-main scene asks for it: whether the stage can be made. The calls
+  // report themselves as kernel steps ("CStage::Create", "CEnemySetCtrl::Move", ...); the enemy
+  // sets' moves are counted.
   bool stageCanBeMade = true;
-  bool staffRollCanBeMade = true;
   int enemyMoves = 0;
 
   static World& Get();

@@ -113,4 +113,10 @@ std::vector<Bytes> HudChunks(int omit) {
   return chunks;
 }
 
+std::vector<Bytes> ScreenBreakChunks(int crackParts) {
+  const Bytes textures = SolidTexturePackage(1, 0x80808080);
+  const Bytes motions = LayoutPackage({LayoutMotion(4.0f), LayoutMotion(6.0f), LayoutMotion(8.0f), LayoutMotion(10.0f)});
+  return {textures, LayoutModel(2, crackParts), motions, textures, LayoutModel(2, 3), motions, textures, LayoutModel(1, 1)};
+}
+
 }  // namespace test

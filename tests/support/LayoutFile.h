@@ -41,4 +41,9 @@ class LayoutRecord {
 // package; `omit` leaves one chunk out.
 std::vector<Bytes> HudChunks(int omit = -1);
 
+// The chunks of the screen-break file (load kind 6, type 2): texture, model (`crackParts` parts)
+// and motions of the crack layer, the same of the pieces layer (3 parts), then texture and model of
+// the picture layer; each motion package holds motions 0 to 3 of 4, 6, 8 and 10 frames.
+std::vector<Bytes> ScreenBreakChunks(int crackParts = 2);
+
 }  // namespace test

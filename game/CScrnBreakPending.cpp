@@ -1,3 +1,0 @@
-#include "game/CScrnBreak.h"
-
-CScrnBreak* CScrnBreak::Create(void*) { return nullptr; }  // not built yet
