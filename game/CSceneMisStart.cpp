@@ -140,7 +140,9 @@ int CSceneMisStart::Step() {
       if (!Settled(mpMessage)) return 0;
       gMessageMgr.Init();
       if (mpMessage != nullptr && mpMessage->data != nullptr) {
-        for (int item = 0; item < kMessageItems; ++item) {
+        // A single file is its own one text.
+        const int items = mpMessage->desc != nullptr && mpMessage->desc->flag != 0 ? 1 : kMessageItems;
+        for (int item = 0; item < items; ++item) {
           uint32_t size = 0;
           void* text = mpMessage->GetChunk(item, &size);
           if (text != nullptr) gMessageMgr.Entry(static_cast<char*>(text), size);

@@ -6,6 +6,7 @@
 #include "game/CSceneGame.h"
 #include "game/CUIDGallery.h"
 #include "game/CUIDMisSelect.h"
+#include "low/CriSofdec.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -17,7 +18,8 @@ class SceneMisSelectTest : public test::MenuFixture {
              {5020, 9102, test::MessagePackage(12, 20002)},
              {831, 9104, test::MessagePackage(8, 20004)},
              {7008, 9105, test::MessagePackage(18, 20005)},
-             {-1, 221, test::MessagePackage(2, 7777)}});  // the mission texts of language 1
+             {-1, 221, test::MessagePackage(2, 7777)}},  // the mission texts of language 1
+            "[movies]\n40 m40.sfd 512 224\n");
   }
   void TearDown() override {
     gMisSelectReturnCode = 0;
@@ -32,7 +34,7 @@ class SceneMisSelectTest : public test::MenuFixture {
     int result = 0;
     for (int i = 0; i < maxFrames && result == 0; ++i) {
       Frame([&] { result = scene.Update(); }, false);
-      if (scene.GetStep() == 3) sawMovie_ = true;
+      if (scene.GetStep() == 3 && gCriSofdec.IsOpen()) movieOpened_ = gCriSofdec.GetIndex();
       fake::MenuScreens& screens = fake::Menus();
       if (answered < answers.size() && screens.created.size() == answered + 1) {
         const std::string& name = screens.created.back().name;
@@ -50,7 +52,7 @@ class SceneMisSelectTest : public test::MenuFixture {
     return result;
   }
 
-  bool sawMovie_ = false;
+  int movieOpened_ = -1;  // the movie the scene opened
 };
 
 TEST_F(SceneMisSelectTest, TheReturnCodeChoosesTheMenuAndTheResults) {
@@ -73,6 +75,8 @@ TEST_F(SceneMisSelectTest, TheReturnCodeChoosesTheMenuAndTheResults) {
       {"2 cancelled keeps its code", 2, 0, {{2, 0}}, {"misSelect"}, {0, 0, 1}, 2, 2, false},
       // Mode 2 opens the room choice, then the mission-select screen.
       {"3 room choice", 3, 0, {{2, 0}, {2, 0}}, {"demoDigest", "misSelect"}, {0, 0}, 2, 1, false},
+      // A room chosen: the game starts from the chosen cutscene, not as the mission's next.
+      {"3 room chosen", 3, 0, {{1, 0}}, {"demoDigest"}, {0, 0}, 1, 1, false},
       // Mode 1 in the palace switches it off and shows the screen on row 1.
       {"4 from the palace", 4, 1, {{2, 0}}, {"misSelect"}, {1, 0, 1}, 2, 1, false},
   };
@@ -141,12 +145,13 @@ TEST_F(SceneMisSelectTest, AMovieChosenInTheGalleryPlaysAndTheGalleryComesBack) 
   gMisSelectReturnCode = 1;
   CSceneMisSelect scene;
   scene.Init();
-  // Row 9 opens the gallery; it chooses movie 40 (which has no file: it ends at once); the
+  // Row 9 opens the gallery; it chooses movie 40 (whose file is missing: it ends at once); the
   // gallery comes back on the same choice and is left; the screen is left.
   EXPECT_EQ(Run(scene, {{1, 9}, {1, 40}, {2, 0}, {2, 0}}), 2);
   EXPECT_NE(gMessageMgr.Find(7777), nullptr) << "the mission texts are registered again after the movie";
   scene.Term();
-  EXPECT_TRUE(sawMovie_);
+  EXPECT_EQ(movieOpened_, 40);
+  EXPECT_FALSE(gCriSofdec.IsOpen());
   ASSERT_EQ(fake::Menus().Names(), (std::vector<std::string>{"misSelect", "gallery", "gallery", "misSelect"}));
   EXPECT_EQ(fake::Menus().created[2].args, std::vector<int32_t>{0x20003});
   EXPECT_FALSE(scene.GetMisSelect().IsOutside());
