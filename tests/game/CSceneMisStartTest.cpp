@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 
 #include "MenuFixture.h"
@@ -15,6 +16,7 @@
 #include "game/GameFileId.h"
 #include "low/CriAdx.h"
 #include "support/ScriptedPad.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/ModelFixture.h"
 
@@ -195,6 +197,34 @@ TEST_F(SceneMisStartTest, MissionOneShowsTheTutorialPagesUntilTheyAreSeen) {
     EXPECT_EQ(fake::Menus().Names(), std::vector<std::string>{"missionStart"}) << c.name;
     test::ScreenEnv::EndAllWorks();
   }
+}
+
+TEST_F(SceneMisStartTest, ATutorialPageThatCannotBeShownIsPassedOverUnseen) {
+  // Page 20's file is missing: its window cannot set itself up and ends at once.
+  std::filesystem::remove(install_.Path() + "/data2/f" + std::to_string(GetFileIdDesc(7005, LANGUAGE_CURRENT)->fileNo) + ".pac");
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 1);
+  gSystemData.SetU8(SYSTEM_DATA_HELP, 1);
+  event_.SetNext(NEXT_SCENE_MISSION_START, -1, 0);
+  CSceneMisStart scene;
+  scene.Init();
+  AssertRecorder asserts;
+  EXPECT_EQ(Run(scene, 1), 4);
+  scene.Term();
+  EXPECT_TRUE(tutorialShown_);
+  EXPECT_EQ(gameW_.mNotice, 0xC0000u);  // pages 18 and 19
+}
+
+TEST_F(SceneMisStartTest, AMissionStartScreenThatCannotBeMadeStartsTheMission) {
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 5);
+  event_.SetNext(NEXT_SCENE_MISSION_START, -1, 0);
+  CSceneMisStart scene;
+  scene.Init();
+  AssertRecorder asserts;
+  int result = 0;
+  for (int i = 0; i < 500 && result == 0; ++i) Frame([&] { result = scene.Update(); }, false);
+  scene.Term();
+  EXPECT_EQ(result, 4);  // the plain start's block: the result
+  EXPECT_TRUE(asserts.Saw("false"));
 }
 
 TEST_F(SceneMisStartTest, TheShopChoiceOpensTheShopAndTheScreenComesBack) {
