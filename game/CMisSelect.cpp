@@ -101,6 +101,8 @@ void CMisSelect::Start(int page, int parameter, int value, int flag) {
   mGallerySecond = -1;
 }
 
+int32_t CMisSelect::GetResult() const { return mState == MIS_SELECT_FINISHED ? mPageResult : 0; }
+
 void CMisSelect::Update() {
   switch (mState) {
     case 0:

@@ -52,7 +52,7 @@ class CMisSelect {
   // One step per frame.
   void Update();
   // The last page's result once the menu has ended (1 chosen, 2 cancelled), else 0.
-  int32_t GetResult() const { return mState == MIS_SELECT_FINISHED ? mPageResult : 0; }
+  int32_t GetResult() const;
 
   // Page 7: set while the owner plays the movie the gallery chose; the owner clears it.
   bool IsOutside() const { return mOutside != 0; }

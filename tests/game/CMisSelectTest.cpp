@@ -23,11 +23,11 @@ class MisSelectTest : public test::MenuFixture {
 
   // Runs the menu until it ends; each screen that opens gets the next answer {result, row}.
   int Run(CMisSelect& menu, std::vector<std::pair<int, int>> answers, int maxFrames = 3000) {
-    fake::Menus().on = true;
+    fake::MisSelectMenus().on = true;
     size_t answered = 0;
     for (int i = 0; i < maxFrames && menu.GetResult() == 0; ++i) {
       Frame([&] { menu.Update(); });
-      fake::MenuScreens& screens = fake::Menus();
+      fake::MisSelectScreens& screens = fake::MisSelectMenus();
       if (answered < answers.size() && screens.created.size() == answered + 1) {
         auto* screen = static_cast<CUIDMisSelect*>(screens.Last());
         screen->mResult = answers[answered].first;
@@ -47,7 +47,7 @@ TEST_F(MisSelectTest, RowSixSwitchesThePalaceModeOnAndAgainOffWithCursorRowOne) 
   CMisSelect menu;
   menu.Start(0, 3, 1, 0);
   EXPECT_EQ(Run(menu, {{1, 6}}), 1);
-  EXPECT_EQ(fake::Menus().Names(), std::vector<std::string>{"misSelect"});
+  EXPECT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"misSelect"});
   EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_PALACE_MODE), 1);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 21);
   EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), 1);
@@ -57,11 +57,11 @@ TEST_F(MisSelectTest, RowSixSwitchesThePalaceModeOnAndAgainOffWithCursorRowOne) 
   EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC), 0);
 
   // Again: the mode goes off and the screen comes back on row 1, where a cancel ends the menu.
-  fake::Menus() = fake::MenuScreens{};
+  fake::MisSelectMenus() = fake::MisSelectScreens{};
   menu.Start(0, 3, 1, 0);
   EXPECT_EQ(Run(menu, {{1, 6}, {2, 0}}), 2);
-  ASSERT_EQ(fake::Menus().Names(), (std::vector<std::string>{"misSelect", "misSelect"}));
-  EXPECT_EQ(fake::Menus().created[1].args[0], 1);
+  ASSERT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"misSelect", "misSelect"}));
+  EXPECT_EQ(fake::MisSelectMenus().created[1].args[0], 1);
   EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_PALACE_MODE), 0);
 }
 
@@ -69,8 +69,8 @@ TEST_F(MisSelectTest, ASingleSavePageSavesAndEndsWithoutTheMissionSelectScreen) 
   CMisSelect menu;
   menu.Start(5, 5, 0, 0);
   EXPECT_EQ(Run(menu, {}), 2);
-  ASSERT_EQ(fake::Menus().Names(), std::vector<std::string>{"memoryCard"});
-  EXPECT_EQ(fake::Menus().created[0].args[0], 5);
+  ASSERT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"memoryCard"});
+  EXPECT_EQ(fake::MisSelectMenus().created[0].args[0], 5);
   EXPECT_TRUE(install_.Exists("save0.sav"));
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_SAVED), 1);
   EXPECT_EQ(gMessageMgr.Find(20005), nullptr);  // the page's messages went with it
@@ -92,20 +92,20 @@ TEST_F(MisSelectTest, TheRankingOfTheResultSceneBringsItsMusicAndLeavingFadesItO
   for (int parameter : {0, 8}) {
     CMisSelect menu;
     menu.Start(3, parameter, 0, 0);
-    fake::Menus().on = true;
+    fake::MisSelectMenus().on = true;
     CCriAdxFader& fader = gCriAdx.GetStream(0).GetFader(1);
     fader.SetCurrent(100);
     const int streamBefore = gCriAdx.GetStream(0).GetStreamNo();
-    for (int i = 0; i < 200 && fake::Menus().created.empty(); ++i) Frame([&] { menu.Update(); });
-    ASSERT_EQ(fake::Menus().Names(), std::vector<std::string>{"ranking"});
-    EXPECT_EQ(fake::Menus().created[0].args[0], parameter);
+    for (int i = 0; i < 200 && fake::MisSelectMenus().created.empty(); ++i) Frame([&] { menu.Update(); });
+    ASSERT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"ranking"});
+    EXPECT_EQ(fake::MisSelectMenus().created[0].args[0], parameter);
     EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), parameter == 8 ? 130 : streamBefore) << parameter;
-    fake::Menus().Last()->mResult = 1;
+    fake::MisSelectMenus().Last()->mResult = 1;
     for (int i = 0; i < 100 && fader.GetMode() != CCriAdxFader::MODE_FADE_TO; ++i) Frame([&] { menu.Update(); });
     EXPECT_EQ(fader.GetMode(), CCriAdxFader::MODE_FADE_TO) << parameter;
     EXPECT_EQ(Run(menu, {}), 1);
     EXPECT_EQ(fader.GetMode(), CCriAdxFader::MODE_NONE) << "both faders end with the page";
-    fake::Menus() = fake::MenuScreens{};
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
   }
 }
 

@@ -29,13 +29,13 @@ class SceneMisSelectTest : public test::MenuFixture {
   // Runs the scene (which moves the screens itself) until it leaves or the frames run out; each
   // screen that opens gets the next answer {result, row}, a gallery {result, movie}.
   int Run(CSceneMisSelect& scene, std::vector<std::pair<int, int>> answers, int maxFrames = 3000) {
-    fake::Menus().on = true;
+    fake::MisSelectMenus().on = true;
     size_t answered = 0;
     int result = 0;
     for (int i = 0; i < maxFrames && result == 0; ++i) {
       Frame([&] { result = scene.Update(); }, false);
       if (scene.GetStep() == 3 && gCriSofdec.IsOpen()) movieOpened_ = gCriSofdec.GetIndex();
-      fake::MenuScreens& screens = fake::Menus();
+      fake::MisSelectScreens& screens = fake::MisSelectMenus();
       if (answered < answers.size() && screens.created.size() == answered + 1) {
         const std::string& name = screens.created.back().name;
         if (name == "misSelect") static_cast<CUIDMisSelect*>(screens.Last())->mRow = answers[answered].second;
@@ -88,16 +88,16 @@ TEST_F(SceneMisSelectTest, TheReturnCodeChoosesTheMenuAndTheResults) {
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 1);
     gMisSelectReturnCode = c.code;
     CancelAtPort() = true;
-    fake::Menus() = fake::MenuScreens{};
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
     CSceneMisSelect scene;
     scene.Init();
     EXPECT_EQ(gMisSelectReturnCode, c.codeAfter) << c.name;
     EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A), 0) << c.name;
     EXPECT_EQ(Run(scene, c.answers), c.result) << c.name;
     scene.Term();
-    EXPECT_EQ(fake::Menus().Names(), c.screens) << c.name;
-    if (!fake::Menus().created.empty()) {
-      EXPECT_EQ(fake::Menus().created[0].args, c.firstArgs) << c.name;
+    EXPECT_EQ(fake::MisSelectMenus().Names(), c.screens) << c.name;
+    if (!fake::MisSelectMenus().created.empty()) {
+      EXPECT_EQ(fake::MisSelectMenus().created[0].args, c.firstArgs) << c.name;
     }
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_SECOND_MISSION_NO), c.secondMissionSet ? 9 : 4) << c.name;
     test::ScreenEnv::EndAllWorks();
@@ -108,7 +108,7 @@ TEST_F(SceneMisSelectTest, TheLoadEntryLoadsASavedGameAndOpensTheMissionSelectAg
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 9);
   CMisSelect save;
   save.Start(5, 5, 0, 0);
-  fake::Menus().on = true;
+  fake::MisSelectMenus().on = true;
   for (int i = 0; i < 3000 && save.GetResult() == 0; ++i) Frame([&] { save.Update(); });
   ASSERT_EQ(save.GetResult(), 2);
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 2);
@@ -120,8 +120,8 @@ TEST_F(SceneMisSelectTest, TheLoadEntryLoadsASavedGameAndOpensTheMissionSelectAg
   EXPECT_EQ(Run(scene, {}), 3);
   scene.Term();
   EXPECT_EQ(gMisSelectReturnCode, 1);
-  ASSERT_EQ(fake::Menus().Names(), (std::vector<std::string>{"memoryCard", "memoryCard"}));
-  EXPECT_EQ(fake::Menus().created[1].args, std::vector<int32_t>{6});
+  ASSERT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"memoryCard", "memoryCard"}));
+  EXPECT_EQ(fake::MisSelectMenus().created[1].args, std::vector<int32_t>{6});
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 9);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_SAVED), 1);
 }
@@ -136,8 +136,8 @@ TEST_F(SceneMisSelectTest, AnUnknownCodeIsReportedAndItsCancelLeadsNowhere) {
   EXPECT_EQ(Run(scene, {{2, 0}}, 400), 0);
   EXPECT_EQ(scene.GetStep(), 5);
   // The screen was told the value was below 0.
-  ASSERT_EQ(fake::Menus().Names(), std::vector<std::string>{"misSelect"});
-  EXPECT_EQ(fake::Menus().created[0].args, (std::vector<int32_t>{0, 1, 0}));
+  ASSERT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"misSelect"});
+  EXPECT_EQ(fake::MisSelectMenus().created[0].args, (std::vector<int32_t>{0, 1, 0}));
   scene.Term();
 }
 
@@ -152,8 +152,8 @@ TEST_F(SceneMisSelectTest, AMovieChosenInTheGalleryPlaysAndTheGalleryComesBack) 
   scene.Term();
   EXPECT_EQ(movieOpened_, 40);
   EXPECT_FALSE(gCriSofdec.IsOpen());
-  ASSERT_EQ(fake::Menus().Names(), (std::vector<std::string>{"misSelect", "gallery", "gallery", "misSelect"}));
-  EXPECT_EQ(fake::Menus().created[2].args, std::vector<int32_t>{0x20003});
+  ASSERT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"misSelect", "gallery", "gallery", "misSelect"}));
+  EXPECT_EQ(fake::MisSelectMenus().created[2].args, std::vector<int32_t>{0x20003});
   EXPECT_FALSE(scene.GetMisSelect().IsOutside());
 }
 

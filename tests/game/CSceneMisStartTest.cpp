@@ -88,7 +88,7 @@ class SceneMisStartTest : public test::MenuFixture {
   // Runs the scene (which moves the screens itself) until it leaves; the fake screen reports
   // open at once and answers with `choice`; decide is pressed every other frame.
   int Run(CSceneMisStart& scene, int choice, int maxFrames = 1500) {
-    fake::Menus().on = true;
+    fake::MisSelectMenus().on = true;
     int result = 0;
     for (int i = 0; i < maxFrames && result == 0; ++i) {
       pad_.Button(2, i % 2 == 0);
@@ -144,14 +144,14 @@ TEST_F(SceneMisStartTest, PagesStreamAndTheEntrysBlockFollowTheMission) {
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, c.palace);
     event_.SetNext(NEXT_SCENE_MISSION_START, c.entry, 0);
-    fake::Menus() = fake::MenuScreens{};
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
     CSceneMisStart scene;
     scene.Init();
     EXPECT_EQ(scene.GetEntry(), static_cast<uint8_t>(c.entry)) << c.name;
     EXPECT_EQ(Run(scene, 1), c.result) << c.name;
     scene.Term();
-    ASSERT_EQ(fake::Menus().Names(), std::vector<std::string>{"missionStart"}) << c.name;
-    const fake::MenuScreen& made = fake::Menus().created[0];
+    ASSERT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"missionStart"}) << c.name;
+    const fake::MisSelectScreen& made = fake::MisSelectMenus().created[0];
     EXPECT_EQ(Logical(made.file), c.files[0]) << c.name;
     EXPECT_EQ(Logical(made.second), c.files[1]) << c.name;
     EXPECT_EQ(made.args[0], c.palace) << c.name;
@@ -185,7 +185,7 @@ TEST_F(SceneMisStartTest, MissionOneShowsTheTutorialPagesUntilTheyAreSeen) {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, c.character);
     gameW_.mNotice = c.notice;
     event_.SetNext(NEXT_SCENE_MISSION_START, -1, 0);
-    fake::Menus() = fake::MenuScreens{};
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
     tutorialShown_ = false;
     CSceneMisStart scene;
     scene.Init();
@@ -194,7 +194,7 @@ TEST_F(SceneMisStartTest, MissionOneShowsTheTutorialPagesUntilTheyAreSeen) {
     EXPECT_EQ(tutorialShown_, c.shown) << c.name;
     // Each dismissed page set its own bit: 18, 19 and 20.
     EXPECT_EQ(gameW_.mNotice, c.shown ? 0x1C0000u : c.notice) << c.name;
-    EXPECT_EQ(fake::Menus().Names(), std::vector<std::string>{"missionStart"}) << c.name;
+    EXPECT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"missionStart"}) << c.name;
     test::ScreenEnv::EndAllWorks();
   }
 }
@@ -232,7 +232,7 @@ TEST_F(SceneMisStartTest, TheShopChoiceOpensTheShopAndTheScreenComesBack) {
   event_.SetNext(NEXT_SCENE_MISSION_START, -1, 0);
   CSceneMisStart scene;
   scene.Init();
-  fake::Menus().on = true;
+  fake::MisSelectMenus().on = true;
   int result = 0;
   bool shop = false;
   for (int i = 0; i < 2000 && result == 0; ++i) {
@@ -240,13 +240,13 @@ TEST_F(SceneMisStartTest, TheShopChoiceOpensTheShopAndTheScreenComesBack) {
     if (scene.GetMode() == MIS_START_MODE_SHOP) shop = true;
     // The first screen asks for the shop, the second starts the mission.
     if (CUIDMissionStart* screen = scene.GetScreen(); screen != nullptr && screen->GetResult() == 0) {
-      screen->mResult = fake::Menus().created.size() == 1 ? 2 : 1;
+      screen->mResult = fake::MisSelectMenus().created.size() == 1 ? 2 : 1;
     }
   }
   scene.Term();
   EXPECT_TRUE(shop);
   EXPECT_EQ(result, 4);
-  EXPECT_EQ(fake::Menus().Names(), (std::vector<std::string>{"missionStart", "missionStart"}));
+  EXPECT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"missionStart", "missionStart"}));
 }
 
 }  // namespace

@@ -74,12 +74,12 @@ class MenuFixture : public ::testing::Test {
     testing::internal::GetCapturedStdout();
     gLoadCtrl.Init();
     ASSERT_TRUE(gMessageMgr.Init());
-    fake::Menus() = fake::MenuScreens{};
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
     gFadeControl.Reset();
   }
 
   void TearDown() override {
-    fake::Menus() = fake::MenuScreens{};
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
     ScreenEnv::EndAllWorks();
     gMcAppli.ReleaseHeap();
     CMcAppli::SetInputReader(nullptr);

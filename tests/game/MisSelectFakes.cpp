@@ -11,14 +11,14 @@
 
 namespace fake {
 
-MenuScreens& Menus() {
-  static MenuScreens screens;
+MisSelectScreens& MisSelectMenus() {
+  static MisSelectScreens screens;
   return screens;
 }
 
-std::vector<std::string> MenuScreens::Names() const {
+std::vector<std::string> MisSelectScreens::Names() const {
   std::vector<std::string> names;
-  for (const MenuScreen& made : created) names.push_back(made.name);
+  for (const MisSelectScreen& made : created) names.push_back(made.name);
   return names;
 }
 
@@ -32,7 +32,7 @@ namespace {
 
 template <class T>
 T* Open(const char* name, SLoadOne* file, std::vector<int32_t> args) {
-  fake::MenuScreens& fake = fake::Menus();
+  fake::MisSelectScreens& fake = fake::MisSelectMenus();
   if (!fake.on) return nullptr;
   T* screen = CWork::Create<T>(UID_WORK_LIST, 0);
   if (screen == nullptr) return nullptr;
@@ -60,6 +60,6 @@ CUIDDemoDigest* CUIDDemoDigest::Create(SLoadOne* file, int firstEntry, uint8_t f
 }
 CUIDMissionStart* CUIDMissionStart::Create(SLoadOne* title, SLoadOne* second, uint8_t palace) {
   CUIDMissionStart* screen = Open<CUIDMissionStart>("missionStart", title, {palace});
-  if (screen != nullptr) fake::Menus().created.back().second = fake::FileNo(second);
+  if (screen != nullptr) fake::MisSelectMenus().created.back().second = fake::FileNo(second);
   return screen;
 }

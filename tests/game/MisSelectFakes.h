@@ -14,7 +14,7 @@ struct SLoadOne;
 
 namespace fake {
 
-struct MenuScreen {
+struct MisSelectScreen {
   std::string name;
   std::vector<int32_t> args;  // the values it was made with, after the file
   int file = -1;    // the data number of the file it was made from, -1 none
@@ -22,15 +22,15 @@ struct MenuScreen {
   CUIDMenuScreen* screen = nullptr;
 };
 
-struct MenuScreens {
+struct MisSelectScreens {
   bool on = false;
-  std::vector<MenuScreen> created;
+  std::vector<MisSelectScreen> created;
   // The last screen made, and the names in creation order.
   CUIDMenuScreen* Last() const { return created.empty() ? nullptr : created.back().screen; }
   std::vector<std::string> Names() const;
 };
 // The data number of a load record's file, -1 none.
 int FileNo(const SLoadOne* record);
-MenuScreens& Menus();
+MisSelectScreens& MisSelectMenus();
 
 }  // namespace fake
