@@ -26,7 +26,7 @@ struct Substitution {
 };
 constexpr Substitution kCharacter3Tracks[] = {{1, 5}, {2, 6}, {3, 7}, {4, 8}, {65, 81}, {70, 82}, {71, 83}, {76, 84}};
 
-// The channel's fader that the manager's fades use, and the one of the event jingles.
+// The fader of the event jingles (the manager's own fades use BGM_MUSIC_FADER).
 constexpr int kEventFader = 1;
 
 constexpr int kSlowFade = 180;

@@ -34,6 +34,7 @@
 #include "support/ScriptedPad.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/MissionWorld.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestWork.h"
 #include "win32/WinAfs.h"
@@ -79,21 +80,7 @@ class Rig {
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 0);
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, 0);
     gSystemData.SetI16(SYSTEM_DATA_MIS_SELECT_ROOM, 0);
-    world.mpEventMission = &event;
-    world.mpGameLoader = &loader;
-    world.mpBgmMgr = &music;
-    event.mpGameW = &world;
-    event.SetGameLoader(&loader);
-    loader.SetEventMission(&event);
-    gAppli.mpGameW = &world;
-    gFadeControl.Reset();
-    gScrEfcMgr.Init();
-    gGameMainWhiteFade = 0;
-    gSpecialResultFlag = 0;
-    gMisSelectReturnCode = 0;
-    gAppli.mCaptureRequest = 0;
-    gAppli.mCaptureFront = 0;
-    gAppli.mFrozen = 0;
+    test::LinkMissionWorld(world, event, loader, music);
     music.Init();
     gCriAdx.GetStream(0).GetFader(BGM_MUSIC_FADER).Reset();
   }
@@ -128,6 +115,14 @@ class Rig {
     gLoadCtrl.Init();
     eventFile = EventScriptWriter::File({script.Bytes()});
     ASSERT_TRUE(event.AttachEventFile(eventFile.data(), static_cast<uint32_t>(eventFile.size())));
+  }
+  // One cutscene block leading on by the transition line, the tables and the files; the scene made.
+  void StartOne(int cutscene, uint8_t transition, std::initializer_list<int32_t> params, const std::string& tables) {
+    EventScriptWriter script;
+    Block(script, cutscene, transition, params);
+    script.Line(1);
+    Install(tables, script);
+    Start(cutscene);
   }
   // The scene made for the cutscene (as the transition before it asked the loader for it).
   void Start(int cutscene) {
@@ -209,11 +204,7 @@ TEST(CSceneDemo, ASkipStartsTheCutscenesMusicOrFadesItOut) {
   const Case cases[] = {{3, 3}, {11, 3}, {58, 33}, {20, -1}};
   for (const Case& c : cases) {
     Rig r;
-    EventScriptWriter script;
-    Block(script, c.cutscene, 3, {100, 0});
-    script.Line(1);
-    r.Install("[cutscenes]\n" + CutsceneRecord(c.cutscene), script);
-    r.Start(c.cutscene);
+    r.StartOne(c.cutscene, 3, {100, 0}, "[cutscenes]\n" + CutsceneRecord(c.cutscene));
     ASSERT_TRUE(r.RunUntil(2, 2)) << c.cutscene;
     EXPECT_TRUE(r.scene->IsPlayable());
     EXPECT_EQ(r.scene->GetDemo().mState, DEMO_STATE_PLAY);
@@ -243,11 +234,7 @@ TEST(CSceneDemo, CharacterType3PlaysOnly220And329) {
   for (const Case& c : cases) {
     Rig r;
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 3);
-    EventScriptWriter script;
-    Block(script, c.cutscene, 5, {});
-    script.Line(1);
-    r.Install("[cutscenes]\n" + CutsceneRecord(c.cutscene), script);
-    r.Start(c.cutscene);
+    r.StartOne(c.cutscene, 5, {}, "[cutscenes]\n" + CutsceneRecord(c.cutscene));
     int frames = 0;
     while (r.scene->GetStep() < 2 && frames++ < 100) r.Frame();
     if (c.played) {
@@ -297,11 +284,7 @@ TEST(CSceneDemo, CutscenesFrom300PlayMovieNumberMinus300) {
   const Case cases[] = {{305, 5}, {300 + 200, -1}};
   for (const Case& c : cases) {
     Rig r;
-    EventScriptWriter script;
-    Block(script, c.cutscene, 3, {100, 0});
-    script.Line(1);
-    r.Install("[movies]\n5 cut5.sfd 512 448\n", script);
-    r.Start(c.cutscene);
+    r.StartOne(c.cutscene, 3, {100, 0}, "[movies]\n5 cut5.sfd 512 448\n");
     ASSERT_TRUE(r.RunUntil(2)) << c.cutscene;
     EXPECT_TRUE(r.scene->IsMovie());
     EXPECT_EQ(gCriSofdec.IsOpen(), c.movie >= 0) << c.cutscene;
@@ -334,11 +317,7 @@ TEST(CSceneDemo, AChosenChainRunsDownItsCountThenReturnsToTheMissionSelect) {
 TEST(CSceneDemo, WorksThatSurviveTheCutsceneAreReported) {
   for (bool survivor : {false, true}) {
     Rig r;
-    EventScriptWriter script;
-    Block(script, 20, 3, {100, 0});
-    script.Line(1);
-    r.Install("[cutscenes]\n" + CutsceneRecord(20), script);
-    r.Start(20);
+    r.StartOne(20, 3, {100, 0}, "[cutscenes]\n" + CutsceneRecord(20));
     ASSERT_TRUE(r.RunUntil(4));
     WorkLog log;
     TestWorkPool pool;
@@ -353,12 +332,8 @@ TEST(CSceneDemo, WorksThatSurviveTheCutsceneAreReported) {
 
 TEST(CSceneDemo, ACutsceneWithoutItsPackagesPlaysNothingButRunsItsMusicAndTransition) {
   Rig r;
-  EventScriptWriter script;
-  Block(script, 58, 5, {});
-  script.Line(1);
-  r.Install("", script);  // no [cutscenes] record: no package, no messages
+  r.StartOne(58, 5, {}, "");  // no [cutscenes] record: no package, no messages
   AssertRecorder recorder;
-  r.Start(58);
   EXPECT_EQ(r.RunToEnd(), SCENE_DEMO_RESULT);
   EXPECT_FALSE(r.scene->IsPlayable());
   EXPECT_TRUE(recorder.Saw("one_demo != NULL"));
@@ -378,11 +353,7 @@ TEST(CSceneDemo, Cutscenes17And52EndInWhiteAndOthersInBlack) {
   const Case cases[] = {{17, 1}, {52, 1}, {20, 0}};
   for (const Case& c : cases) {
     Rig r;
-    EventScriptWriter script;
-    Block(script, c.cutscene, 3, {100, 0});
-    script.Line(1);
-    r.Install("[cutscenes]\n" + CutsceneRecord(c.cutscene), script);
-    r.Start(c.cutscene);
+    r.StartOne(c.cutscene, 3, {100, 0}, "[cutscenes]\n" + CutsceneRecord(c.cutscene));
     ASSERT_TRUE(r.RunUntil(5)) << c.cutscene;
     EXPECT_EQ(gGameMainWhiteFade, c.white) << c.cutscene;
     // Unless the next room fades in from white, the screen holds black.
