@@ -52,8 +52,9 @@ CDemoProg::CDemoProg(int kind, const uint8_t* arg, CDemo* demo) : mKind(kind), m
 }
 
 bool CDemoProg::Create(int kind, const uint8_t* arg, CDemo* demo) {
+  if (arg == nullptr || CWork::Create<CDemoProg>(DEMO_PROG_LIST, -1, kind, arg, demo) == nullptr) return false;
   gDemoProgLightLoaded = 0;
-  return arg != nullptr && CWork::Create<CDemoProg>(DEMO_PROG_LIST, -1, kind, arg, demo) != nullptr;
+  return true;
 }
 
 int CDemoProg::ValueA() const { return ReadI16LE(mArg + 0); }

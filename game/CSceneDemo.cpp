@@ -27,7 +27,6 @@
 #include "low/GraphCVram.h"
 #include "low/KernelAssert.h"
 #include "low/KernelCConfigData.h"
-#include "low/KernelStep.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
 

@@ -13,8 +13,6 @@
 #include "high/CScene.h"
 
 class CGameW;
-class CEventMission;
-class CGameLoader;
 struct SLoadOne;
 
 // Cutscenes of 300 and up are movies.

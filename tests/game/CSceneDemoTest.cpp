@@ -230,7 +230,7 @@ TEST(CSceneDemo, CharacterType3PlaysOnly220And329) {
     int cutscene;
     bool played;
   };
-  const Case cases[] = {{11, false}, {220, true}, {20, false}};
+  const Case cases[] = {{11, false}, {220, true}, {329, true}, {20, false}};
   for (const Case& c : cases) {
     Rig r;
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 3);
@@ -239,7 +239,8 @@ TEST(CSceneDemo, CharacterType3PlaysOnly220And329) {
     while (r.scene->GetStep() < 2 && frames++ < 100) r.Frame();
     if (c.played) {
       EXPECT_EQ(r.scene->GetStep(), 2) << c.cutscene;
-      EXPECT_EQ(r.scene->GetDemo().mState, DEMO_STATE_PLAY) << c.cutscene;
+      // 329 is a movie (29): its package serves only the subtitles.
+      if (!r.scene->IsMovie()) EXPECT_EQ(r.scene->GetDemo().mState, DEMO_STATE_PLAY) << c.cutscene;
       EXPECT_EQ(r.music.GetChannels().command[0], 1) << "no table music while it plays: " << c.cutscene;
     } else {
       // Straight to the end: no player set up, only the table's music and the transition.
