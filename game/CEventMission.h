@@ -110,6 +110,9 @@ class CEventMissionLight {
   // ---- Rooms, restart, secret missions ----
   // A room starts: room state cleared, the room's unique numbers from the start.
   void BeginRoom(int room);
+  // The room's stage-set unique numbers from the start, as when the room begins (a cutscene
+  // builds the stage sets of its room this way).
+  void SetStageSetBase(int room);
   void SetRestartPoint(int room, int position);
   int16_t GetRestartRoomNo() const { return mRestartRoomNo; }
   int16_t GetRestartPosNo() const { return mRestartPosNo; }

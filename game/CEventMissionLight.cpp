@@ -301,6 +301,10 @@ void CEventMissionLight::ClearRoomState() {
 void CEventMissionLight::BeginRoom(int room) {
   ClearRoomState();
   mRoomNo = static_cast<int16_t>(room);
+  SetStageSetBase(room);
+}
+
+void CEventMissionLight::SetStageSetBase(int room) {
   const int index = GetStageIndex(room);
   mNextUnique = static_cast<int16_t>(index >= 0 ? index * EVENT_FLAG_SSUNIQUE_ROOM_NUM : -1);
   mNowNum = 0;

@@ -26,8 +26,7 @@ struct Substitution {
 };
 constexpr Substitution kCharacter3Tracks[] = {{1, 5}, {2, 6}, {3, 7}, {4, 8}, {65, 81}, {70, 82}, {71, 83}, {76, 84}};
 
-// The channel's fader that the manager's fades use, and the one of the event jingles.
-constexpr int kMusicFader = 2;
+// The fader of the event jingles (the manager's own fades use BGM_MUSIC_FADER).
 constexpr int kEventFader = 1;
 
 constexpr int kSlowFade = 180;
@@ -45,7 +44,7 @@ int Substitute(int track) {
 }
 
 CCriAdxStream& Stream(int channel) { return gCriAdx.GetStream(channel); }
-CCriAdxFader& Fader(int channel) { return Stream(channel).GetFader(kMusicFader); }
+CCriAdxFader& Fader(int channel) { return Stream(channel).GetFader(BGM_MUSIC_FADER); }
 void FadeIn(int channel, int frames, bool fromZero) { Fader(channel).FadeIn(frames, fromZero); }
 void FadeOut(int channel, int frames) { Fader(channel).FadeTo(frames, 0); }
 void Unpause(int channel) { Stream(channel).SetPauseMode(0); }

@@ -7,6 +7,8 @@
 
 constexpr int BGM_CHANNEL_COUNT = 2;
 constexpr int BGM_TRACK_COUNT = 87;
+// The stream fader the manager's own fades use.
+constexpr int BGM_MUSIC_FADER = 2;
 
 enum : int32_t {
   BGM_STATE_STOPPED = 0,

@@ -13,24 +13,6 @@ namespace {
 
 constexpr const char* kSource = "game/RoomData";
 
-// ---- Blocks ----
-SLightBlock ReadLightRecord(const uint8_t* p) {
-  SLightBlock light{};
-  light.type = p[0];
-  light.negative = p[1];
-  light.directional = p[2];
-  light.unused0 = p[LIGHT_ENABLE_BYTE];
-  std::memcpy(light.unused1, p + 4, sizeof light.unused1);
-  for (int i = 0; i < 3; ++i) light.position[i] = ReadF32LE(p + 16 + 4 * i);
-  light.attenuation = ReadF32LE(p + 28);
-  light.selection = ReadF32LE(p + 32);
-  for (int i = 0; i < 3; ++i) {
-    light.color[i] = ReadU16LE(p + 36 + 2 * i);
-    light.unused2[i] = ReadU16LE(p + 42 + 2 * i);
-  }
-  return light;
-}
-
 // ---- Sound maps ----
 constexpr int16_t kMap2Rooms[] = {105, 109, 113, 135, 146, 202, 205, 207, 212,
                                   224, 227, 303, 307, 308, 311, 404, 405, 603};
@@ -56,6 +38,23 @@ struct RoomEffects {
 RoomEffects gRoomEffects;
 
 }  // namespace
+
+SLightBlock ReadLightRecord(const uint8_t* p) {
+  SLightBlock light{};
+  light.type = p[0];
+  light.negative = p[1];
+  light.directional = p[2];
+  light.unused0 = p[LIGHT_ENABLE_BYTE];
+  std::memcpy(light.unused1, p + 4, sizeof light.unused1);
+  for (int i = 0; i < 3; ++i) light.position[i] = ReadF32LE(p + 16 + 4 * i);
+  light.attenuation = ReadF32LE(p + 28);
+  light.selection = ReadF32LE(p + 32);
+  for (int i = 0; i < 3; ++i) {
+    light.color[i] = ReadU16LE(p + 36 + 2 * i);
+    light.unused2[i] = ReadU16LE(p + 42 + 2 * i);
+  }
+  return light;
+}
 
 bool ReadRoomBlock(const void* data, uint32_t size, uint32_t recordSize, SRoomBlock* out) {
   *out = SRoomBlock{};

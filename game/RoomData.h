@@ -67,6 +67,9 @@ constexpr int LIGHT_ENABLE_BYTE = 3;
 static_assert(LIGHT_DATA_HEADER_BYTES + LIGHT_DATA_NUM * LIGHT_DATA_RECORD_BYTES == LIGHT_DATA_BYTES);
 static_assert(sizeof(SLightBlock) == LIGHT_DATA_RECORD_BYTES);
 
+// One 48-byte light record of a light block.
+SLightBlock ReadLightRecord(const uint8_t* record);
+
 // The room's static lights: the light block and a light node bound to each of its records.
 class CStaticLightSet {
  public:

@@ -44,6 +44,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/LayoutFile.h"
+#include "tests/support/MissionWorld.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
@@ -79,23 +80,10 @@ class Rig {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
     gSystemData.SetI32(SYSTEM_DATA_DEATHS, 0);
-    world.mpEventMission = &event;
-    world.mpGameLoader = &loader;
-    world.mpBgmMgr = &music;
+    test::LinkMissionWorld(world, event, loader, music);
     world.mpDifficult = &difficult;
     world.mpMapData = &map;
-    event.mpGameW = &world;
-    event.SetGameLoader(&loader);
-    loader.SetEventMission(&event);
-    gAppli.mpGameW = &world;
-    gFadeControl.Reset();
-    gScrEfcMgr.Init();
-    gGameMainWhiteFade = 0;
-    gSpecialResultFlag = 0;
     gGameOverFlag = 0;
-    gMisSelectReturnCode = 0;
-    gAppli.mCaptureRequest = 0;
-    gAppli.mFrozen = 0;
     gAppli.mWindowDeactivated = 0;
     for (int c = 0; c < CCriAdx::STREAM_COUNT; ++c) gCriAdx.GetStream(c).GetFader(GAME_MAIN_FADER).Reset();
   }

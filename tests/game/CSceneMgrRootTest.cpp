@@ -65,16 +65,24 @@ TEST(CSceneFactoryApp, LogsTheSceneNameAndGivesNothingForUnknownIdsWithTheRetryO
   ASSERT_TRUE(test::StartGameHeaps());
   WinDebugLogClear();
   CHeapFrame frame;
-  // The mission scenes are made in the frame; the scene classes not built yet give nothing.
-  for (int id : {SCENE_GAME, SCENE_GAMEMAIN}) {
+  // The mission scenes are made in the frame; a scene without room for it gives nothing.
+  for (int id : {SCENE_GAME, SCENE_GAMEMAIN, SCENE_DEMO}) {
     CScene* scene = gAppli.Create(&frame, id);
     ASSERT_NE(scene, nullptr) << id;
     EXPECT_GT(frame.GetSize(), 512) << id;
     scene->~CScene();
     frame.Release();
   }
-  EXPECT_EQ(gAppli.Create(&frame, SCENE_DEMO), nullptr);
-  EXPECT_EQ(gAppli.Create(&frame, SCENE_DEMO), nullptr);
+  {
+    CHeapFrame full[2];
+    for (int heap = 0; heap < 2; ++heap) {
+      ASSERT_NE(MemAlloc(&full[heap], static_cast<unsigned>(GameHeap(heap).blockCount * GameHeap(heap).blockSize), heap),
+                nullptr);
+    }
+    EXPECT_EQ(gAppli.Create(&frame, SCENE_DEMO), nullptr);
+    EXPECT_EQ(gAppli.Create(&frame, SCENE_DEMO), nullptr);
+    for (CHeapFrame& f : full) MemFree(&f);
+  }
   const std::string& log = WinDebugLogText();
   EXPECT_NE(log.find("SCENE_GAMEMAIN"), std::string::npos);
   const std::string report = "scene 6 (SCENE_DEMO) cannot be made";
