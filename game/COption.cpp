@@ -154,21 +154,11 @@ void COption::UpdateList() {
     case STEP_LEAVE:
       if (gFadeControl.IsEnd() == 0) break;
       gMessage.Close();
-      if (mMission != 0) {
-        RemoveScreen(OPTION_PAGE_LIST);
-        mCounter = 0;
-        mState = STEP_WAIT;
-      } else {
-        screen->mVisible = 0;
-        mState = STEP_NEXT;
-      }
+      LeavePage(OPTION_PAGE_LIST);
       break;
     case STEP_WAIT:
-      if (++mCounter >= kMissionLeaveFrames) mState = STEP_NEXT;
-      break;
     case STEP_NEXT:
-      if (mMission != 0) ReleasePageFile(OPTION_PAGE_LIST);
-      OpenChosenPage();
+      if (StepLeaving(OPTION_PAGE_LIST)) OpenChosenPage();
       break;
     default:
       KernelAssert(false, "false", kSource, __LINE__);
@@ -227,26 +217,38 @@ void COption::UpdateSetting() {
       gMessage.Close();
       if (mPage == OPTION_PAGE_LANGUAGE && gConfigData.languageIndex != static_cast<int8_t>(mLanguage)) {
         mState = STEP_LANGUAGE_REMOVE;
-      } else if (mMission != 0) {
-        RemoveScreen(mPage);
-        mCounter = 0;
-        mState = STEP_WAIT;
       } else {
-        screen->mVisible = 0;
-        mState = STEP_NEXT;
+        LeavePage(mPage);
       }
       break;
     case STEP_WAIT:
-      if (++mCounter >= kMissionLeaveFrames) mState = STEP_NEXT;
-      break;
     case STEP_NEXT:
-      if (mMission != 0) ReleasePageFile(mPage);
-      ReturnToList();
+      if (StepLeaving(mPage)) ReturnToList();
       break;
     default:
       KernelAssert(false, "false", kSource, __LINE__);
       break;
   }
+}
+
+void COption::LeavePage(int page) {
+  if (mMission != 0) {
+    RemoveScreen(page);
+    mCounter = 0;
+    mState = STEP_WAIT;
+  } else {
+    mpScreen[page]->mVisible = 0;
+    mState = STEP_NEXT;
+  }
+}
+
+bool COption::StepLeaving(int page) {
+  if (mState == STEP_WAIT) {
+    if (++mCounter >= kMissionLeaveFrames) mState = STEP_NEXT;
+    return false;
+  }
+  if (mMission != 0) ReleasePageFile(page);
+  return true;
 }
 
 void COption::ReturnToList() {

@@ -50,6 +50,11 @@ class COption {
   void OpenChosenPage();
   void LeaveSettingPage();
   void ReturnToList();
+  // After a page's fade-out: from a mission its screen goes, and after a short wait its file;
+  // from the start menu the screen is only hidden, kept for the next visit.
+  void LeavePage(int page);
+  // The wait and the release of a page being left; true once it is left.
+  bool StepLeaving(int page);
   bool RegisterMessages();
   void RemoveScreen(int page);
   void RemoveScreens();

@@ -75,7 +75,9 @@ TEST_F(CCollisionScrTest, TheGroundIsFoundFromAnyHeightAboveMinus1000) {
     SCollisionPoly poly{};
     EXPECT_EQ(Scenery().CheckGround(&c.point, &ground, &poly, 0), c.found) << c.name;
     EXPECT_NEAR(ground.y, c.y, 1e-3f) << c.name;
-    if (c.found && c.y == 0.0f) EXPECT_EQ(poly.attribute, 7) << "the floor's record";
+    if (c.found && c.y == 0.0f) {
+      EXPECT_EQ(poly.attribute, 7) << "the floor's record";
+    }
   }
   // A mask that names the floor's flags lets it pass.
   FVECTOR ground{};

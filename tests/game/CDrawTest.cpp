@@ -92,7 +92,9 @@ TEST_F(CDrawTest, WorkThatIsNotPositiveOrNotFilledExactlyIsRefused) {
     const bool bound = DrawBuildWork(&frame, c.size, "game/CDraw", [&](void*) { return c.unused; });
     EXPECT_EQ(bound, c.bound) << c.name;
     EXPECT_EQ(asserts.Count(), c.reports) << c.name;
-    if (c.reports > 0) EXPECT_TRUE(asserts.From("game/CDraw")) << c.name;
+    if (c.reports > 0) {
+      EXPECT_TRUE(asserts.From("game/CDraw")) << c.name;
+    }
     EXPECT_EQ(frame.Release(), c.bound) << c.name << ": a refused binding keeps no memory";
   }
   // A file the model cannot use asks for no work: refused, reported by the drawing object.

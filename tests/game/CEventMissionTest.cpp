@@ -314,7 +314,9 @@ TEST(GameWTest, InitMissionSetsKeyItemsByMission) {
     EXPECT_EQ(event.IsItemGot(39), c.got37) << c.mission;
     EXPECT_EQ(event.IsItemGot(36), c.got36) << c.mission;
     EXPECT_EQ(gameW.GetItemCount(36), c.count36) << c.mission;
-    if (c.mission == 6) EXPECT_FALSE(event.IsItemGot(40));
+    if (c.mission == 6) {
+      EXPECT_FALSE(event.IsItemGot(40));
+    }
   }
   // Mission 7 with fewer than two of items 40..42 held: all three are given as got.
   CEventMission event;

@@ -305,7 +305,9 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
     EXPECT_EQ(World().mItemNum[40], c.taken ? 1 : 0);
     EXPECT_EQ(test::CountQueued(keyItemGet, 40, 1), c.taken ? 1 : 0);
     EXPECT_EQ(Player()->mInteractUsed, c.taken ? 1 : 0);
-    if (Alive(key) && !c.heldKind) EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 160), 1);
+    if (Alive(key) && !c.heldKind) {
+      EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 160), 1);
+    }
     Player()->mInput.mPadTrg = 0;
     Player()->mHoldFlag = 0;
     ItemHeldKind = 255;

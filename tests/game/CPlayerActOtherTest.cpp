@@ -315,7 +315,9 @@ TEST_F(CPlayerActOtherTest, CostumesAndWeaponSetsOutsideTheTablesAreReported) {
     Frame();
     EXPECT_EQ(player_.mMainMotionId, c.motion) << c.weaponSet;
     ASSERT_EQ(asserts.Count(), c.line != 0 ? 1u : 0u);
-    if (c.line != 0) EXPECT_EQ(asserts.reports[0].line, c.line);
+    if (c.line != 0) {
+      EXPECT_EQ(asserts.reports[0].line, c.line);
+    }
   }
 }
 

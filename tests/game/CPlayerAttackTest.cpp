@@ -298,7 +298,9 @@ TEST_F(CPlayerAttackTest, RoomPostsAreWithinReachByHeightAndDistance) {
     player_.mPos = c.pos;
     player_.mStateFlags = c.flags;
     EXPECT_EQ(player_.CheckAttackExtra(&row), c.reach) << c.name;
-    if (c.reach) EXPECT_EQ(player_.mExtraPoint.y, c.pos.y) << "at the player's height";
+    if (c.reach) {
+      EXPECT_EQ(player_.mExtraPoint.y, c.pos.y) << "at the player's height";
+    }
   }
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 0);
 }

@@ -196,7 +196,9 @@ TEST_F(CPlayerCheckTest, LockedOnJumpsByStickDirection) {
     EXPECT_EQ(player_.mAction, c.action) << c.name;
     EXPECT_EQ(player_.mJumpType, c.type) << c.name;
     EXPECT_EQ(player_.mAirKind, c.kind) << c.name;
-    if (c.action == eActSideJump) EXPECT_EQ(player_.mYaw, 0) << "facing the target";
+    if (c.action == eActSideJump) {
+      EXPECT_EQ(player_.mYaw, 0) << "facing the target";
+    }
   }
   // Without the lock-on button the stick only says forward or in place.
   player_.mStateFlags = PL_STATE_GROUND;
@@ -229,8 +231,12 @@ TEST_F(CPlayerCheckTest, SmallDropsSnapWalkableSlopesHoldAndHighDropsFall) {
     EXPECT_EQ(player_.CheckFall(), c.falls) << c.name;
     EXPECT_NEAR(player_.mFloorHeight, floor, 0.05f) << c.name;
     EXPECT_EQ(player_.mAction, c.falls ? eActAirborne : eActNeutral) << c.name;
-    if (c.falls) EXPECT_EQ(player_.mJumpType, 6);
-    if (c.above <= 10.0f) EXPECT_NEAR(player_.mPos.y, floor, 0.05f) << "snapped onto the floor";
+    if (c.falls) {
+      EXPECT_EQ(player_.mJumpType, 6);
+    }
+    if (c.above <= 10.0f) {
+      EXPECT_NEAR(player_.mPos.y, floor, 0.05f) << "snapped onto the floor";
+    }
   }
   // No floor below: 1000 below the player, and no fall.
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
@@ -397,7 +403,9 @@ TEST_F(CPlayerCheckTest, GunStanceChecksFollowTheStanceFlagAndTheAttribute) {
     }
     player_.mActionAttr = c.attribute;
     EXPECT_EQ(player_.CheckStanceEnd(), c.ends) << c.name;
-    if (c.ends) EXPECT_EQ(player_.mAction, eActLockOnStart) << c.name;
+    if (c.ends) {
+      EXPECT_EQ(player_.mAction, eActLockOnStart) << c.name;
+    }
   }
 }
 

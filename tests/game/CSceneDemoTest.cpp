@@ -240,7 +240,9 @@ TEST(CSceneDemo, CharacterType3PlaysOnly220And329) {
     if (c.played) {
       EXPECT_EQ(r.scene->GetStep(), 2) << c.cutscene;
       // 329 is a movie (29): its package serves only the subtitles.
-      if (!r.scene->IsMovie()) EXPECT_EQ(r.scene->GetDemo().mState, DEMO_STATE_PLAY) << c.cutscene;
+      if (!r.scene->IsMovie()) {
+        EXPECT_EQ(r.scene->GetDemo().mState, DEMO_STATE_PLAY) << c.cutscene;
+      }
       EXPECT_EQ(r.music.GetChannels().command[0], 1) << "no table music while it plays: " << c.cutscene;
     } else {
       // Straight to the end: no player set up, only the table's music and the transition.
@@ -289,7 +291,9 @@ TEST(CSceneDemo, CutscenesFrom300PlayMovieNumberMinus300) {
     ASSERT_TRUE(r.RunUntil(2)) << c.cutscene;
     EXPECT_TRUE(r.scene->IsMovie());
     EXPECT_EQ(gCriSofdec.IsOpen(), c.movie >= 0) << c.cutscene;
-    if (c.movie >= 0) EXPECT_EQ(gCriSofdec.GetIndex(), c.movie);
+    if (c.movie >= 0) {
+      EXPECT_EQ(gCriSofdec.GetIndex(), c.movie);
+    }
     // A movie that cannot play has ended: the scene goes on to the transition.
     EXPECT_EQ(r.RunToEnd(), SCENE_DEMO_ROOM) << c.cutscene;
   }

@@ -53,7 +53,9 @@ TEST(SceneEndingTest, TheSceneOpensTheLanguagesMovieThenReturnsToTheOpening) {
     while (result == 0 && frames < 100) {
       result = scene.Update();
       ++frames;
-      if (frames == 1) EXPECT_EQ(gCriSofdec.GetIndex(), c == 2 ? 4 : 3) << "language " << c;
+      if (frames == 1) {
+        EXPECT_EQ(gCriSofdec.GetIndex(), c == 2 ? 4 : 3) << "language " << c;
+      }
     }
     EXPECT_EQ(result, 1) << "the opening";
     EXPECT_EQ(frames, 22) << "a movie without its file ends at once: 21 frames around it";

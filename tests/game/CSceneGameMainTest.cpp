@@ -482,7 +482,9 @@ TEST_F(GameMainTest, EventPauseBits) {
     }
     EXPECT_EQ(r.Player()->mEventHidden, c.eventHidden) << c.flags;
     EXPECT_EQ(r.Player()->mShadowMode, c.shadow) << c.flags;
-    if (c.letterbox >= 0) EXPECT_EQ(gLetterBox.enabled, c.letterbox) << c.flags;
+    if (c.letterbox >= 0) {
+      EXPECT_EQ(gLetterBox.enabled, c.letterbox) << c.flags;
+    }
     gWorkMove.ClearPauseAll();
     for (TestWork* work : works) work->RequestKill();
     gWorkMove.Move();
@@ -504,8 +506,12 @@ TEST(GameMainCaption, RoomNameStandsThenSlidesAndEnds) {
   while (CSceneGameMain::CaptionFrame(&caption, 105, &draw)) {
     ++frames;
     // The timer starts at 360: the caption stands for 121 frames, then moves left by 3 a frame.
-    if (frames == 122) EXPECT_EQ(draw.x, 35);
-    if (frames == 123) EXPECT_EQ(draw.x, 32);
+    if (frames == 122) {
+      EXPECT_EQ(draw.x, 35);
+    }
+    if (frames == 123) {
+      EXPECT_EQ(draw.x, 32);
+    }
   }
   EXPECT_EQ(frames, 360);
   EXPECT_EQ(caption.active, 0);
@@ -738,7 +744,9 @@ TEST(GameMain, DeathCountsAndTheContinueScreenDecides) {
     screen->mResult = c.result;
     screen->mStep[0] = 6;  // the screen's final step
     ASSERT_TRUE(r.RunUntil(c.state)) << c.name;
-    if (c.leave >= 0) EXPECT_EQ(r.Frame(), c.leave) << c.name;
+    if (c.leave >= 0) {
+      EXPECT_EQ(r.Frame(), c.leave) << c.name;
+    }
     EXPECT_EQ(gGameOverFlag, c.gameOver) << c.name;
     const auto count = [&steps](const char* step) { return std::count(steps.steps.begin(), steps.steps.end(), step); };
     if (c.result == 1) {
@@ -774,7 +782,9 @@ TEST(GameMain, DeathInThePalaceOrAtTheLimitCountsNothing) {
     EXPECT_EQ(static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_DEATHS)), c.deaths) << c.name;
     EXPECT_EQ(gSpecialResultFlag, c.palace ? 1 : 0) << c.name;
     EXPECT_EQ(Rig::FindScreen<CUIDGoldOrb>() != nullptr, !c.palace) << c.name;
-    if (c.leave >= 0) EXPECT_EQ(r.RunToEnd(), c.leave) << c.name;
+    if (c.leave >= 0) {
+      EXPECT_EQ(r.RunToEnd(), c.leave) << c.name;
+    }
   }
 }
 

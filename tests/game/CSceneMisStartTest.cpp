@@ -41,7 +41,7 @@ class SceneMisStartTest : public test::MenuFixture {
       const SFileDesc* desc = GetFileIdDesc(logical, LANGUAGE_CURRENT);
       ASSERT_NE(desc, nullptr) << logical;
       logical_[desc->fileNo] = logical;
-      const bool tutorial = logical == 817 || logical >= 7004 && logical <= 7005;
+      const bool tutorial = logical == 817 || (logical >= 7004 && logical <= 7005);
       // A tutorial page shows a panel.
       files.push_back({desc->fileNo == kDataBase + logical ? logical : -1, desc->fileNo,
                        tutorial ? test::LayoutPackage({test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(1, 1)})

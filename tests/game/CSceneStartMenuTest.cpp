@@ -186,7 +186,9 @@ TEST_F(SceneStartMenuTest, ATitleLeftAloneFor1800FramesGoesBackToTheOpening) {
       Frame(scene);
     }
     EXPECT_EQ(frames, c.leavesAfter);
-    if (title != nullptr) EXPECT_EQ(title->mLeaving, 1);
+    if (title != nullptr) {
+      EXPECT_EQ(title->mLeaving, 1);
+    }
     EXPECT_EQ(RunToResult(scene), 3) << "to the opening";
     scene.Term();
   }
