@@ -40,9 +40,11 @@ constexpr int kLeaveFadeFrames = 60;
 constexpr uint32_t kProgressVoices = 0x2;
 constexpr uint32_t kProgressMissionSelect = 0x100;
 
-// Parts of the system data a new game sets (see CSystemData.h): the stored equipment record; what
-// the mission's event object keeps (nine words, then a 96-byte block); the two blocks of six
-// 104-byte records, one a difficulty class.
+// Parts of the system data a new game sets (see CSystemData.h): the red orbs; the stored equipment
+// record; what the mission's event object keeps (nine words, then a 96-byte block); the two blocks
+// of six 104-byte records, one a difficulty class, and the word of each record of the second
+// block that starts with bits set.
+constexpr int kRedOrbs = 76;
 constexpr int kEquipOffset = 168;
 constexpr int kEventWords = 340;
 constexpr int kEventBlock = 376;
@@ -50,6 +52,8 @@ constexpr int kClassBlockFirst = 472;
 constexpr int kClassBlockSecond = 1096;
 constexpr int kClassBlockBytes = 624;
 constexpr int kClassRecordBytes = 104;
+constexpr int kClassRecordPresetWord = 52;
+constexpr uint32_t kClassRecordPresetBits = 0x280000u;
 
 enum : int32_t { MENU_PREPARE = 0, MENU_TITLE = 1, MENU_LEAVE = 2 };
 enum : int32_t { SUB_MAIN = 0, SUB_OPTIONS = 2 };
@@ -95,6 +99,7 @@ void SetNewGameData() {
   d.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
   d.SetI16(SYSTEM_DATA_PALACE_FLOOR, 0);
   d.SetU8(SYSTEM_DATA_PALACE_MAIN_CLASS, 1);
+  d.SetI32(kRedOrbs, 0);
   ClearBytes(80, 60);
   d.SetU8(102, 1);
   d.SetU8(108, 1);
@@ -106,10 +111,9 @@ void SetNewGameData() {
   ClearBytes(kEventBlock, 96);
   ClearBytes(kClassBlockFirst, kClassBlockBytes);
   ClearBytes(kClassBlockSecond, kClassBlockBytes);
-  // The thirteenth word of each class's record in the second block.
   for (int record = 0; record < SYSTEM_DATA_RESULT_ROWS; ++record) {
-    const int offset = kClassBlockSecond + record * kClassRecordBytes + 48;
-    d.SetI32(offset, static_cast<int32_t>(static_cast<uint32_t>(d.GetI32(offset)) | 0x280000u));
+    const int offset = kClassBlockSecond + record * kClassRecordBytes + kClassRecordPresetWord;
+    d.SetI32(offset, static_cast<int32_t>(static_cast<uint32_t>(d.GetI32(offset)) | kClassRecordPresetBits));
   }
   for (int i = 0; i < SYSTEM_DATA_RESULT_ROWS * SYSTEM_DATA_RESULT_COLUMNS; ++i) d.SetU8(SYSTEM_DATA_RESULTS + i, 0xff);
 }

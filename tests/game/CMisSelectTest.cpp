@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "MenuFixture.h"
+#include "game/CUIDDemoDigest.h"
 #include "game/CUIDMisSelect.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
@@ -106,6 +109,79 @@ TEST_F(MisSelectTest, TheRankingOfTheResultSceneBringsItsMusicAndLeavingFadesItO
     EXPECT_EQ(Run(menu, {}), 1);
     EXPECT_EQ(fader.GetMode(), CCriAdxFader::MODE_NONE) << "both faders end with the page";
     fake::MisSelectMenus() = fake::MisSelectScreens{};
+  }
+}
+
+TEST_F(MisSelectTest, TheRoomChoiceRecordsTheChosenRoomOrClearsIt) {
+  struct Case {
+    const char* name;
+    int startPage;         // 0 the whole menu (row 7 opens the room choice), 2 the page alone
+    uint8_t character;
+    uint8_t storedFlag;    // the system data's second room-choice flag before
+    int result;            // the room-choice screen's answer; 2 also cancels the screen after it
+    uint8_t screenFlag;
+    std::vector<int32_t> made;  // the room-choice screen's first entry and flag
+    int menuResult;
+    uint8_t firstFlag;     // afterwards
+    int16_t room;
+    uint8_t secondFlag;
+    int32_t mission;
+    int32_t mainMission;
+    int32_t screenRow;     // the row the mission-select screen opens on after the page, -1 none
+  };
+  const Case cases[] = {
+      {"chosen, flag 0: the mission moves to the main game's", 0, 0, 0, 1, 0, {0, 0}, 1, 1, 305, 0, 0, 9, -1},
+      {"chosen, flag 1: the mission stays", 0, 0, 0, 1, 1, {0, 0}, 1, 1, 305, 1, 9, 4, -1},
+      {"another character starts at 220", 2, 1, 0, 1, 1, {220, 0}, 1, 1, 305, 1, 4, 4, -1},
+      {"cancelled: the room and the second flag cleared", 0, 0, 1, 2, 1, {0, 0}, 2, 0, 0, 0, 9, 4, 2},
+      {"alone, flag 0: the main game's mission comes back", 2, 0, 0, 2, 0, {0, 0}, 2, 0, 0, 0, 4, 4, 2},
+      {"alone, flag 1: the stored room first", 2, 0, 1, 2, 0, {77, 1}, 2, 0, 0, 0, 9, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, c.character);
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 9);
+    gSystemData.SetI32(SYSTEM_DATA_PALACE_MAIN_MISSION, 4);
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 0);
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, c.storedFlag);
+    gSystemData.SetI16(SYSTEM_DATA_MIS_SELECT_ROOM, 77);
+    fake::MisSelectMenus() = fake::MisSelectScreens{};
+    fake::MisSelectMenus().on = true;
+    CMisSelect menu;
+    menu.Start(c.startPage, 3, 0, 0);
+    size_t answered = 0;
+    for (int i = 0; i < 3000 && menu.GetResult() == 0; ++i) {
+      Frame([&] { menu.Update(); });
+      fake::MisSelectScreens& screens = fake::MisSelectMenus();
+      if (screens.created.size() != answered + 1) continue;
+      ++answered;
+      if (screens.created.back().name == "misSelect") {
+        auto* screen = static_cast<CUIDMisSelect*>(screens.Last());
+        screen->mRow = answered == 1 ? 7 : 0;
+        screen->mResult = answered == 1 ? 1 : 2;
+      } else {
+        auto* room = static_cast<CUIDDemoDigest*>(screens.Last());
+        room->mChoice = 305;
+        room->mFlag = c.screenFlag;
+        room->mResult = c.result;
+      }
+    }
+    EXPECT_EQ(menu.GetResult(), c.menuResult);
+    const std::vector<fake::MisSelectScreen>& made = fake::MisSelectMenus().created;
+    const auto room = std::find_if(made.begin(), made.end(), [](const auto& m) { return m.name == "demoDigest"; });
+    ASSERT_NE(room, made.end());
+    EXPECT_EQ(room->args, c.made);
+    const bool screenAfter = room + 1 != made.end();
+    EXPECT_EQ(screenAfter, c.screenRow >= 0);
+    if (screenAfter) {
+      EXPECT_EQ((room + 1)->args[0], c.screenRow);
+    }
+    EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A), c.firstFlag);
+    EXPECT_EQ(gSystemData.GetI16(SYSTEM_DATA_MIS_SELECT_ROOM), c.room);
+    EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B), c.secondFlag);
+    EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), c.mission);
+    EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_PALACE_MAIN_MISSION), c.mainMission);
+    test::ScreenEnv::EndAllWorks();
   }
 }
 

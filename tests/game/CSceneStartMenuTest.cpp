@@ -133,7 +133,7 @@ TEST_F(SceneStartMenuTest, ANewGameStartsFromTheNewGameValues) {
   };
   const Field fields[] = {
       {40, 4, 1}, {44, 4, 1}, {48, 4, 0}, {52, 1, 1}, {53, 1, 0}, {54, 1, 0}, {55, 1, 1}, {56, 1, 0},
-      {57, 1, 0}, {58, 1, 0}, {59, 1, 0}, {60, 2, 0}, {64, 1, 0}, {66, 2, 0}, {72, 1, 1}, {102, 1, 1},
+      {57, 1, 0}, {58, 1, 0}, {59, 1, 0}, {60, 2, 0}, {64, 1, 0}, {66, 2, 0}, {72, 1, 1}, {76, 4, 0}, {102, 1, 1},
       {108, 1, 1}, {139, 1, 1}, {140, 1, 1}, {141, 1, 1}, {142, 4, 0}, {146, 4, 0}, {152, 4, 0},
       {156, 4, 0}, {164, 1, 0},
   };
@@ -143,16 +143,16 @@ TEST_F(SceneStartMenuTest, ANewGameStartsFromTheNewGameValues) {
     EXPECT_EQ(read, f.value) << "offset " << f.offset;
   }
   // Cleared blocks: 80..139 (but 102, 108 and 139), 340..375, 376..471, 472..1095, 1096..1719
-  // (but bits 0x280000 in the thirteenth word of each 104-byte record).
+  // (but bits 0x280000 in the word at 52 of each 104-byte record).
   for (int offset = 80; offset < 1720; ++offset) {
     if (offset >= 140 && offset < 340) continue;
     if (offset == 102 || offset == 108 || offset == 139) continue;
     const int inRecord = (offset - 1096) % 104;
-    if (offset >= 1096 && inRecord >= 48 && inRecord < 52) continue;
+    if (offset >= 1096 && inRecord >= 52 && inRecord < 56) continue;
     ASSERT_EQ(gSystemData.GetU8(offset), 0) << "offset " << offset;
   }
   for (int record = 0; record < 6; ++record) {
-    EXPECT_EQ(static_cast<uint32_t>(gSystemData.GetI32(1096 + record * 104 + 48)), 0x280000u) << record;
+    EXPECT_EQ(static_cast<uint32_t>(gSystemData.GetI32(1096 + record * 104 + 52)), 0x280000u) << record;
   }
   for (int offset = 1720; offset < 1720 + 6 * 21; ++offset) ASSERT_EQ(gSystemData.GetU8(offset), 0xff) << offset;
   EXPECT_NE(gSystemData.GetU8(168 + 76), 0x5A) << "the stored equipment is set to its default";
