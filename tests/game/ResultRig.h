@@ -57,7 +57,8 @@ class ResultRig {
     for (int number = 3800; number <= 3831; ++number) {
       tables += std::to_string(number) + " fixed 0:" + std::to_string(number) + "\n";
     }
-    tables += "4000 fixed 0:" + std::to_string(kRankingFile) + "\n7008 fixed 0:" + std::to_string(kMemoryCardFile) + "\n";
+    tables += "4000 fixed 0:" + std::to_string(kRankingFile) + "\n";
+    tables += "7008 fixed 0:" + std::to_string(kMemoryCardFile) + "\n";
     install_.WriteText("data2/gametables.txt", tables + extraTables);
     GameTablesReset();
     const std::vector<uint8_t> text = Text(WriteMessageFile({{20007, {"reward"}}}));
