@@ -48,7 +48,7 @@ int CSceneEnding::Update() {
     } else {
       PlaceGameMovie(mMovie);
     }
-  } else if (mStep < kStepLast) {
+  } else if (mStep <= kStepLast) {
     ++mStep;
   } else {
     return kToOpening;

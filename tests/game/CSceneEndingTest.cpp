@@ -58,7 +58,7 @@ TEST(SceneEndingTest, TheSceneOpensTheLanguagesMovieThenReturnsToTheOpening) {
       }
     }
     EXPECT_EQ(result, 1) << "the opening";
-    EXPECT_EQ(frames, 22) << "a movie without its file ends at once: 21 frames around it";
+    EXPECT_EQ(frames, 23) << "a movie without its file ends at once: the start, 9 frames, it, 11 frames, the return";
     scene.Term();
     EXPECT_FALSE(gCriSofdec.IsOpen());
     EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_NORMAL);

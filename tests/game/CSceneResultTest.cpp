@@ -35,6 +35,7 @@ class SceneResultTest : public ::testing::Test {
   // Runs the scene from Init to its result and Term, pressing decide every other frame.
   int Run(bool screens = true) {
     fake::Result().on = screens;
+    fake::MisSelectMenus().on = screens;
     scene_ = std::make_unique<CSceneResult>();
     scene_->Init();
     int result = 0;
@@ -65,7 +66,7 @@ TEST_F(SceneResultTest, TheChoiceLeadsOnAndTheMissionCountStopsAtTwenty) {
   const Case cases[] = {
       {"next mission", 19, 3, 1, 20, 20, {"result"}},
       {"mission select", 5, 2, 2, 6, 7, {"result"}},
-      {"mission 20 again: the ranking", 20, 3, 2, 20, 7, {"result", "prompt 3 8"}},
+      {"mission 20 again: the ranking", 20, 3, 2, 20, 7, {"result", "ranking 8"}},
   };
   for (const Case& c : cases) {
     Mission(c.mission);
@@ -88,10 +89,10 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
     Log log;
   };
   const Case cases[] = {
-      {"saved", 1, {"result final", "prompt 3 8", "extra", "extra", "extra", "save bg", "prompt 5 8"}},
-      {"the background leaves", 2, {"result final", "prompt 3 8", "extra", "extra", "extra", "save bg"}},
+      {"saved", 1, {"result final", "ranking 8", "extra", "extra", "extra", "save bg", "memoryCard 5"}},
+      {"the background leaves", 2, {"result final", "ranking 8", "extra", "extra", "extra", "save bg"}},
       {"no background: the save still comes", -1,
-       {"result final", "prompt 3 8", "extra", "extra", "extra", "prompt 5 8"}},
+       {"result final", "ranking 8", "extra", "extra", "extra", "memoryCard 5"}},
   };
   for (const Case& c : cases) {
     gSystemData = CSystemData();
@@ -128,7 +129,8 @@ TEST_F(SceneResultTest, AStoryClearAddsTheBonusAnnouncesUnlocksAndOffersTheSave)
   fake::Result().offerSave = true;
   fake::Result().choice = 3;
   EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(fake::Result().log, (Log{"result", "extra", "prompt 5 8"}));
+  EXPECT_EQ(fake::Result().log, (Log{"result", "extra", "memoryCard 5"}));
+  EXPECT_TRUE(rig_.Saved()) << "the save page saved to the card";
   EXPECT_EQ(fake::Result().files[0].fileNo, GetFileIdDesc(221, LANGUAGE_CURRENT)->fileNo);
   EXPECT_EQ(fake::Result().files[1].fileNo, 3800);
   EXPECT_EQ(rig_.GameW().mRedOrb, 1250);
@@ -150,7 +152,7 @@ TEST_F(SceneResultTest, ThePalaceResultAddsTenOrbsAFloorAndLeavesWithCodeFour) {
   };
   const Case cases[] = {
       {"one-hit class", 5, 2, 1, false, {"palace"}},
-      {"class 3, saved", 3, 3, 0, true, {"palace", "prompt 5 8"}},
+      {"class 3, saved", 3, 3, 0, true, {"palace", "memoryCard 5"}},
   };
   for (const Case& c : cases) {
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);

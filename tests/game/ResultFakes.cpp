@@ -1,7 +1,6 @@
 #include "ResultFakes.h"
 
 #include "game/CLoadCtrl.h"
-#include "game/CMisSelect.h"
 #include "game/CUIDResultBP.h"
 #include "game/UIDCommon.h"
 
@@ -105,27 +104,3 @@ CUIDSaveBg* CUIDSaveBg::Create(SLoadOne* file) {
 }
 
 CUIDExtraInfo* CUIDExtraInfo::Create(SLoadOne* file) { return Open<ScriptedExtraInfo>("extra", file); }
-
-// The mission-select menu's entry points, seen through the linker's wrapping of their symbols
-// (tests/CMakeLists.txt): while the stand-ins are on, a started page is logged and answers at
-// once; while off, the menu as linked runs.
-extern "C" {
-void __real__ZN10CMisSelect5StartEiiii(CMisSelect* self, int page, int parameter, int value, int flag);
-void __real__ZN10CMisSelect6UpdateEv(CMisSelect* self);
-int32_t __real__ZNK10CMisSelect9GetResultEv(const CMisSelect* self);
-
-void __wrap__ZN10CMisSelect5StartEiiii(CMisSelect* self, int page, int parameter, int value, int flag) {
-  if (!fake::Result().on) {
-    __real__ZN10CMisSelect5StartEiiii(self, page, parameter, value, flag);
-    return;
-  }
-  fake::Result().log.push_back("prompt " + std::to_string(page) + " " + std::to_string(parameter));
-  fake::Result().files.push_back(SFileDesc{0, -1});
-}
-void __wrap__ZN10CMisSelect6UpdateEv(CMisSelect* self) {
-  if (!fake::Result().on) __real__ZN10CMisSelect6UpdateEv(self);
-}
-int32_t __wrap__ZNK10CMisSelect9GetResultEv(const CMisSelect* self) {
-  return fake::Result().on ? fake::Result().promptAnswer : __real__ZNK10CMisSelect9GetResultEv(self);
-}
-}

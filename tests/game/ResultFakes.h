@@ -1,10 +1,10 @@
 #pragma once
 // Stand-ins for the result scene's screens (the story and palace results, the save background and
-// the unlock announcement) and a look at the mission-select pages it runs. This file's
-// definitions replace the screens' placeholders in this test program. While off (the default)
-// no screen can be made, as with the placeholders, and the mission-select menu runs as linked;
-// while on, each screen is a work of list 44 that plays a short script, every screen made and
-// every page started is logged in order, and a started page answers `promptAnswer` at once.
+// the unlock announcement). This file's definitions replace the screens' placeholders in this test
+// program. While off (the default) no screen can be made, as with the placeholders; while on, each
+// screen is a work of list 44 that plays a short script and every screen made is logged in order.
+// The pages of the mission-select menu that the scene starts run as built, on the menu's own
+// stand-in screens (MisSelectFakes.h); the rig logs those screens too.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,8 +25,8 @@ struct ResultScreens {
   int32_t choice = 3;
   bool offerSave = false;
   int32_t saveBgResult = 1;  // what the save background reports; -1: it cannot be made
-  int32_t promptAnswer = 1;
-  std::vector<std::string> log;              // "result", "result final", "palace", "prompt 3", "extra", "save bg"
+  // "result", "result final", "palace", "extra", "save bg"; the rig adds "ranking 8", "memoryCard 5".
+  std::vector<std::string> log;
   std::vector<SFileDesc> files;              // the file of each screen made, in the log's order
   std::vector<int32_t> messagesShown;        // the announcement screens' messages, in order
   CUIDResultScreen* screen = nullptr;
