@@ -113,6 +113,7 @@ CItemOrb* CItemOrb::Create(const FMATRIX* parent, const SItemEntry& entry, bool 
 }
 
 void CItemOrb::Move() {
+  UpdateSpeed();
   switch (mStep[0]) {
     case 0:
       mTimer -= mSpeed;

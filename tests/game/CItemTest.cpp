@@ -14,6 +14,7 @@
 #include "game/CItemGet.h"
 #include "game/CSystemData.h"
 #include "high/CMtRandom.h"
+#include "high/CWorkRate.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
@@ -167,6 +168,24 @@ TEST_F(ItemTest, TimedOrbBlinksFasterNearItsEnd) {
   EXPECT_TRUE(Alive(orb));
   env->Frame();
   EXPECT_FALSE(Alive(orb));  // expired below 0
+}
+
+TEST_F(ItemTest, AnOrbsDelayAndLifeRunAtItsWorkRate) {
+  PlayerAt(5000.0f, 0.0f, 0.0f);
+  SItemEntry entry;
+  entry.kind = 0;
+  CItemOrb* orb = CItemOrb::Create(nullptr, entry, false, 2.0f);
+  ASSERT_NE(orb, nullptr);
+  orb->SetLife(100.0f);
+  // Group 1 of the items' rate mask at half speed: the delay of 2 lasts 4 frames.
+  gWorkRate.mRate[1] = 0.5f;
+  env->Frames(3);
+  EXPECT_EQ(orb->mStep[0], 0);
+  env->Frame();
+  EXPECT_EQ(orb->mStep[0], 1);
+  env->Frames(4);
+  EXPECT_EQ(orb->mLife, 98.0f);
+  gWorkRate = CWorkRate();
 }
 
 TEST_F(ItemTest, GreenOrbHealsOrPaysAtFullVitality) {

@@ -196,6 +196,42 @@ TEST(CSceneDemo, TheMusicTable) {
   for (const Case& c : cases) EXPECT_EQ(GetDemoMusicTrack(c.cutscene), c.track) << c.cutscene;
 }
 
+TEST(CSceneDemo, TheSceneHoldsTheCutsceneStateAndTermGivesItBack) {
+  struct Case {
+    int cutscene;
+    uint8_t chosen;     // the mission select chose cutscenes to watch
+    int viewMode;       // the main view's mode while the cutscene plays
+    bool loadingAfter;  // the loading animation shows once the scene has ended
+  };
+  const Case cases[] = {{3, 0, 0, true}, {3, 1, 0, false}, {0, 0, 1, false}, {75, 0, 1, false}, {20, 0, 0, false}};
+  for (const Case& c : cases) {
+    Rig r;
+    gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, c.chosen);
+    r.StartOne(c.cutscene, 3, {100, 0}, "[cutscenes]\n" + CutsceneRecord(c.cutscene));
+    EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_DEMO) << c.cutscene;
+    EXPECT_EQ(gAppli.mpLightMgr, &r.scene->GetLightMgr()) << c.cutscene;
+    EXPECT_EQ(gAppli.GetView().GetMode(), c.viewMode) << c.cutscene;
+    // Both channels stopped as the scene starts.
+    EXPECT_EQ(r.music.GetChannels().command[0], 1) << c.cutscene;
+    EXPECT_EQ(r.music.GetChannels().command[1], 1) << c.cutscene;
+    ASSERT_TRUE(r.RunUntil(2)) << c.cutscene;
+    EXPECT_FALSE(gAppli.GetNowLoading().IsActive()) << c.cutscene;
+    ASSERT_NE(r.loader.Find(GAME_LOAD_DEMO, c.cutscene), nullptr);
+    EXPECT_EQ(r.loader.Find(GAME_LOAD_DEMO, c.cutscene)->refcnt, 1) << c.cutscene;
+    EXPECT_EQ(r.loader.Find(GAME_LOAD_DEMO_LANG, c.cutscene)->refcnt, 1) << c.cutscene;
+    EXPECT_NE(r.RunToEnd(), 0) << c.cutscene;
+    r.scene->Term();
+    r.scene.reset();
+    EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_NORMAL) << c.cutscene;
+    EXPECT_EQ(gAppli.mpLightMgr, nullptr) << c.cutscene;
+    EXPECT_EQ(gAppli.GetView().GetMode(), 0) << c.cutscene;
+    EXPECT_EQ(r.loader.Find(GAME_LOAD_DEMO, c.cutscene)->refcnt, 0) << c.cutscene;
+    EXPECT_EQ(r.loader.Find(GAME_LOAD_DEMO_LANG, c.cutscene)->refcnt, 0) << c.cutscene;
+    EXPECT_EQ(gAppli.GetNowLoading().IsActive(), c.loadingAfter) << c.cutscene;
+    gAppli.GetNowLoading().SetActive(false);
+  }
+}
+
 TEST(CSceneDemo, ASkipStartsTheCutscenesMusicOrFadesItOut) {
   struct Case {
     int cutscene;
