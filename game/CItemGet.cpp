@@ -399,7 +399,13 @@ void CItemGet::RunStyleLevelUp() {
       if (!Loaded(helpFile) || !Loaded(smokeFile)) break;
       mpHelpText = CUIDTutorial::Create(helpFile, mEntry.item);
       mpSmoke = CUIDSmorkBg::Create(smokeFile, kSmokeFront);
-      mSubState = KernelAssert(mpHelpText != nullptr && mpSmoke != nullptr, "false", kSource, __LINE__) ? 4 : 6;
+      if (!KernelAssert(mpHelpText != nullptr && mpSmoke != nullptr, "false", kSource, __LINE__)) {
+        // A text never asked to close would be waited for without end: it goes with the others.
+        Remove(mpHelpText);
+        mSubState = 6;
+        break;
+      }
+      mSubState = 4;
       break;
     case 4: {
       const int phase = mpStylePopup->GetPhase();

@@ -20,6 +20,7 @@
 #include "game/CUIDSmorkBg.h"
 #include "game/CUIDStyleLvup.h"
 #include "game/CUIDTutorial.h"
+#include "game/GameMemory.h"
 #include "game/GameTables.h"
 #include "game/UIDCommon.h"
 #include "high/CFadeControl.h"
@@ -374,6 +375,26 @@ TEST_F(CItemGetTest, AHelpIdOutsideTheTableSkipsItsPopupAndIsLoggedOnce) {
   const size_t first = log.find("help id 32");
   EXPECT_NE(first, std::string::npos);
   EXPECT_EQ(log.find("has no help text", first + 1), log.rfind("has no help text")) << "logged once";
+}
+
+TEST_F(CItemGetTest, AStyleLevelUpShortOfMemoryEndsWhereverItRunsOut) {
+  // Heap 1 full but for a few blocks: the level-up popup, its help text or its smoke background
+  // cannot be made, and the sequence still ends with everything released.
+  CHeapMgr& heap = GameHeap(1);
+  for (int left = 0; left <= 48; ++left) {
+    std::vector<CHeapFrame> filler(static_cast<size_t>(heap.blockCount));
+    for (CHeapFrame& frame : filler) {
+      if (MemAlloc(&frame, static_cast<unsigned>(heap.blockSize), 1) == nullptr) break;
+    }
+    for (int i = 0; i < left; ++i) filler[static_cast<size_t>(i)].Release();
+    AssertRecorder asserts;
+    itemGet_.Request(26, ITEM_GET_STYLE_LEVEL);
+    Run(600);
+    EXPECT_TRUE(done_) << left << " blocks left";
+    EXPECT_EQ(GeneralRecordsInUse(), 0) << left << " blocks left";
+    test::ScreenEnv::EndAllWorks();
+    for (CHeapFrame& frame : filler) frame.Release();
+  }
 }
 
 TEST_F(CItemGetTest, AnEntryOfAnUnknownKindIsSkippedNotKept) {

@@ -137,6 +137,30 @@ TEST_F(OptionTest, LeavingAPageFromTheStartMenuKeepsTheListAndFromAMissionReleas
   }
 }
 
+TEST_F(OptionTest, EachListChoiceOpensItsPageFromItsFileUntilTheScreenFinishesWithItsValue) {
+  struct Case {
+    int choice;
+    const char* screen;
+    int file;    // logical
+    int finish;  // the value the page's screen finishes with
+  };
+  const Case cases[] = {
+      {0, "game", 435, 2}, {1, "language", 470, 3}, {6, "bright", 450, 1}, {7, "keyboard", 445, 15}, {8, "control", 440, 15},
+  };
+  for (const Case& c : cases) {
+    fake::Menus().options.clear();
+    fake::Menus().optionFiles.clear();
+    COption option;
+    option.Start(1);
+    // A wrong finishing value would leave the page waiting and the run unfinished.
+    ASSERT_TRUE(Run(option, {c.choice, c.finish, 10})) << c.screen;
+    EXPECT_EQ(fake::Menus().options, (std::vector<std::string>{"list", c.screen, "list"})) << c.screen;
+    EXPECT_EQ(fake::Menus().optionFiles, (std::vector<int>{DataFile(430), DataFile(c.file), DataFile(430)})) << c.screen;
+    TearDown();
+    SetUp();
+  }
+}
+
 TEST_F(OptionTest, TheSameLanguageKeepsTheFontAndAChangedOneReloadsMessagesListAndFont) {
   struct Case {
     int language;  // chosen on the language page

@@ -88,6 +88,49 @@ TEST_F(ScrnBreakTest, CrackCountsComeFromTheTypeRowAndTheFirstCrackIsCentred) {
   }
 }
 
+TEST_F(ScrnBreakTest, CracksComeAtTheRowsIntervalsAndLandInTheirQuarterAtTheRowsScale) {
+  Load(test::ScreenBreakChunks());
+  struct Case {
+    int type;
+    int firstInterval, laterInterval;  // frames, while the current crack is at most half the count / after
+    float oddScale;
+  };
+  const Case cases[] = {{0, 6, 5, 2.0f}, {1, 5, 4, 2.0f}, {2, 5, 4, 2.5f}, {3, 4, 3, 2.5f}};
+  // Each crack's offset: base + (random AND mask) - mask / 2, by crack number mod 4.
+  struct Offset {
+    int xBase, xMask, yBase, yMask;
+  };
+  const Offset offsets[4] = {{-128, 245, -64, 115}, {128, 245, -64, 115}, {-128, 245, 64, 115}, {128, 245, 64, 115}};
+  for (const Case& c : cases) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      gMtRandom.SetSeed(seed);
+      ASSERT_TRUE(gameW_.PrepareBreak(c.type));
+      gameW_.StartBreak();
+      env_.Frame();  // the start is seen: the count is chosen
+      ASSERT_EQ(gameW_.mBreakCtrl.step, SCRN_BREAK_CRACK);
+      const int count = gameW_.mBreakCtrl.crackCount;
+      for (int crack = 0; crack < count; ++crack) {
+        // The timer runs one a frame and the crack comes when it exceeds the interval.
+        const int interval = crack <= count / 2 ? c.firstInterval : c.laterInterval;
+        const int frames = RunUntil(SCRN_BREAK_HOLD, interval + 1);
+        ASSERT_EQ(gameW_.mBreakCtrl.crack, crack + 1) << "type " << c.type << " crack " << crack;
+        EXPECT_EQ(frames, interval + 1) << "type " << c.type << " crack " << crack;
+        const FMATRIX& matrix = gameW_.mBreakCtrl.work->GetCrackMatrix();
+        const float scale = crack % 2 == 0 ? 3.0f : c.oddScale;
+        EXPECT_FLOAT_EQ(matrix.m[0][0], 1.23f * scale) << "type " << c.type << " crack " << crack;
+        EXPECT_FLOAT_EQ(matrix.m[1][1], 1.42f * scale) << "type " << c.type << " crack " << crack;
+        if (crack == 0) continue;
+        const Offset& o = offsets[crack % 4];
+        const int x = static_cast<int>(matrix.m[3][0]) - o.xBase + o.xMask / 2;
+        const int y = static_cast<int>(matrix.m[3][1] + 35.0f) - o.yBase + o.yMask / 2;
+        EXPECT_EQ(x & ~o.xMask, 0) << "type " << c.type << " crack " << crack << ": x " << matrix.m[3][0];
+        EXPECT_EQ(y & ~o.yMask, 0) << "type " << c.type << " crack " << crack << ": y " << matrix.m[3][1];
+      }
+      EXPECT_EQ(gameW_.mBreakCtrl.step, SCRN_BREAK_HOLD) << "type " << c.type;
+    }
+  }
+}
+
 TEST_F(ScrnBreakTest, TheCrackedPictureFallsAwayThenTheResultMusicStartsAndTheBreakIsDone) {
   Load(test::ScreenBreakChunks());
   EXPECT_TRUE(gameW_.IsBreakDone()) << "no break runs";

@@ -9,6 +9,9 @@
 #include "game/CLoadCtrl.h"
 #include "game/GameTables.h"
 #include "high/CLoad.h"
+#include "low/GraphArena.h"
+#include "low/GraphPacket.h"
+#include "low/LittleEndian.h"
 #include "support/LayoutFile.h"
 #include "support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
@@ -55,6 +58,12 @@ class StaffRollTest : public ::testing::Test {
       AfsUpdate();
       gLoadCtrl.Update();
     }
+  }
+  // The newest record linked at level 15 of packet list 3, where the roll draws its fade; null
+  // when none was drawn this frame.
+  static const uint8_t* FadeTile() {
+    const uint8_t* first = GraphPointer(GraphOtLevelWord(3, 15) & GRAPH_ADDRESS_MASK, 28);
+    return first != nullptr && ReadU32LE(first) >> 28 == GRAPH_PACKET_PRIM ? first : nullptr;
   }
   std::vector<int> PageFiles() const {
     std::vector<int> files;
@@ -105,10 +114,20 @@ TEST_F(StaffRollTest, TheFinalPageComesOnlyOnRequestAndTheEndClosesEveryPage) {
     ASSERT_NE(roll, nullptr);
     Frames(20);
     ASSERT_EQ(PageFiles(), std::vector<int>{DataFile(4501)});
+    EXPECT_EQ(FadeTile(), nullptr) << "no fade before its request";
     roll->mFadeReq = 1;
     roll->mFinalPageReq = finalPage ? 1 : 0;
     Frames(64);
     EXPECT_EQ(roll->GetFadeLevel(), 126) << "2 a frame from the frame after the request";
+    // A black tile of 512 x 256 at the origin, blended with the fade level as its alpha.
+    const uint8_t* tile = FadeTile();
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(ReadU32LE(tile + 12), 126u << 24);
+    EXPECT_EQ(ReadI16LE(tile + 16), 0);
+    EXPECT_EQ(ReadI16LE(tile + 18), 0);
+    EXPECT_EQ(ReadU16LE(tile + 24), 512);
+    EXPECT_EQ(ReadU16LE(tile + 26), 256);
+    EXPECT_NE(ReadU32LE(tile + 4) & 0x08, 0u) << "blended";
     Frames(20);
     EXPECT_EQ(roll->GetFadeLevel(), 128);
     if (finalPage) {

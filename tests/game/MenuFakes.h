@@ -24,6 +24,7 @@ struct MenuScreens {
   std::set<std::string> failing;
   std::vector<CreditPage> pages;
   std::vector<std::string> options;  // option screens in creation order
+  std::vector<int> optionFiles;      // the data file each was made from, -1 without one
   CUIDOptionScreen* lastOption = nullptr;
 };
 MenuScreens& Menus();
