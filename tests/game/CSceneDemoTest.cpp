@@ -355,6 +355,24 @@ TEST(CSceneDemo, AChosenChainRunsDownItsCountThenReturnsToTheMissionSelect) {
   EXPECT_EQ(gMisSelectReturnCode, 3);
 }
 
+// Button 0x20 skips only a cutscene chosen in the mission select; START skips any.
+TEST(CSceneDemo, ButtonTwentySkipsOnlyAChosenCutscene) {
+  constexpr int kButtonTwenty = 3;  // the controller button the default settings give 0x20
+  for (bool chosen : {false, true}) {
+    Rig r;
+    if (chosen) {
+      gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_A, 1);
+      gSystemData.SetI16(SYSTEM_DATA_MIS_SELECT_ROOM, 1);
+    }
+    r.StartOne(20, 3, {100, 0}, "[cutscenes]\n" + CutsceneRecord(20));
+    ASSERT_TRUE(r.RunUntil(2, 2)) << chosen;
+    r.pad.Button(kButtonTwenty, true);
+    r.Frame();
+    r.pad.Button(kButtonTwenty, false);
+    EXPECT_EQ(r.scene->GetSubStep(), chosen ? 4 : 2) << chosen;
+  }
+}
+
 TEST(CSceneDemo, WorksThatSurviveTheCutsceneAreReported) {
   for (bool survivor : {false, true}) {
     Rig r;
