@@ -76,10 +76,7 @@ void COption::Start(int missionFlag) {
   mMission = missionFlag != 0 ? 1 : 0;
   mPage = OPTION_PAGE_LIST;
   mCounter = 0;
-  if (mMission == 0 && mpMessageFile == nullptr) {
-    mpMessageFile = gLoadCtrl.LoadGeneral(GetMessageFileDesc(LANGUAGE_CURRENT), 0, nullptr);
-    mMessagesEntered = 0;
-  }
+  if (mMission == 0 && mpMessageFile == nullptr) LoadMessageFile();
   if (mpScreen[OPTION_PAGE_LIST] != nullptr) {
     mpScreen[OPTION_PAGE_LIST]->Reopen();
     mState = STEP_RUN;
@@ -275,12 +272,10 @@ void COption::UpdateLanguageChange() {
       if (++mCounter < kReleaseFrames) break;
       ReleaseRecords();
       if (mMission == 0) {
-        if (mpMessageFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpMessageFile);
-        mpMessageFile = nullptr;
-        mMessagesEntered = 0;
+        ReleaseMessageFile();
         gMessageMgr.Exit();
         gMessageMgr.Init();
-        mpMessageFile = gLoadCtrl.LoadGeneral(GetMessageFileDesc(LANGUAGE_CURRENT), 0, nullptr);
+        LoadMessageFile();
       }
       LoadPageFile(OPTION_PAGE_LIST);
       CAppli::ApplySoundType();
@@ -311,9 +306,7 @@ void COption::UpdateExit() {
       if (++mCounter < kReleaseFrames) break;
       ReleaseRecords();
       if (mMission == 0) {
-        if (mpMessageFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpMessageFile);
-        mpMessageFile = nullptr;
-        mMessagesEntered = 0;
+        ReleaseMessageFile();
         gMessageMgr.ReleaseRange(kMessageFirst, kMessageLast);
         // The music faded out with the exit; the next visit starts it again.
         mMusicStarted = 0;
@@ -369,6 +362,17 @@ void COption::ReleasePageFile(int page) {
 
 void COption::ReleaseRecords() {
   for (int page = 0; page < OPTION_SCREEN_NUM; ++page) ReleasePageFile(page);
+}
+
+void COption::LoadMessageFile() {
+  mpMessageFile = gLoadCtrl.LoadGeneral(GetMessageFileDesc(LANGUAGE_CURRENT), 0, nullptr);
+  mMessagesEntered = 0;
+}
+
+void COption::ReleaseMessageFile() {
+  if (mpMessageFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpMessageFile);
+  mpMessageFile = nullptr;
+  mMessagesEntered = 0;
 }
 
 void COption::LoadPageFile(int page) {

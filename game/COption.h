@@ -60,6 +60,9 @@ class COption {
   void RemoveScreens();
   void ReleasePageFile(int page);
   void ReleaseRecords();
+  // The option messages of the current language (a start-menu visit only), not yet entered.
+  void LoadMessageFile();
+  void ReleaseMessageFile();
   void LoadPageFile(int page);
 
   int32_t mPage = OPTION_PAGE_LIST;
