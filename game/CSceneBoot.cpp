@@ -96,14 +96,18 @@ void CSceneBoot::CardAndSettings() {
       GraphSetScreenOffset(-gConfigData.screenOffsetX, -gConfigData.screenOffsetY);
       CAppli::ApplyVolume();
       CAppli::ApplySoundType();
-      mStep = STEP_LOGO;
-      mSubStep = 0;
-      mCounter = 0;
+      NextStep(STEP_LOGO);
       break;
     default:
       KernelAssert(false, "false", kSource, __LINE__);
       break;
   }
+}
+
+void CSceneBoot::NextStep(int32_t step) {
+  mStep = step;
+  mSubStep = 0;
+  mCounter = 0;
 }
 
 void CSceneBoot::Logo() {
@@ -126,9 +130,7 @@ void CSceneBoot::Logo() {
         gCriSofdec.Stop();
         gCriSofdec.Close();
         gFadeControl.FadeOut(kBlack, 1);
-        mStep = STEP_LOGO_END;
-        mSubStep = 0;
-        mCounter = 0;
+        NextStep(STEP_LOGO_END);
       }
       break;
     }
@@ -144,15 +146,15 @@ int CSceneBoot::Update() {
       gVram.Init();
       gVram.SetReserveBlocks(100);
       gFadeControl.SetColor(kBlack, 1);
-      mStep = STEP_WAIT;
+      NextStep(STEP_WAIT);
       break;
     case STEP_WAIT:
-      mStep = STEP_MOVIE_PLAYER;
+      NextStep(STEP_MOVIE_PLAYER);
       break;
     case STEP_MOVIE_PLAYER:
       gCriSofdec.Init(0);
       gWorkRate.Reset();
-      mStep = STEP_CARD;
+      NextStep(STEP_CARD);
       break;
     case STEP_CARD:
       CardAndSettings();
@@ -161,14 +163,14 @@ int CSceneBoot::Update() {
       Logo();
       break;
     case STEP_LOGO_END:
-      mStep = STEP_FINISH;
+      NextStep(STEP_FINISH);
       break;
     case STEP_FINISH:
       gVram.Init();
       gVram.SetReserveBlocks(8);
       // From now on the controller message may be shown.
       gAppli.mStartUpBusy = 0;
-      mStep = STEP_DONE;
+      NextStep(STEP_DONE);
       return 1;
     case STEP_DONE:
       break;

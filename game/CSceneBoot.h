@@ -19,6 +19,8 @@ class CSceneBoot : public CScene {
  private:
   void CardAndSettings();
   void Logo();
+  // Every step starts at sub-step 0 with its counter cleared.
+  void NextStep(int32_t step);
 
   int32_t mStep = 0;
   int32_t mSubStep = 0;
