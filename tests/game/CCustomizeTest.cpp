@@ -21,6 +21,7 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/Tim2Writer.h"
 #include "win32/WinAfs.h"
@@ -82,9 +83,7 @@ class CustomizeShopTest : public ::testing::Test {
       else if (i == kHudFile) pack.AddEntry(test::LayoutPackage(test::HudChunks()));
       else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
     }
-    WinAfsReset();
-    install_.WriteFile("data/GData.pak", pack.Build());
-    AfsInit();
+    test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
     gLoadCtrl.InitPlayerHeap();
     hudDesc_ = SFileDesc{0, kHudFile};

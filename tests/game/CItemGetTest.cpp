@@ -35,6 +35,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
@@ -118,9 +119,7 @@ class CItemGetTest : public ::testing::Test {
     for (const Bytes& file : files) pack.AddEntry(file);
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
-    WinAfsReset();
-    install_.WriteFile("data/GData.pak", pack.Build());
-    AfsInit();
+    test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
     gLoadCtrl.InitPlayerHeap();
     backgroundDesc_ = SFileDesc{0, kBackgroundFile};

@@ -21,6 +21,7 @@
 #include "support/MessageWriter.h"
 #include "support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -52,9 +53,7 @@ class OptionTest : public ::testing::Test {
       if (i >= 220 && i <= 226) pack.AddEntry(MessagePackage(i - 220));
       else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
     }
-    WinAfsReset();
-    install_.WriteFile("data/GData.pak", pack.Build());
-    AfsInit();
+    test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
     gMessageMgr.Init();
     gConfigData.languageIndex = 1;

@@ -15,6 +15,7 @@
 #include "support/LayoutFile.h"
 #include "support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
@@ -37,9 +38,7 @@ class StaffRollTest : public ::testing::Test {
     GameTablesReset();
     PackWriter pack;
     for (int i = 0; i < 50; ++i) pack.AddEntry(test::LayoutPackage({test::Bytes(16, 1)}));
-    WinAfsReset();
-    install_.WriteFile("data/GData.pak", pack.Build());
-    AfsInit();
+    test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
     fake::Menus() = fake::MenuScreens{};
     fake::Menus().on = true;

@@ -29,6 +29,7 @@
 #include "tests/support/MessageWriter.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
@@ -72,9 +73,7 @@ class ResultRig {
       else if (i == kMemoryCardFile) pack.AddEntry(LayoutPackage(cardChunks));
       else pack.AddEntry(package);
     }
-    WinAfsReset();
-    install_.WriteFile("data/GData.pak", pack.Build());
-    AfsInit();
+    test::MountGamePack(install_, pack);
     McsInit();
     CMcAppli::SetInputReader(&AnswerCard);
     gLoadCtrl.Init();

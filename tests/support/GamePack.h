@@ -1,0 +1,11 @@
+#pragma once
+// The game's main data pack in a test installation.
+class PackWriter;
+class TempInstall;
+
+namespace test {
+
+// Writes the pack as the installation's data/GData.pak and opens the packs afresh on it.
+void MountGamePack(const TempInstall& install, const PackWriter& pack);
+
+}  // namespace test
