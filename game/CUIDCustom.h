@@ -5,22 +5,14 @@
 // choice value. The shop reads the fields directly, once per frame.
 #include <cstdint>
 
-#include "high/CWork.h"
+#include "game/CUIDMenuScreen.h"
 
 struct SLoadOne;
 struct SVramTex;
 class CCustomizeData;
 
-class CUIDCustomPage : public CWork {
+class CUIDCustomPage : public CUIDMenuScreen {
  public:
-  void Move() override {}
-  void OnExit() override {}
-  void Draw() override {}
-  void OnKillRequest() override {}
-  // Step 2 or more: the screen has opened.
-  bool IsOpened() const { return mStep[0] >= 2; }
-
-  int32_t mResult = 0;
   int32_t mChoice = 0;
 };
 
