@@ -37,6 +37,7 @@
 #include "high/CMotion.h"
 #include "low/KernelCHeapFrame.h"
 #include "low/Vu0.h"
+#include "win32/WinPad.h"  // the pad bits
 
 class CGameW;
 class CLockOnTarget;
@@ -142,25 +143,6 @@ enum : uint32_t {
   PL_ATTR_CHARACTER_REACTS = 0x1000000,
 };
 
-// Logical pad buttons (and the raw pad bits).
-enum : uint16_t {
-  PAD_L2 = 0x1,
-  PAD_R2 = 0x2,
-  PAD_L1 = 0x4,
-  PAD_R1 = 0x8,
-  PAD_TRIANGLE = 0x10,
-  PAD_CIRCLE = 0x20,
-  PAD_CROSS = 0x40,
-  PAD_SQUARE = 0x80,
-  PAD_SELECT = 0x100,
-  PAD_L3 = 0x200,
-  PAD_R3 = 0x400,
-  PAD_START = 0x800,
-  PAD_UP = 0x1000,
-  PAD_RIGHT = 0x2000,
-  PAD_DOWN = 0x4000,
-  PAD_LEFT = 0x8000,
-};
 
 // The status block of the current form (damage and gauge rates of the situation). Its first
 // three floats are what the damage calculation reads: the maximum vitality and both gauge maxima.
