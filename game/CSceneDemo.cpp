@@ -28,14 +28,13 @@
 #include "low/KernelAssert.h"
 #include "low/KernelCConfigData.h"
 #include "win32/WinKeyboard.h"
+#include "win32/WinPad.h"
 #include "win32/WinSettings.h"
 
 namespace {
 
 constexpr const char* kSource = "game/CSceneDemo";
 
-constexpr uint16_t kPadStart = 0x800;
-constexpr uint16_t kPadCircle = 0x20;
 constexpr uint32_t kOpaqueBlack = 0x80000000u;
 constexpr int kFontCapacity = 450;
 constexpr int kFontTexturePage = 16380;
@@ -359,8 +358,8 @@ bool CSceneDemo::UpdateRealTime() {
       break;
     }
     case 2: {
-      const bool start = Pressed(kPadStart);
-      const bool skip = mPlayable == 0 || start || (IsChosen() && Pressed(kPadCircle));
+      const bool start = Pressed(PAD_START);
+      const bool skip = mPlayable == 0 || start || (IsChosen() && Pressed(PAD_CIRCLE));
       if (start && IsChosen()) ClearChosenCount();
       const bool finished = !skip && mDemo.Update();
       if (!finished && !skip) break;
@@ -439,10 +438,10 @@ bool CSceneDemo::UpdateMovie() {
     case 1: {
       PlaceGameMovie(movie);
       if (mPlayerReady != 0) mDemo.Update();
-      const bool start = Pressed(kPadStart);
+      const bool start = Pressed(PAD_START);
       const bool ended = gCriSofdec.IsEnd();
       if (IsChosen()) {
-        if (!start && !Pressed(kPadCircle) && !ended) return false;
+        if (!start && !Pressed(PAD_CIRCLE) && !ended) return false;
         if (start) ClearChosenCount();
         mSubStep = 3;
       } else {

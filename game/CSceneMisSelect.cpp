@@ -14,6 +14,7 @@
 #include "low/GraphCVram.h"
 #include "low/KernelAssert.h"
 #include "low/KernelCConfigData.h"
+#include "win32/WinPad.h"
 
 namespace {
 
@@ -21,7 +22,6 @@ constexpr const char* kSource = "game/CSceneMisSelect";
 constexpr int kVramReserveBlocks = 36;
 constexpr int kMessageItem = 2;
 constexpr int kMenuParameter = 3;
-constexpr uint16_t kPadStart = 0x800;
 
 constexpr SMisSelectEntry kEntries[] = {
     {3, 2, 0, 6, 1},  // 0: the start menu's load entry
@@ -159,7 +159,7 @@ void CSceneMisSelect::RunMovie() {
       break;
     case 1:
       PlaceGameMovie(mMovie);
-      if ((CPad::GetTrg(0) & kPadStart) != 0 || gCriSofdec.IsEnd()) {
+      if ((CPad::GetTrg(0) & PAD_START) != 0 || gCriSofdec.IsEnd()) {
         gCriSofdec.Stop();
         mMovieStep = 2;
       }

@@ -7,6 +7,7 @@
 #include "low/CPad.h"
 #include "low/CriSofdec.h"
 #include "mw/MSE/MseGrm.h"
+#include "win32/WinPad.h"
 
 uint8_t gOpeningListIndex = 0;
 
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int32_t kListEnd = -1;
 constexpr int32_t kLists[2][4] = {{8, 18, 0, kListEnd}, {8, 17, kListEnd, kListEnd}};
-constexpr uint16_t kPadStart = 0x800;
 constexpr uint32_t kBlack = 0x80000000u;
 
 enum : int32_t {
@@ -53,7 +53,7 @@ void CSceneOpening::CloseMovie() {
 }
 
 int CSceneOpening::Update() {
-  if (mStep < STEP_NEXT && (CPad::GetTrg(0) & kPadStart) != 0) {
+  if (mStep < STEP_NEXT && (CPad::GetTrg(0) & PAD_START) != 0) {
     mQuitFlag = OPENING_SKIPPED;
     PlayMenuSe(1);
     CloseMovie();
