@@ -5,10 +5,12 @@ RUN_DIR := build/release
 TEST_DIR := build/test
 INSTALL_DIR := build/install
 
-# The folder whose files the update installer carries (see README); empty builds them absent.
-UPDATE_PAYLOAD ?=
+# UPDATE_PAYLOAD names the folder whose files the update installer carries (see README). Given
+# once, it stays in the build folder until given again (UPDATE_PAYLOAD= for none); the configure
+# step says which payload the installer carries.
+PAYLOAD_SETTING = $(if $(filter undefined,$(origin UPDATE_PAYLOAD)),,-DUPDATE_PAYLOAD=$(if $(UPDATE_PAYLOAD),$(abspath $(UPDATE_PAYLOAD))))
 CONFIGURE_RELEASE = cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRM_TESTS=OFF \
-	-DUPDATE_PAYLOAD=$(if $(UPDATE_PAYLOAD),$(abspath $(UPDATE_PAYLOAD))) >/dev/null
+	$(PAYLOAD_SETTING) >/dev/null
 
 .PHONY: setup build run test bench clean padbind grm3se_130_update
 
@@ -25,11 +27,13 @@ padbind grm3se_130_update: setup
 	@$(CONFIGURE_RELEASE)
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target $@
 
-# Stage an installation folder and start the game there.
+# Stage an installation folder and start the game there. The settings file gets the folder as
+# InstallPath when it names no installation yet, so that the staged installer finds it.
 run: build
 	@mkdir -p $(INSTALL_DIR)
 	@cp -f $(RUN_DIR)/grm3se $(INSTALL_DIR)/
 	@for p in padbind grm3se_130_update; do [ ! -f $(RUN_DIR)/$$p ] || cp -f $(RUN_DIR)/$$p $(INSTALL_DIR)/; done
+	@scripts/stage-install-path $(abspath $(INSTALL_DIR))
 	cd $(INSTALL_DIR) && ./grm3se
 
 # Sanitizer build of everything, then every test headless.

@@ -30,8 +30,9 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool ReadWholeFile(const std::string& path, std::string* contents) {
+bool ReadWholeFile(const std::string& path, std::string* contents, bool* missing) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (missing != nullptr) *missing = fd < 0 && errno == ENOENT;
   if (fd < 0) return false;
   contents->clear();
   char buffer[65536];
@@ -51,14 +52,16 @@ bool ReadWholeFile(const std::string& path, std::string* contents) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view contents) {
+  // The new file keeps the mode of the one it replaces (a file kept private stays so); a new
+  // file is an ordinary one, where mkstemp would make it readable by its owner only.
+  struct stat old{};
+  const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 07777) : 0644;
   std::string temporary = path + ".tmpXXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) return false;
-  bool ok = WriteAll(fd, contents) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, mode) == 0 && WriteAll(fd, contents) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) {
-    // mkstemp creates the file readable by its owner only; settings and saves are ordinary files.
-    ::chmod(temporary.c_str(), 0644);
     ok = ::rename(temporary.c_str(), path.c_str()) == 0;
   }
   if (!ok) {

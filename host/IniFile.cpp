@@ -51,6 +51,10 @@ bool SectionName(std::string_view line, std::string_view* name) {
   return true;
 }
 
+// A section name as it stands in the file: without blanks around it. Readers and writers both
+// go through this, so a name given with trailing blanks writes the section it reads.
+std::string_view SectionKey(std::string_view section) { return Trim(section); }
+
 bool KeyValue(std::string_view line, std::string_view* key, std::string_view* value) {
   std::string_view trimmed = Trim(line);
   if (trimmed.empty() || trimmed.front() == ';') return false;
@@ -62,6 +66,7 @@ bool KeyValue(std::string_view line, std::string_view* key, std::string_view* va
 }
 
 bool FindValue(const std::string& path, std::string_view section, std::string_view key, std::string* value) {
+  section = SectionKey(section);
   std::string text;
   if (!ReadWholeFile(path, &text)) return false;
   bool crlf = false;
@@ -109,8 +114,11 @@ int ParseInt(std::string_view text) {
 // Rewrites the file with the section's body replaced by what body() appends.
 template <typename BodyWriter>
 bool RewriteSection(const std::string& path, std::string_view section, BodyWriter body) {
+  section = SectionKey(section);
+  // A missing file is an empty one; a file that is there but cannot be read is never replaced.
   std::string text;
-  ReadWholeFile(path, &text);  // a missing file is an empty one
+  bool missing = false;
+  if (!ReadWholeFile(path, &text, &missing) && !missing) return false;
   bool crlf = false;
   const std::vector<std::string_view> lines = SplitLines(text, &crlf);
   if (text.empty()) crlf = true;  // new files get the classic line ends
@@ -178,8 +186,10 @@ bool IniWriteSection(const std::string& path, std::string_view section, const st
 
 bool IniWriteString(const std::string& path, std::string_view section, std::string_view key, std::string_view value) {
   // Keep the section's other lines: read them first, then write them back with the key set.
+  section = SectionKey(section);
   std::string text;
-  ReadWholeFile(path, &text);
+  bool missing = false;
+  if (!ReadWholeFile(path, &text, &missing) && !missing) return false;
   bool crlf = false;
   std::vector<std::string> body;
   bool inSection = false;

@@ -2,7 +2,8 @@
 // INI files with the rules of the classic profile functions: section and key names compare
 // without regard to case, a key's value is the text after the first '=' with the blanks
 // around it removed, lines starting with ';' are comments, and a missing file, section or key
-// gives the caller's default.
+// gives the caller's default. Section names are taken without the blanks around them, by the
+// readers and the writers alike.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +22,7 @@ std::string IniReadString(const std::string& path, std::string_view section, std
 // Replaces the whole section by the given lines ("KEY = value"), creating the section (at the
 // end) or the file when missing; other sections and lines stay as they were, and so do the
 // blank and comment lines that end the replaced section. False when the file cannot be
-// written.
+// written, or exists but cannot be read (it is then left as it is).
 bool IniWriteSection(const std::string& path, std::string_view section, const std::vector<std::string>& lines);
 
 // Sets one key ("key=value"), adding the key or the section when missing.

@@ -90,6 +90,14 @@ void TranslateSystemEvents(PictureWindowState* window) {
 
 }  // namespace
 
+bool HasVisibleDisplay() {
+  if (!EnsureVideo()) {
+    return false;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && SDL_strcmp(driver, "offscreen") != 0 && SDL_strcmp(driver, "dummy") != 0;
+}
+
 PictureWindow CreatePictureWindow(const char* title, int width, int height) {
   if (!EnsureVideo()) {
     return nullptr;

@@ -32,6 +32,11 @@ struct PictureEvent {
   bool shift = false;  // a shift key was held with the key
 };
 
+// True when a window can be seen: the video system runs on a display, not on the offscreen or
+// dummy driver, which SDL also falls back to when no display can be reached. A dialog program
+// without one would wait for clicks that can never come.
+bool HasVisibleDisplay();
+
 // Opens a shown window of the picture's size, centred on the primary screen, not resizable.
 // Null when the window cannot be made.
 PictureWindow CreatePictureWindow(const char* title, int width, int height);

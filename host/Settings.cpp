@@ -121,32 +121,88 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
+enum class HeaderKind { None, Section, Broken };
+
+// A section header "[key path]" gives its key path; a line that starts with '[' but is no
+// header closes the section before it.
+HeaderKind ParseHeader(const std::string& line, std::string* keyPath) {
+  if (line.empty() || line.front() != '[') return HeaderKind::None;
+  if (line.size() < 3 || line.back() != ']') return HeaderKind::Broken;
+  *keyPath = line.substr(1, line.size() - 2);
+  return HeaderKind::Section;
+}
+
+// A value line "name=type:data" of a type this store reads or keeps; false for anything else.
+bool ParseValue(const std::string& line, Value* value) {
+  const size_t equals = line.find('=');
+  if (equals == std::string::npos || equals == 0) return false;
+  *value = Value{Trim(line.substr(0, equals)), ValueType::Int32, 0, {}};
+  const std::string data = line.substr(equals + 1);
+  if (data.rfind("dword:", 0) == 0) return ParseHex32(data.substr(6), &value->number);
+  if (data.rfind("string:", 0) == 0) {
+    value->type = ValueType::String;
+    return Unescape(data.substr(7), &value->text);
+  }
+  if (TypeWord(data).empty()) return false;
+  value->type = ValueType::Other;
+  value->text = data;
+  return true;
+}
+
+bool IsSkipped(const std::string& line) {
+  return line.empty() || line[0] == ';' || line[0] == '#' || line.find('\0') != std::string::npos;
+}
+
+enum class ReadResult { Read, Missing, Unusable };
+
+// The file's text. Unusable: present but unreadable, or too big to be ours.
+ReadResult ReadStore(const char* path, std::string* content) {
+  struct stat info{};
+  content->clear();
+  if (stat(path, &info) != 0) {
+    return errno == ENOENT ? ReadResult::Missing : ReadResult::Unusable;
+  }
+  bool missing = false;
+  if (!S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > SETTINGS_FILE_MAX ||
+      !ReadWholeFile(path, content, &missing) || content->size() > SETTINGS_FILE_MAX) {
+    content->clear();
+    return missing ? ReadResult::Missing : ReadResult::Unusable;
+  }
+  return ReadResult::Read;
+}
+
+// The file's lines, each with its line end.
+std::vector<std::string> SplitLines(const std::string& content) {
+  std::vector<std::string> lines;
+  for (size_t pos = 0; pos < content.size();) {
+    size_t end = content.find('\n', pos);
+    end = end == std::string::npos ? content.size() : end + 1;
+    lines.push_back(content.substr(pos, end - pos));
+    pos = end;
+  }
+  return lines;
+}
+
 // Reads and parses the whole file. False when it cannot be read (missing, unreadable, too big).
 bool LoadFile(const char* path, std::vector<Section>* sections) {
   sections->clear();
-  struct stat info{};
   std::string content;
-  if (stat(path, &info) != 0 || !S_ISREG(info.st_mode) || static_cast<size_t>(info.st_size) > SETTINGS_FILE_MAX ||
-      !ReadWholeFile(path, &content) || content.size() > SETTINGS_FILE_MAX) {
+  if (ReadStore(path, &content) != ReadResult::Read) {
     return false;
   }
-
   Section* current = nullptr;
-  size_t pos = 0;
-  while (pos < content.size()) {
-    size_t end = content.find('\n', pos);
-    if (end == std::string::npos) end = content.size();
-    const std::string line = Trim(content.substr(pos, end - pos));
-    pos = end + 1;
-    if (line.empty() || line[0] == ';' || line[0] == '#' || line.find('\0') != std::string::npos) {
+  for (const std::string& raw : SplitLines(content)) {
+    const std::string line = Trim(raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw);
+    if (IsSkipped(line)) {
       continue;
     }
-    if (line.front() == '[') {
+    std::string keyPath;
+    const HeaderKind header = ParseHeader(line, &keyPath);
+    if (header != HeaderKind::None) {
       current = nullptr;
-      if (line.size() < 3 || line.back() != ']') {
+      if (header == HeaderKind::Broken) {
         continue;
       }
-      const std::string keyPath = line.substr(1, line.size() - 2);
       for (Section& s : *sections) {
         if (SameText(s.path, keyPath.c_str())) current = &s;
       }
@@ -156,21 +212,8 @@ bool LoadFile(const char* path, std::vector<Section>* sections) {
       }
       continue;
     }
-    const size_t equals = line.find('=');
-    if (current == nullptr || equals == std::string::npos || equals == 0) {
-      continue;
-    }
-    Value value{Trim(line.substr(0, equals)), ValueType::Int32, 0, {}};
-    const std::string data = line.substr(equals + 1);
-    if (data.rfind("dword:", 0) == 0) {
-      if (!ParseHex32(data.substr(6), &value.number)) continue;
-    } else if (data.rfind("string:", 0) == 0) {
-      value.type = ValueType::String;
-      if (!Unescape(data.substr(7), &value.text)) continue;
-    } else if (!TypeWord(data).empty()) {
-      value.type = ValueType::Other;
-      value.text = data;
-    } else {
+    Value value;
+    if (current == nullptr || !ParseValue(line, &value)) {
       continue;
     }
     bool replaced = false;
@@ -196,27 +239,65 @@ bool MakeFolders(const std::string& path) {
   return true;
 }
 
-bool StoreFile(const std::string& path, const std::vector<Section>& sections) {
-  std::string text;
-  for (const Section& s : sections) {
-    text += "[" + s.path + "]\n";
-    for (const Value& v : s.values) {
-      if (v.type == ValueType::Int32) {
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "%08x", v.number);
-        text += v.name + "=dword:" + hex + "\n";
-      } else if (v.type == ValueType::String) {
-        text += v.name + "=string:" + Escape(v.text) + "\n";
-      } else {
-        text += v.name + "=" + v.text + "\n";
-      }
+std::string FormatValue(const Value& v) {
+  if (v.type == ValueType::Int32) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%08x", v.number);
+    return v.name + "=dword:" + hex;
+  }
+  if (v.type == ValueType::String) {
+    return v.name + "=string:" + Escape(v.text);
+  }
+  return v.name + "=" + v.text;
+}
+
+// The text with one value set in the key's section. Only that value's line changes (the line
+// that counts when the name appears more than once), or a line is added after the section's
+// last value, or the section is added at the end: comments, blank lines and lines the store
+// cannot read all stay as they stand.
+std::string SetValueInText(const std::string& content, const std::string& keyPath, const Value& value) {
+  std::vector<std::string> lines = SplitLines(content);
+  size_t valueLine = std::string::npos;
+  size_t sectionEnd = std::string::npos;  // the line after which a new value goes
+  bool inSection = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& raw = lines[i];
+    const std::string line = Trim(raw.back() == '\n' ? raw.substr(0, raw.size() - 1) : raw);
+    if (IsSkipped(line)) {
+      continue;
     }
-    text += "\n";
+    std::string path;
+    const HeaderKind header = ParseHeader(line, &path);
+    if (header != HeaderKind::None) {
+      inSection = header == HeaderKind::Section && SameText(path, keyPath.c_str());
+      if (inSection) sectionEnd = i;
+      continue;
+    }
+    Value existing;
+    if (!inSection || !ParseValue(line, &existing)) {
+      continue;
+    }
+    sectionEnd = i;
+    if (SameText(existing.name, value.name.c_str())) valueLine = i;
   }
-  if (!MakeFolders(path)) {
-    return false;
+  const auto lineEnd = [&](size_t i) {
+    const std::string& raw = lines[i];
+    return raw.size() >= 2 && raw.compare(raw.size() - 2, 2, "\r\n") == 0 ? std::string("\r\n") : std::string("\n");
+  };
+  if (valueLine != std::string::npos) {
+    lines[valueLine] = FormatValue(value) + lineEnd(valueLine);
+  } else if (sectionEnd != std::string::npos) {
+    if (lines[sectionEnd].back() != '\n') lines[sectionEnd] += '\n';
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(sectionEnd) + 1, FormatValue(value) + lineEnd(sectionEnd));
+  } else {
+    if (!lines.empty() && lines.back().back() != '\n') lines.back() += '\n';
+    if (!lines.empty()) lines.push_back("\n");
+    lines.push_back("[" + keyPath + "]\n");
+    lines.push_back(FormatValue(value) + "\n");
   }
-  return WriteFileAtomically(path, text);
+  std::string text;
+  for (const std::string& line : lines) text += line;
+  return text;
 }
 
 const Section* FindSection(const std::vector<Section>& sections, const char* keyPath) {
@@ -309,29 +390,20 @@ bool WriteValue(SettingsKey* key, const Value& value) {
       value.name.find_first_of("=\n\r[") != std::string::npos) {
     return false;
   }
-  // Read the file again so that values written meanwhile through other keys are kept.
-  std::vector<Section> sections;
-  LoadFile(key->filePath.c_str(), &sections);
-  Section* section = nullptr;
-  for (Section& s : sections) {
-    if (SameText(s.path, key->keyPath.c_str())) section = &s;
-  }
-  if (section == nullptr) {
-    sections.push_back(Section{key->keyPath, {}});
-    section = &sections.back();
-  }
-  bool replaced = false;
-  for (Value& v : section->values) {
-    if (SameText(v.name, value.name.c_str())) {
-      v = value;
-      replaced = true;
-    }
-  }
-  if (!replaced) section->values.push_back(value);
-  if (!StoreFile(key->filePath, sections)) {
+  // Read the file again so that values written meanwhile through other keys are kept. A file
+  // that is there but cannot be read is never replaced.
+  std::string content;
+  if (ReadStore(key->filePath.c_str(), &content) == ReadResult::Unusable || !MakeFolders(key->filePath)) {
     return false;
   }
-  key->snapshot = *section;
+  const std::string text = SetValueInText(content, key->keyPath, value);
+  if (!WriteFileAtomically(key->filePath, text)) {
+    return false;
+  }
+  std::vector<Section> sections;
+  LoadFile(key->filePath.c_str(), &sections);
+  const Section* section = FindSection(sections, key->keyPath.c_str());
+  key->snapshot = section ? *section : Section{key->keyPath, {}};
   return true;
 }
 

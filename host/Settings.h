@@ -15,7 +15,10 @@
 // ("InstallPath=expand:...") is not read as a number or a string, but reports its type and is
 // kept as it stands when the file is rewritten. A key exists when it has a section or a key
 // below it has one. Lines that do not parse are ignored, so a damaged file reads as missing
-// values. Every write replaces the whole file atomically (temporary file, fsync, rename).
+// values. A write changes the one line of its value (or adds one) and keeps every other line,
+// comments and unreadable lines included, as it stands; it replaces the whole file atomically
+// (temporary file, fsync, rename) with the file's mode kept. A file that exists but cannot be
+// read is never written.
 #include <cstddef>
 #include <cstdint>
 

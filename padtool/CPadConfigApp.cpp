@@ -1,6 +1,7 @@
 #include "padtool/CPadConfigApp.h"
 
 #include "host/MessageBox.h"
+#include "host/PictureWindow.h"
 #include "host/UserLocale.h"
 #include "padtool/CPadConfigDialog.h"
 
@@ -43,6 +44,10 @@ bool CPadConfigApp::InitInstance() {
   CPadConfigDialog dialog(&device_);
   device_.Open();
   if (!CheckDevice()) {
+    return false;
+  }
+  if (!host::HasVisibleDisplay()) {
+    host::ShowMessage(host::MessageKind::Error, ERROR_CAPTION, NO_DISPLAY);
     return false;
   }
   if (dialog.DoModal() < 0) {

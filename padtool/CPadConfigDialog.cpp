@@ -355,7 +355,10 @@ void CPadConfigDialog::LoadSettings() {
   }
   const char* section = device_->GetProductName();
   for (const ProfileKey& k : kSettingsKeys) {
-    slots_[k.slot] = host::IniReadInt(path, section, k.key, slots_[k.slot]);
+    // A number that is no input of the controller (a damaged or hand-edited file) reads as
+    // unassigned.
+    const int value = host::IniReadInt(path, section, k.key, slots_[k.slot]);
+    slots_[k.slot] = value >= 0 && value < CPadDevice::INPUT_COUNT ? value : -1;
   }
   reverse_ = host::IniReadInt(path, section, kReverseKey, 0) != 0;
   reverseSnapshot_ = reverse_;

@@ -135,7 +135,10 @@ void CUpdateDialog::OnStart() {
   window->SetText(IDC_INSTALLED_VERSION, window->GetText(IDC_TARGET_VERSION));
   // The readme opens with the desktop's handler for its type; its path is one argument, never
   // read by a shell, and a full one, since the handler starts in the installation folder.
-  std::string readme = installFolder_ + config_->files[1].path;
+  std::string readme;
+  if (!FindTarget(config_->files[1], &readme)) {
+    readme = installFolder_ + config_->files[1].path;
+  }
   if (readme.front() != '/') {
     char current[4096];
     if (::getcwd(current, sizeof current) != nullptr) readme = AddTrailingSeparator(current, '/') + readme;

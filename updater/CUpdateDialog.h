@@ -64,9 +64,30 @@ class CUpdateDialog : public TBaseDialog<CUpdateDialog> {
   static CUpdateDialog* Instance() { return instance_; }
 
  private:
+  // Where the old file of a row went.
+  enum class Backup : uint8_t {
+    None,
+    Linked,  // the backup name is a second name of the old file, still at the target too
+    Reused,   // the same, left so by an interrupted earlier run
+    Moved,    // the old file took the backup name
+    Adopted,  // an interrupted earlier run put the new file in place and left this backup
+  };
+  // What this run did to a row, so that the commit and the rollback touch only that.
+  struct SRowProgress {
+    std::string target;     // the row's path as found in the installation
+    std::string temporary;  // the complete new file while it waits for its place
+    Backup backup = Backup::None;
+    bool folderMade = false;
+    bool written = false;  // the target holds the new file
+  };
+
   void OnInitDialog();
   void OnStart();
-  std::string TargetPath(const SUpdateFile& row) const;
+  // The row's path in the installation, its names matched as the game matches them; false when
+  // a folder on the way is missing or is a symbolic link.
+  bool FindTarget(const SUpdateFile& row, std::string* target) const;
+  bool UpdateFile(int index);
+  bool PutInPlace(int index);
   void ShowStatus(const std::string& text);
   int RowCount() const;
 
@@ -74,7 +95,5 @@ class CUpdateDialog : public TBaseDialog<CUpdateDialog> {
   std::string installFolder_;  // ends with the separator once found
   const char* message_ = "";
   int16_t installedVersion_[4] = {};
-  // The rows whose existing file this run moved to its backup name: only those backups are
-  // deleted on commit or moved back on rollback.
-  std::vector<uint8_t> backedUp_;
+  std::vector<SRowProgress> progress_;
 };

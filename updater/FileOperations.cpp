@@ -6,38 +6,41 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
-bool FileExists(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return false;
+PathKind GetPathKind(const std::string& path) {
+  struct stat info{};
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
+    return PathKind::Missing;
   }
-  struct stat info{};
-  const bool regular = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-  ::close(fd);
-  return regular;
+  if (S_ISREG(info.st_mode)) return PathKind::File;
+  if (S_ISDIR(info.st_mode)) return PathKind::Folder;
+  if (S_ISLNK(info.st_mode)) return PathKind::Link;
+  return PathKind::Other;
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info{};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool FileExists(const std::string& path) { return GetPathKind(path) == PathKind::File; }
+
+bool IsDirectory(const std::string& path) { return GetPathKind(path) == PathKind::Folder; }
 
 bool FileDelete(const std::string& path) {
-  if (!FileExists(path)) {
+  // A read-only file goes as well: removing a name asks only for the folder's permission.
+  const PathKind kind = GetPathKind(path);
+  if (kind == PathKind::Missing) {
     return true;
   }
-  struct stat info{};
-  if (::stat(path.c_str(), &info) == 0) {
-    ::chmod(path.c_str(), (info.st_mode & 07777) | S_IWUSR);
+  if (kind == PathKind::Folder) {
+    return false;
   }
-  return ::unlink(path.c_str()) == 0;
+  return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
 bool FileMove(const std::string& from, const std::string& to) {
-  if (!FileExists(from) || to.empty()) {
+  const PathKind kind = GetPathKind(from);
+  if (kind == PathKind::Missing || kind == PathKind::Folder || to.empty()) {
     return false;
   }
   // Only a rename that refuses an existing name is safe against a name taken meanwhile; a file
@@ -48,11 +51,102 @@ bool FileMove(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) {
     return false;
   }
-  struct stat info{};
-  if (::lstat(to.c_str(), &info) == 0 || errno != ENOENT) {
+  if (GetPathKind(to) != PathKind::Missing) {
     return false;
   }
   return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool FileReplace(const std::string& from, const std::string& to) {
+  const PathKind kind = GetPathKind(from);
+  return kind != PathKind::Missing && kind != PathKind::Folder && GetPathKind(to) != PathKind::Folder &&
+         ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+BackupResult FileLinkBackup(const std::string& target, const std::string& backup) {
+  // Without AT_SYMLINK_FOLLOW a symbolic link gets the second name itself.
+  if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, backup.c_str(), 0) == 0) {
+    return BackupResult::Made;
+  }
+  return errno == EEXIST ? BackupResult::Taken : BackupResult::Refused;
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first{};
+  struct stat second{};
+  return ::lstat(a.c_str(), &first) == 0 && ::lstat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+bool FileHasContents(const std::string& path, const uint8_t* data, size_t size) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info{};
+  bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == size;
+  char buffer[65536];
+  for (size_t offset = 0; same && offset < size;) {
+    const ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, size - offset));
+    if (got < 0 && errno == EINTR) continue;
+    same = got > 0 && std::memcmp(buffer, data + offset, static_cast<size_t>(got)) == 0;
+    offset += got > 0 ? static_cast<size_t>(got) : 0;
+  }
+  ::close(fd);
+  return same;
+}
+
+int FileMode(const std::string& path) {
+  struct stat info{};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    return -1;
+  }
+  return static_cast<int>(info.st_mode & 07777);
+}
+
+std::string MakeTemporaryPath(const std::string& target, char separator) {
+  const size_t cut = target.rfind(separator);
+  const size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
+  return target.substr(0, nameStart) + "." + target.substr(nameStart) + ".update";
+}
+
+bool FileCreateTemporary(const std::string& target, char separator, std::string* temporary) {
+  const std::string path = MakeTemporaryPath(target, separator);
+  // One left by an interrupted run goes (its name only, a link is not followed); then the name
+  // is taken only while it is free.
+  if (!FileDelete(path)) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    return false;
+  }
+  ::close(fd);
+  *temporary = path;
+  return true;
+}
+
+bool FileSync(const std::string& path, int mode) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  struct stat info{};
+  bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ok = ok && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+  ok = ok && ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool FolderSync(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
 }
 
 bool FileWriteAt(std::FILE* file, uint64_t offset, size_t count, const void* data) {
@@ -82,8 +176,17 @@ bool FileWriteAt(std::FILE* file, uint64_t offset, size_t count, const void* dat
 }
 
 bool FileWriteBlock(const std::string& path, uint64_t offset, size_t count, const void* data) {
-  std::FILE* file = std::fopen(path.c_str(), FileExists(path) ? "rb+" : "wb");
+  // An existing name is opened only as a regular file, a new one only when it is still free.
+  int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
+  if (fd < 0) {
+    return false;
+  }
+  std::FILE* file = ::fdopen(fd, "rb+");
   if (file == nullptr) {
+    ::close(fd);
     return false;
   }
   const bool written = FileWriteAt(file, offset, count, data);
@@ -98,6 +201,11 @@ std::string MakeBackupPath(const std::string& target, char separator) {
   const size_t cut = target.rfind(separator);
   const size_t nameStart = cut == std::string::npos ? 0 : cut + 1;
   return target.substr(0, nameStart) + "_" + target.substr(nameStart);
+}
+
+std::string FolderOfPath(const std::string& path, char separator) {
+  const size_t cut = path.rfind(separator);
+  return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
 }
 
 const SFileVersionInfo* FileGetVersionInfo(const std::string& path) {

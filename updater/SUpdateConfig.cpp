@@ -4,9 +4,9 @@ namespace {
 
 // Processing order. The payload ids name the files the build embeds (cmake/UpdatePayload.cmake).
 constexpr SUpdateFile kUpdateFiles[] = {
-    {104, "grm3se"},
+    {104, "grm3se", true},
     {105, "GRM3SE_PC_JPN_ver130_patch_readme.txt"},
-    {106, "padbind"},
+    {106, "padbind", true},
     {107, "grm3se.ini"},
     {UPDATE_FILE_FOLDER, "data2"},
     {UPDATE_FILE_FOLDER, "html"},

@@ -4,10 +4,12 @@
 #include <cstdint>
 
 // One row of the file table: a payload id and a path below the installation folder ('/'
-// between folders). Id 1 makes the path a folder; -1 ends the table.
+// between folders). Id 1 makes the path a folder; -1 ends the table. A program file that the
+// update adds gets the execute bits; a file it replaces keeps the mode of the old one.
 struct SUpdateFile {
   int32_t id;
   const char* path;
+  bool program = false;
 };
 constexpr int32_t UPDATE_FILE_FOLDER = 1;
 constexpr int32_t UPDATE_FILE_END = -1;

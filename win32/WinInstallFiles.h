@@ -1,8 +1,7 @@
 #pragma once
-// Files of the installation folder. The data was made on a system whose file names ignore
-// case, so the names the game asks for ("data2\em010.pac") may differ in case from the files
-// on disk; every lookup here matches names without regard to ASCII case, and only inside
-// the installation folder: a name can never climb out of it or point somewhere absolute.
+// Files of the installation folder. Every lookup here matches names without regard to ASCII
+// case (host/PathLookup.h, the lookup the update installer uses too), and only inside the
+// installation folder: a name can never climb out of it or point somewhere absolute.
 #include <string>
 #include <string_view>
 

@@ -1,10 +1,12 @@
 #include "host/Settings.h"
 
+#include "tests/support/ProcessLimits.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <string>
@@ -185,6 +187,66 @@ TEST_F(Settings, ValuesOfOtherTypesReportTheirTypeAndSurviveRewrites) {
   EXPECT_TRUE(host::ReadSettingsString(key, "InstallPath", text, sizeof text));
   EXPECT_STREQ(text, "/opt/game");
   host::CloseSettingsKey(key);
+}
+
+TEST_F(Settings, AWriteChangesOnlyItsOwnLineAndKeepsTheFileMode) {
+  const std::string before = std::string(
+                                 "# written by hand\n"
+                                 "[") +
+                             kKey +
+                             "]\n"
+                             "; the language chosen at installation\n"
+                             "Language=dword:00000002\n"
+                             "PatchVersion=dword:00000001\r\n"
+                             "a line of no meaning here\n"
+                             "Broken=dword:xyz\n"
+                             "\n"
+                             "[Other]\n"
+                             "A=dword:0000000a";
+  dir_.Write("registry.ini", before);
+  chmod(file_.c_str(), 0600);
+  host::SettingsKey* key = host::OpenSettingsKey(kKey, true);
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(host::WriteSettingsInt32(key, "patchversion", 3));  // its line, in place
+  EXPECT_TRUE(host::WriteSettingsInt32(key, "CdKeyVersion", 0));  // after the section's last value
+  host::CloseSettingsKey(key);
+  host::SettingsKey* other = host::OpenSettingsKey("SOFTWARE\\New", true);
+  EXPECT_TRUE(host::WriteSettingsString(other, "mov", "/srv"));  // a section at the end
+  host::CloseSettingsKey(other);
+  const std::string after = std::string(
+                                "# written by hand\n"
+                                "[") +
+                            kKey +
+                            "]\n"
+                            "; the language chosen at installation\n"
+                            "Language=dword:00000002\n"
+                            "patchversion=dword:00000003\r\n"
+                            "CdKeyVersion=dword:00000000\r\n"
+                            "a line of no meaning here\n"
+                            "Broken=dword:xyz\n"
+                            "\n"
+                            "[Other]\n"
+                            "A=dword:0000000a\n"
+                            "\n"
+                            "[SOFTWARE\\New]\n"
+                            "mov=string:/srv\n";
+  EXPECT_EQ(dir_.Read("registry.ini"), after);
+  struct stat info{};
+  ASSERT_EQ(stat(file_.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  // A file that is there but cannot be read is never replaced.
+  chmod(file_.c_str(), 0);
+  chmod(dir_.path().c_str(), 0777);
+  bool written = true;
+  {
+    test::AsOtherUser other;
+    host::SettingsKey* blind = host::OpenSettingsKey(kKey, true);
+    written = blind != nullptr && host::WriteSettingsInt32(blind, "PatchVersion", 4);
+    host::CloseSettingsKey(blind);
+  }
+  EXPECT_FALSE(written);
+  EXPECT_EQ(dir_.Read("registry.ini"), after);
 }
 
 }  // namespace

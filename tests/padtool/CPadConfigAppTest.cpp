@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,32 @@ TEST_F(CPadConfigAppTest, NoControllerIsReportedInTheUsersLanguage) {
   EXPECT_EQ(std::string(CPadConfigApp::LoadString(CPadConfigApp::IDS_NOT_SUPPORTED)),
             "接続されているゲームパッドは動作保証外となります。\n"
             "１２ボタン以上、アナログスティックが４軸（２本）のゲームパッドをご用意ください。 \n\n");
+}
+
+TEST_F(CPadConfigAppTest, WithoutADisplayAFittingControllerIsToldSoAndTheToolEnds) {
+  // Headless (offscreen video, as SDL also falls back to without a display) with a controller
+  // the tool accepts: the window would wait for ever. A child runs it, with an alarm as a guard.
+  const std::vector<host::ControllerObjectType> objects = {
+      host::CONTROLLER_AXIS_X, host::CONTROLLER_AXIS_Y, host::CONTROLLER_AXIS_Z, host::CONTROLLER_AXIS_RZ,
+      host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON,
+      host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON,
+      host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON, host::CONTROLLER_BUTTON};
+  const host::ScriptedController script{"Pad", objects.data(), static_cast<int>(objects.size())};
+  host::SetScriptedController(&script);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    CPadConfigApp app;
+    const bool ran = app.InitInstance();
+    const bool told = shown_.size() == 1 && shown_[0].caption == "padbind Error" &&
+                      shown_[0].text == "there is no display to show the window on.";
+    _exit(!ran && told ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << (WIFSIGNALED(status) ? "the tool waited for a window nobody sees" : "no message, or another one");
 }
 
 TEST(PadbindProgram, HeadlessWithoutAControllerItSaysSoOnStandardErrorAndEnds) {

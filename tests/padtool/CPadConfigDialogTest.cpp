@@ -4,10 +4,15 @@
 #include "host/TextFont.h"
 #include "padtool/PadArtwork.h"
 #include "tests/support/PadToolDriver.h"
+#include "tests/support/ProcessLimits.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +196,44 @@ TEST(CPadConfigDialog, SaveErrors) {
     ASSERT_EQ(pad.Messages().size(), 1u);
     EXPECT_EQ(pad.Messages()[0], "save error");
   }
+}
+
+TEST(CPadConfigDialog, AnUnreadableSettingsFileIsNeverReplaced) {
+  test::PadToolDriver pad;
+  const std::string original = "[JC-U1012F]\r\nSTART = 11\r\n[Other Pad]\r\nSTART = 3\r\n";
+  const std::string path = pad.Install().WriteText("grm3se.ini", original);
+  chmod(path.c_str(), 0);
+  chmod(pad.Install().Path().c_str(), 0777);  // the folder itself is open to the player
+  {
+    test::AsOtherUser player;
+    pad.Start();
+    for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) pad.Assign(slot, slot);
+    pad.Wait(500);
+    ASSERT_TRUE(pad.Dialog().IsSaveAvailable());
+    const host::PictureRect& save = kPadIconRects[PAD_ICON_SAVE];
+    pad.DoubleClick(save.left + 10, save.top + 10);
+  }
+  EXPECT_EQ(pad.Messages(), std::vector<std::string>{"save error"});
+  chmod(path.c_str(), 0644);
+  const std::vector<uint8_t> bytes = pad.Install().ReadFile("grm3se.ini");
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), original);
+}
+
+TEST(CPadConfigDialog, NumbersOutsideTheInputsReadAsUnassigned) {
+  test::PadToolDriver pad;
+  pad.Install().WriteText("grm3se.ini",
+                          "[JC-U1012F]\r\n"
+                          "START = 2147483647\r\nSELECT = -2147483648\r\nCIRCLE = 20\r\nTRIANGLE = -2\r\n"
+                          "SQUARE = 19\r\nCROSS = 0\r\nL1 = -1\r\n");
+  pad.Start();  // draws the numbers too
+  const struct Case {
+    int slot;
+    int expected;
+  } cases[] = {
+      {PAD_SLOT_START, -1}, {PAD_SLOT_SELECT, -1}, {PAD_SLOT_CIRCLE, -1}, {PAD_SLOT_TRIANGLE, -1},
+      {PAD_SLOT_SQUARE, 19}, {PAD_SLOT_CROSS, 0},  {PAD_SLOT_L1, -1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(pad.Dialog().GetSlot(c.slot), c.expected) << c.slot;
 }
 
 TEST(CPadConfigDialog, ExitClosesAtTheSecondTickAndTheCloseBoxAtOnce) {

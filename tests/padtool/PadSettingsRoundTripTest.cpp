@@ -1,4 +1,5 @@
 // What the tool saves is what the game reads.
+#include "host/IniFile.h"
 #include "host/ProgramPath.h"
 #include "padtool/CPadConfigDialog.h"
 #include "padtool/PadArtwork.h"
@@ -139,6 +140,27 @@ TEST(PadSettingsRoundTrip, AnUnassignedSlotIsStoredAsMinusOneAndStaysUnassigned)
   EXPECT_EQ(GamePadHeld() & PAD_R3, 0);
   EXPECT_NE(GamePadHeld() & PAD_L3, 0);
   EXPECT_FALSE(WinIsStickSwap());
+}
+
+TEST(PadSettingsRoundTrip, ANameWithTrailingBlanksFindsItsSavedLayout) {
+  test::PadToolDriver pad("Pad Name  ", 12);
+  pad.Start();
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) pad.Assign(slot, slot);
+  pad.Wait(500);
+  pad.Dialog().SaveSettings();
+
+  // Started again, the tool finds the layout; a second save replaces the same one section.
+  pad.Start();
+  for (int slot = 0; slot < PAD_SLOT_COUNT; ++slot) EXPECT_EQ(pad.Dialog().GetSlot(slot), slot);
+  pad.Assign(PAD_SLOT_START, 15);
+  pad.Wait(500);
+  pad.Dialog().SaveSettings();
+  EXPECT_EQ(pad.Messages(), (std::vector<std::string>{"save complete", "save complete"}));
+  const std::vector<uint8_t> bytes = pad.Install().ReadFile("grm3se.ini");
+  const std::string text(bytes.begin(), bytes.end());
+  EXPECT_EQ(text.find("[Pad Name"), text.rfind("[Pad Name")) << text;
+  // The game asks with the name as the controller reports it.
+  EXPECT_EQ(host::IniReadInt(pad.SettingsPath(), "Pad Name  ", "START", -9), 15);
 }
 
 }  // namespace

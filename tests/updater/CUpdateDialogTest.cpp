@@ -1,25 +1,38 @@
 #include "updater/CUpdateDialog.h"
 
 #include "host/PictureWindow.h"
+#include "host/ProgramPath.h"
 #include "host/Spawn.h"
 #include "host/TextFont.h"
 #include "tests/support/ControllerSettingsWriter.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/FileVersionWriter.h"
+#include "tests/support/FolderSnapshot.h"
+#include "tests/support/ProcessLimits.h"
 #include "tests/support/TempDir.h"
 #include "updater/UpdatePayload.h"
+#include "win32/WinInstallFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -83,6 +96,31 @@ class UpdateTest : public ::testing::Test {
   void Drop(int32_t id) {
     for (SPayloadEntry& entry : payload_) {
       if (entry.id == id) entry.size = 0;
+    }
+  }
+  void SetPayload(int32_t id, const std::string& bytes) {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (rows_[i]->id != id) continue;
+      contents_[i] = bytes;
+      payload_[i].data = reinterpret_cast<const uint8_t*>(contents_[i].data());
+      payload_[i].size = contents_[i].size();
+    }
+  }
+  const std::string& Payload(const std::string& path) const {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      if (path == rows_[i]->path) return contents_[i];
+    }
+    static const std::string kNone;
+    return kNone;
+  }
+  unsigned Mode(const std::string& relative) const {
+    struct stat info{};
+    return lstat((install_ + relative).c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  }
+  // Every file of the table holds its payload (the settings file where there was none).
+  void ExpectEveryFileUpdated(const char* name) const {
+    for (size_t i = 0; i < rows_.size(); ++i) {
+      EXPECT_EQ(Get(rows_[i]->path), contents_[i]) << name << ": " << rows_[i]->path;
     }
   }
   // Every "_" file under the installation.
@@ -245,7 +283,7 @@ TEST_F(UpdateTest, AnUnreadableVersionStopsTheUpdate) {
   }
 }
 
-TEST_F(UpdateTest, AFailedUpdateRollsBackThisRunsBackups) {
+TEST_F(UpdateTest, AFailedUpdatePutsBackWhatThisRunChanged) {
   Put("data2/em010.pac", "the old em010");
   Put("html/padtool_readme.html", "old readme page");
   // A backup left by an earlier run, in a row the update never reaches.
@@ -266,12 +304,12 @@ TEST_F(UpdateTest, AFailedUpdateRollsBackThisRunsBackups) {
   EXPECT_FALSE(window->IsEnabled(IDC_START));
   EXPECT_EQ(window->GetText(IDC_CLOSE), "Close");
   EXPECT_EQ(window->GetText(IDC_INSTALLED_VERSION), "1.2.9");
-  // Replaced files are back byte for byte; files the update added stay.
+  // Replaced files are back byte for byte; files the update added are gone.
   EXPECT_EQ(Get("grm3se"), test::ProgramWithVersion(1, 2, 9, 9));
   EXPECT_EQ(Get("data2/em010.pac"), "the old em010");
   EXPECT_EQ(Get("html/padtool_readme.html"), "old readme page");
-  EXPECT_EQ(Get("padbind"), "payload 106 padbind");
-  EXPECT_EQ(Get("data2/st413.pac"), "payload 120 data2/st413.pac");
+  EXPECT_FALSE(Exists("padbind"));
+  EXPECT_FALSE(Exists("data2/st413.pac"));
   EXPECT_EQ(Get("html/image/edit.jpg"), "current picture");
   EXPECT_EQ(Backups(), std::vector<std::string>{"html/image/_edit.jpg"});
   EXPECT_TRUE(spawns_.empty());
@@ -377,6 +415,242 @@ TEST_F(UpdateTest, TheJapaneseLayoutShowsTheInstalledVersion) {
   ASSERT_TRUE(english.Open(nullptr));
   EXPECT_GT(japaneseWidth, english.Window()->Picture().width);
   EXPECT_FALSE(english.Window()->IsVisible(IDC_INSTALLED_VERSION));
+}
+
+TEST_F(UpdateTest, ReplacedFilesKeepTheirModesAndAddedProgramsStart) {
+  // The two programs are small scripts here, so that the test can start them afterwards.
+  SetPayload(104, "#!/bin/sh\nexit 4\n" + test::ProgramWithVersion(1, 3, 0, 0));
+  SetPayload(106, "#!/bin/sh\nexit 6\n");
+  Put("data2/st004.pac", "old pack");
+  Put("html/padtool_readme.html", "old page");
+  const struct Case {
+    const char* path;
+    unsigned before;  // 0: not installed
+    unsigned after;
+  } cases[] = {
+      {"grm3se", 0750, 0750},
+      {"data2/st004.pac", 0600, 0600},
+      {"html/padtool_readme.html", 0640, 0640},
+      {"padbind", 0, 0755},
+      {"data2/st413.pac", 0, 0644},
+  };
+  for (const Case& c : cases) {
+    if (c.before != 0) chmod((install_ + c.path).c_str(), c.before);
+  }
+  CUpdateDialog dialog;
+  ASSERT_TRUE(dialog.Open(nullptr));
+  Start(dialog);
+  ASSERT_EQ(dialog.Message(), std::string("finished renewal of patch complete."));
+  for (const Case& c : cases) {
+    EXPECT_EQ(Mode(c.path), c.after) << c.path;
+  }
+  for (const auto& [program, code] : {std::pair<const char*, int>{"grm3se", 4}, {"padbind", 6}}) {
+    const int status = std::system((install_ + program).c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == code) << program << " status " << status;
+  }
+}
+
+TEST_F(UpdateTest, AWriteThatFailsPartWayLeavesTheInstallationAsItWas) {
+  Put("data2/st004.pac", "old pack");
+  chmod((install_ + "grm3se").c_str(), 0755);
+  // The readme page, a file the installation does not have yet, does not fit on the disk.
+  SetPayload(121, std::string(256 * 1024, 'p'));
+  const test::FolderSnapshot before = test::TakeFolderSnapshot(install_);
+  CUpdateDialog dialog;
+  ASSERT_TRUE(dialog.Open(nullptr));
+  {
+    test::FileSizeLimit full(64 * 1024);
+    Start(dialog);
+  }
+  EXPECT_EQ(dialog.Window()->GetText(IDC_STATUS), "extraction of the update file was failed.");
+  const test::FolderSnapshot after = test::TakeFolderSnapshot(install_);
+  EXPECT_TRUE(before == after) << test::DescribeDifferences(before, after);
+  EXPECT_EQ(Store().find("PatchVersion"), std::string::npos);
+}
+
+TEST_F(UpdateTest, LinksAtPayloadPathsAreReplacedNeverFollowed) {
+  const std::string outside = dir_.File("outside") + "/";
+  dir_.Write("outside/tool", "someone else's program");
+  chmod((outside + "tool").c_str(), 0444);
+  mkdir((install_ + "data2").c_str(), 0755);
+  // A link to a file that does not exist, and one to a read-only file outside.
+  ASSERT_EQ(symlink((outside + "created.pac").c_str(), (install_ + "data2/st004.pac").c_str()), 0);
+  ASSERT_EQ(symlink((outside + "tool").c_str(), (install_ + "padbind").c_str()), 0);
+  const test::FolderSnapshot outsideBefore = test::TakeFolderSnapshot(outside);
+  CUpdateDialog dialog;
+  ASSERT_TRUE(dialog.Open(nullptr));
+  Start(dialog);
+  EXPECT_EQ(dialog.Message(), std::string("finished renewal of patch complete."));
+  const test::FolderSnapshot outsideAfter = test::TakeFolderSnapshot(outside);
+  EXPECT_TRUE(outsideBefore == outsideAfter) << test::DescribeDifferences(outsideBefore, outsideAfter);
+  const test::FolderSnapshot installed = test::TakeFolderSnapshot(install_);
+  for (const char* path : {"padbind", "data2/st004.pac"}) {
+    ASSERT_EQ(installed.count(path), 1u) << path;
+    EXPECT_EQ(installed.at(path).kind, 'f') << path;
+    EXPECT_EQ(installed.at(path).contents, Payload(path)) << path;
+  }
+  EXPECT_EQ(Mode("padbind"), 0755u);
+  EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(UpdateTest, AFolderLinkedOutsideTheInstallationStopsTheUpdate) {
+  const std::string outside = dir_.File("outside") + "/";
+  mkdir(outside.c_str(), 0755);
+  mkdir((outside + "html").c_str(), 0755);
+  ASSERT_EQ(symlink((outside + "html").c_str(), (install_ + "html").c_str()), 0);
+  const test::FolderSnapshot installBefore = test::TakeFolderSnapshot(install_);
+  CUpdateDialog dialog;
+  ASSERT_TRUE(dialog.Open(nullptr));
+  Start(dialog);
+  EXPECT_EQ(dialog.Window()->GetText(IDC_STATUS), "extraction of the update file was failed.");
+  EXPECT_TRUE(test::TakeFolderSnapshot(outside + "html").empty());
+  const test::FolderSnapshot installAfter = test::TakeFolderSnapshot(install_);
+  EXPECT_TRUE(installBefore == installAfter) << test::DescribeDifferences(installBefore, installAfter);
+}
+
+TEST_F(UpdateTest, FoldersNamedInAnotherCaseAreTheOnesTheGameReads) {
+  Put("Data2/filetable.txt", "115 ST004.PAC\n");
+  Put("Data2/gametables.txt", "[rank]\n");
+  Put("Data2/ST004.PAC", "old pack");
+  Put("HTML/Image/Edit.JPG", "old picture");
+  CUpdateDialog dialog;
+  ASSERT_TRUE(dialog.Open(nullptr));
+  Start(dialog);
+  ASSERT_EQ(dialog.Message(), std::string("finished renewal of patch complete."));
+  // The installed folders and files took the update; no second folder or file beside them.
+  EXPECT_FALSE(Exists("data2"));
+  EXPECT_FALSE(Exists("html"));
+  EXPECT_FALSE(Exists("Data2/st004.pac"));
+  EXPECT_FALSE(Exists("HTML/Image/edit.jpg"));
+  EXPECT_EQ(Get("Data2/ST004.PAC"), Payload("data2/st004.pac"));
+  EXPECT_EQ(Get("HTML/Image/Edit.JPG"), Payload("html/image/edit.jpg"));
+  EXPECT_EQ(Get("Data2/st413.pac"), Payload("data2/st413.pac"));
+  EXPECT_TRUE(Backups().empty());
+  // The game finds its tables and the new packs by its own names.
+  host::SetProgramPathForTest((install_ + "grm3se").c_str());
+  const struct Case {
+    const char* asked;
+    const char* found;
+  } cases[] = {
+      {"data2/filetable.txt", "Data2/filetable.txt"},
+      {"data2/gametables.txt", "Data2/gametables.txt"},
+      {"data2/st004.pac", "Data2/ST004.PAC"},
+      {"data2/st413.pac", "Data2/st413.pac"},
+  };
+  for (const Case& c : cases) {
+    std::string path;
+    EXPECT_TRUE(WinFindInstallFile(c.asked, &path)) << c.asked;
+    EXPECT_EQ(path, install_ + c.found);
+  }
+  host::SetProgramPathForTest(nullptr);
+}
+
+TEST_F(UpdateTest, AnUpdateCutOffAnywhereCanBeRunAgain) {
+  const struct Case {
+    const char* name;
+    int32_t cutRow;  // the payload during whose write the process dies
+  } cases[] = {
+      {"cut in the game program", 104},
+      {"cut in a pack after the game program", 120},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(install_);
+    mkdir(install_.c_str(), 0755);
+    Put("grm3se", test::ProgramWithVersion(1, 2, 9, 9));
+    Put("data2/st004.pac", "old pack");
+    const std::string path = c.cutRow == 104 ? "grm3se" : "data2/st413.pac";
+    const std::string kept = Payload(path);
+    SetPayload(c.cutRow, kept + std::string(256 * 1024, 'z'));
+    // The process writing the update is killed in the middle of that file, as by a power cut:
+    // nothing of it runs afterwards.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      rlimit size{};
+      getrlimit(RLIMIT_FSIZE, &size);
+      size.rlim_cur = 64 * 1024;
+      setrlimit(RLIMIT_FSIZE, &size);
+      signal(SIGXFSZ, SIG_DFL);
+      CUpdateDialog cut;
+      cut.CheckVersion();
+      cut.UpdateFiles();
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << c.name << " status " << status;
+
+    {
+      CUpdateDialog again;
+      ASSERT_TRUE(again.CheckVersion()) << c.name << ": " << again.Message();
+      ASSERT_TRUE(again.UpdateFiles()) << c.name << ": " << again.Message();
+      ASSERT_TRUE(again.CommitFiles()) << c.name;
+    }
+    ExpectEveryFileUpdated(c.name);
+    EXPECT_TRUE(Backups().empty()) << c.name;
+    for (const auto& [name, entry] : test::TakeFolderSnapshot(install_)) {
+      EXPECT_EQ(name.find(".update"), std::string::npos) << c.name << ": " << name;
+    }
+    CUpdateDialog done;
+    EXPECT_FALSE(done.CheckVersion());
+    EXPECT_EQ(done.Message(), std::string("already attached even or upper version.")) << c.name;
+    SetPayload(c.cutRow, kept);
+  }
+}
+
+TEST(UpdaterProgram, WithoutADisplayItSaysSoOnStandardErrorAndEnds) {
+  test::TempDir dir;
+  const std::string store = "GRM3SE_REGISTRY=" + dir.File("registry.ini");
+  const std::string runtime = "XDG_RUNTIME_DIR=" + dir.path();  // as a session has it
+  const struct Case {
+    const char* name;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"offscreen video", {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "LANG=C", store, runtime}},
+      {"no display at all", {"SDL_AUDIODRIVER=dummy", "LANG=C", store, runtime}},
+  };
+  for (const Case& c : cases) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::vector<std::string> env = c.env;
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(UPDATE_BINARY), nullptr};
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, UPDATE_BINARY, &actions, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    // Read until the program ends; one that still runs after 30 s waits for a window nobody sees.
+    std::string output;
+    bool ended = false;
+    for (int waited = 0; waited < 300 && !ended;) {
+      pollfd fd{pipeFds[0], POLLIN, 0};
+      if (poll(&fd, 1, 100) == 0) {
+        ++waited;
+        continue;
+      }
+      char buffer[512];
+      const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+      if (got > 0) output.append(buffer, static_cast<size_t>(got));
+      ended = got <= 0;
+    }
+    close(pipeFds[0]);
+    if (!ended) kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(ended) << c.name << ": still running";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << c.name << " status " << status;
+    EXPECT_EQ(output,
+              "Gravemourn 3 Special Edition Update Patch ver.1.3.0: there is no display to show the window on.\n")
+        << c.name;
+  }
 }
 
 TEST(UpdatePayloadRows, TheBuildEmbedsTheRowsOfTheFileTable) {
