@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -204,7 +203,7 @@ TEST_F(CAppliTest, WithoutItsDataTheBootSaysWhatIsMissingAndWaits) {
 }
 
 TEST_F(CAppliTest, APackThatCannotBeReadIsNamedWithItsReason) {
-  std::filesystem::create_directories(install_.Path() + "data/GData.pak");
+  install_.MakeFolder("data/GData.pak");
   install_.WriteFile("data/SData.pak", {1, 2, 3});
   Start({});
   gAppli.Update();
