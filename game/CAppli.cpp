@@ -62,6 +62,7 @@ constexpr SFileDesc kSystemBankFile = {1, 171};
 // The loading picture of every language.
 constexpr int kLoadingPictureFile = 2831;
 constexpr int kBootFiles[] = {kMapFile, kTableFile, kHeaderFile, kSystemBankFile.fileNo, kLoadingPictureFile};
+// In archive order.
 constexpr const char* kPackNames[PACK_COUNT] = {"GData.pak", "SData.pak", "MData1.pak", "MData2.pak"};
 
 // The system bank's effect setting: no reverb.
@@ -165,9 +166,14 @@ bool CAppli::CheckData() {
   }
   if (missingCount == 0) return true;
   std::string what;
-  for (const char* pack : kPackNames) {
+  for (int archive = 0; archive < PACK_COUNT; ++archive) {
+    const std::string pack = std::string("data/") + kPackNames[archive];
     std::string path;
-    if (!WinFindInstallFile(std::string("data/") + pack, &path)) what += std::string(" data/") + pack + ",";
+    if (!WinFindInstallFile(pack, &path)) {
+      what += " " + pack + ",";
+    } else if (const char* problem = WinPackProblem(archive)) {
+      what += " " + pack + " cannot be read (" + problem + "),";
+    }
   }
   std::string listPath;
   if (!WinFindInstallFile(FILE_TABLE_LIST_NAME, &listPath)) what += std::string(" ") + FILE_TABLE_LIST_NAME + ",";

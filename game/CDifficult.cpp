@@ -1,6 +1,8 @@
 #include "game/CDifficult.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "game/CAppli.h"
 #include "game/CEventMission.h"
@@ -18,7 +20,8 @@ struct RankTable {
 };
 RankTable gRank;
 
-// Start, maximum and rate that the program knows (character group 0).
+// Start, maximum and rate that the program knows (character group 0); the file gives their result
+// values and style thresholds, and the other records whole.
 struct KnownRank {
   int mission;
   int difficulty;
@@ -56,10 +59,24 @@ int PalaceCounter() {
 const MissionRankRecord* GetMissionRankRecord(int group, int mission, int difficulty) {
   GameTablesRead();
   if (group < 0 || group >= RANK_GROUP_COUNT || mission < 0 || mission >= RANK_MISSION_COUNT || difficulty < 0 ||
-      difficulty >= RANK_DIFFICULTY_COUNT || !gRank.given[group][mission][difficulty]) {
+      difficulty >= RANK_DIFFICULTY_COUNT) {
     return nullptr;
   }
-  return &gRank.records[group][mission][difficulty];
+  if (gRank.given[group][mission][difficulty]) return &gRank.records[group][mission][difficulty];
+  // Without the file's record a known one stands alone: its result values and thresholds are 0.
+  static const auto known = [] {
+    std::array<MissionRankRecord, std::size(kKnownRanks)> records{};
+    for (size_t i = 0; i < records.size(); ++i) {
+      records[i].start = kKnownRanks[i].start;
+      records[i].maximum = kKnownRanks[i].maximum;
+      records[i].rate = kKnownRanks[i].rate;
+    }
+    return records;
+  }();
+  for (size_t i = 0; i < known.size(); ++i) {
+    if (group == 0 && kKnownRanks[i].mission == mission && kKnownRanks[i].difficulty == difficulty) return &known[i];
+  }
+  return nullptr;
 }
 
 bool MissionRankParseLine(const GameTablesLine& line) {

@@ -1,8 +1,9 @@
 #pragma once
 // The dynamic difficulty of a mission: a value that rises while the player plays (faster with a
 // better style grade) and falls back when a death is continued from the restart point. Enemy AI
-// reads it once when created. The mission rank records that set it up come from the game
-// tables (section [rank]); without them the value keeps its defaults.
+// reads it once when created. The mission rank records that set it up: the program knows start,
+// maximum and rate of a few, the game tables (section [rank]) give the rest; a mission without a
+// record keeps the defaults.
 #include <cstdint>
 
 class GameTablesLine;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "game/CEfcPub.h"
 #include "high/CEffectBase.h"
@@ -258,9 +259,11 @@ constexpr const char* kAttachWords[EFC_ATTACH_COUNT] = {
 bool ParseEffect(Words* words, SEfcPubEffect* fx, std::string* next) {
   std::string kind, numbers, attach;
   if (!words->Next(&kind) || !words->Next(&numbers) || !words->Next(&attach)) return false;
-  static constexpr char kKinds[] = "PEGV";
-  if (kind.size() != 1 || std::strchr(kKinds, kind[0]) == nullptr) return false;
-  fx->kind = static_cast<int8_t>(std::strchr(kKinds, kind[0]) - kKinds);
+  // A NUL byte is no kind, though a search of the letters would find their terminator.
+  static constexpr std::string_view kKinds = "PEGV";
+  const size_t kindIndex = kind.size() == 1 ? kKinds.find(kind[0]) : std::string_view::npos;
+  if (kindIndex == std::string_view::npos) return false;
+  fx->kind = static_cast<int8_t>(kindIndex);
   long values[4] = {};
   if (numbers.rfind("ground:", 0) == 0) {
     if (ToInts(numbers.substr(7), 0, INT16_MAX, values, 2) != 2) return false;
@@ -418,7 +421,8 @@ void ReadTable() {
   while (lines.Next()) {
     int number = 0;
     SEfcPubRow row;
-    const bool parsed = ParseLine(lines.Text(), &number, &row);
+    // A NUL byte would end a word early for the number readers: no line of the table holds one.
+    const bool parsed = lines.Text().find('\0') == std::string::npos && ParseLine(lines.Text(), &number, &row);
     if (!parsed || Reserved(number) || gTable.compiled[number] != 0 || gTable.rows[number].defined != 0) {
       WinDebugLog(("player effects: line " + std::to_string(lines.LineNo()) +
                    " of data2/player_effects.txt refused").c_str());

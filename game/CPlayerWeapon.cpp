@@ -498,7 +498,8 @@ void MakeEquipSet(SPlayerStatus* status, const uint8_t* stored) {
   const uint32_t progress = static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_FLAGS));
   const uint8_t costume = stored[EQUIP_OFS_COSTUME];
   status->costume = (progress & 0x7FC000u) != 0 && costume != 0 ? costume : 0;
-  if (gSystemData.GetU8(SYSTEM_DATA_CHARACTER) == 0) {
+  // The story dresses the default costume only: one the player unlocked and chose is worn anywhere.
+  if (status->costume == 0 && gSystemData.GetU8(SYSTEM_DATA_CHARACTER) == 0) {
     const int mission = GetMissionNo();
     if (mission == 1) status->costume = 1;
     if (mission > 7) status->costume = 2;

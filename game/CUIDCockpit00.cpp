@@ -1,6 +1,7 @@
 #include "game/CUIDCockpit00.h"
 
 #include <cmath>
+#include <string>
 
 #include "game/CAppli.h"
 #include "game/CCustomizeData.h"
@@ -13,15 +14,24 @@
 #include "game/UIDCommon.h"
 #include "high/CWorkPull.h"
 #include "high/CWorkTrans.h"
+#include "low/CPtxManager.h"
+#include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
 constexpr char kSource[] = "game/CUIDCockpit00";
 constexpr int kFrontLevel = 1;
-constexpr int kOwnTextures = -1;
 constexpr float kDegree = 3.14159265358979f / 180.0f;
+
+// The display's picture sheet: the texture package that holds the digit glyphs and the gauges.
+constexpr int kSheet = 0;
+// The layouts the file gives no texture package of their own draw from the sheet as well: their
+// model files carry no textures, the timer writes the sheet's glyph cells to its digits as the
+// counters do, and the second vitality row is the first row's model.
+constexpr int kOwn = kSheet;
 
 // Model and texture chunks of the layouts (the style icon's depend on the icon: 19 + 2i, 18 + 2i).
 struct SLayoutChunks {
@@ -29,8 +39,8 @@ struct SLayoutChunks {
   int textures;
 };
 constexpr SLayoutChunks kChunks[CUIDCockpit00::kLayouts] = {
-    {4, 0}, {5, kOwnTextures}, {5, kOwnTextures}, {4, kOwnTextures}, {5, kOwnTextures}, {5, kOwnTextures}, {6, kOwnTextures},
-    {19, 18}, {1, 0}, {52, kOwnTextures}, {56, 0}, {54, 53}, {57, kOwnTextures},
+    {4, kSheet}, {5, kOwn},   {5, kOwn},  {4, kOwn},    {5, kOwn},  {5, kOwn},   {6, kOwn},
+    {19, 18},    {1, kSheet}, {52, kOwn}, {56, kSheet}, {54, 53},   {57, kOwn},
 };
 // Build orders.
 constexpr int kNormalOrder[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 12, 7, 11, 10};
@@ -83,6 +93,20 @@ uint32_t GreyLight(int g) {
   return v << 16 | v << 8 | v;
 }
 
+// Whether a texture package of the file holds a picture without a colour table. Models draw such a
+// picture as the movie, which shows black while none plays.
+bool HoldsDirectColour(const SLoadOne* file, int chunk) {
+  uint32_t size = 0;
+  const void* package = file != nullptr ? file->GetChunk(chunk, &size) : nullptr;
+  if (package == nullptr) return false;
+  STim2Info infos[PTX_TABLE_ENTRIES];
+  const int pictures = Tim2GetPackageInfo(package, size, infos, PTX_TABLE_ENTRIES);
+  for (int i = 0; i < pictures; ++i) {
+    if (infos[i].clut == nullptr || infos[i].clutFormat < 0) return true;
+  }
+  return false;
+}
+
 int Digits(int32_t value, int most) {
   int digits = 1;
   for (int32_t limit = 10; digits < most && value >= limit; limit *= 10) ++digits;
@@ -122,6 +146,13 @@ bool CUIDCockpit00::BuildLayout(int index) {
     const int icon = mStyleNo >= 0 && mStyleNo < kStyleIcons ? mStyleNo : 0;
     model += 2 * icon;
     textures += 2 * icon;
+  }
+  if (HoldsDirectColour(mpFile, textures)) {
+    WinDebugLog(("head-up display: texture chunk " + std::to_string(textures) + " of file " +
+                 std::to_string(mpFile->desc != nullptr ? mpFile->desc->fileNo : -1) +
+                 " holds a picture without a colour table, which is drawn as the movie; the display is not made")
+                    .c_str());
+    return false;
   }
   if (!layout.SetModel(mpFile, model, textures, 255)) return false;
   layout.SetFrontLevel(kFrontLevel);

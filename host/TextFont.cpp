@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <string>
 
 #ifndef GRM_FONT_FILE
 #define GRM_FONT_FILE "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
@@ -75,6 +76,76 @@ void MeasureText(const TextFont* font, std::string_view text, int* width, int* h
   }
   if (width) *width = w;
   if (height) *height = h;
+}
+
+namespace {
+
+int TextWidth(const TextFont* font, std::string_view text) {
+  int width = 0;
+  MeasureText(font, text, &width, nullptr);
+  return width;
+}
+
+// The length of the longest start of a word that fits the width (at least one letter): up to its
+// last '/', '\\' or '-' when one fits, else up to the last whole UTF-8 letter.
+size_t FittingPart(const TextFont* font, std::string_view word, int width) {
+  size_t fits = 0;
+  size_t breakAfter = 0;
+  for (size_t end = 1; end <= word.size(); ++end) {
+    if (end < word.size() && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) continue;  // inside a letter
+    if (TextWidth(font, word.substr(0, end)) > width) break;
+    fits = end;
+    const char last = word[end - 1];
+    if (last == '/' || last == '\\' || last == '-') breakAfter = end;
+  }
+  if (fits == 0) {
+    // Not even one letter fits: take the first whole one.
+    fits = 1;
+    while (fits < word.size() && (static_cast<unsigned char>(word[fits]) & 0xC0) == 0x80) ++fits;
+    return fits;
+  }
+  return fits < word.size() && breakAfter > 0 ? breakAfter : fits;
+}
+
+}  // namespace
+
+std::vector<std::string> WrapText(const TextFont* font, std::string_view text, int width) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    std::string_view paragraph = text.substr(start, end - start);
+    if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+    std::string line;
+    size_t at = 0;
+    while (true) {
+      const size_t wordStart = paragraph.find_first_not_of(' ', at);
+      if (wordStart == std::string_view::npos) break;
+      const size_t wordEnd = std::min(paragraph.find(' ', wordStart), paragraph.size());
+      std::string_view word = paragraph.substr(wordStart, wordEnd - wordStart);
+      at = wordEnd;
+      if (!line.empty() && TextWidth(font, line + " " + std::string(word)) <= width) {
+        line += " ";
+        line += word;
+        continue;
+      }
+      if (!line.empty()) lines.push_back(std::move(line));
+      line.clear();
+      // A word wider than a line is cut into lines of its own, its rest starting the next line.
+      while (TextWidth(font, word) > width) {
+        const size_t part = FittingPart(font, word, width);
+        lines.emplace_back(word.substr(0, part));
+        word.remove_prefix(part);
+      }
+      line = std::string(word);
+    }
+    lines.push_back(std::move(line));
+    if (end == text.size()) break;
+    start = end + 1;
+  }
+  // A text ending in a line end has no empty line after it.
+  if (lines.size() > 1 && lines.back().empty() && text.back() == '\n') lines.pop_back();
+  return lines;
 }
 
 void DrawText(Picture& picture, const TextFont* font, std::string_view text, int x, int y, uint32_t colour,

@@ -27,6 +27,11 @@ int TextAverageCharWidth(const TextFont* font);
 // The size of a single line of UTF-8 text in pixels; 0, 0 for empty text.
 void MeasureText(const TextFont* font, std::string_view text, int* width, int* height);
 
+// The text broken into lines no wider than `width` pixels: at its line ends, then between words;
+// a word wider than a line is broken after its last '/', '\\' or '-' that fits, else between
+// letters. The blanks at a break are dropped.
+std::vector<std::string> WrapText(const TextFont* font, std::string_view text, int width);
+
 // Draws a single line with its top-left corner at (x, y), blended in the colour (0x00RRGGBB),
 // only inside the clip rectangle.
 void DrawText(Picture& picture, const TextFont* font, std::string_view text, int x, int y, uint32_t colour,

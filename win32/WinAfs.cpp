@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"
+#include "win32/WinDebugLog.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinInstallFiles.h"
 
@@ -36,6 +38,8 @@ struct AfsState {
   std::array<SPackRecord, PACK_COUNT> packs;
   std::array<PackStream, PACK_COUNT> streams;
   std::array<SOpenRecord, PACK_OPEN_RECORD_COUNT> records;
+  // Why a pack that exists could not be registered; empty when it was, or when it is missing.
+  std::array<std::string, PACK_COUNT> problems;
   AfsHostSettings host;
   // One partition work area per pack, cleared when the pack is registered.
   std::array<uint8_t, 15736> gdataWork = {};
@@ -83,10 +87,10 @@ const char* WinPackFolder() {
   return State().folder.c_str();
 }
 
-bool WinPackFileOpen(int archive) {
-  if (!ValidArchive(archive)) {
-    return false;
-  }
+namespace {
+
+// Opens the pack's file; when it exists but cannot be opened, `problem` says why.
+bool OpenPackStream(int archive, std::string* problem) {
   PackStream& stream = State().streams[archive];
   if (stream.file != nullptr) {
     return true;
@@ -97,16 +101,29 @@ bool WinPackFileOpen(int archive) {
   }
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) {
+    *problem = std::strerror(errno);
     return false;
   }
   struct stat info;
-  if (::fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+  if (::fstat(fileno(file), &info) != 0) {
+    *problem = std::strerror(errno);
+  } else if (!S_ISREG(info.st_mode)) {
+    *problem = S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file";
+  }
+  if (!problem->empty()) {
     std::fclose(file);
     return false;
   }
   stream.file = file;
   stream.length = info.st_size;
   return true;
+}
+
+}  // namespace
+
+bool WinPackFileOpen(int archive) {
+  std::string problem;
+  return ValidArchive(archive) && OpenPackStream(archive, &problem);
 }
 
 void WinPackFileClose(int archive) {
@@ -127,6 +144,8 @@ int WinPackOpen(int archive, const char* name, int value, void*) {
   WinPackFileClose(archive);
   SPackRecord& pack = State().packs[archive];
   pack = SPackRecord{};
+  std::string& problem = State().problems[archive];
+  problem.clear();
   const size_t length = std::strlen(name);
   if (length < 3 || length >= PACK_NAME_SIZE || !WinIsPlainFileName(name)) {
     return -1;
@@ -134,13 +153,18 @@ int WinPackOpen(int archive, const char* name, int value, void*) {
   std::memcpy(pack.name, name, length - 3);
   std::memcpy(pack.name + length - 3, "pak", 4);
   pack.value = value;
-  if (!WinPackFileOpen(archive)) {
+  if (!OpenPackStream(archive, &problem)) {
+    if (!problem.empty()) WinDebugLog(("data/" + std::string(pack.name) + " cannot be read: " + problem).c_str());
     return -1;
   }
   PackStream& stream = State().streams[archive];
   uint8_t header[PACK_HEADER_SIZE + PACK_INDEX_ENTRY_SIZE] = {};
+  errno = 0;
   const bool headerRead = ReadAt(stream.file, 0, header, PACK_HEADER_SIZE);
-  if (headerRead) {
+  if (!headerRead) {
+    problem = std::feof(stream.file) != 0 || errno == 0 ? "it is shorter than its 8-byte header" : std::strerror(errno);
+    WinDebugLog(("data/" + std::string(pack.name) + " cannot be read: " + problem).c_str());
+  } else {
     const int count = ReadU32LE(header + 4) & 0xFFFF;
     pack.entryCount = count;
     pack.entryCount16 = static_cast<int16_t>(count);
@@ -154,6 +178,10 @@ int WinPackOpen(int archive, const char* name, int value, void*) {
 }
 
 int WinPackGetState(int) { return 3; }
+
+const char* WinPackProblem(int archive) {
+  return ValidArchive(archive) && !State().problems[archive].empty() ? State().problems[archive].c_str() : nullptr;
+}
 
 const SPackRecord* WinPackGetRecord(int archive) {
   return ValidArchive(archive) ? &State().packs[archive] : nullptr;
@@ -320,6 +348,7 @@ void WinAfsReset() {
   for (int archive = 0; archive < PACK_COUNT; ++archive) {
     WinPackFileClose(archive);
     State().packs[archive] = SPackRecord{};
+    State().problems[archive].clear();
   }
   State().records.fill(SOpenRecord{});
   State().holdReads = false;

@@ -56,6 +56,9 @@ void WinPackFileClose(int archive);
 // count; 0, or -1 when the pack cannot be opened or is too short for its header.
 int WinPackOpen(int archive, const char* name, int value, void* area);
 int WinPackGetState(int archive);
+// Why the pack's file, which exists, could not be registered at the last WinPackOpen (it was
+// also written to the debug log); null when it was registered or does not exist.
+const char* WinPackProblem(int archive);
 const SPackRecord* WinPackGetRecord(int archive);
 
 // A request for a file id: the loose file of the data-file table first, otherwise the

@@ -202,6 +202,27 @@ TEST_F(CAppliTest, WithoutItsDataTheBootSaysWhatIsMissingAndWaits) {
   EXPECT_EQ(gAppli.mStep, APPLI_BOOT_MISSING_DATA);
 }
 
+TEST_F(CAppliTest, APackThatCannotBeReadIsNamedWithItsReason) {
+  install_.MakeFolder("data/GData.pak");
+  install_.WriteFile("data/SData.pak", {1, 2, 3});
+  Start({});
+  gAppli.Update();
+  EXPECT_EQ(gAppli.mStep, APPLI_BOOT_MISSING_DATA);
+  const std::string& log = WinDebugLogText();
+  const size_t start = log.find("the game data is missing in " + install_.Path() + ":");
+  ASSERT_NE(start, std::string::npos);
+  const std::string line = log.substr(start, log.find('\n', start) - start);
+  for (const char* what : {"data/GData.pak cannot be read (it is a folder)",
+                           "data/SData.pak cannot be read (it is shorter than its 8-byte header)", " data/MData1.pak,",
+                           "168, 169, 170, 171, 2831"}) {
+    EXPECT_NE(line.find(what), std::string::npos) << what << " in: " << line;
+  }
+  // The registration noted it in the debug log as well.
+  EXPECT_TRUE(Logged("data/GData.pak cannot be read: it is a folder"));
+  EXPECT_TRUE(Logged("data/SData.pak cannot be read: it is shorter than its 8-byte header"));
+  EXPECT_EQ(WinPackProblem(2), nullptr) << "a missing pack is no reading problem";
+}
+
 TEST_F(CAppliTest, PlayTimeStopsOneFrameShortOfOneHundredHours) {
   StartRunning();
   gSystemData.SetI32(SYSTEM_DATA_PLAY_FRAMES, 21599998);

@@ -110,6 +110,27 @@ TEST_F(CDifficultTest, ThePalaceModeFollowsTheStageCounter) {
   EXPECT_EQ(difficult_.Get(), 1000.0f);
 }
 
+TEST_F(CDifficultTest, TheKnownRankRecordsStandWithoutTheTables) {
+  const struct Case {
+    int mission, difficulty;
+    float start, maximum, rate;
+  } cases[] = {
+      {1, 0, 100.0f, 200.0f, 0.0028f},   {1, 4, 800.0f, 1000.0f, 0.0056f},  {5, 0, 140.0f, 290.0f, 0.0009f},
+      {20, 0, 600.0f, 600.0f, 0.0f},     {20, 4, 1200.0f, 1200.0f, 0.0f},   {21, 0, 300.0f, 1000.0f, 0.0f},
+      {21, 1, 300.0f, 1000.0f, 0.0f},    {21, 2, 300.0f, 1000.0f, 0.0f},    {21, 3, 300.0f, 1000.0f, 0.0f},
+      {21, 4, 300.0f, 1000.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    difficult_.Init();
+    difficult_.Set(GetMissionRankRecord(0, c.mission, c.difficulty));
+    EXPECT_EQ(difficult_.Get(), c.start) << c.mission << "/" << c.difficulty;
+    EXPECT_EQ(difficult_.GetMaximum(), c.maximum) << c.mission << "/" << c.difficulty;
+    EXPECT_FLOAT_EQ(difficult_.GetRate(), c.rate) << c.mission << "/" << c.difficulty;
+  }
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 1), nullptr) << "a record nobody gives";
+  EXPECT_EQ(GetMissionRankRecord(1, 1, 0), nullptr) << "the second group's are not known";
+}
+
 TEST_F(CDifficultTest, RankRecordsComeFromTheTablesAndKeepTheKnownValues) {
   TempInstall install;
   install.WriteText("data2/gametables.txt",
@@ -123,7 +144,9 @@ TEST_F(CDifficultTest, RankRecordsComeFromTheTablesAndKeepTheKnownValues) {
   EXPECT_EQ(record->start, 100.0f);
   EXPECT_EQ(record->thresholds[0], 4000);
   EXPECT_EQ(record->results[7], 8);
-  EXPECT_EQ(GetMissionRankRecord(0, 1, 4), nullptr) << "against the known maximum of 1000";
+  ASSERT_NE(GetMissionRankRecord(0, 1, 4), nullptr);
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 4)->maximum, 1000.0f) << "the line against the known maximum is refused";
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 4)->thresholds[0], 0);
   EXPECT_NE(GetMissionRankRecord(1, 1, 4), nullptr) << "the second group is not known";
   EXPECT_EQ(GetMissionRankRecord(0, 2, 0), nullptr);
   EXPECT_EQ(GameTablesRefusedCount(), 2);

@@ -194,4 +194,21 @@ TEST_F(CEfcPubTest, TheDataFileAddsRowsButCannotChangeCompiledOnes) {
   EXPECT_NE(log.find("line 6 of"), std::string::npos);
 }
 
+TEST_F(CEfcPubTest, ALineHoldingANulByteIsRefused) {
+  TempInstall install;
+  // A NUL as the effect kind, a NUL ending a data number early, then a line that fits.
+  using namespace std::string_literals;
+  install.WriteText("data2/player_effects.txt",
+                    "12 effect \0 500 parent\n"
+                    "13 effect V 50\0001 parent\n"
+                    "14 effect V 502 parent\n"s);
+  EXPECT_EQ(EfcPubFindRow(12), nullptr);
+  EXPECT_EQ(EfcPubFindRow(13), nullptr);
+  ASSERT_NE(EfcPubFindRow(14), nullptr);
+  EXPECT_EQ(EfcPubFindRow(14)->effect[0].no[0], 502);
+  const std::string& log = WinDebugLogText();
+  EXPECT_NE(log.find("line 1 of data2/player_effects.txt refused"), std::string::npos);
+  EXPECT_NE(log.find("line 2 of data2/player_effects.txt refused"), std::string::npos);
+}
+
 }  // namespace

@@ -406,6 +406,33 @@ TEST_F(CPlayerWeaponTest, TheStoredRecordMakesTheStatusAndTakesItBack) {
   EXPECT_EQ(ReadF32LE(back + 80), 8000.0f);
 }
 
+TEST_F(CPlayerWeaponTest, TheMissionDressesOnlyTheDefaultCostume) {
+  const CSystemData saved = gSystemData;
+  // Stored costume 3; "unlocked" sets progress flag 14, which lets a stored costume be worn.
+  const struct Case {
+    int character;
+    bool unlocked;
+    int mission;
+    int costume;
+  } cases[] = {
+      {0, false, 1, 1}, {0, false, 5, 0}, {0, false, 8, 2},  {0, false, 20, 2},
+      {0, true, 1, 3},  {0, true, 5, 3},  {0, true, 8, 3},   {0, true, 20, 3},
+      {1, false, 1, 0}, {1, true, 8, 3},
+  };
+  uint8_t stored[172] = {};
+  stored[76] = 3;
+  for (const Case& c : cases) {
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, static_cast<uint8_t>(c.character));
+    gSystemData.SetI32(SYSTEM_DATA_FLAGS, c.unlocked ? 1 << 14 : 0);
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, c.mission);
+    SPlayerStatus status;
+    MakeEquipSet(&status, stored);
+    EXPECT_EQ(status.costume, c.costume) << "character " << c.character << (c.unlocked ? ", unlocked" : "")
+                                         << ", mission " << c.mission;
+  }
+  gSystemData = saved;
+}
+
 // ---- Player operations ----
 
 TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {
