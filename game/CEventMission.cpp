@@ -522,6 +522,8 @@ void CEventMission::RequestLeave(int door, uint8_t mapA, uint8_t mapB, int fade)
     if (mpGameMain != nullptr) mpGameMain->EndEvent(1);
     mSceneActive = 0;
   }
+  // The room's works end with it: nothing may reach them from here on.
+  ForgetRoomWorks();
   if (door >= 0) {
     mPrevRoomNo = mRoomNo;
     mDoorNo = static_cast<int16_t>(door);

@@ -105,6 +105,31 @@ TEST_F(EventMissionTest, ScriptsAreCheckedWhenAttached) {
   }
 }
 
+TEST_F(EventMissionTest, LeavingOrStartingARoomForgetsTheRoomsRewardAndAttachMatrix) {
+  ASSERT_TRUE(test::StartGameHeaps());
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(1);
+  Attach(s);
+  EventScriptWriter commands;
+  commands.Line(109).Line(139, {0, 0, 0, 1});
+  std::vector<uint8_t> lines = commands.Bytes();
+  const auto hold = [&]() {
+    event().ExecCommand(lines.data());
+    event().ExecCommand(CEventLine(lines.data()).Next());
+    ASSERT_NE(event().GetAttachMatrix(), nullptr);
+    ASSERT_NE(event().GetRewardItem(), nullptr);
+  };
+  hold();
+  event().RequestLeave(0, 0, 0, 0);
+  EXPECT_EQ(event().GetAttachMatrix(), nullptr) << "leaving";
+  EXPECT_EQ(event().GetRewardItem(), nullptr) << "leaving";
+  hold();
+  event().BeginRoom(101);
+  EXPECT_EQ(event().GetAttachMatrix(), nullptr) << "a room start";
+  EXPECT_EQ(event().GetRewardItem(), nullptr) << "a room start";
+  test::EffectEnv::EndAllWorks();
+}
+
 TEST_F(EventMissionTest, AreaConditionEventFiresWhileTheFlagIsSetUntilMarkedDone) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)  // set-up event
