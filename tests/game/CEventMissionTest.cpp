@@ -129,10 +129,12 @@ TEST_F(EventMissionTest, AFileWhoseNumberingWouldBreakAnOverlappingScriptIsRefus
   ASSERT_TRUE(EventFileCheck(file.data(), static_cast<uint32_t>(file.size()))) << "each script alone is sound";
   AssertRecorder asserts;
   EXPECT_FALSE(event().AttachEventFile(file.data(), static_cast<uint32_t>(file.size())));
-  EXPECT_EQ(event().GetCursor(), nullptr);
+  EXPECT_TRUE(asserts.Saw("EventFileCheck(pData)"));
 
   // Scripts that share whole lines stay sound after the numbering and are kept.
-  std::vector<uint8_t> shared = EventScriptWriter::File({EventScriptWriter().Line(13, {0, -1}).Line(14).Line(1).Bytes()});
+  EventScriptWriter one;
+  one.Line(13, {0, -1}).Line(14).Line(1);
+  std::vector<uint8_t> shared = EventScriptWriter::File({one.Bytes()});
   shared[6] = 2;
   shared.insert(shared.begin() + 20, {0, 0, 0, 0});
   WriteU32LE(&shared[16], 24);
