@@ -318,10 +318,8 @@ void CCharTblMgr::ActivateVolumes(uint32_t at, int code) {
     if (volume == nullptr || !(volume->mpEntry[0] & COLLISION_ENTRY_PUSH)) continue;
     // A body set again in the frame it was released goes on from where the released one was.
     FVECTOR centre;
-    if (mpCollision->FindReleased(number, &centre)) {
-      volume->mPrevCentre = centre;
-      volume->mUpdated = 1;
-    }
+    FMATRIX matrix;
+    if (mpCollision->FindReleased(number, &centre, &matrix)) volume->ContinueFrom(centre, matrix);
   }
 }
 

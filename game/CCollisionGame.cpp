@@ -75,6 +75,10 @@ CCollisionGame::CCollisionGame() {
   BeginFrame();
 }
 
+CCollisionGame::~CCollisionGame() {
+  if (mpScenery != nullptr) mpScenery->ForgetCollisionGame(this);
+}
+
 CCollision* CCollisionGame::GetCollision() {
   for (CCollision& c : mPool) {
     if (c.mState == COLLISION_STATE_FREE) {

@@ -51,6 +51,8 @@ class CCollisionGame {
  public:
   // Every pool object free, a frame opened.
   CCollisionGame();
+  // The scenery registered with it forgets it.
+  ~CCollisionGame();
   CCollisionGame(const CCollisionGame&) = delete;
   CCollisionGame& operator=(const CCollisionGame&) = delete;
 
@@ -76,8 +78,13 @@ class CCollisionGame {
   static bool CheckShapes(const CCollision* a, const CCollision* b, FVECTOR* contact);
 
   bool IsResolving() const { return mResolving != 0; }
-  // The room's scenery, for the bodies' scenery test (set by the scenery collision at its Init).
+  // The room's scenery, for the bodies' scenery test (set by the scenery collision at its Init,
+  // taken back when that scenery goes).
   void SetScenery(CCollisionScr* scenery) { mpScenery = scenery; }
+  void ForgetScenery(const CCollisionScr* scenery) {
+    if (mpScenery == scenery) mpScenery = nullptr;
+  }
+  CCollisionScr* GetScenery() const { return mpScenery; }
   CCollision* GetListHead(int list) const { return mpHeads[list]; }
   CCollision* GetPoolObject(int i) { return &mPool[i]; }
 

@@ -171,6 +171,7 @@ void CCollisionMgr::Release(int slot) {
   if (volume->mUpdated && volume->mpEntry != nullptr && (volume->mpEntry[0] & COLLISION_ENTRY_PUSH)) {
     mHistoryNumbers[mHistoryCount] = mNumbers[slot];
     mHistoryCentres[mHistoryCount] = volume->mCentre;
+    mHistoryMatrices[mHistoryCount] = volume->mMatrix;
     if (++mHistoryCount == COLLISION_HISTORY_SIZE) mHistoryCount = 0;
   }
   volume->Init();
@@ -194,10 +195,11 @@ void CCollisionMgr::UpdateShapes() {
   }
 }
 
-bool CCollisionMgr::FindReleased(int16_t number, FVECTOR* centre) const {
+bool CCollisionMgr::FindReleased(int16_t number, FVECTOR* centre, FMATRIX* matrix) const {
   for (int i = 0; i < mHistoryCount; ++i) {
     if (mHistoryNumbers[i] == number) {
       *centre = mHistoryCentres[i];
+      if (matrix != nullptr) *matrix = mHistoryMatrices[i];
       return true;
     }
   }

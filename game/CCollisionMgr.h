@@ -63,8 +63,9 @@ class CCollisionMgr : public SCollisionOwner {
   void ReleaseAll();
   // The registered volumes' world shapes again, through the total correction.
   void UpdateShapes();
-  // The centre of a body volume of that number released since the last Update; false without one.
-  bool FindReleased(int16_t number, FVECTOR* centre) const;
+  // The centre (and, when asked, the matrix) of a body volume of that number released since the
+  // last Update; false without one.
+  bool FindReleased(int16_t number, FVECTOR* centre, FMATRIX* matrix = nullptr) const;
 
   // Volumes for the tables' commands.
   CCollision* GetVolume(int slot) const { return mpVolumes[slot]; }
@@ -105,4 +106,5 @@ class CCollisionMgr : public SCollisionOwner {
   int32_t mHistoryCount = 0;
   int16_t mHistoryNumbers[COLLISION_HISTORY_SIZE] = {};
   FVECTOR mHistoryCentres[COLLISION_HISTORY_SIZE] = {};
+  FMATRIX mHistoryMatrices[COLLISION_HISTORY_SIZE] = {};
 };

@@ -131,11 +131,16 @@ void ForEachPoly(const CCollisionGrid* grid, int count, bool reversed, VisitedPo
 
 }  // namespace
 
+CCollisionScr::~CCollisionScr() {
+  if (mpCollisionGame != nullptr) mpCollisionGame->ForgetScenery(this);
+}
+
 void CCollisionScr::Init(CCollisionGrid* grid0, CCollisionGrid* grid1) {
   mpGrids[0] = grid0;
   mpGrids[1] = grid1;
   mGrid = 0;
   const CGameMediator* context = GetGameContext();
+  if (mpCollisionGame != nullptr) mpCollisionGame->ForgetScenery(this);
   mpCollisionGame = nullptr;
   if (KernelAssert(context != nullptr, "GMED", SOURCE, __LINE__)) {
     mpCollisionGame = context->mpCollisionGame;

@@ -28,10 +28,18 @@ constexpr float CAMERA_LINE_RADIUS = 50.0f;
 class CCollisionScr {
  public:
   CCollisionScr() = default;
+  // The collision frame outlives the stage: the scenery takes itself back from it.
+  ~CCollisionScr();
+  CCollisionScr(const CCollisionScr&) = delete;
+  CCollisionScr& operator=(const CCollisionScr&) = delete;
 
   // Binds the grids, takes the collision frame of the game context (reported when there is none)
   // and gives it this scenery for its bodies' scenery test.
   void Init(CCollisionGrid* grid0, CCollisionGrid* grid1);
+  // The frame is going: no query reaches it any more.
+  void ForgetCollisionGame(const CCollisionGame* game) {
+    if (mpCollisionGame == game) mpCollisionGame = nullptr;
+  }
   // Selects grid 0 or 1 when it holds data; false, keeping the current grid, otherwise.
   bool SetGrid(int index);
   int GetGrid() const { return mGrid; }

@@ -23,6 +23,7 @@
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "mw/MSE/MseGrm.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -65,6 +66,15 @@ bool CEventMission::AttachEventFile(uint8_t* file, uint32_t size) {
   mpEventFile = file;
   mpMissionScript = EventFileScript(file, 0);
   NumberEvents(false);
+  // The numbering writes into the mission script; a script that shares those bytes (the scripts
+  // of a damaged file may overlap) must still be sound as it now stands.
+  if (!EventFileCheck(file, size)) {
+    WinDebugLog("the event file is refused: its scripts overlap and numbering the mission script broke one");
+    KernelAssert(false, "EventFileCheck(pData)", kSource, __LINE__);
+    mpEventFile = nullptr;
+    mpMissionScript = nullptr;
+    return false;
+  }
   return true;
 }
 
@@ -522,6 +532,8 @@ void CEventMission::RequestLeave(int door, uint8_t mapA, uint8_t mapB, int fade)
     if (mpGameMain != nullptr) mpGameMain->EndEvent(1);
     mSceneActive = 0;
   }
+  // The room's works end with it: nothing may reach them from here on.
+  ForgetRoomWorks();
   if (door >= 0) {
     mPrevRoomNo = mRoomNo;
     mDoorNo = static_cast<int16_t>(door);

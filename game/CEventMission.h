@@ -147,6 +147,8 @@ class CEventMissionLight {
   void LoadRecord(const uint8_t record[EVENT_RECORD_BYTES], const uint8_t spots[EVENT_SPOT_BYTES]);
   void StoreRecord(uint8_t record[EVENT_RECORD_BYTES], uint8_t spots[EVENT_SPOT_BYTES]) const;
 
+  // The room's flags, done bits, variables, signals and continue items, and every work or matrix
+  // of the room the script holds (the room's works end with it).
   void ClearRoomState();
 
   // Collaborators.
@@ -193,6 +195,15 @@ class CEventMissionLight {
   int16_t mPalaceCounter = 0;
   int16_t mPalacePrev = 0;
   uint8_t mPalaceSet = 0;
+
+  // Forgets the works and matrices below.
+  void ForgetRoomWorks();
+  // Works and matrices of the room the script created or named; a room's end frees them all.
+  CWork* mpWatch[EVENT_WATCH_MAX] = {};
+  class CItemOrb* mpRewardItem = nullptr;
+  uint8_t mRewardTaken = 0;  // the reward item's work ended
+  const FMATRIX* mpAttachMatrix = nullptr;
+  class CStageSetTruckEnemy* mpTruckEnemy = nullptr;
 };
 
 class CEventMission : public CEventMissionLight {
@@ -251,6 +262,7 @@ class CEventMission : public CEventMissionLight {
   uint8_t GetSkipState() const { return mSkipState; }
   const SubScript& GetSubScript(int i) const { return mSub[i & 1]; }
   class CItemOrb* GetRewardItem() const { return mpRewardItem; }
+  const FMATRIX* GetAttachMatrix() const { return mpAttachMatrix; }
 
   uint8_t mResultEnd = 0;  // the result scene ends the game (palace mode, character type 3)
 
@@ -308,7 +320,6 @@ class CEventMission : public CEventMissionLight {
   uint8_t mRestorePosition = 0;
   FVECTOR mSavedPos{};
   int16_t mSavedYaw = 0;
-  CWork* mpWatch[EVENT_WATCH_MAX] = {};
   SubScript mSub[SUB_SCRIPT_MAX];
   float mWaitTimer = 0.0f;
 
@@ -316,10 +327,6 @@ class CEventMission : public CEventMissionLight {
   int16_t mNextNo = -1;
   int16_t mNextPos = 0;
 
-  class CItemOrb* mpRewardItem = nullptr;
-  uint8_t mRewardTaken = 0;  // the reward item's work ended
-  const FMATRIX* mpAttachMatrix = nullptr;
-  class CStageSetTruckEnemy* mpTruckEnemy = nullptr;
   float mLastVitality = -1.0f;
   int32_t mLastItem5 = -1;
 

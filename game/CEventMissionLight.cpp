@@ -296,6 +296,16 @@ void CEventMissionLight::ClearRoomState() {
   mSignal = 0;
   mItemRemove = 255;
   mItemGrant = 255;
+  ForgetRoomWorks();
+}
+
+void CEventMissionLight::ForgetRoomWorks() {
+  for (CWork*& work : mpWatch) work = nullptr;
+  // A reward the room's end took away was not taken by the player.
+  mpRewardItem = nullptr;
+  mRewardTaken = 0;
+  mpAttachMatrix = nullptr;
+  mpTruckEnemy = nullptr;
 }
 
 void CEventMissionLight::BeginRoom(int room) {

@@ -277,19 +277,52 @@ bool Cycle(SLockOnLists& lists) {
   return true;
 }
 
-// Records whose owner has ended lose it and leave the registered list.
+bool OwnerEnded(const CLockOnTarget* record) {
+  const CActor* owner = record->mpOwner;
+  const int32_t state = owner != nullptr ? owner->GetLifeState() : WORK_STATE_IDLE;
+  return state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD;
+}
+
+// Takes the record out of a player's candidates (with its multi-lock slots); the current target
+// keeps its place.
+void RemoveCandidate(SLockOnLists& lists, CLockOnTarget* record) {
+  const CLockOnTarget* current = CandidateAtIndex(lists);
+  SLockOnNode* prev = nullptr;
+  SLockOnNode* node = lists.candidates.Head();
+  while (node != nullptr && node->record != record) {
+    prev = node;
+    node = node->next;
+  }
+  if (node == nullptr) return;
+  DropMulti(lists, record);
+  lists.candidates.Remove(prev, node);
+  const int index = current != record ? lists.candidates.IndexOf(current) : -1;
+  lists.index = index > 0 ? index : 0;
+}
+
+// Records whose owner has ended lose it and leave the registered list and both players'
+// candidates: the owner's memory, and the record in it, go within two frames, and a candidate is
+// otherwise kept (and written to) until a refresh drops it, one a frame.
 void DropEndedOwners(SLockOnLists& lists) {
+  const auto drop = [](CLockOnTarget* record) {
+    record->mpOwner = nullptr;
+    for (SLockOnLists& player : gLists) RemoveCandidate(player, record);
+  };
   SLockOnNode* prev = nullptr;
   for (SLockOnNode* node = lists.registered.Head(); node != nullptr;) {
-    CActor* owner = node->record->mpOwner;
-    const int32_t state = owner != nullptr ? owner->GetLifeState() : WORK_STATE_IDLE;
-    if (state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) {
-      node->record->mpOwner = nullptr;
+    CLockOnTarget* record = node->record;
+    if (OwnerEnded(record)) {
       node = lists.registered.Remove(prev, node);
+      drop(record);
       continue;
     }
     prev = node;
     node = node->next;
+  }
+  for (SLockOnNode* node = lists.candidates.Head(); node != nullptr;) {
+    CLockOnTarget* record = node->record;
+    node = node->next;
+    if (OwnerEnded(record)) drop(record);
   }
 }
 

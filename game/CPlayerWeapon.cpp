@@ -493,6 +493,13 @@ void MakeEquipSet(SPlayerStatus* status, const uint8_t* stored) {
   }
   status->meleeSlot = EquipI32(stored, EQUIP_OFS_MELEE_SLOT);
   status->gunSlot = EquipI32(stored, EQUIP_OFS_GUN_SLOT);
+  // The gun slot indexes the weapon slots wherever a gun is drawn: one that is not a gun slot (a
+  // damaged save) becomes the first gun slot.
+  if (status->gunSlot < PL_MELEE_SLOTS || status->gunSlot >= PL_WEAPON_SLOTS) {
+    WinDebugLog(("equipment record: gun slot " + std::to_string(status->gunSlot) + " is not 2 to 4; slot 2 is used")
+                    .c_str());
+    status->gunSlot = PL_MELEE_SLOTS;
+  }
   const int melee = status->meleeSlot;
   status->weaponInHand = melee >= 0 && melee < PL_WEAPON_SLOTS ? status->weaponId[melee] : PL_WEAPON_EMPTY;
   const uint32_t progress = static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_FLAGS));

@@ -10,6 +10,7 @@
 #include "game/CItem.h"
 #include "game/CLoadSE.h"
 #include "game/CLoadCtrl.h"
+#include "game/CLockOnTarget.h"
 #include "game/CPlayer.h"
 #include "game/CPlayerWeapon.h"
 #include "game/CSceneGameMain.h"
@@ -367,6 +368,8 @@ bool CSceneGameMain::BuildRoom() {
   }
   HoldRoomFiles();
   SetUpPlayer(nullptr, 0.0f);
+  // The lock-on lists may still hold the previous room's targets, whose works are gone.
+  CLockOnTarget::ResetAll();
   SetUpEvent();
   SetUpDoorEvents();
   SetUpLights();

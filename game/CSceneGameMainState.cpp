@@ -9,6 +9,7 @@
 #include "game/CGameBgmMgr.h"
 #include "game/CGameW.h"
 #include "game/CLoadCtrl.h"
+#include "game/CLockOnTarget.h"
 #include "game/CPlayer.h"
 #include "game/CPlayerWeapon.h"
 #include "game/CSceneGameMain.h"
@@ -619,6 +620,8 @@ void CSceneGameMain::UpdateCustomize() {
       if (mpGameW->mpBgmMgr != nullptr) mpGameW->mpBgmMgr->Command(0, 0, 1, 1);
       gMseGrm.FadeOutSe();
       mCustomize.Start(mCustomizePage, 0);
+      // The room's works all end for the shop: no lock-on target may outlive them.
+      CLockOnTarget::ResetAll();
       mCounter = kCustomizeWait;
       gFadeControl.FadeOut(kBlack, kDoorFadeFrames);
       mStep = 1;

@@ -126,6 +126,19 @@ void CCollision::Reset() {
   ClearLinks();
 }
 
+void CCollision::ContinueFrom(const FVECTOR& previousCentre, const FMATRIX& previousMatrix) {
+  mPrevCentre = previousCentre;
+  mPrevMatrix = previousMatrix;
+  mUpdated = 1;
+  if (mpShape == nullptr) return;
+  const SCollisionShape shape = ReadCollisionShape(mpShape);
+  if (shape.kind == COLLISION_KIND_BOX) {
+    // The pool object may have held another shape: its bound radius would be that one's.
+    const FVECTOR half{shape.value[6], shape.value[7], shape.value[8], 0.0f};
+    mBoundRadius = Vu0Length(&half);
+  }
+}
+
 void CCollision::Update() {
   if (mpParentMatrix != nullptr) {
     mMatrix = *mpParentMatrix;

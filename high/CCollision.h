@@ -104,6 +104,10 @@ class CCollision {
   void Reset();
   // Brings the volume into world space through its parent matrix (identity without one).
   void Update();
+  // The volume takes over from a released one: its previous centre and matrix are the released
+  // one's and it counts as updated once, so what only a first update sets (a box's bound radius)
+  // is set here from its shape.
+  void ContinueFrom(const FVECTOR& previousCentre, const FMATRIX& previousMatrix);
   // Re-transforms the moving kinds through the owner's first correction matrix.
   void ApplyCorrection();
   // Adds v's x, y, z to the translation of the owner's correction matrix i (0 or 1).

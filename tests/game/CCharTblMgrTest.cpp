@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "PendingFakes.h"
+#include "game/CCollisionGame.h"
 #include "game/CCollisionMgr.h"
 #include "support/AssertRecorder.h"
 #include "support/CharTableWriter.h"
+#include "support/CollisionActor.h"
 #include "support/CollisionWriter.h"
 #include "support/DrawRig.h"
 #include "support/GameHeaps.h"
@@ -181,6 +183,59 @@ TEST_F(CCharTblMgrTest, VolumeCommandsOfAnotherLayerAreSkippedWhole) {
   AssertRecorder asserts;
   EXPECT_EQ(manager.GetTrigger(0, 5), 0);
   EXPECT_EQ(asserts.Count(), 1u);
+}
+
+TEST_F(CCharTblMgrTest, ABodySetAgainInTheFrameOfItsReleaseGoesOnFromTheReleasedOne) {
+  fake::Room room;
+  CCollisionGame& frame = room.collisionGame;
+  // Another actor's sphere of radius 10 holds the first pool object for a while.
+  test::CollisionActor other(2, {{COLLISION_ENTRY_PUSH, test::Sphere(10)}});
+  // The table's body: a carrying box with half extents 30, 40, 120 (bound radius 130), following
+  // the model's matrix; both table entries start it until released.
+  const std::vector<uint8_t> list = {COLLISION_ENTRY_PUSH, 0, 0, 0};
+  const std::vector<uint8_t> box = test::ShapeRecord(COLLISION_KIND_BOX, {0, 0, 0, 0, 0, 0, 30, 40, 120});
+  CCollisionMgr collision;
+  collision.Init(list.data(), 4, box.data(), 80, 4, nullptr, 0, nullptr, nullptr);
+  collision.mBody = 1;
+  CharTableSpec spec;
+  spec.groups = {{CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(OWN, 1),
+                  CharProgram().Motion(0, 2).Volumes(0, -1, {0}).End(OWN, 1)}};
+  spec.motionSets = Sets();
+  ASSERT_TRUE(Bind(spec, 0, &collision));
+  // A rider standing on the box's top.
+  test::CollisionActor rider(0, {{COLLISION_ENTRY_PUSH, test::Sphere(5)}}, ACTOR_KIND_PLAYER);
+  rider.manager.mPushWeight = 0;
+  rider.Place(0, 100.0f, 44.0f, 0.0f);
+  const auto run = [&](bool withOther) {
+    if (withOther) other.manager.Update(0, 1.0f);
+    collision.Update(0, 1.0f);
+    rider.manager.Update(0, 1.0f);
+    frame.EndFrame();
+    frame.BeginFrame();
+  };
+
+  frame.BeginFrame();
+  ASSERT_EQ(other.Activate(0), frame.GetPoolObject(0));
+  run(true);
+  ASSERT_TRUE(manager.SetTable(0, 0));
+  ASSERT_EQ(collision.GetVolume(0), frame.GetPoolObject(1));
+  FMATRIX& modelMatrix = models[0]->GetWorldMatrices()[0];
+  modelMatrix.m[3][0] = 100.0f;
+  run(true);
+  EXPECT_FLOAT_EQ(frame.GetPoolObject(1)->mBoundRadius, 130.0f);
+  other.manager.ReleaseAll();
+
+  // A new motion releases the box and sets it again: it lands in the pool object the sphere left.
+  ASSERT_TRUE(manager.SetTable(0, 1));
+  CCollision* again = collision.GetVolume(0);
+  ASSERT_EQ(again, frame.GetPoolObject(0));
+  EXPECT_FLOAT_EQ(again->mBoundRadius, 130.0f) << "the box's own bound radius, not the sphere's";
+  EXPECT_FLOAT_EQ(again->mPrevMatrix.m[3][0], 100.0f) << "where the released box was";
+  EXPECT_FLOAT_EQ(again->mPrevCentre.x, 100.0f);
+  rider.Activate(0);
+  run(false);
+  EXPECT_FLOAT_EQ(again->mBoundRadius, 130.0f);
+  EXPECT_FLOAT_EQ(rider.Moved().x, 0.0f) << "a box that stood still carries nothing";
 }
 
 TEST_F(CCharTblMgrTest, OverridesServeTheFirstMotionOnly) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PendingFakes.h"
+#include "game/CCollisionGame.h"
 #include "support/AssertRecorder.h"
 #include "support/CollisionActor.h"
 #include "support/CollisionShapes.h"
@@ -195,6 +196,40 @@ TEST_F(CCollisionScrTest, PolygonsBeyondTheCacheAreTestedAndAFullSurfaceClassKee
   EXPECT_TRUE(Scenery().MoveSphere(&among, &among.centre, 0));
   EXPECT_EQ(asserts.Count(), 1u) << "the 257th wall is reported, once";
   EXPECT_NEAR(among.centre.x, 310.0f, 1e-3f) << "pushed out by the walls it kept";
+}
+
+TEST_F(CCollisionScrTest, TheSceneryAndTheCollisionFrameLetGoOfEachOtherWhicheverGoesFirst) {
+  // The frame outlives the stages: each stage's scenery registers with it and takes itself back.
+  CCollisionGame& frame = room->collisionGame;
+  test::CollisionActor body(0, {{COLLISION_ENTRY_PUSH, test::Sphere(10)}}, ACTOR_KIND_PLAYER);
+  body.Activate(0);
+  body.Place(0, -50, 5, 0);
+  const auto lifted = [&]() {
+    frame.BeginFrame();
+    body.manager.Update(0, 1.0f);
+    frame.EndFrame();
+    return body.Moved().y;
+  };
+  auto stage = std::make_unique<CCollisionScr>();
+  stage->Init(&room->grid, nullptr);
+  EXPECT_EQ(frame.GetScenery(), stage.get());
+  EXPECT_NEAR(lifted(), 5.0f, 1e-4f) << "one radius above the floor";
+  stage.reset();
+  EXPECT_EQ(frame.GetScenery(), nullptr);
+  EXPECT_EQ(lifted(), 0.0f) << "no scenery to test";
+
+  // A frame that goes first: its scenery's probes no longer reach it.
+  auto ownFrame = std::make_unique<CCollisionGame>();
+  room->mediator.mpCollisionGame = ownFrame.get();
+  CCollisionScr scenery;
+  scenery.Init(&room->grid, nullptr);
+  room->mediator.mpCollisionGame = &frame;
+  EXPECT_EQ(ownFrame->GetScenery(), &scenery);
+  ownFrame.reset();
+  const FVECTOR above = P(-50, 100, 0);
+  FVECTOR ground;
+  ASSERT_TRUE(scenery.CheckGround(&above, &ground, nullptr, 0));
+  EXPECT_FLOAT_EQ(ground.y, 0.0f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/CAppli.h"
 #include "game/CGameW.h"
 #include "game/EventScript.h"
+#include "low/LittleEndian.h"
 #include "game/GameTables.h"
 #include "game/CSystemData.h"
 #include "tests/support/AssertRecorder.h"
@@ -103,6 +104,68 @@ TEST_F(EventMissionTest, ScriptsAreCheckedWhenAttached) {
     AssertRecorder asserts;
     EXPECT_FALSE(event().AttachEventFile(bytes.data(), static_cast<uint32_t>(bytes.size()))) << c.name;
   }
+}
+
+TEST_F(EventMissionTest, AFileWhoseNumberingWouldBreakAnOverlappingScriptIsRefused) {
+  // Script 1 starts on the event number of script 0's header line. Read alone it is one long line
+  // (bytes FF FF: command 255 with 255 parameters) and an end; once the header is numbered its
+  // first line is 4 bytes long and the next one (from the header's third parameter, bytes 00 FF)
+  // runs to the file's last byte, leaving no end.
+  std::vector<uint8_t> file(1072, 0);
+  file[6] = 2;
+  WriteU32LE(&file[8], 16);
+  WriteU32LE(&file[16], 24);
+  WriteU32LE(&file[20], 44);
+  const auto line = [&file](uint32_t at, uint8_t command, std::initializer_list<int32_t> params) {
+    file[at] = command;
+    file[at + 1] = static_cast<uint8_t>(params.size());
+    for (int32_t p : params) WriteU32LE(&file[at += 4], static_cast<uint32_t>(p));
+  };
+  line(24, 3, {100, 0});
+  line(36, 13, {0, -1, 0xFF00});
+  line(52, 14, {});
+  line(56, 1, {});
+  line(1068, 1, {});
+  ASSERT_TRUE(EventFileCheck(file.data(), static_cast<uint32_t>(file.size()))) << "each script alone is sound";
+  AssertRecorder asserts;
+  EXPECT_FALSE(event().AttachEventFile(file.data(), static_cast<uint32_t>(file.size())));
+  EXPECT_TRUE(asserts.Saw("EventFileCheck(pData)"));
+
+  // Scripts that share whole lines stay sound after the numbering and are kept.
+  EventScriptWriter one;
+  one.Line(13, {0, -1}).Line(14).Line(1);
+  std::vector<uint8_t> shared = EventScriptWriter::File({one.Bytes()});
+  shared[6] = 2;
+  shared.insert(shared.begin() + 20, {0, 0, 0, 0});
+  WriteU32LE(&shared[16], 24);
+  WriteU32LE(&shared[20], 36);  // script 1: the end of script 0's event and its end line
+  ASSERT_TRUE(event().AttachEventFile(shared.data(), static_cast<uint32_t>(shared.size())));
+  EXPECT_EQ(CEventLine(EventFileScript(shared.data(), 0)).GetParam(1), 0);
+}
+
+TEST_F(EventMissionTest, LeavingOrStartingARoomForgetsTheRoomsRewardAndAttachMatrix) {
+  ASSERT_TRUE(test::StartGameHeaps());
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(1);
+  Attach(s);
+  EventScriptWriter commands;
+  commands.Line(109).Line(139, {0, 0, 0, 1});
+  std::vector<uint8_t> lines = commands.Bytes();
+  const auto hold = [&]() {
+    event().ExecCommand(lines.data());
+    event().ExecCommand(CEventLine(lines.data()).Next());
+    ASSERT_NE(event().GetAttachMatrix(), nullptr);
+    ASSERT_NE(event().GetRewardItem(), nullptr);
+  };
+  hold();
+  event().RequestLeave(0, 0, 0, 0);
+  EXPECT_EQ(event().GetAttachMatrix(), nullptr) << "leaving";
+  EXPECT_EQ(event().GetRewardItem(), nullptr) << "leaving";
+  hold();
+  event().BeginRoom(101);
+  EXPECT_EQ(event().GetAttachMatrix(), nullptr) << "a room start";
+  EXPECT_EQ(event().GetRewardItem(), nullptr) << "a room start";
+  test::EffectEnv::EndAllWorks();
 }
 
 TEST_F(EventMissionTest, AreaConditionEventFiresWhileTheFlagIsSetUntilMarkedDone) {

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 
 #include "PendingFakes.h"
 #include "game/CAppli.h"
 #include "game/SPlayerReactData.h"
 #include "high/CView.h"
 #include "support/AssertRecorder.h"
+#include "support/FakePlayer.h"
 
 namespace {
 
@@ -205,6 +208,49 @@ TEST_F(CLockOnTargetTest, EndedOwnersAreUnlinked) {
   CLockOnTarget::Select(0, PL_MAIN);
   EXPECT_EQ(dead.record.mpOwner, nullptr);
   EXPECT_EQ(alive.record.mpOwner, &alive);
+}
+
+TEST_F(CLockOnTargetTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInThatFrame) {
+  // R1 holds the main player's refresh and the split player refreshes every frame: both keep
+  // their candidates in order and drop one that was not registered again per frame.
+  test::FakePlayer split(0);
+  split.mPlayerNo = 1;
+  room_.mediator.mpPlayer[1] = &split;
+  room_.player->mInput.mPadOn = PAD_R1;
+  auto first = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 300.0f);
+  auto second = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 400.0f);
+  LockOnEnemy survivor(0.0f, 0.0f, 500.0f);
+  const auto frame = [&](std::initializer_list<LockOnEnemy*> targets, const std::function<void()>& beforeSelect) {
+    for (int player : {PL_MAIN, 1}) CLockOnTarget::BeginFrame(player);
+    for (LockOnEnemy* target : targets) target->Register();
+    if (beforeSelect) beforeSelect();
+    CLockOnTarget::Select(0, PL_MAIN);
+    CLockOnTarget::Select(0, 1);
+  };
+  for (int i = 0; i < 3; ++i) frame({first.get(), second.get(), &survivor}, nullptr);
+  for (int player : {PL_MAIN, 1}) ASSERT_EQ(CLockOnTarget::GetNum(player), 3) << player;
+  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &first->record);
+  CLockOnTarget::Next(PL_MAIN);
+  CLockOnTarget::Next(PL_MAIN);
+  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record);
+
+  // Both die in one frame: the first after it registered, the second before.
+  second->End();
+  frame({first.get(), &survivor}, [&] { first->End(); });
+  for (int player : {PL_MAIN, 1}) {
+    EXPECT_FALSE(CLockOnTarget::Contains(player, &first->record)) << player;
+    EXPECT_FALSE(CLockOnTarget::Contains(player, &second->record)) << player;
+    EXPECT_EQ(CLockOnTarget::GetNum(player), 1) << player;
+  }
+  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record) << "the current target keeps its place";
+
+  // Their memory goes (two passes after the kill request); the lists no longer reach it.
+  first.reset();
+  second.reset();
+  for (int i = 0; i < 3; ++i) frame({&survivor}, nullptr);
+  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &survivor.record);
+  EXPECT_EQ(survivor.record.mListed, 1);
+  room_.mediator.mpPlayer[1] = nullptr;
 }
 
 TEST_F(CLockOnTargetTest, MultiLockTakesTenSlotsAndRefusesTheEleventh) {

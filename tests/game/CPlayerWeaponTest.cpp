@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <numbers>
 #include <string>
@@ -431,6 +432,33 @@ TEST_F(CPlayerWeaponTest, TheMissionDressesOnlyTheDefaultCostume) {
                                          << ", mission " << c.mission;
   }
   gSystemData = saved;
+}
+
+TEST_F(CPlayerWeaponTest, AStoredGunSlotOutsideTheGunSlotsBecomesTheFirstWithAReport) {
+  struct Case {
+    int32_t stored;
+    int32_t slot;
+    bool reported;
+  } cases[] = {{2, 2, false}, {3, 3, false}, {4, 4, false}, {1, 2, true},
+               {-1, 2, true}, {5, 2, true},  {0x7FFFFFFF, 2, true}, {INT32_MIN, 2, true}};
+  for (const Case& c : cases) {
+    uint8_t stored[172] = {};
+    const uint8_t ids[5] = {0, 255, 5, 6, 8};
+    std::memcpy(stored, ids, 5);
+    WriteU32LE(stored + 72, static_cast<uint32_t>(c.stored));
+    WinDebugLogClear();
+    SPlayerStatus status;
+    MakeEquipSet(&status, stored);
+    EXPECT_EQ(status.gunSlot, c.slot) << c.stored;
+    EXPECT_EQ(WinDebugLogText().find("gun slot " + std::to_string(c.stored)) != std::string::npos, c.reported)
+        << c.stored;
+    // The player set up from it draws the gun of that slot.
+    player_.ReadStatus(status);
+    player_.SetActionGunStance(5, false);
+    EXPECT_EQ(player_.mWeaponIdInHand, ids[c.slot]) << c.stored;
+    player_.SetActionShoot(0);
+    EXPECT_EQ(player_.mWeaponIdInHand, ids[c.slot]) << c.stored;
+  }
 }
 
 // ---- Player operations ----

@@ -9,6 +9,11 @@
 #include <vector>
 
 #include "PendingFakes.h"
+#include "game/CLockOnTarget.h"
+#include "game/CPlayer.h"
+#include "high/CWork.h"
+#include "support/ScriptedPad.h"
+#include "tests/support/PlatformReset.h"
 #include "support/FakePlayer.h"
 #include "game/CAppli.h"
 #include "game/CLoadCtrl.h"
@@ -317,7 +322,8 @@ std::vector<std::string> GameMainStates() {
   return states;
 }
 
-TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond) {
+// Room 100 with a door at the origin into room 101; the player starts at (400, 0, 400).
+std::vector<test::RoomFiles> TwoRooms() {
   test::RoomFiles first;
   first.room = 100;
   first.lights = test::LightBlock({0});
@@ -328,7 +334,11 @@ TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond
   test::RoomFiles second;
   second.room = 101;
   second.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
-  MissionRig rig(EventFile(3, {100, 0}), {first, second});
+  return {first, second};
+}
+
+TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond) {
+  MissionRig rig(EventFile(3, {100, 0}), TwoRooms());
   const auto room = [&rig]() { return static_cast<CSceneGameMain*>(rig.scene->GetSceneMgr().GetScene()); };
   const auto runUntil = [&rig, &room](int number, int state) {
     for (int i = 0; i < 600; ++i) {
@@ -354,6 +364,124 @@ TEST(CSceneGame, AFixtureMissionRunsIntoItsFirstRoomAndThroughADoorIntoTheSecond
   EXPECT_EQ(GameMainStates(), (std::vector<std::string>{"GAME_MAIN_INIT", "GAME_MAIN_MAIN", "GAME_MAIN_DOOR",
                                                          "GAME_MAIN_DELETE", "GAME_MAIN_END", "GAME_MAIN_INIT",
                                                          "GAME_MAIN_MAIN"}));
+}
+
+// An enemy of the room that the player can lock on to: a work in the game's memory that registers
+// its lock-on record every frame it runs.
+class LockOnWork : public fake::Actor {
+ public:
+  explicit LockOnWork(float x, float z) {
+    Vu0UnitMatrix(&matrix);
+    matrix.m[3][0] = mPos.x = x;
+    matrix.m[3][2] = mPos.z = z;
+    record.Init();
+    record.mpOwner = this;
+    record.mpMatrix = &matrix;
+  }
+  void Move() override { CLockOnTarget::RegisterTarget(&record); }
+
+  FMATRIX matrix;
+  CLockOnTarget record;
+};
+constexpr int kEnemyWorkList = 6;  // moved after the player's list
+
+TEST(CSceneGame, LockOnTargetsNeverOutliveTheirWorksInARoomOrAcrossADoor) {
+  test::ResetPlatform();  // no movie left open by an earlier test: it would keep the pad to START
+  MissionRig rig(EventFile(3, {100, 0}), TwoRooms());
+  test::ScriptedPad pad;
+  const auto room = [&rig]() { return static_cast<CSceneGameMain*>(rig.scene->GetSceneMgr().GetScene()); };
+  const auto frame = [&]() {
+    pad.Frame();
+    EXPECT_EQ(rig.Frame(), 0);
+  };
+  const auto runUntil = [&](int number, int state) {
+    for (int i = 0; i < 600; ++i) {
+      if (room() != nullptr && room()->GetRoomNo() == number && room()->GetState() == state) return true;
+      frame();
+    }
+    return false;
+  };
+  ASSERT_TRUE(runUntil(100, GAME_MAIN_MAIN));
+  LockOnWork* near = CWork::Create<LockOnWork>(kEnemyWorkList, 0, 400.0f, 600.0f);
+  LockOnWork* middle = CWork::Create<LockOnWork>(kEnemyWorkList, 0, 400.0f, 700.0f);
+  LockOnWork* far = CWork::Create<LockOnWork>(kEnemyWorkList, 0, 400.0f, 800.0f);
+  ASSERT_NE(near, nullptr);
+  ASSERT_NE(middle, nullptr);
+  ASSERT_NE(far, nullptr);
+  const CLockOnTarget* const records[] = {&near->record, &middle->record, &far->record};
+  pad.Button(5, true);  // R1: the gun stance keeps the candidates' order
+  for (int i = 0; i < 5; ++i) frame();
+  CPlayer* player = room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  ASSERT_EQ(player->mGunStance, 1);
+  ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 3);
+
+  // Two killed in one frame leave the candidates in the next, before their works are freed.
+  near->RequestKill();
+  middle->RequestKill();
+  frame();
+  EXPECT_FALSE(CLockOnTarget::Contains(PL_MAIN, records[0]));
+  EXPECT_FALSE(CLockOnTarget::Contains(PL_MAIN, records[1]));
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 1);
+  for (int i = 0; i < 5; ++i) frame();
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 1);
+  EXPECT_TRUE(CLockOnTarget::Contains(PL_MAIN, records[2]));
+
+  // Through the door: the room's last target goes with the room.
+  pad.Button(5, false);
+  player->mPos = FVECTOR{0.0f, 10.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(runUntil(101, GAME_MAIN_MAIN));
+  EXPECT_FALSE(CLockOnTarget::Contains(PL_MAIN, records[2])) << "the previous room's target";
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 0);
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 0);
+
+  // The shop ends every work of the room: its targets leave the lists as it opens.
+  LockOnWork* guard = CWork::Create<LockOnWork>(kEnemyWorkList, 0, -300.0f, 300.0f);
+  ASSERT_NE(guard, nullptr);
+  const CLockOnTarget* guardRecord = &guard->record;
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_TRUE(CLockOnTarget::Contains(PL_MAIN, guardRecord));
+  room()->RequestCustomize(0);
+  frame();
+  ASSERT_EQ(room()->GetState(), GAME_MAIN_CUSTOMIZE);
+  EXPECT_FALSE(CLockOnTarget::Contains(PL_MAIN, guardRecord));
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 0);
+  ASSERT_TRUE(runUntil(101, GAME_MAIN_MAIN));
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 0);
+}
+
+TEST(CSceneGame, TheEventObjectForgetsTheRoomsRewardWhenTheShopOrADoorEndsIt) {
+  // Room 100: a mission event creates an orb as the reward and opens the shop; after the shop a
+  // room event (its done bits start again) creates another.
+  EventScriptWriter mission;
+  mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+      .Line(13, {0, -1}).Line(139, {200, 0, 200, 1}).Line(122).Line(61, {1}).Line(14)
+      .Line(13, {1, -1}).Line(139, {-2000, 0, -2000, 1}).Line(61, {1}).Line(14)
+      .Line(8).Line(1);
+  MissionRig rig(EventScriptWriter::File({mission.Bytes()}), TwoRooms());
+  CEventMission& event = rig.scene->GetEventMission();
+  const auto room = [&rig]() { return static_cast<CSceneGameMain*>(rig.scene->GetSceneMgr().GetScene()); };
+  const auto runUntil = [&](int number, int state) {
+    for (int i = 0; i < 600; ++i) {
+      if (room() != nullptr && room()->GetRoomNo() == number && room()->GetState() == state) return true;
+      EXPECT_EQ(rig.Frame(), 0);
+    }
+    return false;
+  };
+  ASSERT_TRUE(runUntil(100, GAME_MAIN_MAIN));
+  ASSERT_TRUE(runUntil(100, GAME_MAIN_CUSTOMIZE));
+  EXPECT_NE(event.GetRewardItem(), nullptr) << "the orb of the first event";
+  ASSERT_TRUE(runUntil(100, GAME_MAIN_MAIN));
+  EXPECT_EQ(event.GetRewardItem(), nullptr) << "the shop's rebuild ended the orb";
+
+  rig.Frame();
+  ASSERT_NE(event.GetRewardItem(), nullptr) << "the orb of the room event";
+  room()->GetMediator().mpPlayer[PL_MAIN]->mPos = FVECTOR{0.0f, 10.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(runUntil(101, GAME_MAIN_MAIN));
+  EXPECT_EQ(event.GetRewardItem(), nullptr) << "the door ended the orb";
+  for (int i = 0; i < 10; ++i) rig.Frame();
+  EXPECT_EQ(event.GetRewardItem(), nullptr);
 }
 
 }  // namespace
