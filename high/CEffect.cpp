@@ -105,8 +105,10 @@ void CEffect::RunKeyAxis(const CEffectData& data, const CEffectData::KeySet& set
   auto duration = [&](int k) { return data.Duration(set, k, axis); };
   state->timer -= step;
   // A segment ends once its time has gone below zero, so that its last step reaches the target.
+  // A negative duration ends the list (-1 is the one written): a loop of segments that took no
+  // time, or less, would never give the frame back.
   while (state->timer < 0.0f) {
-    if (state->index < 3 && duration(state->index + 1) != -1) {
+    if (state->index < 3 && duration(state->index + 1) >= 0) {
       ++state->index;
       state->timer += static_cast<float>(duration(state->index));
     } else if (data.KeyLoop(set, axis) && duration(0) > 0) {

@@ -122,6 +122,22 @@ TEST_F(CEffectTest, ALoopingChannelWhoseFirstSegmentTakesNoTimeStops) {
   EXPECT_FLOAT_EQ(effect->mScale[2], 1.0f) << "as without the loop: the segment ran out at once";
 }
 
+TEST_F(CEffectTest, ANegativeDurationEndsTheChannelLikeMinusOne) {
+  // Segment 0 grows from 1 to 2 in 5 frames; the -10 behind it ends the list, so the channel holds
+  // 2. Looping, the three segments would sum to -2 frames and the loop would never end.
+  for (bool loop : {false, true}) {
+    test::EffectRecord& record = NewRecord();
+    record.ScaleKeys(0, loop, {5, -10, 3, -1}, {1.0f, 2.0f, 3.0f, 4.0f});
+    Register(record, loop ? 2 : 1);
+    CEffect* effect = Spawn(loop ? 2 : 1);
+    ASSERT_NE(effect, nullptr);
+    env.Frames(5);
+    EXPECT_FLOAT_EQ(effect->mScale[0], 2.0f) << loop;
+    env.Frames(20);
+    EXPECT_FLOAT_EQ(effect->mScale[0], 2.0f) << loop;
+  }
+}
+
 TEST_F(CEffectTest, AFirstDurationOfMinusOneSwitchesTheAxisOffForLaterEffectsOfTheRecord) {
   test::EffectRecord record;
   record.ScaleKeys(1, false, {-1}, {3.0f, 5.0f});
