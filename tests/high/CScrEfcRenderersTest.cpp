@@ -88,6 +88,15 @@ TEST_F(ScrEfcRenderersTest, AntiFlickerStretchesThePictureBySlides) {
   EXPECT_FLOAT_EQ(S(st.back()), 1.0f);
   EXPECT_FLOAT_EQ(T(st.back()), 1.1f);
   EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
+
+  // The far ends of the slides' range: -SlideL x 0.00025 with SlideL -2^31.
+  effect->param.antiFlicker.SlideL = INT32_MIN;
+  effect->param.antiFlicker.SlideR = INT32_MAX;
+  env.Frame();
+  const std::vector<uint64_t> far = test::Values(Writes(effect), GS_ST);
+  ASSERT_FALSE(far.empty());
+  EXPECT_FLOAT_EQ(S(far.front()), 536870.912f);
+  EXPECT_FLOAT_EQ(S(far.back()), 1.0f - 536870.912f);
 }
 
 TEST_F(ScrEfcRenderersTest, DepthFieldStepsThroughBandsOfTheDistanceRange) {
