@@ -318,6 +318,8 @@ void CEffect::KindFrame() {
     if (!data.ScrollOn(axis)) continue;
     mScroll[axis] += data.ScrollSpeed(axis) * s;
     if (mScroll[axis] > 255.0f) mScroll[axis] -= 255.0f;
+    // A speed above 255 a frame would outrun the one wrap: the offset is kept within a turn.
+    if (mScroll[axis] > 255.0f) mScroll[axis] = std::fmod(mScroll[axis], 255.0f);
   }
 }
 

@@ -198,6 +198,34 @@ TEST_F(CEffectTest, ScrollWrapsPast255) {
   EXPECT_FLOAT_EQ(effect->mScroll[0], 5.0f);
 }
 
+TEST_F(CEffectTest, TheScrolledRectangleWrapsByWholeTextureWidths) {
+  std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0xFF0000FFu);
+  ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 5, 1, 0));
+  gEffectTextureMgr.Reset();
+  test::EffectRecord& record = NewRecord();
+  record.Texture(5, 0, 0, 4, 4).Scroll(true, 200.0f, false, 0.0f).Loop(true).NoDepthSort(true).Size(8, 8, 0, 4, 4);
+  Register(record);
+  CEffect* effect = Spawn();
+  // Offsets 200, 400 - 255 = 145 and 345 - 255 = 90: u0 = offset mod 16 (16 for a whole turn).
+  for (const int u0 : {8, 1, 10}) {
+    env.Frame(&view.view);
+    const uint8_t* polygon = Polygon(0);
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(VertexU(polygon, 0), u0 * 16) << effect->mScroll[0];
+    EXPECT_EQ(VertexU(polygon, 2), (u0 + 4) * 16);
+  }
+
+  // A speed above 255 a frame keeps the offset within a turn: 1000 is 235 past three turns.
+  test::EffectRecord& fast = NewRecord();
+  fast.Scroll(true, 1000.0f, false, 0.0f).Loop(true);
+  Register(fast, 2);
+  CEffect* racer = Spawn(2);
+  env.Frame();
+  EXPECT_FLOAT_EQ(racer->mScroll[0], 235.0f);
+  env.Frames(1000);
+  EXPECT_LE(racer->mScroll[0], 255.0f);
+}
+
 TEST_F(CEffectTest, TheDistanceFadeByMode) {
   CView::SetCurrent(&view.view);  // the camera at z -300
   struct Case {
