@@ -12,6 +12,11 @@ namespace {
 constexpr uint32_t kCutsceneRateMask = 0x87;
 }  // namespace
 
+// The clip binds the current view, and the clips go with the cutscene while that view stays.
+CCameraClip::~CCameraClip() {
+  if (CView* view = CView::GetCurrent()) view->ForgetCamera(&mCameraMotion);
+}
+
 void CCameraClip::BindView() {
   mCameraMotion.CalcMatrix();
   CView* view = CView::GetCurrent();

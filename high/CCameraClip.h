@@ -8,6 +8,8 @@
 
 class CCameraClip : public CClip {
  public:
+  // The current view lets go of the clip's camera.
+  ~CCameraClip() override;
   // Binds the motion at the current cutscene frame, binds the current view to it and sets
   // the fog. False (reported) when the clip has no data (or less than a header) or no
   // cutscene player.

@@ -105,8 +105,10 @@ void CEffect::RunKeyAxis(const CEffectData& data, const CEffectData::KeySet& set
   auto duration = [&](int k) { return data.Duration(set, k, axis); };
   state->timer -= step;
   // A segment ends once its time has gone below zero, so that its last step reaches the target.
+  // A negative duration ends the list (-1 is the one written): a loop of segments that took no
+  // time, or less, would never give the frame back.
   while (state->timer < 0.0f) {
-    if (state->index < 3 && duration(state->index + 1) != -1) {
+    if (state->index < 3 && duration(state->index + 1) >= 0) {
       ++state->index;
       state->timer += static_cast<float>(duration(state->index));
     } else if (data.KeyLoop(set, axis) && duration(0) > 0) {
@@ -316,6 +318,8 @@ void CEffect::KindFrame() {
     if (!data.ScrollOn(axis)) continue;
     mScroll[axis] += data.ScrollSpeed(axis) * s;
     if (mScroll[axis] > 255.0f) mScroll[axis] -= 255.0f;
+    // A speed above 255 a frame would outrun the one wrap: the offset is kept within a turn.
+    if (mScroll[axis] > 255.0f) mScroll[axis] = std::fmod(mScroll[axis], 255.0f);
   }
 }
 

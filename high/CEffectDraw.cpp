@@ -1,6 +1,8 @@
 // The effect's drawing: its texture, its rectangle and the three primitive types through the
 // primitive drawer.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 #include "game/CDraw.h"
@@ -33,6 +35,15 @@ FVECTOR Unit(const FVECTOR& v) {
   FVECTOR u;
   Vu0Normalize(&u, &v);
   return u;
+}
+
+// An edge of the texture rectangle moved by the scroll's whole texels: past the texture's far
+// side it comes back by whole sizes (into 1..size; a size of 0 does not wrap), and it stays
+// within 16 bits.
+int ScrolledEdge(int edge, float scroll, int size) {
+  int64_t at = int64_t{edge} + Vu0FloatToInt(scroll);
+  if (size > 0 && at > size) at = (at - 1) % size + 1;
+  return static_cast<int>(std::clamp<int64_t>(at, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -127,14 +138,8 @@ void CEffect::BuildRect(int16_t rect[4], float pivot[3], bool flips) const {
     w = data.Rect(2);
     h = data.Rect(3);
   }
-  if (data.ScrollOn(0)) {
-    u += Vu0FloatToInt(mScroll[0]);
-    if (u > texW) u -= texW;
-  }
-  if (data.ScrollOn(1)) {
-    v += Vu0FloatToInt(mScroll[1]);
-    if (v > texH) v -= texH;
-  }
+  if (data.ScrollOn(0)) u = ScrolledEdge(u, mScroll[0], texW);
+  if (data.ScrollOn(1)) v = ScrolledEdge(v, mScroll[1], texH);
   rect[0] = static_cast<int16_t>(u);
   rect[1] = static_cast<int16_t>(v);
   rect[2] = static_cast<int16_t>(u + w);

@@ -285,7 +285,7 @@ void CFont::SetSize(int width, int height) {
   mCharHeight = height;
 }
 
-void CFont::SetHeight(int height) { SetSize(height * 8 / 10, height); }
+void CFont::SetHeight(int height) { SetSize(static_cast<int>(int64_t{height} * 8 / 10), height); }
 
 void CFont::SetPos(int x, int y) {
   mPosX = x;

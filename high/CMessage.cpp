@@ -50,10 +50,23 @@ struct Tag {
   int length;  // bytes from "<" through ">"
 };
 
-enum TagRead { TAG_OK, TAG_UNCLOSED, TAG_TOO_LONG };
+enum TagRead { TAG_OK, TAG_UNCLOSED, TAG_TOO_LONG, TAG_BAD_ARGUMENT };
+
+// The arguments of a tag are positions, sizes, colours, numbers, frames and the fade level:
+// every one is a finite value within 16 bits, a fade level within 0..128. Anything else would
+// reach the arithmetic of the drawing out of its range.
+constexpr float kTagArgumentMax = 32767.0f;
+
+bool ArgumentsInRange(const Tag& tag) {
+  for (const float a : tag.args) {
+    if (!(a >= -kTagArgumentMax && a <= kTagArgumentMax)) return false;
+  }
+  return tag.kind != TAG_AL || (tag.args[0] >= 0.0f && tag.args[0] <= 128.0f);
+}
 
 // Reads the tag at p ("<"). A tag whose text ends before its ">" is unclosed; one longer than 30
-// characters is too long (its length still says where it ends).
+// characters is too long (its length still says where it ends); one with an argument out of
+// range is refused the same way.
 TagRead ReadTag(const char* p, Tag* tag) {
   const char* close = p + 1;
   while (*close != '>' && *close != '\0') ++close;
@@ -84,10 +97,10 @@ TagRead ReadTag(const char* p, Tag* tag) {
     digits[length] = '\0';
     a = std::strtof(digits, nullptr);
   }
-  return TAG_OK;
+  return ArgumentsInRange(*tag) ? TAG_OK : TAG_BAD_ARGUMENT;
 }
 
-// A whole-number argument; one outside the int range gives INT32_MIN.
+// A whole-number argument (the reader has kept it within 16 bits).
 int Arg(const Tag& t, int i) { return Vu0FloatToInt(t.args[i]); }
 
 uint32_t Rgb(const Tag& t, uint32_t alpha) {
@@ -206,7 +219,8 @@ void CMessage::Type(bool cancel) {
       continue;
     }
     mpCursor += tag.length;
-    if (!KernelAssert(read == TAG_OK, "strlen(tag) < TAG_STR_MAX - 1", kSource, __LINE__)) continue;
+    if (!KernelAssert(read != TAG_TOO_LONG, "strlen(tag) < TAG_STR_MAX - 1", kSource, __LINE__)) continue;
+    if (!KernelAssert(read != TAG_BAD_ARGUMENT, "tag arguments in range", kSource, __LINE__)) continue;
     switch (tag.kind) {
       case TAG_IT: mInterval = tag.args[0]; break;
       case TAG_AL: mFadeLevel = tag.args[0]; break;
@@ -420,7 +434,8 @@ uint32_t CMessage::DrawText(const char* text, int x, int y, uint32_t colour, int
     const TagRead read = ReadTag(p, &tag);
     if (!KernelAssert(read != TAG_UNCLOSED, "'>'", kSource, __LINE__)) break;
     p += tag.length;
-    if (!KernelAssert(read == TAG_OK, "strlen(tag) < TAG_STR_MAX - 1", kSource, __LINE__)) continue;
+    if (!KernelAssert(read != TAG_TOO_LONG, "strlen(tag) < TAG_STR_MAX - 1", kSource, __LINE__)) continue;
+    if (!KernelAssert(read != TAG_BAD_ARGUMENT, "tag arguments in range", kSource, __LINE__)) continue;
     switch (tag.kind) {
       case TAG_BR:
       case TAG_HBR:

@@ -2,6 +2,7 @@
 #include "high/CModelClip.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "high/CDemo.h"
 #include "high/CDemoModelWork.h"
@@ -19,7 +20,11 @@ constexpr float kRadiansPerUnit = 0.00009587381f;
 }  // namespace
 
 int16_t CModelClip::AngleToUnits(float degrees) {
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(degrees * kUnitsPerDegree)));
+  // A value that is not finite turns nothing; any other is first taken within one turn (exactly),
+  // so that the product fits the int range.
+  if (!std::isfinite(degrees)) return 0;
+  const float turn = std::fmod(degrees, 360.0f);
+  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<int32_t>(turn * kUnitsPerDegree)));
 }
 
 float CModelClip::QuantiseAngle(float degrees) { return AngleToUnits(degrees) * kRadiansPerUnit; }

@@ -1,4 +1,5 @@
 // The glare kinds: light glare (a rippling glow fan around a light source) and star glare.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -11,20 +12,27 @@ using namespace screfc;
 namespace {
 
 constexpr uint64_t COVER_CLAMP = 245770;
+// A streak pass takes at least eight quadwords (four registers and a strip of four).
+constexpr int STAR_GLARE_PASSES_MAX = static_cast<int>(SCREFC_BUILD_QUADWORDS / 8);
 
 // The light source on the screen: position in pixels of the drawing space, depth, 1/w.
 struct Source {
   float x, y;
   float depth;
   float q;
+  bool onScreen;  // in front of the eye plane with a finite position
 };
 
+// A source at or behind the eye plane (w <= 0), or one whose position is not finite, has no
+// place on the screen: it is kept hidden, and the packet is built about the origin.
 Source Project(const SScrEfcLightGlare& p) {
   const FVECTOR position{p.Pos[0], p.Pos[1], p.Pos[2], p.Pos[3]};
   FVECTOR screen;
   Vu0ApplyMatrix(&screen, WorldScreen(), &position);
   const float q = 1.0f / screen.w;
-  return {screen.x * q, screen.y * q, screen.z * q, q};
+  const Source s{screen.x * q, screen.y * q, screen.z * q, q, true};
+  const bool finite = std::isfinite(s.x) && std::isfinite(s.y) && std::isfinite(s.depth) && std::isfinite(q);
+  return screen.w > 0.0f && finite ? s : Source{0.0f, 0.0f, 0.0f, 0.0f, false};
 }
 
 // The cover sample rectangle in frame pixels: CoverScale wide, half as high, centred on the
@@ -33,6 +41,13 @@ struct Rect {
   int left, top, width, height;
 };
 
+// A centre far outside the frame gives the rectangle at the frame's edge all the same.
+int FramePixel(float v) {
+  constexpr float kLimit = 65536.0f;
+  if (!(v > -kLimit)) return -static_cast<int>(kLimit);
+  return v < kLimit ? Vu0FloatToInt(v) : static_cast<int>(kLimit);
+}
+
 Rect SampleRect(const SScrEfcLightGlare& p, const Source& s, int frameWidth, int frameHeight) {
   int width = p.CoverScale;
   int height = p.CoverScale / 2;
@@ -40,8 +55,8 @@ Rect SampleRect(const SScrEfcLightGlare& p, const Source& s, int frameWidth, int
   height = height < 1 ? 1 : (height > frameHeight ? frameHeight : height);
   const float cx = s.x - static_cast<float>(gGraphEnv.drawOriginX);
   const float cy = s.y - static_cast<float>(gGraphEnv.drawOriginY);
-  int left = Vu0FloatToInt(cx) - width / 2;
-  int top = Vu0FloatToInt(cy) - height / 2;
+  int left = FramePixel(cx) - width / 2;
+  int top = FramePixel(cy) - height / 2;
   left = left < 0 ? 0 : (left > frameWidth - width ? frameWidth - width : left);
   top = top < 0 ? 0 : (top > frameHeight - height ? frameHeight - height : top);
   return {left, top, width, height};
@@ -129,7 +144,7 @@ void CScrEfcMgr::RenderLightGlare(SScrEfc* effect) {
 void CScrEfcMgr::UpdateLightGlare(SScrEfc* effect) {
   SScrEfcLightGlare& p = effect->param.lightGlare;
   const Source s = Project(p);
-  if (!(s.depth >= 0.0f)) {
+  if (!s.onScreen || !(s.depth >= 0.0f)) {
     // Behind the camera.
     effect->flags |= SCREFC_HIDDEN;
     return;
@@ -184,13 +199,17 @@ void CScrEfcMgr::RenderStarGlare(SScrEfc* effect) {
   ScalePass(streak, half, sw, sh, hw, hh, 1, 0);
   Ad(GS_TEX1_1, TEX1_LINEAR);
   Ad(GS_CLAMP_1, ClampRegister(sw, sh));
+  // No packet holds more streak passes than STAR_GLARE_PASSES_MAX, and a direction without passes
+  // draws nothing: counts beyond would only spin here.
+  const int feedback = std::clamp(p.Feedback, 0, STAR_GLARE_PASSES_MAX);
+  const int directions = feedback > 0 ? std::clamp(p.DirNum, 0, STAR_GLARE_PASSES_MAX) : 0;
   const float firstAngle = static_cast<float>(p.DirOffset) * DEGREE;
   const float step = p.DirNum > 0 ? 6.283185f / static_cast<float>(p.DirNum) : 0.0f;
-  for (int d = 0; d < p.DirNum && !BuildFailed(); ++d) {
+  for (int d = 0; d < directions && !BuildFailed(); ++d) {
     const float a = firstAngle + step * static_cast<float>(d);
     const float dx = static_cast<float>(p.Scale) * std::cos(a);
     const float dy = static_cast<float>(p.Scale) * std::sin(a) * (p.Detail != 0 ? 1.0f : 0.5f);
-    for (int n = 1; n <= p.Feedback && !BuildFailed(); ++n) {
+    for (int n = 1; n <= feedback && !BuildFailed(); ++n) {
       const float weight = std::pow(p.Attenuate, static_cast<float>(n));
       Ad(GS_FRAME_1, FrameRegister(other, sw, PSM_32));
       Ad(GS_TEX0_1, TextureRegister(streak, sw, sh, PSM_32));

@@ -67,7 +67,8 @@ void CScrEfcMgr::RenderAntiFlicker(SScrEfc* effect) {
   } else {
     Ad(GS_TEX1_1, TEX1_LINEAR);
     Ad(GS_PRIM, PRIM_SPRITE | PRIM_TEXTURED | PRIM_BLENDED);
-    const float s0 = static_cast<float>(-p.SlideL) * 0.00025f;
+    // Negated as a float: the slide may be INT32_MIN.
+    const float s0 = -static_cast<float>(p.SlideL) * 0.00025f;
     const float s1 = 1.0f - static_cast<float>(p.SlideR) * 0.00025f;
     const float t0 = static_cast<float>(p.SlideT) * 0.00025f;
     const float t1 = 1.0f + static_cast<float>(p.SlideB) * 0.00025f;

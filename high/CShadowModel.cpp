@@ -138,9 +138,12 @@ bool CShadowModel::Build(void* work) {
 
 void CShadowModel::UpdateLight(CLightMgr* manager) {
   if (manager == nullptr || mpModel == nullptr || mpModel->mpWorldMatrices == nullptr) return;
-  const CModel* anchor = mpModel->GetLightAnchor();
-  const FMATRIX* worlds = anchor != nullptr ? anchor->mpWorldMatrices : mpModel->mpWorldMatrices;
-  const FVECTOR position = MdlTranslation(worlds[mpModel->mRefJoint]);
+  // An anchor stands in with this model's reference-joint number; one with fewer joints than
+  // that number stands in with its own reference joint.
+  const CModel* anchor = mpModel->GetLightAnchor() != nullptr ? mpModel->GetLightAnchor() : mpModel;
+  if (anchor->mpWorldMatrices == nullptr) return;
+  const int joint = mpModel->mRefJoint < anchor->mJointNum ? mpModel->mRefJoint : anchor->mRefJoint;
+  const FVECTOR position = MdlTranslation(anchor->mpWorldMatrices[joint]);
   const SLightEntry* found = manager->Search(&position, SHADOW_SEARCH, nullptr);
   const FVECTOR offset = found[0].strength > 0.0f ? FVECTOR{found[0].vector[0], found[0].vector[1], found[0].vector[2], 0.0f}
                                                    : DEFAULT_LIGHT;

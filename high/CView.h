@@ -58,6 +58,10 @@ class CView {
   void InitFlat();
   void SetViewMatrix(const FMATRIX* worldView);
   void SetCamera(CCamera* camera);
+  // Lets go of the camera when it is this one (its owner is going); the matrices stay.
+  void ForgetCamera(const CCamera* camera) {
+    if (mpCamera == camera) mpCamera = nullptr;
+  }
   // World-to-screen and world-to-clip from the current camera matrix.
   void Compose();
 

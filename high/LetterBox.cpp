@@ -32,6 +32,15 @@ void DrawBar(int top, int bottom, uint32_t colour) {
   }
 }
 
+// A screen coordinate as a whole number, kept far beyond the drawing space but inside the int
+// range: a point just in front of the eye plane projects to any size, and stays on its side.
+int32_t ScreenCoordinate(float v) {
+  constexpr float kLimit = 16777216.0f;  // 2^24 units
+  if (v > kLimit) return static_cast<int32_t>(kLimit);
+  if (!(v > -kLimit)) return -static_cast<int32_t>(kLimit);  // also not a number (flagged off-screen)
+  return Vu0FloatToInt(v);
+}
+
 // Projects one point; returns its clip flags.
 int32_t Project(IVECTOR* out, const FMATRIX* matrix, const FVECTOR* point, const CView* view) {
   FVECTOR v;
@@ -42,8 +51,8 @@ int32_t Project(IVECTOR* out, const FMATRIX* matrix, const FVECTOR* point, const
     if (v.w > view->GetFar()) flags |= PROJECT_CLIP_FAR;
     if (v.w < view->GetNear()) flags |= PROJECT_CLIP_NEAR;
   }
-  out->x = Vu0FloatToInt(v.x) + gGraphEnv.width / 2 - GRAPH_ORIGIN;
-  out->y = Vu0FloatToInt(v.y) + gGraphEnv.displayHeight / 2 - GRAPH_ORIGIN;
+  out->x = ScreenCoordinate(v.x) + gGraphEnv.width / 2 - GRAPH_ORIGIN;
+  out->y = ScreenCoordinate(v.y) + gGraphEnv.displayHeight / 2 - GRAPH_ORIGIN;
   out->z = Vu0FloatToInt(v.z);
   out->w = Vu0FloatToInt(v.w);
   return flags;

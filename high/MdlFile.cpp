@@ -29,13 +29,16 @@ bool Refuse(const char* what, int line) {
   return false;
 }
 
-// A stream of count records of `stride` bytes at `offset`: absent (0) or inside the file.
-bool StreamFits(uint32_t offset, uint32_t stride, uint32_t count, uint32_t size) {
-  return offset == 0 || static_cast<uint64_t>(offset) + static_cast<uint64_t>(stride) * count <= size;
+// A stream of count records of `stride` bytes at `offset`: absent (0) or inside the file behind
+// its header. Nothing may start in the header: binding writes its mark there after the checks.
+bool StreamFits(uint32_t offset, uint32_t stride, uint32_t count, uint32_t size, uint32_t headerBytes) {
+  return offset == 0 ||
+         (offset >= headerBytes && static_cast<uint64_t>(offset) + static_cast<uint64_t>(stride) * count <= size);
 }
 
+// A region behind the model header and inside the file.
 bool RegionFits(int64_t offset, uint64_t bytes, uint32_t size) {
-  return offset >= 0 && static_cast<uint64_t>(offset) + bytes <= size;
+  return offset >= MDL_HEADER_BYTES && static_cast<uint64_t>(offset) + bytes <= size;
 }
 
 // Refused when it is already bound or too short for its header and records.
@@ -55,9 +58,12 @@ void Mark(uint8_t* f, uint32_t size) {
 
 // The joint block: its header and four tables inside the file, joint indices in range, and
 // every parent listed before its children in the order table.
+// A model has at least one joint, and its reference joint is one of them: the light search, the
+// shadow and the texture scrolls read that joint's world matrix.
 bool CheckJoints(const uint8_t* f, uint32_t size) {
   const uint32_t joints = f[0x11];
-  if (joints == 0) return true;
+  if (joints == 0) return Refuse("a model has joints", __LINE__);
+  if (f[0x13] >= joints) return Refuse("reference joint below the joint count", __LINE__);
   const uint32_t block = ReadU32LE(f + 0x1C);
   if (block == 0 || !RegionFits(block, 16, size)) return Refuse("joint block inside the file", __LINE__);
   const uint64_t lengths[4] = {joints, joints, joints, static_cast<uint64_t>(joints) * MDL_JOINT_RECORD_BYTES};
@@ -97,11 +103,12 @@ bool CheckSkinnedMaterial(const uint8_t* f, uint32_t size, uint32_t at, bool efm
   const uint32_t positions = ReadU32LE(m + MDL_MAT_POSITIONS);
   const uint32_t skin = ReadU32LE(m + MDL_MAT_SKIN);
   const uint32_t flags = ReadU32LE(m + MDL_MAT_FLAGS);
-  const bool fits = StreamFits(positions, MDL_POSITION_BYTES, vertices, size) &&
-                    StreamFits(ReadU32LE(m + MDL_MAT_NORMALS), MDL_NORMAL_BYTES, vertices, size) &&
-                    StreamFits(ReadU32LE(m + MDL_MAT_UVS), MDL_UV_BYTES, vertices, size) &&
-                    StreamFits(skin, MDL_SKIN_BYTES, vertices, size) && StreamFits(flags, MDL_FLAG_BYTES, vertices, size) &&
-                    (!efm || StreamFits(ReadU32LE(m + MDL_MAT_COLORS), MDL_COLOR_BYTES, vertices, size));
+  const uint32_t h = MDL_HEADER_BYTES;
+  const bool fits = StreamFits(positions, MDL_POSITION_BYTES, vertices, size, h) &&
+                    StreamFits(ReadU32LE(m + MDL_MAT_NORMALS), MDL_NORMAL_BYTES, vertices, size, h) &&
+                    StreamFits(ReadU32LE(m + MDL_MAT_UVS), MDL_UV_BYTES, vertices, size, h) &&
+                    StreamFits(skin, MDL_SKIN_BYTES, vertices, size, h) && StreamFits(flags, MDL_FLAG_BYTES, vertices, size, h) &&
+                    (!efm || StreamFits(ReadU32LE(m + MDL_MAT_COLORS), MDL_COLOR_BYTES, vertices, size, h));
   if (!fits) return Refuse("material streams inside the file", __LINE__);
   if (vertices == 0) return true;
   if (positions == 0 || skin == 0 || flags == 0) return Refuse("positions, skin and flags of a material", __LINE__);
@@ -114,10 +121,11 @@ bool CheckScmMaterial(const uint8_t* f, uint32_t size, uint32_t at) {
   const uint32_t vertices = ReadU16LE(m);
   const uint32_t positions = ReadU32LE(m + MDL_MAT_POSITIONS);
   const uint32_t colors = ReadU32LE(m + MDL_MAT_COLORS);
-  const bool fits = StreamFits(positions, MDL_POSITION_BYTES, vertices, size) &&
-                    StreamFits(ReadU32LE(m + MDL_MAT_NORMALS), MDL_NORMAL_BYTES, vertices, size) &&
-                    StreamFits(ReadU32LE(m + MDL_MAT_UVS), MDL_UV_BYTES, vertices, size) &&
-                    StreamFits(colors, MDL_COLOR_BYTES, vertices, size);
+  const uint32_t h = MDL_HEADER_BYTES;
+  const bool fits = StreamFits(positions, MDL_POSITION_BYTES, vertices, size, h) &&
+                    StreamFits(ReadU32LE(m + MDL_MAT_NORMALS), MDL_NORMAL_BYTES, vertices, size, h) &&
+                    StreamFits(ReadU32LE(m + MDL_MAT_UVS), MDL_UV_BYTES, vertices, size, h) &&
+                    StreamFits(colors, MDL_COLOR_BYTES, vertices, size, h);
   if (!fits) return Refuse("material streams inside the file", __LINE__);
   if (vertices != 0 && (positions == 0 || colors == 0)) return Refuse("positions and colours of a material", __LINE__);
   return true;
@@ -187,8 +195,9 @@ bool MdlRelocShw(void* file, uint32_t size) {
     const uint32_t list = ReadU32LE(part + 0x10);
     const uint32_t positions = ReadU32LE(part + 0x18);
     const uint32_t joints = ReadU32LE(part + 0x1C);
-    if (!StreamFits(list, MDL_SHW_TRIANGLE_BYTES, triangles, size) ||
-        !StreamFits(positions, MDL_SHW_POSITION_BYTES, vertices, size) || !StreamFits(joints, 1, vertices, size)) {
+    const uint32_t h = MDL_SHW_HEADER_BYTES;
+    if (!StreamFits(list, MDL_SHW_TRIANGLE_BYTES, triangles, size, h) ||
+        !StreamFits(positions, MDL_SHW_POSITION_BYTES, vertices, size, h) || !StreamFits(joints, 1, vertices, size, h)) {
       return Refuse("shadow streams inside the file", __LINE__);
     }
     if ((triangles > 0 && list == 0) || (vertices > 0 && (positions == 0 || joints == 0))) {

@@ -4,8 +4,9 @@
 // A model file is used in place. Its stored 32-bit offsets stay offsets: binding checks every
 // count, offset and index of the file against its size once, then marks the file as bound in
 // header bytes 4-15 (bytes no reader uses), and from then on the readers below resolve offsets
-// into addresses (an offset of 0 is an absent stream, never the file's start). A bad file is
-// refused and reported; a file is bound only once.
+// into addresses (an offset of 0 is an absent stream, never the file's start). A model has at
+// least one joint and its reference joint is one of them; no offset points into the header. A
+// bad file is refused and reported; a file is bound only once.
 //
 // All values little-endian. Common header of MOD, EFM and SCM (48 bytes): +0 tag, +0x10 u8 part
 // count, +0x11 u8 joint count, +0x13 u8 reference joint, +0x14 u32 kept by the instance, +0x18 u8

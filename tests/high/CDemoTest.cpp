@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "high/CCameraClip.h"
@@ -67,6 +68,22 @@ TEST_F(CDemoTest, TheEndComesOneFrameBeforeTheClockReachesTheLength) {
   }
   EXPECT_TRUE(Frame());
   EXPECT_EQ(mDemo.mTime, 10.0f);
+}
+
+TEST_F(CDemoTest, ReleasingTheCutsceneTakesItsCameraFromTheView) {
+  CView view;
+  view.Init(0);
+  CView::SetCurrent(&view);
+  ASSERT_TRUE(Init(CameraScript(100.0f)));
+  Frame();
+  const CCamera* camera = view.GetCamera();
+  ASSERT_NE(camera, nullptr) << "the camera clip drives the view";
+  const FMATRIX worldView = *view.GetWorldView();
+  mDemo.Release();
+  EXPECT_EQ(view.GetCamera(), nullptr);
+  EXPECT_EQ(std::memcmp(view.GetWorldView(), &worldView, sizeof worldView), 0) << "the last picture stays";
+  EXPECT_EQ(view.IsVisibleSphere(0.0f, 0.0f, -1000.0f, 1.0f), 1) << "without a camera nothing is culled";
+  CView::SetCurrent(nullptr);
 }
 
 TEST_F(CDemoTest, WithoutACameraTrackTheFirstUpdateEnds) {

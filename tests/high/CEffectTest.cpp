@@ -122,6 +122,22 @@ TEST_F(CEffectTest, ALoopingChannelWhoseFirstSegmentTakesNoTimeStops) {
   EXPECT_FLOAT_EQ(effect->mScale[2], 1.0f) << "as without the loop: the segment ran out at once";
 }
 
+TEST_F(CEffectTest, ANegativeDurationEndsTheChannelLikeMinusOne) {
+  // Segment 0 grows from 1 to 2 in 5 frames; the -10 behind it ends the list, so the channel holds
+  // 2. Looping, the three segments would sum to -2 frames and the loop would never end.
+  for (bool loop : {false, true}) {
+    test::EffectRecord& record = NewRecord();
+    record.ScaleKeys(0, loop, {5, -10, 3, -1}, {1.0f, 2.0f, 3.0f, 4.0f});
+    Register(record, loop ? 2 : 1);
+    CEffect* effect = Spawn(loop ? 2 : 1);
+    ASSERT_NE(effect, nullptr);
+    env.Frames(5);
+    EXPECT_FLOAT_EQ(effect->mScale[0], 2.0f) << loop;
+    env.Frames(20);
+    EXPECT_FLOAT_EQ(effect->mScale[0], 2.0f) << loop;
+  }
+}
+
 TEST_F(CEffectTest, AFirstDurationOfMinusOneSwitchesTheAxisOffForLaterEffectsOfTheRecord) {
   test::EffectRecord record;
   record.ScaleKeys(1, false, {-1}, {3.0f, 5.0f});
@@ -180,6 +196,34 @@ TEST_F(CEffectTest, ScrollWrapsPast255) {
   EXPECT_FLOAT_EQ(effect->mScroll[0], 250.0f);
   env.Frame();
   EXPECT_FLOAT_EQ(effect->mScroll[0], 5.0f);
+}
+
+TEST_F(CEffectTest, TheScrolledRectangleWrapsByWholeTextureWidths) {
+  std::vector<uint8_t> picture = test::SolidPicture(16, 16, 0xFF0000FFu);
+  ASSERT_TRUE(gEffectTextureMgr.Register(picture.data(), static_cast<uint32_t>(picture.size()), 5, 1, 0));
+  gEffectTextureMgr.Reset();
+  test::EffectRecord& record = NewRecord();
+  record.Texture(5, 0, 0, 4, 4).Scroll(true, 200.0f, false, 0.0f).Loop(true).NoDepthSort(true).Size(8, 8, 0, 4, 4);
+  Register(record);
+  CEffect* effect = Spawn();
+  // Offsets 200, 400 - 255 = 145 and 345 - 255 = 90: u0 = offset mod 16 (16 for a whole turn).
+  for (const int u0 : {8, 1, 10}) {
+    env.Frame(&view.view);
+    const uint8_t* polygon = Polygon(0);
+    ASSERT_NE(polygon, nullptr);
+    EXPECT_EQ(VertexU(polygon, 0), u0 * 16) << effect->mScroll[0];
+    EXPECT_EQ(VertexU(polygon, 2), (u0 + 4) * 16);
+  }
+
+  // A speed above 255 a frame keeps the offset within a turn: 1000 is 235 past three turns.
+  test::EffectRecord& fast = NewRecord();
+  fast.Scroll(true, 1000.0f, false, 0.0f).Loop(true);
+  Register(fast, 2);
+  CEffect* racer = Spawn(2);
+  env.Frame();
+  EXPECT_FLOAT_EQ(racer->mScroll[0], 235.0f);
+  env.Frames(1000);
+  EXPECT_LE(racer->mScroll[0], 255.0f);
 }
 
 TEST_F(CEffectTest, TheDistanceFadeByMode) {

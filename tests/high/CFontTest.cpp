@@ -149,6 +149,12 @@ TEST_F(CFontTest, SetHeightMakesTheWidthEightTenths) {
   gFont.SetHeight(20);
   EXPECT_EQ(gFont.GetCharWidth(), 16);
   EXPECT_EQ(gFont.GetCharHeight(), 20);
+  // The far ends of the int range: -2^31 x 8 / 10 and (2^31 - 1) x 8 / 10, truncated.
+  gFont.SetHeight(INT32_MIN);
+  EXPECT_EQ(gFont.GetCharWidth(), -1717986918);
+  gFont.SetHeight(INT32_MAX);
+  EXPECT_EQ(gFont.GetCharWidth(), 1717986917);
+  gFont.SetHeight(20);
   gFont.SetColor(0x40112233u);
   EXPECT_EQ(gFont.GetShadowColor(), 0x40000000u) << "the shadow takes the alpha";
 }

@@ -211,6 +211,23 @@ TEST_F(CMessageTest, BadTextsAreReportedAndNothingRunsPastTheBuffers) {
   }
 }
 
+TEST_F(CMessageTest, ATagWithAnArgumentOutOfRangeIsReportedAndIgnored) {
+  test::TestLanguage english(1);
+  LoadFont();
+  Register({{1, {"<IT 0>a<SZ 99999999999>b<PS 2147483000 0>c<AL nan><WT inf>d<AL 200><SZ 30>e<NE>"}}});
+  AssertRecorder reports;
+  ASSERT_TRUE(gMessage.Start(1));
+  gMessage.Update();
+  EXPECT_EQ(reports.Count(), 5u);
+  EXPECT_EQ(Shown(), "abcd<SZ 30>e") << "the tags in range are typed in";
+  EXPECT_EQ(gMessage.GetFadeLevel(), 128.0f);
+  EXPECT_EQ(gFont.GetCharHeight(), 30);
+
+  reports.Clear();
+  gMessage.DrawText("<BTN 1e10>A<BR 3e38>", 0, 0, 0, 0, 0, false);
+  EXPECT_EQ(reports.Count(), 2u);
+}
+
 TEST_F(CMessageTest, TheImmediatePathMeasuresLinesAndRefusesLongTexts) {
   test::TestLanguage english(1);
   LoadFont();

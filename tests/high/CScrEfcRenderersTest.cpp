@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -87,6 +88,15 @@ TEST_F(ScrEfcRenderersTest, AntiFlickerStretchesThePictureBySlides) {
   EXPECT_FLOAT_EQ(S(st.back()), 1.0f);
   EXPECT_FLOAT_EQ(T(st.back()), 1.1f);
   EXPECT_EQ(test::Values(writes, GS_TEX1_1), (std::vector<uint64_t>{0x60}));
+
+  // The far ends of the slides' range: -SlideL x 0.00025 with SlideL -2^31.
+  effect->param.antiFlicker.SlideL = INT32_MIN;
+  effect->param.antiFlicker.SlideR = INT32_MAX;
+  env.Frame();
+  const std::vector<uint64_t> far = test::Values(Writes(effect), GS_ST);
+  ASSERT_FALSE(far.empty());
+  EXPECT_FLOAT_EQ(S(far.front()), 536870.912f);
+  EXPECT_FLOAT_EQ(S(far.back()), 1.0f - 536870.912f);
 }
 
 TEST_F(ScrEfcRenderersTest, DepthFieldStepsThroughBandsOfTheDistanceRange) {
@@ -189,6 +199,59 @@ TEST_F(ScrEfcRenderersTest, LightGlareFanFollowsTheSourceAndHidesBehindTheCamera
   p.Pos[2] = 500.0f;
   env.Frame();
   EXPECT_EQ(effect->flags & SCREFC_HIDDEN, 0);
+}
+
+TEST_F(ScrEfcRenderersTest, ALightGlareOnTheEyePlaneIsHidden) {
+  SScrEfc* effect = gScrEfcMgr.Create(SCREFC_LIGHT_GLARE);
+  SScrEfcLightGlare& p = effect->param.lightGlare;
+  p.Scale = 50000.0f;
+  // w = 0 projects to no point (at the eye) or to infinity (beside it); a hair in front of the
+  // eye plane and far to the side lands far outside the drawing space.
+  const float places[][3] = {{0.0f, 0.0f, 0.0f}, {300.0f, -40.0f, 0.0f}, {-1.0e6f, 0.0f, 1.0e-3f}};
+  for (const auto& place : places) {
+    SCOPED_TRACE(place[0]);
+    p.Pos[0] = place[0];
+    p.Pos[1] = place[1];
+    p.Pos[2] = place[2];
+    env.Frame();
+    EXPECT_NE(effect->flags & SCREFC_HIDDEN, 0);
+    env.Frame();
+    EXPECT_NE(effect->flags & SCREFC_HIDDEN, 0);
+  }
+  p.Pos[0] = p.Pos[1] = 0.0f;
+  p.Pos[2] = 500.0f;
+  env.Frame();
+  EXPECT_EQ(effect->flags & SCREFC_HIDDEN, 0);
+}
+
+TEST_F(ScrEfcRenderersTest, StarGlareCountsBeyondWhatAPacketHoldsAreCut) {
+  SScrEfc* effect = gScrEfcMgr.Create(SCREFC_STAR_GLARE);
+  SScrEfcStarGlare& p = effect->param.starGlare;
+  // The streak passes add with a fixed weight below 128; the closing pass adds at 128.
+  const auto streakPasses = [&] {
+    int passes = 0;
+    for (uint64_t alpha : test::Values(Writes(effect), GS_ALPHA_1)) passes += alpha >> 32 != 0x80 && (alpha & 0xFF) == 0x68;
+    return passes;
+  };
+  p.DirNum = 4;
+  p.Feedback = 5;
+  env.Frame();
+  EXPECT_EQ(streakPasses(), 4 * 5);
+
+  // Two thousand million directions without a pass drew nothing and took seconds a frame; the
+  // bound is wide for a frame that takes milliseconds.
+  struct Case {
+    int32_t directions, feedback;
+  };
+  for (const Case c : {Case{2000000000, 0}, Case{INT32_MAX, -5}}) {
+    SCOPED_TRACE(c.directions);
+    p.DirNum = c.directions;
+    p.Feedback = c.feedback;
+    const auto start = std::chrono::steady_clock::now();
+    env.Frame();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(streakPasses(), 0);
+  }
 }
 
 TEST_F(ScrEfcRenderersTest, DirectionalGlowStrengthFollowsTheCamera) {

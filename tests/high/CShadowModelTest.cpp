@@ -20,6 +20,7 @@ namespace {
 
 using test::BuiltModel;
 using test::BuiltShadow;
+using test::MdlSpec;
 using test::ShwPartSpec;
 using test::ShwSpec;
 
@@ -81,6 +82,30 @@ TEST_F(CShadowModelTest, TheLightPointIsTheStrongestLightOfTypeFourToSevenOrAFix
   shadow.shadow.UpdateLight(&manager);
   EXPECT_EQ(point.x, 9.0f);
   EXPECT_EQ(point.y, 7.0f);
+}
+
+TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJoint) {
+  BuiltModel model(test::ChainSpec(3));
+  model.model.mRefJoint = 2;
+  MdlSpec anchorSpec = test::ChainSpec(2);
+  anchorSpec.joints[0].translation[0] = 5.0f;
+  anchorSpec.referenceJoint = 1;  // at (5, 1, 0)
+  BuiltModel anchor(anchorSpec);
+  ASSERT_TRUE(model.model.SetLightAnchor(&anchor.model));
+  BuiltShadow shadow(model.model, ShwSpec{});
+  CLightMgr manager;
+  shadow.shadow.UpdateLight(&manager);
+  const FVECTOR& point = shadow.shadow.mLightPoint;
+  EXPECT_EQ(point.x, 205.0f);
+  EXPECT_EQ(point.y, 301.0f);
+  EXPECT_EQ(point.z, 50.0f);
+
+  // With enough joints the anchor's joint of the model's number stands in.
+  BuiltModel wide(test::ChainSpec(3));
+  ASSERT_TRUE(model.model.SetLightAnchor(&wide.model));
+  shadow.shadow.UpdateLight(&manager);
+  EXPECT_EQ(point.x, 200.0f);
+  EXPECT_EQ(point.y, 302.0f);
 }
 
 TEST_F(CShadowModelTest, AHiddenModelCastsItsShadowOntoThePlaneAlongTheLight) {

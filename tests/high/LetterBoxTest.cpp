@@ -63,6 +63,35 @@ TEST_F(ProjectionTest, APointAtWZeroIsNotDividedAndLiesOutsideTheGuardWindow) {
   EXPECT_EQ(out.z, 5);
 }
 
+TEST_F(ProjectionTest, APointJustInFrontOfTheEyeStaysOnItsSideOfTheScreen) {
+  struct Case {
+    const char* name;
+    FVECTOR point;
+    int side;  // x: -1 left of the drawing area, 1 right of it
+  };
+  const Case cases[] = {
+      {"far left", {-1000.0f, 0.0f, 1.0e-6f, 1.0f}, -1},
+      {"far right", {1000.0f, 0.0f, 1.0e-6f, 1.0f}, 1},
+      {"farther left", {-1.0e30f, 0.0f, 1.0e-30f, 1.0f}, -1},
+  };
+  for (const Case& c : cases) {
+    IVECTOR out;
+    EXPECT_NE(ProjectPoints(&out, view_.GetWorldScreen(), &c.point, 1) & PROJECT_CLIP_SCREEN, 0) << c.name;
+    if (c.side < 0) {
+      EXPECT_LT(out.x, 0) << c.name;
+    } else {
+      EXPECT_GT(out.x, 512) << c.name;
+    }
+    EXPECT_EQ(out.y, 112) << c.name << ": on the centre line";
+  }
+  // Above and below, the same.
+  const FVECTOR points[2] = {{0.0f, -1000.0f, 1.0e-6f, 1.0f}, {0.0f, 1000.0f, 1.0e-6f, 1.0f}};
+  IVECTOR out[2];
+  ProjectPoints(out, view_.GetWorldScreen(), points, 2);
+  EXPECT_LT(out[0].y, 0);
+  EXPECT_GT(out[1].y, 224);
+}
+
 TEST_F(ProjectionTest, DepthProjectionStopsAtTheFirstClippedPoint) {
   const FVECTOR points[3] = {{0, 0, 100, 1}, {0, 0, view_.GetNear() / 2, 1}, {5, 5, 100, 1}};
   IVECTOR out[3];

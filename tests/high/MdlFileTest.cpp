@@ -129,6 +129,15 @@ TEST(MdlFileTest, DamagedFilesAreRefused) {
       {"SCM next material past the end", "SCM ",
        [](MdlSpec& s) { s.parts[0].materials.resize(2); s.parts[0].materials[0].scmSizeField = 0x7FFFFFF0; }, keep},
       {"another kind's tag", "EFM ", [](MdlSpec& s) { s.tag = "MOD "; }, keep},
+      // Every reader of the reference joint takes its world matrix: a model has a joint for it.
+      {"no joints and no parts", "MOD ", [](MdlSpec& s) { s.joints.clear(); s.parts.clear(); }, keep},
+      {"a stage model without joints", "SCM ", [](MdlSpec& s) { s.joints.clear(); }, keep},
+      {"reference joint past the joints", "MOD ", [](MdlSpec& s) { s.joints.resize(2); s.referenceJoint = 2; }, keep},
+      {"reference joint 255", "SCM ", [](MdlSpec& s) { s.referenceJoint = 255; }, keep},
+      // Binding marks the file in header bytes 4 to 15: nothing may be read from there.
+      {"a skin stream in the header", "MOD ", none, [](MdlBytes& f) { Put32(f, f.materials[0] + 0x18, 0x0B); }},
+      {"colours in the header", "SCM ", none, [](MdlBytes& f) { Put32(f, f.materials[0] + 0x20, 4); }},
+      {"an order table in the header", "MOD ", none, [](MdlBytes& f) { Put32(f, f.jointBlock + 4, 4 - f.jointBlock); }},
   };
   for (const Damage& d : damages) {
     MdlSpec spec;
@@ -157,6 +166,8 @@ TEST(MdlFileTest, DamagedShadowsAreRefused) {
       {"a negative vertex count", {}, [](MdlBytes& f) { WriteU16LE(&f.bytes[f.parts[0]], 0x8000); }},
       {"triangles past the end", {}, [](MdlBytes& f) { WriteU16LE(&f.bytes[f.parts[0] + 2], 400); }},
       {"no joint indices", {}, [](MdlBytes& f) { WriteU32LE(&f.bytes[f.parts[0] + 0x1C], 0); }},
+      {"a triangle list in the header", {}, [](MdlBytes& f) { WriteU32LE(&f.bytes[f.parts[0] + 0x10], 8); }},
+      {"joint indices in the header", {}, [](MdlBytes& f) { WriteU32LE(&f.bytes[f.parts[0] + 0x1C], 0x1D); }},
   };
   for (const Case& c : cases) {
     MdlBytes file = test::WriteShadow(c.spec);
