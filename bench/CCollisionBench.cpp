@@ -93,6 +93,8 @@ const SCapsule kCapsule{P(-2, 0.3f, 0.4f), P(2, 0.9f, -0.2f), 0.6f};
 const SCapsule kCapsule2{P(0.3f, -2, 0.1f), P(-0.2f, 2, 0.3f), 0.5f};
 const SSegment kSegment{P(-3, 2, 0.3f), P(3, -1, 0.2f)};
 const SSegment kSegment2{P(0.2f, -3, -1), P(0.1f, 3, 1)};
+// Through kSegment's middle (0, 0.5, 0.25).
+const SSegment kSegment3{P(0.1f, -2.5f, 0.25f), P(-0.1f, 3.5f, 0.25f)};
 const SCylinder kCylinder{P(0.3f, -1, 0.2f), 3.0f, 0.7f};
 const FVECTOR kPoint = P(0.2f, 0.4f, 0.1f);
 
@@ -116,7 +118,7 @@ const CCollisionCalc& calc = gCollisionCalc;
 PAIR(PointSphere, calc.CheckPointSphere(&kPoint, &kSphere, out));
 PAIR(PointBox, calc.CheckPointBox(&kPoint, &kBox, out));
 PAIR(PointCapsule, calc.CheckPointCapsule(&kPoint, &kCapsule, out));
-PAIR(SegmentSegment, calc.CheckSegmentSegment(&kSegment, &kSegment2, out));
+PAIR(SegmentSegment, calc.CheckSegmentSegment(&kSegment, &kSegment3, out));
 PAIR(SegmentSphere, calc.CheckSegmentSphere(&kSegment, &kSphere, out));
 PAIR(SegmentBox, calc.CheckSegmentBox(&kSegment, &kBox, out, nullptr));
 PAIR(SegmentCapsule, calc.CheckSegmentCapsule(&kSegment, &kCapsule, out));
