@@ -79,6 +79,49 @@ void BM_GridSphereQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_GridSphereQuery);
 
+// The cells of sight lines across a room of 10,000 x 1,500 x 5,000 units in cells of 100
+// (75,000 cells): from near one end wall to near the other.
+void BM_GridSegmentCellsAcrossFineRoom(benchmark::State& state) {
+  struct Fixture {
+    Fixture() {
+      if (!GameMemReady()) GameMemInit();
+      if (GameHeap(0).size == 0) GameHeapInit();
+      test::GridSpec spec;
+      spec.min[1] = -500.0f;
+      for (int k = 0; k < 3; ++k) spec.cellSize[k] = 100;
+      spec.count[0] = 100;
+      spec.count[1] = 15;
+      spec.count[2] = 50;
+      file = test::WriteCollisionGrid(spec);
+      bound = grid.Bind(file.data(), static_cast<uint32_t>(file.size()));
+      std::mt19937 random(11);
+      std::uniform_real_distribution<float> nearEnd(100.0f, 1000.0f), z(100.0f, 4900.0f), y(-40.0f, 600.0f);
+      for (SSegment& l : lines) {
+        l.start = P(nearEnd(random), y(random), z(random));
+        l.end = P(10000.0f - nearEnd(random), y(random), z(random));
+      }
+    }
+    std::vector<uint8_t> file;
+    CCollisionGrid grid;
+    bool bound = false;
+    SSegment lines[256];
+  };
+  static Fixture fixture;
+  if (!fixture.bound) {
+    state.SkipWithError("grid not bound");
+    return;
+  }
+  size_t n = 0;
+  int64_t cells = 0;
+  for (auto _ : state) {
+    const SSegment& l = fixture.lines[n++ & 255];
+    cells += fixture.grid.GetCellsSegment(&l.start, &l.end);
+    benchmark::DoNotOptimize(fixture.grid.GetResult());
+  }
+  state.counters["cells/query"] = benchmark::Counter(static_cast<double>(cells) / state.iterations());
+}
+BENCHMARK(BM_GridSegmentCellsAcrossFineRoom)->Unit(benchmark::kMicrosecond);
+
 // ---- The pair tests, each on a hitting pair ----
 
 const SBox kBox = test::AxisBox(0, 0, 0, 1, 1, 1);

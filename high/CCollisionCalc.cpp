@@ -1,7 +1,6 @@
 // Collision primitives.
 #include "high/CCollisionCalc.h"
 
-#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <utility>
@@ -181,15 +180,18 @@ double SegmentBoxDistance(const SBox& box, const FVECTOR& a, const FVECTOR& b, F
   double cuts[8];
   int count = 0;
   cuts[count++] = 0.0;
-  cuts[count++] = 1.0;
   for (int i = 0; i < 3; ++i) {
     if (d[i] == 0.0) continue;
     for (const double face : {-half[i], half[i]}) {
       const double t = (face - pa[i]) / d[i];
-      if (t > 0.0 && t < 1.0) cuts[count++] = t;
+      if (!(t > 0.0 && t < 1.0)) continue;
+      // Kept in ascending order.
+      int at = count++;
+      for (; at > 0 && cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
+      cuts[at] = t;
     }
   }
-  std::sort(cuts, cuts + count);
+  cuts[count++] = 1.0;
   double best = -1.0, bestT = 0.0;
   for (int piece = 0; piece + 1 < count; ++piece) {
     const double t0 = cuts[piece], t1 = cuts[piece + 1];

@@ -402,8 +402,8 @@ TEST_F(CCollisionGridTest, ListsSharedByManyCellsAreCheckedOnce) {
     EXPECT_EQ(asserts.Count() > 0, !c.binds) << c.name;
   }
 
-  // 500,000 cells, each on its own tail of one list of 500,000 polygons: a 4 MB grid that takes
-  // hours when each cell's list is walked to its end, and a moment when each word is read once.
+  // 500,000 cells, each on its own tail of one list of 500,000 polygons: a 4 MB grid whose binding
+  // reads 10^11 words when each cell's list is walked to its end, and 10^6 when each is read once.
   const int32_t many[3] = {100, 50, 100};
   const uint32_t cells = 100 * 50 * 100;
   std::vector<uint32_t> table(cells), words(cells + 1, 0);
