@@ -79,6 +79,49 @@ void BM_GridSphereQuery(benchmark::State& state) {
 }
 BENCHMARK(BM_GridSphereQuery);
 
+// The cells of sight lines across a room of 10,000 x 1,500 x 5,000 units in cells of 100
+// (75,000 cells): from near one end wall to near the other.
+void BM_GridSegmentCellsAcrossFineRoom(benchmark::State& state) {
+  struct Fixture {
+    Fixture() {
+      if (!GameMemReady()) GameMemInit();
+      if (GameHeap(0).size == 0) GameHeapInit();
+      test::GridSpec spec;
+      spec.min[1] = -500.0f;
+      for (int k = 0; k < 3; ++k) spec.cellSize[k] = 100;
+      spec.count[0] = 100;
+      spec.count[1] = 15;
+      spec.count[2] = 50;
+      file = test::WriteCollisionGrid(spec);
+      bound = grid.Bind(file.data(), static_cast<uint32_t>(file.size()));
+      std::mt19937 random(11);
+      std::uniform_real_distribution<float> nearEnd(100.0f, 1000.0f), z(100.0f, 4900.0f), y(-40.0f, 600.0f);
+      for (SSegment& l : lines) {
+        l.start = P(nearEnd(random), y(random), z(random));
+        l.end = P(10000.0f - nearEnd(random), y(random), z(random));
+      }
+    }
+    std::vector<uint8_t> file;
+    CCollisionGrid grid;
+    bool bound = false;
+    SSegment lines[256];
+  };
+  static Fixture fixture;
+  if (!fixture.bound) {
+    state.SkipWithError("grid not bound");
+    return;
+  }
+  size_t n = 0;
+  int64_t cells = 0;
+  for (auto _ : state) {
+    const SSegment& l = fixture.lines[n++ & 255];
+    cells += fixture.grid.GetCellsSegment(&l.start, &l.end);
+    benchmark::DoNotOptimize(fixture.grid.GetResult());
+  }
+  state.counters["cells/query"] = benchmark::Counter(static_cast<double>(cells) / state.iterations());
+}
+BENCHMARK(BM_GridSegmentCellsAcrossFineRoom)->Unit(benchmark::kMicrosecond);
+
 // ---- The pair tests, each on a hitting pair ----
 
 const SBox kBox = test::AxisBox(0, 0, 0, 1, 1, 1);
@@ -93,6 +136,8 @@ const SCapsule kCapsule{P(-2, 0.3f, 0.4f), P(2, 0.9f, -0.2f), 0.6f};
 const SCapsule kCapsule2{P(0.3f, -2, 0.1f), P(-0.2f, 2, 0.3f), 0.5f};
 const SSegment kSegment{P(-3, 2, 0.3f), P(3, -1, 0.2f)};
 const SSegment kSegment2{P(0.2f, -3, -1), P(0.1f, 3, 1)};
+// Through kSegment's middle (0, 0.5, 0.25).
+const SSegment kSegment3{P(0.1f, -2.5f, 0.25f), P(-0.1f, 3.5f, 0.25f)};
 const SCylinder kCylinder{P(0.3f, -1, 0.2f), 3.0f, 0.7f};
 const FVECTOR kPoint = P(0.2f, 0.4f, 0.1f);
 
@@ -116,7 +161,7 @@ const CCollisionCalc& calc = gCollisionCalc;
 PAIR(PointSphere, calc.CheckPointSphere(&kPoint, &kSphere, out));
 PAIR(PointBox, calc.CheckPointBox(&kPoint, &kBox, out));
 PAIR(PointCapsule, calc.CheckPointCapsule(&kPoint, &kCapsule, out));
-PAIR(SegmentSegment, calc.CheckSegmentSegment(&kSegment, &kSegment2, out));
+PAIR(SegmentSegment, calc.CheckSegmentSegment(&kSegment, &kSegment3, out));
 PAIR(SegmentSphere, calc.CheckSegmentSphere(&kSegment, &kSphere, out));
 PAIR(SegmentBox, calc.CheckSegmentBox(&kSegment, &kBox, out, nullptr));
 PAIR(SegmentCapsule, calc.CheckSegmentCapsule(&kSegment, &kCapsule, out));

@@ -99,8 +99,13 @@ struct Room {
   Actor actors[ACTORS];
 };
 
-void BM_CollisionFrame64Actors(benchmark::State& state) {
+Room& TheRoom() {
   static Room room;
+  return room;
+}
+
+void BM_CollisionFrame64Actors(benchmark::State& state) {
+  Room& room = TheRoom();
   if (!room.bound || room.actors[ACTORS - 1].manager->GetVolume(0) == nullptr) {
     state.SkipWithError("grid not bound or volumes missing");
     return;
@@ -120,5 +125,42 @@ void BM_CollisionFrame64Actors(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pushed), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CollisionFrame64Actors)->Unit(benchmark::kMicrosecond);
+
+// Sight lines across the room (10,000 x 5,000 units, cells of 500): from near one end wall to near
+// the other, at heights from just under the ground to well above it, as the scenery code runs
+// them (cells of the segment, each polygon once, the nearest crossing kept).
+void BM_CheckLineAcrossRoom(benchmark::State& state) {
+  Room& room = TheRoom();
+  if (!room.bound) {
+    state.SkipWithError("grid not bound");
+    return;
+  }
+  struct Line {
+    FVECTOR start, end;
+  };
+  static const std::vector<Line> lines = [] {
+    std::vector<Line> out(256);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> nearEnd(100.0f, 1000.0f), z(100.0f, 4900.0f), y(-40.0f, 600.0f);
+    for (Line& l : out) {
+      l.start = FVECTOR{nearEnd(random), y(random), z(random), 1.0f};
+      l.end = FVECTOR{10000.0f - nearEnd(random), y(random), z(random), 1.0f};
+    }
+    return out;
+  }();
+  size_t n = 0;
+  int64_t hits = 0, boxTests = 0;
+  for (auto _ : state) {
+    const Line& l = lines[n++ & 255];
+    FVECTOR hit;
+    SCollisionPoly poly;
+    hits += room.scenery.CheckLine(&l.start, &l.end, &hit, &poly, 0) ? 1 : 0;
+    boxTests += room.grid.GetBoxTestCount();
+    benchmark::DoNotOptimize(hit);
+  }
+  state.counters["lines hitting"] = benchmark::Counter(static_cast<double>(hits) / state.iterations());
+  state.counters["cell boxes tested"] = benchmark::Counter(static_cast<double>(boxTests) / state.iterations());
+}
+BENCHMARK(BM_CheckLineAcrossRoom)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

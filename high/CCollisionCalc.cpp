@@ -21,6 +21,8 @@ constexpr float CYLINDER_ZERO = 0.000000000001f;
 // The nearest-face search of box/capsule starts from this distance.
 constexpr float FACE_SEARCH_START = 8000.0f;
 constexpr int NEXT_CORNER[3] = {1, 2, 0};
+// Two segments this close touch: lines in space seldom meet exactly in floats.
+constexpr double SEGMENT_TOUCH_DISTANCE = 0.001;
 
 FVECTOR Sub(const FVECTOR& a, const FVECTOR& b) { return FVECTOR{a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
 FVECTOR Add(const FVECTOR& a, const FVECTOR& b) { return FVECTOR{a.x + b.x, a.y + b.y, a.z + b.z, 1.0f}; }
@@ -105,6 +107,121 @@ bool TriangleEdgesCross(const CCollisionCalc& calc, const STriangle& edges, cons
     if (calc.CheckSegmentPolygon(&edge, face.corner, 3, &face.normal, out)) return true;
   }
   return false;
+}
+
+// The closest approach of segments p0-p1 and q0-q1, worked in doubles with no point tolerance:
+// the squared distance, with the parameters of the closest pair into s and t.
+double ClosestApproach(const FVECTOR& p0, const FVECTOR& p1, const FVECTOR& q0, const FVECTOR& q1, double* s,
+                       double* t) {
+  double d1[3], d2[3], r[3];
+  for (int k = 0; k < 3; ++k) {
+    d1[k] = static_cast<double>(p1[k]) - p0[k];
+    d2[k] = static_cast<double>(q1[k]) - q0[k];
+    r[k] = static_cast<double>(p0[k]) - q0[k];
+  }
+  auto dot = [](const double* u, const double* v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; };
+  const double a = dot(d1, d1), e = dot(d2, d2), f = dot(d2, r);
+  auto clamp01 = [](double v) { return v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v); };
+  double sc = 0.0, tc = 0.0;
+  if (a == 0.0 && e == 0.0) {
+    // two points
+  } else if (a == 0.0) {
+    tc = clamp01(f / e);
+  } else {
+    const double c = dot(d1, r);
+    if (e == 0.0) {
+      sc = clamp01(-c / a);
+    } else {
+      const double b = dot(d1, d2);
+      const double denominator = a * e - b * b;
+      // Parallel: any s will do, the clamping below finds the matching t.
+      sc = denominator > 1e-12 * a * e ? clamp01((b * f - c * e) / denominator) : 0.0;
+      tc = (b * sc + f) / e;
+      if (tc < 0.0) {
+        tc = 0.0;
+        sc = clamp01(-c / a);
+      } else if (tc > 1.0) {
+        tc = 1.0;
+        sc = clamp01((b - c) / a);
+      }
+    }
+  }
+  double squared = 0.0;
+  for (int k = 0; k < 3; ++k) {
+    const double gap = r[k] + sc * d1[k] - tc * d2[k];
+    squared += gap * gap;
+  }
+  *s = sc;
+  *t = tc;
+  return squared;
+}
+
+// The closest approach of segment a-b to the solid box, worked in doubles in the box's own axes
+// (its +X, +Y and +Z face normals through its middle): the distance, with the point of the box
+// nearest to the segment into onBox. The squared distance along the segment is a convex quadratic
+// between the places where one coordinate crosses a face's plane; each piece is minimised.
+double SegmentBoxDistance(const SBox& box, const FVECTOR& a, const FVECTOR& b, FVECTOR* onBox) {
+  static constexpr int kAxisFace[3] = {2, 0, 1};  // +X, +Y, +Z
+  double centre[3], axis[3][3], half[3], pa[3], d[3];
+  for (int k = 0; k < 3; ++k) centre[k] = (static_cast<double>(box.corner[0][k]) + box.corner[6][k]) * 0.5;
+  for (int i = 0; i < 3; ++i) {
+    const FVECTOR& n = box.normal[kAxisFace[i]];
+    half[i] = 0.0;
+    pa[i] = 0.0;
+    d[i] = 0.0;
+    for (int k = 0; k < 3; ++k) {
+      axis[i][k] = n[k];
+      half[i] += (box.corner[0][k] - centre[k]) * n[k];
+      pa[i] += (a[k] - centre[k]) * n[k];
+      d[i] += (static_cast<double>(b[k]) - a[k]) * n[k];
+    }
+    if (half[i] < 0.0) half[i] = 0.0;
+  }
+  double cuts[8];
+  int count = 0;
+  cuts[count++] = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    if (d[i] == 0.0) continue;
+    for (const double face : {-half[i], half[i]}) {
+      const double t = (face - pa[i]) / d[i];
+      if (!(t > 0.0 && t < 1.0)) continue;
+      // Kept in ascending order.
+      int at = count++;
+      for (; at > 0 && cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
+      cuts[at] = t;
+    }
+  }
+  cuts[count++] = 1.0;
+  double best = -1.0, bestT = 0.0;
+  for (int piece = 0; piece + 1 < count; ++piece) {
+    const double t0 = cuts[piece], t1 = cuts[piece + 1];
+    const double middle = (t0 + t1) * 0.5;
+    // On this piece each coordinate stays inside its slab or beyond one face: a quadratic.
+    double qa = 0.0, qb = 0.0, qc = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const double v = pa[i] + middle * d[i];
+      if (v >= -half[i] && v <= half[i]) continue;
+      const double offset = pa[i] - (v > 0.0 ? half[i] : -half[i]);
+      qa += d[i] * d[i];
+      qb += 2.0 * offset * d[i];
+      qc += offset * offset;
+    }
+    double t = qa > 0.0 ? -qb / (2.0 * qa) : t0;
+    t = t < t0 ? t0 : (t > t1 ? t1 : t);
+    const double value = (qa * t + qb) * t + qc;
+    if (best < 0.0 || value < best) {
+      best = value;
+      bestT = t;
+    }
+  }
+  double p[3] = {centre[0], centre[1], centre[2]};
+  for (int i = 0; i < 3; ++i) {
+    double v = pa[i] + bestT * d[i];
+    v = v < -half[i] ? -half[i] : (v > half[i] ? half[i] : v);
+    for (int k = 0; k < 3; ++k) p[k] += v * axis[i][k];
+  }
+  *onBox = FVECTOR{static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), 1.0f};
+  return std::sqrt(best > 0.0 ? best : 0.0);
 }
 
 }  // namespace
@@ -465,34 +582,30 @@ bool CCollisionCalc::CheckPointCapsule(const FVECTOR* point, const SCapsule* cap
 }
 
 bool CCollisionCalc::CheckSegmentSegment(const SSegment* a, const SSegment* b, FVECTOR* out) const {
+  // The crossing test alone looks along b's line only, so segments far apart in depth would pass
+  // it: they touch only when their closest approach says so.
+  double s = 0.0, t = 0.0;
+  const double squared = ClosestApproach(a->start, a->end, b->start, b->end, &s, &t);
+  if (!(squared <= SEGMENT_TOUCH_DISTANCE * SEGMENT_TOUCH_DISTANCE)) return false;
+  if (out == nullptr) return true;
+  // Where the crossing test finds the crossing, that is the point; otherwise (touching within the
+  // tolerance, or b too short for the test) the closest point of a.
+  FVECTOR p = Along(a->start, Sub(a->end, a->start), static_cast<float>(s));
   const FVECTOR d = Sub(b->end, b->start);
   const float lengthSquared = LengthSquared(d);
-  if (lengthSquared <= POINT_SEGMENT_SQUARED) return false;
-  // The offsets of a's ends from their feet on b's line.
-  const FVECTOR o0 = Sub(a->start, Along(b->start, d, Dot(Sub(a->start, b->start), d) / lengthSquared));
-  const FVECTOR o1 = Sub(a->end, Along(b->start, d, Dot(Sub(a->end, b->start), d) / lengthSquared));
-  if (Dot(o0, o1) > 0.0f) return false;
-  const float l0 = std::sqrt(LengthSquared(o0));
-  const float l1 = std::sqrt(LengthSquared(o1));
-  auto between = [&](const FVECTOR& p) {
-    const float t = Dot(Sub(p, b->start), d) / lengthSquared;
-    return t >= 0.0f && t <= 1.0f;
-  };
-  FVECTOR p;
-  if (l0 + l1 == 0.0f) {
-    // On b's line: the first end of a that lies on b.
-    if (between(a->start)) {
-      p = a->start;
-    } else if (between(a->end)) {
-      p = a->end;
-    } else {
-      return false;
+  if (lengthSquared > POINT_SEGMENT_SQUARED) {
+    // The offsets of a's ends from their feet on b's line.
+    const FVECTOR o0 = Sub(a->start, Along(b->start, d, Dot(Sub(a->start, b->start), d) / lengthSquared));
+    const FVECTOR o1 = Sub(a->end, Along(b->start, d, Dot(Sub(a->end, b->start), d) / lengthSquared));
+    const float l0 = std::sqrt(LengthSquared(o0));
+    const float l1 = std::sqrt(LengthSquared(o1));
+    if (Dot(o0, o1) <= 0.0f && l0 + l1 > 0.0f) {
+      const FVECTOR crossing = Along(a->start, Sub(a->end, a->start), l0 / (l0 + l1));
+      const float along = Dot(Sub(crossing, b->start), d) / lengthSquared;
+      if (along >= 0.0f && along <= 1.0f) p = crossing;
     }
-  } else {
-    p = Along(a->start, Sub(a->end, a->start), l0 / (l0 + l1));
-    if (!between(p)) return false;
   }
-  if (out != nullptr) *out = FVECTOR{p.x, p.y, p.z, 1.0f};
+  *out = FVECTOR{p.x, p.y, p.z, 1.0f};
   return true;
 }
 
@@ -709,6 +822,19 @@ bool CCollisionCalc::CheckBoxBox(const SBox* a, const SBox* b, FVECTOR* out) con
 }
 
 bool CCollisionCalc::CheckBoxCapsule(const SBox* box, const SCapsule* capsule, FVECTOR* out) const {
+  FVECTOR contact;
+  if (!BoxCapsuleByFaces(box, capsule, &contact)) {
+    // The face-by-face clipping misses capsules that pass a box's edge or corner within their
+    // radius: the true closest approach decides, and its point on the box is the contact.
+    if (!(SegmentBoxDistance(*box, capsule->start, capsule->end, &contact) <= capsule->radius)) return false;
+  }
+  if (out != nullptr) *out = contact;
+  return true;
+}
+
+// The axis clipped against the faces in turn, then the contact by how many faces it lies wholly in
+// front of. Every hit it finds is real; it misses some (see CheckBoxCapsule).
+bool CCollisionCalc::BoxCapsuleByFaces(const SBox* box, const SCapsule* capsule, FVECTOR* out) const {
   FVECTOR a = capsule->start, b = capsule->end;
   bool cutStart = false, cutEnd = false;
   int outside[6];
@@ -778,7 +904,7 @@ bool CCollisionCalc::CheckBoxCapsule(const SBox* box, const SCapsule* capsule, F
     default:
       return false;
   }
-  if (out != nullptr) *out = contact;
+  *out = contact;
   return true;
 }
 

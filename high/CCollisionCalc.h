@@ -88,7 +88,8 @@ class CCollisionCalc {
   // The point lies closer to the capsule's axis than its radius; out = the point pushed out onto
   // the surface.
   bool CheckPointCapsule(const FVECTOR* point, const SCapsule* capsule, FVECTOR* out) const;
-  // The ends of a lie on opposite sides of b's line and the crossing lies between b's ends.
+  // The segments' closest approach is within 0.001; out = the crossing (where a's ends lie on
+  // opposite sides of b's line and the crossing lies between b's ends), else a's closest point.
   bool CheckSegmentSegment(const SSegment* a, const SSegment* b, FVECTOR* out) const;
   // Followed from its end toward its start, the segment meets the sphere's surface; out = the
   // first point met (the way out toward the start when the end lies inside).
@@ -119,6 +120,9 @@ class CCollisionCalc {
   // An edge of either box passes through the other; out = the average of the corners of each box
   // inside the other, or without any, of the surviving clipped edges' ends.
   bool CheckBoxBox(const SBox* a, const SBox* b, FVECTOR* out) const;
+  // The axis comes within the radius of the box; out = by the faces the axis lies in front of (a
+  // clipped end, the nearer end on a face, the closest point of an edge, a corner), or else the
+  // point of the box closest to the axis.
   bool CheckBoxCapsule(const SBox* box, const SCapsule* capsule, FVECTOR* out) const;
   // A triangle corner lies inside the box or a triangle edge crosses a face (a box edge through
   // the triangle's face alone is no hit); out = that corner or crossing.
@@ -183,6 +187,9 @@ class CCollisionCalc {
   // axes, three half extents); touching counts as meeting.
   bool IsSegmentInBox(const FVECTOR* start, const FVECTOR* direction, const FVECTOR* centre, const FVECTOR axes[3],
                       const float halfExtents[3]) const;
+
+ private:
+  bool BoxCapsuleByFaces(const SBox* box, const SCapsule* capsule, FVECTOR* out) const;
 };
 
 extern const CCollisionCalc gCollisionCalc;

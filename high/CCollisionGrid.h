@@ -45,6 +45,8 @@ class CCollisionGrid {
   // The cells the segment passes through or touches, into the result buffer; returns how many.
   int GetCellsSegment(const FVECTOR* start, const FVECTOR* end);
   const int32_t* GetResult() const { return mpResult; }
+  // How many cell boxes the last GetCellsSegment tested (a measure of its work).
+  int GetBoxTestCount() const { return mBoxTests; }
 
   // The cell's polygon list (u32 offsets, little-endian, ended by COLLISION_LIST_END).
   const uint8_t* GetCellData(int index) const;
@@ -55,6 +57,8 @@ class CCollisionGrid {
 
  private:
   void Unbind();
+  // Every cell of the block lo..hi (cell coordinates) that the segment meets.
+  int GetCellsSegmentInBlock(const FVECTOR* start, const FVECTOR* end, const int lo[3], const int hi[3]);
 
   const uint8_t* mpFile = nullptr;
   const uint8_t* mpCellTable = nullptr;
@@ -67,4 +71,5 @@ class CCollisionGrid {
   float mMax[3] = {};
   int32_t mCellSize[3] = {};
   int32_t mCount[3] = {};
+  int mBoxTests = 0;
 };

@@ -245,4 +245,22 @@ TEST_F(CCollisionGameTest, AHandlerCannotReleaseVolumesWhileTheFrameResolves) {
   EXPECT_FALSE(game.IsResolving());
 }
 
+
+TEST_F(CCollisionGameTest, OnlyVolumesFiledAsAttacksAloneSweepWhenTheyMoveFast) {
+  // One actor's spheres of radius 5 moving 100 a frame: an attack, a defence, a body and an attack
+  // that is a defence too.
+  CollisionActor mover(2, {{ATTACK, Sphere(5)}, {DEFENCE, Sphere(5)}, {BODY, Sphere(5)}, {ATTACK | DEFENCE, Sphere(5)}});
+  CCollision* volumes[4];
+  for (int n = 0; n < 4; ++n) volumes[n] = mover.Activate(n);
+  for (int frame = 0; frame < 3; ++frame) {
+    for (int n = 0; n < 4; ++n) mover.Place(n, 100.0f * static_cast<float>(frame), 0.0f, 0.0f);
+    Frame({&mover});
+  }
+  EXPECT_EQ(volumes[0]->mWorldKind, COLLISION_KIND_CAPSULE) << "a fast attack sweeps from where it was";
+  EXPECT_EQ(volumes[1]->mWorldKind, COLLISION_KIND_SPHERE) << "defence";
+  EXPECT_EQ(volumes[2]->mWorldKind, COLLISION_KIND_SPHERE) << "body";
+  EXPECT_EQ(volumes[3]->mWorldKind, COLLISION_KIND_SPHERE) << "attack and defence";
+  for (int n = 1; n < 4; ++n) EXPECT_EQ(volumes[n]->mWorld.sphere.radius, 5.0f) << n;
+}
+
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
+
 #include "tests/support/CollisionShapes.h"
 #include "tests/support/VectorChecks.h"
 
@@ -638,6 +641,200 @@ TEST(CCollisionCalcTest, BoxTablesAndPrisms) {
     for (const Case& c : cases) EXPECT_EQ(gCollisionCalc.IsPointInQuadPrism(&c.p, &prism), c.inside) << c.name;
     std::swap(prism.corner[1], prism.corner[3]);
   }
+}
+
+
+// ---- Against a double-precision reference ----
+// The reference finds closest approaches by golden-section search along one segment of a distance
+// that is convex along it: independent of how the tests under check work them out.
+
+struct Vec3 {
+  double x, y, z;
+};
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator*(Vec3 a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double DotOf(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double LengthOf(Vec3 a) { return std::sqrt(DotOf(a, a)); }
+Vec3 V(const FVECTOR& v) { return {v.x, v.y, v.z}; }
+FVECTOR F(Vec3 v) { return P(static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)); }
+
+// The smallest value of a function convex on [0, 1].
+template <typename F>
+double MinimumOnUnit(F f) {
+  const double ratio = 0.6180339887498949;
+  double lo = 0.0, hi = 1.0;
+  double m1 = hi - ratio * (hi - lo), m2 = lo + ratio * (hi - lo);
+  double f1 = f(m1), f2 = f(m2);
+  for (int i = 0; i < 90; ++i) {
+    if (f1 < f2) {
+      hi = m2;
+      m2 = m1;
+      f2 = f1;
+      m1 = hi - ratio * (hi - lo);
+      f1 = f(m1);
+    } else {
+      lo = m1;
+      m1 = m2;
+      f1 = f2;
+      m2 = lo + ratio * (hi - lo);
+      f2 = f(m2);
+    }
+  }
+  return std::fmin(std::fmin(f(0.0), f(1.0)), std::fmin(f1, f2));
+}
+
+double PointSegmentDistance(Vec3 p, Vec3 a, Vec3 b) {
+  const Vec3 d = b - a;
+  const double l = DotOf(d, d);
+  double t = l > 0.0 ? DotOf(p - a, d) / l : 0.0;
+  t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+  return LengthOf(p - (a + d * t));
+}
+
+double ReferenceSegmentSegment(Vec3 a0, Vec3 a1, Vec3 b0, Vec3 b1) {
+  return MinimumOnUnit([&](double s) { return PointSegmentDistance(a0 + (a1 - a0) * s, b0, b1); });
+}
+
+// A box by its middle, three unit axes and half extents.
+struct RefBox {
+  Vec3 centre;
+  Vec3 axis[3];
+  double half[3];
+};
+
+double PointBoxDistance(Vec3 p, const RefBox& box) {
+  double squared = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double outside = std::fabs(DotOf(p - box.centre, box.axis[i])) - box.half[i];
+    if (outside > 0.0) squared += outside * outside;
+  }
+  return std::sqrt(squared);
+}
+
+double ReferenceSegmentBox(Vec3 a, Vec3 b, const RefBox& box) {
+  return MinimumOnUnit([&](double t) { return PointBoxDistance(a + (b - a) * t, box); });
+}
+
+// The box turned by angles about X, Y and Z, as its corners and face normals.
+SBox TurnedBox(const RefBox& box) {
+  static constexpr double kCorners[8][3] = {{1, 1, 1},  {1, 1, -1},  {-1, 1, 1},  {-1, 1, -1},
+                                            {1, -1, -1}, {1, -1, 1}, {-1, -1, -1}, {-1, -1, 1}};
+  static constexpr int kFaces[6][2] = {{1, 1}, {2, 1}, {0, 1}, {1, -1}, {2, -1}, {0, -1}};  // axis, sign
+  SBox out;
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p = box.centre;
+    for (int k = 0; k < 3; ++k) p = p + box.axis[k] * (box.half[k] * kCorners[i][k]);
+    out.corner[i] = F(p);
+  }
+  for (int f = 0; f < 6; ++f) {
+    const Vec3 n = box.axis[kFaces[f][0]] * kFaces[f][1];
+    out.normal[f] = FVECTOR{static_cast<float>(n.x), static_cast<float>(n.y), static_cast<float>(n.z), 0.0f};
+  }
+  return out;
+}
+
+RefBox RandomBox(std::mt19937& random) {
+  std::uniform_real_distribution<double> angle(0.0, 6.283185307179586), extent(0.2, 3.0), shift(-1.0, 1.0);
+  const double ax = angle(random), ay = angle(random), az = angle(random);
+  // Rows of the turn about X, then Y, then Z.
+  auto turn = [&](Vec3 v) {
+    v = {v.x, v.y * std::cos(ax) - v.z * std::sin(ax), v.y * std::sin(ax) + v.z * std::cos(ax)};
+    v = {v.x * std::cos(ay) + v.z * std::sin(ay), v.y, -v.x * std::sin(ay) + v.z * std::cos(ay)};
+    return Vec3{v.x * std::cos(az) - v.y * std::sin(az), v.x * std::sin(az) + v.y * std::cos(az), v.z};
+  };
+  return RefBox{{shift(random), shift(random), shift(random)},
+                {turn({1, 0, 0}), turn({0, 1, 0}), turn({0, 0, 1})},
+                {extent(random), extent(random), extent(random)}};
+}
+
+// Near the answer's edge floats may go either way: only cases clear of the radius by this count.
+constexpr double kReferenceMargin = 1e-3;
+
+TEST(CCollisionCalcTest, BoxCapsuleHitsExactlyTheCapsulesWithinTheirRadiusOfTheBox) {
+  // Past the edge of a box with half extents (2, 1, 3), 0.316 from it, radius 0.5.
+  {
+    const SBox box = AxisBox(0, 0, 0, 2, 1, 3);
+    const SCapsule capsule{P(2.3f, 1.1f, 0), P(1.9f, 3, 0), 0.5f};
+    FVECTOR out;
+    ASSERT_TRUE(gCollisionCalc.CheckBoxCapsule(&box, &capsule, &out)) << "a sword swing past the box's edge";
+    ExpectPoint(out, 2, 1, 0, "the edge point nearest to the axis");
+  }
+  std::mt19937 random(38);
+  std::uniform_real_distribution<double> place(-5.0, 5.0), radius(0.05, 2.0);
+  int hits = 0, misses = 0;
+  for (int round = 0; round < 4000; ++round) {
+    const RefBox ref = RandomBox(random);
+    const SBox box = TurnedBox(ref);
+    Vec3 a{place(random), place(random), place(random)}, b{place(random), place(random), place(random)};
+    if (round % 4 == 0) b = a + (b - a) * 0.1;  // short capsules, near a point
+    const SCapsule capsule{F(a), F(b), static_cast<float>(radius(random))};
+    const double distance = ReferenceSegmentBox(V(capsule.start), V(capsule.end), ref);
+    if (std::fabs(distance - capsule.radius) < kReferenceMargin) continue;
+    const bool expected = distance < capsule.radius;
+    FVECTOR out{-7, -7, -7, -7};
+    ASSERT_EQ(gCollisionCalc.CheckBoxCapsule(&box, &capsule, &out), expected)
+        << "round " << round << ": distance " << distance << ", radius " << capsule.radius;
+    EXPECT_EQ(gCollisionCalc.CheckBoxCapsule(&box, &capsule, nullptr), expected) << "round " << round;
+    if (!expected) {
+      ++misses;
+      continue;
+    }
+    ++hits;
+    // The contact lies on (or in) the box; for an axis that stays outside the box, within the
+    // radius of the axis (an axis inside gives the nearest face's point, however far).
+    EXPECT_LT(PointBoxDistance(V(out), ref), kReferenceMargin) << "round " << round;
+    if (distance > kReferenceMargin) {
+      EXPECT_LT(PointSegmentDistance(V(out), V(capsule.start), V(capsule.end)), capsule.radius + kReferenceMargin)
+          << "round " << round;
+    }
+  }
+  EXPECT_GT(hits, 400);
+  EXPECT_GT(misses, 400);
+}
+
+TEST(CCollisionCalcTest, SegmentsHitOnlyWhereTheyMeet) {
+  {
+    // Across each other seen along b's line, 5 apart in depth.
+    const SSegment a{P(0, 5, -5), P(0, 5, 5)}, b{P(-1, 0, 0), P(1, 0, 0)};
+    EXPECT_FALSE(gCollisionCalc.CheckSegmentSegment(&a, &b, nullptr));
+  }
+  std::mt19937 random(380);
+  std::uniform_real_distribution<double> place(-5.0, 5.0), reach(0.1, 3.0), unit(-1.0, 1.0);
+  auto direction = [&] {
+    Vec3 d{unit(random), unit(random), unit(random)};
+    const double l = LengthOf(d);
+    return l > 0.01 ? d * (1.0 / l) : Vec3{1, 0, 0};
+  };
+  int crossing = 0, apart = 0;
+  for (int round = 0; round < 4000; ++round) {
+    SSegment a, b;
+    if (round % 2 == 0) {
+      // Through one point, on or past each other's ends.
+      const Vec3 x{place(random), place(random), place(random)};
+      const Vec3 da = direction(), db = direction();
+      a = SSegment{F(x - da * reach(random)), F(x + da * reach(random))};
+      b = SSegment{F(x - db * reach(random)), F(x + db * (round % 4 == 0 ? reach(random) : -0.05))};
+    } else {
+      a = SSegment{F({place(random), place(random), place(random)}), F({place(random), place(random), place(random)})};
+      b = SSegment{F({place(random), place(random), place(random)}), F({place(random), place(random), place(random)})};
+    }
+    const double distance = ReferenceSegmentSegment(V(a.start), V(a.end), V(b.start), V(b.end));
+    FVECTOR out{-7, -7, -7, -7};
+    if (distance < 1e-4) {
+      ++crossing;
+      ASSERT_TRUE(gCollisionCalc.CheckSegmentSegment(&a, &b, &out)) << "round " << round;
+      EXPECT_LT(PointSegmentDistance(V(out), V(a.start), V(a.end)), kReferenceMargin) << "round " << round;
+      EXPECT_LT(PointSegmentDistance(V(out), V(b.start), V(b.end)), kReferenceMargin) << "round " << round;
+    } else if (distance > 0.001 + kReferenceMargin) {
+      ++apart;
+      ASSERT_FALSE(gCollisionCalc.CheckSegmentSegment(&a, &b, &out)) << "round " << round << ": " << distance
+                                                                     << " apart";
+      EXPECT_EQ(out.x, -7.0f);
+    }
+  }
+  EXPECT_GT(crossing, 800);
+  EXPECT_GT(apart, 2000);
 }
 
 }  // namespace

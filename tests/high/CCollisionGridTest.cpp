@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -244,6 +246,178 @@ TEST_F(CCollisionGridTest, RandomAndTruncatedFilesNeverReadOutside) {
     std::vector<uint8_t> bytes(random() % 300);
     for (uint8_t& b : bytes) b = static_cast<uint8_t>(random() % 4 == 0 ? random() : random() % 3);
     exercise(bytes);
+  }
+}
+
+
+// The cells of a segment by testing every cell of the block between its ends' cells.
+std::vector<int> BlockCells(const CCollisionGrid& grid, const FVECTOR& a, const FVECTOR& b, const int32_t size[3]) {
+  int ca[3], cb[3];
+  const int cellA = grid.GetCellOf(&a, &ca[0], &ca[1], &ca[2]);
+  if (cellA == grid.GetCellOf(&b, &cb[0], &cb[1], &cb[2])) return {cellA};
+  static constexpr FVECTOR kAxes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+  const float half[3] = {size[0] * 0.5f, size[1] * 0.5f, size[2] * 0.5f};
+  const FVECTOR direction{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f};
+  std::vector<int> cells;
+  for (int x = std::min(ca[0], cb[0]); x <= std::max(ca[0], cb[0]); ++x) {
+    for (int y = std::min(ca[1], cb[1]); y <= std::max(ca[1], cb[1]); ++y) {
+      for (int z = std::min(ca[2], cb[2]); z <= std::max(ca[2], cb[2]); ++z) {
+        FVECTOR centre;
+        grid.GetCellCentre(grid.GetCellIndex(x, y, z), &centre);
+        if (gCollisionCalc.IsSegmentInBox(&a, &direction, &centre, kAxes, half)) {
+          cells.push_back(grid.GetCellIndex(x, y, z));
+        }
+      }
+    }
+  }
+  return cells;
+}
+
+TEST_F(CCollisionGridTest, SegmentsKeepTheCellsOfTheBlockTestWhileTestingOnlyCellsNearTheirPath) {
+  test::GridSpec spec;
+  spec.min[0] = -1000.0f;
+  spec.min[1] = -200.0f;
+  spec.min[2] = 350.5f;
+  spec.cellSize[0] = 300;
+  spec.cellSize[1] = 500;
+  spec.cellSize[2] = 400;
+  spec.count[0] = 9;
+  spec.count[1] = 5;
+  spec.count[2] = 7;
+  const test::ExactBytes file(test::WriteCollisionGrid(spec));
+  CCollisionGrid grid;
+  ASSERT_TRUE(grid.Bind(file.data(), file.size()));
+  std::mt19937 random(138);
+  std::uniform_real_distribution<float> inside[3] = {std::uniform_real_distribution<float>(-2000.0f, 2700.0f),
+                                                     std::uniform_real_distribution<float>(-1200.0f, 3300.0f),
+                                                     std::uniform_real_distribution<float>(-650.0f, 4150.0f)};
+  std::uniform_int_distribution<int> border[3] = {std::uniform_int_distribution<int>(-1, 10),
+                                                  std::uniform_int_distribution<int>(-1, 6),
+                                                  std::uniform_int_distribution<int>(-1, 8)};
+  auto point = [&] { return P(inside[0](random), inside[1](random), inside[2](random)); };
+  // A coordinate on a cell border of axis k.
+  auto onBorder = [&](int k) { return spec.min[k] + static_cast<float>(spec.cellSize[k] * border[k](random)); };
+  const float far = 1e7f, nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  int compared = 0;
+  for (int round = 0; round < 6000; ++round) {
+    FVECTOR a = point(), b = point();
+    switch (round % 8) {
+      case 0:  // anywhere in and around the grid
+        break;
+      case 1:  // along an axis
+        b = a;
+        b[round / 8 % 3] = inside[round / 8 % 3](random);
+        break;
+      case 2:  // in a plane of two axes
+        b = a;
+        b[round / 8 % 3] = inside[round / 8 % 3](random);
+        b[(round / 8 + 1) % 3] = inside[(round / 8 + 1) % 3](random);
+        break;
+      case 3:  // no length
+        b = a;
+        break;
+      case 4:  // both ends on the same border plane, or on a border line
+        for (const int k : {round / 8 % 3, (round / 8 + 1) % 3}) {
+          a[k] = b[k] = onBorder(k);
+          if (round / 8 % 2 == 0) break;
+        }
+        break;
+      case 5:  // through cell corners, diagonally
+        for (int k = 0; k < 3; ++k) a[k] = onBorder(k);
+        for (int k = 0; k < 3; ++k) b[k] = a[k] + static_cast<float>(spec.cellSize[k] * (1 + round / 8 % 3));
+        break;
+      case 6:  // short, across one border
+        for (int k = 0; k < 3; ++k) b[k] = a[k] + inside[k](random) * 0.02f;
+        break;
+      case 7:  // far outside, or not a number
+        a[round / 8 % 3] = round / 8 % 5 == 0 ? nan : (round / 8 % 5 == 1 ? inf : -far);
+        break;
+    }
+    const std::vector<int> expected = BlockCells(grid, a, b, spec.cellSize);
+    ASSERT_EQ(Result(grid, grid.GetCellsSegment(&a, &b)), expected)
+        << "round " << round << ": (" << a.x << ", " << a.y << ", " << a.z << ") to (" << b.x << ", " << b.y << ", "
+        << b.z << ")";
+    ++compared;
+  }
+  EXPECT_EQ(compared, 6000);
+
+  // A diagonal through a grid of 40 x 40 x 40 cells tests the cells near its path, not the 64,000
+  // of its block.
+  test::GridSpec cube;
+  for (int k = 0; k < 3; ++k) {
+    cube.cellSize[k] = 100;
+    cube.count[k] = 40;
+  }
+  const test::ExactBytes cubeFile(test::WriteCollisionGrid(cube));
+  CCollisionGrid big;
+  ASSERT_TRUE(big.Bind(cubeFile.data(), cubeFile.size()));
+  const FVECTOR from = P(10, 20, 30), to = P(3990, 3970, 3980);
+  const int cells = big.GetCellsSegment(&from, &to);
+  EXPECT_EQ(Result(big, cells), BlockCells(big, from, to, cube.cellSize));
+  EXPECT_GE(cells, 40);
+  EXPECT_LT(big.GetBoxTestCount(), 40 * 3 * 9) << "about nine candidates per crossed cell at most";
+}
+
+// A grid file of cells of 500 whose table entries and list words are given (table entries as
+// offsets into the list words), with one polygon.
+std::vector<uint8_t> SharedListGrid(const int32_t count[3], const std::vector<uint32_t>& table,
+                                    const std::vector<uint32_t>& words) {
+  std::vector<uint8_t> file(68, 0);
+  for (int k = 0; k < 3; ++k) {
+    WriteU32LE(&file[32 + 4 * k], 500);
+    WriteU32LE(&file[44 + 4 * k], static_cast<uint32_t>(count[k]));
+  }
+  const uint32_t tableAt = 60, listsAt = tableAt + 4 * static_cast<uint32_t>(table.size());
+  const uint32_t blockAt = listsAt + 4 * static_cast<uint32_t>(words.size());
+  WriteU32LE(&file[60], tableAt);
+  WriteU32LE(&file[64], blockAt);
+  file.resize(8 + blockAt + COLLISION_POLY_BYTES, 0);
+  for (size_t i = 0; i < table.size(); ++i) WriteU32LE(&file[8 + tableAt + 4 * i], listsAt + table[i]);
+  for (size_t i = 0; i < words.size(); ++i) WriteU32LE(&file[8 + listsAt + 4 * i], words[i]);
+  return file;
+}
+
+TEST_F(CCollisionGridTest, ListsSharedByManyCellsAreCheckedOnce) {
+  const int32_t few[3] = {2, 2, 2};
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> table;
+    std::vector<uint32_t> words;
+    bool binds;
+  };
+  const uint32_t end = COLLISION_LIST_END;
+  const Case cases[] = {
+      {"every cell one list", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, end}, true},
+      {"cells on tails of one list", {0, 4, 8, 8, 4, 0, 4, 8}, {0, 0, end}, true},
+      {"a damaged list shared by every cell", {0, 0, 0, 0, 0, 0, 0, 0}, {0, 28, end}, false},
+      {"a damaged head of a list whose tail is sound", {4, 4, 4, 4, 4, 4, 4, 0}, {56, 0, end}, false},
+      // Two bytes into the sound list its words read 0 and 0xFFFF0000.
+      {"a cell naming a sound list off its word boundaries", {0, 0, 0, 0, 0, 0, 0, 2}, {0, 0, end}, false},
+  };
+  for (const Case& c : cases) {
+    const test::ExactBytes file(SharedListGrid(few, c.table, c.words));
+    CCollisionGrid grid;
+    AssertRecorder asserts;
+    EXPECT_EQ(grid.Bind(file.data(), file.size()), c.binds) << c.name;
+    EXPECT_EQ(asserts.Count() > 0, !c.binds) << c.name;
+  }
+
+  // 500,000 cells, each on its own tail of one list of 500,000 polygons: a 4 MB grid whose binding
+  // reads 10^11 words when each cell's list is walked to its end, and 10^6 when each is read once.
+  const int32_t many[3] = {100, 50, 100};
+  const uint32_t cells = 100 * 50 * 100;
+  std::vector<uint32_t> table(cells), words(cells + 1, 0);
+  for (uint32_t i = 0; i < cells; ++i) table[i] = 4 * i;
+  words[cells] = end;
+  for (const bool damaged : {false, true}) {
+    if (damaged) words[cells - 2] = 28;
+    const test::ExactBytes file(SharedListGrid(many, table, words));
+    CCollisionGrid grid;
+    AssertRecorder asserts;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(grid.Bind(file.data(), file.size()), !damaged);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took.count(), 30.0) << (damaged ? "refused" : "bound") << " in " << took.count() << " s";
   }
 }
 

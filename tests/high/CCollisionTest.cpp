@@ -108,7 +108,8 @@ TEST(CCollisionTest, FastAttackSpheresSweep) {
   scaled.Frame(61, 0, 0);
   EXPECT_EQ(s.mWorldKind, COLLISION_KIND_SPHERE) << "slow again";
 
-  // Defence and push spheres never sweep.
+  // Without the sweep flag a fast sphere stays a sphere (the collision frame sets the flag for
+  // volumes filed as attacks alone).
   Volume defence(ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10}), COLLISION_ENTRY_DEFENCE);
   defence.Frame(0, 0, 0);
   defence.Frame(500, 0, 0);
