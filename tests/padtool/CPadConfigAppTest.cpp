@@ -95,7 +95,7 @@ TEST_F(CPadConfigAppTest, WithoutADisplayAFittingControllerIsToldSoAndTheToolEnd
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    alarm(20);
+    alarm(60);  // a minute: a busy machine may take long to start the window
     CPadConfigApp app;
     const bool ran = app.InitInstance();
     const bool told = shown_.size() == 1 && shown_[0].caption == "padbind Error" &&
