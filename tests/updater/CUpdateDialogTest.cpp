@@ -629,8 +629,8 @@ TEST(UpdaterProgram, WithoutADisplayItSaysSoOnStandardErrorAndEnds) {
     ASSERT_EQ(posix_spawn(&pid, UPDATE_BINARY, &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    // Read until the program ends; one that still runs after a minute (a busy machine may start
-    // it slowly) waits for a window nobody sees.
+    // Read until the program ends; one that still runs after the tests' patience (a busy machine
+    // may start it slowly) waits for a window nobody sees.
     std::string output;
     bool ended = false;
     for (const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
