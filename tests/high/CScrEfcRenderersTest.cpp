@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,13 @@ TEST_F(ScrEfcRenderersTest, ALightGlareOnTheEyePlaneIsHidden) {
   EXPECT_EQ(effect->flags & SCREFC_HIDDEN, 0);
 }
 
+// The processor time the calling thread has used.
+std::chrono::nanoseconds ThreadProcessorTime() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
 TEST_F(ScrEfcRenderersTest, StarGlareCountsBeyondWhatAPacketHoldsAreCut) {
   SScrEfc* effect = gScrEfcMgr.Create(SCREFC_STAR_GLARE);
   SScrEfcStarGlare& p = effect->param.starGlare;
@@ -239,7 +247,8 @@ TEST_F(ScrEfcRenderersTest, StarGlareCountsBeyondWhatAPacketHoldsAreCut) {
   EXPECT_EQ(streakPasses(), 4 * 5);
 
   // Two thousand million directions without a pass drew nothing and took seconds a frame; the
-  // bound is wide for a frame that takes milliseconds.
+  // bound is wide for a frame that takes milliseconds. It counts this thread's processor time, not
+  // the wall clock, so that a busy machine does not stretch it.
   struct Case {
     int32_t directions, feedback;
   };
@@ -247,9 +256,9 @@ TEST_F(ScrEfcRenderersTest, StarGlareCountsBeyondWhatAPacketHoldsAreCut) {
     SCOPED_TRACE(c.directions);
     p.DirNum = c.directions;
     p.Feedback = c.feedback;
-    const auto start = std::chrono::steady_clock::now();
+    const std::chrono::nanoseconds start = ThreadProcessorTime();
     env.Frame();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(ThreadProcessorTime() - start, std::chrono::seconds(5));
     EXPECT_EQ(streakPasses(), 0);
   }
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/WaitUntil.h"
+
 namespace {
 
 std::vector<int16_t> Mix(uint32_t frames) {
@@ -112,11 +114,7 @@ TEST(AudioOutputTest, DeviceThreadRunsTheMixer) {
   const std::vector<int16_t> samples(2205, 100);   // 50 ms
   const host::AudioBuffer b = host::AudioCreateBuffer(samples.data(), 2205, host::kAudioOutputRate);
   host::AudioPlay(b);
-  const auto start = std::chrono::steady_clock::now();
-  while (host::AudioIsPlaying(b) && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_FALSE(host::AudioIsPlaying(b));
+  EXPECT_TRUE(test::WaitUntil([&b] { return !host::AudioIsPlaying(b); }, std::chrono::milliseconds(5)));
   host::AudioReleaseBuffer(b);
   host::AudioCloseDevice();
   EXPECT_FALSE(host::AudioDeviceIsOpen());

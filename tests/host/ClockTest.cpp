@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace {
 
 struct FakeClock {
@@ -10,11 +12,22 @@ struct FakeClock {
 };
 
 TEST(Clock, SystemClockAdvancesAcrossASleep) {
+  // Milliseconds, measured against the standard clock read around it (a busy machine can stretch
+  // the sleep as much as it likes).
+  const auto outerStart = std::chrono::steady_clock::now();
   const uint32_t before = host::ClockMilliseconds();
+  const auto innerStart = std::chrono::steady_clock::now();
   host::SleepMilliseconds(20);
+  const auto innerEnd = std::chrono::steady_clock::now();
   const uint32_t elapsed = host::ClockMilliseconds() - before;
+  const auto outerEnd = std::chrono::steady_clock::now();
+  const auto ms = [](std::chrono::steady_clock::duration d) {
+    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
   EXPECT_GE(elapsed, 20u);
-  EXPECT_LT(elapsed, 1000u);
+  // Whole milliseconds on each side, give or take the rounding of the readings.
+  EXPECT_GE(elapsed + 1, ms(innerEnd - innerStart));
+  EXPECT_LE(elapsed, ms(outerEnd - outerStart) + 2);
 }
 
 TEST(Clock, HooksReplaceTheClockUntilReset) {

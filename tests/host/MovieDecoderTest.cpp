@@ -5,6 +5,7 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,24 +19,12 @@ namespace {
 constexpr uint32_t kLimit = 2048;
 
 // Waits (in real time: the decoder has its own thread) until a picture is due and taken.
-bool TakeWithin(host::MovieDecoder* movie, host::MovieFrame* frame, int milliseconds = 10000) {
-  for (int waited = 0; waited < milliseconds; ++waited) {
-    if (host::MovieDecoderTakeFrame(movie, frame)) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+bool TakeWithin(host::MovieDecoder* movie, host::MovieFrame* frame) {
+  return test::WaitUntil([&] { return host::MovieDecoderTakeFrame(movie, frame); }, std::chrono::milliseconds(1));
 }
 
-bool ReadyWithin(host::MovieDecoder* movie, int milliseconds = 10000) {
-  for (int waited = 0; waited < milliseconds; ++waited) {
-    if (host::MovieDecoderIsReady(movie)) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+bool ReadyWithin(host::MovieDecoder* movie) {
+  return test::WaitUntil([&] { return host::MovieDecoderIsReady(movie); }, std::chrono::milliseconds(1));
 }
 
 void ExpectColor(uint32_t pixel, uint32_t rgb, const char* what) {
@@ -82,10 +71,7 @@ TEST_F(MovieDecoderTest, PicturesComeInOrderAtTheMovieRateAndTheToneReachesTheSt
     clock_.Advance(test::kMovieClipFrameMs);
   }
   // The decoder thread notes the end of the file just after its last picture.
-  for (int waited = 0; waited < 10000 && !host::MovieDecoderIsFinished(movie); ++waited) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_TRUE(host::MovieDecoderIsFinished(movie));
+  EXPECT_TRUE(test::WaitUntil([&] { return host::MovieDecoderIsFinished(movie); }, std::chrono::milliseconds(1)));
   EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 0u);
 
   // The tone: a 440 Hz sine of amplitude 8000 in both channels, at full level, through the mixer.
@@ -187,22 +173,24 @@ TEST_F(MovieDecoderTest, DamagedFilesFailToOpenOrPlayWhatTheyHoldAndEnd) {
     if (movie == nullptr) {
       continue;
     }
-    EXPECT_TRUE(host::MovieDecoderWaitReady(movie, 10000));
+    EXPECT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
     host::MovieDecoderRun(movie, true);
     host::MovieFrame frame{};
     int pictures = 0;
     bool finished = false;
-    for (int step = 0; step < 2000 && !finished; ++step) {
-      if (host::MovieDecoderTakeFrame(movie, &frame)) {
-        if (pictures++ == 0) {
-          ExpectColor(frame.pixels[0], 0xC0C0C0, "the first picture");
-        }
-        host::MovieDecoderReleaseFrame(movie);
-      }
-      clock_.Advance(test::kMovieClipFrameMs);
-      finished = host::MovieDecoderIsFinished(movie);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    // One movie frame of the clock each step, until the decoder has ended.
+    finished = test::WaitUntil(
+        [&] {
+          if (host::MovieDecoderTakeFrame(movie, &frame)) {
+            if (pictures++ == 0) {
+              ExpectColor(frame.pixels[0], 0xC0C0C0, "the first picture");
+            }
+            host::MovieDecoderReleaseFrame(movie);
+          }
+          clock_.Advance(test::kMovieClipFrameMs);
+          return host::MovieDecoderIsFinished(movie);
+        },
+        std::chrono::milliseconds(1));
     EXPECT_GE(pictures, 1);
     EXPECT_LE(pictures, 6);
     EXPECT_TRUE(finished);

@@ -1,6 +1,7 @@
 #include "host/Spawn.h"
 
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,7 @@ namespace {
 
 bool WaitForFile(const std::string& path) {
   struct stat info{};
-  for (int i = 0; i < 300; ++i) {
-    if (stat(path.c_str(), &info) == 0) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return false;
+  return test::WaitUntil([&] { return stat(path.c_str(), &info) == 0; });
 }
 
 TEST(Spawn, ArgumentsReachTheProgramAsTheyStandInItsWorkingFolder) {

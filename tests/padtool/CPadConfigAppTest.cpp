@@ -1,6 +1,7 @@
 #include "padtool/CPadConfigApp.h"
 
 #include "host/MessageBox.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -95,7 +96,7 @@ TEST_F(CPadConfigAppTest, WithoutADisplayAFittingControllerIsToldSoAndTheToolEnd
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    alarm(20);
+    alarm(static_cast<unsigned>(test::kPatience.count()));  // a busy machine may take long to start the window
     CPadConfigApp app;
     const bool ran = app.InitInstance();
     const bool told = shown_.size() == 1 && shown_[0].caption == "padbind Error" &&

@@ -75,19 +75,17 @@ bool MovieFixture::Near(uint32_t pixel, uint32_t rgb, int tolerance) {
   return true;
 }
 
-bool MovieFixture::ServeUntilState(int state, int milliseconds) {
-  return ServeUntil([state] { return MovieGetState() == state; }, milliseconds);
+bool MovieFixture::ServeUntilState(int state) {
+  return ServeUntil([state] { return MovieGetState() == state; });
 }
 
-bool MovieFixture::ServeUntil(const std::function<bool()>& done, int milliseconds, void (*serve)()) {
-  for (int waited = 0; waited < milliseconds; ++waited) {
-    (serve != nullptr ? serve : MovieService)();
-    if (done()) {
-      return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return false;
+bool MovieFixture::ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds patience, void (*serve)()) {
+  return WaitUntil(
+      [&] {
+        (serve != nullptr ? serve : MovieService)();
+        return done();
+      },
+      std::chrono::milliseconds(1), patience);
 }
 
 }  // namespace test

@@ -6,9 +6,11 @@
 #include "tests/support/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,11 +32,13 @@ class MovieFixture : public ::testing::Test {
   void WriteClip(const std::string& stem, const MovieClip& clip);
   // Writes raw bytes as "<folder>/mov/<stem>.mpg".
   void WriteFile(const std::string& stem, const std::string& bytes);
-  // Runs MovieService until the movie state is `state`; false after `milliseconds` of real time.
-  bool ServeUntilState(int state, int milliseconds = 10000);
+  // Runs MovieService until the movie state is `state`; false after the tests' patience of real
+  // time (the decoder has its own thread).
+  bool ServeUntilState(int state);
   // Runs `serve` (the movie service, or the graph's part of it) until `done` holds; false after
-  // `milliseconds` of real time.
-  bool ServeUntil(const std::function<bool()>& done, int milliseconds = 10000, void (*serve)() = nullptr);
+  // `patience` of real time (a short one checks that `done` keeps failing).
+  bool ServeUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = kPatience,
+                  void (*serve)() = nullptr);
 
   TempDir dir_;
   FakeClock clock_{10000};

@@ -10,6 +10,7 @@
 #include "tests/support/FolderSnapshot.h"
 #include "tests/support/ProcessLimits.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 #include "updater/UpdatePayload.h"
 #include "win32/WinInstallFiles.h"
 
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -627,13 +629,14 @@ TEST(UpdaterProgram, WithoutADisplayItSaysSoOnStandardErrorAndEnds) {
     ASSERT_EQ(posix_spawn(&pid, UPDATE_BINARY, &actions, nullptr, argv, envp.data()), 0);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
-    // Read until the program ends; one that still runs after 30 s waits for a window nobody sees.
+    // Read until the program ends; one that still runs after the tests' patience (a busy machine
+    // may start it slowly) waits for a window nobody sees.
     std::string output;
     bool ended = false;
-    for (int waited = 0; waited < 300 && !ended;) {
+    for (const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+         !ended && std::chrono::steady_clock::now() < deadline;) {
       pollfd fd{pipeFds[0], POLLIN, 0};
       if (poll(&fd, 1, 100) == 0) {
-        ++waited;
         continue;
       }
       char buffer[512];

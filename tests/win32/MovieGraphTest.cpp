@@ -57,8 +57,8 @@ class MovieGraphTest : public test::MovieFixture {
     gPictureAtCallback.clear();
   }
   // Serves the graph as the end of each frame step does, until `done` or the real-time limit.
-  bool ServeGraphUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    return ServeUntil(done, milliseconds, MovieServeGraph);
+  bool ServeGraphUntil(const std::function<bool()>& done, std::chrono::milliseconds patience = test::kPatience) {
+    return ServeUntil(done, patience, MovieServeGraph);
   }
   std::string Path(const std::string& stem) { return dir_.File("mov/" + stem + ".mpg"); }
 };
@@ -147,10 +147,10 @@ TEST_F(MovieGraphTest, APausedGraphPresentsNothingUntilItRunsAgain) {
   ASSERT_TRUE(ServeGraphUntil([] { return gCallbacks == 1; }));
   MoviePauseGraph();
   clock_.Advance(10 * test::kMovieClipFrameMs);
-  EXPECT_FALSE(ServeGraphUntil([] { return gCallbacks != 1; }, 100));
+  EXPECT_FALSE(ServeGraphUntil([] { return gCallbacks != 1; }, std::chrono::milliseconds(100)));
   EXPECT_EQ(MovieIsPlaying(), 1) << "a held movie has not ended";
   MovieRunGraph();
-  EXPECT_FALSE(ServeGraphUntil([] { return gCallbacks != 1; }, 50)) << "the held time does not count";
+  EXPECT_FALSE(ServeGraphUntil([] { return gCallbacks != 1; }, std::chrono::milliseconds(50))) << "the held time does not count";
   clock_.Advance(test::kMovieClipFrameMs);
   ASSERT_TRUE(ServeGraphUntil([] { return gCallbacks == 2; }));
 }

@@ -191,7 +191,7 @@ TEST_F(WinGlyphMovieTest, AGlyphOfTheMoviesGameFrameIsDrawnOverTheVideo) {
   WriteClip("clip", clip);
   gGameFrames = 0;
   MoviePlay(Gs_GetDirect3D(), Gs_GetDevice(), dir_.File("mov/clip.mpg").c_str(), GameFrameWithAGlyph);
-  ASSERT_TRUE(ServeUntil([] { return gGameFrames >= 1; }, 10000, MovieServeGraph));
+  ASSERT_TRUE(ServeUntil([] { return gGameFrames >= 1; }, test::kPatience, MovieServeGraph));
   EXPECT_TRUE(Near(BackBufferPixel(180, 137), 0xFFFFFF)) << std::hex << BackBufferPixel(180, 137);
   EXPECT_TRUE(Near(BackBufferPixel(320, 240), 0x0000FF)) << "the video around it";
   EXPECT_EQ(WinGlyphQueueLength(), 0) << "the presenter took it";

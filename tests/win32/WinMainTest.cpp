@@ -4,6 +4,7 @@
 #include "host/ProgramPath.h"
 #include "tests/support/BootFiles.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -68,29 +69,25 @@ class WinMainTest : public ::testing::Test {
   bool WaitForLock() {
     char path[4096];
     host::InstanceLockPath(GRM3SE_BINARY, path, sizeof path);
-    for (int i = 0; i < 500; ++i) {
+    return test::WaitUntil([&path] {
       const int fd = open(path, O_RDWR | O_CLOEXEC);
-      if (fd >= 0) {
-        const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
-        close(fd);
-        if (held) return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+      if (fd < 0) return false;
+      const bool held = flock(fd, LOCK_EX | LOCK_NB) != 0;
+      close(fd);
+      return held;
+    });
   }
 
-  // The exit status, or -1 when the process is still running after the timeout.
-  int WaitForExit(pid_t pid, int milliseconds) {
-    for (int waited = 0; waited <= milliseconds; waited += 10) {
-      int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        std::erase(children_, pid);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // The exit status, or -1 when the process is still running after `patience` of real time (a
+  // short patience checks that it keeps running).
+  int WaitForExit(pid_t pid, std::chrono::steady_clock::duration patience = test::kPatience) {
+    int status = 0;
+    if (!test::WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, std::chrono::milliseconds(10),
+                         patience)) {
+      return -1;
     }
-    return -1;
+    std::erase(children_, pid);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
   }
 
   // A copy of the game in the folder "install" of the test's folder, with the given data pack.
@@ -102,13 +99,10 @@ class WinMainTest : public ::testing::Test {
     return folder + "/grm3se";
   }
 
-  // Waits until the file holds the words; false after the timeout.
-  bool WaitForText(const char* file, const std::string& words, int milliseconds) {
-    for (int waited = 0; waited <= milliseconds; waited += 20) {
-      if (dir_.Read(file).find(words) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+  // Waits until the file holds the words; false when they do not come.
+  bool WaitForText(const char* file, const std::string& words) {
+    return test::WaitUntil([&] { return dir_.Read(file).find(words) != std::string::npos; },
+                           std::chrono::milliseconds(20));
   }
 
   test::TempDir dir_;
@@ -122,9 +116,9 @@ TEST_F(WinMainTest, ASecondStartExitsAtOnceWithStatus255) {
   ASSERT_TRUE(WaitForLock());
   const pid_t second = StartGame();
   ASSERT_GT(second, 0);
-  EXPECT_EQ(WaitForExit(second, 5000), 255);
+  EXPECT_EQ(WaitForExit(second), 255);
   // The first one still runs its frame loop.
-  EXPECT_EQ(WaitForExit(first, 300), -1);
+  EXPECT_EQ(WaitForExit(first, std::chrono::milliseconds(300)), -1);
 }
 
 TEST_F(WinMainTest, AStartThatCannotGoOnSaysWhyOnOneLineAndFails) {
@@ -143,7 +137,7 @@ TEST_F(WinMainTest, AStartThatCannotGoOnSaysWhyOnOneLineAndFails) {
     setenv("XDG_RUNTIME_DIR", c.runtimeFolder != nullptr ? c.runtimeFolder : dir_.path().c_str(), 1);
     const pid_t game = StartGame(c.videoDriver);
     ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitForExit(game, 10000), 1) << "neither success nor the status of a second copy";
+    EXPECT_EQ(WaitForExit(game), 1) << "neither success nor the status of a second copy";
     const std::string errors = dir_.Read("stderr");
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_EQ(errors.rfind("grm3se: ", 0), 0u) << errors;
@@ -155,21 +149,23 @@ TEST_F(WinMainTest, WithoutItsDataTheGameSaysWhatIsMissingAndKeepsRunning) {
   const std::string program = Install({});
   const pid_t game = StartGame("offscreen", program.c_str());
   ASSERT_GT(game, 0);
-  EXPECT_TRUE(WaitForText("stderr", "the game data is missing in " + dir_.File("install") + "/", 3000))
-      << dir_.Read("stderr");
+  // The whole line: it may be read while it is being written.
+  EXPECT_TRUE(WaitForText("stderr", "; the game waits (quit to end it)\n")) << dir_.Read("stderr");
   const std::string errors = dir_.Read("stderr");
+  EXPECT_NE(errors.find("the game data is missing in " + dir_.File("install") + "/"), std::string::npos) << errors;
   EXPECT_NE(errors.find("data/GData.pak"), std::string::npos) << errors;
   EXPECT_NE(errors.find("data2/filetable.txt"), std::string::npos) << errors;
   EXPECT_NE(errors.find("168, 169, 170, 171, 2831"), std::string::npos) << errors;
-  EXPECT_NE(dir_.Read("log").find("the game data is missing"), std::string::npos) << "and in the debug log";
-  EXPECT_EQ(WaitForExit(game, 300), -1) << "it waits for the player to quit";
+  // The debug log's copy is written after the line on standard error.
+  EXPECT_TRUE(WaitForText("log", "the game data is missing")) << "and in the debug log";
+  EXPECT_EQ(WaitForExit(game, std::chrono::milliseconds(300)), -1) << "it waits for the player to quit";
 }
 
 TEST_F(WinMainTest, WithItsDataTheGameBootsThroughTheOpeningToTheStartMenu) {
   const std::string program = Install(test::DataPack(test::BootFiles()));
   const pid_t game = StartGame("offscreen", program.c_str());
   ASSERT_GT(game, 0);
-  EXPECT_TRUE(WaitForText("log", "SCENE_STARTMENU", 20000)) << dir_.Read("log") << dir_.Read("stderr");
+  EXPECT_TRUE(WaitForText("log", "SCENE_STARTMENU")) << dir_.Read("log") << dir_.Read("stderr");
   const std::string log = dir_.Read("log");
   EXPECT_NE(log.find("boot done"), std::string::npos) << log;
   EXPECT_LT(log.find("boot done"), log.find("SCENE_BOOT"));
@@ -177,7 +173,7 @@ TEST_F(WinMainTest, WithItsDataTheGameBootsThroughTheOpeningToTheStartMenu) {
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_OPENING")) << log;
   EXPECT_LT(log.find("SCENE_OPENING"), log.find("SCENE_STARTMENU")) << log;
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
-  EXPECT_EQ(WaitForExit(game, 300), -1);
+  EXPECT_EQ(WaitForExit(game, std::chrono::milliseconds(300)), -1);
 }
 
 TEST_F(WinMainTest, TheLockIsNamedAfterThePathWithBackslashesAsQuestionMarks) {

@@ -35,7 +35,9 @@ TEST_F(WinMovieTest, AMovieIsPlayingWhenStartReturnsThenPendingThenNoneWithOneGa
   uint32_t gameThreadFrames = 0;
   uint32_t presented = 0;
   uint32_t shown = Shown();
-  for (int step = 0; step < 20000; ++step) {
+  // The decoder works on its own thread: the steps go on in real time until the movie is over.
+  for (const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+       std::chrono::steady_clock::now() < deadline;) {
     const int state = MovieGetState();
     if (states.empty() || states.back() != state) {
       states.push_back(state);

@@ -1,0 +1,117 @@
+// Cutscene scripts as the cutscene player reads them: the script and its named parameter texts
+// (clip texts of every track kind) in a cutscene package whose resources are fixed and sound (a
+// model "mdl" with its textures "tex" and shadow "shw", a motion "run", a visibility file "blink",
+// cameras "still" and "cam"), the player started and run for some frames, drawn in a view, then
+// released. Input pieces: the script, then up to six pairs of a parameter name and its text.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzCommon.h"
+#include "game/CAppli.h"
+#include "game/CLoadCtrl.h"
+#include "game/GameMemory.h"
+#include "high/CDemo.h"
+#include "high/CLightMgr.h"
+#include "high/CScrEfcMgr.h"
+#include "high/CView.h"
+#include "high/CWorkMove.h"
+#include "high/CWorkTrans.h"
+#include "high/HighStatics.h"
+#include "low/CriAdx.h"
+#include "tests/support/CameraMotionWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/MotionWriter.h"
+#include "tests/support/TestView.h"
+
+namespace {
+
+constexpr int kParams = 6;
+constexpr int kFrames = 30;
+
+// A loaded-file record holding the package in game memory, as the loader leaves it.
+class Loaded {
+ public:
+  explicit Loaded(const test::PackageBytes& bytes) {
+    void* memory = MemAlloc(&record.memory, static_cast<unsigned>(bytes.size()), 0);
+    if (memory == nullptr) return;
+    std::memcpy(memory, bytes.data(), bytes.size());
+    record.data = memory;
+    record.state = LD_STATE_LOADED;
+  }
+  ~Loaded() { record.memory.Release(); }
+  bool ok() const { return record.data != nullptr; }
+  SLoadOne record;
+};
+
+test::DemoPackageSpec Package(const std::vector<std::vector<uint8_t>>& pieces) {
+  test::DemoPackageSpec spec;
+  spec.script.assign(pieces[0].begin(), pieces[0].end());
+  for (int i = 0; i < kParams; ++i) {
+    const std::vector<uint8_t>& name = pieces[1 + 2 * i];
+    const std::vector<uint8_t>& text = pieces[2 + 2 * i];
+    if (name.empty()) continue;
+    spec.params.emplace_back(std::string(name.begin(), name.end()), std::string(text.begin(), text.end()));
+  }
+  spec.models = {{"mdl", test::WriteModel(test::ChainSpec(3)).bytes},
+                 {"tex", test::SolidTexturePackage(1, 0x80808080u)},
+                 {"shw", test::WriteShadow({}).bytes}};
+  test::MotionSpec motion;
+  motion.end = 20.0f;
+  motion.loopEnd = 20.0f;
+  motion.boneFlags = {0x40, 0, 0};
+  motion.channels = {test::FloatChannel({{0, 0.0f}, {20, 5.0f}})};
+  spec.motions = {{"run", test::WriteMotion(motion)}};
+  test::HideSpec hide;
+  hide.partFlags = {1};
+  hide.channels = {test::SwitchChannel({{0, true}, {5, false}})};
+  spec.hides = {{"blink", test::WriteHide(hide)}};
+  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}, {"cam", test::WriteCameraMotion(0.0f, 10.0f)}};
+  return spec;
+}
+
+void KillWorks() {
+  gWorkMove.KillAll();
+  for (int pass = 0; pass < 3; ++pass) gWorkMove.Move();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::vector<std::vector<uint8_t>> pieces = fuzz::SplitPieces(data, size, 1 + 2 * kParams);
+  HighInitStatics();
+  test::StartGraphics();
+  if (!test::EnsureGameHeaps()) return 0;
+  gScrEfcMgr.Init();
+  CLightMgr lights;
+  gAppli.mpLightMgr = &lights;
+  gAppli.mPartState = 0;
+  AdxtResetHandles();
+  gCriAdx.Init();
+  {
+    Loaded package(test::WriteDemoPackage(Package(pieces)));
+    CDemo demo;
+    if (package.ok() && demo.Init(&package.record, nullptr)) {
+      test::TestView view;
+      for (int frame = 0; frame < kFrames; ++frame) {
+        const bool end = demo.Update();
+        gWorkMove.Move();
+        demo.mIsStartFrame = 0;
+        CView::SetCurrent(&view.view);
+        CWorkTrans::DrawPass();
+        if (end) break;
+      }
+    }
+    demo.Release();
+    KillWorks();
+  }
+  gAppli.mpLightMgr = nullptr;
+  AdxtResetHandles();
+  gScrEfcMgr.Init();
+  test::ResetGameMemory();
+  return 0;
+}

@@ -1,0 +1,45 @@
+// Event files as a mission attaches them: the file checked and its events numbered, and, when it
+// is taken, its scripts run for some frames in room 100 of the tests' stand-in world (the stage
+// and enemy sets answer as nothing there). The input is the event file.
+#include <cstdint>
+
+#include "PendingFakes.h"
+#include "fuzz/FuzzCommon.h"
+#include "game/CAppli.h"
+#include "game/CEventMission.h"
+#include "game/CGameW.h"
+#include "game/CSystemData.h"
+#include "game/GameTables.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/TempInstall.h"
+
+namespace {
+
+constexpr int kFrames = 8;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static TempInstall install;
+  static const bool heaps = test::EnsureGameHeaps();
+  (void)heaps;
+  GameTablesReset();
+  fake::World::Reset();
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
+  gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
+  fuzz::InputBytes file(data, size);
+  fake::Room room;
+  CGameW gameW;
+  CEventMission& event = room.event;
+  gAppli.mpGameW = &gameW;
+  gameW.mpEventMission = &event;
+  event.mpGameW = &gameW;
+  if (event.AttachEventFile(file.data(), file.size())) {
+    event.BeginRoom(100);
+    event.SetScene(EVS_ROOM, 100);
+    event.EnterBlock();
+    for (int frame = 0; frame < kFrames; ++frame) event.RunScript();
+  }
+  gAppli.mpGameW = nullptr;
+  return 0;
+}

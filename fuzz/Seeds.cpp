@@ -1,0 +1,307 @@
+// Writes the starting corpus of every fuzz target, built with the tests' fixture writers, into
+// <folder>/<target>/seed-<n> (the folders are made; files there are replaced).
+// Usage: fuzz_seeds <folder>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "fuzz/FuzzCommon.h"
+#include "high/CScrEfcParam.h"
+#include "tests/support/CameraMotionWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/EffectRecordWriter.h"
+#include "tests/support/EventScriptWriter.h"
+#include "tests/support/FontWriter.h"
+#include "tests/support/GameParticleWriter.h"
+#include "tests/support/MessageWriter.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
+#include "tests/support/SaveImageWriter.h"
+#include "tests/support/ScreenEffectSetWriter.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using fuzz::JoinPieces;
+using fuzz::TextPiece;
+
+Bytes Prefixed(uint8_t first, const Bytes& rest) {
+  Bytes out{first};
+  out.insert(out.end(), rest.begin(), rest.end());
+  return out;
+}
+
+std::vector<Bytes> ModelSeeds() {
+  const std::string scroll = ".TSC\n# RELATIVE\n<Start ScrlNo 0 ScrlType 0 DirUV left down RateUV 0.25 0.5 End>\n"
+                             "<Start ScrlNo 1 ScrlType 2 JntNo 1 DirUV left stay RateUV 0.5 0 MinimumUV 0.125 0 End>\n"
+                             "<Finish>\n";
+  test::MdlSpec chain;
+  chain.joints.assign(3, test::MdlJointSpec{});
+  chain.joints[1].translation[1] = 1.0f;
+  chain.joints[2].translation[1] = 1.0f;
+  chain.joints[2].rotation[2] = 0.5f;
+  chain.scrollEntries = 2;
+  chain.parts.resize(2);
+  chain.parts[1].flags = 1u << 24;
+  chain.parts[1].materials = {test::MdlMaterialSpec{}, test::MdlMaterialSpec{}};
+  chain.parts[1].materials[1].skinJoint = 2;
+  test::MdlSpec quad = chain;
+  quad.scrollEntries = 0;
+  quad.parts.resize(1);
+  quad.parts[0].materials[0].vertices = 4;
+  quad.parts[0].materials[0].skinList = {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 4, 8, 0}, {0, 4, 0, 0}};
+  quad.parts[0].materials[0].flagList = {0x8000, 0x8000, 0, 0};
+  test::MdlSpec scm = chain;
+  scm.tag = "SCM ";
+  scm.scrollEntries = 0;
+  scm.parts[0].sphere[0] = 5.0f;
+  test::MdlSpec efm = chain;
+  efm.tag = "EFM ";
+  test::ShwSpec shadow;
+  shadow.parts = {test::ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 2, 2}, {}}};
+  const Bytes shw = test::WriteShadow(shadow).bytes;
+  return {
+      JoinPieces({test::WriteModel(chain).bytes, shw, TextPiece(scroll)}),
+      JoinPieces({test::WriteModel(quad).bytes, test::WriteShadow({}).bytes, {}}),
+      JoinPieces({test::WriteModel(scm).bytes, {}, {}}),
+      JoinPieces({test::WriteModel(efm).bytes, shw, {}}),
+  };
+}
+
+std::vector<Bytes> MotionSeeds() {
+  constexpr uint16_t TX = 0x40, TY = 0x80, RX = 0x08, SX = 0x01;
+  test::MotionSpec curves;
+  curves.end = 20.0f;
+  curves.loopEnd = 20.0f;
+  curves.loop = true;
+  curves.boneFlags = {TX | TY, RX, SX};
+  test::ChannelSpec hermite;
+  hermite.type = 1;
+  hermite.keys = {test::KeySpec{0, true, 0.0f, 1.0f, 1.0f}, test::KeySpec{10, false, 2.0f, 0.0f, 0.0f}};
+  test::ChannelSpec quantised;
+  quantised.type = 2;
+  quantised.keys = {test::KeySpec{0, false, 0, 0, 0, 100}, test::KeySpec{5, false, 0, 0, 0, 4000}};
+  test::ChannelSpec quantisedHermite;
+  quantisedHermite.type = 3;
+  quantisedHermite.keys = {test::KeySpec{0, true, 0, 0, 0, 100, 3, 4}, test::KeySpec{8, false, 0, 0, 0, 900, 1, 2}};
+  curves.channels = {test::FloatChannel({{0, 1.0f}, {20, 3.0f}}), hermite, quantised, quantisedHermite};
+  test::MotionSpec baked;
+  baked.baked = true;
+  baked.bakedBones = 3;
+  baked.end = 2.0f;
+  baked.loopEnd = 2.0f;
+  baked.bakedValues.assign(9 * 3 * 2, 0.5f);
+  test::HideSpec hide;
+  hide.loop = true;
+  hide.partFlags = {1, 1};
+  hide.channels = {test::SwitchChannel({{0, true}, {5, false}}), test::SwitchChannel({{2, false}, {7, true}})};
+  test::CameraMotionSpec camera;
+  camera.present = 0x1005;
+  camera.loop = true;
+  camera.channels = {test::FloatChannel({{0, 11.0f}}), test::FloatChannel({{0, 22.0f}, {10, 32.0f}}),
+                     test::FloatChannel({{0, 90.0f}})};
+  const Bytes steps = {4, 4, 8, 0xFC, 40, 2, 0x80, 0x7F};
+  return {
+      JoinPieces({test::WriteMotion(curves), test::WriteHide(hide), test::WriteCameraMotion(camera), steps}),
+      JoinPieces({test::WriteMotion(baked), {}, test::WriteCameraMotion(0.0f, 100.0f), {4}}),
+  };
+}
+
+std::vector<Bytes> EffectSeeds() {
+  const auto package = [](const std::string& list, const std::vector<std::optional<Bytes>>& items) {
+    return test::WriteDataPackage({test::TextBytes(list), test::WriteDataPackage(items)});
+  };
+  test::EffectRecord keyed;
+  keyed.Loop(true).ScaleKeys(0, true, {5, 5}, {1.0f, 2.0f}).RotationKeys(1, false, {3, -1}, {0.5f, 1.0f});
+  keyed.Spin(0.1f, 0.0f, 0.0f).Launch(0.5f, 0.2f, 3.0f, 0.1f);
+  test::EffectRecord textured;
+  textured.Texture(7, 0, 0, 8, 8).Anime(5).Scroll(true, 1.5f, true, -0.5f).Flip(true, false);
+  test::GeneratorSpec generator;
+  generator.childNo = 0;
+  generator.curve = 6;
+  generator.path = 1;
+  generator.interval = 3;
+  return {
+      package("E 0\nE 1\nG 2\nV 3\nP 4\nA 5\nC 6\nT 7\n#",
+              {keyed.bytes, textured.bytes, test::WriteGenerator(generator), test::WriteValue({test::ValueEntry{}}),
+               test::GameParticle(test::kSprt00).Write(), test::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}, {8, 0, 8, 8}}),
+               test::WriteCurve({{0, 0, 0}, {1, 0, 0}, {2, 1, 0}}), test::SolidPicture(8, 8, 0x80FFFFFFu)}),
+      package("E 3\nP 4\nP 5\n#", {test::EffectRecord().Life(30).bytes, test::GameParticle(test::kLine00).Write(),
+                                   test::GameParticle(test::kPoly01).Write()}),
+  };
+}
+
+std::vector<Bytes> ScreenEffectSeeds() {
+  const auto entry = [](uint32_t kind, const auto& record) {
+    return test::ScreenEffectEntry{kind, test::RecordBytes(record)};
+  };
+  SScrEfcStarGlareRecord star{};
+  star.DirNum = 4;
+  star.Feedback = 5;
+  SScrEfcRandomNoiseRecord noise{};
+  noise.ScaleX = 50;
+  noise.ScaleY = 50;
+  noise.Wait = 3;
+  SScrEfcDepthFieldRecord depth{500.0f, 600.0f, 0x80808080, 1, 0, {}};
+  std::vector<test::ScreenEffectEntry> all = {
+      entry(SCREFC_ANTI_FLICKER, SScrEfcAntiFlickerRecord{}), entry(SCREFC_DEPTH_FIELD, depth),
+      entry(SCREFC_FOCUS, SScrEfcFocusRecord{}), entry(SCREFC_GRADATION_FOG, SScrEfcGradationFogRecord{}),
+      entry(SCREFC_COLOR_CORRECTION, SScrEfcColorCorrectionRecord{}),
+      entry(SCREFC_LIGHT_GLARE, SScrEfcLightGlareRecord{}), entry(SCREFC_STAR_GLARE, star),
+      entry(SCREFC_BLOOM_GLARE, SScrEfcBloomRecord{}), entry(SCREFC_BLOOM_GLOW, SScrEfcBloomRecord{}),
+      entry(SCREFC_DIRECTIONAL_GLOW, SScrEfcDirectionalGlowRecord{}), entry(SCREFC_HEAT_HAZE, SScrEfcHeatHazeRecord{}),
+      entry(SCREFC_RANDOM_NOISE, noise), entry(SCREFC_PROCEDURAL_MIST, SScrEfcProceduralMistRecord{}),
+      entry(SCREFC_EDGE_DETECT, SScrEfcEdgeDetectRecord{}), entry(SCREFC_EDGE_ANTIALIASE, SScrEfcEdgeAntialiasRecord{})};
+  std::vector<Bytes> seeds = {test::WriteScreenEffectSets({{1, {all.begin(), all.begin() + 8}},
+                                                           {1, {all.begin() + 8, all.end()}}})};
+  for (const test::ScreenEffectEntry& e : all) seeds.push_back(test::WriteScreenEffectSets({{1, {e}}, {1, {}, true}}));
+  return seeds;
+}
+
+std::vector<Bytes> EventFileSeeds() {
+  using test::EventScriptWriter;
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(80, {0, 1}).Line(14)
+      .Line(13, {1, -1}).Line(16, {2}).Line(44, {0}).Line(101, {2, 1}).Line(48).Line(61, {0}).Line(49)
+      .Line(88, {1}).Line(17, {5}).Line(45, {3}).Line(103, {5}).Line(49).Line(61, {1}).Line(14).Line(8).Line(1);
+  EventScriptWriter sub;
+  sub.Line(87, {2}).Line(102, {6, 1}).Line(14).Line(1);
+  EventScriptWriter reward;
+  reward.Line(7, {100}).Line(13, {0, -1}).Line(139, {200, 0, 200, 1}).Line(122).Line(61, {1}).Line(14).Line(8).Line(1);
+  EventScriptWriter rooms;
+  rooms.Line(3, {100, 0})
+      .Line(7, {100}).Line(13, {1, -1}).Line(14).Line(13, {0, -1}).Line(108, {1}).Line(109).Line(14).Line(8)
+      .Line(7, {101}).Line(13, {2, 5}).Line(98, {1}).Line(99, {2}).Line(14).Line(8).Line(1);
+  return {EventScriptWriter::File({s.Bytes(), sub.Bytes()}), EventScriptWriter::File({reward.Bytes()}),
+          EventScriptWriter::File({rooms.Bytes(), sub.Bytes()})};
+}
+
+Bytes Cutscene(const std::string& script, const std::vector<std::pair<std::string, std::string>>& params) {
+  std::vector<Bytes> pieces = {TextPiece(script)};
+  for (const auto& [name, text] : params) {
+    pieces.push_back(TextPiece(name));
+    pieces.push_back(TextPiece(text));
+  }
+  return JoinPieces(pieces);
+}
+
+std::vector<Bytes> CutsceneSeeds() {
+  return {
+      Cutscene("# Load Camera cam Fade fade # Set Camera cam Fade fade # End",
+               {{"cam", "# Clip Camera still Life 100 FogNear 500.7 FogColor 1 2 3 # End"},
+                {"fade", "# Clip FadeType Out DistRGBA 255 0 0 10 Life 30 # End"}}),
+      Cutscene("# Load Model 0 m Motion 0 mo Hide 0 h # Set Model 0 m Motion 0 mo Hide 0 h # End",
+               {{"m", "# Clip Model mdl Texture tex Shadow shw Pos 1 2 3 Rot 90 0 -90 CnsPos 0 2 OtPri 4 "
+                      "Crush ALL HALF # End"},
+                {"mo", "# Clip Id run SetFrame 2 SkipFrame 1 CutFrame 3.5 ClipScale 0.5 # End"},
+                {"h", "# Clip Id blink HideKind Hxyz Shadow 3 ColChangeG 1 2 3 4 AlphaChange 2 # End"}}),
+      Cutscene("# Load WorkRate rate ScrEfc s Light l # Set WorkRate rate ScrEfc s Light l # End",
+               {{"rate", "# Clip ChangeType Linear Life 30 SrcValue 1 DistValue 0.5 # End"},
+                {"s", "# Clip Id RDN Life 60 Param Wait 300 # Clip Id CCT Param ObjectId 1 2 Alpha 1 2 # End"},
+                {"l", "# Clip ValidType 9 IsMinus 4 SrcRgb 1 2 3 MoveType 2 Life 30 # End"}}),
+      Cutscene("# Load Message msg PadVibe pad Program p Effect e # Set Message msg PadVibe pad Program p Effect e # End",
+               {{"msg", "# Clip No 5 # End"},
+                {"pad", "# Clip LMotorSt 0 LMotorEd 255 Life 10 # End"},
+                {"p", "# Clip No 3 Arg 1 -2 3 2155905152 # End"},
+                {"e", "# Clip Id Gen No 12 Sca 2 2 2 SpFlag 3 IsChain 5 # End"}}),
+  };
+}
+
+std::vector<Bytes> TextTableSeeds() {
+  const auto text = [](uint8_t table, const std::string& s) { return Prefixed(table, TextPiece(s)); };
+  return {
+      text(0, "# tables\n[file-ids]\n173 fixed 0:5173\n200 row 0:1497 0:1 0:2 0:3 0:4 0:5 0:6 0:7 0:8 0:9 0:10\n"
+              "[cutscenes]\n5 0:400 -1\n[enemy-groups]\n28 0:117 0:303\n"
+              "[rank]\n0 3 2 100 200 0.5 1 2 3 4 5 6 7 8 900 800 700 600\n"
+              "[map-room-keys]\n100 7\n[map-keys]\n7 4 3\n[map-bits]\n5 7 2\n[map-menu]\n2 4 5 6\n"
+              "[room-effects]\n105 1 3 1200\n[movies]\n40 m40.sfd 512 224\n[staff-roll]\n1 10\n2 20\n"),
+      text(0, "[common-script]\n7 1 0 0 100\n13 2 0 0 0 -1\n14 0 0 0\n8 0 0 0\n1 0 0 0\n[pickup-keys]\n0 16777221\n"),
+      text(1, "# number, effects, keep and stop\n12 effect V 500 parent rgb:10/20/30 keep attack 3 9 stop soft\n"),
+      text(2, "gun 7 3 4 1 6 10 20 30 0.3 0.5 0.7 0 8 -1 -2 -3 0.1 0.2 0.3\nlaser 20 5 0 0 9 0 0 0 0 0 0\n"
+              "shotgun 20 1 0 0 9 0 0 0 0 0 0\n"),
+      text(3, "# still pictures\n3275 id5500.mpg\n3498 id6927.mpg\n"),
+      text(4, "3 loose.pac\n121 em010.pac\n234 icon.sys\n"),
+  };
+}
+
+std::vector<Bytes> FontSeeds() {
+  test::TableFontSpec table;
+  table.characters = {{'A', 10}, {'B', 11}, {'?', 5}, {0x3A9, 195}};
+  table.solidGlyphs = {10, 5};
+  test::FoxFontSpec fox;
+  fox.glyphSize = 28;
+  fox.codes = {'A', 'B', 0x414};
+  fox.solidGlyphs = {0, 1};
+  test::FoxFontSpec small = fox;
+  small.glyphSize = 16;
+  return {Prefixed(1, test::WriteTableFont(table)), Prefixed(2, test::WriteFoxFont(fox)),
+          Prefixed(3, test::WriteFoxFont(small)), Prefixed(0, test::WriteSjisFont({8 * 94 + 0x20, 15 * 94}))};
+}
+
+std::vector<Bytes> MessageSeeds() {
+  return {
+      TextPiece(test::WriteMessageFile({{1, {"<IT 0>ab<NE>"}}, {2, {"<IT 0.5>abc", "<WT 3>def<CL>gh"}},
+                                        {3, {"<FC 1 2 3>red<SZ 30>big<SZ 20>; $"}}})),
+      TextPiece(test::WriteMessageFile({{5, {"<AL 200><BR 3>one<HBR><BTN 16>two<FO 4><JP 4>"}},
+                                        {6, {"<PS 20 0>x<WI><IT 2>yy<NE>"}}},
+                                       true)),
+  };
+}
+
+std::vector<Bytes> SaveSeeds() {
+  Bytes header(308, 0);
+  header[4] = 1;
+  Bytes slotHeader(56, 0);
+  slotHeader[0] = 1;
+  slotHeader[1] = 0x10;
+  slotHeader[2] = 1;
+  slotHeader[3] = 1;
+  slotHeader[8] = 3;    // mission
+  slotHeader[16] = 100; // room
+  Bytes slotData(1800, 0);
+  Bytes gunSlot = slotData;
+  for (size_t i = 0; i < gunSlot.size(); i += 37) gunSlot[i] = static_cast<uint8_t>(i);
+  return {JoinPieces({header, slotHeader, slotData}), JoinPieces({header, slotHeader, gunSlot})};
+}
+
+bool WriteSeeds(const std::filesystem::path& folder, const std::string& target, const std::vector<Bytes>& seeds) {
+  const std::filesystem::path dir = folder / target;
+  std::error_code error;
+  std::filesystem::create_directories(dir, error);
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream out(dir / ("seed-" + std::to_string(i)), std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+    if (!out) {
+      std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / ("seed-" + std::to_string(i))).c_str());
+      return false;
+    }
+  }
+  std::printf("%-14s %zu seeds\n", target.c_str(), seeds.size());
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: fuzz_seeds <corpus folder>\n");
+    return 2;
+  }
+  const std::filesystem::path folder = argv[1];
+  bool ok = true;
+  ok &= WriteSeeds(folder, "model", ModelSeeds());
+  ok &= WriteSeeds(folder, "motion", MotionSeeds());
+  ok &= WriteSeeds(folder, "effect", EffectSeeds());
+  ok &= WriteSeeds(folder, "screen_effect", ScreenEffectSeeds());
+  ok &= WriteSeeds(folder, "event_file", EventFileSeeds());
+  ok &= WriteSeeds(folder, "cutscene", CutsceneSeeds());
+  ok &= WriteSeeds(folder, "text_table", TextTableSeeds());
+  ok &= WriteSeeds(folder, "font", FontSeeds());
+  ok &= WriteSeeds(folder, "message", MessageSeeds());
+  ok &= WriteSeeds(folder, "save", SaveSeeds());
+  return ok ? 0 : 1;
+}
