@@ -4,17 +4,29 @@
 
 #include <memory>
 
+#include "game/CAppli.h"
 #include "support/SystemDataGuard.h"
 
 namespace {
 
 class StateGuardListener : public ::testing::EmptyTestEventListener {
  public:
-  void OnTestStart(const ::testing::TestInfo&) override { guard_ = std::make_unique<test::SystemDataGuard>(); }
-  void OnTestEnd(const ::testing::TestInfo&) override { guard_.reset(); }
+  void OnTestStart(const ::testing::TestInfo&) override {
+    guard_ = std::make_unique<test::SystemDataGuard>();
+    appliState_ = gAppli.mState;
+    appliStep_ = gAppli.mStep;
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    guard_.reset();
+    // The application's boot or run step, which the frame tests drive.
+    gAppli.mState = appliState_;
+    gAppli.mStep = appliStep_;
+  }
 
  private:
   std::unique_ptr<test::SystemDataGuard> guard_;
+  uint8_t appliState_ = 0;
+  uint8_t appliStep_ = 0;
 };
 
 const bool gListening = [] {
