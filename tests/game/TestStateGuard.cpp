@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "game/CAppli.h"
+#include "gs/GsLayer.h"
 #include "support/SystemDataGuard.h"
 
 namespace {
@@ -15,18 +16,23 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     guard_ = std::make_unique<test::SystemDataGuard>();
     appliState_ = gAppli.mState;
     appliStep_ = gAppli.mStep;
+    menuOnly_ = gAppli.mMenuOnly;
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     guard_.reset();
     // The application's boot or run step, which the frame tests drive.
     gAppli.mState = appliState_;
     gAppli.mStep = appliStep_;
+    // A menu left open leaves the frames drawing the front layers alone.
+    gAppli.mMenuOnly = menuOnly_;
+    Gs_SetFrameMode(1);
   }
 
  private:
   std::unique_ptr<test::SystemDataGuard> guard_;
   uint8_t appliState_ = 0;
   uint8_t appliStep_ = 0;
+  uint8_t menuOnly_ = 0;
 };
 
 const bool gListening = [] {
