@@ -6,6 +6,7 @@
 
 #include "game/CAppli.h"
 #include "gs/GsLayer.h"
+#include "gs/GsSurface.h"
 #include "support/SystemDataGuard.h"
 
 namespace {
@@ -17,6 +18,7 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     appliState_ = gAppli.mState;
     appliStep_ = gAppli.mStep;
     menuOnly_ = gAppli.mMenuOnly;
+    frozen_ = gAppli.mFrozen;
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     guard_.reset();
@@ -26,6 +28,9 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     // A menu left open leaves the frames drawing the front layers alone.
     gAppli.mMenuOnly = menuOnly_;
     Gs_SetFrameMode(1);
+    // A capture leaves the picture frozen and a movie frame marked for the next copy.
+    gAppli.mFrozen = frozen_;
+    Gs_MovieResetForTest();
   }
 
  private:
@@ -33,6 +38,7 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
   uint8_t appliState_ = 0;
   uint8_t appliStep_ = 0;
   uint8_t menuOnly_ = 0;
+  uint8_t frozen_ = 0;
 };
 
 const bool gListening = [] {
