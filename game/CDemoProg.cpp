@@ -6,25 +6,19 @@
 #include "game/CAfterImage.h"
 #include "game/CAppli.h"
 #include "game/CEfcShadow.h"
-#include "game/RoomData.h"
 #include "high/CBone.h"
 #include "high/CDemo.h"
 #include "high/CLightMgr.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+#include "win32/WinDebugLog.h"
 
 uint8_t gDemoProgLightLoaded = 0;
+uint8_t gDemoProgLightNoted = 0;
 
 namespace {
 
 constexpr const char* kSource = "game/CDemoProg";
-
-// The cutscene's lights as the light chain holds them: the records and a node bound to each.
-struct DemoLights {
-  SLightBlock records[LIGHT_DATA_NUM]{};
-  CLight nodes[LIGHT_DATA_NUM];
-};
-DemoLights gLights;
 
 bool StartProgram(int kind, const uint8_t* arg, CDemo* demo) { return CDemoProg::Create(kind, arg, demo); }
 
@@ -95,22 +89,17 @@ bool CDemoProg::Setup() {
   }
 }
 
+// Cutscene packages carry no light block (none of their items holds one, and the cutscene scene
+// loads no room configuration), so a light program starts from an empty light chain and sets only
+// its colour; the first time in a run this is noted in the log.
 void CDemoProg::LoadLights() {
-  SDemoData data = mpDemo != nullptr ? mpDemo->GetLightData() : SDemoData{};
-  if (data.data == nullptr) data.size = 0;
-  KernelAssert(data.size >= 4 && std::memcmp(data.data, "LIG2", 4) == 0,
-               "strncmp((char*)&mData.Header[0], \"LIG2\", 4) == 0", kSource, __LINE__);
+  if (gDemoProgLightNoted == 0) {
+    WinDebugLog("cutscene lights: cutscenes carry no light block; the light programs set only the light colours");
+    gDemoProgLightNoted = 1;
+  }
   CLightMgr* lights = gAppli.mpLightMgr;
   if (lights == nullptr) return;
   lights->mLights.RemoveAll();
-  // A block with another header still gives its records, but only those that lie inside it.
-  for (int i = 0; i < LIGHT_DATA_NUM; ++i) {
-    const uint64_t end = LIGHT_DATA_HEADER_BYTES + static_cast<uint64_t>(LIGHT_DATA_RECORD_BYTES) * (i + 1);
-    if (end > data.size) break;
-    gLights.records[i] = ReadLightRecord(data.data + end - LIGHT_DATA_RECORD_BYTES);
-    gLights.nodes[i].mpData = &gLights.records[i];
-    if (gLights.records[i].unused0 != 0) lights->mLights.AddTail(&gLights.nodes[i]);
-  }
   lights->mDefaultCount = 0;
   gDemoProgLightLoaded = 1;
 }

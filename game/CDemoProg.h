@@ -76,11 +76,13 @@ class CDemoProg : public CWork {
  private:
   // Step 0; false while it must be tried again next frame.
   bool Setup();
-  // Loads the cutscene's light records into the current light manager's light chain (once until
-  // the next creation of a program).
+  // Empties the current light manager's light chain and its light count (once until the next
+  // creation of a program): the cutscene brings no lights of its own.
   void LoadLights();
   void SetColour();
 };
 
 // 1 once the cutscene's lights are in the light manager's chain; creating a program clears it.
 extern uint8_t gDemoProgLightLoaded;
+// 1 once the log has told that cutscenes carry no light block (once a run).
+extern uint8_t gDemoProgLightNoted;

@@ -4,6 +4,7 @@
 #include "game/UIDCommon.h"
 #include "high/CWorkTrans.h"
 #include "low/KernelAssert.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ constexpr int kFadeStep = 16;
 constexpr int kSwitchSound = 12;
 
 }  // namespace
+
+uint8_t gCockpit02FormNoted = 0;
 
 int CUIDCockpit02::ConvWeaponNo(int weapon) {
   switch (weapon) {
@@ -90,6 +93,17 @@ void CUIDCockpit02::RequestSwitch(int side, int selected) {
   s.start = 1.0f;
   s.show = 8.0f;
   s.end = 15.0f;
+}
+
+// The display holds two icons a side, chosen from the equipment at its creation; the three weapon
+// forms have no picture on it, so a form change leaves the display as it is (noted once a run).
+void CUIDCockpit02::NotifyForm(int newForm, int oldForm, int direction) {
+  KernelAssert(direction == 0 || direction == 1, "false", kSource, __LINE__);
+  static_cast<void>(newForm);
+  static_cast<void>(oldForm);
+  if (gCockpit02FormNoted != 0) return;
+  WinDebugLog("weapon-switch display: weapon-form changes have no picture; the display is left as it is");
+  gCockpit02FormNoted = 1;
 }
 
 void CUIDCockpit02::RequestSwitchEx(int side, int selected, int mode) {

@@ -30,7 +30,8 @@ class CUIDCockpit02 : public CWork {
   void RequestSwitch(int side, int selected);
   // The same, stopping the other side at once; mode 1 plays the frames 16, 23 and 30.
   void RequestSwitchEx(int side, int selected, int mode);
-  // A weapon-form change of character type 3 (new and old form flags; direction 1 forward, 0 back).
+  // A weapon-form change of character type 3 (new and old form flags; direction 1 forward, 0 back,
+  // another value reported). The forms have no picture here: the display is left as it is.
   void NotifyForm(int newForm, int oldForm, int direction);
 
   explicit CUIDCockpit02(SLoadOne* file) : mpFile(file) {}
@@ -65,3 +66,6 @@ class CUIDCockpit02 : public CWork {
   CUIDLayout mLayout[5];
   FMATRIX mIconRoot{};
 };
+
+// 1 once the log has told that weapon-form changes show nothing (once a run).
+extern uint8_t gCockpit02FormNoted;

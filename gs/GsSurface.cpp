@@ -307,6 +307,11 @@ void Gs_MarkMovieFrame() {
   KernelStep("Gs_MarkMovieFrame");
   gMovieFramePending = true;
 }
+void Gs_MovieResetForTest() {
+  gMovieCopyRequest = false;
+  gMovieTextureOff = false;
+  gMovieFramePending = false;
+}
 
 void Gs_ApplyShadowFlag(uint32_t flag) {
   if (static_cast<int64_t>(flag) == gLastShadowFlag) return;

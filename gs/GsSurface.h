@@ -41,6 +41,8 @@ void Gs_BindMovieTexture();
 void Gs_RequestMovieCopy();
 void Gs_DisableMovieTexture(int flag);
 void Gs_MarkMovieFrame();
+// No copy requested, no frame marked, the movie texture on: as at start.
+void Gs_MovieResetForTest();
 void Gs_ApplyShadowFlag(uint32_t flag);
 void Gs_ForgetShadowFlag();
 

@@ -121,9 +121,6 @@ class CDemo {
   // Bone n of the model of the first clip with a model work on the Model track in that slot;
   // null when there is none, the slot holds no Model track or n is not below the bone count.
   CBone* GetModelBone(int slot, int n);
-  // The cutscene's light block: a "LIG2" header and 48 light records laid out as a room's
-  // (game/RoomData.h); empty while the cutscene carries none.
-  SDemoData GetLightData() const;
   // The VRAM reserve of a real-time cutscene, in units of 32 blocks.
   static int GetVramReserve(int demoNo);
   // The music stream of sound clip number n (40 for most).

@@ -342,6 +342,7 @@ struct alignas(16) SMdlPartScm : SMdlPart {
   SMdlScmPartPacket* packet[2];
   SLightEntry defaults[LIGHT_ENTRY_COUNT];
   FVECTOR ambient[2];
+  FVECTOR displayPair;       // set by cutscenes; the draw step does not read it
 };
 
 // A texture-scroll entry (work memory from the owner, one per entry of the model's header). The
@@ -442,8 +443,11 @@ class CModel {
   // material has no colour stream, the model's kind code for another kind.
   uint32_t SetVertexColorEfm(uint32_t color);
   uint32_t SetVertexColorScm(uint32_t color);
-  // The display pair of a scene model's part: four values of the stage draw.
+  // The display pair of a scene model's part: four values kept in its part record (zero until
+  // set) for whoever reads them; the draw step does not. Null pair or a bad part: nothing.
   void SetPartDisplayPairScm(int part, const FVECTOR* pair);
+  // False, and nothing written, for a bad part or an instance that is not SCM.
+  bool GetPartDisplayPairScm(int part, FVECTOR* pair) const;
 
   // Parts. The Scm forms serve SCM instances, the others MOD and EFM; the wrong form for the
   // instance, or a part index beyond the part count, does nothing (the first is reported).

@@ -1,4 +1,4 @@
-// Model instances: showing and hiding parts, culling, alpha overrides and texture offsets.
+// Model instances: showing and hiding parts, culling, display pairs, alpha overrides and texture offsets.
 #include "high/CModel.h"
 
 bool CModel::IsPart(int part, bool scm) const { return CheckTwin(scm) && part >= 0 && part < mPartNum; }
@@ -68,6 +68,16 @@ void CModel::DisablePartCulling(int part) {
 
 void CModel::DisablePartCullingScm(int part) {
   if (IsPart(part, true)) GetPart(part)->flags |= MDL_PART_INSIDE | MDL_PART_NO_CULL;
+}
+
+void CModel::SetPartDisplayPairScm(int part, const FVECTOR* pair) {
+  if (pair != nullptr && IsPart(part, true)) static_cast<SMdlPartScm*>(GetPart(part))->displayPair = *pair;
+}
+
+bool CModel::GetPartDisplayPairScm(int part, FVECTOR* pair) const {
+  if (!IsPart(part, true)) return false;
+  *pair = static_cast<SMdlPartScm*>(GetPart(part))->displayPair;
+  return true;
 }
 
 // ---- alpha ----

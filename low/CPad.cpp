@@ -318,6 +318,11 @@ void CPad::Close() {
   if (gState.open != 0) {
     ClosePorts();
   }
+  // A closed pad holds nothing: the last reading and a pending vibration go with it.
+  for (int port = 0; port < PAD_PORTS; ++port) {
+    gState.raw[port] = RawPort{};
+    gState.block[port] = PortBlock{};
+  }
 }
 
 void CPad::Update() {

@@ -34,6 +34,7 @@ class CPad {
   // Sets the menu masks by language, (re)opens both ports; mode bit 0 allows the analog
   // set-up steps, bit 2 the pressure set-up steps.
   static void Init(int mode);
+  // Closes the ports; from then on every query reads nothing held until the next Init.
   static void Close();
   // Reads and evaluates both ports; once per frame.
   static void Update();

@@ -211,6 +211,7 @@ bool WinGlyphPageChanged(int page) { return page >= 0 && page < WIN_GLYPH_PAGE_C
 uintptr_t WinGlyphPageKey(int page) { return page >= 0 && page < WIN_GLYPH_PAGE_COUNT ? PageKey(page) : 0; }
 
 void WinGlyphResetForTest() {
+  std::memset(gCache.pages, 0, sizeof gCache.pages);
   std::memset(gCache.changed, 0, sizeof gCache.changed);
   std::memset(gCache.entries, 0, sizeof gCache.entries);
   gCache.queued = 0;

@@ -55,5 +55,5 @@ int WinGlyphEntryState(int index);
 bool WinGlyphPageChanged(int page);
 // The texture key of a page (its image).
 uintptr_t WinGlyphPageKey(int page);
-// Empties the cache: every entry free, no page changed, the queue empty, no cell size.
+// Empties the cache: every entry free, the pages blank and unchanged, the queue empty, no cell size.
 void WinGlyphResetForTest();

@@ -13,6 +13,7 @@
 #include "game/GameMemory.h"
 #include "game/GameTables.h"
 #include "game/MenuText.h"
+#include "gs/GsLayer.h"
 #include "high/CFont.h"
 #include "high/CLoad.h"
 #include "high/CMessageMgr.h"
@@ -55,6 +56,9 @@ class CAppliTest : public ::testing::Test {
   }
   void TearDown() override {
     if (gAppli.GetRootScene().GetScene() != nullptr) gAppli.GetRootScene().Release();
+    // A menu-only frame leaves the device drawing the front layers alone: every layer again.
+    gAppli.mMenuOnly = 0;
+    Gs_SetFrameMode(1);
     gLoadCtrl.ReleaseAll();
     gLoad.Init();
     WinAfsReset();

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "DemoFakes.h"
 #include "game/CAfterImage.h"
 #include "game/CAppli.h"
 #include "game/CEfcShadow.h"
@@ -15,7 +14,7 @@
 #include "low/LittleEndian.h"
 #include "support/AssertRecorder.h"
 #include "support/DemoFixture.h"
-#include "tests/support/RoomFixture.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -43,11 +42,13 @@ class CDemoProgTest : public test::DemoFixture {
   void SetUp() override {
     DemoFixture::SetUp();
     gAppli.mSceneKind = SCENE_KIND_DEMO;
-    fake::DemoLightData().clear();
     gDemoProgLightLoaded = 0;
+    mNoted = gDemoProgLightNoted;
+    gDemoProgLightNoted = 0;
+    WinDebugLogClear();
   }
   void TearDown() override {
-    fake::DemoLightData().clear();
+    gDemoProgLightNoted = mNoted;
     gAppli.mSceneKind = SCENE_KIND_NORMAL;
     DemoFixture::TearDown();
   }
@@ -75,6 +76,8 @@ class CDemoProgTest : public test::DemoFixture {
     CBone* found = mDemo.GetModelBone(0, bone);
     return found != nullptr ? found->mpWorld : nullptr;
   }
+
+  uint8_t mNoted = 0;
 };
 
 TEST_F(CDemoProgTest, ProgramsTwoToSixStartTheirKindAndZeroAndOneDoNothing) {
@@ -193,22 +196,23 @@ TEST_F(CDemoProgTest, TheAfterImageFollowsModelBBoneCRestartsEachFrameAndEndsWit
   EXPECT_EQ(program->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
 
-TEST_F(CDemoProgTest, LightProgramsLoadTheLightsOnceAndHoldTheirColourWithoutTimeout) {
-  fake::DemoLightData() = test::LightBlock({0, 5, 47});
-  WriteF32LE(&fake::DemoLightData()[32 + 48 * 5 + 16], 250.0f);  // light 5 at x 250
+// A cutscene brings no lights: the light programs empty the chain once, hold their colours and never
+// time out; the log says so once in a run.
+TEST_F(CDemoProgTest, LightProgramsEmptyTheLightsOnceAndHoldTheirColourWithoutTimeout) {
+  CLight roomLights[2];
+  mLights.mLights.AddTail(&roomLights[0]);
+  mLights.mLights.AddTail(&roomLights[1]);
   mLights.mDefaultCount = 3;
   ASSERT_TRUE(Run(5, Block(10, 20, 30, 1.0f)));
   ASSERT_TRUE(Run(6, Block(-1, 2, 300, 1.0f)));
-  for (int frame = 0; frame < 5; ++frame) Step();
-  std::vector<float> xs;
-  int count = 0;
-  for (CChainNode* node = mLights.mLights.GetHead(); node != nullptr; node = node->GetNext(), ++count) {
-    xs.push_back(static_cast<CLight*>(node)->mpData->position[0]);
-  }
-  EXPECT_EQ(count, 3);
-  EXPECT_EQ(xs[1], 250.0f);
+  Step();
+  EXPECT_EQ(mLights.mLights.GetHead(), nullptr);
   EXPECT_EQ(mLights.mDefaultCount, 0);
   EXPECT_EQ(gDemoProgLightLoaded, 1);
+  // Loaded once: a light added afterwards stays.
+  mLights.mLights.AddTail(&roomLights[0]);
+  for (int frame = 0; frame < 4; ++frame) Step();
+  EXPECT_EQ(mLights.mLights.GetHead(), &roomLights[0]);
   const FVECTOR first{10.0f, 20.0f, 30.0f, 0.0f};
   const FVECTOR second{-1.0f, 2.0f, 300.0f, 0.0f};
   EXPECT_EQ(std::memcmp(&mLights.mAmbient[0], &first, sizeof first), 0);
@@ -221,50 +225,19 @@ TEST_F(CDemoProgTest, LightProgramsLoadTheLightsOnceAndHoldTheirColourWithoutTim
   Step();
   EXPECT_EQ(std::memcmp(&mLights.mAmbient[0], &first, sizeof first), 0);
 
-  // Another program clears the flag: the next light program loads the lights again.
-  fake::DemoLightData() = test::LightBlock({9});
+  // Another program clears the flag: the next light program empties the chain again.
   ASSERT_TRUE(Run(3, Block(0, 1, 0, 1.0f)));
   EXPECT_EQ(gDemoProgLightLoaded, 0);
   ASSERT_TRUE(Run(5, Block(1, 1, 1, 1.0f)));
   Step();
-  ASSERT_NE(mLights.mLights.GetHead(), nullptr);
-  EXPECT_EQ(mLights.mLights.GetHead(), mLights.mLights.GetTail());
-}
-
-TEST_F(CDemoProgTest, ABadLightBlockIsReportedAndStillLoadsTheRecordsInsideIt) {
-  struct Case {
-    const char* name;
-    const char* header;
-    size_t size;
-    int lights;  // enabled lights 0, 1 and 2 that lie inside the block
-  };
-  const Case cases[] = {
-      {"wrong header", "LIG1", 2336, 3},
-      {"cut inside record 2", "LIG2", 32 + 48 * 2 + 20, 2},
-      {"header only", "LIG2", 32, 0},
-  };
-  for (const Case& c : cases) {
-    std::vector<uint8_t> block = test::LightBlock({0, 1, 2});
-    std::memcpy(block.data(), c.header, 4);
-    block.resize(c.size);
-    fake::DemoLightData() = block;
-    AssertRecorder recorder;
-    ASSERT_TRUE(Run(5, Block(0, 0, 0, 1.0f)));
-    Step();
-    EXPECT_EQ(recorder.Saw("strncmp((char*)&mData.Header[0], \"LIG2\", 4) == 0"), c.header[3] != '2') << c.name;
-    int count = 0;
-    for (CChainNode* node = mLights.mLights.GetHead(); node != nullptr; node = node->GetNext()) ++count;
-    EXPECT_EQ(count, c.lights) << c.name;
-    KillWorks();
-  }
-  // No block at all: reported, nothing loaded, the colour still set.
-  fake::DemoLightData().clear();
-  AssertRecorder recorder;
-  ASSERT_TRUE(Run(6, Block(4, 5, 6, 1.0f)));
-  Step();
-  EXPECT_TRUE(recorder.Saw("strncmp((char*)&mData.Header[0], \"LIG2\", 4) == 0"));
   EXPECT_EQ(mLights.mLights.GetHead(), nullptr);
-  EXPECT_EQ(mLights.mAmbient[1].z, 6.0f);
+  EXPECT_EQ(gDemoProgLightLoaded, 1);
+
+  const std::string& log = WinDebugLogText();
+  const size_t note = log.find("cutscenes carry no light block");
+  EXPECT_NE(note, std::string::npos);
+  EXPECT_EQ(note, log.rfind("cutscenes carry no light block")) << "noted once";
+  mLights.mLights.RemoveAll();
 }
 
 }  // namespace

@@ -88,7 +88,10 @@ class Rig {
     for (int c = 0; c < CCriAdx::STREAM_COUNT; ++c) gCriAdx.GetStream(c).GetFader(GAME_MAIN_FADER).Reset();
   }
   ~Rig() {
-    if (started) scene.Term();
+    if (started) {
+      test::EndRoomLeftPlaying();
+      scene.Term();
+    }
     gMessageMgr.Exit();  // a room left without its teardown keeps the message manager
     gAppli.mpGameW = nullptr;
     gLoadCtrl.ReleaseAll();

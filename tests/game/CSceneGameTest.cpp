@@ -104,6 +104,7 @@ class MissionRig {
     if (rooms.empty()) scene->GetSceneMgr().SetFactory(&factory);
   }
   ~MissionRig() {
+    test::EndRoomLeftPlaying();
     scene->GetSceneMgr().Release();  // a room still playing ends with the rig
     scene->Term();
     gSceneGameRestart = 0;

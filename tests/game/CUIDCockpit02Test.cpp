@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/CSystemData.h"
 #include "game/UIDCommon.h"
 #include "support/AssertRecorder.h"
 #include "support/LayoutFile.h"
 #include "tests/support/ScreenEnv.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -86,6 +89,34 @@ TEST_F(CUIDCockpit02Test, TheExFormStopsTheOtherSideAndASecondRequestRestarts) {
   screen->RequestSwitch(Switch::SIDE_MELEE, 0);
   env.Frame();
   EXPECT_FLOAT_EQ(screen->GetLayout(0).mDraw.GetFrame(1), 2.0f) << "restarted from frame 1";
+}
+
+// A weapon-form change has no picture: a running side goes on untouched, the log says so once and a
+// direction other than forward or back is reported.
+TEST_F(CUIDCockpit02Test, AFormChangeLeavesTheDisplayAndIsNotedOnce) {
+  const uint8_t noted = gCockpit02FormNoted;
+  gCockpit02FormNoted = 0;
+  WinDebugLogClear();
+  Switch* screen = Create();
+  screen->RequestSwitch(Switch::SIDE_GUN, 1);
+  env.Frames(3);
+  const Switch::SSide before = screen->mSide[Switch::SIDE_GUN];
+  AssertRecorder recorder;
+  screen->NotifyForm(1, 0, 1);
+  screen->NotifyForm(0, 1, 0);
+  EXPECT_EQ(recorder.Count(), 0u);
+  EXPECT_EQ(screen->mSide[Switch::SIDE_GUN].state, before.state);
+  EXPECT_EQ(screen->mSide[Switch::SIDE_GUN].selected, 1);
+  EXPECT_EQ(screen->mSide[Switch::SIDE_MELEE].state, 0);
+  env.Frame();
+  EXPECT_FLOAT_EQ(screen->GetLayout(0).mDraw.GetFrame(0), 5.0f) << "the gun side's animation runs on";
+  const std::string& log = WinDebugLogText();
+  const size_t note = log.find("weapon-form changes have no picture");
+  EXPECT_NE(note, std::string::npos);
+  EXPECT_EQ(note, log.rfind("weapon-form changes have no picture"));
+  screen->NotifyForm(2, 0, 2);
+  EXPECT_TRUE(recorder.From("game/CUIDCockpit02"));
+  gCockpit02FormNoted = noted;
 }
 
 TEST_F(CUIDCockpit02Test, TheRivalAnimatesLayer1ForBothSides) {

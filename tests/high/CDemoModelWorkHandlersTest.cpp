@@ -1,6 +1,7 @@
 // The special handlers of the cutscene model work.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "game/CAppli.h"
@@ -16,12 +17,13 @@ class CDemoModelWorkHandlersTest : public test::DemoFixture {
  protected:
   // Model track 17 (a plain model) and track 0 with the special; both of a chain of the joints
   // (each 1 above its parent) and the parts.
-  bool PlaySpecial(int special, const std::string& keys = "", int parts = 1, int joints = 10) {
+  bool PlaySpecial(int special, const std::string& keys = "", int parts = 1, int joints = 10,
+                   const char* tag = "MOD ") {
     test::DemoPackageSpec package;
     package.script = "# Load Model 17 a Model 0 s # Set Model 17 a Model 0 s # End";
     package.params = {{"a", "# Clip Model mdl Texture tex # End"},
                       {"s", "# Clip Model mdl Texture tex Special " + std::to_string(special) + " " + keys + " # End"}};
-    test::MdlSpec spec = test::ChainSpec(joints);
+    test::MdlSpec spec = test::ChainSpec(joints, tag);
     spec.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
     package.models = ModelResources(spec);
     package.models.emplace_back("cloth8", test::TextBytes("ClothSim1D 8 10 End"));
@@ -159,6 +161,37 @@ TEST_F(CDemoModelWorkHandlersTest, Special5PutsACapsuleAcrossBoneThree) {
   EXPECT_EQ(capsule.start.y, 8.0f);
   EXPECT_EQ(capsule.end.z, -105.0f);
   EXPECT_EQ(capsule.radius, 20.0f);
+}
+
+// Parts with a pair of the list take (0, b, 0, a) every frame; the others keep (0, 2000, 0, 1000)
+// from the start.
+TEST_F(CDemoModelWorkHandlersTest, Special50StoresEachPartsDisplayPair) {
+  TempInstall install;  // no pair list installed: ten pairs
+  DemoSpecial50Reset();
+  AssertRecorder recorder;  // the parts without a pair are reported
+  ASSERT_TRUE(PlaySpecial(50, "", 12, 10, "SCM "));
+  Frame();
+  Frame();
+  CModel* model = Special()->GetModel();
+  ASSERT_EQ(model->GetPartNum(), 12);
+  struct Case {
+    int part;
+    FVECTOR pair;
+  };
+  const Case cases[] = {{0, {0.0f, 32.0f, 0.0f, 100.0f}},
+                        {1, {0.0f, 0.0f, 0.0f, 10000.0f}},
+                        {9, {0.0f, 950.0f, 0.0f, 100.0f}},
+                        {10, {0.0f, 2000.0f, 0.0f, 1000.0f}},
+                        {11, {0.0f, 2000.0f, 0.0f, 1000.0f}}};
+  for (const Case& c : cases) {
+    FVECTOR pair{-1.0f, -1.0f, -1.0f, -1.0f};
+    ASSERT_TRUE(model->GetPartDisplayPairScm(c.part, &pair)) << c.part;
+    EXPECT_EQ(std::memcmp(&pair, &c.pair, sizeof pair), 0)
+        << c.part << ": " << pair.x << " " << pair.y << " " << pair.z << " " << pair.w;
+  }
+  FVECTOR pair{};
+  EXPECT_FALSE(model->GetPartDisplayPairScm(12, &pair));
+  DemoSpecial50Reset();
 }
 
 class DemoSpecial50Test : public ::testing::Test {

@@ -133,8 +133,10 @@ TEST(CPad, PortsAndBadIndices) {
   // every frame and never reaches ready, yet every frame is read.
   EXPECT_NE(CPad::GetSetupState(0), 99);
   EXPECT_EQ(CPad::GetOn(0), PAD_CROSS);
-  // Closed ports read nothing.
+  // Closed ports read nothing, from the moment they close.
   CPad::Close();
+  EXPECT_EQ(CPad::GetOn(0), 0);
+  EXPECT_EQ(CPad::GetTrg(0), 0);
   pad.Frame();
   EXPECT_EQ(CPad::GetOn(0), 0);
   EXPECT_EQ(CPad::GetStickOn(0, PAD_STICK_LEFT), 0);

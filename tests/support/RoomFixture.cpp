@@ -4,9 +4,12 @@
 #include <cstring>
 #include <map>
 
+#include "game/EffectSystem.h"
 #include "game/GameFileId.h"
+#include "game/StgEfc.h"
 #include "high/CFadeControl.h"
 #include "high/CScrEfcMgr.h"
+#include "high/CWorkMove.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
@@ -107,6 +110,14 @@ void EndAppliFrame() {
   gScrEfcMgr.Render();
   gFadeControl.Update();
   gGraphEnv.bufferIndex ^= 1;
+}
+
+void EndRoomLeftPlaying() {
+  gWorkMove.KillAll();
+  // Killed works are destroyed two passes later.
+  for (int pass = 0; pass < 3; ++pass) gWorkMove.Move();
+  EffectSystemTerm();
+  StgEfcReleaseTexture();
 }
 
 }  // namespace test

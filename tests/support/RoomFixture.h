@@ -50,4 +50,9 @@ void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& roo
 // vertical blank turns the buffers.
 void EndAppliFrame();
 
+// A room left before its own teardown still has its works and the effect system's heap in the
+// game's memory: ends them as the teardown does, so that no later test frees that heap's frame
+// over memory handed out again. Harmless when no room was left playing.
+void EndRoomLeftPlaying();
+
 }  // namespace test
