@@ -2,14 +2,14 @@
 
 #include <cstring>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "gs/GsDevice.h"
-#include "high/CEffectBase.h"
-#include "high/CView.h"
-#include "high/CWorkMove.h"
-#include "high/CWorkTrans.h"
-#include "high/HighStatics.h"
-#include "high/ParticleOt.h"
+#include "high/effect/CEffectBase.h"
+#include "high/work/CView.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkTrans.h"
+#include "high/work/HighStatics.h"
+#include "high/effect/ParticleOt.h"
 #include "low/EngineDma.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/CEvent.h"
-#include "game/EventScript.h"
+#include "game/event/CEvent.h"
+#include "game/event/EventScript.h"
 #include "tests/support/EventScriptWriter.h"
 
 namespace bench {

@@ -6,11 +6,11 @@
 #include <memory>
 
 #include "fuzz/FuzzCommon.h"
-#include "game/EffectSystem.h"
-#include "high/CEffect.h"
-#include "high/CEffectMgr.h"
-#include "high/CGenerator.h"
-#include "high/CGeneratorMgr.h"
+#include "game/effect/EffectSystem.h"
+#include "high/effect/CEffect.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CGenerator.h"
+#include "high/effect/CGeneratorMgr.h"
 #include "tests/support/EffectEnv.h"
 
 namespace {

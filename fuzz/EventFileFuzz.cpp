@@ -5,11 +5,11 @@
 
 #include "PendingFakes.h"
 #include "fuzz/FuzzCommon.h"
-#include "game/CAppli.h"
-#include "game/CEventMission.h"
-#include "game/CGameW.h"
-#include "game/CSystemData.h"
-#include "game/GameTables.h"
+#include "game/core/CAppli.h"
+#include "game/event/CEventMission.h"
+#include "game/core/CGameW.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TempInstall.h"
 

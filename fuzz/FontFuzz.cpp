@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
-#include "high/CFont.h"
-#include "high/CLoad.h"
-#include "high/HighStatics.h"
+#include "high/text/CFont.h"
+#include "high/work/CLoad.h"
+#include "high/work/HighStatics.h"
 #include "tests/support/FontWriter.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/TempInstall.h"

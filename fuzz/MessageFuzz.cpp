@@ -6,9 +6,9 @@
 #include <string>
 
 #include "fuzz/FuzzCommon.h"
-#include "high/CFont.h"
-#include "high/CMessage.h"
-#include "high/CMessageMgr.h"
+#include "high/text/CFont.h"
+#include "high/text/CMessage.h"
+#include "high/text/CMessageMgr.h"
 #include "low/EngineDma.h"
 #include "low/GraphPacket.h"
 #include "tests/support/FontWriter.h"

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
-#include "game/GameMemory.h"
-#include "high/CBone.h"
-#include "high/CCameraMotion.h"
-#include "high/CHide.h"
-#include "high/CModel.h"
-#include "high/CMotion.h"
-#include "high/MdlFile.h"
+#include "game/core/GameMemory.h"
+#include "high/motion/CBone.h"
+#include "high/motion/CCameraMotion.h"
+#include "high/motion/CHide.h"
+#include "high/model/CModel.h"
+#include "high/motion/CMotion.h"
+#include "high/model/MdlFile.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelWriter.h"
 

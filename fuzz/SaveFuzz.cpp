@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
-#include "game/CDifficult.h"
-#include "game/CGameW.h"
-#include "game/CPlayerWeapon.h"
-#include "game/CSystemData.h"
-#include "high/CLoad.h"
+#include "game/core/CDifficult.h"
+#include "game/core/CGameW.h"
+#include "game/player/CPlayerWeapon.h"
+#include "game/core/CSystemData.h"
+#include "high/work/CLoad.h"
 #include "low/CMcAppli.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "fuzz/FuzzCommon.h"
-#include "high/CScrEfcGenerator.h"
-#include "high/CScrEfcMgr.h"
+#include "high/screen/CScrEfcGenerator.h"
+#include "high/screen/CScrEfcMgr.h"
 #include "tests/support/ScreenEffectEnv.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
-#include "high/CScrEfcParam.h"
+#include "high/screen/CScrEfcParam.h"
 #include "tests/support/CameraMotionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"

@@ -3,7 +3,7 @@
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsReport.h"
-#include "high/CView.h"
+#include "high/work/CView.h"
 #include "win32/WinDebugLog.h"
 
 #include <cfloat>

@@ -3,7 +3,7 @@
 #include "gs/GsDevice.h"
 #include "gs/GsReport.h"
 #include "gs/GsSurface.h"
-#include "high/CMtRandom.h"
+#include "high/work/CMtRandom.h"
 #include "low/GraphCVram.h"
 
 #include <cstdlib>

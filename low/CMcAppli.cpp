@@ -4,13 +4,13 @@
 #include <cstring>
 #include <iterator>
 
-#include "game/CGameW.h"
-#include "game/CPlayer.h"
-#include "game/CSystemData.h"
-#include "game/GameDifficulty.h"
-#include "game/GameMemory.h"
-#include "game/GamePad.h"
-#include "high/CLoad.h"
+#include "game/core/CGameW.h"
+#include "game/player/CPlayer.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameDifficulty.h"
+#include "game/core/GameMemory.h"
+#include "game/core/GamePad.h"
+#include "high/work/CLoad.h"
 #include "low/CPad.h"
 #include "low/KernelAssert.h"
 #include "low/KernelCConfigData.h"

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "game/GameMemory.h"
-#include "high/MdlOt.h"
-#include "high/ParticleOt.h"
+#include "game/core/GameMemory.h"
+#include "high/model/MdlOt.h"
+#include "high/effect/ParticleOt.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"

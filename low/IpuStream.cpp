@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
 #include "low/GraphTim2.h"

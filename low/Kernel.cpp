@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "game/GamePad.h"
-#include "high/CModel.h"
+#include "game/core/GamePad.h"
+#include "high/model/CModel.h"
 #include "low/CPad.h"
 #include "low/GraphCVram.h"
 #include "low/CriAdx.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "high/CView.h"
+#include "high/work/CView.h"
 #include "low/Vu0.h"
 #include "low/Vu0Rows.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-# Makes rows 1 to 31 of the heat-haze noise field (high/CScrEfcMgrHazeNoise.cpp) from a fixed
+# Makes rows 1 to 31 of the heat-haze noise field (high/screen/CScrEfcMgrHazeNoise.cpp) from a fixed
 # seed: periodic waves blended into the given row 0, scaled into 68..193, the whole field
 # averaging 128. Prints the table; run once, the result is compiled in.
 import math, random

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "high/CLoad.h"
+#include "high/work/CLoad.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"

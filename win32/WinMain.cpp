@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/GameMain.h"
+#include "game/core/GameMain.h"
 #include "gs/GsDevice.h"
-#include "high/HighStatics.h"
+#include "high/work/HighStatics.h"
 #include "host/Clock.h"
 #include "host/InstanceLock.h"
 #include "host/ProgramPath.h"

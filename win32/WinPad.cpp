@@ -1,6 +1,6 @@
 #include "win32/WinPad.h"
 
-#include "game/GameServices.h"
+#include "game/core/GameServices.h"
 #include "host/Keyboard.h"
 #include "win32/WinFrame.h"
 #include "win32/WinInput.h"

@@ -1,6 +1,6 @@
 #include "win32/WinWindow.h"
 
-#include "game/CAppli.h"
+#include "game/core/CAppli.h"
 #include "gs/GsDevice.h"
 #include "host/Clock.h"
 #include "low/KernelStep.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"

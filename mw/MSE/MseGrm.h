@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/GameContext.h"
+#include "game/core/GameContext.h"
 #include "low/Vu0.h"
 #include "mw/MSE/MseVoiceRequest.h"
 

@@ -2,8 +2,8 @@
 // The room's player as the cameras and effect works see it: a live work (created, but in no work
 // list, so the test's frames never move it) with the 24 bones of its first form, each on its own
 // world matrix (the identity until a test moves it).
-#include "game/CPlayer.h"
-#include "high/CWorkMove.h"
+#include "game/player/CPlayer.h"
+#include "high/work/CWorkMove.h"
 #include "tests/support/TestBones.h"
 
 namespace test {

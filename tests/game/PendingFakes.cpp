@@ -1,12 +1,12 @@
-#include "PendingFakes.h"
+#include "tests/game/PendingFakes.h"
 
 #include <utility>
 
-#include "game/CAppli.h"
-#include "game/CEm029.h"
-#include "game/CLockOnTarget.h"
-#include "game/CStageSet.h"
-#include "high/CWorkMove.h"
+#include "game/core/CAppli.h"
+#include "game/enemy/CEm029.h"
+#include "game/player/CLockOnTarget.h"
+#include "game/stage/CStageSet.h"
+#include "high/work/CWorkMove.h"
 #include "low/KernelStep.h"
 
 namespace fake {

@@ -12,18 +12,18 @@
 #include <string>
 #include <vector>
 
-#include "game/CCollisionGame.h"
-#include "game/CCollisionScr.h"
-#include "game/CEnemySetCtrl.h"
-#include "game/CEventMission.h"
-#include "game/CGameMediator.h"
-#include "game/CGameW.h"
-#include "game/CLockOnTarget.h"
-#include "game/CStage.h"
-#include "game/IActor.h"
-#include "game/SAttackStatus.h"
-#include "high/CCollisionGrid.h"
-#include "support/FakePlayer.h"
+#include "game/world/CCollisionGame.h"
+#include "game/world/CCollisionScr.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/event/CEventMission.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
+#include "game/player/CLockOnTarget.h"
+#include "game/stage/CStage.h"
+#include "game/world/IActor.h"
+#include "game/world/SAttackStatus.h"
+#include "high/collision/CCollisionGrid.h"
+#include "tests/support/FakePlayer.h"
 
 namespace fake {
 

@@ -4,10 +4,10 @@
 
 #include <memory>
 
-#include "game/CAppli.h"
+#include "game/core/CAppli.h"
 #include "gs/GsLayer.h"
 #include "gs/GsSurface.h"
-#include "support/SystemDataGuard.h"
+#include "tests/support/SystemDataGuard.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
 #include "gs/GsTexture.h"
-#include "high/CLightMgr.h"
-#include "high/CModel.h"
-#include "high/MdlFile.h"
+#include "high/model/CLightMgr.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
-#include "support/GraphTestEnv.h"
-#include "support/ModelFixture.h"
-#include "support/TestView.h"
-#include "support/Tim2Writer.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TestView.h"
+#include "tests/support/Tim2Writer.h"
 
 namespace {
 

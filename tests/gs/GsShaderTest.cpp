@@ -4,7 +4,7 @@
 #include "gs/GsReport.h"
 #include "gs/GsState.h"
 #include "gs/GsTexture.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 #include "win32/WinDebugLog.h"
 
 #include <gtest/gtest.h>

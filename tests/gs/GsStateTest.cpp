@@ -1,7 +1,7 @@
 #include "gs/GsState.h"
 
 #include "gs/GsLayer.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 #include "win32/WinDebugLog.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 
 #include <gtest/gtest.h>
 

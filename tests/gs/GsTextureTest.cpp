@@ -3,7 +3,7 @@
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
 #include "low/GraphCVram.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 #include "win32/WinDebugLog.h"
 
 #include <gtest/gtest.h>

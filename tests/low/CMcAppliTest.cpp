@@ -6,12 +6,12 @@
 #include <functional>
 #include <vector>
 
-#include "game/CSystemData.h"
-#include "high/CLoad.h"
+#include "game/core/CSystemData.h"
+#include "high/work/CLoad.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
-#include "support/SaveImageWriter.h"
+#include "tests/support/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"

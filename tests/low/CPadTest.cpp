@@ -1,7 +1,7 @@
 #include "low/CPad.h"
 
 #include "host/Keyboard.h"
-#include "support/ScriptedPad.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinPad.h"
 #include "win32/WinSettings.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "host/ProgramPath.h"
-#include "support/FakeClock.h"
-#include "support/SoundFixtures.h"
-#include "support/TempDir.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TempDir.h"
 #include "win32/WinStream.h"
 
 namespace {

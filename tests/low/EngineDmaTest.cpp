@@ -6,7 +6,7 @@
 
 #include "low/EngineMemory.h"
 #include "low/GraphEnv.h"
-#include "support/AssertRecorder.h"
+#include "tests/support/AssertRecorder.h"
 
 namespace {
 

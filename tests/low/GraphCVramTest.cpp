@@ -4,11 +4,11 @@
 
 #include "gs/GsPrim.h"
 #include "gs/GsTexture.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 
 #include <vector>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/CPtxManager.h"
 #include "low/EngineDma.h"
 #include "low/LittleEndian.h"

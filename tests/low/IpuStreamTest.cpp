@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
-#include "support/IpuStreamWriter.h"
+#include "tests/support/IpuStreamWriter.h"
 #include "tests/support/GameHeaps.h"
 
 namespace {

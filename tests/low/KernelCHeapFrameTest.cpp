@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/AssertRecorder.h"
+#include "tests/support/AssertRecorder.h"
 #include "low/KernelCHeapMgr.h"
 
 namespace {

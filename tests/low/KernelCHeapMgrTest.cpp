@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "support/AssertRecorder.h"
+#include "tests/support/AssertRecorder.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "low/KernelCMemMgr.h"
-#include "support/AssertRecorder.h"
+#include "tests/support/AssertRecorder.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/AssertRecorder.h"
+#include "tests/support/AssertRecorder.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
 #include "low/GraphEnv.h"
-#include "support/AssertRecorder.h"
-#include "support/StepRecorder.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/StepRecorder.h"
 #include "win32/WinClock.h"
 #include "win32/WinGsRegs.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "support/SaveImageWriter.h"
+#include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "high/CView.h"
-#include "high/HighStatics.h"
+#include "high/work/CView.h"
+#include "high/work/HighStatics.h"
 #include "low/Vu0.h"
-#include "support/VectorChecks.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "support/VectorChecks.h"
+#include "tests/support/VectorChecks.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "high/CCameraMotion.h"
-#include "KeyChannelWriter.h"
+#include "high/motion/CCameraMotion.h"
+#include "tests/support/KeyChannelWriter.h"
 
 namespace test {
 

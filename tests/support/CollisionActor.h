@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/CCollisionMgr.h"
-#include "high/CCollision.h"
-#include "support/CollisionWriter.h"
-#include "support/TestActor.h"
+#include "game/world/CCollisionMgr.h"
+#include "high/collision/CCollision.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/TestActor.h"
 
 namespace test {
 

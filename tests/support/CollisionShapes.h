@@ -2,7 +2,7 @@
 // World shapes for collision tests: points, axis-aligned boxes and triangles with their normals.
 #include <cmath>
 
-#include "high/CCollisionCalc.h"
+#include "high/collision/CCollisionCalc.h"
 
 namespace test {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/CDraw.h"
-#include "high/MdlFile.h"
-#include "support/KeyChannelWriter.h"
-#include "support/ModelWriter.h"
-#include "support/MotionWriter.h"
-#include "support/SoundFixtures.h"
+#include "game/world/CDraw.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/KeyChannelWriter.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
+#include "tests/support/SoundFixtures.h"
 
 namespace test {
 

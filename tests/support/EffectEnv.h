@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "high/CView.h"
+#include "high/work/CView.h"
 
 namespace test {
 

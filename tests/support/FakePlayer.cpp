@@ -1,4 +1,4 @@
-#include "support/FakePlayer.h"
+#include "tests/support/FakePlayer.h"
 
 #include <new>
 

@@ -5,7 +5,7 @@
 // CPlayer::Create.
 #include <functional>
 
-#include "game/CPlayer.h"
+#include "game/player/CPlayer.h"
 #include "low/KernelStep.h"
 
 namespace test {

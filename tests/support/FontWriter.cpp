@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "high/CFont.h"
+#include "high/text/CFont.h"
 #include "low/LittleEndian.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"

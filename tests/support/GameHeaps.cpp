@@ -1,6 +1,6 @@
 #include "tests/support/GameHeaps.h"
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/GraphPacket.h"
 
 namespace test {

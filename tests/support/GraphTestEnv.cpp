@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/CPtxManager.h"
 #include "low/EngineDma.h"
 #include "low/GraphArena.h"

@@ -1,4 +1,4 @@
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 
 #include "gs/GsState.h"
 #include "gs/GsTexture.h"

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "low/LittleEndian.h"
-#include "support/ModelFixture.h"
-#include "support/MotionWriter.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/MotionWriter.h"
 
 namespace test {
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/CLoadCtrl.h"
-#include "game/SFileDesc.h"
-#include "support/ModelWriter.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/SFileDesc.h"
+#include "tests/support/ModelWriter.h"
 
 namespace test {
 

@@ -2,7 +2,7 @@
 // Menu input for the screen tests: a scripted controller behind the real pad layer, in the
 // default language (decide cross, cancel triangle), and frames that read it before the screens
 // move.
-#include "support/ScriptedPad.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace test {

@@ -3,16 +3,16 @@
 // record with its event object, loader and music manager, published as the application's mission;
 // the fade, the screen post-effects and the program-wide bytes the in-mission scenes leave for one
 // another start cleared.
-#include "game/CAppli.h"
-#include "game/CEventMission.h"
-#include "game/CGameBgmMgr.h"
-#include "game/CGameLoader.h"
-#include "game/CGameW.h"
-#include "game/CSceneGame.h"
-#include "game/CSceneGameMain.h"
-#include "game/CSceneResult.h"
-#include "high/CFadeControl.h"
-#include "high/CScrEfcMgr.h"
+#include "game/core/CAppli.h"
+#include "game/event/CEventMission.h"
+#include "game/core/CGameBgmMgr.h"
+#include "game/event/CGameLoader.h"
+#include "game/core/CGameW.h"
+#include "game/scene/CSceneGame.h"
+#include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneResult.h"
+#include "high/screen/CFadeControl.h"
+#include "high/screen/CScrEfcMgr.h"
 
 namespace test {
 

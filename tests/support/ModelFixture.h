@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/GameMemory.h"
-#include "high/CModel.h"
-#include "high/CShadowModel.h"
-#include "high/MdlFile.h"
-#include "support/ModelWriter.h"
-#include "support/Tim2Writer.h"
+#include "game/core/GameMemory.h"
+#include "high/model/CModel.h"
+#include "high/model/CShadowModel.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/Tim2Writer.h"
 
 namespace test {
 

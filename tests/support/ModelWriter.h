@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "KeyChannelWriter.h"
+#include "tests/support/KeyChannelWriter.h"
 
 namespace test {
 

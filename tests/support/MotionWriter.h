@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "KeyChannelWriter.h"
+#include "tests/support/KeyChannelWriter.h"
 
 namespace test {
 

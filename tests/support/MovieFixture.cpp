@@ -1,6 +1,6 @@
 #include "tests/support/MovieFixture.h"
 
-#include "game/GameMain.h"
+#include "game/core/GameMain.h"
 #include "gs/GsDevice.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/PlatformReset.h"

@@ -1,4 +1,4 @@
-#include "support/NameTableWriter.h"
+#include "tests/support/NameTableWriter.h"
 
 #include <algorithm>
 

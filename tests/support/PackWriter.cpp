@@ -1,4 +1,4 @@
-#include "support/PackWriter.h"
+#include "tests/support/PackWriter.h"
 
 #include "low/LittleEndian.h"
 

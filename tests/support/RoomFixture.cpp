@@ -4,18 +4,18 @@
 #include <cstring>
 #include <map>
 
-#include "game/EffectSystem.h"
-#include "game/GameFileId.h"
-#include "game/StgEfc.h"
-#include "high/CFadeControl.h"
-#include "high/CScrEfcMgr.h"
-#include "high/CWorkMove.h"
+#include "game/effect/EffectSystem.h"
+#include "game/core/GameFileId.h"
+#include "game/effect/StgEfc.h"
+#include "high/screen/CFadeControl.h"
+#include "high/screen/CScrEfcMgr.h"
+#include "high/work/CWorkMove.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
-#include "support/PackWriter.h"
-#include "support/SoundFixtures.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/TempInstall.h"
 
 namespace test {

@@ -1,4 +1,4 @@
-#include "support/SaveImageWriter.h"
+#include "tests/support/SaveImageWriter.h"
 
 #include <algorithm>
 

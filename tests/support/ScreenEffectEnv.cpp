@@ -1,6 +1,6 @@
 #include "tests/support/ScreenEffectEnv.h"
 
-#include "high/CMtRandom.h"
+#include "high/work/CMtRandom.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"

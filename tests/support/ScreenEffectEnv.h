@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "high/CScrEfcMgr.h"
-#include "high/CView.h"
+#include "high/screen/CScrEfcMgr.h"
+#include "high/work/CView.h"
 #include "tests/support/GraphTestEnv.h"
 
 namespace test {

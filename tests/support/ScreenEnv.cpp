@@ -1,9 +1,9 @@
 #include "tests/support/ScreenEnv.h"
 
-#include "high/CMessage.h"
-#include "high/CWorkMove.h"
-#include "high/CWorkTrans.h"
-#include "high/HighStatics.h"
+#include "high/text/CMessage.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkTrans.h"
+#include "high/work/HighStatics.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "tests/support/GameHeaps.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/SoundCapture.h"
+#include "tests/support/SoundCapture.h"
 
 class CWork;
 

@@ -1,4 +1,4 @@
-#include "support/ScriptedPad.h"
+#include "tests/support/ScriptedPad.h"
 
 #include "host/Keyboard.h"
 #include "host/Window.h"

@@ -1,14 +1,14 @@
-#include "support/SoundCapture.h"
+#include "tests/support/SoundCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
-#include "support/GameHeaps.h"
-#include "support/SoundFixtures.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/SoundFixtures.h"
 #include "win32/WinSound.h"
 
 namespace test {

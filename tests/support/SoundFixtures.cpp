@@ -1,4 +1,4 @@
-#include "support/SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 // Puts the system data record back as it was when the guard was made.
-#include "game/CSystemData.h"
+#include "game/core/CSystemData.h"
 
 namespace test {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "game/CActor.h"
-#include "game/SAttackStatus.h"
+#include "game/world/CActor.h"
+#include "game/world/SAttackStatus.h"
 
 namespace test {
 

@@ -3,7 +3,7 @@
 // a translation from its parent.
 #include <array>
 
-#include "high/CBone.h"
+#include "high/motion/CBone.h"
 
 namespace test {
 

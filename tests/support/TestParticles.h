@@ -20,9 +20,9 @@
 #include <initializer_list>
 #include <vector>
 
-#include "high/CColorSeq.h"
-#include "high/CParticle.h"
-#include "high/CWorkTrans.h"
+#include "high/effect/CColorSeq.h"
+#include "high/effect/CParticle.h"
+#include "high/work/CWorkTrans.h"
 #include "low/LittleEndian.h"
 #include "tests/support/EffectRecordWriter.h"
 

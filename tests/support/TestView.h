@@ -1,7 +1,7 @@
 #pragma once
 // A camera and the current view for the drawing tests: the camera at the eye looks at the target
 // with the start-up projection; the view before is restored afterwards.
-#include "high/CView.h"
+#include "high/work/CView.h"
 
 namespace test {
 

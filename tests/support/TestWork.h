@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "high/CView.h"
-#include "high/CWork.h"
-#include "high/CWorkMove.h"
-#include "high/CWorkTrans.h"
+#include "high/work/CView.h"
+#include "high/work/CWork.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkTrans.h"
 
 struct WorkLog {
   std::vector<std::string> events;

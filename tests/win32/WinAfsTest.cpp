@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "high/CLoad.h"
-#include "support/PackWriter.h"
+#include "high/work/CLoad.h"
+#include "tests/support/PackWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinFileTable.h"
 

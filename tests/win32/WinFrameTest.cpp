@@ -1,7 +1,7 @@
 #include "win32/WinFrame.h"
 
 #include "host/Keyboard.h"
-#include "game/GameMain.h"
+#include "game/core/GameMain.h"
 #include "host/Window.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/PlatformReset.h"

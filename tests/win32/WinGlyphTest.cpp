@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gs/GsDevice.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/GsTestDevice.h"
 #include "tests/support/MovieFixture.h"
 #include "win32/WinMovie.h"
 

@@ -2,7 +2,7 @@
 
 #include "host/GameController.h"
 #include "host/ProgramPath.h"
-#include "support/ScriptedPad.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/TempDir.h"
 #include "win32/JoystickDevice.h"
 #include "win32/WinPad.h"

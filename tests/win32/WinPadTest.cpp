@@ -1,7 +1,7 @@
 #include "win32/WinPad.h"
 
 #include "host/Keyboard.h"
-#include "support/ScriptedPad.h"
+#include "tests/support/ScriptedPad.h"
 #include "win32/WinKeyboard.h"
 
 #include <gtest/gtest.h>

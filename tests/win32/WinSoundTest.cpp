@@ -7,7 +7,7 @@
 
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseVoiceRequest.h"
-#include "support/SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "gs/GsDevice.h"
 #include "gs/GsTexture.h"
-#include "support/AssertRecorder.h"
-#include "support/GsTestDevice.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/GsTestDevice.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"

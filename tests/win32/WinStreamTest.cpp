@@ -9,9 +9,9 @@
 #include "host/AudioOutput.h"
 #include "host/ProgramPath.h"
 #include "host/StreamVoice.h"
-#include "support/FakeClock.h"
-#include "support/SoundFixtures.h"
-#include "support/TempDir.h"
+#include "tests/support/FakeClock.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 

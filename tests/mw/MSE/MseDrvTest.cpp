@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
-#include "support/SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/GameMemory.h"
+#include "game/core/GameMemory.h"
 #include "mw/MSE/MseGrm.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +10,8 @@
 
 #include "host/AudioOutput.h"
 #include "mw/MSE/MseDrv.h"
-#include "support/SoundCapture.h"
-#include "support/SoundFixtures.h"
+#include "tests/support/SoundCapture.h"
+#include "tests/support/SoundFixtures.h"
 #include "tests/support/GameHeaps.h"
 #include "win32/WinSound.h"
 

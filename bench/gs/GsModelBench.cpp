@@ -1,0 +1,164 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "gs/GsDevice.h"
+#include "gs/GsModel.h"
+#include "high/model/CLightMgr.h"
+#include "high/model/CModel.h"
+#include "high/work/CView.h"
+#include "high/model/MdlFile.h"
+#include "high/model/MdlOt.h"
+#include "low/GraphEnv.h"
+#include "tests/support/ModelWriter.h"
+
+namespace {
+
+constexpr int kSkinnedModels = 40;
+constexpr int kSkinnedJoints = 20;
+constexpr int kSkinnedVertices = 2000;  // two materials of 1,000
+constexpr int kStageModels = 10;
+constexpr int kStageParts = 20;          // 200 parts in all
+constexpr int kStagePartVertices = 64;
+constexpr int kStrip = 24;               // vertices per strip
+
+// A material whose strips of kStrip vertices open with two flagged vertices.
+test::MdlMaterialSpec StripMaterial(int vertices, bool skinned) {
+  test::MdlMaterialSpec mat;
+  mat.vertices = static_cast<uint16_t>(vertices);
+  for (int v = 0; v < vertices; ++v) {
+    const bool opens = v % kStrip < 2;
+    const float x = static_cast<float>(v % kStrip) * 0.5f;
+    const float y = static_cast<float>(v / kStrip) * 0.5f + (v % 2) * 0.25f;
+    mat.positionList.push_back({x, y, 0.0f});
+    mat.normalList.push_back({0.0f, 0.0f, -1.0f});
+    mat.uvList.push_back({static_cast<int16_t>(v * 16), static_cast<int16_t>(v * 8)});
+    if (skinned) {
+      // Three joints with weights 10, 10 and 11.
+      const uint8_t j = static_cast<uint8_t>(v % (kSkinnedJoints - 2));
+      mat.skinList.push_back({0, static_cast<uint8_t>(4 * j), static_cast<uint8_t>(4 * (j + 1)), static_cast<uint8_t>(4 * (j + 2))});
+      mat.flagList.push_back(static_cast<uint16_t>((opens ? 0x8000 : 0) | 10 | 10 << 5 | 11 << 10));
+    } else {
+      mat.colorList.push_back({0x80, 0x80, 0x80, static_cast<uint8_t>(opens ? 1 : 0)});
+    }
+  }
+  return mat;
+}
+
+test::MdlSpec SkinnedSpec() {
+  test::MdlSpec spec;
+  spec.joints.assign(kSkinnedJoints, test::MdlJointSpec{});
+  for (int j = 1; j < kSkinnedJoints; ++j) spec.joints[j].translation[1] = 0.5f;
+  spec.parts.resize(1);
+  spec.parts[0].materials = {StripMaterial(kSkinnedVertices / 2, true), StripMaterial(kSkinnedVertices / 2, true)};
+  return spec;
+}
+
+test::MdlSpec StageSpec() {
+  test::MdlSpec spec;
+  spec.tag = "SCM ";
+  spec.joints.assign(kStageParts, test::MdlJointSpec{});
+  spec.parents.assign(kStageParts, 0xFF);
+  for (int j = 0; j < kStageParts; ++j) {
+    spec.joints[j].translation[0] = static_cast<float>(j) * 4.0f;
+    spec.partTable.push_back(static_cast<uint8_t>(j));
+  }
+  spec.parts.resize(kStageParts);
+  for (test::MdlPartSpec& part : spec.parts) {
+    part.materials = {StripMaterial(kStagePartVertices, false)};
+    part.sphere[3] = 8.0f;
+  }
+  return spec;
+}
+
+struct Built {
+  explicit Built(const test::MdlSpec& spec) : file(test::WriteModel(spec)) {
+    const bool scm = spec.tag == "SCM ";
+    const auto size = static_cast<uint32_t>(file.bytes.size());
+    if (scm) {
+      MdlRelocScm(file.bytes.data(), size);
+    } else {
+      MdlRelocMod(file.bytes.data(), size);
+    }
+    model.SetData(file.bytes.data(), nullptr, 0, 0);
+    work.resize(static_cast<size_t>(model.CalcWorkSize()) / sizeof(FVECTOR));
+    if (scm) {
+      model.BuildWorkScm(work.data(), 0);
+    } else {
+      model.BuildWork(work.data(), 0);
+    }
+  }
+  test::MdlBytes file;
+  std::vector<FVECTOR> work;
+  CModel model;
+};
+
+// Each frame: the light search, the draw step, the ordering buckets and the rendering layer's
+// submission of 40 skinned models, and of 200 stage parts drawn at the scene begin.
+void ModelFrame(benchmark::State& state) {
+  gGraphEnv.depthFormat = 1;
+  gGraphEnv.bufferIndex = 0;
+  CCamera camera;
+  camera.Init();
+  camera.mEye = FVECTOR{20.0f, 30.0f, -80.0f, 1.0f};
+  camera.mTarget = FVECTOR{20.0f, 5.0f, 0.0f, 1.0f};
+  camera.CalcMatrix();
+  CView view;
+  view.Init(0);
+  view.SetCamera(&camera);
+  CView::SetCurrent(&view);
+
+  CLightMgr lights;
+  SLightBlock blocks[8] = {};
+  CLight nodes[8];
+  for (int i = 0; i < 8; ++i) {
+    blocks[i].type = static_cast<uint8_t>(1 + i % 3);
+    blocks[i].position[0] = static_cast<float>(i) * 10.0f;
+    blocks[i].position[1] = 20.0f;
+    blocks[i].selection = 0.0001f;
+    blocks[i].attenuation = 0.0001f;
+    blocks[i].color[0] = blocks[i].color[1] = blocks[i].color[2] = 200;
+    nodes[i].mpData = &blocks[i];
+    (i < 4 ? lights.mLights : lights.mDynamicLights).AddTail(&nodes[i]);
+  }
+  lights.mAmbient[1] = FVECTOR{32.0f, 32.0f, 32.0f, 0.0f};
+
+  std::vector<std::unique_ptr<Built>> skinned;
+  std::vector<std::unique_ptr<Built>> stages;
+  for (int i = 0; i < kSkinnedModels; ++i) skinned.push_back(std::make_unique<Built>(SkinnedSpec()));
+  for (int i = 0; i < kStageModels; ++i) stages.push_back(std::make_unique<Built>(StageSpec()));
+  std::vector<FMATRIX> places(kSkinnedModels + kStageModels);
+  for (size_t i = 0; i < places.size(); ++i) {
+    Vu0UnitMatrix(&places[i]);
+    Vu0RotMatrixY(&places[i], &places[i], 0.1f * static_cast<float>(i));
+    places[i].m[3][0] = static_cast<float>(i % 8) * 6.0f;
+    places[i].m[3][2] = static_cast<float>(i / 8) * 6.0f;
+  }
+
+  for (auto _ : state) {
+    MdlOtClearAll();
+    for (int i = 0; i < kSkinnedModels; ++i) {
+      CModel& m = skinned[i]->model;
+      m.SetWorldMatrix(&places[i]);
+      m.SearchLights(&lights, 2);
+      m.DrawNoUpdate();
+    }
+    for (int i = 0; i < kStageModels; ++i) {
+      CModel& m = stages[i]->model;
+      m.SetWorldMatrix(&places[kSkinnedModels + i]);
+      m.SearchLightsScm(&lights, 2, true);
+      m.DrawScmNoUpdate();
+    }
+    Gs_NotifyDevice(GS_EVENT_SCENE_BEGIN, nullptr);  // the stage models' deferred draw
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+  const double vertices = kSkinnedModels * kSkinnedVertices + kStageModels * kStageParts * kStagePartVertices;
+  state.counters["vertices"] = vertices;
+  state.counters["ns_per_vertex"] = benchmark::Counter(vertices * static_cast<double>(state.iterations()),
+                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  CView::SetCurrent(nullptr);
+}
+BENCHMARK(ModelFrame)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,100 @@
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "high/model/CModel.h"
+#include "high/motion/CMotion.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
+
+namespace {
+
+constexpr int kBones = 60;
+constexpr int kFrames = 120;
+
+// A 60-joint skeleton (two limbs of 30 joints from one root joint chain), half of it on layer 1.
+test::MdlSpec Skeleton() {
+  test::MdlSpec spec;
+  spec.joints.assign(kBones, test::MdlJointSpec{});
+  spec.parents.resize(kBones);
+  spec.partTable.resize(kBones);
+  for (int j = 0; j < kBones; ++j) {
+    spec.parents[j] = j == 0 ? 0xFF : (j == 30 ? 0 : static_cast<uint8_t>(j - 1));
+    spec.partTable[j] = j < 30 ? 0 : 1;
+    spec.joints[j].translation[1] = j == 0 ? 0.0f : 1.0f;
+  }
+  return spec;
+}
+
+// Translation and rotation channels on every bone: hermite keys every 8 frames.
+std::vector<uint8_t> Motion(float phase) {
+  test::MotionSpec spec;
+  spec.end = kFrames;
+  spec.loop = true;
+  spec.loopEnd = kFrames;
+  spec.boneFlags.assign(kBones, 0x40 | 0x80 | 0x100 | 0x08 | 0x10 | 0x20);
+  for (int b = 0; b < kBones; ++b) {
+    for (int c = 0; c < 6; ++c) {
+      test::ChannelSpec channel;
+      channel.type = 1;
+      for (int f = 0; f <= kFrames; f += 8) {
+        const float value = 0.3f * std::sin(0.05f * f + phase + 0.1f * b + c);
+        channel.keys.push_back(test::KeySpec{static_cast<uint16_t>(f), true, value, 0.01f, 0.01f});
+      }
+      spec.channels.push_back(channel);
+    }
+  }
+  return test::WriteMotion(spec);
+}
+
+// One drawing object's worth of motion: a built MOD instance, its bones and its player.
+struct Animated {
+  explicit Animated(const test::MdlSpec& spec) : file(test::WriteModel(spec)) {
+    MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size()));
+    model.SetData(file.bytes.data(), nullptr, 0, 0);
+    work.resize(static_cast<size_t>(model.CalcWorkSize()) / sizeof(FVECTOR));
+    model.BuildWork(work.data(), 0);
+    for (int i = 0; i < kBones; ++i) pointers[i] = &bones[i];
+    motion.SetModel(&model, pointers);
+  }
+
+  test::MdlBytes file;
+  std::vector<FVECTOR> work;
+  CModel model;
+  CBone bones[kBones];
+  CBone* pointers[kBones];
+  CMotion motion;
+};
+
+// Per model and frame: layer 0 plays every bone, layer 1 plays its half in a long blend from
+// another motion; then the bones' world matrices and the skinning matrices of the draw step.
+void MotionTwoLayersWorldAndSkin(benchmark::State& state) {
+  const int models = static_cast<int>(state.range(0));
+  const std::vector<uint8_t> walk = Motion(0.0f);
+  const std::vector<uint8_t> wave = Motion(1.5f);
+  std::vector<std::unique_ptr<Animated>> set;
+  for (int i = 0; i < models; ++i) {
+    set.push_back(std::make_unique<Animated>(Skeleton()));
+    CMotion& motion = set.back()->motion;
+    motion.SetMotion(walk.data(), static_cast<uint32_t>(walk.size()), 0, 0);
+    motion.SetMotion(1, wave.data(), static_cast<uint32_t>(wave.size()), 100000, 1);
+  }
+  FMATRIX root;
+  Vu0UnitMatrix(&root);
+  for (auto _ : state) {
+    for (auto& animated : set) {
+      animated->motion.AdvanceMotion(1.0f);
+      animated->motion.AdvanceMotion(1, 1.0f);
+      animated->motion.CalcMatrix(&root);
+      animated->model.DrawNoUpdate();
+    }
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * models);
+}
+BENCHMARK(MotionTwoLayersWorldAndSkin)->Arg(1)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

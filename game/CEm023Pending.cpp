@@ -1,5 +1,0 @@
-#include "game/CEm023.h"
-
-void CEm023::EventRestart() {}  // not built yet
-void CEm023::EventFinish() {}  // not built yet
-void CEm023::EventRemove() {}  // not built yet

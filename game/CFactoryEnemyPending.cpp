@@ -1,3 +1,0 @@
-#include "game/CFactoryEnemy.h"
-
-int CFactoryEnemy::GetLoadGroup(int) { return -1; }  // not built yet

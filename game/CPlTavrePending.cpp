@@ -1,4 +1,0 @@
-#include "game/CPlTavre.h"
-
-void CPlTavre::CreateSplitPlayer(CPlayer*) {}  // not built yet
-void CPlTavre::FireShot(CPlayer*, int, int, int, int) {}  // not built yet

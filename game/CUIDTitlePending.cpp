@@ -1,3 +1,0 @@
-#include "game/CUIDTitle.h"
-
-CUIDTitle* CUIDTitle::Create(SLoadOne*) { return nullptr; }  // not built yet

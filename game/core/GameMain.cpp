@@ -1,0 +1,51 @@
+#include "game/core/GameMain.h"
+
+#include <new>
+
+#include "game/core/CAppli.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameMemory.h"
+#include "game/core/GameTables.h"
+#include "game/core/UtilityFunc.h"
+#include "high/text/CFont.h"
+#include "low/EngineDma.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
+#include "low/Kernel.h"
+
+void GameInitStatics() {
+  gSystemData = CSystemData();
+  // The application and the load control are rebuilt in place (neither is copied); at program
+  // start both are fresh, and their destructors do nothing that shows.
+  gAppli.~CAppli();
+  new (&gAppli) CAppli();
+  gLoadCtrl.~CLoadCtrl();
+  new (&gLoadCtrl) CLoadCtrl();
+  gBossCameraRequest = BossCameraRequest{};
+  GameTablesReset();
+}
+
+void GameInit() {
+  KernelBoot();
+  GameMemInit();
+  KernelInitMiddleware();
+  gAppli.Init();
+  KernelPollClock();
+  KernelSetVsyncHook(1);
+  KernelSetGameRunning(true);
+}
+
+void GameUpdate() {
+  KernelWaitFrame();
+  KernelBeginFrame();
+  gAppli.Update();
+  gFont.Flush();
+  KernelEndFrame();
+  cpDmaAddQueue(GraphBucketChainAddress(), 1);
+  gGraphEnv.frameSubmitted = 1;
+}
+
+void GameFrameTick() { ++gGraphEnv.verticalBlanks; }
+
+void GameFrameDone() { gGraphEnv.frameSubmitted = 0; }

@@ -1,0 +1,5 @@
+#include "game/enemy/CEm023.h"
+
+void CEm023::EventRestart() {}  // not built yet
+void CEm023::EventFinish() {}  // not built yet
+void CEm023::EventRemove() {}  // not built yet

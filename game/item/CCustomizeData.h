@@ -1,0 +1,65 @@
+#pragma once
+// The working copy of the player's state that a menu controller (the customize shop, the status
+// menu) holds while its menu is open; its screens read and change only the copy, which is then
+// written back to the mission record or the live game. Also the look-ups between customize
+// slots, item ids, weapon numbers and shop list positions.
+#include <cstdint>
+
+#include "game/core/CGameW.h"
+#include "game/player/SPlayerStatus.h"
+
+class CMapData;
+
+constexpr float CUSTOMIZE_VITAL_LIMIT = 20000.0f;
+constexpr float CUSTOMIZE_DREADFIRE_LIMIT = 10000.0f;
+
+class CCustomizeData {
+ public:
+  CCustomizeData() = default;
+  virtual ~CCustomizeData() = default;
+
+  // From and to the running mission's record.
+  void CopyInFromGameW();
+  void CopyOutToGameW();
+  // From and to the live game: the player's own status and the room's mission record. Writing
+  // back raises the player's vitality and gauge to the copy's, never lowers them.
+  void CopyInFromGame();
+  void CopyOutToGame();
+
+  // Additions limited by the maxima; each returns the new value.
+  float AddVital(float amount);
+  float AddVitalMax(float amount);
+  float AddDreadfire(float amount);
+  float AddDreadfireMax(float amount);
+
+  // Table look-ups: the first matching row wins; -1 or 255 for -1 and for what is not there.
+  static int32_t GetSlotWeapon(int8_t slot);
+  static uint8_t GetWeaponSlot(int32_t weapon);
+  static uint8_t GetWeaponItemId(int32_t weapon);
+  static uint8_t GetSlotItemId(int8_t slot);
+  static uint8_t GetShopItemId(int32_t index);
+
+  // The count of an item id; an id outside the 70 counts (255 from the look-ups) is reported:
+  // reads give 0, writes are dropped.
+  uint8_t GetItemNum(int id) const;
+  void SetItemNum(int id, int count);
+
+  int32_t mRedOrb = 0;
+  uint8_t mItemNum[GAME_ITEM_NUM] = {};  // by item id; 0 unused, 62..69 further counters
+  SPlayerStatus mStatus{};           // the compact equipment record
+  uint8_t mEquip[GAME_EQUIP_BYTES] = {};  // the stored (expanded) equipment record
+  CMapData* mpMapData = nullptr;
+};
+
+struct SCustomizeWeapon {
+  uint8_t slot;    // customize slot, 255 none
+  uint8_t itemId;  // 255 none
+  int32_t weapon;  // weapon number
+};
+struct SCustomizeShop {
+  uint8_t itemId;
+  int32_t index;   // position in the shop's list
+};
+// Both end in a row with item id 62 (the weapon table's end row has slot 15).
+extern const SCustomizeWeapon CustomizeWeaponTable[21];
+extern const SCustomizeShop CustomizeShopTable[30];

@@ -1,0 +1,3 @@
+#include "game/ui/CUIDExtraInfo.h"
+
+CUIDExtraInfo* CUIDExtraInfo::Create(SLoadOne*) { return nullptr; }  // not built yet

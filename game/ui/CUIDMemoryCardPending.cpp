@@ -1,0 +1,3 @@
+#include "game/ui/CUIDMemoryCard.h"
+
+CUIDMemoryCard* CUIDMemoryCard::Create(SLoadOne*, int) { return nullptr; }  // not built yet

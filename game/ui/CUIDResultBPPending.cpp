@@ -1,0 +1,3 @@
+#include "game/ui/CUIDResultBP.h"
+
+CUIDResultBP* CUIDResultBP::Create(SLoadOne*) { return nullptr; }  // not built yet

@@ -1,0 +1,3 @@
+#include "game/ui/CUIDSaveBg.h"
+
+CUIDSaveBg* CUIDSaveBg::Create(SLoadOne*) { return nullptr; }  // not built yet

@@ -1,0 +1,3 @@
+#include "game/ui/CUIDTotalRanking.h"
+
+CUIDTotalRanking* CUIDTotalRanking::Create(SLoadOne*, int) { return nullptr; }  // not built yet

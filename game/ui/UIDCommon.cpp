@@ -1,0 +1,111 @@
+#include "game/ui/UIDCommon.h"
+
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "high/screen/CDrawPrim.h"
+#include "high/text/CMessage.h"
+#include "high/work/CMtRandom.h"
+#include "high/work/CWorkTrans.h"
+#include "low/CPad.h"
+#include "low/GraphEnv.h"
+#include "mw/MSE/MseGrm.h"
+
+namespace {
+
+constexpr int kGuideRight = 472;
+// A 2D screen of this many lines or fewer runs in field mode.
+constexpr int kFieldModeLines = 224;
+
+}  // namespace
+
+void UidPlaySe(int number, int pan) { gMseGrm.PlaySe(SND_BANK_SYSTEM, number, pan, 0); }
+
+uint16_t UidPadTrg() { return CPad::GetTrgWithStick(0); }
+uint16_t UidPadRep() { return CPad::GetRepWithStick(0); }
+bool UidIsDecide(uint16_t pressed) { return (pressed & gPadDecideMask) != 0; }
+bool UidIsCancel(uint16_t pressed) { return (pressed & gPadCancelMask) != 0; }
+
+uint32_t UidDrawMessage(int message, int x, int y, int size) {
+  return gMessage.DrawMessage(message, x, y, UID_TEXT_COLOUR, size, UID_DEPTH_TEXT, true);
+}
+
+int UidCentredX(int message, int size) { return 256 - UidTextWidth(gMessage.DrawMessageNoUpload(message, size)) / 2; }
+
+uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size) {
+  const uint32_t drawn = UidDrawMessage(message, x, y, size);
+  if (drawn == 0) return 0;
+  // Texts lie on rows of the full frame, halved in field mode as the font draws them; the box
+  // takes the same rows.
+  const bool field = gGraphEnv.interlace != 0;
+  const int boxY = field ? y / 2 : y;
+  const int boxHeight = field ? UidTextHeight(drawn) / 2 : UidTextHeight(drawn);
+  CDrawPrim::DrawBoxSprite(x, boxY, UID_DEPTH_BOX, UidTextWidth(drawn), boxHeight, UID_BOX_COLOUR, box);
+  return drawn;
+}
+
+void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }
+
+int UidBottomLineY() {
+  const int offset = gGraphEnv.offsetY;
+  return gGraphEnv.displayHeight <= kFieldModeLines ? 222 - offset : 445 - offset;
+}
+
+void UidDrawGuideLine(int message) {
+  const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, 0));
+  UidDrawMessage(message, kGuideRight - width, UidBottomLineY());
+}
+
+bool UidIsMessageShown() { return gMessage.GetState() != MSG_STATE_IDLE; }
+void UidCloseMessage() { gMessage.Close(); }
+
+void SUidLagBar::Update(float previous, float current) {
+  constexpr float kHoldFrames = 60.0f;
+  constexpr float kCapFrames = 300.0f;
+  constexpr float kDrain = 20.0f;
+  if (previous < current) {
+    state = 0;
+    value = current;
+  }
+  switch (state) {
+    case 0:
+      if (previous != current) {
+        state = 1;
+        hold = kHoldFrames;
+        cap = kCapFrames;
+      }
+      break;
+    case 1:
+      if (previous != current) hold = kHoldFrames;
+      hold -= 1.0f;
+      cap -= 1.0f;
+      if (hold < 0.0f || cap < 0.0f) state = 2;
+      break;
+    case 2:
+      value -= kDrain;
+      if (value < current) {
+        value = current;
+        state = 0;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+float UidShakeOffset(float* timer, int amplitude, float speed) {
+  if (*timer <= 0.0f) return 0.0f;
+  *timer -= speed;
+  if (*timer < 0.0f) *timer = 0.0f;
+  const bool plus = (gMtRandom.GetU32() & 1) != 0;
+  const int size = amplitude > 0 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(amplitude)) : 0;
+  return static_cast<float>(plus ? size : -size);
+}
+
+bool UidIsHudHidden() {
+  const CGameMediator* context = GetGameContext();
+  return context != nullptr && context->mHideHud != 0;
+}
+
+void UidRequestHudDraw(CWork* work) {
+  if (!UidIsHudHidden()) CWorkTrans::RequestDraw(work);
+}

@@ -1,0 +1,71 @@
+#pragma once
+// One joint of a skeleton as the motion player and the constraints drive it. Actors own arrays
+// of bones; a motion player binds them to a model instance.
+#include <cstdint>
+
+#include "high/motion/CKeyCurve.h"
+#include "low/Vu0.h"
+
+class CConstraint;
+struct SMdlJoint;
+
+// The nine curves of a bone, in channel order.
+enum : int {
+  BONE_CURVE_TX = 0,
+  BONE_CURVE_TY,
+  BONE_CURVE_TZ,
+  BONE_CURVE_RX,
+  BONE_CURVE_RY,
+  BONE_CURVE_RZ,
+  BONE_CURVE_SX,
+  BONE_CURVE_SY,
+  BONE_CURVE_SZ,
+  BONE_CURVE_COUNT,
+};
+
+// Axis codes of a bone's primary and secondary axes (the matrix row that points along a
+// constraint's chain): 0 X, 1 Y, 2 Z, 3 -X, 4 -Y, 5 -Z.
+enum : int32_t {
+  BONE_AXIS_X = 0,
+  BONE_AXIS_Y = 1,
+  BONE_AXIS_Z = 2,
+  BONE_AXIS_NX = 3,
+  BONE_AXIS_NY = 4,
+  BONE_AXIS_NZ = 5,
+};
+
+// The matrix row of an axis code, negated for -X, -Y and -Z.
+inline FVECTOR BoneAxisRow(const FMATRIX& m, int32_t code) {
+  const int r = code % 3;
+  const float sign = code >= BONE_AXIS_NX ? -1.0f : 1.0f;
+  return FVECTOR{sign * m.m[r][0], sign * m.m[r][1], sign * m.m[r][2], 0.0f};
+}
+
+class CBone {
+ public:
+  CBone() { Init(); }
+
+  // Identity matrices, unit scales, no parent, no constraint, layer 0, blend enabled, axes X
+  // and Y, no velocity, no joint record. The curves keep their bindings.
+  void Init();
+
+  float CurveValue(int curve) const { return mCurve[curve].mValue; }
+
+  FMATRIX mBlendSource;          // the pose a blend starts from
+  FMATRIX mLocal;                // pose relative to the parent (rows 0-2 rotation, row 3 translation)
+  SMdlJoint* mpJoint;            // the model instance's joint record of this bone
+  FVECTOR mBlendSourceScale;     // scale x, y, z at the start of a blend, w 0
+  FMATRIX mConstraintMatrix;     // a constraint's state (a chain's last simulated matrix)
+  float mScale[4];               // this bone's scale times its parents', as the last world matrix left it; [3] 1.0
+  CBone* mpParent;               // null for a root
+  uint16_t mLayer;               // motion layer 0-7 that drives the bone
+  uint16_t mIndex;
+  uint16_t mBlendEnable;         // 0 leaves the bone out of CMotion::CalcBlendMatrix
+  CConstraint* mpConstraint;     // the constraint that computes this bone, or null
+  FMATRIX* mpLocal;              // &mLocal
+  FMATRIX* mpWorld;              // the bone's entry in the model instance's world matrices
+  CKeyCurve mCurve[BONE_CURVE_COUNT];
+  int32_t mAxis;                 // primary axis code
+  int32_t mAxis2;                // secondary axis code
+  FVECTOR mVelocity;             // a chain constraint's velocity
+};

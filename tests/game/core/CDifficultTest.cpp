@@ -1,0 +1,155 @@
+#include "game/core/CDifficult.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/PendingFakes.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
+#include "high/work/CWorkRate.h"
+#include "tests/support/TempInstall.h"
+
+namespace {
+
+MissionRankRecord Record(float start, float maximum, float rate) {
+  MissionRankRecord r{};
+  r.start = start;
+  r.maximum = maximum;
+  r.rate = rate;
+  return r;
+}
+
+class CDifficultTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::World::Reset();
+    gSystemData = CSystemData();
+    gWorkRate = CWorkRate();
+    GameTablesReset();
+  }
+  void TearDown() override {
+    fake::World::Reset();
+    gSystemData = CSystemData();
+    GameTablesReset();
+  }
+  CDifficult difficult_;
+};
+
+TEST_F(CDifficultTest, DownFallsByTwentyToTheFloor) {
+  const struct Case {
+    float start;
+    float values[6];
+  } cases[] = {
+      {100.0f, {80.0f, 60.0f, 40.0f, 20.0f, 0.0f, 0.0f}},
+      {800.0f, {780.0f, 760.0f, 740.0f, 720.0f, 700.0f, 700.0f}},
+  };
+  for (const Case& c : cases) {
+    const MissionRankRecord record = Record(c.start, c.start + 200.0f, 0.001f);
+    difficult_.Init();
+    difficult_.Set(&record);
+    EXPECT_EQ(difficult_.Get(), c.start);
+    for (float value : c.values) {
+      difficult_.Down();
+      EXPECT_EQ(difficult_.Get(), value) << c.start;
+    }
+  }
+  difficult_.Set(nullptr);
+  EXPECT_EQ(difficult_.Get(), 100.0f) << "no record: the defaults";
+  EXPECT_EQ(difficult_.GetMaximum(), 110.0f);
+  EXPECT_FLOAT_EQ(difficult_.GetRate(), 0.001f);
+}
+
+TEST_F(CDifficultTest, TheValueRisesFasterWithABetterGradeAndNeverPassesItsMaximum) {
+  fake::Room room;
+  // Mission 0, difficulty 0: style thresholds 50, 45, 40 and 35.
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 0);
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+  const struct Case {
+    int grade;
+    float average;
+    float step;
+  } cases[] = {{0, 0.0f, 1.0f}, {1, 35.0f, 1.0f}, {2, 40.0f, 1.5f}, {3, 45.0f, 3.0f}, {4, 50.0f, 5.0f}};
+  const MissionRankRecord record = Record(100.0f, 1000.0f, 1.0f);
+  CStylishCount& style = *room.player->GetStylishCount();
+  for (const Case& c : cases) {
+    style.SetAverage(c.average, 1.0f);
+    ASSERT_EQ(style.GetGrade(), c.grade);
+    difficult_.Set(&record);
+    difficult_.Update();
+    EXPECT_FLOAT_EQ(difficult_.Get(), 100.0f + c.step) << "grade " << c.grade;
+  }
+  gWorkRate.mRate[0] = 1.2f;  // the faster game speed
+  difficult_.Set(&record);
+  difficult_.Update();
+  EXPECT_FLOAT_EQ(difficult_.Get(), 100.0f + 1.2f * 5.0f);
+  const MissionRankRecord low = Record(100.0f, 101.0f, 0.75f);
+  difficult_.Set(&low);
+  style.SetAverage(0.0f, 0.0f);
+  for (int i = 0; i < 5; ++i) difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 101.0f);
+  const MissionRankRecord still = Record(300.0f, 1000.0f, 0.0f);
+  difficult_.Set(&still);
+  for (int i = 0; i < 5; ++i) difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 300.0f) << "a rate of 0 keeps the start";
+}
+
+TEST_F(CDifficultTest, ThePalaceModeFollowsTheStageCounter) {
+  fake::Room room;
+  gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
+  const MissionRankRecord record = Record(300.0f, 1200.0f, 0.5f);
+  difficult_.Set(&record);
+  room.event.AddPalaceCounter(9000);
+  difficult_.Update();
+  EXPECT_NEAR(difficult_.Get(), 1000.0f, 0.01f);
+  room.event.AddPalaceCounter(-9000);
+  difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 300.0f);
+  room.event.AddPalaceCounter(9999);
+  const MissionRankRecord capped = Record(300.0f, 1000.0f, 0.0f);
+  difficult_.Set(&capped);
+  difficult_.Update();
+  EXPECT_EQ(difficult_.Get(), 1000.0f);
+}
+
+TEST_F(CDifficultTest, TheKnownRankRecordsStandWithoutTheTables) {
+  const struct Case {
+    int mission, difficulty;
+    float start, maximum, rate;
+  } cases[] = {
+      {1, 0, 100.0f, 200.0f, 0.0028f},   {1, 4, 800.0f, 1000.0f, 0.0056f},  {5, 0, 140.0f, 290.0f, 0.0009f},
+      {20, 0, 600.0f, 600.0f, 0.0f},     {20, 4, 1200.0f, 1200.0f, 0.0f},   {21, 0, 300.0f, 1000.0f, 0.0f},
+      {21, 1, 300.0f, 1000.0f, 0.0f},    {21, 2, 300.0f, 1000.0f, 0.0f},    {21, 3, 300.0f, 1000.0f, 0.0f},
+      {21, 4, 300.0f, 1000.0f, 0.0f},
+  };
+  for (const Case& c : cases) {
+    difficult_.Init();
+    difficult_.Set(GetMissionRankRecord(0, c.mission, c.difficulty));
+    EXPECT_EQ(difficult_.Get(), c.start) << c.mission << "/" << c.difficulty;
+    EXPECT_EQ(difficult_.GetMaximum(), c.maximum) << c.mission << "/" << c.difficulty;
+    EXPECT_FLOAT_EQ(difficult_.GetRate(), c.rate) << c.mission << "/" << c.difficulty;
+  }
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 1), nullptr) << "a record nobody gives";
+  EXPECT_EQ(GetMissionRankRecord(1, 1, 0), nullptr) << "the second group's are not known";
+}
+
+TEST_F(CDifficultTest, RankRecordsComeFromTheTablesAndKeepTheKnownValues) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[rank]\n"
+                    "0 1 0 100 200 0.0028 1 2 3 4 5 6 7 8 4000 3000 2000 1000\n"
+                    "0 1 4 800 999 0.0056 0 0 0 0 0 0 0 0 4 3 2 1\n"
+                    "1 1 4 800 999 0.0056 0 0 0 0 0 0 0 0 4 3 2 1\n"
+                    "0 22 0 1 2 3 0 0 0 0 0 0 0 0 4 3 2 1\n");
+  const MissionRankRecord* record = GetMissionRankRecord(0, 1, 0);
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(record->start, 100.0f);
+  EXPECT_EQ(record->thresholds[0], 4000);
+  EXPECT_EQ(record->results[7], 8);
+  ASSERT_NE(GetMissionRankRecord(0, 1, 4), nullptr);
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 4)->maximum, 1000.0f) << "the line against the known maximum is refused";
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 4)->thresholds[0], 0);
+  EXPECT_NE(GetMissionRankRecord(1, 1, 4), nullptr) << "the second group is not known";
+  EXPECT_EQ(GetMissionRankRecord(0, 2, 0), nullptr);
+  EXPECT_EQ(GameTablesRefusedCount(), 2);
+}
+
+}  // namespace

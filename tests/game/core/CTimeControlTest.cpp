@@ -1,0 +1,106 @@
+#include "game/core/CTimeControl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tests/game/PendingFakes.h"
+#include "game/enemy/CEm029.h"
+#include "high/work/CWorkRate.h"
+#include "high/work/HighStatics.h"
+
+namespace {
+
+class CTimeControlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HighInitStatics();
+    fake::World::Reset();
+  }
+  void TearDown() override {
+    HighInitStatics();
+    fake::World::Reset();
+  }
+  // The rates 3 and 4 the time control asked for this frame (and clears the requests).
+  static std::pair<float, float> Requested() {
+    const std::pair<float, float> rates{gWorkRate.mPending[3].value, gWorkRate.mPending[4].value};
+    EXPECT_EQ(gWorkRate.mPending[3].set, 1);
+    gWorkRate.mPending[3] = CWorkRate::Pending{1.0f, 0};
+    gWorkRate.mPending[4] = CWorkRate::Pending{1.0f, 0};
+    return rates;
+  }
+
+  fake::Room room_;
+  FVECTOR centre_{0.0f, 0.0f, 0.0f, 1.0f};
+  CTimeControl time_;
+};
+
+TEST_F(CTimeControlTest, ASlowMotionCoversTheScreenAndStaysUntilItIsEnded) {
+  time_.Reset();
+  ASSERT_TRUE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1000.0f, 0.0f, nullptr, false));
+  EXPECT_EQ(time_.GetState(), TIME_STATE_SPREAD);
+  time_.Update();
+  EXPECT_FLOAT_EQ(time_.GetRadius(), 10.0f);
+  EXPECT_EQ(Requested(), (std::pair<float, float>{1.0f, 0.0f}));
+  int frames = 1;
+  while (time_.GetRadius() < TIME_CONTROL_COVER_RADIUS && frames < 100) {
+    time_.Update();
+    ++frames;
+  }
+  time_.Update();  // at 400 the ring is drawn at 1000
+  EXPECT_FLOAT_EQ(time_.GetRadius(), TIME_CONTROL_FULL_RADIUS);
+  EXPECT_TRUE(time_.IsFullScreen());
+  EXPECT_EQ(time_.GetState(), TIME_STATE_SPREAD) << "the duration has not run out";
+  Requested();
+  for (int i = 0; i < 2000; ++i) time_.Update();
+  EXPECT_EQ(time_.GetState(), TIME_STATE_COVER) << "a slow motion stays until it is ended";
+  EXPECT_EQ(Requested(), (std::pair<float, float>{1.05f, 0.33f}));
+  time_.End();
+  EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK);
+  EXPECT_FLOAT_EQ(time_.GetRadius(), TIME_CONTROL_COVER_RADIUS);
+  for (int i = 0; i < 100 && time_.GetState() == TIME_STATE_SHRINK; ++i) time_.Update();
+  EXPECT_EQ(time_.GetState(), TIME_STATE_END);
+  EXPECT_FALSE(time_.IsActive());
+  time_.Update();
+  EXPECT_EQ(time_.GetState(), TIME_STATE_IDLE);
+  EXPECT_EQ(Requested(), (std::pair<float, float>{1.0f, 1.0f}));
+}
+
+TEST_F(CTimeControlTest, ATimeStopStartedDuringASlowMotionOnlyShrinksTheRunningRing) {
+  ASSERT_TRUE(time_.Start(TIME_CONTROL_SLOW, &centre_, 10.0f, 0.0f, nullptr, true));
+  time_.Update();
+  EXPECT_EQ(Requested(), (std::pair<float, float>{0.0f, 0.0f})) << "frozen while spreading";
+  gWorkRate.mRate[3] = 0.5f;
+  CEm029 boss;
+  EXPECT_FALSE(time_.Start(TIME_CONTROL_STOP, &centre_, 10.0f, 100.0f, &boss, false));
+  EXPECT_EQ(time_.GetType(), TIME_CONTROL_STOP);
+  EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK);
+  EXPECT_FLOAT_EQ(time_.GetRadius(), TIME_CONTROL_COVER_RADIUS);
+  EXPECT_TRUE(time_.IsSwitched());
+  EXPECT_EQ(gWorkRate.mRate[3], 1.0f) << "at once";
+  EXPECT_TRUE(fake::World::Get().brightDraw.empty()) << "the time stop did not start";
+  EXPECT_FALSE(time_.Start(TIME_CONTROL_STOP, &centre_, 10.0f, 100.0f, &boss, false)) << "the same type runs";
+}
+
+TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
+  CEm029 boss;
+  ASSERT_TRUE(time_.Start(TIME_CONTROL_STOP, &centre_, 2.0f, 500.0f, &boss, false));
+  EXPECT_EQ(fake::World::Get().brightDraw, std::vector<int>{1});
+  for (int i = 0; i < 3; ++i) time_.Update();
+  EXPECT_EQ(time_.GetState(), TIME_STATE_COVER);
+  time_.Update();
+  EXPECT_EQ(Requested(), (std::pair<float, float>{0.2f, 1.0f}));
+  room_.player->mActionKind = TIME_CONTROL_BLOCKING_ACTION;
+  time_.Update();
+  EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK) << "the timer is cut";
+  while (time_.GetState() != TIME_STATE_IDLE) time_.Update();
+  EXPECT_EQ(fake::World::Get().brightDraw, (std::vector<int>{1, 0}));
+  // During that action nothing starts, nor while the player is held.
+  EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
+  room_.player->mActionKind = 0;
+  room_.player->mHoldFlag = 1;
+  EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
+  EXPECT_EQ(time_.GetState(), TIME_STATE_IDLE);
+}
+
+}  // namespace

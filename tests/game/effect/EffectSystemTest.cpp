@@ -1,0 +1,150 @@
+// The effect system: effect packages into the registries by their tag list, the load modes, the
+// purge counters and the set-up of a mission's registries.
+#include "game/effect/EffectSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "high/motion/CCurve.h"
+#include "high/effect/CEffectBase.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CGeneratorMgr.h"
+#include "high/effect/CPtclMgr.h"
+#include "high/effect/CTexAnime.h"
+#include "high/effect/CTextureMgr.h"
+#include "high/effect/CValueMgr.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/GameParticleWriter.h"
+
+namespace {
+
+using test::PackageBytes;
+
+class EffectSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override { env = std::make_unique<test::EffectEnv>(); }
+  void TearDown() override { env.reset(); }
+
+  // An effect package: the list text, then the data package of the items.
+  PackageBytes Package(const std::string& list, const std::vector<std::optional<PackageBytes>>& items) {
+    data = test::WriteDataPackage(items);
+    return test::WriteDataPackage({test::TextBytes(list), data});
+  }
+  bool Load(const std::string& list, const std::vector<std::optional<PackageBytes>>& items, int mode) {
+    package = Package(list, items);
+    return EffectSystemLoadPack(package.data(), static_cast<uint32_t>(package.size()), mode);
+  }
+
+  std::unique_ptr<test::EffectEnv> env;
+  PackageBytes data;
+  PackageBytes package;
+};
+
+TEST_F(EffectSystemTest, EachTagRegistersItsItemAndTheModelTakesTwo) {
+  const PackageBytes effect = test::EffectRecord().bytes;
+  const PackageBytes value = test::WriteValue({test::ValueEntry{}});
+  const PackageBytes generator = test::WriteGenerator(test::GeneratorSpec{});
+  const PackageBytes particle = test::GameParticle(test::kLine00).Write();
+  const PackageBytes anime = test::WriteTexAnime(2, true, 0, {{0, 0, 8, 8}});
+  const PackageBytes curve = test::WriteCurve({{0, 0, 0}, {1, 0, 0}});
+  const PackageBytes model(64, 0x11);
+  const PackageBytes modelTextures(32, 0x22);
+  const PackageBytes picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
+  ASSERT_TRUE(Load("E 10\nV 11, G 12 ; generators\nP 13\nA 14\nC 15\nM 16\nT 17\n#",
+                   {effect, value, generator, particle, anime, curve, model, modelTextures, picture},
+                   EFFECT_LOAD_MODE_ROOM));
+  EXPECT_NE(gEffectMgr.Find(10), nullptr);
+  EXPECT_NE(gValueMgr.Find(11), nullptr);
+  EXPECT_NE(gGeneratorMgr.Find(12), nullptr);
+  EXPECT_NE(gPtclMgr.Find(13), nullptr);
+  EXPECT_NE(gTexAnimeMgr.Find(14), nullptr);
+  EXPECT_NE(gCurveMgr.Find(15), nullptr);
+  uint32_t textureSize = 0;
+  ASSERT_NE(gEffectModelMgr.FindModel(16), nullptr);
+  EXPECT_EQ(*static_cast<const uint8_t*>(gEffectModelMgr.FindModel(16)), 0x11);
+  EXPECT_EQ(*static_cast<const uint8_t*>(gEffectModelMgr.FindTexture(16, &textureSize)), 0x22);
+  // The texture is the item after the model's two.
+  EXPECT_NE(gEffectTextureMgr.GetData(17), nullptr);
+}
+
+TEST_F(EffectSystemTest, ListsAreReadUpToTheirEndMark) {
+  const PackageBytes effect = test::EffectRecord().bytes;
+  // "#" first: nothing.
+  EXPECT_TRUE(Load("# E 10\n", {effect}, EFFECT_LOAD_MODE_ENEMY));
+  EXPECT_EQ(gEffectMgr.Find(10), nullptr);
+  // Lines beyond the items pass nothing to their registries; the lines before them load.
+  AssertRecorder asserts;
+  EXPECT_TRUE(Load("E 10\nE 11\nE 12\n#", {effect}, EFFECT_LOAD_MODE_ENEMY));
+  EXPECT_NE(gEffectMgr.Find(10), nullptr);
+  EXPECT_EQ(gEffectMgr.Find(11), nullptr);
+  EXPECT_EQ(gEffectMgr.Find(12), nullptr);
+  // An unknown tag and a number outside 16 bits are reported; their items keep their places.
+  asserts.Clear();
+  EXPECT_TRUE(Load("X 1\nE 70000\nE 20\n#", {effect, effect, effect}, EFFECT_LOAD_MODE_ENEMY));
+  EXPECT_EQ(asserts.Count(), 2u);
+  EXPECT_NE(gEffectMgr.Find(20), nullptr);
+}
+
+TEST_F(EffectSystemTest, ModeAboveFourLoadsButFailsWithTwoReports) {
+  AssertRecorder asserts;
+  EXPECT_FALSE(Load("E 10\n#", {test::EffectRecord().bytes}, 5));
+  EXPECT_EQ(asserts.Count(), 2u);
+  EXPECT_NE(gEffectMgr.Find(10), nullptr);
+}
+
+TEST_F(EffectSystemTest, TheCommonPackageBuildsAndUploadsTheTextureBuffer) {
+  const PackageBytes picture = test::SolidPicture(8, 8, 0x80FFFFFFu);
+  EXPECT_TRUE(Load("T 3\n#", {picture}, EFFECT_LOAD_MODE_COMMON));
+  EXPECT_EQ(gEffectTexBuf.size(0), EFFECT_TEXBUF_FIRST);
+  EXPECT_EQ(gEffectTexBuf.size(1), EFFECT_TEXBUF_SECOND);
+  EXPECT_NE(gEffectTexBuf.texture(0), nullptr);
+  EXPECT_NE(gEffectTextureMgr.GetData(3), nullptr);
+  EffectSystemTerm();
+  EXPECT_EQ(gEffectTexBuf.texture(0), nullptr);
+  EXPECT_EQ(gEffectMgr.Find(10), nullptr);
+  CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, false);
+}
+
+TEST_F(EffectSystemTest, PackagesWithoutBothItemsOrWithoutTheirHeaderAreRefused) {
+  AssertRecorder asserts;
+  const PackageBytes lone = test::WriteDataPackage({test::TextBytes("E 1\n#")});
+  EXPECT_FALSE(EffectSystemLoadPack(const_cast<uint8_t*>(lone.data()), static_cast<uint32_t>(lone.size()), 1));
+  EXPECT_FALSE(EffectSystemLoadPack(nullptr, 0, 1));
+  EXPECT_FALSE(EffectSystemLoadItems("E 1\n#", nullptr, 0, 1));
+  EXPECT_EQ(asserts.Count(), 3u);
+}
+
+TEST_F(EffectSystemTest, PurgeCountersEndTheirKindAndFallByOneAFrame) {
+  const PackageBytes effect = test::EffectRecord().Life(100).bytes;
+  ASSERT_TRUE(Load("E 10\n#", {effect}, EFFECT_LOAD_MODE_ROOM));
+  CEffectBase* work = CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 10, nullptr);
+  ASSERT_NE(work, nullptr);
+  env->Frame();
+  EffectSystemPurge(EFFECT_KIND_EFFECT);
+  EXPECT_EQ(CEffectBase::sPurge[EFFECT_KIND_EFFECT], 2);
+  EffectSystemUpdate();
+  EXPECT_EQ(CEffectBase::sPurge[EFFECT_KIND_EFFECT], 1);
+  env->Frame();
+  EXPECT_EQ(work->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EffectSystemUpdate();
+  EffectSystemUpdate();
+  EXPECT_EQ(CEffectBase::sPurge[EFFECT_KIND_EFFECT], 0);
+}
+
+TEST_F(EffectSystemTest, InitEmptiesEveryRegistry) {
+  ASSERT_TRUE(Load("E 10\nP 11\n#", {test::EffectRecord().bytes, test::GameParticle(test::kLine00).Write()},
+                   EFFECT_LOAD_MODE_ROOM));
+  CEffectBase::sPurge[EFFECT_KIND_PARTICLE] = 3;
+  EXPECT_TRUE(EffectSystemInit());
+  EXPECT_EQ(gEffectMgr.Find(10), nullptr);
+  EXPECT_EQ(gPtclMgr.Find(11), nullptr);
+  EXPECT_EQ(CEffectBase::sPurge[EFFECT_KIND_PARTICLE], 0);
+}
+
+}  // namespace

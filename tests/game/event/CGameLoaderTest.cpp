@@ -1,0 +1,110 @@
+#include "game/event/CGameLoader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "game/core/GameFileId.h"
+#include "game/core/GameMemory.h"
+#include "game/core/GameTables.h"
+#include "high/work/CLoad.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+#include "win32/WinDebugLog.h"
+
+namespace {
+
+class GameLoaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string languages;
+    for (int i = 0; i < LANGUAGE_COUNT; ++i) languages += " 0:401";
+    install_.WriteText("data2/gametables.txt", "[enemy-groups]\n28 0:117 0:303\n"
+                                               "[cutscenes]\n5 0:400 -1" + languages + "\n");
+    GameTablesReset();
+    WinDebugLogClear();
+    WinAfsReset();
+    PackWriter pack;
+    for (int i = 0; i < 1100; ++i) pack.AddEntry(100);
+    install_.WriteFile("data/GData.pak", pack.Build());
+    AfsInit();
+    ASSERT_TRUE(test::StartGameHeaps());
+    gLoadCtrl.Init();
+  }
+  void TearDown() override {
+    gLoadCtrl.ReleaseAll();
+    gLoad.Init();
+    WinAfsReset();
+    test::ResetGameMemory();
+    GameTablesReset();
+  }
+  // Frames of the load queue, the load control and the loader; the loader's last answer.
+  int Frames(int count) {
+    int result = 0;
+    for (int i = 0; i < count; ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+      result = loader_.Update();
+    }
+    return result;
+  }
+
+  TempInstall install_;
+  CGameLoader loader_;
+};
+
+TEST_F(GameLoaderTest, SameRoomTwiceRestartsWithoutRelease) {
+  loader_.LoadRoom(100);
+  int result = 0;
+  for (int i = 0; i < 40 && result != 1; ++i) result = Frames(1);
+  ASSERT_EQ(result, 1);
+  ASSERT_NE(loader_.Find(GAME_LOAD_STAGE, 100), nullptr);
+  loader_.LoadRoom(100);
+  EXPECT_EQ(loader_.GetState(), GAME_LOADER_ROOM);
+  EXPECT_NE(loader_.GetData(GAME_LOAD_STAGE, 100), nullptr);
+  // Another room releases what it does not ask for again.
+  Frames(40);
+  loader_.LoadRoom(101);
+  EXPECT_EQ(loader_.Find(GAME_LOAD_STAGE, 100), nullptr);
+}
+
+TEST_F(GameLoaderTest, RoomDuringACutsceneLoadCancelsWaitsAndStarts) {
+  EXPECT_TRUE(loader_.LoadDemo(5));
+  EXPECT_EQ(loader_.GetState(), GAME_LOADER_DEMO);
+  loader_.LoadRoom(100);
+  EXPECT_EQ(loader_.GetState(), GAME_LOADER_CANCEL);
+  int frames = 0;
+  while (loader_.GetState() == GAME_LOADER_CANCEL && frames < 40) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(loader_.GetState(), GAME_LOADER_ROOM);
+  EXPECT_EQ(Frames(40), -1);  // the room's steps ran to their end
+  EXPECT_NE(loader_.Find(GAME_LOAD_CONFIG, 100), nullptr);
+}
+
+TEST_F(GameLoaderTest, GroupTwentyEightLoadsGroupZerosPackage) {
+  loader_.LoadEnemy(28);
+  EXPECT_NE(loader_.Find(GAME_LOAD_ENEMY, 0), nullptr);
+  EXPECT_EQ(loader_.Find(GAME_LOAD_ENEMY, 28), nullptr);
+  EXPECT_NE(loader_.Find(GAME_LOAD_ENEMY_SE, 28), nullptr);
+}
+
+TEST_F(GameLoaderTest, TheThirtyThirdFileOverflows) {
+  int loaded = 0;
+  for (int room = 0; room < 700 && loaded < 32; ++room) {
+    if (GetRoomFileDesc(room, ROOM_FILE_STAGE) == nullptr) continue;
+    ASSERT_NE(loader_.Load(GAME_LOAD_STAGE, room), nullptr) << room;
+    ++loaded;
+  }
+  ASSERT_EQ(loaded, 32);
+  EXPECT_EQ(loader_.Load(GAME_LOAD_CONFIG, 0), nullptr);
+  EXPECT_NE(WinDebugLogText().find("CGameLoader::GetFreeLoadOne overflow."), std::string::npos);
+  EXPECT_EQ(loader_.HasError(), 1);
+}
+
+}  // namespace

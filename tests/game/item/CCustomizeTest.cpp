@@ -1,0 +1,274 @@
+#include "game/item/CCustomize.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/game/item/CustomizeFakes.h"
+#include "game/core/CAppli.h"
+#include "game/core/CGameW.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameFileId.h"
+#include "game/core/GameTables.h"
+#include "game/ui/UIDCommon.h"
+#include "high/screen/CFadeControl.h"
+#include "high/work/CLoad.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutFile.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/TempInstall.h"
+#include "tests/support/Tim2Writer.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+TEST(CustomizeNextPageTest, PagesStepAndWrapAndTheIndexKeepsItsPage) {
+  struct Case {
+    int page;
+    int result;
+    int next;
+    bool reported;
+  };
+  const Case cases[] = {
+      {5, 4, 1, false}, {1, 3, 5, false}, {3, 3, 2, false}, {3, 4, 4, false},
+      {2, 1, 2, false}, {4, 2, 4, false}, {0, 4, 0, false}, {6, 3, 6, false},
+      {2, 0, 2, true},  {5, 7, 5, true},  {7, 4, 7, true},
+  };
+  for (const Case& c : cases) {
+    CCustomize shop;
+    shop.Start(c.page, 0);
+    AssertRecorder asserts;
+    EXPECT_EQ(shop.NextPage(c.result), c.next) << "page " << c.page << " result " << c.result;
+    EXPECT_EQ(asserts.Saw("false"), c.reported) << "page " << c.page << " result " << c.result;
+  }
+}
+
+using Bytes = std::vector<uint8_t>;
+
+// Data file numbers of the fixture's own files (past every file the game's numbers name).
+constexpr int kPictureFile = 3900;
+constexpr int kHudFile = 3901;
+constexpr int kPageFiles = 3910;  // and the next 97
+constexpr int kFileCount = 4007;
+
+class CustomizeShopTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
+    // Every data file a small package; the index's smoke background a layout; the picture a
+    // package whose item 1 is a TIM2 picture; the head-up display file.
+    const Bytes smoke = test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)});
+    // The pages' numbers as the installation's tables name them.
+    std::string tables = "[file-ids]\n";
+    for (int number : {600, 620, 700, 820, 822, 3000}) {
+      tables += std::to_string(number) + " fixed 0:" + std::to_string(kPageFiles + number % 97) + "\n";
+    }
+    install_.WriteText("data2/gametables.txt", tables);
+    GameTablesReset();
+    const int smokeFile = kPageFiles + 820 % 97;
+    test::Tim2Spec picture;
+    picture.width = 16;
+    picture.height = 16;
+    picture.image = test::SolidPixels32(16, 16, 0x80808080);
+    PackWriter pack;
+    for (int i = 0; i < kFileCount; ++i) {
+      if (i == smokeFile) pack.AddEntry(smoke);
+      else if (i == kPictureFile) pack.AddEntry(test::LayoutPackage({Bytes(16, 0), test::WriteTim2(picture)}));
+      else if (i == kHudFile) pack.AddEntry(test::LayoutPackage(test::HudChunks()));
+      else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
+    }
+    test::MountGamePack(install_, pack);
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    hudDesc_ = SFileDesc{0, kHudFile};
+    gLoadCtrl.LoadStay(3, &hudDesc_);
+    Frames(4);
+    fake::Customize() = fake::CustomizeScreens{};
+    fake::Customize().picture = SFileDesc{0, kPictureFile};
+    for (int i = 0; i < 5; ++i) gameW_.mStatus.weaponId[i] = static_cast<uint8_t>(i < 2 ? i : 3 + i);
+    gameW_.mStatus.style = 1;
+    gameW_.mRedOrb = 500;
+    gAppli.mpGameW = &gameW_;
+  }
+  void TearDown() override {
+    fake::Customize() = fake::CustomizeScreens{};
+    test::ScreenEnv::EndAllWorks();
+    gAppli.mpGameW = nullptr;
+    DropLoads();
+    gLoadCtrl.ReleasePlayerHeap();
+    WinAfsReset();
+    gSystemData = CSystemData();
+    GameTablesReset();
+  }
+  // Drops the queued reads and frees every record's memory while the heaps still stand.
+  static void DropLoads() {
+    gLoad.Init();
+    gLoadCtrl.Init();
+  }
+  // Frames of the load queue, the load control, the fade and the screens.
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      env_.Frame();
+      AfsUpdate();
+      gLoadCtrl.Update();
+      gFadeControl.Update();
+    }
+  }
+  // Runs the shop, answering each screen that opens with the next scripted result (and choice);
+  // the names of the screens opened.
+  std::vector<std::string> Run(CCustomize& shop, std::vector<std::pair<int, int>> answers) {
+    fake::Customize().on = true;
+    fake::Customize().created.clear();
+    fake::Customize().last = nullptr;
+    size_t answered = 0;
+    for (int frame = 0; frame < 2000 && !shop.IsEnd(); ++frame) {
+      shop.Update();
+      Frames(1);
+      fake::CustomizeScreens& screens = fake::Customize();
+      if (screens.last != nullptr && answered < answers.size() && screens.created.size() == answered + 1) {
+        screens.last->mResult = answers[answered].first;
+        screens.last->mChoice = answers[answered].second;
+        ++answered;
+      }
+    }
+    EXPECT_TRUE(shop.IsEnd());
+    return fake::Customize().created;
+  }
+
+  test::ScreenEnv env_;
+  TempInstall install_;
+  SFileDesc hudDesc_{};
+  CGameW gameW_;
+};
+
+TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
+  struct Case {
+    const char* name;
+    int slot;     // weapon slot changed, -1 none
+    int style;    // the record's style
+    bool reload;
+  };
+  const Case cases[] = {
+      {"unchanged", -1, 1, false},
+      {"third gun", 4, 1, false},
+      {"style", -1, 2, true},
+      {"first melee weapon", 0, 1, true},
+      {"second gun", 3, 1, true},
+  };
+  for (const Case& c : cases) {
+    CCustomize shop;
+    shop.GetData().CopyInFromGameW();
+    if (c.slot >= 0) shop.GetData().mStatus.weaponId[c.slot] = 12;
+    shop.GetData().mStatus.style = c.style;
+    EXPECT_EQ(shop.ApplyEquipment(), c.reload) << c.name;
+    const bool playerRequested = gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 0)->state != LD_STATE_FREE;
+    EXPECT_EQ(playerRequested, c.reload && c.slot >= 0) << c.name;
+    // The weapon and style sounds are asked for with the changed record.
+    EXPECT_EQ(shop.GetLoadSE().GetWeapons()[0], c.reload ? (c.slot == 0 ? 12 : 0) : -1) << c.name;
+    DropLoads();
+  }
+}
+
+TEST_F(CustomizeShopTest, WithoutItsPictureTheShopCleansUpCopiesBackAndReloadsNothing) {
+  fake::Customize().picture = SFileDesc{0, -1};
+  CCustomize shop;
+  shop.Start(CUSTOMIZE_ITEM, 0);
+  EXPECT_FALSE(shop.IsEnd());
+  shop.Update();  // copy in
+  shop.GetData().mRedOrb = 700;
+  shop.Update();  // no picture
+  EXPECT_EQ(shop.GetState(), 10);
+  for (int frame = 0; frame < 10 && !shop.IsEnd(); ++frame) shop.Update();
+  EXPECT_TRUE(shop.IsEnd());
+  EXPECT_EQ(gameW_.mRedOrb, 700);
+  EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 0)->state, LD_STATE_FREE);
+  for (int buffer = 0; buffer < 2; ++buffer) EXPECT_EQ(shop.GetPageRecord(buffer, 0), nullptr);
+}
+
+TEST_F(CustomizeShopTest, PagesFollowTheirScreensResults) {
+  using Screens = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    int start;
+    std::vector<std::pair<int, int>> answers;  // result, choice
+    Screens screens;
+  };
+  const Case cases[] = {
+      {"a single page ends after it whatever its result", 3, {{4, 0}}, {"item"}},
+      {"next from the guns wraps to the style page", 0, {{1, 5}, {4, 0}, {1, 2}, {1, 6}},
+       {"index", "gun", "style", "index"}},
+      {"previous from the style page wraps to the guns", 1, {{1, 3}}, {"style"}},
+      {"the index leaves at once", 0, {{2, 0}}, {"index"}},
+      {"a page ended on itself goes back to the index", 0, {{1, 4}, {1, 0}, {1, 6}},
+       {"index", "skill", "index"}},
+  };
+  for (const Case& c : cases) {
+    CCustomize shop;
+    shop.Start(c.start, 0);
+    EXPECT_EQ(Run(shop, c.answers), c.screens) << c.name;
+    test::ScreenEnv::EndAllWorks();
+  }
+}
+
+TEST_F(CustomizeShopTest, TheIndexReopensOnTheLastChosenPage) {
+  CCustomize shop;
+  shop.Start(0, 0);
+  Run(shop, {{1, 4}, {1, 0}, {1, 6}});
+  EXPECT_EQ(fake::Customize().cursorPage, 4);
+}
+
+TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
+  CCustomize shop;
+  shop.Start(0, 0);
+  gameW_.mRedOrb = 900;
+  Run(shop, {{2, 0}});
+  EXPECT_EQ(gameW_.mRedOrb, 900);
+  EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 0)->state, LD_STATE_FREE);
+  for (int buffer = 0; buffer < 2; ++buffer) {
+    for (int which = 0; which < 2; ++which) EXPECT_EQ(shop.GetPageRecord(buffer, which), nullptr);
+  }
+}
+
+TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
+  CCustomize shop;
+  shop.Start(CUSTOMIZE_SKILL, 0);
+  AssertRecorder asserts;
+  for (int frame = 0; frame < 200 && !shop.IsEnd(); ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  EXPECT_TRUE(shop.IsEnd());
+  EXPECT_TRUE(asserts.Saw("false"));
+  EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0) << "the head-up display made for the page is removed";
+  EXPECT_EQ(shop.GetPageRecord(0, 0), nullptr);
+}
+
+TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
+  CCustomize shop;
+  shop.Start(0, 1);
+  EXPECT_NE(shop.GetPageRecord(0, 0), nullptr) << "the index's files at once";
+  EXPECT_NE(shop.GetPageRecord(0, 1), nullptr);
+  fake::Customize().on = true;
+  for (int frame = 0; frame < 200 && fake::Customize().created.empty(); ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  ASSERT_EQ(fake::Customize().created.size(), 1u);
+  fake::Customize().last->mResult = 1;
+  fake::Customize().last->mChoice = 3;
+  for (int frame = 0; frame < 100 && shop.GetState() != 7; ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  EXPECT_EQ(shop.GetBuffer(), 0);
+  EXPECT_NE(shop.GetPageRecord(1, 0), nullptr) << "the item page's file in the other buffer";
+  EXPECT_EQ(shop.GetPageRecord(1, 0)->desc, GetFileIdDesc(822, LANGUAGE_CURRENT));
+}
+
+}  // namespace

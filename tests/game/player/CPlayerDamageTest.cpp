@@ -1,0 +1,567 @@
+// The player's damage reception and its guard.
+#include <gtest/gtest.h>
+
+#include "tests/game/player/PlayerFixture.h"
+#include "game/effect/CEfcPubRequest.h"
+#include "game/core/CSystemData.h"
+#include "game/player/SPlayerReactData.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/StepRecorder.h"
+
+namespace {
+
+// A guard-style player of character type 0 at the origin facing +z, with full rates, and an enemy
+// 100 ahead facing it.
+class CPlayerDamageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt the player at rate 1.0
+    player_.mpReactData = &data_;
+    player_.mStatusBlock.calc = SDamageCalcParam{1000.0f, 100.0f, 100.0f};
+    player_.mDamageResult.hp = 1000.0f;
+    player_.mDamageResult.gauge1 = player_.mDamageResult.gauge2 = 100.0f;
+    for (float& rate : player_.mDamageParam.rates.classRate) rate = 100.0f;
+    player_.mDamageParam.rates.typeRate[0] = player_.mDamageParam.rates.typeRate[1] = 100.0f;
+    player_.mStyle = 3;
+    player_.mStyleLevel = 2;
+    player_.mStateFlags = PL_STATE_GROUND;
+    enemy_.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};
+    enemy_.mVector[0].y = 3.14159265f;
+    hit_.damage = 30.0f;
+    hit_.gauge1Damage = hit_.gauge2Damage = 1.0f;
+    hit_.playerReaction = 255;
+    hit_.sparkDirection = -1;
+    hit_.guardKind = 255;
+    data_.justWindow[2] = 5.0f;
+    data_.normalWindow[2] = 15.0f;
+    data_.guardStageLimit[0] = 100.0f;
+    data_.guardStageLimit[1] = 200.0f;
+    data_.guardStageLimit[2] = 300.0f;
+    data_.guardInvulTime = 12.0f;
+  }
+  void TearDown() override { gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0); }
+
+  fake::Room room_;
+  test::FakePlayer& player_ = *room_.player;
+  fake::Actor enemy_;
+  SAttackStatus hit_{};
+  SPlayerReactData data_{};
+};
+
+TEST_F(CPlayerDamageTest, AnUnguardedHitLowersTheVitalityAndCountsInTheMissionTotal) {
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
+  EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 30.0f);
+  EXPECT_EQ(player_.mGuardOutcome, 6);
+  // Held (a cutscene, death): ignored entirely.
+  player_.mHoldFlag = 1;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
+  player_.mHoldFlag = 0;
+  // Not counted in the credits room.
+  room_.mediator.mStaffRollRoom = 1;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 940.0f);
+  EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 30.0f);
+}
+
+TEST_F(CPlayerDamageTest, AnAbsurdDamageIsReportedAndStillCounted) {
+  player_.mDamageResult.hp = 2.0e7f;
+  hit_.damage = 1.0e7f;
+  AssertRecorder asserts;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_TRUE(asserts.Said("DamageValue Err."));
+  EXPECT_TRUE(asserts.From("game/CGameMediator"));
+  EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 1.0e7f);
+}
+
+TEST_F(CPlayerDamageTest, TheReactionGroupFollowsTheKindOnTheGroundAndInTheAir) {
+  struct Case {
+    int kind;
+    int ground;
+    int air;
+  };
+  const Case cases[] = {{0, 1, 3}, {1, 2, 3}, {2, 3, 3}, {3, 3, 3}, {4, 5, 5},
+                        {5, 5, 5}, {6, 6, 6}, {7, 4, 3}, {8, 1, 3}};
+  for (const Case& c : cases) {
+    for (bool air : {false, true}) {
+      player_.mStateFlags = air ? PL_STATE_AIR : PL_STATE_GROUND;
+      player_.mAttackId = 12;
+      player_.SetDamageReaction(&enemy_, &hit_, c.kind);
+      EXPECT_EQ(player_.mReactionGroup, air ? c.air : c.ground) << c.kind << (air ? " air" : " ground");
+      EXPECT_EQ(player_.mAction, eActDown);
+      EXPECT_EQ(player_.mAttackId, 0);
+    }
+  }
+  // Kind -1 takes the record's; no vitality left: always knocked away.
+  hit_.playerReaction = 6;
+  player_.mStateFlags = PL_STATE_GROUND;
+  player_.SetDamageReaction(&enemy_, &hit_, -1);
+  EXPECT_EQ(player_.mReactionGroup, 6);
+  player_.mDamageResult.hp = 0.0f;
+  player_.SetDamageReaction(&enemy_, &hit_, 1);
+  EXPECT_EQ(player_.mReactionGroup, 3);
+}
+
+TEST_F(CPlayerDamageTest, AnEmptyingHitKnocksAwayAboveTheFloorAndDiesOnIt) {
+  // 50 above the floor: knocked away (group 3 whatever the kind), the death follows on landing.
+  player_.mFloorHeight = 0.0f;
+  player_.mPos.y = 50.0f;
+  player_.mDamageResult.hp = 10.0f;
+  hit_.playerReaction = 1;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 0.0f);
+  EXPECT_EQ(player_.mHoldFlag, 1);
+  EXPECT_EQ(player_.mAction, eActDown);
+  EXPECT_EQ(player_.mReactionGroup, 3);
+  // Further hits are ignored; standing on the floor the death starts at once.
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(room_.world.mDamageTotal, 10.0f);
+  player_.mHoldFlag = 0;
+  player_.mPos.y = 5.0f;
+  player_.mDamageResult.hp = 10.0f;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_EQ(player_.mAction, eActDeath);
+}
+
+TEST_F(CPlayerDamageTest, TheHitYawFollowsTheRecordsRule) {
+  player_.mpAttacker = &enemy_;
+  struct Case {
+    uint8_t rule;
+    int16_t yaw;
+  };
+  // The enemy 100 ahead (+z) faces the player (yaw 0x8000).
+  const Case cases[] = {{0, 0}, {1, 0}, {2, static_cast<int16_t>(0x8000 + 0x4000)}};
+  for (const Case& c : cases) {
+    hit_.hitYaw = c.rule;
+    player_.SetHitDirection(&hit_);
+    EXPECT_EQ(player_.mHitYaw, c.yaw) << int(c.rule);
+  }
+}
+
+TEST_F(CPlayerDamageTest, FireBurnsWithASoundAtMostEvery50) {
+  hit_.element = ATTACK_ELEMENT_FIRE;
+  player_.PlayHitSpark(&hit_, &enemy_, 0);
+  EXPECT_FLOAT_EQ(player_.mBurnTimer, 50.0f);
+  EXPECT_EQ(player_.mDrawEffect, 3);
+  player_.mBurnTimer = 20.0f;
+  player_.PlayHitSpark(&hit_, &enemy_, 0);
+  EXPECT_FLOAT_EQ(player_.mBurnTimer, 20.0f) << "no sound while the timer runs";
+  // Fire is never guarded nor released, even with a perfect press.
+  player_.mStyleActionRequest = 1;
+  player_.mGuardPressTimer = 0.0f;
+  EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
+  EXPECT_EQ(player_.CheckRelease(&hit_, &enemy_, nullptr), 3);
+}
+
+TEST_F(CPlayerDamageTest, TheGuardOutcomeTable) {
+  player_.mStyleActionRequest = 1;
+  // Press timers for the classes late, normal and just; hold is the guard kind argument 1.
+  const int expected[5][4] = {{0, 4, 3, 5}, {2, 2, 3, 5}, {2, 2, 3, 2}, {6, 6, 3, 5}, {6, 6, 3, 6}};
+  const float press[3] = {20.0f, 10.0f, 0.0f};
+  for (int kind = 0; kind < 5; ++kind) {
+    hit_.guardKind = static_cast<uint8_t>(kind);
+    for (int column = 0; column < 4; ++column) {
+      player_.mGuardKindArg = column == 3 ? 1 : 0;
+      player_.mGuardPressTimer = column == 3 ? 0.0f : press[column];
+      EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), expected[kind][column]) << kind << " " << column;
+    }
+  }
+  // A late guard against a heavy reaction, a hold guard against an attacker not facing, no request.
+  hit_.guardKind = 255;
+  player_.mGuardKindArg = 0;
+  player_.mGuardPressTimer = 20.0f;
+  hit_.playerReaction = 5;
+  EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 1);
+  player_.mGuardKindArg = 1;
+  enemy_.mVector[0].y = 0.0f;
+  EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
+  player_.mStyleActionRequest = 0;
+  EXPECT_EQ(player_.GetGuardOutcome(&hit_, &enemy_, nullptr), 6);
+}
+
+TEST_F(CPlayerDamageTest, APressOnTheHitFrameIsAJustGuardWithoutDamage) {
+  player_.mStyleActionRequest = 1;
+  player_.mGuardPressTimer = 0.0f;
+  data_.guardRateJust = 2.0f;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_EQ(player_.mGuardOutcome, 3);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 1000.0f);
+  EXPECT_FLOAT_EQ(player_.mGuardInvulTimer, 12.0f);
+  EXPECT_FLOAT_EQ(player_.mGuardGauge, 60.0f);
+  EXPECT_EQ(player_.mAction, eActGuardHit);
+  EXPECT_NE(player_.mStateFlags & PL_STATE_GUARDING, 0u);
+  // While the invulnerability runs a hit that goes through does nothing.
+  player_.mStyleActionRequest = 0;
+  player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 1000.0f);
+}
+
+TEST_F(CPlayerDamageTest, TheAttackerLearnsHowItsHitWasGuarded) {
+  player_.mStyleActionRequest = 1;
+  struct Case {
+    const char* name;
+    float press;
+    int kindArg;
+    uint8_t guardKind;
+    bool air;
+    int outcome;
+    int code;  // -1: not told
+  };
+  const Case cases[] = {
+      {"just", 0.0f, 0, 0, false, 3, 2},   {"just in the air", 0.0f, 0, 0, true, 3, 3},
+      {"hold", 0.0f, 1, 0, false, 5, 4},   {"normal", 10.0f, 0, 0, false, 4, 0},
+      {"normal in the air", 10.0f, 0, 0, true, 4, 1}, {"late", 20.0f, 0, 0, false, 0, 0},
+      {"broken", 20.0f, 0, 1, false, 2, -1},
+  };
+  for (const Case& c : cases) {
+    player_.mGuardInvulTimer = 0.0f;
+    player_.mDamageResult.hp = 1000.0f;
+    player_.mGuardPressTimer = c.press;
+    player_.mGuardKindArg = c.kindArg;
+    player_.mStateFlags = c.air ? PL_STATE_AIR : PL_STATE_GROUND;
+    hit_.guardKind = c.guardKind;
+    enemy_.guardCodes.clear();
+    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+    EXPECT_EQ(player_.mGuardOutcome, c.outcome) << c.name;
+    if (c.code < 0) {
+      EXPECT_TRUE(enemy_.guardCodes.empty()) << c.name;
+    } else {
+      ASSERT_EQ(enemy_.guardCodes.size(), 1u) << c.name;
+      EXPECT_EQ(enemy_.guardCodes[0], c.code) << c.name;
+    }
+  }
+  // The broken guard took the hit and staggers back.
+  EXPECT_FLOAT_EQ(player_.mDamageResult.hp, 970.0f);
+  EXPECT_EQ(player_.mAction, eActKnockBack);
+}
+
+TEST_F(CPlayerDamageTest, AHitInAReleaseWindowTurnsIntoAReleaseAttack) {
+  data_.releaseWindow[2][0] = 3.0f;
+  data_.releaseWindow[2][1] = 6.0f;
+  data_.releaseWindow[2][2] = 9.0f;
+  struct Case {
+    float timer;
+    int result;
+    int code;        // told to the attacker, -1 none
+    float hp;        // after the hit
+  };
+  // Result 0 takes no damage; 1 and 2 take the guard's damage first; outside the windows the hit
+  // goes through.
+  const Case cases[] = {{0.0f, 0, 2, 1000.0f}, {3.0f, 0, 2, 1000.0f}, {4.0f, 1, 0, 970.0f},
+                        {9.0f, 2, 0, 970.0f},  {9.5f, 3, -1, 970.0f}};
+  for (const Case& c : cases) {
+    player_.mDamageResult.hp = 1000.0f;
+    player_.SetAction(eActAttack);
+    player_.mAttackId = static_cast<int8_t>(190);
+    player_.mReleaseTimer = c.timer;
+    enemy_.guardCodes.clear();
+    player_.Damage(&hit_, &enemy_, &enemy_.mPos);
+    EXPECT_EQ(player_.mReleaseResult, c.result) << c.timer;
+    EXPECT_FLOAT_EQ(player_.mDamageResult.hp, c.hp) << c.timer;
+    if (c.code >= 0) {
+      ASSERT_EQ(enemy_.guardCodes.size(), 1u) << c.timer;
+      EXPECT_EQ(enemy_.guardCodes[0], c.code) << c.timer;
+      EXPECT_EQ(static_cast<uint8_t>(player_.mAttackId), 191 + c.result) << c.timer;
+    } else {
+      EXPECT_TRUE(enemy_.guardCodes.empty());
+      EXPECT_EQ(player_.mGuardOutcome, 6) << "the hit went through";
+    }
+  }
+  // Only the release-ready attacks release.
+  player_.SetAction(eActAttack);
+  player_.mAttackId = 12;
+  player_.mReleaseTimer = 0.0f;
+  EXPECT_EQ(player_.CheckRelease(&hit_, &enemy_, nullptr), 3);
+}
+
+TEST_F(CPlayerDamageTest, TheSeizeNotificationReachesTheCharacterUnlessImmune) {
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    uint8_t hold;
+    int attack;  // in the attack action; 0: neutral
+    bool notified;
+  };
+  const Case cases[] = {{"free", 0, 0, 0, true},          {"negative attribute", 0x80000000u, 0, 0, false},
+                        {"held", 0, 1, 0, false},         {"release attack", 0, 0, 193, false},
+                        {"attack 41", 0, 0, 41, false},   {"attack 42", 0, 0, 42, true}};
+  for (const Case& c : cases) {
+    player_.SetAction(c.attack != 0 ? eActAttack : eActNeutral);
+    player_.mAttackId = static_cast<int8_t>(c.attack);
+    player_.mActionAttr = c.attr;
+    player_.mHoldFlag = c.hold;
+    player_.mHoverRequest = 1;
+    StepRecorder steps;
+    player_.OnRepel(&hit_, &enemy_);
+    EXPECT_EQ(steps.steps == std::vector<std::string>{"OnNotify"}, c.notified) << c.name;
+    EXPECT_EQ(player_.mHoverRequest, c.notified ? 0 : 1) << c.name;
+  }
+}
+
+TEST_F(CPlayerDamageTest, LandedHitsSetTheHitStopAndChargeTheGauge) {
+  hit_.hitStop = 6.0f;
+  hit_.gaugeValue = 150.0f;
+  player_.mDtGaugeMax = 10000.0f;
+  player_.SetAction(eActAttack);
+  player_.mAttackId = 33;
+  player_.AttackHit(&hit_, &enemy_, &enemy_.mPos);
+  EXPECT_FLOAT_EQ(player_.mHitStop, 6.0f);
+  EXPECT_EQ(player_.mAttackHitFlag, 1);
+  EXPECT_EQ(player_.mHitAttackId, 33);
+  player_.OnDamageGiven(&hit_, &enemy_);
+  EXPECT_FLOAT_EQ(player_.mDtGauge, 150.0f);
+  player_.mTransformedFlag = 1;
+  player_.OnDamageGiven(&hit_, &enemy_);
+  EXPECT_FLOAT_EQ(player_.mDtGauge, 150.0f) << "not forced: no gain while transformed";
+}
+
+TEST_F(CPlayerDamageTest, GuardStartsOnTheGroundAndIsHeldInTheAir) {
+  gEfcPubStop.Clear();
+  player_.SetAction(eActGuardHit);
+  EXPECT_TRUE(player_.SetActionGuard(1, 0));
+  EXPECT_EQ(player_.mAction, eActGuard);
+  EXPECT_EQ(player_.mGuardKindArg, 1);
+  EXPECT_TRUE(gEfcPubStop.IsRaised(31)) << "the charged guard's effect, from a guard hit";
+  player_.mStateFlags = PL_STATE_AIR;
+  player_.SetAction(eActAirborne);
+  EXPECT_FALSE(player_.SetActionGuard(0, 0));
+  EXPECT_EQ(player_.mAction, eActAirborne);
+  EXPECT_EQ(player_.mAirGuardRequest, 1);
+  gEfcPubStop.Clear();
+}
+
+TEST_F(CPlayerDamageTest, TheGuardLevelFollowsTheGaugeAndItsStageLimits) {
+  struct Case {
+    int styleLevel;
+    float gauge;
+    int stage;
+    int level;
+    float kept;
+  };
+  const Case cases[] = {{2, 0.0f, 0, 0, 0.0f},   {2, 50.0f, 1, 1, 50.0f},   {2, 100.0f, 1, 2, 100.0f},
+                        {2, 150.0f, 2, 3, 150.0f}, {2, 200.0f, 2, 4, 200.0f}, {2, 201.0f, 3, 5, 201.0f},
+                        {2, 300.0f, 3, 6, 300.0f}, {2, 400.0f, 3, 6, 300.0f}, {0, 250.0f, 1, 2, 100.0f},
+                        {1, 250.0f, 2, 4, 200.0f}};
+  for (const Case& c : cases) {
+    player_.mStyleLevel = c.styleLevel;
+    player_.mGuardGauge = c.gauge;
+    player_.UpdateGuardLevel();
+    EXPECT_EQ(player_.mGuardStage, c.stage) << c.styleLevel << " " << c.gauge;
+    EXPECT_EQ(player_.mGuardLevel, c.level) << c.styleLevel << " " << c.gauge;
+    EXPECT_FLOAT_EQ(player_.mGuardGauge, c.kept);
+  }
+}
+
+TEST_F(CPlayerDamageTest, ReleaseAttacksByResultOnTheGroundAndInTheAir) {
+  for (bool air : {false, true}) {
+    for (int result = 0; result < 3; ++result) {
+      player_.mStateFlags = air ? PL_STATE_AIR : PL_STATE_GROUND;
+      player_.StartReleaseAttack(result);
+      EXPECT_EQ(static_cast<uint8_t>(player_.mAttackId), (air ? 195 : 191) + result);
+      EXPECT_EQ(player_.mAction, eActAttack);
+    }
+  }
+  AssertRecorder asserts;
+  player_.StartReleaseAttack(3);
+  EXPECT_EQ(asserts.Count(), 1u);
+  EXPECT_TRUE(asserts.From("game/CPlayerGuard"));
+}
+
+TEST_F(CPlayerDamageTest, TheStatusBlockComesFromTheCharactersDataKeepingTheMaximum) {
+  SPlayerStatusBlock blocks[2]{};
+  blocks[1].calc = SDamageCalcParam{50.0f, 7.0f, 8.0f};
+  blocks[1].rates.classRate[0] = 40.0f;
+  player_.mpStatusBlocks = reinterpret_cast<const uint8_t*>(blocks);
+  player_.mStatusBlockCount = 2;
+  player_.SetDamageParam(1);
+  EXPECT_FLOAT_EQ(player_.mStatusBlock.calc.hp, 1000.0f);
+  EXPECT_FLOAT_EQ(player_.mStatusBlock.calc.gauge1Max, 7.0f);
+  EXPECT_FLOAT_EQ(player_.mDamageParam.rates.classRate[0], 40.0f);
+  // A block the data does not hold: one report, the current block stays.
+  AssertRecorder asserts;
+  player_.SetDamageParam(2);
+  EXPECT_EQ(asserts.Count(), 1u);
+  EXPECT_FLOAT_EQ(player_.mStatusBlock.calc.gauge1Max, 7.0f);
+
+  // Character 3 picks by its weapon form and extra form, whatever the index.
+  SPlayerStatusBlock six[6]{};
+  for (int i = 0; i < 6; ++i) six[i].calc.gauge1Max = static_cast<float>(i);
+  test::FakePlayer kesrin(3);
+  kesrin.mpStatusBlocks = reinterpret_cast<const uint8_t*>(six);
+  kesrin.mStatusBlockCount = 6;
+  struct Case {
+    int weaponForm;
+    int formKind;
+    uint8_t special;
+    float block;
+  };
+  const Case cases[] = {{0, 0, 0, 1.0f}, {1, 0, 1, 2.0f}, {2, 1, 0, 3.0f}, {0, 1, 1, 4.0f}, {1, 1, 1, 5.0f},
+                        {2, 1, 1, 3.0f}, {3, 0, 0, 0.0f}};
+  for (const Case& c : cases) {
+    kesrin.mWeaponForm = c.weaponForm;
+    kesrin.mFormKind = c.formKind;
+    kesrin.mCostumeSpecial = c.special;
+    kesrin.SetDamageParam(9);
+    EXPECT_FLOAT_EQ(kesrin.mStatusBlock.calc.gauge1Max, c.block) << c.weaponForm << " " << c.formKind << int(c.special);
+  }
+}
+
+// The damage action on the player's tables: banks 0 to 24, each entry playing a 10-frame motion
+// (entries n with n % 3 == 2 a 4-frame one).
+class CPlayerDamageActionTest : public CPlayerDamageTest {
+ protected:
+  void SetUp() override {
+    CPlayerDamageTest::SetUp();
+    tables_.Bind(&player_, fake::PlayerTables::Spec(25, 30));
+    ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+    player_.mPos.y = 0.0f;
+  }
+  // The damage action once.
+  void Step(uint8_t landingPhase, uint16_t pressed = 0) {
+    player_.mTrigger1Value = landingPhase;
+    player_.mInput.mPadTrg = pressed;
+    player_.MoveDamage();
+  }
+  // A knock-away launched (step 0), then falling onto the floor: the landing motion running.
+  void Landed() {
+    player_.SetDamageReaction(&enemy_, &hit_, 3);
+    Step(0);
+    ASSERT_EQ(player_.mMainMotionId, 0x100 + 26) << "kind 3 launches with motion 26";
+    player_.Velocity().y = -1.0f;
+    Step(0);
+    ASSERT_EQ(player_.mDamageStep, 2) << "the ground check found the floor";
+    ASSERT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
+  }
+
+  bool heaps_ = test::StartGameHeaps();
+  fake::PlayerTables tables_;
+};
+
+TEST_F(CPlayerDamageActionTest, AFaceButtonWhileDownShortensTheGetUp) {
+  Landed();
+  Step(0, PAD_CROSS);
+  Step(2);
+  EXPECT_EQ(player_.mReactionGroup, 3);
+  Step(3);
+  EXPECT_EQ(player_.mReactionGroup, 8) << "the quick recovery once landing phase 3 begins";
+  EXPECT_EQ(player_.mDamageStep, 0);
+  // Motion 6 to its end, then neutral with blend 4.
+  for (int i = 0; i < 12 && player_.mAction == eActDown; ++i) Step(0);
+  EXPECT_EQ(player_.mAction, eActNeutral);
+  EXPECT_EQ(player_.mNeutralBlend, 4);
+
+  // Without a press the player gets up at landing phase 4 (the down reaction).
+  Landed();
+  Step(0);
+  Step(3);
+  EXPECT_EQ(player_.mReactionGroup, 3);
+  Step(4);
+  EXPECT_EQ(player_.mReactionGroup, 7);
+  Step(0);
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 7) << "kind 3 leaves the down flag clear: motion 7";
+  EXPECT_EQ(player_.mDamageBlend, 6);
+}
+
+TEST_F(CPlayerDamageActionTest, AKnockAwayFliesWhileRisingOrAboveTheFloor) {
+  player_.SetDamageReaction(&enemy_, &hit_, 3);
+  Step(0);
+  player_.Velocity().y = 1.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "rising";
+  player_.Velocity().y = -1.0f;
+  player_.mPos.y = 200.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "falling, the floor out of reach";
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  player_.mPos.y = 5.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 2) << "landed";
+  EXPECT_EQ(player_.mPos.y, 0.0f) << "on the floor";
+}
+
+TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItLandsOnTheFloor) {
+  fake::Actor holder(ACTOR_KIND_ENEMY, 43);
+  fake::World::Get().enemies = {&holder};
+  AssertRecorder asserts;
+  data_.heldTime = 3.0f;
+  player_.SetAction(eActDown);
+  player_.SetReactionGroup(4);
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 1) << "held";
+  EXPECT_EQ(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  for (int i = 0; i < 3; ++i) Step(0);
+  EXPECT_EQ(player_.mDamageStep, 2) << "thrown once the time ran out";
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 4);
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_AIR, 0u);
+  player_.Velocity().y = -1.0f;
+  Step(0);
+  EXPECT_EQ(player_.mDamageStep, 3) << "the ground check found the floor";
+  EXPECT_NE(player_.GetStateFlags() & PL_STATE_GROUND, 0u);
+  EXPECT_EQ(asserts.Count(), 0u) << "the holder lives";
+
+  // Without a living holder each of its sounds is reported.
+  fake::World::Get().enemies.clear();
+  player_.SetReactionGroup(4);
+  for (int i = 0; i < 5; ++i) Step(0);
+  EXPECT_EQ(asserts.Count(), 2u);
+  EXPECT_TRUE(asserts.From("game/CPlayerDamage"));
+  fake::World::Reset();
+}
+
+TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {
+  player_.mHoldFlag = 1;
+  Landed();
+  for (int i = 0; i < 8 && player_.mAction == eActDown; ++i) Step(0, PAD_CROSS);
+  EXPECT_EQ(player_.mAction, eActDeath);
+  EXPECT_EQ(player_.mStartKind, 1);
+  EXPECT_EQ(player_.mReactionGroup, 3) << "no quick recovery while dying";
+}
+
+TEST_F(CPlayerDamageActionTest, TheAirGuardHoldSlowsTheFallSpeedUntilReleased) {
+  player_.mAirGuardRequest = 1;
+  player_.mStyleActionRequest = 1;
+  data_.airGuardAdjust = -3.0f;
+  player_.mGroundSpeed = 7.0f;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mAirGuardState, 1);
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 5);
+  EXPECT_EQ(player_.mAirGuardState, 2);
+  for (float speed : {4.0f, 1.0f, 0.0f, 0.0f}) {
+    EXPECT_FALSE(player_.UpdateGuardHold());
+    EXPECT_FLOAT_EQ(player_.mGroundSpeed, speed);
+  }
+  player_.mStyleActionRequest = 0;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mMainMotionId, 24 * 256 + 6);
+  bool ended = false;
+  for (int i = 0; i < 12 && !ended; ++i) ended = player_.UpdateGuardHold();
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(player_.mAirGuardState, 4);
+  // Another style, or no request: nothing.
+  player_.mAirGuardRequest = 0;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mAirGuardState, 0);
+  player_.mStyle = 2;
+  player_.mAirGuardRequest = 1;
+  EXPECT_FALSE(player_.UpdateGuardHold());
+  EXPECT_EQ(player_.mAirGuardState, 0);
+}
+
+TEST_F(CPlayerDamageActionTest, AStaggerFromBehindTurnsAwayFromTheHit) {
+  player_.mYaw = 0x0100;
+  enemy_.mPos = FVECTOR{0.0f, 0.0f, -100.0f, 1.0f};  // behind the player
+  player_.SetDamageReaction(&enemy_, &hit_, 0);
+  ASSERT_EQ(player_.mReactionGroup, 1);
+  Step(0);
+  EXPECT_EQ(player_.mMainMotionId, 0x100 + 1);
+  EXPECT_EQ(player_.mHitYaw, static_cast<int16_t>(0x8000));
+  EXPECT_EQ(player_.mYaw, 0) << "facing away from the hit";
+  for (int i = 0; i < 12 && player_.mAction == eActDown; ++i) Step(0);
+  EXPECT_EQ(player_.mAction, eActNeutral);
+  EXPECT_EQ(player_.mNeutralBlend, 8);
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include <gtest/gtest.h>
+
+#include "tests/game/player/PlayerFixture.h"
+#include "game/effect/CEfcPubRequest.h"
+#include "game/player/CPlayer.h"
+#include "game/player/PlayerDataIndex.h"
+#include "low/CriAdx.h"
+#include "tests/support/AssertRecorder.h"
+
+namespace {
+
+class CPlayerStyleActionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEfcPubStop.Clear();
+    // Charge display: 400 a frame up to 4000, then 100 a frame.
+    data_.Status(PL_PARAM_CHARGE_RATE_A, 10.0f).Status(PL_PARAM_CHARGE_RATE_B, 10.0f);
+    data_.Status(PL_PARAM_TRANSFORM_COOLDOWN, 120.0f).Status(PL_PARAM_SWITCH_COOLDOWN, 15.0f);
+    data_.Status(PL_PARAM_FORM_SWITCH_COOLDOWN, 12.0f).Status(PL_PARAM_SPLIT_COOLDOWN, 90.0f);
+    data_.Status(PL_PARAM_TIME_CONTROL_COOLDOWN, 80.0f);
+    data_.Give(&player_);
+    player_.mCostumeExtra = 1;
+    player_.mWeaponId[0] = 0;
+    player_.mWeaponId[1] = 2;
+    player_.mAction = eActNeutral;
+  }
+  void TearDown() override { gEfcPubStop.Clear(); }
+
+  // One frame of pad words: held, and what changed since the last call.
+  void Pad(uint16_t held) {
+    SPlayerInput& input = player_.mInput;
+    input.mPadOld = input.mPadOn;
+    input.mPadOn = held;
+    input.mPadTrg = held & ~input.mPadOld;
+    input.mPadRel = input.mPadOld & ~held;
+  }
+
+  fake::Room room_;
+  test::FakePlayer& player_ = *room_.player;
+  fake::PlayerData data_;
+};
+
+TEST_F(CPlayerStyleActionTest, ReleasingL1TransformsFromThreeUnitsAndPaysTheCommittedOnes) {
+  struct Case {
+    const char* name;
+    float gauge;
+    int heldFrames;
+    bool transforms;
+    float gaugeAfter;
+  } cases[] = {
+      {"2999 is not enough", 2999.0f, 1, false, 2999.0f},
+      {"a tap at 3000 costs nothing", 3000.0f, 1, true, 3000.0f},
+      {"a long hold at 5000 commits two units", 5000.0f, 40, true, 3000.0f},
+  };
+  for (const Case& c : cases) {
+    player_.mTransformedFlag = 0;
+    player_.mTransformCooldown = 0.0f;
+    player_.mDtGauge = c.gauge;
+    player_.mFormKind = 0;
+    Pad(0);
+    for (int i = 0; i < c.heldFrames; ++i) {
+      Pad(PAD_L1);
+      EXPECT_FALSE(player_.CheckDreadfire()) << c.name;
+    }
+    Pad(0);
+    EXPECT_EQ(player_.CheckDreadfire(), c.transforms) << c.name;
+    EXPECT_EQ(player_.mTransformedFlag, c.transforms ? 1 : 0) << c.name;
+    EXPECT_EQ(player_.mDtGauge, c.gaugeAfter) << c.name;
+    EXPECT_EQ(player_.mDtChargeDisplay, 0.0f) << c.name;
+    if (c.transforms) {
+      EXPECT_EQ(player_.mTransformCooldown, 120.0f);
+      EXPECT_NE(player_.mFormKind, 0) << "the form is requested";
+      EXPECT_EQ(player_.mTransformToggled, 1);
+    }
+  }
+
+  // Released again: the transformation ends, its auras are asked to stop, the cooldown runs.
+  player_.mTransformCooldown = 0.0f;
+  Pad(PAD_L1);
+  player_.CheckDreadfire();
+  Pad(0);
+  EXPECT_TRUE(player_.CheckDreadfire());
+  EXPECT_EQ(player_.mTransformedFlag, 0);
+  EXPECT_EQ(player_.mFormKind, 0);
+  EXPECT_TRUE(gEfcPubStop.IsRaised(32));
+  EXPECT_EQ(player_.mTransformCooldown, 120.0f);
+
+  // Nothing while the cooldown runs, without the may-transform byte, or for character 2.
+  player_.mDtGauge = 9000.0f;
+  Pad(PAD_L1);
+  player_.CheckDreadfire();
+  Pad(0);
+  EXPECT_FALSE(player_.CheckDreadfire());
+  player_.mTransformCooldown = 0.0f;
+  player_.mCostumeExtra = 0;
+  Pad(PAD_L1);
+  player_.CheckDreadfire();
+  Pad(0);
+  EXPECT_FALSE(player_.CheckDreadfire());
+  EXPECT_EQ(player_.mTransformedFlag, 0);
+}
+
+TEST_F(CPlayerStyleActionTest, TheChargeDisplayStepsThroughItsStatesAndCommitsUnits) {
+  player_.mDtGauge = 5000.0f;
+  std::vector<int> states;
+  std::vector<int> units;
+  for (int i = 0; i < 20; ++i) {
+    Pad(PAD_L1);
+    player_.CheckDreadfire();
+    states.push_back(player_.mDtChargeState);
+    units.push_back(player_.mDtChargeUnits);
+  }
+  // 400 a frame: state 1 once above 4000 (frame 11); then 100 a frame: state 2 once above the
+  // gauge (frame 21 would be 5000 exactly, so the 20th frame is still state 1).
+  EXPECT_EQ(states[9], 0);
+  EXPECT_EQ(states[10], 1);
+  EXPECT_EQ(units[10], 1) << "4400: one unit over three";
+  EXPECT_LE(player_.mDtChargeDisplay, 5000.0f);
+  for (int i = 0; i < 3; ++i) {
+    Pad(PAD_L1);
+    player_.CheckDreadfire();
+  }
+  EXPECT_EQ(player_.mDtChargeState, 2);
+  EXPECT_EQ(player_.mDtChargeDisplay, 5000.0f) << "never above the gauge";
+  EXPECT_EQ(player_.mDtChargeUnits, 2);
+  // While the split is active nothing is committed and nothing toggles.
+  player_.mSplitHold = 1;
+  Pad(0);
+  EXPECT_FALSE(player_.CheckDreadfire());
+  EXPECT_EQ(player_.mDtChargeUnits, 0);
+  EXPECT_EQ(player_.mTransformedFlag, 0);
+}
+
+TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
+  struct Case {
+    const char* name;
+    int8_t weapons[5];
+    int melee;
+    int gun;
+    uint16_t press;
+    int meleeAfter;
+    int gunAfter;
+  } cases[] = {
+      {"R2: the other melee slot", {0, 2, 5, 6, -1}, 0, 2, PAD_R2, 1, 2},
+      {"R2: an empty other slot", {0, -1, 5, 6, -1}, 0, 2, PAD_R2, 0, 2},
+      {"R2: the same weapon twice", {3, 3, 5, 6, -1}, 0, 2, PAD_R2, 0, 2},
+      {"L2: slot 3 after 2", {0, 2, 5, 6, -1}, 0, 2, PAD_L2, 0, 3},
+      {"L2: slot 2 after 3", {0, 2, 5, 6, -1}, 0, 3, PAD_L2, 0, 2},
+      {"L2: one gun in slots 2 and 3", {0, 2, 5, -1, 7}, 0, 2, PAD_L2, 0, 2},
+      {"L2: slot 4 is never chosen", {0, 2, -1, 6, 7}, 0, 3, PAD_L2, 0, 3},
+  };
+  for (const Case& c : cases) {
+    std::copy(c.weapons, c.weapons + 5, player_.mWeaponId);
+    player_.mMeleeSlot = c.melee;
+    player_.mGunSlot = c.gun;
+    player_.mSwitchCooldown[0] = player_.mSwitchCooldown[1] = 0.0f;
+    Pad(0);
+    Pad(c.press);
+    player_.CheckWeaponChange();
+    EXPECT_EQ(player_.mMeleeSlot, c.meleeAfter) << c.name;
+    EXPECT_EQ(player_.mGunSlot, c.gunAfter) << c.name;
+    EXPECT_EQ(player_.mSwitchCooldown[c.press == PAD_R2 ? 0 : 1], 15.0f) << c.name;
+  }
+  // The cooldown blocks a second press; a transformed player takes the new weapon's form.
+  player_.mWeaponId[0] = 0;
+  player_.mWeaponId[1] = 2;
+  player_.mMeleeSlot = 0;
+  player_.mSwitchCooldown[0] = 3.0f;
+  Pad(0);
+  Pad(PAD_R2);
+  player_.CheckWeaponChange();
+  EXPECT_EQ(player_.mMeleeSlot, 0);
+  player_.mSwitchCooldown[0] = 0.0f;
+  player_.mTransformedFlag = 1;
+  player_.CheckWeaponChange();
+  EXPECT_EQ(player_.mMeleeSlot, 1);
+  EXPECT_EQ(player_.mFormKind, 2);
+  EXPECT_EQ(player_.mTransformKind, 2);
+
+  // Character 3 turns its weapon form.
+  struct FormCase {
+    int form;
+    uint16_t press;
+    uint8_t special;
+    int after;
+  } forms[] = {{0, PAD_R2, 0, 1}, {1, PAD_R2, 0, 2}, {1, PAD_R2, 1, 0}, {2, PAD_R2, 0, 0},
+               {0, PAD_L2, 0, 2}, {0, PAD_L2, 1, 1}, {1, PAD_L2, 0, 0}, {2, PAD_L2, 0, 1}};
+  player_.mId = 3;
+  player_.mTransformedFlag = 0;
+  player_.mFormKind = 1;
+  for (const FormCase& f : forms) {
+    player_.mWeaponForm = f.form;
+    player_.mCostumeSpecial = f.special;
+    player_.mSwitchCooldown[0] = player_.mSwitchCooldown[1] = 0.0f;
+    Pad(0);
+    Pad(f.press);
+    EXPECT_TRUE(player_.CheckWeaponChangeType3());
+    EXPECT_EQ(player_.mWeaponForm, f.after) << f.form << " " << f.press << " " << int(f.special);
+    EXPECT_EQ(player_.mWeaponFormPending, f.after) << "the switch's choice is kept";
+    EXPECT_EQ(player_.mSwitchCooldown[0], 12.0f);
+    EXPECT_EQ(player_.mSwitchCooldown[1], 12.0f);
+  }
+}
+
+TEST_F(CPlayerStyleActionTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFrame) {
+  test::FakePlayer split(0);
+  split.mPlayerNo = 1;
+  player_.mpSplitPlayer = &split;
+  player_.mStyle = 5;
+  player_.mDtGauge = 5000.0f;
+  player_.mActionAttr = 0x400;
+  player_.mYaw = 0x4000;  // facing +x
+  player_.mPos = FVECTOR{100.0f, 5.0f, 200.0f, 1.0f};
+  player_.mMeleeSlot = 1;
+
+  // The frame the transformation toggled refuses the split.
+  Pad(PAD_L1 | PAD_R1);
+  player_.CheckDreadfire();
+  Pad(PAD_R1 | PAD_CIRCLE);
+  ASSERT_TRUE(player_.CheckDreadfire());
+  EXPECT_EQ(player_.mStyleReady, 0);
+  EXPECT_FALSE(player_.CheckStyleAction());
+  EXPECT_EQ(player_.mSplitHold, 0);
+
+  player_.mTransformToggled = 0;
+  player_.mTransformCooldown = 0.0f;
+  AssertRecorder asserts;
+  EXPECT_TRUE(player_.CheckStyleAction());
+  EXPECT_TRUE(asserts.Saw("mIsStarted == true")) << "the test's key buffer was never started";
+  EXPECT_EQ(player_.mSplitHold, 1);
+  EXPECT_EQ(split.mSplitHold, 1);
+  EXPECT_EQ(player_.mStyleState, 1);
+  EXPECT_EQ(player_.mStyleActionRequest, 3);
+  EXPECT_EQ(player_.mStyleCooldown, 90.0f);
+  EXPECT_EQ(split.mAction, eActSplit);
+  EXPECT_NEAR(split.mPos.x, 70.0f, 1e-3f) << "30 behind the main player";
+  EXPECT_NEAR(split.mPos.z, 200.0f, 1e-3f);
+  EXPECT_EQ(split.mYaw, 0x4000);
+  EXPECT_EQ(split.mMeleeSlot, 1);
+  EXPECT_EQ(player_.mTransformedFlag, 0) << "the split ends the transformation";
+  EXPECT_EQ(player_.mFormKind, 2) << "but keeps the form";
+
+  // Key delay: L1 steps 0 -> 1 -> 2 -> 0; the split player does not.
+  std::vector<int> levels;
+  for (int i = 0; i < 3; ++i) {
+    Pad(0);
+    Pad(PAD_L1);
+    player_.CheckKeyDelay();
+    levels.push_back(player_.mKeyDelayLevel);
+  }
+  EXPECT_EQ(levels, (std::vector<int>{1, 2, 0}));
+  split.mInput.mPadTrg = PAD_L1;
+  split.CheckKeyDelay();
+  EXPECT_EQ(split.mKeyDelayLevel, 0);
+
+  // Circle again recalls the split player; the recall ends the split.
+  player_.mStyleCooldown = 0.0f;
+  player_.mTransformCooldown = 0.0f;
+  Pad(PAD_R1);
+  Pad(PAD_R1 | PAD_CIRCLE);
+  EXPECT_TRUE(player_.CheckStyleAction());
+  EXPECT_EQ(player_.mStyleState, 2);
+  player_.EndSplit(0);
+  EXPECT_EQ(player_.mSplitHold, 0);
+  EXPECT_EQ(split.mSplitHold, 0);
+  EXPECT_EQ(split.mDrawMode, 0);
+  EXPECT_EQ(player_.mFormKind, 0);
+}
+
+TEST_F(CPlayerStyleActionTest, TheTimeStyleFadesBothMusicStreamsOutAndBackIn) {
+  player_.mStyle = 4;
+  player_.mDtGauge = 3000.0f;
+  Pad(PAD_CIRCLE);
+  EXPECT_FALSE(player_.CheckStyleAction()) << "needs the lock-on button";
+  EXPECT_EQ(player_.mStyleReady, 1);
+  Pad(PAD_R1);
+  Pad(PAD_R1 | PAD_CIRCLE);
+  ASSERT_TRUE(player_.CheckStyleAction());
+  EXPECT_EQ(player_.mTimeControlHold, 1);
+  EXPECT_EQ(player_.mStyleActionRequest, 2);
+  EXPECT_EQ(player_.mDrawMode, 2);
+  EXPECT_EQ(player_.mAction, eActTimeControl) << "started standing";
+  EXPECT_EQ(player_.mStyleCooldown, 80.0f);
+  for (int channel = 0; channel < 2; ++channel) {
+    CCriAdxFader fader = gCriAdx.GetStream(channel).GetFader(3);
+    for (int frame = 0; frame < 5; ++frame) fader.Step();
+    EXPECT_EQ(fader.GetCurrent(), 0) << "silent after 5 frames";
+    EXPECT_TRUE(fader.IsDone());
+  }
+  // A second press (outside action 25) ends it: the music comes back over 5 frames.
+  player_.mAction = eActNeutral;
+  player_.mStyleCooldown = 0.0f;
+  Pad(PAD_R1);
+  Pad(PAD_R1 | PAD_CIRCLE);
+  EXPECT_TRUE(player_.CheckStyleAction());
+  EXPECT_EQ(player_.mTimeControlHold, 0);
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(3).GetMode(), CCriAdxFader::MODE_FADE_IN);
+  // The ready byte follows the gauge.
+  player_.mStyleCooldown = 0.0f;
+  player_.CheckStyleAction();
+  EXPECT_EQ(player_.mStyleReady, 1);
+  player_.mDtGauge = 2999.0f;
+  player_.CheckStyleAction();
+  EXPECT_EQ(player_.mStyleReady, 0) << "cleared once the gauge is short";
+  gCriAdx.GetStream(0).GetFader(3).Reset();
+  gCriAdx.GetStream(1).GetFader(3).Reset();
+}
+
+TEST_F(CPlayerStyleActionTest, TheGuardStyleRequestsAGuardByLevel) {
+  player_.mStyle = 3;
+  struct Case {
+    const char* name;
+    int level;
+    uint32_t flags;
+    int32_t slot6;
+    uint16_t held;
+    int request;
+  } cases[] = {
+      {"level 0 on the ground, slot 6 open", 0, PL_STATE_GROUND, 2, PAD_CIRCLE, 1},
+      {"level 0 in the air", 0, PL_STATE_AIR, 2, PAD_CIRCLE, 0},
+      {"level 1 in the air", 1, PL_STATE_AIR, 2, PAD_CIRCLE, 1},
+      {"slot 6 closed", 1, PL_STATE_GROUND, 0, PAD_CIRCLE, 0},
+      {"Circle not held", 2, PL_STATE_GROUND, 2, 0, 0},
+  };
+  for (const Case& c : cases) {
+    player_.mStyleLevel = c.level;
+    player_.mStateFlags = c.flags;
+    player_.mSlotState[6] = c.slot6;
+    player_.mActionAttr = 0;
+    Pad(0);
+    Pad(c.held);
+    player_.CheckStyleAction();
+    EXPECT_EQ(player_.mStyleActionRequest, c.request) << c.name;
+    EXPECT_EQ(player_.mGuardPressTimer, c.held != 0 ? 0.0f : 99.0f) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#pragma once
+// What the player tests share: the player's parameter blocks written in code, the main tables of
+// form 0 bound to a drawing-object rig with a character table, and weapon classes that record
+// their creation.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "tests/game/PendingFakes.h"
+#include "game/player/CPlayer.h"
+#include "game/player/CPlayerWeapon.h"
+#include "low/LittleEndian.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/DrawRig.h"
+#include "tests/support/FakePlayer.h"
+
+namespace fake {
+
+// Status parameters 0..209 and a character parameter block: three air refills, two movement
+// rows of six 32-bit values, then the jump values (index air kind x 45 + jump type x 9 + n).
+struct PlayerData {
+  static constexpr uint32_t kJumpBase = 52;
+
+  std::vector<uint8_t> status = std::vector<uint8_t>(210 * 4, 0);
+  std::vector<uint8_t> chars = std::vector<uint8_t>(kJumpBase + 4 * (3 * 45 + 8 * 9 + 22), 0);
+
+  PlayerData& Status(int n, float value) {
+    WriteF32LE(&status[static_cast<size_t>(n) * 4], value);
+    return *this;
+  }
+  // Movement row 0 (normal body) or 1 (form kind requested): walk, run, -, run start, acceleration
+  // and run-up time; the turn speed in its 32-bit slot.
+  PlayerData& Move(int row, std::initializer_list<float> values, int32_t turn) {
+    uint8_t* at = &chars[4 + static_cast<size_t>(row) * 24];
+    for (float value : values) {
+      WriteF32LE(at, value);
+      at += 4;
+    }
+    WriteU32LE(&chars[4 + static_cast<size_t>(row) * 24 + 8], static_cast<uint32_t>(turn));
+    return *this;
+  }
+  PlayerData& Refills(uint8_t a, uint8_t b, uint8_t c) {
+    chars[0] = a;
+    chars[1] = b;
+    chars[2] = c;
+    return *this;
+  }
+  PlayerData& Jump(int kind, int type, int n, float value) {
+    WriteF32LE(&chars[kJumpBase + 4 * static_cast<size_t>(kind * 45 + type * 9 + n)], value);
+    return *this;
+  }
+  void Give(CPlayer* player) const {
+    player->mpStatusParam = status.data();
+    player->mStatusParamSize = static_cast<uint32_t>(status.size());
+    player->mpCharParam = chars.data();
+    player->mCharParamSize = static_cast<uint32_t>(chars.size());
+  }
+};
+
+constexpr int16_t OWN = 0x7FFF;
+
+// A scenery grid over x and z 0..1000 (heights -500..1500) with a level floor at y.
+inline std::vector<uint8_t> FloorGrid(float y, uint16_t attribute = 0) {
+  test::GridSpec spec;
+  spec.min[1] = -500.0f;
+  spec.count[1] = 4;
+  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, y, 0, attribute);
+  return test::WriteCollisionGrid(spec);
+}
+
+// A table whose bank b, number n plays motion (b, n % 3) of the rig's bank once, with the program
+// the test gives for some entries.
+struct PlayerTables {
+  PlayerTables() : rig({test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f)}) {
+    models[0] = rig.draw.GetModel();
+  }
+  // Entries 0..count-1 of banks 0..banks-1: the motion and an end; the jump take-off (0, 5) fires
+  // trigger 4 as its motion passes frame 2.
+  static test::CharTableSpec Spec(int banks, int count) {
+    test::CharTableSpec spec;
+    spec.mode = 0;
+    spec.groups.resize(static_cast<size_t>(banks));
+    for (auto& group : spec.groups) {
+      for (int n = 0; n < count; ++n) {
+        test::CharProgram program;
+        program.Motion(0, static_cast<uint8_t>(n % 3)).End(OWN, 1);
+        group.push_back(program);
+      }
+    }
+    if (banks > 0 && count > 5) {
+      spec.groups[0][5] = test::CharProgram().Motion(0, 2).End(2, 0).Triggers(0, {0, 0, 0, 0, 1}).End(OWN, 1);
+    }
+    spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}},
+                        test::MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}},
+                        test::MotionSet{{{0, 0, 1, 2}, {1, 0, 1, 2}}, {}}}};
+    return spec;
+  }
+  // Binds the player's form-0 main tables (and, with sub, the sub tables) to the rig.
+  void Bind(CPlayer* player, const test::CharTableSpec& spec) {
+    table = test::WriteCharTable(spec);
+    player->mMotionBank[0] = rig.motionBank;
+    for (int layer = 0; layer < 2; ++layer) {
+      for (CCharTblMgr* t : {&player->mMainTbl[0][layer], &player->mSubTbl[layer]}) {
+        ASSERT_TRUE(t->Init(table.data(), static_cast<uint32_t>(table.size()), layer, spec.mode, player->mMotionBank,
+                            PL_MOTION_BANK_NUM, &rig.draw, models, 1, &player->mMotionSpeed,
+                            layer == 1 && t == &player->mMainTbl[0][1] ? &player->mCollision : nullptr));
+      }
+    }
+  }
+
+  test::DrawRig rig;
+  CModel* models[1] = {};
+  std::vector<uint8_t> table;
+};
+
+// A weapon work that is not linked anywhere.
+class TestWeapon : public CPlayerWeapon {
+ public:
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+};
+
+// Installs a create function for every weapon class while in scope; each creation is recorded as
+// (class, id).
+class WeaponClassesScope {
+ public:
+  WeaponClassesScope();
+  ~WeaponClassesScope();
+  WeaponClassesScope(const WeaponClassesScope&) = delete;
+  WeaponClassesScope& operator=(const WeaponClassesScope&) = delete;
+
+  static std::vector<std::pair<int, int>>& Created();
+
+ private:
+  PlayerWeaponCreate before_[PLWP_CLASS_NUM];
+};
+
+}  // namespace fake

@@ -1,0 +1,213 @@
+#include "game/scene/COption.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/game/scene/MenuFakes.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/GameTables.h"
+#include "high/screen/CFadeControl.h"
+#include "high/text/CFont.h"
+#include "high/work/CLoad.h"
+#include "high/text/CMessageMgr.h"
+#include "low/CriAdx.h"
+#include "low/KernelCConfigData.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutFile.h"
+#include "tests/support/MessageWriter.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/ScreenEnv.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+using test::Bytes;
+
+// The option pages' logical files and the data files the fixture's tables map them to.
+constexpr int kPageFiles[6] = {430, 435, 470, 450, 445, 440};
+int DataFile(int logical) { return 300 + logical % 100; }
+
+// The message file of language n is data file 220 + n; its item 2 holds message 12100 + n.
+Bytes MessagePackage(int language) {
+  const std::string text = test::WriteMessageFile({{12100 + language, {"Options"}}});
+  Bytes item(text.begin(), text.end());
+  item.push_back(0);
+  return test::LayoutPackage({Bytes(16, 0), Bytes(16, 0), item});
+}
+
+class OptionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tables = "[file-ids]\n";
+    for (int logical : kPageFiles) tables += std::to_string(logical) + " fixed 0:" + std::to_string(DataFile(logical)) + "\n";
+    install_.WriteText("data2/gametables.txt", tables);
+    GameTablesReset();
+    PackWriter pack;
+    for (int i = 0; i < 400; ++i) {
+      if (i >= 220 && i <= 226) pack.AddEntry(MessagePackage(i - 220));
+      else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
+    }
+    test::MountGamePack(install_, pack);
+    gLoadCtrl.Init();
+    gMessageMgr.Init();
+    gConfigData.languageIndex = 1;
+    fake::Menus() = fake::MenuScreens{};
+    fake::Menus().on = true;
+  }
+  void TearDown() override {
+    fake::Menus() = fake::MenuScreens{};
+    test::ScreenEnv::EndAllWorks();
+    gMessageMgr.Exit();
+    gLoad.Init();
+    gLoadCtrl.Init();
+    WinAfsReset();
+    gConfigData = CConfigData();
+    GameTablesReset();
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) {
+      env_.Frame();
+      AfsUpdate();
+      gLoadCtrl.Update();
+      gFadeControl.Update();
+    }
+  }
+  // Runs the menu until it finishes, answering each running page's screen, in order, with the
+  // scripted values (the list's choice, a page's finishing value); `during` runs before each
+  // answer. True when the menu finished.
+  bool Run(COption& option, std::deque<int> answers, void (*during)(int page) = nullptr) {
+    for (int frame = 0; frame < 3000; ++frame) {
+      if (option.Update()) return true;
+      Frames(1);
+      CUIDOptionScreen* screen = option.GetPage() < OPTION_SCREEN_NUM ? option.GetScreen(option.GetPage()) : nullptr;
+      if (option.GetState() == 2 && screen != nullptr && screen->mValue == -1 && !answers.empty()) {
+        if (during != nullptr) during(option.GetPage());
+        screen->mValue = answers.front();
+        answers.pop_front();
+      }
+    }
+    return false;
+  }
+
+  test::ScreenEnv env_;
+  TempInstall install_;
+};
+
+TEST_F(OptionTest, ExitFromTheStartMenuReleasesTheOptionMessagesAndFadesItsMusic) {
+  std::string text = test::WriteMessageFile(
+      {{11999, {"before"}}, {12000, {"first"}}, {12518, {"last"}}, {12519, {"after"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(text.data(), static_cast<uint32_t>(text.size() + 1)));
+  COption option;
+  option.Start(0);
+  ASSERT_TRUE(Run(option, {10}));
+  EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), 129) << "the menu's own music";
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(0).GetMode(), CCriAdxFader::MODE_FADE_TO);
+  for (int number : {12000, 12101, 12518}) EXPECT_EQ(gMessageMgr.Find(number), nullptr) << number;
+  for (int number : {11999, 12519}) EXPECT_NE(gMessageMgr.Find(number), nullptr) << number;
+  EXPECT_EQ(option.GetPageFile(OPTION_PAGE_LIST), nullptr);
+  Frames(2);
+  EXPECT_EQ(test::ScreenEnv::Count(44), 0) << "every screen removed";
+}
+
+TEST_F(OptionTest, LeavingAPageFromTheStartMenuKeepsTheListAndFromAMissionReleasesIt) {
+  struct Case {
+    int mission;
+    std::vector<std::string> created;
+  };
+  const Case cases[] = {
+      {0, {"list", "game", "keyboard"}},
+      {1, {"list", "game", "list", "keyboard", "list"}},
+  };
+  for (const Case& c : cases) {
+    fake::Menus().options.clear();
+    COption option;
+    option.Start(c.mission);
+    // Game options (choice 0, leaves with 2), keyboard (choice 7, leaves with 15), exit.
+    ASSERT_TRUE(Run(option, {0, 2, 7, 15, 10})) << c.mission;
+    EXPECT_EQ(fake::Menus().options, c.created) << c.mission;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(OptionTest, EachListChoiceOpensItsPageFromItsFileUntilTheScreenFinishesWithItsValue) {
+  struct Case {
+    int choice;
+    const char* screen;
+    int file;    // logical
+    int finish;  // the value the page's screen finishes with
+  };
+  const Case cases[] = {
+      {0, "game", 435, 2}, {1, "language", 470, 3}, {6, "bright", 450, 1}, {7, "keyboard", 445, 15}, {8, "control", 440, 15},
+  };
+  for (const Case& c : cases) {
+    fake::Menus().options.clear();
+    fake::Menus().optionFiles.clear();
+    COption option;
+    option.Start(1);
+    // A wrong finishing value would leave the page waiting and the run unfinished.
+    ASSERT_TRUE(Run(option, {c.choice, c.finish, 10})) << c.screen;
+    EXPECT_EQ(fake::Menus().options, (std::vector<std::string>{"list", c.screen, "list"})) << c.screen;
+    EXPECT_EQ(fake::Menus().optionFiles, (std::vector<int>{DataFile(430), DataFile(c.file), DataFile(430)})) << c.screen;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(OptionTest, TheSameLanguageKeepsTheFontAndAChangedOneReloadsMessagesListAndFont) {
+  struct Case {
+    int language;  // chosen on the language page
+    bool reloaded;
+  };
+  const Case cases[] = {{1, false}, {2, true}};
+  for (const Case& c : cases) {
+    fake::Menus().options.clear();
+    gFont.SetDrawEnable(false);  // a font reset turns it back on
+    COption option;
+    option.Start(0);
+    static int chosen;
+    chosen = c.language;
+    // Language (choice 1, leaves with 3); the language is changed while the page runs; exit.
+    ASSERT_TRUE(Run(option, {1, 3, 10}, [](int page) {
+      if (page == OPTION_PAGE_LANGUAGE) gConfigData.languageIndex = static_cast<int8_t>(chosen);
+    })) << c.language;
+    EXPECT_EQ(gFont.GetDrawEnable(), c.reloaded) << c.language;
+    const std::vector<std::string> created =
+        c.reloaded ? std::vector<std::string>{"list", "language", "list"} : std::vector<std::string>{"list", "language"};
+    EXPECT_EQ(fake::Menus().options, created) << c.language;
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(OptionTest, AScreenThatCannotBeMadeLeavesItsPage) {
+  struct Case {
+    const char* failing;
+    std::deque<int> answers;
+    std::vector<std::string> created;
+  };
+  const Case cases[] = {
+      {"list", {}, {}},
+      {"bright", {6, 10}, {"list"}},
+  };
+  for (const Case& c : cases) {
+    fake::Menus().options.clear();
+    fake::Menus().failing = {c.failing};
+    COption option;
+    option.Start(0);
+    AssertRecorder asserts;
+    EXPECT_TRUE(Run(option, c.answers)) << c.failing << ": the menu does not wait forever";
+    EXPECT_TRUE(asserts.Saw("false")) << c.failing;
+    EXPECT_EQ(fake::Menus().options, c.created) << c.failing;
+    TearDown();
+    SetUp();
+  }
+}
+
+}  // namespace

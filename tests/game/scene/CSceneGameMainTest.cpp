@@ -1,0 +1,835 @@
+#include "game/scene/CSceneGameMain.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/game/PendingFakes.h"
+#include "tests/game/player/PlayerFixture.h"
+#include "game/core/CAppli.h"
+#include "game/core/CDifficult.h"
+#include "game/event/CEventMission.h"
+#include "game/core/CGameBgmMgr.h"
+#include "game/event/CGameLoader.h"
+#include "game/core/CGameW.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/event/CLoadSE.h"
+#include "game/event/CMapData.h"
+#include "game/scene/CSceneGame.h"
+#include "game/scene/CSceneResult.h"
+#include "game/scene/CScrnBreak.h"
+#include "game/core/CSystemData.h"
+#include "game/ui/CUIDGoldOrb.h"
+#include "game/ui/CUIDPause.h"
+#include "game/core/GameContext.h"
+#include "game/core/GameMemory.h"
+#include "game/core/GameTables.h"
+#include "high/screen/CFadeControl.h"
+#include "high/work/CLoad.h"
+#include "high/text/CMessageMgr.h"
+#include "high/work/CMtRandom.h"
+#include "high/screen/CScrEfcMgr.h"
+#include "high/work/CWorkMove.h"
+#include "high/screen/LetterBox.h"
+#include "low/CriAdx.h"
+#include "low/GraphCVram.h"
+#include "low/LittleEndian.h"
+#include "tests/support/ScriptedPad.h"
+#include "tests/support/ScreenEffectSetWriter.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/LayoutFile.h"
+#include "tests/support/MissionWorld.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/ScreenEnv.h"
+#include "tests/support/StepRecorder.h"
+#include "tests/support/TempInstall.h"
+#include "tests/support/TestWork.h"
+#include "win32/WinAfs.h"
+#include "win32/WinDebugLog.h"
+
+namespace {
+
+constexpr float kDegreesToRadians = 0.017453292f;
+
+test::RoomFiles Room(int number) {
+  test::RoomFiles room;
+  room.room = number;
+  room.lights = test::LightBlock({0, 3});
+  room.screenEffects = test::WriteScreenEffectSets({test::ScreenEffectSet{}});
+  room.startPositions = test::StartPositionBlock({{0, 10.0f, 0.0f, 20.0f, 90.0f}, {1, 300.0f, 5.0f, 0.0f, 180.0f}});
+  return room;
+}
+
+// A room of a mission: the mission's world as the mission scene links it, the room's files in
+// the game's pack, and the frame of the in-mission chain (the load queue, the load control, the
+// scene, the loader, the fade). Each rig starts from a fresh engine.
+class Rig {
+ public:
+  Rig() {
+    fake::World::Reset();
+    GameTablesReset();
+    WinDebugLogClear();
+    WinAfsReset();
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 4);
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
+    gSystemData.SetI32(SYSTEM_DATA_DEATHS, 0);
+    test::LinkMissionWorld(world, event, loader, music);
+    world.mpDifficult = &difficult;
+    world.mpMapData = &map;
+    gGameOverFlag = 0;
+    gAppli.mWindowDeactivated = 0;
+    for (int c = 0; c < CCriAdx::STREAM_COUNT; ++c) gCriAdx.GetStream(c).GetFader(GAME_MAIN_FADER).Reset();
+  }
+  ~Rig() {
+    if (started) {
+      test::EndRoomLeftPlaying();
+      scene.Term();
+    }
+    gMessageMgr.Exit();  // a room left without its teardown keeps the message manager
+    gAppli.mpGameW = nullptr;
+    gLoadCtrl.ReleaseAll();
+    gLoad.Init();
+    gScrEfcMgr.Init();
+    WinAfsReset();
+    GameTablesReset();
+    SetAllInHeap2(false);
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
+  }
+  Rig(const Rig&) = delete;
+  Rig& operator=(const Rig&) = delete;
+
+  // The rooms' files, and the scene started in `room` at start position `position`.
+  void Start(const std::vector<test::RoomFiles>& rooms, int room = 100, int position = 0) {
+    test::WriteGamePack(install, rooms);
+    AfsInit();
+    gLoadCtrl.Init();
+    event.SetNext(NEXT_SCENE_ROOM, room, position);
+    scene.Init();
+    started = true;
+  }
+  int Frame() {
+    AfsUpdate();
+    gLoadCtrl.Update();
+    const int result = scene.Update();
+    loader.Update();
+    test::EndAppliFrame();
+    return result;
+  }
+  bool RunUntil(int state, int frames = 400) {
+    for (int i = 0; i < frames && scene.GetState() != state; ++i) Frame();
+    return scene.GetState() == state;
+  }
+  // The room built and playing, with the fade-in done.
+  bool StartInMain(int room = 100) {
+    Start({Room(room)}, room);
+    if (!RunUntil(GAME_MAIN_MAIN)) return false;
+    for (int i = 0; i < 40; ++i) gFadeControl.Update();
+    return true;
+  }
+  // Runs the teardown to its end; the scene's result.
+  int RunToEnd() {
+    EXPECT_TRUE(RunUntil(GAME_MAIN_END));
+
+    return Frame();
+  }
+  CPlayer* Player() { return scene.GetMediator().mpPlayer[PL_MAIN]; }
+  // The player's death action has reached the step where it lies fallen.
+  void Die() {
+    Player()->mAction = eActDeath;
+    Player()->mActStep = 2;
+  }
+  template <class T>
+  static T* FindScreen() {
+    for (CWork* work = gWorkMove.GetHead(WORK_LIST_SCREEN); work != nullptr; work = work->GetNext()) {
+      if (auto* screen = dynamic_cast<T*>(work)) return screen;
+    }
+    return nullptr;
+  }
+
+  test::ScreenEnv env;
+  TempInstall install;
+  // The room's player is a test character of type 0.
+  std::unique_ptr<test::FakePlayerClassScope> playerClass = std::make_unique<test::FakePlayerClassScope>(0);
+  CGameW world;
+  CEventMission event;
+  CGameLoader loader;
+  CGameBgmMgr music;
+  CDifficult difficult;
+  CMapData map;
+  CSceneGameMain scene;
+  bool started = false;
+};
+
+class GameMainTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Rig> rig_ = std::make_unique<Rig>();
+};
+
+TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
+  Rig& r = *rig_;
+  StepRecorder steps;
+  r.Start({Room(100)});
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  // The player's set-up shows as its character's SetStatus.
+  const std::vector<std::string> order = {
+      "CVram::SetReserveBlocks(36)", "CStage::Create",          "SetStatus",
+      "CEventMission::EnterBlock",   "CEvent::Init",            "CStaticLightSet::Apply",
+      "CStage::SetStageData",        "CStageSetSetup::Setup(0)", "CScrEfcGenerator::SetData",
+      "ItemSetRoom(16)",             "CUIDCockpit00::Create",   "CMessageMgr::Init",
+      "CGameW::SetMessage",          "MseGrm::SetEffectMode",   "CEnemySetCtrl::Move"};
+  std::vector<std::string> seen;
+  for (const std::string& step : steps.steps) {
+    if (std::find(order.begin(), order.end(), step) != order.end() &&
+        std::find(seen.begin(), seen.end(), step) == seen.end()) {
+      seen.push_back(step);
+    }
+  }
+  EXPECT_EQ(seen, order);
+  EXPECT_EQ(GetGameContext(), &r.scene.GetMediator());
+  EXPECT_EQ(gAppli.mpLightMgr, &r.scene.GetLightMgr());
+  EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_ROOM_NO), 100);
+  EXPECT_TRUE(IsGameMainRunning());
+  // What the sound engine reads of the room: 0 in normal play, 1 while an event holds the game.
+  GameSoundContext sound = GameGetSoundContext();
+  EXPECT_TRUE(sound.exists);
+  EXPECT_TRUE(sound.hasPlayer);
+  EXPECT_EQ(sound.playByte, 0);
+  EXPECT_EQ(sound.flag, 0);
+  r.scene.BeginEvent(0);
+  EXPECT_EQ(GameGetSoundContext().playByte, 1);
+  r.scene.EndEvent(0);
+  EXPECT_EQ(GameGetSoundContext().playByte, 0);
+  EXPECT_EQ(r.event.mNowStage, -1);
+  // The start entry's yaw in radians, for the player and its camera; lights 0 and 3.
+  CPlayer* player = r.Player();
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ(player->mPos.x, 10.0f);
+  EXPECT_EQ(player->mPos.z, 20.0f);
+  EXPECT_FLOAT_EQ(player->GetYaw(), 90.0f * kDegreesToRadians);
+  EXPECT_EQ(player->mStartKind, 0);
+  // The player's block of the stage package is its item 7.
+  const SLoadOneGame* stage = r.loader.Find(GAME_LOAD_STAGE, 100);
+  ASSERT_NE(stage, nullptr);
+  EXPECT_EQ(player->mpStagePlayerData, stage->loadOne->GetChunk(7, nullptr));
+  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 90.0f * kDegreesToRadians);
+  const auto* head = static_cast<const CLight*>(r.scene.GetLightMgr().mLights.GetHead());
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->mpData, &r.scene.GetStaticLights().GetLight(0));
+  EXPECT_EQ(static_cast<const CLight*>(head->GetNext())->mpData, &r.scene.GetStaticLights().GetLight(3));
+  // The room fades in from black; its caption starts.
+  EXPECT_EQ(gFadeControl.GetColor() & 0x00ffffffu, 0u);
+  EXPECT_EQ(r.scene.GetCaption().active, 1);
+  EXPECT_EQ(r.scene.GetCaption().x, CAPTION_X);
+  r.scene.Term();
+  r.started = false;
+  EXPECT_EQ(GetGameContext(), nullptr);
+  EXPECT_FALSE(IsGameMainRunning());
+}
+
+TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
+  struct Case {
+    const char* name;
+    int room;
+    bool configFile;
+    bool stageFile;
+    bool thirdFile;
+    bool stageWork;
+    bool playerWork;
+    const char* logged;
+  } cases[] = {
+      {"no config package", 100, false, true, true, true, true,
+       "room 100 cannot be set up: the config package is missing"},
+      {"no stage package", 100, true, false, true, true, true,
+       "room 100 cannot be set up: the stage package is missing"},
+      {"no third package", 100, true, true, false, true, true,
+       "room 100 cannot be set up: the third package is missing"},
+      {"no stage work", 100, true, true, true, false, true, "room 100 cannot be set up: the stage work is missing"},
+      {"no player work", 100, true, true, true, true, false,
+       "room 100 cannot be set up: the player work is missing"},
+  };
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    fake::World::Get().stageCanBeMade = c.stageWork;
+    if (!c.playerWork) rig->playerClass.reset();
+    test::RoomFiles room = Room(c.room);
+    room.withConfig = c.configFile;
+    room.withStage = c.stageFile;
+    room.withThird = c.thirdFile;
+    rig->Start({room}, c.room);
+    EXPECT_EQ(rig->RunToEnd(), GAME_MAIN_LEAVE_FAILED) << c.name;
+    EXPECT_NE(WinDebugLogText().find(c.logged), std::string::npos) << c.name;
+    EXPECT_TRUE(gWorkMove.IsAllEmpty()) << c.name;
+  }
+}
+
+TEST_F(GameMainTest, WeaponBanksAreRequestedAgainAfterTheWeaponsChanged) {
+  Rig& r = *rig_;
+  gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 19);
+  r.event.SetVar(0, 1);
+  WriteU32LE(r.world.mEquip + EQUIP_STYLE, 2);
+  r.Start({Room(421), Room(100)}, 421);
+  for (int i = 0; i < 40 && r.scene.GetStep() == 0; ++i) r.Frame();
+  EXPECT_EQ(r.world.mWeaponSePending, 1);
+  EXPECT_EQ(r.scene.GetLoadSE().GetStyKind(), 6);
+  EXPECT_EQ(ReadU32LE(r.world.mEquip + EQUIP_STYLE), 2u) << "the record keeps its style";
+  // The next room loads the equipment's own bank again.
+  r.scene.Term();
+  r.scene.~CSceneGameMain();
+  new (&r.scene) CSceneGameMain();
+  r.event.SetNext(NEXT_SCENE_ROOM, 100, 0);
+  r.scene.Init();
+  for (int i = 0; i < 40 && r.scene.GetStep() == 0; ++i) r.Frame();
+  EXPECT_EQ(r.world.mWeaponSePending, 0);
+  EXPECT_EQ(r.scene.GetLoadSE().GetStyKind(), 2);
+}
+
+TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  CPlayer* player = r.Player();
+  r.scene.SetPlayerStart(1);
+  EXPECT_EQ(player->mPos.x, 300.0f);
+  EXPECT_EQ(player->mPos.y, 5.0f);
+  EXPECT_FLOAT_EQ(player->GetYaw(), 180.0f * 0.017453292f);
+  EXPECT_EQ(player->mStartKind, 1);
+  AssertRecorder asserts;
+  r.scene.SetPlayerStart(7);
+  EXPECT_TRUE(asserts.Saw("n < mpPosHeader->DataNum"));
+  EXPECT_EQ(player->mPos.x, 10.0f) << "entry 0";
+  EXPECT_EQ(player->mStartKind, 0);
+  // The stage's scenery covers x and z 0..1000: a player beyond it by more than 1000 is put back
+  // at the room's start position in the next frame.
+  const std::vector<uint8_t> gridFile = fake::FloorGrid(0.0f);
+  CCollisionGrid grid;
+  ASSERT_TRUE(grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size())));
+  CCollisionScr scenery;
+  scenery.Init(&grid, nullptr);
+  fake::World::Get().scenery = &scenery;
+  r.Frame();
+  player->mPos = FVECTOR{1900.0f, 0.0f, 20.0f, 1.0f};
+  r.Frame();
+  EXPECT_EQ(player->mPos.x, 1900.0f) << "within the widened bounds";
+  player->mPos = FVECTOR{2100.0f, 0.0f, 20.0f, 1.0f};
+  r.Frame();
+  EXPECT_EQ(player->mPos.x, 10.0f);
+  fake::World::Get().scenery = nullptr;
+}
+
+TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
+  Rig& r = *rig_;
+  test::RoomFiles room = Room(100);
+  room.startPositions = test::StartPositionBlock({}, 2);
+  r.Start({room});
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  r.Player()->mPos = FVECTOR{77.0f, 0.0f, 0.0f, 1.0f};
+  r.scene.SetPlayerStart(0);
+  EXPECT_EQ(r.Player()->mPos.x, 77.0f);
+}
+
+TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  test::ScriptedPad pad;
+  pad.Frame();
+  const int moves = fake::World::Get().enemyMoves;
+  r.Player()->mHoldFlag = 1;
+  pad.Button(11, true);  // START
+  pad.Frame();
+  r.Frame();
+  EXPECT_EQ(fake::World::Get().enemyMoves, moves);
+  EXPECT_EQ(r.scene.GetState(), GAME_MAIN_MAIN);
+  r.Player()->mHoldFlag = 0;
+  pad.Button(11, false);
+  pad.Frame();
+  pad.Button(11, true);
+  pad.Frame();
+  r.Frame();
+  EXPECT_EQ(fake::World::Get().enemyMoves, moves + 1);
+  EXPECT_EQ(r.scene.GetState(), GAME_MAIN_PAUSE);
+}
+
+TEST(GameMain, ShortcutsOpenTheStatusPages) {
+  test::ScriptedPad pad;
+  struct Case {
+    const char* name;
+    uint32_t hat;
+    bool palace;
+    int page;  // -1 none
+  } cases[] = {
+      {"up", 0, false, 1},         {"right", 9000, false, 3},         {"down", 18000, false, 2},
+      {"left", 27000, false, 4},   {"up, palace", 0, true, -1},       {"right, palace", 9000, true, -1},
+      {"down, palace", 18000, true, 2}, {"left, palace", 27000, true, 4},
+  };
+  auto scene = std::make_unique<CSceneGameMain>();
+  for (const Case& c : cases) {
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, c.palace ? 1 : 0);
+    pad.Hat(host::CONTROLLER_HAT_CENTRED);
+    pad.Frame();
+    pad.Hat(c.hat);
+    pad.Frame();
+    int page = -1;
+    if (!scene->CheckPauseRequest(&page)) page = -1;
+    EXPECT_EQ(page, c.page) << c.name;
+  }
+  pad.Hat(host::CONTROLLER_HAT_CENTRED);
+  pad.Frame();
+  pad.Button(11, true);
+  pad.Frame();
+  int page = -1;
+  EXPECT_TRUE(scene->CheckPauseRequest(&page));
+  EXPECT_EQ(page, 0);
+  gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);
+}
+
+TEST_F(GameMainTest, ADeathWinsOverAnItemOfTheSameFrame) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  r.scene.GetItemGet().Request(40, 1);
+  r.Die();
+  r.Frame();
+  EXPECT_EQ(r.scene.GetState(), GAME_MAIN_DEAD);
+}
+
+TEST_F(GameMainTest, AnItemQueuedIsShownThenThePlayGoesOn) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  r.scene.GetItemGet().Request(40, 1);
+  r.Frame();
+  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_ITEMGET);
+  r.Frame();
+  EXPECT_EQ(r.scene.GetMediator().mSuspended, 1);
+  EXPECT_EQ(gCriAdx.GetStream(0).GetFader(GAME_MAIN_FADER).GetMode(), CCriAdxFader::MODE_FADE_TO);
+  // The fixture has no popup files: the sequence runs through its failure steps and ends.
+  EXPECT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 40));
+  EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
+  EXPECT_FALSE(r.scene.GetItemGet().IsPending());
+  EXPECT_EQ(r.scene.GetItemGet().GetQueueNum(), 0);
+}
+
+TEST(GameMain, StaffRollEndsOnStartOnceTheFadeIsDone) {
+  struct Case {
+    int kills;
+    bool credit;
+  } cases[] = {{100, true}, {99, false}};
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    gSystemData.SetI32(SYSTEM_DATA_FLAGS, 0);
+    r.Start({Room(12)}, 12);
+    ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+    EXPECT_EQ(r.scene.GetMediator().mStaffRollRoom, 1);
+    EXPECT_EQ(GameGetSoundContext().flag, 1);
+    r.scene.GetEnemySetCtrl().mKillCounter = c.kills;
+    test::ScriptedPad pad;
+    pad.Frame();
+    gFadeControl.FadeOut(0x80000000u, 30);  // a fade still running holds START back
+    pad.Button(11, true);
+    pad.Frame();
+    r.Frame();
+    EXPECT_EQ(r.scene.GetState(), GAME_MAIN_MAIN) << c.kills;
+    for (int i = 0; i < 40; ++i) gFadeControl.Update();
+    pad.Button(11, false);
+    pad.Frame();
+    pad.Button(11, true);
+    pad.Frame();
+    r.Frame();
+    EXPECT_EQ(r.scene.GetState(), GAME_MAIN_DOOR) << c.kills;
+    EXPECT_EQ(r.scene.GetDoorKind(), DOOR_FADE_NORMAL) << c.kills;
+    EXPECT_EQ(r.event.GetNextKind(), NEXT_SCENE_DEMO) << c.kills;
+    EXPECT_EQ(r.world.mCreditFlag, c.credit ? 1 : 0) << c.kills;
+    EXPECT_EQ(static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_FLAGS)) >> 31, c.credit ? 1u : 0u) << c.kills;
+  }
+}
+
+TEST_F(GameMainTest, EventPauseBits) {
+  struct Case {
+    int flags;
+    std::vector<int> paused;
+    bool hidden;    // the paused lists' drawing stops
+    int eventHidden;
+    int shadow;     // the player's shadow mode, 1 before
+    int letterbox;  // -1 untouched
+  } cases[] = {
+      {0x1, {5}, false, 0, 1, -1},    {0x2, {5}, true, 1, 0, -1},      {0x4, {6, 9}, false, 0, 1, -1},
+      {0x8, {6, 9}, true, 0, 1, -1},  {0x10, {4}, false, 0, 1, -1},    {0x20, {4}, true, 0, 1, -1},
+      {0x40, {}, false, 1, 1, -1},    {0x80, {}, false, 0, 0, -1},     {0x400, {}, false, 0, 1, 1},
+      {0x800, {}, false, 0, 1, 0},
+  };
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  WorkLog log;
+  for (const Case& c : cases) {
+    r.Player()->mEventHidden = 0;
+    r.Player()->mShadowMode = 1;
+    gLetterBox.enabled = c.letterbox == 0 ? 1 : 0;
+    std::vector<TestWork*> works;
+    for (int list : {4, 5, 6, 9}) {
+      TestWork* work = CWork::Create<TestWork>(list, 1, &log, "w");
+      work->mDrawEveryFrame = true;
+      works.push_back(work);
+    }
+    gWorkMove.Move();
+    r.scene.SetEventPause(c.flags);
+    for (TestWork* work : works) {
+      const int list = work->GetListIndex();
+      const bool paused = std::find(c.paused.begin(), c.paused.end(), list) != c.paused.end();
+      EXPECT_EQ(gWorkMove.IsPaused(list), paused) << c.flags << " list " << list;
+      EXPECT_EQ(work->IsDrawRequested(), !(paused && c.hidden)) << c.flags << " list " << list;
+    }
+    EXPECT_EQ(r.Player()->mEventHidden, c.eventHidden) << c.flags;
+    EXPECT_EQ(r.Player()->mShadowMode, c.shadow) << c.flags;
+    if (c.letterbox >= 0) {
+      EXPECT_EQ(gLetterBox.enabled, c.letterbox) << c.flags;
+    }
+    gWorkMove.ClearPauseAll();
+    for (TestWork* work : works) work->RequestKill();
+    gWorkMove.Move();
+    gWorkMove.Move();
+  }
+}
+
+// ---- The caption ----
+TEST(GameMainCaption, RoomNameStandsThenSlidesAndEnds) {
+  CSceneGameMain::SCaption caption = CSceneGameMain::StartCaption(105, false);
+  CSceneGameMain::SCaptionDraw draw{};
+  ASSERT_TRUE(CSceneGameMain::CaptionFrame(&caption, 105, &draw));
+  EXPECT_EQ(draw.message, 30105);
+  EXPECT_EQ(draw.x, 35);
+  EXPECT_EQ(draw.y, 200);
+  EXPECT_EQ(draw.size, 16);
+  EXPECT_EQ(draw.colour, 0x80000000u | 200u * 0x010101u);
+  int frames = 1;
+  while (CSceneGameMain::CaptionFrame(&caption, 105, &draw)) {
+    ++frames;
+    // The timer starts at 360: the caption stands for 121 frames, then moves left by 3 a frame.
+    if (frames == 122) {
+      EXPECT_EQ(draw.x, 35);
+    }
+    if (frames == 123) {
+      EXPECT_EQ(draw.x, 32);
+    }
+  }
+  EXPECT_EQ(frames, 360);
+  EXPECT_EQ(caption.active, 0);
+  EXPECT_EQ(draw.colour, 0x80000000u);
+
+  caption = CSceneGameMain::StartCaption(600, false);
+  EXPECT_FALSE(CSceneGameMain::CaptionFrame(&caption, 600, &draw));
+  caption = CSceneGameMain::StartCaption(105, true);
+  ASSERT_TRUE(CSceneGameMain::CaptionFrame(&caption, 105, &draw));
+  EXPECT_EQ(draw.message, 12602);
+  EXPECT_EQ(draw.size, 32);
+}
+
+// ---- The door ----
+TEST(GameMain, DoorKindsFadeAndTheNextSceneGivesTheLeaveKind) {
+  struct Case {
+    const char* name;
+    int kind;
+    int nextKind;
+    uint32_t colour;  // the fade's end colour, 0: no fade
+    int frames;
+    int streams;      // the stream fader's target, -1 untouched
+    int leave;
+  } cases[] = {
+      {"black", DOOR_FADE_NORMAL, NEXT_SCENE_ROOM, 0x80000000u, 30, 0, GAME_MAIN_LEAVE_ROOM},
+      {"white", DOOR_FADE_WHITE, NEXT_SCENE_DEMO, 0x80ffffffu, 60, -1, GAME_MAIN_LEAVE_DEMO},
+      {"effect", DOOR_FADE_ROOM, NEXT_SCENE_MISSION_START, 0, 0, -1, GAME_MAIN_LEAVE_MISSION_START},
+      {"break", DOOR_FADE_RESULT, NEXT_SCENE_RESULT, 0, 0, -1, GAME_MAIN_LEAVE_RESULT},
+  };
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    ASSERT_TRUE(r.StartInMain()) << c.name;
+    r.env.TakeSounds();
+    r.event.SetNext(c.nextKind, 101, 0);
+    r.scene.RequestDoor(c.kind);
+    r.Frame();
+    EXPECT_EQ(r.scene.GetLeaveKind(), c.leave) << c.name;
+    EXPECT_EQ(gGameMainWhiteFade, c.kind == DOOR_FADE_WHITE ? 1 : 0) << c.name;
+    EXPECT_EQ(gAppli.mCaptureRequest, c.kind == DOOR_FADE_RESULT ? 1 : 0) << c.name;
+    const std::vector<int> sounds = r.env.TakeSoundNumbers(0);
+    const bool chime = c.kind == DOOR_FADE_ROOM || c.kind == DOOR_FADE_WHITE;
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), 9), chime ? 1 : 0) << c.name;
+    EXPECT_EQ(r.scene.GetMediator().mSuspended, c.kind == DOOR_FADE_ROOM ? 1 : 0) << c.name;
+    if (c.colour != 0) {
+      // One fade step ran in the frame: the colour is reached at the last of c.frames steps.
+      for (int i = 2; i < c.frames; ++i) gFadeControl.Update();
+      EXPECT_NE(gFadeControl.GetColor(), c.colour) << c.name;
+      gFadeControl.Update();
+      EXPECT_EQ(gFadeControl.GetColor(), c.colour) << c.name;
+    }
+    CCriAdxFader& fader = gCriAdx.GetStream(1).GetFader(GAME_MAIN_FADER);
+    if (c.streams >= 0) {
+      for (int i = 0; i < 30; ++i) fader.Step();
+      EXPECT_EQ(fader.GetCurrent(), c.streams) << c.name;
+    } else {
+      EXPECT_EQ(fader.GetMode(), CCriAdxFader::MODE_NONE) << c.name;
+    }
+    EXPECT_EQ(r.RunToEnd(), c.leave) << c.name;
+  }
+}
+
+TEST(GameMain, ABreakDoorShattersTheFrozenPictureBeforeTheRoomEnds) {
+  auto rig = std::make_unique<Rig>();
+  Rig& r = *rig;
+  ASSERT_TRUE(r.StartInMain());
+  // The screen-break file in its stay slot, as the mission loads it.
+  test::LayoutRecord file(test::ScreenBreakChunks(), 920);
+  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 2);
+  slot->desc = &file.desc;
+  slot->data = file.record.data;
+  slot->memory.MoveFrom(file.record.memory);
+  slot->state = LD_STATE_LOADED;
+  r.event.SetNext(NEXT_SCENE_RESULT, 101, 0);
+  r.scene.RequestDoor(DOOR_FADE_RESULT);
+  r.Frame();
+  ASSERT_NE(r.world.mBreakCtrl.work, nullptr);
+  EXPECT_EQ(r.world.mBreakCtrl.start, 1) << "started at once";
+  r.Frame();
+  EXPECT_EQ(r.world.mBreakCtrl.step, SCRN_BREAK_CRACK) << "the door moves the break's list";
+  EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_RESULT);
+  r.world.RemoveBreak();
+}
+
+TEST(GameMain, TheDoorEffectStyleFollowsTheRandomNumbers) {
+  std::set<uint32_t> styles;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    ASSERT_TRUE(r.StartInMain());
+    gMtRandom.SetSeed(seed);
+    const uint32_t style = gMtRandom.GetU32() & 1;
+    styles.insert(style);
+    gMtRandom.SetSeed(seed);
+    r.scene.RequestDoor(DOOR_FADE_ROOM);
+    CScrEfcGenerator& effects = r.scene.GetScrEfcGenerator();
+    // The start and 31 steps of the ramps.
+    for (int i = 0; i < 31; ++i) r.Frame();
+    if (style == 0) {
+      const SScrEfc* flicker = effects.GetEffect(SCREFC_ANTI_FLICKER);
+      const SScrEfc* edge = effects.GetEffect(SCREFC_EDGE_ANTIALIASE);
+      ASSERT_NE(flicker, nullptr) << seed;
+      ASSERT_NE(edge, nullptr) << seed;
+      EXPECT_EQ(effects.GetEffect(SCREFC_DEPTH_FIELD), nullptr) << seed;
+      // Every ramp at its limit but the slow fourth parameter (2 a frame toward 80) and the alpha.
+      EXPECT_EQ(flicker->param.antiFlicker.SlideT, 300) << seed;
+      EXPECT_EQ(flicker->param.antiFlicker.SlideB, 150) << seed;
+      EXPECT_EQ(flicker->param.antiFlicker.SlideL, 400) << seed;
+      EXPECT_EQ(flicker->param.antiFlicker.SlideR, 62) << seed;
+      // Form 0 warms the red to 175; green and blue stay 128; alpha 4 a frame.
+      EXPECT_EQ(flicker->param.antiFlicker.Color, 0x7c8080afu) << seed;
+      EXPECT_EQ(edge->param.edgeAntialias.level.value[1], 248) << seed;
+      EXPECT_EQ(edge->param.edgeAntialias.Alpha, 248u << 24) << seed;
+      EXPECT_EQ(edge->param.edgeAntialias.Mode, 1) << seed;
+    } else {
+      const SScrEfc* depth = effects.GetEffect(SCREFC_DEPTH_FIELD);
+      const SScrEfc* haze = effects.GetEffect(SCREFC_HEAT_HAZE);
+      ASSERT_NE(depth, nullptr) << seed;
+      ASSERT_NE(haze, nullptr) << seed;
+      EXPECT_EQ(effects.GetEffect(SCREFC_ANTI_FLICKER), nullptr) << seed;
+      // Alpha 200 after 20 steps; 12 steps of the second phase from 127 toward (128, 111, 111).
+      EXPECT_EQ(depth->param.depthField.Color, 0xc8737380u) << seed;
+      EXPECT_EQ(depth->param.depthField.Power, 2) << seed;
+      EXPECT_FLOAT_EQ(depth->param.depthField.StartZ, 10.0f) << seed;
+      EXPECT_EQ(haze->param.heatHaze.Color >> 24, 127u) << seed;
+      EXPECT_FLOAT_EQ(haze->param.heatHaze.EndZ, 20.0f) << seed;
+    }
+    EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_ROOM) << seed;
+  }
+  EXPECT_EQ(styles.size(), 2u);
+}
+
+// ---- The pause screen ----
+TEST(GameMain, PauseQuitRetryAndResume) {
+  struct Case {
+    const char* name;
+    int32_t result;
+    bool palace;
+    int leave;  // -1: back to the room
+    int returnCode;
+  } cases[] = {
+      {"quit", UID_PAUSE_QUIT, false, GAME_MAIN_LEAVE_QUIT, 2},
+      {"quit the palace", UID_PAUSE_QUIT, true, GAME_MAIN_LEAVE_QUIT, 4},
+      {"retry", UID_PAUSE_RETRY, false, GAME_MAIN_LEAVE_RETRY, 0},
+      {"resume", UID_PAUSE_RESUME, false, -1, 0},
+  };
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, c.palace ? 1 : 0);
+    gSystemData.SetI32(SYSTEM_DATA_PALACE_MAIN_MISSION, 7);
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MAIN_CLASS, 5);
+    ASSERT_TRUE(r.StartInMain()) << c.name;
+    gAppli.mWindowDeactivated = 1;  // the window lost the focus: the pause opens
+    r.Frame();
+    ASSERT_EQ(r.scene.GetState(), GAME_MAIN_PAUSE) << c.name;
+    EXPECT_EQ(gAppli.mWindowDeactivated, 0) << c.name;
+    r.Frame();
+    CUIDPause* pause = Rig::FindScreen<CUIDPause>();
+    ASSERT_NE(pause, nullptr) << c.name;
+    EXPECT_EQ(r.scene.GetMediator().mSuspended, 1) << c.name;
+    pause->mResult = c.result;
+    r.Frame();
+    if (c.leave < 0) {
+      EXPECT_EQ(r.scene.GetState(), GAME_MAIN_MAIN) << c.name;
+      EXPECT_EQ(r.scene.GetMediator().mSuspended, 0) << c.name;
+    } else {
+      EXPECT_EQ(r.RunToEnd(), c.leave) << c.name;
+      EXPECT_EQ(gMisSelectReturnCode, c.returnCode) << c.name;
+    }
+    if (c.palace) {
+      EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 7);
+      EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), 2);
+      EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_ONE_HIT), 1);
+    }
+  }
+}
+
+TEST_F(GameMainTest, ResumingRestoresExactlyThePausedEffects) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  SScrEfc* fog = gScrEfcMgr.Create(SCREFC_GRADATION_FOG);
+  SScrEfc* noise = gScrEfcMgr.Create(SCREFC_RANDOM_NOISE);
+  SScrEfc* glare = gScrEfcMgr.Create(SCREFC_LIGHT_GLARE);
+  SScrEfc* held = gScrEfcMgr.Create(SCREFC_PROCEDURAL_MIST);
+  gScrEfcMgr.Pause(held);
+  gAppli.mWindowDeactivated = 1;
+  r.Frame();
+  r.Frame();
+  EXPECT_TRUE(gScrEfcMgr.IsPaused(fog));
+  EXPECT_TRUE(gScrEfcMgr.IsPaused(noise));
+  EXPECT_FALSE(gScrEfcMgr.IsPaused(glare));
+  CUIDPause* pause = Rig::FindScreen<CUIDPause>();
+  ASSERT_NE(pause, nullptr);
+  pause->mResult = UID_PAUSE_RESUME;
+  r.Frame();
+  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_MAIN);
+  EXPECT_FALSE(gScrEfcMgr.IsPaused(fog));
+  EXPECT_FALSE(gScrEfcMgr.IsPaused(noise));
+  EXPECT_TRUE(gScrEfcMgr.IsPaused(held)) << "paused before the pause: stays paused";
+  for (SScrEfc* effect : {fog, noise, glare, held}) gScrEfcMgr.End(effect);
+}
+
+// ---- The death ----
+TEST(GameMain, DeathCountsAndTheContinueScreenDecides) {
+  struct Case {
+    const char* name;
+    int result;  // of the continue screen
+    int state;   // the state it leads to
+    int leave;
+    int32_t gameOver;
+  } cases[] = {
+      {"continue here", 1, GAME_MAIN_MAIN, -1, 0},
+      {"from the restart point", 2, GAME_MAIN_END, GAME_MAIN_LEAVE_ROOM, 0},
+      {"retry", 3, GAME_MAIN_END, GAME_MAIN_LEAVE_RETRY, 0},
+      {"give up", 4, GAME_MAIN_END, GAME_MAIN_LEAVE_GAME_OVER, 1},
+  };
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    ASSERT_TRUE(r.StartInMain()) << c.name;
+    StepRecorder steps;
+    r.Die();
+    r.Frame();
+    ASSERT_EQ(r.scene.GetState(), GAME_MAIN_DEAD) << c.name;
+    r.Frame();
+    EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_DEATHS), 1) << c.name;
+    CUIDGoldOrb* screen = Rig::FindScreen<CUIDGoldOrb>();
+    ASSERT_NE(screen, nullptr) << c.name;
+    screen->mResult = c.result;
+    screen->mStep[0] = 6;  // the screen's final step
+    ASSERT_TRUE(r.RunUntil(c.state)) << c.name;
+    if (c.leave >= 0) {
+      EXPECT_EQ(r.Frame(), c.leave) << c.name;
+    }
+    EXPECT_EQ(gGameOverFlag, c.gameOver) << c.name;
+    const auto count = [&steps](const char* step) { return std::count(steps.steps.begin(), steps.steps.end(), step); };
+    if (c.result == 1) {
+      EXPECT_EQ(r.Player()->mAction, eActRecover) << c.name << ": the player gets up";
+    }
+    EXPECT_EQ(count("CPlayer::ResetForRetry"), c.result == 2 ? 1 : 0) << c.name;
+    if (c.result == 2) {
+      EXPECT_EQ(r.event.GetNextKind(), NEXT_SCENE_ROOM) << c.name;
+      EXPECT_EQ(r.event.GetNextNo(), 100) << c.name;
+    }
+  }
+}
+
+TEST(GameMain, DeathInThePalaceOrAtTheLimitCountsNothing) {
+  struct Case {
+    const char* name;
+    bool palace;
+    uint32_t deaths;
+    int leave;  // -1: the continue screen opens
+  } cases[] = {
+      {"palace", true, 5, GAME_MAIN_LEAVE_RESULT},
+      {"counter full", false, 0xffffffffu, -1},
+  };
+  for (const Case& c : cases) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, c.palace ? 1 : 0);
+    gSystemData.SetI32(SYSTEM_DATA_DEATHS, static_cast<int32_t>(c.deaths));
+    ASSERT_TRUE(r.StartInMain()) << c.name;
+    r.Die();
+    r.Frame();
+    r.Frame();
+    EXPECT_EQ(static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_DEATHS)), c.deaths) << c.name;
+    EXPECT_EQ(gSpecialResultFlag, c.palace ? 1 : 0) << c.name;
+    EXPECT_EQ(Rig::FindScreen<CUIDGoldOrb>() != nullptr, !c.palace) << c.name;
+    if (c.leave >= 0) {
+      EXPECT_EQ(r.RunToEnd(), c.leave) << c.name;
+    }
+  }
+}
+
+TEST_F(GameMainTest, WithoutAContinueScreenTheGameIsOver) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  // Nothing is left in the heap the menus take from.
+  CHeapFrame all;
+  ASSERT_NE(MemAlloc(&all, static_cast<unsigned>(GameHeap(2).blockCount * GameHeap(2).blockSize), 2), nullptr);
+  AssertRecorder asserts;
+  r.Die();
+  r.Frame();
+  r.Frame();
+  MemFree(&all);
+  EXPECT_EQ(Rig::FindScreen<CUIDGoldOrb>(), nullptr);
+  EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_GAME_OVER);
+  EXPECT_EQ(gGameOverFlag, 1);
+}
+
+// ---- The customize shop ----
+TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
+  Rig& r = *rig_;
+  ASSERT_TRUE(r.StartInMain());
+  r.Player()->mPos = FVECTOR{640.0f, 5.0f, -20.0f, 1.0f};
+  r.Player()->Rotation().y = 1.25f;
+  StepRecorder steps;
+  r.scene.RequestCustomize(2);
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 200));
+  const auto count = [&steps](const char* step) { return std::count(steps.steps.begin(), steps.steps.end(), step); };
+  // A new stage and player, set up once, where the player stood.
+  EXPECT_EQ(count("CStage::Create"), 1);
+  EXPECT_EQ(count("SetStatus"), 1);
+  EXPECT_EQ(count("CEventMission::EnterBlock"), 1);
+  EXPECT_EQ(test::ScreenEnv::Count(PL_WORK_LIST), 1);
+  CPlayer* player = r.Player();
+  EXPECT_EQ(player->mPos.x, 640.0f);
+  EXPECT_EQ(player->mPos.z, -20.0f);
+  EXPECT_FLOAT_EQ(player->GetYaw(), 1.25f);
+  EXPECT_EQ(player->mStartKind, 0);
+  EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 1.25f);
+  EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
+  EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
+}
+
+}  // namespace

@@ -1,0 +1,281 @@
+#include "game/scene/CSceneStartMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/game/scene/TitleFakes.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/scene/CSceneGame.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
+#include "high/screen/CFadeControl.h"
+#include "high/work/CLoad.h"
+#include "high/text/CMessageMgr.h"
+#include "low/KernelStep.h"
+#include "tests/support/ScriptedPad.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/ScreenEnv.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+// Pad buttons of the default language: decide cross, cancel triangle.
+constexpr int kDecideButton = 2;
+constexpr int kCancelButton = 1;
+constexpr int kTitleFile = 5900;
+
+// Records the steps; the destroy request is stopped before it reaches the window.
+struct DestroyRequested {};
+class StepWatch {
+ public:
+  StepWatch() { KernelSetStepHook(&StepWatch::Observe, this); }
+  ~StepWatch() { KernelSetStepHook(nullptr, nullptr); }
+  StepWatch(const StepWatch&) = delete;
+  StepWatch& operator=(const StepWatch&) = delete;
+  bool Saw(const std::string& step) const {
+    for (const std::string& s : steps) {
+      if (s == step) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> steps;
+
+ private:
+  static void Observe(const char* step, void* context) {
+    static_cast<StepWatch*>(context)->steps.emplace_back(step);
+    if (std::string(step) == "WinSendDestroy") throw DestroyRequested{};
+  }
+};
+
+class SceneStartMenuTest : public ::testing::Test {
+ protected:
+  enum Press { DECIDE, CANCEL, RIGHT, LEFT };
+
+  void SetUp() override {
+    saved_ = gSystemData;
+    GameTablesReset();
+    WinAfsReset();
+    // The title-screen file (logical 900) is file 5900 in every language.
+    install_.WriteText("data2/gametables.txt", "[file-ids]\n900 fixed 1:5900\n");
+    test::WriteGamePack(install_, {}, {{kTitleFile, std::vector<uint8_t>(16, 1)}});
+    testing::internal::CaptureStdout();
+    AfsInit();
+    testing::internal::GetCapturedStdout();
+    gLoadCtrl.Init();
+    fake::Title() = {};
+    fake::Title().on = true;
+  }
+  void TearDown() override {
+    fake::Title() = {};
+    gLoadCtrl.ReleaseAll();
+    gLoad.Init();
+    gLoadCtrl.Init();
+    gMessageMgr.Exit();
+    WinAfsReset();
+    GameTablesReset();
+    gSystemData = saved_;
+  }
+
+  int Frame(CSceneStartMenu& scene) {
+    pad_.Frame();
+    AfsUpdate();
+    gLoadCtrl.Update();
+    const int result = scene.Update();
+    test::EndAppliFrame();
+    return result;
+  }
+  // Frames until the title is up and the next frame reads its choice.
+  bool ToTitle(CSceneStartMenu& scene) {
+    for (int frame = 0; frame < 300; ++frame) {
+      if (scene.GetMenuState() == 1 && scene.GetStep() == 2 && gFadeControl.IsEnd() != 0) return true;
+      Frame(scene);
+    }
+    return false;
+  }
+  // A press in one frame, the release in the next.
+  void Push(CSceneStartMenu& scene, Press press) {
+    switch (press) {
+      case DECIDE: pad_.Button(kDecideButton, true); break;
+      case CANCEL: pad_.Button(kCancelButton, true); break;
+      case RIGHT: pad_.Hat(9000); break;
+      case LEFT: pad_.Hat(27000); break;
+    }
+    Frame(scene);
+    pad_.Release();
+    Frame(scene);
+  }
+  int RunToResult(CSceneStartMenu& scene) {
+    for (int frame = 0; frame < 300; ++frame) {
+      const int result = Frame(scene);
+      if (result != 0) return result;
+    }
+    return 0;
+  }
+
+  test::ScreenEnv env_;
+  TempInstall install_;
+  test::ScriptedPad pad_;
+  CSystemData saved_;
+};
+
+TEST_F(SceneStartMenuTest, ANewGameStartsFromTheNewGameValues) {
+  std::vector<uint8_t> garbage(SYSTEM_DATA_SIZE, 0x5A);
+  gSystemData.CopyIn(0, garbage.data(), SYSTEM_DATA_SIZE);
+  CSceneStartMenu scene;
+  scene.Init();
+  struct Field {
+    int offset;
+    int size;  // 1, 2 or 4
+    int32_t value;
+  };
+  const Field fields[] = {
+      {40, 4, 1}, {44, 4, 1}, {48, 4, 0}, {52, 1, 1}, {53, 1, 0}, {54, 1, 0}, {55, 1, 1}, {56, 1, 0},
+      {57, 1, 0}, {58, 1, 0}, {59, 1, 0}, {60, 2, 0}, {64, 1, 0}, {66, 2, 0}, {72, 1, 1}, {76, 4, 0}, {102, 1, 1},
+      {108, 1, 1}, {139, 1, 1}, {140, 1, 1}, {141, 1, 1}, {142, 4, 0}, {146, 4, 0}, {152, 4, 0},
+      {156, 4, 0}, {164, 1, 0},
+  };
+  for (const Field& f : fields) {
+    const int32_t read = f.size == 1 ? gSystemData.GetU8(f.offset)
+                         : f.size == 2 ? gSystemData.GetI16(f.offset) : gSystemData.GetI32(f.offset);
+    EXPECT_EQ(read, f.value) << "offset " << f.offset;
+  }
+  // Cleared blocks: 80..139 (but 102, 108 and 139), 340..375, 376..471, 472..1095, 1096..1719
+  // (but bits 0x280000 in the word at 52 of each 104-byte record).
+  for (int offset = 80; offset < 1720; ++offset) {
+    if (offset >= 140 && offset < 340) continue;
+    if (offset == 102 || offset == 108 || offset == 139) continue;
+    const int inRecord = (offset - 1096) % 104;
+    if (offset >= 1096 && inRecord >= 52 && inRecord < 56) continue;
+    ASSERT_EQ(gSystemData.GetU8(offset), 0) << "offset " << offset;
+  }
+  for (int record = 0; record < 6; ++record) {
+    EXPECT_EQ(static_cast<uint32_t>(gSystemData.GetI32(1096 + record * 104 + 52)), 0x280000u) << record;
+  }
+  for (int offset = 1720; offset < 1720 + 6 * 21; ++offset) ASSERT_EQ(gSystemData.GetU8(offset), 0xff) << offset;
+  EXPECT_NE(gSystemData.GetU8(168 + 76), 0x5A) << "the stored equipment is set to its default";
+  scene.Term();
+}
+
+TEST_F(SceneStartMenuTest, ATitleLeftAloneFor1800FramesGoesBackToTheOpening) {
+  struct Case {
+    const char* name;
+    bool titleMade;
+    int resetAt;      // the title reports -2 in this frame of the title (none when negative)
+    int leavesAfter;  // frames of the title until the menu leaves
+  } cases[] = {
+      {"untouched", true, -1, 1800},
+      {"touched in frame 1001", true, 1001, 2800},
+      // Nothing can be chosen without the screen: the opening comes back all the same.
+      {"a title screen that cannot be made", false, -1, 1800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake::Title().on = c.titleMade;
+    CSceneStartMenu scene;
+    scene.Init();
+    ASSERT_TRUE(ToTitle(scene));
+    CUIDTitle* title = scene.GetTitle();
+    ASSERT_EQ(title != nullptr, c.titleMade);
+    int frames = 0;
+    while (scene.GetMenuState() == 1 && frames < 4000) {
+      ++frames;
+      if (title != nullptr) title->mChoice = frames == c.resetAt ? TITLE_IDLE_RESET : TITLE_NONE;
+      Frame(scene);
+    }
+    EXPECT_EQ(frames, c.leavesAfter);
+    if (title != nullptr) {
+      EXPECT_EQ(title->mLeaving, 1);
+    }
+    EXPECT_EQ(RunToResult(scene), 3) << "to the opening";
+    scene.Term();
+  }
+}
+
+TEST_F(SceneStartMenuTest, NewGameAndLoadChooseTheNextScene) {
+  struct Case {
+    const char* name;
+    int32_t entry;
+    uint32_t progress;  // the first progress word
+    int result;
+    int32_t returnCode;  // of the mission select
+  } cases[] = {
+      {"new game", TITLE_NEW_GAME, 0, 1, -1},
+      {"new game once the mission select is open", TITLE_NEW_GAME, 0x100, 4, 1},
+      {"load", TITLE_LOAD, 0x100, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSceneStartMenu scene;
+    scene.Init();
+    gSystemData.SetI32(SYSTEM_DATA_FLAGS, static_cast<int32_t>(c.progress));
+    gMisSelectReturnCode = -1;
+    ASSERT_TRUE(ToTitle(scene));
+    CUIDTitle* title = fake::Title().last;
+    ASSERT_NE(title, nullptr);
+    title->mChoice = c.entry;
+    title->mCharacter = 2;
+    gSystemData.SetI32(SYSTEM_DATA_PLAY_FRAMES, 999);
+    EXPECT_EQ(RunToResult(scene), c.result);
+    EXPECT_EQ(gMisSelectReturnCode, c.returnCode);
+    if (c.entry == TITLE_NEW_GAME) {
+      EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_CHARACTER), 2) << "the title's character";
+      EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_PLAY_FRAMES), 0);
+      EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 1);
+    }
+    scene.Term();
+  }
+}
+
+TEST_F(SceneStartMenuTest, TheQuitPromptStartsOnNoAndOnlyYesEndsTheProgram) {
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    bool quits;
+    std::vector<int> sounds;  // system sound effects
+  } cases[] = {
+      {"decide at once: No", {DECIDE}, false, {4}},
+      {"cancel", {CANCEL}, false, {4}},
+      {"right, then decide: Yes", {RIGHT, DECIDE}, true, {2, 4}},
+      {"right, left, decide: No again", {RIGHT, LEFT, DECIDE}, false, {2, 2, 4}},
+      {"right, then cancel", {RIGHT, CANCEL}, false, {2, 4}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSceneStartMenu scene;
+    scene.Init();
+    ASSERT_TRUE(ToTitle(scene));
+    CUIDTitle* title = fake::Title().last;
+    ASSERT_NE(title, nullptr);
+    gQuitPromptCursor = 1;
+    title->mChoice = TITLE_QUIT;
+    for (int frame = 0; frame < 60 && !(gQuitPromptStep == QUIT_PROMPT_ASK && gFadeControl.IsEnd() != 0); ++frame) {
+      Frame(scene);
+    }
+    ASSERT_EQ(gQuitPromptStep, QUIT_PROMPT_ASK);
+    EXPECT_EQ(gQuitPromptCursor, 0) << "on \"No\"";
+    EXPECT_EQ(title->mInputOn, 0);
+    env_.TakeSoundNumbers();
+    StepWatch watch;
+    bool quit = false;
+    try {
+      for (Press press : c.presses) Push(scene, press);
+      for (int frame = 0; frame < 3; ++frame) Frame(scene);
+    } catch (const DestroyRequested&) {
+      quit = true;
+    }
+    EXPECT_EQ(quit, c.quits);
+    EXPECT_EQ(env_.TakeSoundNumbers(), c.sounds);
+    if (!c.quits) {
+      EXPECT_EQ(scene.GetStep(), 2) << "back on the title";
+      EXPECT_EQ(title->mInputOn, 1);
+      EXPECT_EQ(title->mChoice, TITLE_RESET);
+      EXPECT_TRUE(watch.Saw("CCriAdxStream::Play(33)")) << "the title music again";
+    }
+    scene.Term();
+  }
+}
+
+}  // namespace

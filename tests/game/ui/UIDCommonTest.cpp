@@ -1,0 +1,120 @@
+// What the screens share: the decide and cancel masks by language, centred and bottom-line texts,
+// and the layout file's chunks.
+#include "game/ui/UIDCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/ui/CUIDLayout.h"
+#include "high/work/CLoad.h"
+#include "high/text/CMessage.h"
+#include "high/text/CMessageMgr.h"
+#include "low/CPad.h"
+#include "low/GraphEnv.h"
+#include "low/LittleEndian.h"
+#include "tests/support/FontWriter.h"
+#include "tests/support/LayoutFile.h"
+#include "tests/support/MessageWriter.h"
+#include "tests/support/TestLanguage.h"
+#include "tests/support/ScreenEnv.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+#include "win32/WinGlyph.h"
+
+namespace {
+
+TEST(UIDCommonTest, DecideAndCancelFollowTheLanguage) {
+  struct Case {
+    int language;
+    uint16_t decide;
+    uint16_t cancel;
+  };
+  const Case cases[] = {{0, 0x20, 0x40}, {3, 0x40, 0x10}};
+  for (const Case& c : cases) {
+    test::TestLanguage language(c.language);
+    CPad::Init(0);
+    EXPECT_TRUE(UidIsDecide(c.decide)) << c.language;
+    EXPECT_FALSE(UidIsDecide(c.cancel)) << c.language;
+    EXPECT_TRUE(UidIsCancel(c.cancel)) << c.language;
+    EXPECT_FALSE(UidIsCancel(c.decide)) << c.language;
+    CPad::Close();
+  }
+  CPad::Init(0);
+  CPad::Close();
+}
+
+class UIDTextTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    gMessageMgr.Exit();
+    gLoad.Init();
+    WinAfsReset();
+    WinGlyphResetForTest();
+  }
+  void Register(const std::vector<test::MessageItem>& items) {
+    ASSERT_TRUE(gMessageMgr.Init());
+    text_ = test::WriteMessageFile(items);
+    ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
+  }
+
+  test::ScreenEnv env;
+  TempInstall install_;
+  std::string text_;
+};
+
+TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
+  test::TestLanguage english(1);
+  WinGlyphResetForTest();
+  ASSERT_TRUE(test::LoadSolidSystemFont(install_));
+  // At the language's size eight pixels a character and 22 a button icon: 100 pixels wide.
+  Register({{7, {"AAAAAAA<BTN 0><BTN 0>"}}});
+  const int width = UidTextWidth(gMessage.DrawMessageNoUpload(7, 0));
+  ASSERT_EQ(width, 100);
+  EXPECT_EQ(UidCentredX(7), 206);
+  EXPECT_EQ(UidCentredX(99), 256) << "not registered: nothing to measure";
+
+  struct Case {
+    int16_t displayHeight;
+    int16_t offset;
+    int y;
+  };
+  const Case cases[] = {{224, 0, 222}, {224, 3, 219}, {448, 0, 445}, {448, -2, 447}};
+  for (const Case& c : cases) {
+    gGraphEnv.displayHeight = c.displayHeight;
+    gGraphEnv.offsetY = c.offset;
+    EXPECT_EQ(UidBottomLineY(), c.y) << c.displayHeight << " " << c.offset;
+  }
+}
+
+TEST(UIDLayoutFileTest, ChunksAreFoundThroughTheTableAndCheckedAgainstTheFile) {
+  test::ScreenEnv env;
+  const test::Bytes model = test::LayoutModel(1, 1);
+  test::LayoutRecord file({test::Bytes(40, 7), test::Bytes{}, model});
+  uint32_t size = 0;
+  ASSERT_NE(file.record.GetChunk(0, &size), nullptr);
+  EXPECT_GE(size, 40u);
+  EXPECT_EQ(file.record.GetChunk(1), nullptr) << "absent";
+  EXPECT_EQ(file.record.GetChunk(3), nullptr) << "the index equal to the count";
+  EXPECT_EQ(file.record.GetChunk(-1), nullptr);
+
+  // An offset that points beyond the file, and a count larger than the table the file holds.
+  auto* bytes = static_cast<uint8_t*>(file.record.data);
+  const uint32_t owned = file.record.GetDataSize();
+  WriteU32LE(bytes + 8, owned);
+  EXPECT_EQ(file.record.GetChunk(0), nullptr);
+  WriteU32LE(bytes + 4, owned);
+  EXPECT_EQ(file.record.GetChunk(owned / 4), nullptr);
+
+  // A single file (descriptor flag not 0) stands for every chunk.
+  file.desc.flag = 1;
+  EXPECT_EQ(file.record.GetChunk(5, &size), file.record.data);
+  EXPECT_EQ(size, owned);
+
+  // A layout refuses a model chunk too short for a model header.
+  test::LayoutRecord tiny({test::Bytes(8, 1)});
+  CUIDLayout layout;
+  EXPECT_FALSE(layout.SetModel(tiny.get(), 0, -1, 255));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+#include "game/world/CDrawShadow.h"
+
+#include <gtest/gtest.h>
+
+#include "game/world/CDraw.h"
+#include "gs/GsTexture.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TestView.h"
+
+namespace {
+
+class CDrawShadowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartGraphics();
+    ASSERT_TRUE(test::EnsureGameHeaps());
+    file = test::WriteModel(test::ChainSpec(2));
+    ASSERT_TRUE(MdlRelocMod(file.bytes.data(), static_cast<uint32_t>(file.bytes.size())));
+    ASSERT_TRUE(draw.SetModel(file.bytes.data(), nullptr, 0));
+  }
+  void TearDown() override {
+    draw.Release();
+    Gs_TextureResetForTest();
+  }
+
+  static test::MdlBytes Shadow(uint8_t joint) {
+    test::ShwSpec spec;
+    spec.parts = {test::ShwPartSpec{{{0, 1, 2}}, {joint, joint, joint}, {}}};
+    test::MdlBytes shw = test::WriteShadow(spec);
+    EXPECT_TRUE(MdlRelocShw(shw.bytes.data(), static_cast<uint32_t>(shw.bytes.size())));
+    return shw;
+  }
+
+  test::MdlBytes file;
+  CDraw draw;
+};
+
+TEST_F(CDrawShadowTest, AShadowBuildsInItsWorkFollowsItsModelAndGoesWithItsRelease) {
+  test::MdlBytes shw = Shadow(1);
+  CDrawShadow shadow;
+  ASSERT_TRUE(shadow.Setup(draw.GetModel(), shw.bytes.data()));
+  EXPECT_TRUE(shadow.IsReady());
+  EXPECT_EQ(draw.GetModel()->EnableShadow(), shadow.GetShadow()) << "the model keeps the shadow";
+  EXPECT_EQ(shadow.GetShadow()->GetUnusedWorkSize(shadow.GetShadow()->CalcWorkSize()), 0);
+  test::TestView view;
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  draw.Draw(&at);
+  shadow.Draw();
+  shadow.Release();
+  EXPECT_FALSE(shadow.IsReady());
+}
+
+TEST_F(CDrawShadowTest, AShadowOfJointsTheModelLacksIsRefused) {
+  test::MdlBytes shw = Shadow(4);
+  CDrawShadow shadow;
+  AssertRecorder asserts;
+  EXPECT_FALSE(shadow.Setup(draw.GetModel(), shw.bytes.data()));
+  EXPECT_FALSE(shadow.IsReady());
+  EXPECT_GE(asserts.Count(), 1u);
+  shadow.Draw();
+  shadow.Release();
+}
+
+}  // namespace

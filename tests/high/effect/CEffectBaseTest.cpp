@@ -1,0 +1,252 @@
+#include "high/effect/CEffectBase.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "high/effect/CEffect.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CGenerator.h"
+#include "high/effect/CValue.h"
+#include "high/work/CWorkMove.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/EffectRecordWriter.h"
+#include "tests/support/VectorChecks.h"
+
+namespace {
+
+using test::Identity;
+
+// A matrix scaled by s, turned by 90 degrees about Y and placed at (x, y, z).
+FMATRIX Placed(float s, float x, float y, float z) {
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  Vu0RotMatrixY(&m, &m, VU0_PI / 2.0f);
+  const FVECTOR scale{s, s, s, 1.0f};
+  Vu0ScaleMatrix(&m, &m, &scale);
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+float RowLength(const FMATRIX& m, int row) {
+  return std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
+}
+
+class CEffectBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    record.Loop(true);
+    ASSERT_TRUE(gEffectMgr.Register(record.bytes.data(), static_cast<uint32_t>(record.bytes.size()), 1));
+  }
+
+  CEffect* Spawn(const FMATRIX* matrix = nullptr, CEffectBase* parent = nullptr,
+                 const FMATRIX* parentMatrix = nullptr, int linkMode = EFFECT_LINK_WHOLE) {
+    const FMATRIX identity = Identity();
+    return CEffect::CreateEx(matrix != nullptr ? matrix : &identity, parent, 1, parentMatrix, linkMode, 0.0f, 0);
+  }
+
+  test::EffectEnv env;
+  test::EffectRecord record;
+};
+
+TEST_F(CEffectBaseTest, AnUnknownKindMakesNothingAndLeavesTheListsAlone) {
+  AssertRecorder asserts;
+  for (int kind : {4, 0x104, -1}) {
+    EXPECT_EQ(CEffectBase::Create(kind, 1, nullptr, 0), nullptr) << kind;
+    EXPECT_EQ(CEffectBase::CreateLink(kind, 1, nullptr, EFFECT_LINK_WHOLE, 0), nullptr) << kind;
+  }
+  for (int list = 0; list < WORK_LIST_NUM; ++list) EXPECT_EQ(test::EffectEnv::Count(list), 0) << list;
+  ASSERT_EQ(asserts.Count(), 6u);
+  EXPECT_EQ(asserts.reports[0].line, 499);
+  EXPECT_EQ(asserts.reports[1].line, 620);
+  // Only the low byte counts: 0x101 is an effect.
+  EXPECT_NE(CEffectBase::Create(0x101, 1, nullptr, 0), nullptr);
+  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), 1);
+}
+
+TEST_F(CEffectBaseTest, CreatorsCopyTheMatrixOrTakeTheIdentityAndAddTheirRateBits) {
+  const FMATRIX placed = Placed(1.0f, 5.0f, 6.0f, 7.0f);
+  CEffectBase* plain = CEffectBase::Create(EFFECT_KIND_EFFECT, 1, nullptr, 0x100);
+  CEffectBase* std = CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 1, &placed);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(std, nullptr);
+  const FMATRIX identity = Identity();
+  EXPECT_EQ(std::memcmp(&plain->mMatrix, &identity, sizeof(FMATRIX)), 0);
+  EXPECT_EQ(std::memcmp(&std->mMatrix, &placed, sizeof(FMATRIX)), 0);
+  EXPECT_EQ(plain->mRateMask, WORK_RATE_MASK_DEFAULT | 0x100);
+  EXPECT_EQ(std->mRateMask, WORK_RATE_MASK_DEFAULT | EFFECT_RATE_STD);
+  EXPECT_EQ(std->mKind, EFFECT_KIND_EFFECT);
+  EXPECT_EQ(std->mDataNo, 1);
+  EXPECT_FALSE(std->IsLinked());
+}
+
+TEST_F(CEffectBaseTest, ALinkedCreationTakesThePartOfTheMatrixItsModeNamesAndFollowsNothing) {
+  const FMATRIX placed = Placed(2.0f, 5.0f, 6.0f, 7.0f);
+  CEffectBase* positioned = CEffectBase::CreateLinkStd(EFFECT_KIND_EFFECT, 1, &placed, EFFECT_LINK_POSITION);
+  ASSERT_NE(positioned, nullptr);
+  EXPECT_FALSE(positioned->IsLinked());
+  EXPECT_EQ(positioned->mRateMask & EFFECT_RATE_STD, EFFECT_RATE_STD);
+  for (int row = 0; row < 3; ++row) EXPECT_FLOAT_EQ(RowLength(positioned->mMatrix, row), 1.0f);
+  EXPECT_FLOAT_EQ(positioned->mMatrix.m[0][0], 1.0f);
+  EXPECT_FLOAT_EQ(positioned->mMatrix.m[3][2], 7.0f);
+  AssertRecorder asserts;
+  CEffectBase* badMode = CEffectBase::CreateLink(EFFECT_KIND_EFFECT, 1, &placed, 9, 0);
+  ASSERT_NE(badMode, nullptr);
+  ASSERT_EQ(asserts.Count(), 1u);
+  EXPECT_EQ(asserts.reports[0].line, 602);
+  const FMATRIX identity = Identity();
+  EXPECT_EQ(std::memcmp(&badMode->mMatrix, &identity, sizeof(FMATRIX)), 0);
+}
+
+TEST_F(CEffectBaseTest, LinkModesTakeThePartsOfTheParentMatrix) {
+  const FMATRIX parent = Placed(2.0f, 10.0f, 20.0f, 30.0f);
+  struct Case {
+    int mode;
+    float rowLength;
+    float x;  // translation
+  };
+  const Case cases[] = {{EFFECT_LINK_WHOLE, 2.0f, 10.0f},
+                        {EFFECT_LINK_POSITION, 1.0f, 10.0f},
+                        {EFFECT_LINK_ROTATION, 2.0f, 0.0f},
+                        {EFFECT_LINK_UNSCALED, 1.0f, 10.0f}};
+  for (const Case& c : cases) {
+    FMATRIX out;
+    ASSERT_TRUE(CEffectBase::LinkMatrix(&out, &parent, c.mode));
+    for (int row = 0; row < 3; ++row) EXPECT_NEAR(RowLength(out, row), c.rowLength, 1e-5f) << c.mode;
+    EXPECT_FLOAT_EQ(out.m[3][0], c.x) << c.mode;
+    EXPECT_FLOAT_EQ(out.m[3][3], 1.0f) << c.mode;
+  }
+  FMATRIX out;
+  EXPECT_FALSE(CEffectBase::LinkMatrix(&out, &parent, 4));
+  const FMATRIX identity = Identity();
+  EXPECT_EQ(std::memcmp(&out, &identity, sizeof(FMATRIX)), 0);
+}
+
+TEST_F(CEffectBaseTest, AChildOfAParentScaledByTwoInModeThreeHasUnitAxesAndFollowsThePosition) {
+  FMATRIX parent = Placed(2.0f, 10.0f, 20.0f, 30.0f);
+  const FMATRIX offset = Placed(1.0f, 1.0f, 0.0f, 0.0f);
+  CEffect* child = Spawn(&offset, nullptr, &parent, EFFECT_LINK_UNSCALED);
+  ASSERT_NE(child, nullptr);
+  EXPECT_TRUE(child->IsLinked());
+  FMATRIX world;
+  child->GetWorldMatrix(&world);
+  for (int row = 0; row < 3; ++row) EXPECT_NEAR(RowLength(world, row), 1.0f, 1e-5f);
+  parent.m[3][1] = 50.0f;
+  child->GetWorldMatrix(&world);
+  EXPECT_NEAR(world.m[3][1], 50.0f, 1e-4f) << "the parent's move is followed";
+}
+
+TEST_F(CEffectBaseTest, AStartParentIsAppliedOnceAtTheNextUpdateWithItsOwnMode) {
+  const FMATRIX start = Placed(3.0f, 100.0f, 0.0f, 0.0f);
+  const FMATRIX followed = Placed(5.0f, 0.0f, 0.0f, 0.0f);
+  const FMATRIX own = Placed(1.0f, 0.0f, 2.0f, 0.0f);
+  CEffect* effect = Spawn(&own, nullptr, &followed, EFFECT_LINK_WHOLE);
+  ASSERT_NE(effect, nullptr);
+  effect->mpStartParentMatrix = &start;
+  effect->mStartLinkMode = EFFECT_LINK_UNSCALED;
+  EXPECT_TRUE(effect->IsStartLinked());
+  env.Frame();
+  EXPECT_FALSE(effect->IsStartLinked());
+  for (int row = 0; row < 3; ++row) EXPECT_NEAR(RowLength(effect->mMatrix, row), 1.0f, 1e-5f);
+  EXPECT_NEAR(effect->mMatrix.m[3][0], 100.0f, 1e-4f);
+  EXPECT_NEAR(effect->mMatrix.m[3][1], 2.0f, 1e-4f);
+  const FMATRIX once = effect->mMatrix;
+  env.Frame();
+  EXPECT_EQ(std::memcmp(&effect->mMatrix, &once, sizeof(FMATRIX)), 0);
+}
+
+TEST_F(CEffectBaseTest, TheParentsEndStateDecidesTheChildsEndAndItsLink) {
+  struct Case {
+    int32_t state;
+    bool ended;
+    bool linkKept;
+  };
+  const Case cases[] = {{EFFECT_RUNNING, false, true},
+                        {EFFECT_FINISHED, true, true},
+                        {EFFECT_KILLED, false, false},
+                        {EFFECT_KILLED_ENDING, true, false}};
+  for (const Case& c : cases) {
+    CEffect* parent = Spawn();
+    CEffect* child = Spawn(nullptr, parent);
+    ASSERT_NE(child, nullptr);
+    parent->mEndState = c.state;
+    EXPECT_EQ(child->IsParentEnd(), c.ended) << c.state;
+    EXPECT_EQ(child->mpParentWork == parent, c.linkKept) << c.state;
+    // Every later check sees the same while the link is kept; without it the parent is gone.
+    EXPECT_EQ(child->IsParentEnd(), c.linkKept && c.ended) << c.state;
+  }
+  AssertRecorder asserts;
+  CEffect* parent = Spawn();
+  CEffect* child = Spawn(nullptr, parent);
+  parent->mEndState = 7;
+  EXPECT_FALSE(child->IsParentEnd());
+  EXPECT_FALSE(parent->IsEnd());
+  EXPECT_EQ(asserts.Count(), 2u);
+}
+
+TEST_F(CEffectBaseTest, AChildWhoseParentEndedIsKilledAndAKillRequestSetsTheEndState) {
+  CEffect* parent = Spawn();
+  CEffect* child = Spawn(nullptr, parent);
+  CEffect* ending = Spawn();
+  ending->mEndFlag = 1;
+  CEffect* orphan = Spawn(nullptr, ending);
+  env.Frame();
+  parent->RequestKill();
+  ending->RequestKill();
+  EXPECT_EQ(parent->mEndState, EFFECT_KILLED);
+  EXPECT_EQ(ending->mEndState, EFFECT_KILLED_ENDING);
+  EXPECT_TRUE(parent->IsEnd());
+  env.Frame();
+  // State 2 drops the link without ending the child.
+  EXPECT_EQ(child->GetLifeState(), WORK_STATE_RUNNING);
+  EXPECT_EQ(child->mpParentWork, nullptr);
+  // State 3 ends it.
+  EXPECT_EQ(orphan->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+TEST_F(CEffectBaseTest, TheHeapKeepsTheBlockCountOfTheAreaAndIsLargerOnlyWhenStartedInACutscene) {
+  // 228-byte blocks at 128-byte alignment: 256 bytes and a map byte each.
+  struct Case {
+    bool cutscene;
+    int blocks;
+  };
+  for (const Case& c : {Case{false, (0x50000 - 128) / 257}, Case{true, (0x90000 - 128) / 257}}) {
+    ASSERT_TRUE(CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, c.cutscene));
+    EXPECT_EQ(CEffectBase::GetHeap().blockCount, c.blocks) << c.cutscene;
+    EXPECT_EQ(CEffectBase::GetHeap().blockSize, 384);
+  }
+  // The heap keeps its size when the scene changes afterwards.
+  ASSERT_TRUE(CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, false));
+  EXPECT_EQ(CEffectBase::GetHeap().blockCount, 1274);
+}
+
+TEST_F(CEffectBaseTest, EveryKindTakesNoMoreBlocksThanItsThirtyTwoBitLayout) {
+  EXPECT_EQ(CEffectBase::BlocksOf<CValue>(), 1);
+  EXPECT_LE(CEffectBase::BlocksOf<CGenerator>(), 2);
+  EXPECT_LE(CEffectBase::BlocksOf<CEffect>(), 3);
+}
+
+TEST_F(CEffectBaseTest, AFullHeapGivesNullAndLeavesTheListsAlone) {
+  const FMATRIX identity = Identity();
+  int made = 0;
+  while (CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 1, &identity) != nullptr) ++made;
+  EXPECT_EQ(made, CEffectBase::GetHeap().blockCount / CEffectBase::BlocksOf<CEffect>());
+  EXPECT_EQ(test::EffectEnv::Count(EFFECT_LIST_EFFECT), made);
+  // Dead works give their blocks back.
+  test::EffectEnv::EndAllWorks();
+  EXPECT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 1, &identity), nullptr);
+}
+
+TEST_F(CEffectBaseTest, WithoutAHeapNothingIsMade) {
+  CEffectBase::TermHeap();
+  AssertRecorder asserts;
+  EXPECT_EQ(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 1, nullptr), nullptr);
+  EXPECT_EQ(asserts.Count(), 0u);
+}
+
+}  // namespace

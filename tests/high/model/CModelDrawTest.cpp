@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "gs/GsTexture.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlOt.h"
+#include "low/GraphArena.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
+#include "low/LittleEndian.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TestView.h"
+
+namespace {
+
+using test::BuiltModel;
+using test::MdlSpec;
+using test::ModelBuild;
+using test::VisitTags;
+
+bool Visits(const std::vector<uint32_t>& tags, const void* p) {
+  return std::find(tags.begin(), tags.end(), GraphAddress(p)) != tags.end();
+}
+
+class CModelDrawTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartGraphics();
+    gGraphEnv.bufferIndex = 1;  // the second half: each buffer keeps its own copies
+    GraphResetOtLists();
+  }
+  void TearDown() override {
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+    Gs_TextureResetForTest();
+  }
+  static ModelBuild Engine() {
+    ModelBuild build;
+    build.engineMemory = true;
+    return build;
+  }
+  test::TestView view;
+};
+
+TEST_F(CModelDrawTest, StagePartsAreCulledOneByOneAndLinkedOnTheirOwn) {
+  MdlSpec spec = test::ChainSpec(1, "SCM ");
+  spec.parts.resize(3);
+  spec.parts[1].sphere[0] = 10000.0f;  // far to the side
+  spec.parts[2].sphere[0] = 10000.0f;
+  spec.parts[2].flags = 0x40000;       // never culled
+  BuiltModel model(spec, Engine());
+  CModel& m = model.model;
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  m.DrawScm(&identity);
+  EXPECT_EQ(m.mCulledCount, 1);
+  EXPECT_FALSE(m.GetPart(1)->flags & MDL_PART_INSIDE);
+  EXPECT_TRUE(m.GetPart(2)->flags & MDL_PART_INSIDE);
+  EXPECT_EQ(m.mPacketCount, 2);
+  const auto& part0 = static_cast<const SMdlPartScm&>(*m.GetPart(0));
+  FMATRIX expected;
+  Vu0MulMatrix(&expected, view.view.GetWorldScreen(), &m.GetWorldMatrices()[0]);
+  EXPECT_EQ(part0.packet[1]->screenWorld.m[3][2], expected.m[3][2]);
+
+  const std::vector<uint32_t> chain = VisitTags(GraphAddress(MdlOtSlot(MDL_OT_STG, m.GetOtLevel())));
+  EXPECT_TRUE(Visits(chain, m.mpChainStart[1]));
+  EXPECT_TRUE(Visits(chain, m.GetPart(0)->buffer[1].chainHead));
+  EXPECT_FALSE(Visits(chain, m.GetPart(1)->buffer[1].chainHead)) << "culled";
+  EXPECT_TRUE(Visits(chain, m.GetPart(2)->buffer[1].chainHead));
+  EXPECT_EQ(MdlOtGetCounters(MDL_OT_STG).models, 0) << "linked part by part, not added";
+
+  // The deferred draw: queued in order, drawn at the scene begin, dropped at the frame end.
+  Gs_NotifyDevice(GS_EVENT_SCENE_BEGIN, nullptr);
+  int commands = 0;
+  for (const GsDrawCommand* c = Gs_GetLayerCommands(2); c != nullptr; c = c->next) ++commands;
+  EXPECT_EQ(commands, 3) << "every visible part, culled or not";
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  m.DrawScm(&identity);
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  Gs_NotifyDevice(GS_EVENT_SCENE_BEGIN, nullptr);
+  EXPECT_EQ(Gs_GetLayerCommands(2), nullptr) << "the frame end dropped the queue";
+}
+
+TEST_F(CModelDrawTest, EachPartsBufferTakesItsLightingFromTheModelsByItsFlags) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(4);
+  spec.parts[1].flags = 0x20000;  // its own light colour
+  spec.parts[2].flags = 0x20;     // no lights
+  spec.parts[3].flags = 0x400;    // view-dependent, variant B
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  SLightEntry entries[4] = {};
+  entries[0] = SLightEntry{{1.0f, 0.0f, 0.0f, 0.0f}, {10.0f, 20.0f, 30.0f, 0.0f}, 1.0f};
+  entries[1] = SLightEntry{{0.0f, 1.0f, 0.0f, 0.0f}, {40.0f, 50.0f, 60.0f, 0.0f}, 1.0f};
+  m.SetLightBlock(entries);
+  const FVECTOR ambient{7.0f, 8.0f, 9.0f, 0.0f};
+  m.SetLightAmbient(&ambient);
+  m.GetPart(2)->buffer[1].lightColors.m[3][0] = 99.0f;  // what the no-lights part had
+  m.SetPartColor(0, 0x030201);
+  m.SetUvOffset(0, 0, 5, 6);  // no texture: key 0 names nothing
+  m.GetPart(0)->regDirty = 3;
+  m.GetPart(0)->regs[1] = 0x1234;
+  m.DrawNoUpdate();
+
+  const SMdlPartBuffer& plain = m.GetPart(0)->buffer[1];
+  EXPECT_EQ(plain.lightColors.m[1][0], 40.0f);
+  EXPECT_EQ(plain.lightColors.m[3][0], 7.0f);
+  EXPECT_EQ(plain.lightDirections.m[1][1], 1.0f) << "the model's transposed directions";
+  EXPECT_EQ(plain.color[0], 1);
+  EXPECT_EQ(plain.color[2], 3);
+  EXPECT_EQ(plain.regs[1], 0x1234u);
+  EXPECT_EQ(m.GetPart(0)->regDirty, 1) << "buffer 1 refreshed, buffer 0 still due";
+  EXPECT_EQ(m.GetPart(0)->buffer[0].regs[1], 0x5080Bu);
+
+  const SMdlPartBuffer& own = m.GetPart(1)->buffer[1];
+  EXPECT_EQ(own.lightColors.m[0][0], 0.0f);
+  EXPECT_EQ(own.lightColors.m[3][0], 128.0f) << "its light colour as the ambient";
+  EXPECT_EQ(own.lightDirections.m[0][0], 0.0f);
+  const SMdlPartBuffer& none = m.GetPart(2)->buffer[1];
+  EXPECT_EQ(none.lightColors.m[0][0], 0.0f);
+  EXPECT_EQ(none.lightColors.m[3][0], 99.0f) << "the ambient row as it was";
+  const SMdlPartBuffer& variantB = m.GetPart(3)->buffer[1];
+  EXPECT_EQ(variantB.lightColors.m[0][1], 20.0f) << "the first light's colour";
+  EXPECT_EQ(variantB.lightColors.m[1][0], 0.0f);
+  EXPECT_EQ(variantB.lightColors.m[3][0], 0.0f) << "no ambient";
+  EXPECT_EQ(variantB.lightDirections.m[0][0], 1.0f);
+  // The camera looks along +z from -100: the view direction (eye - target) is -z.
+  EXPECT_FLOAT_EQ(variantB.lightColor.z, -1.0f) << "view-dependent parts take the view direction";
+}
+
+TEST_F(CModelDrawTest, TheRootDepthChoosesTheLevelUnlessTheModelFixesIt) {
+  BuiltModel model(test::ChainSpec(1), Engine());
+  CModel& m = model.model;
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  at.m[3][2] = 50.0f;
+  m.Draw(&at);
+  IVECTOR screen;
+  const FVECTOR root{0.0f, 0.0f, 50.0f, 1.0f};
+  Vu0RotTransPers(&screen, view.view.GetWorldScreen(), &root, 1);
+  EXPECT_EQ(m.mDepth, static_cast<uint32_t>(screen.z));
+  EXPECT_EQ(m.GetOtLevel(), std::clamp(126 - static_cast<int>((12 * m.mDepth) >> 17), 0, 126));
+  EXPECT_EQ(MdlOtGetCounters(MDL_OT_OBJ).models, 1);
+  m.SetOtLevel(4);
+  m.Draw(&at);
+  EXPECT_EQ(m.GetOtLevel(), 4);
+  m.HidePart(0);
+  m.Draw(&at);
+  EXPECT_EQ(MdlOtGetCounters(MDL_OT_OBJ).models, 2) << "every part hidden: the drawn model adds nothing";
+}
+
+TEST_F(CModelDrawTest, ThroughTheScreenTextureThePartsLinkInPartOrder) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(2);
+  spec.parts[0].flags = 1;  // semi-transparent: linked last unless drawn through the screen texture
+  BuiltModel model(spec, Engine());
+  CModel& m = model.model;
+  const auto order = [&] {
+    const std::vector<uint32_t> tags = VisitTags(GraphAddress(m.mpChainStart[1]));
+    const auto at = [&](int part) {
+      return std::find(tags.begin(), tags.end(), GraphAddress(m.GetPart(part)->buffer[1].chainHead)) - tags.begin();
+    };
+    return at(0) < at(1);
+  };
+  m.LinkPartChains(1);
+  EXPECT_FALSE(order()) << "the opaque part first";
+  m.BeginStx(0);
+  m.mStxParam[0] = 1.0f;
+  m.DrawNoUpdate();
+  EXPECT_TRUE(order());
+  EXPECT_EQ(ReadU32LE(m.GetPart(0)->buffer[1].programTag + 4), gMdlPrograms[MDL_PROGRAM_STX_MOD].address)
+      << "the program tag follows the part's program";
+}
+
+}  // namespace

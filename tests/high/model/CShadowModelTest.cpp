@@ -1,0 +1,150 @@
+#include "high/model/CShadowModel.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "gs/GsModel.h"
+#include "gs/GsState.h"
+#include "high/model/CLightMgr.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TestView.h"
+
+namespace {
+
+using test::BuiltModel;
+using test::BuiltShadow;
+using test::MdlSpec;
+using test::ShwPartSpec;
+using test::ShwSpec;
+
+class CShadowModelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartGraphics();
+    Gs_SetShadowHeight(0.0f);
+    Gs_SetShadowColor(0xFF080808);
+  }
+  void TearDown() override { Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr); }
+};
+
+TEST_F(CShadowModelTest, TheWorkHoldsThePartsAndTwoChainsAndTheSkeletonMustFit) {
+  BuiltModel model(test::ChainSpec(2));
+  ShwSpec spec;
+  spec.parts = {ShwPartSpec{{{0, 1, 2}, {1, 2, 3}}, {0, 1, 1, 0}, {}}, ShwPartSpec{{{0, 1, 2}}, {1, 1, 1}, {}}};
+  BuiltShadow shadow(model.model, spec);
+  ASSERT_TRUE(shadow.bound);
+  // 2 x 96 + 2 x (320 + (2 x 64 + 4 x 16 + 64) + (1 x 64 + 3 x 16 + 64)).
+  EXPECT_EQ(shadow.size, 2 * 96 + 2 * (320 + 256 + 176));
+  EXPECT_TRUE(shadow.built);
+  EXPECT_EQ(shadow.shadow.GetUnusedWorkSize(shadow.size), 0);
+  EXPECT_EQ(model.model.mpShadow, &shadow.shadow) << "bound to the model";
+  EXPECT_EQ(shadow.shadow.mpParts[1].triangleCount, 1u);
+  EXPECT_EQ(shadow.shadow.mFixedLengthOn, 0);
+
+  BuiltModel small(test::ChainSpec(1));
+  AssertRecorder asserts;
+  BuiltShadow refused(small.model, spec);
+  EXPECT_FALSE(refused.built) << "joint 1 is beyond a one-joint skeleton";
+  EXPECT_EQ(asserts.Count(), 1u);
+}
+
+TEST_F(CShadowModelTest, TheLightPointIsTheStrongestLightOfTypeFourToSevenOrAFixedOffset) {
+  BuiltModel model(test::ChainSpec(2));
+  model.model.mRefJoint = 1;  // at (0, 1, 0)
+  BuiltShadow shadow(model.model, ShwSpec{});
+  CLightMgr manager;
+  SLightBlock plain{};
+  plain.type = 1;  // seen by the searches of the models, not by the shadow's
+  plain.position[0] = 9.0f;
+  CLight plainNode;
+  plainNode.mpData = &plain;
+  manager.mLights.AddTail(&plainNode);
+  shadow.shadow.UpdateLight(&manager);
+  const FVECTOR& point = shadow.shadow.mLightPoint;
+  EXPECT_EQ(point.x, 200.0f);
+  EXPECT_EQ(point.y, 301.0f);
+  EXPECT_EQ(point.z, 50.0f);
+  EXPECT_EQ(point.w, 1.0f);
+
+  SLightBlock caster = plain;
+  caster.type = 6;
+  caster.position[1] = 7.0f;
+  CLight casterNode;
+  casterNode.mpData = &caster;
+  manager.mDynamicLights.AddTail(&casterNode);
+  shadow.shadow.UpdateLight(&manager);
+  EXPECT_EQ(point.x, 9.0f);
+  EXPECT_EQ(point.y, 7.0f);
+}
+
+TEST_F(CShadowModelTest, ALightAnchorWithFewerJointsStandsInWithItsOwnReferenceJoint) {
+  BuiltModel model(test::ChainSpec(3));
+  model.model.mRefJoint = 2;
+  MdlSpec anchorSpec = test::ChainSpec(2);
+  anchorSpec.joints[0].translation[0] = 5.0f;
+  anchorSpec.referenceJoint = 1;  // at (5, 1, 0)
+  BuiltModel anchor(anchorSpec);
+  ASSERT_TRUE(model.model.SetLightAnchor(&anchor.model));
+  BuiltShadow shadow(model.model, ShwSpec{});
+  CLightMgr manager;
+  shadow.shadow.UpdateLight(&manager);
+  const FVECTOR& point = shadow.shadow.mLightPoint;
+  EXPECT_EQ(point.x, 205.0f);
+  EXPECT_EQ(point.y, 301.0f);
+  EXPECT_EQ(point.z, 50.0f);
+
+  // With enough joints the anchor's joint of the model's number stands in.
+  BuiltModel wide(test::ChainSpec(3));
+  ASSERT_TRUE(model.model.SetLightAnchor(&wide.model));
+  shadow.shadow.UpdateLight(&manager);
+  EXPECT_EQ(point.x, 200.0f);
+  EXPECT_EQ(point.y, 302.0f);
+}
+
+TEST_F(CShadowModelTest, AHiddenModelCastsItsShadowOntoThePlaneAlongTheLight) {
+  test::TestView view(FVECTOR{0.0f, 50.0f, -100.0f, 1.0f});
+  BuiltModel model(test::ChainSpec(1));
+  ShwSpec spec;
+  spec.parts = {ShwPartSpec{{{0, 1, 2}}, {0, 0, 0}, {{0.0f, 10.0f, 0.0f}, {1.0f, 10.0f, 0.0f}, {0.0f, 10.0f, 1.0f}}}};
+  BuiltShadow shadow(model.model, spec);
+  CModel& m = model.model;
+  m.HideAllParts();
+  ASSERT_EQ(m.EnableShadow(), &shadow.shadow);
+  FMATRIX moved;
+  Vu0UnitMatrix(&moved);
+  moved.m[3][0] = 3.0f;
+  m.Draw(&moved);
+  EXPECT_EQ(Gs_GetLayerCommands(10), nullptr) << "the hidden model draws nothing";
+
+  CLightMgr manager;
+  shadow.shadow.UpdateLight(&manager);  // the light stands at the joint + (200, 300, 50)
+  shadow.shadow.mFixedLengthOn = 1;
+  shadow.shadow.mFixedLength = 10.0f;
+  Gs_SetShadowHeight(-1.0f);
+  shadow.shadow.Draw();
+  const GsDrawCommand* command = Gs_GetLayerCommands(5);
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(command->runs, nullptr);
+  EXPECT_EQ(command->runs->count, 3u);
+  EXPECT_EQ(command->leadIn, 0);
+  EXPECT_EQ(command->desc.lightBlock, nullptr);
+  EXPECT_EQ(command->desc.stateBlock->primitive, 0x14Bu);
+  EXPECT_EQ(command->desc.stateBlock->blend, static_cast<uint32_t>('D'));
+  // Direction (200, 300, 50) / 300; the vertex (3, 10, 0) is 11 above the plane at -1.
+  const auto* v = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first));
+  ASSERT_NE(v, nullptr);
+  EXPECT_NEAR(v->y, -1.0f + 2.0f, 1e-4) << "on the plane, lifted by 2";
+  EXPECT_NEAR(v->x, 3.0f - 11.0f * 200.0f / 300.0f, 1e-4);
+  EXPECT_NEAR(v->z, -11.0f * 50.0f / 300.0f, 1e-4);
+  EXPECT_EQ(v->diffuse, 0xFF080808u);
+  EXPECT_EQ(v->ny, 1.0f);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+#include "high/work/CLoad.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/PackWriter.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+std::string gCalls;
+
+void Record(int32_t a) { gCalls += std::to_string(a) + ";"; }
+void Record4(int32_t a, int32_t b, int32_t c, int32_t d) {
+  gCalls += std::to_string(a + b + c + d) + ";";
+}
+
+class CLoadTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gCalls.clear();
+    WinAfsReset();
+    PackWriter pack;
+    for (int i = 0; i < 4; ++i) {
+      pack.AddEntry(100 + i);
+    }
+    install_.WriteFile("data/GData.pak", pack.Build());
+    AfsInit();
+  }
+  void TearDown() override {
+    gLoad.Init();
+    WinAfsReset();
+  }
+
+  TempInstall install_;
+  std::vector<uint8_t> buffers_[4] = {std::vector<uint8_t>(2048), std::vector<uint8_t>(2048),
+                                      std::vector<uint8_t>(2048), std::vector<uint8_t>(2048)};
+};
+
+TEST_F(CLoadTest, ServesReadsAndCallsInOrderOnePerFrame) {
+  int result = 5;
+  ASSERT_TRUE(gLoad.EntryRead(0, 2, buffers_[0].data(), LOAD_QUEUE_MAIN, &result));
+  EXPECT_EQ(result, LOAD_RESULT_WAITING);
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 7));
+  ASSERT_TRUE(gLoad.EntryFunc(Record4, LOAD_QUEUE_MAIN, 1, 2, 3, 4));
+  EXPECT_TRUE(gLoad.IsBusy());
+  AfsUpdate();  // the read completes within its frame
+  EXPECT_EQ(result, LOAD_RESULT_DONE);
+  EXPECT_EQ(buffers_[0][0], PackWriter::PatternByte(2, 0));
+  EXPECT_EQ(buffers_[0][101], PackWriter::PatternByte(2, 101));
+  EXPECT_EQ(gCalls, "");  // the call after it waits for the next frame
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "7;");
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "7;10;");
+  EXPECT_FALSE(gLoad.IsBusy());
+  AfsUpdate();  // idle: nothing happens
+  EXPECT_EQ(gLoad.GetFileSize(0, 1), 2048);
+  EXPECT_EQ(gLoad.GetFileSize(0, 9), 0);
+}
+
+TEST_F(CLoadTest, AFullRingRefusesTheNextRequest) {
+  for (int i = 0; i < LOAD_MAIN_CAPACITY; ++i) {
+    ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, i)) << i;
+  }
+  EXPECT_FALSE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 256));
+  EXPECT_FALSE(gLoad.EntryRead(0, 1, buffers_[0].data(), LOAD_QUEUE_MAIN));
+  for (int i = 0; i < LOAD_PRIORITY_CAPACITY; ++i) {
+    ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_PRIORITY, i));
+  }
+  EXPECT_FALSE(gLoad.EntryFunc(Record, LOAD_QUEUE_PRIORITY, 16));
+  EXPECT_FALSE(gLoad.EntryFunc(Record, 2, 0));
+  EXPECT_FALSE(gLoad.EntryRead(0, 1, nullptr, LOAD_QUEUE_MAIN));
+}
+
+TEST_F(CLoadTest, APriorityRequestWaitsForTheRunningRead) {
+  WinAfsHoldReads(true);
+  ASSERT_TRUE(gLoad.EntryRead(0, 1, buffers_[0].data(), LOAD_QUEUE_MAIN));
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 2));
+  AfsUpdate();  // the read starts and stays running
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_PRIORITY, 1));
+  AfsUpdate();
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "");
+  WinAfsReleaseHeldReads();
+  AfsUpdate();  // the read finishes
+  EXPECT_EQ(gCalls, "");
+  AfsUpdate();  // the priority call goes before the next main request
+  EXPECT_EQ(gCalls, "1;");
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "1;2;");
+}
+
+TEST_F(CLoadTest, CancelAllKeepsTheRunningRead) {
+  WinAfsHoldReads(true);
+  int results[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(gLoad.EntryRead(0, i, buffers_[i].data(), LOAD_QUEUE_MAIN, &results[i]));
+  }
+  AfsUpdate();
+  gLoad.CancelAll();
+  EXPECT_EQ(results[1], LOAD_RESULT_CANCELLED);
+  EXPECT_EQ(results[2], LOAD_RESULT_CANCELLED);
+  EXPECT_TRUE(gLoad.IsBusy());
+  WinAfsReleaseHeldReads();
+  AfsUpdate();
+  EXPECT_EQ(results[0], LOAD_RESULT_DONE);
+  EXPECT_FALSE(gLoad.IsBusy());
+  // Without a running read everything goes, the ring is reusable from where it stopped.
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 1));
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 2));
+  gLoad.CancelAll();
+  EXPECT_FALSE(gLoad.IsBusy());
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 3));
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "3;");
+}
+
+TEST_F(CLoadTest, AMissingFileIsGivenUpAfterBoundedTries) {
+  int result = 0;
+  ASSERT_TRUE(gLoad.EntryRead(0, 40, buffers_[0].data(), LOAD_QUEUE_MAIN, &result));
+  ASSERT_TRUE(gLoad.EntryFunc(Record, LOAD_QUEUE_MAIN, 9));
+  for (int frame = 1; frame < LOAD_READ_TRY_MAX; ++frame) {
+    AfsUpdate();
+  }
+  EXPECT_EQ(result, LOAD_RESULT_WAITING);
+  EXPECT_TRUE(gLoad.IsBusy());
+  AfsUpdate();
+  EXPECT_EQ(result, LOAD_RESULT_FAILED);
+  EXPECT_EQ(gLoad.GetFailedCount(), 1);
+  AfsUpdate();
+  EXPECT_EQ(gCalls, "9;");  // the queue goes on behind it
+}
+
+}  // namespace
