@@ -7,6 +7,8 @@
 #include "game/core/CAppli.h"
 #include "gs/GsLayer.h"
 #include "gs/GsSurface.h"
+#include "high/work/CMtRandom.h"
+#include "high/work/CWorkMove.h"
 #include "tests/support/SystemDataGuard.h"
 
 namespace {
@@ -19,8 +21,16 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     appliStep_ = gAppli.mStep;
     menuOnly_ = gAppli.mMenuOnly;
     frozen_ = gAppli.mFrozen;
+    random_ = gMtRandom;
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
+    // A work left linked outlives the heap it lives in: the next test's heaps free it under the
+    // list, and the next pass walks into whatever lives there then.
+    for (int list = 0; list < WORK_LIST_NUM; ++list) {
+      EXPECT_TRUE(gWorkMove.IsEmpty(list)) << "the test left works linked in list " << list;
+      // Taken out, so that the next test does not fail for this one.
+      while (CWork* work = gWorkMove.GetHead(list)) gWorkMove.Unlink(work);
+    }
     guard_.reset();
     // The application's boot or run step, which the frame tests drive.
     gAppli.mState = appliState_;
@@ -31,6 +41,8 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     // A capture leaves the picture frozen and a movie frame marked for the next copy.
     gAppli.mFrozen = frozen_;
     Gs_MovieResetForTest();
+    // The shared random sequence: particles and choices draw from it.
+    gMtRandom = random_;
   }
 
  private:
@@ -39,6 +51,7 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
   uint8_t appliStep_ = 0;
   uint8_t menuOnly_ = 0;
   uint8_t frozen_ = 0;
+  CMtRandom random_;
 };
 
 const bool gListening = [] {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "game/effect/CEfc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/core/GameFileId.h"
 #include "game/effect/StgEfc.h"
@@ -110,6 +111,12 @@ void EndAppliFrame() {
   gScrEfcMgr.Render();
   gFadeControl.Update();
   gGraphEnv.bufferIndex ^= 1;
+}
+
+void EndEffectWorks() {
+  for (CWork* work = gWorkMove.GetHead(EFC_WORK_LIST); work != nullptr; work = work->GetNext()) work->RequestKill();
+  // Killed works are destroyed two passes later.
+  for (int pass = 0; pass < 3; ++pass) gWorkMove.MoveList(EFC_WORK_LIST);
 }
 
 void EndRoomLeftPlaying() {

@@ -55,4 +55,8 @@ void EndAppliFrame();
 // over memory handed out again. Harmless when no room was left playing.
 void EndRoomLeftPlaying();
 
+// Ends the effect works a test's player or room made (its blob shadow, its transform effect):
+// they live in the game heaps, which the next test starts afresh, so no work list may keep them.
+void EndEffectWorks();
+
 }  // namespace test

@@ -14,6 +14,7 @@
 #include "game/core/UtilityFunc.h"
 #include "high/work/CView.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/RoomFixture.h"
 
 namespace test {
 
@@ -38,6 +39,8 @@ class CameraWorld : public ::testing::Test {
     ctrl.mpBossCamera = &boss;
   }
   void TearDown() override {
+    Player()->mpShadow = nullptr;
+    test::EndEffectWorks();
     CView::SetCurrent(nullptr);
     room.reset();
   }

@@ -6,6 +6,7 @@
 #include "game/player/PlayerDataIndex.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/RoomFixture.h"
 
 namespace {
 
@@ -24,7 +25,10 @@ class CPlayerStyleActionTest : public ::testing::Test {
     player_.mWeaponId[1] = 2;
     player_.mAction = eActNeutral;
   }
-  void TearDown() override { gEfcPubStop.Clear(); }
+  void TearDown() override {
+    gEfcPubStop.Clear();
+    test::EndEffectWorks();
+  }
 
   // One frame of pad words: held, and what changed since the last call.
   void Pad(uint16_t held) {
