@@ -1,5 +1,6 @@
 #include "game/core/CGameW.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "game/core/CAppli.h"
@@ -75,7 +76,12 @@ void CGameW::SetItemCount(int id, int32_t count) {
   }
 }
 
-void CGameW::AddItemCount(int id, int32_t delta) { SetItemCount(id, GetItemCount(id) + delta); }
+int32_t CGameW::SaturatedCount(int64_t count) {
+  return count > INT32_MAX ? INT32_MAX : count < INT32_MIN ? INT32_MIN : static_cast<int32_t>(count);
+}
+
+// Summed wide: a count from a script near the integer limits saturates instead of wrapping.
+void CGameW::AddItemCount(int id, int32_t delta) { SetItemCount(id, SaturatedCount(int64_t{GetItemCount(id)} + delta)); }
 
 void CGameW::LoadRecord(const CSystemData& record) {
   mRedOrb = record.GetI32(RECORD_RED_ORB);

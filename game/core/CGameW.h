@@ -79,6 +79,8 @@ class CGameW {
   int32_t GetItemCount(int id) const;
   void SetItemCount(int id, int32_t count);
   void AddItemCount(int id, int32_t delta);
+  // count within the int32 range, the nearest limit when outside.
+  static int32_t SaturatedCount(int64_t count);
 
   CEventMission* mpEventMission = nullptr;
   CGameLoader* mpGameLoader = nullptr;

@@ -381,10 +381,10 @@ int CEventMission::ExecItemCommand(uint8_t cmd, uint8_t* line) {
     case 92:
     case 93: {
       if (mpGameW == nullptr || !InRange(item, GAME_ITEM_NUM)) return 0;
-      const int32_t count = cmd == 92 ? l.GetParam(1) : -l.GetParam(1);
+      const int32_t count = CGameW::SaturatedCount(cmd == 92 ? int64_t{l.GetParam(1)} : -int64_t{l.GetParam(1)});
       mpGameW->AddItemCount(item, count);
       if (cmd == 93) return 0;
-      if (item == 0) mpGameW->mOrbTotal += count;
+      if (item == 0) mpGameW->mOrbTotal = CGameW::SaturatedCount(int64_t{mpGameW->mOrbTotal} + count);
       TakeItem(item, -1);
       CPlayer* player = GameGetPlayer();
       if (player != nullptr && item == 29) player->SetNewWeapon(6);

@@ -245,6 +245,21 @@ TEST_F(EventMissionTest, Command140WaitsNPlusOneFrames) {
   }
 }
 
+TEST_F(EventMissionTest, OrbCountsFromAScriptStopAtTheIntegerLimits) {
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
+      .Line(92, {0, 2000000000}).Line(92, {0, 2000000000}).Line(93, {0, INT32_MIN}).Line(103, {5})
+      .Line(14).Line(8).Line(1);
+  Attach(s);
+  gameW_.SetItemCount(0, 100);
+  gameW_.mOrbTotal = 100;
+  EnterRoom(100);
+  for (int frame = 0; frame < 3 && event().GetVar(5) == 0; ++frame) event().RunScript();
+  ASSERT_EQ(event().GetVar(5), 1);
+  EXPECT_EQ(gameW_.GetItemCount(0), INT32_MAX);
+  EXPECT_EQ(gameW_.mOrbTotal, INT32_MAX);
+}
+
 TEST_F(EventMissionTest, ConditionsReadAndConsumeState) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
