@@ -260,6 +260,23 @@ TEST_F(EventMissionTest, OrbCountsFromAScriptStopAtTheIntegerLimits) {
   EXPECT_EQ(gameW_.mOrbTotal, INT32_MAX);
 }
 
+TEST_F(EventMissionTest, AnAppearingPlayersYawIsTakenModuloATurn) {
+  struct Case {
+    int32_t degrees;
+    int16_t turn;
+  } const cases[] = {{90, 16384}, {450, 16384}, {-90, -16383}, {2000000000, -29127} /* 200 degrees */};
+  for (const Case& c : cases) {
+    EventScriptWriter s;
+    s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
+        .Line(91, {10, 20, 30, c.degrees, 0}).Line(103, {5}).Line(14).Line(8).Line(1);
+    Attach(s);
+    EnterRoom(100);
+    for (int frame = 0; frame < 3 && event().GetVar(5) == 0; ++frame) event().RunScript();
+    ASSERT_EQ(event().GetVar(5), 1) << c.degrees;
+    EXPECT_EQ(room_.player->mYaw, c.turn) << c.degrees;
+  }
+}
+
 TEST_F(EventMissionTest, ConditionsReadAndConsumeState) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
