@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 
 #include "game/core/CAppli.h"
@@ -13,6 +14,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MovieFixture.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/WaitUntil.h"
 #include "win32/WinMovie.h"
 
 namespace {
@@ -85,7 +87,9 @@ TEST_F(SceneEndingMovieTest, TheGameOverMovieCannotBeSkipped) {
   scene.Init();
   int result = 0;
   int playingFrames = 0;
-  for (int frame = 0; frame < 400 && result == 0; ++frame) {
+  // The decoder runs on its own thread: a loaded machine needs more frames for the same movie.
+  const auto deadline = std::chrono::steady_clock::now() + test::kPatience;
+  for (int frame = 0; result == 0 && std::chrono::steady_clock::now() < deadline; ++frame) {
     // Start, decide and cancel newly pressed on every other frame.
     for (int button : {1, 2, 11}) pad.Button(button, frame % 2 == 0);
     pad.Frame();
