@@ -6,7 +6,9 @@
 #include "low/Vu0.h"
 
 class CGameLoader;
+class CNonPlayer;
 class IActor;
+struct SEnemyCreateData;
 
 // Load groups one enemy set can name.
 constexpr int ENEMY_LOAD_MAX = 8;
@@ -42,6 +44,14 @@ class CEnemySetCtrl {
   int GetLive27Count() const;
   int GetKillCount() const;
   uint8_t IsStarted() const;
+
+  // Live-list membership and its counters: the factory and self-registering objects add, every
+  // enemy removes itself when it goes.
+  void AddEnemy(CNonPlayer* enemy);
+  void RemoveEnemy(CNonPlayer* enemy);
+  // Spawns one enemy from a create record; null when its package is not loaded or its class
+  // has none.
+  CNonPlayer* SetEnemy(SEnemyCreateData* record);
 
   // The per-frame step of the enemy-set script.
   void Move();

@@ -27,3 +27,6 @@ uint8_t CEnemySetCtrl::IsStarted() const { return 0; }  // not built yet
 void CEnemySetCtrl::Move() {}  // not built yet
 
 IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR*, float) { return nullptr; }  // not built yet
+void CEnemySetCtrl::AddEnemy(CNonPlayer*) {}  // not built yet
+void CEnemySetCtrl::RemoveEnemy(CNonPlayer*) {}  // not built yet
+CNonPlayer* CEnemySetCtrl::SetEnemy(SEnemyCreateData*) { return nullptr; }  // not built yet
