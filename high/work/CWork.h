@@ -35,6 +35,8 @@ class CWork {
 
   // Created or running: OnKillRequest, then kill requested. Dead: destroyed at once.
   bool RequestKill();
+  // The last state of a step machine: the work asks for its own removal, once.
+  bool KillSelf() { return RequestKill(); }
   // Destroys a created or dead work now: OnExit, unlink, destructor, memory released.
   bool Kill();
   // speed := the product of the selected global rates x own rate.

@@ -258,3 +258,13 @@ TEST_F(CWorkMoveTest, KillListGoesOnPastAWorkKilledByAnotherOnesExit) {
 }
 
 }  // namespace
+
+TEST_F(CWorkMoveTest, KillSelfRequestsTheRemovalOnceAndTheListsEndTheWork) {
+  TestWork* work = pool.Create(&log, "w", 3);
+  EXPECT_TRUE(work->KillSelf());
+  EXPECT_EQ(log.Count("w:OnKillRequest"), 1);
+  work->KillSelf();  // asked already: nothing more
+  EXPECT_EQ(log.Count("w:OnKillRequest"), 1);
+  for (int i = 0; i < 3; ++i) gWorkMove.Move();
+  EXPECT_EQ(log.Count("w:OnExit"), 1);
+}
