@@ -52,9 +52,9 @@ class Archer : public test::TestEnemy, public IEmArrowOwner {
 };
 
 // The bow's motion table: entry (nock, release) sets triggers 0 and 1 of set 0.
-class Bow {
+class BowTable {
  public:
-  Bow() {
+  BowTable() {
     test::CharTableSpec spec;
     spec.groups.resize(1);
     for (uint8_t nock = 0; nock < 2; ++nock) {
@@ -84,7 +84,7 @@ class ArrowTest : public test::EfcWorld {
     Register(EFFECT_KIND_VALUE, {294, 861, 5, 55, 862, 82, 167, 911});
     ASSERT_TRUE(MdlRelocMod(modelFile.bytes.data(), static_cast<uint32_t>(modelFile.bytes.size())));
     model.model = modelFile.bytes.data();
-    bowHolder = std::make_unique<class Bow>();
+    bowHolder = std::make_unique<BowTable>();
     archer = std::make_unique<Archer>();
     archer->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
     Player()->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
@@ -112,7 +112,7 @@ class ArrowTest : public test::EfcWorld {
     room->collisionGame.EndFrame();
     gWorkMove.PostMove();
   }
-  class Bow& Bow() { return *bowHolder; }
+  BowTable& bow() { return *bowHolder; }
   static bool Running(const CWork* work) {
     for (CWork* w = gWorkMove.GetHead(EM_ARROW_WORK_LIST); w != nullptr; w = w->GetNext()) {
       if (w == work) return w->GetLifeState() == WORK_STATE_RUNNING || w->GetLifeState() == WORK_STATE_CREATED;
@@ -135,7 +135,7 @@ class ArrowTest : public test::EfcWorld {
   CEmShl000* Nock(float tipX, float tipY, float tipZ, float rearX, float rearY, float rearZ, uint8_t red = 0) {
     archer->PlaceJoint(9, tipX, tipY, tipZ);
     archer->PlaceJoint(15, rearX, rearY, rearZ);
-    CEmShl000* arrow = CEmShl000::Create(archer.get(), model, &Bow().table, 9, 15, archer.get(), red);
+    CEmShl000* arrow = CEmShl000::Create(archer.get(), model, &bow().table, 9, 15, archer.get(), red);
     EXPECT_NE(arrow, nullptr);
     Frame();  // set-up
     Frame();  // nocked: follows the joints
@@ -145,14 +145,14 @@ class ArrowTest : public test::EfcWorld {
   test::MdlBytes modelFile = test::WriteModel(test::RigSpec());
   SEmArrowModel model;
   std::unique_ptr<Archer> archer;
-  std::unique_ptr<class Bow> bowHolder;  // made once the game's heaps are up
+  std::unique_ptr<BowTable> bowHolder;  // made once the game's heaps are up
 };
 
 TEST_F(ArrowTest, ASingleArrowStaysNockedUntilTheReleaseSignal) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
   EXPECT_EQ(Effects(294), 1) << "the trail";
   for (int trigger : {0, 1, 3, 4, 5}) {
-    Bow().Set(1, trigger);
+    bow().Set(1, trigger);
     Frame(arrow);
     ASSERT_TRUE(Running(arrow));
     EXPECT_EQ(arrow->GetSubStep(), EM_ARROW_NOCKED);
@@ -161,7 +161,7 @@ TEST_F(ArrowTest, ASingleArrowStaysNockedUntilTheReleaseSignal) {
   EXPECT_FLOAT_EQ(arrow->mScale.z, 50.0f) << "the length is the joints' distance";
   EXPECT_EQ(arrow->GetCollision().GetActiveCount(), 0);
 
-  Bow().Set(1, 2);
+  bow().Set(1, 2);
   Frame(arrow);
   EXPECT_EQ(arrow->GetSubStep(), EM_ARROW_FLYING);
   EXPECT_EQ(arrow->mLob, 0);
@@ -177,11 +177,11 @@ TEST_F(ArrowTest, ASingleArrowStaysNockedUntilTheReleaseSignal) {
 
 TEST_F(ArrowTest, LosingTheNockOrTheArcherRemovesANockedArrow) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
-  Bow().Set(0, 0);
+  bow().Set(0, 0);
   Frame(arrow);
   EXPECT_FALSE(Running(arrow));
 
-  Bow().Set(1, 0);
+  bow().Set(1, 0);
   CEmShl000* second = Nock(0, 100, 0, 0, 100, -50);
   archer->End();
   Frame(second);
@@ -191,7 +191,7 @@ TEST_F(ArrowTest, LosingTheNockOrTheArcherRemovesANockedArrow) {
 TEST_F(ArrowTest, TheFlyBySoundPlaysOnceWithin500) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
   Player()->mPos = FVECTOR{0.0f, 100.0f, 700.0f, 1.0f};
-  Bow().Set(1, 2);
+  bow().Set(1, 2);
   int frames = 0;
   bool whooshAt = false;
   float distanceAtWhoosh = 0.0f;
@@ -226,7 +226,7 @@ TEST_F(ArrowTest, CollisionResultsEndOrDeflectTheArrow) {
     SCOPED_TRACE(c.name);
     archer->landed = 0;
     CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
-    Bow().Set(1, 2);
+    bow().Set(1, 2);
     Frame(arrow);
     ASSERT_EQ(arrow->GetSubStep(), EM_ARROW_FLYING);
     const int effectsBefore = Effects(c.effect);
@@ -255,14 +255,14 @@ TEST_F(ArrowTest, CollisionResultsEndOrDeflectTheArrow) {
       }
       EXPECT_LE(more, 5) << "removed once its frames are used up";
     }
-    Bow().Set(1, 0);
+    bow().Set(1, 0);
   }
 }
 
 TEST_F(ArrowTest, WithoutAPlayerTheArrowStillFliesAndAHitTellsNoOne) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 0, -30);  // steep: a lob, if there were a player
   room->mediator.mpPlayer[PL_MAIN] = nullptr;
-  Bow().Set(1, 2);
+  bow().Set(1, 2);
   Frame(arrow);
   ASSERT_EQ(arrow->GetSubStep(), EM_ARROW_FLYING);
   EXPECT_EQ(arrow->mLob, 0) << "no landing point without a player: a flat shot";
@@ -301,7 +301,7 @@ TEST_F(ArrowTest, SteepShotsLobOntoTheirLandingPoint) {
     const float toTip = std::sqrt(100.0f * 100.0f + 600.0f * 600.0f);
     const float landingY = offset * 100.0f / toTip;
     const float landingZ = 600.0f - offset * 600.0f / toTip;
-    Bow().Set(1, 2);
+    bow().Set(1, 2);
     Frame(arrow);
     ASSERT_EQ(arrow->mLob, 1);
     float stepZ = 0.0f;
@@ -312,7 +312,7 @@ TEST_F(ArrowTest, SteepShotsLobOntoTheirLandingPoint) {
     }
     // Frame by frame the arc lands within about a frame's travel of the point.
     EXPECT_NEAR(arrow->mTipPos.z, landingZ, 2.0f * std::fabs(stepZ) + 1.0f);
-    Bow().Set(1, 0);
+    bow().Set(1, 0);
     Frame(arrow, 0x40);
     Frame(arrow);
   }
@@ -320,7 +320,7 @@ TEST_F(ArrowTest, SteepShotsLobOntoTheirLandingPoint) {
 
 TEST_F(ArrowTest, AStraightUpShotFliesFlat) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 0, 0);
-  Bow().Set(1, 2);
+  bow().Set(1, 2);
   Frame(arrow);
   ASSERT_EQ(arrow->GetSubStep(), EM_ARROW_FLYING);
   EXPECT_EQ(arrow->mLob, 0);
@@ -333,7 +333,7 @@ TEST_F(ArrowTest, AStraightUpShotFliesFlat) {
 TEST_F(ArrowTest, TripleDrawsAimsHoldsAndFiresThreeSpreadArrows) {
   archer->PlaceJoint(9, 0, 100, 10);
   archer->PlaceJoint(15, 0, 100, 0);
-  CEmShl01* shell = CEmShl01::Create(archer.get(), model, &Bow().table, 9, 15, 1, 0);
+  CEmShl01* shell = CEmShl01::Create(archer.get(), model, &bow().table, 9, 15, 1, 0);
   ASSERT_NE(shell, nullptr);
   Frame();  // set-up
   for (int i = 0; i < 4; ++i) Frame();
@@ -344,12 +344,12 @@ TEST_F(ArrowTest, TripleDrawsAimsHoldsAndFiresThreeSpreadArrows) {
   EXPECT_FLOAT_EQ(shell->mScale.z, 140.0f);
 
   // Aiming: the length swings between 70 and a target that falls by 5 a swing to 115.
-  Bow().Set(1, 3);
+  bow().Set(1, 3);
   std::vector<float> tops;
   float low = 1000.0f;
   for (int i = 0; i < 200; ++i) {
     Frame();
-    if (i == 0) EXPECT_EQ(Bow().table.GetTrigger(0, 1), 0) << "the aim signal is taken";
+    if (i == 0) EXPECT_EQ(bow().table.GetTrigger(0, 1), 0) << "the aim signal is taken";
     low = std::min(low, shell->mScale.z);
     if (shell->mSpringStep == 0 && shell->mScale.z == shell->mLengthTarget &&
         (tops.empty() || tops.back() != shell->mScale.z)) {
@@ -362,10 +362,10 @@ TEST_F(ArrowTest, TripleDrawsAimsHoldsAndFiresThreeSpreadArrows) {
   EXPECT_EQ(shell->mLengthTarget, 115.0f);
 
   // Hold, then release: the fan closes in 40 frames and only the first arrow stays drawn.
-  Bow().Set(1, 4);
+  bow().Set(1, 4);
   Frame();
   EXPECT_EQ(shell->GetPhase(), EM_TRIPLE_HOLD);
-  Bow().Set(1, 5);
+  bow().Set(1, 5);
   Frame();
   EXPECT_EQ(shell->GetPhase(), EM_TRIPLE_RELEASE);
   const float fanAfterFirst = shell->mFanAngle;
@@ -378,7 +378,7 @@ TEST_F(ArrowTest, TripleDrawsAimsHoldsAndFiresThreeSpreadArrows) {
 
   const float length = shell->mScale.z;
   EXPECT_LE(length, 115.0f);
-  Bow().Set(1, 2);
+  bow().Set(1, 2);
   Frame();
   std::vector<int> spreads;
   for (CEmShl000* arrow : Arrows()) {
@@ -392,20 +392,20 @@ TEST_F(ArrowTest, TripleDrawsAimsHoldsAndFiresThreeSpreadArrows) {
 }
 
 TEST_F(ArrowTest, TripleWithoutTheNockGoesWithoutAShotAndRedFiresRed) {
-  CEmShl01* shell = CEmShl01::Create(archer.get(), model, &Bow().table, 9, 15, 0, 1);
+  CEmShl01* shell = CEmShl01::Create(archer.get(), model, &bow().table, 9, 15, 0, 1);
   Frame();
-  Bow().Set(0, 0);
+  bow().Set(0, 0);
   Frame();
   EXPECT_FALSE(Running(shell));
   EXPECT_TRUE(Arrows().empty());
 
-  Bow().Set(1, 0);
-  CEmShl01* red = CEmShl01::Create(archer.get(), model, &Bow().table, 9, 15, 0, 1);
+  bow().Set(1, 0);
+  CEmShl01* red = CEmShl01::Create(archer.get(), model, &bow().table, 9, 15, 0, 1);
   Frame();
-  Bow().Set(1, 5);
+  bow().Set(1, 5);
   red->mStep[1] = EM_TRIPLE_HOLD;
   Frame();
-  Bow().Set(1, 2);
+  bow().Set(1, 2);
   Frame();
   const auto arrows = Arrows();
   ASSERT_EQ(arrows.size(), 3u);
