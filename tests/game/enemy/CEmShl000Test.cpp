@@ -188,13 +188,16 @@ TEST_F(ArrowTest, LosingTheNockOrTheArcherRemovesANockedArrow) {
   EXPECT_FALSE(Running(second));
 }
 
-TEST_F(ArrowTest, TheFlyBySoundPlaysOnceWithin500) {
+// The fly-by sound is taken (once per arrow) the first frame the arrow checks within 500.
+TEST_F(ArrowTest, TheFlyByComesTheFirstTimeTheArrowIsWithin500) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
   Player()->mPos = FVECTOR{0.0f, 100.0f, 700.0f, 1.0f};
   bow().Set(1, 2);
   int frames = 0;
   bool whooshAt = false;
   float distanceAtWhoosh = 0.0f;
+  float distanceBefore = 0.0f;
+  float previous = 0.0f;
   while (Running(arrow) && frames < 60) {
     const float before = Vu0Distance(&Player()->mPos, &arrow->mTipPos);
     Frame(arrow);
@@ -202,10 +205,13 @@ TEST_F(ArrowTest, TheFlyBySoundPlaysOnceWithin500) {
     if (!whooshAt && arrow->mWhooshDone != 0) {
       whooshAt = true;
       distanceAtWhoosh = before;
+      distanceBefore = previous;
     }
+    previous = before;
   }
   ASSERT_TRUE(whooshAt);
   EXPECT_LT(distanceAtWhoosh, 500.0f) << "measured where the arrow stood when it checked";
+  EXPECT_GE(distanceBefore, 500.0f) << "not a frame earlier";
 }
 
 TEST_F(ArrowTest, CollisionResultsEndOrDeflectTheArrow) {
@@ -387,8 +393,14 @@ TEST_F(ArrowTest, TripleDrawsAimsHoldsAndFiresThreeSpreadArrows) {
     EXPECT_EQ(arrow->mRedMode, 0);
   }
   EXPECT_EQ(spreads, (std::vector<int>{1, 2, 3}));
+  // They fly on their first run frame with the shell's length, not the joints' distance.
   Frame();
   EXPECT_FALSE(Running(shell));
+  for (CEmShl000* arrow : Arrows()) {
+    EXPECT_EQ(arrow->GetSubStep(), EM_ARROW_FLYING);
+    EXPECT_FLOAT_EQ(arrow->mMaxLength, 1.5f * length);
+    EXPECT_FLOAT_EQ(arrow->mScale.z, length + 1.0f);
+  }
 }
 
 TEST_F(ArrowTest, TripleWithoutTheNockGoesWithoutAShotAndRedFiresRed) {
