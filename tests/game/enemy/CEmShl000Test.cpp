@@ -177,9 +177,12 @@ TEST_F(ArrowTest, ASingleArrowStaysNockedUntilTheReleaseSignal) {
 
 TEST_F(ArrowTest, LosingTheNockOrTheArcherRemovesANockedArrow) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
+  CEffectBase* trail = arrow->mpTrail;
+  ASSERT_NE(trail, nullptr);
   bow().Set(0, 0);
   Frame(arrow);
   EXPECT_FALSE(Running(arrow));
+  EXPECT_NE(trail->mEndState, EFFECT_RUNNING) << "the trail goes with it";
 
   bow().Set(1, 0);
   CEmShl000* second = Nock(0, 100, 0, 0, 100, -50);
