@@ -107,7 +107,7 @@ TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingI
   PlayerAt(0, 0, 0);
 
   // In a battle, standing still, the framing stays.
-  fake::World::Get().battle = true;
+  fake::SetBattle(true);
   HoldLockOn(true);
   playerCamera.Update();
   HoldLockOn(false);
