@@ -64,8 +64,9 @@ TEST(EmSub, AnglesAndQuads) {
   };
   for (const Case& c : cases) EXPECT_EQ(EmSubIsInAngle(c.a, &origin, c.yaw, c.width), c.inside) << c.name;
 
-  // The square -1..1 with corners b (-1, 1), c (-1, -1), p (1, -1), d (1, 1).
-  const FVECTOR b{-1, 0, 1, 1}, c{-1, 0, -1, 1}, p{1, 0, -1, 1}, d{1, 0, 1, 1};
+  // The square -1..1 in the camera zone's corner order: far-left b (-1, -1), near-left c (-1, 1),
+  // near-right p (1, 1), far-right d (1, -1).
+  const FVECTOR b{-1, 0, -1, 1}, c{-1, 0, 1, 1}, p{1, 0, 1, 1}, d{1, 0, -1, 1};
   const struct {
     FVECTOR point;
     bool inside;
@@ -112,8 +113,8 @@ TEST(EmSub, PlayerDistancesAndTheCameraZone) {
   EXPECT_FLOAT_EQ(EmSubGetPlayerDist(&at), 50.0f);
   EXPECT_FLOAT_EQ(EmSubGetPlayerDistXZ(&at), 30.0f);
   int16_t yaw = 0;
-  const FVECTOR ahead{0, 0, -100, 1};
-  EXPECT_FALSE(EmSubTurnToPlayer(&ahead, &yaw, 0x1000)) << "the player is behind: half a turn";
+  const FVECTOR facingAway{0, 0, 100, 1};
+  EXPECT_FALSE(EmSubTurnToPlayer(&facingAway, &yaw, 0x1000)) << "the player is behind: half a turn";
   EXPECT_EQ(std::abs(static_cast<int>(yaw)), 0x1000);
 
   // The camera 500 behind the player (at -z): the zone runs from 70 behind the player to 300
