@@ -1,5 +1,20 @@
 #include "game/enemy/EmSub.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "game/core/CGameMediator.h"
+#include "game/core/UtilityFunc.h"
+#include "game/enemy/CNonPlayer.h"
+#include "game/stage/CStage.h"
+#include "game/world/CCollisionScr.h"
+#include "game/world/CShell.h"
+#include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
+#include "high/work/CView.h"
+#include "high/work/CWork.h"
+#include "low/KernelAssert.h"
+
 void EmSubGetDirAngle(const FVECTOR* from, const FVECTOR* to, FVECTOR* out) {
   const FVECTOR d{to->x - from->x, to->y - from->y, to->z - from->z, 0.0f};
   const int pitch = Vu0Atan2Angle16(-d.y, Vu0Distance(from, to));
@@ -31,19 +46,6 @@ void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty) {
   v->y = v->y * ty + other->y * (1.0f - ty);
 }
 
-#include <cmath>
-#include <cstdlib>
-
-#include "game/core/CGameMediator.h"
-#include "game/core/UtilityFunc.h"
-#include "game/stage/CStage.h"
-#include "game/world/CCollisionScr.h"
-#include "high/collision/CCollision.h"
-#include "high/effect/CEffectBase.h"
-#include "high/work/CView.h"
-#include "high/work/CWork.h"
-#include "low/KernelAssert.h"
-
 namespace {
 
 constexpr const char* kSource = "game/CEm014sub";
@@ -61,11 +63,26 @@ CCollisionScr* Scenery() {
 
 float Angle16ToRadians(int angle) { return static_cast<float>(angle) * VU0_TWO_PI / 65536.0f; }
 
+template <class Shell>
+bool CheckShellOwner(Shell* shell) {
+  CActor*& owner = shell->mpOwnerActor;
+  if (owner != nullptr && owner->IsGone()) owner = nullptr;
+  if (owner != nullptr) {
+    const auto* enemy = dynamic_cast<const CNonPlayer*>(owner);
+    if (enemy == nullptr || (enemy->mStatusFlags & EM_STATUS_SHELLS_END) == 0) return true;
+  }
+  shell->RequestKill();
+  return false;
+}
+
 }  // namespace
 
 SEmSubCameraZone gEmSubCameraZone{};
 
 void EmSubResetCameraZone() { gEmSubCameraZone = SEmSubCameraZone{}; }
+
+bool EmSubCheckShellOwner(CShell* shell) { return CheckShellOwner(shell); }
+bool EmSubCheckShellOwner(CShell2* shell) { return CheckShellOwner(shell); }
 
 void EmSubKillWork(CWork** work) {
   if (*work == nullptr) return;

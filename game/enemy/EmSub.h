@@ -1,6 +1,8 @@
 #pragma once
 // The enemies' shared vector helpers that the boss camera uses as well: the direction angles from
 // one point to another, turning a vector about Y (and X), and the per-axis blend of two vectors.
+#include <cstdint>
+
 #include "low/Vu0.h"
 
 // out := (pitch, yaw, 0, 1) in radians from 16-bit angles: pitch atan2(-(to.y - from.y), the
@@ -15,6 +17,11 @@ void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty);
 
 class CWork;
 class IActor;
+class CShell;
+class CShell2;
+
+// The status flag of an enemy whose shells must end with it.
+constexpr uint32_t EM_STATUS_SHELLS_END = 4;
 
 // The zone between the camera and the player that enemies test themselves against: far-left,
 // near-left, near-right, far-right corners. Four zero points until the first update.
@@ -25,6 +32,11 @@ extern SEmSubCameraZone gEmSubCameraZone;
 // Back to four zero points (a new room).
 void EmSubResetCameraZone();
 
+// A shell's check of its owner at the top of its move: an owner that is free, asked to end or dead
+// is forgotten. True while the shell has its owner and the owner lacks EM_STATUS_SHELLS_END (an
+// owner that is no enemy has no status flags); otherwise the shell is asked to end: false.
+bool EmSubCheckShellOwner(CShell* shell);
+bool EmSubCheckShellOwner(CShell2* shell);
 // When *work is set: the work is asked to end and the pointer cleared.
 void EmSubKillWork(CWork** work);
 // *timer -= step; true when it reached 0 or below.

@@ -5,11 +5,25 @@
 #include <cmath>
 #include <limits>
 
+#include "game/enemy/CNonPlayer.h"
+#include "game/world/CShell.h"
 #include "high/work/CView.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/TestActor.h"
 
 namespace {
+
+template <class Base>
+class Stub : public Base {
+ public:
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
+};
 
 TEST(EmSub, TimersAndClampedSums) {
   float t = 2.0f;
@@ -143,6 +157,63 @@ TEST(EmSub, PlayerDistancesAndTheCameraZone) {
   CView::SetCurrent(previous);
   EmSubResetCameraZone();
   for (const FVECTOR& corner : gEmSubCameraZone.corner) EXPECT_EQ(corner.x + corner.y + corner.z + corner.w, 0.0f);
+}
+
+TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
+  test::EffectEnv works;
+  constexpr int kList = 6;
+  enum Owner { None, Created, Running, KillRequested, Dead, Free, NotAnEnemy };
+  struct Case {
+    const char* name;
+    Owner owner;
+    uint32_t flags;
+    bool result;
+    bool ownerKept;
+  };
+  const Case cases[] = {
+      {"no owner", None, 0, false, false},
+      {"just created", Created, 0, true, true},
+      {"running", Running, 0, true, true},
+      {"other flags", Running, ~EM_STATUS_SHELLS_END, true, true},
+      {"ending its shells", Running, EM_STATUS_SHELLS_END, false, true},
+      {"asked to end", KillRequested, 0, false, false},
+      {"dead", Dead, 0, false, false},
+      {"free", Free, 0, false, false},
+      {"an owner that is no enemy", NotAnEnemy, EM_STATUS_SHELLS_END, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stub<CNonPlayer> freeEnemy;
+    auto* enemy = CWork::Create<Stub<CNonPlayer>>(kList, 0);
+    auto* shell = CWork::Create<Stub<CShell>>(kList, 0);
+    ASSERT_NE(enemy, nullptr);
+    auto* stageActor = CWork::Create<test::TestActor>(kList, 0, ACTOR_KIND_STAGE);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(stageActor, nullptr);
+    enemy->mStatusFlags = c.flags;
+    if (c.owner != Created) gWorkMove.MoveList(kList);
+    if (c.owner == KillRequested || c.owner == Dead) enemy->RequestKill();
+    if (c.owner == Dead) gWorkMove.MoveList(kList);
+    CActor* owners[] = {nullptr, enemy, enemy, enemy, enemy, &freeEnemy, stageActor};
+    shell->mpOwnerActor = owners[c.owner];
+    const int shellState = shell->GetLifeState();
+
+    EXPECT_EQ(EmSubCheckShellOwner(shell), c.result);
+    EXPECT_EQ(shell->mpOwnerActor, c.ownerKept ? owners[c.owner] : nullptr);
+    EXPECT_EQ(shell->GetLifeState(), c.result ? shellState : WORK_STATE_KILL_REQUESTED);
+    test::EffectEnv::EndAllWorks();
+  }
+
+  // The enemy shell base is checked the same way.
+  auto* owner = CWork::Create<Stub<CNonPlayer>>(kList, 0);
+  auto* shell = CWork::Create<Stub<CShell2>>(kList, 0);
+  shell->mpOwnerActor = owner;
+  EXPECT_TRUE(EmSubCheckShellOwner(shell));
+  owner->RequestKill();
+  EXPECT_FALSE(EmSubCheckShellOwner(shell));
+  EXPECT_EQ(shell->mpOwnerActor, nullptr);
+  EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  test::EffectEnv::EndAllWorks();
 }
 
 }  // namespace
