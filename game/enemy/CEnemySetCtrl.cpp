@@ -416,7 +416,10 @@ void CEnemySetCtrl::Move() {
         posMissing = true;
         break;
       case kCodeYaw:
-        pending.RotY = static_cast<uint16_t>(static_cast<int32_t>(static_cast<float>(Param(1)) * 65536.0f / 360.0f + 0.5f));
+        // Truncated through 64 bits: an angle wound past the 32-bit range keeps its low 16 bits,
+        // its direction.
+        pending.RotY =
+            static_cast<uint16_t>(static_cast<int64_t>(static_cast<float>(Param(1)) * 65536.0f / 360.0f + 0.5f));
         facePlayer = false;
         break;
       case kCodeFace:

@@ -108,6 +108,24 @@ TEST_F(EnemySetCtrlTest, APendingRecordSpawnsWhenTheScriptReachesAnotherCommand)
   EXPECT_EQ(sets().GetScriptCursor()[0], 0);
 }
 
+TEST_F(EnemySetCtrlTest, AFacingInDegreesIsRoundedToTheSixteenBitTurn) {
+  struct Case {
+    int32_t degrees;
+    uint16_t yaw;
+  };
+  // truncate(degrees x 65536 / 360 + 0.5): the negative quarter truncates toward zero; an angle
+  // wound 40,000 times round keeps its direction.
+  const Case cases[] = {{90, 0x4000}, {-90, 0xC001}, {450, 0x4000}, {360 * 40000 + 90, 0x4000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.degrees);
+    source_.records.clear();
+    Run({{SetCmd(2, {5, 0}), SetCmd(3, {0, 0, 0}), SetCmd(5, {c.degrees}), test::SetEnd()}});
+    Frames(1);
+    ASSERT_EQ(Spawned(), 1u);
+    EXPECT_EQ(source_.records[0].RotY, c.yaw);
+  }
+}
+
 TEST_F(EnemySetCtrlTest, ACountWaitWithTimeWaitsForTheLastGrownEnemyThenSixtyFrames) {
   Run({{test::SetSpawn(0, 0, 0, 0), test::SetSpawn(ENEMY_YOUNG_ID - 4, 0, 0, 0), test::SetWaitCount(0, 60),
         test::SetSpawn(1, 0, 0, 0), test::SetEnd()}});
