@@ -13,6 +13,7 @@
 #include "tests/support/CameraMotionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
+#include "tests/support/EnemySetWriter.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/FontWriter.h"
@@ -162,6 +163,18 @@ std::vector<Bytes> ScreenEffectSeeds() {
   return seeds;
 }
 
+std::vector<Bytes> EnemySetSeeds() {
+  using test::SetCmd;
+  test::EnemySetWriter w;
+  w.Add({SetCmd(2, {5, 3}), SetCmd(3, {100, 0, 0}), SetCmd(5, {90}), SetCmd(7, {101}), SetCmd(8, {4, 1, 2, 3, 4}),
+         test::SetWaitCount(0, 3), SetCmd(11, {1}), test::SetSpawn(21, 0, 0, 0), test::SetWaitTime(2),
+         SetCmd(12, {3}), SetCmd(13, {40}), SetCmd(10, {1}), test::SetEnd()});
+  w.Add({test::SetSpawn(27, 1, 2, 3), SetCmd(2, {0, 0}), SetCmd(4), SetCmd(6), test::SetWaitCount(1, 0), test::SetEnd()});
+  test::EnemySetWriter loop;
+  loop.Add({SetCmd(11, {2}), SetCmd(14, {1}), SetCmd(10, {2}), test::SetEnd()});
+  return {w.Build(), loop.Build()};
+}
+
 std::vector<Bytes> EventFileSeeds() {
   using test::EventScriptWriter;
   EventScriptWriter s;
@@ -298,6 +311,7 @@ int main(int argc, char** argv) {
   ok &= WriteSeeds(folder, "effect", EffectSeeds());
   ok &= WriteSeeds(folder, "screen_effect", ScreenEffectSeeds());
   ok &= WriteSeeds(folder, "event_file", EventFileSeeds());
+  ok &= WriteSeeds(folder, "enemy_set", EnemySetSeeds());
   ok &= WriteSeeds(folder, "cutscene", CutsceneSeeds());
   ok &= WriteSeeds(folder, "text_table", TextTableSeeds());
   ok &= WriteSeeds(folder, "font", FontSeeds());

@@ -115,6 +115,11 @@ class CGameW {
   uint8_t mWeaponSePending = 0;
   // Vitality the main player lost in the mission, for the result.
   float mDamageTotal = 0.0f;
+  // Enemies removed in play (not in the staff roll, not while the room is torn down), at most
+  // 9999999.
+  int32_t mKillTotal = 0;
+  // The enemy ids met: bit id % 32 of word id / 32, ids 0..63.
+  uint32_t mEnemyMet[2] = {};
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -1,6 +1,8 @@
 #pragma once
 // The enemies' shared vector helpers that the boss camera uses as well: the direction angles from
 // one point to another, turning a vector about Y (and X), and the per-axis blend of two vectors.
+#include <cstdint>
+
 #include "low/Vu0.h"
 
 // out := (pitch, yaw, 0, 1) in radians from 16-bit angles: pitch atan2(-(to.y - from.y), the
@@ -12,3 +14,60 @@ FVECTOR* EmSubRotateVecY(FVECTOR* out, float angle, const FVECTOR* in);
 void EmSubRotateVecXY(FVECTOR* out, float a, float b, const FVECTOR* in);
 // v := v t + other (1 - t) in x, z and w, and v.y t y + other.y (1 - t y).
 void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty);
+
+class CWork;
+class IActor;
+class CShell;
+class CShell2;
+
+// The status flag of an enemy whose shells must end with it.
+constexpr uint32_t EM_STATUS_SHELLS_END = 4;
+
+// The zone between the camera and the player that enemies test themselves against: far-left,
+// near-left, near-right, far-right corners. Four zero points until the first update.
+struct SEmSubCameraZone {
+  FVECTOR corner[4];
+};
+extern SEmSubCameraZone gEmSubCameraZone;
+// Back to four zero points (a new room).
+void EmSubResetCameraZone();
+
+// A shell's check of its owner at the top of its move: an owner that is free, asked to end or dead
+// is forgotten. True while the shell has its owner and the owner lacks EM_STATUS_SHELLS_END (an
+// owner that is no enemy has no status flags); otherwise the shell is asked to end: false.
+bool EmSubCheckShellOwner(CShell* shell);
+bool EmSubCheckShellOwner(CShell2* shell);
+// When *work is set: the work is asked to end and the pointer cleared.
+void EmSubKillWork(CWork** work);
+// *timer -= step; true when it reached 0 or below.
+bool EmSubCountDown(float step, float* timer);
+float* EmSubAddFloat(float* p, float value);
+// *p += value, at most maximum (a NaN sum stays).
+void EmSubAddClampMax(float* p, float value, float maximum);
+// *p += value, at least minimum (a NaN sum becomes the minimum).
+void EmSubAddClampMin(float* p, float value, float minimum);
+// Turns *yaw toward the room's player by at most step; true when it arrives (false without a
+// player, nothing turned).
+bool EmSubTurnToPlayer(const FVECTOR* position, int16_t* yaw, int16_t step);
+// The distance to the room's player (in the XZ plane); 0 without a player.
+float EmSubGetPlayerDist(const FVECTOR* position);
+float EmSubGetPlayerDistXZ(const FVECTOR* position);
+// End of an attack's cut line: 500 from start in the plane facing the attacker, swung by the
+// attack type's angle (types 0 to 7, 11 to 18), or 300 behind the start away from the attacker
+// (types 8 to 10). A type above 18 is reported and ends the line at its start.
+void EmSubGetCutLineEnd(uint8_t type, const FVECTOR* start, const FVECTOR* attacker, FVECTOR* out);
+// True when the direction from b to a lies within width / 2 of the yaw.
+bool EmSubIsInAngle(const FVECTOR* a, const FVECTOR* b, int16_t yaw, uint16_t width);
+// The ground height under the actor (searched from 130 above it); 0 without scenery or ground.
+float EmSubGetGroundHeight(IActor* actor);
+// Puts the actor on the ground plus offset when it is at most 10 above that (or anywhere below).
+bool EmSubSnapToGround(IActor* actor, float offset);
+// A scenery hit on the segment gets the wall mark (effect 1/691 with the flag, else 3/425) 5
+// off the wall; false without a hit.
+bool EmSubSetWallHitEffect(const FVECTOR* start, const FVECTOR* end, int flag);
+// The point inside the quadrilateral b, c, p, d in the XZ plane (edges count as inside).
+bool EmSubIsInQuadXZ(const FVECTOR* a, const FVECTOR* b, const FVECTOR* c, const FVECTOR* p, const FVECTOR* d);
+// The zone from the current camera and the player: 200 wide 70 behind the player, widening to
+// 800 at 300 past the camera. Without a camera (reported) or a player the zone stays.
+void EmSubSetCameraZone();
+bool EmSubIsInCameraZone(const FVECTOR* point);

@@ -561,10 +561,10 @@ void CEventMission::ClearLinks() {
 }
 
 // ---- Room enemy preload ----
-void CEventMission::RequestRoomEnemies(int room, void* enemySetData, CGameLoader* loader) {
+void CEventMission::RequestRoomEnemies(int room, const void* enemySetData, uint32_t enemySetSize, CGameLoader* loader) {
   if (loader == nullptr) return;
   CEnemySetCtrl sets;
-  sets.SetData(enemySetData);
+  sets.SetData(enemySetData, enemySetSize);
   uint8_t* block = mpMissionScript != nullptr ? FindBlock(Next(mpMissionScript), EVID_ROOM, room) : nullptr;
   if (block == nullptr) block = FindBlock(mpCommonScript, EVID_ROOM, room);
   uint8_t groups[ENEMY_LOAD_MAX];

@@ -239,7 +239,7 @@ class CEventMission : public CEventMissionLight {
   void Restart();
   void RequestLeave(int door, uint8_t mapA, uint8_t mapB, int fade);
   // Collects the load groups of the room's enemies and asks the loader for them.
-  void RequestRoomEnemies(int room, void* enemySetData, CGameLoader* loader);
+  void RequestRoomEnemies(int room, const void* enemySetData, uint32_t enemySetSize, CGameLoader* loader);
 
   void SetLinks(CSceneGameMain* gameMain, CEnemySetCtrl* enemySetCtrl, CGameBgmMgr* music);
   void SetHud(CUIDCockpit00* hud) { mpHud = hud; }

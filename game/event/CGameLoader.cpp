@@ -290,7 +290,7 @@ int CGameLoader::RoomStep() {
       if (IsLoaded(mpConfig->loadOne)) {
         sets = PackageItem(mpConfig->loadOne->data, mpConfig->loadOne->GetDataSize(), ROOM_CONFIG_ENEMY_SETS, &size);
       }
-      if (mpEventMission != nullptr) mpEventMission->RequestRoomEnemies(mKey, sets, this);
+      if (mpEventMission != nullptr) mpEventMission->RequestRoomEnemies(mKey, sets, size, this);
       mStep = 3;
       return 0;
     }

@@ -434,7 +434,7 @@ int16_t CPlayer::SetCaughtState(int kind, uint8_t ticket, uint8_t releaseKind, u
 
 int16_t CPlayer::TryCatch(int arg) {
   if (!mPermitAttack.IsFree() || (IsCatchable() & 0xFF) != 1 || mAction == eActCaught) return 0;
-  mPermitAttack.Take(arg);
+  mPermitAttack.Take(static_cast<float>(arg));
   return 1;
 }
 

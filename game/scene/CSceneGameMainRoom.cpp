@@ -14,6 +14,8 @@
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/scene/CSceneGameMain.h"
+
+#include "game/enemy/EmSub.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSet.h"
 #include "game/scene/CStaffRoll.h"
@@ -302,12 +304,14 @@ void CSceneGameMain::SetUpItems() {
 void CSceneGameMain::SetUpEnemies() {
   uint32_t size = 0;
   mEnemySetCtrl.mpGameLoader = mpGameW->mpGameLoader;
-  mEnemySetCtrl.SetData(ConfigItem(ROOM_CONFIG_ENEMY_SETS, &size));
+  const void* sets = ConfigItem(ROOM_CONFIG_ENEMY_SETS, &size);
+  mEnemySetCtrl.SetData(sets, size);
   mEnemySetCtrl.mAppear[0] = 0;
   mEnemySetCtrl.mAppear[1] = 0;
   mEnemySetCtrl.mPermitAttack.SetAttackNum(kPermitAttackSlots);
   mEnemySetCtrl.mRoomValue = 100.0f;
   mEnemySetCtrl.mKillCounter = 0;
+  EmSubResetCameraZone();
 }
 
 bool CSceneGameMain::SetUpHud() {

@@ -1,5 +1,6 @@
 #include "tests/game/PendingFakes.h"
 
+#include <iterator>
 #include <utility>
 
 #include "game/core/CAppli.h"
@@ -15,7 +16,6 @@ namespace {
 // The work list that holds the live actors while they exist (no pass of the tests moves it).
 constexpr int kLiveActorList = 60;
 World gWorld;
-size_t gEnemyCursor = 0;
 Room* gRoom = nullptr;
 }  // namespace
 
@@ -77,6 +77,20 @@ void LockOnEnemy::Place(float x, float y, float z) {
   mPos.w = 1.0f;
 }
 
+void SetEnemies(std::initializer_list<CNonPlayer*> enemies) {
+  if (gRoom == nullptr) return;
+  CEnemySetCtrl& sets = gRoom->enemySets;
+  std::vector<CNonPlayer*> listed;
+  for (CNonPlayer* enemy = sets.IterateStart(); enemy != nullptr; enemy = sets.IterateNext()) listed.push_back(enemy);
+  for (CNonPlayer* enemy : listed) sets.RemoveEnemy(enemy);
+  // The list puts the latest first.
+  for (auto it = std::rbegin(enemies); it != std::rend(enemies); ++it) sets.AddEnemy(*it);
+}
+
+void SetBattle(bool on) {
+  if (gRoom != nullptr) gRoom->enemySets.mHold = on ? 1 : 0;
+}
+
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int playerNo) {
   CLockOnTarget::BeginFrame(playerNo);
   for (LockOnEnemy* target : targets) target->Register();
@@ -103,10 +117,6 @@ void CStage::OnExit() {}
 void CStage::Draw() {}
 void CStage::OnKillRequest() {}
 void CStageSetSetup::Setup(void*, uint32_t, int phase) { KernelStepArg("CStageSetSetup::Setup", phase); }
-void CEnemySetCtrl::Move() {
-  ++fake::World::Get().enemyMoves;
-  KernelStep("CEnemySetCtrl::Move");
-}
 // The stage sets: only the unbroken breakables answer; there are no sets to find or command.
 int CStageSet::CountBreakRest() { return fake::World::Get().breakRest; }
 CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }
@@ -118,56 +128,5 @@ void CStageSetCrystal::Trigger() {}
 CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }
 void CStageSetTruckEnemy::RequestEnemy(int, int) {}
 
-// ---- Enemies, the time-stopping enemy, the event object ----
-IActor* CEnemySetCtrl::IterateStart() {
-  fake::gEnemyCursor = 0;
-  return IterateNext();
-}
-IActor* CEnemySetCtrl::IterateNext() {
-  auto& enemies = fake::World::Get().enemies;
-  return fake::gEnemyCursor < enemies.size() ? enemies[fake::gEnemyCursor++] : nullptr;
-}
-void CEnemySetCtrl::SetData(void*) {}
-void CEnemySetCtrl::StartSet(int set, int appear) {
-  fake::World::Get().startedSets.push_back(set);
-  fake::World::Get().setCalls.push_back("StartSet " + std::to_string(set) + " " + std::to_string(appear));
-  fake::World::Get().started = 1;
-}
-void CEnemySetCtrl::StopSet() { fake::World::Get().setCalls.push_back("StopSet"); }
-void CEnemySetCtrl::SetAppearModeAll() { fake::World::Get().setCalls.push_back("SetAppearModeAll"); }
-void CEnemySetCtrl::SetPowerUpForceAll(int v) { fake::World::Get().setCalls.push_back("SetPowerUpForceAll " + std::to_string(v)); }
-void CEnemySetCtrl::KillAllEnemy() { fake::World::Get().setCalls.push_back("KillAllEnemy"); }
-int CEnemySetCtrl::MakeLoadList(int set, uint8_t* list, int count) {
-  // Set n spawns the enemies of load groups n and n + 1.
-  for (int group = set; group <= set + 1 && count < ENEMY_LOAD_MAX; ++group) list[count++] = static_cast<uint8_t>(group);
-  return count;
-}
-const uint8_t* CEnemySetCtrl::GetScriptCursor() const { return fake::World::Get().setCursor; }
-int CEnemySetCtrl::GetLiveCount() const { return fake::World::Get().liveCount; }
-int CEnemySetCtrl::GetLive27Count() const { return fake::World::Get().live27Count; }
-int CEnemySetCtrl::GetKillCount() const { return fake::World::Get().killCount; }
-uint8_t CEnemySetCtrl::IsStarted() const { return fake::World::Get().started; }
-bool CEnemySetCtrl::IsBusy() { return fake::World::Get().liveCount > 0; }
-bool CEnemySetCtrl::IsBattleActive(int flags) {
-  ++fake::World::Get().battleCalls;
-  fake::World::Get().battleFlags = flags;
-  return fake::World::Get().battle;
-}
-IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR* position, float radius) {
-  IActor* nearest = nullptr;
-  float best = radius * radius;
-  for (IActor* enemy : fake::World::Get().enemies) {
-    FVECTOR at;
-    enemy->GetPos(&at);
-    const float dx = at.x - position->x;
-    const float dy = at.y - position->y;
-    const float dz = at.z - position->z;
-    const float d = dx * dx + dy * dy + dz * dz;
-    if (d <= best) {
-      best = d;
-      nearest = enemy;
-    }
-  }
-  return nearest;
-}
+// ---- The time-stopping enemy ----
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

@@ -1,10 +1,10 @@
 #pragma once
 // Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
-// enemy sets, the time-stopping enemy and the event object). This file's definitions
+// time-stopping enemy and the event object). The enemy sets are the real control of the room. This file's definitions
 // replace the placeholders of those classes in this test program, so each test sets what the
 // world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
 // test gives the room; the room's player is a real player of the test character class.
-// World::Reset () brings back "nothing" (no enemies). The lock-on lists are the real ones; their
+// World::Reset () brings back "nothing". The lock-on lists are the real ones; their
 // targets are LockOnEnemy actors.
 #include <cstdint>
 #include <initializer_list>
@@ -24,22 +24,14 @@
 #include "game/world/SAttackStatus.h"
 #include "high/collision/CCollisionGrid.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/TestEnemy.h"
 
 namespace fake {
 
-// An actor whose notifications are counted.
-class Actor : public CActor {
+// An actor whose notifications are counted; a test enemy, so the room's enemy sets can list it.
+class Actor : public test::TestEnemy {
  public:
-  explicit Actor(uint8_t kind = ACTOR_KIND_ENEMY, uint8_t id = 0) {
-    mOwner = 255;
-    mKind = kind;
-    mId = id;
-    mClass = 0;
-  }
-  void Move() override {}
-  void OnExit() override {}
-  void Draw() override {}
-  void OnKillRequest() override {}
+  explicit Actor(uint8_t kind = ACTOR_KIND_ENEMY, uint8_t id = 0) : test::TestEnemy(id) { mKind = kind; }
   void DamagePart(const SAttackStatus*, IActor*, const FVECTOR*, uint8_t) override {}
   void Damage(const SAttackStatus*, IActor*, const FVECTOR*) override {}
   void AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
@@ -61,7 +53,6 @@ class Actor : public CActor {
   void OnGrabbed(uint8_t) override {}
   bool IsGrabbed(uint8_t) override { return false; }
   bool IsPowerUp() override { return false; }
-  void SetPowerUpForce(uint8_t) override {}
   void HitFeedback(const SAttackStatus*, float, float, float, uint8_t) override {}
   float GetDamageRate() override { return 1.0f; }
   void GetHp(float* out) override { *out = hp; }
@@ -122,34 +113,25 @@ struct World {
   // The stage, and its scenery outside a fake room (null: none).
   bool collisionEnabled = true;
   CCollisionScr* scenery = nullptr;
-  // Enemies and lock-on.
-  std::vector<IActor*> enemies;
-  int battleCalls = 0;
-  int battleFlags = -1;
-  bool battle = false;
   // The stage's parts shown and hidden.
   std::vector<std::string> stageCalls;
-  // The enemy sets.
-  const uint8_t* setCursor = nullptr;
-  int liveCount = 0;
-  int live27Count = 0;
-  int killCount = 0;
-  uint8_t started = 0;
-  std::vector<int> startedSets;
-  std::vector<std::string> setCalls;
   // Unbroken breakable stage sets.
   int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
   // The room's making as the game-main scene asks for it: whether the stage can be made. The calls
-  // report themselves as kernel steps ("CStage::Create", "CEnemySetCtrl::Move", ...); the enemy
-  // sets' moves are counted.
+  // report themselves as kernel steps ("CStage::Create", ...).
   bool stageCanBeMade = true;
-  int enemyMoves = 0;
 
   static World& Get();
   static void Reset();
 };
+
+// The live enemies of the current room's enemy sets become these, listed in this order (the
+// enemies listed before leave the list first).
+void SetEnemies(std::initializer_list<CNonPlayer*> enemies);
+// The current room's battle lock (a battle for every caller that counts it).
+void SetBattle(bool on);
 
 // A room: the mediator published as the game context, with its collision frame, the mission data,
 // a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an

@@ -69,7 +69,11 @@ std::vector<uint8_t> ConfigPackage(const RoomFiles& room) {
       EmptyBlock(),  // stage effects
       EmptyBlock(),  // mini-demo flights
   };
-  if (room.enemySets) items.push_back(EmptyBlock());
+  if (!room.enemySetBlock.empty()) {
+    items.push_back(room.enemySetBlock);
+  } else if (room.enemySets) {
+    items.push_back(EmptyBlock());
+  }
   return fixtures::Package(items);
 }
 

@@ -26,7 +26,8 @@ struct RoomFiles {
   std::vector<uint8_t> eventAreas;      // item 4
   std::vector<uint8_t> startPositions;  // item 5
   std::vector<uint8_t> itemSet;         // item 6
-  bool enemySets = false;               // item 9 (the room's enemy sound data) is there
+  bool enemySets = false;               // item 9 (the room's enemy sets) is there, empty
+  std::vector<uint8_t> enemySetBlock;   // item 9 as written (EnemySetWriter); empty: as enemySets says
   std::vector<uint8_t> stagePlayerData = std::vector<uint8_t>(16, 0);  // stage item 7
   bool withConfig = true;
   bool withStage = true;

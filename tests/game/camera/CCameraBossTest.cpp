@@ -210,7 +210,7 @@ TEST_F(CCameraBossTest, Mode9HoldsTheEyeAtZ5550OutsideItsTwoRooms) {
 }
 
 TEST_F(CCameraBossTest, Mode14RestartsItsTimerOnlyForPhasesTwoToNine) {
-  fake::World::Get().battle = false;
+  fake::SetBattle(false);
   PlayerAt(0, 0, 0);
   target.mPos = FVECTOR{0, 0, 1000, 1};
   gpCameraFinalBoss = &target;

@@ -106,8 +106,9 @@ TEST_F(CCameraPlayerTest, ReleasedLockOnHoldsItsFramingTenFramesOrWhileStandingI
   EXPECT_EQ(playerCamera.mEyeStepLimit, 15.0f);
   PlayerAt(0, 0, 0);
 
-  // In a battle, standing still, the framing stays.
-  fake::World::Get().battle = true;
+  // In a battle (an enemy lives), standing still, the framing stays.
+  test::TestEnemy fighter(3);
+  fake::SetEnemies({&fighter});
   HoldLockOn(true);
   playerCamera.Update();
   HoldLockOn(false);

@@ -108,18 +108,17 @@ TEST_F(CCameraRailTest, TheBattleZoomEasesByHalfTheSquaredGapAndNeverOvershoots)
   CCameraPan pan;
   ASSERT_TRUE(pan.Setup(block.data()));
   EXPECT_EQ(pan.mBattleZoom, 1.0f);
-  fake::World::Get().battle = true;
+  fake::SetBattle(true);
   std::vector<float> zooms;
   for (int i = 0; i < 4; ++i) {
     pan.Update();
     zooms.push_back(pan.mBattleZoom);
   }
-  EXPECT_EQ(fake::World::Get().battleFlags, 3);
   EXPECT_FLOAT_EQ(zooms[0], 1.5f);
   EXPECT_FLOAT_EQ(zooms[1], 1.625f);
   for (float z : zooms) EXPECT_LE(z, 2.0f);
   EXPECT_FLOAT_EQ(pan.mFov, 0.5f * zooms[3]);
-  fake::World::Get().battle = false;
+  fake::SetBattle(false);
   for (int i = 0; i < 200; ++i) {
     pan.Update();
     EXPECT_GE(pan.mBattleZoom, 1.0f);

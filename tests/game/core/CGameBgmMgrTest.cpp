@@ -106,12 +106,15 @@ TEST_F(CGameBgmMgrTest, BattleMusicFollowsTheRoomsFight) {
   bgm_.Command(29, 0, 12, 0);
   EXPECT_EQ(bgm_.GetChannels().state[0], BGM_STATE_BATTLE_SLOW);
   Frames(3);
-  EXPECT_EQ(fake::World::Get().battleCalls, 0) << "nothing outside a room";
+  EXPECT_EQ(bgm_.GetChannels().subState[0], 0) << "nothing outside a room";
   fake::Room room;
+  // Young of a nest alone are no battle.
+  test::TestEnemy young(ENEMY_YOUNG_ID);
+  fake::SetEnemies({&young});
   Frames(3);
-  EXPECT_EQ(fake::World::Get().battleFlags, 3);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 0);
-  fake::World::Get().battle = true;
+  fake::SetEnemies({});
+  fake::SetBattle(true);
   EXPECT_EQ(Plays([&] { Frames(1); }), std::vector<std::string>{Play(29)});
   EXPECT_EQ(bgm_.GetChannels().subState[0], 1);
   CCriAdxFader& fader = gCriAdx.GetStream(0).GetFader(2);
@@ -120,7 +123,7 @@ TEST_F(CGameBgmMgrTest, BattleMusicFollowsTheRoomsFight) {
   EXPECT_NEAR(fader.GetCurrent(), 50, 2) << "half way after 90 of 180 frames";
   Frames(95);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 2);
-  fake::World::Get().battle = false;
+  fake::SetBattle(false);
   Frames(1);
   EXPECT_EQ(bgm_.GetChannels().subState[0], 3);
   Frames(185);

@@ -215,7 +215,7 @@ TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
   EXPECT_EQ(gBossCameraRequest.param, 9);
   fake::Actor a(ACTOR_KIND_ENEMY, 44), b(ACTOR_KIND_ENEMY, 12), c(ACTOR_KIND_ENEMY, 44), d(ACTOR_KIND_ENEMY, 44),
       e(ACTOR_KIND_ENEMY, 44), f(ACTOR_KIND_ENEMY, 44);
-  fake::World::Get().enemies = {&a, &b, &c, &d, &e, &f};
+  fake::SetEnemies({&a, &b, &c, &d, &e, &f});
   UtilReqBossCamera(5, &target, 9);
   EXPECT_EQ(gBossCameraRequest.object[0], &a);
   EXPECT_EQ(gBossCameraRequest.object[1], &c);

@@ -10,6 +10,7 @@
 #include "game/core/GameTables.h"
 #include "game/core/CSystemData.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EnemySetWriter.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/TempInstall.h"
 #include "game/core/CGameMediator.h"
@@ -318,6 +319,11 @@ TEST_F(EventMissionTest, PalaceSetAfterCrossingAThousandClearsUsedSets) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(62, {-1, 0}).Line(14).Line(8).Line(1);
   Attach(s);
+  // More sets than the palace chooses from, so that a wrong choice would start.
+  test::EnemySetWriter sets;
+  for (int i = 0; i < 2 * PALACE_ZAKO_SET_NUM; ++i) sets.Add({test::SetEnd()});
+  const std::vector<uint8_t> block = sets.Build();
+  room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   event().SetLinks(nullptr, &room_.enemySets, nullptr);
   for (int i = 0; i < 20; ++i) {
     event().ChoosePalaceSet();
@@ -326,8 +332,8 @@ TEST_F(EventMissionTest, PalaceSetAfterCrossingAThousandClearsUsedSets) {
   event().AddPalaceCounter(2100);  // crosses 1000 and 2000
   event().ChoosePalaceSet();
   EnterRoom(100);
-  ASSERT_EQ(fake::World::Get().startedSets.size(), 1u);
-  EXPECT_LT(fake::World::Get().startedSets[0], PALACE_ZAKO_SET_NUM);
+  ASSERT_EQ(room_.enemySets.IsStarted(), 1);
+  EXPECT_LT(room_.enemySets.GetSetNo(), PALACE_ZAKO_SET_NUM);
 }
 
 // ---- State ----
@@ -436,8 +442,15 @@ TEST_F(EventMissionTest, FastForwardRunsOnlyTheLastingCommands) {
       .Line(13, {1, -1}).Line(73, {0, 1}).Line(88, {100}).Line(101, {3, 1}).Line(102, {5, 9}).Line(83, {4})
       .Line(105, {2, 1}).Line(76).Line(61, {1}).Line(14).Line(8).Line(1);
   Attach(s);
+  test::EnemySetWriter sets;
+  sets.Add({test::SetWaitTime(1000), test::SetEnd()});
+  const std::vector<uint8_t> block = sets.Build();
+  room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  fake::LiveActor enemy;
+  fake::SetEnemies({&enemy});
   event().SetLinks(nullptr, &room_.enemySets, nullptr);
   EnterRoom(100);
+  ASSERT_TRUE(room_.enemySets.StartSet(0, 0));
   event().RunScript();  // 73 begins the scene, 88 waits
   ASSERT_EQ(event().mSceneActive, 1);
   uint8_t* cursor = event().GetCursor();
@@ -446,7 +459,9 @@ TEST_F(EventMissionTest, FastForwardRunsOnlyTheLastingCommands) {
   EXPECT_TRUE(event().IsFlag(3));         // 101 lasts
   EXPECT_EQ(event().GetVar(5), 0);        // 102 does not
   EXPECT_FALSE(event().IsDone(2, 2));     // nor 105
-  EXPECT_EQ(fake::World::Get().setCalls, (std::vector<std::string>{"KillAllEnemy", "StopSet"}));
+  // The skipped scene's enemies are asked to end and the set stops.
+  EXPECT_EQ(enemy.GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(room_.enemySets.GetScriptCursor(), nullptr);
 }
 
 TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {

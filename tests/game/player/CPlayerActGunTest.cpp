@@ -51,7 +51,8 @@ TEST_F(CPlayerActGunTest, TheAimIndexIsTheIdleColumnInAQuietRoomElseByPitchWithI
   player_.mGunAttackCount = 1;
   EXPECT_EQ(player_.CalcGunAim(0), 0) << "a shot was counted";
   player_.mGunAttackCount = 0;
-  fake::World::Get().liveCount = 1;
+  test::TestEnemy enemy;
+  fake::SetEnemies({&enemy});
 
   struct Case {
     int pitch;
@@ -98,8 +99,13 @@ TEST_F(CPlayerActGunTest, EachGunShootsTheMotionOfItsRowAndIndex) {
       {6, 2, 1, 0x5000, Id(9, 22)},  {7, 5, 1, -1, Id(10, 2)},     {7, 0, 0, 0x5000, Id(10, 6)},
       {8, 1, 1, 0x5000, Id(11, 8)},  {9, 4, 1, 0x4000, Id(12, 7)}, {9, 0, 0, 0x4000, Id(12, 11)},
   };
+  test::TestEnemy enemy;
   for (const Case& c : cases) {
-    fake::World::Get().liveCount = c.pitch < 0 ? 0 : 1;
+    if (c.pitch < 0) {
+      fake::SetEnemies({});
+    } else {
+      fake::SetEnemies({&enemy});
+    }
     if (c.pitch >= 0) LockAtPitch(player_, c.pitch);
     player_.mWeaponIdInHand = c.gun;
     player_.mAimRow = c.row;
@@ -113,7 +119,7 @@ TEST_F(CPlayerActGunTest, EachGunShootsTheMotionOfItsRowAndIndex) {
   EXPECT_EQ(player_.GetMotionFrame(0), 50.0f) << "the launcher's row-0 start frame";
 
   // While the main motion belongs to the rifle, the lower body keeps the rifle's table.
-  fake::World::Get().liveCount = 1;
+  fake::SetEnemies({&enemy});
   LockAtPitch(player_, 0x4000);
   player_.mWeaponIdInHand = 5;
   player_.mAimRow = 0;

@@ -346,7 +346,7 @@ TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
   SteppableEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 100.0f, 300.0f, 1.0f};
   enemy.points = {{FVECTOR{0.0f, 100.0f, 300.0f, 1.0f}, 50.0f}, {FVECTOR{0.0f, 200.0f, 60.0f, 1.0f}, 100.0f}};
-  fake::World::Get().enemies.push_back(&enemy);
+  fake::SetEnemies({&enemy});
   player_.SetAction(eActAirborne);
   player_.mPos = FVECTOR{0.0f, 200.0f, 0.0f, 1.0f};
   Press(PAD_CROSS);

@@ -483,7 +483,7 @@ TEST_F(CPlayerDamageActionTest, AKnockAwayFliesWhileRisingOrAboveTheFloor) {
 
 TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItLandsOnTheFloor) {
   fake::Actor holder(ACTOR_KIND_ENEMY, 43);
-  fake::World::Get().enemies = {&holder};
+  fake::SetEnemies({&holder});
   AssertRecorder asserts;
   data_.heldTime = 3.0f;
   player_.SetAction(eActDown);
@@ -502,7 +502,7 @@ TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItL
   EXPECT_EQ(asserts.Count(), 0u) << "the holder lives";
 
   // Without a living holder each of its sounds is reported.
-  fake::World::Get().enemies.clear();
+  fake::SetEnemies({});
   player_.SetReactionGroup(4);
   for (int i = 0; i < 5; ++i) Step(0);
   EXPECT_EQ(asserts.Count(), 2u);

@@ -338,12 +338,13 @@ TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
   ASSERT_TRUE(r.StartInMain());
   test::ScriptedPad pad;
   pad.Frame();
-  const int moves = fake::World::Get().enemyMoves;
+  StepRecorder steps;
+  const auto moves = [&] { return std::count(steps.steps.begin(), steps.steps.end(), "CEnemySetCtrl::Move"); };
   r.Player()->mHoldFlag = 1;
   pad.Button(11, true);  // START
   pad.Frame();
   r.Frame();
-  EXPECT_EQ(fake::World::Get().enemyMoves, moves);
+  EXPECT_EQ(moves(), 0);
   EXPECT_EQ(r.scene.GetState(), GAME_MAIN_MAIN);
   r.Player()->mHoldFlag = 0;
   pad.Button(11, false);
@@ -351,7 +352,7 @@ TEST_F(GameMainTest, AHeldPlayerRunsNoScriptEnemiesOrPause) {
   pad.Button(11, true);
   pad.Frame();
   r.Frame();
-  EXPECT_EQ(fake::World::Get().enemyMoves, moves + 1);
+  EXPECT_EQ(moves(), 1);
   EXPECT_EQ(r.scene.GetState(), GAME_MAIN_PAUSE);
 }
 

@@ -202,7 +202,8 @@ TEST_F(CUIDCockpit00Test, TheDisplayFadesOut90FramesAfterTheLastActivity) {
   EXPECT_EQ(hud->mAlpha, 127) << "a hit brings it back at once";
   EXPECT_EQ(hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(0)->alpha, 127);
   // Live enemies keep it shown.
-  fake::World::Get().liveCount = 1;
+  test::TestEnemy enemy;
+  fake::SetEnemies({&enemy});
   env.Frames(200);
   EXPECT_EQ(hud->mAlpha, 127);
 }
@@ -335,7 +336,7 @@ TEST_F(CUIDCockpit00Test, CountersCountKillsBrokenSetsAndOrbsInTwenties) {
   EXPECT_TRUE(counter->IsPartVisible(3));
   EXPECT_FALSE(counter->IsPartVisible(4)) << "one digit";
 
-  fake::World::Get().killCount = 1234;
+  room_.enemySets.mKillCounter = 1234;
   hud->SetCounter(HUD::COUNTER_KILLS, 0, 0x10000 + 5);
   EXPECT_EQ(hud->mCounterTarget, 5) << "the low 16 bits";
   env.Frame();

@@ -1,0 +1,219 @@
+#include "game/enemy/EmSub.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "game/enemy/CNonPlayer.h"
+#include "game/world/CShell.h"
+#include "high/work/CView.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/TestActor.h"
+
+namespace {
+
+template <class Base>
+class Stub : public Base {
+ public:
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
+};
+
+TEST(EmSub, TimersAndClampedSums) {
+  float t = 2.0f;
+  EXPECT_FALSE(EmSubCountDown(1.5f, &t));
+  EXPECT_TRUE(EmSubCountDown(0.5f, &t)) << "landing exactly on 0";
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct Case {
+    const char* name;
+    bool max;
+    float start, add, limit, expected;
+  };
+  const Case cases[] = {
+      {"max below", true, 1.0f, 2.0f, 5.0f, 3.0f},   {"max above", true, 4.0f, 2.0f, 5.0f, 5.0f},
+      {"min above", false, 4.0f, -1.0f, 2.0f, 3.0f}, {"min below", false, 1.0f, -3.0f, 0.0f, 0.0f},
+      {"min NaN", false, nan, 1.0f, -7.0f, -7.0f},
+  };
+  for (const Case& c : cases) {
+    float v = c.start;
+    if (c.max) {
+      EmSubAddClampMax(&v, c.add, c.limit);
+    } else {
+      EmSubAddClampMin(&v, c.add, c.limit);
+    }
+    EXPECT_EQ(v, c.expected) << c.name;
+  }
+  float v = nan;
+  EmSubAddClampMax(&v, 1.0f, 5.0f);
+  EXPECT_TRUE(std::isnan(v)) << "the maximum leaves a NaN sum";
+  float w = 1.0f;
+  EXPECT_EQ(EmSubAddFloat(&w, 2.0f), &w);
+  EXPECT_EQ(w, 3.0f);
+}
+
+TEST(EmSub, AnglesAndQuads) {
+  const FVECTOR origin{0, 0, 0, 1};
+  const FVECTOR ahead{0, 0, 100, 1};   // yaw 0 from the origin
+  const FVECTOR right{100, 0, 0, 1};   // yaw 0x4000
+  const FVECTOR behind{0, 0, -100, 1};  // yaw 0x8000
+  struct Case {
+    const char* name;
+    const FVECTOR* a;
+    int16_t yaw;
+    uint16_t width;
+    bool inside;
+  };
+  const Case cases[] = {
+      {"width 0, same direction", &ahead, 0, 0, true},
+      {"width 0, another direction", &right, 0, 0, false},
+      {"half the width reaches", &right, 0, 0x8000, true},
+      {"one short", &right, 0, 0x7FFE, false},
+      {"0x8000 apart counts as 32768", &behind, 0, 0xFFFF, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EmSubIsInAngle(c.a, &origin, c.yaw, c.width), c.inside) << c.name;
+
+  // The square -1..1 in the camera zone's corner order: far-left b (-1, -1), near-left c (-1, 1),
+  // near-right p (1, 1), far-right d (1, -1).
+  const FVECTOR b{-1, 0, -1, 1}, c{-1, 0, 1, 1}, p{1, 0, 1, 1}, d{1, 0, -1, 1};
+  const struct {
+    FVECTOR point;
+    bool inside;
+  } points[] = {{{0, 50, 0, 1}, true}, {{-1, 0, 0, 1}, true}, {{1, 0, 1, 1}, true}, {{1.01f, 0, 0, 1}, false},
+                {{0, 0, -1.5f, 1}, false}};
+  for (const auto& q : points) EXPECT_EQ(EmSubIsInQuadXZ(&q.point, &b, &c, &p, &d), q.inside) << q.point.x << " " << q.point.z;
+}
+
+TEST(EmSub, CutLineEnds) {
+  const FVECTOR start{10, 20, 30, 1};
+  const FVECTOR towardZ{10, 20, 1000, 1};  // the attacker along +z
+  const FVECTOR towardX{1000, 20, 30, 1};
+  struct Case {
+    const char* name;
+    uint8_t type;
+    const FVECTOR* attacker;
+    FVECTOR end;
+    size_t reports;
+  };
+  const Case cases[] = {
+      {"type 4: straight up", 4, &towardZ, {10, 520, 30, 1}, 0},
+      {"type 15 as 4", 15, &towardX, {10, 520, 30, 1}, 0},
+      {"type 0: straight down", 0, &towardZ, {10, -480, 30, 1}, 0},
+      {"type 8: 300 away from the attacker", 8, &towardZ, {10, 20, -270, 1}, 0},
+      {"type 10, attacker at +x", 10, &towardX, {-290, 20, 30, 1}, 0},
+      {"type 19: reported, the start", 19, &towardZ, {10, 20, 30, 1}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AssertRecorder asserts;
+    FVECTOR out{};
+    EmSubGetCutLineEnd(c.type, &start, c.attacker, &out);
+    EXPECT_NEAR(out.x, c.end.x, 0.05f);
+    EXPECT_NEAR(out.y, c.end.y, 0.05f);
+    EXPECT_NEAR(out.z, c.end.z, 0.05f);
+    EXPECT_EQ(asserts.Count(), c.reports);
+  }
+}
+
+TEST(EmSub, PlayerDistancesAndTheCameraZone) {
+  fake::Room room;
+  room.player->mPos = FVECTOR{0, 0, 0, 1};
+  const FVECTOR at{30, 40, 0, 1};
+  EXPECT_FLOAT_EQ(EmSubGetPlayerDist(&at), 50.0f);
+  EXPECT_FLOAT_EQ(EmSubGetPlayerDistXZ(&at), 30.0f);
+  int16_t yaw = 0;
+  const FVECTOR facingAway{0, 0, 100, 1};
+  EXPECT_FALSE(EmSubTurnToPlayer(&facingAway, &yaw, 0x1000)) << "the player is behind: half a turn";
+  EXPECT_EQ(std::abs(static_cast<int>(yaw)), 0x1000);
+
+  // The camera 500 behind the player (at -z): the zone runs from 70 behind the player to 300
+  // past the camera, 200 wide at its near end and 800 at its far end.
+  EmSubResetCameraZone();
+  CCamera camera;
+  camera.mEye = FVECTOR{0, 300, -500, 1};
+  CView view;
+  view.SetCamera(&camera);
+  CView* previous = CView::GetCurrent();
+  CView::SetCurrent(&view);
+  EmSubSetCameraZone();
+  const struct {
+    FVECTOR point;
+    bool inside;
+  } points[] = {{{0, 0, -300, 1}, true}, {{390, 0, -790, 1}, true}, {{0, 0, -50, 1}, false},
+                {{0, 0, 100, 1}, false}, {{300, 0, -200, 1}, false}, {{0, 0, -900, 1}, false}};
+  for (const auto& q : points) EXPECT_EQ(EmSubIsInCameraZone(&q.point), q.inside) << q.point.x << " " << q.point.z;
+  // Without a camera: reported, the zone stays as it was.
+  view.ForgetCamera(&camera);
+  room.player->mPos = FVECTOR{5000, 0, 0, 1};
+  AssertRecorder asserts;
+  EmSubSetCameraZone();
+  EXPECT_EQ(asserts.Count(), 1u);
+  EXPECT_TRUE(EmSubIsInCameraZone(&points[0].point));
+  CView::SetCurrent(previous);
+  EmSubResetCameraZone();
+  for (const FVECTOR& corner : gEmSubCameraZone.corner) EXPECT_EQ(corner.x + corner.y + corner.z + corner.w, 0.0f);
+}
+
+TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
+  test::EffectEnv works;
+  constexpr int kList = 6;
+  enum Owner { None, Created, Running, KillRequested, Dead, Free, NotAnEnemy };
+  struct Case {
+    const char* name;
+    Owner owner;
+    uint32_t flags;
+    bool result;
+    bool ownerKept;
+  };
+  const Case cases[] = {
+      {"no owner", None, 0, false, false},
+      {"just created", Created, 0, true, true},
+      {"running", Running, 0, true, true},
+      {"other flags", Running, ~EM_STATUS_SHELLS_END, true, true},
+      {"ending its shells", Running, EM_STATUS_SHELLS_END, false, true},
+      {"asked to end", KillRequested, 0, false, false},
+      {"dead", Dead, 0, false, false},
+      {"free", Free, 0, false, false},
+      {"an owner that is no enemy", NotAnEnemy, EM_STATUS_SHELLS_END, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stub<CNonPlayer> freeEnemy;
+    auto* enemy = CWork::Create<Stub<CNonPlayer>>(kList, 0);
+    auto* shell = CWork::Create<Stub<CShell>>(kList, 0);
+    ASSERT_NE(enemy, nullptr);
+    auto* stageActor = CWork::Create<test::TestActor>(kList, 0, ACTOR_KIND_STAGE);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_NE(stageActor, nullptr);
+    enemy->mStatusFlags = c.flags;
+    if (c.owner != Created) gWorkMove.MoveList(kList);
+    if (c.owner == KillRequested || c.owner == Dead) enemy->RequestKill();
+    if (c.owner == Dead) gWorkMove.MoveList(kList);
+    CActor* owners[] = {nullptr, enemy, enemy, enemy, enemy, &freeEnemy, stageActor};
+    shell->mpOwnerActor = owners[c.owner];
+    const int shellState = shell->GetLifeState();
+
+    EXPECT_EQ(EmSubCheckShellOwner(shell), c.result);
+    EXPECT_EQ(shell->mpOwnerActor, c.ownerKept ? owners[c.owner] : nullptr);
+    EXPECT_EQ(shell->GetLifeState(), c.result ? shellState : WORK_STATE_KILL_REQUESTED);
+    test::EffectEnv::EndAllWorks();
+  }
+
+  // The enemy shell base is checked the same way.
+  auto* owner = CWork::Create<Stub<CNonPlayer>>(kList, 0);
+  auto* shell = CWork::Create<Stub<CShell2>>(kList, 0);
+  shell->mpOwnerActor = owner;
+  EXPECT_TRUE(EmSubCheckShellOwner(shell));
+  owner->RequestKill();
+  EXPECT_FALSE(EmSubCheckShellOwner(shell));
+  EXPECT_EQ(shell->mpOwnerActor, nullptr);
+  EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  test::EffectEnv::EndAllWorks();
+}
+
+}  // namespace
