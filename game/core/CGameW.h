@@ -115,6 +115,14 @@ class CGameW {
   uint8_t mWeaponSePending = 0;
   // Vitality the main player lost in the mission, for the result.
   float mDamageTotal = 0.0f;
+  // Enemies removed from the enemy sets in the mission, for the survival result.
+  int32_t mKillCount = 0;
+  // The style counter's average state at the mission's end: the average is sum / weight.
+  float mStyleSum = 0.0f;
+  float mStyleWeight = 0.0f;
+  // The result picture chosen for the clear: [0] for character type 0 (0-5), [1] for the others
+  // (0-2).
+  int32_t mResultPicture[2] = {};
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 
