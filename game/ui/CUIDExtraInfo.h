@@ -37,6 +37,7 @@ class CUIDExtraInfo : public CWork {
   // The y of each line drawn in the last frame (in slot order, empty slots taking no space).
   const int32_t* GetLineY() const { return mLineY; }
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  const SLoadOne* GetFile() const { return mpFile; }
 
   // The owner's view: the step (UID_EXTRA_INFO_CLOSED once ended).
   int32_t mPhase = 0;

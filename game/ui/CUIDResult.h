@@ -71,6 +71,8 @@ class CUIDResult : public CUIDResultScreen {
   const FMATRIX& GetSavedBone(int index) const { return mSaved[index]; }
   CBone* GetBone(int index) const { return mBones[index]; }
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+  uint8_t GetMenuLock() const { return mMenuLock; }
 
  private:
   bool SetUp();

@@ -22,6 +22,7 @@ class CUIDResultBP : public CUIDResultScreen {
   int32_t GetCursor() const { return mCursor; }
   int32_t GetBand() const { return mBand; }
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  const SLoadOne* GetFile() const { return mpFile; }
 
  private:
   bool SetUp();

@@ -32,6 +32,7 @@ class CUIDSaveBg : public CWork {
   int32_t GetResult() const { return mStep[0] > 4 ? mAnswer : UID_SAVE_BG_NONE; }
 
   CUIDLayout& GetLayout() { return mLayout; }
+  const SLoadOne* GetFile() const { return mpFile; }
 
  private:
   void DrawQuestion();

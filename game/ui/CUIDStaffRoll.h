@@ -35,6 +35,7 @@ class CUIDStaffRoll : public CWork {
   int32_t GetTag() const { return mTag; }
   int GetAlpha() const { return mAlpha; }
   CUIDLayout& GetLayout() { return mLayout; }
+  const SLoadOne* GetFile() const { return mpFile; }
 
  private:
   // One frame of the fade-in, hold and fade-out.

@@ -37,6 +37,8 @@ class CUIDTotalRanking : public CUIDMenuScreen {
   uint8_t IsFar() const { return mFar; }
   uint8_t HasSecret() const { return mAnySecret; }
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+  int32_t GetCallerKind() const { return mCaller; }
 
  private:
   bool SetUp();
