@@ -109,8 +109,8 @@ bool CUIDResult::SetUp() {
     layout.SetFrontLevel(2);
     layout.GetModel()->HideAllParts();
   }
+  // The stamp's bones without a motion: the screen poses them itself.
   CUIDLayout& stamp = mLayout[LAYOUT_STAMP];
-  if (stamp.mDraw.GetMotionPlayer() == nullptr) return false;
   stamp.mDraw.AttachMotion(nullptr, mBones);
   for (int i = 0; i < kBones; ++i) {
     if (mBones[i] == nullptr) return false;

@@ -13,6 +13,7 @@
 #include "high/screen/CFadeControl.h"
 #include "low/CriAdx.h"
 #include "low/GraphEnv.h"
+#include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ResultScreenFiles.h"
@@ -375,6 +376,7 @@ TEST_F(CUIDResultTest, ADamagedFileEndsTheScreenAtOnceWithTheNeutralAnswer) {
   struct Case {
     const char* name;
     std::vector<test::Bytes> chunks;
+    int pastEnd;  // a chunk whose offset is moved past the file's end, -1 none
   };
   std::vector<test::Bytes> missing = test::ResultScreenChunks();
   missing[27].clear();  // the stamp layout's model
@@ -382,9 +384,16 @@ TEST_F(CUIDResultTest, ADamagedFileEndsTheScreenAtOnceWithTheNeutralAnswer) {
   refused[5] = test::Bytes(64, 0);  // not a model
   std::vector<test::Bytes> tooFew = test::ResultScreenChunks();
   tooFew.resize(20);
-  const Case cases[] = {{"missing chunk", missing}, {"refused model", refused}, {"file ends early", tooFew}};
+  const Case cases[] = {{"missing chunk", missing, -1},
+                        {"refused model", refused, -1},
+                        {"file ends early", tooFew, -1},
+                        {"chunk offset past the file", test::ResultScreenChunks(), 27}};
   for (const Case& c : cases) {
     test::LayoutRecord file(c.chunks);
+    if (c.pastEnd >= 0) {
+      auto* bytes = static_cast<uint8_t*>(file.get()->data);
+      WriteU32LE(bytes + 8 + 4 * c.pastEnd, file.get()->GetDataSize() + 16);
+    }
     CUIDResult* screen = CUIDResult::Create(file.get(), 0);
     AssertRecorder asserts;
     Frame();
