@@ -116,10 +116,16 @@ class CGameW {
   // Vitality the main player lost in the mission, for the result.
   float mDamageTotal = 0.0f;
   // Enemies removed in play (not in the staff roll, not while the room is torn down), at most
-  // 9999999.
+  // 9999999; the survival result shows it.
   int32_t mKillTotal = 0;
   // The enemy ids met: bit id % 32 of word id / 32, ids 0..63.
   uint32_t mEnemyMet[2] = {};
+  // The style counter's average state at the mission's end: the average is sum / weight.
+  float mStyleSum = 0.0f;
+  float mStyleWeight = 0.0f;
+  // The result picture chosen for the clear: [0] for character type 0 (0-5), [1] for the others
+  // (0-2).
+  int32_t mResultPicture[2] = {};
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -1,15 +1,15 @@
 #include "game/core/GameDifficulty.h"
 
-#include "low/KernelAssert.h"
-
 int DifficultyToModeNo(int difficulty, int oneHit) {
-  if (difficulty == 2 && oneHit != 0) return 5;
-  return difficulty >= 0 && difficulty <= 4 ? difficulty : DIFFICULTY_CLASS_NONE;
+  const int d = difficulty & 0xFF;
+  const int flag = oneHit & 0xFF;
+  if (d == 2) return flag == 1 ? 5 : 2;
+  return d <= 4 ? d : DIFFICULTY_CLASS_NONE;
 }
 
 int ModeNoToDifficulty(int modeNo) {
-  if (modeNo >= 0 && modeNo <= 4) return modeNo;
-  if (modeNo == 5) return 2;
-  KernelAssert(false, "false", "game/GameDifficulty", __LINE__);
-  return 1;
+  const int m = modeNo & 0xFF;
+  if (m <= 4) return m;
+  if (m == 5) return 2;
+  return 5;
 }

@@ -323,7 +323,12 @@ void CExtraInfo::Update() {
       mState = 1;
       break;
     case 8:
-      if (mpScreen->mMessageReady != 0) mState = 9;
+      // A screen that could not be set up has ended at once: nothing more to show on it.
+      if (mpScreen->mPhase >= UID_EXTRA_INFO_CLOSED) {
+        mState = 13;
+      } else if (mpScreen->mMessageReady != 0) {
+        mState = 9;
+      }
       break;
     case 9: {
       int slot = 0;
@@ -338,7 +343,11 @@ void CExtraInfo::Update() {
       break;
     }
     case 10:
-      if (mpScreen->mNewMessage != 0) break;
+      if (mpScreen->mPhase >= UID_EXTRA_INFO_CLOSED) {
+        mState = 13;
+        break;
+      }
+      if (mpScreen->mNewMessage != 0 || mpScreen->mBusy != 0) break;
       ++mMessageIndex;
       mState = mMessageIndex >= mMessageCount ? 11 : 9;
       break;

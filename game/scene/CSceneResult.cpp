@@ -312,6 +312,7 @@ void CSceneResult::UpdateStory() {
         LeaveWithoutScreen(419);
         break;
       }
+      mpScreenFile = nullptr;  // the screen releases its file
       mStep = STEP_SHOWN;
       break;
     case STEP_SHOWN:
@@ -427,15 +428,17 @@ void CSceneResult::RunSubMode() {
           // Without its background the save still comes.
           mSubStep = KernelAssert(mpSaveBg != nullptr, "false", kSource, 853) ? 5 : 6;
           break;
-        case 5:
-          if (mpSaveBg->mResult == 2) {
+        case 5: {
+          const int32_t answer = mpSaveBg->GetResult();
+          if (answer == UID_SAVE_BG_NO) {
             mStep = STEP_REMOVE;
-          } else if (mpSaveBg->mResult == 1) {
+          } else if (answer == UID_SAVE_BG_YES) {
             mSubStep = 6;
           } else {
-            KernelAssert(mpSaveBg->mResult == 0, "false", kSource, 883);
+            KernelAssert(answer == UID_SAVE_BG_NONE, "false", kSource, 883);
           }
           break;
+        }
         case 6:
           StartPrompt(kPageSave);
           mSubStep = 7;
@@ -488,6 +491,7 @@ void CSceneResult::UpdatePalace() {
         LeaveWithoutScreen(170);
         break;
       }
+      mpScreenFile = nullptr;  // the screen releases its file
       mpCockpit = CUIDCockpit00::Create(gLoadCtrl.GetLoadOne(LD_KIND_STAY, kCockpitStaySlot), &mCockpitData);
       if (mpCockpit == nullptr) {
         LeaveWithoutScreen(178);

@@ -137,11 +137,8 @@ void CStaffRoll::Move() {
       SetAllInHeap2(true);
       mpSlot[slot] = mpPageFile != nullptr ? CUIDStaffRoll::Create(mpPageFile, kUntilClosed, kFinalPosition) : nullptr;
       SetAllInHeap2(false);
-      if (KernelAssert(mpSlot[slot] != nullptr, "false", kSource, 354)) {
-        mpSlotFile[slot] = mpPageFile;
-      } else {
-        gLoadCtrl.ReleaseLoadOne(mpPageFile);
-      }
+      // A picture made takes over its file; without one the file is released here.
+      if (!KernelAssert(mpSlot[slot] != nullptr, "false", kSource, 354)) gLoadCtrl.ReleaseLoadOne(mpPageFile);
       mpPageFile = nullptr;
       mStep[0] = STATE_WAIT_END;
       break;
@@ -175,10 +172,7 @@ void CStaffRoll::ShowPage() {
     SetAllInHeap2(true);
     mpSlot[slot] = mpPageFile != nullptr ? CUIDStaffRoll::Create(mpPageFile, page.displayTime, page.position) : nullptr;
     SetAllInHeap2(false);
-    if (KernelAssert(mpSlot[slot] != nullptr, "false", kSource, 279)) {
-      mpSlotFile[slot] = mpPageFile;
-      mpPageFile = nullptr;
-    }
+    if (KernelAssert(mpSlot[slot] != nullptr, "false", kSource, 279)) mpPageFile = nullptr;
   }
   if (mpPageFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPageFile);
   mpPageFile = nullptr;
@@ -193,8 +187,6 @@ void CStaffRoll::CheckSlots() {
     if (page->IsFinished()) {
       page->RequestKill();
       mpSlot[slot] = nullptr;
-      gLoadCtrl.ReleaseLoadOne(mpSlotFile[slot]);
-      mpSlotFile[slot] = nullptr;
     } else if (mEndReq != 0) {
       page->RequestClose();
     }
@@ -219,8 +211,6 @@ void CStaffRoll::OnExit() {
   for (int slot = 0; slot < STAFF_ROLL_SLOT_NUM; ++slot) {
     if (mpSlot[slot] != nullptr) mpSlot[slot]->RequestKill();
     mpSlot[slot] = nullptr;
-    if (mpSlotFile[slot] != nullptr) gLoadCtrl.ReleaseLoadOne(mpSlotFile[slot]);
-    mpSlotFile[slot] = nullptr;
   }
   if (mpPageFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPageFile);
   mpPageFile = nullptr;

@@ -70,7 +70,6 @@ class CStaffRoll : public CWork {
   int32_t mValue;
   SLoadOne* mpPageFile = nullptr;  // the file being loaded for the next page
   CUIDStaffRoll* mpSlot[STAFF_ROLL_SLOT_NUM] = {};
-  SLoadOne* mpSlotFile[STAFF_ROLL_SLOT_NUM] = {};  // each page's file, released with the page
   float mTime = 0.0f;
   int32_t mPageIndex = 0;
   int32_t mFadeLevel = 0;  // 0..128

@@ -1,31 +1,63 @@
 #pragma once
-// The unlock announcement screen (a work of list 44): one announcement page from its file, then,
-// when asked, the list of rewards as messages put into its slots one at a time.
+// The extra information popup (a work of list 44): one picture from its file and, below it, up to
+// twelve text lines that the owner adds one by one, each fading in over a shaded band. The owner
+// drives it through request bytes: close (the screen fades the display out and ends), hide the
+// picture (it fades out to make room for the lines), and scroll (the lines move up 12 and the new
+// line fades in). The screen fades the whole display in and out itself.
 #include <cstdint>
 
+#include "game/ui/CUIDLayout.h"
 #include "high/work/CWork.h"
 
 struct SLoadOne;
 
 constexpr int UID_EXTRA_INFO_SLOTS = 12;
-// The screen's step once it has closed.
+// The screen's step once it has ended (also after a set-up that failed).
 constexpr int32_t UID_EXTRA_INFO_CLOSED = 10;
 
 class CUIDExtraInfo : public CWork {
  public:
-  // The announcement's file (its messages registered); null when the screen cannot be made.
+  // The picture's file (layout k: chunk 2k the model, 2k + 1 its textures; its messages
+  // registered by the owner), which the owner keeps. Null when there is no memory.
   static CUIDExtraInfo* Create(SLoadOne* file);
 
-  void Move() override {}
-  void OnExit() override {}
-  void Draw() override {}
+  explicit CUIDExtraInfo(SLoadOne* file) : mpFile(file) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
   void OnKillRequest() override {}
 
-  int32_t mPhase = 0;             // UID_EXTRA_INFO_CLOSED once closed
-  uint8_t mCloseRequest = 0;      // 1: close
-  uint8_t mKeepOpen = 0;          // 1: turn from the announcement to the reward list
-  uint8_t mMessageReady = 0;      // 1: the reward list takes messages
-  uint8_t mNewMessage = 0;        // raised with a filled slot; the screen clears it once taken
-  uint8_t mBusy = 0;              // 1 while a message is being shown in
-  int32_t mMessage[UID_EXTRA_INFO_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // -1 free
+  // Draws the lines from the base height down; true while one of them is still fading in.
+  bool DrawLines();
+  // The shaded band behind a line: 12 high from y, the grey level in the middle three fifths.
+  static void DrawBand(int y, int level);
+
+  int32_t GetBase() const { return mBase; }
+  int32_t GetLineAlpha(int slot) const { return mLineAlpha[slot]; }
+  // The y of each line drawn in the last frame (in slot order, empty slots taking no space).
+  const int32_t* GetLineY() const { return mLineY; }
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+
+  // The owner's view: the step (UID_EXTRA_INFO_CLOSED once ended).
+  int32_t mPhase = 0;
+  uint8_t mCloseRequest = 0;  // 1: fade out and end
+  uint8_t mKeepOpen = 0;      // the hide-picture request: 1 fades the picture out
+  uint8_t mMessageReady = 0;  // the picture-hidden flag: the lines may come
+  uint8_t mNewMessage = 0;    // the scroll request, raised with a new line; cleared once scrolled
+  uint8_t mBusy = 0;          // 1 while a line is still fading in
+  int32_t mMessage[UID_EXTRA_INFO_SLOTS] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};  // -1 empty
+
+ private:
+  void Step();
+
+  SLoadOne* mpFile;
+  CUIDLayout mLayout[2];
+  CTransform mRoot;
+  int32_t mLineAlpha[UID_EXTRA_INFO_SLOTS] = {};
+  int32_t mLineY[UID_EXTRA_INFO_SLOTS] = {};
+  int32_t mPictureAlpha = 0;
+  int32_t mBase = 0;
+  int32_t mScroll = 0;
+  uint8_t mFailed = 0;
 };

@@ -1,26 +1,49 @@
 #pragma once
-// One page of the credits roll (a work of list 44): made from a page file of credit lines, shown
-// at a position (0, 1 or 2) for a display time in frames (-1: until it is told to close). It
-// reports when it has finished; the roll then removes it.
+// One picture of the staff roll (a work of list 44): a single layout that fades in, holds for a
+// number of frames (negative: until it is told to close) and fades out. The staff-roll work
+// creates the pictures from its timetable, polls IsEnd and removes an ended picture.
 #include <cstdint>
 
+#include "game/ui/CUIDLayout.h"
 #include "high/work/CWork.h"
 
 struct SLoadOne;
 
 class CUIDStaffRoll : public CWork {
  public:
-  // Null when the page cannot be made.
-  static CUIDStaffRoll* Create(SLoadOne* file, float displayTime, int position);
+  // The picture file (chunk 0 the layout model, chunk 1 its textures), which the picture takes
+  // over and releases; the hold time in frames (negative: until RequestClose); the tag, kept for
+  // the staff-roll work (its screen position). Null when there is no memory.
+  static CUIDStaffRoll* Create(SLoadOne* file, float holdTime, int tag);
 
-  void Move() override {}
-  void OnExit() override {}
-  void Draw() override {}
+  CUIDStaffRoll(SLoadOne* file, float holdTime, int tag) : mpFile(file), mHold(holdTime), mTag(tag) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
   void OnKillRequest() override {}
 
-  bool IsFinished() const { return mFinished != 0; }
-  void RequestClose() { mCloseReq = 1; }
+  // The picture has faded out (or could not be set up): the owner removes it.
+  bool IsEnd() const { return mStep[0] == 4; }
+  bool IsFinished() const { return IsEnd(); }
+  // A picture held until closed starts its fade-out within the next frames; a counted hold is left
+  // alone.
+  void RequestClose() {
+    if (mHold < 0.0f) mHold = 1.0f;
+  }
 
-  uint8_t mFinished = 0;
-  uint8_t mCloseReq = 0;
+  float GetHold() const { return mHold; }
+  int32_t GetTag() const { return mTag; }
+  int GetAlpha() const { return mAlpha; }
+  CUIDLayout& GetLayout() { return mLayout; }
+  const SLoadOne* GetFile() const { return mpFile; }
+
+ private:
+  // One frame of the fade-in, hold and fade-out.
+  void Fade();
+
+  SLoadOne* mpFile;
+  CUIDLayout mLayout;
+  float mHold;
+  int32_t mTag;
+  uint8_t mAlpha = 0;
 };

@@ -135,21 +135,38 @@ TEST_F(CDifficultTest, RankRecordsComeFromTheTablesAndKeepTheKnownValues) {
   TempInstall install;
   install.WriteText("data2/gametables.txt",
                     "[rank]\n"
-                    "0 1 0 100 200 0.0028 1 2 3 4 5 6 7 8 4000 3000 2000 1000\n"
-                    "0 1 4 800 999 0.0056 0 0 0 0 0 0 0 0 4 3 2 1\n"
-                    "1 1 4 800 999 0.0056 0 0 0 0 0 0 0 0 4 3 2 1\n"
+                    // The known values of mission 1, difficulty 0, with the 18-field form: taken.
+                    "0 1 0 100 200 0.0028 110 140 200 220 500 350 250 200 4000 3000 2500 2000\n"
+                    // Against the known thresholds of mission 1, difficulty 2: refused.
+                    "0 1 2 1 2 3 140 210 240 310 1800 1400 1000 600 5000 4000 3000 1999\n"
+                    // Against the known maximum: refused.
+                    "0 1 4 800 999 0.0056 300 340 500 600 3900 2500 2000 1500 5000 4000 3000 2000\n"
+                    "1 1 4 800 999 0.0056 1 2 3 4 5 6 7 8 9 10 11 12\n"
+                    // The 22-field form gives the damage thresholds too.
+                    "0 2 0 1 2 3 10 20 30 40 50 60 70 80 90 100 110 120 1 2 3 4\n"
+                    "0 3 0 1 2 3 10 20 30 40 50 60 70 80 90 100 110 120 1 2 3\n"
                     "0 22 0 1 2 3 0 0 0 0 0 0 0 0 4 3 2 1\n");
   const MissionRankRecord* record = GetMissionRankRecord(0, 1, 0);
   ASSERT_NE(record, nullptr);
   EXPECT_EQ(record->start, 100.0f);
   EXPECT_EQ(record->thresholds[0], 4000);
-  EXPECT_EQ(record->results[7], 8);
+  EXPECT_EQ(record->results[7], 200);
+  EXPECT_EQ(record->damage[0], 1) << "the known damage thresholds stay";
+  EXPECT_EQ(GetMissionRankRecord(0, 1, 2), nullptr) << "refused: no difficulty values";
   ASSERT_NE(GetMissionRankRecord(0, 1, 4), nullptr);
   EXPECT_EQ(GetMissionRankRecord(0, 1, 4)->maximum, 1000.0f) << "the line against the known maximum is refused";
-  EXPECT_EQ(GetMissionRankRecord(0, 1, 4)->thresholds[0], 0);
-  EXPECT_NE(GetMissionRankRecord(1, 1, 4), nullptr) << "the second group is not known";
-  EXPECT_EQ(GetMissionRankRecord(0, 2, 0), nullptr);
-  EXPECT_EQ(GameTablesRefusedCount(), 2);
+  ASSERT_NE(GetMissionRankRecord(1, 1, 4), nullptr) << "the second group is not known";
+  EXPECT_EQ(GetMissionRankRecord(1, 1, 4)->results[7], 8);
+  uint32_t known = 0;
+  ASSERT_NE(GetMissionGradeRecord(1, 1, 4, &known), nullptr);
+  EXPECT_EQ(known & (1u << RANK_CRITERION_DAMAGE), 0u) << "the 18-field form leaves the damage unknown";
+  const MissionRankRecord* full = GetMissionGradeRecord(0, 2, 0, &known);
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(known, 0x1Fu);
+  EXPECT_EQ(full->damage[3], 4);
+  EXPECT_EQ(full->thresholds[3], 120);
+  EXPECT_EQ(GetMissionRankRecord(0, 3, 0), nullptr);
+  EXPECT_EQ(GameTablesRefusedCount(), 4);
 }
 
 }  // namespace

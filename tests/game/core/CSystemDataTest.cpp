@@ -34,15 +34,15 @@ TEST(GameDifficulty, ClassesOfDifficultiesAndBack) {
     int difficulty;
     int oneHit;
     int modeNo;
-  } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 0, 2}, {2, 1, 5}, {3, 1, 3}, {4, 0, 4}, {5, 0, 6}, {-1, 0, 6}};
+  } cases[] = {{0, 0, 0}, {1, 1, 1}, {2, 0, 2}, {2, 1, 5}, {2, 2, 2},    {3, 1, 3},
+               {4, 0, 4}, {5, 0, 6}, {7, 0, 6}, {-1, 0, 6}, {0x102, 1, 5}, {2, 0x101, 5}};
   for (const Case& c : cases) {
     EXPECT_EQ(DifficultyToModeNo(c.difficulty, c.oneHit), c.modeNo) << c.difficulty << "/" << c.oneHit;
   }
   for (int modeNo = 0; modeNo <= 4; ++modeNo) EXPECT_EQ(ModeNoToDifficulty(modeNo), modeNo);
   EXPECT_EQ(ModeNoToDifficulty(5), 2) << "the one-hit flag is the caller's";
-  AssertRecorder asserts;
-  EXPECT_EQ(ModeNoToDifficulty(6), 1);
-  EXPECT_EQ(asserts.Count(), 1u);
+  EXPECT_EQ(ModeNoToDifficulty(6), 5);
+  EXPECT_EQ(ModeNoToDifficulty(0x103), 3) << "the low byte";
 }
 
 }  // namespace

@@ -36,16 +36,15 @@ class ExtraInfoTest : public ::testing::Test {
   void SetUp() override {
     for (int modeNo = 0; modeNo < 6; ++modeNo) StoreResults(modeNo, 0xff);
   }
-  // Runs the announcements to their end with fake screens, pressing decide every other frame.
+  // Runs the announcements to their end, pressing decide every other frame.
   std::vector<std::string> Announce(CExtraInfo& info) {
-    fake::Result().on = true;
-    for (int frame = 0; frame < 400 && !info.IsEnd(); ++frame) {
+    for (int frame = 0; frame < 2000 && !info.IsEnd(); ++frame) {
       rig_.HoldDecideEveryOtherFrame(frame);
       rig_.Frame([&] { info.Update(); });
       gWorkMove.MoveList(44);
     }
     EXPECT_TRUE(info.IsEnd());
-    return fake::Result().log;
+    return rig_.log;
   }
   test::ResultRig rig_;
 };
@@ -92,12 +91,12 @@ TEST_F(ExtraInfoTest, ModeTwoAllAtRankFiveShowsThreeFilesThenTheRewardsAndMarksT
 
   const std::vector<std::string> shown = Announce(info);
   EXPECT_EQ(shown, (std::vector<std::string>{"extra", "extra", "extra"}));
-  const std::vector<SFileDesc>& files = fake::Result().files;
+  const std::vector<SFileDesc>& files = rig_.files;
   ASSERT_EQ(files.size(), 3u);
   EXPECT_EQ(files[0].fileNo, 3808);
   EXPECT_EQ(files[1].fileNo, 3810);
   EXPECT_EQ(files[2].fileNo, 3812);
-  EXPECT_EQ(fake::Result().messagesShown, std::vector<int32_t>{20007});
+  EXPECT_EQ(rig_.messagesShown, std::vector<int32_t>{20007});
 
   for (int bit : {4, 13, 17}) EXPECT_TRUE(IsProgressFlag(kAnnounced + bit)) << bit;
   EXPECT_FALSE(IsProgressFlag(kAnnounced + 5));

@@ -7,6 +7,8 @@
 #include "tests/game/scene/MenuFixture.h"
 #include "game/ui/CUIDDemoDigest.h"
 #include "game/ui/CUIDMisSelect.h"
+#include "game/ui/CUIDTotalRanking.h"
+#include "high/work/CWorkMove.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -92,23 +94,26 @@ TEST_F(MisSelectTest, APageWhoseScreenCannotBeMadeEndsCancelled) {
 }
 
 TEST_F(MisSelectTest, TheRankingOfTheResultSceneBringsItsMusicAndLeavingFadesItOut) {
+  // The ranking file has no layouts: the screen answers at once, as a press would.
   for (int parameter : {0, 8}) {
     CMisSelect menu;
     menu.Start(3, parameter, 0, 0);
-    fake::MisSelectMenus().on = true;
     CCriAdxFader& fader = gCriAdx.GetStream(0).GetFader(1);
     fader.SetCurrent(100);
     const int streamBefore = gCriAdx.GetStream(0).GetStreamNo();
-    for (int i = 0; i < 200 && fake::MisSelectMenus().created.empty(); ++i) Frame([&] { menu.Update(); });
-    ASSERT_EQ(fake::MisSelectMenus().Names(), std::vector<std::string>{"ranking"});
-    EXPECT_EQ(fake::MisSelectMenus().created[0].args[0], parameter);
+    CUIDTotalRanking* ranking = nullptr;
+    for (int i = 0; i < 200 && ranking == nullptr; ++i) {
+      Frame([&] { menu.Update(); });
+      ranking = dynamic_cast<CUIDTotalRanking*>(gWorkMove.GetHead(44));
+    }
+    ASSERT_NE(ranking, nullptr);
+    EXPECT_EQ(ranking->GetCallerKind(), parameter);
     EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), parameter == 8 ? 130 : streamBefore) << parameter;
-    fake::MisSelectMenus().Last()->mResult = 1;
+    AssertRecorder asserts;
     for (int i = 0; i < 100 && fader.GetMode() != CCriAdxFader::MODE_FADE_TO; ++i) Frame([&] { menu.Update(); });
     EXPECT_EQ(fader.GetMode(), CCriAdxFader::MODE_FADE_TO) << parameter;
-    EXPECT_EQ(Run(menu, {}), 1);
+    EXPECT_EQ(Run(menu, {}), 2);
     EXPECT_EQ(fader.GetMode(), CCriAdxFader::MODE_NONE) << "both faders end with the page";
-    fake::MisSelectMenus() = fake::MisSelectScreens{};
   }
 }
 

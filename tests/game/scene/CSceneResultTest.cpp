@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,16 +34,21 @@ class SceneResultTest : public ::testing::Test {
     gSpecialResultFlag = 0;
   }
   void Mission(int mission) { gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, mission); }
-  // Runs the scene from Init to its result and Term, pressing decide every other frame.
-  int Run(bool screens = true) {
-    fake::Result().on = screens;
-    fake::MisSelectMenus().on = screens;
+  // Runs the scene from Init to its result and Term, the player picking `items` in the result
+  // screen's menu and pressing decide every other frame otherwise.
+  int Run(std::vector<int> items) { return RunScene(rig_, std::move(items)); }
+  int RunScene(test::ResultRig& rig, std::vector<int> items) {
+    fake::MisSelectMenus().on = true;
+    rig.items = std::move(items);
     scene_ = std::make_unique<CSceneResult>();
     scene_->Init();
     int result = 0;
-    for (int frame = 0; frame < 800 && result == 0; ++frame) {
-      rig_.HoldDecideEveryOtherFrame(frame);
-      rig_.Frame([&] { result = scene_->Update(); });
+    for (int frame = 0; frame < 3000 && result == 0; ++frame) {
+      rig.PlayerInput(frame);
+      rig.Frame([&] {
+        result = scene_->Update();
+        if (scene_->GetScreen() != nullptr) bonus_ = scene_->GetScreen()->mBonus;
+      });
     }
     kindBeforeTerm_ = gAppli.mSceneKind;
     scene_->Term();
@@ -49,6 +56,7 @@ class SceneResultTest : public ::testing::Test {
   }
 
   test::ResultRig rig_;
+  int32_t bonus_ = 0;  // the result screen's total bonus, as the scene last saw it
   std::unique_ptr<CSceneResult> scene_;
   int32_t kindBeforeTerm_ = 0;
 };
@@ -57,27 +65,26 @@ TEST_F(SceneResultTest, TheChoiceLeadsOnAndTheMissionCountStopsAtTwenty) {
   struct Case {
     const char* name;
     int mission;
-    int choice;
+    int item;  // the menu item picked: 2 the next mission, 1 the mission select
     int result;
     int missionAfter;
     int secondAfter;  // the second mission number, set to 7 before
     Log log;
   };
   const Case cases[] = {
-      {"next mission", 19, 3, 1, 20, 20, {"result"}},
-      {"mission select", 5, 2, 2, 6, 7, {"result"}},
-      {"mission 20 again: the ranking", 20, 3, 2, 20, 7, {"result", "ranking 8"}},
+      {"next mission", 19, 2, 1, 20, 20, {"result"}},
+      {"mission select", 5, 1, 2, 6, 7, {"result"}},
+      {"mission 20 again: the ranking", 20, 2, 2, 20, 7, {"result", "ranking 8"}},
   };
   for (const Case& c : cases) {
     Mission(c.mission);
     gSystemData.SetI32(SYSTEM_DATA_SECOND_MISSION_NO, 7);
     rig_.GameW().mMissionResult[20] = 3;  // the final mission was cleared before
-    fake::Result().log.clear();
-    fake::Result().choice = c.choice;
-    EXPECT_EQ(Run(), c.result) << c.name;
+    rig_.ClearLog();
+    EXPECT_EQ(Run({c.item}), c.result) << c.name;
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), c.missionAfter) << c.name;
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_SECOND_MISSION_NO), c.secondAfter) << c.name;
-    EXPECT_EQ(fake::Result().log, c.log) << c.name;
+    EXPECT_EQ(rig_.log, c.log) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
   }
 }
@@ -85,14 +92,12 @@ TEST_F(SceneResultTest, TheChoiceLeadsOnAndTheMissionCountStopsAtTwenty) {
 TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave) {
   struct Case {
     const char* name;
-    int32_t saveBg;
+    bool saveYes;
     Log log;
   };
   const Case cases[] = {
-      {"saved", 1, {"result final", "ranking 8", "extra", "extra", "extra", "save bg", "memoryCard 5"}},
-      {"the background leaves", 2, {"result final", "ranking 8", "extra", "extra", "extra", "save bg"}},
-      {"no background: the save still comes", -1,
-       {"result final", "ranking 8", "extra", "extra", "extra", "memoryCard 5"}},
+      {"saved", true, {"result final", "ranking 8", "extra", "extra", "extra", "save bg", "memoryCard 5"}},
+      {"the prompt answered no", false, {"result final", "ranking 8", "extra", "extra", "extra", "save bg"}},
   };
   for (const Case& c : cases) {
     gSystemData = CSystemData();
@@ -101,20 +106,21 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     StoreResults(1, 5);  // the stored mode 1 all at rank 5: bits 2, 12 and 16
     rig_.GameW().mMissionResult[20] = 0xff;
-    fake::Result() = fake::ResultScreens{};
-    fake::Result().saveBgResult = c.saveBg;
-    EXPECT_EQ(Run(), 2) << c.name;
+    rig_.ClearLog();
+    rig_.saveYes = c.saveYes;
+    // The menu is locked on item 2 after the first clear of the last mission.
+    EXPECT_EQ(Run({2}), 2) << c.name;
     EXPECT_EQ(gMisSelectReturnCode, 2) << c.name;
     EXPECT_EQ(scene_->IsFinalMission(), 1) << c.name;
-    EXPECT_EQ(fake::Result().log, c.log) << c.name;
-    const std::vector<SFileDesc>& files = fake::Result().files;
+    EXPECT_EQ(rig_.log, c.log) << c.name;
+    const std::vector<SFileDesc>& files = rig_.files;
     ASSERT_EQ(files.size(), c.log.size()) << c.name;
+    EXPECT_EQ(files[1].fileNo, test::ResultRig::kRankingFile) << c.name;
     EXPECT_EQ(files[2].fileNo, 3802) << c.name;
     EXPECT_EQ(files[3].fileNo, 3804) << c.name;
     EXPECT_EQ(files[4].fileNo, 3806) << c.name;
-    if (c.saveBg >= 0) {
-      EXPECT_EQ(files[5].fileNo, 3822) << c.name;
-    }
+    EXPECT_EQ(files[5].fileNo, 3822) << c.name;
+    if (c.saveYes) EXPECT_TRUE(rig_.Saved()) << c.name;
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 20) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
   }
@@ -125,17 +131,18 @@ TEST_F(SceneResultTest, AStoryClearAddsTheBonusAnnouncesUnlocksAndOffersTheSave)
   StoreResults(0, 2);  // mode 0 all cleared: bit 0
   rig_.GameW().mRedOrb = 1000;
   rig_.GameW().mOrbTotal = 5000;
-  fake::Result().bonus = 250;
-  fake::Result().offerSave = true;
-  fake::Result().choice = 3;
-  EXPECT_EQ(Run(), 1);
-  EXPECT_EQ(fake::Result().log, (Log{"result", "extra", "memoryCard 5"}));
+  // Mission 5 on difficulty 1 has no thresholds but the items': time, orbs, style and damage grade
+  // 0, no items 4; the sum 9 gives rank 1 (bonus 1000), and mission 5 pays 4000.
+  EXPECT_EQ(Run({0, 2}), 1) << "the save, then the next mission";
+  EXPECT_EQ(rig_.log, (Log{"result", "extra", "memoryCard 5"}));
   EXPECT_TRUE(rig_.Saved()) << "the save page saved to the card";
-  EXPECT_EQ(fake::Result().files[0].fileNo, GetFileIdDesc(221, LANGUAGE_CURRENT)->fileNo);
-  EXPECT_EQ(fake::Result().files[1].fileNo, 3800);
-  EXPECT_EQ(rig_.GameW().mRedOrb, 1250);
-  EXPECT_EQ(rig_.GameW().mOrbTotal, 5250);
-  EXPECT_EQ(gSystemData.GetI32(76), 1250) << "the mission record is stored back";
+  EXPECT_EQ(rig_.files[0].fileNo, GetFileIdDesc(221, LANGUAGE_CURRENT)->fileNo);
+  EXPECT_EQ(rig_.files[1].fileNo, 3800);
+  EXPECT_EQ(bonus_, 5000);
+  EXPECT_EQ(rig_.GameW().mRedOrb, 1000 + bonus_) << "the orbs paid are the screen's bonus";
+  EXPECT_EQ(rig_.GameW().mOrbTotal, 5000 + bonus_);
+  EXPECT_EQ(rig_.GameW().mMissionResult[5], 1) << "the rank kept";
+  EXPECT_EQ(gSystemData.GetI32(76), 1000 + bonus_) << "the mission record is stored back";
   EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & 0x100, 0) << "a mission has been cleared";
   EXPECT_EQ(kindBeforeTerm_, SCENE_KIND_RESULT_END);
   EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_NORMAL);
@@ -147,12 +154,12 @@ TEST_F(SceneResultTest, ThePalaceResultAddsTenOrbsAFloorAndLeavesWithCodeFour) {
     uint8_t keptClass;
     int difficulty;
     int oneHit;
-    bool offerSave;
+    std::vector<int> items;  // 0 the save, 1 leave
     Log log;
   };
   const Case cases[] = {
-      {"one-hit class", 5, 2, 1, false, {"palace"}},
-      {"class 3, saved", 3, 3, 0, true, {"palace", "memoryCard 5"}},
+      {"one-hit class", 5, 2, 1, {1}, {"palace"}},
+      {"class 3, saved", 3, 3, 0, {0, 1}, {"palace", "memoryCard 5"}},
   };
   for (const Case& c : cases) {
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
@@ -161,13 +168,11 @@ TEST_F(SceneResultTest, ThePalaceResultAddsTenOrbsAFloorAndLeavesWithCodeFour) {
     Mission(21);
     rig_.Event().AddPalaceCounter(37 - rig_.Event().GetPalaceCounter());
     rig_.GameW().mRedOrb = 100;
-    fake::Result() = fake::ResultScreens{};
-    fake::Result().offerSave = c.offerSave;
-    fake::Result().choice = 2;
+    rig_.ClearLog();
     scene_.reset();
-    EXPECT_EQ(Run(), 2) << c.name;
+    EXPECT_EQ(Run(c.items), 2) << c.name;
     EXPECT_EQ(gMisSelectReturnCode, 4) << c.name;
-    EXPECT_EQ(fake::Result().log, c.log) << c.name;
+    EXPECT_EQ(rig_.log, c.log) << c.name;
     EXPECT_EQ(scene_->GetCockpitData().mRedOrb, 100 + 370) << c.name;
     EXPECT_EQ(rig_.GameW().mRedOrb, 100 + 370) << c.name;
     EXPECT_EQ(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), c.difficulty) << c.name;
@@ -177,34 +182,62 @@ TEST_F(SceneResultTest, ThePalaceResultAddsTenOrbsAFloorAndLeavesWithCodeFour) {
   }
 }
 
-TEST_F(SceneResultTest, AResultScreenThatCannotBeMadeLeavesForTheMissionSelect) {
+// The scene over screens whose layout files are broken: each screen answers as a player leaving
+// would, undrawn, and the scene goes on without taking its cannot-be-made path.
+class SceneResultBrokenTest : public SceneResultTest {
+ protected:
+  test::ResultRig& Rig(std::set<int> broken) {
+    rig_.~ResultRig();
+    new (&rig_) test::ResultRig("", broken);
+    SetUp();
+    return rig_;
+  }
+};
+
+TEST_F(SceneResultBrokenTest, AResultScreenThatCannotBeSetUpLeavesForTheMissionSelect) {
   struct Case {
     const char* name;
     bool palace;
-    int line;
+    int file;
+    int line;  // the scene's cannot-be-made report, which must not come
     int code;
   };
-  const Case cases[] = {{"story", false, 419, 2}, {"palace", true, 170, 4}};
+  const Case cases[] = {{"story", false, test::ResultRig::kResultFile, 419, 2}, {"survival", true, 251, 170, 4}};
   for (const Case& c : cases) {
+    test::ResultRig& rig = Rig({c.file});
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, c.palace ? 1 : 0);
     Mission(c.palace ? 21 : 4);
     AssertRecorder asserts;
-    EXPECT_EQ(Run(false), 2) << c.name;
+    EXPECT_EQ(RunScene(rig, {}), 2) << c.name;
     EXPECT_EQ(gMisSelectReturnCode, c.code) << c.name;
-    bool reported = false;
+    bool madeless = false;
     for (const AssertReport& report : asserts.reports) {
-      reported |= report.file == "game/CSceneResult" && report.line == c.line;
+      madeless |= report.file == "game/CSceneResult" && report.line == c.line;
     }
-    EXPECT_TRUE(reported) << c.name;
+    EXPECT_FALSE(madeless) << c.name;
+    EXPECT_TRUE(asserts.Saw("false")) << c.name << ": the screen reports its set-up";
+    EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
   }
+}
+
+TEST_F(SceneResultBrokenTest, ASavePromptThatCannotBeSetUpAnswersNo) {
+  test::ResultRig& rig = Rig({3822});
+  Mission(20);
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
+  StoreResults(1, 5);
+  rig.GameW().mMissionResult[20] = 0xff;
+  AssertRecorder asserts;
+  EXPECT_EQ(RunScene(rig, {2}), 2);
+  EXPECT_EQ(rig.log, (Log{"result final", "ranking 8", "extra", "extra", "extra", "save bg"}));
+  EXPECT_FALSE(rig.Saved());
+  EXPECT_EQ(test::ScreenEnv::Count(44), 0);
 }
 
 TEST_F(SceneResultTest, TheSpecialResultShowsOverBlackAndItsFlagIsClearedOnLeaving) {
   gSpecialResultFlag = 1;
   Mission(3);
-  fake::Result().choice = 3;
   gAppli.mFrozen = 1;
-  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(Run({2}), 1);
   EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), 103) << "the result's music, as no screen break runs";
   EXPECT_EQ(gSpecialResultFlag, 0);
   EXPECT_EQ(gAppli.mFrozen, 1) << "the frozen picture stays under the black screen";

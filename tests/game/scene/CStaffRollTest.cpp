@@ -5,15 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/scene/MenuFakes.h"
+#include "game/ui/CUIDStaffRoll.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
+#include "high/work/CWorkMove.h"
 #include "low/GraphArena.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/TempInstall.h"
@@ -37,27 +39,49 @@ class StaffRollTest : public ::testing::Test {
     install_.WriteText("data2/gametables.txt", tables + staffRoll);
     GameTablesReset();
     PackWriter pack;
-    for (int i = 0; i < 50; ++i) pack.AddEntry(test::LayoutPackage({test::Bytes(16, 1)}));
+    for (int i = 0; i < 50; ++i) pack.AddEntry(test::LayoutPackage(test::SingleLayoutChunks()));
     test::MountGamePack(install_, pack);
     gLoadCtrl.Init();
-    fake::Menus() = fake::MenuScreens{};
-    fake::Menus().on = true;
+    pages_.clear();
   }
   void TearDown() override {
-    fake::Menus() = fake::MenuScreens{};
     test::ScreenEnv::EndAllWorks();
     gLoad.Init();
     gLoadCtrl.Init();
     WinAfsReset();
     GameTablesReset();
   }
+  // A picture the roll made: its file, hold time and tag when first seen.
+  struct Page {
+    int fileNo;
+    float hold;
+    int tag;
+    CUIDStaffRoll* screen;
+  };
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
       env_.Frame();
       AfsUpdate();
       gLoadCtrl.Update();
+      LogPages();
     }
   }
+  void LogPages() {
+    for (CWork* work = gWorkMove.GetHead(CStaffRoll::LIST); work != nullptr; work = work->GetNext()) {
+      auto* roll = dynamic_cast<CStaffRoll*>(work);
+      if (roll == nullptr) continue;
+      for (int slot = 0; slot < STAFF_ROLL_SLOT_NUM; ++slot) {
+        CUIDStaffRoll* page = roll->GetSlot(slot);
+        if (page == nullptr || page == lastSlot_[slot]) continue;
+        const SLoadOne* file = page->GetFile();
+        pages_.push_back(Page{file != nullptr && file->desc != nullptr ? file->desc->fileNo : -1, page->GetHold(),
+                              page->GetTag(), page});
+      }
+      for (int slot = 0; slot < STAFF_ROLL_SLOT_NUM; ++slot) lastSlot_[slot] = roll->GetSlot(slot);
+    }
+  }
+  // Ends a picture as its fade-out would.
+  static void End(CUIDStaffRoll* page) { page->mStep[0] = 4; }
   // The newest record linked at level 15 of packet list 3, where the roll draws its fade; null
   // when none was drawn this frame.
   static const uint8_t* FadeTile() {
@@ -66,12 +90,14 @@ class StaffRollTest : public ::testing::Test {
   }
   std::vector<int> PageFiles() const {
     std::vector<int> files;
-    for (const fake::CreditPage& page : fake::Menus().pages) files.push_back(page.fileNo);
+    for (const Page& page : pages_) files.push_back(page.fileNo);
     return files;
   }
 
   test::ScreenEnv env_;
   TempInstall install_;
+  std::vector<Page> pages_;
+  CUIDStaffRoll* lastSlot_[STAFF_ROLL_SLOT_NUM] = {};
 };
 
 TEST_F(StaffRollTest, APageWhoseTimeHasComeWaitsForItsSlot) {
@@ -81,28 +107,28 @@ TEST_F(StaffRollTest, APageWhoseTimeHasComeWaitsForItsSlot) {
   Frames(60);
   // Pages 1 to 3 fill slots 0, 1 and 2 at their times; page 4 (slot 0) waits for page 1.
   EXPECT_EQ(PageFiles(), (std::vector<int>{DataFile(4501), DataFile(4502), DataFile(4503)}));
-  const std::vector<fake::CreditPage> pages = fake::Menus().pages;
+  const std::vector<Page> pages = pages_;
   ASSERT_EQ(pages.size(), 3u);
   const float display[3] = {300.0f, 360.0f, 360.0f};
   const int position[3] = {1, 0, 2};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(pages[i].displayTime, display[i]) << "page " << i + 1;
-    EXPECT_EQ(pages[i].position, position[i]) << "page " << i + 1;
+    EXPECT_EQ(pages[i].hold, display[i]) << "page " << i + 1;
+    EXPECT_EQ(pages[i].tag, position[i]) << "page " << i + 1;
     EXPECT_EQ(roll->GetSlot(i), pages[i].screen);
   }
   // Page 2 finishes: its slot frees, but page 4 still waits for slot 0 and page 5 queues behind.
-  pages[1].screen->mFinished = 1;
+  End(pages[1].screen);
   Frames(10);
   EXPECT_EQ(roll->GetSlot(1), nullptr);
-  EXPECT_EQ(fake::Menus().pages.size(), 3u);
-  pages[0].screen->mFinished = 1;
+  EXPECT_EQ(pages_.size(), 3u);
+  End(pages[0].screen);
   Frames(10);
-  ASSERT_EQ(fake::Menus().pages.size(), 5u);
-  EXPECT_EQ(fake::Menus().pages[3].fileNo, DataFile(4504));
-  EXPECT_EQ(fake::Menus().pages[3].position, 1);
-  EXPECT_EQ(roll->GetSlot(0), fake::Menus().pages[3].screen);
-  EXPECT_EQ(fake::Menus().pages[4].fileNo, DataFile(4505));
-  EXPECT_EQ(fake::Menus().pages[4].position, 0);
+  ASSERT_EQ(pages_.size(), 5u);
+  EXPECT_EQ(pages_[3].fileNo, DataFile(4504));
+  EXPECT_EQ(pages_[3].tag, 1);
+  EXPECT_EQ(roll->GetSlot(0), pages_[3].screen);
+  EXPECT_EQ(pages_[4].fileNo, DataFile(4505));
+  EXPECT_EQ(pages_[4].tag, 0);
   EXPECT_EQ(roll->GetState(), 4) << "no page 6: the roll waits for the fade";
 }
 
@@ -131,17 +157,19 @@ TEST_F(StaffRollTest, TheFinalPageComesOnlyOnRequestAndTheEndClosesEveryPage) {
     EXPECT_EQ(roll->GetFadeLevel(), 128);
     if (finalPage) {
       ASSERT_EQ(PageFiles(), (std::vector<int>{DataFile(4501), DataFile(4536)}));
-      EXPECT_EQ(fake::Menus().pages[1].displayTime, -1.0f);
-      EXPECT_EQ(fake::Menus().pages[1].position, 1);
+      EXPECT_EQ(pages_[1].hold, -1.0f);
+      EXPECT_EQ(pages_[1].tag, 1);
     } else {
       EXPECT_EQ(PageFiles(), std::vector<int>{DataFile(4501)});
     }
     // The end: every page still up is told to close; the roll leaves once they are gone.
     roll->mEndReq = 1;
-    Frames(2);
-    for (const fake::CreditPage& page : fake::Menus().pages) {
-      EXPECT_EQ(page.screen->mCloseReq, 1) << finalPage;
-      page.screen->mFinished = 1;
+    Frames(1);
+    for (int slot = 0; slot < STAFF_ROLL_SLOT_NUM; ++slot) {
+      CUIDStaffRoll* page = roll->GetSlot(slot);
+      if (page == nullptr) continue;
+      EXPECT_GE(page->GetHold(), 0.0f) << finalPage << ": told to close";
+      End(page);
     }
     Frames(5);
     EXPECT_EQ(test::ScreenEnv::Count(CStaffRoll::LIST), 0) << finalPage;
@@ -160,7 +188,7 @@ TEST_F(StaffRollTest, WithoutStartTimesTheRollShowsNoPagesAndSaysSoOnce) {
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   Frames(30);
-  EXPECT_TRUE(fake::Menus().pages.empty());
+  EXPECT_TRUE(pages_.empty());
   EXPECT_EQ(first->GetState(), 4);
   const std::string& log = WinDebugLogText();
   const size_t at = log.find("[staff-roll]");

@@ -30,15 +30,6 @@ T* OpenOption(const char* name, const SLoadOne* file) {
 
 }  // namespace
 
-CUIDStaffRoll* CUIDStaffRoll::Create(SLoadOne* file, float displayTime, int position) {
-  fake::MenuScreens& fake = fake::Menus();
-  if (!fake.on) return nullptr;
-  CUIDStaffRoll* page = CWork::Create<CUIDStaffRoll>(UID_WORK_LIST, 0);
-  if (page == nullptr) return nullptr;
-  fake.pages.push_back(fake::CreditPage{FileNo(file), displayTime, position, page});
-  return page;
-}
-
 CUIDOption* CUIDOption::Create(SLoadOne* file) { return OpenOption<CUIDOption>("list", file); }
 CUIDGameOptions* CUIDGameOptions::Create(SLoadOne* file) { return OpenOption<CUIDGameOptions>("game", file); }
 CUIDLanguage* CUIDLanguage::Create(SLoadOne* file) { return OpenOption<CUIDLanguage>("language", file); }

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the credit page screens and the option screens. This file's definitions replace
+// Stand-ins for the option screens. This file's definitions replace
 // the placeholders in this test program. While off (the default) no screen can be made, as with
 // the placeholders; while on, each screen is a plain work of list 44, recorded, and the test
 // scripts what it reports. A screen named in `failing` cannot be made even while on.
@@ -8,21 +8,12 @@
 #include <vector>
 
 #include "game/ui/CUIDOption.h"
-#include "game/ui/CUIDStaffRoll.h"
 
 namespace fake {
-
-struct CreditPage {
-  int fileNo;  // the page file's number, -1 without a file
-  float displayTime;
-  int position;
-  CUIDStaffRoll* screen;
-};
 
 struct MenuScreens {
   bool on = false;
   std::set<std::string> failing;
-  std::vector<CreditPage> pages;
   std::vector<std::string> options;  // option screens in creation order
   std::vector<int> optionFiles;      // the data file each was made from, -1 without one
   CUIDOptionScreen* lastOption = nullptr;

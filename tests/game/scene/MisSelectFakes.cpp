@@ -6,7 +6,6 @@
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
 #include "game/ui/CUIDMissionStart.h"
-#include "game/ui/CUIDTotalRanking.h"
 #include "game/ui/UIDCommon.h"
 
 namespace fake {
@@ -45,9 +44,6 @@ T* Open(const char* name, SLoadOne* file, std::vector<int32_t> args) {
 
 CUIDMisSelect* CUIDMisSelect::Create(SLoadOne* file, int cursorRow, uint8_t belowZero, uint8_t second) {
   return Open<CUIDMisSelect>("misSelect", file, {cursorRow, belowZero, second});
-}
-CUIDTotalRanking* CUIDTotalRanking::Create(SLoadOne* file, int parameter) {
-  return Open<CUIDTotalRanking>("ranking", file, {parameter});
 }
 CUIDGallery* CUIDGallery::Create(SLoadOne* file, int32_t previousChoice) {
   return Open<CUIDGallery>("gallery", file, {previousChoice});

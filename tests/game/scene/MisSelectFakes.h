@@ -1,5 +1,6 @@
 #pragma once
-// Stand-ins for the screens of the mission-select menu and the mission-start scene. This file's
+// Stand-ins for the screens of the mission-select menu and the mission-start scene (the total
+// ranking is the real screen). This file's
 // definitions replace the placeholders in this test program. While off (the default) every
 // screen fails to open, as the placeholders do; while on, each created screen is a plain screen
 // work opened at once, recorded by name with what it was made with, and the test scripts its

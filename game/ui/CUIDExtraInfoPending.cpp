@@ -1,3 +1,0 @@
-#include "game/ui/CUIDExtraInfo.h"
-
-CUIDExtraInfo* CUIDExtraInfo::Create(SLoadOne*) { return nullptr; }  // not built yet

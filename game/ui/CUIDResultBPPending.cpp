@@ -1,3 +1,0 @@
-#include "game/ui/CUIDResultBP.h"
-
-CUIDResultBP* CUIDResultBP::Create(SLoadOne*) { return nullptr; }  // not built yet
