@@ -240,23 +240,20 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     bool configFile;
     bool stageFile;
     bool thirdFile;
-    bool stageWork;
     bool playerWork;
     const char* logged;
   } cases[] = {
-      {"no config package", 100, false, true, true, true, true,
+      {"no config package", 100, false, true, true, true,
        "room 100 cannot be set up: the config package is missing"},
-      {"no stage package", 100, true, false, true, true, true,
+      {"no stage package", 100, true, false, true, true,
        "room 100 cannot be set up: the stage package is missing"},
-      {"no third package", 100, true, true, false, true, true,
+      {"no third package", 100, true, true, false, true,
        "room 100 cannot be set up: the third package is missing"},
-      {"no stage work", 100, true, true, true, false, true, "room 100 cannot be set up: the stage work is missing"},
-      {"no player work", 100, true, true, true, true, false,
+      {"no player work", 100, true, true, true, false,
        "room 100 cannot be set up: the player work is missing"},
   };
   for (const Case& c : cases) {
     auto rig = std::make_unique<Rig>();
-    fake::World::Get().stageCanBeMade = c.stageWork;
     if (!c.playerWork) rig->playerClass.reset();
     test::RoomFiles room = Room(c.room);
     room.withConfig = c.configFile;
@@ -292,7 +289,12 @@ TEST_F(GameMainTest, WeaponBanksAreRequestedAgainAfterTheWeaponsChanged) {
 
 TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   Rig& r = *rig_;
-  ASSERT_TRUE(r.StartInMain());
+  // The stage's scenery covers x and z 0..1000.
+  test::RoomFiles room = Room(100);
+  room.stageGrid = fake::FloorGrid(0.0f);
+  r.Start({room});
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  for (int i = 0; i < 40; ++i) gFadeControl.Update();
   CPlayer* player = r.Player();
   r.scene.SetPlayerStart(1);
   EXPECT_EQ(player->mPos.x, 300.0f);
@@ -304,14 +306,8 @@ TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   EXPECT_TRUE(asserts.Saw("n < mpPosHeader->DataNum"));
   EXPECT_EQ(player->mPos.x, 10.0f) << "entry 0";
   EXPECT_EQ(player->mStartKind, 0);
-  // The stage's scenery covers x and z 0..1000: a player beyond it by more than 1000 is put back
-  // at the room's start position in the next frame.
-  const std::vector<uint8_t> gridFile = fake::FloorGrid(0.0f);
-  CCollisionGrid grid;
-  ASSERT_TRUE(grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size())));
-  CCollisionScr scenery;
-  scenery.Init(&grid, nullptr);
-  fake::World::Get().scenery = &scenery;
+  // A player beyond the scenery by more than 1000 is put back at the room's start position in the
+  // next frame.
   r.Frame();
   player->mPos = FVECTOR{1900.0f, 0.0f, 20.0f, 1.0f};
   r.Frame();
@@ -319,7 +315,6 @@ TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   player->mPos = FVECTOR{2100.0f, 0.0f, 20.0f, 1.0f};
   r.Frame();
   EXPECT_EQ(player->mPos.x, 10.0f);
-  fake::World::Get().scenery = nullptr;
 }
 
 TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
