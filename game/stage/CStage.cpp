@@ -39,6 +39,7 @@ bool CStage::BindScenery(const void* grid, uint32_t size) {
 
 void CStage::SetStageData(void* package, uint32_t size) {
   KernelStep("CStage::SetStageData");
+  mTextures.Release();
   mTextures.Create(kDynamicTextureA, kDynamicTextureB);
   uint32_t texturesSize = 0;
   uint32_t modelSize = 0;

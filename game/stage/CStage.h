@@ -53,6 +53,7 @@ class CStage : public CWork {
   // The scene model's joint matrix, or null outside its joints or without a model.
   const FMATRIX* GetJointMatrix(int joint);
   CDrawSCM& GetDraw() { return mDraw; }
+  const CVramTexBuf& GetTextures() const { return mTextures; }
 
   void Move() override;
   void OnExit() override;

@@ -150,7 +150,18 @@ uint8_t* SStageSetPackages::ModelItem(int model, int k, uint32_t* size) const {
   *size = 0;
   if (model < 0 || k < 0 || k >= SS_MODEL_ITEMS) return nullptr;
   const uint32_t index = static_cast<uint32_t>(model) * SS_MODEL_ITEMS + static_cast<uint32_t>(k);
-  return PackageItem(models, modelsSize, index, size);
+  uint8_t* item = PackageItem(models, modelsSize, index, size);
+  if (item == nullptr && models != nullptr && modelsSize >= PACKAGE_HEADER_BYTES) {
+    // An item the table names but the package does not hold is refused, with a report.
+    const auto* bytes = static_cast<const uint8_t*>(models);
+    const uint64_t entry = PACKAGE_HEADER_BYTES + 4ull * index;
+    if (index < ReadU32LE(bytes + 4) && entry + 4 <= modelsSize) {
+      const uint32_t offset = ReadU32LE(bytes + entry);
+      KernelAssertMsg(offset == 0 || offset < modelsSize, "false", "model item outside the package.", SOURCE,
+                      __LINE__);
+    }
+  }
+  return item;
 }
 
 int SStageSetPackages::BoneCount(const uint8_t* model, uint32_t size) {

@@ -88,6 +88,7 @@ class CStageSetBreak : public CActor, public CStageSet {
   int GetState() const { return mState; }
   int32_t GetVital() const { return mVital; }
   uint8_t GetFade() const { return mFade; }
+  float GetFadeLevel() const { return mFadeAlpha; }
   int16_t GetUniqueNo() const { return mUniqueNo; }
   CDrawBase* GetDraw(int i) const { return mpDraw[i & 1]; }
   CCollisionMgr& GetCollisionMgr() { return mCollision; }

@@ -60,6 +60,7 @@ class CStageSetStayDemo : public CActor, public CStageSet {
   CDrawBase* GetDraw() const { return mpDraw; }
   CEffectBase* GetEffect() const { return mpEffect; }
   uint8_t IsEnabled() const { return mEnabled; }
+  uint8_t IsEffectStarted() const { return mEffectStarted; }
   int GetBoneNum() const { return mBoneFrames.mNum; }
 
  protected:
