@@ -894,7 +894,11 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
   EXPECT_EQ(hud->mCounterValue, 1);
   EXPECT_EQ(CStageSet::CountBreakRest(), 1);
 
-  // The room entered again.
+  // The room left through a door and entered again.
+  r.event.SetNext(NEXT_SCENE_ROOM, 100, 0);
+  r.scene.RequestDoor(DOOR_FADE_NORMAL);
+  EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_ROOM);
+  EXPECT_EQ(gWorkMove.GetHead(STAGE_SET_WORK_LIST), nullptr) << "the sets went with the room";
   r.scene.Term();
   r.scene.~CSceneGameMain();
   new (&r.scene) CSceneGameMain();

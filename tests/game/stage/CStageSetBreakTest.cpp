@@ -47,8 +47,8 @@ std::vector<std::pair<int, int>> Played(test::SoundCapture& sounds) {
 
 class CStageSetBreakTest : public ::testing::Test {
  protected:
-  StageSetRig rig;
-  test::SoundCapture sounds{false};  // the engine's buffers above the rig's heaps
+  test::SoundCapture sounds;  // fresh game memory with the engine's buffers, the rig's heaps above
+  StageSetRig rig{100, false};
 };
 
 TEST_F(CStageSetBreakTest, VitalityMaterialAndHitSounds) {
@@ -96,7 +96,7 @@ TEST_F(CStageSetBreakTest, BreakingWithRemainsFadesOrKeepsCollision) {
       {"remain on2: pushes only", "remain on2", SSB_STATE_REMAINS, 1, false},
   };
   for (const Case& c : cases) {
-    rig.Reset();
+    rig.NextRoom();
     ASSERT_TRUE(rig.Read("# GAME # SET 1 BREAK model 0 bmodel 1 material 2 " + c.keys + " #", Models())) << c.name;
     CStageSetBreak* set = Only();
     ASSERT_NE(set, nullptr);
@@ -173,7 +173,7 @@ TEST_F(CStageSetBreakTest, TheDroppedItemFollowsOneSeededRoll) {
   };
   for (uint32_t seed = 1; seed <= 6; ++seed) {
     for (const Case& c : cases) {
-      rig.Reset();
+      rig.NextRoom();
       ASSERT_TRUE(rig.Read("# GAME # SET 1 BREAK model 0 " + c.items + " #", Models()));
       gMtRandom.SetSeed(seed);
       CMtRandom copy = gMtRandom;

@@ -40,8 +40,8 @@ class CStageSetSealTest : public ::testing::Test {
   }
   void PlayerAt(float x) { rig.room->player->mPos = FVECTOR{x, 0.0f, 0.0f, 1.0f}; }
 
-  StageSetRig rig;
-  test::SoundCapture sounds{false};
+  test::SoundCapture sounds;  // fresh game memory with the engine's buffers, the rig's heaps above
+  StageSetRig rig{100, false};
 };
 
 TEST_F(CStageSetSealTest, AnUnsealedSealIsNeitherSeenNorInTheWay) {
@@ -87,7 +87,7 @@ TEST_F(CStageSetSealTest, OnlyTheFirstFadeOutSounds) {
     seal->SealOff(1);
     rig.Frames(40);
     EXPECT_EQ(seal->GetSealState(), SEAL_OPENED) << round;
-    EXPECT_EQ(Sounds(), round == 0 ? Played{{0, 6}} : Played{}) << round;
+    EXPECT_EQ(Sounds(), (round == 0 ? Played{{0, 6}} : Played{})) << round;
     EXPECT_EQ(seal->GetCollisionMgr().GetActiveCount(), 0) << round;
   }
 }

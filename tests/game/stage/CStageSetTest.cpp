@@ -78,16 +78,18 @@ TEST(CStageSetTest, ACutsceneCrystalTakesItsUniqueNumber) {
   StageSetRig rig;
   const int first = rig.room->event.NextSSUniqueNo();
   rig.room->event.BeginRoom(100);
-  rig.Read("# COMMON # SET 1 ORBREAK # COMMON # SET 2 STAY model 0 #", Models(), 1);
+  rig.Read("# COMMON # SET 1 ORBREAK color 3 # COMMON # SET 2 STAY model 0 #", Models(), 1);
   EXPECT_EQ(rig.room->event.NextSSUniqueNo(), first + 1);
   EXPECT_EQ(StageSetRig::NumbersAndTypes(), (Sets{{2, 2}}));
 }
 
 TEST(CStageSetTest, NothingIsReadFromAPackageOfFourItems) {
   StageSetRig rig;
+  // The text is there, but the count says 4 items.
   std::vector<uint8_t> package = test::WriteDataPackage(
       {test::PackageBytes(16, 0), test::SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
-       test::TextBytes("# COMMON # SET 1 STAY model 0 #")});
+       test::TextBytes("# COMMON # SET 1 STAY model 0 #")},
+      4u);
   CStageSetSetup record;
   EXPECT_FALSE(record.Read(package.data(), static_cast<uint32_t>(package.size()), 0));
   EXPECT_TRUE(StageSetRig::Sets().empty());

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/CAppli.h"
+#include "game/core/CLoadCtrl.h"
 #include "high/model/CLightMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/player/PlayerFixture.h"
@@ -47,6 +48,7 @@ TEST_F(CStageTest, TheSceneryAnswersOnlyOnceTheRoomsGridIsBound) {
   const std::vector<uint8_t> grid = fake::FloorGrid(20.0f);
   std::vector<uint8_t> withGrid = test::WriteDataPackage(
       {test::PackageBytes(16, 0), test::SolidTexturePackage(1, 0x80808080u), test::SetModel(1, "SCM "), grid});
+  PackageFixUp(withGrid.data(), static_cast<uint32_t>(withGrid.size()));  // as the loader binds it
   stage->SetStageData(withGrid.data(), static_cast<uint32_t>(withGrid.size()));
   EXPECT_TRUE(stage->IsCollisionEnabled());
   ASSERT_TRUE(stage->GetCollisionScr()->CheckGround(&above, &ground, nullptr, 0));
@@ -54,11 +56,12 @@ TEST_F(CStageTest, TheSceneryAnswersOnlyOnceTheRoomsGridIsBound) {
   EXPECT_TRUE(stage->GetDraw().IsModelSet());
   // Parts the scene model does not have are left alone.
   AssertRecorder asserts;
+  CModel* model = stage->GetDraw().GetModel();
   stage->HidePart(0);
-  EXPECT_FALSE(stage->GetDraw().GetModel()->IsPartVisible(0));
+  EXPECT_EQ(model->GetPart(0)->flags & MDL_PART_VISIBLE, 0u);
   stage->HidePart(5);
   stage->ShowPart(0);
-  EXPECT_TRUE(stage->GetDraw().GetModel()->IsPartVisible(0));
+  EXPECT_NE(model->GetPart(0)->flags & MDL_PART_VISIBLE, 0u);
   EXPECT_EQ(stage->GetJointMatrix(1), nullptr) << "one joint";
   EXPECT_NE(stage->GetJointMatrix(0), nullptr);
   rig.room->mediator.mpStage = &rig.room->stage;

@@ -74,8 +74,10 @@ inline std::vector<uint8_t> SetStagePackage(const std::string& text, const std::
 
 class StageSetRig {
  public:
-  explicit StageSetRig(int roomNo = 100) {
-    EXPECT_TRUE(StartGameHeaps());
+  // With freshMemory false the heaps are laid out above what the game memory holds already (the
+  // sound engine's buffers of a SoundCapture made before the rig).
+  explicit StageSetRig(int roomNo = 100, bool freshMemory = true) {
+    EXPECT_TRUE(freshMemory ? StartGameHeaps() : EnsureGameHeaps());
     room = std::make_unique<fake::Room>();
     room->event.BeginRoom(roomNo);
   }
@@ -88,6 +90,8 @@ class StageSetRig {
     EndWorks();
     room->event.BeginRoom(roomNo);
   }
+  // Another room of the area (a breakable broken in one room stays broken there).
+  void NextRoom() { Reset(++lastRoom); }
   static void EndWorks() {
     for (int list : {STAGE_SET_WORK_LIST, ITEM_WORK_LIST, 9}) {
       gWorkMove.KillList(list);
@@ -130,6 +134,7 @@ class StageSetRig {
   }
 
   std::unique_ptr<fake::Room> room;
+  int lastRoom = 100;
   CStageSetSetup record;
   std::vector<std::vector<uint8_t>> packages;
 };
