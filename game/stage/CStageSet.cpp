@@ -13,7 +13,6 @@
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWork.h"
-#include "high/work/CWorkMove.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"
@@ -23,10 +22,13 @@ namespace {
 constexpr char SOURCE[] = "game/CStageSet";
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// The two walks' filters and cursors (the next work to look at).
+// The two walks' filters and their cursor (the next set to look at).
 int gIterateNo = -1;
 int gIterateType = SSTYPE_ERROR;
-CWork* gIterateCursor = nullptr;
+CStageSet* gIterateCursor = nullptr;
+// The chain of every set, oldest first.
+CStageSet* gFirstSet = nullptr;
+CStageSet* gLastSet = nullptr;
 
 struct TypeWord {
   const char* word;
@@ -55,13 +57,44 @@ CEventMission* UniqueNumbers() {
 
 }  // namespace
 
-// ---- Look-ups ----
+// ---- The chain of sets and the look-ups ----
 CStageSet* StageSetOf(CWork* work) { return dynamic_cast<CStageSet*>(work); }
 
+CStageSet::CStageSet() = default;
+
+void CStageSet::Register() {
+  if (mRegistered != 0) return;
+  mRegistered = 1;
+  mpPrevSet = gLastSet;
+  (gLastSet != nullptr ? gLastSet->mpNextSet : gFirstSet) = this;
+  gLastSet = this;
+}
+
+CStageSet::~CStageSet() {
+  if (mRegistered == 0) return;
+  // A walk standing on this set goes on from the next one.
+  if (gIterateCursor == this) gIterateCursor = mpNextSet;
+  (mpPrevSet != nullptr ? mpPrevSet->mpNextSet : gFirstSet) = mpNextSet;
+  (mpNextSet != nullptr ? mpNextSet->mpPrevSet : gLastSet) = mpPrevSet;
+}
+
+CWork* CStageSet::GetWork() {
+  // Known once the set is made whole (not from its constructor).
+  if (mWorkKnown == 0) {
+    mpWork = dynamic_cast<CWork*>(this);
+    mWorkKnown = 1;
+  }
+  return mpWork;
+}
+
+bool CStageSet::InRoom() {
+  const CWork* work = GetWork();
+  return work != nullptr && work->GetListIndex() == STAGE_SET_WORK_LIST;
+}
+
 CStageSet* CStageSet::SearchStageSet(int number, int type) {
-  for (CWork* work = gWorkMove.GetHead(STAGE_SET_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    CStageSet* set = StageSetOf(work);
-    if (set != nullptr && set->mNo == number && (type == SSTYPE_ANY || set->mType == type)) return set;
+  for (CStageSet* set = gFirstSet; set != nullptr; set = set->mpNextSet) {
+    if (set->mNo == number && (type == SSTYPE_ANY || set->mType == type) && set->InRoom()) return set;
   }
   return nullptr;
 }
@@ -69,7 +102,7 @@ CStageSet* CStageSet::SearchStageSet(int number, int type) {
 CStageSet* CStageSet::IterateStartNo(int number) {
   gIterateNo = number;
   gIterateType = SSTYPE_ERROR;
-  gIterateCursor = gWorkMove.GetHead(STAGE_SET_WORK_LIST);
+  gIterateCursor = gFirstSet;
   return IterateNextNo();
 }
 
@@ -78,7 +111,7 @@ CStageSet* CStageSet::IterateNextNo() { return Next(true); }
 CStageSet* CStageSet::IterateStartType(int type) {
   gIterateNo = -1;
   gIterateType = type;
-  gIterateCursor = gWorkMove.GetHead(STAGE_SET_WORK_LIST);
+  gIterateCursor = gFirstSet;
   return IterateNextType();
 }
 
@@ -89,22 +122,22 @@ CStageSet* CStageSet::IterateNextType() {
 
 CStageSet* CStageSet::Next(bool byNumber) {
   while (gIterateCursor != nullptr) {
-    CWork* work = gIterateCursor;
-    // A work taken out of the list while the walk stood on it ends the walk.
-    gIterateCursor = work->GetListIndex() == STAGE_SET_WORK_LIST ? work->GetNext() : nullptr;
-    CStageSet* set = StageSetOf(work);
-    if (set == nullptr) continue;
+    CStageSet* set = gIterateCursor;
+    gIterateCursor = set->mpNextSet;
     // Number -1 walks every set.
-    if (byNumber ? (gIterateNo == -1 || set->mNo == gIterateNo) : set->mType == gIterateType) return set;
+    const bool match = byNumber ? (gIterateNo == -1 || set->mNo == gIterateNo) : set->mType == gIterateType;
+    if (match && set->InRoom()) return set;
   }
   return nullptr;
 }
 
 int CStageSet::CountBreakRest() {
   int rest = 0;
-  for (CWork* work = gWorkMove.GetHead(STAGE_SET_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    const auto* breakable = dynamic_cast<const CStageSetBreak*>(work);
-    if (breakable != nullptr && breakable->mType == SSTYPE_BREAK && breakable->IsBroken() == 0) ++rest;
+  for (CStageSet* set = gFirstSet; set != nullptr; set = set->mpNextSet) {
+    if (set->mType != SSTYPE_BREAK || !set->InRoom()) continue;
+    // A cutscene's placed model of type 3 is no breakable.
+    const auto* breakable = dynamic_cast<const CStageSetBreak*>(set);
+    if (breakable != nullptr && breakable->IsBroken() == 0) ++rest;
   }
   return rest;
 }

@@ -37,7 +37,11 @@ constexpr int SS_MODEL_ITEMS = 10;
 
 class CStageSet {
  public:
-  virtual ~CStageSet() = default;
+  CStageSet();
+  virtual ~CStageSet();
+  CStageSet(const CStageSet&) = delete;
+  CStageSet& operator=(const CStageSet&) = delete;
+
   // Gimmick-defined operations, in slot order (operations 1 to 9).
   virtual void Start(int value) {}
   virtual void Stop(int value) {}
@@ -62,11 +66,28 @@ class CStageSet {
   // The room's breakable stage sets not yet broken.
   static int CountBreakRest();
 
+  // The work this set is part of (null for a set that is no work).
+  CWork* GetWork();
+  // Joins the chain the look-ups walk; every create calls it once the set is made whole (a
+  // create that fails gives its memory back without the destructor, so it never joins).
+  void Register();
+
   int mType = 0;
   int mNo = -1;
 
  private:
   static CStageSet* Next(bool byNumber);
+  // The set is one of the room's: its work is in the sets' work list.
+  bool InRoom();
+
+  // Every set, in the order they were made, which is their order in the sets' work list (a set's
+  // work is linked at the list's tail as soon as it is made). The look-ups walk this chain, so a
+  // set is found without a run-time type cast of every work.
+  CStageSet* mpPrevSet = nullptr;
+  CStageSet* mpNextSet = nullptr;
+  CWork* mpWork = nullptr;
+  uint8_t mWorkKnown = 0;
+  uint8_t mRegistered = 0;
 };
 
 // The stage set of a work of list 3, or null for a work that is not one.

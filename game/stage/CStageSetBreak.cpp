@@ -302,6 +302,7 @@ CStageSetBreak* CStageSetBreak::Create(const SStageSetPackages& packages, const 
   }
   set->mRateMask |= kRateBits;
   set->mEnabled = 1;
+  set->Register();
   return set;
 }
 

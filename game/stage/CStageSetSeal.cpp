@@ -152,6 +152,7 @@ CStageSetSeal* CStageSetSeal::Create(const SSealModels& models, const SSModelPar
   seal->mPos = FVECTOR{set.pos.x, set.pos.y, set.pos.z, 1.0f};
   seal->mScale = set.scale;
   seal->Setup();
+  seal->Register();
   return seal;
 }
 

@@ -75,6 +75,7 @@ T* CreateStaySet(const SStageSetPackages& packages, const SSModelParam& model, c
     set->RequestKill();
     return nullptr;
   }
+  set->Register();
   return set;
 }
 

@@ -27,6 +27,7 @@ class MovingSet : public CWork, public CStageSet {
     mType = 14;
     Vu0UnitMatrix(&matrix);
     CWork::LinkCreated(this, STAGE_SET_WORK_LIST);
+    Register();
   }
   ~MovingSet() override {
     if (GetListIndex() != -1) gWorkMove.Unlink(this);

@@ -149,6 +149,7 @@ class PlainSet : public CWork, public CStageSet {
     mNo = number;
     mType = type;
     CWork::LinkCreated(this, STAGE_SET_WORK_LIST);
+    Register();
   }
   ~PlainSet() override {
     if (GetListIndex() != -1) gWorkMove.Unlink(this);
