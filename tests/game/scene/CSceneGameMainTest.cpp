@@ -841,7 +841,7 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
   room.stageTextures = test::SolidTexturePackage(1, 0x80808080u);
   room.setText =
       "# GAME\n# SET 1 STAY model 0\n# SET 2 BREAK model 0 hit sphere 0 0 0 50\n"
-      "# SET 3 BREAK model 0 pos 900 0 900\n#";
+      "# SET 3 BREAK model 0 pos 900 0 900\n# SET 0 CONFIG shadow none\n#";
   room.setModels = test::SetModelPackage({{0, test::SetModel(1), {}}});
   r.Start({room});
   test::LayoutRecord hudFile(test::HudChunks());
@@ -856,6 +856,7 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
   ASSERT_NE(stay->GetDraw(), nullptr);
   ASSERT_NE(CStageSet::SearchStageSet(2, SSTYPE_BREAK), nullptr);
   ASSERT_NE(CStageSet::SearchStageSet(3, SSTYPE_BREAK), nullptr);
+  EXPECT_EQ(r.Player()->mShadowMode, 0) << "the text's CONFIG block reached the player";
 
   // Commands 54 and 55 stop and start the sets of a number, 57 and 58 hide and show a part.
   const auto run = [&r](uint8_t command, std::initializer_list<int32_t> params) {

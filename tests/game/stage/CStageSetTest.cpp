@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -183,6 +184,15 @@ TEST(CStageSetTest, LookUpsFindSetsByNumberAndType) {
     walked.push_back(set);
   }
   EXPECT_EQ(walked, (std::vector<CStageSet*>{&b, &c}));
+
+  // A set that goes while a walk is about to look at it: the walk goes on past it.
+  auto e = std::make_unique<PlainSet>(9, 2);
+  auto f = std::make_unique<PlainSet>(9, 2);
+  PlainSet g(9, 2);
+  EXPECT_EQ(CStageSet::IterateStartNo(9), e.get());
+  f.reset();
+  EXPECT_EQ(CStageSet::IterateNextNo(), &g);
+  EXPECT_EQ(CStageSet::IterateNextNo(), nullptr);
 }
 
 TEST(CStageSetTest, TheRestCountsOnlyUnbrokenBreakables) {
