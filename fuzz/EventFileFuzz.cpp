@@ -1,6 +1,6 @@
 // Event files as a mission attaches them: the file checked and its events numbered, and, when it
-// is taken, its scripts run for some frames in room 100 of the tests' stand-in world (the stage
-// and enemy sets answer as nothing there). The input is the event file.
+// is taken, its scripts run for some frames in room 100 of the tests' stand-in world (a stage
+// without sets; the enemy sets answer as nothing there). The input is the event file.
 #include <cstdint>
 
 #include "PendingFakes.h"

@@ -104,6 +104,8 @@ class CEventMissionLight {
   bool IsItemSeen(int kind) const;
   int NextSSUniqueNo();
   bool IsSSUnique(int id) const;
+  // Marks a stage set as used up for good (a broken breakable).
+  void SetSSUniqueFlag(int id);
   void GiveOnceNotice(int n);
   void ApplyContinueItems();
 

@@ -16,7 +16,7 @@
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/stage/CStage.h"
-#include "game/stage/CStageSet.h"
+#include "game/stage/CStageSetSeal.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/CUIDCockpit00.h"

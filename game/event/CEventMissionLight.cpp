@@ -199,6 +199,14 @@ bool CEventMissionLight::IsSSUnique(int id) const {
   return id >= 0 && id < SSUNIQUE_BITS && (mSSUnique[id / 32] >> (id % 32) & 1u) != 0;
 }
 
+void CEventMissionLight::SetSSUniqueFlag(int id) {
+  if (!KernelAssert(0 <= id && id < EVENT_FLAG_SSUNIQUE_TOTAL_NUM, "0 <= id && id < EVENT_FLAG_SSUNIQUE_TOTAL_NUM",
+                    kSource, __LINE__)) {
+    return;
+  }
+  mSSUnique[id / 32] |= 1u << (id % 32);
+}
+
 void CEventMissionLight::TakeItem(int kind, int key) {
   if (key != -1) {
     if (static_cast<uint32_t>(key) < 0x10000u) {

@@ -1,12 +1,18 @@
-#include "game/stage/CStageSet.h"
+#include <cstring>
 
-CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }  // not built yet
-CStageSet* CStageSet::IterateStartNo(int) { return nullptr; }  // not built yet
-CStageSet* CStageSet::IterateNextNo() { return nullptr; }  // not built yet
-int CStageSet::CountBreakRest() { return 0; }  // not built yet
-void CStageSetSeal::SealOn(int, int) {}  // not built yet
-void CStageSetSeal::SealOff(int) {}  // not built yet
+#include "game/stage/CStageSet.h"
+#include "low/KernelAssert.h"
+
+// not built yet: the gimmicks of these types read their block to its "#" and make nothing.
+CStageSet* CStageSetSetup::ReadLaterBlock(int, const SStageSetPackages&, CStageSetScan* scan) {
+  char word[SS_WORD_SIZE];
+  while (scan->GetWord(word)) {
+    if (std::strcmp(word, "#") == 0) return nullptr;
+  }
+  KernelAssert(false, "false", "game/CStageSet", __LINE__);
+  return nullptr;
+}
+
 void CStageSetCrystal::Trigger() {}  // not built yet
 CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }  // not built yet
 void CStageSetTruckEnemy::RequestEnemy(int, int) {}  // not built yet
-void CStageSetSetup::Setup(void*, uint32_t, int) {}  // not built yet

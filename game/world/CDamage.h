@@ -96,6 +96,8 @@ class IHitMark {
 class CDamageDeath : public CDamage {
  public:
   void Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) override;
+  // Binds the enemy's hit state (its action interface) and its hit marks; a second call replaces both.
+  void SetComHitMark(IHitState* state, IHitMark* mark);
 
   IHitState* mpHitState = nullptr;
   IHitMark* mpHitMark = nullptr;

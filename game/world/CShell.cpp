@@ -114,6 +114,11 @@ int32_t SShellMove::CheckHoming(const FVECTOR* position, const FVECTOR* target) 
   return SHELL_HOMING_REACHED;
 }
 
+bool CShell::KillWithChild() {
+  if (mpChild != nullptr) mpChild->RequestKill();
+  return RequestKill();
+}
+
 void CShell::MoveConstSpeed(const FVECTOR* target, uint32_t flags, float step) {
   mMove.MoveConstSpeed(&mPos, target, flags, step, true);
 }

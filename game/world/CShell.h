@@ -68,6 +68,9 @@ class CShell : public CActor {
   CShell() = default;
   ~CShell() override = default;
 
+  // The shell's end: the child work (when it has one) is asked to go first, then the shell.
+  bool KillWithChild();
+
   void SetMoveParam(const SShellMoveParam* param) { mMove.SetParam(param); }
   // Constant-speed flight: the timers run, the shell re-aims when the homing timer runs out
   // (otherwise its direction is made unit), then by the flags the velocity gets the speed and the
@@ -86,6 +89,7 @@ class CShell : public CActor {
   void HomingTurn(const FVECTOR* target, float step) { mMove.HomingTurn(&mPos, target, step); }
   void HomingTurnXZ(const FVECTOR* target, float step) { mMove.HomingTurnXZ(&mPos, target, step); }
 
+  CWork* mpChild = nullptr;        // a dependent work (a trail, an effect) that ends with the shell
   CActor* mpOwnerActor = nullptr;  // the followed owner, for shells that follow one
   FVECTOR mOwnerScale{};           // a scale vector of the derived shell's own
   SShellMove mMove;

@@ -118,6 +118,8 @@ int CCollisionGrid::Release() {
   mHeapFrame.Release();
   mpResult = nullptr;
   mResultSize = 0;
+  // Without its result buffer the grid answers no query: it holds no cells any more.
+  Unbind();
   return 1;
 }
 

@@ -6,7 +6,6 @@
 #include "game/core/CAppli.h"
 #include "game/enemy/CEm029.h"
 #include "game/player/CLockOnTarget.h"
-#include "game/stage/CStageSet.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelStep.h"
 
@@ -33,7 +32,7 @@ Room::Room() {
   gRoom = this;
   CLockOnTarget::ResetList(PL_MAIN);
   CLockOnTarget::ResetList(1);
-  scenery.Init(&grid, nullptr);
+  stage.InitScenery();
   // The player's collision manager takes the published room's collision frame.
   player = std::make_unique<test::FakePlayer>(0);
   player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
@@ -48,7 +47,7 @@ Room::~Room() {
 
 bool Room::SetScenery(std::vector<uint8_t> file) {
   gridFile = std::move(file);
-  return grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size()));
+  return stage.BindScenery(gridFile.data(), static_cast<uint32_t>(gridFile.size()));
 }
 
 LiveActor::LiveActor(uint8_t kind, uint8_t id) : Actor(kind, id) { linked_ = CWork::LinkCreated(this, kLiveActorList); }
@@ -98,35 +97,6 @@ bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int play
 }
 
 }  // namespace fake
-
-// ---- The stage ----
-CCollisionScr* CStage::GetCollisionScr() {
-  return fake::gRoom != nullptr ? &fake::gRoom->scenery : fake::World::Get().scenery;
-}
-bool CStage::IsCollisionEnabled() const { return fake::World::Get().collisionEnabled; }
-void CStage::ShowPart(int part) { fake::World::Get().stageCalls.push_back("ShowPart " + std::to_string(part)); }
-void CStage::HidePart(int part) { fake::World::Get().stageCalls.push_back("HidePart " + std::to_string(part)); }
-CStage* CStage::Create() {
-  KernelStep("CStage::Create");
-  return fake::World::Get().stageCanBeMade ? CWork::Create<CStage>(STAGE_WORK_LIST, 1) : nullptr;
-}
-void CStage::SetStageData(void*, uint32_t) { KernelStep("CStage::SetStageData"); }
-const ConfigFactroy* CStage::GetConfig() const { return nullptr; }
-void CStage::Move() {}
-void CStage::OnExit() {}
-void CStage::Draw() {}
-void CStage::OnKillRequest() {}
-void CStageSetSetup::Setup(void*, uint32_t, int phase) { KernelStepArg("CStageSetSetup::Setup", phase); }
-// The stage sets: only the unbroken breakables answer; there are no sets to find or command.
-int CStageSet::CountBreakRest() { return fake::World::Get().breakRest; }
-CStageSet* CStageSet::SearchStageSet(int, int) { return nullptr; }
-CStageSet* CStageSet::IterateStartNo(int) { return nullptr; }
-CStageSet* CStageSet::IterateNextNo() { return nullptr; }
-void CStageSetSeal::SealOn(int, int) {}
-void CStageSetSeal::SealOff(int) {}
-void CStageSetCrystal::Trigger() {}
-CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }
-void CStageSetTruckEnemy::RequestEnemy(int, int) {}
 
 // ---- The time-stopping enemy ----
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }

@@ -1,9 +1,9 @@
 #pragma once
-// Stand-ins for the parts of the game world that later work builds (the stage and its sets, the
-// time-stopping enemy and the event object). The enemy sets are the real control of the room. This file's definitions
+// Stand-ins for the parts of the game world that later work builds (the time-stopping enemy and
+// the event object). The stage, its sets and the enemy sets are the real ones. This file's definitions
 // replace the placeholders of those classes in this test program, so each test sets what the
 // world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
-// test gives the room; the room's player is a real player of the test character class.
+// test gives the room's stage; the room's player is a real player of the test character class.
 // World::Reset () brings back "nothing". The lock-on lists are the real ones; their
 // targets are LockOnEnemy actors.
 #include <cstdint>
@@ -110,18 +110,8 @@ class LockOnEnemy : public LiveActor {
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep = 0, int playerNo = PL_MAIN);
 
 struct World {
-  // The stage, and its scenery outside a fake room (null: none).
-  bool collisionEnabled = true;
-  CCollisionScr* scenery = nullptr;
-  // The stage's parts shown and hidden.
-  std::vector<std::string> stageCalls;
-  // Unbroken breakable stage sets.
-  int breakRest = 0;
   // The time-stopping enemy.
   std::vector<int> brightDraw;
-  // The room's making as the game-main scene asks for it: whether the stage can be made. The calls
-  // report themselves as kernel steps ("CStage::Create", ...).
-  bool stageCanBeMade = true;
 
   static World& Get();
   static void Reset();
@@ -148,8 +138,6 @@ class Room {
 
   CGameMediator mediator;
   CCollisionGame collisionGame;
-  CCollisionScr scenery;
-  CCollisionGrid grid;
   std::vector<uint8_t> gridFile;
   CStage stage;
   CEnemySetCtrl enemySets;

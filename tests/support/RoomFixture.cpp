@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <optional>
 
 #include "game/effect/CEfc.h"
 #include "game/effect/EffectSystem.h"
@@ -15,6 +16,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
+#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempInstall.h"
@@ -78,9 +80,13 @@ std::vector<uint8_t> ConfigPackage(const RoomFiles& room) {
 }
 
 std::vector<uint8_t> StagePackage(const RoomFiles& room) {
-  std::vector<std::vector<uint8_t>> items(8, std::vector<uint8_t>(16, 0));
-  items[7] = room.stagePlayerData;
-  return fixtures::Package(items);
+  const auto item = [](const std::vector<uint8_t>& bytes) -> std::optional<std::vector<uint8_t>> {
+    if (bytes.empty()) return std::nullopt;
+    return bytes;
+  };
+  return WriteDataPackage({std::vector<uint8_t>(16, 0), item(room.stageTextures), item(room.stageModel),
+                           item(room.stageGrid), TextBytes(room.setText), item(room.setModels),
+                           item(room.secondGrid), room.stagePlayerData});
 }
 
 void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,

@@ -28,6 +28,13 @@ struct RoomFiles {
   std::vector<uint8_t> itemSet;         // item 6
   bool enemySets = false;               // item 9 (the room's enemy sets) is there, empty
   std::vector<uint8_t> enemySetBlock;   // item 9 as written (EnemySetWriter); empty: as enemySets says
+  // The stage package: an empty item is absent (offset 0).
+  std::vector<uint8_t> stageTextures;   // stage item 1, the texture package
+  std::vector<uint8_t> stageModel;      // item 2, the scene model
+  std::vector<uint8_t> stageGrid;       // item 3, the scenery grid
+  std::string setText;                  // item 4, the set text (a NUL is added)
+  std::vector<uint8_t> setModels;       // item 5, the set-model package
+  std::vector<uint8_t> secondGrid;      // item 6
   std::vector<uint8_t> stagePlayerData = std::vector<uint8_t>(16, 0);  // stage item 7
   bool withConfig = true;
   bool withStage = true;

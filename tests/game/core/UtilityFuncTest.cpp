@@ -142,7 +142,6 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "outside a room";
   ASSERT_TRUE(test::StartGameHeaps());
   fake::Room room;
-  fake::World& world = fake::World::Get();
   EXPECT_EQ(UtilGetHeightAboveGround(&at, nullptr), 0.0f) << "no ground";
   // Around the origin a floor at 20 under one at 35 that enemies pass (flag 0x10); around x 300
   // floors at 20, 150 and 175.
@@ -170,7 +169,7 @@ TEST_F(UtilityFuncTest, ProbesUseTheMaskOfTheOwnersKind) {
   FVECTOR high{300.0f, 40.0f, 0.0f, 1.0f};
   EXPECT_TRUE(UtilSetOnGround(-10.0f, &high, nullptr, &enemy));
   EXPECT_NEAR(high.y, 150.0f, 1e-3f);
-  world.collisionEnabled = false;
+  room.stage.BindScenery(nullptr, 0);
   feet.y = 40.0f;
   EXPECT_FALSE(UtilSetOnGround(-100.0f, &feet, nullptr, &enemy)) << "scenery collision switched off";
 }

@@ -345,7 +345,6 @@ class ItemFloorTest : public ItemTest {
     spec.min[1] = -500.0f;
     spec.polygons = test::FloorQuad(-500, -500, 500, 500, 0.0f);
     ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
-    fake::World::Get().collisionEnabled = true;
   }
 };
 

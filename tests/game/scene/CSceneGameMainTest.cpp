@@ -42,6 +42,11 @@
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/ScreenEffectSetWriter.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/EventScriptWriter.h"
+#include "tests/game/stage/StageSetRig.h"
+#include "game/stage/CStageSetStay.h"
+#include "game/ui/CUIDCockpit00.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/MissionWorld.h"
@@ -240,23 +245,20 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     bool configFile;
     bool stageFile;
     bool thirdFile;
-    bool stageWork;
     bool playerWork;
     const char* logged;
   } cases[] = {
-      {"no config package", 100, false, true, true, true, true,
+      {"no config package", 100, false, true, true, true,
        "room 100 cannot be set up: the config package is missing"},
-      {"no stage package", 100, true, false, true, true, true,
+      {"no stage package", 100, true, false, true, true,
        "room 100 cannot be set up: the stage package is missing"},
-      {"no third package", 100, true, true, false, true, true,
+      {"no third package", 100, true, true, false, true,
        "room 100 cannot be set up: the third package is missing"},
-      {"no stage work", 100, true, true, true, false, true, "room 100 cannot be set up: the stage work is missing"},
-      {"no player work", 100, true, true, true, true, false,
+      {"no player work", 100, true, true, true, false,
        "room 100 cannot be set up: the player work is missing"},
   };
   for (const Case& c : cases) {
     auto rig = std::make_unique<Rig>();
-    fake::World::Get().stageCanBeMade = c.stageWork;
     if (!c.playerWork) rig->playerClass.reset();
     test::RoomFiles room = Room(c.room);
     room.withConfig = c.configFile;
@@ -292,7 +294,12 @@ TEST_F(GameMainTest, WeaponBanksAreRequestedAgainAfterTheWeaponsChanged) {
 
 TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   Rig& r = *rig_;
-  ASSERT_TRUE(r.StartInMain());
+  // The stage's scenery covers x and z 0..1000.
+  test::RoomFiles room = Room(100);
+  room.stageGrid = fake::FloorGrid(0.0f);
+  r.Start({room});
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  for (int i = 0; i < 40; ++i) gFadeControl.Update();
   CPlayer* player = r.Player();
   r.scene.SetPlayerStart(1);
   EXPECT_EQ(player->mPos.x, 300.0f);
@@ -304,14 +311,8 @@ TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   EXPECT_TRUE(asserts.Saw("n < mpPosHeader->DataNum"));
   EXPECT_EQ(player->mPos.x, 10.0f) << "entry 0";
   EXPECT_EQ(player->mStartKind, 0);
-  // The stage's scenery covers x and z 0..1000: a player beyond it by more than 1000 is put back
-  // at the room's start position in the next frame.
-  const std::vector<uint8_t> gridFile = fake::FloorGrid(0.0f);
-  CCollisionGrid grid;
-  ASSERT_TRUE(grid.Bind(gridFile.data(), static_cast<uint32_t>(gridFile.size())));
-  CCollisionScr scenery;
-  scenery.Init(&grid, nullptr);
-  fake::World::Get().scenery = &scenery;
+  // A player beyond the scenery by more than 1000 is put back at the room's start position in the
+  // next frame.
   r.Frame();
   player->mPos = FVECTOR{1900.0f, 0.0f, 20.0f, 1.0f};
   r.Frame();
@@ -319,7 +320,6 @@ TEST_F(GameMainTest, PlayerStartsAtItsEntryOrTheFirstAndComesBackIntoTheStage) {
   player->mPos = FVECTOR{2100.0f, 0.0f, 20.0f, 1.0f};
   r.Frame();
   EXPECT_EQ(player->mPos.x, 10.0f);
-  fake::World::Get().scenery = nullptr;
 }
 
 TEST_F(GameMainTest, WithoutAnyStartEntryThePlayerStays) {
@@ -831,6 +831,85 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 1.25f);
   EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
+}
+
+// A room whose set text builds a plain gimmick and two breakables in the real room set-up: the
+// event commands reach the sets, the HUD counts the breakables, and one broken by a hit of the
+// player's side is not built again when the room is entered again.
+TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
+  Rig& r = *rig_;
+  test::RoomFiles room = Room(100);
+  room.stageTextures = test::SolidTexturePackage(1, 0x80808080u);
+  room.setText =
+      "# GAME\n# SET 1 STAY model 0\n# SET 2 BREAK model 0 hit sphere 0 0 0 50\n"
+      "# SET 3 BREAK model 0 pos 900 0 900\n# SET 0 CONFIG shadow none\n#";
+  room.setModels = test::SetModelPackage({{0, test::SetModel(1), {}}});
+  r.Start({room});
+  test::LayoutRecord hudFile(test::HudChunks());
+  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
+  slot->desc = &hudFile.desc;
+  slot->data = hudFile.record.data;
+  slot->memory.MoveFrom(hudFile.record.memory);
+  slot->state = LD_STATE_LOADED;
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  auto* stay = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(1, SSTYPE_STAY));
+  ASSERT_NE(stay, nullptr);
+  ASSERT_NE(stay->GetDraw(), nullptr);
+  ASSERT_NE(CStageSet::SearchStageSet(2, SSTYPE_BREAK), nullptr);
+  ASSERT_NE(CStageSet::SearchStageSet(3, SSTYPE_BREAK), nullptr);
+  EXPECT_EQ(r.Player()->mShadowMode, 0) << "the text's CONFIG block reached the player";
+
+  // Commands 54 and 55 stop and start the sets of a number, 57 and 58 hide and show a part.
+  const auto run = [&r](uint8_t command, std::initializer_list<int32_t> params) {
+    test::EventScriptWriter line;
+    line.Line(command, params);
+    std::vector<uint8_t> bytes = line.Bytes();
+    r.event.ExecCommand(bytes.data());
+  };
+  run(54, {1, 0});
+  EXPECT_FALSE(stay->IsEnabled());
+  run(55, {1, 0});
+  EXPECT_TRUE(stay->IsEnabled());
+  run(57, {1, 0});
+  EXPECT_FALSE(stay->GetDraw()->GetModel()->IsPartVisible(0));
+  run(58, {1, 0});
+  EXPECT_TRUE(stay->GetDraw()->GetModel()->IsPartVisible(0));
+
+  CUIDCockpit00* hud = Rig::FindScreen<CUIDCockpit00>();
+  ASSERT_NE(hud, nullptr);
+  hud->SetCounter(CUIDCockpit00::COUNTER_BREAKS, 0, 0);
+  EXPECT_EQ(hud->mCounterTarget, 2) << "the unbroken breakables";
+
+  // An attack of the player's side where breakable 2 stands.
+  test::CollisionActor body(0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30)}}, ACTOR_KIND_PLAYER);
+  body.status.damage = 10.0f;
+  body.manager.NewAttackNo();
+  body.Activate(0);
+  WorkLog log;
+  TestWorkPool pool;
+  TestWork* striker = pool.Create(&log, "striker", 9);
+  striker->mOnMove = [&body](TestWork*) { body.manager.Update(0, 1.0f); };
+  for (int i = 0; i < 10 && CStageSet::SearchStageSet(2, SSTYPE_BREAK) != nullptr; ++i) r.Frame();
+  EXPECT_EQ(CStageSet::SearchStageSet(2, SSTYPE_BREAK), nullptr) << "broken and gone";
+  striker->RequestKill();
+  r.Frame();
+  EXPECT_EQ(hud->mCounterValue, 1);
+  EXPECT_EQ(CStageSet::CountBreakRest(), 1);
+
+  // The room left through a door and entered again.
+  r.event.SetNext(NEXT_SCENE_ROOM, 100, 0);
+  r.scene.RequestDoor(DOOR_FADE_NORMAL);
+  EXPECT_EQ(r.RunToEnd(), GAME_MAIN_LEAVE_ROOM);
+  EXPECT_EQ(gWorkMove.GetHead(STAGE_SET_WORK_LIST), nullptr) << "the sets went with the room";
+  r.scene.Term();
+  r.scene.~CSceneGameMain();
+  new (&r.scene) CSceneGameMain();
+  r.event.SetNext(NEXT_SCENE_ROOM, 100, 0);
+  r.scene.Init();
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  EXPECT_EQ(CStageSet::SearchStageSet(2, SSTYPE_BREAK), nullptr);
+  EXPECT_NE(CStageSet::SearchStageSet(3, SSTYPE_BREAK), nullptr);
+  EXPECT_EQ(CStageSet::CountBreakRest(), 1);
 }
 
 }  // namespace

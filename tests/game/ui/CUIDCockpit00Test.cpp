@@ -10,6 +10,8 @@
 #include "tests/support/LayoutFile.h"
 #include "game/event/CEventMission.h"
 #include "tests/game/PendingFakes.h"
+#include "game/stage/CStageSetBreak.h"
+#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/ScreenEnv.h"
 
@@ -314,11 +316,23 @@ TEST_F(CUIDCockpit00Test, AStoppedTimerNeverEndsAndAHiddenDisplayHoldsIt) {
 
 TEST_F(CUIDCockpit00Test, CountersCountKillsBrokenSetsAndOrbsInTwenties) {
   HUD* hud = Create();
-  fake::World::Get().breakRest = 4;
+  // Four breakables of the room (without models).
+  const std::vector<uint8_t> empty = test::WriteDataPackage({});
+  SStageSetPackages packages;
+  packages.textures = empty.data();
+  packages.texturesSize = static_cast<uint32_t>(empty.size());
+  packages.models = const_cast<uint8_t*>(empty.data());
+  packages.modelsSize = static_cast<uint32_t>(empty.size());
+  std::vector<CStageSetBreak*> sets;
+  for (int i = 0; i < 4; ++i) {
+    sets.push_back(CStageSetBreak::Create(packages, SSModelParam{}, SSBreakParam{}, i));
+    ASSERT_NE(sets.back(), nullptr);
+    sets.back()->mType = SSTYPE_BREAK;
+  }
   hud->SetCounter(HUD::COUNTER_BREAKS, 0, 0);
   EXPECT_EQ(hud->mCounterTarget, 4) << "target 0 takes the unbroken sets";
   EXPECT_EQ(hud->mCounterShown, 1);
-  fake::World::Get().breakRest = 1;
+  for (int i = 0; i < 3; ++i) sets[i]->Stop(1);  // broken
   env.Frame();
   EXPECT_EQ(hud->mCounterValue, 3);
   EXPECT_FALSE(hud->IsCounterEnd());

@@ -56,7 +56,7 @@ class CCollisionScrTest : public ::testing::Test {
   }
   void TearDown() override { room.reset(); }
 
-  CCollisionScr& Scenery() { return room->scenery; }
+  CCollisionScr& Scenery() { return *room->stage.GetCollisionScr(); }
 
   std::unique_ptr<fake::Room> room;
 };
@@ -211,7 +211,7 @@ TEST_F(CCollisionScrTest, TheSceneryAndTheCollisionFrameLetGoOfEachOtherWhicheve
     return body.Moved().y;
   };
   auto stage = std::make_unique<CCollisionScr>();
-  stage->Init(&room->grid, nullptr);
+  stage->Init(room->stage.GetGrid(), nullptr);
   EXPECT_EQ(frame.GetScenery(), stage.get());
   EXPECT_NEAR(lifted(), 5.0f, 1e-4f) << "one radius above the floor";
   stage.reset();
@@ -222,7 +222,7 @@ TEST_F(CCollisionScrTest, TheSceneryAndTheCollisionFrameLetGoOfEachOtherWhicheve
   auto ownFrame = std::make_unique<CCollisionGame>();
   room->mediator.mpCollisionGame = ownFrame.get();
   CCollisionScr scenery;
-  scenery.Init(&room->grid, nullptr);
+  scenery.Init(room->stage.GetGrid(), nullptr);
   room->mediator.mpCollisionGame = &frame;
   EXPECT_EQ(ownFrame->GetScenery(), &scenery);
   ownFrame.reset();

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "high/work/CWorkMove.h"
+#include "tests/support/TestWork.h"
 
 namespace {
 
@@ -145,6 +150,42 @@ TEST(CShellTest, TheArcGravityBringsTheShellToTheTargetsHeight) {
   const FVECTOR above{10.0f, 90.0f, 30.0f, 1.0f};
   EXPECT_EQ(shell.CalcArcGravity(&above, &start), 0.0f);
   EXPECT_EQ(shell.mMove.gravity, a);
+}
+
+// A shell that writes down its kill request beside its child's, so the order shows.
+class LoggedShell : public CShell {
+ public:
+  explicit LoggedShell(WorkLog* log) : mLog(log) {}
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override { mLog->Add("shell", "OnKillRequest"); }
+  WorkLog* mLog;
+};
+
+TEST(CShellTest, KillWithChildAsksTheChildFirstThenTheShell) {
+  struct Case {
+    const char* name;
+    bool withChild;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"child", true, {"child:OnKillRequest", "shell:OnKillRequest"}},
+      {"no child", false, {"shell:OnKillRequest"}},
+  };
+  for (const Case& c : cases) {
+    WorkLog log;
+    TestWorkPool pool;
+    LoggedShell shell(&log);
+    ASSERT_TRUE(CWork::LinkCreated(&shell, 9));
+    if (c.withChild) shell.mpChild = pool.Create(&log, "child", 9);
+    EXPECT_TRUE(shell.KillWithChild()) << c.name;
+    EXPECT_EQ(log.events, c.events) << c.name;
+    EXPECT_EQ(shell.GetLifeState(), WORK_STATE_KILL_REQUESTED) << c.name;
+    shell.KillWithChild();  // asked already: nothing more
+    EXPECT_EQ(log.events.size(), c.events.size()) << c.name;
+    gWorkMove.Unlink(&shell);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,3 @@
+#include "game/enemy/CEm032.h"
+
+void CEm032::AddOutsideConeTime() {}  // not built yet

@@ -1,0 +1,142 @@
+#pragma once
+// A room for the stage sets: the game heaps, a published mediator with its collision frame, its
+// event object (room 100 begun, so unique numbers are handed out), a player and a stage; stage
+// packages written from a set text and set models; frames of the sets' lists. Every work of the
+// sets' lists is ended when the rig goes.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/stage/CStageSet.h"
+#include "game/item/CItem.h"
+#include "game/stage/CStage.h"
+#include "high/model/MdlFile.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
+
+namespace test {
+
+// A model of n joints (each the child of the one before), one part with the file flags given.
+inline std::vector<uint8_t> SetModel(int joints = 1, const std::string& tag = "MOD ", uint32_t partFlags = 0) {
+  MdlSpec spec;
+  spec.tag = tag;
+  spec.parts[0].flags = partFlags;
+  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+  if (tag == "SCM ") spec.joints.assign(1, MdlJointSpec{});
+  return WriteModel(spec).bytes;
+}
+
+// A motion bank, one motion of each length in frames (nothing moves).
+inline std::vector<uint8_t> SetMotions(const std::vector<float>& lengths) {
+  std::vector<std::optional<PackageBytes>> motions;
+  for (float frames : lengths) {
+    MotionSpec spec;
+    spec.end = frames;
+    spec.loopEnd = frames;
+    motions.emplace_back(WriteMotion(spec));
+  }
+  return WriteDataPackage(motions);
+}
+
+// Model number n of a set-model package: its model file and, when given, its motion bank.
+struct SetModelEntry {
+  int number;
+  std::vector<uint8_t> model;
+  std::vector<uint8_t> motions;
+};
+
+inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& entries) {
+  std::vector<std::optional<PackageBytes>> items;
+  for (const SetModelEntry& e : entries) {
+    const size_t first = static_cast<size_t>(e.number) * SS_MODEL_ITEMS;
+    if (items.size() < first + SS_MODEL_ITEMS) items.resize(first + SS_MODEL_ITEMS);
+    items[first] = e.model;
+    if (!e.motions.empty()) items[first + 1] = e.motions;
+  }
+  return WriteDataPackage(items);
+}
+
+// A stage package: item 1 the textures, item 4 the set text, item 5 the set models.
+inline std::vector<uint8_t> SetStagePackage(const std::string& text, const std::vector<uint8_t>& models) {
+  return WriteDataPackage({PackageBytes(16, 0), SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
+                           TextBytes(text), models.empty() ? std::optional<PackageBytes>{} : models});
+}
+
+class StageSetRig {
+ public:
+  // With freshMemory false the heaps are laid out above what the game memory holds already (the
+  // sound engine's buffers of a SoundCapture made before the rig).
+  explicit StageSetRig(int roomNo = 100, bool freshMemory = true) {
+    EXPECT_TRUE(freshMemory ? StartGameHeaps() : EnsureGameHeaps());
+    room = std::make_unique<fake::Room>();
+    room->event.BeginRoom(roomNo);
+  }
+  ~StageSetRig() {
+    EndWorks();
+    room.reset();
+  }
+  // The room entered afresh: the works of the sets, shells and items end, its numbers restart.
+  void Reset(int roomNo = 100) {
+    EndWorks();
+    room->event.BeginRoom(roomNo);
+  }
+  // Another room of the area (a breakable broken in one room stays broken there).
+  void NextRoom() { Reset(++lastRoom); }
+  static void EndWorks() {
+    for (int list : {STAGE_SET_WORK_LIST, ITEM_WORK_LIST, 9}) {
+      gWorkMove.KillList(list);
+      gWorkMove.MoveList(list);
+      gWorkMove.MoveList(list);
+    }
+  }
+  StageSetRig(const StageSetRig&) = delete;
+  StageSetRig& operator=(const StageSetRig&) = delete;
+
+  // Reads the text with these set models; the package stays with the rig.
+  bool Read(const std::string& text, const std::vector<uint8_t>& models = {}, int phase = 0) {
+    packages.push_back(SetStagePackage(text, models));
+    std::vector<uint8_t>& p = packages.back();
+    return record.Read(p.data(), static_cast<uint32_t>(p.size()), phase);
+  }
+  // The sets of list 3 in list order.
+  static std::vector<CStageSet*> Sets() {
+    std::vector<CStageSet*> out;
+    for (CWork* w = gWorkMove.GetHead(STAGE_SET_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      if (CStageSet* set = StageSetOf(w)) out.push_back(set);
+    }
+    return out;
+  }
+  static std::vector<std::pair<int, int>> NumbersAndTypes() {
+    std::vector<std::pair<int, int>> out;
+    for (CStageSet* set : Sets()) out.emplace_back(set->mNo, set->mType);
+    return out;
+  }
+  // One frame of the sets and the shells inside a collision frame.
+  void Frame() {
+    room->collisionGame.BeginFrame();
+    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+    gWorkMove.MoveList(9);
+    room->collisionGame.EndFrame();
+    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) Frame();
+  }
+
+  std::unique_ptr<fake::Room> room;
+  int lastRoom = 100;
+  CStageSetSetup record;
+  std::vector<std::vector<uint8_t>> packages;
+};
+
+}  // namespace test
