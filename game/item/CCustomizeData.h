@@ -49,6 +49,9 @@ class CCustomizeData {
   SPlayerStatus mStatus{};           // the compact equipment record
   uint8_t mEquip[GAME_EQUIP_BYTES] = {};  // the stored (expanded) equipment record
   CMapData* mpMapData = nullptr;
+  // The status menu's tab when it was opened directly on it (0 from the pause menu): that tab's
+  // pages ignore their tab switches.
+  int32_t mDirectTab = 0;
 };
 
 struct SCustomizeWeapon {

@@ -1,0 +1,3 @@
+#include "game/ui/CUIDStatusWeapon.h"
+
+CUIDStatusWeapon* CUIDStatusWeapon::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet

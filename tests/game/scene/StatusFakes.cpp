@@ -1,0 +1,52 @@
+#include "tests/game/scene/StatusFakes.h"
+
+#include "game/ui/CUIDStatusFileIpu.h"
+#include "game/ui/CUIDStatusFileSec.h"
+#include "game/ui/CUIDStatusMap.h"
+#include "game/ui/CUIDStatusWeapon.h"
+#include "game/ui/UIDCommon.h"
+
+namespace fake {
+
+StatusPages& Status() {
+  static StatusPages pages;
+  return pages;
+}
+
+}  // namespace fake
+
+namespace {
+
+template <class T>
+T* Open(const char* name) {
+  fake::StatusPages& fake = fake::Status();
+  if (!fake.on) return nullptr;
+  T* page = CWork::Create<T>(UID_WORK_LIST, 0);
+  if (page == nullptr) return nullptr;
+  page->mStep[0] = 2;
+  fake.created.emplace_back(name);
+  fake.last = page;
+  return page;
+}
+
+}  // namespace
+
+CUIDStatusWeapon* CUIDStatusWeapon::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDStatusWeapon>("weapon"); }
+
+CUIDStatusMap* CUIDStatusMap::Create(SLoadOne*, CCustomizeData*) {
+  CUIDStatusMap* page = Open<CUIDStatusMap>("map");
+  if (page != nullptr) page->mReady = 1;
+  return page;
+}
+
+CUIDStatusFileSec* CUIDStatusFileSec::Create(SLoadOne*, SLoadOne*, CCustomizeData*, int32_t, int pageNo, uint8_t, uint8_t) {
+  fake::Status().pageNo = pageNo;
+  return Open<CUIDStatusFileSec>("records");
+}
+
+CUIDStatusFileIpu* CUIDStatusFileIpu::Create(SLoadOne*, SLoadOne*, const int32_t record[4], int pageNo, uint8_t, uint8_t) {
+  fake::StatusPages& fake = fake::Status();
+  fake.pageNo = pageNo;
+  for (int i = 0; i < 4; ++i) fake.record[i] = record[i];
+  return Open<CUIDStatusFileIpu>("picture");
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The status menu's installation: the layout files of its tabs (each a few small layouts and the
+// message chunk the menu registers), the smoke background, the item pictures, the tutorials that
+// follow each other and the head-up display's stay file; a room with the mission record and a
+// player; frames that read the pad, run the load queue, the given step, the fade and the works.
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/core/CAppli.h"
+#include "game/core/CGameW.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/game/scene/MenuFixture.h"
+#include "tests/game/scene/StatusFakes.h"
+#include "tests/support/MenuPad.h"
+#include "tests/support/ScriptedPad.h"
+
+namespace test {
+
+using StatusBytes = std::vector<uint8_t>;
+
+// Layouts i = 0.. as model chunk 2i and textures chunk 2i + 1, each model of joints and parts as
+// given; then the message chunks at their places.
+inline std::vector<StatusBytes> StatusLayouts(const std::vector<std::pair<int, int>>& layouts,
+                                              const std::vector<std::pair<int, std::vector<int>>>& messages = {}) {
+  std::vector<StatusBytes> chunks;
+  for (const auto& [joints, parts] : layouts) {
+    chunks.push_back(LayoutModel(joints, parts));
+    chunks.push_back(SolidTexturePackage(1, 0x80808080));
+  }
+  for (const auto& [chunk, numbers] : messages) {
+    if (static_cast<int>(chunks.size()) <= chunk) chunks.resize(chunk + 1);
+    std::vector<MessageItem> items;
+    for (int number : numbers) items.push_back({number, {"m"}});
+    const std::string text = WriteMessageFile(items);
+    chunks[chunk].assign(text.begin(), text.end());
+  }
+  return chunks;
+}
+
+// The items page's seven layouts.
+inline std::vector<StatusBytes> ItemLayouts(const std::vector<std::pair<int, std::vector<int>>>& messages = {}) {
+  return StatusLayouts({{1, 1}, {9, 8}, {8, 7}, {8, 21}, {2, 1}, {2, 2}, {2, 3}}, messages);
+}
+
+// An item picture: chunk 0 textures, chunk 1 a model of four parts.
+inline StatusBytes ItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
+
+class StatusFixture : public MenuFixture {
+ protected:
+  static constexpr int kHudData = 3999;
+
+  // The files of every tab; `extra` adds or replaces files by logical number.
+  void InstallStatus(const std::vector<File>& extra = {}) {
+    std::vector<File> files;
+    int data = 4000;
+    auto add = [&](int logical, StatusBytes bytes) { files.push_back({logical, data++, std::move(bytes)}); };
+    add(818, LayoutPackage(StatusLayouts({{1, 1}, {7, 6}, {1, 1}, {1, 1}, {8, 6}}, {{10, {20000, 20001, 20004}}})));
+    add(820, LayoutPackage({LayoutModel(1, 1), SolidTexturePackage(1, 0x80808080)}));
+    add(830, LayoutPackage(ItemLayouts({{14, {20003, 20051}}})));
+    add(6000, LayoutPackage({StatusBytes(16, 1)}));
+    add(1908, LayoutPackage(StatusLayouts({}, {{2, {21100}}})));
+    add(870, LayoutPackage(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
+    add(880, LayoutPackage(StatusLayouts({}, {{14, {20400}}, {15, {20500}}})));
+    add(881, LayoutPackage(StatusLayouts({}, {{5, {20300}}, {6, {20301}}})));
+    for (int page : {879, 873, 874, 875, 876, 877}) add(page, LayoutPackage({StatusBytes(16, 1)}));
+    for (int tutorial : {817, 7004, 7005}) add(tutorial, LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 1)}));
+    for (int item = 16; item <= 19; ++item) add(500 + item, ItemPicture());
+    for (const File& file : extra) {
+      bool replaced = false;
+      for (File& mine : files) {
+        if (mine.logical == file.logical) {
+          mine.bytes = file.bytes;
+          replaced = true;
+        }
+      }
+      if (!replaced) files.push_back({file.logical, data++, file.bytes});
+    }
+    for (const File& file : files) logicalOf_[file.data] = file.logical;
+    files.push_back({-1, kHudData, LayoutPackage(HudChunks())});
+    Install(files);
+    hudDesc_ = SFileDesc{0, kHudData};
+    gLoadCtrl.LoadStay(3, &hudDesc_);
+    gAppli.mpGameW = &room_.world;
+    fake::Status() = fake::StatusPages{};
+    // The tutorials' texts: 18, 19 and 20 of the main character.
+    tutorialText_ = WriteMessageFile({{12520, {"a"}}, {12519, {"b"}}, {12518, {"c"}}});
+    ASSERT_TRUE(gMessageMgr.Entry(tutorialText_.data(), static_cast<uint32_t>(tutorialText_.size())));
+    RunFrames(4);
+  }
+
+  void TearDown() override {
+    fake::Status() = fake::StatusPages{};
+    gAppli.mpGameW = nullptr;
+    MenuFixture::TearDown();
+  }
+
+  // One frame: the load queue, the step, the load control and the fade; then the pad read and the
+  // works.
+  template <class StepFn>
+  void StatusFrame(StepFn step) {
+    Frame(step, false);
+    menuPad_.Frame();
+  }
+  void RunFrames(int count) {
+    for (int i = 0; i < count; ++i) StatusFrame([] {});
+  }
+  template <class StepFn>
+  void Press(MenuPad::Button button, StepFn step) {
+    menuPad_.Hold(button, true);
+    StatusFrame(step);
+    menuPad_.Hold(button, false);
+    StatusFrame(step);
+  }
+
+  // The status files that records hold (requested or loaded), by logical number, sorted.
+  std::vector<int> HeldFiles() {
+    std::vector<int> held;
+    for (int i = 0; i < LD_RECORD_COUNT; ++i) {
+      const SLoadOne* record = gLoadCtrl.RecordAt(i);
+      if (record->state == LD_STATE_FREE || record->desc == nullptr) continue;
+      const auto found = logicalOf_.find(record->desc->fileNo);
+      if (found != logicalOf_.end()) held.push_back(found->second);
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+  }
+
+  fake::Room room_;
+  std::map<int, int> logicalOf_;
+  MenuPad menuPad_{env_};
+  SFileDesc hudDesc_{};
+  std::string tutorialText_;
+};
+
+}  // namespace test
