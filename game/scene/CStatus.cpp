@@ -6,6 +6,7 @@
 #include "game/event/CMapData.h"
 #include "game/ui/CUIDCockpit00.h"
 #include "game/ui/CUIDCustom.h"
+#include "game/ui/CUIDKesrinWeapon.h"
 #include "game/ui/CUIDSmorkBg.h"
 #include "game/ui/CUIDStatusFile.h"
 #include "game/ui/CUIDStatusFileIpu.h"

@@ -72,6 +72,8 @@ class CStatus {
   CUIDStatusIndex* GetIndex() const { return mpIndex; }
   CUIDStatusItem* GetItemPage() const { return mpItem; }
   CUIDStatusFile* GetFilePage() const { return mpFile; }
+  CUIDStatusWeapon* GetWeaponPage() const { return mpWeapon; }
+  CUIDKesrinWeapon* GetKesrinWeaponPage() const { return mpKesrinWeapon; }
   CUIDTutorial* GetTutorial() const { return mpTutorial; }
   CUIDCockpit00* GetCockpit() const { return mpCockpit; }
   CUIDSmorkBg* GetSmoke() const { return mpSmoke; }

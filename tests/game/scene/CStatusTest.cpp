@@ -7,6 +7,7 @@
 #include "game/ui/CUIDStatusFileSec.h"
 #include "game/ui/CUIDStatusIndex.h"
 #include "game/ui/CUIDStatusItem.h"
+#include "game/ui/CUIDStatusWeapon.h"
 #include "game/ui/CUIDTutorial.h"
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessageMgr.h"
@@ -78,6 +79,9 @@ class CStatusTest : public test::StatusFixture {
   bool ItemsTakeInput() {
     return status_.GetItemPage() != nullptr && status_.GetTabStep() == 2 && status_.GetItemPage()->mStep[0] == 2;
   }
+  bool WeaponsTakeInput() {
+    return status_.GetWeaponPage() != nullptr && status_.GetTabStep() == 3 && status_.GetWeaponPage()->mStep[0] == 2;
+  }
   bool FileIndexTakesInput() { return status_.GetFilePage() != nullptr && status_.GetFileStep() == 3; }
   // From the index onto entry 1..5, decided.
   void ChooseEntry(int entry) {
@@ -108,9 +112,9 @@ TEST_F(CStatusTest, TheShoulderButtonsOfAPageMoveToTheNeighbouringTab) {
     PressInMenu(c.button);
     EXPECT_TRUE(RunUntil([this, &c] { return status_.GetCurrentTab() == c.tab && status_.GetState() == 3; })) << c.name;
     EXPECT_EQ(status_.GetIndexCursor(), c.tab) << c.name;
-    // Cancel through the page (the weapons page fails to open) and the index.
+    // Cancel through the page and the index.
     for (int page = 0; page < 3 && !IndexTakesInput(); ++page) {
-      RunUntil([this] { return IndexTakesInput() || ItemsTakeInput() || FileIndexTakesInput(); });
+      RunUntil([this] { return IndexTakesInput() || ItemsTakeInput() || WeaponsTakeInput() || FileIndexTakesInput(); });
       if (!IndexTakesInput()) PressInMenu(Pad::CANCEL);
     }
     ASSERT_TRUE(IndexTakesInput()) << c.name;
@@ -132,12 +136,10 @@ TEST_F(CStatusTest, CancelOrExitOnTheIndexClosesTheMenuAndATabsCancelComesBackTo
   ChooseEntry(5);
   EXPECT_TRUE(Ended());
 
-  fake::Status().on = true;
   status_.Start(0);
   ChooseEntry(2);
-  ASSERT_TRUE(RunUntil([this] { return fake::Status().last != nullptr && status_.GetTabStep() == 3; }));
-  EXPECT_EQ(fake::Status().created, std::vector<std::string>{"weapon"});
-  fake::Status().last->mResult = 2;
+  ASSERT_TRUE(RunUntil([this] { return WeaponsTakeInput(); }));
+  PressInMenu(Pad::CANCEL);
   ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
   EXPECT_EQ(status_.GetIndex()->GetCursor(), 2) << "the cursor on the tab that was left";
   PressInMenu(Pad::CANCEL);
@@ -146,15 +148,17 @@ TEST_F(CStatusTest, CancelOrExitOnTheIndexClosesTheMenuAndATabsCancelComesBackTo
 }
 
 TEST_F(CStatusTest, ADirectOpenShowsOnlyItsTabAndEndsWithIt) {
-  fake::Status().on = true;
   env_.TakeSounds();
   status_.Start(2);
   EXPECT_EQ(env_.TakeSoundNumbers(), std::vector<int>{26});
-  ASSERT_TRUE(RunUntil([this] { return fake::Status().last != nullptr && status_.GetTabStep() == 3; }));
-  fake::Status().last->mResult = 4;
+  ASSERT_TRUE(RunUntil([this] { return WeaponsTakeInput(); }));
+  PressInMenu(Pad::R2);
+  RunFrames(3);
+  EXPECT_EQ(status_.GetWeaponPage()->GetResult(), 0) << "a direct open ignores the tab switch";
+  PressInMenu(Pad::DECIDE);
   EXPECT_TRUE(Ended());
-  EXPECT_EQ(fake::Status().created, std::vector<std::string>{"weapon"});
   EXPECT_EQ(status_.IsExitToGame(), 0);
+  EXPECT_EQ(status_.GetIndex(), nullptr);
 }
 
 TEST_F(CStatusTest, ADirectMapWithoutAMapEndsAtOnceAndWritesTheCopyBack) {
@@ -186,7 +190,8 @@ TEST_F(CStatusTest, AnItemThatReturnsToPlayClosesTheMenuWithTheExitFlag) {
   ASSERT_TRUE(RunUntil([this] { return ItemsTakeInput(); }));
   for (int i = 0; i < 3; ++i) PressInMenu(Pad::DOWN);
   PressInMenu(Pad::DECIDE);
-  PressInMenu(Pad::LEFT);  // the prompt opens on "no"
+  Step();                  // the prompt opens, on "no"
+  PressInMenu(Pad::LEFT);
   PressInMenu(Pad::DECIDE);
   EXPECT_TRUE(Ended());
   EXPECT_EQ(status_.IsExitToGame(), 1);
@@ -207,14 +212,16 @@ TEST_F(CStatusTest, EachTabHoldsItsFilesAndMessagesOnlyWhileItShows) {
   EXPECT_NE(gMessageMgr.Find(20051), nullptr);
   EXPECT_EQ(HeldFiles(), (std::vector<int>{517, 830})) << "the page and the picture under its cursor";
   PressInMenu(Pad::R2);
-  ASSERT_TRUE(RunUntil([this] { return fake::Status().last != nullptr && status_.GetTabStep() == 3; }));
+  ASSERT_TRUE(RunUntil([this] { return WeaponsTakeInput(); }));
   EXPECT_EQ(gMessageMgr.Find(20051), nullptr);
-  EXPECT_EQ(HeldFiles(), std::vector<int>{6000});
-  fake::Status().last->mResult = 2;
+  const std::vector<int> weapons = HeldFiles();
+  EXPECT_EQ(std::vector<int>(weapons.begin(), weapons.begin() + 2), (std::vector<int>{6000, 6003}))
+      << "the layouts and the gun page's picture, beside the weapon models";
+  PressInMenu(Pad::CANCEL);
   ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
-  PressInMenu(Pad::UP);
-  PressInMenu(Pad::UP);
-  PressInMenu(Pad::DECIDE);  // entry 4, the file tab
+  PressInMenu(Pad::DOWN);
+  PressInMenu(Pad::DOWN);
+  PressInMenu(Pad::DECIDE);  // from entry 2 to entry 4, the file tab
   ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
   EXPECT_EQ(HeldFiles(), (std::vector<int>{820, 870}));
   EXPECT_NE(gMessageMgr.Find(20010), nullptr);

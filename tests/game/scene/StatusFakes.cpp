@@ -3,7 +3,6 @@
 #include "game/ui/CUIDStatusFileIpu.h"
 #include "game/ui/CUIDStatusFileSec.h"
 #include "game/ui/CUIDStatusMap.h"
-#include "game/ui/CUIDStatusWeapon.h"
 #include "game/ui/UIDCommon.h"
 
 namespace fake {
@@ -30,8 +29,6 @@ T* Open(const char* name) {
 }
 
 }  // namespace
-
-CUIDStatusWeapon* CUIDStatusWeapon::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDStatusWeapon>("weapon"); }
 
 CUIDStatusMap* CUIDStatusMap::Create(SLoadOne*, CCustomizeData*) {
   CUIDStatusMap* page = Open<CUIDStatusMap>("map");

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the status menu's pages that are not built yet (weapons, map, secret/record
-// pages, picture page). This file's definitions replace the placeholders in this test program.
+// Stand-ins for the status menu's pages that are not built yet (map, secret/record pages,
+// picture page). This file's definitions replace the placeholders in this test program.
 // While off (the default) every page fails to open, as the placeholders do; while on, each
 // created page is a plain work opened at once, recorded by name, and the test scripts its result.
 #include <cstdint>

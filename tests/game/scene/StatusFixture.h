@@ -11,10 +11,13 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
+#include "game/core/GameFileId.h"
+#include "game/core/GameTables.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/game/scene/StatusFakes.h"
 #include "tests/support/MenuPad.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace test {
@@ -45,22 +48,36 @@ inline std::vector<StatusBytes> ItemLayouts(const std::vector<std::pair<int, std
   return StatusLayouts({{1, 1}, {9, 8}, {8, 7}, {8, 21}, {2, 1}, {2, 2}, {2, 3}}, messages);
 }
 
+// The weapons pages' layouts: the main character's seven (five bones in layout 3), the rival's
+// eight (five bones in layout 7).
+inline std::vector<StatusBytes> WeaponLayouts(int styleJoints = 5) {
+  return StatusLayouts({{1, 1}, {1, 4}, {1, 12}, {styleJoints, 4}, {1, 20}, {1, 10}, {1, 2}});
+}
+inline std::vector<StatusBytes> KesrinWeaponLayouts(const std::vector<std::pair<int, std::vector<int>>>& messages = {}) {
+  return StatusLayouts({{1, 1}, {1, 1}, {1, 9}, {1, 7}, {1, 3}, {1, 4}, {1, 4}, {5, 2}}, messages);
+}
+// A page picture or weapon model: chunk 0 the model, chunk 1 its textures.
+inline StatusBytes WeaponModel(int parts) { return LayoutPackage({LayoutModel(1, parts), SolidTexturePackage(1, 0x80808080)}); }
+
 // An item picture: chunk 0 textures, chunk 1 a model of four parts.
 inline StatusBytes ItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
 
 class StatusFixture : public MenuFixture {
  protected:
-  static constexpr int kHudData = 3999;
+  static constexpr int kHudData = 19999;
 
   // The files of every tab; `extra` adds or replaces files by logical number.
   void InstallStatus(const std::vector<File>& extra = {}) {
     std::vector<File> files;
-    int data = 4000;
+    int data = 20000;
     auto add = [&](int logical, StatusBytes bytes) { files.push_back({logical, data++, std::move(bytes)}); };
     add(818, LayoutPackage(StatusLayouts({{1, 1}, {7, 6}, {1, 1}, {1, 1}, {8, 6}}, {{10, {20000, 20001, 20004}}})));
     add(820, LayoutPackage({LayoutModel(1, 1), SolidTexturePackage(1, 0x80808080)}));
     add(830, LayoutPackage(ItemLayouts({{14, {20003, 20051}}})));
-    add(6000, LayoutPackage({StatusBytes(16, 1)}));
+    add(6000, LayoutPackage(WeaponLayouts()));
+    add(6200, LayoutPackage(KesrinWeaponLayouts({{16, {20010, 20013}}})));
+    for (int picture : {6002, 6003}) add(picture, WeaponModel(5));
+    for (int model = 6027; model <= 6038; ++model) add(model, WeaponModel(1));
     add(1908, LayoutPackage(StatusLayouts({}, {{2, {21100}}})));
     add(870, LayoutPackage(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
     add(880, LayoutPackage(StatusLayouts({}, {{14, {20400}}, {15, {20500}}})));
@@ -78,9 +95,28 @@ class StatusFixture : public MenuFixture {
       }
       if (!replaced) files.push_back({file.logical, data++, file.bytes});
     }
-    for (const File& file : files) logicalOf_[file.data] = file.logical;
+    // Numbers the game knows the data file of keep it.
+    install_.WriteText("data2/gametables.txt", "");
+    GameTablesReset();
+    for (File& file : files) {
+      const SFileDesc* known = GetFileIdDesc(file.logical, LANGUAGE_CURRENT);
+      if (known != nullptr) file.data = known->fileNo;
+    }
+    GameTablesReset();
+    // Numbers the game knows by language or by character take the same file in every column.
+    std::string tables;
+    for (File& file : files) {
+      logicalOf_[file.data] = file.logical;
+      const bool byLanguage = file.logical >= 500 && file.logical <= 561;
+      const bool byCharacter = file.logical == 880 || file.logical == 881;
+      if (!byLanguage && !byCharacter) continue;
+      tables += std::to_string(file.logical) + (byLanguage ? " row" : " char");
+      for (int column = 0; column < (byLanguage ? 11 : 2); ++column) tables += " 0:" + std::to_string(file.data);
+      tables += "\n";
+      file.logical = -1;
+    }
     files.push_back({-1, kHudData, LayoutPackage(HudChunks())});
-    Install(files);
+    Install(files, tables);
     hudDesc_ = SFileDesc{0, kHudData};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     gAppli.mpGameW = &room_.world;

@@ -88,8 +88,8 @@ TEST_F(CUIDStatusIndexTest, InTheMission21ModeItemsAndMapAreRefused) {
   gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 1);
   CUIDStatusIndex* index = Open(1);
   EXPECT_EQ(index->mEnabled, 0x34);
-  EXPECT_EQ(Colour(index, 1), 0x804040u) << "lit and disabled";
-  EXPECT_EQ(Colour(index, 3), 0x402020u) << "disabled";
+  EXPECT_EQ(Colour(index, 1), 0x404080u) << "lit and disabled";
+  EXPECT_EQ(Colour(index, 3), 0x202040u) << "disabled";
   pad.Press(Pad::DECIDE);
   pad.Press(Pad::DOWN);
   pad.Press(Pad::DOWN);

@@ -31,6 +31,7 @@ class CUIDStatusItemTest : public test::StatusFixture {
     EXPECT_NE(page, nullptr);
     for (int i = 0; i < 100 && page->mStep[0] != 2; ++i) RunFrames(1);
     EXPECT_EQ(page->mStep[0], 2) << "the first picture has come";
+    Settle(page);
     env_.TakeSounds();
     return page;
   }
@@ -142,7 +143,7 @@ TEST_F(CUIDStatusItemTest, TheShoulderButtonsLeaveForTheNeighbouringTabsUnlessOp
     custom_.mDirectTab = c.directTab;
     CUIDStatusItem* page = Open();
     Press(c.button);
-    RunFrames(2);
+    RunFrames(1);
     EXPECT_EQ(page->GetResult(), c.result) << c.directTab << " " << c.button;
     EXPECT_EQ(page->mStep[0], c.result != 0 ? 6 : 2) << c.directTab << " " << c.button;
     page->RequestKill();
