@@ -1,6 +1,5 @@
 #include "tests/game/scene/StatusFakes.h"
 
-#include "game/ui/CUIDStatusFileIpu.h"
 #include "game/ui/CUIDStatusFileSec.h"
 #include "game/ui/CUIDStatusMap.h"
 #include "game/ui/UIDCommon.h"
@@ -39,11 +38,4 @@ CUIDStatusMap* CUIDStatusMap::Create(SLoadOne*, CCustomizeData*) {
 CUIDStatusFileSec* CUIDStatusFileSec::Create(SLoadOne*, SLoadOne*, CCustomizeData*, int32_t, int pageNo, uint8_t, uint8_t) {
   fake::Status().pageNo = pageNo;
   return Open<CUIDStatusFileSec>("records");
-}
-
-CUIDStatusFileIpu* CUIDStatusFileIpu::Create(SLoadOne*, SLoadOne*, const int32_t record[4], int pageNo, uint8_t, uint8_t) {
-  fake::StatusPages& fake = fake::Status();
-  fake.pageNo = pageNo;
-  for (int i = 0; i < 4; ++i) fake.record[i] = record[i];
-  return Open<CUIDStatusFileIpu>("picture");
 }

@@ -1,6 +1,5 @@
 #pragma once
-// Stand-ins for the status menu's pages that are not built yet (map, secret/record pages,
-// picture page). This file's definitions replace the placeholders in this test program.
+// Stand-ins for the status menu's pages that are not built yet (map, secret/record pages). This file's definitions replace the placeholders in this test program.
 // While off (the default) every page fails to open, as the placeholders do; while on, each
 // created page is a plain work opened at once, recorded by name, and the test scripts its result.
 #include <cstdint>
@@ -15,8 +14,7 @@ struct StatusPages {
   bool on = false;
   std::vector<std::string> created;  // page names in creation order
   CUIDMenuScreen* last = nullptr;
-  int pageNo = -1;                   // the file-index entry the record or picture page was given
-  int32_t record[4] = {};            // what the picture page was given
+  int pageNo = -1;                   // the file-index entry the record pages were given
 };
 StatusPages& Status();
 
