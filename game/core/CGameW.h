@@ -115,6 +115,8 @@ class CGameW {
   uint8_t mWeaponSePending = 0;
   // Vitality the main player lost in the mission, for the result.
   float mDamageTotal = 0.0f;
+  // Bits 0..2 open three entries of the status menu's record pages.
+  uint8_t mExtraFlag = 0;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -721,10 +721,10 @@ void CStatus::UpdateFilePages() {
           break;
         case STATUS_RESULT_TUTORIAL:
         case STATUS_RESULT_PICTURE:
-          mFilePosition[0] = mpFileSec->GetPosition(0);
-          mFilePosition[1] = mpFileSec->GetPosition(1);
-          mpFileSec->GetPageRecord(mPageRecord);
-          mFilePositionWord = mpFileSec->GetPositionWord();
+          mFilePosition[0] = mpFileSec->GetCategory();
+          mFilePosition[1] = mpFileSec->GetEntry();
+          mpFileSec->GetEntryRecord(mPageRecord);
+          mFilePositionWord = mpFileSec->GetCursorState();
           break;
         default:
           return;

@@ -73,6 +73,8 @@ class CStatus {
   CUIDStatusItem* GetItemPage() const { return mpItem; }
   CUIDStatusFile* GetFilePage() const { return mpFile; }
   CUIDStatusWeapon* GetWeaponPage() const { return mpWeapon; }
+  CUIDStatusFileSec* GetRecordPages() const { return mpFileSec; }
+  CUIDStatusFileIpu* GetPicturePage() const { return mpFileIpu; }
   CUIDKesrinWeapon* GetKesrinWeaponPage() const { return mpKesrinWeapon; }
   CUIDTutorial* GetTutorial() const { return mpTutorial; }
   CUIDCockpit00* GetCockpit() const { return mpCockpit; }

@@ -82,6 +82,9 @@ class CStatusTest : public test::StatusFixture {
   bool WeaponsTakeInput() {
     return status_.GetWeaponPage() != nullptr && status_.GetTabStep() == 3 && status_.GetWeaponPage()->mStep[0] == 2;
   }
+  bool RecordPagesTakeInput() {
+    return status_.GetRecordPages() != nullptr && status_.GetFileStep() == 3 && status_.GetRecordPages()->mStep[0] == 5;
+  }
   bool FileIndexTakesInput() { return status_.GetFilePage() != nullptr && status_.GetFileStep() == 3; }
   // From the index onto entry 1..5, decided.
   void ChooseEntry(int entry) {
@@ -235,52 +238,43 @@ TEST_F(CStatusTest, EachTabHoldsItsFilesAndMessagesOnlyWhileItShows) {
 }
 
 TEST_F(CStatusTest, ARecordPageOpensItsTutorialsOneAfterAnotherThenComesBack) {
-  struct Case {
-    const char* name;
-    int tutorial;
-    std::vector<int> files;  // the tutorial files shown in turn
-    bool reported;
-  } cases[] = {
-      {"18 runs on into 19 and 20", 18, {817, 7004, 7005}, false},
-      {"a number outside the tables", 40, {}, true},
-  };
-  fake::Status().on = true;
-  for (const Case& c : cases) {
-    fake::Status().created.clear();
-    status_.Start(4);
-    ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); })) << c.name;
+  // Page 5's first tutorial entry (tutorial 18) with its pictures; open while no items are earned.
+  InstallStatus({}, "[file-entries]\n5 0 0 0 0 0 0 0 0 0 8210\n");
+  status_.Start(4);
+  ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
+  for (int i = 0; i < 5; ++i) PressInMenu(Pad::DOWN);
+  PressInMenu(Pad::DECIDE);
+  ASSERT_TRUE(RunUntil([this] { return RecordPagesTakeInput(); }));
+  EXPECT_EQ(status_.GetRecordPages()->mPage, 5);
+  PressInMenu(Pad::DECIDE);
+  for (int file : {817, 7004, 7005}) {
+    ASSERT_TRUE(RunUntil([this] { return status_.GetTutorial() != nullptr && status_.GetFileStep() == 3; })) << file;
+    const std::vector<int> held = HeldFiles();
+    EXPECT_NE(std::find(held.begin(), held.end(), file), held.end()) << file;
     PressInMenu(Pad::DECIDE);
-    ASSERT_TRUE(RunUntil([this] { return fake::Status().last != nullptr && status_.GetFileStep() == 3; })) << c.name;
-    EXPECT_EQ(fake::Status().pageNo, 0) << c.name;
-    auto* pages = static_cast<CUIDStatusFileSec*>(fake::Status().last);
-    pages->mPageRecord[3] = 0x500 | c.tutorial;
-    pages->mResult = STATUS_RESULT_TUTORIAL;
-    AssertRecorder asserts;
-    for (int file : c.files) {
-      ASSERT_TRUE(RunUntil([this] { return status_.GetTutorial() != nullptr && status_.GetFileStep() == 3; })) << c.name;
-      const std::vector<int> held = HeldFiles();
-      EXPECT_NE(std::find(held.begin(), held.end(), file), held.end()) << c.name << " " << file;
-      PressInMenu(Pad::DECIDE);
-    }
-    fake::Status().last = nullptr;
-    ASSERT_TRUE(RunUntil([this] { return fake::Status().last != nullptr && status_.GetFileStep() == 3; })) << c.name;
-    EXPECT_EQ(fake::Status().created, (std::vector<std::string>{"records", "records"})) << c.name;
-    EXPECT_EQ(asserts.From("game/CStatus"), c.reported) << c.name;
-    fake::Status().last->mResult = STATUS_RESULT_BACK;
-    ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); })) << c.name;
-    PressInMenu(Pad::CANCEL);
-    EXPECT_TRUE(Ended()) << c.name;
   }
+  ASSERT_TRUE(RunUntil([this] { return RecordPagesTakeInput(); }));
+  EXPECT_EQ(status_.GetRecordPages()->GetEntry(), 0);
+  PressInMenu(Pad::CANCEL);
+  ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
+  EXPECT_EQ(status_.GetFilePage()->GetCursor(), 5) << "back on the page decided";
+  PressInMenu(Pad::CANCEL);
+  EXPECT_TRUE(Ended());
+  EXPECT_TRUE(HeldFiles().empty());
 }
 
-TEST_F(CStatusTest, RecordPagesThatCannotBeMadeGoBackToTheFileIndex) {
+TEST_F(CStatusTest, RecordPagesThatFailGoBackToTheFileIndex) {
+  // The record pages' second frame with more joints than its bones.
+  std::vector<test::StatusBytes> broken = test::RecordPagesLayouts();
+  broken[2] = test::LayoutModel(9, 3);
+  InstallStatus({{880, 0, test::LayoutPackage(broken)}});
   status_.Start(4);
   ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
   PressInMenu(Pad::DOWN);
   AssertRecorder asserts;
   PressInMenu(Pad::DECIDE);
   ASSERT_TRUE(RunUntil([this] { return FileIndexTakesInput(); }));
-  EXPECT_TRUE(asserts.From("game/CStatus"));
+  EXPECT_TRUE(asserts.From("game/CUIDStatusFileSec"));
   EXPECT_EQ(status_.GetFilePage()->GetCursor(), 1) << "back on the entry decided";
   PressInMenu(Pad::CANCEL);
   EXPECT_TRUE(Ended());

@@ -1,6 +1,5 @@
 #include "tests/game/scene/StatusFakes.h"
 
-#include "game/ui/CUIDStatusFileSec.h"
 #include "game/ui/CUIDStatusMap.h"
 #include "game/ui/UIDCommon.h"
 
@@ -33,9 +32,4 @@ CUIDStatusMap* CUIDStatusMap::Create(SLoadOne*, CCustomizeData*) {
   CUIDStatusMap* page = Open<CUIDStatusMap>("map");
   if (page != nullptr) page->mReady = 1;
   return page;
-}
-
-CUIDStatusFileSec* CUIDStatusFileSec::Create(SLoadOne*, SLoadOne*, CCustomizeData*, int32_t, int pageNo, uint8_t, uint8_t) {
-  fake::Status().pageNo = pageNo;
-  return Open<CUIDStatusFileSec>("records");
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins for the status menu's pages that are not built yet (map, secret/record pages). This file's definitions replace the placeholders in this test program.
+// Stand-ins for the status menu's pages that are not built yet (the map page). This file's definitions replace the placeholders in this test program.
 // While off (the default) every page fails to open, as the placeholders do; while on, each
 // created page is a plain work opened at once, recorded by name, and the test scripts its result.
 #include <cstdint>
@@ -14,7 +14,6 @@ struct StatusPages {
   bool on = false;
   std::vector<std::string> created;  // page names in creation order
   CUIDMenuScreen* last = nullptr;
-  int pageNo = -1;                   // the file-index entry the record pages were given
 };
 StatusPages& Status();
 

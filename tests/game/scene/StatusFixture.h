@@ -59,6 +59,19 @@ inline std::vector<StatusBytes> KesrinWeaponLayouts(const std::vector<std::pair<
 // A page picture or weapon model: chunk 0 the model, chunk 1 its textures.
 inline StatusBytes WeaponModel(int parts) { return LayoutPackage({LayoutModel(1, parts), SolidTexturePackage(1, 0x80808080)}); }
 
+// The record pages' layout file: three frames (the second with eight joints and the two arrows),
+// the locked tab (three parts), the placeholder textures of rows and cells, the row and cell
+// models and the two message chunks.
+inline std::vector<StatusBytes> RecordPagesLayouts() {
+  std::vector<StatusBytes> chunks = StatusLayouts({{1, 1}, {8, 3}, {1, 1}, {1, 3}},
+                                                  {{14, {20000, 20040, 20041, 20042}}, {15, {20500}}});
+  chunks[8] = SolidTexturePackage(1, 0x80808080);
+  chunks[9] = SolidTexturePackage(1, 0x80808080);
+  chunks[12] = LayoutModel(1, 1);
+  chunks[13] = LayoutModel(1, 2);
+  return chunks;
+}
+
 // An item picture: chunk 0 textures, chunk 1 a model of four parts.
 inline StatusBytes ItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
 
@@ -67,7 +80,7 @@ class StatusFixture : public MenuFixture {
   static constexpr int kHudData = 19999;
 
   // The files of every tab; `extra` adds or replaces files by logical number.
-  void InstallStatus(const std::vector<File>& extra = {}) {
+  void InstallStatus(const std::vector<File>& extra = {}, const std::string& extraTables = "") {
     std::vector<File> files;
     int data = 20000;
     auto add = [&](int logical, StatusBytes bytes) { files.push_back({logical, data++, std::move(bytes)}); };
@@ -80,9 +93,15 @@ class StatusFixture : public MenuFixture {
     for (int model = 6027; model <= 6038; ++model) add(model, WeaponModel(1));
     add(1908, LayoutPackage(StatusLayouts({}, {{2, {21100}}})));
     add(870, LayoutPackage(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
-    add(880, LayoutPackage(StatusLayouts({}, {{14, {20400}}, {15, {20500}}})));
+    add(880, LayoutPackage(RecordPagesLayouts()));
     add(881, LayoutPackage(StatusLayouts({}, {{5, {20300}}, {6, {20301}}})));
-    for (int page : {879, 873, 874, 875, 876, 877}) add(page, LayoutPackage({StatusBytes(16, 1)}));
+    for (int page : {879, 873, 874, 875, 876, 877}) add(page, WeaponModel(2));
+    // The group 0 name and thumbnail files of the record pages, and detail file 500.
+    for (int pictures : {885, 887, 888, 829, 828, 890, 848, 850, 851, 826, 892, 837, 839, 891, 896, 861, 863, 865, 846,
+                         866, 867, 842, 845, 868}) {
+      add(pictures, LayoutPackage({SolidTexturePackage(1, 0x80808080)}));
+    }
+    add(500, ItemPicture());
     for (int tutorial : {817, 7004, 7005}) add(tutorial, LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 1)}));
     for (int item = 16; item <= 19; ++item) add(500 + item, ItemPicture());
     for (const File& file : extra) {
@@ -116,7 +135,7 @@ class StatusFixture : public MenuFixture {
       file.logical = -1;
     }
     files.push_back({-1, kHudData, LayoutPackage(HudChunks())});
-    Install(files, tables);
+    Install(files, tables + extraTables);
     hudDesc_ = SFileDesc{0, kHudData};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     gAppli.mpGameW = &room_.world;
