@@ -171,3 +171,30 @@ TEST_F(CUIDStatusItemTest, ThePictureFadesOutInFourFramesAndInInEight) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CUIDStatusItemTest, APictureThatGetsNoLoadRecordIsAskedForAgain) {
+  // Every free general record taken before the page asks for its first picture.
+  std::vector<SLoadOne*> taken;
+  for (int i = LoadBaseTbl[LD_KIND_GENERAL]; i < LoadBaseTbl[LD_KIND_GENERAL] + LoadMaxTbl[LD_KIND_GENERAL]; ++i) {
+    SLoadOne* record = gLoadCtrl.RecordAt(i);
+    if (record->state != LD_STATE_FREE) continue;
+    record->state = LD_STATE_LOADED;
+    taken.push_back(record);
+  }
+  CUIDStatusItem* page = CUIDStatusItem::Create(file_.get(), &custom_);
+  ASSERT_NE(page, nullptr);
+  AssertRecorder asserts;
+  RunFrames(20);
+  EXPECT_EQ(page->mPictureState, 5) << "waiting for a record";
+  EXPECT_EQ(page->mPictureRequest, 1);
+  EXPECT_EQ(page->mStep[0], 1) << "the page waits for its first picture";
+  for (SLoadOne* record : taken) record->state = LD_STATE_FREE;
+  for (int i = 0; i < 40 && page->mStep[0] != 2; ++i) RunFrames(1);
+  EXPECT_EQ(page->mStep[0], 2);
+  EXPECT_EQ(page->mShownEntry, 0);
+  EXPECT_FALSE(asserts.From("game/CUIDStatusItem"));
+}
+
+}  // namespace
