@@ -12,6 +12,7 @@
 #include "game/scene/CExtraInfo.h"
 #include "game/event/CMapData.h"
 #include "game/scene/CStaffRoll.h"
+#include "game/ui/CUIDStatusFileSec.h"
 #include "game/event/EventScript.h"
 #include "game/core/GameFileId.h"
 #include "game/core/MovieTable.h"
@@ -41,6 +42,7 @@ const GameTablesSection kSections[] = {
     {"movies", MovieParseLine, MovieReset},
     {"rewards", RewardParseLine, RewardReset},
     {"staff-roll", StaffRollParseLine, StaffRollReset},
+    {"file-entries", StatusFileEntryParseLine, StatusFileEntryReset},
 };
 
 struct TablesState {

@@ -101,6 +101,8 @@ class CEventMissionLight {
   int FindItemKey(int kind, int key);
   bool IsItemGot(int kind) const;
   void SetItemGot(int kind, bool on);
+  // The once-only pickup of index 0..63 (the pickup keys' order) has been taken.
+  bool IsOnceTaken(int index) const { return index >= 0 && index < 64 && (mOnceFlag >> index & 1u) != 0; }
   bool IsItemSeen(int kind) const;
   int NextSSUniqueNo();
   bool IsSSUnique(int id) const;

@@ -7,6 +7,7 @@
 #include "game/core/CSystemData.h"
 #include "game/ui/CUIDCockpit00.h"
 #include "game/ui/CUIDCustom.h"
+#include "game/ui/CUIDKesrinWeapon.h"
 #include "game/ui/CUIDSmorkBg.h"
 #include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"

@@ -12,6 +12,9 @@ class CMapData;
 
 constexpr float CUSTOMIZE_VITAL_LIMIT = 20000.0f;
 constexpr float CUSTOMIZE_DREADFIRE_LIMIT = 10000.0f;
+constexpr int CUSTOMIZE_FILE_FLAG_BYTES = 512;
+constexpr int CUSTOMIZE_LEVELS = 16;
+constexpr int CUSTOMIZE_KEYS = 15;
 
 class CCustomizeData {
  public:
@@ -49,6 +52,15 @@ class CCustomizeData {
   SPlayerStatus mStatus{};           // the compact equipment record
   uint8_t mEquip[GAME_EQUIP_BYTES] = {};  // the stored (expanded) equipment record
   CMapData* mpMapData = nullptr;
+  // The status menu's tab when it was opened directly on it (0 from the pause menu): that tab's
+  // pages ignore their tab switches.
+  int32_t mDirectTab = 0;
+  // What the status menu's record pages test: 4096 file flags (bit k of byte k / 8), levels
+  // 0..15, the item id of each key 0..14 (255 none), and 1 to show the alternate records.
+  uint8_t mFileFlag[CUSTOMIZE_FILE_FLAG_BYTES] = {};
+  int32_t mLevel[CUSTOMIZE_LEVELS] = {};
+  uint8_t mKeyItem[CUSTOMIZE_KEYS] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+  uint8_t mAlternateRecord = 0;
 };
 
 struct SCustomizeWeapon {

@@ -39,7 +39,6 @@ constexpr const char* kSource = "game/CSceneGameMain";
 constexpr uint32_t kBlack = 0x80000000u;
 constexpr uint32_t kWhite = 0x80ffffffu;
 constexpr int kDoorSound = 9;
-constexpr int kStatusSound = 26;
 constexpr int kPauseStaySlot = 5;
 constexpr int kCustomizeWait = 30;
 constexpr int kDoorEffectFrames = 30;
@@ -410,9 +409,9 @@ void CSceneGameMain::UpdateStatus() {
     case 0:
       gAppli.mMenuOnly = 1;
       PauseRunningEffects();
+      // A direct open plays the status sound itself.
       mStatus.Start(mStatusPage);
       if (mStatusPage != 0) {
-        gMseGrm.PlaySe(SND_BANK_SYSTEM, kStatusSound, 0, 0);
         SuspendPlay();
         mStep = 2;
       } else {
@@ -427,8 +426,9 @@ void CSceneGameMain::UpdateStatus() {
       mStep = 3;
       break;
     case 3:
-      if (mStatus.Update()) {
-        if (mStatus.IsReturnToGame()) mStatusPage = 1;
+      mStatus.Update();
+      if (mStatus.IsEnd()) {
+        if (mStatus.IsExitToGame() == 1) mStatusPage = 1;
         mStep = 4;
       }
       break;

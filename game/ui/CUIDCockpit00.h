@@ -108,6 +108,9 @@ class CUIDCockpit00 : public CWork {
   int32_t mCounterBase = 0;
 
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  // The steps of the vitality gauge and of the orb counter: 0 until each has started.
+  uint8_t GetHpStep() const { return mRNoHP; }
+  uint8_t GetOrbStep() const { return mRNoOrb; }
 
  private:
   enum Build { BUILD_NORMAL, BUILD_CUSTOM, BUILD_STAFF_ROLL };

@@ -40,10 +40,8 @@ class CUIDCustomWeapon : public CUIDCustomPage {
  public:
   static CUIDCustomWeapon* Create(SLoadOne* file, CCustomizeData* custom);
 };
-class CUIDKesrinWeapon : public CUIDCustomPage {
- public:
-  static CUIDKesrinWeapon* Create(SLoadOne* file, CCustomizeData* custom);
-};
+// The rival's weapons page, shared with the status menu: CUIDKesrinWeapon.h.
+class CUIDKesrinWeapon;
 class CUIDStyleSelect : public CUIDCustomPage {
  public:
   static CUIDStyleSelect* Create(SLoadOne* file, CCustomizeData* custom, uint8_t variant);

@@ -6,7 +6,6 @@ CUIDCustomSkill* CUIDCustomSkill::Create(SLoadOne*, CCustomizeData*) { return nu
 CUIDCustomGun* CUIDCustomGun::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDCustomGunV* CUIDCustomGunV::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDCustomWeapon* CUIDCustomWeapon::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
-CUIDKesrinWeapon* CUIDKesrinWeapon::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne*, CCustomizeData*, uint8_t) { return nullptr; }  // not built yet
 CUIDStyleSelectV* CUIDStyleSelectV::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 const SFileDesc* CustomizePictureDesc(int) { return nullptr; }  // not built yet

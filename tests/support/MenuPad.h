@@ -9,7 +9,7 @@ namespace test {
 
 class MenuPad {
  public:
-  enum Button { DECIDE, CANCEL, START, UP, DOWN, LEFT, RIGHT, L3 };
+  enum Button { DECIDE, CANCEL, START, UP, DOWN, LEFT, RIGHT, L3, L1, R1, L2, R2, INFO };
 
   explicit MenuPad(ScreenEnv& env) : env_(env) {}
 
@@ -41,6 +41,11 @@ inline void MenuPad::Hold(Button button, bool down) {
     case CANCEL: pad_.Button(1, down); break;   // triangle
     case START: pad_.Button(11, down); break;
     case L3: pad_.Button(8, down); break;
+    case L1: pad_.Button(4, down); break;
+    case R1: pad_.Button(5, down); break;
+    case L2: pad_.Button(6, down); break;
+    case R2: pad_.Button(7, down); break;
+    case INFO: pad_.Button(0, down); break;   // square
     case UP: pad_.Hat(down ? 0 : host::CONTROLLER_HAT_CENTRED); break;
     case RIGHT: pad_.Hat(down ? 9000 : host::CONTROLLER_HAT_CENTRED); break;
     case DOWN: pad_.Hat(down ? 18000 : host::CONTROLLER_HAT_CENTRED); break;

@@ -36,7 +36,6 @@ CUIDCustomSkill* CUIDCustomSkill::Create(SLoadOne*, CCustomizeData*) { return Op
 CUIDCustomGun* CUIDCustomGun::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomGun>("gun"); }
 CUIDCustomGunV* CUIDCustomGunV::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomGunV>("gunV"); }
 CUIDCustomWeapon* CUIDCustomWeapon::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomWeapon>("weapon"); }
-CUIDKesrinWeapon* CUIDKesrinWeapon::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDKesrinWeapon>("kesrinWeapon"); }
 CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne*, CCustomizeData*, uint8_t) { return Open<CUIDStyleSelect>("style"); }
 CUIDStyleSelectV* CUIDStyleSelectV::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDStyleSelectV>("styleV"); }
 

@@ -1,0 +1,3 @@
+#include "game/ui/CUIDStatusMap.h"
+
+CUIDStatusMap* CUIDStatusMap::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
