@@ -4,6 +4,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/enemy/CEm029.h"
+#include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/stage/CStageSet.h"
 #include "high/work/CWorkMove.h"
@@ -170,4 +171,23 @@ IActor* CEnemySetCtrl::GetNearEnemy(const FVECTOR* position, float radius) {
   }
   return nearest;
 }
+// Registration lists the enemy and counts it live; removal takes it off.
+void CEnemySetCtrl::AddEnemy(CNonPlayer* enemy) {
+  fake::World::Get().enemies.push_back(enemy);
+  ++fake::World::Get().liveCount;
+}
+void CEnemySetCtrl::RemoveEnemy(CNonPlayer* enemy) {
+  auto& enemies = fake::World::Get().enemies;
+  for (auto it = enemies.begin(); it != enemies.end(); ++it) {
+    if (*it == static_cast<IActor*>(enemy)) {
+      enemies.erase(it);
+      --fake::World::Get().liveCount;
+      return;
+    }
+  }
+}
+CNonPlayer* CEnemySetCtrl::SetEnemy(SEnemyCreateData*) { return nullptr; }
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }
+// The enemy's create (its factory's table entry) sits beside the fake above in one object.
+CNonPlayer* CEm029::Create(SEnemyCreateData*, void*) { return nullptr; }
+CNonPlayer* CEm029Cart::Create(SEnemyCreateData*, void*, int) { return nullptr; }
