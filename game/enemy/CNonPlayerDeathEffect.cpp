@@ -6,12 +6,19 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "high/work/CWorkTrans.h"
+#include "low/KernelAssert.h"
 
 namespace {
 
-// A ghost model set up as the screen-texture copy: opaque, then the two texture settings.
-bool SetUpGhost(CDraw& draw, void* model, const SDeathEffectParam& p, CBone** joints, float stx[2]) {
+// A ghost model set up as the screen-texture copy: opaque, then the two texture settings. A model
+// of more joints than the ghost has blocks is refused.
+bool SetUpGhost(CDraw& draw, void* model, const SDeathEffectParam& p, CBone** joints, int blocks, float stx[2]) {
   if (model == nullptr || !draw.SetModel(model, p.textures, p.texturesSize)) return false;
+  if (!KernelAssert(draw.GetModel()->GetJointNum() <= blocks, "joints <= blocks", "game/CNonPlayerDeathEffect",
+                    __LINE__)) {
+    draw.Release();
+    return false;
+  }
   draw.AttachMotion(p.motion, joints);
   draw.SetAlpha(128, 1);
   draw.BeginStx(1);
@@ -60,7 +67,7 @@ CNonPlayerDeathEffect* CNonPlayerDeathEffect::Create(const SDeathEffectParam* pa
 }
 
 void CNonPlayerDeathEffect::Start() {
-  if (!SetUpGhost(mDraw[0], mParam.model, mParam, mpJoint, mStx)) {
+  if (!SetUpGhost(mDraw[0], mParam.model, mParam, mpJoint, DEATH_EFFECT_JOINTS, mStx)) {
     RequestKill();
     return;
   }
@@ -113,8 +120,8 @@ CNonPlayerDeathEffect2* CNonPlayerDeathEffect2::Create(const SDeathEffectParam2*
 
 void CNonPlayerDeathEffect2::Start() {
   float stxB[2];
-  if (!SetUpGhost(mDraw[0], mParam.a.model, mParam.a, mpJointA, mStx) ||
-      !SetUpGhost(mDraw[1], mParam.modelB, mParam.a, mpJointB, stxB)) {
+  if (!SetUpGhost(mDraw[0], mParam.a.model, mParam.a, mpJointA, DEATH_EFFECT_JOINTS, mStx) ||
+      !SetUpGhost(mDraw[1], mParam.modelB, mParam.a, mpJointB, DEATH_EFFECT2_JOINTS_B, stxB)) {
     RequestKill();
     return;
   }
