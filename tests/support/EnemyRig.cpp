@@ -99,15 +99,28 @@ RigEnemy* RigEnemy::Create(const SEnemyCreateData* record, EnemyPackage* package
     enemy->mTable[layer].Init(table, tableSize, layer, package->Spec().table.mode, package->Motions(), 1,
                               &enemy->mDrawBody, models, 1, &enemy->mSpeed, &enemy->mCollision);
   }
+  SEnemyDamageParam& param = enemy->mDamageParam;
+  std::fill(std::begin(param.damage.rates.classRate), std::end(param.damage.rates.classRate), 100.0f);
+  std::fill(std::begin(param.damage.rates.typeRate), std::end(param.damage.rates.typeRate), 100.0f);
+  param.damage.guardRates = param.damage.rates;
+  param.calc = SDamageCalcParam{100.0f, 1000.0f, 1000.0f};
+  enemy->mDamage.Init(&param.damage, &enemy->mDamageResult, &enemy->mDamageCalc, enemy, 0);
+  enemy->mDamage.SetComHitMark(&enemy->hitState, nullptr);
+  enemy->mDamageCalc.Init(&param.calc, &enemy->mDamageResult, enemy, 1);
+  enemy->mpDamage = &enemy->mDamage;
+  enemy->mpCom = &enemy->com;
+
+  for (int i = 0; i < joints; ++i) enemy->jointMatrices[i] = enemy->mpJointWork[i]->mpWorld;
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;
   const uint8_t* list = package->Item(ENEMY_ITEM_COLLISION, &listSize);
   const uint8_t* shapes = package->Item(ENEMY_ITEM_SHAPES, &shapesSize);
-  if (list != nullptr && shapes != nullptr) {
-    enemy->mCollision.Init(list, listSize, shapes, shapesSize, 3, nullptr, 0, enemy, &enemy->mDamage);
+  if (list != nullptr && shapes != nullptr &&
+      enemy->mCollision.Init(list, listSize, shapes, shapesSize, 2, nullptr, 0, enemy, &enemy->mDamage)) {
+    for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
+      enemy->mCollision.SetCollision(static_cast<int>(n), -1, enemy->jointMatrices, joints);
+    }
   }
-  enemy->mDamageParam.calc.hp = 100.0f;
-  enemy->mDamageResult.hp = 100.0f;
   enemy->mPos = record != nullptr ? record->Pos : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   enemy->mRateMask |= 1u << 4;
   return enemy;

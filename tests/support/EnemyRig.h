@@ -23,13 +23,16 @@
 // - EnemyWorld::SetRate sets the enemy lists' work rate (rate 4); Seed reseeds the shared random
 //   sequence (the state guard puts it back after the test).
 #include <cstdint>
+#include <algorithm>
 #include <initializer_list>
+#include <string>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/ICom.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EffectRecordWriter.h"
@@ -92,10 +95,57 @@ CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializ
 
 // ---- The enemy ----
 
+// A small AI object in place of an enemy's controller: the body's collision is updated every
+// frame, a death asks the body for a reaction (the burst death unless the test sets another),
+// every operation's name is written down.
+class RigCom : public ICom {
+ public:
+  explicit RigCom(CNonPlayerDeath* body = nullptr) : body(body) {}
+  void Think() override { Note("Think"); }
+  void SetAppearMode1() override { Note("SetAppearMode1"); }
+  void SetAppearMode2() override { Note("SetAppearMode2"); }
+  void MoveBody() override { Note("MoveBody"); }
+  void UpdateCollision() override {
+    if (body != nullptr) body->mCollision.Update(0, body->mSpeed);
+  }
+  void OnAttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override { Note("OnAttackHit"); }
+  void OnPlayerAttack(uint8_t, void*) override { Note("OnPlayerAttack"); }
+  void OnPlayerNotice(uint8_t, const SAttackStatus*, IActor*) override { Note("OnPlayerNotice"); }
+  void OnDeath(const SAttackStatus*, IActor*) override {
+    Note("OnDeath");
+    if (body != nullptr && deathReaction >= 0) body->SetReaction(deathReaction, nullptr);
+  }
+  void OnDamageMode0(const SAttackStatus*, IActor*) override { Note("OnDamageMode0"); }
+  void OnDamageMode1(const SAttackStatus*, IActor*) override { Note("OnDamageMode1"); }
+  void OnDamageMode2(const SAttackStatus*, IActor*) override { Note("OnDamageMode2"); }
+  void OnStagger(const SAttackStatus*, IActor*) override { Note("OnStagger"); }
+  void KeepDamageRecord0(const SAttackStatus*, IActor*) override { Note("KeepDamageRecord0"); }
+  void KeepDamageRecord1(const SAttackStatus*, IActor*) override { Note("KeepDamageRecord1"); }
+  void KeepDamageRecord2(const SAttackStatus*, IActor*) override { Note("KeepDamageRecord2"); }
+  void OnSpecialHit(const SAttackStatus*, IActor*) override { Note("OnSpecialHit"); }
+  bool QueryDown(uint8_t) override { return false; }
+  void NotifyDown(uint8_t) override {}
+  bool QueryAction(uint8_t) override { return false; }
+  bool IsPowerUp() override { return false; }
+  void SetPowerUpForce(uint8_t) override {}
+  void AddPowerUpGauge(float) override {}
+
+  int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+
+  CNonPlayerDeath* body;
+  int32_t deathReaction = 999;
+  std::vector<std::string> calls;
+
+ private:
+  void Note(const char* name) { calls.emplace_back(name); }
+};
+
 class RigEnemy : public CNonPlayerDeath {
  public:
   // A pooled create with the package's joints (at most 39) bound to the package; null when
-  // memory or the binding fails.
+  // memory or the binding fails. With a collision list in the package every entry is switched on
+  // (following its bone's joint) with the damage record taking the hits; vitality 100, rates 100 %,
+  // every hit open. The AI object is `com`, a RigCom.
   static RigEnemy* Create(const SEnemyCreateData* record, EnemyPackage* package);
   // The motion tables the enemy's SetMotionA/B read: pair i = (0, i) for i < count.
   static constexpr int kMotionPairs = 4;
@@ -109,6 +159,12 @@ class RigEnemy : public CNonPlayerDeath {
     int32_t rank;
     uint32_t amount;
   };
+  struct : IHitState {
+    int GetHitState(int) override { return state; }
+    int state = 0;
+  } hitState;
+  RigCom com{this};
+  const FMATRIX* jointMatrices[NPD_JOINT_MAX] = {};
   uint8_t motionTable[2 * kMotionPairs] = {};
   int hook1 = 0;
   int hook2 = 0;

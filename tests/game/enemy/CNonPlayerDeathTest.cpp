@@ -7,9 +7,11 @@
 #include <tuple>
 #include <vector>
 
+#include "game/enemy/CFactoryEnemy.h"
 #include "high/effect/CEffectBase.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 
 namespace {
@@ -256,3 +258,61 @@ TEST_F(CNonPlayerDeathTest, JointWorksBeyond22AreOnlyForTheReactions) {
 }
 
 }  // namespace
+
+// ---- A life: made by the factory, hit through the collision frame, dead, rewarded, gone ----
+
+test::EnemyPackage* gLifePackage = nullptr;
+
+class EnemyLifeTest : public ::testing::Test {
+ protected:
+  static test::EnemyPackageSpec WithBody() {
+    test::EnemyPackageSpec spec;
+    spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // a defence sphere on joint 0
+    spec.shapes = test::Sphere(50.0f);
+    return spec;
+  }
+  void SetUp() override {
+    fake::World::Reset();
+    gLifePackage = &package;
+    classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return test::RigEnemy::Create(r, gLifePackage); };
+  }
+  void TearDown() override { gLifePackage = nullptr; }
+  // One room frame: the collision frame opens, the player's attack and the works move, it resolves.
+  void Frame() {
+    room.collisionGame.BeginFrame();
+    player.manager.Update(0, 1.0f);
+    world.Frames(1);
+    room.collisionGame.EndFrame();
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackage package{WithBody()};
+  SEnemyClassTable classes{};
+  test::EnemyClassScope scope{classes};
+  test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(5.0f)}}, ACTOR_KIND_PLAYER};
+};
+
+TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactoryEnemy) {
+  SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
+  auto* enemy = dynamic_cast<test::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_EQ(fake::World::Get().liveCount, 1);
+  Frame();
+  EXPECT_EQ(enemy->com.Count("OnDeath"), 0) << "no attack yet";
+
+  player.status.damage = 1000.0f;
+  player.Activate(0);
+  Frame();
+  EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
+  EXPECT_TRUE(enemy->IsSequenceActive(NPD_SEQ_BURST)) << "the death reaction armed the burst";
+  EXPECT_EQ(enemy->mCollision.mListMask, 0xFD) << "closed to further hits";
+
+  for (int i = 0; i < 25 && enemy->drops.empty(); ++i) Frame();
+  ASSERT_EQ(enemy->drops.size(), 1u) << "the kill reward";
+  EXPECT_EQ(enemy->drops[0].amount, 100u);
+  for (int i = 0; i < 60 && enemy->GetLifeState() == WORK_STATE_RUNNING; ++i) Frame();
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(fake::World::Get().liveCount, 0) << "off the live list";
+  EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
+}
