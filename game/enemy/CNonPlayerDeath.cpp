@@ -48,6 +48,8 @@ CNonPlayerDeath::CNonPlayerDeath() {
   Vu0UnitMatrix(&mExtraMatrix);
   mLockOn.Init();
   mpDamageParam = &mDamageParam;
+  // The calculator runs every move: bound to the enemy's own records until its class binds it.
+  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
   for (SSwing& swing : mSwing) swing.cns.Init();
 }
 

@@ -302,9 +302,15 @@ TEST_F(EnemyRewardTest, FullVitalityNeverDropsByChanceAndOnlyATransformingPlayer
     enemy.DropRewards(&record, 1000);
   }
   EXPECT_TRUE(Orbs().empty()) << "q 4: every threshold is 0";
+  SetPlayerHp(5000.0f, 1000.0f);  // more than the maximum: q stays 4
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    test::EnemyWorld::Seed(seed);
+    enemy.DropRewards(&record, 1000);
+  }
+  EXPECT_TRUE(Orbs().empty()) << "q clamped to 4";
 
-  // Empty vitality: rank 7 drops often; without the transformation no gauge orb ever.
-  SetPlayerHp(0.0f, 1000.0f);
+  // Vitality below 0 counts as q 0: rank 7 drops often; without the transformation no gauge orb.
+  SetPlayerHp(-50.0f, 1000.0f);
   player()->mCostumeExtra = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     test::EnemyWorld::Seed(seed);
