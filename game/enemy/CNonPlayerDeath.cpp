@@ -354,6 +354,7 @@ void CNonPlayerDeath::StartDeath() {
 
 void CNonPlayerDeath::SetTint(const SDeathTint& tint) {
   mTint = tint;
+  if (mDrawBody.IsModelSet() == 0) return;
   mDrawBody.SetMaterialColorA(0, tint.color[0]);
   mDrawBody.SetMaterialColorB(0, tint.color[1]);
   mDrawBody.SetMaterialAlphaA(0, tint.alpha[0]);

@@ -15,18 +15,20 @@
 // - Character-table triggers: TriggerProgram builds an entry that plays a motion and raises
 //   trigger bytes at a frame, so a class sees CCharTblMgr::GetTrigger change when it would.
 // - RigEnemy: the simple-enemy base bound to a package (model, motions, both character tables,
-//   collision manager); it keeps no AI object unless the test gives one (mpCom). Its hooks count.
+//   collision manager, damage record and calculator); its AI object is a RigCom, which records
+//   what it is told and turns a death into a reaction. Its class hooks count; its kill reward's
+//   drop is written down (drops) instead of dropping orbs.
 // - The room's player: a test in the game program publishes a room (fake::Room of PendingFakes, a
 //   FakePlayer in the first slot); the rig reads whatever room is current. Recording sounds:
 //   SoundCapture. Recording enemy-face calls: TestEnemy.
 // - EnemyClassScope swaps the factory's class table while in scope.
 // - EnemyWorld::SetRate sets the enemy lists' work rate (rate 4); Seed reseeds the shared random
 //   sequence (the state guard puts it back after the test).
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -95,16 +97,20 @@ CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializ
 
 // ---- The enemy ----
 
-// A small AI object in place of an enemy's controller: the body's collision is updated every
-// frame, a death asks the body for a reaction (the burst death unless the test sets another),
-// every operation's name is written down.
+// A small AI object in place of an enemy's controller: the body keeps to the ground and runs its
+// character tables every move (FollowGround), its collision is updated every frame, a death asks
+// the body for a reaction (the burst death unless the test sets another), every operation's name
+// is written down.
 class RigCom : public ICom {
  public:
   explicit RigCom(CNonPlayerDeath* body = nullptr) : body(body) {}
   void Think() override { Note("Think"); }
   void SetAppearMode1() override { Note("SetAppearMode1"); }
   void SetAppearMode2() override { Note("SetAppearMode2"); }
-  void MoveBody() override { Note("MoveBody"); }
+  void MoveBody() override {
+    Note("MoveBody");
+    if (body != nullptr) body->FollowGround();
+  }
   void UpdateCollision() override {
     if (body != nullptr) body->mCollision.Update(0, body->mSpeed);
   }

@@ -12,6 +12,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 
 namespace {
@@ -248,6 +249,60 @@ TEST_F(CNonPlayerDeathTest, ModelsShowAndHideByStateReactions) {
   EXPECT_EQ(enemy->mLockOnOn, 0) << "death start";
   EXPECT_EQ(enemy->mCollision.mListMask, 0xFD);
   EXPECT_EQ(enemy->mCollision.mHitMask, 0x30000u);
+}
+
+TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnItsNextMove) {
+  test::GridSpec grid;  // 0..1000 on every axis
+  grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  enemy->mPos = FVECTOR{1999.0f, 500.0f, 500.0f, 1.0f};
+  world.Frames(1);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
+  enemy->mPos = FVECTOR{2001.0f, 500.0f, 500.0f, 1.0f};
+  world.Frames(1);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(enemy->com.Count("Think"), 2) << "the first two moves thought; the removing one does not";
+}
+
+TEST(CNonPlayerDeathTables, SetMotionAStartsItsPairOnBothTablesAndTheMovesRunThem) {
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackageSpec spec;
+  // Entry (0, 1) raises trigger 1 of set 0 at frame 5 of its motion.
+  spec.table.groups = {{test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0),
+                        test::TriggerProgram(0, 0, 0, {0, 2, 0, 0, 0}, 5)}};
+  spec.table.motionSets = {{test::MotionSet{{{0, 0, 1, 0}}, {}}}};
+  test::EnemyPackage package(spec);
+  const SEnemyCreateData record = test::EnemyRecord(0);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetMotionA(1);
+  EXPECT_EQ(enemy->mMotionBank, 0);
+  EXPECT_EQ(enemy->mMotionNo, 1);
+  int frames = 0;
+  while (enemy->mTable[0].GetTrigger(0, 1) == 0 && frames < 20) {
+    world.Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(enemy->mTable[0].GetTrigger(0, 1), 2);
+  EXPECT_EQ(enemy->mTable[1].GetTrigger(0, 1), 2) << "both tables run the pair";
+  EXPECT_GE(frames, 5);
+  EXPECT_LE(frames, 7);
+}
+
+TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
+  test::EnemyWorld world;
+  fake::Room room;
+  struct Bare : CNonPlayerDeath {};
+  const SEnemyCreateData record = test::EnemyRecord(3);
+  Bare* bare = CNonPlayerDeath::CreatePooled<Bare>(NPD_JOINT_REACHABLE, &record, nullptr);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->mEnemyCreateData.EnemyID, 3);
+  world.Frames(3);
+  EXPECT_EQ(bare->GetLifeState(), WORK_STATE_RUNNING);
+  bare->SetReaction(999, nullptr);
+  world.Frames(61);
+  EXPECT_EQ(bare->GetLifeState(), WORK_STATE_KILL_REQUESTED) << "no model: the burst still ends it";
 }
 
 TEST_F(CNonPlayerDeathTest, JointWorksBeyond22AreOnlyForTheReactions) {
