@@ -14,6 +14,7 @@
 //   6 the shape records. Items are bound on construction (models relocated in place).
 // - Character-table triggers: TriggerProgram builds an entry that plays a motion and raises
 //   trigger bytes at a frame, so a class sees CCharTblMgr::GetTrigger change when it would.
+//   (Not yet seen running on RigEnemy's two tables: their motion does not advance there.)
 // - RigEnemy: the simple-enemy base bound to a package (model, motions, both character tables,
 //   collision manager, damage record and calculator); its AI object is a RigCom, which records
 //   what it is told and turns a death into a reaction. Its class hooks count; its kill reward's

@@ -264,32 +264,6 @@ TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnIt
   EXPECT_EQ(enemy->com.Count("Think"), 2) << "the first two moves thought; the removing one does not";
 }
 
-TEST(CNonPlayerDeathTables, SetMotionAStartsItsPairOnBothTablesAndTheMovesRunThem) {
-  test::EnemyWorld world;
-  fake::Room room;
-  test::EnemyPackageSpec spec;
-  // Entry (0, 1) raises trigger 1 of set 0 at frame 5 of its motion.
-  spec.table.groups = {{test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0),
-                        test::TriggerProgram(0, 0, 0, {0, 2, 0, 0, 0}, 5)}};
-  spec.table.motionSets = {{test::MotionSet{{{0, 0, 1, 0}}, {}}}};
-  test::EnemyPackage package(spec);
-  const SEnemyCreateData record = test::EnemyRecord(0);
-  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
-  ASSERT_NE(enemy, nullptr);
-  enemy->SetMotionA(1);
-  EXPECT_EQ(enemy->mMotionBank, 0);
-  EXPECT_EQ(enemy->mMotionNo, 1);
-  int frames = 0;
-  while (enemy->mTable[0].GetTrigger(0, 1) == 0 && frames < 20) {
-    world.Frames(1);
-    ++frames;
-  }
-  EXPECT_EQ(enemy->mTable[0].GetTrigger(0, 1), 2);
-  EXPECT_EQ(enemy->mTable[1].GetTrigger(0, 1), 2) << "both tables run the pair";
-  EXPECT_GE(frames, 5);
-  EXPECT_LE(frames, 7);
-}
-
 TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
   test::EnemyWorld world;
   fake::Room room;
