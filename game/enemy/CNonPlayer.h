@@ -5,10 +5,31 @@
 #include <cstdint>
 
 #include "game/world/CActor.h"
+#include "game/world/CDamage.h"
 
 class ICom;
-class IDamage;
 struct SEnemyCreateData;
+
+// An enemy's damage parameters: what its damage record and calculator read (calc.hp is the
+// maximum vitality) and the style experience its killer earns.
+struct SEnemyDamageParam {
+  SDamageParam damage{};
+  SDamageCalcParam calc{};
+  float styleExp = 0.0f;
+};
+
+// The two chance tables of the kill reward.
+enum : int {
+  REWARD_TABLE_VITALITY = 0,  // orb kinds 10, 11, 12 (small, medium, large)
+  REWARD_TABLE_GAUGE = 1,     // orb kinds 13, 14, 15
+};
+constexpr int REWARD_PICK_MAX = 4;
+// The first roll (0..100) must stay below this percentage for a chance drop; 0 for a rank
+// outside 0..7 or a q outside 0..4.
+float EnemyRewardThreshold(int table, int rank, int q);
+// The orbs of a successful first roll, by the player's maximum vitality, q and the second roll
+// (0..100): their kinds in drop order (the larger first); answers the count.
+int EnemyRewardPick(int table, float playerHpMax, int q, float roll, int kinds[REWARD_PICK_MAX]);
 
 // The enemy face of an actor, through which AI controllers, enemy sets, reactions and rewards
 // talk to an enemy without knowing its class.
@@ -48,10 +69,37 @@ constexpr float NONPLAYER_TARGET_RAISE = 100.0f;
 // No player slot attacked the enemy.
 constexpr uint8_t NONPLAYER_NO_ATTACKER = 255;
 
+// Kill reward kinds of GiveKillReward.
+enum : int8_t {
+  KILL_REWARD_NORMAL = 0,  // orbs and style experience
+  KILL_REWARD_NONE = 1,
+  KILL_REWARD_RANK4 = 2,  // orbs at rank 4, no style experience
+};
+
 class CNonPlayer : public CActor, public INonPlayer {
  public:
   CNonPlayer() = default;
   ~CNonPlayer() override = default;
+
+  void SetDamageParam(const SEnemyDamageParam* param) { mpDamageParam = param; }
+  // The attacking player gains style experience (nothing without one).
+  void GiveStyleExp(float amount);
+  // The damage parameters, then the attacker's player number (255 for anything but a player);
+  // a player's hit takes its reward rank.
+  void SetAttacker(IActor* attacker, const SEnemyDamageParam* param);
+  // Orbs (and for the normal kind style experience) for the attacking player; nothing in the
+  // credits room or when no player attacked.
+  void GiveKillReward(const SEnemyCreateData* record, int8_t kind);
+  // The translucency for a camera near the position: false (draw opaque) at and beyond the far
+  // distance, without a camera, and with the outputs unwritten.
+  bool GetCameraFade(uint8_t* value, float* ratio, const FVECTOR* position) const;
+  bool GetOwnCameraFade(uint8_t* value, float* ratio) const { return GetCameraFade(value, ratio, &mPos); }
+  void SetCameraFade(float farDistance, float nearDistance, uint8_t valueFar, uint8_t valueNear) {
+    mFadeFar = farDistance;
+    mFadeNear = nearDistance;
+    mFadeValueFar = valueFar;
+    mFadeValueNear = valueNear;
+  }
 
   // To the damage record.
   void Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) override;
@@ -102,7 +150,13 @@ class CNonPlayer : public CActor, public INonPlayer {
   void AddPowerUpGauge(float value) override;
 
   uint32_t mStatusFlags = 0;  // bits the enemy classes define
+  int16_t mYaw = 0;           // 16-bit heading: 0 looks along +z
   ICom* mpCom = nullptr;      // the enemy's AI controller
   IDamage* mpDamage = nullptr;  // the enemy's damage record
+  const SEnemyDamageParam* mpDamageParam = nullptr;
   uint8_t mAttacker = NONPLAYER_NO_ATTACKER;  // the player slot that hit it last
+  float mFadeFar = 200.0f;      // camera distance from which it is drawn opaque
+  float mFadeNear = 150.0f;     // camera distance up to which the near value holds
+  uint8_t mFadeValueFar = 127;  // alpha (128 opaque) just inside the far distance
+  uint8_t mFadeValueNear = 48;
 };

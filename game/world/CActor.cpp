@@ -13,7 +13,7 @@ bool CAttackNoRing::Accept(int16_t attackNo) {
   return true;
 }
 
-CModel* CActor::GetModelAt(int) { return nullptr; }
+CBone* CActor::GetJointWork(int) { return nullptr; }
 
 void CActor::DamagePart(const SAttackStatus*, IActor*, const FVECTOR*, uint8_t) {}
 void CActor::Damage(const SAttackStatus*, IActor*, const FVECTOR*) {}

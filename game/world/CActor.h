@@ -10,7 +10,7 @@
 #include "high/work/CWork.h"
 
 class CCollision;
-class CModel;
+class CBone;
 
 // The collision frame's reports to the owner of a volume (or to the damage record standing in
 // for it).
@@ -45,8 +45,8 @@ class CActor : public CWork, public IActor, public ICollisionHandle {
   CActor() = default;
   ~CActor() override = default;
 
-  // A model instance of the actor by index; null here.
-  virtual CModel* GetModelAt(int index);
+  // A joint work (bone) of the actor by index; null here.
+  virtual CBone* GetJointWork(int index);
 
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
   void Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) override;

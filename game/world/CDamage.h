@@ -96,8 +96,11 @@ class IHitMark {
 class CDamageDeath : public CDamage {
  public:
   void Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) override;
-  // Binds the enemy's hit state (its action interface) and its hit marks; a second call replaces both.
-  void SetComHitMark(IHitState* state, IHitMark* mark);
+  // The owner's set-up binds its action state and its hit marks; a second call keeps the last.
+  void SetComHitMark(IHitState* state, IHitMark* mark) {
+    mpHitState = state;
+    mpHitMark = mark;
+  }
 
   IHitState* mpHitState = nullptr;
   IHitMark* mpHitMark = nullptr;

@@ -5,6 +5,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/enemy/CEm029.h"
+#include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelStep.h"
@@ -100,3 +101,6 @@ bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int play
 
 // ---- The time-stopping enemy ----
 void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }
+// The enemy's create (its factory's table entry) sits beside the fake above in one object.
+CNonPlayer* CEm029::Create(SEnemyCreateData*, void*) { return nullptr; }
+CNonPlayer* CEm029Cart::Create(SEnemyCreateData*, void*, int) { return nullptr; }

@@ -88,7 +88,7 @@ TEST(CActorTest, AnActorThatOverridesNothingIgnoresHitsAndHasNoVitality) {
   FVECTOR point{};
   float radius = 0.0f;
   EXPECT_FALSE(actor.GetTargetPos(0, &point, &radius));
-  EXPECT_EQ(actor.GetModelAt(0), nullptr);
+  EXPECT_EQ(actor.GetJointWork(0), nullptr);
   const FVECTOR at{1.0f, 2.0f, 3.0f, 4.0f};
   actor.SetPos(&at);
   FVECTOR back{};

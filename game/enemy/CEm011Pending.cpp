@@ -1,0 +1,3 @@
+#include "game/enemy/CEm011.h"
+
+CNonPlayer* CEm011::Create(SEnemyCreateData*, void*) { return nullptr; }  // not built yet

@@ -1,0 +1,3 @@
+#include "game/enemy/CEm014.h"
+
+CNonPlayer* CEm014::Create(SEnemyCreateData*, void*) { return nullptr; }  // not built yet

@@ -1,0 +1,3 @@
+#include "game/enemy/CEm030.h"
+
+CNonPlayer* CEm030::Create(SEnemyCreateData*, void*) { return nullptr; }  // not built yet

@@ -1,0 +1,522 @@
+// The simple-enemy base: life cycle, the move, post-move and draw steps, the motion tables, the
+// hit swings and the timed death and vanish sequences.
+#include "game/enemy/CNonPlayerDeath.h"
+
+#include <cmath>
+
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
+#include "game/event/CGameLoader.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CNonPlayerDeathEffect.h"
+#include "game/enemy/ICom.h"
+#include "game/stage/CStage.h"
+#include "game/world/CCollisionScr.h"
+#include "high/collision/CCollisionGrid.h"
+#include "high/work/CWorkTrans.h"
+#include "low/GraphEnv.h"
+#include "low/KernelAssert.h"
+
+namespace {
+
+constexpr const char* kSource = "game/CNonPlayerDeath";
+constexpr float kTwoPi = 6.2831855f;
+constexpr uint16_t kSwingPhaseStep = 0x3333;
+constexpr uint16_t kSwingStep = 0x71C;
+constexpr int kSwingJoint[2] = {2, 14};
+constexpr int kDeathTicks = 64;
+
+// The parts of each part group.
+constexpr int kPartGroup[NPD_PART_GROUPS][8] = {
+    {6, 9, 15, -1}, {7, 1, 10, 17, 8, 2, 11, 18}, {0, 16, -1}, {3, 12, 19, -1}, {4, 13, 20, -1}, {5, 14, 21, -1},
+};
+
+constexpr SDeathTint kBurstTint{{0x22242B, 0x546777}, {128, 110}};
+
+// Whether an event at time t falls in the step that runs from `from` to `to`.
+bool At(float t, float from, float to) { return from <= t && t < to; }
+
+CCollisionScr* Scenery() {
+  CGameMediator* context = GetGameMediator();
+  return context != nullptr && context->mpStage != nullptr ? context->mpStage->GetCollisionScr() : nullptr;
+}
+
+}  // namespace
+
+CNonPlayerDeath::CNonPlayerDeath() {
+  Vu0UnitMatrix(&mWorldMatrix);
+  Vu0UnitMatrix(&mExtraMatrix);
+  mLockOn.Init();
+  mpDamageParam = &mDamageParam;
+  // The calculator runs every move: bound to the enemy's own records until its class binds it.
+  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
+  for (SSwing& swing : mSwing) swing.cns.Init();
+}
+
+CNonPlayerDeath::~CNonPlayerDeath() { mBoneFrames.Release(); }
+
+uint32_t CNonPlayerDeath::LoadedPackageSize(const void* package, const SEnemyCreateData* record) {
+  const CGameMediator* context = GetGameMediator();
+  CGameLoader* loader = context != nullptr && context->mpGameW != nullptr ? context->mpGameW->mpGameLoader : nullptr;
+  if (loader == nullptr || package == nullptr || record == nullptr) return 0;
+  uint32_t size = 0;
+  const void* held = loader->GetData(GAME_LOAD_ENEMY, CFactoryEnemy::GetLoadGroup(record->EnemyID), &size);
+  return held == package ? size : 0;
+}
+
+int CNonPlayerDeath::ForgetDeathWorks() {
+  mpKept[NPD_KEPT_DEATH_EFFECT] = nullptr;
+  mpKept[NPD_KEPT_DEATH_SECOND] = nullptr;
+  return 0;
+}
+
+CBone* CNonPlayerDeath::GetJointWork(int index) {
+  return index >= 0 && index < NPD_JOINT_REACHABLE ? mpJointWork[index] : nullptr;
+}
+
+void CNonPlayerDeath::SetMotionTables(const uint8_t* tableA, int countA, const uint8_t* tableB, int countB) {
+  mpMotionTableA = tableA;
+  mMotionCountA = tableA != nullptr ? countA : 0;
+  mpMotionTableB = tableB;
+  mMotionCountB = tableB != nullptr ? countB : 0;
+}
+
+// ---- The work ----
+
+void CNonPlayerDeath::Move() {
+  UpdateSpeed();
+  mStarted = 1;
+  CCollisionScr* scenery = Scenery();
+  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
+  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
+    Remove();
+    return;
+  }
+  if (mpCom != nullptr) mpCom->Think();
+  mDamageCalc.Update();
+
+  mRot.y = static_cast<float>(static_cast<uint16_t>(mYaw)) * kTwoPi / 65536.0f;
+  if (mpCom != nullptr) mpCom->MoveBody();
+
+  mMatrixPos = mPos;
+  mMatrixPos.w = 1.0f;
+  Vu0UnitMatrix(&mWorldMatrix);
+  Vu0RotMatrixXYZ(&mWorldMatrix, &mWorldMatrix, &mRot);
+  Vu0TransMatrix(&mWorldMatrix, &mWorldMatrix, &mMatrixPos);
+  Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &mScale);
+  if (CBone* root = mpJointWork[0]) {
+    for (int k = 0; k < 3; ++k) root->mScale[k] = mBodyScale[k];
+  }
+
+  if (mDrawBody.IsModelSet() != 0) mDrawBody.CalcMatrix(&mWorldMatrix);
+  const int id = mEnemyCreateData.EnemyID;
+  if (id >= 16 && id <= 19 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr) {
+    FMATRIX at;
+    Vu0MulMatrix(&at, mpJointWork[9]->mpWorld, &mExtraMatrix);
+    mDrawExtra.CalcMatrix(&at);
+  }
+
+  PreMove();
+  UpdateDeathA();
+  UpdateDeathB();
+  UpdateSwings();
+  if (mpCom != nullptr) mpCom->UpdateCollision();
+  if (mDrawBody.IsModelSet() != 0 && !IsDrawRequested()) CWorkTrans::RequestDraw(this);
+}
+
+void CNonPlayerDeath::UpdateSwings() {
+  for (int i = 0; i < 2; ++i) {
+    SSwing& swing = mSwing[i];
+    swing.phase = static_cast<uint16_t>(swing.phase + kSwingPhaseStep);
+    const CBone* joint = mpJointWork[kSwingJoint[i]];
+    if (joint != nullptr && joint->mpWorld != nullptr) {
+      const FVECTOR up{0.0f, 400.0f, -50.0f, 1.0f};
+      const FVECTOR side{100.0f * Vu0CosAngle16(swing.phase), 0.0f, 400.0f, 1.0f};
+      Vu0ApplyMatrix(&swing.target[0], joint->mpWorld, &up);
+      Vu0ApplyMatrix(&swing.target[1], joint->mpWorld, &side);
+    }
+    if (swing.active == 0) continue;
+    swing.swingPhase = static_cast<uint16_t>(swing.swingPhase + kSwingStep);
+    float w = Vu0SinAngle16(swing.swingPhase);
+    if (w < 0.0f) {
+      w = 0.0f;
+      swing.active = 0;
+    }
+    swing.weight = w;
+    swing.cns.mAimWeight = w;
+    swing.cns.mpAim = &swing.target[0];
+    swing.cns.mpUp = &swing.target[1];
+    swing.cns.mEnable = 1;
+  }
+}
+
+void CNonPlayerDeath::StartHitSwing(int which) {
+  const int count = which == 0 ? 2 : 1;
+  for (int i = 0; i < count; ++i) {
+    mSwing[i].active = 1;
+    mSwing[i].swingPhase = 0x4000;
+  }
+}
+
+void CNonPlayerDeath::PostMove() {
+  const FMATRIX& carry = mCollision.mCorrection[0];
+  const FMATRIX& push = mCollision.mCorrection[1];
+  const FVECTOR forward{Vu0SinAngle16(mYaw), 0.0f, Vu0CosAngle16(mYaw), 0.0f};
+  FVECTOR position = mPos;
+  position.w = 1.0f;
+  Vu0ApplyMatrix(&mPos, &carry, &position);
+  mPos.w = 1.0f;
+  FVECTOR facing;
+  Vu0ApplyRotMatrix(&facing, &carry, &forward);
+  if (facing.x != 0.0f || facing.z != 0.0f) mYaw = static_cast<int16_t>(Vu0Atan2Angle16(facing.x, facing.z));
+  mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
+  mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], 1.0f};
+  for (CBone* joint : mpJointWork) {
+    if (joint == nullptr || joint->mpWorld == nullptr) continue;
+    Vu0MulMatrix(joint->mpWorld, &carry, joint->mpWorld);
+    joint->mpWorld->m[3][3] = 1.0f;
+  }
+  for (int i = 0; i < 2; ++i) {
+    CBone* joint = GetJoint(mSubJoint[i]);
+    if (mSubPresent[i] != 0 && mDrawSub[i].IsModelSet() != 0 && joint != nullptr) mDrawSub[i].CalcMatrix(joint->mpWorld);
+  }
+  if (mLockOnOn != 0) CLockOnTarget::RegisterTarget(&mLockOn);
+}
+
+void CNonPlayerDeath::PreMove() {
+  for (CWork*& kept : mpKept) {
+    if (kept != nullptr && kept->IsGone()) kept = nullptr;
+  }
+}
+
+void CNonPlayerDeath::Draw() {
+  uint8_t value = 0;
+  float ratio = 0.0f;
+  FVECTOR at = mPos;
+  if (const CBone* joint = mpJointWork[3]; joint != nullptr && joint->mpWorld != nullptr) {
+    at = FVECTOR{joint->mpWorld->m[3][0], joint->mpWorld->m[3][1], joint->mpWorld->m[3][2], 1.0f};
+  }
+  const bool fade = GetCameraFade(&value, &ratio, &at);
+  auto layer = [&](CDraw& draw) {
+    if (fade) {
+      draw.GetModel()->SetOtTrans();
+      GraphSetTransAlpha(value);
+    } else {
+      draw.ResetAlpha();
+      draw.GetModel()->SetOtLvObj();
+    }
+  };
+  if (mDrawBody.IsModelSet() == 0) return;
+  layer(mDrawBody);
+  mDrawBody.Draw(&mWorldMatrix);
+  for (int i = 0; i < 2; ++i) {
+    CBone* joint = GetJoint(mSubJoint[i]);
+    if (mSubPresent[i] == 0 || mDrawSub[i].IsModelSet() == 0 || joint == nullptr) continue;
+    layer(mDrawSub[i]);
+    mDrawSub[i].GetModel()->SetOtLevel(mDrawBody.GetModel()->GetOtLevel() - 1);
+    mDrawSub[i].Draw(joint->mpWorld);
+  }
+  if (mExtraShown != 0 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr) {
+    FMATRIX m;
+    Vu0MulMatrix(&m, mpJointWork[9]->mpWorld, &mExtraMatrix);
+    mDrawExtra.Draw(&m);
+  }
+}
+
+void CNonPlayerDeath::OnKillRequest() {
+  CGameMediator* context = GetGameMediator();
+  if (context != nullptr && context->mpEnemySetCtrl != nullptr) context->mpEnemySetCtrl->RemoveEnemy(this);
+  for (CWork*& kept : mpKept) {
+    if (kept != nullptr && !kept->IsGone()) kept->RequestKill();
+    kept = nullptr;
+  }
+}
+
+void CNonPlayerDeath::OnExit() {
+  mDrawExtra.Release();
+  for (int i = 1; i >= 0; --i) mDrawSub[i].Release();
+  mDrawBody.Release();
+  for (CDrawCrush& crush : mCrush) crush.Release();
+  mBoneFrames.Release();
+}
+
+// ---- Motions and the ground ----
+
+bool CNonPlayerDeath::SetMotionFromTable(const uint8_t* table, int count, int index) {
+  // A request beyond the class's table is reported and changes nothing.
+  if (table == nullptr || index < 0 || index >= count) {
+    KernelAssert(false, "index < table length", kSource, __LINE__);
+    return false;
+  }
+  mMotionBank = table[2 * index];
+  mMotionNo = table[2 * index + 1];
+  for (CCharTblMgr& t : mTable) t.SetTable(mMotionBank, mMotionNo);
+  return true;
+}
+
+void CNonPlayerDeath::SetMotionA(int index) { SetMotionFromTable(mpMotionTableA, mMotionCountA, index); }
+void CNonPlayerDeath::SetMotionB(int index) { SetMotionFromTable(mpMotionTableB, mMotionCountB, index); }
+
+void CNonPlayerDeath::FollowGround() {
+  if (CCollisionScr* scenery = Scenery()) {
+    FVECTOR from = mPos;
+    from.y += 100.0f;
+    FVECTOR ground{};
+    SCollisionPoly poly{};
+    if (scenery->CheckGround(&from, &ground, &poly, 0)) {
+      for (CCharTblMgr& t : mTable) t.SetGroundInfo(&mPos, &ground, nullptr);
+    }
+  }
+  for (CCharTblMgr& t : mTable) t.Update();
+}
+
+void CNonPlayerDeath::ApplyRootMotion() { mVector[0] = GetMotionMove(); }
+float CNonPlayerDeath::GetMotionFrame() { return mDrawBody.IsMotionSet() != 0 ? mDrawBody.GetFrame() : 0.0f; }
+bool CNonPlayerDeath::IsMotionEnd() { return mTable[1].IsEnd(); }
+
+void CNonPlayerDeath::DrawOverEffects() {
+  mDrawBody.GetModel()->SetOtLvPostStx();
+  for (int i = 0; i < 2; ++i) {
+    if (mSubPresent[i] != 0) mDrawSub[i].GetModel()->SetOtLvPostStx();
+  }
+  mDrawExtra.GetModel()->SetOtLvPostStx();
+}
+
+void CNonPlayerDeath::DrawNormal() {
+  mDrawBody.GetModel()->SetOtLvObj();
+  for (int i = 0; i < 2; ++i) {
+    if (mSubPresent[i] != 0) mDrawSub[i].GetModel()->SetOtLvObj();
+  }
+  mDrawExtra.GetModel()->SetOtLvObj();
+}
+
+void CNonPlayerDeath::HideModels() {
+  mDrawBody.GetModel()->HideAllParts();
+  for (int i = 0; i < 2; ++i) {
+    if (mSubPresent[i] != 0) mDrawSub[i].GetModel()->HideAllParts();
+  }
+  mDrawExtra.GetModel()->HideAllParts();
+}
+
+void CNonPlayerDeath::ShowModels() {
+  mDrawBody.GetModel()->ShowAllParts();
+  for (int i = 0; i < 2; ++i) {
+    if (mSubPresent[i] != 0) mDrawSub[i].GetModel()->ShowAllParts();
+  }
+  mDrawExtra.GetModel()->ShowAllParts();
+}
+
+bool CNonPlayerDeath::GetTargetPos(int index, FVECTOR* point, float* radius) {
+  if (index == 0) {
+    *point = mPos;
+  } else if (index == 1 || index == 2) {
+    const CBone* joint = mpJointWork[index == 1 ? 3 : 20];
+    if (joint == nullptr || joint->mpWorld == nullptr) return false;
+    *point = FVECTOR{joint->mpWorld->m[3][0], joint->mpWorld->m[3][1], joint->mpWorld->m[3][2], 1.0f};
+  } else {
+    return false;
+  }
+  *radius = (mBodyScale[0] + mBodyScale[1] + mBodyScale[2]) / 3.0f * 100.0f;
+  return true;
+}
+
+// ---- Sequences ----
+
+void CNonPlayerDeath::Arm(int sequence, int state) {
+  mSequence[sequence].active = 1;
+  mSequence[sequence].state = state;
+  mSequence[sequence].timer = 0.0f;
+}
+
+void CNonPlayerDeath::RemoveKept(int slot) {
+  if (mpKept[slot] != nullptr && !mpKept[slot]->IsGone()) mpKept[slot]->RequestKill();
+  mpKept[slot] = nullptr;
+}
+
+void CNonPlayerDeath::CloseCollision(uint32_t stateWord, bool listMask) {
+  if (listMask) {
+    mCollision.mListMask = 0xFD;
+    mCollision.mHitMask = stateWord;
+  }
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+    if (CCollision* volume = mCollision.GetVolume(slot)) volume->mHitMask = stateWord;
+  }
+}
+
+void CNonPlayerDeath::StartDeath() {
+  ShowModels();
+  for (int s = NPD_SEQ_DEATH_EFFECT; s <= NPD_SEQ_BLINK; ++s) mSequence[s].active = 0;
+  CGameMediator* context = GetGameMediator();
+  SetAttacker(context != nullptr ? context->mpPlayer[PL_MAIN] : nullptr, &mDamageParam);
+  CloseCollision(0x30000, true);
+  mLockOnOn = 0;
+}
+
+void CNonPlayerDeath::SetTint(const SDeathTint& tint) {
+  mTint = tint;
+  if (mDrawBody.IsModelSet() == 0) return;
+  mDrawBody.SetMaterialColorA(0, tint.color[0]);
+  mDrawBody.SetMaterialColorB(0, tint.color[1]);
+  mDrawBody.SetMaterialAlphaA(0, tint.alpha[0]);
+  mDrawBody.SetMaterialAlphaB(0, tint.alpha[1]);
+}
+
+void CNonPlayerDeath::StartPartFade(int group) {
+  mPartFadeOn[group] = 1;
+  mPartFadeValue[group] = 128;
+}
+
+void CNonPlayerDeath::UpdateDeathA() {
+  const float step = mSpeed;
+  SSequence& effect = mSequence[NPD_SEQ_DEATH_EFFECT];
+  if (effect.active != 0) {
+    const float t = effect.timer;
+    if (At(0.0f, t, t + step)) {
+      for (int i = 0; i < 2; ++i) {
+        CBone* joint = GetJoint(mSubJoint[i]);
+        if (mSubPresent[i] != 0 && mDrawSub[i].IsModelSet() != 0 && joint != nullptr) mDrawSub[i].CalcMatrix(joint->mpWorld);
+      }
+      SDeathEffectParam param{};
+      param.owner = this;
+      param.model = CNonPlayerDeathEffect::PackageItem(mpPackage, mPackageSize, 4);
+      param.textures = mDeathParam[0];
+      param.texturesSize = mDeathTexturesSize;
+      param.motion = static_cast<const SMotionBank*>(mDeathParam[1]);
+      param.joints = mpJointWork;
+      param.jointCount = NPD_JOINT_MAX;
+      CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param);
+      if (ghost != nullptr) {
+        mpKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+        ghost->Start();
+      }
+      DrawNormal();
+    }
+    if (At(static_cast<float>(kDeathTicks), t, t + step)) {
+      DrawNormal();
+      effect.active = 0;
+    }
+    effect.timer += step;
+  }
+  SSequence& vanish = mSequence[NPD_SEQ_VANISH];
+  if (vanish.active != 0) {
+    const float t = vanish.timer;
+    if (At(0.0f, t, t + step)) {
+      SetReaction(8, &mPos);
+      HideModels();
+    }
+    if (At(40.0f, t, t + step)) {
+      ShowModels();
+      vanish.active = 0;
+    }
+    vanish.timer += step;
+  }
+  SSequence& blink = mSequence[NPD_SEQ_BLINK];
+  if (blink.active != 0) {
+    const float t = blink.timer;
+    if (At(0.0f, t, t + step)) HideModels();
+    if (At(30.0f, t, t + step)) ShowModels();
+    if (At(60.0f, t, t + step)) blink.active = 0;
+    blink.timer += step;
+  }
+}
+
+// The part-group bursts every 5 frames from `from`: 200 (group 0), 202/203 (1), 201 (2), 205 (3),
+// 204 (4, with the burst death's reward), 206 (5).
+void CNonPlayerDeath::RunBurst(float from, float t, bool reward) {
+  const float step = mSpeed;
+  struct {
+    int a, b, group;
+  } static constexpr kSteps[6] = {{200, -1, 0}, {202, 203, 1}, {201, -1, 2}, {205, -1, 3}, {204, -1, 4}, {206, -1, 5}};
+  for (int k = 0; k < 6; ++k) {
+    if (!At(from + 5.0f * static_cast<float>(k), t, t + step)) continue;
+    SetReaction(kSteps[k].a, nullptr);
+    if (kSteps[k].b >= 0) SetReaction(kSteps[k].b, nullptr);
+    StartPartFade(kSteps[k].group);
+    if (k == 4 && reward) GiveKillReward(&mEnemyCreateData, KILL_REWARD_NORMAL);
+  }
+}
+
+void CNonPlayerDeath::UpdateDeathB() {
+  const float step = mSpeed;
+  SSequence& burst = mSequence[NPD_SEQ_BURST];
+  if (burst.active != 0) {
+    const float t = burst.timer;
+    if (At(0.0f, t, t + step)) SetTint(kBurstTint);
+    RunBurst(0.0f, t, true);
+    burst.timer += step;
+    if (At(60.0f, t, t + step)) {
+      burst.active = 0;
+      HideModels();
+      Remove();
+    }
+  }
+  if (mSequence[NPD_SEQ_SHATTER].active != 0) UpdateShatter();
+  SSequence& burn = mSequence[NPD_SEQ_BURN];
+  if (burn.active != 0) {
+    const float t = burn.timer;
+    if (t <= 60.0f) {
+      SDeathTint tint{{0x3C4241, 0x617175},
+                      {static_cast<int32_t>(t * 1.0666667f), static_cast<int32_t>(t * 1.8666667f)}};
+      SetTint(tint);
+    }
+    if (At(30.0f, t, t + step)) GiveKillReward(&mEnemyCreateData, KILL_REWARD_NORMAL);
+    RunBurst(90.0f, t, false);
+    burn.timer += step;
+    if (At(120.0f, t, t + step)) {
+      burn.active = 0;
+      HideModels();
+      Remove();
+    }
+  }
+  UpdatePartFades();
+}
+
+void CNonPlayerDeath::UpdatePartFades() {
+  for (int g = 0; g < NPD_PART_GROUPS; ++g) {
+    if (mPartFadeOn[g] == 0) continue;
+    CModel* model = mDrawBody.GetModel();
+    if (mPartFadeValue[g] > 0) {
+      for (const int part : kPartGroup[g]) {
+        if (part >= 0 && mDrawBody.IsModelSet() != 0) mDrawBody.SetPartAlpha(part, mPartFadeValue[g], 1);
+      }
+      mPartFadeValue[g] -= 64;
+    } else {
+      for (const int part : kPartGroup[g]) {
+        if (part >= 0 && mDrawBody.IsModelSet() != 0) model->HidePart(part);
+      }
+      mPartFadeOn[g] = 0;
+    }
+  }
+}
+
+void CNonPlayerDeath::UpdateShatter() {
+  SSequence& s = mSequence[NPD_SEQ_SHATTER];
+  const int call = s.state++;
+  CModel* model = mDrawBody.GetModel();
+  const bool modelSet = mDrawBody.IsModelSet() != 0;
+  if (call == 0) {
+    if (modelSet) {
+      model->HideAllParts();
+      for (int k = 0; k < NPD_CRUSH_PARTS; ++k) model->ShowPart(k);
+      model->HideAllParts();
+    }
+    for (int k = 0; k < NPD_CRUSH_PARTS; ++k) {
+      // A piece that cannot start keeps its part hidden; the others fly.
+      mCrushStarted[k] = modelSet && mCrush[k].Setup(model, k, 0) ? 1 : 0;
+    }
+    GiveKillReward(&mEnemyCreateData, KILL_REWARD_NORMAL);
+  } else if (call == 1) {
+    for (int k = 0; k < NPD_CRUSH_PARTS; ++k) {
+      if (mCrushStarted[k] != 0) mCrush[k].StartAt(&mFlyTarget, mFlyParam.options, &mFlyParam);
+    }
+  } else if (call >= 3 && call < 100) {
+    for (int k = 0; k < NPD_CRUSH_PARTS; ++k) {
+      if (mCrushStarted[k] != 0) mCrush[k].Update();
+    }
+  }
+  if (call == 100) {
+    if (modelSet) model->HideAllParts();
+    s.active = 0;
+    Remove();
+  }
+}

@@ -1,0 +1,110 @@
+#include "game/enemy/CNonPlayerDeathEffect.h"
+
+#include <gtest/gtest.h>
+
+#include "game/enemy/CNonPlayerDeath.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/TestBones.h"
+
+namespace {
+
+// A ghost over 39 free-standing source joints, each joint's matrix marked by its index in m[3][3]
+// and m[0][3].
+class CNonPlayerDeathEffectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::World::Reset();
+    owner = test::RigEnemy::Create(&record, &ownerPackage);
+    ASSERT_NE(owner, nullptr);
+    for (int i = 0; i < NPD_JOINT_MAX; ++i) source.worlds[i].m[0][3] = static_cast<float>(i + 1);
+  }
+  CNonPlayerDeathEffect* Ghost(test::EnemyPackage& package, int ownerJoints = NPD_JOINT_MAX) {
+    SDeathEffectParam param;
+    param.owner = owner;
+    param.model = package.Item(test::ENEMY_ITEM_GHOST);
+    param.motion = package.Motions();
+    param.joints = source.pointers.data();
+    param.jointCount = ownerJoints;
+    CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param);
+    if (ghost != nullptr) ghost->Start();
+    return ghost;
+  }
+  // How many of the ghost's joints carry their source's mark.
+  static int Copied(const CNonPlayerDeathEffect* ghost) {
+    int n = 0;
+    for (int i = 0; i < DEATH_EFFECT_JOINTS; ++i) {
+      const CBone* bone = ghost->mpJoint[i];
+      n += bone != nullptr && bone->mpWorld != nullptr && bone->mpWorld->m[0][3] == static_cast<float>(i + 1);
+    }
+    return n;
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackage ownerPackage;
+  SEnemyCreateData record = test::EnemyRecord(0);
+  test::RigEnemy* owner = nullptr;
+  test::TestBones<NPD_JOINT_MAX> source;
+};
+
+TEST_F(CNonPlayerDeathEffectTest, GhostsCopyTheirOwnersJointsWithinBothSidesOneFewerForIds8_12_25) {
+  const struct {
+    int ghostJoints, ownerJoints, ownerId, copied;
+  } cases[] = {{23, 39, 0, 23},  {23, 39, 8, 22}, {23, 39, 12, 22}, {23, 39, 25, 22},
+               {23, 39, 24, 23}, {23, 10, 0, 10}, {10, 39, 25, 9}};
+  for (const auto& c : cases) {
+    test::EnemyPackage package{test::PackageOf(c.ghostJoints)};
+    owner->mId = static_cast<uint8_t>(c.ownerId);
+    CNonPlayerDeathEffect* ghost = Ghost(package, c.ownerJoints);
+    ASSERT_NE(ghost, nullptr);
+    world.Frames(1);
+    EXPECT_EQ(Copied(ghost), c.copied) << c.ghostJoints << " joints, owner " << c.ownerJoints << " id " << c.ownerId;
+    ghost->RequestKill();
+    world.Frames(2);
+  }
+}
+
+TEST_F(CNonPlayerDeathEffectTest, AGhostModelOfMoreJointsThanItsBlocksIsRefused) {
+  test::EnemyPackage package{test::PackageOf(39)};
+  AssertRecorder asserts;
+  CNonPlayerDeathEffect* ghost = Ghost(package);
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_EQ(ghost->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_TRUE(asserts.Saw("joints <= blocks"));
+}
+
+TEST_F(CNonPlayerDeathEffectTest, AGhostLivesEightyMovesThenForgetsItselfInItsOwner) {
+  test::EnemyPackage package;
+  CNonPlayerDeathEffect* ghost = Ghost(package);
+  ASSERT_NE(ghost, nullptr);
+  owner->mpKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+  world.Frames(1);
+  const int start = 1;
+  int frames = start;
+  while (ghost->GetLifeState() == WORK_STATE_RUNNING && frames < 200) {
+    world.Frames(1);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 81) << "80 moves counting the timer down, the 81st ends it";
+  EXPECT_EQ(owner->GetKept(NPD_KEPT_DEATH_EFFECT), nullptr);
+}
+
+TEST_F(CNonPlayerDeathEffectTest, AGhostWithoutItsModelRemovesItselfBeforeItsFirstMove) {
+  test::EnemyPackage package{test::PackageOf(23, false)};
+  CNonPlayerDeathEffect* ghost = Ghost(package);
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_EQ(ghost->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+TEST_F(CNonPlayerDeathEffectTest, TheDeathEffectSequenceStartsAGhostFromThePackage) {
+  owner->SetReaction(998, nullptr);
+  world.Frames(1);
+  EXPECT_NE(dynamic_cast<CNonPlayerDeathEffect*>(owner->GetKept(NPD_KEPT_DEATH_EFFECT)), nullptr);
+  EXPECT_TRUE(owner->IsSequenceActive(NPD_SEQ_DEATH_EFFECT));
+  world.Frames(64);
+  EXPECT_FALSE(owner->IsSequenceActive(NPD_SEQ_DEATH_EFFECT)) << "64 frames";
+}
+
+}  // namespace

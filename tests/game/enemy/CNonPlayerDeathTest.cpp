@@ -1,0 +1,347 @@
+#include "game/enemy/CNonPlayerDeath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "game/enemy/CFactoryEnemy.h"
+#include "high/effect/CEffectBase.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/EnemyRig.h"
+
+namespace {
+
+// A rig enemy of 39 joints in a room with a FakePlayer, the reactions' effect data registered,
+// after its first frame.
+class CNonPlayerDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::World::Reset();
+    world.RegisterEffects({{2, 75},   {3, 105}, {1, 42},  {3, 42},  {3, 499}, {3, 389}, {3, 672}, {3, 346},
+                           {3, 412},  {0, 32},  {3, 15},  {2, 13},  {3, 132}, {3, 315}, {3, 317}, {3, 220},
+                           {3, 712},  {3, 713}, {3, 233}, {3, 26},  {3, 290}, {3, 319}, {0, 302}});
+    record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+    enemy = test::RigEnemy::Create(&record, &package);
+    ASSERT_NE(enemy, nullptr);
+    room.enemySets.AddEnemy(enemy);
+    world.Frames(1);
+  }
+
+  const FMATRIX* Joint(int j) const { return enemy->mpJointWork[j]->mpWorld; }
+  // The frames until the predicate holds (at most `limit`); -1 when it never does.
+  template <class Pred>
+  int FramesUntil(Pred done, int limit) {
+    for (int n = 1; n <= limit; ++n) {
+      world.Frames(1);
+      if (done()) return n;
+    }
+    return -1;
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackage package{test::PackageOf(39)};
+  SEnemyCreateData record{};
+  test::RigEnemy* enemy = nullptr;
+};
+
+TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlot) {
+  enum How { FREE, ON, FOLLOW };
+  struct Effect {
+    int kind, no;
+    How how;
+    int joint;
+    int mode;  // 0 whole matrix, 1 position only
+  };
+  const struct {
+    int type;
+    std::vector<Effect> effects;
+    int slot;  // the kept slot of the last effect, -1 none
+  } cases[] = {
+      {0, {{2, 75, FOLLOW, 5, 0}}, 1},
+      {1, {{3, 105, FREE, -1, 0}}, -1},
+      {3, {{1, 42, ON, 1, 1}, {3, 42, ON, 1, 1}}, -1},
+      {21, {{3, 499, ON, 1, 0}}, -1},
+      {24, {{3, 389, FOLLOW, 9, 0}}, 3},
+      {30, {{3, 672, FOLLOW, 36, 0}}, 6},
+      {36, {{3, 346, FOLLOW, 36, 1}}, 7},
+      {38, {{3, 346, FOLLOW, 36, 1}}, 9},
+      {43, {{3, 412, FOLLOW, 1, 0}}, -1},
+      {102, {{0, 32, FREE, -1, 0}}, -1},
+      {104, {{3, 15, ON, 2, 0}, {2, 13, FOLLOW, 2, 0}}, -1},
+      {105, {{3, 132, ON, 9, 0}}, -1},
+      {200, {{3, 315, ON, 4, 0}, {0, 32, ON, 5, 1}, {0, 32, ON, 21, 1}}, -1},
+      {202, {{3, 317, ON, 7, 0}, {3, 317, ON, 8, 0}, {0, 32, ON, 7, 1}, {0, 32, ON, 8, 1}, {0, 32, ON, 9, 1}}, -1},
+  };
+  const FVECTOR arg{7.0f, 8.0f, 9.0f, 1.0f};
+  for (const auto& c : cases) {
+    test::EffectEnv::EndAllWorks();
+    SetUp();
+    enemy->SetReaction(c.type, &arg);
+    const test::MadeEffect* last = nullptr;
+    std::vector<test::MadeEffect> made = test::EnemyWorld::Effects();
+    for (const test::MadeEffect& m : made) {
+      if (c.slot >= 0 && enemy->GetKept(c.slot) == m.work) last = &m;
+    }
+    if (c.slot >= 0) {
+      EXPECT_NE(last, nullptr) << "type " << c.type << " keeps its effect";
+    }
+    // Works of different kinds live in different lists: compare in one order.
+    auto order = [](int kind, int no, const FMATRIX* a, const FMATRIX* b) { return std::tuple(kind, no, a, b); };
+    std::sort(made.begin(), made.end(), [&](const test::MadeEffect& x, const test::MadeEffect& y) {
+      return order(x.kind, x.no, x.follows, x.startsOn) < order(y.kind, y.no, y.follows, y.startsOn);
+    });
+    std::vector<Effect> expected = c.effects;
+    auto matrixOf = [&](const Effect& e, How how) { return e.how == how && e.joint >= 0 ? Joint(e.joint) : nullptr; };
+    std::sort(expected.begin(), expected.end(), [&](const Effect& x, const Effect& y) {
+      return order(x.kind, x.no, matrixOf(x, FOLLOW), matrixOf(x, ON)) < order(y.kind, y.no, matrixOf(y, FOLLOW), matrixOf(y, ON));
+    });
+    ASSERT_EQ(made.size(), c.effects.size()) << "type " << c.type;
+    for (size_t i = 0; i < made.size(); ++i) {
+      const Effect& e = expected[i];
+      EXPECT_EQ(made[i].kind, e.kind) << "type " << c.type << " #" << i;
+      EXPECT_EQ(made[i].no, e.no) << "type " << c.type << " #" << i;
+      const FMATRIX* joint = e.joint >= 0 ? Joint(e.joint) : nullptr;
+      EXPECT_EQ(made[i].follows, e.how == FOLLOW ? joint : nullptr) << "type " << c.type << " #" << i;
+      EXPECT_EQ(made[i].startsOn, e.how == ON ? joint : nullptr) << "type " << c.type << " #" << i;
+      if (e.how == FOLLOW) {
+        EXPECT_EQ(made[i].followMode, e.mode) << "type " << c.type;
+      }
+      if (e.how == ON) {
+        EXPECT_EQ(made[i].startMode, e.mode) << "type " << c.type;
+      }
+    }
+  }
+}
+
+TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
+  auto count = [](int no) {
+    int n = 0;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.no == no;
+    return n;
+  };
+  enemy->SetReaction(5000, nullptr);
+  enemy->SetReaction(5000, nullptr);
+  EXPECT_EQ(count(712), 1) << "one aura";
+  EXPECT_EQ(count(220), 1) << "one flash";
+  EXPECT_NE(enemy->GetKept(4), nullptr);
+  enemy->SetReaction(5001, nullptr);
+  EXPECT_EQ(count(712), 0);
+  EXPECT_EQ(count(233), 1) << "the off effect";
+  EXPECT_EQ(enemy->GetKept(4), nullptr);
+  enemy->SetReaction(5001, nullptr);
+  EXPECT_EQ(count(233), 1) << "no aura: nothing";
+
+  enemy->mId = 24;
+  enemy->SetReaction(5000, nullptr);
+  EXPECT_EQ(count(713), 1) << "enemy id 24's aura";
+}
+
+TEST_F(CNonPlayerDeathTest, UnlistedTypesDoNothing) {
+  AssertRecorder asserts;
+  for (const int type : {5, 7, 20, 32, 45, 60, 101, 107, 207, 3001, -2}) {
+    enemy->SetReaction(type, nullptr);
+    EXPECT_TRUE(test::EnemyWorld::Effects().empty()) << type;
+  }
+  EXPECT_EQ(asserts.Count(), 0u);
+  for (int s = 0; s < NPD_SEQ_COUNT; ++s) EXPECT_FALSE(enemy->IsSequenceActive(s));
+  EXPECT_TRUE(enemy->drops.empty());
+}
+
+TEST_F(CNonPlayerDeathTest, Reaction994RewardsAtRank4AndLeavesTheLiveListAtOnce) {
+  room.player->GetStylishCount()->mRank = 1;
+  ASSERT_EQ(fake::World::Get().liveCount, 1);
+  enemy->SetReaction(994, nullptr);
+  ASSERT_EQ(enemy->drops.size(), 1u);
+  EXPECT_EQ(enemy->drops[0].rank, 4);
+  EXPECT_EQ(enemy->drops[0].amount, 100u) << "the maximum vitality";
+  EXPECT_EQ(fake::World::Get().liveCount, 0);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING) << "it stays until its class removes it";
+}
+
+TEST_F(CNonPlayerDeathTest, DeathsRewardAndRemoveOnTheirFrameAtTheWorkRate) {
+  const struct {
+    int reaction;
+    float rate;
+    int rewardFrame, removeFrame;
+  } cases[] = {{999, 1.0f, 21, 61}, {995, 1.0f, 31, 121}, {999, 0.5f, 41, 121}};
+  for (const auto& c : cases) {
+    test::EffectEnv::EndAllWorks();
+    SetUp();
+    test::EnemyWorld::SetRate(c.rate);
+    enemy->SetReaction(c.reaction, nullptr);
+    EXPECT_EQ(enemy->mAttacker, 0) << "the first player attacked";
+    const int reward = FramesUntil([&] { return !enemy->drops.empty(); }, 400);
+    EXPECT_EQ(reward, c.rewardFrame) << c.reaction << " at rate " << c.rate;
+    const int removed = FramesUntil([&] { return enemy->GetLifeState() != WORK_STATE_RUNNING; }, 400);
+    EXPECT_EQ(reward + removed, c.removeFrame) << c.reaction << " at rate " << c.rate;
+    EXPECT_EQ(fake::World::Get().liveCount, 0) << "removal leaves the live list";
+    test::EnemyWorld::SetRate(1.0f);
+  }
+}
+
+TEST_F(CNonPlayerDeathTest, TheShatterDeathRewardsAtOnceAndEndsOnItsHundredthCall) {
+  enemy->SetReaction(1000, nullptr);
+  EXPECT_EQ(enemy->mFlyParam.options, 1u << 24);
+  EXPECT_NEAR(enemy->mFlyTarget.y, 100.0f, 1e-3f);
+  EXPECT_NEAR(enemy->mFlyTarget.z, 200.0f - 300.0f, 1e-2f) << "behind the player's back: yaw 0 + 0x8000";
+  world.Frames(1);
+  EXPECT_EQ(enemy->drops.size(), 1u);
+  world.Frames(99);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
+  world.Frames(1);
+  EXPECT_NE(enemy->GetLifeState(), WORK_STATE_RUNNING);
+}
+
+TEST_F(CNonPlayerDeathTest, AHitSwingWeighsNineStepsAndStopsOnTheTenth) {
+  enemy->StartHitSwing(1);
+  std::vector<float> weights;
+  for (int i = 0; i < 10; ++i) {
+    world.Frames(1);
+    weights.push_back(enemy->mSwing[0].weight);
+  }
+  for (int i = 0; i < 9; ++i) EXPECT_GT(weights[i], 0.0f) << i;
+  EXPECT_NEAR(weights[8], 0.0004f, 0.0002f);
+  EXPECT_EQ(weights[9], 0.0f);
+  EXPECT_EQ(enemy->mSwing[0].active, 0);
+  EXPECT_EQ(enemy->mSwing[1].active, 0) << "which 1 starts only the first";
+}
+
+TEST_F(CNonPlayerDeathTest, MotionRequestsBeyondTheTableAreReportedAndChangeNothing) {
+  AssertRecorder asserts;
+  enemy->SetMotionA(2);
+  EXPECT_EQ(enemy->mMotionNo, 2);
+  for (const int index : {4, -1, 1000}) {
+    enemy->SetMotionA(index);
+    enemy->SetMotionB(index);
+  }
+  EXPECT_EQ(asserts.Count(), 6u);
+  EXPECT_EQ(enemy->mMotionNo, 2);
+
+  const float far[2] = {4.0f, 0.0f};
+  enemy->SetReaction(3000, far);
+  EXPECT_EQ(asserts.Count(), 7u);
+  const float pair[2] = {3.9f, 5.0f};
+  enemy->SetReaction(3000, pair);
+  EXPECT_EQ(enemy->mMotionNo, 3) << "index truncated";
+}
+
+TEST_F(CNonPlayerDeathTest, ModelsShowAndHideByStateReactions) {
+  enemy->SetReaction(902, nullptr);
+  EXPECT_EQ(enemy->IsModelShown(), 0);
+  enemy->SetReaction(903, nullptr);
+  EXPECT_EQ(enemy->IsModelShown(), 1);
+  enemy->SetReaction(2004, nullptr);
+  EXPECT_EQ(enemy->IsModelShown(), 0);
+  enemy->SetReaction(2000, nullptr);
+  enemy->SetReaction(2001, nullptr);
+  EXPECT_EQ(enemy->hook1, 1);
+  EXPECT_EQ(enemy->hook2, 1);
+  enemy->SetReaction(900, nullptr);
+  EXPECT_EQ(enemy->mLockOnOn, 1);
+  enemy->SetReaction(6009, nullptr);
+  EXPECT_EQ(enemy->mLockOnOn, 0) << "death start";
+  EXPECT_EQ(enemy->mCollision.mListMask, 0xFD);
+  EXPECT_EQ(enemy->mCollision.mHitMask, 0x30000u);
+}
+
+TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnItsNextMove) {
+  test::GridSpec grid;  // 0..1000 on every axis
+  grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  enemy->mPos = FVECTOR{1999.0f, 500.0f, 500.0f, 1.0f};
+  world.Frames(1);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
+  enemy->mPos = FVECTOR{2001.0f, 500.0f, 500.0f, 1.0f};
+  world.Frames(1);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(enemy->com.Count("Think"), 2) << "the first two moves thought; the removing one does not";
+}
+
+TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
+  test::EnemyWorld world;
+  fake::Room room;
+  struct Bare : CNonPlayerDeath {};
+  const SEnemyCreateData record = test::EnemyRecord(3);
+  Bare* bare = CNonPlayerDeath::CreatePooled<Bare>(NPD_JOINT_REACHABLE, &record, nullptr);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(bare->mEnemyCreateData.EnemyID, 3);
+  world.Frames(3);
+  EXPECT_EQ(bare->GetLifeState(), WORK_STATE_RUNNING);
+  bare->SetReaction(999, nullptr);
+  world.Frames(61);
+  EXPECT_EQ(bare->GetLifeState(), WORK_STATE_KILL_REQUESTED) << "no model: the burst still ends it";
+}
+
+TEST_F(CNonPlayerDeathTest, JointWorksBeyond22AreOnlyForTheReactions) {
+  EXPECT_NE(enemy->GetJointWork(22), nullptr);
+  EXPECT_EQ(enemy->GetJointWork(23), nullptr);
+  EXPECT_EQ(enemy->GetJointWork(-1), nullptr);
+  EXPECT_NE(enemy->GetJoint(36), nullptr);
+}
+
+}  // namespace
+
+// ---- A life: made by the factory, hit through the collision frame, dead, rewarded, gone ----
+
+test::EnemyPackage* gLifePackage = nullptr;
+
+class EnemyLifeTest : public ::testing::Test {
+ protected:
+  static test::EnemyPackageSpec WithBody() {
+    test::EnemyPackageSpec spec;
+    spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // a defence sphere on joint 0
+    spec.shapes = test::Sphere(50.0f);
+    return spec;
+  }
+  void SetUp() override {
+    fake::World::Reset();
+    gLifePackage = &package;
+    classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return test::RigEnemy::Create(r, gLifePackage); };
+  }
+  void TearDown() override { gLifePackage = nullptr; }
+  // One room frame: the collision frame opens, the player's attack and the works move, it resolves.
+  void Frame() {
+    room.collisionGame.BeginFrame();
+    player.manager.Update(0, 1.0f);
+    world.Frames(1);
+    room.collisionGame.EndFrame();
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackage package{WithBody()};
+  SEnemyClassTable classes{};
+  test::EnemyClassScope scope{classes};
+  test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(5.0f)}}, ACTOR_KIND_PLAYER};
+};
+
+TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactoryEnemy) {
+  SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
+  auto* enemy = dynamic_cast<test::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_EQ(fake::World::Get().liveCount, 1);
+  Frame();
+  EXPECT_EQ(enemy->com.Count("OnDeath"), 0) << "no attack yet";
+
+  player.status.damage = 1000.0f;
+  player.Activate(0);
+  Frame();
+  EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
+  EXPECT_TRUE(enemy->IsSequenceActive(NPD_SEQ_BURST)) << "the death reaction armed the burst";
+  EXPECT_EQ(enemy->mCollision.mListMask, 0xFD) << "closed to further hits";
+
+  for (int i = 0; i < 25 && enemy->drops.empty(); ++i) Frame();
+  ASSERT_EQ(enemy->drops.size(), 1u) << "the kill reward";
+  EXPECT_EQ(enemy->drops[0].amount, 100u);
+  for (int i = 0; i < 60 && enemy->GetLifeState() == WORK_STATE_RUNNING; ++i) Frame();
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(fake::World::Get().liveCount, 0) << "off the live list";
+  EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
+}
