@@ -4,6 +4,7 @@
 // (index 1), both with radius 100.
 #include <cstdint>
 
+#include "game/enemy/EnemyBody.h"
 #include "game/world/CActor.h"
 #include "game/world/CDamage.h"
 
@@ -149,8 +150,12 @@ class CNonPlayer : public CActor, public INonPlayer {
   void DropRewards(const SEnemyCreateData* record, uint32_t amount) override;
   void AddPowerUpGauge(float value) override;
 
+  // The 16-bit heading (65536 a turn, 0 looks along +z), kept as the rotation's y in radians
+  // where the AI and the draw read it.
+  int16_t Yaw16() const { return static_cast<int16_t>(GetEnemyYaw(this)); }
+  void SetYaw16(int yaw) { SetEnemyYaw(this, static_cast<uint16_t>(yaw)); }
+
   uint32_t mStatusFlags = 0;  // bits the enemy classes define
-  int16_t mYaw = 0;           // 16-bit heading: 0 looks along +z
   ICom* mpCom = nullptr;      // the enemy's AI controller
   IDamage* mpDamage = nullptr;  // the enemy's damage record
   const SEnemyDamageParam* mpDamageParam = nullptr;

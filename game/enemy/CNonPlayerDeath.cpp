@@ -20,7 +20,6 @@
 namespace {
 
 constexpr const char* kSource = "game/CNonPlayerDeath";
-constexpr float kTwoPi = 6.2831855f;
 constexpr uint16_t kSwingPhaseStep = 0x3333;
 constexpr uint16_t kSwingStep = 0x71C;
 constexpr int kSwingJoint[2] = {2, 14};
@@ -95,13 +94,12 @@ void CNonPlayerDeath::Move() {
   if (mpCom != nullptr) mpCom->Think();
   mDamageCalc.Update();
 
-  mRot.y = static_cast<float>(static_cast<uint16_t>(mYaw)) * kTwoPi / 65536.0f;
   if (mpCom != nullptr) mpCom->MoveBody();
 
   mMatrixPos = mPos;
   mMatrixPos.w = 1.0f;
   Vu0UnitMatrix(&mWorldMatrix);
-  Vu0RotMatrixXYZ(&mWorldMatrix, &mWorldMatrix, &mRot);
+  Vu0RotMatrixXYZ(&mWorldMatrix, &mWorldMatrix, &EnemyRotation(this));
   Vu0TransMatrix(&mWorldMatrix, &mWorldMatrix, &mMatrixPos);
   Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &mScale);
   if (CBone* root = mpJointWork[0]) {
@@ -161,14 +159,14 @@ void CNonPlayerDeath::StartHitSwing(int which) {
 void CNonPlayerDeath::PostMove() {
   const FMATRIX& carry = mCollision.mCorrection[0];
   const FMATRIX& push = mCollision.mCorrection[1];
-  const FVECTOR forward{Vu0SinAngle16(mYaw), 0.0f, Vu0CosAngle16(mYaw), 0.0f};
+  const FVECTOR forward{Vu0SinAngle16(Yaw16()), 0.0f, Vu0CosAngle16(Yaw16()), 0.0f};
   FVECTOR position = mPos;
   position.w = 1.0f;
   Vu0ApplyMatrix(&mPos, &carry, &position);
   mPos.w = 1.0f;
   FVECTOR facing;
   Vu0ApplyRotMatrix(&facing, &carry, &forward);
-  if (facing.x != 0.0f || facing.z != 0.0f) mYaw = static_cast<int16_t>(Vu0Atan2Angle16(facing.x, facing.z));
+  if (facing.x != 0.0f || facing.z != 0.0f) SetYaw16(Vu0Atan2Angle16(facing.x, facing.z));
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], 1.0f};
   for (CBone* joint : mpJointWork) {

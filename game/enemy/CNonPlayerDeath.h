@@ -137,7 +137,6 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   CDraw mDrawSub[2];
   CDraw mDrawExtra;
   FVECTOR mMatrixPos{0.0f, 0.0f, 0.0f, 1.0f};
-  FVECTOR mRot{0.0f, 0.0f, 0.0f, 1.0f};  // radians
   FVECTOR mScale{1.0f, 1.0f, 1.0f, 1.0f};
   FMATRIX mWorldMatrix;
   FMATRIX mExtraMatrix;  // the extra model's offset from joint 9

@@ -204,7 +204,7 @@ int CNonPlayerDeath::ReactEffect(int32_t type, const void* arg) {
         }
       }
       if ((row.flags & R_YAW) != 0) {
-        Vu0RotMatrixY(&spawn, &spawn, static_cast<float>(mYaw) * 6.2831855f / 65536.0f);
+        Vu0RotMatrixY(&spawn, &spawn, static_cast<float>(Yaw16()) * 6.2831855f / 65536.0f);
       }
       spawn.m[3][0] = at.x;
       spawn.m[3][1] = at.y;
@@ -290,7 +290,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
       const FVECTOR at = arg != nullptr ? *static_cast<const FVECTOR*>(arg) : mPos;
       FMATRIX spawn;
       Vu0UnitMatrix(&spawn);
-      Vu0RotMatrixY(&spawn, &spawn, static_cast<float>(mYaw) * 6.2831855f / 65536.0f);
+      Vu0RotMatrixY(&spawn, &spawn, static_cast<float>(Yaw16()) * 6.2831855f / 65536.0f);
       spawn.m[3][0] = at.x;
       spawn.m[3][1] = at.y;
       spawn.m[3][2] = at.z;

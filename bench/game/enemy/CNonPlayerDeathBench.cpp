@@ -35,9 +35,9 @@ class WalkCom : public ICom {
   void SetAppearMode1() override {}
   void SetAppearMode2() override {}
   void MoveBody() override {
-    mpBody->mYaw = static_cast<int16_t>(mpBody->mYaw + 200);
-    mpBody->mPos.x += 2.0f * Vu0SinAngle16(mpBody->mYaw);
-    mpBody->mPos.z += 2.0f * Vu0CosAngle16(mpBody->mYaw);
+    mpBody->SetYaw16(mpBody->Yaw16() + 200);
+    mpBody->mPos.x += 2.0f * Vu0SinAngle16(mpBody->Yaw16());
+    mpBody->mPos.z += 2.0f * Vu0CosAngle16(mpBody->Yaw16());
     mpBody->FollowGround();
   }
   void UpdateCollision() override {}
@@ -119,7 +119,7 @@ void BM_EnemiesFrame(benchmark::State& state) {
     // Rows of six, the nearest row inside the fade distances of the camera.
     enemy->mPos = FVECTOR{static_cast<float>(i % 6) * 120.0f - 300.0f, 0.0f,
                           static_cast<float>(i / 6) * 150.0f - 250.0f, 1.0f};
-    enemy->mYaw = static_cast<int16_t>(i * 2000);
+    enemy->SetYaw16(i * 2000);
     ++made;
   }
   if (made != kEnemies) {
