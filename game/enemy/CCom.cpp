@@ -310,7 +310,7 @@ void CCom::GivePowerUpGauge() {
   CGameMediator* mediator = GetGameMediator();
   if (mediator == nullptr || mediator->mpEnemySetCtrl == nullptr) return;
   CEnemySetCtrl* sets = mediator->mpEnemySetCtrl;
-  for (IActor* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
-    if (auto* nonPlayer = dynamic_cast<INonPlayer*>(enemy); nonPlayer != nullptr) nonPlayer->AddPowerUpGauge(mPowerGift);
+  for (CNonPlayer* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
+    enemy->AddPowerUpGauge(mPowerGift);
   }
 }

@@ -182,6 +182,22 @@ TEST_F(ComTest, DeathFreezesTheReactions) {
   EXPECT_EQ(com.mPowerUpPrev, 0);
 }
 
+TEST_F(ComTest, ADeathGivesItsGiftToEveryLiveEnemyOnce) {
+  test::TestEnemy other;
+  room.enemySets.AddEnemy(&enemy);
+  room.enemySets.AddEnemy(&other);
+  SAttackStatus status{};
+  com.OnDeath(&status, nullptr);
+  for (const test::TestEnemy* e : {&enemy, &other}) {
+    ASSERT_EQ(e->Count("AddPowerUpGauge"), 1);
+    EXPECT_EQ(e->calls.back().amount, 10.0f) << "the gift of the power-up record";
+  }
+  com.OnDeath(&status, nullptr);  // dead already: no second gift
+  EXPECT_EQ(other.Count("AddPowerUpGauge"), 1);
+  room.enemySets.RemoveEnemy(&enemy);
+  room.enemySets.RemoveEnemy(&other);
+}
+
 TEST_F(ComTest, DeathOnTheGroundAndWithABadAirFlag) {
   SAttackStatus status{};
   body.air = 0;
