@@ -111,7 +111,7 @@ TEST_F(CFactoryEnemyTest, IdsReachTheirClassStampedRegisteredAndPlaced) {
     EXPECT_EQ(enemy->mClass, c.code);
     EXPECT_EQ(enemy->mKind, ACTOR_KIND_ENEMY);
     EXPECT_EQ(enemy->mOwner, 255);
-    EXPECT_EQ(fake::World::Get().liveCount, 1) << c.id;
+    EXPECT_EQ(room.enemySets.GetLiveCount(), 1) << c.id;
     EXPECT_EQ(gSetups, c.setupAtOnce ? 1 : 0) << c.id;
     EXPECT_EQ(enemy->mPos.x, 500.0f);
   }
@@ -122,7 +122,7 @@ TEST_F(CFactoryEnemyTest, IdsWithoutClassAndOutsideTheTableMakeNothing) {
     EXPECT_EQ(Create(id), nullptr) << id;
   }
   EXPECT_TRUE(gMade.empty());
-  EXPECT_EQ(fake::World::Get().liveCount, 0) << "nothing registered";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "nothing registered";
 }
 
 TEST_F(CFactoryEnemyTest, SingleCEm026VariantsReadAsId44) {
@@ -160,7 +160,7 @@ TEST_F(CFactoryEnemyTest, APairIsAControllerAndTwoRegisteredParts) {
   EXPECT_EQ(gController.mPartNum[0], 2);
   EXPECT_EQ(gController.mPartNum[1], 2);
   EXPECT_EQ(last, &gPool[1]);
-  EXPECT_EQ(fake::World::Get().liveCount, 2) << "the parts, not the controller";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 2) << "the parts, not the controller";
 
   SetUp();
   gControllerFails = true;

@@ -156,12 +156,12 @@ TEST_F(CNonPlayerDeathTest, UnlistedTypesDoNothing) {
 
 TEST_F(CNonPlayerDeathTest, Reaction994RewardsAtRank4AndLeavesTheLiveListAtOnce) {
   room.player->GetStylishCount()->mRank = 1;
-  ASSERT_EQ(fake::World::Get().liveCount, 1);
+  ASSERT_EQ(room.enemySets.GetLiveCount(), 1);
   enemy->SetReaction(994, nullptr);
   ASSERT_EQ(enemy->drops.size(), 1u);
   EXPECT_EQ(enemy->drops[0].rank, 4);
   EXPECT_EQ(enemy->drops[0].amount, 100u) << "the maximum vitality";
-  EXPECT_EQ(fake::World::Get().liveCount, 0);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING) << "it stays until its class removes it";
 }
 
@@ -181,7 +181,7 @@ TEST_F(CNonPlayerDeathTest, DeathsRewardAndRemoveOnTheirFrameAtTheWorkRate) {
     EXPECT_EQ(reward, c.rewardFrame) << c.reaction << " at rate " << c.rate;
     const int removed = FramesUntil([&] { return enemy->GetLifeState() != WORK_STATE_RUNNING; }, 400);
     EXPECT_EQ(reward + removed, c.removeFrame) << c.reaction << " at rate " << c.rate;
-    EXPECT_EQ(fake::World::Get().liveCount, 0) << "removal leaves the live list";
+    EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "removal leaves the live list";
     test::EnemyWorld::SetRate(1.0f);
   }
 }
@@ -326,7 +326,7 @@ TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactory
   SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
   auto* enemy = dynamic_cast<test::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
   ASSERT_NE(enemy, nullptr);
-  EXPECT_EQ(fake::World::Get().liveCount, 1);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 1);
   Frame();
   EXPECT_EQ(enemy->com.Count("OnDeath"), 0) << "no attack yet";
 
@@ -342,6 +342,6 @@ TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactory
   EXPECT_EQ(enemy->drops[0].amount, 100u);
   for (int i = 0; i < 60 && enemy->GetLifeState() == WORK_STATE_RUNNING; ++i) Frame();
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-  EXPECT_EQ(fake::World::Get().liveCount, 0) << "off the live list";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "off the live list";
   EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
 }
