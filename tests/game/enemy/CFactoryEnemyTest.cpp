@@ -103,6 +103,7 @@ TEST_F(CFactoryEnemyTest, IdsReachTheirClassStampedRegisteredAndPlaced) {
                {57, 39, false}, {58, 40, false}, {59, 0, true},   {61, 0, true},  {62, 44, false}};
   for (const auto& c : cases) {
     SetUp();
+    const int liveBefore = room.enemySets.GetLiveCount();
     CNonPlayer* enemy = Create(c.id);
     ASSERT_NE(enemy, nullptr) << c.id;
     ASSERT_EQ(gMade.size(), 1u);
@@ -111,7 +112,8 @@ TEST_F(CFactoryEnemyTest, IdsReachTheirClassStampedRegisteredAndPlaced) {
     EXPECT_EQ(enemy->mClass, c.code);
     EXPECT_EQ(enemy->mKind, ACTOR_KIND_ENEMY);
     EXPECT_EQ(enemy->mOwner, 255);
-    EXPECT_EQ(room.enemySets.GetLiveCount(), 1) << c.id;
+    EXPECT_EQ(room.enemySets.GetLiveCount(), liveBefore + 1) << c.id;
+    room.enemySets.RemoveEnemy(enemy);
     EXPECT_EQ(gSetups, c.setupAtOnce ? 1 : 0) << c.id;
     EXPECT_EQ(enemy->mPos.x, 500.0f);
   }
