@@ -286,6 +286,16 @@ TEST_F(CNonPlayerDeathTest, JointWorksBeyond22AreOnlyForTheReactions) {
   EXPECT_NE(enemy->GetJoint(36), nullptr);
 }
 
+TEST_F(CNonPlayerDeathTest, RootMotionFillsTheMoveVectorAndLeavesTheHeading) {
+  EnemyRotation(enemy) = FVECTOR{0.0f, 1.25f, 0.0f, 0.0f};
+  EnemyMove(enemy) = FVECTOR{9.0f, 9.0f, 9.0f, 9.0f};
+  enemy->ApplyRootMotion();
+  EXPECT_EQ(EnemyRotation(enemy).y, 1.25f);
+  const FVECTOR root = enemy->GetMotionMove();
+  EXPECT_EQ(std::make_tuple(EnemyMove(enemy).x, EnemyMove(enemy).y, EnemyMove(enemy).z),
+            std::make_tuple(root.x, root.y, root.z));
+}
+
 }  // namespace
 
 // ---- A life: made by the factory, hit through the collision frame, dead, rewarded, gone ----
