@@ -7,16 +7,19 @@
 // simple enemies bring larger sets with the same faces.
 #include <cstdint>
 
+#include "game/world/CDamage.h"
 #include "low/Vu0.h"
 
 class IActor;
 class INonPlayer;
 struct SEnemyCreateData;
 
-// The read-only view the controller holds.
-class IComActionState {
+// The read-only view the controller holds. The dying enemy's damage record asks it how a hit is
+// taken: a type-0 hit by the first counter, a type-1 hit by the second.
+class IComActionState : public IHitState {
  public:
-  virtual ~IComActionState() = default;
+  ~IComActionState() override = default;
+  int GetHitState(int hitType) override { return hitType == 0 ? GetActionCount1() : GetActionCount2(); }
   virtual int32_t GetAction() = 0;
   // 0 on the ground, 1 in the air.
   virtual int32_t GetAirFlag() = 0;

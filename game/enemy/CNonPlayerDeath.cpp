@@ -50,6 +50,7 @@ CNonPlayerDeath::CNonPlayerDeath() {
   // The calculator runs every move: bound to the enemy's own records until its class binds it.
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
   for (SSwing& swing : mSwing) swing.cns.Init();
+  mHitMark.Init(this, mpJointWork, nullptr, nullptr);
 }
 
 CNonPlayerDeath::~CNonPlayerDeath() { mBoneFrames.Release(); }
@@ -73,6 +74,11 @@ CBone* CNonPlayerDeath::GetJointWork(int index) {
   return index >= 0 && index < NPD_JOINT_REACHABLE ? mpJointWork[index] : nullptr;
 }
 
+void CNonPlayerDeath::SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects, const float* rates) {
+  mHitMark.Init(this, mpJointWork, effects, rates);
+  mDamage.SetComHitMark(actionState, &mHitMark);
+}
+
 void CNonPlayerDeath::SetMotionTables(const uint8_t* tableA, int countA, const uint8_t* tableB, int countB) {
   mpMotionTableA = tableA;
   mMotionCountA = tableA != nullptr ? countA : 0;
@@ -92,6 +98,7 @@ void CNonPlayerDeath::Move() {
     return;
   }
   if (mpCom != nullptr) mpCom->Think();
+  mHitMark.Update();
   mDamageCalc.Update();
 
   if (mpCom != nullptr) mpCom->MoveBody();
@@ -268,7 +275,7 @@ void CNonPlayerDeath::FollowGround() {
   for (CCharTblMgr& t : mTable) t.Update();
 }
 
-void CNonPlayerDeath::ApplyRootMotion() { mVector[0] = GetMotionMove(); }
+void CNonPlayerDeath::ApplyRootMotion() { EnemyMove(this) = GetMotionMove(); }
 float CNonPlayerDeath::GetMotionFrame() { return mDrawBody.IsMotionSet() != 0 ? mDrawBody.GetFrame() : 0.0f; }
 bool CNonPlayerDeath::IsMotionEnd() { return mTable[1].IsEnd(); }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/CHitMark.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
@@ -121,6 +122,10 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   bool IsSequenceActive(int sequence) const { return mSequence[sequence].active != 0; }
   // The size the game loader gives the package of the record's enemy; 0 when it holds another.
   static uint32_t LoadedPackageSize(const void* package, const SEnemyCreateData* record);
+  // The class's set-up of the hit marks: the spawner on this enemy and its joints with the class's
+  // effect and rate tables (none: no table or material marks), and the damage record bound to the
+  // action state that says how a hit is taken and to the spawner that shows it.
+  void SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects = nullptr, const float* rates = nullptr);
   // A motion table of {bank, number} byte pairs with its pair count.
   void SetMotionTables(const uint8_t* tableA, int countA, const uint8_t* tableB, int countB);
 
@@ -168,6 +173,7 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   CWork* mpKept[NPD_KEPT_MAX] = {};
   CDamageDeath mDamage;
   CDamageCalc mDamageCalc;
+  CHitMark mHitMark;
   struct SSwing {
     CCnsDirPos cns;
     FVECTOR target[2];

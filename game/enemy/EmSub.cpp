@@ -6,6 +6,8 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CNonPlayer.h"
+#include "game/enemy/EnemyBody.h"
+#include "game/world/CDraw.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CShell.h"
@@ -224,4 +226,53 @@ void EmSubSetCameraZone() {
 bool EmSubIsInCameraZone(const FVECTOR* point) {
   const FVECTOR* z = gEmSubCameraZone.corner;
   return EmSubIsInQuadXZ(point, &z[0], &z[1], &z[2], &z[3]);
+}
+
+namespace {
+
+float YawRadians(const IActor* actor) { return Angle16ToRadians(GetEnemyYaw(actor)); }
+
+void MoveBy(IActor* actor, const FVECTOR& v) {
+  actor->mPos.x += v.x;
+  actor->mPos.y += v.y;
+  actor->mPos.z += v.z;
+  actor->mPos.w = 1.0f;
+}
+
+}  // namespace
+
+void EmSubMoveVelocity(float factor, IActor* actor, const FVECTOR* velocity, uint8_t rotate) {
+  if (actor == nullptr || velocity == nullptr) return;
+  FVECTOR v{velocity->x * factor, velocity->y * factor, velocity->z * factor, 1.0f};
+  if (rotate == 1) {
+    const FVECTOR step = v;
+    EmSubRotateVecXY(&v, EnemyRotation(actor).x, YawRadians(actor), &step);
+  }
+  MoveBy(actor, v);
+}
+
+void EmSubSetWorldMatrixScale(IActor* actor, SEmSubTransform* record, float sx, float sy, float sz) {
+  if (actor == nullptr || record == nullptr) return;
+  FVECTOR& rotation = EnemyRotation(actor);
+  rotation.y = YawRadians(actor);
+  record->rot = rotation;
+  record->pos = actor->mPos;
+  record->scale = FVECTOR{sx, sy, sz, 1.0f};
+  Vu0UnitMatrix(&record->matrix);
+  Vu0RotMatrixXYZ(&record->matrix, &record->matrix, &record->rot);
+  Vu0TransMatrix(&record->matrix, &record->matrix, &record->pos);
+  Vu0ScaleMatrix(&record->matrix, &record->matrix, &record->scale);
+}
+
+void EmSubSetWorldMatrix(IActor* actor, SEmSubTransform* record, float scale) {
+  EmSubSetWorldMatrixScale(actor, record, scale, scale, scale);
+}
+
+void EmSubApplyMotionMove(IActor* actor, IDraw* model) {
+  if (actor == nullptr || model == nullptr) return;
+  const FVECTOR v = model->GetRootDelta();
+  EnemyMove(actor) = v;
+  FVECTOR turned;
+  EmSubRotateVecY(&turned, YawRadians(actor), &v);
+  MoveBy(actor, turned);
 }

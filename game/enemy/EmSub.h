@@ -1,6 +1,7 @@
 #pragma once
 // The enemies' shared vector helpers that the boss camera uses as well: the direction angles from
 // one point to another, turning a vector about Y (and X), and the per-axis blend of two vectors.
+#include <cstddef>
 #include <cstdint>
 
 #include "low/Vu0.h"
@@ -17,8 +18,23 @@ void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty);
 
 class CWork;
 class IActor;
+class IDraw;
 class CShell;
 class CShell2;
+
+// A body's transform as EmSubSetWorldMatrix fills it: position, rotation (radians, applied X, Y,
+// Z), scale and the world matrix built from them. The leading word belongs to the record's owner
+// and is left alone.
+struct SEmSubTransform {
+  uint32_t head;    // 0x00
+  FVECTOR pos;      // 0x10
+  FVECTOR rot;      // 0x20
+  FVECTOR scale;    // 0x30
+  FMATRIX matrix;   // 0x40
+};
+static_assert(sizeof(SEmSubTransform) == 0x80);
+static_assert(offsetof(SEmSubTransform, pos) == 0x10 && offsetof(SEmSubTransform, rot) == 0x20 &&
+              offsetof(SEmSubTransform, scale) == 0x30 && offsetof(SEmSubTransform, matrix) == 0x40);
 
 // The status flag of an enemy whose shells must end with it.
 constexpr uint32_t EM_STATUS_SHELLS_END = 4;
@@ -46,6 +62,16 @@ float* EmSubAddFloat(float* p, float value);
 void EmSubAddClampMax(float* p, float value, float maximum);
 // *p += value, at least minimum (a NaN sum becomes the minimum).
 void EmSubAddClampMin(float* p, float value, float minimum);
+// position += velocity x factor; with `rotate` 1 the step is first turned about X by the actor's
+// rotation x, then about Y by its yaw (any other value moves in world axes). position.w = 1.
+void EmSubMoveVelocity(float factor, IActor* actor, const FVECTOR* velocity, uint8_t rotate);
+// The actor's rotation y is put on its 16-bit yaw; the record takes the actor's position and
+// rotation, the scale (s, s, s, 1) and the matrix rotated X, Y, Z, translated, then scaled.
+void EmSubSetWorldMatrix(IActor* actor, SEmSubTransform* record, float scale);
+void EmSubSetWorldMatrixScale(IActor* actor, SEmSubTransform* record, float sx, float sy, float sz);
+// The model's root motion of this frame becomes the actor's move vector and, turned by its yaw,
+// moves the actor's position (w = 1).
+void EmSubApplyMotionMove(IActor* actor, IDraw* model);
 // Turns *yaw toward the room's player by at most step; true when it arrives (false without a
 // player, nothing turned).
 bool EmSubTurnToPlayer(const FVECTOR* position, int16_t* yaw, int16_t step);

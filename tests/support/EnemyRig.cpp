@@ -105,7 +105,7 @@ RigEnemy* RigEnemy::Create(const SEnemyCreateData* record, EnemyPackage* package
   param.damage.guardRates = param.damage.rates;
   param.calc = SDamageCalcParam{100.0f, 1000.0f, 1000.0f};
   enemy->mDamage.Init(&param.damage, &enemy->mDamageResult, &enemy->mDamageCalc, enemy, 0);
-  enemy->mDamage.SetComHitMark(&enemy->hitState, nullptr);
+  enemy->SetUpHitMark(&enemy->hitState, enemy->markEffects, enemy->markRates);
   enemy->mDamageCalc.Init(&param.calc, &enemy->mDamageResult, enemy, 1);
   enemy->mpDamage = &enemy->mDamage;
   enemy->mpCom = &enemy->com;

@@ -16,7 +16,7 @@
 //   trigger bytes at a frame, so a class sees CCharTblMgr::GetTrigger change when it would.
 //   (Not yet seen running on RigEnemy's two tables: their motion does not advance there.)
 // - RigEnemy: the simple-enemy base bound to a package (model, motions, both character tables,
-//   collision manager, damage record and calculator); its AI object is a RigCom, which records
+//   collision manager, damage record and calculator, hit marks on its own tables); its AI object is a RigCom, which records
 //   what it is told and turns a death into a reaction. Its class hooks count; its kill reward's
 //   drop is written down (drops) instead of dropping orbs.
 // - The room's player: a test in the game program publishes a room (fake::Room of PendingFakes, a
@@ -171,6 +171,10 @@ class RigEnemy : public CNonPlayerDeath {
     int state = 0;
   } hitState;
   RigCom com{this};
+  // The hit marks' tables: no table marks (kind 0, number 0 is no registered data) and no
+  // material marks until a test fills them.
+  SHitMarkEffect markEffects[HIT_MARK_ENTRY_COUNT] = {};
+  float markRates[HIT_MARK_MATERIAL_COUNT] = {};
   const FMATRIX* jointMatrices[NPD_JOINT_MAX] = {};
   uint8_t motionTable[2 * kMotionPairs] = {};
   int hook1 = 0;

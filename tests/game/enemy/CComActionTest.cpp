@@ -148,6 +148,14 @@ TEST_F(ComActionTest, ActionFourteenOnlyStoresTheNumberAndOnlyGroundGravityRuns)
   }
 }
 
+TEST_F(ComActionTest, TheDamageRecordTakesAHitByTheCounterOfItsType) {
+  actions.mWork.mActionCount1 = 3;
+  actions.mWork.mActionCount2 = 4;
+  IHitState* state = &actions;
+  EXPECT_EQ(state->GetHitState(0), 3);
+  EXPECT_EQ(state->GetHitState(1), 4);
+}
+
 TEST_F(ComActionTest, KnockBackIntoAWallTurnsToTheWallBeforeMoving) {
   SetEnemyYaw(&body, 0);
   actions.ChangeAction(2);

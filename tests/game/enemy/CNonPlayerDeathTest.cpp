@@ -286,6 +286,16 @@ TEST_F(CNonPlayerDeathTest, JointWorksBeyond22AreOnlyForTheReactions) {
   EXPECT_NE(enemy->GetJoint(36), nullptr);
 }
 
+TEST_F(CNonPlayerDeathTest, RootMotionFillsTheMoveVectorAndLeavesTheHeading) {
+  EnemyRotation(enemy) = FVECTOR{0.0f, 1.25f, 0.0f, 0.0f};
+  EnemyMove(enemy) = FVECTOR{9.0f, 9.0f, 9.0f, 9.0f};
+  enemy->ApplyRootMotion();
+  EXPECT_EQ(EnemyRotation(enemy).y, 1.25f);
+  const FVECTOR root = enemy->GetMotionMove();
+  EXPECT_EQ(std::make_tuple(EnemyMove(enemy).x, EnemyMove(enemy).y, EnemyMove(enemy).z),
+            std::make_tuple(root.x, root.y, root.z));
+}
+
 }  // namespace
 
 // ---- A life: made by the factory, hit through the collision frame, dead, rewarded, gone ----
@@ -321,6 +331,36 @@ class EnemyLifeTest : public ::testing::Test {
   test::EnemyClassScope scope{classes};
   test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(5.0f)}}, ACTOR_KIND_PLAYER};
 };
+
+// A slash of attack type 2 in material 3 (its rate above 100) on a body that takes hits: the slash
+// spark and the material's first effect placed once on joint 1, its second effect and the turned
+// mark of the class's table following joint 1.
+TEST_F(EnemyLifeTest, AHitShowsItsMarksOnTheEnemysJoint) {
+  world.RegisterEffects({{3, 28}, {3, 18}, {3, 303}, {3, 900}});
+  SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);
+  auto* enemy = dynamic_cast<test::RigEnemy*>(CFactoryEnemy().Create(&record, package.data()));
+  ASSERT_NE(enemy, nullptr);
+  enemy->markEffects[0] = {3, 0, 900};
+  enemy->markRates[3] = 101.0f;
+  const uint32_t quiet = enemy->mHitMark.GetCount();
+  Frame();
+  EXPECT_EQ(enemy->mHitMark.GetCount(), quiet + 1) << "one count a move";
+
+  player.status.damage = 10.0f;
+  player.status.attackClass = 3;
+  player.status.sparkDirection = 2;
+  player.Activate(0);
+  Frame();
+  ASSERT_EQ(enemy->com.Count("OnDeath"), 0);
+  const FMATRIX* joint1 = enemy->jointMatrices[1];
+  using Made = std::tuple<int, int, const FMATRIX*, const FMATRIX*>;  // kind, number, follows, starts on
+  std::vector<Made> made;
+  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) made.emplace_back(e.kind, e.no, e.follows, e.startsOn);
+  EXPECT_EQ(made, (std::vector<Made>{{3, 28, nullptr, joint1},
+                                     {3, 18, nullptr, joint1},
+                                     {3, 303, joint1, nullptr},
+                                     {3, 900, joint1, nullptr}}));
+}
 
 TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactoryEnemy) {
   SEnemyCreateData record = test::EnemyRecord(0, 0.0f, 0.0f, 0.0f);

@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "game/enemy/CNonPlayer.h"
+#include "game/enemy/EnemyBody.h"
+#include "game/world/CDraw.h"
 #include "game/world/CShell.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
@@ -55,6 +57,96 @@ TEST(EmSub, TimersAndClampedSums) {
   float w = 1.0f;
   EXPECT_EQ(EmSubAddFloat(&w, 2.0f), &w);
   EXPECT_EQ(w, 3.0f);
+}
+
+// A model whose root moved by a set step this frame.
+class RootStep : public CDraw {
+ public:
+  explicit RootStep(FVECTOR step) { mRootDelta = step; }
+};
+
+void ExpectNear(const FVECTOR& got, const FVECTOR& want, const char* what) {
+  EXPECT_NEAR(got.x, want.x, 1e-3f) << what;
+  EXPECT_NEAR(got.y, want.y, 1e-3f) << what;
+  EXPECT_NEAR(got.z, want.z, 1e-3f) << what;
+  EXPECT_NEAR(got.w, want.w, 1e-3f) << what;
+}
+
+// Yaw 0x4000 turns forward (+z) to +x; a positive rotation x turns up (+y) to forward.
+TEST(EmSub, MovesByVelocityAndByRootMotion) {
+  constexpr float kQuarter = VU0_PI / 2.0f;
+  enum Op { Velocity, Motion };
+  struct Case {
+    const char* name;
+    Op op;
+    float factor;
+    FVECTOR step;
+    uint8_t rotate;
+    float pitch, yaw;
+    FVECTOR pos;
+  };
+  const Case cases[] = {
+      {"world axes", Velocity, 2.0f, {1, 2, 3, 0}, 0, kQuarter, kQuarter, {12, 24, 36, 1}},
+      {"flag 2: world axes", Velocity, 2.0f, {1, 2, 3, 0}, 2, kQuarter, kQuarter, {12, 24, 36, 1}},
+      {"turned by the yaw", Velocity, 10.0f, {0, 0, 1, 0}, 1, 0.0f, kQuarter, {20, 20, 30, 1}},
+      {"about X, then about Y", Velocity, 10.0f, {0, 1, 0, 0}, 1, kQuarter, kQuarter, {20, 20, 30, 1}},
+      {"root motion, yaw 0", Motion, 0.0f, {1, 2, 3, 0}, 0, kQuarter, 0.0f, {11, 22, 33, 1}},
+      {"root motion turned by the yaw", Motion, 0.0f, {0, 0, 5, 0}, 0, kQuarter, kQuarter, {15, 20, 30, 1}},
+  };
+  for (const Case& c : cases) {
+    test::TestActor actor;
+    actor.mPos = FVECTOR{10, 20, 30, 0};
+    EnemyRotation(&actor) = FVECTOR{c.pitch, c.yaw, 0, 0};
+    if (c.op == Velocity) {
+      EmSubMoveVelocity(c.factor, &actor, &c.step, c.rotate);
+    } else {
+      RootStep model(c.step);
+      EmSubApplyMotionMove(&actor, &model);
+      ExpectNear(EnemyMove(&actor), c.step, c.name);
+    }
+    ExpectNear(actor.mPos, c.pos, c.name);
+  }
+}
+
+TEST(EmSub, WorldMatricesFromTheActor) {
+  constexpr float kQuarter = VU0_PI / 2.0f;
+  struct Case {
+    const char* name;
+    float pitch, yaw;
+    FVECTOR scale;
+    FVECTOR local, world;
+  };
+  const Case cases[] = {
+      {"yaw a quarter turn, forward", 0, kQuarter, {2, 2, 2, 1}, {0, 0, 1, 1}, {12, 20, 30, 1}},
+      {"yaw a quarter turn, side", 0, kQuarter, {2, 2, 2, 1}, {1, 0, 0, 1}, {10, 20, 28, 1}},
+      {"yaw past a whole turn", 0, VU0_TWO_PI + kQuarter, {2, 2, 2, 1}, {0, 0, 1, 1}, {12, 20, 30, 1}},
+      {"X then Y", kQuarter, kQuarter, {1, 1, 1, 1}, {0, 1, 0, 1}, {11, 20, 30, 1}},
+      {"scale per axis: y", kQuarter, 0, {1, 2, 3, 1}, {0, 1, 0, 1}, {10, 20, 32, 1}},
+      {"scale per axis: z", kQuarter, 0, {1, 2, 3, 1}, {0, 0, 1, 1}, {10, 17, 30, 1}},
+      {"scale per axis: x", kQuarter, 0, {1, 2, 3, 1}, {1, 0, 0, 1}, {11, 20, 30, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestActor actor;
+    actor.mPos = FVECTOR{10, 20, 30, 1};
+    EnemyRotation(&actor) = FVECTOR{c.pitch, c.yaw, 0, 0};
+    SEmSubTransform record{};
+    record.head = 0xA5A5A5A5u;
+    if (c.scale.x == c.scale.y && c.scale.y == c.scale.z) {
+      EmSubSetWorldMatrix(&actor, &record, c.scale.x);
+    } else {
+      EmSubSetWorldMatrixScale(&actor, &record, c.scale.x, c.scale.y, c.scale.z);
+    }
+    const float yaw = std::fmod(c.yaw, VU0_TWO_PI);
+    EXPECT_NEAR(EnemyRotation(&actor).y, yaw, 1e-3f) << "the actor keeps its yaw's angle";
+    ExpectNear(record.rot, FVECTOR{c.pitch, yaw, 0, 0}, "rotation");
+    ExpectNear(record.pos, actor.mPos, "position");
+    ExpectNear(record.scale, c.scale, "scale");
+    EXPECT_EQ(record.head, 0xA5A5A5A5u);
+    FVECTOR world;
+    Vu0ApplyMatrix(&world, &record.matrix, &c.local);
+    ExpectNear(world, c.world, "a local point");
+  }
 }
 
 TEST(EmSub, AnglesAndQuads) {
