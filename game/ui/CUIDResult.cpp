@@ -577,22 +577,8 @@ void CUIDResult::State6(bool decide) {
   CUIDLayout& frame = mLayout[LAYOUT_MENU_FRAME];
   switch (mCountPhase) {
     case 0:
-      mStampWait = 60.0f;
-      frame.GetModel()->ShowAllParts();
-      mColour = 0;
-      frame.mDraw.SetPartsColor(kBlack);
-      mCountPhase = 1;
-      break;
     case 1:
-      if (mColour < 128) {
-        mColour = std::min(mColour + static_cast<int>(8.0f * mSpeed), 128);
-        frame.mDraw.SetPartsColor(UidGreyColour(mColour));
-      }
-      mStampWait -= Rate();
-      if (mStampWait < 0.0f && mColour >= 128) {
-        mStampWait = 60.0f;
-        mCountPhase = 2;
-      }
+      UidMenuFrameFadeIn(&frame, &mCountPhase, &mColour, &mStampWait, mSpeed, Rate());
       break;
     case 2: {
       CUIDLayout& items = mLayout[LAYOUT_MENU_ITEMS];

@@ -258,22 +258,8 @@ void CUIDResultBP::State4(bool decide) {
   CUIDLayout& items = mLayout[LAYOUT_MENU_ITEMS];
   switch (mCountPhase) {
     case 0:
-      mMenuWait = 60.0f;
-      frame.GetModel()->ShowAllParts();
-      mColour = 0;
-      frame.mDraw.SetPartsColor(kBlack);
-      mCountPhase = 1;
-      break;
     case 1:
-      if (mColour < 128) {
-        mColour = std::min(mColour + static_cast<int>(8.0f * mSpeed), 128);
-        frame.mDraw.SetPartsColor(UidGreyColour(mColour));
-      }
-      mMenuWait -= Rate();
-      if (mMenuWait < 0.0f && mColour >= 128) {
-        mMenuWait = 60.0f;
-        mCountPhase = 2;
-      }
+      UidMenuFrameFadeIn(&frame, &mCountPhase, &mColour, &mMenuWait, mSpeed, Rate());
       break;
     case 2:
       items.GetModel()->ShowPart(0);

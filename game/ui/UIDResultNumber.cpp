@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/ui/CUIDLayout.h"
 #include "high/model/CModel.h"
 
 namespace {
@@ -111,4 +112,24 @@ uint32_t UidResultPulseGrey(float phase) {
 uint32_t UidGreyColour(int level) {
   const auto g = static_cast<uint32_t>(std::clamp(level, 0, 255));
   return 0x80000000u | g << 16 | g << 8 | g;
+}
+
+void UidMenuFrameFadeIn(CUIDLayout* frame, uint8_t* phase, int32_t* colour, float* wait, float speed, float rate) {
+  if (*phase == 0) {
+    *wait = 60.0f;
+    frame->GetModel()->ShowAllParts();
+    *colour = 0;
+    frame->mDraw.SetPartsColor(UidGreyColour(0));
+    *phase = 1;
+    return;
+  }
+  if (*colour < 128) {
+    *colour = std::min(*colour + static_cast<int>(8.0f * speed), 128);
+    frame->mDraw.SetPartsColor(UidGreyColour(*colour));
+  }
+  *wait -= rate;
+  if (*wait < 0.0f && *colour >= 128) {
+    *wait = 60.0f;
+    *phase = 2;
+  }
 }

@@ -49,3 +49,10 @@ void UidPlaceTime(CModel* model, const SUidNumber& number, bool showAll);
 uint32_t UidResultPulseGrey(float phase);
 // The colour word (0x80 top byte) of a grey level.
 uint32_t UidGreyColour(int level);
+
+class CUIDLayout;
+// The result menu's frame fading in, phases 0 and 1 of the menu step: phase 0 shows the frame black
+// and sets a 60-frame wait; phase 1 raises its grey by 8 a frame (times the speed) up to 128 and
+// counts the wait down by the rate; once the wait ran out with the grey full, the wait is 60 again
+// and the phase becomes 2.
+void UidMenuFrameFadeIn(CUIDLayout* frame, uint8_t* phase, int32_t* colour, float* wait, float speed, float rate);
