@@ -16,6 +16,7 @@
 #include "game/core/GameFileId.h"
 #include "game/core/MovieTable.h"
 #include "game/event/RoomData.h"
+#include "game/ui/CUIDTitle.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinTextLines.h"
@@ -41,6 +42,7 @@ const GameTablesSection kSections[] = {
     {"movies", MovieParseLine, MovieReset},
     {"rewards", RewardParseLine, RewardReset},
     {"staff-roll", StaffRollParseLine, StaffRollReset},
+    {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
 };
 
 struct TablesState {
