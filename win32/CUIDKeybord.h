@@ -17,7 +17,7 @@ class CUIDKeybord : public CUIDOptionScreen {
   static constexpr int kDefaultsItem = 16;
   static CUIDKeybord* Create(SLoadOne* file);
 
-  explicit CUIDKeybord(SLoadOne* file) : mpFile(file) {}
+  explicit CUIDKeybord(SLoadOne* file) : CUIDOptionScreen(file) {}
   void Move() override;
   void OnExit() override { CUIDControl::ReleaseLayouts(mLayout); }
   void Draw() override;
@@ -44,6 +44,5 @@ class CUIDKeybord : public CUIDOptionScreen {
   void Colours();
   void DrawNames();
 
-  SLoadOne* mpFile;
   CUIDLayout mLayout[kLayouts];
 };

@@ -12,7 +12,7 @@ class CUIDControl : public CUIDOptionScreen {
   static constexpr int kDefaultsRow = 16;
   static CUIDControl* Create(SLoadOne* file);
 
-  explicit CUIDControl(SLoadOne* file) : mpFile(file) { mVisible = 0; }
+  explicit CUIDControl(SLoadOne* file) : CUIDOptionScreen(file) { mVisible = 0; }
   void Move() override;
   void OnExit() override;
   void Draw() override;
@@ -39,6 +39,5 @@ class CUIDControl : public CUIDOptionScreen {
   void UpdateParts();
   CModel* LabelModel(int row, int* part);
 
-  SLoadOne* mpFile;
   CUIDLayout mLayout[kLayouts];
 };

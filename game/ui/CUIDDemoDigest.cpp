@@ -55,7 +55,7 @@ CUIDDemoDigest* CUIDDemoDigest::Create(SLoadOne* file, int firstEntry, uint8_t f
   return pull.End() ? screen : nullptr;
 }
 
-CUIDDemoDigest::CUIDDemoDigest(SLoadOne* file, int startKey, uint8_t startRow) : mFlag(startRow != 0 ? 1 : 0), mpFile(file) {
+CUIDDemoDigest::CUIDDemoDigest(SLoadOne* file, int startKey, uint8_t startRow) : mFlag(startRow != 0 ? 1 : 0), mpFile(file), mStartKey(startKey) {
   for (int entry = 0; entry < kEntries; ++entry) {
     if (kEntryTable[entry].key == startKey) mCursor = entry;
   }

@@ -35,6 +35,8 @@ class CUIDDemoDigest : public CUIDMenuScreen {
   void Draw() override;
 
   CUIDLayout& GetLayout(int i) { return mLayout[i]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+  int GetStartKey() const { return mStartKey; }
   bool IsUnlocked(int entry) const { return entry >= 0 && entry < kEntries && (mUnlock[entry / 32] >> (entry % 32) & 1) != 0; }
 
   uint8_t mFlag = 0;  // the row
@@ -60,6 +62,7 @@ class CUIDDemoDigest : public CUIDMenuScreen {
   void Fail(int line);
 
   SLoadOne* mpFile;
+  int32_t mStartKey;
   int32_t mAnswer = 0;
   uint8_t mFailed = 0;
   CUIDLayout mLayout[kLayouts];

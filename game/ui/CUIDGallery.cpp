@@ -70,7 +70,7 @@ CUIDGallery* CUIDGallery::Create(SLoadOne* file, int32_t previousChoice) {
   return pull.End() ? screen : nullptr;
 }
 
-CUIDGallery::CUIDGallery(SLoadOne* file, int32_t position) : mpFile(file) {
+CUIDGallery::CUIDGallery(SLoadOne* file, int32_t position) : mpFile(file), mStartPosition(position) {
   int category = static_cast<int>(static_cast<uint32_t>(position) >> 16);
   int row = position & 0xFFFF;
   if (category >= kCategories) category = kCategories - 1;

@@ -33,6 +33,8 @@ class CUIDGallery : public CUIDMenuScreen {
   void Draw() override;
 
   CUIDLayout& GetLayout(int i) { return mLayout[i]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+  int32_t GetStartPosition() const { return mStartPosition; }
   CUIDLayout& GetRow(int i) { return mRows[i]; }
   // The marks beside the counter: an earlier and a later picture exist.
   bool ShowsPreviousMark() const { return mPictureCursor > 0; }
@@ -69,6 +71,7 @@ class CUIDGallery : public CUIDMenuScreen {
   void Fail(int line);
 
   SLoadOne* mpFile;
+  int32_t mStartPosition;
   int32_t mAnswer = 0;
   uint8_t mFailed = 0;
   CUIDLayout mLayout[kLayouts];

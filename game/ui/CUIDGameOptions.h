@@ -8,7 +8,7 @@ class CUIDGameOptions : public CUIDOptionScreen {
   static constexpr int kLayouts = 3;
   static CUIDGameOptions* Create(SLoadOne* file);
 
-  explicit CUIDGameOptions(SLoadOne* file) : mpFile(file) { mVisible = 0; }
+  explicit CUIDGameOptions(SLoadOne* file) : CUIDOptionScreen(file) { mVisible = 0; }
   void Move() override;
   void OnExit() override;
   void Draw() override;
@@ -19,6 +19,5 @@ class CUIDGameOptions : public CUIDOptionScreen {
   void Menu();
   void ShowValues();
 
-  SLoadOne* mpFile;
   CUIDLayout mLayout[kLayouts];
 };

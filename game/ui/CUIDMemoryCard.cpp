@@ -451,12 +451,16 @@ bool CUIDMemoryCard::UpdatePicture() {
   return true;
 }
 
+bool CUIDMemoryCard::ShowsCardMessage(int message, int language) {
+  if (message < 0 || (message >= 20000 && message <= 20047) || message == 20060) return false;
+  return language == 0 || message != 20051;
+}
+
 void CUIDMemoryCard::DrawCardMessage() {
   mWindowMessage = -1;
   const int message = gMcAppli.GetMessage();
-  if (message < 0 || (message >= 20000 && message <= 20047) || message == 20060) return;
   const int language = WinGetLanguage();
-  if (language != 0 && message == 20051) return;
+  if (!ShowsCardMessage(message, language)) return;
   gMessage.SetNumber(0, McsGetRequiredClusters());
   gMessage.SetNumber(1, gMcAppli.GetPort() + 1);
   const uint32_t size = gMessage.DrawMessageNoUpload(message, 0);

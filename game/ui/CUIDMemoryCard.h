@@ -44,6 +44,8 @@ class CUIDMemoryCard : public CUIDMenuScreen {
   // Decodes a 56-byte slot header (the date converted to local time); false when a field is out
   // of range, so that the slot shows as damaged.
   static bool ReadSlotHeader(const uint8_t* header, SCardSlotView* out);
+  // Whether the message window shows a card message in a language index (-1: no message).
+  static bool ShowsCardMessage(int message, int language);
 
   CUIDMemoryCard(SLoadOne* file, int page) : mpFile(file), mMode(page) {}
   void Move() override;
@@ -51,6 +53,8 @@ class CUIDMemoryCard : public CUIDMenuScreen {
   void Draw() override;
 
   CUIDLayout& GetLayout(int i) { return mLayout[i]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+  int GetMode() const { return mMode; }
 
   // What the last frame showed: the message at y 96 (20098 damaged, 20099 empty, -1 none) and the
   // card message of the window (-1 none).

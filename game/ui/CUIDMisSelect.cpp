@@ -172,7 +172,6 @@ void CUIDMisSelect::Move() {
       break;
     case STEP_MENU:
       MenuInput();
-      if (mStep[1] == 0) mStep[1] = 1;
       UpdateParts(false);
       if (!RunPreviews()) return;
       break;
@@ -322,7 +321,9 @@ void CUIDMisSelect::LeavePrompt() {
         gAppli.StartYesNo(kPromptX, kPromptY, kLeaveMessage);
         mStep[1] = 1;
       } else {
-        mStep[1] = 2;
+        // Left at once, without the question.
+        mAnswer = 2;
+        mStep[0] = STEP_CLOSING;
       }
       break;
     case 1: {

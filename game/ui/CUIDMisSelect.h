@@ -41,6 +41,10 @@ class CUIDMisSelect : public CUIDMenuScreen {
   void Draw() override;
 
   CUIDLayout& GetLayout(int i) { return mLayout[i]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+  int GetStartState() const { return mStartState; }
+  uint8_t IsCancelForbidden() const { return mCancelForbidden; }
+  uint8_t IsAskingBeforeLeaving() const { return mAskBeforeLeaving; }
 
   // A costume preview slot.
   struct SPreview {

@@ -38,19 +38,20 @@ int CUIDMissionStart::PulseLevel(float angle) {
 void CUIDMissionStart::TakePage(SLoadOne* third, uint8_t noEntry) {
   mpThird = third;
   mNoEntry = noEntry;
+  mTwoChoices = 0;
   CUIDLayout& prompt = mLayout[L_PROMPT];
   prompt.ResetRoot();
   prompt.CalcRoot();
   const bool two = noEntry != 0;
   if (prompt.SetModel(third, two ? 3 : 1, two ? 2 : 0, 255)) {
     mChoice = two ? 2 : 1;
+    mTwoChoices = two ? 1 : 0;
     if (two) prompt.GetModel()->SetPartLightColor(1, kUnlit);
     prompt.SetFrontLevel(0);
     mPromptDrawn = 1;
   } else {
     // The player can still start: the card takes it as a prompt of one choice, not drawn.
     KernelAssert(false, "false", kSource, __LINE__);
-    mNoEntry = 0;
     mChoice = 1;
     mPromptDrawn = 0;
   }
@@ -141,7 +142,7 @@ void CUIDMissionStart::Prompt() {
   mPulseAngle += kPulseStep;
   if (mPulseAngle > 360.0f) mPulseAngle = 0.0f;
   const uint16_t pressed = CPad::GetTrgWithStick(0);
-  if (mNoEntry != 0) {
+  if (mTwoChoices != 0) {
     const int before = mChoice;
     if (pressed & UID_PAD_LEFT) mChoice = 1;
     if (pressed & UID_PAD_RIGHT) mChoice = 2;
@@ -156,7 +157,7 @@ void CUIDMissionStart::Prompt() {
   const uint32_t pulse = level << 16 | level << 8 | level;
   if (mPromptDrawn != 0) {
     CModel* model = mLayout[L_PROMPT].GetModel();
-    if (mNoEntry != 0) {
+    if (mTwoChoices != 0) {
       model->SetPartLightColor(0, mChoice == 1 ? kUnlit : pulse);
       model->SetPartLightColor(1, mChoice == 1 ? pulse : kUnlit);
     } else {

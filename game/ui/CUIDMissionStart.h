@@ -30,9 +30,13 @@ class CUIDMissionStart : public CUIDMenuScreen {
   void Draw() override;
 
   CUIDLayout& GetLayout(int i) { return mLayout[i]; }
+  const SLoadOne* GetCardFile() const { return mpCard; }
+  const SLoadOne* GetNameFile() const { return mpName; }
+  uint8_t IsPalace() const { return mPalace; }
 
   SLoadOne* mpThird = nullptr;  // the prompt's file
-  uint8_t mNoEntry = 0;         // two choices
+  uint8_t mNoEntry = 0;         // two choices asked for
+  uint8_t mTwoChoices = 0;      // two choices offered (the prompt could be set)
   uint8_t mPromptAttached = 0;
   uint8_t mPromptDrawn = 0;     // 0 when the prompt could not be set
   int32_t mChoice = 1;

@@ -15,7 +15,9 @@ struct SLoadOne;
 
 class CUIDOptionScreen : public CWork {
  public:
+  explicit CUIDOptionScreen(SLoadOne* file) : mpFile(file) {}
   void OnKillRequest() override {}
+  const SLoadOne* GetFile() const { return mpFile; }
 
   // Shown again at its opening step, without a value.
   void Reopen() {
@@ -48,6 +50,7 @@ class CUIDOptionScreen : public CWork {
   void ShowHelp(int message);
   void ShowHelpText(const char* text);
 
+  SLoadOne* mpFile;
   int32_t mHelpShown = -1;
   const char* mpHelpText = nullptr;
 };
@@ -57,7 +60,7 @@ class CUIDOption : public CUIDOptionScreen {
   static constexpr int kLayouts = 4;
   static CUIDOption* Create(SLoadOne* file);
 
-  explicit CUIDOption(SLoadOne* file) : mpFile(file) {}
+  explicit CUIDOption(SLoadOne* file) : CUIDOptionScreen(file) {}
   void Move() override;
   void OnExit() override;
   void Draw() override;
@@ -88,6 +91,5 @@ class CUIDOption : public CUIDOptionScreen {
   void PlaceRows();
   int HelpMessage() const;
 
-  SLoadOne* mpFile;
   CUIDLayout mLayout[kLayouts];
 };

@@ -129,6 +129,7 @@ class ResultRig {
   // The mission-select pages' screens made by the step, in the result log: "ranking <parameter>",
   // "memoryCard <page>". A ranking is read at once.
   static void LogMenuScreens() {
+    fake::MisSelectMenus().Scan();
     std::vector<fake::MisSelectScreen>& made = fake::MisSelectMenus().created;
     for (const fake::MisSelectScreen& screen : made) {
       fake::Result().log.push_back(screen.name + " " + std::to_string(screen.args.at(0)));
