@@ -98,6 +98,9 @@ class CUIDMemoryCardTest : public test::MenuFixture {
     std::vector<uint8_t> outOfRange = SlotHeader();
     outOfRange[20] = 9;  // no such difficulty
     image.SetSlot(3, outOfRange, std::vector<uint8_t>(1800, 0));
+    std::vector<uint8_t> noPicture = SlotHeader();
+    noPicture[12] = 8;  // the fixture has no picture of mission 8
+    image.SetSlot(4, noPicture, std::vector<uint8_t>(1800, 0));
     install_.WriteFile("save0.sav", image.Build());
     Install({{7008, 9008, CardFile()}, {7037, 9037, PictureFile()}});
     CMcAppli::SetInputReader(&CardInput::Read);
@@ -178,6 +181,13 @@ TEST_F(CUIDMemoryCardTest, TheSlotListShowsDetailsDamageAndEmptySlotsAndLoadsNoP
     EXPECT_EQ(screen_->mNoDetails, 1) << c.slot;
     EXPECT_EQ(screen_->mPictureReady, 0) << c.slot << ": the picture is taken down";
   }
+
+  // A picture that cannot be requested is asked for again each frame.
+  ToSlot(4);
+  for (int i = 0; i < 5; ++i) Tick();
+  EXPECT_EQ(screen_->mCentreMessage, -1);
+  EXPECT_EQ(screen_->mPictureState, 3);
+  EXPECT_EQ(screen_->mRequest, 1);
 
   // Back on slot 0 with Right held: no picture loads until it is let go.
   CardInput::Right() = true;
