@@ -326,6 +326,9 @@ class FrontEndSmokeTest : public test::MenuFixture {
              {5000, 9500, Layouts({1, 16, 1, 16, 20, 20, 20, 20, 20, 20, 4}, false, {}, 22)},
              {5001, 9501, Layouts({1}, false)},
              {-1, 221, test::MessagePackage(2, 12100)}});
+    // The option messages and the mission texts are those of language index 1 (file 221).
+    gConfigData = CConfigData();
+    gConfigData.languageIndex = 1;
     fake::Menus() = fake::MenuScreens{};
   }
   void TearDown() override {
@@ -409,6 +412,9 @@ TEST_F(FrontEndSmokeTest, TitleOptionsAndContinueReachTheMissionSelectOnTheRealS
   for (const char* source : {"game/CSceneStartMenu", "game/COption", "game/CMisSelect", "game/CUIDTitle", "game/CUIDOption",
                              "game/CUIDMemoryCard", "game/CUIDMisSelect"}) {
     EXPECT_FALSE(asserts.From(source)) << source;
+  }
+  for (const AssertReport& report : asserts.reports) {
+    if (report.file.rfind("game/", 0) == 0) ADD_FAILURE() << "reported: " << report.file << ":" << report.line;
   }
   select.Term();
 }
