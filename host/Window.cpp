@@ -243,7 +243,27 @@ intptr_t DefaultWindowProc(WindowHandle window, uint32_t id, uintptr_t param1, i
   }
 }
 
+namespace {
+
+bool gTestModesSet = false;
+DisplayMode gTestDesktop{};
+DisplayMode gTestModes[16]{};
+int gTestModeCount = 0;
+
+}  // namespace
+
+void SetDisplayModesForTest(const DisplayMode* desktop, const DisplayMode* modes, int count) {
+  gTestModesSet = desktop != nullptr;
+  gTestDesktop = desktop != nullptr ? *desktop : DisplayMode{};
+  gTestModeCount = 0;
+  for (int i = 0; gTestModesSet && i < count && i < 16; ++i) gTestModes[gTestModeCount++] = modes[i];
+}
+
 bool GetDesktopDisplayMode(DisplayMode* mode) {
+  if (gTestModesSet) {
+    *mode = gTestDesktop;
+    return true;
+  }
   if (!EnsureVideo()) {
     return false;
   }
@@ -258,6 +278,11 @@ bool GetDesktopDisplayMode(DisplayMode* mode) {
 }
 
 int ListDisplayModes(DisplayMode* modes, int capacity) {
+  if (gTestModesSet) {
+    int written = 0;
+    for (; written < gTestModeCount && written < capacity; ++written) modes[written] = gTestModes[written];
+    return written;
+  }
   if (!EnsureVideo()) {
     return 0;
   }

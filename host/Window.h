@@ -84,6 +84,9 @@ constexpr uint32_t PIXEL_FORMAT_XRGB8888 = 22;
 bool GetDesktopDisplayMode(DisplayMode* mode);
 // Writes at most capacity modes and returns how many were written.
 int ListDisplayModes(DisplayMode* modes, int capacity);
+// Test seam: the desktop mode and list the two calls above give instead of the display's (a null
+// desktop gives the display's again).
+void SetDisplayModesForTest(const DisplayMode* desktop, const DisplayMode* modes, int count);
 
 // A modal information box with an OK button.
 void ShowMessageBox(WindowHandle owner, const char* title, const char* text);

@@ -108,6 +108,7 @@ void CMcAppli::Start(int mode) {
   message_ = -1;
   port_ = 0;
   brokenSlot_ = false;
+  listReady_ = false;
   step_ = 0;
   detailShown_ = false;
   iconState_ = 0;
@@ -419,6 +420,7 @@ void CMcAppli::ChooseSlot(Run run, bool firstEntry) {
   message_ = run == Run::Save ? 20048 : 20061;
   if (firstEntry) {
     CopySlotHeaders();
+    listReady_ = true;
     if (!slotCursorSet_) {
       const int newest = FindNewestSlot();
       slotCursor_ = newest < 0 ? 0 : newest;
@@ -488,6 +490,27 @@ void CMcAppli::LoadIcon() {
     McsSetFileData(iconIndex_, icon_);
     iconState_ = 0;
   }
+}
+
+uint32_t CMcAppli::GetStateWord() const {
+  uint32_t word = status_;
+  if (status_ == MCS_STATUS_CHOOSE_SLOT) word |= kStateSlotList;
+  switch (status_) {
+    case MCS_STATUS_PORT_NO_CARD:
+    case MCS_STATUS_PORT_NO_SPACE:
+    case MCS_STATUS_PORT_BAD_HEADER:
+    case MCS_STATUS_PORT_NO_FOLDER:
+    case MCS_STATUS_PORT_NO_CARD_DAMAGED:
+    case MCS_STATUS_ASK_FORMAT:
+    case MCS_STATUS_ASK_SAVE_EMPTY:
+    case MCS_STATUS_ASK_OVERWRITE:
+    case MCS_STATUS_ASK_LOAD:
+      word |= kStateChoice;
+      break;
+    default:
+      break;
+  }
+  return word;
 }
 
 const uint8_t* CMcAppli::GetSlotHeaderCopy(int slot) const {

@@ -63,6 +63,15 @@ class CMcAppli {
   int FindNewestSlot() const;
 
   // What the memory-card screens show.
+  // Flag bits of the state word beside the library's status.
+  static constexpr uint32_t kStateSlotList = 0x10000000u;  // the slot list is active
+  static constexpr uint32_t kStateChoice = 0x20000000u;    // a two-way choice is active
+  // The status handled last, with the two flags above.
+  uint32_t GetStateWord() const;
+  // The two-way choice: 0 the first word, 1 the second (right 1, left 0).
+  int GetChoiceCursor() const { return yesNoCursor_; }
+  // Set once the slot headers have been copied for the slot list.
+  bool IsListReady() const { return listReady_; }
   int GetMessage() const { return message_; }
   int GetYesNoCursor() const { return yesNoCursor_; }
   int GetSlotCursor() const { return slotCursor_; }
@@ -110,6 +119,7 @@ class CMcAppli {
   uint8_t slotHeaders_[MC_APPLI_SLOTS][MC_APPLI_SLOT_HEADER_SIZE] = {};
   bool slotUsed_[MC_APPLI_SLOTS] = {};
   bool brokenSlot_ = false;
+  bool listReady_ = false;
   int mode_ = -1;
   int step_ = 0;
   bool detailShown_ = false;

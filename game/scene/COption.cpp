@@ -2,6 +2,8 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/ui/CUIDControl.h"
+#include "game/ui/CUIDGameOptions.h"
 #include "game/ui/CUIDOption.h"
 #include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"
@@ -11,6 +13,7 @@
 #include "low/CriAdx.h"
 #include "low/KernelAssert.h"
 #include "low/KernelCConfigData.h"
+#include "win32/CUIDKeybord.h"
 
 namespace {
 
@@ -61,9 +64,10 @@ bool Settled(const SLoadOne* record) {
   return record == nullptr || record->state == LD_STATE_FREE || record->state == LD_STATE_LOADED;
 }
 
+// The language (1) and brightness (6) pages have no screen: the list never offers them.
 bool IsAcceptedChoice(int32_t choice) {
   switch (choice) {
-    case 0: case 1: case 6: case 7: case 8: case kExitChoice: return true;
+    case 0: case 7: case 8: case kExitChoice: return true;
     default: return false;
   }
 }
@@ -143,7 +147,7 @@ void COption::UpdateList() {
         if (choice == kExitChoice && mMission == 0) MusicFader().FadeTo(kMusicFadeFrames, 0);
         gFadeControl.FadeOut(kBlack, kFadeOutFrames);
         mState = STEP_LEAVE;
-      } else if (choice != kNoChoice && (choice == 4 || choice >= 11 || choice < 0)) {
+      } else if (choice != kNoChoice) {
         KernelAssert(false, "false", kSource, __LINE__);
       }
       break;
@@ -327,8 +331,10 @@ CUIDOptionScreen* COption::CreateScreen(int page) {
   switch (page) {
     case OPTION_PAGE_LIST: screen = CUIDOption::Create(file); break;
     case OPTION_PAGE_GAME: screen = CUIDGameOptions::Create(file); break;
-    case OPTION_PAGE_LANGUAGE: screen = CUIDLanguage::Create(file); break;
-    case OPTION_PAGE_BRIGHT: screen = CUIDBright::Create(file); break;
+    case OPTION_PAGE_LANGUAGE:
+    case OPTION_PAGE_BRIGHT:
+      KernelAssert(false, "false", kSource, __LINE__);
+      break;
     case OPTION_PAGE_KEYBOARD: screen = CUIDKeybord::Create(file); break;
     case OPTION_PAGE_CONTROL: screen = CUIDControl::Create(file); break;
     default: break;

@@ -1,6 +1,7 @@
 #pragma once
-// The options menu logic: a list page and five setting pages (game options, language,
-// brightness, keyboard assignment, controller), each one screen, with short fades between them.
+// The options menu logic: a list page and the setting pages (game options, keyboard assignment,
+// controller), each one screen, with short fades between them. The language and brightness pages
+// have no screen: the list never offers them and a choice of either is refused with a report.
 // From the start menu (flag 0) it plays its own music, loads the language's messages and keeps
 // the screens it hid for the next visit; from a mission (flag 1) it frees each screen and its
 // file as soon as the player leaves it. A change of language reloads the messages, the list and

@@ -2,6 +2,8 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
+#include "game/core/CSystemData.h"
+#include "game/core/MenuText.h"
 #include "high/screen/CDrawPrim.h"
 #include "high/text/CMessage.h"
 #include "high/work/CMtRandom.h"
@@ -99,6 +101,24 @@ float UidShakeOffset(float* timer, int amplitude, float speed) {
   const bool plus = (gMtRandom.GetU32() & 1) != 0;
   const int size = amplitude > 0 ? static_cast<int>(gMtRandom.GetU32() % static_cast<uint32_t>(amplitude)) : 0;
   return static_cast<float>(plus ? size : -size);
+}
+
+bool UidProgressFlag(int flag) {
+  if (flag < 0 || flag >= 128) return false;
+  const uint32_t word = static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_FLAGS + flag / 32 * 4));
+  return (word >> (flag % 32) & 1) != 0;
+}
+
+void UidSetProgressFlag(int flag) {
+  if (flag < 0 || flag >= 128) return;
+  const int offset = SYSTEM_DATA_FLAGS + flag / 32 * 4;
+  const uint32_t word = static_cast<uint32_t>(gSystemData.GetI32(offset)) | 1u << (flag % 32);
+  gSystemData.SetI32(offset, static_cast<int32_t>(word));
+}
+
+const char* UidChoiceWord(int language, int which) {
+  const char* word = which == 0 ? QuitPromptYes(language) : QuitPromptNo(language);
+  return word != nullptr ? word : "";
 }
 
 bool UidIsHudHidden() {

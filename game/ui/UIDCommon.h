@@ -97,6 +97,12 @@ struct SUidLagBar {
 // 0 once it has run out.
 float UidShakeOffset(float* timer, int amplitude, float speed);
 
+// Progress flag 0 to 127 of the system data (bit i % 32 of word i / 32); out of range is clear.
+bool UidProgressFlag(int flag);
+void UidSetProgressFlag(int flag);
+// The yes/no words of a language index (the memory card's words; Shift-JIS for index 0).
+const char* UidChoiceWord(int language, int which);
+
 // The game's hide-HUD flag: the head-up display screens draw nothing while it is set (false
 // outside a room).
 bool UidIsHudHidden();

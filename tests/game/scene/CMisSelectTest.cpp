@@ -28,7 +28,6 @@ class MisSelectTest : public test::MenuFixture {
 
   // Runs the menu until it ends; each screen that opens gets the next answer {result, row}.
   int Run(CMisSelect& menu, std::vector<std::pair<int, int>> answers, int maxFrames = 3000) {
-    fake::MisSelectMenus().on = true;
     size_t answered = 0;
     for (int i = 0; i < maxFrames && menu.GetResult() == 0; ++i) {
       Frame([&] { menu.Update(); });
@@ -81,8 +80,10 @@ TEST_F(MisSelectTest, ASingleSavePageSavesAndEndsWithoutTheMissionSelectScreen) 
   EXPECT_EQ(gMessageMgr.Find(20005), nullptr);  // the page's messages went with it
 }
 
-TEST_F(MisSelectTest, APageWhoseScreenCannotBeMadeEndsCancelled) {
-  for (int page : {0, 2, 3, 4, 6}) {
+// The fixture's page files hold no layouts: the screens cannot set themselves up and answer
+// "back" (the ranking stand-in is not made at all). The card pages run their sequence regardless.
+TEST_F(MisSelectTest, APageWhoseScreenCannotBeShownEndsCancelled) {
+  for (int page : {0, 2, 3, 4}) {
     CMisSelect menu;
     menu.Start(page, 3, 0, 0);
     AssertRecorder asserts;
@@ -136,8 +137,8 @@ TEST_F(MisSelectTest, TheRoomChoiceRecordsTheChosenRoomOrClearsIt) {
   };
   const Case cases[] = {
       {"chosen, flag 0: the mission moves to the main game's", 0, 0, 0, 1, 0, {0, 0}, 1, 1, 305, 0, 0, 9, -1},
-      {"chosen, flag 1: the mission stays", 0, 0, 0, 1, 1, {0, 0}, 1, 1, 305, 1, 9, 4, -1},
-      {"another character starts at 220", 2, 1, 0, 1, 1, {220, 0}, 1, 1, 305, 1, 4, 4, -1},
+      {"chosen, flag 1: the mission stays", 0, 0, 0, 1, 1, {0, 0}, 1, 1, 114, 1, 9, 4, -1},
+      {"another character starts at 220", 2, 1, 0, 1, 1, {220, 0}, 1, 1, 114, 1, 4, 4, -1},
       {"cancelled: the room and the second flag cleared", 0, 0, 1, 2, 1, {0, 0}, 2, 0, 0, 0, 9, 4, 2},
       {"alone, flag 0: the main game's mission comes back", 2, 0, 0, 2, 0, {0, 0}, 2, 0, 0, 0, 4, 4, 2},
       {"alone, flag 1: the stored room first", 2, 0, 1, 2, 0, {77, 1}, 2, 0, 0, 0, 9, 4, 2},
@@ -151,7 +152,6 @@ TEST_F(MisSelectTest, TheRoomChoiceRecordsTheChosenRoomOrClearsIt) {
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, c.storedFlag);
     gSystemData.SetI16(SYSTEM_DATA_MIS_SELECT_ROOM, 77);
     fake::MisSelectMenus() = fake::MisSelectScreens{};
-    fake::MisSelectMenus().on = true;
     CMisSelect menu;
     menu.Start(c.startPage, 3, 0, 0);
     size_t answered = 0;
@@ -166,7 +166,9 @@ TEST_F(MisSelectTest, TheRoomChoiceRecordsTheChosenRoomOrClearsIt) {
         screen->mResult = answered == 1 ? 1 : 2;
       } else {
         auto* room = static_cast<CUIDDemoDigest*>(screens.Last());
-        room->mChoice = 305;
+        // Row 0 reports the unlocked count, row 1 the key of the entry under the cursor (entry 5: 114).
+        room->mUnlockedCount = 305;
+        room->mCursor = 5;
         room->mFlag = c.screenFlag;
         room->mResult = c.result;
       }

@@ -58,7 +58,6 @@ class OptionTest : public ::testing::Test {
     gMessageMgr.Init();
     gConfigData.languageIndex = 1;
     fake::Menus() = fake::MenuScreens{};
-    fake::Menus().on = true;
   }
   void TearDown() override {
     fake::Menus() = fake::MenuScreens{};
@@ -76,18 +75,24 @@ class OptionTest : public ::testing::Test {
       AfsUpdate();
       gLoadCtrl.Update();
       gFadeControl.Update();
+      fake::ScanOptions();
     }
   }
-  // Runs the menu until it finishes, answering each running page's screen, in order, with the
-  // scripted values (the list's choice, a page's finishing value); `during` runs before each
-  // answer. True when the menu finished.
-  bool Run(COption& option, std::deque<int> answers, void (*during)(int page) = nullptr) {
+  // Runs the menu until it finishes, answering each page's screen once the menu runs it, in
+  // order, with the scripted values (the list's choice, a page's finishing value). The screens
+  // made from this fixture's small files cannot set themselves up: unanswered, they report the
+  // value that leaves them. True when the menu finished.
+  bool Run(COption& option, std::deque<int> answers) {
+    int lastState = -1;
+    int lastPage = -1;
     for (int frame = 0; frame < 3000; ++frame) {
       if (option.Update()) return true;
       Frames(1);
       CUIDOptionScreen* screen = option.GetPage() < OPTION_SCREEN_NUM ? option.GetScreen(option.GetPage()) : nullptr;
-      if (option.GetState() == 2 && screen != nullptr && screen->mValue == -1 && !answers.empty()) {
-        if (during != nullptr) during(option.GetPage());
+      const bool entered = option.GetState() == 2 && (lastState != 2 || lastPage != option.GetPage());
+      lastState = option.GetState();
+      lastPage = option.GetPage();
+      if (entered && screen != nullptr && !answers.empty()) {
         screen->mValue = answers.front();
         answers.pop_front();
       }
@@ -144,7 +149,7 @@ TEST_F(OptionTest, EachListChoiceOpensItsPageFromItsFileUntilTheScreenFinishesWi
     int finish;  // the value the page's screen finishes with
   };
   const Case cases[] = {
-      {0, "game", 435, 2}, {1, "language", 470, 3}, {6, "bright", 450, 1}, {7, "keyboard", 445, 15}, {8, "control", 440, 15},
+      {0, "game", 435, 2}, {7, "keyboard", 445, 15}, {8, "control", 440, 15},
   };
   for (const Case& c : cases) {
     fake::Menus().options.clear();
@@ -160,51 +165,46 @@ TEST_F(OptionTest, EachListChoiceOpensItsPageFromItsFileUntilTheScreenFinishesWi
   }
 }
 
-TEST_F(OptionTest, TheSameLanguageKeepsTheFontAndAChangedOneReloadsMessagesListAndFont) {
-  struct Case {
-    int language;  // chosen on the language page
-    bool reloaded;
-  };
-  const Case cases[] = {{1, false}, {2, true}};
-  for (const Case& c : cases) {
-    fake::Menus().options.clear();
-    gFont.SetDrawEnable(false);  // a font reset turns it back on
+TEST_F(OptionTest, TheLanguageAndBrightnessChoicesAreRefusedWithAReport) {
+  for (int choice : {1, 6}) {
     COption option;
-    option.Start(0);
-    static int chosen;
-    chosen = c.language;
-    // Language (choice 1, leaves with 3); the language is changed while the page runs; exit.
-    ASSERT_TRUE(Run(option, {1, 3, 10}, [](int page) {
-      if (page == OPTION_PAGE_LANGUAGE) gConfigData.languageIndex = static_cast<int8_t>(chosen);
-    })) << c.language;
-    EXPECT_EQ(gFont.GetDrawEnable(), c.reloaded) << c.language;
-    const std::vector<std::string> created =
-        c.reloaded ? std::vector<std::string>{"list", "language", "list"} : std::vector<std::string>{"list", "language"};
-    EXPECT_EQ(fake::Menus().options, created) << c.language;
+    option.Start(1);
+    AssertRecorder asserts;
+    for (int frame = 0; frame < 40; ++frame) {
+      option.Update();
+      Frames(1);
+      if (option.GetState() == 2) option.GetScreen(OPTION_PAGE_LIST)->mValue = choice;
+    }
+    EXPECT_EQ(option.GetPage(), OPTION_PAGE_LIST) << choice;
+    EXPECT_TRUE(asserts.Saw("false")) << choice;
+    // The exit then leaves the list.
+    option.GetScreen(OPTION_PAGE_LIST)->mValue = 10;
+    ASSERT_TRUE(Run(option, {})) << choice;
+    EXPECT_EQ(fake::Menus().options, std::vector<std::string>{"list"}) << choice;
     TearDown();
     SetUp();
   }
 }
 
-TEST_F(OptionTest, AScreenThatCannotBeMadeLeavesItsPage) {
+TEST_F(OptionTest, AScreenWhoseSetUpFailsLeavesItsPage) {
   struct Case {
-    const char* failing;
+    const char* name;
     std::deque<int> answers;
     std::vector<std::string> created;
   };
+  // The fixture's page files hold no layouts: unanswered, the list leaves the menu and a setting
+  // page returns to the list.
   const Case cases[] = {
-      {"list", {}, {}},
-      {"bright", {6, 10}, {"list"}},
+      {"list", {}, {"list"}},
+      {"game options", {0}, {"list", "game"}},
   };
   for (const Case& c : cases) {
-    fake::Menus().options.clear();
-    fake::Menus().failing = {c.failing};
     COption option;
     option.Start(0);
     AssertRecorder asserts;
-    EXPECT_TRUE(Run(option, c.answers)) << c.failing << ": the menu does not wait forever";
-    EXPECT_TRUE(asserts.Saw("false")) << c.failing;
-    EXPECT_EQ(fake::Menus().options, c.created) << c.failing;
+    EXPECT_TRUE(Run(option, c.answers)) << c.name << ": the menu does not wait forever";
+    EXPECT_TRUE(asserts.Saw("false")) << c.name;
+    EXPECT_EQ(fake::Menus().options, c.created) << c.name;
     TearDown();
     SetUp();
   }

@@ -29,7 +29,6 @@ class SceneMisSelectTest : public test::MenuFixture {
   // Runs the scene (which moves the screens itself) until it leaves or the frames run out; each
   // screen that opens gets the next answer {result, row}, a gallery {result, movie}.
   int Run(CSceneMisSelect& scene, std::vector<std::pair<int, int>> answers, int maxFrames = 3000) {
-    fake::MisSelectMenus().on = true;
     size_t answered = 0;
     int result = 0;
     for (int i = 0; i < maxFrames && result == 0; ++i) {
@@ -108,7 +107,6 @@ TEST_F(SceneMisSelectTest, TheLoadEntryLoadsASavedGameAndOpensTheMissionSelectAg
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 9);
   CMisSelect save;
   save.Start(5, 5, 0, 0);
-  fake::MisSelectMenus().on = true;
   for (int i = 0; i < 3000 && save.GetResult() == 0; ++i) Frame([&] { save.Update(); });
   ASSERT_EQ(save.GetResult(), 2);
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 2);

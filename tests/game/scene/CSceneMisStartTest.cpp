@@ -88,7 +88,6 @@ class SceneMisStartTest : public test::MenuFixture {
   // Runs the scene (which moves the screens itself) until it leaves; the fake screen reports
   // open at once and answers with `choice`; decide is pressed every other frame.
   int Run(CSceneMisStart& scene, int choice, int maxFrames = 1500) {
-    fake::MisSelectMenus().on = true;
     int result = 0;
     for (int i = 0; i < maxFrames && result == 0; ++i) {
       pad_.Button(2, i % 2 == 0);
@@ -214,7 +213,7 @@ TEST_F(SceneMisStartTest, ATutorialPageThatCannotBeShownIsPassedOverUnseen) {
   EXPECT_EQ(gameW_.mNotice, 0xC0000u);  // pages 18 and 19
 }
 
-TEST_F(SceneMisStartTest, AMissionStartScreenThatCannotBeMadeStartsTheMission) {
+TEST_F(SceneMisStartTest, AMissionStartCardThatCannotSetItselfUpStartsTheMission) {
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 5);
   event_.SetNext(NEXT_SCENE_MISSION_START, -1, 0);
   CSceneMisStart scene;
@@ -232,15 +231,17 @@ TEST_F(SceneMisStartTest, TheShopChoiceOpensTheShopAndTheScreenComesBack) {
   event_.SetNext(NEXT_SCENE_MISSION_START, -1, 0);
   CSceneMisStart scene;
   scene.Init();
-  fake::MisSelectMenus().on = true;
   int result = 0;
   bool shop = false;
+  size_t answered = 0;
   for (int i = 0; i < 2000 && result == 0; ++i) {
     Frame([&] { result = scene.Update(); }, false);
     if (scene.GetMode() == MIS_START_MODE_SHOP) shop = true;
     // The first screen asks for the shop, the second starts the mission.
-    if (CUIDMissionStart* screen = scene.GetScreen(); screen != nullptr && screen->GetResult() == 0) {
-      screen->mResult = fake::MisSelectMenus().created.size() == 1 ? 2 : 1;
+    fake::MisSelectScreens& screens = fake::MisSelectMenus();
+    if (screens.created.size() > answered) {
+      answered = screens.created.size();
+      screens.Last()->mResult = answered == 1 ? 2 : 1;
     }
   }
   scene.Term();

@@ -38,7 +38,6 @@ class SceneResultTest : public ::testing::Test {
   // screen's menu and pressing decide every other frame otherwise.
   int Run(std::vector<int> items) { return RunScene(rig_, std::move(items)); }
   int RunScene(test::ResultRig& rig, std::vector<int> items) {
-    fake::MisSelectMenus().on = true;
     rig.items = std::move(items);
     scene_ = std::make_unique<CSceneResult>();
     scene_->Init();

@@ -2,16 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "tests/game/scene/TitleFakes.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/scene/CSceneGame.h"
+#include "game/scene/CSceneMisSelect.h"
+#include "game/ui/CUIDMisSelect.h"
+#include "game/ui/CUIDOption.h"
+#include "game/ui/CUIDTitle.h"
+#include "game/ui/UIDCommon.h"
+#include "tests/game/scene/MenuFakes.h"
+#include "tests/game/scene/MenuFixture.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/MessageWriter.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/SaveImageWriter.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
+#include "high/work/CWorkMove.h"
 #include "high/text/CMessageMgr.h"
 #include "low/KernelStep.h"
 #include "tests/support/ScriptedPad.h"
@@ -65,11 +77,9 @@ class SceneStartMenuTest : public ::testing::Test {
     AfsInit();
     testing::internal::GetCapturedStdout();
     gLoadCtrl.Init();
-    fake::Title() = {};
-    fake::Title().on = true;
   }
   void TearDown() override {
-    fake::Title() = {};
+    test::ScreenEnv::EndAllWorks();
     gLoadCtrl.ReleaseAll();
     gLoad.Init();
     gLoadCtrl.Init();
@@ -162,33 +172,31 @@ TEST_F(SceneStartMenuTest, ANewGameStartsFromTheNewGameValues) {
 TEST_F(SceneStartMenuTest, ATitleLeftAloneFor1800FramesGoesBackToTheOpening) {
   struct Case {
     const char* name;
-    bool titleMade;
+    bool scripted;    // the test writes the title's answer every frame
     int resetAt;      // the title reports -2 in this frame of the title (none when negative)
     int leavesAfter;  // frames of the title until the menu leaves
   } cases[] = {
       {"untouched", true, -1, 1800},
       {"touched in frame 1001", true, 1001, 2800},
-      // Nothing can be chosen without the screen: the opening comes back all the same.
-      {"a title screen that cannot be made", false, -1, 1800},
+      // The fixture's title file holds no layouts: nothing can be chosen, and the opening comes
+      // back all the same.
+      {"a title screen that cannot set itself up", false, -1, 1800},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake::Title().on = c.titleMade;
     CSceneStartMenu scene;
     scene.Init();
     ASSERT_TRUE(ToTitle(scene));
     CUIDTitle* title = scene.GetTitle();
-    ASSERT_EQ(title != nullptr, c.titleMade);
+    ASSERT_NE(title, nullptr);
     int frames = 0;
     while (scene.GetMenuState() == 1 && frames < 4000) {
       ++frames;
-      if (title != nullptr) title->mChoice = frames == c.resetAt ? TITLE_IDLE_RESET : TITLE_NONE;
+      if (c.scripted) title->mChoice = frames == c.resetAt ? TITLE_IDLE_RESET : TITLE_NONE;
       Frame(scene);
     }
     EXPECT_EQ(frames, c.leavesAfter);
-    if (title != nullptr) {
-      EXPECT_EQ(title->mLeaving, 1);
-    }
+    EXPECT_EQ(title->mLeaving, 1);
     EXPECT_EQ(RunToResult(scene), 3) << "to the opening";
     scene.Term();
   }
@@ -213,7 +221,7 @@ TEST_F(SceneStartMenuTest, NewGameAndLoadChooseTheNextScene) {
     gSystemData.SetI32(SYSTEM_DATA_FLAGS, static_cast<int32_t>(c.progress));
     gMisSelectReturnCode = -1;
     ASSERT_TRUE(ToTitle(scene));
-    CUIDTitle* title = fake::Title().last;
+    CUIDTitle* title = scene.GetTitle();
     ASSERT_NE(title, nullptr);
     title->mChoice = c.entry;
     title->mCharacter = 2;
@@ -247,7 +255,7 @@ TEST_F(SceneStartMenuTest, TheQuitPromptStartsOnNoAndOnlyYesEndsTheProgram) {
     CSceneStartMenu scene;
     scene.Init();
     ASSERT_TRUE(ToTitle(scene));
-    CUIDTitle* title = fake::Title().last;
+    CUIDTitle* title = scene.GetTitle();
     ASSERT_NE(title, nullptr);
     gQuitPromptCursor = 1;
     title->mChoice = TITLE_QUIT;
@@ -271,11 +279,144 @@ TEST_F(SceneStartMenuTest, TheQuitPromptStartsOnNoAndOnlyYesEndsTheProgram) {
     if (!c.quits) {
       EXPECT_EQ(scene.GetStep(), 2) << "back on the title";
       EXPECT_EQ(title->mInputOn, 1);
-      EXPECT_EQ(title->mChoice, TITLE_RESET);
+      EXPECT_EQ(title->mChoice, TITLE_NONE) << "the title took the start menu's reset";
       EXPECT_TRUE(watch.Saw("CCriAdxStream::Play(33)")) << "the title music again";
     }
     scene.Term();
   }
+}
+
+// The front end on its real screens, from layout files made for the test: the title, the
+// options opened and closed from it, then continue into the mission select, whose screen opens.
+class FrontEndSmokeTest : public test::MenuFixture {
+ protected:
+  // Layouts (model and texture chunks, in either order, and a motion after the animated ones),
+  // then, at `messageChunk`, a message text.
+  static std::vector<uint8_t> Layouts(const std::vector<int>& parts, bool textureFirst, const std::vector<int>& motionAfter = {},
+                                      int messageChunk = -1) {
+    std::vector<std::vector<uint8_t>> chunks;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      const bool animated = std::find(motionAfter.begin(), motionAfter.end(), static_cast<int>(i)) != motionAfter.end();
+      std::vector<uint8_t> model = test::LayoutModel(animated ? 2 : 1, parts[i]);
+      std::vector<uint8_t> texture = test::SolidTexturePackage(1, 0x80808080);
+      chunks.push_back(textureFirst ? texture : model);
+      chunks.push_back(textureFirst ? model : texture);
+      if (animated) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
+    }
+    if (messageChunk >= 0) {
+      chunks.resize(messageChunk);
+      const std::string text = test::WriteMessageFile({{20001, {"m"}}});
+      chunks.emplace_back(text.begin(), text.end());
+    }
+    return test::LayoutPackage(chunks);
+  }
+  void SetUp() override {
+    // A save in slot 0: continue loads it and goes on to the mission select.
+    SaveImageWriter image;
+    std::vector<uint8_t> header(56, 0);
+    header[0] = 1;
+    header[2] = 0x01;
+    header[3] = 0x01;
+    header[12] = 1;
+    image.SetSlot(0, header, std::vector<uint8_t>(1800, 0));
+    install_.WriteFile("save0.sav", image.Build());
+    Install({{900, 9900, Layouts({1, 4, 2, 7, 1, 1, 4, 1, 1}, true, {4, 5})},
+             {430, 9430, Layouts({4, 27, 4, 16}, true)},
+             {7008, 9008, Layouts({1, 6, 12, 10, 21, 9, 3, 3, 2}, false, {}, 18)},
+             {5000, 9500, Layouts({1, 16, 1, 16, 20, 20, 20, 20, 20, 20, 4}, false, {}, 22)},
+             {5001, 9501, Layouts({1}, false)},
+             {-1, 221, test::MessagePackage(2, 12100)}});
+    // The option messages and the mission texts are those of language index 1 (file 221).
+    gConfigData = CConfigData();
+    gConfigData.languageIndex = 1;
+    fake::Menus() = fake::MenuScreens{};
+  }
+  void TearDown() override {
+    fake::Menus() = fake::MenuScreens{};
+    MenuFixture::TearDown();
+  }
+  void Step(CSceneStartMenu& scene, int* result) {
+    pad_.Frame();
+    Frame([&] { *result = scene.Update(); }, false);
+  }
+  void Push(CSceneStartMenu& scene, int button, uint32_t hat, int* result) {
+    if (button >= 0) pad_.Button(button, true);
+    pad_.Hat(hat);
+    Step(scene, result);
+    pad_.Release();
+    for (int i = 0; i < 8; ++i) Step(scene, result);
+  }
+
+  test::ScriptedPad pad_;
+};
+
+TEST_F(FrontEndSmokeTest, TitleOptionsAndContinueReachTheMissionSelectOnTheRealScreens) {
+  AssertRecorder asserts;
+  constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
+  int result = 0;
+  CSceneStartMenu scene;
+  scene.Init();
+  for (int i = 0; i < 300 && !(scene.GetTitle() != nullptr && scene.GetStep() == 2 && gFadeControl.IsEnd() != 0); ++i) Step(scene, &result);
+  CUIDTitle* title = scene.GetTitle();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->mStep[0], 1) << "the title set itself up";
+  Push(scene, -1, 9000, &result);
+  Push(scene, -1, 9000, &result);
+  Push(scene, kDecideButton, kRest, &result);
+  for (int i = 0; i < 200 && scene.GetSubState() != 2; ++i) Step(scene, &result);
+  ASSERT_EQ(scene.GetSubState(), 2) << "the options";
+  for (int i = 0; i < 200 && fake::Menus().options.empty(); ++i) {
+    Step(scene, &result);
+    fake::ScanOptions();
+  }
+  for (int i = 0; i < 60; ++i) Step(scene, &result);
+  ASSERT_EQ(fake::Menus().options, std::vector<std::string>{"list"});
+  EXPECT_EQ(fake::Menus().lastOption->mStep[0], 1) << "the option list set itself up";
+  Push(scene, kCancelButton, kRest, &result);
+  Push(scene, kDecideButton, kRest, &result);
+  for (int i = 0; i < 300 && scene.GetSubState() == 2; ++i) Step(scene, &result);
+  ASSERT_NE(scene.GetSubState(), 2) << "the options closed";
+  for (int i = 0; i < 30; ++i) Step(scene, &result);
+  EXPECT_EQ(title->mCursor, TITLE_OPTIONS) << "back on the main menu, the cursor kept";
+  Push(scene, -1, 27000, &result);
+  Push(scene, kDecideButton, kRest, &result);
+  for (int i = 0; i < 300 && result == 0; ++i) Step(scene, &result);
+  EXPECT_EQ(result, 2) << "continue: the mission select";
+  scene.Term();
+  // The scene root ends the works of a scene before it starts the next.
+  test::ScreenEnv::EndAllWorks();
+
+  // Continue loads a save first (the mission-select scene on its load page), then the scene root
+  // opens the mission-select scene again on the whole menu.
+  CSceneMisSelect load;
+  load.Init();
+  int next = 0;
+  for (int i = 0; i < 1500 && next == 0; ++i) Frame([&] { next = load.Update(); }, false);
+  EXPECT_EQ(next, 3) << "the save loaded";
+  load.Term();
+  test::ScreenEnv::EndAllWorks();
+  CSceneMisSelect select;
+  select.Init();
+  CUIDMisSelect* screen = nullptr;
+  for (int i = 0; i < 1500 && (screen == nullptr || !screen->IsOpened()); ++i) {
+    Frame([&] { select.Update(); }, false);
+    screen = nullptr;
+    for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+      if (auto* found = dynamic_cast<CUIDMisSelect*>(work)) screen = found;
+    }
+  }
+  EXPECT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"memoryCard", "misSelect"})) << "the save loaded first";
+  ASSERT_NE(screen, nullptr);
+  EXPECT_TRUE(screen->IsOpened());
+  EXPECT_EQ(screen->GetResult(), 0) << "the screen set itself up and waits for the player";
+  for (const char* source : {"game/CSceneStartMenu", "game/COption", "game/CMisSelect", "game/CUIDTitle", "game/CUIDOption",
+                             "game/CUIDMemoryCard", "game/CUIDMisSelect"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
+  for (const AssertReport& report : asserts.reports) {
+    if (report.file.rfind("game/", 0) == 0) ADD_FAILURE() << "reported: " << report.file << ":" << report.line;
+  }
+  select.Term();
 }
 
 }  // namespace

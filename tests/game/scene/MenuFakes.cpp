@@ -1,7 +1,11 @@
 #include "tests/game/scene/MenuFakes.h"
 
 #include "game/core/CLoadCtrl.h"
+#include "game/ui/CUIDControl.h"
+#include "game/ui/CUIDGameOptions.h"
 #include "game/ui/UIDCommon.h"
+#include "high/work/CWorkMove.h"
+#include "win32/CUIDKeybord.h"
 
 namespace fake {
 
@@ -16,23 +20,23 @@ namespace {
 
 int FileNo(const SLoadOne* file) { return file != nullptr && file->desc != nullptr ? file->desc->fileNo : -1; }
 
-template <class T>
-T* OpenOption(const char* name, const SLoadOne* file) {
-  fake::MenuScreens& fake = fake::Menus();
-  if (!fake.on || fake.failing.count(name) != 0) return nullptr;
-  T* screen = CWork::Create<T>(UID_WORK_LIST, 0);
-  if (screen == nullptr) return nullptr;
-  fake.options.emplace_back(name);
-  fake.optionFiles.push_back(FileNo(file));
-  fake.lastOption = screen;
-  return screen;
-}
-
 }  // namespace
 
-CUIDOption* CUIDOption::Create(SLoadOne* file) { return OpenOption<CUIDOption>("list", file); }
-CUIDGameOptions* CUIDGameOptions::Create(SLoadOne* file) { return OpenOption<CUIDGameOptions>("game", file); }
-CUIDLanguage* CUIDLanguage::Create(SLoadOne* file) { return OpenOption<CUIDLanguage>("language", file); }
-CUIDBright* CUIDBright::Create(SLoadOne* file) { return OpenOption<CUIDBright>("bright", file); }
-CUIDKeybord* CUIDKeybord::Create(SLoadOne* file) { return OpenOption<CUIDKeybord>("keyboard", file); }
-CUIDControl* CUIDControl::Create(SLoadOne* file) { return OpenOption<CUIDControl>("control", file); }
+void fake::ScanOptions() {
+  MenuScreens& fake = Menus();
+  std::set<const CWork*> now;
+  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    now.insert(work);
+    auto* screen = dynamic_cast<CUIDOptionScreen*>(work);
+    if (screen == nullptr || fake.seen.count(work) != 0) continue;
+    const char* name = dynamic_cast<CUIDOption*>(work) != nullptr        ? "list"
+                       : dynamic_cast<CUIDGameOptions*>(work) != nullptr ? "game"
+                       : dynamic_cast<CUIDKeybord*>(work) != nullptr     ? "keyboard"
+                       : dynamic_cast<CUIDControl*>(work) != nullptr     ? "control"
+                                                                         : "other";
+    fake.options.emplace_back(name);
+    fake.optionFiles.push_back(FileNo(screen->GetFile()));
+    fake.lastOption = screen;
+  }
+  fake.seen = now;
+}

@@ -1,8 +1,6 @@
 #pragma once
-// Stand-ins for the option screens. This file's definitions replace
-// the placeholders in this test program. While off (the default) no screen can be made, as with
-// the placeholders; while on, each screen is a plain work of list 44, recorded, and the test
-// scripts what it reports. A screen named in `failing` cannot be made even while on.
+// A record of the option screens. The screens are the real ones: ScanOptions() notes those that
+// appeared in list 44 since its last call, and the test scripts what they report.
 #include <set>
 #include <string>
 #include <vector>
@@ -12,12 +10,12 @@
 namespace fake {
 
 struct MenuScreens {
-  bool on = false;
-  std::set<std::string> failing;
   std::vector<std::string> options;  // option screens in creation order
   std::vector<int> optionFiles;      // the data file each was made from, -1 without one
   CUIDOptionScreen* lastOption = nullptr;
+  std::set<const CWork*> seen;       // the screens of list 44 at the last scan
 };
 MenuScreens& Menus();
+void ScanOptions();
 
 }  // namespace fake

@@ -97,7 +97,8 @@ class MenuFixture : public ::testing::Test {
   }
 
   // One frame around the step: the card library, the load queue, the step, the load control, the
-  // fade, then the works (all lists) unless the step moves them itself.
+  // fade, then the works (all lists) unless the step moves them itself; then the new screens are
+  // noted.
   template <class StepFn>
   void Frame(StepFn step, bool moveWorks = true) {
     McsUpdate();
@@ -106,6 +107,7 @@ class MenuFixture : public ::testing::Test {
     gLoadCtrl.Update();
     gFadeControl.Update();
     if (moveWorks) env_.Frame();
+    fake::MisSelectMenus().Scan();
     ++frame_;
   }
 

@@ -7,6 +7,7 @@
 #include "game/ui/CUIDMisSelect.h"
 #include "game/ui/CUIDMissionStart.h"
 #include "game/ui/UIDCommon.h"
+#include "high/work/CWorkMove.h"
 
 namespace fake {
 
@@ -25,37 +26,28 @@ int FileNo(const SLoadOne* record) {
   return record != nullptr && record->desc != nullptr ? record->desc->fileNo : -1;
 }
 
+void MisSelectScreens::Scan() {
+  std::set<const CWork*> now;
+  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    now.insert(work);
+    if (seen.count(work) != 0) continue;
+    MisSelectScreen made;
+    if (auto* s = dynamic_cast<CUIDMisSelect*>(work)) {
+      made = {"misSelect", {s->GetStartState(), s->IsCancelForbidden(), s->IsAskingBeforeLeaving()}, FileNo(s->GetFile()), -1, s};
+    } else if (auto* s = dynamic_cast<CUIDDemoDigest*>(work)) {
+      made = {"demoDigest", {s->GetStartKey(), s->mFlag}, FileNo(s->GetFile()), -1, s};
+    } else if (auto* s = dynamic_cast<CUIDGallery*>(work)) {
+      made = {"gallery", {s->GetStartPosition()}, FileNo(s->GetFile()), -1, s};
+    } else if (auto* s = dynamic_cast<CUIDMemoryCard*>(work)) {
+      made = {"memoryCard", {s->GetMode()}, FileNo(s->GetFile()), -1, s};
+    } else if (auto* s = dynamic_cast<CUIDMissionStart*>(work)) {
+      made = {"missionStart", {s->IsPalace()}, FileNo(s->GetCardFile()), FileNo(s->GetNameFile()), s};
+    } else {
+      continue;
+    }
+    created.push_back(made);
+  }
+  seen = now;
+}
+
 }  // namespace fake
-
-namespace {
-
-template <class T>
-T* Open(const char* name, SLoadOne* file, std::vector<int32_t> args) {
-  fake::MisSelectScreens& fake = fake::MisSelectMenus();
-  if (!fake.on) return nullptr;
-  T* screen = CWork::Create<T>(UID_WORK_LIST, 0);
-  if (screen == nullptr) return nullptr;
-  screen->mStep[0] = 2;
-  fake.created.push_back({name, std::move(args), fake::FileNo(file), -1, screen});
-  return screen;
-}
-
-}  // namespace
-
-CUIDMisSelect* CUIDMisSelect::Create(SLoadOne* file, int cursorRow, uint8_t belowZero, uint8_t second) {
-  return Open<CUIDMisSelect>("misSelect", file, {cursorRow, belowZero, second});
-}
-CUIDGallery* CUIDGallery::Create(SLoadOne* file, int32_t previousChoice) {
-  return Open<CUIDGallery>("gallery", file, {previousChoice});
-}
-CUIDMemoryCard* CUIDMemoryCard::Create(SLoadOne* file, int page) {
-  return Open<CUIDMemoryCard>("memoryCard", file, {page});
-}
-CUIDDemoDigest* CUIDDemoDigest::Create(SLoadOne* file, int firstEntry, uint8_t flag) {
-  return Open<CUIDDemoDigest>("demoDigest", file, {firstEntry, flag});
-}
-CUIDMissionStart* CUIDMissionStart::Create(SLoadOne* title, SLoadOne* second, uint8_t palace) {
-  CUIDMissionStart* screen = Open<CUIDMissionStart>("missionStart", title, {palace});
-  if (screen != nullptr) fake::MisSelectMenus().created.back().second = fake::FileNo(second);
-  return screen;
-}

@@ -1,11 +1,10 @@
 #pragma once
-// Stand-ins for the screens of the mission-select menu and the mission-start scene (the total
-// ranking is the real screen). This file's
-// definitions replace the placeholders in this test program. While off (the default) every
-// screen fails to open, as the placeholders do; while on, each created screen is a plain screen
-// work opened at once, recorded by name with what it was made with, and the test scripts its
-// answer.
+// A record of the screens of the mission-select menu and the mission-start scene. The real
+// screens are made; each frame Scan() notes the new ones in work list 44 by name, with what they
+// were made with, and the test scripts their answer by writing it (a screen made from the tests'
+// small files cannot set itself up and leaves its answer alone after its first frame).
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,11 +23,13 @@ struct MisSelectScreen {
 };
 
 struct MisSelectScreens {
-  bool on = false;
   std::vector<MisSelectScreen> created;
+  std::set<const CWork*> seen;  // the screens of list 44 at the last scan
   // The last screen made, and the names in creation order.
   CUIDMenuScreen* Last() const { return created.empty() ? nullptr : created.back().screen; }
   std::vector<std::string> Names() const;
+  // Notes the screens that appeared in list 44 since the last scan.
+  void Scan();
 };
 // The data number of a load record's file, -1 none.
 int FileNo(const SLoadOne* record);

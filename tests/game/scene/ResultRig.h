@@ -182,8 +182,9 @@ class ResultRig {
     pad_.Hat(left ? 27000 : host::CONTROLLER_HAT_CENTRED);
   }
 
-  // The mission-select pages' stand-in screens made by the step, in the log: "memoryCard <page>".
+  // The mission-select pages' screens made by the step, in the log: "memoryCard <page>".
   void LogMenuScreens() {
+    fake::MisSelectMenus().Scan();
     std::vector<fake::MisSelectScreen>& made = fake::MisSelectMenus().created;
     for (const fake::MisSelectScreen& screen : made) {
       log.push_back(screen.name + " " + std::to_string(screen.args.at(0)));

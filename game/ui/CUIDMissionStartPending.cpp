@@ -1,3 +1,0 @@
-#include "game/ui/CUIDMissionStart.h"
-
-CUIDMissionStart* CUIDMissionStart::Create(SLoadOne*, SLoadOne*, uint8_t) { return nullptr; }  // not built yet
