@@ -35,8 +35,13 @@ constexpr float kLobOffsets[EM_ARROW_LOB_OFFSETS] = {200, 150, 100, -100, -150, 
 
 // What the player is told of an arrow's hit, by whether its head met his body (result bit 1) or
 // only his attack (bit 0): no reaction of his own, the arrow does its damage through its volume.
-constexpr SAttackStatus kStruckFeedback{.playerReaction = 255};
-constexpr SAttackStatus kOtherFeedback{.playerReaction = 255};
+constexpr SAttackStatus NoPlayerReaction() {
+  SAttackStatus status{};
+  status.playerReaction = 255;
+  return status;
+}
+constexpr SAttackStatus kStruckFeedback = NoPlayerReaction();
+constexpr SAttackStatus kOtherFeedback = NoPlayerReaction();
 
 // The collision list: the tip meets the scenery, the body can be deflected, the head strikes.
 constexpr uint8_t kCollisionList[EM_ARROW_COLLISIONS * COLLISION_ENTRY_BYTES] = {
