@@ -78,6 +78,8 @@ class CPl000ShlBase : public CShell {
   CCollisionMgr& GetCollision() { return mCollision; }
   const FMATRIX& GetMatrix() const { return mMatrix; }
 
+  int16_t mYaw = 0;  // 16-bit angle, 0x10000 a turn
+
   // The main player (the one the game context holds), or null.
   static CPlayer* MainPlayer();
 
@@ -145,7 +147,6 @@ class CPl000ShlBase : public CShell {
   CPlayerHandle mPlayer;
   CCollisionMgr mCollision;
   FMATRIX mMatrix{};  // what the volumes and the attached effects follow
-  int16_t mYaw = 0;   // 16-bit angle, 0x10000 a turn
 };
 
 template <class T>
