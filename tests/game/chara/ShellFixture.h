@@ -143,6 +143,17 @@ class ShellTest : public EfcWorld {
     for (int list = 0; list < WORK_LIST_NUM; ++list) n += CountData(list, no);
     return n;
   }
+  // The effect works of a data number, in list order.
+  static std::vector<CEffectBase*> EffectsOf(int no) {
+    std::vector<CEffectBase*> out;
+    for (int list = 0; list < WORK_LIST_NUM; ++list) {
+      for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) {
+        auto* e = dynamic_cast<CEffectBase*>(w);
+        if (e != nullptr && e->mDataNo == no && e->GetLifeState() != WORK_STATE_KILL_REQUESTED) out.push_back(e);
+      }
+    }
+    return out;
+  }
   // The live volumes of a shell, by list entry.
   static std::vector<CCollision*> Volumes(CPl000ShlBase* shell, int entry = -1) {
     std::vector<CCollision*> out;
