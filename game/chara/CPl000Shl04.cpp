@@ -264,7 +264,7 @@ void CPl000Shl04::FlyRicochet() {
     bounced = byContact = true;
     mStep[2] = 1;
     Impact();
-  } else if (mReaimTimer < 0.0f) {
+  } else if (mReaimTimer <= 0.0f) {  // runs out at 0: a re-aim every 5 frames
     bounced = true;
   }
   if (bounced) {

@@ -89,7 +89,7 @@ void CPl000Shl0a::Move() {
       }
       Travel(&mV, kGrowth, kCap, mDirection, false);
       mRehitTimer -= mSpeed;
-      if (mRehitTimer < 0.0f) {
+      if (mRehitTimer <= 0.0f) {  // runs out at 0: a new attack every period
         mRehitTimer = PL000_SHL0A_REHIT;
         RenewAttackNo(kAttackEntry);
       }

@@ -109,7 +109,7 @@ void CPl000Shl0d::Move() {
       }
       Travel(&mV, kGrowth, kCap, mDirection, true);
       mRehitTimer -= mSpeed;
-      if (mRehitTimer < 0.0f) {
+      if (mRehitTimer <= 0.0f) {  // runs out at 0: a new attack every period
         mRehitTimer = PL000_SHL0D_REHIT;
         RenewAttackNo(kAttackEntry);
       }

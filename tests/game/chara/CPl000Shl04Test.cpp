@@ -83,8 +83,8 @@ TEST_F(ShellTest, ARicochetBulletReaimsOnItsTimerUntilItsBounceLimit) {
       bounces.push_back(frame);
     }
   }
-  EXPECT_EQ(bounces, (std::vector<int>{6, 12, 18, 24}));
-  EXPECT_EQ(frame, 25) << "removed the frame after the fourth bounce";
+  EXPECT_EQ(bounces, (std::vector<int>{5, 10, 15, 20}));
+  EXPECT_EQ(frame, 21) << "removed the frame after the fourth bounce";
   EXPECT_NEAR(bullet->mFlightSpeed, 75.0f * 1.1f * 1.1f * 1.1f * 1.1f, 1e-3f);
 }
 
@@ -133,9 +133,10 @@ TEST_F(ShellTest, ARicochetReaimsAtTheNearestLockOnTarget) {
   EXPECT_NEAR(bullet->GetVelocity().x, expected.x, 1e-2f);
   EXPECT_NEAR(bullet->GetVelocity().z, expected.z, 1e-2f);
 
-  // The timer: the nearest of all, here the one ahead (a wall would have taken the one behind).
+  // The timer (after four moves, at z 800): the nearest of all, here the one ahead (a wall would
+  // have taken the one behind).
   bullet->RequestKill();
-  fake::LockOnEnemy front(500, 100, 1200), back(500, 100, 450);
+  fake::LockOnEnemy front(500, 100, 1100), back(500, 100, 450);
   fake::LockOnFrame({&front, &back});
   const FVECTOR from{500, 100, 500, 1};
   const FVECTOR far{500, 100, 2000, 1};

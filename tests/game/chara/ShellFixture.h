@@ -143,6 +143,12 @@ class ShellTest : public EfcWorld {
     for (int list = 0; list < WORK_LIST_NUM; ++list) n += CountData(list, no);
     return n;
   }
+  // Effect works of a data number that have not been asked to end.
+  static int RunningEffects(int no) {
+    int n = 0;
+    for (CEffectBase* e : EffectsOf(no)) n += e->mEndState == EFFECT_RUNNING ? 1 : 0;
+    return n;
+  }
   // The effect works of a data number, in list order.
   static std::vector<CEffectBase*> EffectsOf(int no) {
     std::vector<CEffectBase*> out;
