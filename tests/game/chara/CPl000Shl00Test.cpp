@@ -59,6 +59,17 @@ TEST_F(ShellTest, TheShotIsOneSegmentForOnePassThenSparksWhereItMetTheScenery) {
   EXPECT_EQ(Effects(50), 0);
 }
 
+// With one report per frame a shot through two enemies damages one of them; the owner hears of it.
+TEST_F(ShellTest, AShotThroughTwoEnemiesDamagesOne) {
+  test::EnemyBody near(500, 100, 400, 50), far(500, 100, 700, 50);
+  bodies = {&near, &far};
+  CPl000Shl00::Create(owner.get(), &kStart, &kEnd, 2, 0);
+  Frames(3);
+  EXPECT_EQ(near.Hits() + far.Hits(), 1);
+  ASSERT_EQ(owner->passed.size(), 0u) << "the test bodies give no feedback of their own";
+  bodies.clear();
+}
+
 TEST_F(ShellTest, ABigSparkForTransformedPlayersAndTheStrongTypes) {
   struct Case {
     uint8_t type;

@@ -100,6 +100,17 @@ TEST_F(ShellTest, TheRingIsWideAndConelessForTypeTwo) {
   }
 }
 
+// Every pellet has its own attack: all six damage a body over the whole ring.
+TEST_F(ShellTest, EveryPelletOfABlastCanHitTheSameBody) {
+  test::EnemyBody big(500, 100, 2100, 1100);
+  bodies = {&big};
+  FVECTOR end{500, 100, 900, 1};
+  CPl000Shl01::Create(owner.get(), &kStart, &end, 0, 2);
+  Frames(3);
+  EXPECT_EQ(big.Hits(), 6);
+  bodies.clear();
+}
+
 TEST_F(ShellTest, TheStrongBlastHasLargerCones) {
   FVECTOR end{500, 100, 900, 1};
   CPl000Shl01* blast = CPl000Shl01::Create(owner.get(), &kStart, &end, 0, 3);

@@ -39,6 +39,22 @@ TEST_F(ShellTest, TheForwardWaveHitsAgainEverySixFrames) {
   EXPECT_NEAR(wave->mPos.z, z, 1e-2f);
 }
 
+TEST_F(ShellTest, AnEnemyInTheForwardWavesPathIsHitEverySixFrames) {
+  ASSERT_TRUE(room->SetScenery(fake::FloorGrid(10.0f)));
+  test::EnemyBody enemy(500, 110, 400, 300);
+  bodies = {&enemy};
+  CPl000Shl0a::Create(owner.get(), &bone, 0);
+  Frame();
+  std::vector<int> hits;
+  for (int frame = 1; frame <= 20; ++frame) {
+    const int before = enemy.Hits();
+    Frame();
+    if (enemy.Hits() != before) hits.push_back(frame);
+  }
+  EXPECT_EQ(hits, (std::vector<int>{1, 7, 13, 19}));
+  bodies.clear();
+}
+
 TEST_F(ShellTest, TheForwardWaveEndsOnASolidContact) {
   ASSERT_TRUE(room->SetScenery(fake::FloorGrid(10.0f)));
   CPl000Shl0a* wave = CPl000Shl0a::Create(owner.get(), &bone, 0);

@@ -15,6 +15,7 @@
 #include "high/work/CWorkRate.h"
 #include "tests/game/effect/EfcWorld.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/FakePlayer.h"
 
 namespace test {
@@ -117,6 +118,7 @@ class ShellTest : public EfcWorld {
       }
     }
     injections.clear();
+    for (test::CollisionActor* body : bodies) body->manager.Update(0, 1.0f);
     gWorkMove.Move();
     room->collisionGame.EndFrame();
     gWorkMove.PostMove();
@@ -188,6 +190,20 @@ class ShellTest : public EfcWorld {
   std::unique_ptr<ShellOwner> owner;
   FMATRIX bone{};
   std::vector<Injection> injections;
+  // Enemy bodies (group 2, a defence sphere) registered every frame.
+  std::vector<test::CollisionActor*> bodies;
+};
+
+// An enemy body of the collision frame: a defence sphere of the radius at the point, recording
+// the damage it takes.
+class EnemyBody : public test::CollisionActor {
+ public:
+  EnemyBody(float x, float y, float z, float radius)
+      : test::CollisionActor(2, {{COLLISION_ENTRY_DEFENCE, test::Sphere(radius)}}) {
+    Place(0, x, y, z);
+    Activate(0);
+  }
+  int Hits() const { return actor.Count("Damage"); }
 };
 
 }  // namespace test
