@@ -2,13 +2,13 @@
 #include "game/chara/CPl000Shl05.h"
 
 #include "game/player/CPlayer.h"
+#include "game/player/PlayerDefs.h"
 #include "low/KernelAssert.h"
 
 namespace {
 
 constexpr const char* kSource = "game/CPl000Shl05";
 constexpr uint32_t kMask = 0x100;
-constexpr int kRideAction = 34;  // the player holds an enemy
 constexpr float kBurstStart = 5.0f;
 constexpr float kBurstEnd = 10.0f;
 constexpr int kBurstUpdates = 5;
@@ -96,7 +96,7 @@ void CPl000Shl05::Move() {
   // Plain frames: the speed is never refreshed, the volume steps by 1.0.
   switch (mShellKind) {
     case 0:
-      if (player->mAction != kRideAction) {
+      if (player->mAction != eActRide) {
         RequestKill();
         return;
       }
