@@ -71,11 +71,15 @@ TEST_F(ShellTest, AGroundWaveOverALedgeOrNoGroundRemovesItself) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.floor) ASSERT_TRUE(room->SetScenery(fake::FloorGrid(c.height)));
+    if (c.floor) {
+      ASSERT_TRUE(room->SetScenery(fake::FloorGrid(c.height)));
+    }
     CPl000Shl02* wave = CPl000Shl02::Create(owner.get(), &bone, 0, 0);
     Frame();
     EXPECT_EQ(Running(wave), c.runs);
-    if (!c.runs) EXPECT_EQ(RunningEffects(64), 0) << "its effects go with it";
+    if (!c.runs) {
+      EXPECT_EQ(RunningEffects(64), 0) << "its effects go with it";
+    }
     EXPECT_EQ(Effects(71), 0) << "and it never bursts";
     test::EffectEnv::EndAllWorks();
   }

@@ -27,7 +27,9 @@ TEST_F(ShellTest, TheIceWaveLeavesFourLeaningSpikes) {
       count = wave->mSpikeCount;
       spikeFrames.push_back(frame);
     }
-    if (frame == 1) EXPECT_FLOAT_EQ(wave->mPos.z, 209.0f);
+    if (frame == 1) {
+      EXPECT_FLOAT_EQ(wave->mPos.z, 209.0f) << "9 a frame";
+    }
   }
   EXPECT_EQ(spikeFrames, (std::vector<int>{1, 9, 17, 25}));
   Frame();

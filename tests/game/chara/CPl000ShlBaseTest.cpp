@@ -9,6 +9,7 @@
 #include "game/player/CPlayerHandle.h"
 #include "high/effect/CEffectBase.h"
 #include "tests/game/chara/ShellFixture.h"
+#include "tests/support/AssertRecorder.h"
 
 namespace {
 
@@ -49,6 +50,23 @@ TEST_F(ShellTest, WithThePooledHeapFullACreateGivesNullAndChangesNothing) {
   EXPECT_EQ(gWorkMove.GetHead(PL000_SHELL_WORK_LIST), nullptr);
   for (CHeapFrame& frame : filler) frame.Release();
   EXPECT_NE(CPl000Shl01::Create(owner.get(), &start, &end, 0, 0), nullptr) << "made again once the heap has room";
+}
+
+// A character table too short for a shell's row is reported and the shell never set up.
+TEST_F(ShellTest, AShellWhoseRowLiesPastTheTableIsRemovedAtSetUp) {
+  owner->mAttackTableCount[0] = 30;
+  AssertRecorder asserts;
+  const FVECTOR start{500, 100, 100, 1};
+  const FVECTOR aim{500, 100, 900, 1};
+  CPl000Shl04* bullet = CPl000Shl04::Create(owner.get(), &start, &aim, 0, 0);    // row 40
+  CPl000Shl0f* strike = CPl000Shl0f::Create(owner.get(), &start, &aim);           // rows from 31
+  CPl000Shl00* shot = CPl000Shl00::Create(owner.get(), &start, &aim, 1, 0);       // row 1
+  Frame();
+  EXPECT_FALSE(Running(bullet));
+  EXPECT_FALSE(Running(strike));
+  EXPECT_TRUE(Running(shot));
+  EXPECT_TRUE(asserts.Saw("row < rows"));
+  EXPECT_TRUE(Volumes(bullet).empty());
 }
 
 // A split copy that goes takes its shells with it; they never touch it again.
@@ -109,8 +127,15 @@ TEST_F(ShellTest, HitsPassToTheOwnerUnchanged) {
 
 // A wave whose effect ends by itself runs on without it; removing the wave from outside ends its
 // effects as its own end does.
+int TakenVolumes(CCollisionGame& game) {
+  int taken = 0;
+  for (int i = 0; i < COLLISION_POOL_SIZE; ++i) taken += game.GetPoolObject(i)->mState != COLLISION_STATE_FREE;
+  return taken;
+}
+
 TEST_F(ShellTest, EffectSlotsForgetEndedEffectsAndReleaseTheRest) {
   ASSERT_TRUE(room->SetScenery(fake::FloorGrid(10.0f)));
+  const int takenBefore = TakenVolumes(room->collisionGame);
   CPl000Shl0a* wave = CPl000Shl0a::Create(owner.get(), &bone, 0);
   Frame();
   ASSERT_TRUE(Running(wave));
@@ -132,6 +157,8 @@ TEST_F(ShellTest, EffectSlotsForgetEndedEffectsAndReleaseTheRest) {
   EXPECT_NE(second->mEndState, EFFECT_RUNNING);
   EXPECT_EQ(second->mpParentMatrix, nullptr);
   EXPECT_EQ(wave->mEffects[1].effect, nullptr);
+  Frames(2);
+  EXPECT_EQ(TakenVolumes(room->collisionGame), takenBefore) << "its volumes go back to the pool";
 }
 
 // The ice wave lives 30 frames: at half rate it lasts 60.
