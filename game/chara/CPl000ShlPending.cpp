@@ -1,5 +1,4 @@
 #include "game/chara/CPl000Shl.h"
 
 CWork* CPl000Shl03::Create(CPlayer*, const FMATRIX*, int16_t) { return nullptr; }  // not built yet
-CWork* CPl000Shl05::Create(CPlayer*, const FVECTOR*, int, int) { return nullptr; }  // not built yet
 CWork* CPl000Shl07::Create(const float*, void*, void*) { return nullptr; }  // not built yet

@@ -7,6 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/CPlayerHandle.h"
 #include "game/stage/CStage.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
@@ -52,6 +53,7 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mKind = ACTOR_KIND_PLAYER;
   mId = static_cast<uint8_t>(type);
   mClass = 0;
+  CPlayerHandle::Register(this);
   Vu0UnitMatrix(&mWorldMatrix);
   mTimeControl.Reset();
   for (CCnsRandom& sway : mSway) sway.mEnable = 0;
@@ -64,7 +66,7 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }
 
-CPlayer::~CPlayer() = default;
+CPlayer::~CPlayer() { CPlayerHandle::Unregister(this); }
 
 // ---- Creation ----
 
