@@ -165,14 +165,17 @@ TEST_F(CStatusTest, ADirectOpenShowsOnlyItsTabAndEndsWithIt) {
 }
 
 TEST_F(CStatusTest, ADirectMapWithoutAMapEndsAtOnceAndWritesTheCopyBack) {
-  fake::Status().on = true;
   room_.world.mpMapData = nullptr;
   status_.Start(3);
   Step();
   status_.GetData().mRedOrb = 777;
-  EXPECT_TRUE(RunUntil([this] { return status_.IsEnd(); }, 12));
+  bool opened = false;
+  EXPECT_TRUE(RunUntil([this, &opened] {
+    opened = opened || status_.GetMapPage() != nullptr;
+    return status_.IsEnd();
+  }, 12));
   EXPECT_EQ(status_.IsExitToGame(), 0);
-  EXPECT_TRUE(fake::Status().created.empty());
+  EXPECT_FALSE(opened);
   EXPECT_EQ(room_.world.mRedOrb, 777);
 }
 
@@ -204,7 +207,6 @@ TEST_F(CStatusTest, AnItemThatReturnsToPlayClosesTheMenuWithTheExitFlag) {
 }
 
 TEST_F(CStatusTest, EachTabHoldsItsFilesAndMessagesOnlyWhileItShows) {
-  fake::Status().on = true;
   status_.Start(0);
   ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
   EXPECT_EQ(HeldFiles(), (std::vector<int>{818, 820}));

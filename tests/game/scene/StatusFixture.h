@@ -15,7 +15,6 @@
 #include "game/core/GameTables.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/game/scene/MenuFixture.h"
-#include "tests/game/scene/StatusFakes.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
@@ -139,7 +138,6 @@ class StatusFixture : public MenuFixture {
     hudDesc_ = SFileDesc{0, kHudData};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     gAppli.mpGameW = &room_.world;
-    fake::Status() = fake::StatusPages{};
     // The tutorials' texts: 18, 19 and 20 of the main character.
     tutorialText_ = WriteMessageFile({{12520, {"a"}}, {12519, {"b"}}, {12518, {"c"}}});
     ASSERT_TRUE(gMessageMgr.Entry(tutorialText_.data(), static_cast<uint32_t>(tutorialText_.size())));
@@ -147,7 +145,6 @@ class StatusFixture : public MenuFixture {
   }
 
   void TearDown() override {
-    fake::Status() = fake::StatusPages{};
     gAppli.mpGameW = nullptr;
     MenuFixture::TearDown();
   }
