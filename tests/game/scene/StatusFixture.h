@@ -90,7 +90,7 @@ class StatusFixture : public MenuFixture {
     add(6200, LayoutPackage(KesrinWeaponLayouts({{16, {20010, 20013}}})));
     for (int picture : {6002, 6003}) add(picture, WeaponModel(5));
     for (int model = 6027; model <= 6038; ++model) add(model, WeaponModel(1));
-    add(1908, LayoutPackage(StatusLayouts({}, {{2, {21100}}})));
+    add(1908, LayoutPackage(StatusLayouts({{1, 1}}, {{2, {21100}}})));
     add(870, LayoutPackage(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
     add(880, LayoutPackage(RecordPagesLayouts()));
     add(881, LayoutPackage(StatusLayouts({}, {{5, {20300}}, {6, {20301}}})));
