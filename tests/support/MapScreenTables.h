@@ -4,10 +4,6 @@
 // from mission 0; map room i has explored bit i, is drawn by piece 2 + i (chunks 4 + 2i and
 // 5 + 2i of the map file) and takes the key as its name index.
 #include <string>
-#include <vector>
-
-#include "tests/support/LayoutFile.h"
-#include "tests/support/ModelFixture.h"
 
 namespace test {
 
@@ -27,18 +23,6 @@ inline std::string MapScreenTables(int map, int first, int rooms, int group) {
     list += " " + key;
   }
   return keys + roomKeys + bits + names + list + "\n[map-choice]\n" + std::to_string(group) + " " + m + " 0 0\n";
-}
-
-// A map file: the base model (`baseParts`), the marker model (`markerParts`), then `pieces`
-// one-part pieces 2, 3, ...
-inline std::vector<uint8_t> MapScreenFile(int baseParts, int markerParts, int pieces) {
-  std::vector<std::vector<uint8_t>> chunks = {LayoutModel(1, baseParts), SolidTexturePackage(1, 0x80808080),
-                                              LayoutModel(1, markerParts), SolidTexturePackage(1, 0x80808080)};
-  for (int p = 0; p < pieces; ++p) {
-    chunks.push_back(LayoutModel(1, 1));
-    chunks.push_back(SolidTexturePackage(1, 0x80808080));
-  }
-  return LayoutPackage(chunks);
 }
 
 }  // namespace test

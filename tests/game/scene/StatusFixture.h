@@ -71,6 +71,18 @@ inline std::vector<StatusBytes> RecordPagesLayouts() {
   return chunks;
 }
 
+// A map file: the base model (`baseParts`), the marker model (`markerParts`), then `pieces`
+// one-part pieces 2, 3, ...
+inline StatusBytes MapScreenFile(int baseParts, int markerParts, int pieces) {
+  std::vector<StatusBytes> chunks = {LayoutModel(1, baseParts), SolidTexturePackage(1, 0x80808080),
+                                              LayoutModel(1, markerParts), SolidTexturePackage(1, 0x80808080)};
+  for (int p = 0; p < pieces; ++p) {
+    chunks.push_back(LayoutModel(1, 1));
+    chunks.push_back(SolidTexturePackage(1, 0x80808080));
+  }
+  return LayoutPackage(chunks);
+}
+
 // An item picture: chunk 0 textures, chunk 1 a model of four parts.
 inline StatusBytes ItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
 
