@@ -97,6 +97,9 @@ class CLoadCtrl {
   bool Request(SLoadOne* record, const SFileDesc* desc, LoadCallback callback, int queue);
   SLoadOne* LoadGeneral(const SFileDesc* desc, int queue, LoadCallback callback);
   SLoadOne* LoadFileById(int number, int queue, int language);
+  // The same for a descriptor already looked up (a table's entry): null for none, or when no
+  // general record is free.
+  SLoadOne* LoadFileByEntry(const SFileDesc* entry, int queue) { return LoadGeneral(entry, queue, nullptr); }
   bool LoadCommon();
   bool LoadStay(int slot, const SFileDesc* desc);
 

@@ -57,9 +57,46 @@ struct MapTables {
   int16_t list[MAP_NUM][MAP_ROOM_LIST];
   std::vector<ExploreBit> bits;
   std::vector<DrawRecord> draw;
+  float viewX[MAP_NUM];
+  float viewY[MAP_NUM];
+  float viewZ[MAP_NUM];
+  int16_t nameIndex[MAP_ROOM_KEY_NUM];
+  int16_t markerPart[MAP_NUM][MAP_MARKER_NUM];
+  bool anyView = false;
+  bool anyName = false;
+  bool anyMarker = false;
   bool any = false;
   bool noted = false;
+  bool viewNoted = false;
+  bool nameNoted = false;
+  bool markerNoted = false;
 };
+
+// The title picture of each map.
+constexpr int8_t kMapPicture[MAP_NUM] = {0, 0, 0, 1, 1, 1, 1, 1, 3, 3, 3, 6, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 4, 5};
+
+float DefaultScale(int map) {
+  switch (map) {
+    case 8:
+    case 9:
+    case 10:
+    case 21:
+    case 23:
+      return 0.375f;
+    case 12:
+    case 13:
+      return 0.5f;
+    case 24:
+      return 0.775f;
+    case 25:
+      return 0.55f;
+    default:
+      return 0.7f;
+  }
+}
+
+constexpr float kRoomScaleUnit = 1000.0f;
+constexpr int kNameIndexMax = 999;
 
 MapTables gMap;
 
@@ -88,8 +125,22 @@ void ResetTables() {
   for (auto& map : t.list) std::fill(std::begin(map), std::end(map), int16_t{-1});
   t.bits.clear();
   t.draw.clear();
+  std::fill(std::begin(t.viewX), std::end(t.viewX), 0.0f);
+  std::fill(std::begin(t.viewY), std::end(t.viewY), 0.0f);
+  std::fill(std::begin(t.viewZ), std::end(t.viewZ), 0.0f);
+  std::fill(std::begin(t.nameIndex), std::end(t.nameIndex), int16_t{-1});
+  for (auto& map : t.markerPart) std::fill(std::begin(map), std::end(map), int16_t{-1});
+  t.anyView = t.anyName = t.anyMarker = false;
   t.any = false;
   t.noted = false;
+  t.viewNoted = t.nameNoted = t.markerNoted = false;
+}
+
+// A section the map screen needs is absent: said once, the screen goes on without it.
+void NoteMissing(bool given, bool* noted, const char* what) {
+  if (given || *noted) return;
+  *noted = true;
+  WinDebugLog(what);
 }
 
 const MapTables& Tables() {
@@ -237,6 +288,44 @@ bool MapDrawParseLine(const GameTablesLine& line) {
     record.bytes[i] = static_cast<uint8_t>(byte);
   }
   gMap.draw.push_back(record);
+  return Added();
+}
+
+bool MapViewParseLine(const GameTablesLine& line) {
+  int32_t map = 0;
+  float v[3] = {};
+  if (line.Count() != 4 || !Field(line, 0, 0, MAP_NUM - 1, &map) || !line.Float(1, &v[0]) || !line.Float(2, &v[1]) ||
+      !line.Float(3, &v[2])) {
+    return false;
+  }
+  gMap.viewX[map] = v[0];
+  gMap.viewY[map] = v[1];
+  gMap.viewZ[map] = v[2];
+  gMap.anyView = true;
+  return Added();
+}
+
+bool MapRoomNameParseLine(const GameTablesLine& line) {
+  int32_t key = 0;
+  int32_t index = 0;
+  if (line.Count() != 2 || !Field(line, 0, 0, MAP_ROOM_KEY_NUM - 1, &key) || !Field(line, 1, 0, kNameIndexMax, &index)) {
+    return false;
+  }
+  gMap.nameIndex[key] = static_cast<int16_t>(index);
+  gMap.anyName = true;
+  return Added();
+}
+
+bool MapMarkerParseLine(const GameTablesLine& line) {
+  int32_t map = 0;
+  int32_t marker = 0;
+  int32_t part = 0;
+  if (line.Count() != 3 || !Field(line, 0, 0, MAP_NUM - 1, &map) || !Field(line, 1, 0, MAP_MARKER_NUM - 1, &marker) ||
+      !Field(line, 2, 0, 255, &part)) {
+    return false;
+  }
+  gMap.markerPart[map][marker] = static_cast<int16_t>(part);
+  gMap.anyMarker = true;
   return Added();
 }
 
@@ -472,6 +561,45 @@ int CMapData::GetLinkState(int link, int map) const {
     if (entry.b == link) state |= flags & MAP_LINK_CAME_THROUGH;
   }
   return state;
+}
+
+int CMapData::GetMapPicture(int map) { return map >= 0 && map < MAP_NUM ? kMapPicture[map] : -1; }
+
+SMapView CMapData::GetMapView(int map) {
+  if (map < 0 || map >= MAP_NUM) return SMapView{0.0f, 0.0f, 0.0f, DefaultScale(map)};
+  const MapTables& t = Tables();
+  NoteMissing(t.anyView, &gMap.viewNoted, "data2/gametables.txt has no [map-views]: every map is centred on 0, 0");
+  return SMapView{t.viewX[map], t.viewY[map], t.viewZ[map], DefaultScale(map)};
+}
+
+int CMapData::FindRoomPiece(int map, int key) const {
+  if (map < 0 || map >= MAP_NUM || key < 0 || key >= MAP_ROOM_KEY_NUM) return -1;
+  return Tables().drawing[key];
+}
+
+bool CMapData::GetRoomView(int map, int key, SMapView* view) const {
+  const uint8_t* record = FindDrawRecord(map, key);
+  if (record == nullptr) return false;
+  const uint16_t scale = ReadU16LE(record + 7);
+  if (scale == 0) return false;
+  view->x = ReadI16LE(record + 3);
+  view->y = ReadI16LE(record + 5);
+  view->scale = static_cast<float>(scale) / kRoomScaleUnit;
+  return true;
+}
+
+int CMapData::GetRoomNameIndex(int key) {
+  if (key < 0 || key >= MAP_ROOM_KEY_NUM) return -1;
+  const MapTables& t = Tables();
+  NoteMissing(t.anyName, &gMap.nameNoted, "data2/gametables.txt has no [map-room-names]: the map lists rooms without names");
+  return t.nameIndex[key];
+}
+
+int CMapData::GetMarkerPart(int marker, int map) {
+  if (map < 0 || map >= MAP_NUM || marker < 0 || marker >= MAP_MARKER_NUM) return -1;
+  const MapTables& t = Tables();
+  NoteMissing(t.anyMarker, &gMap.markerNoted, "data2/gametables.txt has no [map-markers]: the maps show no doors");
+  return t.markerPart[map][marker];
 }
 
 void CMapData::LoadRecord(const uint8_t explored[MAP_NUM * 4], const uint8_t visited[MAP_NUM * 4]) {

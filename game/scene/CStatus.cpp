@@ -515,7 +515,11 @@ void CStatus::UpdateMap() {
       return;
     }
     case 1:
-      if (!mpMap->IsReady()) return;
+      if (!mpMap->IsReady()) {
+        // A page that failed before it could show finishes undrawn: take its answer.
+        if (mpMap->GetResult() != 0) mTabStep = 3;
+        return;
+      }
       FadeIn(kFadeInFrames);
       mTabStep = 2;
       return;

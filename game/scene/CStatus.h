@@ -73,6 +73,7 @@ class CStatus {
   CUIDStatusItem* GetItemPage() const { return mpItem; }
   CUIDStatusFile* GetFilePage() const { return mpFile; }
   CUIDStatusWeapon* GetWeaponPage() const { return mpWeapon; }
+  CUIDStatusMap* GetMapPage() const { return mpMap; }
   CUIDStatusFileSec* GetRecordPages() const { return mpFileSec; }
   CUIDStatusFileIpu* GetPicturePage() const { return mpFileIpu; }
   CUIDKesrinWeapon* GetKesrinWeaponPage() const { return mpKesrinWeapon; }

@@ -21,6 +21,8 @@ class MenuPad {
     Frame();
   }
   void Hold(Button button, bool down);
+  // The left stick, -127..127 each way, held until changed.
+  void LeftStick(int x, int y) { pad_.LeftStick(x, y); }
   // The pad read, then the screens' frame.
   void Frame() {
     pad_.Frame();

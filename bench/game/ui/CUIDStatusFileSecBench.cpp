@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/BenchModels.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/item/CCustomizeData.h"
 #include "game/ui/CUIDStatusFileSec.h"
@@ -22,38 +23,9 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-// A model of `joints` joints in a chain and `parts` quads.
-Bytes Model(int joints, int parts) {
-  test::MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
-  for (int j = 1; j < joints; ++j) spec.joints[static_cast<size_t>(j)].translation[0] = 10.0f;
-  spec.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
-  for (int p = 0; p < parts; ++p) {
-    test::MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
-    const float x = static_cast<float>(p * 12 - 100);
-    mat.vertices = 4;
-    mat.positionList = {{x, 0.0f, 0.0f}, {x + 8.0f, 0.0f, 0.0f}, {x, 8.0f, 0.0f}, {x + 8.0f, 8.0f, 0.0f}};
-    mat.normalList.assign(4, {0.0f, 0.0f, 1.0f});
-    mat.skinList.assign(4, {0, 0, 0, 0});
-    spec.parts[static_cast<size_t>(p)].sphere[3] = 2000.0f;
-  }
-  return test::WriteModel(spec).bytes;
-}
-
-Bytes Package(const std::vector<Bytes>& items) {
-  Bytes out(8 + 4 * items.size(), 0);
-  std::memcpy(out.data(), "PAC", 4);
-  WriteU32LE(&out[4], static_cast<uint32_t>(items.size()));
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (items[i].empty()) continue;
-    out.resize((out.size() + 15) & ~size_t{15}, 0);
-    WriteU32LE(&out[8 + 4 * i], static_cast<uint32_t>(out.size()));
-    out.insert(out.end(), items[i].begin(), items[i].end());
-  }
-  return out;
-}
+using bench::Bytes;
+using bench::Model;
+using bench::Package;
 
 // A package held as the load control leaves a loaded file.
 struct Record {

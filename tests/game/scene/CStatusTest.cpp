@@ -7,12 +7,14 @@
 #include "game/ui/CUIDStatusFileSec.h"
 #include "game/ui/CUIDStatusIndex.h"
 #include "game/ui/CUIDStatusItem.h"
+#include "game/ui/CUIDStatusMap.h"
 #include "game/ui/CUIDStatusWeapon.h"
 #include "game/ui/CUIDTutorial.h"
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessageMgr.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/game/scene/StatusFixture.h"
+#include "tests/support/MapScreenTables.h"
 
 namespace {
 
@@ -165,15 +167,65 @@ TEST_F(CStatusTest, ADirectOpenShowsOnlyItsTabAndEndsWithIt) {
 }
 
 TEST_F(CStatusTest, ADirectMapWithoutAMapEndsAtOnceAndWritesTheCopyBack) {
-  fake::Status().on = true;
   room_.world.mpMapData = nullptr;
   status_.Start(3);
   Step();
   status_.GetData().mRedOrb = 777;
-  EXPECT_TRUE(RunUntil([this] { return status_.IsEnd(); }, 12));
+  bool opened = false;
+  EXPECT_TRUE(RunUntil([this, &opened] {
+    opened = opened || status_.GetMapPage() != nullptr;
+    return status_.IsEnd();
+  }, 12));
   EXPECT_EQ(status_.IsExitToGame(), 0);
-  EXPECT_TRUE(fake::Status().created.empty());
+  EXPECT_FALSE(opened);
   EXPECT_EQ(room_.world.mRedOrb, 777);
+}
+
+// Map 3 of two rooms (keys 30 and 31), the player in room 31, mission 3.
+class CStatusMapTest : public CStatusTest {
+ protected:
+  // The installation is the test's own.
+  void SetUp() override { gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0); }
+  void InstallMap(const std::vector<uint8_t>& layout) {
+    InstallStatus({{1908, 0, layout}, {2100, 0, test::MapScreenFile(1, 1, 2)}, {1902, 0, test::WeaponModel(1)},
+                   {1030, 0, test::WeaponModel(1)}, {1031, 0, test::WeaponModel(1)}},
+                  test::MapScreenTables(3, 30, 2, 10) + "[map-menu]\n2 3\n");
+    gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
+    map_.Update(130, 3, 0);
+    map_.Update(131, 3, 0);
+    room_.world.mpMapData = &map_;
+  }
+  CMapData map_;
+};
+
+TEST_F(CStatusMapTest, TheMapTabShowsItsPageAndCancelsBackToTheIndexOnTheMapEntry) {
+  InstallMap(test::LayoutPackage(test::StatusLayouts({{1, 1}}, {{2, {21100}}})));
+  status_.Start(0);
+  ChooseEntry(3);
+  ASSERT_TRUE(RunUntil([this] {
+    const CUIDStatusMap* page = status_.GetMapPage();
+    return page != nullptr && page->mStep[0] == CUIDStatusMap::STEP_ROOM_VIEW && page->GetModelSlot().state == 2;
+  }));
+  EXPECT_EQ(status_.GetMapPage()->mRoomUnderCursor, 31);
+  EXPECT_NE(gMessageMgr.Find(21100), nullptr);
+  PressInMenu(Pad::CANCEL);  // to the map list
+  ASSERT_TRUE(RunUntil([this] { return status_.GetMapPage()->mStep[0] == CUIDStatusMap::STEP_MAP_LIST; }));
+  PressInMenu(Pad::CANCEL);
+  ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
+  EXPECT_EQ(status_.GetIndex()->GetCursor(), 3);
+  EXPECT_EQ(status_.GetMapPage(), nullptr);
+  EXPECT_EQ(gMessageMgr.Find(21100), nullptr);
+  EXPECT_EQ(HeldFiles(), (std::vector<int>{818, 820}));
+}
+
+TEST_F(CStatusMapTest, AMapPageThatFailsBeforeItShowsEndsTheDirectTab) {
+  InstallMap(test::LayoutPackage(test::StatusLayouts({}, {{2, {21100}}})));  // no background layout
+  AssertRecorder asserts;
+  status_.Start(3);
+  EXPECT_TRUE(Ended());
+  EXPECT_EQ(status_.IsExitToGame(), 0);
+  EXPECT_EQ(status_.GetMapPage(), nullptr);
+  EXPECT_TRUE(asserts.Saw("false"));
 }
 
 TEST_F(CStatusTest, InTheMission21ModeTheItemsTabShowsNothing) {
@@ -204,7 +256,6 @@ TEST_F(CStatusTest, AnItemThatReturnsToPlayClosesTheMenuWithTheExitFlag) {
 }
 
 TEST_F(CStatusTest, EachTabHoldsItsFilesAndMessagesOnlyWhileItShows) {
-  fake::Status().on = true;
   status_.Start(0);
   ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
   EXPECT_EQ(HeldFiles(), (std::vector<int>{818, 820}));

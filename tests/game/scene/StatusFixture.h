@@ -15,7 +15,6 @@
 #include "game/core/GameTables.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/game/scene/MenuFixture.h"
-#include "tests/game/scene/StatusFakes.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
@@ -72,6 +71,18 @@ inline std::vector<StatusBytes> RecordPagesLayouts() {
   return chunks;
 }
 
+// A map file: the base model (`baseParts`), the marker model (`markerParts`), then `pieces`
+// one-part pieces 2, 3, ...
+inline StatusBytes MapScreenFile(int baseParts, int markerParts, int pieces) {
+  std::vector<StatusBytes> chunks = {LayoutModel(1, baseParts), SolidTexturePackage(1, 0x80808080),
+                                              LayoutModel(1, markerParts), SolidTexturePackage(1, 0x80808080)};
+  for (int p = 0; p < pieces; ++p) {
+    chunks.push_back(LayoutModel(1, 1));
+    chunks.push_back(SolidTexturePackage(1, 0x80808080));
+  }
+  return LayoutPackage(chunks);
+}
+
 // An item picture: chunk 0 textures, chunk 1 a model of four parts.
 inline StatusBytes ItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
 
@@ -91,7 +102,7 @@ class StatusFixture : public MenuFixture {
     add(6200, LayoutPackage(KesrinWeaponLayouts({{16, {20010, 20013}}})));
     for (int picture : {6002, 6003}) add(picture, WeaponModel(5));
     for (int model = 6027; model <= 6038; ++model) add(model, WeaponModel(1));
-    add(1908, LayoutPackage(StatusLayouts({}, {{2, {21100}}})));
+    add(1908, LayoutPackage(StatusLayouts({{1, 1}}, {{2, {21100}}})));
     add(870, LayoutPackage(StatusLayouts({{1, 1}, {8, 7}, {1, 1}, {1, 1}, {8, 7}}, {{10, {20000, 20010}}})));
     add(880, LayoutPackage(RecordPagesLayouts()));
     add(881, LayoutPackage(StatusLayouts({}, {{5, {20300}}, {6, {20301}}})));
@@ -139,7 +150,6 @@ class StatusFixture : public MenuFixture {
     hudDesc_ = SFileDesc{0, kHudData};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     gAppli.mpGameW = &room_.world;
-    fake::Status() = fake::StatusPages{};
     // The tutorials' texts: 18, 19 and 20 of the main character.
     tutorialText_ = WriteMessageFile({{12520, {"a"}}, {12519, {"b"}}, {12518, {"c"}}});
     ASSERT_TRUE(gMessageMgr.Entry(tutorialText_.data(), static_cast<uint32_t>(tutorialText_.size())));
@@ -147,7 +157,6 @@ class StatusFixture : public MenuFixture {
   }
 
   void TearDown() override {
-    fake::Status() = fake::StatusPages{};
     gAppli.mpGameW = nullptr;
     MenuFixture::TearDown();
   }
