@@ -17,6 +17,7 @@
 #include "game/core/GameFileId.h"
 #include "game/core/MovieTable.h"
 #include "game/event/RoomData.h"
+#include "game/player/CPlayerParams.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinTextLines.h"
@@ -43,6 +44,7 @@ const GameTablesSection kSections[] = {
     {"rewards", RewardParseLine, RewardReset},
     {"staff-roll", StaffRollParseLine, StaffRollReset},
     {"file-entries", StatusFileEntryParseLine, StatusFileEntryReset},
+    {"player-params", PlayerParamParseLine, PlayerParamReset},
 };
 
 struct TablesState {
