@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "high/work/CPadVibe.h"
 #include "low/CPad.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
@@ -155,8 +156,8 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {
     SCOPED_TRACE(id);
+    tavre_->mGunStance = 0;  // a gun routine's stance would turn neutral into the gun stance
     Attack(id);
-    tavre_->mActStep = 0;
     tavre_->AttackDispatch(0);
     EXPECT_EQ(tavre_->mActStep, 0) << "phase 0 runs nothing";
     EXPECT_EQ(tavre_->mGunStep[0], 0);
