@@ -33,8 +33,10 @@ constexpr uint32_t kStyleBufferBytes = 299008;
 
 CPlayer* ConstructTavre(void* memory) { return new (memory) CPlTavre(); }
 
+// Null for a player of another class (the weapons ask by character type).
 CBone** TavreBoneTable(CPlayer* player, int table) {
-  CPlTavre* tavre = static_cast<CPlTavre*>(player);
+  CPlTavre* tavre = dynamic_cast<CPlTavre*>(player);
+  if (tavre == nullptr) return nullptr;
   return table == 0 ? tavre->mFormBones : tavre->mCostumeBones;
 }
 

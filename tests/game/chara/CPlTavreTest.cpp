@@ -285,6 +285,29 @@ TEST_F(TavreTest, TheLungeStopsDashingWhenTheWallPushesBackMoreThanItsLimit) {
   EXPECT_NE(gEfcPubStop.mWords[0] & 0x800, 0u);
 }
 
+TEST_F(TavreTest, ADashThatReachesALedgeAfterItsFirstEventFallsOffThatFrame) {
+  BindTables({{{3, 14}, EventAt(3, 0x41)}});
+  ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+  data_.Status(70, 100.0f).Status(71, 50.0f);  // the drop ahead: 100 along, deeper than 50
+  tavre_->mPos = FVECTOR{500.0f, 200.0f, 500.0f, 1.0f};
+  // A target at the player's feet: the dash stays where it is.
+  tavre_->mLockFlag = 1;
+  tavre_->mLockOnPos = tavre_->mPos;
+  Attack(7);
+  Frame();
+  Frame();
+  EXPECT_EQ(tavre_->mAttackId, 7) << "no edge check before the event";
+  int frames = 0;
+  while (tavre_->mAttackId == 7 && frames < 10) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_EQ(tavre_->mAttackId, 9);
+  EXPECT_EQ(tavre_->mPrevAttackId, 7);
+  EXPECT_EQ(tavre_->mActStep, 1) << "the fall's step 0 ran on the same frame";
+  EXPECT_EQ(tavre_->mMainMotionId, 0 * 256 + 14);
+}
+
 TEST_F(TavreTest, TheDashFallLandsByThreeHundredFrames) {
   BindTables();
   tavre_->mPos = FVECTOR{0.0f, 100000.0f, 0.0f, 1.0f};
