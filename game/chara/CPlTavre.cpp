@@ -42,10 +42,13 @@ CBone** TavreBoneTable(CPlayer* player, int table) {
 
 bool IsWeaponId(int id) { return (id >= 0 && id <= 14) || id == PL_WEAPON_EMPTY; }
 
+// Item n of the loaded main package; null when it is absent or empty.
 void* MainItem(int type, int item, uint32_t* size) {
   *size = 0;
   SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, type);
-  return main != nullptr ? main->GetChunk(item, size) : nullptr;
+  void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
+  if (*size == 0) data = nullptr;
+  return data;
 }
 
 }  // namespace

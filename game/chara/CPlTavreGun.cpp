@@ -284,8 +284,8 @@ void CPlTavre::GunShot() {
   }
   UpdateMotionLayer1();
   UpdateSubMotionLayer1();
-  if (mLockFlag != 0) mStanceHoldTimer = std::max(mStanceHoldTimer, 0.0f);
-  if (mStanceHoldTimer <= rate) mStanceHoldTimer = rate * 2.0f;
+  // With a target the lock-on hold never runs out during the chain.
+  if (mLockFlag != 0 && mStanceHoldTimer <= rate) mStanceHoldTimer = rate * 2.0f;
   const bool shotPress = PressedShot() ||
                          (gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) != 0 && mAutoTimer >= 10.0f && mAutoCounter < 3);
   if (shotPress) mShotRemembered = 1;

@@ -18,8 +18,8 @@
 #include "tests/support/EffectEnv.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
-#include "tests/support/SoundFixtures.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -27,13 +27,30 @@ namespace {
 
 // The main package of character type 0 with entries 9, 10 and 11 of the given sizes (an item
 // follows them: the last item of a package runs to the end of its loaded blocks).
-std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11) {
+std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, bool withModel = false) {
   std::vector<std::vector<uint8_t>> items(13);
   items[12] = {1};
+  if (withModel) {
+    // The base model: 24 joints, seven parts.
+    test::MdlSpec model;
+    model.joints.assign(24, test::MdlJointSpec{});
+    model.parts.assign(7, test::MdlPartSpec{});
+    items[1] = test::WriteModel(model).bytes;
+  }
   items[9] = fake::OffsetFloats(size9);
   items[10] = fake::OffsetFloats(size10);
   items[11] = fake::OffsetFloats(size11);
-  return fixtures::Package(items);
+  // A resource package whose empty items are absent (offset 0).
+  std::vector<uint8_t> out = {'P', 'A', 'C', 0};
+  out.resize(8 + items.size() * 4, 0);
+  WriteU32LE(&out[4], static_cast<uint32_t>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].empty()) continue;
+    while (out.size() % 16 != 0) out.push_back(0);
+    WriteU32LE(&out[8 + i * 4], static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), items[i].begin(), items[i].end());
+  }
+  return out;
 }
 
 class TavreSetupTest : public ::testing::Test {
@@ -127,6 +144,31 @@ TEST_F(TavreSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
       EXPECT_EQ(tavre->Param(0x10), 0.0f) << "nothing bound: every read is reported and 0";
       EXPECT_TRUE(asserts.Saw("offset < size"));
     }
+    TearDown();
+    made_.clear();
+  }
+}
+
+TEST_F(TavreSetupTest, AFightInAnySlotShowsBaseModelPartsFourAndFive) {
+  struct Case {
+    const char* name;
+    int slot;  // -1: no Fight
+  };
+  for (const Case& c : {Case{"no Fight", -1}, Case{"Fight in melee slot 1", 1}, Case{"Fight in gun slot 4", 4}}) {
+    SCOPED_TRACE(c.name);
+    Mount(MainPackage(0x2CC, 0x98, 0x6A8, true));
+    CPlTavre* tavre = Make(2);
+    ASSERT_NE(tavre, nullptr);
+    if (c.slot >= 0) tavre->mWeaponId[c.slot] = 4;
+    tavre->Init();
+    ASSERT_TRUE(tavre->mForm[0].IsModelSet());
+    CModel* base = tavre->mForm[0].GetModel();
+    ASSERT_NE(base, nullptr);
+    const bool fight = c.slot >= 0;
+    EXPECT_EQ(base->IsPartVisible(3), !fight);
+    EXPECT_EQ(base->IsPartVisible(6), !fight);
+    EXPECT_EQ(base->IsPartVisible(4), fight);
+    EXPECT_EQ(base->IsPartVisible(5), fight);
     TearDown();
     made_.clear();
   }
