@@ -1,12 +1,217 @@
 #pragma once
-// Player character type 0.
+// Player character type 0: a melee-and-gun fighter with two melee weapons and three guns, a
+// costume model with cloth and, while transformed, a form model per melee weapon. The same class
+// serves as the split copy of the splitting style (player number 1). The player framework runs
+// input, actions, damage and motion; this class binds its data, keeps its extra models and cloth,
+// and turns the current attack id into an attack routine (AttackDispatch).
+#include <cstdint>
 
-class CPlayer;
+#include "game/player/CPlayer.h"
+#include "game/world/CDrawShadow.h"
+#include "high/motion/CCnsChain.h"
 
-class CPlTavre {
+class CPlTavre : public CPlayer {
  public:
-  // Creates the split double of the main player as the second player of the game context.
-  static void CreateSplitPlayer(CPlayer* mainPlayer);
-  // Fires the gun shot that the kind selects (the ride's spinning shot passes its trigger value).
-  static void FireShot(CPlayer* player, int kind, int a, int b, int c);
+  CPlTavre();
+  ~CPlTavre() override;
+
+  // ---- The character's slots (CPlTavre.cpp) ----
+  void OnExit() override { Release(); }
+  void OnKillRequest() override;
+  void CopyStatusTo(SPlayerStatus* status) override { StoreEquipSet(status); }
+  void ApplyStyleAbilities() override { UpdateStyleAbility(); }
+  void PreMoveHook() override {}
+  void SetWeaponDrawEffect(int kind) override { SetSubModelColor(kind); }
+  void SetWeaponDrawMode(int mode) override { SetSubModelDrawMode(mode); }
+  bool IsMainPlayer() override { return HasShadow(); }
+  bool CanUseStyleAction() override { return IsSplitIdle(); }
+  void SetStatus(const SPlayerStatus* status) override { LoadEquipSet(status); }
+  void Init() override;
+  void UpdateAttachments() override { ResetCloth(); }
+  void OnInput(int) override { UpdateWeaponState(); }
+  void MoveCharacter() override { PostUpdate(); }
+  void PostMoveForm() override { UpdateCloth(); }
+  void DrawForm() override { DrawSubModels(); }
+  void OnNotify(const SAttackStatus* status, IActor* other) override;
+  void UpdateClothSetting() override { ApplyClothSetting(&mCostumeChain); }
+  bool AutoCombo(const SAttackData* row) override { return AutoComboType0(row); }
+  void OnActionChange() override;
+  void AttackDispatch(int phase) override;
+  void Action18() override { Taunt(); }
+
+  // ---- Equipment, abilities, set-up and release (CPlTavre.cpp) ----
+  void LoadEquipSet(const SPlayerStatus* status);
+  void StoreEquipSet(SPlayerStatus* status) const;
+  void UpdateStyleAbility();
+  bool HasShadow() const { return !IsSplitPlayer(); }
+  bool IsSplitIdle() const;
+  void InitBaseModel();
+  void Release();
+  // The event script's partner: a character of type 1 as the main player's second player.
+  static void StartPartner();
+  void SetPlayMode(int mode) { SetMode(mode); }
+  // True once Init has bound the character's data; false when the data were refused.
+  bool IsDataBound() const { return mDataBound != 0; }
+  // The smallest sizes of entries 9, 10 and 11 that the routines read from.
+  static constexpr uint32_t kEntry9Size = 0x2CC;
+  static constexpr uint32_t kEntry10Size = 0x98;
+  static constexpr uint32_t kEntry11Size = 0x6A8;
+
+  // ---- Models and cloth (CPlTavreModel.cpp) ----
+  void SetSubModelColor(int kind);
+  void SetSubModelDrawMode(int mode);
+  void ResetCloth();
+  void PostUpdate();
+  void UpdateCloth();
+  void DrawSubModels();
+  void UpdateHandParts();
+
+  // ---- Weapon state and taunt (waiting in CPlTavrePending.cpp) ----
+  void UpdateWeaponState();
+  void Taunt();
+  // The style press of the weapon state: the style button pressed on the pad or the keyboard while
+  // this frame's interact press is unused.
+  bool IsStylePressed() const;
+
+  // ---- Attack dispatch and conventions (CPlTavreAttack.cpp) ----
+  void StartHoldWindow(int kind, float delay, float total, float interval);
+  bool UpdateHoldWindow();
+  // The bit number of the hold-window table; -1 for a character type without one.
+  static int HoldWindowBit(int type, int kind, int rank, int stage);
+  // The attack parameter block (entry 11) and the two tuning blocks.
+  float Param(uint32_t offset) const { return CharEntryF32(11, offset); }
+  float Param9(uint32_t offset) const { return CharEntryF32(9, offset); }
+  float Param10(uint32_t offset) const { return CharEntryF32(10, offset); }
+  // Conventions shared by the routines.
+  void Turn(uint32_t timeOffset);
+  void GroundMove() { MoveOnFloorByMotion(mYaw, 1.0f); }
+  void AirMove(int16_t yaw) { MoveWithGravity(yaw, 1.0f); }
+  // The motion event of the frame (the latched event byte of the motion table, its low bits).
+  bool Event(int k) const { return (mTrigger2 & 0x0F) == k; }
+  bool HeldAttack() const;
+  bool PressedShot() const { return IsPressed(PAD_SQUARE); }
+  bool AutoContinue() const;
+  float TargetDistance() const;
+  // Switches to another attack id (the dispatcher runs it from the next frame).
+  void ChainAttack(int id, int8_t notify, int mode);
+  // Raises a mask in set A: player 0's word w, or the split copy's own word with its mask.
+  void TriggerA(int word, uint32_t mask, uint32_t splitMask);
+  void ScriptEffect(int number, int bone, bool alternate, int link);
+  void Spark();
+  CWork* EffectOnBone(int number, int bone, bool withLight);
+  // The drop check: a drop ahead turns the attack into the dash fall (id 9) this frame.
+  bool DropCheck();
+  int EffectNo(int main, int split) const { return IsSplitPlayer() ? split : main; }
+
+  // ---- Sword (CPlTavreSword.cpp) ----
+  void SwordCombo();
+  void SwordPlunge();
+  void SwordLunge();
+  void SwordLungeFall();
+  void SwordRisingSlash();
+  void SwordRisingJump();
+  void SwordTurnSlash();
+  void SwordChargeWave();
+  void SwordRapidThrust();
+  void SwordStyleLunge();
+  void SwordExtraSlash();
+  void SwordExtraThrust();
+  // The Sword's weapon work twisted by the fraction of its held angle; false without one.
+  bool TwistSword(float fraction);
+
+  // ---- Gun and ShotGun (CPlTavreGun.cpp) ----
+  void SetGunShotLayerMotion(float blend);
+  void FireGun(uint8_t n, uint8_t kind, uint8_t radiusChoice, uint8_t noFlash);
+  void GunMuzzleFlash(int n, int type, const FVECTOR* position);
+  float SetGunStyleMotion(int n, float blend);
+  bool UpdateGunStyleDir();
+  void GunShot();
+  void GunAirShot();
+  void GunStyleShot();
+  void GunStyleAirRain();
+  void SetShotGunAimMotion(float blend, int sub);
+  void FireShotGun(uint8_t kind, int16_t yawOffset);
+  void ShotGunShot();
+  void ShotGunAirShot();
+  void ShotGunStyleSpinFire();
+  void ShotGunStyleAirSpinFire();
+  void ShotGunStyleDashShot();
+  void ShotGunStyleBlast();
+  // The gun-chain helpers of the shot routines.
+  uint8_t GunBurstStart(bool second, int16_t* burst, bool shotGun);
+  void AimTurn(float* timer, bool shotGun);
+  const FVECTOR* MuzzlePoint(FVECTOR* out) const;
+  CPlayerWeapon* WeaponOf(int weaponId) const;
+  int LevelOf(int weaponId) const;
+
+  // ---- The character's members ----
+  static constexpr int kSubModels = 5;
+  CDraw mSubModel[kSubModels];
+  uint8_t mSubModelBound[kSubModels] = {};
+  CDrawShadow mFormShadow[PL_FORM_NUM];
+  CDrawShadow mSubShadow[kSubModels];
+  CBone* mCostumeBones[39] = {};
+  CCnsChain mCostumeChain;
+  CBone* mFormBones[72] = {};
+  CCnsChain mFormChain[4];
+  FMATRIX mChainBase[4] = {};
+  // Per weapon kind 0..4 and the costume form (5): the form's first bone and, per chain (main,
+  // alternative), the extra model (255 none), chain and chain-matrix index.
+  struct SFormRecord {
+    uint8_t firstBone = 0;
+    uint8_t subModel[2] = {255, 255};
+    uint8_t chain[2] = {255, 255};
+    uint8_t chainMatrix[2] = {255, 255};
+    uint8_t clothCount = 0;
+  };
+  SFormRecord mFormRecord[6];
+  int8_t mGunShotCount = 0;
+  int8_t mGunStyleShotCount = 0;
+  uint8_t mGunStale = 0;
+  uint8_t mGunStyleStale = 0;
+  int8_t mShotGunShotCount = 0;
+  int8_t mShotGunSpinCount = 0;
+  uint8_t mShotGunStale = 0;
+  FMATRIX mCoatBase = {};
+  float mRecallWait = 0.0f;
+  float mGunIdle = 0.0f;
+  float mShotGunIdle = 0.0f;
+  float mGunStyleIdle = 0.0f;
+  float mGunChargeSe = 0.0f;
+  float mShotGunChargeSe = 0.0f;
+  float mLockCharge = 0.0f;
+  float mLockSeWait = 0.0f;
+  float mSwordChargeSeWait = 0.0f;
+  float mGunChargeSeWait = 0.0f;
+  uint8_t mSwordCharge = 0;
+  uint8_t mGunCharge = 0;
+  uint8_t mShotGunCharge = 0;
+  uint8_t mLockStage = 0;
+  uint8_t mLockStyle = 0;
+  uint8_t mLockFullShown = 0;
+  uint8_t mGunBurst = 0;
+  uint8_t mShotGunBurst = 0;
+  uint8_t mRecallSeRequest = 0;
+  int32_t mOrbState = 0;
+  struct SHoldWindow {
+    float delay = 0.0f;
+    float interval = 0.0f;
+    float total = 0.0f;
+    float reload = 0.0f;
+    uint8_t stage = 0;
+    uint8_t kind = 0;
+  };
+  SHoldWindow mHoldWindow;
+  uint8_t mDataBound = 0;
+  // The gun routines' re-fire state: the press remembered and the clock since the shot started.
+  uint8_t mShotRemembered = 0;
+  uint8_t mStyleRemembered = 0;
+  float mRefireClock = 0.0f;
+  // The style-1 direction state: lead hand (0, 1; 2 redraws), the hands' directions, the last.
+  uint8_t mLeadHand = 2;
+  uint8_t mHandDir[2] = {};
+  uint8_t mPrevDir = 0;
 };
+
+// The class record of character type 0 for CPlayer::Create.
+extern const SPlayerClass gPlTavreClass;

@@ -1,4 +1,5 @@
 #include "game/chara/CPlTavre.h"
 
-void CPlTavre::CreateSplitPlayer(CPlayer*) {}  // not built yet
-void CPlTavre::FireShot(CPlayer*, int, int, int, int) {}  // not built yet
+void CPlTavre::UpdateWeaponState() {}  // not built yet
+void CPlTavre::OnActionChange() {}  // not built yet
+void CPlTavre::Taunt() {}  // not built yet

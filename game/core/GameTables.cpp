@@ -18,6 +18,7 @@
 #include "game/core/MovieTable.h"
 #include "game/event/RoomData.h"
 #include "game/ui/CUIDTitle.h"
+#include "game/player/CPlayerParams.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinTextLines.h"
@@ -48,6 +49,7 @@ const GameTablesSection kSections[] = {
     {"staff-roll", StaffRollParseLine, StaffRollReset},
     {"file-entries", StatusFileEntryParseLine, StatusFileEntryReset},
     {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
+    {"player-params", PlayerParamParseLine, PlayerParamReset},
 };
 
 struct TablesState {

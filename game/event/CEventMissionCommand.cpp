@@ -607,7 +607,7 @@ void CEventMission::MissionSpecial(int n) {
     case 0: {
       CPlayer* player = GameGetPlayer();
       if (player == nullptr) return;
-      CPlTavre::CreateSplitPlayer(player);
+      CPlTavre::StartPartner();
       player->SetMode(kSplitMode);
       return;
     }

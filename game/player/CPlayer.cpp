@@ -367,6 +367,15 @@ int32_t CPlayer::CharParamI32(uint32_t offset) const {
   return ReadI32LE(mpCharParam + offset);
 }
 
+float CPlayer::CharEntryF32(int entry, uint32_t offset) const {
+  const int index = entry - kCharEntryFirst;
+  const bool known = index >= 0 && index < kCharEntryNum;
+  const uint32_t size = known ? mCharEntrySize[index] : 0;
+  const bool inside = known && mpCharEntry[index] != nullptr && size >= 4 && offset <= size - 4;
+  if (!KernelAssert(inside, "offset < size", SOURCE, __LINE__)) return 0.0f;
+  return ReadF32LE(mpCharEntry[index] + offset);
+}
+
 float CPlayer::MoveRowF32(int value) const {
   const uint32_t row = mFormKind != 0 ? 1 : 0;
   return CharParamF32(CHAR_PARAM_MOVE_ROWS + row * CHAR_PARAM_MOVE_ROW_BYTES + static_cast<uint32_t>(value) * 4);

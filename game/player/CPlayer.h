@@ -839,6 +839,24 @@ class CPlayer : public CActor, public IPlayer {
   // The attack-hit flag and the attack that hit (the damage part's).
   uint8_t mAttackHitFlag = 0;
 
+  // The attack handlers' work fields: each handler sets what it uses; none keeps a meaning from
+  // one attack to the next. mGunStep (step, sub-step) is cleared by every action change.
+  uint8_t mGunStep[2] = {};
+  int16_t mWorkCount[5] = {};
+  uint8_t mWorkFlag[3] = {};
+  float mWorkTimer[6] = {};
+  int16_t mWorkYaw[4] = {};      // 0 the move yaw, 1 the air yaw
+  uint8_t mPartnerFlag = 0;      // a partner character plays beside the main player
+  // Entries 9, 10 and 11 of the character's main data package: two tuning blocks and the attack
+  // parameter block (floats addressed by byte offset). Null and 0 until the character binds them.
+  static constexpr int kCharEntryFirst = 9;
+  static constexpr int kCharEntryNum = 3;
+  const uint8_t* mpCharEntry[kCharEntryNum] = {};
+  uint32_t mCharEntrySize[kCharEntryNum] = {};
+  // The float at a byte offset of entry 9, 10 or 11; outside the entry (or another entry):
+  // reported, 0.
+  float CharEntryF32(int entry, uint32_t offset) const;
+
   // ---- Lock-on, damage reception and guard (CLockOnTarget.cpp, CPlayerDamage.cpp, CPlayerGuard.cpp) ----
   // Lock-on, once a frame from CheckInput: the gun stance, the candidate update and the target.
   void UpdateLockOn();

@@ -521,7 +521,9 @@ void CPlayer::ActRide() {
       break;
     case 4:
       mYaw = static_cast<int16_t>(mYaw + spin);
-      if (mTrigger4 != 0) CPlTavre::FireShot(this, mTrigger4, 6, 0, 0);
+      if (mTrigger4 != 0) {
+        if (CPlTavre* tavre = dynamic_cast<CPlTavre*>(this)) tavre->FireGun(mTrigger4, 6, 0, 0);
+      }
       if (UpdateMotion() == MOTION_STATE_END) SetMotion(8, 55);
       mTurnTimer -= frame;
       if (mTurnTimer <= 0.0f) {

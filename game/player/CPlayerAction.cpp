@@ -72,6 +72,7 @@ void CPlayer::ChangeAction(int id) {
   mAction = id;
   mUpperState = static_cast<int32_t>(PlayerActionTbl[id][1]);
   mUpperStep = 0;
+  mGunStep[0] = mGunStep[1] = 0;
   mLean = 0.0f;
   mActionFlag = 0;
   // A chained attack goes on: the style counter's pending actions start decaying.

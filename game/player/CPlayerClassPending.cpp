@@ -1,4 +1,5 @@
+#include "game/chara/CPlTavre.h"
 #include "game/player/CPlayer.h"
 
-// not built yet
-const SPlayerClass* gPlayerClass[PL_TYPE_NUM] = {};
+// Types 1 to 3: not built yet.
+const SPlayerClass* gPlayerClass[PL_TYPE_NUM] = {&gPlTavreClass, nullptr, nullptr, nullptr};

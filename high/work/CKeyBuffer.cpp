@@ -60,6 +60,12 @@ const void* CKeyBuffer::Get(int offset) const {
   return mRecords + static_cast<size_t>(slot) * mRecordSize;
 }
 
+void CKeyBuffer::Clear() {
+  if (!mIsStarted || mRecords == nullptr) return;
+  std::memset(mRecords, 0, static_cast<size_t>(mKeyKeepFrame) * mRecordSize);
+  mWriteIndex = 0;
+}
+
 void CKeyBuffer::Stop() {
   mHeapFrame.Release();
   mRecords = nullptr;

@@ -19,6 +19,8 @@ class CKeyBuffer {
   // The record pushed -offset pushes ago (-1 the last). Offsets outside
   // -(kept - 1)..0 are reported and wrapped into the ring; null while stopped.
   const void* Get(int offset) const;
+  // Zero-fills every record and restarts the writing at the first; nothing while stopped.
+  void Clear();
   // Releases the records.
   void Stop();
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/game/player/PlayerFixture.h"
+#include "game/chara/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
@@ -381,7 +382,8 @@ TEST_F(CPlayerTest, LoadedParametersAreReadOnlyInsideTheirBlocks) {
 namespace {
 
 TEST_F(CPlayerTest, TheStyleBufferHoldsASplitPlayer) {
-  EXPECT_EQ(CPlayer::SplitHeapSize(), 0u) << "no class of type 0 yet";
+  EXPECT_EQ(CPlayer::SplitHeapSize(), sizeof(CPlTavre) + (96 + 72 + 39) * sizeof(CBone))
+      << "a character of type 0 with its bones";
   FakePlayerClassScope fake(0);
   EXPECT_EQ(CPlayer::SplitHeapSize(), sizeof(FakePlayer) + (96 + 72 + 39) * sizeof(CBone));
   FakePlayer& player = *room_.player;

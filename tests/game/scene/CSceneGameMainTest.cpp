@@ -260,6 +260,9 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
   for (const Case& c : cases) {
     auto rig = std::make_unique<Rig>();
     if (!c.playerWork) rig->playerClass.reset();
+    // Without a class of the type there is no player work.
+    const SPlayerClass* const kept = gPlayerClass[0];
+    if (!c.playerWork) gPlayerClass[0] = nullptr;
     test::RoomFiles room = Room(c.room);
     room.withConfig = c.configFile;
     room.withStage = c.stageFile;
@@ -268,6 +271,7 @@ TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {
     EXPECT_EQ(rig->RunToEnd(), GAME_MAIN_LEAVE_FAILED) << c.name;
     EXPECT_NE(WinDebugLogText().find(c.logged), std::string::npos) << c.name;
     EXPECT_TRUE(gWorkMove.IsAllEmpty()) << c.name;
+    gPlayerClass[0] = kept;
   }
 }
 

@@ -1,0 +1,100 @@
+#include "game/player/CPlayerParams.h"
+
+#include <cstring>
+
+#include "game/core/GameTables.h"
+#include "game/player/PlayerDefs.h"
+#include "low/LittleEndian.h"
+#include "win32/WinDebugLog.h"
+
+namespace {
+
+constexpr uint32_t kMoveRows = 4;
+constexpr uint32_t kMoveRowBytes = 24;
+constexpr uint32_t kJump = kMoveRows + 2 * kMoveRowBytes;
+
+struct SParamTables {
+  uint8_t block[PL_TYPE_NUM][PL_PARAM_BLOCK_BYTES] = {};
+  bool given[PL_TYPE_NUM][PL_PARAM_ROWS] = {};
+  bool anyJump = false;
+  bool noted = false;
+};
+SParamTables gParams;
+
+void WriteMoveRow(uint8_t* block, int row, float walk, float run, int32_t turn, float start, float accel,
+                  float runUp) {
+  uint8_t* at = block + kMoveRows + static_cast<uint32_t>(row) * kMoveRowBytes;
+  WriteF32LE(at, walk);
+  WriteF32LE(at + 4, run);
+  WriteU32LE(at + 8, static_cast<uint32_t>(turn));
+  WriteF32LE(at + 12, start);
+  WriteF32LE(at + 16, accel);
+  WriteF32LE(at + 20, runUp);
+}
+
+// The rows the program carries: the movement rows of type 0.
+void FillBuiltIn() {
+  gParams = SParamTables{};
+  WriteMoveRow(gParams.block[0], 0, 3.5f, 8.5f, 2048, 8.0f, 6.0f, 4.0f);
+  WriteMoveRow(gParams.block[0], 1, 3.5f, 11.0755f, 2048, 8.0f, 6.0f, 4.0f);
+  gParams.given[0][PL_PARAM_MOVE_ROW] = gParams.given[0][PL_PARAM_MOVE_ROW + 1] = true;
+}
+
+struct SBuiltIn {
+  SBuiltIn() { FillBuiltIn(); }
+};
+SBuiltIn gBuiltIn;
+
+}  // namespace
+
+void PlayerParamReset() { FillBuiltIn(); }
+
+bool PlayerParamParseLine(const GameTablesLine& line) {
+  int32_t type = 0;
+  int32_t row = 0;
+  if (line.Count() < 2 || !line.Int(0, 0, PL_TYPE_NUM - 1, &type) || !line.Int(1, 0, PL_PARAM_ROWS - 1, &row)) {
+    return false;
+  }
+  if (gParams.given[type][row]) return false;
+  uint8_t* block = gParams.block[type];
+  const int values = line.Count() - 2;
+  if (row == PL_PARAM_REFILL_ROW) {
+    int32_t refill[3] = {};
+    if (values != 3) return false;
+    for (int i = 0; i < 3; ++i) {
+      if (!line.Int(2 + i, 0, 255, &refill[i])) return false;
+    }
+    for (int i = 0; i < 3; ++i) block[i] = static_cast<uint8_t>(refill[i]);
+  } else if (row < PL_PARAM_JUMP_ROW) {
+    float v[6] = {};
+    int32_t turn = 0;
+    if (values != 6) return false;
+    for (int i = 0; i < 6; ++i) {
+      if (i == 2 ? !line.Int(4, -32768, 32767, &turn) : !line.Float(2 + i, &v[i])) return false;
+    }
+    WriteMoveRow(block, row - PL_PARAM_MOVE_ROW, v[0], v[1], turn, v[3], v[4], v[5]);
+  } else {
+    float v[9] = {};
+    if (values != 9) return false;
+    for (int i = 0; i < 9; ++i) {
+      if (!line.Float(2 + i, &v[i])) return false;
+    }
+    uint8_t* at = block + kJump + static_cast<uint32_t>(row - PL_PARAM_JUMP_ROW) * 36;
+    for (int i = 0; i < 9; ++i) WriteF32LE(at + 4 * i, v[i]);
+    gParams.anyJump = true;
+  }
+  gParams.given[type][row] = true;
+  return true;
+}
+
+const uint8_t* PlayerParamBlock(int type, uint32_t* size) {
+  *size = 0;
+  if (type < 0 || type >= PL_TYPE_NUM) return nullptr;
+  GameTablesRead();
+  if (!gParams.anyJump && !gParams.noted) {
+    gParams.noted = true;
+    WinDebugLog("data2/gametables.txt gives no [player-params] jump rows: jumps of every character read 0");
+  }
+  *size = PL_PARAM_BLOCK_BYTES;
+  return gParams.block[type];
+}

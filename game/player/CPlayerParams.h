@@ -1,0 +1,29 @@
+#pragma once
+// The jump, run and air block of each character type (the block CPlayer reads as mpCharParam):
+// three u8 air-action refills, two movement rows of six 32-bit values (walk, run, turn as an
+// integer, run start, acceleration time, run-up time; the second row while a form kind is
+// requested), then the jump rows: nine floats each, the values of (air kind, jump type) at float
+// air kind x 45 + jump type x 9, air kinds 0..9.
+//
+// The program carries the movement rows of type 0; the refills, the other types' movement rows
+// and every jump row come from the "[player-params]" section of data2/gametables.txt, one line
+// per row: type, row, values. Row 0 holds the three refills (0..255), rows 1 and 2 the movement
+// rows (the turn a whole number), row 3 + j the jump row at float j x 9 (j 0..49). A row the
+// program carries, or one given twice, is refused. Without the section the refills and jump rows
+// read 0 (noted once in the log).
+#include <cstdint>
+
+class GameTablesLine;
+
+constexpr int PL_PARAM_REFILL_ROW = 0;
+constexpr int PL_PARAM_MOVE_ROW = 1;       // rows 1 and 2
+constexpr int PL_PARAM_JUMP_ROW = 3;       // rows 3 .. 52
+constexpr int PL_PARAM_AIR_KINDS = 10;
+constexpr int PL_PARAM_JUMP_ROWS = PL_PARAM_AIR_KINDS * 5;
+constexpr int PL_PARAM_ROWS = PL_PARAM_JUMP_ROW + PL_PARAM_JUMP_ROWS;
+constexpr uint32_t PL_PARAM_BLOCK_BYTES = 4 + 2 * 24 + 4 * 9 * PL_PARAM_JUMP_ROWS;
+
+// The block of a character type 0..3 and its size; null for another type.
+const uint8_t* PlayerParamBlock(int type, uint32_t* size);
+bool PlayerParamParseLine(const GameTablesLine& line);
+void PlayerParamReset();

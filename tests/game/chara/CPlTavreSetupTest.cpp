@@ -1,0 +1,235 @@
+// CPlTavre's set-up from a mounted main package: the data entries it binds and checks, the split
+// copy or the style buffer, and the partner of the event script.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/chara/CPlTavre.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/event/CLoadSE.h"
+#include "low/LittleEndian.h"
+#include "high/work/CLoad.h"
+#include "high/work/CWorkRate.h"
+#include "low/KernelCConfigData.h"
+#include "tests/game/chara/CPlTavreFixture.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+// The main package of character type 0 with entries 9, 10 and 11 of the given sizes (an item
+// follows them: the last item of a package runs to the end of its loaded blocks).
+std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, bool withModel = false) {
+  std::vector<std::vector<uint8_t>> items(13);
+  items[12] = {1};
+  if (withModel) {
+    // The base model: 24 joints, seven parts.
+    test::MdlSpec model;
+    model.joints.assign(24, test::MdlJointSpec{});
+    model.parts.assign(7, test::MdlPartSpec{});
+    items[1] = test::WriteModel(model).bytes;
+  }
+  items[9] = fake::OffsetFloats(size9);
+  items[10] = fake::OffsetFloats(size10);
+  items[11] = fake::OffsetFloats(size11);
+  // A resource package whose empty items are absent (offset 0).
+  std::vector<uint8_t> out = {'P', 'A', 'C', 0};
+  out.resize(8 + items.size() * 4, 0);
+  WriteU32LE(&out[4], static_cast<uint32_t>(items.size()));
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].empty()) continue;
+    while (out.size() % 16 != 0) out.push_back(0);
+    WriteU32LE(&out[8 + i * 4], static_cast<uint32_t>(out.size()));
+    out.insert(out.end(), items[i].begin(), items[i].end());
+  }
+  return out;
+}
+
+class TavreSetupTest : public ::testing::Test {
+ protected:
+  void Mount(const std::vector<uint8_t>& main) {
+    WinAfsReset();
+    PackWriter pack;
+    pack.AddEntry(main);
+    for (int i = 1; i < 200; ++i) pack.AddEntry(100);
+    install_.WriteFile("data/GData.pak", pack.Build());
+    AfsInit();
+    ASSERT_TRUE(test::StartGameHeaps());
+    gWorkRate = CWorkRate();
+    gConfigData = CConfigData();
+    gSystemData = CSystemData();
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    room_ = std::make_unique<fake::Room>();
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+  }
+  void TearDown() override {
+    for (CPlayer* player : made_) player->Kill();
+    if (room_ != nullptr) {
+      for (CPlayer*& slot : room_->mediator.mpPlayer) slot = nullptr;
+    }
+    test::EffectEnv::EndAllWorks();
+    room_.reset();
+    const auto drain = [] {
+      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
+        AfsUpdate();
+        gLoadCtrl.Update();
+      }
+    };
+    drain();
+    gLoadCtrl.ReleaseAll();
+    drain();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    WinAfsReset();
+    test::ResetGameMemory();
+  }
+  CPlTavre* Make(int style, int number = 0) {
+    CPlayer* player = CPlayer::Create(0, number == 1 ? 1 : 0, number);
+    if (player == nullptr) return nullptr;
+    made_.push_back(player);
+    auto* tavre = dynamic_cast<CPlTavre*>(player);
+    tavre->mStyle = style;
+    tavre->mWeaponId[0] = 0;
+    tavre->mWeaponId[2] = 5;
+    return tavre;
+  }
+
+  TempInstall install_;
+  std::unique_ptr<fake::Room> room_;
+  std::vector<CPlayer*> made_;
+};
+
+TEST_F(TavreSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
+  struct Case {
+    const char* name;
+    uint32_t sizes[3];
+    bool bound;
+  };
+  const Case cases[] = {
+      {"the smallest sizes", {0x2CC, 0x98, 0x6A8}, true},
+      {"entry 9 short", {0x2C0, 0x98, 0x6A8}, false},
+      {"entry 10 short", {0x2CC, 0x90, 0x6A8}, false},
+      {"entry 11 short", {0x2CC, 0x98, 0x6A0}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Mount(MainPackage(c.sizes[0], c.sizes[1], c.sizes[2]));
+    CPlTavre* tavre = Make(2);
+    ASSERT_NE(tavre, nullptr);
+    AssertRecorder asserts;
+    tavre->Init();
+    EXPECT_EQ(tavre->IsDataBound(), c.bound);
+    EXPECT_EQ(asserts.From("game/CPlTavre"), !c.bound);
+    if (c.bound) {
+      EXPECT_FLOAT_EQ(tavre->Param(0x6A4), static_cast<float>(0x6A4));
+      EXPECT_FLOAT_EQ(tavre->Param9(0x2C8), static_cast<float>(0x2C8));
+      EXPECT_FLOAT_EQ(tavre->Param10(0x94), static_cast<float>(0x94));
+      EXPECT_GE(tavre->mSplitHeap.GetSize(), 299008) << "styles other than 5 reserve the style buffer";
+    } else {
+      asserts.Clear();
+      EXPECT_EQ(tavre->Param(0x10), 0.0f) << "nothing bound: every read is reported and 0";
+      EXPECT_TRUE(asserts.Saw("offset < size"));
+    }
+    TearDown();
+    made_.clear();
+  }
+}
+
+TEST_F(TavreSetupTest, AFightInAnySlotShowsBaseModelPartsFourAndFive) {
+  struct Case {
+    const char* name;
+    int slot;  // -1: no Fight
+  };
+  for (const Case& c : {Case{"no Fight", -1}, Case{"Fight in melee slot 1", 1}, Case{"Fight in gun slot 4", 4}}) {
+    SCOPED_TRACE(c.name);
+    Mount(MainPackage(0x2CC, 0x98, 0x6A8, true));
+    CPlTavre* tavre = Make(2);
+    ASSERT_NE(tavre, nullptr);
+    if (c.slot >= 0) tavre->mWeaponId[c.slot] = 4;
+    tavre->Init();
+    ASSERT_TRUE(tavre->mForm[0].IsModelSet());
+    CModel* base = tavre->mForm[0].GetModel();
+    ASSERT_NE(base, nullptr);
+    const bool fight = c.slot >= 0;
+    EXPECT_EQ(base->IsPartVisible(3), !fight);
+    EXPECT_EQ(base->IsPartVisible(6), !fight);
+    EXPECT_EQ(base->IsPartVisible(4), fight);
+    EXPECT_EQ(base->IsPartVisible(5), fight);
+    TearDown();
+    made_.clear();
+  }
+}
+
+TEST_F(TavreSetupTest, OnlyTheMainPlayerMakesTheSplitCopyOfStyleFive) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8));
+  CPlTavre* main = Make(5);
+  ASSERT_NE(main, nullptr);
+  room_->mediator.mpPlayer[PL_MAIN] = main;
+  // The copy is set up from the stored equipment, which has style 5 too.
+  WriteU32LE(room_->world.mEquip + EQUIP_STYLE, 5);
+  main->Init();
+  CPlayer* copy = main->mpSplitPlayer;
+  ASSERT_NE(copy, nullptr);
+  made_.push_back(copy);
+  EXPECT_EQ(room_->mediator.mpPlayer[1], copy);
+  EXPECT_TRUE(copy->IsSplitPlayer());
+  EXPECT_EQ(copy->mpSplitPlayer, nullptr) << "the copy makes no copy of its own";
+  EXPECT_EQ(copy->mSplitHeap.GetSize(), 0) << "nor reserves the style buffer";
+  EXPECT_EQ(main->mSplitHeap.GetSize(), 0);
+  EXPECT_TRUE(main->mKeyBuffer.IsStarted());
+  main->Release();
+  EXPECT_EQ(main->mpSplitPlayer, nullptr);
+  EXPECT_EQ(room_->mediator.mpPlayer[1], nullptr);
+}
+
+TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8));
+  CPlTavre* main = Make(0);
+  ASSERT_NE(main, nullptr);
+  room_->mediator.mpPlayer[PL_MAIN] = main;
+  {
+    // No class of type 1 yet: reported, no partner, nothing set up.
+    AssertRecorder asserts;
+    CPlTavre::StartPartner();
+    EXPECT_TRUE(asserts.Saw("pPl->mpSplitPlayer"));
+    EXPECT_EQ(main->mpSplitPlayer, nullptr);
+    EXPECT_EQ(room_->mediator.mpPlayer[1], nullptr);
+    EXPECT_EQ(main->mPartnerFlag, 0);
+    EXPECT_EQ(main->mStyleState, 0);
+  }
+  test::FakePlayerClassScope partnerClass(1, 74, 39);
+  main->mKeyBuffer.Stop();
+  {
+    AssertRecorder asserts;
+    CPlTavre::StartPartner();
+    EXPECT_FALSE(asserts.Saw("pPl->mpSplitPlayer"));
+    EXPECT_FALSE(asserts.Saw("mIsStarted == true"));
+  }
+  CPlayer* partner = main->mpSplitPlayer;
+  ASSERT_NE(partner, nullptr);
+  made_.push_back(partner);
+  EXPECT_EQ(partner->GetCharType(), 1);
+  EXPECT_EQ(partner->GetPlayerNo(), 1);
+  EXPECT_EQ(room_->mediator.mpPlayer[1], partner);
+  EXPECT_EQ(partner->mPartnerFlag, 1);
+  EXPECT_EQ(main->mPartnerFlag, 1);
+  EXPECT_EQ(main->mStyleState, 3);
+  EXPECT_TRUE(main->mKeyBuffer.IsStarted());
+  main->Release();
+}
+
+}  // namespace

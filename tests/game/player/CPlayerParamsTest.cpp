@@ -1,0 +1,74 @@
+#include "game/player/CPlayerParams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/core/GameTables.h"
+#include "low/LittleEndian.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinDebugLog.h"
+
+namespace {
+
+float F32(const uint8_t* block, uint32_t offset) { return ReadF32LE(block + offset); }
+
+TEST(PlayerParamsTest, TypeZeroCarriesItsMovementRowsAndTheTablesGiveTheRest) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[player-params]\n"
+                    "0 0 1 2 3\n"                              // refills
+                    "0 3 1 2 3 4 5 6 7 8 9\n"                  // the first jump row
+                    "0 8 0 0 0 0 0 0 0 10.5 0\n"               // air kind 1, jump type 0
+                    "2 1 4 9 1024 8 6 4\n"                     // type 2's movement row
+                    "0 1 1 1 1 1 1 1\n"                        // type 0's movement rows are carried
+                    "0 3 9 9 9 9 9 9 9 9 9\n"                  // given twice
+                    "4 0 1 1 1\n"                              // no type 4
+                    "0 53 1 2 3 4 5 6 7 8 9\n"                 // beyond the jump rows
+                    "1 0 1 2 256\n"                            // a refill above 255
+                    "1 3 1 2 3\n");                            // a jump row of three values
+  GameTablesReset();
+  uint32_t size = 0;
+  const uint8_t* type0 = PlayerParamBlock(0, &size);
+  ASSERT_NE(type0, nullptr);
+  EXPECT_EQ(size, 4u + 48u + 36u * 50u);
+  EXPECT_EQ(type0[0], 1);
+  EXPECT_EQ(type0[2], 3);
+  // Walk 3.5, run 8.5, turn 2048, start 8, acceleration 6, run-up 4; with a form kind run 11.0755.
+  EXPECT_FLOAT_EQ(F32(type0, 4), 3.5f);
+  EXPECT_FLOAT_EQ(F32(type0, 8), 8.5f);
+  EXPECT_EQ(ReadU32LE(type0 + 12), 2048u);
+  EXPECT_FLOAT_EQ(F32(type0, 16), 8.0f);
+  EXPECT_FLOAT_EQ(F32(type0, 20), 6.0f);
+  EXPECT_FLOAT_EQ(F32(type0, 24), 4.0f);
+  EXPECT_FLOAT_EQ(F32(type0, 28 + 4), 11.0755f);
+  EXPECT_FLOAT_EQ(F32(type0, 52), 1.0f);
+  EXPECT_FLOAT_EQ(F32(type0, 52 + 32), 9.0f);
+  EXPECT_FLOAT_EQ(F32(type0, 52 + 4 * (45 + 7)), 10.5f) << "air kind 1 begins 45 values on";
+  const uint8_t* type2 = PlayerParamBlock(2, &size);
+  EXPECT_FLOAT_EQ(F32(type2, 8), 9.0f);
+  EXPECT_EQ(ReadU32LE(type2 + 12), 1024u);
+  EXPECT_EQ(PlayerParamBlock(4, &size), nullptr);
+  EXPECT_EQ(size, 0u);
+  EXPECT_EQ(GameTablesRefusedCount(), 6);
+  GameTablesReset();
+}
+
+TEST(PlayerParamsTest, WithoutTheSectionJumpsReadZeroNotedOnce) {
+  TempInstall install;
+  GameTablesReset();
+  WinDebugLogClear();
+  uint32_t size = 0;
+  const uint8_t* block = PlayerParamBlock(0, &size);
+  PlayerParamBlock(1, &size);
+  ASSERT_NE(block, nullptr);
+  EXPECT_FLOAT_EQ(F32(block, 52 + 4 * 16), 0.0f);
+  EXPECT_FLOAT_EQ(F32(block, 8), 8.5f);
+  const std::string& log = WinDebugLogText();
+  const size_t first = log.find("[player-params]");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("[player-params]", first + 1), std::string::npos) << "noted once";
+  GameTablesReset();
+}
+
+}  // namespace
