@@ -6,11 +6,12 @@
 // and turns the current attack id into an attack routine (AttackDispatch).
 #include <cstdint>
 
+#include "game/chara/CPl000ShlBase.h"
 #include "game/player/CPlayer.h"
 #include "game/world/CDrawShadow.h"
 #include "high/motion/CCnsChain.h"
 
-class CPlTavre : public CPlayer {
+class CPlTavre : public CPlayer, public IPl000ShellOwner {
  public:
   CPlTavre();
   ~CPlTavre() override;
@@ -80,6 +81,12 @@ class CPlTavre : public CPlayer {
   static int HoldWindowBit(int type, int kind, int rank, int stage);
   // The attack parameter block (entry 11) and the two tuning blocks.
   float Param(uint32_t offset) const { return CharEntryF32(11, offset); }
+  // What the gun shells read of their owner: the gun-style counters and the parameter block.
+  SPl000ShellStyle GetShellStyle() const override {
+    return {mGunShotCount, mGunStyleShotCount, mShotGunShotCount, mShotGunSpinCount,
+            mGunStale,     mGunStyleStale,     mShotGunStale};
+  }
+  float GetShellParam(uint32_t offset) const override { return Param(offset); }
   float Param9(uint32_t offset) const { return CharEntryF32(9, offset); }
   float Param10(uint32_t offset) const { return CharEntryF32(10, offset); }
   // Conventions shared by the routines.

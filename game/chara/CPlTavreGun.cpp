@@ -5,7 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "game/chara/CPl000ShlCalls.h"
+#include "game/chara/CPl000Shl00.h"
+#include "game/chara/CPl000Shl01.h"
 #include "game/chara/CPlTavre.h"
 #include "game/core/CSystemData.h"
 #include "game/effect/CEfcPubRequest.h"
@@ -172,7 +173,7 @@ void CPlTavre::FireGun(uint8_t n, uint8_t kind, uint8_t radiusChoice, uint8_t no
     default:
       break;
   }
-  CreateGunBullet(this, &muzzle, &target, type, LevelOf(kGunId));
+  CPl000Shl00::Create(this, &muzzle, &target, type, LevelOf(kGunId));
   if (GetPlayerNo() == 0) {
     const int count = mGunAttackCount;
     const int motor = count <= 6 ? 32 + count * 32 / 6 : 64;
@@ -600,7 +601,7 @@ void CPlTavre::FireShotGun(uint8_t kind, int16_t yawOffset) {
       gMseGrm.PlaySlotSe3d(10, muzzle, kShotGunSoundSet);
     }
   }
-  CreateShotGunBlast(this, &muzzle, &aim, LevelOf(kShotGunId), kind);
+  CPl000Shl01::Create(this, &muzzle, &aim, LevelOf(kShotGunId), kind);
   if (kind != 2 && GetPlayerNo() == 0) CPadVibe::Request(0, 1, 128, 8, 0);
   gMseGrm.PlaySlotSe3d(0, muzzle, kShotGunSoundSet);
   int flash = 0;

@@ -1,7 +1,7 @@
 // The Sword's ordinary attacks (motion bank 3; the dash fall on the common bank 0).
 #include <cmath>
 
-#include "game/chara/CPl000ShlCalls.h"
+#include "game/chara/CPl000Shl02.h"
 #include "game/chara/CPlTavre.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "high/effect/CEffectBase.h"
@@ -355,7 +355,7 @@ void CPlTavre::SwordChargeWave() {
       if (mActSubStep == 0) {
         if (mWorkTimer[2] > 0.0f) {
           mWorkTimer[2] -= TimeRate();
-          if (mWorkTimer[2] <= 0.0f) CreateSwordWave(this, GetBoneMatrix(1), mYaw, quick ? 1 : 0);
+          if (mWorkTimer[2] <= 0.0f) CPl000Shl02::Create(this, GetBoneMatrix(1), mYaw, quick ? 1 : 0);
         }
         TwistSword(1.0f);
         if (Event(2)) {
