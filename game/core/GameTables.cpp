@@ -11,6 +11,7 @@
 #include "game/event/CEventMission.h"
 #include "game/scene/CExtraInfo.h"
 #include "game/event/CMapData.h"
+#include "game/item/CCustomize.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/ui/CUIDStatusFileSec.h"
 #include "game/event/EventScript.h"
@@ -43,6 +44,7 @@ const GameTablesSection kSections[] = {
     {"rewards", RewardParseLine, RewardReset},
     {"staff-roll", StaffRollParseLine, StaffRollReset},
     {"file-entries", StatusFileEntryParseLine, StatusFileEntryReset},
+    {"customize", CustomizeTableParseLine, CustomizeTableReset},
 };
 
 struct TablesState {

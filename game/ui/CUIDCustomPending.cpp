@@ -1,11 +1,8 @@
 #include "game/ui/CUIDCustom.h"
 
-CUIDCustomIndex* CUIDCustomIndex::Create(SLoadOne*, int) { return nullptr; }  // not built yet
-CUIDCustomItem* CUIDCustomItem::Create(SLoadOne*, SVramTex*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDCustomSkill* CUIDCustomSkill::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDCustomGun* CUIDCustomGun::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDCustomGunV* CUIDCustomGunV::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDCustomWeapon* CUIDCustomWeapon::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
 CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne*, CCustomizeData*, uint8_t) { return nullptr; }  // not built yet
 CUIDStyleSelectV* CUIDStyleSelectV::Create(SLoadOne*, CCustomizeData*) { return nullptr; }  // not built yet
-const SFileDesc* CustomizePictureDesc(int) { return nullptr; }  // not built yet

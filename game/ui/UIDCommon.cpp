@@ -50,6 +50,10 @@ int UidBottomLineY() {
   return gGraphEnv.displayHeight <= kFieldModeLines ? 222 - offset : 445 - offset;
 }
 
+int UidFieldRowY(int field, int frame) {
+  return (gGraphEnv.displayHeight <= kFieldModeLines ? field : frame) - gGraphEnv.offsetY;
+}
+
 void UidDrawGuideLine(int message) {
   const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, 0));
   UidDrawMessage(message, kGuideRight - width, UidBottomLineY());

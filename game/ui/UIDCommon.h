@@ -72,6 +72,9 @@ void UidDrawVeil();
 // The y of the screen's bottom text line: 222 - v in field mode, else 445 - v, v being the
 // display's vertical offset.
 int UidBottomLineY();
+// A text row placed apart for the two display heights: `field` in field mode, else `frame`, less
+// the display's vertical offset.
+int UidFieldRowY(int field, int frame);
 // A guide text on the bottom line, right-aligned to x = 472.
 void UidDrawGuideLine(int message);
 

@@ -16,7 +16,9 @@
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
+#include "game/ui/CUIDKesrinWeapon.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/PackWriter.h"
@@ -55,7 +57,22 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kPictureFile = 3900;
 constexpr int kHudFile = 3901;
 constexpr int kPageFiles = 3910;  // and the next 97
+constexpr int kItemPictureFile = 3902;
 constexpr int kFileCount = 4007;
+
+// The shop's screen by its class.
+std::string ScreenName(CUIDCustomPage* screen) {
+  if (dynamic_cast<CUIDCustomIndex*>(screen) != nullptr) return "index";
+  if (dynamic_cast<CUIDCustomItem*>(screen) != nullptr) return "item";
+  if (dynamic_cast<CUIDCustomSkill*>(screen) != nullptr) return "skill";
+  if (dynamic_cast<CUIDCustomGun*>(screen) != nullptr) return "gun";
+  if (dynamic_cast<CUIDCustomGunV*>(screen) != nullptr) return "gunV";
+  if (dynamic_cast<CUIDCustomWeapon*>(screen) != nullptr) return "weapon";
+  if (dynamic_cast<CUIDKesrinWeapon*>(screen) != nullptr) return "kesrinWeapon";
+  if (dynamic_cast<CUIDStyleSelectV*>(screen) != nullptr) return "styleV";
+  if (dynamic_cast<CUIDStyleSelect*>(screen) != nullptr) return "style";
+  return "?";
+}
 
 class CustomizeShopTest : public ::testing::Test {
  protected:
@@ -69,6 +86,8 @@ class CustomizeShopTest : public ::testing::Test {
     for (int number : {600, 620, 700, 820, 822, 3000}) {
       tables += std::to_string(number) + " fixed 0:" + std::to_string(kPageFiles + number % 97) + "\n";
     }
+    for (int item : {5, 6, 7, 8, 16, 17, 18, 19}) tables += std::to_string(500 + item) + " fixed 0:3902\n";
+    tables += "[customize]\npicture 0:3900\n";
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
     const int smokeFile = kPageFiles + 820 % 97;
@@ -79,6 +98,9 @@ class CustomizeShopTest : public ::testing::Test {
     PackWriter pack;
     for (int i = 0; i < kFileCount; ++i) {
       if (i == smokeFile) pack.AddEntry(smoke);
+      else if (i == kPageFiles + 600 % 97) pack.AddEntry(test::LayoutPackage(test::CustomIndexLayouts()));
+      else if (i == kPageFiles + 822 % 97) pack.AddEntry(test::LayoutPackage(test::CustomItemLayouts()));
+      else if (i == kItemPictureFile) pack.AddEntry(test::CustomItemPicture());
       else if (i == kPictureFile) pack.AddEntry(test::LayoutPackage({Bytes(16, 0), test::WriteTim2(picture)}));
       else if (i == kHudFile) pack.AddEntry(test::LayoutPackage(test::HudChunks()));
       else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
@@ -90,7 +112,6 @@ class CustomizeShopTest : public ::testing::Test {
     gLoadCtrl.LoadStay(3, &hudDesc_);
     Frames(4);
     fake::Customize() = fake::CustomizeScreens{};
-    fake::Customize().picture = SFileDesc{0, kPictureFile};
     for (int i = 0; i < 5; ++i) gameW_.mStatus.weaponId[i] = static_cast<uint8_t>(i < 2 ? i : 3 + i);
     gameW_.mStatus.style = 1;
     gameW_.mRedOrb = 500;
@@ -120,31 +141,42 @@ class CustomizeShopTest : public ::testing::Test {
       gFadeControl.Update();
     }
   }
-  // Runs the shop, answering each screen that opens with the next scripted result (and choice);
-  // the names of the screens opened.
+  // Runs the shop, answering each screen that opens with the next scripted result (and choice)
+  // after its first frame; the names of the screens opened. The index's cursor at its opening is
+  // kept.
   std::vector<std::string> Run(CCustomize& shop, std::vector<std::pair<int, int>> answers) {
     fake::Customize().on = true;
-    fake::Customize().created.clear();
-    fake::Customize().last = nullptr;
+    std::vector<std::string> created;
+    CUIDCustomPage* last = nullptr;
     size_t answered = 0;
     for (int frame = 0; frame < 2000 && !shop.IsEnd(); ++frame) {
       shop.Update();
+      CUIDCustomPage* opened = shop.GetScreen();
+      const bool fresh = opened != nullptr && opened != last;
+      if (fresh) {
+        created.push_back(ScreenName(opened));
+        if (auto* index = dynamic_cast<CUIDCustomIndex*>(opened)) indexCursor_ = index->GetCursor();
+      }
+      last = opened;
       Frames(1);
-      fake::CustomizeScreens& screens = fake::Customize();
-      if (screens.last != nullptr && answered < answers.size() && screens.created.size() == answered + 1) {
-        screens.last->mResult = answers[answered].first;
-        screens.last->mChoice = answers[answered].second;
-        ++answered;
+      if (fresh) {
+        EXPECT_EQ(opened->mFailed, 0) << created.back() << " could not be set up";
+        if (answered < answers.size()) {
+          opened->mResult = answers[answered].first;
+          opened->mChoice = answers[answered].second;
+          ++answered;
+        }
       }
     }
     EXPECT_TRUE(shop.IsEnd());
-    return fake::Customize().created;
+    return created;
   }
 
   test::ScreenEnv env_;
   TempInstall install_;
   SFileDesc hudDesc_{};
   CGameW gameW_;
+  int indexCursor_ = -1;
 };
 
 TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
@@ -176,7 +208,8 @@ TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
 }
 
 TEST_F(CustomizeShopTest, WithoutItsPictureTheShopCleansUpCopiesBackAndReloadsNothing) {
-  fake::Customize().picture = SFileDesc{0, -1};
+  install_.WriteText("data2/gametables.txt", "[file-ids]\n");
+  GameTablesReset();
   CCustomize shop;
   shop.Start(CUSTOMIZE_ITEM, 0);
   EXPECT_FALSE(shop.IsEnd());
@@ -220,7 +253,7 @@ TEST_F(CustomizeShopTest, TheIndexReopensOnTheLastChosenPage) {
   CCustomize shop;
   shop.Start(0, 0);
   Run(shop, {{1, 4}, {1, 0}, {1, 6}});
-  EXPECT_EQ(fake::Customize().cursorPage, 4);
+  EXPECT_EQ(indexCursor_, 4);
 }
 
 TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
@@ -254,14 +287,14 @@ TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
   shop.Start(0, 1);
   EXPECT_NE(shop.GetPageRecord(0, 0), nullptr) << "the index's files at once";
   EXPECT_NE(shop.GetPageRecord(0, 1), nullptr);
-  fake::Customize().on = true;
-  for (int frame = 0; frame < 200 && fake::Customize().created.empty(); ++frame) {
+  for (int frame = 0; frame < 200 && shop.GetScreen() == nullptr; ++frame) {
     shop.Update();
     Frames(1);
   }
-  ASSERT_EQ(fake::Customize().created.size(), 1u);
-  fake::Customize().last->mResult = 1;
-  fake::Customize().last->mChoice = 3;
+  ASSERT_NE(shop.GetScreen(), nullptr);
+  Frames(1);
+  shop.GetScreen()->mResult = 1;
+  shop.GetScreen()->mChoice = 3;
   for (int frame = 0; frame < 100 && shop.GetState() != 7; ++frame) {
     shop.Update();
     Frames(1);

@@ -1,0 +1,47 @@
+#pragma once
+// Layout files of the customize shop's pages: layouts i = 0.. as model chunk 2i (a small layout
+// model of the given joints and parts) and textures chunk 2i + 1, then message chunks at their
+// places, and picture files (a model and its textures).
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/LayoutFile.h"
+#include "tests/support/MessageWriter.h"
+#include "tests/support/ModelFixture.h"
+
+namespace test {
+
+inline std::vector<Bytes> PageLayouts(const std::vector<std::pair<int, int>>& layouts,
+                                      const std::vector<std::pair<int, std::vector<int>>>& messages = {}) {
+  std::vector<Bytes> chunks;
+  for (const auto& [joints, parts] : layouts) {
+    chunks.push_back(LayoutModel(joints, parts));
+    chunks.push_back(SolidTexturePackage(1, 0x80808080));
+  }
+  for (const auto& [chunk, numbers] : messages) {
+    if (static_cast<int>(chunks.size()) <= chunk) chunks.resize(chunk + 1);
+    std::vector<MessageItem> items;
+    for (int number : numbers) items.push_back({number, {"m"}});
+    const std::string text = WriteMessageFile(items);
+    chunks[chunk].assign(text.begin(), text.end());
+  }
+  return chunks;
+}
+
+// The shop's index: five layouts (eight joints in layouts 2 and 4), help texts in chunk 10.
+inline std::vector<Bytes> CustomIndexLayouts(int boneJoints = 8) {
+  return PageLayouts({{1, 1}, {1, 7}, {boneJoints, 1}, {1, 2}, {boneJoints, 1}},
+                     {{10, {20000, 20001, 20002, 20003, 20004, 20005, 20006, 20007}}});
+}
+
+// The items page: seven layouts (42 price digits in layout 3), names and answers in chunk 14.
+inline std::vector<Bytes> CustomItemLayouts(int priceJoints = 8) {
+  return PageLayouts({{1, 1}, {9, 8}, {8, 7}, {priceJoints, 42}, {2, 5}, {2, 2}, {2, 3}},
+                     {{14, {20000, 20001, 20002, 20003, 20004, 20005, 20006, 20028, 20101, 20102, 20103, 20104}}});
+}
+
+// An item picture: chunk 0 textures, chunk 1 a model of four parts.
+inline Bytes CustomItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
+
+}  // namespace test
