@@ -138,9 +138,45 @@ class CUIDCustomGun : public CUIDCustomPage {
  public:
   static CUIDCustomGun* Create(SLoadOne* file, CCustomizeData* custom);
 };
+// The rival's guns page: two upgrades whose levels are learned skills.
 class CUIDCustomGunV : public CUIDCustomPage {
  public:
+  static constexpr int kLayouts = 7;
+  static constexpr int kEntries = 2;
+
   static CUIDCustomGunV* Create(SLoadOne* file, CCustomizeData* custom);
+
+  CUIDCustomGunV(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  uint32_t GetEntryColor(int entry) const;
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  int GetCursor() const { return mCursor; }
+  int GetLevel(int entry) const { return mLevel[entry]; }
+  int32_t GetMessage() const { return mMessage; }
+  bool IsFlashing() const { return mFlash != 0; }
+
+ private:
+  enum : uint8_t { STEP_SETUP, STEP_START, STEP_LIST, STEP_BUY, STEP_LEAVE, STEP_WRITE, STEP_DONE };
+  void ReadLevels();
+  void WriteLevels();
+  void Fail();
+  void MoveList();
+  void MoveBuy();
+  void UpdateParts();
+
+  SLoadOne* mpFile;
+  SVramTex* mpWindow = nullptr;
+  CUIDLayout mLayout[kLayouts];
+  CCustomizeData* mpCustom;
+  int32_t mPageResult = 2;
+  uint8_t mLevel[kEntries] = {};
+  int32_t mMessage = 0;
+  int32_t mCursor = 0;
+  uint8_t mFlash = 0;
+  uint8_t mFlashTimer = 0;
 };
 
 class CUIDCustomWeapon : public CUIDCustomPage {

@@ -26,7 +26,6 @@ T* Open() {
 
 CUIDCustomSkill* CUIDCustomSkill::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomSkill>(); }
 CUIDCustomGun* CUIDCustomGun::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomGun>(); }
-CUIDCustomGunV* CUIDCustomGunV::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomGunV>(); }
 CUIDCustomWeapon* CUIDCustomWeapon::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomWeapon>(); }
 CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne*, CCustomizeData*, uint8_t) { return Open<CUIDStyleSelect>(); }
 CUIDStyleSelectV* CUIDStyleSelectV::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDStyleSelectV>(); }
