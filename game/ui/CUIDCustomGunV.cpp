@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "game/core/CAppli.h"
+#include "game/core/CLoadCtrl.h"
 #include "game/item/CCustomizeData.h"
 #include "game/ui/CUIDCustom.h"
 #include "game/ui/UIDCommon.h"

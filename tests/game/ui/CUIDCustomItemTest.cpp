@@ -5,6 +5,8 @@
 #include "game/ui/CUIDCustom.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
+#include "high/text/CMessageMgr.h"
+#include "win32/WinSettings.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
@@ -70,12 +72,12 @@ TEST_F(CUIDCustomItemTest, DecideOnARowThatCannotBeBoughtNamesTheReason) {
     int message;
     uint32_t rowDigits;  // colour of the row's last price digit at the cursor
   } cases[] = {
-      {"too few orbs for the seventh price", 0, 4999, 17, 0, 0, 6, 1, 20102, 0x503020},
-      {"limit reached, whatever the orbs", 4, 999999, 7, 0, 4, 6, 1, 20103, 0x503020},
-      {"holding the most", 0, 999999, 17, 30, 0, 0, 1, 11059, 0x503020},
-      {"not offered without the equipment flag: row 2", 2, 999999, 18, 0, 2, 0, 0, 20104, 0x503020},
-      {"not offered without the equipment flag: row 5", 5, 999999, 8, 0, 5, 0, 0, 20104, 0x503020},
-      {"a damaged negative orb count buys nothing", 0, -1, 17, 0, 0, 0, 1, 20102, 0x503020},
+      {"too few orbs for the seventh price", 0, 4999, 17, 0, 0, 6, 1, 20102, 0x203050},
+      {"limit reached, whatever the orbs", 4, 999999, 7, 0, 4, 6, 1, 20103, 0x203050},
+      {"holding the most", 0, 999999, 17, 30, 0, 0, 1, 11059, 0x203050},
+      {"not offered without the equipment flag: row 2", 2, 999999, 18, 0, 2, 0, 0, 20104, 0x203050},
+      {"not offered without the equipment flag: row 5", 5, 999999, 8, 0, 5, 0, 0, 20104, 0x203050},
+      {"a damaged negative orb count buys nothing", 0, -1, 17, 0, 0, 0, 1, 20102, 0x203050},
   };
   for (const Case& c : cases) {
     custom_ = CCustomizeData();
@@ -94,7 +96,7 @@ TEST_F(CUIDCustomItemTest, DecideOnARowThatCannotBeBoughtNamesTheReason) {
     EXPECT_EQ(env_.TakeSoundNumbers(), std::vector<int>{19}) << c.name;
     EXPECT_EQ(custom_.mRedOrb, c.orbs) << c.name;
     if (c.item == 17 && c.held == 30) {
-      for (int part : {0, 1, 3, 4}) EXPECT_EQ(Colour(page->GetLayout(4), part), 0xB04020u) << c.name;
+      for (int part : {0, 1, 3, 4}) EXPECT_EQ(Colour(page->GetLayout(4), part), 0x2040B0u) << c.name;
     }
     Close(page);
   }
@@ -167,12 +169,16 @@ TEST_F(CUIDCustomItemTest, TheVariantFlagChoosesTheLastRowsEntryAndTheCountedIte
     custom_.SetItemNum(6, 34);
     CUIDCustomItem* page = Open();
     EXPECT_EQ(page->RowEntry(6), c.entry);
-    EXPECT_EQ(page->ItemId(page->RowEntry(6)), c.item) << "language 0";
+    // Entry 6 sells item 5 in language 0 and item 6 in the others.
+    const int item = c.entry == 6 && WinGetLanguage() != 0 ? 6 : c.item;
+    EXPECT_EQ(page->ItemId(page->RowEntry(6)), item);
     Close(page);
   }
 }
 
 TEST_F(CUIDCustomItemTest, InfoOnThePromptShowsTheDescriptionThenReopensThePrompt) {
+  const std::string text = test::WriteMessageFile({{11017, {"d"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
   CUIDCustomItem* page = Open();
   Press(Pad::DECIDE);
   RunFrames(1);
@@ -187,6 +193,7 @@ TEST_F(CUIDCustomItemTest, InfoOnThePromptShowsTheDescriptionThenReopensThePromp
   EXPECT_EQ(page->GetMessage(), 20101);
   EXPECT_EQ(custom_.mRedOrb, 100000);
   Close(page);
+  gMessageMgr.ReleaseRange(11017, 11017);
 }
 
 TEST_F(CUIDCustomItemTest, TheShoulderButtonsAndCancelLeaveWithTheirResults) {
