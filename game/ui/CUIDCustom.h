@@ -129,15 +129,151 @@ class CUIDCustomItem : public CUIDCustomPage {
   int32_t mMessage = 0;
 };
 
+// The skills page: the skills of the character's melee weapons, bought for orbs. L1 and R1 step
+// through the weapons owned; a list of up to four skills per weapon, each with a preview picture.
 class CUIDCustomSkill : public CUIDCustomPage {
  public:
+  static constexpr int kLayouts = 3;
+  static constexpr int kSlots = 4;
+  static constexpr int kEntries = 5;
+  static constexpr uint8_t kEmpty = 255;
+
   static CUIDCustomSkill* Create(SLoadOne* file, CCustomizeData* custom);
+
+  CUIDCustomSkill(SLoadOne* file, CCustomizeData* custom);
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  // The skill list of a weapon (0.. of the character's range): which entry of its row each list
+  // slot shows, and the learned, hidden, locked and changed masks.
+  void BuildSkillList(int weapon);
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  CUIDLayout& GetPictureA() { return mPictureA; }
+  int GetWeaponCursor() const { return mWeaponCursor; }
+  int GetListCursor() const { return mListCursor; }
+  uint8_t GetSlotEntry(int slot) const { return mSlot[slot]; }
+  uint8_t GetLearnedMask() const { return mLearned; }
+  uint8_t GetLockedMask() const { return mLocked; }
+  uint8_t GetChangedMask() const { return mChanged; }
+  int32_t GetMessage() const { return mMessage; }
+  int32_t GetFlashTimer() const { return mFlashTimer; }
+  bool IsWeaponChangePending() const { return (mWeaponChange & 1) != 0; }
+
+ private:
+  enum : uint8_t { STEP_SETUP, STEP_LIST, STEP_WEAPON_STEPPED, STEP_BUILD, STEP_COLOUR, STEP_BUY, STEP_INFO, STEP_SETTLE, STEP_DONE };
+  bool Setup();
+  void Fail();
+  int Row(int weapon) const;
+  int MoveList();
+  void MoveBuild();
+  void MoveBuy();
+  void MoveInfo();
+  void ColourWeapons();
+  void ColorSkillList(int slot, int weapon, int dim);
+  void FlashNewSkills(int weapon);
+  void RequestPreview();
+  bool PreviewShown() const;
+  bool UpdateWeaponPicture();
+  bool UpdatePreview();
+  int CursorEntry() const;
+
+  SLoadOne* mpFile;
+  SLoadOne* mpWeaponFile = nullptr;
+  SLoadOne* mpPreviewFile = nullptr;
+  SVramTex* mpWindow = nullptr;
+  CUIDLayout mLayout[kLayouts];
+  CUIDLayout mPictureA;
+  CUIDLayout mPictureB;
+  CUIDLayout mPreview;
+  uint8_t mWeaponState = 0;
+  uint8_t mWeaponLoaded = 0;
+  uint8_t mWeaponRequest = 0;
+  uint8_t mWeaponWait = 0;
+  uint8_t mPreviewState = 0;
+  uint8_t mPreviewLoaded = 0;
+  uint8_t mPreviewRequest = 0;
+  int32_t mPreviewWait = 0;
+  CCustomizeData* mpCustom;
+  int32_t mPageResult = 2;
+  int32_t mFirstWeapon = 0;
+  uint8_t mWeaponCount = 0;
+  uint8_t mRowOffset = 0;
+  uint8_t mOwned = 0;
+  uint8_t mOwnedCount = 0;
+  uint8_t mWeaponCursor = 0;
+  uint8_t mListCursor = 0;
+  uint8_t mArrowHold = 0;
+  uint8_t mShownWeapon = kEmpty;
+  uint8_t mShownSlot = kEmpty;
+  uint8_t mWeaponChange = 0;
+  uint8_t mLearned = 0;
+  uint8_t mHidden = 0;
+  uint8_t mLocked = 0;
+  uint8_t mChanged = 0;
+  uint8_t mSlot[kSlots] = {kEmpty, kEmpty, kEmpty, kEmpty};
+  uint8_t mWeaponAlpha = 0;
+  uint8_t mPreviewAlpha = 0;
+  int32_t mFlashTimer = 0;
+  int32_t mMessage = 0;
 };
 
+// The guns page of the main character: five guns, each upgraded to level 2 for orbs.
 class CUIDCustomGun : public CUIDCustomPage {
  public:
+  static constexpr int kLayouts = 7;
+  static constexpr int kGuns = 5;
+  static constexpr int kFirstGun = 5;
+
   static CUIDCustomGun* Create(SLoadOne* file, CCustomizeData* custom);
+
+  CUIDCustomGun(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  // The entry colour of a gun (flashing while the upgrade flash runs).
+  uint32_t GetEntryColor(int gun) const;
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  int GetCursor() const { return mCursor; }
+  int GetLevel(int gun) const { return mLevel[gun]; }
+  int32_t GetMessage() const { return mMessage; }
+  bool IsFlashing() const { return mFlash != 0; }
+
+ private:
+  enum : uint8_t { STEP_SETUP, STEP_FIRST_PICTURE, STEP_LIST, STEP_BUY, STEP_LEAVE, STEP_WRITE, STEP_DONE };
+  void ReadLevels();
+  bool Setup();
+  void Fail();
+  void MoveList();
+  void MoveBuy();
+  void WriteLevel(int gun);
+  void UpdateParts();
+  bool UpdatePicture();
+  void RequestPicture();
+
+  SLoadOne* mpFile;
+  SLoadOne* mpPictureFile = nullptr;
+  SVramTex* mpWindow = nullptr;
+  CUIDLayout mLayout[kLayouts];
+  CUIDLayout mPicture;
+  CCustomizeData* mpCustom;
+  int32_t mPageResult = 2;
+  uint8_t mCursor = 0;
+  uint16_t mOwned = 0;
+  uint8_t mLevel[kGuns] = {};
+  int32_t mMessage = 0;
+  uint8_t mFlash = 0;
+  uint8_t mFlashTimer = 0;
+  uint8_t mPictureState = 0;
+  int32_t mTargetGun = -1;
+  int32_t mShownGun = -1;
+  uint8_t mPictureLoaded = 0;
+  uint8_t mPictureRequest = 0;
+  uint8_t mReleaseWait = 0;
+  uint8_t mPictureAlpha = 0;
 };
+
 // The rival's guns page: two upgrades whose levels are learned skills.
 class CUIDCustomGunV : public CUIDCustomPage {
  public:
@@ -179,9 +315,90 @@ class CUIDCustomGunV : public CUIDCustomPage {
   uint8_t mFlashTimer = 0;
 };
 
+// The weapons page of the main character: two lists, guns and melee weapons, one in front of the
+// other; a first and a second choice of the front list exchange their equipment slots.
 class CUIDCustomWeapon : public CUIDCustomPage {
  public:
+  static constexpr int kLayouts = 6;
+  static constexpr uint8_t kGunList = 4;    // the front list: the bits of L1 and R1
+  static constexpr uint8_t kMeleeList = 8;
+
   static CUIDCustomWeapon* Create(SLoadOne* file, CCustomizeData* custom);
+
+  CUIDCustomWeapon(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  // The exchange of the first and second choices (entries of the front list) in the copy's
+  // equipment record.
+  void Exchange(int first, int second);
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  int GetCursor() const { return mCursor; }
+  uint8_t GetFrontList() const { return mFrontList; }
+  int32_t GetPictureWeapon(int slot) const { return mSlot[slot].weapon; }
+  const SLoadOne* GetPictureRecord(int slot) const { return mpPictureFile[slot]; }
+  int32_t GetDescriptionMessage() const { return mDescriptionMessage; }
+  bool IsDescriptionOpen() const { return mDescriptionState == 11; }
+  const CTransform& GetMarker() const { return mLayout[5].mRoot; }
+
+ private:
+  enum : uint8_t { STEP_SETUP, STEP_LIST_SETUP, STEP_LIST, STEP_SETTLE, STEP_DONE };
+  struct SPictureSlot {
+    uint8_t state = 0;
+    uint8_t loaded = 0;
+    uint8_t modelSet = 0;
+    int32_t weapon = -1;
+    uint8_t alpha = 0;
+    uint8_t releaseWait = 0;
+  };
+  bool Setup();
+  void Fail();
+  void SetUpList();
+  int MoveList();
+  void ColorList(int mode);
+  void MoveCursor();
+  void ShowList();
+  bool SwitchList();
+  void SetSideFrames(float gunSide, float meleeSide);
+  void MarkEquipped();
+  bool UpdatePictureSlot(int slot);
+  void MoveInfo();
+  int FirstWeapon() const;
+  int SlotByte(int which) const;
+  uint8_t EntryBit(uint8_t slotNumber) const;
+
+  CWorkPullBones<21> mBoneFrames;
+  SLoadOne* mpFile;
+  SLoadOne* mpPictureFile[2] = {};
+  SVramTex* mpWindow = nullptr;
+  CUIDLayout mLayout[kLayouts];
+  CUIDLayout mPicture[2];
+  CBone* mBones1[4] = {};
+  CBone* mBones2[5] = {};
+  CBone* mBones3[6] = {};
+  CBone* mBones4[3] = {};
+  CCustomizeData* mpCustom;
+  int32_t mPageResult = 2;
+  uint8_t mCursor = 0;
+  uint8_t mFrontList = kGunList;
+  uint8_t mFirstChoice = 0;
+  uint8_t mSecondChoice = 0;
+  uint8_t mNextList = 0;
+  uint8_t mOwnedGuns = 0;
+  uint8_t mOwnedMelee = 0;
+  uint8_t mSelectable = 0;
+  uint8_t mSecondMask = 0;
+  uint8_t mFree = 0;
+  uint8_t mEquipped = 0;
+  uint8_t mDescriptionState = 0;
+  uint8_t mDescriptionRequest = 0;
+  int32_t mDescriptionMessage = 0;
+  uint8_t mPictureLoading = 0;
+  uint8_t mPictureReset = 0;
+  SPictureSlot mSlot[2];
+  float mGunSideFrame = 14.0f;
+  float mMeleeSideFrame = 1.0f;
 };
 // The rival's weapons page, shared with the status menu: CUIDKesrinWeapon.h.
 class CUIDKesrinWeapon;

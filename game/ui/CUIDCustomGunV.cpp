@@ -1,5 +1,3 @@
-#include <cmath>
-
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/item/CCustomizeData.h"
@@ -11,7 +9,6 @@
 #include "high/work/CWorkTrans.h"
 #include "low/CPad.h"
 #include "low/GraphCVram.h"
-#include "low/GraphEnv.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 
@@ -42,21 +39,9 @@ constexpr int kBuySound = 25;
 constexpr int kFlashFrames = 30;
 constexpr uint16_t kPadL2 = 0x0001;
 constexpr uint16_t kPadR2 = 0x0002;
-constexpr float kDegree = 3.14159265358979f / 180.0f;
-
-bool Learned(const CCustomizeData& custom, int skill) {
-  return (custom.mStatus.ability[skill / 32] & (1u << (skill % 32))) != 0;
-}
 
 bool NewPressOfCloseKeys(uint16_t pressed) {
   return UidIsDecide(pressed) || UidIsCancel(pressed) || (pressed & gPadThirdMask) != 0;
-}
-
-// The colour cycle of an upgraded entry.
-uint32_t FlashColour() {
-  const float p = static_cast<float>((gGraphEnv.frameCounter * 48) % 360);
-  const auto byte = [p](float shift) { return static_cast<uint32_t>(128.0f + 64.0f * std::sin((p + shift) * kDegree)) & 0xFF; };
-  return 0x80000000u | byte(120.0f) << 16 | byte(60.0f) << 8 | byte(0.0f);
 }
 
 }  // namespace
@@ -72,7 +57,7 @@ void CUIDCustomGunV::ReadLevels() {
   for (int e = 0; e < kEntries; ++e) {
     int level = 0;
     for (int skill : kLevelSkill[e]) {
-      if (skill != kNone && Learned(*mpCustom, skill)) ++level;
+      if (skill != kNone && mpCustom->IsLearned(skill)) ++level;
     }
     mLevel[e] = static_cast<uint8_t>(level > kMaxLevel ? kMaxLevel : level);
   }
@@ -82,7 +67,7 @@ void CUIDCustomGunV::WriteLevels() {
   for (int e = 0; e < kEntries; ++e) {
     for (int level = 0; level < mLevel[e]; ++level) {
       const int skill = kLevelSkill[e][level];
-      if (skill != kNone) mpCustom->mStatus.ability[skill / 32] |= 1u << (skill % 32);
+      if (skill != kNone) mpCustom->Learn(skill);
     }
   }
 }
@@ -246,7 +231,7 @@ void CUIDCustomGunV::MoveBuy() {
 uint32_t CUIDCustomGunV::GetEntryColor(int entry) const {
   const bool maximum = kLevelSkill[entry][mLevel[entry]] == kNone;
   if (entry != mCursor) return maximum ? 0x80202050 : 0x80404040;
-  if (mFlash != 0) return FlashColour();
+  if (mFlash != 0) return UidCycleColour();
   return maximum ? 0x808080e0 : 0x80e0e0e0;
 }
 

@@ -46,6 +46,10 @@ enum : uint16_t {
   UID_PAD_START = 0x800,
 };
 
+// The colour cycle of a newly bought entry (0x80BBGGRR): each byte 128 + 64 sin(p + shift) for
+// shifts 0, 60 and 120 degrees, p = (48 times the display frame counter) mod 360.
+uint32_t UidCycleColour();
+
 // A sound of the menu and system set (kind 0, set 0).
 void UidPlaySe(int number, int pan = 0);
 

@@ -44,4 +44,13 @@ inline std::vector<Bytes> CustomItemLayouts(int priceJoints = 8) {
 // An item picture: chunk 0 textures, chunk 1 a model of four parts.
 inline Bytes CustomItemPicture() { return LayoutPackage({SolidTexturePackage(1, 0x80808080), LayoutModel(1, 4)}); }
 
+// The main character's guns page: seven layouts.
+inline std::vector<Bytes> CustomGunLayouts() { return PageLayouts({{1, 1}, {1, 4}, {1, 1}, {1, 5}, {1, 5}, {1, 15}, {1, 10}}); }
+
+// A weapon picture of the skills page: picture A (five labels) in chunks 0 and 1, picture B in 2
+// and 3.
+inline Bytes CustomWeaponPicture() {
+  return LayoutPackage({LayoutModel(1, 5), SolidTexturePackage(1, 0x80808080), LayoutModel(1, 1), SolidTexturePackage(1, 0x80808080)});
+}
+
 }  // namespace test

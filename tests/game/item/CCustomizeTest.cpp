@@ -58,6 +58,8 @@ constexpr int kPictureFile = 3900;
 constexpr int kHudFile = 3901;
 constexpr int kPageFiles = 3910;  // and the next 97
 constexpr int kItemPictureFile = 3902;
+constexpr int kWeaponPictureFile = 3903;
+constexpr int kPictureModelFile = 3904;
 constexpr int kFileCount = 4007;
 
 // The shop's screen by its class.
@@ -87,6 +89,8 @@ class CustomizeShopTest : public ::testing::Test {
       tables += std::to_string(number) + " fixed 0:" + std::to_string(kPageFiles + number % 97) + "\n";
     }
     for (int item : {5, 6, 7, 8, 16, 17, 18, 19}) tables += std::to_string(500 + item) + " fixed 0:3902\n";
+    tables += "730 fixed 0:3903\n";
+    for (int file : {740, 741, 742, 743, 3010, 3011, 3012, 3013, 3014}) tables += std::to_string(file) + " fixed 0:3904\n";
     tables += "[customize]\npicture 0:3900\n";
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
@@ -101,6 +105,10 @@ class CustomizeShopTest : public ::testing::Test {
       else if (i == kPageFiles + 600 % 97) pack.AddEntry(test::LayoutPackage(test::CustomIndexLayouts()));
       else if (i == kPageFiles + 822 % 97) pack.AddEntry(test::LayoutPackage(test::CustomItemLayouts()));
       else if (i == kItemPictureFile) pack.AddEntry(test::CustomItemPicture());
+      else if (i == kPageFiles + 700 % 97) pack.AddEntry(test::LayoutPackage(test::PageLayouts({{1, 1}, {1, 5}, {1, 9}})));
+      else if (i == kPageFiles + 3000 % 97) pack.AddEntry(test::LayoutPackage(test::CustomGunLayouts()));
+      else if (i == kWeaponPictureFile) pack.AddEntry(test::CustomWeaponPicture());
+      else if (i == kPictureModelFile) pack.AddEntry(test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}));
       else if (i == kPictureFile) pack.AddEntry(test::LayoutPackage({Bytes(16, 0), test::WriteTim2(picture)}));
       else if (i == kHudFile) pack.AddEntry(test::LayoutPackage(test::HudChunks()));
       else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
@@ -270,7 +278,7 @@ TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
 
 TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
   CCustomize shop;
-  shop.Start(CUSTOMIZE_SKILL, 0);
+  shop.Start(CUSTOMIZE_STYLE, 0);  // its screen is not there to be made
   AssertRecorder asserts;
   for (int frame = 0; frame < 200 && !shop.IsEnd(); ++frame) {
     shop.Update();
@@ -278,7 +286,7 @@ TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
   }
   EXPECT_TRUE(shop.IsEnd());
   EXPECT_TRUE(asserts.Saw("false"));
-  EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0) << "the head-up display made for the page is removed";
+  EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0) << "nothing made for the page is left";
   EXPECT_EQ(shop.GetPageRecord(0, 0), nullptr);
 }
 

@@ -24,9 +24,6 @@ T* Open() {
 
 }  // namespace
 
-CUIDCustomSkill* CUIDCustomSkill::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomSkill>(); }
-CUIDCustomGun* CUIDCustomGun::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomGun>(); }
-CUIDCustomWeapon* CUIDCustomWeapon::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDCustomWeapon>(); }
 CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne*, CCustomizeData*, uint8_t) { return Open<CUIDStyleSelect>(); }
 CUIDStyleSelectV* CUIDStyleSelectV::Create(SLoadOne*, CCustomizeData*) { return Open<CUIDStyleSelectV>(); }
 
