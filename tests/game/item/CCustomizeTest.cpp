@@ -20,6 +20,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutFile.h"
+#include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
@@ -88,7 +89,12 @@ class CustomizeShopTest : public ::testing::Test {
     for (int number : {600, 620, 700, 820, 822, 3000}) {
       tables += std::to_string(number) + " fixed 0:" + std::to_string(kPageFiles + number % 97) + "\n";
     }
-    for (int item : {5, 6, 7, 8, 16, 17, 18, 19}) tables += std::to_string(500 + item) + " fixed 0:3902\n";
+    // The item pictures are numbered by language: the same file in every column.
+    for (int item : {5, 6, 7, 8, 16, 17, 18, 19}) {
+      tables += std::to_string(500 + item) + " row";
+      for (int language = 0; language < 11; ++language) tables += " 0:3902";
+      tables += "\n";
+    }
     tables += "730 fixed 0:3903\n";
     for (int file : {740, 741, 742, 743, 3010, 3011, 3012, 3013, 3014}) tables += std::to_string(file) + " fixed 0:3904\n";
     tables += "[customize]\npicture 0:3900\n";
@@ -143,7 +149,7 @@ class CustomizeShopTest : public ::testing::Test {
   // Frames of the load queue, the load control, the fade and the screens.
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
-      env_.Frame();
+      pad_.Frame();
       AfsUpdate();
       gLoadCtrl.Update();
       gFadeControl.Update();
@@ -181,6 +187,7 @@ class CustomizeShopTest : public ::testing::Test {
   }
 
   test::ScreenEnv env_;
+  test::MenuPad pad_{env_};
   TempInstall install_;
   SFileDesc hudDesc_{};
   CGameW gameW_;
@@ -310,6 +317,75 @@ TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
   EXPECT_EQ(shop.GetBuffer(), 0);
   EXPECT_NE(shop.GetPageRecord(1, 0), nullptr) << "the item page's file in the other buffer";
   EXPECT_EQ(shop.GetPageRecord(1, 0)->desc, GetFileIdDesc(822, LANGUAGE_CURRENT));
+}
+
+// The whole shop over the fixture's page files and the mission record, played with the pad.
+TEST_F(CustomizeShopTest, AnItemBoughtInTheShopReachesTheMissionRecord) {
+  using Pad = test::MenuPad;
+  CCustomize shop;
+  shop.Start(CUSTOMIZE_INDEX, 0);
+  std::vector<std::string> opened;
+  CUIDCustomPage* last = nullptr;
+  bool failed = false;
+  // Frames of the shop until the screen opened is of the wanted kind and takes input.
+  const auto runUntil = [&](const std::string& name, auto ready) {
+    for (int frame = 0; frame < 400; ++frame) {
+      shop.Update();
+      CUIDCustomPage* screen = shop.GetScreen();
+      if (screen != nullptr && screen != last) opened.push_back(ScreenName(screen));
+      last = screen;
+      Frames(1);
+      if (screen != nullptr) failed = failed || screen->mFailed != 0;
+      if (screen != nullptr && ScreenName(screen) == name && ready(screen)) return true;
+    }
+    return false;
+  };
+  const auto press = [&](Pad::Button button) {
+    pad_.Hold(button, true);
+    shop.Update();
+    Frames(1);
+    pad_.Hold(button, false);
+    shop.Update();
+    Frames(1);
+  };
+  const auto listening = [](int step) { return [step](CUIDCustomPage* screen) { return screen->mStep[0] == step; }; };
+
+  ASSERT_TRUE(runUntil("index", listening(2)));
+  Frames(13);  // the fade in
+  press(Pad::DOWN);
+  press(Pad::DOWN);
+  press(Pad::DECIDE);
+  ASSERT_TRUE(runUntil("item", listening(2))) << testing::PrintToString(opened);
+  ASSERT_TRUE(runUntil("item", [&](CUIDCustomPage*) { return gFadeControl.IsEnd() != 0; }));
+  Frames(10);
+  press(Pad::DECIDE);
+  shop.Update();
+  Frames(1);
+  press(Pad::LEFT);
+  press(Pad::DECIDE);
+  for (int i = 0; i < 3; ++i) {
+    shop.Update();
+    Frames(1);
+  }
+  EXPECT_EQ(shop.GetData().mRedOrb, 0) << "the first price, 500";
+  press(Pad::R2);
+  ASSERT_TRUE(runUntil("skill", listening(1)));
+  press(Pad::L2);
+  ASSERT_TRUE(runUntil("item", listening(2)));
+  Frames(10);
+  press(Pad::CANCEL);
+  ASSERT_TRUE(runUntil("index", listening(2)));
+  press(Pad::CANCEL);
+  for (int frame = 0; frame < 400 && !shop.IsEnd(); ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  ASSERT_TRUE(shop.IsEnd());
+  EXPECT_FALSE(failed) << "every page was set up";
+  EXPECT_EQ(opened, (std::vector<std::string>{"index", "item", "skill", "item", "index"}));
+  EXPECT_EQ(gameW_.mRedOrb, 0);
+  EXPECT_EQ(gameW_.mItemNum[17], 1);
+  EXPECT_EQ(gameW_.mItemNum[62], 1) << "the entry's purchase count";
 }
 
 }  // namespace
