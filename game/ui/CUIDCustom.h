@@ -402,13 +402,141 @@ class CUIDCustomWeapon : public CUIDCustomPage {
 };
 // The rival's weapons page, shared with the status menu: CUIDKesrinWeapon.h.
 class CUIDKesrinWeapon;
+// The style picture of the style pages: a picture file by number, faded in while it is the
+// wanted one and released once another is wanted.
+struct SStylePicture {
+  // One step; false when a picture's model cannot be set (the picture is then skipped).
+  void Update();
+  void Release();
+  void Draw();
+
+  CUIDLayout draw;
+  SLoadOne* record = nullptr;
+  uint8_t state = 0;
+  int32_t loaded = -1;  // the picture loaded or loading
+  int32_t wanted = -1;
+  uint8_t shown = 0;
+  int32_t alpha = 0;
+};
+
+// The gauge fill of a style's experience e against the experience n its level needs: tenths,
+// floor((e / n + 0.09) x 10) at most 10, none for e <= 0.
+float StyleGaugeFill(float exp, float need);
+// The experience and the experience needed as whole numbers on one line at (x, y).
+void DrawStyleExpText(float exp, float need, int x, int y);
+// A style gauge layout: the first segments of parts 0..9 by the fill, part 10 and the level marks
+// from part 11 (one more a level); a level outside 0..2 is reported and shows no marks.
+void ShowStyleGauge(CUIDLayout& gauge, float fill, int level, bool levelless);
+
+// The style page of the main character: the six styles with the equipped one pulsing, each
+// style's level and experience gauge, a details view of its levels (and moves) and a one-time
+// explanation. Ends (IsEnd) with result 1 and the choice 2 (decide or cancel), 3 (L2) or 4 (R2);
+// the equipped style is written into the copy when the list is left.
 class CUIDStyleSelect : public CUIDCustomPage {
  public:
+  static constexpr int kLayouts = 18;
+  static constexpr int kPositions = 6;
+
   static CUIDStyleSelect* Create(SLoadOne* file, CCustomizeData* custom, uint8_t variant);
+
+  CUIDStyleSelect(SLoadOne* file, CCustomizeData* custom, uint8_t firstVisit)
+      : mpFile(file), mpCustom(custom), mFirstVisit(firstVisit) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  bool IsEnd() const { return mStep[0] == 2; }
+  int32_t GetPageResult() const { return mPageResult; }
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  int GetCursor() const { return mCursor; }
+  int GetEquipped() const { return mEquipped; }
+  int GetView() const { return mStep[1]; }
+  int GetGaugeSegments(int position) const { return static_cast<int>(mFill[position] * 10.0f + 0.5f); }
+  int32_t GetWantedPicture() const { return mPicture.wanted; }
+
+ private:
+  bool Setup();
+  void Fail();
+  void UpdateList();
+  void UpdateDetails();
+  void UpdateFirstVisit();
+  void WriteBack();
+  void AdvancePulse();
+  void ShowGauge(int position);
+  void ColourRows(bool listView);
+  int GetDetailPicture() const;
+  void DetailsPages(int position, uint16_t pressed);
+  void StepPage(int* page, int level, uint16_t pressed);
+  void ShowArrows(int firstPart, int level, int page);
+
+  SLoadOne* mpFile;
+  CUIDLayout mLayout[kLayouts];
+  SStylePicture mPicture;
+  CUIDLayout mExplanation;
+  SLoadOne* mpExplanationFile = nullptr;
+  uint8_t mExplanationShown = 0;
+  int32_t mExplanationAlpha = 0;
+  uint8_t mAvailable[kPositions] = {};
+  uint8_t mLevel[kPositions] = {};
+  float mFill[kPositions] = {};
+  float mExp[kPositions] = {};
+  float mNeed[kPositions] = {};
+  uint8_t mMoveFlag[2][5] = {};
+  int32_t mMoveCount[2] = {};
+  int32_t mCursor = 0;
+  int32_t mEquipped = 0;
+  float mPulseAngle = 0.0f;
+  float mExitTimer = 0.0f;
+  int32_t mPage[kPositions] = {};
+  int32_t mMove[2] = {};
+  int32_t mMovePage[2][5] = {};
+  int32_t mRowCursor = 0;
+  float mArrowTimer[2] = {};
+  float mSlide = 0.0f;
+  int32_t mRowAlpha = 0;
+  CCustomizeData* mpCustom;
+  uint8_t mFirstVisit;
+  int32_t mPageResult = 2;
 };
+
+// The style page of the other characters: their one style's level, gauge, experience and level
+// pages; nothing is equipped and the copy is never changed.
 class CUIDStyleSelectV : public CUIDCustomPage {
  public:
+  static constexpr int kLayouts = 6;
+
   static CUIDStyleSelectV* Create(SLoadOne* file, CCustomizeData* custom);
+
+  CUIDStyleSelectV(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  bool IsEnd() const { return mStep[0] == 2; }
+  int32_t GetPageResult() const { return mPageResult; }
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  int GetView() const { return mStep[1]; }
+  int GetPage() const { return mPage; }
+  int32_t GetWantedPicture() const { return mPicture.wanted; }
+
+ private:
+  void Fail();
+  void UpdateList();
+  void UpdateDetails();
+  void ShowGauge();
+
+  SLoadOne* mpFile;
+  CUIDLayout mLayout[kLayouts];
+  SStylePicture mPicture;
+  CCustomizeData* mpCustom;
+  int32_t mLevel = 0;
+  float mFill = 0.0f;
+  float mExp = 0.0f;
+  float mNeed = 0.0f;
+  int32_t mPage = 0;
+  float mArrowTimer[2] = {};
+  float mExitTimer = 0.0f;
+  int32_t mPageResult = 2;
 };
 
 struct SFileDesc;

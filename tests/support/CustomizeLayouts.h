@@ -53,4 +53,23 @@ inline Bytes CustomWeaponPicture() {
   return LayoutPackage({LayoutModel(1, 5), SolidTexturePackage(1, 0x80808080), LayoutModel(1, 1), SolidTexturePackage(1, 0x80808080)});
 }
 
+// The main character's style page: models of layouts 0..17 in chunks 0..17, three texture
+// packages in chunks 18..20. The style rows have three parts, the gauges fourteen, the page marks
+// thirty-three; the details gauge has two joints.
+inline std::vector<Bytes> CustomStyleLayouts() {
+  std::vector<Bytes> chunks;
+  for (int i = 0; i < 18; ++i) {
+    const int parts = i == 3 ? 33 : i >= 5 && i <= 10 ? 3 : i >= 11 && i <= 16 ? 14 : i == 17 ? 3 : 5;
+    chunks.push_back(LayoutModel(i == 4 ? 2 : 1, parts));
+  }
+  for (int t = 0; t < 3; ++t) chunks.push_back(SolidTexturePackage(1, 0x80808080));
+  return chunks;
+}
+
+// The other characters' style page: six layouts (model 2i, textures 2i + 1).
+inline std::vector<Bytes> CustomStyleVLayouts() { return PageLayouts({{1, 1}, {1, 33}, {2, 2}, {1, 3}, {1, 14}, {1, 3}}); }
+
+// A style picture: chunk 0 textures, chunk 1 the model.
+inline Bytes CustomStylePicture() { return CustomItemPicture(); }
+
 }  // namespace test

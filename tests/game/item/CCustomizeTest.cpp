@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/item/CustomizeFakes.h"
+#include "game/ui/CUIDCustom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
@@ -59,6 +59,8 @@ constexpr int kPictureFile = 3900;
 constexpr int kHudFile = 3901;
 constexpr int kPageFiles = 3910;  // and the next 97
 constexpr int kItemPictureFile = 3902;
+// The style page's file is one the game knows by language: its files 1715 to 1721.
+constexpr int kStylePageFiles = 1715;
 constexpr int kWeaponPictureFile = 3903;
 constexpr int kPictureModelFile = 3904;
 constexpr int kFileCount = 4007;
@@ -96,6 +98,7 @@ class CustomizeShopTest : public ::testing::Test {
       tables += "\n";
     }
     tables += "730 fixed 0:3903\n";
+    for (int file : {320, 321, 322, 323, 324, 325}) tables += std::to_string(file) + " fixed 0:3902\n";
     for (int file : {740, 741, 742, 743, 3010, 3011, 3012, 3013, 3014}) tables += std::to_string(file) + " fixed 0:3904\n";
     tables += "[customize]\npicture 0:3900\n";
     install_.WriteText("data2/gametables.txt", tables);
@@ -111,6 +114,7 @@ class CustomizeShopTest : public ::testing::Test {
       else if (i == kPageFiles + 600 % 97) pack.AddEntry(test::LayoutPackage(test::CustomIndexLayouts()));
       else if (i == kPageFiles + 822 % 97) pack.AddEntry(test::LayoutPackage(test::CustomItemLayouts()));
       else if (i == kItemPictureFile) pack.AddEntry(test::CustomItemPicture());
+      else if (i >= kStylePageFiles && i <= kStylePageFiles + 6) pack.AddEntry(test::LayoutPackage(test::CustomStyleLayouts()));
       else if (i == kPageFiles + 700 % 97) pack.AddEntry(test::LayoutPackage(test::PageLayouts({{1, 1}, {1, 5}, {1, 9}})));
       else if (i == kPageFiles + 3000 % 97) pack.AddEntry(test::LayoutPackage(test::CustomGunLayouts()));
       else if (i == kWeaponPictureFile) pack.AddEntry(test::CustomWeaponPicture());
@@ -125,14 +129,12 @@ class CustomizeShopTest : public ::testing::Test {
     hudDesc_ = SFileDesc{0, kHudFile};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     Frames(4);
-    fake::Customize() = fake::CustomizeScreens{};
     for (int i = 0; i < 5; ++i) gameW_.mStatus.weaponId[i] = static_cast<uint8_t>(i < 2 ? i : 3 + i);
     gameW_.mStatus.style = 1;
     gameW_.mRedOrb = 500;
     gAppli.mpGameW = &gameW_;
   }
   void TearDown() override {
-    fake::Customize() = fake::CustomizeScreens{};
     test::ScreenEnv::EndAllWorks();
     gAppli.mpGameW = nullptr;
     DropLoads();
@@ -159,7 +161,6 @@ class CustomizeShopTest : public ::testing::Test {
   // after its first frame; the names of the screens opened. The index's cursor at its opening is
   // kept.
   std::vector<std::string> Run(CCustomize& shop, std::vector<std::pair<int, int>> answers) {
-    fake::Customize().on = true;
     std::vector<std::string> created;
     CUIDCustomPage* last = nullptr;
     size_t answered = 0;
@@ -283,9 +284,9 @@ TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
   }
 }
 
-TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
+TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeSetUpIsReportedAndClosed) {
   CCustomize shop;
-  shop.Start(CUSTOMIZE_STYLE, 0);  // its screen is not there to be made
+  shop.Start(CUSTOMIZE_WEAPON, 0);  // the fixture's weapons page file holds no layouts
   AssertRecorder asserts;
   for (int frame = 0; frame < 200 && !shop.IsEnd(); ++frame) {
     shop.Update();
