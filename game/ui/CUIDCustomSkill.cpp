@@ -422,9 +422,12 @@ int CUIDCustomSkill::MoveList() {
       for (int s = 0; s < kSlots; ++s) {
         if (mSlot[s] != kEmpty) listed |= 1u << s;
       }
-      mListCursor = static_cast<uint8_t>(NextInRing(listed, mListCursor, (moved & UID_PAD_DOWN) != 0 ? 1 : -1, kSlots));
-      UidPlaySe(UID_SE_CURSOR);
-      code = LIST_CURSOR;
+      // An empty list (a row without skills) keeps the cursor, silently.
+      if (listed != 0) {
+        mListCursor = static_cast<uint8_t>(NextInRing(listed, mListCursor, (moved & UID_PAD_DOWN) != 0 ? 1 : -1, kSlots));
+        UidPlaySe(UID_SE_CURSOR);
+        code = LIST_CURSOR;
+      }
     }
   } else if ((pressed & (kPadL2 | kPadR2)) != 0) {
     mPageResult = (pressed & kPadL2) != 0 ? 3 : 4;
