@@ -11,6 +11,7 @@
 #include "game/event/CEventMission.h"
 #include "game/scene/CExtraInfo.h"
 #include "game/event/CMapData.h"
+#include "game/item/CCustomize.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/ui/CUIDStatusFileSec.h"
 #include "game/event/EventScript.h"
@@ -50,6 +51,7 @@ const GameTablesSection kSections[] = {
     {"file-entries", StatusFileEntryParseLine, StatusFileEntryReset},
     {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
     {"player-params", PlayerParamParseLine, PlayerParamReset},
+    {"customize", CustomizeTableParseLine, CustomizeTableReset},
 };
 
 struct TablesState {

@@ -1,5 +1,7 @@
 #include "game/item/CCustomize.h"
 
+#include <cstring>
+
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"
@@ -10,6 +12,8 @@
 #include "game/ui/CUIDKesrinWeapon.h"
 #include "game/ui/CUIDSmorkBg.h"
 #include "game/core/GameFileId.h"
+#include "game/core/GameTables.h"
+#include "win32/WinDebugLog.h"
 #include "high/screen/CFadeControl.h"
 #include "high/text/CMessageMgr.h"
 #include "low/GraphCVram.h"
@@ -43,6 +47,10 @@ constexpr int kFadeInFrames = 12;
 constexpr int kFadeOutFrames = 24;
 constexpr uint32_t kBlack = 0x80000000;
 
+// The shop's picture file, from the tables file; fileNo -1 when it gives none.
+SFileDesc gPictureDesc{0, -1};
+bool gNoPictureLogged = false;
+
 int CharType() { return gSystemData.GetU8(SYSTEM_DATA_CHARACTER); }
 int ByType() { return CharType() == 0 ? 0 : 1; }
 
@@ -51,6 +59,28 @@ bool Settled(const SLoadOne* record) {
 }
 
 }  // namespace
+
+bool CustomizeTableParseLine(const GameTablesLine& line) {
+  SFileDesc desc{};
+  if (line.Count() != 2 || std::strcmp(line.Word(0), "picture") != 0 || !line.Desc(1, &desc)) return false;
+  gPictureDesc = desc;
+  return true;
+}
+
+void CustomizeTableReset() {
+  gPictureDesc = SFileDesc{0, -1};
+  gNoPictureLogged = false;
+}
+
+const SFileDesc* CustomizePictureDesc(int) {
+  GameTablesRead();
+  if (gPictureDesc.fileNo >= 0) return &gPictureDesc;
+  if (!gNoPictureLogged) {
+    gNoPictureLogged = true;
+    WinDebugLog("data2/gametables.txt [customize] gives no picture file: the customize shop closes at once");
+  }
+  return nullptr;
+}
 
 void CCustomize::Start(int page, uint8_t preload) {
   mState = 0;

@@ -14,6 +14,7 @@ struct SVramTex;
 class CUIDCockpit00;
 class CUIDSmorkBg;
 class CUIDCustomPage;
+class GameTablesLine;
 
 // Pages.
 enum : int32_t {
@@ -55,6 +56,8 @@ class CCustomize {
   int32_t GetBuffer() const { return mBuffer; }
   SLoadOne* GetPageRecord(int buffer, int which) const { return mpPage[buffer][which]; }
   CCustomizeData& GetData() { return mData; }
+  // The page's screen while one is open (null between pages).
+  CUIDCustomPage* GetScreen() const { return mpScreen; }
   const CLoadSE& GetLoadSE() const { return mLoadSE; }
 
  private:
@@ -85,3 +88,7 @@ class CCustomize {
   CUIDCustomPage* mpScreen = nullptr;  // the page's screen, whichever it is
   uint8_t mStyleVariant = 0;
 };
+
+// The [customize] section of the game's tables: "picture flag:file", the shop's picture file.
+bool CustomizeTableParseLine(const GameTablesLine& line);
+void CustomizeTableReset();

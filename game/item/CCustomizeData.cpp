@@ -9,6 +9,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
 #include "win32/WinSettings.h"
 
 namespace {
@@ -36,6 +37,36 @@ const SCustomizeShop CustomizeShopTable[30] = {
     {39, 10}, {40, 11}, {41, 12}, {42, 13}, {43, 14}, {44, 15}, {45, 16}, {46, 17}, {47, 18}, {48, 19},
     {49, 20}, {50, 21}, {51, 22}, {52, 23}, {53, 24}, {54, 25}, {55, 26}, {56, 27}, {57, 28}, {kEndItemId, -1},
 };
+
+int32_t CCustomizeData::GetSlotValue(int slot) const {
+  if (!KernelAssert(slot >= 0 && slot < PLWP_ID_NUM, "slot < PLWP_ID_NUM", kSource, __LINE__)) return 0;
+  return ReadI32LE(mEquip + EQUIP_OFS_LEVEL + 4 * slot);
+}
+
+void CCustomizeData::SetSlotValue(int slot, int32_t value) {
+  if (!KernelAssert(slot >= 0 && slot < PLWP_ID_NUM, "slot < PLWP_ID_NUM", kSource, __LINE__)) return;
+  WriteU32LE(mEquip + EQUIP_OFS_LEVEL + 4 * slot, static_cast<uint32_t>(value));
+}
+
+int32_t CCustomizeData::GetStyleLevel(int style) const {
+  if (!KernelAssert(style >= 0 && style < EQUIP_STYLES, "style < EQUIP_STYLES", kSource, __LINE__)) return 0;
+  return ReadI32LE(mEquip + EQUIP_OFS_STYLE_LEVEL + 4 * style);
+}
+
+float CCustomizeData::GetStyleExp(int style) const {
+  if (!KernelAssert(style >= 0 && style < EQUIP_STYLES, "style < EQUIP_STYLES", kSource, __LINE__)) return 0.0f;
+  return ReadF32LE(mEquip + EQUIP_OFS_STYLE_EXP + 4 * style);
+}
+
+bool CCustomizeData::IsLearned(int skill) const {
+  if (!KernelAssert(skill >= 0 && skill < 32 * PL_ABILITY_WORDS, "skill < 256", kSource, __LINE__)) return false;
+  return (mStatus.ability[skill / 32] & (1u << (skill % 32))) != 0;
+}
+
+void CCustomizeData::Learn(int skill) {
+  if (!KernelAssert(skill >= 0 && skill < 32 * PL_ABILITY_WORDS, "skill < 256", kSource, __LINE__)) return;
+  mStatus.ability[skill / 32] |= 1u << (skill % 32);
+}
 
 void CCustomizeData::CopyInFromGameW() {
   CGameW* gameW = GameGetMissionData();

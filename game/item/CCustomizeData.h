@@ -47,6 +47,17 @@ class CCustomizeData {
   uint8_t GetItemNum(int id) const;
   void SetItemNum(int id, int count);
 
+  // The stored record's tables, by customize slot 0..14 and by style 0..5: a slot's value (a
+  // gun's level), a style's level and experience. A slot or style outside them is reported: reads
+  // give 0, writes are dropped.
+  int32_t GetSlotValue(int slot) const;
+  void SetSlotValue(int slot, int32_t value);
+  int32_t GetStyleLevel(int style) const;
+  float GetStyleExp(int style) const;
+  // Skill n of the learned-skill set (0..255); outside it: reported, not learned.
+  bool IsLearned(int skill) const;
+  void Learn(int skill);
+
   int32_t mRedOrb = 0;
   uint8_t mItemNum[GAME_ITEM_NUM] = {};  // by item id; 0 unused, 62..69 further counters
   SPlayerStatus mStatus{};           // the compact equipment record
@@ -61,6 +72,10 @@ class CCustomizeData {
   int32_t mLevel[CUSTOMIZE_LEVELS] = {};
   uint8_t mKeyItem[CUSTOMIZE_KEYS] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   uint8_t mAlternateRecord = 0;
+  // What the style page shows besides the levels: whether styles 4 and 5 can be chosen, and the
+  // moves listed in the details of styles 0 and 1 (five flags each).
+  uint8_t mStyleAvailable[2] = {};
+  uint8_t mMoveFlag[10] = {};
 };
 
 struct SCustomizeWeapon {

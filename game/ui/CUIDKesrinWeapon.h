@@ -35,7 +35,6 @@ class CUIDKesrinWeapon : public CUIDCustomPage {
 
   uint8_t mCursor = 0;
   int32_t mPageResult = 2;
-  uint8_t mFailed = 0;
 
  private:
   bool SetUp();

@@ -7,6 +7,7 @@
 
 #include "game/world/CDraw.h"
 #include "high/motion/CTransform.h"
+#include "high/work/CWorkPull.h"
 
 struct SLoadOne;
 
@@ -52,3 +53,11 @@ class CUIDLayout {
   const void* mpMotion = nullptr;  // the attached motion chunk
   uint32_t mMotionSize = 0;
 };
+
+// The exit of a screen that holds only layouts and pooled bones: every layout released, then the
+// bones given back.
+template <int N>
+void UidReleaseLayouts(CUIDLayout* layouts, int count, CWorkPullBones<N>* bones) {
+  for (int i = 0; i < count; ++i) layouts[i].Release();
+  bones->Release();
+}

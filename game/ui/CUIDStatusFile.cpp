@@ -135,7 +135,4 @@ void CUIDStatusFile::Draw() {
   for (CUIDLayout& layout : mLayout) layout.Draw();
 }
 
-void CUIDStatusFile::OnExit() {
-  for (CUIDLayout& layout : mLayout) layout.Release();
-  mBoneFrames.Release();
-}
+void CUIDStatusFile::OnExit() { UidReleaseLayouts(mLayout, kLayouts, &mBoneFrames); }

@@ -1,5 +1,7 @@
 #include "game/ui/UIDCommon.h"
 
+#include <cmath>
+
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CSystemData.h"
@@ -50,6 +52,19 @@ void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }
 int UidBottomLineY() {
   const int offset = gGraphEnv.offsetY;
   return gGraphEnv.displayHeight <= kFieldModeLines ? 222 - offset : 445 - offset;
+}
+
+uint32_t UidCycleColour() {
+  constexpr float kDegree = 3.14159265358979f / 180.0f;
+  const float p = static_cast<float>((gGraphEnv.frameCounter * 48) % 360);
+  const auto byte = [p](float shift) {
+    return static_cast<uint32_t>(static_cast<int>(128.0f + 64.0f * std::sin((p + shift) * kDegree))) & 0xFF;
+  };
+  return 0x80000000u | byte(120.0f) << 16 | byte(60.0f) << 8 | byte(0.0f);
+}
+
+int UidFieldRowY(int field, int frame) {
+  return (gGraphEnv.displayHeight <= kFieldModeLines ? field : frame) - gGraphEnv.offsetY;
 }
 
 void UidDrawGuideLine(int message) {

@@ -46,6 +46,10 @@ enum : uint16_t {
   UID_PAD_START = 0x800,
 };
 
+// The colour cycle of a newly bought entry (0x80BBGGRR): each byte 128 + 64 sin(p + shift) for
+// shifts 0, 60 and 120 degrees, p = (48 times the display frame counter) mod 360.
+uint32_t UidCycleColour();
+
 // A sound of the menu and system set (kind 0, set 0).
 void UidPlaySe(int number, int pan = 0);
 
@@ -72,6 +76,9 @@ void UidDrawVeil();
 // The y of the screen's bottom text line: 222 - v in field mode, else 445 - v, v being the
 // display's vertical offset.
 int UidBottomLineY();
+// A text row placed apart for the two display heights: `field` in field mode, else `frame`, less
+// the display's vertical offset.
+int UidFieldRowY(int field, int frame);
 // A guide text on the bottom line, right-aligned to x = 472.
 void UidDrawGuideLine(int message);
 

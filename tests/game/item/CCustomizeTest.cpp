@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/item/CustomizeFakes.h"
+#include "game/ui/CUIDCustom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
@@ -16,8 +16,11 @@
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
+#include "game/ui/CUIDKesrinWeapon.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutFile.h"
+#include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/ScreenEnv.h"
@@ -55,7 +58,26 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kPictureFile = 3900;
 constexpr int kHudFile = 3901;
 constexpr int kPageFiles = 3910;  // and the next 97
+constexpr int kItemPictureFile = 3902;
+// The style page's file is one the game knows by language: its files 1715 to 1721.
+constexpr int kStylePageFiles = 1715;
+constexpr int kWeaponPictureFile = 3903;
+constexpr int kPictureModelFile = 3904;
 constexpr int kFileCount = 4007;
+
+// The shop's screen by its class.
+std::string ScreenName(CUIDCustomPage* screen) {
+  if (dynamic_cast<CUIDCustomIndex*>(screen) != nullptr) return "index";
+  if (dynamic_cast<CUIDCustomItem*>(screen) != nullptr) return "item";
+  if (dynamic_cast<CUIDCustomSkill*>(screen) != nullptr) return "skill";
+  if (dynamic_cast<CUIDCustomGun*>(screen) != nullptr) return "gun";
+  if (dynamic_cast<CUIDCustomGunV*>(screen) != nullptr) return "gunV";
+  if (dynamic_cast<CUIDCustomWeapon*>(screen) != nullptr) return "weapon";
+  if (dynamic_cast<CUIDKesrinWeapon*>(screen) != nullptr) return "kesrinWeapon";
+  if (dynamic_cast<CUIDStyleSelectV*>(screen) != nullptr) return "styleV";
+  if (dynamic_cast<CUIDStyleSelect*>(screen) != nullptr) return "style";
+  return "?";
+}
 
 class CustomizeShopTest : public ::testing::Test {
  protected:
@@ -69,6 +91,16 @@ class CustomizeShopTest : public ::testing::Test {
     for (int number : {600, 620, 700, 820, 822, 3000}) {
       tables += std::to_string(number) + " fixed 0:" + std::to_string(kPageFiles + number % 97) + "\n";
     }
+    // The item pictures are numbered by language: the same file in every column.
+    for (int item : {5, 6, 7, 8, 16, 17, 18, 19}) {
+      tables += std::to_string(500 + item) + " row";
+      for (int language = 0; language < 11; ++language) tables += " 0:3902";
+      tables += "\n";
+    }
+    tables += "730 fixed 0:3903\n";
+    for (int file : {320, 321, 322, 323, 324, 325}) tables += std::to_string(file) + " fixed 0:3902\n";
+    for (int file : {740, 741, 742, 743, 3010, 3011, 3012, 3013, 3014}) tables += std::to_string(file) + " fixed 0:3904\n";
+    tables += "[customize]\npicture 0:3900\n";
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
     const int smokeFile = kPageFiles + 820 % 97;
@@ -79,6 +111,14 @@ class CustomizeShopTest : public ::testing::Test {
     PackWriter pack;
     for (int i = 0; i < kFileCount; ++i) {
       if (i == smokeFile) pack.AddEntry(smoke);
+      else if (i == kPageFiles + 600 % 97) pack.AddEntry(test::LayoutPackage(test::CustomIndexLayouts()));
+      else if (i == kPageFiles + 822 % 97) pack.AddEntry(test::LayoutPackage(test::CustomItemLayouts()));
+      else if (i == kItemPictureFile) pack.AddEntry(test::CustomItemPicture());
+      else if (i >= kStylePageFiles && i <= kStylePageFiles + 6) pack.AddEntry(test::LayoutPackage(test::CustomStyleLayouts()));
+      else if (i == kPageFiles + 700 % 97) pack.AddEntry(test::LayoutPackage(test::PageLayouts({{1, 1}, {1, 5}, {1, 9}})));
+      else if (i == kPageFiles + 3000 % 97) pack.AddEntry(test::LayoutPackage(test::CustomGunLayouts()));
+      else if (i == kWeaponPictureFile) pack.AddEntry(test::CustomWeaponPicture());
+      else if (i == kPictureModelFile) pack.AddEntry(test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}));
       else if (i == kPictureFile) pack.AddEntry(test::LayoutPackage({Bytes(16, 0), test::WriteTim2(picture)}));
       else if (i == kHudFile) pack.AddEntry(test::LayoutPackage(test::HudChunks()));
       else pack.AddEntry(test::LayoutPackage({Bytes(16, 1)}));
@@ -89,15 +129,12 @@ class CustomizeShopTest : public ::testing::Test {
     hudDesc_ = SFileDesc{0, kHudFile};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     Frames(4);
-    fake::Customize() = fake::CustomizeScreens{};
-    fake::Customize().picture = SFileDesc{0, kPictureFile};
     for (int i = 0; i < 5; ++i) gameW_.mStatus.weaponId[i] = static_cast<uint8_t>(i < 2 ? i : 3 + i);
     gameW_.mStatus.style = 1;
     gameW_.mRedOrb = 500;
     gAppli.mpGameW = &gameW_;
   }
   void TearDown() override {
-    fake::Customize() = fake::CustomizeScreens{};
     test::ScreenEnv::EndAllWorks();
     gAppli.mpGameW = nullptr;
     DropLoads();
@@ -114,37 +151,48 @@ class CustomizeShopTest : public ::testing::Test {
   // Frames of the load queue, the load control, the fade and the screens.
   void Frames(int count) {
     for (int i = 0; i < count; ++i) {
-      env_.Frame();
+      pad_.Frame();
       AfsUpdate();
       gLoadCtrl.Update();
       gFadeControl.Update();
     }
   }
-  // Runs the shop, answering each screen that opens with the next scripted result (and choice);
-  // the names of the screens opened.
+  // Runs the shop, answering each screen that opens with the next scripted result (and choice)
+  // after its first frame; the names of the screens opened. The index's cursor at its opening is
+  // kept.
   std::vector<std::string> Run(CCustomize& shop, std::vector<std::pair<int, int>> answers) {
-    fake::Customize().on = true;
-    fake::Customize().created.clear();
-    fake::Customize().last = nullptr;
+    std::vector<std::string> created;
+    CUIDCustomPage* last = nullptr;
     size_t answered = 0;
     for (int frame = 0; frame < 2000 && !shop.IsEnd(); ++frame) {
       shop.Update();
+      CUIDCustomPage* opened = shop.GetScreen();
+      const bool fresh = opened != nullptr && opened != last;
+      if (fresh) {
+        created.push_back(ScreenName(opened));
+        if (auto* index = dynamic_cast<CUIDCustomIndex*>(opened)) indexCursor_ = index->GetCursor();
+      }
+      last = opened;
       Frames(1);
-      fake::CustomizeScreens& screens = fake::Customize();
-      if (screens.last != nullptr && answered < answers.size() && screens.created.size() == answered + 1) {
-        screens.last->mResult = answers[answered].first;
-        screens.last->mChoice = answers[answered].second;
-        ++answered;
+      if (fresh) {
+        EXPECT_EQ(opened->mFailed, 0) << created.back() << " could not be set up";
+        if (answered < answers.size()) {
+          opened->mResult = answers[answered].first;
+          opened->mChoice = answers[answered].second;
+          ++answered;
+        }
       }
     }
     EXPECT_TRUE(shop.IsEnd());
-    return fake::Customize().created;
+    return created;
   }
 
   test::ScreenEnv env_;
+  test::MenuPad pad_{env_};
   TempInstall install_;
   SFileDesc hudDesc_{};
   CGameW gameW_;
+  int indexCursor_ = -1;
 };
 
 TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
@@ -176,7 +224,8 @@ TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
 }
 
 TEST_F(CustomizeShopTest, WithoutItsPictureTheShopCleansUpCopiesBackAndReloadsNothing) {
-  fake::Customize().picture = SFileDesc{0, -1};
+  install_.WriteText("data2/gametables.txt", "[file-ids]\n");
+  GameTablesReset();
   CCustomize shop;
   shop.Start(CUSTOMIZE_ITEM, 0);
   EXPECT_FALSE(shop.IsEnd());
@@ -220,7 +269,7 @@ TEST_F(CustomizeShopTest, TheIndexReopensOnTheLastChosenPage) {
   CCustomize shop;
   shop.Start(0, 0);
   Run(shop, {{1, 4}, {1, 0}, {1, 6}});
-  EXPECT_EQ(fake::Customize().cursorPage, 4);
+  EXPECT_EQ(indexCursor_, 4);
 }
 
 TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
@@ -235,9 +284,9 @@ TEST_F(CustomizeShopTest, LeavingCopiesTheDataBackAndReloadsNothing) {
   }
 }
 
-TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
+TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeSetUpIsReportedAndClosed) {
   CCustomize shop;
-  shop.Start(CUSTOMIZE_SKILL, 0);
+  shop.Start(CUSTOMIZE_WEAPON, 0);  // the fixture's weapons page file holds no layouts
   AssertRecorder asserts;
   for (int frame = 0; frame < 200 && !shop.IsEnd(); ++frame) {
     shop.Update();
@@ -245,7 +294,7 @@ TEST_F(CustomizeShopTest, APageWhoseScreenCannotBeMadeIsReportedAndClosed) {
   }
   EXPECT_TRUE(shop.IsEnd());
   EXPECT_TRUE(asserts.Saw("false"));
-  EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0) << "the head-up display made for the page is removed";
+  EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0) << "nothing made for the page is left";
   EXPECT_EQ(shop.GetPageRecord(0, 0), nullptr);
 }
 
@@ -254,14 +303,14 @@ TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
   shop.Start(0, 1);
   EXPECT_NE(shop.GetPageRecord(0, 0), nullptr) << "the index's files at once";
   EXPECT_NE(shop.GetPageRecord(0, 1), nullptr);
-  fake::Customize().on = true;
-  for (int frame = 0; frame < 200 && fake::Customize().created.empty(); ++frame) {
+  for (int frame = 0; frame < 200 && shop.GetScreen() == nullptr; ++frame) {
     shop.Update();
     Frames(1);
   }
-  ASSERT_EQ(fake::Customize().created.size(), 1u);
-  fake::Customize().last->mResult = 1;
-  fake::Customize().last->mChoice = 3;
+  ASSERT_NE(shop.GetScreen(), nullptr);
+  Frames(1);
+  shop.GetScreen()->mResult = 1;
+  shop.GetScreen()->mChoice = 3;
   for (int frame = 0; frame < 100 && shop.GetState() != 7; ++frame) {
     shop.Update();
     Frames(1);
@@ -269,6 +318,75 @@ TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
   EXPECT_EQ(shop.GetBuffer(), 0);
   EXPECT_NE(shop.GetPageRecord(1, 0), nullptr) << "the item page's file in the other buffer";
   EXPECT_EQ(shop.GetPageRecord(1, 0)->desc, GetFileIdDesc(822, LANGUAGE_CURRENT));
+}
+
+// The whole shop over the fixture's page files and the mission record, played with the pad.
+TEST_F(CustomizeShopTest, AnItemBoughtInTheShopReachesTheMissionRecord) {
+  using Pad = test::MenuPad;
+  CCustomize shop;
+  shop.Start(CUSTOMIZE_INDEX, 0);
+  std::vector<std::string> opened;
+  CUIDCustomPage* last = nullptr;
+  bool failed = false;
+  // Frames of the shop until the screen opened is of the wanted kind and takes input.
+  const auto runUntil = [&](const std::string& name, auto ready) {
+    for (int frame = 0; frame < 400; ++frame) {
+      shop.Update();
+      CUIDCustomPage* screen = shop.GetScreen();
+      if (screen != nullptr && screen != last) opened.push_back(ScreenName(screen));
+      last = screen;
+      Frames(1);
+      if (screen != nullptr) failed = failed || screen->mFailed != 0;
+      if (screen != nullptr && ScreenName(screen) == name && ready(screen)) return true;
+    }
+    return false;
+  };
+  const auto press = [&](Pad::Button button) {
+    pad_.Hold(button, true);
+    shop.Update();
+    Frames(1);
+    pad_.Hold(button, false);
+    shop.Update();
+    Frames(1);
+  };
+  const auto listening = [](int step) { return [step](CUIDCustomPage* screen) { return screen->mStep[0] == step; }; };
+
+  ASSERT_TRUE(runUntil("index", listening(2)));
+  Frames(13);  // the fade in
+  press(Pad::DOWN);
+  press(Pad::DOWN);
+  press(Pad::DECIDE);
+  ASSERT_TRUE(runUntil("item", listening(2))) << testing::PrintToString(opened);
+  ASSERT_TRUE(runUntil("item", [&](CUIDCustomPage*) { return gFadeControl.IsEnd() != 0; }));
+  Frames(10);
+  press(Pad::DECIDE);
+  shop.Update();
+  Frames(1);
+  press(Pad::LEFT);
+  press(Pad::DECIDE);
+  for (int i = 0; i < 3; ++i) {
+    shop.Update();
+    Frames(1);
+  }
+  EXPECT_EQ(shop.GetData().mRedOrb, 0) << "the first price, 500";
+  press(Pad::R2);
+  ASSERT_TRUE(runUntil("skill", listening(1)));
+  press(Pad::L2);
+  ASSERT_TRUE(runUntil("item", listening(2)));
+  Frames(10);
+  press(Pad::CANCEL);
+  ASSERT_TRUE(runUntil("index", listening(2)));
+  press(Pad::CANCEL);
+  for (int frame = 0; frame < 400 && !shop.IsEnd(); ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  ASSERT_TRUE(shop.IsEnd());
+  EXPECT_FALSE(failed) << "every page was set up";
+  EXPECT_EQ(opened, (std::vector<std::string>{"index", "item", "skill", "item", "index"}));
+  EXPECT_EQ(gameW_.mRedOrb, 0);
+  EXPECT_EQ(gameW_.mItemNum[17], 1);
+  EXPECT_EQ(gameW_.mItemNum[62], 1) << "the entry's purchase count";
 }
 
 }  // namespace

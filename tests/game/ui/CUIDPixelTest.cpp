@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/core/CLoadCtrl.h"
+#include "game/core/GameFileId.h"
+#include "game/core/GameTables.h"
+#include "game/item/CCustomizeData.h"
+#include "game/ui/CUIDCustom.h"
 #include "game/ui/CUIDItemGet.h"
 #include "game/ui/CUIDPause.h"
 #include "game/ui/UIDCommon.h"
@@ -19,6 +24,8 @@
 #include "low/GraphEnv.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/FontWriter.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/PackWriter.h"
 #include "tests/support/GsTestDevice.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/MessageWriter.h"
@@ -141,6 +148,63 @@ TEST_F(CUIDPixelTest, TheItemGetPopupShowsItsCaptionOnABoxOfThePicture) {
   EXPECT_GT(grey, 100);
   EXPECT_NE(Pixel(pixels, ScreenX(-200.0f), 176), 0u) << "the emblem";
   EXPECT_TRUE(test::MatchesReference("item-get-caption", test::Sample(pixels, WIDTH, 0, 0, 640, 480, 8), 80, 60, 6));
+}
+
+// The items page's price digits in a row across the screen (six a row, part 6 r + place, 10 apart)
+// on a texture of grey 0x40, so that a part comes out in its colour: the row under the cursor lit
+// grey, the others 0x80, a row too dear at the cursor 0x203050; leading zeros hidden.
+TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
+  const auto model = [](int joints, int parts, float y) {
+    return test::WriteModel(test::LayoutModelSpec(joints, parts, 6.0f, -240.0f, y, 10.0f)).bytes;
+  };
+  std::vector<test::Bytes> chunks;
+  const std::pair<int, int> layouts[7] = {{1, 1}, {9, 8}, {8, 7}, {8, 42}, {2, 5}, {2, 2}, {2, 3}};
+  for (int i = 0; i < 7; ++i) {
+    chunks.push_back(model(layouts[i].first, layouts[i].second, i == 3 ? 0.0f : 200.0f));
+    chunks.push_back(test::SolidTexturePackage(1, 0x80404040));
+  }
+  test::LayoutRecord file(chunks);
+  // The item pictures are asked for and never read: the page stays on its list, drawing it.
+  TempInstall install;
+  std::string tables = "[file-ids]\n517 row";
+  for (int language = 0; language < 11; ++language) tables += " 0:5";
+  install.WriteText("data2/gametables.txt", tables + "\n");
+  GameTablesReset();
+  const SFileDesc* picture = GetFileIdDesc(517, LANGUAGE_CURRENT);
+  ASSERT_NE(picture, nullptr);
+  PackWriter pack;
+  for (int i = 0; i <= picture->fileNo; ++i) pack.AddEntry(test::LayoutPackage({test::Bytes(16, 1)}));
+  test::MountGamePack(install, pack);
+  gLoadCtrl.Init();
+  CCustomizeData custom;
+  custom.mStatus.costumeExtra = 1;
+  custom.mRedOrb = 1000;
+  CUIDCustomItem* page = CUIDCustomItem::Create(file.get(), nullptr, &custom);
+  ASSERT_NE(page, nullptr);
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 3; ++i) pixels = Frame();
+  ASSERT_EQ(page->mFailed, 0);
+  const auto part = [&](int p) { return Pixel(pixels, ScreenX(-240.0f + 10.0f * static_cast<float>(p)), 240); };
+  // Row 0 (500 orbs, buyable, at the cursor): places 3 to 5 lit, 0 to 2 hidden.
+  for (int p = 0; p < 3; ++p) EXPECT_EQ(part(p), 0u) << p;
+  // The lit grey 0xC0 comes out at least as bright as the others' 0x80 (the device clips vertex
+  // colours above the neutral grey on this texture).
+  for (int p = 3; p < 6; ++p) {
+    const uint32_t lit = part(p);
+    EXPECT_TRUE(Near(lit, (lit & 0xff) * 0x010101u, 2)) << p << " grey: " << std::hex << lit;
+    EXPECT_GE(lit & 0xff, 0x7cu) << p << " " << std::hex << lit;
+  }
+  // Row 1 (2000 orbs): places 2 to 5 in the other rows' grey.
+  EXPECT_EQ(part(6 + 1), 0u);
+  for (int p = 6 + 2; p < 12; ++p) EXPECT_TRUE(Near(part(p), 0x808080, 8)) << p << " " << std::hex << part(p);
+  // Too few orbs for row 0: its digits at the cursor turn 0x203050 (red 0x50, green 0x30, blue 0x20).
+  custom.mRedOrb = 100;
+  pixels = Frame();
+  for (int p = 3; p < 6; ++p) EXPECT_TRUE(Near(part(p), 0x503020, 8)) << p << " " << std::hex << part(p);
+  page->RequestKill();
+  Frame();
+  gLoadCtrl.Init();
+  GameTablesReset();
 }
 
 }  // namespace
