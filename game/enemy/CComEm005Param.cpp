@@ -23,4 +23,4 @@ constexpr SComPowerUp kPowerUp{200.0f, 300.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0139f}
 
 }  // namespace
 
-const SComParam gCEm005ComParam{kChoice, kChoice, kRowTable, kDistBand, kLevelBand, kAttackLimit, kAttackCone, &kPowerUp};
+const SComParam kComParamEm005{kChoice, kChoice, kRowTable, kDistBand, kLevelBand, kAttackLimit, kAttackCone, &kPowerUp};

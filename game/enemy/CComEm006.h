@@ -8,7 +8,7 @@
 #include "game/enemy/CComEm000.h"
 
 // The decision data of CEm006.
-extern const SComParam gCEm006ComParam;
+extern const SComParam kComParamEm006;
 
 class CComEm006 : public CComEm000 {
  public:
@@ -97,11 +97,15 @@ class CComEm006 : public CComEm000 {
   void UpdateAppear20To22();
 
   // ---- Shared pieces of the launched and stunned actions ----
-  // The ground skid after a launch: its closing frame-30 reaction, End, root motion, skid.
-  void UpdateSkid();
-  // The relaunch from a landing: the steps that end in the skid (landing, slide start).
-  void UpdateRelaunchLanding(uint32_t next);
+  // The steps of a blown-away body: its flight with the wall branch (to step `wall`) and the
+  // landing (to step `land`), the wall slide, the bounce that launches it again, the landing of
+  // that relaunch (with its reaction), the slide start and the closing skid.
+  void UpdateBlownFlight(uint32_t wall, uint32_t land);
+  void UpdateWallSlide(uint32_t next);
+  void UpdateBounce(uint32_t next, bool turnAround);
+  void UpdateRelaunchLanding(uint32_t next, int32_t reaction);
   void UpdateRelaunchSlide(uint32_t next);
+  void UpdateSkid();
   // The actor displacement gains the actor velocity x rate; the velocity loses a tenth x rate.
   void Skid();
   // mVel x and z each lose 1/14 of themselves x rate.

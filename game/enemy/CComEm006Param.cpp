@@ -49,4 +49,4 @@ constexpr SComPowerUp kPowerUp{200.0f, 400.0f, {-0.333f, -0.167f, -0.139f, -0.11
 
 }  // namespace
 
-const SComParam gCEm006ComParam{kChoice0, kChoice1, kRowTable, kDistBand, kLevelBand, kAttackLimit, kAttackCone, &kPowerUp};
+const SComParam kComParamEm006{kChoice0, kChoice1, kRowTable, kDistBand, kLevelBand, kAttackLimit, kAttackCone, &kPowerUp};

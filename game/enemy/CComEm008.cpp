@@ -35,7 +35,7 @@ bool InSet(int32_t n, std::initializer_list<int32_t> set) {
 }  // namespace
 
 // The enemy's own data; nothing in the record is read back by the boss.
-const SAttackStatus gCEm008DeflectRecord{};
+const SAttackStatus kComEm008DeflectRecord{};
 
 void CComEm008::Init(const SEnemyCreateData* createData, const SComParam* param, INonPlayer* nonPlayer,
                      IActor* actor, void* jointWork, CCollisionMgr* collision, float* workSpeed) {
@@ -157,7 +157,7 @@ void CComEm008::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
 void CComEm008::OnStagger(const SAttackStatus* status, IActor* source) {
   if (mState == COM_STATE_FINAL) return;
   if (source != nullptr) {
-    source->HitFeedback(&gCEm008DeflectRecord, status != nullptr ? status->damage : 0.0f, 1.0f, 1.0f, 0);
+    source->HitFeedback(&kComEm008DeflectRecord, status != nullptr ? status->damage : 0.0f, 1.0f, 1.0f, 0);
   }
   if (status != nullptr) mDamageRecord = *status;
   ++mStaggerCount;

@@ -10,11 +10,11 @@
 constexpr int32_t CEM008_LEVEL_COLUMNS = 6;
 
 // The decision data of CEm008 and the two waits of its strike beside the player, by level column.
-extern const SComParam gCEm008ComParam;
-extern const float gCEm008TeleportWait1[CEM008_LEVEL_COLUMNS];
-extern const float gCEm008TeleportWait2[CEM008_LEVEL_COLUMNS];
+extern const SComParam kComParamEm008;
+extern const float kComEm008TeleportWait1[CEM008_LEVEL_COLUMNS];
+extern const float kComEm008TeleportWait2[CEM008_LEVEL_COLUMNS];
 // The record the boss hands back to an attack it staggered.
-extern const SAttackStatus gCEm008DeflectRecord;
+extern const SAttackStatus kComEm008DeflectRecord;
 
 class CComEm008 : public CComEm006 {
  public:

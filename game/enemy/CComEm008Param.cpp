@@ -41,7 +41,7 @@ constexpr SComPowerUp kPowerUp{500.0f, 300.0f, {-0.167f, -0.083f, -0.069f, -0.05
 
 }  // namespace
 
-const SComParam gCEm008ComParam{kChoice0, kChoice1, kRowTable, kDistBand, kLevelBand, kAttackLimit, kAttackCone, &kPowerUp};
+const SComParam kComParamEm008{kChoice0, kChoice1, kRowTable, kDistBand, kLevelBand, kAttackLimit, kAttackCone, &kPowerUp};
 
-const float gCEm008TeleportWait1[CEM008_LEVEL_COLUMNS] = {25.0f, 20.0f, 20.0f, 15.0f, 15.0f, 10.0f};
-const float gCEm008TeleportWait2[CEM008_LEVEL_COLUMNS] = {15.0f, 15.0f, 10.0f, 10.0f, 5.0f, 5.0f};
+const float kComEm008TeleportWait1[CEM008_LEVEL_COLUMNS] = {25.0f, 20.0f, 20.0f, 15.0f, 15.0f, 10.0f};
+const float kComEm008TeleportWait2[CEM008_LEVEL_COLUMNS] = {15.0f, 15.0f, 10.0f, 10.0f, 5.0f, 5.0f};

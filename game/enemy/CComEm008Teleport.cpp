@@ -189,7 +189,7 @@ void CComEm008::UpdateStrikeBeside() {
     case 0:
       React(907);
       mTimer += mRate;
-      if (mTimer > ColumnWait(gCEm008TeleportWait1, GetColumn())) {
+      if (mTimer > ColumnWait(kComEm008TeleportWait1, GetColumn())) {
         WarpBesidePlayer();
         if (HasStageCollision() && mpActor->mPos.y < mTargetPos.y) mpActor->mPos.y = mTargetPos.y;
         React(902);
@@ -200,7 +200,7 @@ void CComEm008::UpdateStrikeBeside() {
     case 1:
       React(907);
       mTimer += mRate;
-      if (mTimer > ColumnWait(gCEm008TeleportWait2, GetColumn())) {
+      if (mTimer > ColumnWait(kComEm008TeleportWait2, GetColumn())) {
         React(21);
         PlaySe(27);
         mTimer = 0.0f;
@@ -266,7 +266,7 @@ void CComEm008::UpdateStrikeAbove() {
     case 0:
       React(907);
       mTimer += mRate;
-      if (mTimer > ColumnWait(gCEm008TeleportWait1, GetColumn())) {
+      if (mTimer > ColumnWait(kComEm008TeleportWait1, GetColumn())) {
         WarpOntoPlayer();
         React(902);
         mTimer = 0.0f;
