@@ -246,9 +246,23 @@ class CComEm000 : public CCom, public IComAction {
   void EndOnMotionEnd();
   void ClampedTurn(int32_t limit);
   void TurnWindow(float first, float last, float degrees);
+  // As TurnWindow with the step given in 16-bit angle units.
+  void TurnWindowUnits(float first, float last, float units);
   void SetLaunch(float sign);  // mVel from the damage record's launch angle and speed
   void RunTeleport(float radius, const float frames[5]);
   void PlaceAroundTarget(float radius);
+  void UpdateSlide(int32_t lie, uint32_t next);
+  void UpdateHangFall(bool shortStun);
+  void StartAttackMotion(int motion);
+  void UpdateWaitMotion(int motion);
+  void StartHeld(int32_t hitClass, int motion);
+  void UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion, bool flip);
+  void StartPose(int motion);
+  void SinkVectors();
+  void CorpseSinks();
+  void UpdateRemoval();
+  bool UpdateDropFall(bool normalOnLanding);
+  void UpdateScriptedExit(float frame);
   uint16_t GetYaw() const;
   void SetYaw(uint16_t yaw);
   int32_t GetEnemyId() const;
@@ -285,7 +299,14 @@ class CComEm000 : public CCom, public IComAction {
 
 // The first player, or null when there is none.
 CPlayer* ComFirstPlayer();
-// A float yaw change narrowed into 16 bits through a 32-bit integer.
+// A float truncated toward zero into 32 bits; out of range saturates, NaN gives 0.
+inline int32_t ComTruncate(float value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
+// The signed yaw plus a float change, truncated and narrowed into 16 bits through 32.
 inline uint16_t ComYawAdd(uint16_t yaw, float delta) {
-  return static_cast<uint16_t>(static_cast<int32_t>(yaw) + static_cast<int32_t>(delta));
+  return static_cast<uint16_t>(ComTruncate(static_cast<float>(static_cast<int16_t>(yaw)) + delta));
 }
