@@ -12,7 +12,12 @@ extern const SComParam kComParamEm005;
 
 class CComEm005 : public CComEm000 {
  public:
-  using Routine005 = void (CComEm005::*)();
+  // A routine of the tables: a member routine (of this class or a sibling's) called on the object.
+  using Routine005 = void (*)(CComEm005& self);
+  template <auto ROUTINE>
+  static void Run(CComEm005& self) {
+    (self.*ROUTINE)();
+  }
   struct SActionRoutines005 {
     Routine005 start;
     Routine005 update;

@@ -12,7 +12,12 @@ extern const SComParam kComParamEm006;
 
 class CComEm006 : public CComEm000 {
  public:
-  using Routine006 = void (CComEm006::*)();
+  // A routine of the tables: a member routine (of this class or a sibling's) called on the object.
+  using Routine006 = void (*)(CComEm006& self);
+  template <auto ROUTINE>
+  static void Run(CComEm006& self) {
+    (self.*ROUTINE)();
+  }
   struct SActionRoutines006 {
     Routine006 start;
     Routine006 update;
@@ -42,15 +47,15 @@ class CComEm006 : public CComEm000 {
   void ChangeAction(int32_t action) override;
 
   // ---- Think routines ----
-  // Starts action A, then think NEXT once the action is no longer A.
+  // Starts action A, then think NEXT once the action is no longer A (already in the call that
+  // started it when its start switched to another action).
   template <int32_t A, int32_t NEXT = 23>
   void ThinkRun() {
     if (mThinkStep[0] == 0) {
       ChangeAction(A);
       mThinkStep[0] = 1;
-    } else if (GetAction() != A) {
-      SetAction(NEXT);
     }
+    if (GetAction() != A) SetAction(NEXT);
   }
   // Starts action A and never leaves.
   template <int32_t A>
@@ -111,8 +116,6 @@ class CComEm006 : public CComEm000 {
   // mVel x and z each lose 1/14 of themselves x rate.
   void Damp();
   void Launch(float vx, float vy, float vz, float ay);
-  // The sinking corpse: displacement (0, -2, 0, 1), velocity change (0, 0, 0, 1).
-  void SinkVectors();
   // The stage's floor below (x, y + 400, z); the height is kept without collision data or floor.
   void SnapToGround(FVECTOR* position) const;
   void FacePlayer();

@@ -40,11 +40,6 @@ void CComEm006::Damp() {
   mVel.z -= mVel.z * kAirDamp * mRate;
 }
 
-void CComEm006::SinkVectors() {
-  EnemyMove(mpActor) = FVECTOR{0.0f, -2.0f, 0.0f, 1.0f};
-  EnemyAccel(mpActor) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-}
-
 // ---- The blown-away body ----
 
 void CComEm006::UpdateBlownFlight(uint32_t wall, uint32_t land) {
@@ -520,16 +515,6 @@ void CComEm006::UpdateTeleportStrike() {
 
 // ---- 76, 77, 78: deaths ----
 
-namespace {
-
-// The corpse's last motion: the removal request every frame once its timer runs.
-void RequestRemoval(CComEm006& com) {
-  com.mTimer += com.mRate;
-  if (com.mTimer > 0.0f) com.React(904);
-}
-
-}  // namespace
-
 void CComEm006::UpdateDeath76() {
   switch (mStep) {
     case 10:
@@ -559,7 +544,7 @@ void CComEm006::UpdateDeath76() {
         mStep = 2;
       }
       break;
-    case 2: RequestRemoval(*this); break;
+    case 2: UpdateRemoval(); break;
     default: break;
   }
 }
@@ -594,7 +579,7 @@ void CComEm006::UpdateDeath77() {
         mStep = 3;
       }
       break;
-    case 3: RequestRemoval(*this); break;
+    case 3: UpdateRemoval(); break;
     default: break;
   }
 }
@@ -640,7 +625,7 @@ void CComEm006::UpdateDeathLaunch006() {
     case 10:
       if (mpNonPlayer->IsMotionEnd()) mStep = 11;
       break;
-    case 11: RequestRemoval(*this); break;
+    case 11: UpdateRemoval(); break;
     default: break;
   }
 }
