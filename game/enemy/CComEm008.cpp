@@ -106,7 +106,7 @@ void CComEm008::OnPlayerAttack(uint8_t kind, void*) {
   if (!(mTargetDist < 400.0f)) return;
   CalcTargetAngle();
   if (static_cast<int16_t>(static_cast<uint16_t>(mTargetAngle - GetYaw() + 0x4000)) < 0) return;
-  const uint16_t facing = static_cast<uint16_t>(mTargetAngle - GetEnemyYaw(player));
+  const uint16_t facing = static_cast<uint16_t>(mTargetAngle - static_cast<uint16_t>(player->mYaw));
   if (static_cast<uint16_t>(facing - 0x671C) > 0x31C7) return;
   const int32_t think = SelectActionRow(0);
   if (think != 13) SetAction(think);

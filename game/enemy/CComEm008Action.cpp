@@ -217,7 +217,7 @@ void CComEm008::UpdateHeldCommon(int first, int loop, int last) {
       pos.z = (*bone)[3][2];
       EnemyMove(mpActor).y = 0.0f;
       EnemyAccel(mpActor).y = 0.0f;
-      const uint16_t playerYaw = GetEnemyYaw(player);
+      const uint16_t playerYaw = static_cast<uint16_t>(player->mYaw);
       float along = -kHoldAlong;
       float across = kHoldAcross;
       uint16_t yaw = playerYaw;

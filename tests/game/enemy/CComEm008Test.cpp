@@ -27,6 +27,7 @@ struct Em008Test : ::testing::Test {
   void PlacePlayer(float x, float z, uint16_t yaw) {
     room.player->mPos = FVECTOR{x, 0.0f, z, 1.0f};
     room.player->mVector[0].y = static_cast<float>(yaw) / ENEMY_YAW16_PER_RAD;
+    room.player->mYaw = static_cast<int16_t>(yaw);
   }
   // Runs `frames` frames of think and body move.
   void Frames(int frames) {
