@@ -8,6 +8,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/PlayerDefs.h"
+#include "high/motion/CBone.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/FakeEnemyBody.h"
@@ -303,6 +304,49 @@ TEST_F(Em008Test, AppearanceTypes) {
   EXPECT_EQ(com.mThink, 14);
   EXPECT_EQ(com.GetAction(), 13);
   EXPECT_GE(body.Count("R", 904), 2);
+}
+
+TEST_F(Em008Test, HeldByThePlayerHangsFromItsBoneFacingEitherWayUntilReleased) {
+  ASSERT_EQ(static_cast<int>(eActRide), 34);
+  FMATRIX world{};
+  world[0][0] = world[1][1] = world[2][2] = world[3][3] = 1.0f;
+  world[3][0] = 100.0f;
+  world[3][1] = 50.0f;
+  world[3][2] = 200.0f;
+  CBone bone;
+  bone.mpWorld = &world;
+  room.player->mpBone[room.player->GetBoneTop() + 18] = &bone;
+  room.player->mAction = eActRide;
+  PlacePlayer(0.0f, 300.0f, 0);
+  struct Case {
+    uint16_t ownYaw;
+    uint16_t facing;
+  };
+  for (const Case c : {Case{0x1000, 0}, Case{0x9000, 0x8000}}) {
+    SetEnemyYaw(&body, c.ownYaw);
+    com.ChangeAction(48);
+    com.UpdateAction();
+    EXPECT_EQ(GetEnemyYaw(&body), c.facing);
+    EXPECT_NEAR(body.mPos.x, 108.0088f, 1e-3f);
+    EXPECT_NEAR(body.mPos.y, 50.0f - 28.8183f, 1e-3f);
+    EXPECT_NEAR(body.mPos.z, 200.0f - 22.0434f, 1e-3f);
+  }
+  // Without a first player the hold is skipped for the frame.
+  room.mediator.mpPlayer[PL_MAIN] = nullptr;
+  body.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  com.UpdateAction();
+  EXPECT_EQ(body.mPos.x, 0.0f);
+  room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  // Released: motion 29 again, then 21, then the stand.
+  room.player->mAction = 0;
+  body.calls.clear();
+  com.UpdateAction();
+  body.motionEnd = true;
+  com.UpdateAction();
+  com.UpdateAction();
+  EXPECT_EQ(body.Calls("MA"), (std::vector<int32_t>{29, 21}));
+  EXPECT_EQ(com.GetAction(), 14);
+  room.player->mpBone[room.player->GetBoneTop() + 18] = nullptr;
 }
 
 }  // namespace
