@@ -11,6 +11,8 @@
 #include "high/motion/CBone.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
+#include "game/enemy/CFactoryEnemy.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -347,6 +349,88 @@ TEST_F(Em008Test, HeldByThePlayerHangsFromItsBoneFacingEitherWayUntilReleased) {
   EXPECT_EQ(body.Calls("MA"), (std::vector<int32_t>{29, 21}));
   EXPECT_EQ(com.GetAction(), 14);
   room.player->mpBone[room.player->GetBoneTop() + 18] = nullptr;
+}
+
+}  // namespace
+
+// ---- A boss made by the factory and run by its enemy's frame ----
+
+namespace {
+
+test::EnemyPackage* gBossPackage = nullptr;
+SEnemyCreateData gBossRecord{};
+CComEm008* gBoss = nullptr;
+// The model list the boss's character tables keep (the rig's own list does not outlive its
+// create).
+CModel* gBossModels[1] = {};
+
+class Em008LifeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fake::World::Reset();
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
+    gBossPackage = &package;
+    gBoss = &boss;
+    classes.create[8] = [](SEnemyCreateData* r, void*) -> CNonPlayer* {
+      test::RigEnemy* enemy = test::RigEnemy::Create(r, gBossPackage);
+      if (enemy == nullptr) return nullptr;
+      gBossRecord = *r;
+      gBossModels[0] = enemy->mDrawBody.GetModel();
+      uint32_t tableSize = 0;
+      const uint8_t* table = gBossPackage->Item(test::ENEMY_ITEM_TABLE, &tableSize);
+      for (int layer = 0; layer < 2; ++layer) {
+        enemy->mTable[layer].Init(table, tableSize, layer, gBossPackage->Spec().table.mode, gBossPackage->Motions(), 1,
+                                  &enemy->mDrawBody, gBossModels, 1, &enemy->mSpeed, &enemy->mCollision);
+      }
+      gBoss->Init(&gBossRecord, &kComParamEm008, enemy, enemy, enemy->mpJointWork, &enemy->mCollision, &enemy->mSpeed);
+      enemy->mpCom = gBoss;
+      return enemy;
+    };
+  }
+  void TearDown() override {
+    gBossPackage = nullptr;
+    gBoss = nullptr;
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackage package;
+  SEnemyClassTable classes{};
+  test::EnemyClassScope scope{classes};
+  CComEm008 boss;
+};
+
+// The player stands behind the boss at aggression level 0: once woken the boss watches, vanishes
+// and comes back 400 from the player facing it, and watches again.
+TEST_F(Em008LifeTest, WokenBossVanishesFromAPlayerBehindItAndReturnsBesideIt) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, -600.0f, 1.0f};
+  SEnemyCreateData record = test::EnemyRecord(26, 0.0f, 0.0f, 0.0f);
+  record.AppearType = 99;
+  CNonPlayer* enemy = CFactoryEnemy().Create(&record, package.data());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_EQ(enemy->mpCom, &boss);
+  enemy->SetAppearMode1();
+
+  std::vector<int32_t> thinks;
+  float returnDistance = -1.0f;
+  uint16_t returnYaw = 0;
+  uint16_t angleToPlayer = 0;
+  for (int frame = 0; frame < 300; ++frame) {
+    const int32_t before = boss.mAction;
+    world.Frames(1);
+    if (thinks.empty() || thinks.back() != boss.mThink) thinks.push_back(boss.mThink);
+    if (before == 71 && boss.mAction != 71 && returnDistance < 0.0f) {
+      const float dx = room.player->mPos.x - enemy->mPos.x;
+      const float dz = room.player->mPos.z - enemy->mPos.z;
+      returnDistance = std::sqrt(dx * dx + dz * dz);
+      returnYaw = GetEnemyYaw(enemy);
+      angleToPlayer = static_cast<uint16_t>(Vu0Atan2Angle16(dx, dz));
+    }
+  }
+  ASSERT_GE(thinks.size(), 6u);
+  EXPECT_EQ(std::vector<int32_t>(thinks.begin(), thinks.begin() + 6), (std::vector<int32_t>{22, 23, 24, 57, 23, 24}));
+  EXPECT_NEAR(returnDistance, 400.0f, 1.0f);
+  EXPECT_NEAR(static_cast<int16_t>(static_cast<uint16_t>(returnYaw - angleToPlayer)), 0, 2);
 }
 
 }  // namespace
