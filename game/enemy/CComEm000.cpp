@@ -89,7 +89,8 @@ void CComEm000::Think() {
   if (mpWorkSpeed != nullptr) mRate = *mpWorkSpeed;
   UpdatePowerUp();
   UpdateAction();
-  if (mThink >= 0 && mThink < THINK_SLOTS && kThinkTable[mThink] != nullptr) (this->*kThinkTable[mThink])();
+  if (mThink < 0 || mThink >= THINK_SLOTS) return;
+  if (const Routine routine = kThinkTable[mThink]; routine != nullptr) (this->*routine)();
 }
 
 void CComEm000::UpdateAction() {
@@ -98,9 +99,8 @@ void CComEm000::UpdateAction() {
     return;
   }
   mpNonPlayer->FollowGround();
-  if (mAction >= 0 && mAction < ACTION_SLOTS && kActionTable[mAction].update != nullptr) {
-    (this->*kActionTable[mAction].update)();
-  }
+  if (mAction < 0 || mAction >= ACTION_SLOTS) return;
+  if (const Routine routine = kActionTable[mAction].update; routine != nullptr) (this->*routine)();
 }
 
 void CComEm000::ChangeAction(int32_t action) {
@@ -119,7 +119,7 @@ void CComEm000::ChangeAction(int32_t action) {
   mActionCount1 = (action == 32 || action == 33 || action == 61) ? 4 : 0;
   mActionCount2 = 0;
   mInterruptible = IsInterruptible(action) ? 1 : 0;
-  if (kActionTable[action].start != nullptr) (this->*kActionTable[action].start)();
+  if (const Routine routine = kActionTable[action].start; routine != nullptr) (this->*routine)();
 }
 
 void CComEm000::IntegrateVelocity(FVECTOR* velocity, const FVECTOR* accel, FVECTOR* displacement,
