@@ -49,7 +49,8 @@ void CComEm005::Think() {
   UpdatePowerUp();
   UpdateAction();
   const int32_t slot = mThink - FIRST_THINK_005;
-  if (slot >= 0 && slot < THINK_SLOTS_005 && kThinkTable005[slot] != nullptr) kThinkTable005[slot](*this);
+  if (slot < 0 || slot >= THINK_SLOTS_005) return;
+  if (const Routine005 routine = kThinkTable005[slot]; routine != nullptr) (this->*routine)();
 }
 
 void CComEm005::UpdateAction() {
@@ -58,16 +59,15 @@ void CComEm005::UpdateAction() {
     return;
   }
   mpNonPlayer->FollowGround();
-  if (mAction >= 0 && mAction < ACTION_SLOTS_005 && kActionTable005[mAction].update != nullptr) {
-    kActionTable005[mAction].update(*this);
-  }
+  if (mAction < 0 || mAction >= ACTION_SLOTS_005) return;
+  if (const Routine005 routine = kActionTable005[mAction].update; routine != nullptr) (this->*routine)();
 }
 
 void CComEm005::ChangeAction(int32_t action) {
   mAction = action;
   if (action < 0 || action >= ACTION_SLOTS_005) return;
   mActionCount1 = mActionCount2 = 0;
-  if (kActionTable005[action].start != nullptr) kActionTable005[action].start(*this);
+  if (const Routine005 routine = kActionTable005[action].start; routine != nullptr) (this->*routine)();
 }
 
 void CComEm005::OnDeath(const SAttackStatus* status, IActor*) {
@@ -348,24 +348,24 @@ void CComEm005::RunSummon(bool appearance) {
 // ---- Routine tables ----
 
 constexpr CComEm005::Routine005 CComEm005::kThinkTable005[THINK_SLOTS_005] = {
-    &Run<&CComEm005::ThinkEngage>,       // 22
-    &Run<&CComEm005::ThinkAppear005>,    // 23
-    &Run<&CComEm005::ThinkWait005>,      // 24
-    &Run<&CComEm005::ThinkCircle>,       // 25
-    &Run<&CComEm005::ThinkShortCircle>,  // 26
-    &Run<&CComEm005::ThinkSummon>,       // 27
-    &Run<&CComEm005::ThinkDeath005>,     // 28
+    &CComEm005::ThinkEngage,       // 22
+    &CComEm005::ThinkAppear005,    // 23
+    &CComEm005::ThinkWait005,      // 24
+    &CComEm005::ThinkCircle,       // 25
+    &CComEm005::ThinkShortCircle,  // 26
+    &CComEm005::ThinkSummon,       // 27
+    &CComEm005::ThinkDeath005,     // 28
 };
 
 constexpr CComEm005::SActionRoutines005 CComEm005::kActionTable005[ACTION_SLOTS_005] = {
-    {&Run<&CComEm005::StartAppear005>, &Run<&CComEm005::UpdateAppear005>},        // 0
-    {&Run<&CComEm005::StartStand>, nullptr},                                // 1
-    {&Run<&CComEm005::StartCircle>, &Run<&CComEm005::UpdateCircle>},              // 2
-    {&Run<&CComEm005::StartShortCircle>, &Run<&CComEm005::UpdateShortCircle>},    // 3
-    {&Run<&CComEm005::StartMotionA1>, &Run<&CComEm005::UpdateBackToStand>},       // 4
-    {&Run<&CComEm005::StartMotionA4>, &Run<&CComEm005::UpdateBackToStand>},       // 5
-    {&Run<&CComEm005::StartSummon>, &Run<&CComEm005::UpdateSummon>},              // 6
-    {&Run<&CComEm005::StartMotionA2>, &Run<&CComEm005::UpdateBackToStand>},       // 7
-    {&Run<&CComEm005::StartDeath005>, &Run<&CComEm005::UpdateHoldPose>},          // 8
-    {&Run<&CComEm005::StartSummonAppear>, &Run<&CComEm005::UpdateSummonAppear>},  // 9
+    {&CComEm005::StartAppear005, &CComEm005::UpdateAppear005},        // 0
+    {&CComEm005::StartStand, nullptr},                                // 1
+    {&CComEm005::StartCircle, &CComEm005::UpdateCircle},              // 2
+    {&CComEm005::StartShortCircle, &CComEm005::UpdateShortCircle},    // 3
+    {&CComEm005::StartMotionA1, &CComEm005::UpdateBackToStand},       // 4
+    {&CComEm005::StartMotionA4, &CComEm005::UpdateBackToStand},       // 5
+    {&CComEm005::StartSummon, &CComEm005::UpdateSummon},              // 6
+    {&CComEm005::StartMotionA2, &CComEm005::UpdateBackToStand},       // 7
+    {&CComEm005::StartDeath005, &CComEm005::UpdateHoldPose},          // 8
+    {&CComEm005::StartSummonAppear, &CComEm005::UpdateSummonAppear},  // 9
 };

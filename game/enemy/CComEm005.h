@@ -12,12 +12,8 @@ extern const SComParam kComParamEm005;
 
 class CComEm005 : public CComEm000 {
  public:
-  // A routine of the tables: a member routine (of this class or a sibling's) called on the object.
-  using Routine005 = void (*)(CComEm005& self);
-  template <auto ROUTINE>
-  static void Run(CComEm005& self) {
-    (self.*ROUTINE)();
-  }
+  // A routine of the tables: a member routine of this class or of a sibling it derives from.
+  using Routine005 = void (CComEm005::*)();
   struct SActionRoutines005 {
     Routine005 start;
     Routine005 update;

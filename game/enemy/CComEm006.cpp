@@ -46,7 +46,8 @@ void CComEm006::Think() {
   mRate = *mpWorkSpeed;
   UpdatePowerUp();
   UpdateAction();
-  if (mThink >= 0 && mThink < THINK_SLOTS_006 && kThinkTable006[mThink] != nullptr) kThinkTable006[mThink](*this);
+  if (mThink < 0 || mThink >= THINK_SLOTS_006) return;
+  if (const Routine006 routine = kThinkTable006[mThink]; routine != nullptr) (this->*routine)();
 }
 
 void CComEm006::MoveBody() {
@@ -73,9 +74,8 @@ void CComEm006::UpdateAction() {
     return;
   }
   mpNonPlayer->FollowGround();
-  if (mAction >= 0 && mAction < ACTION_SLOTS_006 && kActionTable006[mAction].update != nullptr) {
-    kActionTable006[mAction].update(*this);
-  }
+  if (mAction < 0 || mAction >= ACTION_SLOTS_006) return;
+  if (const Routine006 routine = kActionTable006[mAction].update; routine != nullptr) (this->*routine)();
 }
 
 void CComEm006::ChangeAction(int32_t action) {
@@ -94,7 +94,7 @@ void CComEm006::ChangeAction(int32_t action) {
   const SActionFlags flags = ActionFlags(action);
   mActionCount1 = mActionCount2 = flags.count;
   mInterruptible = flags.interruptible;
-  if (routines.start != nullptr) routines.start(*this);
+  if (const Routine006 routine = routines.start; routine != nullptr) (this->*routine)();
 }
 
 // ---- Reactions ----
@@ -170,118 +170,118 @@ void CComEm006::ThinkApproach006() {
 // ---- Routine tables ----
 
 constexpr CComEm006::Routine006 CComEm006::kThinkTable006[THINK_SLOTS_006] = {
-    &Run<&CComEm006::ThinkRun<0>>,       // 0
-    &Run<&CComEm006::ThinkRun<1>>,       // 1
-    &Run<&CComEm006::ThinkRun<2>>,       // 2
-    &Run<&CComEm006::ThinkRun<3>>,       // 3
-    &Run<&CComEm006::ThinkRun<4>>,       // 4
-    &Run<&CComEm006::ThinkRun<5>>,       // 5
+    &CComEm006::ThinkRun<0>,       // 0
+    &CComEm006::ThinkRun<1>,       // 1
+    &CComEm006::ThinkRun<2>,       // 2
+    &CComEm006::ThinkRun<3>,       // 3
+    &CComEm006::ThinkRun<4>,       // 4
+    &CComEm006::ThinkRun<5>,       // 5
     nullptr,                       // 6
-    &Run<&CComEm006::ThinkRun<7>>,       // 7
-    &Run<&CComEm006::ThinkRun<8>>,       // 8
-    &Run<&CComEm006::ThinkRun<12>>,      // 9
-    &Run<&CComEm006::ThinkRun<9>>,       // 10
-    &Run<&CComEm006::ThinkRun<10>>,      // 11
-    &Run<&CComEm006::ThinkRun<11>>,      // 12
+    &CComEm006::ThinkRun<7>,       // 7
+    &CComEm006::ThinkRun<8>,       // 8
+    &CComEm006::ThinkRun<12>,      // 9
+    &CComEm006::ThinkRun<9>,       // 10
+    &CComEm006::ThinkRun<10>,      // 11
+    &CComEm006::ThinkRun<11>,      // 12
     nullptr,                       // 13
-    &Run<&CComEm006::ThinkAppear>,       // 14
-    &Run<&CComEm006::ThinkGuard>,        // 15
-    &Run<&CComEm006::ThinkGuardHit>,     // 16
+    &CComEm006::ThinkAppear,       // 14
+    &CComEm006::ThinkGuard,        // 15
+    &CComEm006::ThinkGuardHit,     // 16
     nullptr,                       // 17
-    &Run<&CComEm006::ThinkRun<48>>,      // 18
-    &Run<&CComEm006::ThinkRun<49>>,      // 19
+    &CComEm006::ThinkRun<48>,      // 18
+    &CComEm006::ThinkRun<49>,      // 19
     nullptr, nullptr,              // 20, 21
-    &Run<&CComEm006::ThinkStand>,        // 22
-    &Run<&CComEm006::ThinkDecide>,       // 23
-    &Run<&CComEm006::ThinkApproach006>,  // 24
+    &CComEm006::ThinkStand,        // 22
+    &CComEm006::ThinkDecide,       // 23
+    &CComEm006::ThinkApproach006,  // 24
     nullptr, nullptr,              // 25, 26
-    &Run<&CComEm006::ThinkRun<16>>,      // 27
-    &Run<&CComEm006::ThinkRun<17>>,      // 28
+    &CComEm006::ThinkRun<16>,      // 27
+    &CComEm006::ThinkRun<17>,      // 28
     nullptr, nullptr, nullptr,     // 29-31
-    &Run<&CComEm006::ThinkRun<21>>,      // 32
-    &Run<&CComEm006::ThinkRun<22>>,      // 33
-    &Run<&CComEm006::ThinkRun<23>>,      // 34
+    &CComEm006::ThinkRun<21>,      // 32
+    &CComEm006::ThinkRun<22>,      // 33
+    &CComEm006::ThinkRun<23>,      // 34
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 35-39
-    &Run<&CComEm006::ThinkRun<35>>,      // 40
+    &CComEm006::ThinkRun<35>,      // 40
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 41-49
-    &Run<&CComEm006::ThinkRun<50>>,      // 50
+    &CComEm006::ThinkRun<50>,      // 50
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 51-57
-    &Run<&CComEm006::ThinkRun<74>>,      // 58
-    &Run<&CComEm006::ThinkRun<75>>,      // 59
+    &CComEm006::ThinkRun<74>,      // 58
+    &CComEm006::ThinkRun<75>,      // 59
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60-69
-    &Run<&CComEm006::ThinkRunStay<76>>,  // 70
-    &Run<&CComEm006::ThinkRunStay<77>>,  // 71
-    &Run<&CComEm006::ThinkRunStay<78>>,  // 72
+    &CComEm006::ThinkRunStay<76>,  // 70
+    &CComEm006::ThinkRunStay<77>,  // 71
+    &CComEm006::ThinkRunStay<78>,  // 72
 };
 
 // Actions no think state of this enemy requests keep the sibling routines at the same numbers.
 constexpr CComEm006::SActionRoutines006 CComEm006::kActionTable006[ACTION_SLOTS_006] = {
-    {&Run<&CComEm006::StartHitFront>, &Run<&CComEm006::UpdateHitFront>},              // 0
-    {&Run<&CComEm006::StartHitBack>, &Run<&CComEm006::UpdateTurnRecover>},            // 1
-    {&Run<&CComEm006::StartBlowBack>, &Run<&CComEm006::UpdateBlowBack006>},           // 2
-    {&Run<&CComEm006::StartBlowForward>, &Run<&CComEm006::UpdateBlowForward006>},     // 3
-    {&Run<&CComEm006::StartKnockDown006>, &Run<&CComEm006::UpdateKnockDown>},         // 4
-    {&Run<&CComEm006::StartSlam>, &Run<&CComEm006::UpdateSlam006>},                   // 5
-    {&Run<&CComEm006::StartHitVariant>, &Run<&CComEm006::UpdateEndNormal>},           // 6
-    {&Run<&CComEm006::StartThrowUp>, &Run<&CComEm006::UpdateThrowUp006>},             // 7
-    {&Run<&CComEm006::StartAirHang006>, &Run<&CComEm006::UpdateAirHang006>},          // 8
-    {&Run<&CComEm006::StartKnockDownFront>, &Run<&CComEm006::UpdateGetUp>},           // 9
-    {&Run<&CComEm006::StartKnockDownBack>, &Run<&CComEm006::UpdateDownBack>},         // 10
-    {&Run<&CComEm006::StartDownVariant>, &Run<&CComEm006::UpdateDownVariant>},        // 11
-    {&Run<&CComEm006::StartAirStun>, &Run<&CComEm006::UpdateAirStun>},                // 12
-    {&Run<&CComEm006::StartAppear006>, &Run<&CComEm006::UpdateAppear006>},            // 13
-    {&Run<&CComEm006::StartStand>, nullptr},                                    // 14
-    {&Run<&CComEm006::StartApproach006>, &Run<&CComEm006::UpdateApproach>},           // 15
-    {&Run<&CComEm006::StartMotionA47>, &Run<&CComEm006::UpdateAttackTurn4>},          // 16
-    {&Run<&CComEm006::StartMotionA48>, &Run<&CComEm006::UpdateAttackTurn2>},          // 17
-    {&Run<&CComEm006::StartMotionA49>, &Run<&CComEm006::UpdateAttackTurn9>},          // 18
-    {&Run<&CComEm006::StartMotionA75>, &Run<&CComEm006::UpdateAttack19>},             // 19
-    {&Run<&CComEm006::StartMotionA70Attack>, &Run<&CComEm006::UpdateLeapAttack>},     // 20
-    {&Run<&CComEm006::StartTurnMotionA55>, &Run<&CComEm006::UpdateLeap>},             // 21
-    {&Run<&CComEm006::StartMotionA8>, &Run<&CComEm006::UpdateAttackTurn15>},          // 22
-    {&Run<&CComEm006::StartMotionA9>, &Run<&CComEm006::UpdateAttackTurn15>},          // 23
-    {&Run<&CComEm006::StartMotionA10>, &Run<&CComEm006::UpdateAttack24>},             // 24
-    {&Run<&CComEm006::StartMotionA75Hit>, &Run<&CComEm006::UpdateAttack25>},          // 25
-    {&Run<&CComEm006::StartGroundDeath>, &Run<&CComEm006::UpdateHoldPose>},           // 26
-    {&Run<&CComEm006::StartGuard>, &Run<&CComEm006::UpdateGuard>},                    // 27
-    {&Run<&CComEm006::StartGuardHit006>, &Run<&CComEm006::UpdateGuardHit>},           // 28
-    {&Run<&CComEm006::StartGuardEnd>, &Run<&CComEm006::UpdateGuardEnd>},              // 29
-    {&Run<&CComEm006::StartMotionA14>, &Run<&CComEm006::UpdateGuardEnd>},             // 30
-    {&Run<&CComEm006::StartSwell>, &Run<&CComEm006::UpdateSwell>},                    // 31
-    {&Run<&CComEm006::StartMotionA53>, &Run<&CComEm006::UpdateApproach>},             // 32
-    {&Run<&CComEm006::StartBurst>, &Run<&CComEm006::UpdateBurst>},                    // 33
-    {&Run<&CComEm006::StartAirDeath>, &Run<&CComEm006::UpdateAirDeath>},              // 34
-    {&Run<&CComEm006::StartMotionA38A39>, &Run<&CComEm006::UpdateSlowTurn>},          // 35
+    {&CComEm006::StartHitFront, &CComEm006::UpdateHitFront},              // 0
+    {&CComEm006::StartHitBack, &CComEm006::UpdateTurnRecover},            // 1
+    {&CComEm006::StartBlowBack, &CComEm006::UpdateBlowBack006},           // 2
+    {&CComEm006::StartBlowForward, &CComEm006::UpdateBlowForward006},     // 3
+    {&CComEm006::StartKnockDown006, &CComEm006::UpdateKnockDown},         // 4
+    {&CComEm006::StartSlam, &CComEm006::UpdateSlam006},                   // 5
+    {&CComEm006::StartHitVariant, &CComEm006::UpdateEndNormal},           // 6
+    {&CComEm006::StartThrowUp, &CComEm006::UpdateThrowUp006},             // 7
+    {&CComEm006::StartAirHang006, &CComEm006::UpdateAirHang006},          // 8
+    {&CComEm006::StartKnockDownFront, &CComEm006::UpdateGetUp},           // 9
+    {&CComEm006::StartKnockDownBack, &CComEm006::UpdateDownBack},         // 10
+    {&CComEm006::StartDownVariant, &CComEm006::UpdateDownVariant},        // 11
+    {&CComEm006::StartAirStun, &CComEm006::UpdateAirStun},                // 12
+    {&CComEm006::StartAppear006, &CComEm006::UpdateAppear006},            // 13
+    {&CComEm006::StartStand, nullptr},                                    // 14
+    {&CComEm006::StartApproach006, &CComEm006::UpdateApproach},           // 15
+    {&CComEm006::StartMotionA47, &CComEm006::UpdateAttackTurn4},          // 16
+    {&CComEm006::StartMotionA48, &CComEm006::UpdateAttackTurn2},          // 17
+    {&CComEm006::StartMotionA49, &CComEm006::UpdateAttackTurn9},          // 18
+    {&CComEm006::StartMotionA75, &CComEm006::UpdateAttack19},             // 19
+    {&CComEm006::StartMotionA70Attack, &CComEm006::UpdateLeapAttack},     // 20
+    {&CComEm006::StartTurnMotionA55, &CComEm006::UpdateLeap},             // 21
+    {&CComEm006::StartMotionA8, &CComEm006::UpdateAttackTurn15},          // 22
+    {&CComEm006::StartMotionA9, &CComEm006::UpdateAttackTurn15},          // 23
+    {&CComEm006::StartMotionA10, &CComEm006::UpdateAttack24},             // 24
+    {&CComEm006::StartMotionA75Hit, &CComEm006::UpdateAttack25},          // 25
+    {&CComEm006::StartGroundDeath, &CComEm006::UpdateHoldPose},           // 26
+    {&CComEm006::StartGuard, &CComEm006::UpdateGuard},                    // 27
+    {&CComEm006::StartGuardHit006, &CComEm006::UpdateGuardHit},           // 28
+    {&CComEm006::StartGuardEnd, &CComEm006::UpdateGuardEnd},              // 29
+    {&CComEm006::StartMotionA14, &CComEm006::UpdateGuardEnd},             // 30
+    {&CComEm006::StartSwell, &CComEm006::UpdateSwell},                    // 31
+    {&CComEm006::StartMotionA53, &CComEm006::UpdateApproach},             // 32
+    {&CComEm006::StartBurst, &CComEm006::UpdateBurst},                    // 33
+    {&CComEm006::StartAirDeath, &CComEm006::UpdateAirDeath},              // 34
+    {&CComEm006::StartMotionA38A39, &CComEm006::UpdateSlowTurn},          // 35
     {nullptr, nullptr},                                                   // 36
-    {&Run<&CComEm006::StartHop>, &Run<&CComEm006::UpdateHop>},                        // 37
-    {&Run<&CComEm006::StartMotionA46Step>, &Run<&CComEm006::UpdateTeleport300>},      // 38
-    {&Run<&CComEm006::StartTurnToPlayer>, &Run<&CComEm006::UpdateTurnToPlayer>},      // 39
-    {&Run<&CComEm006::StartMotionA46>, &Run<&CComEm006::UpdateMotionEnd>},            // 40
-    {&Run<&CComEm006::StartMotionA68Step>, &Run<&CComEm006::UpdateTeleport900>},      // 41
-    {&Run<&CComEm006::StartMotionA68Step>, &Run<&CComEm006::UpdateTeleport600>},      // 42
-    {&Run<&CComEm006::StartMotionA68Step>, &Run<&CComEm006::UpdateTeleport300>},      // 43
-    {&Run<&CComEm006::StartLieFaceUp>, &Run<&CComEm006::UpdateWaitMotionB21>},        // 44
-    {&Run<&CComEm006::StartWaitMotionA63>, &Run<&CComEm006::UpdateWaitMotionB20>},    // 45
-    {&Run<&CComEm006::StartMotionA64>, &Run<&CComEm006::UpdateMotionEnd>},            // 46
-    {&Run<&CComEm006::StartMotionA65>, &Run<&CComEm006::UpdateMotionEnd>},            // 47
-    {&Run<&CComEm006::StartHeldFront>, &Run<&CComEm006::UpdateHeld>},                 // 48
-    {&Run<&CComEm006::StartHeldBack>, &Run<&CComEm006::UpdateHeldBack>},              // 49
-    {&Run<&CComEm006::StartStaggerLeap>, &Run<&CComEm006::UpdateStagger006>},         // 50
-    {&Run<&CComEm006::StartSpawnTurn>, &Run<&CComEm006::UpdateSpawnTurn>},            // 51
-    {&Run<&CComEm006::StartTeleportLate>, &Run<&CComEm006::UpdateTeleportLate>},      // 52
-    {&Run<&CComEm006::StartMotionA68>, &Run<&CComEm006::UpdateMotionEnd>},            // 53
-    {&Run<&CComEm006::StartMotionA69>, &Run<&CComEm006::UpdateMotionEnd>},            // 54
-    {&Run<&CComEm006::StartMotionA70>, &Run<&CComEm006::UpdateMotionEnd>},            // 55
-    {&Run<&CComEm006::StartMotionA71>, &Run<&CComEm006::UpdateMotionEnd>},            // 56
-    {&Run<&CComEm006::StartMotionA66>, &Run<&CComEm006::UpdateTeleportReentry>},      // 57
-    {&Run<&CComEm006::StartMotionA85>, &Run<&CComEm006::UpdateMotionEnd>},            // 58
-    {&Run<&CComEm006::StartMotionA86>, &Run<&CComEm006::UpdateMotionEnd>},            // 59
+    {&CComEm006::StartHop, &CComEm006::UpdateHop},                        // 37
+    {&CComEm006::StartMotionA46Step, &CComEm006::UpdateTeleport300},      // 38
+    {&CComEm006::StartTurnToPlayer, &CComEm006::UpdateTurnToPlayer},      // 39
+    {&CComEm006::StartMotionA46, &CComEm006::UpdateMotionEnd},            // 40
+    {&CComEm006::StartMotionA68Step, &CComEm006::UpdateTeleport900},      // 41
+    {&CComEm006::StartMotionA68Step, &CComEm006::UpdateTeleport600},      // 42
+    {&CComEm006::StartMotionA68Step, &CComEm006::UpdateTeleport300},      // 43
+    {&CComEm006::StartLieFaceUp, &CComEm006::UpdateWaitMotionB21},        // 44
+    {&CComEm006::StartWaitMotionA63, &CComEm006::UpdateWaitMotionB20},    // 45
+    {&CComEm006::StartMotionA64, &CComEm006::UpdateMotionEnd},            // 46
+    {&CComEm006::StartMotionA65, &CComEm006::UpdateMotionEnd},            // 47
+    {&CComEm006::StartHeldFront, &CComEm006::UpdateHeld},                 // 48
+    {&CComEm006::StartHeldBack, &CComEm006::UpdateHeldBack},              // 49
+    {&CComEm006::StartStaggerLeap, &CComEm006::UpdateStagger006},         // 50
+    {&CComEm006::StartSpawnTurn, &CComEm006::UpdateSpawnTurn},            // 51
+    {&CComEm006::StartTeleportLate, &CComEm006::UpdateTeleportLate},      // 52
+    {&CComEm006::StartMotionA68, &CComEm006::UpdateMotionEnd},            // 53
+    {&CComEm006::StartMotionA69, &CComEm006::UpdateMotionEnd},            // 54
+    {&CComEm006::StartMotionA70, &CComEm006::UpdateMotionEnd},            // 55
+    {&CComEm006::StartMotionA71, &CComEm006::UpdateMotionEnd},            // 56
+    {&CComEm006::StartMotionA66, &CComEm006::UpdateTeleportReentry},      // 57
+    {&CComEm006::StartMotionA85, &CComEm006::UpdateMotionEnd},            // 58
+    {&CComEm006::StartMotionA86, &CComEm006::UpdateMotionEnd},            // 59
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},  // 60-64
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},  // 65-69
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},                      // 70-73
-    {&Run<&CComEm006::StartMotionA102>, &Run<&CComEm006::UpdateMotionA102>},          // 74
-    {&Run<&CComEm006::StartTeleportStrike>, &Run<&CComEm006::UpdateTeleportStrike>},  // 75
-    {&Run<&CComEm006::StartDeathStand>, &Run<&CComEm006::UpdateDeath76>},             // 76
-    {&Run<&CComEm006::StartDeathFall>, &Run<&CComEm006::UpdateDeath77>},              // 77
-    {&Run<&CComEm006::StartDeathLaunch>, &Run<&CComEm006::UpdateDeathLaunch006>},     // 78
+    {&CComEm006::StartMotionA102, &CComEm006::UpdateMotionA102},          // 74
+    {&CComEm006::StartTeleportStrike, &CComEm006::UpdateTeleportStrike},  // 75
+    {&CComEm006::StartDeathStand, &CComEm006::UpdateDeath76},             // 76
+    {&CComEm006::StartDeathFall, &CComEm006::UpdateDeath77},              // 77
+    {&CComEm006::StartDeathLaunch, &CComEm006::UpdateDeathLaunch006},     // 78
 };

@@ -12,12 +12,8 @@ extern const SComParam kComParamEm006;
 
 class CComEm006 : public CComEm000 {
  public:
-  // A routine of the tables: a member routine (of this class or a sibling's) called on the object.
-  using Routine006 = void (*)(CComEm006& self);
-  template <auto ROUTINE>
-  static void Run(CComEm006& self) {
-    (self.*ROUTINE)();
-  }
+  // A routine of the tables: a member routine of this class or of a sibling it derives from.
+  using Routine006 = void (CComEm006::*)();
   struct SActionRoutines006 {
     Routine006 start;
     Routine006 update;

@@ -48,7 +48,8 @@ void CComEm008::Think() {
   mRate = *mpWorkSpeed;
   UpdatePowerUp();
   UpdateAction();
-  if (mThink >= 0 && mThink < THINK_SLOTS_008 && kThinkTable008[mThink] != nullptr) kThinkTable008[mThink](*this);
+  if (mThink < 0 || mThink >= THINK_SLOTS_008) return;
+  if (const Routine008 routine = kThinkTable008[mThink]; routine != nullptr) (this->*routine)();
 }
 
 void CComEm008::UpdateAction() {
@@ -57,9 +58,8 @@ void CComEm008::UpdateAction() {
     return;
   }
   mpNonPlayer->FollowGround();
-  if (mAction >= 0 && mAction < ACTION_SLOTS_008 && kActionTable008[mAction].update != nullptr) {
-    kActionTable008[mAction].update(*this);
-  }
+  if (mAction < 0 || mAction >= ACTION_SLOTS_008) return;
+  if (const Routine008 routine = kActionTable008[mAction].update; routine != nullptr) (this->*routine)();
 }
 
 void CComEm008::ChangeAction(int32_t action) {
@@ -78,7 +78,7 @@ void CComEm008::ChangeAction(int32_t action) {
   const SActionFlags flags = ActionFlags(action);
   mActionCount1 = mActionCount2 = flags.count;
   mInterruptible = flags.interruptible;
-  if (routines.start != nullptr) routines.start(*this);
+  if (const Routine008 routine = routines.start; routine != nullptr) (this->*routine)();
 }
 
 void CComEm008::IntegrateVelocity(FVECTOR* velocity, const FVECTOR* accel, FVECTOR* displacement,
@@ -179,112 +179,112 @@ void CComEm008::OnSpecialHit(const SAttackStatus* status, IActor* source) {
 // ---- Routine tables ----
 
 constexpr CComEm008::Routine008 CComEm008::kThinkTable008[THINK_SLOTS_008] = {
-    &Run<&CComEm008::ThinkHitFront>,                  // 0
-    &Run<&CComEm008::ThinkHitBack>,                   // 1
+    &CComEm008::ThinkHitFront,                  // 0
+    &CComEm008::ThinkHitBack,                   // 1
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 2-9
-    &Run<&CComEm008::ThinkRun<9>>,                    // 10
-    &Run<&CComEm008::ThinkRun<10>>,                   // 11
+    &CComEm008::ThinkRun<9>,                    // 10
+    &CComEm008::ThinkRun<10>,                   // 11
     nullptr, nullptr,                           // 12, 13
-    &Run<&CComEm008::ThinkRun<13, 22>>,               // 14
-    &Run<&CComEm008::ThinkGuard>,                     // 15
-    &Run<&CComEm008::ThinkGuardHit>,                  // 16
-    &Run<&CComEm008::ThinkStaggered>,                 // 17
-    &Run<&CComEm008::ThinkRun<48>>,                   // 18
-    &Run<&CComEm008::ThinkRun<49>>,                   // 19
-    &Run<&CComEm008::ThinkRunStay<26>>,               // 20
-    &Run<&CComEm008::ThinkRunStay<34>>,               // 21
-    &Run<&CComEm008::ThinkStand>,                     // 22
-    &Run<&CComEm008::ThinkDecide>,                    // 23
-    &Run<&CComEm008::ThinkWatch008>,                  // 24
+    &CComEm008::ThinkRun<13, 22>,               // 14
+    &CComEm008::ThinkGuard,                     // 15
+    &CComEm008::ThinkGuardHit,                  // 16
+    &CComEm008::ThinkStaggered,                 // 17
+    &CComEm008::ThinkRun<48>,                   // 18
+    &CComEm008::ThinkRun<49>,                   // 19
+    &CComEm008::ThinkRunStay<26>,               // 20
+    &CComEm008::ThinkRunStay<34>,               // 21
+    &CComEm008::ThinkStand,                     // 22
+    &CComEm008::ThinkDecide,                    // 23
+    &CComEm008::ThinkWatch008,                  // 24
     nullptr, nullptr,                           // 25, 26
-    &Run<&CComEm008::ThinkRun<16>>,                   // 27
+    &CComEm008::ThinkRun<16>,                   // 27
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 28-39
-    &Run<&CComEm008::ThinkRun<35>>,                   // 40
+    &CComEm008::ThinkRun<35>,                   // 40
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr,                                    // 41-53
-    &Run<&CComEm008::ThinkRun<66>>,                   // 54
+    &CComEm008::ThinkRun<66>,                   // 54
     nullptr,                                    // 55
-    &Run<&CComEm008::ThinkCombo56>,                   // 56
-    &Run<&CComEm008::ThinkRun<71>>,                   // 57
+    &CComEm008::ThinkCombo56,                   // 56
+    &CComEm008::ThinkRun<71>,                   // 57
     nullptr, nullptr,                           // 58, 59
-    &Run<&CComEm008::ThinkCombo60>,                   // 60
-    &Run<&CComEm008::ThinkCombo61>,                   // 61
+    &CComEm008::ThinkCombo60,                   // 60
+    &CComEm008::ThinkCombo61,                   // 61
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 62-66
-    &Run<&CComEm008::ThinkCombo67>,                   // 67
-    &Run<&CComEm008::ThinkCombo68>,                   // 68
-    &Run<&CComEm008::ThinkCombo69>,                   // 69
+    &CComEm008::ThinkCombo67,                   // 67
+    &CComEm008::ThinkCombo68,                   // 68
+    &CComEm008::ThinkCombo69,                   // 69
 };
 
 // Actions no think state of the boss requests keep the siblings' routines at the same numbers.
 constexpr CComEm008::SActionRoutines008 CComEm008::kActionTable008[ACTION_SLOTS_008] = {
-    {&Run<&CComEm008::StartFlinch>, &Run<&CComEm008::UpdateFlinchFront>},                // 0
-    {&Run<&CComEm008::StartFlinch>, &Run<&CComEm008::UpdateFlinchBack>},                 // 1
-    {&Run<&CComEm008::StartBlowBack>, &Run<&CComEm008::UpdateBlowBack006>},              // 2
-    {&Run<&CComEm008::StartBlowForward>, &Run<&CComEm008::UpdateBlowForward006>},        // 3
-    {&Run<&CComEm008::StartKnockDown006>, &Run<&CComEm008::UpdateKnockDown>},            // 4
-    {&Run<&CComEm008::StartSlam>, &Run<&CComEm008::UpdateSlam006>},                      // 5
-    {&Run<&CComEm008::StartHitVariant>, &Run<&CComEm008::UpdateEndNormal>},              // 6
-    {&Run<&CComEm008::StartThrowUp>, &Run<&CComEm008::UpdateThrowUp006>},                // 7
-    {&Run<&CComEm008::StartAirHang006>, &Run<&CComEm008::UpdateAirHang006>},             // 8
-    {&Run<&CComEm008::StartKnockDownFront>, &Run<&CComEm008::UpdateGetUp>},              // 9
-    {&Run<&CComEm008::StartKnockDownBack>, &Run<&CComEm008::UpdateDownBack>},            // 10
-    {&Run<&CComEm008::StartDownVariant>, &Run<&CComEm008::UpdateDownVariant>},           // 11
-    {&Run<&CComEm008::StartAirStun>, &Run<&CComEm008::UpdateAirStun>},                   // 12
-    {&Run<&CComEm008::StartAppear008>, &Run<&CComEm008::UpdateAppear008>},               // 13
-    {&Run<&CComEm008::StartStand>, nullptr},                                       // 14
-    {&Run<&CComEm008::StartApproach>, &Run<&CComEm008::UpdateApproach>},                 // 15
-    {&Run<&CComEm008::StartCloseAttack>, &Run<&CComEm008::UpdateCloseAttack>},           // 16
-    {&Run<&CComEm008::StartMotionA48>, &Run<&CComEm008::UpdateAttackTurn2>},             // 17
-    {&Run<&CComEm008::StartMotionA49>, &Run<&CComEm008::UpdateAttackTurn9>},             // 18
-    {&Run<&CComEm008::StartMotionA75>, &Run<&CComEm008::UpdateAttack19>},                // 19
-    {&Run<&CComEm008::StartMotionA70Attack>, &Run<&CComEm008::UpdateLeapAttack>},        // 20
-    {&Run<&CComEm008::StartTurnMotionA55>, &Run<&CComEm008::UpdateLeap>},                // 21
-    {&Run<&CComEm008::StartMotionA8>, &Run<&CComEm008::UpdateAttackTurn15>},             // 22
-    {&Run<&CComEm008::StartMotionA9>, &Run<&CComEm008::UpdateAttackTurn15>},             // 23
-    {&Run<&CComEm008::StartMotionA10>, &Run<&CComEm008::UpdateAttack24>},                // 24
-    {&Run<&CComEm008::StartMotionA75Hit>, &Run<&CComEm008::UpdateAttack25>},             // 25
-    {&Run<&CComEm008::StartGroundDeath008>, &Run<&CComEm008::UpdateHoldPose>},           // 26
-    {&Run<&CComEm008::StartGuard>, &Run<&CComEm008::UpdateGuard>},                       // 27
-    {&Run<&CComEm008::StartGuardHit008>, &Run<&CComEm008::UpdateGuardHit>},              // 28
-    {&Run<&CComEm008::StartGuardEnd>, &Run<&CComEm008::UpdateGuardEnd>},                 // 29
-    {&Run<&CComEm008::StartStagger008>, &Run<&CComEm008::UpdateFlinchBack>},             // 30
-    {&Run<&CComEm008::StartSwell>, &Run<&CComEm008::UpdateSwell>},                       // 31
-    {&Run<&CComEm008::StartMotionA53>, &Run<&CComEm008::UpdateApproach>},                // 32
-    {&Run<&CComEm008::StartBurst>, &Run<&CComEm008::UpdateBurst>},                       // 33
-    {&Run<&CComEm008::StartAirDeath008>, &Run<&CComEm008::UpdateAirDeath>},              // 34
-    {&Run<&CComEm008::StartMotionA38A39>, &Run<&CComEm008::UpdateSlowTurn>},             // 35
+    {&CComEm008::StartFlinch, &CComEm008::UpdateFlinchFront},                // 0
+    {&CComEm008::StartFlinch, &CComEm008::UpdateFlinchBack},                 // 1
+    {&CComEm008::StartBlowBack, &CComEm008::UpdateBlowBack006},              // 2
+    {&CComEm008::StartBlowForward, &CComEm008::UpdateBlowForward006},        // 3
+    {&CComEm008::StartKnockDown006, &CComEm008::UpdateKnockDown},            // 4
+    {&CComEm008::StartSlam, &CComEm008::UpdateSlam006},                      // 5
+    {&CComEm008::StartHitVariant, &CComEm008::UpdateEndNormal},              // 6
+    {&CComEm008::StartThrowUp, &CComEm008::UpdateThrowUp006},                // 7
+    {&CComEm008::StartAirHang006, &CComEm008::UpdateAirHang006},             // 8
+    {&CComEm008::StartKnockDownFront, &CComEm008::UpdateGetUp},              // 9
+    {&CComEm008::StartKnockDownBack, &CComEm008::UpdateDownBack},            // 10
+    {&CComEm008::StartDownVariant, &CComEm008::UpdateDownVariant},           // 11
+    {&CComEm008::StartAirStun, &CComEm008::UpdateAirStun},                   // 12
+    {&CComEm008::StartAppear008, &CComEm008::UpdateAppear008},               // 13
+    {&CComEm008::StartStand, nullptr},                                       // 14
+    {&CComEm008::StartApproach, &CComEm008::UpdateApproach},                 // 15
+    {&CComEm008::StartCloseAttack, &CComEm008::UpdateCloseAttack},           // 16
+    {&CComEm008::StartMotionA48, &CComEm008::UpdateAttackTurn2},             // 17
+    {&CComEm008::StartMotionA49, &CComEm008::UpdateAttackTurn9},             // 18
+    {&CComEm008::StartMotionA75, &CComEm008::UpdateAttack19},                // 19
+    {&CComEm008::StartMotionA70Attack, &CComEm008::UpdateLeapAttack},        // 20
+    {&CComEm008::StartTurnMotionA55, &CComEm008::UpdateLeap},                // 21
+    {&CComEm008::StartMotionA8, &CComEm008::UpdateAttackTurn15},             // 22
+    {&CComEm008::StartMotionA9, &CComEm008::UpdateAttackTurn15},             // 23
+    {&CComEm008::StartMotionA10, &CComEm008::UpdateAttack24},                // 24
+    {&CComEm008::StartMotionA75Hit, &CComEm008::UpdateAttack25},             // 25
+    {&CComEm008::StartGroundDeath008, &CComEm008::UpdateHoldPose},           // 26
+    {&CComEm008::StartGuard, &CComEm008::UpdateGuard},                       // 27
+    {&CComEm008::StartGuardHit008, &CComEm008::UpdateGuardHit},              // 28
+    {&CComEm008::StartGuardEnd, &CComEm008::UpdateGuardEnd},                 // 29
+    {&CComEm008::StartStagger008, &CComEm008::UpdateFlinchBack},             // 30
+    {&CComEm008::StartSwell, &CComEm008::UpdateSwell},                       // 31
+    {&CComEm008::StartMotionA53, &CComEm008::UpdateApproach},                // 32
+    {&CComEm008::StartBurst, &CComEm008::UpdateBurst},                       // 33
+    {&CComEm008::StartAirDeath008, &CComEm008::UpdateAirDeath},              // 34
+    {&CComEm008::StartMotionA38A39, &CComEm008::UpdateSlowTurn},             // 35
     {nullptr, nullptr},                                                      // 36
-    {&Run<&CComEm008::StartHop>, &Run<&CComEm008::UpdateHop>},                           // 37
-    {&Run<&CComEm008::StartMotionA46Step>, &Run<&CComEm008::UpdateTeleport300>},         // 38
-    {&Run<&CComEm008::StartTurnToPlayer>, &Run<&CComEm008::UpdateTurnToPlayer>},         // 39
-    {&Run<&CComEm008::StartMotionA46>, &Run<&CComEm008::UpdateMotionEnd>},               // 40
-    {&Run<&CComEm008::StartMotionA68Step>, &Run<&CComEm008::UpdateTeleport900>},         // 41
-    {&Run<&CComEm008::StartMotionA68Step>, &Run<&CComEm008::UpdateTeleport600>},         // 42
-    {&Run<&CComEm008::StartMotionA68Step>, &Run<&CComEm008::UpdateTeleport300>},         // 43
-    {&Run<&CComEm008::StartLieFaceUp>, &Run<&CComEm008::UpdateWaitMotionB21>},           // 44
-    {&Run<&CComEm008::StartWaitMotionA63>, &Run<&CComEm008::UpdateWaitMotionB20>},       // 45
-    {&Run<&CComEm008::StartMotionA64>, &Run<&CComEm008::UpdateMotionEnd>},               // 46
-    {&Run<&CComEm008::StartMotionA65>, &Run<&CComEm008::UpdateMotionEnd>},               // 47
-    {&Run<&CComEm008::StartHeld008>, &Run<&CComEm008::UpdateHeld008>},                   // 48
-    {&Run<&CComEm008::StartHeldBack008>, &Run<&CComEm008::UpdateHeldBack008>},           // 49
-    {&Run<&CComEm008::StartStaggerLeap>, &Run<&CComEm008::UpdateStagger006>},            // 50
-    {&Run<&CComEm008::StartSpawnTurn>, &Run<&CComEm008::UpdateSpawnTurn>},               // 51
-    {&Run<&CComEm008::StartTeleportLate>, &Run<&CComEm008::UpdateTeleportLate>},         // 52
-    {&Run<&CComEm008::StartMotionA68>, &Run<&CComEm008::UpdateMotionEnd>},               // 53
-    {&Run<&CComEm008::StartMotionA69>, &Run<&CComEm008::UpdateMotionEnd>},               // 54
-    {&Run<&CComEm008::StartMotionA70>, &Run<&CComEm008::UpdateMotionEnd>},               // 55
-    {&Run<&CComEm008::StartMotionA71>, &Run<&CComEm008::UpdateMotionEnd>},               // 56
-    {&Run<&CComEm008::StartMotionA66>, &Run<&CComEm008::UpdateTeleportReentry>},         // 57
-    {&Run<&CComEm008::StartMotionA85>, &Run<&CComEm008::UpdateMotionEnd>},               // 58
-    {&Run<&CComEm008::StartMotionA86>, &Run<&CComEm008::UpdateMotionEnd>},               // 59
+    {&CComEm008::StartHop, &CComEm008::UpdateHop},                           // 37
+    {&CComEm008::StartMotionA46Step, &CComEm008::UpdateTeleport300},         // 38
+    {&CComEm008::StartTurnToPlayer, &CComEm008::UpdateTurnToPlayer},         // 39
+    {&CComEm008::StartMotionA46, &CComEm008::UpdateMotionEnd},               // 40
+    {&CComEm008::StartMotionA68Step, &CComEm008::UpdateTeleport900},         // 41
+    {&CComEm008::StartMotionA68Step, &CComEm008::UpdateTeleport600},         // 42
+    {&CComEm008::StartMotionA68Step, &CComEm008::UpdateTeleport300},         // 43
+    {&CComEm008::StartLieFaceUp, &CComEm008::UpdateWaitMotionB21},           // 44
+    {&CComEm008::StartWaitMotionA63, &CComEm008::UpdateWaitMotionB20},       // 45
+    {&CComEm008::StartMotionA64, &CComEm008::UpdateMotionEnd},               // 46
+    {&CComEm008::StartMotionA65, &CComEm008::UpdateMotionEnd},               // 47
+    {&CComEm008::StartHeld008, &CComEm008::UpdateHeld008},                   // 48
+    {&CComEm008::StartHeldBack008, &CComEm008::UpdateHeldBack008},           // 49
+    {&CComEm008::StartStaggerLeap, &CComEm008::UpdateStagger006},            // 50
+    {&CComEm008::StartSpawnTurn, &CComEm008::UpdateSpawnTurn},               // 51
+    {&CComEm008::StartTeleportLate, &CComEm008::UpdateTeleportLate},         // 52
+    {&CComEm008::StartMotionA68, &CComEm008::UpdateMotionEnd},               // 53
+    {&CComEm008::StartMotionA69, &CComEm008::UpdateMotionEnd},               // 54
+    {&CComEm008::StartMotionA70, &CComEm008::UpdateMotionEnd},               // 55
+    {&CComEm008::StartMotionA71, &CComEm008::UpdateMotionEnd},               // 56
+    {&CComEm008::StartMotionA66, &CComEm008::UpdateTeleportReentry},         // 57
+    {&CComEm008::StartMotionA85, &CComEm008::UpdateMotionEnd},               // 58
+    {&CComEm008::StartMotionA86, &CComEm008::UpdateMotionEnd},               // 59
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},              // 60-62
     {nullptr, nullptr}, {nullptr, nullptr}, {nullptr, nullptr},              // 63-65
-    {&Run<&CComEm008::StartStaggerCounter>, &Run<&CComEm008::UpdateStaggerCounter>},     // 66
-    {&Run<&CComEm008::StartMotionA102>, &Run<&CComEm008::UpdateMotionA102>},             // 67
+    {&CComEm008::StartStaggerCounter, &CComEm008::UpdateStaggerCounter},     // 66
+    {&CComEm008::StartMotionA102, &CComEm008::UpdateMotionA102},             // 67
     {nullptr, nullptr},                                                      // 68
-    {&Run<&CComEm008::StartStrikeBeside>, &Run<&CComEm008::UpdateStrikeBeside>},         // 69
-    {&Run<&CComEm008::StartStrikeAbove>, &Run<&CComEm008::UpdateStrikeAbove>},           // 70
-    {&Run<&CComEm008::StartVanish>, &Run<&CComEm008::UpdateVanish>},                     // 71
-    {&Run<&CComEm008::StartPrelude>, &Run<&CComEm008::UpdatePrelude>},                   // 72
-    {&Run<&CComEm008::StartVanish>, &Run<&CComEm008::UpdateReturn>},                     // 73
+    {&CComEm008::StartStrikeBeside, &CComEm008::UpdateStrikeBeside},         // 69
+    {&CComEm008::StartStrikeAbove, &CComEm008::UpdateStrikeAbove},           // 70
+    {&CComEm008::StartVanish, &CComEm008::UpdateVanish},                     // 71
+    {&CComEm008::StartPrelude, &CComEm008::UpdatePrelude},                   // 72
+    {&CComEm008::StartVanish, &CComEm008::UpdateReturn},                     // 73
 };

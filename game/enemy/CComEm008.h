@@ -18,12 +18,8 @@ extern const SAttackStatus kComEm008DeflectRecord;
 
 class CComEm008 : public CComEm006 {
  public:
-  // A routine of the tables: a member routine (of this class or a sibling's) called on the object.
-  using Routine008 = void (*)(CComEm008& self);
-  template <auto ROUTINE>
-  static void Run(CComEm008& self) {
-    (self.*ROUTINE)();
-  }
+  // A routine of the tables: a member routine of this class or of a sibling it derives from.
+  using Routine008 = void (CComEm008::*)();
   struct SActionRoutines008 {
     Routine008 start;
     Routine008 update;
