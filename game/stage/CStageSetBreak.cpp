@@ -58,7 +58,7 @@ SAttackStatus MakeExplosionAttack() {
   s.gauge1Damage = 1000.0f;
   s.gauge2Damage = 1000.0f;
   s.sparkDirection = 8;
-  s.unused2 = 30.0f;
+  s.launchSpeed = 30.0f;
   s.hitYaw = 1;
   s.element = 9;
   s.guardKind = 255;

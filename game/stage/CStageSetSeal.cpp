@@ -58,7 +58,7 @@ SAttackStatus MakeSealAttack() {
   s.styleTime = 120.0f;
   s.hitStop = 5.0f;
   s.hitSound = 2;
-  s.unused2 = 30.0f;
+  s.launchSpeed = 30.0f;
   s.hitYaw = 1;
   s.guardKind = 255;
   return s;

@@ -13,7 +13,7 @@ struct SAttackStatus {
   float damage;            // 4: vitality damage
   float critical;          // 8: critical chance in percent
   float gauge1Damage;      // 12: first-gauge damage
-  float unused1;           // 16
+  float launchAngle;       // 16: degrees above the horizontal a knock-back launches the body at
   float gauge2Damage;      // 20: second-gauge damage
   uint8_t playerReaction;  // 24: the reaction asked of the player, 255 none
   float gaugeValue;        // 28: added to the attacker's transformation gauge on an accepted hit
@@ -23,7 +23,7 @@ struct SAttackStatus {
   float hitStop;           // 44: frames
   uint8_t nonLethal;       // 48: the hit leaves at least 1 vitality
   uint32_t hitSound;       // 52: low 16 bits the enemy-bank sound of an accepted hit, high 16 bits passed with it
-  float unused2;           // 56
+  float launchSpeed;       // 56: the speed of that launch
   uint8_t hitYaw;          // 60: how a hit player turns: 0 toward the attacker, 1 along its facing, 2 sideways
   uint8_t element;         // 61: 6 fire, 10 cuts the vitality damage to enemies to a fifth
   uint8_t guardKind;       // 62: 255 counts as 0

@@ -47,6 +47,11 @@ uint32_t CMtRandom::GetU32() {
   return y;
 }
 
+void CMtRandom::SetState(const uint32_t (&state)[N], int index) {
+  for (int i = 0; i < N; ++i) mState[i] = state[i];
+  mIndex = index < 0 ? 0 : index > N ? N : index;
+}
+
 float CMtRandom::GetFloat() {
   return static_cast<float>(static_cast<double>(GetU32()) * 2.3283064365386963e-10);
 }

@@ -16,6 +16,8 @@ class CMtRandom {
   uint32_t GetU32();
   // The next word times 2^-32, stored as a float (the rounding to float may give 1.0).
   float GetFloat();
+  // Puts back a state taken earlier (the words and the index of the next draw, 0 .. N).
+  void SetState(const uint32_t (&state)[N], int index);
 
  private:
   uint32_t mState[N];
