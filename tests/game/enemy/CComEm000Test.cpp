@@ -332,6 +332,28 @@ TEST_F(ComEm000Test, BurstAfterWaitingOnlyNearThePlayer) {
   }
 }
 
+TEST_F(ComEm000Test, StaggerLeapSkidSignalsOnlyOnItsExactFrame) {
+  for (float rate : {1.0f, 0.75f}) {
+    Make(0);
+    speed = rate;
+    com.Think();
+    com.ChangeAction(50);
+    com.mStep = 3;
+    EnemyAccel(&body) = FVECTOR{0.0f, 0.0f, 30.0f, 1.0f};
+    EnemyMove(&body) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    body.calls.clear();
+    // A rate of 0.75 steps the motion over frame 30.
+    const float start = rate == 1.0f ? 28.0f : 28.6f;
+    for (int i = 0; i < 4; ++i) {
+      body.frame = start + static_cast<float>(i) * rate;
+      Step();
+    }
+    EXPECT_EQ(body.Count("R", 12), rate == 1.0f ? 1 : 0) << rate;
+    // The skid: 30 x rate first, the velocity change losing a tenth of itself x rate each frame.
+    EXPECT_GT(EnemyMove(&body).z, 0.0f);
+  }
+}
+
 TEST_F(ComEm000Test, TimedTurnEndsUpToFifteenUnitsShort) {
   Make(0);
   SetEnemyYaw(&body, static_cast<uint16_t>(65536 - 16383));
