@@ -72,7 +72,7 @@ void CComEm000::Init(const SEnemyCreateData* createData, const SComParam* param,
   mAir = mPosture = mHitClass = mActionCount1 = mActionCount2 = 0;
   ChangeAction(14);
   SetAction(14);
-  InitPowerUp(param != nullptr ? param->pPowerUp : nullptr);
+  if (param != nullptr && param->pPowerUp != nullptr) InitPowerUp(param->pPowerUp);
 }
 
 void CComEm000::SetAction(int32_t think) {

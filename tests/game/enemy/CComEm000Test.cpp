@@ -161,6 +161,32 @@ TEST_F(ComEm000Test, LeavingAnActionSendsItsEndReactions) {
   }
 }
 
+TEST_F(ComEm000Test, MoveBodyCarriesTheDisplacementAlongTheFacingAndPullsDownOnTheGround) {
+  Make(0);
+  speed = 0.5f;
+  com.Think();
+  SetEnemyYaw(&body, 0x4000);  // facing +x
+  EnemyMove(&body) = FVECTOR{0.0f, 0.0f, 10.0f, 1.0f};
+  EnemyAccel(&body) = FVECTOR{0.0f, -1.0f, 0.0f, 1.0f};
+  com.MoveBody();
+  EXPECT_NEAR(body.mPos.x, 10.0f, 1e-3f);
+  EXPECT_NEAR(body.mPos.z, 0.0f, 1e-3f);
+  // On the ground the vertical speed gains -0.54 x rate and the ground's push, at most 0.
+  EXPECT_FLOAT_EQ(EnemyAccel(&body).y, -1.0f - 0.27f);
+  EXPECT_FLOAT_EQ(body.mPos.y, -1.27f);
+  body.mPushBackOffset.y = 5.0f;
+  com.MoveBody();
+  EXPECT_EQ(EnemyAccel(&body).y, 0.0f);
+  // In the air the displacement is taken as it is.
+  com.mAir = 1;
+  EnemyAccel(&body).y = -3.0f;
+  EnemyMove(&body) = FVECTOR{0.0f, 2.0f, 0.0f, 1.0f};
+  const float y = body.mPos.y;
+  com.MoveBody();
+  EXPECT_FLOAT_EQ(body.mPos.y, y + 2.0f);
+  EXPECT_EQ(EnemyAccel(&body).y, -3.0f);
+}
+
 TEST_F(ComEm000Test, ChangeActionSetsCountersAndTheInterruptibleFlag) {
   Make(0, kComParamEm000, 50);  // an appearance that stays in action 13
   struct Case {
@@ -303,6 +329,28 @@ TEST_F(ComEm000Test, BurstAfterWaitingOnlyNearThePlayer) {
     EXPECT_EQ(com.mAction, far ? 14 : 61) << distance;
     EXPECT_EQ(body.Count("R", 904), far ? 0 : 1) << distance;
     EXPECT_EQ(body.Count("R", 9), far ? 0 : 1) << distance;
+  }
+}
+
+TEST_F(ComEm000Test, StaggerLeapSkidSignalsOnlyOnItsExactFrame) {
+  for (float rate : {1.0f, 0.75f}) {
+    Make(0);
+    speed = rate;
+    com.Think();
+    com.ChangeAction(50);
+    com.mStep = 3;
+    EnemyAccel(&body) = FVECTOR{0.0f, 0.0f, 30.0f, 1.0f};
+    EnemyMove(&body) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    body.calls.clear();
+    // A rate of 0.75 steps the motion over frame 30.
+    const float start = rate == 1.0f ? 28.0f : 28.6f;
+    for (int i = 0; i < 4; ++i) {
+      body.frame = start + static_cast<float>(i) * rate;
+      Step();
+    }
+    EXPECT_EQ(body.Count("R", 12), rate == 1.0f ? 1 : 0) << rate;
+    // The skid: 30 x rate first, the velocity change losing a tenth of itself x rate each frame.
+    EXPECT_GT(EnemyMove(&body).z, 0.0f);
   }
 }
 
