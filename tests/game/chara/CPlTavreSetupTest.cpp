@@ -15,12 +15,14 @@
 #include "low/KernelCConfigData.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestBones.h"
 #include "win32/WinAfs.h"
 
 namespace {
@@ -53,13 +55,42 @@ std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size1
   return out;
 }
 
+constexpr int kSwordFormFile = 11;
+
+// A model of `joints` joints, each 2 above the last.
+std::vector<uint8_t> Model(int joints) {
+  test::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
+  return test::WriteModel(model).bytes;
+}
+
+// The Sword's form file: the form model, the alternative part (model 2, cloth 3) with
+// `altJoints` joints and the main part (model 4, cloth 5) of 18 joints.
+std::vector<uint8_t> SwordForm(int altJoints) {
+  std::vector<std::optional<test::PackageBytes>> items(9);
+  items[1] = Model(24);
+  items[2] = Model(altJoints);
+  items[3] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 10 Bone 11 End\n");
+  items[4] = Model(18);
+  items[5] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 12 Bone 13 End\n");
+  return test::WriteDataPackage(items);
+}
+
 class TavreSetupTest : public ::testing::Test {
  protected:
-  void Mount(const std::vector<uint8_t>& main) {
+  // The main package as file 0 and, when given, the Sword's form file as file 11.
+  void Mount(const std::vector<uint8_t>& main, const std::vector<uint8_t>& swordForm = {}) {
     WinAfsReset();
     PackWriter pack;
     pack.AddEntry(main);
-    for (int i = 1; i < 200; ++i) pack.AddEntry(100);
+    for (int i = 1; i < 200; ++i) {
+      if (i == kSwordFormFile && !swordForm.empty()) {
+        pack.AddEntry(swordForm);
+      } else {
+        pack.AddEntry(100);
+      }
+    }
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
     ASSERT_TRUE(test::StartGameHeaps());
@@ -75,6 +106,13 @@ class TavreSetupTest : public ::testing::Test {
       gLoadCtrl.Update();
     }
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+    if (swordForm.empty()) return;
+    ASSERT_TRUE(gLoadCtrl.PlayerFormReq(0, 0, false));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_FORM, 0); ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_FORM, 0));
   }
   void TearDown() override {
     for (CPlayer* player : made_) player->Kill();
@@ -230,6 +268,116 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
   EXPECT_EQ(main->mStyleState, 3);
   EXPECT_TRUE(main->mKeyBuffer.IsStarted());
   main->Release();
+}
+
+TEST_F(TavreSetupTest, TheCoatIsPushedOutOfSixCapsulesOrOneForCostumesOneAndFour) {
+  struct Capsule {
+    int bone;
+    FVECTOR a;
+    FVECTOR b;
+    float radius;
+  };
+  const Capsule six[6] = {
+      {3, {0, 20, 10, 1}, {0, -40, 10, 1}, 15}, {2, {0, -5, 0, 1}, {0, -15, 0, 1}, 18},
+      {15, {0, 0, 0, 1}, {0, -50, 0, 1}, 10},   {16, {0, 0, 0, 1}, {0, -50, 0, 1}, 10},
+      {19, {0, 0, 0, 1}, {0, -50, 0, 1}, 10},   {20, {0, 0, 0, 1}, {0, -50, 0, 1}, 10},
+  };
+  const Capsule one = {3, {-30, 5, -5, 1}, {30, 5, -5, 1}, 20};
+  // Bone n of the player's form-0 bones stands 1000 x n along x.
+  test::TestBones<PL_FORM_BONES> bones;
+  for (int n = 0; n < PL_FORM_BONES; ++n) bones.worlds[static_cast<size_t>(n)] = test::Translated(1000.0f * n, 0, 0);
+  for (int costume : {0, 1, 3, 4}) {
+    SCOPED_TRACE(costume);
+    Mount(MainPackage(0x2CC, 0x98, 0x6A8, true));
+    CPlTavre* tavre = Make(2);
+    ASSERT_NE(tavre, nullptr);
+    tavre->mCostume = static_cast<uint8_t>(costume);
+    tavre->Init();
+    const CCnsChain& chain = tavre->mCostumeChain;
+    const bool single = costume == 1 || costume == 4;
+    ASSERT_EQ(chain.mCollisionCount, single ? 1 : 6);
+    EXPECT_EQ(chain.mppCollisionBones, &tavre->mpBone[0]) << "the bones of form 0";
+    for (int n = 0; n < chain.mCollisionCount; ++n) {
+      SCOPED_TRACE(n);
+      const uint8_t* entry = chain.mpEntries + CNS_COLLISION_ENTRY_BYTES * n;
+      EXPECT_EQ(entry[0], 8) << "a tested capsule";
+      const uint16_t record = ReadU16LE(entry + 2);
+      EXPECT_EQ(record, n);
+      EXPECT_EQ(chain.mpShapes[CNS_COLLISION_SHAPE_BYTES * record], 4) << "kind byte";
+      SCapsule capsule{};
+      ASSERT_TRUE(CnsEntryCapsule(&capsule, entry, bones.pointers.data(), PL_FORM_BONES, chain.mpShapes, chain.mShapeNum));
+      const Capsule& want = single ? one : six[n];
+      const float x = 1000.0f * want.bone;
+      EXPECT_FLOAT_EQ(capsule.start.x, want.a.x + x);
+      EXPECT_FLOAT_EQ(capsule.start.y, want.a.y);
+      EXPECT_FLOAT_EQ(capsule.start.z, want.a.z);
+      EXPECT_FLOAT_EQ(capsule.end.x, want.b.x + x);
+      EXPECT_FLOAT_EQ(capsule.end.y, want.b.y);
+      EXPECT_FLOAT_EQ(capsule.end.z, want.b.z);
+      EXPECT_FLOAT_EQ(capsule.radius, want.radius);
+    }
+    TearDown();
+    made_.clear();
+  }
+}
+
+TEST_F(TavreSetupTest, TheSwordFormsPartsRideOnItsBonesWithTheirOwnChains) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true), SwordForm(18));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mWeaponId[1] = -1;
+  tavre->Init();
+  const CPlTavre::SFormRecord& record = tavre->mFormRecord[0];
+  EXPECT_EQ(record.firstBone, 24) << "the form of melee slot 0";
+  // Extra models 1 and 2 in order: the main part, then the alternative.
+  EXPECT_EQ(record.subModel[0], 1);
+  EXPECT_EQ(record.subModel[1], 2);
+  EXPECT_EQ(tavre->mSubModelBound[1], 1);
+  EXPECT_EQ(tavre->mSubModelBound[2], 1);
+  EXPECT_EQ(record.chain[0], 0);
+  EXPECT_EQ(record.chain[1], 1);
+  EXPECT_EQ(record.chainMatrix[0], 0);
+  EXPECT_EQ(record.chainMatrix[1], 1);
+  // The main part follows form bones 2 and 14, the alternative 3 and 2 (the form starts at 24).
+  struct Follow {
+    int formBone;  // index into mFormBones
+    int playerBone;
+  };
+  for (const Follow& f : {Follow{0, 26}, Follow{1, 38}, Follow{18, 27}, Follow{19, 26}}) {
+    SCOPED_TRACE(f.formBone);
+    CBone* bone = tavre->mFormBones[f.formBone];
+    ASSERT_NE(bone, nullptr);
+    const auto* cns = dynamic_cast<const CCnsMatrix*>(bone->mpConstraint);
+    ASSERT_NE(cns, nullptr);
+    EXPECT_EQ(cns->mMode, CNS_MATRIX_EXTERNAL);
+    ASSERT_NE(tavre->mpBone[f.playerBone]->mpWorld, nullptr);
+    EXPECT_EQ(cns->mpMatrix, tavre->mpBone[f.playerBone]->mpWorld);
+  }
+  // Each chain on its own part's bones; only the main one is pushed out of the six capsules.
+  EXPECT_EQ(tavre->mFormBones[12]->mpConstraint, &tavre->mFormChain[0]);
+  EXPECT_EQ(tavre->mFormBones[18 + 10]->mpConstraint, &tavre->mFormChain[1]);
+  EXPECT_EQ(tavre->mFormChain[0].mCollisionCount, 6);
+  EXPECT_EQ(tavre->mFormChain[0].mppCollisionBones, &tavre->mpBone[24]);
+  EXPECT_EQ(tavre->mFormChain[1].mCollisionCount, 0);
+
+  tavre->Release();
+  EXPECT_EQ(tavre->mSubModelBound[1], 0);
+  EXPECT_EQ(tavre->mSubModelBound[2], 0);
+  EXPECT_EQ(tavre->mFormBones[0]->mpConstraint, nullptr) << "the part bones are let go";
+}
+
+TEST_F(TavreSetupTest, APartModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbound) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true), SwordForm(19));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mWeaponId[1] = -1;
+  AssertRecorder asserts;
+  tavre->Init();
+  EXPECT_TRUE(asserts.Said("form part model has more joints than its bones"));
+  EXPECT_EQ(tavre->mFormRecord[0].subModel[0], 1);
+  EXPECT_EQ(tavre->mFormRecord[0].subModel[1], 255) << "19 joints on a block of 18 bones";
+  EXPECT_EQ(tavre->mSubModelBound[2], 0);
+  EXPECT_EQ(tavre->mFormBones[18]->mpConstraint, nullptr);
 }
 
 }  // namespace
