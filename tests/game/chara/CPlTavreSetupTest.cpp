@@ -380,4 +380,73 @@ TEST_F(TavreSetupTest, APartModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbo
   EXPECT_EQ(tavre->mFormBones[18]->mpConstraint, nullptr);
 }
 
+TEST_F(TavreSetupTest, TheHandPoseByteSwitchesHandPartsOneAndZero) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->Init();
+  CModel* base = tavre->mForm[0].GetModel();
+  ASSERT_NE(base, nullptr);
+  struct Case {
+    uint8_t hand;  // the byte as the motion table writes it
+    bool part0;
+    bool part1;
+  };
+  // From part 0 shown: 0x41 swaps to part 1; 0x42 leaves that; 0x40 and 0x01 swap back.
+  const Case cases[] = {{0x41, false, true}, {0x42, false, true}, {0x40, true, false},
+                        {0x41, false, true}, {0x01, true, false}, {0x82, true, false}};
+  tavre->mCurForm = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.hand});
+    tavre->mTrigger1Value = c.hand & 0x3F;
+    tavre->mTrigger1Flags = c.hand >> 6;
+    tavre->UpdateHandParts();
+    EXPECT_EQ(base->IsPartVisible(0), c.part0);
+    EXPECT_EQ(base->IsPartVisible(1), c.part1);
+  }
+  // Transformed: the base model's hands are left alone.
+  tavre->mCurForm = 1;
+  tavre->mTrigger1Value = 0x01;
+  tavre->mTrigger1Flags = 0x1;
+  tavre->UpdateHandParts();
+  EXPECT_TRUE(base->IsPartVisible(0));
+}
+
+TEST_F(TavreSetupTest, TheSwordFormRunsItsAlternativeChainInAttributeTwoOrWithAPartner) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true), SwordForm(18));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mWeaponId[1] = -1;
+  tavre->Init();
+  tavre->mCurForm = 1;
+  ASSERT_EQ(tavre->GetFormWeaponKind(), 0);
+  // Bone 1 of form 1 (player bone 25) stands at a mark the chain matrix takes.
+  FMATRIX* bone1 = tavre->mpBone[25]->mpWorld;
+  ASSERT_NE(bone1, nullptr);
+  bone1->m[3][0] = 123.0f;
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    uint8_t partner;
+    int chain;
+    uint8_t enable;
+  };
+  const Case cases[] = {
+      {"plain: the main chain", 0, 0, 0, 1},
+      {"attribute 2: the alternative", 2, 0, 1, 1},
+      {"partner: the alternative, still", 0, 1, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (FMATRIX& base : tavre->mChainBase) base = FMATRIX{};
+    tavre->mActionAttr = c.attr;
+    tavre->mPartnerFlag = c.partner;
+    tavre->UpdateCloth();
+    EXPECT_EQ(tavre->mChainBase[c.chain].m[3][0], 123.0f);
+    EXPECT_EQ(tavre->mChainBase[1 - c.chain].m[3][0], 0.0f) << "the other chain is left";
+    EXPECT_EQ(tavre->mFormChain[c.chain].mEnable, c.enable);
+  }
+  tavre->mPartnerFlag = 0;
+}
+
 }  // namespace
