@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/chara/CPlTavre.h"
@@ -67,13 +68,14 @@ std::vector<uint8_t> Model(int joints) {
 
 // The Sword's form file: the form model, the alternative part (model 2, cloth 3) with
 // `altJoints` joints and the main part (model 4, cloth 5) of 18 joints.
-std::vector<uint8_t> SwordForm(int altJoints) {
+std::vector<uint8_t> SwordForm(int altJoints,
+                               const std::string& mainCloth = "ClothNum 1\nClothNo 0 Bone 12 X Bone 13 X End\n") {
   std::vector<std::optional<test::PackageBytes>> items(9);
   items[1] = Model(24);
   items[2] = Model(altJoints);
-  items[3] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 10 Bone 11 End\n");
+  items[3] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n");
   items[4] = Model(18);
-  items[5] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 12 Bone 13 End\n");
+  items[5] = test::TextBytes(mainCloth);
   return test::WriteDataPackage(items);
 }
 
@@ -447,6 +449,67 @@ TEST_F(TavreSetupTest, TheSwordFormRunsItsAlternativeChainInAttributeTwoOrWithAP
     EXPECT_EQ(tavre->mFormChain[c.chain].mEnable, c.enable);
   }
   tavre->mPartnerFlag = 0;
+}
+
+TEST_F(TavreSetupTest, ASecondClothSetOfAPartIsReportedAndOnlyTheFirstIsLoaded) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true),
+        SwordForm(18, "ClothNum 2\nClothNo 0 Bone 12 X End\nClothNo 1 Bone 13 X End\n"));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mWeaponId[1] = -1;
+  AssertRecorder asserts;
+  tavre->Init();
+  EXPECT_TRUE(asserts.From("game/CPlTavre"));
+  EXPECT_EQ(tavre->mFormBones[12]->mpConstraint, &tavre->mFormChain[0]);
+  EXPECT_EQ(tavre->mFormBones[13]->mpConstraint, nullptr) << "set 1 has no chain of its own";
+  EXPECT_EQ(tavre->mFormRecord[0].clothCount, 1);
+}
+
+TEST_F(TavreSetupTest, ColourKindsDriveTheExtraModelsFades) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true), SwordForm(18));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mWeaponId[1] = -1;
+  tavre->Init();
+  tavre->mDrawEffectColor = 0x80402010;
+  tavre->mDrawEffectTimer = 4.0f;
+  struct Case {
+    int kind;
+    bool fading;
+    float speed;
+    float factor;
+    bool paused;
+  };
+  const Case cases[] = {
+      {0, true, 1.0f, 0.0f, false},  {3, true, 1.0f, 0.0f, false},  {4, true, 0.05f, 0.0f, false},
+      {5, true, 0.25f, 1.0f, false}, {6, true, 1.0f, 1.0f, true},   {7, false, 0.0f, 0.0f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    for (int sub : {1, 2}) {
+      CModel* model = tavre->mSubModel[sub].GetModel();
+      ASSERT_NE(model, nullptr);
+      model->StopColorFade();
+      model->mFadeSpeed = model->mFadeFactor = 0.0f;
+    }
+    tavre->SetSubModelColor(c.kind);
+    for (int sub : {1, 2}) {
+      const CModel* model = tavre->mSubModel[sub].GetModel();
+      EXPECT_EQ((model->mFlags & MDL_FLAG_COLOR_FADE) != 0, c.fading) << sub;
+      if (!c.fading) continue;
+      EXPECT_FLOAT_EQ(model->mFadeSpeed, c.speed) << sub;
+      EXPECT_FLOAT_EQ(model->mFadeFactor, c.factor) << sub;
+      EXPECT_EQ(model->mFadeSavedState != 0, c.paused) << sub;
+      if (c.kind != 5) EXPECT_EQ(model->mFadeTarget[0], 0x10) << "the colour word's first byte";
+    }
+  }
+  // Kind 8 is reported and changes nothing.
+  CModel* model = tavre->mSubModel[1].GetModel();
+  model->StopColorFade();
+  AssertRecorder asserts;
+  tavre->SetSubModelColor(8);
+  EXPECT_TRUE(asserts.From("game/CPlTavre"));
+  EXPECT_EQ(model->mFlags & MDL_FLAG_COLOR_FADE, 0u);
 }
 
 }  // namespace
