@@ -79,16 +79,26 @@ std::vector<uint8_t> SwordForm(int altJoints,
   return test::WriteDataPackage(items);
 }
 
+// The costume form's file: the form model and one part (model 2, cloth 3) of 20 joints.
+std::vector<uint8_t> CostumeForm() {
+  std::vector<std::optional<test::PackageBytes>> items(4);
+  items[1] = Model(24);
+  items[2] = Model(20);
+  items[3] = test::TextBytes("ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n");
+  return test::WriteDataPackage(items);
+}
+
 class TavreSetupTest : public ::testing::Test {
  protected:
-  // The main package as file 0 and, when given, the Sword's form file as file 11.
-  void Mount(const std::vector<uint8_t>& main, const std::vector<uint8_t>& swordForm = {}) {
+  // The main package as file 0 and, when given, the form file of weapon kind `formKind` (file
+  // 11 + kind).
+  void Mount(const std::vector<uint8_t>& main, const std::vector<uint8_t>& formFile = {}, int formKind = 0) {
     WinAfsReset();
     PackWriter pack;
     pack.AddEntry(main);
     for (int i = 1; i < 200; ++i) {
-      if (i == kSwordFormFile && !swordForm.empty()) {
-        pack.AddEntry(swordForm);
+      if (i == kSwordFormFile + formKind && !formFile.empty()) {
+        pack.AddEntry(formFile);
       } else {
         pack.AddEntry(100);
       }
@@ -108,13 +118,13 @@ class TavreSetupTest : public ::testing::Test {
       gLoadCtrl.Update();
     }
     ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
-    if (swordForm.empty()) return;
-    ASSERT_TRUE(gLoadCtrl.PlayerFormReq(0, 0, false));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_FORM, 0); ++i) {
+    if (formFile.empty()) return;
+    ASSERT_TRUE(gLoadCtrl.PlayerFormReq(0, formKind, false));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_FORM, formKind); ++i) {
       AfsUpdate();
       gLoadCtrl.Update();
     }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_FORM, 0));
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_FORM, formKind));
   }
   void TearDown() override {
     for (CPlayer* player : made_) player->Kill();
@@ -510,6 +520,29 @@ TEST_F(TavreSetupTest, ColourKindsDriveTheExtraModelsFades) {
   tavre->SetSubModelColor(8);
   EXPECT_TRUE(asserts.From("game/CPlTavre"));
   EXPECT_EQ(model->mFlags & MDL_FLAG_COLOR_FADE, 0u);
+}
+
+TEST_F(TavreSetupTest, TheCostumeFormSettlesAtBoneTwoAndFollowsBoneThreeEveryFrame) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true), CostumeForm(), 5);
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mCostume = 3;
+  tavre->mCostumeSpecial = 1;
+  tavre->Init();
+  const CPlTavre::SFormRecord& record = tavre->mFormRecord[5];
+  ASSERT_EQ(record.subModel[0], 1) << "one part on all 36 bones of the form";
+  ASSERT_EQ(record.chain[0], 0);
+  tavre->mCurForm = 1;
+  // Bones 1, 2 and 3 of form 1 (player bones 25, 26, 27) at marks along x.
+  for (int b = 1; b <= 3; ++b) tavre->mpBone[24 + b]->mpWorld->m[3][0] = 111.0f * b;
+  const FMATRIX* partRoot = tavre->mFormBones[0]->mpWorld;
+  ASSERT_NE(partRoot, nullptr);
+  tavre->ResetCloth();
+  EXPECT_EQ(tavre->mChainBase[0].m[3][0], 222.0f) << "settled on bone 2";
+  EXPECT_EQ(partRoot->m[3][0], 222.0f);
+  tavre->UpdateCloth();
+  EXPECT_EQ(partRoot->m[3][0], 333.0f) << "updated at bone 3";
+  EXPECT_EQ(tavre->mChainBase[0].m[3][0], 111.0f) << "the chain matrix takes bone 1";
 }
 
 }  // namespace
