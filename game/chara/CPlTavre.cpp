@@ -372,9 +372,8 @@ void CPlTavre::BindAttackStatus() {
   // One table serves every motion bank, the shells read it through bank 0.
   uint32_t size = 0;
   const void* item = MainItem(GetCharType(), kItemAttackStatus, &size);
+  // Whole rows only, at most 64 (an item's size may run on to the end of its loaded blocks).
   const uint32_t rows = std::min<uint32_t>(size / sizeof(SAttackStatus), kAttackStatusRows);
-  const bool whole = size % sizeof(SAttackStatus) == 0 && size / sizeof(SAttackStatus) <= kAttackStatusRows;
-  KernelAssertMsg(whole, "false", "attack-status table not whole rows or over 64 rows", SOURCE, __LINE__);
   if (item == nullptr || rows == 0) {
     static bool logged = false;
     if (!logged) WinDebugLog("character data without an attack-status table: the attacks deal nothing");
