@@ -46,11 +46,11 @@ MdlSpec Skeleton(int joints, int parts) {
 
 EnemyPackage::EnemyPackage(const EnemyPackageSpec& spec) : spec_(spec) {
   std::vector<std::vector<uint8_t>> motions = spec.motions;
-  if (motions.empty()) motions.push_back(RootMotion(10.0f, 0.0f));
+  if (motions.empty()) motions.push_back(EnemyMotion(spec.joints, 10.0f));
   CharTableSpec table = spec.table;
   if (table.groups.empty()) {
     table.groups = {{CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+    table.motionSets = {{BothLayers(0)}};
   }
   const MdlBytes model = WriteModel(Skeleton(spec.joints, spec.parts));
   std::vector<std::optional<PackageBytes>> items(7);
@@ -69,6 +69,22 @@ EnemyPackage::EnemyPackage(const EnemyPackageSpec& spec) : spec_(spec) {
 
 uint8_t* EnemyPackage::Item(int n, uint32_t* itemSize) {
   return PackageItem(bytes_.data(), size(), static_cast<uint32_t>(n), itemSize);
+}
+
+std::vector<uint8_t> EnemyMotion(int joints, float end, float distance, bool loop) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.loop = loop;
+  // A motion names every joint of the skeleton it plays on; only the root moves.
+  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
+  spec.boneFlags[0] = MOTION_TX;
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
+  return WriteMotion(spec);
+}
+
+MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys) {
+  return MotionSet{{{0, 0, 1, motion}, {1, 0, 1, motion}}, std::move(keys)};
 }
 
 CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializer_list<uint8_t> five, int16_t frame) {

@@ -13,6 +13,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
 
 namespace {
@@ -385,3 +386,48 @@ TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactory
   EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "off the live list";
   EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
 }
+
+namespace {
+
+// ---- Character-table triggers, end to end ----
+
+// An entry that plays a 20-frame motion and raises trigger set 0 once the motion passes frame 5:
+// the class's move runs the tables (FollowGround), so the bytes appear on the move that steps past
+// frame 5 - the sixth at rate 1, the eleventh at rate 0.5 - and the motion stands at that frame.
+TEST(CNonPlayerDeathTable, TheMoveStepsTheMotionAndRaisesTheTablesTriggersOnTheirFrame) {
+  const struct {
+    float rate;
+    int frame;
+    float motionFrame;
+  } cases[] = {{1.0f, 6, 6.0f}, {0.5f, 11, 5.5f}};
+  for (const auto& c : cases) {
+    test::EnemyWorld world;
+    fake::Room room;
+    test::EnemyPackageSpec spec;
+    spec.motions = {test::EnemyMotion(spec.joints, 20.0f)};
+    spec.table.groups = {{test::TriggerProgram(0, 0, 0, {1, 2, 3, 4, 5}, 5)}};
+    spec.table.motionSets = {{test::BothLayers(0)}};
+    test::EnemyPackage package(spec);
+    const SEnemyCreateData record = test::EnemyRecord(0);
+    AssertRecorder asserts;
+    test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetMotionA(0);
+    test::EnemyWorld::SetRate(c.rate);
+    int raised = -1;
+    for (int n = 1; n <= 30 && raised < 0; ++n) {
+      world.Frames(1);
+      if (enemy->mTable[0].GetTrigger(0, 0) != 0) raised = n;
+    }
+    EXPECT_EQ(raised, c.frame) << "rate " << c.rate;
+    EXPECT_FLOAT_EQ(enemy->GetMotionFrame(), c.motionFrame) << "rate " << c.rate;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(enemy->mTable[0].GetTrigger(0, i), i + 1) << "rate " << c.rate;
+      EXPECT_EQ(enemy->mTable[1].GetTrigger(0, i), i + 1) << "the second layer's table too, rate " << c.rate;
+    }
+    EXPECT_EQ(asserts.Count(), 0u);
+    enemy->Kill();
+  }
+}
+
+}  // namespace
