@@ -94,18 +94,19 @@ CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializ
 }
 
 RigEnemy* RigEnemy::Create(const SEnemyCreateData* record, EnemyPackage* package) {
-  const int joints = std::min(package->Spec().joints, NPD_JOINT_MAX);
-  RigEnemy* enemy = CreatePooled<RigEnemy>(joints, record, package->data());
-  if (enemy == nullptr) return nullptr;
+  return CreateAs<RigEnemy>(record, package);
+}
+
+int RigEnemy::JointsOf(const EnemyPackage* package) { return std::min(package->Spec().joints, NPD_JOINT_MAX); }
+
+bool RigEnemy::Bind(RigEnemy* enemy, const SEnemyCreateData* record, EnemyPackage* package) {
+  const int joints = JointsOf(package);
   enemy->mPackageSize = package->size();
   for (int i = 0; i < kMotionPairs; ++i) enemy->motionTable[2 * i + 1] = static_cast<uint8_t>(i);
   enemy->SetMotionTables(enemy->motionTable, kMotionPairs, enemy->motionTable, kMotionPairs);
   uint32_t size = 0;
   void* model = package->Item(ENEMY_ITEM_MODEL, &size);
-  if (model == nullptr || !enemy->mDrawBody.SetModel(model, nullptr, 0)) {
-    enemy->Kill();
-    return nullptr;
-  }
+  if (model == nullptr || !enemy->mDrawBody.SetModel(model, nullptr, 0)) return false;
   enemy->mDrawBody.AttachMotion(package->Motions(), enemy->mpJointWork);
   enemy->mDeathParam[1] = package->Motions();
   uint32_t tableSize = 0;
@@ -139,7 +140,7 @@ RigEnemy* RigEnemy::Create(const SEnemyCreateData* record, EnemyPackage* package
   }
   enemy->mPos = record != nullptr ? record->Pos : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   enemy->mRateMask |= 1u << 4;
-  return enemy;
+  return true;
 }
 
 EnemyWorld::EnemyWorld() : env(std::make_unique<EffectEnv>()) {

@@ -165,6 +165,18 @@ class RigEnemy : public CNonPlayerDeath {
   // (following its bone's joint) with the damage record taking the hits; vitality 100, rates 100 %,
   // every hit open. The AI object is `com`, a RigCom.
   static RigEnemy* Create(const SEnemyCreateData* record, EnemyPackage* package);
+  // The same for a test's own class derived from RigEnemy (one that brings its own AI object,
+  // say): it is created and bound as above, then may replace mpCom.
+  template <class T>
+  static T* CreateAs(const SEnemyCreateData* record, EnemyPackage* package) {
+    T* enemy = CreatePooled<T>(JointsOf(package), record, package->data());
+    if (enemy == nullptr) return nullptr;
+    if (!Bind(enemy, record, package)) {
+      enemy->Kill();
+      return nullptr;
+    }
+    return enemy;
+  }
   // The motion tables the enemy's SetMotionA/B read: pair i = (0, i) for i < count.
   static constexpr int kMotionPairs = 4;
 
@@ -191,6 +203,10 @@ class RigEnemy : public CNonPlayerDeath {
   int hook1 = 0;
   int hook2 = 0;
   std::vector<Drop> drops;
+
+ private:
+  static int JointsOf(const EnemyPackage* package);
+  static bool Bind(RigEnemy* enemy, const SEnemyCreateData* record, EnemyPackage* package);
 };
 
 // ---- The world ----
