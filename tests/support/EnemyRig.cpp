@@ -12,6 +12,9 @@
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
+#include "high/work/CWorkTrans.h"
+#include "low/GraphCVram.h"
+#include "low/GraphPacket.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/ModelWriter.h"
@@ -193,9 +196,24 @@ std::vector<MadeEffect> EnemyWorld::Effects() {
 
 void EnemyWorld::Frames(int count) {
   for (int i = 0; i < count; ++i) {
-    SetRate(gRate);
-    env->Frame(&view.view);
+    MovePass();
+    PostMoveAndDraw();
   }
+}
+
+void EnemyWorld::MovePass() {
+  SetRate(gRate);
+  GraphResetOtLists();
+  gVram.ResetTransferSlots();
+  CView::SetCurrent(&view.view);
+  gWorkMove.Move();
+}
+
+void EnemyWorld::PostMoveAndDraw() {
+  gWorkMove.PostMove();
+  CView::SetCurrent(&view.view);
+  CWorkTrans::DrawPass();
+  CView::SetCurrent(&view.view);
 }
 
 void EnemyWorld::SetRate(float rate) {

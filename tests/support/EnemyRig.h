@@ -6,6 +6,7 @@
 //   world.RegisterEffects({{3, 105}, {0, 32}});   // data the reactions create (kind, number)
 //   RigEnemy* enemy = RigEnemy::Create(&record, &package);   // a CNonPlayerDeath on the package
 //   world.Frames(20);               // move, post-move and draw passes at the set work rate
+//                                   // (MovePass, then PostMoveAndDraw: a collision frame between)
 //   world.Effects()                 // the effect works alive: kind, number, how they hang on joints
 //
 // - EnemyPackage: a resource package as the game loader holds one: item 0 the body model (a chain
@@ -235,6 +236,10 @@ class EnemyWorld {
   static std::vector<MadeEffect> Effects();
   // Frames of the work lists (move, post-move, draw with the rig's camera).
   void Frames(int count);
+  // A frame in its two halves, for a test that resolves the collision frame between them as the
+  // game does: the move pass, then the post-move pass and the draw.
+  void MovePass();
+  void PostMoveAndDraw();
   // The work rate of the enemy lists (rate 4).
   static void SetRate(float rate);
   static void Seed(uint32_t seed);

@@ -508,12 +508,13 @@ class EnemySetLifeTest : public ::testing::Test {
   }
   void TearDown() override { gSetPackage = nullptr; }
   // One room frame: the collision frame opens, the player's attack and the works move, it
-  // resolves, then the sets run.
+  // resolves, the works' post-move and draw, then the sets run.
   void Frame() {
     room.collisionGame.BeginFrame();
     player.manager.Update(0, 1.0f);
-    world.Frames(1);
+    world.MovePass();
     room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
     room.enemySets.Move();
   }
   SetEnemy* Live() { return dynamic_cast<SetEnemy*>(room.enemySets.IterateStart()); }

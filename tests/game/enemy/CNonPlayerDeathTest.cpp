@@ -214,6 +214,97 @@ TEST_F(CNonPlayerDeathTest, AHitSwingWeighsNineStepsAndStopsOnTheTenth) {
   EXPECT_EQ(enemy->mSwing[1].active, 0) << "which 1 starts only the first";
 }
 
+FVECTOR Row(const FMATRIX& m, int r) {
+  FVECTOR v{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f};
+  Vu0Normalize(&v, &v);
+  return v;
+}
+float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+void ExpectSameMatrix(const FMATRIX& a, const FMATRIX& b, const char* what) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-3f) << what << " [" << r << "][" << c << "]";
+  }
+}
+
+// The swing on joint 2 aims the joint at 400 along its own y and 50 back (its primary axis, x
+// here, turns toward that point) by the swing's weight, and gives it back to its motion once the
+// swing has stopped.
+TEST_F(CNonPlayerDeathTest, TheSwingConstraintsSitOnJoints2And14AndBendThemOnlyWhileSwinging) {
+  EXPECT_EQ(enemy->mpJointWork[2]->mpConstraint, &enemy->mSwing[0].cns);
+  EXPECT_EQ(enemy->mpJointWork[14]->mpConstraint, &enemy->mSwing[1].cns);
+  const FMATRIX rest2 = *Joint(2);
+  FVECTOR target;
+  const FVECTOR aim{0.0f, 400.0f, -50.0f, 1.0f};
+  Vu0ApplyMatrix(&target, &rest2, &aim);
+  FVECTOR toward{target.x - rest2.m[3][0], target.y - rest2.m[3][1], target.z - rest2.m[3][2], 0.0f};
+  Vu0Normalize(&toward, &toward);
+  ASSERT_NEAR(Dot(Row(rest2, 0), toward), 0.0f, 1e-4f) << "at rest the axis stands across the aim";
+
+  // A move steps the swing after the motion: the bones take a step's weight on the next move.
+  enemy->StartHitSwing(1);
+  world.Frames(1);
+  ExpectSameMatrix(*Joint(2), rest2, "joint 2 on the swing's first move");
+  world.Frames(1);
+  // Weight sin(0x4000 + 0x71C) = cos 10 degrees: the axis lies close to the aim.
+  EXPECT_GT(Dot(Row(*Joint(2), 0), toward), 0.95f);
+  world.Frames(8);
+  ASSERT_EQ(enemy->mSwing[0].active, 0) << "stopped on its tenth step";
+  world.Frames(1);
+  ExpectSameMatrix(*Joint(2), rest2, "joint 2 after the swing");
+}
+
+// What the class binds stays bound: its aim constraint in place of the swing on joint 2, its
+// matrix constraint putting joint 22 on a matrix of its own.
+TEST_F(CNonPlayerDeathTest, TheClassesConstraintsKeepTheirBones) {
+  for (const CCnsMatrix& cns : enemy->mMatrixCns) {
+    EXPECT_EQ(cns.mEnable, 1);
+    EXPECT_EQ(cns.mMode, CNS_MATRIX_NORMAL);
+  }
+  EXPECT_EQ(enemy->mDirPos.mEnable, 1);
+  enemy->mpJointWork[2]->mpConstraint = &enemy->mDirPos;
+  CCnsMatrix& hold = enemy->mMatrixCns[0];
+  hold.mMode = CNS_MATRIX_OWN;
+  hold.mMatrix.m[3][0] = 11.0f;
+  hold.mMatrix.m[3][1] = 22.0f;
+  hold.mMatrix.m[3][2] = 33.0f;
+  enemy->mpJointWork[22]->mpConstraint = &hold;
+  world.Frames(2);
+  EXPECT_EQ(enemy->mpJointWork[2]->mpConstraint, &enemy->mDirPos);
+  EXPECT_EQ(enemy->mpJointWork[14]->mpConstraint, &enemy->mSwing[1].cns);
+  EXPECT_EQ(std::make_tuple(Joint(22)->m[3][0], Joint(22)->m[3][1], Joint(22)->m[3][2]),
+            std::make_tuple(11.0f, 22.0f, 33.0f));
+}
+
+// An optional model of three joints on joint 5 (bones of the class's own) with a cloth chain on
+// its last two: the post-move step puts the model on its joint and runs the chain at the enemy's
+// work speed.
+TEST_F(CNonPlayerDeathTest, AnOptionalModelRidesItsJointAndItsChainRunsAtTheWorkSpeed) {
+  test::EnemyPackage sub(test::PackageOf(3, false));
+  ASSERT_TRUE(enemy->mDrawSub[0].SetModel(sub.Item(test::ENEMY_ITEM_MODEL), nullptr, 0));
+  std::vector<CBone> own(3);
+  CBone* bones[3] = {&own[0], &own[1], &own[2]};
+  enemy->mDrawSub[0].AttachMotion(sub.Motions(), bones);
+  // A slack chain in a sideways pull: it swings out along +x.
+  const char* cloth = "ClothNum 1\nClothNo 0\nStiffness 0\nGravity 1 0 0\nBone 1 Y\nBone 2 Y\nEnd\n";
+  EXPECT_EQ(enemy->mChain[0].LoadParam(bones, 3, cloth, 0), 0);
+  enemy->mSubPresent[0] = 1;
+  enemy->mSubJoint[0] = 5;
+
+  test::EnemyWorld::SetRate(0.5f);
+  world.Frames(1);
+  EXPECT_EQ(enemy->mChain[0].mRate, 0.5f);
+  const FMATRIX* root = bones[0]->mpWorld;
+  EXPECT_EQ(std::make_tuple(root->m[3][0], root->m[3][1], root->m[3][2]),
+            std::make_tuple(Joint(5)->m[3][0], Joint(5)->m[3][1], Joint(5)->m[3][2]))
+      << "the model's root on joint 5";
+  test::EnemyWorld::SetRate(1.0f);
+  world.Frames(20);
+  EXPECT_EQ(enemy->mChain[0].mRate, 1.0f);
+  EXPECT_GT(bones[2]->mpWorld->m[3][0], Joint(5)->m[3][0] + 5.0f) << "the chain swung out";
+  enemy->mSubPresent[0] = 0;
+  enemy->mDrawSub[0].Release();
+}
+
 TEST_F(CNonPlayerDeathTest, MotionRequestsBeyondTheTableAreReportedAndChangeNothing) {
   AssertRecorder asserts;
   enemy->SetMotionA(2);
@@ -317,12 +408,14 @@ class EnemyLifeTest : public ::testing::Test {
     classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return test::RigEnemy::Create(r, gLifePackage); };
   }
   void TearDown() override { gLifePackage = nullptr; }
-  // One room frame: the collision frame opens, the player's attack and the works move, it resolves.
+  // One room frame: the collision frame opens, the player's attack and the works move, it
+  // resolves, the works' post-move and draw.
   void Frame() {
     room.collisionGame.BeginFrame();
     player.manager.Update(0, 1.0f);
-    world.Frames(1);
+    world.MovePass();
     room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
   }
 
   test::EnemyWorld world;
