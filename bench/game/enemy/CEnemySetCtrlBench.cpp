@@ -56,7 +56,7 @@ void BM_GetNearEnemy(benchmark::State& state) {
 }
 BENCHMARK(BM_GetNearEnemy)->Arg(30)->Arg(256)->Unit(benchmark::kNanosecond);
 
-// Every enemy of a 30-enemy room asks for the nearest other one within 1,000 once a frame.
+// A query within 1,000 from every enemy's position of a 30-enemy room, once a frame.
 void BM_GetNearEnemyFrameOf30(benchmark::State& state) {
   Room room(30);
   for (auto _ : state) {
