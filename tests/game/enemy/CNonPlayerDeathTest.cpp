@@ -7,14 +7,17 @@
 #include <tuple>
 #include <vector>
 
+#include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/effect/CEffectBase.h"
+#include "mw/MSE/MseGrm.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/SoundCapture.h"
 
 namespace {
 
@@ -51,6 +54,18 @@ class CNonPlayerDeathTest : public ::testing::Test {
   SEnemyCreateData record{};
   test::RigEnemy* enemy = nullptr;
 };
+
+FVECTOR Row(const FMATRIX& m, int r) {
+  FVECTOR v{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f};
+  Vu0Normalize(&v, &v);
+  return v;
+}
+float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+void ExpectSameMatrix(const FMATRIX& a, const FMATRIX& b, const char* what) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-3f) << what << " [" << r << "][" << c << "]";
+  }
+}
 
 TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlot) {
   enum How { FREE, ON, FOLLOW };
@@ -144,6 +159,86 @@ TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
   EXPECT_EQ(count(713), 1) << "enemy id 24's aura";
 }
 
+// Reaction 8 faces the camera: its effect 100 from the enemy toward the camera's eye and 100 up,
+// its Z axis along the camera's line of sight. The enemy stands at the eye's height, the eye
+// (0, 100, -1000) looks along +z.
+TEST_F(CNonPlayerDeathTest, Reaction8PutsItsEffectBetweenTheEnemyAndTheCamera) {
+  world.RegisterEffects({{3, 70}});
+  enemy->mPos = FVECTOR{100.0f, 100.0f, 200.0f, 1.0f};
+  enemy->SetReaction(8, nullptr);
+  const std::vector<test::MadeEffect> made = test::EnemyWorld::Effects();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(std::make_pair(made[0].kind, made[0].no), std::make_pair(3, 70));
+  EXPECT_EQ(made[0].follows, nullptr);
+  EXPECT_EQ(made[0].startsOn, nullptr);
+  const FMATRIX& m = made[0].work->mMatrix;
+  // toward the eye: (-100, 0, -1200) / 1204.16
+  EXPECT_NEAR(m.m[3][0], 100.0f - 8.3045f, 1e-3f);
+  EXPECT_NEAR(m.m[3][1], 200.0f, 1e-3f);
+  EXPECT_NEAR(m.m[3][2], 200.0f - 99.6546f, 1e-3f);
+  const FVECTOR z = Row(m, 2);
+  EXPECT_NEAR(z.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(z.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(z.z, 1.0f, 1e-5f);
+}
+
+// The ground probe picks each reaction's water effect over a floor of attribute 11 and its dry one
+// over any other floor or without scenery; reaction 11 keeps its dry generator in rooms 2 and 11;
+// reactions 10 to 12 show nothing for enemy ids 24 and 25.
+TEST_F(CNonPlayerDeathTest, TheGroundProbeChoosesTheWaterEffectsOverWater) {
+  world.RegisterEffects({{3, 273}, {3, 283}, {3, 274}, {3, 284}, {3, 281}, {3, 285}, {0, 44},  {3, 210}, {3, 288},
+                         {3, 289}, {3, 282}, {2, 152}, {2, 153}, {3, 623}, {3, 846}, {3, 848}, {3, 849}});
+  enum Ground { NONE, DRY, WATER };
+  auto ground = [&](Ground g) {
+    if (g == NONE) return;  // the room starts without scenery: the first case
+    test::GridSpec grid;  // 0..1000 on every axis, the enemy at (100, 0, 200)
+    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, g == WATER ? 11 : 3);
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  };
+  using Made = std::pair<int, int>;
+  auto made = [](const std::vector<test::MadeEffect>& before) {
+    std::vector<Made> out;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) {
+      const bool old = std::any_of(before.begin(), before.end(), [&](const test::MadeEffect& b) { return b.work == e.work; });
+      if (!old) out.emplace_back(e.kind, e.no);
+    }
+    return out;
+  };
+  const struct {
+    int type;
+    Made dry, water;
+  } rows[] = {
+      {10, {3, 273}, {3, 283}}, {11, {2, 152}, {2, 153}}, {12, {3, 274}, {3, 284}}, {13, {3, 281}, {3, 285}},
+      {14, {0, 44}, {3, 210}},  {15, {3, 288}, {3, 289}}, {17, {3, 282}, {3, 285}}, {19, {2, 152}, {2, 153}},
+      {27, {3, 623}, {3, 846}}, {35, {3, 848}, {3, 849}},
+  };
+  const struct {
+    Ground ground;
+    int room;
+    bool water11;  // reaction 11 takes its water number
+  } grounds[] = {{NONE, 3, false}, {DRY, 3, false}, {WATER, 3, true}, {WATER, 2, false}, {WATER, 11, false}};
+  for (const auto& g : grounds) {
+    ground(g.ground);
+    gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, g.room);
+    for (const auto& r : rows) {
+      const bool water = g.ground == WATER && (r.type != 11 || g.water11);
+      const auto before = test::EnemyWorld::Effects();
+      enemy->SetReaction(r.type, nullptr);
+      EXPECT_EQ(made(before), std::vector<Made>{water ? r.water : r.dry})
+          << "type " << r.type << " ground " << g.ground << " room " << g.room;
+    }
+  }
+  ground(WATER);
+  for (const int id : {24, 25}) {
+    enemy->mId = static_cast<uint8_t>(id);
+    for (const int type : {10, 11, 12}) {
+      const auto before = test::EnemyWorld::Effects();
+      enemy->SetReaction(type, nullptr);
+      EXPECT_TRUE(made(before).empty()) << "type " << type << " id " << id;
+    }
+  }
+}
+
 TEST_F(CNonPlayerDeathTest, UnlistedTypesDoNothing) {
   AssertRecorder asserts;
   for (const int type : {5, 7, 20, 32, 45, 60, 101, 107, 207, 3001, -2}) {
@@ -212,18 +307,6 @@ TEST_F(CNonPlayerDeathTest, AHitSwingWeighsNineStepsAndStopsOnTheTenth) {
   EXPECT_EQ(weights[9], 0.0f);
   EXPECT_EQ(enemy->mSwing[0].active, 0);
   EXPECT_EQ(enemy->mSwing[1].active, 0) << "which 1 starts only the first";
-}
-
-FVECTOR Row(const FMATRIX& m, int r) {
-  FVECTOR v{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f};
-  Vu0Normalize(&v, &v);
-  return v;
-}
-float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-void ExpectSameMatrix(const FMATRIX& a, const FMATRIX& b, const char* what) {
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-3f) << what << " [" << r << "][" << c << "]";
-  }
 }
 
 // The swing on joint 2 aims the joint at 400 along its own y and 50 back (its primary axis, x
@@ -354,6 +437,30 @@ TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnIt
   world.Frames(1);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_EQ(enemy->com.Count("Think"), 2) << "the first two moves thought; the removing one does not";
+}
+
+// Reaction 27 over water also splashes: one enemy sound (52 of the enemy's kind 6) at the enemy;
+// over dry ground it is silent.
+TEST(CNonPlayerDeathSound, Reaction27SplashesOnlyOverWater) {
+  test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+  test::EnemyWorld world;
+  fake::Room room;
+  world.RegisterEffects({{3, 623}, {3, 846}});
+  test::EnemyPackage package(test::PackageOf(23));
+  const SEnemyCreateData record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  for (const int attribute : {3, 11}) {
+    test::GridSpec grid;
+    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, static_cast<uint16_t>(attribute));
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    sounds.played.clear();
+    enemy->SetReaction(27, nullptr);
+    std::vector<int> banks;
+    for (const test::PlayedSound& p : sounds.played) banks.push_back(p.bank);
+    EXPECT_EQ(banks, attribute == 11 ? std::vector<int>{SND_BANK_ENEMY} : std::vector<int>{}) << "attribute " << attribute;
+  }
+  enemy->Kill();
 }
 
 TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
