@@ -216,7 +216,10 @@ bool CEm014::SetupParts() {
   mpAttackTbl = big ? kAttackBig : kAttackNormal;
   mpDamageTbl = big ? &kDamageForm1Big : &kDamageForm1;
 
-  const void* textures = mItemSize[EM014_ITEM_TEXTURES] > 0 ? mpItem[EM014_ITEM_TEXTURES] : nullptr;
+  // An empty texture item (no header, or a header that counts no textures) means a model without textures.
+  uint32_t textureCount = 0;
+  if (mItemSize[EM014_ITEM_TEXTURES] >= PACKAGE_HEADER_BYTES) std::memcpy(&textureCount, static_cast<const uint8_t*>(mpItem[EM014_ITEM_TEXTURES]) + 4, 4);
+  const void* textures = textureCount > 0 ? mpItem[EM014_ITEM_TEXTURES] : nullptr;
   if (!mDraw.SetModel(mpItem[EM014_ITEM_MODEL], textures, textures != nullptr ? mItemSize[EM014_ITEM_TEXTURES] : 0)) {
     return false;
   }
@@ -394,6 +397,7 @@ void CEm014::PreMove() {
 void CEm014::OnExit() {
   mStatusFlags = 0;
   mDraw.Release();
+  mBoneFrames.Release();
 }
 
 void CEm014::Draw() { mDraw.Draw(&mTransform.matrix); }
