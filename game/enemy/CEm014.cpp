@@ -216,11 +216,8 @@ bool CEm014::SetupParts() {
   mpAttackTbl = big ? kAttackBig : kAttackNormal;
   mpDamageTbl = big ? &kDamageForm1Big : &kDamageForm1;
 
-  // An empty texture item (no header, or a header that counts no textures) means a model without textures.
-  uint32_t textureCount = 0;
-  if (mItemSize[EM014_ITEM_TEXTURES] >= PACKAGE_HEADER_BYTES) std::memcpy(&textureCount, static_cast<const uint8_t*>(mpItem[EM014_ITEM_TEXTURES]) + 4, 4);
-  const void* textures = textureCount > 0 ? mpItem[EM014_ITEM_TEXTURES] : nullptr;
-  if (!mDraw.SetModel(mpItem[EM014_ITEM_MODEL], textures, textures != nullptr ? mItemSize[EM014_ITEM_TEXTURES] : 0)) {
+  const void* textures = mpItem[EM014_ITEM_TEXTURES];
+  if (!mDraw.SetModel(mpItem[EM014_ITEM_MODEL], textures, mItemSize[EM014_ITEM_TEXTURES])) {
     return false;
   }
   // A skeleton larger than the bones held would be written past them.
