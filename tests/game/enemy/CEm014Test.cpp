@@ -57,8 +57,157 @@ CEm014* Spawn(SEnemyCreateData record, FlyerPackage& package) {
   auto* enemy = static_cast<CEm014*>(CEm014::Create(&record, package.bytes.data()));
   if (enemy == nullptr) return nullptr;
   enemy->mPackageSize = package.Size();
-  AssertRecorder asserts;
   enemy->Move();
+  return enemy;
+}
+
+struct Flyer : ::testing::Test {
+  test::EnemyWorld world;
+  FlyerPackage package;
+  void TearDown() override {
+    for (CEm014* e : made) e->Kill();
+  }
+  CEm014* Make(SEnemyCreateData record) {
+    CEm014* e = Spawn(record, package);
+    if (e != nullptr) made.push_back(e);
+    return e;
+  }
+  std::vector<CEm014*> made;
+};
+
+TEST_F(Flyer, SetUpByVariantAndSplitRecord) {
+  struct Case {
+    const char* name;
+    int32_t variant;
+    bool split;
+    int routine;
+    float scale;
+    float hp;
+  } cases[] = {
+      {"variant 0", 0, false, 1, 0.8f, 330.0f},
+      {"variant 1", 1, false, 0, 0.8f, 330.0f},
+      {"variant 2 big", 2, false, 1, 1.5f, 600.0f},
+      {"variant 7", 7, false, 0, 0.8f, 600.0f},
+      {"split copy", 0, true, 9, 0.8f, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SEnemyCreateData record = Record(c.variant);
+    if (c.split) {
+      auto* raw = reinterpret_cast<uint8_t*>(&record);
+      raw[34] = 1;
+      raw[48] = 3;
+    }
+    CEm014* e = Make(record);
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->CWork::mStep[0], 1) << c.name;
+    EXPECT_EQ(e->Routine(), c.routine) << c.name;
+    EXPECT_FLOAT_EQ(e->mScale, c.scale) << c.name;
+    EXPECT_FLOAT_EQ(e->Hp(), c.hp) << c.name;
+    EXPECT_EQ(e->mSplitLeft, c.split ? 3 : 5) << c.name;
+    EXPECT_EQ(e->mId, EM014_ENEMY_ID);
+  }
+}
+
+TEST_F(Flyer, SplitMaxFromRecordIsCappedAtSix) {
+  SEnemyCreateData record = Record(1);
+  record.Param[1] = 9;
+  EXPECT_EQ(Make(record)->mSplitMax, 6);
+  record.Param[1] = 0;
+  EXPECT_EQ(Make(record)->mSplitMax, 5);
+  record.Param[1] = 4;
+  EXPECT_EQ(Make(record)->mSplitMax, 4);
+}
+
+TEST(Em014Level, FirstThresholdAboveTheDifficulty) {
+  EXPECT_EQ(Em014LevelFor(349.0f, 0), 0);
+  EXPECT_EQ(Em014LevelFor(350.0f, 0), 1);
+  EXPECT_EQ(Em014LevelFor(700.0f, 0), 2);
+  EXPECT_EQ(Em014LevelFor(9999.0f, 1), 1);
+}
+
+TEST_F(Flyer, DamagedPackagesAreRefused) {
+  AssertRecorder asserts;
+  FlyerPackage tooMany(22);
+  SEnemyCreateData record = Record(1);
+  auto* e = static_cast<CEm014*>(CEm014::Create(&record, tooMany.bytes.data()));
+  ASSERT_NE(e, nullptr);
+  e->mPackageSize = tooMany.Size();
+  e->Move();
+  EXPECT_TRUE(e->IsGone());
+  EXPECT_GE(asserts.Count(), 1u);
+  FlyerPackage holed(EM014_BONES, EM014_ITEM_TABLE);
+  e = static_cast<CEm014*>(CEm014::Create(&record, holed.bytes.data()));
+  ASSERT_NE(e, nullptr);
+  e->mPackageSize = holed.Size();
+  e->Move();
+  EXPECT_TRUE(e->IsGone());
+}
+
+TEST_F(Flyer, QueriesTargetGrabAndBones) {
+  CEm014* e = Make(Record(1));
+  FVECTOR point{7, 7, 7, 7};
+  float radius = 3.0f;
+  EXPECT_FALSE(e->GetTargetPos(1, &point, &radius));
+  EXPECT_FLOAT_EQ(point.x, 7.0f);
+  EXPECT_FLOAT_EQ(radius, 3.0f);
+  ASSERT_TRUE(e->GetTargetPos(0, &point, &radius));
+  EXPECT_FLOAT_EQ(point.y, 150.0f);
+  EXPECT_FLOAT_EQ(radius, 150.0f);
+
+  EXPECT_FALSE(e->IsGrabbable());
+  e->mFlags |= EM014_FLAG_FORM2;
+  EXPECT_TRUE(e->IsGrabbable());
+  e->CWork::mStep[0] = 2;
+  EXPECT_FALSE(e->IsGrabbable());
+  e->CWork::mStep[0] = 1;
+
+  AssertRecorder asserts;
+  EXPECT_NE(e->GetBone(20), nullptr);
+  EXPECT_EQ(e->GetBone(21), nullptr);
+  EXPECT_EQ(asserts.Count(), 1u);
+}
+
+SAttackStatus Hit(uint8_t damageClass, uint8_t hitType, float damage) {
+  SAttackStatus s{};
+  s.hitType = damageClass;
+  s.enemyReaction = hitType;
+  s.damage = damage;
+  return s;
+}
+
+TEST_F(Flyer, AngerReachesTheFormThresholdOnlyAboveIt) {
+  CEm014* e = Make(Record(1));
+  e->mLevel = 2;
+  e->mAngerGauge = 140.0f;
+  const SAttackStatus thirty = Hit(1, 0, 30.0f);
+  e->Damage(&thirty, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(e->mAngerGauge, 200.0f);
+  EXPECT_EQ(e->Routine(), 0);
+  e->mRecentDamage = 0.0f;
+  e->mAngerGauge = 141.0f;
+  e->Damage(&thirty, nullptr, nullptr);
+  EXPECT_EQ(e->Routine(), 15);
+}
+
+TEST_F(Flyer, SecondFormHitTypes) {
+  struct Case {
+    uint8_t hitType;
+    int routine;
+  } cases[] = {{0, 17}, {3, 19}, {4, 21}, {7, 21}, {1, 17}};
+  for (const Case& c : cases) {
+    CEm014* e = Make(Record(1));
+    e->mFlags |= EM014_FLAG_FORM2;
+    e->mSplitLeft = 0;
+    e->CWork::mStep[1] = 17;
+    const SAttackStatus s = Hit(0, c.hitType, 5.0f);
+    e->Damage(&s, nullptr, nullptr);
+    EXPECT_EQ(e->Routine(), c.routine) << int(c.hitType);
+  }
+  CEm014* e = Make(Record(1));
+  e->mSplitLeft = 0;
+  AssertRecorder asserts;
+  const SAttackStatus bad = Hit(0, 8, 5.0f);
+  e->Damage(&bad, nullptr, nullptr);
   int reported = 0;
   for (const AssertReport& r : asserts.reports) reported += r.file == "game/CEm014" && r.line == 1005;
   EXPECT_EQ(reported, 1);
