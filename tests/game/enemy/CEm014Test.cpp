@@ -15,6 +15,10 @@
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/TestEnemy.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/FakePlayer.h"
+#include "high/work/CMtRandom.h"
 
 namespace {
 
@@ -236,6 +240,140 @@ TEST_F(Flyer, SplitRecordCarriesTheVitalityAndSplitsLeft) {
   EXPECT_EQ(captured.Param[1], 0);
   EXPECT_EQ(raw[48], 4);
   EXPECT_EQ(hp, 123u);
+}
+
+
+// The room's player at (x, 0, z), enemy sets and all.
+struct FlyerInRoom : Flyer {
+  fake::Room room;
+  void PlacePlayer(float x, float z) { room.player->mPos = FVECTOR{x, 0.0f, z, 1.0f}; }
+  // A seed whose first roll (x 100) lies in [low, high).
+  static uint32_t SeedRolling(float low, float high) {
+    for (uint32_t seed = 1; seed < 100000; ++seed) {
+      CMtRandom peek;
+      peek.SetSeed(seed);
+      const float roll = peek.GetFloat() * 100.0f;
+      if (roll >= low && roll < high) return seed;
+    }
+    return 0;
+  }
+};
+
+TEST_F(FlyerInRoom, ThinkWalksTheRowsOfTheNearBand) {
+  struct Case {
+    const char* name;
+    float low, high;  // the roll
+    int current;
+    int routine;
+  } cases[] = {
+      // Level 0, player 300 away: 11 below 10, 2 up to 35, 3 up to 60, 5 up to 85, then 0.
+      {"roll 10 skips the attack row", 10.0f, 10.5f, 0, 2},
+      {"drift right", 40.0f, 45.0f, 0, 3},
+      {"back off", 70.0f, 75.0f, 0, 5},
+      {"past the weights: hover", 90.0f, 95.0f, 5, 0},
+      {"the current routine stays", 40.0f, 45.0f, 3, 3},
+  };
+  PlacePlayer(0.0f, 300.0f);
+  for (const Case& c : cases) {
+    CEm014* e = Make(Record(1));
+    e->mLevel = 0;
+    e->CWork::mStep[1] = static_cast<uint8_t>(c.current);
+    e->CWork::mStep[2] = 1;
+    const uint32_t seed = SeedRolling(c.low, c.high);
+    ASSERT_NE(seed, 0u) << c.name;
+    gMtRandom.SetSeed(seed);
+    e->Think();
+    EXPECT_EQ(e->Routine(), c.routine) << c.name;
+    if (c.routine != c.current) EXPECT_EQ(e->SubStep(), 0) << c.name;
+  }
+}
+
+TEST_F(FlyerInRoom, AttackNeedsAFreePermitAndFewAttackers) {
+  PlacePlayer(0.0f, 300.0f);
+  CEm014* e = Make(Record(1));
+  e->mLevel = 2;  // no on-screen rule
+  e->CWork::mStep[1] = 0;
+  const uint32_t seed = SeedRolling(0.0f, 10.0f);
+  test::TestEnemy a(1), b(2);
+  a.mStatusFlags = b.mStatusFlags = EM014_STATUS_ATTACK;
+  room.enemySets.AddEnemy(&a);
+  room.enemySets.AddEnemy(&b);
+  gMtRandom.SetSeed(seed);
+  e->Think();
+  EXPECT_NE(e->Routine(), 11) << "two attackers already";
+  room.enemySets.RemoveEnemy(&a);
+  room.enemySets.RemoveEnemy(&b);
+  e->CWork::mStep[1] = 0;
+  gMtRandom.SetSeed(seed);
+  e->Think();
+  EXPECT_EQ(e->Routine(), 11);
+  EXPECT_TRUE(room.enemySets.mPermitAttack.IsBusy(0)) << "a slot taken for the attack";
+}
+
+TEST_F(FlyerInRoom, NoSplitWithSplitMaxAlive) {
+  PlacePlayer(0.0f, 300.0f);
+  CEm014* e = Make(Record(1));
+  std::vector<std::unique_ptr<test::TestEnemy>> others;
+  for (int i = 0; i < 4; ++i) others.push_back(std::make_unique<test::TestEnemy>(EM014_ENEMY_ID));
+  for (auto& o : others) room.enemySets.AddEnemy(o.get());
+  room.enemySets.AddEnemy(e);
+  for (uint32_t seed = 1; seed < 40; ++seed) {
+    gMtRandom.SetSeed(seed);
+    e->mSplitTimer = 0.0f;
+    EXPECT_FALSE(e->CanSplit());
+  }
+  room.enemySets.RemoveEnemy(others[0].get());
+  bool split = false;
+  for (uint32_t seed = 1; seed < 40 && !split; ++seed) {
+    gMtRandom.SetSeed(seed);
+    e->mSplitTimer = 0.0f;
+    split = e->CanSplit();
+  }
+  EXPECT_TRUE(split) << "four alive under a limit of five";
+  for (auto& o : others) room.enemySets.RemoveEnemy(o.get());
+  room.enemySets.RemoveEnemy(e);
+}
+
+TEST_F(FlyerInRoom, ApproachSpeedByDistance) {
+  struct Case {
+    float z;
+    float speed;
+  } cases[] = {{2500.0f, 6.0f}, {2501.0f, 12.0f}, {1000.0f, 3.0f}, {1001.0f, 6.0f}};
+  for (const Case& c : cases) {
+    PlacePlayer(0.0f, c.z);
+    CEm014* e = Make(Record(1));
+    e->CWork::mStep[1] = 4;
+    e->CWork::mStep[2] = 0;
+    e->RunRoutine();
+    EXPECT_FLOAT_EQ(e->Velocity().z, c.speed) << c.z;
+  }
+}
+
+TEST_F(FlyerInRoom, KnockedUpRisesThenFalls) {
+  PlacePlayer(0.0f, 300.0f);
+  CEm014* e = Make(Record(1));
+  e->mPos.y = 100.0f;
+  e->ChangeRoutine(19);
+  float y = e->mPos.y;
+  e->RunRoutine();
+  // Raised by 10 on entry, then 23.1 less 0.7 a frame while rising.
+  EXPECT_NEAR(e->mPos.y - y, 10.0f + 22.4f, 1e-3f);
+  y = e->mPos.y;
+  e->RunRoutine();
+  EXPECT_NEAR(e->mPos.y - y, 21.7f, 1e-3f);
+  e->Velocity().y = -0.5f;
+  y = e->mPos.y;
+  e->RunRoutine();
+  EXPECT_NEAR(e->mPos.y - y, -1.5f, 1e-3f) << "falling: 1.0 a frame";
+}
+
+TEST_F(FlyerInRoom, RecoverTintsTowardRed) {
+  CEm014* e = Make(Record(1));
+  e->mFlags |= EM014_FLAG_FORM2;
+  e->ChangeRoutine(18);
+  for (int i = 0; i < 70; ++i) e->RunRoutine();
+  // Bytes 192, 96, 96, 128 from the first.
+  EXPECT_EQ(e->mModelColor, 0x806060C0u);
 }
 
 }  // namespace
