@@ -111,6 +111,12 @@ CEnemySetCtrl* EnemySets() {
 
 }  // namespace
 
+CEffectBase* Em014FollowEffect(int no, const FMATRIX* matrix) {
+  CEffectBase* effect = CEffectBase::Create(3, no, nullptr, kRate);
+  if (effect != nullptr) effect->SetParent(nullptr, matrix, 1);
+  return effect;
+}
+
 // Shared with the routines.
 extern const SEm014RoutineRow kEm014Routines[23];
 
@@ -548,6 +554,13 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       UtilPlayEnemySe((status->hitSound & 0xFFFF) + soundOffset, &at, static_cast<int8_t>(mId), 0, soundFlag);
       mHitMark.SetMark(0, &at, status, attacker);
       if (!form2 && !(mWallHitTimer > 0.0f)) {
+        // The blow's line from the body's middle bone marks the wall it throws the body at.
+        const FMATRIX* bone3 = mpBoneMatrix[3];
+        const FVECTOR start = bone3 != nullptr ? FVECTOR{(*bone3)[3][0], (*bone3)[3][1], (*bone3)[3][2], 1.0f} : mPos;
+        FVECTOR from = attacker != nullptr ? attacker->mPos : mPos;
+        FVECTOR end = start;
+        EmSubGetCutLineEnd(static_cast<uint8_t>(status->sparkDirection), &start, &from, &end);
+        EmSubSetWallHitEffect(&start, &end, 0);
         UtilPlayEnemySe(47, &mPos, static_cast<int8_t>(mId), 0, 0);
         mWallHitTimer = 30.0f;
       }
@@ -611,9 +624,10 @@ void CEm014::SetAction(int32_t action) {
 void CEm014::BeginPowerUp() {
   if (mpAura != nullptr) return;
   const FMATRIX* bone1 = mpBoneMatrix[1];
-  CEffectBase* aura = CEffectBase::CreateLink(3, 720, bone1, 1, kRate);
+  CEffectBase* aura = Em014FollowEffect(720, bone1);
+  if (aura != nullptr) aura->mEndFlag = 1;
   mpAura = aura;
-  if (CEffectBase* glow = CEffectBase::CreateLink(3, 220, bone1, 1, kRate)) {
+  if (CEffectBase* glow = Em014FollowEffect(220, bone1)) {
     glow->mOverrideColour[0] = 64;
     glow->mOverrideColour[1] = 32;
     glow->mOverrideColour[2] = 128;
@@ -625,7 +639,7 @@ void CEm014::BeginPowerUp() {
 void CEm014::EndPowerUp() {
   if (mpAura == nullptr) return;
   EmSubKillWork(&mpAura);
-  if (CEffectBase* glow = CEffectBase::CreateLink(3, 233, mpBoneMatrix[1], 1, kRate)) {
+  if (CEffectBase* glow = Em014FollowEffect(233, mpBoneMatrix[1])) {
     glow->mOverrideColour[0] = 64;
     glow->mOverrideColour[1] = 32;
     glow->mOverrideColour[2] = 128;

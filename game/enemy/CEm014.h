@@ -106,6 +106,9 @@ struct SEm014Level {
 };
 static_assert(sizeof(SEm014Level) == 16);
 
+// An effect of kind 3 that follows the matrix (link mode 1).
+CEffectBase* Em014FollowEffect(int no, const FMATRIX* matrix);
+
 // The first level index whose threshold is above the difficulty value; `keep` when none is.
 int Em014LevelFor(float difficulty, int keep);
 

@@ -493,7 +493,7 @@ void CEm014::Routine17() { GroundedFrame(true); }
 void CEm014::Routine18() {
   mFlags |= EM014_FLAG_CHAIN_OFF | EM014_FLAG_FORM2;
   if (SubStep() == 0) {
-    CEffectBase::CreateLink(3, 877, mpBoneMatrix[1], 1, kRate);
+    Em014FollowEffect(877, mpBoneMatrix[1]);
     Rotation().x = Rotation().z = 0.0f;
     mTimer2 = 0.0f;
     SetRoutineMotion(-1);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -19,6 +21,8 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/FakePlayer.h"
 #include "high/work/CMtRandom.h"
+#include "high/work/CWorkMove.h"
+#include "high/effect/CEffectBase.h"
 
 namespace {
 
@@ -374,6 +378,103 @@ TEST_F(FlyerInRoom, RecoverTintsTowardRed) {
   for (int i = 0; i < 70; ++i) e->RunRoutine();
   // Bytes 192, 96, 96, 128 from the first.
   EXPECT_EQ(e->mModelColor, 0x806060C0u);
+}
+
+TEST_F(FlyerInRoom, StaggerAfterSixtyRecentDamage) {
+  PlacePlayer(0.0f, 300.0f);
+  CEm014* e = Make(Record(1));
+  e->mLevel = 2;  // form threshold 200
+  e->mAngerGauge = -200.0f;  // keeps the gauge under the threshold: only the stagger shows
+  const SAttackStatus a = Hit(1, 0, 35.0f);
+  const SAttackStatus b = Hit(1, 0, 30.0f);
+  e->Damage(&a, nullptr, nullptr);
+  EXPECT_EQ(e->Routine(), 0);
+  e->Damage(&b, nullptr, nullptr);
+  EXPECT_EQ(e->Routine(), 7);
+  EXPECT_FLOAT_EQ(e->mAngerGauge, -200.0f + 2.0f * 65.0f + 120.0f);
+  EXPECT_FLOAT_EQ(e->mRecentDamage, 0.0f);
+  EXPECT_EQ(e->Yaw16(), 0) << "turned full to the player ahead";
+
+  // From zero the same two hits also pass the level-0 form threshold: the form change comes last.
+  CEm014* f = Make(Record(1));
+  f->mLevel = 0;
+  f->Damage(&a, nullptr, nullptr);
+  f->Damage(&b, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(f->mAngerGauge, 2.0f * 65.0f + 120.0f);
+  EXPECT_EQ(f->Routine(), 15);
+}
+
+TEST_F(FlyerInRoom, WallMarkAtMostEveryThirtyFrames) {
+  PlacePlayer(0.0f, 300.0f);
+  CEm014* e = Make(Record(1));
+  e->mSplitLeft = 0;
+  const SAttackStatus s = Hit(0, 0, 1.0f);
+  e->Damage(&s, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(e->mWallHitTimer, 30.0f);
+  e->mWallHitTimer = 5.0f;
+  e->Damage(&s, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(e->mWallHitTimer, 5.0f);
+  e->Move();  // a running frame counts it down by the work speed
+  EXPECT_FLOAT_EQ(e->mWallHitTimer, 4.0f);
+}
+
+TEST_F(FlyerInRoom, HitStopHoldsTheRoutineOnly) {
+  PlacePlayer(0.0f, 3000.0f);
+  CEm014* e = Make(Record(1));
+  e->CWork::mStep[1] = 4;
+  e->CWork::mStep[2] = 0;
+  e->mHitStop = 3.0f;
+  e->Move();
+  EXPECT_EQ(e->SubStep(), 0) << "no routine during the hit stop";
+  EXPECT_TRUE(e->IsDrawRequested()) << "still drawn";
+  EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
+  gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+  e->mHitStop = 0.0f;
+  e->Move();
+  EXPECT_EQ(e->SubStep(), 1);
+  EXPECT_FLOAT_EQ(e->Velocity().z, 12.0f);
+  gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+}
+
+TEST_F(FlyerInRoom, DeathEndsTheWorkAfterItsEffects) {
+  world.RegisterEffects({{3, 491}, {3, 492}});
+  CEm014* e = Make(Record(1));
+  e->SetAction(5);
+  EXPECT_EQ(e->CWork::mStep[0], 1) << "actions below 20 do nothing";
+  e->SetAction(COM_ACT_DEATH_GROUND);
+  EXPECT_EQ(e->CWork::mStep[0], 2);
+  EXPECT_FLOAT_EQ(e->Hp(), 0.0f);
+  EXPECT_FALSE(e->IsGrabbable());
+  e->Move();
+  EXPECT_EQ(e->mStatusFlags, EM014_STATUS_DYING);
+  int burst = 0;
+  for (const MadeEffect& m : EnemyWorld::Effects()) burst += m.kind == 3 && (m.no == 491 || m.no == 492);
+  EXPECT_EQ(burst, 2);
+  EXPECT_FALSE(e->IsGone());
+  e->Move();
+  EXPECT_TRUE(e->IsGone());
+  made.erase(std::find(made.begin(), made.end(), e));
+}
+
+TEST_F(FlyerInRoom, PowerUpAuraOnce) {
+  world.RegisterEffects({{3, 720}, {3, 220}, {3, 233}});
+  CEm014* e = Make(Record(1));
+  const auto count = [](int no) {
+    int n = 0;
+    for (const MadeEffect& m : EnemyWorld::Effects()) n += m.kind == 3 && m.no == no;
+    return n;
+  };
+  e->BeginPowerUp();
+  e->BeginPowerUp();
+  EXPECT_EQ(count(720), 1);
+  EXPECT_EQ(count(220), 1);
+  ASSERT_NE(e->mpAura, nullptr);
+  EXPECT_EQ(static_cast<CEffectBase*>(e->mpAura)->mpParentMatrix, e->mpBoneMatrix[1]);
+  e->EndPowerUp();
+  EXPECT_EQ(e->mpAura, nullptr);
+  EXPECT_EQ(count(233), 1);
+  e->EndPowerUp();
+  EXPECT_EQ(count(233), 1);
 }
 
 }  // namespace
