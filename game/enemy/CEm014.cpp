@@ -8,6 +8,11 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/effect/Efc.h"
+#include "game/effect/EffectSystem.h"
+#include "game/stage/CStage.h"
+#include "game/world/CCollisionScr.h"
+#include "high/collision/CCollisionGrid.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
@@ -232,6 +237,10 @@ bool CEm014::SetupParts() {
     return false;
   }
   mBoneCount = model->GetJointNum();
+  // The texture animation is text; a copy ends it where the item ends.
+  mUvText.assign(static_cast<const char*>(mpItem[EM014_ITEM_TEXANIM]), mItemSize[EM014_ITEM_TEXANIM]);
+  mDrawUV.Release();
+  if (!mDrawUV.Setup(model, mUvText.c_str())) return false;
   mMotionBank = SMotionBank{static_cast<const uint8_t*>(mpItem[EM014_ITEM_MOTIONS]), mItemSize[EM014_ITEM_MOTIONS]};
   mDraw.AttachMotion(&mMotionBank, mpBones);
   for (int i = 0; i < EM014_BONES; ++i) mpBoneMatrix[i] = i < mBoneCount && mpBones[i] != nullptr ? mpBones[i]->mpWorld : nullptr;
@@ -247,6 +256,9 @@ bool CEm014::SetupParts() {
   BindDamageTable(mpDamageTbl);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
+
+  EffectSystemLoadPack(mpItem[EM014_ITEM_EFFECTS], mItemSize[EM014_ITEM_EFFECTS], 2);
+  EfcShadowCreate(0, this, 2.5f);
 
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = mBoneCount > 2 ? mpBoneMatrix[2] : nullptr;
@@ -339,6 +351,7 @@ void CEm014::RunFrame() {
     form2 ? model->ShowPart(3) : model->HidePart(3);
   }
   if ((mFlags & EM014_FLAG_FORM2) == 0) {
+    mDrawUV.Update(mSpeed);
     mHoverTimer -= mSpeed;
     if (mHoverTimer < 0.0f) {
       mHoverTimer = 200.0f + gMtRandom.GetFloat() * 200.0f;
@@ -384,12 +397,29 @@ void CEm014::MoveDie() {
 }
 
 void CEm014::PostMove() {
+  // The scenery's correction of this frame carries the body, its facing and its bones.
+  const FMATRIX& carry = mCollision.mCorrection[0];
+  const FMATRIX& push = mCollision.mCorrection[1];
+  FVECTOR position = mPos;
+  position.w = 1.0f;
+  Vu0ApplyMatrix(&mPos, &carry, &position);
   mPos.w = 1.0f;
-  const FVECTOR push = mPushBackOffset;
-  mPos.x += push.x;
-  mPos.y += push.y;
-  mPos.z += push.z;
   if ((mFlags & EM014_FLAG_LOW) != 0) mPos.y -= 25.0f;
+  const FVECTOR forward{Vu0SinAngle16(Yaw16()), 0.0f, Vu0CosAngle16(Yaw16()), 0.0f};
+  FVECTOR facing;
+  Vu0ApplyRotMatrix(&facing, &carry, &forward);
+  if (facing.x != 0.0f || facing.z != 0.0f) SetYaw16(Vu0Atan2Angle16(facing.x, facing.z));
+  for (int i = 0; i < std::min(mBoneCount, 20); ++i) {
+    if (mpBones[i] == nullptr || mpBones[i]->mpWorld == nullptr) continue;
+    Vu0MulMatrix(mpBones[i]->mpWorld, &carry, mpBones[i]->mpWorld);
+    mpBones[i]->mpWorld->m[3][3] = 1.0f;
+  }
+  mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
+  mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], push.m[3][3]};
+  CGameMediator* mediator = GetGameMediator();
+  CCollisionScr* scenery = mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
+  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
+  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) RequestKill();
 }
 
 void CEm014::PreMove() {
@@ -400,6 +430,7 @@ void CEm014::PreMove() {
 void CEm014::OnExit() {
   mStatusFlags = 0;
   mDraw.Release();
+  mDrawUV.Release();
   mBoneFrames.Release();
 }
 

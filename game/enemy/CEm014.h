@@ -5,6 +5,7 @@
 // of CEm014Process.cpp chosen by Think.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
@@ -18,6 +19,7 @@
 #include "game/world/CDamage.h"
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
+#include "game/world/CDrawUV.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -244,6 +246,8 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   int mBoneCount = 0;
   SMotionBank mMotionBank{};
   CDraw mDraw;
+  CDrawUV mDrawUV;
+  std::string mUvText;
   CCharTblMgr mCharTbl;
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;
