@@ -477,4 +477,38 @@ TEST_F(FlyerInRoom, PowerUpAuraOnce) {
   EXPECT_EQ(count(233), 1);
 }
 
+TEST_F(FlyerInRoom, HoverWaitsThenThinks) {
+  // Without a player the think changes nothing, so the routine falls back to its entry.
+  CPlayer* const player = room.mediator.mpPlayer[PL_MAIN];
+  room.mediator.mpPlayer[PL_MAIN] = nullptr;
+  struct Case {
+    const char* name;
+    float low, high;
+    int subStep;
+  } cases[] = {{"roll below 70: its own motion", 0.0f, 69.0f, 1}, {"roll 70: motion table 28", 70.0f, 70.5f, 2}};
+  for (const Case& c : cases) {
+    CEm014* e = Make(Record(1));
+    e->mLevel = 2;
+    e->CWork::mStep[1] = 0;
+    e->CWork::mStep[2] = 0;
+    gMtRandom.SetSeed(SeedRolling(c.low, c.high));
+    e->RunRoutine();
+    EXPECT_EQ(e->SubStep(), c.subStep) << c.name;
+    if (c.subStep == 2) {
+      EXPECT_EQ(e->mMotionNo, 28) << c.name;
+      continue;
+    }
+    EXPECT_GE(e->mTimer, 50.0f);
+    EXPECT_LT(e->mTimer, 70.0f);
+    int frames = 0;
+    while (e->SubStep() == 1 && frames < 100) {
+      e->RunRoutine();
+      ++frames;
+    }
+    EXPECT_GE(frames, 50) << c.name;
+    EXPECT_LE(frames, 70) << c.name;
+  }
+  room.mediator.mpPlayer[PL_MAIN] = player;
+}
+
 }  // namespace
