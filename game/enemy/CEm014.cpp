@@ -538,7 +538,10 @@ CNonPlayer* CEm014::SpawnSplit() {
   std::memcpy(raw + 52, &whole, 4);
   CFactoryEnemy factory;
   CNonPlayer* copy = factory.Create(&record, mpPackage);
-  if (copy != nullptr) copy->SetAppearMode1();
+  if (copy == nullptr) return nullptr;
+  // The copy reads the same package, whose size the loader may not know for it.
+  if (auto* twin = dynamic_cast<CEm014*>(copy); twin != nullptr && twin->mPackageSize == 0) twin->mPackageSize = mPackageSize;
+  copy->SetAppearMode1();
   return copy;
 }
 

@@ -511,4 +511,32 @@ TEST_F(FlyerInRoom, HoverWaitsThenThinks) {
   room.mediator.mpPlayer[PL_MAIN] = player;
 }
 
+TEST_F(FlyerInRoom, FactoryMadeFlyerSplitsIntoALiveCopy) {
+  PlacePlayer(0.0f, 600.0f);
+  SEnemyCreateData record = Record(1);
+  CFactoryEnemy factory;
+  auto* e = static_cast<CEm014*>(factory.Create(&record, package.bytes.data()));
+  ASSERT_NE(e, nullptr);
+  made.push_back(e);
+  e->mPackageSize = package.Size();
+  world.Frames(2);
+  ASSERT_EQ(e->CWork::mStep[0], 1);
+  EXPECT_EQ(room.enemySets.CountEnemyId(EM014_ENEMY_ID), 1);
+  e->mDamageResult.hp = 200.5f;
+  CNonPlayer* copy = e->SpawnSplit();
+  ASSERT_NE(copy, nullptr);
+  auto* twin = static_cast<CEm014*>(copy);
+  made.push_back(twin);
+  EXPECT_EQ(room.enemySets.CountEnemyId(EM014_ENEMY_ID), 2);
+  EXPECT_EQ(twin->mAppearMode, 1);
+  world.Frames(1);
+  EXPECT_EQ(twin->CWork::mStep[0], 1);
+  EXPECT_EQ(twin->Routine(), 9);
+  EXPECT_FLOAT_EQ(twin->Hp(), 200.0f);
+  EXPECT_EQ(twin->mSplitLeft, 4);
+  EXPECT_EQ(e->mSplitLeft, 4);
+  room.enemySets.RemoveEnemy(e);
+  room.enemySets.RemoveEnemy(twin);
+}
+
 }  // namespace
