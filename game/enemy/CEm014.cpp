@@ -133,6 +133,8 @@ int Em014LevelFor(float difficulty, int keep) {
 }
 
 CEm014::CEm014() {
+  mChain.Init();
+  for (CCnsRandom& shake : mShake) shake.Init();
   mLockOn.Init();
   SetDamageParam(&mDamageParam);
 }
@@ -245,6 +247,9 @@ bool CEm014::SetupParts() {
   mDraw.AttachMotion(&mMotionBank, mpBones);
   for (int i = 0; i < EM014_BONES; ++i) mpBoneMatrix[i] = i < mBoneCount && mpBones[i] != nullptr ? mpBones[i]->mpWorld : nullptr;
 
+  mClothText.assign(static_cast<const char*>(mpItem[EM014_ITEM_CLOTH]), mItemSize[EM014_ITEM_CLOTH]);
+  mChain.LoadParam(mpBones, mBoneCount, mClothText.c_str(), 0);
+
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM014_ITEM_COLLISION]), mItemSize[EM014_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM014_ITEM_SHAPES]), mItemSize[EM014_ITEM_SHAPES], 2, mpAttackTbl, 2,
                   this, nullptr);
@@ -257,6 +262,19 @@ bool CEm014::SetupParts() {
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
+  // Hit shake: off until a hit switches it on.
+  constexpr int kShakeBones[5] = {1, 7, 10, 13, 0};
+  for (int i = 0; i < 5; ++i) {
+    CCnsRandom& shake = mShake[i];
+    shake.mEnable = 0;
+    const bool body = i == 4;
+    shake.mRotationRange[0] = body ? 0.14f : 0.04f;
+    shake.mRotationRange[1] = 0.02f;
+    shake.mRotationRange[2] = body ? 0.17f : 0.04f;
+    const float move = body ? 4.0f : 3.0f;
+    shake.mTranslationRange[0] = shake.mTranslationRange[1] = shake.mTranslationRange[2] = move;
+    if (kShakeBones[i] < mBoneCount && mpBones[kShakeBones[i]] != nullptr) mpBones[kShakeBones[i]]->mpConstraint = &shake;
+  }
   EffectSystemLoadPack(mpItem[EM014_ITEM_EFFECTS], mItemSize[EM014_ITEM_EFFECTS], 2);
   EfcShadowCreate(0, this, 2.5f);
 
@@ -304,6 +322,7 @@ bool CEm014::SetupParts() {
   if (mEnemyCreateData.Param[1] != 0) {
     mSplitMax = static_cast<uint8_t>(std::min<int>(mEnemyCreateData.Param[1] & 0xFF, 6));
   }
+  mChain.mStiffness = 1.0f;
   CWork::mStep[0] = 1;
   return true;
 }
@@ -362,6 +381,12 @@ void CEm014::RunFrame() {
   SetTransform(mScale);
   if (mDraw.IsModelSet() != 0) mDraw.CalcMatrix(&mTransform.matrix);
   mCollision.Update(mHitStop > 0.0f ? 1 : 0, mSpeed);
+  if ((mFlags & (EM014_FLAG_CHAIN_OFF | EM014_FLAG_FORM2)) != 0) {
+    mChain.mEnable = 0;
+  } else {
+    mChain.mEnable = 1;
+    mChain.mStiffness = std::max(mChain.mStiffness - 0.1f, 0.25f);
+  }
   if ((mFlags & EM014_FLAG_NODRAW) == 0) CWorkTrans::RequestDraw(this);
 }
 
@@ -582,6 +607,10 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       mAngerGauge = std::min(mAngerGauge, 1000.0f);
       mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) attacker->OnDamageGiven(status, this);
+      for (int i = form2 ? 4 : 0; i < (form2 ? 5 : 4); ++i) {
+        mShake[i].mEnable = 1;
+        mShake[i].mDuration = 5.0f;
+      }
       break;
     }
     case 0: {

@@ -20,6 +20,8 @@
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
+#include "high/motion/CCnsChain.h"
+#include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -248,6 +250,9 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   CDraw mDraw;
   CDrawUV mDrawUV;
   std::string mUvText;
+  std::string mClothText;
+  CCnsChain mChain;
+  CCnsRandom mShake[5];  // on bones 1, 7, 10 and 13, then bone 0
   CCharTblMgr mCharTbl;
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;

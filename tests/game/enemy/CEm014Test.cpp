@@ -22,6 +22,7 @@
 #include "tests/support/FakePlayer.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "high/motion/CBone.h"
 #include "high/effect/CEffectBase.h"
 
 namespace {
@@ -537,6 +538,26 @@ TEST_F(FlyerInRoom, FactoryMadeFlyerSplitsIntoALiveCopy) {
   EXPECT_EQ(e->mSplitLeft, 4);
   room.enemySets.RemoveEnemy(e);
   room.enemySets.RemoveEnemy(twin);
+}
+
+TEST_F(Flyer, ClassOneHitShakesTheBodyBonesOrTheArmour) {
+  CEm014* e = Make(Record(1));
+  EXPECT_EQ(e->GetBone(7)->mpConstraint, &e->mShake[1]);
+  EXPECT_EQ(e->GetBone(0)->mpConstraint, &e->mShake[4]);
+  for (const CCnsRandom& shake : e->mShake) EXPECT_EQ(shake.mEnable, 0);
+  const SAttackStatus s = Hit(1, 0, 1.0f);
+  e->Damage(&s, nullptr, nullptr);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(e->mShake[i].mEnable, 1) << i;
+    EXPECT_FLOAT_EQ(e->mShake[i].mDuration, 5.0f) << i;
+  }
+  EXPECT_EQ(e->mShake[4].mEnable, 0);
+  CEm014* armoured = Make(Record(1));
+  armoured->mFlags |= EM014_FLAG_FORM2;
+  armoured->mAngerGauge = -1000.0f;
+  armoured->Damage(&s, nullptr, nullptr);
+  EXPECT_EQ(armoured->mShake[4].mEnable, 1);
+  EXPECT_EQ(armoured->mShake[0].mEnable, 0);
 }
 
 }  // namespace
