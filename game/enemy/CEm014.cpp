@@ -558,7 +558,7 @@ CNonPlayer* CEm014::SpawnSplit() {
   record.Param[1] = 0;
   raw[48] = static_cast<uint8_t>(mSplitLeft);
   // The vitality clamped to the 32-bit range, then truncated.
-  const double hp = std::clamp(static_cast<double>(mDamageResult.hp), 0.0, static_cast<double>(INT32_MAX));
+  const double hp = std::clamp(static_cast<double>(mDamageResult.hp), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
   const uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(hp));
   std::memcpy(raw + 52, &whole, 4);
   CFactoryEnemy factory;
