@@ -6,25 +6,25 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/core/CDifficult.h"
 #include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/core/UtilityFunc.h"
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CNonPlayerDeath.h"
+#include "game/player/CPlayer.h"
+#include "game/player/PlayerDefs.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
-#include "game/core/UtilityFunc.h"
-#include "game/enemy/CEnemySetCtrl.h"
-#include "game/enemy/CNonPlayerDeath.h"
-#include "game/core/CGameW.h"
-#include "game/core/CDifficult.h"
-#include "game/player/CPlayer.h"
-#include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
-#include "game/core/CSystemData.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
@@ -75,6 +75,7 @@ constexpr SAttackStatus MakeAttack(float damage, float gaugeValue, uint8_t playe
 constexpr SAttackStatus kAttackNormal[2] = {MakeAttack(1000.0f, 500.0f, 2, 5.0f), MakeAttack(50.0f, 30.0f, 0, 15.0f)};
 constexpr SAttackStatus kAttackBig[2] = {MakeAttack(1500.0f, 750.0f, 2, 5.0f), MakeAttack(50.0f, 30.0f, 0, 15.0f)};
 
+// Hit marks by hit type 0 to 8 (the mark record holds no entry for type 9).
 constexpr SHitMarkEffect kMarkForm1[HIT_MARK_ENTRY_COUNT] = {
     {3, 0, 406}, {3, 0, 28}, {3, 0, 407}, {3, 0, 4}, {3, 0, 28}, {3, 0, 28}, {3, 0, 28}, {3, 0, 28}, {3, 0, 407}};
 constexpr SHitMarkEffect kMarkForm2[HIT_MARK_ENTRY_COUNT] = {
@@ -85,18 +86,22 @@ constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 constexpr SComPowerUp kPowerUp{100.0f, 250.0f, {-0.167f, -0.333f, -0.4f, -0.5f, 0.0139f}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
-// (The hit-mark record holds hit types 0 to 8; type 9 marks as type 1 would.)
 // Think tables A and B: distance bands of weighted rows; every band ends in a 999.9 row.
-constexpr SEm014ThinkRow kA400[] = {{{10, 10, 15, 0}, 11}, {{25, 20, 20, 0}, 2}, {{25, 20, 20, 0}, 3},
-                                    {{25, 30, 30, 0}, 5}, {{999.9f, 999.9f, 999.9f, 0}, 0}};
-constexpr SEm014ThinkRow kA1000[] = {{{40, 42, 45, 0}, 11}, {{10, 30, 30, 0}, 4}, {{13, 13, 10, 0}, 2},
-                                     {{13, 13, 10, 0}, 3}, {{999.9f, 999.9f, 999.9f, 0}, 5}};
-constexpr SEm014ThinkRow kAFar[] = {
-    {{10, 15, 20, 0}, 11}, {{60, 60, 999.9f, 0}, 4}, {{999.9f, 999.9f, 999.9f, 0}, 0}};
-constexpr SEm014ThinkRow kB400[] = {{{10, 10, 10, 0}, 11}, {{30, 30, 40, 0}, 2}, {{30, 30, 40, 0}, 3},
-                                    {{999.9f, 999.9f, 999.9f, 0}, 5}};
+constexpr SEm014ThinkRow kA400[] = {{{10, 10, 15, 0}, 11},
+                                    {{25, 20, 20, 0}, 2},
+                                    {{25, 20, 20, 0}, 3},
+                                    {{25, 30, 30, 0}, 5},
+                                    {{999.9f, 999.9f, 999.9f, 0}, 0}};
+constexpr SEm014ThinkRow kA1000[] = {{{40, 42, 45, 0}, 11},
+                                     {{10, 30, 30, 0}, 4},
+                                     {{13, 13, 10, 0}, 2},
+                                     {{13, 13, 10, 0}, 3},
+                                     {{999.9f, 999.9f, 999.9f, 0}, 5}};
+constexpr SEm014ThinkRow kAFar[] = {{{10, 15, 20, 0}, 11}, {{60, 60, 999.9f, 0}, 4}, {{999.9f, 999.9f, 999.9f, 0}, 0}};
+constexpr SEm014ThinkRow kB400[] = {
+    {{10, 10, 10, 0}, 11}, {{30, 30, 40, 0}, 2}, {{30, 30, 40, 0}, 3}, {{999.9f, 999.9f, 999.9f, 0}, 5}};
 constexpr SEm014ThinkRow kB1000[] = {{{10, 15, 20, 0}, 11}, {{25, 20, 20, 0}, 2}, {{25, 20, 20, 0}, 3},
-                                     {{20, 20, 20, 0}, 4},  {{5, 10, 10, 0}, 5},   {{999.9f, 999.9f, 999.9f, 0}, 0}};
+                                     {{20, 20, 20, 0}, 4},  {{5, 10, 10, 0}, 5},  {{999.9f, 999.9f, 999.9f, 0}, 0}};
 constexpr SEm014ThinkRow kBFar[] = {{{10, 15, 20, 0}, 11}, {{999.9f, 999.9f, 999.9f, 0}, 4}};
 constexpr uint16_t kFov = 0xFFEE;
 constexpr SEm014ThinkBand kThinkA[] = {
@@ -181,10 +186,17 @@ void CEm014::Move() {
       mStatusFlags |= EM014_STATUS_RUNNING;
       Setup();
       break;
-    case 1: RunFrame(); break;
-    case 2: MoveDie(); break;
-    case 3: break;
-    default: KernelAssert(false, "false", kSource, 96); break;
+    case 1:
+      RunFrame();
+      break;
+    case 2:
+      MoveDie();
+      break;
+    case 3:
+      break;
+    default:
+      KernelAssert(false, "false", kSource, 96);
+      break;
   }
 }
 
@@ -198,7 +210,8 @@ bool CEm014::SetupParts() {
     mpItem[n] = PackageItem(mpPackage, mPackageSize, static_cast<uint32_t>(n), &mItemSize[n]);
     if (!KernelAssert(mpItem[n] != nullptr, "package item", kSource, __LINE__)) return false;
   }
-  if (CGameMediator* m = GetGameMediator(); m != nullptr && m->mpGameW != nullptr && m->mpGameW->mpDifficult != nullptr) {
+  if (CGameMediator* m = GetGameMediator();
+      m != nullptr && m->mpGameW != nullptr && m->mpGameW->mpDifficult != nullptr) {
     mDifficulty = m->mpGameW->mpDifficult->Get();
   } else {
     mDifficulty = 0.0f;
@@ -245,17 +258,18 @@ bool CEm014::SetupParts() {
   if (!mDrawUV.Setup(model, mUvText.c_str())) return false;
   mMotionBank = SMotionBank{static_cast<const uint8_t*>(mpItem[EM014_ITEM_MOTIONS]), mItemSize[EM014_ITEM_MOTIONS]};
   mDraw.AttachMotion(&mMotionBank, mpBones);
-  for (int i = 0; i < EM014_BONES; ++i) mpBoneMatrix[i] = i < mBoneCount && mpBones[i] != nullptr ? mpBones[i]->mpWorld : nullptr;
+  for (int i = 0; i < EM014_BONES; ++i)
+    mpBoneMatrix[i] = i < mBoneCount && mpBones[i] != nullptr ? mpBones[i]->mpWorld : nullptr;
 
   mClothText.assign(static_cast<const char*>(mpItem[EM014_ITEM_CLOTH]), mItemSize[EM014_ITEM_CLOTH]);
   mChain.LoadParam(mpBones, mBoneCount, mClothText.c_str(), 0);
 
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM014_ITEM_COLLISION]), mItemSize[EM014_ITEM_COLLISION],
-                  static_cast<const uint8_t*>(mpItem[EM014_ITEM_SHAPES]), mItemSize[EM014_ITEM_SHAPES], 2, mpAttackTbl, 2,
-                  this, nullptr);
+                  static_cast<const uint8_t*>(mpItem[EM014_ITEM_SHAPES]), mItemSize[EM014_ITEM_SHAPES], 2, mpAttackTbl,
+                  2, this, nullptr);
   CModel* models[1] = {model};
-  mCharTbl.Init(static_cast<const uint8_t*>(mpItem[EM014_ITEM_TABLE]), mItemSize[EM014_ITEM_TABLE], 0, 1, &mMotionBank, 1,
-                &mDraw, models, 1, &mMotionSpeed, &mCollision);
+  mCharTbl.Init(static_cast<const uint8_t*>(mpItem[EM014_ITEM_TABLE]), mItemSize[EM014_ITEM_TABLE], 0, 1, &mMotionBank,
+                1, &mDraw, models, 1, &mMotionSpeed, &mCollision);
 
   mpDamage = &mDamage;
   BindDamageTable(mpDamageTbl);
@@ -273,14 +287,16 @@ bool CEm014::SetupParts() {
     shake.mRotationRange[2] = body ? 0.17f : 0.04f;
     const float move = body ? 4.0f : 3.0f;
     shake.mTranslationRange[0] = shake.mTranslationRange[1] = shake.mTranslationRange[2] = move;
-    if (kShakeBones[i] < mBoneCount && mpBones[kShakeBones[i]] != nullptr) mpBones[kShakeBones[i]]->mpConstraint = &shake;
+    if (kShakeBones[i] < mBoneCount && mpBones[kShakeBones[i]] != nullptr)
+      mpBones[kShakeBones[i]]->mpConstraint = &shake;
   }
   EffectSystemLoadPack(mpItem[EM014_ITEM_EFFECTS], mItemSize[EM014_ITEM_EFFECTS], 2);
   EfcShadowCreate(0, this, 2.5f);
 
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = mBoneCount > 2 ? mpBoneMatrix[2] : nullptr;
-  if (mLockOn.mpMatrix != nullptr) mLockOn.mPos = FVECTOR{(*mLockOn.mpMatrix)[3][0], (*mLockOn.mpMatrix)[3][1], (*mLockOn.mpMatrix)[3][2], 1.0f};
+  if (mLockOn.mpMatrix != nullptr)
+    mLockOn.mPos = FVECTOR{(*mLockOn.mpMatrix)[3][0], (*mLockOn.mpMatrix)[3][1], (*mLockOn.mpMatrix)[3][2], 1.0f};
 
   CComAction::Init(&mEnemyCreateData, this, this);
   mHpMax = mHpPrev = mDamageResult.hp;
@@ -308,13 +324,19 @@ bool CEm014::SetupParts() {
     mSplitLeft = raw[48];
   } else {
     switch (variant) {
-      case 0: CWork::mStep[1] = 1; break;
-      case 1: CWork::mStep[1] = 0; break;
+      case 0:
+        CWork::mStep[1] = 1;
+        break;
+      case 1:
+        CWork::mStep[1] = 0;
+        break;
       case 2:
         CWork::mStep[1] = 1;
         mBig = 1;
         break;
-      default: CWork::mStep[1] = 0; break;
+      default:
+        CWork::mStep[1] = 0;
+        break;
     }
   }
   CWork::mStep[2] = CWork::mStep[3] = 0;
@@ -337,9 +359,7 @@ void CEm014::BindDamageTable(const SEm014DamageTable* table) {
   mDamageParam.styleExp = table->styleExp;
 }
 
-void CEm014::BindHitMark(bool form2) {
-  mHitMark.Init(this, mpBones, form2 ? kMarkForm2 : kMarkForm1, kMarkRates);
-}
+void CEm014::BindHitMark(bool form2) { mHitMark.Init(this, mpBones, form2 ? kMarkForm2 : kMarkForm1, kMarkRates); }
 
 void CEm014::RunFrame() {
   mStatusFlags |= EM014_STATUS_RUNNING;
@@ -416,7 +436,8 @@ void CEm014::MoveDie() {
         RequestKill();
       }
       break;
-    default: break;
+    default:
+      break;
   }
   SetTransform(1.0f);
 }
@@ -442,7 +463,8 @@ void CEm014::PostMove() {
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], push.m[3][3]};
   CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery = mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
+  CCollisionScr* scenery =
+      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) RequestKill();
 }
@@ -500,8 +522,8 @@ void CEm014::Think() {
   if (player == nullptr) return;
   const SEm014ThinkBand* band = nullptr;
   for (int b = 0; b < 3; ++b) {
-    if (UtilCheckViewCone(&player->mPos, &mPos, static_cast<int16_t>(Yaw16() + bands[b].angleOffset), bands[b].fieldOfView,
-                          bands[b].range)) {
+    if (UtilCheckViewCone(&player->mPos, &mPos, static_cast<int16_t>(Yaw16() + bands[b].angleOffset),
+                          bands[b].fieldOfView, bands[b].range)) {
       band = &bands[b];
       break;
     }
@@ -558,14 +580,16 @@ CNonPlayer* CEm014::SpawnSplit() {
   record.Param[1] = 0;
   raw[48] = static_cast<uint8_t>(mSplitLeft);
   // The vitality clamped to the 32-bit range, then truncated.
-  const double hp = std::clamp(static_cast<double>(mDamageResult.hp), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+  const double hp =
+      std::clamp(static_cast<double>(mDamageResult.hp), static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
   const uint32_t whole = static_cast<uint32_t>(static_cast<int32_t>(hp));
   std::memcpy(raw + 52, &whole, 4);
   CFactoryEnemy factory;
   CNonPlayer* copy = factory.Create(&record, mpPackage);
   if (copy == nullptr) return nullptr;
   // The copy reads the same package, whose size the loader may not know for it.
-  if (auto* twin = dynamic_cast<CEm014*>(copy); twin != nullptr && twin->mPackageSize == 0) twin->mPackageSize = mPackageSize;
+  if (auto* twin = dynamic_cast<CEm014*>(copy); twin != nullptr && twin->mPackageSize == 0)
+    twin->mPackageSize = mPackageSize;
   copy->SetAppearMode1();
   return copy;
 }
@@ -642,10 +666,16 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
           case 6:
             if (!form2) ChangeRoutine(7);
             break;
-          case 3: ChangeRoutine(form2 ? 19 : 6); break;
+          case 3:
+            ChangeRoutine(form2 ? 19 : 6);
+            break;
           case 4:
-          case 7: ChangeRoutine(form2 ? 21 : 6); break;
-          default: KernelAssert(false, "false", kSource, 1005); break;
+          case 7:
+            ChangeRoutine(form2 ? 21 : 6);
+            break;
+          default:
+            KernelAssert(false, "false", kSource, 1005);
+            break;
         }
       }
       EmSubKillWork(&mpShl00);
@@ -657,7 +687,9 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       if (attacker != nullptr) attacker->OnDamageGiven(status, this);
       break;
     }
-    default: KernelAssert(false, "false", kSource, 1096); return;
+    default:
+      KernelAssert(false, "false", kSource, 1096);
+      return;
   }
 }
 
@@ -669,7 +701,9 @@ void CEm014::OnReaction(const SAttackStatus* status, IActor*) {
   if (status != nullptr) mHitStop = status->hitStop;
 }
 
-void CEm014::OnDamageGiven(const SAttackStatus*, IActor*) { UtilPlayEnemySe(24, &mPos, static_cast<int8_t>(mId), 0, 1); }
+void CEm014::OnDamageGiven(const SAttackStatus*, IActor*) {
+  UtilPlayEnemySe(24, &mPos, static_cast<int8_t>(mId), 0, 1);
+}
 
 void CEm014::SetAction(int32_t action) {
   if (CWork::mStep[0] == 2) return;

@@ -43,8 +43,14 @@ constexpr SEm014RoutineRow kEm014Routines[23] = {
     {{}, {}, {}, 0},
     {{}, {}, {}, 0},
     {{50, 50, 50, 0}, {10, 20, 30, 0}, {}, 0},  // 14
-    {{}, {}, {}, 0}, {{}, {}, {}, 0}, {{}, {}, {}, 0}, {{}, {}, {}, 0}, {{}, {}, {}, 0},
-    {{}, {}, {}, 0}, {{}, {}, {}, 0}, {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
+    {{}, {}, {}, 0},
 };
 
 namespace {
@@ -152,7 +158,9 @@ void CEm014::Routine00() {
         CWork::mStep[2] = 1;
       }
       break;
-    default: KernelAssert(false, "false", kSource, 95); return;
+    default:
+      KernelAssert(false, "false", kSource, 95);
+      return;
   }
   EvadeCheck(500.0f);
 }
@@ -370,8 +378,12 @@ void CEm014::Routine12() {
   }
   EmSubApplyMotionMove(this, &mDraw);
   if (!mCharTbl.IsEnd()) return;
-  const FVECTOR from = mpBoneMatrix[1] != nullptr ? FVECTOR{(*mpBoneMatrix[1])[3][0], (*mpBoneMatrix[1])[3][1], (*mpBoneMatrix[1])[3][2], 1.0f} : mPos;
-  const FVECTOR to = mpBoneMatrix[5] != nullptr ? FVECTOR{(*mpBoneMatrix[5])[3][0], (*mpBoneMatrix[5])[3][1], (*mpBoneMatrix[5])[3][2], 1.0f} : mPos;
+  const FVECTOR from = mpBoneMatrix[1] != nullptr
+                           ? FVECTOR{(*mpBoneMatrix[1])[3][0], (*mpBoneMatrix[1])[3][1], (*mpBoneMatrix[1])[3][2], 1.0f}
+                           : mPos;
+  const FVECTOR to = mpBoneMatrix[5] != nullptr
+                         ? FVECTOR{(*mpBoneMatrix[5])[3][0], (*mpBoneMatrix[5])[3][1], (*mpBoneMatrix[5])[3][2], 1.0f}
+                         : mPos;
   FVECTOR angle{};
   EmSubGetDirAngle(&from, &to, &angle);
   float yaw = angle.y + (Random() * 100.0f - 50.0f) * 0.017453292f;

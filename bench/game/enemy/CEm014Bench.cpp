@@ -71,7 +71,8 @@ void BM_FlyersFrame(benchmark::State& state) {
   for (int i = 0; i < kEnemies; ++i) {
     SEnemyCreateData record{};
     record.EnemyID = EM014_ENEMY_ID;
-    record.Pos = FVECTOR{static_cast<float>(i % 6) * 120.0f - 300.0f, 100.0f, static_cast<float>(i / 6) * 150.0f - 250.0f, 1.0f};
+    record.Pos =
+        FVECTOR{static_cast<float>(i % 6) * 120.0f - 300.0f, 100.0f, static_cast<float>(i / 6) * 150.0f - 250.0f, 1.0f};
     record.Param[0] = 1;  // hovering from the start
     auto* flyer = static_cast<CEm014*>(CEm014::Create(&record, packages[i].data()));
     if (flyer == nullptr) break;
