@@ -17,6 +17,7 @@
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RoutineEnemyPackage.h"
 #include "tests/support/TestEnemy.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/FakePlayer.h"
@@ -29,32 +30,6 @@ namespace {
 
 using namespace test;
 
-// A package of the nine items the flyer reads; `joints` sets the model's skeleton and a missing
-// item leaves a hole.
-struct FlyerPackage {
-  explicit FlyerPackage(int joints = EM014_BONES, int missing = -1) {
-    MdlSpec spec;
-    spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
-    spec.parts.assign(4, MdlPartSpec{});
-    spec.partTable.assign(spec.joints.size(), 0);
-    const MdlBytes model = WriteModel(spec);
-    CharTableSpec table;
-    table.groups = {{CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-    std::vector<std::optional<PackageBytes>> items(EM014_ITEMS, PackageBytes{0, 0, 0, 0});
-    items[EM014_ITEM_TEXTURES] = PackageBytes(16, 0);  // a texture package of no textures
-    items[EM014_ITEM_MODEL] = model.bytes;
-    items[EM014_ITEM_TABLE] = WriteCharTable(table);
-    items[EM014_ITEM_MOTIONS] = fixtures::Package({test::RootMotion(10.0f, 0.0f)});
-    if (missing >= 0) items[static_cast<size_t>(missing)] = std::nullopt;
-    bytes = WriteDataPackage(items);
-    uint32_t size = 0;
-    if (uint8_t* m = PackageItem(bytes.data(), Size(), EM014_ITEM_MODEL, &size)) MdlRelocMod(m, size);
-  }
-  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
-  std::vector<uint8_t> bytes;
-};
-
 SEnemyCreateData Record(int32_t variant = 0) {
   SEnemyCreateData record = test::EnemyRecord(EM014_ENEMY_ID, 0.0f, 0.0f, 0.0f);
   record.Param[0] = variant;
@@ -62,7 +37,7 @@ SEnemyCreateData Record(int32_t variant = 0) {
 }
 
 // Created and set up (one step-0 frame); null when the set-up refused it.
-CEm014* Spawn(SEnemyCreateData record, FlyerPackage& package) {
+CEm014* Spawn(SEnemyCreateData record, test::RoutineEnemyPackage& package) {
   auto* enemy = static_cast<CEm014*>(CEm014::Create(&record, package.bytes.data()));
   if (enemy == nullptr) return nullptr;
   enemy->mPackageSize = package.Size();
@@ -72,7 +47,7 @@ CEm014* Spawn(SEnemyCreateData record, FlyerPackage& package) {
 
 struct Flyer : ::testing::Test {
   test::EnemyWorld world;
-  FlyerPackage package;
+  test::RoutineEnemyPackage package;
   void TearDown() override {
     for (CEm014* e : made) e->Kill();
   }
@@ -136,7 +111,7 @@ TEST(Em014Level, FirstThresholdAboveTheDifficulty) {
 
 TEST_F(Flyer, DamagedPackagesAreRefused) {
   AssertRecorder asserts;
-  FlyerPackage tooMany(22);
+  test::RoutineEnemyPackage tooMany(22);
   SEnemyCreateData record = Record(1);
   auto* e = static_cast<CEm014*>(CEm014::Create(&record, tooMany.bytes.data()));
   ASSERT_NE(e, nullptr);
@@ -144,7 +119,7 @@ TEST_F(Flyer, DamagedPackagesAreRefused) {
   e->Move();
   EXPECT_TRUE(e->IsGone());
   EXPECT_GE(asserts.Count(), 1u);
-  FlyerPackage holed(EM014_BONES, EM014_ITEM_TABLE);
+  test::RoutineEnemyPackage holed(EM014_BONES, EM014_ITEM_TABLE);
   e = static_cast<CEm014*>(CEm014::Create(&record, holed.bytes.data()));
   ASSERT_NE(e, nullptr);
   e->mPackageSize = holed.Size();
