@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/player/CPlayer.h"
+#include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -316,6 +317,36 @@ TEST_F(Grabber, HoldEndsWhenThePlayerIsGone) {
   room.mediator.mpPlayer[PL_MAIN] = player;
   EXPECT_EQ(e->mHoldState, EM016_HOLD_NONE);
   EXPECT_EQ(e->Routine(), 0);
+}
+
+TEST_F(Grabber, SeizeLiftsAndHoldsTheRealPlayer) {
+  Look(0);
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  room.player->mDamageResult.hp = 100.0f;  // a living player can be seized
+  CEm016* e = Make(Record(1, 0.0f));
+  e->mPos = FVECTOR{0.0f, 100.0f, 0.0f, 1.0f};
+  e->mSeenTimer = EM016_SEEN_FULL;
+  e->mFade = 30.0f;
+  e->CWork::mStep[1] = 6;
+  e->CWork::mStep[2] = 0;
+  int frames = 0;
+  while (e->Routine() == 6 && frames < 40) {
+    Frame(e);
+    ++frames;
+  }
+  ASSERT_EQ(e->Routine(), 14) << "seized after " << frames << " frames";
+  EXPECT_EQ(frames, 23);
+  EXPECT_NE(e->mHoldTicket, 0);
+  EXPECT_EQ(room.player->mAction, eActCaught);
+  // The lift: 18 on the seizing frame (the hold follows the routine), then 0.64 less each frame.
+  EXPECT_NEAR(room.player->mPos.y, 18.0f, 1e-3f);
+  const float y1 = room.player->mPos.y;
+  Frame(e);
+  EXPECT_NEAR(room.player->mPos.y - y1, 18.0f - 0.64f, 1e-3f);
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_LIFT);
+  for (int i = 0; i < 13; ++i) Frame(e);
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_STILL) << "15 frames of lift";
+  EXPECT_FLOAT_EQ(e->mHoldTimer, 55.0f);
 }
 
 }  // namespace
