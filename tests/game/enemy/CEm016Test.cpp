@@ -349,4 +349,42 @@ TEST_F(Grabber, SeizeLiftsAndHoldsTheRealPlayer) {
   EXPECT_FLOAT_EQ(e->mHoldTimer, 55.0f);
 }
 
+// A grabber holding the room's player (seized through its own routine 6), in routine `routine`.
+CEm016* Holding(Grabber& t, int frames) {
+  t.Look(0);
+  t.room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  t.room.player->mDamageResult.hp = 100.0f;
+  CEm016* e = t.Make(Record(1, 0.0f));
+  e->mPos = FVECTOR{0.0f, 100.0f, 0.0f, 1.0f};
+  e->CWork::mStep[1] = 6;
+  e->CWork::mStep[2] = 0;
+  for (int i = 0; i < frames; ++i) Grabber::Frame(e);
+  return e;
+}
+
+TEST_F(Grabber, APlayerFreedByHisOwnActionSendsItBackToHover) {
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  room.player->SetActionNeutral(0);  // no longer caught
+  Frame(e);
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_NONE);
+  EXPECT_EQ(e->Routine(), 0);
+}
+
+TEST_F(Grabber, HoldTimesOutAndTheGrabberLeaves) {
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  e->CWork::mStep[1] = 7;
+  e->CWork::mStep[2] = 0;
+  Frame(e);
+  EXPECT_NE(e->mStatusFlags & EM016_STATUS_HOLDING, 0u);
+  e->mTimer = 0.5f;
+  Frame(e);
+  EXPECT_EQ(e->Routine(), 9);
+  for (int i = 0; i < 31 && !e->IsGone(); ++i) Frame(e);
+  EXPECT_TRUE(e->IsGone());
+  room.enemySets.RemoveEnemy(e);
+  made.erase(std::find(made.begin(), made.end(), e));
+}
+
 }  // namespace
