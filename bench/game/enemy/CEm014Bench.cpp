@@ -43,7 +43,8 @@ std::vector<uint8_t> FlyerPackage() {
   for (int j = 1; j < EM014_BONES; ++j) spec.joints[j].translation[1] = 8.0f;
   spec.parts.assign(4, test::MdlPartSpec{});
   test::CharTableSpec table;
-  table.groups = {{test::CharProgram().Motion(0, 0, 1).End(CHARTBL_FRAME_OWN, 0)}};
+  // One entry per motion table number the routines start.
+  table.groups = {std::vector<test::CharProgram>(32, test::CharProgram().Motion(0, 0, 1).End(CHARTBL_FRAME_OWN, 0))};
   table.motionSets = {{test::MotionSet{{{0, 1, 1, 0}}, {}}}};
   std::vector<std::optional<test::PackageBytes>> items(EM014_ITEMS, test::PackageBytes{0, 0, 0, 0});
   items[EM014_ITEM_TEXTURES] = test::PackageBytes(16, 0);
