@@ -387,4 +387,27 @@ TEST_F(Grabber, HoldTimesOutAndTheGrabberLeaves) {
   made.erase(std::find(made.begin(), made.end(), e));
 }
 
+TEST_F(Grabber, FactoryMadeGrabberIsLiveAndDiesWithTheReward) {
+  world.RegisterEffects({{3, 471}});
+  SEnemyCreateData record = Record(1);
+  CFactoryEnemy factory;
+  auto* e = static_cast<CEm016*>(factory.Create(&record, package.bytes.data()));
+  ASSERT_NE(e, nullptr);
+  made.push_back(e);
+  e->mPackageSize = package.Size();
+  world.Frames(2);
+  ASSERT_EQ(e->CWork::mStep[0], 1);
+  EXPECT_EQ(room.enemySets.CountEnemyId(EM016_ENEMY_ID), 1);
+  e->SetAction(COM_ACT_DEATH_AIR);
+  world.Frames(1);
+  EXPECT_NE(e->mStatusFlags & EM016_STATUS_DYING, 0u);
+  int burst = 0;
+  for (const MadeEffect& m : EnemyWorld::Effects()) burst += m.kind == 3 && m.no == 471;
+  EXPECT_EQ(burst, 1);
+  world.Frames(31);
+  EXPECT_TRUE(e->IsGone());
+  EXPECT_EQ(room.enemySets.CountEnemyId(EM016_ENEMY_ID), 0);
+  made.erase(std::find(made.begin(), made.end(), e));
+}
+
 }  // namespace
