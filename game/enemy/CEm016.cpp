@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/camera/CCameraCtrl.h"
 #include "game/core/CDifficult.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
@@ -70,7 +69,7 @@ constexpr SAttackStatus MakeAttack(float damage, float gaugeValue) {
 constexpr SAttackStatus kAttack[2] = {MakeAttack(500.0f, 250.0f), MakeAttack(3000.0f, 1500.0f)};
 
 // Hit marks by hit type 0 to 8.
-constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 468}, {3, 0, 28}, {3, 0, 469}, {3, 0, 4}, {3, 0, 28},
+constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 468}, {3, 0, 28}, {3, 0, 469}, {3, 0, 4},  {3, 0, 28},
                                                          {3, 0, 28},  {3, 0, 28}, {3, 0, 28},  {3, 0, 469}};
 constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
@@ -85,7 +84,8 @@ struct ThinkRow {
 constexpr ThinkRow kThink[] = {{{0.0f, 20.0f, 40.0f, 0.0f}, 10}, {{999.9f, 999.9f, 999.9f, 0.0f}, 1}};
 
 // The Z turn of a blow's direction code 0 to 7 (11 to 18 alike).
-constexpr float kBlowAngle[8] = {0.0f, -0.7853982f, -1.5707964f, -2.3561945f, 3.1415927f, 2.3561945f, 1.5707964f, 0.7853982f};
+constexpr float kBlowAngle[8] = {0.0f,       -0.7853982f, -1.5707964f, -2.3561945f,
+                                 3.1415927f, 2.3561945f,  1.5707964f,  0.7853982f};
 
 // The player state code sent with each hold state.
 constexpr uint8_t kHoldCode[7] = {0, 15, 10, 11, 12, 14, 14};
@@ -175,10 +175,17 @@ void CEm016::Move() {
       mStatusFlags |= EM016_STATUS_RUNNING;
       Setup();
       break;
-    case 1: MoveRun(); break;
-    case 2: MoveDie(); break;
-    case 3: break;
-    default: KernelAssert(false, "false", kSource, 94); break;
+    case 1:
+      MoveRun();
+      break;
+    case 2:
+      MoveDie();
+      break;
+    case 3:
+      break;
+    default:
+      KernelAssert(false, "false", kSource, 94);
+      break;
   }
 }
 
@@ -285,9 +292,15 @@ bool CEm016::SetupParts() {
 
   CWork::mStep[2] = CWork::mStep[3] = 0;
   switch (mEnemyCreateData.Param[0]) {
-    case 0: CWork::mStep[1] = 13; break;
-    case 1: CWork::mStep[1] = 17; break;
-    case 2: CWork::mStep[1] = 18; break;
+    case 0:
+      CWork::mStep[1] = 13;
+      break;
+    case 1:
+      CWork::mStep[1] = 17;
+      break;
+    case 2:
+      CWork::mStep[1] = 18;
+      break;
     default:
       KernelAssert(false, "false", kSource, 328);
       CWork::mStep[1] = 0;
@@ -433,7 +446,8 @@ void CEm016::MoveDie() {
         RequestKill();
       }
       break;
-    default: break;
+    default:
+      break;
   }
   SetTransform(1.0f);
   if (mDraw.IsModelSet() != 0) mDraw.CalcMatrix(&mTransform.matrix);
@@ -551,19 +565,27 @@ void CEm016::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       switch (status->enemyReaction) {
         case 1:
         case 3:
-        case 5: ChangeRoutine(3); break;
+        case 5:
+          ChangeRoutine(3);
+          break;
         case 0:
         case 2:
         case 4:
         case 6:
-        case 7: ChangeRoutine(2); break;
-        default: KernelAssert(false, "false", kSource, 991); break;
+        case 7:
+          ChangeRoutine(2);
+          break;
+        default:
+          KernelAssert(false, "false", kSource, 991);
+          break;
       }
       mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) attacker->OnDamageGiven(status, this);
       mSeenTimer += 7.0f;
       break;
-    default: KernelAssert(false, "false", kSource, 1015); return;
+    default:
+      KernelAssert(false, "false", kSource, 1015);
+      return;
   }
   mSeenTimer = std::min(mSeenTimer, EM016_SEEN_FULL);
 }
@@ -674,7 +696,9 @@ void CEm016::UpdateHold() {
         mHoldState = EM016_HOLD_STRUGGLE;
       }
       break;
-    case EM016_HOLD_STRUGGLE: mHoldTimer = 44.0f; break;
+    case EM016_HOLD_STRUGGLE:
+      mHoldTimer = 44.0f;
+      break;
     case EM016_HOLD_RELEASED:
       player->SetDrawEffect(7, 0, 0.0f);
       mHoldState = EM016_HOLD_DROP;
@@ -686,7 +710,9 @@ void CEm016::UpdateHold() {
         player->mYaw = static_cast<int16_t>(player->mYaw + 0x8000);
       }
       break;
-    default: KernelAssert(false, "false", kSource, 1489); return;
+    default:
+      KernelAssert(false, "false", kSource, 1489);
+      return;
   }
   if (mHoldState == EM016_HOLD_NONE) return;
   if (player->SetCaughtState(1, mHoldTicket, 0, kHoldCode[mHoldState]) == 0) {
@@ -718,10 +744,8 @@ void CEm016::PickTeleportPoint() {
   const CPlayer* player = MainPlayer();
   if (player == nullptr) return;
   float angle = (gMtRandom.GetFloat() * 360.0f - 180.0f) * (VU0_PI / 180.0f);
-  CGameMediator* mediator = GetGameMediator();
-  const CCamera* camera = mediator != nullptr && mediator->mpCameraCtrl != nullptr
-                              ? mediator->mpCameraCtrl->GetCurrentCamera()
-                              : nullptr;
+  const CView* view = CView::GetCurrent();
+  const CCamera* camera = view != nullptr ? view->GetCamera() : nullptr;
   // At level 0 the point lies ahead of the camera's view, where the player sees it appear.
   if (mLevel == 0 && camera != nullptr) {
     const int viewYaw = Vu0Atan2Angle16(camera->mTarget.x - camera->mEye.x, camera->mTarget.z - camera->mEye.z);

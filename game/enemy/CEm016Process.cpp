@@ -46,16 +46,16 @@ constexpr SEm014RoutineRow kEm016Routines[EM016_ROUTINES] = {
     {{30, 30, 30, 0}, {30, 30, 30, 0}, {1, 1, 2, 0}, 0},    // 1
     {{}, {}, {}, 0},
     {{}, {}, {}, 0},
-    {{}, {}, {1, 1, 2, 0}, 0},                             // 4
+    {{}, {}, {1, 1, 2, 0}, 0},                            // 4
     {{30, 30, 30, 0}, {30, 30, 30, 0}, {1, 1, 2, 0}, 0},  // 5
     {{}, {}, {}, 0},
     {{240, 200, 180, 0}, {60, 60, 30, 0}, {}, 0},  // 7
     {{}, {}, {}, 0},
     {{}, {}, {}, 0},
-    {{}, {}, {1, 1, 1, 0}, 0},       // 10
-    {{20, 20, 20, 0}, {}, {}, 0},    // 11
-    {{}, {}, {2, 2, 2, 0}, 0},       // 12
-    {{}, {}, {2, 2, 2, 0}, 0},       // 13
+    {{}, {}, {1, 1, 1, 0}, 0},     // 10
+    {{20, 20, 20, 0}, {}, {}, 0},  // 11
+    {{}, {}, {2, 2, 2, 0}, 0},     // 12
+    {{}, {}, {2, 2, 2, 0}, 0},     // 13
     {{}, {}, {}, 0},
     {{}, {}, {}, 0},
     {{}, {}, {}, 0},
@@ -149,7 +149,9 @@ void CEm016::Routine00() {
         }
       }
       break;
-    default: KernelAssert(false, "false", kSource, 87); return;
+    default:
+      KernelAssert(false, "false", kSource, 87);
+      return;
   }
   AttackCheck();
 }
@@ -175,7 +177,9 @@ void CEm016::Routine01() {
         if (Routine() == 1) SetWaitTime();
       }
       break;
-    default: KernelAssert(false, "false", kSource, 147); return;
+    default:
+      KernelAssert(false, "false", kSource, 147);
+      return;
   }
   AttackCheck();
 }
@@ -193,7 +197,9 @@ void CEm016::Routine02() {
       MoveStep(this);
       if (mCharTbl.IsEnd()) ChangeRoutine(4);
       break;
-    default: KernelAssert(false, "false", kSource, Routine() == 2 ? 189 : 219); break;
+    default:
+      KernelAssert(false, "false", kSource, Routine() == 2 ? 189 : 219);
+      break;
   }
 }
 
@@ -244,7 +250,9 @@ void CEm016::Routine04() {
         SetGlow();
       }
       break;
-    default: KernelAssert(false, "false", kSource, 300); break;
+    default:
+      KernelAssert(false, "false", kSource, 300);
+      break;
   }
 }
 
@@ -279,7 +287,9 @@ void CEm016::Routine05() {
       MoveStep(this);
       if (EmSubCountDown(mSpeed, &mTimer)) ChangeRoutine(1);
       break;
-    default: KernelAssert(false, "false", kSource, 355); break;
+    default:
+      KernelAssert(false, "false", kSource, 355);
+      break;
   }
 }
 
@@ -297,9 +307,9 @@ void CEm016::Routine06() {
     case 1: {
       EmSubApplyMotionMove(this, &mDraw);
       if (EmSubCountDown(mSpeed, &mTimer) && mHoldTicket == 0) {
-        FVECTOR grab = mpBoneMatrix[1] != nullptr ? FVECTOR{(*mpBoneMatrix[1])[3][0], (*mpBoneMatrix[1])[3][1],
-                                                            (*mpBoneMatrix[1])[3][2], 1.0f}
-                                                  : mPos;
+        FVECTOR grab = mpBoneMatrix[1] != nullptr
+                           ? FVECTOR{(*mpBoneMatrix[1])[3][0], (*mpBoneMatrix[1])[3][1], (*mpBoneMatrix[1])[3][2], 1.0f}
+                           : mPos;
         grab.y -= 100.0f;
         if (CPlayer* player = Player(); player != nullptr) {
           const float dx = player->mPos.x - grab.x;
@@ -320,7 +330,9 @@ void CEm016::Routine06() {
       if (mCharTbl.IsEnd()) ChangeRoutine(12);
       break;
     }
-    default: KernelAssert(false, "false", kSource, 416); break;
+    default:
+      KernelAssert(false, "false", kSource, 416);
+      break;
   }
 }
 
@@ -352,7 +364,9 @@ void CEm016::Routine14() {
         PullToPlayer(0.2f);
       }
       break;
-    default: KernelAssert(false, "false", kSource, 732); break;
+    default:
+      KernelAssert(false, "false", kSource, 732);
+      break;
   }
 }
 
@@ -385,7 +399,9 @@ void CEm016::Routine07() {
       }
       break;
     }
-    default: KernelAssert(false, "false", kSource, 466); break;
+    default:
+      KernelAssert(false, "false", kSource, 466);
+      break;
   }
   PullToPlayer(1.0f);
 }
@@ -403,7 +419,9 @@ void CEm016::Routine08() {
       EmSubApplyMotionMove(this, &mDraw);
       if (mCharTbl.IsEnd()) ChangeRoutine(0);
       break;
-    default: KernelAssert(false, "false", kSource, 499); break;
+    default:
+      KernelAssert(false, "false", kSource, 499);
+      break;
   }
 }
 
@@ -425,7 +443,9 @@ void CEm016::Routine09() {
         RequestKill();
       }
       break;
-    default: KernelAssert(false, "false", kSource, 534); break;
+    default:
+      KernelAssert(false, "false", kSource, 534);
+      break;
   }
 }
 
@@ -448,7 +468,9 @@ void CEm016::Routine10() {
         mWaitCount = 0.0f;
       }
       break;
-    default: KernelAssert(false, "false", kSource, 572); break;
+    default:
+      KernelAssert(false, "false", kSource, 572);
+      break;
   }
 }
 
@@ -468,7 +490,9 @@ void CEm016::Routine11() {
       MoveStep(this);
       if (EmSubCountDown(mSpeed, &mTimer)) ChangeRoutine(12);
       break;
-    default: KernelAssert(false, "false", kSource, 608); break;
+    default:
+      KernelAssert(false, "false", kSource, 608);
+      break;
   }
 }
 
@@ -494,7 +518,9 @@ void CEm016::Routine12() {
         }
       }
       break;
-    default: KernelAssert(false, "false", kSource, 650); break;
+    default:
+      KernelAssert(false, "false", kSource, 650);
+      break;
   }
 }
 
@@ -516,7 +542,9 @@ void CEm016::Routine13() {
         SetGlow();
       }
       break;
-    default: KernelAssert(false, "false", kSource, 689); break;
+    default:
+      KernelAssert(false, "false", kSource, 689);
+      break;
   }
 }
 
@@ -540,7 +568,9 @@ void CEm016::Routine15() {
       Turn(this, 0);
       if (mCharTbl.IsEnd()) ChangeRoutine(4);
       break;
-    default: KernelAssert(false, "false", kSource, 774); break;
+    default:
+      KernelAssert(false, "false", kSource, 774);
+      break;
   }
 }
 
@@ -560,7 +590,9 @@ void CEm016::Routine16() {
       MoveStep(this);
       if (EmSubCountDown(mSpeed, &mTimer)) Think();
       break;
-    default: KernelAssert(false, "false", kSource, 809); break;
+    default:
+      KernelAssert(false, "false", kSource, 809);
+      break;
   }
 }
 
@@ -608,7 +640,8 @@ void CEm016::Routine17() {
       mSeenTimer = EM016_SEEN_FULL;
       if (EmSubCountDown(mSpeed, &mTimer)) ChangeRoutine(11);
       return;
-    default: break;
+    default:
+      break;
   }
   KernelAssert(false, "false", kSource, 879);
 }
@@ -651,7 +684,8 @@ void CEm016::Routine18() {
     case 5:
       if (EmSubCountDown(mSpeed, &mTimer)) ChangeRoutine(0);
       return;
-    default: break;
+    default:
+      break;
   }
   KernelAssert(false, "false", kSource, 942);
 }

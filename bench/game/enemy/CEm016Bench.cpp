@@ -1,7 +1,7 @@
 // A room of 30 fading grabbers: each a 24-joint model on its package, its character table, its
-// collision manager and the routines it picks by itself (hovering, fading under the camera's eye, thinking). The frame is
-// the work lists' move, post-move and draw passes; the Gs_ frame is ended outside the measured
-// time and nothing is rasterised.
+// collision manager and the routines it picks by itself (hovering, fading under the camera's eye, thinking). The frame
+// is the work lists' move, post-move and draw passes; the Gs_ frame is ended outside the measured time and nothing is
+// rasterised.
 #include <benchmark/benchmark.h>
 
 #include <optional>

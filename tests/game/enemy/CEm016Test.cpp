@@ -1,10 +1,9 @@
-#include "game/enemy/CEm016.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "game/enemy/CEm016.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
@@ -194,7 +193,8 @@ TEST_F(Grabber, HiddenHitMarksWithoutDamageSeenHitsRaiseTheTimer) {
   e->Damage(&blow, nullptr, nullptr);
   EXPECT_FLOAT_EQ(e->Hp(), 200.0f);
   int marks = 0;
-  for (const MadeEffect& m : EnemyWorld::Effects()) marks += m.kind == 3 && m.no == 443 && m.follows == e->mpBoneMatrix[1];
+  for (const MadeEffect& m : EnemyWorld::Effects())
+    marks += m.kind == 3 && m.no == 443 && m.follows == e->mpBoneMatrix[1];
   EXPECT_EQ(marks, 1);
 
   AssertRecorder asserts;
