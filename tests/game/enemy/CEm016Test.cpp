@@ -381,6 +381,8 @@ TEST_F(Grabber, HoldTimesOutAndTheGrabberLeaves) {
   e->mTimer = 0.5f;
   Frame(e);
   EXPECT_EQ(e->Routine(), 9);
+  Frame(e);
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_NONE) << "leaving sends the player nothing more";
   for (int i = 0; i < 31 && !e->IsGone(); ++i) Frame(e);
   EXPECT_TRUE(e->IsGone());
   room.enemySets.RemoveEnemy(e);
@@ -408,6 +410,21 @@ TEST_F(Grabber, FactoryMadeGrabberIsLiveAndDiesWithTheReward) {
   EXPECT_TRUE(e->IsGone());
   EXPECT_EQ(room.enemySets.CountEnemyId(EM016_ENEMY_ID), 0);
   made.erase(std::find(made.begin(), made.end(), e));
+}
+
+TEST_F(Grabber, ReleaseDropsThePlayerAndTurnsHimRound) {
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  room.player->mYaw = 0x1000;
+  e->mHoldState = EM016_HOLD_RELEASED;
+  e->mHoldTimer = 2.5f;
+  e->UpdateHold();
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_DROP);
+  e->UpdateHold();
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_DROP);
+  e->UpdateHold();
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_NONE);
+  EXPECT_EQ(static_cast<uint16_t>(room.player->mYaw), 0x9000);
 }
 
 }  // namespace
