@@ -69,7 +69,7 @@ constexpr SAttackStatus MakeAttack(float damage, float gaugeValue, uint8_t playe
   s.stylePoints = 200.0f;
   s.styleTime = 120.0f;
   s.hitStop = hitStop;
-  s.unused2 = 30.0f;
+  s.launchSpeed = 30.0f;
   return s;
 }
 constexpr SAttackStatus kAttackNormal[2] = {MakeAttack(1000.0f, 500.0f, 2, 5.0f), MakeAttack(50.0f, 30.0f, 0, 15.0f)};

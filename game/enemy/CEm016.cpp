@@ -63,7 +63,7 @@ constexpr SAttackStatus MakeAttack(float damage, float gaugeValue) {
   s.stylePoints = 200.0f;
   s.styleTime = 120.0f;
   s.hitStop = 60.0f;
-  s.unused2 = 30.0f;
+  s.launchSpeed = 30.0f;
   return s;
 }
 constexpr SAttackStatus kAttack[2] = {MakeAttack(500.0f, 250.0f), MakeAttack(3000.0f, 1500.0f)};

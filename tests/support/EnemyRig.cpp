@@ -114,10 +114,10 @@ bool RigEnemy::Bind(RigEnemy* enemy, const SEnemyCreateData* record, EnemyPackag
   enemy->mDeathParam[1] = package->Motions();
   uint32_t tableSize = 0;
   const uint8_t* table = package->Item(ENEMY_ITEM_TABLE, &tableSize);
-  CModel* models[1] = {enemy->mDrawBody.GetModel()};
+  enemy->tableModels[0] = enemy->mDrawBody.GetModel();
   for (int layer = 0; layer < 2; ++layer) {
     enemy->mTable[layer].Init(table, tableSize, layer, package->Spec().table.mode, package->Motions(), 1,
-                              &enemy->mDrawBody, models, 1, &enemy->mSpeed, &enemy->mCollision);
+                              &enemy->mDrawBody, enemy->tableModels, 1, &enemy->mSpeed, &enemy->mCollision);
   }
   SEnemyDamageParam& param = enemy->mDamageParam;
   std::fill(std::begin(param.damage.rates.classRate), std::end(param.damage.rates.classRate), 100.0f);

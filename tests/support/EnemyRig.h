@@ -200,6 +200,8 @@ class RigEnemy : public CNonPlayerDeath {
   SHitMarkEffect markEffects[HIT_MARK_ENTRY_COUNT] = {};
   float markRates[HIT_MARK_MATERIAL_COUNT] = {};
   const FMATRIX* jointMatrices[NPD_JOINT_MAX] = {};
+  // The model list the character tables keep (and read again when a motion resets the root).
+  CModel* tableModels[1] = {};
   uint8_t motionTable[2 * kMotionPairs] = {};
   int hook1 = 0;
   int hook2 = 0;
