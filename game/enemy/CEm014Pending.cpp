@@ -1,3 +1,0 @@
-#include "game/enemy/CEm014.h"
-
-CNonPlayer* CEm014::Create(SEnemyCreateData*, void*) { return nullptr; }  // not built yet
