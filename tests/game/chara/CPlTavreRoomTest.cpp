@@ -189,12 +189,14 @@ class TavreRoomTest : public ::testing::Test {
     ASSERT_EQ(tavre_->mAction, eActNeutral);
   }
 
-  // One room frame: the pad, then the works move inside the collision frame.
+  // One room frame as the game runs it: the pad, the move pass, the collision frame resolved,
+  // then the post-move pass and the draw.
   void Frame() {
     pad_.Frame();
     room_->collisionGame.BeginFrame();
-    world_.Frames(1);
+    world_.MovePass();
     room_->collisionGame.EndFrame();
+    world_.PostMoveAndDraw();
   }
   void Press(int button) {
     pad_.Button(button, true);
