@@ -10,8 +10,11 @@
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayerParams.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/world/SAttackStatus.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
 #include "low/Vu0.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -25,7 +28,64 @@ enum : int {
   kItemCostumeModel = 12,
   kItemCostumeCloth = 13,
   kItemCostumeShadow = 14,
+  kItemAttackStatus = 15,
 };
+
+// The six-capsule set of the costume chain: bone, end A, end B, radius.
+struct SCapsuleRow {
+  uint8_t bone;
+  float a[3];
+  float b[3];
+  float radius;
+};
+constexpr SCapsuleRow kSixCapsules[CPlTavre::kCapsules] = {
+    {3, {0.0f, 20.0f, 10.0f}, {0.0f, -40.0f, 10.0f}, 15.0f}, {2, {0.0f, -5.0f, 0.0f}, {0.0f, -15.0f, 0.0f}, 18.0f},
+    {15, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {16, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
+    {19, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {20, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
+};
+// Costumes 1 and 4: one capsule across the back.
+constexpr SCapsuleRow kOneCapsule = {3, {-30.0f, 5.0f, -5.0f}, {30.0f, 5.0f, -5.0f}, 20.0f};
+
+void WriteCapsule(uint8_t* shape, const SCapsuleRow& row) {
+  std::fill(shape, shape + CNS_COLLISION_SHAPE_BYTES, 0);
+  shape[0] = 4;
+  for (int i = 0; i < 3; ++i) {
+    WriteF32LE(shape + 16 + 4 * i, row.a[i]);
+    WriteF32LE(shape + 32 + 4 * i, row.b[i]);
+  }
+  WriteF32LE(shape + 28, 1.0f);
+  WriteF32LE(shape + 44, 1.0f);
+  WriteF32LE(shape + 48, row.radius);
+}
+
+// What a form file holds by weapon kind: the form's shadow entry and, per part (main,
+// alternative), its model, shadow and cloth entries (-1 none) and the form bones that the part's
+// first bones follow.
+struct SPartEntries {
+  int8_t model;
+  int8_t shadow;
+  int8_t cloth;
+  int8_t follow[3];
+};
+struct SFormParts {
+  int8_t shadow;
+  SPartEntries part[2];
+};
+constexpr SPartEntries kNoPart = {-1, -1, -1, {-1, -1, -1}};
+constexpr SPartEntries kOnePart = {2, 5, 3, {3, 6, 10}};
+constexpr SFormParts kSwordParts = {6, {{4, 8, 5, {2, 14, -1}}, {2, 7, 3, {3, 2, -1}}}};
+constexpr SFormParts kFormParts[6] = {
+    kSwordParts,                                   // Sword
+    {4, {kOnePart, kNoPart}},                      // Nunchaku
+    {2, {kNoPart, kNoPart}},                       // 2Sword
+    kSwordParts,                                   // Guitar
+    {4, {kOnePart, kNoPart}},                      // Fight
+    {4, {{2, 5, 3, {-1, -1, -1}}, kNoPart}},       // costume form
+};
+constexpr int kFormBoneBlock = 36;
+
+// Rows 0..63 of the attack-status table are used.
+constexpr uint32_t kAttackStatusRows = 64;
 
 // The room whose equipment plays on the wall surface, untransformed.
 constexpr int kWallRoom = 403;
@@ -160,6 +220,7 @@ bool CPlTavre::IsSplitIdle() const {
 void CPlTavre::Init() {
   for (uint8_t& bound : mSubModelBound) bound = 0;
   for (SFormRecord& record : mFormRecord) record = SFormRecord{};
+  InitCapsules();
 
   // Entries 9, 10 and 11; the routines read up to their last float, so shorter ones refuse set-up.
   mDataBound = 0;
@@ -196,6 +257,7 @@ void CPlTavre::Init() {
     void* data = MainItem(type, 2 + bank, &size);
     if (data != nullptr) mMotionBank[bank] = SMotionBank{data, size};
   }
+  BindAttackStatus();
   if (!IsSplitPlayer()) SetMotionData(0);
   InitCollision();
   if (!IsSplitPlayer()) SetMotionData(3);
@@ -229,6 +291,9 @@ void CPlTavre::Init() {
 
   // Forms: one per melee slot (one only for the split copy or the costume form).
   const int forms = IsSplitPlayer() || mCostumeSpecial != 0 ? 1 : 2;
+  int nextSubModel = 1;
+  int nextCns = 0;
+  DetachFormParts();
   for (int f = 0; f < forms; ++f) {
     const int w = mWeaponId[f];
     const int kind = mCostumeSpecial != 0 ? 5 : w;
@@ -243,23 +308,7 @@ void CPlTavre::Init() {
     void* textures = file->GetChunk(0, &texSize);
     void* model = file->GetChunk(1, &modelSize);
     if (model != nullptr && mForm[formNo].SetModel(model, textures, texSize)) SetMotionData(formNo);
-    // The cloth of the form's first part model, when its data hold a part.
-    static constexpr int kClothEntry[6] = {5, 3, -1, 5, 3, 3};
-    if (kClothEntry[kind] >= 0) {
-      uint32_t size = 0;
-      const char* text = static_cast<const char*>(file->GetChunk(kClothEntry[kind], &size));
-      if (text != nullptr) {
-        const int chainIndex = std::min(f * 2, 3);
-        mFormRecord[kind].chain[0] = static_cast<uint8_t>(chainIndex);
-        mFormRecord[kind].chainMatrix[0] = static_cast<uint8_t>(chainIndex);
-        const int sets = CCnsChain::GetClothNum(text);
-        KernelAssert(sets <= 1, "false", SOURCE, __LINE__);
-        mFormRecord[kind].clothCount = static_cast<uint8_t>(std::max(sets, 0));
-        for (int s = 0; s < sets && s < 1; ++s) {
-          mFormChain[chainIndex].LoadParam(&mFormBones[f * 36], 36, text, s);
-        }
-      }
-    }
+    InitFormParts(f, kind, file, &nextSubModel, &nextCns);
   }
 
   // Split copy or the style buffer.
@@ -319,6 +368,115 @@ void CPlTavre::Init() {
   }
 }
 
+void CPlTavre::BindAttackStatus() {
+  // One table serves every motion bank, the shells read it through bank 0.
+  uint32_t size = 0;
+  const void* item = MainItem(GetCharType(), kItemAttackStatus, &size);
+  // Whole rows only, at most 64 (an item's size may run on to the end of its loaded blocks).
+  const uint32_t rows = std::min<uint32_t>(size / sizeof(SAttackStatus), kAttackStatusRows);
+  if (item == nullptr || rows == 0) {
+    static bool logged = false;
+    if (!logged) WinDebugLog("character data without an attack-status table: the attacks deal nothing");
+    logged = true;
+  }
+  for (int bank = 0; bank < PL_MOTION_BANK_NUM; ++bank) {
+    mpAttackTable[bank] = rows != 0 ? static_cast<const SAttackStatus*>(item) : nullptr;
+    mAttackTableCount[bank] = static_cast<int32_t>(rows);
+  }
+}
+
+void CPlTavre::InitFormParts(int f, int kind, SLoadOne* file, int* nextSubModel, int* nextCns) {
+  const int formNo = f + 1;
+  const SFormParts& spec = kFormParts[kind];
+  uint32_t size = 0;
+  uint32_t texSize = 0;
+  const void* textures = file->GetChunk(0, &texSize);
+  if (HasShadow() && mForm[formNo].IsModelSet()) {
+    if (void* shadow = file->GetChunk(spec.shadow, &size)) mFormShadow[formNo].Setup(mForm[formNo].GetModel(), shadow);
+  }
+  const int parts = spec.part[1].model >= 0 ? 2 : spec.part[0].model >= 0 ? 1 : 0;
+  if (parts == 0) return;
+  // The form's 36 bones are shared out evenly among its parts.
+  const int block = kFormBoneBlock / parts;
+  SFormRecord& record = mFormRecord[kind];
+  for (int c = 0; c < parts; ++c) {
+    const SPartEntries& part = spec.part[c];
+    CBone** bones = &mFormBones[f * kFormBoneBlock + c * block];
+    void* partModel = file->GetChunk(part.model, &size);
+    if (partModel != nullptr && *nextSubModel < kSubModels) {
+      const int sub = *nextSubModel;
+      CDraw& draw = mSubModel[sub];
+      if (draw.SetModel(partModel, textures, texSize)) {
+        if (!KernelAssertMsg(draw.GetModel()->GetJointNum() <= block, "false", "form part model has more joints than its bones",
+                             SOURCE, __LINE__)) {
+          draw.Release();
+        } else {
+          draw.AttachMotion(nullptr, bones);
+          mSubModelBound[sub] = 1;
+          record.subModel[c] = static_cast<uint8_t>(sub);
+          ++*nextSubModel;
+          if (HasShadow()) {
+            if (void* shadow = file->GetChunk(part.shadow, &size)) mSubShadow[sub].Setup(draw.GetModel(), shadow);
+          }
+          // The part's first bones ride on bones of the form.
+          for (int k = 0; k < 3 && part.follow[k] >= 0; ++k) {
+            const CBone* formBone = mpBone[formNo * PL_FORM_BONES + part.follow[k]];
+            CBone* partBone = bones[k];
+            if (formBone == nullptr || formBone->mpWorld == nullptr || partBone == nullptr || *nextCns >= kFormCns) continue;
+            CCnsMatrix& cns = mFormCns[(*nextCns)++];
+            cns.Init();
+            cns.mMode = CNS_MATRIX_EXTERNAL;
+            cns.mpMatrix = formBone->mpWorld;
+            Vu0UnitMatrix(&cns.mOffset);
+            partBone->mpConstraint = &cns;
+          }
+        }
+      }
+    }
+    const char* text = static_cast<const char*>(file->GetChunk(part.cloth, &size));
+    if (text == nullptr) continue;
+    const int chainIndex = f * 2 + c;
+    record.chain[c] = static_cast<uint8_t>(chainIndex);
+    record.chainMatrix[c] = static_cast<uint8_t>(chainIndex);
+    // One chain per part: a second cloth set has no chain to go to.
+    const int sets = CCnsChain::GetClothNum(text);
+    KernelAssert(sets <= 1, "false", SOURCE, __LINE__);
+    if (c == 0) record.clothCount = static_cast<uint8_t>(std::clamp(sets, 0, 1));
+    if (sets >= 1) mFormChain[chainIndex].LoadParam(bones, block, text, 0);
+    // The main chain of the Sword and the Guitar is pushed out of the six capsules, on the form's
+    // own bones.
+    if (c == 0 && (kind == 0 || kind == 3)) {
+      mFormChain[chainIndex].SetBoneCollision(&mpBone[formNo * PL_FORM_BONES], PL_FORM_BONES, &mCapsuleEntry[0][0],
+                                              &mFormCapsuleShape[0][0], kCapsules, kCapsules);
+    }
+  }
+}
+
+void CPlTavre::DetachFormParts() {
+  for (CBone* bone : mFormBones) {
+    if (bone == nullptr) continue;
+    for (CCnsMatrix& cns : mFormCns) {
+      if (bone->mpConstraint == &cns) bone->mpConstraint = nullptr;
+    }
+  }
+}
+
+void CPlTavre::InitCapsules() {
+  for (int n = 0; n < kCapsules; ++n) {
+    WriteCapsule(mCapsuleShape[n], kSixCapsules[n]);
+    WriteCapsule(mFormCapsuleShape[n], kSixCapsules[n]);
+    mCapsuleEntry[n][0] = CNS_COLLISION_ACTIVE;
+    mCapsuleEntry[n][1] = kSixCapsules[n].bone;
+    WriteU16LE(&mCapsuleEntry[n][2], static_cast<uint16_t>(n));
+  }
+  mCapsuleCount = kCapsules;
+  if (mCostume == 1 || mCostume == 4) {
+    WriteCapsule(mCapsuleShape[0], kOneCapsule);
+    mCapsuleEntry[0][1] = kOneCapsule.bone;
+    mCapsuleCount = 1;
+  }
+}
+
 void CPlTavre::InitBaseModel() {
   const int type = GetCharType();
   uint32_t texSize = 0;
@@ -334,12 +492,19 @@ void CPlTavre::InitBaseModel() {
     mSubModelBound[0] = 1;
     mSubModel[0].AttachMotion(&mMotionBank[0], mCostumeBones);
   }
+  InitCapsules();
+  const bool plainCoat = mCostume != 1 && mCostume != 4;
+  if (plainCoat && mCostumeBones[0] != nullptr && mCostumeBones[0]->mpWorld != nullptr) {
+    Vu0UnitMatrix(mCostumeBones[0]->mpWorld);
+  }
   const char* cloth = static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size));
   if (cloth != nullptr) {
     const int sets = CCnsChain::GetClothNum(cloth);
     KernelAssert(sets <= 1, "false", SOURCE, __LINE__);
     for (int s = 0; s < sets; ++s) mCostumeChain.LoadParam(mCostumeBones, 39, cloth, s);
   }
+  mCostumeChain.SetBoneCollision(mpBone, PL_FORM_BONES, &mCapsuleEntry[0][0], &mCapsuleShape[0][0], kCapsules,
+                                 mCapsuleCount);
   const bool plainCostume = mCostume != 1 && mCostume != 4;
   if (plainCostume && mCostume != 5 && mCostume != 7 && HasShadow() && mSubModelBound[0] != 0) {
     if (void* shadow = MainItem(type, kItemCostumeShadow, &size)) mSubShadow[0].Setup(mSubModel[0].GetModel(), shadow);
@@ -354,6 +519,7 @@ void CPlTavre::Release() {
     if (HasShadow()) mSubShadow[i].Release();
   }
   for (CDrawShadow& shadow : mFormShadow) shadow.Release();
+  DetachFormParts();
   mKeyBuffer.Stop();
   mSplitHeap.Release();
   if (mpSplitPlayer != nullptr) {

@@ -10,6 +10,9 @@
 #include "game/player/CPlayer.h"
 #include "game/world/CDrawShadow.h"
 #include "high/motion/CCnsChain.h"
+#include "high/motion/CCnsMatrix.h"
+
+struct SLoadOne;
 
 class CPlTavre : public CPlayer, public IPl000ShellOwner {
  public:
@@ -47,6 +50,16 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   bool HasShadow() const { return !IsSplitPlayer(); }
   bool IsSplitIdle() const;
   void InitBaseModel();
+  // Item 15 of the main package: the attack-status rows (64 bytes each, at most 64) of every bank.
+  void BindAttackStatus();
+  // Fills the capsule records and entries of the six-capsule set (the one-capsule set replaces
+  // record 0 for costumes 1 and 4).
+  void InitCapsules();
+  // The form of melee slot f (weapon kind `kind`): its shadow, its weapon-part models with their
+  // shadows, the matrix constraints that carry them on the form and their cloth chains.
+  void InitFormParts(int f, int kind, SLoadOne* file, int* nextSubModel, int* nextCns);
+  // Frees the form bones from the matrix constraints of the parts.
+  void DetachFormParts();
   void Release();
   // The event script's partner: a character of type 1 as the main player's second player.
   static void StartPartner();
@@ -162,6 +175,8 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   CBone* mFormBones[72] = {};
   CCnsChain mFormChain[4];
   FMATRIX mChainBase[4] = {};
+  static constexpr int kFormCns = 16;
+  CCnsMatrix mFormCns[kFormCns];
   // Per weapon kind 0..4 and the costume form (5): the form's first bone and, per chain (main,
   // alternative), the extra model (255 none), chain and chain-matrix index.
   struct SFormRecord {
@@ -179,6 +194,14 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   int8_t mShotGunShotCount = 0;
   int8_t mShotGunSpinCount = 0;
   uint8_t mShotGunStale = 0;
+  // The bone collision of the costume chain: capsule records (kind 4, two ends and a radius in
+  // the bone's space) and entries (tested capsule, bone, record), six or, for costumes 1 and 4,
+  // one; the main chains of the Sword and Guitar forms use the six-capsule set on their own bones.
+  static constexpr int kCapsules = 6;
+  uint8_t mCapsuleCount = 0;
+  uint8_t mCapsuleShape[kCapsules][CNS_COLLISION_SHAPE_BYTES] = {};
+  uint8_t mCapsuleEntry[kCapsules][CNS_COLLISION_ENTRY_BYTES] = {};
+  uint8_t mFormCapsuleShape[kCapsules][CNS_COLLISION_SHAPE_BYTES] = {};
   FMATRIX mCoatBase = {};
   float mRecallWait = 0.0f;
   float mGunIdle = 0.0f;

@@ -142,8 +142,10 @@ void CPlTavre::PostUpdate() {
 
 void CPlTavre::UpdateHandParts() {
   if (mCurForm != 0) return;
-  const uint8_t pose = mTrigger1Value & 0x3F;
-  const bool flagged = (mTrigger1Flags & 0x40) != 0 || (mTrigger1Value & 0x40) != 0;
+  // The hand-pose byte as the motion table wrote it: the low six bits and the two flag bits.
+  const uint8_t hand = static_cast<uint8_t>((mTrigger1Value & 0x3F) | (mTrigger1Flags << 6));
+  const uint8_t pose = hand & 0x3F;
+  const bool flagged = (hand & 0x40) != 0;
   if (flagged && pose == 1) {
     mForm[0].HidePart(0);
     mForm[0].ShowPart(1);

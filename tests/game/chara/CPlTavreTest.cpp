@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "game/chara/CPl000Shl02.h"
 #include "high/work/CPadVibe.h"
+#include "high/work/CWorkMove.h"
 #include "low/CPad.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
@@ -12,6 +14,16 @@
 namespace {
 
 using fake::TavreTest;
+
+// The shells of one class in the character's shell list, oldest first.
+template <class T>
+std::vector<T*> LiveShells() {
+  std::vector<T*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (T* shell = dynamic_cast<T*>(w)) out.push_back(shell);
+  }
+  return out;
+}
 
 SPlayerStatus Record() {
   SPlayerStatus status{};
@@ -444,6 +456,60 @@ TEST_F(TavreTest, TheSpinFiresFourWaysWithoutTouchingTheShotCountAndEndsOnAGunCh
   for (int i = 0; i < 5; ++i) Frame();
   EXPECT_EQ(tavre_->mActStep, 1);
   EXPECT_EQ(tavre_->mAction, eActAttack);
+}
+
+// ---- Sword wave ----
+
+TEST_F(TavreTest, TheChargedSlashReleasesAWaveOfRowFlagOneOnlyForIdThirteen) {
+  BindTables();
+  // Motions at a quarter of the frame rate: the release motion (10 frames) outlasts the wave's 20.
+  tavre_->mMotionSpeed = 0.25f;
+  Equip({0, 1, 5, 6, -1});
+  for (const auto& [id, flag] : {std::pair{13, 1}, std::pair{25, 0}}) {
+    SCOPED_TRACE(id);
+    test::EffectEnv::EndAllWorks();
+    tavre_->mInput.mPadOn = 0;  // the button is let go at once
+    Attack(id);
+    for (int i = 0; i < 60 && LiveShells<CPl000Shl02>().empty() && tavre_->mAction == eActAttack; ++i) Frame();
+    const std::vector<CPl000Shl02*> waves = LiveShells<CPl000Shl02>();
+    ASSERT_EQ(waves.size(), 1u);
+    EXPECT_EQ(waves[0]->mRowFlag, flag);
+    EXPECT_EQ(tavre_->mActStep, 3) << "the wave leaves in the release step";
+  }
+  test::EffectEnv::EndAllWorks();
+}
+
+// ---- Gun ----
+
+TEST_F(TavreTest, TheAirRainClosesAsSoonAsThePlayerSinksToItsFloorDistance) {
+  BindTables();
+  Equip({0, 1, 5, 6, -1});
+  tavre_->mStyle = 1;
+  tavre_->mInput.mPadOn = 0xFFFF;  // every button held: the input never lets go
+  tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0xFFFFFFFF;
+  // Sinking 10 a frame in step 2, closing at 100 above the floor.
+  WriteF32LE(&entries_[2][0x188], 100.0f);
+  WriteF32LE(&entries_[2][0x18c], 0.0f);
+  WriteF32LE(&entries_[2][0x190], 0.0f);
+  WriteF32LE(&entries_[2][0x1a0], -10.0f);
+  WriteF32LE(&entries_[2][0x1a4], 0.0f);
+  tavre_->mPos = FVECTOR{0.0f, 400.0f, 0.0f, 1.0f};
+  tavre_->mFloorHeight = 0.0f;
+  Attack(135);
+  Frame();
+  for (int i = 0; i < 30 && tavre_->mActStep == 1; ++i) Frame();
+  ASSERT_EQ(tavre_->mActStep, 2);
+  std::vector<float> heights;
+  while (tavre_->mActStep == 2 && heights.size() < 60) {
+    heights.push_back(tavre_->mPos.y - tavre_->mFloorHeight);
+    Frame();
+  }
+  ASSERT_EQ(tavre_->mActStep, 3);
+  const float closedAt = tavre_->mPos.y - tavre_->mFloorHeight;
+  EXPECT_LE(closedAt, 100.0f);
+  EXPECT_GT(heights.back(), 100.0f) << "it ran on while above the distance";
+  EXPECT_TRUE(tavre_->mMainMotionId == 18 * 256 + 17 || tavre_->mMainMotionId == 18 * 256 + 18) << "a closing motion";
+  tavre_->mInput.mPadOn = 0;
 }
 
 }  // namespace

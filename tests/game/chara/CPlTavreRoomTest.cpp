@@ -1,0 +1,315 @@
+// CPlTavre in a room: made by the player factory from a mounted main package, driven by the pad
+// through an attack table, its gun shots flying through the collision frame into an enemy of the
+// enemy framework.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "game/chara/CPl000Shl00.h"
+#include "game/chara/CPlTavre.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/player/SAttackData.h"
+#include "game/world/SAttackStatus.h"
+#include "high/work/CLoad.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkRate.h"
+#include "low/KernelCConfigData.h"
+#include "low/LittleEndian.h"
+#include "low/Vu0.h"
+#include "mw/MSE/MseGrm.h"
+#include "tests/game/chara/CPlTavreFixture.h"
+#include "tests/game/player/PlayerFixture.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/DrawRig.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/ScriptedPad.h"
+#include "tests/support/SoundCapture.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1 };
+
+constexpr int kStatusRows = 64;
+constexpr float kFloor = 100.0f;
+
+// Row n of the attack-status table deals 10 + n and earns 10 style points kept 30 frames.
+std::vector<uint8_t> AttackStatusRows() {
+  std::vector<uint8_t> bytes(kStatusRows * sizeof(SAttackStatus), 0);
+  for (int n = 0; n < kStatusRows; ++n) {
+    uint8_t* row = &bytes[static_cast<size_t>(n) * sizeof(SAttackStatus)];
+    WriteF32LE(row + 4, 10.0f + static_cast<float>(n));
+    row[24] = 255;                          // no reaction of the player
+    WriteU32LE(row + 32, 0xFFFFFFFFu);      // no spark direction
+    WriteF32LE(row + 36, 10.0f);
+    WriteF32LE(row + 40, 30.0f);
+  }
+  return bytes;
+}
+
+// A motion of the 24 bones that stays in place.
+std::vector<uint8_t> Motion(float end, bool loop) {
+  test::MotionSpec spec;
+  spec.end = spec.loopEnd = end;
+  spec.loop = loop;
+  spec.boneFlags.assign(24, 0);
+  spec.boneFlags[0] = test::MOTION_TX;
+  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return test::WriteMotion(spec);
+}
+
+// The main package of character type 0: the base model (24 joints, each 2 above the last),
+// motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
+// table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
+// own offset, but for the charge thresholds 3, 5, 7 at +0x2d0..+0x2d8) and the attack-status rows.
+std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
+  test::MdlSpec model;
+  model.joints.assign(24, test::MdlJointSpec{});
+  for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
+  model.parts.assign(7, test::MdlPartSpec{});
+  std::vector<std::optional<test::PackageBytes>> items(16);
+  items[1] = test::WriteModel(model).bytes;
+  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  // The Sword combo's motions (3/3 to 3/5) open window slot 0 as they start.
+  test::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
+  for (int n = 3; n <= 5; ++n) {
+    table.groups[3][static_cast<size_t>(n)] =
+        test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
+  }
+  items[5] = test::WriteCharTable(table);
+  items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
+  items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
+  std::vector<uint8_t> params = fake::OffsetFloats(CPlTavre::kEntry11Size);
+  // The charge thresholds of a style chain's first shot by style level.
+  WriteF32LE(&params[0x2d0], 3.0f);
+  WriteF32LE(&params[0x2d4], 5.0f);
+  WriteF32LE(&params[0x2d8], 7.0f);
+  items[11] = params;
+  if (withStatusRows) items[15] = AttackStatusRows();
+  return test::WriteDataPackage(items);
+}
+
+SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint8_t weapon, uint32_t chain = 0,
+                uint32_t chain2 = 0) {
+  SAttackData row{};
+  row.kind = kind;
+  row.form = -1;
+  row.id = id;
+  row.level = level;
+  row.flags = flags;
+  row.weapon = weapon;
+  row.air = ATTACK_GROUND;
+  row.chain[0] = chain;
+  row.chain[1] = chain2;
+  return row;
+}
+
+// The gun bullets in the character's shell list, oldest first.
+std::vector<CPl000Shl00*> LiveShots() {
+  std::vector<CPl000Shl00*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* shot = dynamic_cast<CPl000Shl00*>(w); shot != nullptr && !shot->IsGone()) out.push_back(shot);
+  }
+  return out;
+}
+
+class TavreRoomTest : public ::testing::Test {
+ protected:
+  void Mount(bool withStatusRows = true) {
+    PackWriter pack;
+    pack.AddEntry(MainPackage(withStatusRows));
+    for (int i = 1; i < 200; ++i) pack.AddEntry(100);
+    test::MountGamePack(install_, pack);
+    gWorkRate = CWorkRate();
+    gConfigData = CConfigData();
+    gSystemData = CSystemData();
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    room_ = std::make_unique<fake::Room>();
+    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
+    for (int i = 0; i < 3; ++i) pad_.Frame();
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+  }
+  void TearDown() override {
+    // The player ends with the other works.
+    test::EffectEnv::EndAllWorks();
+    room_.reset();
+    const auto drain = [] {
+      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
+        AfsUpdate();
+        gLoadCtrl.Update();
+      }
+    };
+    drain();
+    gLoadCtrl.ReleaseAll();
+    drain();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    WinAfsReset();
+  }
+
+  // The character made and set up with the Sword in melee slot 0 and the Gun in gun slot 2, the
+  // attack table of a three-step Sword combo and a plain Gun shot, then on its feet.
+  void MakeTavre() {
+    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
+    ASSERT_NE(tavre_, nullptr);
+    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
+    SPlayerStatus status{};
+    status.weaponId[0] = 0;
+    status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
+    status.weaponId[2] = 5;
+    status.meleeSlot = 0;
+    status.gunSlot = 2;
+    status.style = 2;
+    status.hp = status.hpMax = 1000.0f;
+    tavre_->Setup(&status);
+    ASSERT_TRUE(tavre_->IsDataBound());
+    table_ = {Row(ATTACK_KIND_MELEE, 1, 1, ATTACK_FLAG_FREE, 0),
+              Row(ATTACK_KIND_MELEE, 2, 2, ATTACK_FLAG_CHAIN, 0, COND_ATTACK | 1, COND_SLOT | 0),
+              Row(ATTACK_KIND_MELEE, 3, 3, ATTACK_FLAG_CHAIN, 0, COND_ATTACK | 2, COND_SLOT | 0),
+              Row(ATTACK_KIND_GUN, 130, 1, ATTACK_FLAG_FREE, 5),
+              Row(ATTACK_KIND_END, 0, 0, 0, 0)};
+    for (const SAttackData& row : table_) tavre_->SetLearned(row.id, row.kind != ATTACK_KIND_END);
+    tavre_->mpAttackData = table_.data();
+    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
+    tavre_->SetStartPosition(&start, 0.0f, 0);
+    for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
+    ASSERT_EQ(tavre_->mAction, eActNeutral);
+  }
+
+  // One room frame as the game runs it: the pad, the move pass, the collision frame resolved,
+  // then the post-move pass and the draw.
+  void Frame() {
+    pad_.Frame();
+    room_->collisionGame.BeginFrame();
+    world_.MovePass();
+    room_->collisionGame.EndFrame();
+    world_.PostMoveAndDraw();
+  }
+  void Press(int button) {
+    pad_.Button(button, true);
+    Frame();
+    pad_.Button(button, false);
+  }
+  std::vector<uint64_t> BookedKeys() const {
+    std::vector<uint64_t> keys;
+    for (const CStylishCount::SRecord& record : tavre_->mStylishCount.mRecord) {
+      if (record.state != STYLISH_RECORD_FREE) keys.push_back(record.key);
+    }
+    return keys;
+  }
+
+  test::SoundCapture sounds_;  // before the game heaps take the memory
+  test::EnemyWorld world_;
+  TempInstall install_;
+  test::ScriptedPad pad_;
+  std::unique_ptr<fake::Room> room_;
+  CPlTavre* tavre_ = nullptr;
+  std::vector<SAttackData> table_;
+};
+
+TEST_F(TavreRoomTest, TheMainPackageGivesEveryBankTheAttackStatusRows) {
+  Mount();
+  MakeTavre();
+  for (int bank : {0, 3, 8, 33}) {
+    ASSERT_NE(tavre_->mpAttackTable[bank], nullptr) << bank;
+    EXPECT_EQ(tavre_->mAttackTableCount[bank], 64) << bank;
+    EXPECT_EQ(tavre_->mpAttackTable[bank][63].damage, 73.0f) << "row 63 as written";
+  }
+}
+
+TEST_F(TavreRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
+  Mount();
+  MakeTavre();
+  std::vector<int> ids;
+  for (int press = 0; press < 3; ++press) {
+    Press(BTN_TRIANGLE);
+    EXPECT_EQ(tavre_->mAction, eActAttack) << press;
+    ids.push_back(static_cast<uint8_t>(tavre_->mAttackId));
+    Frame();
+  }
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(tavre_->mPrevAttackId, 2);
+  // The last step plays out to the neutral action.
+  for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+}
+
+TEST_F(TavreRoomTest, AGunShotHitsTheEnemyAheadAndBooksItsStyleKey) {
+  Mount();
+  MakeTavre();
+  // An enemy with a defence sphere of 50 stands 400 ahead along the player's yaw.
+  test::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  test::EnemyPackage package(spec);
+  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 400.0f, kFloor,
+                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 400.0f, 1.0f};
+  const SEnemyCreateData record = test::EnemyRecord(3, at.x, at.y, at.z);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  Frame();
+  ASSERT_EQ(enemy->mDamageResult.hp, 100.0f);
+
+  Press(BTN_SQUARE);
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 130);
+  for (int i = 0; i < 40 && enemy->mDamageResult.hp == 100.0f; ++i) Frame();
+  // Gun type 0 takes row 0 (10) at gun level 0 (factor 1.0).
+  EXPECT_EQ(enemy->mDamageResult.hp, 90.0f);
+  EXPECT_EQ(BookedKeys(), (std::vector<uint64_t>{500})) << "the Gun's style key";
+  test::EffectEnv::EndAllWorks();  // before the package goes
+}
+
+TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoundTen) {
+  Mount();
+  MakeTavre();
+  gMseGrm.SetSlots(5, -1, -1, -1);
+  // The reference: what sound 10 of the gun's sound set plays as.
+  sounds_.played.clear();
+  gMseGrm.PlaySlotSe3d(10, tavre_->mPos, 5);
+  ASSERT_EQ(sounds_.played.size(), 1u);
+  const test::PlayedSound charge = sounds_.played[0];
+  struct Case {
+    int level;
+    int8_t countBefore;  // the shot counts one more
+    int type;
+  };
+  // Thresholds 3, 5 and 7 by style level.
+  const Case cases[] = {{0, 1, 1}, {0, 2, 7}, {1, 3, 1}, {1, 4, 8}, {2, 5, 1}, {2, 6, 9}, {2, 49, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " count " << int{c.countBefore});
+    for (CPl000Shl00* shot : LiveShots()) shot->Kill();
+    sounds_.played.clear();
+    tavre_->mStyleLevel = c.level;
+    tavre_->mGunShotCount = c.countBefore;
+    tavre_->FireGun(1, 1, 0, 1);
+    const std::vector<CPl000Shl00*> shots = LiveShots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->mShellType, c.type);
+    size_t charges = 0;
+    for (const test::PlayedSound& sound : sounds_.played) {
+      charges += sound.bank == charge.bank && sound.entry == charge.entry;
+    }
+    EXPECT_EQ(charges, c.type == 1 ? 0u : 1u);
+  }
+  // Kind 0 is never charged.
+  for (CPl000Shl00* shot : LiveShots()) shot->Kill();
+  tavre_->mGunShotCount = 40;
+  tavre_->FireGun(1, 0, 0, 1);
+  ASSERT_EQ(LiveShots().size(), 1u);
+  EXPECT_EQ(LiveShots()[0]->mShellType, 0);
+}
+
+}  // namespace
