@@ -8,4 +8,6 @@ class CEm014 {
   // Pooled create in the enemy work list with a copy of the record; null when the pool is
   // exhausted.
   static CNonPlayer* Create(SEnemyCreateData* record, void* package);
+  // Whether a thrown weapon may carry the enemy off now.
+  static bool IsGrabbable(CNonPlayer* enemy);
 };
