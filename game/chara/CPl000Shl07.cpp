@@ -5,6 +5,7 @@
 
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
+#include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -126,7 +127,7 @@ void CPl000Shl07::Fly() {
   mMatrix[3][1] = mPos.y;
   mMatrix[3][2] = mPos.z;
   mCollision.Update(0, mSpeed);
-  mDrawRequest = 1;
+  CWorkTrans::RequestDraw(this);
 }
 
 void CPl000Shl07::Explode() {

@@ -284,7 +284,7 @@ bool CPl000ShlBase::CanCarry(IActor* target) {
   auto* enemy = dynamic_cast<CNonPlayer*>(target);
   switch (target->mId) {
     case 26: {
-      auto* death = dynamic_cast<INonPlayerDeath*>(target);
+      auto* death = dynamic_cast<CNonPlayerDeath*>(target);
       return death != nullptr && death->IsModelShown() != 0;
     }
     case 27: case 30: case 42: case 43: case 44: case 49: case 52: case 53: case 55:

@@ -12,6 +12,7 @@
 #include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionScr.h"
 #include "high/effect/CEffectBase.h"
+#include "high/work/CWorkTrans.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
@@ -183,7 +184,7 @@ void CPl000ShlThrown::Move() {
     case PHASE_RETURN: Return(); break;
     default: KernelAssert(false, "false", mKindData.weaponId == 0 ? kSource03 : kSource09, __LINE__); return;
   }
-  mDrawRequest = 1;
+  CWorkTrans::RequestDraw(this);
 }
 
 void CPl000ShlThrown::Fly() {
