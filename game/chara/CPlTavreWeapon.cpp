@@ -191,7 +191,8 @@ void CPlTavre::UpdateLaserLock() {
     const int record = mStyle == 1 && mMode != 3 ? 10 : 9;
     mLockStyle = record == 10 ? 1 : 0;
     charge = GetCommandTime(record);
-    if (charge > 0.0f) UpdateLockOn();
+    // A refresh keeps the selection and the multi-locks (a rebuild would drop them).
+    if (charge > 0.0f) CLockOnTarget::Select(1, mPlayerNo);
     if (IsCommand(9)) charge = 1.0f;
   }
   const auto addLock = [this, lockMode] {

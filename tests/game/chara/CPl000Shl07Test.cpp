@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "game/core/GameMemory.h"
+#include "low/LittleEndian.h"
 
 #include "tests/game/chara/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
@@ -14,9 +19,30 @@ class RocketTest : public test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    gLoadCtrl.Init();
     Register(EFFECT_KIND_VALUE, {543, 544});
-    modelBytes = test::WriteModel(test::RigSpec()).bytes;
-    model.model = modelBytes.data();
+    // The launcher's file (weapon 9 of character type 0) with the rig model as its item 4.
+    std::vector<uint8_t> bytes = test::WriteModel(test::RigSpec()).bytes;
+    std::vector<uint8_t> pack(32, 0);
+    std::memcpy(pack.data(), "PAC", 4);
+    WriteU32LE(&pack[4], 5);
+    WriteU32LE(&pack[8 + 4 * 4], 32);
+    pack.insert(pack.end(), bytes.begin(), bytes.end());
+    SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 9);
+    ASSERT_NE(record, nullptr);
+    void* memory = MemAlloc(&record->memory, static_cast<unsigned>(pack.size()), 0);
+    ASSERT_NE(memory, nullptr);
+    std::memcpy(memory, pack.data(), pack.size());
+    record->data = memory;
+    record->state = LD_STATE_LOADED;
+    PackageFixUp(memory, record->GetDataSize());
+    model.model = record->GetChunk(4);
+    ASSERT_NE(model.model, nullptr);
+  }
+  void TearDown() override {
+    test::EffectEnv::EndAllWorks();
+    gLoadCtrl.Init();
+    ShellTest::TearDown();
   }
   CPl000Shl07* Fire(float targetDistance, uint8_t type) {
     const FVECTOR start{kHere.x, kHere.y + 100.0f, kHere.z, 1.0f};
@@ -35,7 +61,6 @@ class RocketTest : public test::ShellTest {
     return -1;
   }
 
-  std::vector<uint8_t> modelBytes;
   SPl000RocketModel model;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "tests/game/chara/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -11,13 +13,20 @@ class OrbTest : public test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    Register(EFFECT_KIND_VALUE, {441, 624});
+    Register(EFFECT_KIND_VALUE, {441});
+    // The orb's own effect outlives the waits of the tests.
+    gEffectMgr.Register(lasting.bytes.data(), 532, kLastingChild);
+    gValueMgr.Register(lastingValue.data(), static_cast<uint32_t>(lastingValue.size()), 624);
     CPl000Shl0e::ResetFlags();
   }
   void TearDown() override {
     CPl000Shl0e::ResetFlags();
     ShellTest::TearDown();
   }
+
+  static constexpr int16_t kLastingChild = 902;
+  test::EffectRecord lasting = test::EffectRecord().Life(1000);
+  std::vector<uint8_t> lastingValue = test::WriteValue({Entry(kLastingChild)});
 };
 
 TEST_F(OrbTest, AnOrbHoversAtItsPointBesideItsPlayerUntilItsFlagIsRaised) {
@@ -53,9 +62,12 @@ TEST_F(OrbTest, TheLastOrbLeaves118Or119FramesAfterItSeesItsFlag) {
   EXPECT_FLOAT_EQ(orb->mV, 0.18f);
   const FVECTOR launched = orb->mPos;
   Frame();
-  // v = 0.36: a step of 0.1296 straight ahead (+z at yaw 0, no lock-on).
-  EXPECT_NEAR(orb->mPos.z - launched.z, 0.36f * 0.36f, 1e-4f);
-  EXPECT_NEAR(orb->mPos.x, launched.x, 1e-4f);
+  // No lock-on: toward the point 600 ahead of the player at the orb's height, from hover point 9
+  // (70, 130, 50); v = 0.36, a step of 0.1296.
+  const float length = std::sqrt(70.0f * 70.0f + 550.0f * 550.0f);
+  EXPECT_NEAR(orb->mPos.x - launched.x, 0.1296f * -70.0f / length, 1e-4f);
+  EXPECT_NEAR(orb->mPos.z - launched.z, 0.1296f * 550.0f / length, 1e-4f);
+  EXPECT_NEAR(orb->mPos.y, launched.y, 1e-4f);
 }
 
 TEST_F(OrbTest, AnOrderAboveNineOrAMissingPlayerMakesNoOrb) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
 #include <vector>
+#include <cmath>
 
 #include "game/core/CLoadCtrl.h"
+#include "game/core/GameMemory.h"
 #include "high/motion/CBone.h"
 #include "low/LittleEndian.h"
 #include "tests/game/PendingFakes.h"
@@ -45,6 +48,7 @@ class ThrownTest : public test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
+    gLoadCtrl.Init();
     Register(EFFECT_KIND_VALUE, {5, 139, 184, 195, 551});
     owner->mWeaponId[0] = kSword;
     owner->mWeaponId[3] = kHook;
@@ -53,7 +57,15 @@ class ThrownTest : public test::ShellTest {
   }
   void TearDown() override {
     fake::SetEnemies({});
+    test::EffectEnv::EndAllWorks();
+    gLoadCtrl.Init();
     ShellTest::TearDown();
+  }
+  // An enemy listed in the room's enemy sets (the only one), kept until the test ends.
+  CarriedEnemy& Enemy(uint8_t id) {
+    CarriedEnemy& enemy = enemies_.emplace_back(id, FVECTOR{kHere.x, kHere.y, kHere.z + 300.0f, 1.0f});
+    fake::SetEnemies({&enemy});
+    return enemy;
   }
   CPl000Shl09* ThrowHook() {
     auto* hook = static_cast<CPl000Shl09*>(CPl000Shl09::Create(owner.get(), &bone, 0));
@@ -79,21 +91,27 @@ class ThrownTest : public test::ShellTest {
     record->state = LD_STATE_LOADED;
     PackageFixUp(memory, record->GetDataSize());
   }
+
+  std::deque<CarriedEnemy> enemies_;
 };
 
 TEST_F(ThrownTest, TheHookFliesFromTheChestAlongTheOwnersYawAndGrowsItsStep) {
   owner->mYaw = 0x4000;  // facing +x
   CPl000Shl09* hook = ThrowHook();
   ASSERT_TRUE(Running(hook));
-  // Start: owner + (-15, 140, 80) turned by the yaw: x + 80, z + 15; the first frame moves
-  // v = 10 (start 5 + 5), the step min(v squared, 40) = 40 along +x.
-  EXPECT_NEAR(hook->mPos.x, kHere.x + 80.0f + 40.0f, 1e-2f);
+  // Start: owner + (-15, 140, 80) turned by the yaw: x + 80, z + 15; aimed at the point 800 ahead
+  // of the owner at the start's height; the first frame moves v = 10 (start 5 + 5), the step
+  // min(v squared, 40) = 40.
+  const float length = std::sqrt(720.0f * 720.0f + 15.0f * 15.0f);
+  const float dx = 720.0f / length;
+  const float dz = -15.0f / length;
+  EXPECT_NEAR(hook->mPos.x, kHere.x + 80.0f + 40.0f * dx, 1e-2f);
   EXPECT_NEAR(hook->mPos.y, kHere.y + 140.0f, 1e-2f);
-  EXPECT_NEAR(hook->mPos.z, kHere.z + 15.0f, 1e-2f);
+  EXPECT_NEAR(hook->mPos.z, kHere.z + 15.0f + 40.0f * dz, 1e-2f);
   EXPECT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_FLY);
   EXPECT_EQ(Volumes(hook).size(), 2u) << "the contact and the attack sphere";
   Frame();
-  EXPECT_NEAR(hook->mPos.x, kHere.x + 80.0f + 80.0f, 1e-2f);
+  EXPECT_NEAR(hook->mPos.x, kHere.x + 80.0f + 80.0f * dx, 1e-2f);
   // Beyond 1500 from the owner it turns back.
   Frames(40);
   EXPECT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_RETURN);
@@ -140,8 +158,7 @@ TEST_F(ThrownTest, TheWeaponStateDecidesRemovalAndRecall) {
 
 TEST_F(ThrownTest, TheHookCarriesACaughtEnemyAndLetsItGoWithABlastOnRecall) {
   CPl000Shl09* hook = ThrowHook();
-  CarriedEnemy enemy(0, FVECTOR{kHere.x, kHere.y, kHere.z + 300.0f, 1.0f});
-  fake::SetEnemies({&enemy});
+  CarriedEnemy& enemy = Enemy(0);
   hook->AttackHit(&rows[60], &enemy, nullptr);
   EXPECT_EQ(hook->mCaught, 1);
   Frame();
@@ -164,8 +181,7 @@ TEST_F(ThrownTest, TheHookCarriesACaughtEnemyAndLetsItGoWithABlastOnRecall) {
 
 TEST_F(ThrownTest, AnEnemyThatMayNotBeCarriedOnlyTurnsTheHookBack) {
   CPl000Shl09* hook = ThrowHook();
-  CarriedEnemy enemy(27, FVECTOR{kHere.x, kHere.y, kHere.z + 300.0f, 1.0f});
-  fake::SetEnemies({&enemy});
+  CarriedEnemy& enemy = Enemy(27);
   hook->AttackHit(&rows[60], &enemy, nullptr);
   EXPECT_EQ(hook->mCaught, 0);
   EXPECT_EQ(hook->mCatchFailed, 1);
@@ -188,8 +204,7 @@ TEST_F(ThrownTest, ACarryWhoseEnemyIsGoneOrDownOrPartlessEndsWithTheReturn) {
     SCOPED_TRACE(c.what);
     owner->mWeaponState[3] = 1;
     CPl000Shl09* hook = ThrowHook();
-    CarriedEnemy enemy(0, FVECTOR{kHere.x, kHere.y, kHere.z + 300.0f, 1.0f});
-    fake::SetEnemies({&enemy});
+    CarriedEnemy& enemy = Enemy(0);
     hook->AttackHit(&rows[60], &enemy, nullptr);
     Frame();
     ASSERT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_CARRY);
@@ -241,7 +256,6 @@ TEST_F(ThrownTest, TheSwordSpinsWhileFlyingAndComesBackOnAContact) {
   EXPECT_EQ(Effects(139), 1);
   EXPECT_EQ(RunningEffects(195), 1) << "the return effect";
   EXPECT_EQ(RunningEffects(184), 0);
-  gLoadCtrl.Init();
 }
 
 }  // namespace

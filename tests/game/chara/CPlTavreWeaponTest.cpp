@@ -74,7 +74,7 @@ TEST_F(TavreWeaponTest, TheRecallTurnsTheSwordBackAndCatchesItOnlyFromNeutral) {
     tavre_->mAttackId = 15;
     tavre_->mWeaponState[0] = 1;
     tavre_->mWeaponTimer[0] = 500.0f;
-    tavre_->mRecallWait = 1.0f;
+    tavre_->mRecallWait = 2.0f;
     tavre_->mRecallSeRequest = 0;
     PressStyle(true);
     tavre_->UpdateWeaponState();
@@ -263,7 +263,6 @@ class TavreLaserTest : public TavreWeaponTest {
   int Step(float hold) {
     CLockOnTarget::BeginFrame(tavre_->mPlayerNo);
     for (LockOnEnemy& enemy : enemies_) enemy.Register();
-    tavre_->mLockOnDone = 0;
     Hold(tavre_->mStyle == 1 ? 10 : 9, hold);
     tavre_->UpdateWeaponState();
     return CLockOnTarget::CountMultiLock(tavre_->mPlayerNo);
@@ -389,7 +388,7 @@ TEST_F(TavreTauntTest, TheRankSevenTauntReplaysItsTailUntilAnotherActionTakesOve
 }
 
 TEST_F(TavreTauntTest, ATauntNearAnEnemyBooksItsPointsOnceOnItsEvent) {
-  BindTables({{{2, 1}, EventAt(3, 1)}});
+  BindTables({{{2, 1}, EventAt(3, 0x41)}});
   test::TestEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};  // nearer than +0x94 (148)
   SetEnemies({&enemy});
