@@ -14,6 +14,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/game/chara/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/TestEnemy.h"
 
@@ -256,6 +257,47 @@ TEST_F(ThrownTest, TheSwordSpinsWhileFlyingAndComesBackOnAContact) {
   EXPECT_EQ(Effects(139), 1);
   EXPECT_EQ(RunningEffects(195), 1) << "the return effect";
   EXPECT_EQ(RunningEffects(184), 0);
+}
+
+// A scenery grid over x and z 0..1000 with a level floor at 0 and a wall at z 600 facing -z.
+std::vector<uint8_t> FloorAndWall() {
+  test::GridSpec spec;
+  spec.min[1] = -500.0f;
+  spec.count[1] = 4;
+  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
+  spec.polygons.push_back(test::PolySpec{{0.0f, -400.0f, 600.0f}, {0.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, 0, 0});
+  spec.polygons.push_back(test::PolySpec{{0.0f, 1400.0f, 600.0f}, {1000.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, 0, 0});
+  return test::WriteCollisionGrid(spec);
+}
+
+TEST_F(ThrownTest, TheSwordSticksInAWallButComesBackFromAFloor) {
+  InstallSwordModel();
+  ASSERT_TRUE(room->SetScenery(FloorAndWall()));
+  // Into the wall ahead: a contact without 0x10000 and a steep surface on the look-ahead line.
+  auto* sword = static_cast<CPl000Shl03*>(CPl000Shl03::Create(owner.get(), &bone, 0));
+  Frames(2);
+  ASSERT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_FLY);
+  sword->mPos.z = 595.0f;
+  Inject(sword, 0, 0x20000);
+  Frame();
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_STUCK);
+  EXPECT_EQ(Effects(139), 1);
+  // Stuck until recalled.
+  Frames(5);
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_STUCK);
+  owner->mWeaponState[0] = 2;
+  Frame();
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_RETURN);
+
+  // Down onto the floor (normal straight up): it comes back instead.
+  owner->mWeaponState[0] = 1;
+  auto* other = static_cast<CPl000Shl03*>(CPl000Shl03::Create(owner.get(), &bone, 0));
+  Frames(2);
+  other->mPos.y = 5.0f;
+  other->mDirection = FVECTOR{0.0f, -1.0f, 0.0f, 0.0f};
+  Inject(other, 0, 0x20000);
+  Frame();
+  EXPECT_EQ(other->mPhase, CPl000ShlThrown::PHASE_RETURN);
 }
 
 }  // namespace
