@@ -291,8 +291,14 @@ bool CPl000ShlBase::CanCarry(IActor* target) {
     case 58: case 59: case 60: case 61: case 62:
       return false;
     case 29: return enemy == nullptr || !CEm011::IsGuardOn(enemy);
-    case 32: return enemy != nullptr && CEm014::IsGrabbable(enemy);
-    case 34: return enemy != nullptr && CEm016::IsGrabbable(enemy);
+    case 32: {
+      auto* em = dynamic_cast<CEm014*>(target);
+      return em != nullptr && em->IsGrabbable();
+    }
+    case 34: {
+      auto* em = dynamic_cast<CEm016*>(target);
+      return em != nullptr && em->IsGrabbable();
+    }
     default: return true;
   }
 }

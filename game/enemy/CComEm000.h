@@ -78,12 +78,24 @@ class CComEm000 : public CCom, public IComAction {
   void ChangeAction(int32_t action) override;
 
   // ---- Think routines ----
-  // Play: starts action A, then think 23 (22 for the appearance) once the action is not A.
-  template <int32_t A>
-  void ThinkPlay();
+  // Play: starts action A, then think NEXT once the action is no longer A (already in the call
+  // that started it when its start switched to another action).
+  template <int32_t A, int32_t NEXT = 23>
+  void ThinkPlay() {
+    if (mThinkStep[0] == 0) {
+      ChangeAction(A);
+      mThinkStep[0] = 1;
+    }
+    if (mAction != A) SetAction(NEXT);
+  }
   // Play and stay: starts action A and keeps the state.
   template <int32_t A>
-  void ThinkPlayStay();
+  void ThinkPlayStay() {
+    if (mThinkStep[0] == 0) {
+      ChangeAction(A);
+      mThinkStep[0] = 1;
+    }
+  }
   void ThinkAppear();          // 14: action 13, then 22
   void ThinkGuard();           // 15: action 27, stays while 27 or 29
   void ThinkGuardHit();        // 16: action 28, stays while 28 or 29

@@ -15,23 +15,6 @@ constexpr float kAttackPermitSeconds = 3.0f;
 
 // ---- Think routines ----
 
-template <int32_t A>
-void CComEm000::ThinkPlay() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(A);
-    mThinkStep[0] = 1;
-  }
-  if (mAction != A) SetAction(23);
-}
-
-template <int32_t A>
-void CComEm000::ThinkPlayStay() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(A);
-    mThinkStep[0] = 1;
-  }
-}
-
 void CComEm000::ThinkAppear() {
   if (mThinkStep[0] == 0) {
     ChangeAction(13);

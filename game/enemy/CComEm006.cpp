@@ -170,48 +170,48 @@ void CComEm006::ThinkApproach006() {
 // ---- Routine tables ----
 
 constexpr CComEm006::Routine006 CComEm006::kThinkTable006[THINK_SLOTS_006] = {
-    &CComEm006::ThinkRun<0>,       // 0
-    &CComEm006::ThinkRun<1>,       // 1
-    &CComEm006::ThinkRun<2>,       // 2
-    &CComEm006::ThinkRun<3>,       // 3
-    &CComEm006::ThinkRun<4>,       // 4
-    &CComEm006::ThinkRun<5>,       // 5
+    &CComEm006::ThinkPlay<0>,       // 0
+    &CComEm006::ThinkPlay<1>,       // 1
+    &CComEm006::ThinkPlay<2>,       // 2
+    &CComEm006::ThinkPlay<3>,       // 3
+    &CComEm006::ThinkPlay<4>,       // 4
+    &CComEm006::ThinkPlay<5>,       // 5
     nullptr,                       // 6
-    &CComEm006::ThinkRun<7>,       // 7
-    &CComEm006::ThinkRun<8>,       // 8
-    &CComEm006::ThinkRun<12>,      // 9
-    &CComEm006::ThinkRun<9>,       // 10
-    &CComEm006::ThinkRun<10>,      // 11
-    &CComEm006::ThinkRun<11>,      // 12
+    &CComEm006::ThinkPlay<7>,       // 7
+    &CComEm006::ThinkPlay<8>,       // 8
+    &CComEm006::ThinkPlay<12>,      // 9
+    &CComEm006::ThinkPlay<9>,       // 10
+    &CComEm006::ThinkPlay<10>,      // 11
+    &CComEm006::ThinkPlay<11>,      // 12
     nullptr,                       // 13
     &CComEm006::ThinkAppear,       // 14
     &CComEm006::ThinkGuard,        // 15
     &CComEm006::ThinkGuardHit,     // 16
     nullptr,                       // 17
-    &CComEm006::ThinkRun<48>,      // 18
-    &CComEm006::ThinkRun<49>,      // 19
+    &CComEm006::ThinkPlay<48>,      // 18
+    &CComEm006::ThinkPlay<49>,      // 19
     nullptr, nullptr,              // 20, 21
     &CComEm006::ThinkStand,        // 22
     &CComEm006::ThinkDecide,       // 23
     &CComEm006::ThinkApproach006,  // 24
     nullptr, nullptr,              // 25, 26
-    &CComEm006::ThinkRun<16>,      // 27
-    &CComEm006::ThinkRun<17>,      // 28
+    &CComEm006::ThinkPlay<16>,      // 27
+    &CComEm006::ThinkPlay<17>,      // 28
     nullptr, nullptr, nullptr,     // 29-31
-    &CComEm006::ThinkRun<21>,      // 32
-    &CComEm006::ThinkRun<22>,      // 33
-    &CComEm006::ThinkRun<23>,      // 34
+    &CComEm006::ThinkPlay<21>,      // 32
+    &CComEm006::ThinkPlay<22>,      // 33
+    &CComEm006::ThinkPlay<23>,      // 34
     nullptr, nullptr, nullptr, nullptr, nullptr,  // 35-39
-    &CComEm006::ThinkRun<35>,      // 40
+    &CComEm006::ThinkPlay<35>,      // 40
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 41-49
-    &CComEm006::ThinkRun<50>,      // 50
+    &CComEm006::ThinkPlay<50>,      // 50
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 51-57
-    &CComEm006::ThinkRun<74>,      // 58
-    &CComEm006::ThinkRun<75>,      // 59
+    &CComEm006::ThinkPlay<74>,      // 58
+    &CComEm006::ThinkPlay<75>,      // 59
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 60-69
-    &CComEm006::ThinkRunStay<76>,  // 70
-    &CComEm006::ThinkRunStay<77>,  // 71
-    &CComEm006::ThinkRunStay<78>,  // 72
+    &CComEm006::ThinkPlayStay<76>,  // 70
+    &CComEm006::ThinkPlayStay<77>,  // 71
+    &CComEm006::ThinkPlayStay<78>,  // 72
 };
 
 // Actions no think state of this enemy requests keep the sibling routines at the same numbers.

@@ -43,24 +43,6 @@ class CComEm006 : public CComEm000 {
   void ChangeAction(int32_t action) override;
 
   // ---- Think routines ----
-  // Starts action A, then think NEXT once the action is no longer A (already in the call that
-  // started it when its start switched to another action).
-  template <int32_t A, int32_t NEXT = 23>
-  void ThinkRun() {
-    if (mThinkStep[0] == 0) {
-      ChangeAction(A);
-      mThinkStep[0] = 1;
-    }
-    if (GetAction() != A) SetAction(NEXT);
-  }
-  // Starts action A and never leaves.
-  template <int32_t A>
-  void ThinkRunStay() {
-    if (mThinkStep[0] == 0) {
-      ChangeAction(A);
-      mThinkStep[0] = 1;
-    }
-  }
   void ThinkDecide();      // 23
   void ThinkApproach006();  // 24
 

@@ -182,30 +182,30 @@ constexpr CComEm008::Routine008 CComEm008::kThinkTable008[THINK_SLOTS_008] = {
     &CComEm008::ThinkHitFront,                  // 0
     &CComEm008::ThinkHitBack,                   // 1
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 2-9
-    &CComEm008::ThinkRun<9>,                    // 10
-    &CComEm008::ThinkRun<10>,                   // 11
+    &CComEm008::ThinkPlay<9>,                    // 10
+    &CComEm008::ThinkPlay<10>,                   // 11
     nullptr, nullptr,                           // 12, 13
-    &CComEm008::ThinkRun<13, 22>,               // 14
+    &CComEm008::ThinkPlay<13, 22>,               // 14
     &CComEm008::ThinkGuard,                     // 15
     &CComEm008::ThinkGuardHit,                  // 16
     &CComEm008::ThinkStaggered,                 // 17
-    &CComEm008::ThinkRun<48>,                   // 18
-    &CComEm008::ThinkRun<49>,                   // 19
-    &CComEm008::ThinkRunStay<26>,               // 20
-    &CComEm008::ThinkRunStay<34>,               // 21
+    &CComEm008::ThinkPlay<48>,                   // 18
+    &CComEm008::ThinkPlay<49>,                   // 19
+    &CComEm008::ThinkPlayStay<26>,               // 20
+    &CComEm008::ThinkPlayStay<34>,               // 21
     &CComEm008::ThinkStand,                     // 22
     &CComEm008::ThinkDecide,                    // 23
     &CComEm008::ThinkWatch008,                  // 24
     nullptr, nullptr,                           // 25, 26
-    &CComEm008::ThinkRun<16>,                   // 27
+    &CComEm008::ThinkPlay<16>,                   // 27
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,  // 28-39
-    &CComEm008::ThinkRun<35>,                   // 40
+    &CComEm008::ThinkPlay<35>,                   // 40
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     nullptr,                                    // 41-53
-    &CComEm008::ThinkRun<66>,                   // 54
+    &CComEm008::ThinkPlay<66>,                   // 54
     nullptr,                                    // 55
     &CComEm008::ThinkCombo56,                   // 56
-    &CComEm008::ThinkRun<71>,                   // 57
+    &CComEm008::ThinkPlay<71>,                   // 57
     nullptr, nullptr,                           // 58, 59
     &CComEm008::ThinkCombo60,                   // 60
     &CComEm008::ThinkCombo61,                   // 61

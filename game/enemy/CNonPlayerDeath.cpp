@@ -50,6 +50,9 @@ CNonPlayerDeath::CNonPlayerDeath() {
   // The calculator runs every move: bound to the enemy's own records until its class binds it.
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
   for (SSwing& swing : mSwing) swing.cns.Init();
+  for (CCnsChain& chain : mChain) chain.Init();
+  mDirPos.Init();
+  for (CCnsMatrix& cns : mMatrixCns) cns.Init();
   mHitMark.Init(this, mpJointWork, nullptr, nullptr);
 }
 
@@ -113,6 +116,7 @@ void CNonPlayerDeath::Move() {
     for (int k = 0; k < 3; ++k) root->mScale[k] = mBodyScale[k];
   }
 
+  AttachSwings();
   if (mDrawBody.IsModelSet() != 0) mDrawBody.CalcMatrix(&mWorldMatrix);
   const int id = mEnemyCreateData.EnemyID;
   if (id >= 16 && id <= 19 && mDrawExtra.IsModelSet() != 0 && mpJointWork[9] != nullptr) {
@@ -127,6 +131,20 @@ void CNonPlayerDeath::Move() {
   UpdateSwings();
   if (mpCom != nullptr) mpCom->UpdateCollision();
   if (mDrawBody.IsModelSet() != 0 && !IsDrawRequested()) CWorkTrans::RequestDraw(this);
+}
+
+void CNonPlayerDeath::AttachSwings() {
+  for (int i = 0; i < 2; ++i) {
+    CBone* joint = mpJointWork[kSwingJoint[i]];
+    if (joint != nullptr && joint->mpConstraint == nullptr) joint->mpConstraint = &mSwing[i].cns;
+  }
+}
+
+void CNonPlayerDeath::UpdateSub(int i) {
+  CBone* joint = GetJoint(mSubJoint[i]);
+  if (mSubPresent[i] == 0 || mDrawSub[i].IsModelSet() == 0 || joint == nullptr) return;
+  mChain[i].mRate = mSpeed;
+  mDrawSub[i].CalcMatrix(joint->mpWorld);
 }
 
 void CNonPlayerDeath::UpdateSwings() {
@@ -148,9 +166,12 @@ void CNonPlayerDeath::UpdateSwings() {
       swing.active = 0;
     }
     swing.weight = w;
-    swing.cns.mAimWeight = w;
+    swing.cns.mAimMode = CNS_DIR_EXTERNAL_POS;
+    swing.cns.mUpMode = CNS_DIR_EXTERNAL_POS;
     swing.cns.mpAim = &swing.target[0];
     swing.cns.mpUp = &swing.target[1];
+    swing.cns.mAimWeight = w;
+    swing.cns.mUpWeight = w;
     swing.cns.mEnable = 1;
   }
 }
@@ -181,10 +202,7 @@ void CNonPlayerDeath::PostMove() {
     Vu0MulMatrix(joint->mpWorld, &carry, joint->mpWorld);
     joint->mpWorld->m[3][3] = 1.0f;
   }
-  for (int i = 0; i < 2; ++i) {
-    CBone* joint = GetJoint(mSubJoint[i]);
-    if (mSubPresent[i] != 0 && mDrawSub[i].IsModelSet() != 0 && joint != nullptr) mDrawSub[i].CalcMatrix(joint->mpWorld);
-  }
+  for (int i = 0; i < 2; ++i) UpdateSub(i);
   if (mLockOnOn != 0) CLockOnTarget::RegisterTarget(&mLockOn);
 }
 
@@ -377,10 +395,7 @@ void CNonPlayerDeath::UpdateDeathA() {
   if (effect.active != 0) {
     const float t = effect.timer;
     if (At(0.0f, t, t + step)) {
-      for (int i = 0; i < 2; ++i) {
-        CBone* joint = GetJoint(mSubJoint[i]);
-        if (mSubPresent[i] != 0 && mDrawSub[i].IsModelSet() != 0 && joint != nullptr) mDrawSub[i].CalcMatrix(joint->mpWorld);
-      }
+      for (int i = 0; i < 2; ++i) UpdateSub(i);
       SDeathEffectParam param{};
       param.owner = this;
       param.model = CNonPlayerDeathEffect::PackageItem(mpPackage, mPackageSize, 4);

@@ -19,7 +19,9 @@
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawCrush.h"
+#include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsDirPos.h"
+#include "high/motion/CCnsMatrix.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -141,6 +143,9 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   CDraw mDrawBody;
   CDraw mDrawSub[2];
   CDraw mDrawExtra;
+  // The cloth chains of the two optional models: the class loads each on its model's bones; the
+  // post-move step runs them at the enemy's work speed.
+  CCnsChain mChain[2];
   FVECTOR mMatrixPos{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mScale{1.0f, 1.0f, 1.0f, 1.0f};
   FMATRIX mWorldMatrix;
@@ -163,6 +168,7 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   int32_t mPartFadeValue[NPD_PART_GROUPS + 1] = {128, 128, 128, 128, 128, 128, 128};
   CDrawCrush mCrush[NPD_CRUSH_MAX];
   uint8_t mCrushStarted[NPD_CRUSH_MAX] = {};
+  CCnsDirPos mDirPos;  // the class's aim constraint, on a bone of its choosing
   float mBodyScale[3] = {1.0f, 1.0f, 1.0f};
   uint8_t mSubPresent[2] = {};
   int32_t mSubJoint[2] = {};
@@ -182,6 +188,7 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
     uint16_t swingPhase = 0;
     float weight = 0.0f;
   } mSwing[2];
+  CCnsMatrix mMatrixCns[3];  // the class's bone matrix constraints
   uint8_t mModelShown = 1;
   uint8_t mMotionBank = 0;
   uint8_t mMotionNo = 0;
@@ -208,7 +215,12 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
 
  private:
   bool SetMotionFromTable(const uint8_t* table, int count, int index);
+  // Puts the two swing constraints on joints 2 and 14 where those bones have none (attaching a
+  // motion clears a bone's constraint).
+  void AttachSwings();
   void UpdateSwings();
+  // The motion step of optional model i on its joint, its chain at the enemy's work speed.
+  void UpdateSub(int i);
   void UpdatePartFades();
   void RunBurst(float from, float to, bool reward);
   void UpdateShatter();

@@ -12,6 +12,9 @@
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
+#include "high/work/CWorkTrans.h"
+#include "low/GraphCVram.h"
+#include "low/GraphPacket.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/ModelWriter.h"
@@ -46,11 +49,11 @@ MdlSpec Skeleton(int joints, int parts) {
 
 EnemyPackage::EnemyPackage(const EnemyPackageSpec& spec) : spec_(spec) {
   std::vector<std::vector<uint8_t>> motions = spec.motions;
-  if (motions.empty()) motions.push_back(RootMotion(10.0f, 0.0f));
+  if (motions.empty()) motions.push_back(EnemyMotion(spec.joints, 10.0f));
   CharTableSpec table = spec.table;
   if (table.groups.empty()) {
     table.groups = {{CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+    table.motionSets = {{BothLayers(0)}};
   }
   const MdlBytes model = WriteModel(Skeleton(spec.joints, spec.parts));
   std::vector<std::optional<PackageBytes>> items(7);
@@ -71,6 +74,22 @@ uint8_t* EnemyPackage::Item(int n, uint32_t* itemSize) {
   return PackageItem(bytes_.data(), size(), static_cast<uint32_t>(n), itemSize);
 }
 
+std::vector<uint8_t> EnemyMotion(int joints, float end, float distance, bool loop) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.loop = loop;
+  // A motion names every joint of the skeleton it plays on; only the root moves.
+  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
+  spec.boneFlags[0] = MOTION_TX;
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
+  return WriteMotion(spec);
+}
+
+MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys) {
+  return MotionSet{{{0, 0, 1, motion}, {1, 0, 1, motion}}, std::move(keys)};
+}
+
 CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializer_list<uint8_t> five, int16_t frame) {
   CharProgram program;
   program.Motion(group, index).End(frame, 0).Triggers(set, five).End(CHARTBL_FRAME_OWN, 0);
@@ -78,26 +97,27 @@ CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializ
 }
 
 RigEnemy* RigEnemy::Create(const SEnemyCreateData* record, EnemyPackage* package) {
-  const int joints = std::min(package->Spec().joints, NPD_JOINT_MAX);
-  RigEnemy* enemy = CreatePooled<RigEnemy>(joints, record, package->data());
-  if (enemy == nullptr) return nullptr;
+  return CreateAs<RigEnemy>(record, package);
+}
+
+int RigEnemy::JointsOf(const EnemyPackage* package) { return std::min(package->Spec().joints, NPD_JOINT_MAX); }
+
+bool RigEnemy::Bind(RigEnemy* enemy, const SEnemyCreateData* record, EnemyPackage* package) {
+  const int joints = JointsOf(package);
   enemy->mPackageSize = package->size();
   for (int i = 0; i < kMotionPairs; ++i) enemy->motionTable[2 * i + 1] = static_cast<uint8_t>(i);
   enemy->SetMotionTables(enemy->motionTable, kMotionPairs, enemy->motionTable, kMotionPairs);
   uint32_t size = 0;
   void* model = package->Item(ENEMY_ITEM_MODEL, &size);
-  if (model == nullptr || !enemy->mDrawBody.SetModel(model, nullptr, 0)) {
-    enemy->Kill();
-    return nullptr;
-  }
+  if (model == nullptr || !enemy->mDrawBody.SetModel(model, nullptr, 0)) return false;
   enemy->mDrawBody.AttachMotion(package->Motions(), enemy->mpJointWork);
   enemy->mDeathParam[1] = package->Motions();
   uint32_t tableSize = 0;
   const uint8_t* table = package->Item(ENEMY_ITEM_TABLE, &tableSize);
-  CModel* models[1] = {enemy->mDrawBody.GetModel()};
+  enemy->tableModels[0] = enemy->mDrawBody.GetModel();
   for (int layer = 0; layer < 2; ++layer) {
     enemy->mTable[layer].Init(table, tableSize, layer, package->Spec().table.mode, package->Motions(), 1,
-                              &enemy->mDrawBody, models, 1, &enemy->mSpeed, &enemy->mCollision);
+                              &enemy->mDrawBody, enemy->tableModels, 1, &enemy->mSpeed, &enemy->mCollision);
   }
   SEnemyDamageParam& param = enemy->mDamageParam;
   std::fill(std::begin(param.damage.rates.classRate), std::end(param.damage.rates.classRate), 100.0f);
@@ -123,7 +143,7 @@ RigEnemy* RigEnemy::Create(const SEnemyCreateData* record, EnemyPackage* package
   }
   enemy->mPos = record != nullptr ? record->Pos : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   enemy->mRateMask |= 1u << 4;
-  return enemy;
+  return true;
 }
 
 EnemyWorld::EnemyWorld() : env(std::make_unique<EffectEnv>()) {
@@ -176,9 +196,24 @@ std::vector<MadeEffect> EnemyWorld::Effects() {
 
 void EnemyWorld::Frames(int count) {
   for (int i = 0; i < count; ++i) {
-    SetRate(gRate);
-    env->Frame(&view.view);
+    MovePass();
+    PostMoveAndDraw();
   }
+}
+
+void EnemyWorld::MovePass() {
+  SetRate(gRate);
+  GraphResetOtLists();
+  gVram.ResetTransferSlots();
+  CView::SetCurrent(&view.view);
+  gWorkMove.Move();
+}
+
+void EnemyWorld::PostMoveAndDraw() {
+  gWorkMove.PostMove();
+  CView::SetCurrent(&view.view);
+  CWorkTrans::DrawPass();
+  CView::SetCurrent(&view.view);
 }
 
 void EnemyWorld::SetRate(float rate) {

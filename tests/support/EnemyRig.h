@@ -6,15 +6,22 @@
 //   world.RegisterEffects({{3, 105}, {0, 32}});   // data the reactions create (kind, number)
 //   RigEnemy* enemy = RigEnemy::Create(&record, &package);   // a CNonPlayerDeath on the package
 //   world.Frames(20);               // move, post-move and draw passes at the set work rate
+//                                   // (MovePass, then PostMoveAndDraw: a collision frame between)
 //   world.Effects()                 // the effect works alive: kind, number, how they hang on joints
 //
 // - EnemyPackage: a resource package as the game loader holds one: item 0 the body model (a chain
 //   of `joints` joints, one part per joint up to `parts`), 1 textures (none), 2 the motion bank,
 //   3 the character table, 4 the death-ghost model (the same skeleton), 5 the collision list,
 //   6 the shape records. Items are bound on construction (models relocated in place).
+// - Motions: a motion must name every joint of the skeleton it plays on (the motion player
+//   refuses a shorter one and the motion then stands still at frame 0): EnemyMotion writes one.
+//   Both character tables start the entry's motion set, on layers 0 and 1: BothLayers gives a
+//   set an entry on each.
 // - Character-table triggers: TriggerProgram builds an entry that plays a motion and raises
-//   trigger bytes at a frame, so a class sees CCharTblMgr::GetTrigger change when it would.
-//   (Not yet seen running on RigEnemy's two tables: their motion does not advance there.)
+//   trigger bytes at a frame, so a class sees CCharTblMgr::GetTrigger change when it would:
+//     spec.motions = {EnemyMotion(spec.joints, 20.0f)};
+//     spec.table.groups = {{TriggerProgram(0, 0, 0, {1, 2, 3, 4, 5}, 5)}};
+//     spec.table.motionSets = {{BothLayers(0)}};
 // - RigEnemy: the simple-enemy base bound to a package (model, motions, both character tables,
 //   collision manager, damage record and calculator, hit marks on its own tables); its AI object is a RigCom, which records
 //   what it is told and turns a death into a reaction. Its class hooks count; its kill reward's
@@ -59,7 +66,7 @@ struct EnemyPackageSpec {
   int joints = 23;
   int parts = 22;  // parts 0..parts-1, part p skinned to joint min(p, joints - 1)
   std::vector<std::vector<uint8_t>> motions;  // the bank; empty: one still motion of 10 frames
-  CharTableSpec table;                        // empty: group 0 entry 0 plays motion set (0, 0)
+  CharTableSpec table;                        // empty: group 0 entry 0 plays motion set (0, 0) on both layers
   std::vector<uint8_t> collisionList;         // 4-byte entries
   std::vector<uint8_t> shapes;                // 80-byte records
   bool ghost = true;                          // item 4 present
@@ -91,6 +98,11 @@ class EnemyPackage {
   std::vector<uint8_t> bytes_;
   SMotionBank bank_;
 };
+
+// A motion of the skeleton's joints over frames 0..end, moving the root along x by `distance`.
+std::vector<uint8_t> EnemyMotion(int joints, float end, float distance = 0.0f, bool loop = false);
+// A motion set playing bank motion `motion` (bank x 100 + index) on both layers.
+MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys = {});
 
 // A program entry that plays motion set (group, index) and raises the five trigger bytes of the
 // set at `frame` (the bytes stay until the class clears them).
@@ -154,6 +166,18 @@ class RigEnemy : public CNonPlayerDeath {
   // (following its bone's joint) with the damage record taking the hits; vitality 100, rates 100 %,
   // every hit open. The AI object is `com`, a RigCom.
   static RigEnemy* Create(const SEnemyCreateData* record, EnemyPackage* package);
+  // The same for a test's own class derived from RigEnemy (one that brings its own AI object,
+  // say): it is created and bound as above, then may replace mpCom.
+  template <class T>
+  static T* CreateAs(const SEnemyCreateData* record, EnemyPackage* package) {
+    T* enemy = CreatePooled<T>(JointsOf(package), record, package->data());
+    if (enemy == nullptr) return nullptr;
+    if (!Bind(enemy, record, package)) {
+      enemy->Kill();
+      return nullptr;
+    }
+    return enemy;
+  }
   // The motion tables the enemy's SetMotionA/B read: pair i = (0, i) for i < count.
   static constexpr int kMotionPairs = 4;
 
@@ -176,10 +200,16 @@ class RigEnemy : public CNonPlayerDeath {
   SHitMarkEffect markEffects[HIT_MARK_ENTRY_COUNT] = {};
   float markRates[HIT_MARK_MATERIAL_COUNT] = {};
   const FMATRIX* jointMatrices[NPD_JOINT_MAX] = {};
+  // The model list the character tables keep (and read again when a motion resets the root).
+  CModel* tableModels[1] = {};
   uint8_t motionTable[2 * kMotionPairs] = {};
   int hook1 = 0;
   int hook2 = 0;
   std::vector<Drop> drops;
+
+ private:
+  static int JointsOf(const EnemyPackage* package);
+  static bool Bind(RigEnemy* enemy, const SEnemyCreateData* record, EnemyPackage* package);
 };
 
 // ---- The world ----
@@ -208,6 +238,10 @@ class EnemyWorld {
   static std::vector<MadeEffect> Effects();
   // Frames of the work lists (move, post-move, draw with the rig's camera).
   void Frames(int count);
+  // A frame in its two halves, for a test that resolves the collision frame between them as the
+  // game does: the move pass, then the post-move pass and the draw.
+  void MovePass();
+  void PostMoveAndDraw();
   // The work rate of the enemy lists (rate 4).
   static void SetRate(float rate);
   static void Seed(uint32_t seed);

@@ -547,15 +547,6 @@ class RoomSource : public CEnemySource {
 CNonPlayer* CreateControlled(SEnemyCreateData* record, void*) {
   test::RigEnemy* enemy = test::RigEnemy::Create(record, gRoomPackage);
   if (enemy == nullptr) return nullptr;
-  // The rig hands its character tables a model list on its stack: give them one that lives.
-  static CModel* models[1];
-  models[0] = enemy->mDrawBody.GetModel();
-  uint32_t tableSize = 0;
-  const uint8_t* table = gRoomPackage->Item(test::ENEMY_ITEM_TABLE, &tableSize);
-  for (int layer = 0; layer < 2; ++layer) {
-    enemy->mTable[layer].Init(table, tableSize, layer, gRoomPackage->Spec().table.mode, gRoomPackage->Motions(), 1,
-                              &enemy->mDrawBody, models, 1, &enemy->mSpeed, &enemy->mCollision);
-  }
   auto com = std::make_unique<CComEm000>();
   com->Init(&enemy->mEnemyCreateData, &kComParamEm000, enemy, enemy, enemy->mpJointWork, &enemy->mCollision,
             &enemy->mSpeed);

@@ -362,7 +362,6 @@ SEnemyCreateData gBossRecord{};
 CComEm008* gBoss = nullptr;
 // The model list the boss's character tables keep (the rig's own list does not outlive its
 // create).
-CModel* gBossModels[1] = {};
 
 class Em008LifeTest : public ::testing::Test {
  protected:
@@ -375,13 +374,6 @@ class Em008LifeTest : public ::testing::Test {
       test::RigEnemy* enemy = test::RigEnemy::Create(r, gBossPackage);
       if (enemy == nullptr) return nullptr;
       gBossRecord = *r;
-      gBossModels[0] = enemy->mDrawBody.GetModel();
-      uint32_t tableSize = 0;
-      const uint8_t* table = gBossPackage->Item(test::ENEMY_ITEM_TABLE, &tableSize);
-      for (int layer = 0; layer < 2; ++layer) {
-        enemy->mTable[layer].Init(table, tableSize, layer, gBossPackage->Spec().table.mode, gBossPackage->Motions(), 1,
-                                  &enemy->mDrawBody, gBossModels, 1, &enemy->mSpeed, &enemy->mCollision);
-      }
       gBoss->Init(&gBossRecord, &kComParamEm008, enemy, enemy, enemy->mpJointWork, &enemy->mCollision, &enemy->mSpeed);
       enemy->mpCom = gBoss;
       return enemy;

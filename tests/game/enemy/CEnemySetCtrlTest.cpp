@@ -11,7 +11,12 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
+#include "game/enemy/CCom.h"
+#include "game/enemy/CComAction.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/TestEnemy.h"
 
@@ -425,6 +430,156 @@ TEST_F(EnemySetCtrlTest, MakeLoadListCollectsTheGroupsOfASet) {
   // A set that is not there keeps the list.
   EXPECT_EQ(sets().MakeLoadList(9, list, 3), 3);
   EXPECT_EQ(sets().GetScriptCursor(), nullptr) << "reading a list starts no set";
+}
+
+// ---- A set script's enemy through the game's factory, headless: spawn, AI, death, removal ----
+
+// A small controller on the common action set: it picks its next action by the player's distance
+// every 30 thoughts (a one-row table: always action 31), keeps the body on its tables and turns the
+// death action into the burst death.
+constexpr SComChoice kWalk[] = {{31, 100.0f}};
+constexpr SComRow kWalkRows[] = {kWalk};
+constexpr SComRowSet kWalkBands[] = {kWalkRows};
+constexpr float kOneBand[] = {0.0f};
+const SComParam kSmallParam{kWalkBands, kWalkBands, kWalkBands, kOneBand, {}, {}, {}, nullptr};
+
+class SmallCom : public CCom {
+ public:
+  void Bind(CNonPlayerDeath* body) {
+    body_ = body;
+    actionSet_.Init(&body->mEnemyCreateData, body, body);
+    Init(&body->mEnemyCreateData, &kSmallParam, &actionSet_, body);
+  }
+  void Think() override {
+    if (mState != COM_STATE_FINAL && thoughts++ % 30 == 0) SetAction(SelectAction(0));
+  }
+  void MoveBody() override {
+    ++moves;
+    body_->FollowGround();
+  }
+  void UpdateCollision() override { body_->mCollision.Update(0, body_->mSpeed); }
+  void SetAction(int32_t action) override {
+    actions.push_back(action);
+    if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) body_->SetReaction(999, nullptr);
+  }
+
+  int thoughts = 0;
+  int moves = 0;
+  std::vector<int32_t> actions;
+
+ private:
+  CNonPlayerDeath* body_ = nullptr;
+  CComAction actionSet_;
+};
+
+struct SetEnemy : test::RigEnemy {
+  SmallCom ai;
+};
+
+test::EnemyPackage* gSetPackage = nullptr;
+
+// The game's enemy source but for the loader: every load group finds the test's package.
+class PackageSource : public CEnemySource {
+ public:
+  void* FindPackage(CGameLoader*, int) override { return gSetPackage->data(); }
+};
+
+class EnemySetLifeTest : public ::testing::Test {
+ protected:
+  static test::EnemyPackageSpec WithBody() {
+    test::EnemyPackageSpec spec;
+    spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // a defence sphere on joint 0
+    spec.shapes = test::Sphere(50.0f);
+    return spec;
+  }
+  void SetUp() override {
+    fake::World::Reset();
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+    gSetPackage = &package;
+    classes.create[0] = [](SEnemyCreateData* r, void* p) -> CNonPlayer* {
+      if (p != gSetPackage->data()) return nullptr;
+      SetEnemy* enemy = test::RigEnemy::CreateAs<SetEnemy>(r, gSetPackage);
+      if (enemy == nullptr) return nullptr;
+      enemy->ai.Bind(enemy);
+      enemy->mpCom = &enemy->ai;
+      return enemy;
+    };
+    room.enemySets.mpSource = &source;
+  }
+  void TearDown() override { gSetPackage = nullptr; }
+  // One room frame: the collision frame opens, the player's attack and the works move, it
+  // resolves, the works' post-move and draw, then the sets run.
+  void Frame() {
+    room.collisionGame.BeginFrame();
+    player.manager.Update(0, 1.0f);
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
+    room.enemySets.Move();
+  }
+  SetEnemy* Live() { return dynamic_cast<SetEnemy*>(room.enemySets.IterateStart()); }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::EnemyPackage package{WithBody()};
+  SEnemyClassTable classes{};
+  test::EnemyClassScope scope{classes};
+  PackageSource source;
+  test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(5.0f)}}, ACTOR_KIND_PLAYER};
+  std::vector<uint8_t> block;
+};
+
+TEST_F(EnemySetLifeTest, AScriptedEnemyThinksDiesIsRewardedLeavesAndTheScriptGoesOn) {
+  test::EnemySetWriter writer;
+  writer.Add({test::SetSpawn(0, 0, 0, 0), test::SetWaitCount(0, 60), test::SetSpawn(0, 400, 0, 0), test::SetEnd()});
+  block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 500.0f, 1.0f};
+
+  Frame();
+  SetEnemy* first = Live();
+  ASSERT_NE(first, nullptr) << "the factory made the class of id 0";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 1);
+  EXPECT_EQ(first->mEnemyCreateData.EnemyID, 0);
+  EXPECT_EQ(first->ai.mAppearMode, 1) << "a set started with appear flag 0 enters with its appear motion";
+  EXPECT_EQ(first->ai.actions, (std::vector<int32_t>{COM_ACT_NONE})) << "set up, not yet moved";
+
+  for (int i = 0; i < 31; ++i) Frame();
+  EXPECT_EQ(first->ai.thoughts, 31);
+  EXPECT_EQ(first->ai.moves, 31);
+  EXPECT_EQ(first->ai.actions, (std::vector<int32_t>{COM_ACT_NONE, 31, 31})) << "a choice on thoughts 1 and 31";
+  EXPECT_FLOAT_EQ(first->ai.mTargetDist, 500.0f);
+
+  player.status.damage = 1000.0f;
+  player.Activate(0, 1);
+  Frame();
+  EXPECT_EQ(first->ai.actions.back(), COM_ACT_DEATH_GROUND);
+  EXPECT_EQ(first->ai.mState, COM_STATE_FINAL);
+  EXPECT_TRUE(first->IsSequenceActive(NPD_SEQ_BURST));
+
+  int reward = 0;
+  int removed = 0;
+  for (int n = 1; n <= 100 && removed == 0; ++n) {
+    Frame();
+    if (reward == 0 && !first->drops.empty()) reward = n;
+    if (first->GetLifeState() != WORK_STATE_RUNNING) removed = n;
+  }
+  EXPECT_EQ(reward, 21) << "the burst's reward at 20 frames";
+  EXPECT_EQ(removed, 61) << "and its end at 60";
+  EXPECT_EQ(first->ai.thoughts, 32) << "no choices after the death";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+  EXPECT_EQ(room.enemySets.GetKillCount(), 1);
+
+  // The wait saw it gone on that frame; 60 frames later the script spawns the next.
+  for (int i = 0; i < 59; ++i) Frame();
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+  Frame();
+  SetEnemy* second = Live();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->mPos.x, 400.0f);
+  EXPECT_EQ(second->ai.actions, (std::vector<int32_t>{COM_ACT_NONE})) << "a new enemy with its own controller";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 1);
 }
 
 }  // namespace

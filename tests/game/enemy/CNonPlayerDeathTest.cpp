@@ -7,13 +7,17 @@
 #include <tuple>
 #include <vector>
 
+#include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/effect/CEffectBase.h"
+#include "mw/MSE/MseGrm.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/SoundCapture.h"
 
 namespace {
 
@@ -50,6 +54,18 @@ class CNonPlayerDeathTest : public ::testing::Test {
   SEnemyCreateData record{};
   test::RigEnemy* enemy = nullptr;
 };
+
+FVECTOR Row(const FMATRIX& m, int r) {
+  FVECTOR v{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f};
+  Vu0Normalize(&v, &v);
+  return v;
+}
+float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+void ExpectSameMatrix(const FMATRIX& a, const FMATRIX& b, const char* what) {
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-3f) << what << " [" << r << "][" << c << "]";
+  }
+}
 
 TEST_F(CNonPlayerDeathTest, EffectReactionsMakeTheirEffectOnTheirJointInTheirSlot) {
   enum How { FREE, ON, FOLLOW };
@@ -143,6 +159,86 @@ TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
   EXPECT_EQ(count(713), 1) << "enemy id 24's aura";
 }
 
+// Reaction 8 faces the camera: its effect 100 from the enemy toward the camera's eye and 100 up,
+// its Z axis along the camera's line of sight. The enemy stands at the eye's height, the eye
+// (0, 100, -1000) looks along +z.
+TEST_F(CNonPlayerDeathTest, Reaction8PutsItsEffectBetweenTheEnemyAndTheCamera) {
+  world.RegisterEffects({{3, 70}});
+  enemy->mPos = FVECTOR{100.0f, 100.0f, 200.0f, 1.0f};
+  enemy->SetReaction(8, nullptr);
+  const std::vector<test::MadeEffect> made = test::EnemyWorld::Effects();
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(std::make_pair(made[0].kind, made[0].no), std::make_pair(3, 70));
+  EXPECT_EQ(made[0].follows, nullptr);
+  EXPECT_EQ(made[0].startsOn, nullptr);
+  const FMATRIX& m = made[0].work->mMatrix;
+  // toward the eye: (-100, 0, -1200) / 1204.16
+  EXPECT_NEAR(m.m[3][0], 100.0f - 8.3045f, 1e-3f);
+  EXPECT_NEAR(m.m[3][1], 200.0f, 1e-3f);
+  EXPECT_NEAR(m.m[3][2], 200.0f - 99.6546f, 1e-3f);
+  const FVECTOR z = Row(m, 2);
+  EXPECT_NEAR(z.x, 0.0f, 1e-5f);
+  EXPECT_NEAR(z.y, 0.0f, 1e-5f);
+  EXPECT_NEAR(z.z, 1.0f, 1e-5f);
+}
+
+// The ground probe picks each reaction's water effect over a floor of attribute 11 and its dry one
+// over any other floor or without scenery; reaction 11 keeps its dry generator in rooms 2 and 11;
+// reactions 10 to 12 show nothing for enemy ids 24 and 25.
+TEST_F(CNonPlayerDeathTest, TheGroundProbeChoosesTheWaterEffectsOverWater) {
+  world.RegisterEffects({{3, 273}, {3, 283}, {3, 274}, {3, 284}, {3, 281}, {3, 285}, {0, 44},  {3, 210}, {3, 288},
+                         {3, 289}, {3, 282}, {2, 152}, {2, 153}, {3, 623}, {3, 846}, {3, 848}, {3, 849}});
+  enum Ground { NONE, DRY, WATER };
+  auto ground = [&](Ground g) {
+    if (g == NONE) return;  // the room starts without scenery: the first case
+    test::GridSpec grid;  // 0..1000 on every axis, the enemy at (100, 0, 200)
+    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, g == WATER ? 11 : 3);
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  };
+  using Made = std::pair<int, int>;
+  auto made = [](const std::vector<test::MadeEffect>& before) {
+    std::vector<Made> out;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) {
+      const bool old = std::any_of(before.begin(), before.end(), [&](const test::MadeEffect& b) { return b.work == e.work; });
+      if (!old) out.emplace_back(e.kind, e.no);
+    }
+    return out;
+  };
+  const struct {
+    int type;
+    Made dry, water;
+  } rows[] = {
+      {10, {3, 273}, {3, 283}}, {11, {2, 152}, {2, 153}}, {12, {3, 274}, {3, 284}}, {13, {3, 281}, {3, 285}},
+      {14, {0, 44}, {3, 210}},  {15, {3, 288}, {3, 289}}, {17, {3, 282}, {3, 285}}, {19, {2, 152}, {2, 153}},
+      {27, {3, 623}, {3, 846}}, {35, {3, 848}, {3, 849}},
+  };
+  const struct {
+    Ground ground;
+    int room;
+    bool water11;  // reaction 11 takes its water number
+  } grounds[] = {{NONE, 3, false}, {DRY, 3, false}, {WATER, 3, true}, {WATER, 2, false}, {WATER, 11, false}};
+  for (const auto& g : grounds) {
+    ground(g.ground);
+    gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, g.room);
+    for (const auto& r : rows) {
+      const bool water = g.ground == WATER && (r.type != 11 || g.water11);
+      const auto before = test::EnemyWorld::Effects();
+      enemy->SetReaction(r.type, nullptr);
+      EXPECT_EQ(made(before), std::vector<Made>{water ? r.water : r.dry})
+          << "type " << r.type << " ground " << g.ground << " room " << g.room;
+    }
+  }
+  ground(WATER);
+  for (const int id : {24, 25}) {
+    enemy->mId = static_cast<uint8_t>(id);
+    for (const int type : {10, 11, 12}) {
+      const auto before = test::EnemyWorld::Effects();
+      enemy->SetReaction(type, nullptr);
+      EXPECT_TRUE(made(before).empty()) << "type " << type << " id " << id;
+    }
+  }
+}
+
 TEST_F(CNonPlayerDeathTest, UnlistedTypesDoNothing) {
   AssertRecorder asserts;
   for (const int type : {5, 7, 20, 32, 45, 60, 101, 107, 207, 3001, -2}) {
@@ -213,6 +309,85 @@ TEST_F(CNonPlayerDeathTest, AHitSwingWeighsNineStepsAndStopsOnTheTenth) {
   EXPECT_EQ(enemy->mSwing[1].active, 0) << "which 1 starts only the first";
 }
 
+// The swing on joint 2 aims the joint at 400 along its own y and 50 back (its primary axis, x
+// here, turns toward that point) by the swing's weight, and gives it back to its motion once the
+// swing has stopped.
+TEST_F(CNonPlayerDeathTest, TheSwingConstraintsSitOnJoints2And14AndBendThemOnlyWhileSwinging) {
+  EXPECT_EQ(enemy->mpJointWork[2]->mpConstraint, &enemy->mSwing[0].cns);
+  EXPECT_EQ(enemy->mpJointWork[14]->mpConstraint, &enemy->mSwing[1].cns);
+  const FMATRIX rest2 = *Joint(2);
+  FVECTOR target;
+  const FVECTOR aim{0.0f, 400.0f, -50.0f, 1.0f};
+  Vu0ApplyMatrix(&target, &rest2, &aim);
+  FVECTOR toward{target.x - rest2.m[3][0], target.y - rest2.m[3][1], target.z - rest2.m[3][2], 0.0f};
+  Vu0Normalize(&toward, &toward);
+  ASSERT_NEAR(Dot(Row(rest2, 0), toward), 0.0f, 1e-4f) << "at rest the axis stands across the aim";
+
+  // A move steps the swing after the motion: the bones take a step's weight on the next move.
+  enemy->StartHitSwing(1);
+  world.Frames(1);
+  ExpectSameMatrix(*Joint(2), rest2, "joint 2 on the swing's first move");
+  world.Frames(1);
+  // Weight sin(0x4000 + 0x71C) = cos 10 degrees: the axis lies close to the aim.
+  EXPECT_GT(Dot(Row(*Joint(2), 0), toward), 0.95f);
+  world.Frames(8);
+  ASSERT_EQ(enemy->mSwing[0].active, 0) << "stopped on its tenth step";
+  world.Frames(1);
+  ExpectSameMatrix(*Joint(2), rest2, "joint 2 after the swing");
+}
+
+// What the class binds stays bound: its aim constraint in place of the swing on joint 2, its
+// matrix constraint putting joint 22 on a matrix of its own.
+TEST_F(CNonPlayerDeathTest, TheClassesConstraintsKeepTheirBones) {
+  for (const CCnsMatrix& cns : enemy->mMatrixCns) {
+    EXPECT_EQ(cns.mEnable, 1);
+    EXPECT_EQ(cns.mMode, CNS_MATRIX_NORMAL);
+  }
+  EXPECT_EQ(enemy->mDirPos.mEnable, 1);
+  enemy->mpJointWork[2]->mpConstraint = &enemy->mDirPos;
+  CCnsMatrix& hold = enemy->mMatrixCns[0];
+  hold.mMode = CNS_MATRIX_OWN;
+  hold.mMatrix.m[3][0] = 11.0f;
+  hold.mMatrix.m[3][1] = 22.0f;
+  hold.mMatrix.m[3][2] = 33.0f;
+  enemy->mpJointWork[22]->mpConstraint = &hold;
+  world.Frames(2);
+  EXPECT_EQ(enemy->mpJointWork[2]->mpConstraint, &enemy->mDirPos);
+  EXPECT_EQ(enemy->mpJointWork[14]->mpConstraint, &enemy->mSwing[1].cns);
+  EXPECT_EQ(std::make_tuple(Joint(22)->m[3][0], Joint(22)->m[3][1], Joint(22)->m[3][2]),
+            std::make_tuple(11.0f, 22.0f, 33.0f));
+}
+
+// An optional model of three joints on joint 5 (bones of the class's own) with a cloth chain on
+// its last two: the post-move step puts the model on its joint and runs the chain at the enemy's
+// work speed.
+TEST_F(CNonPlayerDeathTest, AnOptionalModelRidesItsJointAndItsChainRunsAtTheWorkSpeed) {
+  test::EnemyPackage sub(test::PackageOf(3, false));
+  ASSERT_TRUE(enemy->mDrawSub[0].SetModel(sub.Item(test::ENEMY_ITEM_MODEL), nullptr, 0));
+  std::vector<CBone> own(3);
+  CBone* bones[3] = {&own[0], &own[1], &own[2]};
+  enemy->mDrawSub[0].AttachMotion(sub.Motions(), bones);
+  // A slack chain in a sideways pull: it swings out along +x.
+  const char* cloth = "ClothNum 1\nClothNo 0\nStiffness 0\nGravity 1 0 0\nBone 1 Y\nBone 2 Y\nEnd\n";
+  EXPECT_EQ(enemy->mChain[0].LoadParam(bones, 3, cloth, 0), 0);
+  enemy->mSubPresent[0] = 1;
+  enemy->mSubJoint[0] = 5;
+
+  test::EnemyWorld::SetRate(0.5f);
+  world.Frames(1);
+  EXPECT_EQ(enemy->mChain[0].mRate, 0.5f);
+  const FMATRIX* root = bones[0]->mpWorld;
+  EXPECT_EQ(std::make_tuple(root->m[3][0], root->m[3][1], root->m[3][2]),
+            std::make_tuple(Joint(5)->m[3][0], Joint(5)->m[3][1], Joint(5)->m[3][2]))
+      << "the model's root on joint 5";
+  test::EnemyWorld::SetRate(1.0f);
+  world.Frames(20);
+  EXPECT_EQ(enemy->mChain[0].mRate, 1.0f);
+  EXPECT_GT(bones[2]->mpWorld->m[3][0], Joint(5)->m[3][0] + 5.0f) << "the chain swung out";
+  enemy->mSubPresent[0] = 0;
+  enemy->mDrawSub[0].Release();
+}
+
 TEST_F(CNonPlayerDeathTest, MotionRequestsBeyondTheTableAreReportedAndChangeNothing) {
   AssertRecorder asserts;
   enemy->SetMotionA(2);
@@ -262,6 +437,30 @@ TEST_F(CNonPlayerDeathTest, AnEnemyMoreThan1000BeyondTheSceneryRemovesItselfOnIt
   world.Frames(1);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   EXPECT_EQ(enemy->com.Count("Think"), 2) << "the first two moves thought; the removing one does not";
+}
+
+// Reaction 27 over water also splashes: one enemy sound (52 of the enemy's kind 6) at the enemy;
+// over dry ground it is silent.
+TEST(CNonPlayerDeathSound, Reaction27SplashesOnlyOverWater) {
+  test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+  test::EnemyWorld world;
+  fake::Room room;
+  world.RegisterEffects({{3, 623}, {3, 846}});
+  test::EnemyPackage package(test::PackageOf(23));
+  const SEnemyCreateData record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  for (const int attribute : {3, 11}) {
+    test::GridSpec grid;
+    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, static_cast<uint16_t>(attribute));
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    sounds.played.clear();
+    enemy->SetReaction(27, nullptr);
+    std::vector<int> banks;
+    for (const test::PlayedSound& p : sounds.played) banks.push_back(p.bank);
+    EXPECT_EQ(banks, attribute == 11 ? std::vector<int>{SND_BANK_ENEMY} : std::vector<int>{}) << "attribute " << attribute;
+  }
+  enemy->Kill();
 }
 
 TEST(CNonPlayerDeathBare, AnEnemyMovesAndDrawsBeforeItsClassBindsAnything) {
@@ -316,12 +515,14 @@ class EnemyLifeTest : public ::testing::Test {
     classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return test::RigEnemy::Create(r, gLifePackage); };
   }
   void TearDown() override { gLifePackage = nullptr; }
-  // One room frame: the collision frame opens, the player's attack and the works move, it resolves.
+  // One room frame: the collision frame opens, the player's attack and the works move, it
+  // resolves, the works' post-move and draw.
   void Frame() {
     room.collisionGame.BeginFrame();
     player.manager.Update(0, 1.0f);
-    world.Frames(1);
+    world.MovePass();
     room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
   }
 
   test::EnemyWorld world;
@@ -385,3 +586,48 @@ TEST_F(EnemyLifeTest, AHitThroughTheCollisionFrameKillsRewardsAndRemovesAFactory
   EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "off the live list";
   EXPECT_EQ(enemy->com.Count("OnDeath"), 1);
 }
+
+namespace {
+
+// ---- Character-table triggers, end to end ----
+
+// An entry that plays a 20-frame motion and raises trigger set 0 once the motion passes frame 5:
+// the class's move runs the tables (FollowGround), so the bytes appear on the move that steps past
+// frame 5 - the sixth at rate 1, the eleventh at rate 0.5 - and the motion stands at that frame.
+TEST(CNonPlayerDeathTable, TheMoveStepsTheMotionAndRaisesTheTablesTriggersOnTheirFrame) {
+  const struct {
+    float rate;
+    int frame;
+    float motionFrame;
+  } cases[] = {{1.0f, 6, 6.0f}, {0.5f, 11, 5.5f}};
+  for (const auto& c : cases) {
+    test::EnemyWorld world;
+    fake::Room room;
+    test::EnemyPackageSpec spec;
+    spec.motions = {test::EnemyMotion(spec.joints, 20.0f)};
+    spec.table.groups = {{test::TriggerProgram(0, 0, 0, {1, 2, 3, 4, 5}, 5)}};
+    spec.table.motionSets = {{test::BothLayers(0)}};
+    test::EnemyPackage package(spec);
+    const SEnemyCreateData record = test::EnemyRecord(0);
+    AssertRecorder asserts;
+    test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetMotionA(0);
+    test::EnemyWorld::SetRate(c.rate);
+    int raised = -1;
+    for (int n = 1; n <= 30 && raised < 0; ++n) {
+      world.Frames(1);
+      if (enemy->mTable[0].GetTrigger(0, 0) != 0) raised = n;
+    }
+    EXPECT_EQ(raised, c.frame) << "rate " << c.rate;
+    EXPECT_FLOAT_EQ(enemy->GetMotionFrame(), c.motionFrame) << "rate " << c.rate;
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_EQ(enemy->mTable[0].GetTrigger(0, i), i + 1) << "rate " << c.rate;
+      EXPECT_EQ(enemy->mTable[1].GetTrigger(0, i), i + 1) << "the second layer's table too, rate " << c.rate;
+    }
+    EXPECT_EQ(asserts.Count(), 0u);
+    enemy->Kill();
+  }
+}
+
+}  // namespace

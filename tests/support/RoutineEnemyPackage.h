@@ -1,0 +1,48 @@
+#pragma once
+// The resource package of the enemies that are their own AI (the splitting flyer, the fading
+// grabber): items 0 texture package (empty), 1 model (a chain of `joints` joints, four parts),
+// 2 texture animation and 3 cloth parameters (empty text), 4 and 5 collision list and shapes
+// (none), 6 character table (group 0 entry n plays motion 0), 7 effect package (empty), 8 motion
+// bank (one still motion of `motionFrames` frames), 9 when asked the seized player's motions.
+// `missing` leaves one item out.
+#include <optional>
+#include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/DrawRig.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/SoundFixtures.h"
+
+namespace test {
+
+struct RoutineEnemyPackage {
+  explicit RoutineEnemyPackage(int joints = 21, int missing = -1, int items = 9, float motionFrames = 10.0f,
+                               int tableEntries = 32) {
+    MdlSpec spec;
+    spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+    spec.parts.assign(4, MdlPartSpec{});
+    spec.partTable.assign(spec.joints.size(), 0);
+    const MdlBytes model = WriteModel(spec);
+    CharTableSpec table;
+    std::vector<CharProgram> entries;
+    for (int n = 0; n < tableEntries; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+    table.groups = {entries};
+    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+    std::vector<std::optional<PackageBytes>> list(static_cast<size_t>(items), PackageBytes{0, 0, 0, 0});
+    list[0] = PackageBytes(16, 0);  // a texture package of no textures
+    list[1] = model.bytes;
+    list[6] = WriteCharTable(table);
+    list[8] = fixtures::Package({RootMotion(motionFrames, 0.0f)});
+    if (missing >= 0 && missing < items) list[static_cast<size_t>(missing)] = std::nullopt;
+    bytes = WriteDataPackage(list);
+    uint32_t size = 0;
+    if (uint8_t* m = PackageItem(bytes.data(), Size(), 1, &size)) MdlRelocMod(m, size);
+  }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace test
