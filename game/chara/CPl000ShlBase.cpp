@@ -6,6 +6,10 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/GameServices.h"
+#include "game/enemy/CEm011.h"
+#include "game/enemy/CEm014.h"
+#include "game/enemy/CEm016.h"
+#include "game/enemy/CNonPlayerDeath.h"
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
 #include "low/LittleEndian.h"
@@ -272,5 +276,29 @@ void CPl000ShlBase::RenewAttackNo(int entry) {
   for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
     CCollision* volume = mCollision.GetVolume(slot);
     if (volume != nullptr && mCollision.GetNumber(slot) == entry) volume->mAttackNo = number;
+  }
+}
+
+bool CPl000ShlBase::CanCarry(IActor* target) {
+  if (target == nullptr || target->mKind != ACTOR_KIND_ENEMY) return false;
+  auto* enemy = dynamic_cast<CNonPlayer*>(target);
+  switch (target->mId) {
+    case 26: {
+      auto* death = dynamic_cast<CNonPlayerDeath*>(target);
+      return death != nullptr && death->IsModelShown() != 0;
+    }
+    case 27: case 30: case 42: case 43: case 44: case 49: case 52: case 53: case 55:
+    case 58: case 59: case 60: case 61: case 62:
+      return false;
+    case 29: return enemy == nullptr || !CEm011::IsGuardOn(enemy);
+    case 32: {
+      auto* em = dynamic_cast<CEm014*>(target);
+      return em != nullptr && em->IsGrabbable();
+    }
+    case 34: {
+      auto* em = dynamic_cast<CEm016*>(target);
+      return em != nullptr && em->IsGrabbable();
+    }
+    default: return true;
   }
 }

@@ -82,6 +82,9 @@ class CPl000ShlBase : public CShell {
 
   // The main player (the one the game context holds), or null.
   static CPlayer* MainPlayer();
+  // Whether a thrown weapon may carry the touched actor off: enemies only, by enemy id (some
+  // never, some by the enemy's own state).
+  static bool CanCarry(IActor* target);
 
  protected:
   // The create pattern: a pooled allocation linked into list 8 as a new work, the owner and its

@@ -80,9 +80,27 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   void DrawSubModels();
   void UpdateHandParts();
 
-  // ---- Weapon state and taunt (waiting in CPlTavrePending.cpp) ----
+  // ---- Weapon state and taunt (CPlTavreWeapon.cpp) ----
   void UpdateWeaponState();
   void Taunt();
+  // The weapon-state steps, in the order UpdateWeaponState runs them.
+  void UpdateWeaponTimers();
+  void UpdateSwordRecall();
+  void UpdateSwordCharge();
+  void UpdateOrbVolley();
+  void UpdateLaserLock();
+  void UpdateGunCharge(uint8_t* stage, float* holdSe, uint8_t gunId);
+  void UpdateIdleResets();
+  // Ends the Sword charge effects (stop requests of both charge effects).
+  void StopSwordCharge();
+  // The random charge sound: 66, 67 or 68 each time the wait runs out.
+  void ChargeSound(float* wait);
+  // Enemies present for the Laser locks: the game's enemy-set controller is busy.
+  static bool EnemiesPresent();
+  // The Guitar orb volley: StartGuitarOrbs creates the orbs, UpdateGuitarOrbs fires them and
+  // answers false once the volley is over.
+  void StartGuitarOrbs();
+  bool UpdateGuitarOrbs();
   // The style press of the weapon state: the style button pressed on the pad or the keyboard while
   // this frame's interact press is unused.
   bool IsStylePressed() const;

@@ -1,5 +1,4 @@
 #include "game/chara/CPlTavre.h"
 
-void CPlTavre::UpdateWeaponState() {}  // not built yet
-void CPlTavre::OnActionChange() {}  // not built yet
-void CPlTavre::Taunt() {}  // not built yet
+void CPlTavre::StartGuitarOrbs() {}  // not built yet
+bool CPlTavre::UpdateGuitarOrbs() { return false; }  // not built yet

@@ -189,6 +189,7 @@ void CPlayer::BuildWeapons() {
     mpExtraWeapon = CreateWeapon(PLWP_ORYN_SWORD, this, -1);
   }
   for (uint8_t& byte : mWeaponBookkeeping) byte = 0;
+  for (float& timer : mWeaponTimer) timer = 0.0f;
 }
 
 void CPlayer::ResetPose() {

@@ -802,6 +802,7 @@ class CPlayer : public CActor, public IPlayer {
   CPlayerWeapon* mpExtraWeapon = nullptr;
   int32_t mWeaponState[PL_WEAPON_SLOTS] = {4, 4, 4, 4, 4};
   int32_t mWeaponLevel[PL_WEAPON_SLOTS] = {};
+  float mWeaponTimer[PL_WEAPON_SLOTS] = {};  // a thrown weapon comes back to the hand at 0
   uint8_t mWeaponBookkeeping[20] = {};
   int32_t mWeaponForm = 0;         // character type 3: its weapon set 0..2 in use
   int32_t mWeaponFormPending = 0;  // the set its weapon switch chose last

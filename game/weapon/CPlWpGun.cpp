@@ -334,6 +334,11 @@ void CPlWpVexaGun::Move() {
   RequestDraw();
 }
 
-void CPlWpVexaGun::Fire(const float* values) { CPl000Shl07::Create(values, FileItem(0), FileItem(4)); }
+bool CPlWpVexaGun::FireRocket(CPlayer* player, const FVECTOR* muzzle, const FVECTOR* target, int level) {
+  SPl000RocketModel model;
+  model.textures = FileItem(0, &model.texturesSize);
+  model.model = FileItem(4);
+  return CPl000Shl07::Create(player, muzzle, target, static_cast<uint8_t>(level), model) != nullptr;
+}
 
 CBone* CPlWpVexaGun::GetBone(int index) { return index >= 0 && index < mBoneNum ? mpBones[index] : nullptr; }

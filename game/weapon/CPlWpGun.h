@@ -91,6 +91,8 @@ class CPlWpVexaGun : public CPlWpOneGun {
   // Created for id 9 or 10; it always takes id 9.
   static CPlayerWeapon* Create(CPlayer* player, int id);
   void Move() override;
-  void Fire(const float* values) override;
+  // A rocket of the level's type from the muzzle toward the target, with this weapon's model
+  // items; false when none was made.
+  bool FireRocket(CPlayer* player, const FVECTOR* muzzle, const FVECTOR* target, int level);
   CBone* GetBone(int index) override;
 };

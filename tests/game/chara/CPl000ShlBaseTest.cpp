@@ -10,6 +10,8 @@
 #include "high/effect/CEffectBase.h"
 #include "tests/game/chara/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/TestEnemy.h"
+#include "game/enemy/CNonPlayerDeath.h"
 
 namespace {
 
@@ -230,6 +232,38 @@ TEST_F(ShellTest, TheForwardAimSnapsToATargetWithin30Degrees) {
     EXPECT_NEAR(direction.z, expected.z, 1e-4f);
     test::EffectEnv::EndAllWorks();
   }
+}
+
+// An enemy with death ghosts whose models a test shows or hides.
+class GhostEnemy : public CNonPlayerDeath {
+ public:
+  explicit GhostEnemy(uint8_t id) {
+    mKind = ACTOR_KIND_ENEMY;
+    mId = id;
+  }
+};
+
+TEST(ShellCarryTest, TheCarryTestGoesByEnemyId) {
+  for (int id : {0, 25, 28, 31, 33, 35, 41, 45, 48, 50, 54, 56, 57, 63, 200}) {
+    test::TestEnemy enemy(static_cast<uint8_t>(id));
+    EXPECT_TRUE(CPl000ShlBase::CanCarry(&enemy)) << id;
+  }
+  for (int id : {27, 30, 42, 43, 44, 49, 52, 53, 55, 58, 59, 60, 61, 62}) {
+    test::TestEnemy enemy(static_cast<uint8_t>(id));
+    EXPECT_FALSE(CPl000ShlBase::CanCarry(&enemy)) << id;
+  }
+  test::TestEnemy notEnemy(0);
+  notEnemy.mKind = ACTOR_KIND_PLAYER_SHELL;
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(&notEnemy)) << "enemies only";
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(nullptr));
+  // Id 26 only while its models are shown.
+  GhostEnemy ghost(26);
+  ghost.mModelShown = 1;
+  EXPECT_TRUE(CPl000ShlBase::CanCarry(&ghost));
+  ghost.mModelShown = 0;
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(&ghost));
+  test::TestEnemy plain26(26);
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(&plain26)) << "no models to show";
 }
 
 }  // namespace
