@@ -14,6 +14,7 @@
 #include "game/enemy/CEm003.h"
 #include "game/enemy/CEm004.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
+#include "game/enemy/EnemyHitMarks.h"
 #include "game/event/CGameLoader.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/CStage.h"
@@ -280,7 +281,7 @@ void CEm000::SetUpAiToShadow(int calcMode) {
   mpDamage = &mDamage;
   SetDamageParam(&mDamageParam);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  SetUpHitMark(&mCom);
+  SetUpHitMark(&mCom, EnemyHitMarkEffects(mClass));
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, calcMode);
 
   // Lock-on on bone 3.

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 #include "game/enemy/CEm001.h"
 #include "game/enemy/CEm002.h"
 #include "game/enemy/CEm003.h"
+#include "game/core/GameTables.h"
 #include "game/enemy/CEm004.h"
+#include "game/enemy/EnemyHitMarks.h"
 #include "high/model/CModel.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/SimpleEnemyPackage.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -327,7 +332,8 @@ TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
   const FVECTOR before = enemy->mHead.pos;
   world.Frames(1);
   EXPECT_NEAR(enemy->mHead.pos.y - before.y, -1.0f, 1e-4f);
-  const float dir = static_cast<float>(static_cast<uint16_t>(0x1000 - 0x4000)) * 6.2831855f / 65536.0f;
+  // The launch took the enemy's yaw of that frame (the head's first spin angle).
+  const float dir = static_cast<float>(static_cast<uint16_t>(enemy->mHead.spin[1] - 0x4000)) * 6.2831855f / 65536.0f;
   EXPECT_NEAR(enemy->mHead.pos.x - before.x, std::sin(dir), 1e-3f);
   EXPECT_NEAR(enemy->mHead.pos.z - before.z, std::cos(dir), 1e-3f);
   enemy->RequestKill();
@@ -457,13 +463,14 @@ TEST(SimpleEnemyData, TablesHoldTheirStatedValues) {
   EXPECT_EQ(guard.guardKind, 0xFF);
   for (int unused = 3; unused <= 7; ++unused) EXPECT_EQ(kEmSimpleRow[0].data->attackStatus[unused].enemyReaction, 0xFF);
   const SAttackStatus& wave = kEm001AttackStatus[6];
-  EXPECT_EQ(wave.attackClass, 1);
+  EXPECT_EQ(wave.hitType, 1);
   EXPECT_EQ(wave.gauge2Damage, 600.0f);
   EXPECT_EQ(wave.stylePoints, 200.0f);
   EXPECT_EQ(wave.styleTime, 120.0f);
   EXPECT_EQ(wave.hitStop, 5.0f);
   EXPECT_EQ(wave.hitYaw, 0);
-  EXPECT_EQ(wave.element, 1);
+  EXPECT_EQ(wave.element, 0);
+  EXPECT_EQ(wave.guardKind, 1);
   const SAttackStatus& blast = kEm004AttackStatus[7];
   EXPECT_EQ(blast.damage, 1500.0f);
   EXPECT_EQ(blast.playerReaction, 3);
@@ -506,6 +513,48 @@ TEST(SimpleEnemyData, TablesHoldTheirStatedValues) {
   EXPECT_EQ(kEm003Data.ai->pDistBand[1], 700.0f);
   EXPECT_EQ(kEm002Data.ai->pAttackCone[0].distance, 3000.0f);
   EXPECT_EQ(kEm004Row.data->ai->pAttackCone[0].distance, 300.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(EnemyHitMarkTable, LinesFillTheirEntriesAndBadLinesAreRefused) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[enemy-hitmarks]\n"
+                    "0 3 1 812\n"
+                    "2 127 3 65535\n"
+                    "64 0 1 1\n"      // class outside
+                    "0 128 1 1\n"     // entry outside
+                    "0 4 4 1\n"       // kind outside
+                    "0 5 1 65536\n"   // effect outside
+                    "0 6 1\n");       // short
+  GameTablesReset();
+  const SHitMarkEffect* em000 = EnemyHitMarkEffects(0);
+  ASSERT_NE(em000, nullptr);
+  EXPECT_EQ(em000[3].kind, 1);
+  EXPECT_EQ(em000[3].no, 812);
+  EXPECT_EQ(em000[4].kind, 0);
+  EXPECT_EQ(em000[4].no, 0);
+  EXPECT_EQ(EnemyHitMarkEffects(2)[127].no, 65535);
+  EXPECT_EQ(EnemyHitMarkEffects(64), nullptr);
+  EXPECT_EQ(GameTablesRefusedCount(), 5);
+  GameTablesReset();
+}
+
+TEST(EnemyHitMarkTable, WithoutTheSectionNoMarksNotedOnce) {
+  TempInstall install;
+  GameTablesReset();
+  WinDebugLogClear();
+  EXPECT_EQ(EnemyHitMarkEffects(1)[0].no, 0);
+  EXPECT_EQ(EnemyHitMarkEffects(3)[8].kind, 0);
+  const std::string& log = WinDebugLogText();
+  const std::string note = "enemy-hitmarks";
+  const size_t first = log.find(note);
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find(note, first + 1), std::string::npos);
+  GameTablesReset();
 }
 
 }  // namespace
