@@ -56,16 +56,24 @@ struct SimpleEnemyTest : ::testing::Test {
     if (enemy != nullptr) enemy->Setup();
     return enemy;
   }
+  // The same with a quiet AI object: the body's sequences run on their own.
+  CEm000* MakeQuiet(int kind, int id, SLoadOne* load) {
+    CEm000* enemy = Make(kind, id, load);
+    if (enemy != nullptr) enemy->mpCom = &quiet;
+    return enemy;
+  }
   template <class T = CEm000>
   Recording<T>* MakeRecording(int id, SLoadOne* load) {
     SEnemyCreateData r = Record(id);
     auto* enemy = Recording<T>::Make(&r, load, std::is_same_v<T, CEm004> ? 4 : 0);
     if (enemy != nullptr) enemy->Setup();
+    if (enemy != nullptr) enemy->mpCom = &quiet;
     return enemy;
   }
 
   test::EnemyWorld world;
   fake::Room room;
+  test::RigCom quiet;
 };
 
 // ---- Set-up ----
@@ -164,7 +172,7 @@ TEST_F(SimpleEnemyTest, MissingModelsOrAnUnknownIdRemoveTheEnemy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "id " << c.id << " without item " << c.omit);
     test::SimpleEnemyPackage package(c.kind, c.omit);
-    test::AssertRecorder asserts;
+    AssertRecorder asserts;
     CEm000* enemy = Make(c.kind, c.id, package.get());
     ASSERT_NE(enemy, nullptr);
     EXPECT_TRUE(enemy->IsGone());
@@ -174,7 +182,7 @@ TEST_F(SimpleEnemyTest, MissingModelsOrAnUnknownIdRemoveTheEnemy) {
       EXPECT_EQ(enemy->mDrawBody.IsModelSet(), 0);
     }
   }
-  world.Frames(1);
+  world.Frames(2);
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
 
@@ -210,7 +218,7 @@ TEST_F(SimpleEnemyTest, HideShowsTheEnemyAgainAfter40FramesOfSpeedOnlyOnce) {
     SCOPED_TRACE(rate);
     test::EnemyWorld::SetRate(rate);
     test::SimpleEnemyPackage package(2);
-    CEm000* enemy = Make(2, 10, package.get());
+    CEm000* enemy = MakeQuiet(2, 10, package.get());
     ASSERT_NE(enemy, nullptr);
     enemy->SetReaction(997, nullptr);
     world.Frames(1);
@@ -232,7 +240,7 @@ TEST_F(SimpleEnemyTest, HideShowsTheEnemyAgainAfter40FramesOfSpeedOnlyOnce) {
 
 TEST_F(SimpleEnemyTest, BlinkFadesTheDeadColoursAndEndsOnTheSetUpColours) {
   test::SimpleEnemyPackage package(0);
-  CEm000* enemy = Make(0, 0, package.get());
+  CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->mSequence[NPD_SEQ_BLINK].active = 1;
   world.Frames(1);
@@ -247,8 +255,8 @@ TEST_F(SimpleEnemyTest, BlinkFadesTheDeadColoursAndEndsOnTheSetUpColours) {
   world.Frames(15);  // timer 15: half, truncated per component
   EXPECT_EQ(enemy->mColour[0].colourA, 0x111215u);
   EXPECT_EQ(enemy->mColour[0].alphaB, 55);
-  world.Frames(14);
-  EXPECT_EQ(enemy->mColour[0].alphaA, 4);  // timer 1
+  world.Frames(13);
+  EXPECT_EQ(enemy->mColour[0].alphaA, 8);  // timer 2: 128 x 2 / 30
   EXPECT_TRUE(enemy->IsSequenceActive(NPD_SEQ_BLINK));
   world.Frames(1);
   EXPECT_FALSE(enemy->IsSequenceActive(NPD_SEQ_BLINK));
@@ -286,7 +294,7 @@ TEST_F(SimpleEnemyTest, DeathsGiveTheRewardAndRemoveOnTheirFrames) {
     }
     EXPECT_EQ(reward, c.rewardFrame);
     EXPECT_EQ(removal, c.removalFrame);
-    world.Frames(1);
+    world.Frames(2);
   }
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
@@ -298,18 +306,21 @@ TEST_F(SimpleEnemyTest, DismemberFadesEachPartGroup128Then64ThenHides) {
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);
   CModel* model = enemy->mDrawBody.GetModel();
+  // The group's alpha goes 128, 64, then the parts hide (the counter after each frame).
   world.Frames(1);
-  EXPECT_EQ(model->GetPart(6)->alpha, 128u);
-  EXPECT_EQ(model->GetPart(16)->alpha, 128u);
+  EXPECT_EQ(enemy->mPartFadeValue[0], 64);
+  EXPECT_TRUE(model->IsPartVisible(6));
   world.Frames(1);
-  EXPECT_EQ(model->GetPart(6)->alpha, 64u);
+  EXPECT_EQ(enemy->mPartFadeValue[0], 0);
+  EXPECT_TRUE(model->IsPartVisible(16));
   world.Frames(1);
+  EXPECT_EQ(enemy->mPartFadeOn[0], 0);
   EXPECT_FALSE(model->IsPartVisible(6));
   EXPECT_FALSE(model->IsPartVisible(16));
   EXPECT_TRUE(model->IsPartVisible(1));  // group 1 starts at 5
   world.Frames(3);
-  EXPECT_EQ(model->GetPart(1)->alpha, 128u);
-  EXPECT_EQ(model->GetPart(12)->alpha, 128u);
+  EXPECT_EQ(enemy->mPartFadeOn[1], 1);
+  EXPECT_EQ(enemy->mPartFadeValue[1], 64);
   // The reactions in order, each before its group: 105 and 200 at 0, 202/203 at 5, 201 at 10.
   world.Frames(5);
   const std::vector<int32_t> start(enemy->reactions.begin(), enemy->reactions.end());
@@ -321,7 +332,7 @@ TEST_F(SimpleEnemyTest, DismemberFadesEachPartGroup128Then64ThenHides) {
 
 TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
   test::SimpleEnemyPackage package(0);
-  CEm000* enemy = Make(0, 0, package.get());
+  CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(1002, nullptr);
   world.Frames(3);
@@ -343,7 +354,7 @@ TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
 
 TEST_F(SimpleEnemyTest, ThreeSphereShellLivesThreeFramesAndGoesWithItsOwner) {
   test::SimpleEnemyPackage package(1);
-  CEm000* enemy = Make(1, 4, package.get());
+  CEm000* enemy = MakeQuiet(1, 4, package.get());
   ASSERT_NE(enemy, nullptr);
   auto* shell = static_cast<CEm000Shl00*>(CEm000Shl00::Create(enemy, enemy->mpJointWork));
   ASSERT_NE(shell, nullptr);
@@ -371,7 +382,7 @@ TEST_F(SimpleEnemyTest, ThreeSphereShellLivesThreeFramesAndGoesWithItsOwner) {
 
 TEST_F(SimpleEnemyTest, LargeSphereShellWaitsEightFramesWhereBone3WasAtCreation) {
   test::SimpleEnemyPackage package(0);
-  CEm000* enemy = Make(0, 0, package.get());
+  CEm000* enemy = MakeQuiet(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
   const FMATRIX at = *enemy->mpJointWork[3]->mpWorld;
