@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "game/enemy/CEm001.h"
@@ -348,6 +349,95 @@ TEST_F(SimpleEnemyTest, BareHeadOffRunsHeadModeZero) {
   EXPECT_NEAR(enemy->mHead.pos.x - before.x, std::sin(dir), 1e-3f);
   EXPECT_NEAR(enemy->mHead.pos.z - before.z, std::cos(dir), 1e-3f);
   enemy->RequestKill();
+}
+
+TEST_F(SimpleEnemyTest, HeadHittingTheSceneryInItsFirstFlightFrameLandsTheNextFrameWhereItWasLaunched) {
+  test::SimpleEnemyPackage package(0);
+  room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  auto* enemy = MakeRecording<CEm000>(2, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetReaction(1004, nullptr);  // mode 1: 20 out, 3 up
+  world.Frames(1);                    // launch
+  const FVECTOR launched = enemy->mHead.pos;
+  ASSERT_EQ(enemy->mHead.sub, 1);
+  // A ceiling just above the lowered start of the first flight step.
+  const float y = launched.y - 30.0f + 1.0f;
+  test::GridSpec grid;
+  grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+  for (test::PolySpec poly : test::FloorQuad(-1000, -1000, 1000, 1000, y)) {
+    std::swap(poly.b, poly.c);  // facing down
+    grid.polygons.push_back(poly);
+  }
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  world.Frames(1);  // the wait
+  enemy->reactions.clear();
+  world.Frames(1);  // the first flight frame hits
+  EXPECT_EQ(enemy->mHead.sub, 3);
+  EXPECT_TRUE(enemy->reactions.empty());
+  world.Frames(1);
+  EXPECT_EQ(enemy->reactions, (std::vector<int32_t>{200, 202, 203, 201, 205}));
+  for (int g = 0; g < 4; ++g) EXPECT_TRUE(enemy->mPartFadeOn[g] != 0 || enemy->mPartFadeValue[g] < 128) << g;
+  EXPECT_FLOAT_EQ(enemy->mHead.pos.x, launched.x);
+  EXPECT_FLOAT_EQ(enemy->mHead.pos.y, launched.y);
+  EXPECT_FLOAT_EQ(enemy->mHead.matrix.m[3][2], launched.z);
+  EXPECT_EQ(enemy->mpJointWork[2]->mpConstraint, &enemy->mHeadCns);
+  enemy->RequestKill();
+}
+
+TEST_F(SimpleEnemyTest, ASingleItemRecordServesEveryItem) {
+  // Every item is the one file, whole: here a model, which the set-up also meets as its texture
+  // package and motion data; the draw refuses it as textures and the enemy removes itself.
+  test::LoadedEnemyFile single(test::ChainModel(23, test::SIMPLE_ENEMY_BODY_PARTS), 1);
+  AssertRecorder asserts;
+  CEm000* enemy = Make(0, 2, single.get());
+  ASSERT_NE(enemy, nullptr);
+  for (const int item : {0, 1, 4, 25, 29, 35, 38, 39, 40, 41}) {
+    uint32_t size = 0;
+    EXPECT_EQ(enemy->mItems.Get(item, &size), single.get()->data) << item;
+    EXPECT_EQ(size, single.get()->GetDataSize()) << item;
+  }
+  EXPECT_TRUE(enemy->IsGone());
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
+TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
+  // A count that lies (far more items than the table holds), then offsets past the end.
+  std::vector<uint8_t> lying = test::PackageOfItems(test::SimpleEnemyItems(0));
+  lying[4] = 0xFF;
+  lying[5] = 0xFF;
+  std::vector<uint8_t> past = test::PackageOfItems(test::SimpleEnemyItems(0));
+  for (int item = 0; item < 42; ++item) {
+    const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
+    if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;  // far beyond the bytes
+  }
+  std::vector<uint8_t> cut = test::PackageOfItems(test::SimpleEnemyItems(0));
+  cut.resize(cut.size() / 3);
+  for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
+    test::LoadedEnemyFile loaded(*file, 0);
+    AssertRecorder asserts;
+    CEm000* enemy = Make(0, 0, loaded.get());
+    ASSERT_NE(enemy, nullptr);
+    if (file == &lying) {
+      // Only the count lies: the table itself still answers.
+      EXPECT_EQ(enemy->mItems.Get(60), nullptr);
+    } else {
+      EXPECT_TRUE(enemy->IsGone());  // the body model is not there
+    }
+    if (!enemy->IsGone()) enemy->Kill();
+  }
+  world.Frames(2);
+}
+
+TEST_F(SimpleEnemyTest, AShadowUnlessTheRoomForbidsIt) {
+  room.mediator.mNoShadow = 0;
+  test::SimpleEnemyPackage package(0);
+  CEm000* enemy = Make(0, 3, package.get());
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_NE(enemy->mpShadow, nullptr);
+  enemy->RequestKill();
+  world.Frames(2);
 }
 
 // ---- Shells ----
