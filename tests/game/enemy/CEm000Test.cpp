@@ -440,6 +440,33 @@ TEST_F(SimpleEnemyTest, AShadowUnlessTheRoomForbidsIt) {
   world.Frames(2);
 }
 
+TEST_F(SimpleEnemyTest, AnyCreateRecordMakesAnEnemyOrARemovalWithoutReadingOutside) {
+  test::SimpleEnemyPackage package(0);
+  test::SimpleEnemyPackage charged(4);
+  AssertRecorder asserts;
+  for (int kind = 0; kind <= 4; ++kind) {
+    for (int id = -128; id < 128; id += id >= -4 && id < 24 ? 1 : 29) {
+      SEnemyCreateData r{};
+      auto* bytes = reinterpret_cast<uint8_t*>(&r);
+      for (size_t k = 0; k < sizeof r; ++k) bytes[k] = static_cast<uint8_t>(k * 37 + static_cast<size_t>(id) * 11);
+      r.EnemyID = static_cast<int8_t>(id);
+      r.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+      auto* enemy = static_cast<CEm000*>(CEm000::CreateFrom(kind, &r, kind == 4 ? charged.get() : package.get()));
+      ASSERT_NE(enemy, nullptr);
+      enemy->Setup();
+      const int first = kind * 4;
+      const bool gone = enemy->IsGone();
+      EXPECT_EQ(gone, id < first || id > first + 3) << "kind " << kind << " id " << id;
+      if (gone) {
+        world.Frames(2);
+      } else {
+        enemy->Kill();
+      }
+    }
+  }
+  world.Frames(2);
+}
+
 // ---- Shells ----
 
 TEST_F(SimpleEnemyTest, ThreeSphereShellLivesThreeFramesAndGoesWithItsOwner) {
@@ -456,6 +483,19 @@ TEST_F(SimpleEnemyTest, ThreeSphereShellLivesThreeFramesAndGoesWithItsOwner) {
     EXPECT_NE(shell->mCollision.GetVolume(2), nullptr);
   }
   world.Frames(1);
+  EXPECT_TRUE(shell->IsGone());
+  world.Frames(1);
+
+  // A hit does nothing to a shell.
+  shell = static_cast<CEm000Shl00*>(CEm000Shl00::Create(enemy, enemy->mpJointWork));
+  ASSERT_NE(shell, nullptr);
+  world.Frames(1);
+  const SAttackStatus blow = kEmSimpleRow[0].data->attackStatus[0];
+  shell->Damage(&blow, enemy, &enemy->mPos);
+  shell->OnDeath(&blow, enemy);
+  EXPECT_FALSE(shell->IsGone());
+  EXPECT_EQ(shell->mTimer, 2.0f);
+  world.Frames(3);
   EXPECT_TRUE(shell->IsGone());
   world.Frames(1);
 
