@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
@@ -32,7 +33,6 @@ constexpr int kItemTable = 38;
 constexpr int kItemCollision = 39;
 constexpr int kItemShapes = 40;
 constexpr int kItemEffects = 41;
-constexpr int kClothTextMax = 4096;
 constexpr const char* kSources[4] = {"game/CEm000", "game/CEm001", "game/CEm002", "game/CEm003"};
 
 CCollisionScr* Scenery() {
@@ -203,9 +203,14 @@ bool CEm000::SetUpCommon() {
     }
     CBone** bones = &mpJointWork[NPD_JOINT_REACHABLE + 6 * i];
     mDrawSub[i].AttachMotion(&mMotion, bones);
-    static char text[kClothTextMax];
     mCloth[i].Init();
-    if (mItems.GetText(row.attachment[i].cloth, text, sizeof text)) mCloth[i].LoadParam(bones, 6, text, 0);
+    uint32_t textSize = 0;
+    if (mItems.Get(row.attachment[i].cloth, &textSize) != nullptr) {
+      std::vector<char> text(static_cast<size_t>(textSize) + 1);
+      if (mItems.GetText(row.attachment[i].cloth, text.data(), static_cast<uint32_t>(text.size()))) {
+        mCloth[i].LoadParam(bones, 6, text.data(), 0);
+      }
+    }
   }
 
   WriteColours(row.setupColour[0], row.setupColour[1]);

@@ -239,6 +239,22 @@ TEST_F(SimpleEnemyTest, HideShowsTheEnemyAgainAfter40FramesOfSpeedOnlyOnce) {
   }
 }
 
+TEST_F(SimpleEnemyTest, VanishLeavesItsDeathModelAndEndsAfter64FramesOfSpeed) {
+  test::SimpleEnemyPackage package(0);
+  CEm000* enemy = MakeQuiet(0, 1, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetReaction(998, nullptr);
+  world.Frames(1);
+  EXPECT_NE(enemy->GetKept(NPD_KEPT_DEATH_EFFECT), nullptr);
+  EXPECT_EQ(enemy->mRecord[NPD_SEQ_DEATH_EFFECT].state, 1);
+  world.Frames(63);
+  EXPECT_TRUE(enemy->IsSequenceActive(NPD_SEQ_DEATH_EFFECT));
+  world.Frames(1);
+  EXPECT_FALSE(enemy->IsSequenceActive(NPD_SEQ_DEATH_EFFECT));
+  EXPECT_FALSE(enemy->IsGone());  // the enemy lives on
+  enemy->RequestKill();
+}
+
 TEST_F(SimpleEnemyTest, BlinkFadesTheDeadColoursAndEndsOnTheSetUpColours) {
   test::SimpleEnemyPackage package(0);
   CEm000* enemy = MakeQuiet(0, 0, package.get());
