@@ -157,6 +157,13 @@ void Vu0ScaleMatrix(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* v) {
   *m0 = r;
 }
 
+FVECTOR* Vu0GetMatrixTrans(FVECTOR* out, const FMATRIX* m) {
+  out->x = m->m[3][0];
+  out->y = m->m[3][1];
+  out->z = m->m[3][2];
+  return out;
+}
+
 void Vu0ScaleMatrixXYZ(FMATRIX* m, float sx, float sy, float sz) {
   for (int j = 0; j < 4; ++j) {
     m->m[0][j] *= sx;

@@ -17,6 +17,7 @@
 #include "game/event/EventScript.h"
 #include "game/core/GameFileId.h"
 #include "game/core/MovieTable.h"
+#include "game/enemy/EnemyHitMarks.h"
 #include "game/event/RoomData.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/player/CPlayerParams.h"
@@ -52,6 +53,7 @@ const GameTablesSection kSections[] = {
     {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
     {"player-params", PlayerParamParseLine, PlayerParamReset},
     {"customize", CustomizeTableParseLine, CustomizeTableReset},
+    {"enemy-hitmarks", EnemyHitMarkParseLine, EnemyHitMarkReset},
 };
 
 struct TablesState {

@@ -370,6 +370,8 @@ void CLockOnTarget::Init() {
   mInView = 0;
   mOwnerFlags = 0;
   mRangeBits = 0;
+  mpOwner = nullptr;
+  mpMatrix = nullptr;
   mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mDistance = 100000.0f;
   mLocked = 0;

@@ -332,3 +332,28 @@ TEST_F(CLockOnTargetTest, TheLockOnButtonGivesTheYawToTheTargetAndTheStance) {
 }
 
 }  // namespace
+
+TEST(CLockOnTargetRecord, InitForgetsTheOwnerAndTheTranslationKeepsTheTargetW) {
+  CLockOnTarget record;
+  CActor* someone = reinterpret_cast<CActor*>(alignof(CActor));
+  FMATRIX joint;
+  Vu0UnitMatrix(&joint);
+  joint.m[3][0] = 10.0f;
+  joint.m[3][1] = 20.0f;
+  joint.m[3][2] = 30.0f;
+  joint.m[3][3] = 7.0f;
+  record.mpOwner = someone;
+  record.mpMatrix = &joint;
+  record.mDistance = 5.0f;
+  record.mMultiSlot[3] = 2;
+  record.Init();
+  EXPECT_EQ(record.mpOwner, nullptr);
+  EXPECT_EQ(record.mpMatrix, nullptr);
+  EXPECT_EQ(record.mDistance, 100000.0f);
+  for (uint16_t slot : record.mMultiSlot) EXPECT_EQ(slot, 0xFFFF);
+  EXPECT_EQ(Vu0GetMatrixTrans(&record.mPos, &joint), &record.mPos);
+  EXPECT_EQ(record.mPos.x, 10.0f);
+  EXPECT_EQ(record.mPos.y, 20.0f);
+  EXPECT_EQ(record.mPos.z, 30.0f);
+  EXPECT_EQ(record.mPos.w, 1.0f);
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The package of a simple enemy class as the game loader holds it, in game memory with its models
+// bound: body, cloth attachments with their cloth texts, equipment models, the death model, one
+// motion bank, a character table, a collision list (one body sphere on joint 3) and its shapes.
+//
+//   test::SimpleEnemyPackage package(2);       // the items of class kind 2
+//   CEm000::CreateFrom(2, &record, package.get());
+//
+// `omit` leaves one item out. LoadedEnemyFile with a non-zero flag holds a single file, which
+// answers every item.
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/GameMemory.h"
+#include "game/world/CCollisionMgr.h"
+#include "high/collision/CCollision.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/DrawRig.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/SFileDesc.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/SoundFixtures.h"
+
+namespace test {
+
+using ItemBytes = std::vector<uint8_t>;
+
+// A chain of `joints` joints (10 apart along y), one part per joint up to `parts`.
+inline ItemBytes ChainModel(int joints, int parts) {
+  MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
+  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
+  spec.parts.clear();
+  for (int p = 0; p < std::max(parts, 1); ++p) {
+    MdlPartSpec part;
+    part.materials[0].skinJoint = static_cast<uint8_t>(std::min(p, joints - 1));
+    spec.parts.push_back(part);
+  }
+  spec.partTable.assign(spec.joints.size(), 0);
+  for (size_t j = 0; j < spec.joints.size(); ++j) {
+    spec.partTable[j] = static_cast<uint8_t>(std::min<size_t>(j, spec.parts.size() - 1));
+  }
+  return WriteModel(spec).bytes;
+}
+
+constexpr int SIMPLE_ENEMY_BODY_PARTS = 24;
+
+inline std::vector<ItemBytes> SimpleEnemyItems(int classKind, int omit = -1) {
+  std::vector<ItemBytes> items(42);
+  static constexpr int kBody[5] = {1, 5, 8, 13, 18};
+  const ItemBytes body = ChainModel(23, SIMPLE_ENEMY_BODY_PARTS);
+  items[kBody[classKind]] = body;
+  items[4] = body;
+  const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
+  const ItemBytes clothText(cloth.begin(), cloth.end());  // no NUL: the item's size bounds it
+  for (const int at : {3, 7, 10, 12, 15, 17}) items[at] = ChainModel(6, 2);
+  for (const int at : {2, 6, 9, 11, 14, 16}) items[at] = clothText;
+  for (int at = 26; at <= 31; ++at) items[at] = ChainModel(1, 2);
+  items[34] = ChainModel(4, 2);
+  items[35] = fixtures::Package({RootMotion(10.0f, 0.0f)});
+  items[36] = fixtures::Package({RootMotion(100.0f, 0.0f)});
+  CharTableSpec table;
+  table.groups = {{CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+  items[38] = WriteCharTable(table);
+  items[39] = ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
+  items[40] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+  if (omit >= 0 && omit < static_cast<int>(items.size())) items[omit].clear();
+  return items;
+}
+
+// A file held in game memory as the load control leaves it (models bound): a package (flag 0)
+// or a single file used whole.
+class LoadedEnemyFile {
+ public:
+  LoadedEnemyFile(const ItemBytes& file, int16_t flag) {
+    desc_ = SFileDesc{flag, 1};
+    record_.kind = LD_KIND_GENERAL;
+    record_.desc = &desc_;
+    record_.data = MemAlloc(&record_.memory, static_cast<unsigned>(file.size()), 0);
+    if (record_.data == nullptr) return;
+    std::memcpy(record_.data, file.data(), file.size());
+    PackageFixUp(record_.data, record_.GetDataSize());
+    record_.state = LD_STATE_LOADED;
+  }
+  ~LoadedEnemyFile() { record_.memory.Release(); }
+  LoadedEnemyFile(const LoadedEnemyFile&) = delete;
+  LoadedEnemyFile& operator=(const LoadedEnemyFile&) = delete;
+  SLoadOne* get() { return &record_; }
+
+ private:
+  SFileDesc desc_{};
+  SLoadOne record_;
+};
+
+inline ItemBytes PackageOfItems(const std::vector<ItemBytes>& items) {
+  std::vector<std::optional<PackageBytes>> present(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].empty()) present[i] = items[i];
+  }
+  return WriteDataPackage(present);
+}
+
+class SimpleEnemyPackage : public LoadedEnemyFile {
+ public:
+  explicit SimpleEnemyPackage(int classKind, int omit = -1)
+      : LoadedEnemyFile(PackageOfItems(SimpleEnemyItems(classKind, omit)), 0) {}
+};
+
+}  // namespace test
