@@ -245,6 +245,9 @@ class CComEm000 : public CCom, public IComAction {
   void UpdateAppear14();
   void UpdateAppearGeneric();
   void UpdateAppearHover();    // appearances 3 and 15
+  void StartWithoutEntrance();  // appearance type APPEAR_NONE
+  void StartDropEntrance(bool appear7);  // appearances 1 and 7
+  void StartHoverEntrance();   // appearance 3
 
   // ---- Building blocks ----
   void SetFlags(int32_t air, int32_t posture, int32_t hitClass);
@@ -261,6 +264,13 @@ class CComEm000 : public CCom, public IComAction {
   // As TurnWindow with the step given in 16-bit angle units.
   void TurnWindowUnits(float first, float last, float units);
   void SetLaunch(float sign);  // mVel from the damage record's launch angle and speed
+  // mVel (vx, vy, vz), mAccel a fall of ay, and one step of the trajectory.
+  void Launch(float vx, float vy, float vz, float ay);
+  // The first steps of a blown-away body: the backward flight with the wall branch (to step
+  // `wall`) and the landing (to step `land`), the wall slide, and the forward flight's landing.
+  void UpdateBlownFlight(uint32_t wall, uint32_t land);
+  void UpdateWallSlide(uint32_t next);
+  void UpdateForwardFlight(uint32_t land);
   void RunTeleport(float radius, const float frames[5]);
   void PlaceAroundTarget(float radius);
   void UpdateSlide(int32_t lie, uint32_t next);

@@ -14,7 +14,6 @@
 namespace {
 
 constexpr FVECTOR kUnitW{0.0f, 0.0f, 0.0f, 1.0f};
-constexpr FVECTOR kFall{0.0f, -0.54f, 0.0f, 1.0f};
 // 15 degrees in 16-bit angle units.
 constexpr float kTurn15 = 2731.0f;
 // 80 degrees off the facing: the wide turn.
@@ -69,6 +68,63 @@ void CComEm000::UpdateEndNormal() {
 
 // ---- 2, 3: blown backward or forward ----
 
+void CComEm000::Launch(float vx, float vy, float vz, float ay) {
+  mVel = FVECTOR{vx, vy, vz, 1.0f};
+  mAccel = FVECTOR{0.0f, ay, 0.0f, 1.0f};
+  Integrate();
+}
+
+void CComEm000::UpdateBlownFlight(uint32_t wall, uint32_t land) {
+  if (mpNonPlayer->IsWallHit()) {
+    // Against a wall the body turns to it before it moves.
+    mHitClass = 8;
+    SetYaw(mpNonPlayer->GetWallAngle());
+    mpNonPlayer->SetMotionB(10);
+    mpNonPlayer->ApplyRootMotion();
+    mpNonPlayer->DrawNormal();
+    React(13);
+    PlaySe(39);
+    mStep = wall;
+    return;
+  }
+  Integrate();
+  if (IsLanding()) {
+    mAir = 0;
+    mHitClass = 1;
+    mpNonPlayer->SetMotionB(17);
+    Launch(0.0f, 2.0f, -20.0f, -0.54f);
+    mpNonPlayer->DrawNormal();
+    React(18);
+    React(11);
+    PlaySe(39);
+    mStep = land;
+  }
+}
+
+void CComEm000::UpdateWallSlide(uint32_t next) {
+  mpNonPlayer->ApplyRootMotion();
+  if (mpNonPlayer->IsMotionEnd()) {
+    mpNonPlayer->SetMotionB(11);
+    Launch(0.0f, 0.0f, 0.0f, -0.54f);
+    React(17);
+    mStep = next;
+  }
+}
+
+void CComEm000::UpdateForwardFlight(uint32_t land) {
+  Integrate();
+  if (IsLanding()) {
+    mAir = 0;
+    mHitClass = 1;
+    mpNonPlayer->SetMotionB(17);
+    mpNonPlayer->DrawNormal();
+    React(11);
+    Launch(0.0f, 6.0f, 20.0f, -0.54f);
+    PlaySe(39);
+    mStep = land;
+  }
+}
+
 void CComEm000::StartBlowBack() {
   SetFlags(1, 3, 1);
   mpNonPlayer->SetMotionB(16);
@@ -82,43 +138,10 @@ void CComEm000::StartBlowBack() {
 void CComEm000::UpdateBlowBack() {
   switch (mStep) {
     case 0:
-      if (mpNonPlayer->IsWallHit()) {
-        // Against a wall the body turns to it before it moves.
-        mHitClass = 8;
-        SetYaw(mpNonPlayer->GetWallAngle());
-        mpNonPlayer->SetMotionB(10);
-        mpNonPlayer->ApplyRootMotion();
-        mpNonPlayer->DrawNormal();
-        React(13);
-        PlaySe(39);
-        mStep = 2;
-        break;
-      }
-      Integrate();
-      if (IsLanding()) {
-        mAir = 0;
-        mHitClass = 1;
-        mpNonPlayer->SetMotionB(17);
-        mVel = FVECTOR{0.0f, 2.0f, -20.0f, 1.0f};
-        mAccel = kFall;
-        Integrate();
-        mpNonPlayer->DrawNormal();
-        React(18);
-        React(11);
-        PlaySe(39);
-        mStep = 6;
-      }
+      UpdateBlownFlight(2, 6);
       break;
     case 2:
-      mpNonPlayer->ApplyRootMotion();
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(11);
-        mVel = kUnitW;
-        mAccel = kFall;
-        Integrate();
-        React(17);
-        mStep = 3;
-      }
+      UpdateWallSlide(3);
       break;
     case 3:
       Integrate();
@@ -193,19 +216,7 @@ void CComEm000::StartBlowForward() {
 void CComEm000::UpdateBlowForward() {
   switch (mStep) {
     case 0:
-      Integrate();
-      if (IsLanding()) {
-        mAir = 0;
-        mHitClass = 1;
-        mpNonPlayer->SetMotionB(17);
-        mpNonPlayer->DrawNormal();
-        React(11);
-        mVel = FVECTOR{0.0f, 6.0f, 20.0f, 1.0f};
-        mAccel = kFall;
-        Integrate();
-        PlaySe(39);
-        mStep = 1;
-      }
+      UpdateForwardFlight(1);
       break;
     case 1:
       mVel.x -= mVel.x * mRate / 14.0f;

@@ -713,11 +713,7 @@ void CComEm000::StartAppear() {
   mAppearType = chosen;
   switch (chosen) {
     case 1:
-      React(997);
-      mpActor->mPos.y += kAppearRaise;
-      StartDropIn();
-      mpNonPlayer->DrawOverEffects();
-      PlaySe(22);
+      StartDropEntrance(false);
       break;
     case 2:
       SetTargetPlayer();
@@ -728,12 +724,7 @@ void CComEm000::StartAppear() {
       PlaySe(20);
       break;
     case 3:
-      mAir = 1;
-      mpNonPlayer->SetMotionA(43);
-      React(16);
-      React(996);
-      React(998);
-      mpNonPlayer->DrawOverEffects();
+      StartHoverEntrance();
       break;
     case 4:
       StartLeapIn();
@@ -747,11 +738,7 @@ void CComEm000::StartAppear() {
       PlaySe(20);
       break;
     case 7:
-      React(997);
-      mpActor->mPos.y += kAppearRaise;
-      StartAppear7();
-      mpNonPlayer->DrawOverEffects();
-      PlaySe(22);
+      StartDropEntrance(true);
       break;
     case 8:
       SetFlags(0, 0, 0);
@@ -794,17 +781,44 @@ void CComEm000::StartAppear() {
       mpNonPlayer->DrawOverEffects();
       PlaySe(51, kWitchSounds);
       break;
-    case APPEAR_NONE: {
-      const FVECTOR motion{0.0f, 0.0f, 0.0f, 0.0f};
-      mpNonPlayer->SetReaction(3000, &motion);
-      React(900);
-      ChangeAction(14);
+    case APPEAR_NONE:
+      StartWithoutEntrance();
       break;
-    }
     default:
       // No entrance motion of its own: it ends with the motion playing.
       break;
   }
+}
+
+// No entrance: motion 0 of table A from frame 0, and straight to standing.
+void CComEm000::StartWithoutEntrance() {
+  const FVECTOR firstFrame{0.0f, 0.0f, 0.0f, 0.0f};
+  mpNonPlayer->SetReaction(3000, &firstFrame);
+  React(900);
+  ChangeAction(COM_ACTION_NONE);
+}
+
+// Appearances 1 and 7: raised above the set position, the body drops in.
+void CComEm000::StartDropEntrance(bool appear7) {
+  React(997);
+  mpActor->mPos.y += kAppearRaise;
+  if (appear7) {
+    StartAppear7();
+  } else {
+    StartDropIn();
+  }
+  mpNonPlayer->DrawOverEffects();
+  PlaySe(22);
+}
+
+// Appearance 3: the body hovers in on motion 43.
+void CComEm000::StartHoverEntrance() {
+  mAir = 1;
+  mpNonPlayer->SetMotionA(43);
+  React(16);
+  React(996);
+  React(998);
+  mpNonPlayer->DrawOverEffects();
 }
 
 void CComEm000::UpdateAppear() {

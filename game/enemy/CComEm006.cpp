@@ -220,8 +220,8 @@ constexpr CComEm006::SActionRoutines006 CComEm006::kActionTable006[ACTION_SLOTS_
     {&CComEm006::StartHitBack, &CComEm006::UpdateTurnRecover},            // 1
     {&CComEm006::StartBlowBack, &CComEm006::UpdateBlowBack006},           // 2
     {&CComEm006::StartBlowForward, &CComEm006::UpdateBlowForward006},     // 3
-    {&CComEm006::StartKnockDown006, &CComEm006::UpdateKnockDown},         // 4
-    {&CComEm006::StartSlam, &CComEm006::UpdateSlam006},                   // 5
+    {&CComEm006::StartKnockDown, &CComEm006::UpdateKnockDown},            // 4
+    {&CComEm006::StartSlam, &CComEm006::UpdateSlam},                      // 5
     {&CComEm006::StartHitVariant, &CComEm006::UpdateEndNormal},           // 6
     {&CComEm006::StartThrowUp, &CComEm006::UpdateThrowUp006},             // 7
     {&CComEm006::StartAirHang006, &CComEm006::UpdateAirHang006},          // 8

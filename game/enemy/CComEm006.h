@@ -49,10 +49,8 @@ class CComEm006 : public CComEm000 {
   // ---- Action routines of this controller ----
   void UpdateBlowBack006();      // 2
   void UpdateBlowForward006();   // 3
-  void StartKnockDown006();      // 4
-  void UpdateSlam006();          // 5
   void UpdateThrowUp006();       // 7
-  void StartAirHang006();        // 8
+  void StartAirHang006();        // 8: the simple hang, or a launch once hung too long
   void UpdateAirHang006();
   void StartAppear006();         // 13
   void UpdateAppear006();
@@ -80,11 +78,8 @@ class CComEm006 : public CComEm000 {
   void UpdateAppear20To22();
 
   // ---- Shared pieces of the launched and stunned actions ----
-  // The steps of a blown-away body: its flight with the wall branch (to step `wall`) and the
-  // landing (to step `land`), the wall slide, the bounce that launches it again, the landing of
-  // that relaunch (with its reaction), the slide start and the closing skid.
-  void UpdateBlownFlight(uint32_t wall, uint32_t land);
-  void UpdateWallSlide(uint32_t next);
+  // The later steps of a blown-away body: the bounce that launches it again, the landing of that
+  // relaunch (with its reaction), the slide start and the closing skid.
   void UpdateBounce(uint32_t next, bool turnAround);
   void UpdateRelaunchLanding(uint32_t next, int32_t reaction);
   void UpdateRelaunchSlide(uint32_t next);
@@ -93,7 +88,6 @@ class CComEm006 : public CComEm000 {
   void Skid();
   // mVel x and z each lose 1/14 of themselves x rate.
   void Damp();
-  void Launch(float vx, float vy, float vz, float ay);
   // The stage's floor below (x, y + 400, z); the height is kept without collision data or floor.
   void SnapToGround(FVECTOR* position) const;
   void FacePlayer();

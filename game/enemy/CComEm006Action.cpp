@@ -1,4 +1,4 @@
-// The swelling enemy's own actions: launches and air stun, knock-down, approach, guard, swell,
+// The swelling enemy's own actions: launches and air stun, approach, guard, swell,
 // stagger, its two attacks, deaths and the shared lying and motion starts the boss binds too.
 #include "game/enemy/CComEm006.h"
 
@@ -18,12 +18,6 @@ constexpr float kStrikeDistance = 300.0f;
 
 // ---- Building blocks ----
 
-void CComEm006::Launch(float vx, float vy, float vz, float ay) {
-  mVel = FVECTOR{vx, vy, vz, 1.0f};
-  mAccel = FVECTOR{0.0f, ay, 0.0f, 1.0f};
-  Integrate();
-}
-
 void CComEm006::Skid() {
   FVECTOR& move = EnemyMove(mpActor);
   FVECTOR& vel = EnemyAccel(mpActor);
@@ -41,42 +35,6 @@ void CComEm006::Damp() {
 }
 
 // ---- The blown-away body ----
-
-void CComEm006::UpdateBlownFlight(uint32_t wall, uint32_t land) {
-  if (mpNonPlayer->IsWallHit()) {
-    mHitClass = 8;
-    SetYaw(mpNonPlayer->GetWallAngle());
-    mpNonPlayer->SetMotionB(10);
-    mpNonPlayer->ApplyRootMotion();
-    mpNonPlayer->DrawNormal();
-    React(13);
-    PlaySe(39);
-    mStep = wall;
-    return;
-  }
-  Integrate();
-  if (IsLanding()) {
-    mAir = 0;
-    mHitClass = 1;
-    mpNonPlayer->SetMotionB(17);
-    Launch(0.0f, 2.0f, -20.0f, -0.54f);
-    mpNonPlayer->DrawNormal();
-    React(18);
-    React(11);
-    PlaySe(39);
-    mStep = land;
-  }
-}
-
-void CComEm006::UpdateWallSlide(uint32_t next) {
-  mpNonPlayer->ApplyRootMotion();
-  if (mpNonPlayer->IsMotionEnd()) {
-    mpNonPlayer->SetMotionB(11);
-    Launch(0.0f, 0.0f, 0.0f, -0.54f);
-    React(17);
-    mStep = next;
-  }
-}
 
 void CComEm006::UpdateBounce(uint32_t next, bool turnAround) {
   Damp();
@@ -157,19 +115,7 @@ void CComEm006::UpdateBlowBack006() {
 
 void CComEm006::UpdateBlowForward006() {
   switch (mStep) {
-    case 0:
-      Integrate();
-      if (IsLanding()) {
-        mAir = 0;
-        mHitClass = 1;
-        mpNonPlayer->SetMotionB(17);
-        mpNonPlayer->DrawNormal();
-        React(11);
-        Launch(0.0f, 6.0f, 20.0f, -0.54f);
-        PlaySe(39);
-        mStep = 1;
-      }
-      break;
+    case 0: UpdateForwardFlight(1); break;
     case 1: UpdateBounce(2, true); break;
     case 2: UpdateRelaunchLanding(3, 18); break;
     case 3: UpdateRelaunchSlide(4); break;
@@ -178,45 +124,7 @@ void CComEm006::UpdateBlowForward006() {
   }
 }
 
-// ---- 4, 5, 7: knock-down, slam, thrown up ----
-
-void CComEm006::StartKnockDown006() {
-  SetFlags(0, 3, 7);
-  mpNonPlayer->DrawOverEffects();
-  mpNonPlayer->SetMotionB(12);
-  React(14);
-  PlaySe(39);
-  mStep = 0;
-}
-
-void CComEm006::UpdateSlam006() {
-  switch (mStep) {
-    case 0:
-      if (mpNonPlayer->IsOnGround()) {
-        mAir = 0;
-        mpNonPlayer->DrawNormal();
-        React(10);
-        mVel = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-        mAccel = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-        Integrate();
-        PlaySe(39);
-        mStep = 1;
-      }
-      break;
-    case 1:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(6);
-        mpNonPlayer->DrawNormal();
-        mStep = 2;
-      }
-      break;
-    case 2:
-      EndOnMotionEnd();
-      mpNonPlayer->ApplyRootMotion();
-      break;
-    default: break;
-  }
-}
+// ---- 7: thrown up ----
 
 void CComEm006::UpdateThrowUp006() {
   switch (mStep) {
@@ -266,59 +174,16 @@ void CComEm006::StartAirHang006() {
     mStep = 10;
     return;
   }
-  SetFlags(1, 3, 6);
-  mpNonPlayer->SetMotionB(8);
-  mpNonPlayer->DrawOverEffects();
-  mStep = 0;
-  mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
-  mAccel = FVECTOR{0.0f, -1.0f, 0.0f, 0.0f};
-  mTimer = 10.0f;
+  StartAirHang();
 }
 
 void CComEm006::UpdateAirHang006() {
   mFloatTime += mRate;
   switch (mStep) {
-    case 0:
-      EnemyMove(mpActor) = mVel;
-      if (mTimer < 0.0f) mStep = 1;
-      mTimer -= mRate;
-      break;
-    case 1:
-      if (mpNonPlayer->IsMotionEnd()) mpNonPlayer->SetMotionB(22);
-      Integrate();
-      if (mpNonPlayer->IsOnGround()) {
-        mAir = 0;
-        mHitClass = 4;
-        mpNonPlayer->SetMotionB(13);
-        mpNonPlayer->DrawNormal();
-        React(10);
-        PlaySe(39);
-        mStep = 2;
-      }
-      break;
-    case 2:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(23);
-        mStep = 3;
-        DrawWaitFrame();
-      }
-      mpNonPlayer->ApplyRootMotion();
-      break;
-    case 3:
-      if (mpNonPlayer->GetMotionFrame() >= mWaitFrame) {
-        mpNonPlayer->SetMotionB(6);
-        mStep = 4;
-      }
-      mpNonPlayer->ApplyRootMotion();
-      break;
-    case 4:
-      EndOnMotionEnd();
-      mpNonPlayer->ApplyRootMotion();
-      break;
     case 10: UpdateRelaunchLanding(11, 18); break;
     case 11: UpdateRelaunchSlide(12); break;
     case 12: UpdateSkid(); break;
-    default: break;
+    default: UpdateAirHang(); break;
   }
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-// Drop-in entrances start this far above the set position.
-constexpr float kDropHeight = 150.0f;
 constexpr float kVanishFrames = 50.0f;
 
 }  // namespace
@@ -22,13 +20,9 @@ void CComEm006::StartAppear006() {
   switch (type) {
     case 1: case 3: case 4: case 5: case 7: case 15: case 16:
     case 17: case 18: case 19: case 20: case 21: case 22: break;
-    case APPEAR_NONE: {
-      const FVECTOR firstFrame{0.0f, 0.0f, 0.0f, 0.0f};  // motion 0 of table A from frame 0
-      mpNonPlayer->SetReaction(3000, &firstFrame);
-      React(900);
-      ChangeAction(COM_ACTION_NONE);
+    case APPEAR_NONE:
+      StartWithoutEntrance();
       return;
-    }
     default:
       // Any other type: a drop-in or a hovering entrance with even chance.
       type = (gMtRandom.GetU32() & 1u) != 0 ? 15 : 1;
@@ -36,33 +30,14 @@ void CComEm006::StartAppear006() {
   }
   mAppearType = static_cast<int32_t>(type);
   switch (type) {
-    case 1:
-      React(997);
-      mpActor->mPos.y += kDropHeight;
-      StartDropIn();
-      mpNonPlayer->DrawOverEffects();
-      PlaySe(22);
-      break;
-    case 3:
-      mAir = 1;
-      mpNonPlayer->SetMotionA(43);
-      React(16);
-      React(996);
-      React(998);
-      mpNonPlayer->DrawOverEffects();
-      break;
+    case 1: StartDropEntrance(false); break;
+    case 3: StartHoverEntrance(); break;
     case 4:
       StartLeapIn();
       React(996);
       break;
     case 5: StartAppearMotionA1(); break;
-    case 7:
-      React(997);
-      mpActor->mPos.y += kDropHeight;
-      StartAppear7();
-      mpNonPlayer->DrawOverEffects();
-      PlaySe(22);
-      break;
+    case 7: StartDropEntrance(true); break;
     case 15:
       mAir = 0;
       mpNonPlayer->SetMotionA(45);

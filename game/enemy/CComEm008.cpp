@@ -221,8 +221,8 @@ constexpr CComEm008::SActionRoutines008 CComEm008::kActionTable008[ACTION_SLOTS_
     {&CComEm008::StartFlinch, &CComEm008::UpdateFlinchBack},                 // 1
     {&CComEm008::StartBlowBack, &CComEm008::UpdateBlowBack006},              // 2
     {&CComEm008::StartBlowForward, &CComEm008::UpdateBlowForward006},        // 3
-    {&CComEm008::StartKnockDown006, &CComEm008::UpdateKnockDown},            // 4
-    {&CComEm008::StartSlam, &CComEm008::UpdateSlam006},                      // 5
+    {&CComEm008::StartKnockDown, &CComEm008::UpdateKnockDown},               // 4
+    {&CComEm008::StartSlam, &CComEm008::UpdateSlam},                         // 5
     {&CComEm008::StartHitVariant, &CComEm008::UpdateEndNormal},              // 6
     {&CComEm008::StartThrowUp, &CComEm008::UpdateThrowUp006},                // 7
     {&CComEm008::StartAirHang006, &CComEm008::UpdateAirHang006},             // 8

@@ -57,10 +57,7 @@ void CComEm008::StartAppear008() {
   React(900);
   const uint16_t type = mpCreateData != nullptr ? mpCreateData->AppearType : 23;
   if (type == APPEAR_NONE) {
-    const FVECTOR firstFrame{0.0f, 0.0f, 0.0f, 0.0f};  // motion 0 of table A from frame 0
-    mpNonPlayer->SetReaction(3000, &firstFrame);
-    React(900);
-    ChangeAction(COM_ACTION_NONE);
+    StartWithoutEntrance();
     return;
   }
   mAppearType = type == 13 ? 13 : 23;

@@ -16,6 +16,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/stage/CStage.h"
@@ -32,6 +33,8 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm014";
+static_assert(EM014_ITEM_TEXTURES == EM_ROUTINE_ITEM_TEXTURES && EM014_ITEM_MODEL == EM_ROUTINE_ITEM_MODEL &&
+              EM014_ITEM_TEXANIM == EM_ROUTINE_ITEM_TEXANIM && EM014_ITEM_MOTIONS == EM_ROUTINE_ITEM_MOTIONS);
 constexpr uint32_t kRate = 0x10;
 
 constexpr SEm014Level kLevels[3] = {
@@ -145,17 +148,7 @@ CEm014::CEm014() {
 }
 
 CNonPlayer* CEm014::Create(SEnemyCreateData* record, void* package) {
-  CWorkPull pull;
-  CEm014* enemy = pull.Start<CEm014>(ENEMY_WORK_LIST);
-  if (enemy == nullptr) return nullptr;
-  pull.UseBoneFrames(&enemy->mBoneFrames);
-  pull.AllocBones(enemy->mpBones, EM014_BONES);
-  if (!pull.End()) return nullptr;
-  enemy->mBoneFrameNum = EM014_BONES;
-  if (record != nullptr) enemy->mEnemyCreateData = *record;
-  enemy->mpPackage = package;
-  enemy->mPackageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
-  return enemy;
+  return EmRoutineCreate<CEm014, EM014_BONES>(record, package);
 }
 
 CBone* CEm014::GetBone(int index) {
@@ -206,16 +199,8 @@ void CEm014::Setup() {
 
 bool CEm014::SetupParts() {
   // Every item must be inside the package; a missing one refuses the enemy.
-  for (int n = 0; n < EM014_ITEMS; ++n) {
-    mpItem[n] = PackageItem(mpPackage, mPackageSize, static_cast<uint32_t>(n), &mItemSize[n]);
-    if (!KernelAssert(mpItem[n] != nullptr, "package item", kSource, __LINE__)) return false;
-  }
-  if (CGameMediator* m = GetGameMediator();
-      m != nullptr && m->mpGameW != nullptr && m->mpGameW->mpDifficult != nullptr) {
-    mDifficulty = m->mpGameW->mpDifficult->Get();
-  } else {
-    mDifficulty = 0.0f;
-  }
+  if (!EmRoutinePackageItems(mpPackage, mPackageSize, EM014_ITEMS, mpItem, mItemSize, kSource)) return false;
+  mDifficulty = EmRoutineDifficulty();
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY;
   mId = EM014_ENEMY_ID;
@@ -242,24 +227,10 @@ bool CEm014::SetupParts() {
   mpAttackTbl = big ? kAttackBig : kAttackNormal;
   mpDamageTbl = big ? &kDamageForm1Big : &kDamageForm1;
 
-  const void* textures = mpItem[EM014_ITEM_TEXTURES];
-  if (!mDraw.SetModel(mpItem[EM014_ITEM_MODEL], textures, mItemSize[EM014_ITEM_TEXTURES])) {
-    return false;
-  }
-  // A skeleton larger than the bones held would be written past them.
-  CModel* model = mDraw.GetModel();
-  if (!KernelAssert(model != nullptr && model->GetJointNum() <= EM014_BONES, "joints <= 21", kSource, __LINE__)) {
-    return false;
-  }
-  mBoneCount = model->GetJointNum();
-  // The texture animation is text; a copy ends it where the item ends.
-  mUvText.assign(static_cast<const char*>(mpItem[EM014_ITEM_TEXANIM]), mItemSize[EM014_ITEM_TEXANIM]);
-  mDrawUV.Release();
-  if (!mDrawUV.Setup(model, mUvText.c_str())) return false;
-  mMotionBank = SMotionBank{static_cast<const uint8_t*>(mpItem[EM014_ITEM_MOTIONS]), mItemSize[EM014_ITEM_MOTIONS]};
-  mDraw.AttachMotion(&mMotionBank, mpBones);
-  for (int i = 0; i < EM014_BONES; ++i)
-    mpBoneMatrix[i] = i < mBoneCount && mpBones[i] != nullptr ? mpBones[i]->mpWorld : nullptr;
+  const SEmRoutineModel body{&mDraw,       &mDrawUV,    &mUvText,   &mMotionBank,
+                             mpBones,      mpBoneMatrix, EM014_BONES, &mBoneCount, "joints <= 21"};
+  CModel* model = EmRoutineSetupModel(body, mpItem, mItemSize, kSource);
+  if (model == nullptr) return false;
 
   mClothText.assign(static_cast<const char*>(mpItem[EM014_ITEM_CLOTH]), mItemSize[EM014_ITEM_CLOTH]);
   mChain.LoadParam(mpBones, mBoneCount, mClothText.c_str(), 0);

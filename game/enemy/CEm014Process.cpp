@@ -3,6 +3,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEm014.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
@@ -71,27 +72,16 @@ void CEm014::RunRoutine() {
   (this->*kRoutineTable[Routine()])();
 }
 
-void CEm014::ChangeRoutine(int n) {
-  if (!(mDamageResult.hp > 0.0f) || n == Routine()) return;
-  CWork::mStep[1] = static_cast<uint8_t>(n);
-  CWork::mStep[2] = CWork::mStep[3] = 0;
-}
+void CEm014::ChangeRoutine(int n) { EmRoutineChange(this, mDamageResult.hp, n); }
 
-void CEm014::SetRoutineMotion(int n) {
-  if (n == -1) n = Routine();
-  if (n == mMotionNo) return;
-  mCharTbl.SetTable(0, n);
-  mMotionNo = static_cast<uint8_t>(n);
-}
+void CEm014::SetRoutineMotion(int n) { EmRoutineMotion(&mCharTbl, &mMotionNo, n == -1 ? Routine() : n); }
 
 void CEm014::SetWaitTime() {
-  const SEm014RoutineRow& row = kEm014Routines[std::min<int>(Routine(), 22)];
-  mTimer = row.baseTime[mLevel] + Random() * row.extraTime[mLevel];
+  mTimer = EmRoutineWaitTime(kEm014Routines[std::min<int>(Routine(), 22)], mLevel);
 }
 
 int16_t CEm014::GetTurnStep() const {
-  const SEm014RoutineRow& row = kEm014Routines[std::min<int>(CWork::mStep[1], 22)];
-  return static_cast<int16_t>(static_cast<int32_t>(row.turnSpeed[mLevel] * mSpeed * 65536.0f * 0.0027777778f + 0.5f));
+  return EmRoutineTurnStep(kEm014Routines[std::min<int>(CWork::mStep[1], 22)], mLevel, mSpeed);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "game/enemy/CEm014.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
@@ -33,6 +34,8 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm016";
+static_assert(EM016_ITEM_TEXTURES == EM_ROUTINE_ITEM_TEXTURES && EM016_ITEM_MODEL == EM_ROUTINE_ITEM_MODEL &&
+              EM016_ITEM_TEXANIM == EM_ROUTINE_ITEM_TEXANIM && EM016_ITEM_MOTIONS == EM_ROUTINE_ITEM_MOTIONS);
 constexpr uint32_t kRate = 0x10;
 constexpr uint16_t kViewCone = 43691;  // 240 degrees
 constexpr float kViewRange = 99990.0f;
@@ -129,17 +132,7 @@ CEm016::CEm016() {
 }
 
 CNonPlayer* CEm016::Create(SEnemyCreateData* record, void* package) {
-  CWorkPull pull;
-  CEm016* enemy = pull.Start<CEm016>(ENEMY_WORK_LIST);
-  if (enemy == nullptr) return nullptr;
-  pull.UseBoneFrames(&enemy->mBoneFrames);
-  pull.AllocBones(enemy->mpBones, EM016_BONES);
-  if (!pull.End()) return nullptr;
-  enemy->mBoneFrameNum = EM016_BONES;
-  if (record != nullptr) enemy->mEnemyCreateData = *record;
-  enemy->mpPackage = package;
-  enemy->mPackageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
-  return enemy;
+  return EmRoutineCreate<CEm016, EM016_BONES>(record, package);
 }
 
 CBone* CEm016::GetBone(int index) {
@@ -194,15 +187,8 @@ void CEm016::Setup() {
 }
 
 bool CEm016::SetupParts() {
-  for (int n = 0; n < EM016_ITEMS; ++n) {
-    mpItem[n] = PackageItem(mpPackage, mPackageSize, static_cast<uint32_t>(n), &mItemSize[n]);
-    if (!KernelAssert(mpItem[n] != nullptr, "package item", kSource, __LINE__)) return false;
-  }
-  mDifficulty = 0.0f;
-  if (CGameMediator* m = GetGameMediator();
-      m != nullptr && m->mpGameW != nullptr && m->mpGameW->mpDifficult != nullptr) {
-    mDifficulty = m->mpGameW->mpDifficult->Get();
-  }
+  if (!EmRoutinePackageItems(mpPackage, mPackageSize, EM016_ITEMS, mpItem, mItemSize, kSource)) return false;
+  mDifficulty = EmRoutineDifficulty();
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY;
   mId = EM016_ENEMY_ID;
@@ -225,23 +211,10 @@ bool CEm016::SetupParts() {
   mHoldTicket = mHoldState = mPowerUpPending = 0;
   mpGlow = mpHoldFx = nullptr;
 
-  if (!mDraw.SetModel(mpItem[EM016_ITEM_MODEL], mpItem[EM016_ITEM_TEXTURES], mItemSize[EM016_ITEM_TEXTURES])) {
-    return false;
-  }
-  // A skeleton larger than the bones held would be written past them.
-  CModel* model = mDraw.GetModel();
-  if (!KernelAssert(model != nullptr && model->GetJointNum() <= EM016_BONES, "joints <= 24", kSource, __LINE__)) {
-    return false;
-  }
-  mBoneCount = model->GetJointNum();
-  mUvText.assign(static_cast<const char*>(mpItem[EM016_ITEM_TEXANIM]), mItemSize[EM016_ITEM_TEXANIM]);
-  mDrawUV.Release();
-  if (!mDrawUV.Setup(model, mUvText.c_str())) return false;
-  mMotionBank = SMotionBank{mpItem[EM016_ITEM_MOTIONS], mItemSize[EM016_ITEM_MOTIONS]};
-  mDraw.AttachMotion(&mMotionBank, mpBones);
-  for (int i = 0; i < EM016_BONES; ++i) {
-    mpBoneMatrix[i] = i < mBoneCount && mpBones[i] != nullptr ? mpBones[i]->mpWorld : nullptr;
-  }
+  const SEmRoutineModel body{&mDraw,       &mDrawUV,    &mUvText,   &mMotionBank,
+                             mpBones,      mpBoneMatrix, EM016_BONES, &mBoneCount, "joints <= 24"};
+  CModel* model = EmRoutineSetupModel(body, mpItem, mItemSize, kSource);
+  if (model == nullptr) return false;
   mClothText.assign(static_cast<const char*>(mpItem[EM016_ITEM_CLOTH]), mItemSize[EM016_ITEM_CLOTH]);
   for (int c = 0; c < EM016_CHAINS; ++c) {
     mChain[c].LoadParam(mpBones, mBoneCount, mClothText.c_str(), c);

@@ -6,6 +6,7 @@
 #include "game/effect/CEfcShadow.h"
 #include "game/enemy/CEm014.h"
 #include "game/enemy/CEm016.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
@@ -79,27 +80,16 @@ void CEm016::RunRoutine() {
   (this->*kRoutineTable[Routine()])();
 }
 
-void CEm016::ChangeRoutine(int n) {
-  if (!(mDamageResult.hp > 0.0f) || n == Routine()) return;
-  CWork::mStep[1] = static_cast<uint8_t>(n);
-  CWork::mStep[2] = CWork::mStep[3] = 0;
-}
+void CEm016::ChangeRoutine(int n) { EmRoutineChange(this, mDamageResult.hp, n); }
 
-void CEm016::SetRoutineMotion(int n) {
-  if (n == -1) n = Routine();
-  if (n == mMotionNo) return;
-  mCharTbl.SetTable(0, n);
-  mMotionNo = static_cast<uint8_t>(n);
-}
+void CEm016::SetRoutineMotion(int n) { EmRoutineMotion(&mCharTbl, &mMotionNo, n == -1 ? Routine() : n); }
 
 void CEm016::SetWaitTime() {
-  const SEm014RoutineRow& row = kEm016Routines[std::min<int>(Routine(), EM016_ROUTINES - 1)];
-  mTimer = row.baseTime[mLevel] + Random() * row.extraTime[mLevel];
+  mTimer = EmRoutineWaitTime(kEm016Routines[std::min<int>(Routine(), EM016_ROUTINES - 1)], mLevel);
 }
 
 int16_t CEm016::GetTurnStep() const {
-  const SEm014RoutineRow& row = kEm016Routines[std::min<int>(CWork::mStep[1], EM016_ROUTINES - 1)];
-  return static_cast<int16_t>(static_cast<int32_t>(row.turnSpeed[mLevel] * mSpeed * 65536.0f * 0.0027777778f + 0.5f));
+  return EmRoutineTurnStep(kEm016Routines[std::min<int>(CWork::mStep[1], EM016_ROUTINES - 1)], mLevel, mSpeed);
 }
 
 void CEm016::AttackCheck() {

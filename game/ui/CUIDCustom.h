@@ -20,6 +20,13 @@ class CUIDCustomPage : public CUIDMenuScreen {
  public:
   int32_t mChoice = 0;
   uint8_t mFailed = 0;  // stopped by a failure: undrawn until removed
+
+ protected:
+  // One frame of a picture fading out, 16 a frame from `alpha`: true once it is out (its alpha
+  // then restored for the next picture).
+  static bool FadePictureOut(CUIDLayout* picture, uint8_t* alpha);
+  // One frame of a picture fading in, 16 a frame: true once it is fully in (alpha restored).
+  static bool FadePictureIn(CUIDLayout* picture, uint8_t* alpha);
 };
 
 // The shop's index: six entries (five pages and leave). Decided: result 1, choice the entry;
@@ -218,8 +225,32 @@ class CUIDCustomSkill : public CUIDCustomPage {
   int32_t mMessage = 0;
 };
 
+// A page whose entries rise a level at a time for orbs, through one buy dialog.
+class CUIDCustomLevelPage : public CUIDCustomPage {
+ public:
+  int32_t GetMessage() const { return mMessage; }
+  bool IsFlashing() const { return mFlash != 0; }
+
+ protected:
+  explicit CUIDCustomLevelPage(CCustomizeData* custom) : mpCustom(custom) {}
+
+  // The buy dialog of `entry`, its prompt at (x, y): refused at its last level (`maximum`) or
+  // short of orbs, else asked; a yes pays `price` and raises the level, and a new level flashes
+  // before the list comes back. `source` names the page in failure reports.
+  void MoveBuyDialog(int entry, int x, int y, int32_t price, bool maximum, const char* source);
+  // The entry's next level, written into the copy at once (a page stopped later keeps what was
+  // paid for); true while a further level remains.
+  virtual bool RaiseLevel(int entry) = 0;
+
+  SVramTex* mpWindow = nullptr;
+  CCustomizeData* mpCustom;
+  int32_t mMessage = 0;
+  uint8_t mFlash = 0;
+  uint8_t mFlashTimer = 0;
+};
+
 // The guns page of the main character: five guns, each upgraded to level 2 for orbs.
-class CUIDCustomGun : public CUIDCustomPage {
+class CUIDCustomGun : public CUIDCustomLevelPage {
  public:
   static constexpr int kLayouts = 7;
   static constexpr int kGuns = 5;
@@ -227,7 +258,7 @@ class CUIDCustomGun : public CUIDCustomPage {
 
   static CUIDCustomGun* Create(SLoadOne* file, CCustomizeData* custom);
 
-  CUIDCustomGun(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
+  CUIDCustomGun(SLoadOne* file, CCustomizeData* custom) : CUIDCustomLevelPage(custom), mpFile(file) {}
   void Move() override;
   void OnExit() override;
   void Draw() override;
@@ -237,8 +268,6 @@ class CUIDCustomGun : public CUIDCustomPage {
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
   int GetCursor() const { return mCursor; }
   int GetLevel(int gun) const { return mLevel[gun]; }
-  int32_t GetMessage() const { return mMessage; }
-  bool IsFlashing() const { return mFlash != 0; }
 
  private:
   enum : uint8_t { STEP_SETUP, STEP_FIRST_PICTURE, STEP_LIST, STEP_BUY, STEP_LEAVE, STEP_WRITE, STEP_DONE };
@@ -248,23 +277,19 @@ class CUIDCustomGun : public CUIDCustomPage {
   void MoveList();
   void MoveBuy();
   void WriteLevel(int gun);
+  bool RaiseLevel(int gun) override;
   void UpdateParts();
   bool UpdatePicture();
   void RequestPicture();
 
   SLoadOne* mpFile;
   SLoadOne* mpPictureFile = nullptr;
-  SVramTex* mpWindow = nullptr;
   CUIDLayout mLayout[kLayouts];
   CUIDLayout mPicture;
-  CCustomizeData* mpCustom;
   int32_t mPageResult = 2;
   uint8_t mCursor = 0;
   uint16_t mOwned = 0;
   uint8_t mLevel[kGuns] = {};
-  int32_t mMessage = 0;
-  uint8_t mFlash = 0;
-  uint8_t mFlashTimer = 0;
   uint8_t mPictureState = 0;
   int32_t mTargetGun = -1;
   int32_t mShownGun = -1;
@@ -275,14 +300,14 @@ class CUIDCustomGun : public CUIDCustomPage {
 };
 
 // The rival's guns page: two upgrades whose levels are learned skills.
-class CUIDCustomGunV : public CUIDCustomPage {
+class CUIDCustomGunV : public CUIDCustomLevelPage {
  public:
   static constexpr int kLayouts = 7;
   static constexpr int kEntries = 2;
 
   static CUIDCustomGunV* Create(SLoadOne* file, CCustomizeData* custom);
 
-  CUIDCustomGunV(SLoadOne* file, CCustomizeData* custom) : mpFile(file), mpCustom(custom) {}
+  CUIDCustomGunV(SLoadOne* file, CCustomizeData* custom) : CUIDCustomLevelPage(custom), mpFile(file) {}
   void Move() override;
   void OnExit() override;
   void Draw() override;
@@ -291,28 +316,22 @@ class CUIDCustomGunV : public CUIDCustomPage {
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
   int GetCursor() const { return mCursor; }
   int GetLevel(int entry) const { return mLevel[entry]; }
-  int32_t GetMessage() const { return mMessage; }
-  bool IsFlashing() const { return mFlash != 0; }
 
  private:
   enum : uint8_t { STEP_SETUP, STEP_START, STEP_LIST, STEP_BUY, STEP_LEAVE, STEP_WRITE, STEP_DONE };
   void ReadLevels();
   void WriteLevels();
+  bool RaiseLevel(int entry) override;
   void Fail();
   void MoveList();
   void MoveBuy();
   void UpdateParts();
 
   SLoadOne* mpFile;
-  SVramTex* mpWindow = nullptr;
   CUIDLayout mLayout[kLayouts];
-  CCustomizeData* mpCustom;
   int32_t mPageResult = 2;
   uint8_t mLevel[kEntries] = {};
-  int32_t mMessage = 0;
   int32_t mCursor = 0;
-  uint8_t mFlash = 0;
-  uint8_t mFlashTimer = 0;
 };
 
 // The weapons page of the main character: two lists, guns and melee weapons, one in front of the

@@ -35,24 +35,12 @@ constexpr int kPromptX[CUIDCustomGun::kGuns] = {128, 128, 128, 128, 128};
 constexpr int kPromptY[CUIDCustomGun::kGuns] = {82, 112, 142, 100, 130};
 constexpr int kPictureFile[CUIDCustomGun::kGuns] = {3010, 3011, 3012, 3013, 3014};
 
-constexpr int kAskMessage = 20000;
-constexpr int kFewOrbsMessage = 20001;
-constexpr int kMaximumMessage = 20002;
-constexpr int kLastLevelMessage = 20003;
-constexpr int kLevelUpMessage = 20004;
 constexpr int kGuideMessage = 12550;
-constexpr int kDeniedSound = 19;
-constexpr int kBuySound = 25;
-constexpr int kFlashFrames = 30;
 constexpr uint16_t kPadL2 = 0x0001;
 constexpr uint16_t kPadR2 = 0x0002;
 constexpr float kDegree = 3.14159265358979f / 180.0f;
 // Record bytes 2 and 3: the equipped gun slots.
 constexpr int kGunSlotBytes[2] = {2, 3};
-
-bool NewPressOfCloseKeys(uint16_t pressed) {
-  return UidIsDecide(pressed) || UidIsCancel(pressed) || (pressed & gPadThirdMask) != 0;
-}
 
 bool Settled(const SLoadOne* record) {
   return record == nullptr || record->state == LD_STATE_FREE || record->state == LD_STATE_LOADED;
@@ -211,80 +199,15 @@ void CUIDCustomGun::MoveList() {
 }
 
 void CUIDCustomGun::MoveBuy() {
-  const uint16_t pressed = CPad::GetTrgWithStick(0);
   RequestPicture();
   const int gun = mCursor;
-  const int32_t price = kPrice[gun][mLevel[gun]];
-  switch (mStep[1]) {
-    case 0:
-      if (mLevel[gun] >= kMaxLevel || price < 0) {
-        mMessage = kMaximumMessage;
-      } else if (mpCustom->mRedOrb >= price) {  // signed: a damaged, negative count buys nothing
-        mMessage = kAskMessage;
-        UidPlaySe(UID_SE_DECIDE);
-        mStep[1] = 20;
-        return;
-      } else {
-        mMessage = kFewOrbsMessage;
-      }
-      UidPlaySe(kDeniedSound);
-      mStep[1] = 10;
-      return;
-    case 10:
-      mStep[1] = 11;
-      [[fallthrough]];
-    case 11:
-      UidDrawMessageOnBox(mMessage, kPromptX[gun], kPromptY[gun], mpWindow, 16);
-      UidDrawVeil();
-      if (NewPressOfCloseKeys(pressed)) mStep[1] = 12;
-      return;
-    case 12:
-      if (mMessage == kLevelUpMessage) {
-        UidPlaySe(kBuySound);
-        mFlash = 1;
-        mFlashTimer = kFlashFrames;
-        mStep[1] = 13;
-      } else {
-        UidPlaySe(UID_SE_CANCEL);
-        mStep[0] = STEP_LIST;
-        mStep[1] = 0;
-      }
-      return;
-    case 13:
-      if (--mFlashTimer > 0) return;
-      mFlash = 0;
-      mStep[0] = STEP_LIST;
-      mStep[1] = 0;
-      return;
-    case 20:
-      gAppli.StartYesNo(kPromptX[gun], kPromptY[gun], mMessage);
-      mStep[1] = 21;
-      [[fallthrough]];
-    case 21: {
-      const uint32_t drawn = gMessage.DrawMessage(mMessage, kPromptX[gun], kPromptY[gun], UID_TEXT_COLOUR, 16, UID_DEPTH_TEXT, true);
-      CDrawPrim::DrawBoxSprite(kPromptX[gun], kPromptY[gun], UID_DEPTH_BOX, UidTextWidth(drawn), UidTextHeight(drawn) + 10,
-                               UID_BOX_COLOUR, mpWindow);
-      UidDrawVeil();
-      const int answer = gAppli.MoveYesNo();
-      if (answer == YESNO_YES) {
-        UidPlaySe(kBuySound);
-        if (price > 0) mpCustom->mRedOrb -= price;
-        if (mLevel[gun] < kMaxLevel) ++mLevel[gun];
-        mMessage = mLevel[gun] == kMaxLevel ? kLastLevelMessage : kLevelUpMessage;
-        // Into the copy at once: a page stopped later keeps what was paid for.
-        WriteLevel(gun);
-        mStep[1] = 11;
-      } else if (answer == YESNO_NO || answer == YESNO_CANCEL) {
-        UidPlaySe(UID_SE_CANCEL);
-        mStep[0] = STEP_LIST;
-        mStep[1] = 0;
-      }
-      return;
-    }
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      return;
-  }
+  MoveBuyDialog(gun, kPromptX[gun], kPromptY[gun], kPrice[gun][mLevel[gun]], mLevel[gun] >= kMaxLevel, kSource);
+}
+
+bool CUIDCustomGun::RaiseLevel(int gun) {
+  if (mLevel[gun] < kMaxLevel) ++mLevel[gun];
+  WriteLevel(gun);
+  return mLevel[gun] != kMaxLevel;
 }
 
 uint32_t CUIDCustomGun::GetEntryColor(int gun) const {
@@ -349,12 +272,7 @@ bool CUIDCustomGun::UpdatePicture() {
       }
       break;
     case 1:
-      if (mPictureAlpha > 0) {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
-        mPictureAlpha = static_cast<uint8_t>(mPictureAlpha > 16 ? mPictureAlpha - 16 : 0);
-        break;
-      }
-      mPicture.mDraw.ResetAlpha();
+      if (!FadePictureOut(&mPicture, &mPictureAlpha)) break;
       mPictureLoaded = 0;
       mReleaseWait = 2;
       mPictureState = 2;
@@ -390,13 +308,9 @@ bool CUIDCustomGun::UpdatePicture() {
       mPictureState = 5;
       [[fallthrough]];
     case 5:
-      mPictureAlpha = static_cast<uint8_t>(mPictureAlpha + 16);
-      if (mPictureAlpha > 63) {
-        mPicture.mDraw.ResetAlpha();
+      if (FadePictureIn(&mPicture, &mPictureAlpha)) {
         mPictureRequest = 0;
         mPictureState = 0;
-      } else {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
       }
       break;
     default:

@@ -28,21 +28,9 @@ constexpr int kPromptX[CUIDCustomGunV::kEntries] = {128, 128};
 constexpr int kPromptY[CUIDCustomGunV::kEntries] = {82, 116};
 constexpr int kDescription[CUIDCustomGunV::kEntries][3] = {{20020, 20021, 20021}, {20022, 20022, 20022}};
 
-constexpr int kAskMessage = 20000;
-constexpr int kFewOrbsMessage = 20001;
-constexpr int kMaximumMessage = 20002;
-constexpr int kLastLevelMessage = 20003;
-constexpr int kLevelUpMessage = 20004;
 constexpr int kGuideMessage = 12550;
-constexpr int kDeniedSound = 19;
-constexpr int kBuySound = 25;
-constexpr int kFlashFrames = 30;
 constexpr uint16_t kPadL2 = 0x0001;
 constexpr uint16_t kPadR2 = 0x0002;
-
-bool NewPressOfCloseKeys(uint16_t pressed) {
-  return UidIsDecide(pressed) || UidIsCancel(pressed) || (pressed & gPadThirdMask) != 0;
-}
 
 }  // namespace
 
@@ -153,79 +141,15 @@ void CUIDCustomGunV::MoveList() {
 }
 
 void CUIDCustomGunV::MoveBuy() {
-  const uint16_t pressed = CPad::GetTrgWithStick(0);
   const int entry = mCursor;
-  const int32_t price = kPrice[entry][mLevel[entry]];
-  switch (mStep[1]) {
-    case 0:
-      if (kLevelSkill[entry][mLevel[entry]] == kNone || price < 0) {
-        mMessage = kMaximumMessage;
-      } else if (mpCustom->mRedOrb >= price) {  // signed: a damaged, negative count buys nothing
-        mMessage = kAskMessage;
-        UidPlaySe(UID_SE_DECIDE);
-        mStep[1] = 20;
-        return;
-      } else {
-        mMessage = kFewOrbsMessage;
-      }
-      UidPlaySe(kDeniedSound);
-      mStep[1] = 10;
-      return;
-    case 10:
-      mStep[1] = 11;
-      [[fallthrough]];
-    case 11:
-      UidDrawMessageOnBox(mMessage, kPromptX[entry], kPromptY[entry], mpWindow, 16);
-      UidDrawVeil();
-      if (NewPressOfCloseKeys(pressed)) mStep[1] = 12;
-      return;
-    case 12:
-      if (mMessage == kLevelUpMessage) {
-        UidPlaySe(kBuySound);
-        mFlash = 1;
-        mFlashTimer = kFlashFrames;
-        mStep[1] = 13;
-      } else {
-        UidPlaySe(UID_SE_CANCEL);
-        mStep[0] = STEP_LIST;
-        mStep[1] = 0;
-      }
-      return;
-    case 13:
-      if (--mFlashTimer > 0) return;
-      mFlash = 0;
-      mStep[0] = STEP_LIST;
-      mStep[1] = 0;
-      return;
-    case 20:
-      gAppli.StartYesNo(kPromptX[entry], kPromptY[entry], mMessage);
-      mStep[1] = 21;
-      [[fallthrough]];
-    case 21: {
-      const uint32_t drawn = gMessage.DrawMessage(mMessage, kPromptX[entry], kPromptY[entry], UID_TEXT_COLOUR, 16, UID_DEPTH_TEXT, true);
-      CDrawPrim::DrawBoxSprite(kPromptX[entry], kPromptY[entry], UID_DEPTH_BOX, UidTextWidth(drawn), UidTextHeight(drawn) + 10,
-                               UID_BOX_COLOUR, mpWindow);
-      UidDrawVeil();
-      const int answer = gAppli.MoveYesNo();
-      if (answer == YESNO_YES) {
-        UidPlaySe(kBuySound);
-        if (price > 0) mpCustom->mRedOrb -= price;
-        if (mLevel[entry] < kMaxLevel) ++mLevel[entry];
-        mMessage = kLevelSkill[entry][mLevel[entry]] != kNone ? kLevelUpMessage : kLastLevelMessage;
-        // Into the copy at once: a page stopped later keeps what was paid for.
-        WriteLevels();
-        mStep[1] = 11;
-      } else if (answer == YESNO_NO || answer == YESNO_CANCEL) {
-        UidPlaySe(UID_SE_CANCEL);
-        mStep[0] = STEP_LIST;
-        mStep[1] = 0;
-      }
-      return;
-    }
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      return;
-  }
+  MoveBuyDialog(entry, kPromptX[entry], kPromptY[entry], kPrice[entry][mLevel[entry]],
+                kLevelSkill[entry][mLevel[entry]] == kNone, kSource);
+}
+
+bool CUIDCustomGunV::RaiseLevel(int entry) {
+  if (mLevel[entry] < kMaxLevel) ++mLevel[entry];
+  WriteLevels();
+  return kLevelSkill[entry][mLevel[entry]] != kNone;
 }
 
 uint32_t CUIDCustomGunV::GetEntryColor(int entry) const {

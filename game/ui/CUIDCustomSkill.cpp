@@ -656,12 +656,7 @@ bool CUIDCustomSkill::UpdatePreview() {
       }
       break;
     case 1:
-      if (mPreviewAlpha > 0) {
-        mPreview.mDraw.SetAlpha(mPreviewAlpha, 1);
-        mPreviewAlpha = static_cast<uint8_t>(mPreviewAlpha > 16 ? mPreviewAlpha - 16 : 0);
-        break;
-      }
-      mPreview.mDraw.ResetAlpha();
+      if (!FadePictureOut(&mPreview, &mPreviewAlpha)) break;
       mPreviewLoaded = 0;
       mPreviewWait = 2;
       mPreviewState = 2;
@@ -703,13 +698,9 @@ bool CUIDCustomSkill::UpdatePreview() {
       mPreviewState = 6;
       [[fallthrough]];
     case 6:
-      mPreviewAlpha = static_cast<uint8_t>(mPreviewAlpha + 16);
-      if (mPreviewAlpha > 63) {
-        mPreview.mDraw.ResetAlpha();
+      if (FadePictureIn(&mPreview, &mPreviewAlpha)) {
         mPreviewRequest = 0;
         mPreviewState = 0;
-      } else {
-        mPreview.mDraw.SetAlpha(mPreviewAlpha, 1);
       }
       break;
     default:

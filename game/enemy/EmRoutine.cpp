@@ -1,0 +1,72 @@
+#include "game/enemy/EmRoutine.h"
+
+#include "game/core/CDifficult.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/enemy/CEm014.h"
+#include "game/world/CCharTblMgr.h"
+#include "game/world/CDraw.h"
+#include "game/world/CDrawUV.h"
+#include "high/model/CModel.h"
+#include "high/motion/CBone.h"
+#include "high/work/CMtRandom.h"
+#include "low/KernelAssert.h"
+
+bool EmRoutinePackageItems(void* package, uint32_t packageSize, int count, void** items, uint32_t* sizes,
+                           const char* source) {
+  for (int n = 0; n < count; ++n) {
+    items[n] = PackageItem(package, packageSize, static_cast<uint32_t>(n), &sizes[n]);
+    if (!KernelAssert(items[n] != nullptr, "package item", source, __LINE__)) return false;
+  }
+  return true;
+}
+
+float EmRoutineDifficulty() {
+  CGameMediator* m = GetGameMediator();
+  if (m == nullptr || m->mpGameW == nullptr || m->mpGameW->mpDifficult == nullptr) return 0.0f;
+  return m->mpGameW->mpDifficult->Get();
+}
+
+CModel* EmRoutineSetupModel(const SEmRoutineModel& body, void* const* items, const uint32_t* sizes,
+                            const char* source) {
+  if (!body.draw->SetModel(items[EM_ROUTINE_ITEM_MODEL], items[EM_ROUTINE_ITEM_TEXTURES],
+                           sizes[EM_ROUTINE_ITEM_TEXTURES])) {
+    return nullptr;
+  }
+  CModel* model = body.draw->GetModel();
+  if (!KernelAssert(model != nullptr && model->GetJointNum() <= body.bonesHeld, body.jointCheck, source, __LINE__)) {
+    return nullptr;
+  }
+  const int boneCount = model->GetJointNum();
+  *body.boneCount = boneCount;
+  body.uvText->assign(static_cast<const char*>(items[EM_ROUTINE_ITEM_TEXANIM]), sizes[EM_ROUTINE_ITEM_TEXANIM]);
+  body.drawUV->Release();
+  if (!body.drawUV->Setup(model, body.uvText->c_str())) return nullptr;
+  *body.motionBank = SMotionBank{items[EM_ROUTINE_ITEM_MOTIONS], sizes[EM_ROUTINE_ITEM_MOTIONS]};
+  body.draw->AttachMotion(body.motionBank, body.bones);
+  for (int i = 0; i < body.bonesHeld; ++i) {
+    body.boneMatrix[i] = i < boneCount && body.bones[i] != nullptr ? body.bones[i]->mpWorld : nullptr;
+  }
+  return model;
+}
+
+void EmRoutineChange(CWork* work, float hp, int n) {
+  if (!(hp > 0.0f) || n == work->mStep[1]) return;
+  work->mStep[1] = static_cast<uint8_t>(n);
+  work->mStep[2] = work->mStep[3] = 0;
+}
+
+void EmRoutineMotion(CCharTblMgr* table, uint8_t* motionNo, int n) {
+  if (n == *motionNo) return;
+  table->SetTable(0, n);
+  *motionNo = static_cast<uint8_t>(n);
+}
+
+float EmRoutineWaitTime(const SEm014RoutineRow& row, int level) {
+  return row.baseTime[level] + gMtRandom.GetFloat() * row.extraTime[level];
+}
+
+int16_t EmRoutineTurnStep(const SEm014RoutineRow& row, int level, float speed) {
+  return static_cast<int16_t>(static_cast<int32_t>(row.turnSpeed[level] * speed * 65536.0f * 0.0027777778f + 0.5f));
+}

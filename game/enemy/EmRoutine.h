@@ -1,0 +1,79 @@
+#pragma once
+// What the routine enemies (the splitting flyer, the fading grabber) share: the pooled create, the
+// package items and the model half of the set-up, and the routine rows' wait times and turn steps.
+#include <cstdint>
+#include <string>
+
+#include "game/enemy/CNonPlayerDeath.h"
+#include "high/work/CWorkPull.h"
+#include "low/Vu0.h"
+
+class CBone;
+class CCharTblMgr;
+class CDraw;
+class CDrawUV;
+class CModel;
+class CNonPlayer;
+class CWork;
+struct SEm014RoutineRow;
+struct SEnemyCreateData;
+struct SMotionBank;
+
+// The package items every routine enemy holds at the same place.
+constexpr int EM_ROUTINE_ITEM_TEXTURES = 0;
+constexpr int EM_ROUTINE_ITEM_MODEL = 1;
+constexpr int EM_ROUTINE_ITEM_TEXANIM = 2;
+constexpr int EM_ROUTINE_ITEM_MOTIONS = 8;
+
+// The pooled create of `Enemy` with `Bones` bones: the create record copied, the package kept with
+// what its loader holds of it. Null when memory runs out.
+template <class Enemy, int Bones>
+CNonPlayer* EmRoutineCreate(SEnemyCreateData* record, void* package) {
+  CWorkPull pull;
+  Enemy* enemy = pull.Start<Enemy>(ENEMY_WORK_LIST);
+  if (enemy == nullptr) return nullptr;
+  pull.UseBoneFrames(&enemy->mBoneFrames);
+  pull.AllocBones(enemy->mpBones, Bones);
+  if (!pull.End()) return nullptr;
+  enemy->mBoneFrameNum = Bones;
+  if (record != nullptr) enemy->mEnemyCreateData = *record;
+  enemy->mpPackage = package;
+  enemy->mPackageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
+  return enemy;
+}
+
+// Items 0 .. count-1 of the package; false, reported under `source`, at the first one missing or
+// outside the package.
+bool EmRoutinePackageItems(void* package, uint32_t packageSize, int count, void** items, uint32_t* sizes,
+                           const char* source);
+
+// The difficulty value of the game in play; 0 without one.
+float EmRoutineDifficulty();
+
+// The body's model and motions, from the items at the places above.
+struct SEmRoutineModel {
+  CDraw* draw;
+  CDrawUV* drawUV;
+  std::string* uvText;  // the texture animation's text, copied so that it ends where its item ends
+  SMotionBank* motionBank;
+  CBone** bones;
+  const FMATRIX** boneMatrix;  // each bone's world matrix; null past the skeleton
+  int bonesHeld;
+  int* boneCount;
+  const char* jointCheck;  // how the skeleton check reads when it fails
+};
+
+// The model on its textures, its skeleton checked against the bones held (a larger one would be
+// written past them), the texture animation, the motions on the bones and the bone matrices. The
+// model, or null (reported under `source`) when a step fails.
+CModel* EmRoutineSetupModel(const SEmRoutineModel& body, void* const* items, const uint32_t* sizes,
+                            const char* source);
+
+// Routine `n` from its first sub-step; a dead body or the running routine keeps it.
+void EmRoutineChange(CWork* work, float hp, int n);
+// The character table's entry `n` unless it is the motion already playing.
+void EmRoutineMotion(CCharTblMgr* table, uint8_t* motionNo, int n);
+// The row's wait at the level: its base time and a random part of its extra time.
+float EmRoutineWaitTime(const SEm014RoutineRow& row, int level);
+// The row's turn speed at the level and work speed, in 16-bit angle units per frame.
+int16_t EmRoutineTurnStep(const SEm014RoutineRow& row, int level, float speed);
