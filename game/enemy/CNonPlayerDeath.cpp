@@ -187,14 +187,16 @@ void CNonPlayerDeath::StartHitSwing(int which) {
 void CNonPlayerDeath::PostMove() {
   const FMATRIX& carry = mCollision.mCorrection[0];
   const FMATRIX& push = mCollision.mCorrection[1];
-  const FVECTOR forward{Vu0SinAngle16(Yaw16()), 0.0f, Vu0CosAngle16(Yaw16()), 0.0f};
   FVECTOR position = mPos;
   position.w = 1.0f;
   Vu0ApplyMatrix(&mPos, &carry, &position);
   mPos.w = 1.0f;
-  FVECTOR facing;
-  Vu0ApplyRotMatrix(&facing, &carry, &forward);
-  if (facing.x != 0.0f || facing.z != 0.0f) SetYaw16(Vu0Atan2Angle16(facing.x, facing.z));
+  // The carry turns the facing by the angle it turns the +z axis; a carry without rotation leaves
+  // the yaw exactly as it was (rebuilding it from its sine and cosine would lose a unit).
+  const FVECTOR ahead{0.0f, 0.0f, 1.0f, 0.0f};
+  FVECTOR turned;
+  Vu0ApplyRotMatrix(&turned, &carry, &ahead);
+  if (turned.x != 0.0f || turned.z < 0.0f) SetYaw16(Yaw16() + Vu0Atan2Angle16(turned.x, turned.z));
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], 1.0f};
   for (CBone* joint : mpJointWork) {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/PlayerDefs.h"
 #include "high/motion/CBone.h"
@@ -13,6 +15,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemySetWriter.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -360,6 +363,38 @@ namespace {
 test::EnemyPackage* gBossPackage = nullptr;
 SEnemyCreateData gBossRecord{};
 CComEm008* gBoss = nullptr;
+// Motion tables in which every motion A and B number of the boss plays the package's first motion
+// from its first frame (null: the rig's own short tables).
+constexpr int kBossMotionCount = 110;
+const uint8_t kLongMotionTables[2 * kBossMotionCount] = {};
+const uint8_t* gBossMotions = nullptr;
+
+// The rig's body standing on a floor at height 0: a body that sinks below it is put back on it,
+// and the floor's push-back is what the controller's ground pull reads.
+class FlooredEnemy : public test::RigEnemy {
+ public:
+  void PostMove() override {
+    test::RigEnemy::PostMove();
+    if (mPos.y < 0.0f) {
+      mPushBackOffset.y = -mPos.y;
+      mPos.y = 0.0f;
+    }
+  }
+};
+
+// The room's packages: the boss's package for every load group.
+class BossSource : public CEnemySource {
+ public:
+  void* FindPackage(CGameLoader*, int) override { return gBossPackage != nullptr ? gBossPackage->data() : nullptr; }
+};
+
+test::EnemyPackageSpec LongMotionPackage() {
+  test::EnemyPackageSpec spec;
+  spec.motions = {test::EnemyMotion(spec.joints, 200.0f)};
+  spec.table.motionSets = {{test::BothLayers(0)}};
+  return spec;
+}
+
 // The model list the boss's character tables keep (the rig's own list does not outlive its
 // create).
 
@@ -371,9 +406,11 @@ class Em008LifeTest : public ::testing::Test {
     gBossPackage = &package;
     gBoss = &boss;
     classes.create[8] = [](SEnemyCreateData* r, void*) -> CNonPlayer* {
-      test::RigEnemy* enemy = test::RigEnemy::Create(r, gBossPackage);
+      test::RigEnemy* enemy = gBossMotions != nullptr ? test::RigEnemy::CreateAs<FlooredEnemy>(r, gBossPackage)
+                                                       : test::RigEnemy::Create(r, gBossPackage);
       if (enemy == nullptr) return nullptr;
       gBossRecord = *r;
+      if (gBossMotions != nullptr) enemy->SetMotionTables(gBossMotions, kBossMotionCount, gBossMotions, kBossMotionCount);
       gBoss->Init(&gBossRecord, &kComParamEm008, enemy, enemy, enemy->mpJointWork, &enemy->mCollision, &enemy->mSpeed);
       enemy->mpCom = gBoss;
       return enemy;
@@ -382,6 +419,15 @@ class Em008LifeTest : public ::testing::Test {
   void TearDown() override {
     gBossPackage = nullptr;
     gBoss = nullptr;
+    gBossMotions = nullptr;
+  }
+  // One frame of the room: the enemy-set script, then the work lists inside a collision frame.
+  void RoomFrame() {
+    room.enemySets.Move();
+    room.collisionGame.BeginFrame();
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
   }
 
   test::EnemyWorld world;
@@ -390,6 +436,9 @@ class Em008LifeTest : public ::testing::Test {
   SEnemyClassTable classes{};
   test::EnemyClassScope scope{classes};
   CComEm008 boss;
+  test::EnemyPackage longPackage{LongMotionPackage()};
+  BossSource source;
+  std::vector<uint8_t> block;
 };
 
 // The player stands behind the boss at aggression level 0: once woken the boss watches, vanishes
@@ -423,6 +472,132 @@ TEST_F(Em008LifeTest, WokenBossVanishesFromAPlayerBehindItAndReturnsBesideIt) {
   EXPECT_EQ(std::vector<int32_t>(thinks.begin(), thinks.begin() + 6), (std::vector<int32_t>{22, 23, 24, 57, 23, 24}));
   EXPECT_NEAR(returnDistance, 400.0f, 1.0f);
   EXPECT_NEAR(static_cast<int16_t>(static_cast<uint16_t>(returnYaw - angleToPlayer)), 0, 2);
+}
+
+// A set script spawns the boss (class 8) through the factory at the origin facing +z; its
+// motions run 200 frames. The player stands 269 away, 21.8 degrees off its facing: inside the
+// first attack cone (350, 45 degrees, 10 a frame) and in the near band.
+TEST_F(Em008LifeTest, SetSpawnedBossWatchesAttacksWithAPermitAndFlinchesFromAHit) {
+  gBossPackage = &longPackage;
+  gBossMotions = kLongMotionTables;
+  room.enemySets.mpSource = &source;
+  test::EnemySetWriter writer;
+  writer.Add({test::SetSpawn(26, 0, 0, 0, 0, 99), test::SetWaitCount(0, 0), test::SetEnd()});
+  block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  room.player->mPos = FVECTOR{100.0f, 0.0f, 250.0f, 1.0f};
+  const uint16_t toPlayer = static_cast<uint16_t>(Vu0Atan2Angle16(100.0f, 250.0f));
+  ASSERT_GT(static_cast<int16_t>(toPlayer), 2816);  // more than the eleven turns below
+
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  RoomFrame();
+  auto* enemy = static_cast<CNonPlayer*>(room.enemySets.IterateStart());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_EQ(enemy->mpCom, &boss);
+  // Appear type 99 leaves the appearance at once; the boss idles in think 22.
+  EXPECT_EQ(boss.mAction, 14);
+  EXPECT_EQ(boss.mThink, 22);
+
+  // Watching: the desire grows 10 a frame from the first frame of think 24 and passes the limit of
+  // column 0 (100) on the eleventh; a free permit gives the near band's only attack, think 27.
+  std::vector<int32_t> thinks;
+  std::vector<int> turns;  // yaw steps of the frames that ran the watching update
+  int watchFrames = 0;
+  for (int frame = 0; frame < 300 && boss.mAction != 16; ++frame) {
+    const int32_t before = boss.mAction;
+    const uint16_t yaw = GetEnemyYaw(enemy);
+    RoomFrame();
+    if (thinks.empty() || thinks.back() != boss.mThink) thinks.push_back(boss.mThink);
+    watchFrames += boss.mAction == 15;
+    if (before == 15) turns.push_back(static_cast<int16_t>(static_cast<uint16_t>(GetEnemyYaw(enemy) - yaw)));
+  }
+  EXPECT_EQ(thinks, (std::vector<int32_t>{23, 24, 27}));
+  EXPECT_EQ(watchFrames, 11);
+  // Turning toward the player by at most 256 a frame (the update of the frame that starts the
+  // attack runs before the think).
+  EXPECT_EQ(turns, std::vector<int>(11, 256));
+  ASSERT_EQ(boss.mAction, 16);
+  EXPECT_EQ(boss.mPosture, 4);
+  EXPECT_EQ(boss.mAttackDesire, 0.0f);
+  EXPECT_TRUE(room.enemySets.mPermitAttack.IsBusy(0));
+  EXPECT_FALSE(room.enemySets.mPermitAttack.IsBusy(1));
+
+  // The close attack (its motion runs one frame a frame from 0): the window opens at motion frame
+  // 35 and closes at 65; the follow-up motion starts at 77.
+  int frames = 0;
+  int opened = -1;
+  int closed = -1;
+  int followUp = -1;
+  float lastFrame = enemy->GetMotionFrame();
+  while (boss.mAction == 16 && followUp < 0 && frames < 120) {
+    RoomFrame();
+    ++frames;
+    if (opened < 0 && boss.mActionCount1 == 4) opened = frames;
+    if (opened >= 0 && closed < 0 && boss.mActionCount1 == 0) closed = frames;
+    if (enemy->GetMotionFrame() < lastFrame) followUp = frames;
+    lastFrame = enemy->GetMotionFrame();
+  }
+  EXPECT_EQ(opened, 35);
+  EXPECT_EQ(closed, 65);
+  EXPECT_EQ(followUp, 77);
+  EXPECT_EQ(boss.mAction, 16);
+
+  // The player, now 60 degrees off +z (some 44 off the boss's facing), strikes it from the front
+  // during the follow-up:
+  // a hit-stop of 3 frames, then the front flinch turning toward him by at most 512 a frame, which
+  // ends at its motion frame 30; at column 0 the boss then vanishes (think 57).
+  room.player->mPos = FVECTOR{enemy->mPos.x + 260.0f, 0.0f, enemy->mPos.z + 150.0f, 1.0f};
+  SAttackStatus hit{};
+  hit.enemyReaction = 0;
+  hit.hitStop = 3.0f;
+  enemy->OnDamageMode0(&hit, room.player.get());
+  EXPECT_EQ(boss.mThink, 0);
+  EXPECT_EQ(boss.mHoldTime, 3.0f);
+  EXPECT_EQ(boss.mPosture, 4) << "the hit-stop holds the attack's flags";
+  const uint16_t flinchStartYaw = GetEnemyYaw(enemy);
+  std::vector<int> flinchTurns;
+  int flinchFrames = 0;
+  while (boss.mThink == 0 && flinchFrames < 100) {
+    const uint16_t yaw = GetEnemyYaw(enemy);
+    RoomFrame();
+    ++flinchFrames;
+    if (flinchFrames == 1) {
+      EXPECT_EQ(boss.mAction, 0) << "the new think starts the flinch while the hit-stop holds";
+      EXPECT_EQ(boss.mPosture, 3);
+    }
+    flinchTurns.push_back(static_cast<int16_t>(static_cast<uint16_t>(GetEnemyYaw(enemy) - yaw)));
+  }
+  // Three held frames, then thirty flinch updates; the last one ends the action and the column-0
+  // answer follows in the same frame.
+  EXPECT_EQ(flinchFrames, 33);
+  EXPECT_EQ(boss.mThink, 57);
+  EXPECT_EQ(boss.mAction, 14);
+  ASSERT_EQ(flinchTurns.size(), 33u);
+  EXPECT_EQ(std::vector<int>(flinchTurns.begin(), flinchTurns.begin() + 3), std::vector<int>(3, 0));
+  const uint16_t aim = static_cast<uint16_t>(Vu0Atan2Angle16(room.player->mPos.x - enemy->mPos.x,
+                                                              room.player->mPos.z - enemy->mPos.z));
+  int remaining = static_cast<int16_t>(static_cast<uint16_t>(aim - flinchStartYaw));
+  ASSERT_GT(remaining, 512 * 5);
+  for (size_t i = 3; i < flinchTurns.size(); ++i) {
+    const int step = std::min(remaining, 512);
+    EXPECT_EQ(flinchTurns[i], step) << "flinch frame " << i + 1;
+    remaining -= step;
+  }
+  EXPECT_EQ(GetEnemyYaw(enemy), aim);
+
+  // The rest of the 300 frames: the boss vanishes (action 71), decides again and watches the
+  // player, alive all along.
+  std::vector<int32_t> later;
+  bool vanished = false;
+  for (int frame = 1 + 12 + 77 + 33; frame < 300; ++frame) {
+    RoomFrame();
+    ASSERT_EQ(room.enemySets.IterateStart(), enemy) << frame;
+    if (later.empty() || later.back() != boss.mThink) later.push_back(boss.mThink);
+    vanished = vanished || boss.mAction == 71;
+  }
+  EXPECT_TRUE(vanished);
+  ASSERT_GE(later.size(), 3u);
+  EXPECT_EQ(std::vector<int32_t>(later.begin(), later.begin() + 3), (std::vector<int32_t>{57, 23, 24}));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/EnemyBody.h"
 #include "high/effect/CEffectBase.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/PendingFakes.h"
@@ -64,6 +65,25 @@ float Dot(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a
 void ExpectSameMatrix(const FMATRIX& a, const FMATRIX& b, const char* what) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], 1e-3f) << what << " [" << r << "][" << c << "]";
+  }
+}
+
+// The collision frame's carry turns the facing by its own rotation: none leaves every yaw
+// exactly as it was, a quarter turn about the vertical adds a quarter turn.
+TEST_F(CNonPlayerDeathTest, TheCarryTurnsTheYawByItsRotationOnly) {
+  FMATRIX quarter{};
+  quarter.m[0][2] = -1.0f;  // x goes to -z
+  quarter.m[1][1] = 1.0f;
+  quarter.m[2][0] = 1.0f;   // z goes to +x
+  quarter.m[3][3] = 1.0f;
+  for (const uint16_t yaw : {uint16_t{256}, uint16_t{1792}, uint16_t{0x4100}, uint16_t{0x8000}, uint16_t{0xC0FF}}) {
+    enemy->SetYaw16(yaw);
+    Vu0UnitMatrix(&enemy->mCollision.mCorrection[0]);
+    enemy->PostMove();
+    EXPECT_EQ(GetEnemyYaw(enemy), yaw) << "no rotation, yaw " << yaw;
+    enemy->mCollision.mCorrection[0] = quarter;
+    enemy->PostMove();
+    EXPECT_EQ(GetEnemyYaw(enemy), static_cast<uint16_t>(yaw + 0x4000)) << "quarter turn, yaw " << yaw;
   }
 }
 
