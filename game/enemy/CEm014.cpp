@@ -422,10 +422,7 @@ void CEm014::PostMove() {
   Vu0ApplyMatrix(&mPos, &carry, &position);
   mPos.w = 1.0f;
   if ((mFlags & EM014_FLAG_LOW) != 0) mPos.y -= 25.0f;
-  const FVECTOR forward{Vu0SinAngle16(Yaw16()), 0.0f, Vu0CosAngle16(Yaw16()), 0.0f};
-  FVECTOR facing;
-  Vu0ApplyRotMatrix(&facing, &carry, &forward);
-  if (facing.x != 0.0f || facing.z != 0.0f) SetYaw16(Vu0Atan2Angle16(facing.x, facing.z));
+  TurnByCarry(carry);
   for (int i = 0; i < std::min(mBoneCount, 20); ++i) {
     if (mpBones[i] == nullptr || mpBones[i]->mpWorld == nullptr) continue;
     Vu0MulMatrix(mpBones[i]->mpWorld, &carry, mpBones[i]->mpWorld);

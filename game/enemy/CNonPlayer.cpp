@@ -312,3 +312,10 @@ bool CNonPlayer::GetCameraFade(uint8_t* value, float* ratio, const FVECTOR* posi
   }
   return true;
 }
+
+void CNonPlayer::TurnByCarry(const FMATRIX& carry) {
+  const FVECTOR ahead{0.0f, 0.0f, 1.0f, 0.0f};
+  FVECTOR turned;
+  Vu0ApplyRotMatrix(&turned, &carry, &ahead);
+  if (turned.x != 0.0f || turned.z < 0.0f) SetYaw16(Yaw16() + Vu0Atan2Angle16(turned.x, turned.z));
+}

@@ -154,6 +154,9 @@ class CNonPlayer : public CActor, public INonPlayer {
   // where the AI and the draw read it.
   int16_t Yaw16() const { return static_cast<int16_t>(GetEnemyYaw(this)); }
   void SetYaw16(int yaw) { SetEnemyYaw(this, static_cast<uint16_t>(yaw)); }
+  // Turns the facing by the angle the scenery's carry turns the +z axis; a carry without rotation
+  // leaves the yaw exactly as it was (rebuilding it from its sine and cosine would lose a unit).
+  void TurnByCarry(const FMATRIX& carry);
 
   uint32_t mStatusFlags = 0;  // bits the enemy classes define
   ICom* mpCom = nullptr;      // the enemy's AI controller

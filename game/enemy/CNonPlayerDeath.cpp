@@ -191,12 +191,7 @@ void CNonPlayerDeath::PostMove() {
   position.w = 1.0f;
   Vu0ApplyMatrix(&mPos, &carry, &position);
   mPos.w = 1.0f;
-  // The carry turns the facing by the angle it turns the +z axis; a carry without rotation leaves
-  // the yaw exactly as it was (rebuilding it from its sine and cosine would lose a unit).
-  const FVECTOR ahead{0.0f, 0.0f, 1.0f, 0.0f};
-  FVECTOR turned;
-  Vu0ApplyRotMatrix(&turned, &carry, &ahead);
-  if (turned.x != 0.0f || turned.z < 0.0f) SetYaw16(Yaw16() + Vu0Atan2Angle16(turned.x, turned.z));
+  TurnByCarry(carry);
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], 1.0f};
   for (CBone* joint : mpJointWork) {

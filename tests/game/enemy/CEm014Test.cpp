@@ -159,6 +159,24 @@ SAttackStatus Hit(uint8_t damageClass, uint8_t hitType, float damage) {
   return s;
 }
 
+TEST_F(Flyer, TheCarryTurnsTheYawByItsRotationOnly) {
+  CEm014* e = Make(Record(1));
+  FMATRIX quarter{};
+  quarter.m[0][2] = -1.0f;  // x goes to -z
+  quarter.m[1][1] = 1.0f;
+  quarter.m[2][0] = 1.0f;   // z goes to +x
+  quarter.m[3][3] = 1.0f;
+  for (const uint16_t yaw : {uint16_t{256}, uint16_t{1792}, uint16_t{0x4100}, uint16_t{0xC0FF}}) {
+    e->SetYaw16(yaw);
+    Vu0UnitMatrix(&e->mCollision.mCorrection[0]);
+    e->PostMove();
+    EXPECT_EQ(GetEnemyYaw(e), yaw) << "no rotation, yaw " << yaw;
+    e->mCollision.mCorrection[0] = quarter;
+    e->PostMove();
+    EXPECT_EQ(GetEnemyYaw(e), static_cast<uint16_t>(yaw + 0x4000)) << "quarter turn, yaw " << yaw;
+  }
+}
+
 TEST_F(Flyer, AngerReachesTheFormThresholdOnlyAboveIt) {
   CEm014* e = Make(Record(1));
   e->mLevel = 2;
