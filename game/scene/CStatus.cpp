@@ -675,6 +675,14 @@ void CStatus::UpdateFileIndex() {
   }
 }
 
+bool CStatus::LoadPageFiles(int pageFile, const int (&messages)[2]) {
+  if (!Request(mpData[RECORD_A], pageFile) || !Request(mpData[RECORD_B], PageFile(mFileCursor, CharType()))) return false;
+  if (!IsReady(mpData[RECORD_A]) || !IsReady(mpData[RECORD_B]) || !IsReady(mpData[RECORD_C])) return false;
+  RegisterMessages(mpData[RECORD_A], messages[0], __LINE__);
+  RegisterMessages(mpData[RECORD_A], messages[1], __LINE__);
+  return true;
+}
+
 void CStatus::UpdateFilePages() {
   switch (mFileStep) {
     case 0:
@@ -683,10 +691,7 @@ void CStatus::UpdateFilePages() {
       mFileStep = 1;
       [[fallthrough]];
     case 1:
-      if (!Request(mpData[RECORD_A], kFilePagesFile) || !Request(mpData[RECORD_B], PageFile(mFileCursor, CharType()))) return;
-      if (!IsReady(mpData[RECORD_A]) || !IsReady(mpData[RECORD_B]) || !IsReady(mpData[RECORD_C])) return;
-      RegisterMessages(mpData[RECORD_A], kFilePagesMessages[0], __LINE__);
-      RegisterMessages(mpData[RECORD_A], kFilePagesMessages[1], __LINE__);
+      if (!LoadPageFiles(kFilePagesFile, kFilePagesMessages)) return;
       mpFileSec = CUIDStatusFileSec::Create(mpData[RECORD_A], mpData[RECORD_B], &mData, mFilePositionWord, mFileCursor,
                                             mFilePosition[0], mFilePosition[1]);
       if (mpFileSec == nullptr) {
@@ -843,10 +848,7 @@ void CStatus::UpdatePicture() {
       mFileStep = 1;
       [[fallthrough]];
     case 1:
-      if (!Request(mpData[RECORD_A], kPictureFile) || !Request(mpData[RECORD_B], PageFile(mFileCursor, CharType()))) return;
-      if (!IsReady(mpData[RECORD_A]) || !IsReady(mpData[RECORD_B]) || !IsReady(mpData[RECORD_C])) return;
-      RegisterMessages(mpData[RECORD_A], kPictureMessages[0], __LINE__);
-      RegisterMessages(mpData[RECORD_A], kPictureMessages[1], __LINE__);
+      if (!LoadPageFiles(kPictureFile, kPictureMessages)) return;
       mpFileIpu = CUIDStatusFileIpu::Create(mpData[RECORD_A], mpData[RECORD_B], mPageRecord, mFileCursor, mFilePosition[0],
                                             mFilePosition[1]);
       if (mpFileIpu == nullptr) {

@@ -91,6 +91,9 @@ class CStatus {
   void ReleaseTabData() { LoadTabData(mCurrentTab, true); }
   void Release(SLoadOne*& record, int line);
   bool Request(SLoadOne*& record, int file);
+  // A file page's two files: the page file and the cursor's entry file, with the page file's
+  // two message chunks registered once both (and the shared record C) are ready.
+  bool LoadPageFiles(int pageFile, const int (&messages)[2]);
   void EndTab();
   void RemoveScreens();
 
