@@ -182,6 +182,9 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   CPlayerWeapon* WeaponOf(int weaponId) const;
   int LevelOf(int weaponId) const;
 
+  // The equipment record written back from a player; CPlVexa stores its record the same way.
+  static void StoreEquipSetOf(const CPlayer* player, SPlayerStatus* status);
+
   // ---- Sword style-0 and the Fight dive (CPlTavreSwordStyle.cpp) ----
   void SwordThrow();
   void SwordStyleSlash();
