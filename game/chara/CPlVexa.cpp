@@ -124,9 +124,9 @@ void CPlVexa::Init() {
   mCapsuleEntry[1] = kCapsuleBone;
   WriteU16LE(&mCapsuleEntry[2], 0);
   void* costume = MainItem(type, kItemCostumeModel, &size);
-  if (costume != nullptr && mCostume.SetModel(costume, textures, texSize)) {
+  if (costume != nullptr && mCostumeModel.SetModel(costume, textures, texSize)) {
     mCostumeBound = 1;
-    mCostume.AttachMotion(&mMotionBank[0], mCostumeBones);
+    mCostumeModel.AttachMotion(&mMotionBank[0], mCostumeBones);
     if (mCostumeBones[0] != nullptr && mCostumeBones[0]->mpWorld != nullptr) Vu0UnitMatrix(mCostumeBones[0]->mpWorld);
   }
   if (const char* cloth = static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size))) {
@@ -166,14 +166,14 @@ void CPlVexa::UpdateCloth() {
   if (mCostumeBound == 0) return;
   const FMATRIX* bone1 = GetBoneMatrix(1);
   if (bone1 == nullptr) return;
-  mCostumeChain.RebaseBones(&mCostume, bone1, &mCoatBase);
-  if (const FMATRIX* bone5 = GetBoneMatrix(kCapsuleBone)) mCostume.CalcMatrix(bone5);
+  mCostumeChain.RebaseBones(&mCostumeModel, bone1, &mCoatBase);
+  if (const FMATRIX* bone5 = GetBoneMatrix(kCapsuleBone)) mCostumeModel.CalcMatrix(bone5);
   mCoatBase = *bone1;
 }
 
 void CPlVexa::DrawSubModels() {
   if (mCostumeBound != 0) {
-    if (CModel* model = mCostume.GetModel()) {
+    if (CModel* model = mCostumeModel.GetModel()) {
       if (mDrawMode == 2) {
         model->SetOtMode128();
       } else {
@@ -181,14 +181,14 @@ void CPlVexa::DrawSubModels() {
       }
       model->SetOtLevel(model->GetOtLevel() - 1);
     }
-    if (const FMATRIX* bone5 = GetBoneMatrix(kCapsuleBone)) mCostume.Draw(bone5);
+    if (const FMATRIX* bone5 = GetBoneMatrix(kCapsuleBone)) mCostumeModel.Draw(bone5);
   }
   if (mShadowMode == 1) mFormShadow[0].Draw();
 }
 
 void CPlVexa::Release() {
   if (mCostumeBound != 0) {
-    mCostume.Release();
+    mCostumeModel.Release();
     mCostumeBound = 0;
     mCostumeShadow.Release();
   }

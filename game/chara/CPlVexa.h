@@ -45,7 +45,7 @@ class CPlVexa : public CPlayer {
   static constexpr uint8_t kCapsuleBone = 5;
 
   // ---- Members ----
-  CDraw mCostume;
+  CDraw mCostumeModel;
   uint8_t mCostumeBound = 0;
   CDrawShadow mFormShadow[PL_FORM_NUM];
   CDrawShadow mCostumeShadow;
