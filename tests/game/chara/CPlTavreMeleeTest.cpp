@@ -428,4 +428,86 @@ TEST_F(TavreMeleeTest, TheStyleBlastSendsOneLevelZeroBlastInThePlainMove) {
   test::EffectEnv::EndAllWorks();
 }
 
+TEST_F(TavreMeleeTest, TheDashKickFinishesEarlyWhenPushedBackOrNearTheTarget) {
+  BindTables();
+  SetF(0x510, 30.0f);   // push-back limit
+  SetF(0x514, 100.0f);  // near
+  struct Case {
+    const char* name;
+    int id;
+    float pushBack;
+    float targetAt;  // 0: no target
+    uint16_t finish;
+  };
+  const Case cases[] = {
+      {"121 pushed back", 121, 31.0f, 0.0f, Motion(7, 32)},
+      {"122 near the target", 122, 0.0f, 99.0f, Motion(7, 55)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gEfcPubStop.Clear();
+    tavre_->mPos = FVECTOR{0.0f, kAir, 0.0f, 1.0f};
+    tavre_->mLockFlag = 0;
+    tavre_->mCollision.mCorrection[0].m[3][0] = 0.0f;
+    Attack(c.id);
+    for (int i = 0; i < 15 && tavre_->mActStep < 3; ++i) Frame();
+    ASSERT_EQ(tavre_->mActStep, 3);
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(7, 31));
+    Frame();
+    EXPECT_EQ(tavre_->mActStep, 3) << "no reason to finish yet";
+    tavre_->mCollision.mCorrection[0].m[3][0] = c.pushBack;
+    if (c.targetAt > 0.0f) {
+      tavre_->mLockFlag = 1;
+      tavre_->mLockOnPos = FVECTOR{tavre_->mPos.x + c.targetAt, tavre_->mPos.y, tavre_->mPos.z, 1.0f};
+    }
+    Frame();
+    EXPECT_EQ(tavre_->mActStep, 4);
+    EXPECT_EQ(tavre_->mMainMotionId, c.finish) << "the short finish: no charge";
+    EXPECT_EQ(gEfcPubStop.mWords[2], 1u << 24);
+  }
+  tavre_->mCollision.mCorrection[0].m[3][0] = 0.0f;
+  tavre_->mLockFlag = 0;
+}
+
+TEST_F(TavreMeleeTest, TheAirSpinRisesByItsStepEveryFrameOfTheLoopAndLeavesFalling) {
+  BindTables();
+  SetF(0x61c, 3.0f);
+  tavre_->mPos = FVECTOR{0.0f, kAir, 0.0f, 1.0f};
+  Attack(71);
+  Frame();
+  for (int i = 0; i < 3; ++i) {
+    const float before = tavre_->mPos.y;
+    Frame();
+    EXPECT_FLOAT_EQ(tavre_->mPos.y - before, 3.0f) << "frame " << i;
+  }
+  // The window lost: the closing motion and the jump with a downward velocity of 6.
+  tavre_->mHoldWindow.delay = 0.0f;
+  tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
+  Play(40);
+  EXPECT_NE(tavre_->mAction, eActAttack);
+  EXPECT_EQ(tavre_->mJumpType, 8);
+  EXPECT_LE(tavre_->Velocity().y, -6.0f) << "leaving at -6, falling";
+  EXPECT_NE(gEfcPubStop.mWords[2] & (1u << 20), 0u);
+}
+
+TEST_F(TavreMeleeTest, TheStyleAirDiveGoesUpOnlyAfterItsStrikeHasHit) {
+  BindTables({{{17, 3}, fake::TavreTest::EventAt(2, 0x41)}});
+  tavre_->mPos = FVECTOR{0.0f, kAir, 0.0f, 1.0f};
+  Attack(128);
+  Play(40);
+  EXPECT_EQ(tavre_->mAction, eActNeutral) << "no hit: the strike plays out";
+  EXPECT_EQ(tavre_->mNeutralBlend, 5);
+
+  gEfcPubStop.Clear();
+  Attack(128);
+  Frame();
+  tavre_->mAttackHitFlag = 1;  // the strike's volume hit
+  for (int i = 0; i < 6 && tavre_->mActStep == 1; ++i) Frame();
+  ASSERT_EQ(tavre_->mActStep, 2);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(17, 7));
+  EXPECT_EQ(tavre_->GetActionAttr() & 1u, 0u);
+  EXPECT_NE(gEfcPubStop.mWords[1] & (1u << 11), 0u);
+  EXPECT_FLOAT_EQ(tavre_->Velocity().y, static_cast<float>(0x2b0));
+}
+
 }  // namespace
