@@ -169,9 +169,11 @@ void CPlTavre::LoadEquipSet(const SPlayerStatus* in) {
   mDamageResult.hp = status.hp;
 }
 
-void CPlTavre::StoreEquipSet(SPlayerStatus* status) const {
-  WriteStatus(status);
-  if (mPartnerFlag != 0 && mTransformedFlag == 0 && mMode != 1) {
+void CPlTavre::StoreEquipSet(SPlayerStatus* status) const { StoreEquipSetOf(this, status); }
+
+void CPlTavre::StoreEquipSetOf(const CPlayer* player, SPlayerStatus* status) {
+  player->WriteStatus(status);
+  if (player->mPartnerFlag != 0 && player->mTransformedFlag == 0 && player->mMode != 1) {
     status->formKind = 0;
     status->transformed = 0;
   }

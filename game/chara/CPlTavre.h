@@ -182,6 +182,88 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   CPlayerWeapon* WeaponOf(int weaponId) const;
   int LevelOf(int weaponId) const;
 
+  // The equipment record written back from a player; CPlVexa stores its record the same way.
+  static void StoreEquipSetOf(const CPlayer* player, SPlayerStatus* status);
+
+  // ---- Sword style-0 and the Fight dive (CPlTavreSwordStyle.cpp) ----
+  void SwordThrow();
+  void SwordStyleSlash();
+  void SwordStyleAirDive();
+  void FightAirDive();
+  void SwordStyleStrike();
+  void SwordStyleAirStrike1();
+  void SwordStyleAirStrike2();
+  void SwordStyleAirStrike3();
+  void SwordStyleAirStrike4();
+  void SwordCatch();
+  void SwordStyleSpinHold();
+  void SwordStyleSpin();
+  // Degrees to a 16-bit angle: x 65536 / 360, 0.5 added, cut to a whole number (through int32_t).
+  static int16_t AngleOfDegrees(float degrees);
+  // The landing check of the air moves: falling onto ground ends the attack in the landing.
+  bool LandingCheck();
+  // Step 1 of the one-motion moves: turning; at the end neutral(blend), else the ground move.
+  void SingleStep(uint8_t blend);
+  // The air strike of ids 19-22 and the like: motion, turn to the target, ground speed and
+  // vertical velocity with their accelerations, horizontal velocity cleared.
+  void StartAirStrike(uint8_t bank, uint8_t motion, uint32_t turn, uint32_t speed, uint32_t vertical, bool toTarget);
+  // Its step: landing check; at the end jump(blend); event 1 sets gravity -1.5; air move along
+  // the yaw; a ground speed below `minSpeed` is cleared.
+  void AirStrikeStep(uint8_t blend, int16_t yaw, float minSpeed);
+  // The shared dive of ids 17 and 116.
+  void StyleAirDive(uint8_t bank, uint8_t startMotion, uint8_t landMotion, bool toTarget);
+
+  // ---- Nunchaku (CPlTavreNunchaku.cpp) ----
+  void NunchakuCombo();
+  void NunchakuComboFinish();
+  void NunchakuHoldCombo();
+  void NunchakuLeapAttack();
+  void NunchakuLauncher();
+  void NunchakuSpinAttack();
+  void NunchakuStyleHoldCombo();
+  void NunchakuStyleRising();
+  void NunchakuStyleIceWave();
+  void NunchakuStyleGroundStrike();
+  void NunchakuStyleSpin();
+
+  // ---- 2Sword (CPlTavreDualSword.cpp) ----
+  void DualSwordCombo();
+  void DualSwordComboFinish();
+  void DualSwordRush();
+  void DualSwordLauncher();
+  void DualSwordUpperSlash();
+  void DualSwordRisingSlash();
+  void DualSwordHoldCombo();
+  void DualSwordStyleStrike();
+  void DualSwordStyleWave();
+  void DualSwordStyleCross();
+  void DualSwordStyleAirStrike();
+  void DualSwordStyleDive();
+  void DualSwordStyleAirSpin();
+  // The XZ length of the collision push-back of this frame.
+  float PushBack() const;
+
+  // ---- Fight (CPlTavreFight.cpp) ----
+  void FightCombo();
+  void FightComboFinish();
+  void FightRisingCharge();
+  void FightRisingKick();
+  void FightAirKick();
+  void FightDashKick();
+  void FightStyleBlast();
+  void FightStyleRush();
+  void FightStyleAirStrike();
+  void FightStyleDive();
+  void FightStyleAirRise();
+  void FightStyleAirDive();
+  // The release motion of a charge: short below +0x504, else charged at stage 0, full after.
+  uint8_t ChargeRelease(uint8_t shortMotion, uint8_t charged, uint8_t full) const;
+  // The Fight rise level of ids 117/118 (0 none, 1 charged, 2 full), read by ids 119 and 120.
+  uint8_t mFightRiseLevel = 0;
+  // The matrix ring of id 125: its effect stays where it was made.
+  FMATRIX mMatrixRing[2] = {};
+  uint8_t mMatrixRingIndex = 0;
+
   // ---- The character's members ----
   static constexpr int kSubModels = 5;
   CDraw mSubModel[kSubModels];

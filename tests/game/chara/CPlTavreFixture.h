@@ -72,7 +72,7 @@ class TavreTest : public ::testing::Test {
 
   // Binds the tables with the programs given by (bank, number).
   void BindTables(const std::map<std::pair<int, int>, test::CharProgram>& programs = {}) {
-    test::CharTableSpec spec = PlayerTables::Spec(34, 56);
+    test::CharTableSpec spec = PlayerTables::Spec(34, 64);
     for (const auto& [key, program] : programs) spec.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
     tables_.Bind(tavre_.get(), spec);
   }

@@ -3,10 +3,16 @@
 // enemy framework.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "game/chara/CPl000Shl00.h"
+#include "game/chara/CPl000ShlThrown.h"
+#include "game/core/GameMemory.h"
+#include "high/effect/CEffectBase.h"
+#include "tests/game/PendingFakes.h"
 #include "game/chara/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
@@ -35,7 +41,7 @@
 
 namespace {
 
-enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1 };
+enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CIRCLE = 3 };
 
 constexpr int kStatusRows = 64;
 constexpr float kFloor = 100.0f;
@@ -83,6 +89,11 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
     table.groups[3][static_cast<size_t>(n)] =
         test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
+  // The Sword throw (13/0) and the rank-3 taunt (2/1): event 1 from frame 3.
+  for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}}) {
+    table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] =
+        test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+  }
   items[5] = test::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
   items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
@@ -91,6 +102,7 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
   WriteF32LE(&params[0x2d0], 3.0f);
   WriteF32LE(&params[0x2d4], 5.0f);
   WriteF32LE(&params[0x2d8], 7.0f);
+  WriteF32LE(&params[0x228], 7.0f);  // the rank-3 taunt's points: no promotion
   items[11] = params;
   if (withStatusRows) items[15] = AttackStatusRows();
   return test::WriteDataPackage(items);
@@ -310,6 +322,142 @@ TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoun
   tavre_->FireGun(1, 0, 0, 1);
   ASSERT_EQ(LiveShots().size(), 1u);
   EXPECT_EQ(LiveShots()[0]->mShellType, 0);
+}
+
+// ---- The Sword throw and the taunt ----
+
+// The shells of one class alive in the character's shell list.
+template <class T>
+std::vector<T*> Live() {
+  std::vector<T*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* shell = dynamic_cast<T*>(w); shell != nullptr && !shell->IsGone()) out.push_back(shell);
+  }
+  return out;
+}
+
+// Ends the room's enemies and shells (and forgets the live enemy list) when it goes.
+struct WorksEnd {
+  ~WorksEnd() {
+    fake::SetEnemies({});
+    test::EffectEnv::EndAllWorks();
+  }
+};
+
+// The weapon file of weapon 0 with a rig model as its item 1, as if it had been loaded.
+void InstallSwordModel() {
+  std::vector<uint8_t> model = test::WriteModel(test::RigSpec()).bytes;
+  std::vector<uint8_t> pack(16, 0);
+  std::memcpy(pack.data(), "PAC", 4);
+  WriteU32LE(&pack[4], 2);
+  WriteU32LE(&pack[12], 16);
+  pack.insert(pack.end(), model.begin(), model.end());
+  SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 0);
+  ASSERT_NE(record, nullptr);
+  void* memory = MemAlloc(&record->memory, static_cast<unsigned>(pack.size()), 0);
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(memory, pack.data(), pack.size());
+  record->data = memory;
+  record->state = LD_STATE_LOADED;
+  PackageFixUp(memory, record->GetDataSize());
+}
+
+TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwordBack) {
+  Mount();
+  InstallSwordModel();  // the Sword's work needs its model when the weapons are built
+  MakeTavre();
+  ASSERT_NE(tavre_->mpWeapon[0], nullptr);
+  tavre_->mStyle = 0;  // the throw and the recall belong to style 0
+  world_.RegisterEffects({{EFFECT_KIND_VALUE, 139}, {EFFECT_KIND_VALUE, 141}, {EFFECT_KIND_VALUE, 184},
+                          {EFFECT_KIND_VALUE, 195}});
+  // Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead at chest height.
+  test::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  test::EnemyPackage package(spec);
+  const WorksEnd worksEnd;  // before the package goes
+  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 300.0f, kFloor + 130.0f,
+                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 300.0f, 1.0f};
+  const SEnemyCreateData record = test::EnemyRecord(20, at.x, at.y, at.z);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
+  enemy->mKind = ACTOR_KIND_ENEMY;
+  enemy->mId = 20;
+  fake::SetEnemies({enemy});
+  Frame();
+
+  tavre_->mAttackId = 15;
+  tavre_->SetActionAttack(eActAttack, -1, -1);
+  for (int i = 0; i < 20 && Live<CPl000Shl03>().empty(); ++i) {
+    tavre_->mLockFlag = 1;
+    tavre_->mLockOnPos = enemy->mPos;
+    Frame();
+  }
+  const std::vector<CPl000Shl03*> swords = Live<CPl000Shl03>();
+  ASSERT_EQ(swords.size(), 1u) << "the Sword left the hand";
+  CPl000Shl03* sword = swords[0];
+  EXPECT_EQ(tavre_->mWeaponState[0], 1);
+  for (int i = 0; i < 30 && sword->mPhase != CPl000ShlThrown::PHASE_CARRY; ++i) Frame();
+  ASSERT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_CARRY) << "the Sword caught enemy 20";
+  Frame();
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_CARRY) << "and carries it on";
+  for (int i = 0; i < 60 && tavre_->mAction != eActNeutral; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActNeutral);
+
+  // The recall wait (+0xa8) over, a style press recalls: in neutral that is the catch (id 23).
+  tavre_->mRecallWait = 0.0f;
+  Press(BTN_CIRCLE);
+  EXPECT_EQ(tavre_->mWeaponState[0], 2);
+  EXPECT_FLOAT_EQ(tavre_->mWeaponTimer[0], 1200.0f) << "set after the timers ran this frame";
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 23);
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_RETURN);
+  // Back at the hand the shell sets 3, which the player's side turns into 0.
+  bool sawThree = false;
+  for (int i = 0; i < 200 && tavre_->mWeaponState[0] != 0; ++i) {
+    Frame();
+    sawThree = sawThree || tavre_->mWeaponState[0] == 3;
+  }
+  EXPECT_TRUE(sawThree);
+  EXPECT_EQ(tavre_->mWeaponState[0], 0);
+  EXPECT_TRUE(Live<CPl000Shl03>().empty());
+}
+
+TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
+  Mount();
+  MakeTavre();
+  test::EnemyPackageSpec spec;
+  test::EnemyPackage package(spec);
+  const WorksEnd worksEnd;
+  // Nearer than the reach +0x94 of entry 10.
+  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  fake::SetEnemies({enemy});
+  tavre_->mStylishCount.mRank = 3;
+  std::vector<float> points = {tavre_->mStylishCount.mPoints};
+  tavre_->SetAction(eActCharacter);
+  for (int i = 0; i < 8; ++i) {
+    Frame();
+    points.push_back(tavre_->mStylishCount.mPoints);
+  }
+  const std::vector<uint64_t> keys = BookedKeys();
+  EXPECT_EQ(keys, (std::vector<uint64_t>{318}));
+  for (const CStylishCount::SRecord& r : tavre_->mStylishCount.mRecord) {
+    if (r.state == STYLISH_RECORD_FREE) continue;
+    EXPECT_LE(r.time, static_cast<float>(0x220)) << "kept for +0x220";
+    EXPECT_GT(r.time, static_cast<float>(0x220) - 8.0f);
+  }
+  EXPECT_EQ(tavre_->mStylishCount.mRank, 3);
+  // The points run down a little every frame; the booking frame adds +0x228 on top.
+  ASSERT_GE(points.size(), 3u);
+  std::vector<float> steps;
+  for (size_t i = 1; i < points.size(); ++i) steps.push_back(points[i] - points[i - 1]);
+  int booked = 0;
+  for (size_t i = 1; i < steps.size(); ++i) {
+    if (std::fabs(steps[i] - steps[i - 1] - 7.0f) < 0.01f) ++booked;
+  }
+  EXPECT_EQ(booked, 1) << "+0x228 for rank 3, once";
 }
 
 }  // namespace

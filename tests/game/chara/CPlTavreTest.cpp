@@ -160,11 +160,13 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
   std::set<int> listed;
-  for (int id = 1; id <= 14; ++id) listed.insert(id);
-  listed.insert(25);
+  for (int id = 1; id <= 25; ++id) listed.insert(id);
+  for (int id = 30; id <= 46; ++id) listed.insert(id);
+  for (int id = 50; id <= 71; ++id) listed.insert(id);
+  for (int id = 110; id <= 128; ++id) listed.insert(id);
   for (int id = 130; id <= 135; ++id) listed.insert(id);
   for (int id = 140; id <= 147; ++id) listed.insert(id);
-  for (int id = 200; id <= 207; ++id) listed.insert(id);
+  for (int id = 200; id <= 208; ++id) listed.insert(id);
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {
     SCOPED_TRACE(id);
