@@ -3,6 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/CPlTavre.h"
 #include "game/world/CCollisionScr.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
@@ -16,6 +18,9 @@
 #include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+
+// The character classes by type (types 1 and 2 are filled as their classes are built).
+const SPlayerClass* gPlayerClass[PL_TYPE_NUM] = {&gPlTavreClass, nullptr, nullptr, &gPlNewKesrinClass};
 
 namespace {
 
