@@ -49,9 +49,6 @@ void CWork::UpdateSpeed() { mSpeed = gWorkRate.GetRate(mRateMask) * mOwnRate; }
 
 bool CWork::LinkCreated(CWork* work, int list) {
   if (!gWorkMove.Link(list, work)) return false;
-  static uint32_t sSerial = 0;
-  if (++sSerial == 0) sSerial = 1;
-  work->mSerial = sSerial;
   work->mLifeState = WORK_STATE_CREATED;
   return true;
 }

@@ -60,9 +60,6 @@ class CWork {
   CWork* GetNext() const { return mpNext; }
   bool IsDrawRequested() const { return mDrawRequest != 0; }
   CHeapFrame& GetHeapFrame() { return mHeapFrame; }
-  // Numbers every linked work in turn (never 0): with its address it tells this work from a
-  // later one that takes the same memory (CWorkRef).
-  uint32_t GetSerial() const { return mSerial; }
 
   uint8_t mStep[4] = {0, 0, 0, 0};  // the derived class's state machines (0 set-up, 1 running)
   uint32_t mRateMask = WORK_RATE_MASK_DEFAULT;
@@ -80,7 +77,6 @@ class CWork {
   CHeapFrame mHeapFrame;
   int32_t mListIndex = -1;
   uint8_t mDrawRequest = 0;
-  uint32_t mSerial = 0;
 };
 
 template <class T, class... Args>

@@ -1,8 +1,8 @@
 #pragma once
-// A weak reference to a work that knows when the work is gone. It keeps the address, the list
-// and the serial number of the work; Get finds the address in that list before it looks at the
-// work, so a work that was destroyed is never read, and a later work in the same memory has
-// another serial.
+// A weak reference to a work that knows when the work is gone. Every link of a work into a work
+// list gives it a new serial number, kept beside the work lists (never inside the work, so a
+// destroyed work is never read); a reference holds the address with the serial it saw, and a
+// later work in the same memory carries another serial.
 #include <cstdint>
 
 class CWork;
@@ -14,14 +14,16 @@ class CWorkRef {
   static CWorkRef Of(const CWork* work);
   // The work while it is linked and not asked to end (life states 1 and 2); null otherwise.
   CWork* Get() const;
-  // The work while it is still linked, whatever its life state; null once it was destroyed.
+  // The work while it is still linked, whatever its life state; null once it was unlinked.
   CWork* GetLinked() const;
   bool IsEmpty() const { return mWork == nullptr; }
   void Clear() { *this = CWorkRef(); }
-  bool operator==(const CWorkRef& other) const = default;
+
+  // The work lists report every link and unlink.
+  static void NoteLinked(const CWork* work);
+  static void NoteUnlinked(const CWork* work);
 
  private:
   CWork* mWork = nullptr;
-  int32_t mList = -1;
   uint32_t mSerial = 0;
 };
