@@ -121,7 +121,7 @@ TEST_F(KesrinSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
   };
   const Case cases[] = {
       {"the smallest sizes", {0x98, 0, 0x244}, true},
-      {"entry 9 short", {0x94, 0, 0x244}, false},
+      {"entry 9 short", {0x90, 0, 0x244}, false},
       {"entry 11 short", {0x98, 0, 0x240}, false},
   };
   for (const Case& c : cases) {

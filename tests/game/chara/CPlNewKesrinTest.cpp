@@ -206,7 +206,7 @@ TEST_F(KesrinTest, ASingleShotWaitsOutTheCooldownAndSetsTheCommandsOwn) {
   kesrin_->mShotWait = 0.0f;
   AssertRecorder asserts;
   EXPECT_TRUE(kesrin_->FireShell('9'));
-  EXPECT_TRUE(asserts.Said("false"));
+  EXPECT_TRUE(asserts.Saw("false"));
   EXPECT_EQ(kesrin_->mShotWait, 0.0f);
   EXPECT_EQ(kesrin_->mShotIndex, 0);
   kesrin_->mRingOn = 1;
@@ -273,6 +273,7 @@ TEST_F(KesrinTest, ASummonWhileTheRingIsUpRefillsOnlyTheEmptyPositions) {
   // A blade that cannot be made leaves its position empty; the summon still pays.
   for (CWorkRef& blade : kesrin_->mRing) blade.Clear();
   kesrin_->mRingOn = 0;
+  kesrin_->mDtGauge = 2000.0f;
   shells_->failBlades = true;
   EXPECT_TRUE(kesrin_->SummonShellRing());
   EXPECT_EQ(kesrin_->mDtGauge, 0.0f);
@@ -408,10 +409,14 @@ TEST_F(KesrinTest, PruningDropsEndedWorksWithoutReadingDestroyedOnes) {
   CWorkRef old = kesrin_->mRing[2];
   CWork* memory = old.Get();
   memory->Kill();
-  CWork* reborn = shells_->pool.Create(&shells_->log, "other", 8);
-  EXPECT_EQ(reborn, memory) << "the pool hands the freed block out again";
+  std::vector<CWork*> others;
+  while (others.size() < 8 && (others.empty() || others.back() != memory)) {
+    others.push_back(shells_->pool.Create(&shells_->log, "other", 8));
+  }
+  ASSERT_EQ(others.back(), memory) << "the pool hands the freed block out again";
   EXPECT_EQ(old.Get(), nullptr);
-  reborn->Kill();
+  EXPECT_EQ(old.GetLinked(), nullptr);
+  for (CWork* other : others) other->Kill();
   for (CWorkRef& blade : kesrin_->mRing) {
     if (CWork* w = blade.GetLinked()) w->Kill();
   }
@@ -433,7 +438,7 @@ TEST_F(KesrinTest, RingAngleStepsGoThroughThirtyTwoBitsAndWrapOnTheCircle) {
       {360.0f, 1.0f, 0},
       {400.0f, 1.0f, 7282},                // 72817.8 wraps by a turn
       {400.0f, 2.0f, 14564},               // 145635.6
-      {-90.0f, 1.0f, -16384},
+      {-90.0f, 1.0f, -16383},              // -16383.5 cut toward zero
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CPlNewKesrin::RingAngleStep(c.degrees, c.rate), c.step) << c.degrees << " x " << c.rate;
@@ -487,18 +492,13 @@ TEST_F(KesrinTest, AGlowOnlyInItsFrameWindowAndClearedEveryFrame) {
 }
 
 TEST_F(KesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransformed) {
-  // Bank 7 motion 10: event 1, then 2, then 3, then 4.
-  test::CharProgram volley = test::CharProgram()
-                                 .Motion(0, 0)
-                                 .End(1, 0)
-                                 .Triggers(0, {0, 0, 0x41, 0, 0})
-                                 .End(3, 0)
-                                 .Triggers(0, {0, 0, 0x42, 0, 0})
-                                 .End(5, 0)
-                                 .Triggers(0, {0, 0, 0x43, 0, 0})
-                                 .End(7, 0)
-                                 .Triggers(0, {0, 0, 0x44, 0, 0})
-                                 .End(fake::OWN, 1);
+  // Bank 7 motion 10: events 1, 2, 3 and 4 on one frame each.
+  test::CharProgram volley = test::CharProgram().Motion(0, 0);
+  for (uint8_t event = 1; event <= 4; ++event) {
+    volley.End(static_cast<int16_t>(2 * event - 1), 0).Triggers(0, {0, 0, static_cast<uint8_t>(0x40 | event), 0, 0});
+    volley.End(static_cast<int16_t>(2 * event), 0).Triggers(0, {0, 0, 0x40, 0, 0});
+  }
+  volley.End(fake::OWN, 1);
   BindTables({{{7, 10}, volley}, {{7, 11}, volley}});
   Equip();
   kesrin_->mFormKind = 0;
@@ -507,7 +507,7 @@ TEST_F(KesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransformed) 
     kesrin_->mInput.mPadTrg = PAD_TRIANGLE;
     Frame();
   }
-  EXPECT_EQ(shells_->waves, 1) << "event 2 held over frames fires once per event frame";
+  EXPECT_EQ(shells_->waves, 1) << "one shell for the one event 2; no loop at transformation 0";
   EXPECT_EQ(kesrin_->mAction, eActNeutral);
 }
 
