@@ -60,6 +60,34 @@ struct ShellCalls {
 
 inline ShellCalls* gShellCalls = nullptr;
 
+// Puts recorders in place of the shells' create functions (CPlNewKesrin::kShellMaker restores them).
+inline void InstallShellRecorders(ShellCalls* calls) {
+  gShellCalls = calls;
+  CPlNewKesrin::sShellMaker = {
+      [](CPlayer*, int kind, int index, char command) -> CWork* {
+        gShellCalls->blades.push_back({kind, index, command});
+        if (gShellCalls->failBlades) return nullptr;
+        return gShellCalls->pool.Create(&gShellCalls->log, "blade", 8);
+      },
+      [](CWork* blade, int order) { gShellCalls->orders.emplace_back(blade, order); },
+      [](const FVECTOR& position, const FVECTOR& velocity, CPlayer*) -> CWork* {
+        gShellCalls->thrown.push_back(position);
+        gShellCalls->thrown.push_back(velocity);
+        return nullptr;
+      },
+      [](const FVECTOR& position, const FVECTOR& direction, CPlayer*, uint8_t id) -> CWork* {
+        gShellCalls->cuts.push_back(position);
+        gShellCalls->cuts.push_back(direction);
+        gShellCalls->cutIds.push_back(id);
+        return nullptr;
+      },
+      [](CPlayer*, const FMATRIX*, int16_t) -> CWork* {
+        ++gShellCalls->waves;
+        return nullptr;
+      },
+  };
+}
+
 inline std::vector<uint8_t> KesrinOffsetFloats(uint32_t size) {
   std::vector<uint8_t> bytes(size, 0);
   for (uint32_t at = 0; at + 4 <= size; at += 4) WriteF32LE(&bytes[at], static_cast<float>(at));
@@ -76,30 +104,7 @@ class KesrinTest : public ::testing::Test {
     gEfcPubStop.Clear();
     gEfcPubRemoval.Clear();
     shells_ = std::make_unique<ShellCalls>();
-    gShellCalls = shells_.get();
-    CPlNewKesrin::sShellMaker = {
-        [](CPlayer*, int kind, int index, char command) -> CWork* {
-          gShellCalls->blades.push_back({kind, index, command});
-          if (gShellCalls->failBlades) return nullptr;
-          return gShellCalls->pool.Create(&gShellCalls->log, "blade", 8);
-        },
-        [](CWork* blade, int order) { gShellCalls->orders.emplace_back(blade, order); },
-        [](const FVECTOR& position, const FVECTOR& velocity, CPlayer*) -> CWork* {
-          gShellCalls->thrown.push_back(position);
-          gShellCalls->thrown.push_back(velocity);
-          return nullptr;
-        },
-        [](const FVECTOR& position, const FVECTOR& direction, CPlayer*, uint8_t id) -> CWork* {
-          gShellCalls->cuts.push_back(position);
-          gShellCalls->cuts.push_back(direction);
-          gShellCalls->cutIds.push_back(id);
-          return nullptr;
-        },
-        [](CPlayer*, const FMATRIX*, int16_t) -> CWork* {
-          ++gShellCalls->waves;
-          return nullptr;
-        },
-    };
+    InstallShellRecorders(shells_.get());
     kesrin_ = std::make_unique<CPlNewKesrin>();
     room_.mediator.mpPlayer[PL_MAIN] = kesrin_.get();
     for (int i = 0; i < CPlayer::kCharEntryNum; ++i) {
