@@ -41,9 +41,12 @@ bool CPlNewKesrin::EnemyWithin(float reach) const {
 void CPlNewKesrin::OnActionChange() {
   const uint32_t attr = GetActionAttr();
   const bool ending = (attr & 0x1000000) != 0;
+  // The attack left: the current id, or the one before it when the change moved it there (a new
+  // attack entered, or the neutral action, which clears the id).
   const bool left = mPrevAction == eActAttack;
-  const auto leftAttack = [this, left](int a, int b) {
-    return left && (mAttackId == static_cast<int8_t>(a) || mAttackId == static_cast<int8_t>(b));
+  const int8_t leftId = mAction == eActAttack || mAttackId == 0 ? mPrevAttackId : mAttackId;
+  const auto leftAttack = [left, leftId](int a, int b) {
+    return left && (leftId == static_cast<int8_t>(a) || leftId == static_cast<int8_t>(b));
   };
   const bool otherForm = mCurForm != 0 && mCostumeSpecial != 0;
   if (ending || leftAttack(77, 96) || mCurForm == 0 || mCostumeSpecial == 0) {

@@ -645,3 +645,189 @@ TEST_F(KesrinTest, TheDivePitchStaysInsideItsBand) {
 }
 
 }  // namespace
+
+namespace {
+
+using fake::KesrinTest;
+
+// ---- The ranged cut's geometry ----
+
+TEST_F(KesrinTest, TheCutLandsAtTheTargetInsideItsWindowsOtherwiseStraightAhead) {
+  // Bone 1 stands 50 up; the player at the origin looks along +z.
+  bones_.worlds[1].m[3][1] = 50.0f;
+  kesrin_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  kesrin_->mYaw = 0;
+  kesrin_->mAttackId = 9;
+  struct Case {
+    const char* name;
+    uint8_t locked;
+    FVECTOR target;
+    float forward;  // expected z of the cut
+  };
+  // +0x144 reads 324 (the default length), +0x140 320 (the longest), +0x148 328 (height window).
+  const Case cases[] = {
+      {"unlocked: the default length", 0, {0.0f, 0.0f, 200.0f, 1.0f}, 324.0f},
+      {"locked ahead: the target's distance", 1, {0.0f, 50.0f, 200.0f, 1.0f}, 200.0f},
+      {"locked far: no longer than +0x140", 1, {0.0f, 50.0f, 1000.0f, 1.0f}, 320.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    shells_->cuts.clear();
+    kesrin_->mLockFlag = c.locked;
+    kesrin_->mLockOnPos = c.target;
+    kesrin_->CreateCut();
+    ASSERT_EQ(shells_->cuts.size(), 2u);
+    const FVECTOR p = shells_->cuts[0];
+    const FVECTOR d = shells_->cuts[1];
+    EXPECT_NEAR(p.x, 0.0f, 0.01f);
+    EXPECT_NEAR(p.y, 50.0f, 0.01f) << "at the height of bone 1, the target level with it";
+    EXPECT_NEAR(p.z, c.forward, 0.01f);
+    EXPECT_NEAR(d.z, p.z, 0.01f) << "the direction runs from the player to the cut";
+    EXPECT_EQ(d.w, 0.0f);
+    EXPECT_TRUE(gEfcPubRemoval.IsRaised(176)) << "the sword charge stops";
+  }
+  // Outside the height window the cut keeps its default length, pitched up toward the target by
+  // no more than +0x14C (332 degrees: (s16) -5100, a limit of 5100 units either way).
+  shells_->cuts.clear();
+  kesrin_->mLockFlag = 1;
+  kesrin_->mLockOnPos = FVECTOR{0.0f, 1000.0f, 300.0f, 1.0f};
+  kesrin_->CreateCut();
+  ASSERT_EQ(shells_->cuts.size(), 2u);
+  const FVECTOR p = shells_->cuts[0];
+  const float limit = 5100.0f * 6.2831855f / 65536.0f;
+  EXPECT_NEAR(p.y - 50.0f, 324.0f * std::sin(limit), 0.5f) << "pitched up toward the target, limited";
+  EXPECT_NEAR(p.z, 324.0f * std::cos(limit), 0.5f);
+}
+
+TEST_F(KesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
+  WriteF32LE(&entries_[2][0x188], 2.0f);
+  test::CharProgram cut = test::CharProgram()
+                              .Motion(0, 0)
+                              .End(2, 0)
+                              .Triggers(0, {0, 0, 0x41, 0, 0})
+                              .End(5, 0)
+                              .Triggers(0, {0, 0, 0x42, 0, 0})
+                              .End(fake::OWN, 1);
+  BindTables({{{3, 14}, cut}});
+  Equip();
+  Attack(10);
+  for (int frame = 0; frame < 300 && kesrin_->mAction == eActAttack; ++frame) {
+    kesrin_->mInput.mPadTrg = PAD_TRIANGLE;
+    Frame();
+  }
+  EXPECT_EQ(shells_->cutIds.size(), 3u) << "the first cut and two repeats";
+  EXPECT_EQ(kesrin_->mAction, eActNeutral);
+}
+
+// ---- The throw ----
+
+TEST_F(KesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
+  BindTables({{{5, 12}, KesrinTest::EventAt(2, 0x41)}});
+  Equip();
+  kesrin_->mWeaponFormPending = 2;
+  Attack(40);
+  for (int frame = 0; frame < 12 && kesrin_->mAction == eActAttack && shells_->thrown.empty(); ++frame) Frame();
+  ASSERT_EQ(shells_->thrown.size(), 2u);
+  EXPECT_EQ(weapons_[2].launches.size(), 1u);
+  EXPECT_EQ(kesrin_->mWeaponState[2], 1) << "thrown";
+  EXPECT_EQ(kesrin_->mWeaponTimer[2], 172.0f) << "+0xAC";
+  EXPECT_EQ(kesrin_->mBladeReturn, 1);
+  EXPECT_EQ(kesrin_->mBladeReturnTime, 176.0f) << "+0xB0";
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 0) << "thrown from the hand: the mode leaves 2";
+  EXPECT_EQ(kesrin_->mWeaponFormChanged, 0);
+  const FVECTOR velocity = shells_->thrown[1];
+  EXPECT_NEAR(velocity.z, 180.0f, 0.01f) << "+0xB4 along the yaw";
+  EXPECT_EQ(velocity.w, 1.0f);
+  EXPECT_TRUE(gEfcPubRemoval.IsRaised(177));
+
+  // A weapon that refuses: the motion plays without a throw.
+  shells_->thrown.clear();
+  weapons_[2].agree = false;
+  weapons_[2].launches.clear();
+  kesrin_->mWeaponFormPending = 1;
+  kesrin_->mWeaponFormChanged = 0;
+  Attack(40);
+  for (int frame = 0; frame < 30 && kesrin_->mAction == eActAttack; ++frame) Frame();
+  EXPECT_FALSE(weapons_[2].launches.empty());
+  EXPECT_TRUE(shells_->thrown.empty());
+  EXPECT_EQ(kesrin_->mWeaponFormChanged, 0);
+}
+
+// ---- The spin ----
+
+TEST_F(KesrinTest, TheSecondSpinGrowsItsEffectByATenthALoop) {
+  WriteF32LE(&entries_[2][0x17C], 2.0f);
+  BindTables();
+  Equip();
+  kesrin_->mPos = FVECTOR{0.0f, 100000.0f, 0.0f, 1.0f};
+  Attack(27);
+  for (int frame = 0; frame < 200 && kesrin_->mActStep < 3; ++frame) Frame();
+  ASSERT_EQ(kesrin_->mActStep, 3);
+  EXPECT_NEAR(kesrin_->mWorkTimer[0], 1.21f, 1e-5f) << "two loop ends: 1.0 x 1.1 x 1.1";
+  EXPECT_EQ(kesrin_->mMotionSpeedFactor, 1.25f);
+}
+
+// ---- Charge effects ----
+
+TEST_F(KesrinTest, TheSwordAndBladeChargesNeedTheirAbilityBits) {
+  Equip();
+  kesrin_->mDrawMode = 1;
+  kesrin_->mCommandWork[4].timer = 60.0f;  // held more than 50 frames
+  kesrin_->mWeaponFormPending = 0;
+  kesrin_->UpdateWeaponState();
+  EXPECT_EQ(kesrin_->mCharge[1], 0) << "no bit of 0x600 in word 0";
+  kesrin_->mAbility[0] = 0x200;
+  kesrin_->UpdateWeaponState();
+  EXPECT_EQ(kesrin_->mCharge[1], 1);
+  kesrin_->mCommandWork[4].timer = 10.0f;
+  kesrin_->UpdateWeaponState();
+  EXPECT_EQ(kesrin_->mCharge[1], 0) << "let go: it ends";
+
+  kesrin_->mCommandWork[4].timer = 60.0f;
+  kesrin_->mWeaponFormPending = 2;
+  kesrin_->UpdateWeaponState();
+  EXPECT_EQ(kesrin_->mCharge[2], 0) << "no bit 0x100 in word 1";
+  kesrin_->mAbility[1] = 0x100;
+  kesrin_->UpdateWeaponState();
+  EXPECT_EQ(kesrin_->mCharge[2], 1);
+  kesrin_->mWeaponState[2] = 1;
+  kesrin_->UpdateWeaponState();
+  EXPECT_EQ(kesrin_->mCharge[2], 0) << "the blade left the hand";
+}
+
+// ---- Action changes ----
+
+TEST_F(KesrinTest, LeavingTheCutStopsTheSwordChargeAndLeavingTheThrowTheBladeCharge) {
+  BindTables();
+  Equip();
+  // In form 0 the form charge always ends; the sword and blade charges end by the attack left.
+  struct Case {
+    int id;
+    uint8_t sword;
+    uint8_t blade;
+  };
+  for (const Case& c : {Case{9, 0, 1}, Case{10, 0, 1}, Case{40, 1, 0}, Case{1, 1, 1}}) {
+    SCOPED_TRACE(c.id);
+    Attack(c.id);
+    kesrin_->mCharge[1] = kesrin_->mCharge[2] = 1;
+    kesrin_->SetActionNeutral(10);
+    EXPECT_EQ(kesrin_->mCharge[1], c.sword);
+    EXPECT_EQ(kesrin_->mCharge[2], c.blade);
+  }
+  // In the costume form the form charge ends only on leaving the volley.
+  kesrin_->mCostumeSpecial = 1;
+  kesrin_->mCurForm = 1;
+  for (const Case& c : {Case{77, 0, 0}, Case{96, 0, 0}, Case{1, 1, 0}}) {
+    SCOPED_TRACE(c.id);
+    // As the neutral action leaves it (its motion would switch the test's form back to 0).
+    kesrin_->mPrevAction = eActAttack;
+    kesrin_->mAction = eActNeutral;
+    kesrin_->mAttackId = 0;
+    kesrin_->mPrevAttackId = static_cast<int8_t>(c.id);
+    kesrin_->mCharge[0] = 1;
+    kesrin_->OnActionChange();
+    EXPECT_EQ(kesrin_->mCharge[0], c.sword);
+  }
+}
+
+}  // namespace
