@@ -831,3 +831,62 @@ TEST_F(KesrinTest, LeavingTheCutStopsTheSwordChargeAndLeavingTheThrowTheBladeCha
 }
 
 }  // namespace
+
+#include "tests/support/TestEnemy.h"
+
+namespace fake {
+namespace {
+
+// ---- Taunt ----
+
+TEST_F(KesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEnemy) {
+  WriteF32LE(&entries_[2][0x1D0], 5.0f);   // the charge interval
+  WriteF32LE(&entries_[2][0x1D4], 10.0f);  // the charge
+  BindTables();
+  Equip();
+  test::TestEnemy enemy;
+  enemy.mPos = FVECTOR{0.0f, 0.0f, 100.0f, 1.0f};  // nearer than entry 9's +0x94 (148)
+  SetEnemies({&enemy});
+  kesrin_->mDtGauge = 0.0f;
+  kesrin_->mDtGaugeMax = 10000.0f;
+  kesrin_->mWeaponFormPending = 0;
+  kesrin_->mAction = eActCharacter;
+  kesrin_->mActStep = 0;
+  kesrin_->Taunt();
+  EXPECT_EQ(kesrin_->mMainMotionId, 2 * 256 + 2) << "weapon mode 0: the sword taunt";
+  EXPECT_EQ(kesrin_->mActStep, 2);
+  EXPECT_EQ(kesrin_->mWorkFlag[0], 1);
+  for (int frame = 0; frame < 41; ++frame) {
+    kesrin_->Taunt();
+    ASSERT_EQ(kesrin_->mAction, eActCharacter) << "it never ends by itself";
+  }
+  EXPECT_EQ(kesrin_->mWorkFlag[2], 1) << "looping";
+  // Rig motion 2 ends after 4 frames: the loop starts on frame 4 and charges at once, then every
+  // 5 frames: frames 4, 9, ..., 39.
+  EXPECT_EQ(kesrin_->mDtGauge, 80.0f);
+
+  // Beyond the reach nothing is charged, and the flag stays down.
+  enemy.mPos = FVECTOR{0.0f, 0.0f, 149.0f, 1.0f};
+  const float before = kesrin_->mDtGauge;
+  for (int frame = 0; frame < 20; ++frame) kesrin_->Taunt();
+  EXPECT_LE(kesrin_->mDtGauge - before, 10.0f) << "at most the charge already due";
+  EXPECT_EQ(kesrin_->mWorkFlag[0], 0);
+  SetEnemies({});
+}
+
+TEST_F(KesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
+  BindTables();
+  Equip();
+  kesrin_->mWeaponFormPending = 0;
+  kesrin_->mFormKind = 1;
+  kesrin_->mCostumeSpecial = 1;
+  kesrin_->mAction = eActCharacter;
+  kesrin_->mActStep = 0;
+  kesrin_->Taunt();
+  ASSERT_EQ(kesrin_->mActStep, 2);
+  for (int frame = 0; frame < 20 && kesrin_->mAction == eActCharacter; ++frame) kesrin_->Taunt();
+  EXPECT_EQ(kesrin_->mAction, eActNeutral);
+}
+
+}  // namespace
+}  // namespace fake
