@@ -890,3 +890,54 @@ TEST_F(KesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd
 
 }  // namespace
 }  // namespace fake
+
+namespace fake {
+namespace {
+
+// ---- The extra sword's glow ----
+
+// The extra-sword combo steps on a 100-frame motion: the glow is lit exactly on the frames of its
+// window.
+TEST_F(KesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
+  test::DrawRig rig({test::RootMotion(100.0f, 0.0f)});
+  CModel* models[1] = {rig.draw.GetModel()};
+  test::CharTableSpec spec;
+  spec.mode = 0;
+  spec.groups.resize(34);
+  for (auto& group : spec.groups) {
+    for (int n = 0; n < 12; ++n) group.push_back(test::CharProgram().Motion(0, 0).End(OWN, 1));
+  }
+  spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
+  const std::vector<uint8_t> table = test::WriteCharTable(spec);
+  kesrin_->mMotionBank[0] = rig.motionBank;
+  for (int layer = 0; layer < 2; ++layer) {
+    ASSERT_TRUE(kesrin_->mMainTbl[0][layer].Init(table.data(), static_cast<uint32_t>(table.size()), layer, 0,
+                                                kesrin_->mMotionBank, PL_MOTION_BANK_NUM, &rig.draw, models, 1,
+                                                &kesrin_->mMotionSpeed, nullptr));
+  }
+  Equip();
+  struct Case {
+    int id;
+    float from;
+    float to;
+  };
+  for (const Case& c : {Case{70, 11.0f, 18.0f}, Case{71, 35.0f, 41.0f}, Case{72, 75.0f, 95.0f}}) {
+    SCOPED_TRACE(c.id);
+    Attack(c.id);
+    Frame();
+    int lit = 0;
+    for (int frame = 0; frame < 98 && kesrin_->mAction == eActAttack; ++frame) {
+      kesrin_->mGlowOn = 0;  // the weapon state clears it every frame
+      // The glow test comes first in the frame, before the motion advances.
+      const float at = kesrin_->GetMotionFrame(1);
+      Frame();
+      const bool inside = at >= c.from && at <= c.to;
+      if (kesrin_->mAction == eActAttack) EXPECT_EQ(kesrin_->mGlowOn, inside ? 1 : 0) << "frame " << at;
+      lit += kesrin_->mGlowOn;
+    }
+    EXPECT_GT(lit, 0);
+  }
+}
+
+}  // namespace
+}  // namespace fake
