@@ -941,3 +941,62 @@ TEST_F(KesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
 
 }  // namespace
 }  // namespace fake
+
+namespace fake {
+namespace {
+
+// ---- The volley's loops ----
+
+// Bank 7 and 8 motions 10, 11 and 20 on a 100-frame motion with events 1 to 4 on frames 26 to 32
+// (one frame each), so a loop restarted from frame 24 sees them again.
+TEST_F(KesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
+  test::DrawRig rig({test::RootMotion(100.0f, 0.0f)});
+  CModel* models[1] = {rig.draw.GetModel()};
+  test::CharProgram volley = test::CharProgram().Motion(0, 0);
+  for (uint8_t event = 1; event <= 4; ++event) {
+    volley.End(static_cast<int16_t>(24 + 2 * event), 0).Triggers(0, {0, 0, static_cast<uint8_t>(0x40 | event), 0, 0});
+    volley.End(static_cast<int16_t>(25 + 2 * event), 0).Triggers(0, {0, 0, 0x40, 0, 0});
+  }
+  volley.End(OWN, 1);
+  test::CharTableSpec spec;
+  spec.mode = 0;
+  spec.groups.resize(34);
+  for (auto& group : spec.groups) {
+    for (int n = 0; n < 21; ++n) group.push_back(test::CharProgram().Motion(0, 0).End(OWN, 1));
+  }
+  for (int bank : {7, 8}) {
+    for (int n : {10, 11, 20}) spec.groups[static_cast<size_t>(bank)][static_cast<size_t>(n)] = volley;
+  }
+  spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
+  const std::vector<uint8_t> table = test::WriteCharTable(spec);
+  kesrin_->mMotionBank[0] = rig.motionBank;
+  for (int layer = 0; layer < 2; ++layer) {
+    ASSERT_TRUE(kesrin_->mMainTbl[0][layer].Init(table.data(), static_cast<uint32_t>(table.size()), layer, 0,
+                                                kesrin_->mMotionBank, PL_MOTION_BANK_NUM, &rig.draw, models, 1,
+                                                &kesrin_->mMotionSpeed, nullptr));
+  }
+  Equip();
+  struct Case {
+    int id;
+    int form;
+    float count;
+    int waves;
+  };
+  const Case cases[] = {{77, 1, 3.0f, 3}, {96, 2, 2.0f, 2}, {77, 0, 3.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "id " << c.id << " form " << c.form);
+    WriteF32LE(&entries_[2][0x214], c.count);
+    shells_->waves = 0;
+    kesrin_->mFormKind = c.form;
+    Attack(c.id);
+    for (int frame = 0; frame < 1000 && kesrin_->mAction == eActAttack; ++frame) {
+      kesrin_->mInput.mPadTrg = PAD_TRIANGLE;
+      Frame();
+    }
+    EXPECT_EQ(kesrin_->mAction, eActNeutral);
+    EXPECT_EQ(shells_->waves, c.waves);
+  }
+}
+
+}  // namespace
+}  // namespace fake
