@@ -38,8 +38,16 @@ std::vector<uint8_t> Model(int joints) {
 
 // The main package with entries 9, 10 and 11 of the given sizes; with a cloth text, the costume
 // model (entry 12) and that text as entry 13.
-std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, const std::string& cloth = "") {
+std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, const std::string& cloth = "",
+                                 bool withModel = false) {
   std::vector<std::optional<test::PackageBytes>> items(23);
+  if (withModel) {
+    // The base model: 24 joints, eleven parts.
+    test::MdlSpec model;
+    model.joints.assign(24, test::MdlJointSpec{});
+    model.parts.assign(11, test::MdlPartSpec{});
+    items[1] = test::WriteModel(model).bytes;
+  }
   items[22] = std::vector<uint8_t>{1};
   items[9] = fake::KesrinOffsetFloats(size9);
   if (size10 != 0) items[10] = fake::KesrinOffsetFloats(size10);
@@ -176,6 +184,36 @@ TEST_F(KesrinSetupTest, CostumeClothSetsBeyondTheChainsAreReportedAndTheRestLoad
     EXPECT_EQ(asserts.Saw("false"), c.reported);
     EXPECT_EQ(kesrin->mSubModelBound[0], 1);
     TearDown();
+  }
+}
+
+TEST_F(KesrinSetupTest, TheHandPartsFollowTheHandByteAndTheFistsShowTheirOwnParts) {
+  Mount(MainPackage(0x98, 0, 0x244, "", true));
+  CPlNewKesrin* kesrin = Make();
+  ASSERT_NE(kesrin, nullptr);
+  kesrin->Init();
+  CModel* base = kesrin->mForm[0].GetModel();
+  ASSERT_NE(base, nullptr);
+  struct Case {
+    uint8_t hand;
+    int weaponMode;
+    bool shown[11];  // parts 0..10; only 2, 4 and 7..10 are driven
+  };
+  // Parts:                      0  1  2      3  4      5  6  7      8      9      10
+  const Case cases[] = {
+      {0x41, 0, {1, 1, false, 1, true, 1, 1, false, true, false, true}},
+      {0x42, 0, {1, 1, false, 1, true, 1, 1, false, true, false, true}},  // left as it was
+      {0x40, 0, {1, 1, true, 1, false, 1, 1, false, true, false, true}},
+      {0x00, 1, {1, 1, false, 1, true, 1, 1, true, false, true, false}},  // the fists
+  };
+  kesrin->mCurForm = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int{c.hand} * 10 + c.weaponMode);
+    kesrin->mTrigger1Value = c.hand & 0x3F;
+    kesrin->mTrigger1Flags = c.hand >> 6;
+    kesrin->mWeaponForm = c.weaponMode;
+    kesrin->UpdateHandParts();
+    for (int part : {2, 4, 7, 8, 9, 10}) EXPECT_EQ(base->IsPartVisible(part), c.shown[part]) << "part " << part;
   }
 }
 
