@@ -1,6 +1,7 @@
 #include "game/chara/CPlNewKesrin.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "game/core/CLoadCtrl.h"
@@ -57,6 +58,8 @@ void WriteCapsule(uint8_t* shape, const SCapsuleRow& row) {
 constexpr int kWallRoom = 403;
 // The weapons he always carries.
 constexpr int8_t kWeapons[PL_WEAPON_SLOTS] = {11, 12, 13, -1, -1};
+// Form bones a form part's model may use.
+constexpr int kPartBones = 24;
 
 CPlayer* Construct(void* memory) { return new (memory) CPlNewKesrin(); }
 
@@ -229,26 +232,34 @@ void CPlNewKesrin::Init() {
     if (void* shadow = FileItem(file, item, &size)) mFormShadow[formNo].Setup(mForm[formNo].GetModel(), shadow);
   };
   // An extra part: the next free extra model with its shadow, and its cloth on the next chain.
-  const auto bindPart = [&](SLoadOne* file, int formNo, SFormRecord& record, int part, int modelItem, int shadowItem,
-                            int clothItem) {
+  const auto bindPart = [&](SLoadOne* file, SFormRecord& record, int part, int modelItem, int shadowItem, int clothItem) {
     uint32_t texSize = 0;
     void* textures = FileItem(file, 0, &texSize);
-    CBone** bones = &mFormBones[std::min(nextChain, 2) * 24];
+    // The form bones are shared out 24 a part (the last part takes the rest).
+    const int first = std::min(nextChain, 2) * kPartBones;
+    const int available = static_cast<int>(std::size(mFormBones)) - first;
+    CBone** bones = &mFormBones[first];
     void* model = FileItem(file, modelItem, &size);
     if (model != nullptr && nextSub < kSubModels && mSubModel[nextSub].SetModel(model, textures, texSize)) {
-      mSubModel[nextSub].AttachMotion(nullptr, bones);
-      mSubModelBound[nextSub] = 1;
-      record.subModel[part] = nextSub;
-      if (void* shadow = FileItem(file, shadowItem, &size)) mSubShadow[nextSub].Setup(mSubModel[nextSub].GetModel(), shadow);
-      ++nextSub;
+      CDraw& draw = mSubModel[nextSub];
+      if (!KernelAssertMsg(draw.GetModel()->GetJointNum() <= available, "false",
+                           "form part model has more joints than its bones", SOURCE, __LINE__)) {
+        draw.Release();
+      } else {
+        draw.AttachMotion(nullptr, bones);
+        mSubModelBound[nextSub] = 1;
+        record.subModel[part] = nextSub;
+        if (void* shadow = FileItem(file, shadowItem, &size)) mSubShadow[nextSub].Setup(draw.GetModel(), shadow);
+        ++nextSub;
+      }
     }
     if (nextChain >= 3) return;
     record.chain[part] = nextChain;
     record.chainMatrix[part] = nextChain;
     Vu0UnitMatrix(&mChainBase[nextChain]);
-    LoadCloth(static_cast<const char*>(FileItem(file, clothItem, &size)), &mFormChain[nextChain], 1, bones, 24);
+    LoadCloth(static_cast<const char*>(FileItem(file, clothItem, &size)), &mFormChain[nextChain], 1, bones,
+              std::min(available, kPartBones));
     ++nextChain;
-    (void)formNo;
   };
   if (mCostumeSpecial != 0) {
     SFormRecord& record = mFormRecord[2];
@@ -258,15 +269,15 @@ void CPlNewKesrin::Init() {
         mUvAnim.Setup(mForm[1].GetModel(), uv);
       }
       formShadow(file, 1, 4);
-      bindPart(file, 1, record, 0, 2, 5, 3);
+      bindPart(file, record, 0, 2, 5, 3);
     }
   } else {
     SFormRecord& sword = mFormRecord[0];
     sword.firstBone = PL_FORM_BONES;
     if (SLoadOne* file = bindForm(1, 0, 0)) {
       formShadow(file, 1, 7);
-      bindPart(file, 1, sword, 0, 2, 8, 3);
-      bindPart(file, 1, sword, 1, 5, 10, 6);
+      bindPart(file, sword, 0, 2, 8, 3);
+      bindPart(file, sword, 1, 5, 10, 6);
       uint32_t texSize = 0;
       void* textures = FileItem(file, 0, &texSize);
       void* accessory = FileItem(file, 4, &size);
@@ -291,7 +302,7 @@ void CPlNewKesrin::Init() {
     fists.firstBone = 2 * PL_FORM_BONES;
     if (SLoadOne* file = bindForm(2, 4, 1)) {
       formShadow(file, 2, 4);
-      bindPart(file, 2, fists, 0, 2, 5, 3);
+      bindPart(file, fists, 0, 2, 5, 3);
     }
   }
 
@@ -349,8 +360,13 @@ void CPlNewKesrin::InitBaseModel() {
   mCapsuleCount = kCapsules;
   void* costume = MainItem(type, kItemCostumeModel, &size);
   if (costume != nullptr && mSubModel[0].SetModel(costume, textures, texSize)) {
-    mSubModelBound[0] = 1;
-    mSubModel[0].AttachMotion(nullptr, mCostumeBones);
+    if (!KernelAssertMsg(mSubModel[0].GetModel()->GetJointNum() <= static_cast<int>(std::size(mCostumeBones)), "false",
+                         "costume model has more joints than its bones", SOURCE, __LINE__)) {
+      mSubModel[0].Release();
+    } else {
+      mSubModelBound[0] = 1;
+      mSubModel[0].AttachMotion(nullptr, mCostumeBones);
+    }
   }
   const char* cloth = static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size));
   if (mCostume == 1) {

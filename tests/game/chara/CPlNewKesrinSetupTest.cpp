@@ -39,7 +39,7 @@ std::vector<uint8_t> Model(int joints) {
 // The main package with entries 9, 10 and 11 of the given sizes; with a cloth text, the costume
 // model (entry 12) and that text as entry 13.
 std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, const std::string& cloth = "",
-                                 bool withModel = false) {
+                                 bool withModel = false, int costumeJoints = 30) {
   std::vector<std::optional<test::PackageBytes>> items(23);
   if (withModel) {
     // The base model: 24 joints, eleven parts.
@@ -53,7 +53,7 @@ std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size1
   if (size10 != 0) items[10] = fake::KesrinOffsetFloats(size10);
   items[11] = fake::KesrinOffsetFloats(size11);
   if (!cloth.empty()) {
-    items[12] = Model(30);
+    items[12] = Model(costumeJoints);
     items[13] = test::TextBytes(cloth);
   }
   return test::WriteDataPackage(items);
@@ -214,6 +214,21 @@ TEST_F(KesrinSetupTest, TheHandPartsFollowTheHandByteAndTheFistsShowTheirOwnPart
     kesrin->mWeaponForm = c.weaponMode;
     kesrin->UpdateHandParts();
     for (int part : {2, 4, 7, 8, 9, 10}) EXPECT_EQ(base->IsPartVisible(part), c.shown[part]) << "part " << part;
+  }
+}
+
+TEST_F(KesrinSetupTest, ACostumeModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbound) {
+  const std::string cloth = "ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n";
+  for (int joints : {39, 40}) {
+    SCOPED_TRACE(joints);
+    Mount(MainPackage(0x98, 0, 0x244, cloth, false, joints));
+    CPlNewKesrin* kesrin = Make();
+    ASSERT_NE(kesrin, nullptr);
+    AssertRecorder asserts;
+    kesrin->Init();
+    EXPECT_EQ(kesrin->mSubModelBound[0], joints <= 39 ? 1 : 0);
+    EXPECT_EQ(asserts.Said("costume model has more joints than its bones"), joints > 39);
+    TearDown();
   }
 }
 
