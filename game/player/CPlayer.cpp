@@ -3,6 +3,9 @@
 #include <cmath>
 #include <new>
 
+#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/CPlTavre.h"
+#include "game/chara/CPlVexa.h"
 #include "game/world/CCollisionScr.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
@@ -16,6 +19,9 @@
 #include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+
+// The character classes by type (types 1 and 2 are filled as their classes are built).
+const SPlayerClass* gPlayerClass[PL_TYPE_NUM] = {&gPlTavreClass, nullptr, &gPlVexaClass, &gPlNewKesrinClass};
 
 namespace {
 

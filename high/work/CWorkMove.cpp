@@ -1,6 +1,7 @@
 #include "high/work/CWorkMove.h"
 
 #include "high/work/CWorkRate.h"
+#include "high/work/CWorkRef.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 
@@ -53,6 +54,7 @@ bool CWorkMove::Link(int list, CWork* work) {
   }
   mpTail[list] = work;
   work->mListIndex = list;
+  CWorkRef::NoteLinked(work);
   return true;
 }
 
@@ -83,6 +85,7 @@ bool CWorkMove::Unlink(CWork* work) {
   work->mpPrev = nullptr;
   work->mpNext = nullptr;
   work->mListIndex = -1;
+  CWorkRef::NoteUnlinked(work);
   return true;
 }
 
