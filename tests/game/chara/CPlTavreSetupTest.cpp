@@ -285,6 +285,33 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
   main->Release();
 }
 
+// The key buffer cannot start a second time while it holds its records: the partner is still
+// made and set up, the failure is reported and the buffer is left stopped, never cleared.
+TEST_F(TavreSetupTest, AKeyBufferThatDidNotStartIsReportedAndThePartnerStillComes) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8));
+  CPlTavre* main = Make(0);
+  ASSERT_NE(main, nullptr);
+  room_->mediator.mpPlayer[PL_MAIN] = main;
+  ASSERT_TRUE(main->mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES));
+  test::FakePlayerClassScope partnerClass(1, 74, 39);
+  {
+    AssertRecorder asserts;
+    CPlTavre::StartPartner();
+    EXPECT_TRUE(asserts.Saw("mIsStarted == true"));
+    EXPECT_FALSE(asserts.Saw("pPl->mpSplitPlayer"));
+  }
+  EXPECT_FALSE(main->mKeyBuffer.IsStarted());
+  EXPECT_EQ(main->mKeyBuffer.Get(-1), nullptr) << "no records to read or clear";
+  CPlayer* partner = main->mpSplitPlayer;
+  ASSERT_NE(partner, nullptr);
+  made_.push_back(partner);
+  EXPECT_EQ(room_->mediator.mpPlayer[1], partner);
+  EXPECT_EQ(partner->mPartnerFlag, 1);
+  EXPECT_EQ(main->mPartnerFlag, 1);
+  EXPECT_EQ(main->mStyleState, 3);
+  main->Release();
+}
+
 TEST_F(TavreSetupTest, TheCoatIsPushedOutOfSixCapsulesOrOneForCostumesOneAndFour) {
   struct Capsule {
     int bone;
