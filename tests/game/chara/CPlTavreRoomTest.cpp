@@ -196,7 +196,7 @@ class TavreRoomTest : public ::testing::Test {
   };
   // Plays the inputs and then lets go; the attack ids selected, in order. An id counts when the
   // current attack id changes to it, or when it was selected and handed straight back to the
-  // neutral action within the frame (an id whose routine is not built yet), which leaves it as
+  // neutral action within the frame (an id that has no routine in this build), which leaves it as
   // the previous id.
   std::vector<int> Play(const std::vector<Input>& inputs, int settle = 20) {
     std::vector<int> started;
