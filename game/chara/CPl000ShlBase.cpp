@@ -100,6 +100,8 @@ void CPl000ShlBase::BookStyle(const SAttackStatus* status, float damage, float f
   player->AddStylishPoint(status, damage, factorA, factorB, key, killed, status->styleTime, false);
 }
 
+CPl000ShlBase::~CPl000ShlBase() { CEffectBase::DetachFollowers(&mMatrix); }
+
 IPl000ShellOwner* CPl000ShlBase::OwnerStyleFace() const { return dynamic_cast<IPl000ShellOwner*>(GetPlayer()); }
 
 const SAttackStatus* CPl000ShlBase::OwnerAttackTable(int* count) const {

@@ -63,7 +63,9 @@ void Pl000WriteEntry(uint8_t* entry, uint8_t flags, uint8_t joint, uint16_t shap
 class CPl000ShlBase : public CShell {
  public:
   CPl000ShlBase() { Vu0UnitMatrix(&mMatrix); }
-  ~CPl000ShlBase() override = default;
+  // Effects still following the shell matrix (the children of its released effects fade on)
+  // keep its last matrix.
+  ~CPl000ShlBase() override;
 
   void OnExit() override {}
   void Draw() override {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "game/chara/CPlTavreAttackData.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
@@ -190,7 +191,12 @@ void CPlTavre::UpdateStyleAbility() {
   if (w[3] & 0x4000000) w[3] &= ~0x2000000u;
 
   const bool known = mStyle >= 0 && mStyle <= 5 && (mStyle > 1 || (mStyleLevel >= 0 && mStyleLevel <= 2));
-  if (!KernelAssert(known, "false", SOURCE, __LINE__)) return;
+  if (KernelAssert(known, "false", SOURCE, __LINE__)) GrantStyleAbility();
+  TavreLearnedAttacks(mAbility, mLearned);
+}
+
+void CPlTavre::GrantStyleAbility() {
+  uint32_t* w = mAbility;
   if (mStyle == 0 && mStyleLevel >= 1) {
     w[0] |= 0x8000;
     w[1] |= 0x1000;
@@ -341,6 +347,8 @@ void CPlTavre::Init() {
   uint32_t paramSize = 0;
   mpCharParam = PlayerParamBlock(type, &paramSize);
   mCharParamSize = paramSize;
+  mpAttackData = TavreAttackData();
+  TavreLearnedAttacks(mAbility, mLearned);
   mLight.Reset();
   InitLookAt();
 

@@ -46,7 +46,11 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   // ---- Equipment, abilities, set-up and release (CPlTavre.cpp) ----
   void LoadEquipSet(const SPlayerStatus* status);
   void StoreEquipSet(SPlayerStatus* status) const;
+  // Clears the superseded ability bits, grants the style level's bits and refreshes the
+  // learned-attack set from the words.
   void UpdateStyleAbility();
+  // The bits of the current style and level (style and level known).
+  void GrantStyleAbility();
   bool HasShadow() const { return !IsSplitPlayer(); }
   bool IsSplitIdle() const;
   void InitBaseModel();

@@ -127,6 +127,8 @@ CEmShl000* CEmShl000::CreateAimed(CActor* owner, const SEmArrowModel& model, CCh
   return arrow;
 }
 
+CEmShl000::~CEmShl000() { CEffectBase::DetachFollowers(&mMatrix); }
+
 IEmArrowOwner* CEmShl000::OwnerFace() const { return dynamic_cast<IEmArrowOwner*>(mpOwner); }
 
 void CEmShl000::NoteLanded() {

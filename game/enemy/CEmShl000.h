@@ -79,7 +79,8 @@ enum : uint8_t {
 class CEmShl000 : public CShell {
  public:
   CEmShl000() = default;
-  ~CEmShl000() override = default;
+  // Effects still following the arrow (the trail's children fade on) keep its last matrix.
+  ~CEmShl000() override;
 
   // A nocked arrow on the owner's bow between joints A (tip) and B (rear). Red mode 0 normal,
   // 1 red faded in, 2 red at once. Null when there is no room.

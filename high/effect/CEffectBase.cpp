@@ -8,6 +8,7 @@
 #include "high/work/CMtRandom.h"
 #include "high/effect/CParticle.h"
 #include "high/effect/CValue.h"
+#include "high/work/CWorkMove.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -230,6 +231,39 @@ void CEffectBase::ApplyStartParent() {
   GetStartParentMatrix(&start);
   Vu0MulMatrix(&mMatrix, &start, &mMatrix);
   mpStartParentMatrix = nullptr;
+}
+
+void CEffectBase::DetachParent() {
+  if (mpParentMatrix == nullptr) return;
+  FMATRIX parent;
+  GetParentMatrix(&parent);
+  Vu0MulMatrix(&mMatrix, &parent, &mMatrix);
+  mpParentMatrix = nullptr;
+  mLinkMode = EFFECT_LINK_WHOLE;
+}
+
+int CEffectBase::DetachFollowers(const void* begin, size_t bytes) {
+  const auto* first = static_cast<const uint8_t*>(begin);
+  const auto inside = [first, bytes](const FMATRIX* matrix) {
+    const auto* at = reinterpret_cast<const uint8_t*>(matrix);
+    return matrix != nullptr && at >= first && at < first + bytes;
+  };
+  int detached = 0;
+  for (const int list : {EFFECT_LIST_GENERATOR, EFFECT_LIST_VALUE, EFFECT_LIST_PARTICLE, EFFECT_LIST_FAKE_PARTICLE,
+                         EFFECT_LIST_EFFECT}) {
+    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) {
+      auto* effect = dynamic_cast<CEffectBase*>(work);
+      if (effect == nullptr) continue;
+      const bool start = inside(effect->mpStartParentMatrix);
+      const bool parent = inside(effect->mpParentMatrix);
+      if (!start && !parent) continue;
+      // The start parent goes under the own matrix first, as the next update would have put it.
+      if (start) effect->ApplyStartParent();
+      if (parent) effect->DetachParent();
+      ++detached;
+    }
+  }
+  return detached;
 }
 
 bool CEffectBase::IsParentEnd() {

@@ -131,6 +131,15 @@ class CEffectBase : public CWork {
   bool GetStartParentMatrix(FMATRIX* out) const;
   // own matrix := start parent x own matrix, once; then the start parent is forgotten.
   void ApplyStartParent();
+  // Stops following the parent matrix: the world matrix it gives now becomes the own matrix, so
+  // the work stays where it was and never reads the parent matrix again.
+  void DetachParent();
+  // For an owner about to go: every effect work (of any kind, running or ending) that follows a
+  // matrix lying in [begin, begin + bytes), as its parent or its start parent, is detached from
+  // it and goes on from the last matrix. A spawner's children follow its parent matrix as well,
+  // so they are reached too. The number of works detached.
+  static int DetachFollowers(const void* begin, size_t bytes);
+  static int DetachFollowers(const FMATRIX* matrix) { return DetachFollowers(matrix, sizeof *matrix); }
   bool IsParentEnd();
   bool IsEnd() const;
   // The world matrix: the followed parent matrix (through the link mode) x the own matrix.

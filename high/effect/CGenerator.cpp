@@ -11,7 +11,8 @@ constexpr const char* kSource = "high/CGenerator";
 
 }  // namespace
 
-CGenerator::~CGenerator() = default;
+// Children made to follow the spawn point go on from its last matrix.
+CGenerator::~CGenerator() { DetachFollowers(&mSpawnMatrix); }
 
 CGenerator* CGenerator::Create(const FMATRIX* matrix, CEffectBase* parentWork, int no, const FMATRIX* parentMatrix) {
   return CreateEx(matrix, parentWork, no, parentMatrix, EFFECT_LINK_WHOLE, 0.0f, 0);

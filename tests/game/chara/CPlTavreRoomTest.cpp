@@ -41,7 +41,7 @@
 
 namespace {
 
-enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CIRCLE = 3 };
+enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CIRCLE = 3, BTN_R1 = 5 };
 
 constexpr int kStatusRows = 64;
 constexpr float kFloor = 100.0f;
@@ -108,21 +108,6 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
   return test::WriteDataPackage(items);
 }
 
-SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint8_t weapon, uint32_t chain = 0,
-                uint32_t chain2 = 0) {
-  SAttackData row{};
-  row.kind = kind;
-  row.form = -1;
-  row.id = id;
-  row.level = level;
-  row.flags = flags;
-  row.weapon = weapon;
-  row.air = ATTACK_GROUND;
-  row.chain[0] = chain;
-  row.chain[1] = chain2;
-  return row;
-}
-
 // The gun bullets in the character's shell list, oldest first.
 std::vector<CPl000Shl00*> LiveShots() {
   std::vector<CPl000Shl00*> out;
@@ -172,12 +157,9 @@ class TavreRoomTest : public ::testing::Test {
     WinAfsReset();
   }
 
-  // The character made and set up with the Sword in melee slot 0 and the Gun in gun slot 2, the
-  // attack table of a three-step Sword combo and a plain Gun shot, then on its feet.
-  void MakeTavre() {
-    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
-    ASSERT_NE(tavre_, nullptr);
-    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
+  // A fresh player's record: the Sword in melee slot 0, the Gun in gun slot 2, style 2 and the
+  // abilities of a new game.
+  static SPlayerStatus FreshStatus() {
     SPlayerStatus status{};
     status.weaponId[0] = 0;
     status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
@@ -186,15 +168,17 @@ class TavreRoomTest : public ::testing::Test {
     status.gunSlot = 2;
     status.style = 2;
     status.hp = status.hpMax = 1000.0f;
+    SetDefaultAbilities(status.ability);
+    return status;
+  }
+
+  // The character made and set up from the record with its own attack table, then on its feet.
+  void MakeTavre(SPlayerStatus status = FreshStatus()) {
+    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
+    ASSERT_NE(tavre_, nullptr);
+    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
     tavre_->Setup(&status);
     ASSERT_TRUE(tavre_->IsDataBound());
-    table_ = {Row(ATTACK_KIND_MELEE, 1, 1, ATTACK_FLAG_FREE, 0),
-              Row(ATTACK_KIND_MELEE, 2, 2, ATTACK_FLAG_CHAIN, 0, COND_ATTACK | 1, COND_SLOT | 0),
-              Row(ATTACK_KIND_MELEE, 3, 3, ATTACK_FLAG_CHAIN, 0, COND_ATTACK | 2, COND_SLOT | 0),
-              Row(ATTACK_KIND_GUN, 130, 1, ATTACK_FLAG_FREE, 5),
-              Row(ATTACK_KIND_END, 0, 0, 0, 0)};
-    for (const SAttackData& row : table_) tavre_->SetLearned(row.id, row.kind != ATTACK_KIND_END);
-    tavre_->mpAttackData = table_.data();
     const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
     tavre_->SetStartPosition(&start, 0.0f, 0);
     for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
@@ -215,6 +199,42 @@ class TavreRoomTest : public ::testing::Test {
     Frame();
     pad_.Button(button, false);
   }
+  // A stretch of pad input: the buttons held (bits by pad index), the left stick's y (-127
+  // pushed away, 127 pulled back) and the frames it lasts.
+  struct Input {
+    uint32_t buttons;
+    int stickY;
+    int frames;
+  };
+  // Plays the inputs and then lets go; the attack ids selected, in order. An id counts when the
+  // current attack id changes to it, or when it was selected and handed straight back to the
+  // neutral action within the frame (an id that has no routine in this build), which leaves it as
+  // the previous id.
+  std::vector<int> Play(const std::vector<Input>& inputs, int settle = 20) {
+    std::vector<int> started;
+    int last = static_cast<uint8_t>(tavre_->mAttackId);
+    int lastPrevious = static_cast<uint8_t>(tavre_->mPrevAttackId);
+    const auto frame = [&] {
+      Frame();
+      const int id = static_cast<uint8_t>(tavre_->mAttackId);
+      const int previous = static_cast<uint8_t>(tavre_->mPrevAttackId);
+      if (id != last && id != 0) {
+        started.push_back(id);
+      } else if (id == 0 && previous != lastPrevious && previous != last && previous != 0) {
+        started.push_back(previous);
+      }
+      last = id;
+      lastPrevious = previous;
+    };
+    for (const Input& input : inputs) {
+      for (int button = 0; button < 12; ++button) pad_.Button(button, (input.buttons >> button & 1) != 0);
+      pad_.LeftStick(0, input.stickY);
+      for (int i = 0; i < input.frames; ++i) frame();
+    }
+    pad_.Release();
+    for (int i = 0; i < settle; ++i) frame();
+    return started;
+  }
   std::vector<uint64_t> BookedKeys() const {
     std::vector<uint64_t> keys;
     for (const CStylishCount::SRecord& record : tavre_->mStylishCount.mRecord) {
@@ -229,7 +249,6 @@ class TavreRoomTest : public ::testing::Test {
   test::ScriptedPad pad_;
   std::unique_ptr<fake::Room> room_;
   CPlTavre* tavre_ = nullptr;
-  std::vector<SAttackData> table_;
 };
 
 TEST_F(TavreRoomTest, TheMainPackageGivesEveryBankTheAttackStatusRows) {
@@ -257,6 +276,63 @@ TEST_F(TavreRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
   // The last step plays out to the neutral action.
   for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
   EXPECT_EQ(tavre_->mAction, eActNeutral);
+}
+
+constexpr uint32_t Held(int button) { return 1u << button; }
+constexpr int kAway = -127;  // the stick pushed away: ahead of the player
+constexpr int kBack = 127;
+
+TEST_F(TavreRoomTest, TheBuiltInTableSelectsByInputStyleAndWhatIsLearned) {
+  const uint32_t lock = Held(BTN_R1);
+  struct Case {
+    const char* name;
+    int style;
+    int level;
+    std::vector<int> learn;  // ability bits set over those of a new game
+    std::vector<Input> inputs;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"lock-on + forward + Triangle before the dash is learned: the first combo step", 2, 0, {},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_TRIANGLE), kAway, 1}}, {1}},
+      {"lock-on + forward + Triangle once the dash is learned", 2, 0, {7},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_TRIANGLE), kAway, 1}}, {7}},
+      {"the learned upgrade of the dash replaces it", 2, 0, {7, 8},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_TRIANGLE), kAway, 1}}, {8}},
+      {"lock-on + back + Triangle: the rising slash", 2, 0, {},
+       {{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_TRIANGLE), kBack, 1}}, {10}},
+      {"Triangle held: the first step, then the held charge", 2, 0, {}, {{Held(BTN_TRIANGLE), 0, 95}}, {1, 25}},
+      {"Triangle held and let go with the released charge learned: no held charge, the wave on release", 2, 0,
+       {13}, {{Held(BTN_TRIANGLE), 0, 95}, {0, 0, 1}}, {1, 13}},
+      {"style 0 Circle with the Sword: the style slash", 0, 0, {}, {{Held(BTN_CIRCLE), 0, 1}}, {16}},
+      {"style 0 lock-on + back + Circle at level 0: the throw is not learned yet", 0, 0, {},
+       {{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_CIRCLE), kBack, 1}}, {16}},
+      {"style 0 lock-on + back + Circle at level 1: the throw", 0, 1, {},
+       {{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_CIRCLE), kBack, 1}}, {15}},
+      {"style 0 lock-on + forward + Circle at level 1: the style lunge comes at level 2", 0, 1, {},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_CIRCLE), kAway, 1}}, {16}},
+      {"style 0 lock-on + forward + Circle at level 2: the style lunge", 0, 2, {},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_CIRCLE), kAway, 1}}, {200}},
+      {"style 1 Circle with the Gun: the style shot", 1, 0, {}, {{Held(BTN_CIRCLE), 0, 1}}, {134}},
+      {"Square: the Gun shot", 2, 0, {}, {{Held(BTN_SQUARE), 0, 1}}, {130}},
+  };
+  Mount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPlayerStatus status = FreshStatus();
+    status.style = c.style;
+    status.styleLevel = c.level;
+    for (int id : c.learn) status.ability[id / 32] |= 1u << (id % 32);
+    MakeTavre(status);
+    pad_.Release();
+    Frame();
+    const std::vector<int> started = Play(c.inputs);
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(std::vector<int>(started.begin(), started.begin() + std::min(started.size(), c.expected.size())),
+              c.expected);
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
 }
 
 TEST_F(TavreRoomTest, AGunShotHitsTheEnemyAheadAndBooksItsStyleKey) {

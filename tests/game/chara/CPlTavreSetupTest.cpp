@@ -10,9 +10,13 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/event/CLoadSE.h"
+#include "gs/GsTexture.h"
+#include "high/model/MdlOt.h"
 #include "low/LittleEndian.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkRate.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
@@ -20,6 +24,7 @@
 #include "tests/support/EffectEnv.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/TempInstall.h"
@@ -108,7 +113,13 @@ class TavreSetupTest : public ::testing::Test {
     }
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
-    ASSERT_TRUE(test::StartGameHeaps());
+    if (graphics_) {
+      // The packet areas and the draw lists below the heaps, for tests that draw.
+      test::StartGraphics();
+      ASSERT_TRUE(test::EnsureGameHeaps());
+    } else {
+      ASSERT_TRUE(test::StartGameHeaps());
+    }
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
     gSystemData = CSystemData();
@@ -148,6 +159,7 @@ class TavreSetupTest : public ::testing::Test {
     gLoadCtrl.ReleasePlayerHeap();
     gLoad.Init();
     WinAfsReset();
+    if (graphics_) Gs_TextureResetForTest();
     test::ResetGameMemory();
   }
   CPlTavre* Make(int style, int number = 0) {
@@ -164,6 +176,7 @@ class TavreSetupTest : public ::testing::Test {
   TempInstall install_;
   std::unique_ptr<fake::Room> room_;
   std::vector<CPlayer*> made_;
+  bool graphics_ = false;
 };
 
 TEST_F(TavreSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
@@ -282,6 +295,33 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
   EXPECT_EQ(main->mPartnerFlag, 1);
   EXPECT_EQ(main->mStyleState, 3);
   EXPECT_TRUE(main->mKeyBuffer.IsStarted());
+  main->Release();
+}
+
+// The key buffer cannot start a second time while it holds its records: the partner is still
+// made and set up, the failure is reported and the buffer is left stopped, never cleared.
+TEST_F(TavreSetupTest, AKeyBufferThatDidNotStartIsReportedAndThePartnerStillComes) {
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8));
+  CPlTavre* main = Make(0);
+  ASSERT_NE(main, nullptr);
+  room_->mediator.mpPlayer[PL_MAIN] = main;
+  ASSERT_TRUE(main->mKeyBuffer.Start(PL_KEY_BUFFER_FRAMES));
+  test::FakePlayerClassScope partnerClass(1, 74, 39);
+  {
+    AssertRecorder asserts;
+    CPlTavre::StartPartner();
+    EXPECT_TRUE(asserts.Saw("mIsStarted == true"));
+    EXPECT_FALSE(asserts.Saw("pPl->mpSplitPlayer"));
+  }
+  EXPECT_FALSE(main->mKeyBuffer.IsStarted());
+  EXPECT_EQ(main->mKeyBuffer.Get(-1), nullptr) << "no records to read or clear";
+  CPlayer* partner = main->mpSplitPlayer;
+  ASSERT_NE(partner, nullptr);
+  made_.push_back(partner);
+  EXPECT_EQ(room_->mediator.mpPlayer[1], partner);
+  EXPECT_EQ(partner->mPartnerFlag, 1);
+  EXPECT_EQ(main->mPartnerFlag, 1);
+  EXPECT_EQ(main->mStyleState, 3);
   main->Release();
 }
 
@@ -462,6 +502,69 @@ TEST_F(TavreSetupTest, TheSwordFormRunsItsAlternativeChainInAttributeTwoOrWithAP
     EXPECT_EQ(tavre->mFormChain[c.chain].mEnable, c.enable);
   }
   tavre->mPartnerFlag = 0;
+}
+
+// The draw of a form: only the part that the cloth update runs draws, on the object list, or on
+// list 128 in draw mode 2; an unknown form number is reported and draws nothing.
+TEST_F(TavreSetupTest, AFormDrawsTheChosenPartOnTheListOfItsDrawMode) {
+  graphics_ = true;
+  Mount(MainPackage(0x2CC, 0x98, 0x6A8, true), SwordForm(18));
+  CPlTavre* tavre = Make(2);
+  ASSERT_NE(tavre, nullptr);
+  tavre->mWeaponId[1] = -1;
+  tavre->Init();
+  tavre->mCurForm = 1;
+  tavre->mShadowMode = 0;
+  ASSERT_EQ(tavre->GetFormWeaponKind(), 0);
+  const CPlTavre::SFormRecord& record = tavre->mFormRecord[0];
+  const int mainPart = record.subModel[0];
+  const int altPart = record.subModel[1];
+  ASSERT_LT(mainPart, 5);
+  ASSERT_LT(altPart, 5);
+  ASSERT_NE(mainPart, altPart);
+  const int buffer = gGraphEnv.bufferIndex & 1;
+  const FMATRIX kUntouched{{{7, 7, 7, 7}, {7, 7, 7, 7}, {7, 7, 7, 7}, {7, 7, 7, 7}}};
+  // Whether a part's skinning matrices were written by a draw since they were marked.
+  const auto mark = [&](int part) { *tavre->mSubModel[part].GetModel()->GetSkinMatrices(buffer) = kUntouched; };
+  const auto drawn = [&](int part) {
+    return tavre->mSubModel[part].GetModel()->GetSkinMatrices(buffer)->m[0][0] != kUntouched.m[0][0];
+  };
+  struct Case {
+    const char* name;
+    uint32_t attr;
+    int drawMode;
+    bool alternative;
+    MdlOtList list;
+  };
+  const Case cases[] = {
+      {"plain, draw mode 0: the main part on the object list", 0, 0, false, MDL_OT_OBJ},
+      {"attribute 2, draw mode 2: the alternative part on list 128", 2, 2, true, MDL_OT_MODE128},
+      {"plain, draw mode 1: the object list", 0, 1, false, MDL_OT_OBJ},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GraphResetOtLists();
+    mark(mainPart);
+    mark(altPart);
+    tavre->mActionAttr = c.attr;
+    tavre->mDrawMode = c.drawMode;
+    tavre->DrawSubModels();
+    EXPECT_EQ(drawn(mainPart), !c.alternative);
+    EXPECT_EQ(drawn(altPart), c.alternative);
+    EXPECT_EQ(MdlOtGetCounters(c.list).models, 1);
+    EXPECT_EQ(MdlOtGetCounters(MDL_OT_OBJ).models + MdlOtGetCounters(MDL_OT_MODE128).models, 1);
+  }
+  // Form 3 does not exist.
+  GraphResetOtLists();
+  mark(mainPart);
+  tavre->mActionAttr = 0;
+  tavre->mCurForm = 3;
+  AssertRecorder asserts;
+  tavre->DrawSubModels();
+  EXPECT_TRUE(asserts.From("game/CPlTavre"));
+  EXPECT_FALSE(drawn(mainPart));
+  EXPECT_EQ(MdlOtGetCounters(MDL_OT_OBJ).models + MdlOtGetCounters(MDL_OT_MODE128).models, 0);
+  tavre->mCurForm = 0;
 }
 
 TEST_F(TavreSetupTest, ASecondClothSetOfAPartIsReportedAndOnlyTheFirstIsLoaded) {

@@ -291,6 +291,33 @@ TEST_F(CGeneratorTest, SpawnOffsetsAreWholeUnitsAroundTheSpawnPoint) {
   EXPECT_EQ(xs, (std::set<float>{-2.0f, -1.0f, 0.0f, 1.0f}));
 }
 
+// Children that follow the spawn point keep its last matrix once the generator is gone.
+TEST_F(CGeneratorTest, ChildrenFollowingTheSpawnPointKeepItsLastMatrixWhenTheGeneratorGoes) {
+  test::GeneratorSpec spec;
+  spec.childLink = 1;
+  spec.path = 0;
+  spec.pathSpeed = 1.0f;
+  FMATRIX placed;
+  Vu0UnitMatrix(&placed);
+  placed.m[3][1] = 40.0f;
+  CGenerator* generator = Spawn(spec, &placed);
+  env.Frame();
+  auto* effect = static_cast<CEffect*>(gWorkMove.GetHead(EFFECT_LIST_EFFECT));
+  ASSERT_NE(effect, nullptr);
+  ASSERT_EQ(effect->mpParentMatrix, &generator->mSpawnMatrix);
+  FMATRIX before;
+  effect->GetWorldMatrix(&before);
+  generator->RequestKill();
+  for (int i = 0; i < 5 && test::EffectEnv::Count(EFFECT_LIST_GENERATOR) > 0; ++i) env.Frame();
+  ASSERT_EQ(test::EffectEnv::Count(EFFECT_LIST_GENERATOR), 0) << "the generator is gone";
+  ASSERT_EQ(effect->GetLifeState(), WORK_STATE_RUNNING);
+  EXPECT_FALSE(effect->IsLinked());
+  FMATRIX after;
+  effect->GetWorldMatrix(&after);
+  EXPECT_FLOAT_EQ(after.m[3][1], before.m[3][1]);
+  EXPECT_FLOAT_EQ(after.m[3][1], 40.0f);
+}
+
 TEST_F(CGeneratorTest, LifeEndsTheGenerator) {
   test::GeneratorSpec spec;
   spec.life = 3;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 #include "high/effect/CEffect.h"
@@ -165,6 +166,68 @@ TEST_F(CValueTest, AKillWithoutTheEndFlagLeavesTheChildrenRunning) {
   env.Frame();
   EXPECT_EQ(child->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_EQ(child->mpParentWork, nullptr);
+}
+
+// An owner (a shell, an arrow) that goes while the children of its group still run: once it
+// detaches its followers, the group and its children never read its matrix again (the owner
+// lives on the system heap, so a read after it is freed fails under the address sanitizer),
+// and they go on from where it last was.
+TEST_F(CValueTest, ChildrenOfAnOwnerThatGoesFinishFromItsLastMatrix) {
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  auto owner = std::make_unique<FMATRIX>(identity);
+  owner->m[3][0] = 100.0f;
+  owner->m[3][2] = 50.0f;
+  // Entry 0 at once, entry 1 after the owner has gone.
+  CValue* value = CValue::CreateEx(&identity, nullptr, Register({Entry(0, 0, 10.0f), Entry(1, 5, 20.0f)}),
+                                   owner.get(), EFFECT_LINK_WHOLE, 0.0f, 0);
+  ASSERT_NE(value, nullptr);
+  env.Frame();
+  auto* first = static_cast<CEffect*>(gWorkMove.GetHead(EFFECT_LIST_EFFECT));
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->mpParentMatrix, owner.get()) << "the child follows the owner's matrix";
+  owner->m[3][0] = 300.0f;  // its last move
+
+  EXPECT_EQ(CEffectBase::DetachFollowers(owner.get()), 2) << "the group and its child";
+  owner.reset();
+  EXPECT_FALSE(value->IsLinked());
+  EXPECT_FALSE(first->IsLinked());
+  env.Frames(6);
+  ASSERT_EQ(first->GetLifeState(), WORK_STATE_RUNNING);
+  FMATRIX world;
+  first->GetWorldMatrix(&world);
+  EXPECT_FLOAT_EQ(world.m[3][0], 310.0f);
+  EXPECT_FLOAT_EQ(world.m[3][2], 50.0f);
+  // The later child starts from the last matrix too.
+  auto* second = static_cast<CEffect*>(gWorkMove.GetTail(EFFECT_LIST_EFFECT));
+  ASSERT_NE(second, first);
+  EXPECT_FALSE(second->IsLinked());
+  second->GetWorldMatrix(&world);
+  EXPECT_FLOAT_EQ(world.m[3][0], 320.0f);
+  EXPECT_FLOAT_EQ(world.m[3][2], 50.0f);
+}
+
+// Only the works that follow a matrix inside the range are touched; a start parent inside it
+// is applied at once.
+TEST_F(CValueTest, DetachingReachesOnlyTheFollowersOfTheRange) {
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  struct Owner {
+    FMATRIX a;
+    FMATRIX b;
+  };
+  auto owner = std::make_unique<Owner>(Owner{identity, identity});
+  owner->b.m[3][1] = 7.0f;
+  FMATRIX elsewhere = identity;
+  elsewhere.m[3][1] = 1000.0f;
+  CValue* outside = CValue::CreateEx(&identity, nullptr, Register({}), &elsewhere, EFFECT_LINK_WHOLE, 0.0f, 0);
+  CValue* started = CValue::CreateEx(&identity, nullptr, Register({}), nullptr, EFFECT_LINK_WHOLE, 0.0f, 0);
+  started->mpStartParentMatrix = &owner->b;
+  EXPECT_EQ(CEffectBase::DetachFollowers(owner.get(), sizeof(Owner)), 1);
+  owner.reset();
+  EXPECT_EQ(outside->mpParentMatrix, &elsewhere);
+  EXPECT_EQ(started->mpStartParentMatrix, nullptr);
+  EXPECT_FLOAT_EQ(started->mMatrix.m[3][1], 7.0f);
 }
 
 TEST_F(CValueTest, LengthsFollowTheLatestStartFrame) {
