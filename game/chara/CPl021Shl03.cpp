@@ -84,6 +84,7 @@ void CPl021Shl03::OnKillRequest() {
 void CPl021Shl03::Move() {
   if (!KeepOwner()) return;
   UpdateSpeed();
+  ForgetIfGone(&mpWaveEffect);
   switch (mStep[0]) {
     case STEP_SETUP: Setup(); break;
     case STEP_FLIGHT: Flight(); break;
