@@ -63,6 +63,7 @@ std::vector<uint8_t> MainPackage(uint32_t entry9, uint32_t entry10, uint32_t ent
   items[9] = fake::OffsetFloats(entry9);
   items[10] = fake::OffsetFloats(entry10);
   items[11] = fake::OffsetFloats(entry11);
+  items[14] = std::vector<uint8_t>(16, 0);  // ends item 11 where it was written
   return test::WriteDataPackage(items);
 }
 
@@ -193,7 +194,7 @@ TEST_F(KesrinRoomTest, TheFirstCharactersPartnerIsAKesrinThatWarpsBesideItWithin
 }
 
 TEST_F(KesrinRoomTest, AShortAttackEntryRefusesSetUp) {
-  Mount(CPlKesrin::kEntry11Size - 4);
+  Mount(CPlKesrin::kEntry11Size - 0x10);
   AssertRecorder asserts;
   auto* kesrin = dynamic_cast<CPlKesrin*>(CPlayer::Create(1, 0, 0));
   ASSERT_NE(kesrin, nullptr);

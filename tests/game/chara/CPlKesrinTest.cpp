@@ -29,6 +29,7 @@ class KesrinTest : public ::testing::Test {
     gConfigData = CConfigData();
     gSystemData = CSystemData();
     gEfcPubStop.Clear();
+    room_.mediator.mpPlayer[PL_MAIN] = nullptr;
     kesrin_ = std::make_unique<CPlKesrin>();
     kesrin_->mpCharEntry[2] = entry11_.data();
     kesrin_->mCharEntrySize[2] = static_cast<uint32_t>(entry11_.size());
@@ -37,7 +38,14 @@ class KesrinTest : public ::testing::Test {
     kesrin_->mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) kesrin_->mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
     kesrin_->mpCharParam = data_.chars.data();
-    tables_.Bind(kesrin_.get(), fake::PlayerTables::Spec(34, 56));
+    BindTables();
+  }
+  // The tables, motion 31/6 raising event 1 from its frame 3.
+  void BindTables() {
+    test::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+    spec.groups[31][6] =
+        test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+    tables_.Bind(kesrin_.get(), spec);
     kesrin_->mMotionBank[31] = tables_.rig.motionBank;
   }
   void TearDown() override {
@@ -164,7 +172,7 @@ TEST_F(KesrinTest, TheCombosAndSheathesPlayTheirSwordMotionsAndEffects) {
   struct Case {
     int id;
     int motion;
-  } cases[] = {{1, 3}, {10, 3}, {2, 4}, {11, 4}, {3, 5}, {12, 5}, {4, 6}, {5, 7}, {6, 19}, {7, 6}};
+  } cases[] = {{1, 3}, {10, 3}, {2, 4}, {11, 4}, {3, 5}, {12, 5}, {4, 6}, {5, 7}, {6, 19}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     Attack(c.id);
@@ -179,6 +187,16 @@ TEST_F(KesrinTest, TheCombosAndSheathesPlayTheirSwordMotionsAndEffects) {
   for (int i = 0; i < 12 && kesrin_->mActStep < 2; ++i) Frame();
   EXPECT_EQ(kesrin_->mMainMotionId, 31 * 256 + 8);
   EXPECT_TRUE(gEfcPubStop.IsRaised(78));
+  // The double slash moves on at event 1 of its first motion, ending effect 79.
+  gEfcPubStop.Clear();
+  Attack(7);
+  Frame();
+  EXPECT_EQ(kesrin_->mMainMotionId, 31 * 256 + 6);
+  for (int i = 0; i < 12 && kesrin_->mActStep < 2; ++i) Frame();
+  EXPECT_EQ(kesrin_->mMainMotionId, 31 * 256 + 7);
+  EXPECT_TRUE(gEfcPubStop.IsRaised(79));
+  for (int i = 0; i < 80 && kesrin_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(kesrin_->mAction, eActNeutral);
 }
 
 TEST_F(KesrinTest, TheArrivalPointLiesAheadOfTheFirstPlayerOrToItsSideByTheAngle) {
