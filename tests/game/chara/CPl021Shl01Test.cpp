@@ -155,6 +155,45 @@ TEST_F(SwordTest, ASingleReleaseSendsTheChosenSwordOnAsASingleSword) {
   EXPECT_EQ(other->mPhase, CPl021Shl01::PHASE_RING);
 }
 
+TEST_F(SwordTest, ASingleSwordStartsAtItsLayoutPointAndKeepsItsAimOnceTheLockOnIsLost) {
+  LoadShellModels();
+  const FVECTOR target{kHere.x + 300.0f, kHere.y + 50.0f, kHere.z + 1000.0f, 1.0f};
+  kesrin->mLockFlag = 1;
+  kesrin->mLockOnPos = target;
+  CPl021Shl01* sword = Summon(CPl021Shl01::KIND_SINGLE, 2, '2');
+  Frame();
+  // Layout entry 2 (27.36, 215.2, -50) beside the owner facing +z.
+  EXPECT_NEAR(sword->mPos.x, kHere.x + 27.36f, 1e-3f);
+  EXPECT_NEAR(sword->mPos.y, kHere.y + 215.2f, 1e-3f);
+  EXPECT_NEAR(sword->mPos.z, kHere.z - 50.0f, 1e-3f);
+  EXPECT_EQ(sword->mAimLocked, 1);
+  kesrin->mLockOnPos.x += 500.0f;
+  Frame();
+  EXPECT_EQ(sword->mAimPos.x, target.x + 500.0f) << "the aim follows the lock-on";
+  kesrin->mLockFlag = 0;
+  Frame();
+  EXPECT_EQ(sword->mAimFrozen, 1);
+  kesrin->mLockFlag = 1;
+  kesrin->mLockOnPos = kHere;
+  Frames(3);
+  EXPECT_EQ(sword->mAimPos.x, target.x + 500.0f) << "kept once lost";
+}
+
+TEST_F(SwordTest, TheShellsOfAnOwnerThatIsGoneEndThemselves) {
+  LoadShellModels();
+  const FVECTOR at{kHere.x, kHere.y, kHere.z, 1.0f};
+  CPl021Shl01* sword = Orbiting(0, '2');
+  CWork* wave = CPl021Shl03::Create(kesrin.get(), &bone, 0);
+  CWork* blade = CPl021Shl00::Create(at, FVECTOR{0.0f, 0.0f, 20.0f, 0.0f}, kesrin.get());
+  Frame();
+  ASSERT_TRUE(Running(sword) && Running(wave) && Running(blade));
+  kesrin.reset();
+  Frame();
+  EXPECT_FALSE(Running(sword));
+  EXPECT_FALSE(Running(wave));
+  EXPECT_FALSE(Running(blade));
+}
+
 TEST_F(SwordTest, TheStyleKeysOfTheShellsHits) {
   LoadShellModels();
   const FVECTOR at{kHere.x, kHere.y, kHere.z, 1.0f};
