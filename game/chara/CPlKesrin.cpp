@@ -132,6 +132,8 @@ void CPlKesrin::LoadEquipSet(const SPlayerStatus* in) {
   KernelAssertMsg(clean, "false", "equipment record out of range", SOURCE, __LINE__);
 
   const float vitality = status.hp;
+  // The current weapon id is his own, not the record's.
+  status.weaponInHand = static_cast<uint8_t>(mWeaponIdInHand);
   ReadStatus(status);
   // His own fixed loadout at level 0.
   for (int slot = 0; slot < PL_WEAPON_SLOTS; ++slot) {
