@@ -145,6 +145,40 @@ TEST_F(SwordTest, AReleaseOfAllWithoutATargetReadsNoTargetEntry) {
   EXPECT_EQ(sword->mRingSize, 4);
 }
 
+TEST_F(SwordTest, AReleaseOfTheThirdKindLinesTheSwordsUpBesideTheOwnerAndLaunchesThemInTurn) {
+  LoadShellModels();
+  CPl021Shl01* sword = Orbiting(1, '2');
+  const FVECTOR target{kHere.x, kHere.y + 100.0f, kHere.z + 2000.0f, 1.0f};
+  kesrin->targets[0] = target;
+  kesrin->ring.releaseMode = 2;
+  kesrin->ring.targetIndex = 0;
+  kesrin->ring.ringOn = 0;
+  Frame();
+  ASSERT_EQ(sword->mPhase, CPl021Shl01::PHASE_RELEASE_AIM);
+  EXPECT_EQ(sword->mTargetSlot, 0);
+  Frames(2);
+  // Layout entry 1 (-80, 140, -50) beside the owner facing +z, looking at the target.
+  EXPECT_NEAR(sword->mPos.x, kHere.x - 80.0f, 1e-3f);
+  EXPECT_NEAR(sword->mPos.y, kHere.y + 140.0f, 1e-3f);
+  EXPECT_NEAR(sword->mPos.z, kHere.z - 50.0f, 1e-3f);
+  EXPECT_NEAR(sword->mDir.x, target.x - sword->mPos.x, 1e-3f);
+  EXPECT_NEAR(sword->mDir.z, target.z - sword->mPos.z, 1e-3f);
+  EXPECT_EQ(sword->mKind, CPl021Shl01::KIND_SINGLE);
+  // Order 1 waits 1 x 10 + 50 frames, then pulls back for +0xD0 = 10 frames before it flies.
+  int frames = 0;
+  while (sword->mStep[1] != 4 && frames < 200) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_GE(frames, 60 + 10);
+  EXPECT_LE(frames, 60 + 10 + 5);
+  EXPECT_EQ(sword->mCollideOn, 1);
+  EXPECT_LT(sword->mPos.z, kHere.z - 50.0f) << "pulled back away from the target";
+  const float z = sword->mPos.z;
+  Frames(3);
+  EXPECT_GT(sword->mPos.z, z) << "then flies at it";
+}
+
 TEST_F(SwordTest, ASingleReleaseSendsTheChosenSwordOnAsASingleSword) {
   LoadShellModels();
   CPl021Shl01* chosen = Orbiting(3, '2');
