@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 
+#include "game/chara/CPlKesrin.h"
 #include "game/chara/CPlNewKesrin.h"
 #include "game/chara/CPlTavre.h"
 #include "game/chara/CPlVexa.h"
@@ -20,8 +21,8 @@
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 
-// The character classes by type (types 1 and 2 are filled as their classes are built).
-const SPlayerClass* gPlayerClass[PL_TYPE_NUM] = {&gPlTavreClass, nullptr, &gPlVexaClass, &gPlNewKesrinClass};
+// The character classes by type.
+const SPlayerClass* gPlayerClass[PL_TYPE_NUM] = {&gPlTavreClass, &gPlKesrinClass, &gPlVexaClass, &gPlNewKesrinClass};
 
 namespace {
 

@@ -94,7 +94,7 @@ inline std::vector<uint8_t> KesrinOffsetFloats(uint32_t size) {
   return bytes;
 }
 
-class KesrinTest : public ::testing::Test {
+class NewKesrinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     gWorkRate = CWorkRate();

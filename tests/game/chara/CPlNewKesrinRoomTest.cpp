@@ -82,7 +82,7 @@ SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint32_
   return row;
 }
 
-class KesrinRoomTest : public ::testing::Test {
+class NewKesrinRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     PackWriter pack;
@@ -176,7 +176,7 @@ class KesrinRoomTest : public ::testing::Test {
   std::vector<SAttackData> table_;
 };
 
-TEST_F(KesrinRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
+TEST_F(NewKesrinRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
   MakeKesrin();
   const int8_t weapons[PL_WEAPON_SLOTS] = {11, 12, 13, -1, -1};
   for (int i = 0; i < PL_WEAPON_SLOTS; ++i) EXPECT_EQ(kesrin_->mWeaponId[i], weapons[i]) << i;
@@ -194,7 +194,7 @@ TEST_F(KesrinRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
   EXPECT_EQ(kesrin_->mAction, eActNeutral);
 }
 
-TEST_F(KesrinRoomTest, TheRingSummonedAtTwoThousandReleasesItsSixBladesInOrder) {
+TEST_F(NewKesrinRoomTest, TheRingSummonedAtTwoThousandReleasesItsSixBladesInOrder) {
   MakeKesrin();
   kesrin_->mAbility[1] |= 0x100000;
   kesrin_->mDtGauge = 2000.0f;

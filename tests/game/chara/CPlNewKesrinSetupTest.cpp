@@ -59,7 +59,7 @@ std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size1
   return test::WriteDataPackage(items);
 }
 
-class KesrinSetupTest : public ::testing::Test {
+class NewKesrinSetupTest : public ::testing::Test {
  protected:
   void Mount(const std::vector<uint8_t>& main) {
     WinAfsReset();
@@ -121,7 +121,7 @@ class KesrinSetupTest : public ::testing::Test {
   std::vector<CPlayer*> made_;
 };
 
-TEST_F(KesrinSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
+TEST_F(NewKesrinSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
   struct Case {
     const char* name;
     uint32_t sizes[3];
@@ -156,7 +156,7 @@ TEST_F(KesrinSetupTest, InitRefusesEntriesShorterThanTheRoutinesRead) {
   }
 }
 
-TEST_F(KesrinSetupTest, CostumeClothSetsBeyondTheChainsAreReportedAndTheRestLoaded) {
+TEST_F(NewKesrinSetupTest, CostumeClothSetsBeyondTheChainsAreReportedAndTheRestLoaded) {
   const std::string set = "ClothNo %d Bone 10 X Bone 11 X End\n";
   const auto sets = [&set](int n) {
     std::string text = "ClothNum " + std::to_string(n) + "\n";
@@ -187,7 +187,7 @@ TEST_F(KesrinSetupTest, CostumeClothSetsBeyondTheChainsAreReportedAndTheRestLoad
   }
 }
 
-TEST_F(KesrinSetupTest, TheHandPartsFollowTheHandByteAndTheFistsShowTheirOwnParts) {
+TEST_F(NewKesrinSetupTest, TheHandPartsFollowTheHandByteAndTheFistsShowTheirOwnParts) {
   Mount(MainPackage(0x98, 0, 0x244, "", true));
   CPlNewKesrin* kesrin = Make();
   ASSERT_NE(kesrin, nullptr);
@@ -217,7 +217,7 @@ TEST_F(KesrinSetupTest, TheHandPartsFollowTheHandByteAndTheFistsShowTheirOwnPart
   }
 }
 
-TEST_F(KesrinSetupTest, ACostumeModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbound) {
+TEST_F(NewKesrinSetupTest, ACostumeModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbound) {
   const std::string cloth = "ClothNum 1\nClothNo 0 Bone 10 X Bone 11 X End\n";
   for (int joints : {39, 40}) {
     SCOPED_TRACE(joints);

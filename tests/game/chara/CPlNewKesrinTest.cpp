@@ -10,7 +10,7 @@
 
 namespace {
 
-using fake::KesrinTest;
+using fake::NewKesrinTest;
 
 SPlayerStatus Record() {
   SPlayerStatus status{};
@@ -24,7 +24,7 @@ SPlayerStatus Record() {
 
 // ---- Equipment ----
 
-TEST_F(KesrinTest, AnyRecordGivesTheThreeFixedWeaponsAndStyleTwo) {
+TEST_F(NewKesrinTest, AnyRecordGivesTheThreeFixedWeaponsAndStyleTwo) {
   SPlayerStatus in = Record();
   in.weaponId[3] = 5;
   in.style = 4;
@@ -40,7 +40,7 @@ TEST_F(KesrinTest, AnyRecordGivesTheThreeFixedWeaponsAndStyleTwo) {
   EXPECT_EQ(out.reserved, 1);
 }
 
-TEST_F(KesrinTest, RoomFourHundredThreePlaysOnTheWallUntransformedAndCostumesThreeAndFourAreTheForm) {
+TEST_F(NewKesrinTest, RoomFourHundredThreePlaysOnTheWallUntransformedAndCostumesThreeAndFourAreTheForm) {
   struct Case {
     const char* name;
     int room;
@@ -71,7 +71,7 @@ TEST_F(KesrinTest, RoomFourHundredThreePlaysOnTheWallUntransformedAndCostumesThr
   }
 }
 
-TEST_F(KesrinTest, ASavedRecordOutOfRangeIsClampedAndReported) {
+TEST_F(NewKesrinTest, ASavedRecordOutOfRangeIsClampedAndReported) {
   SPlayerStatus in = Record();
   in.weaponLevel[0] = 9;
   in.weaponLevel[2] = -1;
@@ -98,7 +98,7 @@ TEST_F(KesrinTest, ASavedRecordOutOfRangeIsClampedAndReported) {
   EXPECT_EQ(asserts.Count(), 0u);
 }
 
-TEST_F(KesrinTest, StyleAbilitiesOnlyDropSupersededBits) {
+TEST_F(NewKesrinTest, StyleAbilitiesOnlyDropSupersededBits) {
   struct Case {
     uint32_t before[2];
     uint32_t after[2];
@@ -128,7 +128,7 @@ TEST_F(KesrinTest, StyleAbilitiesOnlyDropSupersededBits) {
 
 // ---- Dispatcher ----
 
-TEST_F(KesrinTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthersOnPhaseZero) {
+TEST_F(NewKesrinTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthersOnPhaseZero) {
   BindTables();
   Equip();
   std::set<int> listed;
@@ -156,7 +156,7 @@ TEST_F(KesrinTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthersOnP
   }
 }
 
-TEST_F(KesrinTest, WeaponMovesKeepTheModelFormInBothPhasesTheExtraMovesNever) {
+TEST_F(NewKesrinTest, WeaponMovesKeepTheModelFormInBothPhasesTheExtraMovesNever) {
   BindTables();
   Equip();
   kesrin_->mCostumeSpecial = 1;
@@ -178,7 +178,7 @@ TEST_F(KesrinTest, WeaponMovesKeepTheModelFormInBothPhasesTheExtraMovesNever) {
 
 // ---- Shell commands ----
 
-TEST_F(KesrinTest, ASingleShotWaitsOutTheCooldownAndSetsTheCommandsOwn) {
+TEST_F(NewKesrinTest, ASingleShotWaitsOutTheCooldownAndSetsTheCommandsOwn) {
   kesrin_->mShotWait = 10.0f;  // as Init leaves it
   EXPECT_FALSE(kesrin_->FireShell('2'));
   EXPECT_TRUE(shells_->blades.empty());
@@ -213,7 +213,7 @@ TEST_F(KesrinTest, ASingleShotWaitsOutTheCooldownAndSetsTheCommandsOwn) {
   EXPECT_FALSE(kesrin_->FireShell('2')) << "no single shots while the ring is up";
 }
 
-TEST_F(KesrinTest, TheFrameworkCommandsFiftyToFiftyTwoAreTheCharactersTwoToFour) {
+TEST_F(NewKesrinTest, TheFrameworkCommandsFiftyToFiftyTwoAreTheCharactersTwoToFour) {
   kesrin_->mShotWait = 0.0f;
   EXPECT_TRUE(CPlNewKesrin::FireShell(kesrin_.get(), 52));
   ASSERT_EQ(shells_->blades.size(), 1u);
@@ -221,7 +221,7 @@ TEST_F(KesrinTest, TheFrameworkCommandsFiftyToFiftyTwoAreTheCharactersTwoToFour)
   EXPECT_EQ(kesrin_->mShotWait, 204.0f);
 }
 
-TEST_F(KesrinTest, TheRingCostsTwoThousandAndCountsItsBladesByTheAbilityBits) {
+TEST_F(NewKesrinTest, TheRingCostsTwoThousandAndCountsItsBladesByTheAbilityBits) {
   struct Case {
     uint32_t word1;
     int count;
@@ -255,7 +255,7 @@ TEST_F(KesrinTest, TheRingCostsTwoThousandAndCountsItsBladesByTheAbilityBits) {
   }
 }
 
-TEST_F(KesrinTest, ASummonWhileTheRingIsUpRefillsOnlyTheEmptyPositions) {
+TEST_F(NewKesrinTest, ASummonWhileTheRingIsUpRefillsOnlyTheEmptyPositions) {
   kesrin_->mAbility[1] = 0x100000;
   kesrin_->mDtGauge = 5000.0f;
   ASSERT_TRUE(kesrin_->SummonShellRing());
@@ -280,7 +280,7 @@ TEST_F(KesrinTest, ASummonWhileTheRingIsUpRefillsOnlyTheEmptyPositions) {
   EXPECT_EQ(FilledRing(), 0);
 }
 
-TEST_F(KesrinTest, SingleReleasesEmptyTheRingInItsOrder) {
+TEST_F(NewKesrinTest, SingleReleasesEmptyTheRingInItsOrder) {
   struct Case {
     uint32_t word1;
     std::vector<int> order;
@@ -309,7 +309,7 @@ TEST_F(KesrinTest, SingleReleasesEmptyTheRingInItsOrder) {
   }
 }
 
-TEST_F(KesrinTest, ASingleReleaseWhosePositionWasEmptiedTakesTheFirstFilledOne) {
+TEST_F(NewKesrinTest, ASingleReleaseWhosePositionWasEmptiedTakesTheFirstFilledOne) {
   kesrin_->mAbility[1] = 0x100000;
   kesrin_->mDtGauge = 2000.0f;
   ASSERT_TRUE(kesrin_->SummonShellRing());
@@ -323,7 +323,7 @@ TEST_F(KesrinTest, ASingleReleaseWhosePositionWasEmptiedTakesTheFirstFilledOne) 
   EXPECT_EQ(kesrin_->mRingShot, 5);
 }
 
-TEST_F(KesrinTest, ReleasingAllNumbersTheBladesByPositionAndTheThirdKindTellsThemNothing) {
+TEST_F(NewKesrinTest, ReleasingAllNumbersTheBladesByPositionAndTheThirdKindTellsThemNothing) {
   kesrin_->mAbility[1] = 0x100000;
   kesrin_->mDtGauge = 2000.0f;
   ASSERT_TRUE(kesrin_->SummonShellRing());
@@ -355,7 +355,7 @@ TEST_F(KesrinTest, ReleasingAllNumbersTheBladesByPositionAndTheThirdKindTellsThe
   EXPECT_EQ(FilledRing(), 0);
 }
 
-TEST_F(KesrinTest, TheReleaseTimerEndsTheRingFlagOnlyWhenItStandsAtZero) {
+TEST_F(NewKesrinTest, TheReleaseTimerEndsTheRingFlagOnlyWhenItStandsAtZero) {
   kesrin_->mRingOn = 1;
   kesrin_->mReleaseMode = 1;
   kesrin_->mReleaseTime = 2.0f;
@@ -375,7 +375,7 @@ TEST_F(KesrinTest, TheReleaseTimerEndsTheRingFlagOnlyWhenItStandsAtZero) {
   EXPECT_EQ(kesrin_->mRingOn, 0);
 }
 
-TEST_F(KesrinTest, TheTargetListIsARingOfFourAndUnlockedGivesTwoHundredFiftyFive) {
+TEST_F(NewKesrinTest, TheTargetListIsARingOfFourAndUnlockedGivesTwoHundredFiftyFive) {
   CLockOnTarget records[5];
   EXPECT_EQ(kesrin_->PushShellTarget(), 255);
   EXPECT_EQ(kesrin_->mTargetSel, 0) << "unchanged";
@@ -394,7 +394,7 @@ TEST_F(KesrinTest, TheTargetListIsARingOfFourAndUnlockedGivesTwoHundredFiftyFive
   EXPECT_FALSE(kesrin_->GetShellTargetPos(-1, &pos));
 }
 
-TEST_F(KesrinTest, PruningDropsEndedWorksWithoutReadingDestroyedOnes) {
+TEST_F(NewKesrinTest, PruningDropsEndedWorksWithoutReadingDestroyedOnes) {
   kesrin_->mAbility[1] = 0x100000;
   kesrin_->mDtGauge = 2000.0f;
   ASSERT_TRUE(kesrin_->SummonShellRing());
@@ -424,7 +424,7 @@ TEST_F(KesrinTest, PruningDropsEndedWorksWithoutReadingDestroyedOnes) {
 
 // ---- 64-bit angles ----
 
-TEST_F(KesrinTest, RingAngleStepsGoThroughThirtyTwoBitsAndWrapOnTheCircle) {
+TEST_F(NewKesrinTest, RingAngleStepsGoThroughThirtyTwoBitsAndWrapOnTheCircle) {
   struct Case {
     float degrees;
     float rate;
@@ -447,7 +447,7 @@ TEST_F(KesrinTest, RingAngleStepsGoThroughThirtyTwoBitsAndWrapOnTheCircle) {
 
 // ---- Routines ----
 
-TEST_F(KesrinTest, TheRangedCutRepeatsOnlyForIdTenAndOnlyAsOftenAsItsLimit) {
+TEST_F(NewKesrinTest, TheRangedCutRepeatsOnlyForIdTenAndOnlyAsOftenAsItsLimit) {
   // Bank 3 motion 14: event 1 from frame 2 (the cut), event 2 from frame 5 (the window opens).
   test::CharProgram cut = test::CharProgram()
                               .Motion(0, 0)
@@ -476,7 +476,7 @@ TEST_F(KesrinTest, TheRangedCutRepeatsOnlyForIdTenAndOnlyAsOftenAsItsLimit) {
   }
 }
 
-TEST_F(KesrinTest, AGlowOnlyInItsFrameWindowAndClearedEveryFrame) {
+TEST_F(NewKesrinTest, AGlowOnlyInItsFrameWindowAndClearedEveryFrame) {
   BindTables();
   Equip();
   Attack(70);
@@ -491,7 +491,7 @@ TEST_F(KesrinTest, AGlowOnlyInItsFrameWindowAndClearedEveryFrame) {
   EXPECT_EQ(kesrin_->mGlowOn, 0) << "the weapon state clears it every frame";
 }
 
-TEST_F(KesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransformed) {
+TEST_F(NewKesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransformed) {
   // Bank 7 motion 10: events 1, 2, 3 and 4 on one frame each.
   test::CharProgram volley = test::CharProgram().Motion(0, 0);
   for (uint8_t event = 1; event <= 4; ++event) {
@@ -511,7 +511,7 @@ TEST_F(KesrinTest, TheVolleyFiresOneShellPerEventTwoAndNeverLoopsUntransformed) 
   EXPECT_EQ(kesrin_->mAction, eActNeutral);
 }
 
-TEST_F(KesrinTest, TheWeaponStateTakesTheBladeBackOnlyAtZeroWithItsSlotInHand) {
+TEST_F(NewKesrinTest, TheWeaponStateTakesTheBladeBackOnlyAtZeroWithItsSlotInHand) {
   Equip();
   kesrin_->mBladeReturn = 1;
   kesrin_->mBladeReturnTime = 1.5f;
@@ -537,7 +537,7 @@ TEST_F(KesrinTest, TheWeaponStateTakesTheBladeBackOnlyAtZeroWithItsSlotInHand) {
   EXPECT_EQ(kesrin_->mWeaponFormPending, 1);
 }
 
-TEST_F(KesrinTest, IdleChargesRaiseTheirStopRequestsEveryFrameExceptOnTheWall) {
+TEST_F(NewKesrinTest, IdleChargesRaiseTheirStopRequestsEveryFrameExceptOnTheWall) {
   Equip();
   kesrin_->mDrawMode = 1;
   for (int frame = 0; frame < 2; ++frame) {
@@ -551,7 +551,7 @@ TEST_F(KesrinTest, IdleChargesRaiseTheirStopRequestsEveryFrameExceptOnTheWall) {
   for (int n : {175, 176, 177}) EXPECT_FALSE(gEfcPubRemoval.IsRaised(n)) << "play mode 2 starts nothing, stops nothing";
 }
 
-TEST_F(KesrinTest, TheDashStopsWhenTheWallPushesBackMoreThanItsLimit) {
+TEST_F(NewKesrinTest, TheDashStopsWhenTheWallPushesBackMoreThanItsLimit) {
   BindTables();
   Equip();
   Attack(4);
@@ -571,7 +571,7 @@ TEST_F(KesrinTest, TheDashStopsWhenTheWallPushesBackMoreThanItsLimit) {
   EXPECT_TRUE(gEfcPubStop.IsRaised(145)) << "the dash effect ends";
 }
 
-TEST_F(KesrinTest, TheDashFallTakesOverAtTheEdgeAndKeepsThePreviousId) {
+TEST_F(NewKesrinTest, TheDashFallTakesOverAtTheEdgeAndKeepsThePreviousId) {
   BindTables({{{3, 8}, EventAt(3, 0x41)}});
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
   data_.Status(70, 100.0f).Status(71, 50.0f);  // the drop ahead: 100 along, deeper than 50
@@ -593,10 +593,10 @@ TEST_F(KesrinTest, TheDashFallTakesOverAtTheEdgeAndKeepsThePreviousId) {
 
 namespace {
 
-using fake::KesrinTest;
+using fake::NewKesrinTest;
 
-TEST_F(KesrinTest, TheDiveKickEndsAfterOneHundredTwentyFramesWithoutAFloor) {
-  BindTables({{{4, 6}, KesrinTest::EventAt(1, 0x41)}});
+TEST_F(NewKesrinTest, TheDiveKickEndsAfterOneHundredTwentyFramesWithoutAFloor) {
+  BindTables({{{4, 6}, NewKesrinTest::EventAt(1, 0x41)}});
   Equip();
   kesrin_->mPos = FVECTOR{0.0f, 100000.0f, 0.0f, 1.0f};
   Attack(23);
@@ -613,8 +613,8 @@ TEST_F(KesrinTest, TheDiveKickEndsAfterOneHundredTwentyFramesWithoutAFloor) {
   EXPECT_TRUE(gEfcPubStop.IsRaised(157)) << "id 23 ends its own effect 157";
 }
 
-TEST_F(KesrinTest, TheDiveOfNinetyThreeEndsItsOwnEffectOnLanding) {
-  BindTables({{{8, 6}, KesrinTest::EventAt(1, 0x41)}});
+TEST_F(NewKesrinTest, TheDiveOfNinetyThreeEndsItsOwnEffectOnLanding) {
+  BindTables({{{8, 6}, NewKesrinTest::EventAt(1, 0x41)}});
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
   Equip();
   kesrin_->mPos = FVECTOR{500.0f, 300.0f, 500.0f, 1.0f};
@@ -625,7 +625,7 @@ TEST_F(KesrinTest, TheDiveOfNinetyThreeEndsItsOwnEffectOnLanding) {
   EXPECT_FALSE(gEfcPubStop.IsRaised(157)) << "not attack 23's effect";
 }
 
-TEST_F(KesrinTest, TheDivePitchStaysInsideItsBand) {
+TEST_F(NewKesrinTest, TheDivePitchStaysInsideItsBand) {
   kesrin_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   kesrin_->mLockFlag = 1;
   struct Case {
@@ -648,11 +648,11 @@ TEST_F(KesrinTest, TheDivePitchStaysInsideItsBand) {
 
 namespace {
 
-using fake::KesrinTest;
+using fake::NewKesrinTest;
 
 // ---- The ranged cut's geometry ----
 
-TEST_F(KesrinTest, TheCutLandsAtTheTargetInsideItsWindowsOtherwiseStraightAhead) {
+TEST_F(NewKesrinTest, TheCutLandsAtTheTargetInsideItsWindowsOtherwiseStraightAhead) {
   // Bone 1 stands 50 up; the player at the origin looks along +z.
   bones_.worlds[1].m[3][1] = 50.0f;
   kesrin_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
@@ -699,7 +699,7 @@ TEST_F(KesrinTest, TheCutLandsAtTheTargetInsideItsWindowsOtherwiseStraightAhead)
   EXPECT_NEAR(p.z, 324.0f * std::cos(limit), 0.5f);
 }
 
-TEST_F(KesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
+TEST_F(NewKesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
   WriteF32LE(&entries_[2][0x188], 2.0f);
   test::CharProgram cut = test::CharProgram()
                               .Motion(0, 0)
@@ -721,8 +721,8 @@ TEST_F(KesrinTest, IdTenRepeatsTheCutAtMostItsLimitTimes) {
 
 // ---- The throw ----
 
-TEST_F(KesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
-  BindTables({{{5, 12}, KesrinTest::EventAt(2, 0x41)}});
+TEST_F(NewKesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
+  BindTables({{{5, 12}, NewKesrinTest::EventAt(2, 0x41)}});
   Equip();
   kesrin_->mWeaponFormPending = 2;
   Attack(40);
@@ -755,7 +755,7 @@ TEST_F(KesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
 
 // ---- The spin ----
 
-TEST_F(KesrinTest, TheSecondSpinGrowsItsEffectByATenthALoop) {
+TEST_F(NewKesrinTest, TheSecondSpinGrowsItsEffectByATenthALoop) {
   WriteF32LE(&entries_[2][0x17C], 2.0f);
   BindTables();
   Equip();
@@ -769,7 +769,7 @@ TEST_F(KesrinTest, TheSecondSpinGrowsItsEffectByATenthALoop) {
 
 // ---- Charge effects ----
 
-TEST_F(KesrinTest, TheSwordAndBladeChargesNeedTheirAbilityBits) {
+TEST_F(NewKesrinTest, TheSwordAndBladeChargesNeedTheirAbilityBits) {
   Equip();
   kesrin_->mDrawMode = 1;
   kesrin_->mCommandWork[4].timer = 60.0f;  // held more than 50 frames
@@ -797,7 +797,7 @@ TEST_F(KesrinTest, TheSwordAndBladeChargesNeedTheirAbilityBits) {
 
 // ---- Action changes ----
 
-TEST_F(KesrinTest, LeavingTheCutStopsTheSwordChargeAndLeavingTheThrowTheBladeCharge) {
+TEST_F(NewKesrinTest, LeavingTheCutStopsTheSwordChargeAndLeavingTheThrowTheBladeCharge) {
   BindTables();
   Equip();
   // In form 0 the form charge always ends; the sword and blade charges end by the attack left.
@@ -839,7 +839,7 @@ namespace {
 
 // ---- Taunt ----
 
-TEST_F(KesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEnemy) {
+TEST_F(NewKesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEnemy) {
   WriteF32LE(&entries_[2][0x1D0], 5.0f);   // the charge interval
   WriteF32LE(&entries_[2][0x1D4], 10.0f);  // the charge
   BindTables();
@@ -874,7 +874,7 @@ TEST_F(KesrinTest, TheSwordTauntLoopsAndChargesTheGaugeEveryIntervalNearAnEnemy)
   SetEnemies({});
 }
 
-TEST_F(KesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
+TEST_F(NewKesrinTest, TheCostumeFormTransformedEndsTheSwordTauntAtItsFirstMotionEnd) {
   BindTables();
   Equip();
   kesrin_->mWeaponFormPending = 0;
@@ -898,7 +898,7 @@ namespace {
 
 // The extra-sword combo steps on a 100-frame motion: the glow is lit exactly on the frames of its
 // window.
-TEST_F(KesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
+TEST_F(NewKesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
   test::DrawRig rig({test::RootMotion(100.0f, 0.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   test::CharTableSpec spec;
@@ -949,7 +949,7 @@ namespace {
 
 // Bank 7 and 8 motions 10, 11 and 20 on a 100-frame motion with events 1 to 4 on frames 26 to 32
 // (one frame each), so a loop restarted from frame 24 sees them again.
-TEST_F(KesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
+TEST_F(NewKesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
   test::DrawRig rig({test::RootMotion(100.0f, 0.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   test::CharProgram volley = test::CharProgram().Motion(0, 0);

@@ -268,9 +268,12 @@ TEST_F(TavreSetupTest, ThePartnerIsSetUpOnlyWhenItWasMade) {
   ASSERT_NE(main, nullptr);
   room_->mediator.mpPlayer[PL_MAIN] = main;
   {
-    // No class of type 1 yet: reported, no partner, nothing set up.
+    // Type 1 cannot be made: reported, no partner, nothing set up.
+    const SPlayerClass* const before = gPlayerClass[1];
+    gPlayerClass[1] = nullptr;
     AssertRecorder asserts;
     CPlTavre::StartPartner();
+    gPlayerClass[1] = before;
     EXPECT_TRUE(asserts.Saw("pPl->mpSplitPlayer"));
     EXPECT_EQ(main->mpSplitPlayer, nullptr);
     EXPECT_EQ(room_->mediator.mpPlayer[1], nullptr);

@@ -56,9 +56,12 @@ class CPlayerTest : public ::testing::Test {
 TEST_F(CPlayerTest, CreationBuildsTheCharacterWithItsBonesOrNothing) {
   EXPECT_EQ(Create(4), nullptr);
   {
+    const SPlayerClass* const before = gPlayerClass[1];
+    gPlayerClass[1] = nullptr;
     AssertRecorder asserts;
-    EXPECT_EQ(Create(1), nullptr) << "no class for the type yet";
+    EXPECT_EQ(Create(1), nullptr) << "no class for the type";
     EXPECT_TRUE(asserts.From("game/CPlayer"));
+    gPlayerClass[1] = before;
   }
   const int uses = HeapUses();
   {
