@@ -74,6 +74,13 @@ inline std::vector<ItemBytes> SimpleEnemyItems(int classKind, int omit = -1) {
   return items;
 }
 
+// The items of the whole load group the five simple classes share (every class's body model).
+inline std::vector<ItemBytes> SimpleEnemyGroupItems() {
+  std::vector<ItemBytes> items = SimpleEnemyItems(0);
+  for (const int body : {5, 8, 13, 18}) items[body] = items[1];
+  return items;
+}
+
 // A file held in game memory as the load control leaves it (models bound): a package (flag 0)
 // or a single file used whole.
 class LoadedEnemyFile {
