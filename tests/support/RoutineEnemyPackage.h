@@ -4,7 +4,8 @@
 // 2 texture animation and 3 cloth parameters (empty text), 4 and 5 collision list and shapes
 // (none), 6 character table (group 0 entry n plays motion 0), 7 effect package (empty), 8 motion
 // bank (one still motion of `motionFrames` frames), 9 when asked the seized player's motions.
-// `missing` leaves one item out.
+// `missing` leaves one item out. A `playing` motion names every joint, so that it plays (and its
+// frame advances) instead of standing at frame 0.
 #include <optional>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -20,7 +22,7 @@ namespace test {
 
 struct RoutineEnemyPackage {
   explicit RoutineEnemyPackage(int joints = 21, int missing = -1, int items = 9, float motionFrames = 10.0f,
-                               int tableEntries = 32) {
+                               int tableEntries = 32, bool playing = false) {
     MdlSpec spec;
     spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
     spec.parts.assign(4, MdlPartSpec{});
@@ -35,7 +37,7 @@ struct RoutineEnemyPackage {
     list[0] = PackageBytes(16, 0);  // a texture package of no textures
     list[1] = model.bytes;
     list[6] = WriteCharTable(table);
-    list[8] = fixtures::Package({RootMotion(motionFrames, 0.0f)});
+    list[8] = fixtures::Package({playing ? EnemyMotion(joints, motionFrames) : RootMotion(motionFrames, 0.0f)});
     if (missing >= 0 && missing < items) list[static_cast<size_t>(missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     uint32_t size = 0;

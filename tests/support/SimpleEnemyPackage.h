@@ -62,8 +62,8 @@ inline std::vector<ItemBytes> SimpleEnemyItems(int classKind, int omit = -1) {
   for (const int at : {2, 6, 9, 11, 14, 16}) items[at] = clothText;
   for (int at = 26; at <= 31; ++at) items[at] = ChainModel(1, 2);
   items[34] = ChainModel(4, 2);
-  items[35] = fixtures::Package({RootMotion(10.0f, 0.0f)});
-  items[36] = fixtures::Package({RootMotion(100.0f, 0.0f)});
+  items[35] = WriteDataPackage({RootMotion(10.0f, 0.0f)});
+  items[36] = WriteDataPackage({RootMotion(100.0f, 0.0f)});
   CharTableSpec table;
   table.groups = {{CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
   table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
