@@ -75,9 +75,13 @@ inline std::vector<ItemBytes> SimpleEnemyItems(int classKind, int omit = -1) {
 }
 
 // The items of the whole load group the five simple classes share (every class's body model).
+// Its one body sphere, on the root (50 up, radius 50), takes hits and stands the body on the
+// scenery's floor: one volume an enemy, so that a room of 30 stays within the collision pool.
 inline std::vector<ItemBytes> SimpleEnemyGroupItems() {
   std::vector<ItemBytes> items = SimpleEnemyItems(0);
   for (const int body : {5, 8, 13, 18}) items[body] = items[1];
+  items[39] = ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[40] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
   return items;
 }
 
