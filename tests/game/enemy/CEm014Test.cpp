@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "game/chara/CPl000ShlBase.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
 #include "high/model/MdlFile.h"
@@ -140,11 +141,15 @@ TEST_F(Flyer, QueriesTargetGrabAndBones) {
   EXPECT_FLOAT_EQ(point.y, 150.0f);
   EXPECT_FLOAT_EQ(radius, 150.0f);
 
+  // The thrown weapons' carry test asks the same.
   EXPECT_FALSE(e->IsGrabbable());
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(e));
   e->mFlags |= EM014_FLAG_FORM2;
   EXPECT_TRUE(e->IsGrabbable());
+  EXPECT_TRUE(CPl000ShlBase::CanCarry(e));
   e->CWork::mStep[0] = 2;
   EXPECT_FALSE(e->IsGrabbable());
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(e));
   e->CWork::mStep[0] = 1;
 
   AssertRecorder asserts;
