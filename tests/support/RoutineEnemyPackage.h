@@ -6,10 +6,15 @@
 // bank (one still motion of `motionFrames` frames), 9 when asked the seized player's motions.
 // `missing` leaves one item out. A `playing` motion names every joint, so that it plays (and its
 // frame advances) instead of standing at frame 0.
+#include <cstring>
 #include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
+#include "game/enemy/CFactoryEnemy.h"
+#include "low/LittleEndian.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
@@ -46,5 +51,35 @@ struct RoutineEnemyPackage {
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   std::vector<uint8_t> bytes;
 };
+
+// A create record of `id` whose other bytes are random, and a package of `joints` joints and
+// `items` items whose item count and item offsets (all but the model's, which is bound in place)
+// may have random values; seeded.
+struct FuzzedCreate {
+  SEnemyCreateData record{};
+  std::vector<uint8_t> bytes;
+};
+
+inline FuzzedCreate FuzzCreate(int joints, int itemCount, int id, uint32_t seed) {
+  std::mt19937 random(seed);
+  FuzzedCreate out;
+  auto* raw = reinterpret_cast<uint8_t*>(&out.record);
+  for (size_t i = 0; i < sizeof(out.record); ++i) raw[i] = static_cast<uint8_t>(random());
+  out.record.EnemyID = static_cast<int8_t>(id);
+  RoutineEnemyPackage package(joints, -1, itemCount);
+  out.bytes = std::move(package.bytes);
+  const uint32_t items = ReadU32LE(&out.bytes[4]);
+  const int changes = static_cast<int>(random() % 3);  // a third keep the package whole
+  for (int k = 0; k < changes; ++k) {
+    // The count, or an item's offset: small, near the end, past the end, or anything.
+    const uint32_t slot = random() % items;
+    const size_t at = slot == 1 ? 4 : 8 + 4 * slot;
+    const auto size = static_cast<uint32_t>(out.bytes.size());
+    const uint32_t values[4] = {random() % 64, size - random() % 32, size + random() % 4096,
+                                static_cast<uint32_t>(random())};
+    WriteU32LE(&out.bytes[at], values[random() % 4]);
+  }
+  return out;
+}
 
 }  // namespace test

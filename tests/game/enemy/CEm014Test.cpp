@@ -637,4 +637,33 @@ TEST_F(Flyer, ClassOneHitShakesTheBodyBonesOrTheArmour) {
   EXPECT_EQ(armoured->mShake[0].mEnable, 0);
 }
 
+TEST_F(Flyer, FuzzedCreateRecordsAndItemTablesAreRefusedOrBuiltInsideThePackage) {
+  AssertRecorder asserts;
+  int built = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    test::FuzzedCreate fuzz = test::FuzzCreate(EM014_BONES, EM014_ITEMS, EM014_ENEMY_ID, seed);
+    auto* e = static_cast<CEm014*>(CEm014::Create(&fuzz.record, fuzz.bytes.data()));
+    ASSERT_NE(e, nullptr) << seed;
+    e->mPackageSize = static_cast<uint32_t>(fuzz.bytes.size());
+    for (int frame = 0; frame < 3 && !e->IsGone(); ++frame) {
+      e->Move();
+      gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+    }
+    if (!e->IsGone()) {
+      ++built;
+      const uint8_t* begin = fuzz.bytes.data();
+      for (int n = 0; n < EM014_ITEMS; ++n) {
+        const auto* item = static_cast<const uint8_t*>(e->mpItem[n]);
+        ASSERT_NE(item, nullptr) << seed << " item " << n;
+        EXPECT_GE(item, begin) << seed << " item " << n;
+        EXPECT_LE(item + e->mItemSize[n], begin + fuzz.bytes.size()) << seed << " item " << n;
+      }
+    }
+    e->Kill();
+    gWorkMove.Move();
+  }
+  EXPECT_GT(built, 0) << "some mutations leave a usable package";
+  EXPECT_LT(built, 200) << "and some are refused";
+}
+
 }  // namespace

@@ -553,4 +553,34 @@ TEST_F(Grabber, TheThrownWeaponsCarryItOnlyWhileItCanBeGrabbed) {
   EXPECT_FALSE(CPl000ShlBase::CanCarry(e));
 }
 
+TEST_F(Grabber, FuzzedCreateRecordsAndItemTablesAreRefusedOrBuiltInsideThePackage) {
+  AssertRecorder asserts;
+  int built = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    test::FuzzedCreate fuzz = test::FuzzCreate(EM016_BONES, EM016_ITEMS, EM016_ENEMY_ID, seed);
+    auto* e = static_cast<CEm016*>(CEm016::Create(&fuzz.record, fuzz.bytes.data()));
+    ASSERT_NE(e, nullptr) << seed;
+    e->mPackageSize = static_cast<uint32_t>(fuzz.bytes.size());
+    for (int frame = 0; frame < 3 && !e->IsGone(); ++frame) {
+      e->Move();
+      gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+    }
+    if (!e->IsGone()) {
+      ++built;
+      const uint8_t* begin = fuzz.bytes.data();
+      for (int n = 0; n < EM016_ITEMS; ++n) {
+        const auto* item = static_cast<const uint8_t*>(e->mpItem[n]);
+        ASSERT_NE(item, nullptr) << seed << " item " << n;
+        EXPECT_GE(item, begin) << seed << " item " << n;
+        EXPECT_LE(item + e->mItemSize[n], begin + fuzz.bytes.size()) << seed << " item " << n;
+      }
+    }
+    room.enemySets.RemoveEnemy(e);
+    e->Kill();
+    gWorkMove.Move();
+  }
+  EXPECT_GT(built, 0) << "some mutations leave a usable package";
+  EXPECT_LT(built, 200) << "and some are refused";
+}
+
 }  // namespace
