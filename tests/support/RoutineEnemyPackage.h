@@ -14,9 +14,11 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
@@ -51,6 +53,31 @@ struct RoutineEnemyPackage {
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   std::vector<uint8_t> bytes;
 };
+
+// The package as its file holds it (the model not yet bound, for a loader to read): as above, with
+// a playing motion of `motionFrames` frames, and one body sphere of `radius` on bone 0 (collision
+// list item 4, shapes item 5) that every table entry switches on.
+inline std::vector<uint8_t> RoutineEnemyFile(int joints, int items, float motionFrames, float radius) {
+  MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+  spec.parts.assign(4, MdlPartSpec{});
+  spec.partTable.assign(spec.joints.size(), 0);
+  CharTableSpec table;
+  std::vector<CharProgram> entries;
+  for (int n = 0; n < 32; ++n) {
+    entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+  }
+  table.groups = {entries};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+  std::vector<std::optional<PackageBytes>> list(static_cast<size_t>(items), PackageBytes{0, 0, 0, 0});
+  list[0] = PackageBytes(16, 0);
+  list[1] = WriteModel(spec).bytes;
+  list[4] = PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  list[5] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, radius});
+  list[6] = WriteCharTable(table);
+  list[8] = fixtures::Package({EnemyMotion(joints, motionFrames)});
+  return WriteDataPackage(list);
+}
 
 // A create record of `id` whose other bytes are random, and a package of `joints` joints and
 // `items` items whose item count and item offsets (all but the model's, which is bound in place)
