@@ -21,19 +21,12 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/SimpleEnemyPackage.h"
 
 namespace {
-
-int OrbsOnTheFloor() {
-  int orbs = 0;
-  for (CWork* w = gWorkMove.GetHead(ITEM_WORK_LIST); w != nullptr; w = w->GetNext()) {
-    if (dynamic_cast<const CItem*>(w) != nullptr && !w->IsGone()) ++orbs;
-  }
-  return orbs;
-}
 
 struct SimpleEnemyRoomTest : ::testing::Test {
   void SetUp() override {
@@ -50,16 +43,7 @@ struct SimpleEnemyRoomTest : ::testing::Test {
     grid.polygons = test::FloorQuad(-1400.0f, -1400.0f, 1400.0f, 1900.0f, 0.0f);
     ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
   }
-  // One room frame: the collision frame opens, the player's attack and the works move, it
-  // resolves, the works' post-move and draw, then the sets run.
-  void Frame() {
-    room.collisionGame.BeginFrame();
-    player.manager.Update(0, 1.0f);
-    world.MovePass();
-    room.collisionGame.EndFrame();
-    world.PostMoveAndDraw();
-    room.enemySets.Move();
-  }
+  void Frame() { test::EnemyRoomFrame(room, world, player); }
   std::vector<CEm000*> Live() {
     std::vector<CEm000*> out;
     for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -126,7 +110,7 @@ TEST_F(SimpleEnemyRoomTest, AScriptSpawnsTheFiveClassesAndAPlayerHitKillsRewards
   int removal = -1;
   for (int n = 0; n < 400 && removal < 0; ++n) {
     Frame();
-    if (reward < 0 && OrbsOnTheFloor() > 0) reward = n;
+    if (reward < 0 && test::OrbsOnTheFloor() > 0) reward = n;
     if (target->GetLifeState() != WORK_STATE_RUNNING) removal = n;
   }
   // The dismember at rate 1.0: its reward 20 frames on, its removal at 60.

@@ -13,19 +13,12 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 #include "tests/support/RoutineEnemyPackage.h"
 
 namespace {
-
-int OrbsOnTheFloor() {
-  int orbs = 0;
-  for (CWork* w = gWorkMove.GetHead(ITEM_WORK_LIST); w != nullptr; w = w->GetNext()) {
-    if (dynamic_cast<const CItem*>(w) != nullptr && !w->IsGone()) ++orbs;
-  }
-  return orbs;
-}
 
 struct FlyerRoomTest : ::testing::Test {
   void SetUp() override {
@@ -33,16 +26,7 @@ struct FlyerRoomTest : ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
   }
-  // One room frame: the collision frame opens, the player's attack and the works move, it
-  // resolves, the works' post-move and draw, then the sets run.
-  void Frame() {
-    room.collisionGame.BeginFrame();
-    player.manager.Update(0, 1.0f);
-    world.MovePass();
-    room.collisionGame.EndFrame();
-    world.PostMoveAndDraw();
-    room.enemySets.Move();
-  }
+  void Frame() { test::EnemyRoomFrame(room, world, player); }
   std::vector<CEm014*> Live() {
     std::vector<CEm014*> out;
     for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -116,7 +100,7 @@ TEST_F(FlyerRoomTest, AScriptedFlyerSplitsOnceStaggersAndDiesWithItsReward) {
   int removal = -1;
   for (int n = 0; n < 120 && removal < 0; ++n) {
     Frame();
-    if (reward < 0 && OrbsOnTheFloor() > 0) reward = n;
+    if (reward < 0 && test::OrbsOnTheFloor() > 0) reward = n;
     if (flyer->GetLifeState() != WORK_STATE_RUNNING) removal = n;
   }
   EXPECT_GE(reward, 0) << "the kill dropped its reward";
