@@ -761,7 +761,7 @@ void CEm000::RunGroupFades() {
     auto touch = [&](CDraw& draw, int part) {
       if (draw.IsModelSet() == 0) return;
       if (alpha) {
-        draw.SetPartAlpha(part, mPartFadeValue[g], 1);
+        SetFadePartAlpha(draw, part, mPartFadeValue[g]);
       } else {
         draw.HidePart(part);
       }

@@ -94,6 +94,7 @@ void CNonPlayerDeath::SetMotionTables(const uint8_t* tableA, int countA, const u
 void CNonPlayerDeath::Move() {
   UpdateSpeed();
   mStarted = 1;
+  mFadeAlphaNum = 0;
   CCollisionScr* scenery = Scenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
@@ -225,6 +226,7 @@ void CNonPlayerDeath::Draw() {
       draw.ResetAlpha();
       draw.GetModel()->SetOtLvObj();
     }
+    RestoreFadeAlpha(draw);
   };
   if (mDrawBody.IsModelSet() == 0) return;
   layer(mDrawBody);
@@ -386,6 +388,27 @@ void CNonPlayerDeath::StartPartFade(int group) {
   mPartFadeValue[group] = 128;
 }
 
+void CNonPlayerDeath::SetFadePartAlpha(CDraw& draw, int part, int alpha) {
+  if (draw.IsModelSet() == 0) return;
+  draw.SetPartAlpha(part, alpha, 1);
+  // A part given twice in a frame keeps its last alpha.
+  for (int i = 0; i < mFadeAlphaNum; ++i) {
+    if (mFadeAlpha[i].draw == &draw && mFadeAlpha[i].part == part) {
+      mFadeAlpha[i].alpha = static_cast<int16_t>(alpha);
+      return;
+    }
+  }
+  if (mFadeAlphaNum < kFadeAlphaMax) {
+    mFadeAlpha[mFadeAlphaNum++] = SFadeAlpha{&draw, static_cast<int16_t>(part), static_cast<int16_t>(alpha)};
+  }
+}
+
+void CNonPlayerDeath::RestoreFadeAlpha(CDraw& draw) {
+  for (int i = 0; i < mFadeAlphaNum; ++i) {
+    if (mFadeAlpha[i].draw == &draw) draw.SetPartAlpha(mFadeAlpha[i].part, mFadeAlpha[i].alpha, 1);
+  }
+}
+
 void CNonPlayerDeath::UpdateDeathA() {
   const float step = mSpeed;
   SSequence& effect = mSequence[NPD_SEQ_DEATH_EFFECT];
@@ -494,7 +517,7 @@ void CNonPlayerDeath::UpdatePartFades() {
     CModel* model = mDrawBody.GetModel();
     if (mPartFadeValue[g] > 0) {
       for (const int part : kPartGroup[g]) {
-        if (part >= 0 && mDrawBody.IsModelSet() != 0) mDrawBody.SetPartAlpha(part, mPartFadeValue[g], 1);
+        if (part >= 0) SetFadePartAlpha(mDrawBody, part, mPartFadeValue[g]);
       }
       mPartFadeValue[g] -= 64;
     } else {

@@ -166,6 +166,16 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   } mSequence[NPD_SEQ_COUNT];
   uint8_t mPartFadeOn[NPD_PART_GROUPS] = {};
   int32_t mPartFadeValue[NPD_PART_GROUPS + 1] = {128, 128, 128, 128, 128, 128, 128};
+  // The part alphas the part-group fades gave this frame's move: the draw's transparency choice
+  // resets a model's alpha, then puts these back, so that a fade reaches the screen.
+  struct SFadeAlpha {
+    CDraw* draw;
+    int16_t part;
+    int16_t alpha;
+  };
+  static constexpr int kFadeAlphaMax = 64;
+  SFadeAlpha mFadeAlpha[kFadeAlphaMax] = {};
+  int32_t mFadeAlphaNum = 0;
   CDrawCrush mCrush[NPD_CRUSH_MAX];
   uint8_t mCrushStarted[NPD_CRUSH_MAX] = {};
   CCnsDirPos mDirPos;  // the class's aim constraint, on a bone of its choosing
@@ -209,6 +219,8 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   void Arm(int sequence, int state = 0);
   void SetTint(const SDeathTint& tint);
   void StartPartFade(int group);
+  // A part-group fade's alpha on one part (blend mode 1), kept for this frame's draw.
+  void SetFadePartAlpha(CDraw& draw, int part, int alpha);
   // The fly target of the shatter death: behind the enemy from the first player (kind 0), beside
   // it toward the player (kind 1); raised by `raise`.
   void SetFlyTarget(int kind, float raise);
@@ -222,6 +234,8 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   // The motion step of optional model i on its joint, its chain at the enemy's work speed.
   void UpdateSub(int i);
   void UpdatePartFades();
+  // The kept fade alphas of one model put back after its alpha was reset.
+  void RestoreFadeAlpha(CDraw& draw);
   void RunBurst(float from, float to, bool reward);
   void UpdateShatter();
   // The ground attribute below the enemy is water (11).

@@ -4,15 +4,24 @@
 // 2 texture animation and 3 cloth parameters (empty text), 4 and 5 collision list and shapes
 // (none), 6 character table (group 0 entry n plays motion 0), 7 effect package (empty), 8 motion
 // bank (one still motion of `motionFrames` frames), 9 when asked the seized player's motions.
-// `missing` leaves one item out.
+// `missing` leaves one item out. A `playing` motion names every joint, so that it plays (and its
+// frame advances) instead of standing at frame 0.
+#include <cstring>
 #include <optional>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
+#include "game/enemy/CFactoryEnemy.h"
+#include "high/collision/CCollision.h"
+#include "low/LittleEndian.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -20,7 +29,7 @@ namespace test {
 
 struct RoutineEnemyPackage {
   explicit RoutineEnemyPackage(int joints = 21, int missing = -1, int items = 9, float motionFrames = 10.0f,
-                               int tableEntries = 32) {
+                               int tableEntries = 32, bool playing = false) {
     MdlSpec spec;
     spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
     spec.parts.assign(4, MdlPartSpec{});
@@ -35,7 +44,7 @@ struct RoutineEnemyPackage {
     list[0] = PackageBytes(16, 0);  // a texture package of no textures
     list[1] = model.bytes;
     list[6] = WriteCharTable(table);
-    list[8] = fixtures::Package({RootMotion(motionFrames, 0.0f)});
+    list[8] = fixtures::Package({playing ? EnemyMotion(joints, motionFrames) : RootMotion(motionFrames, 0.0f)});
     if (missing >= 0 && missing < items) list[static_cast<size_t>(missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     uint32_t size = 0;
@@ -44,5 +53,60 @@ struct RoutineEnemyPackage {
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   std::vector<uint8_t> bytes;
 };
+
+// The package as its file holds it (the model not yet bound, for a loader to read): as above, with
+// a playing motion of `motionFrames` frames, and one body sphere of `radius` on bone 0 (collision
+// list item 4, shapes item 5) that every table entry switches on.
+inline std::vector<uint8_t> RoutineEnemyFile(int joints, int items, float motionFrames, float radius) {
+  MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+  spec.parts.assign(4, MdlPartSpec{});
+  spec.partTable.assign(spec.joints.size(), 0);
+  CharTableSpec table;
+  std::vector<CharProgram> entries;
+  for (int n = 0; n < 32; ++n) {
+    entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+  }
+  table.groups = {entries};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+  std::vector<std::optional<PackageBytes>> list(static_cast<size_t>(items), PackageBytes{0, 0, 0, 0});
+  list[0] = PackageBytes(16, 0);
+  list[1] = WriteModel(spec).bytes;
+  list[4] = PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  list[5] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, radius});
+  list[6] = WriteCharTable(table);
+  list[8] = fixtures::Package({EnemyMotion(joints, motionFrames)});
+  return WriteDataPackage(list);
+}
+
+// A create record of `id` whose other bytes are random, and a package of `joints` joints and
+// `items` items whose item count and item offsets (all but the model's, which is bound in place)
+// may have random values; seeded.
+struct FuzzedCreate {
+  SEnemyCreateData record{};
+  std::vector<uint8_t> bytes;
+};
+
+inline FuzzedCreate FuzzCreate(int joints, int itemCount, int id, uint32_t seed) {
+  std::mt19937 random(seed);
+  FuzzedCreate out;
+  auto* raw = reinterpret_cast<uint8_t*>(&out.record);
+  for (size_t i = 0; i < sizeof(out.record); ++i) raw[i] = static_cast<uint8_t>(random());
+  out.record.EnemyID = static_cast<int8_t>(id);
+  RoutineEnemyPackage package(joints, -1, itemCount);
+  out.bytes = std::move(package.bytes);
+  const uint32_t items = ReadU32LE(&out.bytes[4]);
+  const int changes = static_cast<int>(random() % 3);  // a third keep the package whole
+  for (int k = 0; k < changes; ++k) {
+    // The count, or an item's offset: small, near the end, past the end, or anything.
+    const uint32_t slot = random() % items;
+    const size_t at = slot == 1 ? 4 : 8 + 4 * slot;
+    const auto size = static_cast<uint32_t>(out.bytes.size());
+    const uint32_t values[4] = {random() % 64, size - random() % 32, size + random() % 4096,
+                                static_cast<uint32_t>(random())};
+    WriteU32LE(&out.bytes[at], values[random() % 4]);
+  }
+  return out;
+}
 
 }  // namespace test

@@ -62,8 +62,8 @@ inline std::vector<ItemBytes> SimpleEnemyItems(int classKind, int omit = -1) {
   for (const int at : {2, 6, 9, 11, 14, 16}) items[at] = clothText;
   for (int at = 26; at <= 31; ++at) items[at] = ChainModel(1, 2);
   items[34] = ChainModel(4, 2);
-  items[35] = fixtures::Package({RootMotion(10.0f, 0.0f)});
-  items[36] = fixtures::Package({RootMotion(100.0f, 0.0f)});
+  items[35] = WriteDataPackage({RootMotion(10.0f, 0.0f)});
+  items[36] = WriteDataPackage({RootMotion(100.0f, 0.0f)});
   CharTableSpec table;
   table.groups = {{CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
   table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
@@ -71,6 +71,17 @@ inline std::vector<ItemBytes> SimpleEnemyItems(int classKind, int omit = -1) {
   items[39] = ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
   items[40] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
   if (omit >= 0 && omit < static_cast<int>(items.size())) items[omit].clear();
+  return items;
+}
+
+// The items of the whole load group the five simple classes share (every class's body model).
+// Its one body sphere, on the root (50 up, radius 50), takes hits and stands the body on the
+// scenery's floor: one volume an enemy, so that a room of 30 stays within the collision pool.
+inline std::vector<ItemBytes> SimpleEnemyGroupItems() {
+  std::vector<ItemBytes> items = SimpleEnemyItems(0);
+  for (const int body : {5, 8, 13, 18}) items[body] = items[1];
+  items[39] = ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[40] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
   return items;
 }
 

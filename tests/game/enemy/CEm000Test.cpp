@@ -323,13 +323,19 @@ TEST_F(SimpleEnemyTest, DismemberFadesEachPartGroup128Then64ThenHides) {
   ASSERT_NE(enemy, nullptr);
   enemy->SetReaction(999, nullptr);
   CModel* model = enemy->mDrawBody.GetModel();
-  // The group's alpha goes 128, 64, then the parts hide (the counter after each frame).
+  // The group's alpha goes 128, 64, then the parts hide (the counter after each frame). The
+  // part is drawn with that alpha: the draw's reset of the model's alpha does not undo it.
   world.Frames(1);
   EXPECT_EQ(enemy->mPartFadeValue[0], 64);
   EXPECT_TRUE(model->IsPartVisible(6));
+  EXPECT_EQ(model->GetPart(6)->alpha, 128);
+  EXPECT_NE(model->GetPart(6)->flags & MDL_PART_SEMI, 0u) << "drawn in the translucent pass";
+  EXPECT_EQ(model->GetPart(1)->flags & MDL_PART_SEMI, 0u) << "group 1 not started";
   world.Frames(1);
   EXPECT_EQ(enemy->mPartFadeValue[0], 0);
   EXPECT_TRUE(model->IsPartVisible(16));
+  EXPECT_EQ(model->GetPart(6)->alpha, 64);
+  EXPECT_EQ(model->GetPart(16)->alpha, 64);
   world.Frames(1);
   EXPECT_EQ(enemy->mPartFadeOn[0], 0);
   EXPECT_FALSE(model->IsPartVisible(6));

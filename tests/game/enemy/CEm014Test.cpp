@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "game/chara/CPl000ShlBase.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/UtilityFunc.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CharTableWriter.h"
@@ -138,11 +141,15 @@ TEST_F(Flyer, QueriesTargetGrabAndBones) {
   EXPECT_FLOAT_EQ(point.y, 150.0f);
   EXPECT_FLOAT_EQ(radius, 150.0f);
 
+  // The thrown weapons' carry test asks the same.
   EXPECT_FALSE(e->IsGrabbable());
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(e));
   e->mFlags |= EM014_FLAG_FORM2;
   EXPECT_TRUE(e->IsGrabbable());
+  EXPECT_TRUE(CPl000ShlBase::CanCarry(e));
   e->CWork::mStep[0] = 2;
   EXPECT_FALSE(e->IsGrabbable());
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(e));
   e->CWork::mStep[0] = 1;
 
   AssertRecorder asserts;
@@ -240,6 +247,45 @@ TEST_F(Flyer, SplitRecordCarriesTheVitalityAndSplitsLeft) {
   EXPECT_EQ(hp, 123u);
 }
 
+
+TEST_F(Flyer, SplitMovesOnlyWhileItsMotionIsPastFrame11AndBefore40) {
+  SEnemyClassTable table{};  // the copy is asked for and not made
+  table.create[EM014_CLASS_CODE] = [](SEnemyCreateData*, void*) -> CNonPlayer* { return nullptr; };
+  test::EnemyClassScope scope(table);
+  test::RoutineEnemyPackage longMotion(EM014_BONES, -1, EM014_ITEMS, 60.0f, 32, true);
+  struct Case {
+    float rate;
+    int moves;  // frames 12..39 at rate 1; 11.5..39.5 at rate 0.5
+  } cases[] = {{1.0f, 28}, {0.5f, 57}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate);
+    test::EnemyWorld::SetRate(c.rate);
+    CEm014* e = Spawn(Record(1), longMotion);
+    ASSERT_NE(e, nullptr);
+    made.push_back(e);
+    e->ChangeRoutine(8);
+    int moved = 0;
+    float previous = -1.0f;
+    // One pass of the split's motion (the think may split again at its end).
+    for (int frame = 0; frame < 130 && e->Routine() == 8 && e->mMotionFrame >= previous; ++frame) {
+      previous = e->mMotionFrame;
+      const FVECTOR before = e->mPos;
+      world.Frames(1);
+      const float dx = e->mPos.x - before.x;
+      const float dz = e->mPos.z - before.z;
+      const bool step = dx * dx + dz * dz > 1e-6f;
+      const float f = e->mMotionFrame;
+      if (f < previous) break;
+      EXPECT_EQ(step, f > 11.0f && f < 40.0f) << "motion frame " << f;
+      if (step) {
+        ++moved;
+        EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 10.0f * c.rate, 1e-3f) << "10 a frame sideways";
+      }
+    }
+    EXPECT_EQ(moved, c.moves);
+  }
+  test::EnemyWorld::SetRate(1.0f);
+}
 
 // The room's player at (x, 0, z), enemy sets and all.
 struct FlyerInRoom : Flyer {
@@ -505,6 +551,44 @@ TEST_F(FlyerInRoom, HoverWaitsThenThinks) {
   room.mediator.mpPlayer[PL_MAIN] = player;
 }
 
+TEST_F(FlyerInRoom, DiveSteersAtMostItsTimerInDegreesUntilThePlayerIsWithinFifteen) {
+  // Yaw of the direction from the flyer to the player, less the flyer's yaw.
+  const auto off = [this](const CEm014* e) {
+    return static_cast<int16_t>(UtilCalcRotYToTarget(&room.player->mPos, &e->mPos) - e->Yaw16());
+  };
+  constexpr int kDegree = 182;  // 16-bit units, 65536 / 360
+  for (const float degrees : {10.0f, 60.0f, 130.0f}) {
+    SCOPED_TRACE(testing::Message() << degrees << " degrees off");
+    const float rad = degrees * 3.14159265f / 180.0f;
+    PlacePlayer(20000.0f * std::sin(rad), 20000.0f * std::cos(rad));
+    CEm014* e = Make(Record(1));
+    e->SetYaw16(0);
+    e->ChangeRoutine(14);
+    int previousStep = 20 * kDegree + 1;
+    int frames = 0;
+    while (e->mTimer2 > 0.0f || frames == 0) {
+      const int16_t before = e->Yaw16();
+      const int16_t offBefore = off(e);
+      e->RunRoutine();
+      ++frames;
+      const int step = std::abs(static_cast<int>(static_cast<int16_t>(e->Yaw16() - before)));
+      EXPECT_LE(step, previousStep) << "frame " << frames << ": the steering narrows with its timer";
+      EXPECT_LE(step, 20 * kDegree + 1) << "frame " << frames;
+      EXPECT_LT(std::abs(static_cast<int>(off(e))), std::abs(static_cast<int>(offBefore)) + 1) << "toward the player";
+      const bool within = std::abs(static_cast<int>(off(e))) <= 2731;
+      EXPECT_EQ(e->mTimer2 == 0.0f, within) << "frame " << frames << ": stops once within 15 degrees";
+      previousStep = step;
+      ASSERT_LT(frames, 20);
+    }
+    EXPECT_LE(std::abs(static_cast<int>(off(e))), 2731);
+    // Then the yaw stays, while the dive goes on.
+    const int16_t held = e->Yaw16();
+    for (int i = 0; i < 3 && e->Routine() == 14; ++i) e->RunRoutine();
+    EXPECT_EQ(e->Yaw16(), held);
+    EXPECT_EQ(frames, degrees < 15.0f ? 1 : (degrees < 70.0f ? 3 : 8)) << "19, 18, 17 ... degrees a frame";
+  }
+}
+
 TEST_F(FlyerInRoom, FactoryMadeFlyerSplitsIntoALiveCopy) {
   PlacePlayer(0.0f, 600.0f);
   SEnemyCreateData record = Record(1);
@@ -551,6 +635,35 @@ TEST_F(Flyer, ClassOneHitShakesTheBodyBonesOrTheArmour) {
   armoured->Damage(&s, nullptr, nullptr);
   EXPECT_EQ(armoured->mShake[4].mEnable, 1);
   EXPECT_EQ(armoured->mShake[0].mEnable, 0);
+}
+
+TEST_F(Flyer, FuzzedCreateRecordsAndItemTablesAreRefusedOrBuiltInsideThePackage) {
+  AssertRecorder asserts;
+  int built = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    test::FuzzedCreate fuzz = test::FuzzCreate(EM014_BONES, EM014_ITEMS, EM014_ENEMY_ID, seed);
+    auto* e = static_cast<CEm014*>(CEm014::Create(&fuzz.record, fuzz.bytes.data()));
+    ASSERT_NE(e, nullptr) << seed;
+    e->mPackageSize = static_cast<uint32_t>(fuzz.bytes.size());
+    for (int frame = 0; frame < 3 && !e->IsGone(); ++frame) {
+      e->Move();
+      gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+    }
+    if (!e->IsGone()) {
+      ++built;
+      const uint8_t* begin = fuzz.bytes.data();
+      for (int n = 0; n < EM014_ITEMS; ++n) {
+        const auto* item = static_cast<const uint8_t*>(e->mpItem[n]);
+        ASSERT_NE(item, nullptr) << seed << " item " << n;
+        EXPECT_GE(item, begin) << seed << " item " << n;
+        EXPECT_LE(item + e->mItemSize[n], begin + fuzz.bytes.size()) << seed << " item " << n;
+      }
+    }
+    e->Kill();
+    gWorkMove.Move();
+  }
+  EXPECT_GT(built, 0) << "some mutations leave a usable package";
+  EXPECT_LT(built, 200) << "and some are refused";
 }
 
 }  // namespace

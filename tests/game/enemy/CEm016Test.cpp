@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "game/chara/CPl000ShlBase.h"
 #include "game/enemy/CEm016.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -11,6 +13,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/RoutineEnemyPackage.h"
@@ -425,6 +428,159 @@ TEST_F(Grabber, ReleaseDropsThePlayerAndTurnsHimRound) {
   e->UpdateHold();
   EXPECT_EQ(e->mHoldState, EM016_HOLD_NONE);
   EXPECT_EQ(static_cast<uint16_t>(room.player->mYaw), 0x9000);
+}
+
+TEST_F(Grabber, MashingPastSixtyEscapesAndThePlayerIsDroppedTurnedRound) {
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  e->CWork::mStep[1] = 7;
+  e->CWork::mStep[2] = 0;
+  e->mHoldState = EM016_HOLD_WAIT_MASH;
+  e->mTimer = 1000.0f;
+  // Two points a face button: past 60 on the 31st press.
+  int presses = 0;
+  while (e->Routine() == 7 && presses < 40) {
+    room.player->mInput.mPadTrg = PAD_CROSS;
+    Frame(e);
+    ++presses;
+    if (presses == 1) EXPECT_EQ(e->mHoldState, EM016_HOLD_STRUGGLE) << "the first press starts the struggle";
+  }
+  room.player->mInput.mPadTrg = 0;
+  EXPECT_EQ(presses, 31);
+  ASSERT_EQ(e->Routine(), 8);
+  const int16_t yaw = room.player->mYaw;
+  Frame(e);  // routine 8 releases: tint 7, the drop's code 14
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_DROP);
+  EXPECT_EQ(room.player->mDrawEffect, 7);
+  EXPECT_EQ(room.player->mHoldState, 14);
+  int frames = 0;
+  while (e->mHoldState != EM016_HOLD_NONE && frames < 60) {
+    Frame(e);
+    ++frames;
+  }
+  EXPECT_EQ(e->mHoldState, EM016_HOLD_NONE);
+  EXPECT_EQ(frames, 43) << "the struggle's 44 frames at rate 1";
+  EXPECT_EQ(static_cast<uint16_t>(room.player->mYaw), static_cast<uint16_t>(yaw + 0x8000)) << "half a turn";
+}
+
+TEST_F(Grabber, ThePlayerEndsASeizeTheFirstFrameItsHolderIsSilentAndTheTintFades) {
+  // Kept as the player does it: a kind-1 seize whose holder sends nothing for a frame ends.
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  CPlayer* player = room.player.get();
+  ASSERT_EQ(player->mAction, eActCaught);
+  player->ActCaught();  // the holder spoke this frame
+  player->UpdateCaught();
+  EXPECT_EQ(player->mAction, eActCaught);
+  player->SetDrawEffect(4, 0xA0E26B80u, 0.0f);
+  Frame(e);
+  player->ActCaught();
+  player->UpdateCaught();
+  EXPECT_EQ(player->mAction, eActCaught) << "held while the grabber runs";
+  player->ActCaught();  // a frame without the grabber
+  EXPECT_NE(player->mAction, eActCaught) << "the first silent frame frees him";
+  player->UpdateDrawEffect();
+  EXPECT_EQ(player->mDrawEffect, 5) << "tint 4 turns into its fade once he is free";
+  for (int i = 0; i < 200 && player->mDrawEffect == 5; ++i) player->UpdateDrawEffect();
+  EXPECT_EQ(player->mDrawEffect, 7) << "and the fade ends";
+}
+
+// A box of walls (both faces) around the origin, 60 away, 0 to 400 high.
+std::vector<uint8_t> WalledIn() {
+  GridSpec grid;
+  grid.min[0] = grid.min[2] = -1500.0f;
+  grid.min[1] = -500.0f;
+  grid.count[0] = grid.count[2] = 6;
+  const auto quad = [&grid](Corner a, Corner b, Corner c, Corner d) {
+    for (const PolySpec& p : {PolySpec{a, b, c}, PolySpec{a, c, d}, PolySpec{a, c, b}, PolySpec{a, d, c}}) {
+      grid.polygons.push_back(p);
+    }
+  };
+  constexpr float r = 60.0f;
+  constexpr float h = 400.0f;
+  quad({-r, 0, -r}, {r, 0, -r}, {r, h, -r}, {-r, h, -r});
+  quad({-r, 0, r}, {r, 0, r}, {r, h, r}, {-r, h, r});
+  quad({-r, 0, -r}, {-r, 0, r}, {-r, h, r}, {-r, h, -r});
+  quad({r, 0, -r}, {r, 0, r}, {r, h, r}, {r, h, -r});
+  return WriteCollisionGrid(grid);
+}
+
+TEST_F(Grabber, TeleportPointByTheRollsAndKeptWhenSceneryIsInTheWay) {
+  struct Case {
+    const char* name;
+    int level;
+    bool camera;
+  } cases[] = {{"level 1", 1, true}, {"level 2", 2, true}, {"level 0 without a camera", 0, false}};
+  room.player->mPos = FVECTOR{100.0f, 0.0f, 200.0f, 1.0f};
+  room.player->mFloorHeight = 20.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEm016* e = Make(Record(1, 0.0f));
+    e->mLevel = static_cast<uint8_t>(c.level);
+    if (!c.camera) CView::SetCurrent(nullptr);
+    gMtRandom.SetSeed(77);
+    CMtRandom peek;
+    peek.SetSeed(77);
+    const float a = (peek.GetFloat() * 360.0f - 180.0f) * 3.14159265f / 180.0f;
+    const float d = 400.0f + peek.GetFloat() * 500.0f;
+    e->PickTeleportPoint();
+    EXPECT_NEAR(e->mTargetPos.x, 100.0f + d * std::sin(a), 0.05f);
+    EXPECT_NEAR(e->mTargetPos.z, 200.0f + d * std::cos(a), 0.05f);
+    EXPECT_FLOAT_EQ(e->mTargetPos.y, 120.0f) << "the floor height raised by 100";
+    CView::SetCurrent(&world.view.view);
+  }
+  // Walled in: every line out meets the scenery, so the old target stays.
+  ASSERT_TRUE(room.SetScenery(WalledIn()));
+  CEm016* e = Make(Record(1, 0.0f));
+  e->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  e->mLevel = 1;
+  for (uint32_t seed = 1; seed <= 5; ++seed) {
+    e->mTargetPos = FVECTOR{7.0f, 8.0f, 9.0f, 1.0f};
+    gMtRandom.SetSeed(seed);
+    e->PickTeleportPoint();
+    EXPECT_FLOAT_EQ(e->mTargetPos.x, 7.0f) << seed;
+    EXPECT_FLOAT_EQ(e->mTargetPos.y, 8.0f) << seed;
+    EXPECT_FLOAT_EQ(e->mTargetPos.z, 9.0f) << seed;
+  }
+}
+
+TEST_F(Grabber, TheThrownWeaponsCarryItOnlyWhileItCanBeGrabbed) {
+  CEm016* e = Make(Record(1));
+  Hovering(e);
+  EXPECT_EQ(CPl000ShlBase::CanCarry(e), e->IsGrabbable());
+  EXPECT_TRUE(CPl000ShlBase::CanCarry(e)) << "seen and hovering";
+  e->mFlags |= EM016_FLAG_NOGRAB;
+  EXPECT_FALSE(CPl000ShlBase::CanCarry(e));
+}
+
+TEST_F(Grabber, FuzzedCreateRecordsAndItemTablesAreRefusedOrBuiltInsideThePackage) {
+  AssertRecorder asserts;
+  int built = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    test::FuzzedCreate fuzz = test::FuzzCreate(EM016_BONES, EM016_ITEMS, EM016_ENEMY_ID, seed);
+    auto* e = static_cast<CEm016*>(CEm016::Create(&fuzz.record, fuzz.bytes.data()));
+    ASSERT_NE(e, nullptr) << seed;
+    e->mPackageSize = static_cast<uint32_t>(fuzz.bytes.size());
+    for (int frame = 0; frame < 3 && !e->IsGone(); ++frame) {
+      e->Move();
+      gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+    }
+    if (!e->IsGone()) {
+      ++built;
+      const uint8_t* begin = fuzz.bytes.data();
+      for (int n = 0; n < EM016_ITEMS; ++n) {
+        const auto* item = static_cast<const uint8_t*>(e->mpItem[n]);
+        ASSERT_NE(item, nullptr) << seed << " item " << n;
+        EXPECT_GE(item, begin) << seed << " item " << n;
+        EXPECT_LE(item + e->mItemSize[n], begin + fuzz.bytes.size()) << seed << " item " << n;
+      }
+    }
+    room.enemySets.RemoveEnemy(e);
+    e->Kill();
+    gWorkMove.Move();
+  }
+  EXPECT_GT(built, 0) << "some mutations leave a usable package";
+  EXPECT_LT(built, 200) << "and some are refused";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/EnemyBody.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
@@ -300,6 +301,23 @@ TEST_F(CNonPlayerDeathTest, DeathsRewardAndRemoveOnTheirFrameAtTheWorkRate) {
     EXPECT_EQ(room.enemySets.GetLiveCount(), 0) << "removal leaves the live list";
     test::EnemyWorld::SetRate(1.0f);
   }
+}
+
+TEST_F(CNonPlayerDeathTest, APartGroupsFadeReachesTheDrawnModelThenHidesIt) {
+  // The burst starts group 0 (parts 6, 9, 15) on its first frame: drawn at alpha 128, then 64,
+  // then hidden; the draw's reset of the model's alpha does not undo the group's.
+  enemy->SetReaction(999, nullptr);
+  CModel* model = enemy->mDrawBody.GetModel();
+  world.Frames(1);
+  for (const int part : {6, 9, 15}) {
+    EXPECT_EQ(model->GetPart(part)->alpha, 128) << part;
+    EXPECT_NE(model->GetPart(part)->flags & MDL_PART_SEMI, 0u) << part;
+  }
+  EXPECT_EQ(model->GetPart(7)->flags & MDL_PART_SEMI, 0u) << "group 1 starts 5 frames later";
+  world.Frames(1);
+  for (const int part : {6, 9, 15}) EXPECT_EQ(model->GetPart(part)->alpha, 64) << part;
+  world.Frames(1);
+  for (const int part : {6, 9, 15}) EXPECT_FALSE(model->IsPartVisible(part)) << part;
 }
 
 TEST_F(CNonPlayerDeathTest, TheShatterDeathRewardsAtOnceAndEndsOnItsHundredthCall) {

@@ -1,0 +1,32 @@
+#pragma once
+// What the room tests of enemies share: one room frame as the game runs it around the collision
+// frame, and the reward orbs lying on the floor.
+#include "game/item/CItem.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/EnemyRig.h"
+
+namespace test {
+
+// The collision frame opens, the player's attack and the works move, it resolves, the works'
+// post-move and draw, then the room's enemy sets run.
+inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, CollisionActor& player) {
+  room.collisionGame.BeginFrame();
+  player.manager.Update(0, 1.0f);
+  world.MovePass();
+  room.collisionGame.EndFrame();
+  world.PostMoveAndDraw();
+  room.enemySets.Move();
+}
+
+// Items alive in the item list (the orbs a kill drops).
+inline int OrbsOnTheFloor() {
+  int orbs = 0;
+  for (CWork* w = gWorkMove.GetHead(ITEM_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (dynamic_cast<const CItem*>(w) != nullptr && !w->IsGone()) ++orbs;
+  }
+  return orbs;
+}
+
+}  // namespace test
