@@ -129,6 +129,9 @@ void CEm006Body::Place(const FVECTOR& scale) {
   mBodyTransform.mTrans = mPos;
   mBodyTransform.mRot = EnemyRotation(this);
   mBodyTransform.CalcMatrix(0);
+}
+
+void CEm006Body::SetUpAttach() {
   mAttachTransform.Reset();
   mAttachTransform.SetTrans(-15.0f, -61.399399f, -18.932699f);
   mAttachTransform.SetRot(0.2072579f, 0.0f, 0.0f);
@@ -287,6 +290,7 @@ void CEm006::Setup() {
     KernelAssert(false, "false", "game/CEm006", 300);
   }
   Place(scale);
+  SetUpAttach();
   SetUpTables(kEm006Data, scale.y);
   mpCom = &mCom;
   mCom.Init(&mEnemyCreateData, kEm006Data.ai, this, this, mpJointWork, &mCollision, &mSpeed);

@@ -29,6 +29,7 @@ struct SEmBodyData {
   const SComParam* ai;
 };
 
+extern const SEmBodyData kEm005Data;
 extern const SEmBodyData kEm006Data;
 extern const SEmBodyData kEm007Data;
 constexpr int EM006_STATUS_ROWS = 10;
@@ -82,8 +83,10 @@ class CEm006Body : public CNonPlayerDeath {
   // The second model on bone group 2, hung from body bone 14 on its chain.
   bool SetUpSecond(int modelItem, int textureItem, int chainItem);
   bool SetUpThird(int modelItem, int textureItem);
-  // Position and yaw from the record; the body scale; the world transform; the attach transform.
+  // Position and yaw from the record; the body scale; the world transform.
   void Place(const FVECTOR& scale);
+  // The third model's offset from body bone 9.
+  void SetUpAttach();
   // Collision, character tables, motion tables and damage parameters of `data`.
   void SetUpTables(const SEmBodyData& data, float sizeFactor);
   // Damage record, hit marks, calculator, lock-on on bone 3, the look-at constraints, shadow.
