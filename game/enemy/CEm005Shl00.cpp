@@ -392,18 +392,19 @@ void CEm005Shl01::Move() {
     case 2:
     case 3:
     case 4: {
-      const SLeg& leg = kLegs[mStep];
-      Fly(leg.pitch, leg.yaw, leg.v, leg.h, step);
-      if (mStep == 2) EnemyRotation(this).x = 0.0f;
-      if (mStep < 4 && mTimer > 40.0f) {
-        if (mStep == 2) mAngle[0] = 0;
+      const int leg = mStep;
+      const SLeg& l = kLegs[leg];
+      Fly(l.pitch, l.yaw, l.v, l.h, step);
+      if (leg == 2) EnemyRotation(this).x = 0.0f;
+      if (leg < 4 && mTimer > 40.0f) {
+        if (leg == 2) mAngle[0] = 0;
         mTimer = 0.0f;
         ++mStep;
       }
       if (mReleased != 0) {
         mTimer = 0.0f;
         mStep = 5;
-      } else if (mStep == 4) {
+      } else if (leg == 4) {
         Hatch();
       }
       break;
