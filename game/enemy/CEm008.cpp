@@ -68,36 +68,11 @@ const int kEm008ChainBones[EM008_CHAINS] = {11, 22, 9, 22, 22, 19};
 // ---- Create ----
 
 CNonPlayer* CEm008::Create(SEnemyCreateData* record, void* package) {
-  const SLoadOne* load = CEm000::LoaderRecordOf(package, record);
-  if (load != nullptr) return CreateFrom(record, load);
-  CWorkPull pull;
-  auto* enemy = pull.Start<CEm008>(ENEMY_WORK_LIST);
-  if (enemy == nullptr) return nullptr;
-  pull.UseBoneFrames(&enemy->mBones);
-  pull.AllocBones(enemy->mpBones, EM008_BONES);
-  if (!pull.End()) return nullptr;
-  enemy->mBoneCount = EM008_BONES;
-  if (record != nullptr) enemy->mEnemyCreateData = *record;
-  enemy->mpPackage = package;
-  enemy->mPackageSize = LoadedPackageSize(package, record);
-  enemy->mItems.Bind(package, enemy->mPackageSize);
-  for (int j = 0; j < kChainFirst; ++j) enemy->mpJointWork[j] = enemy->mpBones[j];
-  return enemy;
+  return CreateBoss<CEm008>(record, package, CEm000::LoaderRecordOf(package, record));
 }
 
 CNonPlayer* CEm008::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
-  CWorkPull pull;
-  auto* enemy = pull.Start<CEm008>(ENEMY_WORK_LIST);
-  if (enemy == nullptr) return nullptr;
-  pull.UseBoneFrames(&enemy->mBones);
-  pull.AllocBones(enemy->mpBones, EM008_BONES);
-  if (!pull.End()) return nullptr;
-  enemy->mBoneCount = EM008_BONES;
-  if (record != nullptr) enemy->mEnemyCreateData = *record;
-  enemy->mpPackage = load != nullptr ? load->data : nullptr;
-  enemy->mItems.Bind(load);
-  for (int j = 0; j < kChainFirst; ++j) enemy->mpJointWork[j] = enemy->mpBones[j];
-  return enemy;
+  return CreateBoss<CEm008>(record, load != nullptr ? load->data : nullptr, load);
 }
 
 CEm008::~CEm008() { mBones.Release(); }

@@ -44,6 +44,10 @@ class CEm008 : public CNonPlayerDeath {
   // memory runs short.
   static CNonPlayer* Create(SEnemyCreateData* record, void* package);
   static CNonPlayer* CreateFrom(SEnemyCreateData* record, const SLoadOne* load);
+  // The create of the class or of one derived from it: the load record named or, without one,
+  // the package with what the loader holds of it.
+  template <class T>
+  static T* CreateBoss(SEnemyCreateData* record, void* package, const SLoadOne* load);
   ~CEm008() override;
 
   void Setup() override;
@@ -117,3 +121,25 @@ class CEm008 : public CNonPlayerDeath {
   void Layer(CModel* model, bool fade, uint8_t value) const;
   bool RecordStep(SSequence& record, float at);
 };
+
+template <class T>
+T* CEm008::CreateBoss(SEnemyCreateData* record, void* package, const SLoadOne* load) {
+  CWorkPull pull;
+  T* enemy = pull.template Start<T>(ENEMY_WORK_LIST);
+  if (enemy == nullptr) return nullptr;
+  pull.UseBoneFrames(&enemy->mBones);
+  pull.AllocBones(enemy->mpBones, EM008_BONES);
+  if (!pull.End()) return nullptr;
+  enemy->mBoneCount = EM008_BONES;
+  if (record != nullptr) enemy->mEnemyCreateData = *record;
+  enemy->mpPackage = package;
+  if (load != nullptr) {
+    enemy->mItems.Bind(load);
+  } else {
+    enemy->mPackageSize = LoadedPackageSize(package, record);
+    enemy->mItems.Bind(package, enemy->mPackageSize);
+  }
+  // The reactions reach the body's bones and the bone-9 model's.
+  for (int j = 0; j < EM008_BODY_BONES + EM008_CARRIED_BONES; ++j) enemy->mpJointWork[j] = enemy->mpBones[j];
+  return enemy;
+}
