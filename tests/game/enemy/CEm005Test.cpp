@@ -15,6 +15,7 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
+#include "tests/support/SoundCapture.h"
 
 namespace {
 
@@ -488,6 +489,51 @@ TEST_F(SpawnerTest, NoHatchAtTheLimitOrWhenReleasedOnTheLandingFrameARefusedOneG
   EXPECT_EQ(refused->mStep, 10);
   enemy->RequestKill();
   world.Frames(70);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound engine comes up before the world: its buffers come from the game memory the world
+// then works in.
+struct SpawnShellSoundTest : ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  }
+  test::SoundCapture sounds;
+  test::EnemyWorld world;
+  fake::Room room;
+  test::RigCom quiet;
+};
+
+TEST_F(SpawnShellSoundTest, LoudShellsCallOnLaunchAndEvery70FramesSilentOnesNever) {
+  test::BodyEnemyPackage package(5);
+  SEnemyCreateData r = test::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
+  CNonPlayer* made = CEm005::CreateFrom(&r, package.get());
+  ASSERT_NE(made, nullptr);
+  auto* enemy = static_cast<CEm005*>(made);
+  enemy->Setup();
+  enemy->mpCom = &quiet;
+  world.Frames(1);
+  sounds.played.clear();
+  enemy->SetMotionA(1001);
+  enemy->SetMotionA(1002);
+  world.Frames(150);
+  EXPECT_TRUE(sounds.played.empty());  // variant 1 plays neither 78 nor 79
+
+  enemy->SetMotionA(1000);
+  EXPECT_EQ(sounds.played.size(), 1u);  // 78 on launch
+  world.Frames(69);
+  EXPECT_EQ(sounds.played.size(), 1u);
+  // The owner goes: the shell calls from where it is, without reading its owner.
+  enemy->RequestKill();
+  world.Frames(1);
+  EXPECT_EQ(sounds.played.size(), 2u);  // 79 at 70
+  world.Frames(70);
+  EXPECT_EQ(sounds.played.size(), 3u);
+  world.Frames(200);
 }
 
 }  // namespace
