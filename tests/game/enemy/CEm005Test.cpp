@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/SoundCapture.h"
+#include "tests/support/EnemySetWriter.h"
+#include "game/enemy/CEm007.h"
+#include "game/enemy/CEm008.h"
 
 namespace {
 
@@ -534,6 +538,138 @@ TEST_F(SpawnShellSoundTest, LoudShellsCallOnLaunchAndEvery70FramesSilentOnesNeve
   world.Frames(70);
   EXPECT_EQ(sounds.played.size(), 3u);
   world.Frames(200);
+}
+
+}  // namespace
+
+// ---- A room of them, spawned by a set script through the factory ----
+
+namespace {
+
+// The packages the classes read, per class kind (the factory hands them the package the set
+// source found; here each class reads its own fixture).
+test::LoadedEnemyFile* gPackages[9] = {};
+std::vector<int> gMade;
+
+class AnyGroupSource : public CEnemySource {
+ public:
+  void* FindPackage(CGameLoader*, int) override { return gPackages[5]->get()->data; }
+};
+
+struct EnemyRoomTest : ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+    room.player->mPos = FVECTOR{0.0f, 0.0f, -2000.0f, 1.0f};
+    world.RegisterEffects({{3, 439}, {3, 105}, {3, 132}, {3, 838}});
+    for (int kind = 0; kind < 4; ++kind) gPackages[kind] = &simple[kind];
+    gPackages[5] = &spawner;
+    gPackages[6] = &body6;
+    gPackages[7] = &body7;
+    gPackages[8] = &boss;
+    gMade.clear();
+    classes.create[0] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm000::CreateFrom(0, r, gPackages[0]->get()); };
+    classes.create[1] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm000::CreateFrom(1, r, gPackages[1]->get()); };
+    classes.create[2] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm000::CreateFrom(2, r, gPackages[2]->get()); };
+    classes.create[3] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm000::CreateFrom(3, r, gPackages[3]->get()); };
+    classes.create[5] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm005::CreateFrom(r, gPackages[5]->get()); };
+    classes.create[6] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm006::CreateFrom(r, gPackages[6]->get()); };
+    classes.create[7] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm007::CreateFrom(r, gPackages[7]->get()); };
+    classes.create[8] = [](SEnemyCreateData* r, void*) { gMade.push_back(r->EnemyID); return CEm008::CreateFrom(r, gPackages[8]->get()); };
+    room.enemySets.mpSource = &source;
+  }
+  void TearDown() override {
+    for (auto*& p : gPackages) p = nullptr;
+  }
+  // One room frame: the works move inside a collision frame (which lands them on the floor),
+  // then post-move and draw, then the sets run.
+  void Frame() {
+    room.collisionGame.BeginFrame();
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
+    room.enemySets.Move();
+  }
+  template <class T>
+  T* Live() {
+    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+      if (auto* t = dynamic_cast<T*>(e)) return t;
+    }
+    return nullptr;
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::SimpleEnemyPackage simple[4] = {test::SimpleEnemyPackage(0), test::SimpleEnemyPackage(1),
+                                        test::SimpleEnemyPackage(2), test::SimpleEnemyPackage(3)};
+  test::BodyEnemyPackage spawner{5};
+  test::BodyEnemyPackage body6{6};
+  test::BodyEnemyPackage body7{7};
+  test::BossPackage boss;
+  SEnemyClassTable classes{};
+  test::EnemyClassScope scope{classes};
+  AnyGroupSource source;
+  test::RigCom quiet;
+  std::vector<uint8_t> block;
+};
+
+TEST_F(EnemyRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndTheBossDies) {
+  test::GridSpec grid;
+  grid.min[0] = grid.min[1] = grid.min[2] = -8000.0f;
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 16000;
+  for (const test::PolySpec& poly : test::FloorQuad(-8000, -8000, 8000, 8000, 0.0f)) grid.polygons.push_back(poly);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+
+  test::EnemySetWriter writer;
+  writer.Add({test::SetSpawn(20, 0, 0, 300), test::SetSpawn(24, 400, 0, 300), test::SetSpawn(25, -400, 0, 300),
+              test::SetSpawn(26, 0, 0, 1200), test::SetEnd()});
+  block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  room.enemySets.mRoomValue = 50.0f;
+  for (int k = 0; k < 3; ++k) Frame();
+  EXPECT_EQ(gMade, (std::vector<int>{20, 24, 25, 26}));
+  CEm005* spawnerEnemy = Live<CEm005>();
+  CEm008* bossEnemy = Live<CEm008>();
+  ASSERT_NE(spawnerEnemy, nullptr);
+  ASSERT_NE(Live<CEm006>(), nullptr);
+  ASSERT_NE(Live<CEm007>(), nullptr);
+  ASSERT_NE(bossEnemy, nullptr);
+  // From here their bodies stand still (this room has no player to engage and its fixture bodies
+  // do not land), so the shells and the death below run on a steady stage.
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+    e->mpCom = &quiet;
+  }
+
+  // Four shells, one for each young: modes 0, 3 (a high roll), 1 and 2.
+  struct Launch {
+    int32_t mode;
+    double roll;
+  };
+  const Launch launches[4] = {{0, 0.1}, {3, 0.9}, {1, 0.1}, {2, 0.1}};
+  for (const Launch& l : launches) {
+    spawnerEnemy->mEnemyCreateData.Param[2] = l.mode;
+    test::ScriptRandom({test::FloatWord(l.roll), test::FloatWord(0.25)});
+    spawnerEnemy->SetMotionA(1000);
+    CEm005Shl01* shell = spawnerEnemy->mpShells[0];
+    ASSERT_NE(shell, nullptr);
+    for (int k = 0; k < 600 && !shell->IsGone(); ++k) {
+      Frame();
+    }
+    Frame();
+  }
+  for (const int young : {0, 4, 8, 12}) {
+    EXPECT_NE(std::find(gMade.begin(), gMade.end(), young), gMade.end()) << young;
+  }
+
+  // The boss dies and goes with its chain models.
+  bossEnemy->SetReaction(999, nullptr);
+  for (int k = 0; k < 70 && !bossEnemy->IsGone(); ++k) Frame();
+  EXPECT_TRUE(bossEnemy->IsGone());
+  EXPECT_EQ(Live<CEm008>(), nullptr);
+  for (int k = 0; k < 3; ++k) Frame();
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) e->RequestKill();
+  world.Frames(3);
 }
 
 }  // namespace
