@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "game/enemy/CEm005.h"
+#include "game/enemy/CEm007.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
 #include "high/model/CModel.h"
 #include "tests/game/PendingFakes.h"
@@ -257,6 +259,62 @@ TEST_F(Em006BodyTest, LevelShotBurstsOnItsHit) {
   world.Frames(1);
   enemy->RequestKill();
   world.Frames(1);
+}
+
+}  // namespace
+
+// ---- Damaged input ----
+
+namespace {
+
+CNonPlayer* CreateKind(int kind, SEnemyCreateData* record, SLoadOne* load) {
+  switch (kind) {
+    case 5: return CEm005::CreateFrom(record, load);
+    case 6: return CEm006::CreateFrom(record, load);
+    default: return CEm007::CreateFrom(record, load);
+  }
+}
+
+TEST_F(Em006BodyTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
+  AssertRecorder asserts;
+  for (int kind = 5; kind <= 7; ++kind) {
+    SCOPED_TRACE(kind);
+    const int id = kind == 5 ? 20 : kind == 6 ? 24 : 25;
+    std::vector<uint8_t> lying = test::PackageOfItems(test::BodyEnemyItems(kind));
+    lying[4] = 0xFF;
+    lying[5] = 0xFF;
+    std::vector<uint8_t> past = test::PackageOfItems(test::BodyEnemyItems(kind));
+    for (int item = 0; item < 42; ++item) {
+      const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
+      if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;
+    }
+    std::vector<uint8_t> cut = test::PackageOfItems(test::BodyEnemyItems(kind));
+    cut.resize(cut.size() / 3);
+    for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
+      test::LoadedEnemyFile loaded(*file, 0);
+      SEnemyCreateData r = Record(id);
+      CNonPlayer* enemy = CreateKind(kind, &r, loaded.get());
+      ASSERT_NE(enemy, nullptr);
+      enemy->Setup();
+      if (file != &lying) EXPECT_TRUE(enemy->IsGone());
+      world.Frames(2);
+      test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+    }
+    // Records of every byte pattern, whatever id they name.
+    test::BodyEnemyPackage package(kind);
+    for (int seed = -128; seed < 128; seed += 17) {
+      SEnemyCreateData r{};
+      auto* bytes = reinterpret_cast<uint8_t*>(&r);
+      for (size_t k = 0; k < sizeof r; ++k) bytes[k] = static_cast<uint8_t>(k * 37 + static_cast<size_t>(seed) * 11);
+      r.EnemyID = static_cast<int8_t>(seed);
+      r.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+      CNonPlayer* enemy = CreateKind(kind, &r, package.get());
+      ASSERT_NE(enemy, nullptr);
+      enemy->Setup();
+      world.Frames(2);
+      test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+    }
+  }
 }
 
 }  // namespace

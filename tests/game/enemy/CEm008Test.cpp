@@ -274,4 +274,40 @@ TEST_F(BossTest, KillRequestEndsItsShadowAndEveryWorkItKeeps) {
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
 
+TEST_F(BossTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
+  AssertRecorder asserts;
+  std::vector<uint8_t> lying = test::PackageOfItems(test::BossItems());
+  lying[4] = 0xFF;
+  lying[5] = 0xFF;
+  std::vector<uint8_t> past = test::PackageOfItems(test::BossItems());
+  for (int item = 0; item < 25; ++item) {
+    const uint32_t at = 8 + 4 * static_cast<uint32_t>(item);
+    if (past[at] != 0 || past[at + 1] != 0) past[at + 2] = 0x7F;
+  }
+  std::vector<uint8_t> cut = test::PackageOfItems(test::BossItems());
+  cut.resize(cut.size() / 3);
+  for (const std::vector<uint8_t>* file : {&lying, &past, &cut}) {
+    test::LoadedEnemyFile loaded(*file, 0);
+    Recording* enemy = Make(loaded.get());
+    ASSERT_NE(enemy, nullptr);
+    if (file != &lying) EXPECT_TRUE(enemy->IsGone());
+    world.Frames(2);
+    test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+  }
+  test::BossPackage package;
+  for (int seed = -128; seed < 128; seed += 17) {
+    SEnemyCreateData r{};
+    auto* bytes = reinterpret_cast<uint8_t*>(&r);
+    for (size_t k = 0; k < sizeof r; ++k) bytes[k] = static_cast<uint8_t>(k * 37 + static_cast<size_t>(seed) * 11);
+    r.EnemyID = static_cast<int8_t>(seed);
+    r.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    Recording* enemy = Recording::Make(&r, package.get());
+    ASSERT_NE(enemy, nullptr);
+    enemy->Setup();
+    world.Frames(2);
+    test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
+  }
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
 }  // namespace
