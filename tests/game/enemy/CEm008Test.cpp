@@ -3,14 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
+#include "game/core/CLoadCtrl.h"
+#include "game/core/GameMemory.h"
+#include "game/ui/CUIDCockpit01.h"
 #include "high/model/CModel.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+
+// The head-up display file of the layout writer (its header's Bytes name clashes with the effect
+// record writer's, which the enemy rig brings).
+namespace test {
+std::vector<std::vector<uint8_t>> HudChunks(int omit);
+std::vector<uint8_t> LayoutPackage(const std::vector<std::vector<uint8_t>>& chunks);
+}  // namespace test
 
 namespace {
 
@@ -83,6 +94,59 @@ TEST_F(BossTest, SetUpBindsSixChainsTheBone9ModelAndVitality3000) {
   enemy->RequestKill();
   world.Frames(2);
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
+// The gauge's resources in the load control's slot (kind 6, type 3) while in scope.
+class LoadedGauge {
+ public:
+  LoadedGauge() : slot_(gLoadCtrl.GetLoadOne(6, 3)) {
+    const std::vector<uint8_t> file = test::LayoutPackage(test::HudChunks(-1));
+    desc_ = SFileDesc{0, 1};
+    slot_->desc = &desc_;
+    slot_->data = MemAlloc(&slot_->memory, static_cast<unsigned>(file.size()), 0);
+    if (slot_->data == nullptr) return;
+    std::memcpy(slot_->data, file.data(), file.size());
+    PackageFixUp(slot_->data, slot_->GetDataSize());
+    slot_->state = LD_STATE_LOADED;
+  }
+  ~LoadedGauge() {
+    slot_->memory.Release();
+    slot_->data = nullptr;
+    slot_->desc = nullptr;
+    slot_->state = LD_STATE_FREE;
+  }
+  LoadedGauge(const LoadedGauge&) = delete;
+  LoadedGauge& operator=(const LoadedGauge&) = delete;
+
+ private:
+  SLoadOne* slot_;
+  SFileDesc desc_{};
+};
+
+TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
+  LoadedGauge resources;
+  test::BossPackage package;
+  for (const int32_t flag : {0, 2, -1}) {
+    Recording* enemy = Make(package.get(), flag);
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_EQ(enemy->mpGauge, nullptr) << flag;
+    enemy->RequestKill();
+  }
+  Recording* enemy = Make(package.get(), 1);
+  ASSERT_NE(enemy, nullptr);
+  CUIDCockpit01* gauge = enemy->mpGauge;
+  ASSERT_NE(gauge, nullptr);
+  // The gauge shows the boss's vitality against 3000.
+  enemy->mpCom = &quiet;
+  enemy->mDamageResult.hp = 1500.0f;
+  for (int k = 0; k < 200 && gauge->mSubStep < 2; ++k) world.Frames(1);
+  ASSERT_EQ(gauge->mSubStep, 2);
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(gauge->mFill, 0.5f);
+  enemy->RequestKill();
+  EXPECT_TRUE(gauge->IsGone());
+  EXPECT_EQ(enemy->mpGauge, nullptr);
+  world.Frames(2);
 }
 
 TEST_F(BossTest, AMissingModelRemovesTheBoss) {
