@@ -79,7 +79,7 @@ void CEm005::Setup() {
   }
   Place(known ? FVECTOR{1.2f, 1.2f, 1.2f, 1.0f} : FVECTOR{mBodyScale[0], mBodyScale[1], mBodyScale[2], 1.0f});
   if (!known) KernelAssert(false, "false", "game/CEm005", 285);
-  SetUpTables(kEm005Data, 1.2f);
+  SetUpTables(kEm005Data);
   mpCom = &mCom;
   mCom.Init(&mEnemyCreateData, kEm005Data.ai, this, this, mpJointWork, &mCollision, &mSpeed);
   SetUpDamageToShadow(&mCom, 2);

@@ -139,7 +139,7 @@ void CEm006Body::SetUpAttach() {
   mExtraMatrix = *mAttachTransform.GetMatrix();
 }
 
-void CEm006Body::SetUpTables(const SEmBodyData& data, float) {
+void CEm006Body::SetUpTables(const SEmBodyData& data) {
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;
   const auto* list = static_cast<const uint8_t*>(mItems.Get(kItemCollision, &listSize));
@@ -291,7 +291,7 @@ void CEm006::Setup() {
   }
   Place(scale);
   SetUpAttach();
-  SetUpTables(kEm006Data, scale.y);
+  SetUpTables(kEm006Data);
   mpCom = &mCom;
   mCom.Init(&mEnemyCreateData, kEm006Data.ai, this, this, mpJointWork, &mCollision, &mSpeed);
   SetUpDamageToShadow(&mCom, 1);

@@ -88,7 +88,7 @@ class CEm006Body : public CNonPlayerDeath {
   // The third model's offset from body bone 9.
   void SetUpAttach();
   // Collision, character tables, motion tables and damage parameters of `data`.
-  void SetUpTables(const SEmBodyData& data, float sizeFactor);
+  void SetUpTables(const SEmBodyData& data);
   // Damage record, hit marks, calculator, lock-on on bone 3, the look-at constraints, shadow.
   void SetUpDamageToShadow(IHitState* actionState, int calcMode);
   // Texture-scroll `n` on `draw`'s model from the text item.

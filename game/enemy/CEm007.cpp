@@ -39,7 +39,7 @@ void CEm007::Setup() {
   if (!((id >= 1 && id <= 3) || id == 25)) KernelAssert(false, "false", "game/CEm007", 287);
   Place(FVECTOR{1.0f, 1.0f, 1.0f, 1.0f});
   SetUpAttach();
-  SetUpTables(kEm007Data, 1.0f);
+  SetUpTables(kEm007Data);
   mpCom = &mCom;
   mCom.Init(&mEnemyCreateData, kEm007Data.ai, this, this, mpJointWork, &mCollision, &mSpeed);
   SetUpDamageToShadow(&mCom, 1);

@@ -294,6 +294,22 @@ TEST_F(SpawnerTest, ThePartHidesWithTheBodyOnlyForIds20And21) {
   world.Frames(1);
 }
 
+TEST_F(SpawnerTest, TheMotionStepAdvancesThePartOnlyForId20) {
+  test::BodyEnemyPackage package(5);
+  for (const int id : {20, 21}) {
+    SCOPED_TRACE(id);
+    Recording* enemy = MakeQuiet(id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    CEm005Shl00* part = enemy->mpCarried;
+    ASSERT_NE(part->mDraw.IsMotionSet(), 0);
+    const float before = part->mDraw.GetFrame();
+    for (int k = 0; k < 5; ++k) enemy->FollowGround();
+    EXPECT_EQ(part->mDraw.GetFrame() > before, id == 20);
+    enemy->RequestKill();
+  }
+  world.Frames(1);
+}
+
 TEST_F(SpawnerTest, ReleasedPartFalls10FramesAndFades20ToAlphaZero) {
   test::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
