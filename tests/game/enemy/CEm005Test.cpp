@@ -357,6 +357,11 @@ TEST_F(SpawnerTest, AGoneCarriedPartIsForgottenAndSkipped) {
   enemy->FollowGround();
   enemy->SetMotionA(1000);  // leaves from bone 9
   ASSERT_NE(enemy->mpShells[0], nullptr);
+  // A new part whose model cannot be set asks for its own removal and is not kept.
+  enemy->mItems = CEmItems{};
+  enemy->SetReaction(2000, nullptr);
+  EXPECT_EQ(enemy->mpCarried, nullptr);
+  world.Frames(1);
   enemy->RequestKill();
   world.Frames(1);
 }
