@@ -118,6 +118,8 @@ class CEnemySetCtrl {
   int GetKillCount() const { return mKillCounter; }
   uint8_t IsStarted() const { return mStarted; }
   float GetPopulation() const { return mPopulation; }
+  // The count of spawned enemies the cap mRoomValue limits, raised by a hatch (or given back).
+  void AddPopulation(float delta) { mPopulation += delta; }
   int GetSetNo() const { return mSetNo; }
 
   // Live-list membership and its counters: the factory and self-registering objects add, every

@@ -1,0 +1,82 @@
+#pragma once
+// The packages of the three-model enemies (class kinds 5 to 7) and of the boss (kind 8) as the
+// game loader holds them; the first built on the simple-enemy items: body, chained second model with its chain text, the two ghost
+// models, the third model, motion banks, character table, collision list and shapes; for the
+// spawner its body, carried part (4 joints), spawn shell (5 joints) and the shell's chain text.
+// Texture-scroll texts are left out (no scroll is bound). The character table has an entry for
+// every motion the classes ask for.
+//
+//   test::BodyEnemyPackage package(6);
+//   CEm006::CreateFrom(&record, package.get());
+#include <string>
+#include <vector>
+
+#include "tests/support/SimpleEnemyPackage.h"
+
+namespace test {
+
+inline std::vector<ItemBytes> BodyEnemyItems(int classKind, int omit = -1) {
+  std::vector<ItemBytes> items = SimpleEnemyItems(0);
+  items[5] = ChainModel(6, 2);
+  items[6].clear();
+  // Every motion type of the classes' tables names an entry: group 0 types 0 to 109 (31 the
+  // spawner's), group 1 the spawner's types 0 to 9 and its part's 6 to 9.
+  CharTableSpec table;
+  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  table.groups = {std::vector<CharProgram>(110, still), std::vector<CharProgram>(10, still)};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+  items[38] = WriteCharTable(table);
+  if (classKind == 5) {
+    items[19] = ChainModel(23, SIMPLE_ENEMY_BODY_PARTS);
+    items[22] = items[2];
+    items[23] = ChainModel(5, 2);
+    items[33] = ChainModel(4, 2);
+    items[37] = items[36];
+  }
+  if (omit >= 0 && omit < static_cast<int>(items.size())) items[omit].clear();
+  return items;
+}
+
+class BodyEnemyPackage : public LoadedEnemyFile {
+ public:
+  explicit BodyEnemyPackage(int classKind, int omit = -1)
+      : LoadedEnemyFile(PackageOfItems(BodyEnemyItems(classKind, omit)), 0) {}
+};
+
+}  // namespace test
+
+namespace test {
+
+// The boss's package: body (23 joints, 17 parts), chain models 1 to 6 (11, 22, 9, 22, 22 and 19
+// joints) with their chain texts, the bone-9 model (4 joints), the two motion banks, a character
+// table with groups 0 (100 entries), 1 and 2 (8 entries), collision list and shapes.
+inline std::vector<ItemBytes> BossItems(int omit = -1) {
+  std::vector<ItemBytes> items(25);
+  items[1] = ChainModel(23, 17);
+  const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
+  static constexpr int kChainBones[6] = {11, 22, 9, 22, 22, 19};
+  for (int k = 0; k < 6; ++k) {
+    items[2 * (k + 1)] = ItemBytes(cloth.begin(), cloth.end());
+    items[2 * (k + 1) + 1] = ChainModel(kChainBones[k], 2);
+  }
+  items[18] = ChainModel(4, 2);
+  items[19] = fixtures::Package({RootMotion(10.0f, 0.0f)});
+  items[20] = fixtures::Package({RootMotion(10.0f, 0.0f)});
+  CharTableSpec table;
+  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  table.groups = {std::vector<CharProgram>(100, still), std::vector<CharProgram>(1, still),
+                  std::vector<CharProgram>(8, still)};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+  items[21] = WriteCharTable(table);
+  items[22] = ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
+  items[23] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+  if (omit >= 0 && omit < static_cast<int>(items.size())) items[omit].clear();
+  return items;
+}
+
+class BossPackage : public LoadedEnemyFile {
+ public:
+  explicit BossPackage(int omit = -1) : LoadedEnemyFile(PackageOfItems(BossItems(omit)), 0) {}
+};
+
+}  // namespace test
