@@ -410,6 +410,9 @@ class CPlayer : public CActor, public IPlayer {
   bool CheckWallClimb();
   // 0 none, 1 entered fast travel, 2 left it.
   int HoverSteer(int flag);
+  // Turns the move yaw toward the stick, sets the walk or run speed and moves with gravity; 1 or 2
+  // when the run starts or stops.
+  int SteerByStick(int flag);
 
   bool CheckDreadfire();
   bool CheckStyleAction();

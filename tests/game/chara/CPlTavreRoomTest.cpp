@@ -69,7 +69,7 @@ std::vector<uint8_t> Motion(float end, bool loop) {
 // motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
 // table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
 // own offset, but for the charge thresholds 3, 5, 7 at +0x2d0..+0x2d8) and the attack-status rows.
-std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
+std::vector<uint8_t> MainPackage(bool withStatusRows = true, float lockInterval = 0.0f) {
   test::MdlSpec model;
   model.joints.assign(24, test::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
@@ -85,6 +85,8 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
   }
   items[5] = test::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
+  // The Laser's lock interval (style 0) when given.
+  if (lockInterval > 0.0f) WriteF32LE(&(*items[9])[0x164], lockInterval);
   items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
   std::vector<uint8_t> params = fake::OffsetFloats(CPlTavre::kEntry11Size);
   // The charge thresholds of a style chain's first shot by style level.
@@ -122,9 +124,9 @@ std::vector<CPl000Shl00*> LiveShots() {
 
 class TavreRoomTest : public ::testing::Test {
  protected:
-  void Mount(bool withStatusRows = true) {
+  void Mount(bool withStatusRows = true, float lockInterval = 0.0f) {
     PackWriter pack;
-    pack.AddEntry(MainPackage(withStatusRows));
+    pack.AddEntry(MainPackage(withStatusRows, lockInterval));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
     gWorkRate = CWorkRate();
@@ -162,14 +164,14 @@ class TavreRoomTest : public ::testing::Test {
 
   // The character made and set up with the Sword in melee slot 0 and the Gun in gun slot 2, the
   // attack table of a three-step Sword combo and a plain Gun shot, then on its feet.
-  void MakeTavre() {
+  void MakeTavre(uint8_t gun = 5) {
     tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
     ASSERT_NE(tavre_, nullptr);
     room_->mediator.mpPlayer[PL_MAIN] = tavre_;
     SPlayerStatus status{};
     status.weaponId[0] = 0;
     status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
-    status.weaponId[2] = 5;
+    status.weaponId[2] = gun;
     status.meleeSlot = 0;
     status.gunSlot = 2;
     status.style = 2;
