@@ -113,8 +113,9 @@ void CPlTavre::VexaGunStyleMissiles() {
       return;
     }
     if (mWorkFlag[0] != 0 && mWorkFlag[1] == 0) {
+      // At 0 (not only below it) so that the missiles leave the stated interval apart.
       mWorkTimer[0] -= TimeRate();
-      if (mWorkTimer[0] < 0.0f) LaunchMissile();
+      if (mWorkTimer[0] <= 0.0f) LaunchMissile();
     }
     if (Event(1)) mWorkFlag[0] = 1;
     GroundMove();

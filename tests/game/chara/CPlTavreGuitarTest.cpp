@@ -166,7 +166,7 @@ TEST_F(TavreGuitarTest, ARunningVolleyIsReleasedWhenThePlayerLeavesTheVolleyAtta
 
 TEST_F(TavreGuitarTest, TheStrumRunsAsEightyOneAndReplaysItsRandomMotionWhileHeld) {
   BindTables();
-  Set(0x5a8, 5.0f);  // loops while held
+  Set(0x5a8, 50.0f);  // loops while held
   Set(0x5ac, 0.0f);
   HoldAttack(true);
   Attack(82);

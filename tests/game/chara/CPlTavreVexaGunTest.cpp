@@ -26,7 +26,7 @@ class TavreVexaGunTest : public TavreTest {
 };
 
 TEST_F(TavreVexaGunTest, TheMissileVolleyFollowsTheStyleLevelFromTheFrameAfterTheEvent) {
-  BindTables({{{22, 2}, EventAt(3, 1)}});
+  BindTables({{{22, 2}, EventAt(3, 0x41)}});
   struct Case {
     const char* name;
     int style;
@@ -59,23 +59,24 @@ TEST_F(TavreVexaGunTest, TheMissileVolleyFollowsTheStyleLevelFromTheFrameAfterTh
 }
 
 TEST_F(TavreVexaGunTest, AStyleLevelAboveTwoIsReportedAndLaunchesAsLevelZero) {
-  BindTables({{{22, 2}, EventAt(3, 1)}});
+  BindTables({{{22, 2}, EventAt(3, 0x41)}});
   tavre_->mStyle = 1;
   tavre_->mStyleLevel = 3;
   AssertRecorder asserts;
   Attack(171);
+  Frame();
   for (int i = 0; i < 120 && tavre_->mGunStep[0] == 1; ++i) Frame();
   EXPECT_EQ(tavre_->mWorkCount[0], 6);
   EXPECT_TRUE(asserts.From("game/CPlTavre"));
 }
 
 TEST_F(TavreVexaGunTest, TheHookCatchesAfter300FramesOrAtMost120AfterARecallThatWaits30) {
-  BindTables({{{22, 0}, EventAt(1, 1)}});
+  BindTables({{{22, 0}, EventAt(1, 0x41)}});
   struct Case {
     const char* name;
     bool recall;
     int frames;  // from the throw to motion 22/1
-  } cases[] = {{"no recall", false, 300}, {"recall held", true, 30 + 120}};
+  } cases[] = {{"no recall", false, 300}, {"recall held: the 120 count from the recall frame", true, 30 + 119}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     tavre_->mInput.mPadOn = c.recall ? PAD_CIRCLE : 0;
