@@ -3,10 +3,18 @@
 // enemy framework.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
 #include "game/chara/CPl000Shl00.h"
+#include "game/chara/CPl000Shl06.h"
+#include "game/core/CAppli.h"
+#include "game/player/CLockOnTarget.h"
+#include "high/work/CView.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CValueMgr.h"
 #include "game/chara/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
@@ -19,11 +27,13 @@
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
 #include "mw/MSE/MseGrm.h"
+#include "tests/game/PendingFakes.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
+#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/ModelWriter.h"
@@ -121,6 +131,13 @@ std::vector<CPl000Shl00*> LiveShots() {
   }
   return out;
 }
+
+// A Laser weapon work that publishes the muzzle matrix a test gives it.
+class LaserStandIn : public fake::RecordingWeapon {
+ public:
+  const FMATRIX* GetTipMatrix() override { return &tip; }
+  FMATRIX tip{};
+};
 
 class TavreRoomTest : public ::testing::Test {
  protected:
@@ -312,6 +329,103 @@ TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoun
   tavre_->FireGun(1, 0, 0, 1);
   ASSERT_EQ(LiveShots().size(), 1u);
   EXPECT_EQ(LiveShots()[0]->mShellType, 0);
+}
+
+TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAnother) {
+  Mount(true, 10.0f);
+  MakeTavre(7);
+  // One attack: the Laser shot on the release of a held Square (command 9).
+  SAttackData shot = Row(ATTACK_KIND_COMMAND, 150, 1, ATTACK_FLAG_FREE, 255);
+  shot.inputMode = ATTACK_INPUT_COMMAND;
+  shot.command = 9;
+  table_ = {shot, Row(ATTACK_KIND_END, 0, 0, 0, 0)};
+  tavre_->SetLearned(150, true);
+  tavre_->mpAttackData = table_.data();
+  // The room has no Laser model, so no weapon work: one that publishes its muzzle stands in.
+  ASSERT_EQ(tavre_->mpWeapon[2], nullptr);
+  LaserStandIn laser;
+  laser.mWeaponId = 7;
+  Vu0UnitMatrix(&laser.tip);
+  laser.tip.m[3][0] = tavre_->mPos.x;
+  laser.tip.m[3][1] = tavre_->mPos.y + 100.0f;
+  laser.tip.m[3][2] = tavre_->mPos.z;
+  tavre_->mpWeapon[2] = &laser;
+  // The shots' effects: lasting fixture effects (kept for the process, as the managers keep them).
+  static test::EffectRecord lasting = test::EffectRecord().Life(1000);
+  static test::ValueEntry child = [] {
+    test::ValueEntry entry;
+    entry.no = 902;
+    return entry;
+  }();
+  static std::vector<uint8_t> value = test::WriteValue({child});
+  gEffectMgr.Register(lasting.bytes.data(), 532, 902);
+  gEffectMgr.Register(lasting.bytes.data(), 532, 1375);
+  for (int no : {211, 512, 515, 906, 916}) {
+    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
+  }
+  // Three targets ahead in view of a camera behind the player.
+  const FVECTOR at = tavre_->mPos;
+  CCamera camera;
+  camera.Init();
+  camera.mEye = FVECTOR{at.x, at.y, at.z - 1000.0f, 1.0f};
+  camera.mTarget = at;
+  camera.CalcMatrix();
+  gAppli.GetView().Init(0);
+  gAppli.GetView().SetCamera(&camera);
+  CView::SetCurrent(&gAppli.GetView());
+  std::deque<fake::LockOnEnemy> targets;
+  for (int i = 0; i < 3; ++i) targets.emplace_back(at.x + 60.0f * static_cast<float>(i - 1), at.y, at.z + 300.0f);
+  const auto frame = [&] {
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    for (fake::LockOnEnemy& target : targets) target.Register();
+    Frame();
+  };
+
+  pad_.Button(BTN_SQUARE, true);
+  std::vector<int> lockedAt;
+  int locks = 0;
+  for (int i = 0; i < 25; ++i) {
+    frame();
+    const int now = CLockOnTarget::CountMultiLock(PL_MAIN);
+    if (now > locks) lockedAt.push_back(static_cast<int>(tavre_->GetCommandTime(9)));
+    locks = now;
+  }
+  EXPECT_EQ(lockedAt, (std::vector<int>{1, 10, 20}));
+  EXPECT_EQ(tavre_->mAction, eActNeutral) << "no attack while the button is held";
+
+  pad_.Button(BTN_SQUARE, false);
+  std::vector<CPl000Shl06*> shots;
+  for (int i = 0; i < 10 && shots.empty(); ++i) {
+    frame();
+    for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      if (auto* shell = dynamic_cast<CPl000Shl06*>(w)) shots.push_back(shell);
+    }
+  }
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 150);
+  ASSERT_EQ(shots.size(), 3u);
+  // Frames each shot waits between its launch and its dash: (slot + 1) x 7.5 run below 0. The
+  // shots are looked up by slot every frame (one that has hit is gone).
+  std::vector<int> waited(3, 0);
+  std::vector<bool> dashed(3, false);
+  for (int i = 0; i < 120 && !(dashed[0] && dashed[1] && dashed[2]); ++i) {
+    frame();
+    for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      auto* shell = dynamic_cast<CPl000Shl06*>(w);
+      if (shell == nullptr || w->IsGone() || shell->mSlot < 0 || shell->mSlot > 2) continue;
+      if (shell->mPhase == CPl000Shl06::PHASE_WAIT) ++waited[static_cast<size_t>(shell->mSlot)];
+      if (shell->mPhase == CPl000Shl06::PHASE_DASH) dashed[static_cast<size_t>(shell->mSlot)] = true;
+    }
+  }
+  EXPECT_EQ(dashed, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(waited, (std::vector<int>{8, 16, 23}));
+  tavre_->mpWeapon[2] = nullptr;
+  CLockOnTarget::ClearMultiLock(PL_MAIN);
+  CLockOnTarget::ResetAll();
+  targets.clear();
+  test::EffectEnv::EndAllWorks();
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  gAppli.GetView().SetViewMatrix(&identity);
 }
 
 }  // namespace
