@@ -47,6 +47,18 @@ TEST_F(OrbTest, AnOrbHoversAtItsPointBesideItsPlayerUntilItsFlagIsRaised) {
   Player()->mPos = kHere;
 }
 
+// The orb's value hands its lasting child the orb's matrix: the child ends with the orb instead
+// of living on (for its 1000 frames, or for ever when it loops) on a freed matrix.
+TEST_F(OrbTest, TheLastingChildOfTheOrbsEffectEndsWithTheOrb) {
+  CPl000Shl0e* orb = CPl000Shl0e::Create(owner.get(), &bone, 0, 0, 0, 0);
+  ASSERT_NE(orb, nullptr);
+  Frames(5);
+  ASSERT_EQ(CountData(14, kLastingChild), 1) << "the value has spawned its child";
+  orb->RequestKill();
+  Frames(3);
+  EXPECT_EQ(CountData(14, kLastingChild), 0);
+}
+
 TEST_F(OrbTest, TheLastOrbLeaves118Or119FramesAfterItSeesItsFlag) {
   CPl000Shl0e* orb = CPl000Shl0e::Create(owner.get(), &bone, 0, 9, 0, 0);
   Frames(20);
