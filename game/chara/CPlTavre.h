@@ -225,6 +225,20 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   float mOrbInterval = 0.0f;
   float mOrbTimer = 0.0f;
 
+  // ---- Point spin (CPlTavreSpin.cpp) ----
+  void SpinAroundPoint();
+  void SpinStep();
+  // The yaw by the spin speed and the frame rate; the move yaw follows. Answers the turn.
+  int16_t SpinTurn();
+  void HoldOnSpinPoint();
+  void StartSpinWindDown();
+  bool HasSword() const;
+  // The point spin's mash bit by stylish rank and stage.
+  static int SpinMashBit(int rank, int stage);
+  // Degrees to a 16-bit angle (to the nearest unit, through 32 bits) and back.
+  static int16_t DegreesToAngle(float degrees);
+  static float AngleToDegrees(int16_t angle);
+
   // ---- Laser, Rifle and VexaGun (CPlTavreLaser.cpp, CPlTavreRifle.cpp, CPlTavreVexaGun.cpp) ----
   void LaserMultiLockShot();
   void LaserAirMultiLockShot();

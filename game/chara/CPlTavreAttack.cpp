@@ -68,6 +68,7 @@ struct SRoutineTable {
     routine[200] = &CPlTavre::SwordStyleLunge;
     for (int id = 201; id <= 206; ++id) routine[id] = &CPlTavre::SwordExtraSlash;
     routine[207] = &CPlTavre::SwordExtraThrust;
+    routine[209] = &CPlTavre::SpinAroundPoint;
   }
 };
 constexpr SRoutineTable kRoutines;

@@ -169,7 +169,7 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   // Guitar, straight to neutral).
   std::set<int> further;
   for (int id = 80; id <= 96; ++id) further.insert(id);
-  for (int id : {99, 150, 151, 152, 153, 154, 155, 160, 161, 162, 170, 171, 172}) further.insert(id);
+  for (int id : {99, 150, 151, 152, 153, 154, 155, 160, 161, 162, 170, 171, 172, 209}) further.insert(id);
   listed.insert(further.begin(), further.end());
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {
