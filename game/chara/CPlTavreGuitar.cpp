@@ -81,7 +81,7 @@ void CPlTavre::RequestOrbs(uint8_t kind) {
   mOrbKind = kind;
 }
 
-// ---- Shared pieces ----
+// ---- Shared helpers ----
 
 CWork* CPlTavre::FireGuitarLine(int hand) {
   const FMATRIX* bone = GetBoneMatrix(hand == 1 ? 9 : 13);
