@@ -140,6 +140,9 @@ void CPl000ShlBase::CleanEffectSlots(SPl000EffectSlot* slots, int count) {
 void CPl000ShlBase::ReleaseEffect(CEffectBase** effect) {
   ForgetIfGone(effect);
   if (*effect == nullptr) return;
+  // The end flag makes a value end the children it spawned as well: they were handed this
+  // shell's matrix, which goes with the shell, and a looping child would otherwise never end.
+  (*effect)->mEndFlag = 1;
   if (!(*effect)->IsEnd()) (*effect)->RequestKill();
   (*effect)->mpParentMatrix = nullptr;
   (*effect)->mLinkMode = EFFECT_LINK_WHOLE;

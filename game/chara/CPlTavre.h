@@ -101,10 +101,6 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   void ChargeSound(float* wait);
   // Enemies present for the Laser locks: the game's enemy-set controller is busy.
   static bool EnemiesPresent();
-  // The Guitar orb volley: StartGuitarOrbs creates the orbs, UpdateGuitarOrbs fires them and
-  // answers false once the volley is over.
-  void StartGuitarOrbs();
-  bool UpdateGuitarOrbs();
   // The style press of the weapon state: the style button pressed on the pad or the keyboard while
   // this frame's interact press is unused.
   bool IsStylePressed() const;
@@ -267,6 +263,99 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   // The matrix ring of id 125: its effect stays where it was made.
   FMATRIX mMatrixRing[2] = {};
   uint8_t mMatrixRingIndex = 0;
+  // ---- Guitar (CPlTavreGuitar.cpp) ----
+  void GuitarCombo1();
+  void GuitarStrum();
+  void GuitarHoldCombo();
+  void GuitarRush();
+  void GuitarDashSlash();
+  void GuitarAirStrum();
+  void GuitarStyleStrike();
+  void GuitarStyleAirStrike1();
+  void GuitarStyleAirStrike2();
+  void GuitarStyleAirStrike(bool second);
+  void GuitarStyleRepeat();
+  void GuitarStyleSlam();
+  void GuitarStyleChargeWave();
+  void GuitarAirDive();
+  void GuitarAirShot();
+  void GuitarRest();
+  // Attack 99 (the rest pose) from now, run at once.
+  void StartGuitarRest();
+  // Motion 6/5..6/8 by two random bits, blend 10.
+  void SetGuitarRandomMotion();
+  // The orb volley: StartGuitarOrbs creates orb 1, UpdateGuitarOrbs queues the rest and fires
+  // them, answering false once the volley is over. Both run from UpdateWeaponState.
+  void StartGuitarOrbs();
+  bool UpdateGuitarOrbs();
+  void CreateGuitarOrb();
+  void RequestOrbs(uint8_t kind);
+  // One line strike from hand 1 (bone 9) or hand 0 (bone 13); null when none was made.
+  CWork* FireGuitarLine(int hand);
+  bool GuitarInMeleeSlot() const;
+  // The transformed Guitar stance (neutral plays the hover).
+  bool GuitarStance() const;
+  // The loop counters: the most loops while held, and the loops that always play.
+  void LoadLoops(uint32_t maximum, uint32_t always);
+  void HeldCheck();
+  bool LoopAgain();
+  bool MotionFlagBit() const;
+  // The hold-window bit of the kind present while command slot 7 or 15 is in state 2.
+  bool CheckWindowInput(int kind) const;
+  int StrumVariant() const;
+  void AimGuitarShot();
+  uint8_t mOrbKind = 0;
+  uint8_t mOrbSent = 0;
+  uint8_t mOrbCount = 0;
+  float mOrbInterval = 0.0f;
+  float mOrbTimer = 0.0f;
+
+  // ---- Point spin (CPlTavreSpin.cpp) ----
+  void SpinAroundPoint();
+  void SpinStep();
+  // The yaw by the spin speed and the frame rate; the move yaw follows. Answers the turn.
+  int16_t SpinTurn();
+  void HoldOnSpinPoint();
+  void StartSpinWindDown();
+  bool HasSword() const;
+  // The point spin's mash bit by stylish rank and stage.
+  static int SpinMashBit(int rank, int stage);
+  // Degrees to a 16-bit angle (to the nearest unit, through 32 bits) and back.
+  static int16_t DegreesToAngle(float degrees);
+  static float AngleToDegrees(int16_t angle);
+
+  // ---- Laser, Rifle and VexaGun (CPlTavreLaser.cpp, CPlTavreRifle.cpp, CPlTavreVexaGun.cpp) ----
+  void LaserMultiLockShot();
+  void LaserAirMultiLockShot();
+  void LaserStyleMuzzleFlash();
+  void LaserStyleRain();
+  void RifleShot();
+  void RifleStyleShot();
+  void RifleStyleSkyShot();
+  void VexaGunShot();
+  void VexaGunStyleMissiles();
+  void VexaGunStyleThrow();
+  void SetRifleAimMotion(uint8_t blend, int sub);
+  void SetVexaGunAimMotion(uint8_t blend, int sub);
+  // The multi-lock aim: takes a first lock when none is held, points the aim yaw at the first
+  // locked target and answers the turn time (0.05 frames a degree).
+  float LaserLockTurnTime();
+  void LaserStanceEnd();
+  void RifleStanceEnd();
+  void VexaGunStanceEnd();
+  // The whole-body aim motion of bank 11 or 12 with its sub column.
+  void SetAimMotion(uint8_t bank, uint8_t blend, int sub);
+  // (100, 0, 10) on the gun's tip; the position without one.
+  FVECTOR GunMuzzle(int weaponId) const;
+  // The lock-on target within the tolerance (degrees at the parameter offset), else 1500 ahead.
+  FVECTOR AimPoint(const FVECTOR& muzzle, uint32_t toleranceOffset) const;
+  // Gun steps 0 and 1 of the recoiling shots; true once gun step 2 runs.
+  bool RecoilStart(uint32_t turnOffset);
+  void FireRifle(uint8_t type, const FVECTOR& muzzle, const FVECTOR& aim);
+  const FMATRIX* VexaGunBoneMatrix() const;
+  // The slot holding the weapon; -1 when none does.
+  int SlotOf(int weaponId) const;
+  void LaunchMissile();
 
   // ---- The character's members ----
   static constexpr int kSubModels = 5;

@@ -680,7 +680,9 @@ void CPlayer::UpdateLockOn() {
     SelectStanceGun();
     if (!IsLockOnHeld() && mStanceHoldTimer <= 0.0f) mGunStance = 0;
   } else {
-    selected = CLockOnTarget::Select(0, mPlayerNo);
+    // Held multi-locks (the Laser's) survive the frame's selection: a rebuild would drop them.
+    const int keep = CLockOnTarget::CountMultiLock(mPlayerNo) > 0 ? 1 : 0;
+    selected = CLockOnTarget::Select(keep, mPlayerNo);
     mLockOnDone = 1;
     if (mMode == 2) {
       selected = false;

@@ -192,6 +192,8 @@ class CPlayer : public CActor, public IPlayer {
   uint32_t GetActionAttr() const { return mActionAttr; }
   void SetActionAttr(uint32_t bits) { mActionAttr |= bits; }
   void ClearActionAttr(uint32_t bits) { mActionAttr &= ~bits; }
+  // The second attribute word (bit 0x2: a point spin stays at the point's height).
+  uint32_t GetActionAttr2() const { return mActionAttr2; }
   void SetStateFlag(uint32_t bits) { mStateFlags |= bits; }
   void ClearStateFlag(uint32_t bits) { mStateFlags &= ~bits; }
   float AddDreadfireGauge(float amount, bool force);
@@ -410,6 +412,9 @@ class CPlayer : public CActor, public IPlayer {
   bool CheckWallClimb();
   // 0 none, 1 entered fast travel, 2 left it.
   int HoverSteer(int flag);
+  // Turns the move yaw toward the stick, sets the walk or run speed and moves with gravity; 1 or 2
+  // when the run starts or stops.
+  int SteerByStick(int flag);
 
   bool CheckDreadfire();
   bool CheckStyleAction();
@@ -656,6 +661,7 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mActionFlag = 0;
   float mActionTimer[2] = {};
   uint32_t mActionAttr = 0;
+  uint32_t mActionAttr2 = 0;
   uint32_t mStateFlags = 0;
   uint32_t mPrevStateFlags = 0;
   float mLean = 0.0f;            // the roll of the rotation (radians)

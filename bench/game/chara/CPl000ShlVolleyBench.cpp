@@ -1,8 +1,8 @@
 // The first character's volley shells at their busiest: per player a 10-shot lock-on volley, 10
 // queued orbs, 10 homing missiles and 4 rain shots, for two players (the main player and the
 // split copy), moved per frame with the collision frame. Shells that end are made again at the
-// start of the next frame. The effects are looping fixture effects, so the shells live their
-// whole flights (the effect works themselves move too). The refill (counting and creating the
+// start of the next frame. The shells' own effects are looping fixture effects, so the shells
+// live their whole flights (the effect works themselves move too); the one-shot effects end. The refill (counting and creating the
 // shells that ended) is left out of the timing.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +33,7 @@ constexpr int kMissiles = 10;
 constexpr int kRain = 4;
 constexpr int kRows = 64;
 constexpr int16_t kChild = 900;
+constexpr int16_t kBriefChild = 901;
 
 template <class T>
 int CountLive(const CPlayer* owner) {
@@ -51,14 +52,25 @@ void BM_Pl000VolleysFrame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
+  // The effects the shells carry loop for as long as the shell lives; the one-shot effects (the
+  // muzzle flashes, bursts, impacts and explosions) last 30 frames, as real ones end.
   test::EffectRecord effect;
   effect.Loop(true);
   gEffectMgr.Register(effect.bytes.data(), 532, kChild);
+  test::EffectRecord brief;
+  brief.Life(30);
+  gEffectMgr.Register(brief.bytes.data(), 532, kBriefChild);
   test::ValueEntry entry;
   entry.no = static_cast<uint16_t>(kChild);
   std::vector<uint8_t> value = test::WriteValue({entry});
-  for (int no : {211, 512, 515, 624, 441, 484, 540, 906, 916, 951}) {
+  test::ValueEntry briefEntry;
+  briefEntry.no = static_cast<uint16_t>(kBriefChild);
+  std::vector<uint8_t> briefValue = test::WriteValue({briefEntry});
+  for (int no : {211, 512, 540, 624, 951}) {
     gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
+  }
+  for (int no : {441, 484, 515, 906, 916}) {
+    gValueMgr.Register(briefValue.data(), static_cast<uint32_t>(briefValue.size()), static_cast<int16_t>(no));
   }
 
   CCollisionGame collisionGame;
@@ -120,6 +132,11 @@ void BM_Pl000VolleysFrame(benchmark::State& state) {
     }
     state.ResumeTiming();
   }
+  int works = 0;
+  for (int list = 0; list < WORK_LIST_NUM; ++list) {
+    for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) ++works;
+  }
+  state.counters["works"] = works;
   state.counters["shells"] = kPlayers * (kVolley + kOrbs + kMissiles + kRain);
   state.counters["live_after"] = live;
   gWorkMove.KillAll();

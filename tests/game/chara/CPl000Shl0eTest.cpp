@@ -47,32 +47,16 @@ TEST_F(OrbTest, AnOrbHoversAtItsPointBesideItsPlayerUntilItsFlagIsRaised) {
   Player()->mPos = kHere;
 }
 
-// The orb's effect runs on after the orb ends; once the orb is gone its child keeps the orb's
-// last matrix instead of following freed memory.
-TEST_F(OrbTest, TheOrbsEffectFinishesFromItsLastMatrixOnceTheOrbIsGone) {
+// The orb's value hands its lasting child the orb's matrix: the child ends with the orb instead
+// of living on (for its 1000 frames, or for ever when it loops) on a freed matrix.
+TEST_F(OrbTest, TheLastingChildOfTheOrbsEffectEndsWithTheOrb) {
   CPl000Shl0e* orb = CPl000Shl0e::Create(owner.get(), &bone, 0, 0, 0, 0);
   ASSERT_NE(orb, nullptr);
-  Frames(10);
-  ASSERT_TRUE(Running(orb));
-  CEffectBase* child = nullptr;
-  for (CWork* w = gWorkMove.GetHead(EFFECT_LIST_EFFECT); w != nullptr; w = w->GetNext()) {
-    auto* effect = dynamic_cast<CEffectBase*>(w);
-    if (effect != nullptr && effect->mDataNo == kLastingChild) child = effect;
-  }
-  ASSERT_NE(child, nullptr);
-  ASSERT_EQ(child->mpParentMatrix, &orb->GetMatrix()) << "the child follows the orb";
-  const FMATRIX last = orb->GetMatrix();
-  FMATRIX local = child->mMatrix;
+  Frames(5);
+  ASSERT_EQ(CountData(14, kLastingChild), 1) << "the value has spawned its child";
   orb->RequestKill();
-  for (int i = 0; i < 5 && gWorkMove.GetHead(PL000_SHELL_WORK_LIST) != nullptr; ++i) Frame();
-  ASSERT_EQ(gWorkMove.GetHead(PL000_SHELL_WORK_LIST), nullptr) << "the orb is gone";
-  ASSERT_FALSE(child->IsGone()) << "its effect still runs";
-  EXPECT_FALSE(child->IsLinked());
-  FMATRIX world;
-  child->GetWorldMatrix(&world);
-  FMATRIX expected;
-  Vu0MulMatrix(&expected, &last, &local);
-  for (int j = 0; j < 3; ++j) EXPECT_FLOAT_EQ(world.m[3][j], expected.m[3][j]) << j;
+  Frames(3);
+  EXPECT_EQ(CountData(14, kLastingChild), 0);
 }
 
 TEST_F(OrbTest, TheLastOrbLeaves118Or119FramesAfterItSeesItsFlag) {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,6 +15,12 @@
 #include "game/core/GameMemory.h"
 #include "high/effect/CEffectBase.h"
 #include "tests/game/PendingFakes.h"
+#include "game/chara/CPl000Shl06.h"
+#include "game/core/CAppli.h"
+#include "game/player/CLockOnTarget.h"
+#include "high/work/CView.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CValueMgr.h"
 #include "game/chara/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
@@ -25,11 +33,13 @@
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
 #include "mw/MSE/MseGrm.h"
+#include "tests/game/PendingFakes.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
+#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/GamePack.h"
 #include "tests/support/ModelWriter.h"
@@ -75,7 +85,7 @@ std::vector<uint8_t> Motion(float end, bool loop) {
 // motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
 // table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
 // own offset, but for the charge thresholds 3, 5, 7 at +0x2d0..+0x2d8) and the attack-status rows.
-std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
+std::vector<uint8_t> MainPackage(bool withStatusRows = true, float lockInterval = 0.0f) {
   test::MdlSpec model;
   model.joints.assign(24, test::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
@@ -96,6 +106,8 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true) {
   }
   items[5] = test::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
+  // The Laser's lock interval (style 0) when given.
+  if (lockInterval > 0.0f) WriteF32LE(&(*items[9])[0x164], lockInterval);
   items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
   std::vector<uint8_t> params = fake::OffsetFloats(CPlTavre::kEntry11Size);
   // The charge thresholds of a style chain's first shot by style level.
@@ -117,11 +129,18 @@ std::vector<CPl000Shl00*> LiveShots() {
   return out;
 }
 
+// A Laser weapon work that publishes the muzzle matrix a test gives it.
+class LaserStandIn : public fake::RecordingWeapon {
+ public:
+  const FMATRIX* GetTipMatrix() override { return &tip; }
+  FMATRIX tip{};
+};
+
 class TavreRoomTest : public ::testing::Test {
  protected:
-  void Mount(bool withStatusRows = true) {
+  void Mount(bool withStatusRows = true, float lockInterval = 0.0f) {
     PackWriter pack;
-    pack.AddEntry(MainPackage(withStatusRows));
+    pack.AddEntry(MainPackage(withStatusRows, lockInterval));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
     gWorkRate = CWorkRate();
@@ -159,11 +178,11 @@ class TavreRoomTest : public ::testing::Test {
 
   // A fresh player's record: the Sword in melee slot 0, the Gun in gun slot 2, style 2 and the
   // abilities of a new game.
-  static SPlayerStatus FreshStatus() {
+  static SPlayerStatus FreshStatus(uint8_t gun = 5) {
     SPlayerStatus status{};
     status.weaponId[0] = 0;
     status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
-    status.weaponId[2] = 5;
+    status.weaponId[2] = gun;
     status.meleeSlot = 0;
     status.gunSlot = 2;
     status.style = 2;
@@ -534,6 +553,118 @@ TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
     if (std::fabs(steps[i] - steps[i - 1] - 7.0f) < 0.01f) ++booked;
   }
   EXPECT_EQ(booked, 1) << "+0x228 for rank 3, once";
+}
+
+TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAnother) {
+  Mount(true, 10.0f);
+  MakeTavre(FreshStatus(7));
+  // One attack: the Laser shot on the release of a held Square (command 9).
+  static const SAttackData table[] = {
+      [] {
+        SAttackData shot{};
+        shot.kind = ATTACK_KIND_COMMAND;
+        shot.form = -1;
+        shot.id = 150;
+        shot.level = 1;
+        shot.flags = ATTACK_FLAG_FREE;
+        shot.weapon = 255;
+        shot.air = ATTACK_GROUND;
+        shot.inputMode = ATTACK_INPUT_COMMAND;
+        shot.command = 9;
+        return shot;
+      }(),
+      [] {
+        SAttackData end{};
+        end.kind = ATTACK_KIND_END;
+        return end;
+      }()};
+  tavre_->SetLearned(150, true);
+  tavre_->mpAttackData = table;
+  // The room has no Laser model, so no weapon work: one that publishes its muzzle stands in.
+  ASSERT_EQ(tavre_->mpWeapon[2], nullptr);
+  LaserStandIn laser;
+  laser.mWeaponId = 7;
+  Vu0UnitMatrix(&laser.tip);
+  laser.tip.m[3][0] = tavre_->mPos.x;
+  laser.tip.m[3][1] = tavre_->mPos.y + 100.0f;
+  laser.tip.m[3][2] = tavre_->mPos.z;
+  tavre_->mpWeapon[2] = &laser;
+  // The shots' effects: lasting fixture effects (kept for the process, as the managers keep them).
+  static test::EffectRecord lasting = test::EffectRecord().Life(1000);
+  static test::ValueEntry child = [] {
+    test::ValueEntry entry;
+    entry.no = 902;
+    return entry;
+  }();
+  static std::vector<uint8_t> value = test::WriteValue({child});
+  gEffectMgr.Register(lasting.bytes.data(), 532, 902);
+  gEffectMgr.Register(lasting.bytes.data(), 532, 1375);
+  for (int no : {211, 512, 515, 906, 916}) {
+    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
+  }
+  // Three targets ahead in view of a camera behind the player.
+  const FVECTOR at = tavre_->mPos;
+  CCamera camera;
+  camera.Init();
+  camera.mEye = FVECTOR{at.x, at.y, at.z - 1000.0f, 1.0f};
+  camera.mTarget = at;
+  camera.CalcMatrix();
+  gAppli.GetView().Init(0);
+  gAppli.GetView().SetCamera(&camera);
+  CView::SetCurrent(&gAppli.GetView());
+  std::deque<fake::LockOnEnemy> targets;
+  for (int i = 0; i < 3; ++i) targets.emplace_back(at.x + 60.0f * static_cast<float>(i - 1), at.y, at.z + 300.0f);
+  const auto frame = [&] {
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    for (fake::LockOnEnemy& target : targets) target.Register();
+    Frame();
+  };
+
+  pad_.Button(BTN_SQUARE, true);
+  std::vector<int> lockedAt;
+  int locks = 0;
+  for (int i = 0; i < 25; ++i) {
+    frame();
+    const int now = CLockOnTarget::CountMultiLock(PL_MAIN);
+    if (now > locks) lockedAt.push_back(static_cast<int>(tavre_->GetCommandTime(9)));
+    locks = now;
+  }
+  EXPECT_EQ(lockedAt, (std::vector<int>{1, 10, 20}));
+  EXPECT_EQ(tavre_->mAction, eActNeutral) << "no attack while the button is held";
+
+  pad_.Button(BTN_SQUARE, false);
+  std::vector<CPl000Shl06*> shots;
+  for (int i = 0; i < 10 && shots.empty(); ++i) {
+    frame();
+    for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      if (auto* shell = dynamic_cast<CPl000Shl06*>(w)) shots.push_back(shell);
+    }
+  }
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 150);
+  ASSERT_EQ(shots.size(), 3u);
+  // Frames each shot waits between its launch and its dash: (slot + 1) x 7.5 run below 0. The
+  // shots are looked up by slot every frame (one that has hit is gone).
+  std::vector<int> waited(3, 0);
+  std::vector<bool> dashed(3, false);
+  for (int i = 0; i < 120 && !(dashed[0] && dashed[1] && dashed[2]); ++i) {
+    frame();
+    for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      auto* shell = dynamic_cast<CPl000Shl06*>(w);
+      if (shell == nullptr || w->IsGone() || shell->mSlot < 0 || shell->mSlot > 2) continue;
+      if (shell->mPhase == CPl000Shl06::PHASE_WAIT) ++waited[static_cast<size_t>(shell->mSlot)];
+      if (shell->mPhase == CPl000Shl06::PHASE_DASH) dashed[static_cast<size_t>(shell->mSlot)] = true;
+    }
+  }
+  EXPECT_EQ(dashed, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(waited, (std::vector<int>{8, 16, 23}));
+  tavre_->mpWeapon[2] = nullptr;
+  CLockOnTarget::ClearMultiLock(PL_MAIN);
+  CLockOnTarget::ResetAll();
+  targets.clear();
+  test::EffectEnv::EndAllWorks();
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  gAppli.GetView().SetViewMatrix(&identity);
 }
 
 }  // namespace

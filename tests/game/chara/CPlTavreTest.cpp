@@ -167,6 +167,12 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   for (int id = 130; id <= 135; ++id) listed.insert(id);
   for (int id = 140; id <= 147; ++id) listed.insert(id);
   for (int id = 200; id <= 208; ++id) listed.insert(id);
+  // Routines whose first frame may go further than step 1 (or, for the rest pose without the
+  // Guitar, straight to neutral).
+  std::set<int> further;
+  for (int id = 80; id <= 96; ++id) further.insert(id);
+  for (int id : {99, 150, 151, 152, 153, 154, 155, 160, 161, 162, 170, 171, 172, 209}) further.insert(id);
+  listed.insert(further.begin(), further.end());
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {
     SCOPED_TRACE(id);
@@ -177,7 +183,10 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
     EXPECT_EQ(tavre_->mGunStep[0], 0);
     AssertRecorder asserts;
     tavre_->AttackDispatch(1);
-    if (listed.count(id) != 0) {
+    if (further.count(id) != 0) {
+      EXPECT_FALSE(asserts.Said("AtckId=0"));
+      if (id != 99) EXPECT_TRUE(tavre_->mActStep != 0 || tavre_->mGunStep[0] != 0) << "step 0 ran";
+    } else if (listed.count(id) != 0) {
       EXPECT_FALSE(asserts.Said("AtckId=0"));
       EXPECT_EQ(tavre_->mAction, eActAttack);
       EXPECT_TRUE(tavre_->mActStep == 1 || tavre_->mGunStep[0] == 1) << "step 0 ran once";

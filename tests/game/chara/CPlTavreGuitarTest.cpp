@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/chara/CPl000Shl0d.h"
+#include "game/chara/CPl000Shl0e.h"
+#include "game/chara/CPl000Shl0f.h"
+#include "game/chara/CPlTavre.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/chara/CPlTavreFixture.h"
+#include "tests/support/AssertRecorder.h"
+
+namespace fake {
+namespace {
+
+constexpr int kGuitar = 3;
+
+template <class T>
+std::vector<T*> LiveShells() {
+  std::vector<T*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (T* shell = dynamic_cast<T*>(w)) out.push_back(shell);
+  }
+  return out;
+}
+
+std::vector<int> OrbOrders() {
+  std::vector<int> orders;
+  for (CPl000Shl0e* orb : LiveShells<CPl000Shl0e>()) orders.push_back(orb->mOrder);
+  std::sort(orders.begin(), orders.end());
+  return orders;
+}
+
+uint16_t Motion(int bank, int number) { return static_cast<uint16_t>(bank << 8 | number); }
+
+class TavreGuitarTest : public TavreTest {
+ protected:
+  void SetUp() override {
+    TavreTest::SetUp();
+    CPl000Shl0e::ResetFlags();
+    Equip({0, kGuitar, 5, 6, -1});
+    tavre_->mMeleeSlot = 1;
+  }
+  void TearDown() override {
+    test::EffectEnv::EndAllWorks();
+    CPl000Shl0e::ResetFlags();
+    TavreTest::TearDown();
+  }
+  void Set(uint32_t offset, float value) { WriteF32LE(&entries_[2][offset], value); }
+  void HoldAttack(bool on) { tavre_->mInput.mPadOn = on ? PAD_TRIANGLE : 0; }
+  bool AllFlags(bool raised) const {
+    for (int order = 0; order < PL000_ORB_ORDERS; ++order) {
+      if (CPl000Shl0e::IsFlagRaised(PL_MAIN, order) != raised) return false;
+    }
+    return true;
+  }
+};
+
+// ---- Orb volley ----
+
+TEST_F(TavreGuitarTest, TheVolleyTakesItsCountAndIntervalByKindAndTheLearnedAbility) {
+  struct Case {
+    const char* name;
+    uint8_t kind;
+    bool learned;
+    uint32_t countAt;
+    uint32_t intervalAt;
+  } cases[] = {
+      {"kind 0", 0, false, 0x5c8, 0x5cc}, {"kind 0 learned", 0, true, 0x5d0, 0x5d4},
+      {"kind 1", 1, false, 0x5d8, 0x5dc}, {"kind 2 learned", 2, true, 0x5f0, 0x5f4},
+      {"kind 3", 3, false, 0x5f8, 0x5fc}, {"kind 4 as kind 0", 4, true, 0x5d0, 0x5d4},
+      {"kind 5", 5, false, 0x654, 0x658}, {"kind 5 learned", 5, true, 0x65c, 0x660},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Set(c.countAt, 3.9f);  // cut to 3
+    Set(c.intervalAt, 2.0f);
+    tavre_->mAbility[3] = c.learned ? 0x2u : 0x0u;
+    tavre_->mOrbKind = c.kind;
+    tavre_->StartGuitarOrbs();
+    EXPECT_EQ(tavre_->mOrbCount, 3);
+    EXPECT_FLOAT_EQ(tavre_->mOrbInterval, 2.0f);
+    EXPECT_EQ(tavre_->mOrbSent, 1);
+    test::EffectEnv::EndAllWorks();
+  }
+}
+
+TEST_F(TavreGuitarTest, HeldOrbsQueueEveryIntervalAndAllLeaveWhenTheButtonIsLetGo) {
+  Set(0x5c8, 3.0f);
+  Set(0x5cc, 2.0f);
+  CPl000Shl0e::SetAllFlags(PL_MAIN, 1);
+  tavre_->mOrbKind = 0;
+  tavre_->StartGuitarOrbs();
+  EXPECT_TRUE(AllFlags(false)) << "the start clears the player's row";
+  EXPECT_EQ(OrbOrders(), (std::vector<int>{1})) << "numbered from 1";
+  HoldAttack(true);
+  EXPECT_TRUE(tavre_->UpdateGuitarOrbs());
+  EXPECT_EQ(OrbOrders().size(), 1u);
+  EXPECT_TRUE(tavre_->UpdateGuitarOrbs());
+  EXPECT_EQ(OrbOrders(), (std::vector<int>{1, 2})) << "two frames of interval 2";
+  tavre_->UpdateGuitarOrbs();
+  tavre_->UpdateGuitarOrbs();
+  tavre_->UpdateGuitarOrbs();
+  tavre_->UpdateGuitarOrbs();
+  EXPECT_EQ(OrbOrders(), (std::vector<int>{1, 2, 3})) << "no more than the count";
+  EXPECT_TRUE(AllFlags(false)) << "held: the orbs wait";
+  HoldAttack(false);
+  EXPECT_FALSE(tavre_->UpdateGuitarOrbs());
+  EXPECT_TRUE(AllFlags(true));
+}
+
+TEST_F(TavreGuitarTest, AKindFiveVolleySendsEachOrbOffAsItIsCreatedUntilTheCountIsReached) {
+  Set(0x654, 2.0f);
+  Set(0x658, 1.0f);
+  tavre_->mOrbKind = 5;
+  HoldAttack(true);
+  tavre_->StartGuitarOrbs();
+  EXPECT_FALSE(tavre_->UpdateGuitarOrbs()) << "the second orb made the count";
+  EXPECT_TRUE(AllFlags(true)) << "even with the button held";
+  EXPECT_EQ(OrbOrders(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(TavreGuitarTest, OrdersAboveNineAreNotMadeAndAnUnknownKindKeepsTheLastValues) {
+  Set(0x5c8, 12.0f);
+  Set(0x5cc, 1.0f);
+  tavre_->mOrbKind = 0;
+  HoldAttack(true);
+  AssertRecorder asserts;
+  tavre_->StartGuitarOrbs();
+  for (int i = 0; i < 15; ++i) tavre_->UpdateGuitarOrbs();
+  EXPECT_EQ(tavre_->mOrbSent, 12);
+  EXPECT_EQ(OrbOrders(), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+  EXPECT_GE(asserts.Count(), 1u);
+  test::EffectEnv::EndAllWorks();
+
+  asserts.Clear();
+  tavre_->mOrbKind = 6;
+  tavre_->StartGuitarOrbs();
+  EXPECT_TRUE(asserts.From("game/CPlTavre"));
+  EXPECT_EQ(tavre_->mOrbCount, 12) << "count and interval stay as they were";
+  EXPECT_FLOAT_EQ(tavre_->mOrbInterval, 1.0f);
+}
+
+TEST_F(TavreGuitarTest, ARunningVolleyIsReleasedWhenThePlayerLeavesTheVolleyAttacks) {
+  BindTables();
+  Set(0x5c8, 5.0f);
+  Set(0x5cc, 1.0f);
+  HoldAttack(true);
+  Attack(84);
+  tavre_->mOrbState = 1;
+  tavre_->mOrbKind = 0;
+  tavre_->UpdateWeaponState();
+  EXPECT_EQ(tavre_->mOrbState, 2);
+  tavre_->UpdateWeaponState();
+  EXPECT_EQ(tavre_->mOrbState, 2) << "84 continues it";
+  EXPECT_TRUE(AllFlags(false));
+  Attack(86);
+  tavre_->UpdateWeaponState();
+  EXPECT_EQ(tavre_->mOrbState, 0);
+  EXPECT_TRUE(AllFlags(true));
+}
+
+// ---- Moves ----
+
+TEST_F(TavreGuitarTest, TheStrumRunsAsEightyOneAndReplaysItsRandomMotionWhileHeld) {
+  BindTables();
+  Set(0x5a8, 50.0f);  // loops while held
+  Set(0x5ac, 0.0f);
+  HoldAttack(true);
+  Attack(82);
+  Frame();
+  EXPECT_EQ(tavre_->mAttackId, 81);
+  EXPECT_EQ(tavre_->mPrevAttackId, 82);
+  const uint16_t picked = tavre_->mMainMotionId;
+  ASSERT_GE(picked, Motion(6, 5));
+  ASSERT_LE(picked, Motion(6, 8));
+  Frame();
+  EXPECT_EQ(tavre_->mOrbState, 1);
+  EXPECT_EQ(tavre_->mOrbKind, 0);
+  for (int i = 0; i < 40; ++i) {
+    Frame();
+    ASSERT_EQ(tavre_->mMainMotionId, picked) << "the same motion again at frame " << i;
+  }
+  HoldAttack(false);
+  for (int i = 0; i < 40 && tavre_->mActStep != 4; ++i) Frame();
+  EXPECT_EQ(tavre_->mActStep, 4);
+  EXPECT_EQ(tavre_->mOrbState, 3);
+  const uint16_t closing = tavre_->mMainMotionId;
+  EXPECT_TRUE(closing == Motion(6, 9) || closing == Motion(6, 10)) << closing;
+  for (int i = 0; i < 40 && tavre_->mAttackId != 99; ++i) Frame();
+  EXPECT_EQ(tavre_->mAttackId, 99) << "ends in the rest pose";
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(6, 4));
+}
+
+TEST_F(TavreGuitarTest, TheRestPoseEndsAfterItsTimeOrAtOnceWithoutTheGuitar) {
+  BindTables();
+  Set(0x63c, 5.0f);
+  Attack(99);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(6, 4));
+  int frames = 0;
+  while (tavre_->mAction == eActAttack && frames < 20) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 5);
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+
+  tavre_->mMeleeSlot = 0;  // the Sword
+  Attack(99);
+  Frame();
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+}
+
+TEST_F(TavreGuitarTest, OnlyTheSecondDashSlashStartsAKindFiveVolleyWhenItsDashEnds) {
+  BindTables();
+  for (const int id : {86, 87}) {
+    SCOPED_TRACE(id);
+    Set(0x408, 2.0f);
+    Set(0x4b4, 2.0f);
+    tavre_->mOrbState = 0;
+    Attack(id);
+    for (int i = 0; i < 40 && tavre_->mActStep < 3; ++i) {
+      Frame();
+      if (tavre_->mActStep < 3) EXPECT_EQ(tavre_->mOrbState, 0);
+    }
+    ASSERT_EQ(tavre_->mActStep, 3);
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(6, 20));
+    EXPECT_EQ(tavre_->mOrbState, id == 87 ? 1 : 0);
+    if (id == 87) EXPECT_EQ(tavre_->mOrbKind, 5);
+  }
+}
+
+TEST_F(TavreGuitarTest, TheStyleStrikeFromTheRestPoseSkipsItsFirstMotion) {
+  BindTables();
+  tavre_->SetMotion(6, 4);
+  Attack(89);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(16, 1));
+  for (int i = 0; i < 40 && tavre_->mActStep == 2; ++i) Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(16, 20));
+
+  tavre_->SetMotion(6, 3);
+  Attack(89);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(16, 0));
+  EXPECT_EQ(tavre_->mActStep, 1);
+}
+
+TEST_F(TavreGuitarTest, AChargeWaveLetGoEarlySendsALevelZeroBurst) {
+  BindTables();
+  Set(0x4e0, 0.0f);
+  Set(0x4e4, 100.0f);
+  Set(0x4e8, 200.0f);
+  Attack(94);
+  Frame();
+  for (int i = 0; i < 60 && tavre_->mActStep != 2; ++i) Frame();
+  ASSERT_EQ(tavre_->mActStep, 2) << "the button (Circle) was never held";
+  EXPECT_EQ(tavre_->mWorkCount[0], 0);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(16, 10));
+  Frame();
+  Frame();
+  EXPECT_EQ(tavre_->mActSubStep, 1) << "the burst went off once the 1-frame delay ran out";
+  EXPECT_FALSE(LiveShells<CPl000Shl0d>().empty());
+  for (CPl000Shl0d* burst : LiveShells<CPl000Shl0d>()) EXPECT_EQ(burst->mLevel, 0);
+}
+
+TEST_F(TavreGuitarTest, TheLineStrikeGoesTwoThousandAheadAndDownOrToTheTarget) {
+  tavre_->mYaw = 0x4000;  // along +x
+  CPl000Shl0f* line = dynamic_cast<CPl000Shl0f*>(tavre_->FireGuitarLine(1));
+  ASSERT_NE(line, nullptr);
+  const FVECTOR start = line->mStart;
+  EXPECT_NEAR(line->mEnd.x - start.x, 2000.0f, 0.5f);
+  EXPECT_NEAR(line->mEnd.y - start.y, -1732.05f, 0.5f);
+  EXPECT_NEAR(line->mEnd.z - start.z, 0.0f, 0.5f);
+  EXPECT_FLOAT_EQ(line->mEnd.w, 1.0f);
+
+  tavre_->mLockFlag = 1;
+  tavre_->mLockOnPos = FVECTOR{5.0f, 6.0f, 7.0f, 0.0f};
+  line = dynamic_cast<CPl000Shl0f*>(tavre_->FireGuitarLine(0));
+  ASSERT_NE(line, nullptr);
+  EXPECT_FLOAT_EQ(line->mEnd.x, 5.0f);
+  EXPECT_FLOAT_EQ(line->mEnd.z, 7.0f);
+  EXPECT_FLOAT_EQ(line->mEnd.w, 1.0f);
+}
+
+}  // namespace
+}  // namespace fake

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "game/chara/CPl000Shl04.h"
+#include "game/chara/CPlTavre.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/chara/CPlTavreFixture.h"
+
+namespace fake {
+namespace {
+
+constexpr int kRifle = 8;
+
+std::vector<CPl000Shl04*> Bullets() {
+  std::vector<CPl000Shl04*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* bullet = dynamic_cast<CPl000Shl04*>(w)) out.push_back(bullet);
+  }
+  return out;
+}
+
+class TavreRifleTest : public TavreTest {
+ protected:
+  void SetUp() override {
+    TavreTest::SetUp();
+    Equip({0, -1, kRifle});
+    BindTables();
+    WriteF32LE(&entries_[2][0x584], 20.0f);  // the aim tolerance, degrees
+  }
+  void TearDown() override {
+    test::EffectEnv::EndAllWorks();
+    TavreTest::TearDown();
+  }
+};
+
+TEST_F(TavreRifleTest, WithoutTheStanceTheShotFiresOnItsSecondFrameWithoutATurn) {
+  tavre_->mGunStance = 0;
+  Attack(160);
+  Frame();
+  EXPECT_TRUE(Bullets().empty());
+  EXPECT_EQ(tavre_->mGunStep[0], 2);
+  EXPECT_EQ(tavre_->mWorkYaw[0], static_cast<int16_t>(tavre_->mYaw + 0x8000)) << "the recoil runs backward";
+  Frame();
+  EXPECT_EQ(Bullets().size(), 1u);
+  for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(Bullets().size(), 1u);
+  EXPECT_EQ(tavre_->mAction, eActGunStance);
+}
+
+TEST_F(TavreRifleTest, ATargetOutsideTheToleranceIsIgnoredAndTheShotGoesStraightAhead) {
+  struct Case {
+    const char* name;
+    float targetDegrees;
+    bool atTarget;
+  } cases[] = {{"inside: 10 degrees", 10.0f, true}, {"outside: 40 degrees", 40.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EffectEnv::EndAllWorks();
+    const float radians = c.targetDegrees * 3.14159265f / 180.0f;
+    tavre_->mYaw = 0;  // along +z
+    tavre_->mLockFlag = 1;
+    tavre_->mLockOnPos = FVECTOR{std::sin(radians) * 800.0f, 0.0f, std::cos(radians) * 800.0f, 1.0f};
+    tavre_->mLockYaw = static_cast<int16_t>(c.targetDegrees * 65536.0f / 360.0f);
+    tavre_->mGunStance = 0;
+    Attack(160);
+    Frame();
+    Frame();
+    const std::vector<CPl000Shl04*> bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 1u);
+    const FVECTOR v = bullets[0]->GetVelocity();
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    ASSERT_GT(length, 0.0f);
+    const float expectX = c.atTarget ? std::sin(radians) : 0.0f;
+    EXPECT_NEAR(v.x / length, expectX, 0.05f);
+  }
+}
+
+}  // namespace
+}  // namespace fake
