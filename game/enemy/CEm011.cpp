@@ -220,6 +220,8 @@ FMATRIX* CEm011::BoneMatrix(int index) const {
 
 void CEm011::SetMotionTable(int group, int number) {
   if (group < 0 || number < 0) return;
+  mTableGroup = group;
+  mTableNumber = number;
   mCharTbl.SetTable(group, number);
 }
 

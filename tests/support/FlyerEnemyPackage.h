@@ -1,0 +1,64 @@
+#pragma once
+// The resource package of the shielded flyer and its kin: items 0 texture package (empty),
+// 1 model (a chain of `joints` joints, `parts` parts), 2 cloth parameters (text), 3 to 6 motion
+// banks (one motion over every joint of `motionFrames` frames), 7 unused, 8 character table
+// (groups 0 to 3, each entry playing that motion unless the test gives its own groups),
+// 9 effect package (empty), 10 and 11 unused, 12 texture animation (empty). `missing` leaves one
+// item out.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/SoundFixtures.h"
+
+namespace test {
+
+struct FlyerEnemyPackageSpec {
+  int joints = 43;
+  int parts = 25;
+  int missing = -1;
+  float motionFrames = 10.0f;
+  std::string cloth;
+  std::vector<std::vector<CharProgram>> groups;  // empty: four groups of eight plain entries
+};
+
+struct FlyerEnemyPackage {
+  explicit FlyerEnemyPackage(const FlyerEnemyPackageSpec& spec = {}) {
+    MdlSpec model;
+    model.joints.assign(static_cast<size_t>(spec.joints), MdlJointSpec{});
+    model.parts.assign(static_cast<size_t>(spec.parts), MdlPartSpec{});
+    model.partTable.assign(model.joints.size(), 0);
+    const MdlBytes written = WriteModel(model);
+    CharTableSpec table;
+    table.groups = spec.groups;
+    if (table.groups.empty()) {
+      for (int g = 0; g < 4; ++g) {
+        std::vector<CharProgram> entries;
+        for (int n = 0; n < 8; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+        table.groups.push_back(entries);
+      }
+    }
+    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+    const PackageBytes bank = fixtures::Package({EnemyMotion(spec.joints, spec.motionFrames)});
+    std::vector<std::optional<PackageBytes>> list(13, PackageBytes{0, 0, 0, 0});
+    list[0] = PackageBytes(16, 0);
+    list[1] = written.bytes;
+    list[2] = PackageBytes(spec.cloth.begin(), spec.cloth.end());
+    for (int b = 3; b <= 6; ++b) list[static_cast<size_t>(b)] = bank;
+    list[8] = WriteCharTable(table);
+    if (spec.missing >= 0 && spec.missing < 13) list[static_cast<size_t>(spec.missing)] = std::nullopt;
+    bytes = WriteDataPackage(list);
+    uint32_t size = 0;
+    if (uint8_t* m = PackageItem(bytes.data(), Size(), 1, &size)) MdlRelocMod(m, size);
+  }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace test
