@@ -122,6 +122,12 @@ float Em011ShotDrop(float distance);
 const uint8_t* Em011CollisionList(uint32_t* size);
 const uint8_t* Em011CollisionShapes(uint32_t* size);
 
+// The turn and the notice the construct (CEm012) shares with this class: the body's yaw turns
+// toward the player by at most `step` (x the work speed); a notice of kind 2 or 3 staggers the
+// body unless its AI is in its final state.
+void Em011TurnToTarget(CCom* com, CNonPlayer* body, int step);
+void Em011OnNotice6(CCom* com, CNonPlayer* body, uint8_t kind, const SAttackStatus* status, IActor* source);
+
 class CEm011 : public CNonPlayer, public CCom, public IComAction {
  public:
   CEm011();

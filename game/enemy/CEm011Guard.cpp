@@ -113,9 +113,13 @@ void CEm011::OnReaction(const SAttackStatus* status, IActor*) {
   if (status != nullptr) mHitStop = status->hitStop;
 }
 
+void Em011OnNotice6(CCom* com, CNonPlayer* body, uint8_t kind, const SAttackStatus* status, IActor* source) {
+  if (com->mState == COM_STATE_FINAL) return;
+  if (kind == 2 || kind == 3) body->CNonPlayer::OnRepel(status, source);
+}
+
 void CEm011::OnNotice6(uint8_t kind, const SAttackStatus* status, IActor* source) {
-  if (mState == COM_STATE_FINAL) return;
-  if (kind == 2 || kind == 3) OnRepel(status, source);
+  Em011OnNotice6(this, this, kind, status, source);
 }
 
 void CEm011::BeginPowerUp() {

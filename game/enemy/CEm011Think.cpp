@@ -50,13 +50,16 @@ void CEm011::SetAction(int32_t think) {
   mThinkStep[0] = mThinkStep[1] = mThinkStep[2] = mThinkStep[3] = 0;
 }
 
-void CEm011::TurnToTarget(int step) {
-  SetTargetPlayer();
-  CalcTargetAngle();
-  const int32_t diff = static_cast<int16_t>(static_cast<uint16_t>(mTargetAngle - static_cast<uint16_t>(Yaw16())));
+void Em011TurnToTarget(CCom* com, CNonPlayer* body, int step) {
+  com->SetTargetPlayer();
+  com->CalcTargetAngle();
+  const int32_t diff =
+      static_cast<int16_t>(static_cast<uint16_t>(com->mTargetAngle - static_cast<uint16_t>(body->Yaw16())));
   const int32_t limited = std::clamp(diff, -step, step);
-  SetYaw16(static_cast<int32_t>(Yaw16()) + static_cast<int32_t>(static_cast<float>(limited) * mSpeed));
+  body->SetYaw16(static_cast<int32_t>(body->Yaw16()) + static_cast<int32_t>(static_cast<float>(limited) * body->mSpeed));
 }
+
+void CEm011::TurnToTarget(int step) { Em011TurnToTarget(this, this, step); }
 
 void CEm011::RequestAttack(float hold) {
   ClearAttackDesire();
