@@ -261,12 +261,12 @@ bool CEm012::Init() {
   if (mBoneCount > 0 && mpBones[0] != nullptr) mpBones[0]->mpConstraint = &mShake;
 
   if (items[EM012_ITEM_TABLE] != nullptr) {
-    CModel* bodies[1] = {body};
-    CModel* cores[1] = {core};
-    mCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 0, 1, mMotion, 4, &mDraw, bodies, 1, &mMotionSpeed,
-                  &mCollision);
-    mCoreCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 1, 1, mMotion, 4, &mCoreDraw, cores, 1,
-                      &mMotionSpeed, nullptr);
+    mpTableModel[0] = body;
+    mpTableModel[1] = core;
+    mCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 0, 1, mMotion, 4, &mDraw, &mpTableModel[0], 1,
+                  &mMotionSpeed, &mCollision);
+    mCoreCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 1, 1, mMotion, 4, &mCoreDraw,
+                      &mpTableModel[1], 1, &mMotionSpeed, nullptr);
   }
 
   mHitMark.Init(this, mpBones, kMarks, kMarkRates);

@@ -3,7 +3,7 @@
 // 1 model (a chain of `joints` joints, `parts` parts), 2 cloth parameters (text), 3 to 6 motion
 // banks (one motion over every joint of `motionFrames` frames), 7 unused, 8 character table
 // (groups 0 to 3, each entry playing that motion unless the test gives its own groups),
-// 9 effect package (empty), 10 and 11 unused, 12 texture animation (empty). `missing` leaves one
+// 9 effect package (absent), 10 and 11 unused, 12 texture animation (empty). `missing` leaves one
 // item out.
 #include <optional>
 #include <string>
@@ -52,10 +52,65 @@ struct FlyerEnemyPackage {
     list[2] = PackageBytes(spec.cloth.begin(), spec.cloth.end());
     for (int b = 3; b <= 6; ++b) list[static_cast<size_t>(b)] = bank;
     list[8] = WriteCharTable(table);
+    list[9] = std::nullopt;  // no effect package: the effects are the room's
     if (spec.missing >= 0 && spec.missing < 13) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     uint32_t size = 0;
     if (uint8_t* m = PackageItem(bytes.data(), Size(), 1, &size)) MdlRelocMod(m, size);
+  }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
+  std::vector<uint8_t> bytes;
+};
+
+// The spinning construct's package: items 0 body model (`bodyJoints` joints, 25 parts), 1 body
+// textures, 2 body cloth text, 3 core model (`coreJoints` joints, 4 parts), 4 core textures, 5 core
+// cloth text, 6 to 9 motion banks (one motion over `bodyJoints` joints), 10 character table
+// (groups 0 to 3 of eight plain entries unless the test gives its own), 11 and 12 unused, 13 core
+// texture animation, 14 effect package (absent). `missing` leaves one item out.
+struct ConstructEnemyPackageSpec {
+  int bodyJoints = 28;
+  int coreJoints = 27;
+  int missing = -1;
+  float motionFrames = 10.0f;
+  std::string cloth;
+  std::vector<std::vector<CharProgram>> groups;
+};
+
+struct ConstructEnemyPackage {
+  explicit ConstructEnemyPackage(const ConstructEnemyPackageSpec& spec = {}) {
+    auto model = [](int joints, int parts) {
+      MdlSpec m;
+      m.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+      m.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+      m.partTable.assign(m.joints.size(), 0);
+      return WriteModel(m).bytes;
+    };
+    CharTableSpec table;
+    table.groups = spec.groups;
+    if (table.groups.empty()) {
+      for (int g = 0; g < 4; ++g) {
+        table.groups.push_back(
+            std::vector<CharProgram>(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)));
+      }
+    }
+    table.motionSets = {{BothLayers(0)}};
+    const PackageBytes bank = fixtures::Package({EnemyMotion(spec.bodyJoints, spec.motionFrames)});
+    std::vector<std::optional<PackageBytes>> list(15, PackageBytes{0, 0, 0, 0});
+    list[0] = model(spec.bodyJoints, 25);
+    list[1] = PackageBytes(16, 0);
+    list[2] = PackageBytes(spec.cloth.begin(), spec.cloth.end());
+    list[3] = model(spec.coreJoints, 4);
+    list[4] = PackageBytes(16, 0);
+    list[5] = PackageBytes{};
+    for (int b = 6; b <= 9; ++b) list[static_cast<size_t>(b)] = bank;
+    list[10] = WriteCharTable(table);
+    list[14] = std::nullopt;  // no effect package: the effects are the room's
+    if (spec.missing >= 0 && spec.missing < 15) list[static_cast<size_t>(spec.missing)] = std::nullopt;
+    bytes = WriteDataPackage(list);
+    for (uint32_t item : {0u, 3u}) {
+      uint32_t size = 0;
+      if (uint8_t* m = PackageItem(bytes.data(), Size(), item, &size)) MdlRelocMod(m, size);
+    }
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   std::vector<uint8_t> bytes;
