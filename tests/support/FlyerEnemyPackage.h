@@ -13,11 +13,23 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "tests/support/MotionWriter.h"
 
 namespace test {
+
+// A still motion naming every joint of the skeleton (the motion player refuses a shorter one).
+inline PackageBytes FlyerMotionBank(int joints, float frames) {
+  MotionSpec spec;
+  spec.end = frames;
+  spec.loopEnd = frames;
+  spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
+  spec.boneFlags[0] = 0x40;  // the root moves along x (by nothing)
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(frames), 0.0f}})};
+  return WriteDataPackage({WriteMotion(spec)});
+}
+// Motion 0 on both character-table layers.
+inline MotionSet FlyerMotionSet() { return MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}; }
 
 struct FlyerEnemyPackageSpec {
   int joints = 43;
@@ -44,8 +56,8 @@ struct FlyerEnemyPackage {
         table.groups.push_back(entries);
       }
     }
-    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
-    const PackageBytes bank = fixtures::Package({EnemyMotion(spec.joints, spec.motionFrames)});
+    table.motionSets = {{FlyerMotionSet()}};
+    const PackageBytes bank = FlyerMotionBank(spec.joints, spec.motionFrames);
     std::vector<std::optional<PackageBytes>> list(13, PackageBytes{0, 0, 0, 0});
     list[0] = PackageBytes(16, 0);
     list[1] = written.bytes;
@@ -93,8 +105,8 @@ struct ConstructEnemyPackage {
             std::vector<CharProgram>(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)));
       }
     }
-    table.motionSets = {{BothLayers(0)}};
-    const PackageBytes bank = fixtures::Package({EnemyMotion(spec.bodyJoints, spec.motionFrames)});
+    table.motionSets = {{FlyerMotionSet()}};
+    const PackageBytes bank = FlyerMotionBank(spec.bodyJoints, spec.motionFrames);
     std::vector<std::optional<PackageBytes>> list(15, PackageBytes{0, 0, 0, 0});
     list[0] = model(spec.bodyJoints, 25);
     list[1] = PackageBytes(16, 0);
