@@ -22,6 +22,8 @@
 
 namespace {
 
+using namespace bench;
+
 constexpr int kEach = 15;
 
 CEm011Shl00* Fire(int i) {
