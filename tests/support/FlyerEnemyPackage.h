@@ -2,7 +2,7 @@
 // The resource package of the shielded flyer and its kin: items 0 texture package (empty),
 // 1 model (a chain of `joints` joints, `parts` parts), 2 cloth parameters (text), 3 to 6 motion
 // banks (one motion over every joint of `motionFrames` frames), 7 unused, 8 character table
-// (groups 0 to 3, each entry playing that motion unless the test gives its own groups),
+// (groups 0 to 3, each entry playing that motion once and staying ended unless the test gives its own groups),
 // 9 effect package (absent), 10 and 11 unused, 12 texture animation (empty). `missing` leaves one
 // item out.
 #include <optional>
@@ -52,7 +52,7 @@ struct FlyerEnemyPackage {
     if (table.groups.empty()) {
       for (int g = 0; g < 4; ++g) {
         std::vector<CharProgram> entries;
-        for (int n = 0; n < 8; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+        for (int n = 0; n < 8; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
         table.groups.push_back(entries);
       }
     }
@@ -77,7 +77,7 @@ struct FlyerEnemyPackage {
 // The spinning construct's package: items 0 body model (`bodyJoints` joints, 25 parts), 1 body
 // textures, 2 body cloth text, 3 core model (`coreJoints` joints, 4 parts), 4 core textures, 5 core
 // cloth text, 6 to 9 motion banks (one motion over `bodyJoints` joints), 10 character table
-// (groups 0 to 3 of eight plain entries unless the test gives its own), 11 and 12 unused, 13 core
+// (groups 0 to 3 of eight entries that play the motion once and stay ended, unless the test gives its own), 11 and 12 unused, 13 core
 // texture animation, 14 effect package (absent). `missing` leaves one item out.
 struct ConstructEnemyPackageSpec {
   int bodyJoints = 28;
@@ -102,7 +102,7 @@ struct ConstructEnemyPackage {
     if (table.groups.empty()) {
       for (int g = 0; g < 4; ++g) {
         table.groups.push_back(
-            std::vector<CharProgram>(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)));
+            std::vector<CharProgram>(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP)));
       }
     }
     table.motionSets = {{FlyerMotionSet()}};

@@ -46,7 +46,7 @@ CNonPlayer* CreateConstruct(SEnemyCreateData* record, void* package) {
 
 ConstructEnemyPackageSpec DyingConstruct() {
   ConstructEnemyPackageSpec spec;
-  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   spec.groups = {plain, plain, plain, plain};
   spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
   spec.motionFrames = 30.0f;

@@ -544,7 +544,7 @@ TEST_F(Em011, GuardTriggerBytes) {
   } cases[] = {{1, 1, 0, 0}, {2, 0, 1, 0}, {3, 1, 1, 3}, {3, 0, 0, 3}};
   for (const Case& c : cases) {
     FlyerEnemyPackageSpec spec;
-    std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+    std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
     spec.groups = {plain, plain, plain, plain};
     spec.groups[3][1] = TriggerProgram(0, 0, 0, {0, c.byte, 0, 0, 0}, 1);
     spec.motionFrames = 30.0f;

@@ -384,7 +384,7 @@ TEST_F(Em012, OnlyThinkStates29And32AreChosen) {
 
 TEST_F(Em012, DeathScattersTheBonesAndRemoves) {
   ConstructEnemyPackageSpec spec;
-  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   spec.groups = {plain, plain, plain, plain};
   spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
   spec.motionFrames = 30.0f;
@@ -408,6 +408,40 @@ TEST_F(Em012, DeathScattersTheBonesAndRemoves) {
   EXPECT_TRUE(after->m[3][0] != before.x || after->m[3][1] != before.y || after->m[3][2] != before.z);
   for (int f = 0; f < 100 && !e->IsGone(); ++f) e->Move();
   EXPECT_TRUE(e->IsGone());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Em012, UnusedThinkStatesAndActionsAreReported) {
+  CEm012* e = Running();
+  AssertRecorder asserts;
+  for (int32_t think : {27, 36}) {
+    e->SetAction(think);
+    e->Think();
+  }
+  EXPECT_EQ(asserts.Count(), 2u);
+  e->ChangeAction(12);
+  e->UpdateAction();
+  EXPECT_EQ(asserts.Count(), 4u);
+  ASSERT_EQ(asserts.reports.size(), 4u);
+  EXPECT_EQ(asserts.reports[0].line, 1337);
+  EXPECT_EQ(asserts.reports[2].line, 1528);
+  EXPECT_EQ(asserts.reports[3].line, 1575);
+}
+
+TEST_F(Em012, HitsFlinchThenTurnBackOrFollowTheRoute) {
+  for (int32_t route : {0, 1}) {
+    CEm012* e = Running(Record(route));
+    Hold(e);
+    e->SetAction(COM_ACT_HIT_FRONT);
+    e->Think();
+    EXPECT_EQ(e->mComAction, EM012_ACT_FLINCH);
+    for (int f = 0; f < 30 && e->mComAction == EM012_ACT_FLINCH; ++f) e->UpdateAction();
+    e->Think();
+    EXPECT_EQ(e->mThink, route != 0 ? 22 : 28) << route;
+  }
 }
 
 }  // namespace
