@@ -1,0 +1,149 @@
+// A room whose enemy-set script spawns the shielded flyer (id 29) and the spinning construct
+// (id 30) through the real factory and their real creates.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/core/CSystemData.h"
+#include "game/enemy/CEm011.h"
+#include "game/enemy/CEm012.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CFactoryEnemy.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/EnemySetWriter.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/FlyerEnemyPackage.h"
+
+namespace {
+
+using namespace test;
+
+FlyerEnemyPackage* gFlyerPackage = nullptr;
+ConstructEnemyPackage* gConstructPackage = nullptr;
+
+// The packages by the enemy id's load group, as the loader would hold them.
+class RoomSource : public CEnemySource {
+ public:
+  void* FindPackage(CGameLoader*, int group) override {
+    if (group == CFactoryEnemy::GetLoadGroup(EM011_ENEMY_ID)) return gFlyerPackage->bytes.data();
+    if (group == CFactoryEnemy::GetLoadGroup(EM012_ENEMY_ID)) return gConstructPackage->bytes.data();
+    return nullptr;
+  }
+};
+
+// The real creates; only the package size, which the game's loader reports, is filled in here.
+CNonPlayer* CreateFlyer(SEnemyCreateData* record, void* package) {
+  auto* e = static_cast<CEm011*>(CEm011::Create(record, package));
+  if (e != nullptr) e->mPackageSize = gFlyerPackage->Size();
+  return e;
+}
+CNonPlayer* CreateConstruct(SEnemyCreateData* record, void* package) {
+  auto* e = static_cast<CEm012*>(CEm012::Create(record, package));
+  if (e != nullptr) e->mPackageSize = gConstructPackage->Size();
+  return e;
+}
+
+ConstructEnemyPackageSpec DyingConstruct() {
+  ConstructEnemyPackageSpec spec;
+  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+  spec.groups = {plain, plain, plain, plain};
+  spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
+  spec.motionFrames = 30.0f;
+  return spec;
+}
+
+class Em011Room : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(CFactoryEnemy::GetLoadGroup(EM011_ENEMY_ID), CFactoryEnemy::GetLoadGroup(EM012_ENEMY_ID));
+    fake::World::Reset();
+    gFlyerPackage = &flyerPackage;
+    gConstructPackage = &constructPackage;
+    classes.create[EM011_CLASS_CODE] = &CreateFlyer;
+    classes.create[EM012_CLASS_CODE] = &CreateConstruct;
+    world.RegisterEffects({{3, 250}, {3, 253}, {3, 717}, {3, 831}, {3, 264}, {3, 718}, {3, 794}, {3, 518}});
+    room.enemySets.mpSource = &source;
+    EnemySetWriter writer;
+    writer.Add({SetSpawn(EM011_ENEMY_ID, 0, 0, 400, 0, 2), SetSpawn(EM012_ENEMY_ID, 300, 0, 0, 0, 0),
+                SetWaitCount(0, 0), SetEnd()});
+    block = writer.Build();
+    room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  }
+  void TearDown() override {
+    gFlyerPackage = nullptr;
+    gConstructPackage = nullptr;
+  }
+  void Frame() {
+    room.enemySets.Move();
+    room.collisionGame.BeginFrame();
+    world.Frames(1);
+    room.collisionGame.EndFrame();
+  }
+  template <class T>
+  T* Find() {
+    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+      if (auto* t = dynamic_cast<T*>(e)) return t;
+    }
+    return nullptr;
+  }
+
+  EnemyWorld world;
+  fake::Room room;
+  FlyerEnemyPackage flyerPackage;
+  ConstructEnemyPackage constructPackage{DyingConstruct()};
+  SEnemyClassTable classes{};
+  EnemyClassScope scope{classes};
+  RoomSource source;
+  std::vector<uint8_t> block;
+};
+
+TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatters) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  Frame();
+  Frame();
+  CEm011* flyer = Find<CEm011>();
+  CEm012* construct = Find<CEm012>();
+  ASSERT_NE(flyer, nullptr);
+  ASSERT_NE(construct, nullptr);
+  EXPECT_EQ(flyer->mId, EM011_ENEMY_ID);
+  EXPECT_EQ(construct->mId, EM012_ENEMY_ID);
+  EXPECT_FLOAT_EQ(flyer->mPos.z, 400.0f);
+
+  // The player's heavy melee hits on the closed, guarding flyer: the gauge empties, the guard breaks.
+  SAttackStatus blow{};
+  blow.damage = 80.0f;
+  blow.gauge1Damage = 100.0f;
+  blow.gauge2Damage = 100.0f;
+  int frames = 0;
+  while (flyer->mForm != EM011_FORM_OPEN && frames < 300) {
+    if (CEm011::IsGuardOn(flyer)) flyer->Damage(&blow, room.player.get(), nullptr);
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(flyer->mForm, EM011_FORM_OPEN);
+  EXPECT_FALSE(CEm011::IsGuardOn(flyer));
+  float hp = 0.0f;
+  flyer->GetHp(&hp);
+  EXPECT_FLOAT_EQ(hp, 1300.0f) << "guarded hits do no damage";
+
+  // From behind the construct's vitality goes; it dies and its body bones scatter.
+  room.player->mPos = FVECTOR{300.0f, 0.0f, -800.0f, 1.0f};
+  construct->SetYaw16(0);
+  SAttackStatus kill{};
+  kill.damage = 100000.0f;
+  construct->Damage(&kill, room.player.get(), nullptr);
+  frames = 0;
+  while (construct->mSpread.GetEntryNum() == 0 && frames < 200) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(construct->mComAction, EM012_ACT_DEATH);
+  EXPECT_EQ(construct->mBodyActive, 0);
+  EXPECT_GT(construct->mSpread.GetEntryNum(), 0);
+  for (int f = 0; f < 200 && Find<CEm012>() != nullptr; ++f) Frame();
+  EXPECT_EQ(Find<CEm012>(), nullptr) << "removed after the scatter";
+}
+
+}  // namespace
