@@ -359,7 +359,7 @@ void CEm013::RunStep() {
     mLifeTimer += mSpeed;
     mPlayerDist = UtilDistToPlayer(&mPos);
     mMotionSpeed = 0.0f;
-    for (CCharTblMgr& table : mTbl) table.SetGroundInfo(&mPos, nullptr, nullptr);
+    for (CCharTblMgr& table : mTbl) table.SetGroundInfo(&mPos, &mGroundPoint, nullptr);
     if (mThinkMode != EM013_THINK_DEATH) {
       for (CCharTblMgr& table : mTbl) table.Update();
     }
@@ -407,6 +407,7 @@ bool CEm013::FollowGroundStep() {
     ground.y -= kProbeDepth;
   }
   mGroundHeight = ground.y;
+  mGroundPoint = ground;
   mHeightAboveGround = mPos.y - ground.y;
   if ((StateFlags() & EM013_SF_GROUNDED) == 0) return false;
   if (mHeightAboveGround <= 2.0f) {

@@ -315,6 +315,7 @@ class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArro
   float mHitStop = 0.0f;
   float mPlayerDist = 0.0f;
   float mGroundHeight = 0.0f;
+  FVECTOR mGroundPoint{0.0f, 0.0f, 0.0f, 1.0f};
   float mHeightAboveGround = 0.0f;
 
   // State block.
