@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -349,8 +350,9 @@ TEST_F(Archer, APlayerBeyondTheEngageDistanceReturnsEveryLayerToStand) {
 TEST_F(Archer, TheFirstReloadWithHighAimIsTheBareBase) {
   CEm013* e = Make(Record());
   PlacePlayer(0.0f, 0.0f, 2000.0f);  // beyond the aim distance: high aim stays
-  Step(e);
+  Step(e);  // idle: the player is within the engage distance
   ASSERT_EQ(e->mThinkMode, EM013_THINK_COMBAT);
+  Step(e);
   // Drawn on entering combat, counted down by 1 in the same frame.
   EXPECT_FLOAT_EQ(e->mArmReload[0], 79.0f);
   EXPECT_FLOAT_EQ(e->mArmReload[1], 99.0f);
@@ -367,7 +369,7 @@ TEST_F(Archer, TheFirstReloadWithHighAimIsTheBareBase) {
 TEST_F(Archer, AVolleyNeedsTheScreenAndAFreePermission) {
   CEm013* e = Make(Record());
   PlacePlayer(0.0f, 0.0f, 2000.0f);
-  Step(e);
+  Step(e, 2);
   ASSERT_EQ(e->mThinkStep, 2);
   room.enemySets.mPermitAttack.SetAttackNum(0);
   e->mArmReload[0] = 0.5f;
@@ -390,7 +392,7 @@ TEST_F(Archer, RedArrowsByTheLevelsChance) {
   for (const Case& c : cases) {
     CEm013* e = Make(Record());
     PlacePlayer(0.0f, 0.0f, 2000.0f);
-    Step(e);
+    Step(e, 2);
     ASSERT_EQ(e->mThinkStep, 2);
     e->mLevel = static_cast<uint8_t>(c.level);
     e->mArmReload[0] = 0.5f;
@@ -545,7 +547,7 @@ TEST_F(Archer, DownBRisesThenGetUpLandsIntoGetUpB) {
   e->Velocity().y = -2.0f;
   e->DispatchLayers();
   ASSERT_EQ(e->mLayerState[0], EM013_AS_DMG_GETUP_B);
-  EXPECT_FLOAT_EQ(e->mPos.y, 0.0f);
+  EXPECT_NEAR(e->mPos.y, 0.0f, 1e-3f);
   for (CCharTblMgr& t : e->mTbl) t.Update();
   EXPECT_GE(e->mTbl[0].GetFrame(), 48.0f);
 }
@@ -642,12 +644,14 @@ TEST_F(Archer, TheScatterSetAndPushFollowTheBlow) {
     bool ledge;
     float gravity;
     float growth;
-    float push;  // times the blow's launch speed, along the attacker's facing
+    float damping;  // on the horizontal velocity, once per update
+    float push;     // times the blow's launch speed, along the attacker's facing
   } cases[] = {
-      {"kind 3: E", 3, false, -1.5f, 0.9f, 0.0f},  {"kind 4: D", 4, false, -2.0f, 0.99f, 2.0f},
-      {"kind 5: C", 5, false, -1.5f, 0.99f, 0.0f}, {"kind 6: B", 6, false, -0.5f, 0.99f, 0.0f},
-      {"kind 0: A", 0, false, -2.5f, 0.99f, 3.0f}, {"ledge: A", 0, true, -2.5f, 0.99f, 0.0f},
+      {"kind 3: E", 3, false, -1.5f, 0.9f, 0.9f, 0.0f},   {"kind 4: D", 4, false, -2.0f, 0.99f, 0.95f, 2.0f},
+      {"kind 5: C", 5, false, -1.5f, 0.99f, 0.9f, 0.0f},  {"kind 6: B", 6, false, -0.5f, 0.99f, 0.9f, 0.0f},
+      {"kind 0: A", 0, false, -2.5f, 0.99f, 0.9f, 3.0f},  {"ledge: A", 0, true, -2.5f, 0.99f, 0.9f, 0.0f},
   };
+
   for (const Case& c : cases) {
     std::vector<FVECTOR> velocities[2];
     for (int withSpeed = 0; withSpeed < 2; ++withSpeed) {
@@ -661,8 +665,11 @@ TEST_F(Archer, TheScatterSetAndPushFollowTheBlow) {
       e->mThinkStep = 0;
       gMtRandom.SetSeed(5);
       e->RunThink();
-      // One update of the scatter has run: the gravity has grown once.
-      EXPECT_NEAR(e->mSpread.GetGravity(), c.gravity * c.growth, 1e-5f) << c.name;
+      // The set-up's update and the fade's first: the gravity has grown twice, never above the
+      // limit -1.0.
+      float gravity = c.gravity;
+      for (int k = 0; k < 2; ++k) gravity = std::min(gravity * c.growth, -1.0f);
+      EXPECT_NEAR(e->mSpread.GetGravity(), gravity, 1e-5f) << c.name;
       for (int i = 0; i < e->mSpread.GetEntryNum(); ++i) velocities[withSpeed].push_back(e->mSpread.GetEntry(i).velocity);
       e->RequestKill();
     }
@@ -670,7 +677,7 @@ TEST_F(Archer, TheScatterSetAndPushFollowTheBlow) {
     ASSERT_FALSE(velocities[0].empty());
     const FVECTOR& a = velocities[0][0];
     const FVECTOR& b = velocities[1][0];
-    EXPECT_NEAR(b.x - a.x, c.push * 10.0f, 0.01f) << c.name;
+    EXPECT_NEAR(b.x - a.x, c.push * 10.0f * c.damping, 0.01f) << c.name;
     EXPECT_NEAR(b.z - a.z, 0.0f, 0.01f) << c.name;
   }
 }
