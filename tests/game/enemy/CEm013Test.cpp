@@ -9,7 +9,9 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEmShl000.h"
+#include "game/enemy/CEm000.h"
 #include "game/enemy/CEmShl001.h"
+#include "game/enemy/CEnemySetCtrl.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -19,6 +21,8 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemySetWriter.h"
+#include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -715,3 +719,116 @@ TEST_F(Archer, TheHitShakeRunsBothJittersForTenFrames) {
 }
 
 }  // namespace
+
+// ---- A room: the set script spawns the archer and two simple enemies through the factory ----
+
+namespace room {
+
+// The room's packages as the loader would hold them: the archer's for its load group, the simple
+// enemies' file for theirs (read through its loader record).
+ArcherPackage* gArcher = nullptr;
+SimpleEnemyPackage* gSimple = nullptr;
+
+class Source : public CEnemySource {
+ public:
+  void* FindPackage(CGameLoader*, int group) override {
+    return group == CFactoryEnemy::GetLoadGroup(EM013_ENEMY_ID) ? static_cast<void*>(gArcher->bytes.data())
+                                                               : gSimple->get()->data;
+  }
+};
+
+CNonPlayer* CreateSimple(SEnemyCreateData* record, void*) { return CEm000::CreateFrom(0, record, gSimple->get()); }
+
+CNonPlayer* CreateArcher(SEnemyCreateData* record, void* package) {
+  CNonPlayer* enemy = CEm013::Create(record, package);
+  // The size the loader knows of the package.
+  if (auto* archer = dynamic_cast<CEm013*>(enemy)) archer->mPackageSize = gArcher->Size();
+  return enemy;
+}
+
+int CountWorks(int list) {
+  int n = 0;
+  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) ++n;
+  return n;
+}
+
+}  // namespace room
+
+TEST_F(Archer, ASetSpawnsItFiresVolleysTakesHitsDiesAndScatters) {
+  SimpleEnemyPackage simple(0);
+  room::gArcher = &package;
+  room::gSimple = &simple;
+  SEnemyClassTable classes{};
+  classes.create[0] = &room::CreateSimple;
+  classes.create[EM013_CLASS_CODE] = &room::CreateArcher;
+  EnemyClassScope scope(classes);
+  room::Source source;
+  room.enemySets.mpSource = &source;
+  EnemySetWriter writer;
+  writer.Add({SetSpawn(EM013_ENEMY_ID, 0, 0, 0), SetSpawn(0, -600, 0, 0), SetSpawn(0, 600, 0, 0),
+              SetWaitCount(0, 0), SetEnd()});
+  const std::vector<uint8_t> block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  PlacePlayer(0.0f, 0.0f, 2000.0f);
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  auto frame = [&] {
+    room.enemySets.Move();
+    room.collisionGame.BeginFrame();
+    world.Frames(1);
+    room.collisionGame.EndFrame();
+  };
+  for (int f = 0; f < 3; ++f) frame();
+  CEm013* archer = nullptr;
+  int simples = 0;
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+    if (auto* a = dynamic_cast<CEm013*>(e)) {
+      archer = a;
+    } else {
+      ++simples;
+    }
+  }
+  ASSERT_NE(archer, nullptr);
+  EXPECT_EQ(simples, 2);
+  ASSERT_FALSE(archer->IsGone());
+
+  // Volleys: the arms draw, nock real arrows and let them fly.
+  int mostArrows = 0;
+  bool shot = false;
+  for (int f = 0; f < 400; ++f) {
+    frame();
+    mostArrows = std::max(mostArrows, room::CountWorks(EM_ARROW_WORK_LIST));
+    for (int layer = EM013_FIRST_ARM; layer < EM013_LAYERS; ++layer) shot = shot || archer->IsShootingLayer(layer);
+  }
+  EXPECT_TRUE(shot);
+  EXPECT_GT(mostArrows, 0);
+  EXPECT_FLOAT_EQ(gEmArrowLobOffsets[0], 250.0f);
+
+  // A light hit, then a killing blow of kind 4.
+  SAttackStatus blow{};
+  blow.damage = 100.0f;
+  const FVECTOR at{0.0f, 100.0f, 0.0f, 1.0f};
+  archer->Damage(&blow, room.player.get(), &at);
+  EXPECT_LT(archer->Hp(), 600.0f);
+  frame();
+  blow.damage = 100000.0f;
+  blow.enemyReaction = 4;
+  blow.launchSpeed = 10.0f;
+  archer->mWork.mActionCount1 = 0;
+  archer->Damage(&blow, room.player.get(), &at);
+  EXPECT_EQ(archer->mAiStopped, 1);
+  frame();
+  frame();
+  EXPECT_EQ(archer->mThinkMode, EM013_THINK_DEATH);
+  EXPECT_GT(archer->mSpread.GetEntryNum(), 0);
+  bool gone = false;
+  for (int f = 0; f < 400 && !gone; ++f) {
+    frame();
+    gone = true;
+    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+      if (e == archer) gone = false;
+    }
+  }
+  EXPECT_TRUE(gone);
+  // The simple enemies end while their file is still held.
+  EffectEnv::EndAllWorks();
+}
