@@ -187,7 +187,8 @@ bool CEm013::SetupParts() {
   std::fill(std::begin(mpTurnEffect), std::end(mpTurnEffect), nullptr);
   mpDreadfireAura = nullptr;
 
-  // Body and motions: a model with more joints than the bones held, or an empty bank, is refused.
+  // Body and motions: every body bone up to 41 is used by number, so the skeleton must have all 42;
+  // an empty first bank is refused.
   for (int b = 0; b < EM013_MOTION_BANKS; ++b) {
     mMotionBank[b] = SMotionBank{mpItem[EM013_ITEM_MOTIONS + b], mItemSize[EM013_ITEM_MOTIONS + b]};
   }
@@ -195,7 +196,7 @@ bool CEm013::SetupParts() {
   const uint32_t texturesSize = mItemSize[EM013_ITEM_TEXTURES];
   if (!mDraw[0].SetModel(mpItem[EM013_ITEM_MODEL], textures, texturesSize)) return false;
   CModel* body = mDraw[0].GetModel();
-  if (!KernelAssert(body != nullptr && body->GetJointNum() <= EM013_BONES, "joints <= 42", kSource, __LINE__)) {
+  if (!KernelAssert(body != nullptr && body->GetJointNum() == EM013_BONES, "joints == 42", kSource, __LINE__)) {
     return false;
   }
   if (!KernelAssert(mItemSize[EM013_ITEM_MOTIONS] > 0, "motion", kSource, __LINE__)) return false;

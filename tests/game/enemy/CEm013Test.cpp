@@ -183,6 +183,7 @@ TEST_F(Archer, DamagedPackagesAndRecordsAreRefusedWithoutCrashing) {
       {"no last motion bank", {42, 4, 20.0f, 7}, 0},
       {"no collision", {42, 4, 20.0f, 10}, 0},
       {"body of 43 joints", {43, 4, 20.0f, -1}, 0},
+      {"body of 30 joints", {30, 4, 20.0f, -1}, 0},
       {"second model of 5 joints", {42, 5, 20.0f, -1}, 2},
       {"no second model", {42, 4, 20.0f, 2}, 2},
   };
@@ -832,3 +833,73 @@ TEST_F(Archer, ASetSpawnsItFiresVolleysTakesHitsDiesAndScatters) {
   // The simple enemies end while their file is still held.
   EffectEnv::EndAllWorks();
 }
+
+namespace {
+
+TEST_F(Archer, EachArmShootsItsArrowKindFromItsBonePair) {
+  struct Case {
+    int layer;
+    int32_t state;
+    uint8_t red;
+    int jointA, jointB;
+  } cases[] = {{2, EM013_AS_ARM_SHOOT, 0, 9, 15},
+               {3, EM013_AS_ARM_SHOOT, 1, 20, 26},
+               {4, EM013_AS_ARM_SHOOT2, 1, 31, 37},
+               {2, EM013_AS_ARM_SHOOT2, 0, 9, 15}};
+  world.RegisterEffects({{3, 295}, {3, 305}});
+  for (const Case& c : cases) {
+    CEm013* e = Make(Record());
+    e->mRedArrow = c.red;
+    e->StartArmState(c.layer, c.state);
+    ASSERT_TRUE(e->IsShootingLayer(c.layer));
+    CWork* shell = nullptr;
+    for (int f = 0; f < 10 && shell == nullptr; ++f) {
+      for (CCharTblMgr& t : e->mTbl) t.Update();
+      e->DispatchLayers();
+      shell = gWorkMove.GetHead(EM_ARROW_WORK_LIST);
+    }
+    ASSERT_NE(shell, nullptr) << c.layer;
+    EXPECT_EQ(e->mTbl[c.layer].GetTrigger(0, 1), 0) << "the fire signal is taken";
+    EXPECT_NE(e->mpArmDrawEffect[c.layer - EM013_FIRST_ARM], nullptr) << "the draw signal starts the effect";
+    if (c.state == EM013_AS_ARM_SHOOT) {
+      auto* arrow = dynamic_cast<CEmShl000*>(shell);
+      ASSERT_NE(arrow, nullptr);
+      EXPECT_EQ(arrow->mpBowTable, &e->mTbl[c.layer]);
+      EXPECT_EQ(arrow->mJointA, c.jointA);
+      EXPECT_EQ(arrow->mJointB, c.jointB);
+      EXPECT_EQ(arrow->mRedMode, c.red != 0 ? 2 : 0);
+    } else {
+      auto* fan = dynamic_cast<CEmShl01*>(shell);
+      ASSERT_NE(fan, nullptr);
+      EXPECT_EQ(fan->mpBowTable, &e->mTbl[c.layer]);
+      EXPECT_EQ(fan->mJointA, c.jointA);
+      EXPECT_EQ(fan->mJointB, c.jointB);
+      EXPECT_EQ(fan->mFlip, c.layer == 2 ? 1 : 0);
+      EXPECT_EQ(fan->mRed, c.red);
+    }
+    EffectEnv::EndAllWorks();
+    made.clear();
+  }
+}
+
+TEST_F(Archer, CorruptedTablesAndVolumesDoNotCrash) {
+  gMtRandom.SetSeed(31);
+  for (int n = 0; n < 16; ++n) {
+    ArcherPackage corrupt;
+    for (uint32_t item : {static_cast<uint32_t>(EM013_ITEM_TABLE), static_cast<uint32_t>(EM013_ITEM_COLLISION),
+                          static_cast<uint32_t>(EM013_ITEM_SHAPES)}) {
+      uint32_t size = 0;
+      auto* bytes = static_cast<uint8_t*>(PackageItem(corrupt.bytes.data(), corrupt.Size(), item, &size));
+      ASSERT_NE(bytes, nullptr);
+      for (int k = 0; k < 6 && size > 0; ++k) bytes[gMtRandom.GetU32() % size] = static_cast<uint8_t>(gMtRandom.GetU32());
+    }
+    AssertRecorder asserts;
+    CEm013* e = Make(Record(), &corrupt);
+    ASSERT_NE(e, nullptr);
+    if (!e->IsGone()) Step(e, 30);
+    EffectEnv::EndAllWorks();
+    made.clear();
+  }
+}
+
+}  // namespace
