@@ -1,13 +1,15 @@
 // A room of 30 archers on a floor: each a 42-joint model driven by five character tables, its three
 // bow arms shooting (their tables loop with the bow signals, their aim constraints on), its think
-// in combat with a player before it. The frame is the work lists' move, post-move and draw passes;
+// in combat with a player before it (a bare character standing 1500 away). The frame is the work lists' move, post-move and draw passes;
 // the Gs_ frame is ended outside the measured time and nothing is rasterised.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "game/chara/CPlTavre.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
@@ -106,6 +108,10 @@ void BM_ArchersFrame(benchmark::State& state) {
     return;
   }
   mediator.mpStage = &stage;
+  // A player beyond the aim distance, before the archers: combat with high aim.
+  auto player = std::make_unique<CPlTavre>();
+  player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
+  mediator.mpPlayer[PL_MAIN] = player.get();
   test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
   std::vector<std::vector<uint8_t>> packages;
@@ -156,6 +162,7 @@ void BM_ArchersFrame(benchmark::State& state) {
   state.counters["drawn"] = drawn;
   state.counters["arms shooting"] = shooting;
   EndEffectWorks();
+  mediator.mpPlayer[PL_MAIN] = nullptr;
   gAppli.mpGameContext = nullptr;
 }
 BENCHMARK(BM_ArchersFrame)->Unit(benchmark::kMicrosecond);
