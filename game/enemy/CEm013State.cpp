@@ -202,9 +202,8 @@ void CEm013::StartState(int32_t state, int armFlag) {
     }
     mLayerState[layer] = state;
     mArmDone[layer] = 0;
-  }
-  for (auto& steps : mLayerStep) {
-    for (uint8_t& step : steps) step = 0;
+    // Only the layers that take the state start over: an arm that keeps shooting keeps its volley.
+    for (uint8_t& step : mLayerStep[layer]) step = 0;
   }
 
   // What each start adds.

@@ -903,3 +903,21 @@ TEST_F(Archer, CorruptedTablesAndVolumesDoNotCrash) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Archer, AnArmThatKeepsShootingKeepsItsVolleyStep) {
+  CEm013* e = Make(Record());
+  e->mLevel = 1;
+  e->StartArmState(2, EM013_AS_ARM_SHOOT);
+  e->mLayerStep[2][0] = 1;  // pausing after its shots
+  e->mArmPause[0] = 12.0f;
+  e->StartState(EM013_AS_TURN);
+  EXPECT_EQ(e->mLayerStep[2][0], 1);
+  e->StartState(EM013_AS_DODGE_B, kEm013Levels[1].armFlag);
+  EXPECT_EQ(e->mLayerState[2], EM013_AS_ARM_SHOOT);
+  EXPECT_EQ(e->mLayerStep[2][0], 1);
+  EXPECT_FLOAT_EQ(e->mArmPause[0], 12.0f);
+}
+
+}  // namespace
