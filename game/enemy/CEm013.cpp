@@ -431,7 +431,10 @@ void CEm013::PostMove() {
     mSpread.CheckCollision();
   } else {
     const FMATRIX& push = mCollision.mCorrection[0];
+    const FMATRIX& wall = mCollision.mCorrection[1];
     const FVECTOR delta{push.m[3][0], push.m[3][1], push.m[3][2], 0.0f};
+    // The wall contact of this frame: what the knock-back asks (IsWallHit, GetWallAngle).
+    mPushBackOffset = FVECTOR{wall.m[3][0], wall.m[3][1], wall.m[3][2], wall.m[3][3]};
     mPos.x += delta.x;
     mPos.y += delta.y;
     mPos.z += delta.z;

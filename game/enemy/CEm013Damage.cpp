@@ -131,7 +131,7 @@ void CEm013::KnockBack(int32_t state) {
     }
     phase = 1;
   }
-  if (firstPhase && mHeightAboveGround >= 90.0f && QueryAction(0)) {
+  if (firstPhase && mHeightAboveGround >= 90.0f && IsWallHit()) {  // thrown against a wall high up
     const int wall = static_cast<int16_t>(GetWallAngle());
     SetYaw16(fromFront ? wall : wall - 0x8000);
     if (mpBone[2] != nullptr) Effect(336, mpBone[2]->mpWorld);

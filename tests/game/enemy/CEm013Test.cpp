@@ -921,3 +921,31 @@ TEST_F(Archer, AnArmThatKeepsShootingKeepsItsVolleyStep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Archer, AKnockBackIntoAWallHighUpTurnsIntoTheAirReaction) {
+  world.RegisterEffects({{3, 336}});
+  for (int32_t type : {2, 3}) {
+    CEm013* e = Make(Record());
+    e->mSpeed = 1.0f;
+    e->SetAction(type);
+    e->StartQueuedState();
+    e->mHeightAboveGround = 120.0f;
+    e->mPushBackOffset = FVECTOR{0.0f, 0.0f, -5.0f, 1.0f};  // pushed back along -z: the wall faces -z
+    e->DispatchLayers();
+    const uint16_t wall = e->GetWallAngle();
+    EXPECT_EQ(e->mLayerState[0], type == 2 ? EM013_AS_DMG_AIR_A : EM013_AS_DMG_AIR_D) << type;
+    EXPECT_EQ(static_cast<uint16_t>(e->Yaw16()), type == 2 ? wall : static_cast<uint16_t>(wall - 0x8000)) << type;
+    // Low down the wall does not count.
+    CEm013* low = Make(Record());
+    low->SetAction(type);
+    low->StartQueuedState();
+    low->mHeightAboveGround = 50.0f;
+    low->mPushBackOffset = FVECTOR{0.0f, 0.0f, -5.0f, 1.0f};
+    low->DispatchLayers();
+    EXPECT_EQ(low->mLayerState[0], type == 2 ? EM013_AS_DMG_BLOW_A : EM013_AS_DMG_BLOW_D) << type;
+  }
+}
+
+}  // namespace
