@@ -949,3 +949,46 @@ TEST_F(Archer, AKnockBackIntoAWallHighUpTurnsIntoTheAirReaction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Archer, GuardAndAirSwitchesOfAnIgnoredHitAndTheFinalState) {
+  struct Case {
+    int32_t posture, air, hitClass;
+    int32_t type;  // the last type asked, -1 none
+  } cases[] = {{1, 0, 0, 16}, {0, 1, 3, 8}, {0, 1, 0, -1}, {0, 0, 2, -1}};
+  for (const Case& c : cases) {
+    CEm013* e = Make(Record());
+    e->mActionType = -1;
+    e->mWork.mPosture = c.posture;
+    e->mWork.mAir = c.air;
+    e->mWork.mHitClass = c.hitClass;
+    SAttackStatus status{};
+    e->OnDamageMode2(&status, room.player.get());
+    EXPECT_EQ(e->mActionType, c.type) << c.posture << c.air << c.hitClass;
+    EXPECT_EQ(e->mJitter[0].mEnable, 1);
+  }
+  CEm013* done = Make(Record());
+  done->mState = COM_STATE_FINAL;
+  done->OnStepPointUsed(0);
+  EXPECT_EQ(done->mJitter[0].mEnable, 0);
+  done->mState = COM_STATE_ACTIVE;
+  done->OnStepPointUsed(0);
+  EXPECT_EQ(done->mJitter[1].mEnable, 1);
+}
+
+TEST_F(Archer, ThePowerUpAuraIsKeptAndEndedOnce) {
+  world.RegisterEffects({{3, 220}, {3, 719}, {3, 233}});
+  CEm013* e = Make(Record());
+  e->BeginPowerUp();
+  ASSERT_NE(e->mpDreadfireAura, nullptr);
+  CWork* aura = e->mpDreadfireAura;
+  e->EndPowerUp();
+  EXPECT_EQ(e->mpDreadfireAura, nullptr);
+  EXPECT_TRUE(aura->IsGone());
+  AssertRecorder asserts;
+  e->EndPowerUp();
+  EXPECT_TRUE(asserts.Saw("mpDreadfireAura"));
+}
+
+}  // namespace
