@@ -28,10 +28,6 @@ constexpr uint32_t kTrailRate = 16;
 
 constexpr SEmArrowParam kNormalParam{35.0f, 0.2f, -0.1f, 65.0f, 300, 0, 512, 300.0f, 240.0f};
 constexpr SEmArrowParam kRedParam{35.0f, 0.2f, -0.1f, 65.0f, 300, 0, 3641, 300.0f, 240.0f};
-// Landing offsets of a lob along the line from the player to the archer: above 0 short of the
-// player, below 0 beyond him.
-constexpr float kLobOffsets[EM_ARROW_LOB_OFFSETS] = {200, 150, 100, -100, -150, -200, 200,
-                                                     150, 100, -100, -150, -200, 0};
 
 // What the player is told of an arrow's hit, by whether its head met his body (result bit 1) or
 // only his attack (bit 0): no reaction of his own, the arrow does its damage through its volume.
@@ -89,6 +85,9 @@ bool PlayerAimPoint(FVECTOR* out) {
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m[3][0], m[3][1], m[3][2], 1.0f}; }
 
 }  // namespace
+
+float gEmArrowLobOffsets[EM_ARROW_LOB_OFFSETS] = {200, 150, 100, -100, -150, -200, 200,
+                                                 150, 100, -100, -150, -200, 0};
 
 CEmShl000* CEmShl000::Make(CActor* owner, const SEmArrowModel& model, CCharTblMgr* bowTable, int jointA, int jointB,
                            uint8_t redMode) {
@@ -324,7 +323,7 @@ bool CEmShl000::Launch() {
     mAimMatrix[3][1] = playerPos.y;
     mAimMatrix[3][2] = playerPos.z;
     mAimMatrix[3][3] = 1.0f;
-    const FVECTOR offset{0.0f, 0.0f, kLobOffsets[mAimIndex], 1.0f};
+    const FVECTOR offset{0.0f, 0.0f, gEmArrowLobOffsets[mAimIndex], 1.0f};
     FVECTOR landing;
     Vu0ApplyMatrix(&landing, &mAimMatrix, &offset);
     const float dx = landing.x - mTipPos.x;

@@ -68,6 +68,9 @@ constexpr float EM_ARROW_FADE_STEP = 5.12f;  // 128 / 25
 constexpr int EM_ARROW_COLLISIONS = 3;
 constexpr uint32_t EM_ARROW_HIT_MASK = 0x30443;
 constexpr int EM_ARROW_LOB_OFFSETS = 13;
+// Landing offsets of a lob along the line from the player to the archer: above 0 short of the
+// player, below 0 beyond him. Writable: the archer widens the first six every frame it runs.
+extern float gEmArrowLobOffsets[EM_ARROW_LOB_OFFSETS];
 
 // Sub-steps of a running arrow.
 enum : uint8_t {

@@ -76,7 +76,7 @@ constexpr SEnemyClassTable MakeGameClasses() {
   t.create[10] = CEm010::Create;
   t.create[11] = CEm011::Create;
   t.create[12] = CEm012::Create;
-  t.create[13] = [](SEnemyCreateData* r, void* p) { return CEm013::Create(r, p, 1); };
+  t.create[13] = CEm013::Create;
   t.create[14] = CEm014::Create;
   t.create[16] = CEm016::Create;
   for (int code = 17; code <= 20; ++code) t.create[code] = CEm017::Create;

@@ -2,9 +2,13 @@
 // set and however it ended: the records are saved before each test and put back after it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "game/core/CAppli.h"
+#include "game/enemy/CEm013.h"
+#include "game/enemy/CEmShl000.h"
 #include "gs/GsLayer.h"
 #include "gs/GsSurface.h"
 #include "high/work/CMtRandom.h"
@@ -22,6 +26,8 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     menuOnly_ = gAppli.mMenuOnly;
     frozen_ = gAppli.mFrozen;
     random_ = gMtRandom;
+    std::copy(std::begin(gEmArrowLobOffsets), std::end(gEmArrowLobOffsets), lobOffsets_);
+    fadeTimer_ = CEm013::sFadeTimer;
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     // A work left linked outlives the heap it lives in: the next test's heaps free it under the
@@ -43,6 +49,9 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     Gs_MovieResetForTest();
     // The shared random sequence: particles and choices draw from it.
     gMtRandom = random_;
+    // The archers' class-wide records: the arrows' landing offsets and the death fade.
+    std::copy(std::begin(lobOffsets_), std::end(lobOffsets_), gEmArrowLobOffsets);
+    CEm013::sFadeTimer = fadeTimer_;
   }
 
  private:
@@ -52,6 +61,8 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
   uint8_t menuOnly_ = 0;
   uint8_t frozen_ = 0;
   CMtRandom random_;
+  float lobOffsets_[EM_ARROW_LOB_OFFSETS] = {};
+  float fadeTimer_ = 0.0f;
 };
 
 const bool gListening = [] {
