@@ -503,8 +503,8 @@ void CEm010::UpdateBody() {
       CBone* root = bones[0];
       if (root == nullptr) continue;
       for (int k = 0; k < 3; ++k) {
-        root->mScale[k] = 1.5f;
-        root->mLocal.m[3][k] *= 1.5f;
+        root->mCurve[BONE_CURVE_SX + k].mValue = 1.5f;
+        root->mCurve[BONE_CURVE_TX + k].mValue *= 1.5f;
       }
     }
   }

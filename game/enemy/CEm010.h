@@ -194,6 +194,8 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   // The body matrices from mMatrix (also during set-up).
   void UpdateBody();
   void UpdateStrand();
+  // One frame of the body shake while its time lasts.
+  void Shake();
   void UpdateLook();
   // The movement helpers the motion's switches turn on: turn towards the player at `rate` per
   // frame, the motion's root displacement, the fall.
@@ -324,7 +326,6 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   bool SetupParts();
   void BindDamage();
   void RunStep();
-  void Shake();
   void RemoveReactive();
   void ReactMode01(const SAttackStatus* status, IActor* attacker, bool mode1);
   void DropDeadLinks();

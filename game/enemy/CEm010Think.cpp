@@ -117,6 +117,17 @@ bool Visible(const FMATRIX& m, float radius) {
 
 // ---- Requests and the think ----
 
+void CEm010::SetupCom() {
+  const SComParam& param = Em010ComParam();
+  CCom::Init(&mEnemyCreateData, &param, this, this);
+  mDifficulty = mBaseLevel;
+  mAttackDesire = 0.0f;
+  mPowerGauge = 0.0f;
+  mPowerCount = 0;
+  SetAction(Em010EntranceRequest(mEnemyCreateData.AppearType));
+  InitPowerUp(param.pPowerUp);
+}
+
 void CEm010::SetAction(int32_t request) {
   if (mAiStopped != 0) return;
   mRequest = request;
