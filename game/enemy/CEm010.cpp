@@ -192,6 +192,7 @@ bool CEm010::SetupParts() {
   }
   const void* textures = mpItem[EM010_ITEM_TEXTURES];
   const uint32_t texturesSize = mItemSize[EM010_ITEM_TEXTURES];
+  mCatchMotions = SMotionBank{mpItem[EM010_ITEM_CATCH], mItemSize[EM010_ITEM_CATCH]};
   for (int b = 0; b < 4; ++b) {
     mBankA[b] = SMotionBank{mpItem[EM010_ITEM_MOTIONS_A + b], mItemSize[EM010_ITEM_MOTIONS_A + b]};
     mBankB[b] = SMotionBank{mpItem[EM010_ITEM_MOTIONS_B + b], mItemSize[EM010_ITEM_MOTIONS_B + b]};
@@ -337,7 +338,8 @@ bool CEm010::SetupParts() {
   mFollowerNo = 2;
   mpLeader = nullptr;
   mpFollower[0] = mpFollower[1] = nullptr;
-  mLaunchChain = 0;
+  mAirTimer = 0.0f;
+  mAirborne = 0;
   JoinGroup();
   mReactLatch = 0;
   mRequestQueueNum = 0;
@@ -473,6 +475,7 @@ void CEm010::RunStep() {
   SetYaw16(Vu0Atan2Angle16(mMatrix.m[2][0], mMatrix.m[2][2]));
   for (CCnsIK& ik : mIk) ik.mEnable = 0;
   UpdateBody();
+  if (mGrabState > 0) GrabStep();
 
   mCollision.Update(mHitStop > 0.0f ? COLLISION_UPDATE_HOLD : 0, mSpeed);
   mDamageCalc.Update();

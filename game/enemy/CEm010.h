@@ -27,6 +27,8 @@
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
+class CPlayer;
+
 constexpr int EM010_ENEMY_ID = 28;
 constexpr int EM010_CLASS_CODE = 10;
 // The bone frames a create may reserve, and the bones each body holds.
@@ -219,6 +221,31 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   float PauseTime() const;
   void StartRequest(int32_t request);
   void RunAction();
+  // The reactions, deaths and entrances (CEm010React.cpp) and the attacks (CEm010Attack.cpp):
+  // false for a request or action of the other group.
+  bool StartReaction(int32_t request);
+  bool RunReaction(bool ended);
+  bool StartAttack(int32_t request);
+  bool RunAttack(bool ended);
+  // A swarm of young unless one lives in the room; true when one was made.
+  bool ReleaseBabies(int mode);
+  // The strand grab (CEm010Attack.cpp): one frame of it while mGrabState is above 0.
+  void GrabStep();
+  // The grab ends and the miss plays (action 22, motion 43).
+  void Miss();
+  bool LineClear(const FVECTOR& from, const FVECTOR& to) const;
+  // Attack status `status` on volume `volume` following body B (bodyValue 1) or body A (2).
+  void Strike(int status, int volume, int bodyValue, float frames);
+  // The strand's end within the level's cone around the direction to the player.
+  void AimStrand(CPlayer* player);
+  // The shot at the trigger: a blocked line misses, a clear one sends the strand tip.
+  void LaunchStrand(CPlayer* player);
+  bool SendHold(CPlayer* player, uint8_t release, uint8_t state);
+  void EscapeEffect(CPlayer* player);
+  // Body A's bone 23, where the strand, the shots and the young come out; null without it.
+  const FMATRIX* StrandRoot() const;
+  // Turns the body to face the player on the ground plane.
+  void FacePlayer();
 
   uint32_t mPackageSize = 0;
   CWorkPullBones<EM010_BONE_FRAMES> mBoneFrames;
@@ -320,7 +347,36 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   SAttackStatus mLastDamage{};
   uint8_t mReactLatch = 0;
   uint8_t mNoHitSound = 0;
-  uint8_t mLaunchChain = 0;
+  float mAirTimer = 0.0f;
+  uint8_t mAirborne = 0;
+  uint8_t mBlockStrong = 0;
+  uint8_t mFade = 64;
+  uint8_t mFadingIn = 0;
+  uint8_t mEntranceCue = 0;
+  uint8_t mRewarded = 0;
+  uint8_t mDeathSwarm = 0;
+
+  // The strand grab.
+  SMotionBank mCatchMotions{};
+  uint8_t mGrabTicket = 0;
+  uint8_t mShotLatch = 0;
+  float mStruggle = 0.0f;
+  FMATRIX mStrandStart{};
+  FMATRIX mStrandEnd{};
+  float mStrandT = 0.0f;
+  uint8_t mStrandHit = 0;
+  float mStrandDistance = 0.0f;
+  float mStrandLen = 0.0f;
+  float mStrandLen0 = 0.0f;
+  float mStrandLen1 = 150.0f;
+  float mReel = 0.0f;
+  FVECTOR mPullDir{};
+  float mHoldSpeed = 0.0f;
+  uint8_t mHoldMode = 1;
+  float mMashWindow = 0.0f;
+  float mReelSound = 0.0f;
+  float mReelPeriod = 5.0f;
+  FVECTOR mCircleDir{};
 
  private:
   bool SetupParts();
@@ -338,4 +394,9 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   void RunCling(bool wrapped);
   void SteepChoice();
   void RunLeap();
+  void SetProps(int32_t p2, int32_t p3, int32_t p4);
+  void LegDust();
+  void BlockEffect();
+  void FadeIn();
+  void ToGetUp();
 };

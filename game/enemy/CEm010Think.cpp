@@ -436,12 +436,6 @@ void CEm010::StartRequest(int32_t request) {
       }
       StartRequest(2);
       return;
-    case 0:
-      ChangeAction(45);
-      SetMotion(gMtRandom.GetFloat() > 0.5f ? 14 : 15);
-      mMotionProp[2] = 3;
-      mMotionProp[1] = 2;
-      return;
     case 101:
       ChangeAction(1);
       if (mMotionNo != 0) SetMotion(0);
@@ -522,14 +516,6 @@ void CEm010::StartRequest(int32_t request) {
       ClearProps(3);
       mTimer = 0.0f;
       return;
-    case 20:
-    case 21: {
-      const bool second = request == 20 ? mDeathKind == 1 : !(gMtRandom.GetFloat() > 0.5f);
-      if (request == 21) mAiStopped = 1;
-      ChangeAction(second ? 62 : 61);
-      SetMotion(second ? 30 : 29);
-      return;
-    }
     case 122:
       ChangeAction(82);
       SetMotion(41);
@@ -538,6 +524,7 @@ void CEm010::StartRequest(int32_t request) {
     default:
       break;
   }
+  if (StartReaction(request) || StartAttack(request)) return;
   const SEm010Start start = Em010StartOf(request);
   if (start.action < 0) {
     KernelAssert(false, "false", kSource, __LINE__);
@@ -692,6 +679,7 @@ void CEm010::RunAction() {
       Choose();
       return;
     default:
+      if (RunReaction(ended) || RunAttack(ended)) return;
       DefaultUpdate();
       return;
   }

@@ -2,7 +2,8 @@
 // The resource package of the two-bodied enemy (enemy id 28): item 0 textures (none), 1 and 2 the
 // models of body A and body B (chains of the chosen joint counts, five parts), 3 the strand model
 // (ten joints, two parts), 7 to 10 and 11 to 14 the motion banks of both bodies (one motion of
-// `motionFrames` frames naming every joint of its body), 15 the catch data (a motion), 16 the
+// `motionFrames` frames naming every joint of its body), 4 to 6 the young's textures (none),
+// scene model and texture scroll (none), 15 the catch data (a motion), 16 the
 // character table (groups 0 to 3 as the enemy numbers its motions; every entry plays the motion
 // on both layers, or the entry given in `programs`), 17 and 18, 22 the collision list and shapes
 // (empty). `missing` leaves one item out.
@@ -26,6 +27,7 @@ struct Em010PackageSpec {
   int jointsB = 25;
   int jointsC = 10;
   int missing = -1;
+  int babyJoints = 6;  // the young's scene model (item 5): joint 0 the root, one part per young
   float motionFrames = 20.0f;
   // Programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs;
@@ -51,6 +53,16 @@ struct Em010Package {
       items[7 + b] = fixtures::Package({EnemyMotion(std::max(spec.jointsA, 1), spec.motionFrames)});
       items[11 + b] = fixtures::Package({EnemyMotion(std::max(spec.jointsB, 1), spec.motionFrames)});
     }
+    items[4] = PackageBytes(16, 0);
+    {
+      MdlSpec scm;
+      scm.tag = "SCM ";
+      scm.joints.assign(static_cast<size_t>(std::max(spec.babyJoints, 1)), MdlJointSpec{});
+      scm.parts.assign(static_cast<size_t>(std::max(spec.babyJoints - 1, 1)), MdlPartSpec{});
+      scm.partTable.assign(scm.joints.size(), 0);
+      items[5] = WriteModel(scm).bytes;
+    }
+    items[6] = PackageBytes{0, 0, 0, 0};  // no texture scroll
     items[15] = EnemyMotion(1, 10.0f);
     CharTableSpec table;
     constexpr int kEntries[4] = {14, 19, 7, 12};
@@ -74,6 +86,8 @@ struct Em010Package {
       uint32_t size = 0;
       if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocMod(model, size);
     }
+    uint32_t scmSize = 0;
+    if (uint8_t* scm = PackageItem(bytes.data(), Size(), 5, &scmSize)) MdlRelocScm(scm, scmSize);
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
   std::vector<uint8_t> bytes;

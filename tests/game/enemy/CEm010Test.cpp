@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/player/PlayerDefs.h"
+#include "win32/WinPad.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
@@ -524,6 +526,94 @@ TEST_F(Em010, AKindSevenDeathWithByteTwoZeroPlaysDeath62) {
     EXPECT_EQ(e->mAction, c.action);
     EXPECT_EQ(e->mMotionNo, c.motion);
   }
+}
+
+// ---- The strand grab ----
+
+struct Em010Grab : Em010 {
+  CEm010* Seized() {
+    room.player->mDamageResult.hp = 100.0f;
+    room.player->mAction = eActNeutral;
+    PlacePlayer(0.0f, 0.0f, 300.0f);
+    CEm010* e = Spawn();
+    e->SetMotion(42);  // a running table
+    e->mGrabState = 1;
+    e->mStrandHit = 1;
+    e->GrabStep();
+    return e;
+  }
+  void Mash(bool on) { room.player->mInput.mPadTrg = on ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0; }
+};
+
+TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
+  test::GridSpec spec;
+  spec.min[0] = spec.min[1] = spec.min[2] = -1000.0f;
+  spec.cellSize[0] = spec.cellSize[1] = spec.cellSize[2] = 1000;
+  spec.polygons = {test::PolySpec{{-500, -500, 150}, {500, -500, 150}, {0, 800, 150}, 0, 0}};
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
+  PlacePlayer(0.0f, 0.0f, 400.0f);
+  CEm010* e = Spawn();
+  e->mGrabState = 0;
+  e->ChangeAction(20);
+  e->LaunchStrand(room.player.get());
+  EXPECT_EQ(e->mAction, 22);
+  EXPECT_EQ(e->mMotionNo, 43);
+  EXPECT_EQ(e->mGrabState, 0);
+  EXPECT_EQ(e->mpStrandShell, nullptr);
+}
+
+TEST_F(Em010Grab, MashingPastTheBudgetFreesThePlayer) {
+  const struct {
+    int state;
+    float budget;
+  } cases[] = {{2, 90.0f}, {3, 90.0f}, {4, 30.0f}};
+  for (const auto& c : cases) {
+    CEm010* e = Seized();
+    ASSERT_EQ(e->mGrabState, 2) << "seized";
+    EXPECT_EQ(room.player->mAction, eActCaught);
+    e->mGrabState = c.state;
+    e->mStruggle = c.budget;
+    e->mTimer = 180.0f;
+    e->mDistBand = 1;
+    Mash(true);
+    int frames = 0;
+    while (e->mGrabState == c.state && frames < 50) {
+      e->GrabStep();
+      ++frames;
+    }
+    Mash(false);
+    EXPECT_EQ(frames, static_cast<int>(c.budget / 8.0f) + 1) << "state " << c.state;
+    EXPECT_EQ(e->mGrabState, c.state == 4 ? 6 : 5) << "state " << c.state;
+    room.player->mAction = eActNeutral;
+  }
+}
+
+TEST_F(Em010Grab, ReelingInAdvancesByAFrameShareAndCreaks) {
+  CEm010* e = Seized();
+  e->mGrabState = 4;
+  e->mStruggle = 30.0f;
+  e->mStrandLen0 = 600.0f;
+  e->mStrandLen1 = 150.0f;
+  e->mReel = 0.0f;
+  e->mReelSound = 0.0f;
+  e->mPullDir = FVECTOR{0.0f, 0.0f, 1.0f, 0.0f};
+  std::vector<float> sounds;
+  for (int f = 0; f < 10; ++f) {
+    const float before = e->mReelSound;
+    e->GrabStep();
+    if (e->mReelSound > before) sounds.push_back(static_cast<float>(f));
+  }
+  EXPECT_NEAR(e->mReel, 0.166f, 1e-4f);
+  EXPECT_EQ(sounds, (std::vector<float>{0.0f, 5.0f})) << "sound 56 every 5 frames";
+  EXPECT_NEAR(room.player->mPos.z, 600.0f + (150.0f - 600.0f) * 0.166f, 0.01f);
+}
+
+TEST_F(Em010Grab, ADeathSwarmOnlyWhenNoYoungLive) {
+  CEm010* e = Spawn();
+  EXPECT_TRUE(e->ReleaseBabies(2));
+  EXPECT_EQ(room.enemySets.GetLive27Count(), 1);
+  EXPECT_FALSE(e->ReleaseBabies(2)) << "one lives already";
+  EXPECT_EQ(room.enemySets.GetLive27Count(), 1);
 }
 
 TEST_F(Em010, TargetPointIsRaised150) {
