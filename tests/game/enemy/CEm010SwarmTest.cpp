@@ -28,8 +28,9 @@ struct Em010Swarm : ::testing::Test {
   fake::Room room;
 
   void TearDown() override {
+    // Nothing here runs the work lists' passes, so every work made is still held.
     for (CWork* w : works) {
-      if (!w->IsGone()) w->Kill();
+      if (w->GetLifeState() != WORK_STATE_IDLE && w->GetLifeState() != WORK_STATE_DEAD) w->Kill();
     }
   }
   CEm010* Parent(Em010Package& package) {
@@ -99,8 +100,7 @@ TEST_F(Em010Swarm, HeldYoungKeepTheParentsLastRootOnceItIsGone) {
   swarm->Move();
   ASSERT_EQ(swarm->CWork::mStep[0], 1);
   const FMATRIX root = *parent->StrandRoot();
-  std::erase(works, static_cast<CWork*>(parent));
-  parent->Kill();
+  parent->RequestKill();
   swarm->Move();
   EXPECT_EQ(swarm->mpParent, nullptr);
   for (int i = 1; i < swarm->mJointNum; ++i) {
@@ -115,9 +115,11 @@ TEST_F(Em010Swarm, CrawlingYoungDropToLowerGroundAtOnceAndDieWithoutGround) {
   CEm010Baby* swarm = Swarm(parent, 2);
   Floor(-500.0f);
   swarm->Move();
-  swarm->Move();  // dropped, then crawling
+  swarm->Move();  // dropped beside the parent
   ASSERT_EQ(swarm->mState[1], BABY_CRAWL);
-  EXPECT_EQ(swarm->Joint(1)->m[3][1], -500.0f) << "a drop of more than 100 is taken at once";
+  swarm->Move();  // the first crawl
+  EXPECT_EQ(swarm->Joint(1)->m[3][1], -500.0f) << "a drop of more than 100 is taken at once; ground "
+                                               << swarm->mGroundY[1];
 
   fake::Room bare;  // no scenery: no ground
   CEm010Baby* lost = Swarm(parent, 2);

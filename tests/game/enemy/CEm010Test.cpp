@@ -308,7 +308,9 @@ TEST_F(Em010, RequestsStartTheirActionAndMotion) {
               {126, 85, 49}, {127, 56, 24}, {128, 70, 34}, {129, 71, 0},  {130, 72, 0},  {132, 73, 37},
               {133, 74, 38}, {134, 75, 39}, {135, 64, 33}, {136, 66, 35}};
   CEm010* e = Spawn();
+  PlacePlayer(0.0f, 0.0f, 300.0f);  // in front (request 136)
   for (const auto& r : rows) {
+    Vu0UnitMatrix(&e->mMatrix);
     e->mMotionNo = -1;
     e->mWallHit = 0;
     e->StartRequest(r.request);
@@ -326,12 +328,12 @@ TEST_F(Em010, WallRequestsFallOffTheWallAndRequestThreeTurnsRound) {
     EXPECT_EQ(e->mAction, 56) << request;
     EXPECT_EQ(e->mMotionNo, 24) << request;
   }
-  e->mWallHit = 0;
-  e->SetAction(3);
-  e->Think();
-  EXPECT_EQ(e->mAction, 50);
-  EXPECT_EQ(e->mMatrix.m[2][2], -1.0f) << "facing turned round";
-  EXPECT_EQ(e->mMatrix.m[0][0], -1.0f);
+  CEm010* back = Spawn();
+  PlacePlayer(300.0f, 0.0f, 0.0f);
+  back->StartRequest(3);
+  EXPECT_EQ(back->mAction, 50);
+  EXPECT_EQ(back->mMotionNo, 19);
+  EXPECT_NEAR(back->mMatrix.m[2][0], 1.0f, 1e-5f) << "knocked back facing the player";
 }
 
 TEST_F(Em010, QueuedRequestsComeBeforeAnyChoiceAndAFourthIsDropped) {
@@ -549,7 +551,8 @@ TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
   test::GridSpec spec;
   spec.min[0] = spec.min[1] = spec.min[2] = -1000.0f;
   spec.cellSize[0] = spec.cellSize[1] = spec.cellSize[2] = 1000;
-  spec.polygons = {test::PolySpec{{-500, -500, 150}, {500, -500, 150}, {0, 800, 150}, 0, 0}};
+  spec.polygons = {test::PolySpec{{-500, -500, 150}, {0, 800, 150}, {500, -500, 150}, 0, 0},
+                   test::PolySpec{{-500, -500, 150}, {500, -500, 150}, {0, 800, 150}, 0, 0}};
   ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(spec)));
   PlacePlayer(0.0f, 0.0f, 400.0f);
   CEm010* e = Spawn();
