@@ -7,6 +7,7 @@
 // character table (groups 0 to 3 as the enemy numbers its motions; every entry plays the motion
 // on both layers, or the entry given in `programs`), 17 and 18, 22 the collision list and shapes
 // (empty). `missing` leaves one item out.
+#include <functional>
 #include <map>
 #include <optional>
 #include <utility>
@@ -29,6 +30,8 @@ struct Em010PackageSpec {
   int missing = -1;
   int babyJoints = 6;  // the young's scene model (item 5): joint 0 the root, one part per young
   float motionFrames = 20.0f;
+  // Runs on the items before they are packed and the models bound (a test that damages them).
+  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
   // Programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs;
 };
@@ -81,6 +84,7 @@ struct Em010Package {
     items[18] = PackageBytes{};
     items[22] = PackageBytes{};
     if (spec.missing >= 0 && spec.missing < 23) items[static_cast<size_t>(spec.missing)] = std::nullopt;
+    if (spec.mutate) spec.mutate(items);
     bytes = WriteDataPackage(items);
     for (int m = 1; m <= 3; ++m) {
       uint32_t size = 0;

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
 #include "game/enemy/CEm010.h"
 #include "game/enemy/CEm010Shl00.h"
 #include "game/core/CDifficult.h"
+#include "game/core/CLoadCtrl.h"
+#include "high/work/CMtRandom.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/player/PlayerDefs.h"
 #include "high/model/CModel.h"
@@ -254,6 +257,39 @@ TEST_F(Em010Shots, AGuardRemovesTheShot) {
   shot->OnAttackGuarded(0, nullptr, nullptr);
   shot->Move();
   EXPECT_TRUE(shot->IsGone());
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged packages: flipped bytes in the models, the tables and the young's model, and cut
+// packages. Whatever is refused is refused cleanly; the sanitizers catch any read outside.
+TEST_F(Em010Swarm, DamagedPackagesNeverReadOutside) {
+  AssertRecorder asserts;
+  CMtRandom noise;
+  noise.SetSeed(54);
+  for (int round = 0; round < 24; ++round) {
+    Em010PackageSpec spec;
+    const int item = std::array<int, 4>{1, 2, 5, 16}[round % 4];
+    spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) {
+      test::PackageBytes& data = *items[static_cast<size_t>(item)];
+      for (int k = 0; k < 8 && !data.empty(); ++k) {
+        data[noise.GetU32() % data.size()] ^= static_cast<uint8_t>(1u << (noise.GetU32() % 8));
+      }
+    };
+    Em010Package package(spec);
+    if (round % 3 == 2) package.bytes.resize(noise.GetU32() % package.bytes.size());
+    SEnemyCreateData record = test::EnemyRecord(EM010_ENEMY_ID, 0.0f, 0.0f, 0.0f);
+    auto* e = static_cast<CEm010*>(CEm010::CreateSized(&record, package.bytes.data(), package.Size()));
+    if (e == nullptr) continue;
+    works.push_back(e);
+    for (int f = 0; f < 4 && !e->IsGone(); ++f) e->Move();
+    if (!e->IsGone()) {
+      CEm010Baby* swarm = Swarm(e, 2);
+      for (int f = 0; f < 4 && swarm != nullptr && !swarm->IsGone(); ++f) swarm->Move();
+    }
+  }
 }
 
 }  // namespace
