@@ -530,6 +530,43 @@ TEST_F(Em010, AKindSevenDeathWithByteTwoZeroPlaysDeath62) {
   }
 }
 
+TEST_F(Em010, BlocksSlideByTheHitAndAWallBlockStaysOnTheWall) {
+  CEm010* e = Spawn();
+  const struct {
+    uint8_t type;
+    float damage;
+    float slide;
+  } cases[] = {{0, 150.0f, -50.0f}, {0, 100.0f, -10.0f}, {1, 150.0f, 7.0f}};
+  for (const auto& c : cases) {
+    e->mAction = 1;
+    e->mVel[2] = 7.0f;
+    e->mLastDamage = SAttackStatus{};
+    e->mLastDamage.hitType = c.type;
+    e->mLastDamage.damage = c.damage;
+    e->StartRequest(16);
+    EXPECT_EQ(e->mAction, 29);
+    EXPECT_EQ(e->mMotionNo, 6);
+    EXPECT_EQ(e->mVel[2], c.slide) << int{c.type} << " " << c.damage;
+  }
+  e->mAction = 3;
+  e->StartRequest(16);
+  EXPECT_EQ(e->mAction, 32) << "the wall block";
+  e->mAction = 79;
+  e->StartRequest(16);
+  EXPECT_EQ(e->mAction, 79) << "no block during the charge";
+}
+
+TEST_F(Em010, OnlyTheFirstLaunchOfAChainSetsTheAirTimer) {
+  CEm010* e = Spawn();
+  e->StartRequest(7);
+  EXPECT_EQ(e->mAction, 37);
+  EXPECT_EQ(e->mAirTimer, 180.0f);
+  EXPECT_EQ(e->mVel[1], 22.4f);
+  e->mAirTimer = 50.0f;
+  e->StartRequest(7);
+  EXPECT_EQ(e->mAirTimer, 50.0f) << "the chain keeps its timer";
+}
+
 // ---- The strand grab ----
 
 struct Em010Grab : Em010 {
