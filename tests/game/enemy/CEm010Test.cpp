@@ -567,6 +567,30 @@ TEST_F(Em010, OnlyTheFirstLaunchOfAChainSetsTheAirTimer) {
   EXPECT_EQ(e->mAirTimer, 50.0f) << "the chain keeps its timer";
 }
 
+TEST_F(Em010, TheDyingBodyFadesFrom64To1AndFlattensInDeath61) {
+  Em010PackageSpec spec;
+  spec.motionFrames = 100.0f;
+  // Deaths 61 and 62 (motions 29 and 30: group 1, entries 15 and 16) raise trigger 1 at once.
+  spec.programs[{1, 15}] = test::TriggerProgram(0, 0, 0, {0, 1, 0, 0, 0}, 0);
+  spec.programs[{1, 16}] = test::TriggerProgram(0, 0, 0, {0, 1, 0, 0, 0}, 0);
+  Em010Package slow(spec);
+  for (uint8_t kind : {0, 1}) {
+    CEm010* e = Create(Record(), slow);
+    e->Move();
+    e->mDeathKind = kind;
+    e->StartRequest(20);
+    ASSERT_EQ(e->mAction, kind == 0 ? 61 : 62);
+    EXPECT_EQ(e->mFade, 64);
+    for (int f = 0; f < 70; ++f) e->UpdateAction();
+    EXPECT_EQ(e->mFade, 1) << int{kind};
+    if (kind == 0) {
+      EXPECT_LT(e->mBodyScale, 1.0f);
+    } else {
+      EXPECT_EQ(e->mBodyScale, 1.0f) << "only death 61 flattens";
+    }
+  }
+}
+
 // ---- The strand grab ----
 
 struct Em010Grab : Em010 {
