@@ -338,7 +338,6 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   uint8_t mDeathKind = 0;
   int8_t mWallJumps = 2;
   int32_t mRepeat = 0;
-  float mActionValue = 0.0f;
   FMATRIX mSavedMatrix{};
   FVECTOR mWallPoint{};
   float mDifficulty = 0.0f;

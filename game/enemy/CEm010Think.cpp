@@ -236,8 +236,9 @@ void CEm010::UpdateAction() {
 // ---- The choice ----
 
 void CEm010::Choose() {
+  // A new action: its first hit decides the answer to its hits again.
+  mReactLatch = 0;
   mRepeat = 0;
-  mActionValue = 0.0f;
   if (CModel* a = mDrawA.GetModel()) a->ResetAlpha();
   if (CModel* b = mDrawB.GetModel()) b->ResetAlpha();
   if (mRequestQueueNum > 0) {

@@ -499,6 +499,8 @@ TEST_F(Em010, TheFirstHitOfAnActionFixesTheAnswer) {
   PlacePlayer(0.0f, 0.0f, -300.0f);  // behind: a first hit would not block
   e->OnDamageMode1(&hit, room.player.get());
   EXPECT_EQ(e->mRequest, 16) << "latched";
+  e->Choose();
+  EXPECT_EQ(e->mReactLatch, 0) << "the next action decides again";
 
   CEm010* other = Spawn();
   PlacePlayer(0.0f, 0.0f, 300.0f);
