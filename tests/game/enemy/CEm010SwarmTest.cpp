@@ -13,6 +13,7 @@
 #include "high/work/CMtRandom.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/player/PlayerDefs.h"
+#include "win32/WinPad.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "tests/game/PendingFakes.h"
@@ -247,6 +248,33 @@ TEST_F(Em010Shots, AHigherOrLevelPlayerTakes20FramesAndFarShotsAreCapped) {
   far->Move();
   const float t = std::sqrt((far->mStart.y - far->mTarget.y) * 1.6f) * 1.25f;
   EXPECT_NEAR(far->mVelocity.x * t, 800.0f, 1.0f);
+}
+
+TEST_F(Em010Shots, AHeldPlayerNeedsMoreThan35PointsInOneStruggle) {
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  room.player->mDamageResult.hp = 100.0f;
+  room.player->mAction = eActNeutral;
+  CEm010Shl00* shot = Shot(parent, 0);
+  shot->Move();
+  shot->mTicket = static_cast<uint8_t>(room.player->BeginCaught(0, nullptr));
+  ASSERT_NE(shot->mTicket, 0);
+  shot->CWork::mStep[0] = CEm010Shl00::STEP_HOLD;
+  shot->mMashCount = EM010_SHOT_MASH[0];
+  shot->mHoldState = 1;
+  shot->mTimer = 300.0f;
+  auto frames = [&](int n, bool mash) {
+    room.player->mInput.mPadTrg = mash ? (PAD_CROSS | PAD_CIRCLE | PAD_SQUARE | PAD_TRIANGLE) : 0;  // 8 points
+    for (int i = 0; i < n; ++i) shot->Move();
+  };
+  frames(4, true);
+  EXPECT_EQ(shot->mMashCount, 3);
+  frames(11, false);
+  EXPECT_EQ(shot->mMashCount, 35) << "ten idle frames start the struggle over";
+  EXPECT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_HOLD);
+  frames(5, true);
+  EXPECT_EQ(shot->CWork::mStep[0], CEm010Shl00::STEP_RELEASE) << "broken free";
+  EXPECT_TRUE(parent->mShotHold != 0);
 }
 
 TEST_F(Em010Shots, AGuardRemovesTheShot) {
