@@ -203,7 +203,9 @@ class CPlayer : public CActor, public IPlayer {
   void SetStageData(const void* block) { mpStagePlayerData = block; }
   bool RequestLaunch();
   void SetWallRequest(uint8_t kind) { mWallRequest = kind; }
-  int16_t BeginCaught(int kind, int value);
+  // The seize of a holder of `kind`; `catchMotions` are the holder's motions the seized player
+  // plays (null none). The ticket, or 0 when refused.
+  int16_t BeginCaught(int kind, const SMotionBank* catchMotions);
   int16_t SetCaughtState(int kind, uint8_t ticket, uint8_t releaseKind, uint8_t holdState);
   int16_t IsCatchable();
   int16_t TryCatch(int arg);
@@ -601,7 +603,7 @@ class CPlayer : public CActor, public IPlayer {
   float mAimBlend = 0.0f;
   float mMotionSpeed = 1.0f;
   float mMotionSpeedFactor = 1.0f;
-  int32_t mCaughtValue = 0;
+  const SMotionBank* mCaughtValue = nullptr;  // the holder's motions while seized; null none
   const void* mpStagePlayerData = nullptr;
   SMotionBank mMotionBank[PL_MOTION_BANK_NUM] = {};
   // The character's attack-status tables by motion bank.

@@ -515,7 +515,7 @@ void CPlayer::ActCaught() {
   mActStep = 1;
   if (mHoldState != mPrevHoldState) {
     mPrevHoldState = mHoldState;
-    if (mCaughtValue != 0) {
+    if (mCaughtValue != nullptr) {
       if (mCatchKind == 0 && mHoldState == 1) {
         SetMotion(32, 1, -1.0f, 255, 2, 8);
       } else {

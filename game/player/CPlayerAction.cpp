@@ -411,12 +411,12 @@ int16_t CPlayer::IsCatchable() {
   return catchable && mTimeControlHold == 0 ? 1 : 0;
 }
 
-int16_t CPlayer::BeginCaught(int kind, int value) {
+int16_t CPlayer::BeginCaught(int kind, const SMotionBank* catchMotions) {
   if ((IsCatchable() & 0xFF) != 1 || mAction == eActCaught) return 0;
   mCatchKind = kind;
   mHoldState = 99;
   mReleaseKind = 0;
-  mCaughtValue = value;
+  mCaughtValue = catchMotions;
   // The ticket never becomes 0 once a seize has happened.
   mCatchTicket = mCatchTicket == 255 ? 1 : static_cast<uint8_t>(mCatchTicket + 1);
   SetAction(eActCaught);
@@ -440,7 +440,7 @@ int16_t CPlayer::TryCatch(int arg) {
 }
 
 uint8_t CPlayer::EndCaught(bool force) {
-  mCaughtValue = 0;
+  mCaughtValue = nullptr;
   if (mHoldFlag != 0 || force) return 1;
   if (CheckGround(-20.0f)) {
     SetActionNeutral(0);

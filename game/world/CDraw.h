@@ -186,6 +186,9 @@ class CDrawBase : public IDraw, public CDrawOperate {
   void CalcMatrix(const FMATRIX* root) override;
   void Release() override;
   void SetDrawBones(uint8_t on) override { mDrawBones = on; }
+  // On: the model is drawn with the joint matrices as its owner wrote them (no motion, no update
+  // from the draw matrix); the owner moves the joints itself.
+  void SetKeepMatrix(uint8_t on) { mDrawBones = on; }
   void SetFrame(int layer, float frame) override;
   void SetFrame(float frame) override;
   float GetEndFrame(int layer) override;

@@ -69,11 +69,12 @@ class CClothSim1D {
 
   SClothPoint* mpPoints = nullptr;
   int32_t mCurrent = 0;
-  float mSpringForce = 0.05f;
-  float mDamping = 0.99f;
-  float mFloorFriction = 0.5f;   // no keyword: owners set it
+  // A new simulator's state; a parameter text overrides it.
+  float mSpringForce = 0.3f;
+  float mDamping = 0.98f;
+  float mFloorFriction = 0.95f;  // no keyword: owners set it
   float mMaxSpeed = 50.0f;
-  float mGravity[3] = {0.0f, -0.2f, 0.0f};
+  float mGravity[3] = {0.0f, -0.1f, 0.0f};
   int32_t mPointNum = 0;
   CHeapFrame mHeapFrame;
   int32_t mTextPointNum = 0;

@@ -255,8 +255,9 @@ TEST_F(CPlayerActOtherTest, TheDyingPlayerInTheAirWaitsUntilItIsNearTheFloor) {
 
 TEST_F(CPlayerActOtherTest, ASeizeOfKind0EndsOnTheFirstFrameWithoutAReport) {
   BindTables();
+  const SMotionBank catchMotions{};
   player_.mPos = FVECTOR{0.0f, 200.0f, 0.0f, 1.0f};
-  const int16_t ticket = player_.BeginCaught(0, 1);
+  const int16_t ticket = player_.BeginCaught(0, &catchMotions);
   ASSERT_NE(ticket, 0);
   Frame();
   player_.UpdateCaught();
@@ -278,7 +279,7 @@ TEST_F(CPlayerActOtherTest, ASeizeOfKind0EndsOnTheFirstFrameWithoutAReport) {
     int action;
   };
   for (const Case c : {Case{1, eActNeutral}, Case{3, eActNeutral}, Case{2, eActAirborne}}) {
-    const int16_t next = player_.BeginCaught(0, 1);
+    const int16_t next = player_.BeginCaught(0, &catchMotions);
     Frame();
     player_.SetCaughtState(0, static_cast<uint8_t>(next), c.release, 99);
     Frame();

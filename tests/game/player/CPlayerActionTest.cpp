@@ -253,15 +253,16 @@ TEST_F(CPlayerActionTest, GaugesAndVitality) {
 
 TEST_F(CPlayerActionTest, TheSeizeHandshake) {
   player_.mCatchTicket = 253;
+  const SMotionBank catchMotions{};
   std::vector<int> tickets;
   for (int i = 0; i < 4; ++i) {
     player_.SetAction(eActNeutral);
-    tickets.push_back(player_.BeginCaught(2, 7));
+    tickets.push_back(player_.BeginCaught(2, &catchMotions));
     EXPECT_EQ(player_.mAction, eActCaught);
   }
   EXPECT_EQ(tickets, (std::vector<int>{254, 255, 1, 2})) << "never 0 after the first seize";
-  EXPECT_EQ(player_.BeginCaught(2, 7), 0) << "already caught";
-  EXPECT_EQ(player_.mCaughtValue, 7);
+  EXPECT_EQ(player_.BeginCaught(2, &catchMotions), 0) << "already caught";
+  EXPECT_EQ(player_.mCaughtValue, &catchMotions);
   EXPECT_EQ(player_.SetCaughtState(2, 1, 0, 5), 0) << "another ticket";
   EXPECT_EQ(player_.SetCaughtState(2, 2, 0, 5), 1);
   EXPECT_EQ(player_.mHoldState, 5);
@@ -270,7 +271,7 @@ TEST_F(CPlayerActionTest, TheSeizeHandshake) {
   EXPECT_EQ(player_.mAction, eActCaught) << "the holder reported in this frame";
   player_.UpdateCaught();
   EXPECT_NE(player_.mAction, eActCaught) << "a kind-2 seize ends when its holder stops reporting";
-  EXPECT_EQ(player_.mCaughtValue, 0);
+  EXPECT_EQ(player_.mCaughtValue, nullptr);
 
   player_.mTimeControlHold = 1;
   EXPECT_EQ(player_.IsCatchable(), 0);

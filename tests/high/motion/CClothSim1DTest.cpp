@@ -40,6 +40,39 @@ class CClothSim1DTest : public ::testing::Test {
   const FMATRIX identity = Identity();
 };
 
+TEST(CClothSim1DState, ANewSimulatorHasNoPointsNoFloorAndTheStockTuning) {
+  const CClothSim1D fresh;
+  EXPECT_EQ(fresh.GetPoints(), nullptr);
+  EXPECT_EQ(fresh.GetPointNum(), 0);
+  EXPECT_EQ(fresh.mCurrent, 0);
+  EXPECT_EQ(fresh.mSpringForce, 0.3f);
+  EXPECT_EQ(fresh.mDamping, 0.98f);
+  EXPECT_EQ(fresh.mFloorFriction, 0.95f);
+  EXPECT_EQ(fresh.mMaxSpeed, 50.0f);
+  EXPECT_EQ(fresh.mGravity[0], 0.0f);
+  EXPECT_EQ(fresh.mGravity[1], -0.1f);
+  EXPECT_EQ(fresh.mGravity[2], 0.0f);
+  EXPECT_EQ(fresh.mMode, 0);
+  EXPECT_EQ(fresh.mFloorLevel, -999999.0f);
+  EXPECT_EQ(fresh.mStep, 1.0f);
+  EXPECT_EQ(fresh.mppCollisionBones, nullptr);
+  EXPECT_EQ(fresh.mCollisionCount, 0);
+}
+
+TEST(CClothSim1DState, SetPosMovesAllThreePositionsAndKeepsTheVelocity) {
+  SClothPoint point{};
+  point.velocity = FVECTOR{1.0f, 2.0f, 3.0f, 0.0f};
+  point.SetPos(4.0f, 5.0f, 6.0f);
+  for (const FVECTOR& v : {point.position[0], point.position[1], point.rest}) {
+    EXPECT_EQ(v.x, 4.0f);
+    EXPECT_EQ(v.y, 5.0f);
+    EXPECT_EQ(v.z, 6.0f);
+    EXPECT_EQ(v.w, 1.0f);
+  }
+  EXPECT_EQ(point.velocity.x, 1.0f);
+  EXPECT_EQ(point.velocity.z, 3.0f);
+}
+
 TEST_F(CClothSim1DTest, CreateLaysAStraightPinnedStrip) {
   const int before = GameHeap(1).useCount;
   ASSERT_TRUE(cloth.Create(5, 10));
