@@ -12,6 +12,7 @@
 #include "tests/support/BootFiles.h"
 #include "game/chara/CPlTavre.h"
 #include "game/world/SAttackStatus.h"
+#include "low/LittleEndian.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
@@ -77,6 +78,28 @@ Bytes RoomCollision() {
   return test::WriteCollisionGrid(grid);
 }
 
+// The first room's items: red orbs along the way from the start position to the door, and a
+// pick-up beside the way.
+Bytes ItemSet() {
+  struct Entry {
+    uint8_t kind;
+    float x, z;
+  };
+  const std::vector<Entry> entries = {
+      {SAMPLE_ORB_KIND, 370.0f, 300.0f}, {SAMPLE_ORB_KIND, 337.0f, 200.0f}, {SAMPLE_ORB_KIND, 304.0f, 100.0f},
+      {SAMPLE_PICKUP_KIND, -400.0f, 400.0f}};
+  Bytes set(16 + 20 * entries.size(), 0);
+  WriteU16LE(&set[6], static_cast<uint16_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t* entry = &set[16 + 20 * i];
+    entry[0] = entries[i].kind;
+    WriteF32LE(entry + 4, entries[i].x);
+    WriteF32LE(entry + 8, 0.0f);
+    WriteF32LE(entry + 12, entries[i].z);
+  }
+  return set;
+}
+
 // The two rooms: the first with a door that opens by walking into it, leading to the second room's
 // start position 1.
 std::vector<test::RoomFiles> Rooms() {
@@ -85,7 +108,8 @@ std::vector<test::RoomFiles> Rooms() {
   first.lights = test::LightBlock({0});
   first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
   first.stageGrid = RoomCollision();
-  first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -50 -50 50 -50 50 50 -50 50 0 300 NextRoom " +
+  first.itemSet = ItemSet();
+  first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
   test::RoomFiles second;
   second.room = SAMPLE_SECOND_ROOM;

@@ -29,6 +29,10 @@ constexpr int SAMPLE_DAMAGE_BANK = 1;
 constexpr int SAMPLE_MISSION = 1;
 constexpr int SAMPLE_FIRST_ROOM = 100;
 constexpr int SAMPLE_SECOND_ROOM = 101;
+// The first room's items: three red orbs of the smallest kind and one pick-up.
+constexpr int SAMPLE_ORB_KIND = 0;
+constexpr int SAMPLE_ORB_COUNT = 3;
+constexpr int SAMPLE_PICKUP_KIND = 8;
 
 // Writes the installation into `folder` (created when missing): data/GData.pak,
 // data2/filetable.txt and data2/gametables.txt. False with a one-line reason on failure.

@@ -2,11 +2,14 @@
 // chain and the real data formats, driven through the pad and read back from the game's state.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
@@ -28,6 +31,18 @@ constexpr uint32_t kHatRight = 9000;
 // The boot, the logo and the opening without movies end well within this.
 constexpr int kBootFrames = 1200;
 
+// The first character's movement speeds, a frame.
+constexpr float kWalkSpeed = 3.5f;
+constexpr float kRunSpeed = 8.5f;
+// The rooms' floor height, and how far each frame presses a standing player into the floor (it
+// holds the player there until the next frame's move).
+constexpr float kFloor = 0.0f;
+constexpr float kPressDown = 10.0f;
+// A stick tilt that walks (full tilt held runs).
+constexpr int kWalkTilt = 60;
+
+float PlanarDistance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
 class SampleGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,6 +60,13 @@ class SampleGameTest : public ::testing::Test {
   static bool TitleUp() {
     CSceneStartMenu* menu = StartMenu();
     return menu != nullptr && menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
+  }
+  // The room is up and running its main state.
+  static auto InRoom(int number) {
+    return [number] {
+      CSceneGameMain* room = test::GameRun::Room();
+      return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN;
+    };
   }
   // A press in one frame, released in the next few.
   static void Press(test::GameRun& game, int button, uint32_t hat = 0xFFFFFFFFu) {
@@ -70,7 +92,7 @@ TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
 }
 
-TEST_F(SampleGameTest, ANewGameLeadsIntoTheFirstRoomWithThePlayerStanding) {
+TEST_F(SampleGameTest, ANewGameLeadsIntoTheFirstRoomWhereThePlayerWalksAndRunsThroughTheDoor) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
@@ -80,17 +102,45 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheFirstRoomWithThePlayerStanding) {
        ++i) {
     Press(game, kDecideButton);
   }
-  const auto inRoom = [] {
-    CSceneGameMain* room = test::GameRun::Room();
-    return room != nullptr && room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM && room->GetState() == GAME_MAIN_MAIN;
-  };
-  ASSERT_GE(game.RunUntil(inRoom, 1200), 0) << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene()
-                                            << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+
+  // Standing on the floor: each frame presses the player 10 into it and the floor holds it.
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame());
-  EXPECT_NEAR(player->mPos.x, 400.0f, 1.0f) << "at the room's start position";
-  EXPECT_NEAR(player->mPos.z, 400.0f, 1.0f);
+  EXPECT_EQ(player->mAction, eActNeutral);
+  EXPECT_NEAR(player->mPos.x, 400.0f, 0.01f) << "at the room's start position";
+  EXPECT_NEAR(player->mPos.z, 400.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f);
+
+  // A stick short of full tilt walks: 3.5 a frame once the run start is over.
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR before = player->mPos;
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_NEAR(PlanarDistance(before, player->mPos) / 30.0f, kWalkSpeed, 0.05f);
+  EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "still on the floor";
+
+  // Walking on reaches the door across the room: the next room, its loads done, the player at the
+  // door's start position.
+  const int frames = game.RunUntil(
+      [] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900);
+  ASSERT_GE(frames, 0) << WinDebugLogText();
+  game.pad().Release();
+  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_NEAR(player->mPos.x, -300.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.z, 60.0f, 0.01f);
+
+  // Full tilt held for the run-up time runs: 8.5 a frame.
+  for (int i = 0; i < 10; ++i) game.Frame();
+  game.pad().LeftStick(0, -127);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR running = player->mPos;
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_NEAR(PlanarDistance(running, player->mPos) / 10.0f, kRunSpeed, 0.05f);
+  game.pad().Release();
 }
 
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
