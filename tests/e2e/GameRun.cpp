@@ -12,12 +12,14 @@
 #include "game/scene/CSceneGameMain.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
+#include "high/text/CMessageMgr.h"
 #include "high/work/CLoad.h"
 #include "high/work/HighStatics.h"
 #include "host/GraphicsDevice.h"
 #include "host/ProgramPath.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/PlatformReset.h"
+#include "tests/support/RoomFixture.h"
 #include "win32/WinAfs.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinMain.h"
@@ -45,7 +47,13 @@ GameRun::GameRun(const std::string& installFolder)
 
 GameRun::~GameRun() {
   if (WinGetMainWindow() != nullptr) WinShutdown(WinGetMainWindow());
+  // A mission left running ends as its own chain would end it: the room, then the in-mission scene.
+  if (Scene() == SCENE_GAME) {
+    EndRoomLeftPlaying();
+    static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().Release();
+  }
   if (gAppli.GetRootScene().GetScene() != nullptr) gAppli.GetRootScene().Release();
+  gMessageMgr.Exit();
   gAppli.mMenuOnly = 0;
   Gs_SetFrameMode(1);
   gLoadCtrl.ReleaseAll();
