@@ -16,6 +16,7 @@
 #include "game/scene/CSceneStartMenu.h"
 #include "game/ui/CUIDTitle.h"
 #include "host/Window.h"
+#include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleInstall.h"
@@ -165,6 +166,35 @@ TEST_F(SampleGameTest, ATruncatedPackIsReportedAndTheGameWaitsWithoutCrashing) {
   EXPECT_NE(WinDebugLogText().find("the game data is missing"), std::string::npos) << WinDebugLogText();
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
   EXPECT_EQ(GameRunScene(), -1) << "no scene starts on a damaged pack";
+}
+
+TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomStillRuns) {
+  // Item 1 of each of the first character's main packages: the joint count byte (+0x11) says 255.
+  const std::string path = install_.File("data/GData.pak");
+  std::string pack = install_.Read("data/GData.pak");
+  ASSERT_FALSE(pack.empty());
+  for (int file = sample::SAMPLE_CHARACTER_FILE; file < sample::SAMPLE_CHARACTER_FILE + sample::SAMPLE_CHARACTER_FILE_COUNT;
+       ++file) {
+    const uint32_t at = ReadU32LE(reinterpret_cast<const uint8_t*>(&pack[8 + 8 * file]));
+    const uint32_t model = ReadU32LE(reinterpret_cast<const uint8_t*>(&pack[at + 8 + 4 * 1]));
+    ASSERT_NE(model, 0u);
+    pack[at + model + 0x11] = static_cast<char>(255);
+  }
+  install_.Write("data/GData.pak", pack);
+
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+       ++i) {
+    Press(game, kDecideButton);
+  }
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
+  game.pad().Release();
+  EXPECT_NE(WinDebugLogText().find("model file refused: joint tables inside the file"), std::string::npos)
+      << WinDebugLogText();
 }
 
 }  // namespace
