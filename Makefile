@@ -28,12 +28,14 @@ padbind grm3se_130_update: setup
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target $@
 
 # Stage an installation folder and start the game there. A folder without the game's data gets
-# the sample installation (grm3se_sample); the game's own data, once copied in, is used as it is.
+# the sample installation (grm3se_sample), and a sample is written afresh each time (it carries
+# the marker data2/sample.txt); the game's own data, once copied in, is used as it is.
 # The settings file gets the folder as InstallPath when it names no installation yet, so that the
 # staged installer finds it.
 run: build
 	@mkdir -p $(INSTALL_DIR)
-	@if [ -z "$$(find $(INSTALL_DIR) -maxdepth 2 -ipath '$(INSTALL_DIR)/data/gdata.pak' -print -quit)" ]; then \
+	@if [ -f $(INSTALL_DIR)/data2/sample.txt ] || \
+		[ -z "$$(find $(INSTALL_DIR) -maxdepth 2 -ipath '$(INSTALL_DIR)/data/gdata.pak' -print -quit)" ]; then \
 		$(RUN_DIR)/grm3se_sample $(INSTALL_DIR); fi
 	@cp -f $(RUN_DIR)/grm3se $(INSTALL_DIR)/
 	@for p in padbind grm3se_130_update; do [ ! -f $(RUN_DIR)/$$p ] || cp -f $(RUN_DIR)/$$p $(INSTALL_DIR)/; done

@@ -258,6 +258,11 @@ Bytes CharacterPackage() {
   return test::WriteDataPackage(items);
 }
 
+// The marker of a sample installation: `make run` writes a folder that holds it afresh.
+constexpr const char* kMarker =
+    "This folder holds the sample installation that grm3se_sample writes: data files the project\n"
+    "makes in the game's formats to show and test the engine, none of the game's content.\n";
+
 constexpr const char* kFileTable =
     "# Loose data files of data2/, one \"<id> <name>\" pair a line.\n"
     "# The sample installation keeps every file in data/GData.pak and lists none here.\n";
@@ -302,12 +307,9 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const std::string tables = GameTables();
   return WriteWhole(root / "data" / "GData.pak", pack.data(), pack.size(), error) &&
          WriteWhole(root / "data2" / "filetable.txt", table.data(), table.size(), error) &&
-         WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error);
+         WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
+         WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error);
 }
 
-bool HoldsGameData(const std::string& folder) {
-  std::error_code code;
-  return std::filesystem::is_regular_file(std::filesystem::path(folder) / "data" / "GData.pak", code);
-}
 
 }  // namespace sample

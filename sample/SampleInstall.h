@@ -35,10 +35,7 @@ constexpr int SAMPLE_ORB_COUNT = 3;
 constexpr int SAMPLE_PICKUP_KIND = 8;
 
 // Writes the installation into `folder` (created when missing): data/GData.pak,
-// data2/filetable.txt and data2/gametables.txt. False with a one-line reason on failure.
+// data2/filetable.txt, data2/gametables.txt and the marker data2/sample.txt. False with a one-line reason on failure.
 bool WriteSampleInstall(const std::string& folder, std::string* error);
-
-// True when the folder already holds the game's main pack (the game's own data or a sample).
-bool HoldsGameData(const std::string& folder);
 
 }  // namespace sample
