@@ -20,7 +20,7 @@
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleInstall.h"
-#include "tests/e2e/GameRun.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinDebugLog.h"
 

@@ -14,7 +14,7 @@
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneStartMenu.h"
 #include "sample/SampleInstall.h"
-#include "tests/e2e/GameRun.h"
+#include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinDebugLog.h"
 

@@ -1,4 +1,4 @@
-#include "tests/e2e/GameRun.h"
+#include "tests/support/GameRun.h"
 
 #include <unistd.h>
 

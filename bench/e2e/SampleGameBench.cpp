@@ -1,0 +1,104 @@
+// The whole game on the sample installation: one frame of the first room (the frame step with its
+// update and draw submission; the device does not rasterise), and the room's load from the packs
+// against reading the same bytes with `cat`.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "game/core/CAppli.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/scene/CSceneFactoryApp.h"
+#include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneStartMenu.h"
+#include "game/ui/CUIDTitle.h"
+#include "gs/GsDevice.h"
+#include "sample/SampleInstall.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "win32/WinFrame.h"
+
+namespace {
+
+constexpr int kDecideButton = 2;
+
+bool TitleUp() {
+  if (test::GameRun::Scene() != SCENE_STARTMENU) return false;
+  auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
+  return menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
+}
+
+bool InRoom(int number) {
+  CSceneGameMain* room = test::GameRun::Room();
+  return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN && gLoadCtrl.IsAllIdle();
+}
+
+// From the start to the first room through the title's "new game"; false when it does not come.
+bool ToFirstRoom(test::GameRun& game) {
+  if (game.RunUntil(TitleUp, 1200) < 0) return false;
+  for (int i = 0; i < 8 && test::GameRun::Scene() == SCENE_STARTMENU; ++i) {
+    auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
+    if (menu->GetTitle() == nullptr || menu->GetTitle()->mChoice == TITLE_NEW_GAME) break;
+    game.pad().Button(kDecideButton, true);
+    game.Frame();
+    game.pad().Release();
+    for (int k = 0; k < 6; ++k) game.Frame();
+  }
+  return game.RunUntil([] { return InRoom(sample::SAMPLE_FIRST_ROOM); }, 1200) >= 0;
+}
+
+void BM_SampleRoomFrame(benchmark::State& state) {
+  test::TempDir install;
+  std::string error;
+  if (!sample::WriteSampleInstall(install.path(), &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  test::GameRun game(install.path() + "/");
+  if (game.started() != 0 || !ToFirstRoom(game)) {
+    state.SkipWithError("the sample's first room did not come");
+    return;
+  }
+  game.pad().LeftStick(0, -60);  // walking: the player, the camera and the collision all work
+  for (auto _ : state) {
+    // The frame loop's step with the device's scene closed: the game updates and submits its
+    // draw lists, the device draws nothing.
+    Gs_SetDrawEnable(0);
+    WinFrameStep();
+  }
+  game.pad().Release();
+}
+BENCHMARK(BM_SampleRoomFrame)->Unit(benchmark::kMicrosecond);
+
+// The first room entered from the title: frames from the room's request to its main state, in
+// real time, against `cat` reading the pack.
+void BM_SampleRoomLoad(benchmark::State& state) {
+  test::TempDir install;
+  std::string error;
+  if (!sample::WriteSampleInstall(install.path(), &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double catSeconds = 0.0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::GameRun game(install.path() + "/");
+    const bool title = game.RunUntil(TitleUp, 1200) >= 0;
+    state.ResumeTiming();
+    if (!title || !ToFirstRoom(game)) {
+      state.SkipWithError("the sample's first room did not come");
+      return;
+    }
+    state.PauseTiming();
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "cat '" + install.path() + "/data/GData.pak' > /dev/null";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    catSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  state.counters["cat_ms"] = benchmark::Counter(catSeconds * 1000.0 / static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_SampleRoomLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
