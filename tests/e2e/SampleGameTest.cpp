@@ -15,6 +15,7 @@
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
 #include "game/ui/CUIDTitle.h"
+#include "host/Keyboard.h"
 #include "host/Window.h"
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
@@ -93,7 +94,7 @@ TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
 }
 
-TEST_F(SampleGameTest, ANewGameLeadsIntoTheFirstRoomWhereThePlayerWalksAndRunsThroughTheDoor) {
+TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
@@ -142,6 +143,21 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheFirstRoomWhereThePlayerWalksAndRunsTh
   for (int i = 0; i < 10; ++i) game.Frame();
   EXPECT_NEAR(PlanarDistance(running, player->mPos) / 10.0f, kRunSpeed, 0.05f);
   game.pad().Release();
+
+  // The keyboard moves the player as well: W is up, at full tilt.
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR standing = player->mPos;
+  game.pad().Keys({'W'});
+  for (int i = 0; i < 20; ++i) game.Frame();
+  game.pad().Keys({});
+  EXPECT_GT(PlanarDistance(standing, player->mPos), 20.0f * kWalkSpeed * 0.5f);
+
+  // START (Escape on the keyboard) opens the pause menu.
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
 }
 
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
