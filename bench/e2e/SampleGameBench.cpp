@@ -48,6 +48,13 @@ bool ToFirstRoom(test::GameRun& game) {
   return game.RunUntil([] { return InRoom(sample::SAMPLE_FIRST_ROOM); }, 1200) >= 0;
 }
 
+// The frame loop's step with the device's scene closed: the game updates and submits its draw
+// lists, the device draws nothing.
+void StepWithoutDrawing() {
+  Gs_SetDrawEnable(0);
+  WinFrameStep();
+}
+
 void BM_SampleRoomFrame(benchmark::State& state) {
   test::TempDir install;
   std::string error;
@@ -61,18 +68,14 @@ void BM_SampleRoomFrame(benchmark::State& state) {
     return;
   }
   game.pad().LeftStick(0, -60);  // walking: the player, the camera and the collision all work
-  for (auto _ : state) {
-    // The frame loop's step with the device's scene closed: the game updates and submits its
-    // draw lists, the device draws nothing.
-    Gs_SetDrawEnable(0);
-    WinFrameStep();
-  }
+  for (auto _ : state) StepWithoutDrawing();
   game.pad().Release();
 }
 BENCHMARK(BM_SampleRoomFrame)->Unit(benchmark::kMicrosecond);
 
-// The first room entered from the title: frames from the room's request to its main state, in
-// real time, against `cat` reading the pack.
+// The first room's load: from the title's "new game" decided to the room running with every load
+// done (the mission's event file, the character's packages, the room's three packages), stepping
+// without drawing; against `cat` reading the whole pack, which holds all of them.
 void BM_SampleRoomLoad(benchmark::State& state) {
   test::TempDir install;
   std::string error;
@@ -81,23 +84,38 @@ void BM_SampleRoomLoad(benchmark::State& state) {
     return;
   }
   double catSeconds = 0.0;
+  int frames = 0;
   for (auto _ : state) {
     state.PauseTiming();
     test::GameRun game(install.path() + "/");
-    const bool title = game.RunUntil(TitleUp, 1200) >= 0;
+    bool decided = game.RunUntil(TitleUp, 1200) >= 0;
+    // New game, then the first choice of each question: until the title says it is decided.
+    for (int i = 0; decided && i < 8; ++i) {
+      auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
+      if (menu->GetTitle()->mChoice == TITLE_NEW_GAME) break;
+      game.pad().Button(kDecideButton, true);
+      game.Frame();
+      game.pad().Release();
+      for (int k = 0; k < 6 && menu->GetTitle()->mChoice != TITLE_NEW_GAME; ++k) game.Frame();
+    }
     state.ResumeTiming();
-    if (!title || !ToFirstRoom(game)) {
+    int step = 0;
+    for (; step < 2000 && !InRoom(sample::SAMPLE_FIRST_ROOM); ++step) StepWithoutDrawing();
+    frames += step;
+    state.PauseTiming();
+    if (!InRoom(sample::SAMPLE_FIRST_ROOM)) {
       state.SkipWithError("the sample's first room did not come");
       return;
     }
-    state.PauseTiming();
     const auto start = std::chrono::steady_clock::now();
     const std::string command = "cat '" + install.path() + "/data/GData.pak' > /dev/null";
     if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
     catSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     state.ResumeTiming();
   }
-  state.counters["cat_ms"] = benchmark::Counter(catSeconds * 1000.0 / static_cast<double>(state.iterations()));
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["cat_ms"] = benchmark::Counter(catSeconds * 1000.0 / runs);
+  state.counters["frames"] = benchmark::Counter(frames / runs);
 }
 BENCHMARK(BM_SampleRoomLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
