@@ -27,10 +27,16 @@ padbind grm3se_130_update: setup
 	@$(CONFIGURE_RELEASE)
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target $@
 
-# Stage an installation folder and start the game there. The settings file gets the folder as
-# InstallPath when it names no installation yet, so that the staged installer finds it.
+# Stage an installation folder and start the game there. A folder without the game's data gets
+# the sample installation (grm3se_sample), and a sample is written afresh each time (it carries
+# the marker data2/sample.txt); the game's own data, once copied in, is used as it is.
+# The settings file gets the folder as InstallPath when it names no installation yet, so that the
+# staged installer finds it.
 run: build
 	@mkdir -p $(INSTALL_DIR)
+	@if [ -f $(INSTALL_DIR)/data2/sample.txt ] || \
+		[ -z "$$(find $(INSTALL_DIR) -maxdepth 2 -ipath '$(INSTALL_DIR)/data/gdata.pak' -print -quit)" ]; then \
+		$(RUN_DIR)/grm3se_sample $(INSTALL_DIR); fi
 	@cp -f $(RUN_DIR)/grm3se $(INSTALL_DIR)/
 	@for p in padbind grm3se_130_update; do [ ! -f $(RUN_DIR)/$$p ] || cp -f $(RUN_DIR)/$$p $(INSTALL_DIR)/; done
 	@scripts/stage-install-path $(abspath $(INSTALL_DIR))

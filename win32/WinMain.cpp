@@ -62,6 +62,14 @@ int WinMain() {
     WinReportProblem(line);
     return WIN_EXIT_START_FAILED;
   }
+  const int started = WinStartGame();
+  if (started != 0) {
+    return started;
+  }
+  return WinFrameLoop();
+}
+
+int WinStartGame() {
   // The engine's process-wide objects take their start-up state in one fixed order.
   HighInitStatics();
   GameInitStatics();
@@ -101,7 +109,7 @@ int WinMain() {
   // One vertical blank in advance, so that the first frame wait passes.
   GameFrameTick();
   GameInit();
-  return WinFrameLoop();
+  return 0;
 }
 
 void WinShutdown(host::WindowHandle) {

@@ -10,6 +10,10 @@ constexpr int WIN_EXIT_START_FAILED = 1;       // reported with one line on the 
 // read, WIN_EXIT_START_FAILED when the instance lock file or the main window cannot be made,
 // else the frame loop's result (0).
 int WinMain();
+// Everything of the start after the single-instance check, up to the first frame: the process-wide
+// objects, the program folder as the current folder, the settings, the main window, the devices
+// and the game's initialisation. 0 when the frame loop may run, else WIN_EXIT_START_FAILED (reported).
+int WinStartGame();
 // 0 when this is the only instance; -1 when the program path cannot be read; EWOULDBLOCK when
 // another instance holds the lock; another error number when the lock file cannot be made.
 int WinCheckSingleInstance();

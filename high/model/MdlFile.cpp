@@ -1,10 +1,12 @@
 // Model files: kinds, binding and readers.
 #include "high/model/MdlFile.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -24,7 +26,12 @@ uint32_t MarkCheck(const void* file, uint32_t size) {
   return static_cast<uint32_t>(x ^ (x >> 32));
 }
 
+// A damaged model file is refused, and the debug log says which check it failed: the assertion
+// hook is silent, and the model's owner only sees that it has no model.
 bool Refuse(const char* what, int line) {
+  char text[160];
+  std::snprintf(text, sizeof text, "model file refused: %s (check at line %d)", what, line);
+  WinDebugLog(text);
   KernelAssert(false, what, SOURCE, line);
   return false;
 }

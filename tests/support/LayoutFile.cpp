@@ -4,7 +4,7 @@
 
 #include "game/core/GameMemory.h"
 #include "low/LittleEndian.h"
-#include "tests/support/ModelFixture.h"
+#include "tests/support/TexturePackageWriter.h"
 #include "tests/support/MotionWriter.h"
 
 namespace test {

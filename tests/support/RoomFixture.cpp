@@ -89,8 +89,8 @@ std::vector<uint8_t> StagePackage(const RoomFiles& room) {
                            item(room.secondGrid), room.stagePlayerData});
 }
 
-void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,
-                   const std::vector<std::pair<int, std::vector<uint8_t>>>& files) {
+std::vector<uint8_t> GamePackBytes(const std::vector<RoomFiles>& rooms,
+                                   const std::vector<std::pair<int, std::vector<uint8_t>>>& files) {
   std::map<int, std::vector<uint8_t>> entries(files.begin(), files.end());
   std::vector<int> missing;
   for (const RoomFiles& room : rooms) {
@@ -112,7 +112,12 @@ void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& roo
   }
   // A missing file's index entry points past the pack's end: its read fails.
   for (int number : missing) pack.OverrideIndex(number, 0x7fffff00u, 16);
-  install.WriteFile("data/GData.pak", pack.Build());
+  return pack.Build();
+}
+
+void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,
+                   const std::vector<std::pair<int, std::vector<uint8_t>>>& files) {
+  install.WriteFile("data/GData.pak", GamePackBytes(rooms, files));
 }
 
 void EndAppliFrame() {

@@ -49,6 +49,10 @@ std::vector<uint8_t> LightBlock(const std::vector<int>& enabled);
 std::vector<uint8_t> ConfigPackage(const RoomFiles& room);
 std::vector<uint8_t> StagePackage(const RoomFiles& room);
 
+// The game pack's bytes: every room's files at their file numbers, the extra files at theirs, and
+// empty entries elsewhere; a room without one of its packages has an unreadable entry there.
+std::vector<uint8_t> GamePackBytes(const std::vector<RoomFiles>& rooms,
+                                   const std::vector<std::pair<int, std::vector<uint8_t>>>& files = {});
 // Writes data/GData.pak: every room's files at their file numbers, the extra files at theirs, and
 // empty entries elsewhere; a room without one of its packages has an unreadable entry there.
 void WriteGamePack(const TempInstall& install, const std::vector<RoomFiles>& rooms,

@@ -38,7 +38,19 @@ ScriptedPad::ScriptedPad(const char* productName, const host::ControllerObjectTy
   CPad::Init(3);
 }
 
+ScriptedPad::ScriptedPad(OpenedByTheGame) : state_(host::NeutralControllerState()), openedHere_(false) {
+  const host::ScriptedController script{"Test Pad", kObjectsWithHat, 6};
+  host::SetScriptedController(&script);
+  uint8_t none[host::KEY_CODE_COUNT] = {};
+  host::SetScriptedKeyboard(none);
+}
+
 ScriptedPad::~ScriptedPad() {
+  if (!openedHere_) {
+    host::SetScriptedController(nullptr);
+    host::SetScriptedKeyboard(nullptr);
+    return;
+  }
   CPad::Close();
   WinReleaseInput();
   host::SetScriptedController(nullptr);

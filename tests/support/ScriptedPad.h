@@ -17,6 +17,10 @@ class ScriptedPad {
   explicit ScriptedPad(const char* productName = "Test Pad", bool withHat = true);
   // A controller with the given object list.
   ScriptedPad(const char* productName, const host::ControllerObjectType* objects, int objectCount);
+  // The common pad and the keyboard scripted only: the program's own start opens them (its main
+  // window and input), and its frame steps read them; Frame() is not used then.
+  struct OpenedByTheGame {};
+  explicit ScriptedPad(OpenedByTheGame);
   ~ScriptedPad();
   ScriptedPad(const ScriptedPad&) = delete;
   ScriptedPad& operator=(const ScriptedPad&) = delete;
@@ -38,6 +42,7 @@ class ScriptedPad {
  private:
   void Apply();
   host::ControllerState state_;
+  bool openedHere_ = true;  // the window and the input were opened by this object
 };
 
 }  // namespace test

@@ -9,6 +9,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ExactBytes.h"
 #include "tests/support/ModelWriter.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -147,10 +148,14 @@ TEST(MdlFileTest, DamagedFilesAreRefused) {
     d.bytes(file);
     const test::ExactBytes bytes(file.bytes);
     AssertRecorder recorder;
+    WinDebugLogClear();
     EXPECT_FALSE(Bind(d.tag, bytes.data(), bytes.size())) << d.name;
     EXPECT_TRUE(recorder.From("high/MdlFile")) << d.name;
     EXPECT_EQ(MdlBoundSize(bytes.data()), 0u) << d.name;
+    // The assertion hook is silent: the log says a model was refused.
+    EXPECT_EQ(WinDebugLogText().rfind("model file refused: ", 0), 0u) << d.name << ": " << WinDebugLogText();
   }
+  WinDebugLogClear();
 }
 
 TEST(MdlFileTest, DamagedShadowsAreRefused) {

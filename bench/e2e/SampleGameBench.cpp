@@ -1,0 +1,122 @@
+// The whole game on the sample installation: one frame of the first room (the frame step with its
+// update and draw submission; the device does not rasterise), and the room's load from the packs
+// against reading the same bytes with `cat`.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "game/core/CAppli.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/scene/CSceneFactoryApp.h"
+#include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneStartMenu.h"
+#include "game/ui/CUIDTitle.h"
+#include "gs/GsDevice.h"
+#include "sample/SampleInstall.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "win32/WinFrame.h"
+
+namespace {
+
+constexpr int kDecideButton = 2;
+
+bool TitleUp() {
+  if (test::GameRun::Scene() != SCENE_STARTMENU) return false;
+  auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
+  return menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
+}
+
+bool InRoom(int number) {
+  CSceneGameMain* room = test::GameRun::Room();
+  return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN && gLoadCtrl.IsAllIdle();
+}
+
+// From the start to the first room through the title's "new game"; false when it does not come.
+bool ToFirstRoom(test::GameRun& game) {
+  if (game.RunUntil(TitleUp, 1200) < 0) return false;
+  for (int i = 0; i < 8 && test::GameRun::Scene() == SCENE_STARTMENU; ++i) {
+    auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
+    if (menu->GetTitle() == nullptr || menu->GetTitle()->mChoice == TITLE_NEW_GAME) break;
+    game.pad().Button(kDecideButton, true);
+    game.Frame();
+    game.pad().Release();
+    for (int k = 0; k < 6; ++k) game.Frame();
+  }
+  return game.RunUntil([] { return InRoom(sample::SAMPLE_FIRST_ROOM); }, 1200) >= 0;
+}
+
+// The frame loop's step with the device's scene closed: the game updates and submits its draw
+// lists, the device draws nothing.
+void StepWithoutDrawing() {
+  Gs_SetDrawEnable(0);
+  WinFrameStep();
+}
+
+void BM_SampleRoomFrame(benchmark::State& state) {
+  test::TempDir install;
+  std::string error;
+  if (!sample::WriteSampleInstall(install.path(), &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  test::GameRun game(install.path() + "/");
+  if (game.started() != 0 || !ToFirstRoom(game)) {
+    state.SkipWithError("the sample's first room did not come");
+    return;
+  }
+  game.pad().LeftStick(0, -60);  // walking: the player, the camera and the collision all work
+  for (auto _ : state) StepWithoutDrawing();
+  game.pad().Release();
+}
+BENCHMARK(BM_SampleRoomFrame)->Unit(benchmark::kMicrosecond);
+
+// The first room's load: from the title's "new game" decided to the room running with every load
+// done (the mission's event file, the character's packages, the room's three packages), stepping
+// without drawing; against `cat` reading the whole pack, which holds all of them.
+void BM_SampleRoomLoad(benchmark::State& state) {
+  test::TempDir install;
+  std::string error;
+  if (!sample::WriteSampleInstall(install.path(), &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  double catSeconds = 0.0;
+  int frames = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    test::GameRun game(install.path() + "/");
+    bool decided = game.RunUntil(TitleUp, 1200) >= 0;
+    // New game, then the first choice of each question: until the title says it is decided.
+    for (int i = 0; decided && i < 8; ++i) {
+      auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
+      if (menu->GetTitle()->mChoice == TITLE_NEW_GAME) break;
+      game.pad().Button(kDecideButton, true);
+      game.Frame();
+      game.pad().Release();
+      for (int k = 0; k < 6 && menu->GetTitle()->mChoice != TITLE_NEW_GAME; ++k) game.Frame();
+    }
+    state.ResumeTiming();
+    int step = 0;
+    for (; step < 2000 && !InRoom(sample::SAMPLE_FIRST_ROOM); ++step) StepWithoutDrawing();
+    frames += step;
+    state.PauseTiming();
+    if (!InRoom(sample::SAMPLE_FIRST_ROOM)) {
+      state.SkipWithError("the sample's first room did not come");
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "cat '" + install.path() + "/data/GData.pak' > /dev/null";
+    if (std::system(command.c_str()) != 0) state.SkipWithError("cat failed");
+    catSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.ResumeTiming();
+  }
+  const auto runs = static_cast<double>(state.iterations());
+  state.counters["cat_ms"] = benchmark::Counter(catSeconds * 1000.0 / runs);
+  state.counters["frames"] = benchmark::Counter(frames / runs);
+}
+BENCHMARK(BM_SampleRoomLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

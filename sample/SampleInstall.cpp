@@ -1,0 +1,315 @@
+#include "sample/SampleInstall.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <vector>
+
+#include "game/scene/CSceneGame.h"
+#include "tests/support/BootFiles.h"
+#include "game/chara/CPlTavre.h"
+#include "game/world/SAttackStatus.h"
+#include "low/LittleEndian.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/EventScriptWriter.h"
+#include "tests/support/LayoutFile.h"
+#include "tests/support/RoomFixture.h"
+#include "tests/support/TexturePackageWriter.h"
+
+namespace sample {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The title screen: nine layouts, each a texture package and a layout model; layouts 4 and 5
+// (the two character pictures) also carry a package with one 20-frame motion.
+Bytes TitleFile() {
+  std::vector<Bytes> chunks;
+  for (int layout = 0; layout < 9; ++layout) {
+    const bool picture = layout == 4 || layout == 5;
+    chunks.push_back(test::SolidTexturePackage(1, 0x80808080u));
+    chunks.push_back(test::LayoutModel(picture ? 2 : 1, 8));
+    if (picture) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
+  }
+  return test::LayoutPackage(chunks);
+}
+
+// Event script commands of the mission script.
+enum : uint8_t { EVENT_END = 1, EVENT_GO_ROOM = 3 };
+
+// The mission's event file: its script goes to the first room at start position 0.
+Bytes MissionEventFile() {
+  test::EventScriptWriter mission;
+  mission.Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0}).Line(EVENT_END);
+  return test::EventScriptWriter::File({mission.Bytes()});
+}
+
+// A room's scenery collision: a level floor at height 0 over x and z -1000..1000, closed by four
+// walls 1000 high that face inwards.
+Bytes RoomCollision() {
+  constexpr float kHalf = 1000.0f;
+  constexpr float kHeight = 1000.0f;
+  test::GridSpec grid;
+  for (int k = 0; k < 3; ++k) {
+    grid.min[k] = -kHalf;
+    grid.count[k] = 4;
+  }
+  grid.min[1] = -500.0f;
+  grid.polygons = test::FloorQuad(-kHalf, -kHalf, kHalf, kHalf, 0.0f);
+  // Corners in the order that turns each wall's face inwards.
+  const float corners[5][2] = {{kHalf, kHalf}, {kHalf, -kHalf}, {-kHalf, -kHalf}, {-kHalf, kHalf}, {kHalf, kHalf}};
+  for (int i = 0; i < 4; ++i) {
+    const test::Corner p{corners[i][0], 0.0f, corners[i][1]};
+    const test::Corner q{corners[i + 1][0], 0.0f, corners[i + 1][1]};
+    const test::Corner pUp{p[0], kHeight, p[2]};
+    const test::Corner qUp{q[0], kHeight, q[2]};
+    grid.polygons.push_back(test::PolySpec{p, pUp, q});
+    grid.polygons.push_back(test::PolySpec{q, pUp, qUp});
+  }
+  return test::WriteCollisionGrid(grid);
+}
+
+// The first room's items: red orbs along the way from the start position to the door, and a
+// pick-up beside the way.
+Bytes ItemSet() {
+  struct Entry {
+    uint8_t kind;
+    float x, z;
+  };
+  const std::vector<Entry> entries = {
+      {SAMPLE_ORB_KIND, 370.0f, 300.0f}, {SAMPLE_ORB_KIND, 337.0f, 200.0f}, {SAMPLE_ORB_KIND, 304.0f, 100.0f},
+      {SAMPLE_PICKUP_KIND, -400.0f, 400.0f}};
+  Bytes set(16 + 20 * entries.size(), 0);
+  WriteU16LE(&set[6], static_cast<uint16_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    uint8_t* entry = &set[16 + 20 * i];
+    entry[0] = entries[i].kind;
+    WriteF32LE(entry + 4, entries[i].x);
+    WriteF32LE(entry + 8, 0.0f);
+    WriteF32LE(entry + 12, entries[i].z);
+  }
+  return set;
+}
+
+// The two rooms: the first with a door that opens by walking into it, leading to the second room's
+// start position 1.
+std::vector<test::RoomFiles> Rooms() {
+  test::RoomFiles first;
+  first.room = SAMPLE_FIRST_ROOM;
+  first.lights = test::LightBlock({0});
+  first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
+  first.stageGrid = RoomCollision();
+  first.itemSet = ItemSet();
+  first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
+                   std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
+  test::RoomFiles second;
+  second.room = SAMPLE_SECOND_ROOM;
+  second.lights = test::LightBlock({0});
+  second.startPositions =
+      test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
+  second.stageGrid = RoomCollision();
+  return {first, second};
+}
+
+// ---- The first character ----
+
+// The figure's 24 joints: hips, spine, chest, neck, head; each arm shoulder, upper arm, forearm,
+// hand; each leg thigh, shin, foot, toe; three spare joints on the chest for weapons and the
+// coat. Units are the game's (a figure some 180 high); each joint is placed from its parent.
+struct FigureJoint {
+  uint8_t parent;
+  float x, y, z;
+};
+constexpr FigureJoint kFigure[SAMPLE_FIGURE_BONES] = {
+    {255, 0.0f, 95.0f, 0.0f},                                                    // 0 hips
+    {0, 0.0f, 15.0f, 0.0f},    {1, 0.0f, 20.0f, 0.0f},  {2, 0.0f, 20.0f, 0.0f},  // 1 spine, 2 chest, 3 neck
+    {3, 0.0f, 12.0f, 0.0f},                                                      // 4 head
+    {2, 8.0f, 15.0f, 0.0f},    {5, 10.0f, 0.0f, 0.0f},  {6, 28.0f, 0.0f, 0.0f},  // 5-7 left arm
+    {7, 25.0f, 0.0f, 0.0f},                                                      // 8 left hand
+    {2, -8.0f, 15.0f, 0.0f},   {9, -10.0f, 0.0f, 0.0f}, {10, -28.0f, 0.0f, 0.0f},  // 9-11 right arm
+    {11, -25.0f, 0.0f, 0.0f},                                                    // 12 right hand
+    {0, 10.0f, -5.0f, 0.0f},   {13, 0.0f, -42.0f, 0.0f}, {14, 0.0f, -42.0f, 0.0f},  // 13-15 left leg
+    {15, 0.0f, -6.0f, 12.0f},                                                    // 16 left toe
+    {0, -10.0f, -5.0f, 0.0f},  {17, 0.0f, -42.0f, 0.0f}, {18, 0.0f, -42.0f, 0.0f},  // 17-19 right leg
+    {19, 0.0f, -6.0f, 12.0f},                                                    // 20 right toe
+    {2, 0.0f, 10.0f, -10.0f},  {2, 0.0f, 10.0f, 10.0f}, {1, 0.0f, 0.0f, -12.0f},  // 21-23 weapons, coat
+};
+
+Bytes FigureModel() {
+  test::MdlSpec model;
+  model.joints.assign(SAMPLE_FIGURE_BONES, test::MdlJointSpec{});
+  model.parents.resize(SAMPLE_FIGURE_BONES);
+  for (int j = 0; j < SAMPLE_FIGURE_BONES; ++j) {
+    model.parents[j] = kFigure[j].parent;
+    model.joints[j].translation[0] = kFigure[j].x;
+    model.joints[j].translation[1] = kFigure[j].y;
+    model.joints[j].translation[2] = kFigure[j].z;
+  }
+  model.parts.assign(7, test::MdlPartSpec{});
+  return test::WriteModel(model).bytes;
+}
+
+// Channel flags of a bone's curves: rotation about x, translation along y.
+constexpr uint16_t kRotateX = 0x08;
+constexpr uint16_t kMoveY = 0x80;
+constexpr int kLeftThigh = 13;
+constexpr int kRightThigh = 17;
+constexpr int kRightUpperArm = 10;
+
+// A motion of `frames` frames whose curves swing the given bones about x through the keys
+// (radians), both legs opposite to each other when `legs`; the hips bob by `bob`.
+struct SwingSpec {
+  float frames;
+  bool loop;
+  std::vector<std::pair<uint16_t, float>> legSwing;  // keys of the left thigh; the right is opposite
+  std::vector<std::pair<uint16_t, float>> armSwing;  // keys of the right upper arm
+  float bob;
+};
+
+Bytes SwingMotion(const SwingSpec& swing) {
+  test::MotionSpec spec;
+  spec.end = spec.loopEnd = swing.frames;
+  spec.loop = swing.loop;
+  spec.boneFlags.assign(SAMPLE_FIGURE_BONES, 0);
+  const uint16_t last = static_cast<uint16_t>(swing.frames);
+  spec.boneFlags[0] = kMoveY;
+  spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(last / 2), -swing.bob}, {last, 0.0f}}));
+  if (!swing.armSwing.empty()) {
+    spec.boneFlags[kRightUpperArm] = kRotateX;
+    spec.channels.push_back(test::FloatChannel(swing.armSwing));
+  }
+  if (!swing.legSwing.empty()) {
+    std::vector<std::pair<uint16_t, float>> opposite;
+    for (const auto& [frame, angle] : swing.legSwing) opposite.emplace_back(frame, -angle);
+    spec.boneFlags[kLeftThigh] = kRotateX;
+    spec.boneFlags[kRightThigh] = kRotateX;
+    spec.channels.push_back(test::FloatChannel(swing.legSwing));
+    spec.channels.push_back(test::FloatChannel(opposite));
+  }
+  return test::WriteMotion(spec);
+}
+
+// Motion bank 0: stand, walk, run, jump, attack, damage (in this order: SAMPLE_MOTION_*).
+Bytes MotionBank() {
+  return fixtures::Package({
+      SwingMotion({60.0f, true, {}, {}, 1.0f}),
+      SwingMotion({30.0f, true, {{0, 0.5f}, {15, -0.5f}, {30, 0.5f}}, {{0, -0.4f}, {15, 0.4f}, {30, -0.4f}}, 2.0f}),
+      SwingMotion({20.0f, true, {{0, 0.9f}, {10, -0.9f}, {20, 0.9f}}, {{0, -0.8f}, {10, 0.8f}, {20, -0.8f}}, 4.0f}),
+      SwingMotion({20.0f, false, {{0, 0.0f}, {6, 0.8f}, {20, 0.2f}}, {}, 0.0f}),
+      SwingMotion({24.0f, false, {}, {{0, 0.0f}, {6, -2.2f}, {14, 1.2f}, {24, 0.0f}}, 0.0f}),
+      SwingMotion({20.0f, false, {{0, 0.0f}, {5, -0.3f}, {20, 0.0f}}, {{0, 0.0f}, {5, 0.6f}, {20, 0.0f}}, 6.0f}),
+  });
+}
+
+// The character table: every entry of bank 0 (the moves) plays its motion, every entry of the
+// other banks the attack, but for the damage bank. Each entry plays the motion set of the same
+// number of motion-set group 0, which plays motion bank 0's motion on both layers.
+Bytes CharacterTable() {
+  constexpr int kBanks = 34;
+  constexpr int kEntries = 56;
+  constexpr int16_t kOwnEnd = 0x7FFF;
+  test::CharTableSpec table;
+  table.mode = 0;
+  table.groups.resize(kBanks);
+  const auto moveMotion = [](int entry) {
+    switch (entry) {
+      case 1: return SAMPLE_MOTION_WALK;
+      case 2: return SAMPLE_MOTION_RUN;
+      case 4:
+      case 5:
+      case 6: return SAMPLE_MOTION_JUMP;
+      default: return SAMPLE_MOTION_STAND;
+    }
+  };
+  for (int bank = 0; bank < kBanks; ++bank) {
+    for (int entry = 0; entry < kEntries; ++entry) {
+      const int motion = bank == 0 ? moveMotion(entry) : (bank == SAMPLE_DAMAGE_BANK ? SAMPLE_MOTION_DAMAGE : SAMPLE_MOTION_ATTACK);
+      table.groups[bank].push_back(test::CharProgram().Motion(0, static_cast<uint8_t>(motion)).End(kOwnEnd, 1));
+    }
+  }
+  table.motionSets.resize(1);
+  for (int motion = 0; motion < SAMPLE_MOTION_COUNT; ++motion) {
+    const auto m = static_cast<uint16_t>(motion);
+    table.motionSets[0].push_back(test::MotionSet{{{0, 2, 1, m}, {1, 2, 1, m}}, {}});
+  }
+  return test::WriteCharTable(table);
+}
+
+// The first character's main package: model (1), motion bank 0 (2), character table (5), the
+// three data entries (9, 10, 11) and the attack-status rows (15).
+Bytes CharacterPackage() {
+  std::vector<std::optional<test::PackageBytes>> items(16);
+  items[1] = FigureModel();
+  items[2] = MotionBank();
+  items[5] = CharacterTable();
+  items[9] = Bytes(CPlTavre::kEntry9Size, 0);
+  items[10] = Bytes(CPlTavre::kEntry10Size, 0);
+  items[11] = Bytes(CPlTavre::kEntry11Size, 0);
+  items[15] = Bytes(64 * sizeof(SAttackStatus), 0);
+  return test::WriteDataPackage(items);
+}
+
+// The marker of a sample installation: `make run` writes a folder that holds it afresh.
+constexpr const char* kMarker =
+    "This folder holds the sample installation that grm3se_sample writes: data files the project\n"
+    "makes in the game's formats to show and test the engine, none of the game's content.\n";
+
+constexpr const char* kFileTable =
+    "# Loose data files of data2/, one \"<id> <name>\" pair a line.\n"
+    "# The sample installation keeps every file in data/GData.pak and lists none here.\n";
+
+std::string GameTables() {
+  std::string text = "# The sample installation's tables.\n[file-ids]\n";
+  text += "900 fixed 0:" + std::to_string(SAMPLE_TITLE_FILE) + "\n";
+  // The first character's sound files.
+  for (int number : {173, 174, 176, 178}) text += std::to_string(number) + " fixed 0:" + std::to_string(SAMPLE_CHARACTER_SOUND_FILE) + "\n";
+  return text;
+}
+
+bool WriteWhole(const std::filesystem::path& path, const void* data, size_t size, std::string* error) {
+  std::error_code code;
+  std::filesystem::create_directories(path.parent_path(), code);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+  if (out) out.close();
+  if (!out) {
+    *error = "cannot write " + path.string() + " (" + std::strerror(errno) + ")";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool WriteSampleInstall(const std::string& folder, std::string* error) {
+  const std::filesystem::path root(folder);
+  std::vector<std::pair<int, Bytes>> files;
+  for (auto& [number, bytes] : test::BootFiles()) files.emplace_back(number, std::move(bytes));
+  files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
+  files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
+  files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
+  // One main package serves every costume of the first character.
+  const Bytes character = CharacterPackage();
+  for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {
+    files.emplace_back(SAMPLE_CHARACTER_FILE + costume, character);
+  }
+  const Bytes pack = test::GamePackBytes(Rooms(), files);
+  const std::string table = kFileTable;
+  const std::string tables = GameTables();
+  return WriteWhole(root / "data" / "GData.pak", pack.data(), pack.size(), error) &&
+         WriteWhole(root / "data2" / "filetable.txt", table.data(), table.size(), error) &&
+         WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
+         WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error);
+}
+
+
+}  // namespace sample

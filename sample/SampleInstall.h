@@ -1,0 +1,41 @@
+#pragma once
+// The sample installation: a small set of data files in the game's own formats, made by the
+// project to show and test the engine. It holds none of the game's content.
+#include <string>
+
+namespace sample {
+
+// The pack file numbers the sample uses beyond the boot's own files.
+constexpr int SAMPLE_TITLE_FILE = 2840;            // the title screen's layouts (logical number 900)
+constexpr int SAMPLE_CHARACTER_SOUND_FILE = 2841;  // the first character's sound files (none yet)
+// The first character's main package (files 0 to 5, one a costume), its figure's bones, and its
+// motions in motion bank 0.
+constexpr int SAMPLE_CHARACTER_FILE = 0;
+constexpr int SAMPLE_CHARACTER_FILE_COUNT = 6;
+constexpr int SAMPLE_FIGURE_BONES = 24;
+enum : int {
+  SAMPLE_MOTION_STAND = 0,
+  SAMPLE_MOTION_WALK,
+  SAMPLE_MOTION_RUN,
+  SAMPLE_MOTION_JUMP,
+  SAMPLE_MOTION_ATTACK,
+  SAMPLE_MOTION_DAMAGE,
+  SAMPLE_MOTION_COUNT
+};
+// The character-table bank whose entries are the damage reactions.
+constexpr int SAMPLE_DAMAGE_BANK = 1;
+
+// The mission a new game starts, and its two rooms.
+constexpr int SAMPLE_MISSION = 1;
+constexpr int SAMPLE_FIRST_ROOM = 100;
+constexpr int SAMPLE_SECOND_ROOM = 101;
+// The first room's items: three red orbs of the smallest kind and one pick-up.
+constexpr int SAMPLE_ORB_KIND = 0;
+constexpr int SAMPLE_ORB_COUNT = 3;
+constexpr int SAMPLE_PICKUP_KIND = 8;
+
+// Writes the installation into `folder` (created when missing): data/GData.pak,
+// data2/filetable.txt, data2/gametables.txt and the marker data2/sample.txt. False with a one-line reason on failure.
+bool WriteSampleInstall(const std::string& folder, std::string* error);
+
+}  // namespace sample

@@ -1,0 +1,216 @@
+// The whole game on the sample installation: the program's start and frame loop, the real scene
+// chain and the real data formats, driven through the pad and read back from the game's state.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/player/PlayerDefs.h"
+#include "game/player/CPlayer.h"
+#include "game/scene/CSceneFactoryApp.h"
+#include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneStartMenu.h"
+#include "game/ui/CUIDTitle.h"
+#include "host/Keyboard.h"
+#include "host/Window.h"
+#include "low/LittleEndian.h"
+#include "win32/WinFrame.h"
+#include "win32/WinWindow.h"
+#include "sample/SampleInstall.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/TempDir.h"
+#include "win32/WinDebugLog.h"
+
+namespace {
+
+// Pad buttons of the default language: decide cross, cancel triangle; the hat's right.
+constexpr int kDecideButton = 2;
+constexpr uint32_t kHatRight = 9000;
+// The boot, the logo and the opening without movies end well within this.
+constexpr int kBootFrames = 1200;
+
+// The first character's movement speeds, a frame.
+constexpr float kWalkSpeed = 3.5f;
+constexpr float kRunSpeed = 8.5f;
+// The rooms' floor height, and how far each frame presses a standing player into the floor (it
+// holds the player there until the next frame's move).
+constexpr float kFloor = 0.0f;
+constexpr float kPressDown = 10.0f;
+// A stick tilt that walks (full tilt held runs).
+constexpr int kWalkTilt = 60;
+
+float PlanarDistance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+class SampleGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WinDebugLogClear();
+    std::string error;
+    ASSERT_TRUE(sample::WriteSampleInstall(install_.path(), &error)) << error;
+  }
+  std::string Folder() const { return install_.path() + "/"; }
+
+  static CSceneStartMenu* StartMenu() {
+    return GameRunScene() == SCENE_STARTMENU ? static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene()) : nullptr;
+  }
+  static int GameRunScene() { return test::GameRun::Scene(); }
+  // The title is up and reads the pad.
+  static bool TitleUp() {
+    CSceneStartMenu* menu = StartMenu();
+    return menu != nullptr && menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
+  }
+  // The room is up and running its main state.
+  static auto InRoom(int number) {
+    return [number] {
+      CSceneGameMain* room = test::GameRun::Room();
+      return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN;
+    };
+  }
+  // A press in one frame, released in the next few.
+  static void Press(test::GameRun& game, int button, uint32_t hat = 0xFFFFFFFFu) {
+    if (hat != 0xFFFFFFFFu) {
+      game.pad().Hat(hat);
+    } else {
+      game.pad().Button(button, true);
+    }
+    game.Frame();
+    game.pad().Release();
+    for (int i = 0; i < 6; ++i) game.Frame();
+  }
+
+  test::TempDir install_;
+};
+
+TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
+  test::GameRun game(Folder());
+  ASSERT_EQ(game.started(), 0);
+  EXPECT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  const std::string& log = WinDebugLogText();
+  EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
+  EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+}
+
+TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  // "New game", then the first choice of each question that follows.
+  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+       ++i) {
+    Press(game, kDecideButton);
+  }
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+
+  // Standing on the floor: each frame presses the player 10 into it and the floor holds it.
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame());
+  EXPECT_EQ(player->mAction, eActNeutral);
+  EXPECT_NEAR(player->mPos.x, 400.0f, 0.01f) << "at the room's start position";
+  EXPECT_NEAR(player->mPos.z, 400.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f);
+
+  // A stick short of full tilt walks: 3.5 a frame once the run start is over.
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR before = player->mPos;
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_NEAR(PlanarDistance(before, player->mPos) / 30.0f, kWalkSpeed, 0.05f);
+  EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "still on the floor";
+
+  // Walking on reaches the door across the room: the next room, its loads done, the player at the
+  // door's start position.
+  const int frames = game.RunUntil(
+      [] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900);
+  ASSERT_GE(frames, 0) << WinDebugLogText();
+  game.pad().Release();
+  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_NEAR(player->mPos.x, -300.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.z, 60.0f, 0.01f);
+
+  // Full tilt held for the run-up time runs: 8.5 a frame.
+  for (int i = 0; i < 10; ++i) game.Frame();
+  game.pad().LeftStick(0, -127);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR running = player->mPos;
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_NEAR(PlanarDistance(running, player->mPos) / 10.0f, kRunSpeed, 0.05f);
+  game.pad().Release();
+
+  // The keyboard moves the player as well: W is up, at full tilt.
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR standing = player->mPos;
+  game.pad().Keys({'W'});
+  for (int i = 0; i < 20; ++i) game.Frame();
+  game.pad().Keys({});
+  EXPECT_GT(PlanarDistance(standing, player->mPos), 20.0f * kWalkSpeed * 0.5f);
+
+  // START (Escape on the keyboard) opens the pause menu.
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
+}
+
+TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
+  game.Frame();
+  ASSERT_TRUE(WinIsQuitRequested());
+  // The prompt opens on "no": over to "yes", then decide.
+  Press(game, 0, kHatRight);
+  ASSERT_EQ(WinGetQuitSelection(), 1);
+  game.pad().Button(kDecideButton, true);
+  EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
+}
+
+TEST_F(SampleGameTest, ATruncatedPackIsReportedAndTheGameWaitsWithoutCrashing) {
+  const std::string pack = install_.File("data/GData.pak");
+  std::filesystem::resize_file(pack, std::filesystem::file_size(pack) / 2);
+  test::GameRun game(Folder());
+  ASSERT_EQ(game.started(), 0);
+  EXPECT_GE(game.RunUntil([] { return gAppli.mStep == APPLI_BOOT_MISSING_DATA; }, 600), 0) << WinDebugLogText();
+  EXPECT_NE(WinDebugLogText().find("the game data is missing"), std::string::npos) << WinDebugLogText();
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
+  EXPECT_EQ(GameRunScene(), -1) << "no scene starts on a damaged pack";
+}
+
+TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomStillRuns) {
+  // Item 1 of each of the first character's main packages: the joint count byte (+0x11) says 255.
+  const std::string path = install_.File("data/GData.pak");
+  std::string pack = install_.Read("data/GData.pak");
+  ASSERT_FALSE(pack.empty());
+  for (int file = sample::SAMPLE_CHARACTER_FILE; file < sample::SAMPLE_CHARACTER_FILE + sample::SAMPLE_CHARACTER_FILE_COUNT;
+       ++file) {
+    const uint32_t at = ReadU32LE(reinterpret_cast<const uint8_t*>(&pack[8 + 8 * file]));
+    const uint32_t model = ReadU32LE(reinterpret_cast<const uint8_t*>(&pack[at + 8 + 4 * 1]));
+    ASSERT_NE(model, 0u);
+    pack[at + model + 0x11] = static_cast<char>(255);
+  }
+  install_.Write("data/GData.pak", pack);
+
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+       ++i) {
+    Press(game, kDecideButton);
+  }
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
+  game.pad().Release();
+  EXPECT_NE(WinDebugLogText().find("model file refused: joint tables inside the file"), std::string::npos)
+      << WinDebugLogText();
+}
+
+}  // namespace

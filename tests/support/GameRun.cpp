@@ -1,0 +1,116 @@
+#include "tests/support/GameRun.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "game/core/CAppli.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/GameMain.h"
+#include "game/core/GameTables.h"
+#include "game/scene/CSceneGame.h"
+#include "game/scene/CSceneGameMain.h"
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "high/text/CMessageMgr.h"
+#include "high/work/CLoad.h"
+#include "high/work/HighStatics.h"
+#include "host/GraphicsDevice.h"
+#include "host/ProgramPath.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/PlatformReset.h"
+#include "tests/support/RoomFixture.h"
+#include "win32/WinAfs.h"
+#include "win32/WinFileTable.h"
+#include "win32/WinMain.h"
+#include "win32/WinMemCard.h"
+#include "win32/WinWindow.h"
+
+namespace test {
+
+namespace {
+
+std::string CurrentFolder() {
+  char folder[4096];
+  return getcwd(folder, sizeof folder) != nullptr ? std::string(folder) : std::string(".");
+}
+
+}  // namespace
+
+GameRun::GameRun(const std::string& installFolder)
+    : pad_(std::make_unique<ScriptedPad>(ScriptedPad::OpenedByTheGame{})), program_(installFolder + "grm3se"), folder_(CurrentFolder()) {
+  setenv("GRM3SE_REGISTRY", settings_.File("registry.ini").c_str(), 1);
+  host::SetProgramPathForTest(program_.c_str());
+  started_ = WinStartGame();
+  WinPaceStart(&pacer_);
+}
+
+GameRun::~GameRun() {
+  if (WinGetMainWindow() != nullptr) WinShutdown(WinGetMainWindow());
+  // A mission left running ends as its own chain would end it: the room, then the in-mission scene.
+  if (Scene() == SCENE_GAME) {
+    EndRoomLeftPlaying();
+    static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().Release();
+  }
+  if (gAppli.GetRootScene().GetScene() != nullptr) gAppli.GetRootScene().Release();
+  gMessageMgr.Exit();
+  gAppli.mMenuOnly = 0;
+  Gs_SetFrameMode(1);
+  gLoadCtrl.ReleaseAll();
+  gLoad.Init();
+  WinAfsReset();
+  WinFileTableReset();
+  WinMemCardReset();
+  GameTablesReset();
+  HighInitStatics();
+  GameInitStatics();
+  ResetGameMemory();
+  ResetPlatform();
+  pad_.reset();
+  host::SetProgramPathForTest(nullptr);
+  host::SetCurrentFolder(folder_.c_str());
+  unsetenv("GRM3SE_REGISTRY");
+}
+
+bool GameRun::Frame() {
+  if (ended_) return false;
+  if (!WinPumpMessages(pacer_.late != 0)) {
+    ended_ = true;
+    return false;
+  }
+  WinPaceFrame(&pacer_, WinIsInPlay());
+  return true;
+}
+
+int GameRun::Scene() {
+  const CScene* scene = gAppli.GetRootScene().GetScene();
+  return scene != nullptr ? scene->mSceneId : -1;
+}
+
+int GameRun::MissionScene() {
+  if (Scene() != SCENE_GAME) return -1;
+  const CScene* scene = static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().GetScene();
+  return scene != nullptr ? scene->mSceneId : -1;
+}
+
+CSceneGameMain* GameRun::Room() {
+  return MissionScene() == SCENE_GAMEMAIN
+             ? static_cast<CSceneGameMain*>(static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().GetScene())
+             : nullptr;
+}
+
+std::vector<uint32_t> GameRun::Pixels(int* width, int* height) const {
+  host::GfxSurface* back = nullptr;
+  std::vector<uint32_t> pixels;
+  *width = 0;
+  *height = 0;
+  if (Gs_GetDevice() == nullptr || Gs_GetDevice()->GetBackBuffer(&back) != 0 || back == nullptr) return pixels;
+  *width = 640;
+  *height = 480;
+  pixels.resize(640 * 480);
+  if (Gs_GetDevice()->ReadPixels(back, 0, 0, 640, 480, pixels.data()) != 0) pixels.clear();
+  back->Release();
+  return pixels;
+}
+
+}  // namespace test

@@ -1,0 +1,69 @@
+#pragma once
+// A whole game in-process on an installation folder: the program's own start (everything after
+// the single-instance check) and its frame loop, one frame at a time on a fixed 60 Hz clock, with
+// a scripted pad and keyboard behind the real input stack. Nothing of the game is replaced.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/FakeClock.h"
+#include "tests/support/ScriptedPad.h"
+#include "tests/support/TempDir.h"
+#include "win32/WinFrame.h"
+
+class CSceneGameMain;
+
+namespace test {
+
+class GameRun {
+ public:
+  // Starts the game as if its program file lay in `installFolder` (ending with '/').
+  explicit GameRun(const std::string& installFolder);
+  ~GameRun();
+  GameRun(const GameRun&) = delete;
+  GameRun& operator=(const GameRun&) = delete;
+
+  // The start's result (0: the frame loop runs).
+  int started() const { return started_; }
+
+  // One pass of the frame loop: the messages, the frame step, the pacing. False once the quit
+  // message came (the loop has ended).
+  bool Frame();
+  // Frames until the condition holds (checked before each frame) or `limit` frames ran; the
+  // frames run, or -1 when the condition never held.
+  template <class Condition>
+  int RunUntil(Condition condition, int limit) {
+    for (int frame = 0; frame <= limit; ++frame) {
+      if (condition()) return frame;
+      if (frame == limit) break;
+      if (!Frame()) return condition() ? frame + 1 : -1;  // the loop has ended
+    }
+    return -1;
+  }
+
+  // The root scene's number (SCENE_BOOT ...), or -1 between scenes.
+  static int Scene();
+  // The in-mission scene's number while a mission runs, else -1.
+  static int MissionScene();
+  // The room scene while one runs, else null.
+  static CSceneGameMain* Room();
+  // The back buffer of the last frame (0xAARRGGBB, row 0 at the top), and its size.
+  std::vector<uint32_t> Pixels(int* width, int* height) const;
+
+  ScriptedPad& pad() { return *pad_; }
+  FakeClock& clock() { return clock_; }
+  bool ended() const { return ended_; }
+
+ private:
+  TempDir settings_;
+  FakeClock clock_;
+  std::unique_ptr<ScriptedPad> pad_;
+  std::string program_;
+  std::string folder_;  // the current folder before the start
+  WinFramePacer pacer_{};
+  int started_ = -1;
+  bool ended_ = false;
+};
+
+}  // namespace test
