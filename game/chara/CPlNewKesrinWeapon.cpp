@@ -225,6 +225,9 @@ void CPlNewKesrin::Taunt() {
         mWorkFlag[2] = 1;
         SetActionAttr(0x40A);
         SetMotion(2, 2, -1.0f, 2, 255, 140);
+        // The pose bytes into their saved copy: the sword sees no change and keeps its pose
+        // through the loop.
+        mPrevTrigger1Value = mTrigger1Value;
       }
       if (mWorkFlag[2] != 0 && mWorkFlag[0] != 0) {
         mWorkTimer[0] -= TimeRate();

@@ -1062,3 +1062,29 @@ TEST_F(NewKesrinTest, AVitalityFilledOtherwiseEndsTheRunningRefill) {
 
 }  // namespace
 }  // namespace fake
+
+namespace fake {
+namespace {
+
+// When the sword taunt's loop starts, the blade's pose byte goes into its saved copy: the sword
+// sees no pose change through the loop.
+TEST_F(NewKesrinTest, TheSwordTauntsLoopSavesTheBladePoseSoTheSwordSeesNoChange) {
+  BindTables();
+  Equip();
+  kesrin_->mWeaponFormPending = 0;
+  kesrin_->mAction = eActCharacter;
+  kesrin_->mActStep = 0;
+  kesrin_->Taunt();
+  ASSERT_EQ(kesrin_->mActStep, 2);
+  for (int frame = 0; frame < 20 && kesrin_->mWorkFlag[2] == 0; ++frame) {
+    kesrin_->mTrigger1Value = 22;
+    kesrin_->mPrevTrigger1Value = 1;
+    kesrin_->Taunt();
+  }
+  ASSERT_EQ(kesrin_->mWorkFlag[2], 1) << "looping";
+  EXPECT_EQ(kesrin_->mTrigger1Value, 22);
+  EXPECT_EQ(kesrin_->mPrevTrigger1Value, 22);
+}
+
+}  // namespace
+}  // namespace fake
