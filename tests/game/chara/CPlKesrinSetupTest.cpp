@@ -15,6 +15,7 @@
 #include "high/work/CLoad.h"
 #include "high/work/CWorkRate.h"
 #include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "tests/game/PendingFakes.h"

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -82,7 +81,6 @@ std::vector<uint8_t> Entry11() {
 std::vector<SAttackStatus> StatusRows() {
   std::vector<SAttackStatus> rows(64);
   for (SAttackStatus& row : rows) {
-    std::memset(&row, 0, sizeof row);
     uint8_t* bytes = reinterpret_cast<uint8_t*>(&row);
     WriteF32LE(bytes + 4, 1.0f);
     bytes[24] = 255;
