@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "game/chara/CPl021Shl01.h"
 #include "game/chara/CPlNewKesrin.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/core/GameMemory.h"
 #include "game/core/CSystemData.h"
 #include "game/player/SAttackData.h"
 #include "game/world/SAttackStatus.h"
@@ -108,7 +110,7 @@ std::vector<uint8_t> MainPackage() {
     table.groups[3][static_cast<size_t>(n)] =
         test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
-  table.groups[5][12] = test::CharProgram().Motion(0, 0).End(2, 0).Triggers(0, {0, 0, 1, 0, 0}).End(fake::OWN, 1);
+  table.groups[5][12] = test::CharProgram().Motion(0, 0).End(2, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
   items[5] = test::WriteCharTable(table);
   items[9] = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry9Size);
   items[10] = fake::KesrinOffsetFloats(0x40);
@@ -118,6 +120,24 @@ std::vector<uint8_t> MainPackage() {
   items[24] = test::WriteShadow(test::ShwSpec{}).bytes;
   items[25] = JointModel(1);
   return test::WriteDataPackage(items);
+}
+
+// The weapon file of weapon `id` with a rig model as its item 1, as if it had been loaded.
+void InstallWeaponModel(int id) {
+  std::vector<uint8_t> model = test::WriteModel(test::RigSpec()).bytes;
+  std::vector<uint8_t> pack(16, 0);
+  std::memcpy(pack.data(), "PAC", 4);
+  WriteU32LE(&pack[4], 2);
+  WriteU32LE(&pack[12], 16);
+  pack.insert(pack.end(), model.begin(), model.end());
+  SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, id);
+  ASSERT_NE(record, nullptr);
+  void* memory = MemAlloc(&record->memory, static_cast<unsigned>(pack.size()), 0);
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(memory, pack.data(), pack.size());
+  record->data = memory;
+  record->state = LD_STATE_LOADED;
+  PackageFixUp(memory, record->GetDataSize());
 }
 
 SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint32_t chain = 0, uint32_t chain2 = 0) {
@@ -377,23 +397,25 @@ TEST_F(NewKesrinRoomTest, ABrokenRingSwordEmptiesItsRingPosition) {
   for (int i = 0; i < 10; ++i) Frame();
   std::vector<CPl021Shl01*> swords = Swords();
   ASSERT_EQ(swords.size(), 6u);
-  CPl021Shl01* broken = swords[5];
+  // Position 2 is the one the second release of six takes.
+  CPl021Shl01* broken = swords[2];
   broken->mHitsTaken = 2;  // +0x194 hits taken
-  for (int i = 0; i < 12 && !Swords().empty() && Swords().back() == broken; ++i) Frame();
+  for (int i = 0; i < 12 && Swords().size() == 6u; ++i) Frame();
   EXPECT_EQ(Swords().size(), 5u);
-  EXPECT_EQ(kesrin_->mRing[5].Get(), nullptr);
-  for (int n = 0; n < 5; ++n) EXPECT_NE(kesrin_->mRing[n].Get(), nullptr) << n;
+  for (int n = 0; n < 6; ++n) EXPECT_EQ(kesrin_->mRing[n].Get() == nullptr, n == 2) << n;
   EXPECT_EQ(kesrin_->mRingOn, 1);
   UseTable({Row(ATTACK_KIND_GUN, '6', 1, ATTACK_FLAG_FREE)});
   Press(BTN_SQUARE);
-  EXPECT_EQ(kesrin_->mRingShot, 1) << "position 5 is empty: the first filled one goes";
+  EXPECT_EQ(kesrin_->mRingShot, 1) << "position 2 is empty: the first filled one goes";
 }
 
 // The blade thrown by attack 40 strikes an enemy ahead and sticks, books the blade's style key,
 // comes back into the hand (weapon state 0, blade mode requested again). A ring sword passing
 // through the enemy books the ring key, a single sword sent at it the single key.
 TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsBookTheirKeys) {
+  for (int id : {11, 12, 13}) InstallWeaponModel(id);  // the weapons' works need their models
   MakeKesrin();
+  ASSERT_NE(kesrin_->mpWeapon[2], nullptr);
   UseRealShells();
   const FVECTOR ahead{kesrin_->mPos.x, kFloor, kesrin_->mPos.z + 300.0f, 1.0f};
   test::RigEnemy* enemy = MakeEnemy(ahead, 250.0f);

@@ -1066,8 +1066,8 @@ TEST_F(NewKesrinTest, AVitalityFilledOtherwiseEndsTheRunningRefill) {
 namespace fake {
 namespace {
 
-// When the sword taunt's loop starts, the blade's pose byte goes into its saved copy: the sword
-// sees no pose change through the loop.
+// The restart of the sword taunt's loop (which clears the motion's trigger bytes) keeps the blade's
+// pose byte and its saved copy: the sword sees no pose change through the loop.
 TEST_F(NewKesrinTest, TheSwordTauntsLoopSavesTheBladePoseSoTheSwordSeesNoChange) {
   BindTables();
   Equip();
