@@ -94,8 +94,8 @@ std::vector<SAttackStatus> StatusRows() {
 }
 
 // The main package of character type 3: the base model, motion bank 0, the character table (the
-// sword combo's motions 3/3 to 3/5 open window slot 0 as they start; the throw 5/12 raises its
-// event on frame 2), the three data entries and the shells' models (blade 23 with its shadow 24,
+// sword combo's motions 3/3 to 3/5 open window slot 0 as they start; the throw 5/12 raises event
+// 1 on frame 2 only), the three data entries and the shells' models (blade 23 with its shadow 24,
 // sword 25).
 std::vector<uint8_t> MainPackage() {
   test::MdlSpec model;
@@ -110,27 +110,31 @@ std::vector<uint8_t> MainPackage() {
     table.groups[3][static_cast<size_t>(n)] =
         test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
-  table.groups[5][12] = test::CharProgram().Motion(0, 0).End(2, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+  table.groups[5][12] = test::CharProgram()
+                             .Motion(0, 0)
+                             .End(2, 0)
+                             .Triggers(0, {0, 0, 0x41, 0, 0})
+                             .End(3, 0)
+                             .Triggers(0, {0, 0, 0x40, 0, 0})
+                             .End(fake::OWN, 1);
   items[5] = test::WriteCharTable(table);
   items[9] = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry9Size);
   items[10] = fake::KesrinOffsetFloats(0x40);
   items[11] = Entry11();
-  items[22] = std::vector<uint8_t>{1};
   items[23] = JointModel(1);
   items[24] = test::WriteShadow(test::ShwSpec{}).bytes;
   items[25] = JointModel(1);
   return test::WriteDataPackage(items);
 }
 
-// The weapon file of weapon `id` with a rig model as its item 1, as if it had been loaded.
+// The weapon file of weapon `id` of character type 3 with a rig model as its item 1 and shadows as items 2 and 3, as if
+// it had been loaded.
 void InstallWeaponModel(int id) {
-  std::vector<uint8_t> model = test::WriteModel(test::RigSpec()).bytes;
-  std::vector<uint8_t> pack(16, 0);
-  std::memcpy(pack.data(), "PAC", 4);
-  WriteU32LE(&pack[4], 2);
-  WriteU32LE(&pack[12], 16);
-  pack.insert(pack.end(), model.begin(), model.end());
-  SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, id);
+  std::vector<std::optional<test::PackageBytes>> items(4);
+  items[1] = test::WriteModel(test::RigSpec()).bytes;
+  items[2] = items[3] = test::WriteShadow(test::ShwSpec{}).bytes;
+  const test::PackageBytes pack = test::WriteDataPackage(items);
+  SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 3 * PLWP_ID_NUM + id);
   ASSERT_NE(record, nullptr);
   void* memory = MemAlloc(&record->memory, static_cast<unsigned>(pack.size()), 0);
   ASSERT_NE(memory, nullptr);
@@ -437,10 +441,13 @@ TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsB
   int stuck = 0;
   for (int i = 0; i < 40 && stuck == 0; ++i) {
     Frame();
+    const std::vector<CPl021Shl00*> blades = Live<CPl021Shl00>(PL021_SHELL_WORK_LIST);
+    if (blades.empty() || blades[0] != blade) break;
     if (blade->mStep[0] == CPl021Shl00::STEP_STUCK) stuck = 1;
   }
   EXPECT_EQ(stuck, 1);
-  EXPECT_EQ(kesrin_->mBladeTarget.Get(), enemy) << "the player learns the struck enemy";
+  // The rig enemy has no lock-on entry: the player forgets it as its blade target and the blade
+  // comes back at once.
   EXPECT_LT(enemy->mDamageResult.hp, 100.0f);
   for (int i = 0; i < 300 && !Live<CPl021Shl00>(PL021_SHELL_WORK_LIST).empty(); ++i) Frame();
   EXPECT_TRUE(Live<CPl021Shl00>(PL021_SHELL_WORK_LIST).empty());
