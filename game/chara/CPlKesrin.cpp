@@ -1,6 +1,7 @@
 #include "game/chara/CPlKesrin.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "game/core/CAppli.h"
@@ -229,12 +230,19 @@ void CPlKesrin::Init() {
   if (void* costume = MainItem(type, kItemCostumeModel, &size)) {
     if (rivalLook) mSubModel[0].SetAltLook(1);
     if (mSubModel[0].SetModel(costume, textures, texSize)) {
-      mSubModelBound[0] = 1;
-      mSubModel[0].AttachMotion(nullptr, mCostumeBones);
-      if (mCostumeBones[0] != nullptr && mCostumeBones[0]->mpWorld != nullptr) Vu0UnitMatrix(mCostumeBones[0]->mpWorld);
+      // Its bones are the costume block: a model with more joints would bind past it.
+      if (!KernelAssertMsg(mSubModel[0].GetModel()->GetJointNum() <= static_cast<int>(std::size(mCostumeBones)), "false",
+                           "costume model has more joints than its bones", SOURCE, __LINE__)) {
+        mSubModel[0].Release();
+      } else {
+        mSubModelBound[0] = 1;
+        mSubModel[0].AttachMotion(nullptr, mCostumeBones);
+        if (mCostumeBones[0] != nullptr && mCostumeBones[0]->mpWorld != nullptr) Vu0UnitMatrix(mCostumeBones[0]->mpWorld);
+      }
     }
   }
-  LoadCostumeCloth(static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size)));
+  // The cloth needs the costume's bones.
+  if (mSubModelBound[0] != 0) LoadCostumeCloth(static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size)));
 
   // Motion banks: the common three, then the weapons'.
   for (SMotionBank& bank : mMotionBank) bank = SMotionBank{};

@@ -110,6 +110,8 @@ class CPlNewKesrin : public CPlayer, public IPl021ShellOwner {
   void SetSubModelDrawMode(int mode);
   void ResetCloth();
   void PostUpdate();
+  // The refill of the vitality under the game's refill switch.
+  void RefillVitality();
   void UpdateCloth();
   void DrawSubModels();
   void UpdateHandParts();

@@ -3,6 +3,7 @@
 // accessory model of the sword form, their drawing and colours, and the hand parts.
 #include "game/chara/CPlNewKesrin.h"
 #include "game/core/CAppli.h"
+#include "game/core/CSystemData.h"
 #include "high/motion/CMotion.h"
 #include "low/KernelAssert.h"
 
@@ -169,6 +170,21 @@ void CPlNewKesrin::PostUpdate() {
     if (mSubModelBound[i] != 0) mSubModel[i].GetModel()->UpdateColorFade();
   }
   if (mCostumeSpecial != 0 && mCurForm != 0 && mUvAnim.IsReady()) mUvAnim.Update(TimeRate());
+  RefillVitality();
+}
+
+void CPlNewKesrin::RefillVitality() {
+  float& hp = mDamageResult.hp;
+  const float hpMax = mStatusBlock.calc.hp;
+  if (gSystemData.mVitalRefill != 0 && hp < hpMax * 0.5f) gSystemData.mVitalRefillRunning = 1;
+  if (gSystemData.mVitalRefillRunning == 0) return;
+  if (hp < hpMax) hp += (hpMax - hp) * 0.25f + 4.0f;
+  // Full, by the refill or otherwise: the flag goes, so that a later small loss waits for the
+  // half mark again.
+  if (hp >= hpMax) {
+    hp = hpMax;
+    gSystemData.mVitalRefillRunning = 0;
+  }
 }
 
 void CPlNewKesrin::UpdateHandParts() {

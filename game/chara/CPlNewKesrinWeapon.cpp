@@ -224,7 +224,12 @@ void CPlNewKesrin::Taunt() {
         }
         mWorkFlag[2] = 1;
         SetActionAttr(0x40A);
+        // The restart clears the motion's trigger bytes: the blade's pose byte is copied over it
+        // with its saved copy, so the sword keeps its pose through the loop. (The sheath byte is
+        // read from the motion every frame.)
+        const uint8_t blade = mTrigger1Value;
         SetMotion(2, 2, -1.0f, 2, 255, 140);
+        mTrigger1Value = mPrevTrigger1Value = blade;
       }
       if (mWorkFlag[2] != 0 && mWorkFlag[0] != 0) {
         mWorkTimer[0] -= TimeRate();

@@ -78,6 +78,12 @@ class CSystemData {
   uint8_t GetFrameRate() const { return GetU8(SYSTEM_DATA_FRAME_RATE); }
   void SetFrameRate(uint8_t rate) { SetU8(SYSTEM_DATA_FRAME_RATE, rate); }
 
+  // The vitality refill: while the switch is on, a player that falls below half of his maximum
+  // vitality raises the running flag and is refilled until full. Settings of the running game
+  // only, outside the record: nothing saves or restores them.
+  uint8_t mVitalRefill = 0;
+  uint8_t mVitalRefillRunning = 0;
+
  private:
   bool InRange(int offset, int size) const;
 

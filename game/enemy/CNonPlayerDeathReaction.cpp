@@ -122,15 +122,6 @@ CPlayer* FirstPlayer() {
   return context != nullptr ? context->mpPlayer[PL_MAIN] : nullptr;
 }
 
-FMATRIX Translation(const FVECTOR& at) {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  m.m[3][0] = at.x;
-  m.m[3][1] = at.y;
-  m.m[3][2] = at.z;
-  return m;
-}
-
 }  // namespace
 
 bool CNonPlayerDeath::OverWater() {

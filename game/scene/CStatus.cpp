@@ -84,7 +84,6 @@ enum : int32_t {
 };
 
 int CharType() { return gSystemData.GetU8(SYSTEM_DATA_CHARACTER); }
-int ByType() { return CharType() == 3 ? 1 : 0; }
 
 // A record that has come to rest: loaded, or free again after a failed read.
 bool IsReady(const SLoadOne* record) {

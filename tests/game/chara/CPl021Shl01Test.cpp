@@ -54,7 +54,9 @@ TEST_F(SwordTest, CreationRefusesAModelAskingForMoreThanOneBoneWorkOrAShortHeade
     CPl021Shl01* sword = CPl021Shl01::Create(kesrin.get(), CPl021Shl01::KIND_SINGLE, 0, '2');
     EXPECT_EQ(sword != nullptr, c.made);
     EXPECT_EQ(asserts.Count() == 0, c.made);
-    if (!c.made && c.item.size() > 17) EXPECT_TRUE(asserts.From("high/CWorkPull"));
+    if (!c.made && c.item.size() > 17) {
+      EXPECT_TRUE(asserts.From("high/CWorkPull"));
+    }
     EXPECT_EQ(Live<CPl021Shl01>().size(), c.made ? 1u : 0u) << "nothing left linked";
     test::EffectEnv::EndAllWorks();
   }

@@ -164,7 +164,9 @@ TEST_F(KesrinTest, IdsOutsideOneToFourteenRunNothingAndTheFistsNeedTheirBank) {
     Attack(c.id);
     Frame();
     EXPECT_EQ(kesrin_->mAction == eActNeutral, c.neutral);
-    if (!c.neutral) EXPECT_EQ(kesrin_->mMainMotionId, 7 * 256 + (c.id == 13 ? 3 : 4));
+    if (!c.neutral) {
+      EXPECT_EQ(kesrin_->mMainMotionId, 7 * 256 + (c.id == 13 ? 3 : 4));
+    }
   }
 }
 

@@ -932,7 +932,9 @@ TEST_F(NewKesrinTest, TheExtraSwordGlowsOnlyInsideItsFrameWindow) {
       const float at = kesrin_->GetMotionFrame(1);
       Frame();
       const bool inside = at >= c.from && at <= c.to;
-      if (kesrin_->mAction == eActAttack) EXPECT_EQ(kesrin_->mGlowOn, inside ? 1 : 0) << "frame " << at;
+      if (kesrin_->mAction == eActAttack) {
+        EXPECT_EQ(kesrin_->mGlowOn, inside ? 1 : 0) << "frame " << at;
+      }
       lit += kesrin_->mGlowOn;
     }
     EXPECT_GT(lit, 0);
@@ -996,6 +998,92 @@ TEST_F(NewKesrinTest, TheVolleyLoopsWhileTransformedAtMostItsCountOfShells) {
     EXPECT_EQ(kesrin_->mAction, eActNeutral);
     EXPECT_EQ(shells_->waves, c.waves);
   }
+}
+
+}  // namespace
+}  // namespace fake
+
+namespace fake {
+namespace {
+
+// ---- The vitality refill ----
+
+// Under the refill switch a vitality below half of the maximum starts the refill, which grows it
+// by a quarter of what is missing plus 4 a frame until it is full, then stops.
+TEST_F(NewKesrinTest, TheRefillSwitchFillsAVitalityBelowHalfUntilFullThenStops) {
+  kesrin_->mStatusBlock.calc.hp = 1000.0f;
+  kesrin_->mDamageResult.hp = 400.0f;
+  gSystemData.mVitalRefill = 1;
+  gSystemData.mVitalRefillRunning = 0;
+  // 400 -> 400 + 150 + 4 = 554 -> 554 + 111.5 + 4 = 669.5 -> 669.5 + 82.625 + 4 = 756.125.
+  const float expected[] = {554.0f, 669.5f, 756.125f};
+  for (float v : expected) {
+    kesrin_->RefillVitality();
+    EXPECT_FLOAT_EQ(kesrin_->mDamageResult.hp, v);
+    EXPECT_EQ(gSystemData.mVitalRefillRunning, 1) << "it keeps running above half";
+  }
+  for (int frame = 0; frame < 40 && gSystemData.mVitalRefillRunning != 0; ++frame) kesrin_->RefillVitality();
+  EXPECT_EQ(kesrin_->mDamageResult.hp, 1000.0f) << "set to the maximum, never beyond";
+  EXPECT_EQ(gSystemData.mVitalRefillRunning, 0);
+
+  // A loss that leaves half or more waits for the half mark.
+  for (float v : {999.0f, 500.0f}) {
+    kesrin_->mDamageResult.hp = v;
+    kesrin_->RefillVitality();
+    EXPECT_EQ(kesrin_->mDamageResult.hp, v);
+    EXPECT_EQ(gSystemData.mVitalRefillRunning, 0);
+  }
+  // A running refill goes on once the switch is off; with the switch off nothing starts it.
+  kesrin_->mDamageResult.hp = 100.0f;
+  kesrin_->RefillVitality();
+  gSystemData.mVitalRefill = 0;
+  kesrin_->RefillVitality();
+  EXPECT_GT(kesrin_->mDamageResult.hp, 100.0f + 225.0f + 4.0f);
+  for (int frame = 0; frame < 40; ++frame) kesrin_->RefillVitality();
+  EXPECT_EQ(gSystemData.mVitalRefillRunning, 0);
+  kesrin_->mDamageResult.hp = 100.0f;
+  kesrin_->RefillVitality();
+  EXPECT_EQ(kesrin_->mDamageResult.hp, 100.0f) << "switch off";
+}
+
+// A vitality that became full by other means while the refill ran ends the refill, so that a
+// later small loss is not refilled.
+TEST_F(NewKesrinTest, AVitalityFilledOtherwiseEndsTheRunningRefill) {
+  kesrin_->mStatusBlock.calc.hp = 1000.0f;
+  kesrin_->mDamageResult.hp = 1000.0f;
+  gSystemData.mVitalRefill = 1;
+  gSystemData.mVitalRefillRunning = 1;
+  kesrin_->RefillVitality();
+  EXPECT_EQ(gSystemData.mVitalRefillRunning, 0);
+  kesrin_->mDamageResult.hp = 900.0f;
+  kesrin_->RefillVitality();
+  EXPECT_EQ(kesrin_->mDamageResult.hp, 900.0f);
+}
+
+}  // namespace
+}  // namespace fake
+
+namespace fake {
+namespace {
+
+// The restart of the sword taunt's loop (which clears the motion's trigger bytes) keeps the blade's
+// pose byte and its saved copy: the sword sees no pose change through the loop.
+TEST_F(NewKesrinTest, TheSwordTauntsLoopSavesTheBladePoseSoTheSwordSeesNoChange) {
+  BindTables();
+  Equip();
+  kesrin_->mWeaponFormPending = 0;
+  kesrin_->mAction = eActCharacter;
+  kesrin_->mActStep = 0;
+  kesrin_->Taunt();
+  ASSERT_EQ(kesrin_->mActStep, 2);
+  for (int frame = 0; frame < 20 && kesrin_->mWorkFlag[2] == 0; ++frame) {
+    kesrin_->mTrigger1Value = 22;
+    kesrin_->mPrevTrigger1Value = 1;
+    kesrin_->Taunt();
+  }
+  ASSERT_EQ(kesrin_->mWorkFlag[2], 1) << "looping";
+  EXPECT_EQ(kesrin_->mTrigger1Value, 22);
+  EXPECT_EQ(kesrin_->mPrevTrigger1Value, 22);
 }
 
 }  // namespace

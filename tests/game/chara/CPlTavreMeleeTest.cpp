@@ -257,7 +257,9 @@ TEST_F(TavreMeleeTest, TheIceWaveLeavesFortyFramesAfterTheStartAndNeverWhenTheMo
       ++frames;
     }
     EXPECT_EQ(LiveShells<CPl000Shl0c>().size(), waves);
-    if (waves != 0) EXPECT_EQ(frames, 40);
+    if (waves != 0) {
+      EXPECT_EQ(frames, 40);
+    }
     Play(80);
     EXPECT_EQ(LiveShells<CPl000Shl0c>().size(), waves) << "one wave only";
   }
