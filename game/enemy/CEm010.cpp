@@ -235,12 +235,12 @@ bool CEm010::SetupParts() {
     KernelAssert(false, "false", kSource, 479);
   }
 
-  CModel* modelsA[1] = {mDrawA.GetModel()};
-  CModel* modelsB[1] = {mDrawB.GetModel()};
-  mTblA.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 0, 1, mBankA, 4, &mDrawA, modelsA, 1, &mFrameStep,
-             &mCollision);
-  mTblB.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 1, 1, mBankB, 4, &mDrawB, modelsB, 1, &mFrameStep,
-             nullptr);
+  mTblModelsA[0] = mDrawA.GetModel();
+  mTblModelsB[0] = mDrawB.GetModel();
+  mTblA.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 0, 1, mBankA, 4, &mDrawA, mTblModelsA, 1,
+             &mFrameStep, &mCollision);
+  mTblB.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 1, 1, mBankB, 4, &mDrawB, mTblModelsB, 1,
+             &mFrameStep, nullptr);
   mMotionSpeed = 1.0f;
   mFrameStep = mSpeed;
 

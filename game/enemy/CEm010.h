@@ -270,6 +270,9 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   SMotionBank mBankB[4] = {};
   CCharTblMgr mTblA;
   CCharTblMgr mTblB;
+  // The models the character tables switch collision volumes on; the tables keep the arrays.
+  CModel* mTblModelsA[1] = {};
+  CModel* mTblModelsB[1] = {};
   float mMotionSpeed = 1.0f;
   float mFrameStep = 1.0f;
   CCollisionMgr mCollision;

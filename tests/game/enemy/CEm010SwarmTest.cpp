@@ -8,6 +8,7 @@
 
 #include "game/enemy/CEm010.h"
 #include "game/enemy/CEm010Shl00.h"
+#include "game/enemy/CEm010Shl01.h"
 #include "game/core/CDifficult.h"
 #include "game/core/CLoadCtrl.h"
 #include "high/work/CMtRandom.h"
@@ -21,6 +22,7 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/SoundCapture.h"
 
 namespace {
 
@@ -28,6 +30,7 @@ using test::Em010Package;
 using test::Em010PackageSpec;
 
 struct Em010Swarm : ::testing::Test {
+  test::SoundCapture sounds;  // before the world: it resets the game memory
   test::EnemyWorld world;
   fake::Room room;
 
@@ -205,6 +208,89 @@ TEST_F(Em010Swarm, AtDifficulty100YoungOnlyWander) {
   }
 }
 
+TEST_F(Em010Swarm, YoungAreLockOnTargetsOnlyOnceNoOtherEnemyLives) {
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  CEm010Baby* swarm = Swarm(parent, 2);
+  Floor(0.0f);
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 400.0f, 1.0f};
+  room.enemySets.AddEnemy(parent);
+  swarm->Move();
+  swarm->Move();  // dropped beside the parent
+  // A registration writes the target's distance to the player; -1 marks one not registered.
+  auto registered = [&] {
+    for (int i = 1; i < swarm->mJointNum; ++i) swarm->mLockOn[i].mDistance = -1.0f;
+    swarm->Move();
+    int n = 0;
+    for (int i = 1; i < swarm->mJointNum; ++i) {
+      EXPECT_EQ(swarm->mState[i], BABY_CRAWL) << i;
+      n += swarm->mLockOn[i].mDistance >= 0.0f ? 1 : 0;
+    }
+    return n;
+  };
+  EXPECT_EQ(registered(), 0) << "the parent lives";
+  room.enemySets.RemoveEnemy(parent);
+  EXPECT_EQ(registered(), swarm->mJointNum - 1) << "only swarms are left";
+  CEm010* other = Parent(package);
+  room.enemySets.AddEnemy(other);
+  EXPECT_EQ(registered(), 0) << "another enemy lives";
+  room.enemySets.RemoveEnemy(other);
+}
+
+TEST_F(Em010Swarm, AboveDifficulty100YoungSteer004TowardsThePlayerWhateverTheRoll) {
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  CEm010Baby* swarm = Swarm(parent, 2);
+  Floor(0.0f);
+  CDifficult difficult;
+  MissionRankRecord rank{};
+  rank.start = 150.0f;
+  rank.maximum = 200.0f;
+  difficult.Set(&rank);
+  ASSERT_EQ(difficult.Get(), 150.0f);
+  room.world.mpDifficult = &difficult;
+  struct Unset {
+    CGameW& world;
+    ~Unset() { world.mpDifficult = nullptr; }
+  } unset{room.world};
+  room.player->mPos = FVECTOR{700.0f, 0.0f, 900.0f, 1.0f};  // beyond a leap (500)
+  swarm->Move();
+  swarm->Move();  // dropped
+  int left = 0;
+  int right = 0;
+  for (uint32_t seed : {1u, 7u, 99u}) {
+    test::EnemyWorld::Seed(seed);
+    struct Before {
+      FVECTOR x, z;
+      float expected;
+    };
+    std::vector<Before> before(static_cast<size_t>(swarm->mJointNum));
+    for (int i = 1; i < swarm->mJointNum; ++i) {
+      ASSERT_EQ(swarm->mState[i], BABY_CRAWL) << i;
+      const FMATRIX& m = *swarm->Joint(i);
+      const FVECTOR x{m.m[0][0], m.m[0][1], m.m[0][2], 0.0f};
+      const FVECTOR z{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+      const FVECTOR to{room.player->mPos.x - m.m[3][0], room.player->mPos.y - m.m[3][1],
+                       room.player->mPos.z - m.m[3][2], 0.0f};
+      const float side = to.x * x.x + to.y * x.y + to.z * x.z;
+      before[static_cast<size_t>(i)] = {x, z, side < 0.0f ? -0.04f : 0.04f};
+      (side < 0.0f ? left : right) += 1;
+      swarm->mTurn[i] = 0.0f;      // no wander on top
+      swarm->mTimer[i] = 1000.0f;  // and none drawn this frame
+    }
+    swarm->Move();
+    for (int i = 1; i < swarm->mJointNum; ++i) {
+      const Before& b = before[static_cast<size_t>(i)];
+      const FMATRIX& m = *swarm->Joint(i);
+      const FVECTOR z{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+      const float along = z.x * b.z.x + z.y * b.z.y + z.z * b.z.z;
+      const float across = z.x * b.x.x + z.y * b.x.y + z.z * b.x.z;
+      EXPECT_NEAR(across / along, b.expected, 1e-4f) << "young " << i << " seed " << seed;
+    }
+  }
+  EXPECT_GT(left + right, 0);
+}
+
 // ---- Grab shots ----
 
 struct Em010Shots : Em010Swarm {
@@ -285,6 +371,49 @@ TEST_F(Em010Shots, AGuardRemovesTheShot) {
   shot->OnAttackGuarded(0, nullptr, nullptr);
   shot->Move();
   EXPECT_TRUE(shot->IsGone());
+}
+
+TEST_F(Em010Shots, AShotLandingOnTheSceneryBurstsWithSound59) {
+  world.RegisterEffects({{3, 674}});
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  Floor(-300.0f);
+  room.player->mPos = FVECTOR{400.0f, -300.0f, 0.0f, 1.0f};
+  CEm010Shl00* shot = Shot(parent, 1);  // lands 150 to the player's side: it misses him
+  shot->Move();
+  sounds.played.clear();
+  int frames = 0;
+  while (!shot->IsGone() && frames < 200) {
+    room.collisionGame.BeginFrame();
+    shot->Move();
+    room.collisionGame.EndFrame();
+    ++frames;
+  }
+  ASSERT_TRUE(shot->IsGone()) << "burst on landing";
+  EXPECT_LT(frames, 100) << "long before its age runs out";
+  bool burst = false;
+  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) burst |= e.kind == 3 && e.no == 674;
+  EXPECT_TRUE(burst);
+  // Enemy sounds are numbered within the enemy's own hundred of the enemy bank.
+  std::vector<int> entries;
+  for (const test::PlayedSound& p : sounds.played) entries.push_back(p.entry % 100);
+  EXPECT_EQ(entries, std::vector<int>{59});
+}
+
+TEST_F(Em010Shots, AGuardedStrandTipEndsWithoutAHit) {
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  parent->mGrabState = 1;
+  CEm010Shl01* tip = CEm010Shl01::Create(parent);
+  ASSERT_NE(tip, nullptr);
+  works.push_back(tip);
+  tip->Move();
+  for (int f = 0; f < 3; ++f) tip->Move();
+  ASSERT_FALSE(tip->IsGone()) << "it rides the strand while the grab flies";
+  tip->OnAttackGuarded(0, nullptr, nullptr);
+  tip->Move();
+  EXPECT_TRUE(tip->IsGone());
+  EXPECT_EQ(parent->mStrandHit, 0) << "a guard is no hit";
 }
 
 }  // namespace
