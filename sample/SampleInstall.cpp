@@ -1,4 +1,5 @@
 #include "sample/SampleInstall.h"
+#include "sample/SampleEffects.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -131,6 +132,7 @@ std::vector<test::RoomFiles> Rooms() {
   first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
   first.stageGrid = RoomCollision();
   first.itemSet = ItemSet();
+  first.thirdPackage = SampleRoomEffects();
   first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
   test::RoomFiles second;

@@ -10,6 +10,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
@@ -32,6 +33,8 @@ namespace {
 
 // Pad buttons of the default language: decide cross, cancel triangle; the hat's right.
 constexpr int kDecideButton = 2;
+// A red orb of the smallest size is worth 1.
+constexpr int32_t kRedOrbWorth = 1;
 // Triangle: the melee attack.
 constexpr int kAttackButton = 1;
 // The sample's attack motion: 24 frames, not looped.
@@ -263,6 +266,28 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GT(motion->mFrame[0], frame) << "the attack motion plays";
   // It ends and the player stands again.
   EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
+}
+
+TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+       ++i) {
+    Press(game, kDecideButton);
+  }
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  ASSERT_NE(gAppli.mpGameW, nullptr);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  const int32_t before = gAppli.mpGameW->mRedOrb;
+  // The orbs lie on the way from the start to the door: walk until all are taken.
+  game.pad().LeftStick(0, -kWalkTilt);
+  const int frames = game.RunUntil(
+      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
+  game.pad().Release();
+  EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_EQ(gAppli.mpGameW->mRedOrb, before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
 }
 
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
