@@ -1,7 +1,10 @@
 #include "sample/SampleInstall.h"
+#include "sample/SampleEffects.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -100,20 +103,41 @@ Bytes ItemSet() {
   return set;
 }
 
+// A room's lights: a grey ambient for both kinds of model and one white directional light from
+// high above the room's near corner, seen by every model.
+Bytes RoomLights() {
+  constexpr size_t kAmbient = 4;     // two ambient colours of three u16 (8 bytes apart)
+  constexpr size_t kFirstLight = 32;
+  constexpr uint16_t kAmbientLevel = 72;
+  constexpr uint16_t kLightLevel = 150;
+  Bytes block = test::LightBlock({0});
+  for (size_t kind = 0; kind < 2; ++kind) {
+    for (size_t c = 0; c < 3; ++c) WriteU16LE(&block[kAmbient + 8 * kind + 2 * c], kAmbientLevel);
+  }
+  uint8_t* light = &block[kFirstLight];
+  light[0] = 1;  // type: seen by both searches
+  light[2] = 1;  // directional
+  const float position[3] = {1500.0f, 3000.0f, 2500.0f};
+  for (size_t i = 0; i < 3; ++i) WriteF32LE(light + 16 + 4 * i, position[i]);
+  for (size_t c = 0; c < 3; ++c) WriteU16LE(light + 36 + 2 * c, kLightLevel);
+  return block;
+}
+
 // The two rooms: the first with a door that opens by walking into it, leading to the second room's
 // start position 1.
 std::vector<test::RoomFiles> Rooms() {
   test::RoomFiles first;
   first.room = SAMPLE_FIRST_ROOM;
-  first.lights = test::LightBlock({0});
+  first.lights = RoomLights();
   first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
   first.stageGrid = RoomCollision();
   first.itemSet = ItemSet();
+  first.thirdPackage = SampleRoomEffects();
   first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
   test::RoomFiles second;
   second.room = SAMPLE_SECOND_ROOM;
-  second.lights = test::LightBlock({0});
+  second.lights = RoomLights();
   second.startPositions =
       test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
   second.stageGrid = RoomCollision();
@@ -144,6 +168,50 @@ constexpr FigureJoint kFigure[SAMPLE_FIGURE_BONES] = {
     {2, 0.0f, 10.0f, -10.0f},  {2, 0.0f, 10.0f, 10.0f}, {1, 0.0f, 0.0f, -12.0f},  // 21-23 weapons, coat
 };
 
+// A joint's place in the figure's rest pose.
+std::array<float, 3> RestPosition(int joint) {
+  std::array<float, 3> at{};
+  for (int j = joint; j != 255; j = kFigure[j].parent) {
+    at[0] += kFigure[j].x;
+    at[1] += kFigure[j].y;
+    at[2] += kFigure[j].z;
+  }
+  return at;
+}
+
+// A box around the bone from joint `from` to joint `to` (a cube about `from` when `to` is -1),
+// moved by `from` alone: one strip of 14 vertices whose first two start it.
+void AddLimbBox(test::MdlMaterialSpec* material, int from, int to) {
+  constexpr float kThickness = 6.0f;
+  constexpr float kHeadSize = 10.0f;
+  const std::array<float, 3> a = RestPosition(from);
+  const std::array<float, 3> b = to >= 0 ? RestPosition(to) : a;
+  const float grow = to >= 0 ? kThickness : kHeadSize;
+  std::array<float, 3> low{};
+  std::array<float, 3> high{};
+  for (int k = 0; k < 3; ++k) {
+    low[k] = std::min(a[k], b[k]) - grow;
+    high[k] = std::max(a[k], b[k]) + grow;
+  }
+  if (to < 0) low[1] = a[1];  // the head sits on its neck joint
+  static constexpr uint8_t kStrip[14][3] = {{0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 1}, {1, 1, 0},
+                                            {0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
+  constexpr uint16_t kStripStart = 0x8000;
+  for (int i = 0; i < 14; ++i) {
+    std::array<float, 3> p{};
+    std::array<float, 3> n{};
+    for (int k = 0; k < 3; ++k) {
+      p[k] = kStrip[i][k] != 0 ? high[k] : low[k];
+      n[k] = kStrip[i][k] != 0 ? 0.577f : -0.577f;
+    }
+    material->positionList.push_back(p);
+    material->normalList.push_back(n);
+    material->uvList.push_back({static_cast<int16_t>(kStrip[i][0] * 4095), static_cast<int16_t>(kStrip[i][1] * 4095)});
+    material->skinList.push_back({0, static_cast<uint8_t>(from * 4), 0, 0});
+    material->flagList.push_back(i < 2 ? kStripStart : 0);
+  }
+}
+
 Bytes FigureModel() {
   test::MdlSpec model;
   model.joints.assign(SAMPLE_FIGURE_BONES, test::MdlJointSpec{});
@@ -154,7 +222,21 @@ Bytes FigureModel() {
     model.joints[j].translation[1] = kFigure[j].y;
     model.joints[j].translation[2] = kFigure[j].z;
   }
+  // Parts 0 to 2 carry the figure's boxes: trunk and head, arms, legs. Parts 3 to 6 are the
+  // character's swapped weapon parts and stay as the writer makes them.
   model.parts.assign(7, test::MdlPartSpec{});
+  const std::vector<std::vector<std::pair<int, int>>> bodyParts = {
+      {{0, 2}, {2, 4}, {4, -1}},                  // hips to chest, chest to head, the head
+      {{6, 7}, {7, 8}, {10, 11}, {11, 12}},       // upper arms and forearms
+      {{13, 14}, {14, 15}, {17, 18}, {18, 19}},   // thighs and shins
+  };
+  for (size_t part = 0; part < bodyParts.size(); ++part) {
+    test::MdlMaterialSpec& material = model.parts[part].materials[0];
+    material.positionList.clear();
+    for (const auto& [from, to] : bodyParts[part]) AddLimbBox(&material, from, to);
+    material.vertices = static_cast<uint16_t>(material.positionList.size());
+    model.parts[part].sphere[3] = 120.0f;
+  }
   return test::WriteModel(model).bytes;
 }
 
@@ -248,6 +330,7 @@ Bytes CharacterTable() {
 // three data entries (9, 10, 11) and the attack-status rows (15).
 Bytes CharacterPackage() {
   std::vector<std::optional<test::PackageBytes>> items(16);
+  items[0] = test::SolidTexturePackage(1, 0x80808080u);
   items[1] = FigureModel();
   items[2] = MotionBank();
   items[5] = CharacterTable();

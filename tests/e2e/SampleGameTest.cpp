@@ -2,12 +2,15 @@
 // chain and the real data formats, driven through the pad and read back from the game's state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
@@ -21,6 +24,7 @@
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleInstall.h"
+#include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinDebugLog.h"
@@ -29,6 +33,12 @@ namespace {
 
 // Pad buttons of the default language: decide cross, cancel triangle; the hat's right.
 constexpr int kDecideButton = 2;
+// A red orb of the smallest size is worth 1.
+constexpr int32_t kRedOrbWorth = 1;
+// Triangle: the melee attack.
+constexpr int kAttackButton = 1;
+// The sample's attack motion: 24 frames, not looped.
+constexpr float kAttackFrames = 24.0f;
 constexpr uint32_t kHatRight = 9000;
 // The boot, the logo and the opening without movies end well within this.
 constexpr int kBootFrames = 1200;
@@ -158,6 +168,126 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   game.Frame();
   game.pad().Keys({});
   EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
+}
+
+// The lit (not black) pixels of the last frame, and the centre of them.
+struct LitArea {
+  int count = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+LitArea Lit(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  LitArea area;
+  double x = 0.0;
+  double y = 0.0;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if ((pixels[static_cast<size_t>(row) * width + column] & 0xFFFFFFu) == 0) continue;
+      ++area.count;
+      x += column;
+      y += row;
+    }
+  }
+  if (area.count > 0) {
+    area.x = static_cast<float>(x / area.count);
+    area.y = static_cast<float>(y / area.count);
+  }
+  return area;
+}
+
+// The last frame as a 24-bit BMP file (rows bottom first).
+void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  test::BmpSpec bmp;
+  bmp.width = width;
+  bmp.height = height;
+  for (int row = height - 1; row >= 0; --row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      bmp.pixels.push_back(static_cast<uint8_t>(p));
+      bmp.pixels.push_back(static_cast<uint8_t>(p >> 8));
+      bmp.pixels.push_back(static_cast<uint8_t>(p >> 16));
+    }
+  }
+  const std::vector<uint8_t> bytes = test::WriteBmp(bmp);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAttacks) {
+  // The game works in its own folder: the picture goes where the test was started.
+  const std::filesystem::path screenshot = std::filesystem::current_path() / "sample-room.bmp";
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  // The title fades in; its menu blinks.
+  EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
+
+  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+       ++i) {
+    Press(game, kDecideButton);
+  }
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const LitArea standing = Lit(game);
+  EXPECT_GT(standing.count, 500) << "the player's figure is drawn";
+  SaveScreenshot(game, screenshot);
+
+  // Walking moves the figure's pixels across the screen.
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 40; ++i) game.Frame();
+  game.pad().Release();
+  const LitArea walked = Lit(game);
+  EXPECT_GT(walked.count, 500);
+  EXPECT_GT(std::hypot(walked.x - standing.x, walked.y - standing.y), 10.0f)
+      << "from " << standing.x << "," << standing.y << " to " << walked.x << "," << walked.y;
+
+  // Triangle attacks: the attack state plays the attack motion (24 frames, played once).
+  for (int i = 0; i < 30; ++i) game.Frame();
+  ASSERT_EQ(player->mAction, eActNeutral);
+  game.pad().Button(kAttackButton, true);
+  game.Frame();
+  game.pad().Release();
+  const int frames = game.RunUntil([player] { return player->mAction == eActAttack; }, 10);
+  ASSERT_GE(frames, 0) << "action " << player->mAction;
+  game.Frame();
+  const CMotion* motion = player->mForm[0].GetMotionPlayer();
+  EXPECT_FLOAT_EQ(motion->mEnd[0], kAttackFrames);
+  EXPECT_EQ(motion->mLoop[0], 0);
+  const float frame = motion->mFrame[0];
+  game.Frame();
+  EXPECT_GT(motion->mFrame[0], frame) << "the attack motion plays";
+  // It ends and the player stands again.
+  EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
+}
+
+TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+       ++i) {
+    Press(game, kDecideButton);
+  }
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  ASSERT_NE(gAppli.mpGameW, nullptr);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  const int32_t before = gAppli.mpGameW->mRedOrb;
+  // The orbs lie on the way from the start to the door: walk until all are taken.
+  game.pad().LeftStick(0, -kWalkTilt);
+  const int frames = game.RunUntil(
+      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
+  game.pad().Release();
+  EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_EQ(gAppli.mpGameW->mRedOrb, before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
 }
 
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {

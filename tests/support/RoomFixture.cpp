@@ -99,7 +99,7 @@ std::vector<uint8_t> GamePackBytes(const std::vector<RoomFiles>& rooms,
     const int stage = GetRoomFileDesc(room.room, ROOM_FILE_STAGE)->fileNo;
     const int third = GetRoomFileDesc(room.room, ROOM_FILE_THIRD)->fileNo;
     entries[stage] = StagePackage(room);
-    entries[third] = fixtures::Package({{0}, {0}});
+    entries[third] = room.thirdPackage.empty() ? fixtures::Package({{0}, {0}}) : room.thirdPackage;
     if (!room.withConfig) missing.push_back(config);
     if (!room.withStage) missing.push_back(stage);
     if (!room.withThird) missing.push_back(third);

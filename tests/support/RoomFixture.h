@@ -36,6 +36,8 @@ struct RoomFiles {
   std::vector<uint8_t> setModels;       // item 5, the set-model package
   std::vector<uint8_t> secondGrid;      // item 6
   std::vector<uint8_t> stagePlayerData = std::vector<uint8_t>(16, 0);  // stage item 7
+  // The third package (effect list and effect data); empty: an empty list and no data.
+  std::vector<uint8_t> thirdPackage;
   bool withConfig = true;
   bool withStage = true;
   bool withThird = true;
