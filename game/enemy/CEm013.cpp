@@ -218,10 +218,10 @@ bool CEm013::SetupParts() {
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM013_ITEM_COLLISION]), mItemSize[EM013_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM013_ITEM_SHAPES]), mItemSize[EM013_ITEM_SHAPES], 2,
                   kAttackStatus, 4, this, nullptr);
-  CModel* models[1] = {body};
+  mTblModels[0] = body;
   for (int layer = 0; layer < EM013_LAYERS; ++layer) {
     if (!mTbl[layer].Init(mpItem[EM013_ITEM_TABLE], mItemSize[EM013_ITEM_TABLE], layer, 1, mMotionBank,
-                          EM013_MOTION_BANKS, &mDraw[0], models, 1, &mSpeed, layer == 1 ? &mCollision : nullptr)) {
+                          EM013_MOTION_BANKS, &mDraw[0], mTblModels, 1, &mSpeed, layer == 1 ? &mCollision : nullptr)) {
       return false;
     }
   }

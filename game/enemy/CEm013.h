@@ -291,6 +291,7 @@ class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArro
   int32_t mAppearKind = 0;
   float mAppearTime = 0.0f;
   CCharTblMgr mTbl[EM013_LAYERS];
+  CModel* mTblModels[1] = {};  // the tables keep this list and read it when they switch volumes
   CCollisionMgr mCollision;
   uint8_t mCollisionTestKind = 5;
   CCnsDirPos mAim[EM013_ARMS];

@@ -148,9 +148,9 @@ CPlayerWeapon* CPlWpNewKesrinSword::Create(CPlayer* player, int id) {
   if (built) {
     uint32_t size = 0;
     const void* table = weapon->FileItem(9, &size);
-    CModel* models[1] = {weapon->mSword.GetModel()};
+    weapon->mTableModels[0] = weapon->mSword.GetModel();
     if (table != nullptr) {
-      weapon->mTable.Init(table, size, 0, 0, &weapon->mMotion, 1, &weapon->mSword, models, 1, &weapon->mSpeed, nullptr);
+      weapon->mTable.Init(table, size, 0, 0, &weapon->mMotion, 1, &weapon->mSword, weapon->mTableModels, 1, &weapon->mSpeed, nullptr);
     }
   }
   if (!built) {

@@ -63,6 +63,7 @@ class CPlWpNewKesrinSword : public CPlWpKesrinSword {
   CDrawShadow mSwordShadow;
   CDrawShadow mScabbardShadow;
   CCharTblMgr mTable;
+  CModel* mTableModels[1] = {};  // the table keeps this list
   uint8_t mPartFlag[2] = {};
   uint8_t mSwordHold = 0;     // the weapon's copies of the hold bytes
   uint8_t mScabbardHold = 0;

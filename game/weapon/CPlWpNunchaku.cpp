@@ -61,9 +61,9 @@ bool CPlWpNunchaku::FirstFrame() {
   for (int k = 0; k < kSections; ++k) mSectionDraw[k].AttachMotion(nullptr, &mpBones[kMainBones + k * kSectionBones]);
   uint32_t tableSize = 0;
   const void* table = FileItem(5, &tableSize);
-  CModel* models[1] = {mDraw.GetModel()};
+  mTableModels[0] = mDraw.GetModel();
   if (table != nullptr) {
-    mTable.Init(table, tableSize, 0, 0, &mMotion, 1, &mDraw, models, 1, &mSpeed, &mCollision);
+    mTable.Init(table, tableSize, 0, 0, &mMotion, 1, &mDraw, mTableModels, 1, &mSpeed, &mCollision);
   }
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;

@@ -36,6 +36,7 @@ class CPlWpNunchaku : public CPlayerWeapon {
   CDraw mSectionDraw[kSections];
   CDrawShadow mShadow;
   CCharTblMgr mTable;
+  CModel* mTableModels[1] = {};  // the table keeps this list
   CCollisionMgr mCollision;
   SMotionBank mMotion;
   CAfterImage* mpTrail[kSections] = {};

@@ -53,7 +53,8 @@ class CCharTblMgr {
   CCharTblMgr();
 
   // Binds the table (of `size` bytes) for the layer and derives its tables; mode 0 or 1. The motion
-  // banks, models and collision manager (may be null) belong to the actor; stepPointer is its step
+  // banks, models and collision manager (may be null) belong to the actor and must outlive the table
+  // (it keeps the model list and reads it whenever it switches volumes); stepPointer is its step
   // per frame. False (reported) for a table that does not hold its sections. The table counts as
   // ended until SetTable.
   bool Init(const void* table, uint32_t size, int layer, int mode, const SMotionBank* banks, int bankCount,
