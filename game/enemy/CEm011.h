@@ -322,6 +322,9 @@ class CEm011 : public CNonPlayer, public CCom, public IComAction {
   void EaseTo(float divisor);
   void DashStep();
   void AfterImageTrigger();
+  // The move direction along a yaw; a dash along the yaw or against it, slowing by decel a frame.
+  void AimMove(int yaw);
+  void ForwardDash(float speed, float decel);
   void BackwardDash(float speed, float decel);
   CEffectBase* EffectOnBone(int slot, int no, int bone, int linkMode, uint8_t handOn);
   void KillEffect(int slot);

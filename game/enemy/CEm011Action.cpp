@@ -68,9 +68,16 @@ void CEm011::AfterImageTrigger() {
   if (mCharTbl.GetTrigger(1, 0) == 1 && mpAfterImage != nullptr) static_cast<CAfterImage*>(mpAfterImage)->Restart();
 }
 
+void CEm011::AimMove(int yaw) { EnemyMove(this) = FVECTOR{Vu0SinAngle16(yaw), 0.0f, Vu0CosAngle16(yaw), 0.0f}; }
+
+void CEm011::ForwardDash(float speed, float decel) {
+  AimMove(static_cast<uint16_t>(Yaw16()));
+  mDashSpeed = speed;
+  mDashDecel = decel;
+}
+
 void CEm011::BackwardDash(float speed, float decel) {
-  const int yaw = static_cast<uint16_t>(Yaw16()) - 0x8000;
-  EnemyMove(this) = FVECTOR{Vu0SinAngle16(yaw), 0.0f, Vu0CosAngle16(yaw), 0.0f};
+  AimMove(static_cast<uint16_t>(Yaw16()) - 0x8000);
   mDashSpeed = speed;
   mDashDecel = decel;
 }
@@ -321,14 +328,10 @@ void CEm011::ComActionStrike() {
 
 void CEm011::ComActionDash() {
   switch (Rno(1)) {
-    case 0: {
-      const int yaw = static_cast<uint16_t>(Yaw16());
-      EnemyMove(this) = FVECTOR{Vu0SinAngle16(yaw), 0.0f, Vu0CosAngle16(yaw), 0.0f};
-      mDashSpeed = 10.0f;
-      mDashDecel = 0.18f;
+    case 0:
+      ForwardDash(10.0f, 0.18f);
       Rno(1) = 1;
       break;
-    }
     case 1:
       DashStep();
       if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
@@ -351,10 +354,7 @@ void CEm011::ComActionChargeDash() {
       TurnToTarget(1024);
       mTimer -= Spd();
       if (mTimer < 0.0f) {
-        const int yaw = static_cast<uint16_t>(Yaw16());
-        EnemyMove(this) = FVECTOR{Vu0SinAngle16(yaw), 0.0f, Vu0CosAngle16(yaw), 0.0f};
-        mDashSpeed = 10.0f;
-        mDashDecel = 0.125f;
+        ForwardDash(10.0f, 0.125f);
         Rno(1) = 2;
       }
       break;
@@ -380,8 +380,7 @@ void CEm011::ComActionAttackSita() {
       [[fallthrough]];
     case 1: {
       TurnToTarget(256);
-      const int yaw = static_cast<uint16_t>(Yaw16());
-      EnemyMove(this) = FVECTOR{Vu0SinAngle16(yaw), 0.0f, Vu0CosAngle16(yaw), 0.0f};
+      AimMove(static_cast<uint16_t>(Yaw16()));
       DashStep();
       mTimer -= Spd();
       if (mTimer < 0.0f) Rno(1) = 2;
