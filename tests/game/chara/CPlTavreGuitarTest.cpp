@@ -286,5 +286,28 @@ TEST_F(TavreGuitarTest, TheLineStrikeGoesTwoThousandAheadAndDownOrToTheTarget) {
   EXPECT_FLOAT_EQ(line->mEnd.w, 1.0f);
 }
 
+TEST_F(TavreGuitarTest, TheAirShotFacesTheLockedTargetAndSteersByTheStick) {
+  BindTables();
+  tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+  tavre_->mCameraYaw = 0;
+  tavre_->mInput.mStickAngle[1] = static_cast<uint16_t>(0x4000 - 0x8000);  // toward +x
+  tavre_->mInput.mStickPower[1] = 80;                                     // a walk
+  tavre_->mLockFlag = 1;
+  tavre_->mLockOnPos = FVECTOR{0.0f, 5000.0f, -500.0f, 1.0f};  // behind: yaw 0x8000
+  tavre_->mWorkYaw[0] = 0x4000;
+  Attack(96);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(6, 23));
+  EXPECT_EQ(tavre_->mWeaponIdInHand, kGuitar) << "the melee slot's weapon in hand";
+  EXPECT_EQ(static_cast<uint16_t>(tavre_->mYaw), 0x8000u) << "faces the target";
+  EXPECT_EQ(tavre_->mGunStance, 1);
+  EXPECT_NEAR(tavre_->mPos.x, 3.5f, 1e-3f) << "walks along the stick, not the yaw";
+  tavre_->mInput.mStickPower[1] = 0;
+  Frame();
+  EXPECT_NEAR(tavre_->mPos.x, 3.5f, 1e-3f) << "the dead zone leaves the player";
+  for (int i = 0; i < 10 && tavre_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(tavre_->mAction, eActAirborne) << "out of the Guitar stance: the jump of type 7";
+}
+
 }  // namespace
 }  // namespace fake
