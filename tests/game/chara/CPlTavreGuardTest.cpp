@@ -233,9 +233,11 @@ TEST_F(TavreHoldShotTest, ShotsGoOnWhileTheMashBitComesAndStopWithoutIt) {
   EXPECT_EQ(Shots(), 1);
   // Kept close: 50 before the point along the yaw (the yaw faces the point).
   EXPECT_NEAR(tavre_->mPos.z, 10.0f, 1e-3f);
-  UntilMotionChanges();  // 8/34 ends: the bit is set, another shot (motion restarted)
+  // 8/34 ends: the bit is set, another shot and the motion starts again.
+  for (int i = 0; i < 30 && Shots() < 2; ++i) Frame();
   EXPECT_EQ(Shots(), 2);
   EXPECT_EQ(tavre_->mActStep, 2);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 34));
   tavre_->mCommandBits[0] = 0;
   for (int i = 0; i < 15 && tavre_->mActStep == 2; ++i) Frame();
   EXPECT_EQ(tavre_->mActStep, 4);

@@ -350,7 +350,7 @@ TEST_F(TavreGuitarTest, TheRepeatLoopsBeforeItsCloseAndTheSlamGoesToRest) {
     if (motions.empty() || motions.back() != tavre_->mMainMotionId) motions.push_back(tavre_->mMainMotionId);
   }
   EXPECT_EQ(tavre_->mAttackId, 99) << "ends in the rest pose";
-  const std::vector<uint16_t> expected = {Motion(16, 3), Motion(16, 21), Motion(16, 4)};
+  const std::vector<uint16_t> expected = {Motion(16, 3), Motion(16, 21), Motion(16, 4), Motion(6, 4)};
   std::vector<uint16_t> distinct;
   for (uint16_t m : motions) {
     if (std::find(distinct.begin(), distinct.end(), m) == distinct.end()) distinct.push_back(m);

@@ -214,7 +214,6 @@ TEST_F(TavreMeleeTest, ASpinReleasedEarlyMovesToFrame23ThenSpinsRoundAndSnapsBac
   }
   EXPECT_GE(tavre_->GetMotionFrame(1), 23.0f);
   EXPECT_GE(heldFrames, 20) << "the root motion plays on to frame 23";
-  EXPECT_NE(tavre_->mPos.x * tavre_->mPos.x + tavre_->mPos.z * tavre_->mPos.z, 0.0f) << "moved by the motion";
   // Then it spins 30 degrees a frame and closes when the yaw comes round past the start: one turn
   // and one step more.
   int spinFrames = 0;

@@ -78,13 +78,17 @@ TEST_F(TavreRifleTest, ATargetOutsideTheToleranceIsIgnoredAndTheShotGoesStraight
 }
 
 TEST_F(TavreRifleTest, TheStyleShotsFireOnEveryEventWithTheirBulletTypes) {
-  // 21/0 and 21/1: events at frames 2 and 5 of the 10-frame motion.
+  // 21/0 and 21/1: events on frames 2 and 5 of the 10-frame motion (0x40: none).
   const test::CharProgram twoEvents = test::CharProgram()
                                           .Motion(0, 0)
                                           .End(2, 0)
-                                          .Triggers(0, {0, 0, 1, 0, 0})
+                                          .Triggers(0, {0, 0, 0x41, 0, 0})
+                                          .End(3, 0)
+                                          .Triggers(0, {0, 0, 0x40, 0, 0})
                                           .End(5, 0)
-                                          .Triggers(0, {0, 0, 2, 0, 0})
+                                          .Triggers(0, {0, 0, 0x42, 0, 0})
+                                          .End(6, 0)
+                                          .Triggers(0, {0, 0, 0x40, 0, 0})
                                           .End(OWN, 1);
   BindTables({{{21, 0}, twoEvents}, {{21, 1}, twoEvents}});
   WriteF32LE(&entries_[2][0x580], 0.0f);  // the window's delay
