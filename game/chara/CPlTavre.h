@@ -263,6 +263,21 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   // The matrix ring of id 125: its effect stays where it was made.
   FMATRIX mMatrixRing[2] = {};
   uint8_t mMatrixRingIndex = 0;
+  // ---- Guard release and Gun hold shot (CPlTavreGuard.cpp) ----
+  void GuardRelease();
+  void GuardReleaseAir();
+  void GunHoldShot();
+  // A running held object lying down within 24 (28 for types 12-15 and 24) of the held-target
+  // point, with no Fight rise level: it is moved onto the point.
+  bool IsHoldTargetInReach();
+  // The bit number of the hold shot's mash table.
+  static int HoldShotMashBit(int rank, int stage);
+  void StartGuardRelease(bool air);
+  void SpendGuardGauge();
+  // The guard level as a row of the release motions (3 and above share one).
+  uint8_t GuardMotionLevel() const;
+  // Within 100 of the held-target point the player stands 50 before it along its yaw.
+  void KeepCloseToHeld();
   // ---- Guitar (CPlTavreGuitar.cpp) ----
   void GuitarCombo1();
   void GuitarStrum();

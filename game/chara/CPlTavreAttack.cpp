@@ -96,6 +96,7 @@ struct SRoutineTable {
     routine[132] = routine[133] = &CPlTavre::GunAirShot;
     routine[134] = &CPlTavre::GunStyleShot;
     routine[135] = &CPlTavre::GunStyleAirRain;
+    routine[136] = &CPlTavre::GunHoldShot;
     routine[140] = routine[141] = &CPlTavre::ShotGunShot;
     routine[142] = routine[143] = &CPlTavre::ShotGunAirShot;
     routine[144] = &CPlTavre::ShotGunStyleSpinFire;
@@ -112,6 +113,8 @@ struct SRoutineTable {
     routine[170] = &CPlTavre::VexaGunShot;
     routine[171] = &CPlTavre::VexaGunStyleMissiles;
     routine[172] = &CPlTavre::VexaGunStyleThrow;
+    for (int id = 190; id <= 193; ++id) routine[id] = &CPlTavre::GuardRelease;
+    for (int id = 194; id <= 197; ++id) routine[id] = &CPlTavre::GuardReleaseAir;
     routine[200] = &CPlTavre::SwordStyleLunge;
     for (int id = 201; id <= 206; ++id) routine[id] = &CPlTavre::SwordExtraSlash;
     routine[207] = &CPlTavre::SwordExtraThrust;

@@ -188,6 +188,13 @@ class CPlayer : public CActor, public IPlayer {
   void SetActionAppear(const FVECTOR* position, int16_t yaw, int16_t kind);
   void SetAirActionCount(int kind);
   void ClampAirShotCount(uint8_t mode);
+  // Stores and answers the action speed of the current form (1.0 when not transformed).
+  float CalcDreadfireSpeed();
+  // Runs the current attack at `factor` times the form's action speed (a factor below 1.0 counts
+  // as 1.0) until the attack id changes.
+  void SetAttackSpeed(float factor);
+  // The motion speed of the frame: time rate x the motion's factor (x the attack's action speed).
+  void UpdateMotionSpeed();
   int8_t GetAttackId() const { return mAction == eActAttack ? mAttackId : 0; }
   uint32_t GetActionAttr() const { return mActionAttr; }
   void SetActionAttr(uint32_t bits) { mActionAttr |= bits; }
@@ -340,6 +347,8 @@ class CPlayer : public CActor, public IPlayer {
   void ClearCommandCharge(int no);
   void ResetCommand(int no);
   void ResetMashCommands(uint16_t button);
+  // The eleven command records that follow a button (Triangle, Square or Circle) start over.
+  void ResetButtonCommands(uint16_t button) { ResetMashCommands(button); }
   void ResetInput();
   int GetStickSector() const { return GetStickSectorToYaw(mYaw); }
   int GetStickSectorToYaw(int16_t yaw) const;
@@ -415,7 +424,8 @@ class CPlayer : public CActor, public IPlayer {
   // 0 none, 1 entered fast travel, 2 left it.
   int HoverSteer(int flag);
   // Turns the move yaw toward the stick, sets the walk or run speed and moves with gravity; 1 or 2
-  // when the run starts or stops.
+  // when the run starts or stops; nothing in the dead zone. A non-zero flag turns the body with
+  // the move yaw.
   int SteerByStick(int flag);
 
   bool CheckDreadfire();
@@ -468,6 +478,7 @@ class CPlayer : public CActor, public IPlayer {
   float mWallRunTimer = 0.0f;
   uint8_t mRollWallRun = 0;
   uint8_t mHoverFast = 0;
+  uint8_t mSteerRun = 0;  // the stick steering runs (1) or walks (0)
   float mHoverTimer = 0.0f;
   float mDtChargeTimer = 0.0f;
   uint8_t mDtChargeState = 0;
@@ -603,6 +614,11 @@ class CPlayer : public CActor, public IPlayer {
   float mAimBlend = 0.0f;
   float mMotionSpeed = 1.0f;
   float mMotionSpeedFactor = 1.0f;
+  // The attack speed factor with the attack id it belongs to (0: none) and the action speed the
+  // motions play at while that attack runs.
+  float mAttackSpeedFactor = 1.0f;
+  uint8_t mAttackSpeedId = 0;
+  float mActionSpeed = 1.0f;
   const SMotionBank* mCaughtValue = nullptr;  // the holder's motions while seized; null none
   const void* mpStagePlayerData = nullptr;
   SMotionBank mMotionBank[PL_MOTION_BANK_NUM] = {};

@@ -215,6 +215,18 @@ float CPlayer::CalcDamageRate() {
   return rate;
 }
 
+float CPlayer::CalcDreadfireSpeed() {
+  // The forms play their actions at the normal speed: no form has a speed of its own.
+  mActionSpeed = 1.0f;
+  return mActionSpeed;
+}
+
+void CPlayer::SetAttackSpeed(float factor) {
+  mAttackSpeedFactor = factor < 1.0f || !std::isfinite(factor) ? 1.0f : factor;
+  mAttackSpeedId = static_cast<uint8_t>(mAttackId);
+  mActionSpeed = CalcDreadfireSpeed() * mAttackSpeedFactor;
+}
+
 // ---- The transformation pose and the hover actions ----
 
 void CPlayer::ActTransform() {

@@ -109,6 +109,9 @@ void CPlayer::Enter() {
     mHoverRequest = 0;
     mMotionSpeed = TimeRate();
     mMotionSpeedFactor = 1.0f;
+    mAttackSpeedId = 0;
+    mAttackSpeedFactor = mActionSpeed = 1.0f;
+    mSteerRun = 0;
     mSeenMainMotionId = 999;
     mGunStance = 0;
     mAimRow = 5;
@@ -247,11 +250,7 @@ void CPlayer::MoveMain() {
     }
   }
 
-  if (mMainMotionId != mSeenMainMotionId) {
-    mMotionSpeedFactor = 1.0f;
-    mSeenMainMotionId = mMainMotionId;
-  }
-  mMotionSpeed = TimeRate() * mMotionSpeedFactor;
+  UpdateMotionSpeed();
 
   UpdatePadInput();
   mMoved = 0;
@@ -323,6 +322,23 @@ void CPlayer::MoveMain() {
   if (GetCharType() == 0 || GetCharType() == 3) {
     mStylishCount.Update(mStyleBonusTimer > 0.0f);
     mStyleBonusTimer = CountDown(mStyleBonusTimer, TimeRate());
+  }
+}
+
+void CPlayer::UpdateMotionSpeed() {
+  if (mMainMotionId != mSeenMainMotionId) {
+    mMotionSpeedFactor = 1.0f;
+    mSeenMainMotionId = mMainMotionId;
+  }
+  mMotionSpeed = TimeRate() * mMotionSpeedFactor;
+  // An attack with a speed of its own plays at the action speed while it runs.
+  if (mAttackSpeedId != 0) {
+    if (mAction == eActAttack && static_cast<uint8_t>(mAttackId) == mAttackSpeedId) {
+      mMotionSpeed *= mActionSpeed;
+    } else {
+      mAttackSpeedId = 0;
+      mAttackSpeedFactor = mActionSpeed = 1.0f;
+    }
   }
 }
 

@@ -47,6 +47,22 @@ void CPlayer::MoveWithGravity(int16_t yaw, float scale) {
   v.y = std::max(v.y + rate * Accel().y, kVyFloor);
 }
 
+int CPlayer::SteerByStick(int flag) {
+  const int stick = GetStickState();
+  if (stick == 2) return 0;
+  int16_t remaining = static_cast<int16_t>(GetStickYaw() - mWorkYaw[0]);
+  TurnStep(&mWorkYaw[0], &remaining, MoveRowTurn());
+  if (flag != 0) mYaw = mWorkYaw[0];
+  // A full tilt runs, a partial one walks.
+  const uint8_t running = stick == 1 ? 1 : 0;
+  int result = 0;
+  if (running != mSteerRun) result = running != 0 ? 1 : 2;
+  mSteerRun = running;
+  SetSpeed(MoveRowF32(running != 0 ? 1 : 0), 0.0f);
+  MoveWithGravity(mWorkYaw[0], 1.0f);
+  return result;
+}
+
 void CPlayer::MoveWithGravityClamp(int16_t yaw, float vyLimit, float speedLimit) {
   MoveWithGravity(yaw, 1.0f);
   FVECTOR& v = Velocity();

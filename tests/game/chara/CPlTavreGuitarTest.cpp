@@ -286,5 +286,84 @@ TEST_F(TavreGuitarTest, TheLineStrikeGoesTwoThousandAheadAndDownOrToTheTarget) {
   EXPECT_FLOAT_EQ(line->mEnd.w, 1.0f);
 }
 
+TEST_F(TavreGuitarTest, TheAirShotFacesTheLockedTargetAndSteersByTheStick) {
+  BindTables();
+  tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+  tavre_->mCameraYaw = 0;
+  tavre_->mInput.mStickAngle[1] = static_cast<uint16_t>(0x4000 - 0x8000);  // toward +x
+  tavre_->mInput.mStickPower[1] = 80;                                     // a walk
+  tavre_->mLockFlag = 1;
+  tavre_->mLockOnPos = FVECTOR{0.0f, 5000.0f, -500.0f, 1.0f};  // behind: yaw 0x8000
+  tavre_->mWorkYaw[0] = 0x4000;
+  Attack(96);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(6, 23));
+  EXPECT_EQ(tavre_->mWeaponIdInHand, kGuitar) << "the melee slot's weapon in hand";
+  EXPECT_EQ(static_cast<uint16_t>(tavre_->mYaw), 0x8000u) << "faces the target";
+  EXPECT_EQ(tavre_->mGunStance, 1);
+  EXPECT_NEAR(tavre_->mPos.x, 3.5f, 1e-3f) << "walks along the stick, not the yaw";
+  tavre_->mInput.mStickPower[1] = 0;
+  Frame();
+  EXPECT_NEAR(tavre_->mPos.x, 3.5f, 1e-3f) << "the dead zone leaves the player";
+  for (int i = 0; i < 10 && tavre_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(tavre_->mAction, eActAirborne) << "out of the Guitar stance: the jump of type 7";
+}
+
+TEST_F(TavreGuitarTest, TheStyleAirStrikesTakeTheirOwnMotionAndRiseAndEndInTheJump) {
+  BindTables();
+  Set(0x488, 1.0f);
+  Set(0x49c, 1.0f);
+  Set(0x494, 6.0f);
+  Set(0x498, -0.25f);
+  Set(0x4a8, 8.0f);
+  Set(0x4ac, -0.75f);
+  struct Case {
+    int id;
+    int motion;
+    float rise, accel;
+  } cases[] = {{90, 7, 6.0f, -0.25f}, {91, 8, 8.0f, -0.75f}};
+  for (const Case& c : cases) {
+    tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+    tavre_->mGroundSpeed = 5.0f;
+    tavre_->Velocity() = FVECTOR{3.0f, 0.0f, 3.0f, 0.0f};
+    Attack(c.id);
+    Frame();
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(16, c.motion)) << c.id;
+    EXPECT_FLOAT_EQ(tavre_->Velocity().y, c.rise) << c.id;
+    EXPECT_FLOAT_EQ(tavre_->Accel().y, c.accel) << c.id;
+    EXPECT_FLOAT_EQ(tavre_->Velocity().x, 0.0f);
+    EXPECT_FLOAT_EQ(tavre_->Velocity().z, 0.0f);
+    EXPECT_FLOAT_EQ(tavre_->mGroundSpeed, 0.0f);
+    Frame();
+    EXPECT_GT(tavre_->mPos.y, 5000.0f) << "rising";
+    for (int i = 0; i < 20 && tavre_->mAction == eActAttack; ++i) Frame();
+    EXPECT_EQ(tavre_->mAction, eActAirborne) << c.id;
+  }
+}
+
+TEST_F(TavreGuitarTest, TheRepeatLoopsBeforeItsCloseAndTheSlamGoesToRest) {
+  BindTables();
+  Attack(92);
+  std::vector<uint16_t> motions;
+  for (int i = 0; i < 80 && tavre_->mAttackId == 92 && tavre_->mAction == eActAttack; ++i) {
+    Frame();
+    if (motions.empty() || motions.back() != tavre_->mMainMotionId) motions.push_back(tavre_->mMainMotionId);
+  }
+  EXPECT_EQ(tavre_->mAttackId, 99) << "ends in the rest pose";
+  const std::vector<uint16_t> expected = {Motion(16, 3), Motion(16, 21), Motion(16, 4), Motion(6, 4)};
+  std::vector<uint16_t> distinct;
+  for (uint16_t m : motions) {
+    if (std::find(distinct.begin(), distinct.end(), m) == distinct.end()) distinct.push_back(m);
+  }
+  EXPECT_EQ(distinct, expected);
+
+  tavre_->SetActionNeutral(5);
+  Attack(93);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(16, 5));
+  for (int i = 0; i < 20 && tavre_->mAttackId == 93; ++i) Frame();
+  EXPECT_EQ(tavre_->mAttackId, 99);
+}
+
 }  // namespace
 }  // namespace fake

@@ -95,6 +95,52 @@ TEST_F(TavreLaserShotTest, TheVolleyLeavesOnTheSecondFrameOfTheShotAndTheMoveEnd
   EXPECT_EQ(tavre_->mAction, eActGunStance);
 }
 
+TEST_F(TavreLaserShotTest, TheAirShotFiresOnceAtItsFirstFrameAndKeepsOnlyARealGroundSpeed) {
+  WriteF32LE(&entries_[2][0x138], 6.0f);   // the ground speed kept
+  WriteF32LE(&entries_[2][0x13c], 4.0f);   // vertical velocity
+  WriteF32LE(&entries_[2][0x140], -0.5f);  // its acceleration
+  struct Case {
+    int id;
+    float speed;
+    float kept;
+  } cases[] = {{151, 5.0f, 6.0f}, {153, -3.0f, 6.0f}, {151, 2.9f, 0.0f}, {153, 0.0f, 0.0f}};
+  for (const Case& c : cases) {
+    test::EffectEnv::EndAllWorks();
+    tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // far above any floor
+    tavre_->mLockYaw = tavre_->mYaw;
+    tavre_->mGroundSpeed = c.speed;
+    tavre_->mGroundAccel = 0.0f;
+    Attack(c.id);
+    Frame();
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(10, 13));
+    EXPECT_EQ(CountShells<CPl000Shl06>(), 0u) << c.id;
+    Frame();
+    const size_t fired = CountShells<CPl000Shl06>();
+    EXPECT_GT(fired, 0u) << c.id;
+    EXPECT_FLOAT_EQ(tavre_->mGroundSpeed, c.kept) << c.id << " from " << c.speed;
+    EXPECT_FLOAT_EQ(tavre_->Accel().y, -0.5f);
+    for (int i = 0; i < 20 && tavre_->mAction == eActAttack; ++i) Frame();
+    EXPECT_EQ(CountShells<CPl000Shl06>(), fired) << "one volley";
+    EXPECT_EQ(tavre_->mAction, eActAirborne) << "the jump";
+  }
+}
+
+TEST_F(TavreLaserShotTest, TheStyleFlashShowsOnceAfterTwoFramesAndTheMoveEndsInTheStance) {
+  WriteF32LE(&entries_[2][0x590], 25.0f);
+  Attack(154);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(20, 2));
+  EXPECT_EQ(tavre_->mGunStep[1], 0);
+  Frame();
+  Frame();
+  EXPECT_EQ(tavre_->mGunStep[1], 0) << "2.0 frames: not yet below 0";
+  Frame();
+  EXPECT_EQ(tavre_->mGunStep[1], 1) << "the flash";
+  for (int i = 0; i < 20 && tavre_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(tavre_->mAction, eActGunStance);
+  EXPECT_FLOAT_EQ(tavre_->mStanceHoldTimer, 25.0f);
+}
+
 TEST_F(TavreLaserShotTest, TheRainShootsEveryIntervalOnceTheFirstDelayHasRunOut) {
   Set(0x56c, 100.0f);  // the window's delay: held throughout
   Set(0x570, 1000.0f);

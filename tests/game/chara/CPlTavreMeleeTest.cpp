@@ -187,6 +187,50 @@ TEST_F(TavreMeleeTest, TheSpinHoldTurnsTheSwordFortyDegreesAFrameFromItsFirstEve
   EXPECT_EQ(tavre_->mNeutralBlend, 5);
 }
 
+TEST_F(TavreMeleeTest, ASpinReleasedEarlyMovesToFrame23ThenSpinsRoundAndSnapsBackToItsStartYaw) {
+  // 13/18 on the 40-frame rig motion; 13/20 ends after 10 frames.
+  BindTables({{{13, 18}, test::CharProgram().Motion(0, 3).End(fake::OWN, 1)}, {{13, 20}, Ending()}});
+  Equip({0, 1, 5, 6, -1});
+  SetF(0x618, -30.0f);     // degrees a frame, toward smaller yaws
+  SetF(0x638, 100000.0f);  // the loop never restarts
+  SetF(0x62c, 0.0f);       // window: no delay, long, no stage change
+  SetF(0x634, 1000.0f);
+  SetF(0x630, 1000.0f);
+  tavre_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  tavre_->mYaw = 0x1000;
+  Attack(208);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(13, 18));
+  // Released at once: the window's first answer is false.
+  tavre_->mCommandBits[0] = tavre_->mCommandBits[1] = 0;
+  int heldFrames = 0;
+  while (tavre_->mWorkFlag[1] != 0 && heldFrames < 40) {
+    Frame();
+    ++heldFrames;
+    if (tavre_->mWorkFlag[1] != 0) {
+      EXPECT_LT(tavre_->GetMotionFrame(1), 23.0f);
+      EXPECT_EQ(tavre_->mYaw, 0x1000) << "no spin before frame 23";
+    }
+  }
+  EXPECT_GE(tavre_->GetMotionFrame(1), 23.0f);
+  EXPECT_GE(heldFrames, 20) << "the root motion plays on to frame 23";
+  // Then it spins 30 degrees a frame and closes when the yaw comes round past the start: one turn
+  // and one step more.
+  int spinFrames = 0;
+  while (tavre_->mActStep != 3 && spinFrames < 40) {
+    Frame();
+    ++spinFrames;
+  }
+  ASSERT_EQ(tavre_->mActStep, 3);
+  EXPECT_GE(spinFrames, 11);
+  EXPECT_LE(spinFrames, 14);
+  EXPECT_EQ(tavre_->mYaw, 0x1000) << "snapped back to the start yaw";
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(13, 20));
+  Play(20);
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+  EXPECT_EQ(tavre_->mNeutralBlend, 5);
+}
+
 TEST_F(TavreMeleeTest, DegreesBecomeSixteenBitAnglesByAddingAHalfAndCutting) {
   struct Case {
     float degrees;

@@ -77,5 +77,52 @@ TEST_F(TavreRifleTest, ATargetOutsideTheToleranceIsIgnoredAndTheShotGoesStraight
   }
 }
 
+TEST_F(TavreRifleTest, TheStyleShotsFireOnEveryEventWithTheirBulletTypes) {
+  // 21/0 and 21/1: events on frames 2 and 5 of the 10-frame motion (0x40: none).
+  const test::CharProgram twoEvents = test::CharProgram()
+                                          .Motion(0, 0)
+                                          .End(2, 0)
+                                          .Triggers(0, {0, 0, 0x41, 0, 0})
+                                          .End(3, 0)
+                                          .Triggers(0, {0, 0, 0x40, 0, 0})
+                                          .End(5, 0)
+                                          .Triggers(0, {0, 0, 0x42, 0, 0})
+                                          .End(6, 0)
+                                          .Triggers(0, {0, 0, 0x40, 0, 0})
+                                          .End(OWN, 1);
+  BindTables({{{21, 0}, twoEvents}, {{21, 1}, twoEvents}});
+  WriteF32LE(&entries_[2][0x580], 0.0f);  // the window's delay
+  struct Case {
+    const char* name;
+    int id;
+    bool held;
+    int styleLevel;
+    uint8_t type;
+  } cases[] = {{"161 held: charged", 161, true, 0, 6},  {"161 let go", 161, false, 0, 5},
+               {"162 level 0", 162, false, 0, 2},      {"162 level 1", 162, false, 1, 3},
+               {"162 level 2", 162, false, 2, 4},      {"162 level 5 as 2", 162, false, 5, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::EffectEnv::EndAllWorks();
+    tavre_->mGunStance = 0;
+    tavre_->mYaw = 0;
+    tavre_->mStyleLevel = c.styleLevel;
+    tavre_->mCommandBits[1] = c.held ? 1u << (40 - 32) : 0u;  // window 21: bit 40 at rank 0
+    Attack(c.id);
+    for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+    EXPECT_EQ(tavre_->mAction, eActGunStance);
+    const std::vector<CPl000Shl04*> bullets = Bullets();
+    ASSERT_EQ(bullets.size(), 2u) << "one a motion event";
+    for (CPl000Shl04* bullet : bullets) {
+      EXPECT_EQ(bullet->mShellType, c.type);
+      if (c.id == 162) {
+        const FVECTOR v = bullet->GetVelocity();
+        EXPECT_GT(v.y, 0.0f) << "aimed high above the point ahead";
+        EXPECT_GT(v.z, 0.0f);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace fake

@@ -164,7 +164,7 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   for (int id = 30; id <= 46; ++id) listed.insert(id);
   for (int id = 50; id <= 71; ++id) listed.insert(id);
   for (int id = 110; id <= 128; ++id) listed.insert(id);
-  for (int id = 130; id <= 135; ++id) listed.insert(id);
+  for (int id = 130; id <= 136; ++id) listed.insert(id);
   for (int id = 140; id <= 147; ++id) listed.insert(id);
   for (int id = 200; id <= 208; ++id) listed.insert(id);
   // Routines whose first frame may go further than step 1 (or, for the rest pose without the
@@ -172,6 +172,7 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   std::set<int> further;
   for (int id = 80; id <= 96; ++id) further.insert(id);
   for (int id : {99, 150, 151, 152, 153, 154, 155, 160, 161, 162, 170, 171, 172, 209}) further.insert(id);
+  for (int id = 190; id <= 197; ++id) further.insert(id);  // the strikes start in step 2
   listed.insert(further.begin(), further.end());
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {

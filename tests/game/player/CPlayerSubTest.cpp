@@ -9,6 +9,7 @@
 #include "high/work/CWorkRate.h"
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
+#include "low/Vu0.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
@@ -85,6 +86,42 @@ TEST_F(CPlayerSubTest, StickStatesYawsAndTurns) {
   player_.TurnStep(&angle, &remaining, 910);
   EXPECT_EQ(angle, -1365);
   EXPECT_EQ(remaining, -1635);
+}
+
+TEST_F(CPlayerSubTest, SteeringByTheStickWalksOrRunsAlongATurningMoveYaw) {
+  data_.Move(0, {3.0f, 9.0f, 0.0f, 8.0f, 6.0f, 4.0f}, 1000);
+  data_.Give(&player_);
+  player_.mCameraYaw = 0;
+  player_.mInput.mStickAngle[1] = static_cast<uint16_t>(0x4000 - 0x8000);  // toward +x
+  player_.mPos = FVECTOR{0.0f, 100.0f, 0.0f, 1.0f};
+  player_.mWorkYaw[0] = 0;
+  player_.mYaw = 0;
+  player_.Accel().y = -1.0f;
+
+  player_.mInput.mStickPower[1] = 20;  // the dead zone: nothing at all
+  EXPECT_EQ(player_.SteerByStick(0), 0);
+  EXPECT_EQ(player_.mWorkYaw[0], 0);
+  EXPECT_FLOAT_EQ(player_.mPos.y, 100.0f);
+
+  player_.mInput.mStickPower[1] = 80;  // a partial tilt walks
+  EXPECT_EQ(player_.SteerByStick(0), 0);
+  EXPECT_EQ(player_.mWorkYaw[0], 1000) << "one turn step toward the stick";
+  EXPECT_EQ(player_.mYaw, 0) << "flag 0 leaves the body's yaw";
+  EXPECT_FLOAT_EQ(player_.mGroundSpeed, 3.0f);
+  EXPECT_NEAR(player_.mPos.x, 3.0f * Vu0SinAngle16(1000), 1e-4f);
+  EXPECT_NEAR(player_.mPos.z, 3.0f * Vu0CosAngle16(1000), 1e-4f);
+  EXPECT_FLOAT_EQ(player_.Velocity().y, -1.0f) << "gravity";
+
+  player_.mInput.mStickPower[1] = 127;  // a full tilt runs: the run starts
+  EXPECT_EQ(player_.SteerByStick(1), 1);
+  EXPECT_FLOAT_EQ(player_.mGroundSpeed, 9.0f);
+  EXPECT_EQ(player_.mYaw, player_.mWorkYaw[0]) << "flag 1 turns the body too";
+  EXPECT_EQ(player_.SteerByStick(0), 0) << "still running";
+  player_.mInput.mStickPower[1] = 80;
+  EXPECT_EQ(player_.SteerByStick(0), 2) << "the run stops";
+  EXPECT_FLOAT_EQ(player_.mGroundSpeed, 3.0f);
+  for (int i = 0; i < 20; ++i) player_.SteerByStick(0);
+  EXPECT_EQ(player_.mWorkYaw[0], 0x4000) << "the turn stops on the stick's yaw";
 }
 
 TEST_F(CPlayerSubTest, PadVibrationRows) {

@@ -74,11 +74,14 @@ inline std::vector<uint8_t> FloorGrid(float y, uint16_t attribute = 0) {
 // A table whose bank b, number n plays motion (b, n % 3) of the rig's bank once, with the program
 // the test gives for some entries.
 struct PlayerTables {
-  PlayerTables() : rig({test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f)}) {
+  PlayerTables()
+      : rig({test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f),
+             test::RootMotion(40.0f, 40.0f)}) {
     models[0] = rig.draw.GetModel();
   }
   // Entries 0..count-1 of banks 0..banks-1: the motion and an end; the jump take-off (0, 5) fires
-  // trigger 4 as its motion passes frame 2.
+  // trigger 4 as its motion passes frame 2. Motion set 3 (rig motion 3, 40 frames) is for programs
+  // that need a long motion.
   static test::CharTableSpec Spec(int banks, int count) {
     test::CharTableSpec spec;
     spec.mode = 0;
@@ -95,7 +98,8 @@ struct PlayerTables {
     }
     spec.motionSets = {{test::MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}},
                         test::MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}},
-                        test::MotionSet{{{0, 0, 1, 2}, {1, 0, 1, 2}}, {}}}};
+                        test::MotionSet{{{0, 0, 1, 2}, {1, 0, 1, 2}}, {}},
+                        test::MotionSet{{{0, 0, 1, 3}, {1, 0, 1, 3}}, {}}}};
     return spec;
   }
   // Binds the player's form-0 main tables (and, with sub, the sub tables) to the rig.

@@ -1,3 +1,0 @@
-#include "game/player/CPlayer.h"
-
-int CPlayer::SteerByStick(int) { return 0; }  // not built yet
