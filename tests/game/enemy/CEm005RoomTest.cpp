@@ -123,9 +123,11 @@ TEST_F(EnemyRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndThe
   }
   EXPECT_EQ(LiveIds(), (std::vector<int>{20, 24, 25, 26}));
 
-  // Four shells, one for each young: modes 0, 3 (a high roll), 1 and 2. The spawner's own AI is
-  // stilled from here, so that these are its only shells.
-  spawner->mpCom = &quiet;
+  // Four shells, one for each young: modes 0, 3 (a high roll), 1 and 2. The AIs are stilled from
+  // here, so that these are the spawner's only shells (and the long flights stay cheap).
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+    e->mpCom = &quiet;
+  }
   struct Launch {
     int32_t mode;
     double roll;
@@ -160,6 +162,7 @@ TEST_F(EnemyRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndThe
   // The boss with its chain models and gauge takes a killing blow on its body sphere.
   for (int k = 0; k < EM008_CHAINS; ++k) ASSERT_NE(boss->ChainModel(k), nullptr) << k;
   ASSERT_FALSE(gauge->IsGone());
+  boss->mpCom = &boss->mCom;  // its own AI takes the blow
   player.status.damage = 100000.0f;
   player.status.hitStop = 0.0f;
   player.Place(0, boss->mPos.x, boss->mPos.y + 50.0f, boss->mPos.z);
