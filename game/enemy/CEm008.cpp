@@ -321,10 +321,16 @@ void CEm008::OnKillRequest() {
   if (context != nullptr && context->mpEnemySetCtrl != nullptr) context->mpEnemySetCtrl->RemoveEnemy(this);
   if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
   mpShadow = nullptr;
-  for (CWork*& kept : mpKept) {
+  // The two death works, the reactions' effects, then the two after-images.
+  static constexpr int kKillOrder[NPD_KEPT_MAX] = {
+      NPD_KEPT_DEATH_EFFECT, NPD_KEPT_DEATH_SECOND, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13,
+      NPD_KEPT_AFTER_IMAGE_A, NPD_KEPT_AFTER_IMAGE_B};
+  for (const int slot : kKillOrder) {
+    CWork*& kept = mpKept[slot];
     if (kept != nullptr && !kept->IsGone()) kept->RequestKill();
     kept = nullptr;
   }
+  // Last the gauge, which reads the vitality until it goes.
   if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
   mpGauge = nullptr;
 }

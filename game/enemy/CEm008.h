@@ -133,10 +133,10 @@ T* CEm008::CreateBoss(SEnemyCreateData* record, void* package, const SLoadOne* l
   enemy->mBoneCount = EM008_BONES;
   if (record != nullptr) enemy->mEnemyCreateData = *record;
   enemy->mpPackage = package;
+  enemy->mPackageSize = LoadedPackageSize(package, record);
   if (load != nullptr) {
     enemy->mItems.Bind(load);
   } else {
-    enemy->mPackageSize = LoadedPackageSize(package, record);
     enemy->mItems.Bind(package, enemy->mPackageSize);
   }
   // The reactions reach the body's bones and the bone-9 model's.

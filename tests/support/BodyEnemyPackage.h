@@ -80,3 +80,25 @@ class BossPackage : public LoadedEnemyFile {
 };
 
 }  // namespace test
+
+namespace test {
+
+// One body sphere on the root (50 up, radius 50) in the collision list and shape items at `list`
+// and `list` + 1: it takes hits and stands the body on the scenery's floor.
+inline std::vector<ItemBytes> Standing(std::vector<ItemBytes> items, int list) {
+  items[list] = ItemBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  items[list + 1] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 0.0f, 1.0f, 50.0f});
+  return items;
+}
+
+// Load group 0 as the game holds it: the simple classes' items and the spawner's (its body, the
+// carried part, the spawn shell and its chain text, the second motion bank) in one package, with
+// the character table of the three-model enemies and one standing sphere.
+inline std::vector<ItemBytes> SpawnerGroupItems() {
+  std::vector<ItemBytes> items = SimpleEnemyGroupItems();
+  const std::vector<ItemBytes> spawner = BodyEnemyItems(5);
+  for (const int at : {19, 22, 23, 33, 37, 38}) items[at] = spawner[at];
+  return items;
+}
+
+}  // namespace test

@@ -4,24 +4,25 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <string>
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameMemory.h"
+#include "game/effect/CEfcShadow.h"
+#include "game/enemy/CEnemySetCtrl.h"
 #include "game/ui/CUIDCockpit01.h"
+#include "game/ui/UIDCommon.h"
+#include "high/work/CWorkMove.h"
 #include "high/model/CModel.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
-
-// The head-up display file of the layout writer (its header's Bytes name clashes with the effect
-// record writer's, which the enemy rig brings).
-namespace test {
-std::vector<std::vector<uint8_t>> HudChunks(int omit);
-std::vector<uint8_t> LayoutPackage(const std::vector<std::vector<uint8_t>>& chunks);
-}  // namespace test
+#include "tests/support/LoadedGauge.h"
+#include "tests/support/TestWork.h"
 
 namespace {
 
@@ -96,35 +97,8 @@ TEST_F(BossTest, SetUpBindsSixChainsTheBone9ModelAndVitality3000) {
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
 
-// The gauge's resources in the load control's slot (kind 6, type 3) while in scope.
-class LoadedGauge {
- public:
-  LoadedGauge() : slot_(gLoadCtrl.GetLoadOne(6, 3)) {
-    const std::vector<uint8_t> file = test::LayoutPackage(test::HudChunks(-1));
-    desc_ = SFileDesc{0, 1};
-    slot_->desc = &desc_;
-    slot_->data = MemAlloc(&slot_->memory, static_cast<unsigned>(file.size()), 0);
-    if (slot_->data == nullptr) return;
-    std::memcpy(slot_->data, file.data(), file.size());
-    PackageFixUp(slot_->data, slot_->GetDataSize());
-    slot_->state = LD_STATE_LOADED;
-  }
-  ~LoadedGauge() {
-    slot_->memory.Release();
-    slot_->data = nullptr;
-    slot_->desc = nullptr;
-    slot_->state = LD_STATE_FREE;
-  }
-  LoadedGauge(const LoadedGauge&) = delete;
-  LoadedGauge& operator=(const LoadedGauge&) = delete;
-
- private:
-  SLoadOne* slot_;
-  SFileDesc desc_{};
-};
-
 TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
-  LoadedGauge resources;
+  test::LoadedGauge resources;
   test::BossPackage package;
   for (const int32_t flag : {0, 2, -1}) {
     Recording* enemy = Make(package.get(), flag);
@@ -334,6 +308,94 @@ TEST_F(BossTest, KillRequestEndsItsShadowAndEveryWorkItKeeps) {
   if (shadow != nullptr) EXPECT_TRUE(shadow->IsGone());
   for (CWork* w : kept) EXPECT_TRUE(w->IsGone());
   for (int slot = 0; slot < NPD_KEPT_MAX; ++slot) EXPECT_EQ(enemy->GetKept(slot), nullptr);
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
+// A shadow and a gauge that write down their kill requests beside the kept works', with the
+// enemies live in the room at that moment; built in the test's storage and linked as their
+// creates link them.
+template <class Base>
+class Logged : public Base {
+ public:
+  template <class... Args>
+  Logged(bool* alive, WorkLog* log, const CEnemySetCtrl* sets, std::string name, Args... args)
+      : Base(args...), mLog(log), mSets(sets), mName(std::move(name)), mAlive(alive) {
+    *mAlive = true;
+  }
+  ~Logged() override { *mAlive = false; }
+  void OnKillRequest() override {
+    mLog->Add(mName, mSets->GetLiveCount() == 0 ? "OnKillRequest off the list" : "OnKillRequest");
+    Base::OnKillRequest();
+  }
+  WorkLog* mLog;
+  const CEnemySetCtrl* mSets;
+  std::string mName;
+  bool* mAlive;
+};
+
+template <class T>
+class Placed {
+ public:
+  template <class... Args>
+  T* Make(int list, Args... args) {
+    T* work = new (bytes_) T(&alive_, args...);
+    CWork::LinkCreated(work, list);
+    return work;
+  }
+  ~Placed() {
+    if (!alive_) return;
+    T* work = std::launder(reinterpret_cast<T*>(bytes_));
+    if (work->GetListIndex() != -1) gWorkMove.Unlink(work);
+    work->~T();
+  }
+
+ private:
+  alignas(T) unsigned char bytes_[sizeof(T)];
+  bool alive_ = false;
+};
+
+TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterImagesAndLastTheGauge) {
+  test::BossPackage package;
+  Recording* enemy = MakeQuiet(package.get());
+  ASSERT_NE(enemy, nullptr);
+  room.enemySets.AddEnemy(enemy);
+  ASSERT_EQ(room.enemySets.GetLiveCount(), 1);
+
+  // Every work the boss keeps replaced by one that logs its kill request.
+  WorkLog log;
+  TestWorkPool pool;
+  for (int slot = 0; slot < NPD_KEPT_MAX; ++slot) {
+    if (CWork* made = enemy->mpKept[slot]) made->RequestKill();
+    enemy->mpKept[slot] = nullptr;
+  }
+  const int slots[13] = {NPD_KEPT_DEATH_EFFECT, NPD_KEPT_DEATH_SECOND, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                         NPD_KEPT_AFTER_IMAGE_A, NPD_KEPT_AFTER_IMAGE_B};
+  // Filled in reverse, so that an order taken from the slots' numbers fails.
+  for (int i = 12; i >= 0; --i) {
+    enemy->mpKept[slots[i]] = pool.Create(&log, "kept " + std::to_string(slots[i]), 9);
+  }
+  Placed<Logged<CEfcShadow>> shadow;
+  Placed<Logged<CUIDCockpit01>> gauge;
+  if (enemy->mpShadow != nullptr) enemy->mpShadow->RequestKill();
+  enemy->mpShadow = shadow.Make(EFC_WORK_LIST, &log, &room.enemySets, std::string("shadow"), 0,
+                                static_cast<IActor*>(enemy), static_cast<const FMATRIX*>(nullptr), 1.0f);
+  const float vitality = 3000.0f;
+  enemy->mpGauge = gauge.Make(UID_WORK_LIST, &log, &room.enemySets, std::string("gauge"), static_cast<SLoadOne*>(nullptr),
+                              &vitality, 3000.0f, 0);
+
+  enemy->RequestKill();
+  // The Part's order: the live list first (every callee sees the boss gone from it), then the
+  // shadow, the two death works, the nine effect works, the two after-images, last the gauge.
+  const std::vector<std::string> expected = {
+      "shadow:OnKillRequest off the list", "kept 0:OnKillRequest",  "kept 12:OnKillRequest", "kept 1:OnKillRequest",
+      "kept 2:OnKillRequest",              "kept 3:OnKillRequest",  "kept 4:OnKillRequest",  "kept 5:OnKillRequest",
+      "kept 6:OnKillRequest",              "kept 7:OnKillRequest",  "kept 8:OnKillRequest",  "kept 9:OnKillRequest",
+      "kept 10:OnKillRequest",             "kept 11:OnKillRequest", "gauge:OnKillRequest off the list",
+  };
+  EXPECT_EQ(log.events, expected);
+  EXPECT_EQ(enemy->mpGauge, nullptr);
+  EXPECT_EQ(enemy->mpShadow, nullptr);
   world.Frames(2);
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
