@@ -13,6 +13,7 @@
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
+#include "gs/GsDevice.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "tests/support/DemoPackageWriter.h"
@@ -202,6 +203,9 @@ void EnemyWorld::Frames(int count) {
 }
 
 void EnemyWorld::MovePass() {
+  // No device presents here: end the last frame as the device would, so that the layers' draw
+  // lists and the frame memory start empty and do not grow frame after frame.
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   SetRate(gRate);
   GraphResetOtLists();
   gVram.ResetTransferSlots();

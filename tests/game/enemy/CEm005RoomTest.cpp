@@ -39,7 +39,7 @@ std::vector<std::pair<int, std::vector<uint8_t>>> RoomGroups() {
   };
 }
 
-struct EnemyRoomTest : ::testing::Test {
+struct SpawnerRoomTest : ::testing::Test {
   void SetUp() override {
     fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
@@ -79,7 +79,7 @@ struct EnemyRoomTest : ::testing::Test {
   std::vector<uint8_t> block;
 };
 
-TEST_F(EnemyRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndTheBossDiesWithItsGauge) {
+TEST_F(SpawnerRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndTheBossDiesWithItsGauge) {
   ASSERT_TRUE(groups.Ready());
   ASSERT_EQ(room.enemySets.mpSource, CEnemySource::Game()) << "the game's factory and loader";
   test::EnemySetWriter writer;
