@@ -52,6 +52,7 @@ const GameTablesSection kSections[] = {
     {"file-entries", StatusFileEntryParseLine, StatusFileEntryReset},
     {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
     {"player-params", PlayerParamParseLine, PlayerParamReset},
+    {"player-status", PlayerStatusParseLine, PlayerStatusReset},
     {"customize", CustomizeTableParseLine, CustomizeTableReset},
     {"enemy-hitmarks", EnemyHitMarkParseLine, EnemyHitMarkReset},
 };

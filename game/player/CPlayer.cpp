@@ -12,6 +12,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/player/CPlayerHandle.h"
+#include "game/player/CPlayerParams.h"
 #include "game/stage/CStage.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
@@ -69,6 +70,7 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   for (CCnsIK& ik : mFootIK) ik.mEnable = 0;
   mDamageResult.state[0] = mDamageResult.state[1] = 255;
   // The player's hits go through its own damage object with the rates of its status block.
+  mpStatusBlocks = PlayerStatusBlocks(type, &mStatusBlockCount);
   mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }

@@ -40,8 +40,30 @@ void FillBuiltIn() {
   gParams.given[0][PL_PARAM_MOVE_ROW] = gParams.given[0][PL_PARAM_MOVE_ROW + 1] = true;
 }
 
+struct SStatusTables {
+  SPlayerStatusBlock block[PL_TYPE_NUM][PL_STATUS_BLOCKS];
+  bool given[PL_TYPE_NUM][PL_STATUS_BLOCKS] = {};
+  bool any = false;
+  bool noted = false;
+};
+SStatusTables gStatus;
+
+void FillStatusBuiltIn() {
+  gStatus = SStatusTables{};
+  for (auto& type : gStatus.block) {
+    for (SPlayerStatusBlock& b : type) {
+      b = SPlayerStatusBlock{};
+      for (float& r : b.rates.classRate) r = 100.0f;
+      for (float& r : b.rates.typeRate) r = 100.0f;
+    }
+  }
+}
+
 struct SBuiltIn {
-  SBuiltIn() { FillBuiltIn(); }
+  SBuiltIn() {
+    FillBuiltIn();
+    FillStatusBuiltIn();
+  }
 };
 SBuiltIn gBuiltIn;
 
@@ -97,4 +119,45 @@ const uint8_t* PlayerParamBlock(int type, uint32_t* size) {
   }
   *size = PL_PARAM_BLOCK_BYTES;
   return gParams.block[type];
+}
+
+void PlayerStatusReset() { FillStatusBuiltIn(); }
+
+bool PlayerStatusParseLine(const GameTablesLine& line) {
+  int32_t type = 0;
+  int32_t index = 0;
+  if (line.Count() != 2 + 14 || !line.Int(0, 0, PL_TYPE_NUM - 1, &type) ||
+      !line.Int(1, 0, PL_STATUS_BLOCKS - 1, &index) || gStatus.given[type][index]) {
+    return false;
+  }
+  SPlayerStatusBlock b{};
+  float rates[12] = {};
+  int32_t ignore[2] = {};
+  for (int i = 0; i < 12; ++i) {
+    if (!line.Float(2 + i, &rates[i])) return false;
+  }
+  for (int i = 0; i < 2; ++i) {
+    if (!line.Int(14 + i, 0, 1, &ignore[i])) return false;
+  }
+  b.calc.gauge1Max = rates[0];
+  b.calc.gauge2Max = rates[1];
+  for (int i = 0; i < 8; ++i) b.rates.classRate[i] = rates[2 + i];
+  for (int i = 0; i < 2; ++i) b.rates.typeRate[i] = rates[10 + i];
+  for (int i = 0; i < 2; ++i) b.ignore[i] = static_cast<uint8_t>(ignore[i]);
+  gStatus.block[type][index] = b;
+  gStatus.given[type][index] = true;
+  gStatus.any = true;
+  return true;
+}
+
+const uint8_t* PlayerStatusBlocks(int type, int32_t* count) {
+  *count = 0;
+  if (type < 0 || type >= PL_TYPE_NUM) return nullptr;
+  GameTablesRead();
+  if (!gStatus.any && !gStatus.noted) {
+    gStatus.noted = true;
+    WinDebugLog("data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt");
+  }
+  *count = PL_STATUS_BLOCKS;
+  return reinterpret_cast<const uint8_t*>(gStatus.block[type]);
 }

@@ -27,3 +27,15 @@ constexpr uint32_t PL_PARAM_BLOCK_BYTES = 4 + 2 * 24 + 4 * 9 * PL_PARAM_JUMP_ROW
 const uint8_t* PlayerParamBlock(int type, uint32_t* size);
 bool PlayerParamParseLine(const GameTablesLine& line);
 void PlayerParamReset();
+
+// The status blocks of each character type (the 84-byte blocks SetDamageParam copies): block 0
+// the normal one, 1 to 5 the forms, 6 to 18 the guard sets, 19 the split hold. The values come
+// from the "[player-status]" section of data2/gametables.txt, one line per block: type, block,
+// then the two gauge maxima, the eight class rates and the two hit-type rates (per cent) and the
+// two ignore flags (0 or 1). A block given twice is refused. A block the file does not give takes
+// every hit as the attack deals it (rates 100, gauges 0); without the section that holds for
+// every block (noted once in the log).
+constexpr int PL_STATUS_BLOCKS = 20;
+const uint8_t* PlayerStatusBlocks(int type, int32_t* count);
+bool PlayerStatusParseLine(const GameTablesLine& line);
+void PlayerStatusReset();

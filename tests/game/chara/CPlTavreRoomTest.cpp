@@ -24,6 +24,7 @@
 #include "game/chara/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
 #include "game/player/SAttackData.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CLoad.h"
@@ -665,6 +666,41 @@ TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAn
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
   gAppli.GetView().SetViewMatrix(&identity);
+}
+
+}  // namespace
+
+namespace {
+
+// An enemy's hit goes through the status block of the character's tables: its class rate of 50
+// halves the damage of class 0, class 1 keeps the default of 100; a hit beyond the vitality
+// empties it.
+TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
+  install_.WriteText("data2/gametables.txt",
+                     "[player-status]\n"
+                     "0 0 0 0 50 100 100 100 100 100 100 100 100 100 0 0\n");
+  GameTablesReset();
+  Mount();
+  MakeTavre();
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt at rate 1.0
+  fake::Actor enemy;
+  enemy.mPos = FVECTOR{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f, 1.0f};
+  SAttackStatus hit{};
+  hit.damage = 30.0f;
+  hit.playerReaction = 255;
+  hit.sparkDirection = -1;
+  hit.guardKind = 255;
+  ASSERT_FLOAT_EQ(tavre_->mDamageResult.hp, 1000.0f);
+  tavre_->Damage(&hit, &enemy, &enemy.mPos);
+  EXPECT_FLOAT_EQ(tavre_->mDamageResult.hp, 985.0f) << "class 0 at 50 per cent";
+  hit.attackClass = 1;
+  tavre_->Damage(&hit, &enemy, &enemy.mPos);
+  EXPECT_FLOAT_EQ(tavre_->mDamageResult.hp, 955.0f) << "class 1 in full";
+  hit.damage = 1.0e6f;
+  tavre_->Damage(&hit, &enemy, &enemy.mPos);
+  EXPECT_LE(tavre_->mDamageResult.hp, 0.0f) << "a hit beyond the vitality empties it";
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+  GameTablesReset();
 }
 
 }  // namespace

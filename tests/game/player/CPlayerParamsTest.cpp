@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/core/GameTables.h"
+#include "game/player/PlayerDefs.h"
 #include "low/LittleEndian.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
@@ -68,6 +69,53 @@ TEST(PlayerParamsTest, WithoutTheSectionJumpsReadZeroNotedOnce) {
   const size_t first = log.find("[player-params]");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(log.find("[player-params]", first + 1), std::string::npos) << "noted once";
+  GameTablesReset();
+}
+
+TEST(PlayerParamsTest, StatusBlocksComeFromTheTablesAndTakeHitsAsDealtWithoutThem) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[player-status]\n"
+                    "0 6 100 200 50 50 50 50 50 50 50 25 100 0 0 1\n"  // a guard set
+                    "3 19 0 0 1 1 1 1 1 1 1 1 1 1 0 0\n"                      // the last block
+                    "0 6 0 0 1 1 1 1 1 1 1 1 1 1 0 0\n"                       // given twice
+                    "0 20 0 0 1 1 1 1 1 1 1 1 1 1 0 0\n"                      // beyond the blocks
+                    "4 0 0 0 1 1 1 1 1 1 1 1 1 1 0 0\n"                       // no type 4
+                    "1 0 0 0 1 1 1 1 1 1 1 1 1 1 0 2\n"                       // an ignore flag of 2
+                    "1 1 0 0 1 1 1 1 1 1 1 1 1 1 0\n");                       // a value short
+  GameTablesReset();
+  int32_t count = 0;
+  const auto* blocks = reinterpret_cast<const SPlayerStatusBlock*>(PlayerStatusBlocks(0, &count));
+  ASSERT_NE(blocks, nullptr);
+  EXPECT_EQ(count, 20);
+  const SPlayerStatusBlock& guard = blocks[6];
+  EXPECT_FLOAT_EQ(guard.calc.gauge1Max, 100.0f);
+  EXPECT_FLOAT_EQ(guard.calc.gauge2Max, 200.0f);
+  EXPECT_FLOAT_EQ(guard.rates.classRate[0], 50.0f);
+  EXPECT_FLOAT_EQ(guard.rates.classRate[7], 25.0f);
+  EXPECT_FLOAT_EQ(guard.rates.typeRate[0], 100.0f);
+  EXPECT_FLOAT_EQ(guard.rates.typeRate[1], 0.0f);
+  EXPECT_EQ(guard.ignore[0], 0);
+  EXPECT_EQ(guard.ignore[1], 1);
+  // A block the file does not give deals every hit in full.
+  EXPECT_FLOAT_EQ(blocks[0].rates.classRate[3], 100.0f);
+  EXPECT_FLOAT_EQ(blocks[0].rates.typeRate[1], 100.0f);
+  EXPECT_EQ(PlayerStatusBlocks(4, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(GameTablesRefusedCount(), 5);
+  GameTablesReset();
+
+  TempInstall bare;
+  GameTablesReset();
+  WinDebugLogClear();
+  blocks = reinterpret_cast<const SPlayerStatusBlock*>(PlayerStatusBlocks(2, &count));
+  PlayerStatusBlocks(1, &count);
+  ASSERT_NE(blocks, nullptr);
+  for (int b = 0; b < 20; ++b) EXPECT_FLOAT_EQ(blocks[b].rates.classRate[2], 100.0f) << b;
+  const std::string& log = WinDebugLogText();
+  const size_t first = log.find("[player-status]");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("[player-status]", first + 1), std::string::npos) << "noted once";
   GameTablesReset();
 }
 
