@@ -10,6 +10,8 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "tests/game/PendingFakes.h"
+#include "game/enemy/CEm011Shl00.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/FakePlayer.h"
@@ -77,6 +79,7 @@ class Em011Room : public ::testing::Test {
   void Frame() {
     room.enemySets.Move();
     room.collisionGame.BeginFrame();
+    player.manager.Update(0, 1.0f);
     world.Frames(1);
     room.collisionGame.EndFrame();
   }
@@ -96,6 +99,8 @@ class Em011Room : public ::testing::Test {
   EnemyClassScope scope{classes};
   RoomSource source;
   std::vector<uint8_t> block;
+  // The player's body volume.
+  CollisionActor player{0, {{COLLISION_ENTRY_DEFENCE, Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
 };
 
 TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatters) {
@@ -144,6 +149,33 @@ TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatte
   EXPECT_GT(construct->mSpread.GetEntryNum(), 0);
   for (int f = 0; f < 200 && Find<CEm012>() != nullptr; ++f) Frame();
   EXPECT_EQ(Find<CEm012>(), nullptr) << "removed after the scatter";
+}
+
+// The flyer's shot flies through the player's body volume and hurts it with its flight hit; only
+// scenery or a gimmick stops it.
+TEST_F(Em011Room, AShotHurtsThePlayersBodyOnItsWayWithoutStopping) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  Frame();
+  Frame();
+  CEm011* flyer = Find<CEm011>();
+  ASSERT_NE(flyer, nullptr);
+
+  player.Place(0, 0.0f, 100.0f, -600.0f);
+  player.Activate(0);
+  const FVECTOR from{0.0f, 100.0f, 0.0f, 1.0f};
+  const FVECTOR aim{0.0f, 100.0f, -1000.0f, 1.0f};
+  CEm011Shl00* shot = CEm011Shl00::Create(&from, &aim);
+  ASSERT_NE(shot, nullptr);
+  for (int f = 0; f < 20; ++f) Frame();
+  EXPECT_EQ(shot->Step(), EM011_SHOT_FLY) << "the body does not stop it";
+  EXPECT_LT(shot->mPos.z, -800.0f) << "past the body";
+  std::vector<const SAttackStatus*> hits;
+  for (const ActorCall& call : player.actor.calls) {
+    if (call.name == "Damage") hits.push_back(call.status);
+  }
+  ASSERT_EQ(hits.size(), 1u) << "one flight hit for its one attack number";
+  EXPECT_FLOAT_EQ(hits[0]->damage, 300.0f) << "the flight hit's record (3)";
 }
 
 }  // namespace
