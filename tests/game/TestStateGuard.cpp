@@ -9,6 +9,7 @@
 #include "game/core/CAppli.h"
 #include "game/enemy/CEm013.h"
 #include "game/enemy/CEmShl000.h"
+#include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsSurface.h"
 #include "high/work/CMtRandom.h"
@@ -47,6 +48,9 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     // A capture leaves the picture frozen and a movie frame marked for the next copy.
     gAppli.mFrozen = frozen_;
     Gs_MovieResetForTest();
+    // A test that draws without presenting leaves its draw lists and frame memory behind; each
+    // later draw would walk them. End the frame as the device would.
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
     // The shared random sequence: particles and choices draw from it.
     gMtRandom = random_;
     // The archers' class-wide records: the arrows' landing offsets and the death fade.

@@ -15,6 +15,10 @@ class CPlayerFormTest : public ::testing::Test {
     gEfcPubRemoval.Clear();
     data_.Give(&player_);
     player_.mStatusBlock.calc = SDamageCalcParam{1000.0f, 500.0f, 300.0f};
+    // The character's status blocks: every one with the gauge maxima 500 and 300.
+    for (SPlayerStatusBlock& b : blocks_) b.calc = SDamageCalcParam{0.0f, 500.0f, 300.0f};
+    player_.mpStatusBlocks = reinterpret_cast<const uint8_t*>(blocks_);
+    player_.mStatusBlockCount = 20;
     player_.mDamageResult.gauge1 = 10.0f;
     player_.mDamageResult.gauge2 = 20.0f;
     player_.mWeaponId[0] = 2;
@@ -28,6 +32,7 @@ class CPlayerFormTest : public ::testing::Test {
   fake::Room room_;
   test::FakePlayer& player_ = *room_.player;
   fake::PlayerData data_;
+  SPlayerStatusBlock blocks_[20]{};
 };
 
 TEST_F(CPlayerFormTest, TheFormRequestFollowsTheCharacterSlotAndCostume) {
@@ -123,7 +128,7 @@ TEST_F(CPlayerFormTest, ASwitchFillsBothDamageGaugesAndAReturnOnlyClampsThem) {
   // Back to form 0 with lower maxima: clamped, never raised.
   player_.mDamageResult.gauge1 = 500.0f;
   player_.mDamageResult.gauge2 = 20.0f;
-  player_.mStatusBlock.calc.gauge1Max = 100.0f;
+  blocks_[0].calc.gauge1Max = 100.0f;
   player_.mTransformedFlag = 0;
   player_.SetFormRequest(0);
   player_.ApplyForm(0, 0, 0);
