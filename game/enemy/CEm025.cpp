@@ -27,6 +27,8 @@
 #include "high/work/CWorkTrans.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
+#include "high/collision/CCollision.h"
 
 namespace {
 
@@ -115,6 +117,8 @@ CNonPlayer* CEm025::Create(SEnemyCreateData* record, void* package) {
   enemy->mPackageSize = packageSize;
   return enemy;
 }
+
+void CEm025::SetFreeSphereRadius(float radius) { WriteF32LE(&mFreeShape[0][32], radius); }
 
 void CEm025::InitAi(const SEnemyCreateData* record, const SComParam* param, IComActionState* state, IActor* owner) {
   CCom::Init(record, param, state, owner);
@@ -244,6 +248,20 @@ bool CEm025::SetupParts() {
   for (int k = 0; k < EM025_PARTS; ++k) {
     mPartCollision[k].Init(list, mItemSize[EM025_ITEM_COLLISION], shapes, mItemSize[EM025_ITEM_SHAPES], 2, kEm025AttackStatus, 20,
                            this, &mPartDamage[k]);
+  }
+
+  // The free attack volumes: a sphere of radius 100 and a box of extents 1000, 50, 1000.
+  mFreeShape[0][0] = COLLISION_KIND_SPHERE;
+  WriteF32LE(&mFreeShape[0][28], 1.0f);
+  SetFreeSphereRadius(100.0f);
+  mFreeShape[1][0] = COLLISION_KIND_BOX;
+  WriteF32LE(&mFreeShape[1][28], 1.0f);
+  WriteF32LE(&mFreeShape[1][40], 1000.0f);
+  WriteF32LE(&mFreeShape[1][44], 50.0f);
+  WriteF32LE(&mFreeShape[1][48], 1000.0f);
+  for (int i = 0; i < 2; ++i) {
+    mFreeCollision[i].Init(mFreeList[i], sizeof(mFreeList[i]), mFreeShape[i], sizeof(mFreeShape[i]), 3,
+                           kEm025AttackStatus, 20, this, nullptr);
   }
 
   // Vitality.

@@ -328,6 +328,11 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   CCollisionMgr mBodyCollision;
   CCollisionMgr mPartCollision[EM025_PARTS];
   CCollisionMgr mFreeCollision[2];
+  // The free volumes' one-entry lists and shapes: A a sphere (radius at byte 32), B a box (half
+  // extents at bytes 40, 44, 48).
+  uint8_t mFreeList[2][4] = {{0x01, 0, 0, 0}, {0x01, 0, 0, 0}};
+  uint8_t mFreeShape[2][80] = {};
+  void SetFreeSphereRadius(float radius);
   CDamageMulti mBodyDamage;
   CDamageMulti mPartDamage[EM025_PARTS];
   SDamageParam mDamageRates{};

@@ -150,6 +150,7 @@ void CEm025::StartAction(int action) {
       KillActionEffects();
       mFreeCollision[0].NewAttackNo();
       mFreeCollision[0].SetAttackStatus(12);
+      SetFreeSphereRadius(50.0f);
       for (FMATRIX& m : mVolume) Vu0UnitMatrix(&m);
       mFreeCollision[0].ReleaseAll();
       mSprayTime = 0.0f;
@@ -688,6 +689,7 @@ void CEm025::ActPart0() {
       case 5:
         mFreeCollision[0].NewAttackNo();
         mFreeCollision[0].SetAttackStatus(6);
+        SetFreeSphereRadius(100.0f);
         for (int i = 0; i < 10; ++i) {
           const FMATRIX* follow = &mVolume[i];
           mFreeCollision[0].SetCollision(0, 60, &follow, 1);

@@ -120,7 +120,7 @@ void CEm025Shl02::RunStep() {
   // A fragment that never sinks or meets the player ends after its life or outside the stage.
   mLife -= mSpeed;
   const FVECTOR at{mMatrix[3][0], mMatrix[3][1], mMatrix[3][2], 1.0f};
-  if (!hitPlayer && at.y >= EM025_SHELL_FLOOR && mLife >= 0.0f && InsideGrid(&at)) {
+  if (!hitPlayer && at.y >= EM025_SHELL_FLOOR && mLife > 0.0f && InsideGrid(&at)) {
     mCollision.Update(0, mSpeed);
     return;
   }
