@@ -85,7 +85,10 @@ CEm025::CEm025() {
 CEm025::~CEm025() = default;
 
 CNonPlayer* CEm025::Create(SEnemyCreateData* record, void* package) {
-  const uint32_t packageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
+  return CreateSized(record, package, CNonPlayerDeath::LoadedPackageSize(package, record));
+}
+
+CNonPlayer* CEm025::CreateSized(SEnemyCreateData* record, void* package, uint32_t packageSize) {
   // The skeletons come from the models' headers; each must fit its array.
   const int body = ModelJoints(package, packageSize, EM025_ITEM_BODY);
   int parts[EM025_PARTS];

@@ -181,6 +181,8 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   // The pooled create with the skeleton sizes of the package's models; null when memory runs out,
   // a skeleton is larger than its array or the bones pass the 400 slots.
   static CNonPlayer* Create(SEnemyCreateData* record, void* package);
+  // The same with the package's size known (the loader's, or a caller's own package).
+  static CNonPlayer* CreateSized(SEnemyCreateData* record, void* package, uint32_t packageSize);
 
   // ---- CWork ----
   void Move() override;

@@ -11,8 +11,10 @@
 //   spec.bodyTriggers[32] = {{5, 0, {0, 1, 0, 0, 0}}};   // body entry 32 raises trigger (0, 1) at frame 5
 //   fake::Room room;
 //   test::LoadedEnemyGroups groups({{16, test::Em025Items(spec)}}, &room);
+#include <algorithm>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "game/world/CCharTblMgr.h"
@@ -21,9 +23,9 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/KeyChannelWriter.h"
-#include "tests/support/SimpleEnemyPackage.h"
+#include "tests/support/ModelWriter.h"
 
 namespace test {
 
@@ -69,33 +71,71 @@ inline std::vector<uint8_t> Em025Table(const Em025Spec& spec, bool body) {
   return WriteCharTable(table);
 }
 
-inline std::vector<ItemBytes> Em025ItemList(const Em025Spec& spec = {}) {
-  std::vector<ItemBytes> items(33);
+using Em025Bytes = std::vector<uint8_t>;
+
+// A chain of `joints` joints (10 apart along y), one part per joint up to `parts`.
+inline Em025Bytes Em025Model(int joints, int parts) {
+  MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
+  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
+  spec.parts.clear();
+  for (int p = 0; p < std::max(parts, 1); ++p) {
+    MdlPartSpec part;
+    part.materials[0].skinJoint = static_cast<uint8_t>(std::min(p, joints - 1));
+    spec.parts.push_back(part);
+  }
+  spec.partTable.assign(spec.joints.size(), 0);
+  for (size_t j = 0; j < spec.joints.size(); ++j) {
+    spec.partTable[j] = static_cast<uint8_t>(std::min<size_t>(j, spec.parts.size() - 1));
+  }
+  return WriteModel(spec).bytes;
+}
+
+// A still motion naming every joint of the skeleton.
+inline std::vector<uint8_t> Em025Motion(int joints, float end) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.boneFlags.assign(static_cast<size_t>(joints), 0);
+  spec.boneFlags[0] = 0x40;  // translation x
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return WriteMotion(spec);
+}
+
+inline std::vector<Em025Bytes> Em025ItemList(const Em025Spec& spec = {}) {
+  std::vector<Em025Bytes> items(33);
   items[0] = WriteDataPackage({});
-  items[1] = ChainModel(spec.bodyJoints, 24);
-  for (int k = 0; k < 3; ++k) items[2 + k] = ChainModel(spec.partJoints[k], 3);
-  items[5] = ChainModel(spec.anchorJoints, 2);
-  items[6] = ChainModel(9, 9);
-  items[12] = ChainModel(spec.bodyJoints, 13);
-  for (int k = 0; k < 3; ++k) items[13 + k] = ChainModel(spec.partJoints[k], 13);
-  for (int k = 0; k < 3; ++k) items[16 + k] = ChainModel(1, 1);
-  items[19] = WriteDataPackage({EnemyMotion(spec.bodyJoints, spec.motionFrames)});
-  for (int k = 0; k < 3; ++k) items[20 + k] = WriteDataPackage({EnemyMotion(spec.partJoints[k], spec.motionFrames)});
+  items[1] = Em025Model(spec.bodyJoints, 24);
+  for (int k = 0; k < 3; ++k) items[2 + k] = Em025Model(spec.partJoints[k], 3);
+  items[5] = Em025Model(spec.anchorJoints, 2);
+  items[6] = Em025Model(9, 9);
+  items[12] = Em025Model(spec.bodyJoints, 13);
+  for (int k = 0; k < 3; ++k) items[13 + k] = Em025Model(spec.partJoints[k], 13);
+  for (int k = 0; k < 3; ++k) items[16 + k] = Em025Model(1, 1);
+  items[19] = WriteDataPackage({Em025Motion(spec.bodyJoints, spec.motionFrames)});
+  for (int k = 0; k < 3; ++k) items[20 + k] = WriteDataPackage({Em025Motion(spec.partJoints[k], spec.motionFrames)});
   items[23] = WriteDataPackage({});
   std::vector<ChannelSpec> channels = {FloatChannel({{0, 0.0f}, {10, 1.0f}}), FloatChannel({{0, 1.0f}, {10, 0.0f}})};
   if (spec.shortKeys) channels.resize(1);
   items[24] = WriteChannelBlock({}, channels);
   items[25] = Em025Table(spec, true);
   for (int r = 0; r < 3; ++r) items[26 + r] = Em025Table(spec, false);
-  items[29] = ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
+  items[29] = Em025Bytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
   items[30] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
-  items[31] = ItemBytes{0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0};
+  items[31] = Em025Bytes{0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0};
   items[32] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 50.0f});
   if (spec.omit >= 0 && spec.omit < static_cast<int>(items.size())) items[spec.omit].clear();
   return items;
 }
 
-inline std::vector<uint8_t> Em025Items(const Em025Spec& spec = {}) { return PackageOfItems(Em025ItemList(spec)); }
+inline std::vector<uint8_t> Em025Items(const Em025Spec& spec = {}) {
+  const std::vector<Em025Bytes> items = Em025ItemList(spec);
+  std::vector<std::optional<PackageBytes>> present(items.size());
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].empty()) present[i] = items[i];
+  }
+  return WriteDataPackage(present);
+}
 
 // The trigger bytes the boss's actions wait for: the turns (entries 2, 3), the chain break (32,
 // trigger (0, 1)), the lunge's two steps (46, 47) and the part-2 attack (42).
