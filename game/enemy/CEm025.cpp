@@ -33,7 +33,6 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm025";
-constexpr FVECTOR kArenaCentre{2500.0f, 0.0f, 3250.0f, 1.0f};
 constexpr float kRegrowStart[4] = {4000.0f, 2000.0f, 1800.0f, 1600.0f};
 constexpr int kModelJointByte = 0x11;  // the joint count in a model's header
 
@@ -48,15 +47,24 @@ const SComParam kComParam{{}, {}, {}, kDistBands, kLevelBands, kDesire, kCones, 
 constexpr SMdlCrushParam kCrushParam{0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 100.0f, 0.2f,
                                      0.9f, 0.9f, -0.1f, 1.0f, 1, 0, 3, 0x1000000};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 CEnemySetCtrl* EnemySets() {
   CGameMediator* mediator = GetGameMediator();
   return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
 }
+
+}  // namespace
+
+CPlayer* CEm025::MainPlayer() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+}
+
+FVECTOR CEm025::PlayerPos() {
+  CPlayer* player = MainPlayer();
+  return player != nullptr ? FVECTOR{player->mPos.x, player->mPos.y, player->mPos.z, 1.0f} : EM025_ARENA_CENTRE;
+}
+
+namespace {
 
 bool WorkGone(const CWork* work) {
   const uint8_t s = work->GetLifeState();
@@ -234,12 +242,12 @@ bool CEm025::SetupParts() {
   InitAi(&mEnemyCreateData, &kComParam, this, this);
 
   // Placement.
-  mPos = kArenaCentre;
+  mPos = EM025_ARENA_CENTRE;
   FMATRIX unit;
   Vu0UnitMatrix(&unit);
   const FVECTOR rotation{0.0f, 3.1415927f, 0.0f, 0.0f};
   Vu0RotMatrix(&mBodyMtx, &unit, &rotation);
-  Vu0TransMatrix(&mBodyMtx, &mBodyMtx, &kArenaCentre);
+  Vu0TransMatrix(&mBodyMtx, &mBodyMtx, &EM025_ARENA_CENTRE);
   mBodyMtxCopy = mBodyMtx;
   mDraw[EM025_DRAW_BODY].CalcMatrix(&mBodyMtx);
 
@@ -298,8 +306,8 @@ bool CEm025::SetupParts() {
   // Ground below the centre; motion 0 everywhere.
   if (CGameMediator* mediator = GetGameMediator(); mediator != nullptr && mediator->mpStage != nullptr) {
     if (CCollisionScr* scenery = mediator->mpStage->GetCollisionScr()) {
-      const FVECTOR probe{kArenaCentre.x, kArenaCentre.y + 100.0f, kArenaCentre.z, 1.0f};
-      if (!scenery->CheckGround(&probe, &mGroundPoint, nullptr, 16)) mGroundPoint = kArenaCentre;
+      const FVECTOR probe{EM025_ARENA_CENTRE.x, EM025_ARENA_CENTRE.y + 100.0f, EM025_ARENA_CENTRE.z, 1.0f};
+      if (!scenery->CheckGround(&probe, &mGroundPoint, nullptr, 16)) mGroundPoint = EM025_ARENA_CENTRE;
     }
   }
   SetMotionAll(0);
@@ -666,7 +674,7 @@ void CEm025::StartDeath() {
     SetMotionAll(14);
     if (CEffectBase* e = CEffectBase::Create(3, 691, &mBodyMtx, 0x10)) (void)e;
   } else {
-    FVECTOR at = kArenaCentre;
+    FVECTOR at = EM025_ARENA_CENTRE;
     UtilPlayEnemySe(12, &at, static_cast<int8_t>(mId), 0, 1);
   }
 }

@@ -28,6 +28,7 @@
 
 class CEffectBase;
 class CModel;
+class CPlayer;
 class CUIDCockpit01;
 class CWork;
 
@@ -42,6 +43,7 @@ constexpr int EM025_BODY_BONES = 40;
 constexpr int EM025_PART_BONES = 60;     // each of the two arrays of a part
 constexpr int EM025_ANCHOR_BONES = 40;
 constexpr float EM025_HP_MAX = 7200.0f;
+constexpr FVECTOR EM025_ARENA_CENTRE{2500.0f, 0.0f, 3250.0f, 1.0f};
 constexpr float EM025_PART_HP_SUM_PHASE2 = 3200.0f;
 
 // Package items.
@@ -183,6 +185,11 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   static CNonPlayer* Create(SEnemyCreateData* record, void* package);
   // The same with the package's size known (the loader's, or a caller's own package).
   static CNonPlayer* CreateSized(SEnemyCreateData* record, void* package, uint32_t packageSize);
+
+  // The room's main player; null without one.
+  static CPlayer* MainPlayer();
+  // Its position, or the arena centre without a player.
+  static FVECTOR PlayerPos();
 
   // ---- CWork ----
   void Move() override;
@@ -424,6 +431,7 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   float mLungeSoundTimer = 0.0f;
   FMATRIX mVolume[10]{};  // the free attack volumes of manager A
   FMATRIX mBreathMtx{};
+  FMATRIX mBoxMtx{};  // the box volume of the later phases' breath
   float mSprayTime = 0.0f;
   uint8_t mSprayOn = 0;
   int32_t mRegrowPos[EM025_ARMOR_SETS] = {-1, -1, -1, -1, -1};  // the next piece to show, -1 not started

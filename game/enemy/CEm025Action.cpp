@@ -22,16 +22,10 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm025";
-constexpr FVECTOR kArenaCentre{2500.0f, 0.0f, 3250.0f, 1.0f};
 
 constexpr float kLungePrepSpeed[12] = {1.0f, 1.0f, 1.5f, 1.5f, 2.0f, 2.5f, 1.8f, 2.5f, 3.0f, 5.0f, 6.0f, 6.0f};
 constexpr float kLungeReturnDivisor[12] = {2, 2, 1, 1, 2, 1, 0.6f, 2, 0.7f, 0.3f, 1.5f, 0.5f};
 constexpr float kSpraySpeed[12] = {1, 1, 1.5f, 1.5f, 2, 2.5f, 1.5f, 2, 2.5f, 2, 2.5f, 3};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 void Vib(int axes, int amplitude, int frames, int envelope) { gAppli.GetView().SetVib(axes, amplitude, frames, envelope); }
 
@@ -495,7 +489,7 @@ void CEm025::ActLunge(int action) {
         mAimFadeIn = 1;
         CWork::mStep[1] = 9;
         trans = BodyTrans();
-        FVECTOR r{kArenaCentre.x - trans.x, 0.0f, kArenaCentre.z - trans.z, 0.0f};
+        FVECTOR r{EM025_ARENA_CENTRE.x - trans.x, 0.0f, EM025_ARENA_CENTRE.z - trans.z, 0.0f};
         const float divisor = kLungeReturnDivisor[LevelRow()];
         Vu0ScaleVector(&mLungeVelocity, &r, (mLungePhase == 0 ? 0.0021978023f : 0.007751938f) / divisor);
         mMotionSpeed = 1.0f / divisor;
@@ -694,6 +688,15 @@ void CEm025::ActPart0() {
           const FMATRIX* follow = &mVolume[i];
           mFreeCollision[0].SetCollision(0, 60, &follow, 1);
         }
+        if (mPhase != 0 && mBodyBones > 0) {
+          mFreeCollision[1].NewAttackNo();
+          mFreeCollision[1].SetAttackStatus(17);
+          mBoxMtx = *mpBodyBone[0]->mpWorld;
+          mBoxMtx[3][0] += -1700.0f;
+          mBoxMtx[3][2] += 1200.0f;
+          const FMATRIX* box = &mBoxMtx;
+          mFreeCollision[1].SetCollision(0, 60, &box, 1);
+        }
         mSprayOn = 1;
         mSprayTime = 1.0f;
         break;
@@ -705,6 +708,21 @@ void CEm025::ActPart0() {
     }
   }
   mSprayTime += mSpeed;
+  // The field is armed again every 50 frames while it lasts.
+  if (mSprayOn != 0 && mSprayTime < 100.0f && static_cast<int>(mSprayTime) % 50 == 0) {
+    for (int i = 0; i < 2; ++i) {
+      mFreeCollision[i].NewAttackNo();
+      mFreeCollision[i].ReleaseAll();
+    }
+    for (int i = 0; i < 10; ++i) {
+      const FMATRIX* follow = &mVolume[i];
+      mFreeCollision[0].SetCollision(0, 50, &follow, 1);
+    }
+    if (mPhase != 0) {
+      const FMATRIX* box = &mBoxMtx;
+      mFreeCollision[1].SetCollision(0, 60, &box, 1);
+    }
+  }
   if (mSprayOn != 0 && mSprayTime < 100.0f && bone4 != nullptr) {
     static constexpr float kBreath[10][3] = {{40, -50, -1050}, {5, -50, -1080}, {-5, -50, -1050}, {30, -50, -1050},
                                              {-7, -50, -1050}, {30, -50, -1250}, {5, -50, -1400}, {-5, -50, -1250},
@@ -715,6 +733,15 @@ void CEm025::ActPart0() {
       mVolume[i][3][2] = kBreath[i][2] * mSprayTime * 0.002f + (*bone4)[3][2];
     }
     mFreeCollision[0].Update(0, mSpeed);
+    if (mPhase != 0) {
+      for (int c = 0; c < 3; ++c) mBoxMtx[3][c] += mBoxMtx[0][c] * 23.0f * mSpeed;
+      mFreeCollision[1].Update(0, mSpeed);
+    }
+    if (static_cast<int>(mSprayTime) % 10 == 0) {
+      FVECTOR at;
+      Vu0GetMatrixTrans(&at, &mVolume[5]);
+      PlaySe(22, &at);
+    }
   }
   if (mBodyTbl.IsEnd()) {
     mPartMotionHold = 0;

@@ -25,20 +25,22 @@ namespace {
 constexpr const char* kSource = "game/CEm025Shl00";
 constexpr uint8_t kList[COLLISION_ENTRY_BYTES] = {COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_DEFENCE, 0, 0, 0};
 
-std::array<uint8_t, COLLISION_SHAPE_BYTES> Sphere(float radius) {
-  std::array<uint8_t, COLLISION_SHAPE_BYTES> bytes{};
-  bytes[0] = COLLISION_KIND_SPHERE;
-  WriteF32LE(&bytes[28], 1.0f);
-  WriteF32LE(&bytes[32], radius);
-  return bytes;
-}
-const std::array<uint8_t, COLLISION_SHAPE_BYTES> kShape = Sphere(150.0f);
+const std::array<uint8_t, COLLISION_SHAPE_BYTES> kShape = Em025SphereShape(150.0f);
 
 const SAttackStatus kAttack[1] = {Em025Status(0, 3, 1800.0f, 0.0f, 60.0f, 2, 900.0f, 1, 200.0f, 120.0f, 5.0f, 30.0f, 1, 1)};
 
 constexpr float kSplitWeights[4][2] = {{10, 90}, {30, 70}, {30, 70}, {30, 70}};
 
 }  // namespace
+
+std::array<uint8_t, 80> Em025SphereShape(float radius) {
+  static_assert(COLLISION_SHAPE_BYTES == 80);
+  std::array<uint8_t, 80> bytes{};
+  bytes[0] = COLLISION_KIND_SPHERE;
+  WriteF32LE(&bytes[28], 1.0f);  // w of the centre
+  WriteF32LE(&bytes[32], radius);
+  return bytes;
+}
 
 // Rows 0, 3, 6, 9 fly 300 frames unsplit; the others 10 frames and give four fragment vectors.
 const SEm025FlightEntry kEm025Flight[12][4] = {
@@ -57,8 +59,7 @@ const SEm025FlightEntry kEm025Flight[12][4] = {
 };
 
 void Em025ShellHitReward(const FVECTOR* at, const FVECTOR* contact, float damage) {
-  CGameMediator* mediator = GetGameMediator();
-  CPlayer* player = mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+  CPlayer* player = CEm025::MainPlayer();
   const float distance = player != nullptr ? Vu0Distance(&player->mPos, contact) : 100000.0f;
   const bool near = !(damage < 100.0f || distance >= 500.0f);
   ItemDropScatter(near ? 10 : 3, at, 100.0f);
@@ -205,8 +206,7 @@ void CEm025Shl00::Fly() {
   mFlightSpeed = UtilAddLimit(mFlightSpeed, 6.0f, 0.7f * mSpeed);
   const float step = mFlightSpeed * mFlightSpeed;
   if (mFlightTimeStart - 20.0f < mFlightTime) {
-    CGameMediator* mediator = GetGameMediator();
-    CPlayer* player = mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+    CPlayer* player = CEm025::MainPlayer();
     FVECTOR d{0.0f, 0.0f, 0.0f, 0.0f};
     if (player != nullptr) {
       d = FVECTOR{player->mPos.x - mMatrix[3][0], player->mPos.y + 150.0f - mMatrix[3][1], 0.0f, 0.0f};

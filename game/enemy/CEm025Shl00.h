@@ -3,6 +3,7 @@
 // body's forward axis, steers toward the player early in its flight and bursts on the player or
 // when it sinks below 1300; in the later phases it flies briefly and splits into four fragments.
 // The player can destroy it with a hit. It has no model; the player sees its effects.
+#include <array>
 #include <cstdint>
 
 #include "game/player/CLockOnTarget.h"
@@ -28,6 +29,9 @@ struct SEm025FlightEntry {
 static_assert(sizeof(SEm025FlightEntry) == 16);
 // The flight record of a row (level index x 3 + split flag + split choice): four entries.
 extern const SEm025FlightEntry kEm025Flight[12][4];
+
+// The collision shape record of a sphere about the origin.
+std::array<uint8_t, 80> Em025SphereShape(float radius);
 
 // The reward a player's hit on the fireball or a fragment earns: a near hit (damage at least
 // 100 from closer than 500) scatters item 10 and 1500 points, any other item 3 and 500 points.

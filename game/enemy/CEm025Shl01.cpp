@@ -22,14 +22,7 @@ namespace {
 
 constexpr const char* kSource = "game/CEm025Shl01";
 
-std::array<uint8_t, COLLISION_SHAPE_BYTES> Sphere(float radius) {
-  std::array<uint8_t, COLLISION_SHAPE_BYTES> bytes{};
-  bytes[0] = COLLISION_KIND_SPHERE;
-  WriteF32LE(&bytes[28], 1.0f);
-  WriteF32LE(&bytes[32], radius);
-  return bytes;
-}
-const std::array<uint8_t, COLLISION_SHAPE_BYTES> kShape = Sphere(50.0f);
+const std::array<uint8_t, COLLISION_SHAPE_BYTES> kShape = Em025SphereShape(50.0f);
 
 const SAttackStatus kAttack[1] = {Em025Status(0, 3, 240.0f, 10.0f, 60.0f, 1, 120.0f, 1, 200.0f, 120.0f, 5.0f, 30.0f, 1, 0)};
 
@@ -78,11 +71,6 @@ constexpr SRainTables MakeRain() {
   return t;
 }
 constexpr SRainTables kRain = MakeRain();
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -138,7 +126,7 @@ void CEm025Shl01::Setup() {
   const FMATRIX* b = &mMatrixB;
   mCollision.SetCollision(0, -1, &a, 1);
   mCollision.SetCollision(0, -1, &b, 1);
-  const FVECTOR player = MainPlayer() != nullptr ? MainPlayer()->mPos : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  const FVECTOR player = CEm025::PlayerPos();
   Vu0UnitMatrix(&mMatrix);
   mMatrix[0][0] = mMatrix[1][1] = mMatrix[2][2] = mpRow->size;
   mMatrix[3][0] = player.x;
@@ -190,7 +178,7 @@ void CEm025Shl01::RunStep() {
     case EM025_ROCK_APPEAR:
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
-        const FVECTOR player = MainPlayer() != nullptr ? MainPlayer()->mPos : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+        const FVECTOR player = CEm025::PlayerPos();
         const float spread = mpRow->spread;
         mMatrix[3][0] = gMtRandom.GetFloat() * spread + player.x - spread * 0.5f;
         mMatrix[3][1] = 1000.0f;

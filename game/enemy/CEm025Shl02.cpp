@@ -22,14 +22,7 @@ namespace {
 constexpr const char* kSource = "game/CEm025Shl02";
 constexpr uint8_t kList[COLLISION_ENTRY_BYTES] = {COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_DEFENCE, 0, 0, 0};
 
-std::array<uint8_t, COLLISION_SHAPE_BYTES> Sphere(float radius) {
-  std::array<uint8_t, COLLISION_SHAPE_BYTES> bytes{};
-  bytes[0] = COLLISION_KIND_SPHERE;
-  WriteF32LE(&bytes[28], 1.0f);
-  WriteF32LE(&bytes[32], radius);
-  return bytes;
-}
-const std::array<uint8_t, COLLISION_SHAPE_BYTES> kShape = Sphere(100.0f);
+const std::array<uint8_t, COLLISION_SHAPE_BYTES> kShape = Em025SphereShape(100.0f);
 
 // Entry 0 the fragment's attack; 1 unused; 2 and 3 the far and near reward keys.
 const SAttackStatus kAttack[4] = {

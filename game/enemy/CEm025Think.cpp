@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr FVECTOR kArenaCentre{2500.0f, 0.0f, 3250.0f, 1.0f};
 constexpr float kTurnRate = 0.02727077f;
 
 // Think choice weights (idle, rattle, regrowth) by level index in phase 0; later phases only idle.
@@ -35,22 +34,12 @@ constexpr float kPauseWeight[4][3][5] = {
     {{10, 20, 30, 40, 0}, {20, 40, 30, 10, 0}, {40, 30, 20, 10, 0}},
 };
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-FVECTOR PlayerPos() {
-  CPlayer* player = MainPlayer();
-  return player != nullptr ? FVECTOR{player->mPos.x, player->mPos.y, player->mPos.z, 1.0f} : kArenaCentre;
-}
-
 }  // namespace
 
 void CEm025::Think(int frames) {
-  mBodyMtx[3][0] = kArenaCentre.x;
-  mBodyMtx[3][1] = kArenaCentre.y;
-  mBodyMtx[3][2] = kArenaCentre.z;
+  mBodyMtx[3][0] = EM025_ARENA_CENTRE.x;
+  mBodyMtx[3][1] = EM025_ARENA_CENTRE.y;
+  mBodyMtx[3][2] = EM025_ARENA_CENTRE.z;
   mColorNo = 0;
   mMotionSpeed = 1.0f;
   const int row = LevelRow();
@@ -70,7 +59,7 @@ void CEm025::Think(int frames) {
   const FVECTOR player = PlayerPos();
   FMATRIX inverse;
   Vu0InverseMatrix(&inverse, &mBodyMtx);
-  FVECTOR d{player.x - kArenaCentre.x, player.y - kArenaCentre.y, player.z - kArenaCentre.z, 0.0f};
+  FVECTOR d{player.x - EM025_ARENA_CENTRE.x, player.y - EM025_ARENA_CENTRE.y, player.z - EM025_ARENA_CENTRE.z, 0.0f};
   Vu0NormalizeSelf(&d);
   d.w = 0.0f;
   FVECTOR u;
@@ -165,7 +154,7 @@ void CEm025::ActIdle() {
 
 float CEm025::GetWaitRate() const {
   const FVECTOR player = PlayerPos();
-  const FVECTOR d{player.x - kArenaCentre.x, player.y - kArenaCentre.y, player.z - kArenaCentre.z, 0.0f};
+  const FVECTOR d{player.x - EM025_ARENA_CENTRE.x, player.y - EM025_ARENA_CENTRE.y, player.z - EM025_ARENA_CENTRE.z, 0.0f};
   const float distance = Vu0Length(&d);
   float rate = 1.0f;
   for (const SWaitRate& entry : kWaitRate[GetLevelIndex()]) {

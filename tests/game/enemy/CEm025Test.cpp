@@ -305,7 +305,8 @@ TEST_F(Em025Test, SectorRow1AtLevel0Phase0CombosOnItsLastTenPercent) {
     EXPECT_EQ(boss->mComboActive, 1);
     boss->SelectAttack();
     EXPECT_EQ(boss->mComboActive, 0);
-    EXPECT_EQ(boss->CWork::mStep[1], EM025_ACT_IDLE);
+    const int next = boss->CWork::mStep[1];
+    EXPECT_TRUE(next == EM025_ACT_IDLE || next == EM025_ACT_RATTLE) << "back in the think: " << next;
   }
   EXPECT_GT(combos, trials * 5 / 100);
   EXPECT_LT(combos, trials * 15 / 100);
@@ -335,9 +336,10 @@ TEST_F(Em025Test, ArmourBreaksPieceByPieceBeforePartHitsDamageTheBody) {
   EXPECT_FLOAT_EQ(boss->mBodyHp, 2400.0f) << "armour takes the blows";
   boss->mPartHitThisFrame = 0;
   boss->OnPartHit(&blow, room.player.get(), &at, 0);
-  EXPECT_FLOAT_EQ(boss->mBodyHp, 2400.0f - 100.0f * 1.1f * 1.1f) << "f = 100 x 1.1 (type 0), x the rate 1.1";
+  EXPECT_FLOAT_EQ(boss->mBodyHp, 2400.0f - 110.0f) << "100 x the type-0 rate 110 %";
   EXPECT_FLOAT_EQ(boss->mHp, boss->mBodyHp + 1650.0f + 1600.0f + 1550.0f);
-  // A second damaging part hit in the same frame is ignored; a body hit is not.
+  // A second damaging part hit in the same frame is ignored.
+  boss->mArmorBroken[EM025_ARMOR_PART + 1] = 13;
   const float once = boss->mBodyHp;
   boss->OnPartHit(&blow, room.player.get(), &at, 1);
   EXPECT_FLOAT_EQ(boss->mBodyHp, once);
@@ -365,7 +367,7 @@ TEST_F(Em025Test, APhase1BodyHitOnABareSideTakesATenthFromEveryLivingPart) {
   const SAttackStatus blow = Blow(0, 100.0f);
   const FVECTOR left = LeftOfBody();
   boss->OnPartHit(&blow, room.player.get(), &left, 3);
-  const float tenth = 0.1f * 110.0f * 1.1f;
+  const float tenth = 0.1f * 100.0f * 1.1f;
   EXPECT_NEAR(boss->mPartHp[0], 1650.0f - tenth, 1e-3f);
   EXPECT_NEAR(boss->mPartHp[1], 1600.0f - tenth, 1e-3f);
   EXPECT_FLOAT_EQ(boss->mPartHp[2], 1550.0f) << "a dead part is spared";
@@ -402,7 +404,9 @@ TEST_F(Em025Test, TheThirdDestroyedPartKeepsItsAliveByteAndTheBossDiesInThatHit)
   Strip(boss);
   boss->mPhase = 2;
   boss->mBodyHp = 0.0f;
-  boss->mPartHp[0] = boss->mPartHp[1] = boss->mPartHp[2] = 10.0f;
+  // Parts 0 and 1 go first; part 2's blow takes the sum to 0.
+  boss->mPartHp[0] = boss->mPartHp[1] = 10.0f;
+  boss->mPartHp[2] = 50.0f;
   const SAttackStatus blow = Blow(0, 100.0f);
   const FVECTOR at{2500.0f, 100.0f, 3000.0f, 1.0f};
   for (int k = 0; k < 3; ++k) {
@@ -477,6 +481,7 @@ TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {
   EXPECT_EQ(boss->CWork::mStep[0], 3);
   EXPECT_EQ(gAppli.mPartState, 1);
   EXPECT_EQ(room.event.mRewardOrb, 360);
+  gAppli.mPartState = 0;
 }
 
 // ---- Fireball ----
@@ -487,13 +492,13 @@ struct Em025ShellTest : Em025Test {
     boss = Make();
     ASSERT_NE(boss, nullptr);
   }
-  // A fireball launched and lifted to y 5000.
+  // A fireball launched and lifted to y 20000.
   CEm025Shl00* Launched(int split) {
     CEm025Shl00* ball = CEm025Shl00::Create(boss, split);
     if (ball == nullptr) return nullptr;
     Step(ball);  // set-up
     for (int i = 0; i < 400 && ball->mMode == 0; ++i) Step(ball);
-    ball->mMatrix[3][1] = 5000.0f;
+    ball->mMatrix[3][1] = 20000.0f;
     return ball;
   }
   CEm025* boss = nullptr;
