@@ -292,6 +292,8 @@ bool CEm025::SetupParts() {
   BindCharTables();
   mLockOn[0].mpOwner = this;
 
+  // The chains read five 4-byte collision entries.
+  if (!KernelAssert(mItemSize[EM025_ITEM_CHAIN_ENTRIES] >= 5 * 4, "chain entries", kSource, __LINE__)) return false;
   CreateChains();
 
   EffectSystemLoadPack(mpItem[EM025_ITEM_EFFECTS], mItemSize[EM025_ITEM_EFFECTS], 2);

@@ -4,7 +4,7 @@
 // overlays (the body's 13 pieces on its skeleton, each part's 13 on its own), the ornaments,
 // motion banks with one motion naming every joint, the key curve (channels 0 and 1), the
 // character tables and the collision data. Every table entry plays its bank's motion for 20
-// frames and switches on collision number 0 (a defence sphere of radius 150 on joint 3), so that
+// frames and switches on collision number 0 (a defence sphere of radius 150 on the model's root), so that
 // hits reach the damage records; entries a test names may raise trigger bytes.
 //
 //   test::Em025Spec spec;                        // the defaults above
@@ -104,7 +104,7 @@ inline std::vector<uint8_t> Em025Motion(int joints, float end) {
 
 inline std::vector<Em025Bytes> Em025ItemList(const Em025Spec& spec = {}) {
   std::vector<Em025Bytes> items(33);
-  items[0] = WriteDataPackage({});
+  items[0] = Em025Bytes(16, 0);  // a texture package without textures
   items[1] = Em025Model(spec.bodyJoints, 24);
   for (int k = 0; k < 3; ++k) items[2 + k] = Em025Model(spec.partJoints[k], 3);
   items[5] = Em025Model(spec.anchorJoints, 2);
@@ -114,13 +114,14 @@ inline std::vector<Em025Bytes> Em025ItemList(const Em025Spec& spec = {}) {
   for (int k = 0; k < 3; ++k) items[16 + k] = Em025Model(1, 1);
   items[19] = WriteDataPackage({Em025Motion(spec.bodyJoints, spec.motionFrames)});
   for (int k = 0; k < 3; ++k) items[20 + k] = WriteDataPackage({Em025Motion(spec.partJoints[k], spec.motionFrames)});
-  items[23] = WriteDataPackage({});
+  // The effect package: an empty list ('#' ends it) and an empty data package.
+  items[23] = WriteDataPackage({PackageBytes{'#', '\n'}, WriteDataPackage({})});
   std::vector<ChannelSpec> channels = {FloatChannel({{0, 0.0f}, {10, 1.0f}}), FloatChannel({{0, 1.0f}, {10, 0.0f}})};
   if (spec.shortKeys) channels.resize(1);
   items[24] = WriteChannelBlock({}, channels);
   items[25] = Em025Table(spec, true);
   for (int r = 0; r < 3; ++r) items[26 + r] = Em025Table(spec, false);
-  items[29] = Em025Bytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0};
+  items[29] = Em025Bytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};  // on the table's model's root
   items[30] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
   items[31] = Em025Bytes{0, 4, 0, 0, 0, 5, 0, 0, 0, 6, 0, 0, 0, 7, 0, 0, 0, 8, 0, 0};
   items[32] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 50.0f});

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -68,7 +69,7 @@ struct Em025Test : ::testing::Test {
     fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
-    world.RegisterEffects({{3, 6}, {3, 126}, {3, 128}, {3, 127}, {3, 237}, {3, 89}, {3, 117}, {3, 48}, {3, 171}});
+    world.RegisterEffects({{2, 21}, {2, 23}, {3, 6}, {3, 126}, {3, 128}, {3, 127}, {3, 237}, {3, 89}, {3, 117}, {3, 48}, {3, 171}});
     PlacePlayer(2500.0f, 0.0f, 2000.0f);
   }
   void TearDown() override { test::EffectEnv::EndAllWorks(); }
@@ -83,7 +84,11 @@ struct Em025Test : ::testing::Test {
     SEnemyCreateData record = test::EnemyRecord(EM025_ENEMY_ID, 100.0f, 0.0f, 100.0f);
     record.AppearType = deathWord;
     auto* boss = static_cast<CEm025*>(CEm025::Create(&record, groups->Package(kGroup)));
-    if (boss != nullptr) boss->Move();
+    if (boss != nullptr) {
+      AssertRecorder recorder;
+      boss->Move();
+      for (const AssertReport& r : recorder.reports) std::printf("DEBUG %s %s:%d\n", r.expr.c_str(), r.file.c_str(), r.line);
+    }
     return boss;
   }
   static void Step(CWork* w, int frames = 1) {
