@@ -55,7 +55,7 @@ inline CharProgram Em025Entry(const std::vector<Em025Trigger>& triggers) {
     p.Put({static_cast<uint8_t>(3 + trigger.set)});
     for (uint8_t b : trigger.five) p.Put({b});
   }
-  p.End(CHARTBL_FRAME_OWN, 0);
+  p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);  // the table ends with its motion
   return p;
 }
 
