@@ -45,11 +45,11 @@ struct Em025Spec {
   std::map<int, std::vector<Em025Trigger>> bodyTriggers;  // body table entries that raise triggers, by frame
 };
 
-// Collision number 0 on, the motion, and the trigger bytes raised at their frames (ascending).
+// The motion, collision number 0 on, and the trigger bytes raised at their frames (ascending).
 inline CharProgram Em025Entry(const std::vector<Em025Trigger>& triggers) {
   CharProgram p;
-  p.Volumes(0, -1, {0});
   p.Motion(0, 0);
+  p.Volumes(0, -1, {0});  // after the motion, whose start releases the volumes
   for (const Em025Trigger& trigger : triggers) {
     p.End(trigger.frame, 0);
     p.Put({static_cast<uint8_t>(3 + trigger.set)});

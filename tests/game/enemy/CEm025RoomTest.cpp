@@ -2,6 +2,7 @@
 // group's package, fought through the collision frame by a scripted player until it dies.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -79,6 +80,7 @@ TEST_F(Em025RoomTest, AScriptedFightBreaksArmourChainsAndPartsUntilTheBossDies) 
       player.Activate(0, 1);
     }
     Frame();
+    if (n < 3 || n % 100 == 0) std::printf("DEBUG n %d act %d body %d part %d hp %f armor %d pos %f %f %f step %d\n", n, boss->CWork::mStep[1], boss->mBodyCollision.GetActiveCount(), boss->mPartCollision[0].GetActiveCount(), boss->mBodyHp, boss->mArmorBroken[2], player.Moved().x, player.Moved().y, player.Moved().z, boss->CWork::mStep[0]);
   }
   EXPECT_TRUE(attacked) << "attacks were chosen";
   EXPECT_GT(boss->mArmorBroken[EM025_ARMOR_PART], 0) << "the hits broke armour";
