@@ -2,7 +2,6 @@
 // group's package, fought through the collision frame by a scripted player until it dies.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -58,7 +57,7 @@ TEST_F(Em025RoomTest, AScriptedFightBreaksArmourChainsAndPartsUntilTheBossDies) 
 
   player.status.hitType = 0;
   player.status.attackClass = 0;
-  player.status.damage = 600.0f;
+  player.status.damage = 200.0f;
   bool attacked = false;
   bool chainBreak = false;
   int phase2 = -1;
@@ -69,10 +68,10 @@ TEST_F(Em025RoomTest, AScriptedFightBreaksArmourChainsAndPartsUntilTheBossDies) 
     chainBreak = chainBreak || action == EM025_ACT_CHAIN_BREAK_RUN;
     if (phase2 < 0 && boss->mPhase == 2) phase2 = n;
     if (boss->CWork::mStep[0] >= 2) death = n;
-    // Every fourth frame a new blow at the first living part's bone 3.
+    // Every sixth frame a new blow at the first living part's bone 3.
     int target = 0;
     while (target < 3 && boss->mPartAlive[target] == 0) ++target;
-    if (n % 4 == 0 && target < 3) {
+    if (n % 6 == 0 && target < 3) {
       const FMATRIX* bone = boss->PartBoneMatrix(target, 3);
       ASSERT_NE(bone, nullptr);
       player.Place(0, (*bone)[3][0], (*bone)[3][1], (*bone)[3][2]);
@@ -80,7 +79,6 @@ TEST_F(Em025RoomTest, AScriptedFightBreaksArmourChainsAndPartsUntilTheBossDies) 
       player.Activate(0, 1);
     }
     Frame();
-    if (n < 3 || n % 100 == 0) std::printf("DEBUG n %d act %d body %d part %d hp %f armor %d pos %f %f %f step %d\n", n, boss->CWork::mStep[1], boss->mBodyCollision.GetActiveCount(), boss->mPartCollision[0].GetActiveCount(), boss->mBodyHp, boss->mArmorBroken[2], player.Moved().x, player.Moved().y, player.Moved().z, boss->CWork::mStep[0]);
   }
   EXPECT_TRUE(attacked) << "attacks were chosen";
   EXPECT_GT(boss->mArmorBroken[EM025_ARMOR_PART], 0) << "the hits broke armour";
