@@ -439,6 +439,7 @@ TEST_F(Em025Test, TheThirdDestroyedPartKeepsItsAliveByteAndTheBossDiesInThatHit)
 TEST_F(Em025Test, PhaseZeroEndsInTheChainBreakWhichReleasesChainsOneToFour) {
   Em025Spec spec;
   spec.bodyTriggers[32] = {{5, 0, {0, 1, 0, 0, 0}}};
+  spec.bodyTriggers[33] = {{3, 0, {2, 0, 0, 0, 0}}};
   CEm025* boss = Make(spec);
   ASSERT_NE(boss, nullptr);
   Strip(boss);
@@ -463,6 +464,101 @@ TEST_F(Em025Test, PhaseZeroEndsInTheChainBreakWhichReleasesChainsOneToFour) {
   ASSERT_NE(chain, nullptr);
   EXPECT_FALSE(chain->IsPartVisible(5));
   EXPECT_TRUE(chain->IsPartVisible(4));
+  // The flash of trigger 2 switches the colour animation on for good.
+  for (int i = 0; i < 6 && boss->mColorOn == 0; ++i) Step(boss);
+  EXPECT_EQ(boss->mColorOn, 1);
+}
+
+TEST_F(Em025Test, StaggerIsRequestedOnlyFromItsActions) {
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Strip(boss);
+  const SAttackStatus blow = Blow(0, 100.0f);
+  const FVECTOR at{2500.0f, 100.0f, 3000.0f, 1.0f};
+  for (int action = 0; action <= 38; ++action) {
+    const bool allowed = action <= 6 || action == 10 || action == 13 || action == 14 || (action >= 17 && action <= 19);
+    boss->CWork::mStep[1] = static_cast<uint8_t>(action);
+    boss->mStaggerGauge = 1.0f;
+    boss->mReqStagger = 0;
+    boss->mPartHitThisFrame = 0;
+    boss->mBodyHp = 2400.0f;
+    boss->OnPartHit(&blow, room.player.get(), &at, 0);
+    EXPECT_EQ(boss->mReqStagger != 0, allowed) << action;
+    EXPECT_FLOAT_EQ(boss->mStaggerGauge, 0.0f) << action;
+  }
+}
+
+TEST_F(Em025Test, ColourWordsFollowTheirCurves) {
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  struct Case {
+    int number;
+    float time;  // before the step of 1
+    uint32_t wordA, wordB;
+  } cases[] = {{1, 49.0f, 110, 170}, {1, 269.0f, 100, 150}, {22, 39.0f, 105, 160}, {0, 10.0f, 100, 150}};
+  for (const Case& c : cases) {
+    boss->mColorNo = static_cast<uint8_t>(c.number);
+    boss->mColorTime = c.time;
+    boss->UpdateColorAnim();
+    EXPECT_EQ(boss->mColorWordA, c.wordA) << c.number << " at " << c.time;
+    EXPECT_EQ(boss->mColorWordB, c.wordB) << c.number << " at " << c.time;
+  }
+}
+
+TEST_F(Em025Test, ALungeCoversTheDistanceUpToItsLimitWithAnchoredChainsOfSixToNine) {
+  Em025Spec spec = test::Em025FightSpec();
+  spec.motionFrames = 40.0f;
+  // The step out ends with the 17th frame of motion 47, the return at frame 30.
+  spec.bodyTriggers[47] = {{16, 0, {1, 0, 0, 0, 0}}, {30, 0, {1, 0, 0, 0, 0}}};
+  CEm025* boss = Make(spec);
+  ASSERT_NE(boss, nullptr);
+  struct Case {
+    float distance;
+    float covered;
+  } cases[] = {{450.0f, 450.0f}, {600.0f, 200.0f}};
+  for (const Case& c : cases) {
+    boss->mPhase = 1;
+    boss->Think(255);
+    PlacePlayer(2500.0f, 0.0f, 3250.0f - c.distance);
+    boss->StartAction(EM025_ACT_LUNGE);
+    int frames = 0;
+    while (boss->CWork::mStep[1] != 9 && frames < 200) {
+      Step(boss);
+      ++frames;
+      for (int k = 0; k < 5; ++k) {
+        ASSERT_GE(boss->mChainActive[k], 6) << k;
+        ASSERT_LE(boss->mChainActive[k], 9) << k;
+      }
+    }
+    ASSERT_EQ(boss->CWork::mStep[1], 9) << c.distance;
+    EXPECT_NEAR(3250.0f - boss->mBodyMtx[3][2], c.covered, 1.0f) << c.distance;
+  }
+}
+
+TEST_F(Em025Test, RegrowthShowsOnePieceOfEachStartedSetEverySecondFrame) {
+  Em025Spec spec;
+  spec.motionFrames = 40.0f;
+  spec.bodyTriggers[57] = {{2, 0, {3, 0, 0, 0, 0}}};
+  CEm025* boss = Make(spec);
+  ASSERT_NE(boss, nullptr);
+  CModel* armour = boss->mDraw[EM025_DRAW_PART_ARMOR].GetModel();
+  ASSERT_NE(armour, nullptr);
+  for (int piece = 0; piece < 13; ++piece) armour->HidePart(piece);
+  boss->mArmorBroken[EM025_ARMOR_PART] = 13;
+  boss->StartAction(EM025_ACT_REGROW);
+  std::vector<int> shown;
+  for (int f = 0; f < 36 && boss->CWork::mStep[1] == EM025_ACT_REGROW; ++f) {
+    Step(boss);
+    int visible = 0;
+    for (int piece = 0; piece < 13; ++piece) visible += armour->IsPartVisible(piece) ? 1 : 0;
+    shown.push_back(visible);
+  }
+  // From the trigger on, one more piece every second frame until all 13 show.
+  int first = 0;
+  while (first < static_cast<int>(shown.size()) && shown[first] == 0) ++first;
+  ASSERT_LT(first + 25, static_cast<int>(shown.size()));
+  for (int i = 0; i < 25; ++i) EXPECT_EQ(shown[first + i], 1 + i / 2) << i;
+  EXPECT_EQ(boss->mArmorBroken[EM025_ARMOR_PART], 0);
 }
 
 // ---- Death ----
