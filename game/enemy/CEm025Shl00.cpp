@@ -67,37 +67,18 @@ void Em025ShellHitReward(const FVECTOR* at, const FVECTOR* contact, float damage
 }
 
 CEm025Shl00::CEm025Shl00() {
-  mKind = ACTOR_KIND_ENEMY_SHELL;
+  mSource = kSource;
   mLockOn.Init();
   Vu0UnitMatrix(&mMatrix);
 }
 
 CEm025Shl00* CEm025Shl00::Create(CEm025* owner, int splitFlag) {
-  CWorkPull pull;
-  CEm025Shl00* shell = pull.Start<CEm025Shl00>(EM025_SHELL_WORK_LIST);
-  if (shell == nullptr) return nullptr;
-  if (!pull.End()) return nullptr;
-  shell->mpOwnerActor = owner;
-  shell->mSplitFlag = splitFlag;
+  CEm025Shl00* shell = CreatePooled<CEm025Shl00>(owner);
+  if (shell != nullptr) shell->mSplitFlag = splitFlag;
   return shell;
 }
 
-CEm025* CEm025Shl00::Owner() const { return static_cast<CEm025*>(mpOwnerActor); }
-
-void CEm025Shl00::Move() {
-  if (!EmSubCheckShellOwner(this)) return;
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      mStep[0] = 1;
-      break;
-    case 1:
-      RunStep();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      break;
-  }
+void CEm025Shl00::AfterStep() {
   mPos = FVECTOR{mMatrix[3][0], mMatrix[3][1], mMatrix[3][2], 1.0f};
   SetEnemyYaw(this, 0x7FFF);
 }
@@ -108,11 +89,7 @@ void CEm025Shl00::Setup() {
   mpEffect[0] = CEffectBase::Create(3, 101, bone0, 0x10);
   mRunning[0] = mpEffect[0] != nullptr ? 1 : 0;
   mMatrix = *bone0;
-  mCollision.Init(kList, sizeof(kList), kShape.data(), static_cast<uint32_t>(kShape.size()), 3, kAttack, 1, this,
-                  &mDamage);
-  mCollision.SetAttackStatus(0);
-  mDamage.Init(nullptr, nullptr, nullptr, this, 0);
-  mCollision.NewAttackNo();
+  InitCollision(kList, sizeof(kList), kShape.data(), static_cast<uint32_t>(kShape.size()), 3, kAttack, 1);
   const FMATRIX* follow = &mMatrix;
   mCollision.SetCollision(0, -1, &follow, 1);
   const int level = owner->GetLevelIndex();

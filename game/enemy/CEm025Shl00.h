@@ -7,15 +7,10 @@
 #include <cstdint>
 
 #include "game/player/CLockOnTarget.h"
-#include "game/world/CCollisionMgr.h"
-#include "game/world/CDamage.h"
-#include "game/world/CShell.h"
+#include "game/enemy/CEm025Shell.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
-class CEm025;
-
-constexpr int EM025_SHELL_WORK_LIST = 9;
 constexpr float EM025_SHELL_FLOOR = 1300.0f;  // shells burst below this height
 // The hit reward keys of the fireball and its fragments.
 constexpr uint64_t EM025_FAR_KEY = 0x25002;
@@ -37,7 +32,7 @@ std::array<uint8_t, 80> Em025SphereShape(float radius);
 // 100 from closer than 500) scatters item 10 and 1500 points, any other item 3 and 500 points.
 void Em025ShellHitReward(const FVECTOR* at, const FVECTOR* contact, float damage);
 
-class CEm025Shl00 : public CShell {
+class CEm025Shl00 : public CEm025Shell {
  public:
   CEm025Shl00();
   ~CEm025Shl00() override = default;
@@ -45,16 +40,10 @@ class CEm025Shl00 : public CShell {
   // Null when there is no room.
   static CEm025Shl00* Create(CEm025* owner, int splitFlag);
 
-  void Move() override;
-  void OnExit() override {}
-  void Draw() override {}
-  void PostMove() override {}
   void OnKillRequest() override;
   void Setup() override;
   // The player's hit on the fireball's defence.
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
-
-  CEm025* Owner() const;
 
   int32_t mSplitFlag = 0;
   int32_t mSplitChoice = 0;
@@ -70,12 +59,11 @@ class CEm025Shl00 : public CShell {
   uint8_t mGlowDone = 0;
   CEffectBase* mpEffect[4] = {};
   uint8_t mRunning[4] = {};
-  CCollisionMgr mCollision;
-  CDamageMulti mDamage;
   CLockOnTarget mLockOn;
 
  private:
-  void RunStep();
+  void RunStep() override;
+  void AfterStep() override;
   void Charge();
   void Fly();
   void Burst();

@@ -81,47 +81,22 @@ const SEm025RainRow* Em025RainRows(int levelIndex, int phase, int* count) {
 }
 
 CEm025Shl01::CEm025Shl01() {
-  mKind = ACTOR_KIND_ENEMY_SHELL;
+  mSource = kSource;
   mLockOn.Init();
   Vu0UnitMatrix(&mMatrix);
   mMatrixA = mMatrixB = mMatrix;
 }
 
 CEm025Shl01* CEm025Shl01::Create(CEm025* owner, const SEm025RainRow* row, int index) {
-  CWorkPull pull;
-  CEm025Shl01* rock = pull.Start<CEm025Shl01>(EM025_SHELL_WORK_LIST);
+  CEm025Shl01* rock = CreatePooled<CEm025Shl01>(owner);
   if (rock == nullptr) return nullptr;
-  if (!pull.End()) return nullptr;
-  rock->mpOwnerActor = owner;
   rock->mpRow = row;
   rock->mIndex = index;
   return rock;
 }
 
-CEm025* CEm025Shl01::Owner() const { return static_cast<CEm025*>(mpOwnerActor); }
-
-void CEm025Shl01::Move() {
-  if (!EmSubCheckShellOwner(this)) return;
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      mStep[0] = 1;
-      break;
-    case 1:
-      RunStep();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      break;
-  }
-}
-
 void CEm025Shl01::Setup() {
-  mCollision.Init(mList, sizeof(mList), kShape.data(), static_cast<uint32_t>(kShape.size()), 2, kAttack, 1, this,
-                  &mDamage);
-  mCollision.SetAttackStatus(0);
-  mDamage.Init(nullptr, nullptr, nullptr, this, 0);
-  mCollision.NewAttackNo();
+  InitCollision(mList, sizeof(mList), kShape.data(), static_cast<uint32_t>(kShape.size()), 2, kAttack, 1);
   const FMATRIX* a = &mMatrixA;
   const FMATRIX* b = &mMatrixB;
   mCollision.SetCollision(0, -1, &a, 1);

@@ -6,9 +6,7 @@
 
 #include "game/enemy/CEm025.h"
 #include "game/player/CLockOnTarget.h"
-#include "game/world/CCollisionMgr.h"
-#include "game/world/CDamage.h"
-#include "game/world/CShell.h"
+#include "game/enemy/CEm025Shell.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -22,7 +20,7 @@ enum : uint8_t {
   EM025_ROCK_FADE = 4,
 };
 
-class CEm025Shl01 : public CShell {
+class CEm025Shl01 : public CEm025Shell {
  public:
   CEm025Shl01();
   ~CEm025Shl01() override = default;
@@ -30,15 +28,9 @@ class CEm025Shl01 : public CShell {
   // Null when there is no room.
   static CEm025Shl01* Create(CEm025* owner, const SEm025RainRow* row, int index);
 
-  void Move() override;
-  void OnExit() override {}
-  void Draw() override {}
-  void PostMove() override {}
   void OnKillRequest() override;
   void Setup() override;
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
-
-  CEm025* Owner() const;
 
   const SEm025RainRow* mpRow = nullptr;
   int32_t mIndex = 0;
@@ -50,14 +42,12 @@ class CEm025Shl01 : public CShell {
   float mDelay = 0.0f;
   float mTimer = 0.0f;
   CEffectBase* mpTrail = nullptr;
-  CCollisionMgr mCollision;
-  CDamageMulti mDamage;
   CLockOnTarget mLockOn;
   // The collision list: attack and defence while falling, defence and contact on the floor.
   uint8_t mList[4] = {0x01 | 0x02, 0, 0, 0};
 
  private:
-  void RunStep();
+  void RunStep() override;
   void FollowM(float liftB);
   void EndTrailBurst();
 };

@@ -44,45 +44,22 @@ bool InsideGrid(const FVECTOR* p) {
 }  // namespace
 
 CEm025Shl02::CEm025Shl02() {
-  mKind = ACTOR_KIND_ENEMY_SHELL;
+  mSource = kSource;
+  mOwnerFirst = 0;
   Vu0UnitMatrix(&mMatrix);
   Vu0UnitMatrix(&mParentMatrix);
 }
 
 CEm025Shl02* CEm025Shl02::Create(CEm025Shl00* parent, const SEm025FlightEntry* entry) {
-  CWorkPull pull;
-  CEm025Shl02* fragment = pull.Start<CEm025Shl02>(EM025_SHELL_WORK_LIST);
+  CEm025Shl02* fragment = CreatePooled<CEm025Shl02>(parent->Owner());
   if (fragment == nullptr) return nullptr;
-  if (!pull.End()) return nullptr;
-  fragment->mpOwnerActor = parent->mpOwnerActor;
   fragment->mpEntry = entry;
   fragment->mParentMatrix = parent->mMatrix;
   return fragment;
 }
 
-CEm025* CEm025Shl02::Owner() const { return static_cast<CEm025*>(mpOwnerActor); }
-
-void CEm025Shl02::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      mStep[0] = 1;
-      break;
-    case 1:
-      RunStep();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      break;
-  }
-}
-
 void CEm025Shl02::Setup() {
-  mCollision.Init(kList, sizeof(kList), kShape.data(), static_cast<uint32_t>(kShape.size()), 2, kAttack, 4, this,
-                  &mDamage);
-  mCollision.SetAttackStatus(0);
-  mDamage.Init(nullptr, nullptr, nullptr, this, 0);
-  mCollision.NewAttackNo();
+  InitCollision(kList, sizeof(kList), kShape.data(), static_cast<uint32_t>(kShape.size()), 2, kAttack, 4);
   const FMATRIX* follow = &mMatrix;
   mCollision.SetCollision(0, -1, &follow, 1);
   Vu0UnitMatrix(&mMatrix);
@@ -103,9 +80,7 @@ void CEm025Shl02::Setup() {
 }
 
 void CEm025Shl02::RunStep() {
-  if (!EmSubCheckShellOwner(this)) {
-    // The frame still runs without an owner.
-  }
+  EmSubCheckShellOwner(this);  // without an owner the frame still runs, and the fragment ends
   UpdateSpeed();
   const CCollision* volume = mCollision.GetVolume(0);
   const bool hitPlayer = volume != nullptr && (volume->mResult & 0x40) != 0;

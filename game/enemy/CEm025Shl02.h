@@ -5,9 +5,6 @@
 #include <cstdint>
 
 #include "game/enemy/CEm025Shl00.h"
-#include "game/world/CCollisionMgr.h"
-#include "game/world/CDamage.h"
-#include "game/world/CShell.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -15,7 +12,7 @@ class CEm025;
 
 constexpr float EM025_FRAGMENT_LIFE = 60.0f;
 
-class CEm025Shl02 : public CShell {
+class CEm025Shl02 : public CEm025Shell {
  public:
   CEm025Shl02();
   ~CEm025Shl02() override = default;
@@ -24,15 +21,9 @@ class CEm025Shl02 : public CShell {
   // is no room.
   static CEm025Shl02* Create(CEm025Shl00* parent, const SEm025FlightEntry* entry);
 
-  void Move() override;
-  void OnExit() override {}
-  void Draw() override {}
-  void PostMove() override {}
   void OnKillRequest() override;
   void Setup() override;
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
-
-  CEm025* Owner() const;
 
   const SEm025FlightEntry* mpEntry = nullptr;
   FMATRIX mParentMatrix{};
@@ -40,10 +31,8 @@ class CEm025Shl02 : public CShell {
   FVECTOR mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
   float mLife = EM025_FRAGMENT_LIFE;
   CEffectBase* mpTrail = nullptr;
-  CCollisionMgr mCollision;
-  CDamageMulti mDamage;
 
  private:
-  void RunStep();
+  void RunStep() override;
   void Burst();
 };

@@ -73,23 +73,7 @@ inline std::vector<uint8_t> Em025Table(const Em025Spec& spec, bool body) {
 
 using Em025Bytes = std::vector<uint8_t>;
 
-// A chain of `joints` joints (10 apart along y), one part per joint up to `parts`.
-inline Em025Bytes Em025Model(int joints, int parts) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
-  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
-  spec.parts.clear();
-  for (int p = 0; p < std::max(parts, 1); ++p) {
-    MdlPartSpec part;
-    part.materials[0].skinJoint = static_cast<uint8_t>(std::min(p, joints - 1));
-    spec.parts.push_back(part);
-  }
-  spec.partTable.assign(spec.joints.size(), 0);
-  for (size_t j = 0; j < spec.joints.size(); ++j) {
-    spec.partTable[j] = static_cast<uint8_t>(std::min<size_t>(j, spec.parts.size() - 1));
-  }
-  return WriteModel(spec).bytes;
-}
+inline Em025Bytes Em025Model(int joints, int parts) { return WriteModel(ChainSkeleton(joints, parts)).bytes; }
 
 // A still motion naming every joint of the skeleton.
 inline std::vector<uint8_t> Em025Motion(int joints, float end) {
