@@ -10,6 +10,7 @@
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/EmAttackStatus.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
@@ -121,22 +122,8 @@ extern const SEm025DamageBlock kEm025DamageBlock;
 constexpr SAttackStatus Em025Status(uint8_t cls, uint8_t kind, float value, float critical, float gauge2,
                                     uint8_t reaction, float reactionValue, int32_t direction, float push0, float push1,
                                     float hitStop, float closing, uint8_t closeByte0, uint8_t closeByte2) {
-  SAttackStatus s{};
-  s.enemyReaction = cls;
-  s.attackClass = kind;
-  s.damage = value;
-  s.critical = critical;
-  s.gauge2Damage = gauge2;
-  s.playerReaction = reaction;
-  s.gaugeValue = reactionValue;
-  s.sparkDirection = direction;
-  s.stylePoints = push0;
-  s.styleTime = push1;
-  s.hitStop = hitStop;
-  s.launchSpeed = closing;
-  s.hitYaw = closeByte0;
-  s.guardKind = closeByte2;
-  return s;
+  return EmStatus(cls | (uint32_t{kind} << 8), value, critical, 0.0f, 0.0f, gauge2, reaction, reactionValue, direction,
+                  push0, push1, hitStop, 0, 0, closing, closeByte0 | (uint32_t{closeByte2} << 16));
 }
 extern const SAttackStatus kEm025AttackStatus[20];
 
