@@ -18,9 +18,14 @@
 #include "game/enemy/CEm025Shl01.h"
 #include "game/enemy/CEm025Shl02.h"
 #include "game/player/PlayerDefs.h"
+#include "game/world/CCollisionGame.h"
+#include "high/effect/CEffectBase.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
+#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/Em025Package.h"
 #include "tests/support/TestView.h"
 
@@ -30,11 +35,28 @@ using namespace bench;
 
 constexpr int kRocks = 23;
 constexpr int kFragments = 4;
+constexpr int16_t kChild = 900;
 
 void BM_Em025Frame(benchmark::State& state) {
   StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
+  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) {
+    state.SkipWithError("no effect heap");
+    return;
+  }
+  // Every effect the boss and its shells make loops for as long as its owner keeps it.
+  test::EffectRecord effect;
+  effect.Loop(true);
+  gEffectMgr.Register(effect.bytes.data(), 532, kChild);
+  test::ValueEntry child;
+  child.no = static_cast<uint16_t>(kChild);
+  std::vector<uint8_t> value = test::WriteValue({child});
+  for (int no : {6, 48, 72, 89, 97, 101, 117, 126, 127, 128, 171, 237, 166, 115}) {
+    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
+  }
+  CCollisionGame collisionGame;
   CGameMediator mediator;
+  mediator.mpCollisionGame = &collisionGame;
   gAppli.mpGameContext = &mediator;
   mediator.mNoShadow = 1;
   auto player = std::make_unique<CPlTavre>();
@@ -67,15 +89,32 @@ void BM_Em025Frame(benchmark::State& state) {
   CEm025Shl00* ball = CEm025Shl00::Create(boss, 0);
   const SEm025FlightEntry entry{0.0f, 0.0f, 1.0f, 0.0f};
   std::vector<CEm025Shl02*> fragments;
-  for (int i = 0; i < kFragments && ball != nullptr; ++i) fragments.push_back(CEm025Shl02::Create(ball, &entry));
-  for (int i = 0; i < 400; ++i) {  // the rocks land, the fireball launches
+  auto frame = [&] {
+    collisionGame.BeginFrame();
     MoveAndDrawWorks(&look.view);
+    collisionGame.EndFrame();
+  };
+  for (int i = 0; i < 400; ++i) {  // the rocks land, the fireball launches
+    frame();
     EndGsFrame();
+  }
+  // Four fragments of the flying fireball, climbing.
+  if (ball != nullptr) {
+    ball->mMatrix[3][1] = 5000.0f;
+    for (int i = 0; i < kFragments; ++i) fragments.push_back(CEm025Shl02::Create(ball, &entry));
+  }
+  // The spray's eight volumes, held live.
+  boss->StartAction(EM025_ACT_SPRAY_A);
+  for (int i = 0; i < 8; ++i) {
+    const FMATRIX* follow = &boss->mVolume[i];
+    boss->mFreeCollision[0].SetCollision(0, -1, &follow, 1);
   }
   auto hold = [&] {
     boss->mWaitTimer = 1.0e9f;
-    if (boss->CWork::mStep[1] != EM025_ACT_SPRAY_A) boss->StartAction(EM025_ACT_SPRAY_A);
+    boss->CWork::mStep[1] = EM025_ACT_SPRAY_A;
+    if (boss->mBodyTbl.IsEnd()) boss->SetMotionAll(50);
     boss->mSprayOn = 1;
+    for (FMATRIX& m : boss->mVolume) m = boss->mBodyMtx;  // the drift starts again
     if (ball != nullptr && !ball->IsGone()) {
       ball->mFlightTime = 300.0f;
       ball->mMatrix[3][1] = 5000.0f;
@@ -87,10 +126,6 @@ void BM_Em025Frame(benchmark::State& state) {
       f->mMatrix[3][1] = 5000.0f;
     }
   };
-  for (int i = 0; i < 8; ++i) {
-    const FMATRIX* follow = &boss->mVolume[i];
-    boss->mFreeCollision[0].SetCollision(0, -1, &follow, 1);
-  }
 
   int live = 0;
   for (auto _ : state) {
@@ -99,7 +134,7 @@ void BM_Em025Frame(benchmark::State& state) {
     state.ResumeTiming();
     GraphResetOtLists();
     gVram.ResetTransferSlots();
-    MoveAndDrawWorks(&look.view);
+    frame();
     state.PauseTiming();
     EndGsFrame();
     state.ResumeTiming();
