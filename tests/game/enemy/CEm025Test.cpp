@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -335,6 +336,34 @@ TEST_F(Em025Test, SectorRow1AtLevel0Phase0CombosOnItsLastTenPercent) {
     boss->mSectorRow = 1 + i % 5;
     boss->SelectAttack();
     ASSERT_EQ(boss->mComboActive, 0);
+  }
+}
+
+TEST_F(Em025Test, APartAttackPassesToTheNextLivingPartAndGivesUpAfterThree) {
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  struct Case {
+    const char* name;
+    uint8_t alive[3];
+    int code;
+    int position;  // -1: back to the think
+  } cases[] = {
+      {"its own part", {1, 1, 1}, 7, 1},
+      {"6 passes to 7", {0, 1, 1}, 6, 1},
+      {"8 passes to 6", {1, 0, 0}, 8, 0},
+      {"none lives", {0, 0, 0}, 6, -1},
+  };
+  for (const Case& c : cases) {
+    boss->Think(255);
+    std::copy(std::begin(c.alive), std::end(c.alive), boss->mPartAlive);
+    boss->mAttackPosition = -1;
+    boss->StartAttackCode(c.code);
+    const int action = boss->CWork::mStep[1];
+    if (c.position < 0) {
+      EXPECT_TRUE(action == EM025_ACT_IDLE || action == EM025_ACT_RATTLE) << c.name << ": " << action;
+    } else {
+      EXPECT_EQ(boss->mAttackPosition, c.position) << c.name;
+    }
   }
 }
 
