@@ -50,6 +50,25 @@ CEffectBase* Follow(int kind, int no, const FMATRIX& local, const FMATRIX* paren
   return effect;
 }
 
+// An unlinked effect at a bone: the identity rotated by the angles, moved to the bone's world
+// translation plus the offset, its axes scaled.
+CEffectBase* AtBone(int kind, int no, const FMATRIX* bone, const FVECTOR& offset, const FVECTOR& angles,
+                    const FVECTOR& scale) {
+  if (bone == nullptr) return nullptr;
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  Vu0RotMatrix(&m, &m, &angles);
+  for (int c = 0; c < 3; ++c) {
+    m[0][c] *= scale.x;
+    m[1][c] *= scale.y;
+    m[2][c] *= scale.z;
+  }
+  m[3][0] = (*bone)[3][0] + offset.x;
+  m[3][1] = (*bone)[3][1] + offset.y;
+  m[3][2] = (*bone)[3][2] + offset.z;
+  return CEffectBase::Create(kind, no, &m, 0x10);
+}
+
 }  // namespace
 
 // ---- Shared ----
@@ -275,6 +294,12 @@ void CEm025::BeginPartAttack(bool turned) {
       mSprayOn = 0;
       mFreeCollision[0].ReleaseAll();
       mFreeCollision[1].ReleaseAll();
+      for (CEffectBase*& e : mpAttackEffect) e = nullptr;
+      if (mPartAlive[0] != 0) {
+        if (mPhase != 0 && mBodyBones > 0) Follow(3, 321, Local(0.1f, 0.1f, 0.1f, 0, 0, 0), mpBodyBone[0]->mpWorld);
+        mpAttackEffect[5] = Follow(3, 320, Local(1, 1, 1, 0, 0, 0), PartBoneMatrix(0, 0));
+        if (mpAttackEffect[5] != nullptr) mpAttackEffect[5]->mEndFlag = 1;
+      }
       mColorTime = 0.0f;
       mColorNo = 1;
       break;
@@ -676,11 +701,24 @@ void CEm025::ActPart0() {
   if (t != 0) {
     mBodyTbl.ClearTrigger(0, 0);
     switch (t) {
+      case 1: mpAttackEffect[0] = Follow(2, 44, Local(-1.8f, 1.8f, -1.8f, 0, 40, -200), PartBoneMatrix(0, 3)); break;
       case 2:
         KernelAssert(mpAttackEffect[1] == nullptr, "false", kSource, 3477);
         mpAttackEffect[1] = Follow(2, 23, Local(1, 1, 1, 0, 0, 0), bone4);
         break;
+      case 6: mpAttackEffect[4] = Follow(3, 78, Local(-1, 1, -1, 0, -180, -200), bone4); break;
+      case 7:
+        if (mpAttackEffect[5] != nullptr) mpAttackEffect[5]->RequestKill();
+        mpAttackEffect[5] = nullptr;
+        break;
+      case 8:
+        KernelAssert(mpAttackEffect[1] == nullptr, "false", kSource, 3614);
+        mpAttackEffect[1] = Follow(2, 23, Local(-1, 1, -1, 0, 0, 0), bone4);
+        break;
       case 5:
+        mpAttackEffect[2] = Follow(3, 66, Local(1, 1, 1, 0, 0, 150), bone4);
+        if (mpAttackEffect[2] != nullptr) mpAttackEffect[2]->mEndFlag = 1;
+        if (mPhase == 0) mpAttackEffect[3] = Follow(2, 45, Local(-1.2f, 0.8f, -0.8f, 0, -100, -350), &mBreathMtx);
         mFreeCollision[0].NewAttackNo();
         mFreeCollision[0].SetAttackStatus(6);
         SetFreeSphereRadius(100.0f);
@@ -774,7 +812,37 @@ void CEm025::ActPart1(int action) {
   const int t = mBodyTbl.GetTrigger(0, 0);
   if (t != 0) {
     mBodyTbl.ClearTrigger(0, 0);
-    if (t == 2) mAimFadeOut = 1;
+    const FMATRIX* bone16 = mBodyBones > 16 ? mpBodyBone[16]->mpWorld : nullptr;
+    const FMATRIX* bone21 = mBodyBones > 21 ? mpBodyBone[21]->mpWorld : nullptr;
+    const FMATRIX* bone3 = mBodyBones > 3 ? mpBodyBone[3]->mpWorld : nullptr;
+    const FVECTOR none{0.0f, 0.0f, 0.0f, 0.0f};
+    auto uniform = [](float s) { return FVECTOR{s, s, s, 0.0f}; };
+    switch (t) {
+      case 1: AtBone(2, 99, &mBodyMtx, FVECTOR{0, -50, -300, 0}, FVECTOR{0, 3.9394913f, 0, 0}, uniform(1.2f)); break;
+      case 2:
+        mAimFadeOut = 1;
+        AtBone(2, 99, &mBodyMtx, FVECTOR{0, -350, -600, 0}, none, uniform(0.8f));
+        break;
+      case 3: AtBone(3, 151, &mBodyMtx, FVECTOR{0, 0, -50, 0}, none, uniform(1.0f)); break;
+      case 4: AtBone(3, 150, bone16, FVECTOR{0, -50, -50, 0}, none, uniform(1.0f)); break;
+      case 5: AtBone(3, 150, bone21, FVECTOR{0, -50, -50, 0}, FVECTOR{0, 6.303186f, 0, 0}, uniform(1.0f)); break;
+      case 6: AtBone(1, 251, bone16, FVECTOR{-40, 0, 0, 0}, FVECTOR{-0.3490658f, 0.6981317f, 0, 0}, uniform(0.8f)); break;
+      case 7:
+        AtBone(1, 251, bone16, FVECTOR{20, -100, 0, 0}, FVECTOR{0, 1.3962634f, 0, 0}, FVECTOR{1.5f, 0.6f, 1.5f, 0});
+        AtBone(1, 251, bone21, FVECTOR{40, 0, 0, 0}, FVECTOR{-0.3490658f, 1.7453292f, 0, 0}, uniform(0.8f));
+        break;
+      case 8: AtBone(1, 251, bone21, FVECTOR{20, -100, 0, 0}, none, FVECTOR{1.5f, 0.7f, 1.5f, 0}); break;
+      case 9:
+        AtBone(1, 251, bone3, FVECTOR{0, 0, 100, 0}, FVECTOR{0.8726646f, -0.3490658f, 0, 0}, FVECTOR{1.8f, 1.7f, 1.8f, 0});
+        break;
+      default: break;
+    }
+    if (t == 10 && mBodyBones > 4) {
+      // 170 ahead of body bone 4, pitched.
+      const FMATRIX& b4 = *mpBodyBone[4]->mpWorld;
+      const FVECTOR ahead{b4[2][0] * 170.0f, b4[2][1] * 170.0f, b4[2][2] * 170.0f, 0.0f};
+      AtBone(3, 118, &b4, ahead, FVECTOR{1.5757965f, 0, 0, 0}, uniform(0.8f));
+    }
     if (t == 10) {
       mSprayTime = 0.0f;
       mSprayOn = 1;
