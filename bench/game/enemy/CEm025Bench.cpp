@@ -20,12 +20,9 @@
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionGame.h"
 #include "high/effect/CEffectBase.h"
-#include "high/effect/CEffectMgr.h"
-#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
-#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/Em025Package.h"
 #include "tests/support/TestView.h"
 
@@ -40,19 +37,10 @@ constexpr int16_t kChild = 900;
 void BM_Em025Frame(benchmark::State& state) {
   StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
-  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) {
+  // Every effect the boss and its shells make loops for as long as its owner keeps it.
+  if (!RegisterLoopingEffects(kChild, {6, 48, 72, 89, 97, 101, 117, 126, 127, 128, 171, 237, 166, 115})) {
     state.SkipWithError("no effect heap");
     return;
-  }
-  // Every effect the boss and its shells make loops for as long as its owner keeps it.
-  test::EffectRecord effect;
-  effect.Loop(true);
-  gEffectMgr.Register(effect.bytes.data(), 532, kChild);
-  test::ValueEntry child;
-  child.no = static_cast<uint16_t>(kChild);
-  std::vector<uint8_t> value = test::WriteValue({child});
-  for (int no : {6, 48, 72, 89, 97, 101, 117, 126, 127, 128, 171, 237, 166, 115}) {
-    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
   }
   CCollisionGame collisionGame;
   CGameMediator mediator;
