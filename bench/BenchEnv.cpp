@@ -1,10 +1,13 @@
 #include "bench/BenchEnv.h"
 
 #include <cstring>
+#include <vector>
 
 #include "game/core/GameMemory.h"
 #include "gs/GsDevice.h"
 #include "high/effect/CEffectBase.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CValueMgr.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkTrans.h"
@@ -16,6 +19,7 @@
 #include "low/GraphPacket.h"
 #include "low/GraphPass.h"
 #include "low/Kernel.h"
+#include "tests/support/EffectRecordWriter.h"
 
 namespace bench {
 
@@ -71,6 +75,20 @@ int CountDrawRequests(int list) {
 void EndGsFrame() {
   Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   GraphResetPasses();
+}
+
+bool RegisterLoopingEffects(int16_t child, std::initializer_list<int> numbers) {
+  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) return false;
+  static test::EffectRecord effect;
+  effect = test::EffectRecord();
+  effect.Loop(true);
+  gEffectMgr.Register(effect.bytes.data(), 532, child);
+  test::ValueEntry entry;
+  entry.no = static_cast<uint16_t>(child);
+  static std::vector<uint8_t> value;
+  value = test::WriteValue({entry});
+  for (int no : numbers) gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
+  return true;
 }
 
 void EndEffectWorks() {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <initializer_list>
 // The start-ups the benchmarks share.
 #include "host/Window.h"
 
@@ -27,6 +29,11 @@ int CountDrawRequests(int list);
 
 // The Gs_ frame ended and the passes cleared for the next one.
 void EndGsFrame();
+
+// The effect heap, and a looping effect registered as `child` under every value number given, so
+// that creating those effects succeeds and they last as long as their owners keep them. False
+// without an effect heap.
+bool RegisterLoopingEffects(int16_t child, std::initializer_list<int> numbers);
 
 // Every work killed and gone, the effect heap freed, no current view, the engine's statics reset.
 void EndEffectWorks();

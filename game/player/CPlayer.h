@@ -43,6 +43,7 @@
 class CGameW;
 class CLockOnTarget;
 class CPlayer;
+class IChainedBoss;
 class CPlayerWeapon;
 struct SCollisionPoly;
 struct SPlayerReactData;
@@ -980,6 +981,7 @@ class CPlayer : public CActor, public IPlayer {
   void ApplyClothSetting(CCnsChain* coat);
   uint8_t mLastClothSetting = 99;  // 99 when the player enters play
   uint8_t mGaugeFlag = 0;          // a retry refills the transformation gauge (to 3000 at most)
+  IChainedBoss* mpChainedBoss = nullptr;  // the chained boss in the fight, null outside it
 };
 
 // Weapons 5 to 10 are guns.

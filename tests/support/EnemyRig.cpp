@@ -29,22 +29,7 @@ namespace {
 constexpr int16_t kValueChild = 899;
 float gRate = 1.0f;
 
-MdlSpec Skeleton(int joints, int parts) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
-  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
-  spec.parts.clear();
-  for (int p = 0; p < std::max(parts, 1); ++p) {
-    MdlPartSpec part;
-    part.materials[0].skinJoint = static_cast<uint8_t>(std::min(p, joints - 1));
-    spec.parts.push_back(part);
-  }
-  spec.partTable.assign(spec.joints.size(), 0);
-  for (size_t j = 0; j < spec.joints.size(); ++j) {
-    spec.partTable[j] = static_cast<uint8_t>(std::min<size_t>(j, spec.parts.size() - 1));
-  }
-  return spec;
-}
+MdlSpec Skeleton(int joints, int parts) { return ChainSkeleton(joints, parts); }
 
 }  // namespace
 

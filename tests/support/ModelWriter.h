@@ -2,6 +2,7 @@
 // Model files for tests: MOD, EFM and SCM models and SHW shadows, little-endian, every record and
 // stream on a 16-byte boundary. The offsets of the records come back with the bytes so that a
 // test can damage exactly the field it means.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -241,6 +242,25 @@ inline MdlBytes WriteShadow(const ShwSpec& spec) {
     file.streams.push_back(streams);
   }
   return file;
+}
+
+// A chain of `joints` joints (10 apart along y), one part per joint up to `parts`, each part
+// skinned to its joint (the last joint for the parts past it).
+inline MdlSpec ChainSkeleton(int joints, int parts) {
+  MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
+  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
+  spec.parts.clear();
+  for (int p = 0; p < std::max(parts, 1); ++p) {
+    MdlPartSpec part;
+    part.materials[0].skinJoint = static_cast<uint8_t>(std::min(p, joints - 1));
+    spec.parts.push_back(part);
+  }
+  spec.partTable.assign(spec.joints.size(), 0);
+  for (size_t j = 0; j < spec.joints.size(); ++j) {
+    spec.partTable[j] = static_cast<uint8_t>(std::min<size_t>(j, spec.parts.size() - 1));
+  }
+  return spec;
 }
 
 }  // namespace test
