@@ -9,6 +9,7 @@
 #include "game/event/CEventMission.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetBreak.h"
+#include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
@@ -280,6 +281,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_BREAK:
         set = CStageSetBreak::Factory(packages, scan);
+        break;
+      case SSTYPE_ORBREAK:
+        set = CStageSetORBreak::Factory(packages, scan);
         break;
       case SSTYPE_SEAL:
         set = CStageSetSeal::Factory(packages, scan);
