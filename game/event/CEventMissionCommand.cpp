@@ -17,6 +17,7 @@
 #include "game/scene/CSceneGameMain.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetSeal.h"
+#include "game/stage/CStageSetSwitch.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/CUIDCockpit00.h"

@@ -11,6 +11,7 @@
 #include "game/stage/CStageSetBreak.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetSeal.h"
+#include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWork.h"
@@ -287,6 +288,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_SEAL:
         set = CStageSetSeal::Factory(packages, scan);
+        break;
+      case SSTYPE_SWITCH:
+        set = CStageSetSwitch::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

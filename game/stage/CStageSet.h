@@ -256,11 +256,6 @@ class CStageSetCrystal : public CStageSet {
   void Trigger();
 };
 
-class CStageSetSwitch : public CStageSet {
- public:
-  float mTimer = 0.0f;
-};
-
 class CStageSetTruckEnemy {
  public:
   // Spawns an enemy of that id into the first free of the truck's three places.
