@@ -9,6 +9,7 @@
 #include "game/event/CEventMission.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetBreak.h"
+#include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSwitch.h"
@@ -61,6 +62,17 @@ CEventMission* UniqueNumbers() {
 
 // ---- The chain of sets and the look-ups ----
 CStageSet* StageSetOf(CWork* work) { return dynamic_cast<CStageSet*>(work); }
+
+const FMATRIX* StageSetParentMatrix(int number, int joint) {
+  if (number == -1) {
+    CGameMediator* mediator = GetGameMediator();
+    CStage* stage = mediator != nullptr ? mediator->mpStage : nullptr;
+    if (stage == nullptr) return nullptr;
+    return joint == -1 ? &stage->GetWorldMatrix() : stage->GetJointMatrix(joint);
+  }
+  CStageSet* set = CStageSet::SearchStageSet(number, SSTYPE_ANY);
+  return set != nullptr ? set->GetMatrix(joint) : nullptr;
+}
 
 CStageSet::CStageSet() = default;
 
@@ -291,6 +303,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_SWITCH:
         set = CStageSetSwitch::Factory(packages, scan);
+        break;
+      case SSTYPE_COLLISION:
+        set = CStageSetCollision::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

@@ -226,6 +226,7 @@ TEST_F(CStageSetSwitchTest, AModelOfAnotherJointCountMakesNoSwitch) {
 }
 
 TEST_F(CStageSetSwitchTest, EventCommands50And53GiveTheFlagAndTheOnDuration) {
+  test::AssertRecorder asserts;  // no switch 9
   ASSERT_TRUE(rig.Read(kBlock, Models()));
   CStageSetSwitch* set = Switch();
   ASSERT_NE(set, nullptr);
