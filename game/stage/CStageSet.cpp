@@ -11,6 +11,7 @@
 #include "game/stage/CStageSetBreak.h"
 #include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetORBreak.h"
+#include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetStay.h"
@@ -306,6 +307,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_COLLISION:
         set = CStageSetCollision::Factory(packages, scan);
+        break;
+      case SSTYPE_SE:
+        set = CStageSetSe::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
