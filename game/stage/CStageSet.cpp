@@ -10,6 +10,7 @@
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetBreak.h"
 #include "game/stage/CStageSetCollision.h"
+#include "game/stage/CStageSetColor.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetSe.h"
@@ -314,6 +315,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_LIGHT:
         set = CStageSetLight::Factory(packages, scan);
+        break;
+      case SSTYPE_COLOR:
+        set = CStageSetColor::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

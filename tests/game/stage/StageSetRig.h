@@ -72,6 +72,35 @@ inline std::vector<uint8_t> SetStagePackage(const std::string& text, const std::
                            TextBytes(text), models.empty() ? std::optional<PackageBytes>{} : models});
 }
 
+// A set of list 3 that writes down the colour operations it is given and offers a matrix (joint
+// -1) that the test moves.
+class RecordingSet : public CWork, public CStageSet {
+ public:
+  explicit RecordingSet(int number, int type = SSTYPE_STAY) {
+    mNo = number;
+    mType = type;
+    Vu0UnitMatrix(&matrix);
+    CWork::LinkCreated(this, STAGE_SET_WORK_LIST);
+    Register();
+  }
+  ~RecordingSet() override {
+    if (GetListIndex() != -1) gWorkMove.Unlink(this);
+  }
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
+  const FMATRIX* GetMatrix(int joint) override { return joint == -1 ? &matrix : nullptr; }
+  void SetColor(int colour) override { colours.push_back({-1, static_cast<uint32_t>(colour)}); }
+  void SetPartColor(int part, int colour) override { colours.push_back({part, static_cast<uint32_t>(colour)}); }
+  void Start(int value) override { calls.push_back({1, value}); }
+  void Stop(int value) override { calls.push_back({2, value}); }
+
+  FMATRIX matrix;
+  std::vector<std::pair<int, uint32_t>> colours;  // (part or -1, colour)
+  std::vector<std::pair<int, int>> calls;         // (1 Start / 2 Stop, value)
+};
+
 class StageSetRig {
  public:
   // With freshMemory false the heaps are laid out above what the game memory holds already (the
