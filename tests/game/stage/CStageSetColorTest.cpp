@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,8 +66,8 @@ TEST_F(CStageSetColorTest, LinearStepsByTheDifferenceOverTheTimeAndStaysWithinAB
       {"time 0 srgb 9 0 0 ergb 200 0 0", {9}},                  // no time: as direct
   };
   for (const Case& c : cases) {
+    target.reset();  // before the reset ends the works of list 3
     rig.Reset();
-    target.reset();
     ASSERT_TRUE(rig.Read(Block(std::string("move once valid linear ") + c.keys)));
     test::RecordingSet& set = Target();
     rig.Frames(static_cast<int>(c.red.size()) + 2);
