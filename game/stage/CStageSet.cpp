@@ -16,6 +16,7 @@
 #include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSwitch.h"
+#include "game/stage/CStageSetYure.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWork.h"
@@ -318,6 +319,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_COLOR:
         set = CStageSetColor::Factory(packages, scan);
+        break;
+      case SSTYPE_YURE:
+        set = CStageSetYure::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

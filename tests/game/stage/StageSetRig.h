@@ -53,6 +53,8 @@ struct SetModelEntry {
   int number;
   std::vector<uint8_t> model;
   std::vector<uint8_t> motions;
+  // Further items of the model: (k, bytes) for item 10 number + k.
+  std::vector<std::pair<int, std::vector<uint8_t>>> items = {};
 };
 
 inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& entries) {
@@ -62,6 +64,7 @@ inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& en
     if (items.size() < first + SS_MODEL_ITEMS) items.resize(first + SS_MODEL_ITEMS);
     items[first] = e.model;
     if (!e.motions.empty()) items[first + 1] = e.motions;
+    for (const auto& [k, bytes] : e.items) items[first + static_cast<size_t>(k)] = bytes;
   }
   return WriteDataPackage(items);
 }
