@@ -73,14 +73,16 @@ TEST_F(CStageSetYureTest, NoClothItemNoSetAndTooManyChainsAreClampedToSix) {
 }
 
 TEST_F(CStageSetYureTest, ACutClothTextIsReadOnlyWithinItsItem) {
-  // The cloth item without its NUL, followed by other bytes of the package.
+  // A cloth item of 16 bytes without a NUL, the next item right behind it: read on, the two
+  // would make "... End ClothNum 2 ...".
   test::SetModelEntry entry{0, test::SetModel(3), test::SetMotions({100.0f})};
-  const std::string text = "ClothNum 1 ClothNo 0 Stiffness 0.5 End";
+  const std::string text = "Stiffness 0.5 En";
+  ASSERT_EQ(text.size(), 16u);
   entry.items.emplace_back(3, std::vector<uint8_t>(text.begin(), text.end()));
-  entry.items.emplace_back(4, test::TextBytes(" ClothNum 5"));
+  entry.items.emplace_back(4, test::TextBytes("d ClothNum 2 ClothNo 0 End ClothNo 1 End"));
   ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 fparam1 1 #", test::SetModelPackage({entry})));
   ASSERT_NE(Yure(), nullptr);
-  EXPECT_EQ(Yure()->GetChainNum(), 1);
+  EXPECT_EQ(Yure()->GetChainNum(), 0);
 }
 
 TEST_F(CStageSetYureTest, AtHalfSpeedTheMotionRunsAtAQuarter) {
