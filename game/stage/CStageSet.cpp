@@ -11,6 +11,7 @@
 #include "game/stage/CStageSetBreak.h"
 #include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetColor.h"
+#include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetSe.h"
@@ -322,6 +323,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_YURE:
         set = CStageSetYure::Factory(packages, scan);
+        break;
+      case SSTYPE_LIFT:
+        set = CStageSetLift::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
