@@ -38,8 +38,15 @@ CStageSetLift* Lift() {
 class CStageSetLiftTest : public ::testing::Test {
  protected:
   ~CStageSetLiftTest() override {
-    for (auto& e : enemies) rig.room->enemySets.RemoveEnemy(e.get());
+    Clear();
     gWorkRate.mRate[0] = rate0;
+  }
+  void Clear() {
+    for (auto& e : enemies) {
+      rig.room->enemySets.RemoveEnemy(e.get());
+      if (e->GetListIndex() != -1) gWorkMove.Unlink(e.get());
+    }
+    enemies.clear();
   }
   CStageSetLift* Make(int type, const std::string& more = "", bool flagNo = true) {
     EXPECT_TRUE(rig.Read(Block(type, more), Models()));
@@ -68,10 +75,10 @@ class CStageSetLiftTest : public ::testing::Test {
   }
   // n enemies standing on the lift.
   void Riders(const CStageSetLift* lift, int n) {
-    for (auto& e : enemies) rig.room->enemySets.RemoveEnemy(e.get());
-    enemies.clear();
+    Clear();
     for (int i = 0; i < n; ++i) {
       enemies.push_back(std::make_unique<test::TestEnemy>());
+      CWork::LinkCreated(enemies.back().get(), 6);  // live: created in the enemies' list
       enemies.back()->mPos = FVECTOR{static_cast<float>(30 * i), Y(lift) + 50.0f, 0.0f, 1.0f};
       rig.room->enemySets.AddEnemy(enemies.back().get());
     }
@@ -181,7 +188,7 @@ TEST_F(CStageSetLiftTest, WithoutAFlagNumberTheFlaggedTypesNeverLeaveWaiting) {
     rig.room->event.SetFlag(kFlag);
     rig.Frames(400);
     EXPECT_EQ(lift->GetState(), 1) << type;
-    EXPECT_EQ(Y(lift), type == 15 ? Y(lift) : 0.0f) << type;
+    if (type != 15) EXPECT_EQ(Y(lift), 0.0f) << type;
   }
 }
 
