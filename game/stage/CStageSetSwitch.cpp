@@ -93,7 +93,7 @@ void Forget(CEffectBase*& e) {
   if (e != nullptr && (e->IsGone() || e->IsEnd())) e = nullptr;
 }
 
-void Kill(CEffectBase*& e) {
+void KillEffect(CEffectBase*& e) {
   if (e != nullptr) e->RequestKill();
   e = nullptr;
 }
@@ -252,10 +252,10 @@ void CStageSetSwitch::ForgetEffects() {
 }
 
 void CStageSetSwitch::KillEffects() {
-  for (CEffectBase*& e : mpEffect) Kill(e);
+  for (CEffectBase*& e : mpEffect) KillEffect(e);
   for (auto& lamp : mpLamp) {
-    Kill(lamp[0]);
-    Kill(lamp[1]);
+    KillEffect(lamp[0]);
+    KillEffect(lamp[1]);
   }
 }
 
@@ -293,8 +293,8 @@ void CStageSetSwitch::Move() {
 
 void CStageSetSwitch::SwitchOnEffects() {
   mpEffect[2] = Follow(1, 244, Offset(0.0f, 0.0f, -6.0f), &mWorldMatrix);
-  Kill(mpEffect[0]);
-  Kill(mpEffect[1]);
+  KillEffect(mpEffect[0]);
+  KillEffect(mpEffect[1]);
   mpEffect[0] = Follow(1, 267, Offset(0.0f, 0.0f, 0.0f), &mWorldMatrix);
   StartPreset(PRESET_ON);
   mLightBusy = 1;
@@ -416,8 +416,8 @@ void CStageSetSwitch::UpdateLampsAndRotors() {
       if (i % 2 == 0) mpLamp[i][1] = Follow(1, 268, Offset(0.0f, 0.0f, 0.0f), &mWorldMatrix);
     } else if (!lit && mLampGlowing[i] != 0) {
       mLampGlowing[i] = 0;
-      Kill(mpLamp[i][0]);
-      Kill(mpLamp[i][1]);
+      KillEffect(mpLamp[i][0]);
+      KillEffect(mpLamp[i][1]);
       PlaySe(SE_LAMP_OFF);
     }
   }

@@ -74,7 +74,7 @@ TEST_F(CStageSetCollisionTest, AttackRowsByKind) {
 }
 
 TEST_F(CStageSetCollisionTest, VolumesWithNothingToDoRemoveThemselvesOrAreNotMade) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   for (const char* keys : {"atk true kind 0 platk false ematk false", "", "atk false"}) {
     rig.Reset();
     ASSERT_TRUE(rig.Read(Block(keys)));

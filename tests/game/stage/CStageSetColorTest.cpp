@@ -97,7 +97,7 @@ TEST_F(CStageSetColorTest, AMissingTargetIsNotColouredAndTheTimingRunsOn) {
   EXPECT_EQ(Changer()->GetLifeState(), WORK_STATE_RUNNING);
   rig.Frame();
   EXPECT_EQ(Changer()->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   rig.Reset();
   ASSERT_TRUE(rig.Read(Block("move twice valid curved")));
   EXPECT_EQ(asserts.reports.size(), 2u);

@@ -22,7 +22,7 @@ using test::StageSetRig;
 constexpr int kRoomBank = 8;
 constexpr int kFlag = 40;
 
-std::vector<uint8_t> Models(int joints = 1) { return test::SetModelPackage({{0, test::SetModel(joints)}}); }
+std::vector<uint8_t> Models(int joints = 1) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
 
 std::string Block(int type, const std::string& more = "") {
   return "# GAME # SET 5 LIFT model 0 hit 1 0 0 0 100 10 100 type " + std::to_string(type) + " " + more + " #";
@@ -188,12 +188,14 @@ TEST_F(CStageSetLiftTest, WithoutAFlagNumberTheFlaggedTypesNeverLeaveWaiting) {
     rig.room->event.SetFlag(kFlag);
     rig.Frames(400);
     EXPECT_EQ(lift->GetState(), 1) << type;
-    if (type != 15) EXPECT_EQ(Y(lift), 0.0f) << type;
+    if (type != 15) {
+      EXPECT_EQ(Y(lift), 0.0f) << type;
+    }
   }
 }
 
 TEST_F(CStageSetLiftTest, CommandedShaftsArriveDepartAndRefuseADepartureFirst) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   CStageSetLift* lift = Make(10);
   lift->Start(2);
   rig.Frames(3);
@@ -253,7 +255,7 @@ TEST_F(CStageSetLiftTest, TheDefaultBobAddsUpAndAStoppedLiftIsFrozen) {
 }
 
 TEST_F(CStageSetLiftTest, AModelOfMoreThanTwentyBonesMakesNoLift) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   ASSERT_TRUE(rig.Read(Block(2), Models(21)));
   EXPECT_EQ(Lift(), nullptr);
   EXPECT_TRUE(asserts.Said("lift model over 20 bones."));

@@ -111,7 +111,7 @@ TEST_F(CStageSetLightTest, ForcesAndRangesAreStoredAsInverseSquaresAndZeroAsZero
 }
 
 TEST_F(CStageSetLightTest, WrongWordsAreReportedAndKeepTheValue) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   ASSERT_TRUE(rig.Read(Block("move loop1 move sometimes valid nowhere pl perhaps")));
   EXPECT_EQ(asserts.reports.size(), 3u);
   ASSERT_NE(Light(), nullptr);

@@ -21,7 +21,7 @@ using test::StageSetRig;
 constexpr int kRoomBank = 8;
 const std::string kBlock = "# GAME # SET 7 ORBREAK model 0 pos 0 200 0 #";
 
-std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1, "SCM ")}}); }
+std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}); }
 
 CStageSetORBreak* Crystal() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -169,7 +169,7 @@ TEST_F(CStageSetORBreakTest, StoppedItDoesNotCount) {
 }
 
 TEST_F(CStageSetORBreakTest, BlocksWithoutAModelOrWithAnotherKeyAreRefusedOrReported) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   ASSERT_TRUE(rig.Read("# GAME # SET 7 ORBREAK pos 0 0 0 #", Models()));
   EXPECT_TRUE(StageSetRig::Sets().empty());
   EXPECT_TRUE(asserts.Saw("false"));

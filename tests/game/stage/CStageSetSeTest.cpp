@@ -89,7 +89,7 @@ TEST_F(CStageSetSeTest, APlainSoundPansByTheTruncatedX) {
 }
 
 TEST_F(CStageSetSeTest, TooManyOrNoSoundsAndNegativeReloads) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   ASSERT_TRUE(rig.Read(Block("num 6 bank room room room room code 1 2 3 4")));
   EXPECT_TRUE(asserts.Said("se num over!!"));
   ASSERT_NE(Emitter(), nullptr);

@@ -22,7 +22,7 @@ constexpr int kRoomBank = 8;
 constexpr int kFlag = 5;
 const std::string kBlock = "# GAME # SET 3 SWITCH model 0 type 1 pos 0 100 0 #";
 
-std::vector<uint8_t> Models(int joints = SSSW_BONES) { return test::SetModelPackage({{0, test::SetModel(joints)}}); }
+std::vector<uint8_t> Models(int joints = SSSW_BONES) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
 
 CStageSetSwitch* Switch() {
   const std::vector<CStageSet*> sets = StageSetRig::Sets();
@@ -217,7 +217,7 @@ TEST_F(CStageSetSwitchTest, LampGlowsAreBlueInFourRoomsAndRedElsewhere) {
 
 TEST_F(CStageSetSwitchTest, AModelOfAnotherJointCountMakesNoSwitch) {
   for (int joints : {1, 13, 15}) {
-    test::AssertRecorder asserts;
+    AssertRecorder asserts;
     rig.Reset();
     ASSERT_TRUE(rig.Read(kBlock, Models(joints)));
     EXPECT_TRUE(StageSetRig::Sets().empty()) << joints;
@@ -226,7 +226,7 @@ TEST_F(CStageSetSwitchTest, AModelOfAnotherJointCountMakesNoSwitch) {
 }
 
 TEST_F(CStageSetSwitchTest, EventCommands50And53GiveTheFlagAndTheOnDuration) {
-  test::AssertRecorder asserts;  // no switch 9
+  AssertRecorder asserts;  // no switch 9
   ASSERT_TRUE(rig.Read(kBlock, Models()));
   CStageSetSwitch* set = Switch();
   ASSERT_NE(set, nullptr);

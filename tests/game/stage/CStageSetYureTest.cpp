@@ -63,7 +63,7 @@ TEST_F(CStageSetYureTest, SettlingHangsTheChainUnderStrongGravityThenGivesItsGra
 TEST_F(CStageSetYureTest, NoClothItemNoSetAndTooManyChainsAreClampedToSix) {
   ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 #", Models("", false)));
   EXPECT_TRUE(StageSetRig::Sets().empty());
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   std::string cloth = "ClothNum 9";
   for (int i = 0; i < 9; ++i) cloth += " ClothNo " + std::to_string(i) + " Stiffness 0.5 End";
   ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 #", Models(cloth)));
