@@ -16,6 +16,7 @@
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
+#include "game/stage/CStageSetSlide.h"
 #include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetYure.h"
 #include "game/stage/CStageSetStay.h"
@@ -326,6 +327,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_LIFT:
         set = CStageSetLift::Factory(packages, scan);
+        break;
+      case SSTYPE_SLIDE:
+        set = CStageSetSlide::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
