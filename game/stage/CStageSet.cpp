@@ -9,6 +9,7 @@
 #include "game/event/CEventMission.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetBreak.h"
+#include "game/stage/CStageSetCatapult.h"
 #include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetColor.h"
 #include "game/stage/CStageSetLift.h"
@@ -330,6 +331,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_SLIDE:
         set = CStageSetSlide::Factory(packages, scan);
+        break;
+      case SSTYPE_CATAPULT:
+        set = CStageSetCatapult::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

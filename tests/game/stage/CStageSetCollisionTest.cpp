@@ -18,7 +18,7 @@ CStageSetCollision* Volume() {
   return sets.size() == 1 ? dynamic_cast<CStageSetCollision*>(sets[0]) : nullptr;
 }
 
-std::string Block(const std::string& keys) { return "# GAME # SET 4 COLLISION hit 0 0 0 0 50 " + keys + " #"; }
+std::string Block(const std::string& keys) { return "# GAME # SET 4 COLLISION hit sphere 0 0 0 50 " + keys + " #"; }
 
 class CStageSetCollisionTest : public ::testing::Test {
  protected:

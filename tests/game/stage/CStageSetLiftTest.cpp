@@ -25,7 +25,7 @@ constexpr int kFlag = 40;
 std::vector<uint8_t> Models(int joints = 1) { return test::SetModelPackage({{0, test::SetModel(joints), {}}}); }
 
 std::string Block(int type, const std::string& more = "") {
-  return "# GAME # SET 5 LIFT model 0 hit 1 0 0 0 100 10 100 type " + std::to_string(type) + " " + more + " #";
+  return "# GAME # SET 5 LIFT model 0 hit box 0 0 0 100 10 100 type " + std::to_string(type) + " " + more + " #";
 }
 
 CStageSetLift* Lift() {
