@@ -12,6 +12,7 @@
 #include "game/stage/CStageSetCatapult.h"
 #include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetColor.h"
+#include "game/stage/CStageSetGearArch.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetORBreak.h"
@@ -334,6 +335,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_CATAPULT:
         set = CStageSetCatapult::Factory(packages, scan);
+        break;
+      case SSTYPE_GEAR_ARCH:
+        set = CStageSetGearArch::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
