@@ -94,7 +94,9 @@ TEST_F(CStageSetGearArchTest, AHitRestsTheAttackForTheIntervalAndTheRestHoldsWhi
   EXPECT_NE(second, first);
   for (int i = 0; i < 8; ++i) {
     const CCollision* v = gear->GetCollisionMgr().GetVolume(i);
-    if (v != nullptr && v->mHitMask == 0xC0) EXPECT_EQ(v->mAttackNo, second);
+    if (v != nullptr && v->mHitMask == 0xC0) {
+      EXPECT_EQ(v->mAttackNo, second);
+    }
   }
 }
 
