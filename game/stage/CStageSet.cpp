@@ -16,6 +16,7 @@
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetORBreak.h"
+#include "game/stage/CStageSetRoad.h"
 #include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSlide.h"
@@ -338,6 +339,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_GEAR_ARCH:
         set = CStageSetGearArch::Factory(packages, scan);
+        break;
+      case SSTYPE_ROAD:
+        set = CStageSetRoad::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
