@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/event/EventScript.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEnemySetCtrl;
@@ -212,7 +213,7 @@ class CEventMissionLight {
   class CItemOrb* mpRewardItem = nullptr;
   uint8_t mRewardTaken = 0;  // the reward item's work ended
   const FMATRIX* mpAttachMatrix = nullptr;
-  class CStageSetTruckEnemy* mpTruckEnemy = nullptr;
+  CWorkRef mTruckEnemy;  // the last enemy cart made, while it lives
 };
 
 class CEventMission : public CEventMissionLight {

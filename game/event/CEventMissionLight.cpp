@@ -313,7 +313,7 @@ void CEventMissionLight::ForgetRoomWorks() {
   mpRewardItem = nullptr;
   mRewardTaken = 0;
   mpAttachMatrix = nullptr;
-  mpTruckEnemy = nullptr;
+  mTruckEnemy.Clear();
 }
 
 void CEventMissionLight::BeginRoom(int room) {

@@ -21,6 +21,7 @@
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSlide.h"
 #include "game/stage/CStageSetSwitch.h"
+#include "game/stage/CStageSetTruck.h"
 #include "game/stage/CStageSetYure.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
@@ -342,6 +343,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_ROAD:
         set = CStageSetRoad::Factory(packages, scan);
+        break;
+      case SSTYPE_TRUCK:
+        set = CStageSetTruck::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

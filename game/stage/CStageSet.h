@@ -273,14 +273,4 @@ class CStageSetCrystal : public CStageSet {
   void Trigger();
 };
 
-class CStageSetTruckEnemy {
- public:
-  // Spawns an enemy of that id into the first free of the truck's three places.
-  void RequestEnemy(int enemyId, int appearType);
-};
 
-class CStageSetTruck : public CStageSet {
- public:
-  CStageSetTruckEnemy* CreateTruckEnemy(float x, float y, float z, int value);
-  uint8_t mEndFlag = 0;  // 1 once the run has ended
-};
