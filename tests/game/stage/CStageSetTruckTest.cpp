@@ -212,6 +212,8 @@ TEST_F(CStageSetTruckTest, ATruckTurningTheOtherWayMirrorsTheCart) {
   ASSERT_NE(cart, nullptr);
   EXPECT_NEAR(cart->GetAngle(), 45.0f * kDeg, 1e-5f);  // arriving backwards from the larger end
   for (int f = 0; f < 300 && cart->GetState() == 0; ++f) rig.Frame();
+  rig.Frame();  // stopped: at its target
+  EXPECT_EQ(cart->GetState(), 1);
   EXPECT_NEAR(cart->GetAngle(), -20.0f * kDeg, 1e-5f);
 }
 
