@@ -136,7 +136,7 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   int sets = 0;
   for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
     ++sets;
-    set->SetFlagNo(40);  // the lifts, switches and slides watch flag 40
+    if (set->mType == SSTYPE_LIFT) set->SetFlagNo(40);  // sends the lifts up
   }
   event.SetFlag(40);
   if (sets != 104) {
