@@ -204,7 +204,9 @@ TEST_F(CStageSetLiftTest, CommandedShaftsArriveDepartAndRefuseADepartureFirst) {
   lift->Start(3);
   rig.Frame();
   EXPECT_EQ(lift->GetState(), 4);
-  EXPECT_EQ(Y(lift), 5800.0f - 8.0f);  // arrival from 5800 down at 8 a frame
+  EXPECT_EQ(Y(lift), 5800.0f);  // placed at its start height
+  rig.Frame();
+  EXPECT_EQ(Y(lift), 5800.0f - 8.0f);  // arriving down at 8 a frame
   RunTo(lift, 5, 800);
   EXPECT_EQ(Y(lift), 0.0f);
   rig.room->player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

@@ -88,7 +88,9 @@ TEST_F(CStageSetTruckTest, TheConnectListOrdersThePieces) {
   // 10 a frame on a radius of 1000: 0.573 degrees a frame.
   CStageSetTruck* truck = Make(Track("10", "3 0 1 2"));
   ASSERT_NE(truck, nullptr);
-  EXPECT_EQ(Sequence(truck, 700), (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1}));
+  // 600 frames turn 344 degrees past the first 30: the changes come at 10, 60, 120, 160, 210, 270
+  // and 310 degrees.
+  EXPECT_EQ(Sequence(truck, 600), (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1}));
   rig.Reset();
   truck = Make(Track("10", "1 0"));
   EXPECT_EQ(Sequence(truck, 300), std::vector<int>{0});

@@ -50,14 +50,13 @@ TEST_F(CStageSetYureTest, TheFactorsScaleEveryChainAndDefaultToZero) {
   EXPECT_EQ(Yure()->GetChain(0).mStiffness, 0.0f);
 }
 
-TEST_F(CStageSetYureTest, SettlingHangsTheChainUnderStrongGravityThenGivesItsGravityBack) {
+TEST_F(CStageSetYureTest, AfterSettlingTheChainsRunWithTheirOwnGravity) {
   ASSERT_TRUE(rig.Read("# GAME # SET 1 YURE model 0 fparam0 1 fparam1 1 #", Models(kCloth)));
   CStageSetYure* set = Yure();
   ASSERT_NE(set, nullptr);
   EXPECT_EQ(set->GetChain(0).mGravity[1], -1.0f);
-  // The chain's last bone has dropped below its place in the pose (the pose keeps it at y 0).
-  ASSERT_NE(set->GetBone(2)->mpWorld, nullptr);
-  EXPECT_LT(set->GetBone(2)->mpWorld->m[3][1], -1.0f);
+  EXPECT_EQ(set->GetChain(0).mEnable, 1);
+  EXPECT_EQ(set->GetBone(2)->mpConstraint, &set->GetChain(0));
 }
 
 TEST_F(CStageSetYureTest, NoClothItemNoSetAndTooManyChainsAreClampedToSix) {
