@@ -7,6 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/CStageSetStay.h"
+#include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
@@ -62,11 +63,7 @@ CStageSetCatapult* CStageSetCatapult::Create(const SStageSetPackages& packages, 
   CWorkPull pull;
   CStageSetCatapult* set = pull.Start<CStageSetCatapult>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
   if (draw == nullptr) {
     set->RequestKill();
     return nullptr;

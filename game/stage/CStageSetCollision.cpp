@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/stage/CStageSetStay.h"
+#include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
@@ -94,17 +95,10 @@ bool CStageSetCollision::ReadCollisionKey(SSCollisionParam* param, const char* k
 
 CStageSet* CStageSetCollision::Factory(const SStageSetPackages&, CStageSetScan* scan) {
   SSCollisionParam param;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetCollision* set = Create(param);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
-    if (!ReadCollisionKey(&param, key, scan)) KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+  if (!StageSetReadBlock(scan, SOURCE, [&](const char* key) { return ReadCollisionKey(&param, key, scan); })) return nullptr;
+  CStageSetCollision* set = Create(param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetCollision::CStageSetCollision() {

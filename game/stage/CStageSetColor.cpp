@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/stage/CStage.h"
+#include "game/stage/StageSetRead.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 
@@ -58,17 +59,10 @@ bool CStageSetColor::ReadColorKey(SSColorParam* param, const char* key, CStageSe
 
 CStageSet* CStageSetColor::Factory(const SStageSetPackages&, CStageSetScan* scan) {
   SSColorParam param;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetColor* set = Create(param);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
-    if (!ReadColorKey(&param, key, scan)) KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+  if (!StageSetReadBlock(scan, SOURCE, [&](const char* key) { return ReadColorKey(&param, key, scan); })) return nullptr;
+  CStageSetColor* set = Create(param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetColor* CStageSetColor::Create(const SSColorParam& param) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/stage/CStageSetCollision.h"
+#include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
@@ -96,11 +97,7 @@ CStageSetGearArch* CStageSetGearArch::Create(const SStageSetPackages& packages, 
   CWorkPull pull;
   CStageSetGearArch* set = pull.Start<CStageSetGearArch>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
   if (draw == nullptr) {
     set->RequestKill();
     return nullptr;

@@ -10,6 +10,7 @@
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/CStageSetStay.h"
+#include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkTrans.h"
@@ -120,11 +121,7 @@ CStageSetLift* CStageSetLift::Create(const SStageSetPackages& packages, const SS
   pull.UseBoneFrames(&set->mBoneFrames);
   pull.AllocBones(set->mpBones, SSLIFT_BONES);
   if (!pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size[0]);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size[0], packages);
   if (draw == nullptr) {
     set->RequestKill();
     return nullptr;

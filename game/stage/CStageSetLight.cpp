@@ -6,6 +6,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
+#include "game/stage/StageSetRead.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 
@@ -80,17 +81,10 @@ bool CStageSetLight::ReadLightKey(SSLightParam* param, const char* key, CStageSe
 
 CStageSet* CStageSetLight::Factory(const SStageSetPackages&, CStageSetScan* scan) {
   SSLightParam param;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetLight* set = Create(param);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
-    if (!ReadLightKey(&param, key, scan)) KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+  if (!StageSetReadBlock(scan, SOURCE, [&](const char* key) { return ReadLightKey(&param, key, scan); })) return nullptr;
+  CStageSetLight* set = Create(param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetLight::CStageSetLight() { Vu0UnitMatrix(&mMatrix); }

@@ -7,6 +7,7 @@
 #include "game/event/CEventMission.h"
 #include "game/item/CItem.h"
 #include "game/world/SAttackStatus.h"
+#include "game/stage/StageSetRead.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
@@ -102,11 +103,7 @@ CStageSetORBreak* CStageSetORBreak::Create(const SStageSetPackages& packages, co
   CWorkPull pull;
   CStageSetORBreak* set = pull.Start<CStageSetORBreak>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
   if (!KernelAssert(draw != nullptr, "false", SOURCE, __LINE__)) {
     set->RequestKill();
     return nullptr;

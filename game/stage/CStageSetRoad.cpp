@@ -6,6 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
+#include "game/stage/StageSetRead.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
@@ -92,11 +93,7 @@ CStageSetRoad* CStageSetRoad::Create(const SStageSetPackages& packages, int mode
   CWorkPull pull;
   CStageSetRoad* set = pull.Start<CStageSetRoad>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
   if (draw == nullptr) {
     set->RequestKill();
     return nullptr;

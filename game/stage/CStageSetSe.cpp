@@ -4,6 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/stage/StageSetRead.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
@@ -72,17 +73,10 @@ bool CStageSetSe::ReadSeKey(SSSeParam* param, const char* key, CStageSetScan* sc
 
 CStageSet* CStageSetSe::Factory(const SStageSetPackages&, CStageSetScan* scan) {
   SSSeParam param;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetSe* set = Create(param);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
-    if (!ReadSeKey(&param, key, scan)) KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+  if (!StageSetReadBlock(scan, SOURCE, [&](const char* key) { return ReadSeKey(&param, key, scan); })) return nullptr;
+  CStageSetSe* set = Create(param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetSe* CStageSetSe::Create(const SSSeParam& param) {

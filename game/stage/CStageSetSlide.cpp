@@ -9,6 +9,7 @@
 #include "game/player/CPlayer.h"
 #include "game/stage/CStageSetStay.h"
 #include "game/world/SAttackStatus.h"
+#include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkPull.h"
@@ -86,11 +87,7 @@ CStageSetSlide* CStageSetSlide::Create(const SStageSetPackages& packages, const 
   CWorkPull pull;
   CStageSetSlide* set = pull.Start<CStageSetSlide>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
   if (draw == nullptr) {
     set->RequestKill();
     return nullptr;

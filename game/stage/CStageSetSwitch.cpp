@@ -7,6 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/event/CEventMission.h"
 #include "game/world/SAttackStatus.h"
+#include "game/stage/StageSetRead.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
@@ -164,11 +165,7 @@ CStageSetSwitch* CStageSetSwitch::Create(const SStageSetPackages& packages, cons
   CWorkPull pull;
   CStageSetSwitch* set = pull.Start<CStageSetSwitch>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
   if (!KernelAssert(draw != nullptr && draw->GetModel()->GetJointNum() == SSSW_BONES, "false", SOURCE, __LINE__)) {
     if (draw != nullptr) CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
     set->RequestKill();

@@ -9,6 +9,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/stage/CStageSetStay.h"
+#include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWorkTrans.h"
@@ -124,11 +125,7 @@ CStageSetTruck* CStageSetTruck::Create(const SStageSetPackages& packages, const 
   set->mPackages = packages;
   set->mData = param;
   for (Piece& piece : set->mPiece) {
-    CDrawBase* draw = CStageSetSetup::PullCDraw(&piece.drawFrame, file, size);
-    if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-      CStageSetSetup::FreeCDraw(&piece.drawFrame, draw);
-      draw = nullptr;
-    }
+    CDrawBase* draw = StageSetPullModel(&piece.drawFrame, file, size, packages);
     if (draw == nullptr) {
       set->RequestKill();
       return nullptr;
@@ -287,11 +284,7 @@ CStageSetTruckEnemy* CStageSetTruckEnemy::Create(CStageSetTruck* truck, const SS
   for (int k = 0; k < 3; ++k) {
     if (k == 2 && cart->mFenceMode != 0) break;
     const int item = models[k];
-    CDrawBase* draw = CStageSetSetup::PullCDraw(&cart->mDrawFrame[k], items[item], size[item]);
-    if (draw != nullptr && !draw->SetModel(items[item], p->textures, p->texturesSize)) {
-      CStageSetSetup::FreeCDraw(&cart->mDrawFrame[k], draw);
-      draw = nullptr;
-    }
+    CDrawBase* draw = StageSetPullModel(&cart->mDrawFrame[k], items[item], size[item], *p);
     if (!KernelAssert(draw != nullptr, "false", CART_SOURCE, __LINE__)) {
       cart->RequestKill();
       return nullptr;

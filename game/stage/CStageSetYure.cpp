@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "game/stage/StageSetRead.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
@@ -62,11 +63,7 @@ CStageSetYure* CStageSetYure::Create(const SStageSetPackages& packages, const SS
   pull.AllocBones(set->mpBones, bones);
   if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
-  CDrawBase* draw = CStageSetSetup::PullCDraw(&set->mDrawFrame, file, size[0]);
-  if (draw != nullptr && !draw->SetModel(file, packages.textures, packages.texturesSize)) {
-    CStageSetSetup::FreeCDraw(&set->mDrawFrame, draw);
-    draw = nullptr;
-  }
+  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size[0], packages);
   if (draw == nullptr) {
     set->RequestKill();
     return nullptr;
