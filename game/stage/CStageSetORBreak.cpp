@@ -168,7 +168,9 @@ void CStageSetORBreak::KillEffects() {
 }
 
 float CStageSetORBreak::OrbFactor(float accumulated) {
-  int k = static_cast<int>(accumulated * kStepPerDamage);
+  // The step is the exact product truncated (a product rounded to float would make 750 a 1): the
+  // float operands multiply exactly in double.
+  int k = static_cast<int>(static_cast<double>(accumulated) * static_cast<double>(kStepPerDamage));
   if (k > 6) k = 6;
   if (k < 0) k = 0;
   return kFactor[k];

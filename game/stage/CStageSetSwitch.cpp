@@ -311,9 +311,10 @@ void CStageSetSwitch::ChargeStep() {
     }
     const float drain = kDrainPerFrame * mSpeed;
     auto fall = [drain](float& v) { v = v - drain < 0.0f ? 0.0f : v - drain; };
+    const bool lampsHold = a > 100.0f;
     fall(a);
     fall(b);
-    if (a <= 100.0f) fall(c);
+    if (!lampsHold) fall(c);
   }
   UpdateLampsAndRotors();
 

@@ -70,12 +70,13 @@ TEST_F(CStageSetColorTest, LinearStepsByTheDifferenceOverTheTimeAndStaysWithinAB
     rig.Reset();
     ASSERT_TRUE(rig.Read(Block(std::string("move once valid linear ") + c.keys)));
     test::RecordingSet& set = Target();
-    rig.Frames(static_cast<int>(c.red.size()) + 2);
+    rig.Frames(static_cast<int>(c.red.size()));
+    ASSERT_NE(Changer(), nullptr);
+    EXPECT_EQ(Changer()->GetLifeState(), WORK_STATE_KILL_REQUESTED) << c.keys;
+    rig.Frames(2);  // gone: no more colours
     std::vector<uint32_t> red;
     for (const auto& p : set.colours) red.push_back(p.second & 0xFFu);
     EXPECT_EQ(red, c.red) << c.keys;
-    EXPECT_NE(Changer(), nullptr);
-    EXPECT_EQ(Changer()->GetLifeState(), WORK_STATE_KILL_REQUESTED) << c.keys;
   }
 }
 

@@ -115,6 +115,7 @@ TEST_F(CStageSetLiftTest, TypeTwoRisesTo3000AndComesBackToTheBottom) {
 TEST_F(CStageSetLiftTest, WithSet200InTheRoomTypeTwoGoesStraightBackDown) {
   test::RecordingSet closed(200);
   CStageSetLift* lift = Make(2);
+  rig.Frame();  // the first frame clears the flag
   rig.room->event.SetFlag(kFlag);
   gWorkRate.mRate[0] = 2.0f;
   float top = 0.0f;
@@ -133,6 +134,7 @@ TEST_F(CStageSetLiftTest, WithSet200InTheRoomTypeTwoGoesStraightBackDown) {
 TEST_F(CStageSetLiftTest, TypesFourAndFiveClimbSlowerWithMoreRiders) {
   CStageSetLift* lift = Make(4, "pos 0 200 0");
   rig.room->player->mPos.y = 5000.0f;  // the player is not below
+  rig.Frame();
   rig.room->event.SetFlag(kFlag);
   RunTo(lift, 3, 400);
   ASSERT_EQ(lift->GetState(), 3);
@@ -166,6 +168,7 @@ TEST_F(CStageSetLiftTest, AtTheTopFiveWaitsForTheLowPlayerAndFourHolds6000) {
     rig.Reset();
     CStageSetLift* lift = Make(type, "pos 0 5990 0");
     rig.room->player->mPos.y = 5000.0f;
+    rig.Frame();
     rig.room->event.SetFlag(kFlag);
     RunTo(lift, 3, 400);
     rig.Frames(20);
@@ -185,6 +188,7 @@ TEST_F(CStageSetLiftTest, WithoutAFlagNumberTheFlaggedTypesNeverLeaveWaiting) {
   for (int type : {2, 4, 5, 15}) {
     rig.Reset();
     CStageSetLift* lift = Make(type, "", false);
+    rig.Frame();
     rig.room->event.SetFlag(kFlag);
     rig.Frames(400);
     EXPECT_EQ(lift->GetState(), 1) << type;
@@ -227,6 +231,7 @@ TEST_F(CStageSetLiftTest, CommandedShaftsArriveDepartAndRefuseADepartureFirst) {
 
 TEST_F(CStageSetLiftTest, TypeFifteenRisesTo7000WaitsAndComesBack) {
   CStageSetLift* lift = Make(15, "pos 0 100 0");
+  rig.Frame();
   rig.room->event.SetFlag(kFlag);
   gWorkRate.mRate[0] = 4.0f;
   float top = 0.0f;

@@ -120,7 +120,7 @@ TEST_F(CStageSetTruckTest, ShortPiecesAndBigTurnsAlwaysLeaveACurrentPiece) {
   rig.Reset();
   truck = Make("base 0 0 0 100 parts_p 0 0 40 speed 314 connect 1 0");
   Sequence(truck, 50);
-  EXPECT_EQ(asserts.Count(), 0u);
+  for (const AssertReport& r : asserts.reports) ADD_FAILURE() << r.expr << " " << r.message << " " << r.file;
 }
 
 TEST_F(CStageSetTruckTest, DamagedBlocksAreCutOrMakeNoTruck) {
