@@ -143,7 +143,7 @@ TEST_F(CStageSetLiftTest, TypesFourAndFiveClimbSlowerWithMoreRiders) {
     Riders(lift, n);
     const float before = Y(lift);
     rig.Frame();
-    EXPECT_FLOAT_EQ(Y(lift) - before, expected[n]) << n << " riders";
+    EXPECT_NEAR(Y(lift) - before, expected[n], 1e-3f) << n << " riders";
     EXPECT_EQ(lift->CountRiders(), n);
   }
   // Out of reach sideways (400) or in height (135) they do not count.

@@ -61,9 +61,10 @@ TEST_F(CStageSetORBreakTest, OrbsGrowWithTheTotalByTheFactorSteps) {
     float rate;
     int orbs;  // total x factor x 0.1
   };
-  // 750 -> 1.0, 751 -> 1.5, 4500 -> 5.0, 4501 -> 8.0; the attacker's rate multiplies.
+  // 750 -> 1.0, 751 -> 1.5, 4500 -> 5.0, 4501 -> 8.0 (every multiple of 750 still takes the step
+  // below); the attacker's rate multiplies.
   const Case cases[] = {{750.0f, 1.0f, 75}, {751.0f, 1.0f, 112}, {375.5f, 2.0f, 112},
-                        {4500.0f, 1.0f, 2250}, {4501.0f, 1.0f, 3600}, {1500.0f, 1.0f, 300}};
+                        {4500.0f, 1.0f, 2250}, {4501.0f, 1.0f, 3600}, {1500.0f, 1.0f, 225}, {1501.0f, 1.0f, 300}};
   for (const Case& c : cases) {
     rig.NextRoom();
     ASSERT_TRUE(rig.Read(kBlock, Models()));
