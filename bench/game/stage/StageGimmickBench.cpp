@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/game/stage/StageSetBenchData.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEnemySetCtrl.h"
@@ -20,54 +21,26 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/FakePlayer.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
 #include "tests/support/TestEnemy.h"
-#include "tests/support/Tim2Writer.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Model(int joints, const std::string& tag = "MOD ") {
-  test::MdlSpec spec;
-  spec.tag = tag;
-  spec.joints.assign(tag == "SCM " ? 1 : static_cast<size_t>(joints), test::MdlJointSpec{});
-  return test::WriteModel(spec).bytes;
-}
-
-Bytes Motions() {
-  test::MotionSpec spec;
-  spec.end = 60.0f;
-  spec.loopEnd = 60.0f;
-  spec.loop = true;
-  return test::WriteDataPackage({test::WriteMotion(spec)});
-}
-
-Bytes Textures() {
-  test::Tim2Spec picture;
-  picture.width = 16;
-  picture.height = 16;
-  picture.image = test::SolidPixels32(16, 16, 0x80808080u);
-  test::PtxSpec package;
-  package.pictures.assign(1, test::WriteTim2(picture));
-  return test::WritePtx(package);
-}
-
 // 0 crystal, 1 switch (14 joints), 2 swaying model with cloth, 3 lift, 4 block, 5 gear, 6 road,
 // 7 track piece.
 Bytes SetModels() {
   std::vector<std::optional<Bytes>> items(80);
-  items[0] = Model(1, "SCM ");
-  items[10] = Model(14);
-  items[20] = Model(4);
-  items[21] = Motions();
+  items[0] = bench::StageModel(1, "SCM ");
+  items[10] = bench::StageModel(14);
+  items[20] = bench::StageModel(4);
+  items[21] = bench::StageMotions();
   items[23] = test::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y Bone 3 Y End");
-  items[30] = Model(1);
-  items[40] = Model(1);
-  items[50] = Model(2);
-  items[60] = Model(16);
-  items[70] = Model(1);
+  items[30] = bench::StageModel(1);
+  items[40] = bench::StageModel(1);
+  items[50] = bench::StageModel(2);
+  items[60] = bench::StageModel(16);
+  items[70] = bench::StageModel(1);
   return test::WriteDataPackage(items);
 }
 
@@ -130,7 +103,7 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   }
 
   Bytes package = test::WriteDataPackage(
-      {Bytes(16, 0), Textures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
+      {Bytes(16, 0), bench::StageTextures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
   CStageSetSetup reader;
   reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
   int sets = 0;
