@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/event/EventScript.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEnemySetCtrl;
@@ -60,6 +61,10 @@ enum : int {
 // (system data 340..375), then the visited-spot list (376..471).
 constexpr int EVENT_RECORD_BYTES = 36;
 constexpr int EVENT_SPOT_BYTES = EVENT_SPOT_MAX * 2;
+// Marker bits of a visited-spot entry over the stage index: a room entered, a room whose orb
+// crystal was struck.
+constexpr int EVENT_SPOT_VISITED = 0x300;
+constexpr int EVENT_SPOT_CRYSTAL = 0x100;
 
 // The stage index of a room (area base + room within the area), -1 outside areas 0..9.
 int GetStageIndex(int room);
@@ -125,9 +130,10 @@ class CEventMissionLight {
   int16_t GetDoorNo() const { return mDoorNo; }
   uint8_t GetDoorMap(int i) const { return mDoorMap[i & 1]; }
   void SetDoorMap(uint8_t a, uint8_t b) { mDoorMap[0] = a, mDoorMap[1] = b; }
-  // The visited-spot list: whether a stage index is in it, and adding one (false when full).
-  bool IsSpotVisited(int stageIndex) const;
-  bool AddSpot(int stageIndex);
+  // The visited-spot list: whether a stage index with its marker bits is in it, and adding one
+  // (true when it is there already; false when the list is full).
+  bool IsSpotVisited(int stageIndex, int marker = EVENT_SPOT_VISITED) const;
+  bool AddSpot(int stageIndex, int marker = EVENT_SPOT_VISITED);
   int GetSecretResult(int n) const;
 
   // ---- Palace mode ----
@@ -207,7 +213,7 @@ class CEventMissionLight {
   class CItemOrb* mpRewardItem = nullptr;
   uint8_t mRewardTaken = 0;  // the reward item's work ended
   const FMATRIX* mpAttachMatrix = nullptr;
-  class CStageSetTruckEnemy* mpTruckEnemy = nullptr;
+  CWorkRef mTruckEnemy;  // the last enemy cart made, while it lives
 };
 
 class CEventMission : public CEventMissionLight {

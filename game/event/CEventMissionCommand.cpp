@@ -17,6 +17,8 @@
 #include "game/scene/CSceneGameMain.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetSeal.h"
+#include "game/stage/CStageSetSwitch.h"
+#include "game/stage/CStageSetTruck.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/CUIDCockpit00.h"
@@ -282,15 +284,15 @@ int CEventMission::ExecCommand(uint8_t* line) {
     case 124: {
       auto* truck = static_cast<CStageSetTruck*>(FindSet(kTruckSet, SSTYPE_TRUCK));
       if (truck != nullptr) {
-        mpTruckEnemy = truck->CreateTruckEnemy(static_cast<float>(l.GetParam(0)), static_cast<float>(l.GetParam(1)),
-                                               static_cast<float>(l.GetParam(2)), l.GetParam(3));
+        mTruckEnemy = CWorkRef::Of(truck->CreateTruckEnemy(static_cast<float>(l.GetParam(0)),
+                                                           static_cast<float>(l.GetParam(1)),
+                                                           static_cast<float>(l.GetParam(2)), l.GetParam(3)));
       }
       return 0;
     }
     case 125:
-      if (KernelAssert(mpTruckEnemy != nullptr, "mpTruckEnemy", kSource, __LINE__)) {
-        mpTruckEnemy->RequestEnemy(l.GetParam(0), l.GetParam(1));
-      }
+      // The cart may have driven off and removed itself since: then nothing boards.
+      if (auto* cart = static_cast<CStageSetTruckEnemy*>(mTruckEnemy.Get())) cart->RequestEnemy(l.GetParam(0), l.GetParam(1));
       return 0;
     case 126:
       MissionSpecial(l.GetParam(0));

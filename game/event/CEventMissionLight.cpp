@@ -313,7 +313,7 @@ void CEventMissionLight::ForgetRoomWorks() {
   mpRewardItem = nullptr;
   mRewardTaken = 0;
   mpAttachMatrix = nullptr;
-  mpTruckEnemy = nullptr;
+  mTruckEnemy.Clear();
 }
 
 void CEventMissionLight::BeginRoom(int room) {
@@ -340,19 +340,21 @@ void CEventMissionLight::SetRestartPoint(int room, int position) {
   }
 }
 
-bool CEventMissionLight::IsSpotVisited(int stageIndex) const {
-  const int16_t spot = static_cast<int16_t>(stageIndex | 0x300);
+bool CEventMissionLight::IsSpotVisited(int stageIndex, int marker) const {
+  const int16_t spot = static_cast<int16_t>(stageIndex | marker);
   for (int16_t entry : mSpot) {
     if (entry == spot) return true;
   }
   return false;
 }
 
-bool CEventMissionLight::AddSpot(int stageIndex) {
+bool CEventMissionLight::AddSpot(int stageIndex, int marker) {
   if (!KernelAssert(stageIndex >= 0 && stageIndex < 256, "GetStageIndex(RoomNo) < 256", kSource, __LINE__)) return false;
+  const int16_t spot = static_cast<int16_t>(stageIndex | marker);
   for (int16_t& entry : mSpot) {
+    if (entry == spot) return true;
     if (entry == 0) {
-      entry = static_cast<int16_t>(stageIndex | 0x300);
+      entry = spot;
       return true;
     }
   }

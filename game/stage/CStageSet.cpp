@@ -9,7 +9,20 @@
 #include "game/event/CEventMission.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSetBreak.h"
+#include "game/stage/CStageSetCatapult.h"
+#include "game/stage/CStageSetCollision.h"
+#include "game/stage/CStageSetColor.h"
+#include "game/stage/CStageSetGearArch.h"
+#include "game/stage/CStageSetLift.h"
+#include "game/stage/CStageSetLight.h"
+#include "game/stage/CStageSetORBreak.h"
+#include "game/stage/CStageSetRoad.h"
+#include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
+#include "game/stage/CStageSetSlide.h"
+#include "game/stage/CStageSetSwitch.h"
+#include "game/stage/CStageSetTruck.h"
+#include "game/stage/CStageSetYure.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWork.h"
@@ -59,6 +72,17 @@ CEventMission* UniqueNumbers() {
 
 // ---- The chain of sets and the look-ups ----
 CStageSet* StageSetOf(CWork* work) { return dynamic_cast<CStageSet*>(work); }
+
+const FMATRIX* StageSetParentMatrix(int number, int joint) {
+  if (number == -1) {
+    CGameMediator* mediator = GetGameMediator();
+    CStage* stage = mediator != nullptr ? mediator->mpStage : nullptr;
+    if (stage == nullptr) return nullptr;
+    return joint == -1 ? &stage->GetWorldMatrix() : stage->GetJointMatrix(joint);
+  }
+  CStageSet* set = CStageSet::SearchStageSet(number, SSTYPE_ANY);
+  return set != nullptr ? set->GetMatrix(joint) : nullptr;
+}
 
 CStageSet::CStageSet() = default;
 
@@ -281,8 +305,47 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
       case SSTYPE_BREAK:
         set = CStageSetBreak::Factory(packages, scan);
         break;
+      case SSTYPE_ORBREAK:
+        set = CStageSetORBreak::Factory(packages, scan);
+        break;
       case SSTYPE_SEAL:
         set = CStageSetSeal::Factory(packages, scan);
+        break;
+      case SSTYPE_SWITCH:
+        set = CStageSetSwitch::Factory(packages, scan);
+        break;
+      case SSTYPE_COLLISION:
+        set = CStageSetCollision::Factory(packages, scan);
+        break;
+      case SSTYPE_SE:
+        set = CStageSetSe::Factory(packages, scan);
+        break;
+      case SSTYPE_LIGHT:
+        set = CStageSetLight::Factory(packages, scan);
+        break;
+      case SSTYPE_COLOR:
+        set = CStageSetColor::Factory(packages, scan);
+        break;
+      case SSTYPE_YURE:
+        set = CStageSetYure::Factory(packages, scan);
+        break;
+      case SSTYPE_LIFT:
+        set = CStageSetLift::Factory(packages, scan);
+        break;
+      case SSTYPE_SLIDE:
+        set = CStageSetSlide::Factory(packages, scan);
+        break;
+      case SSTYPE_CATAPULT:
+        set = CStageSetCatapult::Factory(packages, scan);
+        break;
+      case SSTYPE_GEAR_ARCH:
+        set = CStageSetGearArch::Factory(packages, scan);
+        break;
+      case SSTYPE_ROAD:
+        set = CStageSetRoad::Factory(packages, scan);
+        break;
+      case SSTYPE_TRUCK:
+        set = CStageSetTruck::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

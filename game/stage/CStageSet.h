@@ -23,8 +23,20 @@ enum : int {
   SSTYPE_ORBREAK = 4,
   SSTYPE_SEAL = 5,
   SSTYPE_SWITCH = 6,
+  SSTYPE_YURE = 7,
+  SSTYPE_LIGHT = 8,
+  SSTYPE_HANG = 9,
+  SSTYPE_HANG2 = 10,
+  SSTYPE_COLLISION = 11,
+  SSTYPE_GEAR_ARCH = 12,
+  SSTYPE_LIFT = 14,
+  SSTYPE_SE = 15,
+  SSTYPE_COLOR = 16,
   SSTYPE_CRYSTAL = 18,
+  SSTYPE_SLIDE = 26,
   SSTYPE_TRUCK = 27,
+  SSTYPE_ROAD = 28,
+  SSTYPE_CATAPULT = 30,
   SSTYPE_VURAZED = 32,
   SSTYPE_CONFIG = 33,
 };
@@ -92,6 +104,11 @@ class CStageSet {
 
 // The stage set of a work of list 3, or null for a work that is not one.
 CStageSet* StageSetOf(CWork* work);
+
+// The matrix a "const" key fixes a set to: number -1 with joint -1 the stage's world matrix, -1
+// with a joint the stage model's joint, any other number GetMatrix (joint) of that set. Null when
+// it is not there.
+const FMATRIX* StageSetParentMatrix(int number, int joint);
 
 // The set text as the parsers read it: a NUL-terminated copy of the text item, words of at
 // most 31 characters (a longer word is cut, and reported).
@@ -256,19 +273,4 @@ class CStageSetCrystal : public CStageSet {
   void Trigger();
 };
 
-class CStageSetSwitch : public CStageSet {
- public:
-  float mTimer = 0.0f;
-};
 
-class CStageSetTruckEnemy {
- public:
-  // Spawns an enemy of that id into the first free of the truck's three places.
-  void RequestEnemy(int enemyId, int appearType);
-};
-
-class CStageSetTruck : public CStageSet {
- public:
-  CStageSetTruckEnemy* CreateTruckEnemy(float x, float y, float z, int value);
-  uint8_t mEndFlag = 0;  // 1 once the run has ended
-};

@@ -14,5 +14,3 @@ CStageSet* CStageSetSetup::ReadLaterBlock(int, const SStageSetPackages&, CStageS
 }
 
 void CStageSetCrystal::Trigger() {}  // not built yet
-CStageSetTruckEnemy* CStageSetTruck::CreateTruckEnemy(float, float, float, int) { return nullptr; }  // not built yet
-void CStageSetTruckEnemy::RequestEnemy(int, int) {}  // not built yet

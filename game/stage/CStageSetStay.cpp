@@ -206,16 +206,8 @@ void CStageSetStayDemo::UpdateWorldMatrix() {
   FMATRIX parent;
   Vu0UnitMatrix(&parent);
   if (mParent != 0) {
-    const FMATRIX* matrix = nullptr;
-    if (mParentNo == -1) {
-      CGameMediator* mediator = GetGameMediator();
-      CStage* stage = mediator != nullptr ? mediator->mpStage : nullptr;
-      if (stage != nullptr) matrix = mParentJoint == -1 ? &stage->GetWorldMatrix() : stage->GetJointMatrix(mParentJoint);
-    } else if (CStageSet* set = CStageSet::SearchStageSet(mParentNo, SSTYPE_ANY)) {
-      matrix = set->GetMatrix(mParentJoint);
-    }
     // A parent that is not there (or a joint it does not have) leaves the base matrix alone.
-    if (matrix != nullptr) parent = *matrix;
+    if (const FMATRIX* matrix = StageSetParentMatrix(mParentNo, mParentJoint)) parent = *matrix;
   }
   Vu0MulMatrix(&mWorldMatrix, &parent, &mBaseMatrix);
   mPos = FVECTOR{mWorldMatrix.m[3][0], mWorldMatrix.m[3][1], mWorldMatrix.m[3][2], 1.0f};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/game/stage/StageSetBenchData.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/event/CEventMission.h"
@@ -22,47 +23,19 @@
 #include "high/work/CWorkMove.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/FakePlayer.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
-#include "tests/support/Tim2Writer.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Model(int joints, const std::string& tag) {
-  test::MdlSpec spec;
-  spec.tag = tag;
-  spec.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
-  return test::WriteModel(spec).bytes;
-}
-
-Bytes Motions() {
-  test::MotionSpec spec;
-  spec.end = 60.0f;
-  spec.loopEnd = 60.0f;
-  spec.loop = true;
-  return test::WriteDataPackage({test::WriteMotion(spec)});
-}
-
-Bytes Textures() {
-  test::Tim2Spec picture;
-  picture.width = 16;
-  picture.height = 16;
-  picture.image = test::SolidPixels32(16, 16, 0x80808080u);
-  test::PtxSpec package;
-  package.pictures.assign(1, test::WriteTim2(picture));
-  return test::WritePtx(package);
-}
-
 // Model 0: 4 joints with a looping motion; 1: a scene model (the seal); 2: a guardian of 6 bones.
 Bytes SetModels() {
   std::vector<std::optional<Bytes>> items(30);
-  items[0] = Model(4, "MOD ");
-  items[1] = Motions();
-  items[10] = Model(1, "SCM ");
-  items[20] = Model(6, "MOD ");
-  items[21] = Motions();
+  items[0] = bench::StageModel(4, "MOD ");
+  items[1] = bench::StageMotions();
+  items[10] = bench::StageModel(1, "SCM ");
+  items[20] = bench::StageModel(6, "MOD ");
+  items[21] = bench::StageMotions();
   return test::WriteDataPackage(items);
 }
 
@@ -105,7 +78,7 @@ void BM_StageSetFrame(benchmark::State& state) {
   CView::SetCurrent(&view);
 
   Bytes package = test::WriteDataPackage(
-      {Bytes(16, 0), Textures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
+      {Bytes(16, 0), bench::StageTextures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
   CStageSetSetup reader;
   reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
   int sets = 0;

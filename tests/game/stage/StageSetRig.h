@@ -53,6 +53,8 @@ struct SetModelEntry {
   int number;
   std::vector<uint8_t> model;
   std::vector<uint8_t> motions;
+  // Further items of the model: (k, bytes) for item 10 number + k.
+  std::vector<std::pair<int, std::vector<uint8_t>>> items = {};
 };
 
 inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& entries) {
@@ -62,6 +64,7 @@ inline std::vector<uint8_t> SetModelPackage(const std::vector<SetModelEntry>& en
     if (items.size() < first + SS_MODEL_ITEMS) items.resize(first + SS_MODEL_ITEMS);
     items[first] = e.model;
     if (!e.motions.empty()) items[first + 1] = e.motions;
+    for (const auto& [k, bytes] : e.items) items[first + static_cast<size_t>(k)] = bytes;
   }
   return WriteDataPackage(items);
 }
@@ -71,6 +74,35 @@ inline std::vector<uint8_t> SetStagePackage(const std::string& text, const std::
   return WriteDataPackage({PackageBytes(16, 0), SolidTexturePackage(1, 0x80808080u), std::nullopt, std::nullopt,
                            TextBytes(text), models.empty() ? std::optional<PackageBytes>{} : models});
 }
+
+// A set of list 3 that writes down the colour operations it is given and offers a matrix (joint
+// -1) that the test moves.
+class RecordingSet : public CWork, public CStageSet {
+ public:
+  explicit RecordingSet(int number, int type = SSTYPE_STAY) {
+    mNo = number;
+    mType = type;
+    Vu0UnitMatrix(&matrix);
+    CWork::LinkCreated(this, STAGE_SET_WORK_LIST);
+    Register();
+  }
+  ~RecordingSet() override {
+    if (GetListIndex() != -1) gWorkMove.Unlink(this);
+  }
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
+  const FMATRIX* GetMatrix(int joint) override { return joint == -1 ? &matrix : nullptr; }
+  void SetColor(int colour) override { colours.push_back({-1, static_cast<uint32_t>(colour)}); }
+  void SetPartColor(int part, int colour) override { colours.push_back({part, static_cast<uint32_t>(colour)}); }
+  void Start(int value) override { calls.push_back({1, value}); }
+  void Stop(int value) override { calls.push_back({2, value}); }
+
+  FMATRIX matrix;
+  std::vector<std::pair<int, uint32_t>> colours;  // (part or -1, colour)
+  std::vector<std::pair<int, int>> calls;         // (1 Start / 2 Stop, value)
+};
 
 class StageSetRig {
  public:

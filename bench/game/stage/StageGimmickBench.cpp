@@ -1,0 +1,142 @@
+// A frame of a room full of gimmicks: eight of each kind (crystals, switches with their lights,
+// collision volumes, sound emitters, room lights, colour changers, swaying models, rider-counting
+// lifts among 64 live enemies, slide blocks, catapults, gear arches, roads and truck tracks), 104
+// sets in all, moved in a collision frame with drawing requests dropped.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/BenchEnv.h"
+#include "bench/game/stage/StageSetBenchData.h"
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/event/CEventMission.h"
+#include "game/stage/CStageSet.h"
+#include "game/world/CCollisionGame.h"
+#include "high/work/CView.h"
+#include "high/work/CWorkMove.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/TestEnemy.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// 0 crystal, 1 switch (14 joints), 2 swaying model with cloth, 3 lift, 4 block, 5 gear, 6 road,
+// 7 track piece.
+Bytes SetModels() {
+  std::vector<std::optional<Bytes>> items(80);
+  items[0] = bench::StageModel(1, "SCM ");
+  items[10] = bench::StageModel(14);
+  items[20] = bench::StageModel(4);
+  items[21] = bench::StageMotions();
+  items[23] = test::TextBytes("ClothNum 1 ClothNo 0 Gravity 0 -1 0 Bone 1 Y Bone 2 Y Bone 3 Y End");
+  items[30] = bench::StageModel(1);
+  items[40] = bench::StageModel(1);
+  items[50] = bench::StageModel(2);
+  items[60] = bench::StageModel(16);
+  items[70] = bench::StageModel(1);
+  return test::WriteDataPackage(items);
+}
+
+std::string SetText() {
+  std::string text = "# GAME\n";
+  int n = 1000;
+  auto block = [&](const std::string& body, int i) {
+    const std::string pos = " pos " + std::to_string((i % 4) * 400) + " 0 " + std::to_string((i / 4) * 400);
+    text += "# SET " + std::to_string(n++) + " " + body + (body.rfind("SE ", 0) == 0 ? "" : pos) + "\n";
+  };
+  for (int i = 0; i < 8; ++i) {
+    block("ORBREAK model 0", i);
+    block("SWITCH model 1", i);
+    block("COLLISION hit box 0 50 0 100 50 100 psh true atk true kind 3 interval 30", i);
+    block("SE move loop valid 3D num 2 bank room room code 1 2 interval 30 width 10", i);
+    block("LIGHT valid obj move loop1 life 40 bwait 10 await 10 sforce 300 srange 600 type 1", i);
+    block("COLOR id " + std::to_string(1001 + 13 * i) + " move loop1 valid linear time 30 ergb 200 100 50", i);
+    block("YURE model 2 fparam0 1 fparam1 1", i);
+    block("LIFT model 3 hit box 0 0 0 150 10 150 type " + std::to_string(4 + i % 2), i);
+    block("SLIDE model 4 dist 300", i);
+    block("CATAPULT model 4 hit box 0 0 0 100 20 100", i);
+    block("GEAR_ARCH model 5 fix 2 interval 30", i);
+    block("ROAD model 6", i);
+    block("TRUCK base 0 0 0 2000 parts_p 7 0 40 parts_p 7 0 25 speed 20 connect 3 0 1 0", i);
+  }
+  return text + "#";
+}
+
+void BM_StageGimmickFrame(benchmark::State& state) {
+  bench::StartWorkFrame();
+  CGameMediator room;
+  CCollisionGame collisionGame;
+  CEventMission event;
+  CEnemySetCtrl enemySets;
+  room.mpCollisionGame = &collisionGame;
+  room.mpEvent = &event;
+  room.mpEnemySetCtrl = &enemySets;
+  gAppli.mpGameContext = &room;
+  event.BeginRoom(100);
+  auto player = std::make_unique<test::FakePlayer>(0);
+  room.mpPlayer[PL_MAIN] = player.get();
+  player->mPos = FVECTOR{600.0f, 0.0f, 200.0f, 1.0f};
+  CCamera camera;
+  camera.Init();
+  camera.mEye = FVECTOR{600.0f, 400.0f, -800.0f, 1.0f};
+  camera.mTarget = FVECTOR{600.0f, 0.0f, 200.0f, 1.0f};
+  camera.CalcMatrix();
+  CView view;
+  view.Init(0);
+  view.SetCamera(&camera);
+  CView::SetCurrent(&view);
+
+  // 64 live enemies around the lifts.
+  std::vector<std::unique_ptr<test::TestEnemy>> enemies;
+  for (int i = 0; i < 64; ++i) {
+    enemies.push_back(std::make_unique<test::TestEnemy>());
+    enemies.back()->mPos = FVECTOR{static_cast<float>((i % 8) * 200), 20.0f, static_cast<float>((i / 8) * 200), 1.0f};
+    CWork::LinkCreated(enemies.back().get(), 6);
+    enemySets.AddEnemy(enemies.back().get());
+  }
+
+  Bytes package = test::WriteDataPackage(
+      {Bytes(16, 0), bench::StageTextures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
+  CStageSetSetup reader;
+  reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
+  int sets = 0;
+  for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
+    ++sets;
+    if (set->mType == SSTYPE_LIFT) set->SetFlagNo(40);  // sends the lifts up
+  }
+  event.SetFlag(40);
+  if (sets != 104) {
+    state.SkipWithError("the set text did not build its 104 sets");
+    return;
+  }
+  for (auto _ : state) {
+    collisionGame.BeginFrame();
+    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+    collisionGame.EndFrame();
+    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+    for (int list = 0; list < 64; ++list) gWorkMove.ClearDrawRequest(list);
+  }
+  state.counters["sets"] = sets;
+
+  gWorkMove.KillList(STAGE_SET_WORK_LIST);
+  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+  for (auto& e : enemies) {
+    enemySets.RemoveEnemy(e.get());
+    gWorkMove.Unlink(e.get());
+  }
+  CView::SetCurrent(nullptr);
+  player.reset();
+  gAppli.mpGameContext = nullptr;
+  bench::EndEffectWorks();
+}
+BENCHMARK(BM_StageGimmickFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
