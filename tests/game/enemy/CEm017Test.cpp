@@ -25,19 +25,20 @@ namespace {
 
 using namespace test;
 
-SEnemyCreateData Record(int id, int32_t mode = 0, float z = 500.0f) {
-  SEnemyCreateData record = EnemyRecord(id, 0.0f, 0.0f, z);
+SEnemyCreateData Record(int id, int32_t mode = 0, float z = 500.0f, float x = 0.0f) {
+  SEnemyCreateData record = EnemyRecord(id, x, 0.0f, z);
   record.Param[0] = mode;
   return record;
 }
 
-// A seed whose first roll (x 100) lies in [low, high).
-uint32_t SeedRolling(float low, float high) {
-  for (uint32_t seed = 1; seed < 100000; ++seed) {
+// A seed whose first `count` rolls (x 100) lie below `below`.
+uint32_t SeedRollingBelow(int count, float below) {
+  for (uint32_t seed = 1; seed < 1000000; ++seed) {
     CMtRandom peek;
     peek.SetSeed(seed);
-    const float roll = peek.GetFloat() * 100.0f;
-    if (roll >= low && roll < high) return seed;
+    bool all = true;
+    for (int i = 0; i < count && all; ++i) all = peek.GetFloat() * 100.0f < below;
+    if (all) return seed;
   }
   return 0;
 }
@@ -235,7 +236,7 @@ TEST_F(Group, TheWaitRunsByThePlayersDistanceAndTheLargeKindsThinkWithoutAsking)
   EXPECT_FLOAT_EQ(e->mTimer, 25.5f) << "doubled while passive";
 
   for (int id : {36, 39, 40}) {
-    CEm017* m = Make(Record(id, 0, 600.0f));
+    CEm017* m = Make(Record(id, 0, 600.0f, 100.0f));  // not exactly behind it
     Waiting(m, 1.0f);
     Frame(m);
     if (id == 36) {
@@ -360,7 +361,7 @@ TEST_F(Controller, SpecialsOnlyInTheHurtFrameAndTheEightAfterAtMostTwoAFrame) {
     }
     if (hurt) m[3]->mStatusFlags |= EM017_STATUS_HURT;
     for (CEm017* e : m) e->mLevel = 3;
-    EnemyWorld::Seed(SeedRolling(0.0f, 1.0f));
+    EnemyWorld::Seed(SeedRollingBelow(3, 40.0f));
     master->Move();
     int specials = 0;
     for (CEm017* e : m) specials += e->mPermit == EM017_PERMIT_SPECIAL;
@@ -370,8 +371,7 @@ TEST_F(Controller, SpecialsOnlyInTheHurtFrameAndTheEightAfterAtMostTwoAFrame) {
   std::vector<int> counts;
   counts.push_back(frame(true));
   for (int i = 0; i < 10; ++i) counts.push_back(frame(false));
-  for (int i = 0; i <= 8; ++i) EXPECT_GT(counts[i], 0) << i;
-  for (int i = 0; i <= 8; ++i) EXPECT_LE(counts[i], 2) << i;
+  for (int i = 0; i <= 8; ++i) EXPECT_EQ(counts[i], 2) << i << ": three drew a special, two got one";
   EXPECT_EQ(counts[9], 0);
   EXPECT_EQ(counts[10], 0);
 }
@@ -459,13 +459,22 @@ TEST_F(Group, GuardInTheGroupRoomsAndTheKnockBackOfAWaitingMember) {
   CEm017* g = Make(Record(36, 0, 2000.0f));
   Waiting(g, 100000.0f);
   g->mThinkDelay = 100000.0f;
+  Frame(g);
+  EXPECT_EQ(g->mWork.mActionCount1, 5) << "guarded from the start";
+  // The guard is lost for a frame (the member acts), then comes back after 120 frames.
+  g->mFlags |= EM017_FLAG_GUARD_OFF;
+  Frame(g);
+  EXPECT_EQ(g->mWork.mActionCount1, 0);
+  g->mFlags &= ~EM017_FLAG_GUARD_OFF;
   int guarded = -1;
-  for (int f = 0; f < 200 && guarded < 0; ++f) {
+  uint8_t glowBefore = 255;
+  for (int f = 1; f <= 200 && guarded < 0; ++f) {
     Frame(g);
+    if (f == 99) glowBefore = g->mGlow;
     if (g->mWork.mActionCount1 == 5) guarded = f;
   }
-  EXPECT_GE(guarded, 119);
-  EXPECT_LE(guarded, 121) << "the guard comes back 120 frames after it was lost";
+  EXPECT_EQ(guarded, 121);
+  EXPECT_EQ(glowBefore, 0) << "no glow until the last 20 frames";
   EXPECT_EQ(g->mGlow, 20);
   const float before = g->Hp();
   g->mDormant = 3;
@@ -514,19 +523,20 @@ TEST_F(Group, DeathBurstsAndTheRewardUnlessTheControllerDismissed) {
     int floor;
     int burst;
   } cases[] = {{35, 507, 524}, {38, 507, 874}, {39, 565, 517}};
+  const auto count = [](int no) {
+    int n = 0;
+    for (const MadeEffect& made : EnemyWorld::Effects()) n += made.no == no;
+    return n;
+  };
   for (const Case& c : cases) {
     CEm017* e = Make(Record(c.id, 0, 2000.0f));
+    const int floorBefore = count(c.floor);
+    const int burstBefore = count(c.burst);
     e->SetAction(COM_ACT_DEATH_GROUND);
     ASSERT_EQ(e->CWork::mStep[0], 2);
     Frame(e);
-    int floor = 0;
-    int burst = 0;
-    for (const MadeEffect& made : EnemyWorld::Effects()) {
-      floor += made.no == c.floor;
-      burst += made.no == c.burst;
-    }
-    EXPECT_EQ(floor, 1) << c.id;
-    EXPECT_EQ(burst, 1) << c.id;
+    EXPECT_EQ(count(c.floor) - floorBefore, 1) << c.id;
+    EXPECT_EQ(count(c.burst) - burstBefore, 1) << c.id;
   }
   CEm017* dismissed = Make(Record(35, 0, 2000.0f));
   dismissed->mFlags |= EM017_FLAG_DISMISSED;
