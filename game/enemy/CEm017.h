@@ -342,6 +342,11 @@ class CEm017 : public CNonPlayer, public CCom, public CComAction {
   // The glide of ids 37 (diagonal corners) and 38 (side corners) toward a corner of the rectangle
   // spanned with the player; it lands early when `onLine` says the player stands on a line.
   void CornerGlide(bool diagonal);
+  // The glides' shared sub-steps: 0 and 1 rise (true when the rise ends: the caller aims and goes
+  // on to sub-step 2); 2 flies in world axes until the wait runs out or `stop`; 3 falls and lands
+  // (true on landing: the caller picks the next routine).
+  bool GlideRise();
+  bool GlideFlyAndLand(bool stop);
   bool CornerLine(bool diagonal) const { return diagonal ? Em37OnDiagonal() : Em38OnLine(); }
   // Runs `table`'s routine of the current number; a hole or a number past it is reported.
   void RunTable(const RoutineFn* table, int count, const char* source, int line);

@@ -537,48 +537,53 @@ bool CEm017::BodyContact() const {
   return body != nullptr && (body->mResult & 0x30000) != 0;
 }
 
+bool CEm017::GlideRise() {
+  const SEm017Rise& rise = Em017Rise(mLevel);
+  if (SubStep() == 0) {
+    SetRoutineMotion(-1);
+    mTimer = rise.frames;
+    SetSubStep(1);
+  }
+  mPos.y += rise.step * mSpeed;
+  return EmSubCountDown(mSpeed, &mTimer);
+}
+
+bool CEm017::GlideFlyAndLand(bool stop) {
+  if (SubStep() == 2) {
+    EmSubMoveVelocity(mSpeed, this, &Velocity(), 0);
+    if (EmSubCountDown(mSpeed, &mTimer) || stop) {
+      Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+      SetSubStep(3);
+    }
+    return false;
+  }
+  if (!FallStep()) return false;
+  Land(5);
+  Se(20);
+  return true;
+}
+
 void CEm017::CornerGlide(bool diagonal) {
   mStatusFlags |= EM017_STATUS_BUSY;
-  const SEm017Rise& rise = Em017Rise(mLevel);
-  switch (SubStep()) {
-    case 0:
-      SetRoutineMotion(-1);
-      mTimer = rise.frames;
-      SetSubStep(1);
-      [[fallthrough]];
-    case 1:
-      mPos.y += rise.step * mSpeed;
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        const FVECTOR* player = PlayerPos();
-        FVECTOR corner[2] = {mPos, mPos};
-        if (player != nullptr) {
-          diagonal ? GetDiagCorners(&mPos, player, &corner[0], &corner[1])
-                   : GetSideCorners(&mPos, player, &corner[0], &corner[1]);
-        }
-        const FVECTOR& target = gMtRandom.GetFloat() * 100.0f < 50.0f ? corner[0] : corner[1];
-        GetDirVector(GetDirIndex(&target), &Velocity());
-        Velocity().x *= 1.0f + 0.15f * mLevel;
-        Velocity().z *= 1.0f + 0.15f * mLevel;
-        SetWaitTime();
-        SetSubStep(2);
-      }
-      break;
-    case 2:
-      EmSubMoveVelocity(mSpeed, this, &Velocity(), 0);
-      if (EmSubCountDown(mSpeed, &mTimer) || CornerLine(diagonal)) {
-        Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-        SetSubStep(3);
-      }
-      break;
-    case 3:
-      if (FallStep()) {
-        Land(5);
-        Se(20);
-        ChangeRoutine(CornerLine(diagonal) ? 3 : 0);
-      }
-      break;
-    default:
-      KernelAssert(false, "false", diagonal ? "game/CEm019Process" : "game/CEm020Process", diagonal ? 245 : 280);
-      break;
+  if (SubStep() <= 1) {
+    if (!GlideRise()) return;
+    const FVECTOR* player = PlayerPos();
+    FVECTOR corner[2] = {mPos, mPos};
+    if (player != nullptr) {
+      diagonal ? GetDiagCorners(&mPos, player, &corner[0], &corner[1])
+               : GetSideCorners(&mPos, player, &corner[0], &corner[1]);
+    }
+    const FVECTOR& target = gMtRandom.GetFloat() * 100.0f < 50.0f ? corner[0] : corner[1];
+    GetDirVector(GetDirIndex(&target), &Velocity());
+    Velocity().x *= 1.0f + 0.15f * mLevel;
+    Velocity().z *= 1.0f + 0.15f * mLevel;
+    SetWaitTime();
+    SetSubStep(2);
+  } else if (SubStep() <= 3) {
+    // The line is asked once per frame: it walks the enemy list.
+    const bool onLine = CornerLine(diagonal);
+    if (GlideFlyAndLand(onLine)) ChangeRoutine(CornerLine(diagonal) ? 3 : 0);
+  } else {
+    KernelAssert(false, "false", diagonal ? "game/CEm019Process" : "game/CEm020Process", diagonal ? 245 : 280);
   }
 }

@@ -44,47 +44,24 @@ void CEm017::Process39() {
 
 void CEm017::Em39Glide() {
   mFlags |= EM017_FLAG_GUARD_OFF;
-  const SEm017Rise& rise = Em017Rise(mLevel);
-  switch (SubStep()) {
-    case 0:
-      SetRoutineMotion(-1);
-      mTimer = rise.frames;
-      SetSubStep(1);
-      [[fallthrough]];
-    case 1:
-      mPos.y += rise.step * mSpeed;
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        FVECTOR corner[4] = {mPos, mPos, mPos, mPos};
-        if (const FVECTOR* player = PlayerPos()) {
-          GetSideCorners(&mPos, player, &corner[0], &corner[1]);
-          GetDiagCorners(&mPos, player, &corner[2], &corner[3]);
-        }
-        const float roll = gMtRandom.GetFloat() * 100.0f;
-        const int pick = roll < 25.0f ? 0 : (roll < 50.0f ? 1 : (roll < 75.0f ? 2 : 3));
-        GetDirVector(GetDirIndex(&corner[pick]), &Velocity());
-        Velocity().x *= 1.0f + 0.25f * mLevel;
-        Velocity().z *= 1.0f + 0.25f * mLevel;
-        SetWaitTime();
-        SetSubStep(2);
-      }
-      break;
-    case 2:
-      EmSubMoveVelocity(mSpeed, this, &Velocity(), 0);
-      if (EmSubCountDown(mSpeed, &mTimer) || mPermit == EM017_PERMIT_ALERT) {
-        Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-        SetSubStep(3);
-      }
-      break;
-    case 3:
-      if (FallStep()) {
-        Land(5);
-        Se(20);
-        ChangeRoutine(0);
-      }
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 261);
-      break;
+  if (SubStep() <= 1) {
+    if (!GlideRise()) return;
+    FVECTOR corner[4] = {mPos, mPos, mPos, mPos};
+    if (const FVECTOR* player = PlayerPos()) {
+      GetSideCorners(&mPos, player, &corner[0], &corner[1]);
+      GetDiagCorners(&mPos, player, &corner[2], &corner[3]);
+    }
+    const float roll = gMtRandom.GetFloat() * 100.0f;
+    const int pick = roll < 25.0f ? 0 : (roll < 50.0f ? 1 : (roll < 75.0f ? 2 : 3));
+    GetDirVector(GetDirIndex(&corner[pick]), &Velocity());
+    Velocity().x *= 1.0f + 0.25f * mLevel;
+    Velocity().z *= 1.0f + 0.25f * mLevel;
+    SetWaitTime();
+    SetSubStep(2);
+  } else if (SubStep() <= 3) {
+    if (GlideFlyAndLand(mPermit == EM017_PERMIT_ALERT)) ChangeRoutine(0);
+  } else {
+    KernelAssert(false, "false", kSource, 261);
   }
 }
 

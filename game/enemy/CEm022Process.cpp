@@ -45,41 +45,18 @@ void CEm017::Process40() {
 
 void CEm017::Em40Glide() {
   mFlags |= EM017_FLAG_GUARD_OFF;
-  const SEm017Rise& rise = Em017Rise(mLevel);
-  switch (SubStep()) {
-    case 0:
-      SetRoutineMotion(-1);
-      mTimer = rise.frames;
-      SetSubStep(1);
-      [[fallthrough]];
-    case 1:
-      mPos.y += rise.step * mSpeed;
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        const FVECTOR* player = PlayerPos();
-        GetDirVector(GetDirIndex(player != nullptr ? player : &mPos), &Velocity());
-        Velocity().x *= 1.0f + 0.25f * mLevel;
-        Velocity().z *= 1.0f + 0.25f * mLevel;
-        mTimer = rise.frames;
-        SetSubStep(2);
-      }
-      break;
-    case 2:
-      EmSubMoveVelocity(mSpeed, this, &Velocity(), 0);
-      if (EmSubCountDown(mSpeed, &mTimer) || mPermit == EM017_PERMIT_ALERT) {
-        Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-        SetSubStep(3);
-      }
-      break;
-    case 3:
-      if (FallStep()) {
-        Land(5);
-        Se(20);
-        ChangeRoutine(0);
-      }
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 276);
-      break;
+  if (SubStep() <= 1) {
+    if (!GlideRise()) return;
+    const FVECTOR* player = PlayerPos();
+    GetDirVector(GetDirIndex(player != nullptr ? player : &mPos), &Velocity());
+    Velocity().x *= 1.0f + 0.25f * mLevel;
+    Velocity().z *= 1.0f + 0.25f * mLevel;
+    mTimer = Em017Rise(mLevel).frames;
+    SetSubStep(2);
+  } else if (SubStep() <= 3) {
+    if (GlideFlyAndLand(mPermit == EM017_PERMIT_ALERT)) ChangeRoutine(0);
+  } else {
+    KernelAssert(false, "false", kSource, 276);
   }
 }
 

@@ -24,7 +24,7 @@ struct GroupRoomTest : ::testing::Test {
     fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
-    room.player->mPos = FVECTOR{0.0f, 0.0f, -3000.0f, 1.0f};
+    room.player->mPos = FVECTOR{0.0f, 0.0f, -900.0f, 1.0f};
     room.player->mDamageResult.hp = 100.0f;
   }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
@@ -57,9 +57,9 @@ TEST_F(GroupRoomTest, AScriptedGroupGetsItsControllerSwapsOnAHitAndDissolvesWith
   ASSERT_TRUE(groups.Ready());
   test::EnemySetWriter writer;
   std::vector<test::EnemySetCommand> script;
-  for (int i = 0; i < 6; ++i) script.push_back(test::SetSpawn(35, -1500 + 300 * i, 0, 1500));
-  script.push_back(test::SetSpawn(38, 1500, 0, 0));
-  script.push_back(test::SetSpawn(39, -1500, 0, 0));
+  for (int i = 0; i < 6; ++i) script.push_back(test::SetSpawn(35, -500 + 200 * i, 0, 600));
+  script.push_back(test::SetSpawn(38, 600, 0, 0));
+  script.push_back(test::SetSpawn(39, -600, 0, -300));
   script.push_back(test::SetSpawn(40, 0, 0, 0));
   script.push_back(test::SetEnd());
   writer.Add(script);
@@ -101,9 +101,12 @@ TEST_F(GroupRoomTest, AScriptedGroupGetsItsControllerSwapsOnAHitAndDissolvesWith
     Frame();
     ++frames;
   }
-  EXPECT_EQ(room.enemySets.CountEnemyId(EM017_CONTROLLER_ID), 0);
-  EXPECT_EQ(room.enemySets.CountEnemyFlag(EM017_STATUS_MEMBER), 0);
-  EXPECT_GE(frames, 8 * 30) << "one member every 30 frames";
+  EXPECT_EQ(room.enemySets.CountEnemyId(EM017_CONTROLLER_ID), 0) << "gone with the last running member";
+  EXPECT_GE(frames, 7 * 30) << "the first of the eight at once, then one member every 30 frames";
+  EXPECT_LE(frames, 7 * 30 + 5);
+  for (int i = 0; i < 60; ++i) Frame();
+  EXPECT_EQ(room.enemySets.CountEnemyFlag(EM017_STATUS_MEMBER), 0) << "the last ones finished dying";
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <random>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct Group : ::testing::Test {
   fake::Room room;
   std::vector<uint8_t> small = GroupEnemyFile({});
   std::vector<uint8_t> large = GroupEnemyFile({.large = true});
+  std::deque<std::vector<uint8_t>> kept;  // packages that members made in a test read until they go
 
   void SetUp() override {
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
@@ -132,12 +134,13 @@ TEST_F(Group, SetUpByIdTurnsTheAxisKindsToAQuarterTurnAndMakesOneController) {
 TEST_F(Group, RoomsOfTheGroupSlowTheThinkMakeHalfThePassiveAndForceBehaviour3) {
   for (int roomNo : {401, 441}) {
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, roomNo);
-    // The draws: the promotion count's spread, then the passive roll.
+    // The draws: the special timer, the promotion count's spread, then the passive roll.
     for (const auto& [low, high, passive] : {std::tuple{0.0f, 50.0f, true}, std::tuple{50.0f, 100.0f, false}}) {
       uint32_t seed = 0;
       for (uint32_t s = 1; s < 100000 && seed == 0; ++s) {
         CMtRandom peek;
         peek.SetSeed(s);
+        peek.GetFloat();
         peek.GetFloat();
         const float roll = peek.GetFloat() * 100.0f;
         if (roll >= low && roll < high) seed = s;
@@ -191,7 +194,7 @@ TEST_F(Group, DamagedInputIsRefusedWithoutReadingOutsideThePackage) {
                {"short package", {.items = 20}, 38},
                {"large, short", {.large = true, .items = 12}, 40}};
   for (const Case& c : cases) {
-    std::vector<uint8_t> bad = GroupEnemyFile(c.spec);
+    std::vector<uint8_t>& bad = kept.emplace_back(GroupEnemyFile(c.spec));
     CEm017* e = Make(Record(c.id), &bad);
     ASSERT_NE(e, nullptr) << c.name;
     EXPECT_TRUE(e->IsGone()) << c.name;
@@ -215,7 +218,7 @@ TEST_F(Group, DamagedInputIsRefusedWithoutReadingOutsideThePackage) {
     record.Pos = FVECTOR{0.0f, 0.0f, 300.0f, 1.0f};
     GroupEnemySpec spec{.large = record.EnemyID >= 39};
     if (n % 3 == 1) spec.items = static_cast<int>(random() % (spec.large ? 13 : 24));
-    std::vector<uint8_t> bytes = GroupEnemyFile(spec);
+    std::vector<uint8_t>& bytes = kept.emplace_back(GroupEnemyFile(spec));
     CEm017* e = Make(record, &bytes);
     ASSERT_NE(e, nullptr);
     for (int f = 0; f < 3 && !e->IsGone(); ++f) Frame(e);
@@ -324,7 +327,9 @@ TEST_F(Controller, TheActLimitFollowsTheDifficultyAndBusyMembersCount) {
     for (CEm017* e : m) permits += e->mPermit == EM017_PERMIT_MOVE;
     EXPECT_EQ(permits, c.permits) << c.difficulty << " busy " << c.busy;
     // The longest waiters first.
-    if (c.permits > 0) EXPECT_EQ(m[3]->mPermit, EM017_PERMIT_MOVE);
+    if (c.permits > 0) {
+      EXPECT_EQ(m[3]->mPermit, EM017_PERMIT_MOVE);
+    }
     TearDown();
   }
 }
@@ -339,9 +344,14 @@ TEST_F(Controller, PermitsGoToTheLongestWaitersAndTiesKeepListOrder) {
   Wait(m[4], 30.0f);
   CEm017Master* master = MakeMaster();
   master->Move();
+  // Of the two equal waits the one met first in the enemy list goes first.
+  CEm017* first = nullptr;
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr && first == nullptr; e = room.enemySets.IterateNext()) {
+    if (e == m[1] || e == m[2]) first = static_cast<CEm017*>(e);
+  }
   EXPECT_EQ(master->mpReady[0], m[4]);
-  EXPECT_EQ(master->mpReady[1], m[1]);
-  EXPECT_EQ(master->mpReady[2], m[2]);
+  EXPECT_EQ(master->mpReady[1], first);
+  EXPECT_EQ(master->mpReady[2], first == m[1] ? m[2] : m[1]);
   EXPECT_EQ(master->mpReady[3], m[0]);
   EXPECT_EQ(m[3]->mPermit, EM017_PERMIT_NONE);
   EXPECT_EQ(m[0]->mPermit, EM017_PERMIT_NONE) << "three may act";
