@@ -113,7 +113,8 @@ void CEm017::Em37Heal() {
       const float gain = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY) == 4 ? 0.5f : 3.0f;
       if (CEnemySetCtrl* sets = EnemySets()) {
         for (CNonPlayer* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
-          if ((enemy->mStatusFlags & EM017_STATUS_MEMBER) == 0) continue;
+          // The field's owner is a member too: its own mark is set only at the end of its frame.
+          if ((enemy->mStatusFlags & EM017_STATUS_MEMBER) == 0 && enemy != this) continue;
           CEm017* member = CEm017Master::AsMember(enemy);
           // Another class wearing the member mark is no member to heal.
           if (!KernelAssert(member != nullptr, "false", kSource, __LINE__)) continue;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <deque>
 #include <random>
 #include <vector>
@@ -560,6 +561,281 @@ TEST_F(Group, DeathBurstsAndTheRewardUnlessTheControllerDismissed) {
     if (dismissed->SubStep() == 2) EXPECT_EQ(dismissed->mFlags & EM017_FLAG_DISMISSED, 0u);
   }
   EXPECT_EQ(frames, 60);
+}
+
+// ---- The processes ----
+
+// Members that the count of the group sees, made but never moved.
+void ListMembers(Group& g, int count) {
+  for (int i = 0; i < count; ++i) g.Created(Record(35, 0, 3000.0f))->mStatusFlags = EM017_STATUS_MEMBER;
+}
+
+TEST_F(Group, Id35PromotesOnlyWhileTheGroupIsSmall) {
+  struct Case {
+    int room;
+    int others;
+    int routine;
+  } cases[] = {{100, 7, 6}, {100, 8, 2}, {401, 16, 6}, {401, 17, 2}};
+  for (const Case& c : cases) {
+    gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, c.room);
+    CEm017* e = Make(Record(35, 0, 3000.0f));
+    ListMembers(*this, c.others);
+    e->mFlags |= EM017_FLAG_PASSIVE;  // no leap
+    e->mBehaviour = 2;
+    e->mPromoteCount = 1;
+    e->Think();
+    EXPECT_EQ(e->Routine(), c.routine) << c.room << " with " << c.others + 1;
+    EXPECT_EQ(e->mPromoteCount, c.routine == 6 ? 0 : 1);
+    TearDown();
+  }
+}
+
+TEST_F(Group, APromotionSinks150FramesAndItsSuccessorDropsInWithTheVitality) {
+  world.RegisterEffects({{3, 44}});
+  CEm017* e = Make(Record(35, 0, 3000.0f));
+  e->mDamageResult.hp = 321.0f;
+  e->mHpPrev = 321.0f;
+  e->mStartYaw = 0x1234;
+  e->ChangeRoutine(6);
+  int frames = 0;
+  while (!e->IsGone() && frames < 300) {
+    Frame(e);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 150);
+  EXPECT_NEAR(e->mPos.y, -450.0f, 0.01f) << "sank 3 a frame";
+  CEm017* successor = nullptr;
+  for (CNonPlayer* n = room.enemySets.IterateStart(); n != nullptr; n = room.enemySets.IterateNext()) {
+    if (n != e && n->mId >= 36 && n->mId <= 38) successor = static_cast<CEm017*>(n);
+  }
+  ASSERT_NE(successor, nullptr) << "made through the factory";
+  Frame(successor);
+  EXPECT_EQ(successor->CWork::mStep[0], 1);
+  EXPECT_FLOAT_EQ(successor->Hp(), 321.0f);
+  EXPECT_EQ(successor->Routine(), 10);
+  EXPECT_FLOAT_EQ(successor->mPos.z, 3000.0f);
+  EXPECT_EQ(static_cast<uint16_t>(successor->mStartYaw), successor->mId >= 37 ? 0x0000 : 0x1234);
+}
+
+TEST_F(Group, Id36LeapsAsOftenAsItsRepeatCountRisesTwentyFramesAndHangsByLevel) {
+  CEm017* e = Make(Record(36, 0, 3000.0f));
+  e->mRepeat2 = 3;
+  e->ChangeRoutine(4);
+  int leaps = 0;
+  int prev = e->Routine();
+  for (int f = 0; f < 600 && e->Routine() != 9; ++f) {
+    Frame(e);
+    if (e->Routine() == 8 && prev != 8) ++leaps;
+    prev = e->Routine();
+  }
+  EXPECT_EQ(leaps, 3);
+  EXPECT_EQ(e->Routine(), 9) << "then it recovers";
+  EXPECT_EQ(e->mFlags & EM017_FLAG_REPEAT, 0u);
+
+  for (const auto& [level, hang] : {std::pair{0, 30}, std::pair{3, 15}}) {
+    CEm017* m = Make(Record(36, 0, 3000.0f));
+    m->mLevel = static_cast<uint8_t>(level);
+    m->ChangeRoutine(2);
+    int rising = 0;
+    int hanging = 0;
+    for (int f = 0; f < 200 && m->Routine() == 2; ++f) {
+      Frame(m);
+      rising += m->SubStep() == 1;
+      hanging += m->SubStep() == 2;
+    }
+    if (level == 0) EXPECT_EQ(rising, 20) << "60 falling by 3 a frame";
+    EXPECT_EQ(hanging, hang) << level;
+  }
+}
+
+TEST_F(Group, Id37HealsTheGroupNearItIncludingItselfAndEndsTheFieldWhenHurt) {
+  world.RegisterEffects({{3, 495}, {3, 496}, {3, 576}});
+  for (const auto& [difficulty, gain] : {std::pair{1, 3.0f}, std::pair{4, 0.5f}}) {
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, static_cast<uint8_t>(difficulty));
+    CEm017* healer = Make(Record(37, 0, 3000.0f));
+    CEm017* near = Make(Record(35, 0, 3700.0f));
+    CEm017* far = Make(Record(35, 0, 3900.0f));
+    CEm017* full = Make(Record(36, 0, 2800.0f));
+    for (CEm017* m : {healer, near, far}) m->mDamageResult.hp = m->mHpPrev = 100.0f;
+    full->mDamageResult.hp = full->mHpMax - 1.0f;
+    full->mHpPrev = full->Hp();
+    healer->ChangeRoutine(4);
+    Frame(healer);
+    EXPECT_FLOAT_EQ(healer->Hp(), 100.0f + gain) << difficulty;
+    EXPECT_FLOAT_EQ(near->Hp(), 100.0f + gain);
+    EXPECT_FLOAT_EQ(far->Hp(), 100.0f) << "900 away";
+    EXPECT_FLOAT_EQ(full->Hp(), std::min(full->mHpMax, full->mHpMax - 1.0f + gain)) << "up to its maximum";
+    healer->mDamageResult.hp -= 10.0f;
+    Frame(healer);
+    EXPECT_EQ(healer->SubStep(), 3) << "hurt: the field ends";
+    TearDown();
+  }
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+}
+
+TEST_F(Group, Id37GlidesFasterByLevelAndNoShotsWhileAnEnemyAttacks) {
+  for (const auto& [level, speed] : {std::pair{0, 10.0f}, std::pair{3, 14.5f}}) {
+    CEm017* e = Make(Record(37, 0, 3000.0f, 500.0f));
+    e->mLevel = static_cast<uint8_t>(level);
+    e->ChangeRoutine(2);
+    while (e->SubStep() < 2) Frame(e);
+    const float length = std::sqrt(e->Velocity().x * e->Velocity().x + e->Velocity().z * e->Velocity().z);
+    EXPECT_NEAR(length, speed, 0.01f) << level;
+  }
+  // The player on its diagonal: a shot line, unless someone attacks.
+  CEm017* e = Make(Record(37, 0, 1000.0f, 1000.0f));
+  EXPECT_TRUE(e->Em37OnDiagonal());
+  CEm017* attacker = Make(Record(35, 0, 3000.0f));
+  attacker->mStatusFlags |= EM017_STATUS_ATTACK;
+  EXPECT_FALSE(e->Em37OnDiagonal());
+}
+
+TEST_F(Group, Id38SummonsOnlyBelowItsLimitAndNeverTheLargeKinds) {
+  struct Case {
+    int room;
+    int others;
+    int routine;
+  } cases[] = {{100, 6, 7}, {100, 7, 2}, {441, 12, 7}, {441, 13, 2}};
+  for (const Case& c : cases) {
+    gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, c.room);
+    CEm017* e = Make(Record(38, 0, 3000.0f, 300.0f));
+    ListMembers(*this, c.others);
+    e->mBehaviour = 1;
+    e->mSummonCount = 1;
+    e->Think();
+    EXPECT_EQ(e->Routine(), c.routine) << c.room << " with " << c.others + 1;
+    TearDown();
+  }
+  gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
+  world.RegisterEffects({{3, 44}});
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    CEm017* e = Make(Record(38, 0, 3000.0f));
+    e->mLevel = static_cast<uint8_t>(seed % 4);
+    EnemyWorld::Seed(seed);
+    e->ChangeRoutine(7);
+    Frame(e);
+    int summoned = 0;
+    for (CNonPlayer* n = room.enemySets.IterateStart(); n != nullptr; n = room.enemySets.IterateNext()) {
+      if (n == e || n->mId == EM017_CONTROLLER_ID) continue;
+      EXPECT_GE(n->mId, 35);
+      EXPECT_LE(n->mId, 38) << "seed " << seed;
+      EXPECT_FLOAT_EQ(n->mPos.z, 3000.0f) << "at the summoner";
+      ++summoned;
+    }
+    EXPECT_EQ(summoned, 1);
+    TearDown();
+  }
+}
+
+TEST_F(Group, Id38LungesSixAFrameAtLevel3BetweenMotionFrames90And120) {
+  std::vector<uint8_t>& slow = kept.emplace_back(GroupEnemyFile({.motionFrames = 150.0f}));
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  for (const auto& [level, step] : {std::pair{0, 0.0f}, std::pair{3, 6.0f}}) {
+    CEm017* e = Make(Record(38, 0, 600.0f, 400.0f), &slow);
+    e->mLevel = static_cast<uint8_t>(level);
+    e->ChangeRoutine(3);
+    float moved = 0.0f;
+    int moving = 0;
+    for (int f = 0; f < 200 && e->Routine() == 3; ++f) {
+      const FVECTOR before = e->mPos;
+      Frame(e);
+      const float d = std::sqrt((e->mPos.x - before.x) * (e->mPos.x - before.x) +
+                                (e->mPos.z - before.z) * (e->mPos.z - before.z));
+      if (d > 0.0f) {
+        ++moving;
+        moved = d;
+      }
+    }
+    EXPECT_NEAR(moved, step, 0.01f) << level;
+    if (level == 0) {
+      EXPECT_EQ(moving, 0);
+    } else {
+      EXPECT_GE(moving, 27);
+      EXPECT_LE(moving, 29);
+    }
+  }
+}
+
+TEST_F(Group, Id39AlertEndsAGlideAndAChargeDashesAtMostFourTimesAt35To50) {
+  CEm017* e = Make(Record(39, 0, 3000.0f, 300.0f));
+  e->ChangeRoutine(2);
+  while (e->SubStep() < 2) Frame(e);
+  Frame(e);
+  ASSERT_EQ(e->SubStep(), 2);
+  e->mPermit = EM017_PERMIT_ALERT;
+  Frame(e);
+  EXPECT_EQ(e->SubStep(), 3) << "the alert ends the glide";
+
+  CEm017* c = Make(Record(39, 0, 3000.0f, 300.0f));
+  EnemyWorld::Seed(SeedRollingBelow(40, 75.0f));
+  c->ChangeRoutine(3);
+  int dashes = 0;
+  int prev = 0;
+  float slowest = 1000.0f;
+  float fastest = 0.0f;
+  for (int f = 0; f < 2000 && c->Routine() == 3; ++f) {
+    const FVECTOR before = c->mPos;
+    Frame(c);
+    if (c->SubStep() == 6 && prev != 6) ++dashes;
+    if (c->SubStep() == 6 && prev == 6) {
+      const float d = std::sqrt((c->mPos.x - before.x) * (c->mPos.x - before.x) +
+                                (c->mPos.z - before.z) * (c->mPos.z - before.z));
+      slowest = std::min(slowest, d);
+      fastest = std::max(fastest, d);
+    }
+    prev = c->SubStep();
+  }
+  EXPECT_EQ(dashes, 4) << "the first and three more";
+  EXPECT_GE(slowest, 35.0f - 0.01f);
+  EXPECT_LE(fastest, 50.0f + 0.01f);
+  EXPECT_EQ(c->Routine(), 0);
+}
+
+TEST_F(Group, Id40AlertsOnAHitWithin500AndAfter120FramesNearInAGlide) {
+  for (const auto& [distance, alert] : {std::pair{499.0f, true}, std::pair{500.0f, false}}) {
+    CEm017* e = Make(Record(40, 0, distance));
+    Waiting(e, 100000.0f);
+    e->mDamageResult.hp -= 10.0f;  // lost since the last process
+    Frame(e);
+    EXPECT_EQ(e->Routine() == 3, alert) << distance;
+  }
+  CEm017* g = Make(Record(40, 0, 400.0f));
+  g->ChangeRoutine(2);
+  Frame(g);  // not near yet: the wait is full
+  g->mPos.z = 300.0f;
+  const auto hold = [&] {
+    g->CWork::mStep[2] = 2;
+    g->mTimer = 100000.0f;
+    g->Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  };
+  hold();
+  int alertAt = -1;
+  for (int f = 1; f <= 200 && alertAt < 0; ++f) {
+    if (f == 60) g->mPos.z = 400.0f;  // the player steps out for a frame
+    if (f == 61) g->mPos.z = 300.0f;
+    Frame(g);
+    if (g->mPermit == EM017_PERMIT_ALERT || g->SubStep() == 3) alertAt = f;
+    if (alertAt < 0) hold();
+  }
+  EXPECT_EQ(alertAt, 180) << "120 frames near after stepping out at frame 60";
+}
+
+TEST_F(Group, ApplyDamageShakesForARandomOfFourLengths) {
+  const float lengths[4] = {17.0f, 20.0f, 22.0f, 15.0f};
+  for (uint32_t k = 0; k < 4; ++k) {
+    uint32_t seed = 1;
+    for (;; ++seed) {
+      CMtRandom peek;
+      peek.SetSeed(seed);
+      if ((peek.GetU32() & 3) == k) break;
+    }
+    CEm017* e = Make(Record(36, 0, 3000.0f));
+    SAttackStatus hit{};
+    EnemyWorld::Seed(seed);
+    e->ApplyDamage(&hit, nullptr);
+    EXPECT_EQ(e->mShake.mEnable, 1);
+    EXPECT_FLOAT_EQ(e->mShake.mDuration, lengths[k]) << k;
+  }
 }
 
 }  // namespace
