@@ -561,43 +561,13 @@ void CEm017::OnReaction(const SAttackStatus* status, IActor*) {
   if (status != nullptr) mHitStop = status->hitStop;
 }
 
-void CEm017::SetAction(int32_t action) {
-  if (CWork::mStep[0] == 2) return;
-  if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) {
-    GivePowerUpGauge();
-    SetAttacker(mpLastAttacker, &mDamageParam);
-    CWork::mStep[0] = 2;
-    CWork::mStep[1] = CWork::mStep[2] = CWork::mStep[3] = 0;
-    mDamageResult.hp = 0.0f;
-    return;
-  }
-  if (action > 22) KernelAssert(false, "false", kSource, 1639);
-}
+void CEm017::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1639); }
 
 void CEm017::BeginPowerUp() {
-  if (mpAura != nullptr) return;
-  const int no = mId <= 37 ? 722 : (mId == 38 ? 723 : 724);
-  mpAura = FollowEffect(no, &mCenterMtx, 1);
-  if (auto* glow = static_cast<CEffectBase*>(FollowEffect(220, &mCenterMtx, 1))) {
-    glow->mOverrideColour[0] = 64;
-    glow->mOverrideColour[1] = 32;
-    glow->mOverrideColour[2] = 128;
-    glow->mOverrideMode = 2;
-  }
-  gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
+  EmRoutineBeginPowerUp(&mpAura, mId <= 37 ? 722 : (mId == 38 ? 723 : 724), &mCenterMtx, mPos, false);
 }
 
-void CEm017::EndPowerUp() {
-  if (mpAura == nullptr) return;
-  EmSubKillWork(&mpAura);
-  if (auto* glow = static_cast<CEffectBase*>(FollowEffect(233, &mCenterMtx, 1))) {
-    glow->mOverrideColour[0] = 64;
-    glow->mOverrideColour[1] = 32;
-    glow->mOverrideColour[2] = 128;
-    glow->mOverrideMode = 2;
-  }
-  gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);
-}
+void CEm017::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, &mCenterMtx, mPos); }
 
 // ---- Frame hooks ----
 
