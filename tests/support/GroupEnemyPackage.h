@@ -15,9 +15,9 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
+#include "tests/support/KeyChannelWriter.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
 
 namespace test {
 
@@ -29,6 +29,17 @@ struct GroupEnemySpec {
   int items = -1;  // -1: the whole package
   bool bound = true;  // models bound in place (false: as the file holds them, for a loader)
 };
+
+// A still motion of `end` frames that names every joint (header-only, for the benchmarks too).
+inline std::vector<uint8_t> GroupEnemyMotion(int joints, float end) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
+  spec.boneFlags[0] = 0x40;  // the root's x channel
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return WriteMotion(spec);
+}
 
 inline std::vector<uint8_t> GroupEnemyFile(const GroupEnemySpec& s) {
   MdlSpec model;
@@ -51,7 +62,7 @@ inline std::vector<uint8_t> GroupEnemyFile(const GroupEnemySpec& s) {
   for (int k = 0; k < kinds; ++k) {
     const int base = 2 + 5 * k;
     list[static_cast<size_t>(base)] = modelBytes.bytes;
-    list[static_cast<size_t>(base + 1)] = fixtures::Package({EnemyMotion(s.joints, s.motionFrames)});
+    list[static_cast<size_t>(base + 1)] = WriteDataPackage({GroupEnemyMotion(s.joints, s.motionFrames)});
     list[static_cast<size_t>(base + 2)] = WriteCharTable(table);
     list[static_cast<size_t>(base + 3)] = PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
     list[static_cast<size_t>(base + 4)] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f});

@@ -671,6 +671,19 @@ TEST_F(Group, Id37HealsTheGroupNearItIncludingItselfAndEndsTheFieldWhenHurt) {
     TearDown();
   }
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  // Another class wearing the member mark beside the field: reported, left alone.
+  AssertRecorder asserts;
+  TestEnemy impostor(35, 9);
+  impostor.mStatusFlags = EM017_STATUS_MEMBER;
+  impostor.mPos = FVECTOR{0.0f, 0.0f, 3100.0f, 1.0f};
+  room.enemySets.AddEnemy(&impostor);
+  CEm017* healer = Make(Record(37, 0, 3000.0f));
+  healer->ChangeRoutine(4);
+  Frame(healer);
+  int reports = 0;
+  for (const AssertReport& r : asserts.reports) reports += r.file == "game/CEm019Process";
+  EXPECT_EQ(reports, 1);
+  room.enemySets.RemoveEnemy(&impostor);
 }
 
 TEST_F(Group, Id37GlidesFasterByLevelAndNoShotsWhileAnEnemyAttacks) {
