@@ -13,6 +13,7 @@
 #include "game/enemy/CEm017Shl00.h"
 #include "game/enemy/CEm021.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CNonPlayerDeath.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/GroupEnemyPackage.h"
 #include "tests/support/TestView.h"
