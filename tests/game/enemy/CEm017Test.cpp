@@ -590,6 +590,42 @@ TEST_F(Group, Id35PromotesOnlyWhileTheGroupIsSmall) {
   }
 }
 
+TEST_F(Group, Id35StrikesIntoItsQuarterTurnConeOf170AndWaitsByLevel) {
+  struct Case {
+    float x;
+    float z;
+    bool strikes;
+  } cases[] = {{0.0f, 169.0f, true}, {0.0f, 171.0f, false}, {100.0f, 100.0f, true}, {120.0f, 100.0f, false}};
+  for (const Case& c : cases) {
+    // The member looks along -z toward the player at the origin.
+    SEnemyCreateData record = Record(35, 0, c.z, c.x);
+    record.RotY = 0x8000;
+    CEm017* e = Make(record);
+    e->mLevel = 2;
+    Waiting(e);
+    Frame(e);
+    EXPECT_EQ(e->Routine() == 3, c.strikes) << c.x << " " << c.z;
+    if (c.strikes) {
+      EXPECT_FLOAT_EQ(e->mReactTimer, 80.0f) << "120 - 20 x level";
+    }
+  }
+}
+
+TEST_F(Group, Id35LeapCirclesInOnThePlayerDownTo120AndEndsInTheStrike) {
+  CEm017* e = Make(Record(35, 0, 300.0f));
+  e->ChangeRoutine(7);
+  std::vector<float> radius;
+  for (int f = 0; f < 200 && e->Routine() == 7; ++f) {
+    Frame(e);
+    if (e->SubStep() == 1) radius.push_back(e->Velocity().z);
+  }
+  ASSERT_GT(radius.size(), 20u);
+  EXPECT_FLOAT_EQ(radius[0], 300.0f);
+  EXPECT_FLOAT_EQ(radius[1], 290.0f);
+  EXPECT_FLOAT_EQ(radius.back(), 120.0f) << "it stops shrinking at 120";
+  EXPECT_EQ(e->Routine(), 3) << "the leap ends in the strike";
+}
+
 TEST_F(Group, APromotionSinks150FramesAndItsSuccessorDropsInWithTheVitality) {
   world.RegisterEffects({{3, 44}});
   CEm017* e = Make(Record(35, 0, 3000.0f));
