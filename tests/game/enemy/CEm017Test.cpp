@@ -14,6 +14,7 @@
 #include "game/enemy/CEm021.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "high/model/CModel.h"
+#include "high/work/CView.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
@@ -682,6 +683,32 @@ TEST_F(Group, Id36LeapsAsOftenAsItsRepeatCountRisesTwentyFramesAndHangsByLevel) 
     if (level == 0) EXPECT_EQ(rising, 20) << "60 falling by 3 a frame";
     EXPECT_EQ(hanging, hang) << level;
   }
+}
+
+TEST_F(Group, Id36SlamShakesTheViewAndTheRecoveryTurnsOnlyBetweenFrames28And58) {
+  world.RegisterEffects({{3, 918}});
+  CEm017* e = Make(Record(36, 0, 3000.0f));
+  e->ChangeRoutine(8);
+  for (int f = 0; f < 10 && e->Routine() == 8; ++f) Frame(e);
+  ASSERT_EQ(e->Routine(), 9) << "landed: the recovery";
+  const CView* view = CView::GetCurrent();
+  EXPECT_EQ(view->GetVibAxes(), 3);
+  EXPECT_EQ(view->GetVibCurrent(), 30);
+  EXPECT_EQ(view->GetVibTarget(), 0) << "fading out";
+  EXPECT_FLOAT_EQ(view->GetVibFrames(), 15.0f);
+
+  std::vector<uint8_t>& slow = kept.emplace_back(GroupEnemyFile({.motionFrames = 80.0f}));
+  CEm017* r = Make(Record(36, 0, 3000.0f, 3000.0f), &slow);  // the player off its facing
+  r->ChangeRoutine(9);
+  std::vector<int> turnedAt;
+  for (int f = 0; f < 120 && r->Routine() == 9; ++f) {
+    const int16_t before = r->Yaw16();
+    Frame(r);
+    if (r->Yaw16() != before) turnedAt.push_back(static_cast<int>(r->mDraw.GetFrame(0)));
+  }
+  ASSERT_FALSE(turnedAt.empty());
+  EXPECT_GT(turnedAt.front(), 28);
+  EXPECT_LT(turnedAt.back(), 58);
 }
 
 TEST_F(Group, Id37HealsTheGroupNearItIncludingItselfAndEndsTheFieldWhenHurt) {
