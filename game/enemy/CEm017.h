@@ -344,7 +344,7 @@ class CEm017 : public CNonPlayer, public CCom, public CComAction {
   void CornerGlide(bool diagonal);
   // The glides' shared sub-steps: 0 and 1 rise (true when the rise ends: the caller aims and goes
   // on to sub-step 2); 2 flies in world axes until the wait runs out or `stop`; 3 falls and lands
-  // (true on landing: the caller picks the next routine).
+  // (true on landing: the caller picks the next routine); any sub-step but 2 is the fall.
   bool GlideRise();
   bool GlideFlyAndLand(bool stop);
   bool CornerLine(bool diagonal) const { return diagonal ? Em37OnDiagonal() : Em38OnLine(); }

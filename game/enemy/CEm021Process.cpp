@@ -158,11 +158,7 @@ void CEm017::Em39Charge() {
       if (EmSubCountDown(mSpeed, &mTimer)) SetSubStep(2);
       break;
     case 9:
-      if (FallStep()) {
-        Land(5);
-        Se(20);
-        ChangeRoutine(0);
-      }
+      if (GlideFlyAndLand(false)) ChangeRoutine(0);  // the landing of a glide
       break;
     default:
       KernelAssert(false, "false", kSource, 459);
