@@ -673,42 +673,8 @@ void CEm014::OnDamageGiven(const SAttackStatus*, IActor*) {
   UtilPlayEnemySe(24, &mPos, static_cast<int8_t>(mId), 0, 1);
 }
 
-void CEm014::SetAction(int32_t action) {
-  if (CWork::mStep[0] == 2) return;
-  if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) {
-    GivePowerUpGauge();
-    SetAttacker(mpLastAttacker, &mDamageParam);
-    CWork::mStep[0] = 2;
-    CWork::mStep[1] = CWork::mStep[2] = CWork::mStep[3] = 0;
-    mDamageResult.hp = 0.0f;
-    return;
-  }
-  if (action > 22) KernelAssert(false, "false", kSource, 1148);
-}
+void CEm014::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1148); }
 
-void CEm014::BeginPowerUp() {
-  if (mpAura != nullptr) return;
-  const FMATRIX* bone1 = mpBoneMatrix[1];
-  CEffectBase* aura = Em014FollowEffect(720, bone1);
-  if (aura != nullptr) aura->mEndFlag = 1;
-  mpAura = aura;
-  if (CEffectBase* glow = Em014FollowEffect(220, bone1)) {
-    glow->mOverrideColour[0] = 64;
-    glow->mOverrideColour[1] = 32;
-    glow->mOverrideColour[2] = 128;
-    glow->mOverrideMode = 2;
-  }
-  gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
-}
+void CEm014::BeginPowerUp() { EmRoutineBeginPowerUp(&mpAura, 720, mpBoneMatrix[1], mPos, true); }
 
-void CEm014::EndPowerUp() {
-  if (mpAura == nullptr) return;
-  EmSubKillWork(&mpAura);
-  if (CEffectBase* glow = Em014FollowEffect(233, mpBoneMatrix[1])) {
-    glow->mOverrideColour[0] = 64;
-    glow->mOverrideColour[1] = 32;
-    glow->mOverrideColour[2] = 128;
-    glow->mOverrideMode = 2;
-  }
-  gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);
-}
+void CEm014::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, mpBoneMatrix[1], mPos); }

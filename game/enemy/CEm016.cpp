@@ -597,44 +597,11 @@ void CEm016::OnReaction(const SAttackStatus* status, IActor*) {
 // A landed attack ends the dash series after the current dash.
 void CEm016::OnDamageGiven(const SAttackStatus*, IActor*) { mAttackCount = 1; }
 
-void CEm016::SetAction(int32_t action) {
-  if (CWork::mStep[0] == 2) return;
-  if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) {
-    GivePowerUpGauge();
-    SetAttacker(mpLastAttacker, &mDamageParam);
-    CWork::mStep[0] = 2;
-    CWork::mStep[1] = CWork::mStep[2] = CWork::mStep[3] = 0;
-    mDamageResult.hp = 0.0f;
-    return;
-  }
-  if (action > 22) KernelAssert(false, "false", kSource, 1070);
-}
+void CEm016::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1070); }
 
-void CEm016::BeginPowerUp() {
-  if (mpAura != nullptr) return;
-  CEffectBase* aura = Em014FollowEffect(721, mpBoneMatrix[1]);
-  if (aura != nullptr) aura->mEndFlag = 1;
-  mpAura = aura;
-  if (CEffectBase* glow = Em014FollowEffect(220, mpBoneMatrix[1])) {
-    glow->mOverrideColour[0] = 64;
-    glow->mOverrideColour[1] = 32;
-    glow->mOverrideColour[2] = 128;
-    glow->mOverrideMode = 2;
-  }
-  gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
-}
+void CEm016::BeginPowerUp() { EmRoutineBeginPowerUp(&mpAura, 721, mpBoneMatrix[1], mPos, true); }
 
-void CEm016::EndPowerUp() {
-  if (mpAura == nullptr) return;
-  EmSubKillWork(&mpAura);
-  if (CEffectBase* glow = Em014FollowEffect(233, mpBoneMatrix[1])) {
-    glow->mOverrideColour[0] = 64;
-    glow->mOverrideColour[1] = 32;
-    glow->mOverrideColour[2] = 128;
-    glow->mOverrideMode = 2;
-  }
-  gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);
-}
+void CEm016::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, mpBoneMatrix[1], mPos); }
 
 // ---- The hold ----
 

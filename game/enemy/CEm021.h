@@ -1,11 +1,15 @@
 #pragma once
-// The enemy of enemy ids 39 and 40 (class codes 21 and 22).
-class CNonPlayer;
-struct SEnemyCreateData;
+// The two largest group enemies, ids 39 and 40 (class codes 21 and 22): a CEm017 set up from
+// their own package. Everything after the set-up is CEm017's.
+#include "game/enemy/CEm017.h"
 
-class CEm021 {
+class CEm021 : public CEm017 {
  public:
-  // Pooled create in the enemy work list with a copy of the record; null when the pool is
-  // exhausted.
+  CEm021() = default;
+  ~CEm021() override = default;
+
   static CNonPlayer* Create(SEnemyCreateData* record, void* package);
+
+  void Move() override;
+  void Setup() override;
 };

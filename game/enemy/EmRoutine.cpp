@@ -8,10 +8,12 @@
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
+#include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
+#include "mw/MSE/MseGrm.h"
 
 bool EmRoutinePackageItems(void* package, uint32_t packageSize, int count, void** items, uint32_t* sizes,
                            const char* source) {
@@ -69,4 +71,34 @@ float EmRoutineWaitTime(const SEm014RoutineRow& row, int level) {
 
 int16_t EmRoutineTurnStep(const SEm014RoutineRow& row, int level, float speed) {
   return static_cast<int16_t>(static_cast<int32_t>(row.turnSpeed[level] * speed * 65536.0f * 0.0027777778f + 0.5f));
+}
+
+namespace {
+
+// The power-up glows are tinted violet in colour mode 2.
+void PowerGlow(int no, const FMATRIX* matrix) {
+  if (CEffectBase* glow = Em014FollowEffect(no, matrix)) {
+    glow->mOverrideColour[0] = 64;
+    glow->mOverrideColour[1] = 32;
+    glow->mOverrideColour[2] = 128;
+    glow->mOverrideMode = 2;
+  }
+}
+
+}  // namespace
+
+void EmRoutineBeginPowerUp(CWork** aura, int auraNo, const FMATRIX* matrix, const FVECTOR& position, bool endWithParent) {
+  if (*aura != nullptr) return;
+  CEffectBase* effect = Em014FollowEffect(auraNo, matrix);
+  if (effect != nullptr && endWithParent) effect->mEndFlag = 1;
+  *aura = effect;
+  PowerGlow(220, matrix);
+  gMseGrm.PlaySe3d(0, 90, position, 0, 0, 0);
+}
+
+void EmRoutineEndPowerUp(CWork** aura, const FMATRIX* matrix, const FVECTOR& position) {
+  if (*aura == nullptr) return;
+  EmSubKillWork(aura);
+  PowerGlow(233, matrix);
+  gMseGrm.PlaySe3d(0, 92, position, 0, 0, 0);
 }

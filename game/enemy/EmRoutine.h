@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "game/enemy/CCom.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "low/KernelAssert.h"
 #include "high/work/CWorkPull.h"
 #include "low/Vu0.h"
 
@@ -77,3 +79,27 @@ void EmRoutineMotion(CCharTblMgr* table, uint8_t* motionNo, int n);
 float EmRoutineWaitTime(const SEm014RoutineRow& row, int level);
 // The row's turn speed at the level and work speed, in 16-bit angle units per frame.
 int16_t EmRoutineTurnStep(const SEm014RoutineRow& row, int level, float speed);
+
+// The death actions 20 and 21 of a routine enemy: the gauge gift to the others, the attacker
+// taken, the dying step from its start with the vitality 0. Nothing while it dies; any other
+// action is ignored (above 22 reported under `source` and `line`).
+template <class Enemy>
+void EmRoutineSetAction(Enemy* enemy, int32_t action, const char* source, int line) {
+  if (enemy->CWork::mStep[0] == 2) return;
+  if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) {
+    enemy->GivePowerUpGauge();
+    enemy->SetAttacker(enemy->mpLastAttacker, &enemy->mDamageParam);
+    enemy->CWork::mStep[0] = 2;
+    enemy->CWork::mStep[1] = enemy->CWork::mStep[2] = enemy->CWork::mStep[3] = 0;
+    enemy->mDamageResult.hp = 0.0f;
+    return;
+  }
+  if (action > 22) KernelAssert(false, "false", source, line);
+}
+
+// The edges of a routine enemy's power-up, its effects following `matrix`: the rise starts the
+// aura `auraNo` into *aura (ending with its parent when `endWithParent`), the tinted glow 220 and
+// sound 90, unless an aura is already kept; the fall ends the kept aura, starts the tinted glow
+// 233 and sound 92, unless none is kept.
+void EmRoutineBeginPowerUp(CWork** aura, int auraNo, const FMATRIX* matrix, const FVECTOR& position, bool endWithParent);
+void EmRoutineEndPowerUp(CWork** aura, const FMATRIX* matrix, const FVECTOR& position);
