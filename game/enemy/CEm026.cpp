@@ -11,6 +11,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/effect/CAfterImage.h"
 #include "game/effect/EffectSystem.h"
+#include "game/enemy/CEm000.h"
 #include "game/enemy/CEm026Shl00.h"
 #include "game/enemy/CEm027.h"
 #include "game/enemy/CEnemySetCtrl.h"
@@ -30,9 +31,9 @@ constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
 // A model's joint count from its file; 0 when the item is missing or too short to say (the set-up
 // then refuses the enemy).
-int JointCountOf(void* package, uint32_t size, int item) {
+int JointCountOf(const CEmItems& items, int item) {
   uint32_t itemSize = 0;
-  const uint8_t* model = PackageItem(package, size, static_cast<uint32_t>(item), &itemSize);
+  const auto* model = static_cast<const uint8_t*>(items.Get(item, &itemSize));
   if (model == nullptr || itemSize < 0x12) return 0;
   return MdlHeader::JointCount(model);
 }
@@ -65,19 +66,31 @@ CEm026::~CEm026() = default;
 
 CNonPlayer* CEm026::Create(SEnemyCreateData* record, void* package, CEm027* controller, int pairSlot,
                            int weaponSide, int variant) {
-  return CreateSized(record, package, CNonPlayerDeath::LoadedPackageSize(package, record), controller, pairSlot,
-                     weaponSide, variant);
+  CEmItems items;
+  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) {
+    items.Bind(load);
+  } else {
+    items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
+  }
+  return CreateWith(record, items, controller, pairSlot, weaponSide, variant);
 }
 
-CNonPlayer* CEm026::CreateSized(SEnemyCreateData* record, void* package, uint32_t packageSize, CEm027* controller,
-                                int pairSlot, int weaponSide, int variant) {
+CNonPlayer* CEm026::CreateFrom(SEnemyCreateData* record, const SLoadOne* load, CEm027* controller, int pairSlot,
+                               int weaponSide, int variant) {
+  CEmItems items;
+  items.Bind(load);
+  return CreateWith(record, items, controller, pairSlot, weaponSide, variant);
+}
+
+CNonPlayer* CEm026::CreateWith(SEnemyCreateData* record, const CEmItems& items, CEm027* controller, int pairSlot,
+                               int weaponSide, int variant) {
   // Every skeleton must fit its own bone array before anything is taken: the total alone would let
   // a large body overrun into the blades' bones.
-  const int body = JointCountOf(package, packageSize, EM026_ITEM_BODY);
-  const int weapon0 = JointCountOf(package, packageSize, EM026_ITEM_WEAPON0);
-  const int weapon1 = JointCountOf(package, packageSize, EM026_ITEM_WEAPON1);
-  const int costume1 = JointCountOf(package, packageSize, EM026_ITEM_COSTUME1);
-  const int costume2 = JointCountOf(package, packageSize, EM026_ITEM_COSTUME2);
+  const int body = JointCountOf(items, EM026_ITEM_BODY);
+  const int weapon0 = JointCountOf(items, EM026_ITEM_WEAPON0);
+  const int weapon1 = JointCountOf(items, EM026_ITEM_WEAPON1);
+  const int costume1 = JointCountOf(items, EM026_ITEM_COSTUME1);
+  const int costume2 = JointCountOf(items, EM026_ITEM_COSTUME2);
   if (!KernelAssert(body <= EM026_BODY_BONES && weapon0 <= EM026_WEAPON_BONES && weapon1 <= EM026_WEAPON_BONES &&
                         costume1 <= EM026_COSTUME_BONES && costume2 <= EM026_COSTUME_BONES,
                     "FALSE", kSource, __LINE__)) {
@@ -99,8 +112,7 @@ CNonPlayer* CEm026::CreateSized(SEnemyCreateData* record, void* package, uint32_
   enemy->mCostumeBoneNum[0] = costume1;
   enemy->mCostumeBoneNum[1] = costume2;
   if (record != nullptr) enemy->mEnemyCreateData = *record;
-  enemy->mpPackageRec = package;
-  enemy->mPackageSize = packageSize;
+  enemy->mItems = items;
   enemy->mPairSlot = static_cast<uint8_t>(pairSlot);
   enemy->mWeaponSide = static_cast<uint8_t>(weaponSide);
   enemy->mVariant = static_cast<uint8_t>(variant);
@@ -145,7 +157,7 @@ bool CEm026::SetupModel(CDraw* draw, int item, CBone** bones, int boneNum) {
 bool CEm026::SetupParts() {
   for (int n = 0; n < EM026_ITEMS; ++n) {
     mItemSize[n] = 0;
-    mpItem[n] = PackageItem(mpPackageRec, mPackageSize, static_cast<uint32_t>(n), &mItemSize[n]);
+    mpItem[n] = mItems.Get(n, &mItemSize[n]);
   }
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY;
@@ -171,9 +183,12 @@ bool CEm026::SetupParts() {
     return false;
   }
   if (mVariant != 0) mBodyDraw.SetAltLook(1);
-  mShadow[0].Setup(mBodyDraw.GetModel(), mpItem[EM026_ITEM_SHADOW_BODY]);
-  mShadow[1].Setup(mWeaponDraw[0].GetModel(), mpItem[EM026_ITEM_SHADOW_WEAPON0]);
-  mShadow[2].Setup(mWeaponDraw[1].GetModel(), mpItem[EM026_ITEM_SHADOW_WEAPON1]);
+  // Shadows are drawn when their items are there.
+  CDraw* const shadowed[3] = {&mBodyDraw, &mWeaponDraw[0], &mWeaponDraw[1]};
+  for (int s = 0; s < 3; ++s) {
+    void* data = mpItem[EM026_ITEM_SHADOW_BODY + s];
+    if (data != nullptr) mShadow[s].Setup(shadowed[s]->GetModel(), data);
+  }
   mMotionBody = SMotionBank{mpItem[EM026_ITEM_MOTION_BODY], mItemSize[EM026_ITEM_MOTION_BODY]};
   mMotionWeapon[0] = SMotionBank{mpItem[EM026_ITEM_MOTION_WEAPON0], mItemSize[EM026_ITEM_MOTION_WEAPON0]};
   mMotionWeapon[1] = SMotionBank{mpItem[EM026_ITEM_MOTION_WEAPON1], mItemSize[EM026_ITEM_MOTION_WEAPON1]};
@@ -314,8 +329,8 @@ bool CEm026::SetupParts() {
   SetYaw16(CalcTargetAngle());
 
   // 14. The two thrown blades.
-  CEm026Shl00::Create(mpPackageRec, this, 0);
-  CEm026Shl00::Create(mpPackageRec, this, 1);
+  CEm026Shl00::Create(this, 0);
+  CEm026Shl00::Create(this, 1);
 
   // 15, 16. The gauge and, in the arena, the pair camera. Without the gauge file the fight goes on.
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {

@@ -9,6 +9,7 @@
 
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
+#include "game/enemy/CEm000.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
 #include "game/enemy/CNonPlayer.h"
@@ -26,6 +27,7 @@
 #include "high/work/CWorkPull.h"
 
 class CAfterImage;
+struct SLoadOne;
 class CEm027;
 class CUIDCockpit01;
 
@@ -149,9 +151,11 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // skeleton exceeds its bone array (reported "FALSE").
   static CNonPlayer* Create(SEnemyCreateData* record, void* package, CEm027* controller, int pairSlot,
                             int weaponSide, int variant);
-  // The same on a package of a known size (Create asks the game loader).
-  static CNonPlayer* CreateSized(SEnemyCreateData* record, void* package, uint32_t packageSize, CEm027* controller,
-                                 int pairSlot, int weaponSide, int variant);
+  // The same with the load record named (a single-item record serves every item).
+  static CNonPlayer* CreateFrom(SEnemyCreateData* record, const SLoadOne* load, CEm027* controller, int pairSlot,
+                                int weaponSide, int variant);
+  static CNonPlayer* CreateWith(SEnemyCreateData* record, const CEmItems& items, CEm027* controller, int pairSlot,
+                                int weaponSide, int variant);
 
   // ---- CWork ----
   void Move() override;
@@ -280,8 +284,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
 
   // ---- Creation ----
   SEnemyCreateData mEnemyCreateData{};
-  void* mpPackageRec = nullptr;
-  uint32_t mPackageSize = 0;
+  CEmItems mItems;  // the load slot's items (the thrown blades and effects read them too)
   uint8_t mPairSlot = EM026_SINGLE_SLOT;
   uint8_t mWeaponSide = EM026_SIDE_BOTH;
   uint8_t mVariant = 0;

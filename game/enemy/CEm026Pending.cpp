@@ -7,4 +7,4 @@ void CEm026::ActDeath() {}  // not built yet
 void CEm026::StartDeath() { ChangeAction(39); }  // not built yet
 void CEm026::StartLunge() {}  // not built yet
 void CEm026::OnReaction(const SAttackStatus*, IActor*) {}  // not built yet
-CNonPlayer* CEm026Shl00::Create(void*, CEm026*, int) { return nullptr; }  // not built yet
+CNonPlayer* CEm026Shl00::Create(CEm026*, int) { return nullptr; }  // not built yet

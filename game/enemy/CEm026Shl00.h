@@ -6,6 +6,6 @@ class CNonPlayer;
 
 class CEm026Shl00 {
  public:
-  // The blade of hand `side` (0 first, 1 second) on the owner's package; null when it cannot be made.
-  static CNonPlayer* Create(void* package, CEm026* owner, int side);
+  // The blade of hand `side` (0 first, 1 second) from the owner's items; null when it cannot be made.
+  static CNonPlayer* Create(CEm026* owner, int side);
 };
