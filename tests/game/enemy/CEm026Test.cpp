@@ -10,6 +10,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm027.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/EmSub.h"
 #include "game/ui/CUIDCockpit01.h"
 #include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
@@ -275,6 +276,19 @@ TEST_F(Em026, WithoutTheGaugeFileTheFightGoesOn) {
   world.Frames(30);
   EXPECT_EQ(e->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_EQ(e->CWork::mStep[0], 1);
+}
+
+TEST_F(Em026, KillWithGaugeGivesTheGiftToEveryLiveEnemyThenLeaves) {
+  CEm026* a = Single(0);
+  CEm026* b = Single(1);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  const float before = b->mPowerGauge;
+  EmKillWithGauge(a, a);
+  EXPECT_EQ(b->mPowerGauge, before + 100.0f) << "the gift of the power-up record";
+  EXPECT_EQ(a->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(a->mLifeStage, 4);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 1) << "it left the live list";
 }
 
 // ---- Think ----
