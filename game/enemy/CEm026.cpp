@@ -20,6 +20,7 @@
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
 #include "high/motion/CBone.h"
+#include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -456,6 +457,12 @@ void CEm026::PostMove() {
 
 void CEm026::Draw() {
   if (CWork::mStep[0] != 1) return;
+  if (mFadeAlpha < 128) {
+    // The closing fade of a lone death.
+    mBodyDraw.GetModel()->SetOtTrans();
+    if (mVariant == 1 || mVariant == 2) mCostumeDraw[mVariant - 1].GetModel()->SetOtTrans();
+    GraphSetTransAlpha(mFadeAlpha);
+  }
   mBodyDraw.Draw(&mBodyMatrix);
   mShadow[0].Draw();
   if (mWeaponSide != EM026_SIDE_SECOND) {

@@ -176,8 +176,24 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
   void SetAppearMode1() override { CCom::SetAppearMode1(); }
   void SetAppearMode2() override { CCom::SetAppearMode2(); }
+  // ---- Hits (CEm026Damage.cpp) ----
+  // Every accepted hit of the body: damage, guard or parry by hit type and guard mode.
+  void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
+  void ApplyDamage(const SAttackStatus* status, IActor* other) override;
   // The byte notification: the rule by which the enemy answers the player's attacks.
-  void OnSignal(uint8_t code, void* data) override { mGuardRule = code; }
+  void OnSignal(uint8_t code, void* data) override;
+  // A partner's blow leaves 1.0; any other starts the death (now, or once the death check is on).
+  void OnDeath(const SAttackStatus* status, IActor* attacker) override;
+  void OnDamageMode1(const SAttackStatus* status, IActor* attacker) override;
+  void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
+  // Repelled (parried, or clashing with a partner): once a frame.
+  void OnRepel(const SAttackStatus* status, IActor* other) override;
+  void OnDamageGiven(const SAttackStatus* status, IActor* damaged) override;
+  // A guarded blow: once a frame.
+  void OnGuard(const SAttackStatus* status, IActor* attacker) override;
+  bool InRear(const IActor* other) const;
+  void TakeDamage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, bool hitStop);
+  void Parried(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit);
 
   // ---- CCom ----
   void Think() override {}
@@ -272,10 +288,10 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void GuardSteps(int holdTable, int endTable);
   int PlayerAttackId() const;
   void ShowWeapons(bool on);
-  // ---- Attacks, pair sequences and death (CEm026Pending.cpp) ----
+  void ActDeath();
+  // ---- Attacks and pair sequences (CEm026Pending.cpp) ----
   void ActAttack();
   void ActPairSequence();
-  void ActDeath();
   void StartLunge();
 
   FVECTOR& Velocity() { return EnemyMove(this); }
@@ -306,7 +322,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CDraw mBodyDraw;
   FMATRIX mBodyMatrix{};
   CLockOnTarget mLockOn;
-  CDamage mDamage;
+  CDamageIndex mDamage;
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
   CCnsRandom mJitter;
@@ -398,6 +414,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CWork* mpEffect[8] = {};
   CAfterImage* mpTrail[4] = {};
   CUIDCockpit01* mpGauge = nullptr;
+  int mFadeAlpha = 128;  // the closing fade of a lone death
 
  private:
   bool SetupParts();

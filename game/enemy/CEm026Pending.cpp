@@ -3,8 +3,5 @@
 
 void CEm026::ActAttack() { ChangeAction(2); }  // not built yet
 void CEm026::ActPairSequence() { ChangeAction(2); }  // not built yet
-void CEm026::ActDeath() {}  // not built yet
-void CEm026::StartDeath() { ChangeAction(39); }  // not built yet
 void CEm026::StartLunge() {}  // not built yet
-void CEm026::OnReaction(const SAttackStatus*, IActor*) {}  // not built yet
 CNonPlayer* CEm026Shl00::Create(CEm026*, int) { return nullptr; }  // not built yet
