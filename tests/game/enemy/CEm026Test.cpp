@@ -11,6 +11,7 @@
 #include "game/enemy/CEm027.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/EmSub.h"
+#include "game/player/CStylishCount.h"
 #include "game/ui/CUIDCockpit01.h"
 #include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
@@ -20,6 +21,7 @@
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedGauge.h"
+#include "tests/support/TestActor.h"
 #include "tests/support/TwinBladePackage.h"
 
 namespace {
@@ -530,6 +532,136 @@ TEST_F(Em026, TheDisarmStunCountsGameFramesAtHalfSpeed) {
   e->mTimer1 = 5.0f;
   e->ActDisarmed();
   EXPECT_EQ(e->mTimer1, 5.0f) << "a stopped enemy does not count";
+}
+
+// ---- Hits ----
+
+SAttackStatus Blow(uint8_t hitType) {
+  SAttackStatus r{};
+  r.hitType = hitType;
+  r.damage = 100.0f;
+  r.critical = 0.0f;
+  r.hitStop = 5.0f;
+  return r;
+}
+
+TEST_F(Em026, HitsByTypeGuardModeAndSide) {
+  const struct {
+    const char* name;
+    uint8_t hitType;
+    int mode;
+    bool rear;
+    bool damaged;
+    float hitStop;
+    int action;  // after the hit
+  } cases[] = {
+      {"type 0 mode 0", 0, 0, false, true, 5.0f, 2},
+      {"type 0 mode 1 front", 0, 1, false, false, 0.0f, 2},
+      {"type 0 mode 1 rear", 0, 1, true, false, 0.0f, 2},
+      {"type 0 mode 2 front: guarded", 0, 2, false, false, 5.0f, 26},
+      {"type 0 mode 2 rear", 0, 2, true, true, 5.0f, 2},
+      {"type 0 mode 3 front: parried", 0, 3, false, false, 5.0f, 2},
+      {"type 0 mode 3 rear", 0, 3, true, true, 5.0f, 2},
+      {"type 0 mode 4 rear", 0, 4, true, true, 5.0f, 2},
+      {"type 1 mode 0: no hit stop", 1, 0, false, true, 0.0f, 2},
+      {"type 1 mode 2 front", 1, 2, false, false, 5.0f, 26},
+      {"type 1 mode 2 rear", 1, 2, true, true, 0.0f, 2},
+      {"type 1 mode 3", 1, 3, false, false, 0.0f, 2},
+      {"type 1 mode 3 rear", 1, 3, true, false, 0.0f, 2},
+  };
+  for (const auto& c : cases) {
+    CEm026* e = Single(0);
+    ASSERT_NE(e, nullptr);
+    e->SetYaw16(0);
+    e->mDistBand = 4;
+    TestActor player(0, 0);
+    player.mPos = FVECTOR{e->mPos.x, 0.0f, e->mPos.z + (c.rear ? -300.0f : 300.0f), 1.0f};
+    (c.hitType == 0 ? e->mWork.mActionCount1 : e->mWork.mActionCount2) = c.mode;
+    const SAttackStatus r = Blow(c.hitType);
+    const FVECTOR at = e->mPos;
+    e->DamagePart(&r, &player, &at, 0);
+    EXPECT_EQ(e->mDamageResult.hp < 7000.0f, c.damaged) << c.name;
+    EXPECT_EQ(e->mHitStop, c.hitStop) << c.name;
+    EXPECT_EQ(e->mActionNo, c.action) << c.name;
+    ClearEnemyList();
+  }
+}
+
+TEST_F(Em026, APartnersLethalBlowLeavesOne) {
+  CEm026* e = Single(0);
+  CEm026* partner = Single(1);
+  ASSERT_NE(e, nullptr);
+  ASSERT_NE(partner, nullptr);
+  const SAttackStatus r = Blow(0);
+  e->mDamageResult.hp = 0.0f;
+  e->OnDeath(&r, partner);
+  EXPECT_EQ(e->mDamageResult.hp, 1.0f);
+  EXPECT_NE(e->mState, COM_STATE_FINAL);
+  EXPECT_EQ(e->mActionNo, 2);
+}
+
+TEST_F(Em026, RepelsPayStylePointsAndTheGuardLimitDisarms) {
+  Spawn(45);
+  std::vector<CWork*> works = Works();
+  auto* member = static_cast<CEm026*>(works[1]);
+  member->Move();
+  CEm026* single = Single(0);
+  const SAttackStatus r = Blow(0);
+  TestActor player(0, 0);
+  CStylishCount* style = room.player->GetStylishCount();
+  for (CEm026* e : {member, single}) {
+    style->mPoints = 0.0f;
+    e->mGuardHits = 0;
+    e->OnRepel(&r, &player);
+    EXPECT_EQ(style->mPoints, e == member ? 400.0f : 600.0f);
+    e->OnRepel(&r, &player);
+    EXPECT_EQ(e->mGuardHits, 1) << "once a frame";
+  }
+  // At the guard limit the next repel disarms.
+  member->mGuardByte[0] = 0;
+  member->mGuardHits = static_cast<uint8_t>(member->mGuardLimit - 1);
+  member->OnRepel(&r, &player);
+  EXPECT_EQ(member->mActionNo, 36);
+  // Below it a side-0 member recoils by its action.
+  member->mGuardByte[0] = 0;
+  member->mGuardHits = 0;
+  member->mGuardLimit = 10;
+  member->ChangeAction(44);
+  member->OnRepel(&r, &player);
+  EXPECT_EQ(member->mActionNo, 33);
+}
+
+TEST_F(Em026, AGuardHitAtTheToleranceLosesTheReactionOnlyInAPair) {
+  CEm026* e = Single(0);
+  ASSERT_NE(e, nullptr);
+  const SAttackStatus gun = Blow(1);
+  e->mPlayerAttackCount = e->mAttackTolerance;
+  e->OnGuard(&gun, e);
+  EXPECT_EQ(e->mReactOn, 1) << "a single enemy keeps it";
+  EXPECT_EQ(e->mActionNo, 26);
+  const SAttackStatus sword = Blow(0);
+  e->mGuardByte[1] = 0;
+  e->OnGuard(&sword, e);
+  EXPECT_EQ(e->mActionNo, 29) << "guard broken";
+}
+
+TEST_F(Em026, AnArenaDeathWritesTheRewardsAndCountsOneKill) {
+  gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 435);
+  CEm026* e = Single(2);
+  ASSERT_NE(e, nullptr);
+  const int kills = room.enemySets.GetKillCount();
+  TestActor player(0, 0);
+  const SAttackStatus r = Blow(0);
+  e->OnDeath(&r, &player);
+  EXPECT_EQ(e->mState, COM_STATE_FINAL);
+  EXPECT_EQ(e->mActionNo, 39);
+  EXPECT_EQ(e->mLifeStage, 1);
+  EXPECT_EQ(room.event.mRewardStyle, 7000.0f);
+  EXPECT_EQ(room.event.mRewardOrb, static_cast<int32_t>(e->ScaleOrbAmount(7000)));
+  EXPECT_GT(room.event.mRewardOrb, 0);
+  EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1);
+  e->RequestKill();
+  EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1) << "leaving the list twice counts one kill";
 }
 
 // ---- The pair controller ----
