@@ -271,6 +271,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void ActStand();
   void ActWalk();
   void ActSideWalk();
+  void Walk(int table, float vx, float vz);
   void ActLeap();
   void ActDash();
   void ActJump();

@@ -148,15 +148,12 @@ void CEm026::ActStand() {
   ThinkAndApply();
 }
 
-void CEm026::ActWalk() {
+// The walks: a steady velocity on the table's loop, turning toward the player, thinking every frame.
+void CEm026::Walk(int table, float vx, float vz) {
   mNoMove = 0;
-  const bool away = mActionNo == 4;
   if (Step() == 0) {
-    const int table = away ? 94 : 1;
     if (mTableNo != table) SetTable(table);
-    const float z = away ? -1.8194444f : 1.2549020f;
-    Velocity() = FVECTOR{0.0f, 0.0f, z, 1.0f};
-    mVelLimit = FVECTOR{0.0f, 0.0f, z, 1.0f};
+    Velocity() = mVelLimit = FVECTOR{vx, 0.0f, vz, 1.0f};
     Acceleration() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
     mGravityOn = 1;
     Step() = 1;
@@ -166,22 +163,18 @@ void CEm026::ActWalk() {
   ThinkAndApply();
 }
 
-void CEm026::ActSideWalk() {
-  mNoMove = 0;
-  const int minus = mActionNo >= 8 ? 1 : 0;
-  const int t = (mActionNo - 5) % 3;
-  if (Step() == 0) {
-    const int table = minus != 0 ? 95 : 96;
-    if (mTableNo != table) SetTable(table);
-    const float* v = kSideWalk[minus][t];
-    Velocity() = mVelLimit = FVECTOR{v[0], 0.0f, v[1], 1.0f};
-    Acceleration() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    mGravityOn = 1;
-    Step() = 1;
+void CEm026::ActWalk() {
+  if (mActionNo == 4) {
+    Walk(94, 0.0f, -1.8194444f);
+  } else {
+    Walk(1, 0.0f, 1.2549020f);
   }
-  TurnToPlayer(768);
-  MoveFlat();
-  ThinkAndApply();
+}
+
+void CEm026::ActSideWalk() {
+  const int minus = mActionNo >= 8 ? 1 : 0;
+  const float* v = kSideWalk[minus][(mActionNo - 5) % 3];
+  Walk(minus != 0 ? 95 : 96, v[0], v[1]);
 }
 
 // ---- Leaping, dashing and jumping ----

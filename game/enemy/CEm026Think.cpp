@@ -39,15 +39,11 @@ int CEm026::LifeStageOf(const CNonPlayer* member) {
 // ---- The step machine ----
 
 void CEm026::Move() {
-  switch (CWork::mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      RunFrame();
-      break;
-    default:
-      break;
+  // Step 0 sets up, step 1 runs; any other step rests.
+  if (CWork::mStep[0] == 0) {
+    Setup();
+  } else if (CWork::mStep[0] == 1) {
+    RunFrame();
   }
 }
 

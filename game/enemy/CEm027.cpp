@@ -76,15 +76,11 @@ void CEm027::OnDeath(const SAttackStatus*, IActor*) {
 }
 
 void CEm027::Move() {
-  switch (CWork::mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      RunFrame();
-      break;
-    default:
-      break;
+  // Step 0 sets up, step 1 runs; any other step rests.
+  if (CWork::mStep[0] == 0) {
+    Setup();
+  } else if (CWork::mStep[0] == 1) {
+    RunFrame();
   }
 }
 
