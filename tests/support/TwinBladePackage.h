@@ -41,7 +41,7 @@ inline std::vector<ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
   CharTableSpec table;
   const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
   table.groups = {std::vector<CharProgram>(100, still)};
-  table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {0, 1, 1, 0}}, {}}}};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on layers 0 and 1
   items[12] = WriteCharTable(table);
   items[13] = items[12];
   items[14] = ItemBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm027.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/EmSub.h"
@@ -247,6 +249,11 @@ TEST_F(Em026, AMissingRequiredItemRemovesTheEnemyInItsSetUp) {
 
 TEST_F(Em026, TheArenaFixesTheStartAndDropsInUnlessWord13) {
   LoadedGauge gauge;
+  gBossCameraRequest.mode = 0;
+  CEm026* outside = Single(0);
+  ASSERT_NE(outside, nullptr);
+  EXPECT_EQ(gBossCameraRequest.mode, 0) << "no camera request outside the arena";
+  ClearEnemyList();
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 414);
   const struct {
     int32_t word13;
@@ -266,6 +273,7 @@ TEST_F(Em026, TheArenaFixesTheStartAndDropsInUnlessWord13) {
       EXPECT_EQ(m->mActionNo, c.action);
       ASSERT_NE(m->mpGauge, nullptr);
       EXPECT_EQ(m->mpGauge->GetKind(), i == 0 ? 1 : 2) << "the gauge by pair index";
+      EXPECT_EQ(gBossCameraRequest.mode, 5) << "the pair camera";
     }
     ClearEnemyList();
   }
@@ -761,6 +769,36 @@ TEST_F(Em027, ArenaSideByThePlayersHalfAndSelfRemoval) {
   EXPECT_EQ(c->mLiveNum, 0);
   EXPECT_EQ(c->mMember[0], nullptr);
   EXPECT_EQ(c->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+TEST_F(Em027, APairFightsThroughItsFramesWithRolesByPattern) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
+  EnemyWorld::Seed(5);
+  CEm027* c = Pair(1400.0f);
+  ASSERT_NE(c, nullptr);
+  room.player->mPos.x = 500.0f;
+  for (int f = 0; f < 300; ++f) {
+    // The player circles the pair so that both turn, walk and dash.
+    const float a = static_cast<float>(f) * 0.02f;
+    room.player->mPos.x = 500.0f + 700.0f * std::sin(a);
+    room.player->mPos.z = 1000.0f + 700.0f * std::cos(a);
+    world.Frames(1);
+  }
+  ASSERT_EQ(c->GetLifeState(), WORK_STATE_RUNNING);
+  EXPECT_EQ(c->mPattern, 3) << "difficulty 2 starts with pattern 3";
+  std::set<int> actions;
+  for (int i = 0; i < 2; ++i) {
+    CEm026* m = Member(c, i);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->mPairIndex, i);
+    EXPECT_EQ(m->mRoleWord, c->mRole[i]) << "the role of its list position";
+    EXPECT_EQ(m->mLiveCount, 2);
+    EXPECT_EQ(m->mpPartner[1 - i], Member(c, 1 - i));
+    EXPECT_EQ(m->mApproachClass, Em026ApproachClass(c->mRole[i]));
+    actions.insert(m->mPrevAction);
+    actions.insert(m->mActionNo);
+  }
+  EXPECT_GT(actions.size(), 1u) << "they did more than stand";
 }
 
 }  // namespace
