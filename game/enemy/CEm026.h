@@ -285,6 +285,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void Dust();
   void WeaponsToBasePose();
   void ClearGuardModes();
+  void ReadGuardWindow();
   void GuardTurn();
   void GuardSteps(int holdTable, int endTable);
   int PlayerAttackId() const;

@@ -482,8 +482,18 @@ void CEm026::ActGuardBroken() {
 
 // ---- Recoils, the disarm and flinches ----
 
+void CEm026::ReadGuardWindow() {
+  // The body table opens a parry window for the sword: a full parry until the last guard left.
+  if (mCharTbl[0].GetTrigger(0, 0) != 0) {
+    mWork.mActionCount1 = mGuardHits + 1 < mGuardLimit ? 4 : 3;
+  } else {
+    ClearGuardModes();
+  }
+}
+
 void CEm026::ActRecoil() {
   mMotionFlags |= EM026_MOTION_ATTACK;
+  ReadGuardWindow();
   const int a = mActionNo;
   if (a == 32 || a == 35) {
     if (Step() == 0) {

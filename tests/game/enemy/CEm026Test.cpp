@@ -277,6 +277,7 @@ TEST_F(Em026, TheArenaFixesTheStartAndDropsInUnlessWord13) {
     }
     ClearEnemyList();
   }
+  gBossCameraRequest.mode = 0;
 }
 
 TEST_F(Em026, WithoutTheGaugeFileTheFightGoesOn) {
