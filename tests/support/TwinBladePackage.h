@@ -2,7 +2,7 @@
 // The twin-blade fighter's load record as the load control leaves it (models bound): body (16
 // joints, 6 parts), two blades (3 joints each), the two costumes (4 joints) with their cloth texts,
 // body and blade motion banks, a character table with entries 0 to 99 (every entry plays motion 0
-// of the body bank on both layers; entry `triggerEntry` also raises trigger set 0 at frame 2),
+// of the body bank on both layers once and then ends),
 // collision list (one body sphere on the root) and shapes. `omit` leaves one item out; the joint
 // counts can be changed to reach the bone limits.
 //
@@ -39,7 +39,7 @@ inline std::vector<ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
   items[16] = WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)});
   items[17] = items[16];
   CharTableSpec table;
-  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0);
+  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   table.groups = {std::vector<CharProgram>(100, still)};
   table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on layers 0 and 1
   items[12] = WriteCharTable(table);

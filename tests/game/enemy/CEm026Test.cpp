@@ -106,7 +106,8 @@ struct Em026 : ::testing::Test {
     gLoad = nullptr;
     ClearEnemyList();
   }
-  static void ClearEnemyList() { gWorkMove.KillList(ENEMY_WORK_LIST); }
+  // Every work ended and gone (the enemies, their gauges, trails and effects).
+  static void ClearEnemyList() { EffectEnv::EndAllWorks(); }
   // The works of the enemy list, in list order.
   static std::vector<CWork*> Works() {
     std::vector<CWork*> out;
@@ -438,7 +439,9 @@ TEST_F(Em026, PairMovementByBandApproachAndFlank) {
     e->mReqAction = -1;
     EXPECT_EQ(e->ChooseMovePair(), c.action >= 0) << int(c.band) << "/" << int(c.approach);
     EXPECT_EQ(e->mReqAction, c.action) << int(c.band) << "/" << int(c.approach) << "/" << int(c.flank);
-    if (c.action >= 0) EXPECT_EQ(e->mNextThinkTimer, c.next) << int(c.band) << "/" << int(c.approach);
+    if (c.action >= 0) {
+      EXPECT_EQ(e->mNextThinkTimer, c.next) << int(c.band) << "/" << int(c.approach);
+    }
   }
   // A timer row waits for its timer.
   e->mDistBand = 1;
@@ -510,7 +513,7 @@ TEST_F(Em026, AGuardWithoutReactionPlaysOnlyItsLastTable) {
   e->ActGuardBlow();
   EXPECT_EQ(e->mTableNo, 31) << "with reaction it holds the guard";
   EXPECT_EQ(e->Step(), 1);
-  EXPECT_EQ(e->mTimer2, 20.0f);
+  EXPECT_EQ(e->mTimer2, 19.0f) << "20 frames of turning, counted from the first";
 }
 
 TEST_F(Em026, TheDisarmStunCountsGameFramesAtHalfSpeed) {
