@@ -164,6 +164,13 @@ FVECTOR* Vu0GetMatrixTrans(FVECTOR* out, const FMATRIX* m) {
   return out;
 }
 
+FMATRIX* Vu0SetMatrixTrans(FMATRIX* m, const FVECTOR* v) {
+  m->m[3][0] = v->x;
+  m->m[3][1] = v->y;
+  m->m[3][2] = v->z;
+  return m;
+}
+
 void Vu0ScaleMatrixXYZ(FMATRIX* m, float sx, float sy, float sz) {
   for (int j = 0; j < 4; ++j) {
     m->m[0][j] *= sx;

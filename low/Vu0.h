@@ -62,6 +62,8 @@ void Vu0RotMatrixXYZ(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* r);
 void Vu0ScaleMatrix(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* v);
 // x, y, z of the translation row into out; out's w is left as it was. Answers out.
 FVECTOR* Vu0GetMatrixTrans(FVECTOR* out, const FMATRIX* m);
+// The vector's x, y, z into the translation row; the row's w and the rest stay. Answers m.
+FMATRIX* Vu0SetMatrixTrans(FMATRIX* m, const FVECTOR* v);
 void Vu0ScaleMatrixXYZ(FMATRIX* m, float sx, float sy, float sz);
 void Vu0TransformPoint(FVECTOR* out, const FMATRIX* m, const FVECTOR* v);
 void Vu0ApplyRotMatrix(FVECTOR* out, const FMATRIX* m, const FVECTOR* v);

@@ -1,3 +1,7 @@
 #include "game/enemy/CEm026.h"
+#include "game/enemy/CEm026Shl00.h"
 
-CNonPlayer* CEm026::Create(SEnemyCreateData*, void*, CEm027*, int, int, int) { return nullptr; }  // not built yet
+void CEm026::ActAttack() { ChangeAction(2); }  // not built yet
+void CEm026::ActPairSequence() { ChangeAction(2); }  // not built yet
+void CEm026::StartLunge() {}  // not built yet
+CNonPlayer* CEm026Shl00::Create(CEm026*, int) { return nullptr; }  // not built yet

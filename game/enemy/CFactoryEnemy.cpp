@@ -144,7 +144,7 @@ CNonPlayer* CFactoryEnemy::Create(SEnemyCreateData* record, void* package) {
     CEm027* controller = classes.createPairController(record, package, 0);
     if (controller == nullptr) return nullptr;
     Stamp(controller, id, code);
-    controller->mPartNum[0] = controller->mPartNum[1] = 2;
+    controller->mMemberNum = controller->mLiveNum = 2;
     CNonPlayer* last = controller;
     for (int i = 0; i < 2; ++i) {
       // Part 0 150 to the negative x side, part 1 where the record stood: the record ends as it came.
@@ -154,7 +154,7 @@ CNonPlayer* CFactoryEnemy::Create(SEnemyCreateData* record, void* package) {
       if (part == nullptr) continue;
       Stamp(part, ENEMY_ID_PAIR_PART, ENEMY_CLASS_PAIR_PART);
       Register(part);
-      controller->mpPart[i] = part;
+      controller->mMember[i] = part;
       last = part;
     }
     last->SetPos(&record->Pos);

@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/CCom.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/world/CDraw.h"
@@ -275,4 +276,13 @@ void EmSubApplyMotionMove(IActor* actor, IDraw* model) {
   FVECTOR turned;
   EmSubRotateVecY(&turned, YawRadians(actor), &v);
   MoveBy(actor, turned);
+}
+
+void EmPlayOwnSe(const IActor* actor, uint32_t number) {
+  UtilPlayEnemySe(number, &actor->mPos, static_cast<int8_t>(actor->mId), 0, 1);
+}
+
+void EmKillWithGauge(CWork* enemy, CCom* ai) {
+  if (ai != nullptr) ai->GivePowerUpGauge();
+  enemy->RequestKill();
 }

@@ -16,6 +16,7 @@ void EmSubRotateVecXY(FVECTOR* out, float a, float b, const FVECTOR* in);
 // v := v t + other (1 - t) in x, z and w, and v.y t y + other.y (1 - t y).
 void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty);
 
+class CCom;
 class CWork;
 class IActor;
 class IDraw;
@@ -97,3 +98,8 @@ bool EmSubIsInQuadXZ(const FVECTOR* a, const FVECTOR* b, const FVECTOR* c, const
 // 800 at 300 past the camera. Without a camera (reported) or a player the zone stays.
 void EmSubSetCameraZone();
 bool EmSubIsInCameraZone(const FVECTOR* point);
+
+// The enemy sound `number` at the actor's position, from its enemy id's sound set.
+void EmPlayOwnSe(const IActor* actor, uint32_t number);
+// The enemy's power-up gauge goes to every live enemy, then the enemy asks for its own removal.
+void EmKillWithGauge(CWork* enemy, CCom* ai);

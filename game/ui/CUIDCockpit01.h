@@ -22,6 +22,7 @@ class CUIDCockpit01 : public CWork {
   static CUIDCockpit01* Create(SLoadOne* file, const float* vitality, float maximum, int kind);
 
   CUIDCockpit01(SLoadOne* file, const float* vitality, float maximum, int kind);
+  int GetKind() const { return mKind; }
   void Move() override;
   void OnExit() override { mLayout.Release(); }
   void Draw() override { mLayout.Draw(); }

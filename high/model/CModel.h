@@ -547,6 +547,11 @@ class CModel {
   void SetOtFrontFixed(int level);
   void SetOtLevel(int level);
   int GetOtLevel() const { return mOtLevel; }
+  // Keep-calculating: the owner asks for the joint matrices every frame, on screen or not (a model
+  // whose matrices another object follows, such as a held blade).
+  void SetCalcAlways() { mCalcAlways = 1; }
+  void ClearCalcAlways() { mCalcAlways = 0; }
+  bool IsCalcAlways() const { return mCalcAlways != 0; }
   // The ordering list the draw step picks for the model as it stands.
   MdlOtList SelectOtList() const;
 
@@ -674,6 +679,7 @@ class CModel {
   uint32_t mShadingConst[2]{};
   int32_t mColor[4]{};  // red, green, blue, alpha (the fog value of all parts, 255 no fog)
   float mTimeRate = 1.0f;  // scales UV scrolling
+  uint8_t mCalcAlways = 0;
   FMATRIX mLight[2][2]{};  // per buffer: light colours, light directions (SCM: the screen matrix)
   CModel* mpLightAnchor{};
   CShadowModel* mpShadow{};

@@ -47,6 +47,13 @@ bool CWork::Kill() {
 
 void CWork::UpdateSpeed() { mSpeed = gWorkRate.GetRate(mRateMask) * mOwnRate; }
 
+bool CWork::CountDownByRate(float* timer, float step, float floor) {
+  *timer -= step * mSpeed;
+  if (*timer > floor) return false;
+  *timer = floor;
+  return true;
+}
+
 bool CWork::LinkCreated(CWork* work, int list) {
   if (!gWorkMove.Link(list, work)) return false;
   work->mLifeState = WORK_STATE_CREATED;

@@ -41,6 +41,9 @@ class CWork {
   bool Kill();
   // speed := the product of the selected global rates x own rate.
   void UpdateSpeed();
+  // *timer -= step x the work's speed; true, with the timer set to the floor, once it is at or
+  // below the floor (a timer already there answers true at once).
+  bool CountDownByRate(float* timer, float step, float floor);
   // Links a constructed work into the list and marks it created (the last steps of every
   // create function); false, with nothing changed, when the list refuses it.
   static bool LinkCreated(CWork* work, int list);

@@ -364,4 +364,18 @@ TEST(Vu0Test, QuinticRootsAndComplexDivision) {
   EXPECT_EQ(q[1], 2.0f);
 }
 
+TEST(Vu0Test, SetMatrixTransWritesOnlyTheTranslationRow) {
+  FMATRIX m{};
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 4; ++c) m.m[r][c] = static_cast<float>(r * 4 + c + 1);
+  const FVECTOR v{-3.0f, 7.5f, 100.0f, 42.0f};
+  EXPECT_EQ(Vu0SetMatrixTrans(&m, &v), &m);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(m.m[r][c], static_cast<float>(r * 4 + c + 1));
+  EXPECT_EQ(m.m[3][0], -3.0f);
+  EXPECT_EQ(m.m[3][1], 7.5f);
+  EXPECT_EQ(m.m[3][2], 100.0f);
+  EXPECT_EQ(m.m[3][3], 16.0f);  // the row's w is the matrix's own
+}
+
 }  // namespace

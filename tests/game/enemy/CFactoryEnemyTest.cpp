@@ -78,8 +78,8 @@ class CFactoryEnemyTest : public ::testing::Test {
     gNext = 0;
     gSetups = 0;
     gControllerFails = false;
-    gController.mPartNum[0] = gController.mPartNum[1] = 0;
-    gController.mpPart[0] = gController.mpPart[1] = nullptr;
+    gController.mMemberNum = gController.mLiveNum = 0;
+    gController.mMember[0] = gController.mMember[1] = nullptr;
     for (Enemy& e : gPool) e.mId = e.mClass = e.mKind = 0;
   }
   CNonPlayer* Create(int id, float x = 500.0f) {
@@ -153,14 +153,14 @@ TEST_F(CFactoryEnemyTest, APairIsAControllerAndTwoRegisteredParts) {
     EXPECT_EQ(gMade[i].a, i);
     EXPECT_EQ(gMade[i].b, i);
     EXPECT_EQ(gMade[i].c, i + 1);
-    EXPECT_EQ(gController.mpPart[i], &gPool[i]);
+    EXPECT_EQ(gController.mMember[i], &gPool[i]);
     EXPECT_EQ(gPool[i].mId, 44);
     EXPECT_EQ(gPool[i].mClass, 26);
   }
   EXPECT_EQ(gController.mId, 45);
   EXPECT_EQ(gController.mClass, 27);
-  EXPECT_EQ(gController.mPartNum[0], 2);
-  EXPECT_EQ(gController.mPartNum[1], 2);
+  EXPECT_EQ(gController.mMemberNum, 2);
+  EXPECT_EQ(gController.mLiveNum, 2);
   EXPECT_EQ(last, &gPool[1]);
   EXPECT_EQ(room.enemySets.GetLiveCount(), 2) << "the parts, not the controller";
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/core/UtilityFunc.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/world/CDraw.h"
@@ -14,6 +15,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
+#include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -306,6 +308,27 @@ TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
   EXPECT_EQ(shell->mpOwnerActor, nullptr);
   EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
   test::EffectEnv::EndAllWorks();
+}
+
+TEST(EmSub, OwnSoundIsTheEnemySoundOfItsIdAtItsPosition) {
+  test::SoundCapture sounds;
+  const FVECTOR at{120.0f, 0.0f, -40.0f, 1.0f};
+  for (const int id : {44, 52}) {
+    // What the enemy sound of the id gives at the point, with the second number played too.
+    UtilPlayEnemySe(0x00070003u, &at, static_cast<int8_t>(id), 0, 1);
+    const std::vector<test::PlayedSound> expected = sounds.played;
+    sounds.played.clear();
+    test::TestActor actor(ACTOR_KIND_ENEMY, static_cast<uint8_t>(id));
+    actor.mPos = at;
+    EmPlayOwnSe(&actor, 0x00070003u);
+    ASSERT_EQ(sounds.played.size(), 2u) << id << ": the enemy sound and the second number";
+    ASSERT_EQ(expected.size(), 2u);
+    for (size_t k = 0; k < 2; ++k) {
+      EXPECT_EQ(sounds.played[k].bank, expected[k].bank) << id;
+      EXPECT_EQ(sounds.played[k].entry, expected[k].entry) << id;
+    }
+    sounds.played.clear();
+  }
 }
 
 }  // namespace

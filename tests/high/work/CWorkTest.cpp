@@ -127,4 +127,25 @@ TEST_F(CWorkTest, CreateWithoutMemoryReturnsNull) {
   EXPECT_TRUE(log.events.empty());
 }
 
+TEST_F(CWorkTest, CountDownByRateStopsAtTheFloorAtTheWorkSpeed) {
+  TestWork work(&log, "w");
+  float timer = 0.0f;
+  EXPECT_TRUE(work.CountDownByRate(&timer, 1.0f, 0.0f));  // already at the floor
+  EXPECT_EQ(timer, 0.0f);
+
+  // At half speed a one-frame timer takes two frames.
+  work.mSpeed = 0.5f;
+  timer = 1.0f;
+  EXPECT_FALSE(work.CountDownByRate(&timer, 1.0f, 0.0f));
+  EXPECT_EQ(timer, 0.5f);
+  EXPECT_TRUE(work.CountDownByRate(&timer, 1.0f, 0.0f));
+  EXPECT_EQ(timer, 0.0f);
+
+  // Past a raised floor the timer is put back on it.
+  work.mSpeed = 1.0f;
+  timer = 12.0f;
+  EXPECT_TRUE(work.CountDownByRate(&timer, 5.0f, 10.0f));
+  EXPECT_EQ(timer, 10.0f);
+}
+
 }  // namespace

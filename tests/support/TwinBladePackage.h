@@ -1,0 +1,58 @@
+#pragma once
+// The twin-blade fighter's load record as the load control leaves it (models bound): body (16
+// joints, 6 parts), two blades (3 joints each), the two costumes (4 joints) with their cloth texts,
+// body and blade motion banks, a character table with entries 0 to 99 (every entry plays motion 0
+// of the body bank on both layers once and then ends),
+// collision list (one body sphere on the root) and shapes. `omit` leaves one item out; the joint
+// counts can be changed to reach the bone limits.
+//
+//   test::TwinBladePackage package;
+//   CEm026::CreateFrom(&record, package.get(), nullptr, 16, 2, 0);
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "tests/support/SimpleEnemyPackage.h"
+
+namespace test {
+
+struct TwinBladeSpec {
+  int bodyJoints = 16;
+  int weaponJoints[2] = {3, 3};
+  int costumeJoints = 4;
+  int omit = -1;
+  float motionFrames = 10.0f;
+};
+
+inline std::vector<ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
+  std::vector<ItemBytes> items(19);
+  items[1] = ChainModel(spec.bodyJoints, 6);
+  items[2] = ChainModel(spec.weaponJoints[0], 2);
+  items[3] = ChainModel(spec.weaponJoints[1], 2);
+  items[4] = ChainModel(spec.costumeJoints, 2);
+  items[5] = ChainModel(spec.costumeJoints, 2);
+  const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
+  items[6] = ItemBytes(cloth.begin(), cloth.end());
+  items[7] = items[6];
+  items[11] = WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)});
+  items[16] = WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)});
+  items[17] = items[16];
+  CharTableSpec table;
+  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  table.groups = {std::vector<CharProgram>(100, still)};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on layers 0 and 1
+  items[12] = WriteCharTable(table);
+  items[13] = items[12];
+  items[14] = ItemBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  items[15] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 80.0f});
+  if (spec.omit >= 0 && spec.omit < static_cast<int>(items.size())) items[spec.omit].clear();
+  return items;
+}
+
+class TwinBladePackage : public LoadedEnemyFile {
+ public:
+  explicit TwinBladePackage(const TwinBladeSpec& spec = {}) : LoadedEnemyFile(PackageOfItems(TwinBladeItems(spec)), 0) {}
+};
+
+}  // namespace test
