@@ -196,10 +196,16 @@ bool CEm030::SetupParts() {
                   EM030_THIRD_BONES, &mThirdBoneCount, "third joints <= 19")) {
     return false;
   }
-  if (!mBodyShadow.Setup(mBodyDraw.GetModel(), mpItem[EM030_ITEM_BODY_SHADOW]) ||
-      !mSecondShadow.Setup(mSecondDraw.GetModel(), mpItem[EM030_ITEM_SECOND_SHADOW]) ||
-      !mThirdShadow.Setup(mThirdDraw.GetModel(), mpItem[EM030_ITEM_THIRD_SHADOW])) {
-    return false;
+  // A package without a shadow item draws no shadow; one that cannot be set up refuses the boss.
+  const struct {
+    CDrawShadow* shadow;
+    CDraw* draw;
+    int item;
+  } shadows[3] = {{&mBodyShadow, &mBodyDraw, EM030_ITEM_BODY_SHADOW},
+                  {&mSecondShadow, &mSecondDraw, EM030_ITEM_SECOND_SHADOW},
+                  {&mThirdShadow, &mThirdDraw, EM030_ITEM_THIRD_SHADOW}};
+  for (const auto& s : shadows) {
+    if (mpItem[s.item] != nullptr && !s.shadow->Setup(s.draw->GetModel(), mpItem[s.item])) return false;
   }
   for (const int item : {EM030_ITEM_BODY_TABLE, EM030_ITEM_SECOND_TABLE, EM030_ITEM_THIRD_TABLE}) {
     if (!KernelAssert(mpItem[item] != nullptr, "character table", kSource, __LINE__)) return false;
@@ -268,7 +274,7 @@ bool CEm030::SetupParts() {
     return false;
   }
   for (CCharTblMgr* table : {&mBodyTable[0], &mBodyTable[1], &mSecondTable, &mAuxTable}) {
-    table->SetGroundInfo(&mPos, nullptr, nullptr);
+    table->SetGroundInfo(&mPos, &mPos, nullptr);
   }
   SetBodyTable(0, 1);
   mSecondTable.SetTable(0, 0);
@@ -339,7 +345,7 @@ bool CEm030::SetupParts() {
   mFade = 128.0f;
   mFirstHeadHit = 0;
 
-  if (mpItem[EM030_ITEM_EFFECTS] != nullptr) {
+  if (mpItem[EM030_ITEM_EFFECTS] != nullptr && mItemSize[EM030_ITEM_EFFECTS] != 0) {
     EffectSystemLoadPack(mpItem[EM030_ITEM_EFFECTS], mItemSize[EM030_ITEM_EFFECTS], 2);
   }
   if (CEffectBase* effect = CEffectBase::Create(3, 856, nullptr, 0x10)) {

@@ -4,8 +4,8 @@
 // bank each (one motion of `motionFrames` frames naming every joint), 7 cloth text (empty),
 // 8, 9 and 10 the character tables of the body, the second model and the third model (groups 0
 // to 3; every entry plays the motion on both layers, or the program given in `programs` for the
-// body table), 11 and 12 collision list and shapes (none), 13 effect package (empty), 14, 16, 17,
-// 21 and 22 the weight's items (empty), 18 to 20 shadows (absent), 23 and 24 texture animations
+// body table), 11 and 12 collision list and shapes (none), 14, 16, 17,
+// 21 and 22 the weight's items (empty), 13 effect package and 18 to 20 shadows (absent), 23 and 24 texture animations
 // (empty text). `missing` leaves one item out; `mutate` changes the items before they are packed.
 #include <algorithm>
 #include <functional>
@@ -69,6 +69,7 @@ struct Em030Package {
           fixtures::Package({EnemyMotion(std::max(joints[m], 1), spec.motionFrames)});
     }
     items[7] = PackageBytes{0, 0, 0, 0};
+    items[13] = std::nullopt;
     items[8] = Em030Table(spec.programs);
     items[9] = Em030Table({});
     items[10] = Em030Table({});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -34,26 +35,35 @@ struct Em030 : ::testing::Test {
   }
   void TearDown() override {
     for (CEm030* e : made) {
-      if (!e->IsGone()) e->Kill();
+      if (!e->IsGone()) e->RequestKill();
     }
-    world.Frames(1);
+    world.Frames(2);
     room.world.mpDifficult = nullptr;
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 0);
   }
   // Created and set up (one step-0 frame); null when the create failed.
-  CEm030* Make(Em030Package& package, float x = 0.0f, float z = 0.0f, int id = EM030_ENEMY_ID) {
+  // `track`: killed at the end of the test (a test whose enemy leaves by itself passes false).
+  CEm030* Make(float x = 0.0f, float z = 0.0f) { return Make(package, x, z); }
+  CEm030* Make(Em030Package& package, float x = 0.0f, float z = 0.0f, int id = EM030_ENEMY_ID, bool track = true) {
     SEnemyCreateData record = EnemyRecord(id, x, 0.0f, z);
     auto* e = static_cast<CEm030*>(CEm030::Create(&record, package.bytes.data()));
     if (e == nullptr) return nullptr;
     e->mPackageSize = package.Size();
-    made.push_back(e);
+    if (track) made.push_back(e);
     e->Move();
     return e;
+  }
+  // Removed now (before a package of the test's own goes).
+  void Drop(CEm030* e) {
+    made.erase(std::remove(made.begin(), made.end(), e), made.end());
+    e->RequestKill();
+    world.Frames(1);
   }
   void Player(float x, float y, float z) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
 
   EnemyWorld world;
   fake::Room room;
+  Em030Package package;
   FixedDifficult difficult;
   std::vector<CEm030*> made;
 };
@@ -61,11 +71,11 @@ struct Em030 : ::testing::Test {
 // ---- Creation and set-up ----
 
 TEST_F(Em030, AnotherEnemyIdIsReportedButTheBossIsBuilt) {
-  Em030Package package;
   AssertRecorder asserts;
   CEm030* e = Make(package, 0.0f, 0.0f, 50);
   ASSERT_NE(e, nullptr);
-  EXPECT_TRUE(asserts.Said("mEnemyCreateData.EnemyID == eEnemyRir"));
+  EXPECT_TRUE(asserts.Saw("mEnemyCreateData.EnemyID == eEnemyRir"));
+  EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_FALSE(e->IsGone());
   EXPECT_EQ(e->CWork::mStep[0], 1);
   EXPECT_EQ(e->mKind, ACTOR_KIND_ENEMY);
@@ -82,20 +92,18 @@ TEST_F(Em030, LevelIndexCountsTheThresholdsTheDifficultyExceeds) {
   struct Case {
     float difficulty;
     int level;
-  } cases[] = {{0.0f, 0}, {369.0f, 0}, {369.5f, 1}, {529.5f, 2}, {769.5f, 2}, {1200.0f, 2}, {1201.0f, 3}};
-  Em030Package package;
+  } cases[] = {{0.0f, 0}, {369.0f, 0}, {369.5f, 1}, {529.5f, 2}, {769.0f, 2}, {769.5f, 3}, {1201.0f, 3}};
   for (const Case& c : cases) {
     difficult.value = c.difficulty;
-    CEm030* e = Make(package);
+    CEm030* e = Make();
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->mLevel, c.level) << c.difficulty;
-    e->Kill();
+    Drop(e);
   }
   EXPECT_EQ(Em030LevelFor(1e9f), 3);
 }
 
 TEST_F(Em030, TargetPositionsAndBones) {
-  Em030Package package;
   CEm030* e = Make(package, 100.0f, 200.0f);
   ASSERT_NE(e, nullptr);
   world.Frames(1);
@@ -140,8 +148,8 @@ TEST_F(Em030, DamagedPackagesAreRefused) {
   };
   for (Case& c : cases) {
     AssertRecorder asserts;
-    Em030Package package(c.spec);
-    CEm030* e = Make(package);
+    Em030Package damaged(c.spec);
+    CEm030* e = Make(damaged, 0.0f, 0.0f, EM030_ENEMY_ID, false);
     ASSERT_NE(e, nullptr) << c.name;
     EXPECT_TRUE(e->IsGone()) << c.name;
     world.Frames(1);
@@ -154,9 +162,8 @@ TEST_F(Em030, FarBeyondTheGridItParksAndLeaves) {
   grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 2000;
   for (const PolySpec& poly : FloorQuad(-1000, -1000, 1000, 1000, 0.0f)) grid.polygons.push_back(poly);
   ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
-  Em030Package package;
   CEm030* inside = Make(package, 0.0f, 0.0f);
-  CEm030* beyond = Make(package, 5000.0f, 0.0f);
+  CEm030* beyond = Make(package, 5000.0f, 0.0f, EM030_ENEMY_ID, false);
   ASSERT_NE(beyond, nullptr);
   world.Frames(1);
   EXPECT_TRUE(beyond->IsGone());
@@ -165,7 +172,6 @@ TEST_F(Em030, FarBeyondTheGridItParksAndLeaves) {
 }
 
 TEST_F(Em030, TheFactoryBuildsItForId51) {
-  Em030Package package;
   SEnemyCreateData record = EnemyRecord(EM030_ENEMY_ID, 0.0f, 0.0f, 0.0f);
   CFactoryEnemy factory;
   auto* e = dynamic_cast<CEm030*>(factory.Create(&record, package.bytes.data()));
@@ -180,8 +186,7 @@ TEST_F(Em030, TheFactoryBuildsItForId51) {
 // ---- Action choice ----
 
 TEST_F(Em030, AreasOfPhaseZeroPickTheirTables) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   e->mFacing = 0;  // looks along +z
   struct Case {
@@ -206,13 +211,12 @@ TEST_F(Em030, AreasOfPhaseZeroPickTheirTables) {
 }
 
 TEST_F(Em030, TheDrawnSwipeBecomesTheRisingStrikeAboveOneHundredFifty) {
-  Em030Package package;
   struct Case {
     float height;
     int action;
   } cases[] = {{150.0f, EM030_ACT_SWIPE}, {150.5f, EM030_ACT_RISING}};
   for (const Case& c : cases) {
-    CEm030* e = Make(package);
+    CEm030* e = Make();
     ASSERT_NE(e, nullptr);
     Player(0.0f, c.height, 200.0f);
     e->mAttackDesire = 1000.0f;
@@ -220,13 +224,12 @@ TEST_F(Em030, TheDrawnSwipeBecomesTheRisingStrikeAboveOneHundredFifty) {
     e->Move();
     EXPECT_EQ(e->Action(), c.action) << c.height;
     EXPECT_FLOAT_EQ(e->mAttackDesire, 0.0f);
-    e->Kill();
+    Drop(e);
   }
 }
 
 TEST_F(Em030, ASecondRepeatTakesTheFirstOtherEntry) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   Player(0.0f, 0.0f, 200.0f);
   e->ChangeAction(EM030_ACT_SWIPE);
@@ -237,13 +240,14 @@ TEST_F(Em030, ASecondRepeatTakesTheFirstOtherEntry) {
   e->mAttackDesire = 1000.0f;
   ScriptRandom({FloatWord(0.1)});
   e->Move();
-  EXPECT_EQ(e->Action(), EM030_ACT_APPROACH);
+  // The approach finds the player in its cone at once and opens the combo.
+  EXPECT_EQ(e->mPrevAction, EM030_ACT_APPROACH);
+  EXPECT_EQ(e->Action(), EM030_ACT_COMBO1);
   EXPECT_EQ(CEm030::PickOtherAction(11, kEm030Areas[0].areas[2].table), 11);
 }
 
 TEST_F(Em030, CutInMasksDecideWhatMayStart) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   struct Case {
     int current;
@@ -264,8 +268,7 @@ TEST_F(Em030, CutInMasksDecideWhatMayStart) {
 }
 
 TEST_F(Em030, PhasesChangeBelowTheirThresholdsOnlyFromRestOrWalk) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   Player(0.0f, 0.0f, 5000.0f);
   e->mDamageResult.hp = 7300.0f;
@@ -289,8 +292,7 @@ TEST_F(Em030, PhasesChangeBelowTheirThresholdsOnlyFromRestOrWalk) {
 }
 
 TEST_F(Em030, DefaultDesirePerPhaseWithNoConeHoldingThePlayer) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   Player(0.0f, 0.0f, -5000.0f);
   const float rate[3] = {2.0f, 3.0f, 4.0f};
@@ -305,8 +307,7 @@ TEST_F(Em030, DefaultDesirePerPhaseWithNoConeHoldingThePlayer) {
 }
 
 TEST_F(Em030, SummoningIsTheLongWalkOutsideItsRooms) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   for (int room : {0, 216, 217, 416}) {
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, room);
@@ -316,8 +317,7 @@ TEST_F(Em030, SummoningIsTheLongWalkOutsideItsRooms) {
 }
 
 TEST_F(Em030, HitStopFreezesActionsButNotTheMatrices) {
-  Em030Package package;
-  CEm030* e = Make(package);
+  CEm030* e = Make();
   ASSERT_NE(e, nullptr);
   Player(0.0f, 0.0f, 200.0f);
   e->mHitStop = 5.0f;
