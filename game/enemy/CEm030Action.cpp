@@ -375,10 +375,13 @@ void CEm030::ActSpin() {
       break;
     case 2:
       // Half a turn over the 30 frames, the fractions kept so that it adds up exactly.
-      mSpinAngle += 1092.2667f * mFrameStep;
-      mFacing = static_cast<int16_t>(mSpinStart + static_cast<int32_t>(std::lround(mSpinAngle)));
       mTimer -= mFrameStep;
-      if (mTimer < 0.0f) CWork::mStep[1] = 3;
+      if (mTimer < 0.0f) {
+        CWork::mStep[1] = 3;
+      } else {
+        mSpinAngle += 1092.2667f * mFrameStep;
+        mFacing = static_cast<int16_t>(mSpinStart + static_cast<int32_t>(std::lround(mSpinAngle)));
+      }
       break;
     case 3:
       if (mBodyTable[0].IsEnd()) ChangeAction(RestAction());

@@ -3,7 +3,7 @@
 // 3/4 and 5/6 the body, second and third models (chains of the chosen joint counts) with a motion
 // bank each (one motion of `motionFrames` frames naming every joint), 7 cloth text (empty),
 // 8, 9 and 10 the character tables of the body, the second model and the third model (groups 0
-// to 3; every entry plays the motion on both layers, or the program given in `programs` for the
+// to 3; every entry plays the motion on both layers once and ends, or the program given in `programs` for the
 // body table), 11 and 12 collision list and shapes (none), 14, 16, 17,
 // 21 and 22 the weight's items (empty), 13 effect package and 18 to 20 shadows (absent), 23 and 24 texture animations
 // (empty text). `missing` leaves one item out; `mutate` changes the items before they are packed.
@@ -50,7 +50,8 @@ inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, CharP
     std::vector<CharProgram> entries;
     for (int n = 0; n < 16; ++n) {
       auto it = programs.find({g, n});
-      entries.push_back(it != programs.end() ? it->second : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+      entries.push_back(it != programs.end() ? it->second
+                                                : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
     }
     table.groups.push_back(entries);
   }
