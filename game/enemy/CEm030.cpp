@@ -697,6 +697,11 @@ void CEm030::OnKillRequest() {
   KillLink(&mpShockEffect);
   if (mpGauge != nullptr) mpGauge->RequestKill();
   mpGauge = nullptr;
+  // The weights stay; they no longer read the boss.
+  for (CEm030Shl01*& weight : mpWeights) {
+    if (weight != nullptr) weight->mpBoss = nullptr;
+    weight = nullptr;
+  }
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
 }

@@ -246,6 +246,8 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
 
   // ---- Summoning ----
   bool SummonWeight(int type);
+  // A weight that goes leaves its slot.
+  void ForgetWeight(const CEm030Shl01* weight);
   int CountFreeWeightSlots() const;
   CEm030Shl01* FindNearestWeight() const;
   bool WeightInCone(uint16_t width, float range) const;

@@ -58,6 +58,12 @@ CEm030Shl01* CEm030::FindNearestWeight() const {
   return nearest;
 }
 
+void CEm030::ForgetWeight(const CEm030Shl01* weight) {
+  for (CEm030Shl01*& slot : mpWeights) {
+    if (slot == weight) slot = nullptr;
+  }
+}
+
 bool CEm030::SummonWeight(int type) {
   int slot = -1;
   for (int i = 0; i < kUsableSlots[std::clamp(mLevel, 0, 3)]; ++i) {
@@ -96,10 +102,14 @@ bool CEm030::SummonWeight(int type) {
       KernelAssert(false, "false", kSource, 4308);
       break;
   }
-  CEm030Shl01* weight =
-      CEm030Shl01::Create(&at, mpItem[EM030_ITEM_WEIGHT_BROKEN], mpItem[EM030_ITEM_WEIGHT_MODEL],
-                          mpItem[EM030_ITEM_WEIGHT_CHAIN], mpItem[EM030_ITEM_WEIGHT_TEXTURES],
-                          mpItem[EM030_ITEM_WEIGHT_MOTION], this, 60.0f);
+  SEm030WeightItems items{};
+  constexpr int kItems[5] = {EM030_ITEM_WEIGHT_BROKEN, EM030_ITEM_WEIGHT_MODEL, EM030_ITEM_WEIGHT_CHAIN,
+                             EM030_ITEM_WEIGHT_TEXTURES, EM030_ITEM_WEIGHT_MOTION};
+  for (int i = 0; i < 5; ++i) {
+    items.item[i] = mpItem[kItems[i]];
+    items.size[i] = mItemSize[kItems[i]];
+  }
+  CEm030Shl01* weight = CEm030Shl01::Create(&at, items, this, 60.0f);
   mpWeights[slot] = weight;
   if (weight == nullptr) return false;
   gMseGrm.PlayEnemySe3d(20, mPos, 30, 0);

@@ -1,12 +1,13 @@
 #pragma once
-// The resource package of the pendulum-weight boss (enemy id 51): item 0 textures (none), 1/2,
+// The resource package of the pendulum-weight boss (enemy id 51): item 0 textures (none); 1/2,
 // 3/4 and 5/6 the body, second and third models (chains of the chosen joint counts) with a motion
-// bank each (one motion of `motionFrames` frames naming every joint), 7 cloth text (empty),
-// 8, 9 and 10 the character tables of the body, the second model and the third model (groups 0
-// to 3; every entry plays the motion on both layers once and ends, or the program given in `programs` for the
-// body table), 11 and 12 collision list and shapes (none), 14, 16, 17,
-// 21 and 22 the weight's items (empty), 13 effect package and 18 to 20 shadows (absent), 23 and 24 texture animations
-// (empty text). `missing` leaves one item out; `mutate` changes the items before they are packed.
+// bank each (one motion of `motionFrames` frames naming every joint); 7 cloth text (empty);
+// 8, 9 and 10 the character tables of the body, the second and the third model (groups 0 to 3;
+// every entry plays the motion on both layers once and ends, or for the body table the program
+// given in `programs`); 11 and 12 collision list and shapes (none); 14, 16, 17, 21 and 22 the
+// weight's scene models (broken, chain, intact), textures (none) and breaking motion; 13 effect
+// package and 18 to 20 shadows absent; 23 and 24 texture animations (empty text). `missing` leaves
+// one item out; `mutate` changes the items before they are packed.
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -44,6 +45,15 @@ inline MdlBytes Em030Model(int joints, int parts) {
   return WriteModel(spec);
 }
 
+inline std::vector<uint8_t> Em030Scm(int joints, int parts) {
+  MdlSpec spec;
+  spec.tag = "SCM ";
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+  spec.partTable.assign(spec.joints.size(), 0);
+  return WriteModel(spec).bytes;
+}
+
 inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, CharProgram>& programs) {
   CharTableSpec table;
   for (int g = 0; g < 4; ++g) {
@@ -75,6 +85,12 @@ struct Em030Package {
     items[9] = Em030Table({});
     items[10] = Em030Table({});
     for (int s = 18; s <= 20; ++s) items[static_cast<size_t>(s)] = std::nullopt;
+    // The weight: broken model (9 joints) and its motion, intact model, chain (8 links), textures.
+    items[14] = Em030Scm(9, 2);
+    items[16] = PackageBytes(16, 0);
+    items[17] = Em030Scm(2, 8);
+    items[21] = Em030Scm(1, 1);
+    items[22] = fixtures::Package({EnemyMotion(9, spec.motionFrames)});
     items[23] = PackageBytes{0, 0, 0, 0};
     items[24] = PackageBytes{0, 0, 0, 0};
     if (spec.missing >= 0 && spec.missing < 25) items[static_cast<size_t>(spec.missing)] = std::nullopt;
@@ -83,6 +99,10 @@ struct Em030Package {
     for (int m : {1, 3, 5}) {
       uint32_t size = 0;
       if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocMod(model, size);
+    }
+    for (int m : {14, 17, 21}) {
+      uint32_t size = 0;
+      if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocScm(model, size);
     }
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
