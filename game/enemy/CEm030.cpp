@@ -11,6 +11,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/effect/EffectSystem.h"
+#include "game/enemy/CEm030Shl00.h"
 #include "game/enemy/CEm030Shl01.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
@@ -697,7 +698,11 @@ void CEm030::OnKillRequest() {
   KillLink(&mpShockEffect);
   if (mpGauge != nullptr) mpGauge->RequestKill();
   mpGauge = nullptr;
-  // The weights stay; they no longer read the boss.
+  // The shells and weights stay; they no longer read the boss.
+  for (CEm030Shl00*& shell : mpShells) {
+    if (shell != nullptr) shell->mpBoss = nullptr;
+    shell = nullptr;
+  }
   for (CEm030Shl01*& weight : mpWeights) {
     if (weight != nullptr) weight->mpBoss = nullptr;
     weight = nullptr;
@@ -744,5 +749,22 @@ void CEm030::PostMove() {
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
     CWork::mStep[0] = 3;
     RequestKill();
+  }
+}
+
+void CEm030::AddShell(CEm030Shl00* shell) {
+  for (CEm030Shl00*& slot : mpShells) {
+    if (slot == nullptr) {
+      slot = shell;
+      return;
+    }
+  }
+  // More shells than slots: the shell is released from the boss at once.
+  shell->mpBoss = nullptr;
+}
+
+void CEm030::ForgetShell(const CEm030Shl00* shell) {
+  for (CEm030Shl00*& slot : mpShells) {
+    if (slot == shell) slot = nullptr;
   }
 }

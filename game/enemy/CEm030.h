@@ -30,6 +30,7 @@
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
+class CEm030Shl00;
 class CEm030Shl01;
 class CUIDCockpit01;
 class CWork;
@@ -45,6 +46,7 @@ constexpr int EM030_ACTIONS = 28;
 constexpr int EM030_ACTION_NONE = 28;
 constexpr int EM030_ACTPROB_MAX = 9;
 constexpr int EM030_SUMMON_SLOTS = 6;
+constexpr int EM030_SHELLS_MAX = 32;
 constexpr int EM030_ATTACK_STATUS = 21;
 constexpr float EM030_VITALITY = 10000.0f;
 constexpr int EM030_ROOM_A = 217;
@@ -248,6 +250,9 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   bool SummonWeight(int type);
   // A weight that goes leaves its slot.
   void ForgetWeight(const CEm030Shl01* weight);
+  // The homing shells in flight know the boss until it goes.
+  void AddShell(CEm030Shl00* shell);
+  void ForgetShell(const CEm030Shl00* shell);
   int CountFreeWeightSlots() const;
   CEm030Shl01* FindNearestWeight() const;
   bool WeightInCone(uint16_t width, float range) const;
@@ -376,6 +381,7 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   CEffectBase* mpAura = nullptr;
   CEffectBase* mpShockEffect = nullptr;
   CEm030Shl01* mpWeights[EM030_SUMMON_SLOTS] = {};
+  CEm030Shl00* mpShells[EM030_SHELLS_MAX] = {};
   float mFade = 128.0f;
   uint8_t mFading = 0;
   SComParam mComParam{};
