@@ -199,3 +199,50 @@ TEST_F(Em030Weights, TheTripleStampWithoutAFreeSlotRestsInTheSameFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Action 23: the far point by the boss's z, the stamps and the weight after the first stamp, and
+// the end at the first summon that finds no slot.
+TEST_F(Em030Weights, SummoningWalksStampsAndDrops) {
+  for (const auto& [z, target] : {std::pair{2850.0f, 1}, std::pair{2850.5f, 0}}) {
+    boss->mPos.z = z;
+    boss->ChangeAction(EM030_ACT_SUMMON);
+    boss->Move();
+    EXPECT_EQ(boss->Action(), EM030_ACT_SUMMON);
+    EXPECT_EQ(boss->mTarget, target) << z;
+  }
+  boss->mLevel = 0;
+  // Straight into the stamps (the facing already on the room's centre).
+  boss->mPos = FVECTOR{2900.0f, 0.0f, 2000.0f, 1.0f};
+  boss->mFacing = 0;
+  boss->CWork::mStep[1] = 2;
+  int stampsStarted = -1;
+  for (int f = 0; f < 200 && boss->Step() != 4; ++f) {
+    const uint8_t before = boss->Step();
+    boss->Move();
+    if (before == 2 && boss->Step() == 3) stampsStarted = f;
+  }
+  ASSERT_GE(stampsStarted, 0);
+  EXPECT_EQ(boss->Step(), 4);
+  int weights = 0;
+  for (CEm030Shl01* w : boss->mpWeights) weights += w != nullptr ? 1 : 0;
+  EXPECT_EQ(weights, 1) << "one weight, at the end of the first stamp";
+
+  // Every slot taken: the first summon fails and the action ends after its wait.
+  ASSERT_TRUE(boss->SummonWeight(1));
+  boss->ChangeAction(EM030_ACT_SUMMON);
+  boss->Move();
+  boss->CWork::mStep[1] = 2;
+  boss->mFacing = 0;
+  int frames = 0;
+  while (boss->Action() == EM030_ACT_SUMMON && frames < 300) {
+    boss->mAttackDesire = 0.0f;
+    boss->Move();
+    ++frames;
+  }
+  EXPECT_EQ(boss->Action(), EM030_ACT_STAND);
+  EXPECT_LT(frames, 20 + 20 + 2 + 62) << "two stamps, then the 60-frame wait";
+}
+
+}  // namespace
