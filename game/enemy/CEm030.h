@@ -30,6 +30,7 @@
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
+class CEm030;
 class CEm030Shl00;
 class CEm030Shl01;
 class CUIDCockpit01;
@@ -179,6 +180,14 @@ extern const SComPowerUp kEm030PowerUp;
 extern const SLightParam kEm030AttackLight;
 extern const SLightParam kEm030HitLight;
 extern const SAttackStatus kEm030WeakPointAward;
+
+class CPlayer;
+// The room's main player; null without one.
+CPlayer* Em030Player();
+// The boss's body bone matrix, the body matrix for a bone it does not have.
+const FMATRIX* Em030BoneMatrix(const CEm030* boss, int bone);
+// Shakes the current view (envelope 0).
+void Em030Shake(int axes, int amplitude, int frames);
 
 // The level index of a difficulty value: the number of thresholds it exceeds, at most 3.
 int Em030LevelFor(float difficulty);

@@ -16,8 +16,6 @@
 #include "high/work/CView.h"
 #include "low/KernelAssert.h"
 
-CPlayer* Em030Player();
-
 namespace {
 
 constexpr const char* kSource = "game/CEm030";
@@ -28,10 +26,6 @@ constexpr float kLeapChance[3] = {0.0f, 40.0f, 40.0f};
 constexpr float kShockSummon[4] = {0.0f, 0.0f, 50.0f, 100.0f};
 constexpr int kFirstVolley[4] = {6, 8, 10, 12};
 constexpr int kSecondVolley[4] = {2, 2, 3, 4};
-
-void Shake(int axes, int amplitude, int frames) {
-  if (CView* view = CView::GetCurrent()) view->SetVib(axes, amplitude, frames, 0);
-}
 
 bool PlayerIn(const FVECTOR& origin, int16_t facing, uint16_t width, float range) {
   CPlayer* player = Em030Player();
@@ -44,6 +38,10 @@ bool PlayerIn(const FVECTOR& origin, int16_t facing, uint16_t width, float range
 float Roll() { return gMtRandom.GetFloat() * 100.0f; }
 
 }  // namespace
+
+void Em030Shake(int axes, int amplitude, int frames) {
+  if (CView* view = CView::GetCurrent()) view->SetVib(axes, amplitude, frames, 0);
+}
 
 const FMATRIX* Em030BoneMatrix(const CEm030* boss, int bone) {
   const CBone* b = boss->GetBone(bone);
@@ -262,7 +260,7 @@ void CEm030::ActTurnAbout() {
       break;
   }
   if (TakeTrigger(2, 1)) {
-    Shake(2, 30, 10);
+    Em030Shake(2, 30, 10);
     CPadVibe::Request(0, 1, 50, 10, 0);
     CEffectBase::CreateStd(3, 793, &mBodyMatrix);
   }
@@ -285,7 +283,7 @@ void CEm030::ActLeap() {
     if (UtilSetOnGround(0.0f, &ground, nullptr, this)) {
       mPos = ground;
       ChangeAction(EM030_ACT_LANDING);
-      Shake(2, 50, 20);
+      Em030Shake(2, 50, 20);
       CPadVibe::Request(0, 1, 120, 30, 0);
       CEffectBase::CreateStd(3, 793, &mBodyMatrix);
     }
@@ -319,7 +317,7 @@ void CEm030::ActCombo() {
       ChangeAction(action + 1);
     }
   } else if (TakeTrigger(1, 1)) {
-    Shake(2, 40, 30);
+    Em030Shake(2, 40, 30);
     CPadVibe::Request(0, 1, 90, 10, 0);
     CEffectBase::CreateStd(3, 790, &mBodyMatrix);
   }
@@ -415,7 +413,7 @@ void CEm030::ActShock() {
       [[fallthrough]];
     case 1:
       if (mBodyTable[0].GetTrigger(0, 1) == 1) {
-        Shake(2, 30, 60);
+        Em030Shake(2, 30, 60);
         CPadVibe::Request(0, 1, 64, 60, 0);
         mpShockEffect = CEffectBase::CreateLink(3, 323, Em030BoneMatrix(this, 21), 1, 0x10);
         CWork::mStep[1] = 2;
@@ -441,7 +439,7 @@ void CEm030::ActStamp() {
     CWork::mStep[1] = 1;
   }
   if (TakeTrigger(1, 1)) {
-    Shake(2, 60, 40);
+    Em030Shake(2, 60, 40);
     CPadVibe::Request(0, 1, 128, 10, 0);
   }
   if (mBodyTable[0].IsEnd()) {

@@ -14,8 +14,6 @@
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
 
-CPlayer* Em030Player();
-const FMATRIX* Em030BoneMatrix(const CEm030* boss, int bone);
 
 namespace {
 

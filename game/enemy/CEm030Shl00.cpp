@@ -15,8 +15,6 @@
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseGrm.h"
 
-CPlayer* Em030Player();
-
 namespace {
 
 constexpr const char* kSource = "game/CEm030Shl00";

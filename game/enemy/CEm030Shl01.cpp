@@ -26,8 +26,6 @@
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseGrm.h"
 
-CPlayer* Em030Player();
-
 namespace {
 
 constexpr const char* kSource = "game/CEm030Shl01";
@@ -46,10 +44,6 @@ constexpr SAttackStatus MakeAward() {
   return s;
 }
 constexpr SAttackStatus kLaunchAward = MakeAward();
-
-void Shake(int axes, int amplitude, int frames) {
-  if (CView* view = CView::GetCurrent()) view->SetVib(axes, amplitude, frames, 0);
-}
 
 void PutEntry(uint8_t* list, int n, uint8_t flags, uint8_t shape) {
   uint8_t* e = list + n * COLLISION_ENTRY_BYTES;
@@ -314,10 +308,10 @@ void CEm030Shl01::Fall() {
 void CEm030Shl01::Stand() {
   if (mEntered == 0) {
     mEntered = 1;
-    Shake(1, 20, 10);
+    Em030Shake(1, 20, 10);
     gMseGrm.PlayEnemySe3d(21, mPos, 30, 0);
     ShakeChain(30.0f);
-    Shake(2, 30, 60);
+    Em030Shake(2, 30, 60);
     CPadVibe::Request(0, 1, 64, 60, 0);
     PutEntry(mList, 1, 4, 1);
     PutSphere(mShapes, 1, 500.0f, 150.0f);

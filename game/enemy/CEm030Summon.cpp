@@ -12,8 +12,6 @@
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
 
-CPlayer* Em030Player();
-
 namespace {
 
 constexpr const char* kSource = "game/CEm030";
@@ -28,10 +26,6 @@ float Distance(const FVECTOR& a, const FVECTOR& b) {
   const float y = a.y - b.y;
   const float z = a.z - b.z;
   return std::sqrt(x * x + y * y + z * z);
-}
-
-void Shake(int axes, int amplitude, int frames) {
-  if (CView* view = CView::GetCurrent()) view->SetVib(axes, amplitude, frames, 0);
 }
 
 }  // namespace
@@ -145,7 +139,7 @@ void CEm030::ActSummon() {
     case 2: {
       const uint16_t rest = static_cast<uint16_t>(UtilCalcRotYToTarget(&kRoomCentre, &mPos) - mFacing);
       if (TakeTrigger(2, 1)) {
-        Shake(2, 30, 10);
+        Em030Shake(2, 30, 10);
         CPadVibe::Request(0, 1, 50, 10, 0);
       }
       if (rest > 1820) {
@@ -160,7 +154,7 @@ void CEm030::ActSummon() {
     }
     case 3:
       if (TakeTrigger(1, 1)) {
-        Shake(2, 60, 40);
+        Em030Shake(2, 60, 40);
         CPadVibe::Request(0, 1, 128, 10, 0);
       }
       if (mBodyTable[0].IsEnd()) {

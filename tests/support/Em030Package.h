@@ -19,6 +19,7 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
+#include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
@@ -35,15 +36,6 @@ struct Em030PackageSpec {
   // Body-table programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs;
 };
-
-inline MdlBytes Em030Model(int joints, int parts) {
-  MdlSpec spec;
-  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
-  for (size_t j = 1; j < spec.joints.size(); ++j) spec.joints[j].translation[1] = 10.0f;
-  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
-  spec.partTable.assign(spec.joints.size(), 0);
-  return WriteModel(spec);
-}
 
 inline std::vector<uint8_t> Em030Scm(int joints, int parts) {
   MdlSpec spec;
@@ -75,7 +67,7 @@ struct Em030Package {
     items[0] = PackageBytes(16, 0);
     const int joints[3] = {spec.bodyJoints, spec.secondJoints, spec.thirdJoints};
     for (int m = 0; m < 3; ++m) {
-      items[static_cast<size_t>(1 + 2 * m)] = Em030Model(joints[m], 2).bytes;
+      items[static_cast<size_t>(1 + 2 * m)] = Em010Model(joints[m], 2).bytes;
       items[static_cast<size_t>(2 + 2 * m)] =
           fixtures::Package({EnemyMotion(std::max(joints[m], 1), spec.motionFrames)});
     }
