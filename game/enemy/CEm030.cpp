@@ -425,13 +425,8 @@ void CEm030::Decide() {
   const SEm030Prob* table = SelectActionTable();
   if (table == nullptr) return;
   float percent[EM030_ACTPROB_MAX - 1] = {};
-  int count = 0;
   float sum = 0.0f;
-  for (const SEm030Prob* row = table; row->action != EM030_ACTION_NONE; ++row) {
-    if (!KernelAssert(count < EM030_ACTPROB_MAX - 1, "ProbNum < EM030_ACTPROB_MAX", kSource, 780)) break;
-    percent[count++] = row->percent;
-    sum += row->percent;
-  }
+  const int count = CopyPercents(table, percent, &sum);
   if (count == 0) return;
   KernelAssert(sum > 99.0f && sum < 101.0f, "(PercentCk > 99.0f) && (PercentCk < 101.0f)", kSource, 786);
   int action = table[UtilRandomPick(count, percent)].action;
@@ -459,6 +454,18 @@ const SEm030Prob* CEm030::SelectActionTable() {
     }
   }
   return list.areas[list.count - 1].table;
+}
+
+int CEm030::CopyPercents(const SEm030Prob* table, float* percent, float* sum) {
+  int count = 0;
+  *sum = 0.0f;
+  for (const SEm030Prob* row = table; row->action != EM030_ACTION_NONE; ++row) {
+    // The list holds 8: a longer table is reported and cut, never written past.
+    if (!KernelAssert(count < EM030_ACTPROB_MAX - 1, "ProbNum < EM030_ACTPROB_MAX", kSource, 780)) break;
+    percent[count++] = row->percent;
+    *sum += row->percent;
+  }
+  return count;
 }
 
 int CEm030::PickOtherAction(int action, const SEm030Prob* table) {

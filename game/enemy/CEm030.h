@@ -241,6 +241,9 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   bool RequestAction(int action);
   const SEm030Prob* SelectActionTable();
   static int PickOtherAction(int action, const SEm030Prob* table);
+  // The percentages of the table's rows into a list of EM030_ACTPROB_MAX - 1 and their sum; the
+  // count copied.
+  static int CopyPercents(const SEm030Prob* table, float* percent, float* sum);
   void SetBodyTable(int group, int number);
   void SetBodyTableEx(int group, int number, int16_t start, uint8_t frames);
   int16_t GetTurnToPlayer() const;

@@ -246,6 +246,23 @@ TEST_F(Em030, ASecondRepeatTakesTheFirstOtherEntry) {
   EXPECT_EQ(CEm030::PickOtherAction(11, kEm030Areas[0].areas[2].table), 11);
 }
 
+TEST(Em030Choice, AProbabilityTableOfNineRowsIsCutAtEight) {
+  AssertRecorder asserts;
+  SEm030Prob rows[11];
+  for (int i = 0; i < 10; ++i) rows[i] = SEm030Prob{i, 10.0f};
+  rows[10] = SEm030Prob{EM030_ACTION_NONE, 0.0f};
+  // A guard after the list that a ninth row would overwrite.
+  struct {
+    float list[EM030_ACTPROB_MAX - 1];
+    float guard;
+  } out{{}, -1.0f};
+  float sum = 0.0f;
+  EXPECT_EQ(CEm030::CopyPercents(rows, out.list, &sum), 8);
+  EXPECT_FLOAT_EQ(out.guard, -1.0f);
+  EXPECT_FLOAT_EQ(sum, 80.0f);
+  EXPECT_TRUE(asserts.Saw("ProbNum < EM030_ACTPROB_MAX"));
+}
+
 TEST_F(Em030, CutInMasksDecideWhatMayStart) {
   CEm030* e = Make();
   ASSERT_NE(e, nullptr);
