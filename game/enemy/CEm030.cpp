@@ -322,6 +322,7 @@ bool CEm030::SetupParts() {
   mFlinchState = 0;
 
   mLockOn.mpOwner = this;
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;  // a boss: listed far away, ahead of the others
   mLockOn.mpMatrix = bodyMatrix(3);
   if (mLockOn.mpMatrix != nullptr) {
     mLockOn.mPos = FVECTOR{mLockOn.mpMatrix->m[3][0], mLockOn.mpMatrix->m[3][1], mLockOn.mpMatrix->m[3][2], 1.0f};
