@@ -1,0 +1,133 @@
+// The boss's homing shells: volleys, the set-up delay, release, burst and the boss's removal.
+#include "game/enemy/CEm030Shl00.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "game/enemy/CEm030.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/Em030Package.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/FakePlayer.h"
+
+namespace {
+
+using namespace test;
+
+std::vector<CEm030Shl00*> Shells() {
+  std::vector<CEm030Shl00*> out;
+  for (CWork* w = gWorkMove.GetHead(EM030_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* s = dynamic_cast<CEm030Shl00*>(w); s != nullptr && !w->IsGone()) out.push_back(s);
+  }
+  return out;
+}
+
+struct Em030Shells : ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    world.RegisterEffects({{3, 856}, {3, 190}, {3, 322}, {3, 442}});
+    room.player->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
+  }
+  void TearDown() override {
+    if (boss != nullptr) boss->RequestKill();
+    for (CEm030Shl00* s : Shells()) s->RequestKill();
+    world.Frames(2);
+  }
+  // The boss in its burst; the first volley leaves at the motion's frame 2, the second at 4.
+  void Burst(int level) {
+    Em030PackageSpec spec;
+    spec.programs[{3, 3}] = CharProgram()
+                                .Motion(0, 0)
+                                .Triggers(0, {10, 0, 0, 0, 0})
+                                .End(2, 0)
+                                .Triggers(0, {10, 1, 0, 0, 0})
+                                .End(4, 0)
+                                .Triggers(0, {10, 1, 0, 0, 0})
+                                .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+    package = std::make_unique<Em030Package>(spec);
+    SEnemyCreateData record = EnemyRecord(EM030_ENEMY_ID, 0.0f, 0.0f, 0.0f);
+    boss = static_cast<CEm030*>(CEm030::Create(&record, package->bytes.data()));
+    ASSERT_NE(boss, nullptr);
+    boss->mPackageSize = package->Size();
+    boss->Move();
+    boss->mLevel = level;
+    boss->ChangeAction(EM030_ACT_BURST);
+  }
+
+  EnemyWorld world;
+  fake::Room room;
+  std::unique_ptr<Em030Package> package;
+  CEm030* boss = nullptr;
+};
+
+TEST_F(Em030Shells, VolleysByLevel) {
+  struct Case {
+    int level;
+    size_t first;
+    size_t second;
+  } cases[] = {{0, 7, 3}, {3, 12, 4}};
+  for (const Case& c : cases) {
+    Burst(c.level);
+    size_t after[6] = {};
+    for (size_t& n : after) {
+      boss->mAttackDesire = 0.0f;
+      boss->Move();
+      n = Shells().size();
+    }
+    EXPECT_EQ(*std::max_element(std::begin(after), std::begin(after) + 3), c.first) << c.level;
+    EXPECT_EQ(after[5], c.first + c.second) << c.level;
+    boss->RequestKill();
+    boss = nullptr;
+    for (CEm030Shl00* s : Shells()) s->RequestKill();
+    world.Frames(2);
+  }
+}
+
+TEST_F(Em030Shells, ShellElevenSetsUpAfter33FramesAndBurstsOnContact) {
+  Burst(3);
+  while (Shells().empty()) boss->Move();
+  CEm030Shl00* eleventh = nullptr;
+  for (CEm030Shl00* s : Shells()) {
+    if (s->mIndex == 11) eleventh = s;
+  }
+  ASSERT_NE(eleventh, nullptr);
+  for (int f = 0; f < 33; ++f) eleventh->Move();
+  EXPECT_EQ(eleventh->Step(), EM030_SHELL_WAIT);
+  eleventh->Move();
+  eleventh->Move();
+  EXPECT_EQ(eleventh->Step(), EM030_SHELL_FLIGHT);
+  eleventh->Move();
+  CCollision* volume = eleventh->mCollision.GetVolume(0);
+  ASSERT_NE(volume, nullptr);
+  volume->mResult = 0x400;
+  eleventh->Move();
+  EXPECT_EQ(eleventh->Step(), EM030_SHELL_BURST);
+}
+
+TEST_F(Em030Shells, TheBossGoneHoldingShellsAreReleasedWaitingOnesRemoved) {
+  Burst(0);
+  while (Shells().size() < 7) boss->Move();
+  std::vector<CEm030Shl00*> shells = Shells();
+  CEm030Shl00* first = shells.front();
+  first->Move();
+  first->Move();
+  ASSERT_EQ(first->Step(), EM030_SHELL_FLIGHT);
+  first->Move();
+  EXPECT_EQ(first->SubStep(), 0) << "held while the boss charges";
+  boss->RequestKill();
+  boss = nullptr;
+  EXPECT_EQ(first->mpBoss, nullptr);
+  first->Move();
+  EXPECT_EQ(first->SubStep(), 1) << "released";
+  first->Move();
+  EXPECT_EQ(first->SubStep(), 2) << "index 0: no delay";
+  world.Frames(3);
+  for (CEm030Shl00* s : Shells()) EXPECT_NE(s->Step(), EM030_SHELL_WAIT);
+  EXPECT_LE(Shells().size(), 1u);
+}
+
+}  // namespace

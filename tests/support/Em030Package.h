@@ -1,0 +1,104 @@
+#pragma once
+// The resource package of the pendulum-weight boss (enemy id 51): item 0 textures (none); 1/2,
+// 3/4 and 5/6 the body, second and third models (chains of the chosen joint counts) with a motion
+// bank each (one motion of `motionFrames` frames naming every joint); 7 cloth text (empty);
+// 8, 9 and 10 the character tables of the body, the second and the third model (groups 0 to 3;
+// every entry plays the motion on both layers once and ends, or for the body table the program
+// given in `programs`); 11 and 12 collision list and shapes (none); 14, 16, 17, 21 and 22 the
+// weight's scene models (broken, chain, intact), textures (none) and breaking motion; 13 effect
+// package and 18 to 20 shadows absent; 23 and 24 texture animations (empty text). `missing` leaves
+// one item out; `mutate` changes the items before they are packed.
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/Em010Package.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/SoundFixtures.h"
+
+namespace test {
+
+struct Em030PackageSpec {
+  int bodyJoints = 38;
+  int secondJoints = 8;
+  int thirdJoints = 19;
+  int missing = -1;
+  float motionFrames = 20.0f;
+  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
+  // Body-table programs in place of the plain entry, by (group, number).
+  std::map<std::pair<int, int>, CharProgram> programs;
+};
+
+inline std::vector<uint8_t> Em030Scm(int joints, int parts) {
+  MdlSpec spec;
+  spec.tag = "SCM ";
+  spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+  spec.partTable.assign(spec.joints.size(), 0);
+  return WriteModel(spec).bytes;
+}
+
+inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, CharProgram>& programs) {
+  CharTableSpec table;
+  for (int g = 0; g < 4; ++g) {
+    std::vector<CharProgram> entries;
+    for (int n = 0; n < 16; ++n) {
+      auto it = programs.find({g, n});
+      entries.push_back(it != programs.end() ? it->second
+                                                : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    }
+    table.groups.push_back(entries);
+  }
+  table.motionSets = {{BothLayers(0)}};
+  return WriteCharTable(table);
+}
+
+struct Em030Package {
+  explicit Em030Package(const Em030PackageSpec& spec = {}) {
+    std::vector<std::optional<PackageBytes>> items(25, PackageBytes{});
+    items[0] = PackageBytes(16, 0);
+    const int joints[3] = {spec.bodyJoints, spec.secondJoints, spec.thirdJoints};
+    for (int m = 0; m < 3; ++m) {
+      items[static_cast<size_t>(1 + 2 * m)] = Em010Model(joints[m], 2).bytes;
+      items[static_cast<size_t>(2 + 2 * m)] =
+          fixtures::Package({EnemyMotion(std::max(joints[m], 1), spec.motionFrames)});
+    }
+    items[7] = PackageBytes{0, 0, 0, 0};
+    items[13] = std::nullopt;
+    items[8] = Em030Table(spec.programs);
+    items[9] = Em030Table({});
+    items[10] = Em030Table({});
+    for (int s = 18; s <= 20; ++s) items[static_cast<size_t>(s)] = std::nullopt;
+    // The weight: broken model (9 joints) and its motion, intact model, chain (8 links), textures.
+    items[14] = Em030Scm(9, 2);
+    items[16] = PackageBytes(16, 0);
+    items[17] = Em030Scm(2, 8);
+    items[21] = Em030Scm(1, 1);
+    items[22] = fixtures::Package({EnemyMotion(9, spec.motionFrames)});
+    items[23] = PackageBytes{0, 0, 0, 0};
+    items[24] = PackageBytes{0, 0, 0, 0};
+    if (spec.missing >= 0 && spec.missing < 25) items[static_cast<size_t>(spec.missing)] = std::nullopt;
+    if (spec.mutate) spec.mutate(items);
+    bytes = WriteDataPackage(items);
+    for (int m : {1, 3, 5}) {
+      uint32_t size = 0;
+      if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocMod(model, size);
+    }
+    for (int m : {14, 17, 21}) {
+      uint32_t size = 0;
+      if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocScm(model, size);
+    }
+  }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace test
