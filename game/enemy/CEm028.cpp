@@ -8,6 +8,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
 #include "game/effect/EffectSystem.h"
+#include "game/enemy/CEm028Shl00.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
@@ -342,6 +343,7 @@ void CEm028::DropDeadLinks() {
   DropGone(&mpPowerUpEffect);
   DropGone(&mpReactionEffect);
   DropGone(&mpGuardGlow);
+  DropGone(&mpGrabGlow);
 }
 
 void CEm028::RunFrame() {
@@ -353,14 +355,7 @@ void CEm028::RunFrame() {
     mPlayerDist = Vu0Distance(&player->mPos, &mPos);
     mFar = mPlayerDist > EM028_FAR ? 1 : 0;
   }
-  // Satellite census (the satellites are not built yet: none live).
-  mLiveBefore = mLiveSatellites;
-  mLiveSatellites = 0;
-  for (int s = 0; s < EM028_SATELLITES; ++s) {
-    DropGone(&mpSatellite[s]);
-    mSatelliteAlive[s] = mpSatellite[s] != nullptr ? 1 : 0;
-    mLiveSatellites += mSatelliteAlive[s];
-  }
+  Census();
   Hover();
   ReactionSupervision();
   UpdatePhase();
@@ -409,6 +404,8 @@ void CEm028::RunFrame() {
   mAuraMatrix.m[3][0] = mPos.x;
   mAuraMatrix.m[3][1] = mGroundHeight + 5.0f;
   mAuraMatrix.m[3][2] = mPos.z;
+  GuardGlow();
+  GrabGlow();
   ApplyFade();
 }
 
@@ -462,6 +459,8 @@ void CEm028::OnKillRequest() {
   EndWork(&mpPowerUpEffect);
   EndWork(&mpReactionEffect);
   EndWork(&mpGuardGlow);
+  EndWork(&mpGrabGlow);
+  for (CEm028Shl00*& sat : mpSatellite) sat = nullptr;  // they drop their owner themselves
   EndWork(reinterpret_cast<CWork**>(&mpGauge));
   gFadeControl.FadeIn(0x80000000u, 5);
 }

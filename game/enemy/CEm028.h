@@ -24,6 +24,8 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/work/CWorkPull.h"
 
+class CEm028Shl00;
+class CPlayer;
 class CStageSet;
 class CUIDCockpit01;
 struct SLoadOne;
@@ -72,6 +74,13 @@ enum : int {
   EM028_F_REFILL = 6,
   EM028_F_ROAR = 7,
   EM028_FLAGS = 8,
+};
+
+// How a hold ends.
+enum : int {
+  EM028_HOLD_ESCAPED = 0,
+  EM028_HOLD_TIMED_OUT = 1,
+  EM028_HOLD_LOST = 2,
 };
 
 // One movement record: {time limit, distance, acceleration, maximum speed}.
@@ -187,6 +196,23 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   // the live one in the lowest slot.
   void StopSatellites();
   void PassGuardedHit(const SAttackStatus* status, IActor* attacker);
+  // ---- The satellites' boss side (CEm028Guard.cpp) ----
+  void RefillSatellites();
+  void LaunchSatellites();
+  void ArmSatellites();
+  void SatelliteLost(CEm028Shl00* satellite);
+  void Census();
+  void RefillTrigger();
+  void GuardGlow();
+  int MaxSatellites() const;
+
+  // ---- The seize (CEm028Seize.cpp) ----
+  void ActionSeize();
+  void ActionHold();
+  void ActionRelease();
+  void EndHold(int how);
+  void LungeFrame(const CPlayer& player);
+  void GrabGlow();
 
   // The satellites alive now (the census of the satellite side).
   int LiveSatellites() const { return mLiveSatellites; }
@@ -234,10 +260,14 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   CWork* mpPowerUpEffect = nullptr;
   CWork* mpReactionEffect = nullptr;
   CWork* mpGuardGlow = nullptr;
-  CWork* mpSatellite[EM028_SATELLITES] = {};
+  CEm028Shl00* mpSatellite[EM028_SATELLITES] = {};
   uint8_t mSatelliteAlive[EM028_SATELLITES] = {};
   int mLiveSatellites = 0;
   int mLiveBefore = 0;
+  int mCensusLive = 0;
+  int mArmedCount = 0;
+  int mArmedBefore = 0;
+  float mRefillWait = 0.0f;
   CStageSet* mpStageSet = nullptr;
 
   // Decision state.
@@ -266,6 +296,10 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   uint8_t mSide = 0;
   uint8_t mRootMotion = 0;
   uint8_t mGrabWindow = 0;
+  uint8_t mSeizeTicket = 0;
+  float mHoldTimer = 0.0f;
+  SMotionBank mSeizedBank{};
+  CWork* mpGrabGlow = nullptr;
   uint8_t mPreFaded = 0;
   float mGroundHeight = 0.0f;
   float mReactionTime = 0.0f;

@@ -57,6 +57,15 @@ void CEm028::RunAction() {
     case 31:
       ActionTable();
       break;
+    case 35:
+      ActionSeize();
+      break;
+    case 36:
+      ActionHold();
+      break;
+    case 37:
+      ActionRelease();
+      break;
     case 17:
     case 18:
     case 19:

@@ -1,10 +1,8 @@
 #include "game/enemy/CEm028.h"
 
-// The attack actions run their table and continue at its end; their shells, the satellites, the
-// seize and the defeat reward are not built yet.
+// The attack actions run their table and continue at its end; their shells and the defeat reward
+// are not built yet.
 void CEm028::ActionPending() {  // not built yet
   if (mTable[0].IsEnd()) Continue();
 }
 void CEm028::PayDefeatReward() {}  // not built yet
-void CEm028::StopSatellites() {}  // not built yet
-void CEm028::PassGuardedHit(const SAttackStatus*, IActor*) {}  // not built yet
