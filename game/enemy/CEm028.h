@@ -188,7 +188,15 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void ActionSatellitesLost();
   void ActionDeath();
   void ActionTable();
-  void ActionPending();  // the actions whose shells are not built yet
+  // ---- Projectile and satellite actions (CEm028Attack.cpp) ----
+  void ActionAttack();
+  void ActionRecover(bool entry, const FMATRIX& bone0);
+  void StartWaves();
+  void PlaceArenaEffects();
+  void CircleStep();
+  void BrakeThenContinue();
+  // The first table's trigger 0 of set 0, cleared once read (0 none).
+  uint8_t TakeTrigger();
   // The current event's defeat reward: the vitality maximum scaled by level as red orbs, 7000 style.
   void PayDefeatReward();
 
@@ -307,6 +315,10 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   // Per boss (shells read their owner's): 15 after a guarded hit, 3 at the wave flash.
   float mHitMemory = 0.0f;
   float mFlashMemory = 0.0f;
+  FVECTOR mCastPoint{};
+  FMATRIX mCastMatrix;
+  float mFadeTimer = 0.0f;
+  float mSoundTimer = 0.0f;
   uint8_t mSelfFadeOn = 0;
   uint8_t mSelfFade = 128;
   uint8_t mColourAlpha = 128;

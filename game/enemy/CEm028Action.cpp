@@ -74,7 +74,7 @@ void CEm028::RunAction() {
       // No step, interrupt or action starts these.
       break;
     default:
-      ActionPending();
+      ActionAttack();
       break;
   }
 }
