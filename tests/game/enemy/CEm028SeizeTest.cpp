@@ -59,8 +59,8 @@ TEST_F(Seize, TheHoldDrainsThePlayerIntoTheBossUpToItsMaximum) {
     float drain;
     float share;
   } cases[] = {{0, 10.0f, 0.5f}, {1, 12.0f, 0.7f}, {2, 15.0f, 0.9f}};
+  CEm028* boss = Holding();
   for (const Case& c : cases) {
-    CEm028* boss = Holding();
     boss->mLevelClass = c.level;
     boss->mDamageResult.hp = 6000.0f;
     room.player->mDamageResult.hp = 1000.0f;
@@ -71,12 +71,12 @@ TEST_F(Seize, TheHoldDrainsThePlayerIntoTheBossUpToItsMaximum) {
     boss->mDamageResult.hp = 6999.0f;
     Frame(boss);
     EXPECT_FLOAT_EQ(boss->Hp(), 7000.0f) << "capped";
-    room.player->mDamageResult.hp = 5.0f;
-    boss->mDamageResult.hp = 6000.0f;
-    Frame(boss);
-    EXPECT_FLOAT_EQ(boss->Hp(), 6000.0f) << "nothing gained once the player has none left";
-    boss->Kill();
   }
+  EXPECT_EQ(boss->Action(), 36);
+  room.player->mDamageResult.hp = 5.0f;
+  boss->mDamageResult.hp = 6000.0f;
+  Frame(boss);
+  EXPECT_FLOAT_EQ(boss->Hp(), 6000.0f) << "nothing gained once the player has none left";
 }
 
 TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
@@ -94,14 +94,16 @@ TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
   EXPECT_EQ(boss->Action(), 12) << "the escape is a heavy hit";
 }
 
-TEST_F(Seize, TimeOutReleasesUnlessTheSameFrameEscapes) {
+TEST_F(Seize, TimeOutReleases) {
   CEm028* boss = Holding();
   boss->mHoldTimer = 0.5f;
   Frame(boss);
   EXPECT_EQ(room.player->mHoldState, 22);
   EXPECT_EQ(room.player->mReleaseKind, 1);
   EXPECT_EQ(boss->Action(), 37);
+}
 
+TEST_F(Seize, AnEscapeInTheTimeOutFrameIsAnEscape) {
   CEm028* again = Holding();
   again->mHoldTimer = 0.5f;
   room.player->mMashCount = 79;

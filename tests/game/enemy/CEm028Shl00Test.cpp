@@ -49,7 +49,6 @@ TEST_F(Satellites, RefillFillsUpToTheMaximumOfTheLevelAndPhase) {
     CEm028* boss = WithSatellites(c.level, c.hp);
     EXPECT_EQ(Live(boss), c.max) << int(c.level) << " " << c.hp;
     EXPECT_EQ(boss->GuardAnswer(), 2) << "guarded while they live";
-    boss->Kill();
   }
 }
 
@@ -63,7 +62,6 @@ TEST_F(Satellites, TheLastLossRaisesTheFlagButNotDuringTheGrab) {
     }
     EXPECT_EQ(boss->mLiveSatellites, 0);
     EXPECT_EQ(boss->mFlags[EM028_F_LAST_SATELLITE], action == 0 ? 1 : 0) << action;
-    boss->Kill();
   }
 }
 

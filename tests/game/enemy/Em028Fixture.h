@@ -10,6 +10,7 @@
 #include "game/core/CDifficult.h"
 #include "game/enemy/CEm028.h"
 #include "game/stage/CStageSet.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/Em028Package.h"
 #include "tests/support/EnemyRig.h"
@@ -48,9 +49,18 @@ struct Boss : ::testing::Test {
     world.RegisterEffects({{0, 203}, {0, 251}, {0, 235}, {0, 234}, {3, 361}, {2, 166}, {3, 359}, {3, 191}, {3, 449},
                            {3, 455}, {3, 462}, {3, 364}, {3, 430}, {3, 801}, {3, 815}, {3, 51}});
   }
+  // Works a test has ended itself are no longer linked; only the linked ones are ended here.
+  static bool Linked(const CWork* work) {
+    for (int list = 0; list < 64; ++list) {
+      for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) {
+        if (w == work) return true;
+      }
+    }
+    return false;
+  }
   void TearDown() override {
     for (CWork* w : made) {
-      if (!w->IsGone()) w->Kill();
+      if (Linked(w) && !w->IsGone()) w->Kill();
     }
   }
   void PlacePlayer(float x, float z, float y = 0.0f) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
