@@ -25,8 +25,11 @@ CEm028Shl02* CEm028Shl02::Create(CEm028* owner, const FVECTOR* position, float d
 }
 
 void CEm028Shl02::Setup() {
-  mDelay -= mSpeed;
-  if (mDelay > 0.0f) return;
+  // The delay is tested before it falls: delays of 30 x i start 30 frames apart.
+  if (mDelay > 0.0f) {
+    mDelay -= mSpeed;
+    return;
+  }
   mpEffect[0] = CEffectBase::Create(3, 361, nullptr, 0x10);
   if (mpEffect[0] == nullptr) {
     RequestKill();

@@ -23,8 +23,11 @@ CEm028Shl06* CEm028Shl06::Create(CEm028* owner, const FMATRIX* follow, float del
 }
 
 void CEm028Shl06::Setup() {
-  mDelay -= mSpeed;
-  if (mDelay > 0.0f) return;
+  // The delay is tested before it falls: delays of 30 x i start 30 frames apart.
+  if (mDelay > 0.0f) {
+    mDelay -= mSpeed;
+    return;
+  }
   if (mpFollow != nullptr) Vu0GetMatrixTrans(&mPos, mpFollow);
   CGameMediator* m = GetGameMediator();
   CPlayer* player = m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;

@@ -135,9 +135,11 @@ int CEm028Shl07::Fly(int index, const FVECTOR& target) {
   FVECTOR d{target.x - mPos.x, target.y - mPos.y, target.z - mPos.z, 0.0f};
   const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (dist < kArrive[index]) return 1;
+  // A timer that runs out exactly at 0 has run out too (it would never fall below 0 and the
+  // flight would never time out).
   if (mFlight > 0.0f) {
     mFlight -= mSpeed;
-    if (mFlight < 0.0f) return 2;
+    if (!(mFlight > 0.0f)) return 2;
   }
   mDir = FVECTOR{d.x / dist, d.y / dist, d.z / dist, 0.0f};
   mFlySpeed = std::min(mFlySpeed + kAccel[index] * mSpeed, kMaxStep[index]);

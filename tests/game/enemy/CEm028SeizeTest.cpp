@@ -22,7 +22,7 @@ struct Seize : Boss {
   // Seized and in the hold's first frame.
   CEm028* Holding() {
     CEm028* boss = Lunging(80.0f);
-    Frame(boss);
+    Frame(boss, 2);
     EXPECT_EQ(boss->Action(), 36);
     return boss;
   }
@@ -82,15 +82,16 @@ TEST_F(Seize, TheHoldDrainsThePlayerIntoTheBossUpToItsMaximum) {
 TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
   CEm028* boss = Holding();
   int presses = 0;
-  while (boss->Action() == 36 && presses < 60) {
+  while (room.player->mHoldState != 21 && presses < 60) {
     room.player->mInput.mPadTrg = PAD_CROSS;
     Frame(boss);
     ++presses;
   }
   room.player->mInput.mPadTrg = 0;
-  EXPECT_EQ(presses, 40) << "two points a press, past 80";
-  EXPECT_EQ(room.player->mHoldState, 21);
+  EXPECT_EQ(presses, 41) << "two points a press, past 80";
   EXPECT_EQ(boss->mGrabWindow, 0);
+  EXPECT_EQ(boss->mFlags[EM028_F_HEAVY], 1);
+  Frame(boss);
   EXPECT_EQ(boss->Action(), 12) << "the escape is a heavy hit";
 }
 

@@ -139,7 +139,8 @@ TEST_F(Shells, WaveBeamsWaitForTheFlashAndSweepAtMost300Frames) {
   boss->mFlashMemory = 3.0f;
   beam->Move();
   EXPECT_EQ(beam->mStep[1], 1);
-  EXPECT_EQ(Life(beam, 400), 302) << "the delay frame, 300 frames of sweep, the time-out";
+  beam->mEnd.z = 1.0e7f;  // out of reach: the sweep times out
+  EXPECT_EQ(Life(beam, 400), 301) << "the delay frame, then 300 frames of sweep";
 
   CEm028Shl07* late = CEm028Shl07::Create(boss, nullptr, 0, 1, 0, 0.0f);
   late->Move();

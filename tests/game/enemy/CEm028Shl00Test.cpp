@@ -20,6 +20,7 @@ struct Satellites : Boss {
     boss->mDamageResult.hp = hp;
     boss->UpdatePhase();
     boss->mFlags[EM028_F_ROAR] = 0;
+    boss->mRefillWait = 0.0f;
     boss->RefillSatellites();
     for (CEm028Shl00* sat : boss->mpSatellite) {
       if (sat != nullptr) sat->Move();

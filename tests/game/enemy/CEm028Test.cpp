@@ -395,6 +395,7 @@ TEST_F(Boss, DeathLeavesTheLiveListAtOnceAndFadesSixtyFrames) {
   CEm028* boss = Make();
   room.enemySets.AddEnemy(boss);
   ASSERT_EQ(room.enemySets.CountEnemyId(EM028_ENEMY_ID), 1);
+  Frame(boss);  // the first running frame only starts the think
   boss->SetAction(COM_ACT_DEATH_AIR);
   Frame(boss);
   EXPECT_EQ(boss->Action(), 21);

@@ -71,6 +71,9 @@ struct Boss : ::testing::Test {
     if (boss == nullptr) return nullptr;
     made.push_back(boss);
     boss->Move();
+    // Without satellites the boss rolls for a refill every frame; tests of other behaviour keep
+    // the wait from running out.
+    boss->mRefillWait = 1.0e9f;
     return boss;
   }
   CEm028* Make() { return Make(package); }
