@@ -3,7 +3,8 @@
 // playing motion of `motionFrames` frames), 3 the seized player's motions (empty), 4, 5, 6 models
 // A, B and C (chains of joints), 7 and 8 cloth text (empty), 9 effect package (empty), 10 the
 // character table (39 entries of group 0, each playing the motion once and ending), 11 and 12
-// collision list and shapes (none), 13 texture animation text (empty). Models are bound in place.
+// collision list and shapes (none), 13 texture animation text (empty). Models are bound in place
+// unless `bind` is false (the file as a loader reads it).
 //
 //   Em028Package package;                    // 24 / 24 / 15 / 12 joints
 //   Em028Package wide({25, 24, 15, 12});     // a body of 25 joints
@@ -23,7 +24,7 @@ namespace test {
 
 struct Em028Package {
   explicit Em028Package(std::array<int, 4> joints = {24, 24, 15, 12}, float motionFrames = 10.0f,
-                        std::vector<CharProgram> programs = {}) {
+                        std::vector<CharProgram> programs = {}, bool bind = true) {
     auto model = [](int n) {
       MdlSpec spec;
       spec.joints.assign(static_cast<size_t>(n), MdlJointSpec{});
@@ -48,6 +49,7 @@ struct Em028Package {
     list[6] = model(joints[3]);
     list[10] = WriteCharTable(table);
     bytes = WriteDataPackage(list);
+    if (!bind) return;  // as its file holds it, for a loader to bind
     for (uint32_t item : {1u, 4u, 5u, 6u}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), item, &size)) MdlRelocMod(m, size);
