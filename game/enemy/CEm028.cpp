@@ -2,6 +2,7 @@
 #include "game/enemy/CEm028.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
@@ -76,6 +77,25 @@ constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
+
+// Set A's first chain collides with three capsules on body bones 5, 4 and 3.
+constexpr uint8_t kClothEntries[3 * CNS_COLLISION_ENTRY_BYTES] = {0x08, 0x05, 0, 0, 0x08, 0x04, 1, 0, 0x08, 0x03, 2, 0};
+std::array<uint8_t, 3 * CNS_COLLISION_SHAPE_BYTES> MakeClothShapes() {
+  std::array<uint8_t, 3 * CNS_COLLISION_SHAPE_BYTES> bytes{};
+  const float half[3] = {4.65f, 6.0f, 9.5f};
+  const float size[3] = {9.3f, 12.0f, 19.0f};
+  for (int i = 0; i < 3; ++i) {
+    uint8_t* r = &bytes[static_cast<size_t>(i) * CNS_COLLISION_SHAPE_BYTES];
+    r[0] = 2;
+    WriteF32LE(r + 20, half[i]);
+    WriteF32LE(r + 28, 1.0f);
+    WriteF32LE(r + 36, -half[i]);
+    WriteF32LE(r + 44, 1.0f);
+    WriteF32LE(r + 48, size[i]);
+  }
+  return bytes;
+}
+const std::array<uint8_t, 3 * CNS_COLLISION_SHAPE_BYTES> kClothShapes = MakeClothShapes();
 
 CEnemySetCtrl* EnemySets() {
   CGameMediator* m = GetGameMediator();
@@ -205,7 +225,7 @@ bool CEm028::SetupModels() {
   for (int n = 0; n < 14; ++n) item[n] = mItems.Get(n, &size[n]);
   CBone** arrays[4] = {mpBody, mpBonesA, mpBonesB, mpBonesC};
   for (int m = 0; m < 4; ++m) {
-        if (item[kModelItems[m]] == nullptr ||
+    if (item[kModelItems[m]] == nullptr ||
         !mDraw[m].SetModel(item[kModelItems[m]], item[EM028_ITEM_TEXTURES], size[EM028_ITEM_TEXTURES])) {
       return false;
     }
@@ -229,6 +249,7 @@ bool CEm028::SetupModels() {
     mUvText[t][n] = '\0';
     mDrawUV[t].Setup(mDraw[2 + t].GetModel(), mUvText[t]);
   }
+  SetupCloth(item, size);
   // Model A, B and C bones follow body bones.
   struct Wire {
     CBone** bones;
@@ -251,6 +272,22 @@ bool CEm028::SetupModels() {
     w.bones[w.bone]->mpConstraint = &cns;
   }
   return true;
+}
+
+void CEm028::SetupCloth(void* const* item, const uint32_t* size) {
+  CBone** bones[2] = {mpBonesA, mpBonesB};
+  for (int set = 0; set < 2; ++set) {
+    const void* text = item[EM028_ITEM_CLOTH_A + set];
+    if (text == nullptr) continue;
+    // A copy that ends where its item ends.
+    const auto* chars = static_cast<const char*>(text);
+    mClothText[set].assign(chars, std::find(chars, chars + size[EM028_ITEM_CLOTH_A + set], '\0'));
+    const int chains = std::min(CCnsChain::GetClothNum(mClothText[set].c_str()), 20);
+    for (int c = 0; c < chains; ++c) {
+      mChain[set * 20 + c].LoadParam(bones[set], mBoneCount[1 + set], mClothText[set].c_str(), c);
+    }
+    if (set == 0 && chains > 0) mChain[0].SetBoneCollision(mpBody, mBoneCount[0], kClothEntries, kClothShapes.data(), 3, 3);
+  }
 }
 
 void CEm028::Setup() {

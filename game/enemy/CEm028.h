@@ -6,6 +6,7 @@
 // its 39 numbered actions, and eight interrupt flags pre-empt the sequence.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
@@ -248,7 +249,8 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   CDrawUV mDrawUV[2];
   char mUvText[2][256] = {};
   CCnsMatrix mCnsMatrix[16];
-  CCnsChain mChain[40];
+  CCnsChain mChain[40];  // set A on model A (0..19), set B on model B (20..39)
+  std::string mClothText[2];
   FMATRIX mClothBase[2];
   CCharTblMgr mTable[2];
   CModel* mTableModels[1] = {};
@@ -327,6 +329,7 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
  private:
   static CNonPlayer* CreateWith(SEnemyCreateData* record, const CEmItems& items, void* package);
   bool SetupModels();
+  void SetupCloth(void* const* item, const uint32_t* size);
   void RunFrame();
   void DropDeadLinks();
   void ApplyFade();
