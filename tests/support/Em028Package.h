@@ -8,6 +8,7 @@
 //
 //   Em028Package package;                    // 24 / 24 / 15 / 12 joints
 //   Em028Package wide({25, 24, 15, 12});     // a body of 25 joints
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <vector>
@@ -16,9 +17,8 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "tests/support/MotionWriter.h"
 
 namespace test {
 
@@ -39,11 +39,17 @@ struct Em028Package {
       }
     }
     table.groups = {programs};
-    table.motionSets = {{BothLayers(0)}};
+    table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on both layers
     std::vector<std::optional<PackageBytes>> list(14, PackageBytes{0, 0, 0, 0});
     list[0] = PackageBytes(16, 0);
     list[1] = model(joints[0]);
-    list[2] = fixtures::Package({EnemyMotion(joints[0], motionFrames)});
+    // A motion that names every joint of the body (only the root has a channel), so that it plays.
+    MotionSpec motion;
+    motion.end = motion.loopEnd = motionFrames;
+    motion.boneFlags.assign(static_cast<size_t>(std::max(joints[0], 1)), 0);
+    motion.boneFlags[0] = 0x40;  // the root's x translation
+    motion.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(motionFrames), 0.0f}})};
+    list[2] = WriteDataPackage({PackageBytes(WriteMotion(motion))});
     list[4] = model(joints[1]);
     list[5] = model(joints[2]);
     list[6] = model(joints[3]);
