@@ -179,6 +179,8 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void TeleportDestination();
   void FacePlayer();
   void SetColourRgbBlack();
+  // Steps 1 and 2 of the teleport's and the death's fade out (step 3 follows).
+  void FadeAway(uint8_t* step);
   void SetColourAlpha(uint8_t alpha);
   const SEm028Move& MoveRecord(int action) const { return kEm028Move[action][Index()]; }
 

@@ -146,22 +146,8 @@ void CEm028::ActionDeath() {
       [[fallthrough]];
     }
     case 1:
-      mTimer2 -= mSpeed;
-      if (mTimer2 < 0.0f) {
-        mTimer2 = 30.0f;
-        step = 2;
-      } else {
-        SetColourAlpha(FadeIn(mTimer2, mSpeed));
-      }
-      break;
     case 2:
-      mTimer2 -= mSpeed;
-      if (mTimer2 < 0.0f) {
-        step = 3;
-      } else {
-        mSelfFade = FadeOut(mTimer2, mSpeed);
-      }
-      mSelfFadeOn = 1;
+      FadeAway(&step);
       break;
     case 3:
       mSelfFadeOn = 1;

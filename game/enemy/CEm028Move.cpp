@@ -229,6 +229,26 @@ void CEm028::SetColourAlpha(uint8_t alpha) {
   }
 }
 
+void CEm028::FadeAway(uint8_t* step) {
+  mTimer2 -= mSpeed;
+  if (*step == 1) {
+    // 30 frames of the darkened colours fading in, then 30 of the self fade going out.
+    if (mTimer2 < 0.0f) {
+      mTimer2 = 30.0f;
+      *step = 2;
+    } else {
+      SetColourAlpha(FadeIn(mTimer2, mSpeed));
+    }
+    return;
+  }
+  if (mTimer2 < 0.0f) {
+    *step = 3;
+  } else {
+    mSelfFade = FadeOut(mTimer2, mSpeed);
+  }
+  mSelfFadeOn = 1;
+}
+
 void CEm028::TeleportDestination() {
   CPlayer* player = MainPlayer();
   if (player == nullptr) return;
@@ -293,22 +313,8 @@ void CEm028::ActionTeleport() {
       CEffectBase::Create(2, 14, bone3, 0x10);
       [[fallthrough]];
     case 1:
-      mTimer2 -= mSpeed;
-      if (mTimer2 < 0.0f) {
-        mTimer2 = 30.0f;
-        step = 2;
-      } else {
-        SetColourAlpha(FadeIn(mTimer2, mSpeed));
-      }
-      break;
     case 2:
-      mTimer2 -= mSpeed;
-      if (mTimer2 < 0.0f) {
-        step = 3;
-      } else {
-        mSelfFade = FadeOut(mTimer2, mSpeed);
-      }
-      mSelfFadeOn = 1;
+      FadeAway(&step);
       break;
     case 3:
       step = 4;

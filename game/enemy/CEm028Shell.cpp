@@ -5,6 +5,7 @@
 #include "game/enemy/CEm028.h"
 #include "game/enemy/CEm028Shl00.h"
 #include "high/effect/CEffectBase.h"
+#include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 
 CEm028Shell::CEm028Shell() {
@@ -26,6 +27,23 @@ void CEm028Shell::AttackHit(const SAttackStatus* status, IActor* target, const F
   if (status == nullptr || target == nullptr) return;
   mHitFlag = 1;
   mRearmTimer = 30.0f;
+}
+
+bool CEm028Shell::Begin(const char* source, int line) {
+  switch (mStep[0]) {
+    case 0:
+      Setup();
+      if (mpEffect[0] == nullptr) return false;
+      mStep[0] = 1;
+      break;
+    case 1:
+      break;
+    default:
+      KernelAssert(false, "false", source, line);
+      return false;
+  }
+  UpdateSpeed();
+  return KeepAlive(0);
 }
 
 bool CEm028Shell::KeepAlive(int life) {

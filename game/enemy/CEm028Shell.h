@@ -20,6 +20,10 @@ class CEm028Shell : public CShell {
   void OnKillRequest() override;
   void AttackHit(const SAttackStatus* status, IActor* target, const FVECTOR* hit) override;
 
+  // The frame's start of a shell whose effect link 0 is its life: the set-up on the first move
+  // (a shell without its effect is removed), the frame speed and the link checks. False when the
+  // frame goes no further (a bad step byte is reported under the source and line).
+  bool Begin(const char* source, int line);
   // Drops dead effect links and a dead owner; removes the shell (false) when it had an owner that
   // is gone or when link `life` (-1 none) is empty or ended.
   bool KeepAlive(int life);

@@ -38,20 +38,7 @@ void CEm028Shl01::Setup() {
 }
 
 void CEm028Shl01::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      if (mpEffect[0] == nullptr) return;
-      mStep[0] = 1;
-      break;
-    case 1:
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 115);
-      return;
-  }
-  UpdateSpeed();
-  if (!KeepAlive(0)) return;
+  if (!Begin(kSource, 115)) return;
   if (!OwnerIn(29, 29) && !OwnerIn(38, 38)) {
     RequestKill();
     return;

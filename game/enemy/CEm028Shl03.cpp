@@ -26,20 +26,7 @@ void CEm028Shl03::Setup() {
 }
 
 void CEm028Shl03::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      if (mpEffect[0] == nullptr) return;
-      mStep[0] = 1;
-      break;
-    case 1:
-      break;
-    default:
-      KernelAssert(false, "false", "game/CEm028Shl03", 94);
-      return;
-  }
-  UpdateSpeed();
-  if (!KeepAlive(0)) return;
+  if (!Begin("game/CEm028Shl03", 94)) return;
   if (!OwnerIn(30, 30)) {
     RequestKill();
     return;

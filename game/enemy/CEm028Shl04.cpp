@@ -47,20 +47,7 @@ void CEm028Shl04::Setup() {
 }
 
 void CEm028Shl04::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      if (mpEffect[0] == nullptr) return;
-      mStep[0] = 1;
-      break;
-    case 1:
-      break;
-    default:
-      KernelAssert(false, "false", "game/CEm028Shl04", 98);
-      return;
-  }
-  UpdateSpeed();
-  if (!KeepAlive(0)) return;
+  if (!Begin("game/CEm028Shl04", 98)) return;
   if (OwnerInReaction()) {
     RequestKill();
     return;

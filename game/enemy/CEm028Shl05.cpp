@@ -24,20 +24,7 @@ void CEm028Shl05::Setup() {
 }
 
 void CEm028Shl05::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      if (mpEffect[0] == nullptr) return;
-      mStep[0] = 1;
-      break;
-    case 1:
-      break;
-    default:
-      KernelAssert(false, "false", "game/CEm028Shl05", 96);
-      return;
-  }
-  UpdateSpeed();
-  if (!KeepAlive(0)) return;
+  if (!Begin("game/CEm028Shl05", 96)) return;
   if (!OwnerIn(33, 34)) {
     RequestKill();
     return;
