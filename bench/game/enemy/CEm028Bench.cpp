@@ -73,6 +73,7 @@ void BM_SeizingBossFrame(benchmark::State& state) {
   boss->mLevelClass = 2;                // 16 satellites at every phase
   boss->RefillSatellites();
   boss->StartAction(25);
+  boss->CWork::mStep[2] = 1;  // past its entry: no wave of its own
   boss->mRefillWait = 1.0e9f;
   for (int n = 0; n < 10; ++n) CEm028Shl07::Create(boss, nullptr, n % 2, n / 2, 0, 1000.0f);
   const FVECTOR cast{0.0f, 150.0f, 100.0f, 1.0f};
