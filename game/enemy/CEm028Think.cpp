@@ -108,6 +108,7 @@ bool CEm028::NextStep() {
   if (entry == EM028_THINK_END) {
     mThinkStep = 0;
     more = false;
+    mSequence = -1;  // nothing is read past the end marker
   } else {
     mThinkStep = static_cast<uint8_t>(entry);
   }
