@@ -1,3 +1,4 @@
 #include "game/enemy/CEm028.h"
 
-CNonPlayer* CEm028::Create(SEnemyCreateData*, void*) { return nullptr; }  // not built yet
+// The event's defeat reward (red orbs scaled by level, style experience) has no service yet.
+void CEm028::PayDefeatReward() {}  // not built yet

@@ -1,0 +1,175 @@
+#include "game/enemy/CEm028Shell.h"
+
+#include <gtest/gtest.h>
+
+#include "game/enemy/CEm028.h"
+#include "game/enemy/CEm028Shl01.h"
+#include "game/enemy/CEm028Shl02.h"
+#include "game/enemy/CEm028Shl03.h"
+#include "game/enemy/CEm028Shl04.h"
+#include "game/enemy/CEm028Shl06.h"
+#include "game/enemy/CEm028Shl07.h"
+#include "high/collision/CCollision.h"
+#include "tests/game/enemy/Em028Fixture.h"
+
+namespace {
+
+using namespace test;
+
+struct Shells : Boss {
+  // Frames until the shell is gone (at most `limit`).
+  static int Life(CWork* shell, int limit) {
+    int frames = 0;
+    while (!shell->IsGone() && frames < limit) {
+      shell->Move();
+      ++frames;
+    }
+    return frames;
+  }
+  FVECTOR At(float x, float y, float z) { return FVECTOR{x, y, z, 1.0f}; }
+};
+
+TEST_F(Shells, HomingOrbFliesItsLifeOrEndsTheFrameAfterAHit) {
+  CEm028* boss = Make();
+  PlacePlayer(0.0f, 1000000.0f);
+  const FVECTOR start = At(0.0f, 0.0f, 0.0f);
+  CEm028Shl02* orb = CEm028Shl02::Create(boss, &start, 0.0f);
+  ASSERT_NE(orb, nullptr);
+  EXPECT_EQ(Life(orb, 400), 362) << "the set-up frame, 360 frames of flight, the end";
+
+  CEm028Shl02* hit = CEm028Shl02::Create(boss, &start, 0.0f);
+  Life(hit, 3);
+  ASSERT_FALSE(hit->IsGone());
+  CCollision* volume = hit->mCollision.GetVolume(0);
+  ASSERT_NE(volume, nullptr);
+  volume->mResult |= 0x20000u;
+  hit->Move();
+  EXPECT_TRUE(hit->IsGone());
+}
+
+TEST_F(Shells, BlastsReArmThirtyFramesAfterAHit) {
+  CEm028* boss = Make();
+  boss->StartAction(30);
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  CEm028Shl03* blast = CEm028Shl03::Create(boss, &at);
+  blast->Move();
+  const int16_t first = blast->mCollision.GetAttackNo();
+  SAttackStatus s{};
+  blast->AttackHit(&s, room.player.get(), nullptr);
+  int frames = 0;
+  while (blast->mCollision.GetAttackNo() == first && frames < 40) {
+    blast->Move();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 31);
+  EXPECT_EQ(blast->mHitFlag, 0);
+  boss->StartAction(0);
+  blast->Move();
+  EXPECT_TRUE(blast->IsGone()) << "only while the boss is in action 30";
+}
+
+TEST_F(Shells, PillarsStrikeThirtyFramesApartFortyAfterTheirMarker) {
+  CEm028* boss = Make();
+  boss->StartAction(24);
+  FMATRIX bone;
+  Vu0UnitMatrix(&bone);
+  CEm028Shl06* pillar[2] = {CEm028Shl06::Create(boss, &bone, 0.0f), CEm028Shl06::Create(boss, &bone, 30.0f)};
+  int marked[2] = {-1, -1};
+  int struck[2] = {-1, -1};
+  for (int frame = 1; frame <= 90; ++frame) {
+    for (int p = 0; p < 2; ++p) {
+      if (pillar[p]->IsGone()) continue;
+      pillar[p]->Move();
+      if (marked[p] < 0 && pillar[p]->mStep[1] == 1) marked[p] = frame;
+      if (struck[p] < 0 && pillar[p]->mStep[1] == 2) struck[p] = frame;
+    }
+  }
+  EXPECT_EQ(marked[1] - marked[0], 30);
+  EXPECT_EQ(struck[0] - marked[0], 41);
+  EXPECT_EQ(struck[1] - struck[0], 30);
+  EXPECT_TRUE(pillar[0]->IsGone());
+}
+
+TEST_F(Shells, ShockwaveSwitchesStageSet150) {
+  RecordingSet* set = AddSet(EM028_STAGE_SET);
+  CEm028* boss = Make();
+  set->calls.clear();
+  boss->StartAction(29);
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  CEm028Shl01* wave = CEm028Shl01::Create(boss, &at, boss->mpStageSet);
+  wave->Move();
+  ASSERT_EQ(set->calls.size(), 1u);
+  EXPECT_EQ(set->calls[0].name, "Stop");
+  int frames = 0;
+  while (set->calls.size() < 2 && frames < 200) {
+    wave->Move();
+    ++frames;
+  }
+  ASSERT_EQ(set->calls.size(), 2u);
+  EXPECT_EQ(set->calls[1].name, "Start");
+  EXPECT_EQ(wave->mStep[1], 2) << "at its second wave";
+  frames = 0;
+  while (set->calls.size() < 3 && frames < 100) {
+    wave->Move();
+    ++frames;
+  }
+  ASSERT_EQ(set->calls.size(), 3u);
+  EXPECT_EQ(set->calls[2].name, "Stop");
+  EXPECT_EQ(frames, 31) << "30 frames at level class 0";
+  wave->Kill();
+  EXPECT_EQ(set->calls.back().name, "Stop");
+
+  CEm028Shl01* none = CEm028Shl01::Create(boss, &at, nullptr);
+  EXPECT_EQ(Life(none, 150), 150) << "runs without a stage set";
+  none->Kill();
+}
+
+TEST_F(Shells, WaveBeamsWaitForTheFlashAndSweepAtMost300Frames) {
+  CEm028* boss = Make();
+  boss->StartAction(25);
+  PlacePlayer(0.0f, 1000000.0f);
+  CEm028Shl07* beam = CEm028Shl07::Create(boss, nullptr, 0, 0, 0, 0.0f);
+  CEm028Shl07* bar = CEm028Shl07::Create(boss, nullptr, 1, 1, 0, 0.0f);
+  Life(beam, 200);
+  Life(bar, 1);
+  EXPECT_EQ(beam->mStep[1], 0) << "waiting at its start point";
+  EXPECT_EQ(bar->mCollision.GetActiveCount(), 0) << "form 1 entry 1 carries no volume";
+  boss->mFlashMemory = 3.0f;
+  beam->Move();
+  EXPECT_EQ(beam->mStep[1], 1);
+  beam->mEnd.z = 1.0e7f;  // out of reach: the sweep times out
+  EXPECT_EQ(Life(beam, 400), 301) << "the delay frame, then 300 frames of sweep";
+
+  CEm028Shl07* late = CEm028Shl07::Create(boss, nullptr, 0, 1, 0, 0.0f);
+  late->Move();
+  boss->StartAction(0);
+  boss->mFlashMemory = 0.0f;
+  late->Move();
+  EXPECT_EQ(late->mStep[1], 1) << "the boss leaving action 25 starts the sweep";
+  bar->Kill();
+  late->Kill();
+}
+
+TEST_F(Shells, ABossReactionRemovesTheAttackShells) {
+  CEm028* boss = Make();
+  boss->StartAction(32);
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  const FVECTOR p = At(0.0f, 0.0f, 0.0f);
+  CWork* shells[] = {CEm028Shl02::Create(boss, &p, 0.0f), CEm028Shl04::Create(boss, &p),
+                     CEm028Shl06::Create(boss, &at, 0.0f), CEm028Shl07::Create(boss, nullptr, 0, 0, 0, 0.0f)};
+  for (CWork* s : shells) s->Move();
+  boss->StartAction(30);
+  CWork* blast = CEm028Shl03::Create(boss, &at);
+  blast->Move();
+  for (CWork* s : shells) ASSERT_FALSE(s->IsGone());
+  boss->StartAction(10);
+  for (CWork* s : shells) s->Move();
+  blast->Move();
+  for (CWork* s : shells) EXPECT_TRUE(s->IsGone());
+  EXPECT_TRUE(blast->IsGone());
+}
+
+}  // namespace
