@@ -33,6 +33,7 @@ struct Em023PackageSpec {
   std::string text = "Force 100 Range 200 Rgb 10 20 30";
   bool textNul = true;
   int missing = -1;
+  bool bind = true;  // false: as its file holds it, for the game loader to bind
 };
 
 // A motion of `joints` joints whose bone 1 moves along x from 0 to `length` over frames 0..end.
@@ -76,6 +77,7 @@ struct Em023Package {
     list[EM023_ITEM_TABLE] = WriteCharTable(table);
     if (spec.missing >= 0 && spec.missing < EM023_ITEMS) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
+    if (!spec.bind) return;
     uint32_t size = 0;
     if (uint8_t* m = PackageItem(bytes.data(), Size(), EM023_ITEM_MODEL, &size)) MdlRelocMod(m, size);
     if (uint8_t* m = PackageItem(bytes.data(), Size(), EM023_ITEM_BODY_MODEL, &size)) MdlRelocMod(m, size);

@@ -42,10 +42,14 @@ struct Em023 : ::testing::Test {
     // The player stands far below and away from the paths (the low halves, doubled speed).
     room.player->mPos = FVECTOR{0.0f, 0.0f, 50000.0f, 1.0f};
   }
-  void TearDown() override {
-    for (CWork* w : made) {
-      if (!w->IsGone() || w->GetLifeState() != WORK_STATE_IDLE) w->Kill();
+  // Every work ends while the room and the package are still there.
+  void TearDown() override { EffectEnv::EndAllWorks(); }
+  // The head and its segments go at once (the next case needs the pool).
+  static void Drop(CEm023* e) {
+    for (CEm023Body* body : e->mpBody) {
+      if (body != nullptr && body->GetLifeState() == WORK_STATE_CREATED) body->Kill();
     }
+    e->Kill();
   }
   // Created and set up (its first frame); the segments are set up by their own first frame.
   CEm023* Make(SEnemyCreateData record, Em023Package& from) {
@@ -99,7 +103,7 @@ TEST_F(Em023, TheRecordSetsTheBodyLengthAndTheOpeningPattern) {
     float hpMax = 0.0f;
     e->GetHpMax(&hpMax);
     EXPECT_FLOAT_EQ(hpMax, 2800.0f);
-    e->Kill();
+    Drop(e);
   }
 }
 
