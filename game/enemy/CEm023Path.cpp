@@ -130,10 +130,12 @@ bool CEm023::MeasurePaths() {
     mPathEndFrame[k] = end;
     float length = 0.0f;
     if (std::isfinite(start) && std::isfinite(end) && end - start < kPathFramesMax) {
+      // Frame by frame from the start: each step's end point is the next step's start.
+      FVECTOR a = PathPoint(k, std::floor(start));
       for (float f = std::floor(start); f <= end; f += 1.0f) {
-        const FVECTOR a = PathPoint(k, f);
         const FVECTOR b = PathPoint(k, f + 1.0f);
         length += Distance(a, b);
+        a = b;
       }
     }
     // A path that does not move would give an endless spacing: it counts as 500 long.

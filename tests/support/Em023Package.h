@@ -27,8 +27,8 @@ struct Em023PackageSpec {
   int headJoints = 4;
   int bodyJoints = 16;
   int pathJoints = 3;
-  float pathEnd = 399.0f;
-  float pathLength = 4000.0f;
+  float pathEnd = 699.0f;
+  float pathLength = 7000.0f;
   std::vector<float> lengths;  // per path; empty: every path pathLength
   std::string text = "Force 100 Range 200 Rgb 10 20 30";
   bool textNul = true;

@@ -219,16 +219,16 @@ TEST_F(Em023, ASegmentOverSixteenJointsIsNotCreated) {
 TEST_F(Em023, PathSpacingComesFromTheMeasuredLengthAndAStillPathCountsAs500) {
   AssertRecorder asserts;
   Em023PackageSpec spec;
-  spec.lengths.assign(EM023_PATHS, 4000.0f);
-  spec.lengths[3] = 2000.0f;
+  spec.lengths.assign(EM023_PATHS, 7000.0f);
+  spec.lengths[3] = 3500.0f;
   spec.lengths[5] = 0.0f;
   Em023Package paths(spec);
   CEm023* e = Make(Record(), paths);
   ASSERT_NE(e, nullptr);
-  // (399 - 0 + 1) x 500 / length.
+  // (699 - 0 + 1) x 500 / length.
   EXPECT_NEAR(e->mPathStep[0], 50.0f, 0.01f);
   EXPECT_NEAR(e->mPathStep[3], 100.0f, 0.02f);
-  EXPECT_NEAR(e->mPathStep[5], 400.0f, 0.01f);
+  EXPECT_NEAR(e->mPathStep[5], 700.0f, 0.01f);
   EXPECT_TRUE(asserts.Saw("path length > 0"));
   for (float step : e->mPathStep) EXPECT_TRUE(std::isfinite(step));
 }
@@ -274,7 +274,7 @@ TEST_F(Em023, PathChangeAtTheExitMarginAndPath14TakesTheRateMarginToo) {
   ASSERT_EQ(e->mNodePath[0], 14);
   e->mMoveSpeed = 1.0f;
   // Path 14 has no exit margin at base rate 1.0: the change comes at the end frame.
-  e->mNodeFrame[0] = 398.5f;
+  e->mNodeFrame[0] = 698.5f;
   e->MoveNodes(true);
   EXPECT_EQ(e->mNodePath[0], 0) << "path 14 then path 0";
   EXPECT_EQ(e->mNodeLap[0], 15);
@@ -283,7 +283,7 @@ TEST_F(Em023, PathChangeAtTheExitMarginAndPath14TakesTheRateMarginToo) {
   CEm023* f = Make();
   gWorkRate.mRate[0] = 1.2f;
   f->mMoveSpeed = 1.0f;
-  f->mNodeFrame[0] = 376.5f;
+  f->mNodeFrame[0] = 676.5f;
   f->MoveNodes(true);
   gWorkRate.mRate[0] = 1.0f;
   EXPECT_EQ(f->mNodePath[0], 0);
@@ -333,10 +333,10 @@ TEST_F(Em023, SpeedFollowsPhaseBrokenSegmentsAndThePlayersDistance) {
     EXPECT_NEAR(e->mMoveSpeedTarget, c.target, 1e-5f) << c.name;
     EXPECT_NEAR(e->mMoveSpeed, 1.01f, 1e-5f) << c.name << ": 0.01 a frame";
   }
-  e->mpBody[0]->mHitPoint = 0;
-  for (int i = 0; i < e->mBodyNum; ++i) e->mpBody[i]->mHitPoint = 0;
+  // A slow path with every segment broken stays at 0.5.
+  const SEm023PatternHalf slow{5, 0.3f, 1, {}};
   e->mPhase = 0;
-  e->mpPatternHalf = &Em023Pattern(5)[0].half[1];  // path 17, factor 0.8
+  e->mpPatternHalf = &slow;
   e->UpdateMoveSpeed();
   EXPECT_NEAR(e->mMoveSpeedTarget, 0.5f, 1e-5f) << "at least 0.5";
   // While a flinch is requested the speed holds.
@@ -484,22 +484,22 @@ TEST_F(Em023, SegmentDamageGoesToTheHeadAndTheFirstSpecialHitCountsFiveTimes) {
   SAttackStatus hit{};
   hit.attackClass = 0;
   hit.hitType = 0;
-  hit.damage = 10.0f;
+  hit.damage = 100.0f;
   hit.element = 17;
   CEm023Body* body = e->mpBody[1];
   const FVECTOR at = body->mPos;
   const float before = e->mDamageResult.hp;
   body->Damage(&hit, nullptr, &at);
   const float first = before - e->mDamageResult.hp;
-  EXPECT_NEAR(first, 50.0f, 0.01f) << "10 x rate 100 % x 5";
+  EXPECT_NEAR(first, 100.0f, 0.01f) << "100 x class rate 100 % x hit-type rate 20 % x 5";
   EXPECT_EQ(body->mHitPoint, 3);
   body->Damage(&hit, nullptr, &at);
-  EXPECT_NEAR(before - first - e->mDamageResult.hp, 10.0f, 0.01f) << "later hits of the window do normal damage";
+  EXPECT_NEAR(before - first - e->mDamageResult.hp, 20.0f, 0.01f) << "later hits of the window do normal damage";
   // After the window the next special hit counts five times again.
   Step(e, 121);
   const float again = e->mDamageResult.hp;
   body->Damage(&hit, nullptr, &at);
-  EXPECT_NEAR(again - e->mDamageResult.hp, 50.0f, 0.01f);
+  EXPECT_NEAR(again - e->mDamageResult.hp, 100.0f, 0.01f);
 }
 
 TEST_F(Em023, ABrokenSegmentStillPassesDamageAtTheClass9Rate) {
