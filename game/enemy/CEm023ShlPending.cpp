@@ -1,6 +1,5 @@
 #include "game/enemy/CEm023Shl.h"
 
-CWork* CEm023Shl00::Create(int, int, CEm023*, float, float, float, int, int) { return nullptr; }  // not built yet
 CWork* CEm023Shl01::Create(int, int, CEm023*, float, float, int, int) { return nullptr; }  // not built yet
 CWork* CEm023Shl02::Create(int, CEm023*, int, int) { return nullptr; }  // not built yet
 CWork* CEm023Shl03::Create(CEm023*, float, float, float, int, int) { return nullptr; }  // not built yet
