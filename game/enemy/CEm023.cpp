@@ -634,6 +634,7 @@ void CEm023::StartDeath() {
 
 void CEm023::Writhe() {
   CountShells();
+  ClearGoneSegments();
   UpdateSpeed();
   mCharStep = mSpeed;
   mCharTbl.Update();
@@ -676,6 +677,7 @@ void CEm023::Writhe() {
 
 void CEm023::Fall() {
   CountShells();
+  ClearGoneSegments();
   UpdateSpeed();
   for (int b = 0; b < mBoneCount; ++b) {
     if (mpBones[b] != nullptr) Vu0MulMatrix(mpBones[b]->mpWorld, &mBoneRelative[b], &mMatrix);
