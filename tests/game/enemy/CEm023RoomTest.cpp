@@ -1,6 +1,6 @@
 // The segmented boss in a room: spawned by a set script through the game's factory from the
-// package that the game loader holds, driven by the event script's commands 86 and 126, hit by the
-// player through the collision frame.
+// package that the game loader holds, driven by the event script's entry points (command 126 run
+// by the room's event object), hit by the player through the collision frame.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -33,6 +33,7 @@ struct Em023RoomTest : ::testing::Test {
     fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.player->mPos = FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f};
+    room.event.SetLinks(nullptr, &room.enemySets, nullptr);
   }
   void TearDown() override { test::EffectEnv::EndAllWorks(); }
   void Frame() { test::EnemyRoomFrame(room, world, player); }
@@ -97,8 +98,8 @@ TEST_F(Em023RoomTest, TheBossTravelsTakesRealHitsAndAnswersTheEventScript) {
   Frame();
   EXPECT_LT(boss->mHpView, before);
 
-  // Command 86 with 0 lays the body on path 0 again.
-  Command(86, 0);
+  // The restart of command 86 (which the script runs in its fast-forward) lays the body on path 0.
+  boss->EventRestart();
   EXPECT_EQ(boss->mPatternNo, 12);
   EXPECT_EQ(boss->mNodePath[boss->mNodeNum - 1], 0);
   for (int i = 0; i < 60; ++i) Frame();
@@ -113,7 +114,7 @@ TEST_F(Em023RoomTest, TheBossTravelsTakesRealHitsAndAnswersTheEventScript) {
   EXPECT_EQ(room.enemySets.CountEnemyId(EM023_ENEMY_ID), 0);
 }
 
-TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndCommand86With1EndsTheFall) {
+TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndTheFinishEndsTheFall) {
   ASSERT_TRUE(groups.Ready());
   test::EnemySetWriter writer;
   writer.Add({test::SetSpawn(EM023_ENEMY_ID, 0, 0, 0), test::SetEnd()});
@@ -131,7 +132,7 @@ TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndCommand86With1EndsTheFall) 
   for (int i = 0; i < 240; ++i) Frame();
   ASSERT_EQ(boss->CWork::mStep[1], 1) << "falling";
   room.event.mRewardOrb = 0;
-  Command(86, 1);
+  boss->EventFinish();  // command 86 with 1
   EXPECT_EQ(room.event.mRewardOrb, 140);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Boss(), nullptr);

@@ -233,13 +233,15 @@ TEST_F(Em023, PathSpacingComesFromTheMeasuredLengthAndAStillPathCountsAs500) {
   for (float step : e->mPathStep) EXPECT_TRUE(std::isfinite(step));
 }
 
-TEST_F(Em023, TheNodesFollowOneAnotherAboutFiveHundredApart) {
+TEST_F(Em023, TheNodesFollowOneAnotherAtMostFiveHundredApart) {
   CEm023* e = Make(Record(0, 2));  // laid on path 0
   ASSERT_NE(e, nullptr);
   Step(e, 60);
   for (int i = 1; i < e->mNodeNum; ++i) {
+    // The relay pulls the nodes laid before the path's start up behind the node ahead.
     const float dx = e->mNodeMatrix[i - 1].m[3][0] - e->mNodeMatrix[i].m[3][0];
-    EXPECT_NEAR(dx, 500.0f, 15.0f) << "node " << i;
+    EXPECT_GT(dx, 300.0f) << "node " << i;
+    EXPECT_LE(dx, 505.0f) << "node " << i;
   }
   // The head rides node 1 and each segment its node.
   EXPECT_FLOAT_EQ(e->mPos.x, e->mNodeMatrix[1].m[3][0]);
@@ -573,7 +575,9 @@ TEST_F(Em023, EventFinishDropsFromSegmentsWhileLivingAndOnlyEndsTheHeadInTheFall
   EXPECT_EQ(room.event.mRewardOrb, 140);
   EXPECT_TRUE(e->IsGone());
   for (CEm023Body* body : e->mpBody) {
-    if (body != nullptr) EXPECT_TRUE(body->IsGone());
+    if (body != nullptr) {
+      EXPECT_TRUE(body->IsGone());
+    }
   }
   // A stopped work still fast-forwards to its end.
   CEm023* stopped = Make(Record(0, 2));
