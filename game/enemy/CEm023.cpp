@@ -46,14 +46,18 @@ constexpr SEm023DamageTable kDamage{{100.0f, 80.0f, 105.0f, 120.0f, 100.0f, 105.
                                     7000.0f,
                                     {0.0f, 0.0f, 0.0f}};
 
-constexpr SAttackStatus MakeStatus(float damage, float gauge1, float gaugeValue, uint8_t element, uint8_t guard) {
+// A record of the head's and the shells' table: attack kind 1, second-gauge damage 60, push values
+// 200 and 120, hit stop 5, closing float 30, first closing byte 1.
+constexpr SAttackStatus MakeStatus(uint8_t kind, float damage, float critical, float gauge1, uint8_t reaction,
+                                   float reactionValue, uint8_t element, uint8_t guard) {
   SAttackStatus s{};
-  s.attackClass = 1;
+  s.attackClass = kind;
   s.damage = damage;
-  s.critical = 10.0f;
+  s.critical = critical;
   s.gauge1Damage = gauge1;
   s.gauge2Damage = 60.0f;
-  s.gaugeValue = gaugeValue;
+  s.playerReaction = reaction;
+  s.gaugeValue = reactionValue;
   s.sparkDirection = 1;
   s.stylePoints = 200.0f;
   s.styleTime = 120.0f;
@@ -62,6 +66,18 @@ constexpr SAttackStatus MakeStatus(float damage, float gauge1, float gaugeValue,
   s.hitYaw = 1;
   s.element = element;
   s.guardKind = guard;
+  return s;
+}
+
+// The style key of a struck orb: not an attack.
+constexpr SAttackStatus MakeStyleKey() {
+  SAttackStatus s{};
+  s.enemyReaction = 2;
+  s.attackClass = 4;
+  s.gaugeValue = 1000.0f;
+  s.sparkDirection = 8;
+  s.stylePoints = 200.0f;
+  s.hitStop = 7.0f;
   return s;
 }
 
@@ -144,11 +160,12 @@ constexpr SLightParam kLightTemplate = MakeLight();
 
 }  // namespace
 
-const SAttackStatus kEm023AttackStatus[8] = {
-    MakeStatus(250.0f, 20.0f, 100.0f, 17, 1), MakeStatus(400.0f, 30.0f, 200.0f, 0, 1),
-    MakeStatus(400.0f, 30.0f, 100.0f, 0, 1),  MakeStatus(1200.0f, 0.0f, 600.0f, 0, 4),
-    MakeStatus(200.0f, 30.0f, 300.0f, 0, 2),  MakeStatus(100.0f, 0.0f, 100.0f, 17, 1),
-    MakeStatus(300.0f, 30.0f, 300.0f, 0, 4),  MakeStatus(1000.0f, 30.0f, 1000.0f, 0, 4),
+const SAttackStatus kEm023AttackStatus[EM023_SHELL_STATUS_ROWS] = {
+    MakeStatus(1, 250.0f, 10, 20.0f, 0, 100.0f, 17, 1),  MakeStatus(1, 400.0f, 10, 30.0f, 0, 200.0f, 0, 1),
+    MakeStatus(1, 400.0f, 10, 30.0f, 0, 100.0f, 0, 1),   MakeStatus(1, 1200.0f, 10, 0.0f, 5, 600.0f, 0, 4),
+    MakeStatus(1, 200.0f, 30, 30.0f, 1, 300.0f, 0, 2),   MakeStatus(1, 100.0f, 10, 0.0f, 5, 100.0f, 17, 1),
+    MakeStatus(1, 300.0f, 10, 30.0f, 1, 300.0f, 0, 4),   MakeStatus(1, 1000.0f, 10, 30.0f, 3, 1000.0f, 0, 4),
+    MakeStatus(3, 600.0f, 10, 0.0f, 0, 10.0f, 0, 255),   MakeStyleKey(),
 };
 
 const SHitMarkEffect kEm023HitMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 747}, {3, 0, 0}, {3, 0, 748}, {3, 0, 0}, {3, 0, 0},
@@ -384,7 +401,7 @@ bool CEm023::SetupParts() {
 
 void CEm023::SetupCollision() {
   const SEm023CollisionData& data = CollisionData();
-  if (mCollision.Init(data.list, sizeof(data.list), data.shapes, sizeof(data.shapes), 4, kEm023AttackStatus, 8, this,
+  if (mCollision.Init(data.list, sizeof(data.list), data.shapes, sizeof(data.shapes), 4, kEm023AttackStatus, EM023_STATUS_ROWS, this,
                       nullptr)) {
     mCollision.SetAttackStatus(0);
     mCollision.mHitMask = 0x1000;
@@ -401,7 +418,7 @@ void CEm023::SetupCollision() {
       mCollision.SetCollision(2, -1, follow, 1);
     }
   }
-  if (mCollision2.Init(data.list2, sizeof(data.list2), data.shapes2, sizeof(data.shapes2), 2, kEm023AttackStatus, 8,
+  if (mCollision2.Init(data.list2, sizeof(data.list2), data.shapes2, sizeof(data.shapes2), 2, kEm023AttackStatus, EM023_STATUS_ROWS,
                        this, nullptr)) {
     mCollision2.SetAttackStatus(0);
     mCollision2.mHitMask = 0x3F;

@@ -117,7 +117,11 @@ struct SEm023PathInfo {
   float exitMargin;
 };
 extern const SEm023PathInfo kEm023PathInfo[EM023_PATHS];
-extern const SAttackStatus kEm023AttackStatus[8];
+// The attack-status table of the head's collision (rows 0 to 7) and of its shells (all ten rows:
+// row 8 an attack no shell uses, row 9 the struck orb's style key).
+constexpr int EM023_STATUS_ROWS = 8;
+constexpr int EM023_SHELL_STATUS_ROWS = 10;
+extern const SAttackStatus kEm023AttackStatus[EM023_SHELL_STATUS_ROWS];
 extern const SHitMarkEffect kEm023HitMarks[HIT_MARK_ENTRY_COUNT];
 extern const SComParam kEm023ComParam;
 extern const SComPowerUp kEm023PowerUp;
@@ -269,6 +273,8 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void StartShot();
   void Swim();
   void Flinch();
+  // The wait before a roll: the action timer runs out, then `next`.
+  void WaitThen(int32_t next);
   void RollWait();
   void Roll();
   void Roll2Wait();

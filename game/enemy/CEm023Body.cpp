@@ -162,7 +162,7 @@ bool CEm023Body::SetupParts() {
   mDamageParam = Em023DamageParam(kBodyDamage);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
   const SBodyCollisionData& data = BodyCollision();
-  if (mCollision.Init(data.list, sizeof(data.list), data.shapes, sizeof(data.shapes), 2, kEm023AttackStatus, 8, this,
+  if (mCollision.Init(data.list, sizeof(data.list), data.shapes, sizeof(data.shapes), 2, kEm023AttackStatus, EM023_STATUS_ROWS, this,
                       nullptr)) {
     mCollision.mHitMask = 0x3F;
     mCollision.SetAttackStatus(0);

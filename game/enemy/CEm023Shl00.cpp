@@ -1,5 +1,4 @@
-// The segmented boss's homing orb, and what the boss's shells share: the attack-status table and
-// the arm joints of a segment.
+// The segmented boss's homing orb, and the arm joints of a segment that the boss's shells share.
 #include "game/enemy/CEm023Shl00.h"
 
 #include <algorithm>
@@ -39,38 +38,6 @@ constexpr float kAccelerateFrames = 60.0f;
 constexpr uint32_t kHitPlayer = 0x40;
 constexpr uint32_t kHitScenery = 0x20000;
 
-constexpr SAttackStatus MakeShellStatus(uint8_t kind, float value, float critical, float gauge1, uint8_t reaction,
-                                        float reactionValue, uint8_t element, uint8_t guard) {
-  SAttackStatus s{};
-  s.attackClass = kind;
-  s.damage = value;
-  s.critical = critical;
-  s.gauge1Damage = gauge1;
-  s.gauge2Damage = 60.0f;
-  s.playerReaction = reaction;
-  s.gaugeValue = reactionValue;
-  s.sparkDirection = 1;
-  s.stylePoints = 200.0f;
-  s.styleTime = 120.0f;
-  s.hitStop = 5.0f;
-  s.launchSpeed = 30.0f;
-  s.hitYaw = 1;
-  s.element = element;
-  s.guardKind = guard;
-  return s;
-}
-
-constexpr SAttackStatus MakeStyleKey() {
-  SAttackStatus s{};
-  s.enemyReaction = 2;
-  s.attackClass = 4;
-  s.gaugeValue = 1000.0f;
-  s.sparkDirection = 8;
-  s.stylePoints = 200.0f;
-  s.hitStop = 7.0f;
-  return s;
-}
-
 float Length(const FVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
 void PutSphere(uint8_t* shape, float radius) {
@@ -81,14 +48,6 @@ void PutSphere(uint8_t* shape, float radius) {
 }
 
 }  // namespace
-
-const SAttackStatus kEm023ShellStatus[EM023_SHELL_STATUS_ROWS] = {
-    MakeShellStatus(1, 250.0f, 10, 20.0f, 0, 100.0f, 17, 1),  MakeShellStatus(1, 400.0f, 10, 30.0f, 0, 200.0f, 0, 1),
-    MakeShellStatus(1, 400.0f, 10, 30.0f, 0, 100.0f, 0, 1),   MakeShellStatus(1, 1200.0f, 10, 0.0f, 5, 600.0f, 0, 4),
-    MakeShellStatus(1, 200.0f, 30, 30.0f, 1, 300.0f, 0, 2),   MakeShellStatus(1, 100.0f, 10, 0.0f, 5, 100.0f, 17, 1),
-    MakeShellStatus(1, 300.0f, 10, 30.0f, 1, 300.0f, 0, 4),   MakeShellStatus(1, 1000.0f, 10, 30.0f, 3, 1000.0f, 0, 4),
-    MakeShellStatus(3, 600.0f, 10, 0.0f, 0, 10.0f, 0, 255),   MakeStyleKey(),
-};
 
 // The segment skeleton names only bones 2 and 5 for the arms; each arm runs to the bone after.
 const int kEm023ArmJoint[2][2] = {{2, 3}, {5, 6}};
@@ -148,7 +107,7 @@ void CEm023Shl00::Setup() {
   mList[0] = COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH;
   mList[4] = COLLISION_ENTRY_DEFENCE;
   WriteU16LE(mList + 6, 1);
-  mCollision.Init(mList, sizeof(mList), mShapes, sizeof(mShapes), 3, kEm023ShellStatus, EM023_SHELL_STATUS_ROWS, this,
+  mCollision.Init(mList, sizeof(mList), mShapes, sizeof(mShapes), 3, kEm023AttackStatus, EM023_SHELL_STATUS_ROWS, this,
                   nullptr);
   mStep[0] = 1;
   mStep[1] = EM023_ORB_ATTACH;
@@ -330,7 +289,7 @@ void CEm023Shl00::Damage(const SAttackStatus*, IActor* attacker, const FVECTOR*)
   mReflected = 1;
   if (attacker != nullptr) mId = attacker->mId;
   if (CPlayer* player = Em023Player()) {
-    player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kEm023ShellStatus[9]), 0.0f, 200.0f);
+    player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kEm023AttackStatus[9]), 0.0f, 200.0f);
   }
 }
 

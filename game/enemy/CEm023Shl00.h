@@ -12,9 +12,6 @@ class CEm023;
 class CEffectBase;
 
 constexpr int EM023_SHELL_WORK_LIST = 9;
-constexpr int EM023_SHELL_STATUS_ROWS = 10;
-// The attack-status table of the boss's shells (rows 0 to 8 attacks, row 9 the struck orb's style key).
-extern const SAttackStatus kEm023ShellStatus[EM023_SHELL_STATUS_ROWS];
 // The arm joints of a segment by side (first, second) and the bolt joint.
 extern const int kEm023ArmJoint[2][2];
 constexpr int EM023_BOLT_JOINT = 8;

@@ -294,29 +294,19 @@ void CEm023::StartRoll3() {
   NodeEffects();
 }
 
-void CEm023::RollWait() {
+void CEm023::WaitThen(int32_t next) {
   mTimer -= mSpeed;
   if (mTimer < 0.0f) {
-    ChangeAction(EM023_ACT_ROLL);
+    ChangeAction(next);
     mTimer = 0.0f;
   }
 }
 
-void CEm023::Roll2Wait() {
-  mTimer -= mSpeed;
-  if (mTimer < 0.0f) {
-    ChangeAction(EM023_ACT_ROLL2);
-    mTimer = 0.0f;
-  }
-}
+void CEm023::RollWait() { WaitThen(EM023_ACT_ROLL); }
 
-void CEm023::Roll3Wait() {
-  mTimer -= mSpeed;
-  if (mTimer < 0.0f) {
-    ChangeAction(EM023_ACT_ROLL3);
-    mTimer = 0.0f;
-  }
-}
+void CEm023::Roll2Wait() { WaitThen(EM023_ACT_ROLL2); }
+
+void CEm023::Roll3Wait() { WaitThen(EM023_ACT_ROLL3); }
 
 void CEm023::Roll() { TurnRolls(mRollStep, 0x100, 0x400, 0x100); }
 

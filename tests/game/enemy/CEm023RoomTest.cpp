@@ -43,6 +43,17 @@ struct Em023RoomTest : ::testing::Test {
     }
     return nullptr;
   }
+  // The boss of a set script, through the factory, after its first frames; null when none came.
+  CEm023* Spawn() {
+    if (!groups.Ready()) return nullptr;
+    test::EnemySetWriter writer;
+    writer.Add({test::SetSpawn(EM023_ENEMY_ID, 0, 0, 0), test::SetEnd()});
+    block = writer.Build();
+    room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+    if (!room.enemySets.StartSet(0, 0)) return nullptr;
+    for (int i = 0; i < 3; ++i) Frame();
+    return Boss();
+  }
   // The event script's line run by the room's event object.
   void Command(uint8_t command, int32_t parameter) {
     test::EventScriptWriter line;
@@ -70,14 +81,7 @@ struct Em023RoomTest : ::testing::Test {
 };
 
 TEST_F(Em023RoomTest, TheBossTravelsTakesRealHitsAndAnswersTheEventScript) {
-  ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM023_ENEMY_ID, 0, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  for (int i = 0; i < 3; ++i) Frame();
-  CEm023* boss = Boss();
+  CEm023* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   ASSERT_EQ(boss->CWork::mStep[0], 1) << "set up from the loader's package";
   ASSERT_EQ(boss->mBodyNum, 7);
@@ -115,14 +119,7 @@ TEST_F(Em023RoomTest, TheBossTravelsTakesRealHitsAndAnswersTheEventScript) {
 }
 
 TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndTheFinishEndsTheFall) {
-  ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM023_ENEMY_ID, 0, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  for (int i = 0; i < 3; ++i) Frame();
-  CEm023* boss = Boss();
+  CEm023* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   room.event.TakeSignal(0);
   Hit(boss, 1000000.0f);

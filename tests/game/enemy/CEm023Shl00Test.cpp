@@ -103,15 +103,15 @@ TEST_F(Em023Orb, AStruckOrbTurnsBackAsTheAttackersOnce) {
   for (int frame = 0; frame < 52; ++frame) Frame();
   ASSERT_EQ(orb->SubStep(), EM023_ORB_FLIGHT);
   TestActor striker(ACTOR_KIND_PLAYER, 7);
-  orb->Damage(&kEm023ShellStatus[0], &striker, nullptr);
+  orb->Damage(&kEm023AttackStatus[0], &striker, nullptr);
   Frame();
   EXPECT_EQ(orb->SubStep(), EM023_ORB_RETURN);
   EXPECT_EQ(orb->mId, 7);
-  EXPECT_EQ(orb->mCollision.GetAttackStatus(), &kEm023ShellStatus[5]);
+  EXPECT_EQ(orb->mCollision.GetAttackStatus(), &kEm023AttackStatus[5]);
   EXPECT_EQ(orb->mCollision.mHitMask, 0x20100u);
   EXPECT_FLOAT_EQ(orb->mTopSpeed, 40.0f);
   TestActor other(ACTOR_KIND_PLAYER, 9);
-  orb->Damage(&kEm023ShellStatus[0], &other, nullptr);
+  orb->Damage(&kEm023AttackStatus[0], &other, nullptr);
   EXPECT_EQ(orb->mId, 7) << "a second strike does nothing";
 }
 
