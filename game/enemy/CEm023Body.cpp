@@ -71,8 +71,6 @@ int ArmourShown(int hitPoint, int maximum) {
   return std::min(hitPoint, 4);
 }
 
-bool Gone(const CWork* work) { return work == nullptr || work->IsGone(); }
-
 }  // namespace
 
 CEm023Body::CEm023Body() {

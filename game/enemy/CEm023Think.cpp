@@ -145,7 +145,9 @@ void CEm023::UpdateAction() {
       &CEm023::ShotCharge, &CEm023::ShotFire, &CEm023::ShotEnd};
   UpdatePowerUp();
   if (mAction < EM023_ACT_ROLL_WAIT || mAction > EM023_ACT_SHOT_END) KillNodeEffects();
-  if (mAction >= 0 && mAction < EM023_ACTIONS && kActions[mAction] != nullptr) (this->*kActions[mAction])();
+  if (mAction < 0 || mAction >= EM023_ACTIONS) return;
+  const ActionFn action = kActions[mAction];
+  if (action != nullptr) (this->*action)();
 }
 
 // ---- Desire ----
