@@ -9,6 +9,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm023Body.h"
 #include "game/player/CPlayer.h"
+#include "game/world/IBossState.h"
 #include "high/work/CWork.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
@@ -404,6 +405,8 @@ TEST_F(Em023, AFullDesireWithThePlayerOnTheBodyRequestsTheRoll) {
   ASSERT_EQ(e->mAction, EM023_ACT_SWIM);
   e->mAttackDesire = 81.0f;
   e->mPlayerOnBody = 1;
+  ASSERT_NE(GetBossState(e), nullptr);
+  EXPECT_EQ(GetBossState(e)->GetStateFlags(), 1u) << "the boss camera's special state";
   e->LiveThink();
   EXPECT_EQ(e->mAction, EM023_ACT_ROLL_WAIT);
   EXPECT_EQ(e->mRollStep, 0x400);
