@@ -267,6 +267,8 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   bool PlayerSlow() const;
   void StartSwim();
   void StartFlinch();
+  // The common start of the three rolls; false when the request is dropped.
+  bool BeginRoll(int32_t action, float wait, float time, uint16_t step);
   void StartRoll();
   void StartRoll2();
   void StartRoll3();

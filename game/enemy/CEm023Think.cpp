@@ -262,38 +262,27 @@ void CEm023::Flinch() {
   }
 }
 
-void CEm023::StartRoll() {
+bool CEm023::BeginRoll(int32_t action, float wait, float time, uint16_t step) {
   if (mTableNo != 0) SetTable(0);
-  if (mAction != EM023_ACT_SWIM && mAction != EM023_ACT_FLINCH) return;
-  ChangeAction(EM023_ACT_ROLL_WAIT);
-  mTimer = kRoll1Wait[Phase(mPhase)][Level(LevelIndex())];
-  mTimer2 = kRoll1Time;
-  mRollStep = 0x400;
+  // A roll starts only from the swim or the flinch; otherwise the request is lost.
+  if (mAction != EM023_ACT_SWIM && mAction != EM023_ACT_FLINCH) return false;
+  ChangeAction(action);
+  mTimer = wait;
+  mTimer2 = time;
+  mRollStep = step;
   mNodeRoll[0] = 0;
   NodeEffects();
+  return true;
 }
 
-void CEm023::StartRoll2() {
-  if (mTableNo != 0) SetTable(0);
-  if (mAction != EM023_ACT_SWIM && mAction != EM023_ACT_FLINCH) return;
-  ChangeAction(EM023_ACT_ROLL2_WAIT);
-  mTimer = kRoll2Wait;
-  mTimer2 = kRoll2Time;
-  mRollStep = 0x200;
-  mNodeRoll[0] = 0;
-  NodeEffects();
+void CEm023::StartRoll() {
+  BeginRoll(EM023_ACT_ROLL_WAIT, kRoll1Wait[Phase(mPhase)][Level(LevelIndex())], kRoll1Time, 0x400);
 }
+
+void CEm023::StartRoll2() { BeginRoll(EM023_ACT_ROLL2_WAIT, kRoll2Wait, kRoll2Time, 0x200); }
 
 void CEm023::StartRoll3() {
-  if (mTableNo != 0) SetTable(0);
-  if (mAction != EM023_ACT_SWIM && mAction != EM023_ACT_FLINCH) return;
-  ChangeAction(EM023_ACT_ROLL3_WAIT);
-  mTimer = kRoll3Wait;
-  mTimer2 = kRoll3Time;
-  mRollStep = 0x200;
-  mMoveSpeed = 5.0f;
-  mNodeRoll[0] = 0;
-  NodeEffects();
+  if (BeginRoll(EM023_ACT_ROLL3_WAIT, kRoll3Wait, kRoll3Time, 0x200)) mMoveSpeed = 5.0f;
 }
 
 void CEm023::WaitThen(int32_t next) {
