@@ -699,6 +699,8 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mMode = 0;             // 0 normal, 1 forced transformation, 2 wall surface, 3 split replay
   uint8_t mHoldFlag = 0;
   uint8_t mNoDeathFlag = 0;
+  uint8_t mDeathFlag = 0;       // set when a hit killed the player (the enemies read it)
+  uint8_t mTimeSlowFlag = 0;    // set while the fifth style's slow-down runs
   uint8_t mTransformedFlag = 0;
   uint8_t mCostumeExtra = 0;
   uint8_t mCostume = 0;

@@ -136,6 +136,7 @@ void CPlayer::AttackHit(const SAttackStatus* status, IActor* target, const FVECT
 }
 
 void CPlayer::OnDeath(const SAttackStatus* status, IActor* attacker) {
+  mDeathFlag = 1;
   PlayHitSpark(status, attacker, 1);
   PlayHitEffect(status);
   Die(status, attacker);

@@ -545,6 +545,7 @@ void CopyEquipSet(uint8_t* stored, const SPlayerStatus* status) {
 // ---- Player operations ----
 
 void CPlayer::ResetForRetry() {
+  mDeathFlag = 0;
   KernelStep("CPlayer::ResetForRetry");
   mFormKind = 0;
   mTransformedFlag = 0;

@@ -1,0 +1,91 @@
+#pragma once
+// The resource package of the segmented boss: item 0 textures (none), 1 the segment's chain text
+// (empty), 2 the head (a chain of `headJoints` joints), 3 the segment (a chain of `bodyJoints`
+// joints, six parts), 6 the path model (a scene chain of `pathJoints` joints), 7 the light text,
+// 8 twenty path motions (path k moves bone 1 along x by `pathLength` over frames 0..`pathEnd`,
+// optionally a list of its own lengths), 9 and 10 the head's and the segment's motions, 12 the
+// character table (entries 0..7 play motion 0), 13 the effect package (empty). `missing` leaves
+// an item out. The models are bound in place.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/core/CLoadCtrl.h"
+#include "game/enemy/CEm023.h"
+#include "high/model/MdlFile.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/DrawRig.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TexturePackageWriter.h"
+
+namespace test {
+
+struct Em023PackageSpec {
+  int headJoints = 4;
+  int bodyJoints = 16;
+  int pathJoints = 3;
+  float pathEnd = 699.0f;
+  float pathLength = 7000.0f;
+  std::vector<float> lengths;  // per path; empty: every path pathLength
+  std::string text = "Force 100 Range 200 Rgb 10 20 30";
+  bool textNul = true;
+  int missing = -1;
+  bool bind = true;  // false: as its file holds it, for the game loader to bind
+};
+
+// A motion of `joints` joints whose bone 1 moves along x from 0 to `length` over frames 0..end.
+inline std::vector<uint8_t> PathMotion(int joints, float end, float length) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 2)), 0);
+  spec.boneFlags[1] = MOTION_TX;
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), length}})};
+  return WriteMotion(spec);
+}
+
+struct Em023Package {
+  explicit Em023Package(const Em023PackageSpec& spec = {}) {
+    MdlSpec body = ChainSpec(spec.bodyJoints);
+    body.parts.assign(6, MdlPartSpec{});
+    std::vector<std::vector<uint8_t>> paths;
+    for (int k = 0; k < EM023_PATHS; ++k) {
+      const float length = k < static_cast<int>(spec.lengths.size()) ? spec.lengths[static_cast<size_t>(k)] : spec.pathLength;
+      paths.push_back(PathMotion(spec.pathJoints, spec.pathEnd, length));
+    }
+    CharTableSpec table;
+    std::vector<CharProgram> entries;
+    for (int n = 0; n < 8; ++n) entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0));
+    table.groups = {entries};
+    table.motionSets = {{MotionSet{{{0, 0, 1, 0}}, {}}}};
+    PackageBytes text(spec.text.begin(), spec.text.end());
+    if (spec.textNul) text.push_back(0);
+
+    std::vector<std::optional<PackageBytes>> list(EM023_ITEMS, PackageBytes{0, 0, 0, 0});
+    list[EM023_ITEM_TEXTURES] = PackageBytes(16, 0);
+    list[EM023_ITEM_CLOTH] = PackageBytes{0};
+    list[EM023_ITEM_MODEL] = WriteModel(ChainSpec(spec.headJoints)).bytes;
+    list[EM023_ITEM_BODY_MODEL] = WriteModel(body).bytes;
+    list[EM023_ITEM_PATH_MODEL] = WriteModel(ChainSpec(spec.pathJoints, "SCM ")).bytes;
+    list[EM023_ITEM_TEXT] = text;
+    list[EM023_ITEM_PATH_MOTIONS] = fixtures::Package(paths);
+    list[EM023_ITEM_MOTION] = fixtures::Package({EnemyMotion(spec.headJoints, 10.0f)});
+    list[EM023_ITEM_BODY_MOTION] = fixtures::Package({EnemyMotion(spec.bodyJoints, 10.0f)});
+    list[EM023_ITEM_TABLE] = WriteCharTable(table);
+    if (spec.missing >= 0 && spec.missing < EM023_ITEMS) list[static_cast<size_t>(spec.missing)] = std::nullopt;
+    bytes = WriteDataPackage(list);
+    if (!spec.bind) return;
+    uint32_t size = 0;
+    if (uint8_t* m = PackageItem(bytes.data(), Size(), EM023_ITEM_MODEL, &size)) MdlRelocMod(m, size);
+    if (uint8_t* m = PackageItem(bytes.data(), Size(), EM023_ITEM_BODY_MODEL, &size)) MdlRelocMod(m, size);
+    if (uint8_t* m = PackageItem(bytes.data(), Size(), EM023_ITEM_PATH_MODEL, &size)) MdlRelocScm(m, size);
+  }
+  uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }
+  void* data() { return bytes.data(); }
+  std::vector<uint8_t> bytes;
+};
+
+}  // namespace test
