@@ -141,7 +141,8 @@ void CEm029Shl04::Move() {
 
 void CEm029Shl04::MoveHoming(CEm029* owner) {
   CPlayer* player = Player();
-  switch (mState) {
+  const int32_t state = mState;  // a catch is handled from the next frame
+  switch (state) {
     case 0:
       mpEffect = FollowWorld(3, 641);
       PlaceGroundMarker();
@@ -193,7 +194,7 @@ void CEm029Shl04::MoveHoming(CEm029* owner) {
     default:
       break;
   }
-  if (mState == 4) {
+  if (state == 4) {
     // Caught: spikes while the time stop lasts.
     KillEffects();
     mShotNo = 0;
@@ -216,7 +217,7 @@ void CEm029Shl04::MoveHoming(CEm029* owner) {
         break;
     }
     mState = 5;
-  } else if (mState == 5) {
+  } else if (state == 5) {
     const CTimeControl* time = player != nullptr ? &player->mTimeControl : nullptr;
     const bool running = time != nullptr && time->GetType() == TIME_CONTROL_STOP &&
                          (time->GetState() == TIME_STATE_SPREAD || time->GetState() == TIME_STATE_COVER);

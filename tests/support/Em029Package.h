@@ -8,7 +8,7 @@
 //   17-20, 21-24, 25-28 the extra models (model, cloth text, motions, table),
 //   29-32 the fifth model, 33/34 the body's collision list and shapes (a defence sphere on joint
 //   6), 35/36 the cart's (a defence sphere on joint 1).
-// Body and cart tables: entry n plays bank motion n (every motion `motionFrames` long unless
+// Body and cart tables: entry n plays bank motion n once and ends (every motion `motionFrames` long unless
 // `frames` names another length for it); the body's entries 16 and 17 raise trigger 1 (set 0,
 // byte 0) at frame 2, and cart entry n raises `cartTrigger[n]` there when one is given.
 #include <cstring>
@@ -22,9 +22,8 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
-#include "tests/support/SoundFixtures.h"
+#include "tests/support/MotionWriter.h"
 
 namespace test {
 
@@ -38,6 +37,17 @@ struct Em029PackageSpec {
   std::map<int, uint8_t> cartTrigger;  // cart entry n: the trigger it raises at frame 2
   int missing = -1;                    // an item left out
 };
+
+// A still motion of `joints` joints over frames 0..end (every joint named, so that it plays).
+inline std::vector<uint8_t> Em029Motion(int joints, float end) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
+  spec.boneFlags[0] = 0x40;  // the root's x channel
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return WriteMotion(spec);
+}
 
 class Em029Package {
  public:
@@ -64,7 +74,7 @@ class Em029Package {
         p.Motion(0, static_cast<uint8_t>(n));
         const auto found = triggers.find(n);
         if (found != triggers.end()) p.End(2, 0).Triggers(0, {found->second, 0, 0, 0, 0});
-        p.End(CHARTBL_FRAME_OWN, 0);
+        p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
         entries.push_back(p);
         MtSetEntry e;
         e.motion = static_cast<uint16_t>(n);
@@ -75,16 +85,16 @@ class Em029Package {
       return WriteCharTable(t);
     };
     const auto bank = [&](int joints, bool body) {
-      std::vector<std::vector<uint8_t>> motions;
+      std::vector<std::optional<PackageBytes>> motions;
       for (int n = 0; n < kEntries; ++n) {
         float length = spec.motionFrames;
         if (body) {
           const auto found = spec.frames.find(n);
           if (found != spec.frames.end()) length = found->second;
         }
-        motions.push_back(EnemyMotion(joints, length));
+        motions.push_back(Em029Motion(joints, length));
       }
-      return fixtures::Package(motions);
+      return WriteDataPackage(motions);
     };
     for (int item : {3, 5, 7}) {
       list[static_cast<size_t>(item)] = model(4);

@@ -51,6 +51,14 @@ std::vector<T*> Live(int list = EM029_SHELL_WORK_LIST) {
   return out;
 }
 
+// The difficulty value the AI reads (its level then follows).
+void SetDifficulty(CDifficult* difficult, float value) {
+  MissionRankRecord record{};
+  record.start = value;
+  record.maximum = value;
+  difficult->Set(&record);
+}
+
 int16_t YawOf(const IActor* actor) { return static_cast<int16_t>(GetEnemyYaw(actor)); }
 
 struct Em029 : ::testing::Test {
@@ -63,7 +71,7 @@ struct Em029 : ::testing::Test {
     world.RegisterEffects({{2, 402}, {3, 327}, {3, 821}, {3, 234}, {3, 641}, {2, 353}, {3, 879}, {3, 252},
                            {3, 820}, {3, 822}, {3, 585}, {3, 796}, {3, 797}, {3, 802}, {2, 533}, {3, 735},
                            {3, 206}, {3, 207}, {3, 208}, {3, 209}, {2, 413}, {3, 467}, {2, 414}, {3, 280}});
-    difficult.mValue = 0.0f;
+    SetDifficulty(&difficult, 0.0f);
     room.world.mpDifficult = &difficult;
     room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   }
@@ -91,6 +99,11 @@ struct Em029 : ::testing::Test {
     }
     return -1;
   }
+  // The boss asked to go; its cart follows it in the next frame.
+  void Remove(CEm029* boss) {
+    boss->RequestKill();
+    world.Frames(2);
+  }
   // The boss at process n from its first sub-step.
   static void Force(CEm029* boss, int n) {
     boss->CWork::mStep[1] = static_cast<uint8_t>(n);
@@ -109,7 +122,7 @@ TEST_F(Em029, CreatesInListThreeWithItsCartAndLevelsByDifficulty) {
     int level;
   } cases[] = {{0.0f, 0}, {299.0f, 0}, {300.0f, 1}, {499.0f, 1}, {500.0f, 2}, {799.0f, 2}, {800.0f, 3}};
   for (const Case& c : cases) {
-    difficult.mValue = c.difficulty;
+    SetDifficulty(&difficult, c.difficulty);
     CEm029* boss = Spawn(Record(), package);
     ASSERT_NE(boss, nullptr) << c.difficulty;
     EXPECT_EQ(boss->GetListIndex(), 3);
@@ -121,8 +134,7 @@ TEST_F(Em029, CreatesInListThreeWithItsCartAndLevelsByDifficulty) {
     EXPECT_EQ(boss->mpPartner->mClass, EM029_CART_CLASS_CODE);
     EXPECT_FLOAT_EQ(boss->mHpMax, 9000.0f);
     EXPECT_EQ(boss->mpGauge, nullptr) << "no gauge file loaded: no gauge";
-    boss->mpPartner->Kill();
-    boss->Kill();
+    Remove(boss);
   }
 }
 
@@ -202,6 +214,8 @@ TEST_F(Em029, TheFightComesFromTheRecordAndTheRoom) {
 TEST_F(Em029, StartsTheFirstFightAtTheStartPoint) {
   CEm029* boss = Spawn(Record(0), package);
   ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->Process(), 1);
+  world.Frames(1);
   EXPECT_EQ(boss->Process(), 3) << "process 1 leads on at once";
   EXPECT_NEAR(boss->mPos.x, 2950.0f, 0.01f);
   EXPECT_NEAR(boss->mPos.y, 7016.0f, 0.01f);
@@ -239,6 +253,8 @@ TEST_F(Em029, TheCorridorCarriesTheFirstFightsVitality) {
   ASSERT_NE(next, nullptr);
   EXPECT_FLOAT_EQ(next->Hp(), 7200.0f);
   EXPECT_FLOAT_EQ(next->mGaugeHp, 7200.0f);
+  // The dying first fight keeps writing its share while it fades: let it go first.
+  Remove(boss);
   CEm029::sCarryHp = 0.0f;
   CEm029* fresh = Spawn(Record(1), package);
   ASSERT_NE(fresh, nullptr);
@@ -300,9 +316,7 @@ TEST_F(Em029, ReentersAtTheEndFartherFromThePlayerAndAtAOnATie) {
     EXPECT_EQ((boss->mFlag & EM029_FLAG_TO_B) != 0, c.toB);
     const int16_t expected = c.toB ? static_cast<int16_t>(0xA000) : static_cast<int16_t>(0x2000);
     EXPECT_NEAR(YawOf(boss), expected, 2);
-    boss->mpPartner->Kill();
-    boss->Kill();
-    world.Frames(1);
+    Remove(boss);
   }
 }
 
@@ -322,8 +336,7 @@ TEST_F(Em029, LapGroupsChooseChargeOrSprintAndTheBrakeExits) {
     EXPECT_EQ(boss->Process(), c.next) << "level " << c.level << " laps " << c.lapsBefore;
     EXPECT_EQ(boss->mLapCount, c.lapsBefore + 1);
     EXPECT_EQ(boss->mFlag & EM029_FLAG_BRAKED, 0u) << "the next run may brake";
-    boss->mpPartner->Kill();
-    boss->Kill();
+    Remove(boss);
   }
   struct Brake {
     int level;
@@ -338,8 +351,7 @@ TEST_F(Em029, LapGroupsChooseChargeOrSprintAndTheBrakeExits) {
     Force(boss, 7);
     ASSERT_GE(Until([&] { return boss->Process() != 7; }, 100), 0);
     EXPECT_EQ(boss->Process(), b.next) << "level " << b.level << " laps " << b.laps;
-    boss->mpPartner->Kill();
-    boss->Kill();
+    Remove(boss);
   }
 }
 
@@ -388,10 +400,10 @@ TEST_F(Em029, CirclingSwitchesOffsetsAndTurnRatesByDistance) {
     boss->mOrbitCount = 40;
     boss->mPos = FVECTOR{EM029_CENTER_POS.x, 0.0f, EM029_CENTER_POS.z - c.distance, 1.0f};
     boss->mOrbitOffset = c.before;
-    boss->SetYaw16(0x4000);  // far from the wanted heading
+    boss->SetYaw16(0);  // far from the wanted heading
     boss->RunProcessSecond();
     EXPECT_EQ(boss->mOrbitOffset, c.offset) << c.distance;
-    EXPECT_EQ(std::abs(static_cast<int16_t>(YawOf(boss) - 0x4000)), c.turn) << c.distance;
+    EXPECT_EQ(std::abs(YawOf(boss)), c.turn) << c.distance;
   }
 }
 
@@ -409,8 +421,7 @@ TEST_F(Em029, EmergencesBeforeTheCallByLevel) {
     Force(boss, 9);
     ASSERT_GE(Until([&] { return boss->Process() != 9; }, 100), 0);
     EXPECT_EQ(boss->Process(), c.next) << c.level << "/" << c.count;
-    boss->mpPartner->Kill();
-    boss->Kill();
+    Remove(boss);
   }
 }
 
@@ -499,13 +510,15 @@ TEST_F(Em029, TheTimeTrickStopsTimeAndBrightensTheBoss) {
   room.player->mPos = FVECTOR{2500.0f, 0.0f, 3500.0f, 1.0f};
   Force(boss, 19);
   world.Frames(1);
-  EXPECT_EQ(gFadeControl.mTarget, 0x80FFFFFFu) << "the white flash";
+  EXPECT_EQ(gFadeControl.GetColor(), 0x80FFFFFFu) << "the white flash";
+  gFadeControl.Reset();
   EXPECT_NEAR(boss->mPos.z, 500.0f, 1.0f) << "behind the centre, away from the player";
   EXPECT_NEAR(boss->mPos.y, 470.0f, 0.01f);
   world.Frames(1);
   EXPECT_EQ(room.player->mTimeControl.GetType(), TIME_CONTROL_STOP);
-  EXPECT_TRUE(room.player->mTimeControl.IsActive());
+  EXPECT_EQ(room.player->mTimeControl.GetState(), TIME_STATE_SPREAD);
   EXPECT_EQ(boss->mBrightDraw, 1);
+  EXPECT_EQ(gFadeControl.GetColor(), 0x80FFFFFFu) << "the bright draw's own flash";
   EXPECT_EQ(boss->mDraw[0].GetModel()->mOtMode, MDL_OT_MODE_128);
   EXPECT_EQ(boss->mpPartner->mDraw[0].GetModel()->mOtMode, MDL_OT_MODE_128);
   ASSERT_GE(Until([&] { return boss->Process() == 9; }, 100), 0);
@@ -661,7 +674,7 @@ TEST_F(Em029, TheRowLobsSixAndEndsNearThePlayer) {
     boss->mPos = cart->mPos;  // keep the distance
   }
   ASSERT_EQ(launches.size(), 6u);
-  for (size_t i = 1; i < launches.size(); ++i) EXPECT_EQ(launches[i] - launches[i - 1], 16) << i;
+  for (size_t i = 1; i < launches.size(); ++i) EXPECT_EQ(launches[i] - launches[i - 1], 15) << i;
   cart->RequestAttack(1);
   world.Frames(1);
   room.player->mPos = cart->mPos;
@@ -672,41 +685,38 @@ TEST_F(Em029, TheRowLobsSixAndEndsNearThePlayer) {
 TEST_F(Em029, FirstFightRequestsOnlyFromLevelTwo) {
   room.player->mPos = FVECTOR{0.0f, 7016.0f, 6000.0f, 1.0f};
   for (int level : {0, 1, 3}) {
-    difficult.mValue = level == 3 ? 900.0f : level * 300.0f;
+    SetDifficulty(&difficult, level == 3 ? 900.0f : level * 300.0f);
     CEm029* boss = Spawn(Record(0), package);
     ASSERT_NE(boss, nullptr);
     world.Frames(2);
     EXPECT_EQ((boss->mpPartner->mAttackReq & 2u) != 0, level == 3) << level;
-    boss->mpPartner->Kill();
-    boss->Kill();
-    world.Frames(1);
+    Remove(boss);
   }
 }
 
 TEST_F(Em029, TriggersRequestVolleysAndLargeValuesAreIgnored) {
+  // Process 0 (the wait) is free; process 2 (the start) is busy (0x20000000).
   struct Case {
     uint8_t trigger;
+    int process;
     uint32_t ownerFlags;
     uint32_t requests;
     bool reported;
   } cases[] = {
-      {255, EM029_FLAG_CART_DROP, 1u << 5, false}, {255, 0, 1u << 2, false}, {255, EM029_FLAG_BUSY, 0, false},
-      {4, 0, 1u << 4, false},                     {15, 0, 1u << 15, false}, {40, 0, 0, true},
+      {255, 0, EM029_FLAG_CART_DROP, 1u << 5, false}, {255, 0, 0, 1u << 2, false}, {255, 2, 0, 0, false},
+      {4, 0, 0, 1u << 4, false},                     {15, 0, 0, 1u << 15, false}, {40, 0, 0, 0, true},
   };
   for (const Case& c : cases) {
     Em029PackageSpec spec;
-    spec.cartTrigger[2] = c.trigger;
+    spec.cartTrigger[c.process] = c.trigger;  // the cart plays the process's motion
     Em029Package triggered(spec);
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 9000.0f, 1.0f};
     CEm029* boss = Spawn(Record(1), triggered);
     ASSERT_NE(boss, nullptr);
     AssertRecorder asserts;
-    for (int f = 0; f < 5; ++f) {
+    Force(boss, c.process);
+    for (int f = 0; f < 6; ++f) {
       boss->mFlag |= c.ownerFlags;
-      boss->SetMotion(2);
-      boss->mpPartner->mCharTbl[0].SetTable(0, 2);
-      Force(boss, 0);
-      boss->mTimer = 1000.0f;
       world.Frames(1);
       if (boss->mpPartner->mAttackReq != 0) break;
     }
@@ -762,7 +772,7 @@ TEST_F(Em029, DropPlacesSixOrbsThenRests) {
   cart->RequestAttack(5);
   std::vector<int> drops;
   int made = 0;
-  for (int f = 0; f < 1200; ++f) {
+  for (int f = 0; f < 1600; ++f) {
     world.Frames(1);
     const int now = static_cast<int>(Live<CEm029Shl04>().size());
     if (now > 0) {
@@ -774,7 +784,7 @@ TEST_F(Em029, DropPlacesSixOrbsThenRests) {
     if ((cart->mAttackReq & (1u << 5)) == 0) break;
   }
   ASSERT_EQ(made, 6);
-  for (size_t i = 1; i < drops.size(); ++i) EXPECT_EQ(drops[i] - drops[i - 1], 181) << i;
+  for (size_t i = 1; i < drops.size(); ++i) EXPECT_EQ(drops[i] - drops[i - 1], 180) << i;
   EXPECT_EQ(cart->mAttackReq & (1u << 5), 0u);
 }
 
@@ -819,6 +829,7 @@ TEST_F(Em029, BallsStartSlowBehindAFastCartAndBurstOnTouch) {
 TEST_F(Em029, BombsAreRefusedWhenThePlayerCannotBeReached) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
+  world.Frames(1);  // the cart's bones in place
   boss->mAboveBits = 0x100;
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
   CEm029Shl02* above = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
