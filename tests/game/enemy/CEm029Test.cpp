@@ -965,3 +965,67 @@ TEST_F(Em029, TheWaveCovers645In60Frames) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Both fights of the corridor through the real factory ----
+
+TEST_F(Em029, TheFactoryPlaysBothCorridorFights) {
+  gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, EM029_ROOM_CORRIDOR);
+  room.player->mPos = FVECTOR{3000.0f, 7016.0f, 3200.0f, 1.0f};
+  CFactoryEnemy factory;
+  SEnemyCreateData record = Record(0);
+  auto* first = static_cast<CEm029*>(factory.Create(&record, package.data()));
+  ASSERT_NE(first, nullptr);
+  first->mPackageSize = package.Size();
+  ASSERT_EQ(room.enemySets.GetLiveCount(), 1);
+  world.Frames(1);
+  ASSERT_FALSE(first->IsGone());
+  ASSERT_NE(first->mpPartner, nullptr);
+  // A lap: the charge, the leave past B and the re-entry.
+  ASSERT_GE(Until([&] { return first->Process() == 9; }, 600), 0);
+  EXPECT_EQ(first->mLapCount, 0);
+  ASSERT_GE(Until([&] { return first->Process() != 9; }), 0);
+  EXPECT_EQ(first->mLapCount, 1);
+  // Down to below four fifths: the fight hands 7200 on and leaves the live list.
+  first->mDamageResult.hp = 7000.0f;
+  world.Frames(2);
+  EXPECT_FLOAT_EQ(CEm029::sCarryHp, 7200.0f);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+  Remove(first);
+
+  record = Record(1);
+  room.player->mPos = FVECTOR{2500.0f, 0.0f, 4500.0f, 1.0f};
+  auto* second = static_cast<CEm029*>(factory.Create(&record, package.data()));
+  ASSERT_NE(second, nullptr);
+  second->mPackageSize = package.Size();
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(second->Hp(), 7200.0f);
+  // Circling after the start and the turn.
+  ASSERT_GE(Until([&] { return second->Process() == 16 || second->Process() == 17; }, 200), 0);
+  second->mOrbitCount = 1;  // the next lap mark ends the circle
+  ASSERT_GE(Until([&] { return second->Process() == 5 || second->Process() == 6; }, 60), 0);
+  // The curve, the short run, the volley, the charged shots and the long run into a dive.
+  ASSERT_GE(Until([&] { return second->Process() == 8; }, 600), 0);
+  ASSERT_GE(Until([&] { return second->SubStep() == 2; }, 60), 0);
+  EXPECT_NE(second->mFlag & EM029_FLAG_HIDDEN, 0u) << "out of sight";
+  ASSERT_GE(Until([&] { return second->Process() == 9; }, 200), 0);
+  const float dx = second->mPos.x - EM029_CENTER_POS.x, dz = second->mPos.z - EM029_CENTER_POS.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 2000.0f, 20.0f) << "it emerges away from the player";
+  EXPECT_LT(second->mPos.z, EM029_CENTER_POS.z);
+  // A stagger in the chase opens the time trick (branch B on level 0); the emergence takes none.
+  second->SetAction(2);
+  EXPECT_EQ(second->Process(), 9);
+  ASSERT_GE(Until([&] { return second->Process() == 18; }, 100), 0);
+  world.Frames(1);  // a frame of the chase itself
+  second->SetAction(2);
+  ASSERT_EQ(second->Process(), 13);
+  world.Frames(1);
+  second->mTimer = 1.0f;
+  ASSERT_GE(Until([&] { return second->Process() == 19; }, 100), 0);
+  ASSERT_GE(Until([&] { return second->mBrightDraw != 0; }, 10), 0);
+  EXPECT_EQ(room.player->mTimeControl.GetType(), TIME_CONTROL_STOP);
+  ASSERT_GE(Until([&] { return second->Process() == 9; }, 100), 0);
+}
+
+}  // namespace
