@@ -199,6 +199,30 @@ void CEm029::ArmRam() {
   mRam.SetCollision(0, -1, mRamMatrix, 1);
 }
 
+void CEm029::BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMove) {
+  static constexpr float kNoMaterialMarks[HIT_MARK_MATERIAL_COUNT] = {};
+  mHitMark.Init(this, mpBones, marks, kNoMaterialMarks);
+  mpDamage = &mDamage;
+  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
+  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
+
+  mLockOn.Init();
+  mLockOn.mpOwner = this;
+  mLockOn.mpMatrix = BoneMatrix(lockBone);
+  if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
+
+  CComAction::Init(&mEnemyCreateData, this, this);
+  mpCom = this;
+  CCom::Init(&mEnemyCreateData, &kEm029ComParam, this, this);
+  InitPowerUp(&kEm029PowerUp);
+
+  // The hit jitter on bone 1, off until a hit.
+  mJitter.mEnable = 0;
+  mJitter.mScaleRange[0] = mJitter.mScaleRange[1] = 0.05f;
+  mJitter.mTranslationRange[0] = mJitter.mTranslationRange[1] = mJitter.mTranslationRange[2] = jitterMove;
+  if (mBoneCount > 1) mpBones[1]->mpConstraint = &mJitter;
+}
+
 bool CEm029::SetupBody() {
   ResolveItems();
   mOwner = 255;
@@ -265,25 +289,7 @@ bool CEm029::SetupBody() {
     mCharTbl[i].Init(mpItem[tables[i]], mItemSize[tables[i]], 0, 1, &mMotionBank[i], 1, &mDraw[i], mTableModels[i], 1,
                      &mTableSpeed, i == 0 ? &mCollision : nullptr);
   }
-  mHitMark.Init(this, mpBones, kEm029HitMarks, nullptr);
-  mpDamage = &mDamage;
-  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
-
-  mLockOn.Init();
-  mLockOn.mpOwner = this;
-  mLockOn.mpMatrix = BoneMatrix(4);
-  if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
-
-  CComAction::Init(&mEnemyCreateData, this, this);
-  mpCom = this;
-  CCom::Init(&mEnemyCreateData, &kEm029ComParam, this, this);
-  InitPowerUp(&kEm029PowerUp);
-
-  mJitter.mEnable = 0;
-  mJitter.mScaleRange[0] = mJitter.mScaleRange[1] = 0.05f;
-  mJitter.mTranslationRange[0] = mJitter.mTranslationRange[1] = mJitter.mTranslationRange[2] = 5.0f;
-  if (mBoneCount > 1) mpBones[1]->mpConstraint = &mJitter;
+  BindParts(kEm029HitMarks, 4, 5.0f);
 
   const FMATRIX* fifthRoot = mpFifthBones[0] != nullptr ? mpFifthBones[0]->mpWorld : nullptr;
   const struct {

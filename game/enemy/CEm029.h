@@ -338,6 +338,9 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // skeleton is larger than the array.
   bool SetupModel(int slot, int modelItem, int motionItem, CBone** bones, int held);
   void SetupRam(const float centre[3], const float size[3]);
+  // Hit marks, the damage object and calculator, the lock-on target on its bone, the AI parts and
+  // the hit jitter with its move range.
+  void BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMove);
   void ArmRam();
   // The ram volume touched the player's body in the last collision frame.
   bool RamTouching() const;
@@ -415,4 +418,7 @@ class CEm029Cart : public CEm029 {
   float PlayerDistXZ() const;
   void Lob(int type, int index);
   bool Wait(int i);
+  // The count-down after a shell of a volley: the next shell (step `again`, the timer refilled
+  // when `refill` is set) or, after the last, a rest of 60 frames in the next step.
+  void NextInVolley(int i, uint8_t again, float refill);
 };

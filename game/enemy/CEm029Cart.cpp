@@ -29,7 +29,6 @@ constexpr const char* kSource = "game/CEm029Cart";
 constexpr uint32_t kRate = 0x10;
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kWheelBones[4] = {4, 6, 8, 10};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 CPlayer* MainPlayer() {
   CGameMediator* mediator = GetGameMediator();
@@ -132,24 +131,7 @@ bool CEm029Cart::SetupCart() {
     mCharTbl[0].Init(mpItem[EM029_ITEM_CART_TABLE], mItemSize[EM029_ITEM_CART_TABLE], 0, 1, &mMotionBank[0], 1,
                      &mDraw[0], mTableModels[0], 1, &mTableSpeed, &mCollision);
   }
-  mHitMark.Init(this, mpBones, kEm029CartHitMarks, kMarkRates);
-  mpDamage = &mDamage;
-  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
-
-  mLockOn.Init();
-  mLockOn.mpOwner = this;
-  mLockOn.mpMatrix = BoneMatrix(17);
-  if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
-
-  CComAction::Init(&mEnemyCreateData, this, this);
-  mpCom = this;
-  CCom::Init(&mEnemyCreateData, &kEm029ComParam, this, this);
-  InitPowerUp(&kEm029PowerUp);
-  mJitter.mEnable = 0;
-  mJitter.mScaleRange[0] = mJitter.mScaleRange[1] = 0.05f;
-  mJitter.mTranslationRange[0] = mJitter.mTranslationRange[1] = mJitter.mTranslationRange[2] = 3.0f;
-  if (mBoneCount > 1) mpBones[1]->mpConstraint = &mJitter;
+  BindParts(kEm029CartHitMarks, 17, 3.0f);
   mpEffect[0] = FollowEffect(3, 467, BoneMatrix(17));
 
   CWork::mStep[0] = 1;
@@ -433,20 +415,25 @@ void CEm029Cart::AttackRow() {
       mAttackStep[i] = 2;
       [[fallthrough]];
     case 2:
-      if (!Wait(i)) break;
-      ++mAttackCount[i];
-      if (mAttackCount[i] < mAttackLimit[i]) {
-        mAttackStep[i] = 1;
-      } else {
-        mAttackTimer[i] = 60.0f;
-        mAttackStep[i] = 3;
-      }
+      NextInVolley(i, 1, 0.0f);
       break;
     case 3:
       if (Wait(i)) EndAttack(i);
       break;
     default:
       break;
+  }
+}
+
+void CEm029Cart::NextInVolley(int i, uint8_t again, float refill) {
+  if (!Wait(i)) return;
+  ++mAttackCount[i];
+  if (mAttackCount[i] < mAttackLimit[i]) {
+    if (refill > 0.0f) mAttackTimer[i] = refill;
+    mAttackStep[i] = again;
+  } else {
+    mAttackTimer[i] = 60.0f;
+    mAttackStep[i] = static_cast<uint8_t>(mAttackStep[i] + 1);
   }
 }
 
@@ -532,15 +519,7 @@ void CEm029Cart::AttackBurst() {
       mAttackStep[i] = 3;
       break;
     case 3:
-      if (!Wait(i)) break;
-      ++mAttackCount[i];
-      if (mAttackCount[i] < mAttackLimit[i]) {
-        mAttackTimer[i] = 6.0f;
-        mAttackStep[i] = 2;
-      } else {
-        mAttackTimer[i] = 60.0f;
-        mAttackStep[i] = 4;
-      }
+      NextInVolley(i, 2, 6.0f);
       break;
     case 4:
       if (Wait(i)) EndAttack(i);

@@ -630,32 +630,32 @@ void CEm029::Second11Shots() {
     EmSubKillWork(&charge);
     mpEffectCharge = nullptr;
   };
+  // Two shots, each charged on its bone, then fired: sub-steps 1 and 2 the first, 3 and 4 the second.
+  static constexpr struct {
+    float charge;
+    float fire;
+    int bone;
+  } kShots[2] = {{60.0f, 107.0f, 15}, {190.0f, 226.0f, 11}};
+  if (SubStep() == 1) ChargedShotsFlash();
+  while (SubStep() >= 1 && SubStep() <= 4) {
+    const auto& shot = kShots[(SubStep() - 1) / 2];
+    if ((SubStep() & 1) != 0) {
+      if (mFrame < shot.charge) break;
+      mpEffectCharge = FollowEffect(2, 533, BoneMatrix(shot.bone));
+    } else {
+      if (mFrame < shot.fire) break;
+      SpawnBlast(shot.bone, shotType(SubStep() == 2));
+      killCharge();
+      gAppli.GetView().SetVib(3, 30, 20, 0);
+    }
+    ++CWork::mStep[2];
+  }
   switch (SubStep()) {
     case 1:
-      ChargedShotsFlash();
-      if (mFrame < 60.0f) break;
-      mpEffectCharge = FollowEffect(2, 533, BoneMatrix(15));
-      CWork::mStep[2] = 2;
-      [[fallthrough]];
     case 2:
-      if (mFrame < 107.0f) break;
-      SpawnBlast(15, shotType(true));
-      killCharge();
-      gAppli.GetView().SetVib(3, 30, 20, 0);
-      CWork::mStep[2] = 3;
-      [[fallthrough]];
     case 3:
-      if (mFrame < 190.0f) break;
-      mpEffectCharge = FollowEffect(2, 533, BoneMatrix(11));
-      CWork::mStep[2] = 4;
-      [[fallthrough]];
     case 4:
-      if (mFrame < 226.0f) break;
-      SpawnBlast(11, shotType(false));
-      killCharge();
-      gAppli.GetView().SetVib(3, 30, 20, 0);
-      CWork::mStep[2] = 5;
-      [[fallthrough]];
+      break;
     case 5:
       if (!MotionEnd()) break;
       mTimer = 120.0f;

@@ -44,6 +44,17 @@ bool CEm029ShlModel::SetupModel(int modelItem, int shadowItem) {
   return true;
 }
 
+bool CEm029ShlModel::BeginModel(int modelItem, int shadowItem, int effectNo) {
+  if (!SetupModel(modelItem, shadowItem) || (mpEffect = FollowWorld(3, effectNo)) == nullptr) {
+    RequestKill();
+    return false;
+  }
+  Rotation() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  return true;
+}
+
 void CEm029ShlModel::FollowBrightDraw(const CEm029* owner) {
   if (mDraw.IsModelSet() == 0) return;
   if (owner->mBrightDraw != 0) {
@@ -66,18 +77,7 @@ void CEm029ShlModel::Draw() {
 
 void CEm029Shl00::Setup() {
   SetIdentity();
-  if (!SetupModel(3, 4)) {
-    RequestKill();
-    return;
-  }
-  mpEffect = FollowWorld(3, 327);
-  if (mpEffect == nullptr) {
-    RequestKill();
-    return;
-  }
-  Rotation() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  if (!BeginModel(3, 4, 327)) return;
   mState = 0;
   if (!KernelAssert(mType == 0, "false", kSource, 121)) return;
   const CEm029* owner = Owner();

@@ -15,6 +15,9 @@ class CEm029ShlModel : public CEm029Shl {
 
   // Model item, shadow item (-1 none); false (reported) when one fails.
   bool SetupModel(int modelItem, int shadowItem);
+  // The model, the shadow and the main effect (kind 3) following the world matrix, then the
+  // vectors cleared; false (the shell asked to end) when one fails.
+  bool BeginModel(int modelItem, int shadowItem, int effectNo);
   // The bright drawing follows the owner's.
   void FollowBrightDraw(const CEm029* owner);
 

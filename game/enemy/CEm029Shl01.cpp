@@ -13,18 +13,7 @@ constexpr float kLateral[3] = {0.0f, 150.0f, -150.0f};
 
 void CEm029Shl01::Setup() {
   SetIdentity();
-  if (!SetupModel(5, 6)) {
-    RequestKill();
-    return;
-  }
-  mpEffect = FollowWorld(3, 821);
-  if (mpEffect == nullptr) {
-    RequestKill();
-    return;
-  }
-  Rotation() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  if (!BeginModel(5, 6, 821)) return;
   const CEm029* owner = Owner();
   const int16_t ownerYaw = owner != nullptr ? static_cast<int16_t>(GetEnemyYaw(owner)) : 0;
   const FVECTOR local{kLateral[mIndex >= 0 && mIndex < 3 ? mIndex : 0], -30.0f, -220.0f, 1.0f};

@@ -42,18 +42,7 @@ void CEm029Shl02::Setup() {
     RequestKill();
     return;
   }
-  if (!SetupModel(7, -1)) {
-    RequestKill();
-    return;
-  }
-  mpEffect = FollowWorld(3, 327);
-  if (mpEffect == nullptr) {
-    RequestKill();
-    return;
-  }
-  Rotation() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  if (!BeginModel(7, -1, 327)) return;
   mHoming = 0;
   const int16_t ownerYaw = static_cast<int16_t>(GetEnemyYaw(owner));
   const FVECTOR local{0.0f, 60.0f, 150.0f, 1.0f};

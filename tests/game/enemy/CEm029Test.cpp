@@ -740,7 +740,9 @@ TEST_F(Em029, BurstLeadsWithAnOrbOnlyWhenWeak) {
     world.Frames(1);
     const auto orbs = Live<CEm029Shl04>();
     EXPECT_EQ(orbs.size(), hp <= 2610.0f ? 1u : 0u) << hp << " (" << int{boss->mHpRate} << " %)";
-    if (!orbs.empty()) EXPECT_EQ(orbs[0]->Owner(), boss->mpPartner) << "the cart owns it";
+    if (!orbs.empty()) {
+      EXPECT_EQ(orbs[0]->Owner(), boss->mpPartner) << "the cart owns it";
+    }
     gWorkMove.KillAll();
     world.Frames(1);
   }
