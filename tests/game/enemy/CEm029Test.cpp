@@ -1031,3 +1031,91 @@ TEST_F(Em029, TheFactoryPlaysBothCorridorFights) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Em029, StaggerAndFlinchKeepTheLightAtItsUsualValue) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  for (int process : {13, 20}) {
+    boss->mLightValue[0] = 0.5f;
+    Force(boss, process);
+    boss->RunProcessSecond();
+    EXPECT_FLOAT_EQ(boss->mLightValue[0], 1.0f / (1200.0f * 1200.0f)) << process;
+  }
+}
+
+TEST_F(Em029, ShellsOutliveTheBossesStagger) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  Force(boss, 14);  // level 0: the chasing orb at once, in the stagger
+  world.Frames(3);
+  EXPECT_NE(boss->mStatusFlags & EM029_STATUS_STAGGER, 0u);
+  EXPECT_EQ(Live<CEm029Shl04>().size(), 1u);
+  // The boss's death ends them.
+  boss->SetAction(COM_ACT_DEATH_GROUND);
+  world.Frames(2);
+  EXPECT_TRUE(Live<CEm029Shl04>().empty());
+}
+
+TEST_F(Em029, ThePlayerAboveTheRamsByTheirHeights) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  struct Case {
+    float above;
+    uint16_t bits;
+  } cases[] = {{250.0f, 0}, {350.0f, 0x0001}, {450.0f, 0x0101}};
+  for (const Case& c : cases) {
+    boss->mAboveBits = 0;
+    room.player->mPos = FVECTOR{boss->mPos.x, boss->mPos.y + c.above, boss->mPos.z, 1.0f};
+    boss->mRam.GetVolume(0)->mResult = 0x1000;
+    boss->mpPartner->mRam.GetVolume(0)->mResult = 0x1000;
+    world.MovePass();
+    EXPECT_EQ(boss->mAboveBits, c.bits) << c.above;
+    world.PostMoveAndDraw();
+  }
+}
+
+TEST_F(Em029, TheFanEndsAtLevelZero) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
+  room.player->mPos = FVECTOR{2500.0f, 0.0f, 9000.0f, 1.0f};
+  for (int level : {0, 1}) {
+    CEm029* boss = Spawn(Record(1), package);
+    ASSERT_NE(boss, nullptr);
+    boss->mpPartner->mLevel = static_cast<uint8_t>(level);
+    boss->mpPartner->RequestAttack(1);
+    world.Frames(1);
+    EXPECT_EQ((boss->mpPartner->mAttackReq & 2u) != 0, level > 0) << level;
+    EXPECT_EQ(Live<CEm029Shl02>().size(), level > 0 ? 3u : 0u) << level;
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+TEST_F(Em029, BombsExplodeOnlyFallingAndBallsBurstOnTouch) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  CEm029Shl02* bomb = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
+  ASSERT_NE(bomb, nullptr);
+  bomb->Move();  // launched, rising
+  ASSERT_GT(bomb->Velocity().y, 0.0f);
+  bomb->mCollision.GetVolume(0)->mResult = 0x20000;  // the floor
+  bomb->Move();
+  EXPECT_EQ(bomb->mState, 1) << "no blast while rising";
+  bomb->Velocity().y = -3.0f;
+  bomb->mCollision.GetVolume(0)->mResult = 0x20000;
+  bomb->Move();
+  EXPECT_EQ(bomb->mState, 2);
+  CEm029Shl01* ball = Em029Spawn<CEm029Shl01>(boss, boss->mpPartner->GetBone(17), 0x80, 0);
+  ASSERT_NE(ball, nullptr);
+  ball->Move();
+  ball->mCollision.GetVolume(0)->mResult = 0x1;  // the player's attack
+  ball->Move();
+  EXPECT_EQ(ball->mState, 2);
+  EXPECT_FLOAT_EQ(ball->mTimer, 29.0f);
+}
+
+}  // namespace
