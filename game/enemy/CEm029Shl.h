@@ -34,6 +34,12 @@ class CEm029Shl : public CShell {
   void SetWorld(float scale) { EmSubSetWorldMatrix(this, &mTransform, scale); }
   // Result flags of the live volume (0 without one).
   uint32_t HitFlags() const;
+  // The timer counted down by the work speed; when it runs out the shell is asked to end: true.
+  bool TimeUp() {
+    if (!EmSubCountDown(mSpeed, &mTimer)) return false;
+    RequestKill();
+    return true;
+  }
   // Drops the effect pointers whose works ended.
   void DropDeadEffects();
   // A kind-3 (or 2) effect that follows the world matrix (link mode 0).

@@ -170,16 +170,10 @@ void CEm029Shl00::Move() {
       EmSubAddClampMax(&Velocity().z, mSpeed, 60.0f);
       EmSubMoveVelocity(mSpeed, this, &Velocity(), 1);
       mPos.w = 1.0f;
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        RequestKill();
-        return;
-      }
+      if (TimeUp()) return;
       break;
     case 3:
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        RequestKill();
-        return;
-      }
+      if (TimeUp()) return;
       break;
     default:
       break;

@@ -49,10 +49,7 @@ void CEm029Shl01::Move() {
     mTimer = 30.0f;
     mState = 2;
   }
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    RequestKill();
-    return;
-  }
+  if (TimeUp()) return;
   Rotation().x = 0.0f;
   EmSubMoveVelocity(mSpeed, this, &Velocity(), 1);
   mRollAngle = static_cast<int16_t>(mRollAngle + static_cast<int32_t>(mSpeed * 3641.0f));

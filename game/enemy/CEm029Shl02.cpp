@@ -139,10 +139,7 @@ void CEm029Shl02::Move() {
           SetYaw16(yaw);
         }
       }
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        RequestKill();
-        return;
-      }
+      if (TimeUp()) return;
       EmSubAddFloat(&Velocity().y, -1.0f * mSpeed);
       // The flight keeps its heading; the pitch only shows the path.
       const FVECTOR old = mPos;
@@ -154,10 +151,7 @@ void CEm029Shl02::Move() {
       break;
     }
     case 2:
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        RequestKill();
-        return;
-      }
+      if (TimeUp()) return;
       break;
     default:
       break;

@@ -235,10 +235,7 @@ void CEm029Shl03::MoveBlast() {
     SetSize(0, Size(0) - 40.0f);
   }
   const bool hurts = mTimer >= 32.0f && mTimer <= 52.0f;
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    RequestKill();
-    return;
-  }
+  if (TimeUp()) return;
   SetWorld(1.0f);
   if (hurts) mCollision.Update(0, 1.0f);
 }

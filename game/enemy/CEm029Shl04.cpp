@@ -186,10 +186,7 @@ void CEm029Shl04::MoveHoming(CEm029* owner) {
       mState = 3;
       break;
     case 3:
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        RequestKill();
-        return;
-      }
+      if (TimeUp()) return;
       break;
     default:
       break;
@@ -255,10 +252,7 @@ void CEm029Shl04::MoveGrowing() {
   mScale *= 1.017f;
   mRadius *= 1.017f;
   SetRadius(mRadius);
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    RequestKill();
-    return;
-  }
+  if (TimeUp()) return;
   SetWorld(mScale);
   mCollision.Update(0, 1.0f);
 }
@@ -282,10 +276,7 @@ void CEm029Shl04::MoveChasing(CEm029* owner) {
     RequestKill();
     return;
   }
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    RequestKill();
-    return;
-  }
+  if (TimeUp()) return;
   SetWorld(mScale);
   mCollision.Update(0, 1.0f);
 }
@@ -329,10 +320,7 @@ void CEm029Shl04::MoveRising(CEm029* owner) {
       mState = 4;
       break;
     case 4:
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        RequestKill();
-        return;
-      }
+      if (TimeUp()) return;
       break;
     default:
       break;

@@ -39,10 +39,7 @@ void CEm029Shl05::Move() {
     EmSubAddClampMin(&Velocity().z, EnemyAccel(this).z * mSpeed, 10.0f);
     EmSubMoveVelocity(mSpeed, this, &Velocity(), 1);
     mPos.w = 1.0f;
-    if (EmSubCountDown(mSpeed, &mTimer)) {
-      RequestKill();
-      return;
-    }
+    if (TimeUp()) return;
   }
   SetWorld(0.7f);
   mCollision.Update(0, 1.0f);
