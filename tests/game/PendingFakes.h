@@ -110,6 +110,9 @@ class LockOnEnemy : public LiveActor {
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep = 0, int playerNo = PL_MAIN);
 
 struct World {
+  // The time-stopping enemy.
+  std::vector<int> brightDraw;
+
   static World& Get();
   static void Reset();
 };
