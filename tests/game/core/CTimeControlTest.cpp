@@ -6,6 +6,7 @@
 
 #include "tests/game/PendingFakes.h"
 #include "game/enemy/CEm029.h"
+#include "game/core/UtilityFunc.h"
 #include "high/model/CModel.h"
 #include "tests/support/Em029Package.h"
 #include "tests/support/EnemyRig.h"
@@ -45,6 +46,7 @@ class CTimeControlTest : public ::testing::Test {
     ~Boss() {
       if (boss != nullptr && boss->mpPartner != nullptr) boss->mpPartner->Kill();
       if (boss != nullptr) boss->Kill();
+      gBossCameraRequest = BossCameraRequest{};  // it asked for the camera on itself
     }
     test::EnemyWorld world;
     test::Em029Package package;

@@ -80,6 +80,9 @@ struct Em029 : ::testing::Test {
     gWorkMove.KillAll();
     world.Frames(2);
     CEm029::ResetCarry();
+    // The bosses asked for the boss camera on themselves.
+    gBossCameraRequest = BossCameraRequest{};
+    gCameraHintWord = 0;
   }
 
   // Created and set up by its first frame (the cart sets itself up in the same pass).
