@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "game/core/CAppli.h"
-#include "game/enemy/CEm029.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
@@ -99,8 +98,3 @@ bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int play
 
 }  // namespace fake
 
-// ---- The time-stopping enemy ----
-void CEm029::SetBrightDraw(int on) { fake::World::Get().brightDraw.push_back(on); }
-// The enemy's create (its factory's table entry) sits beside the fake above in one object.
-CNonPlayer* CEm029::Create(SEnemyCreateData*, void*) { return nullptr; }
-CNonPlayer* CEm029Cart::Create(SEnemyCreateData*, void*, int) { return nullptr; }

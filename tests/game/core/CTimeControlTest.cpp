@@ -6,6 +6,10 @@
 
 #include "tests/game/PendingFakes.h"
 #include "game/enemy/CEm029.h"
+#include "game/core/UtilityFunc.h"
+#include "high/model/CModel.h"
+#include "tests/support/Em029Package.h"
+#include "tests/support/EnemyRig.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/HighStatics.h"
 
@@ -29,6 +33,25 @@ class CTimeControlTest : public ::testing::Test {
     gWorkRate.mPending[4] = CWorkRate::Pending{1.0f, 0};
     return rates;
   }
+
+  // A boss from its create, set up by its first frame.
+  struct Boss {
+    Boss() {
+      SEnemyCreateData record = test::EnemyRecord(EM029_ENEMY_ID);
+      boss = static_cast<CEm029*>(CEm029::Create(&record, package.data()));
+      if (boss == nullptr) return;
+      boss->mPackageSize = package.Size();
+      boss->Move();
+    }
+    ~Boss() {
+      if (boss != nullptr && boss->mpPartner != nullptr) boss->mpPartner->Kill();
+      if (boss != nullptr) boss->Kill();
+      gBossCameraRequest = BossCameraRequest{};  // it asked for the camera on itself
+    }
+    test::EnemyWorld world;
+    test::Em029Package package;
+    CEm029* boss = nullptr;
+  };
 
   fake::Room room_;
   FVECTOR centre_{0.0f, 0.0f, 0.0f, 1.0f};
@@ -71,21 +94,26 @@ TEST_F(CTimeControlTest, ATimeStopStartedDuringASlowMotionOnlyShrinksTheRunningR
   time_.Update();
   EXPECT_EQ(Requested(), (std::pair<float, float>{0.0f, 0.0f})) << "frozen while spreading";
   gWorkRate.mRate[3] = 0.5f;
-  CEm029 boss;
+  Boss made;
+  ASSERT_NE(made.boss, nullptr);
+  CEm029& boss = *made.boss;
   EXPECT_FALSE(time_.Start(TIME_CONTROL_STOP, &centre_, 10.0f, 100.0f, &boss, false));
   EXPECT_EQ(time_.GetType(), TIME_CONTROL_STOP);
   EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK);
   EXPECT_FLOAT_EQ(time_.GetRadius(), TIME_CONTROL_COVER_RADIUS);
   EXPECT_TRUE(time_.IsSwitched());
   EXPECT_EQ(gWorkRate.mRate[3], 1.0f) << "at once";
-  EXPECT_TRUE(fake::World::Get().brightDraw.empty()) << "the time stop did not start";
+  EXPECT_EQ(boss.mBrightDraw, 0) << "the time stop did not start";
   EXPECT_FALSE(time_.Start(TIME_CONTROL_STOP, &centre_, 10.0f, 100.0f, &boss, false)) << "the same type runs";
 }
 
 TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
-  CEm029 boss;
+  Boss made;
+  ASSERT_NE(made.boss, nullptr);
+  CEm029& boss = *made.boss;
   ASSERT_TRUE(time_.Start(TIME_CONTROL_STOP, &centre_, 2.0f, 500.0f, &boss, false));
-  EXPECT_EQ(fake::World::Get().brightDraw, std::vector<int>{1});
+  EXPECT_EQ(boss.mBrightDraw, 1);
+  EXPECT_EQ(boss.mpPartner->mBrightDraw, 1) << "and its cart";
   for (int i = 0; i < 3; ++i) time_.Update();
   EXPECT_EQ(time_.GetState(), TIME_STATE_COVER);
   time_.Update();
@@ -94,7 +122,8 @@ TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
   time_.Update();
   EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK) << "the timer is cut";
   while (time_.GetState() != TIME_STATE_IDLE) time_.Update();
-  EXPECT_EQ(fake::World::Get().brightDraw, (std::vector<int>{1, 0}));
+  EXPECT_EQ(boss.mBrightDraw, 0);
+  EXPECT_EQ(boss.mpPartner->mBrightDraw, 0);
   // During that action nothing starts, nor while the player is held.
   EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
   room_.player->mActionKind = 0;
