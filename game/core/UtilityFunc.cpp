@@ -101,6 +101,12 @@ void UtilReqBossCamera(int8_t mode, IActor* target, int32_t param) {
   }
 }
 
+void UtilForgetBossCameraObject(const IActor* actor) {
+  for (IActor*& object : gBossCameraRequest.object) {
+    if (object == actor) object = nullptr;
+  }
+}
+
 void UtilReqBossCameraStep(uint8_t step) {
   gBossCameraRequest.changed = 1;
   gBossCameraRequest.subStep = step;

@@ -7,6 +7,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CSystemData.h"
+#include "game/core/UtilityFunc.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/ICom.h"
 #include "game/item/CItem.h"
@@ -102,6 +103,8 @@ int EnemyRewardPick(int table, float playerHpMax, int q, float roll, int kinds[R
   }
   return n;
 }
+
+CNonPlayer::~CNonPlayer() { UtilForgetBossCameraObject(this); }
 
 void CNonPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
   if (mpDamage != nullptr) mpDamage->Damage(status, attacker, hit);

@@ -80,7 +80,7 @@ enum : int8_t {
 class CNonPlayer : public CActor, public INonPlayer {
  public:
   CNonPlayer() = default;
-  ~CNonPlayer() override = default;
+  ~CNonPlayer() override;
 
   void SetDamageParam(const SEnemyDamageParam* param) { mpDamageParam = param; }
   // The attacking player gains style experience (nothing without one).

@@ -225,6 +225,23 @@ TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
   UtilReqBossCamera(6, &target, 0);
   EXPECT_EQ(gBossCameraRequest.object[1], nullptr);
   EXPECT_EQ(gBossCameraRequest.object[3], nullptr);
+
+  // An enemy that goes leaves the request: the camera never reads a freed boss.
+  UtilReqBossCamera(5, &target, 9);
+  {
+    fake::Actor gone(ACTOR_KIND_ENEMY, 44);
+    fake::SetEnemies({&a, &gone});
+    UtilReqBossCamera(5, &target, 9);
+    ASSERT_EQ(gBossCameraRequest.object[1], &gone);
+    fake::SetEnemies({&a});
+  }
+  EXPECT_EQ(gBossCameraRequest.object[0], &a);
+  EXPECT_EQ(gBossCameraRequest.object[1], nullptr);
+  {
+    fake::Actor boss;
+    UtilReqBossCamera(3, &boss, 0);
+  }
+  EXPECT_EQ(gBossCameraRequest.object[0], nullptr);
 }
 
 TEST_F(UtilityFuncTest, EnemySoundSets) {
