@@ -261,12 +261,13 @@ bool CEm012::Init() {
   if (mBoneCount > 0 && mpBones[0] != nullptr) mpBones[0]->mpConstraint = &mShake;
 
   if (items[EM012_ITEM_TABLE] != nullptr) {
-    mpTableModel[0] = body;
-    mpTableModel[1] = core;
-    mCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 0, 1, mMotion, 4, &mDraw, &mpTableModel[0], 1,
+    mpCoreTableModel[0] = core;
+    // The body table without a model list: the collision list names body joints, so its volumes
+    // follow the bones.
+    mCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 0, 1, mMotion, 4, &mDraw, nullptr, 0,
                   &mMotionSpeed, &mCollision);
     mCoreCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 1, 1, mMotion, 4, &mCoreDraw,
-                      &mpTableModel[1], 1, &mMotionSpeed, nullptr);
+                      mpCoreTableModel, 1, &mMotionSpeed, nullptr);
   }
 
   mHitMark.Init(this, mpBones, kMarks, kMarkRates);

@@ -2,6 +2,8 @@
 // (id 30) through the real factory and their real creates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -46,11 +48,26 @@ CNonPlayer* CreateConstruct(SEnemyCreateData* record, void* package) {
   return e;
 }
 
+// Every entry of the flyer's table first drops its body volumes, then sets list entries 0 to 2
+// (defence and body on joints 4, 2 and 20) until released, as the game's tables do.
+FlyerEnemyPackageSpec ArmouredFlyer() {
+  FlyerEnemyPackageSpec spec;
+  const CharProgram entry = CharProgram()
+                                .Put({32, 0, COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0})
+                                .Volumes(0, -1, {0, 1, 2})
+                                .Motion(0, 0)
+                                .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  spec.groups.assign(4, std::vector<CharProgram>(8, entry));
+  return spec;
+}
+
 ConstructEnemyPackageSpec DyingConstruct() {
   ConstructEnemyPackageSpec spec;
   std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   spec.groups = {plain, plain, plain, plain};
   spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
+  // Its first entry sets the body and the defence volume on joint 2 (list entries 0 and 1).
+  spec.groups[0][0] = CharProgram().Volumes(0, -1, {0, 1}).Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   spec.motionFrames = 30.0f;
   return spec;
 }
@@ -76,13 +93,6 @@ class Em011Room : public ::testing::Test {
     gFlyerPackage = nullptr;
     gConstructPackage = nullptr;
   }
-  void Frame() {
-    room.enemySets.Move();
-    room.collisionGame.BeginFrame();
-    player.manager.Update(0, 1.0f);
-    world.Frames(1);
-    room.collisionGame.EndFrame();
-  }
   template <class T>
   T* Find() {
     for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -93,7 +103,7 @@ class Em011Room : public ::testing::Test {
 
   EnemyWorld world;
   fake::Room room;
-  FlyerEnemyPackage flyerPackage;
+  FlyerEnemyPackage flyerPackage{ArmouredFlyer()};
   ConstructEnemyPackage constructPackage{DyingConstruct()};
   SEnemyClassTable classes{};
   EnemyClassScope scope{classes};
@@ -101,6 +111,37 @@ class Em011Room : public ::testing::Test {
   std::vector<uint8_t> block;
   // The player's body volume.
   CollisionActor player{0, {{COLLISION_ENTRY_DEFENCE, Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+  // The player's blow.
+  CollisionActor blade{0, {{COLLISION_ENTRY_ATTACK, Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
+
+  // Runs frames with the blade on the enemy's volume of list entry `entry`, a new swing in the
+  // first; false when the enemy holds no such volume.
+  template <class T>
+  bool Swing(T* enemy, int frames, int entry = 0) {
+    const FMATRIX* joint = nullptr;
+    for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
+      if (enemy->mCollision.GetVolume(s) != nullptr && enemy->mCollision.GetNumber(s) == entry) {
+        joint = enemy->mCollision.GetVolume(s)->mpParentMatrix;
+      }
+    }
+    if (joint == nullptr) return false;
+    blade.manager.NewAttackNo();
+    blade.manager.SetAttackStatus(0);
+    if (blade.manager.GetVolume(0) == nullptr) blade.Activate(0);
+    for (int f = 0; f < frames; ++f) {
+      blade.Place(0, joint->m[3][0], joint->m[3][1], joint->m[3][2]);
+      Frame();
+    }
+    return true;
+  }
+  void Frame() {
+    room.enemySets.Move();
+    room.collisionGame.BeginFrame();
+    player.manager.Update(0, 1.0f);
+    blade.manager.Update(0, 1.0f);
+    world.Frames(1);
+    room.collisionGame.EndFrame();
+  }
 };
 
 TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatters) {
@@ -176,6 +217,94 @@ TEST_F(Em011Room, AShotHurtsThePlayersBodyOnItsWayWithoutStopping) {
   }
   ASSERT_EQ(hits.size(), 1u) << "one flight hit for its one attack number";
   EXPECT_FLOAT_EQ(hits[0]->damage, 300.0f) << "the flight hit's record (3)";
+}
+
+// The body volumes come from the flyer's character table and sit on its joints: a real blow
+// meets them. While the guard is up it is guarded: the gauge drops by gauge2 x 0.2 + gauge1 x 0.8
+// once for the swing, the vitality stays.
+TEST_F(Em011Room, ABlowOnTheClosedFlyersBodyIsGuarded) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  Frame();
+  Frame();
+  CEm011* flyer = Find<CEm011>();
+  ASSERT_NE(flyer, nullptr);
+  std::vector<std::pair<int, const FMATRIX*>> volumes;
+  for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
+    if (const CCollision* v = flyer->mCollision.GetVolume(s)) volumes.emplace_back(flyer->mCollision.GetNumber(s), v->mpParentMatrix);
+  }
+  std::sort(volumes.begin(), volumes.end());
+  using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
+  EXPECT_EQ(volumes, (Volumes{{0, flyer->BoneMatrix(4)}, {1, flyer->BoneMatrix(2)}, {2, flyer->BoneMatrix(20)}}))
+      << "the table's volumes on the joints their entries name";
+
+  ASSERT_TRUE(CEm011::IsGuardOn(flyer));
+  ASSERT_GT(flyer->mGuardMax, 20.0f);
+  ASSERT_FLOAT_EQ(flyer->mGuard, flyer->mGuardMax);
+  blade.status.damage = 60.0f;
+  blade.status.gauge1Damage = 20.0f;
+  blade.status.gauge2Damage = 10.0f;
+  blade.status.hitType = 0;
+  ASSERT_TRUE(Swing(flyer, 3));
+  EXPECT_FLOAT_EQ(flyer->mGuard, flyer->mGuardMax - 18.0f) << "one guarded hit of the swing";
+  float hp = 0.0f;
+  flyer->GetHp(&hp);
+  EXPECT_FLOAT_EQ(hp, 1300.0f);
+}
+
+// Once the guard is broken the same volumes take the blow's damage.
+TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  Frame();
+  Frame();
+  CEm011* flyer = Find<CEm011>();
+  ASSERT_NE(flyer, nullptr);
+  // Heavy swings on the guard until it breaks and the flyer opens.
+  blade.status.damage = 80.0f;
+  blade.status.gauge1Damage = 100.0f;
+  blade.status.gauge2Damage = 100.0f;
+  blade.status.hitType = 0;
+  for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
+  ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
+  ASSERT_FALSE(CEm011::IsGuardOn(flyer));
+  float hp = 0.0f;
+  flyer->GetHp(&hp);
+  ASSERT_FLOAT_EQ(hp, 1300.0f) << "guarded until now";
+
+  ASSERT_TRUE(Swing(flyer, 3)) << "the opened flyer keeps its body volumes";
+  flyer->GetHp(&hp);
+  EXPECT_LT(hp, 1300.0f);
+  EXPECT_GT(hp, 0.0f);
+}
+
+// The construct's body volumes come from its body table too, on its body joint 2: a real blow from
+// behind hurts it, one from ahead is guarded.
+TEST_F(Em011Room, TheConstructsTableVolumesTakeABlowFromBehindAndGuardOneFromAhead) {
+  room.player->mPos = FVECTOR{300.0f, 0.0f, 800.0f, 1.0f};
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  Frame();
+  Frame();
+  CEm012* construct = Find<CEm012>();
+  ASSERT_NE(construct, nullptr);
+  std::vector<std::pair<int, const FMATRIX*>> volumes;
+  for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
+    if (const CCollision* v = construct->mCollision.GetVolume(s)) volumes.emplace_back(construct->mCollision.GetNumber(s), v->mpParentMatrix);
+  }
+  std::sort(volumes.begin(), volumes.end());
+  using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
+  EXPECT_EQ(volumes, (Volumes{{0, construct->BoneMatrix(2)}, {1, construct->BoneMatrix(2)}}));
+
+  blade.status.damage = 60.0f;
+  blade.status.hitType = 0;
+  const float full = construct->mDamageResult.hp;
+  construct->SetYaw16(0);
+  ASSERT_TRUE(Swing(construct, 1, 1));
+  EXPECT_FLOAT_EQ(construct->mDamageResult.hp, full) << "from ahead";
+  room.player->mPos = FVECTOR{300.0f, 0.0f, -800.0f, 1.0f};
+  construct->SetYaw16(0);
+  ASSERT_TRUE(Swing(construct, 1, 1));
+  EXPECT_LT(construct->mDamageResult.hp, full) << "from behind";
 }
 
 }  // namespace
