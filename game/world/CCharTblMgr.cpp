@@ -55,22 +55,22 @@ uint32_t CommandSize(uint8_t code) {
 }
 
 // A table bound without a model list belongs to an actor whose collision entries name its joints:
-// the collision owner's joint by index (null without one).
-const CBone* OwnerJoint(const CCollisionMgr* collision, int index) {
+// the world matrix of the collision owner's joint by index; null (reported) without that joint.
+const FMATRIX* OwnerJoint(const CCollisionMgr* collision, int index) {
   CActor* owner = collision != nullptr ? collision->GetOwner() : nullptr;
-  return owner != nullptr ? owner->GetJointWork(index) : nullptr;
+  const CBone* joint = owner != nullptr ? owner->GetJointWork(index) : nullptr;
+  const FMATRIX* world = joint != nullptr ? joint->mpWorld : nullptr;
+  KernelAssert(world != nullptr, "joint < joint count", SOURCE, __LINE__);
+  return world;
 }
 
-// Entry n following the owner's joint that its bone byte names; null (reported) without that joint.
+// Entry n following the owner's joint that its bone byte names; null (reported) without it.
 CCollision* ActivateOnJoint(CCollisionMgr* collision, uint8_t number, int frames) {
   const uint8_t* entry = collision->GetEntry(number);
   if (!KernelAssert(entry != nullptr, "n < collision list count", SOURCE, __LINE__)) return nullptr;
-  const CBone* joint = OwnerJoint(collision, entry[1]);
-  if (!KernelAssert(joint != nullptr && joint->mpWorld != nullptr, "joint < joint count", SOURCE, __LINE__)) {
-    return nullptr;
-  }
   std::array<const FMATRIX*, 256> joints{};
-  joints[entry[1]] = joint->mpWorld;
+  joints[entry[1]] = OwnerJoint(collision, entry[1]);
+  if (joints[entry[1]] == nullptr) return nullptr;
   return collision->SetCollision(number, frames, joints.data(), entry[1] + 1);
 }
 
@@ -432,9 +432,9 @@ void CCharTblMgr::RunKeys() {
 bool CCharTblMgr::ModelPosition(int index, FVECTOR* out) const {
   if (mppModels == nullptr) {
     // Bound to the owner's joints: the joint's translation.
-    const CBone* joint = OwnerJoint(mpCollision, index);
-    if (!KernelAssert(joint != nullptr && joint->mpWorld != nullptr, "joint < joint count", SOURCE, __LINE__)) return false;
-    *out = MdlTranslation(*joint->mpWorld);
+    const FMATRIX* joint = OwnerJoint(mpCollision, index);
+    if (joint == nullptr) return false;
+    *out = MdlTranslation(*joint);
     return true;
   }
   if (!KernelAssert(index < mModelCount, "model < model count", SOURCE, __LINE__)) return false;

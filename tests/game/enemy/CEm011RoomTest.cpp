@@ -61,6 +61,8 @@ FlyerEnemyPackageSpec ArmouredFlyer() {
   return spec;
 }
 
+using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
+
 ConstructEnemyPackageSpec DyingConstruct() {
   ConstructEnemyPackageSpec spec;
   std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
@@ -116,6 +118,24 @@ class Em011Room : public ::testing::Test {
 
   // Runs frames with the blade on the enemy's volume of list entry `entry`, a new swing in the
   // first; false when the enemy holds no such volume.
+  // The set starts: its enemies are made in the first frame and run from the second.
+  void Start() {
+    ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+    Frame();
+    Frame();
+  }
+  // The numbers of the enemy's active volumes with the matrices they follow, by number.
+  template <class T>
+  static Volumes TableVolumes(T* enemy) {
+    Volumes volumes;
+    for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
+      if (const CCollision* v = enemy->mCollision.GetVolume(s)) {
+        volumes.emplace_back(enemy->mCollision.GetNumber(s), v->mpParentMatrix);
+      }
+    }
+    std::sort(volumes.begin(), volumes.end());
+    return volumes;
+  }
   template <class T>
   bool Swing(T* enemy, int frames, int entry = 0) {
     const FMATRIX* joint = nullptr;
@@ -146,9 +166,7 @@ class Em011Room : public ::testing::Test {
 
 TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatters) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm011* flyer = Find<CEm011>();
   CEm012* construct = Find<CEm012>();
   ASSERT_NE(flyer, nullptr);
@@ -196,9 +214,7 @@ TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatte
 // scenery or a gimmick stops it.
 TEST_F(Em011Room, AShotHurtsThePlayersBodyOnItsWayWithoutStopping) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
 
@@ -224,18 +240,11 @@ TEST_F(Em011Room, AShotHurtsThePlayersBodyOnItsWayWithoutStopping) {
 // once for the swing, the vitality stays.
 TEST_F(Em011Room, ABlowOnTheClosedFlyersBodyIsGuarded) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
-  std::vector<std::pair<int, const FMATRIX*>> volumes;
-  for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
-    if (const CCollision* v = flyer->mCollision.GetVolume(s)) volumes.emplace_back(flyer->mCollision.GetNumber(s), v->mpParentMatrix);
-  }
-  std::sort(volumes.begin(), volumes.end());
-  using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
-  EXPECT_EQ(volumes, (Volumes{{0, flyer->BoneMatrix(4)}, {1, flyer->BoneMatrix(2)}, {2, flyer->BoneMatrix(20)}}))
+  EXPECT_EQ(TableVolumes(flyer),
+            (Volumes{{0, flyer->BoneMatrix(4)}, {1, flyer->BoneMatrix(2)}, {2, flyer->BoneMatrix(20)}}))
       << "the table's volumes on the joints their entries name";
 
   ASSERT_TRUE(CEm011::IsGuardOn(flyer));
@@ -255,9 +264,7 @@ TEST_F(Em011Room, ABlowOnTheClosedFlyersBodyIsGuarded) {
 // Once the guard is broken the same volumes take the blow's damage.
 TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
   // Heavy swings on the guard until it breaks and the flyer opens.
@@ -282,18 +289,10 @@ TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
 // behind hurts it, one from ahead is guarded.
 TEST_F(Em011Room, TheConstructsTableVolumesTakeABlowFromBehindAndGuardOneFromAhead) {
   room.player->mPos = FVECTOR{300.0f, 0.0f, 800.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm012* construct = Find<CEm012>();
   ASSERT_NE(construct, nullptr);
-  std::vector<std::pair<int, const FMATRIX*>> volumes;
-  for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
-    if (const CCollision* v = construct->mCollision.GetVolume(s)) volumes.emplace_back(construct->mCollision.GetNumber(s), v->mpParentMatrix);
-  }
-  std::sort(volumes.begin(), volumes.end());
-  using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
-  EXPECT_EQ(volumes, (Volumes{{0, construct->BoneMatrix(2)}, {1, construct->BoneMatrix(2)}}));
+  EXPECT_EQ(TableVolumes(construct), (Volumes{{0, construct->BoneMatrix(2)}, {1, construct->BoneMatrix(2)}}));
 
   blade.status.damage = 60.0f;
   blade.status.hitType = 0;
