@@ -52,11 +52,11 @@ class CCharTblMgr {
  public:
   CCharTblMgr();
 
-  // Binds the table (of `size` bytes) for the layer; mode 0 or 1. The motion banks, models and
-  // collision manager (may be null) belong to the actor and must outlive the table (it reads the
-  // model list whenever it switches volumes); without models the volumes follow the joints the
-  // collision owner's GetJointWork gives. stepPointer is the step per frame. False (reported) for
-  // a table that does not hold its sections. The table counts as ended until SetTable.
+  // Binds the table (of `size` bytes) for the layer and derives its tables; mode 0 or 1. The motion
+  // banks, models and collision manager (may be null) belong to the actor and must outlive the table
+  // (it keeps the model list and reads it whenever it switches volumes); stepPointer is its step
+  // per frame. False (reported) for a table that does not hold its sections. The table counts as
+  // ended until SetTable.
   bool Init(const void* table, uint32_t size, int layer, int mode, const SMotionBank* banks, int bankCount,
             IDrawOperate* motion, CModel* const* models, int modelCount, const float* stepPointer,
             CCollisionMgr* collision);

@@ -48,15 +48,12 @@ CNonPlayer* CreateConstruct(SEnemyCreateData* record, void* package) {
   return e;
 }
 
-// Every entry of the flyer's table first drops its body volumes, then sets list entries 0 to 2
-// (defence and body on joints 4, 2 and 20) until released, as the game's tables do.
+// Every entry of the flyer's table starts its motion (which drops the volumes) and sets list
+// entries 0 to 2 (defence and body on joints 4, 2 and 20) until released.
 FlyerEnemyPackageSpec ArmouredFlyer() {
   FlyerEnemyPackageSpec spec;
-  const CharProgram entry = CharProgram()
-                                .Put({32, 0, COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0})
-                                .Volumes(0, -1, {0, 1, 2})
-                                .Motion(0, 0)
-                                .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  const CharProgram entry =
+      CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1, 2}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   spec.groups.assign(4, std::vector<CharProgram>(8, entry));
   return spec;
 }
@@ -69,7 +66,7 @@ ConstructEnemyPackageSpec DyingConstruct() {
   spec.groups = {plain, plain, plain, plain};
   spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
   // Its first entry sets the body and the defence volume on joint 2 (list entries 0 and 1).
-  spec.groups[0][0] = CharProgram().Volumes(0, -1, {0, 1}).Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  spec.groups[0][0] = CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   spec.motionFrames = 30.0f;
   return spec;
 }

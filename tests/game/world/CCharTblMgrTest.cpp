@@ -214,7 +214,7 @@ TEST_F(CCharTblMgrTest, WithoutAModelListVolumesFollowTheOwnersJoints) {
   collision.Init(list.data(), 12, shape.data(), 80, 2, nullptr, 0, &owner, nullptr);
   CharTableSpec spec;
   spec.groups = {{CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(OWN, 1),
-                  CharProgram().Motion(0, 0).Volumes(0, -1, {2}).End(OWN, 1)}};
+                  CharProgram().Volumes(0, -1, {2}).End(OWN, 1)}};
   spec.motionSets = Sets();
   table = test::WriteCharTable(spec);
   ASSERT_TRUE(manager.Init(table.data(), static_cast<uint32_t>(table.size()), 0, spec.mode, &rig.motionBank, 1,
