@@ -255,7 +255,9 @@ bool CEm012::Init() {
   // The list: every entry but the last zero one, which holds a zero shape.
   mCollision.Init(kListBytes.data(), 15 * COLLISION_ENTRY_BYTES, kShapeBytes.data(),
                   static_cast<uint32_t>(kShapeBytes.size()), 2, kAttack, 3, this, nullptr);
-  mCollision.mListMask = 9;
+  // A heavy body: push weight 9. (As a list mask 9 would keep its defence and body volumes out of
+  // the frame, and nothing could hit or push it.)
+  mCollision.mPushWeight = 9;
   mShake.mEnable = 0;
   for (int a = 0; a < 3; ++a) mShake.mScaleRange[a] = mShake.mRotationRange[a] = mShake.mTranslationRange[a] = 0.0f;
   if (mBoneCount > 0 && mpBones[0] != nullptr) mpBones[0]->mpConstraint = &mShake;

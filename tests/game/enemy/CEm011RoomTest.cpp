@@ -62,11 +62,11 @@ using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
 
 ConstructEnemyPackageSpec DyingConstruct() {
   ConstructEnemyPackageSpec spec;
-  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+  // Its entries set the body and the defence volume on joint 2 (list entries 0 and 1).
+  std::vector<CharProgram> plain(
+      8, CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   spec.groups = {plain, plain, plain, plain};
   spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
-  // Its first entry sets the body and the defence volume on joint 2 (list entries 0 and 1).
-  spec.groups[0][0] = CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
   spec.motionFrames = 30.0f;
   return spec;
 }
@@ -142,9 +142,10 @@ class Em011Room : public ::testing::Test {
       }
     }
     if (joint == nullptr) return false;
+    // A volume keeps the attack number it was set with: a new swing sets it again.
+    blade.manager.ReleaseAll();
     blade.manager.NewAttackNo();
-    blade.manager.SetAttackStatus(0);
-    if (blade.manager.GetVolume(0) == nullptr) blade.Activate(0);
+    blade.Activate(0);
     for (int f = 0; f < frames; ++f) {
       blade.Place(0, joint->m[3][0], joint->m[3][1], joint->m[3][2]);
       Frame();
