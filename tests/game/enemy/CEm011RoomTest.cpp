@@ -113,6 +113,13 @@ class Em011Room : public ::testing::Test {
   // The player's blow.
   CollisionActor blade{0, {{COLLISION_ENTRY_ATTACK, Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
 
+  // The blade's record: a melee blow (hit type 0) of that damage and gauge damages.
+  void Arm(float damage, float gauge1 = 0.0f, float gauge2 = 0.0f) {
+    blade.status.damage = damage;
+    blade.status.gauge1Damage = gauge1;
+    blade.status.gauge2Damage = gauge2;
+    blade.status.hitType = 0;
+  }
   // Runs frames with the blade on the enemy's volume of list entry `entry`, a new swing in the
   // first; false when the enemy holds no such volume.
   // The set starts: its enemies are made in the first frame and run from the second.
@@ -248,10 +255,7 @@ TEST_F(Em011Room, ABlowOnTheClosedFlyersBodyIsGuarded) {
   ASSERT_TRUE(CEm011::IsGuardOn(flyer));
   ASSERT_GT(flyer->mGuardMax, 20.0f);
   ASSERT_FLOAT_EQ(flyer->mGuard, flyer->mGuardMax);
-  blade.status.damage = 60.0f;
-  blade.status.gauge1Damage = 20.0f;
-  blade.status.gauge2Damage = 10.0f;
-  blade.status.hitType = 0;
+  Arm(60.0f, 20.0f, 10.0f);
   ASSERT_TRUE(Swing(flyer, 3));
   EXPECT_FLOAT_EQ(flyer->mGuard, flyer->mGuardMax - 18.0f) << "one guarded hit of the swing";
   float hp = 0.0f;
@@ -266,10 +270,7 @@ TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
   // Heavy swings on the guard until it breaks and the flyer opens.
-  blade.status.damage = 80.0f;
-  blade.status.gauge1Damage = 100.0f;
-  blade.status.gauge2Damage = 100.0f;
-  blade.status.hitType = 0;
+  Arm(80.0f, 100.0f, 100.0f);
   for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
   ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
   ASSERT_FALSE(CEm011::IsGuardOn(flyer));
@@ -292,8 +293,7 @@ TEST_F(Em011Room, TheConstructsTableVolumesTakeABlowFromBehindAndGuardOneFromAhe
   ASSERT_NE(construct, nullptr);
   EXPECT_EQ(TableVolumes(construct), (Volumes{{0, construct->BoneMatrix(2)}, {1, construct->BoneMatrix(2)}}));
 
-  blade.status.damage = 60.0f;
-  blade.status.hitType = 0;
+  Arm(60.0f);
   const float full = construct->mDamageResult.hp;
   construct->SetYaw16(0);
   ASSERT_TRUE(Swing(construct, 1, 1));
