@@ -283,9 +283,9 @@ bool CEm011::Init() {
   const uint8_t* shapes = Em011CollisionShapes(&shapeSize);
   mCollision.Init(list, listSize, shapes, shapeSize, 2, kEm011AttackTable, 7, this, nullptr);
   if (items[EM011_ITEM_TABLE] != nullptr) {
-    mpTableModel[0] = model;
+    // No model list: the collision list names joints, so the table's volumes follow the bones.
     mCharTbl.Init(items[EM011_ITEM_TABLE], sizes[EM011_ITEM_TABLE], 0, 1, mMotion, EM011_MOTION_BANKS, &mDraw,
-                  mpTableModel, 1, &mMotionSpeed, &mCollision);
+                  nullptr, 0, &mMotionSpeed, &mCollision);
   }
 
   if (items[EM011_ITEM_EFFECTS] != nullptr) EffectSystemLoadPack(items[EM011_ITEM_EFFECTS], sizes[EM011_ITEM_EFFECTS], 2);

@@ -255,7 +255,6 @@ class CEm011 : public CNonPlayer, public CCom, public IComAction {
   SEmSubTransform mTransform{};
   float mMotionSpeed = 1.0f;
   CCharTblMgr mCharTbl;
-  CModel* mpTableModel[1] = {};  // the model list the character table keeps
   SMotionBank mMotion[EM011_MOTION_BANKS] = {};
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;

@@ -255,18 +255,21 @@ bool CEm012::Init() {
   // The list: every entry but the last zero one, which holds a zero shape.
   mCollision.Init(kListBytes.data(), 15 * COLLISION_ENTRY_BYTES, kShapeBytes.data(),
                   static_cast<uint32_t>(kShapeBytes.size()), 2, kAttack, 3, this, nullptr);
-  mCollision.mListMask = 9;
+  // A heavy body: push weight 9. (As a list mask 9 would keep its defence and body volumes out of
+  // the frame, and nothing could hit or push it.)
+  mCollision.mPushWeight = 9;
   mShake.mEnable = 0;
   for (int a = 0; a < 3; ++a) mShake.mScaleRange[a] = mShake.mRotationRange[a] = mShake.mTranslationRange[a] = 0.0f;
   if (mBoneCount > 0 && mpBones[0] != nullptr) mpBones[0]->mpConstraint = &mShake;
 
   if (items[EM012_ITEM_TABLE] != nullptr) {
-    mpTableModel[0] = body;
-    mpTableModel[1] = core;
-    mCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 0, 1, mMotion, 4, &mDraw, &mpTableModel[0], 1,
+    mpCoreTableModel[0] = core;
+    // The body table without a model list: the collision list names body joints, so its volumes
+    // follow the bones.
+    mCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 0, 1, mMotion, 4, &mDraw, nullptr, 0,
                   &mMotionSpeed, &mCollision);
     mCoreCharTbl.Init(items[EM012_ITEM_TABLE], sizes[EM012_ITEM_TABLE], 1, 1, mMotion, 4, &mCoreDraw,
-                      &mpTableModel[1], 1, &mMotionSpeed, nullptr);
+                      mpCoreTableModel, 1, &mMotionSpeed, nullptr);
   }
 
   mHitMark.Init(this, mpBones, kMarks, kMarkRates);

@@ -211,7 +211,7 @@ class CEm012 : public CNonPlayer, public CCom, public IComAction {
   uint16_t mRingAngle[3] = {};
   CCharTblMgr mCharTbl;
   CCharTblMgr mCoreCharTbl;
-  CModel* mpTableModel[2] = {};  // the model lists the character tables keep: body, core
+  CModel* mpCoreTableModel[1] = {};  // the model list the core's character table keeps
   SMotionBank mMotion[4] = {};
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;

@@ -1,11 +1,14 @@
 // The character table manager.
 #include "game/world/CCharTblMgr.h"
 
+#include <array>
 #include <cstdint>
 
+#include "game/world/CActor.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "game/player/CPlayer.h"
+#include "high/motion/CBone.h"
 #include "high/motion/CDrawOperate.h"
 #include "high/model/CModel.h"
 #include "low/KernelAssert.h"
@@ -49,6 +52,26 @@ uint32_t CommandSize(uint8_t code) {
       if (code >= COLLISION_FIRST && code <= COLLISION_LAST) return 4 + 2u * (code - 15u);
       return 0;
   }
+}
+
+// A table bound without a model list belongs to an actor whose collision entries name its joints:
+// the world matrix of the collision owner's joint by index; null (reported) without that joint.
+const FMATRIX* OwnerJoint(const CCollisionMgr* collision, int index) {
+  CActor* owner = collision != nullptr ? collision->GetOwner() : nullptr;
+  const CBone* joint = owner != nullptr ? owner->GetJointWork(index) : nullptr;
+  const FMATRIX* world = joint != nullptr ? joint->mpWorld : nullptr;
+  KernelAssert(world != nullptr, "joint < joint count", SOURCE, __LINE__);
+  return world;
+}
+
+// Entry n following the owner's joint that its bone byte names; null (reported) without it.
+CCollision* ActivateOnJoint(CCollisionMgr* collision, uint8_t number, int frames) {
+  const uint8_t* entry = collision->GetEntry(number);
+  if (!KernelAssert(entry != nullptr, "n < collision list count", SOURCE, __LINE__)) return nullptr;
+  std::array<const FMATRIX*, 256> joints{};
+  joints[entry[1]] = OwnerJoint(collision, entry[1]);
+  if (joints[entry[1]] == nullptr) return nullptr;
+  return collision->SetCollision(number, frames, joints.data(), entry[1] + 1);
 }
 
 uint32_t KeyBytes(uint8_t code) { return code <= '3' ? KEY_SHORT_BYTES : KEY_LONG_BYTES; }
@@ -314,7 +337,8 @@ void CCharTblMgr::ActivateVolumes(uint32_t at, int code) {
   const int frames = mFile.I16(at + 2);
   for (int i = 0; i < code - 15; ++i) {
     const uint8_t number = mFile.U8(at + 4 + 2u * i);
-    CCollision* volume = mpCollision->SetCollisionModels(number, frames, mppModels, mModelCount);
+    CCollision* volume = mppModels != nullptr ? mpCollision->SetCollisionModels(number, frames, mppModels, mModelCount)
+                                              : ActivateOnJoint(mpCollision, number, frames);
     if (volume == nullptr || !(volume->mpEntry[0] & COLLISION_ENTRY_PUSH)) continue;
     // A body set again in the frame it was released goes on from where the released one was.
     FVECTOR centre;
@@ -406,6 +430,13 @@ void CCharTblMgr::RunKeys() {
 }
 
 bool CCharTblMgr::ModelPosition(int index, FVECTOR* out) const {
+  if (mppModels == nullptr) {
+    // Bound to the owner's joints: the joint's translation.
+    const FMATRIX* joint = OwnerJoint(mpCollision, index);
+    if (joint == nullptr) return false;
+    *out = MdlTranslation(*joint);
+    return true;
+  }
   if (!KernelAssert(index < mModelCount, "model < model count", SOURCE, __LINE__)) return false;
   const CModel* model = mppModels[index];
   const FMATRIX* world = model != nullptr ? model->GetWorldMatrices() : nullptr;

@@ -2,6 +2,8 @@
 // (id 30) through the real factory and their real creates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -46,9 +48,23 @@ CNonPlayer* CreateConstruct(SEnemyCreateData* record, void* package) {
   return e;
 }
 
+// Every entry of the flyer's table starts its motion (which drops the volumes) and sets list
+// entries 0 to 2 (defence and body on joints 4, 2 and 20) until released.
+FlyerEnemyPackageSpec ArmouredFlyer() {
+  FlyerEnemyPackageSpec spec;
+  const CharProgram entry =
+      CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1, 2}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  spec.groups.assign(4, std::vector<CharProgram>(8, entry));
+  return spec;
+}
+
+using Volumes = std::vector<std::pair<int, const FMATRIX*>>;
+
 ConstructEnemyPackageSpec DyingConstruct() {
   ConstructEnemyPackageSpec spec;
-  std::vector<CharProgram> plain(8, CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+  // Its entries set the body and the defence volume on joint 2 (list entries 0 and 1).
+  std::vector<CharProgram> plain(
+      8, CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   spec.groups = {plain, plain, plain, plain};
   spec.groups[2][1] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 2);
   spec.motionFrames = 30.0f;
@@ -76,13 +92,6 @@ class Em011Room : public ::testing::Test {
     gFlyerPackage = nullptr;
     gConstructPackage = nullptr;
   }
-  void Frame() {
-    room.enemySets.Move();
-    room.collisionGame.BeginFrame();
-    player.manager.Update(0, 1.0f);
-    world.Frames(1);
-    room.collisionGame.EndFrame();
-  }
   template <class T>
   T* Find() {
     for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
@@ -93,7 +102,7 @@ class Em011Room : public ::testing::Test {
 
   EnemyWorld world;
   fake::Room room;
-  FlyerEnemyPackage flyerPackage;
+  FlyerEnemyPackage flyerPackage{ArmouredFlyer()};
   ConstructEnemyPackage constructPackage{DyingConstruct()};
   SEnemyClassTable classes{};
   EnemyClassScope scope{classes};
@@ -101,13 +110,68 @@ class Em011Room : public ::testing::Test {
   std::vector<uint8_t> block;
   // The player's body volume.
   CollisionActor player{0, {{COLLISION_ENTRY_DEFENCE, Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+  // The player's blow.
+  CollisionActor blade{0, {{COLLISION_ENTRY_ATTACK, Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
+
+  // The blade's record: a melee blow (hit type 0) of that damage and gauge damages.
+  void Arm(float damage, float gauge1 = 0.0f, float gauge2 = 0.0f) {
+    blade.status.damage = damage;
+    blade.status.gauge1Damage = gauge1;
+    blade.status.gauge2Damage = gauge2;
+    blade.status.hitType = 0;
+  }
+  // Runs frames with the blade on the enemy's volume of list entry `entry`, a new swing in the
+  // first; false when the enemy holds no such volume.
+  // The set starts: its enemies are made in the first frame and run from the second.
+  void Start() {
+    ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+    Frame();
+    Frame();
+  }
+  // The numbers of the enemy's active volumes with the matrices they follow, by number.
+  template <class T>
+  static Volumes TableVolumes(T* enemy) {
+    Volumes volumes;
+    for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
+      if (const CCollision* v = enemy->mCollision.GetVolume(s)) {
+        volumes.emplace_back(enemy->mCollision.GetNumber(s), v->mpParentMatrix);
+      }
+    }
+    std::sort(volumes.begin(), volumes.end());
+    return volumes;
+  }
+  template <class T>
+  bool Swing(T* enemy, int frames, int entry = 0) {
+    const FMATRIX* joint = nullptr;
+    for (int s = 0; s < COLLISION_MGR_SLOTS; ++s) {
+      if (enemy->mCollision.GetVolume(s) != nullptr && enemy->mCollision.GetNumber(s) == entry) {
+        joint = enemy->mCollision.GetVolume(s)->mpParentMatrix;
+      }
+    }
+    if (joint == nullptr) return false;
+    // A volume keeps the attack number it was set with: a new swing sets it again.
+    blade.manager.ReleaseAll();
+    blade.manager.NewAttackNo();
+    blade.Activate(0);
+    for (int f = 0; f < frames; ++f) {
+      blade.Place(0, joint->m[3][0], joint->m[3][1], joint->m[3][2]);
+      Frame();
+    }
+    return true;
+  }
+  void Frame() {
+    room.enemySets.Move();
+    room.collisionGame.BeginFrame();
+    player.manager.Update(0, 1.0f);
+    blade.manager.Update(0, 1.0f);
+    world.Frames(1);
+    room.collisionGame.EndFrame();
+  }
 };
 
 TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatters) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm011* flyer = Find<CEm011>();
   CEm012* construct = Find<CEm012>();
   ASSERT_NE(flyer, nullptr);
@@ -155,9 +219,7 @@ TEST_F(Em011Room, SpawnedThroughTheFactoryHitsBreakTheGuardAndTheConstructScatte
 // scenery or a gimmick stops it.
 TEST_F(Em011Room, AShotHurtsThePlayersBodyOnItsWayWithoutStopping) {
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
-  Frame();
-  Frame();
+  Start();
   CEm011* flyer = Find<CEm011>();
   ASSERT_NE(flyer, nullptr);
 
@@ -176,6 +238,70 @@ TEST_F(Em011Room, AShotHurtsThePlayersBodyOnItsWayWithoutStopping) {
   }
   ASSERT_EQ(hits.size(), 1u) << "one flight hit for its one attack number";
   EXPECT_FLOAT_EQ(hits[0]->damage, 300.0f) << "the flight hit's record (3)";
+}
+
+// The body volumes come from the flyer's character table and sit on its joints: a real blow
+// meets them. While the guard is up it is guarded: the gauge drops by gauge2 x 0.2 + gauge1 x 0.8
+// once for the swing, the vitality stays.
+TEST_F(Em011Room, ABlowOnTheClosedFlyersBodyIsGuarded) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  Start();
+  CEm011* flyer = Find<CEm011>();
+  ASSERT_NE(flyer, nullptr);
+  EXPECT_EQ(TableVolumes(flyer),
+            (Volumes{{0, flyer->BoneMatrix(4)}, {1, flyer->BoneMatrix(2)}, {2, flyer->BoneMatrix(20)}}))
+      << "the table's volumes on the joints their entries name";
+
+  ASSERT_TRUE(CEm011::IsGuardOn(flyer));
+  ASSERT_GT(flyer->mGuardMax, 20.0f);
+  ASSERT_FLOAT_EQ(flyer->mGuard, flyer->mGuardMax);
+  Arm(60.0f, 20.0f, 10.0f);
+  ASSERT_TRUE(Swing(flyer, 3));
+  EXPECT_FLOAT_EQ(flyer->mGuard, flyer->mGuardMax - 18.0f) << "one guarded hit of the swing";
+  float hp = 0.0f;
+  flyer->GetHp(&hp);
+  EXPECT_FLOAT_EQ(hp, 1300.0f);
+}
+
+// Once the guard is broken the same volumes take the blow's damage.
+TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  Start();
+  CEm011* flyer = Find<CEm011>();
+  ASSERT_NE(flyer, nullptr);
+  // Heavy swings on the guard until it breaks and the flyer opens.
+  Arm(80.0f, 100.0f, 100.0f);
+  for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
+  ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
+  ASSERT_FALSE(CEm011::IsGuardOn(flyer));
+  float hp = 0.0f;
+  flyer->GetHp(&hp);
+  ASSERT_FLOAT_EQ(hp, 1300.0f) << "guarded until now";
+
+  ASSERT_TRUE(Swing(flyer, 3)) << "the opened flyer keeps its body volumes";
+  flyer->GetHp(&hp);
+  EXPECT_LT(hp, 1300.0f);
+  EXPECT_GT(hp, 0.0f);
+}
+
+// The construct's body volumes come from its body table too, on its body joint 2: a real blow from
+// behind hurts it, one from ahead is guarded.
+TEST_F(Em011Room, TheConstructsTableVolumesTakeABlowFromBehindAndGuardOneFromAhead) {
+  room.player->mPos = FVECTOR{300.0f, 0.0f, 800.0f, 1.0f};
+  Start();
+  CEm012* construct = Find<CEm012>();
+  ASSERT_NE(construct, nullptr);
+  EXPECT_EQ(TableVolumes(construct), (Volumes{{0, construct->BoneMatrix(2)}, {1, construct->BoneMatrix(2)}}));
+
+  Arm(60.0f);
+  const float full = construct->mDamageResult.hp;
+  construct->SetYaw16(0);
+  ASSERT_TRUE(Swing(construct, 1, 1));
+  EXPECT_FLOAT_EQ(construct->mDamageResult.hp, full) << "from ahead";
+  room.player->mPos = FVECTOR{300.0f, 0.0f, -800.0f, 1.0f};
+  construct->SetYaw16(0);
+  ASSERT_TRUE(Swing(construct, 1, 1));
+  EXPECT_LT(construct->mDamageResult.hp, full) << "from behind";
 }
 
 }  // namespace

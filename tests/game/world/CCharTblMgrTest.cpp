@@ -8,6 +8,7 @@
 #include "tests/game/PendingFakes.h"
 #include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionMgr.h"
+#include "high/motion/CBone.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionActor.h"
@@ -183,6 +184,51 @@ TEST_F(CCharTblMgrTest, VolumeCommandsOfAnotherLayerAreSkippedWhole) {
   AssertRecorder asserts;
   EXPECT_EQ(manager.GetTrigger(0, 5), 0);
   EXPECT_EQ(asserts.Count(), 1u);
+}
+
+// An actor of three joints, each with its own world matrix.
+class JointedActor : public test::TestActor {
+ public:
+  JointedActor() {
+    for (int j = 0; j < 3; ++j) {
+      Vu0UnitMatrix(&worlds[j]);
+      joints[j].mpWorld = &worlds[j];
+    }
+  }
+  CBone* GetJointWork(int index) override { return index >= 0 && index < 3 ? &joints[index] : nullptr; }
+  CBone joints[3];
+  FMATRIX worlds[3];
+};
+
+// A table bound without a model list belongs to an actor whose collision entries name its joints:
+// a volume follows the collision owner's joint that its entry's bone byte names; an entry naming
+// a joint the owner lacks is refused and takes no slot.
+TEST_F(CCharTblMgrTest, WithoutAModelListVolumesFollowTheOwnersJoints) {
+  fake::Room room;
+  JointedActor owner;
+  // Entries: defence on joint 2, body on joint 0, defence on joint 5.
+  const std::vector<uint8_t> list = {COLLISION_ENTRY_DEFENCE, 2, 0, 0, COLLISION_ENTRY_PUSH, 0, 0, 0,
+                                     COLLISION_ENTRY_DEFENCE, 5, 0, 0};
+  const std::vector<uint8_t> shape = test::ShapeRecord(COLLISION_KIND_SPHERE, {0, 0, 0, 1, 10});
+  CCollisionMgr collision;
+  collision.Init(list.data(), 12, shape.data(), 80, 2, nullptr, 0, &owner, nullptr);
+  CharTableSpec spec;
+  spec.groups = {{CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(OWN, 1),
+                  CharProgram().Volumes(0, -1, {2}).End(OWN, 1)}};
+  spec.motionSets = Sets();
+  table = test::WriteCharTable(spec);
+  ASSERT_TRUE(manager.Init(table.data(), static_cast<uint32_t>(table.size()), 0, spec.mode, &rig.motionBank, 1,
+                           &rig.draw, nullptr, 0, &step, &collision));
+
+  ASSERT_TRUE(manager.SetTable(0, 0));
+  ASSERT_NE(collision.GetVolume(0), nullptr) << "joint 2 of three";
+  ASSERT_NE(collision.GetVolume(1), nullptr);
+  EXPECT_EQ(collision.GetVolume(0)->mpParentMatrix, &owner.worlds[2]);
+  EXPECT_EQ(collision.GetVolume(1)->mpParentMatrix, &owner.worlds[0]);
+  AssertRecorder asserts;
+  ASSERT_TRUE(manager.SetTable(0, 1));
+  EXPECT_EQ(asserts.Count(), 1u) << "joint 5 lies past the owner's";
+  EXPECT_EQ(collision.GetActiveCount(), 2);
 }
 
 TEST_F(CCharTblMgrTest, ABodySetAgainInTheFrameOfItsReleaseGoesOnFromTheReleasedOne) {
