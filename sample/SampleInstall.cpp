@@ -142,6 +142,7 @@ Bytes ItemSet() {
   const std::vector<Entry> entries = {
       {SAMPLE_ORB_KIND, 370.0f, 300.0f}, {SAMPLE_ORB_KIND, 337.0f, 200.0f}, {SAMPLE_ORB_KIND, 304.0f, 100.0f},
       {SAMPLE_PICKUP_KIND, -400.0f, 400.0f}};
+  static_assert(SAMPLE_ORB_COUNT == SAMPLE_PICKUP_INDEX, "the pick-up follows the orbs");
   Bytes set(16 + 20 * entries.size(), 0);
   WriteU16LE(&set[6], static_cast<uint16_t>(entries.size()));
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -464,6 +465,10 @@ std::string GameTables() {
     for (int mode = 0; mode < 2; ++mode) text += " 0:" + std::to_string(SAMPLE_CONTINUE_FILE);
   }
   text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
+  // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
+  const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
+                          static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
+  text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
   return text;
 }
 

@@ -45,6 +45,7 @@ constexpr int SAMPLE_SECOND_ROOM = 101;
 constexpr int SAMPLE_ORB_KIND = 0;
 constexpr int SAMPLE_ORB_COUNT = 3;
 constexpr int SAMPLE_PICKUP_KIND = 8;
+constexpr int SAMPLE_PICKUP_INDEX = 3;  // its entry in the room's item set
 
 // Writes the installation into `folder` (created when missing): data/GData.pak,
 // data2/filetable.txt, data2/gametables.txt and the marker data2/sample.txt. False with a one-line reason on failure.

@@ -19,7 +19,9 @@
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
+#include "game/item/CItem.h"
 #include "game/ui/CUIDGoldOrb.h"
+#include "high/work/CWorkMove.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/world/SAttackStatus.h"
 #include "host/Keyboard.h"
@@ -297,6 +299,24 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
   EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
   for (int i = 0; i < 30; ++i) game.Frame();
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
+}
+
+TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
+  // The room's item set placed it where the set says, bound to the key table's row 0.
+  const CItem* pickup = nullptr;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* item = dynamic_cast<const CItem*>(work);
+    if (item != nullptr && !work->IsGone() && item->mEntry.kind == sample::SAMPLE_PICKUP_KIND) pickup = item;
+  }
+  ASSERT_NE(pickup, nullptr) << WinDebugLogText();
+  EXPECT_FLOAT_EQ(pickup->mEntry.position.x, -400.0f);
+  EXPECT_FLOAT_EQ(pickup->mEntry.position.z, 400.0f);
+  constexpr int32_t kKeyRow = 1 << 16 | 0;  // a pick-up's id: category 1, key-table row 0
+  EXPECT_EQ(pickup->mFlagId, kKeyRow);
 }
 
 TEST_F(SampleGameTest, AHitThatEmptiesTheVitalityPlaysTheDeathAndOpensTheContinueDialog) {
