@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "tests/support/BootFiles.h"
 #include "game/chara/CPlTavre.h"
 #include "game/world/SAttackStatus.h"
+#include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
@@ -22,9 +24,11 @@
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/EnemySetWriter.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/RoomFixture.h"
+#include "tests/support/SimpleEnemyItems.h"
 #include "tests/support/TexturePackageWriter.h"
 
 namespace sample {
@@ -46,14 +50,61 @@ Bytes TitleFile() {
   return test::LayoutPackage(chunks);
 }
 
-// Event script commands of the mission script.
-enum : uint8_t { EVENT_END = 1, EVENT_GO_ROOM = 3 };
+// The continue dialog after a death: the backdrop and its digits (3 parts), the orb panel (4 parts
+// on 5 joints), the questions and menu rows (12 parts), each with its texture package, and the
+// panel's 80-frame motion.
+Bytes ContinueFile() {
+  const Bytes texture = test::SolidTexturePackage(1, 0x80808080u);
+  return test::LayoutPackage({test::LayoutModel(1, 3), texture, test::LayoutModel(5, 4), texture,
+                              test::LayoutModel(1, 12), texture, test::LayoutMotion(80.0f)});
+}
 
-// The mission's event file: its script goes to the first room at start position 0.
+// The smoke drawn behind the continue dialog.
+Bytes ContinueSmokeFile() {
+  return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x60606060u)});
+}
+
+// Event script commands of the mission script.
+enum : uint8_t {
+  EVENT_END = 1,
+  EVENT_GO_ROOM = 3,
+  EVENT_ROOM = 7,
+  EVENT_ROOM_END = 8,
+  EVENT_DEFINE = 13,
+  EVENT_DEFINE_END = 14,
+  EVENT_FINISH = 61,
+  EVENT_START_ENEMY_SET = 62,
+};
+constexpr int32_t kRoomEvent = 1;  // the kind of an event that runs as its room is entered
+constexpr int32_t kNumberedOnAttach = -1;
+
+constexpr int32_t kMarkDone = 1;
+
+// The mission's event file: its script goes to the first room at start position 0. The first
+// room's entry event runs while the room is being built, before its enemy sets are there: it is
+// empty. The next event, in the room's first frame, starts the enemy set once.
 Bytes MissionEventFile() {
   test::EventScriptWriter mission;
-  mission.Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0}).Line(EVENT_END);
+  mission.Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0})
+      .Line(EVENT_ROOM, {SAMPLE_FIRST_ROOM})
+      .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
+      .Line(EVENT_DEFINE_END)
+      .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
+      .Line(EVENT_START_ENEMY_SET, {SAMPLE_ENEMY_SET, 0})
+      .Line(EVENT_FINISH, {kMarkDone})
+      .Line(EVENT_DEFINE_END)
+      .Line(EVENT_ROOM_END)
+      .Line(EVENT_END);
   return test::EventScriptWriter::File({mission.Bytes()});
+}
+
+// The first room's enemy sets: set 0 spawns the enemy, turned towards the room's middle.
+Bytes EnemySets() {
+  constexpr int kFacingMiddle = 0x6000;  // 135 degrees in 16-bit angle units
+  test::EnemySetWriter sets;
+  sets.Add({test::SetSpawn(SAMPLE_ENEMY_ID, static_cast<int>(SAMPLE_ENEMY_X), 0, static_cast<int>(SAMPLE_ENEMY_Z), kFacingMiddle),
+            test::SetEnd()});
+  return sets.Build();
 }
 
 // A room's scenery collision: a level floor at height 0 over x and z -1000..1000, closed by four
@@ -91,6 +142,7 @@ Bytes ItemSet() {
   const std::vector<Entry> entries = {
       {SAMPLE_ORB_KIND, 370.0f, 300.0f}, {SAMPLE_ORB_KIND, 337.0f, 200.0f}, {SAMPLE_ORB_KIND, 304.0f, 100.0f},
       {SAMPLE_PICKUP_KIND, -400.0f, 400.0f}};
+  static_assert(SAMPLE_ORB_COUNT == SAMPLE_PICKUP_INDEX, "the pick-up follows the orbs");
   Bytes set(16 + 20 * entries.size(), 0);
   WriteU16LE(&set[6], static_cast<uint16_t>(entries.size()));
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -132,6 +184,7 @@ std::vector<test::RoomFiles> Rooms() {
   first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
   first.stageGrid = RoomCollision();
   first.itemSet = ItemSet();
+  first.enemySetBlock = EnemySets();
   first.thirdPackage = SampleRoomEffects();
   first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
@@ -292,6 +345,45 @@ Bytes MotionBank() {
   });
 }
 
+// The figure's collision: the swing's strike, a sphere 60 before the figure and 50 up (forward
+// being +z) that follows the figure's model (model 0), on only while an attack swings. The figure has
+// no body volume yet: nothing hits the player through collision.
+constexpr uint8_t kStrikeVolume = 0;
+constexpr int16_t kSwingFrames = 16;
+constexpr uint8_t kVolumeLayer = 1;
+
+Bytes CollisionList() {
+  constexpr uint8_t kFigureModel = 0;
+  constexpr uint8_t kStrikeShape = 0;  // u16 shape index
+  return Bytes{COLLISION_ENTRY_ATTACK, kFigureModel, kStrikeShape, 0};
+}
+
+Bytes CollisionShapes() { return test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 70.0f}); }
+
+// The attack-status rows: every attack deals the same blow.
+Bytes AttackStatusRows() {
+  constexpr int kRows = 64;
+  SAttackStatus blow{};
+  blow.damage = 40.0f;
+  blow.gauge1Damage = blow.gauge2Damage = 10.0f;
+  blow.playerReaction = 255;
+  blow.sparkDirection = -1;
+  blow.hitStop = 2.0f;
+  blow.guardKind = 255;
+  Bytes rows(kRows * sizeof(SAttackStatus));
+  for (int row = 0; row < kRows; ++row) {
+    uint8_t* at = &rows[row * sizeof(SAttackStatus)];
+    at[offsetof(SAttackStatus, playerReaction)] = blow.playerReaction;
+    at[offsetof(SAttackStatus, guardKind)] = blow.guardKind;
+    WriteF32LE(at + offsetof(SAttackStatus, damage), blow.damage);
+    WriteF32LE(at + offsetof(SAttackStatus, gauge1Damage), blow.gauge1Damage);
+    WriteF32LE(at + offsetof(SAttackStatus, gauge2Damage), blow.gauge2Damage);
+    WriteU32LE(at + offsetof(SAttackStatus, sparkDirection), static_cast<uint32_t>(blow.sparkDirection));
+    WriteF32LE(at + offsetof(SAttackStatus, hitStop), blow.hitStop);
+  }
+  return rows;
+}
+
 // The character table: every entry of bank 0 (the moves) plays its motion, every entry of the
 // other banks the attack, but for the damage bank. Each entry plays the motion set of the same
 // number of motion-set group 0, which plays motion bank 0's motion on both layers.
@@ -314,8 +406,17 @@ Bytes CharacterTable() {
   };
   for (int bank = 0; bank < kBanks; ++bank) {
     for (int entry = 0; entry < kEntries; ++entry) {
-      const int motion = bank == 0 ? moveMotion(entry) : (bank == SAMPLE_DAMAGE_BANK ? SAMPLE_MOTION_DAMAGE : SAMPLE_MOTION_ATTACK);
-      table.groups[bank].push_back(test::CharProgram().Motion(0, static_cast<uint8_t>(motion)).End(kOwnEnd, 1));
+      test::CharProgram program;
+      if (bank == 0) {
+        program.Motion(0, static_cast<uint8_t>(moveMotion(entry)));
+      } else if (bank == SAMPLE_DAMAGE_BANK) {
+        program.Motion(0, SAMPLE_MOTION_DAMAGE);
+      } else {
+        // The swing strikes with the first attack-status row through its frames (on layer 1,
+        // the layer whose table switches the figure's volumes).
+        program.Motion(0, SAMPLE_MOTION_ATTACK).AttackStatus(0).Volumes(kVolumeLayer, kSwingFrames, {kStrikeVolume});
+      }
+      table.groups[bank].push_back(program.End(kOwnEnd, 1));
     }
   }
   table.motionSets.resize(1);
@@ -326,18 +427,20 @@ Bytes CharacterTable() {
   return test::WriteCharTable(table);
 }
 
-// The first character's main package: model (1), motion bank 0 (2), character table (5), the
-// three data entries (9, 10, 11) and the attack-status rows (15).
+// The first character's main package: model (1), motion bank 0 (2), character table (5), collision
+// list and shapes (6, 7), the three data entries (9, 10, 11) and the attack-status rows (15).
 Bytes CharacterPackage() {
   std::vector<std::optional<test::PackageBytes>> items(16);
   items[0] = test::SolidTexturePackage(1, 0x80808080u);
   items[1] = FigureModel();
   items[2] = MotionBank();
   items[5] = CharacterTable();
+  items[6] = CollisionList();
+  items[7] = CollisionShapes();
   items[9] = Bytes(CPlTavre::kEntry9Size, 0);
   items[10] = Bytes(CPlTavre::kEntry10Size, 0);
   items[11] = Bytes(CPlTavre::kEntry11Size, 0);
-  items[15] = Bytes(64 * sizeof(SAttackStatus), 0);
+  items[15] = AttackStatusRows();
   return test::WriteDataPackage(items);
 }
 
@@ -355,6 +458,17 @@ std::string GameTables() {
   text += "900 fixed 0:" + std::to_string(SAMPLE_TITLE_FILE) + "\n";
   // The first character's sound files.
   for (int number : {173, 174, 176, 178}) text += std::to_string(number) + " fixed 0:" + std::to_string(SAMPLE_CHARACTER_SOUND_FILE) + "\n";
+  // The continue dialog: one file for each language and both orb modes.
+  constexpr int kLanguages = 11;
+  text += "293 langselect";
+  for (int language = 0; language < kLanguages; ++language) {
+    for (int mode = 0; mode < 2; ++mode) text += " 0:" + std::to_string(SAMPLE_CONTINUE_FILE);
+  }
+  text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
+  // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
+  const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
+                          static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
+  text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
   return text;
 }
 
@@ -380,6 +494,10 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
+  files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, test::PackageOfItems(test::SimpleEnemyGroupItems()));
+  files.emplace_back(SAMPLE_ENEMY_SOUND_FILE, Bytes{});
+  files.emplace_back(SAMPLE_CONTINUE_FILE, ContinueFile());
+  files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {

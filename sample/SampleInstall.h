@@ -8,6 +8,8 @@ namespace sample {
 // The pack file numbers the sample uses beyond the boot's own files.
 constexpr int SAMPLE_TITLE_FILE = 2840;            // the title screen's layouts (logical number 900)
 constexpr int SAMPLE_CHARACTER_SOUND_FILE = 2841;  // the first character's sound files (none yet)
+constexpr int SAMPLE_CONTINUE_FILE = 2842;         // the continue dialog's layouts (logical number 293)
+constexpr int SAMPLE_CONTINUE_SMOKE_FILE = 2843;   // its smoke background (logical number 820)
 // The first character's main package (files 0 to 5, one a costume), its figure's bones, and its
 // motions in motion bank 0.
 constexpr int SAMPLE_CHARACTER_FILE = 0;
@@ -25,6 +27,16 @@ enum : int {
 // The character-table bank whose entries are the damage reactions.
 constexpr int SAMPLE_DAMAGE_BANK = 1;
 
+// The first room's enemy: one of the simplest kind, in the load group the five simple kinds share,
+// whose package and sound files are that group's built-in files. Its set (number 0) starts as the
+// room is entered; it spawns the enemy at its place, facing the room's middle.
+constexpr int SAMPLE_ENEMY_ID = 0;
+constexpr int SAMPLE_ENEMY_GROUP_FILE = 117;
+constexpr int SAMPLE_ENEMY_SOUND_FILE = 141;
+constexpr int SAMPLE_ENEMY_SET = 0;
+constexpr float SAMPLE_ENEMY_X = -500.0f;
+constexpr float SAMPLE_ENEMY_Z = 700.0f;
+
 // The mission a new game starts, and its two rooms.
 constexpr int SAMPLE_MISSION = 1;
 constexpr int SAMPLE_FIRST_ROOM = 100;
@@ -33,6 +45,7 @@ constexpr int SAMPLE_SECOND_ROOM = 101;
 constexpr int SAMPLE_ORB_KIND = 0;
 constexpr int SAMPLE_ORB_COUNT = 3;
 constexpr int SAMPLE_PICKUP_KIND = 8;
+constexpr int SAMPLE_PICKUP_INDEX = 3;  // its entry in the room's item set
 
 // Writes the installation into `folder` (created when missing): data/GData.pak,
 // data2/filetable.txt, data2/gametables.txt and the marker data2/sample.txt. False with a one-line reason on failure.

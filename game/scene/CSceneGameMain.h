@@ -182,6 +182,8 @@ class CSceneGameMain : public CScene {
   int32_t GetDoorKind() const { return mDoorKind; }
   int32_t GetLeaveKind() const { return mLeaveKind; }
   int32_t GetResult() const { return mResult; }
+  // The continue dialog while a death asks for it, else null.
+  CUIDGoldOrb* GetContinueDialog() const { return mpGoldOrb; }
   uint8_t IsCameraHold() const { return mCameraHold; }
   uint8_t IsMiniDemoActive() const { return mMiniDemoActive; }
   // The teardown runs (the enemy-set control then skips its kill bookkeeping).

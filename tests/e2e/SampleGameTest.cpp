@@ -12,12 +12,18 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/enemy/CEm000.h"
+#include "game/enemy/CEnemySetCtrl.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
+#include "game/item/CItem.h"
+#include "game/ui/CUIDGoldOrb.h"
+#include "high/work/CWorkMove.h"
 #include "game/ui/CUIDTitle.h"
+#include "game/world/SAttackStatus.h"
 #include "host/Keyboard.h"
 #include "host/Window.h"
 #include "low/LittleEndian.h"
@@ -52,6 +58,9 @@ constexpr float kFloor = 0.0f;
 constexpr float kPressDown = 10.0f;
 // A stick tilt that walks (full tilt held runs).
 constexpr int kWalkTilt = 60;
+constexpr int kFullTilt = 127;
+// Close enough for the sample's swing to reach an enemy's body.
+constexpr float kStrikeReach = 120.0f;
 
 float PlanarDistance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -92,6 +101,22 @@ class SampleGameTest : public ::testing::Test {
     for (int i = 0; i < 6; ++i) game.Frame();
   }
 
+  // From the title: "new game", then the first choice of each question that follows.
+  static void ChooseNewGame(test::GameRun& game) {
+    for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                    StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+         ++i) {
+      Press(game, kDecideButton);
+    }
+  }
+  // Boots, starts a new game and waits for the first room's main state.
+  static void EnterFirstRoom(test::GameRun& game) {
+    ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+    ChooseNewGame(game);
+    ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+        << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  }
+
   test::TempDir install_;
 };
 
@@ -108,12 +133,7 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
-  // "New game", then the first choice of each question that follows.
-  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
-                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
-       ++i) {
-    Press(game, kDecideButton);
-  }
+  ChooseNewGame(game);
   ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
       << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
 
@@ -227,11 +247,7 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   // The title fades in; its menu blinks.
   EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
 
-  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
-                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
-       ++i) {
-    Press(game, kDecideButton);
-  }
+  ChooseNewGame(game);
   ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
@@ -270,13 +286,8 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
 
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
   test::GameRun game(Folder());
-  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
-  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
-                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
-       ++i) {
-    Press(game, kDecideButton);
-  }
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
   ASSERT_NE(gAppli.mpGameW, nullptr);
   for (int i = 0; i < 10; ++i) game.Frame();
   const int32_t before = gAppli.mpGameW->mRedOrb;
@@ -288,6 +299,123 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
   EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
   for (int i = 0; i < 30; ++i) game.Frame();
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
+}
+
+TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
+  // The room's item set placed it where the set says, bound to the key table's row 0.
+  const CItem* pickup = nullptr;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* item = dynamic_cast<const CItem*>(work);
+    if (item != nullptr && !work->IsGone() && item->mEntry.kind == sample::SAMPLE_PICKUP_KIND) pickup = item;
+  }
+  ASSERT_NE(pickup, nullptr) << WinDebugLogText();
+  EXPECT_FLOAT_EQ(pickup->mEntry.position.x, -400.0f);
+  EXPECT_FLOAT_EQ(pickup->mEntry.position.z, 400.0f);
+  constexpr int32_t kKeyRow = 1 << 16 | 0;  // a pick-up's id: category 1, key-table row 0
+  EXPECT_EQ(pickup->mFlagId, kKeyRow);
+}
+
+TEST_F(SampleGameTest, AHitThatEmptiesTheVitalityPlaysTheDeathAndOpensTheContinueDialog) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const float vitality = player->mDamageResult.hp;
+  ASSERT_GT(vitality, 0.0f);
+
+  // A blow worth more than the whole vitality, taken through the player's damage entry as an
+  // enemy's landed hit is: the first reaction kind, no spark, no guard kind.
+  SAttackStatus blow{};
+  blow.damage = vitality + 100.0f;
+  blow.playerReaction = 1;
+  blow.sparkDirection = -1;
+  blow.guardKind = 255;
+  const FVECTOR at = player->mPos;
+  player->Damage(&blow, nullptr, &at);
+  EXPECT_FLOAT_EQ(player->mDamageResult.hp, 0.0f);
+  EXPECT_EQ(player->mAction, eActDeath) << "standing on the floor, the death starts at once";
+
+  // The fall plays the damage motion (20 frames, once) until the body lies on the floor.
+  ASSERT_GE(game.RunUntil([player] { return player->mActStep == 1; }, 10), 0) << "step " << int{player->mActStep};
+  game.Frame();
+  const CMotion* motion = player->mForm[0].GetMotionPlayer();
+  EXPECT_FLOAT_EQ(motion->mEnd[0], 20.0f);
+  EXPECT_EQ(motion->mLoop[0], 0);
+  const float frame = motion->mFrame[0];
+  game.Frame();
+  EXPECT_GT(motion->mFrame[0], frame) << "the death motion plays";
+
+  // Once fallen, the room turns to its death state and the continue dialog opens and waits.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_DEAD; }, 120), 0)
+      << "action " << player->mAction << " step " << int{player->mActStep};
+  EXPECT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 300), 0) << WinDebugLogText();
+  EXPECT_EQ(WinDebugLogText().find("CUIDGoldOrb"), std::string::npos) << WinDebugLogText();
+  EXPECT_EQ(player->mAction, eActDeath) << "the player stays down while the dialog asks";
+}
+
+// The room's enemy of the simplest kind, else null.
+CEm000* RoomEnemy() {
+  CSceneGameMain* room = test::GameRun::Room();
+  if (room == nullptr) return nullptr;
+  CEnemySetCtrl& sets = room->GetEnemySetCtrl();
+  for (CNonPlayer* enemy = sets.IterateStart(); enemy != nullptr; enemy = sets.IterateNext()) {
+    if (auto* simple = dynamic_cast<CEm000*>(enemy)) return simple;
+  }
+  return nullptr;
+}
+
+TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesItsAttack) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  // The room's set spawns it from the package its load group's file holds.
+  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0) << WinDebugLogText();
+  CEm000* enemy = RoomEnemy();
+  EXPECT_EQ(enemy->mEnemyCreateData.EnemyID, sample::SAMPLE_ENEMY_ID);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
+  EXPECT_NE(enemy->mDrawBody.IsModelSet(), 0);
+  EXPECT_NEAR(enemy->mPos.x, sample::SAMPLE_ENEMY_X, 50.0f);
+  EXPECT_NEAR(enemy->mPos.z, sample::SAMPLE_ENEMY_Z, 50.0f);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_NEAR(enemy->mPos.y, kFloor, 1.0f) << "standing on the room's floor";
+
+  // Left alone, it closes in on the player.
+  const float apart = PlanarDistance(enemy->mPos, player->mPos);
+  EXPECT_GE(game.RunUntil([&] { return PlanarDistance(enemy->mPos, player->mPos) < apart - 150.0f; }, 300), 0)
+      << "still " << PlanarDistance(enemy->mPos, player->mPos) << " apart of " << apart;
+
+  // The player runs up to it (the stick is read against the turning camera: the way curves), turns
+  // squarely to it, and swings: the swing's strike takes vitality off the enemy.
+  const float vitality = enemy->mDamageResult.hp;
+  ASSERT_GT(vitality, 0.0f);
+  const auto toEnemy = [&] { return PlanarDistance(enemy->mPos, player->mPos); };
+  for (int i = 0; i < 150 && toEnemy() > kStrikeReach; ++i) {
+    const float dx = enemy->mPos.x - player->mPos.x;
+    const float dz = enemy->mPos.z - player->mPos.z;
+    game.pad().LeftStick(static_cast<int>(kFullTilt * dx / toEnemy()), static_cast<int>(kFullTilt * dz / toEnemy()));
+    game.Frame();
+  }
+  game.pad().Release();
+  for (int i = 0; i < 10; ++i) game.Frame();
+  player->mYaw = player->CalcYawToPos(&enemy->mPos);
+  player->mVector[0].y = static_cast<float>(player->mYaw) * 6.2831855f / 65536.0f;
+  int hit = -1;
+  for (int swing = 0; swing < 4 && hit < 0; ++swing) {
+    game.pad().Button(kAttackButton, true);
+    game.Frame();
+    game.pad().Release();
+    hit = game.RunUntil([&] { return enemy->mDamageResult.hp < vitality; }, 30);
+  }
+  EXPECT_GE(hit, 0) << "vitality " << enemy->mDamageResult.hp << " of " << vitality << ", "
+                    << toEnemy() << " apart\n" << WinDebugLogText();
 }
 
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
@@ -329,13 +457,8 @@ TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomS
   install_.Write("data/GData.pak", pack);
 
   test::GameRun game(Folder());
-  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
-  for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
-                  StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
-       ++i) {
-    Press(game, kDecideButton);
-  }
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
   game.pad().Release();

@@ -10,6 +10,7 @@
 #include "game/core/GameTables.h"
 #include "game/scene/CSceneGame.h"
 #include "game/scene/CSceneGameMain.h"
+#include "game/ui/CUIDGoldOrb.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "high/text/CMessageMgr.h"
@@ -97,6 +98,13 @@ CSceneGameMain* GameRun::Room() {
   return MissionScene() == SCENE_GAMEMAIN
              ? static_cast<CSceneGameMain*>(static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().GetScene())
              : nullptr;
+}
+
+CUIDGoldOrb* GameRun::ContinueDialog() {
+  CSceneGameMain* room = Room();
+  CUIDGoldOrb* dialog = room != nullptr ? room->GetContinueDialog() : nullptr;
+  // Its smoke exists once the layouts are set up; a row mask once the menu takes input.
+  return dialog != nullptr && dialog->mpSmoke != nullptr && dialog->mRowMask != 0 ? dialog : nullptr;
 }
 
 std::vector<uint32_t> GameRun::Pixels(int* width, int* height) const {

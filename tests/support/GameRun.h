@@ -13,6 +13,7 @@
 #include "win32/WinFrame.h"
 
 class CSceneGameMain;
+class CUIDGoldOrb;
 
 namespace test {
 
@@ -48,6 +49,8 @@ class GameRun {
   static int MissionScene();
   // The room scene while one runs, else null.
   static CSceneGameMain* Room();
+  // The room's continue dialog once it is set up and waits for a choice, else null.
+  static CUIDGoldOrb* ContinueDialog();
   // The back buffer of the last frame (0xAARRGGBB, row 0 at the top), and its size.
   std::vector<uint32_t> Pixels(int* width, int* height) const;
 

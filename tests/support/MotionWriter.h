@@ -71,4 +71,19 @@ inline ChannelSpec SwitchChannel(std::vector<std::pair<uint16_t, bool>> keys) {
   return spec;
 }
 
+// Channel flags of a motion's bones.
+constexpr uint16_t MOTION_TX = 0x40;
+
+// A motion over frames 0..end that moves bone 0 along x from 0 to `distance`.
+inline std::vector<uint8_t> RootMotion(float end, float distance, bool loop = false, float loopStart = 0.0f) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopStart = loopStart;
+  spec.loopEnd = end;
+  spec.loop = loop;
+  spec.boneFlags = {MOTION_TX, 0};
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
+  return WriteMotion(spec);
+}
+
 }  // namespace test
