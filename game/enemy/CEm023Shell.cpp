@@ -124,9 +124,20 @@ void CEm023Shell::SetEntry(int n, uint8_t flags, int shape) {
   WriteU16LE(entry + 2, static_cast<uint16_t>(shape));
 }
 
-void CEm023Shell::InitCollision() {
+void CEm023Shell::FinishSetup() {
   mCollision.Init(mList, sizeof(mList), mShapes, sizeof(mShapes), 3, kEm023AttackStatus, EM023_SHELL_STATUS_ROWS, this,
                   nullptr);
+  mStep[0] = 1;
+  mStep[1] = 0;
+}
+
+bool CEm023Shell::RunStart() {
+  if (OwnerLostOrDead()) {
+    KillSelf();
+    return false;
+  }
+  UpdateSpeed();
+  return true;
 }
 
 void CEm023Shell::Attack(uint32_t attribute, int status, uint8_t push) {

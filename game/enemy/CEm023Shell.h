@@ -88,7 +88,11 @@ class CEm023Shell : public CShell {
   // Shape record n: kind and the floats from byte 16; list entry n {flags, joint 0, shape}.
   void SetShape(int n, uint8_t kind, std::initializer_list<float> values);
   void SetEntry(int n, uint8_t flags, int shape);
-  void InitCollision();
+  // The collision manager on the list and shapes; the set-up is done: step 1, sub-step 0.
+  void FinishSetup();
+  // The run step's start: false, with the shell removed, when the owner is gone or dead;
+  // otherwise the frame speed is updated.
+  bool RunStart();
   // Registers entry n on the matrix (frames < 0: until released), single-hit.
   void Arm(int n, const FMATRIX* on, int frames = -1);
   // Attribute word, attack status and push class of the next volumes.

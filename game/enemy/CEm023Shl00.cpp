@@ -73,9 +73,7 @@ void CEm023Shl00::Setup() {
   SetShape(1, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
   SetEntry(0, COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH, 0);
   SetEntry(1, COLLISION_ENTRY_DEFENCE, 1);
-  InitCollision();
-  mStep[0] = 1;
-  mStep[1] = EM023_ORB_ATTACH;
+  FinishSetup();
   mReflected = 0;
   mHumTime = 0.0f;
   mHumInterval = 20.0f;

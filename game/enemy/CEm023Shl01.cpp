@@ -59,10 +59,8 @@ void CEm023Shl01::Setup() {
   SetShape(1, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 50.0f});
   SetEntry(0, COLLISION_ENTRY_ATTACK, 0);
   SetEntry(1, COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 1);
-  InitCollision();
+  FinishSetup();
   mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
-  mStep[0] = 1;
-  mStep[1] = EM023_COLUMN_ATTACH;
   mHumTime = 0.0f;
   mHumInterval = 10.0f;
 }

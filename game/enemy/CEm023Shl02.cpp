@@ -54,10 +54,8 @@ void CEm023Shl02::Setup() {
   SetShape(1, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
   SetEntry(0, COLLISION_ENTRY_ATTACK, 0);
   SetEntry(1, COLLISION_ENTRY_DEFENCE, 1);
-  InitCollision();
+  FinishSetup();
   mLifetime = kLifetime;
-  mStep[0] = 1;
-  mStep[1] = EM023_BEAM_ATTACH;
   mHumTime = 0.0f;
   mHumInterval = 10.0f;
 }

@@ -64,19 +64,13 @@ void CEm023Shl03::Setup() {
   SetEntry(1, COLLISION_ENTRY_DEFENCE, 1);
   SetEntry(2, COLLISION_ENTRY_ATTACK, 2);
   SetEntry(3, COLLISION_ENTRY_ATTACK, 3);
-  InitCollision();
+  FinishSetup();
   mCollision.ReleaseAll();
-  mStep[0] = 1;
-  mStep[1] = EM023_BALL_CHARGE_START;
   mCollision.Update(0, 1.0f);
 }
 
 void CEm023Shl03::Run() {
-  if (OwnerLostOrDead()) {
-    KillSelf();
-    return;
-  }
-  UpdateSpeed();
+  if (!RunStart()) return;
   switch (mStep[1]) {
     case EM023_BALL_CHARGE_START: {
       mTimer = 0.0f;

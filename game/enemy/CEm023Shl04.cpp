@@ -36,17 +36,11 @@ void CEm023Shl04::Setup() {
   mLifetime = kLifetime;
   SetShape(0, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 200.0f});
   SetEntry(0, COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH, 0);
-  InitCollision();
-  mStep[0] = 1;
-  mStep[1] = 0;
+  FinishSetup();
 }
 
 void CEm023Shl04::Run() {
-  if (OwnerLostOrDead()) {
-    KillSelf();
-    return;
-  }
-  UpdateSpeed();
+  if (!RunStart()) return;
   switch (mStep[1]) {
     case 0:
       mTimer = 0.0f;

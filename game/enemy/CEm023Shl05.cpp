@@ -44,17 +44,11 @@ void CEm023Shl05::Setup() {
   mLifetime = kLifetime;
   SetShape(0, COLLISION_KIND_CAPSULE, {0.0f, -100.0f, 0.0f, 1.0f, 0.0f, -6000.0f, 0.0f, 1.0f, 100.0f});
   SetEntry(0, COLLISION_ENTRY_ATTACK, 0);
-  InitCollision();
-  mStep[0] = 1;
-  mStep[1] = 0;
+  FinishSetup();
 }
 
 void CEm023Shl05::Run() {
-  if (OwnerLostOrDead()) {
-    KillSelf();
-    return;
-  }
-  UpdateSpeed();
+  if (!RunStart()) return;
   switch (mStep[1]) {
     case 0:
       mStep[1] = 1;

@@ -17,6 +17,16 @@
 
 namespace test {
 
+// The bank entry an enemy sound number of the boss reaches.
+inline int Em023SoundEntry(SoundCapture& sounds, int number) {
+  const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+  sounds.played.clear();
+  UtilPlayEnemySe(static_cast<uint32_t>(number), &at, EM023_ENEMY_ID, 0, 0);
+  const int entry = sounds.played.empty() ? -2 : sounds.played.back().entry;
+  sounds.played.clear();
+  return entry;
+}
+
 // The sound engine before the world: it takes the game memory first.
 struct Em023SoundFirst {
   SoundCapture sounds;
@@ -65,15 +75,7 @@ struct Em023ShellRig : Em023SoundFirst {
     for (const MadeEffect& e : EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
     return n;
   }
-  // The bank entry an enemy sound number of the boss reaches.
-  int SoundEntry(int number) {
-    const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
-    sounds.played.clear();
-    UtilPlayEnemySe(static_cast<uint32_t>(number), &at, EM023_ENEMY_ID, 0, 0);
-    const int entry = sounds.played.empty() ? -2 : sounds.played.back().entry;
-    sounds.played.clear();
-    return entry;
-  }
+  int SoundEntry(int number) { return Em023SoundEntry(sounds, number); }
   int Played(int entry) const {
     int n = 0;
     for (const PlayedSound& p : sounds.played) n += p.entry == entry ? 1 : 0;
