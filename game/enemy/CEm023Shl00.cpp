@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kSource = "game/CEm023Shl00";
 constexpr uint32_t kRateBit = 0x10;
-constexpr int kLevels = 7;
+constexpr int kLevels = EM023_SHELL_LEVELS;
 
 // By level index (rows) and phase (columns).
 constexpr float kHold[kLevels][3] = {{50, 50, 40}, {50, 50, 40}, {50, 50, 40}, {50, 50, 40},
@@ -40,108 +40,48 @@ constexpr uint32_t kHitScenery = 0x20000;
 
 float Length(const FVECTOR& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-void PutSphere(uint8_t* shape, float radius) {
-  shape[0] = COLLISION_KIND_SPHERE;
-  const float w = 1.0f;
-  std::memcpy(shape + 28, &w, 4);
-  std::memcpy(shape + 32, &radius, 4);
-}
-
 }  // namespace
 
-// The segment skeleton names only bones 2 and 5 for the arms; each arm runs to the bone after.
-const int kEm023ArmJoint[2][2] = {{2, 3}, {5, 6}};
-
-CEm023Shl00::CEm023Shl00() { Vu0UnitMatrix(&mMatrix); }
+CEm023Shl00::CEm023Shl00() { mHumInterval = 20.0f; }
 
 CEm023Shl00* CEm023Shl00::Create(int bodyIndex, int side, CEm023* owner, float acceleration, float topSpeed,
                                  float lifetime, int phase, int levelIndex) {
   auto* orb = CWork::Create<CEm023Shl00>(EM023_SHELL_WORK_LIST, 1);
   if (orb == nullptr) return nullptr;
-  orb->mBodyIndex = bodyIndex;
   orb->mSide = side & 1;
-  orb->mpOwner = owner;
   orb->mAcceleration = acceleration;
   orb->mTopSpeed = topSpeed;
   orb->mLifetime = lifetime;
-  orb->mPhase = std::clamp(phase, 0, 2);
-  orb->mLevel = std::clamp(levelIndex, 0, kLevels - 1);
-  orb->mpTrail = nullptr;
-  orb->mKind = ACTOR_KIND_ENEMY_SHELL;
-  if (owner != nullptr && bodyIndex >= 0 && bodyIndex + 1 < EM023_NODE_MAX) {
-    orb->mPoseSerial = owner->mNodeLap[bodyIndex + 1];
-  }
+  orb->Bind(owner, bodyIndex, bodyIndex, phase, levelIndex);
   return orb;
 }
 
-bool CEm023Shl00::OwnerLost() {
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  if (mpTrail != nullptr && mpTrail->IsGone()) mpTrail = nullptr;
-  return mpOwner == nullptr;
-}
-
-const FMATRIX* CEm023Shl00::ArmJoint(int which) const {
-  CEm023Body* body = mpOwner != nullptr ? mpOwner->Segment(mBodyIndex) : nullptr;
-  CBone* bone = body != nullptr ? body->GetBone(kEm023ArmJoint[mSide][which]) : nullptr;
-  return bone != nullptr ? bone->mpWorld : nullptr;
-}
+const FMATRIX* CEm023Shl00::Joint(int which) const { return ArmJoint(Body(), mSide, which); }
 
 void CEm023Shl00::Setup() {
-  if (OwnerLost()) {
-    RequestKill();
+  if (Owner() == nullptr) {
+    KillSelf();
     return;
   }
-  if (const FMATRIX* joint = ArmJoint(0)) mMatrix = *joint;
-  FMATRIX identity;
-  Vu0UnitMatrix(&identity);
-  mpTrail = CEffectBase::Create(3, 445, &identity, kRateBit);
-  if (mpTrail == nullptr) {
-    RequestKill();
+  if (const FMATRIX* joint = Joint(0)) mMatrix = *joint;
+  if (!MakeTrail(0, 445, &mMatrix, 1)) {
+    KillSelf();
     return;
   }
-  mpTrail->mEndFlag = 1;
-  mpTrail->SetParent(nullptr, &mMatrix, 1);
   mLifetime = kLifetime;
-  PutSphere(mShapes, 50.0f);
-  PutSphere(mShapes + COLLISION_SHAPE_BYTES, 150.0f);
-  mList[0] = COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH;
-  mList[4] = COLLISION_ENTRY_DEFENCE;
-  WriteU16LE(mList + 6, 1);
-  mCollision.Init(mList, sizeof(mList), mShapes, sizeof(mShapes), 3, kEm023AttackStatus, EM023_SHELL_STATUS_ROWS, this,
-                  nullptr);
-  mStep[0] = 1;
-  mStep[1] = EM023_ORB_ATTACH;
+  SetShape(0, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 50.0f});
+  SetShape(1, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
+  SetEntry(0, COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH, 0);
+  SetEntry(1, COLLISION_ENTRY_DEFENCE, 1);
+  FinishSetup();
   mReflected = 0;
   mHumTime = 0.0f;
   mHumInterval = 20.0f;
 }
 
-void CEm023Shl00::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      Run();
-      break;
-    case 2:
-      // The end step: the orb has burst; it goes now.
-      mTimer -= mSpeed;
-      RequestKill();
-      break;
-    default:
-      RequestKill();
-      break;
-  }
-}
-
 void CEm023Shl00::Run() {
-  if (OwnerLost()) {
-    RequestKill();
-    return;
-  }
-  const CEm023Body* body = mpOwner->Segment(mBodyIndex);
-  if (body == nullptr || body->mOnPath == 0 || mpOwner->mDead != 0) {
+  const CEm023Body* body = Body();
+  if (OwnerLostOrDead() || body == nullptr || body->mOnPath == 0) {
     RequestKill();
     return;
   }
@@ -149,7 +89,7 @@ void CEm023Shl00::Run() {
   switch (mStep[1]) {
     case EM023_ORB_ATTACH:
       mTimer = 0.0f;
-      if (const FMATRIX* joint = ArmJoint(0)) mMatrix = *joint;
+      if (const FMATRIX* joint = Joint(0)) mMatrix = *joint;
       mStep[1] = EM023_ORB_HOLD;
       UtilPlayEnemySe(54, &mPos, EM023_ENEMY_ID, 0, 0);
       break;
@@ -177,23 +117,23 @@ void CEm023Shl00::Run() {
 }
 
 void CEm023Shl00::Hold() {
-  if (mpOwner->mNodeLap[std::clamp(mBodyIndex + 1, 0, EM023_NODE_MAX - 1)] != mPoseSerial) {
-    RequestKill();
+  if (PoseChanged()) {
+    KillSelf();
     return;
   }
   mTimer += mSpeed;
   const float hold = kHold[mLevel][mPhase];
   const float t = std::min(mTimer / hold, 1.0f);
-  const FMATRIX* a = ArmJoint(0);
-  const FMATRIX* b = ArmJoint(1);
+  const FMATRIX* a = Joint(0);
+  const FMATRIX* b = Joint(1);
   if (a != nullptr && b != nullptr) {
     for (int i = 0; i < 3; ++i) mMatrix.m[3][i] = a->m[3][i] * (1.0f - t) + b->m[3][i] * t;
   }
   if (mTimer < static_cast<float>(mBodyIndex) * kStagger[mLevel][mPhase] + hold) return;
   mStep[1] = EM023_ORB_FLIGHT;
   mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
-  const CEm023Body* body = mpOwner->Segment(mBodyIndex);
-  if (body == nullptr || body->mHitPoint == 0) {
+  const CEm023Body* body = Body();
+  if (body == nullptr || body->mHitPoint <= 0) {
     // A broken segment's orb never flies.
     CEffectBase::Create(3, 828, &mMatrix, kRateBit);
     mStep[0] = 2;
@@ -221,7 +161,7 @@ void CEm023Shl00::Launch(int status, uint32_t attribute) {
 void CEm023Shl00::Fly(bool returning) {
   FVECTOR target{0.0f, 0.0f, 0.0f, 1.0f};
   if (returning) {
-    if (const CEm023Body* body = mpOwner->Segment(mBodyIndex)) target = body->mPos;
+    if (const CEm023Body* body = Body()) target = body->mPos;
   } else if (const CPlayer* player = Em023Player()) {
     target = player->mPos;
     target.y += 150.0f;
@@ -277,8 +217,7 @@ void CEm023Shl00::TurnBack() {
 
 void CEm023Shl00::Burst(int effect) {
   CEffectBase::Create(3, effect, &mMatrix, kRateBit);
-  float radius = 100.0f;
-  std::memcpy(mShapes + 32, &radius, 4);
+  WriteF32LE(mShapes + 32, 100.0f);
   mStep[0] = 2;
   UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
 }
@@ -294,10 +233,9 @@ void CEm023Shl00::Damage(const SAttackStatus*, IActor* attacker, const FVECTOR*)
 }
 
 void CEm023Shl00::OnKillRequest() {
-  if (mpTrail != nullptr && !mpTrail->IsGone()) mpTrail->RequestKill();
-  mpTrail = nullptr;
-  if (mpOwner != nullptr && !mpOwner->IsGone()) {
-    KernelAssert(mpOwner->mShlNum[EM023_LIST_SHL00] >= 0, "false", kSource, __LINE__);
+  EndTrails();
+  if (const CEm023* owner = Owner()) {
+    KernelAssert(owner->mShlNum[EM023_LIST_SHL00] >= 0, "false", kSource, __LINE__);
   }
   mCollision.ReleaseAll();
 }

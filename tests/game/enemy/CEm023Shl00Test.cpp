@@ -10,54 +10,16 @@
 #include "game/enemy/CEm023Body.h"
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
-#include "tests/game/PendingFakes.h"
-#include "tests/support/Em023Package.h"
-#include "tests/support/EnemyRig.h"
-#include "tests/support/FakePlayer.h"
+#include "high/work/CWorkRef.h"
+#include "tests/support/Em023ShellRig.h"
 #include "tests/support/TestActor.h"
 
 namespace {
 
 using namespace test;
 
-struct Em023Orb : ::testing::Test {
-  EnemyWorld world;
-  fake::Room room;
-  Em023Package package;
-  CEm023* boss = nullptr;
-
-  void SetUp() override {
-    world.RegisterEffects({{3, 445}, {3, 827}, {3, 828}, {1, 1477}});
-    room.player->mPos = FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f};
-    SEnemyCreateData record = EnemyRecord(EM023_ENEMY_ID);
-    const uint16_t laid = 2;
-    std::memcpy(reinterpret_cast<uint8_t*>(&record) + 34, &laid, 2);
-    boss = CEm023::CreateSized(&record, package.data(), package.Size());
-    ASSERT_NE(boss, nullptr);
-    boss->Move();
-    for (CEm023Body* body : boss->mpBody) {
-      if (body != nullptr) body->Move();
-    }
-    Frame();
-  }
-  void TearDown() override { EffectEnv::EndAllWorks(); }
-  // A frame of the boss (paused on its path, so the segments stay put) and of the orbs.
-  void Frame() {
-    boss->mPauseTime = 10.0f;
-    boss->Move();
-    for (CEm023Body* body : boss->mpBody) {
-      if (body != nullptr && !body->IsGone()) body->Move();
-    }
-    for (CEm023Shl00* orb : orbs) {
-      if (orb->GetLifeState() == WORK_STATE_CREATED) orb->Move();
-    }
-  }
-  CEm023Shl00* Make(int body, int side) {
-    CEm023Shl00* orb = CEm023Shl00::Create(body, side, boss, 1.0f, 30.0f, 300.0f, 0, 0);
-    if (orb != nullptr) orbs.push_back(orb);
-    return orb;
-  }
-  std::vector<CEm023Shl00*> orbs;
+struct Em023Orb : ::testing::Test, Em023ShellRig {
+  CEm023Shl00* Make(int body, int side) { return CEm023Shl00::Create(body, side, boss, 1.0f, 30.0f, 300.0f, 0, 0); }
 };
 
 TEST_F(Em023Orb, OrbsLaunchByBodyIndexTimesStaggerAfterTheHold) {
@@ -138,6 +100,13 @@ TEST_F(Em023Orb, TheOrbGoesWithItsOwnerAndWithItsSegmentsPoseSerial) {
   boss->mNodeLap[1] += 1;
   Frame();
   EXPECT_TRUE(orb->IsGone()) << "a new pose while it forms";
+  CWorkRef other = CWorkRef::Of(Make(3, 1));
+  Frame();
+  ASSERT_NE(other.Get(), nullptr);
+  boss->RequestKill();
+  boss = nullptr;
+  Frame();
+  EXPECT_EQ(other.Get(), nullptr) << "its owner is held through a checked reference";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em023Package.h"
+#include "tests/support/Em023ShellRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/SoundCapture.h"
@@ -354,15 +355,7 @@ struct SoundFirst {
   SoundCapture sounds;
 };
 struct Em023Sounds : SoundFirst, Em023 {
-  // The bank entry an enemy sound number of this enemy reaches.
-  int EnemySoundEntry(int number) {
-    const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
-    sounds.played.clear();
-    UtilPlayEnemySe(static_cast<uint32_t>(number), &at, EM023_ENEMY_ID, 0, 0);
-    const int entry = sounds.played.empty() ? -2 : sounds.played.back().entry;
-    sounds.played.clear();
-    return entry;
-  }
+  int EnemySoundEntry(int number) { return Em023SoundEntry(sounds, number); }
 };
 
 TEST_F(Em023Sounds, RollSound47AtTheFourQuarterMarks) {

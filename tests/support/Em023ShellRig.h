@@ -1,0 +1,86 @@
+#pragma once
+// The segmented boss set up in a room (seven segments, paused on its path so that the segments
+// hold still) for the tests of its shells, with the sound engine capturing. Frame() runs the boss,
+// its segments and the shell list; the shells are made by the test.
+#include <cstring>
+
+#include "game/core/UtilityFunc.h"
+#include "game/enemy/CEm023.h"
+#include "game/enemy/CEm023Body.h"
+#include "game/enemy/CEm023Shell.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/PendingFakes.h"
+#include "tests/support/Em023Package.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/SoundCapture.h"
+
+namespace test {
+
+// The bank entry an enemy sound number of the boss reaches.
+inline int Em023SoundEntry(SoundCapture& sounds, int number) {
+  const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+  sounds.played.clear();
+  UtilPlayEnemySe(static_cast<uint32_t>(number), &at, EM023_ENEMY_ID, 0, 0);
+  const int entry = sounds.played.empty() ? -2 : sounds.played.back().entry;
+  sounds.played.clear();
+  return entry;
+}
+
+// The sound engine before the world: it takes the game memory first.
+struct Em023SoundFirst {
+  SoundCapture sounds;
+};
+
+struct Em023ShellRig : Em023SoundFirst {
+  EnemyWorld world;
+  fake::Room room;
+  Em023Package package;
+  CEm023* boss = nullptr;
+
+  Em023ShellRig() {
+    world.RegisterEffects({{3, 445}, {3, 444}, {3, 826}, {3, 827}, {3, 828}, {3, 908}, {3, 926}, {3, 960}, {1, 1477}});
+    room.player->mPos = FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f};
+    SEnemyCreateData record = EnemyRecord(EM023_ENEMY_ID);
+    const uint16_t laid = 2;
+    std::memcpy(reinterpret_cast<uint8_t*>(&record) + 34, &laid, 2);
+    boss = CEm023::CreateSized(&record, package.data(), package.Size());
+    if (boss == nullptr) return;
+    boss->Move();
+    for (CEm023Body* body : boss->mpBody) {
+      if (body != nullptr) body->Move();
+    }
+    Frame();
+  }
+  ~Em023ShellRig() { EffectEnv::EndAllWorks(); }
+
+  // A frame of the boss (paused on its path), its segments and the shells.
+  void Frame() {
+    if (boss != nullptr && !boss->IsGone()) {
+      boss->mPauseTime = 10.0f;
+      boss->Move();
+      for (CEm023Body* body : boss->mpBody) {
+        if (body != nullptr && !body->IsGone()) body->Move();
+      }
+    }
+    gWorkMove.MoveList(EM023_SHELL_WORK_LIST);
+    gWorkMove.PostMoveList(EM023_SHELL_WORK_LIST);
+  }
+  void Frames(int count) {
+    for (int i = 0; i < count; ++i) Frame();
+  }
+  // Effects of that (kind, number) alive now.
+  static int CountEffects(int kind, int no) {
+    int n = 0;
+    for (const MadeEffect& e : EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    return n;
+  }
+  int SoundEntry(int number) { return Em023SoundEntry(sounds, number); }
+  int Played(int entry) const {
+    int n = 0;
+    for (const PlayedSound& p : sounds.played) n += p.entry == entry ? 1 : 0;
+    return n;
+  }
+};
+
+}  // namespace test
