@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
+#include "game/event/CEventMission.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm028.h"
 #include "game/enemy/CEnemySetCtrl.h"
@@ -126,6 +127,16 @@ void CEm028::ActionSatellitesLost() {
   mTimer2 -= mSpeed;
   if (mTimer2 < 0.0f) EndSequence(9);
   CLockOnTarget::RegisterTarget(&mLockOn);
+}
+
+// The event's defeat reward: the maximum vitality scaled by the player's level and the difficulty
+// as red orbs, and 7000 of style experience; the killer is told its kill.
+void CEm028::PayDefeatReward() {
+  SetAttacker(mpLastAttacker, &mDamageParam);
+  CGameMediator* mediator = GetGameMediator();
+  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
+  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(7000));
+  mediator->mpEvent->mRewardStyle = 7000.0f;
 }
 
 void CEm028::ActionDeath() {

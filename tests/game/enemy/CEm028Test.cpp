@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/core/CDifficult.h"
+#include "game/core/CSystemData.h"
 #include "game/stage/CStageSet.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -392,6 +393,7 @@ TEST_F(Boss, UnhitReactionsRecoverThroughTheBlasts) {
 }
 
 TEST_F(Boss, DeathLeavesTheLiveListAtOnceAndFadesSixtyFrames) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
   CEm028* boss = Make();
   room.enemySets.AddEnemy(boss);
   ASSERT_EQ(room.enemySets.CountEnemyId(EM028_ENEMY_ID), 1);
@@ -400,6 +402,8 @@ TEST_F(Boss, DeathLeavesTheLiveListAtOnceAndFadesSixtyFrames) {
   Frame(boss);
   EXPECT_EQ(boss->Action(), 21);
   EXPECT_EQ(room.enemySets.CountEnemyId(EM028_ENEMY_ID), 0);
+  EXPECT_EQ(room.event.mRewardOrb, 350) << "7000 x 5 % at rank 0, difficulty 1";
+  EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
   int frames = 1;
   while (boss->CWork::mStep[0] == 1 && frames < 200) {
     Frame(boss);
