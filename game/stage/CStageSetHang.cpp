@@ -405,7 +405,8 @@ void CStageSetHang::Setup() {
   mLight.Reset();
   mLight.SetParam(&mLightParam, &mBob, true);
   mLight.ApplyParam();
-  if (gAppli.mpLightMgr != nullptr) mLight.AddToMgr(gAppli.mpLightMgr);
+  // The pair registers its light in every frame's step (a node joins the chain once a frame).
+  if (mPair < 0 && gAppli.mpLightMgr != nullptr) mLight.AddToMgr(gAppli.mpLightMgr);
   Vu0UnitMatrix(&mEffectAttach);
   mCreak = 0;
   mKind = ACTOR_KIND_STAGE;

@@ -83,6 +83,7 @@ class CStageSetHangTest : public ::testing::Test {
     rig.room->event.SetFlag(kTrigger);
     RunTo(hang, SSHANG_LOWERED, 5);
     for (int i = 0; i < 200 && hang->GetAnchorY() > hang->GetPostY(); ++i) rig.Frame();
+    rig.Frame();  // the kick at the post
   }
   int Played(int entry) {
     int n = 0;
