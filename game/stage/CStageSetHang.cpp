@@ -15,6 +15,7 @@
 #include "game/world/SAttackStatus.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CPadVibe.h"
+#include "high/work/CView.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
@@ -143,6 +144,15 @@ FVECTOR UpFrom(const FVECTOR& a, const FVECTOR& b) {
   const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (len < 1e-6f) return FVECTOR{0.0f, 1.0f, 0.0f, 0.0f};
   return FVECTOR{d.x / len, d.y / len, d.z / len, 0.0f};
+}
+
+// The camera fade of the body: true, with the alpha, when the camera is close to it. Without a
+// bound camera (a room being read for a cutscene) nothing fades.
+bool CameraFade(const FVECTOR& bob, uint8_t* alpha) {
+  const CView* view = CView::GetCurrent();
+  if (view == nullptr || view->GetCamera() == nullptr) return false;
+  float t = 0.0f;
+  return UtilCalcCameraFade(alpha, &t, &bob, 400.0f, 300.0f, 128, 64);
 }
 
 CEffectBase* Follow(int no, const FMATRIX* parent) {
@@ -661,9 +671,7 @@ void CStageSetHang::UpdateLight() {
 void CStageSetHang::UpdateFade() {
   mEffectAttach = mBob;
   uint8_t alpha = 0;
-  float t = 0.0f;
-  const FVECTOR bob = GetBob();
-  if (UtilCalcCameraFade(&alpha, &t, &bob, 400.0f, 300.0f, 128, 64)) {
+  if (CameraFade(GetBob(), &alpha)) {
     mEffectAttach.m[3][1] += 100000.0f;
     GraphSetTransAlpha(alpha);
     mpDraw->GetModel()->SetOtTrans();
@@ -755,9 +763,7 @@ void CStageSetHang::Draw() {
   if (mpDraw == nullptr) return;
   if (mPair >= 0) {
     uint8_t alpha = 0;
-    float t = 0.0f;
-    const FVECTOR bob = GetBob();
-    if (UtilCalcCameraFade(&alpha, &t, &bob, 400.0f, 300.0f, 128, 64)) {
+    if (CameraFade(GetBob(), &alpha)) {
       mpDraw->GetModel()->SetOtTrans();
     } else {
       mpDraw->GetModel()->RestoreOtMode();

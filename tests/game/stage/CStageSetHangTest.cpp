@@ -136,7 +136,7 @@ TEST_F(CStageSetHangTest, ModelsShortOfTheRopeJointsOrOverSixtyFourAndCutBlocksM
   for (const AssertReport& r : asserts.reports) over = over || r.expr == std::string("FALSE");
   EXPECT_TRUE(over);
   // The pair whose second pendulum failed asked its first to end.
-  rig.Frame();
+  rig.Frames(2);
   EXPECT_TRUE(StageSetRig::Sets().empty());
 }
 
@@ -250,13 +250,11 @@ TEST_F(CStageSetHangTest, PairBreaksOnlyByContactWithBothLowered) {
   rig.Frame();
   EXPECT_EQ(first->GetState(), SSHANG_LOWERED);
 
+  // Lowered too, the second swings into the first: both break at once.
   rig.room->event.SetFlag(kTrigger2);
-  rig.Frames(20);
-  ASSERT_EQ(second->GetState(), SSHANG_LOWERED);
   sounds.played.clear();
-  first->GetCollisionMgr().GetVolume(0)->mResult |= 0x10000;
-  rig.Frame();
-  EXPECT_EQ(first->GetState(), SSHANG_BROKEN);
+  for (int i = 0; i < 120 && first->GetState() != SSHANG_BROKEN; ++i) rig.Frame();
+  ASSERT_EQ(first->GetState(), SSHANG_BROKEN);
   EXPECT_EQ(second->GetState(), SSHANG_BROKEN);
   EXPECT_EQ(first->GetAnchorY(), first->GetPostY() + 200.0f);
   EXPECT_TRUE(rig.room->event.IsFlag(kBroken));

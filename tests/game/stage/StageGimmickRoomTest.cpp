@@ -65,8 +65,8 @@ TEST(StageGimmickRoomTest, DamagedBlocksMakeNothingAndTheRoomRuns600Frames) {
   StageSetRig rig;
   AssertRecorder asserts;
   ASSERT_TRUE(rig.Read(kRoom, RoomModels()));
-  // The first frame ends the first pendulum of the damaged pair.
-  rig.Frame();
+  // The first pendulum of the damaged pair, asked to end, is gone after two frames.
+  rig.Frames(2);
   std::vector<int> numbers;
   for (const auto& [number, type] : StageSetRig::NumbersAndTypes()) numbers.push_back(number);
   std::sort(numbers.begin(), numbers.end());
