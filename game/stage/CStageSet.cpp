@@ -13,6 +13,7 @@
 #include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetColor.h"
 #include "game/stage/CStageSetGearArch.h"
+#include "game/stage/CStageSetHang.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetORBreak.h"
@@ -337,6 +338,12 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_CATAPULT:
         set = CStageSetCatapult::Factory(packages, scan);
+        break;
+      case SSTYPE_HANG:
+        set = CStageSetHang::Factory(packages, scan);
+        break;
+      case SSTYPE_HANG2:
+        set = CStageSetHang2::Factory(packages, scan);
         break;
       case SSTYPE_GEAR_ARCH:
         set = CStageSetGearArch::Factory(packages, scan);

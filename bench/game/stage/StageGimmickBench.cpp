@@ -1,7 +1,8 @@
 // A frame of a room full of gimmicks: eight of each kind (crystals, switches with their lights,
 // collision volumes, sound emitters, room lights, colour changers, swaying models, rider-counting
-// lifts among 64 live enemies, slide blocks, catapults, gear arches, roads and truck tracks), 104
-// sets in all, moved in a collision frame with drawing requests dropped.
+// lifts among 64 live enemies, slide blocks, catapults, gear arches, roads, truck tracks, lowered
+// pendulums with their ropes and pendulum pairs), 128 sets in all, moved in a collision frame with
+// drawing requests dropped.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -28,9 +29,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // 0 crystal, 1 switch (14 joints), 2 swaying model with cloth, 3 lift, 4 block, 5 gear, 6 road,
-// 7 track piece.
+// 7 track piece, 8 pendulum (15 joints).
 Bytes SetModels() {
-  std::vector<std::optional<Bytes>> items(80);
+  std::vector<std::optional<Bytes>> items(90);
   items[0] = bench::StageModel(1, "SCM ");
   items[10] = bench::StageModel(14);
   items[20] = bench::StageModel(4);
@@ -41,6 +42,7 @@ Bytes SetModels() {
   items[50] = bench::StageModel(2);
   items[60] = bench::StageModel(16);
   items[70] = bench::StageModel(1);
+  items[80] = bench::StageModel(15);
   return test::WriteDataPackage(items);
 }
 
@@ -64,6 +66,8 @@ std::string SetText() {
     block("CATAPULT model 4 hit box 0 0 0 100 20 100", i);
     block("GEAR_ARCH model 5 fix 2 interval 30", i);
     block("ROAD model 6", i);
+    block("HANG model 8 distance 300 time 100000", i);
+    block("HANG2 model 8 model2 8 pos2 " + std::to_string((i % 4) * 400 + 200) + " 0 0 distance 300 time 100000", i);
     block("TRUCK base 0 0 0 2000 parts_p 7 0 40 parts_p 7 0 25 speed 20 connect 3 0 1 0", i);
   }
   return text + "#";
@@ -110,10 +114,15 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
     ++sets;
     if (set->mType == SSTYPE_LIFT) set->SetFlagNo(40);  // sends the lifts up
+    if (set->mType == SSTYPE_HANG) set->SetFlagNo(40);  // lowers the pendulums
+    if (set->mType == SSTYPE_HANG2 && set->mNo != -1) {
+      set->SetFlagNo(40);
+      set->SetFlagNo(40);
+    }
   }
   event.SetFlag(40);
-  if (sets != 104) {
-    state.SkipWithError("the set text did not build its 104 sets");
+  if (sets != 128) {
+    state.SkipWithError("the set text did not build its 128 sets");
     return;
   }
   for (auto _ : state) {

@@ -27,6 +27,7 @@ std::vector<uint8_t> RoomModels() {
       {6, test::SetModel(2), {}},
       {7, test::SetModel(1), {}},
       {8, test::SetModel(16), {}},
+      {9, test::SetModel(15), {}},
   });
 }
 
@@ -46,6 +47,8 @@ const char* const kRoom =
     "# SET 10 CATAPULT model 0 hit box 0 0 0 100 20 100 pos -500 0 -500 "
     "# SET 11 GEAR_ARCH model 6 fix 3 interval 30 "
     "# SET 12 ROAD model 8 "
+    "# SET 14 HANG model 9 pos 0 0 1000 time 200 "
+    "# SET 15 HANG2 model 9 model2 9 pos 600 0 1000 pos2 900 0 1000 time 200 "
     "# SET 900 SWITCH model 2 "
     "# SET 901 COLLISION hit sphere 0 0 0 10 atk true kind 13 "
     "# SET 902 COLLISION hit sphere 0 0 0 10 atk true "
@@ -53,6 +56,8 @@ const char* const kRoom =
     "# SET 904 GEAR_ARCH model 7 "
     "# SET 905 ROAD model 6 "
     "# SET 906 SWITCH model 40 "
+    "# SET 907 HANG model 6 "
+    "# SET 908 HANG2 model 9 model2 7 "
     "# SET 13 SE num 9 bank room room room room code 1 2 3 4 move loop interval 7 "
     "#";
 
@@ -60,15 +65,28 @@ TEST(StageGimmickRoomTest, DamagedBlocksMakeNothingAndTheRoomRuns600Frames) {
   StageSetRig rig;
   AssertRecorder asserts;
   ASSERT_TRUE(rig.Read(kRoom, RoomModels()));
+  // The first pendulum of the damaged pair, asked to end, is gone after two frames.
+  rig.Frames(2);
   std::vector<int> numbers;
   for (const auto& [number, type] : StageSetRig::NumbersAndTypes()) numbers.push_back(number);
   std::sort(numbers.begin(), numbers.end());
-  EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+  // The second pendulum of a pair goes by no number of its own.
+  EXPECT_EQ(numbers, (std::vector<int>{-1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}));
   for (const char* said : {"switch model needs 14 joints.", "collision kind over.", "lift model over 20 bones.",
-                           "gear model needs 2 joints.", "road model needs 16 joints.", "se num over!!"}) {
+                           "gear model needs 2 joints.", "road model needs 16 joints.", "se num over!!",
+                           "pendulum model needs 12 joints."}) {
     EXPECT_TRUE(asserts.Said(said)) << said;
   }
   asserts.Clear();
+  // The pendulums come down within the run.
+  for (int number : {14, 15}) {
+    CStageSet* set = CStageSet::SearchStageSet(number, SSTYPE_ANY);
+    ASSERT_NE(set, nullptr);
+    set->SetFlagNo(50);
+    set->SetFlagNo(51);
+  }
+  rig.room->event.SetFlag(50);
+  rig.room->event.SetFlag(51);
   rig.room->player->mPos = FVECTOR{2386.0f, -182.0f, 2835.0f, 1.0f};
   rig.Frames(600);
   // No gimmick reported anything while the room ran (a read outside its data is the sanitizer's;
