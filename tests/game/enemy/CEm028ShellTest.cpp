@@ -92,7 +92,7 @@ TEST_F(Shells, PillarsStrikeThirtyFramesApartFortyAfterTheirMarker) {
 }
 
 TEST_F(Shells, ShockwaveSwitchesStageSet150) {
-  RecordingSet* set = AddSet(EM028_STAGE_SET);
+  SwitchRecordingSet* set = AddSet(EM028_STAGE_SET);
   CEm028* boss = Make();
   set->calls.clear();
   boss->StartAction(29);

@@ -83,8 +83,8 @@ TEST_F(Boss, SetUpBonesTargetAndLevelClass) {
 }
 
 TEST_F(Boss, SetUpSwitchesStageSet150OffAndABrokenModelRemovesTheBoss) {
-  RecordingSet* other = AddSet(149);
-  RecordingSet* set = AddSet(EM028_STAGE_SET);
+  SwitchRecordingSet* other = AddSet(149);
+  SwitchRecordingSet* set = AddSet(EM028_STAGE_SET);
   CEm028* boss = Make();
   EXPECT_EQ(boss->mpStageSet, set);
   ASSERT_EQ(set->calls.size(), 1u);

@@ -19,7 +19,7 @@
 namespace test {
 
 // A stage set of number 150 in the sets' list that writes down what it is told.
-class RecordingSet : public CWork, public CStageSet {
+class SwitchRecordingSet : public CWork, public CStageSet {
  public:
   void Move() override {}
   void OnExit() override {}
@@ -84,8 +84,8 @@ struct Boss : ::testing::Test {
       boss->PostMove();
     }
   }
-  RecordingSet* AddSet(int number) {
-    auto* set = CWork::Create<RecordingSet>(STAGE_SET_WORK_LIST, 1);
+  SwitchRecordingSet* AddSet(int number) {
+    auto* set = CWork::Create<SwitchRecordingSet>(STAGE_SET_WORK_LIST, 1);
     set->mNo = number;
     set->Register();
     made.push_back(set);
