@@ -136,6 +136,8 @@ int Em026LevelBand(float level);
 int Em026HpStepCount(float ratio);
 // The approach class of a role word; nibbles past the table's end give 1.
 int Em026ApproachClass(uint16_t role);
+// A model item's joint count from its header; 0 when it is missing or too short.
+int Em026JointCount(const CEmItems& items, int item);
 // The flank class 0..4 of a partner's bearing difference.
 int Em026FlankClass(uint16_t difference);
 

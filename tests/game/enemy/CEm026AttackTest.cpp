@@ -39,7 +39,9 @@ TEST_F(Em026Attack, BarrageRoundsFollowTheLevelBand) {
           ++started;
           EXPECT_EQ(e->mTableNo, 85);
         }
-        if (e->Step() >= 11 && e->Step() <= 30) EXPECT_EQ(e->mGrip[1], 3) << "the blades joined";
+        if (e->Step() >= 11 && e->Step() <= 30) {
+          EXPECT_EQ(e->mGrip[1], 3) << "the blades joined";
+        }
         prev = e->Step();
       }
       EXPECT_EQ(e->mActionNo, 2) << action << " band " << band;
