@@ -322,6 +322,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void MovePitched();
   void PlungeForward();
   void ReachLedge();
+  bool Approach(float runTime);
   void TurnOnTheSpot(int next);
   void RunUp(int base, float runTime);
   void TakeBothWeapons();

@@ -676,8 +676,31 @@ void CEm026::ReachLedge() {
   mCollisionOn = 0;
 }
 
-// The approach shared by the escape and the arena move: the turn on the spot toward the target,
-// then the run up to it. Returns true on the frame the target is reached.
+// The approach shared by the escape and the arena move: far from the target a turn on the spot
+// toward it, then the run-up (its last table timed by runTime when given). True while it runs.
+bool CEm026::Approach(float runTime) {
+  const int step = Step();
+  if (step == 0) {
+    if (mTargetDist > 100.0f) {
+      mTurnOn = 0;
+      SetTable(26);
+      Step() = 1;
+    } else {
+      Step() = 20;
+    }
+    return true;
+  }
+  if (step <= 2) {
+    TurnOnTheSpot(10);
+    return true;
+  }
+  if (step >= 10 && step <= 12) {
+    RunUp(10, runTime);
+    return true;
+  }
+  return false;
+}
+
 void CEm026::TurnOnTheSpot(int next) {
   switch (Step()) {
     case 1:
@@ -725,24 +748,7 @@ void CEm026::RunUp(int base, float runTime) {
 void CEm026::ActEscape() {
   mNoMove = 0;
   const int step = Step();
-  if (step == 0) {
-    if (mTargetDist > 100.0f) {
-      mTurnOn = 0;
-      SetTable(26);
-      Step() = 1;
-    } else {
-      Step() = 20;
-    }
-    return;
-  }
-  if (step <= 2) {
-    TurnOnTheSpot(10);
-    return;
-  }
-  if (step >= 10 && step <= 12) {
-    RunUp(10, 0.0f);
-    return;
-  }
+  if (Approach(0.0f)) return;
   switch (step) {
     case 13:
       TurnToPlayer(2048);
@@ -963,24 +969,8 @@ void CEm026::ActArena() {
   mNoMove = 0;
   const int step = Step();
   if (step >= 40) mMotionFlags |= EM026_MOTION_ATTACK;
-  if (step == 0) {
-    mReactOn = mTurnOn = 0;
-    if (mTargetDist > 100.0f) {
-      SetTable(26);
-      Step() = 1;
-    } else {
-      Step() = 20;
-    }
-    return;
-  }
-  if (step <= 2) {
-    TurnOnTheSpot(10);
-    return;
-  }
-  if (step >= 10 && step <= 12) {
-    RunUp(10, 420.0f);
-    return;
-  }
+  if (step == 0) mReactOn = mTurnOn = 0;
+  if (Approach(420.0f)) return;
   if (step >= 50 && step <= 52) {
     RunUp(50, 300.0f);
     return;

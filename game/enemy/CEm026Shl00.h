@@ -66,6 +66,7 @@ class CEm026Shl00 : public CNonPlayer {
   int16_t mAction = EM026_BLADE_HELD;
   int16_t mPrevAction = -1;
   uint8_t mCollisionOn = 1;
+  uint8_t mShown = 0;  // the model is shown: only then does it move its volume and draw
   CWorkRef mOwnerRef;
   int8_t mOwnerId = 0;
   float mTargetDist = 0.0f;
@@ -94,6 +95,5 @@ class CEm026Shl00 : public CNonPlayer {
   void AdvanceMotion();
   bool MotionEnded();
   void ShowParts(bool on);
-  uint8_t mShown = 0;
   uint8_t& Step() { return CWork::mStep[1]; }
 };
