@@ -291,6 +291,7 @@ TEST_F(Em026Attack, ArenaMoveWaitsForItsPartnerThenStaggersByPairIndex) {
   ASSERT_NE(c, nullptr);
   CEm026* a = Member(c, 0);
   CEm026* b = Member(c, 1);
+  c->RunFrame();  // counts the live members
   a->PairBookkeeping();
   b->PairBookkeeping();
   a->mArenaSide = b->mArenaSide = 1;
