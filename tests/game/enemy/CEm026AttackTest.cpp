@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "game/enemy/CEm026.h"
+#include "game/enemy/CEm026Shl01.h"
 #include "game/enemy/CEm027.h"
+#include "high/work/CWorkMove.h"
 #include "tests/support/TwinBladeRig.h"
 
 namespace {
@@ -23,20 +25,20 @@ struct Em026Attack : TwinBladeRig {
 };
 
 TEST_F(Em026Attack, BarrageRoundsFollowTheLevelBand) {
-  const int rounds[5] = {1, 1, 2, 2, 3};
+  const int kRounds[5] = {1, 1, 2, 2, 3};
   for (int action : {57, 58}) {
     for (int band = 0; band < 5; ++band) {
       CEm026* e = Single(0);
       ASSERT_NE(e, nullptr);
       e->mLevelBand = band;
       e->ChangeAction(action);
-      int started = 0;
+      int rounds = 0;
       int prev = -1;
       for (int n = 0; n < 2000 && e->mActionNo == action; ++n) {
         e->mBodyDraw.SetFrame(0, 400.0f);  // every shell threshold passed
         Step(e);
-        if (e->Step() == 20 && prev != 20) {
-          ++started;
+        if (e->Step() == 25 && prev != 25) {
+          ++rounds;  // a round's shells are out
           EXPECT_EQ(e->mTableNo, 85);
         }
         if (e->Step() >= 11 && e->Step() <= 30) {
@@ -45,9 +47,18 @@ TEST_F(Em026Attack, BarrageRoundsFollowTheLevelBand) {
         prev = e->Step();
       }
       EXPECT_EQ(e->mActionNo, 2) << action << " band " << band;
-      EXPECT_EQ(started, rounds[band]) << action << " band " << band;
+      EXPECT_EQ(rounds, kRounds[band]) << action << " band " << band;
       EXPECT_EQ(e->mPrevTableNo, 85) << "the final table follows the last round";
       EXPECT_EQ(e->mTableNo, 86);
+      // Action 57: two blades a round and one to close; 58: six fanned shots a round and three.
+      int shells = 0;
+      for (CWork* w = gWorkMove.GetHead(9); w != nullptr; w = w->GetNext()) {
+        if (auto* s = dynamic_cast<CEm026Shl01*>(w)) {
+          ++shells;
+          EXPECT_EQ(s->mType, action == 57 ? 5 : 0);
+        }
+      }
+      EXPECT_EQ(shells, action == 57 ? kRounds[band] * 2 + 1 : kRounds[band] * 6 + 3) << action << " band " << band;
       ClearEnemyList();
     }
   }
@@ -66,16 +77,18 @@ TEST_F(Em026Attack, DashSlashStrikesInItsWindowAndMovesThroughIt) {
     e->ChangeAction(c.action);
     e->mBodyDraw.SetFrame(0, 10.0f);
     e->RunAction();
+    const float x0 = e->mPos.x;
     const float z0 = e->mPos.z;
     e->mNoMove = 1;
     e->mBodyDraw.SetFrame(0, c.strikeFrom - 1.0f);
     e->RunAction();
-    EXPECT_EQ(e->mPos.z, z0) << "no move before the strike window";
+    EXPECT_EQ(e->mPos.x, x0) << "no move before the strike window";
+    EXPECT_EQ(e->mPos.z, z0);
     EXPECT_EQ(e->Step(), 1);
     e->mNoMove = 1;
     e->mBodyDraw.SetFrame(0, c.strikeFrom);
     e->RunAction();
-    EXPECT_NEAR(e->mPos.z - z0, c.speed, 1e-3f) << "the window moves even on a no-move frame";
+    EXPECT_NEAR(std::hypot(e->mPos.x - x0, e->mPos.z - z0), c.speed, 1e-3f) << "the window moves even on a no-move frame";
     EXPECT_EQ(e->Step(), 2);
     EXPECT_NE(e->mpEffect[EM026_EFFECT_SLASH], nullptr);
     e->mBodyDraw.SetFrame(0, c.strikeTo);
