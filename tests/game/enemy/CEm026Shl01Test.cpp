@@ -8,6 +8,9 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm026.h"
+#include "game/stage/CStage.h"
+#include "game/world/CCollisionScr.h"
+#include "high/collision/CCollisionGrid.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/TwinBladeRig.h"
 
@@ -67,11 +70,13 @@ TEST_F(Em026Shl01, ShotPitchesUpTowardThePlayerAndFliesAtTheDifficultysSpeed) {
   }
 }
 
-TEST_F(Em026Shl01, AShotThatMeetsNothingEndsAfterItsFlightTime) {
+TEST_F(Em026Shl01, AShotThatMeetsNothingEndsAfterItsFlightTimeOrOutsideTheRoom) {
   CEm026* e = Single(0);
   ASSERT_NE(e, nullptr);
+  // Hovering inside the room: the flight time ends it.
   CEm026Shl01* s = Make(e, 0);
   ASSERT_NE(s, nullptr);
+  s->mSpeedZ = 0.0f;
   CWork* effect = s->Effect();
   ASSERT_NE(effect, nullptr);
   int frames = 1;
@@ -81,7 +86,19 @@ TEST_F(Em026Shl01, AShotThatMeetsNothingEndsAfterItsFlightTime) {
   }
   EXPECT_EQ(frames, EM026_SHOT_LIFE) << "it used to fly on for ever";
   EXPECT_EQ(s->GetLifeState(), WORK_STATE_KILL_REQUESTED);
-  EXPECT_NE(effect->GetLifeState(), WORK_STATE_RUNNING) << "the shot takes its effect along";
+  EXPECT_EQ(effect->GetLifeState(), WORK_STATE_KILL_REQUESTED) << "the shot takes its effect along";
+  // Flying out: it ends once it is 1000 beyond the room's grid.
+  const CCollisionGrid* grid = room.stage.GetCollisionScr()->GetRoomGrid();
+  ASSERT_NE(grid, nullptr);
+  s = Make(e, 0);
+  ASSERT_NE(s, nullptr);
+  frames = 1;
+  while (Running(s) && frames < 1000) {
+    s->Move();
+    ++frames;
+  }
+  EXPECT_LT(frames, EM026_SHOT_LIFE);
+  EXPECT_FALSE(grid->IsInside(&s->mPos, EM026_SHOT_GRID_MARGIN));
 }
 
 TEST_F(Em026Shl01, AShellWhoseOwnerIsGoneEndsWithoutReadingIt) {
