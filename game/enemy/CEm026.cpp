@@ -39,6 +39,12 @@ int JointCountOf(const CEmItems& items, int item) {
   return MdlHeader::JointCount(model);
 }
 
+}  // namespace
+
+int Em026JointCount(const CEmItems& items, int item) { return JointCountOf(items, item); }
+
+namespace {
+
 bool HoldsFirst(uint8_t side) { return side == EM026_SIDE_FIRST || side == EM026_SIDE_BOTH; }
 bool HoldsSecond(uint8_t side) { return side == EM026_SIDE_SECOND || side == EM026_SIDE_BOTH; }
 

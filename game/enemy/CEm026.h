@@ -136,6 +136,8 @@ int Em026LevelBand(float level);
 int Em026HpStepCount(float ratio);
 // The approach class of a role word; nibbles past the table's end give 1.
 int Em026ApproachClass(uint16_t role);
+// A model item's joint count from its header; 0 when it is missing or too short.
+int Em026JointCount(const CEmItems& items, int item);
 // The flank class 0..4 of a partner's bearing difference.
 int Em026FlankClass(uint16_t difference);
 
@@ -291,10 +293,46 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   int PlayerAttackId() const;
   void ShowWeapons(bool on);
   void ActDeath();
-  // ---- Attacks and pair sequences (CEm026Pending.cpp) ----
-  void ActAttack();
-  void ActPairSequence();
+  // The jump of a record (0 forward, 1 float) on its own step byte; true once it has landed and
+  // its tables have ended.
+  bool RunJump(int record, uint8_t* step);
+  // ---- Attacks and pair sequences (CEm026Attack.cpp) ----
+  void ActSlash();
+  void ActDashSlash();
+  void ActCharge();
+  void ActSlam();
+  void ActRising();
+  void ActPlunge();
+  void ActBarrage();
+  void ActEscape();
+  void ActLedge();
+  void ActFade();
+  void ActArena();
   void StartLunge();
+  void StartSlash();
+  // A shell of CEm026Shl01 by type, placed from the body (type 0 turned by the offset).
+  void LaunchShell(int type, int yawOffset);
+  void LaunchBarrage(bool finalRound);
+  void ValueEffect(int number, const FMATRIX* at);
+  void WeaponMotion(int hand, int index);
+  void AdvanceWeapon(int hand);
+  bool Holds(int hand) const;
+  void SlamImpact();
+  bool VolumesTouched() const;
+  void MovePitched();
+  void PlungeForward();
+  void ReachLedge();
+  bool Approach(float runTime);
+  void TurnOnTheSpot(int next);
+  void RunUp(int base, float runTime);
+  void TakeBothWeapons();
+  void LedgeSound(bool atListener);
+  void FadeModels(int alpha, bool set);
+  bool PartnerReady() const;
+  // The point of the pair slot's side of the arena.
+  FVECTOR ArenaPoint() const;
+  // The fixed point the escape and the arena move steer by in their first steps; false otherwise.
+  bool FixedTarget(FVECTOR* out) const;
 
   FVECTOR& Velocity() { return EnemyMove(this); }
   FVECTOR& Acceleration() { return EnemyAccel(this); }
@@ -396,6 +434,8 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CWork* mpPowerEffect[2] = {};
   int16_t mShellSignal = -1;
   uint8_t mGrip[2] = {0, 1};
+  float mRounds = 0.0f;    // the barrage's rounds left
+  int8_t mShotCount = 0;   // the barrage's shells left in the round
   FMATRIX mWeaponMatrix[2]{};
 
   // ---- Switches ----

@@ -20,13 +20,13 @@ const CEm026::ActionFn CEm026::kActions[EM026_ACTIONS] = {
     &CEm026::ActGuardBroken, &CEm026::ActGuardBroken,  &CEm026::ActRecoil,        &CEm026::ActRecoil,
     &CEm026::ActRecoil,      &CEm026::ActRecoil,       &CEm026::ActRecoil,        &CEm026::ActRecoil,
     &CEm026::ActDisarmed,    &CEm026::ActFlinch,       &CEm026::ActFlinch,        &CEm026::ActDeath,
-    nullptr,                 nullptr,                  &CEm026::ActAttack,        &CEm026::ActAttack,
-    &CEm026::ActAttack,      &CEm026::ActAttack,       &CEm026::ActAttack,        &CEm026::ActAttack,
-    &CEm026::ActAttack,      &CEm026::ActAttack,       &CEm026::ActAttack,        &CEm026::ActAttack,
-    &CEm026::ActAttack,      &CEm026::ActAttack,       &CEm026::ActAttack,        &CEm026::ActAttack,
-    &CEm026::ActAttack,      &CEm026::ActAttack,       &CEm026::ActAttack,        &CEm026::ActPairSequence,
-    &CEm026::ActPairSequence, &CEm026::ActPairSequence, &CEm026::ActPairSequence, &CEm026::ActPairSequence,
-    &CEm026::ActPairSequence, &CEm026::ActAttack,
+    nullptr,                 nullptr,                  &CEm026::ActSlash,         &CEm026::ActSlash,
+    &CEm026::ActSlash,       &CEm026::ActSlash,        &CEm026::ActDashSlash,     &CEm026::ActDashSlash,
+    &CEm026::ActDashSlash,   &CEm026::ActDashSlash,    &CEm026::ActCharge,        &CEm026::ActCharge,
+    &CEm026::ActSlam,        &CEm026::ActSlam,         &CEm026::ActSlam,          &CEm026::ActRising,
+    &CEm026::ActPlunge,      &CEm026::ActBarrage,      &CEm026::ActBarrage,       &CEm026::ActLedge,
+    &CEm026::ActLedge,       &CEm026::ActFade,         &CEm026::ActFade,          &CEm026::ActEscape,
+    &CEm026::ActArena,       &CEm026::ActPlunge,
 };
 
 namespace {
@@ -54,8 +54,10 @@ struct SJump {
   float riseAy, riseAx, riseAz, riseLimitX, riseLimitZ;
   float fallAy, fallLimitY, fallAx, fallAz, fallLimitX, fallLimitZ;
 };
-constexpr SJump kJumpForward{0, {22, 23, 24, 25}, 50.0f, -3.0f, 0.0f, 12.0f, 0.0f, 12.0f, -3.0f, -25.0f, 0.0f, 12.0f,
-                             0.0f, 12.0f};
+constexpr SJump kJumps[2] = {
+    {0, {22, 23, 24, 25}, 50.0f, -3.0f, 0.0f, 12.0f, 0.0f, 12.0f, -3.0f, -25.0f, 0.0f, 12.0f, 0.0f, 12.0f},  // forward
+    {4, {22, 23, 24, 25}, 40.0f, -0.5f, 0.0f, 0.0f, 0.0f, 0.0f, -0.5f, -20.0f, 0.0f, 0.0f, 0.0f, 0.0f},     // float
+};
 
 // Side walks: velocity (x, z) by parameter t for 5-7 and 8-10.
 constexpr float kSideWalk[2][3][2] = {
@@ -316,10 +318,10 @@ void CEm026::ActDash() {
   }
 }
 
-void CEm026::ActJump() {
-  const SJump& j = kJumpForward;
+bool CEm026::RunJump(int record, uint8_t* stepByte) {
+  const SJump& j = kJumps[record != 0 ? 1 : 0];
+  uint8_t& step = *stepByte;
   TurnToPlayer(TurnStep(j.turn));
-  const int step = Step();
   if (step >= 10 && step <= 30) {
     MoveFlat();
     MoveVertical();
@@ -328,7 +330,7 @@ void CEm026::ActJump() {
     case 0:
       SetTable(j.table[0]);
       mGravityOn = 0;
-      Step() = 1;
+      step = 1;
       break;
     case 1:
       if (TablesEnded()) {
@@ -337,43 +339,48 @@ void CEm026::ActJump() {
         Acceleration() = FVECTOR{j.riseAx, j.riseAy, j.riseAz, 1.0f};
         mVelLimit = FVECTOR{j.riseLimitX, -1.0e9f, j.riseLimitZ, 1.0f};
         mTurnOn = mDeathCheckOn = 0;
-        Step() = 11;
+        step = 11;
       }
       break;
     case 11:
       if (Velocity().y <= 0.0f) {
         Acceleration() = FVECTOR{j.fallAx, j.fallAy, j.fallAz, 1.0f};
         mVelLimit = FVECTOR{j.fallLimitX, j.fallLimitY, j.fallLimitZ, 1.0f};
-        Step() = 20;
+        step = 20;
       }
       break;
     case 20:
       SetTable(j.table[2]);
-      Step() = 21;
+      step = 21;
       break;
     case 21:
       if (IsOnGround()) {
         SetTable(j.table[3]);
         Dust();
         mTurnOn = mDeathCheckOn = 1;
-        Step() = 30;
+        step = 30;
       }
       break;
     case 30:
       ClearVelocities();
       mGravityOn = 1;
-      Step() = 31;
+      step = 31;
       break;
     case 31:
       if (CheckInterrupt(85.0f)) break;
       if (TablesEnded()) {
-        Step() = 40;
-        ChangeAction(2);
+        step = 40;
+        return true;
       }
       break;
     default:
       break;
   }
+  return false;
+}
+
+void CEm026::ActJump() {
+  if (RunJump(0, &Step())) ChangeAction(2);
 }
 
 // ---- Guards ----

@@ -141,7 +141,8 @@ void CEm026::FallCheck() {
 // ---- Measurements ----
 
 void CEm026::Measure() {
-  SetTargetPlayer();
+  // The escape and the arena move steer toward fixed points before they turn on the player.
+  if (!FixedTarget(&mTargetPos)) SetTargetPlayer();
   CalcTargetDist();
   const uint16_t bearing = CalcTargetAngle();
   mRelAngle = SubAngle(bearing, static_cast<uint16_t>(Yaw16()));
@@ -393,7 +394,9 @@ void CEm026::AttackChosen() {
   mReactOn = 1;
 }
 
-bool CEm026::DecideAction() { return mpController != nullptr ? ThinkPair() : ThinkSingle(); }
+bool CEm026::DecideAction() {
+  return mpController != nullptr && mHasController != 0 ? ThinkPair() : ThinkSingle();
+}
 
 bool CEm026::ThinkSingle() {
   ExpireCharge();
