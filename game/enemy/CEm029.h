@@ -200,6 +200,12 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void SetMotion(int n);
   void SetWaitTimer();
   void RegisterLockOn();
+  // Entry of a stagger: keeps the lock-on, marks the stagger and, on the first frame, resets the pose.
+  bool EnterStagger();
+  // Coming up out of the ground: sound, armed ram, the rise effect and the process's motion.
+  void RiseFromGround(bool lift);
+  // Picks the side of the next curve by a coin toss: side 1 (process 17) or side 2 (process 16).
+  void CurveToRandomSide();
   bool IsPastEnd() const;
   void ResetPose();
   void RunProcessFirst();
