@@ -424,6 +424,8 @@ class CEm029Cart : public CEm029 {
   float PlayerDistXZ() const;
   void Lob(int type, int index);
   bool Wait(int i);
+  // Goes to attack step `next` with `wait` frames on its timer.
+  void NextStep(int i, uint8_t next, float wait);
   // The count-down after a shell of a volley: the next shell (step `again`, the timer refilled
   // when `refill` is set) or, after the last, a rest of 60 frames in the next step.
   void NextInVolley(int i, uint8_t again, float refill);
