@@ -170,27 +170,12 @@ bool CEm014::IsGrabbable() {
 }
 
 void CEm014::Move() {
-  UpdateSpeed();
-  mMotionSpeed = mSpeed;
-  mPrevPos = mPos;
-  mStatusFlags = 0;
-  switch (CWork::mStep[0]) {
-    case 0:
-      mStatusFlags |= EM014_STATUS_RUNNING;
-      Setup();
-      break;
-    case 1:
-      RunFrame();
-      break;
-    case 2:
-      MoveDie();
-      break;
-    case 3:
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 96);
-      break;
-  }
+  EmRoutineMove(
+      this, [this] {
+        mStatusFlags |= EM014_STATUS_RUNNING;
+        Setup();
+      }, [this] { RunFrame(); }, [this] { MoveDie(); }, kSource,
+      96);
 }
 
 void CEm014::Setup() {
@@ -243,7 +228,7 @@ bool CEm014::SetupParts() {
                 1, &mDraw, mTableModels, 1, &mMotionSpeed, &mCollision);
 
   mpDamage = &mDamage;
-  BindDamageTable(mpDamageTbl);
+  EmRoutineBindDamage(&mDamageParam, *mpDamageTbl);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
@@ -318,16 +303,6 @@ bool CEm014::SetupParts() {
   mChain.mStiffness = 1.0f;
   CWork::mStep[0] = 1;
   return true;
-}
-
-void CEm014::BindDamageTable(const SEm014DamageTable* table) {
-  std::copy(std::begin(table->classRate), std::end(table->classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(table->typeRate), std::end(table->typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = table->filter[0];
-  mDamageParam.damage.ignore[1] = table->filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{table->hp, table->gauge1, table->gauge2};
-  mDamageParam.styleExp = table->styleExp;
 }
 
 void CEm014::BindHitMark(bool form2) { mHitMark.Init(this, mpBones, form2 ? kMarkForm2 : kMarkForm1, kMarkRates); }
@@ -430,11 +405,7 @@ void CEm014::PostMove() {
   }
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], push.m[3][3]};
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) RequestKill();
+  if (EmRoutineOutsideRoom(mPos)) RequestKill();
 }
 
 void CEm014::PreMove() {
@@ -572,7 +543,7 @@ void CEm014::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   const SEm014DamageTable* table =
       form2 ? (mBig != 0 ? &kDamageForm2Big : &kDamageForm2) : (mBig != 0 ? &kDamageForm1Big : &kDamageForm1);
   mpDamageTbl = table;
-  BindDamageTable(table);
+  EmRoutineBindDamage(&mDamageParam, *table);
   BindHitMark(form2);
   const FVECTOR at = hit != nullptr ? *hit : mPos;
   switch (status->hitType) {

@@ -271,7 +271,6 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   bool SetupParts();
   void RunFrame();
   void MoveDie();
-  void BindDamageTable(const SEm014DamageTable* table);
   void BindHitMark(bool form2);
   uint8_t LevelFromDifficulty(uint8_t keep) const;
   bool PlayerInAction17Near(float distance) const;

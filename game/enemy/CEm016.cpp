@@ -159,27 +159,12 @@ bool CEm016::IsGrabbable() {
 }
 
 void CEm016::Move() {
-  UpdateSpeed();
-  mMotionSpeed = mSpeed;
-  mPrevPos = mPos;
-  mStatusFlags = 0;
-  switch (CWork::mStep[0]) {
-    case 0:
-      mStatusFlags |= EM016_STATUS_RUNNING;
-      Setup();
-      break;
-    case 1:
-      MoveRun();
-      break;
-    case 2:
-      MoveDie();
-      break;
-    case 3:
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 94);
-      break;
-  }
+  EmRoutineMove(
+      this, [this] {
+        mStatusFlags |= EM016_STATUS_RUNNING;
+        Setup();
+      }, [this] { MoveRun(); }, [this] { MoveDie(); }, kSource,
+      94);
 }
 
 void CEm016::Setup() {
@@ -444,9 +429,7 @@ void CEm016::PostMove() {
   }
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], push.m[3][3]};
-  CCollisionScr* scenery = Scenery();
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) RequestKill();
+  if (EmRoutineOutsideRoom(mPos)) RequestKill();
 }
 
 void CEm016::PreMove() {

@@ -112,26 +112,9 @@ CWork* CEm017::FollowEffect(int no, const FMATRIX* matrix, int link) {
 }
 
 void CEm017::Move() {
-  UpdateSpeed();
-  mMotionSpeed = mSpeed;
-  mPrevPos = mPos;
-  mStatusFlags = 0;
-  switch (CWork::mStep[0]) {
-    case 0:
-      Setup();
-      break;
-    case 1:
-      RunFrame();
-      break;
-    case 2:
-      MoveDie();
-      break;
-    case 3:
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 204);
-      break;
-  }
+  EmRoutineMove(
+      this, [this] { Setup(); }, [this] { RunFrame(); }, [this] { MoveDie(); }, kSource,
+      204);
   mStatusFlags |= EM017_STATUS_MEMBER;
 }
 
@@ -161,13 +144,7 @@ bool CEm017::SetupKind(int kindItems) {
   mClass = static_cast<uint8_t>(id - 18);
   mpAttackTbl = Em017AttackTable(id);
   const SEm014DamageTable* table = Em017DamageTable(id);
-  std::copy(std::begin(table->classRate), std::end(table->classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(table->typeRate), std::end(table->typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = table->filter[0];
-  mDamageParam.damage.ignore[1] = table->filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{table->hp, table->gauge1, table->gauge2};
-  mDamageParam.styleExp = table->styleExp;
+  EmRoutineBindDamage(&mDamageParam, *table);
   return SetupCommon();
 }
 
@@ -589,11 +566,7 @@ void CEm017::PostMove() {
   }
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], push.m[3][3]};
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) RequestKill();
+  if (EmRoutineOutsideRoom(mPos)) RequestKill();
 }
 
 void CEm017::Draw() {

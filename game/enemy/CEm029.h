@@ -200,6 +200,12 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void SetMotion(int n);
   void SetWaitTimer();
   void RegisterLockOn();
+  // Entry of a stagger: keeps the lock-on, marks the stagger and, on the first frame, resets the pose.
+  bool EnterStagger();
+  // Coming up out of the ground: sound, armed ram, the rise effect and the process's motion.
+  void RiseFromGround(bool lift);
+  // Picks the side of the next curve by a coin toss: side 1 (process 17) or side 2 (process 16).
+  void CurveToRandomSide();
   bool IsPastEnd() const;
   void ResetPose();
   void RunProcessFirst();
@@ -418,6 +424,8 @@ class CEm029Cart : public CEm029 {
   float PlayerDistXZ() const;
   void Lob(int type, int index);
   bool Wait(int i);
+  // Goes to attack step `next` with `wait` frames on its timer.
+  void NextStep(int i, uint8_t next, float wait);
   // The count-down after a shell of a volley: the next shell (step `again`, the timer refilled
   // when `refill` is set) or, after the last, a rest of 60 frames in the next step.
   void NextInVolley(int i, uint8_t again, float refill);

@@ -395,6 +395,11 @@ void CEm029Cart::UpdateAttacks() {
 
 bool CEm029Cart::Wait(int i) { return EmSubCountDown(mSpeed, &mAttackTimer[i]); }
 
+void CEm029Cart::NextStep(int i, uint8_t next, float wait) {
+  mAttackTimer[i] = wait;
+  mAttackStep[i] = next;
+}
+
 void CEm029Cart::Lob(int type, int index) { Em029Spawn<CEm029Shl02>(mpOwner, GetBone(17), type, index); }
 
 void CEm029Cart::AttackRow() {
@@ -411,8 +416,7 @@ void CEm029Cart::AttackRow() {
       [[fallthrough]];
     case 1:
       Lob(0, mAttackCount[i]);
-      mAttackTimer[i] = 15.0f;
-      mAttackStep[i] = 2;
+      NextStep(i, 2, 15.0f);
       [[fallthrough]];
     case 2:
       NextInVolley(i, 1, 0.0f);
@@ -443,30 +447,23 @@ void CEm029Cart::AttackFan() {
     EndAttack(i);
     return;
   }
+  // Even steps throw a fan of three from one group, odd steps wait; steps 6 to 9 only come at
+  // level 2 and up, where the wait is always 30.
+  static constexpr int kGroups[9] = {0, 0, 0x10, 0, 0x20, 0, 0x10, 0, 0x20};
   const float w = mLevel >= 2 ? 30.0f : 60.0f;
-  auto three = [this](int group) {
-    for (int k = 0; k < 3; ++k) Lob(2, k | group);
-  };
   switch (mAttackStep[i]) {
     case 0:
-      three(0);
-      mAttackTimer[i] = w;
-      mAttackStep[i] = 1;
+    case 2:
+    case 4:
+    case 6:
+    case 8:
+      for (int k = 0; k < 3; ++k) Lob(2, k | kGroups[mAttackStep[i]]);
+      NextStep(i, static_cast<uint8_t>(mAttackStep[i] + 1), w);
       break;
     case 1:
     case 3:
     case 7:
       if (Wait(i)) mAttackStep[i] = static_cast<uint8_t>(mAttackStep[i] + 1);
-      break;
-    case 2:
-      three(0x10);
-      mAttackTimer[i] = w;
-      mAttackStep[i] = 3;
-      break;
-    case 4:
-      three(0x20);
-      mAttackTimer[i] = w;
-      mAttackStep[i] = 5;
       break;
     case 5:
       if (!Wait(i)) break;
@@ -475,16 +472,6 @@ void CEm029Cart::AttackFan() {
       } else {
         EndAttack(i);
       }
-      break;
-    case 6:
-      three(0x10);
-      mAttackTimer[i] = 30.0f;
-      mAttackStep[i] = 7;
-      break;
-    case 8:
-      three(0x20);
-      mAttackTimer[i] = 30.0f;
-      mAttackStep[i] = 9;
       break;
     case 9:
       if (Wait(i)) EndAttack(i);
@@ -534,8 +521,7 @@ void CEm029Cart::AttackSpread() {
   const int i = mAttackNo;
   switch (mAttackStep[i]) {
     case 0:
-      mAttackTimer[i] = 20.0f;
-      mAttackStep[i] = 1;
+      NextStep(i, 1, 20.0f);
       break;
     case 1: {
       if (!Wait(i)) break;
@@ -543,21 +529,14 @@ void CEm029Cart::AttackSpread() {
       for (int k = 0; k < 3; ++k) {
         Em029Spawn<CEm029Shl01>(mpOwner, GetBone(17), (pattern & (1 << k)) != 0 ? 128 : 0, k);
       }
-      mAttackTimer[i] = 30.0f;
-      mAttackStep[i] = 2;
+      NextStep(i, 2, 30.0f);
       break;
     }
     case 2:
-      if (Wait(i)) {
-        mAttackTimer[i] = 20.0f;
-        mAttackStep[i] = 3;
-      }
+      if (Wait(i)) NextStep(i, 3, 20.0f);
       break;
     case 3:
-      if (Wait(i)) {
-        mAttackTimer[i] = 180.0f;
-        mAttackStep[i] = 4;
-      }
+      if (Wait(i)) NextStep(i, 4, 180.0f);
       break;
     case 4:
       if (Wait(i)) EndAttack(i);
@@ -586,10 +565,7 @@ void CEm029Cart::AttackDrop() {
       FollowEffect(3, 802, mpOwner->BoneMatrix(6));
       ++mAttackCount[i];
       mAttackTimer[i] = 180.0f;
-      if (mAttackLimit[i] < mAttackCount[i]) {
-        mAttackTimer[i] = 600.0f;
-        mAttackStep[i] = 2;
-      }
+      if (mAttackLimit[i] < mAttackCount[i]) NextStep(i, 2, 600.0f);
       break;
     }
     case 2:

@@ -171,6 +171,33 @@ bool LapsDone(const CEm029* boss) { return boss->mLevel == 0 ? boss->mLapCount >
 
 }  // namespace
 
+bool CEm029::EnterStagger() {
+  RegisterLockOn();
+  mFlag |= EM029_FLAG_NO_STAGGER;
+  mStatusFlags |= EM029_STATUS_STAGGER;
+  if (!Entry(this)) return false;
+  ResetPose();
+  return true;
+}
+
+void CEm029::RiseFromGround(bool lift) {
+  Sound(this, 73);
+  mFlag |= EM029_FLAG_RAM_ARM;
+  if (lift) mPos.y += 470.0f;
+  CEffectBase::Create(1, 621, &mTrans.matrix, kRate);
+  SetMotion(-1);
+}
+
+void CEm029::CurveToRandomSide() {
+  if (Random() * 100.0f < 50.0f) {
+    mNextSide = 1;
+    SetProcess(17);
+  } else {
+    mNextSide = 2;
+    SetProcess(16);
+  }
+}
+
 // ---- First fight ----
 
 void CEm029::First00Wait() {
@@ -281,13 +308,9 @@ void CEm029::First09Reenter() {
   RegisterLockOn();
   mFlag |= EM029_FLAG_NO_STAGGER | EM029_FLAG_CLOTH_STIFF | EM029_FLAG_BUSY;
   if (Entry(this)) {
-    Sound(this, 73);
-    mFlag |= EM029_FLAG_RAM_ARM;
     mFlag &= ~EM029_FLAG_ENTER_B;
     mFlag |= EM029_FLAG_ENTER_A;
-    mPos.y += 470.0f;
-    CEffectBase::Create(1, 621, &mTrans.matrix, kRate);
-    SetMotion(-1);
+    RiseFromGround(true);
     mAlpha = 64.0f;
     mFlag |= EM029_FLAG_HIDDEN;
   }
@@ -308,11 +331,7 @@ void CEm029::First09Reenter() {
 }
 
 void CEm029::First13Stagger() {
-  RegisterLockOn();
-  mFlag |= EM029_FLAG_NO_STAGGER;
-  mStatusFlags |= EM029_STATUS_STAGGER;
-  if (Entry(this)) {
-    ResetPose();
+  if (EnterStagger()) {
     mLightValue[1] = 1e-8f;
     SetMotion(-1);
   }
@@ -405,13 +424,7 @@ void CEm029::Second03Turn() {
   }
   switch (mNextSide) {
     case 0:
-      if (Random() * 100.0f < 50.0f) {
-        mNextSide = 1;
-        SetProcess(17);
-      } else {
-        mNextSide = 2;
-        SetProcess(16);
-      }
+      CurveToRandomSide();
       break;
     case 1:
       SetProcess(17);
@@ -433,13 +446,7 @@ void CEm029::Second04Run() {
   Run(this, Em029RunSpeed(HasCart()));
   if (!RunTimer()) return;
   if ((mFlag & EM029_FLAG_SHORT_RUN) != 0) {
-    if (Random() * 100.0f < 50.0f) {
-      mNextSide = 1;
-      SetProcess(17);
-    } else {
-      mNextSide = 2;
-      SetProcess(16);
-    }
+    CurveToRandomSide();
   } else {
     SetProcess((mFlag & EM029_FLAG_CURVED) != 0 ? 10 : 8);
   }
@@ -544,12 +551,8 @@ void CEm029::Second09Emerge() {
   mFlag |= EM029_FLAG_CLOTH_STIFF | EM029_FLAG_NO_STAGGER | EM029_FLAG_BUSY;
   if (mEmergeCount < n) mFlag |= EM029_FLAG_LOOK;
   if (Entry(this)) {
-    Sound(this, 73);
-    mFlag |= EM029_FLAG_RAM_ARM;
-    if ((mFlag & EM029_FLAG_TRICK_EMERGE) == 0) mPos.y += 470.0f;
-    CEffectBase::Create(1, 621, &mTrans.matrix, kRate);
     mAlpha = 0.0f;
-    SetMotion(-1);
+    RiseFromGround((mFlag & EM029_FLAG_TRICK_EMERGE) == 0);
   }
   if (mAlpha < 64.0f) mAlpha += 2.0f;
   MotionMove(this);
@@ -697,11 +700,7 @@ void CEm029::Second12Volley() {
 }
 
 void CEm029::Second13Stagger() {
-  RegisterLockOn();
-  mFlag |= EM029_FLAG_NO_STAGGER;
-  mStatusFlags |= EM029_STATUS_STAGGER;
-  if (Entry(this)) {
-    ResetPose();
+  if (EnterStagger()) {
     // Every other path keeps this value at 1 / (1200 x 1200).
     mLightValue[0] = 1.0f / (1200.0f * 1200.0f);
     SetMotion(-1);

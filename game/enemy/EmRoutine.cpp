@@ -1,10 +1,16 @@
 #include "game/enemy/EmRoutine.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "game/core/CDifficult.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/CEm014.h"
+#include "game/stage/CStage.h"
+#include "game/world/CCollisionScr.h"
+#include "high/collision/CCollisionGrid.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
@@ -101,4 +107,22 @@ void EmRoutineEndPowerUp(CWork** aura, const FMATRIX* matrix, const FVECTOR& pos
   EmSubKillWork(aura);
   PowerGlow(233, matrix);
   gMseGrm.PlaySe3d(0, 92, position, 0, 0, 0);
+}
+
+void EmRoutineBindDamage(SEnemyDamageParam* param, const SEm014DamageTable& table) {
+  std::copy(std::begin(table.classRate), std::end(table.classRate), param->damage.rates.classRate);
+  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
+  param->damage.ignore[0] = table.filter[0];
+  param->damage.ignore[1] = table.filter[1];
+  param->damage.guardRates = param->damage.rates;
+  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
+  param->styleExp = table.styleExp;
+}
+
+bool EmRoutineOutsideRoom(const FVECTOR& pos) {
+  CGameMediator* mediator = GetGameMediator();
+  CCollisionScr* scenery =
+      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
+  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
+  return grid != nullptr && !grid->IsInside(&pos, 1000.0f);
 }

@@ -17,6 +17,7 @@ class CDrawUV;
 class CModel;
 class CNonPlayer;
 class CWork;
+struct SEm014DamageTable;
 struct SEm014RoutineRow;
 struct SEnemyCreateData;
 struct SMotionBank;
@@ -43,6 +44,37 @@ CNonPlayer* EmRoutineCreate(SEnemyCreateData* record, void* package) {
   enemy->mPackageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
   return enemy;
 }
+
+// The frame of a routine enemy: the speed and the frame's start state, then its step 0 (set-up),
+// 1 (running) or 2 (dying); step 3 rests, any other is reported under `source` and `line`.
+template <class Enemy, class Setup, class Run, class Die>
+void EmRoutineMove(Enemy* enemy, Setup setup, Run run, Die die, const char* source, int line) {
+  enemy->UpdateSpeed();
+  enemy->mMotionSpeed = enemy->mSpeed;
+  enemy->mPrevPos = enemy->mPos;
+  enemy->mStatusFlags = 0;
+  switch (enemy->CWork::mStep[0]) {
+    case 0:
+      setup();
+      break;
+    case 1:
+      run();
+      break;
+    case 2:
+      die();
+      break;
+    case 3:
+      break;
+    default:
+      KernelAssert(false, "false", source, line);
+      break;
+  }
+}
+
+// The damage rates, filters, gauges and style points of a routine enemy's table row.
+void EmRoutineBindDamage(SEnemyDamageParam* param, const SEm014DamageTable& table);
+// True when `pos` lies more than 1000 outside the current room's grid (false with no room).
+bool EmRoutineOutsideRoom(const FVECTOR& pos);
 
 // Items 0 .. count-1 of the package; false, reported under `source`, at the first one missing or
 // outside the package.

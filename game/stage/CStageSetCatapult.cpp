@@ -2,7 +2,6 @@
 #include "game/stage/CStageSetCatapult.h"
 
 #include <cmath>
-#include <cstring>
 
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
@@ -20,28 +19,20 @@ constexpr float kDegToRad = VU0_PI / 180.0f;
 constexpr float kBandBelowTop = 5.0f;
 constexpr float kBandHeight = 10.0f;
 
-bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
-
 }  // namespace
 
 CStageSet* CStageSetCatapult::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
   SSModelParam model;
   SSHitShape hit;
   SSHitAttr attr;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetCatapult* set = Create(packages, model, hit, attr);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
-    if (!CStageSetSetup::ReadModelParam(&model, key, scan) && !CStageSetSetup::ReadHitShape(&hit, key, scan) &&
-        !CStageSetSetup::ReadHitAttr(&attr, key, scan)) {
-      KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
-    }
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
+    return CStageSetSetup::ReadModelParam(&model, key, scan) || CStageSetSetup::ReadHitShape(&hit, key, scan) ||
+           CStageSetSetup::ReadHitAttr(&attr, key, scan);
+  });
+  if (!read) return nullptr;
+  CStageSetCatapult* set = Create(packages, model, hit, attr);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetCatapult::CStageSetCatapult() {
@@ -62,15 +53,11 @@ CStageSetCatapult* CStageSetCatapult::Create(const SStageSetPackages& packages, 
   if (file == nullptr) return nullptr;
   CWorkPull pull;
   CStageSetCatapult* set = pull.Start<CStageSetCatapult>(STAGE_SET_WORK_LIST);
-  if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
-  if (draw == nullptr) {
-    set->RequestKill();
+  if (set == nullptr || !pull.End() ||
+      !StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size, packages)) {
     return nullptr;
   }
-  set->mpDraw = draw;
-  CStageSetSetup::ApplyLight(draw, model.light);
-  if (!CStageSetSetup::ApplyOt(draw, model.ot)) draw->GetModel()->SetOtLvStg();
+  StageSetApplyLook(set->mpDraw, model);
   // Turned about the vertical axis only, then placed; no scale.
   Vu0UnitMatrix(&set->mWorldMatrix);
   Vu0RotMatrixY(&set->mWorldMatrix, &set->mWorldMatrix, model.rot.y);

@@ -83,22 +83,14 @@ bool CStageSetCollision::ReadCollisionKey(SSCollisionParam* param, const char* k
     param->interval = scan->GetInt();
   } else if (Is(key, "pos")) {
     for (float& v : param->pos) v = scan->GetFloat();
-  } else if (Is(key, "const")) {
-    param->parent = 1;
-    param->parentNo = scan->GetInt();
-    param->parentJoint = scan->GetInt();
   } else {
-    return false;
+    return StageSetReadParent(param, key, scan);
   }
   return true;
 }
 
 CStageSet* CStageSetCollision::Factory(const SStageSetPackages&, CStageSetScan* scan) {
-  SSCollisionParam param;
-  if (!StageSetReadBlock(scan, SOURCE, [&](const char* key) { return ReadCollisionKey(&param, key, scan); })) return nullptr;
-  CStageSetCollision* set = Create(param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
+  return StageSetCreateFromBlock<CStageSetCollision>(scan, SOURCE, &ReadCollisionKey);
 }
 
 CStageSetCollision::CStageSetCollision() {

@@ -47,13 +47,7 @@ int16_t CStageSetGearArch::Angle16(float degrees) {
 
 CStageSet* CStageSetGearArch::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
   SSGearParam param;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetGearArch* set = Create(packages, param);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
+  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
     if (Is(key, "model")) {
       param.model = static_cast<int16_t>(scan->GetInt());
     } else if (Is(key, "pos")) {
@@ -65,11 +59,14 @@ CStageSet* CStageSetGearArch::Factory(const SStageSetPackages& packages, CStageS
     } else if (Is(key, "interval")) {
       param.interval = static_cast<float>(scan->GetInt());
     } else {
-      KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
+      return false;
     }
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+    return true;
+  });
+  if (!read) return nullptr;
+  CStageSetGearArch* set = Create(packages, param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetGearArch::CStageSetGearArch() {
@@ -96,13 +93,11 @@ CStageSetGearArch* CStageSetGearArch::Create(const SStageSetPackages& packages, 
   }
   CWorkPull pull;
   CStageSetGearArch* set = pull.Start<CStageSetGearArch>(STAGE_SET_WORK_LIST);
-  if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
-  if (draw == nullptr) {
-    set->RequestKill();
+  if (set == nullptr || !pull.End() ||
+      !StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size, packages)) {
     return nullptr;
   }
-  set->mpDraw = draw;
+  CDrawBase* draw = set->mpDraw;
   draw->GetModel()->SetOtLvObj();
   draw->SetDrawBones(1);
   set->mParam = param;

@@ -69,22 +69,14 @@ bool CStageSetLight::ReadLightKey(SSLightParam* param, const char* key, CStageSe
     const int i = key[0] == 'b' ? 0 : 1;
     param->hasWait[i] = 1;
     param->wait[i] = scan->GetFloat();
-  } else if (Is(key, "const")) {
-    param->parent = 1;
-    param->parentNo = scan->GetInt();
-    param->parentJoint = scan->GetInt();
   } else {
-    return false;
+    return StageSetReadParent(param, key, scan);
   }
   return true;
 }
 
 CStageSet* CStageSetLight::Factory(const SStageSetPackages&, CStageSetScan* scan) {
-  SSLightParam param;
-  if (!StageSetReadBlock(scan, SOURCE, [&](const char* key) { return ReadLightKey(&param, key, scan); })) return nullptr;
-  CStageSetLight* set = Create(param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
+  return StageSetCreateFromBlock<CStageSetLight>(scan, SOURCE, &ReadLightKey);
 }
 
 CStageSetLight::CStageSetLight() { Vu0UnitMatrix(&mMatrix); }

@@ -53,21 +53,15 @@ const SSRoadRow kStageSetRoadBlocks[SSROAD_BLOCKS] = {
 
 CStageSet* CStageSetRoad::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
   int model = -1;
-  char key[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetRoad* set = Create(packages, model);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
-    if (Is(key, "model")) {
-      model = scan->GetInt();
-    } else {
-      KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
-    }
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
+    if (!Is(key, "model")) return false;
+    model = scan->GetInt();
+    return true;
+  });
+  if (!read) return nullptr;
+  CStageSetRoad* set = Create(packages, model);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetRoad::CStageSetRoad() {
@@ -92,13 +86,11 @@ CStageSetRoad* CStageSetRoad::Create(const SStageSetPackages& packages, int mode
   }
   CWorkPull pull;
   CStageSetRoad* set = pull.Start<CStageSetRoad>(STAGE_SET_WORK_LIST);
-  if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
-  if (draw == nullptr) {
-    set->RequestKill();
+  if (set == nullptr || !pull.End() ||
+      !StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size, packages)) {
     return nullptr;
   }
-  set->mpDraw = draw;
+  CDrawBase* draw = set->mpDraw;
   draw->SetDrawBones(1);
   set->mActive = 1;
   set->mAllPlaced = 0;

@@ -37,33 +37,30 @@ bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 
 CStageSet* CStageSetSlide::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
   SSModelParam model;
   SSSlideParam param;
-  char key[SS_WORD_SIZE];
-  char word[SS_WORD_SIZE];
-  while (scan->GetWord(key)) {
-    if (Is(key, "#")) {
-      CStageSetSlide* set = Create(packages, model, param);
-      KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-      return set;
-    }
+  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
     if (CStageSetSetup::ReadModelParam(&model, key, scan) || CStageSetSetup::ReadHitShape(&param.hit, key, scan) ||
         CStageSetSetup::ReadHitAttr(&param.attr, key, scan)) {
-      continue;
+      return true;
     }
     if (Is(key, "zure")) {
       param.zure = scan->GetFloat();
     } else if (Is(key, "dist")) {
       param.dist = scan->GetFloat();
     } else if (Is(key, "dir")) {
+      char word[SS_WORD_SIZE];
       scan->GetWord(word);
       for (int i = 0; i < 6; ++i) {
         if (Is(word, kDirWords[i])) param.dir = i;
       }
     } else {
-      KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
+      return false;
     }
-  }
-  KernelAssert(false, "false", SOURCE, __LINE__);
-  return nullptr;
+    return true;
+  });
+  if (!read) return nullptr;
+  CStageSetSlide* set = Create(packages, model, param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
 }
 
 CStageSetSlide::CStageSetSlide() {
@@ -86,15 +83,11 @@ CStageSetSlide* CStageSetSlide::Create(const SStageSetPackages& packages, const 
   if (file == nullptr) return nullptr;
   CWorkPull pull;
   CStageSetSlide* set = pull.Start<CStageSetSlide>(STAGE_SET_WORK_LIST);
-  if (set == nullptr || !pull.End()) return nullptr;
-  CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size, packages);
-  if (draw == nullptr) {
-    set->RequestKill();
+  if (set == nullptr || !pull.End() ||
+      !StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size, packages)) {
     return nullptr;
   }
-  set->mpDraw = draw;
-  CStageSetSetup::ApplyLight(draw, model.light);
-  if (!CStageSetSetup::ApplyOt(draw, model.ot)) draw->GetModel()->SetOtLvStg();
+  StageSetApplyLook(set->mpDraw, model);
   model.MakeMatrix(&set->mWorldMatrix);
   set->mStart = model.pos;
   set->mPos = model.pos;

@@ -6,6 +6,8 @@
 
 #include "game/stage/CStageSet.h"
 #include "game/world/CDraw.h"
+#include "high/model/CModel.h"
+#include "high/work/CWork.h"
 #include "low/KernelAssert.h"
 
 // Reads a block's keys up to its "#": each key goes to `key`, which reads its values and answers
@@ -22,6 +24,29 @@ bool StageSetReadBlock(CStageSetScan* scan, const char* source, KeyFn key) {
   return false;
 }
 
+// The factory of a gimmick whose block reads into one parameter record: reads the block with
+// `key`, then creates T from the record (a failed creation is reported).
+template <class T, class Param>
+CStageSet* StageSetCreateFromBlock(CStageSetScan* scan, const char* source,
+                                   bool (*key)(Param*, const char*, CStageSetScan*)) {
+  Param param;
+  if (!StageSetReadBlock(scan, source, [&](const char* word) { return key(&param, word, scan); })) return nullptr;
+  T* set = T::Create(param);
+  KernelAssert(set != nullptr, "false", source, __LINE__);
+  return set;
+}
+
+// The "const" key: the gimmick follows joint `parentJoint` of set `parentNo`. False for any
+// other key.
+template <class Param>
+bool StageSetReadParent(Param* param, const char* key, CStageSetScan* scan) {
+  if (std::strcmp(key, "const") != 0) return false;
+  param->parent = 1;
+  param->parentNo = scan->GetInt();
+  param->parentJoint = scan->GetInt();
+  return true;
+}
+
 // The draw object of the model file in memory of the frame, its model set with the textures;
 // null (nothing kept) when the file's kind has no draw object or the model cannot be set.
 inline CDrawBase* StageSetPullModel(CHeapFrame* frame, uint8_t* file, uint32_t size, const SStageSetPackages& packages) {
@@ -31,4 +56,20 @@ inline CDrawBase* StageSetPullModel(CHeapFrame* frame, uint8_t* file, uint32_t s
     draw = nullptr;
   }
   return draw;
+}
+
+// Gives the pulled gimmick `set` the draw object of its model file, kept in `frame`, into *draw.
+// False, the gimmick killed, when the model cannot be set.
+inline bool StageSetAttachModel(CWork* set, CHeapFrame* frame, CDrawBase** draw, uint8_t* file, uint32_t size,
+                                const SStageSetPackages& packages) {
+  *draw = StageSetPullModel(frame, file, size, packages);
+  if (*draw != nullptr) return true;
+  set->RequestKill();
+  return false;
+}
+
+// The light and the draw order the model keys of a set ask for; the stage's order without one.
+inline void StageSetApplyLook(CDrawBase* draw, const SSModelParam& model) {
+  CStageSetSetup::ApplyLight(draw, model.light);
+  if (!CStageSetSetup::ApplyOt(draw, model.ot)) draw->GetModel()->SetOtLvStg();
 }

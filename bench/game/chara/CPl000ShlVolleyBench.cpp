@@ -17,7 +17,6 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/world/CCollisionGame.h"
-#include "high/effect/CEffectBase.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
@@ -48,27 +47,18 @@ int CountLive(const CPlayer* owner) {
 void BM_Pl000VolleysFrame(benchmark::State& state) {
   bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
-  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) {
+  // The effects the shells carry loop for as long as the shell lives; the one-shot effects (the
+  // muzzle flashes, bursts, impacts and explosions) last 30 frames, as real ones end.
+  if (!bench::RegisterLoopingEffects(kChild, {211, 512, 540, 624, 951})) {
     state.SkipWithError("no effect heap");
     return;
   }
-  // The effects the shells carry loop for as long as the shell lives; the one-shot effects (the
-  // muzzle flashes, bursts, impacts and explosions) last 30 frames, as real ones end.
-  test::EffectRecord effect;
-  effect.Loop(true);
-  gEffectMgr.Register(effect.bytes.data(), 532, kChild);
   test::EffectRecord brief;
   brief.Life(30);
   gEffectMgr.Register(brief.bytes.data(), 532, kBriefChild);
-  test::ValueEntry entry;
-  entry.no = static_cast<uint16_t>(kChild);
-  std::vector<uint8_t> value = test::WriteValue({entry});
   test::ValueEntry briefEntry;
   briefEntry.no = static_cast<uint16_t>(kBriefChild);
   std::vector<uint8_t> briefValue = test::WriteValue({briefEntry});
-  for (int no : {211, 512, 540, 624, 951}) {
-    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
-  }
   for (int no : {441, 484, 515, 906, 916}) {
     gValueMgr.Register(briefValue.data(), static_cast<uint32_t>(briefValue.size()), static_cast<int16_t>(no));
   }

@@ -3,28 +3,20 @@
 // Gs_ frame is ended outside the measured time and nothing is rasterised.
 #include <benchmark/benchmark.h>
 
-#include <memory>
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/GameContext.h"
 #include "game/core/CAppli.h"
-#include "game/core/CGameMediator.h"
-#include "game/core/CGameW.h"
 #include "game/enemy/CEm028.h"
 #include "game/enemy/CEm028Shl00.h"
 #include "game/enemy/CEm028Shl02.h"
 #include "game/enemy/CEm028Shl07.h"
-#include "game/player/PlayerDefs.h"
-#include "high/effect/CEffectBase.h"
-#include "high/effect/CEffectMgr.h"
 #include "high/effect/CPtclMgr.h"
-#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "tests/support/Em028Package.h"
-#include "tests/support/EffectRecordWriter.h"
-#include "tests/support/FakePlayer.h"
 #include "tests/support/TestParticles.h"
 #include "tests/support/TestView.h"
 
@@ -35,29 +27,16 @@ constexpr int16_t kChild = 900;
 void BM_SeizingBossFrame(benchmark::State& state) {
   bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
-  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) {
+  // The effects the satellites, beams and orbs keep alive.
+  if (!bench::RegisterLoopingEffects(kChild, {361, 430, 801, 815, 51})) {
     state.SkipWithError("no effect heap");
     return;
   }
-  // The effects the satellites, beams and orbs keep alive.
-  test::EffectRecord effect;
-  effect.Loop(true);
-  gEffectMgr.Register(effect.bytes.data(), 532, kChild);
-  test::ValueEntry entry;
-  entry.no = static_cast<uint16_t>(kChild);
-  std::vector<uint8_t> value = test::WriteValue({entry});
-  for (int no : {361, 430, 801, 815, 51}) gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), no);
   test::InstallTestParticles(0);
   std::vector<uint8_t> particle = test::WriteTestParticle(test::TestParticleSpec{});
   for (int no : {203, 251, 235}) gPtclMgr.Entry(particle.data(), static_cast<uint32_t>(particle.size()), static_cast<int16_t>(no));
 
-  CGameMediator mediator;
-  CGameW world;
-  auto player = std::make_unique<test::FakePlayer>(0);
-  player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
-  mediator.mpPlayer[PL_MAIN] = player.get();
-  mediator.mpGameW = &world;
-  gAppli.mpGameContext = &mediator;
+  bench::GameContext game(FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f});
   test::TestView look(FVECTOR{0.0f, 150.0f, -600.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
 
   test::Em028Package package;
@@ -102,7 +81,6 @@ void BM_SeizingBossFrame(benchmark::State& state) {
   state.counters["satellites"] = boss->LiveSatellites();
   state.counters["shells"] = shells;
   bench::EndEffectWorks();
-  gAppli.mpGameContext = nullptr;
 }
 BENCHMARK(BM_SeizingBossFrame)->Unit(benchmark::kMicrosecond);
 

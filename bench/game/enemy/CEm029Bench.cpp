@@ -6,13 +6,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <memory>
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/GameContext.h"
 #include "game/core/CAppli.h"
-#include "game/core/CGameMediator.h"
-#include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm029.h"
 #include "game/enemy/CEm029Shl00.h"
@@ -20,17 +18,12 @@
 #include "game/enemy/CEm029Shl02.h"
 #include "game/enemy/CEm029Shl03.h"
 #include "game/enemy/CEm029Shl04.h"
-#include "game/player/PlayerDefs.h"
-#include "high/effect/CEffectBase.h"
-#include "high/effect/CEffectMgr.h"
 #include "high/effect/CGeneratorMgr.h"
-#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/Em029Package.h"
-#include "tests/support/FakePlayer.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -40,32 +33,17 @@ constexpr int16_t kChild = 900;
 void BM_Em029BossFrame(benchmark::State& state) {
   bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
-  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) {
+  if (!bench::RegisterLoopingEffects(kChild, {327, 821, 234, 641, 879, 252, 585, 206, 207, 208, 209, 467})) {
     state.SkipWithError("no effect heap");
     return;
   }
-  test::EffectRecord effect;
-  effect.Loop(true);
-  gEffectMgr.Register(effect.bytes.data(), 532, kChild);
-  test::ValueEntry entry;
-  entry.no = static_cast<uint16_t>(kChild);
-  std::vector<uint8_t> value = test::WriteValue({entry});
   std::vector<uint8_t> generator = test::WriteGenerator(test::GeneratorSpec{});
-  for (int no : {327, 821, 234, 641, 879, 252, 585, 206, 207, 208, 209, 467}) {
-    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
-  }
   for (int no : {402, 353, 413}) {
     gGeneratorMgr.Register(generator.data(), static_cast<uint32_t>(generator.size()), static_cast<int16_t>(no));
   }
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);  // bombs fly whatever the screen shows
 
-  CGameMediator mediator;
-  CGameW world;
-  auto player = std::make_unique<test::FakePlayer>(0);
-  player->mPos = FVECTOR{2500.0f, 0.0f, 5000.0f, 1.0f};
-  mediator.mpPlayer[PL_MAIN] = player.get();
-  mediator.mpGameW = &world;
-  gAppli.mpGameContext = &mediator;
+  bench::GameContext game(FVECTOR{2500.0f, 0.0f, 5000.0f, 1.0f});
   test::TestView look(FVECTOR{2500.0f, 800.0f, 6000.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2500.0f, 1.0f});
 
   test::Em029Package package;
@@ -127,7 +105,6 @@ void BM_Em029BossFrame(benchmark::State& state) {
   }
   state.counters["shells"] = live;
   bench::EndEffectWorks();
-  gAppli.mpGameContext = nullptr;
 }
 BENCHMARK(BM_Em029BossFrame)->Unit(benchmark::kMicrosecond);
 

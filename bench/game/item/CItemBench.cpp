@@ -6,20 +6,13 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <memory>
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/GameContext.h"
 #include "game/core/CAppli.h"
-#include "game/core/CGameMediator.h"
-#include "game/core/CGameW.h"
 #include "game/item/CItem.h"
-#include "high/effect/CEffectBase.h"
-#include "high/effect/CEffectMgr.h"
-#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
-#include "tests/support/EffectRecordWriter.h"
-#include "tests/support/FakePlayer.h"
 
 namespace {
 
@@ -29,25 +22,12 @@ constexpr int16_t kChild = 900;
 void BM_ItemOrbsFrame(benchmark::State& state) {
   bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
-  if (!CEffectBase::InitHeapBlocks(EFFECT_HEAP_BLOCK, 0x400000)) {
+  if (!bench::RegisterLoopingEffects(kChild, {45})) {
     state.SkipWithError("no effect heap");
     return;
   }
-  test::EffectRecord effect;
-  effect.Loop(true);
-  gEffectMgr.Register(effect.bytes.data(), 532, kChild);
-  test::ValueEntry entry;
-  entry.no = static_cast<uint16_t>(kChild);
-  std::vector<uint8_t> value = test::WriteValue({entry});
-  gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), 45);
 
-  CGameMediator mediator;
-  CGameW world;
-  auto player = std::make_unique<test::FakePlayer>(0);
-  player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  mediator.mpPlayer[PL_MAIN] = player.get();
-  mediator.mpGameW = &world;
-  gAppli.mpGameContext = &mediator;
+  bench::GameContext game(FVECTOR{0.0f, 0.0f, 0.0f, 1.0f});
 
   std::vector<CItemOrb*> orbs;
   std::vector<FVECTOR> spots;
@@ -78,7 +58,7 @@ void BM_ItemOrbsFrame(benchmark::State& state) {
   int alive = 0;
   for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) ++alive;
   state.counters["orbs"] = alive;
-  state.counters["red_orbs_taken"] = world.mRedOrb;
+  state.counters["red_orbs_taken"] = game.world.mRedOrb;
 
   gAppli.mpGameContext = nullptr;
   bench::EndEffectWorks();

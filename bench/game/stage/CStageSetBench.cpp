@@ -5,24 +5,17 @@
 // display make them.
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/BenchEnv.h"
 #include "bench/game/stage/StageSetBenchData.h"
-#include "game/core/CAppli.h"
-#include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "bench/game/stage/StageRoom.h"
 #include "game/stage/CStageSet.h"
 #include "game/stage/CStageSetSeal.h"
-#include "game/world/CCollisionGame.h"
-#include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/FakePlayer.h"
 
 namespace {
 
@@ -57,33 +50,9 @@ std::string SetText() {
 
 void BM_StageSetFrame(benchmark::State& state) {
   bench::StartWorkFrame();
-  CGameMediator room;
-  CCollisionGame collisionGame;
-  CEventMission event;
-  room.mpCollisionGame = &collisionGame;
-  room.mpEvent = &event;
-  gAppli.mpGameContext = &room;
-  event.BeginRoom(100);
-  auto player = std::make_unique<test::FakePlayer>(0);
-  room.mpPlayer[PL_MAIN] = player.get();
-  player->mPos = FVECTOR{900.0f, 0.0f, 600.0f, 1.0f};
-  CCamera camera;
-  camera.Init();
-  camera.mEye = FVECTOR{900.0f, 400.0f, -800.0f, 1.0f};
-  camera.mTarget = FVECTOR{900.0f, 0.0f, 600.0f, 1.0f};
-  camera.CalcMatrix();
-  CView view;
-  view.Init(0);
-  view.SetCamera(&camera);
-  CView::SetCurrent(&view);
-
-  Bytes package = test::WriteDataPackage(
-      {Bytes(16, 0), bench::StageTextures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
-  CStageSetSetup reader;
-  reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
-  int sets = 0;
+  bench::StageRoom room(FVECTOR{900.0f, 0.0f, 600.0f, 1.0f});
+  const int sets = room.ReadSets(SetText(), SetModels());
   for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
-    ++sets;
     if (set->mType == SSTYPE_SEAL) static_cast<CStageSetSeal*>(set)->SealOn(0, 0);
   }
   if (sets != 64) {
@@ -92,24 +61,15 @@ void BM_StageSetFrame(benchmark::State& state) {
   }
   int found = 0;
   for (auto _ : state) {
-    collisionGame.BeginFrame();
-    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
-    collisionGame.EndFrame();
-    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+    room.MoveSets();
     for (int i = 0; i < 100; ++i) found += CStageSet::SearchStageSet(100 + (i * 7) % 64, SSTYPE_ANY) != nullptr;
     found += CStageSet::CountBreakRest();
-    for (int list = 0; list < 64; ++list) gWorkMove.ClearDrawRequest(list);
   }
   benchmark::DoNotOptimize(found);
   state.counters["sets"] = sets;
 
-  gWorkMove.KillList(STAGE_SET_WORK_LIST);
-  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
-  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
-  CView::SetCurrent(nullptr);
-  player.reset();
-  gAppli.mpGameContext = nullptr;
-  bench::EndEffectWorks();
+  room.KillSets();
+  room.End();
 }
 BENCHMARK(BM_StageSetFrame)->Unit(benchmark::kMicrosecond);
 

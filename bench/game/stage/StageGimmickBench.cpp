@@ -12,16 +12,11 @@
 
 #include "bench/BenchEnv.h"
 #include "bench/game/stage/StageSetBenchData.h"
-#include "game/core/CAppli.h"
-#include "game/core/CGameMediator.h"
+#include "bench/game/stage/StageRoom.h"
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/event/CEventMission.h"
 #include "game/stage/CStageSet.h"
-#include "game/world/CCollisionGame.h"
-#include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/FakePlayer.h"
 #include "tests/support/TestEnemy.h"
 
 namespace {
@@ -75,27 +70,8 @@ std::string SetText() {
 
 void BM_StageGimmickFrame(benchmark::State& state) {
   bench::StartWorkFrame();
-  CGameMediator room;
-  CCollisionGame collisionGame;
-  CEventMission event;
   CEnemySetCtrl enemySets;
-  room.mpCollisionGame = &collisionGame;
-  room.mpEvent = &event;
-  room.mpEnemySetCtrl = &enemySets;
-  gAppli.mpGameContext = &room;
-  event.BeginRoom(100);
-  auto player = std::make_unique<test::FakePlayer>(0);
-  room.mpPlayer[PL_MAIN] = player.get();
-  player->mPos = FVECTOR{600.0f, 0.0f, 200.0f, 1.0f};
-  CCamera camera;
-  camera.Init();
-  camera.mEye = FVECTOR{600.0f, 400.0f, -800.0f, 1.0f};
-  camera.mTarget = FVECTOR{600.0f, 0.0f, 200.0f, 1.0f};
-  camera.CalcMatrix();
-  CView view;
-  view.Init(0);
-  view.SetCamera(&camera);
-  CView::SetCurrent(&view);
+  bench::StageRoom room(FVECTOR{600.0f, 0.0f, 200.0f, 1.0f}, &enemySets);
 
   // 64 live enemies around the lifts.
   std::vector<std::unique_ptr<test::TestEnemy>> enemies;
@@ -106,13 +82,8 @@ void BM_StageGimmickFrame(benchmark::State& state) {
     enemySets.AddEnemy(enemies.back().get());
   }
 
-  Bytes package = test::WriteDataPackage(
-      {Bytes(16, 0), bench::StageTextures(), std::nullopt, std::nullopt, test::TextBytes(SetText()), SetModels()});
-  CStageSetSetup reader;
-  reader.Read(package.data(), static_cast<uint32_t>(package.size()), 0);
-  int sets = 0;
+  const int sets = room.ReadSets(SetText(), SetModels());
   for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
-    ++sets;
     if (set->mType == SSTYPE_LIFT) set->SetFlagNo(40);  // sends the lifts up
     if (set->mType == SSTYPE_HANG) set->SetFlagNo(40);  // lowers the pendulums
     if (set->mType == SSTYPE_HANG2 && set->mNo != -1) {
@@ -120,31 +91,20 @@ void BM_StageGimmickFrame(benchmark::State& state) {
       set->SetFlagNo(40);
     }
   }
-  event.SetFlag(40);
+  room.event.SetFlag(40);
   if (sets != 128) {
     state.SkipWithError("the set text did not build its 128 sets");
     return;
   }
-  for (auto _ : state) {
-    collisionGame.BeginFrame();
-    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
-    collisionGame.EndFrame();
-    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
-    for (int list = 0; list < 64; ++list) gWorkMove.ClearDrawRequest(list);
-  }
+  for (auto _ : state) room.MoveSets();
   state.counters["sets"] = sets;
 
-  gWorkMove.KillList(STAGE_SET_WORK_LIST);
-  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
-  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+  room.KillSets();
   for (auto& e : enemies) {
     enemySets.RemoveEnemy(e.get());
     gWorkMove.Unlink(e.get());
   }
-  CView::SetCurrent(nullptr);
-  player.reset();
-  gAppli.mpGameContext = nullptr;
-  bench::EndEffectWorks();
+  room.End();
 }
 BENCHMARK(BM_StageGimmickFrame)->Unit(benchmark::kMicrosecond);
 

@@ -1,0 +1,31 @@
+#pragma once
+// The game context a benchmark runs in: a mediator with a world and a fake main player, made the
+// current context; no longer current when it goes.
+#include <memory>
+
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
+#include "game/player/PlayerDefs.h"
+#include "tests/support/FakePlayer.h"
+
+namespace bench {
+
+class GameContext {
+ public:
+  explicit GameContext(const FVECTOR& playerPos) {
+    player->mPos = playerPos;
+    mediator.mpPlayer[PL_MAIN] = player.get();
+    mediator.mpGameW = &world;
+    gAppli.mpGameContext = &mediator;
+  }
+  ~GameContext() { gAppli.mpGameContext = nullptr; }
+  GameContext(const GameContext&) = delete;
+  GameContext& operator=(const GameContext&) = delete;
+
+  CGameMediator mediator;
+  CGameW world;
+  std::unique_ptr<test::FakePlayer> player = std::make_unique<test::FakePlayer>(0);
+};
+
+}  // namespace bench
