@@ -285,6 +285,8 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void ActFlinch();
   void RemoveSlash();
   void Dust();
+  // Touches down: the table `table`, dust at the feet, every velocity cleared.
+  void Land(int table);
   void WeaponsToBasePose();
   void ClearGuardModes();
   void ReadGuardWindow();

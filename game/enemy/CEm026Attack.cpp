@@ -328,9 +328,7 @@ void CEm026::ActSlam() {
       break;
     case 30:
       if (IsOnGround()) {
-        SetTable(tables[3]);
-        Dust();
-        ClearVelocities();
+        Land(tables[3]);
         mTurnOn = mDeathCheckOn = 1;
         Step() = 31;
       }
@@ -479,9 +477,7 @@ void CEm026::ActRising() {
       break;
     case 7:
       if (IsOnGround()) {
-        SetTable(25);
-        Dust();
-        ClearVelocities();
+        Land(25);
         mGravityOn = mTurnOn = mDeathCheckOn = 1;
         Step() = 8;
       } else {

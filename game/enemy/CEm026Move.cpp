@@ -77,6 +77,12 @@ void CEm026::RemoveSlash() {
 
 void CEm026::Dust() { CEffectBase::Create(0, 44, &mBodyMatrix, 0x10); }
 
+void CEm026::Land(int table) {
+  SetTable(table);
+  Dust();
+  ClearVelocities();
+}
+
 void CEm026::WeaponsToBasePose() {
   for (int hand = 0; hand < 2; ++hand) {
     if (mWeaponDraw[hand].IsModelSet() != 0) mWeaponDraw[hand].GetMotionPlayer()->SetBasePose();
@@ -124,9 +130,7 @@ void CEm026::ActDrop() {
       MoveFlat();
       MoveVertical();
       if (IsOnGround()) {
-        SetTable(25);
-        Dust();
-        ClearVelocities();
+        Land(25);
         mGravityOn = mTurnOn = mDeathCheckOn = mReactOn = 1;
         Step() = 2;
       }
@@ -607,9 +611,7 @@ void CEm026::ActDisarmed() {
       break;
     case 50:
       if (IsOnGround()) {
-        SetTable(49);
-        Dust();
-        ClearVelocities();
+        Land(49);
         mReactOn = mTurnOn = mDeathCheckOn = 1;
         Step() = 60;
       }
