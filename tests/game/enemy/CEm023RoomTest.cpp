@@ -3,14 +3,17 @@
 // by the room's event object), hit by the player through the collision frame.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm023.h"
 #include "game/enemy/CEm023Body.h"
+#include "game/enemy/CEm023Shl02.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/event/CEventMission.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em023Package.h"
@@ -22,9 +25,12 @@
 
 namespace {
 
+// Paths of 2000 frames, 20000 long: the triggers of the route patterns lie on them.
 std::vector<uint8_t> BossFile() {
   test::Em023PackageSpec spec;
   spec.bind = false;
+  spec.pathEnd = 1999.0f;
+  spec.pathLength = 20000.0f;
   return test::Em023Package(spec).bytes;
 }
 
@@ -32,6 +38,8 @@ struct Em023RoomTest : ::testing::Test {
   void SetUp() override {
     fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+    // The effects of the shells and their trails.
+    world.RegisterEffects({{3, 444}, {3, 445}, {3, 826}, {3, 827}, {3, 828}, {3, 908}, {3, 926}, {3, 960}, {1, 1477}});
     room.player->mPos = FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f};
     room.event.SetLinks(nullptr, &room.enemySets, nullptr);
   }
@@ -133,6 +141,69 @@ TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndTheFinishEndsTheFall) {
   EXPECT_EQ(room.event.mRewardOrb, 140);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Boss(), nullptr);
+}
+
+TEST_F(Em023RoomTest, OverSixHundredFramesItsBeamsSweepTheRoomBlowsWearItDownAndItsDeathRaisesSignal0) {
+  CEm023* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  ASSERT_EQ(boss->CWork::mStep[0], 1);
+  // The route of pattern 8: path 12 raises the beams at its frame 1200, then path 1.
+  boss->SelectPattern(8);
+  boss->RelayNodes();
+  int frames = 3;
+  for (; frames < 560 && boss->mShlNum[EM023_LIST_SHL02] == 0; ++frames) Frame();
+  ASSERT_EQ(boss->mShlNum[EM023_LIST_SHL02], 8) << "two beams on each of the even segments 0, 2, 4 and 6";
+  Frame();
+  ++frames;
+  EXPECT_EQ(boss->mNodePath[0], 12);
+  EXPECT_GT(boss->mNodeFrame[0], 1200.0f);
+  for (int s = 0; s < boss->mBodyNum; ++s) {
+    EXPECT_FLOAT_EQ(boss->mpBody[s]->mMatrix.m[3][0], boss->mNodeMatrix[s + 1].m[3][0]) << "segment " << s;
+  }
+
+  // The beams grow, wait their turn, lower and sweep while the row travels on.
+  std::vector<CWorkRef> beams;
+  for (CWork* shell : boss->mShl[EM023_LIST_SHL02]) {
+    if (shell != nullptr) beams.push_back(CWorkRef::Of(shell));
+  }
+  ASSERT_EQ(beams.size(), 8u);
+  auto* first = static_cast<CEm023Shl02*>(beams[0].Get());
+  ASSERT_NE(first, nullptr) << "the beams live";
+  const FVECTOR start{first->mMatrix.m[3][0], first->mMatrix.m[3][1], first->mMatrix.m[3][2], 1.0f};
+  int sweeping = 0;
+  for (int i = 0; i < 90; ++i, ++frames) {
+    Frame();
+    sweeping = 0;
+    for (const CWorkRef& beam : beams) {
+      if (auto* b = static_cast<CEm023Shl02*>(beam.Get()); b != nullptr) sweeping += b->SubStep() == EM023_BEAM_SWEEP;
+    }
+    if (sweeping > 0) break;
+  }
+  EXPECT_GT(sweeping, 0) << "a beam sweeps";
+  if (beams[0].Get() != nullptr) {
+    const float moved = std::fabs(first->mMatrix.m[3][0] - start.x) + std::fabs(first->mMatrix.m[3][2] - start.z);
+    EXPECT_GT(moved, 0.0f) << "the first beam left its start";
+  }
+
+  // Blows through the collision frame wear the head down, one by one.
+  for (int blow = 0; blow < 3; ++blow, frames += 2) {
+    const float before = boss->mHpView;
+    Hit(boss, 100.0f);
+    Frame();
+    EXPECT_LT(boss->mHpView, before) << "blow " << blow;
+  }
+
+  // The last blow: signal 0 once, the beams end with it, the head writhes to the end of the run.
+  room.event.TakeSignal(0);
+  Hit(boss, 1000000.0f);
+  ++frames;
+  for (int i = 0; i < 3 && boss->CWork::mStep[0] == 1; ++i, ++frames) Frame();
+  ASSERT_EQ(boss->CWork::mStep[0], 2);
+  EXPECT_TRUE(room.event.TakeSignal(0));
+  for (; frames < 600; ++frames) Frame();
+  EXPECT_FALSE(room.event.TakeSignal(0)) << "raised once";
+  for (const CWorkRef& beam : beams) EXPECT_EQ(beam.Get(), nullptr) << "the beams end with the head";
+  EXPECT_EQ(boss->mShlNum[EM023_LIST_SHL02], 0);
 }
 
 }  // namespace
