@@ -6,6 +6,7 @@
 // optionally a list of its own lengths), 9 and 10 the head's and the segment's motions, 12 the
 // character table (entries 0..7 play motion 0), 13 the effect package (empty). `missing` leaves
 // an item out. The models are bound in place.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +16,7 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/DrawRig.h"
-#include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyMotion.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TexturePackageWriter.h"
@@ -72,8 +72,8 @@ struct Em023Package {
     list[EM023_ITEM_PATH_MODEL] = WriteModel(ChainSpec(spec.pathJoints, "SCM ")).bytes;
     list[EM023_ITEM_TEXT] = text;
     list[EM023_ITEM_PATH_MOTIONS] = fixtures::Package(paths);
-    list[EM023_ITEM_MOTION] = fixtures::Package({EnemyMotion(spec.headJoints, 10.0f)});
-    list[EM023_ITEM_BODY_MOTION] = fixtures::Package({EnemyMotion(spec.bodyJoints, 10.0f)});
+    list[EM023_ITEM_MOTION] = fixtures::Package({JointMotion(spec.headJoints, 10.0f)});
+    list[EM023_ITEM_BODY_MOTION] = fixtures::Package({JointMotion(spec.bodyJoints, 10.0f)});
     list[EM023_ITEM_TABLE] = WriteCharTable(table);
     if (spec.missing >= 0 && spec.missing < EM023_ITEMS) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);

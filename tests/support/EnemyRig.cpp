@@ -18,6 +18,7 @@
 #include "low/GraphPacket.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
+#include "tests/support/EnemyMotion.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TestParticles.h"
@@ -61,15 +62,7 @@ uint8_t* EnemyPackage::Item(int n, uint32_t* itemSize) {
 }
 
 std::vector<uint8_t> EnemyMotion(int joints, float end, float distance, bool loop) {
-  MotionSpec spec;
-  spec.end = end;
-  spec.loopEnd = end;
-  spec.loop = loop;
-  // A motion names every joint of the skeleton it plays on; only the root moves.
-  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
-  spec.boneFlags[0] = MOTION_TX;
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
-  return WriteMotion(spec);
+  return JointMotion(joints, end, distance, loop);
 }
 
 MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys) {
