@@ -2,7 +2,8 @@
 // The twin-blade fighter's load record as the load control leaves it (models bound): body (16
 // joints, 6 parts), two blades (3 joints each), the two costumes (4 joints) with their cloth texts,
 // body and blade motion banks, a character table with entries 0 to 99 (every entry plays motion 0
-// of the body bank on both layers once and then ends),
+// of the body bank on both layers once and then ends; with `bodyVolume` it also holds the body
+// sphere; the entries of `longTables` play a long body motion),
 // collision list (one body sphere on the root) and shapes. `omit` leaves one item out; the joint
 // counts can be changed to reach the bone limits.
 //
@@ -23,6 +24,11 @@ struct TwinBladeSpec {
   int costumeJoints = 4;
   int omit = -1;
   float motionFrames = 10.0f;
+  // Every table entry also holds the body's sphere (collision entry 0), which the scenery pushes.
+  bool bodyVolume = false;
+  // Table entries that play a body motion of `longFrames` (those that wait for late frames).
+  std::vector<int> longTables{};
+  float longFrames = 300.0f;
 };
 
 inline std::vector<ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
@@ -35,16 +41,28 @@ inline std::vector<ItemBytes> TwinBladeItems(const TwinBladeSpec& spec) {
   const std::string cloth = "ClothNum 1\nClothNo 0\nEnd\n";
   items[6] = ItemBytes(cloth.begin(), cloth.end());
   items[7] = items[6];
-  items[11] = WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)});
+  items[11] = spec.longTables.empty()
+                  ? WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)})
+                  : WriteDataPackage({RootMotion(spec.motionFrames, 0.0f), RootMotion(spec.longFrames, 0.0f)});
   items[16] = WriteDataPackage({RootMotion(spec.motionFrames, 0.0f)});
   items[17] = items[16];
   CharTableSpec table;
-  const CharProgram still = CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
-  table.groups = {std::vector<CharProgram>(100, still)};
+  auto entry = [&](uint8_t set) {
+    CharProgram program = CharProgram().Motion(0, set);
+    if (spec.bodyVolume) program.Volumes(0, -1, {0});
+    program.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+    return program;
+  };
+  table.groups = {std::vector<CharProgram>(100, entry(0))};
   table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};  // motion 0 on layers 0 and 1
+  if (!spec.longTables.empty()) {
+    table.motionSets[0].push_back(MotionSet{{{0, 0, 1, 1}, {1, 0, 1, 0}}, {}});  // the body's motion 1
+    for (const int n : spec.longTables) table.groups[0][static_cast<size_t>(n)] = entry(1);
+  }
   items[12] = WriteCharTable(table);
   items[13] = items[12];
-  items[14] = ItemBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  const uint8_t body = spec.bodyVolume ? COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH : COLLISION_ENTRY_DEFENCE;
+  items[14] = ItemBytes{body, 0, 0, 0};
   items[15] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 80.0f});
   if (spec.omit >= 0 && spec.omit < static_cast<int>(items.size())) items[spec.omit].clear();
   return items;
