@@ -20,7 +20,6 @@
 #include "game/enemy/CEm023Shl03.h"
 #include "game/enemy/CEm023Shl04.h"
 #include "game/enemy/CEm023Shl05.h"
-#include "game/world/CCollisionGame.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
@@ -82,10 +81,7 @@ void BM_Em023Frame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
-  bench::GameContext game(FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f});
-  CCollisionGame collisionGame;
-  game.mediator.mpCollisionGame = &collisionGame;
-  game.mediator.mNoShadow = 1;
+  bench::CollisionContext game(FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f});
   test::TestView look(FVECTOR{3500.0f, 2500.0f, -3000.0f, 1.0f}, FVECTOR{3500.0f, 0.0f, 0.0f, 1.0f});
 
   test::Em023Package package;
@@ -99,11 +95,7 @@ void BM_Em023Frame(benchmark::State& state) {
     state.SkipWithError("the boss was not made");
     return;
   }
-  auto frame = [&] {
-    collisionGame.BeginFrame();
-    bench::MoveAndDrawWorks(&look.view);
-    collisionGame.EndFrame();
-  };
+  auto frame = [&] { game.Frame(&look.view); };
   frame();  // the set-ups
   bench::EndGsFrame();
   if (boss->CWork::mStep[0] != 1 || boss->mBodyNum != 8) {

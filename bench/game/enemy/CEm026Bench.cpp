@@ -3,8 +3,8 @@
 // control leaves it. The frame is the collision frame around the work lists' move, post-move and
 // draw passes; the Gs_ frame is ended outside the measured time and nothing is rasterised. A shot
 // that ended is fired again between frames (outside the measured time). The counters tell what
-// the game's fixed pools let live: the blades take their bones from the small-object heap, and a
-// shot that finds no free volume in the collision frame's pool ends in its first frame.
+// lives: works and bones come from the game's small-object heap, and thirty fighters with their
+// bones nearly fill it, so that the last blades and most shots are not made.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -53,10 +53,7 @@ void BM_Em026PairsFrame(benchmark::State& state) {
   }
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
-  bench::GameContext game(FVECTOR{1600.0f, 0.0f, 2800.0f, 1.0f});
-  CCollisionGame collisionGame;
-  game.mediator.mpCollisionGame = &collisionGame;
-  game.mediator.mNoShadow = 1;
+  bench::CollisionContext game(FVECTOR{1600.0f, 0.0f, 2800.0f, 1.0f});
   test::TestView look(FVECTOR{1600.0f, 2500.0f, -2000.0f, 1.0f}, FVECTOR{1600.0f, 0.0f, 1200.0f, 1.0f});
 
   // The factory's pair code makes its fighters from the held package.
@@ -74,11 +71,7 @@ void BM_Em026PairsFrame(benchmark::State& state) {
     records[p].Pos = FVECTOR{static_cast<float>(p % 5) * 800.0f, 0.0f, static_cast<float>(p / 5) * 800.0f, 1.0f};
     CFactoryEnemy().Create(&records[p], package.get()->data);
   }
-  auto frame = [&] {
-    collisionGame.BeginFrame();
-    bench::MoveAndDrawWorks(&look.view);
-    collisionGame.EndFrame();
-  };
+  auto frame = [&] { game.Frame(&look.view); };
   for (int i = 0; i < 3; ++i) {  // the set-ups of the controllers, the fighters and the blades
     frame();
     bench::EndGsFrame();
@@ -124,6 +117,9 @@ void BM_Em026PairsFrame(benchmark::State& state) {
   }
   state.counters["blades"] = blades;
   state.counters["effects"] = effects;
+  int volumes = 0;
+  for (int i = 0; i < COLLISION_POOL_SIZE; ++i) volumes += game.collisionGame.GetPoolObject(i)->mState != 0 ? 1 : 0;
+  state.counters["volumes"] = volumes;
   bench::EndEffectWorks();
   CFactoryEnemy::SetClassTable(gameClasses);
   gTwinBladeLoad = nullptr;
