@@ -1,6 +1,8 @@
 #pragma once
 // The game context a benchmark runs in: a mediator with a world and a fake main player, made the
 // current context; no longer current when it goes.
+#include <benchmark/benchmark.h>
+
 #include <memory>
 
 #include "bench/BenchEnv.h"
@@ -9,6 +11,8 @@
 #include "game/core/CGameW.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionGame.h"
+#include "low/GraphCVram.h"
+#include "low/GraphPacket.h"
 #include "tests/support/FakePlayer.h"
 
 namespace bench {
@@ -44,6 +48,22 @@ class CollisionContext : public GameContext {
     collisionGame.BeginFrame();
     MoveAndDrawWorks(view);
     collisionGame.EndFrame();
+  }
+  // The measured loop: before each frame (outside the measured time) `hold` keeps the scene's
+  // load and the draw lists start empty; the Gs_ frame is ended outside the measured time.
+  template <class Hold>
+  void Measure(benchmark::State& state, CView* view, Hold hold) {
+    for (auto _ : state) {
+      state.PauseTiming();
+      hold();
+      GraphResetOtLists();
+      gVram.ResetTransferSlots();
+      state.ResumeTiming();
+      Frame(view);
+      state.PauseTiming();
+      EndGsFrame();
+      state.ResumeTiming();
+    }
   }
 
   CCollisionGame collisionGame;

@@ -21,8 +21,6 @@
 #include "game/enemy/CEm023Shl04.h"
 #include "game/enemy/CEm023Shl05.h"
 #include "high/work/CWorkMove.h"
-#include "low/GraphCVram.h"
-#include "low/GraphPacket.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/TestView.h"
 
@@ -111,18 +109,10 @@ void BM_Em023Frame(benchmark::State& state) {
   Vu0UnitMatrix(&load.waveStart);
   load.Fill();
 
-  for (auto _ : state) {
-    state.PauseTiming();
+  game.Measure(state, &look.view, [&] {
     load.Fill();
     Em023Load::Hold();
-    GraphResetOtLists();
-    gVram.ResetTransferSlots();
-    state.ResumeTiming();
-    frame();
-    state.PauseTiming();
-    bench::EndGsFrame();
-    state.ResumeTiming();
-  }
+  });
   int segmentsLive = 0;
   for (int s = 0; s < boss->mBodyNum; ++s) segmentsLive += boss->mpBody[s] != nullptr && !boss->mpBody[s]->IsGone();
   state.counters["segments"] = segmentsLive;

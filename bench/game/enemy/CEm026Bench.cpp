@@ -21,8 +21,6 @@
 #include "game/world/CCollisionGame.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
-#include "low/GraphCVram.h"
-#include "low/GraphPacket.h"
 #include "tests/support/TestView.h"
 #include "tests/support/TwinBladePackage.h"
 
@@ -96,17 +94,7 @@ void BM_Em026PairsFrame(benchmark::State& state) {
   };
   fire();
 
-  for (auto _ : state) {
-    state.PauseTiming();
-    fire();
-    GraphResetOtLists();
-    gVram.ResetTransferSlots();
-    state.ResumeTiming();
-    frame();
-    state.PauseTiming();
-    bench::EndGsFrame();
-    state.ResumeTiming();
-  }
+  game.Measure(state, &look.view, fire);
   state.counters["controllers"] = CountLive<CEm027>(ENEMY_WORK_LIST);
   state.counters["fighters"] = CountLive<CEm026>(ENEMY_WORK_LIST);
   int blades = 0;
