@@ -278,8 +278,8 @@ TEST_F(TableJoint, ATableVolumeOnAJointOtherThanTheRootIsTakenAndHangsOnThatJoin
         volume = made.collision->GetVolume(s);
       }
     }
-    ASSERT_NE(volume, nullptr) << "the table's volume is taken";
-    EXPECT_EQ(volume->mpParentMatrix, joint->mpWorld) << "on the joint its entry names";
+    EXPECT_NE(volume, nullptr) << "the table's volume is taken";
+    if (volume != nullptr) EXPECT_EQ(volume->mpParentMatrix, joint->mpWorld) << "on the joint its entry names";
     EXPECT_FALSE(asserts.From("game/CCollisionMgr") || asserts.From("game/CCharTblMgr")) << "nothing refused";
     Clear();
   }
