@@ -15,6 +15,8 @@
 #include "game/enemy/CEm004.h"
 #include "game/enemy/CEm006.h"
 #include "game/enemy/CEm008.h"
+#include "game/enemy/CEm010.h"
+#include "game/enemy/CEm013.h"
 #include "game/enemy/CEm014.h"
 #include "game/enemy/CEm016.h"
 #include "game/enemy/CEm017.h"
@@ -22,19 +24,23 @@
 #include "game/enemy/CEm026.h"
 #include "game/enemy/CEm028.h"
 #include "game/enemy/CEm029.h"
+#include "game/enemy/CEm030.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/ArcherPackage.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EffectEnv.h"
+#include "tests/support/Em010Package.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/Em028Package.h"
 #include "tests/support/Em029Package.h"
+#include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GroupEnemyPackage.h"
@@ -164,6 +170,27 @@ const Case kCases[] = {
        SLoadOne* load = t.Load(test::BossItems(), Volumes(21, 22, 23, 1));
        return t.SetUpBody<CEm008>(CEm008::CreateFrom(&r, load));
      }},
+    {"CEm010",
+     [](TableJoint& t) {
+       SEnemyCreateData r = test::EnemyRecord(EM010_ENEMY_ID);
+       test::Em010PackageSpec spec;
+       const ItemOverrides volumes = Volumes(EM010_ITEM_TABLE, EM010_ITEM_COLLISION, EM010_ITEM_SHAPES, 0);
+       spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) { test::ApplyItemOverrides(items, volumes); };
+       auto& p = t.files.emplace_back(test::Em010Package(spec).bytes);
+       auto* e = static_cast<CEm010*>(CEm010::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
+       if (e == nullptr) return Made{};
+       e->Move();
+       return Made{e, &e->mTblA, &e->mCollision};
+     }},
+    {"CEm013",
+     [](TableJoint& t) {
+       SEnemyCreateData r = test::EnemyRecord(EM013_ENEMY_ID);
+       test::ArcherPackageSpec spec;
+       spec.overrides = Volumes(EM013_ITEM_TABLE, EM013_ITEM_COLLISION, EM013_ITEM_SHAPES, 1);
+       auto& p = t.files.emplace_back(test::ArcherPackage(spec).bytes);
+       auto* e = TableJoint::Moved(static_cast<CEm013*>(CEm013::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
+       return e != nullptr ? Made{e, &e->mTbl[1], &e->mCollision} : Made{};
+     }},
     {"CEm014",
      [](TableJoint& t) {
        SEnemyCreateData r = test::EnemyRecord(EM014_ENEMY_ID);
@@ -234,6 +261,16 @@ const Case kCases[] = {
        if (e == nullptr) return Made{};
        e->Move();
        return Made{e, &e->mTable[0], &e->mCollision};
+     }},
+    {"CEm030",
+     [](TableJoint& t) {
+       SEnemyCreateData r = test::EnemyRecord(EM030_ENEMY_ID);
+       test::Em030PackageSpec spec;
+       const ItemOverrides volumes = Volumes(EM030_ITEM_BODY_TABLE, EM030_ITEM_COLLISION, EM030_ITEM_SHAPES, 0);
+       spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) { test::ApplyItemOverrides(items, volumes); };
+       auto& p = t.files.emplace_back(test::Em030Package(spec).bytes);
+       auto* e = TableJoint::Moved(static_cast<CEm030*>(CEm030::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
+       return e != nullptr ? Made{e, &e->mBodyTable[0], &e->mCollision} : Made{};
      }},
     {"CEm029",
      [](TableJoint& t) {
