@@ -113,7 +113,9 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   std::vector<std::unique_ptr<test::TestEnemy>> enemies;
   for (int i = 0; i < 40; ++i) {
     enemies.push_back(std::make_unique<test::TestEnemy>());
-    enemies.back()->mPos = FVECTOR{static_cast<float>((i % 8) * 200), kAboveLifts, static_cast<float>((i / 8) * 200), 1.0f};
+    const auto x = static_cast<float>((i % 8) * 200);
+    const auto z = static_cast<float>((i / 8) * 200);
+    enemies.back()->mPos = FVECTOR{x, kAboveLifts, z, 1.0f};
     CWork::LinkCreated(enemies.back().get(), 6);
     enemySets.AddEnemy(enemies.back().get());
   }

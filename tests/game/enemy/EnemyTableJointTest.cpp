@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "game/core/CDifficult.h"
@@ -78,6 +79,12 @@ ItemOverrides Volumes(int table, int list, int shapes, uint8_t layer) {
   return {{table, VolumeTable(layer)}, {list, JointList()}, {shapes, Sphere()}};
 }
 
+// The overrides as a writer's hook on its item list.
+std::function<void(std::vector<std::optional<test::PackageBytes>>&)> Overriding(ItemOverrides overrides) {
+  return [overrides](std::vector<std::optional<test::PackageBytes>>& items) {
+    test::ApplyItemOverrides(items, overrides);
+  };
+}
 
 struct Made {
   CNonPlayer* enemy = nullptr;
@@ -110,7 +117,9 @@ struct TableJoint : ::testing::Test {
   // Every enemy unlisted and every work ended.
   void Clear() {
     std::vector<CNonPlayer*> listed;
-    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) listed.push_back(e);
+    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+      listed.push_back(e);
+    }
     for (CNonPlayer* e : listed) room.enemySets.RemoveEnemy(e);
     test::EffectEnv::EndAllWorks();
   }
@@ -155,6 +164,18 @@ Made SimpleEnemy(TableJoint& t, int classKind, int id) {
   return t.SetUpBody<CEm000>(CEm000::CreateFrom(classKind, &r, load));
 }
 
+// The flyer and the grabber share their package's layout.
+static_assert(EM014_ITEM_TABLE == EM016_ITEM_TABLE && EM014_ITEM_COLLISION == EM016_ITEM_COLLISION &&
+              EM014_ITEM_SHAPES == EM016_ITEM_SHAPES);
+template <class T>
+Made Routine(TableJoint& t, int id, int joints, int items) {
+  SEnemyCreateData r = test::EnemyRecord(id, 0.0f, 0.0f, 500.0f);
+  const ItemOverrides volumes = Volumes(EM014_ITEM_TABLE, EM014_ITEM_COLLISION, EM014_ITEM_SHAPES, 0);
+  auto& p = t.files.emplace_back(test::RoutineEnemyPackage(joints, -1, items, 10.0f, 32, false, volumes).bytes);
+  auto* e = TableJoint::Moved(static_cast<T*>(T::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
+  return e != nullptr ? Made{e, &e->mCharTbl, &e->mCollision} : Made{};
+}
+
 const Case kCases[] = {
     {"CEm000", [](TableJoint& t) { return SimpleEnemy(t, 0, 0); }},
     {"CEm004", [](TableJoint& t) { return SimpleEnemy(t, 4, 16); }},
@@ -174,8 +195,7 @@ const Case kCases[] = {
      [](TableJoint& t) {
        SEnemyCreateData r = test::EnemyRecord(EM010_ENEMY_ID);
        test::Em010PackageSpec spec;
-       const ItemOverrides volumes = Volumes(EM010_ITEM_TABLE, EM010_ITEM_COLLISION, EM010_ITEM_SHAPES, 0);
-       spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) { test::ApplyItemOverrides(items, volumes); };
+       spec.mutate = Overriding(Volumes(EM010_ITEM_TABLE, EM010_ITEM_COLLISION, EM010_ITEM_SHAPES, 0));
        auto& p = t.files.emplace_back(test::Em010Package(spec).bytes);
        auto* e = static_cast<CEm010*>(CEm010::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
        if (e == nullptr) return Made{};
@@ -191,26 +211,8 @@ const Case kCases[] = {
        auto* e = TableJoint::Moved(static_cast<CEm013*>(CEm013::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
        return e != nullptr ? Made{e, &e->mTbl[1], &e->mCollision} : Made{};
      }},
-    {"CEm014",
-     [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(EM014_ENEMY_ID);
-       auto& p = t.files.emplace_back(
-           test::RoutineEnemyPackage(EM014_BONES, -1, 9, 10.0f, 32, false,
-                                     Volumes(EM014_ITEM_TABLE, EM014_ITEM_COLLISION, EM014_ITEM_SHAPES, 0))
-               .bytes);
-       auto* e = TableJoint::Moved(static_cast<CEm014*>(CEm014::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
-       return e != nullptr ? Made{e, &e->mCharTbl, &e->mCollision} : Made{};
-     }},
-    {"CEm016",
-     [](TableJoint& t) {
-       SEnemyCreateData r = test::EnemyRecord(EM016_ENEMY_ID, 0.0f, 0.0f, 500.0f);
-       auto& p = t.files.emplace_back(
-           test::RoutineEnemyPackage(EM016_BONES, -1, EM016_ITEMS, 200.0f, 32, false,
-                                     Volumes(EM016_ITEM_TABLE, EM016_ITEM_COLLISION, EM016_ITEM_SHAPES, 0))
-               .bytes);
-       auto* e = TableJoint::Moved(static_cast<CEm016*>(CEm016::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
-       return e != nullptr ? Made{e, &e->mCharTbl, &e->mCollision} : Made{};
-     }},
+    {"CEm014", [](TableJoint& t) { return Routine<CEm014>(t, EM014_ENEMY_ID, EM014_BONES, 9); }},
+    {"CEm016", [](TableJoint& t) { return Routine<CEm016>(t, EM016_ENEMY_ID, EM016_BONES, EM016_ITEMS); }},
     {"CEm017",
      [](TableJoint& t) {
        SEnemyCreateData r = test::EnemyRecord(35, 0.0f, 0.0f, 500.0f);
@@ -266,8 +268,7 @@ const Case kCases[] = {
      [](TableJoint& t) {
        SEnemyCreateData r = test::EnemyRecord(EM030_ENEMY_ID);
        test::Em030PackageSpec spec;
-       const ItemOverrides volumes = Volumes(EM030_ITEM_BODY_TABLE, EM030_ITEM_COLLISION, EM030_ITEM_SHAPES, 0);
-       spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) { test::ApplyItemOverrides(items, volumes); };
+       spec.mutate = Overriding(Volumes(EM030_ITEM_BODY_TABLE, EM030_ITEM_COLLISION, EM030_ITEM_SHAPES, 0));
        auto& p = t.files.emplace_back(test::Em030Package(spec).bytes);
        auto* e = TableJoint::Moved(static_cast<CEm030*>(CEm030::Create(&r, p.data())), static_cast<uint32_t>(p.size()));
        return e != nullptr ? Made{e, &e->mBodyTable[0], &e->mCollision} : Made{};
@@ -279,7 +280,8 @@ const Case kCases[] = {
      }},
     {"CEm029Cart",
      [](TableJoint& t) {
-       CEm029* boss = Em029Boss(t, Volumes(EM029_ITEM_CART_TABLE, EM029_ITEM_CART_COLLISION, EM029_ITEM_CART_SHAPES, 0));
+       CEm029* boss =
+           Em029Boss(t, Volumes(EM029_ITEM_CART_TABLE, EM029_ITEM_CART_COLLISION, EM029_ITEM_CART_SHAPES, 0));
        if (boss == nullptr || boss->mpPartner == nullptr) return Made{};
        CEm029Cart* cart = boss->mpPartner;
        return Made{cart, &cart->mCharTbl[0], &cart->mCollision};
@@ -316,7 +318,9 @@ TEST_F(TableJoint, ATableVolumeOnAJointOtherThanTheRootIsTakenAndHangsOnThatJoin
       }
     }
     EXPECT_NE(volume, nullptr) << "the table's volume is taken";
-    if (volume != nullptr) EXPECT_EQ(volume->mpParentMatrix, joint->mpWorld) << "on the joint its entry names";
+    if (volume != nullptr) {
+      EXPECT_EQ(volume->mpParentMatrix, joint->mpWorld) << "on the joint its entry names";
+    }
     EXPECT_FALSE(asserts.From("game/CCollisionMgr") || asserts.From("game/CCharTblMgr")) << "nothing refused";
     Clear();
   }
