@@ -137,13 +137,16 @@ struct TableJoint : ::testing::Test {
     e->Setup();
     return {e, &e->mTable[1], &e->mCollision};
   }
-  // The rest set themselves up in their first move.
+  // The rest set themselves up in their first move (those that keep their package's size, told it).
+  template <class T>
+  static T* Moved(T* e) {
+    if (e != nullptr) e->Move();
+    return e;
+  }
   template <class T>
   static T* Moved(T* e, uint32_t size) {
-    if (e == nullptr) return nullptr;
-    e->mPackageSize = size;
-    e->Move();
-    return e;
+    if (e != nullptr) e->mPackageSize = size;
+    return Moved(e);
   }
 };
 
@@ -197,10 +200,9 @@ const Case kCases[] = {
        test::Em010PackageSpec spec;
        spec.mutate = Overriding(Volumes(EM010_ITEM_TABLE, EM010_ITEM_COLLISION, EM010_ITEM_SHAPES, 0));
        auto& p = t.files.emplace_back(test::Em010Package(spec).bytes);
-       auto* e = static_cast<CEm010*>(CEm010::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
-       if (e == nullptr) return Made{};
-       e->Move();
-       return Made{e, &e->mTblA, &e->mCollision};
+       auto* made = static_cast<CEm010*>(CEm010::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
+       auto* e = TableJoint::Moved(made);
+       return e != nullptr ? Made{e, &e->mTblA, &e->mCollision} : Made{};
      }},
     {"CEm013",
      [](TableJoint& t) {
@@ -235,10 +237,8 @@ const Case kCases[] = {
        spec.overrides = {{EM023_ITEM_TABLE, VolumeTable(0, 1)}};
        auto& p = t.files.emplace_back(test::Em023Package(spec).bytes);
        SEnemyCreateData r = test::EnemyRecord(EM023_ENEMY_ID);
-       auto* e = CEm023::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size()));
-       if (e == nullptr) return Made{};
-       e->Move();
-       return Made{e, &e->mCharTbl, &e->mCollision2};
+       auto* e = TableJoint::Moved(CEm023::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
+       return e != nullptr ? Made{e, &e->mCharTbl, &e->mCollision2} : Made{};
      },
      0, 1},
     {"CEm026",
@@ -247,10 +247,8 @@ const Case kCases[] = {
        ItemOverrides volumes = Volumes(12, 14, 15, 0);
        volumes[13] = volumes[12];
        SLoadOne* load = t.Load(test::TwinBladeItems({}), volumes);
-       auto* e = static_cast<CEm026*>(CEm026::CreateFrom(&r, load, nullptr, 16, 2, 0));
-       if (e == nullptr) return Made{};
-       e->Move();
-       return Made{e, &e->mCharTbl[0], &e->mCollision};
+       auto* e = TableJoint::Moved(static_cast<CEm026*>(CEm026::CreateFrom(&r, load, nullptr, 16, 2, 0)));
+       return e != nullptr ? Made{e, &e->mCharTbl[0], &e->mCollision} : Made{};
      }},
     {"CEm028",
      [](TableJoint& t) {
@@ -259,10 +257,9 @@ const Case kCases[] = {
            test::Em028Package({24, 24, 15, 12}, 10.0f, {}, true,
                               Volumes(EM028_ITEM_TABLE, EM028_ITEM_COLLISION, EM028_ITEM_SHAPES, 0))
                .bytes);
-       auto* e = static_cast<CEm028*>(CEm028::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
-       if (e == nullptr) return Made{};
-       e->Move();
-       return Made{e, &e->mTable[0], &e->mCollision};
+       auto* made = static_cast<CEm028*>(CEm028::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));
+       auto* e = TableJoint::Moved(made);
+       return e != nullptr ? Made{e, &e->mTable[0], &e->mCollision} : Made{};
      }},
     {"CEm030",
      [](TableJoint& t) {
