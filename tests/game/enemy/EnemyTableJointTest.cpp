@@ -14,6 +14,8 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm000.h"
 #include "game/enemy/CEm004.h"
+#include "game/enemy/CEm005.h"
+#include "game/enemy/CEm005Shl00.h"
 #include "game/enemy/CEm006.h"
 #include "game/enemy/CEm008.h"
 #include "game/enemy/CEm010.h"
@@ -87,7 +89,7 @@ std::function<void(std::vector<std::optional<test::PackageBytes>>&)> Overriding(
 }
 
 struct Made {
-  CNonPlayer* enemy = nullptr;
+  CActor* enemy = nullptr;
   CCharTblMgr* table = nullptr;  // the table that holds the collision manager
   CCollisionMgr* collision = nullptr;
 };
@@ -182,6 +184,17 @@ Made Routine(TableJoint& t, int id, int joints, int items) {
 const Case kCases[] = {
     {"CEm000", [](TableJoint& t) { return SimpleEnemy(t, 0, 0); }},
     {"CEm004", [](TableJoint& t) { return SimpleEnemy(t, 4, 16); }},
+    // The spawner's carried part, on its own four joints.
+    {"CEm005Shl00",
+     [](TableJoint& t) {
+       SEnemyCreateData r = test::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
+       SLoadOne* load = t.Load(test::BodyEnemyItems(5), Volumes(38, 39, 40, 0));
+       auto* spawner = static_cast<CEm005*>(CEm005::CreateFrom(&r, load));
+       if (spawner == nullptr) return Made{};
+       spawner->Setup();
+       CEm005Shl00* part = spawner->mpCarried;
+       return part != nullptr ? Made{part, &part->mTable, &part->mCollision} : Made{};
+     }},
     {"CEm006",
      [](TableJoint& t) {
        SEnemyCreateData r = test::EnemyRecord(24, 100.0f, 0.0f, 50.0f);
