@@ -346,19 +346,30 @@ Bytes MotionBank() {
 }
 
 // The figure's collision: the swing's strike, a sphere 60 before the figure and 50 up (forward
-// being +z) that follows the figure's model (model 0), on only while an attack swings. The figure has
-// no body volume yet: nothing hits the player through collision.
+// being +z) that follows the figure's model (model 0), on only while an attack swings; and its body,
+// a sphere 90 up of radius 60 (clear of the floor the figure stands in), that takes blows and keeps
+// the figure out of walls. The programs of layer 1 (the layer whose table switches the figure's
+// volumes) set the body again at each motion: a motion's start releases the volumes of the last.
 constexpr uint8_t kStrikeVolume = 0;
+constexpr uint8_t kBodyVolume = 1;
 constexpr int16_t kSwingFrames = 16;
+constexpr int16_t kUntilReleased = -1;
 constexpr uint8_t kVolumeLayer = 1;
 
 Bytes CollisionList() {
   constexpr uint8_t kFigureModel = 0;
   constexpr uint8_t kStrikeShape = 0;  // u16 shape index
-  return Bytes{COLLISION_ENTRY_ATTACK, kFigureModel, kStrikeShape, 0};
+  constexpr uint8_t kBodyShape = 1;
+  return Bytes{COLLISION_ENTRY_ATTACK, kFigureModel, kStrikeShape, 0,
+               COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, kFigureModel, kBodyShape, 0};
 }
 
-Bytes CollisionShapes() { return test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 70.0f}); }
+Bytes CollisionShapes() {
+  Bytes shapes = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 50.0f, 60.0f, 1.0f, 70.0f});
+  const Bytes body = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 90.0f, 0.0f, 1.0f, 60.0f});
+  shapes.insert(shapes.end(), body.begin(), body.end());
+  return shapes;
+}
 
 // The attack-status rows: every attack deals the same blow.
 Bytes AttackStatusRows() {
@@ -412,10 +423,10 @@ Bytes CharacterTable() {
       } else if (bank == SAMPLE_DAMAGE_BANK) {
         program.Motion(0, SAMPLE_MOTION_DAMAGE);
       } else {
-        // The swing strikes with the first attack-status row through its frames (on layer 1,
-        // the layer whose table switches the figure's volumes).
+        // The swing strikes with the first attack-status row through its frames.
         program.Motion(0, SAMPLE_MOTION_ATTACK).AttackStatus(0).Volumes(kVolumeLayer, kSwingFrames, {kStrikeVolume});
       }
+      program.Volumes(kVolumeLayer, kUntilReleased, {kBodyVolume});
       table.groups[bank].push_back(program.End(kOwnEnd, 1));
     }
   }

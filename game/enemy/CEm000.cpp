@@ -254,14 +254,15 @@ bool CEm000::SetUpCommon() {
     }
   }
 
-  // Character tables: slot 0 without collision, slot 1 with it.
+  // Character tables: slot 0 without collision, slot 1 with it; its volumes sit on the body joints
+  // their collision entries name.
   uint32_t tableSize = 0;
   const void* table = mItems.Get(kItemTable, &tableSize);
   mTableModels[0] = mDrawBody.GetModel();
   for (int layer = 0; layer < 2; ++layer) {
     if (table != nullptr &&
-        mTable[layer].Init(table, tableSize, layer, 1, &mMotion, 1, &mDrawBody, mTableModels, 1, &mSpeed,
-                           layer == 1 ? &mCollision : nullptr)) {
+        mTable[layer].Init(table, tableSize, layer, 1, &mMotion, 1, &mDrawBody, layer == 1 ? nullptr : mTableModels,
+                           layer == 1 ? 0 : 1, &mSpeed, layer == 1 ? &mCollision : nullptr)) {
       mTable[layer].SetTable(0, 0);
     }
   }

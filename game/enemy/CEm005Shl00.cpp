@@ -107,9 +107,7 @@ bool CEm005Shl00::SetUpPart() {
   }
   uint32_t tableSize = 0;
   const void* table = mItems.Get(kItemTable, &tableSize);
-  mTableModels[0] = mDraw.GetModel();
-  if (table != nullptr &&
-      mTable.Init(table, tableSize, 0, 1, mBanks, 2, &mDraw, mTableModels, 1, &mSpeed, &mCollision)) {
+  if (table != nullptr && mTable.Init(table, tableSize, 0, 1, mBanks, 2, &mDraw, nullptr, 0, &mSpeed, &mCollision)) {
     mTable.SetTable(1, 6);
   }
   mReleased = 0;

@@ -38,6 +38,8 @@ class CEm005Shl00 : public CShell {
   void OnExit() override;
   void Draw() override;
   void OnKillRequest() override {}
+  // Its own four joints, on which its table's volumes hang.
+  CBone* GetJointWork(int index) override { return index >= 0 && index < EM005_PART_BONES ? mpBones[index] : nullptr; }
 
   void DropOff();
   void SetMotion(int type);
@@ -59,7 +61,6 @@ class CEm005Shl00 : public CShell {
   CTransform mAttach;
   CCollisionMgr mCollision;
   CCharTblMgr mTable;
-  CModel* mTableModels[1] = {};
   const FMATRIX* mBoneMatrices[EM005_PART_BONES] = {};
   uint8_t mReleased = 0;
   FMATRIX mWorld;

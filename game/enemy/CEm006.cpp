@@ -158,7 +158,8 @@ void CEm006Body::SetUpTables(const SEmBodyData& data) {
   mTableModels[0] = mDrawBody.GetModel();
   for (int layer = 0; layer < 2; ++layer) {
     if (table != nullptr && mTable[layer].Init(table, tableSize, layer, 1, mBanks, mBankCount, &mDrawBody,
-                                               mTableModels, 1, &mSpeed, layer == 1 ? &mCollision : nullptr)) {
+                                               layer == 1 ? nullptr : mTableModels, layer == 1 ? 0 : 1, &mSpeed,
+                                               layer == 1 ? &mCollision : nullptr)) {
       mTable[layer].SetTable(0, 0);
     }
   }

@@ -212,8 +212,9 @@ void CEm008::Setup() {
   const void* table = mItems.Get(kItemTable, &tableSize);
   mTableModels[0] = mDrawBody.GetModel();
   for (int layer = 0; layer < 2; ++layer) {
-    if (table != nullptr && mTable[layer].Init(table, tableSize, layer, 1, mBanks, 3, &mDrawBody, mTableModels, 1,
-                                               &mSpeed, layer == 1 ? &mCollision : nullptr)) {
+    if (table != nullptr && mTable[layer].Init(table, tableSize, layer, 1, mBanks, 3, &mDrawBody,
+                                               layer == 1 ? nullptr : mTableModels, layer == 1 ? 0 : 1, &mSpeed,
+                                               layer == 1 ? &mCollision : nullptr)) {
       mTable[layer].SetTable(0, 0);
     }
   }

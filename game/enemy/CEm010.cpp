@@ -235,10 +235,10 @@ bool CEm010::SetupParts() {
     KernelAssert(false, "false", kSource, 479);
   }
 
-  mTblModelsA[0] = mDrawA.GetModel();
   mTblModelsB[0] = mDrawB.GetModel();
-  mTblA.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 0, 1, mBankA, 4, &mDrawA, mTblModelsA, 1,
-             &mFrameStep, &mCollision);
+  // Body A's table drives the volumes, on the joints of A their entries name.
+  mTblA.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 0, 1, mBankA, 4, &mDrawA, nullptr, 0, &mFrameStep,
+             &mCollision);
   mTblB.Init(mpItem[EM010_ITEM_TABLE], mItemSize[EM010_ITEM_TABLE], 1, 1, mBankB, 4, &mDrawB, mTblModelsB, 1,
              &mFrameStep, nullptr);
   mMotionSpeed = 1.0f;

@@ -271,7 +271,6 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   CCharTblMgr mTblA;
   CCharTblMgr mTblB;
   // The models the character tables switch collision volumes on; the tables keep the arrays.
-  CModel* mTblModelsA[1] = {};
   CModel* mTblModelsB[1] = {};
   float mMotionSpeed = 1.0f;
   float mFrameStep = 1.0f;

@@ -220,8 +220,10 @@ bool CEm013::SetupParts() {
                   kAttackStatus, 4, this, nullptr);
   mTblModels[0] = body;
   for (int layer = 0; layer < EM013_LAYERS; ++layer) {
+    // Layer 1 drives the volumes, on the joints their entries name.
     if (!mTbl[layer].Init(mpItem[EM013_ITEM_TABLE], mItemSize[EM013_ITEM_TABLE], layer, 1, mMotionBank,
-                          EM013_MOTION_BANKS, &mDraw[0], mTblModels, 1, &mSpeed, layer == 1 ? &mCollision : nullptr)) {
+                          EM013_MOTION_BANKS, &mDraw[0], layer == 1 ? nullptr : mTblModels, layer == 1 ? 0 : 1,
+                          &mSpeed, layer == 1 ? &mCollision : nullptr)) {
       return false;
     }
   }

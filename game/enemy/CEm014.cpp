@@ -223,9 +223,8 @@ bool CEm014::SetupParts() {
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM014_ITEM_COLLISION]), mItemSize[EM014_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM014_ITEM_SHAPES]), mItemSize[EM014_ITEM_SHAPES], 2, mpAttackTbl,
                   2, this, nullptr);
-  mTableModels[0] = model;
   mCharTbl.Init(static_cast<const uint8_t*>(mpItem[EM014_ITEM_TABLE]), mItemSize[EM014_ITEM_TABLE], 0, 1, &mMotionBank,
-                1, &mDraw, mTableModels, 1, &mMotionSpeed, &mCollision);
+                1, &mDraw, nullptr, 0, &mMotionSpeed, &mCollision);
 
   mpDamage = &mDamage;
   EmRoutineBindDamage(&mDamageParam, *mpDamageTbl);

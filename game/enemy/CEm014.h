@@ -254,7 +254,6 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   CCnsChain mChain;
   CCnsRandom mShake[5];  // on bones 1, 7, 10 and 13, then bone 0
   CCharTblMgr mCharTbl;
-  CModel* mTableModels[1] = {};  // the model list the character table keeps (and its volumes follow)
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;
   SDamageResult mDamageResult{};

@@ -208,8 +208,7 @@ bool CEm016::SetupParts() {
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM016_ITEM_COLLISION]), mItemSize[EM016_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM016_ITEM_SHAPES]), mItemSize[EM016_ITEM_SHAPES], 2, kAttack, 2,
                   this, nullptr);
-  mTableModels[0] = model;
-  mCharTbl.Init(mpItem[EM016_ITEM_TABLE], mItemSize[EM016_ITEM_TABLE], 0, 1, &mMotionBank, 1, &mDraw, mTableModels, 1,
+  mCharTbl.Init(mpItem[EM016_ITEM_TABLE], mItemSize[EM016_ITEM_TABLE], 0, 1, &mMotionBank, 1, &mDraw, nullptr, 0,
                 &mMotionSpeed, &mCollision);
 
   mpDamage = &mDamage;

@@ -217,7 +217,6 @@ class CEm016 : public CNonPlayer, public CCom, public CComAction {
   CDraw mDraw;
   CDrawUV mDrawUV;
   CCharTblMgr mCharTbl;
-  CModel* mTableModels[1] = {};  // the model list the character table keeps (and its volumes follow)
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;
   SDamageResult mDamageResult{};

@@ -218,9 +218,8 @@ bool CEm017::SetupCommon() {
                   static_cast<const uint8_t*>(mpItem[kind.items[4]]), mItemSize[kind.items[4]], 2, mpAttackTbl,
                   id == 36 || id == 37 ? 2 : 1, this, nullptr);
   mCollision.mPushWeight = kind.collisionClass;
-  mTableModels[0] = model;
   mCharTbl.Init(static_cast<const uint8_t*>(mpItem[kind.items[2]]), mItemSize[kind.items[2]], 0, 1, &mMotionBank, 1,
-                &mDraw, mTableModels, 1, &mMotionSpeed, &mCollision);
+                &mDraw, nullptr, 0, &mMotionSpeed, &mCollision);
   mHitMark.Init(this, mpBones, kMarks, kMarkRates);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);

@@ -314,7 +314,6 @@ class CEm017 : public CNonPlayer, public CCom, public CComAction {
   CDrawUV mDrawUV;
   std::string mUvText;
   CCharTblMgr mCharTbl;
-  CModel* mTableModels[1] = {};
   CCollisionMgr mCollision;
   CLockOnTarget mLockOn;
   SDamageResult mDamageResult{};

@@ -366,8 +366,7 @@ bool CEm023::SetupParts() {
   CWork::mStep[0] = 1;
   mPatternEvent = 0;
   mCharStep = 1.0f;
-  mTableModels[0] = mDraw.GetModel();
-  if (mCharTbl.Init(mpItem[EM023_ITEM_TABLE], mItemSize[EM023_ITEM_TABLE], 0, 1, &mMotion, 1, &mDraw, mTableModels, 1,
+  if (mCharTbl.Init(mpItem[EM023_ITEM_TABLE], mItemSize[EM023_ITEM_TABLE], 0, 1, &mMotion, 1, &mDraw, nullptr, 0,
                     &mCharStep, &mCollision2)) {
     SetTable(0);
   }

@@ -347,7 +347,6 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   CCollision* mpBodyCollision[EM023_BODY_MAX] = {};
   CCnsRandom mShake;
   CCharTblMgr mCharTbl;
-  CModel* mTableModels[1] = {};
   int32_t mTableNo = 0;
   int32_t mBodyNum = 0;
   int32_t mBodyAlive = 0;

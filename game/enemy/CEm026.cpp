@@ -240,7 +240,8 @@ bool CEm026::SetupParts() {
   mTableModels[0] = mBodyDraw.GetModel();
   for (int layer = 0; layer < 2; ++layer) {
     if (!mCharTbl[layer].Init(mpItem[tableItem], mItemSize[tableItem], layer, 1, &mMotionBody, 1, &mBodyDraw,
-                              mTableModels, 1, &mSpeed, layer == 0 ? &mCollision : nullptr)) {
+                              layer == 0 ? nullptr : mTableModels, layer == 0 ? 0 : 1, &mSpeed,
+                              layer == 0 ? &mCollision : nullptr)) {
       return false;
     }
   }

@@ -318,8 +318,8 @@ void CEm028::Setup() {
   mTableModels[0] = mDraw[0].GetModel();
   for (int layer = 0; layer < 2; ++layer) {
     if (table != nullptr) {
-      mTable[layer].Init(table, tableSize, layer, 1, &mBank, 1, &mDraw[0], mTableModels, 1, &mFrameSpeed,
-                         layer == 0 ? &mCollision : nullptr);
+      mTable[layer].Init(table, tableSize, layer, 1, &mBank, 1, &mDraw[0], layer == 0 ? nullptr : mTableModels,
+                         layer == 0 ? 0 : 1, &mFrameSpeed, layer == 0 ? &mCollision : nullptr);
     }
     const FVECTOR zero{};
     mTable[layer].SetGroundInfo(&mPos, &zero, nullptr);

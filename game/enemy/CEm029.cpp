@@ -286,8 +286,8 @@ bool CEm029::SetupBody() {
   const int tables[EM029_MODELS] = {EM029_ITEM_TABLE, 20, 24, 28, 32};
   for (int i = 0; i < EM029_MODELS; ++i) {
     if (mpItem[tables[i]] == nullptr) continue;
-    mCharTbl[i].Init(mpItem[tables[i]], mItemSize[tables[i]], 0, 1, &mMotionBank[i], 1, &mDraw[i], mTableModels[i], 1,
-                     &mTableSpeed, i == 0 ? &mCollision : nullptr);
+    mCharTbl[i].Init(mpItem[tables[i]], mItemSize[tables[i]], 0, 1, &mMotionBank[i], 1, &mDraw[i],
+                     i == 0 ? nullptr : mTableModels[i], i == 0 ? 0 : 1, &mTableSpeed, i == 0 ? &mCollision : nullptr);
   }
   BindParts(kEm029HitMarks, 4, 5.0f);
 

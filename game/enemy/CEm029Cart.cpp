@@ -129,7 +129,7 @@ bool CEm029Cart::SetupCart() {
                   mpAttackTbl, 9, this, &mDamage);
   if (mpItem[EM029_ITEM_CART_TABLE] != nullptr) {
     mCharTbl[0].Init(mpItem[EM029_ITEM_CART_TABLE], mItemSize[EM029_ITEM_CART_TABLE], 0, 1, &mMotionBank[0], 1,
-                     &mDraw[0], mTableModels[0], 1, &mTableSpeed, &mCollision);
+                     &mDraw[0], nullptr, 0, &mTableSpeed, &mCollision);
   }
   BindParts(kEm029CartHitMarks, 17, 3.0f);
   mpEffect[0] = FollowEffect(3, 467, BoneMatrix(17));

@@ -263,8 +263,10 @@ bool CEm030::SetupParts() {
   mSecondModels[0] = mSecondDraw.GetModel();
   mThirdModels[0] = mThirdDraw.GetModel();
   for (int t = 0; t < 2; ++t) {
+    // The first drives the volumes, on the body joints their entries name.
     if (!mBodyTable[t].Init(mpItem[EM030_ITEM_BODY_TABLE], mItemSize[EM030_ITEM_BODY_TABLE], t, 1, &mBodyBank, 1,
-                            &mBodyDraw, mBodyModels, 1, &mFrameStep, t == 0 ? &mCollision : nullptr)) {
+                            &mBodyDraw, t == 0 ? nullptr : mBodyModels, t == 0 ? 0 : 1, &mFrameStep,
+                            t == 0 ? &mCollision : nullptr)) {
       return false;
     }
   }

@@ -233,6 +233,7 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
 
   // Body bone `index` (0..37); null above.
   CBone* GetBone(int index) const;
+  CBone* GetJointWork(int index) override { return GetBone(index); }
   void RequestJitter(int type);
 
   // ---- Action model ----

@@ -172,6 +172,7 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   const FVECTOR running = player->mPos;
   for (int i = 0; i < 10; ++i) game.Frame();
   EXPECT_NEAR(PlanarDistance(running, player->mPos) / 10.0f, kRunSpeed, 0.05f);
+
   game.pad().Release();
 
   // The keyboard moves the player as well: W is up, at full tilt.
@@ -181,6 +182,15 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   for (int i = 0; i < 20; ++i) game.Frame();
   game.pad().Keys({});
   EXPECT_GT(PlanarDistance(standing, player->mPos), 20.0f * kWalkSpeed * 0.5f);
+
+  // Running on into the room's wall (1000 from the middle): the body, a sphere of radius 60, keeps
+  // the figure out of it; at most one frame's run past the point where the sphere meets the wall.
+  game.pad().LeftStick(0, -kFullTilt);
+  for (int i = 0; i < 300; ++i) game.Frame();
+  game.pad().Release();
+  const float reach = std::max(std::fabs(player->mPos.x), std::fabs(player->mPos.z));
+  EXPECT_LE(reach, 1000.0f - 60.0f + kRunSpeed) << player->mPos.x << ", " << player->mPos.z;
+  EXPECT_GE(reach, 900.0f) << "it ran up to a wall";
 
   // START (Escape on the keyboard) opens the pause menu.
   for (int i = 0; i < 30; ++i) game.Frame();

@@ -20,6 +20,7 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/ItemOverrides.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -30,6 +31,7 @@ struct ArcherPackageSpec {
   int jointsB = 4;
   float motionFrames = 20.0f;
   int missing = -1;
+  ItemOverrides overrides;
 };
 
 inline MotionSet ArcherMotionSet(uint8_t loop) {
@@ -62,6 +64,7 @@ struct ArcherPackage {
     list[8] = ChainModel(1, 1);
     list[10] = PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
     list[11] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+    ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < 12) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     for (uint32_t item : {1u, 2u, 8u}) {

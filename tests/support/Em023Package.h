@@ -17,6 +17,7 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EnemyMotion.h"
+#include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TexturePackageWriter.h"
@@ -34,6 +35,7 @@ struct Em023PackageSpec {
   bool textNul = true;
   int missing = -1;
   bool bind = true;  // false: as its file holds it, for the game loader to bind
+  ItemOverrides overrides;
 };
 
 // A motion of `joints` joints whose bone 1 moves along x from 0 to `length` over frames 0..end.
@@ -75,6 +77,7 @@ struct Em023Package {
     list[EM023_ITEM_MOTION] = fixtures::Package({JointMotion(spec.headJoints, 10.0f)});
     list[EM023_ITEM_BODY_MOTION] = fixtures::Package({JointMotion(spec.bodyJoints, 10.0f)});
     list[EM023_ITEM_TABLE] = WriteCharTable(table);
+    ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < EM023_ITEMS) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     if (!spec.bind) return;

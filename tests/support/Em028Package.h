@@ -17,6 +17,7 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
+#include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
 
@@ -24,7 +25,7 @@ namespace test {
 
 struct Em028Package {
   explicit Em028Package(std::array<int, 4> joints = {24, 24, 15, 12}, float motionFrames = 10.0f,
-                        std::vector<CharProgram> programs = {}, bool bind = true) {
+                        std::vector<CharProgram> programs = {}, bool bind = true, const ItemOverrides& overrides = {}) {
     auto model = [](int n) {
       MdlSpec spec;
       spec.joints.assign(static_cast<size_t>(n), MdlJointSpec{});
@@ -54,6 +55,7 @@ struct Em028Package {
     list[5] = model(joints[2]);
     list[6] = model(joints[3]);
     list[10] = WriteCharTable(table);
+    ApplyItemOverrides(list, overrides);
     bytes = WriteDataPackage(list);
     if (!bind) return;  // as its file holds it, for a loader to bind
     for (uint32_t item : {1u, 4u, 5u, 6u}) {

@@ -22,6 +22,7 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
+#include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
 
@@ -36,6 +37,7 @@ struct Em029PackageSpec {
   std::map<int, float> frames;       // body motion n: its length
   std::map<int, uint8_t> cartTrigger;  // cart entry n: the trigger it raises at frame 2
   int missing = -1;                    // an item left out
+  ItemOverrides overrides;
 };
 
 // A still motion of `joints` joints over frames 0..end (every joint named, so that it plays).
@@ -121,6 +123,7 @@ class Em029Package {
     list[34] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
     list[35] = PackageBytes{COLLISION_ENTRY_DEFENCE, 1, 0, 0};
     list[36] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 200.0f});
+    ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     for (int item : {3, 5, 7, 9, 13, 17, 21, 25, 29}) {

@@ -17,6 +17,7 @@
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/KeyChannelWriter.h"
 #include "tests/support/MotionWriter.h"
+#include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
 
 namespace test {
@@ -28,6 +29,7 @@ struct GroupEnemySpec {
   int missing = -1;
   int items = -1;  // -1: the whole package
   bool bound = true;  // models bound in place (false: as the file holds them, for a loader)
+  ItemOverrides overrides;
 };
 
 // A still motion of `end` frames that names every joint (header-only, for the benchmarks too).
@@ -67,6 +69,7 @@ inline std::vector<uint8_t> GroupEnemyFile(const GroupEnemySpec& s) {
     list[static_cast<size_t>(base + 3)] = PackageBytes{COLLISION_ENTRY_DEFENCE, 0, 0, 0};
     list[static_cast<size_t>(base + 4)] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f});
   }
+  ApplyItemOverrides(list, s.overrides);
   if (s.items >= 0 && s.items < total) list.resize(static_cast<size_t>(s.items));
   if (s.missing >= 0 && s.missing < static_cast<int>(list.size())) list[static_cast<size_t>(s.missing)] = std::nullopt;
   std::vector<uint8_t> bytes = WriteDataPackage(list);

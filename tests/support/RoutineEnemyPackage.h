@@ -22,6 +22,7 @@
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -29,7 +30,7 @@ namespace test {
 
 struct RoutineEnemyPackage {
   explicit RoutineEnemyPackage(int joints = 21, int missing = -1, int items = 9, float motionFrames = 10.0f,
-                               int tableEntries = 32, bool playing = false) {
+                               int tableEntries = 32, bool playing = false, const ItemOverrides& overrides = {}) {
     MdlSpec spec;
     spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
     spec.parts.assign(4, MdlPartSpec{});
@@ -45,6 +46,7 @@ struct RoutineEnemyPackage {
     list[1] = model.bytes;
     list[6] = WriteCharTable(table);
     list[8] = fixtures::Package({playing ? EnemyMotion(joints, motionFrames) : RootMotion(motionFrames, 0.0f)});
+    ApplyItemOverrides(list, overrides);
     if (missing >= 0 && missing < items) list[static_cast<size_t>(missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
     uint32_t size = 0;

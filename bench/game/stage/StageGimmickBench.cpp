@@ -1,8 +1,9 @@
 // A frame of a room full of gimmicks: eight of each kind (crystals, switches with their lights,
 // collision volumes, sound emitters, room lights, colour changers, swaying models, rider-counting
-// lifts among 64 live enemies, slide blocks, catapults, gear arches, roads, truck tracks, lowered
-// pendulums with their ropes and pendulum pairs), 128 sets in all, moved in a collision frame with
-// drawing requests dropped.
+// lifts climbing among 64 live enemies, slide blocks, catapults, gear arches, roads, truck tracks
+// with a stopped enemy cart of three riders each, lowered pendulums with their ropes and pendulum
+// pairs), 128 sets and 8 carts in all, moved in a collision frame with drawing requests dropped.
+// The counters give what the last frame held.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -14,7 +15,11 @@
 #include "bench/game/stage/StageSetBenchData.h"
 #include "bench/game/stage/StageRoom.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CFactoryEnemy.h"
 #include "game/stage/CStageSet.h"
+#include "game/stage/CStageSetHang.h"
+#include "game/stage/CStageSetLift.h"
+#include "game/stage/CStageSetTruck.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/TestEnemy.h"
@@ -23,10 +28,33 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
+// Above the highest a lift climbs (6000).
+constexpr float kAboveLifts = 7000.0f;
+
+// The carts' riders: live test enemies of the enemies' list, kept (as the other enemies) above the
+// lifts' climb, where a lift's clean-up of the enemies it leaves below does not reach them.
+class RiderSource : public CEnemySource {
+ public:
+  explicit RiderSource(CEnemySetCtrl* sets) : mSets(sets) {}
+  int GetLoadGroup(int) override { return 0; }
+  void* FindPackage(CGameLoader*, int) override { return this; }
+  CNonPlayer* Create(SEnemyCreateData* record, void*) override {
+    riders.push_back(std::make_unique<test::TestEnemy>(static_cast<uint8_t>(record->EnemyID)));
+    riders.back()->mPos = FVECTOR{record->Pos.x, kAboveLifts, record->Pos.z, 1.0f};
+    CWork::LinkCreated(riders.back().get(), 6);
+    mSets->AddEnemy(riders.back().get());
+    return riders.back().get();
+  }
+  std::vector<std::unique_ptr<test::TestEnemy>> riders;
+
+ private:
+  CEnemySetCtrl* mSets;
+};
+
 // 0 crystal, 1 switch (14 joints), 2 swaying model with cloth, 3 lift, 4 block, 5 gear, 6 road,
-// 7 track piece, 8 pendulum (15 joints).
+// 7 track piece, 8 pendulum (15 joints), 9 cart wheels (7 joints), 10 cart fence (3 joints).
 Bytes SetModels() {
-  std::vector<std::optional<Bytes>> items(90);
+  std::vector<std::optional<Bytes>> items(110);
   items[0] = bench::StageModel(1, "SCM ");
   items[10] = bench::StageModel(14);
   items[20] = bench::StageModel(4);
@@ -38,6 +66,10 @@ Bytes SetModels() {
   items[60] = bench::StageModel(16);
   items[70] = bench::StageModel(1);
   items[80] = bench::StageModel(15);
+  items[90] = bench::StageModel(7);
+  items[91] = bench::StageMotions();
+  items[100] = bench::StageModel(3);
+  items[101] = bench::StageMotions();
   return test::WriteDataPackage(items);
 }
 
@@ -63,7 +95,9 @@ std::string SetText() {
     block("ROAD model 6", i);
     block("HANG model 8 distance 300 time 100000", i);
     block("HANG2 model 8 model2 8 pos2 " + std::to_string((i % 4) * 400 + 200) + " 0 0 distance 300 time 100000", i);
-    block("TRUCK base 0 0 0 2000 parts_p 7 0 40 parts_p 7 0 25 speed 20 connect 3 0 1 0", i);
+    block("TRUCK base 0 0 0 2000 parts_p 7 0 40 parts_p 7 0 25 speed 20 connect 3 0 1 0"
+          " em_model 0 9 10 em_base 0 0 0 600 em_hit 0 0 0 100 10 100",
+          i);
   }
   return text + "#";
 }
@@ -73,11 +107,15 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   CEnemySetCtrl enemySets;
   bench::StageRoom room(FVECTOR{600.0f, 0.0f, 200.0f, 1.0f}, &enemySets);
 
-  // 64 live enemies around the lifts.
+  // 40 live enemies over the lifts (with the carts' 24 riders, 64): above the highest climb, so
+  // that no lift leaves them behind (and removes them) and every climbing lift counts among all of
+  // them each frame.
   std::vector<std::unique_ptr<test::TestEnemy>> enemies;
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 40; ++i) {
     enemies.push_back(std::make_unique<test::TestEnemy>());
-    enemies.back()->mPos = FVECTOR{static_cast<float>((i % 8) * 200), 20.0f, static_cast<float>((i / 8) * 200), 1.0f};
+    const auto x = static_cast<float>((i % 8) * 200);
+    const auto z = static_cast<float>((i / 8) * 200);
+    enemies.back()->mPos = FVECTOR{x, kAboveLifts, z, 1.0f};
     CWork::LinkCreated(enemies.back().get(), 6);
     enemySets.AddEnemy(enemies.back().get());
   }
@@ -91,21 +129,57 @@ void BM_StageGimmickFrame(benchmark::State& state) {
       set->SetFlagNo(40);
     }
   }
-  room.event.SetFlag(40);
-  if (sets != 128) {
-    state.SkipWithError("the set text did not build its 128 sets");
+  // A fenceless cart on each track, stopped at 60 degrees for good with three riders aboard.
+  RiderSource source(&enemySets);
+  enemySets.mpSource = &source;
+  int carts = 0;
+  for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
+    if (set->mType != SSTYPE_TRUCK) continue;
+    CStageSetTruckEnemy* cart = static_cast<CStageSetTruck*>(set)->CreateTruckEnemy(60.0f, 40.0f, 40.0f, 1 << 30);
+    if (cart == nullptr) continue;
+    ++carts;
+    for (int r = 0; r < TRUCKENEMY_RIDERS; ++r) cart->RequestEnemy(20, 0);
+  }
+  if (sets != 128 || carts != 8 || source.riders.size() != 8u * TRUCKENEMY_RIDERS) {
+    state.SkipWithError("the set text did not build its 128 sets and 8 carts of 3 riders");
     return;
   }
+  // A player off the floor keeps the lifts climbing. The carts arrive and stop, the lifts shake
+  // and start to climb: from here on every frame of the run has them counting.
+  room.player->mPos.y = 150.0f;
+  room.MoveSets();
+  // Flag 40 once the lifts have cleared their own flags in their first frame.
+  room.event.SetFlag(40);
+  for (int f = 0; f < 320; ++f) room.MoveSets();
   for (auto _ : state) room.MoveSets();
   state.counters["sets"] = sets;
+  state.counters["carts"] = carts;
+  // What the last frame held: lifts still climbing, live enemies, lowered pendulums.
+  int climbing = 0;
+  int lowered = 0;
+  for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
+    if (set->mType == SSTYPE_LIFT && static_cast<CStageSetLift*>(set)->GetState() == 3) ++climbing;
+    if (set->mType == SSTYPE_HANG && static_cast<CStageSetHang*>(set)->GetState() == SSHANG_LOWERED) ++lowered;
+  }
+  int live = 0;
+  for (CNonPlayer* e = enemySets.IterateStart(); e != nullptr; e = enemySets.IterateNext()) live += e->IsGone() ? 0 : 1;
+  state.counters["lifts_climbing"] = climbing;
+  state.counters["pendulums_lowered"] = lowered;
+  state.counters["live_enemies"] = live;
 
   room.KillSets();
+  for (auto& e : source.riders) {
+    enemySets.RemoveEnemy(e.get());
+    if (e->GetListIndex() != -1) gWorkMove.Unlink(e.get());
+  }
+  enemySets.mpSource = CEnemySource::Game();
   for (auto& e : enemies) {
     enemySets.RemoveEnemy(e.get());
     gWorkMove.Unlink(e.get());
   }
   room.End();
 }
-BENCHMARK(BM_StageGimmickFrame)->Unit(benchmark::kMicrosecond);
+// A fixed run: the lifts climb the whole of it (the last would reach its top after 2400 frames).
+BENCHMARK(BM_StageGimmickFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
