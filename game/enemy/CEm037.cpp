@@ -82,6 +82,12 @@ CNonPlayer* CEm037::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
   return CreateWith(record, items, load != nullptr ? load->data : nullptr);
 }
 
+CNonPlayer* CEm037::CreateSized(SEnemyCreateData* record, void* package, uint32_t size) {
+  CEmItems items;
+  items.Bind(package, size);
+  return CreateWith(record, items, package);
+}
+
 CNonPlayer* CEm037::CreateWith(SEnemyCreateData* record, const CEmItems& items, void* package) {
   // The joint counts come from the models: each must fit its list and hold the bones the class
   // names, or the create is refused like a request beyond the frames.

@@ -122,6 +122,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // larger than its list, or lacks a bone the class names ("FALSE"); nothing stays linked.
   static CNonPlayer* Create(SEnemyCreateData* record, void* package);
   static CNonPlayer* CreateFrom(SEnemyCreateData* record, const SLoadOne* load);
+  // The same on a package of `size` bytes.
+  static CNonPlayer* CreateSized(SEnemyCreateData* record, void* package, uint32_t size);
   // The current final boss, published by its create; null when there is none.
   static CEm037* GetFinalBoss();
 
