@@ -349,3 +349,34 @@ void CEm037::EventEnd() {
   mpBall = nullptr;
   RequestKill();
 }
+
+// ---- The orb ----
+
+void* CEm037::Item(int n, uint32_t* size) const { return mItems.Get(n, size); }
+
+void CEm037::AlignBall() {
+  if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
+  if (mpBall != nullptr) mpBall->AlignToOwner();
+}
+
+void CEm037::BallScale(float x, float y, float z) {
+  if (mpBall != nullptr) mpBall->SetScale(x, y, z);
+}
+
+void CEm037::BallMotion(int n, int blend) {
+  if (mpBall != nullptr) mpBall->PlayMotion(n, blend);
+}
+
+void CEm037::BallBroken() {
+  mThinkNo = 126;
+  ChangeAction(59);
+  Block(0, 3);
+  mFloat = 0;
+  mDownTime = 1;
+  mInRoll = 1;
+  mDownTimer = kEm037Level[mLevelRank].downTimeOrbBreak;
+}
+
+void CEm037::ResetRollTimer() {
+  if (mActionNo == 63) mTimer = 0.0f;
+}

@@ -38,7 +38,7 @@ constexpr int EM037_BODY_BONES = 36;
 constexpr int EM037_SECOND_BONES = 17;
 constexpr int EM037_BODY_CHAINS = 36;
 constexpr int EM037_SECOND_CHAINS = 17;
-constexpr int EM037_ITEMS = 16;
+constexpr int EM037_ITEMS = 20;
 constexpr int EM037_ACTIONS = 68;
 constexpr float EM037_FLOOR = 492.0f;
 constexpr float EM037_ARENA_RADIUS = 1000.0f;
@@ -59,6 +59,10 @@ enum : int {
   EM037_ITEM_SHAPES = 13,
   EM037_ITEM_PROP_TEXTURES = 14,
   EM037_ITEM_PROP = 15,
+  EM037_ITEM_BALL_TEXTURES = 16,
+  EM037_ITEM_BALL = 17,
+  EM037_ITEM_BALL_TEXANIM = 18,
+  EM037_ITEM_BALL_MOTION = 19,
 };
 
 // The event signals it raises.
@@ -160,8 +164,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void SetAction(int32_t think) override;
 
   // ---- CComAction ----
-  void ChangeAction(int action);
-  void UpdateAction();
+  void ChangeAction(int32_t action) override;
+  void UpdateAction() override;
 
   // Body bone 0..35; null above.
   CBone* GetBone(int index);
@@ -226,6 +230,14 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   bool HoldsCall() const;
 
   CPlayer* Player() const;
+  // The orb's requests and the calls the orb makes.
+  void AlignBall();
+  void BallScale(float x, float y, float z);
+  void BallMotion(int n, int blend = 8);
+  void BallBroken();
+  void ResetRollTimer();
+  // An item of the package and its size; null when absent.
+  void* Item(int n, uint32_t* size) const;
   FVECTOR& BodyPos() { return *reinterpret_cast<FVECTOR*>(&mBodyMatrix.m[3][0]); }
 
   CEmItems mItems;

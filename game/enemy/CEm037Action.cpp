@@ -101,6 +101,7 @@ void CEm037::StartThink(int think) {
       Block(0, 3);
       SetMotion(5 + c);
       ChangeAction(15 + c);
+      AlignBall();
     } else {
       const int c = static_cast<int>(gMtRandom.GetU32() & 1u);
       Block(0, 3);
@@ -123,6 +124,7 @@ void CEm037::StartThink(int think) {
       Block(0, 0);
       SetMotion(0);
       ChangeAction(1);
+      BallMotion(0);
       mTimer = 60.0f;
       return;
     case 101:
@@ -133,6 +135,7 @@ void CEm037::StartThink(int think) {
       Vu0UnitMatrix(&mBodyMatrix);
       BodyPos() = FVECTOR{EM037_CENTRE.x, EM037_FLOOR - 200.0f, EM037_CENTRE.z, 1.0f};
       Sound(this, 46);
+      AlignBall();
       mEventHold = 1;
       return;
     case 102: {
@@ -142,8 +145,10 @@ void CEm037::StartThink(int think) {
       if (pick == mPickStrike) pick = (pick + 1) % 5;
       mPickStrike = pick;
       SetMotion(kStrikeMotions[pick]);
+      BallMotion(0);
       ChangeAction(5);
       mTimer = 60.0f;
+      AlignBall();
       return;
     }
     case 103:
@@ -155,6 +160,7 @@ void CEm037::StartThink(int think) {
       SetMotion(8 + (think - 103));
       ChangeAction(6 + (think - 103));
       AddFatigue(true);
+      AlignBall();
       return;
     case 107: {
       const bool wasDown = mDownTime != 0;
@@ -172,6 +178,7 @@ void CEm037::StartThink(int think) {
       Block(0, 3);
       SetMotion(13);
       ChangeAction(10);
+      AlignBall();
       return;
     }
     case 108:
@@ -186,6 +193,7 @@ void CEm037::StartThink(int think) {
       ChangeAction(12);
       Block(0, 0);
       AddFatigue(false);
+      AlignBall();
       return;
     case 110: {
       ChangeAction(13);
@@ -194,9 +202,11 @@ void CEm037::StartThink(int think) {
       const FVECTOR target = PickRingPoint(mLeapRing);
       mLeapRing = 1;
       mVelocity = FVECTOR{(target.x - BodyPos().x) / kLeapFrames, kLeapVy, (target.z - BodyPos().z) / kLeapFrames, 0.0f};
+      BallScale(1.2f, 0.8f, 1.2f);
       mFloat = 1;
       mActive = 1;
       Sound(this, 38);
+      AlignBall();
       return;
     }
     case 116:
@@ -204,14 +214,17 @@ void CEm037::StartThink(int think) {
       Block(0, 3);
       SetMotion(3);
       ChangeAction(20);
+      AlignBall();
       return;
     case 117:
     case 118:
     case 119: {
       const int a = think - 117;
       mCameraCode = 2 + 2 * a + (mFloat != 0 ? 1 : 0);
+      AlignBall();
       if (mAppear[a] == -1) PickExtra();
       if (mFloat != 0) {
+        BallMotion(0);
         // The leap, or with the boss already in place the landing at once.
         const int leap = 23 + 8 * a;
         if (mAppear[a] != -1) {
@@ -224,6 +237,7 @@ void CEm037::StartThink(int think) {
         }
         ChangeAction(leap + 1);
         Block(1, 4);
+        BallScale(1.2f, 0.8f, 1.2f);
         mGravity = kShellLeapGravity;
         FVECTOR target = EM037_CENTRE;
         if (kAppearRing[a] >= 0 && !(mSecondHalf != 0 && mExtraKind == 2)) target = PickRingPoint(kAppearRing[a]);
@@ -350,6 +364,7 @@ void CEm037::UpdateFirstHalf() {
       Fall(false);
       TurnToPlayer(5.0f);
       if (mClampedY != 0) {
+        BallScale(1.5f, 0.5f, 1.5f);
         ChangeAction(14);
         Sound(this, 37);
       }
@@ -397,6 +412,7 @@ void CEm037::UpdateShellAttack() {
           BodyPos().x = EM037_CENTRE.x;
           BodyPos().z = EM037_CENTRE.z;
         }
+        BallScale(1.5f, 0.5f, 1.5f);
         ChangeAction(base + 4);
         mWork.mAir = 0;
         Sound(this, 37);

@@ -8,6 +8,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/event/CEventMission.h"
 #include "game/enemy/CEm037.h"
+#include "game/enemy/CEm037Ball.h"
 #include "high/work/CMtRandom.h"
 
 namespace {
@@ -181,6 +182,13 @@ void CEm037::StartDeath() {
     UtilPlayEnemySe(9, &BodyPos(), EM037_ENEMY_ID, 0, 1);
   }
   mThinkLock = 1;
+  if (mpBall != nullptr && !mpBall->IsGone()) {
+    Vu0UnitMatrix(&mpBall->mRotation);
+    mpBall->SetScale(1.0f, 1.0f, 1.0f);
+    for (float& v : mpBall->mScaleSpeed) v = 0.0f;
+    if (mFloat != 0) mpBall->PlayMotion(3, 0);
+  }
+  AlignBall();
 }
 
 void CEm037::UpdateDeath() {

@@ -5,6 +5,7 @@
 
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm037.h"
+#include "game/enemy/CEm037Ball.h"
 #include "game/player/CPlayer.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
@@ -75,9 +76,12 @@ void CEm037::StartSecondThink(int think) {
       mActive = 1;
       return;
     case 123: {
+      BallMotion(0);
       ChangeAction(53);
       SetMotion(1);
       Block(1, 0);
+      BallScale(1.2f, 0.8f, 1.2f);
+      AlignBall();
       mGravity = kDropGravity;
       FVECTOR target = EM037_CENTRE;
       switch (mLeapTarget) {
@@ -123,6 +127,7 @@ void CEm037::StartSecondThink(int think) {
       mPos.y = -500.0f;
       mActive = 0;
       AddFatigue(false);
+      if (mpBall != nullptr) mpBall->FaceTarget(1000.0f);
       return;
     case 127:
       Block(0, 4);
@@ -130,6 +135,8 @@ void CEm037::StartSecondThink(int think) {
       ChangeAction(62);
       mCameraCode = 8;
       mTimer = kAimTime;
+      if (mpBall != nullptr) mpBall->FreeSpin();
+      BallMotion(1);
       mInRoll = 1;
       Sound(this, 59);
       return;
@@ -140,6 +147,8 @@ void CEm037::StartSecondThink(int think) {
       mCameraCode = 9;
       mBounceCount = 0;
       mTimer = kSpinUp;
+      AlignBall();
+      BallMotion(1);
       mInRoll = 1;
       Sound(this, 59);
       return;
@@ -178,16 +187,23 @@ void CEm037::UpdateSecondHalf() {
         FacePlayer();
         Block(0, 2, 2, 2);
         SetMotion(25);
+        BallMotion(1);
         Sound(this, 59);
         ChangeAction(51);
         Vu0UnitMatrix(&mBodyMatrix);
         BodyPos() = FVECTOR{EM037_CENTRE.x, kRiseStart, EM037_CENTRE.z, 1.0f};
         Sound(this, 13);
         mFloat = 1;
+        if (mpBall != nullptr) {
+          Vu0UnitMatrix(&mpBall->mRotation);
+          mpBall->SetScale(1.0f, 1.0f, 1.0f);
+          for (float& v : mpBall->mScaleSpeed) v = 0.0f;
+        }
         SendSignal(EM037_SIGNAL_SECOND_HALF);
         mHitStop = 0.0f;
         mTimer = 180.0f;
         mActive = 1;
+        AlignBall();
       }
       return;
     case 51:
@@ -195,6 +211,7 @@ void CEm037::UpdateSecondHalf() {
       if (mTimer > 0.0f) pos.y = std::min(pos.y + kRiseSpeed, EM037_FLOOR);
       if (MotionEnd()) {
         SetAction(100);
+        BallMotion(0);
         mDownTime = 0;
         mDownTimer = 0.0f;
         mNextAttack = PickAttack3();
@@ -218,6 +235,7 @@ void CEm037::UpdateSecondHalf() {
       mFloat = 1;
       mActive = 1;
       if (Fall(true)) {
+        BallScale(1.5f, 0.5f, 1.5f);
         ChangeAction(54);
         Sound(this, 37);
       }
@@ -235,6 +253,8 @@ void CEm037::UpdateSecondHalf() {
       mTimer -= step;
       if (mTimer < 0.0f) {
         mTimer = mVanishMark == -1 ? kReappearAfterHit : kReappearAfterDown;
+        if (mpBall != nullptr) mpBall->FreeSpin();
+        BallMotion(1);
         ChangeAction(57);
         Sound(this, 58);
       }
@@ -245,6 +265,7 @@ void CEm037::UpdateSecondHalf() {
         ChangeAction(58);
         mTimer = 0.0f;
         mFloat = 0;
+        AlignBall();
         Sound(this, 54);
       }
       return;
@@ -269,6 +290,7 @@ void CEm037::UpdateSecondHalf() {
       ChangeAction(60);
       Sound(this, 54);
       SetMotion(4);
+      AlignBall();
       return;
     case 60:
       if (mTable.IsLoop()) mInRoll = 0;
@@ -315,6 +337,7 @@ void CEm037::UpdateSecondHalf() {
         const float s = std::sin(turn);
         const float speed = kRollSpeed[mLevelRank];
         mVelocity = FVECTOR{speed * (hx * c + hz * s), 0.0f, speed * (hz * c - hx * s), 0.0f};
+        BallScale(1.2f, 0.8f, 1.2f);
         Sound(this, 39);
         Sound(this, 38);
       }
@@ -332,6 +355,7 @@ void CEm037::UpdateSecondHalf() {
       mTimer -= step;
       if (MotionEnd()) {
         SetAction(100);
+        AlignBall();
         mInRoll = 0;
       }
       return;
@@ -350,6 +374,7 @@ void CEm037::UpdateSecondHalf() {
       mTimer += step;
       if (Fall(true)) {
         AimBounce();
+        BallScale(1.5f, 0.5f, 1.5f);
         --mBounceCount;
         if (mBounceCount > 0) Sound(this, 38);
         mTimer = 0.0f;

@@ -41,7 +41,7 @@ void CEm037::SetAction(int32_t think) {
   mActive = 1;
 }
 
-void CEm037::ChangeAction(int action) { mActionNo = action; }
+void CEm037::ChangeAction(int32_t action) { mActionNo = action; }
 
 void CEm037::SetMotion(int motion) {
   mPrevMotionNo = mMotionNo;

@@ -3,7 +3,8 @@
 //   0 textures (none), 1 body model, 2 its shadow, 3 motion bank (motion n = motion number n),
 //   4-6 further banks (empty), 7 second model, 8/9 cloth texts of body and second model,
 //   10 effect package (absent), 11 character table, 12/13 collision list and shapes (a defence
-//   sphere of 150 on joint 2), 14 prop textures (none), 15 prop model.
+//   sphere of 150 on joint 2), 14 prop textures (none), 15 prop model, 16 orb textures (none),
+//   17 orb model, 18 orb texture animation (empty text), 19 orb motions (five still motions).
 // Table: motion number m (0..33) is entry (group, number) of the boss's motion map; it plays bank
 // motion m once and ends after `motionFrames` frames unless `frames` names another length; an entry
 // named in `triggers` raises that value in trigger byte 0 of set 0 at frame 2.
@@ -25,6 +26,7 @@ namespace test {
 struct Em037PackageSpec {
   int bodyJoints = 36;
   int secondJoints = 17;
+  int ballJoints = 4;
   float motionFrames = 10.0f;
   std::map<int, float> frames;        // motion number -> its length
   std::map<int, uint8_t> triggers;    // motion number -> the trigger value raised at frame 2
@@ -35,7 +37,7 @@ struct Em037PackageSpec {
 
 class Em037Package {
  public:
-  static constexpr int kItems = 16;
+  static constexpr int kItems = 20;
   static constexpr int kMotions = 34;
 
   explicit Em037Package(const Em037PackageSpec& spec = {}) {
@@ -83,9 +85,15 @@ class Em037Package {
     list[12] = PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
     list[13] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 150.0f});
     list[15] = model(4);
+    list[16] = PackageBytes(16, 0);
+    list[17] = model(spec.ballJoints);
+    list[18] = PackageBytes{0};
+    std::vector<std::optional<PackageBytes>> ballMotions;
+    for (int m = 0; m < 5; ++m) ballMotions.push_back(Em029Motion(spec.ballJoints, 10.0f));
+    list[19] = WriteDataPackage(ballMotions);
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
-    for (int item : {1, 7, 15}) {
+    for (int item : {1, 7, 15, 17}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(item), &size)) MdlRelocMod(m, size);
     }
