@@ -11,6 +11,13 @@
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEm037Ball.h"
+#include "game/enemy/CEm037Shl00Ctrl.h"
+#include "game/enemy/CEm037Shl01Ctrl.h"
+#include "game/enemy/CEm037Shl02Ctrl.h"
+#include "game/enemy/CEm037Shl03.h"
+#include "game/enemy/CEm037Shl04Ctrl.h"
+#include "game/enemy/CEm037Shl05Ctrl.h"
+#include "game/enemy/CEm037Shl07.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
@@ -148,6 +155,13 @@ void CEm037::DropGoneLinks() {
   DropGone(&mpShadowEffect);
   if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
   for (CWork*& e : mpEffect) DropGone(&e);
+  DropGone(reinterpret_cast<CWork**>(&mpJumpShell));
+  for (CEm037ShotCtrl*& c : mpShotCtrl) {
+    if (c != nullptr && c->IsGone()) c = nullptr;
+  }
+  if (mpShl04Ctrl != nullptr && mpShl04Ctrl->IsGone()) mpShl04Ctrl = nullptr;
+  if (mpShl05Ctrl != nullptr && mpShl05Ctrl->IsGone()) mpShl05Ctrl = nullptr;
+  if (mpShl07 != nullptr && mpShl07->IsGone()) mpShl07 = nullptr;
 }
 
 void CEm037::PreMove() { DropGoneLinks(); }
@@ -379,4 +393,64 @@ void CEm037::BallBroken() {
 
 void CEm037::ResetRollTimer() {
   if (mActionNo == 63) mTimer = 0.0f;
+}
+
+// ---- Shells ----
+
+void CEm037::JumpShell(int mode, float life) {
+  KillJumpShell();
+  mpJumpShell = CEm037Shl03::Create(this, &mBodyMatrix, life, mode);
+}
+
+void CEm037::KillJumpShell() {
+  if (mpJumpShell != nullptr && !mpJumpShell->IsGone()) mpJumpShell->RequestKill();
+  mpJumpShell = nullptr;
+}
+
+void CEm037::CreateShotCtrl(int attack) {
+  switch (attack) {
+    case 0:
+      mpShotCtrl[0] = CEm037Shl00Ctrl::Create(this);
+      break;
+    case 1:
+      mpShotCtrl[1] = CEm037Shl01Ctrl::Create(this);
+      break;
+    case 2:
+      mpShotCtrl[2] = CEm037Shl02Ctrl::Create(this);
+      break;
+    default:
+      break;
+  }
+}
+
+void CEm037::CreateExtra() {
+  static constexpr float kBombInterval[4] = {140.0f, 80.0f, 40.0f, 20.0f};
+  static constexpr float kPillarInterval[4] = {180.0f, 120.0f, 90.0f, 60.0f};
+  static constexpr float kSpin[4] = {0.0f, 0.0f, -0.13f, -0.25f};
+  switch (mExtraKind) {
+    case 0:
+      mpShl04Ctrl = CEm037Shl04Ctrl::Create(this, 0.0f, kBombInterval[mLevelRank], 10000.0f);
+      break;
+    case 1:
+      mpShl05Ctrl = CEm037Shl05Ctrl::Create(this, 0.0f, kPillarInterval[mLevelRank], 10000.0f);
+      break;
+    case 2:
+      mpShl07 = CEm037Shl07::Create(this, 10000.0f, kSpin[mLevelRank], 0.0f);
+      break;
+    default:
+      break;
+  }
+}
+
+void CEm037::EndExtra() {
+  if (mpShl04Ctrl != nullptr && !mpShl04Ctrl->IsGone()) mpShl04Ctrl->RequestKill();
+  if (mpShl05Ctrl != nullptr && !mpShl05Ctrl->IsGone()) mpShl05Ctrl->RequestKill();
+  if (mpShl07 != nullptr && !mpShl07->IsGone()) mpShl07->End();
+  mpShl04Ctrl = nullptr;
+  mpShl05Ctrl = nullptr;
+}
+
+bool CEm037::ExtraBusy() {
+  if (mpShl04Ctrl != nullptr && mpShl04Ctrl->IsGone()) mpShl04Ctrl = nullptr;
+  return mExtraKind == 0 && mpShl04Ctrl != nullptr && mpShl04Ctrl->mBusy != 0;
 }

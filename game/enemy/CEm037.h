@@ -27,6 +27,11 @@
 
 class CEffectBase;
 class CEm037Ball;
+class CEm037Shl03;
+class CEm037Shl04Ctrl;
+class CEm037Shl05Ctrl;
+class CEm037Shl07;
+class CEm037ShotCtrl;
 class CPlayer;
 class CUIDCockpit01;
 struct SLoadOne;
@@ -236,6 +241,15 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void BallMotion(int n, int blend = 8);
   void BallBroken();
   void ResetRollTimer();
+  // The shells of the attacks: the jump-attack volume (created with the body matrix, life 10000,
+  // mode 2 unless given), its end, the shot controller of a shell attack and the second-half extras.
+  void JumpShell(int mode = 2, float life = 10000.0f);
+  void KillJumpShell();
+  void CreateShotCtrl(int attack);
+  void CreateExtra();
+  void EndExtra();
+  // The extra of kind 0 is still making or throwing a bomb.
+  bool ExtraBusy();
   // An item of the package and its size; null when absent.
   void* Item(int n, uint32_t* size) const;
   FVECTOR& BodyPos() { return *reinterpret_cast<FVECTOR*>(&mBodyMatrix.m[3][0]); }
@@ -283,6 +297,11 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mDownTimer = 0.0f;
   int32_t mNextAttack = -1;
   CEm037Ball* mpBall = nullptr;
+  CEm037Shl03* mpJumpShell = nullptr;
+  CEm037ShotCtrl* mpShotCtrl[3] = {};
+  CEm037Shl04Ctrl* mpShl04Ctrl = nullptr;
+  CEm037Shl05Ctrl* mpShl05Ctrl = nullptr;
+  CEm037Shl07* mpShl07 = nullptr;
   CWork* mpEffect[8] = {};  // three aura works, charge, opening, rise, end and its companion
   int32_t mBounceCount = 0;
   uint8_t mClampedY = 0;

@@ -207,6 +207,7 @@ void CEm037::StartThink(int think) {
       mActive = 1;
       Sound(this, 38);
       AlignBall();
+      JumpShell();
       return;
     }
     case 116:
@@ -247,6 +248,7 @@ void CEm037::StartThink(int think) {
         mActive = 1;
         Sound(this, 38);
         Sound(this, 60);
+        JumpShell();
         return;
       }
       ChangeAction(21 + 8 * a);
@@ -367,6 +369,7 @@ void CEm037::UpdateFirstHalf() {
         BallScale(1.5f, 0.5f, 1.5f);
         ChangeAction(14);
         Sound(this, 37);
+        KillJumpShell();
       }
       return;
     case 14:
@@ -416,6 +419,7 @@ void CEm037::UpdateShellAttack() {
         ChangeAction(base + 4);
         mWork.mAir = 0;
         Sound(this, 37);
+        KillJumpShell();
       }
       TurnToPlayer(5.0f);
       return;
@@ -427,11 +431,19 @@ void CEm037::UpdateShellAttack() {
       const uint8_t trigger = mTable.GetTrigger(0, 0);
       if (trigger == 1) {
         mTable.ClearTrigger(0, 0);
+        if (mSecondHalf != 0) CreateExtra();
+        CreateShotCtrl(a);
         if (a != 1) mTimer = 0.0f;
       } else if (trigger == 2) {
         mTimer += step;
       } else if (trigger == 3) {
         mTable.ClearTrigger(0, 0);
+        if (mSecondHalf != 0) {
+          static constexpr int kBallMotion[3] = {0, 2, 1};
+          BallMotion(kBallMotion[std::clamp(mExtraKind, 0, 2)]);
+          if (mExtraKind == 1) Sound(this, 57);
+          if (mExtraKind == 2) Sound(this, 59);
+        }
       }
       if (MotionEnd()) {
         ChangeAction(base + 6);
@@ -441,9 +453,11 @@ void CEm037::UpdateShellAttack() {
     }
     case 6:  // recover
       mTimer += step;
-      if (mTimer >= AttackLength(a) - kRecoverLead) {
+      if (mTimer >= AttackLength(a) - kRecoverLead && !ExtraBusy()) {
         ChangeAction(base + 7);
         mTimer = kRecoverLead;
+        EndExtra();
+        if (mSecondHalf != 0) BallMotion(0);
       }
       return;
     case 7:  // leave

@@ -6,6 +6,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Ball.h"
+#include "game/enemy/CEm037Shl03.h"
 #include "game/player/CPlayer.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
@@ -104,6 +105,7 @@ void CEm037::StartSecondThink(int think) {
       mVelocity = FVECTOR{(target.x - BodyPos().x) / 60.0f, 0.0f, (target.z - BodyPos().z) / 60.0f, 0.0f};
       BodyPos().y = kDropHeight;
       mTimer = kHiddenTime;
+      JumpShell();
       return;
     }
     case 124:
@@ -238,6 +240,7 @@ void CEm037::UpdateSecondHalf() {
         BallScale(1.5f, 0.5f, 1.5f);
         ChangeAction(54);
         Sound(this, 37);
+        KillJumpShell();
       }
       TurnToPlayer(5.0f);
       return;
@@ -265,6 +268,7 @@ void CEm037::UpdateSecondHalf() {
         ChangeAction(58);
         mTimer = 0.0f;
         mFloat = 0;
+        CEm037Shl03::Create(this, &mBodyMatrix, 10.0f, 0);  // the landing shock, not held
         AlignBall();
         Sound(this, 54);
       }
@@ -317,6 +321,7 @@ void CEm037::UpdateSecondHalf() {
         mTimer = kRollTime[mLevelRank];
         const float speed = kRollSpeed[mLevelRank];
         mVelocity = FVECTOR{speed * mBodyMatrix.m[2][0], 0.0f, speed * mBodyMatrix.m[2][2], 0.0f};
+        JumpShell(1);
         Sound(this, 39);
       }
       return;
@@ -347,6 +352,7 @@ void CEm037::UpdateSecondHalf() {
         ChangeAction(64);
         SetMotion(3);
         mTimer = 60.0f;
+        KillJumpShell();
         Sound(this, 19);
       }
       return;
@@ -367,6 +373,7 @@ void CEm037::UpdateSecondHalf() {
         mTimer = 0.0f;
         AimBounce();
         mBounceCount = kBounces[mLevelRank];
+        JumpShell();
         Sound(this, 38);
       }
       return;
@@ -383,6 +390,7 @@ void CEm037::UpdateSecondHalf() {
           SetMotion(3);
           Sound(this, 37);
           mTimer = 60.0f;
+          KillJumpShell();
         }
       }
       TurnY(&mBodyMatrix, 10.0f * step * kDeg);

@@ -39,6 +39,7 @@ void CEm037::SetAction(int32_t think) {
   mThinkReq = 1;
   mThinkNo = think;
   mActive = 1;
+  KillJumpShell();
 }
 
 void CEm037::ChangeAction(int32_t action) { mActionNo = action; }
