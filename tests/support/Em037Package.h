@@ -4,7 +4,9 @@
 //   4-6 further banks (empty), 7 second model, 8/9 cloth texts of body and second model,
 //   10 effect package (absent), 11 character table, 12/13 collision list and shapes (a defence
 //   sphere of 150 on joint 2), 14 prop textures (none), 15 prop model, 16 orb textures (none),
-//   17 orb model, 18 orb texture animation (empty text), 19 orb motions (five still motions).
+//   17 orb model, 18 orb texture animation (empty text), 19 orb motions (seven still motions),
+//   20-23 shot core textures and model, halo textures and model, 24 bomb motions (two),
+//   25 bomb model, 26 bomb and pillar textures, 27 pillar model, 28 pillar motions (one).
 // Table: motion number m (0..33) is entry (group, number) of the boss's motion map; it plays bank
 // motion m once and ends after `motionFrames` frames unless `frames` names another length; an entry
 // named in `triggers` raises that value in trigger byte 0 of set 0 at frame 2.
@@ -27,6 +29,8 @@ struct Em037PackageSpec {
   int bodyJoints = 36;
   int secondJoints = 17;
   int ballJoints = 4;
+  int bombJoints = 3;
+  int pillarJoints = 4;
   float motionFrames = 10.0f;
   std::map<int, float> frames;        // motion number -> its length
   std::map<int, uint8_t> triggers;    // motion number -> the trigger value raised at frame 2
@@ -37,7 +41,7 @@ struct Em037PackageSpec {
 
 class Em037Package {
  public:
-  static constexpr int kItems = 20;
+  static constexpr int kItems = 29;
   static constexpr int kMotions = 34;
 
   explicit Em037Package(const Em037PackageSpec& spec = {}) {
@@ -89,11 +93,20 @@ class Em037Package {
     list[17] = model(spec.ballJoints);
     list[18] = PackageBytes{0};
     std::vector<std::optional<PackageBytes>> ballMotions;
-    for (int m = 0; m < 5; ++m) ballMotions.push_back(Em029Motion(spec.ballJoints, 10.0f));
+    for (int m = 0; m < 7; ++m) ballMotions.push_back(Em029Motion(spec.ballJoints, 10.0f));
     list[19] = WriteDataPackage(ballMotions);
+    list[20] = PackageBytes(16, 0);
+    list[21] = model(1);
+    list[22] = PackageBytes(16, 0);
+    list[23] = model(1);
+    list[24] = WriteDataPackage({Em029Motion(spec.bombJoints, 10.0f), Em029Motion(spec.bombJoints, 10.0f)});
+    list[25] = model(spec.bombJoints);
+    list[26] = PackageBytes(16, 0);
+    list[27] = model(spec.pillarJoints);
+    list[28] = WriteDataPackage({Em029Motion(spec.pillarJoints, 10.0f)});
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;
     bytes = WriteDataPackage(list);
-    for (int item : {1, 7, 15, 17}) {
+    for (int item : {1, 7, 15, 17, 21, 23, 25, 27}) {
       uint32_t size = 0;
       if (uint8_t* m = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(item), &size)) MdlRelocMod(m, size);
     }

@@ -126,7 +126,7 @@ TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
   EXPECT_FLOAT_EQ(ball->mPos.y, boss->BodyPos().y - 10000.0f) << "on the ground: hidden below";
   boss->RequestKill();
   world.Frames(1);
-  EXPECT_TRUE(ball->IsGone());
+  EXPECT_FALSE(em037::Alive(ball, ENEMY_WORK_LIST));
 }
 
 TEST_F(Em037Ball, TheScaleSpringsBackToOne) {

@@ -37,6 +37,15 @@ inline void SetDifficulty(CDifficult* difficult, float value) {
   difficult->Set(&record);
 }
 
+// Whether the work is still linked in the list and not ending (safe on a work already destroyed:
+// only its address is compared).
+inline bool Alive(const void* work, int list) {
+  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) {
+    if (w == work) return !w->IsGone();
+  }
+  return false;
+}
+
 inline float Horizontal(const FVECTOR& p) { return std::hypot(p.x - 3500.0f, p.z - 3500.0f); }
 
 struct Em037 : ::testing::Test {
