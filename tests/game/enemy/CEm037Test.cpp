@@ -502,3 +502,105 @@ TEST_F(Em037, EventOperationsResumeResetAndEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+using em037::Em037;
+using em037::Record;
+using test::Em037Package;
+using test::Em037PackageSpec;
+
+TEST_F(Em037, ClothCountsAreClampedToTheChainsHeld) {
+  Em037PackageSpec spec;
+  spec.bodyCloth = "ClothNum 40";
+  spec.secondCloth = "ClothNum 18";
+  Em037Package cloth(spec);
+  AssertRecorder asserts;
+  CEm037* boss = Spawn(Record(), cloth);
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->mChainNum[0], 36);
+  EXPECT_EQ(boss->mChainNum[1], 17);
+  EXPECT_TRUE(asserts.Saw("cloth <= chains")) << "reported";
+  gWorkMove.KillAll();
+  world.Frames(1);
+  spec.bodyCloth = "ClothNum 2";
+  spec.secondCloth = "";
+  Em037Package fewer(spec);
+  boss = Spawn(Record(), fewer);
+  ASSERT_NE(boss, nullptr);
+  EXPECT_EQ(boss->mChainNum[0], 2);
+  EXPECT_EQ(boss->mChainNum[1], 0);
+}
+
+TEST_F(Em037, BouncesAreAimedAtThePlayerWithinTheReach) {
+  struct Case {
+    float level;
+    float frames;
+    float reach;
+    int bounces;
+  } cases[] = {{0.0f, 45.0f, 500.0f, 5}, {300.0f, 45.0f, 600.0f, 8}, {500.0f, 40.0f, 650.0f, 12},
+               {800.0f, 35.0f, 700.0f, 15}};
+  for (const Case& c : cases) {
+    em037::SetDifficulty(&difficult, c.level);
+    CEm037* boss = Spawn(Record(2));
+    ASSERT_NE(boss, nullptr);
+    room.player->mPos = FVECTOR{3500.0f, 492.0f, 3500.0f - 2000.0f, 1.0f};
+    boss->AimBounce();
+    EXPECT_FLOAT_EQ(boss->mVelocity.y, 4.0f * 500.0f / c.frames) << c.level;
+    EXPECT_FLOAT_EQ(boss->mGravity, -8.0f * 500.0f / (c.frames * c.frames)) << c.level;
+    EXPECT_NEAR(std::hypot(boss->mVelocity.x, boss->mVelocity.z) * c.frames, c.reach, 0.01f) << "short by the rest";
+    room.player->mPos = FVECTOR{3500.0f, 492.0f, 3500.0f - 300.0f, 1.0f};
+    boss->AimBounce();
+    EXPECT_NEAR(boss->mVelocity.z * c.frames, -300.0f, 0.01f);
+    // The bouncing attack counts the level's bounces.
+    boss->mSecondHalf = 1;
+    boss->mFloat = 1;
+    boss->SetAction(128);
+    world.Frames(1);
+    EXPECT_EQ(boss->mActionNo, 65);
+    EXPECT_EQ(boss->mCameraCode, 9);
+    Until([&] { return boss->mActionNo == 66; }, 200);
+    EXPECT_EQ(boss->mBounceCount, c.bounces) << c.level;
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+TEST_F(Em037, TheRollingChargeRunsAtTheLevelSpeedAndTurnsBackAtTheEdge) {
+  const float speeds[] = {45.0f, 45.0f, 50.0f, 55.0f};
+  const float levels[] = {0.0f, 300.0f, 500.0f, 800.0f};
+  for (int r = 0; r < 4; ++r) {
+    em037::SetDifficulty(&difficult, levels[r]);
+    CEm037* boss = Spawn(Record(2));
+    ASSERT_NE(boss, nullptr);
+    boss->mSecondHalf = 1;
+    boss->mFloat = 1;
+    boss->SetAction(127);
+    world.Frames(1);
+    EXPECT_EQ(boss->mActionNo, 62);
+    EXPECT_EQ(boss->mInRoll, 1);
+    const int aim = Until([&] { return boss->mActionNo == 63; }, 200);
+    EXPECT_NEAR(aim, 120, 2);
+    EXPECT_NEAR(std::hypot(boss->mVelocity.x, boss->mVelocity.z), speeds[r], 0.01f);
+    // At the edge the run turns back towards the centre, within the level's spread.
+    test::EnemyWorld::Seed(5);
+    bool turned = false;
+    for (int i = 0; i < 60 && boss->mActionNo == 63; ++i) {
+      world.Frames(1);
+      if (boss->mClampedXZ != 0) {
+        world.Frames(1);
+        const FVECTOR& p = boss->BodyPos();
+        const float inward = -((p.x - 3500.0f) * boss->mVelocity.x + (p.z - 3500.0f) * boss->mVelocity.z) /
+                             (std::hypot(p.x - 3500.0f, p.z - 3500.0f) * speeds[r]);
+        EXPECT_GT(inward, std::cos(45.0f * 3.1415925f / 180.0f) - 0.05f) << r;
+        turned = true;
+        break;
+      }
+    }
+    EXPECT_TRUE(turned) << r;
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+}  // namespace
