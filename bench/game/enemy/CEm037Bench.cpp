@@ -1,6 +1,6 @@
 // The final boss in its second half at level rank 3: the boss, its orb, the three shot controllers
 // with 60 live shots (20 of each kind), a thrown bomb and the blade cross, each frame the work
-// lists' move, post-move and draw; the Gs_ frame is ended outside the measured time and nothing is
+// lists' move, post-move and draw inside a collision frame that resolves their volumes; the Gs_ frame is ended outside the measured time and nothing is
 // rasterised. Before each frame the boss is held in its recovery and the shots' and bomb's lives
 // and places are refreshed (a few stores each), so every frame does the same work.
 #include <benchmark/benchmark.h>
@@ -20,6 +20,7 @@
 #include "game/enemy/CEm037Shl02Ctrl.h"
 #include "game/enemy/CEm037Shl04.h"
 #include "game/enemy/CEm037Shl07.h"
+#include "game/world/CCollisionGame.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
@@ -32,6 +33,8 @@ void BM_Em037BossFrame(benchmark::State& state) {
   bench::StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
   bench::GameContext game(FVECTOR{3500.0f, 492.0f, 2800.0f, 1.0f});
+  CCollisionGame collisionGame;
+  game.mediator.mpCollisionGame = &collisionGame;
   test::TestView look(FVECTOR{3500.0f, 1500.0f, 1500.0f, 1.0f}, FVECTOR{3500.0f, 492.0f, 3500.0f, 1.0f});
 
   test::Em037Package package;
@@ -80,6 +83,7 @@ void BM_Em037BossFrame(benchmark::State& state) {
     return;
   }
   bomb->Launch();
+
   const FVECTOR bombStart{3500.0f, 900.0f, 3300.0f, 1.0f};
   int live = 0;
   for (auto _ : state) {
@@ -105,7 +109,9 @@ void BM_Em037BossFrame(benchmark::State& state) {
     GraphResetOtLists();
     gVram.ResetTransferSlots();
     state.ResumeTiming();
+    collisionGame.BeginFrame();
     bench::MoveAndDrawWorks(&look.view);
+    collisionGame.EndFrame();
     state.PauseTiming();
     live = 0;
     for (CWork* w = gWorkMove.GetHead(EM037_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
