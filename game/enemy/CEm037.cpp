@@ -319,6 +319,9 @@ void CEm037::OnKillRequest() {
   EndWork(reinterpret_cast<CWork**>(&mpGauge));
   EndWork(&mpShadowEffect);
   for (CWork*& e : mpEffect) EndWork(&e);
+  AuraKill();
+  EndWork(reinterpret_cast<CWork**>(&mpPowerUpEffect));
+  KillJumpShell();
   if (gpCameraFinalBoss == this) gpCameraFinalBoss = nullptr;
   if (gpFinalBoss == this) gpFinalBoss = nullptr;
 }

@@ -219,6 +219,14 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // The attack length of a shell attack for the level and half.
   float AttackLength(int attack) const;
 
+  // The charge aura: start (state 0 -> 1), per-frame step, end (state 2 -> 3), kill.
+  void AuraStart();
+  void AuraStep();
+  void AuraEnd();
+  void AuraKill();
+  void BeginPowerUp() override;
+  void EndPowerUp() override;
+
   // ---- Damage and death (CEm037Damage.cpp) ----
   void Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) override;
   void OnDamageMode0(const SAttackStatus* status, IActor* attacker) override;
@@ -324,6 +332,9 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   int32_t mAppear[3] = {};
   int32_t mAuraState = 0;
   float mAuraTimer = 0.0f;
+  FMATRIX mAuraMatrix;
+  CEffectBase* mpAura[3] = {};  // start, loop, end
+  CEffectBase* mpPowerUpEffect = nullptr;
   uint8_t mEventHold = 0;
   int32_t mShl04Count = 0;
 

@@ -438,6 +438,7 @@ void CEm037::UpdateShellAttack() {
         mTimer += step;
       } else if (trigger == 3) {
         mTable.ClearTrigger(0, 0);
+        AuraStart();
         if (mSecondHalf != 0) {
           static constexpr int kBallMotion[3] = {0, 2, 1};
           BallMotion(kBallMotion[std::clamp(mExtraKind, 0, 2)]);
@@ -454,6 +455,7 @@ void CEm037::UpdateShellAttack() {
     case 6:  // recover
       mTimer += step;
       if (mTimer >= AttackLength(a) - kRecoverLead && !ExtraBusy()) {
+        AuraEnd();
         ChangeAction(base + 7);
         mTimer = kRecoverLead;
         EndExtra();

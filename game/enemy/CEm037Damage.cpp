@@ -181,6 +181,7 @@ void CEm037::StartDeath() {
     mTimer = 0.0f;
     UtilPlayEnemySe(9, &BodyPos(), EM037_ENEMY_ID, 0, 1);
   }
+  AuraKill();
   mThinkLock = 1;
   if (mpBall != nullptr && !mpBall->IsGone()) {
     Vu0UnitMatrix(&mpBall->mRotation);

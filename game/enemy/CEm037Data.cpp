@@ -3,42 +3,12 @@
 #include <cstdint>
 
 #include "game/enemy/CEm037.h"
+#include "game/enemy/EmAttackStatus.h"
 
 namespace {
 
-// An attack status from its sixteen 32-bit words: words 0, 6, 12 and 15 are byte fields, filled
-// little-endian (0x40001 is hit yaw 1 and guard kind 4).
-constexpr SAttackStatus Status(uint32_t w0, float damage, float critical, float gauge1, float angle, float gauge2,
-                               uint32_t w6, float gaugeValue, int32_t spark, float style, float styleTime,
-                               float hitStop, uint32_t w12, uint32_t sound, float launch, uint32_t w15) {
-  SAttackStatus s{};
-  s.enemyReaction = static_cast<uint8_t>(w0);
-  s.attackClass = static_cast<uint8_t>(w0 >> 8);
-  s.hitType = static_cast<uint8_t>(w0 >> 16);
-  s.unused0 = static_cast<uint8_t>(w0 >> 24);
-  s.damage = damage;
-  s.critical = critical;
-  s.gauge1Damage = gauge1;
-  s.launchAngle = angle;
-  s.gauge2Damage = gauge2;
-  s.playerReaction = static_cast<uint8_t>(w6);
-  s.gaugeValue = gaugeValue;
-  s.sparkDirection = spark;
-  s.stylePoints = style;
-  s.styleTime = styleTime;
-  s.hitStop = hitStop;
-  s.nonLethal = static_cast<uint8_t>(w12);
-  s.hitSound = sound;
-  s.launchSpeed = launch;
-  s.hitYaw = static_cast<uint8_t>(w15);
-  s.element = static_cast<uint8_t>(w15 >> 8);
-  s.guardKind = static_cast<uint8_t>(w15 >> 16);
-  s.unused3 = static_cast<uint8_t>(w15 >> 24);
-  return s;
-}
-
-constexpr SAttackStatus kBlow = Status(0x10000, 800, 0, 60, 0, 90, 0, 400, 10, 0, 0, 3, 0, 4, 30, 0);
-constexpr SAttackStatus kContact = Status(0, 1000, 0, 600, 0, 600, 3, 500, 10, 0, 0, 5, 0, 4, 30, 0x40000);
+constexpr SAttackStatus kBlow = EmStatus(0x10000, 800, 0, 60, 0, 90, 0, 400, 10, 0, 0, 3, 0, 4, 30, 0);
+constexpr SAttackStatus kContact = EmStatus(0, 1000, 0, 600, 0, 600, 3, 500, 10, 0, 0, 5, 0, 4, 30, 0x40000);
 
 // (high << 16) | low as the entry's bytes: kind = low, number = high.
 constexpr SHitMarkEffect Mark(uint16_t high, uint8_t low) { return SHitMarkEffect{low, 0, high}; }
@@ -75,14 +45,14 @@ const SEm037Ring kEm037Ring[9] = {{0, 0.0f, 50.0f},    {1, 50.0f, 500.0f},  {1, 
 
 const SAttackStatus kEm037AttackStatus[9] = {
     kBlow,
-    Status(0x10000, 800, 0, 60, 0, 90, 0, 400, 10, 0, 0, 3, 0, 4, 30, 1),
+    EmStatus(0x10000, 800, 0, 60, 0, 90, 0, 400, 10, 0, 0, 3, 0, 4, 30, 1),
     kBlow,
-    Status(0x10000, 1200, 0, 600, 0, 600, 3, 600, 10, 0, 0, 3, 0, 4, 30, 0x40001),
-    Status(0x10000, 650, 0, 0, 0, 240, 0, 325, 10, 0, 0, 5, 0, 4, 30, 0x20000),
-    Status(0x10000, 1500, 0, 600, 0, 600, 3, 750, 10, 0, 0, 3, 0, 4, 30, 0x40000),
+    EmStatus(0x10000, 1200, 0, 600, 0, 600, 3, 600, 10, 0, 0, 3, 0, 4, 30, 0x40001),
+    EmStatus(0x10000, 650, 0, 0, 0, 240, 0, 325, 10, 0, 0, 5, 0, 4, 30, 0x20000),
+    EmStatus(0x10000, 1500, 0, 600, 0, 600, 3, 750, 10, 0, 0, 3, 0, 4, 30, 0x40000),
     kContact,
     kContact,
-    Status(0, 800, 10, 60, 0, 1000, 3, 400, 8, 200, 120, 0, 0, 2, 30, 0),
+    EmStatus(0, 800, 10, 60, 0, 1000, 3, 400, 8, 200, 120, 0, 0, 2, 30, 0),
 };
 
 const SHitMarkEffect kEm037HitMarks[10] = {Mark(969, 3), Mark(0, 3), Mark(970, 3), Mark(0, 3), Mark(0, 3),

@@ -137,6 +137,7 @@ void CEm037::StartSecondThink(int think) {
       ChangeAction(62);
       mCameraCode = 8;
       mTimer = kAimTime;
+      AuraStart();
       if (mpBall != nullptr) mpBall->FreeSpin();
       BallMotion(1);
       mInRoll = 1;
@@ -149,6 +150,7 @@ void CEm037::StartSecondThink(int think) {
       mCameraCode = 9;
       mBounceCount = 0;
       mTimer = kSpinUp;
+      AuraStart();
       AlignBall();
       BallMotion(1);
       mInRoll = 1;
@@ -360,6 +362,7 @@ void CEm037::UpdateSecondHalf() {
     case 64:
       mTimer -= step;
       if (MotionEnd()) {
+        AuraEnd();
         SetAction(100);
         AlignBall();
         mInRoll = 0;
@@ -398,6 +401,7 @@ void CEm037::UpdateSecondHalf() {
     case 67:
       mTimer -= step;
       if (MotionEnd()) {
+        AuraEnd();
         SetAction(100);
         mInRoll = 0;
       }

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/player/CPlayer.h"
+#include "game/player/PlayerDefs.h"
 #include "game/enemy/CEm037.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
@@ -33,6 +36,32 @@ FMATRIX Em037Billboard(const FVECTOR& at) {
   m.m[3][2] = at.z;
   m.m[3][3] = 1.0f;
   return m;
+}
+
+void Em037FaceHorizontally(FMATRIX* m, const FVECTOR& point) {
+  float dx = point.x - m->m[3][0];
+  float dz = point.z - m->m[3][2];
+  const float len = std::hypot(dx, dz);
+  if (len <= 0.0f) return;
+  dx /= len;
+  dz /= len;
+  m->m[0][0] = dz;
+  m->m[0][1] = 0.0f;
+  m->m[0][2] = -dx;
+  m->m[1][0] = 0.0f;
+  m->m[1][1] = 1.0f;
+  m->m[1][2] = 0.0f;
+  m->m[2][0] = dx;
+  m->m[2][1] = 0.0f;
+  m->m[2][2] = dz;
+}
+
+bool Em037PlayerPos(FVECTOR* out) {
+  CGameMediator* m = GetGameMediator();
+  CPlayer* player = m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
+  if (player == nullptr) return false;
+  *out = player->mPos;
+  return true;
 }
 
 float Em037Random() { return gMtRandom.GetFloat(); }

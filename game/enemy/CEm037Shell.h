@@ -53,6 +53,11 @@ class CEm037Shell : public CShell {
 // A matrix at `at` that faces the camera: the inverse view's X row, its Y and Z rows negated
 // (identity rows without a view).
 FMATRIX Em037Billboard(const FVECTOR& at);
+// The rotation rows of `m` rebuilt with Y up and Z horizontal towards the point (unchanged when the
+// point lies straight above or below); the translation is kept.
+void Em037FaceHorizontally(FMATRIX* m, const FVECTOR& point);
+// The main player's position; false without a player.
+bool Em037PlayerPos(FVECTOR* out);
 // A random word in [0, 1) of the shared sequence.
 float Em037Random();
 // The angle of a horizontal direction as a 16-bit facing.

@@ -4,12 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/core/CGameMediator.h"
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Shl02.h"
 #include "game/enemy/CEm037ShlEffCtrl.h"
-#include "game/player/CPlayer.h"
-#include "game/player/PlayerDefs.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 
@@ -44,11 +41,6 @@ constexpr uint8_t kSeq1[16] = {1, 3, 0, 2, 1, 3, 2, 1, 0, 3, 2, 3, 1, 0, 2, R};
 constexpr uint8_t kSeq2[16] = {1, 3, 2, 0, 3, 1, 2, 3, 0, 2, 3, 1, 2, 3, R, R};
 constexpr uint8_t kSeq3[16] = {1, 3, 2, 0, 3, 2, 1, 3, 0, 2, 3, R, R, R, R, R};
 
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
-
 }  // namespace
 
 const SEm037Shl02Param kEm037Shl02Param[8] = {
@@ -82,24 +74,8 @@ void CEm037Shl02Ctrl::Place() {
   CEm037* boss = Owner();
   if (boss == nullptr) return;
   mBase = boss->mBodyMatrix;
-  if (CPlayer* player = MainPlayer()) {
-    float dx = player->mPos.x - mBase.m[3][0];
-    float dz = player->mPos.z - mBase.m[3][2];
-    const float len = std::hypot(dx, dz);
-    if (len > 0.0f) {
-      dx /= len;
-      dz /= len;
-      mBase.m[2][0] = dx;
-      mBase.m[2][1] = 0.0f;
-      mBase.m[2][2] = dz;
-      mBase.m[0][0] = dz;
-      mBase.m[0][1] = 0.0f;
-      mBase.m[0][2] = -dx;
-      mBase.m[1][0] = 0.0f;
-      mBase.m[1][1] = 1.0f;
-      mBase.m[1][2] = 0.0f;
-    }
-  }
+  FVECTOR player{};
+  if (Em037PlayerPos(&player)) Em037FaceHorizontally(&mBase, player);
   const SEm037Shl02Param& p = Param();
   KernelAssert(p.muzzles <= EM037_MUZZLES, "false", "game/CEm037Shl02Ctrl", 113);
   Follow();
@@ -127,8 +103,9 @@ void CEm037Shl02Ctrl::Follow() {
 
 void CEm037Shl02Ctrl::OnFirstDelayEnd() {
   mSide = 0;
-  if (CPlayer* player = MainPlayer()) {
-    const float dot = mBase.m[2][0] * (player->mPos.x - mBase.m[3][0]) + mBase.m[2][2] * (player->mPos.z - mBase.m[3][2]);
+  FVECTOR player{};
+  if (Em037PlayerPos(&player)) {
+    const float dot = mBase.m[2][0] * (player.x - mBase.m[3][0]) + mBase.m[2][2] * (player.z - mBase.m[3][2]);
     mSide = dot > 0.0f ? 1 : 0;
   }
 }

@@ -4,29 +4,15 @@
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Ball.h"
 #include "game/enemy/CEm037Shl04.h"
-#include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 
 CEm037Shl04Ctrl* CEm037Shl04Ctrl::Create(CEm037* owner, float startDelay, float interval, float duration) {
-  CWorkPull pull;
-  CEm037Shl04Ctrl* ctrl = pull.Start<CEm037Shl04Ctrl>(EM037_SHELL_WORK_LIST);
-  if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
-  ctrl->mStartDelay = startDelay;
-  ctrl->mInterval = interval;
-  ctrl->mDuration = duration;
-  return ctrl;
+  return CreateExtra<CEm037Shl04Ctrl>(owner, startDelay, interval, duration);
 }
 
 void CEm037Shl04Ctrl::PreMove() {
   CEm037Shell::PreMove();
   if (mpBomb != nullptr && mpBomb->IsGone()) mpBomb = nullptr;
-}
-
-void CEm037Shl04Ctrl::Setup() {
-  ++mStep[0];
-  mSubStep = 0;
-  mTimer = mStartDelay;
 }
 
 void CEm037Shl04Ctrl::Move() {
@@ -48,15 +34,8 @@ void CEm037Shl04Ctrl::Move() {
   }
   CEm037Ball* ball = boss->mpBall != nullptr && !boss->mpBall->IsGone() ? boss->mpBall : nullptr;
   const float step = mSpeed;
+  if (!Started()) return;
   switch (mSubStep) {
-    case 0:
-      mTimer -= step;
-      if (mTimer < 0.0f) {
-        mTimer = mDuration;
-        mCount = 0.0f;
-        mSubStep = 1;
-      }
-      break;
     case 1:
       mTimer -= step;
       mCount += step;

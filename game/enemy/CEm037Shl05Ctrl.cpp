@@ -3,24 +3,10 @@
 
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Shl05.h"
-#include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 
 CEm037Shl05Ctrl* CEm037Shl05Ctrl::Create(CEm037* owner, float startDelay, float interval, float duration) {
-  CWorkPull pull;
-  CEm037Shl05Ctrl* ctrl = pull.Start<CEm037Shl05Ctrl>(EM037_SHELL_WORK_LIST);
-  if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
-  ctrl->mStartDelay = startDelay;
-  ctrl->mInterval = interval;
-  ctrl->mDuration = duration;
-  return ctrl;
-}
-
-void CEm037Shl05Ctrl::Setup() {
-  ++mStep[0];
-  mSubStep = 0;
-  mTimer = mStartDelay;
+  return CreateExtra<CEm037Shl05Ctrl>(owner, startDelay, interval, duration);
 }
 
 void CEm037Shl05Ctrl::Move() {
@@ -40,15 +26,8 @@ void CEm037Shl05Ctrl::Move() {
     RequestKill();
     return;
   }
+  if (!Started()) return;
   mTimer -= mSpeed;
-  if (mSubStep == 0) {
-    if (mTimer < 0.0f) {
-      mTimer = mDuration;
-      mCount = 0.0f;
-      mSubStep = 1;
-    }
-    return;
-  }
   mCount += mSpeed;
   if (mCount > mInterval) {
     CEm037Shl05::Create(boss);

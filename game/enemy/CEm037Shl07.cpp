@@ -3,11 +3,8 @@
 
 #include <cmath>
 
-#include "game/core/CGameMediator.h"
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Ball.h"
-#include "game/player/CPlayer.h"
-#include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
@@ -82,25 +79,8 @@ void CEm037Shl07::Setup() {
   mStep[0] = 1;
   // Aimed with Y up at the player from the boss, then turned by 45 degrees.
   mMatrix = boss->mBodyMatrix;
-  CGameMediator* med = GetGameMediator();
-  if (CPlayer* player = med != nullptr ? med->mpPlayer[PL_MAIN] : nullptr) {
-    float dx = player->mPos.x - mMatrix.m[3][0];
-    float dz = player->mPos.z - mMatrix.m[3][2];
-    const float len = std::hypot(dx, dz);
-    if (len > 0.0f) {
-      dx /= len;
-      dz /= len;
-      mMatrix.m[0][0] = dz;
-      mMatrix.m[0][1] = 0.0f;
-      mMatrix.m[0][2] = -dx;
-      mMatrix.m[1][0] = 0.0f;
-      mMatrix.m[1][1] = 1.0f;
-      mMatrix.m[1][2] = 0.0f;
-      mMatrix.m[2][0] = dx;
-      mMatrix.m[2][1] = 0.0f;
-      mMatrix.m[2][2] = dz;
-    }
-  }
+  FVECTOR player{};
+  if (Em037PlayerPos(&player)) Em037FaceHorizontally(&mMatrix, player);
   TurnLocal(&mMatrix, 45.0f * kDeg, 1);
   BuildArms();
   Sound(55, boss->BodyPos());

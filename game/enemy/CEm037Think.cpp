@@ -7,7 +7,10 @@
 #include "game/enemy/CEm037.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
+#include "game/core/UtilityFunc.h"
+#include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
+#include "mw/MSE/MseGrm.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
@@ -224,6 +227,7 @@ void CEm037::RunFrame() {
     }
   }
   ArenaClamp();
+  AuraStep();
   mHitMark.Update();
   mDamageCalc.Update();
   if (mDraw[1].IsModelSet() != 0 && mpBody[0]->mpWorld != nullptr) {
@@ -233,6 +237,14 @@ void CEm037::RunFrame() {
   if (mActive != 0) mCollision.Update(mHitStop > 0.0f ? 1 : 0, mSpeed);
   CWorkTrans::RequestDraw(this);
   for (int32_t& f : mFlash) f = std::max(f - 16, 0);
+  for (int d = 0; d < 2; ++d) {
+    for (int p = 0; p < 6; ++p) {
+      mDraw[d].SetMaterialAlphaA(p, mFlash[0]);
+      mDraw[d].SetMaterialAlphaB(p, mFlash[1]);
+    }
+  }
+  mDraw[2].SetMaterialAlphaA(0, mFlash[0]);
+  mDraw[2].SetMaterialAlphaB(0, mFlash[1]);
   if (mActive != 0 ? !(mActionNo >= 56 && mActionNo <= 58) : (mActionNo == 22 || mActionNo == 30 || mActionNo == 38)) {
     CLockOnTarget::RegisterTarget(&mLockOn[0]);
   }
@@ -256,4 +268,87 @@ void CEm037::Think() {
     return;
   }
   StartThink(t);
+}
+
+// ---- The charge aura ----
+
+namespace {
+
+CEffectBase* AuraEffect(int no, const FMATRIX* local, const FMATRIX* parent) {
+  CEffectBase* e = CEffectBase::Create(3, no, nullptr, 0x10);
+  if (e != nullptr) e->SetParent(local, parent, 1);
+  return e;
+}
+
+void EndEffect(CEffectBase** e) {
+  if (*e != nullptr && !(*e)->IsGone()) (*e)->RequestKill();
+  *e = nullptr;
+}
+
+}  // namespace
+
+void CEm037::AuraKill() {
+  for (CEffectBase*& e : mpAura) EndEffect(&e);
+  mAuraState = 0;
+  mAuraTimer = 0.0f;
+}
+
+void CEm037::AuraStart() {
+  if (mAuraState != 0) return;
+  for (CEffectBase*& e : mpAura) EndEffect(&e);
+  Vu0UnitMatrix(&mAuraMatrix);
+  mAuraMatrix.m[3][1] = mFloat != 0 ? 350.0f : 100.0f;
+  mpAura[0] = AuraEffect(1034, &mAuraMatrix, &mBodyMatrix);
+  mAuraState = 1;
+  mAuraTimer = 53.0f;
+}
+
+void CEm037::AuraEnd() {
+  if (mAuraState != 2) return;
+  mpAura[2] = AuraEffect(1035, &mAuraMatrix, &mBodyMatrix);
+  UtilPlayEnemySe(48, &BodyPos(), EM037_ENEMY_ID, 0, 1);
+  mAuraState = 3;
+  mAuraTimer = 10.0f;
+}
+
+void CEm037::AuraStep() {
+  for (CEffectBase*& e : mpAura) {
+    if (e != nullptr && e->IsGone()) e = nullptr;
+  }
+  switch (mAuraState) {
+    case 0:
+    case 2:
+      return;
+    case 1:
+      mAuraTimer -= mSpeed;
+      if (mAuraTimer < 0.0f) {
+        mpAura[1] = AuraEffect(1028, &mAuraMatrix, &mBodyMatrix);
+        mAuraState = 2;
+      }
+      return;
+    case 3:
+      mAuraTimer -= mSpeed;
+      if (mAuraTimer < 0.0f) {
+        mAuraState = 0;
+        EndEffect(&mpAura[1]);
+      }
+      return;
+    default:
+      KernelAssert(false, "false", kSource, 6677);
+      return;
+  }
+}
+
+void CEm037::BeginPowerUp() {
+  if (mpPowerUpEffect != nullptr && mpPowerUpEffect->IsGone()) mpPowerUpEffect = nullptr;
+  if (mpPowerUpEffect == nullptr && mpBody[1] != nullptr && mpBody[1]->mpWorld != nullptr) {
+    mpPowerUpEffect = AuraEffect(220, nullptr, mpBody[1]->mpWorld);
+  }
+  gMseGrm.PlaySe3d(0, 91, BodyPos(), 0, 0, 0);
+}
+
+void CEm037::EndPowerUp() {
+  EndEffect(&mpPowerUpEffect);
+  if (mpBody[1] != nullptr && mpBody[1]->mpWorld != nullptr) AuraEffect(220, nullptr, mpBody[1]->mpWorld);
+  gMseGrm.PlaySe3d(0, 93, BodyPos(), 0, 0, 0);
 }

@@ -604,3 +604,31 @@ TEST_F(Em037, TheRollingChargeRunsAtTheLevelSpeedAndTurnsBackAtTheEdge) {
 }
 
 }  // namespace
+
+namespace {
+
+using em037::Em037;
+
+TEST_F(Em037, TheAuraRunsItsFourStates) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->AuraStart();
+  EXPECT_EQ(boss->mAuraState, 1);
+  boss->AuraEnd();
+  EXPECT_EQ(boss->mAuraState, 1) << "ends only from the loop";
+  for (int i = 0; i < 53; ++i) boss->AuraStep();
+  EXPECT_EQ(boss->mAuraState, 1);
+  boss->AuraStep();
+  EXPECT_EQ(boss->mAuraState, 2);
+  boss->AuraStart();
+  EXPECT_EQ(boss->mAuraState, 2) << "starts only from rest";
+  boss->AuraEnd();
+  EXPECT_EQ(boss->mAuraState, 3);
+  for (int i = 0; i < 11; ++i) boss->AuraStep();
+  EXPECT_EQ(boss->mAuraState, 0);
+  boss->AuraStart();
+  boss->AuraKill();
+  EXPECT_EQ(boss->mAuraState, 0);
+}
+
+}  // namespace
