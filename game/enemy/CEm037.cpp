@@ -351,14 +351,17 @@ void CEm037::Draw() {
 
 void CEm037::EventResume() {
   mEventHold = 0;
-  mActive = 1;
   SetAction(100);
 }
 
 void CEm037::EventReset() {
   BodyPos() = EM037_CENTRE;
-  mPos = EM037_CENTRE;
   SetAction(100);
+  BallMotion(0);
+  mDownTime = 0;
+  mDownTimer = 0.0f;
+  mEventHold = 0;
+  mNextAttack = PickAttack3();
 }
 
 void CEm037::EventEnd() {

@@ -493,9 +493,16 @@ TEST_F(Em037, EventOperationsResumeResetAndEnd) {
   EXPECT_EQ(boss->mEventHold, 0);
   EXPECT_EQ(boss->mThinkNo == 100 || boss->mThinkNo == 102, true);
   boss->BodyPos() = FVECTOR{3900.0f, 492.0f, 3100.0f, 1.0f};
+  boss->mDownTime = 1;
+  boss->mEventHold = 1;
   boss->EventReset();
   EXPECT_FLOAT_EQ(boss->BodyPos().x, 3500.0f);
   EXPECT_FLOAT_EQ(boss->BodyPos().z, 3500.0f);
+  EXPECT_EQ(boss->mDownTime, 0);
+  EXPECT_EQ(boss->mEventHold, 0);
+  EXPECT_NE(boss->mNextAttack, -1) << "the fight resumes with a chosen attack";
+  world.Frames(1);
+  EXPECT_TRUE(boss->mThinkNo >= 117 && boss->mThinkNo <= 119);
   boss->EventEnd();
   world.Frames(1);
   EXPECT_EQ(CEm037::GetFinalBoss(), nullptr);
