@@ -639,3 +639,51 @@ TEST_F(Em037, TheAuraRunsItsFourStates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Em037, ShellAttacksLeapOrFireInPlaceAndAnUnknownLeapTargetTakesRingOne) {
+  CEm037* boss = Spawn(Record(2));
+  ASSERT_NE(boss, nullptr);
+  boss->mFloat = 1;
+  boss->mAppear[0] = -1;
+  boss->SetAction(117);
+  world.Frames(1);
+  EXPECT_EQ(boss->mActionNo, 24) << "hovering: the leap";
+  EXPECT_EQ(boss->mCameraCode, 3);
+  EXPECT_NEAR(boss->mVelocity.y, 88.888885f - 1.9753087f, 1e-3f) << "one frame of the flight done";
+  EXPECT_FLOAT_EQ(boss->mGravity, -1.9753087f);
+  const int land = Until([&] { return boss->mActionNo != 24; }, 200);
+  EXPECT_NEAR(land, 90, 2);
+  // Chosen at the end of a down time: the boss is in place and fires at once.
+  boss->mAppear[1] = 1;
+  boss->SetAction(118);
+  world.Frames(1);
+  EXPECT_EQ(boss->mActionNo, 34) << "firing in the first frame, without the leap";
+  // On the ground the attack hides first.
+  boss->mFloat = 0;
+  boss->mAppear[2] = -1;
+  boss->SetAction(119);
+  world.Frames(1);
+  EXPECT_EQ(boss->mActionNo, 38);
+  EXPECT_EQ(boss->mActive, 0);
+  EXPECT_EQ(boss->mCameraCode, 6);
+
+  // A leap target outside -1..2 is reported and the ring about the player is used.
+  AssertRecorder asserts;
+  room.player->mPos = FVECTOR{3500.0f, 492.0f, 3300.0f, 1.0f};
+  boss->mSecondHalf = 1;
+  boss->mLeapTarget = 7;
+  boss->SetAction(123);
+  world.Frames(1);
+  EXPECT_TRUE(asserts.Saw("false"));
+  EXPECT_EQ(boss->mActionNo, 53);
+  EXPECT_FLOAT_EQ(boss->BodyPos().y, 2492.0f);
+  const FVECTOR from = boss->BodyPos();
+  const FVECTOR target{from.x + boss->mVelocity.x * 60.0f, 0.0f, from.z + boss->mVelocity.z * 60.0f, 1.0f};
+  const float r = std::hypot(target.x - 3500.0f, target.z - 3300.0f);
+  EXPECT_GE(r, 500.0f - 1.0f);
+  EXPECT_LE(r, 550.0f + 1.0f);
+}
+
+}  // namespace
