@@ -590,8 +590,8 @@ void CEventMission::EnemyReaction(int n) {
     }
     case 2:
     case 3:
-      if (IActor* enemy = FindLiveEnemy(mpEnemySetCtrl, EM037_ENEMY_ID)) {
-        auto* boss = static_cast<CEm037*>(enemy);
+      // Another class under the same enemy id is left alone.
+      if (auto* boss = dynamic_cast<CEm037*>(FindLiveEnemy(mpEnemySetCtrl, EM037_ENEMY_ID))) {
         if (n == 2) boss->EventResume();
         if (n == 3) boss->EventReset();
       }
