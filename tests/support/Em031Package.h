@@ -3,7 +3,7 @@
 // fixture writers: 0 textures (none), 1 body (24 joints, 17 parts), 2 second model (6 joints,
 // 3 parts), 3 carried model (4 joints), 4 cloth text, 5 body motions (one per table entry,
 // `motionFrames` long unless `frames` names another length), 6 effects (none), 7 character table
-// (entry n plays motion n on both layers once and ends; entry 49 loops and never ends), 8/9 the
+// (entry n plays motion n on both layers once and ends; entry 49 loops over 130 frames and never ends), 8/9 the
 // collision list and shapes (one defence-and-push sphere on the root). `omit` leaves an item out;
 // `carryTrigger` makes entry 0 raise carry trigger (set 0, byte 1) at its start.
 //
@@ -30,7 +30,7 @@ struct Em031Spec {
   int carriedJoints = 4;
   int omit = -1;
   float motionFrames = 10.0f;
-  std::map<int, float> frames;  // entry n: its motion's length
+  std::map<int, float> frames = {{kEm031LoopEntry, 130.0f}};  // entry n: its motion's length (the stun loop 130)
   int carryTrigger = -1;
 };
 

@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "game/camera/CCameraBoss.h"
 #include "game/core/CDifficult.h"
+#include "game/core/CSystemData.h"
+#include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm031Shl00.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/stage/CStageSet.h"
@@ -17,6 +18,7 @@
 #include "tests/support/Em031Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ struct Em031 : ::testing::Test {
       station[i]->Register();
       made.push_back(station[i]);
     }
-    PlacePlayer(kCentre, kCentre - 1400.0f);  // beyond every station
+    PlacePlayer(0.0f, 0.0f);  // beyond every station
   }
   void TearDown() override {
     room.world.mpDifficult = nullptr;
@@ -355,10 +357,11 @@ TEST_F(Em031, TheThinkTimerRunsFasterWithLessVitalityAndAPlayerInTheDark) {
   boss->mThinkTimer = 50.0f;
   boss->UpdateThinkTimer();
   EXPECT_FLOAT_EQ(boss->mThinkTimer, 50.0f) << "a ready think waits for its rule";
+  const float byTier[5] = {480, 360, 270, 180, 90};
   for (int tier = 0; tier < 5; ++tier) {
     boss->mLevelTier = tier;
     boss->ResetThinkTimer();
-    EXPECT_FLOAT_EQ(boss->mThinkTimer, (float[]){480, 360, 270, 180, 90}[tier]);
+    EXPECT_FLOAT_EQ(boss->mThinkTimer, byTier[tier]);
   }
 }
 
@@ -458,10 +461,17 @@ TEST_F(Em031, RuleFourTargetsTheDarkOppositeOfTheLitPlayerStation) {
   boss->mOwnStation = 3;
   boss->mPlayerStation = 0;
   boss->mThinkReady = 1;
+  boss->mThinkTimer = 0.0f;  // no stance
   ASSERT_TRUE(boss->ThinkRules());
   EXPECT_EQ(boss->mTargetStation, 3);
   EXPECT_EQ(boss->mOtherStation, 0);
-  EXPECT_EQ(boss->mNextAction, EM031_ACT_THROW) << "already within 100 of the inner point? no: leaps";
+  EXPECT_EQ(boss->mTargetInner, 1) << "395 from its own inner point: it leaps there";
+  EXPECT_TRUE(boss->mNextAction == 13 || boss->mNextAction == 14) << boss->mNextAction;
+  // Standing on the inner point of its own station, the throw follows.
+  boss->mPos = FVECTOR{kEm031Stations[3].innerX, 0.0f, kEm031Stations[3].innerZ, 1.0f};
+  boss->mThinkReady = 1;
+  ASSERT_TRUE(boss->ThinkRules());
+  EXPECT_EQ(boss->mNextAction, EM031_ACT_THROW);
 }
 
 // ---- Actions ----
@@ -553,7 +563,7 @@ TEST_F(Em031, AllStationsLitStunsLoopsFourTimesAtTierZeroAndLeapsToTheCentre) {
   Em031Package stun(spec);
   CEm031* boss = Make(stun, kCentre, kCentre - 400.0f);
   Light({0, 1, 2, 3, 4, 5, 6});
-  Tick(boss);
+  Tick(boss, 2);  // the idle arms the stun switches
   EXPECT_EQ(boss->mAction, EM031_ACT_STUN_LIGHT);
   EXPECT_EQ(boss->GetStunKind(), 2);
   EXPECT_FLOAT_EQ(boss->mDamageParam.damage.rates.typeRate[0], 200.0f);
@@ -585,7 +595,7 @@ TEST_F(Em031, ATransformedPlayerMeetsTheNormalParametersDuringTheStun) {
 TEST_F(Em031, ALitOwnStationWithin400StunsOnceAndLeapsAway) {
   CEm031* boss = Make(kEm031Stations[2].outerX, kEm031Stations[2].outerZ - 300.0f);
   Light({2});
-  Tick(boss);
+  Tick(boss, 2);
   EXPECT_EQ(boss->mOwnStation, 2);
   EXPECT_EQ(boss->mAction, EM031_ACT_STUN_STATION);
   EXPECT_EQ(boss->GetStunKind(), 1);
@@ -598,7 +608,7 @@ TEST_F(Em031, ALitOwnStationWithin400StunsOnceAndLeapsAway) {
 TEST_F(Em031, ACentreLeapWithin50DropsAndAnEarlierLandingStrikesAndPutsTheCentreOut) {
   CEm031* boss = Make();
   boss->ChangeAction(16);
-  Tick(boss, 2);
+  for (int f = 0; f < 30 && boss->Step() < 2; ++f) Tick(boss);
   ASSERT_EQ(boss->Step(), 2);
   boss->mPushBackOffset.y = 0.0f;
   boss->mSpeedY = 0.0f;
@@ -611,7 +621,8 @@ TEST_F(Em031, ACentreLeapWithin50DropsAndAnEarlierLandingStrikesAndPutsTheCentre
   Light({6});
   early->ChangeAction(16);
   early->mCanStun = 0;
-  Tick(early, 2);
+  for (int f = 0; f < 30 && early->Step() < 2; ++f) Tick(early);
+  ASSERT_EQ(early->Step(), 2);
   early->mSpeedY = 0.0f;
   Tick(early);  // lands at once: on the ground
   EXPECT_EQ(early->mTable, 19);
@@ -647,10 +658,11 @@ TEST_F(Em031, AFilteredHitTypeDoesNothing) {
   hit.hitType = 1;
   hit.damage = 500.0f;
   hit.hitStop = 4.0f;
-  boss->DamagePart(&hit, nullptr, &boss->mPos, 0);
+  boss->DamagePart(&hit, room.player.get(), &boss->mPos, 0);
   EXPECT_FLOAT_EQ(boss->mDamageResult.hp, 10000.0f);
+  EXPECT_FLOAT_EQ(boss->mFreezeTimer, 0.0f);
   hit.hitType = 0;
-  boss->DamagePart(&hit, nullptr, &boss->mPos, 0);
+  boss->DamagePart(&hit, room.player.get(), &boss->mPos, 0);
   EXPECT_LT(boss->mDamageResult.hp, 10000.0f);
   EXPECT_FLOAT_EQ(boss->mFreezeTimer, 4.0f) << "a hit of type 0 freezes";
 }
@@ -712,7 +724,7 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
   EXPECT_FLOAT_EQ(thrown->mSpeedFwd, 20.0f);
   SAttackStatus blow{};
   blow.hitType = 0;
-  thrown->Damage(&blow, room.player, nullptr);
+  thrown->Damage(&blow, room.player.get(), nullptr);
   thrown->Move();
   EXPECT_EQ(thrown->Step(), 1);
   EXPECT_FLOAT_EQ(thrown->mSpeedFwd, 21.0f);
@@ -733,7 +745,7 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
   SAttackStatus shot{};
   shot.hitType = 1;
   shot.element = 12;
-  shattered->Damage(&shot, room.player, nullptr);
+  shattered->Damage(&shot, room.player.get(), nullptr);
   shattered->Move();
   EXPECT_TRUE(shattered->IsGone());
   EXPECT_EQ(boss->mThrowLink, 0);
@@ -741,14 +753,36 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
 
 // ---- Through the factory ----
 
-TEST_F(Em031, TheFactoryBuildsId52) {
+TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
+  const int group = CFactoryEnemy::GetLoadGroup(EM031_ENEMY_ID);
+  test::LoadedEnemyGroups groups({{group, test::PackageOfItems(test::Em031Items({}))}}, &room);
+  ASSERT_TRUE(groups.Ready());
   SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID, kCentre, 0.0f, kCentre);
-  CNonPlayer* made = CFactoryEnemy().Create(&record, package.get()->data);
+  CNonPlayer* made = CFactoryEnemy().Create(&record, groups.Package(group));
   auto* boss = dynamic_cast<CEm031*>(made);
   ASSERT_NE(boss, nullptr);
   world.Frames(2);
   EXPECT_EQ(boss->CWork::mStep[0], 1);
-  EXPECT_FALSE(boss->IsGone());
+  ASSERT_FALSE(boss->IsGone());
+  EXPECT_EQ(station[3]->mpBoss, boss);
+
+  // Its own station lit but more than 400 from the point: it escapes the light.
+  boss->mPos = FVECTOR{kCentre, 0.0f, kCentre - 500.0f, 1.0f};
+  Light({6});
+  std::vector<int> actions;
+  for (int f = 0; f < 5 && (boss->mAction < 30 || boss->mAction > 34); ++f) {
+    world.Frames(1);
+    actions.push_back(boss->mAction);
+  }
+  EXPECT_GE(boss->mAction, 30) << "escaping";
+  EXPECT_LE(boss->mAction, 34);
+  // Every station lit: the stun, then the leap back to the centre.
+  Light({0, 1, 2, 3, 4, 5, 6});
+  int f = 0;
+  for (; f < 30 && boss->mAction != EM031_ACT_STUN_LIGHT; ++f) world.Frames(1);
+  EXPECT_EQ(boss->mAction, EM031_ACT_STUN_LIGHT);
+  for (f = 0; f < 700 && boss->mAction == EM031_ACT_STUN_LIGHT; ++f) world.Frames(1);
+  EXPECT_TRUE(boss->mAction >= 16 && boss->mAction <= 18) << boss->mAction;
 }
 
 }  // namespace
