@@ -18,7 +18,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/stage/CStage.h"
-#include "game/stage/CStageSet.h"
+#include "game/stage/CStageSetVurazed.h"
 #include "game/ui/CUIDCockpit01.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollision.h"
@@ -589,7 +589,10 @@ void CEm031::UpdateScale() {
 
 void CEm031::AddScale(float step) {
   for (float& s : mScale) s += step;
-  if ((step > 0.0f && mScale[0] > mScaleMax) || (step < 0.0f && mScale[0] < mScaleMax)) {
+  // Within a thousandth counts as there: twenty steps of -0.025 from 1.5 stop just above 1.0 in
+  // single precision and would take a twenty-first frame.
+  constexpr float kNear = 0.001f;
+  if ((step > 0.0f && mScale[0] > mScaleMax - kNear) || (step < 0.0f && mScale[0] < mScaleMax + kNear)) {
     for (float& s : mScale) s = mScaleMax;
   }
 }

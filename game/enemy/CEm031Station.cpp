@@ -8,7 +8,7 @@
 #include "game/enemy/CEm031.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
-#include "game/stage/CStageSet.h"
+#include "game/stage/CStageSetVurazed.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/core/CAppli.h"
 #include "game/enemy/CEm031.h"
 #include "game/enemy/CEm031Shl00.h"
-#include "game/stage/CStageSet.h"
+#include "game/stage/CStageSetVurazed.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
 #include "low/GraphCVram.h"

@@ -10,7 +10,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm031Shl00.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/stage/CStageSet.h"
+#include "game/stage/CStageSetVurazed.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
@@ -303,7 +303,9 @@ TEST_F(Em031, TheScanCopiesTheLitBytesAndLinksTheBossAMissingStationKeepsItsStat
   EXPECT_EQ(boss->GetLitCountPrev(), 2);
   boss->RequestKill();
   for (int i = 0; i < EM031_STATIONS; ++i) {
-    if (i != 4) EXPECT_EQ(station[i]->mpBoss, nullptr) << i;
+    if (i != 4) {
+      EXPECT_EQ(station[i]->mpBoss, nullptr) << i;
+    }
   }
 }
 
