@@ -451,8 +451,9 @@ void CEm031::UpdateSensing() {
   SetTargetPlayer();
   CalcTargetDist();
   mPlayerAngle = static_cast<int16_t>(SubAngle(CalcTargetAngle(), static_cast<uint16_t>(Yaw16())));
-  mPlayerDist = mTargetDist;
-  mDistBand = static_cast<uint8_t>(Em031DistBand(mTargetDist));
+  // The AI's measure of the player (mTargetDist of the boss measures toward its target station).
+  mPlayerDist = CCom::mTargetDist;
+  mDistBand = static_cast<uint8_t>(Em031DistBand(mPlayerDist));
   mDirCode = static_cast<uint8_t>(EmSubGetDirSector(mPlayerAngle));
   CPlayer* player = MainPlayer();
   const float dy = player != nullptr ? player->mPos.y - mPos.y : 0.0f;
@@ -571,7 +572,7 @@ void CEm031::SetTable(int n) {
 
 bool CEm031::TablesEnded() const { return mCharTbl[0].IsEnd() && mCharTbl[1].IsEnd(); }
 
-float CEm031::Frame() { return mBodyDraw.GetFrame(0); }
+float CEm031::Frame() { return mCharTbl[0].GetFrame(); }
 
 // ---- Size ----
 

@@ -17,6 +17,7 @@
 #include "high/collision/CCollision.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/Em029Package.h"
 #include "tests/support/SimpleEnemyPackage.h"
 
 namespace test {
@@ -34,6 +35,19 @@ struct Em031Spec {
   int carryTrigger = -1;
 };
 
+// A still motion of `joints` joints over 0..end, looping when asked.
+inline std::vector<uint8_t> Em031Motion(int joints, float end, bool loop) {
+  if (!loop) return Em029Motion(joints, end);
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.loop = true;
+  spec.boneFlags.assign(static_cast<size_t>(joints > 0 ? joints : 1), 0);
+  spec.boneFlags[0] = 0x40;  // the root's x channel
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return WriteMotion(spec);
+}
+
 inline std::vector<ItemBytes> Em031Items(const Em031Spec& spec) {
   std::vector<ItemBytes> items(10);
   items[1] = ChainModel(spec.bodyJoints, 17);
@@ -47,7 +61,9 @@ inline std::vector<ItemBytes> Em031Items(const Em031Spec& spec) {
   std::vector<MotionSet> sets;
   for (int n = 0; n < kEm031Entries; ++n) {
     const auto found = spec.frames.find(n);
-    motions.push_back(RootMotion(found != spec.frames.end() ? found->second : spec.motionFrames, 0.0f));
+    // Every joint of the body named, so that the motion plays on it.
+    motions.push_back(Em031Motion(spec.bodyJoints, found != spec.frames.end() ? found->second : spec.motionFrames,
+                                  n == kEm031LoopEntry));
     const bool loop = n == kEm031LoopEntry;
     CharProgram p;
     if (n == 0 && spec.carryTrigger >= 0) p.Triggers(0, {0, static_cast<uint8_t>(spec.carryTrigger), 0, 0, 0});
