@@ -474,6 +474,7 @@ TEST_F(Em031, RuleFourTargetsTheDarkOppositeOfTheLitPlayerStation) {
   // Standing on the inner point of its own station, the throw follows.
   boss->mPos = FVECTOR{kEm031Stations[3].innerX, 0.0f, kEm031Stations[3].innerZ, 1.0f};
   boss->mThinkReady = 1;
+  boss->mThinkTimer = 0.0f;
   ASSERT_TRUE(boss->ThinkRules());
   EXPECT_EQ(boss->mNextAction, EM031_ACT_THROW);
 }
@@ -548,7 +549,7 @@ TEST_F(Em031, ACounterAtTierZeroNeverChainsAndOneThatMissedEndsInIdle) {
     boss->mCanStun = 0;
     Tick(boss);
     boss->mLevelTier = c.tier;
-    boss->mHpRatio = c.hp;
+    boss->mDamageResult.hp = c.hp * 10000.0f;
     for (int f = 0; f < 200 && boss->mAction == EM031_ACT_COUNTER; ++f) {
       boss->mAttackLanded = c.landed;
       boss->mCanStun = 0;
