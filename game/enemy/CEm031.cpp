@@ -249,6 +249,10 @@ bool CEm031::SetupParts() {
   mLockOn.mpMatrix = JointMatrix(2);
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
 
+  // The hit jitter shakes body joint 1; off until a hit.
+  mJitter.mEnable = 0;
+  if (CBone* bone = GetJoint(1)) bone->mpConstraint = &mJitter;
+
   // 13. The gauge; without its file the fight goes on without one.
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
     mpGauge = CUIDCockpit01::Create(file, &mDamageResult.hp, mDamageResult.hp, 0);
