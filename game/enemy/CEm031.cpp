@@ -14,6 +14,7 @@
 #include "game/enemy/CEm026.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmStep.h"
 #include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -503,25 +504,10 @@ void CEm031::Turn(int amount, bool unscaled) {
   SetYaw16(Yaw16() + ScaledTurn(amount, mSpeed, unscaled));
 }
 
-namespace {
-
-// One planar axis; true when it has reached its limit or has no acceleration.
-bool StepAxis(float* v, float a, float limit) {
-  if (a == 0.0f) return true;
-  *v += a;
-  if ((a > 0.0f && *v >= limit) || (a < 0.0f && *v <= limit)) {
-    *v = limit;
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool CEm031::MoveByVelocity() {
   if (mRootMotion == 1) return false;
-  const bool side = StepAxis(&mSpeedSide, mAccelSide, mLimitSide);
-  const bool fwd = StepAxis(&mSpeedFwd, mAccelFwd, mLimitFwd);
+  const bool side = EmStepToLimit(&mSpeedSide, mAccelSide, mLimitSide);
+  const bool fwd = EmStepToLimit(&mSpeedFwd, mAccelFwd, mLimitFwd);
   if (mSpeedSide == 0.0f && mSpeedFwd == 0.0f) return true;
   const FVECTOR local{mSpeedSide * mSpeed, 0.0f, mSpeedFwd * mSpeed, 0.0f};
   FVECTOR world{};

@@ -289,9 +289,8 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   static const ActionFn kActions[EM031_ACTIONS];
   void ActFall();
   void ActIdle();
+  // Actions 5 to 10, one table row each.
   void ActSwing();
-  void ActSwing2();
-  void ActSwing3();
   void ActStance();
   void ActLunge();
   void ActAntiAir();

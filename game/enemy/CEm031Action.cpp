@@ -22,9 +22,9 @@ const CEm031::ActionFn CEm031::kActions[EM031_ACTIONS] = {
     &CEm031::ActSwing,         // 5
     &CEm031::ActSwing,         // 6
     &CEm031::ActSwing,         // 7
-    &CEm031::ActSwing2,        // 8
-    &CEm031::ActSwing2,        // 9
-    &CEm031::ActSwing3,        // 10
+    &CEm031::ActSwing,         // 8
+    &CEm031::ActSwing,         // 9
+    &CEm031::ActSwing,         // 10
     nullptr,                   // 11
     nullptr,                   // 12
     &CEm031::ActLeapStation,   // 13
@@ -123,19 +123,39 @@ void CEm031::ActIdle() {
 
 // ---- 5 to 10: the swing chains ----
 
+namespace {
+
+// A swing: its table, the frame from which it chains on and the action it chains to (0: none, it
+// ends in idle with return), and the frame windows in which it turns 0x400 toward the player.
+struct SSwingRow {
+  uint8_t table;
+  float chainFrame;
+  uint8_t chainAction;
+  float turn[2][2];
+};
+
+// Actions 5 to 10; the chains are 5 = 41; 6 = 3, 42; 7 = 3, 4, 5.
+constexpr SSwingRow kSwings[6] = {
+    {41, 0.0f, 0, {{5.0f, 18.0f}, {-1.0f, -1.0f}}},   {3, 22.0f, 8, {{5.0f, 18.0f}, {-1.0f, -1.0f}}},
+    {3, 22.0f, 9, {{5.0f, 18.0f}, {-1.0f, -1.0f}}},   {42, 0.0f, 0, {{25.0f, 37.0f}, {80.0f, 108.0f}}},
+    {4, 39.0f, 10, {{25.0f, 37.0f}, {80.0f, 108.0f}}}, {5, 0.0f, 0, {{44.0f, 63.0f}, {-1.0f, -1.0f}}},
+};
+
+}  // namespace
+
 void CEm031::ActSwing() {
   mActionFlags |= EM031_FLAG_BUSY;
-  const int variant = mAction - EM031_ACT_SWING;
+  const SSwingRow& row = kSwings[mAction - EM031_ACT_SWING];
   switch (Step()) {
     case 0:
-      SetTable(variant == 0 ? 41 : 3);
-      Step() = variant == 0 ? 2 : 1;
+      SetTable(row.table);
+      Step() = row.chainAction != 0 ? 1 : 2;
       ShowGlow(true);
       mGroundCheck = 1;
       break;
     case 1:
-      if (Frame() >= 22.0f) {
-        ChangeAction(variant == 1 ? 8 : 9);
+      if (Frame() >= row.chainFrame) {
+        ChangeAction(row.chainAction);
         return;
       }
       break;
@@ -147,49 +167,9 @@ void CEm031::ActSwing() {
       break;
   }
   const float f = Frame();
-  if (f >= 5.0f && f <= 18.0f) TurnToPlayer(0x400);
-}
-
-void CEm031::ActSwing2() {
-  mActionFlags |= EM031_FLAG_BUSY;
-  const int variant = mAction - EM031_ACT_SWING2;
-  switch (Step()) {
-    case 0:
-      SetTable(variant == 0 ? 42 : 4);
-      Step() = variant == 0 ? 2 : 1;
-      ShowGlow(true);
-      mGroundCheck = 1;
-      break;
-    case 1:
-      if (Frame() >= 39.0f) {
-        ChangeAction(EM031_ACT_SWING3);
-        return;
-      }
-      break;
-    default:
-      if (TablesEnded()) {
-        BackToIdleWithReturn();
-        return;
-      }
-      break;
+  for (const auto& window : row.turn) {
+    if (f >= window[0] && f <= window[1]) TurnToPlayer(0x400);
   }
-  const float f = Frame();
-  if ((f >= 25.0f && f <= 37.0f) || (f >= 80.0f && f <= 108.0f)) TurnToPlayer(0x400);
-}
-
-void CEm031::ActSwing3() {
-  mActionFlags |= EM031_FLAG_BUSY;
-  if (Step() == 0) {
-    SetTable(5);
-    ShowGlow(true);
-    mGroundCheck = 1;
-    Step() = 1;
-  } else if (TablesEnded()) {
-    BackToIdleWithReturn();
-    return;
-  }
-  const float f = Frame();
-  if (f >= 44.0f && f <= 63.0f) TurnToPlayer(0x400);
 }
 
 // ---- 19 to 22: stances ----

@@ -9,6 +9,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm031.h"
+#include "game/enemy/EmStep.h"
 #include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -233,13 +234,8 @@ bool CEm031Shl00::IsContact() const {
 }
 
 void CEm031Shl00::MoveFlight() {
-  const auto step = [](float* v, float a, float limit) {
-    if (a == 0.0f) return;
-    *v += a;
-    if ((a > 0.0f && *v >= limit) || (a < 0.0f && *v <= limit)) *v = limit;
-  };
-  step(&mSpeedSide, mAccelSide, mLimitSide);
-  step(&mSpeedFwd, mAccelFwd, mLimitFwd);
+  EmStepToLimit(&mSpeedSide, mAccelSide, mLimitSide);
+  EmStepToLimit(&mSpeedFwd, mAccelFwd, mLimitFwd);
   if (mSpeedSide == 0.0f && mSpeedFwd == 0.0f) return;
   const FVECTOR local{mSpeedSide * mSpeed, 0.0f, mSpeedFwd * mSpeed, 0.0f};
   FMATRIX turn;
