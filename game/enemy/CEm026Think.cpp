@@ -8,6 +8,7 @@
 #include "game/effect/CAfterImage.h"
 #include "game/enemy/CEm026.h"
 #include "game/enemy/CEm027.h"
+#include "game/enemy/EmStep.h"
 #include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -291,27 +292,12 @@ void CEm026::TurnBy(int step) { SetYaw16(Yaw16() + ScaledStep(step, mSpeed)); }
 
 void CEm026::PitchBy(int step) { mPitch = static_cast<int16_t>(mPitch + ScaledStep(step, mSpeed)); }
 
-namespace {
-
-// One axis of the flat integrator; true when the axis has settled.
-bool StepAxis(float* v, float a, float limit) {
-  if (a == 0.0f) return true;
-  *v += a;
-  if ((a > 0.0f && *v >= limit) || (a < 0.0f && *v <= limit)) {
-    *v = limit;
-    return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool CEm026::MoveFlat() {
   if (mNoMove != 0) return false;
   FVECTOR& v = Velocity();
   const FVECTOR& a = Acceleration();
-  const bool x = StepAxis(&v.x, a.x, mVelLimit.x);
-  const bool z = StepAxis(&v.z, a.z, mVelLimit.z);
+  const bool x = EmStepToLimit(&v.x, a.x, mVelLimit.x);
+  const bool z = EmStepToLimit(&v.z, a.z, mVelLimit.z);
   if (v.x == 0.0f && v.z == 0.0f) return true;
   const FVECTOR local{v.x * mSpeed, 0.0f, v.z * mSpeed, 0.0f};
   FVECTOR world{};
