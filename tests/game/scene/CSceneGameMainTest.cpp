@@ -232,8 +232,13 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   EXPECT_EQ(gFadeControl.GetColor() & 0x00ffffffu, 0u);
   EXPECT_EQ(r.scene.GetCaption().active, 1);
   EXPECT_EQ(r.scene.GetCaption().x, CAPTION_X);
-  // The game view looks through the room's camera; the room's end lets go of it, since the next
-  // scene's first frame reads the view's camera before it sets one of its own.
+  // With the game view current (as in the program's frame), the room's camera control looks
+  // through it; the room's end lets go of it, since the next scene's first frame reads the view's
+  // camera before it sets one of its own.
+  CView* before = CView::GetCurrent();
+  CView::SetCurrent(&gAppli.GetView());
+  r.Frame();
+  CView::SetCurrent(before);
   EXPECT_EQ(gAppli.GetView().GetCamera(), static_cast<const CCamera*>(r.scene.GetMediator().mpCameraCtrl));
   r.scene.Term();
   r.started = false;
