@@ -1,6 +1,7 @@
 #include "sample/SampleScreens.h"
 
 #include "tests/support/LayoutFile.h"
+#include "tests/support/MenuScreenFiles.h"
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ResultScreenFiles.h"
 
@@ -22,15 +23,11 @@ Bytes TextPackage(int item, const std::vector<test::MessageItem>& items) {
   return test::LayoutPackage(chunks);
 }
 
-// The scenes' own texts (item 2 of the English text file): the result's and the mission select's
-// questions.
-Bytes SceneTexts() {
-  return TextPackage(2, {{20000, {"Return to the title screen?"}},
-                         {20007, {"A new reward is ready."}},
-                         {20100, {"Mission select"}}});
-}
+// The texts the scenes after a mission register (item 2 of the English text file): the mission
+// select's question on leaving.
+Bytes SceneTexts() { return TextPackage(2, {{20000, {"Return to the title screen?"}}}); }
 
-// The memory card's dialog, in the order the card library asks them.
+// The memory card's dialog and the slot list's words.
 std::vector<test::MessageItem> CardTexts() {
   return {
       {20000, {"Checking the memory card."}},
@@ -52,7 +49,6 @@ std::vector<test::MessageItem> CardTexts() {
       {20020, {"No memory card is inserted."}},
       {20021, {"The memory card was removed."}},
       {20022, {"The memory card has no room left."}},
-      {20023, {"The memory card cannot be written."}},
       {20030, {"Choose a memory card."}},
       {20031, {"Reading the saves."}},
       {20032, {"The saves could not be read."}},
@@ -74,37 +70,25 @@ std::vector<test::MessageItem> CardTexts() {
       {20061, {"Choose a save to load."}},
       {20062, {"Load this save?"}},
       {20063, {"The save is loaded."}},
-      {20098, {"Back"}},
-      {20099, {"Empty"}},
+      {20098, {"Damaged save"}},
+      {20099, {"No save"}},
   };
 }
 
-// The mission select: eleven layouts (model in chunk 2k, textures in 2k + 1), its texts as item 22.
+// The mission select: its eleven layouts, and its question on leaving as item 22.
 Bytes MisSelectFile() {
-  std::vector<Bytes> chunks;
-  for (int parts : {1, 16, 1, 16, 20, 20, 20, 20, 20, 20, 4}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::ScreenTexture());
-  }
+  std::vector<Bytes> chunks = test::MisSelectScreenChunks();
   chunks.resize(23);
-  chunks[22] = TextBytes({{20000, {"Return to the title screen?"}},
-                          {20001, {"Normal"}},
-                          {20002, {"Hard"}},
-                          {20003, {"Costume"}},
-                          {20004, {"Save"}}});
+  chunks[22] = TextBytes({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
 
 // A costume preview: the model in chunk 0, textures in chunk 1.
 Bytes CostumeFile() { return test::LayoutPackage(test::SingleLayoutChunks()); }
 
-// The memory card page: nine layouts (model in chunk 2k, textures in 2k + 1), its texts as item 18.
+// The memory card page: its nine layouts, and the card's dialog as item 18.
 Bytes CardFile() {
-  std::vector<Bytes> chunks;
-  for (int parts : {1, 6, 12, 10, 21, 9, 3, 3, 2}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::ScreenTexture());
-  }
+  std::vector<Bytes> chunks = test::MemoryCardChunks();
   chunks.resize(19);
   chunks[18] = TextBytes(CardTexts());
   return test::LayoutPackage(chunks);
@@ -118,6 +102,7 @@ constexpr int kResultPictures[] = {240, 245, 246, 247, 248, 249, 270, 271, 273, 
                                    275, 276, 277, 278, 279, 290, 291, 292};
 constexpr int kCardPictureFirst = 7030;  // the save slot picture of mission n is 7030 + n
 constexpr int kMissions = 20;
+constexpr int kLanguages = 11;
 
 }  // namespace
 
@@ -136,7 +121,10 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
 
 std::string SampleScreenFileIds() {
   const auto fixed = [](int logical, int file) { return std::to_string(logical) + " fixed 0:" + std::to_string(file) + "\n"; };
-  std::string ids = fixed(5000, SAMPLE_MIS_SELECT_FILE);
+  // The first character's mission result, a file for each language (the game knows the first).
+  std::string ids = "221 row";
+  for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(SAMPLE_RESULT_FILE);
+  ids += "\n" + fixed(5000, SAMPLE_MIS_SELECT_FILE);
   for (int costume = 5001; costume <= 5003; ++costume) ids += fixed(costume, SAMPLE_COSTUME_FILE);
   ids += fixed(7008, SAMPLE_CARD_FILE);
   ids += fixed(3822, SAMPLE_SAVE_PROMPT_FILE);

@@ -9,8 +9,8 @@
 namespace sample {
 
 // The pack file numbers of these screens (the game's numbers name them through the tables).
-constexpr int SAMPLE_RESULT_FILE = 1665;           // the mission result (logical number 221)
-constexpr int SAMPLE_TEXT_FILE = 220;              // the English texts of the scenes
+constexpr int SAMPLE_RESULT_FILE = 1665;           // the mission result (logical number 221, every language)
+constexpr int SAMPLE_TEXT_FILE = 221;              // the English texts of the scenes (language 1)
 constexpr int SAMPLE_MIS_SELECT_FILE = 2844;       // the mission select (logical number 5000)
 constexpr int SAMPLE_COSTUME_FILE = 2845;          // its costume previews (5001 to 5003)
 constexpr int SAMPLE_CARD_FILE = 2846;             // the memory card page (7008)

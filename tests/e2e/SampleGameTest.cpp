@@ -30,6 +30,7 @@
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
 #include "host/Keyboard.h"
 #include "host/Window.h"
@@ -37,6 +38,7 @@
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleInstall.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -558,6 +560,7 @@ CUIDMisSelect* MisSelectReady() {
 TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOrbsAndProgress) {
   const std::string save = install_.File("save0.sav");
   int32_t orbs = 0;
+  AssertRecorder asserts;
   {
     test::GameRun game(Folder());
     EnterFirstRoom(game);
@@ -588,8 +591,10 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
               }),
               0)
         << "scene " << GameRunScene() << "\n" << WinDebugLogText();
-    EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
+    // The result adds its bonus to the orbs picked up.
+    EXPECT_GT(gSystemData.GetI32(kRecordRedOrb), orbs);
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
+
     EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
     orbs = gSystemData.GetI32(kRecordRedOrb);
 
@@ -626,6 +631,15 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
   EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
+  // The screen offers the mission after the cleared one, in the difficulty played.
+  const int mode = DifficultyToModeNo(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), gSystemData.GetU8(SYSTEM_DATA_ONE_HIT));
+  ASSERT_GE(mode, 0);
+  EXPECT_EQ(MisSelectReady()->mHighestMission[mode], sample::SAMPLE_MISSION + 1);
+  // Every screen on the way set itself up from the sample's files: none took its way out.
+  for (const char* source : {"game/CSceneResult", "game/CUIDResult", "game/CSceneMisSelect", "game/CMisSelect",
+                             "game/CUIDMisSelect", "game/CUIDMemoryCard"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
 }
 
 }  // namespace
