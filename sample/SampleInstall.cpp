@@ -1,5 +1,6 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleEffects.h"
+#include "sample/SampleScreens.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -68,6 +69,7 @@ Bytes ContinueSmokeFile() {
 enum : uint8_t {
   EVENT_END = 1,
   EVENT_GO_ROOM = 3,
+  EVENT_GO_RESULT = 5,
   EVENT_ROOM = 7,
   EVENT_ROOM_END = 8,
   EVENT_DEFINE = 13,
@@ -82,7 +84,8 @@ constexpr int32_t kMarkDone = 1;
 
 // The mission's event file: its script goes to the first room at start position 0. The first
 // room's entry event runs while the room is being built, before its enemy sets are there: it is
-// empty. The next event, in the room's first frame, starts the enemy set once.
+// empty. The next event, in the room's first frame, starts the enemy set once. The last room's
+// first frame ends the mission: its event goes to the mission result.
 Bytes MissionEventFile() {
   test::EventScriptWriter mission;
   mission.Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0})
@@ -91,6 +94,14 @@ Bytes MissionEventFile() {
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
       .Line(EVENT_START_ENEMY_SET, {SAMPLE_ENEMY_SET, 0})
+      .Line(EVENT_FINISH, {kMarkDone})
+      .Line(EVENT_DEFINE_END)
+      .Line(EVENT_ROOM_END)
+      .Line(EVENT_ROOM, {SAMPLE_LAST_ROOM})
+      .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
+      .Line(EVENT_DEFINE_END)
+      .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
+      .Line(EVENT_GO_RESULT)
       .Line(EVENT_FINISH, {kMarkDone})
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_ROOM_END)
@@ -175,8 +186,19 @@ Bytes RoomLights() {
   return block;
 }
 
-// The two rooms: the first with a door that opens by walking into it, leading to the second room's
-// start position 1.
+// A door that opens by walking into a square box (`kDoorHalf` about x, z), leading to the room's
+// start position.
+std::string DoorText(float x, float z, int room, int position) {
+  const auto at = [](float v) { return std::to_string(static_cast<int>(v)); };
+  const float h = SAMPLE_EXIT_DOOR_HALF;
+  return "# DOOR 0 Type BtnOff BoxIn 1 " + at(x - h) + " " + at(z - h) + " " + at(x + h) + " " + at(z - h) + " " +
+         at(x + h) + " " + at(z + h) + " " + at(x - h) + " " + at(z + h) + " -100 300 NextRoom " + std::to_string(room) +
+         " NextPosId " + std::to_string(position) + " FadeType 0 # END";
+}
+
+// The rooms: the first with a door that opens by walking into it, leading to the second room's
+// start position 1; the second with a door in its far corner to the last room, where the mission
+// ends.
 std::vector<test::RoomFiles> Rooms() {
   test::RoomFiles first;
   first.room = SAMPLE_FIRST_ROOM;
@@ -194,7 +216,13 @@ std::vector<test::RoomFiles> Rooms() {
   second.startPositions =
       test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
   second.stageGrid = RoomCollision();
-  return {first, second};
+  second.doorText = DoorText(SAMPLE_EXIT_DOOR_X, SAMPLE_EXIT_DOOR_Z, SAMPLE_LAST_ROOM, 0);
+  test::RoomFiles last;
+  last.room = SAMPLE_LAST_ROOM;
+  last.lights = RoomLights();
+  last.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}});
+  last.stageGrid = RoomCollision();
+  return {first, second, last};
 }
 
 // ---- The first character ----
@@ -476,6 +504,7 @@ std::string GameTables() {
     for (int mode = 0; mode < 2; ++mode) text += " 0:" + std::to_string(SAMPLE_CONTINUE_FILE);
   }
   text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
+  text += SampleScreenFileIds();
   // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
@@ -509,6 +538,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_ENEMY_SOUND_FILE, Bytes{});
   files.emplace_back(SAMPLE_CONTINUE_FILE, ContinueFile());
   files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
+  for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {

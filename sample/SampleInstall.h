@@ -37,10 +37,16 @@ constexpr int SAMPLE_ENEMY_SET = 0;
 constexpr float SAMPLE_ENEMY_X = -500.0f;
 constexpr float SAMPLE_ENEMY_Z = 700.0f;
 
-// The mission a new game starts, and its two rooms.
+// The mission a new game starts, and its rooms.
 constexpr int SAMPLE_MISSION = 1;
 constexpr int SAMPLE_FIRST_ROOM = 100;
 constexpr int SAMPLE_SECOND_ROOM = 101;
+// The last room, behind the second room's door in its corner (a square box about x, z): entering
+// it ends the mission.
+constexpr int SAMPLE_LAST_ROOM = 102;
+constexpr float SAMPLE_EXIT_DOOR_X = -800.0f;
+constexpr float SAMPLE_EXIT_DOOR_Z = 800.0f;
+constexpr float SAMPLE_EXIT_DOOR_HALF = 150.0f;
 // The first room's items: three red orbs of the smallest kind and one pick-up.
 constexpr int SAMPLE_ORB_KIND = 0;
 constexpr int SAMPLE_ORB_COUNT = 3;

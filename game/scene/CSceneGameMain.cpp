@@ -150,6 +150,11 @@ void CSceneGameMain::Term() {
   mMediator.mpCollisionGame = nullptr;
   if (gAppli.mpGameContext == &mMediator) gAppli.mpGameContext = nullptr;
   if (gAppli.mpLightMgr == &mLightMgr) gAppli.mpLightMgr = nullptr;
+  // The next scene's first frame reads the game view's camera before any camera of its own is set.
+  for (const CCamera* camera : {static_cast<const CCamera*>(&mCameraCtrl), static_cast<const CCamera*>(&mCameraPlayer),
+                                static_cast<const CCamera*>(&mCameraBoss), static_cast<const CCamera*>(&mCameraMiniDemo)}) {
+    gAppli.GetView().ForgetCamera(camera);
+  }
 }
 
 int CSceneGameMain::Update() {

@@ -22,7 +22,15 @@
 #include "game/item/CItem.h"
 #include "game/ui/CUIDGoldOrb.h"
 #include "high/work/CWorkMove.h"
+#include "game/ui/CUIDMemoryCard.h"
+#include "game/ui/CUIDMisSelect.h"
+#include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
+#include "game/ui/UIDCommon.h"
+#include "high/work/CWorkMove.h"
+#include "low/CMcAppli.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
 #include "host/Keyboard.h"
 #include "host/Window.h"
@@ -30,6 +38,7 @@
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleInstall.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/TempDir.h"
@@ -63,6 +72,30 @@ constexpr int kFullTilt = 127;
 constexpr float kStrikeReach = 120.0f;
 
 float PlanarDistance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Runs the player at full tilt towards a moving place until within `reach` of it or `limit`
+// frames ran or the room stops running (a door took the player away), then lets go. The stick is read against the camera, which turns as the player runs:
+// the turn between the stick's way and the room's is learnt from each frame's move.
+template <class Place>
+void SteerTo(test::GameRun& game, const CPlayer* player, Place place, float reach, int limit) {
+  float turn = 0.0f;
+  float wanted = 0.0f;
+  FVECTOR last = player->mPos;
+  const CSceneGameMain* room = test::GameRun::Room();
+  for (int i = 0; i < limit && test::GameRun::Room() == room && room->GetState() == GAME_MAIN_MAIN; ++i) {
+    const FVECTOR target = place();
+    if (PlanarDistance(target, player->mPos) <= reach) break;
+    if (i > 0 && PlanarDistance(player->mPos, last) > 1.0f) {
+      const float went = std::atan2(player->mPos.z - last.z, player->mPos.x - last.x);
+      turn += 0.3f * std::remainder(wanted - went, 6.2831855f);
+    }
+    last = player->mPos;
+    wanted = std::atan2(target.z - player->mPos.z, target.x - player->mPos.x);
+    game.pad().LeftStick(static_cast<int>(kFullTilt * std::cos(wanted + turn)), static_cast<int>(kFullTilt * std::sin(wanted + turn)));
+    if (!game.Frame()) break;
+  }
+  game.pad().Release();
+}
 
 class SampleGameTest : public ::testing::Test {
  protected:
@@ -407,13 +440,7 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
   const float vitality = enemy->mDamageResult.hp;
   ASSERT_GT(vitality, 0.0f);
   const auto toEnemy = [&] { return PlanarDistance(enemy->mPos, player->mPos); };
-  for (int i = 0; i < 150 && toEnemy() > kStrikeReach; ++i) {
-    const float dx = enemy->mPos.x - player->mPos.x;
-    const float dz = enemy->mPos.z - player->mPos.z;
-    game.pad().LeftStick(static_cast<int>(kFullTilt * dx / toEnemy()), static_cast<int>(kFullTilt * dz / toEnemy()));
-    game.Frame();
-  }
-  game.pad().Release();
+  SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach, 150);
   for (int i = 0; i < 10; ++i) game.Frame();
   player->mYaw = player->CalcYawToPos(&enemy->mPos);
   player->mVector[0].y = static_cast<float>(player->mYaw) * 6.2831855f / 65536.0f;
@@ -474,6 +501,145 @@ TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomS
   game.pad().Release();
   EXPECT_NE(WinDebugLogText().find("model file refused: joint tables inside the file"), std::string::npos)
       << WinDebugLogText();
+}
+
+// ---- From the mission's end to a save, and the save loaded again in a new start ----
+
+// Where the save keeps the orbs in the system data's record.
+constexpr int kRecordRedOrb = 76;
+// The first progress word's bit for a cleared mission.
+constexpr int32_t kMissionCleared = 0x100;
+// The mission-select screen's save entry; the result screen's "mission select" item.
+constexpr int kSaveRow = 10;
+constexpr int kResultMissionSelect = 1;
+constexpr int kResultMenuPhase = 7;
+constexpr int kMenuReady = 4;  // the mission-select screen takes input
+constexpr uint32_t kHatLeft = 27000;
+constexpr uint32_t kHatDown = 18000;
+// The card's questions, answered "yes".
+constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
+
+template <class Screen>
+Screen* FindScreen() {
+  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    if (auto* screen = dynamic_cast<Screen*>(work); screen != nullptr && !work->IsGone()) return screen;
+  }
+  return nullptr;
+}
+
+// Frames with the input `press(frame)` sets (released on the frames between), until the condition
+// holds; the frames run, or -1.
+template <class Condition, class Press>
+int Drive(test::GameRun& game, Condition condition, int limit, Press press) {
+  for (int frame = 0; frame < limit; ++frame) {
+    if (condition()) return frame;
+    game.pad().Release();
+    if (frame % 2 == 0) press();
+    if (!game.Frame()) return -1;
+  }
+  return condition() ? limit : -1;
+}
+
+// A player reading each page: decide; at a yes/no question of the card, over to "yes" first.
+void AnswerPage(test::GameRun& game) {
+  const int message = gMcAppli.GetMessage();
+  const bool question = std::find(std::begin(kCardQuestions), std::end(kCardQuestions), message) != std::end(kCardQuestions);
+  if (question && gMcAppli.GetYesNoCursor() != 0) {
+    game.pad().Hat(kHatLeft);
+  } else {
+    game.pad().Button(kDecideButton, true);
+  }
+}
+
+// The mission-select screen once it takes input, else null.
+CUIDMisSelect* MisSelectReady() {
+  CUIDMisSelect* screen = test::GameRun::Scene() == SCENE_MENUSELECT ? FindScreen<CUIDMisSelect>() : nullptr;
+  return screen != nullptr && screen->mStep[0] == kMenuReady ? screen : nullptr;
+}
+
+TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOrbsAndProgress) {
+  const std::string save = install_.File("save0.sav");
+  int32_t orbs = 0;
+  AssertRecorder asserts;
+  {
+    test::GameRun game(Folder());
+    EnterFirstRoom(game);
+    if (HasFatalFailure()) return;
+    // Through the orbs to the door, into the second room.
+    game.pad().LeftStick(0, -kWalkTilt);
+    ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+        << WinDebugLogText();
+    game.pad().Release();
+    orbs = gAppli.mpGameW->mRedOrb;
+    ASSERT_EQ(orbs, kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
+    // Its door in the far corner leads to the last room, which ends the mission in the result.
+    const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+    const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z};
+    SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
+    ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
+        << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
+        << player->mPos.z << "\n" << WinDebugLogText();
+
+    // The result's pages read, its menu's "mission select" chosen: the mission counts as cleared.
+    ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] {
+                CUIDResult* screen = FindScreen<CUIDResult>();
+                if (screen != nullptr && screen->mPhase == kResultMenuPhase && screen->GetCursor() != kResultMissionSelect) {
+                  game.pad().Hat(kHatLeft);
+                } else {
+                  AnswerPage(game);
+                }
+              }),
+              0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    // The result adds its bonus to the orbs picked up.
+    EXPECT_GT(gSystemData.GetI32(kRecordRedOrb), orbs);
+    EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
+
+    EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
+    orbs = gSystemData.GetI32(kRecordRedOrb);
+
+    // Down to the save entry and decide: the card's page asks, creates the save and writes it, then
+    // the mission select comes back.
+    ASSERT_GE(Drive(game, [] { return MisSelectReady() != nullptr && MisSelectReady()->mRow == kSaveRow; }, 60,
+                    [&game] { game.pad().Hat(kHatDown); }),
+              0);
+    game.pad().Button(kDecideButton, true);
+    game.Frame();
+    ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
+    ASSERT_GE(Drive(game, [&save] { return std::filesystem::exists(save) && MisSelectReady() != nullptr; }, 1500,
+                    [&game] { AnswerPage(game); }),
+              0)
+        << "card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
+  }
+  ASSERT_TRUE(std::filesystem::exists(save));
+
+  // A new start on the same installation, with the system data a new process has.
+  gSystemData = CSystemData();
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  ASSERT_NE(gSystemData.GetI32(kRecordRedOrb), orbs) << "nothing is loaded before the title's load";
+  // "Load" on the title, then the card's page: the first slot, "yes"; the mission select follows.
+  ASSERT_GE(Drive(game, [] { return StartMenu() == nullptr || StartMenu()->GetTitle()->mCursor == TITLE_LOAD; }, 20,
+                  [&game] { game.pad().Hat(kHatRight); }),
+            0);
+  game.pad().Button(kDecideButton, true);
+  game.Frame();
+  ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 300, [] {}), 0)
+      << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] { AnswerPage(game); }), 0)
+      << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
+  EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
+  EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
+  EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
+  // The screen offers the mission after the cleared one, in the difficulty played.
+  const int mode = DifficultyToModeNo(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), gSystemData.GetU8(SYSTEM_DATA_ONE_HIT));
+  ASSERT_GE(mode, 0);
+  EXPECT_EQ(MisSelectReady()->mHighestMission[mode], sample::SAMPLE_MISSION + 1);
+  // Every screen on the way set itself up from the sample's files: none took its way out.
+  for (const char* source : {"game/CSceneResult", "game/CUIDResult", "game/CSceneMisSelect", "game/CMisSelect",
+                             "game/CUIDMisSelect", "game/CUIDMemoryCard"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "tests/support/LayoutFile.h"
 #include "tests/support/MessageWriter.h"
-#include "tests/support/ModelFixture.h"
+#include "tests/support/TexturePackageWriter.h"
 
 namespace test {
 

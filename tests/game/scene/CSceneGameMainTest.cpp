@@ -232,10 +232,19 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   EXPECT_EQ(gFadeControl.GetColor() & 0x00ffffffu, 0u);
   EXPECT_EQ(r.scene.GetCaption().active, 1);
   EXPECT_EQ(r.scene.GetCaption().x, CAPTION_X);
+  // With the game view current (as in the program's frame), the room's camera control looks
+  // through it; the room's end lets go of it, since the next scene's first frame reads the view's
+  // camera before it sets one of its own.
+  CView* before = CView::GetCurrent();
+  CView::SetCurrent(&gAppli.GetView());
+  r.Frame();
+  CView::SetCurrent(before);
+  EXPECT_EQ(gAppli.GetView().GetCamera(), static_cast<const CCamera*>(r.scene.GetMediator().mpCameraCtrl));
   r.scene.Term();
   r.started = false;
   EXPECT_EQ(GetGameContext(), nullptr);
   EXPECT_FALSE(IsGameMainRunning());
+  EXPECT_EQ(gAppli.GetView().GetCamera(), nullptr);
 }
 
 TEST(GameMain, AFailedSetUpEndsTheRoomTowardTheStartMenu) {

@@ -16,6 +16,7 @@
 #include "tests/game/scene/MenuFakes.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/MenuScreenFiles.h"
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/SaveImageWriter.h"
@@ -322,8 +323,8 @@ class FrontEndSmokeTest : public test::MenuFixture {
     install_.WriteFile("save0.sav", image.Build());
     Install({{900, 9900, Layouts({1, 4, 2, 7, 1, 1, 4, 1, 1}, true, {4, 5})},
              {430, 9430, Layouts({4, 27, 4, 16}, true)},
-             {7008, 9008, Layouts({1, 6, 12, 10, 21, 9, 3, 3, 2}, false, {}, 18)},
-             {5000, 9500, Layouts({1, 16, 1, 16, 20, 20, 20, 20, 20, 20, 4}, false, {}, 22)},
+             {7008, 9008, Layouts(test::MemoryCardLayoutParts(), false, {}, 18)},
+             {5000, 9500, Layouts(test::MisSelectLayoutParts(), false, {}, 22)},
              {5001, 9501, Layouts({1}, false)},
              {-1, 221, test::MessagePackage(2, 12100)}});
     // The option messages and the mission texts are those of language index 1 (file 221).

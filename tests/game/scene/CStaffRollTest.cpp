@@ -15,6 +15,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/GamePack.h"

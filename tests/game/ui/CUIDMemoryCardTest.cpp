@@ -11,6 +11,7 @@
 #include "game/core/GameFileId.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/MenuScreenFiles.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/ScriptedPad.h"
@@ -42,14 +43,7 @@ std::vector<uint8_t> SlotHeader() {
   return h;
 }
 
-Bytes CardFile() {
-  std::vector<Bytes> chunks;
-  for (int parts : {1, 6, 12, 10, 21, 9, 3, 3, 2}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
-  }
-  return test::LayoutPackage(chunks);
-}
+Bytes CardFile() { return test::LayoutPackage(test::MemoryCardChunks()); }
 Bytes PictureFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
 
 // The card input: Left or Right held as the test says, never a decision.

@@ -10,6 +10,7 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/MenuScreenFiles.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
@@ -25,14 +26,7 @@ constexpr int kCostume = 168 + EQUIP_OFS_COSTUME;
 
 // The mission-select file (layout k: model chunk 2k, textures 2k + 1) and the costume files
 // (model chunk 0, textures chunk 1) of the main character's first three costumes.
-Bytes SelectFile() {
-  std::vector<Bytes> chunks;
-  for (int parts : {1, 16, 1, 16, 20, 20, 20, 20, 20, 20, 4}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
-  }
-  return test::LayoutPackage(chunks);
-}
+Bytes SelectFile() { return test::LayoutPackage(test::MisSelectScreenChunks()); }
 Bytes CostumeFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
 
 class CUIDMisSelectTest : public test::MenuFixture {

@@ -16,6 +16,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuPad.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 

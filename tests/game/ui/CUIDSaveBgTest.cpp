@@ -8,6 +8,7 @@
 #include "high/screen/CFadeControl.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuPad.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 

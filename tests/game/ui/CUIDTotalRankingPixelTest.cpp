@@ -12,6 +12,7 @@
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "tests/support/GsTestDevice.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/Tim2Writer.h"

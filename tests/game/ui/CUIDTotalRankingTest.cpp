@@ -11,6 +11,7 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuPad.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
