@@ -130,7 +130,7 @@ CStageSetFence* CStageSetFence::Create(const SStageSetPackages& packages, const 
   CStageSetFence* set = pull.Start<CStageSetFence>(STAGE_SET_WORK_LIST);
   if (set == nullptr || !pull.End()) return nullptr;
   set->mData = param;
-  for (Stake& s : set->mStake) {
+  for (StakeWork& s : set->mStake) {
     if (!StageSetAttachModel(set, &s.stakeFrame, &s.stake, stakeFile, stakeSize, packages) ||
         !StageSetAttachModel(set, &s.streamFrame, &s.stream, streamFile, streamSize, packages)) {
       KernelAssert(false, "false", SOURCE, __LINE__);
@@ -144,7 +144,7 @@ CStageSetFence* CStageSetFence::Create(const SStageSetPackages& packages, const 
 }
 
 void CStageSetFence::Reset(int i) {
-  Stake& s = mStake[i];
+  StakeWork& s = mStake[i];
   const SSFenceStake& t = kStakes[i];
   s.pos = FVECTOR{t.start[0], SSFENCE_START_Y, t.start[1], 1.0f};
   for (float& v : s.velocity) v = 0.0f;
@@ -170,7 +170,7 @@ void CStageSetFence::Setup() {
 }
 
 void CStageSetFence::StepStake(int i, const FVECTOR* player) {
-  Stake& s = mStake[i];
+  StakeWork& s = mStake[i];
   const SSFenceStake& t = kStakes[i];
   const float step = mSpeed;
   // On the ground plane; without a player nothing comes near.
@@ -257,14 +257,14 @@ void CStageSetFence::Move() {
 }
 
 void CStageSetFence::Draw() {
-  for (Stake& s : mStake) {
+  for (StakeWork& s : mStake) {
     if (s.showStake != 0) s.stake->Draw(&s.matrix);
     if (s.showStream != 0) s.stream->Draw(&s.streamMatrix);
   }
 }
 
 void CStageSetFence::OnExit() {
-  for (Stake& s : mStake) {
+  for (StakeWork& s : mStake) {
     CStageSetSetup::FreeCDraw(&s.stakeFrame, s.stake);
     CStageSetSetup::FreeCDraw(&s.streamFrame, s.stream);
     s.stake = nullptr;

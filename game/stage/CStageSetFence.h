@@ -66,7 +66,7 @@ class CStageSetFence : public CActor, public CStageSet {
   float GetScrolledU(int i) const { return mStake[i].scrolledU; }
 
  private:
-  struct Stake {
+  struct StakeWork {
     uint8_t showStake = 0;
     uint8_t showStream = 0;
     uint8_t state = SSFENCE_WAITING;
@@ -90,5 +90,5 @@ class CStageSetFence : public CActor, public CStageSet {
   uint8_t mActive = 1;
   uint8_t mStep = 0;
   SSFenceParam mData;
-  Stake mStake[SSFENCE_STAKES];
+  StakeWork mStake[SSFENCE_STAKES];
 };

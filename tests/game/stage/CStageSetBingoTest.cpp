@@ -125,7 +125,7 @@ TEST_F(CStageSetBingoTest, ACellWithoutAFlagNumberIsAlwaysShown) {
 TEST_F(CStageSetBingoTest, ACellOutsideTheBoardAndATwelfthFlagAreRefused) {
   CStageSetBingo* board = Enter({});
   ASSERT_NE(board, nullptr);
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   board->SetFlagNo(50);
   EXPECT_TRUE(asserts.Said("star board flag over."));
   EXPECT_EQ(board->GetFlagCount(), SSBINGO_FLAGS);

@@ -192,7 +192,7 @@ TEST_F(CStageSetCrystalTest, LayoutTwoPicksOneOfTwoToSevenAtEachEntry) {
 }
 
 TEST_F(CStageSetCrystalTest, ALayoutOutsideTheTableIsReportedAndBuildsNothing) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   CStageSetCrystal* set = Enter(9);
   ASSERT_NE(set, nullptr);
   EXPECT_TRUE(asserts.Said("crystal layout out of range."));

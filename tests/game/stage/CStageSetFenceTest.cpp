@@ -124,7 +124,7 @@ TEST_F(CStageSetFenceTest, TheTableKeepsItsRowsAndAMissingModelMakesNoFence) {
   EXPECT_EQ(CStageSetFence::Stake(38).rest[2], 4170.09f);
   EXPECT_EQ(CStageSetFence::Stake(27).rot[0], -61.0f);
   EXPECT_EQ(CStageSetFence::Stake(34).streamYaw, -303.75f);
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   rig.Read("# GAME # SET 2 FENCE fence 0 stream 5 #", test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}));
   EXPECT_TRUE(StageSetRig::Sets().empty());
   EXPECT_GE(asserts.Count(), 1u);

@@ -210,7 +210,7 @@ TEST_F(CStageSetGateTest, ACameraNearerThan300GivesAlphaZeroWhileFadingElse16) {
 TEST_F(CStageSetGateTest, ADoorTheFullTableRefusedStaysMinusOneAndIsNeverTouched) {
   const SQuadPrism box{};
   for (int i = 0; i < DOOR_EVENT_MAX - 1; ++i) ASSERT_TRUE(doors.AddDoor(&box, &box, 1, 0, 0, 0));
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   CStageSetGate* gate = Read();
   ASSERT_NE(gate, nullptr);
   EXPECT_EQ(gate->GetDoor(0), DOOR_EVENT_MAX - 1);
@@ -235,7 +235,7 @@ TEST_F(CStageSetGateTest, Start100GivesDoorZeroItsCutsceneValues) {
 }
 
 TEST_F(CStageSetGateTest, BadBlocksMakeNoGate) {
-  test::AssertRecorder asserts;
+  AssertRecorder asserts;
   EXPECT_EQ(Read("# GAME # SET 3 GATE model 0 1 2 9 pos 0 0 0 #"), nullptr) << "model 9 is missing";
   EXPECT_EQ(doors.GetDoorNum(), 0);
   rig.Reset();
