@@ -20,6 +20,7 @@
 #include "game/stage/CStageSetHang.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
+#include "game/stage/CStageSetMirror.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetRoad.h"
 #include "game/stage/CStageSetSe.h"
@@ -366,6 +367,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_FENCE:
         set = CStageSetFence::Factory(packages, scan);
+        break;
+      case SSTYPE_MIRROR:
+        set = CStageSetMirror::Factory(scan);
         break;
       case SSTYPE_GATE:
         set = CStageSetGate::Factory(packages, scan);
