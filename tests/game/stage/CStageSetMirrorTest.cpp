@@ -126,7 +126,9 @@ TEST_F(CStageSetMirrorTest, AShatterKillsStartsItsSetRestoresTheOthersAndTheSeco
   rig.Frames(3);
   EXPECT_EQ(enemy.deaths, 5);
   for (int i = 0; i < SSMIRROR_NUM; ++i) {
-    if (!mirror->IsBroken(i)) EXPECT_EQ(mirror->GetLook(i), SSMIRROR_CALM) << i;
+    if (!mirror->IsBroken(i)) {
+      EXPECT_EQ(mirror->GetLook(i), SSMIRROR_CALM) << i;
+    }
   }
 }
 
