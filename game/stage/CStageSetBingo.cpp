@@ -48,21 +48,17 @@ CEventMission* RoomEvent() {
 }  // namespace
 
 CStageSet* CStageSetBingo::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSBingoParam param;
-  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
+  return StageSetCreateWithPackages<CStageSetBingo, SSBingoParam>(
+      packages, scan, SOURCE, [&](SSBingoParam* param, const char* key) {
     if (Is(key, "model")) {
-      param.model = scan->GetInt();
+      param->model = scan->GetInt();
     } else if (Is(key, "pos")) {
-      param.pos = FVECTOR{scan->GetFloat(), scan->GetFloat(), scan->GetFloat(), 1.0f};
+      param->pos = StageSetReadPos(scan);
     } else {
       return false;
     }
     return true;
   });
-  if (!read) return nullptr;
-  CStageSetBingo* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
 }
 
 CStageSetBingo::CStageSetBingo() {

@@ -41,16 +41,47 @@ constexpr uint32_t kBodyHitMask = 0xF001;
 constexpr uint8_t kPushGroup = 13;
 constexpr int kStep[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
 
-constexpr SSCrystalPlace kLayout0[] = {{0,4,4,6}, {2,5,4,4}, {2,4,2,4}, {2,3,0,4}, {2,6,4,2}, {2,7,2,2}, {2,1,0,2}, {1,0,2,0}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout1[] = {{0,4,4,16}, {1,0,0,10}, {1,0,8,0}, {3,6,6,10}, {2,4,0,12}, {2,2,0,14}, {2,4,0,16}, {2,2,2,10}, {2,2,2,12}, {2,4,2,14}, {2,4,2,16}, {2,0,4,10}, {2,0,4,12}, {2,6,4,14}, {2,2,8,6}, {2,4,8,10}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout2[] = {{0,1,0,16}, {1,3,0,15}, {3,6,6,10}, {2,1,1,10}, {2,2,3,10}, {2,0,4,10}, {2,1,0,11}, {2,2,2,11}, {2,4,3,11}, {2,7,3,12}, {2,5,4,12}, {2,4,0,13}, {2,0,2,13}, {2,6,4,13}, {2,6,2,14}, {2,7,3,14}, {2,1,2,15}, {2,4,4,15}, {2,4,1,16}, {2,4,2,16}, {2,1,3,16}, {2,2,1,17}, {2,3,2,17}, {2,6,4,17}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout3[] = {{0,1,2,14}, {1,3,0,15}, {3,6,6,10}, {2,2,3,10}, {2,1,0,11}, {2,3,2,11}, {2,7,3,11}, {2,7,4,11}, {2,2,1,12}, {2,0,4,12}, {2,7,2,13}, {2,5,4,13}, {2,4,0,14}, {2,4,3,14}, {2,4,1,15}, {2,7,2,15}, {2,7,3,15}, {2,6,4,15}, {2,0,0,16}, {2,4,2,16}, {2,6,3,16}, {2,3,0,17}, {2,2,1,17}, {2,4,3,17}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout4[] = {{0,6,0,14}, {0,0,0,11}, {1,4,2,17}, {3,6,6,10}, {2,0,4,10}, {2,1,2,11}, {2,3,0,12}, {2,5,1,12}, {2,2,2,12}, {2,3,3,12}, {2,7,4,12}, {2,3,0,13}, {2,6,3,13}, {2,7,4,13}, {2,1,1,14}, {2,5,3,14}, {2,4,4,14}, {2,3,0,15}, {2,1,1,15}, {2,2,2,15}, {2,0,1,16}, {2,0,2,16}, {2,7,3,16}, {2,4,0,17}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout5[] = {{0,6,0,13}, {1,4,2,17}, {3,6,6,10}, {2,1,0,11}, {2,7,2,11}, {2,6,3,11}, {2,5,4,11}, {2,1,0,12}, {2,2,2,12}, {2,6,4,12}, {0,4,4,17}, {2,0,2,13}, {2,4,4,13}, {2,3,0,14}, {2,7,2,14}, {2,5,4,14}, {2,4,0,15}, {2,7,2,15}, {2,6,4,15}, {2,3,0,16}, {2,4,2,16}, {2,6,4,16}, {2,0,0,17}, {2,6,3,17}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout6[] = {{0,3,1,17}, {1,6,4,11}, {1,0,8,6}, {3,6,6,10}, {2,0,8,8}, {2,2,0,10}, {2,2,3,10}, {2,4,8,10}, {2,1,0,11}, {2,7,2,11}, {2,2,3,11}, {2,4,0,13}, {2,7,2,13}, {2,4,3,13}, {2,0,4,13}, {2,3,1,14}, {2,1,2,14}, {2,0,0,15}, {2,3,1,15}, {2,0,3,15}, {2,7,4,15}, {2,4,2,16}, {2,3,0,17}, {2,5,2,17}, {4, 0, 0, 0}};
-constexpr SSCrystalPlace kLayout7[] = {{0,7,2,10}, {1,0,3,11}, {1,7,3,10}, {3,6,6,10}, {2,1,2,11}, {2,5,4,11}, {2,1,0,12}, {2,7,2,12}, {2,7,3,12}, {2,6,4,12}, {2,3,0,13}, {2,7,2,13}, {2,6,4,13}, {2,2,0,14}, {2,2,1,14}, {2,1,3,14}, {2,4,4,14}, {2,1,0,15}, {2,3,2,15}, {2,6,4,15}, {2,3,0,16}, {2,6,4,16}, {2,3,2,17}, {2,4,3,17}, {4, 0, 0, 0}};
+constexpr SSCrystalPlace kLayout0[] = {
+    {0,4,4,6}, {2,5,4,4}, {2,4,2,4}, {2,3,0,4}, {2,6,4,2}, {2,7,2,2}, {2,1,0,2}, {1,0,2,0}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout1[] = {
+    {0,4,4,16}, {1,0,0,10}, {1,0,8,0}, {3,6,6,10}, {2,4,0,12}, {2,2,0,14}, {2,4,0,16}, {2,2,2,10}, {2,2,2,12},
+    {2,4,2,14}, {2,4,2,16}, {2,0,4,10}, {2,0,4,12}, {2,6,4,14}, {2,2,8,6}, {2,4,8,10}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout2[] = {
+    {0,1,0,16}, {1,3,0,15}, {3,6,6,10}, {2,1,1,10}, {2,2,3,10}, {2,0,4,10}, {2,1,0,11}, {2,2,2,11}, {2,4,3,11},
+    {2,7,3,12}, {2,5,4,12}, {2,4,0,13}, {2,0,2,13}, {2,6,4,13}, {2,6,2,14}, {2,7,3,14}, {2,1,2,15}, {2,4,4,15},
+    {2,4,1,16}, {2,4,2,16}, {2,1,3,16}, {2,2,1,17}, {2,3,2,17}, {2,6,4,17}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout3[] = {
+    {0,1,2,14}, {1,3,0,15}, {3,6,6,10}, {2,2,3,10}, {2,1,0,11}, {2,3,2,11}, {2,7,3,11}, {2,7,4,11}, {2,2,1,12},
+    {2,0,4,12}, {2,7,2,13}, {2,5,4,13}, {2,4,0,14}, {2,4,3,14}, {2,4,1,15}, {2,7,2,15}, {2,7,3,15}, {2,6,4,15},
+    {2,0,0,16}, {2,4,2,16}, {2,6,3,16}, {2,3,0,17}, {2,2,1,17}, {2,4,3,17}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout4[] = {
+    {0,6,0,14}, {0,0,0,11}, {1,4,2,17}, {3,6,6,10}, {2,0,4,10}, {2,1,2,11}, {2,3,0,12}, {2,5,1,12}, {2,2,2,12},
+    {2,3,3,12}, {2,7,4,12}, {2,3,0,13}, {2,6,3,13}, {2,7,4,13}, {2,1,1,14}, {2,5,3,14}, {2,4,4,14}, {2,3,0,15},
+    {2,1,1,15}, {2,2,2,15}, {2,0,1,16}, {2,0,2,16}, {2,7,3,16}, {2,4,0,17}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout5[] = {
+    {0,6,0,13}, {1,4,2,17}, {3,6,6,10}, {2,1,0,11}, {2,7,2,11}, {2,6,3,11}, {2,5,4,11}, {2,1,0,12}, {2,2,2,12},
+    {2,6,4,12}, {0,4,4,17}, {2,0,2,13}, {2,4,4,13}, {2,3,0,14}, {2,7,2,14}, {2,5,4,14}, {2,4,0,15}, {2,7,2,15},
+    {2,6,4,15}, {2,3,0,16}, {2,4,2,16}, {2,6,4,16}, {2,0,0,17}, {2,6,3,17}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout6[] = {
+    {0,3,1,17}, {1,6,4,11}, {1,0,8,6}, {3,6,6,10}, {2,0,8,8}, {2,2,0,10}, {2,2,3,10}, {2,4,8,10}, {2,1,0,11},
+    {2,7,2,11}, {2,2,3,11}, {2,4,0,13}, {2,7,2,13}, {2,4,3,13}, {2,0,4,13}, {2,3,1,14}, {2,1,2,14}, {2,0,0,15},
+    {2,3,1,15}, {2,0,3,15}, {2,7,4,15}, {2,4,2,16}, {2,3,0,17}, {2,5,2,17}, {4, 0, 0, 0},
+};
+constexpr SSCrystalPlace kLayout7[] = {
+    {0,7,2,10}, {1,0,3,11}, {1,7,3,10}, {3,6,6,10}, {2,1,2,11}, {2,5,4,11}, {2,1,0,12}, {2,7,2,12}, {2,7,3,12},
+    {2,6,4,12}, {2,3,0,13}, {2,7,2,13}, {2,6,4,13}, {2,2,0,14}, {2,2,1,14}, {2,1,3,14}, {2,4,4,14}, {2,1,0,15},
+    {2,3,2,15}, {2,6,4,15}, {2,3,0,16}, {2,6,4,16}, {2,3,2,17}, {2,4,3,17}, {4, 0, 0, 0},
+};
 constexpr const SSCrystalPlace* kLayouts[SSCRYSTAL_LAYOUTS] = {kLayout0, kLayout1, kLayout2, kLayout3,
                                                                kLayout4, kLayout5, kLayout6, kLayout7};
+
+constexpr const char* kKindWords[4] = {"start", "end", "relay", "cover"};
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
@@ -66,28 +97,23 @@ const SSCrystalPlace* CStageSetCrystal::Layout(int no) {
 }
 
 CStageSet* CStageSetCrystal::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSCrystalParam param;
-  static const char* const kKinds[4] = {"start", "end", "relay", "cover"};
-  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
+  return StageSetCreateWithPackages<CStageSetCrystal, SSCrystalParam>(
+      packages, scan, SOURCE, [&](SSCrystalParam* param, const char* key) {
     for (int k = 0; k < 4; ++k) {
-      if (Is(key, kKinds[k])) {
-        param.model[k] = static_cast<int16_t>(scan->GetInt());
+      if (Is(key, kKindWords[k])) {
+        param->model[k] = static_cast<int16_t>(scan->GetInt());
         return true;
       }
     }
     if (Is(key, "no")) {
-      param.no = scan->GetInt();
+      param->no = scan->GetInt();
     } else if (Is(key, "pos")) {
-      param.pos = FVECTOR{scan->GetFloat(), scan->GetFloat(), scan->GetFloat(), 1.0f};
+      param->pos = StageSetReadPos(scan);
     } else {
       return false;
     }
     return true;
   });
-  if (!read) return nullptr;
-  CStageSetCrystal* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
 }
 
 CStageSetCrystal::CStageSetCrystal() {
@@ -266,7 +292,8 @@ void CStageSetCrystal::Beam(Crystal* from, const Crystal* to, int toIndex) {
   local.m[3][2] = kBeamStart;
   from->beamTo = static_cast<int16_t>(to != nullptr ? toIndex : SSCRYSTAL_OPEN);
   from->beamScale = scale;
-  CEffectBase* beam = CEffectBase::Create(kValueEffect, to != nullptr ? kBeamEffect : kOpenBeamEffect, &local, kRateBits);
+  const int effect = to != nullptr ? kBeamEffect : kOpenBeamEffect;
+  CEffectBase* beam = CEffectBase::Create(kValueEffect, effect, &local, kRateBits);
   if (beam != nullptr) {
     beam->SetParent(&local, &from->matrix, EFFECT_LINK_WHOLE);
     beam->mEndFlag = 1;

@@ -91,23 +91,19 @@ FMATRIX Turned(const float* degrees, float x, float y, float z) {
 const SSFenceStake& CStageSetFence::Stake(int i) { return kStakes[i]; }
 
 CStageSet* CStageSetFence::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSFenceParam param;
-  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
+  return StageSetCreateWithPackages<CStageSetFence, SSFenceParam>(
+      packages, scan, SOURCE, [&](SSFenceParam* param, const char* key) {
     if (Is(key, "fence")) {
-      param.fence = scan->GetInt();
+      param->fence = scan->GetInt();
     } else if (Is(key, "stream")) {
-      param.stream = scan->GetInt();
+      param->stream = scan->GetInt();
     } else if (Is(key, "uv")) {
-      for (int32_t& v : param.uv) v = scan->GetInt();
+      for (int32_t& v : param->uv) v = scan->GetInt();
     } else {
       return false;
     }
     return true;
   });
-  if (!read) return nullptr;
-  CStageSetFence* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
 }
 
 CStageSetFence::CStageSetFence() {

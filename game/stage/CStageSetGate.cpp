@@ -69,28 +69,24 @@ FVECTOR Radians(const FVECTOR& degrees) {
 }  // namespace
 
 CStageSet* CStageSetGate::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSGateParam param;
-  const bool read = StageSetReadBlock(scan, SOURCE, [&](const char* key) {
+  return StageSetCreateWithPackages<CStageSetGate, SSGateParam>(
+      packages, scan, SOURCE, [&](SSGateParam* param, const char* key) {
     if (Is(key, "model")) {
-      for (int32_t& m : param.model) m = scan->GetInt();
+      for (int32_t& m : param->model) m = scan->GetInt();
     } else if (Is(key, "pos")) {
-      param.pos = FVECTOR{scan->GetFloat(), scan->GetFloat(), scan->GetFloat(), 1.0f};
+      param->pos = StageSetReadPos(scan);
     } else if (Is(key, "rot")) {
-      param.rot = FVECTOR{scan->GetFloat(), scan->GetFloat(), scan->GetFloat(), 1.0f};
+      param->rot = StageSetReadPos(scan);
     } else if (Is(key, "uv")) {
-      for (int32_t& v : param.uv) v = scan->GetInt();
+      for (int32_t& v : param->uv) v = scan->GetInt();
     } else if (Is(key, "next00") || Is(key, "next01")) {
-      int16_t* next = param.next[key[5] - '0'];
+      int16_t* next = param->next[key[5] - '0'];
       for (int i = 0; i < 4; ++i) next[i] = static_cast<int16_t>(scan->GetInt());
     } else {
       return false;
     }
     return true;
   });
-  if (!read) return nullptr;
-  CStageSetGate* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
 }
 
 CStageSetGate::CStageSetGate() {
