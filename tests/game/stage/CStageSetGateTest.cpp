@@ -240,7 +240,7 @@ TEST_F(CStageSetGateTest, BadBlocksMakeNoGate) {
   EXPECT_EQ(doors.GetDoorNum(), 0);
   rig.Reset();
   asserts.Clear();
-  EXPECT_EQ(Read("# GAME # SET 3 GATE model 0 1 2 3 door 1 #"), nullptr);
+  EXPECT_NE(Read("# GAME # SET 3 GATE model 0 1 2 3 door 1 #"), nullptr) << "an unknown key is skipped";
   EXPECT_TRUE(asserts.Said("syntax error."));
   rig.Reset();
   EXPECT_EQ(Read("# GAME # SET 3 GATE model 0 1 2 3 pos 0 0 0"), nullptr) << "no end";

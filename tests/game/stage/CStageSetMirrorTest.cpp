@@ -27,10 +27,8 @@ class CStageSetMirrorTest : public ::testing::Test {
     ASSERT_NE(mirror, nullptr);
     fake::LockOnFrame({&enemy});
   }
-  void TearDown() override {
-    StageSetRig::EndWorks();
-    linked.clear();
-  }
+  // The recording sets leave the list themselves before the rig ends the works.
+  void TearDown() override { linked.clear(); }
   // Running, the first switch made.
   void Run() {
     rig.Frame();  // set-up
