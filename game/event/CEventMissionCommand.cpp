@@ -16,6 +16,7 @@
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/stage/CStage.h"
+#include "game/stage/CStageSetCrystal.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetTruck.h"

@@ -8,14 +8,19 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/event/CEventMission.h"
 #include "game/stage/CStage.h"
+#include "game/stage/CStageSetBingo.h"
 #include "game/stage/CStageSetBreak.h"
 #include "game/stage/CStageSetCatapult.h"
 #include "game/stage/CStageSetCollision.h"
 #include "game/stage/CStageSetColor.h"
+#include "game/stage/CStageSetCrystal.h"
+#include "game/stage/CStageSetFence.h"
+#include "game/stage/CStageSetGate.h"
 #include "game/stage/CStageSetGearArch.h"
 #include "game/stage/CStageSetHang.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
+#include "game/stage/CStageSetMirror.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetRoad.h"
 #include "game/stage/CStageSetSe.h"
@@ -353,6 +358,21 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_TRUCK:
         set = CStageSetTruck::Factory(packages, scan);
+        break;
+      case SSTYPE_CRYSTAL:
+        set = CStageSetCrystal::Factory(packages, scan);
+        break;
+      case SSTYPE_BINGO:
+        set = CStageSetBingo::Factory(packages, scan);
+        break;
+      case SSTYPE_FENCE:
+        set = CStageSetFence::Factory(packages, scan);
+        break;
+      case SSTYPE_MIRROR:
+        set = CStageSetMirror::Factory(scan);
+        break;
+      case SSTYPE_GATE:
+        set = CStageSetGate::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

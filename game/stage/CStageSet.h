@@ -1,7 +1,6 @@
 #pragma once
 // The stage-set mixin that every stage gimmick carries, the look-ups over the room's gimmicks,
-// the reader of a room's set text with the records and key parsers the gimmicks share, and the
-// few later gimmick classes the event script commands by name.
+// and the reader of a room's set text with the records and key parsers the gimmicks share.
 #include <cstdint>
 #include <vector>
 
@@ -32,11 +31,16 @@ enum : int {
   SSTYPE_LIFT = 14,
   SSTYPE_SE = 15,
   SSTYPE_COLOR = 16,
+  SSTYPE_FENCE = 17,
   SSTYPE_CRYSTAL = 18,
+  SSTYPE_MIRROR = 23,
+  SSTYPE_GATE = 24,
+  SSTYPE_COMBO = 25,
   SSTYPE_SLIDE = 26,
   SSTYPE_TRUCK = 27,
   SSTYPE_ROAD = 28,
   SSTYPE_CATAPULT = 30,
+  SSTYPE_BINGO = 31,
   SSTYPE_VURAZED = 32,
   SSTYPE_CONFIG = 33,
 };
@@ -268,9 +272,5 @@ class CStageSetSetup {
   ConfigFactroy mConfig;
 };
 
-class CStageSetCrystal : public CStageSet {
- public:
-  void Trigger();
-};
 
 

@@ -13,4 +13,3 @@ CStageSet* CStageSetSetup::ReadLaterBlock(int, const SStageSetPackages&, CStageS
   return nullptr;
 }
 
-void CStageSetCrystal::Trigger() {}  // not built yet

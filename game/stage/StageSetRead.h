@@ -36,6 +36,26 @@ CStageSet* StageSetCreateFromBlock(CStageSetScan* scan, const char* source,
   return set;
 }
 
+// The factory of a gimmick made from the packages and one parameter record: reads the block with
+// `key` (called with the record and the key), then creates T (a failed creation is reported).
+template <class T, class Param, class KeyFn>
+CStageSet* StageSetCreateWithPackages(const SStageSetPackages& packages, CStageSetScan* scan, const char* source,
+                                      KeyFn key) {
+  Param param;
+  if (!StageSetReadBlock(scan, source, [&](const char* word) { return key(&param, word); })) return nullptr;
+  T* set = T::Create(packages, param);
+  KernelAssert(set != nullptr, "false", source, __LINE__);
+  return set;
+}
+
+// The three floats of a "pos" key, w 1.
+inline FVECTOR StageSetReadPos(CStageSetScan* scan) {
+  const float x = scan->GetFloat();
+  const float y = scan->GetFloat();
+  const float z = scan->GetFloat();
+  return FVECTOR{x, y, z, 1.0f};
+}
+
 // The "const" key: the gimmick follows joint `parentJoint` of set `parentNo`. False for any
 // other key.
 template <class Param>
