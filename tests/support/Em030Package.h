@@ -37,12 +37,17 @@ struct Em030PackageSpec {
   std::map<std::pair<int, int>, CharProgram> programs;
 };
 
-inline std::vector<uint8_t> Em030Scm(int joints, int parts) {
+// A scene model; with `jointPerPart` part k rides joint k (as the chain's links do), else every
+// part rides joint 0.
+inline std::vector<uint8_t> Em030Scm(int joints, int parts, bool jointPerPart = false) {
   MdlSpec spec;
   spec.tag = "SCM ";
   spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
   spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
   spec.partTable.assign(spec.joints.size(), 0);
+  if (jointPerPart) {
+    for (size_t j = 0; j < spec.partTable.size(); ++j) spec.partTable[j] = static_cast<uint8_t>(j);
+  }
   return WriteModel(spec).bytes;
 }
 
@@ -80,7 +85,7 @@ struct Em030Package {
     // The weight: broken model (9 joints) and its motion, intact model, chain (8 links), textures.
     items[14] = Em030Scm(9, 2);
     items[16] = PackageBytes(16, 0);
-    items[17] = Em030Scm(2, 8);
+    items[17] = Em030Scm(8, 8, true);
     items[21] = Em030Scm(1, 1);
     items[22] = fixtures::Package({EnemyMotion(9, spec.motionFrames)});
     items[23] = PackageBytes{0, 0, 0, 0};
