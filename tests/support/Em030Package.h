@@ -32,6 +32,7 @@ struct Em030PackageSpec {
   int thirdJoints = 19;
   int missing = -1;
   float motionFrames = 20.0f;
+  bool bind = true;  // false: as the file holds it, for a loader to bind
   std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
   // Body-table programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs;
@@ -93,6 +94,7 @@ struct Em030Package {
     if (spec.missing >= 0 && spec.missing < 25) items[static_cast<size_t>(spec.missing)] = std::nullopt;
     if (spec.mutate) spec.mutate(items);
     bytes = WriteDataPackage(items);
+    if (!spec.bind) return;
     for (int m : {1, 3, 5}) {
       uint32_t size = 0;
       if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocMod(model, size);
