@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
+#include "game/world/SAttackStatus.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
@@ -25,6 +26,15 @@
 #include "tests/support/SoundFixtures.h"
 
 namespace test {
+
+// A blow on the boss or a weight: hit type (0 close, 1 ranged), attack value, first-gauge damage.
+inline SAttackStatus Em030Blow(uint8_t hitType, float value, float gauge1) {
+  SAttackStatus s{};
+  s.hitType = hitType;
+  s.damage = value;
+  s.gauge1Damage = gauge1;
+  return s;
+}
 
 struct Em030PackageSpec {
   int bodyJoints = 38;

@@ -33,13 +33,7 @@ struct BossRoomTest : ::testing::Test {
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
     room.player->mDamageResult.hp = 10000.0f;
     // The arena: a floor from -1000 to 7000 (the teleports go to x 2500).
-    test::GridSpec grid;
-    grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
-    grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
-    grid.count[0] = grid.count[2] = 8;
-    grid.count[1] = 4;
-    grid.polygons = test::FloorQuad(-1000, -1000, 7000, 7000, 0.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    ASSERT_TRUE(test::SetArenaFloor(room, -1000, 7000));
     world.RegisterEffects({{0, 203}, {0, 251}, {0, 235}, {0, 234}, {3, 815}, {3, 51}, {3, 361}, {2, 166}, {3, 359},
                            {3, 191}, {3, 449}, {3, 455}, {3, 462}, {3, 364}, {3, 430}, {3, 801}});
   }

@@ -34,14 +34,6 @@ std::vector<uint8_t> RoomPackage() {
   return test::Em030Package(spec).bytes;
 }
 
-SAttackStatus Blow(uint8_t hitType, float value, float gauge1) {
-  SAttackStatus s{};
-  s.hitType = hitType;
-  s.damage = value;
-  s.gauge1Damage = gauge1;
-  return s;
-}
-
 struct PendulumRoomTest : ::testing::Test {
   void SetUp() override {
     fake::World::Reset();
@@ -50,13 +42,7 @@ struct PendulumRoomTest : ::testing::Test {
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
     room.player->mDamageResult.hp = 10000.0f;
     // The arena: a floor from -1000 to 7000 (the summoning walks to (3500, 3600)).
-    test::GridSpec grid;
-    grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
-    grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
-    grid.count[0] = grid.count[2] = 8;
-    grid.count[1] = 4;
-    grid.polygons = test::FloorQuad(-1000, -1000, 7000, 7000, 0.0f);
-    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    ASSERT_TRUE(test::SetArenaFloor(room, -1000, 7000));
     world.RegisterEffects({{3, 856}, {3, 363}, {2, 329}, {3, 732}, {3, 324}, {3, 793}, {3, 792}, {3, 379}, {3, 28},
                            {3, 190}, {3, 322}, {3, 442}});
   }
@@ -124,7 +110,7 @@ TEST_F(PendulumRoomTest, TheFightRaisesThePhaseSummonsAndAWeightIsStruckAtTheBos
     player->mPos = FVECTOR{boss->mPos.x + std::sin(yaw) * 250.0f, 0.0f, boss->mPos.z + std::cos(yaw) * 250.0f, 1.0f};
     const bool phaseChanged = std::find(actions.begin(), actions.end(), EM030_ACT_PHASE) != actions.end();
     if (frame % 15 == 0 && !phaseChanged && !(action >= EM030_ACT_STAGGER && action <= EM030_ACT_HEAD_FLINCH)) {
-      const SAttackStatus blow = Blow(0, 300.0f, 0.0f);
+      const SAttackStatus blow = test::Em030Blow(0, 300.0f, 0.0f);
       const FVECTOR at{boss->mPos.x, boss->mPos.y + 150.0f, boss->mPos.z, 1.0f};
       boss->DamagePart(&blow, player, &at, 0);
     }
@@ -136,7 +122,7 @@ TEST_F(PendulumRoomTest, TheFightRaisesThePhaseSummonsAndAWeightIsStruckAtTheBos
       const float d = std::sqrt(away.x * away.x + away.z * away.z);
       ASSERT_GT(d, 1.0f);
       player->mPos = FVECTOR{weight->mPos.x + away.x / d * 200.0f, 0.0f, weight->mPos.z + away.z / d * 200.0f, 1.0f};
-      const SAttackStatus strong = Blow(0, 10.0f, 60.0f);
+      const SAttackStatus strong = test::Em030Blow(0, 10.0f, 60.0f);
       weight->Damage(&strong, player, &weight->mPos);
       if (weight->State() == EM030_WEIGHT_FLY) {
         launched = weight;

@@ -61,6 +61,16 @@ struct Em030Shells : ::testing::Test {
     boss->ChangeAction(EM030_ACT_BURST);
   }
 
+  // The first shell of a level-0 volley, set up and in its drift (null when it is not).
+  CEm030Shl00* FirstInFlight() {
+    Burst(0);
+    while (Shells().size() < 7) boss->Move();
+    CEm030Shl00* first = Shells().front();
+    first->Move();
+    first->Move();
+    return first->Step() == EM030_SHELL_FLIGHT ? first : nullptr;
+  }
+
   EnemyWorld world;
   fake::Room room;
   std::unique_ptr<Em030Package> package;
@@ -134,12 +144,8 @@ TEST_F(Em030Shells, TheBossGoneHoldingShellsAreReleasedWaitingOnesRemoved) {
 }
 
 TEST_F(Em030Shells, TheReleasedShellTrailsAnAfterImageUntilItEnds) {
-  Burst(0);
-  while (Shells().size() < 7) boss->Move();
-  CEm030Shl00* first = Shells().front();
-  first->Move();
-  first->Move();
-  ASSERT_EQ(first->Step(), EM030_SHELL_FLIGHT);
+  CEm030Shl00* first = FirstInFlight();
+  ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->mpAfterImage, nullptr) << "no trail while it drifts";
   boss->RequestKill();  // the charge ends: released, index 0 at once
   boss = nullptr;
@@ -154,7 +160,9 @@ TEST_F(Em030Shells, TheReleasedShellTrailsAnAfterImageUntilItEnds) {
     world.Frames(1);
     if (first->IsGone()) break;
     // From its first run on it is kept alive every frame.
-    if (f > 0) EXPECT_EQ(trail->mAlive, 1) << f;
+    if (f > 0) {
+      EXPECT_EQ(trail->mAlive, 1) << f;
+    }
   }
   ASSERT_FALSE(first->IsGone());
   first->RequestKill();
@@ -176,12 +184,8 @@ TEST_F(Em030ShellSounds, TheFlightSoundStartsOnceTheCameraIsWithin1000) {
   gMseGrm.PlayEnemySe3d(49, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, 30, 0);
   ASSERT_FALSE(sounds.played.empty());
   const int flight = sounds.played.back().entry;
-  Burst(0);
-  while (Shells().size() < 7) boss->Move();
-  CEm030Shl00* first = Shells().front();
-  first->Move();
-  first->Move();
-  ASSERT_EQ(first->Step(), EM030_SHELL_FLIGHT);
+  CEm030Shl00* first = FirstInFlight();
+  ASSERT_NE(first, nullptr);
   FVECTOR& eye = world.view.camera.mEye;
   sounds.played.clear();
   for (float away : {1100.0f, 1050.0f, 900.0f, 800.0f}) {

@@ -20,14 +20,6 @@ namespace {
 
 using namespace test;
 
-SAttackStatus Blow(uint8_t hitType, float value, float gauge1) {
-  SAttackStatus s{};
-  s.hitType = hitType;
-  s.damage = value;
-  s.gauge1Damage = gauge1;
-  return s;
-}
-
 struct Em030Weights : ::testing::Test {
   void SetUp() override {
     room.mediator.mNoShadow = 1;
@@ -142,7 +134,7 @@ TEST_F(Em030Weights, TheChainsLinksAreDrawnOnItsPoints) {
   check(true);
   // Its links hang 790 above a weight standing at 30 from a top point 1810 + 790 high.
   EXPECT_GT(std::fabs(weight->mCloth.GetPos(0).y - weight->mCloth.GetPos(7).y), 1000.0f);
-  const SAttackStatus strong = Blow(0, 10.0f, 60.0f);
+  const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
   weight->Damage(&strong, room.player.get(), nullptr);
   ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY);
   weight->Move();
@@ -152,10 +144,10 @@ TEST_F(Em030Weights, TheChainsLinksAreDrawnOnItsPoints) {
 TEST_F(Em030Weights, WeakHitsBreakItAt150) {
   CEm030Shl01* weight = Standing();
   ASSERT_NE(weight, nullptr);
-  const SAttackStatus weak = Blow(1, 149.0f, 0.0f);
+  const SAttackStatus weak = Em030Blow(1, 149.0f, 0.0f);
   weight->Damage(&weak, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_STAND);
-  const SAttackStatus one = Blow(1, 1.0f, 0.0f);
+  const SAttackStatus one = Em030Blow(1, 1.0f, 0.0f);
   weight->Damage(&one, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_BREAK);
 }
@@ -175,7 +167,7 @@ TEST_F(Em030Weights, AStrongBlowLaunchesItAtTheBossBeyondElseAwayFromThePlayer) 
     CEm030Shl01* weight = Standing();
     ASSERT_NE(weight, nullptr) << c.name;
     room.player->mPos = c.player;
-    const SAttackStatus strong = Blow(0, 10.0f, 60.0f);
+    const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
     weight->Damage(&strong, room.player.get(), nullptr);
     EXPECT_EQ(weight->State(), EM030_WEIGHT_FLY) << c.name;
     EXPECT_EQ(weight->mStruckByPlayer, 1);
@@ -219,7 +211,7 @@ TEST_F(Em030Weights, TheBossRemovedUnderItsWeightsLeavesThemSafe) {
   EXPECT_EQ(weight->mpBoss, nullptr);
   // A strong blow now sends it away from the player.
   room.player->mPos = FVECTOR{0, 30, 2000, 1};
-  const SAttackStatus strong = Blow(0, 10.0f, 60.0f);
+  const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
   weight->Damage(&strong, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_FLY);
   EXPECT_LT(weight->mVelocity.z, 0.0f);
