@@ -23,6 +23,7 @@
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/SoundFixtures.h"
 
 namespace test {

@@ -60,22 +60,6 @@ uint8_t* EnemyPackage::Item(int n, uint32_t* itemSize) {
   return PackageItem(bytes_.data(), size(), static_cast<uint32_t>(n), itemSize);
 }
 
-std::vector<uint8_t> EnemyMotion(int joints, float end, float distance, bool loop) {
-  MotionSpec spec;
-  spec.end = end;
-  spec.loopEnd = end;
-  spec.loop = loop;
-  // A motion names every joint of the skeleton it plays on; only the root moves.
-  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
-  spec.boneFlags[0] = MOTION_TX;
-  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
-  return WriteMotion(spec);
-}
-
-MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys) {
-  return MotionSet{{{0, 0, 1, motion}, {1, 0, 1, motion}}, std::move(keys)};
-}
-
 CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializer_list<uint8_t> five, int16_t frame) {
   CharProgram program;
   program.Motion(group, index).End(frame, 0).Triggers(set, five).End(CHARTBL_FRAME_OWN, 0);
