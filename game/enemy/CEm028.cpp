@@ -20,6 +20,7 @@
 #include "game/ui/CUIDCockpit01.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
+#include "high/effect/CEffect.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
@@ -249,7 +250,6 @@ bool CEm028::SetupModels() {
     mUvText[t][n] = '\0';
     mDrawUV[t].Setup(mDraw[2 + t].GetModel(), mUvText[t]);
   }
-  SetupCloth(item, size);
   // Model A, B and C bones follow body bones.
   struct Wire {
     CBone** bones;
@@ -271,6 +271,7 @@ bool CEm028::SetupModels() {
     cns.mpMatrix = mpBody[w.body]->mpWorld;
     w.bones[w.bone]->mpConstraint = &cns;
   }
+  SetupCloth(item, size);
   return true;
 }
 
@@ -282,7 +283,8 @@ void CEm028::SetupCloth(void* const* item, const uint32_t* size) {
     // A copy that ends where its item ends.
     const auto* chars = static_cast<const char*>(text);
     mClothText[set].assign(chars, std::find(chars, chars + size[EM028_ITEM_CLOTH_A + set], '\0'));
-    const int chains = std::min(CCnsChain::GetClothNum(mClothText[set].c_str()), 20);
+    const int chains = std::clamp(CCnsChain::GetClothNum(mClothText[set].c_str()), 0, 20);
+    mChainCount[set] = chains;
     for (int c = 0; c < chains; ++c) {
       mChain[set * 20 + c].LoadParam(bones[set], mBoneCount[1 + set], mClothText[set].c_str(), c);
     }
@@ -305,6 +307,7 @@ void CEm028::Setup() {
   mPos.w = 1.0f;
   for (FVECTOR& v : mVector) v = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   BuildBodyMatrix();
+  SettleCloth();
 
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;
@@ -353,7 +356,7 @@ void CEm028::Setup() {
   Vu0UnitMatrix(&mAuraMatrix);
   if (CEffectBase* aura = CEffectBase::Create(1, 471, nullptr, 0x10)) {
     aura->SetParent(nullptr, &mAuraMatrix, 1);
-    mpEffect[3] = aura;
+    mpEffect[EM028_AURA_LINK] = aura;
   }
   mHitMemory = mFlashMemory = 0.0f;
   mpStageSet = CStageSet::SearchStageSet(EM028_STAGE_SET, SSTYPE_ANY);
@@ -427,11 +430,11 @@ void CEm028::RunFrame() {
   if (mpBody[0] != nullptr && mpBody[0]->mpLocal != nullptr) Vu0UnitMatrix(mpBody[0]->mpLocal);
   BuildBodyMatrix();
   if (mDraw[0].IsModelSet() != 0) mDraw[0].CalcMatrix(&mBodyMatrix);
-  const FMATRIX* root = mpBody[0] != nullptr && mpBody[0]->mpWorld != nullptr ? mpBody[0]->mpWorld : &mBodyMatrix;
-  for (int m = 1; m < 3; ++m) {
-    if (mDraw[m].IsModelSet() != 0) mDraw[m].CalcMatrix(root);
+  const FMATRIX* root = ClothRoot();
+  for (int set = 0; set < 2; ++set) {
+    RebaseCloth(set, root);
+    if (mDraw[1 + set].IsModelSet() != 0) mDraw[1 + set].CalcMatrix(root);
   }
-  mClothBase[0] = mClothBase[1] = *root;
   if (mDraw[3].IsModelSet() != 0) mDraw[3].CalcMatrix(&mBodyMatrix);
   mCollision.Update(mFreeze > 0.0f ? 1 : 0, speed);
   CWorkTrans::RequestDraw(this);
@@ -447,14 +450,42 @@ void CEm028::RunFrame() {
 }
 
 void CEm028::ApplyFade() {
+  uint8_t value = 0;
+  float ratio = 0.0f;
+  const bool near = GetOwnCameraFade(&value, &ratio);
   for (CDraw& d : mDraw) {
     if (d.IsModelSet() == 0) continue;
-    if (mSelfFadeOn != 0) {
+    if (near) {
+      // Near the camera a running self fade is thinned by the camera's ratio.
+      d.SetAlpha(mSelfFadeOn != 0 ? static_cast<int>(static_cast<float>(mSelfFade) * ratio) : value, 1);
+    } else if (mSelfFadeOn != 0) {
       d.SetAlpha(mSelfFade, 1);
     } else {
       d.ResetAlpha();
     }
   }
+}
+
+const FMATRIX* CEm028::ClothRoot() const {
+  return mpBody[0] != nullptr && mpBody[0]->mpWorld != nullptr ? mpBody[0]->mpWorld : &mBodyMatrix;
+}
+
+void CEm028::SettleCloth() {
+  // The body is posed where it stands first, so that the cloth starts at rest under it.
+  if (mDraw[0].IsModelSet() != 0) mDraw[0].CalcMatrix(&mBodyMatrix);
+  const FMATRIX* root = ClothRoot();
+  for (int set = 0; set < 2; ++set) {
+    mClothBase[set] = *root;
+    if (mDraw[1 + set].IsModelSet() == 0) continue;
+    for (int c = 0; c < mChainCount[set]; ++c) mChain[set * 20 + c].ResetPose(&mDraw[1 + set], root, &mClothBase[set], 1);
+  }
+}
+
+void CEm028::RebaseCloth(int set, const FMATRIX* root) {
+  if (mDraw[1 + set].IsModelSet() != 0) {
+    for (int c = 0; c < mChainCount[set]; ++c) mChain[set * 20 + c].RebaseBones(&mDraw[1 + set], root, &mClothBase[set]);
+  }
+  mClothBase[set] = *root;
 }
 
 void CEm028::PostMove() {
@@ -472,6 +503,8 @@ void CEm028::PostMove() {
     w.m[3][2] += move.z;
     w.m[3][3] = 1.0f;
   }
+  // The cloth goes along with the push, not swung by it.
+  for (int set = 0; set < 2; ++set) RebaseCloth(set, ClothRoot());
   BuildBodyMatrix();
   mPushBackOffset = FVECTOR{move.x, move.y, move.z, 1.0f};
   mCarryOffset = before;
@@ -507,6 +540,10 @@ void CEm028::Draw() {
   CModel* body = mDraw[0].GetModel();
   for (int m = 1; m < 4; ++m) {
     if (CModel* model = mDraw[m].GetModel()) model->SetOtLevel(body->GetOtLevel() - 1);
+  }
+  // The aura (an effect, kind 1) draws its model just before model B.
+  if (mpEffect[EM028_AURA_LINK] != nullptr && mDraw[2].IsModelSet() != 0) {
+    static_cast<CEffect*>(mpEffect[EM028_AURA_LINK])->SetOtLevelFrom(&mDraw[2], -1);
   }
   mDraw[0].Draw(&mBodyMatrix);
   const FMATRIX* root = mpBody[0] != nullptr && mpBody[0]->mpWorld != nullptr ? mpBody[0]->mpWorld : &mBodyMatrix;

@@ -45,6 +45,7 @@ constexpr int EM028_THINK_END = 23;
 constexpr float EM028_VITALITY = 7000.0f;
 constexpr float EM028_FAR = 600.0f;
 constexpr int EM028_STAGE_SET = 150;
+constexpr int EM028_AURA_LINK = 3;  // the aura's place among the effect links
 
 // The package items.
 enum : int {
@@ -182,6 +183,8 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   // Steps 1 and 2 of the teleport's and the death's fade out (step 3 follows).
   void FadeAway(uint8_t* step);
   void SetColourAlpha(uint8_t alpha);
+  // The teleport's and the death's generator at 15 times its scale.
+  static void ScaledGenerator(int number, const FMATRIX* at);
   const SEm028Move& MoveRecord(int action) const { return kEm028Move[action][Index()]; }
 
   // ---- Reactions, attacks, death (CEm028Action.cpp) ----
@@ -253,6 +256,7 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   CCnsMatrix mCnsMatrix[16];
   CCnsChain mChain[40];  // set A on model A (0..19), set B on model B (20..39)
   std::string mClothText[2];
+  int mChainCount[2] = {};  // chains loaded in each set
   FMATRIX mClothBase[2];
   CCharTblMgr mTable[2];
   CModel* mTableModels[1] = {};
@@ -335,5 +339,10 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void RunFrame();
   void DropDeadLinks();
   void ApplyFade();
+  // Body bone 0's world matrix, the cloth sets' base.
+  const FMATRIX* ClothRoot() const;
+  void SettleCloth();
+  // Moves a set's cloth from its saved base to root and saves root.
+  void RebaseCloth(int set, const FMATRIX* root);
   void BuildBodyMatrix();
 };

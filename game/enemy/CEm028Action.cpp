@@ -153,7 +153,7 @@ void CEm028::ActionDeath() {
       gFadeControl.FadeIn(0x80000000u, 5);
       mTimer2 = 30.0f;
       SetColourRgbBlack();
-      CEffectBase::Create(2, 424, bone3, 0x10);
+      ScaledGenerator(424, bone3);
       [[fallthrough]];
     }
     case 1:

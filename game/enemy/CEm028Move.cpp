@@ -12,6 +12,7 @@
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/effect/CEffectBase.h"
+#include "high/effect/CGenerator.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
@@ -229,6 +230,12 @@ void CEm028::SetColourAlpha(uint8_t alpha) {
   }
 }
 
+void CEm028::ScaledGenerator(int number, const FMATRIX* at) {
+  if (auto* generator = static_cast<CGenerator*>(CEffectBase::Create(EFFECT_KIND_GENERATOR, number, at, 0x10))) {
+    generator->mScale = 15.0f;
+  }
+}
+
 void CEm028::FadeAway(uint8_t* step) {
   mTimer2 -= mSpeed;
   if (*step == 1) {
@@ -310,7 +317,7 @@ void CEm028::ActionTeleport() {
       mTimer2 = 30.0f;
       step = 1;
       SetColourRgbBlack();
-      CEffectBase::Create(2, 14, bone3, 0x10);
+      ScaledGenerator(14, bone3);
       [[fallthrough]];
     case 1:
     case 2:

@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "game/effect/CAfterImage.h"
 #include "game/enemy/CEm030.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CView.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
@@ -21,6 +23,8 @@ constexpr const char* kSource = "game/CEm030Shl00";
 constexpr SShellMoveParam kDrift{2.0f, 0.0f, 0.0f, 300.0f, 0.0f, 180, 300.0f, 1000};
 constexpr SShellMoveParam kFlight{40.0f, 0.0f, 0.0f, 80.0f, 0.0f, 600, 300.0f, 120};
 constexpr uint32_t kBurstBits = 0x30400;
+constexpr int kTrailRecord = 10;
+constexpr float kHearing = 1000.0f;  // the flight sound starts once the camera is this near
 
 void PutSphere(uint8_t* shapes, int n, float z, float radius) {
   uint8_t* r = shapes + n * COLLISION_SHAPE_BYTES;
@@ -150,10 +154,15 @@ void CEm030Shl00::Flight() {
     mStep[0] = EM030_SHELL_END;
     return;
   }
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  DropGoneLinks();
   if (mSoundPlayed == 0) {
-    gMseGrm.PlayEnemySe3d(49, mPos, 30, 0);
-    mSoundPlayed = 1;
+    const CView* view = CView::GetCurrent();
+    const CCamera* camera = view != nullptr ? view->GetCamera() : nullptr;
+    if (KernelAssert(camera != nullptr, "pCam != (CCamera *)NULL", kSource, __LINE__) &&
+        Vu0Distance(&camera->mEye, &mPos) <= kHearing) {
+      gMseGrm.PlayEnemySe3d(49, mPos, 30, 0);
+      mSoundPlayed = 1;
+    }
   }
   switch (mStep[1]) {
     case 0: {
@@ -170,12 +179,16 @@ void CEm030Shl00::Flight() {
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
         mStep[1] = 2;
+        mpAfterImage = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 1);
         SetMoveParam(&kFlight);
         mLife = 120.0f;
         gMseGrm.PlayEnemySe3d(24, mPos, 30, 0);
+        if (mpAfterImage != nullptr) mpAfterImage->Restart();
       }
       break;
     default:
+      // The trail is kept alive for the whole flight.
+      if (mpAfterImage != nullptr) mpAfterImage->Restart();
       break;
   }
   for (int n = 0; n < 2; ++n) {
@@ -202,7 +215,7 @@ void CEm030Shl00::Flight() {
 
 void CEm030Shl00::Burst() {
   if (mStep[1] == 0) {
-    if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+    DropGoneLinks();
     CEffectBase::CreateStd(3, 322, &mMatrix);
     gMseGrm.PlayEnemySe3d(25, mPos, 30, 0);
     mTimer = 1.0f;
@@ -215,9 +228,17 @@ void CEm030Shl00::Burst() {
   Vu0RotMatrixZ(&mMatrix, &mMatrix, EnemyRotation(this).z);
 }
 
+void CEm030Shl00::DropGoneLinks() {
+  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
+}
+
 void CEm030Shl00::OnKillRequest() {
+  DropGoneLinks();
   if (mpEffect != nullptr) mpEffect->RequestKill();
   mpEffect = nullptr;
+  if (mpAfterImage != nullptr) mpAfterImage->RequestKill();
+  mpAfterImage = nullptr;
 }
 
 void CEm030Shl00::OnExit() {

@@ -10,6 +10,7 @@
 #include "high/collision/CCollision.h"
 
 class CBone;
+class CAfterImage;
 class CEffectBase;
 class CEm030;
 
@@ -52,6 +53,7 @@ class CEm030Shl00 : public CShell {
   int16_t mSpin = 0;
   uint8_t mSoundPlayed = 0;
   CEffectBase* mpEffect = nullptr;
+  CAfterImage* mpAfterImage = nullptr;  // the flight's trail
   FVECTOR mDirection{0.0f, 0.0f, 1.0f, 0.0f};
   FMATRIX mMatrix{};
   CCollisionMgr mCollision;
@@ -62,5 +64,6 @@ class CEm030Shl00 : public CShell {
   void Flight();
   void Burst();
   void PlaceMatrix();
+  void DropGoneLinks();
   FVECTOR Target() const;
 };

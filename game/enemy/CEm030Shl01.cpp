@@ -22,6 +22,7 @@
 #include "high/work/CPadVibe.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkTrans.h"
+#include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 #include "mw/MSE/MseGrm.h"
@@ -166,6 +167,7 @@ void CEm030Shl01::Setup() {
   }
   mBank = SMotionBank{mItems.item[4], mItems.size[4]};
   mBroken.AttachMotion(&mBank, mpBones);
+  mChain.SetKeepMatrix(1);  // its links are placed on the simulated chain
 
   PutEntry(mList, 0, 6, 0);
   PutEntry(mList, 1, 5, 1);
@@ -175,7 +177,7 @@ void CEm030Shl01::Setup() {
   mHitByPlayerSide = mStruckByPlayer = mStruckByBoss = mPushed = 0;
   mIntactShown = 1;
 
-  if (mCloth.Create(EM030_CHAIN_POINTS, 150)) {
+  if (mCloth.Create(EM030_CHAIN_POINTS, static_cast<int>(EM030_CHAIN_SPACING))) {
     SClothPoint* points = mCloth.GetPoints();
     for (int i = 0; i < EM030_CHAIN_POINTS; ++i) {
       points[i].pinned = i == 0 || i == EM030_CHAIN_POINTS - 1 ? 1 : 0;
@@ -253,9 +255,36 @@ void CEm030Shl01::Update() {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     mCloth.Update(&identity);
+    PlaceChainLinks();
   }
   if (mStep[1] != EM030_WEIGHT_HANG && mStep[0] == 1) mCollision.Update(0, mSpeed);
   CWorkTrans::RequestDraw(this);
+}
+
+void CEm030Shl01::PlaceChainLinks() {
+  CModel* model = mChain.IsModelSet() ? mChain.GetModel() : nullptr;
+  if (model == nullptr || model->GetWorldMatrices() == nullptr) return;
+  const int links = std::min(EM030_CHAIN_POINTS - 1, model->GetPartNum());
+  for (int k = 0; k < links; ++k) {
+    const FVECTOR& a = mCloth.GetPos(k);
+    const FVECTOR& b = mCloth.GetPos(k + 1);
+    FVECTOR along{b.x - a.x, b.y - a.y, b.z - a.z, 0.0f};
+    const float length = Vu0Length(&along);
+    FVECTOR up{0.0f, 1.0f, 0.0f, 0.0f};
+    FMATRIX m;
+    Vu0UnitMatrix(&m);
+    Vu0AxisMatrixXY(&m, &along, &up);
+    // A hanging link stretches with its span; a free one keeps its own length.
+    if (mChainAttached != 0) {
+      for (int c = 0; c < 3; ++c) m.m[0][c] *= length / EM030_CHAIN_SPACING;
+    }
+    m.m[3][0] = (a.x + b.x) * 0.5f;
+    m.m[3][1] = (a.y + b.y) * 0.5f;
+    m.m[3][2] = (a.z + b.z) * 0.5f;
+    m.m[3][3] = 1.0f;
+    const int joint = model->GetPart(k)->joint;
+    if (joint < model->GetJointNum()) model->GetWorldMatrices()[joint] = m;
+  }
 }
 
 bool CEm030Shl01::Lost() {
@@ -518,6 +547,7 @@ void CEm030Shl01::Draw() {
       float t = 0.0f;
       if (UtilCalcCameraFadeXZ(&value, &t, &mPos, 500.0f, 150.0f, 127, 16)) {
         mIntact.GetModel()->SetOtTrans();
+        GraphSetTransAlpha(value);
       } else {
         mIntact.GetModel()->RestoreOtMode();
       }

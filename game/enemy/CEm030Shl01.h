@@ -20,6 +20,7 @@ class CEm030;
 constexpr int EM030_WEIGHT_WORK_LIST = 3;
 constexpr int EM030_WEIGHT_BONES = 9;
 constexpr int EM030_CHAIN_POINTS = 8;
+constexpr float EM030_CHAIN_SPACING = 150.0f;  // rest length of a link
 constexpr float EM030_WEIGHT_HP = 150.0f;
 // Frames a weight may fall or fly before it breaks by itself.
 constexpr float EM030_WEIGHT_LOST_FRAMES = 600.0f;
@@ -106,4 +107,6 @@ class CEm030Shl01 : public CShell {
   void ArmCollision(int group, uint32_t attribute, int status);
   bool Hit(uint32_t bits) const;
   bool Lost();
+  // Each link of the chain model between two neighbouring chain points.
+  void PlaceChainLinks();
 };

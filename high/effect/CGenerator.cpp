@@ -127,7 +127,7 @@ void CGenerator::Frame() {
   Vu0UnitMatrix(&point);
   Vu0RotMatrix(&point, &point, &angles);
   Vu0TransMatrix(&point, &point, &mPathPos);
-  const float size = base * mFactor;
+  const float size = base * mFactor * mScale;
   const FVECTOR scale{size, size, size, 1.0f};
   Vu0ScaleMatrix(&point, &point, &scale);
   FMATRIX world;

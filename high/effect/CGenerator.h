@@ -29,6 +29,7 @@ class CGenerator : public CEffectBase {
   float mPathValue = 0.0f;  // line speed or curve parameter
   float mRampTime = 0.0f;
   float mFactor = 1.0f;
+  float mScale = 1.0f;  // set by the creator: multiplies every spawn point's scale
   float mSpawnTimer = 0.0f;
   float mLife = 0.0f;
   FMATRIX mSpawnMatrix;  // world matrix of the spawn point; children may follow it

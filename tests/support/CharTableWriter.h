@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "low/LittleEndian.h"
@@ -136,6 +137,11 @@ inline std::vector<uint8_t> WriteCharTable(const CharTableSpec& spec) {
   }
   PutU16(&out, 4, static_cast<uint32_t>(out.size()));
   return out;
+}
+
+// A motion set playing bank motion `motion` (bank x 100 + index) on both layers.
+inline MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys = {}) {
+  return MotionSet{{{0, 0, 1, motion}, {1, 0, 1, motion}}, std::move(keys)};
 }
 
 }  // namespace test

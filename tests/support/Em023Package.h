@@ -16,9 +16,9 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyMotion.h"
 #include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TexturePackageWriter.h"
 
@@ -74,8 +74,8 @@ struct Em023Package {
     list[EM023_ITEM_PATH_MODEL] = WriteModel(ChainSpec(spec.pathJoints, "SCM ")).bytes;
     list[EM023_ITEM_TEXT] = text;
     list[EM023_ITEM_PATH_MOTIONS] = fixtures::Package(paths);
-    list[EM023_ITEM_MOTION] = fixtures::Package({JointMotion(spec.headJoints, 10.0f)});
-    list[EM023_ITEM_BODY_MOTION] = fixtures::Package({JointMotion(spec.bodyJoints, 10.0f)});
+    list[EM023_ITEM_MOTION] = fixtures::Package({EnemyMotion(spec.headJoints, 10.0f)});
+    list[EM023_ITEM_BODY_MOTION] = fixtures::Package({EnemyMotion(spec.bodyJoints, 10.0f)});
     list[EM023_ITEM_TABLE] = WriteCharTable(table);
     ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < EM023_ITEMS) list[static_cast<size_t>(spec.missing)] = std::nullopt;

@@ -1,16 +1,18 @@
 #pragma once
 // The seizing boss's resource package: items 0 textures (none), 1 body model, 2 its motion bank (a
 // playing motion of `motionFrames` frames), 3 the seized player's motions (empty), 4, 5, 6 models
-// A, B and C (chains of joints), 7 and 8 cloth text (empty), 9 effect package (empty), 10 the
+// A, B and C (chains of joints), 7 and 8 cloth text (empty unless given for set A), 9 effect package (empty), 10 the
 // character table (39 entries of group 0, each playing the motion once and ending), 11 and 12
 // collision list and shapes (none), 13 texture animation text (empty). Models are bound in place
 // unless `bind` is false (the file as a loader reads it).
 //
 //   Em028Package package;                    // 24 / 24 / 15 / 12 joints
 //   Em028Package wide({25, 24, 15, 12});     // a body of 25 joints
+//   Em028Package cloth({24, 24, 15, 12}, 10.0f, {}, true, "ClothNum 1\nClothNo 0\nBone 5 Y\nEnd\n");
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
@@ -25,7 +27,8 @@ namespace test {
 
 struct Em028Package {
   explicit Em028Package(std::array<int, 4> joints = {24, 24, 15, 12}, float motionFrames = 10.0f,
-                        std::vector<CharProgram> programs = {}, bool bind = true, const ItemOverrides& overrides = {}) {
+                        std::vector<CharProgram> programs = {}, bool bind = true, const std::string& clothA = {},
+                        const ItemOverrides& overrides = {}) {
     auto model = [](int n) {
       MdlSpec spec;
       spec.joints.assign(static_cast<size_t>(n), MdlJointSpec{});
@@ -54,6 +57,7 @@ struct Em028Package {
     list[4] = model(joints[1]);
     list[5] = model(joints[2]);
     list[6] = model(joints[3]);
+    if (!clothA.empty()) list[7] = PackageBytes(clothA.begin(), clothA.end());  // no NUL: the item's size ends it
     list[10] = WriteCharTable(table);
     ApplyItemOverrides(list, overrides);
     bytes = WriteDataPackage(list);

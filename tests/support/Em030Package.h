@@ -16,15 +16,26 @@
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
+#include "game/world/SAttackStatus.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/SoundFixtures.h"
 
 namespace test {
+
+// A blow on the boss or a weight: hit type (0 close, 1 ranged), attack value, first-gauge damage.
+inline SAttackStatus Em030Blow(uint8_t hitType, float value, float gauge1) {
+  SAttackStatus s{};
+  s.hitType = hitType;
+  s.damage = value;
+  s.gauge1Damage = gauge1;
+  return s;
+}
 
 struct Em030PackageSpec {
   int bodyJoints = 38;
@@ -32,17 +43,23 @@ struct Em030PackageSpec {
   int thirdJoints = 19;
   int missing = -1;
   float motionFrames = 20.0f;
+  bool bind = true;  // false: as the file holds it, for a loader to bind
   std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
   // Body-table programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs;
 };
 
-inline std::vector<uint8_t> Em030Scm(int joints, int parts) {
+// A scene model; with `jointPerPart` part k rides joint k (as the chain's links do), else every
+// part rides joint 0.
+inline std::vector<uint8_t> Em030Scm(int joints, int parts, bool jointPerPart = false) {
   MdlSpec spec;
   spec.tag = "SCM ";
   spec.joints.assign(static_cast<size_t>(std::max(joints, 1)), MdlJointSpec{});
   spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
   spec.partTable.assign(spec.joints.size(), 0);
+  if (jointPerPart) {
+    for (size_t j = 0; j < spec.partTable.size(); ++j) spec.partTable[j] = static_cast<uint8_t>(j);
+  }
   return WriteModel(spec).bytes;
 }
 
@@ -80,7 +97,7 @@ struct Em030Package {
     // The weight: broken model (9 joints) and its motion, intact model, chain (8 links), textures.
     items[14] = Em030Scm(9, 2);
     items[16] = PackageBytes(16, 0);
-    items[17] = Em030Scm(2, 8);
+    items[17] = Em030Scm(8, 8, true);
     items[21] = Em030Scm(1, 1);
     items[22] = fixtures::Package({EnemyMotion(9, spec.motionFrames)});
     items[23] = PackageBytes{0, 0, 0, 0};
@@ -88,6 +105,7 @@ struct Em030Package {
     if (spec.missing >= 0 && spec.missing < 25) items[static_cast<size_t>(spec.missing)] = std::nullopt;
     if (spec.mutate) spec.mutate(items);
     bytes = WriteDataPackage(items);
+    if (!spec.bind) return;
     for (int m : {1, 3, 5}) {
       uint32_t size = 0;
       if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocMod(model, size);

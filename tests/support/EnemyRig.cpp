@@ -18,7 +18,6 @@
 #include "low/GraphPacket.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
-#include "tests/support/EnemyMotion.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TestParticles.h"
@@ -59,14 +58,6 @@ EnemyPackage::EnemyPackage(const EnemyPackageSpec& spec) : spec_(spec) {
 
 uint8_t* EnemyPackage::Item(int n, uint32_t* itemSize) {
   return PackageItem(bytes_.data(), size(), static_cast<uint32_t>(n), itemSize);
-}
-
-std::vector<uint8_t> EnemyMotion(int joints, float end, float distance, bool loop) {
-  return JointMotion(joints, end, distance, loop);
-}
-
-MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys) {
-  return MotionSet{{{0, 0, 1, motion}, {1, 0, 1, motion}}, std::move(keys)};
 }
 
 CharProgram TriggerProgram(uint8_t group, uint8_t index, int set, std::initializer_list<uint8_t> five, int16_t frame) {

@@ -44,6 +44,7 @@
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/ICom.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/TestView.h"
@@ -98,11 +99,6 @@ class EnemyPackage {
   std::vector<uint8_t> bytes_;
   SMotionBank bank_;
 };
-
-// A motion of the skeleton's joints over frames 0..end, moving the root along x by `distance`.
-std::vector<uint8_t> EnemyMotion(int joints, float end, float distance = 0.0f, bool loop = false);
-// A motion set playing bank motion `motion` (bank x 100 + index) on both layers.
-MotionSet BothLayers(uint16_t motion, std::vector<CharKey> keys = {});
 
 // A program entry that plays motion set (group, index) and raises the five trigger bytes of the
 // set at `frame` (the bytes stay until the class clears them).

@@ -5,6 +5,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/CollisionActor.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 
 namespace test {
@@ -18,6 +19,18 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, CollisionActor& 
   room.collisionGame.EndFrame();
   world.PostMoveAndDraw();
   room.enemySets.Move();
+}
+
+// A square arena's scenery for the room: a floor at y 0 from `from` to `to` on x and z, in a grid
+// of 1000 cells from `from` (four cells high).
+inline bool SetArenaFloor(fake::Room& room, int from, int to) {
+  GridSpec grid;
+  grid.min[0] = grid.min[1] = grid.min[2] = static_cast<float>(from);
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+  grid.count[0] = grid.count[2] = (to - from + 999) / 1000;
+  grid.count[1] = 4;
+  grid.polygons = FloorQuad(from, from, to, to, 0.0f);
+  return room.SetScenery(WriteCollisionGrid(grid));
 }
 
 // Items alive in the item list (the orbs a kill drops).

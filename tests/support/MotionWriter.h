@@ -1,5 +1,6 @@
 #pragma once
 // Motion (".mot") and visibility (".hid") files for tests, little-endian.
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -82,6 +83,19 @@ inline std::vector<uint8_t> RootMotion(float end, float distance, bool loop = fa
   spec.loopEnd = end;
   spec.loop = loop;
   spec.boneFlags = {MOTION_TX, 0};
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
+  return WriteMotion(spec);
+}
+
+// A motion over frames 0..end that names every joint of a skeleton of `joints` (a shorter one
+// is refused by the motion player); only the root moves, along x from 0 to `distance`.
+inline std::vector<uint8_t> EnemyMotion(int joints, float end, float distance = 0.0f, bool loop = false) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.loop = loop;
+  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
+  spec.boneFlags[0] = MOTION_TX;
   spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
   return WriteMotion(spec);
 }

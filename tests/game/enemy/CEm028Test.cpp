@@ -9,15 +9,23 @@
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/stage/CStageSet.h"
+#include "high/effect/CEffect.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CGenerator.h"
+#include "high/model/CModel.h"
+#include "high/motion/CBone.h"
+#include "high/work/CView.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em028Package.h"
+#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/game/enemy/Em028Fixture.h"
 
 namespace {
@@ -363,6 +371,117 @@ TEST_F(Boss, ThePreFadedTeleportSkipsItsSixtyFramesOfFading) {
     EXPECT_EQ(frames, preFaded ? 2 : 63) << preFaded;
     EXPECT_EQ(boss->mPreFaded, 0);
   }
+}
+
+TEST_F(Boss, TheTeleportAndTheDeathGeneratorsRunAtFifteenTimesTheirScale) {
+  world.RegisterEffects({{EFFECT_KIND_GENERATOR, 14}, {EFFECT_KIND_GENERATOR, 424}});
+  auto generator = [](int number) -> CGenerator* {
+    for (const MadeEffect& e : EnemyWorld::Effects()) {
+      if (e.kind == EFFECT_KIND_GENERATOR && e.no == number) return static_cast<CGenerator*>(e.work);
+    }
+    return nullptr;
+  };
+  CEm028* boss = Make();
+  boss->mThinkStep = 9;
+  boss->StartAction(9);
+  Frame(boss);
+  ASSERT_NE(generator(14), nullptr) << "the teleport's fade starts it";
+  EXPECT_FLOAT_EQ(generator(14)->mScale, 15.0f);
+  boss->SetAction(COM_ACT_DEATH_GROUND);
+  Frame(boss, 2);
+  ASSERT_NE(generator(424), nullptr) << "the death's fade starts it";
+  EXPECT_FLOAT_EQ(generator(424)->mScale, 15.0f);
+}
+
+// Within 200 of the camera every model is drawn translucent by the distance (48 within 150, 127 just
+// inside 200); a running self fade is thinned by the same ratio; beyond, the self fade alone.
+TEST_F(Boss, NearTheCameraItsModelsThinAndASelfFadeThinsWithThem) {
+  CEm028* boss = Make();
+  const CView* view = CView::GetCurrent();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetCamera(), nullptr);
+  const FVECTOR eye = view->GetCamera()->mEye;
+  struct Case {
+    float distance;
+    bool selfFade;
+    int alpha;  // -1: opaque
+  } cases[] = {{100.0f, false, 48}, {175.0f, false, 87}, {175.0f, true, 50},
+               {250.0f, true, 100}, {250.0f, false, -1}, {100.0f, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.distance << (c.selfFade ? " self fade" : ""));
+    boss->mPos = FVECTOR{eye.x + c.distance, eye.y, eye.z, 1.0f};
+    boss->mSelfFadeOn = c.selfFade ? 1 : 0;
+    boss->mSelfFade = 100;
+    boss->mFreeze = 100.0f;  // nothing but the drawing state moves
+    Frame(boss);
+    for (int m = 0; m < 4; ++m) {
+      const CModel* model = boss->mDraw[m].GetModel();
+      EXPECT_EQ((model->mFlags & MDL_FLAG_ALPHA) != 0, c.alpha >= 0) << m;
+      if (c.alpha >= 0) EXPECT_EQ(model->GetPart(0)->alpha, c.alpha) << m;
+    }
+  }
+}
+
+TEST_F(Boss, TheAuraDrawsJustBeforeModelB) {
+  // The aura as a model effect (draw type 5); its data outlive every effect of the test.
+  static test::MdlBytes auraModel = [] {
+    test::MdlBytes m = test::WriteModel(test::ChainSpec(2));
+    MdlRelocMod(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()));
+    return m;
+  }();
+  static const std::vector<uint8_t> auraTextures = test::SolidTexturePackage(1, 0x80808080u);
+  static test::EffectRecord auraRecord = [] {
+    test::EffectRecord r;
+    r.Model(5).Loop(true);
+    return r;
+  }();
+  gEffectModelMgr.Register(5, auraModel.bytes.data(), auraTextures.data(), static_cast<uint32_t>(auraTextures.size()));
+  ASSERT_TRUE(gEffectMgr.Register(auraRecord.bytes.data(), 532, 471));
+  CEm028* boss = Make();
+  world.Frames(1);
+  auto* aura = static_cast<CEffect*>(boss->mpEffect[EM028_AURA_LINK]);
+  ASSERT_NE(aura, nullptr);
+  ASSERT_NE(aura->mpDraw, nullptr);
+  boss->mDraw[0].GetModel()->SetOtLevel(20);
+  boss->Draw();
+  EXPECT_EQ(boss->mDraw[2].GetModel()->GetOtLevel(), 19);
+  EXPECT_EQ(aura->mpDraw->GetModel()->GetOtLevel(), 18);
+}
+
+// Set A's cloth starts at rest where the boss stands and is carried along by a push-out and by a
+// move of the body, rather than dragged after it.
+TEST_F(Boss, TheClothSettlesAtSetUpAndFollowsPushesAndMoves) {
+  Em028Package clothed({24, 24, 15, 12}, 10.0f, {}, true, "ClothNum 1\nClothNo 0\nBone 5 Y\nBone 6 Y\nEnd\n");
+  SEnemyCreateData record = EnemyRecord(EM028_ENEMY_ID);
+  record.Pos = FVECTOR{600.0f, 0.0f, 800.0f, 1.0f};
+  auto* boss = static_cast<CEm028*>(CEm028::CreateSized(&record, clothed.bytes.data(), clothed.Size()));
+  ASSERT_NE(boss, nullptr);
+  made.push_back(boss);
+  boss->Move();
+  boss->mRefillWait = 1.0e9f;
+  ASSERT_EQ(boss->mChainCount[0], 1);
+  CBone* bone = boss->mpBonesA[5];
+  ASSERT_EQ(bone->mpConstraint, &boss->mChain[0]);
+  auto x = [&] { return bone->mConstraintMatrix.m[3][0]; };
+  auto z = [&] { return bone->mConstraintMatrix.m[3][2]; };
+  EXPECT_NEAR(x(), 600.0f, 60.0f) << "settled under the boss, not at the origin";
+  EXPECT_NEAR(z(), 800.0f, 60.0f);
+
+  boss->mFreeze = 1000.0f;
+  Frame(boss);
+  const float x0 = x();
+  const float z0 = z();
+  // A push of 30 along x.
+  Vu0UnitMatrix(&boss->mCollision.mCorrection[1]);
+  boss->mCollision.mCorrection[1].m[3][0] = 30.0f;
+  boss->PostMove();
+  Vu0UnitMatrix(&boss->mCollision.mCorrection[1]);
+  EXPECT_NEAR(x(), x0 + 30.0f, 0.01f);
+  EXPECT_NEAR(z(), z0, 0.01f);
+  // A jump of 1000 along z (a teleport): the cloth arrives with the body in the same frame.
+  boss->mPos.z += 1000.0f;
+  Frame(boss);
+  EXPECT_NEAR(z(), z0 + 1000.0f, 60.0f);
 }
 
 TEST(Em028Fade, ValuesAreClampedBeforeTheyBecomeABytes) {

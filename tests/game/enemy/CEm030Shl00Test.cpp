@@ -7,12 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "game/effect/CAfterImage.h"
 #include "game/enemy/CEm030.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/SoundCapture.h"
+#include "mw/MSE/MseGrm.h"
 
 namespace {
 
@@ -56,6 +59,16 @@ struct Em030Shells : ::testing::Test {
     boss->Move();
     boss->mLevel = level;
     boss->ChangeAction(EM030_ACT_BURST);
+  }
+
+  // The first shell of a level-0 volley, set up and in its drift (null when it is not).
+  CEm030Shl00* FirstInFlight() {
+    Burst(0);
+    while (Shells().size() < 7) boss->Move();
+    CEm030Shl00* first = Shells().front();
+    first->Move();
+    first->Move();
+    return first->Step() == EM030_SHELL_FLIGHT ? first : nullptr;
   }
 
   EnemyWorld world;
@@ -128,6 +141,58 @@ TEST_F(Em030Shells, TheBossGoneHoldingShellsAreReleasedWaitingOnesRemoved) {
   world.Frames(3);
   for (CEm030Shl00* s : Shells()) EXPECT_NE(s->Step(), EM030_SHELL_WAIT);
   EXPECT_LE(Shells().size(), 1u);
+}
+
+TEST_F(Em030Shells, TheReleasedShellTrailsAnAfterImageUntilItEnds) {
+  CEm030Shl00* first = FirstInFlight();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->mpAfterImage, nullptr) << "no trail while it drifts";
+  boss->RequestKill();  // the charge ends: released, index 0 at once
+  boss = nullptr;
+  first->Move();
+  first->Move();
+  ASSERT_EQ(first->SubStep(), 2);
+  CAfterImage* trail = first->mpAfterImage;
+  ASSERT_NE(trail, nullptr);
+  EXPECT_EQ(trail->mRecord, 10);
+  EXPECT_EQ(trail->mpMatrix, &first->mMatrix) << "it follows the shell";
+  for (int f = 0; f < 12; ++f) {
+    world.Frames(1);
+    if (first->IsGone()) break;
+    // From its first run on it is kept alive every frame.
+    if (f > 0) {
+      EXPECT_EQ(trail->mAlive, 1) << f;
+    }
+  }
+  ASSERT_FALSE(first->IsGone());
+  first->RequestKill();
+  EXPECT_TRUE(trail->IsGone() || trail->GetLifeState() != WORK_STATE_RUNNING) << "it ends with the shell";
+  EXPECT_EQ(first->mpAfterImage, nullptr);
+}
+
+struct SoundFirst {
+  SoundCapture sounds;
+};
+struct Em030ShellSounds : SoundFirst, Em030Shells {
+  int Count(int entry) const {
+    return static_cast<int>(std::count_if(sounds.played.begin(), sounds.played.end(),
+                                          [&](const PlayedSound& p) { return p.entry == entry; }));
+  }
+};
+
+TEST_F(Em030ShellSounds, TheFlightSoundStartsOnceTheCameraIsWithin1000) {
+  gMseGrm.PlayEnemySe3d(49, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, 30, 0);
+  ASSERT_FALSE(sounds.played.empty());
+  const int flight = sounds.played.back().entry;
+  CEm030Shl00* first = FirstInFlight();
+  ASSERT_NE(first, nullptr);
+  FVECTOR& eye = world.view.camera.mEye;
+  sounds.played.clear();
+  for (float away : {1100.0f, 1050.0f, 900.0f, 800.0f}) {
+    eye = FVECTOR{first->mPos.x, first->mPos.y, first->mPos.z - away, 1.0f};
+    first->Move();
+    EXPECT_EQ(Count(flight), away < 1000.0f ? 1 : 0) << away;
+  }
 }
 
 }  // namespace

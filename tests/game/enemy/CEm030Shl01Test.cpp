@@ -8,6 +8,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm030.h"
+#include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/Em030Package.h"
@@ -18,14 +19,6 @@
 namespace {
 
 using namespace test;
-
-SAttackStatus Blow(uint8_t hitType, float value, float gauge1) {
-  SAttackStatus s{};
-  s.hitType = hitType;
-  s.damage = value;
-  s.gauge1Damage = gauge1;
-  return s;
-}
 
 struct Em030Weights : ::testing::Test {
   void SetUp() override {
@@ -113,13 +106,48 @@ TEST_F(Em030Weights, InRoom217ItLandsBelow30AndStandsAt30) {
   EXPECT_FLOAT_EQ(weight->mPos.y, 30.0f);
 }
 
+// Link k of the chain model lies between chain points k and k + 1, along them; while the chain
+// holds the weight a link is stretched to its span (150 at rest), once freed it keeps its length.
+TEST_F(Em030Weights, TheChainsLinksAreDrawnOnItsPoints) {
+  CEm030Shl01* weight = Standing();
+  ASSERT_NE(weight, nullptr);
+  for (int f = 0; f < 5; ++f) weight->Move();
+  auto check = [&](bool stretched) {
+    CModel* model = weight->mChain.GetModel();
+    ASSERT_NE(model, nullptr);
+    for (int k = 0; k < EM030_CHAIN_POINTS - 1; ++k) {
+      SCOPED_TRACE(k);
+      const FVECTOR a = weight->mCloth.GetPos(k);
+      const FVECTOR b = weight->mCloth.GetPos(k + 1);
+      const FMATRIX& m = model->GetWorldMatrices()[k];
+      EXPECT_NEAR(m.m[3][0], (a.x + b.x) / 2, 0.01f);
+      EXPECT_NEAR(m.m[3][1], (a.y + b.y) / 2, 0.01f);
+      EXPECT_NEAR(m.m[3][2], (a.z + b.z) / 2, 0.01f);
+      const float span = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+      const float row = std::sqrt(m.m[0][0] * m.m[0][0] + m.m[0][1] * m.m[0][1] + m.m[0][2] * m.m[0][2]);
+      EXPECT_NEAR(row, stretched ? span / 150.0f : 1.0f, 1e-3f);
+      if (span > 0.0f) {
+        EXPECT_NEAR(std::fabs(m.m[0][1]) / row, std::fabs(b.y - a.y) / span, 1e-3f) << "along the link";
+      }
+    }
+  };
+  check(true);
+  // Its links hang 790 above a weight standing at 30 from a top point 1810 + 790 high.
+  EXPECT_GT(std::fabs(weight->mCloth.GetPos(0).y - weight->mCloth.GetPos(7).y), 1000.0f);
+  const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
+  weight->Damage(&strong, room.player.get(), nullptr);
+  ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY);
+  weight->Move();
+  check(false);
+}
+
 TEST_F(Em030Weights, WeakHitsBreakItAt150) {
   CEm030Shl01* weight = Standing();
   ASSERT_NE(weight, nullptr);
-  const SAttackStatus weak = Blow(1, 149.0f, 0.0f);
+  const SAttackStatus weak = Em030Blow(1, 149.0f, 0.0f);
   weight->Damage(&weak, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_STAND);
-  const SAttackStatus one = Blow(1, 1.0f, 0.0f);
+  const SAttackStatus one = Em030Blow(1, 1.0f, 0.0f);
   weight->Damage(&one, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_BREAK);
 }
@@ -139,7 +167,7 @@ TEST_F(Em030Weights, AStrongBlowLaunchesItAtTheBossBeyondElseAwayFromThePlayer) 
     CEm030Shl01* weight = Standing();
     ASSERT_NE(weight, nullptr) << c.name;
     room.player->mPos = c.player;
-    const SAttackStatus strong = Blow(0, 10.0f, 60.0f);
+    const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
     weight->Damage(&strong, room.player.get(), nullptr);
     EXPECT_EQ(weight->State(), EM030_WEIGHT_FLY) << c.name;
     EXPECT_EQ(weight->mStruckByPlayer, 1);
@@ -183,7 +211,7 @@ TEST_F(Em030Weights, TheBossRemovedUnderItsWeightsLeavesThemSafe) {
   EXPECT_EQ(weight->mpBoss, nullptr);
   // A strong blow now sends it away from the player.
   room.player->mPos = FVECTOR{0, 30, 2000, 1};
-  const SAttackStatus strong = Blow(0, 10.0f, 60.0f);
+  const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
   weight->Damage(&strong, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_FLY);
   EXPECT_LT(weight->mVelocity.z, 0.0f);

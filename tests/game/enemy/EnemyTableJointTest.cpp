@@ -267,7 +267,7 @@ const Case kCases[] = {
      [](TableJoint& t) {
        SEnemyCreateData r = test::EnemyRecord(EM028_ENEMY_ID);
        auto& p = t.files.emplace_back(
-           test::Em028Package({24, 24, 15, 12}, 10.0f, {}, true,
+           test::Em028Package({24, 24, 15, 12}, 10.0f, {}, true, {},
                               Volumes(EM028_ITEM_TABLE, EM028_ITEM_COLLISION, EM028_ITEM_SHAPES, 0))
                .bytes);
        auto* made = static_cast<CEm028*>(CEm028::CreateSized(&r, p.data(), static_cast<uint32_t>(p.size())));

@@ -138,6 +138,16 @@ TEST_F(CGeneratorTest, ARampGrowsTheScaleAndHoldsItsEnd) {
   EXPECT_NEAR(bases[24], 3.0f, 1e-5f);
 }
 
+TEST_F(CGeneratorTest, ACreatorsScaleMultipliesEverySpawnPoint) {
+  test::GeneratorSpec spec;
+  spec.startScale = 2.0f;
+  CGenerator* generator = Spawn(spec);
+  generator->mScale = 15.0f;
+  env.Frame();
+  EXPECT_NEAR(RowLength(generator->mSpawnMatrix, 0), 30.0f, 1e-4f) << "start scale 2 x 15, kept through the start";
+  EXPECT_NEAR(RowLength(generator->mSpawnMatrix, 2), 30.0f, 1e-4f);
+}
+
 TEST_F(CGeneratorTest, TheScaleFactorIsATenthStepBelowTheBoundsDistanceOrOne) {
   struct Case {
     float low, high;
