@@ -752,7 +752,7 @@ bool CEm032::SpawnChild() {
   SEnemyCreateData record{};
   record.EnemyID = EM032_MINION_ID;
   record.Pos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  CNonPlayer* made = CEm033::Create(&record, mpPackage);
+  CNonPlayer* made = CEm033::CreateWith(&record, mItems);
   // A full pool must not stall the dive: the budget is spent all the same.
   if (made == nullptr) return true;
   auto* child = static_cast<CEm033*>(made);

@@ -5,6 +5,8 @@
 // 5 the caught player's motions; 6 the character table (group 0, entries 0..25: each plays motion
 // 0 on both layers once and ends, or the program given in `programs`); 7 a collision list of 16
 // entries and 8 one sphere shape; 9 no effect package; 10 an empty texture animation.
+// The minion's items: 11 textures (none), 12 its model (`minionJoints` joints), 13 its chain text
+// (empty) and 14 its texture animation (empty).
 // `missing` leaves one item out; `mutate` changes the items before they are packed; `armJointByte`
 // writes another joint count into model B's header.
 //
@@ -32,6 +34,7 @@ struct Em032PackageSpec {
   int bodyJoints = 40;
   int armJoints = 12;
   int armJointByte = -1;  // >= 0: model B's header claims this many joints
+  int minionJoints = 8;
   int missing = -1;
   float motionFrames = 20.0f;
   std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
@@ -52,7 +55,7 @@ inline std::vector<uint8_t> Em032Table(const std::map<int, CharProgram>& program
 }
 
 inline std::vector<uint8_t> Em032Items(const Em032PackageSpec& spec = {}) {
-  std::vector<std::optional<PackageBytes>> items(11, PackageBytes{});
+  std::vector<std::optional<PackageBytes>> items(15, PackageBytes{});
   items[0] = PackageBytes(16, 0);
   items[1] = Em010Model(spec.bodyJoints, 4).bytes;
   items[2] = Em010Model(spec.armJoints, 4).bytes;
@@ -67,7 +70,11 @@ inline std::vector<uint8_t> Em032Items(const Em032PackageSpec& spec = {}) {
   items[8] = ShapeRecord(2, {0.0f, 0.0f, 0.0f, 60.0f});
   items[9] = std::nullopt;
   items[10] = PackageBytes{0, 0, 0, 0};
-  if (spec.missing >= 0 && spec.missing < 11) items[static_cast<size_t>(spec.missing)] = std::nullopt;
+  items[11] = PackageBytes(16, 0);
+  items[12] = Em010Model(spec.minionJoints, 2).bytes;
+  items[13] = PackageBytes{0, 0, 0, 0};
+  items[14] = PackageBytes{0, 0, 0, 0};
+  if (spec.missing >= 0 && spec.missing < 15) items[static_cast<size_t>(spec.missing)] = std::nullopt;
   if (spec.mutate) spec.mutate(items);
   return WriteDataPackage(items);
 }
