@@ -6,7 +6,8 @@
 // 0 on both layers once and ends, or the program given in `programs`); 7 a collision list of 16
 // entries and 8 one sphere shape; 9 no effect package; 10 an empty texture animation.
 // The minion's items: 11 textures (none), 12 its model (`minionJoints` joints), 13 its chain text
-// (empty) and 14 its texture animation (empty).
+// (empty) and 14 its texture animation (empty); the chain's: 15 its model (`chainJoints` joints)
+// and 16 its chain text (empty).
 // `missing` leaves one item out; `mutate` changes the items before they are packed; `armJointByte`
 // writes another joint count into model B's header.
 //
@@ -35,6 +36,7 @@ struct Em032PackageSpec {
   int armJoints = 12;
   int armJointByte = -1;  // >= 0: model B's header claims this many joints
   int minionJoints = 8;
+  int chainJoints = 5;
   int missing = -1;
   float motionFrames = 20.0f;
   std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
@@ -55,7 +57,7 @@ inline std::vector<uint8_t> Em032Table(const std::map<int, CharProgram>& program
 }
 
 inline std::vector<uint8_t> Em032Items(const Em032PackageSpec& spec = {}) {
-  std::vector<std::optional<PackageBytes>> items(15, PackageBytes{});
+  std::vector<std::optional<PackageBytes>> items(17, PackageBytes{});
   items[0] = PackageBytes(16, 0);
   items[1] = Em010Model(spec.bodyJoints, 4).bytes;
   items[2] = Em010Model(spec.armJoints, 4).bytes;
@@ -74,7 +76,9 @@ inline std::vector<uint8_t> Em032Items(const Em032PackageSpec& spec = {}) {
   items[12] = Em010Model(spec.minionJoints, 2).bytes;
   items[13] = PackageBytes{0, 0, 0, 0};
   items[14] = PackageBytes{0, 0, 0, 0};
-  if (spec.missing >= 0 && spec.missing < 15) items[static_cast<size_t>(spec.missing)] = std::nullopt;
+  items[15] = Em010Model(spec.chainJoints, 2).bytes;
+  items[16] = PackageBytes{0, 0, 0, 0};
+  if (spec.missing >= 0 && spec.missing < 17) items[static_cast<size_t>(spec.missing)] = std::nullopt;
   if (spec.mutate) spec.mutate(items);
   return WriteDataPackage(items);
 }
