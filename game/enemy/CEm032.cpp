@@ -67,17 +67,13 @@ CNonPlayer* CEm032::Create(SEnemyCreateData* record, void* package) {
   } else {
     items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
   }
-  CNonPlayer* boss = CreateWith(record, items);
-  if (boss != nullptr) static_cast<CEm032*>(boss)->mpPackage = package;
-  return boss;
+  return CreateWith(record, items);
 }
 
 CNonPlayer* CEm032::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
   CEmItems items;
   items.Bind(load);
-  CNonPlayer* boss = CreateWith(record, items);
-  if (boss != nullptr) static_cast<CEm032*>(boss)->mpPackage = load != nullptr ? load->data : nullptr;
-  return boss;
+  return CreateWith(record, items);
 }
 
 CNonPlayer* CEm032::CreateWith(SEnemyCreateData* record, const CEmItems& items) {
@@ -411,11 +407,7 @@ void CEm032::PostMove() {
     mCarryOffset = FVECTOR{follow.m[3][0], follow.m[3][1], follow.m[3][2], 0.0f};
     RebuildRoot();
   }
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
+  if (EmRoutineOutsideRoom(mPos)) {
     CWork::mStep[0] = 2;
     RequestKill();
   }

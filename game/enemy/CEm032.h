@@ -267,8 +267,7 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   }
 
   // ---- Data ----
-  CEmItems mItems;
-  void* mpPackage = nullptr;  // what the minions are made from
+  CEmItems mItems;  // the package's items; the minions and chains are made from them too
   void* mpItem[EM032_ITEMS] = {};
   uint32_t mItemSize[EM032_ITEMS] = {};
   SEnemyCreateData mEnemyCreateData{};

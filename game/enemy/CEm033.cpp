@@ -813,11 +813,7 @@ void CEm033::PostMove() {
     mPushBackOffset = d;
     if (mBoneCount > 1 && mpBones[1]->mpWorld != nullptr) mAimMatrix = *mpBones[1]->mpWorld;
   }
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
+  if (EmRoutineOutsideRoom(mPos)) {
     CWork::mStep[0] = 2;
     RequestKill();
   }
