@@ -187,3 +187,31 @@ TEST_F(Em033Test, TheBossDeathReleasesEveryMinion) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+struct Em033ReturnTest : Em032Fixture {};
+
+TEST_F(Em033ReturnTest, TheBossStaysDivedWhileMoreThanFourMinionsLive) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss, EM032_ACT_DIVE);
+  world.Frames(25);
+  ASSERT_EQ(boss->SubStep(), 1);
+  gEm032SpawnBudget = 0;
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(boss->SpawnChild());
+  world.Frames(2);
+  ASSERT_EQ(boss->SubStep(), 2);
+  boss->mActionTimer = 0.5f;
+  world.Frames(30);
+  EXPECT_EQ(boss->Action(), EM032_ACT_DIVE);
+  EXPECT_EQ(boss->mChildCount, 5);
+  boss->mpChild[0]->mReqDie = 1;
+  for (int f = 0; f < 30 && boss->Action() == EM032_ACT_DIVE; ++f) world.Frames(1);
+  EXPECT_EQ(boss->Action(), EM032_ACT_DROP_POSE);
+  EXPECT_LE(boss->mChildCount, 4);
+}
+
+}  // namespace
