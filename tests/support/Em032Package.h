@@ -25,9 +25,10 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/Em010Package.h"
-#include "tests/support/EnemyRig.h"
+#include "tests/support/KeyChannelWriter.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
 #include "tests/support/SimpleEnemyPackage.h"
-#include "tests/support/SoundFixtures.h"
 
 namespace test {
 
@@ -43,6 +44,17 @@ struct Em032PackageSpec {
   std::map<int, CharProgram> programs;  // table entries (group 0) in place of the plain one
 };
 
+// A still motion naming every joint of the skeleton.
+inline std::vector<uint8_t> Em032Motion(int joints, float end) {
+  MotionSpec spec;
+  spec.end = end;
+  spec.loopEnd = end;
+  spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
+  spec.boneFlags[0] = 0x40;  // translation x
+  spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return WriteMotion(spec);
+}
+
 inline std::vector<uint8_t> Em032Table(const std::map<int, CharProgram>& programs) {
   CharTableSpec table;
   std::vector<CharProgram> entries;
@@ -52,7 +64,7 @@ inline std::vector<uint8_t> Em032Table(const std::map<int, CharProgram>& program
                                            : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
   }
   table.groups.push_back(entries);
-  table.motionSets = {{BothLayers(0)}};
+  table.motionSets = {{MotionSet{{{0, 0, 1, 0}, {1, 0, 1, 0}}, {}}}};
   return WriteCharTable(table);
 }
 
@@ -62,9 +74,9 @@ inline std::vector<uint8_t> Em032Items(const Em032PackageSpec& spec = {}) {
   items[1] = Em010Model(spec.bodyJoints, 4).bytes;
   items[2] = Em010Model(spec.armJoints, 4).bytes;
   if (spec.armJointByte >= 0) (*items[2])[17] = static_cast<uint8_t>(spec.armJointByte);
-  items[3] = fixtures::Package({EnemyMotion(std::max(spec.bodyJoints, 1), spec.motionFrames)});
-  items[4] = fixtures::Package({EnemyMotion(std::max(spec.armJoints, 1), spec.motionFrames)});
-  items[5] = fixtures::Package({EnemyMotion(30, spec.motionFrames)});
+  items[3] = WriteDataPackage({Em032Motion(spec.bodyJoints, spec.motionFrames)});
+  items[4] = WriteDataPackage({Em032Motion(spec.armJoints, spec.motionFrames)});
+  items[5] = WriteDataPackage({Em032Motion(30, spec.motionFrames)});
   items[6] = Em032Table(spec.programs);
   PackageBytes list;
   for (int n = 0; n < 16; ++n) list.insert(list.end(), {4, 0, 0, 0});

@@ -5,6 +5,7 @@
 // between frames (outside the measured time) so that every frame carries the same load.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -19,9 +20,12 @@
 #include "game/enemy/CEm033.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionGame.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CGeneratorMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
+#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/TestView.h"
 
@@ -50,6 +54,16 @@ void BM_Em032Frame(benchmark::State& state) {
     state.SkipWithError("no effect heap");
     return;
   }
+  // The rubble's particle effect and the chains' generator, looping for as long as they are kept.
+  static test::EffectRecord rubbleEffect;
+  rubbleEffect = test::EffectRecord();
+  rubbleEffect.Loop(true);
+  gEffectMgr.Register(rubbleEffect.bytes.data(), 532, 472);
+  test::GeneratorSpec generator;
+  generator.life = 1 << 30;
+  static std::vector<uint8_t> chainEffect;
+  chainEffect = test::WriteGenerator(generator);
+  gGeneratorMgr.Register(chainEffect.data(), static_cast<uint32_t>(chainEffect.size()), 118);
   CCollisionGame collisionGame;
   CGameMediator mediator;
   mediator.mpCollisionGame = &collisionGame;
@@ -115,6 +129,9 @@ void BM_Em032Frame(benchmark::State& state) {
     frame();
     EndGsFrame();
   }
+  int minions = kMinions;
+  int chains = kChains;
+  int rubble = kRubble;
   for (auto _ : state) {
     state.PauseTiming();
     hold();
@@ -124,11 +141,15 @@ void BM_Em032Frame(benchmark::State& state) {
     frame();
     state.PauseTiming();
     EndGsFrame();
+    // What the measured frame carried, at its least.
+    minions = std::min(minions, Live<CEm033>(ENEMY_WORK_LIST));
+    chains = std::min(chains, Live<CEm032Shl01>(EM032_SHELL_WORK_LIST));
+    rubble = std::min(rubble, Live<CEm032Shl00>(EM032_SHELL_WORK_LIST));
     state.ResumeTiming();
   }
-  state.counters["minions"] = Live<CEm033>(ENEMY_WORK_LIST);
-  state.counters["chains"] = Live<CEm032Shl01>(EM032_SHELL_WORK_LIST);
-  state.counters["rubble"] = Live<CEm032Shl00>(EM032_SHELL_WORK_LIST);
+  state.counters["minions"] = minions;
+  state.counters["chains"] = chains;
+  state.counters["rubble"] = rubble;
   EndEffectWorks();
   mediator.mpPlayer[PL_MAIN] = nullptr;
   gAppli.mpGameContext = nullptr;
