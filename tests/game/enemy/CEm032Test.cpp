@@ -436,3 +436,60 @@ TEST_F(Em032Test, DeathPaysTheRewardAndEndsWithTheBodyTable) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+TEST_F(Em032Test, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss);
+  Step(boss, 1);
+  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+  ASSERT_NE(hand, nullptr);
+  // Band 0, phase 0: reach 150 from the hand.
+  room.player->mDamageResult.hp = 10000.0f;
+  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 149.0f);
+  boss->mFacing = 0;
+  boss->ChangeAction(EM032_ACT_GRAB);
+  Step(boss, 2);
+  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
+  Step(boss, 2);
+  hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+  // Facing 0: the offset (100, -80, -110) is not turned.
+  EXPECT_NEAR(room.player->mPos.x, hand->m[3][0] + 100.0f, 1.0f);
+  EXPECT_NEAR(room.player->mPos.y, hand->m[3][1] - 80.0f, 1.0f);
+  EXPECT_NEAR(room.player->mPos.z, hand->m[3][2] - 110.0f, 1.0f);
+  EXPECT_FLOAT_EQ(room.player->Rotation().x, -0.34906584f);
+  // After 60 frames the drain: 5 a frame.
+  Step(boss, 60);
+  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
+  ASSERT_EQ(boss->SubStep(), 2);
+  const float before = room.player->mDamageResult.hp;
+  Step(boss, 4);
+  EXPECT_NEAR(room.player->mDamageResult.hp, before - 4 * 5.0f, 0.01f);
+  // The player leaving the caught state ends the hold.
+  room.player->mDamageResult.hp = 0.0f;
+  Step(boss, 1);
+  EXPECT_EQ(boss->Action(), EM032_ACT_RELEASE);
+  EXPECT_FLOAT_EQ(room.player->Rotation().x, 0.0f);
+}
+
+TEST_F(Em032Test, APlayerOutOfReachIsNotGrabbed) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss);
+  Step(boss, 1);
+  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+  ASSERT_NE(hand, nullptr);
+  room.player->mDamageResult.hp = 10000.0f;
+  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 151.0f);
+  boss->mFacing = 0;
+  boss->ChangeAction(EM032_ACT_GRAB);
+  Step(boss, 1);
+  EXPECT_EQ(boss->Action(), EM032_ACT_GRAB);
+  EXPECT_EQ(boss->mGrabTicket, 0);
+}
+
+}  // namespace
