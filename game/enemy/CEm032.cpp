@@ -32,16 +32,7 @@ namespace {
 
 constexpr const char* kSource = "game/CEm032";
 constexpr float kTwoPi = 6.2831855f;
-constexpr uint32_t kModelJointByte = 17;
 constexpr float kLightSegment = 50.0f;
-
-// The joint count in model item n's header; -1 when the item is absent or too short.
-int JointCountOf(const CEmItems& items, int n) {
-  uint32_t size = 0;
-  const auto* model = static_cast<const uint8_t*>(items.Get(n, &size));
-  if (model == nullptr || size <= kModelJointByte) return -1;
-  return model[kModelJointByte];
-}
 
 template <class T>
 void Forget(T** link) {
@@ -61,13 +52,7 @@ CEm032::CEm032() {
 // ---- Create ----
 
 CNonPlayer* CEm032::Create(SEnemyCreateData* record, void* package) {
-  CEmItems items;
-  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) {
-    items.Bind(load);
-  } else {
-    items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
-  }
-  return CreateWith(record, items);
+  return CreateWith(record, EmItemsOf(package, record));
 }
 
 CNonPlayer* CEm032::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
@@ -77,8 +62,8 @@ CNonPlayer* CEm032::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
 }
 
 CNonPlayer* CEm032::CreateWith(SEnemyCreateData* record, const CEmItems& items) {
-  const int body = JointCountOf(items, EM032_ITEM_BODY_MODEL);
-  const int arm = JointCountOf(items, EM032_ITEM_ARM_MODEL);
+  const int body = EmModelJoints(items, EM032_ITEM_BODY_MODEL);
+  const int arm = EmModelJoints(items, EM032_ITEM_ARM_MODEL);
   if (!KernelAssert(body >= 0 && arm >= 0, "model items", kSource, __LINE__)) return nullptr;
   // A total the pool holds must still fit each model's own part of the list (B starts at entry
   // 40) and reach the bones the boss uses; a larger total is the pool's to refuse.

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm032Shl01";
-constexpr uint32_t kModelJointByte = 17;
 
 constexpr SAttackStatus Tip() {
   SAttackStatus s{};
@@ -72,16 +71,15 @@ bool CEm032Shl01::CreateN(CEm032* owner, const FMATRIX* matrix, int count, const
 CEm032Shl01* CEm032Shl01::Create(CEm032* owner, const FVECTOR& start, int index, float outTime,
                                  const CEmItems* items) {
   if (items == nullptr || index < 0 || index >= EM032_CHAINS) return nullptr;
-  uint32_t size = 0;
-  const auto* model = static_cast<const uint8_t*>(items->Get(EM032_ITEM_CHAIN_MODEL, &size));
-  if (!KernelAssert(model != nullptr && size > kModelJointByte, "chain model", kSource, __LINE__)) return nullptr;
+  const int joints = EmModelJoints(*items, EM032_ITEM_CHAIN_MODEL);
+  if (!KernelAssert(joints >= 0, "chain model", kSource, __LINE__)) return nullptr;
   CWorkPull pull;
   CEm032Shl01* chain = pull.Start<CEm032Shl01>(EM032_SHELL_WORK_LIST);
   if (chain == nullptr) return nullptr;
   pull.UseBoneFrames(&chain->mBoneFrames);
-  pull.AllocBones(chain->mpBones, model[kModelJointByte]);
+  pull.AllocBones(chain->mpBones, joints);
   if (!pull.End()) return nullptr;
-  chain->mBoneCount = model[kModelJointByte];
+  chain->mBoneCount = joints;
   chain->mItems = *items;
   chain->mpOwner = owner;
   chain->mPos = start;

@@ -33,7 +33,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm033";
 constexpr float kTwoPi = 6.2831855f;
-constexpr uint32_t kModelJointByte = 17;
 
 constexpr SAttackStatus Bite() {
   SAttackStatus s{};
@@ -92,19 +91,11 @@ CEm033::CEm033() {
 // ---- Create ----
 
 CNonPlayer* CEm033::Create(SEnemyCreateData* record, void* package) {
-  CEmItems items;
-  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) {
-    items.Bind(load);
-  } else {
-    items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
-  }
-  return CreateWith(record, items);
+  return CreateWith(record, EmItemsOf(package, record));
 }
 
 CNonPlayer* CEm033::CreateWith(SEnemyCreateData* record, const CEmItems& items) {
-  uint32_t size = 0;
-  const auto* model = static_cast<const uint8_t*>(items.Get(EM033_ITEM_MODEL, &size));
-  const int joints = model != nullptr && size > kModelJointByte ? model[kModelJointByte] : -1;
+  const int joints = EmModelJoints(items, EM033_ITEM_MODEL);
   // Bones 0 to 7 are all used (the head is bone 7): a smaller skeleton is refused here, a larger
   // one by the pool.
   if (!KernelAssert(joints >= EM033_BONES, "joints == 8", kSource, __LINE__)) return nullptr;
