@@ -126,6 +126,24 @@ bool CEmItems::GetText(int n, char* out, uint32_t capacity) const {
 
 // ---- Create ----
 
+CEmItems EmItemsOf(void* package, const SEnemyCreateData* record) {
+  CEmItems items;
+  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) {
+    items.Bind(load);
+  } else {
+    items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
+  }
+  return items;
+}
+
+int EmModelJoints(const CEmItems& items, int n) {
+  constexpr uint32_t kJointByte = 17;
+  uint32_t size = 0;
+  const auto* model = static_cast<const uint8_t*>(items.Get(n, &size));
+  if (model == nullptr || size <= kJointByte) return -1;
+  return model[kJointByte];
+}
+
 const SLoadOne* CEm000::LoaderRecordOf(const void* package, const SEnemyCreateData* record) {
   const CGameMediator* context = GetGameMediator();
   CGameLoader* loader = context != nullptr && context->mpGameW != nullptr ? context->mpGameW->mpGameLoader : nullptr;

@@ -117,6 +117,12 @@ class CEmItems {
   uint32_t mSize = 0;
 };
 
+// The items of a package the factory hands over: through its load record when the loader holds
+// it, else the package bounded by the size the loader knows of it.
+CEmItems EmItemsOf(void* package, const SEnemyCreateData* record);
+// The joint count in the header of model item n; -1 when the item is absent or too short to hold it.
+int EmModelJoints(const CEmItems& items, int n);
+
 class CEm000 : public CNonPlayerDeath {
  public:
   explicit CEm000(const SEmSimpleRow* row = &kEmSimpleRow[0]) : mpRow(row) {}

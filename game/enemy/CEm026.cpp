@@ -73,13 +73,7 @@ CEm026::~CEm026() = default;
 
 CNonPlayer* CEm026::Create(SEnemyCreateData* record, void* package, CEm027* controller, int pairSlot,
                            int weaponSide, int variant) {
-  CEmItems items;
-  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) {
-    items.Bind(load);
-  } else {
-    items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
-  }
-  return CreateWith(record, items, controller, pairSlot, weaponSide, variant);
+  return CreateWith(record, EmItemsOf(package, record), controller, pairSlot, weaponSide, variant);
 }
 
 CNonPlayer* CEm026::CreateFrom(SEnemyCreateData* record, const SLoadOne* load, CEm027* controller, int pairSlot,

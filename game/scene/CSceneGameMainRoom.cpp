@@ -15,6 +15,7 @@
 #include "game/player/CPlayerWeapon.h"
 #include "game/scene/CSceneGameMain.h"
 
+#include "game/enemy/CEm032.h"
 #include "game/enemy/EmSub.h"
 #include "game/stage/CStage.h"
 #include "game/stage/CStageSet.h"
@@ -312,6 +313,7 @@ void CSceneGameMain::SetUpEnemies() {
   mEnemySetCtrl.mRoomValue = 100.0f;
   mEnemySetCtrl.mKillCounter = 0;
   EmSubResetCameraZone();
+  Em032ResetSpawnBudget();
 }
 
 bool CSceneGameMain::SetUpHud() {
