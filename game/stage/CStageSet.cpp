@@ -14,6 +14,7 @@
 #include "game/stage/CStageSetColor.h"
 #include "game/stage/CStageSetGearArch.h"
 #include "game/stage/CStageSetHang.h"
+#include "game/stage/CStageSetHeart.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetORBreak.h"
@@ -353,6 +354,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_TRUCK:
         set = CStageSetTruck::Factory(packages, scan);
+        break;
+      case SSTYPE_HEART:
+        set = CStageSetHeart::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
