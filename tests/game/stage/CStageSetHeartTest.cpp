@@ -27,10 +27,11 @@ struct FixedDifficult : CDifficult {
   float value = 0.0f;
 };
 
-// Model 0 of n joints with the six motions of the heart, each 10 frames long.
+// Model 0 of n joints with the six motions of the heart: exposure and attack 80 frames long (the
+// heart turns weak or strong 55 frames into them), the others 10.
 std::vector<uint8_t> Models(int joints) {
   return test::SetModelPackage(
-      {{0, test::SetModel(joints), test::SetMotions({10.0f, 10.0f, 10.0f, 10.0f, 10.0f, 10.0f})}});
+      {{0, test::SetModel(joints), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
 }
 
 CStageSetHeart* Heart() {
@@ -62,6 +63,7 @@ class CStageSetHeartTest : public ::testing::Test {
   // The heart in a room of that number, its battle and fight begun.
   CStageSetHeart* Fighting(int room = 100) {
     rig.Reset(room);
+    gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, room);
     EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 pos 0 0 0 #", Models(9)));
     heart = Heart();
     if (heart == nullptr) return nullptr;
@@ -102,10 +104,10 @@ TEST_F(CStageSetHeartTest, ModelsOutsideSixToNineBonesAreRefusedWithAReport) {
   } cases[] = {{5, false}, {6, true}, {9, true}, {10, false}};
   for (const Case& c : cases) {
     rig.Reset();
-    test::AssertRecorder asserts;
+    AssertRecorder asserts;
     ASSERT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", Models(c.joints)));
     EXPECT_EQ(Heart() != nullptr, c.made) << c.joints;
-    EXPECT_EQ(asserts.Count() > 0, !c.made) << c.joints;
+    EXPECT_EQ(asserts.From("game/CStageSetHeart"), !c.made) << c.joints;
   }
 }
 
@@ -227,6 +229,7 @@ TEST_F(CStageSetHeartTest, RequestsWaitForRestButDeathDoesNot) {
     rig.Frame();
     ++frames;
   }
+  rig.Frame();
   EXPECT_EQ(heart->GetMode(), HEART_MODE_EXPOSED);
   EXPECT_EQ(heart->mExposureRequest, 0);
 
