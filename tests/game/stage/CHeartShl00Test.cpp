@@ -34,14 +34,17 @@ class CHeartShl00Test : public ::testing::Test {
     rig.room->world.mpDifficult = nullptr;
     if (heart != nullptr) rig.room->enemySets.RemoveEnemy(heart);
   }
-  CHeartShl00* Beam(int side) {
+  CStageSetHeart* Fighting() {
     EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", Models()));
     heart = CStageSetHeart::Find();
     if (heart == nullptr) return nullptr;
     heart->Start(1);
     heart->Start(2);
     rig.Frame();
-    return CHeartShl00::Create(heart, heart->JointMatrix(5), side);
+    return heart;
+  }
+  CHeartShl00* Beam(int side) {
+    return Fighting() != nullptr ? CHeartShl00::Create(heart, heart->JointMatrix(5), side) : nullptr;
   }
   // Frames until the sweep leaves the state; how many.
   int FramesIn(CHeartShl00* beam, uint8_t state) {
@@ -120,6 +123,34 @@ TEST_F(CHeartShl00Test, TheBeamEndsWithItsLifeAndWithTheHeart) {
     ++frames;
   }
   EXPECT_EQ(frames, 181);  // level 0: 180 frames, ended when the life drops below 0
+}
+
+}  // namespace
+
+namespace {
+
+int Beams() {
+  int n = 0;
+  for (CWork* w = gWorkMove.GetHead(9); w != nullptr; w = w->GetNext()) n += dynamic_cast<CHeartShl00*>(w) != nullptr;
+  return n;
+}
+
+TEST_F(CHeartShl00Test, TheHeartFiresTwoBeamsOnlyWhereItsRowSaysSo) {
+  struct Case {
+    float difficulty;
+    float vitality;
+    int beams;
+  } cases[] = {{0.0f, 6500.0f, 1}, {0.0f, 3000.0f, 2}, {289.0f, 6500.0f, 1}, {289.0f, 3000.0f, 2}, {769.0f, 6500.0f, 2}};
+  rig.room->world.mpDifficult = &difficult;
+  for (const Case& c : cases) {
+    rig.Reset();
+    difficult.value = c.difficulty;
+    ASSERT_NE(Fighting(), nullptr);
+    heart->SetVitality(c.vitality);
+    heart->mAttackRequest[0] = 1;
+    for (int frames = 0; frames < 400 && Beams() == 0; ++frames) rig.Frame();
+    EXPECT_EQ(Beams(), c.beams) << c.difficulty << " " << c.vitality;
+  }
 }
 
 }  // namespace
