@@ -4,23 +4,19 @@
 
 #include <vector>
 
-#include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/stage/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/FixedDifficult.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
 
 using test::StageSetRig;
 
-struct FixedDifficult : CDifficult {
-  float Get() override { return value; }
-  float value = 0.0f;
-};
 
 std::vector<uint8_t> Models() {
   return test::SetModelPackage(
@@ -65,7 +61,7 @@ class CHeartShl00Test : public ::testing::Test {
   test::SoundCapture sounds;
   test::EnemyWorld world;
   StageSetRig rig;
-  FixedDifficult difficult;
+  test::FixedDifficult difficult;
   CStageSetHeart* heart = nullptr;
 };
 

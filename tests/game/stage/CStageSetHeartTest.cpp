@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/FixedDifficult.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
 
@@ -22,10 +22,6 @@ using test::StageSetRig;
 
 constexpr int kRoomBank = 8;
 
-struct FixedDifficult : CDifficult {
-  float Get() override { return value; }
-  float value = 0.0f;
-};
 
 // Model 0 of n joints with the six motions of the heart: exposure and attack 80 frames long (the
 // heart turns weak or strong 55 frames into them), the others 10.
@@ -93,7 +89,7 @@ class CStageSetHeartTest : public ::testing::Test {
 
   test::SoundCapture sounds;
   StageSetRig rig;
-  FixedDifficult difficult;
+  test::FixedDifficult difficult;
   CStageSetHeart* heart = nullptr;
 };
 
