@@ -53,7 +53,7 @@ class CStageSetHeartTest : public ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
   }
   ~CStageSetHeartTest() override {
-    rig.room->enemySets.RemoveEnemy(heart);
+    if (heart != nullptr) rig.room->enemySets.RemoveEnemy(heart);
     rig.room->world.mpDifficult = nullptr;
   }
   // The heart in a room of that number, its battle and fight begun.
@@ -275,6 +275,14 @@ TEST_F(CStageSetHeartTest, DeathInRoom302LeavesThePendingOrbsAndElsewhereDropsTh
     }
     rig.room->event.ClearFlag(7);
   }
+}
+
+TEST_F(CStageSetHeartTest, LeavingTheRoomTakesTheHeartOutOfTheLiveList) {
+  ASSERT_NE(Fighting(), nullptr);
+  ASSERT_EQ(rig.room->enemySets.GetLiveCount(), 1);
+  rig.Reset();
+  heart = nullptr;
+  EXPECT_EQ(rig.room->enemySets.GetLiveCount(), 0);
 }
 
 }  // namespace
