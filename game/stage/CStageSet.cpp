@@ -18,6 +18,7 @@
 #include "game/stage/CStageSetGate.h"
 #include "game/stage/CStageSetGearArch.h"
 #include "game/stage/CStageSetHang.h"
+#include "game/stage/CStageSetHeart.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetMirror.h"
@@ -373,6 +374,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_GATE:
         set = CStageSetGate::Factory(packages, scan);
+        break;
+      case SSTYPE_HEART:
+        set = CStageSetHeart::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

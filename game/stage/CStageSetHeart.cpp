@@ -1,0 +1,731 @@
+// The heart of the organ room: parser, creation, set-up, the mode steps, hits and death.
+#include "game/stage/CStageSetHeart.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/core/CDifficult.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameServices.h"
+#include "game/core/UtilityFunc.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/event/CEventMission.h"
+#include "game/item/CItem.h"
+#include "game/stage/CHeartShl00.h"
+#include "game/stage/CHeartShl01.h"
+#include "game/stage/StageSetRead.h"
+#include "game/ui/CUIDCockpit01.h"
+#include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
+#include "high/motion/CBone.h"
+#include "high/work/CWorkTrans.h"
+#include "high/work/CMtRandom.h"
+#include "low/KernelAssert.h"
+#include "mw/MSE/MseGrm.h"
+
+namespace {
+
+constexpr char SOURCE[] = "game/CStageSetHeart";
+constexpr uint32_t kRateBits = 0x10;
+constexpr uint32_t kHitRateBits = 0x20;
+constexpr int kSoundKind = 8;
+constexpr int kBlend = 10;
+constexpr float kWeakDelay = 55.0f;
+constexpr float kAttackWindUp = 70.0f;
+constexpr float kVolleyWait = 30.0f;
+constexpr float kAppliedShare = 25.0f * 0.01f;
+constexpr float kStrongFactor = 1.5f;
+constexpr uint32_t kFixedHitMask = 0x330C3;
+constexpr uint32_t kClearedHitBits = 0x30000;
+constexpr uint8_t kImmovable = 13;
+constexpr int kLockOnJoint = 5;
+constexpr int kBodyJoints[2] = {4, 5};
+constexpr float kLevelBelow[4] = {289.0f, 529.0f, 609.0f, 769.0f};
+constexpr float kDifficultyFactor[5] = {2.0f, 1.0f, 0.9f, 0.7f, 0.5f};
+
+constexpr int kRows = 10;
+constexpr float kExposureTime[kRows] = {600, 540, 540, 480, 480, 420, 420, 360, 360, 300};
+constexpr float kLongExposureTime[kRows] = {900, 810, 810, 720, 720, 630, 630, 540, 540, 450};
+constexpr float kAimTime[2][kRows] = {{50, 40, 40, 30, 30, 20, 20, 10, 10, 5}, {50, 40, 40, 30, 30, 20, 20, 10, 10, 5}};
+constexpr float kBeamTime[kRows] = {180, 180, 270, 270, 270, 360, 360, 450, 450, 540};
+constexpr bool kTwoBeams[kRows] = {false, true, false, true, true, true, true, true, true, true};
+constexpr int kOrbCount[kRows] = {3, 5, 4, 7, 5, 8, 6, 9, 9, 9};
+
+// Motions of the heart's bank.
+enum : int { kMotionRest = 0, kMotionExpose = 1, kMotionDeath = 2, kMotionExposeEnd = 3, kMotionAttack = 4,
+             kMotionAttackEnd = 5 };
+
+// Companions: body parts 1100-1103 (parts shown), body sets 1104-1105 (started), the signals.
+constexpr int kPartSets[4] = {1100, 1101, 1102, 1103};
+constexpr int kBodySets[2] = {1104, 1105};
+constexpr int kSignalVariant0 = 1106;
+constexpr int kSignalVariant1 = 1107;
+constexpr int kSignalExposure = 1108;
+
+bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
+
+bool ReadKey(SSHeartParam* param, const char* key, CStageSetScan* scan) {
+  if (Is(key, "model")) {
+    param->model = scan->GetInt();
+  } else if (Is(key, "pos")) {
+    param->pos.x = scan->GetFloat();
+    param->pos.y = scan->GetFloat();
+    param->pos.z = scan->GetFloat();
+  } else if (Is(key, "uv")) {
+    for (int32_t& v : param->uv) v = scan->GetInt();
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void Switch(int number, bool on) {
+  if (CStageSet* set = CStageSet::SearchStageSet(number, SSTYPE_ANY)) {
+    if (on) {
+      set->Start(0);
+    } else {
+      set->Stop(0);
+    }
+  }
+}
+
+CGameMediator* Mediator() { return GetGameMediator(); }
+
+CEnemySetCtrl* EnemySets() {
+  CGameMediator* m = Mediator();
+  return m != nullptr ? m->mpEnemySetCtrl : nullptr;
+}
+
+CEventMission* Event() {
+  CGameMediator* m = Mediator();
+  return m != nullptr ? m->mpEvent : nullptr;
+}
+
+float DifficultyValue() {
+  CGameMediator* m = Mediator();
+  if (m == nullptr || m->mpGameW == nullptr || m->mpGameW->mpDifficult == nullptr) return 0.0f;
+  return m->mpGameW->mpDifficult->Get();
+}
+
+FVECTOR TransOf(const FMATRIX* m) {
+  return m != nullptr ? FVECTOR{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f} : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+}  // namespace
+
+// ---- Parser and creation ----
+
+CStageSet* CStageSetHeart::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
+  SSHeartParam param;
+  if (!StageSetReadBlock(scan, SOURCE, [&](const char* word) { return ReadKey(&param, word, scan); })) {
+    return nullptr;
+  }
+  CStageSetHeart* set = Create(packages, param);
+  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
+  return set;
+}
+
+CStageSetHeart::CStageSetHeart() {
+  for (CTransform& p : mPlace) p.Reset();
+  mLockOn.Init();
+}
+
+CStageSetHeart::~CStageSetHeart() = default;
+
+CStageSetHeart* CStageSetHeart::Find() {
+  return dynamic_cast<CStageSetHeart*>(SearchStageSet(HEART_SET_NO, SSTYPE_HEART));
+}
+
+CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const SSHeartParam& param) {
+  if (packages.textures == nullptr || param.model < 0) return nullptr;
+  uint32_t size[2] = {};
+  uint8_t* file = packages.ModelItem(param.model, 0, &size[0]);
+  uint8_t* motion = packages.ModelItem(param.model, 1, &size[1]);
+  if (file == nullptr || motion == nullptr) return nullptr;
+  const int bones = SStageSetPackages::BoneCount(file, size[0]);
+  if (bones < 0 || !KernelAssert(bones <= HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM", SOURCE, __LINE__)) {
+    return nullptr;
+  }
+  // The body spheres and the muzzle sit on joints 4 and 5.
+  if (!KernelAssertMsg(bones >= HEART_BONE_MIN, "false", "heart model lacks joints 4 and 5.", SOURCE, __LINE__)) {
+    return nullptr;
+  }
+  CWorkPull pull;
+  CStageSetHeart* set = pull.Start<CStageSetHeart>(STAGE_SET_WORK_LIST);
+  if (set == nullptr) return nullptr;
+  pull.UseBoneFrames(&set->mBoneFrames);
+  pull.AllocBones(set->mpBones, bones);
+  if (!pull.End()) return nullptr;
+  set->mBoneNum = bones;
+  if (!StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size[0], packages)) {
+    KernelAssert(false, "false", SOURCE, __LINE__);
+    return nullptr;
+  }
+  const SMotionBank bank{motion, size[1]};
+  set->mpDraw->AttachMotion(&bank, set->mpBones);
+  CStageSetSetup::ApplyLight(set->mpDraw, 1);
+  std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
+  for (CTransform& p : set->mPlace) {
+    p.Reset();
+  }
+  set->mPlace[0].SetTrans(param.pos.x, param.pos.y, param.pos.z);
+  for (CTransform& p : set->mPlace) p.CalcMatrix(0);
+  set->Setup();
+  set->Register();
+  return set;
+}
+
+const FMATRIX* CStageSetHeart::JointMatrix(int i) const {
+  if (i < 0 || i >= mBoneNum || mpBones[i] == nullptr) return nullptr;
+  return mpBones[i]->mpWorld;
+}
+
+int CStageSetHeart::LevelOf(float difficulty) {
+  for (int i = 0; i < 4; ++i) {
+    if (difficulty < kLevelBelow[i]) return i;
+  }
+  return 4;
+}
+
+float CStageSetHeart::GetBeamTime() const { return kBeamTime[TableIndex() % kRows]; }
+
+void CStageSetHeart::Setup() {
+  mKind = ACTOR_KIND_STAGE;
+  EnterRest(true);
+
+  // Two body spheres that follow placements 1 and 2 (joints 4 and 5).
+  const float spheres[2][4] = {{0.0f, 0.0f, -85.0f, 220.1f}, {10.0f, 50.0f, -34.0f, 90.0f}};
+  for (int k = 0; k < 2; ++k) {
+    SSHitShape shape;
+    shape.shape = SS_HIT_SPHERE;
+    std::copy(std::begin(spheres[k]), std::end(spheres[k]), shape.value);
+    CStageSetSetup::MakeHitShape(mShape[k], &shape);
+    mEntry[k][0] = COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH;
+    mEntry[k][1] = 0;
+    mEntry[k][2] = static_cast<uint8_t>(k);
+    mEntry[k][3] = 0;
+  }
+  mCollision.ReleaseAll();
+  mCollision.Init(&mEntry[0][0], sizeof mEntry, &mShape[0][0], sizeof mShape, 4, nullptr, 0, this, nullptr);
+  mCollision.SetAttackStatus(0);
+  mCollision.NewAttackNo();
+  mCollision.mPushWeight = kImmovable;
+  mCollision.mHitMask = kFixedHitMask;
+  for (int k = 0; k < 2; ++k) {
+    mpFollow[k] = mPlace[k + 1].GetMatrix();
+    CCollision* volume = mCollision.SetCollision(k, -1, &mpFollow[k], 1);
+    if (volume != nullptr) volume->mHitMask &= ~kClearedHitBits;
+  }
+
+  if (mUv[0] >= 0) mpDraw->SetUvOffset(mUv[0], mUv[1], 0, 0);
+  mVitality = HEART_VITALITY_MAX;
+
+  mLockOn.Init();
+  mLockOn.mpOwner = this;
+  mLockOn.mpMatrix = JointMatrix(kLockOnJoint);
+  mLockOn.mPos = TransOf(mLockOn.mpMatrix);
+
+  ShowCompanions(false);
+  SignalSets(false, false, false);
+
+  mOwner = 255;
+  mKind = ACTOR_KIND_ENEMY;
+  mId = HEART_ACTOR_ID;
+  mClass = HEART_CLASS;
+  mRateMask |= kRateBits;
+}
+
+// ---- Stage-set operations ----
+
+void CStageSetHeart::Start(int type) {
+  mActive = 1;
+  switch (type) {
+    case 0:
+      break;
+    case 1:
+      mStartRequest = 1;
+      break;
+    case 2:
+      mFightRequest = 1;
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      break;
+  }
+}
+
+void CStageSetHeart::Heal(float amount) {
+  if (mDeathRequest != 0 || mMode == HEART_MODE_DEATH) return;
+  mVitality = std::min(mVitality + amount, HEART_VITALITY_MAX);
+}
+
+// ---- Frame ----
+
+void CStageSetHeart::Move() {
+  UpdateSpeed();
+  const float s = mSpeed;
+  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  if (mpChargeEffect != nullptr && mpChargeEffect->IsGone()) mpChargeEffect = nullptr;
+  if (mActive == 0) return;
+
+  if (mHalf == 0 && HEART_VITALITY_MAX * 0.5f > mVitality) mHalf = 1;
+
+  if (mStartRequest != 0) {
+    mStartRequest = 0;
+    if (mStarted == 0) StartBattle();
+  }
+  if (mFightRequest != 0) {
+    mFightRequest = 0;
+    mFighting = 1;
+  }
+  if (mFighting != 0) {
+    if (mDeathRequest != 0) {
+      EnterDeath();
+      mDeathRequest = 0;
+    } else if (mMode == HEART_MODE_REST) {
+      if (mExposureRequest != 0) {
+        const bool longer = mLongExposureRequest != 0;
+        mExposureRequest = mLongExposureRequest = 0;
+        EnterExposure(longer);
+      } else if (mAttackRequest[0] != 0) {
+        mAttackRequest[0] = 0;
+        EnterAttack(0);
+      } else if (mAttackRequest[1] != 0) {
+        mAttackRequest[1] = 0;
+        EnterAttack(1);
+      }
+    }
+  }
+
+  switch (mMode) {
+    case HEART_MODE_REST:
+      MoveRest();
+      break;
+    case HEART_MODE_EXPOSED:
+      MoveExposure();
+      break;
+    case HEART_MODE_ATTACK:
+      MoveAttack();
+      break;
+    case HEART_MODE_DEATH:
+      MoveDeath();
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      break;
+  }
+
+  for (int k = 0; k < 2; ++k) {
+    const FVECTOR at = TransOf(JointMatrix(kBodyJoints[k]));
+    mPlace[k + 1].SetTrans(at.x, at.y, at.z);
+  }
+  for (CTransform& p : mPlace) p.CalcMatrix(0);
+  mPos = mPlace[0].mTrans;
+  mCollision.Update(0, s);
+
+  if (mStarted != 0) {
+    mpDraw->GetModel()->mTimeRate = s;
+    if (mUv[0] >= 0) {
+      mpDraw->ScrollUv(mUv[0], mUv[1], static_cast<int>(static_cast<float>(mUv[2]) * s),
+                       static_cast<int>(static_cast<float>(mUv[3]) * s));
+    }
+  }
+  if (mFighting != 0 && mMode != HEART_MODE_DEATH) {
+    mLockOn.mPos = TransOf(mLockOn.mpMatrix);
+    CLockOnTarget::RegisterTarget(&mLockOn);
+  }
+  MoveFlash();
+  CWorkTrans::RequestDraw(this);
+}
+
+void CStageSetHeart::StartBattle() {
+  mStarted = 1;
+  ShowCompanions(true);
+  mDifficulty = DifficultyValue();
+  mLevel = static_cast<uint8_t>(LevelOf(mDifficulty));
+  mHalf = 0;
+  if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
+    mpGauge = CUIDCockpit01::Create(file, &mVitality, HEART_VITALITY_MAX, HEART_GAUGE_KIND);
+  }
+  if (CEnemySetCtrl* sets = EnemySets()) sets->AddEnemy(this);
+  UtilReqBossCamera(HEART_CAMERA_MODE, this, 0);
+}
+
+// ---- Modes ----
+
+void CStageSetHeart::PlayMotion(int motion) { mpDraw->SetMotionIndex(motion, kBlend, 0, nullptr); }
+
+void CStageSetHeart::SetMode(uint8_t mode, int motion) {
+  mMode = mode;
+  PlayMotion(motion);
+  mStep[0] = mStep[1] = 0;
+}
+
+void CStageSetHeart::EnterRest(bool force) {
+  if (!force && mMode == HEART_MODE_REST) return;
+  SetMode(HEART_MODE_REST, kMotionRest);
+}
+
+void CStageSetHeart::EnterExposure(bool longer) {
+  if (mMode == HEART_MODE_EXPOSED) return;
+  mLongExposure = longer ? 1 : 0;
+  SetMode(HEART_MODE_EXPOSED, kMotionExpose);
+}
+
+void CStageSetHeart::EnterAttack(uint8_t variant) {
+  if (mMode == HEART_MODE_ATTACK) return;
+  mVariant = variant;
+  SetMode(HEART_MODE_ATTACK, kMotionAttack);
+}
+
+void CStageSetHeart::EnterDeath() {
+  if (mMode == HEART_MODE_DEATH) return;
+  SetMode(HEART_MODE_DEATH, kMotionDeath);
+}
+
+bool CStageSetHeart::Advance() {
+  const int state = mpDraw->AdvanceMotion(mSpeed);
+  return state == 4 || state == 0;
+}
+
+bool CStageSetHeart::RunTimer(float* timer) const {
+  *timer -= mSpeed;
+  return *timer < 0.0f;
+}
+
+void CStageSetHeart::MoveRest() {
+  switch (mStep[0]) {
+    case 0:
+      SignalSets(false, false, false);
+      mStep[0] = 1;
+      break;
+    case 1:
+      Advance();
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      break;
+  }
+}
+
+void CStageSetHeart::MoveExposure() {
+  const int row = TableIndex() % kRows;
+  switch (mStep[0]) {
+    case 0:
+      SignalSets(false, false, true);
+      Sound(127);
+      mTimer2 = kWeakDelay;
+      mStep[1] = 0;
+      mStep[0] = 1;
+      break;
+    case 1:
+      if (mStep[1] == 0 && RunTimer(&mTimer2)) {
+        mWeak = 1;
+        mStep[1] = 1;
+      }
+      if (Advance()) {
+        mTimer = mLongExposure != 0 ? kLongExposureTime[row] : kExposureTime[row];
+        mLongExposure = 0;
+        mStep[0] = 2;
+      }
+      break;
+    case 2:
+      Advance();
+      if (RunTimer(&mTimer)) {
+        PlayMotion(kMotionExposeEnd);
+        Sound(128);
+        mStep[0] = 3;
+      }
+      break;
+    case 3:
+      if (Advance()) {
+        mWeak = 0;
+        EnterRest(false);
+      }
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      break;
+  }
+}
+
+void CStageSetHeart::MoveAttack() {
+  const int row = TableIndex() % kRows;
+  switch (mStep[0]) {
+    case 0:
+      mTimer = kAttackWindUp;
+      SignalSets(mVariant == 0, mVariant == 1, false);
+      Sound(139);
+      mTimer2 = kWeakDelay;
+      mStep[1] = 0;
+      mStep[0] = 1;
+      break;
+    case 1:
+      if (mStep[1] == 0 && RunTimer(&mTimer2)) {
+        mStrong = 1;
+        mStep[1] = 1;
+      }
+      if (RunTimer(&mTimer) && mpChargeEffect == nullptr) {
+        FMATRIX at;
+        Vu0UnitMatrix(&at);
+        Vu0TransMatrixLocal(&at, 0.0f, 0.0f, 100.0f);
+        mpChargeEffect = CEffectBase::Create(3, mVariant == 0 ? 745 : 851, &at, kRateBits);
+        if (mpChargeEffect != nullptr) {
+          mpChargeEffect->SetParent(&at, JointMatrix(kLockOnJoint), 0);
+          mpChargeEffect->mEndFlag = 1;
+        }
+      }
+      if (Advance()) {
+        mTimer = kAimTime[mVariant & 1][row];
+        Sound(mVariant == 0 ? 134 : 133);
+        mStep[0] = 2;
+      }
+      break;
+    case 2:
+      Advance();
+      if (RunTimer(&mTimer)) {
+        FireAttack();
+        mStep[0] = 3;
+      }
+      break;
+    case 3:
+      Advance();
+      if (RunTimer(&mTimer)) {
+        PlayMotion(kMotionAttackEnd);
+        EndChargeEffect();
+        mStep[0] = 4;
+      }
+      break;
+    case 4:
+      if (Advance()) {
+        mStrong = 0;
+        EnterRest(false);
+      }
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      break;
+  }
+}
+
+void CStageSetHeart::FireAttack() {
+  const int row = TableIndex() % kRows;
+  const FMATRIX* muzzle = JointMatrix(kLockOnJoint);
+  if (mVariant == 0) {
+    mTimer = kBeamTime[row];
+    if (kTwoBeams[row]) {
+      CHeartShl00::Create(this, muzzle, 0);
+      CHeartShl00::Create(this, muzzle, 1);
+    } else {
+      CHeartShl00::Create(this, muzzle, static_cast<int>(gMtRandom.GetU32() & 1));
+    }
+  } else {
+    mTimer = kVolleyWait;
+    CHeartShl01::CreateVolley(this, muzzle, kOrbCount[row]);
+    Sound(131);
+  }
+}
+
+void CStageSetHeart::MoveDeath() {
+  switch (mStep[0]) {
+    case 0:
+      PayReward();
+      SignalSets(false, false, false);
+      Sound(126);
+      if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+      EndChargeEffect();
+      mStep[0] = 1;
+      break;
+    case 1:
+      if (Advance()) {
+        ShowCompanions(false);
+        mStep[0] = 2;
+      }
+      break;
+    case 2:
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      break;
+  }
+}
+
+void CStageSetHeart::PayReward() {
+  CEventMission* event = Event();
+  if (mFlagNo != -1 && event != nullptr) event->SetFlag(mFlagNo);
+  const int orbs = static_cast<int>(ScaleOrbAmount(static_cast<uint32_t>(HEART_VITALITY_MAX)));
+  if (GetRoomNo() == HEART_PAID_LATER_ROOM) {
+    if (event != nullptr) event->mRewardOrb = orbs;
+    return;
+  }
+  FMATRIX at = *JointMatrix(kLockOnJoint);
+  Vu0TransMatrixLocal(&at, 0.0f, 0.0f, 400.0f);
+  const FVECTOR drop = TransOf(&at);
+  ItemDropOrbs(orbs, &drop, 100.0f);
+  if (event != nullptr) event->mRewardStyle = HEART_STYLE_REWARD;
+}
+
+// ---- Companions, sounds, effects ----
+
+void CStageSetHeart::ShowCompanions(bool show) {
+  if (show) {
+    mpDraw->ShowPart(0);
+  } else {
+    mpDraw->HidePart(0);
+  }
+  for (int number : kPartSets) {
+    if (CStageSet* set = SearchStageSet(number, SSTYPE_ANY)) {
+      if (show) {
+        set->ShowPart(0);
+      } else {
+        set->HidePart(0);
+      }
+    }
+  }
+  for (int number : kBodySets) Switch(number, show);
+}
+
+void CStageSetHeart::SignalSets(bool variant0, bool variant1, bool exposure) {
+  Switch(kSignalVariant0, variant0);
+  Switch(kSignalVariant1, variant1);
+  Switch(kSignalExposure, exposure);
+}
+
+void CStageSetHeart::Sound(int number) const {
+  gMseGrm.PlaySe3d(kSoundKind, number, TransOf(JointMatrix(kLockOnJoint)), 45, 0, 0);
+}
+
+void CStageSetHeart::Effect(int number, const FVECTOR* at) const {
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  m.m[3][0] = at->x;
+  m.m[3][1] = at->y;
+  m.m[3][2] = at->z;
+  CEffectBase::Create(3, number, &m, kHitRateBits);
+}
+
+void CStageSetHeart::EndChargeEffect() {
+  if (mpChargeEffect != nullptr && !mpChargeEffect->IsGone()) {
+    mpChargeEffect->mEndFlag = 1;
+    mpChargeEffect->RequestKill();
+  }
+  mpChargeEffect = nullptr;
+}
+
+// ---- Hits ----
+
+void CStageSetHeart::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
+  if (status == nullptr || attacker == nullptr || mFighting == 0) return;
+  const FVECTOR at = hit != nullptr ? *hit : mPos;
+  if (mMode == HEART_MODE_DEATH || (mWeak == 0 && mStrong == 0)) {
+    Effect(6, &at);
+    if (status->hitType != 0) {
+      Sound(138);
+    } else {
+      Sound(137);
+      attacker->OnRepel(status, this);
+    }
+    return;
+  }
+  float damage = status->damage;
+  if (mStrong != 0) damage *= kStrongFactor;
+  const int difficulty = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY);
+  if (difficulty >= 0 && difficulty <= 4) damage *= kDifficultyFactor[difficulty];
+  damage *= attacker->GetDamageRate();
+
+  Effect(status->hitType == 0 ? 880 : 881, &at);
+  Sound(status->hitType == 0 ? 121 : 120);
+  StartFlash();
+  if (mStrong != 0) Effect(49, &at);
+
+  attacker->HitFeedback(status, damage, 1.0f, 1.0f, 0);
+  attacker->OnDamageGiven(status, this);
+
+  mVitality -= damage;
+  if (status->nonLethal != 0 && mVitality <= 1.0f) mVitality = 1.0f;
+  if (mVitality <= 0.0f || gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) != 0) Die();
+}
+
+void CStageSetHeart::ApplyDamage(const SAttackStatus* status, IActor* other) {
+  if (status == nullptr || other == nullptr || mFighting == 0 || mMode == HEART_MODE_DEATH) return;
+  const float damage = kAppliedShare * status->damage;
+  StartFlash();
+  // The share has no hit point of its own: it shows on the heart's core.
+  const FVECTOR at = TransOf(JointMatrix(kLockOnJoint));
+  Effect(49, &at);
+  mVitality -= damage;
+  if (mVitality <= 0.0f || gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) != 0) Die();
+}
+
+void CStageSetHeart::Die() {
+  mVitality = -1.0f;
+  mDeathRequest = 1;
+}
+
+// ---- Flash ----
+
+void CStageSetHeart::StartFlash() {
+  mFlashState = 0;
+  mFlashTimer = 0.0f;
+  mFlashColour = 0x90FFFFFFu;  // RGBA bytes 255, 255, 255, 144
+  mpDraw->GetModel()->StartColorFadeIn(mFlashColour, 1.0f);
+}
+
+void CStageSetHeart::SetFlashState(int state) {
+  if (state == mFlashState) return;
+  switch (state) {
+    case 1:
+      mFlashTimer = 30.0f;
+      mpDraw->GetModel()->FadeOutColor(1.0f / 30.0f);
+      break;
+    case 2:
+      mpDraw->GetModel()->StopColorFade();
+      break;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      return;
+  }
+  mFlashState = state;
+}
+
+void CStageSetHeart::MoveFlash() {
+  switch (mFlashState) {
+    case 0:
+      SetFlashState(1);
+      break;
+    case 1:
+      if (RunTimer(&mFlashTimer)) SetFlashState(2);
+      break;
+    case 2:
+      return;
+    default:
+      KernelAssert(false, "false", SOURCE, __LINE__);
+      return;
+  }
+  if (mFlashState != 2) mpDraw->GetModel()->UpdateColorFade();
+}
+
+// ---- Work ----
+
+void CStageSetHeart::Draw() {
+  if (mActive == 0 || mpDraw == nullptr) return;
+  mpDraw->CalcMatrix(mPlace[0].GetMatrix());
+  mpDraw->Draw(mPlace[0].GetMatrix());
+}
+
+void CStageSetHeart::OnKillRequest() {
+  EndChargeEffect();
+  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
+  mpGauge = nullptr;
+}
+
+void CStageSetHeart::OnExit() {
+  mCollision.ReleaseAll();
+  CStageSetSetup::FreeCDraw(&mDrawFrame, mpDraw);
+  mpDraw = nullptr;
+  mBoneFrames.Release();
+}
