@@ -5,7 +5,8 @@
 // emulated address: ENGINE_MEMORY_BASE + its offset. Address 0 never names data.
 #include <cstdint>
 
-constexpr uint32_t ENGINE_MEMORY_SIZE = 0x15F8000;  // 23,035,904 bytes
+// The console's 0x15F8000 bytes and 0x2B0000 more for the game's doubled small-work heap.
+constexpr uint32_t ENGINE_MEMORY_SIZE = 0x18A8000;  // 25,853,952 bytes
 constexpr uint32_t ENGINE_MEMORY_BASE = 0x00100000;
 constexpr uint32_t ENGINE_MEMORY_END = ENGINE_MEMORY_BASE + ENGINE_MEMORY_SIZE;
 constexpr uint32_t ENGINE_ADDRESS_MASK = 0x0FFFFFFF;

@@ -6,7 +6,8 @@
 
 const GameHeapLayout kGameHeapLayouts[GAME_HEAP_COUNT] = {
     {0x10520E0, 2048, 6},  // loaded files, scenes and works above 512 bytes
-    {0x2B0000, 512, 4},    // small works and objects
+    {0x560000, 512, 4},    // small works and objects: twice the console's 0x2B0000, as works hold
+                           // 8-byte pointers here (a twin-blade fighter is 14,976 bytes)
     {0x1309C0, 512, 6},    // menus, while everything goes to heap 2
 };
 

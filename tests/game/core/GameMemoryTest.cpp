@@ -63,12 +63,13 @@ TEST(GameMemory, HeapsAreLaidOutAboveTheStaticBuffers) {
   ASSERT_TRUE(StartGameMemory().heapsReady);
   const uint8_t* top = EngineMemoryTop();
   const uint8_t* previousEnd = top + 256 + 5056;
-  // Heap 0: large data, 2,048-byte blocks; heap 1: small works, 512; heap 2: menus, 512.
+  // Heap 0: large data, 2,048-byte blocks; heap 1: small works, 512; heap 2: menus, 512. Heap 1
+  // holds twice the console's 0x2b0000 bytes: its works carry 8-byte pointers here.
   const struct Layout {
     int size;
     int blockSize;
     int alignShift;
-  } layouts[GAME_HEAP_COUNT] = {{0x10520e0, 2048, 6}, {0x2b0000, 512, 4}, {0x1309c0, 512, 6}};
+  } layouts[GAME_HEAP_COUNT] = {{0x10520e0, 2048, 6}, {2 * 0x2b0000, 512, 4}, {0x1309c0, 512, 6}};
   for (int i = 0; i < GAME_HEAP_COUNT; ++i) {
     SCOPED_TRACE(i);
     const CHeapMgr& heap = GameHeap(i);
