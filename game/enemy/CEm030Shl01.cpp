@@ -438,7 +438,7 @@ void CEm030Shl01::Damage(const SAttackStatus* status, IActor* attacker, const FV
   mark.m[3][2] = at.z;
   CEffectBase::CreateStd(3, 28, &mark);
   ShakeChain(20.0f);
-  const uint8_t kind = attacker != nullptr ? attacker->mKind : ACTOR_KIND_STAGE;
+  const uint8_t kind = attacker != nullptr ? attacker->mKind : static_cast<uint8_t>(ACTOR_KIND_STAGE);
   if (kind <= ACTOR_KIND_PLAYER_SHELL) {
     mHitByPlayerSide = 1;
     mKind = ACTOR_KIND_PLAYER_SHELL;

@@ -31,8 +31,8 @@ void BM_GroupFrame(benchmark::State& state) {
   gAppli.mpGameContext = &mediator;
   test::TestView look(FVECTOR{0.0f, 150.0f, -400.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
   CView::SetCurrent(&look.view);
-  std::vector<uint8_t> small = test::GroupEnemyFile({.motionFrames = 200.0f});
-  std::vector<uint8_t> large = test::GroupEnemyFile({.large = true, .motionFrames = 200.0f});
+  std::vector<uint8_t> small = test::GroupEnemyFile({.motionFrames = 200.0f, .overrides = {}});
+  std::vector<uint8_t> large = test::GroupEnemyFile({.large = true, .motionFrames = 200.0f, .overrides = {}});
   std::vector<CEm017*> members;
   for (int i = 0; i < kMembers; ++i) {
     SEnemyCreateData record{};
