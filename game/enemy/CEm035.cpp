@@ -32,13 +32,6 @@ constexpr const char* kSource = "game/CEm035";
 constexpr int kModelJointByte = 17;  // the joint count in a model's header
 constexpr int kRivalCharType = 3;
 
-constexpr float kDistBands[2] = {350.0f, 500.0f};
-constexpr float kLevelBands[4] = {350.0f, 750.0f, 900.0f, 1200.0f};
-constexpr float kDesire[5] = {100.0f, 80.0f, 60.0f, 40.0f, 40.0f};
-constexpr SComCone kCones[4] = {{350.0f, 180.0f, 20.0f}, {400.0f, 180.0f, 4.0f}, {500.0f, 180.0f, 1.0f}, {0.0f, 0.0f, 0.0f}};
-constexpr SComPowerUp kPowerUp{0.0f, 999.0f, {}, 0.0f};
-const SComParam kComParam{{}, {}, {}, kDistBands, kLevelBands, kDesire, kCones, &kPowerUp};
-
 // The model items of each bone list; the largest present model sizes the list.
 struct SBoneListItems {
   int item[3];
@@ -86,15 +79,6 @@ CPlayer* RivalPlayer() {
   return player != nullptr && player->GetCharType() == kRivalCharType ? player : nullptr;
 }
 
-void BindDamageTable(const SEm035DamageTable& table, SEnemyDamageParam* param) {
-  std::copy(std::begin(table.kindRate), std::end(table.kindRate), param->damage.rates.classRate);
-  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
-  param->damage.ignore[0] = param->damage.ignore[1] = 0;
-  param->damage.guardRates = param->damage.rates;
-  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
-  param->styleExp = table.bossResult;
-}
-
 }  // namespace
 
 // ---- Shared operations ----
@@ -116,6 +100,17 @@ void* CEm035::GetLoadOneItem(const SLoadOne* record, int16_t index) {
   return record->GetChunk(index);
 }
 
+void CEm035::BindDamage(int record) {
+  const SEm035DamageTable& table = kEm035Damage[static_cast<size_t>(std::clamp(record, 0, 5))];
+  SEnemyDamageParam* param = &mDamageParam;
+  std::copy(std::begin(table.kindRate), std::end(table.kindRate), param->damage.rates.classRate);
+  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
+  param->damage.ignore[0] = param->damage.ignore[1] = 0;
+  param->damage.guardRates = param->damage.rates;
+  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
+  param->styleExp = table.bossResult;
+}
+
 // ---- Object ----
 
 CEm035::CEm035() {
@@ -125,6 +120,7 @@ CEm035::CEm035() {
   for (CCnsChain& chain : mCoatChain) chain.Init();
   for (CCnsChain& chain : mFormChain) chain.Init();
   mScabbardChain.Init();
+  for (CCnsMatrix& attach : mAttach) attach.Init();
   mLight.Init();
   Vu0UnitMatrix(&mBodyMatrix);
   SetDamageParam(&mDamageParam);
@@ -219,14 +215,6 @@ int32_t CEm035::GetBodyBoneCount() const {
     default:
       return mBoneCount[EM035_BONES_BODY];
   }
-}
-
-int CEm035::LevelRankFor(float difficulty) const {
-  int rank = 0;
-  for (const float band : kLevelBands) {
-    if (difficulty >= band) ++rank;
-  }
-  return rank;
 }
 
 void CEm035::InitCom(const SEnemyCreateData* record, const SComParam* param, IComActionState* state, IActor* owner) {
@@ -460,6 +448,7 @@ void CEm035::Setup() {
     RequestKill();
     return;
   }
+  ResetAttach();
 
   if (CGameMediator* mediator = GetGameMediator(); mediator != nullptr && mediator->mpGameW != nullptr) {
     mediator->mpGameW->mKesrinFights |= static_cast<uint8_t>(1u << mFightNo);
@@ -468,8 +457,7 @@ void CEm035::Setup() {
     mpShadow = EfcShadowCreate(0, this, 2.5f);
   }
 
-  const SEm035DamageTable& table = kEm035Damage[static_cast<size_t>(mFightNo)];
-  BindDamageTable(table, &mDamageParam);
+  BindDamage(mFightNo);
   mHitMark.Init(this, Bones(EM035_BONES_BODY), EnemyHitMarkEffects(EM035_CLASS_CODE), nullptr);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
@@ -477,8 +465,9 @@ void CEm035::Setup() {
   mHpMax = mDamageResult.hp;
 
   mpCom = this;
-  InitCom(&mEnemyCreateData, &kComParam, this, this);
-  InitPowerUp(&kPowerUp);
+  BindComParam();
+  InitCom(&mEnemyCreateData, &mComParam, this, this);
+  InitPowerUp(Em035PowerUp());
 
   mpGauge = nullptr;
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
@@ -503,6 +492,7 @@ void CEm035::Setup() {
   SetAction(23);
   ChangeAction(0);
   mDreadOnCount = Em035DreadOnCount(mLevelRank);
+  mDreadOffCount = 1;
   SelectThinkTables();
   UtilReqBossCamera(9, this, 0);
   SetPlayerVariantColour(&mDraw[EM035_DRAW_BODY], 0, EM035_VARIANT_COLOUR);
@@ -612,11 +602,8 @@ void CEm035::OnKillRequest() {
   if (mpShadow != nullptr && !WorkGone(mpShadow)) mpShadow->RequestKill();
   mpShadow = nullptr;
   // A boss removed in its transformed form leaves the flag set otherwise.
-  if (CGameMediator* mediator = GetGameMediator()) {
-    mediator->mBossTransformed = 0;
-    if (mRemoved == 0 && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
-  }
-  mRemoved = 1;
+  if (CGameMediator* mediator = GetGameMediator()) mediator->mBossTransformed = 0;
+  LeaveEnemyList();
 }
 
 void CEm035::OnExit() {

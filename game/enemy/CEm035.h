@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "game/enemy/CCom.h"
@@ -28,6 +29,7 @@
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
+class CEffectBase;
 class CUIDCockpit01;
 class CWork;
 struct SLoadOne;
@@ -43,6 +45,28 @@ constexpr int EM035_BODY_NAMED_BONES = 4;
 constexpr int EM035_FIGHTS = 3;
 constexpr int EM035_COAT_CHAINS = 2;  // the look-0 coat; every other cloth text holds one chain
 constexpr int EM035_ATTACK_STATUS = 22;
+constexpr int EM035_RANKS = 5;          // level ranks 0..4
+constexpr int EM035_THINK_GROUPS = 33;
+constexpr int EM035_WALK_PATTERN_NUM = 6;
+
+// Think numbers the decisions name.
+enum : int32_t {
+  EM035_THINK_START = 22,
+  EM035_THINK_WALK = 23,
+  EM035_THINK_DEATH = 24,
+  EM035_THINK_GUARD = 50,
+  EM035_THINK_COUNTER = 51,
+  EM035_THINK_FLINCH = 54,
+  EM035_THINK_FLINCH_B = 55,
+  EM035_THINK_PLAYER_DOWN = 56,
+  EM035_THINK_CHARGE = 57,
+  EM035_THINK_STEP_AWAY = 62,
+  EM035_THINK_SUPER = 65,
+  EM035_THINK_RUSH = 66,
+  EM035_THINK_SPECIAL_END = 67,
+  EM035_THINK_SECOND_HALF = 68,
+  EM035_THINK_LAST = 68,
+};
 
 // Package items.
 enum : int {
@@ -134,6 +158,23 @@ enum : int {
   EM035_BONE_LISTS,
 };
 
+// Actions the layer names: 119 the end of an action, 120 the held death pose.
+enum : int32_t { EM035_ACT_END = 119, EM035_ACT_HELD = 120 };
+
+// The attached parts.
+enum : int { EM035_PART_KATANA = 0, EM035_PART_SCABBARD, EM035_PART_SUNDER, EM035_PART_EXTRA, EM035_PARTS };
+
+// The eleven effect links: 0-5 those of the thinks (a think switch ends them), the action's two,
+// the form's aura and flash, fight 2's special aura.
+enum : int {
+  EM035_EFFECT_ACTION_A = 6,
+  EM035_EFFECT_ACTION_B = 7,
+  EM035_EFFECT_FORM_AURA = 8,
+  EM035_EFFECT_FORM_FLASH = 9,
+  EM035_EFFECT_SPECIAL_AURA = 10,
+  EM035_EFFECTS = 11,
+};
+
 // Form states: the look and whether it is transformed.
 enum : int32_t { EM035_FORM_LOOK0 = 0, EM035_FORM_LOOK1 = 1, EM035_FORM_DREAD0 = 2, EM035_FORM_DREAD1 = 3 };
 
@@ -156,8 +197,19 @@ static_assert(offsetof(SEm035DamageTable, hp) == 44);
 extern const std::array<SEm035DamageTable, 6> kEm035Damage;
 // The attack-status records of the boss and its shells (entries 10, 17, 18 and 21 the shells').
 const SAttackStatus* Em035AttackStatus();
-// The Dreadfire form's start and end counts and the charge cooldown, by level rank 0..4.
+// The think list of a group (0..32) at a level rank (0..4); empty outside the table.
+SComRow Em035ThinkList(int group, int rank);
+// Think 23's movement list and think 51's counter list of a rank and fight.
+SComRow Em035WalkList(int rank, int fight);
+SComRow Em035CounterList(bool lowHp, int rank, int fight);
+// By level rank 0..4: think 51's counter delay, the Dreadfire form's start and end counts, fight
+// 2's charge cooldown, the attack desire threshold.
+float Em035CounterDelay(int rank);
 uint8_t Em035DreadOnCount(int rank);
+int32_t Em035DreadOffCount(int rank);
+float Em035DreadCooldown(int rank);
+float Em035DesireThreshold(int rank);
+const SComPowerUp* Em035PowerUp();
 
 // A material colour variant: colours A and B (0xBBGGRR) and their alphas.
 struct SEm035Colour {
@@ -195,14 +247,19 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void Draw() override;
   void OnKillRequest() override;
   void PreMove() override;
+  void PostMove() override;
 
   // ---- CActor / IActor ----
   CBone* GetBone(int index) const;
   CBone* GetJointWork(int index) override { return GetBone(index); }
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  float GetDamageRate() const { return mFormState >= EM035_FORM_DREAD0 ? 1.2f : 1.0f; }
+  float GetDamageRate() override { return mFormState >= EM035_FORM_DREAD0 ? 1.2f : 1.0f; }
   void Setup() override;
+  void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
+  void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
+  // The counter cue: counter mode 1 or 2 starts its counter think.
+  void OnRepel(const SAttackStatus* status, IActor* other) override;
   bool IsPowerUp() override { return CCom::IsPowerUp(); }
   void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
   void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }
@@ -256,13 +313,70 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   int DrawnSet(int* out) const;
   int LevelRankFor(float difficulty) const;
 
+  void BindDamage(int record);
+
+  // ---- Actions (CEm035Action.cpp) ----
+  void ChangeForm();
+  void SetActionMotion(int32_t action, int which);
+  void SetMotion(int group, int number, int which);
+  void SetWords(int airborne, int react1, int react2, int melee, int shot);
+  void SetAttach(int part, int state);
+  void ResetAttach();
+  void ReapplyAttach();
+  void RootMotion();
+  void RunAttackTriggers();
+  void ThrowSword();
+  void TurnInWindow(float start, float end, int16_t step, int16_t offset);
+  void TurnStep();
+  void PlaySe(int number);
+  CCharTblMgr* FormTables(int form);
+  CDraw* BodyDraw();
+  const FMATRIX* BodyBoneMatrix(int bone);
+  const FMATRIX* SwordBoneMatrix();
+  CEffectBase* SpawnEffect(int kind, int number, const FMATRIX* at, int linkMode);
+  void SpawnActionEffect(int kind, int number, const FMATRIX* at);
+  void KillEffect(int slot);
+
   // ---- Frame (CEm035Frame.cpp) ----
   void MoveRun();
-  void MoveEnd();
+  // The matrix, the models, collision, UV animation and lock-on of a frame.
+  void FinishFrame();
   void UpdateBodyMatrix();
 
+  // ---- Hits and death (CEm035Damage.cpp) ----
+  bool InFront(IActor* attacker);
+  void NormalHit(const SAttackStatus* status, IActor* attacker, const FVECTOR* at);
+  // Past 500 in the form the boss guards and leaves it (499 kept when it cannot react).
+  void AddDreadDamage(float damage);
+  void ThinkDeath();
+  void MoveEnd();
+  void GiveReward();
+  void LeaveEnemyList();
+
   // ---- Decisions (CEm035Think.cpp) ----
+  bool IsDreadfire() const { return mFormState >= EM035_FORM_DREAD0; }
+  void BindComParam();
+  // Writes the groups of the form, vitality and fight into the near, middle and far rows.
   void SelectThinkTables();
+  bool IsThinkAllowed(int think) const;
+  int FilterThink(int think, std::span<const int32_t> list);
+  bool CheckThinkAllowed();
+  void StartAttack(float permitTime);
+  void Evade();
+  bool IsPlayerThreat();
+  // The signed difference between the angle to the player and the yaw lies in 0x2000..0x5FFF.
+  bool FacingAway(uint16_t angleToPlayer) const;
+  float GetHpPercent() const;
+  bool PowerChargeDue() const;
+  void ThinkWalk();
+  int PickWalk();
+  bool CountDreadOn(int think);
+  bool CountDreadOff(int think);
+  bool CanFlinch();
+  int CanReact(bool strict);
+  void KillThinkEffects();
+  void RunThink();
+  void RunOtherThink();
 
   // What the package holds.
   void* mpPackage = nullptr;
@@ -328,12 +442,25 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   CLightSource mLight;
 
   // Held works that must die with the boss.
-  CWork* mpEffect[11] = {};
+  CWork* mpEffect[EM035_EFFECTS] = {};
   CWork* mpThrownSword = nullptr;
   CWork* mpShadow = nullptr;
   CWork* mpAfterImage[4] = {};
 
   // Action work.
+  CCnsMatrix mAttach[EM035_PARTS];
+  int32_t mAttachState[EM035_PARTS] = {};
+  FVECTOR mRootMove{};
+  FVECTOR mRootMoveWorld{};
+  uint8_t mKnockScaled = 0;
+  uint8_t mActionStep = 0;
+  uint8_t mTblSwordOn = 0;
+  uint8_t mTblPartCOn = 0;
+  int32_t mCounterMode = 0;
+  int32_t mMotionGroup = 0;
+  int32_t mMotionNumber = 0;
+  float mActionFrame = 0.0f;
+  float mDreadDamage = 0.0f;
   int32_t mActionNo = 0;
   int32_t mPrevAction = 0;
   int32_t mAirborne = 0;
@@ -346,7 +473,32 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   // Think work.
   int32_t mThinkNo = 0;
   int32_t mPrevThink = 0;
+  int32_t mLastWalk = 0;
+  uint8_t mThinkStep = 0;
   int32_t mRequestedThink = 0;
+  float mFlinchTime = 0.0f;
+  float mFlinchTimeMax = 0.0f;
+  float mFlinchHits = 0.0f;
+  float mFlinchHitsMax = 0.0f;
+  float mSpecialTime = 0.0f;
+  float mDreadCooldown = 0.0f;
+  float mSuperCooldown = 0.0f;
+  uint16_t mYawBeforeHit = 0;
+  uint8_t mDreadToggle = 0;
+  uint8_t mLastHitMelee = 0;
+  uint8_t mSpecialMode = 0;
+  uint8_t mCharged = 0;
+  uint8_t mLowHp = 0;
+  uint8_t mSpecialSeen = 0;
+  uint8_t mGuardHit = 0;
+  float mCounterDelay = 0.0f;
+  float mJitterTime = 0.0f;
+  FVECTOR mPushVector{};
+  // The AI's parameter block with its three rows (near, middle, far) by level rank.
+  SComParam mComParam{};
+  SComRow mComRows[3][EM035_RANKS] = {};
+  SComRowSet mComRowSets[3] = {};
+  uint8_t mThinkGroup[3] = {};
   int32_t mLevelRank = 0;
   int32_t mDreadOffCount = 1;
   uint8_t mDreadOnCount = 0;

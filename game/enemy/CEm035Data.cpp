@@ -1,5 +1,5 @@
 // The swordsman boss's tables: damage records by fight and form, attack-status records, the
-// Dreadfire counts by level rank.
+
 #include <algorithm>
 
 #include "game/enemy/CEm035.h"
@@ -14,8 +14,6 @@ constexpr SEm035DamageTable Damage(float r4, float r6, float r7, float r8, float
 // The attack values are not known: every record does nothing until they are given.
 const SAttackStatus kAttackStatus[EM035_ATTACK_STATUS] = {};
 
-constexpr uint8_t kDreadOnCount[5] = {14, 13, 12, 10, 10};
-
 }  // namespace
 
 const std::array<SEm035DamageTable, 6> kEm035Damage = {
@@ -25,5 +23,3 @@ const std::array<SEm035DamageTable, 6> kEm035Damage = {
 };
 
 const SAttackStatus* Em035AttackStatus() { return kAttackStatus; }
-
-uint8_t Em035DreadOnCount(int rank) { return kDreadOnCount[std::clamp(rank, 0, 4)]; }

@@ -1,9 +1,12 @@
 // The swordsman boss's frame: the character tables, the body matrix, collision and lock-on.
+#include <algorithm>
 #include <cmath>
 
 #include "game/enemy/CEm035.h"
 #include "game/enemy/EnemyBody.h"
+#include "game/core/UtilityFunc.h"
 #include "high/motion/CBone.h"
+#include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
 
 void CEm035::UpdateBodyMatrix() {
@@ -25,16 +28,41 @@ void CEm035::UpdateBodyMatrix() {
 
 void CEm035::MoveRun() {
   UpdateSpeed();
-  mMotionStep = mSpeed * (mFormState >= EM035_FORM_DREAD0 ? 1.2f : 1.0f);
-  mEffectRate = mSpeed;
-  if (mHitStop > 0.0f) {
-    mHitStop -= mSpeed;
-  } else {
-    Think();
+  mLockOnActive = 1;
+  mShowBody = 1;
+  if (mSpecialTime > 0.0f) mSpecialTime -= mSpeed;
+  if (!IsDreadfire() && mDreadCooldown > 0.0f) mDreadCooldown -= mSpeed;
+  mMotionStep = mSpeed;
+  if (IsDreadfire()) {
+    mEffectRate = 1.2f;
+    mMotionStep = mSpeed * 1.2f;
+  }
+  mHitStop -= gWorkRate.mRate[0];
+  if (mHitStop < 0.0f) {
     mpTblMain->Update();
     mpTblSub->Update();
-    mTblSword.Update();
+    if (mTblSwordOn != 0) mTblSword.Update();
+    if (mTblPartCOn != 0 && mFormState == EM035_FORM_DREAD0) mTblFormPartC.Update();
+    UpdatePowerUp();
+    TurnStep();
+    UpdateAction();
+    Think();
+    if (mActionNo != 85 && mAirborne == 0) {
+      mPos.y -= 10.0f;
+      FVECTOR ground = mPos;
+      if (UtilSetOnGround(0.0f, &ground, nullptr, this)) mPos.y = std::max(mPos.y, ground.y);
+    }
   }
+  mDamageCalc.Update();
+  mHitMark.Update();
+  if (mJitterTime > 0.0f) {
+    mJitterTime -= mSpeed;
+    if (!(mJitterTime > 0.0f)) mJitter.mEnable = 0;
+  }
+  FinishFrame();
+}
+
+void CEm035::FinishFrame() {
   UpdateBodyMatrix();
   int set[EM035_DRAWS];
   const int n = DrawnSet(set);
@@ -42,9 +70,9 @@ void CEm035::MoveRun() {
     if (mDrawSet[set[i]] != 0) mDraw[set[i]].CalcMatrix(&mBodyMatrix);
   }
   mUvAnim.Update(mSpeed);
-  mDamageCalc.Update();
-  mHitMark.Update();
   mCollision.Update(mHitStop > 0.0f ? 1 : 0, mSpeed);
   if (mLockOnActive != 0 && mShowBody != 0) CLockOnTarget::RegisterTarget(&mLockOn);
+  // A hit between this frame and the next that the boss cannot react to turns it back here.
+  mYawBeforeHit = GetEnemyYaw(this);
   CWorkTrans::RequestDraw(this);
 }

@@ -1,13 +1,6 @@
 #include "game/enemy/CEm035.h"
 
-// The decisions, the thinks and the action layer.
-void CEm035::Think() {}                                   // not built yet
-void CEm035::SetAction(int32_t think) { mThinkNo = think; }  // not built yet
-void CEm035::SelectThinkTables() {}                       // not built yet
-void CEm035::UpdateAction() {}                            // not built yet
-void CEm035::ChangeAction(int32_t action) {               // not built yet
-  mPrevAction = mActionNo;
-  mActionNo = action;
-}
-// The end step after the death.
-void CEm035::MoveEnd() { RequestKill(); }  // not built yet
+// The movement, guard, reaction and attack thinks past think 23.
+void CEm035::RunOtherThink() {}  // not built yet
+// The thrown sword of action 105.
+void CEm035::ThrowSword() {}  // not built yet

@@ -18,6 +18,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em035Package.h"
+#include "tests/game/enemy/Em035Fixture.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
@@ -26,49 +27,6 @@
 namespace {
 
 using namespace test;
-
-int CountWorks(int list) {
-  int n = 0;
-  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) n += w->IsGone() ? 0 : 1;
-  return n;
-}
-
-struct Em035 : ::testing::Test {
-  void SetUp() override { room.mediator.mNoShadow = 1; }
-  void TearDown() override {
-    for (CEm035* e : made) {
-      if (!e->IsGone()) e->RequestKill();
-    }
-    world.Frames(2);
-    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
-  }
-  // A create record of id 58 with its fight number, no-coat word and death mode.
-  static SEnemyCreateData Record(int fight, int noCoat = 0, int id = EM035_ENEMY_ID) {
-    SEnemyCreateData record = EnemyRecord(id, 0.0f, 0.0f, 0.0f);
-    record.Param[0] = fight;
-    record.Param[1] = noCoat;
-    return record;
-  }
-  // Created and set up (one step-0 frame); null when the create failed.
-  CEm035* Make(Em035Package& package, SEnemyCreateData record) {
-    auto* e = static_cast<CEm035*>(CEm035::CreateSized(&record, package.bytes.data(), package.Size()));
-    if (e == nullptr) return nullptr;
-    made.push_back(e);
-    e->Move();
-    return e;
-  }
-  CEm035* Make(int fight, int noCoat = 0) { return Make(package, Record(fight, noCoat)); }
-  bool Drawn(CEm035* e, int draw) {
-    int set[EM035_DRAWS];
-    const int n = e->DrawnSet(set);
-    return std::find(set, set + n, draw) != set + n;
-  }
-
-  EnemyWorld world;
-  fake::Room room;
-  Em035Package package;
-  std::vector<CEm035*> made;
-};
 
 // ---- Creation and set-up ----
 
