@@ -23,6 +23,7 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EnemyMotion.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
 

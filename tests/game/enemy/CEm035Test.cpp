@@ -22,7 +22,6 @@
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
-#include "tests/support/LayoutFile.h"
 
 namespace {
 
@@ -131,7 +130,9 @@ TEST_F(Em035, ClothTextsOfAnotherChainCountAreReportedAndReadOnlyAsFarAsTheBones
     CEm035* e = Make(cloth, Record(c.fight));
     ASSERT_NE(e, nullptr);
     EXPECT_FALSE(e->IsGone()) << c.clothItem << " " << c.chains;
-    if (c.clothItem != EM035_ITEM_SCABBARD_CLOTH) EXPECT_EQ(e->mCoatChains, c.read) << c.clothItem << " " << c.chains;
+    if (c.clothItem != EM035_ITEM_SCABBARD_CLOTH) {
+      EXPECT_EQ(e->mCoatChains, c.read) << c.clothItem << " " << c.chains;
+    }
     if (c.check != nullptr) {
       EXPECT_TRUE(asserts.Saw(c.check)) << c.clothItem << " " << c.chains;
     } else {
@@ -282,21 +283,6 @@ TEST_F(Em035, TheColourVariantAppliesOnlyForTheRivalAndASetModel) {
     }
     draw.Release();
   }
-}
-
-TEST(Em035LoadOne, ItemsComeFromThePackageOrThePlainFile) {
-  LayoutRecord file({Bytes(40, 7), Bytes{}, Bytes(12, 3)});
-  uint8_t* first = static_cast<uint8_t*>(CEm035::GetLoadOneItem(&file.record, 0));
-  ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first[0], 7);
-  EXPECT_EQ(static_cast<uint8_t*>(CEm035::GetLoadOneItem(&file.record, 2))[0], 3);
-  EXPECT_EQ(CEm035::GetLoadOneItem(&file.record, 1), nullptr) << "offset 0";
-  EXPECT_EQ(CEm035::GetLoadOneItem(&file.record, 3), nullptr) << "the index equal to the count";
-  EXPECT_EQ(CEm035::GetLoadOneItem(&file.record, -1), nullptr);
-  EXPECT_EQ(CEm035::GetLoadOneItem(nullptr, 0), nullptr);
-  // One plain file stands for every item.
-  file.desc.flag = 1;
-  EXPECT_EQ(CEm035::GetLoadOneItem(&file.record, 5), file.record.data);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ TEST_F(Em035Think, LevelRanksFollowTheDifficultyThresholds) {
     CEm035* e = MakeAt(0, rank);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->mLevelRank, rank);
-    EXPECT_EQ(e->mDreadOnCount, std::array<int, 5>({14, 13, 12, 10, 10})[static_cast<size_t>(rank)]);
+    const int onCount[5] = {14, 13, 12, 10, 10};
+    EXPECT_EQ(e->mDreadOnCount, onCount[rank]);
   }
   difficult.value = 349.0f;
   CEm035* below = Make(0);

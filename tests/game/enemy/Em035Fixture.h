@@ -17,12 +17,12 @@
 
 namespace test {
 
-inline struct Em035Difficult : CDifficult {
+struct Em035Difficult : CDifficult {
   float value = 0.0f;
   float Get() override { return value; }
 };
 
-int CountWorks(int list) {
+inline int CountWorks(int list) {
   int n = 0;
   for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) n += w->IsGone() ? 0 : 1;
   return n;
