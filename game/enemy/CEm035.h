@@ -269,6 +269,8 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   // ---- CCom ----
   void Think() override;
   void OnReaction(const SAttackStatus* status, IActor* source) override;
+  // The player started an attack (1: one that also restarts its combo).
+  void OnPlayerAttack(uint8_t kind, void* data) override;
   void BeginPowerUp() override {}
   void EndPowerUp() override {}
   void PowerUpEffect() override {}

@@ -299,7 +299,8 @@ const SComPowerUp* Em035PowerUp() { return &kPowerUp; }
 int CEm035::LevelRankFor(float difficulty) const {
   int rank = 0;
   for (const float band : kLevelBands) {
-    if (difficulty >= band) ++rank;
+    if (band <= 0.0f || difficulty < band) break;
+    ++rank;
   }
   return rank;
 }
@@ -587,4 +588,29 @@ void CEm035::Think() {
     RunThink();
   }
   if (IsDreadfire()) mDamageResult.hp = std::min(mHpMax, mDamageResult.hp + 0.6666667f * mSpeed);
+}
+
+// ---- The player's notifications ----
+
+void CEm035::OnPlayerAttack(uint8_t kind, void*) {
+  if (CWork::mStep[0] != 1 || mState == COM_STATE_FINAL || mAirborne != 0 || mThinkNo == EM035_THINK_FLINCH ||
+      mThinkNo == EM035_THINK_FLINCH_B) {
+    return;
+  }
+  const bool moving = MovingThink(mThinkNo);
+  if (kind == 1) {
+    if (moving && !IsDreadfire()) SetAction(EM035_THINK_RUSH);
+    return;
+  }
+  CPlayer* player = MainPlayer();
+  if (player == nullptr) return;
+  CalcTargetDist();
+  if (mTargetDist >= 400.0f) {
+    const int id = player->GetAttackId();
+    const bool far = (player->GetCharType() == 0 && (id == 15 || id == 23)) || (player->GetCharType() == 3 && id == 40);
+    if (far && moving && !IsDreadfire()) SetAction(EM035_THINK_RUSH);
+  } else if (!FacingAway(CalcTargetAngle()) &&
+             (moving || mThinkNo == EM035_THINK_GUARD || mThinkNo == EM035_THINK_RUSH)) {
+    Evade();
+  }
 }

@@ -5,8 +5,8 @@
 // katana 25 (3), scabbard 28 (4), second sword 32 (3), accessory 55 (10), the ring sword 58 (2);
 // a motion bank for each (items 7-10, 34-37, 39-42: one motion naming the model's joints); cloth
 // texts 4 (two chains), 19, 20, 30, 47, 53 (one); character tables 11, 38, 43 (two groups, every
-// entry plays motion 0 once and ends); collision 12, 13 and the UV text 56 empty; effects 57
-// empty. `joints` and `cloth` change a model's joint count or a cloth text's chain count;
+// entry plays motion 0 once and ends); collision 12, 13 and the UV text 56 empty; no effect
+// package (57). `joints` and `cloth` change a model's joint count or a cloth text's chain count;
 // `overrides` replaces items; `missing` leaves items out.
 //
 //   Em035Package package;
@@ -92,7 +92,8 @@ struct Em035Package {
       items[static_cast<size_t>(c)] = Em035Cloth(it != spec.cloth.end() ? it->second : (c == 4 ? 2 : 1));
     }
     for (int t : {11, 38, 43}) items[static_cast<size_t>(t)] = Em035Table();
-    for (int e : {12, 13, 56, 57}) items[static_cast<size_t>(e)] = PackageBytes{0, 0, 0, 0};
+    for (int e : {12, 13, 56}) items[static_cast<size_t>(e)] = PackageBytes{0, 0, 0, 0};
+    items[57] = std::nullopt;
     for (int m : spec.missing) {
       if (m >= 0 && m < 62) items[static_cast<size_t>(m)] = std::nullopt;
     }

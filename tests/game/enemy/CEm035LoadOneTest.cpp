@@ -3,12 +3,14 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/CEm035.h"
 #include "tests/support/LayoutFile.h"
+#include "tests/support/ScreenEnv.h"
 
 namespace {
 
 using namespace test;
 
 TEST(Em035LoadOne, ItemsComeFromThePackageOrThePlainFile) {
+  ScreenEnv env;
   LayoutRecord file({Bytes(40, 7), Bytes{}, Bytes(12, 3)});
   uint8_t* first = static_cast<uint8_t*>(CEm035::GetLoadOneItem(&file.record, 0));
   ASSERT_NE(first, nullptr);

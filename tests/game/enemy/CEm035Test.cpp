@@ -91,7 +91,7 @@ TEST_F(Em035, WithoutItsCoatTheBossUsesItems60And61AndNeverTouchesTheCoat) {
     EXPECT_EQ(e->mDrawSet[EM035_DRAW_COAT], 0);
     EXPECT_FALSE(Drawn(e, EM035_DRAW_COAT));
     EXPECT_EQ(e->mCoatChains, 0);
-    EXPECT_EQ(asserts.Count(), 0u) << fight;
+    EXPECT_EQ(asserts.Count(), 0u) << fight << (asserts.Count() ? asserts.reports[0].expr + " " + asserts.reports[0].file + ":" + std::to_string(asserts.reports[0].line) : "");
   }
   // With the coat the same package is refused: the coat's items are missing.
   CEm035* coated = Make(bare, Record(0, 0));
@@ -138,6 +138,7 @@ TEST_F(Em035, ClothTextsOfAnotherChainCountAreReportedAndReadOnlyAsFarAsTheBones
     } else {
       EXPECT_EQ(asserts.Count(), 0u) << c.clothItem << " " << c.chains;
     }
+    Forget(e);
     e->RequestKill();
     world.Frames(1);
   }
@@ -169,7 +170,6 @@ TEST_F(Em035, DamagedPackagesAreRefused) {
       auto* e = static_cast<CEm035*>(CEm035::CreateSized(&record, damaged.bytes.data(), damaged.Size()));
       ASSERT_NE(e, nullptr);
       e->mBoneCount[EM035_BONES_FORM0_BODY] = 10;
-      made.push_back(e);
       AssertRecorder asserts;
       e->Move();
       EXPECT_TRUE(e->IsGone()) << c.name;
@@ -187,7 +187,6 @@ TEST_F(Em035, DamagedPackagesAreRefused) {
       continue;
     }
     ASSERT_NE(e, nullptr) << c.name;
-    made.push_back(e);
     e->Move();
     EXPECT_TRUE(e->IsGone()) << c.name;
     world.Frames(1);

@@ -265,4 +265,34 @@ TEST_F(Em035Think, FlinchStreaksAndTheReactionsToHits) {
   EXPECT_EQ(GetEnemyYaw(e), 0x1234);
 }
 
+TEST_F(Em035Think, ThePlayersAttacksStartTheRushOrAnEvasion) {
+  CEm035* e = MakeAt(0, 0, 300.0f);
+  ASSERT_NE(e, nullptr);
+  // A combo restart: the moving thinks rush, not in the form, not while flinching.
+  struct Case {
+    int think;
+    int form;
+    int result;
+  } cases[] = {{25, EM035_FORM_LOOK0, EM035_THINK_RUSH}, {23, EM035_FORM_LOOK0, EM035_THINK_RUSH},
+               {25, EM035_FORM_DREAD0, 25}, {33, EM035_FORM_LOOK0, 33}, {EM035_THINK_FLINCH, EM035_FORM_LOOK0, 54}};
+  for (const Case& c : cases) {
+    e->mThinkNo = c.think;
+    e->mFormState = c.form;
+    e->OnSignal(1, nullptr);
+    EXPECT_EQ(e->mThinkNo, c.result) << c.think;
+  }
+  // Nearer than 400 and facing the player: the walk evades (at rank 0 in fight 0 always to 51).
+  e->mFormState = EM035_FORM_LOOK0;
+  e->mThinkNo = EM035_THINK_WALK;
+  SetEnemyYaw(e, e->CalcTargetAngle());
+  ScriptRandom({FloatWord(0.99)});
+  e->OnSignal(0, nullptr);
+  EXPECT_EQ(e->mThinkNo, EM035_THINK_COUNTER);
+  // Turned aside (a quarter turn): nothing.
+  e->mThinkNo = EM035_THINK_WALK;
+  SetEnemyYaw(e, static_cast<uint16_t>(e->CalcTargetAngle() - 0x3000));
+  e->OnSignal(0, nullptr);
+  EXPECT_EQ(e->mThinkNo, EM035_THINK_WALK);
+}
+
 }  // namespace
