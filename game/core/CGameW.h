@@ -128,6 +128,8 @@ class CGameW {
   int32_t mResultPicture[2] = {};
   // Bits 0..2 open three entries of the status menu's record pages.
   uint8_t mExtraFlag = 0;
+  // The rival swordsman's fights met: bits 0..2 for fights 0..2 (the status screen's enemy file).
+  uint8_t mKesrinFights = 0;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -1,3 +1,6 @@
 #include "game/enemy/CEm035.h"
 
-CNonPlayer* CEm035::Create(SEnemyCreateData*, void*) { return nullptr; }  // not built yet
+// The movement, guard, reaction and attack thinks past think 23.
+void CEm035::RunOtherThink() {}  // not built yet
+// The thrown sword of action 105.
+void CEm035::ThrowSword() {}  // not built yet

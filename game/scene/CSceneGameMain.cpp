@@ -120,6 +120,7 @@ void CSceneGameMain::Init() {
   mMediator.mppCockpit02 = &mpCockpit02;
   mMediator.mppStylishCombo = &mpStylishCombo;
   mMediator.mStaffRollRoom = mRoomNo == kStaffRollRoom ? 1 : 0;
+  mMediator.mBossTransformed = 0;
   gAppli.mpGameContext = &mMediator;
   gAppli.mpLightMgr = &mLightMgr;
 
@@ -437,6 +438,6 @@ GameSoundContext GameGetSoundContext() {
     context.playerFlag = player->mTimeControlHold;
   }
   context.playByte = mediator->mEventLock;
-  context.flag = mediator->mStaffRollRoom;
+  context.flag = mediator->mStaffRollRoom | mediator->mBossTransformed;
   return context;
 }

@@ -211,6 +211,11 @@ TEST_F(GameMainTest, SetUpBuildsTheRoomInOrderAndPublishesIt) {
   EXPECT_EQ(GameGetSoundContext().playByte, 1);
   r.scene.EndEvent(0);
   EXPECT_EQ(GameGetSoundContext().playByte, 0);
+  // A boss in its transformed form raises the flag as the staff roll does.
+  r.scene.GetMediator().mBossTransformed = 1;
+  EXPECT_EQ(GameGetSoundContext().flag, 1);
+  r.scene.GetMediator().mBossTransformed = 0;
+  EXPECT_EQ(GameGetSoundContext().flag, 0);
   EXPECT_EQ(r.event.mNowStage, -1);
   // The start entry's yaw in radians, for the player and its camera; lights 0 and 3.
   CPlayer* player = r.Player();
