@@ -22,10 +22,10 @@
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/EnemyMotion.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/ItemOverrides.h"
 #include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
 
 namespace test {
 
@@ -84,7 +84,7 @@ struct Em035Package {
       items[static_cast<size_t>(m.item)] = Em035Model(joints);
       // The body's bank plays on whichever body is set: it names the body list's joints.
       if (m.motion >= 0 && !items[static_cast<size_t>(m.motion)]->size()) {
-        items[static_cast<size_t>(m.motion)] = WriteDataPackage({PackageBytes(JointMotion(joints, 10.0f))});
+        items[static_cast<size_t>(m.motion)] = WriteDataPackage({PackageBytes(EnemyMotion(joints, 10.0f))});
       }
     }
     for (int c : {4, 19, 20, 30, 47, 53}) {
