@@ -144,10 +144,7 @@ CEm028::~CEm028() { mBoneFrames.Release(); }
 // ---- Create ----
 
 CNonPlayer* CEm028::Create(SEnemyCreateData* record, void* package) {
-  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) return CreateFrom(record, load);
-  CEmItems items;
-  items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
-  return CreateWith(record, items, package);
+  return CreateWith(record, EmItemsOf(package, record), package);
 }
 
 CNonPlayer* CEm028::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {

@@ -72,13 +72,7 @@ CEm031::~CEm031() = default;
 // ---- Creation ----
 
 CNonPlayer* CEm031::Create(SEnemyCreateData* record, void* package) {
-  CEmItems items;
-  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) {
-    items.Bind(load);
-  } else {
-    items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
-  }
-  return CreateWith(record, items);
+  return CreateWith(record, EmItemsOf(package, record));
 }
 
 CNonPlayer* CEm031::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {

@@ -77,10 +77,7 @@ CEm037* CEm037::GetFinalBoss() { return gpFinalBoss; }
 // ---- Create ----
 
 CNonPlayer* CEm037::Create(SEnemyCreateData* record, void* package) {
-  if (const SLoadOne* load = CEm000::LoaderRecordOf(package, record)) return CreateFrom(record, load);
-  CEmItems items;
-  items.Bind(package, CNonPlayerDeath::LoadedPackageSize(package, record));
-  return CreateWith(record, items, package);
+  return CreateWith(record, EmItemsOf(package, record), package);
 }
 
 CNonPlayer* CEm037::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
