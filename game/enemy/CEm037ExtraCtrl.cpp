@@ -1,6 +1,9 @@
 // The frame of the final boss's timed extras.
 #include "game/enemy/CEm037ExtraCtrl.h"
 
+#include "game/enemy/CEm037.h"
+#include "low/KernelAssert.h"
+
 void CEm037ExtraCtrl::Setup() {
   ++mStep[0];
   mSubStep = 0;
@@ -16,4 +19,24 @@ bool CEm037ExtraCtrl::Started() {
     mSubStep = 1;
   }
   return false;
+}
+
+CEm037* CEm037ExtraCtrl::RunningBoss(const char* source, int line) {
+  switch (mStep[0]) {
+    case 0:
+      Setup();
+      return nullptr;
+    case 1:
+      break;
+    default:
+      KernelAssert(false, "false", source, line);
+      return nullptr;
+  }
+  UpdateSpeed();
+  CEm037* boss = Owner();
+  if (boss == nullptr || boss->mThinkLock != 0) {
+    RequestKill();
+    return nullptr;
+  }
+  return boss;
 }

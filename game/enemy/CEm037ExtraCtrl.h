@@ -34,4 +34,8 @@ class CEm037ExtraCtrl : public CEm037Shell {
   // The start delay counted down; when it is over the timer holds the duration and the interval
   // count starts: true from then on.
   bool Started();
+  // The opening of each frame: the set-up on the first (null), then the speed, and the boss while it
+  // runs; with the boss gone or its thinking locked the extra removes itself (null). An unknown
+  // step is reported as at `source`, `line`.
+  CEm037* RunningBoss(const char* source, int line);
 };

@@ -4,7 +4,6 @@
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Ball.h"
 #include "game/enemy/CEm037Shl04.h"
-#include "low/KernelAssert.h"
 
 CEm037Shl04Ctrl* CEm037Shl04Ctrl::Create(CEm037* owner, float startDelay, float interval, float duration) {
   return CreateExtra<CEm037Shl04Ctrl>(owner, startDelay, interval, duration);
@@ -16,22 +15,8 @@ void CEm037Shl04Ctrl::PreMove() {
 }
 
 void CEm037Shl04Ctrl::Move() {
-  switch (mStep[0]) {
-    case 0:
-      Setup();
-      return;
-    case 1:
-      break;
-    default:
-      KernelAssert(false, "false", "game/CEm037Shl04Ctrl", 94);
-      return;
-  }
-  UpdateSpeed();
-  CEm037* boss = Owner();
-  if (boss == nullptr || boss->mThinkLock != 0) {
-    RequestKill();
-    return;
-  }
+  CEm037* boss = RunningBoss("game/CEm037Shl04Ctrl", 94);
+  if (boss == nullptr) return;
   CEm037Ball* ball = boss->mpBall != nullptr && !boss->mpBall->IsGone() ? boss->mpBall : nullptr;
   const float step = mSpeed;
   if (!Started()) return;
