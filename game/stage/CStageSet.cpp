@@ -12,6 +12,7 @@
 #include "game/stage/CStageSetBreak.h"
 #include "game/stage/CStageSetCatapult.h"
 #include "game/stage/CStageSetCollision.h"
+#include "game/stage/CStageSetCombo.h"
 #include "game/stage/CStageSetColor.h"
 #include "game/stage/CStageSetCrystal.h"
 #include "game/stage/CStageSetFence.h"
@@ -374,6 +375,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_GATE:
         set = CStageSetGate::Factory(packages, scan);
+        break;
+      case SSTYPE_COMBO:
+        set = CStageSetCombo::Factory(packages, scan);
         break;
       case SSTYPE_HEART:
         set = CStageSetHeart::Factory(packages, scan);

@@ -1,0 +1,39 @@
+#pragma once
+// Set models of the arena gimmicks: the style trial statue (eleven joints, nine parts, two
+// motions) and the light pillar (a moving pillar with its second model, or the plain centre).
+#include <cstdint>
+#include <vector>
+
+#include "tests/game/stage/StageSetRig.h"
+#include "tests/support/MotionWriter.h"
+
+namespace test {
+
+// A chain of `joints` joints with `parts` parts.
+inline std::vector<uint8_t> PartedModel(int joints, int parts) {
+  MdlSpec spec;
+  spec.joints.assign(static_cast<size_t>(joints), MdlJointSpec{});
+  spec.parts.assign(static_cast<size_t>(parts), MdlPartSpec{});
+  return WriteModel(spec).bytes;
+}
+
+// A motion bank of `count` motions of `frames` frames over `joints` joints.
+inline std::vector<uint8_t> JointMotions(int joints, int count, float frames) {
+  std::vector<std::optional<PackageBytes>> motions;
+  for (int i = 0; i < count; ++i) motions.emplace_back(EnemyMotion(joints, frames));
+  return WriteDataPackage(motions);
+}
+
+constexpr int kStatueJoints = 11;
+constexpr int kStatueParts = 9;
+
+inline SetModelEntry StatueModel(int number, int joints = kStatueJoints) {
+  return {number, PartedModel(joints, kStatueParts), JointMotions(joints, 2, 10.0f)};
+}
+
+// A pillar of types 0 to 5: model `number` (four joints, its motions 0..2) and its second model.
+inline std::vector<SetModelEntry> PillarModels(int number, int second) {
+  return {{number, PartedModel(4, 1), JointMotions(4, 3, 20.0f)}, {second, PartedModel(1, 1), {}}};
+}
+
+}  // namespace test
