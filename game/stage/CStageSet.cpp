@@ -30,6 +30,7 @@
 #include "game/stage/CStageSetSlide.h"
 #include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetTruck.h"
+#include "game/stage/CStageSetVurazed.h"
 #include "game/stage/CStageSetYure.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/model/MdlFile.h"
@@ -378,6 +379,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_COMBO:
         set = CStageSetCombo::Factory(packages, scan);
+        break;
+      case SSTYPE_VURAZED:
+        set = CStageSetVurazed::Factory(packages, scan);
         break;
       case SSTYPE_HEART:
         set = CStageSetHeart::Factory(packages, scan);

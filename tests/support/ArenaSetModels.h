@@ -2,7 +2,10 @@
 // Set models of the arena gimmicks: the style trial statue (eleven joints, nine parts, two
 // motions) and the light pillar (a moving pillar with its second model, or the plain centre).
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "game/enemy/CEm031.h"
 
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/MotionWriter.h"
@@ -34,6 +37,30 @@ inline SetModelEntry StatueModel(int number, int joints = kStatueJoints) {
 // A pillar of types 0 to 5: model `number` (four joints, its motions 0..2) and its second model.
 inline std::vector<SetModelEntry> PillarModels(int number, int second) {
   return {{number, PartedModel(4, 1), JointMotions(4, 3, 20.0f)}, {second, PartedModel(1, 1), {}}};
+}
+
+constexpr int kPillarModel = 10;
+constexpr int kPillarSecond = 11;
+constexpr int kCentreModel = 12;
+
+// The seven station blocks, each at the boss's station point, unlit.
+inline std::string PillarBlocks() {
+  std::string text;
+  for (int n = 0; n < EM031_STATIONS; ++n) {
+    const SEm031Station& s = kEm031Stations[n];
+    const bool centre = n == EM031_STATIONS - 1;
+    text += "# SET " + std::to_string(n) + " VURAZED model " + std::to_string(centre ? kCentreModel : kPillarModel) +
+            (centre ? "" : " model2 " + std::to_string(kPillarSecond)) + " type " + std::to_string(n) + " pos " +
+            std::to_string(static_cast<int>(s.outerX)) + " 0 " + std::to_string(static_cast<int>(s.outerZ)) +
+            " lightflg 0 ";
+  }
+  return text;
+}
+
+inline std::vector<SetModelEntry> PillarArenaModels() {
+  std::vector<SetModelEntry> out = PillarModels(kPillarModel, kPillarSecond);
+  out.push_back({kCentreModel, PartedModel(1, 1), {}});
+  return out;
 }
 
 }  // namespace test

@@ -28,7 +28,7 @@ using test::Em031Spec;
 constexpr float kCentre = 2500.0f;
 
 // A light station of the arena: a stage set of type 32 in the sets' list, lit by the test.
-class StationDouble : public CWork, public CStageSetVurazed {
+class StationDouble : public CStageSetVurazed {
  public:
   void Move() override {}
   void OnExit() override {}
