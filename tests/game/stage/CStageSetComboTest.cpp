@@ -292,7 +292,9 @@ TEST_F(CStageSetComboTest, TheRewardIsHeldUntilTheBurstAndTheRoomIsMarkedOnlyAft
   Frame();
   Frame();
   EXPECT_TRUE(Event().IsSpotVisited(stage, COMBO_SPOT_MARKER));
-  EXPECT_TRUE(statue->IsGone());
+  EXPECT_TRUE(statue->IsGone()) << "asked to end";
+  Frame();
+  EXPECT_EQ(CStageSet::SearchStageSet(4, SSTYPE_COMBO), nullptr) << "removed";
 
   rig.Reset();
   EXPECT_EQ(Read("rank b weapon sword item 7"), nullptr) << "no statue on re-entry";
@@ -303,7 +305,7 @@ TEST_F(CStageSetComboTest, AFragmentTakenEarlierRemovesTheStatue) {
   CStageSetCombo* statue = Read("rank b weapon sword item 7");
   ASSERT_NE(statue, nullptr);
   Frame();
-  EXPECT_TRUE(statue->IsGone());
+  EXPECT_TRUE(statue->IsGone()) << "asked to end";
   EXPECT_EQ(CountEffects(2, 485), 0);
 }
 
