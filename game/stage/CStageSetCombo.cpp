@@ -196,12 +196,10 @@ CStageSetCombo* CStageSetCombo::Create(const SStageSetPackages& packages, const 
   pull.AllocBones(set->mpBones, bones);
   if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
-  if (!StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size[0], packages)) {
-    KernelAssert(false, "false", SOURCE, __LINE__);
+  if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, file, size[0], motion, size[1], set->mpBones,
+                              packages, SOURCE)) {
     return nullptr;
   }
-  const SMotionBank bank{motion, size[1]};
-  set->mpDraw->AttachMotion(&bank, set->mpBones);
   set->mpDraw->GetModel()->SetOtLvObj();
   set->mRank = param.rank;
   set->mWeapon = CharType() == 3 ? static_cast<uint8_t>(MapWeaponForType3(param.weapon)) : param.weapon;
@@ -354,8 +352,8 @@ void CStageSetCombo::PopLamps(int upTo) {
 }
 
 void CStageSetCombo::Trial() {
-  const CPlayer* player = MainPlayer();
-  const int rank = player != nullptr ? const_cast<CPlayer*>(player)->GetStylishCount()->mRank : 0;
+  CPlayer* player = MainPlayer();
+  const int rank = player != nullptr ? player->GetStylishCount()->mRank : 0;
   if (mPhase == COMBO_PHASE_TRIAL && rank >= mRank) {
     mPhase = COMBO_PHASE_REWARD;
     mSubStep = 0;

@@ -160,12 +160,10 @@ CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const 
   pull.AllocBones(set->mpBones, bones);
   if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
-  if (!StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size[0], packages)) {
-    KernelAssert(false, "false", SOURCE, __LINE__);
+  if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, file, size[0], motion, size[1], set->mpBones,
+                              packages, SOURCE)) {
     return nullptr;
   }
-  const SMotionBank bank{motion, size[1]};
-  set->mpDraw->AttachMotion(&bank, set->mpBones);
   CStageSetSetup::ApplyLight(set->mpDraw, 1);
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   for (CTransform& p : set->mPlace) {

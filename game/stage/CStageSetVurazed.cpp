@@ -199,19 +199,18 @@ CStageSetVurazed* CStageSetVurazed::Create(const SStageSetPackages& packages, co
   set->mYaw = param.model.rot.y;
   set->mPos = param.model.pos;
 
-  if (!StageSetAttachModel(set, &set->mDrawFrame[0], &set->mpDraw[0], model0, size[0], packages) ||
-      (moving && !StageSetAttachModel(set, &set->mDrawFrame[1], &set->mpDraw[1], model1, size[1], packages))) {
-    KernelAssert(false, "false", SOURCE, __LINE__);
-    return nullptr;
-  }
+  const bool made =
+      moving ? StageSetAttachAnimated(set, &set->mDrawFrame[0], &set->mpDraw[0], model0, size[0], motion, size[2],
+                                      set->mpBones, packages, SOURCE) &&
+                   StageSetAttachModel(set, &set->mDrawFrame[1], &set->mpDraw[1], model1, size[1], packages)
+             : StageSetAttachModel(set, &set->mDrawFrame[0], &set->mpDraw[0], model0, size[0], packages);
+  if (!KernelAssert(made, "false", SOURCE, __LINE__)) return nullptr;
   for (CDrawBase* draw : set->mpDraw) {
     if (draw == nullptr) continue;
     StageSetApplyLook(draw, param.model);
     draw->LookUpLights();
   }
   if (moving) {
-    const SMotionBank bank{motion, size[2]};
-    set->mpDraw[0]->AttachMotion(&bank, set->mpBones);
     SSHitShape sphere;
     sphere.shape = SS_HIT_SPHERE;
     const float values[4] = {0.0f, 0.0f, 10.0f, 130.0f};

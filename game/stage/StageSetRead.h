@@ -88,6 +88,20 @@ inline bool StageSetAttachModel(CWork* set, CHeapFrame* frame, CDrawBase** draw,
   return false;
 }
 
+// StageSetAttachModel for an animated gimmick: the motion bank is then attached to its bones.
+// False, the failure reported under `source` and the gimmick killed, when the model cannot be set.
+inline bool StageSetAttachAnimated(CWork* set, CHeapFrame* frame, CDrawBase** draw, uint8_t* file, uint32_t size,
+                                   uint8_t* motion, uint32_t motionSize, CBone** bones,
+                                   const SStageSetPackages& packages, const char* source) {
+  if (!StageSetAttachModel(set, frame, draw, file, size, packages)) {
+    KernelAssert(false, "false", source, __LINE__);
+    return false;
+  }
+  const SMotionBank bank{motion, motionSize};
+  (*draw)->AttachMotion(&bank, bones);
+  return true;
+}
+
 // The light and the draw order the model keys of a set ask for; the stage's order without one.
 inline void StageSetApplyLook(CDrawBase* draw, const SSModelParam& model) {
   CStageSetSetup::ApplyLight(draw, model.light);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int16_t kChild = 900;
 
-class BenchStation : public CWork, public CStageSetVurazed {
+class BenchStation : public CStageSetVurazed {
  public:
   void Move() override {}
   void OnExit() override {}

@@ -270,4 +270,16 @@ TEST_F(CStageSetVurazedTest, ATypeOutsideTheSevenStationsIsRefusedAndReported) {
   EXPECT_TRUE(asserts.Saw("pMod1 != NULL"));
 }
 
+TEST_F(CStageSetVurazedTest, AStationWithoutItsLightStillLightsCountsDownAndGoesOut) {
+  Build(879.0f);
+  lights[5].reset();  // no LIGHT set 15
+  Strike(5, &player);
+  EXPECT_EQ(pillar[5]->mLit, 1);
+  EXPECT_EQ(Sounds(), std::vector<int>{98});
+  EXPECT_GT(pillar[5]->GetLitTime(), 470.0f) << "its lit time runs as any other";
+  rig.Frames(540);
+  EXPECT_EQ(pillar[5]->mLit, 0);
+  EXPECT_EQ(Sounds(), std::vector<int>{119});
+}
+
 }  // namespace
