@@ -189,12 +189,8 @@ CStageSetCombo* CStageSetCombo::Create(const SStageSetPackages& packages, const 
   if (file == nullptr || motion == nullptr) return nullptr;
   const int bones = SStageSetPackages::BoneCount(file, size[0]);
   if (bones < 0 || !KernelAssert(bones <= COMBO_BONE_NUM, "BoneNum <= COMBO_BONE_NUM", SOURCE, __LINE__)) return nullptr;
-  CWorkPull pull;
-  CStageSetCombo* set = pull.Start<CStageSetCombo>(STAGE_SET_WORK_LIST);
+  CStageSetCombo* set = StageSetPullWithBones(&CStageSetCombo::mBoneFrames, &CStageSetCombo::mpBones, bones);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, bones);
-  if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
   if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, file, size[0], motion, size[1], set->mpBones,
                               packages, SOURCE)) {

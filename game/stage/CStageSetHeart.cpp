@@ -153,12 +153,8 @@ CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const 
   if (!KernelAssertMsg(bones >= HEART_BONE_MIN, "false", "heart model lacks joints 4 and 5.", SOURCE, __LINE__)) {
     return nullptr;
   }
-  CWorkPull pull;
-  CStageSetHeart* set = pull.Start<CStageSetHeart>(STAGE_SET_WORK_LIST);
+  CStageSetHeart* set = StageSetPullWithBones(&CStageSetHeart::mBoneFrames, &CStageSetHeart::mpBones, bones);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, bones);
-  if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
   if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, file, size[0], motion, size[1], set->mpBones,
                               packages, SOURCE)) {

@@ -184,12 +184,8 @@ CStageSetVurazed* CStageSetVurazed::Create(const SStageSetPackages& packages, co
       return nullptr;
     }
   }
-  CWorkPull pull;
-  CStageSetVurazed* set = pull.Start<CStageSetVurazed>(STAGE_SET_WORK_LIST);
+  CStageSetVurazed* set = StageSetPullWithBones(&CStageSetVurazed::mBoneFrames, &CStageSetVurazed::mpBones, moving ? bones0 : 0);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, moving ? bones0 : 0);
-  if (!pull.End()) return nullptr;
   set->mBoneNum = moving ? bones0 : 0;
   set->mPillarType = static_cast<uint8_t>(param.type);
   set->mLit = param.lightFlag != 0 ? 1 : 0;

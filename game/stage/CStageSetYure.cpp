@@ -56,12 +56,8 @@ CStageSetYure* CStageSetYure::Create(const SStageSetPackages& packages, const SS
   if (file == nullptr || motion == nullptr || cloth == nullptr) return nullptr;
   const int bones = SStageSetPackages::BoneCount(file, size[0]);
   if (bones < 0 || !KernelAssert(bones <= SSYURE_BONES, "BoneNum <= 31", SOURCE, __LINE__)) return nullptr;
-  CWorkPull pull;
-  CStageSetYure* set = pull.Start<CStageSetYure>(STAGE_SET_WORK_LIST);
+  CStageSetYure* set = StageSetPullWithBones(&CStageSetYure::mBoneFrames, &CStageSetYure::mpBones, bones);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, bones);
-  if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
   CDrawBase* draw = StageSetPullModel(&set->mDrawFrame, file, size[0], packages);
   if (draw == nullptr) {

@@ -8,6 +8,7 @@
 #include "game/world/CDraw.h"
 #include "high/model/CModel.h"
 #include "high/work/CWork.h"
+#include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 
 // Reads a block's keys up to its "#": each key goes to `key`, which reads its values and answers
@@ -86,6 +87,18 @@ inline bool StageSetAttachModel(CWork* set, CHeapFrame* frame, CDrawBase** draw,
   if (*draw != nullptr) return true;
   set->RequestKill();
   return false;
+}
+
+// The pooled create of a gimmick T in the sets' list with `bones` bones from its bone frames
+// (members named by the caller); null, nothing left, when memory or bones run out.
+template <class T, int N>
+T* StageSetPullWithBones(CWorkPullBones<N> T::*frames, CBone* (T::*slots)[N], int bones) {
+  CWorkPull pull;
+  T* set = pull.Start<T>(STAGE_SET_WORK_LIST);
+  if (set == nullptr) return nullptr;
+  pull.UseBoneFrames(&(set->*frames));
+  pull.AllocBones(set->*slots, bones);
+  return pull.End() ? set : nullptr;
 }
 
 // StageSetAttachModel for an animated gimmick: the motion bank is then attached to its bones.
