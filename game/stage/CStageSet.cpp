@@ -18,6 +18,7 @@
 #include "game/stage/CStageSetGate.h"
 #include "game/stage/CStageSetGearArch.h"
 #include "game/stage/CStageSetHang.h"
+#include "game/stage/CStageSetEye.h"
 #include "game/stage/CStageSetHeart.h"
 #include "game/stage/CStageSetLungs.h"
 #include "game/stage/CStageSetLift.h"
@@ -381,6 +382,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_LUNGS:
         set = CStageSetLungs::Factory(packages, scan);
+        break;
+      case SSTYPE_EYE:
+        set = CStageSetEye::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
