@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/core/CDifficult.h"
 #include "game/core/CGameMediator.h"
-#include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
@@ -15,6 +13,7 @@
 #include "game/player/CPlayer.h"
 #include "game/stage/CHeartShl02.h"
 #include "game/stage/CStageSetHeart.h"
+#include "game/stage/StageSetOrgan.h"
 #include "game/stage/StageSetRead.h"
 #include "game/ui/CUIDCockpit01.h"
 #include "high/effect/CEffectBase.h"
@@ -32,10 +31,6 @@ constexpr uint32_t kHitRateBits = 0x20;
 constexpr int kSoundKind = 8;
 constexpr int kBlend = 10;
 constexpr float kAppliedShare = 40.0f * 0.01f;
-constexpr uint32_t kFixedHitMask = 0x330C3;
-constexpr uint32_t kClearedHitBits = 0x30000;
-constexpr uint8_t kImmovable = 13;
-constexpr float kDifficultyFactor[5] = {2.0f, 1.0f, 0.9f, 0.7f, 0.5f};
 constexpr float kAttractorScale = 0.1f;
 constexpr float kDropRange = 100.0f;
 
@@ -91,27 +86,14 @@ bool ReadKey(SSLungsParam* param, const char* key, CStageSetScan* scan) {
   return true;
 }
 
-CGameMediator* Mediator() { return GetGameMediator(); }
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* m = Mediator();
-  return m != nullptr ? m->mpEnemySetCtrl : nullptr;
-}
+CEnemySetCtrl* EnemySets() { return OrganEnemySets(); }
 
 CPlayer* MainPlayer() {
-  CGameMediator* m = Mediator();
+  CGameMediator* m = GetGameMediator();
   return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
 }
 
-float DifficultyValue() {
-  CGameMediator* m = Mediator();
-  if (m == nullptr || m->mpGameW == nullptr || m->mpGameW->mpDifficult == nullptr) return 0.0f;
-  return m->mpGameW->mpDifficult->Get();
-}
-
-FVECTOR TransOf(const FMATRIX* m) {
-  return m != nullptr ? FVECTOR{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f} : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-}
+FVECTOR TransOf(const FMATRIX* m) { return OrganTrans(m); }
 
 }  // namespace
 
@@ -135,21 +117,15 @@ CStageSetLungs::CStageSetLungs() {
 CStageSetLungs::~CStageSetLungs() = default;
 
 CStageSetLungs* CStageSetLungs::Create(const SStageSetPackages& packages, const SSLungsParam& param) {
-  if (packages.textures == nullptr || param.model < 0) return nullptr;
   if (!KernelAssertMsg(param.type == 0 || param.type == 1, "false", "lungs type is 0 or 1.", SOURCE, __LINE__)) {
     return nullptr;
   }
-  uint32_t size[2] = {};
-  uint8_t* file = packages.ModelItem(param.model, 0, &size[0]);
-  uint8_t* motion = packages.ModelItem(param.model, 1, &size[1]);
-  if (file == nullptr || motion == nullptr) return nullptr;
-  const int bones = SStageSetPackages::BoneCount(file, size[0]);
-  if (bones < 0 || !KernelAssert(bones <= LUNGS_BONE_NUM, "BoneNum <= LUNGS_BONE_NUM", SOURCE, __LINE__)) {
+  SOrganModel model;
+  if (!OrganFindModel(packages, param.model, LUNGS_BONE_MIN, LUNGS_BONE_NUM, "BoneNum <= LUNGS_BONE_NUM",
+                      "lungs model lacks joint 4.", SOURCE, &model)) {
     return nullptr;
   }
-  if (!KernelAssertMsg(bones >= LUNGS_BONE_MIN, "false", "lungs model lacks joint 4.", SOURCE, __LINE__)) {
-    return nullptr;
-  }
+  const int bones = model.bones;
   CWorkPull pull;
   CStageSetLungs* set = pull.Start<CStageSetLungs>(STAGE_SET_WORK_LIST);
   if (set == nullptr) return nullptr;
@@ -158,13 +134,7 @@ CStageSetLungs* CStageSetLungs::Create(const SStageSetPackages& packages, const 
   if (!pull.End()) return nullptr;
   set->mBoneNum = bones;
   set->mType = static_cast<uint8_t>(param.type);
-  if (!StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size[0], packages)) {
-    KernelAssert(false, "false", SOURCE, __LINE__);
-    return nullptr;
-  }
-  const SMotionBank bank{motion, size[1]};
-  set->mpDraw->AttachMotion(&bank, set->mpBones);
-  CStageSetSetup::ApplyLight(set->mpDraw, 1);
+  if (!OrganAttachModel(set, &set->mDrawFrame, &set->mpDraw, set->mpBones, model, packages, SOURCE)) return nullptr;
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   set->mPlace[0].SetTrans(param.pos.x, param.pos.y, param.pos.z);
   for (CTransform& p : set->mPlace) p.CalcMatrix(0);
@@ -187,27 +157,7 @@ void CStageSetLungs::Setup() {
   mKind = ACTOR_KIND_STAGE;
   EnterRest(true);
 
-  for (int k = 0; k < 2; ++k) {
-    SSHitShape shape;
-    shape.shape = SS_HIT_SPHERE;
-    std::copy(std::begin(kSphere[mType][k]), std::end(kSphere[mType][k]), shape.value);
-    CStageSetSetup::MakeHitShape(mShape[k], &shape);
-    mEntry[k][0] = COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH;
-    mEntry[k][1] = 0;
-    mEntry[k][2] = static_cast<uint8_t>(k);
-    mEntry[k][3] = 0;
-  }
-  mCollision.ReleaseAll();
-  mCollision.Init(&mEntry[0][0], sizeof mEntry, &mShape[0][0], sizeof mShape, 4, nullptr, 0, this, nullptr);
-  mCollision.SetAttackStatus(0);
-  mCollision.NewAttackNo();
-  mCollision.mPushWeight = kImmovable;
-  mCollision.mHitMask = kFixedHitMask;
-  for (int k = 0; k < 2; ++k) {
-    mpFollow[k] = mPlace[k + 1].GetMatrix();
-    CCollision* volume = mCollision.SetCollision(k, -1, &mpFollow[k], 1);
-    if (volume != nullptr) volume->mHitMask &= ~kClearedHitBits;
-  }
+  OrganBodyCollision(&mCollision, this, mEntry, mShape, kSphere[mType], mPlace, mpFollow);
 
   if (mUv[0] >= 0) mpDraw->SetUvOffset(mUv[0], mUv[1], 0, 0);
   mVitality = kVitality[mType];
@@ -252,13 +202,13 @@ void CStageSetLungs::AbsorbOrb(int kind, int amount) {
   } else if (kind >= 10 && kind <= 12) {
     mGreenCharge += static_cast<uint32_t>(amount);
   }
-  StartFlash(1);
+  mFlash.Start(mpDraw, kFlashColour[1]);
   Sound(130, JointMatrix(kAbsorbJoint));
 }
 
 void CStageSetLungs::OnDrainArrived() {
   mDrainCharge += kDrainPerParticle[mLevel % 5];
-  StartFlash(2);
+  mFlash.Start(mpDraw, kFlashColour[2]);
   Sound(129, JointMatrix(kDrainJoint));
 }
 
@@ -294,33 +244,21 @@ void CStageSetLungs::Move() {
     RunMode();
   }
 
-  for (int k = 0; k < 2; ++k) {
-    const FVECTOR at = TransOf(JointMatrix(kFollowJoint[mType][k]));
-    mPlace[k + 1].SetTrans(at.x, at.y, at.z);
-  }
-  for (CTransform& p : mPlace) p.CalcMatrix(0);
+  OrganBodyStep(&mCollision, mpDraw, mPlace, JointMatrix(kFollowJoint[mType][0]), JointMatrix(kFollowJoint[mType][1]),
+                mStarted != 0, mUv, s);
   mPos = mPlace[0].mTrans;
-  mCollision.Update(0, s);
-
-  if (mStarted != 0) {
-    mpDraw->GetModel()->mTimeRate = s;
-    if (mUv[0] >= 0) {
-      mpDraw->ScrollUv(mUv[0], mUv[1], static_cast<int>(static_cast<float>(mUv[2]) * s),
-                       static_cast<int>(static_cast<float>(mUv[3]) * s));
-    }
-  }
   if (mFighting != 0 && mMode != LUNGS_MODE_COLLAPSE && mMode != LUNGS_MODE_RECOVER) {
     mLockOn.mPos = TransOf(mLockOn.mpMatrix);
     CLockOnTarget::RegisterTarget(&mLockOn);
   }
-  MoveFlash();
+  mFlash.Step(mpDraw, s);
   CWorkTrans::RequestDraw(this);
 }
 
 void CStageSetLungs::StartBattle() {
   mStarted = 1;
   if (mType == 0) mpDraw->ShowPart(0);
-  mDifficulty = DifficultyValue();
+  mDifficulty = OrganDifficultyValue();
   mLevel = static_cast<uint8_t>(CStageSetHeart::LevelOf(mDifficulty));
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
     mpGauge = CUIDCockpit01::Create(file, &mVitality, kVitality[mType], kGaugeKind[mType]);
@@ -605,8 +543,7 @@ void CStageSetLungs::Damage(const SAttackStatus* status, IActor* attacker, const
   if (!KernelAssert(mMode <= LUNGS_MODE_INHALE, "false", SOURCE, __LINE__)) return;
   if (mMode == LUNGS_MODE_COLLAPSE || mMode == LUNGS_MODE_RECOVER) return;
   float damage = status->damage;
-  const int difficulty = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY);
-  if (difficulty >= 0 && difficulty <= 4) damage *= kDifficultyFactor[difficulty];
+  damage *= OrganDifficultyFactor();
   damage *= attacker->GetDamageRate();
 
   FMATRIX at;
@@ -617,7 +554,7 @@ void CStageSetLungs::Damage(const SAttackStatus* status, IActor* attacker, const
   at.m[3][2] = point.z;
   CEffectBase::Create(3, status->hitType == 0 ? 880 : 881, &at, kHitRateBits);
   Sound(status->hitType == 0 ? 121 : 120, point);
-  StartFlash(0);
+  mFlash.Start(mpDraw, kFlashColour[0]);
 
   attacker->HitFeedback(status, damage, 1.0f, 1.0f, 0);
   attacker->OnDamageGiven(status, this);
@@ -630,7 +567,7 @@ void CStageSetLungs::Damage(const SAttackStatus* status, IActor* attacker, const
 void CStageSetLungs::ApplyDamage(const SAttackStatus* status, IActor* other) {
   if (status == nullptr || other == nullptr || mFighting == 0) return;
   if (mMode == LUNGS_MODE_COLLAPSE || mMode == LUNGS_MODE_RECOVER) return;
-  StartFlash(0);
+  mFlash.Start(mpDraw, kFlashColour[0]);
   const float damage = kAppliedShare * status->damage;
   mVitality -= damage;
   TakeHit(damage, gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) != 0);
@@ -643,51 +580,6 @@ void CStageSetLungs::TakeHit(float, bool oneHit) {
     mCollapseRequest = 1;
     mVitality = 1.0f;
   }
-}
-
-// ---- Flash ----
-
-void CStageSetLungs::StartFlash(int colour) {
-  mFlashState = 0;
-  mFlashTimer = 0.0f;
-  mFlashColour = kFlashColour[colour];
-  mpDraw->GetModel()->StartColorFadeIn(mFlashColour, 1.0f);
-}
-
-void CStageSetLungs::SetFlashState(int state) {
-  if (state == mFlashState) return;
-  switch (state) {
-    case 3:
-      mFlashTimer = 30.0f;
-      mpDraw->GetModel()->FadeOutColor(1.0f / 30.0f);
-      break;
-    case 4:
-      mpDraw->GetModel()->StopColorFade();
-      break;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      return;
-  }
-  mFlashState = state;
-}
-
-void CStageSetLungs::MoveFlash() {
-  switch (mFlashState) {
-    case 0:
-    case 1:
-    case 2:
-      SetFlashState(3);
-      break;
-    case 3:
-      if (RunTimer(&mFlashTimer)) SetFlashState(4);
-      break;
-    case 4:
-      return;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      return;
-  }
-  if (mFlashState != 4) mpDraw->GetModel()->UpdateColorFade();
 }
 
 // ---- Work ----

@@ -9,6 +9,7 @@
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/stage/CStageSet.h"
+#include "game/stage/StageSetOrgan.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "high/motion/CTransform.h"
@@ -118,9 +119,6 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   FVECTOR DropPoint() const;
   void Sound(int number, const FMATRIX* at) const;
   void Sound(int number, const FVECTOR& at) const;
-  void StartFlash(int colour);
-  void SetFlashState(int state);
-  void MoveFlash();
 
   CWorkPullBones<LUNGS_BONE_NUM> mBoneFrames;
   int32_t mBoneNum = 0;
@@ -135,13 +133,11 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   uint8_t mFighting = 0;
   uint8_t mStartRequest = 0;
   uint8_t mFightRequest = 0;
-  int32_t mFlashState = 4;
   int32_t mUv[4] = {-1, -1, -1, -1};
   uint32_t mRedCharge = 0;
   uint32_t mGreenCharge = 0;
   uint32_t mDrainCharge = 0;
-  uint32_t mFlashColour = 0;
-  float mFlashTimer = 0.0f;
+  COrganFlash mFlash;
   float mDifficulty = 0.0f;
   float mVitality = 0.0f;
   float mTimer = 0.0f;
