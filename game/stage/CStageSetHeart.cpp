@@ -191,22 +191,7 @@ void CStageSetHeart::Setup() {
 
 // ---- Stage-set operations ----
 
-void CStageSetHeart::Start(int type) {
-  mActive = 1;
-  switch (type) {
-    case 0:
-      break;
-    case 1:
-      mStartRequest = 1;
-      break;
-    case 2:
-      mFightRequest = 1;
-      break;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      break;
-  }
-}
+void CStageSetHeart::Start(int type) { OrganStart(type, &mActive, &mStartRequest, &mFightRequest, SOURCE); }
 
 void CStageSetHeart::Heal(float amount) {
   if (mDeathRequest != 0 || mMode == HEART_MODE_DEATH) return;
@@ -606,21 +591,15 @@ void CStageSetHeart::Die() {
 // ---- Work ----
 
 void CStageSetHeart::Draw() {
-  if (mActive == 0 || mpDraw == nullptr) return;
-  mpDraw->CalcMatrix(mPlace[0].GetMatrix());
-  mpDraw->Draw(mPlace[0].GetMatrix());
+  OrganDraw(mActive != 0, mpDraw, mPlace[0]);
 }
 
 void CStageSetHeart::OnKillRequest() {
   EndChargeEffect();
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  OrganLeave(this, &mpGauge);
 }
 
 void CStageSetHeart::OnExit() {
-  mCollision.ReleaseAll();
-  CStageSetSetup::FreeCDraw(&mDrawFrame, mpDraw);
-  mpDraw = nullptr;
+  OrganRelease(&mCollision, &mDrawFrame, &mpDraw);
   mBoneFrames.Release();
 }

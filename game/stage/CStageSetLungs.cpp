@@ -179,22 +179,7 @@ void CStageSetLungs::Setup() {
 
 // ---- Stage-set operations and what others call ----
 
-void CStageSetLungs::Start(int type) {
-  mActive = 1;
-  switch (type) {
-    case 0:
-      break;
-    case 1:
-      mStartRequest = 1;
-      break;
-    case 2:
-      mFightRequest = 1;
-      break;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      break;
-  }
-}
+void CStageSetLungs::Start(int type) { OrganStart(type, &mActive, &mStartRequest, &mFightRequest, SOURCE); }
 
 void CStageSetLungs::AbsorbOrb(int kind, int amount) {
   if (kind == 0) {
@@ -585,21 +570,15 @@ void CStageSetLungs::TakeHit(float, bool oneHit) {
 // ---- Work ----
 
 void CStageSetLungs::Draw() {
-  if (mActive == 0 || mpDraw == nullptr) return;
-  mpDraw->CalcMatrix(mPlace[0].GetMatrix());
-  mpDraw->Draw(mPlace[0].GetMatrix());
+  OrganDraw(mActive != 0, mpDraw, mPlace[0]);
 }
 
 void CStageSetLungs::OnKillRequest() {
   if (mType == 1) OrbCollectorClear(this);
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  OrganLeave(this, &mpGauge);
 }
 
 void CStageSetLungs::OnExit() {
-  mCollision.ReleaseAll();
-  CStageSetSetup::FreeCDraw(&mDrawFrame, mpDraw);
-  mpDraw = nullptr;
+  OrganRelease(&mCollision, &mDrawFrame, &mpDraw);
   mBoneFrames.Release();
 }

@@ -9,7 +9,9 @@
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
+#include "game/enemy/CEnemySetCtrl.h"
 #include "game/stage/StageSetRead.h"
+#include "game/ui/CUIDCockpit01.h"
 #include "high/model/CModel.h"
 #include "low/KernelAssert.h"
 
@@ -88,6 +90,41 @@ void OrganBodyStep(CCollisionMgr* collision, CDrawBase* draw, CTransform* place,
     draw->ScrollUv(uv[0], uv[1], static_cast<int>(static_cast<float>(uv[2]) * s),
                    static_cast<int>(static_cast<float>(uv[3]) * s));
   }
+}
+
+void OrganStart(int type, uint8_t* active, uint8_t* startRequest, uint8_t* fightRequest, const char* source) {
+  *active = 1;
+  switch (type) {
+    case 0:
+      break;
+    case 1:
+      *startRequest = 1;
+      break;
+    case 2:
+      *fightRequest = 1;
+      break;
+    default:
+      KernelAssert(false, "false", source, __LINE__);
+      break;
+  }
+}
+
+void OrganDraw(bool active, CDrawBase* draw, const CTransform& place) {
+  if (!active || draw == nullptr) return;
+  draw->CalcMatrix(place.GetMatrix());
+  draw->Draw(place.GetMatrix());
+}
+
+void OrganLeave(CNonPlayer* organ, CUIDCockpit01** gauge) {
+  if (CEnemySetCtrl* sets = OrganEnemySets()) sets->RemoveEnemy(organ);
+  if (*gauge != nullptr && !(*gauge)->IsGone()) (*gauge)->RequestKill();
+  *gauge = nullptr;
+}
+
+void OrganRelease(CCollisionMgr* collision, CHeapFrame* frame, CDrawBase** draw) {
+  collision->ReleaseAll();
+  CStageSetSetup::FreeCDraw(frame, *draw);
+  *draw = nullptr;
 }
 
 FVECTOR OrganTrans(const FMATRIX* m) {

@@ -12,6 +12,8 @@
 
 class CActor;
 class CBone;
+class CNonPlayer;
+class CUIDCockpit01;
 class CEnemySetCtrl;
 class CWork;
 class CHeapFrame;
@@ -43,6 +45,15 @@ void OrganBodyCollision(CCollisionMgr* collision, CActor* owner, uint8_t (*entry
 // matrices, the collision; once started, the model's time rate and its texture scroll.
 void OrganBodyStep(CCollisionMgr* collision, CDrawBase* draw, CTransform* place, const FMATRIX* joint1,
                    const FMATRIX* joint2, bool started, const int32_t (&uv)[4], float s);
+
+// The stage-set Start of an organ: active; 1 asks for the battle's start, 2 for the fight.
+void OrganStart(int type, uint8_t* active, uint8_t* startRequest, uint8_t* fightRequest, const char* source);
+// Drawn at placement 0 while active.
+void OrganDraw(bool active, CDrawBase* draw, const CTransform& place);
+// Out of the live enemy list, its gauge asked to go.
+void OrganLeave(CNonPlayer* organ, CUIDCockpit01** gauge);
+// The collision and the draw object released.
+void OrganRelease(CCollisionMgr* collision, CHeapFrame* frame, CDrawBase** draw);
 
 // The translation of a matrix (the origin without one).
 FVECTOR OrganTrans(const FMATRIX* m);
