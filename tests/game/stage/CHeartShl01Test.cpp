@@ -8,6 +8,7 @@
 #include "game/stage/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
+#include "tests/game/stage/HeartRoom.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
@@ -17,11 +18,6 @@
 namespace {
 
 using test::StageSetRig;
-
-std::vector<uint8_t> Models() {
-  return test::SetModelPackage(
-      {{0, test::SetModel(9), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
-}
 
 std::vector<CHeartShl01*> Orbs() {
   std::vector<CHeartShl01*> out;
@@ -39,15 +35,7 @@ class CHeartShl01Test : public ::testing::Test {
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
     if (heart != nullptr) rig.room->enemySets.RemoveEnemy(heart);
   }
-  CStageSetHeart* Fighting() {
-    EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 pos 0 0 0 #", Models()));
-    heart = CStageSetHeart::Find();
-    if (heart == nullptr) return nullptr;
-    heart->Start(1);
-    heart->Start(2);
-    rig.Frame();
-    return heart;
-  }
+  CStageSetHeart* Fighting() { return heart = test::FightingHeart(rig); }
   int Sounds(int entry) {
     int n = 0;
     for (const test::PlayedSound& p : sounds.played) n += p.bank == 8 && p.entry == entry;
