@@ -110,10 +110,14 @@ TEST_F(CStageSetEyeTest, OrbsBuyFramesOfTheOpeningAndNothingAdvancesWithoutThem)
 TEST_F(CStageSetEyeTest, StopFreezesAndHidesItButKeepsItAttracting) {
   CStageSetEye* eye = Made();
   ASSERT_NE(eye, nullptr);
+  rig.Frame();
+  EXPECT_TRUE(eye->IsDrawRequested());
+  gWorkMove.ClearDrawRequest(STAGE_SET_WORK_LIST);
   eye->Stop(0);
   eye->AbsorbOrb(0, 5);
   EXPECT_EQ(Gulps(), 0) << "an inactive eye takes nothing";
   rig.Frames(3);
+  EXPECT_FALSE(eye->IsDrawRequested()) << "hidden";
   EXPECT_EQ(eye->GetStoredTime(), 0.0f);
   EXPECT_EQ(OrbCollector.actor, eye);
   eye->Start(0);
