@@ -66,7 +66,7 @@ CHeartShl01* CHeartShl01::Create(CStageSetHeart* heart, const FVECTOR* position,
   CWorkPull pull;
   CHeartShl01* shell = pull.Start<CHeartShl01>(kShellList);
   if (shell == nullptr || !pull.End()) return nullptr;
-  shell->mpHeart = heart;
+  shell->mHeart = CWorkRef::Of(heart);
   // The tables hold eleven rows; a place beyond them takes the last.
   shell->mIndex = index < 0 ? 0 : (index >= HEART_ORB_SLOTS ? HEART_ORB_SLOTS - 1 : index);
   shell->mDelay = delay;
@@ -116,13 +116,14 @@ void CHeartShl01::BuildMatrix() {
 
 void CHeartShl01::Setup() {
   BuildMatrix();
-  mpEffect = CEffectBase::Create(3, 837, &mMatrix, kRateBits);
-  if (mpEffect == nullptr) {
+  CEffectBase* effect = CEffectBase::Create(3, 837, &mMatrix, kRateBits);
+  if (effect == nullptr) {
     RequestKill();
     return;
   }
-  mpEffect->SetParent(nullptr, &mMatrix, 0);
-  mpEffect->mEndFlag = 1;
+  effect->SetParent(nullptr, &mMatrix, 0);
+  effect->mEndFlag = 1;
+  mEffect = CWorkRef::Of(effect);
 
   mYaw = 0;
   mMove.velocity = RiseDirection();
@@ -182,9 +183,7 @@ void CHeartShl01::Fly(const FVECTOR* target, float s) {
 void CHeartShl01::Frame() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpHeart != nullptr && mpHeart->IsGone()) mpHeart = nullptr;
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
-  if (mpEffect == nullptr) {
+  if (mEffect.Get() == nullptr) {
     RequestKill();
     return;
   }
@@ -194,7 +193,9 @@ void CHeartShl01::Frame() {
     RequestKill();
     return;
   }
-  if (mpHeart == nullptr || mpHeart->GetMode() == HEART_MODE_DEATH) {
+  // Held by reference: a removed heart's memory is not read again.
+  const auto* heart = static_cast<const CStageSetHeart*>(mHeart.Get());
+  if (heart == nullptr || heart->GetMode() == HEART_MODE_DEATH) {
     RequestKill();
     return;
   }
@@ -251,8 +252,10 @@ void CHeartShl01::Frame() {
   }
 }
 
+CEffectBase* CHeartShl01::GetEffect() const { return static_cast<CEffectBase*>(mEffect.Get()); }
+
 void CHeartShl01::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  if (CWork* effect = mEffect.Get()) effect->RequestKill();
+  mEffect.Clear();
   for (CCollisionMgr& c : mCollision) c.ReleaseAll();
 }

@@ -6,6 +6,7 @@
 
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -43,7 +44,7 @@ class CHeartShl01 : public CShell {
   float GetDelay() const { return mDelay; }
   bool IsMoving() const { return mMoving != 0; }
   const FVECTOR& GetLaunchPoint() const { return mLaunch; }
-  CEffectBase* GetEffect() const { return mpEffect; }
+  CEffectBase* GetEffect() const;
   CCollisionMgr& GetCollisionMgr(int i) { return i == 0 ? mCollision[0] : mCollision[1]; }
 
  private:
@@ -60,8 +61,8 @@ class CHeartShl01 : public CShell {
   CCollisionMgr mCollision[2];
   uint8_t mEntry[COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[COLLISION_SHAPE_BYTES] = {};
-  CEffectBase* mpEffect = nullptr;
-  CStageSetHeart* mpHeart = nullptr;
+  CWorkRef mEffect;
+  CWorkRef mHeart;
   int32_t mIndex = 0;
   float mDelay = 0.0f;
   float mSoundTimer = 0.0f;

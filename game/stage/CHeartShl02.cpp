@@ -37,7 +37,7 @@ CHeartShl02* CHeartShl02::Create(const FVECTOR* position, CStageSetLungs* lungs)
   CHeartShl02* particle = pull.Start<CHeartShl02>(kShellList);
   if (particle == nullptr || !pull.End()) return nullptr;
   particle->mPos = FVECTOR{position->x, position->y, position->z, 1.0f};
-  particle->mpLungs = lungs;
+  particle->mLungs = CWorkRef::Of(lungs);
   particle->mScale = 2.0f;
   return particle;
 }
@@ -69,18 +69,20 @@ void CHeartShl02::CalcMatrices() {
 void CHeartShl02::Setup() {
   mPos.y += kRaise;
   CalcMatrices();
-  mpEffect = CEffectBase::Create(3, 921, &mMatrix, kRateBits);
-  if (mpEffect == nullptr) {
+  CEffectBase* effect = CEffectBase::Create(3, 921, &mMatrix, kRateBits);
+  if (effect == nullptr) {
     RequestKill();
     return;
   }
-  mpEffect->SetParent(nullptr, &mMatrix, 0);
-  mpPlayerEffect = CEffectBase::Create(1, 185, &mPlayerMatrix, kRateBits);
-  if (mpPlayerEffect != nullptr) {
-    mpPlayerEffect->SetParent(nullptr, &mPlayerMatrix, 0);
-    mpPlayerEffect->mEndFlag = 1;
-    for (int i = 0; i < 3; ++i) mpPlayerEffect->mOverrideColour[i] = 128;
-    mpPlayerEffect->mOverrideMode = 2;
+  effect->SetParent(nullptr, &mMatrix, 0);
+  mEffect = CWorkRef::Of(effect);
+  CEffectBase* marker = CEffectBase::Create(1, 185, &mPlayerMatrix, kRateBits);
+  if (marker != nullptr) {
+    marker->SetParent(nullptr, &mPlayerMatrix, 0);
+    marker->mEndFlag = 1;
+    for (int i = 0; i < 3; ++i) marker->mOverrideColour[i] = 128;
+    marker->mOverrideMode = 2;
+    mPlayerEffect = CWorkRef::Of(marker);
   }
   mLife = HEART_DRAIN_LIFE;
   mStep[0] = 1;
@@ -104,11 +106,11 @@ void CHeartShl02::Move() {
 void CHeartShl02::Frame() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
-  if (mpPlayerEffect != nullptr && mpPlayerEffect->IsGone()) mpPlayerEffect = nullptr;
-  if (mpLungs != nullptr && mpLungs->IsGone()) mpLungs = nullptr;
+  // Held by reference: removed lungs or effects are not read again.
+  CEffectBase* effect = GetEffect();
+  auto* lungs = static_cast<CStageSetLungs*>(mLungs.Get());
   // Without its lungs the particle has nowhere to go.
-  if (mpEffect == nullptr || mpEffect->IsEnd() || mpLungs == nullptr) {
+  if (effect == nullptr || effect->IsEnd() || lungs == nullptr) {
     RequestKill();
     return;
   }
@@ -117,11 +119,11 @@ void CHeartShl02::Frame() {
     RequestKill();
     return;
   }
-  const FMATRIX* target = mpLungs->GetDrainTarget();
+  const FMATRIX* target = lungs->GetDrainTarget();
   FVECTOR toward{target->m[3][0] - mPos.x, target->m[3][1] - mPos.y, target->m[3][2] - mPos.z, 0.0f};
   const float distance = Vu0Length(&toward);
   if (distance < HEART_DRAIN_REACH) {
-    mpLungs->OnDrainArrived();
+    lungs->OnDrainArrived();
     RequestKill();
     return;
   }
@@ -131,14 +133,18 @@ void CHeartShl02::Frame() {
   CalcMatrices();
 }
 
+CEffectBase* CHeartShl02::GetEffect() const { return static_cast<CEffectBase*>(mEffect.Get()); }
+
+CEffectBase* CHeartShl02::GetPlayerEffect() const { return static_cast<CEffectBase*>(mPlayerEffect.Get()); }
+
 void CHeartShl02::OnKillRequest() {
   // Both effects end with the particle and let go of its matrices, which go with it.
-  for (CEffectBase** effect : {&mpEffect, &mpPlayerEffect}) {
-    if (*effect != nullptr && !(*effect)->IsGone()) {
-      (*effect)->mEndFlag = 1;
-      (*effect)->RequestKill();
+  for (CWorkRef* ref : {&mEffect, &mPlayerEffect}) {
+    if (auto* effect = static_cast<CEffectBase*>(ref->Get())) {
+      effect->mEndFlag = 1;
+      effect->RequestKill();
     }
-    *effect = nullptr;
+    ref->Clear();
   }
   CEffectBase::DetachFollowers(this, sizeof *this);
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "high/work/CWork.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -27,8 +28,8 @@ class CHeartShl02 : public CWork {
 
   const FVECTOR& GetPos() const { return mPos; }
   float GetLife() const { return mLife; }
-  CEffectBase* GetEffect() const { return mpEffect; }
-  CEffectBase* GetPlayerEffect() const { return mpPlayerEffect; }
+  CEffectBase* GetEffect() const;
+  CEffectBase* GetPlayerEffect() const;
 
  private:
   void Setup();
@@ -39,9 +40,9 @@ class CHeartShl02 : public CWork {
   float mFlySpeed = 0.0f;
   float mScale = 2.0f;
   FVECTOR mPos{0.0f, 0.0f, 0.0f, 1.0f};
-  CStageSetLungs* mpLungs = nullptr;
-  CEffectBase* mpEffect = nullptr;
-  CEffectBase* mpPlayerEffect = nullptr;
+  CWorkRef mLungs;
+  CWorkRef mEffect;
+  CWorkRef mPlayerEffect;
   FMATRIX mMatrix{};
   FMATRIX mPlayerMatrix{};
 };

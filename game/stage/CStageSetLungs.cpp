@@ -168,7 +168,7 @@ void CStageSetLungs::Setup() {
   mLockOn.mPos = TransOf(mLockOn.mpMatrix);
 
   if (mType == 0) mpDraw->HidePart(0);
-  mpHeart = CStageSetHeart::Find();
+  CheckHeart();
 
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY;
@@ -200,8 +200,13 @@ void CStageSetLungs::OnDrainArrived() {
 // ---- Frame ----
 
 void CStageSetLungs::CheckHeart() {
-  if (mpHeart != nullptr && mpHeart->IsGone()) mpHeart = nullptr;
-  if (mpHeart == nullptr) mpHeart = CStageSetHeart::Find();
+  // Held by reference: a removed heart's memory is not read again.
+  CWork* heart = mHeartRef.Get();
+  if (heart == nullptr) {
+    mHeartRef = CWorkRef::Of(CStageSetHeart::Find());
+    heart = mHeartRef.Get();
+  }
+  mpHeart = static_cast<CStageSetHeart*>(heart);
 }
 
 void CStageSetLungs::Move() {
@@ -227,6 +232,8 @@ void CStageSetLungs::Move() {
       OrbCollectorClear(this);
     }
     RunMode();
+  } else if (mType == 1) {
+    OrbCollectorClear(this);
   }
 
   OrganBodyStep(&mCollision, mpDraw, mPlace, JointMatrix(kFollowJoint[mType][0]), JointMatrix(kFollowJoint[mType][1]),

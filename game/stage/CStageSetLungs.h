@@ -14,6 +14,7 @@
 #include "game/world/CDraw.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CStageSetHeart;
 class CUIDCockpit01;
@@ -143,7 +144,8 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   float mTimer = 0.0f;
   float mPulseTimer = 0.0f;
   CUIDCockpit01* mpGauge = nullptr;
-  CStageSetHeart* mpHeart = nullptr;
+  CStageSetHeart* mpHeart = nullptr;  // the heart of this frame, resolved through mHeartRef
+  CWorkRef mHeartRef;
   CTransform mPlace[3];
   CLockOnTarget mLockOn;
   CCollisionMgr mCollision;

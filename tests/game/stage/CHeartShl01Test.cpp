@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/stage/CHeartShl00.h"
 #include "game/stage/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
@@ -165,6 +166,28 @@ TEST_F(CHeartShl01Test, AContactBurstsTheOrbAndTheHeartsDeathEndsTheRest) {
   heart->ApplyDamage(&hit, heart);
   rig.Frames(2);
   EXPECT_TRUE(other->IsGone());
+}
+
+TEST_F(CHeartShl01Test, ShellsOfARemovedHeartGoWithoutReadingIt) {
+  world.RegisterEffects({{3, 726}});
+  ASSERT_NE(Fighting(), nullptr);
+  const FVECTOR from{0.0f, 0.0f, 0.0f, 1.0f};
+  CHeartShl01* orb = CHeartShl01::Create(heart, &from, 0, 20.0f);
+  CHeartShl00* beam = CHeartShl00::Create(heart, heart->JointMatrix(5), 0);
+  ASSERT_NE(orb, nullptr);
+  ASSERT_NE(beam, nullptr);
+  rig.Frames(2);
+  ASSERT_FALSE(orb->IsGone());
+  ASSERT_FALSE(beam->IsGone());
+  // The room's sets end (their memory released) before the shells move again.
+  rig.room->enemySets.RemoveEnemy(heart);
+  heart->RequestKill();
+  heart = nullptr;
+  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+  gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+  rig.Frame();
+  EXPECT_TRUE(orb->IsGone());
+  EXPECT_TRUE(beam->IsGone());
 }
 
 }  // namespace

@@ -141,6 +141,15 @@ TEST_F(CStageSetLungsTest, TheyTakeOnlyAHeartAsTheirPartnerAndStayIdleWithoutOne
   EXPECT_EQ(OrbCollector.actor, orbs);
   EXPECT_EQ(OrbCollector.matrix, orbs->JointMatrix(4));
   EXPECT_FLOAT_EQ(OrbCollector.effectScale, 0.1f);
+
+  // The heart removed with the lungs still there: they let go of it and stand idle.
+  heart->RequestKill();
+  rig.Frames(2);
+  EXPECT_EQ(drain->GetHeart(), nullptr);
+  drain->SetTimer(1.0f);
+  rig.Frames(5);
+  EXPECT_EQ(drain->GetMode(), LUNGS_MODE_REST);
+  EXPECT_EQ(OrbCollector.active, 0) << "no orbs drawn for a heart that is gone";
 }
 
 TEST_F(CStageSetLungsTest, ChargesTriggerTheHeartOnlyAboveTheirThresholds) {
