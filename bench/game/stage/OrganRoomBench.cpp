@@ -117,6 +117,14 @@ void BM_OrganRoomFrame(benchmark::State& state) {
   state.counters["beams"] = Count<CHeartShl00>();
   state.counters["orbs"] = Count<CHeartShl01>();
   state.counters["particles"] = Count<CHeartShl02>();
+  // Shells of the last frame that carry their effect (the ones made after it have not set up yet).
+  int shown = 0;
+  for (CWork* w = gWorkMove.GetHead(kShellList); w != nullptr; w = w->GetNext()) {
+    if (auto* orb = dynamic_cast<CHeartShl01*>(w)) shown += orb->GetEffect() != nullptr;
+    if (auto* particle = dynamic_cast<CHeartShl02*>(w)) shown += particle->GetEffect() != nullptr;
+    if (auto* beam = dynamic_cast<CHeartShl00*>(w)) shown += beam->GetEffect() != nullptr;
+  }
+  state.counters["shown"] = shown;
 
   gWorkMove.KillList(kShellList);
   gWorkMove.MoveList(kShellList);
