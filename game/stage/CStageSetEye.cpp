@@ -52,13 +52,8 @@ bool Ended(int state) { return state == 4 || state == 0; }
 }  // namespace
 
 CStageSet* CStageSetEye::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSEyeParam param;
-  if (!StageSetReadBlock(scan, SOURCE, [&](const char* word) { return ReadKey(&param, word, scan); })) {
-    return nullptr;
-  }
-  CStageSetEye* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
+  return StageSetCreateWithPackages<CStageSetEye, SSEyeParam>(
+      packages, scan, SOURCE, [scan](SSEyeParam* param, const char* word) { return ReadKey(param, word, scan); });
 }
 
 CStageSetEye::CStageSetEye() {

@@ -103,13 +103,8 @@ FVECTOR TransOf(const FMATRIX* m) { return OrganTrans(m); }
 // ---- Parser and creation ----
 
 CStageSet* CStageSetHeart::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSHeartParam param;
-  if (!StageSetReadBlock(scan, SOURCE, [&](const char* word) { return ReadKey(&param, word, scan); })) {
-    return nullptr;
-  }
-  CStageSetHeart* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
+  return StageSetCreateWithPackages<CStageSetHeart, SSHeartParam>(
+      packages, scan, SOURCE, [scan](SSHeartParam* param, const char* word) { return ReadKey(param, word, scan); });
 }
 
 CStageSetHeart::CStageSetHeart() {

@@ -100,13 +100,8 @@ FVECTOR TransOf(const FMATRIX* m) { return OrganTrans(m); }
 // ---- Parser and creation ----
 
 CStageSet* CStageSetLungs::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSLungsParam param;
-  if (!StageSetReadBlock(scan, SOURCE, [&](const char* word) { return ReadKey(&param, word, scan); })) {
-    return nullptr;
-  }
-  CStageSetLungs* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
+  return StageSetCreateWithPackages<CStageSetLungs, SSLungsParam>(
+      packages, scan, SOURCE, [scan](SSLungsParam* param, const char* word) { return ReadKey(param, word, scan); });
 }
 
 CStageSetLungs::CStageSetLungs() {
