@@ -131,8 +131,15 @@ struct SOrbCollector {
   float effectScale = 1.0f;
   IActor* actor = nullptr;
   IActor* target = nullptr;  // used for the position instead of the actor when set
+  const FMATRIX* matrix = nullptr;  // its translation is the position when set (before target and actor)
 };
 extern SOrbCollector OrbCollector;
+// The collector of that kind (0 or 1) is this actor, drawing orbs to the matrix's translation
+// (null: the actor's position), the pick-up effect scaled by `effectScale`.
+void OrbCollectorRegister(int kind, IActor* actor, const FMATRIX* matrix, float effectScale);
+// The record cleared (inactive, kind -1, scale 1), but only while it is the actor's: a gimmick
+// never clears another's registration.
+void OrbCollectorClear(const IActor* actor);
 // The collector's receive operation (orb kind 0, 10 or 13 and the amount).
 void OrbCollectorReceive(int collectorKind, int kind, int amount);
 

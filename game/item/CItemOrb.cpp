@@ -65,6 +65,7 @@ float Distance(const FVECTOR& a, const FVECTOR& b) {
 
 FVECTOR CollectorPosition() {
   FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+  if (const FMATRIX* m = OrbCollector.matrix) return FVECTOR{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f};
   IActor* source = OrbCollector.target != nullptr ? OrbCollector.target : OrbCollector.actor;
   if (source != nullptr) source->GetPos(&at);
   return at;

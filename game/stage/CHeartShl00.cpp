@@ -40,7 +40,7 @@ CHeartShl00* CHeartShl00::Create(CStageSetHeart* heart, const FMATRIX* parent, i
   CWorkPull pull;
   CHeartShl00* shell = pull.Start<CHeartShl00>(kShellList);
   if (shell == nullptr || !pull.End()) return nullptr;
-  shell->mpHeart = heart;
+  shell->mHeart = CWorkRef::Of(heart);
   shell->mpParent = parent;
   shell->mSide = static_cast<uint8_t>(side != 0 ? 1 : 0);
   shell->mOwner = 255;
@@ -99,7 +99,8 @@ void CHeartShl00::Setup() {
     c.NewAttackNo();
     c.SetCollision(k, -1, mpBeamMatrices, 1);
   }
-  mLifeStart = mLife = mpHeart != nullptr ? mpHeart->GetBeamTime() : 0.0f;
+  const auto* heart = static_cast<const CStageSetHeart*>(mHeart.Get());
+  mLifeStart = mLife = heart != nullptr ? heart->GetBeamTime() : 0.0f;
   mStep[0] = 1;
 }
 
@@ -121,9 +122,9 @@ void CHeartShl00::Move() {
 void CHeartShl00::Frame() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpHeart != nullptr && mpHeart->IsGone()) mpHeart = nullptr;
   if (mpEffect != nullptr && (mpEffect->IsGone() || mpEffect->IsEnd())) mpEffect = nullptr;
-  if (mpEffect == nullptr || mpHeart == nullptr || mpHeart->GetMode() == HEART_MODE_DEATH) {
+  const auto* heart = static_cast<const CStageSetHeart*>(mHeart.Get());
+  if (mpEffect == nullptr || heart == nullptr || heart->GetMode() == HEART_MODE_DEATH) {
     RequestKill();
     return;
   }

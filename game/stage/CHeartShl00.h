@@ -6,6 +6,7 @@
 
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -59,6 +60,6 @@ class CHeartShl00 : public CShell {
   FMATRIX mEffectMatrix{};
   const FMATRIX* mpParent = nullptr;
   const FMATRIX* mpBeamMatrices[1] = {};
-  CStageSetHeart* mpHeart = nullptr;
+  CWorkRef mHeart;  // held by reference: a removed heart is not read again
   CEffectBase* mpEffect = nullptr;
 };

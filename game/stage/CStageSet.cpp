@@ -19,7 +19,9 @@
 #include "game/stage/CStageSetGate.h"
 #include "game/stage/CStageSetGearArch.h"
 #include "game/stage/CStageSetHang.h"
+#include "game/stage/CStageSetEye.h"
 #include "game/stage/CStageSetHeart.h"
+#include "game/stage/CStageSetLungs.h"
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetMirror.h"
@@ -385,6 +387,12 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_HEART:
         set = CStageSetHeart::Factory(packages, scan);
+        break;
+      case SSTYPE_LUNGS:
+        set = CStageSetLungs::Factory(packages, scan);
+        break;
+      case SSTYPE_EYE:
+        set = CStageSetEye::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

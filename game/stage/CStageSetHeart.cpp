@@ -4,9 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/core/CDifficult.h"
 #include "game/core/CGameMediator.h"
-#include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
@@ -16,6 +14,7 @@
 #include "game/item/CItem.h"
 #include "game/stage/CHeartShl00.h"
 #include "game/stage/CHeartShl01.h"
+#include "game/stage/StageSetOrgan.h"
 #include "game/stage/StageSetRead.h"
 #include "game/ui/CUIDCockpit01.h"
 #include "high/effect/CEffectBase.h"
@@ -38,13 +37,11 @@ constexpr float kAttackWindUp = 70.0f;
 constexpr float kVolleyWait = 30.0f;
 constexpr float kAppliedShare = 25.0f * 0.01f;
 constexpr float kStrongFactor = 1.5f;
-constexpr uint32_t kFixedHitMask = 0x330C3;
-constexpr uint32_t kClearedHitBits = 0x30000;
-constexpr uint8_t kImmovable = 13;
 constexpr int kLockOnJoint = 5;
 constexpr int kBodyJoints[2] = {4, 5};
+constexpr float kSpheres[2][4] = {{0.0f, 0.0f, -85.0f, 220.1f}, {10.0f, 50.0f, -34.0f, 90.0f}};
+constexpr uint32_t kFlashColour = 0x90FFFFFFu;  // RGBA bytes 255, 255, 255, 144
 constexpr float kLevelBelow[4] = {289.0f, 529.0f, 609.0f, 769.0f};
-constexpr float kDifficultyFactor[5] = {2.0f, 1.0f, 0.9f, 0.7f, 0.5f};
 
 constexpr int kRows = 10;
 constexpr float kExposureTime[kRows] = {600, 540, 540, 480, 480, 420, 420, 360, 360, 300};
@@ -92,40 +89,22 @@ void Switch(int number, bool on) {
   }
 }
 
-CGameMediator* Mediator() { return GetGameMediator(); }
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* m = Mediator();
-  return m != nullptr ? m->mpEnemySetCtrl : nullptr;
-}
-
 CEventMission* Event() {
-  CGameMediator* m = Mediator();
+  CGameMediator* m = GetGameMediator();
   return m != nullptr ? m->mpEvent : nullptr;
 }
 
-float DifficultyValue() {
-  CGameMediator* m = Mediator();
-  if (m == nullptr || m->mpGameW == nullptr || m->mpGameW->mpDifficult == nullptr) return 0.0f;
-  return m->mpGameW->mpDifficult->Get();
-}
+CEnemySetCtrl* EnemySets() { return OrganEnemySets(); }
 
-FVECTOR TransOf(const FMATRIX* m) {
-  return m != nullptr ? FVECTOR{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f} : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-}
+FVECTOR TransOf(const FMATRIX* m) { return OrganTrans(m); }
 
 }  // namespace
 
 // ---- Parser and creation ----
 
 CStageSet* CStageSetHeart::Factory(const SStageSetPackages& packages, CStageSetScan* scan) {
-  SSHeartParam param;
-  if (!StageSetReadBlock(scan, SOURCE, [&](const char* word) { return ReadKey(&param, word, scan); })) {
-    return nullptr;
-  }
-  CStageSetHeart* set = Create(packages, param);
-  KernelAssert(set != nullptr, "false", SOURCE, __LINE__);
-  return set;
+  return StageSetCreateWithPackages<CStageSetHeart, SSHeartParam>(
+      packages, scan, SOURCE, [scan](SSHeartParam* param, const char* word) { return ReadKey(param, word, scan); });
 }
 
 CStageSetHeart::CStageSetHeart() {
@@ -140,27 +119,17 @@ CStageSetHeart* CStageSetHeart::Find() {
 }
 
 CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const SSHeartParam& param) {
-  if (packages.textures == nullptr || param.model < 0) return nullptr;
-  uint32_t size[2] = {};
-  uint8_t* file = packages.ModelItem(param.model, 0, &size[0]);
-  uint8_t* motion = packages.ModelItem(param.model, 1, &size[1]);
-  if (file == nullptr || motion == nullptr) return nullptr;
-  const int bones = SStageSetPackages::BoneCount(file, size[0]);
-  if (bones < 0 || !KernelAssert(bones <= HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM", SOURCE, __LINE__)) {
-    return nullptr;
-  }
   // The body spheres and the muzzle sit on joints 4 and 5.
-  if (!KernelAssertMsg(bones >= HEART_BONE_MIN, "false", "heart model lacks joints 4 and 5.", SOURCE, __LINE__)) {
+  SOrganModel model;
+  if (!OrganFindModel(packages, param.model, HEART_BONE_MIN, HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM",
+                      "heart model lacks joints 4 and 5.", SOURCE, &model)) {
     return nullptr;
   }
+  const int bones = model.bones;
   CStageSetHeart* set = StageSetPullWithBones(&CStageSetHeart::mBoneFrames, &CStageSetHeart::mpBones, bones);
   if (set == nullptr) return nullptr;
   set->mBoneNum = bones;
-  if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, file, size[0], motion, size[1], set->mpBones,
-                              packages, SOURCE)) {
-    return nullptr;
-  }
-  CStageSetSetup::ApplyLight(set->mpDraw, 1);
+  if (!OrganAttachModel(set, &set->mDrawFrame, &set->mpDraw, set->mpBones, model, packages, SOURCE)) return nullptr;
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   for (CTransform& p : set->mPlace) {
     p.Reset();
@@ -191,28 +160,7 @@ void CStageSetHeart::Setup() {
   EnterRest(true);
 
   // Two body spheres that follow placements 1 and 2 (joints 4 and 5).
-  const float spheres[2][4] = {{0.0f, 0.0f, -85.0f, 220.1f}, {10.0f, 50.0f, -34.0f, 90.0f}};
-  for (int k = 0; k < 2; ++k) {
-    SSHitShape shape;
-    shape.shape = SS_HIT_SPHERE;
-    std::copy(std::begin(spheres[k]), std::end(spheres[k]), shape.value);
-    CStageSetSetup::MakeHitShape(mShape[k], &shape);
-    mEntry[k][0] = COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH;
-    mEntry[k][1] = 0;
-    mEntry[k][2] = static_cast<uint8_t>(k);
-    mEntry[k][3] = 0;
-  }
-  mCollision.ReleaseAll();
-  mCollision.Init(&mEntry[0][0], sizeof mEntry, &mShape[0][0], sizeof mShape, 4, nullptr, 0, this, nullptr);
-  mCollision.SetAttackStatus(0);
-  mCollision.NewAttackNo();
-  mCollision.mPushWeight = kImmovable;
-  mCollision.mHitMask = kFixedHitMask;
-  for (int k = 0; k < 2; ++k) {
-    mpFollow[k] = mPlace[k + 1].GetMatrix();
-    CCollision* volume = mCollision.SetCollision(k, -1, &mpFollow[k], 1);
-    if (volume != nullptr) volume->mHitMask &= ~kClearedHitBits;
-  }
+  OrganBodyCollision(&mCollision, this, mEntry, mShape, kSpheres, mPlace, mpFollow);
 
   if (mUv[0] >= 0) mpDraw->SetUvOffset(mUv[0], mUv[1], 0, 0);
   mVitality = HEART_VITALITY_MAX;
@@ -234,22 +182,7 @@ void CStageSetHeart::Setup() {
 
 // ---- Stage-set operations ----
 
-void CStageSetHeart::Start(int type) {
-  mActive = 1;
-  switch (type) {
-    case 0:
-      break;
-    case 1:
-      mStartRequest = 1;
-      break;
-    case 2:
-      mFightRequest = 1;
-      break;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      break;
-  }
-}
+void CStageSetHeart::Start(int type) { OrganStart(type, &mActive, &mStartRequest, &mFightRequest, SOURCE); }
 
 void CStageSetHeart::Heal(float amount) {
   if (mDeathRequest != 0 || mMode == HEART_MODE_DEATH) return;
@@ -312,33 +245,21 @@ void CStageSetHeart::Move() {
       break;
   }
 
-  for (int k = 0; k < 2; ++k) {
-    const FVECTOR at = TransOf(JointMatrix(kBodyJoints[k]));
-    mPlace[k + 1].SetTrans(at.x, at.y, at.z);
-  }
-  for (CTransform& p : mPlace) p.CalcMatrix(0);
+  OrganBodyStep(&mCollision, mpDraw, mPlace, JointMatrix(kBodyJoints[0]), JointMatrix(kBodyJoints[1]), mStarted != 0,
+                mUv, s);
   mPos = mPlace[0].mTrans;
-  mCollision.Update(0, s);
-
-  if (mStarted != 0) {
-    mpDraw->GetModel()->mTimeRate = s;
-    if (mUv[0] >= 0) {
-      mpDraw->ScrollUv(mUv[0], mUv[1], static_cast<int>(static_cast<float>(mUv[2]) * s),
-                       static_cast<int>(static_cast<float>(mUv[3]) * s));
-    }
-  }
   if (mFighting != 0 && mMode != HEART_MODE_DEATH) {
     mLockOn.mPos = TransOf(mLockOn.mpMatrix);
     CLockOnTarget::RegisterTarget(&mLockOn);
   }
-  MoveFlash();
+  mFlash.Step(mpDraw, s);
   CWorkTrans::RequestDraw(this);
 }
 
 void CStageSetHeart::StartBattle() {
   mStarted = 1;
   ShowCompanions(true);
-  mDifficulty = DifficultyValue();
+  mDifficulty = OrganDifficultyValue();
   mLevel = static_cast<uint8_t>(LevelOf(mDifficulty));
   mHalf = 0;
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
@@ -626,13 +547,12 @@ void CStageSetHeart::Damage(const SAttackStatus* status, IActor* attacker, const
   }
   float damage = status->damage;
   if (mStrong != 0) damage *= kStrongFactor;
-  const int difficulty = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY);
-  if (difficulty >= 0 && difficulty <= 4) damage *= kDifficultyFactor[difficulty];
+  damage *= OrganDifficultyFactor();
   damage *= attacker->GetDamageRate();
 
   Effect(status->hitType == 0 ? 880 : 881, &at);
   Sound(status->hitType == 0 ? 121 : 120);
-  StartFlash();
+  mFlash.Start(mpDraw, kFlashColour);
   if (mStrong != 0) Effect(49, &at);
 
   attacker->HitFeedback(status, damage, 1.0f, 1.0f, 0);
@@ -646,7 +566,7 @@ void CStageSetHeart::Damage(const SAttackStatus* status, IActor* attacker, const
 void CStageSetHeart::ApplyDamage(const SAttackStatus* status, IActor* other) {
   if (status == nullptr || other == nullptr || mFighting == 0 || mMode == HEART_MODE_DEATH) return;
   const float damage = kAppliedShare * status->damage;
-  StartFlash();
+  mFlash.Start(mpDraw, kFlashColour);
   // The share has no hit point of its own: it shows on the heart's core.
   const FVECTOR at = TransOf(JointMatrix(kLockOnJoint));
   Effect(49, &at);
@@ -659,67 +579,18 @@ void CStageSetHeart::Die() {
   mDeathRequest = 1;
 }
 
-// ---- Flash ----
-
-void CStageSetHeart::StartFlash() {
-  mFlashState = 0;
-  mFlashTimer = 0.0f;
-  mFlashColour = 0x90FFFFFFu;  // RGBA bytes 255, 255, 255, 144
-  mpDraw->GetModel()->StartColorFadeIn(mFlashColour, 1.0f);
-}
-
-void CStageSetHeart::SetFlashState(int state) {
-  if (state == mFlashState) return;
-  switch (state) {
-    case 1:
-      mFlashTimer = 30.0f;
-      mpDraw->GetModel()->FadeOutColor(1.0f / 30.0f);
-      break;
-    case 2:
-      mpDraw->GetModel()->StopColorFade();
-      break;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      return;
-  }
-  mFlashState = state;
-}
-
-void CStageSetHeart::MoveFlash() {
-  switch (mFlashState) {
-    case 0:
-      SetFlashState(1);
-      break;
-    case 1:
-      if (RunTimer(&mFlashTimer)) SetFlashState(2);
-      break;
-    case 2:
-      return;
-    default:
-      KernelAssert(false, "false", SOURCE, __LINE__);
-      return;
-  }
-  if (mFlashState != 2) mpDraw->GetModel()->UpdateColorFade();
-}
-
 // ---- Work ----
 
 void CStageSetHeart::Draw() {
-  if (mActive == 0 || mpDraw == nullptr) return;
-  mpDraw->CalcMatrix(mPlace[0].GetMatrix());
-  mpDraw->Draw(mPlace[0].GetMatrix());
+  OrganDraw(mActive != 0, mpDraw, mPlace[0]);
 }
 
 void CStageSetHeart::OnKillRequest() {
   EndChargeEffect();
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  OrganLeave(this, &mpGauge);
 }
 
 void CStageSetHeart::OnExit() {
-  mCollision.ReleaseAll();
-  CStageSetSetup::FreeCDraw(&mDrawFrame, mpDraw);
-  mpDraw = nullptr;
+  OrganRelease(&mCollision, &mDrawFrame, &mpDraw);
   mBoneFrames.Release();
 }

@@ -9,6 +9,7 @@
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/stage/CStageSet.h"
+#include "game/stage/StageSetOrgan.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "high/motion/CTransform.h"
@@ -122,9 +123,6 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   void SignalSets(bool variant0, bool variant1, bool exposure);
   void Sound(int number) const;
   void Effect(int number, const FVECTOR* at) const;
-  void StartFlash();
-  void MoveFlash();
-  void SetFlashState(int state);
   void EndChargeEffect();
   void Die();
 
@@ -147,10 +145,8 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   uint8_t mDeathRequest = 0;
   uint8_t mWeak = 0;
   uint8_t mStrong = 0;
-  int32_t mFlashState = 2;
   int32_t mUv[4] = {-1, -1, -1, -1};
-  uint32_t mFlashColour = 0;
-  float mFlashTimer = 0.0f;
+  COrganFlash mFlash;
   float mDifficulty = 0.0f;
   float mVitality = HEART_VITALITY_MAX;
   float mTimer = 0.0f;
@@ -160,7 +156,7 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   CLockOnTarget mLockOn;
   CCollisionMgr mCollision;
   uint8_t mEntry[2][COLLISION_ENTRY_BYTES] = {};
-  uint8_t mShape[2][80] = {};
+  uint8_t mShape[2][COLLISION_SHAPE_BYTES] = {};
   const FMATRIX* mpFollow[2] = {};
   CEffectBase* mpChargeEffect = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "game/stage/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
+#include "tests/game/stage/HeartRoom.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FixedDifficult.h"
@@ -18,11 +19,6 @@ namespace {
 using test::StageSetRig;
 
 
-std::vector<uint8_t> Models() {
-  return test::SetModelPackage(
-      {{0, test::SetModel(9), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
-}
-
 class CHeartShl00Test : public ::testing::Test {
  protected:
   CHeartShl00Test() : rig(100, false) { world.RegisterEffects({{3, 726}}); }
@@ -30,15 +26,7 @@ class CHeartShl00Test : public ::testing::Test {
     rig.room->world.mpDifficult = nullptr;
     if (heart != nullptr) rig.room->enemySets.RemoveEnemy(heart);
   }
-  CStageSetHeart* Fighting() {
-    EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", Models()));
-    heart = CStageSetHeart::Find();
-    if (heart == nullptr) return nullptr;
-    heart->Start(1);
-    heart->Start(2);
-    rig.Frame();
-    return heart;
-  }
+  CStageSetHeart* Fighting() { return heart = test::FightingHeart(rig); }
   CHeartShl00* Beam(int side) {
     return Fighting() != nullptr ? CHeartShl00::Create(heart, heart->JointMatrix(5), side) : nullptr;
   }

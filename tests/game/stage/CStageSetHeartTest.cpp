@@ -10,6 +10,7 @@
 #include "game/core/CSystemData.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
+#include "tests/game/stage/HeartRoom.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/FixedDifficult.h"
@@ -22,13 +23,6 @@ using test::StageSetRig;
 
 constexpr int kRoomBank = 8;
 
-
-// Model 0 of n joints with the six motions of the heart: exposure and attack 80 frames long (the
-// heart turns weak or strong 55 frames into them), the others 10.
-std::vector<uint8_t> Models(int joints) {
-  return test::SetModelPackage(
-      {{0, test::SetModel(joints), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
-}
 
 CStageSetHeart* Heart() {
   for (CStageSet* set : StageSetRig::Sets()) {
@@ -60,7 +54,7 @@ class CStageSetHeartTest : public ::testing::Test {
   CStageSetHeart* Fighting(int room = 100) {
     rig.Reset(room);
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, room);
-    EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 pos 0 0 0 #", Models(9)));
+    EXPECT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 pos 0 0 0 #", test::HeartModels(9)));
     heart = Heart();
     if (heart == nullptr) return nullptr;
     heart->Start(1);
@@ -101,7 +95,7 @@ TEST_F(CStageSetHeartTest, ModelsOutsideSixToNineBonesAreRefusedWithAReport) {
   for (const Case& c : cases) {
     rig.Reset();
     AssertRecorder asserts;
-    ASSERT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", Models(c.joints)));
+    ASSERT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", test::HeartModels(c.joints)));
     EXPECT_EQ(Heart() != nullptr, c.made) << c.joints;
     EXPECT_EQ(asserts.From("game/CStageSetHeart"), !c.made) << c.joints;
   }
@@ -122,7 +116,7 @@ TEST_F(CStageSetHeartTest, TheLevelFollowsTheDifficultyAtBattleStart) {
 
 TEST_F(CStageSetHeartTest, BattleStartJoinsTheLiveListAndShowsTheCompanions) {
   rig.Reset();
-  ASSERT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", Models(9)));
+  ASSERT_TRUE(rig.Read("# GAME # SET 1000 HEART model 0 #", test::HeartModels(9)));
   heart = Heart();
   ASSERT_NE(heart, nullptr);
   test::RecordingSet body(1104), variant0(1106), exposure(1108);
