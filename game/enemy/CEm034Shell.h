@@ -75,7 +75,12 @@ class CEm034Shell : public CShell {
   void PlaySe(int se) const;
   // The blast of the end step: every volume released, entry 0 an attack sphere of that radius.
   void Blast(float radius);
-  void EnterEnd() { mStep[0] = 2; mStep[1] = 0; }
+  // Step 2 with its entry at once.
+  void EnterEnd() {
+    mStep[0] = 2;
+    mStep[1] = 1;
+    BeginEnd();
+  }
 };
 
 // The bullet and the launcher shot: a straight flight that ends on its first hit.
