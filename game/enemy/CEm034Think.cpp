@@ -102,7 +102,8 @@ int CEm034::NearestCheckPoint() {
 
 FVECTOR CEm034::CheckPointTarget(int index) const {
   const bool outer = mRing != 0;
-  const SEm034Point& p = (outer ? kEm034OuterRing : kEm034InnerRing)[std::clamp(index, 0, EM034_CHECK_POINT_NUM - 1)];
+  const int n = index < 0 ? 0 : (index >= EM034_CHECK_POINT_NUM ? EM034_CHECK_POINT_NUM - 1 : index);
+  const SEm034Point& p = (outer ? kEm034OuterRing : kEm034InnerRing)[n];
   const float spread = outer ? 300.0f : 200.0f;
   const float rx = gMtRandom.GetFloat() - 0.5f;
   const float rz = gMtRandom.GetFloat() - 0.5f;

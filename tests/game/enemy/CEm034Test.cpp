@@ -10,6 +10,7 @@
 #include "high/motion/CBone.h"
 #include "tests/game/enemy/Em034Fixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CharTableWriter.h"
 
 namespace {
 
@@ -412,6 +413,86 @@ TEST_F(Em034Test, ActionThreeEndsWithHalfATurn) {
   }
   EXPECT_EQ(boss->mActionNo, EM034_ACT_NONE);
   EXPECT_EQ(boss->mFacing, static_cast<int16_t>(1000 + 32768));
+}
+
+// ---- Thinks ----
+
+TEST_F(Em034Test, WithoutALineOfFireTheThirdEmptyPullReloadsAndAnEmptyMachineGunFollows) {
+  AssertRecorder quiet;
+  CEm034* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Player(2500.0f, -500.0f, 2400.0f);  // below the floor: no line of fire
+  boss->mThinkNo = 23;
+  boss->mThinkStep = 1;
+  boss->mEmptyTriggerCount = 2;
+  boss->mMachineGunBulletNum = 0;
+  boss->RunThink();
+  EXPECT_EQ(boss->mThinkNo, 45);  // two empty pulls: the empty machine gun first
+  boss->mThinkNo = 23;
+  boss->mThinkStep = 1;
+  boss->mEmptyTriggerCount = 3;
+  boss->RunThink();
+  ASSERT_EQ(boss->mThinkNo, 44);
+  boss->mHandGunBulletNum = 0;
+  std::vector<int32_t> thinks;
+  for (int f = 0; f < 120 && boss->mThinkNo != 22 && boss->mThinkNo != 23; ++f) {
+    boss->mTableLower.Update();
+    boss->mTableUpper.Update();
+    boss->UpdateAction();
+    boss->RunThink();
+    if (thinks.empty() || thinks.back() != boss->mThinkNo) thinks.push_back(boss->mThinkNo);
+  }
+  EXPECT_EQ(thinks, (std::vector<int32_t>{44, 45, 22}));
+  EXPECT_EQ(boss->mHandGunBulletNum, 32);
+  EXPECT_EQ(boss->mEmptyTriggerCount, 0);
+  EXPECT_EQ(boss->mMachineGunBulletNum, 50);
+}
+
+TEST_F(Em034Test, AtDifficultyFourALineOfFireBringsABurstUnlessTheLastThinkWasOne) {
+  AssertRecorder quiet;
+  CEm034* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Player(2500.0f, 100.0f, 3000.0f);  // in clear view
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
+  boss->mAttackDesire = 0.0f;
+  boss->mThinkNo = 23;
+  boss->mThinkStep = 1;
+  boss->mPrevThink = 24;
+  boss->RunThink();
+  EXPECT_EQ(boss->mThinkNo, 26);
+  boss->mAttackDesire = 0.0f;
+  boss->mThinkNo = 23;
+  boss->mThinkStep = 1;
+  boss->mPrevThink = 26;
+  boss->RunThink();
+  EXPECT_EQ(boss->mThinkNo, 24);
+}
+
+TEST_F(Em034Test, TheMachineGunBurstFiresABulletAFrameWhileItsKeyKeepsItOn) {
+  AssertRecorder quiet;
+  Em034PackageSpec spec;
+  // Table (4, 50) of action 133: the burst goes on at frame 2 and off at frame 12.
+  spec.programs[{4, 50}] = CharProgram()
+                               .Motion(0, 0)
+                               .End(2, 0)
+                               .Triggers(0, {1, 0, 0, 0, 0})
+                               .End(12, 0)
+                               .Triggers(0, {2, 0, 0, 0, 0})
+                               .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  CEm034* boss = Make(spec);
+  ASSERT_NE(boss, nullptr);
+  boss->ChangeAction(133);
+  int fired = 0;
+  for (int f = 0; f < 30 && boss->mActionNo == 133; ++f) {
+    const int before = boss->mMachineGunBulletNum;
+    boss->mTableLower.Update();
+    boss->mTableUpper.Update();
+    boss->UpdateAction();
+    fired += before - boss->mMachineGunBulletNum;
+  }
+  EXPECT_GE(fired, 9);
+  EXPECT_LE(fired, 11);
+  EXPECT_EQ(boss->mBurst, 0);
 }
 
 // ---- Frame, death and removal ----
