@@ -286,7 +286,9 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   void RunThink();
   void ThinkStrafe();
   void ThinkHandGun(bool second);
-  void ThinkBurst();
+  // The first frame of a think: the action starts, step 1; true on that frame.
+  bool Begin(int32_t action);
+  void ThinkBurst(int32_t next);
   void ThinkLargeShot(bool ally);
   void ThinkMissiles();
   void ThinkWire();
@@ -302,7 +304,6 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   void ThinkDeath();
   void ThinkFollow();
   void ThinkAllyFight();
-  void ThinkAllyBurst();
   void ThinkAllyIdle();
   void SetTarget(int index);
   int GameDifficulty() const;

@@ -289,7 +289,7 @@ void CEm034::RunThink() {
     case 23: ThinkStrafe(); break;
     case 24: ThinkHandGun(false); break;
     case 25: ThinkHandGun(true); break;
-    case 26: ThinkBurst(); break;
+    case 26: ThinkBurst(23); break;
     case 27: ThinkLargeShot(false); break;
     case 28: ThinkMissiles(); break;
     case 29: ThinkWire(); break;
@@ -312,7 +312,7 @@ void CEm034::RunThink() {
     case 46: ThinkDeath(); break;
     case 47: ThinkFollow(); break;
     case 48: ThinkAllyFight(); break;
-    case 49: ThinkAllyBurst(); break;
+    case 49: ThinkBurst(48); break;
     case 50: ThinkLargeShot(true); break;
     case 51: ThinkAllyIdle(); break;
     default: break;
@@ -425,14 +425,17 @@ void CEm034::ThinkHandGun(bool second) {
   }
 }
 
-void CEm034::ThinkBurst() {
-  if (mThinkStep == 0) {
-    ChangeAction(133);
-    mThinkStep = 1;
-    return;
-  }
+bool CEm034::Begin(int32_t action) {
+  if (mThinkStep != 0) return false;
+  ChangeAction(action);
+  mThinkStep = 1;
+  return true;
+}
+
+void CEm034::ThinkBurst(int32_t next) {
+  if (Begin(133)) return;
   TurnToPlayer();
-  if (Done()) SetAction(23);
+  if (Done()) SetAction(next);
 }
 
 void CEm034::ThinkLargeShot(bool ally) {
@@ -685,22 +688,13 @@ void CEm034::ThinkShelf() {
 }
 
 void CEm034::ThinkReaction() {
-  if (mThinkStep == 0) {
-    ChangeAction(mThinkNo == 31 ? 126 : 127);
-    mThinkStep = 1;
-    return;
-  }
+  if (Begin(mThinkNo == 31 ? 126 : 127)) return;
   TurnTo(static_cast<int16_t>(mTargetAngle), 25486.0f);
   if (Done()) SetAction(mLevel == 0 ? 35 : 34);
 }
 
 void CEm034::ThinkRecover(int32_t action) {
-  if (mThinkStep == 0) {
-    ChangeAction(action);
-    mThinkStep = 1;
-  } else if (Done()) {
-    SetAction(23);
-  }
+  if (!Begin(action) && Done()) SetAction(23);
 }
 
 void CEm034::ThinkRecoverThenLand() {
@@ -723,11 +717,7 @@ void CEm034::ThinkRecoverThenLand() {
 
 void CEm034::ThinkDodge() {
   constexpr int32_t kAction[4] = {8, 9, 11, 10};
-  if (mThinkStep == 0) {
-    ChangeAction(kAction[mThinkNo - 36]);
-    mThinkStep = 1;
-    return;
-  }
+  if (Begin(kAction[mThinkNo - 36])) return;
   if (mThinkNo == 36) TurnTo(static_cast<int16_t>(mTargetAngle + 32768), kTurnStep);
   if (mThinkNo == 37) TurnToPlayer();
   if (!mTableUpper.IsEnd()) return;
@@ -787,11 +777,7 @@ void CEm034::ThinkStagger() {
 }
 
 void CEm034::ThinkStaggerShort() {
-  if (mThinkStep == 0) {
-    ChangeAction(mThinkNo == 42 ? 124 : 125);
-    mThinkStep = 1;
-    return;
-  }
+  if (Begin(mThinkNo == 42 ? 124 : 125)) return;
   TurnToPlayer();
   if (mTableUpper.IsEnd()) SetAction(23);
 }
@@ -816,11 +802,7 @@ void CEm034::ThinkFollow() {
   CPlayer* player = MainPlayer();
   if (player == nullptr) return;
   constexpr float kFollowTurn = 5461.0f;
-  if (mThinkStep == 0) {
-    ChangeAction(2);
-    mThinkStep = 1;
-    return;
-  }
+  if (Begin(2)) return;
   if (mThinkStep == 1) {
     const float yaw = player->mVector[0].y;
     const FVECTOR follow{player->mPos.x - std::sin(yaw) * 100.0f, player->mPos.y,
@@ -888,22 +870,8 @@ void CEm034::ThinkAllyFight() {
   }
 }
 
-void CEm034::ThinkAllyBurst() {
-  if (mThinkStep == 0) {
-    ChangeAction(133);
-    mThinkStep = 1;
-    return;
-  }
-  TurnToPlayer();
-  if (Done()) SetAction(48);
-}
-
 void CEm034::ThinkAllyIdle() {
-  if (mThinkStep == 0) {
-    ChangeAction(48);
-    mThinkStep = 1;
-    return;
-  }
+  if (Begin(48)) return;
   if (mTargetFound != 0) {
     SetAction(48);
     return;

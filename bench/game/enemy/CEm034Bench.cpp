@@ -6,22 +6,18 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "bench/BenchEnv.h"
-#include "game/chara/CPlTavre.h"
+#include "bench/GameContext.h"
 #include "game/core/CAppli.h"
-#include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/CEm034.h"
 #include "game/enemy/CEm034Shl00.h"
 #include "game/enemy/CEm034Shl01.h"
-#include "game/player/PlayerDefs.h"
-#include "game/world/CCollisionGame.h"
 #include "high/work/CWorkMove.h"
-#include "low/GraphCVram.h"
-#include "low/GraphPacket.h"
 #include "tests/support/Em034Package.h"
 #include "tests/support/TestView.h"
 
@@ -44,14 +40,7 @@ int Live(int list) {
 void BM_Em034Frame(benchmark::State& state) {
   StartWorkFrame();
   gAppli.mSceneKind = SCENE_KIND_NORMAL;
-  CCollisionGame collisionGame;
-  CGameMediator mediator;
-  mediator.mpCollisionGame = &collisionGame;
-  gAppli.mpGameContext = &mediator;
-  mediator.mNoShadow = 1;
-  auto player = std::make_unique<CPlTavre>();
-  player->mPos = FVECTOR{2500.0f, 0.0f, 3000.0f, 1.0f};
-  mediator.mpPlayer[PL_MAIN] = player.get();
+  CollisionContext context(FVECTOR{2500.0f, 0.0f, 3000.0f, 1.0f});
   test::TestView look(FVECTOR{2500.0f, 1500.0f, 500.0f, 1.0f}, FVECTOR{2500.0f, 0.0f, 2400.0f, 1.0f});
 
   std::vector<uint8_t> package = test::Em034Items();
@@ -72,13 +61,13 @@ void BM_Em034Frame(benchmark::State& state) {
     state.SkipWithError("the boss refused its package");
     return;
   }
-  auto frame = [&] {
-    collisionGame.BeginFrame();
-    MoveAndDrawWorks(&look.view);
-    collisionGame.EndFrame();
-  };
   int serial = 0;
+  int bullets = kBullets;
+  int missiles = kMissiles;
   auto hold = [&] {
+    // What the last frame carried, at its least.
+    bullets = std::min(bullets, Live<CEm034Shl00>(EM034_SHELL_WORK_LIST));
+    missiles = std::min(missiles, Live<CEm034Shl01>(EM034_SHELL_WORK_LIST));
     // The boss strafes the ring with her hand guns; her ammunition never runs out.
     boss->mPos.y = 1.0f;
     boss->mHandGunBulletNum = EM034_HAND_GUN_FULL;
@@ -104,29 +93,15 @@ void BM_Em034Frame(benchmark::State& state) {
   };
   for (int i = 0; i < 60; ++i) {
     hold();
-    frame();
+    context.Frame(&look.view);
     EndGsFrame();
   }
-  int bullets = kBullets;
-  int missiles = kMissiles;
-  for (auto _ : state) {
-    state.PauseTiming();
-    hold();
-    state.ResumeTiming();
-    GraphResetOtLists();
-    gVram.ResetTransferSlots();
-    frame();
-    state.PauseTiming();
-    EndGsFrame();
-    bullets = std::min(bullets, Live<CEm034Shl00>(EM034_SHELL_WORK_LIST));
-    missiles = std::min(missiles, Live<CEm034Shl01>(EM034_SHELL_WORK_LIST));
-    state.ResumeTiming();
-  }
+  bullets = kBullets;
+  missiles = kMissiles;
+  context.Measure(state, &look.view, hold);
   state.counters["bullets"] = bullets;
   state.counters["missiles"] = missiles;
   EndEffectWorks();
-  mediator.mpPlayer[PL_MAIN] = nullptr;
-  gAppli.mpGameContext = nullptr;
 }
 
 }  // namespace
