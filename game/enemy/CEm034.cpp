@@ -354,10 +354,7 @@ void CEm034::RunStep() {
 
 void CEm034::FinishFrame() {
   for (int m = 0; m < EM034_MODELS; ++m) {
-    CBone* root = mpBones[kEm034BoneRun[m].first];
-    if (root != nullptr && root->mpWorld != nullptr && root->mpConstraint == nullptr) {
-      Vu0UnitMatrix(root->mpWorld);
-    }
+    if (CBone* root = mpBones[kEm034BoneRun[m].first]) Vu0UnitMatrix(&root->mConstraintMatrix);
   }
   mVector[0].y = static_cast<float>(mFacing) * kTwoPi / 65536.0f;
   Vu0UnitMatrix(&mWorld);

@@ -233,6 +233,8 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
   CBone* GetJointWork(int index) override { return GetBone(index); }
+  // No target points: the player's homing shots go by the lock-on record.
+  bool GetTargetPos(int, FVECTOR*, float*) override { return false; }
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
   void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
   bool IsPowerUp() override { return CCom::IsPowerUp(); }
