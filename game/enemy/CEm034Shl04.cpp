@@ -7,6 +7,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/world/CCollisionScr.h"
+#include "high/effect/CEffect.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkTrans.h"
 
@@ -65,6 +66,11 @@ void CEm034Shl04::Flight() {
       }
     }
     SetEnemyYaw(this, static_cast<uint16_t>(GetEnemyYaw(this) + static_cast<int32_t>(1820.0f * mSpeed)));
+  }
+  // The spinning effect turns with the grenade.
+  if (CEffectBase* effect = Trail(); effect != nullptr && effect->mKind == 1) {
+    const float degrees = static_cast<float>(static_cast<int16_t>(GetEnemyYaw(this))) * 360.0f / 65536.0f;
+    static_cast<CEffect*>(effect)->mRotation[1] = EffectWrapDegrees(degrees);
   }
   Vu0UnitMatrix(&mMatrix);
   Vu0RotMatrixXYZ(&mMatrix, &mMatrix, &mVector[0]);
