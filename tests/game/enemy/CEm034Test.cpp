@@ -11,6 +11,7 @@
 #include "tests/game/enemy/Em034Fixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CharTableWriter.h"
+#include "game/player/CStylishCount.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(Em034Test, CreateTakesTheFixedBoneRunsAndRefusesPackagesThatDoNotFit) {
     int model;
     int joints;
   } cases[] = {
-      {0, 24}, {1, 10}, {2, 4}, {2, 2}, {3, 2}, {5, 5}, {6, 2},  // a run overflows or lacks a named bone
+      {0, 24}, {1, 10}, {2, 4}, {2, 2}, {3, 2}, {5, 5}, {6, 2}, {0, 200},  // a run overflows or lacks a named bone
       {7, 22}, {8, 8},                                          // rider and normal models differ
   };
   for (const Case& c : cases) {
@@ -58,6 +59,16 @@ TEST_F(Em034Test, DamagedPackagesAreRefusedAndNothingIsLinked) {
     EXPECT_EQ(Make(spec), nullptr) << missing;
     EXPECT_EQ(LiveEm034Works(), before) << missing;
     EXPECT_GE(asserts.Count(), 1u) << missing;
+  }
+  // A package cut short: the items past its end are not read.
+  {
+    std::vector<uint8_t> bytes = Em034Items();
+    bytes.resize(bytes.size() / 2);
+    LoadedEnemyFile file(bytes, 0);
+    SEnemyCreateData record = EnemyRecord(EM034_ENEMY_ID, 2500.0f, 1.0f, 1126.0f);
+    AssertRecorder asserts;
+    EXPECT_EQ(CEm034::CreateFrom(&record, file.get()), nullptr);
+    EXPECT_GE(asserts.Count(), 1u);
   }
   // A model item cut short: its header does not hold the joint count.
   Em034PackageSpec spec;
@@ -283,12 +294,18 @@ TEST_F(Em034Test, ShotsClashOnlyWhileAimingWithBulletsAndAnAllyNeverLosesVitalit
   SAttackStatus shot{};
   shot.hitType = 1;
   shot.damage = 100.0f;
+  CStylishCount* count = room.player->GetStylishCount();
+  const float start = count->mPoints + static_cast<float>(count->mRank) * (STYLISH_RANK_POINTS - STYLISH_RESTART_POINTS);
+  const auto style = [&] {
+    return count->mPoints + static_cast<float>(count->mRank) * (STYLISH_RANK_POINTS - STYLISH_RESTART_POINTS) - start;
+  };
   boss->ChangeAction(52);  // aimed: hits of both modes are dodged
   boss->mAiming = 1;
   boss->mThinkNo = 24;
   boss->DamagePart(&shot, nullptr, nullptr, 0);
   EXPECT_EQ(boss->mHandGunBulletNum, 31);
   EXPECT_EQ(boss->mThinkNo, 24);
+  EXPECT_NEAR(style(), 100.0f, 0.01f);  // the clash pays the parry's style
   boss->mHandGunBulletNum = 0;
   boss->DamagePart(&shot, nullptr, nullptr, 0);
   EXPECT_GE(boss->mThinkNo, 36);
