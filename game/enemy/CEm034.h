@@ -295,6 +295,8 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   void ThinkMissiles();
   void ThinkWire();
   void ThinkShelf();
+  // Down from the wire or a shelf: the ground's collision kind, think 23.
+  void BackOnTheGround();
   void ThinkReaction();
   void ThinkRecover(int32_t action);
   void ThinkRecoverThenLand();

@@ -125,11 +125,9 @@ void CEm034Shell::CommonSetup(const SEm034ShellCollision& desc) {
   mCollision.SetCollision(1, -1, follow, 1);
 }
 
-void CEm034Shell::AimMatrix() {
-  FVECTOR dir = mVelocity;
-  FVECTOR up{0.0f, 1.0f, 0.0f, 0.0f};
+void CEm034Shell::AxisMatrix(void (*axis)(FMATRIX*, FVECTOR*, FVECTOR*), FVECTOR dir, FVECTOR hint) {
   if (dir.x * dir.x + dir.y * dir.y + dir.z * dir.z > 0.0f) {
-    Vu0AxisMatrixZY(&mMatrix, &dir, &up);
+    axis(&mMatrix, &dir, &hint);
   } else {
     Vu0UnitMatrix(&mMatrix);
   }
@@ -139,9 +137,15 @@ void CEm034Shell::AimMatrix() {
   mMatrix.m[3][3] = 1.0f;
 }
 
-void CEm034Shell::Orient() {
+void CEm034Shell::AimMatrix() { AxisMatrix(Vu0AxisMatrixZY, mVelocity, FVECTOR{0.0f, 1.0f, 0.0f, 0.0f}); }
+
+void CEm034Shell::YawFromVelocity() {
   mVector[0].y = std::atan2(mVelocity.x, mVelocity.z);
   SetEnemyYaw(this, static_cast<uint16_t>(static_cast<int32_t>(mVector[0].y * 65536.0f / kTwoPi + 0.5f)));
+}
+
+void CEm034Shell::Orient() {
+  YawFromVelocity();
   AimMatrix();
   mCollision.Update(0, mSpeed);
 }

@@ -64,8 +64,13 @@ class CEm034Shell : public CShell {
   virtual void Remove();
   // Actor kind, rotation vector, the matrix from the velocity, the collision set-up.
   void CommonSetup(const SEm034ShellCollision& desc);
+  // The matrix from a direction and a hint by the axis builder (identity for a zero direction),
+  // at the position.
+  void AxisMatrix(void (*axis)(FMATRIX*, FVECTOR*, FVECTOR*), FVECTOR dir, FVECTOR hint);
   // The matrix from the velocity's direction (z axis, up hint y) at the position.
   void AimMatrix();
+  // The 16-bit yaw and rotation y from the velocity (rounded).
+  void YawFromVelocity();
   // Yaw and rotation y from the velocity, the matrix, the collision step.
   void Orient();
   // The trail effect: kind 3, the number, following the matrix (link mode 3), ending with it.

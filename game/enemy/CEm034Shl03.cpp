@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "game/enemy/CEm034.h"
-#include "game/enemy/EnemyBody.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkTrans.h"
@@ -14,7 +13,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm034Shl03";
 constexpr SEm034ShellCollision kWireHead{1, -1, false, 30.0f, {18.0f, 30.0f}, 5};
-constexpr float kTwoPi = 6.2831855f;
 
 }  // namespace
 
@@ -71,21 +69,11 @@ void CEm034Shl03::Setup() {
 }
 
 void CEm034Shl03::HeadMatrix(bool anchored) {
-  FVECTOR x = mVelocity;
-  FVECTOR hint = anchored ? FVECTOR{0.0f, 0.0f, 1.0f, 0.0f} : FVECTOR{0.0f, 1.0f, 0.0f, 0.0f};
-  if (x.x * x.x + x.y * x.y + x.z * x.z > 0.0f) {
-    if (anchored) {
-      Vu0AxisMatrixXY(&mMatrix, &x, &hint);
-    } else {
-      Vu0AxisMatrixXZ(&mMatrix, &x, &hint);
-    }
+  if (anchored) {
+    AxisMatrix(Vu0AxisMatrixXY, mVelocity, FVECTOR{0.0f, 0.0f, 1.0f, 0.0f});
   } else {
-    Vu0UnitMatrix(&mMatrix);
+    AxisMatrix(Vu0AxisMatrixXZ, mVelocity, FVECTOR{0.0f, 1.0f, 0.0f, 0.0f});
   }
-  mMatrix.m[3][0] = mPos.x;
-  mMatrix.m[3][1] = mPos.y;
-  mMatrix.m[3][2] = mPos.z;
-  mMatrix.m[3][3] = 1.0f;
 }
 
 bool CEm034Shl03::OwnerKeepsWire() {
@@ -109,8 +97,7 @@ void CEm034Shl03::Flight() {
   mPos.y += mVelocity.y * mSpeed;
   mPos.z += mVelocity.z * mSpeed;
   HeadMatrix(false);
-  mVector[0].y = std::atan2(mVelocity.x, mVelocity.z);
-  SetEnemyYaw(this, static_cast<uint16_t>(static_cast<int32_t>(mVector[0].y * 65536.0f / kTwoPi + 0.5f)));
+  YawFromVelocity();
   mCollision.Update(0, mSpeed);
   CWorkTrans::RequestDraw(this);
 }

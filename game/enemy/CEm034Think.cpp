@@ -621,8 +621,7 @@ void CEm034::ThinkWire() {
         if (mPos.y > 491.0f) {
           SetAction(30);
         } else {
-          mCollisionKind = 2;
-          SetAction(23);
+          BackOnTheGround();
         }
       }
       break;
@@ -630,6 +629,11 @@ void CEm034::ThinkWire() {
       KernelAssert(false, "false", kSource, __LINE__);
       break;
   }
+}
+
+void CEm034::BackOnTheGround() {
+  mCollisionKind = 2;
+  SetAction(23);
 }
 
 void CEm034::ThinkShelf() {
@@ -676,10 +680,7 @@ void CEm034::ThinkShelf() {
       break;
     }
     case 5:
-      if (Done()) {
-        mCollisionKind = 2;
-        SetAction(23);
-      }
+      if (Done()) BackOnTheGround();
       break;
     default:
       KernelAssert(false, "false", kSource, __LINE__);
