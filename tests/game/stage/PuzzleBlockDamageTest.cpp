@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,8 @@
 namespace {
 
 using test::StageSetRig;
+
+constexpr int kShuffled = 40;  // a wider run (thousands) came back clean
 
 struct SDamagedBlock {
   const char* name;
@@ -76,6 +80,33 @@ std::vector<std::string> Damaged(const std::string& block) {
   return out;
 }
 
+// Words swapped, doubled and thrown in at random (a fixed seed): keys of the other sets, end marks
+// and odd numbers where the block expects something else.
+std::vector<std::string> Shuffled(const std::string& block, int count) {
+  static const char* const kPool[] = {"#",     "SET",  "model", "pos",   "rot",  "uv",    "next00", "next01",
+                                      "start", "end",  "relay", "cover", "no",   "rank",  "weapon", "item",
+                                      "ex",    "type", "model2", "lightflg", "fence", "stream", "sss", "guitar",
+                                      "-1",    "0",    "7",     "9",     "255",  "65536", "-32769", "4294967296"};
+  const std::vector<std::string> words = Words(block);
+  std::mt19937 random(static_cast<uint32_t>(words.size()) * 7919u);
+  std::vector<std::string> out;
+  for (int n = 0; n < count; ++n) {
+    std::vector<std::string> w = words;
+    const int edits = 1 + static_cast<int>(random() % 4u);
+    for (int e = 0; e < edits; ++e) {
+      const size_t at = 3 + random() % (w.size() - 2);  // after "# SET n"
+      const std::string word = kPool[random() % std::size(kPool)];
+      if (random() % 2u == 0 && at < w.size()) {
+        w[at] = word;
+      } else {
+        w.insert(w.begin() + static_cast<std::ptrdiff_t>(std::min(at, w.size())), word);
+      }
+    }
+    out.push_back(Join(w) + "#");
+  }
+  return out;
+}
+
 class PuzzleBlockDamageTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -89,7 +120,9 @@ class PuzzleBlockDamageTest : public ::testing::Test {
 
   // Reads each damaged form and runs it a few frames.
   void Run(const SDamagedBlock& set) {
-    for (const std::string& text : Damaged(set.block)) {
+    std::vector<std::string> texts = Damaged(set.block);
+    for (std::string& text : Shuffled(set.block, kShuffled)) texts.push_back(std::move(text));
+    for (const std::string& text : texts) {
       SCOPED_TRACE(std::string(set.name) + ": " + text);
       AssertRecorder asserts;
       rig.Reset();
