@@ -446,7 +446,8 @@ void CStageSetCombo::Damage(const SAttackStatus* status, IActor* attacker, const
   if (status == nullptr || attacker == nullptr) return;
   if (const auto* player = dynamic_cast<const CPlayer*>(attacker); player != nullptr && player->IsSplitPlayer()) return;
   if (status->hitType != 0) {
-    const int sub = status->attackClass;
+    // A flagged record counts only from the attacks whose weapon code names a strike at the statue.
+    const int32_t sub = status->sparkDirection;
     const bool counts = attacker->mKind == ACTOR_KIND_PLAYER_SHELL ? sub == 13 || sub == 14 : sub == 15 || sub == 16;
     if (!counts) return;
   }

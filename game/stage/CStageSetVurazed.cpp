@@ -163,7 +163,7 @@ CStageSetVurazed* CStageSetVurazed::Create(const SStageSetPackages& packages, co
   const bool moving = param.type < VURAZED_CENTRE;
   uint32_t size[3] = {};
   uint8_t* model0 = packages.ModelItem(param.model.model == 255 ? -1 : param.model.model, 0, &size[0]);
-  if (!KernelAssert(model0 != nullptr, "pMod0 != NULL", SOURCE, __LINE__)) return nullptr;
+  if (!KernelAssert(model0 != nullptr, moving ? "pMod0 != NULL" : "pMod != NULL", SOURCE, __LINE__)) return nullptr;
   uint8_t* model1 = nullptr;
   uint8_t* motion = nullptr;
   if (moving) {
@@ -175,7 +175,8 @@ CStageSetVurazed* CStageSetVurazed::Create(const SStageSetPackages& packages, co
     }
   }
   const int bones0 = SStageSetPackages::BoneCount(model0, size[0]);
-  if (bones0 < 0 || !KernelAssert(bones0 <= SSS_BONE_NUM, "pMod0->JntNum <= SSS_BONE_NUM", SOURCE, __LINE__)) {
+  const char* const boneCheck = moving ? "pMod0->JntNum <= SSS_BONE_NUM" : "pMod->JntNum <= SSS_BONE_NUM";
+  if (bones0 < 0 || !KernelAssert(bones0 <= SSS_BONE_NUM, boneCheck, SOURCE, __LINE__)) {
     return nullptr;
   }
   if (moving) {

@@ -184,8 +184,9 @@ void CModel::SetUv(SMdlMaterial* material, int u, int v) {
   material->uvDirty = 3;
 }
 
+// Offsets wrap at 4096, so only the step's low twelve bits move them (a huge step cannot overflow).
 void CModel::Scroll(SMdlMaterial* material, int du, int dv) {
-  if (material != nullptr) SetUv(material, material->u + du, material->v + dv);
+  if (material != nullptr) SetUv(material, material->u + (du & 0xFFF), material->v + (dv & 0xFFF));
 }
 
 namespace {

@@ -98,7 +98,8 @@ class CStageSetComboTest : public ::testing::Test {
     SAttackStatus s{};
     s.damage = 40.0f;
     s.hitType = flagged;
-    s.attackClass = subKind;
+    s.sparkDirection = subKind;  // the record's weapon code
+    s.attackClass = 15;          // the rate index never decides
     const FVECTOR at{100.0f, 60.0f, 200.0f, 1.0f};
     statue->Damage(&s, attacker, &at);
   }

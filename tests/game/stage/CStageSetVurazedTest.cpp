@@ -268,6 +268,10 @@ TEST_F(CStageSetVurazedTest, ATypeOutsideTheSevenStationsIsRefusedAndReported) {
   ASSERT_TRUE(rig.Read("# GAME # SET 1 VURAZED model 10 type 1 #", test::SetModelPackage(test::PillarArenaModels())));
   EXPECT_EQ(StageSetRig::Sets().size(), 0u) << "a moving station without its second model";
   EXPECT_TRUE(asserts.Saw("pMod1 != NULL"));
+  asserts.Clear();
+  ASSERT_TRUE(rig.Read("# GAME # SET 6 VURAZED model 13 type 6 #", test::SetModelPackage(test::PillarArenaModels())));
+  EXPECT_EQ(StageSetRig::Sets().size(), 0u) << "a centre without its model";
+  EXPECT_TRUE(asserts.Saw("pMod != NULL"));
 }
 
 TEST_F(CStageSetVurazedTest, AStationWithoutItsLightStillLightsCountsDownAndGoesOut) {

@@ -183,6 +183,11 @@ TEST_F(PillarArenaRoomTest, ScriptedPlayerLightsTheArenaOpensTheGateAndTakesTheR
     EXPECT_EQ(station[n]->mLit, 0) << n;
     EXPECT_EQ(lights[static_cast<size_t>(n)]->calls.back(), (std::pair<int, int>{2, 0})) << n;
   }
+  // The player leaves the arena: the stake sinks (20 frames), fades (64 by 3) and waits again.
+  rig.room->player->mPos = FVECTOR{-5000.0f, 0.0f, -5000.0f, 1.0f};
+  for (int i = 0; i < 50; ++i) Frame();
+  EXPECT_EQ(fence->GetState(kFenceStake), SSFENCE_WAITING);
+  EXPECT_FALSE(fence->IsStakeShown(kFenceStake));
   // The room's sets report nothing (the effect system may: the gate's and fence's effects have no
   // data here).
   for (const AssertReport& r : asserts.reports) EXPECT_NE(r.file.rfind("game/", 0), 0u) << r.file << ":" << r.line;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -136,7 +137,8 @@ TEST_F(CModelPartTest, TextureOffsetsWrapAtOneTextureWidthAndScaleByTheTimeRate)
     int du;
     int expected;
   };
-  const Case scrolls[] = {{0.5f, 1, 0}, {0.5f, 3, 1}, {1.0f, 3, 3}, {2.0f, -3, -6}};
+  // The largest steps wrap like any other (4095 and 0 modulo 4096).
+  const Case scrolls[] = {{0.5f, 1, 0}, {0.5f, 3, 1}, {1.0f, 3, 3}, {2.0f, -3, -6}, {1.0f, INT32_MAX, -1}, {1.0f, INT32_MIN, 0}};
   for (const Case& c : scrolls) {
     m.SetUvOffset(0, 0, 100, 0);
     m.mTimeRate = c.rate;
