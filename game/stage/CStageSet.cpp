@@ -22,6 +22,7 @@
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetMirror.h"
+#include "game/stage/CStageSetNausika.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetRoad.h"
 #include "game/stage/CStageSetSe.h"
@@ -377,6 +378,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_HEART:
         set = CStageSetHeart::Factory(packages, scan);
+        break;
+      case SSTYPE_NAUSIKA:
+        set = CStageSetNausika::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);

@@ -36,11 +36,13 @@ inline std::vector<uint8_t> SetModel(int joints = 1, const std::string& tag = "M
   return WriteModel(spec).bytes;
 }
 
-// A motion bank, one motion of each length in frames (nothing moves).
-inline std::vector<uint8_t> SetMotions(const std::vector<float>& lengths) {
+// A motion bank, one motion of each length in frames (nothing moves), with the bone flags of
+// that many bones.
+inline std::vector<uint8_t> SetMotions(const std::vector<float>& lengths, int bones = 0) {
   std::vector<std::optional<PackageBytes>> motions;
   for (float frames : lengths) {
     MotionSpec spec;
+    spec.boneFlags.assign(static_cast<size_t>(bones), 0);
     spec.end = frames;
     spec.loopEnd = frames;
     motions.emplace_back(WriteMotion(spec));
