@@ -28,6 +28,7 @@
 #include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSlide.h"
+#include "game/stage/CStageSetStomach.h"
 #include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetTruck.h"
 #include "game/stage/CStageSetYure.h"
@@ -381,6 +382,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_NAUSIKA:
         set = CStageSetNausika::Factory(packages, scan);
+        break;
+      case SSTYPE_STOMACH:
+        set = CStageSetStomach::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
