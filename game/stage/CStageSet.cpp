@@ -23,6 +23,7 @@
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetMirror.h"
 #include "game/stage/CStageSetNausika.h"
+#include "game/stage/CStageSetNeedle.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetRoad.h"
 #include "game/stage/CStageSetSe.h"
@@ -385,6 +386,9 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
         break;
       case SSTYPE_STOMACH:
         set = CStageSetStomach::Factory(packages, scan);
+        break;
+      case SSTYPE_NEEDLE:
+        set = CStageSetNeedle::Factory(packages, scan);
         break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
