@@ -308,8 +308,11 @@ void CStageSetNausika::RunModes() {
       break;
   }
   if (mMode != NAUSIKA_MODE_DEATH) {
-    mLockOn.mPos = Trans(mWorld);
-    CLockOnTarget::RegisterTarget(&mLockOn);
+    // Only the started creature is an enemy the player can lock on.
+    if (mKind == ACTOR_KIND_ENEMY) {
+      mLockOn.mPos = Trans(mWorld);
+      CLockOnTarget::RegisterTarget(&mLockOn);
+    }
     if (RunTimer(&mSoundTimer)) {
       mSoundTimer = kAmbientInterval;
       Sound(103 + static_cast<int>(gMtRandom.GetU32() % 4), mPos);
