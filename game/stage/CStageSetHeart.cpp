@@ -140,32 +140,22 @@ CStageSetHeart* CStageSetHeart::Find() {
 }
 
 CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const SSHeartParam& param) {
-  if (packages.textures == nullptr || param.model < 0) return nullptr;
-  uint32_t size[2] = {};
-  uint8_t* file = packages.ModelItem(param.model, 0, &size[0]);
-  uint8_t* motion = packages.ModelItem(param.model, 1, &size[1]);
-  if (file == nullptr || motion == nullptr) return nullptr;
-  const int bones = SStageSetPackages::BoneCount(file, size[0]);
-  if (bones < 0 || !KernelAssert(bones <= HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM", SOURCE, __LINE__)) {
-    return nullptr;
-  }
   // The body spheres and the muzzle sit on joints 4 and 5.
-  if (!KernelAssertMsg(bones >= HEART_BONE_MIN, "false", "heart model lacks joints 4 and 5.", SOURCE, __LINE__)) {
+  SStageSetBonedModel model;
+  if (!StageSetFindBonedModel(packages, param.model, HEART_BONE_MIN, HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM",
+                              "heart model lacks joints 4 and 5.", SOURCE, &model)) {
     return nullptr;
   }
   CWorkPull pull;
   CStageSetHeart* set = pull.Start<CStageSetHeart>(STAGE_SET_WORK_LIST);
   if (set == nullptr) return nullptr;
   pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, bones);
+  pull.AllocBones(set->mpBones, model.bones);
   if (!pull.End()) return nullptr;
-  set->mBoneNum = bones;
-  if (!StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size[0], packages)) {
-    KernelAssert(false, "false", SOURCE, __LINE__);
+  set->mBoneNum = model.bones;
+  if (!StageSetAttachBonedModel(set, &set->mDrawFrame, &set->mpDraw, model, packages, set->mpBones, SOURCE)) {
     return nullptr;
   }
-  const SMotionBank bank{motion, size[1]};
-  set->mpDraw->AttachMotion(&bank, set->mpBones);
   CStageSetSetup::ApplyLight(set->mpDraw, 1);
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   for (CTransform& p : set->mPlace) {

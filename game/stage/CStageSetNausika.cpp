@@ -126,32 +126,22 @@ CStageSetNausika::CStageSetNausika() {
 CStageSetNausika::~CStageSetNausika() = default;
 
 CStageSetNausika* CStageSetNausika::Create(const SStageSetPackages& packages, const SSNausikaParam& param) {
-  if (packages.textures == nullptr || param.model < 0) return nullptr;
-  uint32_t size[2] = {};
-  uint8_t* file = packages.ModelItem(param.model, 0, &size[0]);
-  uint8_t* motion = packages.ModelItem(param.model, 1, &size[1]);
-  if (file == nullptr || motion == nullptr) return nullptr;
-  const int bones = SStageSetPackages::BoneCount(file, size[0]);
-  if (bones < 0 || !KernelAssert(bones <= NAUSIKA_BONE_NUM, "BoneNum <= NAUSIKA_BONE_NUM", SOURCE, __LINE__)) {
-    return nullptr;
-  }
   // Every joint up to 15 is used (the back effect on 15, the corrections on 0 to 14).
-  if (!KernelAssertMsg(bones == NAUSIKA_BONE_NUM, "false", "crawler model lacks joints.", SOURCE, __LINE__)) {
+  SStageSetBonedModel model;
+  if (!StageSetFindBonedModel(packages, param.model, NAUSIKA_BONE_NUM, NAUSIKA_BONE_NUM,
+                              "BoneNum <= NAUSIKA_BONE_NUM", "crawler model lacks joints.", SOURCE, &model)) {
     return nullptr;
   }
   CWorkPull pull;
   CStageSetNausika* set = pull.Start<CStageSetNausika>(STAGE_SET_WORK_LIST);
   if (set == nullptr) return nullptr;
   pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, bones);
+  pull.AllocBones(set->mpBones, model.bones);
   if (!pull.End()) return nullptr;
-  set->mBoneNum = bones;
-  if (!StageSetAttachModel(set, &set->mDrawFrame, &set->mpDraw, file, size[0], packages)) {
-    KernelAssert(false, "false", SOURCE, __LINE__);
+  set->mBoneNum = model.bones;
+  if (!StageSetAttachBonedModel(set, &set->mDrawFrame, &set->mpDraw, model, packages, set->mpBones, SOURCE)) {
     return nullptr;
   }
-  const SMotionBank bank{motion, size[1]};
-  set->mpDraw->AttachMotion(&bank, set->mpBones);
   set->mpDraw->GetModel()->SetOtLvObj();
 
   const int count = std::clamp(param.num, 0, NAUSIKA_ROUTE_MAX);

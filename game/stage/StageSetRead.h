@@ -93,3 +93,41 @@ inline void StageSetApplyLook(CDrawBase* draw, const SSModelParam& model) {
   CStageSetSetup::ApplyLight(draw, model.light);
   if (!CStageSetSetup::ApplyOt(draw, model.ot)) draw->GetModel()->SetOtLvStg();
 }
+
+// The model and motion bank of an animated set (items 10 model and 10 model + 1), with the joint
+// count its model gives.
+struct SStageSetBonedModel {
+  uint8_t* file = nullptr;
+  uint32_t size = 0;
+  SMotionBank motion{};
+  int bones = 0;
+};
+
+// Finds them for a set whose model must have minBones to maxBones joints. False without textures,
+// model or motion; false, reported (`overExpr` for too many, `underMessage` for too few), for a
+// model of another joint count.
+inline bool StageSetFindBonedModel(const SStageSetPackages& packages, int model, int minBones, int maxBones,
+                                   const char* overExpr, const char* underMessage, const char* source,
+                                   SStageSetBonedModel* out) {
+  if (packages.textures == nullptr || model < 0) return false;
+  out->file = packages.ModelItem(model, 0, &out->size);
+  uint32_t motionSize = 0;
+  const uint8_t* motion = packages.ModelItem(model, 1, &motionSize);
+  if (out->file == nullptr || motion == nullptr) return false;
+  out->motion = SMotionBank{motion, motionSize};
+  out->bones = SStageSetPackages::BoneCount(out->file, out->size);
+  if (out->bones < 0 || !KernelAssert(out->bones <= maxBones, overExpr, source, __LINE__)) return false;
+  return KernelAssertMsg(out->bones >= minBones, "false", underMessage, source, __LINE__);
+}
+
+// Gives the pulled set its draw object of that model, the motion bank on its bones. False, the set
+// killed and reported, when the model cannot be set.
+inline bool StageSetAttachBonedModel(CWork* set, CHeapFrame* frame, CDrawBase** draw, const SStageSetBonedModel& model,
+                                     const SStageSetPackages& packages, CBone** bones, const char* source) {
+  if (!StageSetAttachModel(set, frame, draw, model.file, model.size, packages)) {
+    KernelAssert(false, "false", source, __LINE__);
+    return false;
+  }
+  (*draw)->AttachMotion(&model.motion, bones);
+  return true;
+}

@@ -20,9 +20,6 @@ namespace {
 
 using test::StageSetRig;
 
-constexpr int kRoomBank = 8;
-
-
 // Model 0 of n joints with the six motions of the heart: exposure and attack 80 frames long (the
 // heart turns weak or strong 55 frames into them), the others 10.
 std::vector<uint8_t> Models(int joints) {
@@ -30,12 +27,7 @@ std::vector<uint8_t> Models(int joints) {
       {{0, test::SetModel(joints), test::SetMotions({10.0f, 80.0f, 10.0f, 10.0f, 80.0f, 10.0f})}});
 }
 
-CStageSetHeart* Heart() {
-  for (CStageSet* set : StageSetRig::Sets()) {
-    if (auto* heart = dynamic_cast<CStageSetHeart*>(set)) return heart;
-  }
-  return nullptr;
-}
+CStageSetHeart* Heart() { return StageSetRig::First<CStageSetHeart>(); }
 
 SAttackStatus Hit(float damage, uint8_t kind = 0, uint8_t keepAlive = 0) {
   SAttackStatus s{};
@@ -69,14 +61,7 @@ class CStageSetHeartTest : public ::testing::Test {
     rig.Frame();
     return heart;
   }
-  std::vector<int> Sounds() {
-    std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
-      if (p.bank == kRoomBank) out.push_back(p.entry);
-    }
-    sounds.played.clear();
-    return out;
-  }
+  std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
   // Runs until the heart is weak or strong; false after n frames.
   bool RunToHurtable(int n) {

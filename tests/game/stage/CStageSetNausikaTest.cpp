@@ -24,8 +24,6 @@ namespace {
 
 using test::StageSetRig;
 
-constexpr int kRoomBank = 8;
-
 // Model 0 of n joints with the crawler's six motions: rest, strike, flinch and death 20 frames
 // long, crawl 400, the quick strike 60.
 std::vector<uint8_t> Models(int joints) {
@@ -33,12 +31,7 @@ std::vector<uint8_t> Models(int joints) {
       {{0, test::SetModel(joints), test::SetMotions({20.0f, 100.0f, 20.0f, 20.0f, 400.0f, 60.0f}, joints)}});
 }
 
-CStageSetNausika* Crawler() {
-  for (CStageSet* set : StageSetRig::Sets()) {
-    if (auto* crawler = dynamic_cast<CStageSetNausika*>(set)) return crawler;
-  }
-  return nullptr;
-}
+CStageSetNausika* Crawler() { return StageSetRig::First<CStageSetNausika>(); }
 
 SAttackStatus Hit(float damage, uint8_t kind = 1, uint8_t keepAlive = 0) {
   SAttackStatus s{};
@@ -70,14 +63,7 @@ class CStageSetNausikaTest : public ::testing::Test {
     crawler = Crawler();
     return crawler;
   }
-  std::vector<int> Sounds() {
-    std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
-      if (p.bank == kRoomBank) out.push_back(p.entry);
-    }
-    sounds.played.clear();
-    return out;
-  }
+  std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
   test::SoundCapture sounds;

@@ -17,12 +17,7 @@ using test::StageSetRig;
 
 std::vector<uint8_t> Models() { return test::SetModelPackage({{0, test::SetModel(1, "SCM "), {}}}); }
 
-CStageSetNeedle* Trap() {
-  for (CStageSet* set : StageSetRig::Sets()) {
-    if (auto* t = dynamic_cast<CStageSetNeedle*>(set)) return t;
-  }
-  return nullptr;
-}
+CStageSetNeedle* Trap() { return StageSetRig::First<CStageSetNeedle>(); }
 
 class CStageSetNeedleTest : public ::testing::Test {
  protected:

@@ -50,12 +50,7 @@ class JointSet : public CWork, public CStageSet {
   bool mJoints;
 };
 
-CStageSetStomach* Stomach() {
-  for (CStageSet* set : StageSetRig::Sets()) {
-    if (auto* s = dynamic_cast<CStageSetStomach*>(set)) return s;
-  }
-  return nullptr;
-}
+CStageSetStomach* Stomach() { return StageSetRig::First<CStageSetStomach>(); }
 
 // The yaw (Y) or roll (Z) in degrees of a joint turned about its own origin.
 float Degrees(const FMATRIX& m, char axis) {
