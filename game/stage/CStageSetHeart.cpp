@@ -146,16 +146,8 @@ CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const 
                               "heart model lacks joints 4 and 5.", SOURCE, &model)) {
     return nullptr;
   }
-  CWorkPull pull;
-  CStageSetHeart* set = pull.Start<CStageSetHeart>(STAGE_SET_WORK_LIST);
+  CStageSetHeart* set = StageSetPullBoned<CStageSetHeart>(model, packages, SOURCE);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, model.bones);
-  if (!pull.End()) return nullptr;
-  set->mBoneNum = model.bones;
-  if (!StageSetAttachBonedModel(set, &set->mDrawFrame, &set->mpDraw, model, packages, set->mpBones, SOURCE)) {
-    return nullptr;
-  }
   CStageSetSetup::ApplyLight(set->mpDraw, 1);
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   for (CTransform& p : set->mPlace) {

@@ -132,16 +132,8 @@ CStageSetNausika* CStageSetNausika::Create(const SStageSetPackages& packages, co
                               "BoneNum <= NAUSIKA_BONE_NUM", "crawler model lacks joints.", SOURCE, &model)) {
     return nullptr;
   }
-  CWorkPull pull;
-  CStageSetNausika* set = pull.Start<CStageSetNausika>(STAGE_SET_WORK_LIST);
+  CStageSetNausika* set = StageSetPullBoned<CStageSetNausika>(model, packages, SOURCE);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, model.bones);
-  if (!pull.End()) return nullptr;
-  set->mBoneNum = model.bones;
-  if (!StageSetAttachBonedModel(set, &set->mDrawFrame, &set->mpDraw, model, packages, set->mpBones, SOURCE)) {
-    return nullptr;
-  }
   set->mpDraw->GetModel()->SetOtLvObj();
 
   const int count = std::clamp(param.num, 0, NAUSIKA_ROUTE_MAX);

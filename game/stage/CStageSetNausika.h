@@ -14,6 +14,7 @@
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
+struct SStageSetBonedModel;
 
 // The model carries exactly these joints: the back effect rides on joint 15, the collision
 // correction moves joints 0 to 14.
@@ -95,6 +96,9 @@ class CStageSetNausika : public CNonPlayer, public CStageSet {
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
 
  private:
+  template <class T>
+  friend T* StageSetPullBoned(const SStageSetBonedModel& model, const SStageSetPackages& packages, const char* source);
+
   void EnterRest();
   void EnterCrawl();
   void EnterAttack();

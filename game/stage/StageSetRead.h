@@ -7,6 +7,7 @@
 #include "game/stage/CStageSet.h"
 #include "game/world/CDraw.h"
 #include "high/model/CModel.h"
+#include "high/work/CWorkPull.h"
 #include "high/work/CWork.h"
 #include "low/KernelAssert.h"
 
@@ -130,4 +131,22 @@ inline bool StageSetAttachBonedModel(CWork* set, CHeapFrame* frame, CDrawBase** 
   }
   (*draw)->AttachMotion(&model.motion, bones);
   return true;
+}
+
+// Pulls the animated set T into the sets' work list with the model's bones in its bone frames, and
+// gives it the model (StageSetAttachBonedModel). Null when the pool has no room or the model cannot
+// be set. T keeps mBoneFrames, mpBones, mBoneNum, mDrawFrame and mpDraw.
+template <class T>
+T* StageSetPullBoned(const SStageSetBonedModel& model, const SStageSetPackages& packages, const char* source) {
+  CWorkPull pull;
+  T* set = pull.template Start<T>(STAGE_SET_WORK_LIST);
+  if (set == nullptr) return nullptr;
+  pull.UseBoneFrames(&set->mBoneFrames);
+  pull.AllocBones(set->mpBones, model.bones);
+  if (!pull.End()) return nullptr;
+  set->mBoneNum = model.bones;
+  if (!StageSetAttachBonedModel(set, &set->mDrawFrame, &set->mpDraw, model, packages, set->mpBones, source)) {
+    return nullptr;
+  }
+  return set;
 }
