@@ -16,6 +16,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/FixedDifficult.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
@@ -291,6 +292,47 @@ TEST_F(CStageSetNausikaTest, DeathPaysStyleLeavesTheListAndDropsTheOrbsAhead) {
       EXPECT_LE(std::sqrt(dx * dx + dz * dz), 150.0f) << c.routeIndexAtDeath;
     }
     EXPECT_GT(orbs, 0);
+  }
+}
+
+// With effect data: the back effect rides on joint 15 from the first frame, and ends with the
+// death or the removal.
+class CStageSetNausikaEffectTest : public CStageSetNausikaTest {
+ protected:
+  static int BackEffects() {
+    int n = 0;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.no == 850 && !e.work->IsGone() ? 1 : 0;
+    return n;
+  }
+};
+
+TEST_F(CStageSetNausikaEffectTest, TheBackEffectRidesOnJoint15AndEndsWithTheCrawler) {
+  test::EnemyWorld world;
+  world.RegisterEffects({{3, 850}});
+  for (bool dies : {true, false}) {
+    ASSERT_NE(Make(), nullptr);
+    crawler->Start(0);
+    rig.Frame();
+    ASSERT_NE(crawler->GetBackEffect(), nullptr);
+    bool onJoint15 = false;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) {
+      if (e.no == 850) onJoint15 = e.follows == crawler->GetJointWork(15)->mpWorld;
+    }
+    EXPECT_TRUE(onJoint15);
+    EXPECT_EQ(BackEffects(), 1);
+    if (dies) {
+      crawler->SetVitality(0.0f);
+      test::TestActor attacker(ACTOR_KIND_PLAYER);
+      const SAttackStatus hit = Hit(1.0f);
+      crawler->Damage(&hit, &attacker, &at);
+      rig.Frame();
+      EXPECT_EQ(crawler->GetBackEffect(), nullptr);
+    } else {
+      rig.Reset();
+      crawler = nullptr;
+    }
+    world.Frames(2);
+    EXPECT_EQ(BackEffects(), 0) << dies;
   }
 }
 
