@@ -246,6 +246,11 @@ TEST_F(CStageSetNausikaTest, TheStrikeComesAfter40FramesAtLevel3OrBelow1000Else6
     // The timer fires once it drops below 0: the frame after it reached 0.
     EXPECT_EQ(strike, c.frames + 1) << c.difficulty << " " << c.vitality;
     EXPECT_TRUE(Has(Sounds(), 107));
+    const SAttackStatus* bite = crawler->GetCollisionMgr().GetAttackStatus();
+    ASSERT_NE(bite, nullptr);
+    EXPECT_EQ(bite->damage, 1000.0f);
+    EXPECT_EQ(bite->enemyReaction, 2);
+    EXPECT_EQ(bite->guardKind, 255);
     Away();
   }
 }

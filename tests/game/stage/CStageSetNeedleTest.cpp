@@ -84,6 +84,8 @@ TEST_F(CStageSetNeedleTest, TypeZeroNeedlesStepSixHundredAndLeaveTheCorridorPast
 
   // Level 0: wind-up 10, stab 10, hold 15, pull back 5 frames.
   std::vector<float> xs = {trap->GetNeedlePos(0).x};
+  // Each cycle re-arms the needle's box with a new attack number.
+  std::vector<int> numbers = {trap->GetCollisionMgr(0).GetAttackNo()};
   float deepest = 0.0f;
   const float starts[4] = {1400.0f, -500.0f, 3500.0f, 1500.0f};  // y of sides 0-1, z of sides 2-3
   const float start = starts[side];
@@ -92,13 +94,20 @@ TEST_F(CStageSetNeedleTest, TypeZeroNeedlesStepSixHundredAndLeaveTheCorridorPast
     rig.Frame();
     ++frames;
     const FVECTOR& p = trap->GetNeedlePos(0);
-    if (p.x != xs.back()) xs.push_back(p.x);
+    if (p.x != xs.back()) {
+      xs.push_back(p.x);
+      numbers.push_back(trap->GetCollisionMgr(0).GetAttackNo());
+    }
     const float along = (side < 2 ? p.y : p.z) - start;
     if (std::abs(along) > std::abs(deepest)) deepest = along;
   }
   const std::vector<float> expected = {1200, 1800, 2400, 3000, 3600, 4200, 4800, 5400, 6000, 6600, 7200, 7800, 8400,
                                        11000};
   EXPECT_EQ(xs, expected);
+  ASSERT_EQ(numbers.size(), expected.size());
+  for (size_t i = 1; i + 1 < numbers.size(); ++i) EXPECT_NE(numbers[i], numbers[i - 1]) << i;
+  EXPECT_EQ(trap->GetCollisionMgr(0).GetAttackStatus()->damage, 1000.0f);
+  EXPECT_EQ(trap->GetCollisionMgr(0).GetActiveCount(), 1);
   const float reach[4] = {-700.0f, 400.0f, -650.0f, 650.0f};
   EXPECT_NEAR(deepest, reach[side], 1.0f) << side;
   EXPECT_FALSE(trap->IsGroupBusy(0));
