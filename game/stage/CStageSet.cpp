@@ -25,11 +25,14 @@
 #include "game/stage/CStageSetLift.h"
 #include "game/stage/CStageSetLight.h"
 #include "game/stage/CStageSetMirror.h"
+#include "game/stage/CStageSetNausika.h"
+#include "game/stage/CStageSetNeedle.h"
 #include "game/stage/CStageSetORBreak.h"
 #include "game/stage/CStageSetRoad.h"
 #include "game/stage/CStageSetSe.h"
 #include "game/stage/CStageSetSeal.h"
 #include "game/stage/CStageSetSlide.h"
+#include "game/stage/CStageSetStomach.h"
 #include "game/stage/CStageSetSwitch.h"
 #include "game/stage/CStageSetTruck.h"
 #include "game/stage/CStageSetVurazed.h"
@@ -394,11 +397,19 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
       case SSTYPE_EYE:
         set = CStageSetEye::Factory(packages, scan);
         break;
+      case SSTYPE_NAUSIKA:
+        set = CStageSetNausika::Factory(packages, scan);
+        break;
+      case SSTYPE_STOMACH:
+        set = CStageSetStomach::Factory(packages, scan);
+        break;
+      case SSTYPE_NEEDLE:
+        set = CStageSetNeedle::Factory(packages, scan);
+        break;
       case SSTYPE_CONFIG:
         ReadConfig(scan);
         break;
       default:
-        set = ReadLaterBlock(type, packages, scan);
         break;
     }
   } else if (type == SSTYPE_STAY || type == SSTYPE_BREAK) {

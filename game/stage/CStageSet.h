@@ -261,9 +261,6 @@ class CStageSetSetup {
   // The CONFIG block (up to and including its "#").
   void ReadConfig(CStageSetScan* scan);
 
-  // Blocks of the gimmicks built later: read to their "#", nothing made.
-  static CStageSet* ReadLaterBlock(int type, const SStageSetPackages& packages, CStageSetScan* scan);
-
   const ConfigFactroy& GetConfig() const { return mConfig; }
   int GetSectionPhase() const { return mSectionPhase; }
 

@@ -120,16 +120,14 @@ CStageSetHeart* CStageSetHeart::Find() {
 
 CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const SSHeartParam& param) {
   // The body spheres and the muzzle sit on joints 4 and 5.
-  SOrganModel model;
-  if (!OrganFindModel(packages, param.model, HEART_BONE_MIN, HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM",
-                      "heart model lacks joints 4 and 5.", SOURCE, &model)) {
+  SStageSetBonedModel model;
+  if (!StageSetFindBonedModel(packages, param.model, HEART_BONE_MIN, HEART_BONE_NUM, "BoneNum <= HEART_BONE_NUM",
+                              "heart model lacks joints 4 and 5.", SOURCE, &model)) {
     return nullptr;
   }
-  const int bones = model.bones;
-  CStageSetHeart* set = StageSetPullWithBones(&CStageSetHeart::mBoneFrames, &CStageSetHeart::mpBones, bones);
+  CStageSetHeart* set = StageSetPullBoned<CStageSetHeart>(model, packages, SOURCE);
   if (set == nullptr) return nullptr;
-  set->mBoneNum = bones;
-  if (!OrganAttachModel(set, &set->mDrawFrame, &set->mpDraw, set->mpBones, model, packages, SOURCE)) return nullptr;
+  CStageSetSetup::ApplyLight(set->mpDraw, 1);
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   for (CTransform& p : set->mPlace) {
     p.Reset();

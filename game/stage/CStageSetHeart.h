@@ -16,6 +16,7 @@
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
+struct SStageSetBonedModel;
 class CUIDCockpit01;
 
 // The model must carry joints 4 and 5 (the body spheres, the lock-on, the shells' muzzle).
@@ -102,6 +103,9 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   uint8_t mAttackRequest[2] = {};
 
  private:
+  template <class T>
+  friend T* StageSetPullBoned(const SStageSetBonedModel& model, const SStageSetPackages& packages, const char* source);
+
   void StartBattle();
   void EnterRest(bool force);
   void EnterExposure(bool longer);

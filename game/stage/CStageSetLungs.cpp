@@ -115,21 +115,15 @@ CStageSetLungs* CStageSetLungs::Create(const SStageSetPackages& packages, const 
   if (!KernelAssertMsg(param.type == 0 || param.type == 1, "false", "lungs type is 0 or 1.", SOURCE, __LINE__)) {
     return nullptr;
   }
-  SOrganModel model;
-  if (!OrganFindModel(packages, param.model, LUNGS_BONE_MIN, LUNGS_BONE_NUM, "BoneNum <= LUNGS_BONE_NUM",
-                      "lungs model lacks joint 4.", SOURCE, &model)) {
+  SStageSetBonedModel model;
+  if (!StageSetFindBonedModel(packages, param.model, LUNGS_BONE_MIN, LUNGS_BONE_NUM, "BoneNum <= LUNGS_BONE_NUM",
+                              "lungs model lacks joint 4.", SOURCE, &model)) {
     return nullptr;
   }
-  const int bones = model.bones;
-  CWorkPull pull;
-  CStageSetLungs* set = pull.Start<CStageSetLungs>(STAGE_SET_WORK_LIST);
+  CStageSetLungs* set = StageSetPullBoned<CStageSetLungs>(model, packages, SOURCE);
   if (set == nullptr) return nullptr;
-  pull.UseBoneFrames(&set->mBoneFrames);
-  pull.AllocBones(set->mpBones, bones);
-  if (!pull.End()) return nullptr;
-  set->mBoneNum = bones;
+  CStageSetSetup::ApplyLight(set->mpDraw, 1);
   set->mType = static_cast<uint8_t>(param.type);
-  if (!OrganAttachModel(set, &set->mDrawFrame, &set->mpDraw, set->mpBones, model, packages, SOURCE)) return nullptr;
   std::copy(std::begin(param.uv), std::end(param.uv), set->mUv);
   set->mPlace[0].SetTrans(param.pos.x, param.pos.y, param.pos.z);
   for (CTransform& p : set->mPlace) p.CalcMatrix(0);

@@ -16,6 +16,7 @@
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRef.h"
 
+struct SStageSetBonedModel;
 class CStageSetHeart;
 class CUIDCockpit01;
 
@@ -98,6 +99,9 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   uint8_t mSupportRequest = 0;
 
  private:
+  template <class T>
+  friend T* StageSetPullBoned(const SStageSetBonedModel& model, const SStageSetPackages& packages, const char* source);
+
   void StartBattle();
   // The heart link checked: a removed heart is let go, a missing one looked for again.
   void CheckHeart();

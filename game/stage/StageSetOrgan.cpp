@@ -25,27 +25,6 @@ constexpr float kFadeFrames = 30.0f;
 
 }  // namespace
 
-bool OrganFindModel(const SStageSetPackages& packages, int model, int minBones, int maxBones, const char* maxText,
-                    const char* minText, const char* source, SOrganModel* out) {
-  if (packages.textures == nullptr || model < 0) return false;
-  out->file = packages.ModelItem(model, 0, &out->fileSize);
-  out->motion = packages.ModelItem(model, 1, &out->motionSize);
-  if (out->file == nullptr || out->motion == nullptr) return false;
-  out->bones = SStageSetPackages::BoneCount(out->file, out->fileSize);
-  if (out->bones < 0 || !KernelAssert(out->bones <= maxBones, maxText, source, __LINE__)) return false;
-  return KernelAssertMsg(out->bones >= minBones, "false", minText, source, __LINE__);
-}
-
-bool OrganAttachModel(CWork* set, CHeapFrame* frame, CDrawBase** draw, CBone** bones, const SOrganModel& model,
-                      const SStageSetPackages& packages, const char* source) {
-  if (!StageSetAttachAnimated(set, frame, draw, model.file, model.fileSize, model.motion, model.motionSize, bones,
-                              packages, source)) {
-    return false;
-  }
-  CStageSetSetup::ApplyLight(*draw, 1);
-  return true;
-}
-
 void OrganBodyCollision(CCollisionMgr* collision, CActor* owner, uint8_t (*entry)[COLLISION_ENTRY_BYTES],
                         uint8_t (*shape)[COLLISION_SHAPE_BYTES], const float (*spheres)[4], CTransform* place,
                         const FMATRIX** follow) {

@@ -18,24 +18,6 @@ class CEnemySetCtrl;
 class CWork;
 class CHeapFrame;
 
-// The model and motion items of a set model and the model's joint count.
-struct SOrganModel {
-  uint8_t* file = nullptr;
-  uint32_t fileSize = 0;
-  uint8_t* motion = nullptr;
-  uint32_t motionSize = 0;
-  int bones = 0;
-};
-
-// Model `model` of the packages with its motion; false without them, and false with a report when
-// its joints are more than `maxBones` (`maxText` the check) or fewer than `minBones`.
-bool OrganFindModel(const SStageSetPackages& packages, int model, int minBones, int maxBones, const char* maxText,
-                    const char* minText, const char* source, SOrganModel* out);
-// The pulled set's draw object on the model with its motion on the bones, lit as the room's sets;
-// false (reported, removal requested) when the model cannot be set.
-bool OrganAttachModel(CWork* set, CHeapFrame* frame, CDrawBase** draw, CBone** bones, const SOrganModel& model,
-                      const SStageSetPackages& packages, const char* source);
-
 // The two body spheres (centre, radius) in group 4 with the organs' fixed hit mask, immovable,
 // following placements 1 and 2 for ever.
 void OrganBodyCollision(CCollisionMgr* collision, CActor* owner, uint8_t (*entry)[COLLISION_ENTRY_BYTES],

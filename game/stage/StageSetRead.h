@@ -7,6 +7,7 @@
 #include "game/stage/CStageSet.h"
 #include "game/world/CDraw.h"
 #include "high/model/CModel.h"
+#include "high/work/CWorkPull.h"
 #include "high/work/CWork.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
@@ -104,7 +105,7 @@ T* StageSetPullWithBones(CWorkPullBones<N> T::*frames, CBone* (T::*slots)[N], in
 // StageSetAttachModel for an animated gimmick: the motion bank is then attached to its bones.
 // False, the failure reported under `source` and the gimmick killed, when the model cannot be set.
 inline bool StageSetAttachAnimated(CWork* set, CHeapFrame* frame, CDrawBase** draw, uint8_t* file, uint32_t size,
-                                   uint8_t* motion, uint32_t motionSize, CBone** bones,
+                                   const void* motion, uint32_t motionSize, CBone** bones,
                                    const SStageSetPackages& packages, const char* source) {
   if (!StageSetAttachModel(set, frame, draw, file, size, packages)) {
     KernelAssert(false, "false", source, __LINE__);
@@ -119,4 +120,45 @@ inline bool StageSetAttachAnimated(CWork* set, CHeapFrame* frame, CDrawBase** dr
 inline void StageSetApplyLook(CDrawBase* draw, const SSModelParam& model) {
   CStageSetSetup::ApplyLight(draw, model.light);
   if (!CStageSetSetup::ApplyOt(draw, model.ot)) draw->GetModel()->SetOtLvStg();
+}
+
+// The model and motion bank of an animated set (items 10 model and 10 model + 1), with the joint
+// count its model gives.
+struct SStageSetBonedModel {
+  uint8_t* file = nullptr;
+  uint32_t size = 0;
+  SMotionBank motion{};
+  int bones = 0;
+};
+
+// Finds them for a set whose model must have minBones to maxBones joints. False without textures,
+// model or motion; false, reported (`overExpr` for too many, `underMessage` for too few), for a
+// model of another joint count.
+inline bool StageSetFindBonedModel(const SStageSetPackages& packages, int model, int minBones, int maxBones,
+                                   const char* overExpr, const char* underMessage, const char* source,
+                                   SStageSetBonedModel* out) {
+  if (packages.textures == nullptr || model < 0) return false;
+  out->file = packages.ModelItem(model, 0, &out->size);
+  uint32_t motionSize = 0;
+  const uint8_t* motion = packages.ModelItem(model, 1, &motionSize);
+  if (out->file == nullptr || motion == nullptr) return false;
+  out->motion = SMotionBank{motion, motionSize};
+  out->bones = SStageSetPackages::BoneCount(out->file, out->size);
+  if (out->bones < 0 || !KernelAssert(out->bones <= maxBones, overExpr, source, __LINE__)) return false;
+  return KernelAssertMsg(out->bones >= minBones, "false", underMessage, source, __LINE__);
+}
+
+// Pulls the animated set T into the sets' work list with the model's bones in its bone frames, and
+// gives it the model (StageSetAttachAnimated). Null when the pool has no room or the model cannot
+// be set. T keeps mBoneFrames, mpBones, mBoneNum, mDrawFrame and mpDraw.
+template <class T>
+T* StageSetPullBoned(const SStageSetBonedModel& model, const SStageSetPackages& packages, const char* source) {
+  T* set = StageSetPullWithBones(&T::mBoneFrames, &T::mpBones, model.bones);
+  if (set == nullptr) return nullptr;
+  set->mBoneNum = model.bones;
+  if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, model.file, model.size, model.motion.data,
+                              model.motion.size, set->mpBones, packages, source)) {
+    return nullptr;
+  }
+  return set;
 }

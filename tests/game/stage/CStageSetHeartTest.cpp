@@ -23,13 +23,7 @@ using test::StageSetRig;
 
 constexpr int kRoomBank = 8;
 
-
-CStageSetHeart* Heart() {
-  for (CStageSet* set : StageSetRig::Sets()) {
-    if (auto* heart = dynamic_cast<CStageSetHeart*>(set)) return heart;
-  }
-  return nullptr;
-}
+CStageSetHeart* Heart() { return StageSetRig::First<CStageSetHeart>(); }
 
 SAttackStatus Hit(float damage, uint8_t kind = 0, uint8_t keepAlive = 0) {
   SAttackStatus s{};
@@ -63,14 +57,7 @@ class CStageSetHeartTest : public ::testing::Test {
     rig.Frame();
     return heart;
   }
-  std::vector<int> Sounds() {
-    std::vector<int> out;
-    for (const test::PlayedSound& p : sounds.played) {
-      if (p.bank == kRoomBank) out.push_back(p.entry);
-    }
-    sounds.played.clear();
-    return out;
-  }
+  std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
   // Runs until the heart is weak or strong; false after n frames.
   bool RunToHurtable(int n) {

@@ -23,6 +23,7 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
+#include "tests/support/SoundCapture.h"
 
 namespace test {
 
@@ -36,11 +37,13 @@ inline std::vector<uint8_t> SetModel(int joints = 1, const std::string& tag = "M
   return WriteModel(spec).bytes;
 }
 
-// A motion bank, one motion of each length in frames (nothing moves).
-inline std::vector<uint8_t> SetMotions(const std::vector<float>& lengths) {
+// A motion bank, one motion of each length in frames (nothing moves), with the bone flags of
+// that many bones.
+inline std::vector<uint8_t> SetMotions(const std::vector<float>& lengths, int bones = 0) {
   std::vector<std::optional<PackageBytes>> motions;
   for (float frames : lengths) {
     MotionSpec spec;
+    spec.boneFlags.assign(static_cast<size_t>(bones), 0);
     spec.end = frames;
     spec.loopEnd = frames;
     motions.emplace_back(WriteMotion(spec));
@@ -104,6 +107,16 @@ class RecordingSet : public CWork, public CStageSet {
   std::vector<std::pair<int, int>> calls;         // (1 Start / 2 Stop, value)
 };
 
+// The entries of the room sounds (bank 8) played since the last call; the capture is emptied.
+inline std::vector<int> TakeRoomSounds(SoundCapture* sounds) {
+  std::vector<int> out;
+  for (const PlayedSound& p : sounds->played) {
+    if (p.bank == 8) out.push_back(p.entry);
+  }
+  sounds->played.clear();
+  return out;
+}
+
 class StageSetRig {
  public:
   // With freshMemory false the heaps are laid out above what the game memory holds already (the
@@ -147,6 +160,14 @@ class StageSetRig {
       if (CStageSet* set = StageSetOf(w)) out.push_back(set);
     }
     return out;
+  }
+  // The first set of the room of class T, or null.
+  template <class T>
+  static T* First() {
+    for (CStageSet* set : Sets()) {
+      if (auto* t = dynamic_cast<T*>(set)) return t;
+    }
+    return nullptr;
   }
   static std::vector<std::pair<int, int>> NumbersAndTypes() {
     std::vector<std::pair<int, int>> out;
