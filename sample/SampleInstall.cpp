@@ -1,5 +1,6 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleEffects.h"
+#include "sample/SampleFont.h"
 #include "sample/SampleScreens.h"
 
 #include <cerrno>
@@ -531,6 +532,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const std::filesystem::path root(folder);
   std::vector<std::pair<int, Bytes>> files;
   for (auto& [number, bytes] : test::BootFiles()) files.emplace_back(number, std::move(bytes));
+  files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
   files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});

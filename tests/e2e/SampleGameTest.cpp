@@ -455,15 +455,104 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
                     << toEnemy() << " apart\n" << WinDebugLogText();
 }
 
-TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
+// The brightness of a pixel (0xAARRGGBB): its dimmest channel.
+int Brightness(uint32_t p) { return std::min({static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)}); }
+
+// The bands of rows that hold lit pixels, top first.
+std::vector<std::pair<int, int>> LitBands(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<std::pair<int, int>> bands;
+  for (int row = 0; row < height; ++row) {
+    bool lit = false;
+    for (int column = 0; column < width && !lit; ++column) lit = Brightness(pixels[static_cast<size_t>(row) * width + column]) > 0;
+    if (!lit) continue;
+    if (!bands.empty() && bands.back().second >= row - 3) {
+      bands.back().second = row;
+    } else {
+      bands.emplace_back(row, row);
+    }
+  }
+  return bands;
+}
+
+// A word of text in the last frame, between two columns of a band of rows: its brightest pixel;
+// its letters, the runs of columns that hold a pixel brighter than `ink`; and the share of inked
+// pixels in the box of its inked columns and rows. Readable letters stand apart and leave much of
+// their box empty; a font of filled cells draws blocks.
+struct Word {
+  int brightest = 0;
+  int letters = 0;
+  float fill = 0.0f;
+};
+
+Word ReadWord(const std::vector<uint32_t>& pixels, int width, std::pair<int, int> band, int left, int right, int ink) {
+  Word word;
+  bool inLetter = false;
+  int inkedPixels = 0;
+  int inkedColumns = 0;
+  int top = band.second;
+  int bottom = band.first;
+  for (int column = std::max(left, 0); column < std::min(right, width); ++column) {
+    int brightest = 0;
+    for (int row = band.first; row <= band.second; ++row) {
+      const int b = Brightness(pixels[static_cast<size_t>(row) * width + column]);
+      brightest = std::max(brightest, b);
+      if (b <= ink) continue;
+      ++inkedPixels;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+    word.brightest = std::max(word.brightest, brightest);
+    const bool inked = brightest > ink;
+    if (inked && !inLetter) ++word.letters;
+    if (inked) ++inkedColumns;
+    inLetter = inked;
+  }
+  if (inkedPixels > 0) word.fill = static_cast<float>(inkedPixels) / static_cast<float>(inkedColumns * (bottom - top + 1));
+  return word;
+}
+
+TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFrameLoop) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  EXPECT_EQ(WinDebugLogText().find("CFont"), std::string::npos) << "the font loads: " << WinDebugLogText();
   host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
   game.Frame();
   ASSERT_TRUE(WinIsQuitRequested());
-  // The prompt opens on "no": over to "yes", then decide.
+  ASSERT_GE(game.RunUntil([&] { return Lit(game).count > 0; }, 10), 0) << "the prompt is drawn";
+
+  // Only the prompt is drawn: the question "Quit Game ?" above "Yes" and "No" at drawing-area x
+  // 210 and 276, 22 wide a pair of letters; the chosen word white (0x80 of 0x80), the other grey
+  // (0x41), the shadows dark (0x12).
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const std::vector<std::pair<int, int>> bands = LitBands(pixels, width, height);
+  ASSERT_EQ(bands.size(), 2u) << "the question and the answers";
+  const auto column = [width](float x) { return static_cast<int>(x * static_cast<float>(width) / 512.0f); };
+  const int slack = width / 100;
+  constexpr float kLetter = 11.0f;
+  constexpr int kWhite = 230;
+  constexpr int kGrey = 150;  // 0x41 / 0x80 of full
+  constexpr int kInk = 100;   // above any shadow, below half a white letter pixel
+  const auto yes = [&] { return ReadWord(pixels, width, bands[1], column(210.0f) - slack, column(210.0f + 3 * kLetter) + slack, kInk); };
+  const auto no = [&] { return ReadWord(pixels, width, bands[1], column(276.0f) - slack, column(276.0f + 2 * kLetter) + slack, kInk); };
+  const Word question = ReadWord(pixels, width, bands[0], 0, width, 0);
+  EXPECT_GT(question.brightest, 0);
+  EXPECT_LT(question.brightest, kGrey) << "the question is grey";
+  // The prompt opens on "no".
+  EXPECT_GT(no().brightest, kWhite);
+  EXPECT_EQ(no().letters, 2);
+  EXPECT_LT(no().fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_LT(yes().brightest, kGrey);
+
+  // Over to "yes", then decide.
   Press(game, 0, kHatRight);
   ASSERT_EQ(WinGetQuitSelection(), 1);
+  pixels = game.Pixels(&width, &height);
+  EXPECT_GT(yes().brightest, kWhite);
+  EXPECT_EQ(yes().letters, 3);
+  EXPECT_LT(yes().fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_LT(no().brightest, kGrey);
   game.pad().Button(kDecideButton, true);
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
 }
@@ -574,7 +663,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     ASSERT_EQ(orbs, kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
     // Its door in the far corner leads to the last room, which ends the mission in the result.
     const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
-    const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z};
+    const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
     SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
     ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
