@@ -120,11 +120,15 @@ constexpr uint8_t kInk = 3;  // the font's opaque colour
 
 }  // namespace
 
+const uint8_t* SampleLetterRows(uint8_t character) {
+  return character >= kFirst && character <= kLast ? kLetters[character - kFirst] : nullptr;
+}
+
 std::vector<uint8_t> SampleFontFile() {
   std::vector<test::SjisGlyph> glyphs;
   for (int c = kFirst; c <= kLast; ++c) {
     test::SjisGlyph glyph{test::SjisSingleByteGlyph(static_cast<uint8_t>(c)), {}};
-    const uint8_t* rows = kLetters[c - kFirst];
+    const uint8_t* rows = SampleLetterRows(static_cast<uint8_t>(c));
     for (int row = 0; row < kRows; ++row) {
       for (int column = 0; column < 5; ++column) {
         if ((rows[row] >> (4 - column) & 1) == 0) continue;

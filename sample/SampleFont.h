@@ -10,6 +10,10 @@ namespace sample {
 // The font file of language indices 0 and 1.
 constexpr int SAMPLE_FONT_FILE = 260;
 
+// The letter of an ASCII character 0x20..0x7E: nine rows of five pixels (bit 4 the leftmost),
+// rows 7 and 8 below the line; null for any other byte.
+const uint8_t* SampleLetterRows(uint8_t character);
+
 std::vector<uint8_t> SampleFontFile();
 
 }  // namespace sample

@@ -1,6 +1,7 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleEffects.h"
 #include "sample/SampleFont.h"
+#include "sample/SampleHud.h"
 #include "sample/SampleScreens.h"
 
 #include <cerrno>
@@ -534,6 +535,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (auto& [number, bytes] : test::BootFiles()) files.emplace_back(number, std::move(bytes));
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
   files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
+  files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
   files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, test::PackageOfItems(test::SimpleEnemyGroupItems()));

@@ -37,6 +37,8 @@
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
+#include "sample/SampleFont.h"
+#include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
@@ -327,22 +329,6 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
 }
 
-TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
-  test::GameRun game(Folder());
-  EnterFirstRoom(game);
-  if (HasFatalFailure()) return;
-  ASSERT_NE(gAppli.mpGameW, nullptr);
-  for (int i = 0; i < 10; ++i) game.Frame();
-  const int32_t before = gAppli.mpGameW->mRedOrb;
-  // The orbs lie on the way from the start to the door: walk until all are taken.
-  game.pad().LeftStick(0, -kWalkTilt);
-  const int frames = game.RunUntil(
-      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
-  game.pad().Release();
-  EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
-  for (int i = 0; i < 30; ++i) game.Frame();
-  EXPECT_EQ(gAppli.mpGameW->mRedOrb, before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
-}
 
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   test::GameRun game(Folder());
@@ -455,8 +441,13 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
                     << toEnemy() << " apart\n" << WinDebugLogText();
 }
 
-// The brightness of a pixel (0xAARRGGBB): its dimmest channel.
-int Brightness(uint32_t p) { return std::min({static_cast<int>(p >> 16 & 0xFF), static_cast<int>(p >> 8 & 0xFF), static_cast<int>(p & 0xFF)}); }
+// Channels of a pixel (0xAARRGGBB).
+int Red8(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
+int Green8(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
+int Blue8(uint32_t p) { return static_cast<int>(p & 0xFF); }
+
+// The brightness of a pixel: its dimmest channel.
+int Brightness(uint32_t p) { return std::min({Red8(p), Green8(p), Blue8(p)}); }
 
 // The bands of rows that hold lit pixels, top first.
 std::vector<std::pair<int, int>> LitBands(const std::vector<uint32_t>& pixels, int width, int height) {
@@ -555,6 +546,98 @@ TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFra
   EXPECT_LT(no().brightest, kGrey);
   game.pad().Button(kDecideButton, true);
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
+}
+
+// The head-up display's layout units on screen: the drawing area's 512 units across the width,
+// about the middle, y up; the pixel that holds a place.
+struct HudScreen {
+  int width;
+  int height;
+  int Column(float x) const { return static_cast<int>(std::floor(width / 2.0f + x * width / 512.0f)); }
+  int Row(float y) const { return static_cast<int>(std::floor(height / 2.0f - y * width / 512.0f)); }
+};
+
+bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p) + 60; }
+
+TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(gAppli.mpGameW, nullptr);
+  ASSERT_NE(test::GameRun::Room()->GetHud(), nullptr);
+  // The orbs near the start drift to the player while the room fades in: counted from here.
+  const int32_t before = gAppli.mpGameW->mRedOrb;
+
+  // The vitality gauge in the top left corner, once the room has faded in: the green bar from the
+  // gauge's left end, a row of ten segments (10,000) long at full length.
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  const int gaugeRow = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
+  const auto gaugeShown = [&] {
+    pixels = game.Pixels(&width, &height);
+    for (int column = 0; column < width / 2; ++column) {
+      if (Green(pixels[static_cast<size_t>(gaugeRow) * width + column])) return true;
+    }
+    return false;
+  };
+  const int fadeIn = game.RunUntil(gaugeShown, 120);
+  ASSERT_GE(fadeIn, 0) << "the gauge is drawn";
+  for (int i = 0; i < 30; ++i) game.Frame();  // the fade's last steps
+  pixels = game.Pixels(&width, &height);
+  float vitality = 0.0f;
+  test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN]->GetActor()->GetHp(&vitality);
+  ASSERT_GT(vitality, 0.0f);
+  int barStart = -1;
+  int barEnd = -1;
+  for (int column = 0; column < width / 2; ++column) {
+    if (!Green(pixels[static_cast<size_t>(gaugeRow) * width + column])) continue;
+    if (barStart < 0) barStart = column;
+    barEnd = column;
+  }
+  const float row = 10.0f * sample::SAMPLE_HUD_SEGMENT;
+  EXPECT_NEAR(barStart, screen.Column(sample::SAMPLE_HUD_GAUGE_X), 2) << "after " << fadeIn << " frames";
+  EXPECT_NEAR(barEnd, screen.Column(sample::SAMPLE_HUD_GAUGE_X + row * std::min(vitality, 10000.0f) / 10000.0f), 2)
+      << "vitality " << vitality;
+
+  // The orbs lie on the way from the start to the door: walk until all are taken.
+  game.pad().LeftStick(0, -kWalkTilt);
+  const int frames = game.RunUntil(
+      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
+  game.pad().Release();
+  EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
+  game.Frame();
+  const int32_t count = before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT;
+  ASSERT_LT(count, 10) << "one digit";
+
+  // The count in the top right corner: its last digit's letter, read pixel by pixel (its 5 x 7
+  // pixels fill 20 x 28 of the 24 x 40 digit cell); no digit before it.
+  pixels = game.Pixels(&width, &height);
+  const float letterWidth = sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f;
+  const float letterHeight = sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f;
+  const uint8_t* letter = sample::SampleLetterRows(static_cast<uint8_t>('0' + count));
+  std::string drawn;
+  std::string expected;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const float x = sample::SAMPLE_HUD_ORB_X - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
+      const float y = sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
+      drawn += Brightness(pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]) > 100 ? '#' : '.';
+      expected += (letter[r] >> (4 - c) & 1) != 0 ? '#' : '.';
+    }
+    drawn += '\n';
+    expected += '\n';
+  }
+  EXPECT_EQ(drawn, expected) << "the count " << count;
+  const Word tens = ReadWord(pixels, width,
+                             {screen.Row(sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f), screen.Row(sample::SAMPLE_HUD_ORB_Y - letterHeight / 2.0f)},
+                             screen.Column(sample::SAMPLE_HUD_ORB_X - 1.5f * sample::SAMPLE_HUD_DIGIT_WIDTH),
+                             screen.Column(sample::SAMPLE_HUD_ORB_X - 0.5f * sample::SAMPLE_HUD_DIGIT_WIDTH), 0);
+  EXPECT_EQ(tens.brightest, 0) << "no second digit";
+
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_EQ(gAppli.mpGameW->mRedOrb, count);
 }
 
 TEST_F(SampleGameTest, ATruncatedPackIsReportedAndTheGameWaitsWithoutCrashing) {
