@@ -24,6 +24,7 @@
 #include "high/work/CWorkMove.h"
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
+#include "game/ui/CUIDMissionStart.h"
 #include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
@@ -40,6 +41,7 @@
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
+#include "sample/SampleMissionStart.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -98,6 +100,78 @@ void SteerTo(test::GameRun& game, const CPlayer* player, Place place, float reac
   }
   game.pad().Release();
 }
+
+// Channels of a pixel (0xAARRGGBB).
+int Red8(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
+int Green8(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
+int Blue8(uint32_t p) { return static_cast<int>(p & 0xFF); }
+
+// The brightness of a pixel: its dimmest channel.
+int Brightness(uint32_t p) { return std::min({Red8(p), Green8(p), Blue8(p)}); }
+
+// The bands of rows that hold lit pixels, top first.
+std::vector<std::pair<int, int>> LitBands(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<std::pair<int, int>> bands;
+  for (int row = 0; row < height; ++row) {
+    bool lit = false;
+    for (int column = 0; column < width && !lit; ++column) lit = Brightness(pixels[static_cast<size_t>(row) * width + column]) > 0;
+    if (!lit) continue;
+    if (!bands.empty() && bands.back().second >= row - 3) {
+      bands.back().second = row;
+    } else {
+      bands.emplace_back(row, row);
+    }
+  }
+  return bands;
+}
+
+// A word of text in the last frame, between two columns of a band of rows: its brightest pixel;
+// its letters, the runs of columns that hold a pixel brighter than `ink`; and the share of inked
+// pixels in the box of its inked columns and rows. Readable letters stand apart and leave much of
+// their box empty; a font of filled cells draws blocks.
+struct Word {
+  int brightest = 0;
+  int letters = 0;
+  float fill = 0.0f;
+};
+
+Word ReadWord(const std::vector<uint32_t>& pixels, int width, std::pair<int, int> band, int left, int right, int ink) {
+  Word word;
+  bool inLetter = false;
+  int inkedPixels = 0;
+  int inkedColumns = 0;
+  int top = band.second;
+  int bottom = band.first;
+  for (int column = std::max(left, 0); column < std::min(right, width); ++column) {
+    int brightest = 0;
+    for (int row = band.first; row <= band.second; ++row) {
+      const int b = Brightness(pixels[static_cast<size_t>(row) * width + column]);
+      brightest = std::max(brightest, b);
+      if (b <= ink) continue;
+      ++inkedPixels;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+    word.brightest = std::max(word.brightest, brightest);
+    const bool inked = brightest > ink;
+    if (inked && !inLetter) ++word.letters;
+    if (inked) ++inkedColumns;
+    inLetter = inked;
+  }
+  if (inkedPixels > 0) word.fill = static_cast<float>(inkedPixels) / static_cast<float>(inkedColumns * (bottom - top + 1));
+  return word;
+}
+
+// The head-up display's layout units on screen: the drawing area's 512 units across the width,
+// about the middle, y up; the pixel that holds a place.
+struct HudScreen {
+  int width;
+  int height;
+  int Column(float x) const { return static_cast<int>(std::floor(width / 2.0f + x * width / 512.0f)); }
+  int Row(float y) const { return static_cast<int>(std::floor(height / 2.0f - y * width / 512.0f)); }
+};
+
+bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p) + 60; }
 
 class SampleGameTest : public ::testing::Test {
  protected:
@@ -169,7 +243,30 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
   ChooseNewGame(game);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+
+  // The mission-start card comes first: its card, name and prompt are set and drawn; the prompt
+  // offers "START" and "SHOP" in the sample's letters.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  EXPECT_EQ(test::GameRun::MissionStartCard()->mPromptDrawn, 1);
+  EXPECT_EQ(test::GameRun::MissionStartCard()->mTwoChoices, 1);
+  for (int i = 0; i < 40; ++i) game.Frame();  // the card fades in
+  {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    const auto word = [&](const float box[4]) {
+      return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), 40);
+    };
+    const Word start = word(sample::SAMPLE_PROMPT_START_BOX);
+    const Word shop = word(sample::SAMPLE_PROMPT_SHOP_BOX);
+    EXPECT_EQ(start.letters, 5) << "START";
+    EXPECT_LT(start.fill, 0.6f);
+    EXPECT_EQ(shop.letters, 4) << "SHOP";
+    EXPECT_LT(shop.fill, 0.6f);
+  }
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
       << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
 
   // Standing on the floor: each frame presses the player 10 into it and the floor holds it.
@@ -293,7 +390,7 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
 
   ChooseNewGame(game);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
@@ -441,67 +538,6 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
                     << toEnemy() << " apart\n" << WinDebugLogText();
 }
 
-// Channels of a pixel (0xAARRGGBB).
-int Red8(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
-int Green8(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
-int Blue8(uint32_t p) { return static_cast<int>(p & 0xFF); }
-
-// The brightness of a pixel: its dimmest channel.
-int Brightness(uint32_t p) { return std::min({Red8(p), Green8(p), Blue8(p)}); }
-
-// The bands of rows that hold lit pixels, top first.
-std::vector<std::pair<int, int>> LitBands(const std::vector<uint32_t>& pixels, int width, int height) {
-  std::vector<std::pair<int, int>> bands;
-  for (int row = 0; row < height; ++row) {
-    bool lit = false;
-    for (int column = 0; column < width && !lit; ++column) lit = Brightness(pixels[static_cast<size_t>(row) * width + column]) > 0;
-    if (!lit) continue;
-    if (!bands.empty() && bands.back().second >= row - 3) {
-      bands.back().second = row;
-    } else {
-      bands.emplace_back(row, row);
-    }
-  }
-  return bands;
-}
-
-// A word of text in the last frame, between two columns of a band of rows: its brightest pixel;
-// its letters, the runs of columns that hold a pixel brighter than `ink`; and the share of inked
-// pixels in the box of its inked columns and rows. Readable letters stand apart and leave much of
-// their box empty; a font of filled cells draws blocks.
-struct Word {
-  int brightest = 0;
-  int letters = 0;
-  float fill = 0.0f;
-};
-
-Word ReadWord(const std::vector<uint32_t>& pixels, int width, std::pair<int, int> band, int left, int right, int ink) {
-  Word word;
-  bool inLetter = false;
-  int inkedPixels = 0;
-  int inkedColumns = 0;
-  int top = band.second;
-  int bottom = band.first;
-  for (int column = std::max(left, 0); column < std::min(right, width); ++column) {
-    int brightest = 0;
-    for (int row = band.first; row <= band.second; ++row) {
-      const int b = Brightness(pixels[static_cast<size_t>(row) * width + column]);
-      brightest = std::max(brightest, b);
-      if (b <= ink) continue;
-      ++inkedPixels;
-      top = std::min(top, row);
-      bottom = std::max(bottom, row);
-    }
-    word.brightest = std::max(word.brightest, brightest);
-    const bool inked = brightest > ink;
-    if (inked && !inLetter) ++word.letters;
-    if (inked) ++inkedColumns;
-    inLetter = inked;
-  }
-  if (inkedPixels > 0) word.fill = static_cast<float>(inkedPixels) / static_cast<float>(inkedColumns * (bottom - top + 1));
-  return word;
-}
-
 TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFrameLoop) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
@@ -547,17 +583,6 @@ TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFra
   game.pad().Button(kDecideButton, true);
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
 }
-
-// The head-up display's layout units on screen: the drawing area's 512 units across the width,
-// about the middle, y up; the pixel that holds a place.
-struct HudScreen {
-  int width;
-  int height;
-  int Column(float x) const { return static_cast<int>(std::floor(width / 2.0f + x * width / 512.0f)); }
-  int Row(float y) const { return static_cast<int>(std::floor(height / 2.0f - y * width / 512.0f)); }
-};
-
-bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p) + 60; }
 
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   test::GameRun game(Folder());
