@@ -222,7 +222,7 @@ class SampleGameTest : public ::testing::Test {
   static void EnterFirstRoom(test::GameRun& game) {
     ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
     ChooseNewGame(game);
-    ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+    ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
   }
 
