@@ -1,5 +1,8 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleEffects.h"
+#include "sample/SampleFont.h"
+#include "sample/SampleHud.h"
+#include "sample/SampleMissionStart.h"
 #include "sample/SampleScreens.h"
 
 #include <cerrno>
@@ -69,26 +72,34 @@ Bytes ContinueSmokeFile() {
 enum : uint8_t {
   EVENT_END = 1,
   EVENT_GO_ROOM = 3,
+  EVENT_GO_MISSION_START = 4,
   EVENT_GO_RESULT = 5,
   EVENT_ROOM = 7,
   EVENT_ROOM_END = 8,
+  EVENT_MISSION_START = 11,
+  EVENT_MISSION_START_END = 12,
   EVENT_DEFINE = 13,
   EVENT_DEFINE_END = 14,
   EVENT_FINISH = 61,
   EVENT_START_ENEMY_SET = 62,
 };
+constexpr int32_t kPlainMission = -1;  // the mission-start card of a mission, not a secret one
 constexpr int32_t kRoomEvent = 1;  // the kind of an event that runs as its room is entered
 constexpr int32_t kNumberedOnAttach = -1;
 
 constexpr int32_t kMarkDone = 1;
 
-// The mission's event file: its script goes to the first room at start position 0. The first
+// The mission's event file: its script shows the mission-start card, whose block goes on to the
+// first room at start position 0. The first
 // room's entry event runs while the room is being built, before its enemy sets are there: it is
 // empty. The next event, in the room's first frame, starts the enemy set once. The last room's
 // first frame ends the mission: its event goes to the mission result.
 Bytes MissionEventFile() {
   test::EventScriptWriter mission;
-  mission.Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0})
+  mission.Line(EVENT_GO_MISSION_START, {kPlainMission})
+      .Line(EVENT_MISSION_START, {kPlainMission})
+      .Line(EVENT_GO_ROOM, {SAMPLE_FIRST_ROOM, 0})
+      .Line(EVENT_MISSION_START_END)
       .Line(EVENT_ROOM, {SAMPLE_FIRST_ROOM})
       .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
       .Line(EVENT_DEFINE_END)
@@ -505,6 +516,7 @@ std::string GameTables() {
   }
   text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
   text += SampleScreenFileIds();
+  text += SampleMissionStartFileIds();
   // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
@@ -531,7 +543,9 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const std::filesystem::path root(folder);
   std::vector<std::pair<int, Bytes>> files;
   for (auto& [number, bytes] : test::BootFiles()) files.emplace_back(number, std::move(bytes));
+  files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
   files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
+  files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
   files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, test::PackageOfItems(test::SimpleEnemyGroupItems()));
@@ -539,10 +553,19 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_CONTINUE_FILE, ContinueFile());
   files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
+  for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {
     files.emplace_back(SAMPLE_CHARACTER_FILE + costume, character);
+  }
+  // Each number holds one file: a second one would silently take its place in the pack.
+  std::map<int, int> written;
+  for (const auto& file : files) {
+    if (++written[file.first] > 1) {
+      *error = "data file " + std::to_string(file.first) + " is made twice";
+      return false;
+    }
   }
   const Bytes pack = test::GamePackBytes(Rooms(), files);
   const std::string table = kFileTable;

@@ -10,6 +10,7 @@ constexpr int SAMPLE_TITLE_FILE = 2840;            // the title screen's layouts
 constexpr int SAMPLE_CHARACTER_SOUND_FILE = 2841;  // the first character's sound files (none yet)
 constexpr int SAMPLE_CONTINUE_FILE = 2842;         // the continue dialog's layouts (logical number 293)
 constexpr int SAMPLE_CONTINUE_SMOKE_FILE = 2843;   // its smoke background (logical number 820)
+constexpr int SAMPLE_HUD_FILE = 1495;              // the first character's head-up display (logical number 100)
 // The first character's main package (files 0 to 5, one a costume), its figure's bones, and its
 // motions in motion bank 0.
 constexpr int SAMPLE_CHARACTER_FILE = 0;

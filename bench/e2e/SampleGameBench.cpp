@@ -45,7 +45,7 @@ bool ToFirstRoom(test::GameRun& game) {
     game.pad().Release();
     for (int k = 0; k < 6; ++k) game.Frame();
   }
-  return game.RunUntil([] { return InRoom(sample::SAMPLE_FIRST_ROOM); }, 1200) >= 0;
+  return game.RunPastMissionStart([] { return InRoom(sample::SAMPLE_FIRST_ROOM); }, 1200) >= 0;
 }
 
 // The frame loop's step with the device's scene closed: the game updates and submits its draw
@@ -74,8 +74,8 @@ void BM_SampleRoomFrame(benchmark::State& state) {
 BENCHMARK(BM_SampleRoomFrame)->Unit(benchmark::kMicrosecond);
 
 // The first room's load: from the title's "new game" decided to the room running with every load
-// done (the mission's event file, the character's packages, the room's three packages), stepping
-// without drawing; against `cat` reading the whole pack, which holds all of them.
+// done (the mission's event file, the character's packages, the mission-start card answered at
+// once, the room's three packages), stepping without drawing; against `cat` reading the whole pack, which holds all of them.
 void BM_SampleRoomLoad(benchmark::State& state) {
   test::TempDir install;
   std::string error;
@@ -100,7 +100,11 @@ void BM_SampleRoomLoad(benchmark::State& state) {
     }
     state.ResumeTiming();
     int step = 0;
-    for (; step < 2000 && !InRoom(sample::SAMPLE_FIRST_ROOM); ++step) StepWithoutDrawing();
+    // The mission-start card is answered as soon as it asks.
+    for (int presses = 0; step < 2000 && !InRoom(sample::SAMPLE_FIRST_ROOM); ++step) {
+      game.AnswerMissionStart(&presses);
+      StepWithoutDrawing();
+    }
     frames += step;
     state.PauseTiming();
     if (!InRoom(sample::SAMPLE_FIRST_ROOM)) {

@@ -184,6 +184,8 @@ class CSceneGameMain : public CScene {
   int32_t GetResult() const { return mResult; }
   // The continue dialog while a death asks for it, else null.
   CUIDGoldOrb* GetContinueDialog() const { return mpGoldOrb; }
+  // The head-up display while the room shows it, else null.
+  CUIDCockpit00* GetHud() const { return mpCockpit00; }
   uint8_t IsCameraHold() const { return mCameraHold; }
   uint8_t IsMiniDemoActive() const { return mMiniDemoActive; }
   // The teardown runs (the enemy-set control then skips its kill bookkeeping).

@@ -24,6 +24,7 @@
 #include "high/work/CWorkMove.h"
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
+#include "game/ui/CUIDMissionStart.h"
 #include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
@@ -37,7 +38,10 @@
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
 #include "win32/WinWindow.h"
+#include "sample/SampleFont.h"
+#include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
+#include "sample/SampleMissionStart.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -97,6 +101,78 @@ void SteerTo(test::GameRun& game, const CPlayer* player, Place place, float reac
   game.pad().Release();
 }
 
+// Channels of a pixel (0xAARRGGBB).
+int Red8(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
+int Green8(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
+int Blue8(uint32_t p) { return static_cast<int>(p & 0xFF); }
+
+// The brightness of a pixel: its dimmest channel.
+int Brightness(uint32_t p) { return std::min({Red8(p), Green8(p), Blue8(p)}); }
+
+// The bands of rows that hold lit pixels, top first.
+std::vector<std::pair<int, int>> LitBands(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<std::pair<int, int>> bands;
+  for (int row = 0; row < height; ++row) {
+    bool lit = false;
+    for (int column = 0; column < width && !lit; ++column) lit = Brightness(pixels[static_cast<size_t>(row) * width + column]) > 0;
+    if (!lit) continue;
+    if (!bands.empty() && bands.back().second >= row - 3) {
+      bands.back().second = row;
+    } else {
+      bands.emplace_back(row, row);
+    }
+  }
+  return bands;
+}
+
+// A word of text in the last frame, between two columns of a band of rows: its brightest pixel;
+// its letters, the runs of columns that hold a pixel brighter than `ink`; and the share of inked
+// pixels in the box of its inked columns and rows. Readable letters stand apart and leave much of
+// their box empty; a font of filled cells draws blocks.
+struct Word {
+  int brightest = 0;
+  int letters = 0;
+  float fill = 0.0f;
+};
+
+Word ReadWord(const std::vector<uint32_t>& pixels, int width, std::pair<int, int> band, int left, int right, int ink) {
+  Word word;
+  bool inLetter = false;
+  int inkedPixels = 0;
+  int inkedColumns = 0;
+  int top = band.second;
+  int bottom = band.first;
+  for (int column = std::max(left, 0); column < std::min(right, width); ++column) {
+    int brightest = 0;
+    for (int row = band.first; row <= band.second; ++row) {
+      const int b = Brightness(pixels[static_cast<size_t>(row) * width + column]);
+      brightest = std::max(brightest, b);
+      if (b <= ink) continue;
+      ++inkedPixels;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+    word.brightest = std::max(word.brightest, brightest);
+    const bool inked = brightest > ink;
+    if (inked && !inLetter) ++word.letters;
+    if (inked) ++inkedColumns;
+    inLetter = inked;
+  }
+  if (inkedPixels > 0) word.fill = static_cast<float>(inkedPixels) / static_cast<float>(inkedColumns * (bottom - top + 1));
+  return word;
+}
+
+// The head-up display's layout units on screen: the drawing area's 512 units across the width,
+// about the middle, y up; the pixel that holds a place.
+struct HudScreen {
+  int width;
+  int height;
+  int Column(float x) const { return static_cast<int>(std::floor(width / 2.0f + x * width / 512.0f)); }
+  int Row(float y) const { return static_cast<int>(std::floor(height / 2.0f - y * width / 512.0f)); }
+};
+
+bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p) + 60; }
+
 class SampleGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -146,7 +222,7 @@ class SampleGameTest : public ::testing::Test {
   static void EnterFirstRoom(test::GameRun& game) {
     ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
     ChooseNewGame(game);
-    ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+    ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
   }
 
@@ -167,7 +243,30 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
   ChooseNewGame(game);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+
+  // The mission-start card comes first: its card, name and prompt are set and drawn; the prompt
+  // offers "START" and "SHOP" in the sample's letters.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  EXPECT_EQ(test::GameRun::MissionStartCard()->mPromptDrawn, 1);
+  EXPECT_EQ(test::GameRun::MissionStartCard()->mTwoChoices, 1);
+  for (int i = 0; i < 40; ++i) game.Frame();  // the card fades in
+  {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    const auto word = [&](const float box[4]) {
+      return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), 40);
+    };
+    const Word start = word(sample::SAMPLE_PROMPT_START_BOX);
+    const Word shop = word(sample::SAMPLE_PROMPT_SHOP_BOX);
+    EXPECT_EQ(start.letters, 5) << "START";
+    EXPECT_LT(start.fill, 0.6f);
+    EXPECT_EQ(shop.letters, 4) << "SHOP";
+    EXPECT_LT(shop.fill, 0.6f);
+  }
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
       << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
 
   // Standing on the floor: each frame presses the player 10 into it and the floor holds it.
@@ -291,7 +390,7 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
 
   ChooseNewGame(game);
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
@@ -327,22 +426,6 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
 }
 
-TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorth) {
-  test::GameRun game(Folder());
-  EnterFirstRoom(game);
-  if (HasFatalFailure()) return;
-  ASSERT_NE(gAppli.mpGameW, nullptr);
-  for (int i = 0; i < 10; ++i) game.Frame();
-  const int32_t before = gAppli.mpGameW->mRedOrb;
-  // The orbs lie on the way from the start to the door: walk until all are taken.
-  game.pad().LeftStick(0, -kWalkTilt);
-  const int frames = game.RunUntil(
-      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
-  game.pad().Release();
-  EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
-  for (int i = 0; i < 30; ++i) game.Frame();
-  EXPECT_EQ(gAppli.mpGameW->mRedOrb, before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
-}
 
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   test::GameRun game(Folder());
@@ -455,17 +538,131 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
                     << toEnemy() << " apart\n" << WinDebugLogText();
 }
 
-TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksAndEndsTheFrameLoop) {
+TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFrameLoop) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  EXPECT_EQ(WinDebugLogText().find("CFont"), std::string::npos) << "the font loads: " << WinDebugLogText();
   host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
   game.Frame();
   ASSERT_TRUE(WinIsQuitRequested());
-  // The prompt opens on "no": over to "yes", then decide.
+  ASSERT_GE(game.RunUntil([&] { return Lit(game).count > 0; }, 10), 0) << "the prompt is drawn";
+
+  // Only the prompt is drawn: the question "Quit Game ?" above "Yes" and "No" at drawing-area x
+  // 210 and 276, 22 wide a pair of letters; the chosen word white (0x80 of 0x80), the other grey
+  // (0x41), the shadows dark (0x12).
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const std::vector<std::pair<int, int>> bands = LitBands(pixels, width, height);
+  ASSERT_EQ(bands.size(), 2u) << "the question and the answers";
+  const auto column = [width](float x) { return static_cast<int>(x * static_cast<float>(width) / 512.0f); };
+  const int slack = width / 100;
+  constexpr float kLetter = 11.0f;
+  constexpr int kWhite = 230;
+  constexpr int kGrey = 150;  // 0x41 / 0x80 of full
+  constexpr int kInk = 100;   // above any shadow, below half a white letter pixel
+  const auto yes = [&] { return ReadWord(pixels, width, bands[1], column(210.0f) - slack, column(210.0f + 3 * kLetter) + slack, kInk); };
+  const auto no = [&] { return ReadWord(pixels, width, bands[1], column(276.0f) - slack, column(276.0f + 2 * kLetter) + slack, kInk); };
+  const Word question = ReadWord(pixels, width, bands[0], 0, width, 0);
+  EXPECT_GT(question.brightest, 0);
+  EXPECT_LT(question.brightest, kGrey) << "the question is grey";
+  // The prompt opens on "no".
+  EXPECT_GT(no().brightest, kWhite);
+  EXPECT_EQ(no().letters, 2);
+  EXPECT_LT(no().fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_LT(yes().brightest, kGrey);
+
+  // Over to "yes", then decide.
   Press(game, 0, kHatRight);
   ASSERT_EQ(WinGetQuitSelection(), 1);
+  pixels = game.Pixels(&width, &height);
+  EXPECT_GT(yes().brightest, kWhite);
+  EXPECT_EQ(yes().letters, 3);
+  EXPECT_LT(yes().fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_LT(no().brightest, kGrey);
   game.pad().Button(kDecideButton, true);
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
+}
+
+TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  ASSERT_NE(gAppli.mpGameW, nullptr);
+  ASSERT_NE(test::GameRun::Room()->GetHud(), nullptr);
+  // The orbs near the start drift to the player while the room fades in: counted from here.
+  const int32_t before = gAppli.mpGameW->mRedOrb;
+
+  // The vitality gauge in the top left corner, once the room has faded in: the green bar from the
+  // gauge's left end, a row of ten segments (10,000) long at full length.
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  const int gaugeRow = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
+  const auto gaugeShown = [&] {
+    pixels = game.Pixels(&width, &height);
+    for (int column = 0; column < width / 2; ++column) {
+      if (Green(pixels[static_cast<size_t>(gaugeRow) * width + column])) return true;
+    }
+    return false;
+  };
+  const int fadeIn = game.RunUntil(gaugeShown, 120);
+  ASSERT_GE(fadeIn, 0) << "the gauge is drawn";
+  for (int i = 0; i < 30; ++i) game.Frame();  // the fade's last steps
+  pixels = game.Pixels(&width, &height);
+  float vitality = 0.0f;
+  test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN]->GetActor()->GetHp(&vitality);
+  ASSERT_GT(vitality, 0.0f);
+  int barStart = -1;
+  int barEnd = -1;
+  for (int column = 0; column < width / 2; ++column) {
+    if (!Green(pixels[static_cast<size_t>(gaugeRow) * width + column])) continue;
+    if (barStart < 0) barStart = column;
+    barEnd = column;
+  }
+  const float row = 10.0f * sample::SAMPLE_HUD_SEGMENT;
+  EXPECT_NEAR(barStart, screen.Column(sample::SAMPLE_HUD_GAUGE_X), 2) << "after " << fadeIn << " frames";
+  EXPECT_NEAR(barEnd, screen.Column(sample::SAMPLE_HUD_GAUGE_X + row * std::min(vitality, 10000.0f) / 10000.0f), 2)
+      << "vitality " << vitality;
+
+  // The orbs lie on the way from the start to the door: walk until all are taken.
+  game.pad().LeftStick(0, -kWalkTilt);
+  const int frames = game.RunUntil(
+      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
+  game.pad().Release();
+  EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
+  game.Frame();
+  const int32_t count = before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT;
+  ASSERT_LT(count, 10) << "one digit";
+
+  // The count in the top right corner: its last digit's letter, read pixel by pixel (its 5 x 7
+  // pixels fill 20 x 28 of the 24 x 40 digit cell); no digit before it.
+  pixels = game.Pixels(&width, &height);
+  const float letterWidth = sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f;
+  const float letterHeight = sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f;
+  const uint8_t* letter = sample::SampleLetterRows(static_cast<uint8_t>('0' + count));
+  std::string drawn;
+  std::string expected;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const float x = sample::SAMPLE_HUD_ORB_X - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
+      const float y = sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
+      drawn += Brightness(pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]) > 100 ? '#' : '.';
+      expected += (letter[r] >> (4 - c) & 1) != 0 ? '#' : '.';
+    }
+    drawn += '\n';
+    expected += '\n';
+  }
+  EXPECT_EQ(drawn, expected) << "the count " << count;
+  const Word tens = ReadWord(pixels, width,
+                             {screen.Row(sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f), screen.Row(sample::SAMPLE_HUD_ORB_Y - letterHeight / 2.0f)},
+                             screen.Column(sample::SAMPLE_HUD_ORB_X - 1.5f * sample::SAMPLE_HUD_DIGIT_WIDTH),
+                             screen.Column(sample::SAMPLE_HUD_ORB_X - 0.5f * sample::SAMPLE_HUD_DIGIT_WIDTH), 0);
+  EXPECT_EQ(tens.brightest, 0) << "no second digit";
+
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_EQ(gAppli.mpGameW->mRedOrb, count);
 }
 
 TEST_F(SampleGameTest, ATruncatedPackIsReportedAndTheGameWaitsWithoutCrashing) {
@@ -574,7 +771,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     ASSERT_EQ(orbs, kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
     // Its door in the far corner leads to the last room, which ends the mission in the result.
     const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
-    const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z};
+    const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
     SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
     ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","

@@ -112,7 +112,9 @@ TEST(SampleSoak, RandomInputKeepsTheGameWholeAndItsMemorySteady) {
   const long residentAtEnd = ResidentKilobytes();
   std::printf("soak: %d frames, %d returns to the title, resident %ld kB at frame %d, %ld kB at the end\n", frames,
               titleReturns, residentAtTenth, frames / 10, residentAtEnd);
-  if (frames >= 10000) EXPECT_LE(residentAtEnd, residentAtTenth + residentAtTenth / 20);
+  if (frames >= 10000) {
+    EXPECT_LE(residentAtEnd, residentAtTenth + residentAtTenth / 20);
+  }
 }
 
 }  // namespace

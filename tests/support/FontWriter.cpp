@@ -29,6 +29,27 @@ std::vector<uint8_t> WriteSjisFont(const std::vector<int>& solidGlyphs, uint8_t 
   return file;
 }
 
+std::vector<uint8_t> WriteSjisFont(const std::vector<SjisGlyph>& glyphs) {
+  std::vector<uint8_t> file = WriteSjisFont(std::vector<int>{});
+  constexpr int kRowBytes = SJIS_GLYPH_SIZE / 4;
+  constexpr size_t kStride = 100;
+  for (const SjisGlyph& glyph : glyphs) {
+    uint8_t* out = &file[static_cast<size_t>(glyph.index) * kStride];
+    for (int row = 0; row < SJIS_GLYPH_SIZE; ++row) {
+      for (int x = 0; x < SJIS_GLYPH_SIZE; ++x) {
+        const uint8_t value = glyph.pixels[static_cast<size_t>(row * SJIS_GLYPH_SIZE + x)] & 3;
+        out[row * kRowBytes + x / 4] |= static_cast<uint8_t>(value << (6 - 2 * (x % 4)));
+      }
+    }
+  }
+  return file;
+}
+
+int SjisSingleByteGlyph(uint8_t byte) {
+  constexpr int kRow9 = 8 * 94;  // rows of 94 cells from row 1
+  return kRow9 + (byte - 0x21);
+}
+
 std::vector<uint8_t> WriteTableFont(const TableFontSpec& spec) {
   const size_t glyphStart = static_cast<size_t>(spec.headerUnits) * 512 + 256;
   std::vector<uint8_t> file(glyphStart + static_cast<size_t>(spec.glyphCount) * spec.stride, 0);

@@ -3,6 +3,7 @@
 // installation. Glyphs are either empty or solid (every pixel of one value); the layouts are the
 // three font formats: Shift-JIS glyph tables, UTF-8 fonts with a two-level character table, and
 // glyph-table (".fox") fonts.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -17,6 +18,18 @@ namespace test {
 // (0..3). `size` cuts or pads the file.
 std::vector<uint8_t> WriteSjisFont(const std::vector<int>& solidGlyphs, uint8_t value = 3,
                                    std::optional<size_t> size = std::nullopt);
+
+// A drawn glyph of the Shift-JIS font: 20 x 20 pixels of 0..3, row by row from the top.
+constexpr int SJIS_GLYPH_SIZE = 20;
+struct SjisGlyph {
+  int index;
+  std::array<uint8_t, SJIS_GLYPH_SIZE * SJIS_GLYPH_SIZE> pixels;
+};
+// The Shift-JIS font with the given glyphs drawn, every other glyph empty.
+std::vector<uint8_t> WriteSjisFont(const std::vector<SjisGlyph>& glyphs);
+// The glyph a single byte 0x20..0x7E (ASCII) is drawn with: the font draws these bytes with the
+// half-width glyphs of JIS row 9, one after another from the space on.
+int SjisSingleByteGlyph(uint8_t byte);
 
 // A UTF-8 font with a character table: the first 256 bytes give each high byte a page (1, 2, ...
 // in order of first use), the 16-bit entry ((page << 8) | low byte) - 128 holds the glyph index

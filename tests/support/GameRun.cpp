@@ -10,6 +10,8 @@
 #include "game/core/GameTables.h"
 #include "game/scene/CSceneGame.h"
 #include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneMisStart.h"
+#include "game/ui/CUIDMissionStart.h"
 #include "game/ui/CUIDGoldOrb.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
@@ -49,9 +51,14 @@ GameRun::GameRun(const std::string& installFolder)
 GameRun::~GameRun() {
   if (WinGetMainWindow() != nullptr) WinShutdown(WinGetMainWindow());
   // A mission left running ends as its own chain would end it: the room, then the in-mission scene.
+  // The mission-start card's scene takes its own screens away; ending every work first would leave
+  // it holding screens already gone.
   if (Scene() == SCENE_GAME) {
+    CSceneMgr& missionScenes = static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr();
+    const bool card = MissionScene() == SCENE_MISSTART;
+    if (card) missionScenes.Release();
     EndRoomLeftPlaying();
-    static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().Release();
+    if (!card) missionScenes.Release();
   }
   if (gAppli.GetRootScene().GetScene() != nullptr) gAppli.GetRootScene().Release();
   gMessageMgr.Exit();
@@ -98,6 +105,30 @@ CSceneGameMain* GameRun::Room() {
   return MissionScene() == SCENE_GAMEMAIN
              ? static_cast<CSceneGameMain*>(static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().GetScene())
              : nullptr;
+}
+
+CUIDMissionStart* GameRun::MissionStartCard() {
+  if (MissionScene() != SCENE_MISSTART) return nullptr;
+  const auto* scene = static_cast<CSceneMisStart*>(static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr().GetScene());
+  CUIDMissionStart* card = scene->GetScreen();
+  return card != nullptr && card->mPromptAttached != 0 && card->IsOpened() && card->GetResult() == 0 ? card : nullptr;
+}
+
+void GameRun::AnswerMissionStart(int* presses) {
+  constexpr uint32_t kHatLeft = 27000;
+  const CUIDMissionStart* card = MissionStartCard();
+  if (card == nullptr) {
+    if (*presses != 0) pad_->Release();
+    *presses = 0;
+    return;
+  }
+  pad_->Release();
+  if (++*presses % 2 == 0) return;
+  if (card->mChoice != 1) {
+    pad_->Hat(kHatLeft);
+  } else {
+    pad_->Button(kDecideButton, true);
+  }
 }
 
 CUIDGoldOrb* GameRun::ContinueDialog() {

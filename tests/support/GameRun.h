@@ -14,6 +14,7 @@
 
 class CSceneGameMain;
 class CUIDGoldOrb;
+class CUIDMissionStart;
 
 namespace test {
 
@@ -43,12 +44,33 @@ class GameRun {
     return -1;
   }
 
+  // As RunUntil, answering the mission-start card with "start" whenever it waits for a choice:
+  // over to it, then decide, each pressed and released in turn.
+  template <class Condition>
+  int RunPastMissionStart(Condition condition, int limit) {
+    int presses = 0;
+    return RunUntil(
+        [&] {
+          if (condition()) return true;
+          AnswerMissionStart(&presses);
+          return false;
+        },
+        limit);
+  }
+  // One frame's input of that answer; `presses` counts its frames (0 before the card asks).
+  void AnswerMissionStart(int* presses);
+
+  // The pad button that decides.
+  static constexpr int kDecideButton = 2;
+
   // The root scene's number (SCENE_BOOT ...), or -1 between scenes.
   static int Scene();
   // The in-mission scene's number while a mission runs, else -1.
   static int MissionScene();
   // The room scene while one runs, else null.
   static CSceneGameMain* Room();
+  // The mission-start card once it is open and waits for a choice, else null.
+  static CUIDMissionStart* MissionStartCard();
   // The room's continue dialog once it is set up and waits for a choice, else null.
   static CUIDGoldOrb* ContinueDialog();
   // The back buffer of the last frame (0xAARRGGBB, row 0 at the top), and its size.

@@ -74,41 +74,42 @@ LayoutRecord::LayoutRecord(const std::vector<Bytes>& chunks, int16_t fileNo) {
 
 LayoutRecord::~LayoutRecord() { record.memory.Release(); }
 
-std::vector<Bytes> HudChunks(int omit) {
+std::vector<Bytes> HudChunks(int omit, float quadSize) {
+  const auto Quads = [quadSize](int joints, int parts) { return WriteModel(LayoutModelSpec(joints, parts, quadSize)).bytes; };
   std::vector<Bytes> chunks(58);
   const Bytes textures = SolidTexturePackage(1, 0x80808080);
-  const Bytes frame = LayoutModel(2, 11);  // segments 0-9 and the end cap
-  const Bytes bar = LayoutModel(2, 1);
+  const Bytes frame = Quads(2, 11);  // segments 0-9 and the end cap
+  const Bytes bar = Quads(2, 1);
   chunks[0] = textures;
-  chunks[1] = LayoutModel(2, 6);   // orb digits
-  chunks[2] = LayoutModel(5, 4);   // enemy gauge
-  chunks[3] = LayoutModel(3, 4);   // weapon switch frame
+  chunks[1] = Quads(2, 6);   // orb digits
+  chunks[2] = Quads(5, 4);   // enemy gauge
+  chunks[3] = Quads(3, 4);   // weapon switch frame
   chunks[4] = frame;
   chunks[5] = bar;
-  chunks[6] = LayoutModel(1, 21);  // transformation gauge
+  chunks[6] = Quads(1, 21);  // transformation gauge
   chunks[7] = textures;
-  chunks[8] = LayoutModel(1, 5);   // target cursor
+  chunks[8] = Quads(1, 5);   // target cursor
   chunks[9] = textures;
-  for (int rank = 0; rank < 7; ++rank) chunks[static_cast<size_t>(10 + rank)] = LayoutModel(7, 2);
+  for (int rank = 0; rank < 7; ++rank) chunks[static_cast<size_t>(10 + rank)] = Quads(7, 2);
   std::vector<Bytes> motions;
   for (int i = 0; i < 8; ++i) motions.push_back(LayoutMotion(40.0f));
   chunks[17] = LayoutPackage(motions);
   for (int icon = 0; icon < 6; ++icon) {
     chunks[static_cast<size_t>(18 + 2 * icon)] = textures;
-    chunks[static_cast<size_t>(19 + 2 * icon)] = LayoutModel(1, 14);  // style icons
+    chunks[static_cast<size_t>(19 + 2 * icon)] = Quads(1, 14);  // style icons
   }
   for (int icon = 0; icon < 5; ++icon) {
     chunks[static_cast<size_t>(30 + 2 * icon)] = textures;
-    chunks[static_cast<size_t>(31 + 2 * icon)] = LayoutModel(1, 1);  // gun icons
+    chunks[static_cast<size_t>(31 + 2 * icon)] = Quads(1, 1);  // gun icons
     chunks[static_cast<size_t>(42 + 2 * icon)] = textures;
-    chunks[static_cast<size_t>(43 + 2 * icon)] = LayoutModel(1, 1);  // melee icons
+    chunks[static_cast<size_t>(43 + 2 * icon)] = Quads(1, 1);  // melee icons
   }
-  chunks[52] = LayoutModel(1, 6);   // timer digits
+  chunks[52] = Quads(1, 6);   // timer digits
   chunks[53] = textures;
-  chunks[54] = LayoutModel(1, 10);  // aura
-  chunks[55] = LayoutModel(11, 10); // multi-lock cursors
-  chunks[56] = LayoutModel(1, 7);   // counter
-  chunks[57] = LayoutModel(8, 10);  // charge overlay
+  chunks[54] = Quads(1, 10);  // aura
+  chunks[55] = Quads(11, 10); // multi-lock cursors
+  chunks[56] = Quads(1, 7);   // counter
+  chunks[57] = Quads(8, 10);  // charge overlay
   if (omit >= 0 && omit < static_cast<int>(chunks.size())) chunks[static_cast<size_t>(omit)].clear();
   return chunks;
 }

@@ -38,8 +38,8 @@ class LayoutRecord {
 
 // The chunks of the head-up display file (load kind 6, type 3) that the HUD screens read, each a
 // small layout model (with the joints and parts the screens need), a texture package or a motion
-// package; `omit` leaves one chunk out.
-std::vector<Bytes> HudChunks(int omit = -1);
+// package; `omit` leaves one chunk out. Each part is a quad `quadSize` wide.
+std::vector<Bytes> HudChunks(int omit = -1, float quadSize = 8.0f);
 
 // The chunks of the screen-break file (load kind 6, type 2): texture, model (`crackParts` parts)
 // and motions of the crack layer, the same of the pieces layer (3 parts), then texture and model of

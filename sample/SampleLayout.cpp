@@ -1,0 +1,69 @@
+#include "sample/SampleLayout.h"
+
+#include "sample/SampleFont.h"
+#include "tests/support/LayoutFile.h"
+#include "tests/support/Tim2Writer.h"
+
+namespace sample {
+
+void SamplePicture::Write(int x, int y, const std::string& text, int scale) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* rows = SampleLetterRows(static_cast<uint8_t>(text[i]));
+    if (rows == nullptr) continue;
+    const int left = x + static_cast<int>(i) * 6 * scale;
+    for (int row = 0; row < 9; ++row) {
+      for (int column = 0; column < 5; ++column) {
+        if ((rows[row] >> (4 - column) & 1) == 0) continue;
+        Fill(left + column * scale, y + row * scale, left + (column + 1) * scale, y + (row + 1) * scale, SAMPLE_INK);
+      }
+    }
+  }
+}
+
+void SamplePicture::Fill(int left, int top, int right, int bottom, uint8_t index) {
+  for (int v = std::max(top, 0); v < std::min(bottom, height); ++v) {
+    for (int u = std::max(left, 0); u < std::min(right, width); ++u) pixels[static_cast<size_t>(v * width + u)] = index;
+  }
+}
+
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel) {
+  test::Tim2Spec tim;
+  tim.width = static_cast<uint16_t>(picture.width);
+  tim.height = static_cast<uint16_t>(picture.height);
+  tim.imageType = 5;
+  tim.clutType = 3;
+  tim.clutColours = 256;
+  tim.image = picture.pixels;
+  tim.clut.assign(256 * 4, 0);
+  const uint32_t colours[3] = {0, 0x80808080u, panel};
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 4; ++i) tim.clut[static_cast<size_t>(4 * c + i)] = static_cast<uint8_t>(colours[c] >> (8 * i));
+  }
+  test::PtxSpec package;
+  package.pictures.push_back(test::WriteTim2(tim));
+  return test::WritePtx(package);
+}
+
+test::MdlSpec SampleBlankLayout(int joints, int parts) {
+  test::MdlSpec model = test::LayoutModelSpec(joints, parts, 0.0f);
+  for (int j = 1; j < joints; ++j) model.joints[static_cast<size_t>(j)].translation[0] = 0.0f;
+  return model;
+}
+
+void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height) {
+  test::MdlPartSpec& p = model->parts[static_cast<size_t>(part)];
+  p.sphere[0] = (box[0] + box[2]) / 2.0f;
+  p.sphere[1] = (box[1] + box[3]) / 2.0f;
+  test::MdlMaterialSpec& m = p.materials[0];
+  m.positionList = {{box[0], box[1], 0.0f}, {box[2], box[1], 0.0f}, {box[0], box[3], 0.0f}, {box[2], box[3], 0.0f}};
+  // Texture coordinates are 4096 to the picture's side; its far edge is the last one below.
+  const auto at = [](int texels, int side) { return static_cast<int16_t>(std::min(texels * 4096 / side, 4095)); };
+  const int16_t u0 = at(uv[0], width);
+  const int16_t u1 = at(uv[2], width);
+  const int16_t v0 = at(uv[1], height);
+  const int16_t v1 = at(uv[3], height);
+  m.uvList = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
+  m.skinList.assign(4, {0, static_cast<uint8_t>(joint * 4), 0, 0});
+}
+
+}  // namespace sample

@@ -1,0 +1,38 @@
+#pragma once
+// Pieces of the sample's screen layouts: pictures of two colours with words in the sample's
+// letters, and layout models of quads placed in layout units (the 512 x 448 drawing area about
+// its centre, y up).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/support/ModelWriter.h"
+
+namespace sample {
+
+// Colour indices of a sample picture.
+enum : uint8_t { SAMPLE_CLEAR = 0, SAMPLE_INK = 1, SAMPLE_PANEL = 2 };
+
+// A picture of width x height colour indices (clear, white ink, a panel colour).
+struct SamplePicture {
+  int width;
+  int height;
+  std::vector<uint8_t> pixels;
+  SamplePicture(int w, int h, uint8_t fill = SAMPLE_CLEAR) : width(w), height(h), pixels(static_cast<size_t>(w * h), fill) {}
+  // Writes `text` in ink from (x, y), its letter pixels `scale` texels square, letters 6 apart.
+  void Write(int x, int y, const std::string& text, int scale);
+  void Fill(int left, int top, int right, int bottom, uint8_t index);
+};
+
+// A texture package of the picture: 8 bits a texel, its table clear, white and the panel colour
+// (0xAABBGGRR, alpha 0x80 opaque).
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel = 0x80502010u);
+
+// A layout model of `joints` joints at the origin and `parts` empty parts on joint 0.
+test::MdlSpec SampleBlankLayout(int joints, int parts);
+
+// Makes part `part` a quad from (x0, y0) at the bottom left to (x1, y1), on `joint`, showing the
+// texels of a width x height picture from (u0, v0) at the top left to (u1, v1).
+void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height);
+
+}  // namespace sample

@@ -1,0 +1,27 @@
+#pragma once
+// The sample installation's mission-start card: a panel with "MISSION 1", the mission's name below
+// it, and the prompt: "START" and "SHOP", or "START" alone on the card of a secret mission.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace sample {
+
+// The card's files: the card of mission 1 (logical 201, whose first language's file the program
+// knows as 1505), the name (230), the prompt (231).
+constexpr int SAMPLE_MISSION_CARD_FILE = 1505;
+constexpr int SAMPLE_MISSION_NAME_FILE = 2849;
+constexpr int SAMPLE_MISSION_PROMPT_FILE = 2850;
+
+// The prompt of a mission's card offers two ways: "START" on the left and "SHOP" on the right;
+// their boxes in layout units (the 512 x 448 drawing area about its centre, y up): left, bottom,
+// right, top.
+constexpr float SAMPLE_PROMPT_START_BOX[4] = {-130.0f, -130.0f, -10.0f, -106.0f};
+constexpr float SAMPLE_PROMPT_SHOP_BOX[4] = {10.0f, -130.0f, 106.0f, -106.0f};
+
+std::vector<std::pair<int, std::vector<uint8_t>>> SampleMissionStartFiles();
+// The [file-ids] lines of the card's files.
+std::string SampleMissionStartFileIds();
+
+}  // namespace sample
