@@ -686,6 +686,25 @@ TEST_F(Em031, ALethalHitInTheAirDefersDeathToTheLanding) {
   EXPECT_TRUE(boss->IsGone()) << "removed when the death tables end";
 }
 
+// The death pays the event 10000 orbs scaled by the level and 7000.0 style points, and counts one
+// kill: the boss leaves the live list when it starts dying and again when it goes, and only the
+// first counts.
+TEST_F(Em031, TheDeathPaysItsRewardsAndTwoRemovalsCountOneKill) {
+  difficult.value = 500.0f;  // a level that scales the orbs
+  CEm031* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  room.enemySets.AddEnemy(boss);
+  const int kills = room.enemySets.GetKillCount();
+  boss->OnDeath(nullptr, nullptr);
+  ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
+  EXPECT_EQ(room.event.mRewardOrb, static_cast<int32_t>(boss->ScaleOrbAmount(10000)));
+  EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
+  EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1);
+  for (int f = 0; f < 50 && !boss->IsGone(); ++f) Tick(boss);
+  ASSERT_TRUE(boss->IsGone());
+  EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1) << "the removal on its way out counts nothing more";
+}
+
 // ---- The shell ----
 
 TEST_F(Em031, TheShockColumnRisesTo200500And800) {
