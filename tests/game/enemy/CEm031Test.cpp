@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/core/CDifficult.h"
@@ -703,6 +704,55 @@ TEST_F(Em031, TheDeathPaysItsRewardsAndTwoRemovalsCountOneKill) {
   for (int f = 0; f < 50 && !boss->IsGone(); ++f) Tick(boss);
   ASSERT_TRUE(boss->IsGone());
   EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1) << "the removal on its way out counts nothing more";
+}
+
+// The throw winds up 100, 80, 50, 30 or 10 frames by tier before its throwing table (46) starts,
+// and strikes back at its shell as often as the tier and the vitality quarter give: never at tier
+// 0, once at tier 2 with full vitality (quarter 0), twice at tier 2 in the last quarter.
+TEST_F(Em031, TheThrowWindsUpByTierAndStrikesBackOnlyAboveTierZero) {
+  const float windUp[EM031_TIERS] = {100.0f, 80.0f, 50.0f, 30.0f, 10.0f};
+  for (int tier = 0; tier < EM031_TIERS; ++tier) {
+    SCOPED_TRACE(tier);
+    CEm031* boss = Make();
+    ASSERT_NE(boss, nullptr);
+    boss->mLevelTier = tier;
+    boss->mCanStun = 0;
+    boss->ChangeAction(EM031_ACT_THROW);
+    int frames = 0;
+    for (; frames < 200 && boss->mTable != 46; ++frames) {
+      boss->mCanStun = 0;
+      Tick(boss);
+    }
+    EXPECT_NEAR(static_cast<float>(frames), windUp[tier] + 1.0f, 1.0f);
+    boss->Kill();
+  }
+  struct Case {
+    int tier;
+    float hp;
+    int repeats;
+  } cases[] = {{0, 1.0f, 0}, {0, 0.1f, 0}, {2, 1.0f, 1}, {2, 0.1f, 2}};
+  Em031Spec spec;
+  spec.frames[51] = 60.0f;  // the throwing motion reaches its release frames (34, 36)
+  Em031Package throwing(spec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tier) + " " + std::to_string(c.hp));
+    CEm031* boss = Make(throwing);
+    boss->mLevelTier = c.tier;
+    boss->mDamageResult.hp = c.hp * 10000.0f;
+    boss->mHpRatio = c.hp;
+    boss->mCanStun = 0;
+    boss->ChangeAction(EM031_ACT_THROW);
+    Tick(boss);
+    EXPECT_EQ(boss->mRepeatCount, c.repeats);
+    bool struckBack = false;
+    for (int f = 0; f < 300 && boss->mAction == EM031_ACT_THROW; ++f) {
+      boss->mCanStun = 0;
+      Tick(boss);
+      if (boss->Step() == 20) struckBack = true;
+    }
+    EXPECT_EQ(struckBack, c.repeats != 0) << "return blows wait for the shell from step 20";
+    boss->Kill();
+  }
 }
 
 // ---- The shell ----
