@@ -755,6 +755,33 @@ TEST_F(Em031, TheThrowWindsUpByTierAndStrikesBackOnlyAboveTierZero) {
   }
 }
 
+// The charge's run (table 30) lasts 15 frames unless the player comes within 250 (distance band
+// below 2), which ends it at once in its recovery (table 31).
+TEST_F(Em031, TheChargeEndsEarlyOnceThePlayerIsWithin250) {
+  CEm031* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  auto playerAhead = [&](float d) { PlacePlayer(boss->mPos.x, boss->mPos.z + d); };
+  playerAhead(2000.0f);
+  boss->mCanStun = 0;
+  boss->ChangeAction(EM031_ACT_CHARGE);
+  for (int f = 0; f < 200 && !(boss->mAction == EM031_ACT_CHARGE && boss->Step() == 3); ++f) {
+    boss->mCanStun = 0;
+    playerAhead(2000.0f);
+    Tick(boss);
+  }
+  ASSERT_EQ(boss->Step(), 3) << "running";
+  for (int f = 0; f < 3; ++f) {
+    playerAhead(1500.0f);
+    Tick(boss);
+  }
+  EXPECT_EQ(boss->Step(), 3) << "the run goes on while the player is far";
+  EXPECT_EQ(boss->mTable, 30);
+  playerAhead(200.0f);
+  Tick(boss);
+  EXPECT_EQ(boss->Step(), 4);
+  EXPECT_EQ(boss->mTable, 31);
+}
+
 // ---- The shell ----
 
 TEST_F(Em031, TheShockColumnRisesTo200500And800) {
