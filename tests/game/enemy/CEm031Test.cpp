@@ -18,6 +18,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em031Package.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
@@ -855,14 +856,23 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
 // ---- Through the factory ----
 
 TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
+  // The arena's floor under the stations; the room frame resolves the collision frame.
+  ASSERT_TRUE(test::SetArenaFloor(room, 0, 5000));
+  test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
+  auto frames = [&](int n) {
+    for (int k = 0; k < n; ++k) test::EnemyRoomFrame(room, world, player);
+  };
   const int group = CFactoryEnemy::GetLoadGroup(EM031_ENEMY_ID);
-  test::LoadedEnemyGroups groups({{group, test::PackageOfItems(test::Em031Items({}))}}, &room);
+  test::Em031Spec spec;
+  spec.body = true;
+  spec.frames[22] = 50.0f;  // the landing's motion reaches its strike (35) and its putting out (40)
+  test::LoadedEnemyGroups groups({{group, test::PackageOfItems(test::Em031Items(spec))}}, &room);
   ASSERT_TRUE(groups.Ready());
   SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID, kCentre, 0.0f, kCentre);
   CNonPlayer* made = CFactoryEnemy().Create(&record, groups.Package(group));
   auto* boss = dynamic_cast<CEm031*>(made);
   ASSERT_NE(boss, nullptr);
-  world.Frames(2);
+  frames(2);
   EXPECT_EQ(boss->CWork::mStep[0], 1);
   ASSERT_FALSE(boss->IsGone());
   EXPECT_EQ(station[3]->mpBoss, boss);
@@ -872,7 +882,7 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   Light({6});
   std::vector<int> actions;
   for (int f = 0; f < 5 && (boss->mAction < 30 || boss->mAction > 34); ++f) {
-    world.Frames(1);
+    frames(1);
     actions.push_back(boss->mAction);
   }
   EXPECT_GE(boss->mAction, 30) << "escaping";
@@ -880,10 +890,18 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   // Every station lit: the stun, then the leap back to the centre.
   Light({0, 1, 2, 3, 4, 5, 6});
   int f = 0;
-  for (; f < 30 && boss->mAction != EM031_ACT_STUN_LIGHT; ++f) world.Frames(1);
+  for (; f < 30 && boss->mAction != EM031_ACT_STUN_LIGHT; ++f) frames(1);
   EXPECT_EQ(boss->mAction, EM031_ACT_STUN_LIGHT);
-  for (f = 0; f < 700 && boss->mAction == EM031_ACT_STUN_LIGHT; ++f) world.Frames(1);
+  for (f = 0; f < 700 && boss->mAction == EM031_ACT_STUN_LIGHT; ++f) frames(1);
   EXPECT_TRUE(boss->mAction >= 16 && boss->mAction <= 18) << boss->mAction;
+  // It lands at the centre and puts it out.
+  for (f = 0; f < 300 && boss->mAction >= 16 && boss->mAction <= 18; ++f) {
+    frames(1);
+  }
+  EXPECT_FALSE(boss->mAction >= 16 && boss->mAction <= 18) << "landed";
+  EXPECT_NEAR(boss->mPos.x, kCentre, 50.0f);
+  EXPECT_NEAR(boss->mPos.z, kCentre, 50.0f);
+  EXPECT_EQ(station[6]->mLit, 0) << "the centre put out";
 }
 
 }  // namespace
