@@ -50,10 +50,12 @@ struct Em031 : ::testing::Test {
   Em031Package package;
   StationDouble* station[EM031_STATIONS] = {};
   std::vector<CWork*> made;
+  bool withBurst = true;  // the eruption's burst effect (414) among the room's effects
 
   void SetUp() override {
     world.RegisterEffects({{2, 131}, {3, 895}, {3, 659}, {3, 864}, {3, 192}, {3, 123}, {3, 41}, {2, 95}, {3, 159},
-                           {3, 865}, {3, 866}, {3, 398}, {3, 413}, {3, 657}, {3, 414}, {3, 744}});
+                           {3, 865}, {3, 866}, {3, 398}, {3, 413}, {3, 657}, {3, 744}});
+    if (withBurst) world.RegisterEffects({{3, 414}});
     room.world.mpDifficult = &difficult;
     for (int i = 0; i < EM031_STATIONS; ++i) {
       station[i] = CWork::Create<StationDouble>(STAGE_SET_WORK_LIST, 1);
@@ -816,6 +818,21 @@ TEST_F(Em031, TheEruptionBurstsAfterItsWarningAndNeedsItsBurstEffect) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(eruption->mSphereMatrix[i].m[3][1] - (2.0f - 180.0f), expect[i], 0.02f);
   }
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+}
+
+struct Em031NoBurst : Em031 {
+  Em031NoBurst() { withBurst = false; }
+};
+
+// Without its burst effect the eruption bursts into nothing: no spheres rise.
+TEST_F(Em031NoBurst, AnEruptionWithoutItsBurstEffectHasNoSpheres) {
+  CEm031* boss = Make();
+  CEm031Shl00* eruption = CEm031Shl00::CreateAt(boss, EM031_SHELL_ERUPTION);
+  eruption->Move();
+  for (int f = 0; f < 200 && eruption->Step() < 2; ++f) eruption->Move();
+  ASSERT_EQ(eruption->Step(), 2);
+  EXPECT_EQ(eruption->mSphereCount, 0);
+  EXPECT_EQ(eruption->mCollision.GetActiveCount(), 0);
 }
 
 TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
