@@ -7,7 +7,11 @@
 // given in `programs`); 11 and 12 collision list and shapes (none); 14, 16, 17, 21 and 22 the
 // weight's scene models (broken, chain, intact), textures (none) and breaking motion; 13 effect
 // package and 18 to 20 shadows absent; 23 and 24 texture animations (empty text). `missing` leaves
-// one item out; `mutate` changes the items before they are packed.
+// one item out; `mutate` changes the items before they are packed. `fighting` gives what a fight
+// in the room needs: a body (defence and push, joint 0) and a head volume (defence, joint 6) that
+// every body-table program switches on, as the game's tables do (a program's start releases the
+// volumes of the one before), and the walk's entry (0, 7) a looping motion travelling forward
+// with trigger byte 1 of set 0 (its steps, on which the walk may stop).
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -19,6 +23,7 @@
 #include "game/world/SAttackStatus.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
@@ -44,6 +49,7 @@ struct Em030PackageSpec {
   int missing = -1;
   float motionFrames = 20.0f;
   bool bind = true;  // false: as the file holds it, for a loader to bind
+  bool fighting = false;
   std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
   // Body-table programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs;
@@ -63,18 +69,36 @@ inline std::vector<uint8_t> Em030Scm(int joints, int parts, bool jointPerPart = 
   return WriteModel(spec).bytes;
 }
 
-inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, CharProgram>& programs) {
+// The body's volumes in a fight: 0 the body, 1 the head.
+constexpr int EM030_FIXTURE_HEAD_JOINT = 6;
+constexpr float EM030_FIXTURE_WALK = 15.0f;  // forward travel of the walk a frame
+
+inline std::vector<uint8_t> Em030Table(const std::map<std::pair<int, int>, CharProgram>& programs,
+                                       bool fighting = false) {
   CharTableSpec table;
   for (int g = 0; g < 4; ++g) {
     std::vector<CharProgram> entries;
     for (int n = 0; n < 16; ++n) {
       auto it = programs.find({g, n});
-      entries.push_back(it != programs.end() ? it->second
-                                                : CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+      if (it != programs.end()) {
+        entries.push_back(it->second);
+      } else if (!fighting) {
+        entries.push_back(CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+      } else if (g == 0 && n == 7) {
+        // The looping walk sets its step trigger again on every frame of the second half of its
+        // cycle.
+        CharProgram walk;
+        walk.Motion(0, 1).Volumes(0, -1, {0, 1});
+        const size_t step = walk.Here();
+        walk.Triggers(0, {0, 1, 0, 0, 0}).End(10, 0).JumpTo(step);
+        entries.push_back(walk);
+      } else {
+        entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0, 1}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+      }
     }
     table.groups.push_back(entries);
   }
-  table.motionSets = {{BothLayers(0)}};
+  table.motionSets = {{BothLayers(0), MotionSet{{{0, 1, 1, 1}, {1, 1, 1, 1}}, {}}}};
   return WriteCharTable(table);
 }
 
@@ -85,12 +109,23 @@ struct Em030Package {
     const int joints[3] = {spec.bodyJoints, spec.secondJoints, spec.thirdJoints};
     for (int m = 0; m < 3; ++m) {
       items[static_cast<size_t>(1 + 2 * m)] = Em010Model(joints[m], 2).bytes;
-      items[static_cast<size_t>(2 + 2 * m)] =
-          fixtures::Package({EnemyMotion(std::max(joints[m], 1), spec.motionFrames)});
+      std::vector<PackageBytes> motions{EnemyMotion(std::max(joints[m], 1), spec.motionFrames)};
+      if (m == 0 && spec.fighting) {
+        motions.push_back(EnemyMotion(std::max(joints[m], 1), 20.0f, 20.0f * EM030_FIXTURE_WALK, true, MOTION_TZ));
+      }
+      items[static_cast<size_t>(2 + 2 * m)] = fixtures::Package(motions);
     }
     items[7] = PackageBytes{0, 0, 0, 0};
     items[13] = std::nullopt;
-    items[8] = Em030Table(spec.programs);
+    items[8] = Em030Table(spec.programs, spec.fighting);
+    if (spec.fighting) {
+      items[11] = PackageBytes{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0,
+                               COLLISION_ENTRY_DEFENCE, EM030_FIXTURE_HEAD_JOINT, 1, 0};
+      PackageBytes shapes = ShapeRecord(COLLISION_KIND_SPHERE, {0, 150, 0, 1, 150});
+      const std::vector<uint8_t> head = ShapeRecord(COLLISION_KIND_SPHERE, {0, 330, 0, 1, 80});
+      shapes.insert(shapes.end(), head.begin(), head.end());
+      items[12] = shapes;
+    }
     items[9] = Em030Table({});
     items[10] = Em030Table({});
     for (int s = 18; s <= 20; ++s) items[static_cast<size_t>(s)] = std::nullopt;

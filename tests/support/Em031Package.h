@@ -33,6 +33,9 @@ struct Em031Spec {
   float motionFrames = 10.0f;
   std::map<int, float> frames = {{kEm031LoopEntry, 130.0f}};  // entry n: its motion's length (the stun loop 130)
   int carryTrigger = -1;
+  // Every program switches the body volume on, as the game's tables do (a program's start
+  // releases the volumes of the one before): the body then stands on the room's floor.
+  bool body = false;
 };
 
 // A still motion of `joints` joints over 0..end, looping when asked.
@@ -68,6 +71,7 @@ inline std::vector<ItemBytes> Em031Items(const Em031Spec& spec) {
     CharProgram p;
     if (n == 0 && spec.carryTrigger >= 0) p.Triggers(0, {0, static_cast<uint8_t>(spec.carryTrigger), 0, 0, 0});
     p.Motion(0, static_cast<uint8_t>(n), loop ? 1 : 0);
+    if (spec.body) p.Volumes(0, -1, {0});
     p.End(loop ? 30000 : CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
     entries.push_back(p);
     const uint8_t flag = loop ? 1 : 0;

@@ -74,6 +74,7 @@ inline ChannelSpec SwitchChannel(std::vector<std::pair<uint16_t, bool>> keys) {
 
 // Channel flags of a motion's bones.
 constexpr uint16_t MOTION_TX = 0x40;
+constexpr uint16_t MOTION_TZ = 0x100;
 
 // A motion over frames 0..end that moves bone 0 along x from 0 to `distance`.
 inline std::vector<uint8_t> RootMotion(float end, float distance, bool loop = false, float loopStart = 0.0f) {
@@ -88,14 +89,16 @@ inline std::vector<uint8_t> RootMotion(float end, float distance, bool loop = fa
 }
 
 // A motion over frames 0..end that names every joint of a skeleton of `joints` (a shorter one
-// is refused by the motion player); only the root moves, along x from 0 to `distance`.
-inline std::vector<uint8_t> EnemyMotion(int joints, float end, float distance = 0.0f, bool loop = false) {
+// is refused by the motion player); only the root moves, along x (or the channel given: MOTION_TZ
+// walks forward) from 0 to `distance`.
+inline std::vector<uint8_t> EnemyMotion(int joints, float end, float distance = 0.0f, bool loop = false,
+                                        uint16_t channel = MOTION_TX) {
   MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.loop = loop;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 1)), 0);
-  spec.boneFlags[0] = MOTION_TX;
+  spec.boneFlags[0] = channel;
   spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), distance}})};
   return WriteMotion(spec);
 }

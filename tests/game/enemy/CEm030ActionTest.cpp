@@ -8,11 +8,13 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm030.h"
 #include "game/player/CPlayer.h"
+#include "mw/MSE/MseGrm.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/SoundCapture.h"
 
 namespace {
 
@@ -287,6 +289,32 @@ TEST_F(Em030Acts, DeathPaysTheEventFadesWhiteAndLeaves) {
   EXPECT_TRUE(e->IsGone());
   EXPECT_FLOAT_EQ(e->mFade, 0.0f);
   world.Frames(1);
+}
+
+}  // namespace
+
+namespace {
+
+struct SoundFirst {
+  test::SoundCapture sounds;
+};
+struct Em030DeathSound : SoundFirst, Em030Acts {};
+
+// The death's first frame plays the boss's sound 65, once.
+TEST_F(Em030DeathSound, TheDeathPlaysSound65) {
+  gMseGrm.PlayEnemySe3d(65, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, 30, 0);
+  ASSERT_FALSE(sounds.played.empty());
+  const int death = sounds.played.back().entry;
+  CEm030* e = Make(package);
+  ASSERT_NE(e, nullptr);
+  sounds.played.clear();
+  e->SetAction(COM_ACT_DEATH_GROUND);
+  e->Move();
+  ASSERT_EQ(e->Action(), EM030_ACT_DEATH);
+  e->Move();
+  EXPECT_EQ(std::count_if(sounds.played.begin(), sounds.played.end(),
+                          [&](const test::PlayedSound& p) { return p.entry == death; }),
+            1);
 }
 
 }  // namespace

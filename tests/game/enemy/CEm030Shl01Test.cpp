@@ -8,6 +8,9 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm030.h"
+#include "game/item/CItem.h"
+#include "game/player/CPlayer.h"
+#include "game/player/CStylishCount.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
@@ -271,6 +274,62 @@ TEST_F(Em030Weights, SummoningWalksStampsAndDrops) {
   }
   EXPECT_EQ(boss->Action(), EM030_ACT_STAND);
   EXPECT_LT(frames, 20 + 20 + 2 + 62) << "two stamps, then the 60-frame wait";
+}
+
+}  // namespace
+
+namespace {
+
+using namespace test;
+
+// The kinds of the orbs lying in the item list.
+std::vector<int> DroppedKinds() {
+  std::vector<int> kinds;
+  for (CWork* w = gWorkMove.GetHead(ITEM_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* orb = dynamic_cast<CItemOrb*>(w); orb != nullptr && !w->IsGone()) kinds.push_back(orb->mEntry.kind);
+  }
+  return kinds;
+}
+
+void ClearItems() {
+  std::vector<CWork*> items;
+  for (CWork* w = gWorkMove.GetHead(ITEM_WORK_LIST); w != nullptr; w = w->GetNext()) items.push_back(w);
+  for (CWork* w : items) w->RequestKill();
+}
+
+// A weight broken after the player alone struck it drops item kind 2; one the boss sent flying
+// and the player then struck drops kind 10. A strong blow on a weight already in flight gives
+// the player the launch award of 500 points.
+TEST_F(Em030Weights, ItsBreakDropsKind2OrKind10WhenBothStruckItAndARelaunchIsAwarded) {
+  const SAttackStatus weak = Em030Blow(0, 150.0f, 0.0f);
+  CEm030Shl01* weight = Standing();
+  ASSERT_NE(weight, nullptr);
+  weight->Damage(&weak, room.player.get(), nullptr);
+  ASSERT_EQ(weight->State(), EM030_WEIGHT_BREAK);
+  weight->Move();
+  EXPECT_EQ(DroppedKinds(), std::vector<int>{2}) << "struck by the player alone";
+  ClearItems();
+  weight->RequestKill();
+  world.Frames(1);
+
+  weight = Standing();
+  ASSERT_NE(weight, nullptr);
+  const SAttackStatus bossBlow = Em030Blow(0, 10.0f, 0.0f);
+  weight->Damage(&bossBlow, boss, nullptr);
+  ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY) << "the boss sends it flying";
+  EXPECT_EQ(weight->mStruckByBoss, 1);
+  CStylishCount* style = room.player->GetStylishCount();
+  style->mRank = 0;
+  style->mPoints = 0.0f;
+  const SAttackStatus strong = Em030Blow(0, 10.0f, 60.0f);
+  weight->Damage(&strong, room.player.get(), nullptr);
+  ASSERT_EQ(weight->State(), EM030_WEIGHT_FLY);
+  EXPECT_FLOAT_EQ(style->mPoints, 500.0f) << "the launch award";
+  weight->Damage(&weak, room.player.get(), nullptr);
+  ASSERT_EQ(weight->State(), EM030_WEIGHT_BREAK);
+  weight->Move();
+  EXPECT_EQ(DroppedKinds(), std::vector<int>{10}) << "struck by both";
+  ClearItems();
 }
 
 }  // namespace

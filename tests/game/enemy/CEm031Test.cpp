@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/core/CDifficult.h"
@@ -17,6 +18,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em031Package.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
@@ -48,10 +50,12 @@ struct Em031 : ::testing::Test {
   Em031Package package;
   StationDouble* station[EM031_STATIONS] = {};
   std::vector<CWork*> made;
+  bool withBurst = true;  // the eruption's burst effect (414) among the room's effects
 
   void SetUp() override {
     world.RegisterEffects({{2, 131}, {3, 895}, {3, 659}, {3, 864}, {3, 192}, {3, 123}, {3, 41}, {2, 95}, {3, 159},
-                           {3, 865}, {3, 866}, {3, 398}, {3, 413}, {3, 657}, {3, 414}, {3, 744}});
+                           {3, 865}, {3, 866}, {3, 398}, {3, 413}, {3, 657}, {3, 744}});
+    if (withBurst) world.RegisterEffects({{3, 414}});
     room.world.mpDifficult = &difficult;
     for (int i = 0; i < EM031_STATIONS; ++i) {
       station[i] = CWork::Create<StationDouble>(STAGE_SET_WORK_LIST, 1);
@@ -686,6 +690,101 @@ TEST_F(Em031, ALethalHitInTheAirDefersDeathToTheLanding) {
   EXPECT_TRUE(boss->IsGone()) << "removed when the death tables end";
 }
 
+// The death pays the event 10000 orbs scaled by the level and 7000.0 style points, and counts one
+// kill: the boss leaves the live list when it starts dying and again when it goes, and only the
+// first counts.
+TEST_F(Em031, TheDeathPaysItsRewardsAndTwoRemovalsCountOneKill) {
+  difficult.value = 500.0f;  // a level that scales the orbs
+  CEm031* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  room.enemySets.AddEnemy(boss);
+  const int kills = room.enemySets.GetKillCount();
+  boss->OnDeath(nullptr, nullptr);
+  ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
+  EXPECT_EQ(room.event.mRewardOrb, static_cast<int32_t>(boss->ScaleOrbAmount(10000)));
+  EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
+  EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1);
+  for (int f = 0; f < 50 && !boss->IsGone(); ++f) Tick(boss);
+  ASSERT_TRUE(boss->IsGone());
+  EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1) << "the removal on its way out counts nothing more";
+}
+
+// The throw winds up 100, 80, 50, 30 or 10 frames by tier before its throwing table (46) starts,
+// and strikes back at its shell as often as the tier and the vitality quarter give: never at tier
+// 0, once at tier 2 with full vitality (quarter 0), twice at tier 2 in the last quarter.
+TEST_F(Em031, TheThrowWindsUpByTierAndStrikesBackOnlyAboveTierZero) {
+  const float windUp[EM031_TIERS] = {100.0f, 80.0f, 50.0f, 30.0f, 10.0f};
+  for (int tier = 0; tier < EM031_TIERS; ++tier) {
+    SCOPED_TRACE(tier);
+    CEm031* boss = Make();
+    ASSERT_NE(boss, nullptr);
+    boss->mLevelTier = tier;
+    boss->mCanStun = 0;
+    boss->ChangeAction(EM031_ACT_THROW);
+    int frames = 0;
+    for (; frames < 200 && boss->mTable != 46; ++frames) {
+      boss->mCanStun = 0;
+      Tick(boss);
+    }
+    EXPECT_NEAR(static_cast<float>(frames), windUp[tier] + 1.0f, 1.0f);
+    boss->Kill();
+  }
+  struct Case {
+    int tier;
+    float hp;
+    int repeats;
+  } cases[] = {{0, 1.0f, 0}, {0, 0.1f, 0}, {2, 1.0f, 1}, {2, 0.1f, 2}};
+  Em031Spec spec;
+  spec.frames[51] = 60.0f;  // the throwing motion reaches its release frames (34, 36)
+  Em031Package throwing(spec);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.tier) + " " + std::to_string(c.hp));
+    CEm031* boss = Make(throwing);
+    boss->mLevelTier = c.tier;
+    boss->mDamageResult.hp = c.hp * 10000.0f;
+    boss->mHpRatio = c.hp;
+    boss->mCanStun = 0;
+    boss->ChangeAction(EM031_ACT_THROW);
+    Tick(boss);
+    EXPECT_EQ(boss->mRepeatCount, c.repeats);
+    bool struckBack = false;
+    for (int f = 0; f < 300 && boss->mAction == EM031_ACT_THROW; ++f) {
+      boss->mCanStun = 0;
+      Tick(boss);
+      if (boss->Step() == 20) struckBack = true;
+    }
+    EXPECT_EQ(struckBack, c.repeats != 0) << "return blows wait for the shell from step 20";
+    boss->Kill();
+  }
+}
+
+// The charge's run (table 30) lasts 15 frames unless the player comes within 250 (distance band
+// below 2), which ends it at once in its recovery (table 31).
+TEST_F(Em031, TheChargeEndsEarlyOnceThePlayerIsWithin250) {
+  CEm031* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  auto playerAhead = [&](float d) { PlacePlayer(boss->mPos.x, boss->mPos.z + d); };
+  playerAhead(2000.0f);
+  boss->mCanStun = 0;
+  boss->ChangeAction(EM031_ACT_CHARGE);
+  for (int f = 0; f < 200 && !(boss->mAction == EM031_ACT_CHARGE && boss->Step() == 3); ++f) {
+    boss->mCanStun = 0;
+    playerAhead(2000.0f);
+    Tick(boss);
+  }
+  ASSERT_EQ(boss->Step(), 3) << "running";
+  for (int f = 0; f < 3; ++f) {
+    playerAhead(1500.0f);
+    Tick(boss);
+  }
+  EXPECT_EQ(boss->Step(), 3) << "the run goes on while the player is far";
+  EXPECT_EQ(boss->mTable, 30);
+  playerAhead(200.0f);
+  Tick(boss);
+  EXPECT_EQ(boss->Step(), 4);
+  EXPECT_EQ(boss->mTable, 31);
+}
+
 // ---- The shell ----
 
 TEST_F(Em031, TheShockColumnRisesTo200500And800) {
@@ -719,6 +818,21 @@ TEST_F(Em031, TheEruptionBurstsAfterItsWarningAndNeedsItsBurstEffect) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(eruption->mSphereMatrix[i].m[3][1] - (2.0f - 180.0f), expect[i], 0.02f);
   }
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+}
+
+struct Em031NoBurst : Em031 {
+  Em031NoBurst() { withBurst = false; }
+};
+
+// Without its burst effect the eruption bursts into nothing: no spheres rise.
+TEST_F(Em031NoBurst, AnEruptionWithoutItsBurstEffectHasNoSpheres) {
+  CEm031* boss = Make();
+  CEm031Shl00* eruption = CEm031Shl00::CreateAt(boss, EM031_SHELL_ERUPTION);
+  eruption->Move();
+  for (int f = 0; f < 200 && eruption->Step() < 2; ++f) eruption->Move();
+  ASSERT_EQ(eruption->Step(), 2);
+  EXPECT_EQ(eruption->mSphereCount, 0);
+  EXPECT_EQ(eruption->mCollision.GetActiveCount(), 0);
 }
 
 TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
@@ -759,14 +873,23 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
 // ---- Through the factory ----
 
 TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
+  // The arena's floor under the stations; the room frame resolves the collision frame.
+  ASSERT_TRUE(test::SetArenaFloor(room, 0, 5000));
+  test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
+  auto frames = [&](int n) {
+    for (int k = 0; k < n; ++k) test::EnemyRoomFrame(room, world, player);
+  };
   const int group = CFactoryEnemy::GetLoadGroup(EM031_ENEMY_ID);
-  test::LoadedEnemyGroups groups({{group, test::PackageOfItems(test::Em031Items({}))}}, &room);
+  test::Em031Spec spec;
+  spec.body = true;
+  spec.frames[22] = 50.0f;  // the landing's motion reaches its strike (35) and its putting out (40)
+  test::LoadedEnemyGroups groups({{group, test::PackageOfItems(test::Em031Items(spec))}}, &room);
   ASSERT_TRUE(groups.Ready());
   SEnemyCreateData record = test::EnemyRecord(EM031_ENEMY_ID, kCentre, 0.0f, kCentre);
   CNonPlayer* made = CFactoryEnemy().Create(&record, groups.Package(group));
   auto* boss = dynamic_cast<CEm031*>(made);
   ASSERT_NE(boss, nullptr);
-  world.Frames(2);
+  frames(2);
   EXPECT_EQ(boss->CWork::mStep[0], 1);
   ASSERT_FALSE(boss->IsGone());
   EXPECT_EQ(station[3]->mpBoss, boss);
@@ -776,7 +899,7 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   Light({6});
   std::vector<int> actions;
   for (int f = 0; f < 5 && (boss->mAction < 30 || boss->mAction > 34); ++f) {
-    world.Frames(1);
+    frames(1);
     actions.push_back(boss->mAction);
   }
   EXPECT_GE(boss->mAction, 30) << "escaping";
@@ -784,10 +907,18 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   // Every station lit: the stun, then the leap back to the centre.
   Light({0, 1, 2, 3, 4, 5, 6});
   int f = 0;
-  for (; f < 30 && boss->mAction != EM031_ACT_STUN_LIGHT; ++f) world.Frames(1);
+  for (; f < 30 && boss->mAction != EM031_ACT_STUN_LIGHT; ++f) frames(1);
   EXPECT_EQ(boss->mAction, EM031_ACT_STUN_LIGHT);
-  for (f = 0; f < 700 && boss->mAction == EM031_ACT_STUN_LIGHT; ++f) world.Frames(1);
+  for (f = 0; f < 700 && boss->mAction == EM031_ACT_STUN_LIGHT; ++f) frames(1);
   EXPECT_TRUE(boss->mAction >= 16 && boss->mAction <= 18) << boss->mAction;
+  // It lands at the centre and puts it out.
+  for (f = 0; f < 300 && boss->mAction >= 16 && boss->mAction <= 18; ++f) {
+    frames(1);
+  }
+  EXPECT_FALSE(boss->mAction >= 16 && boss->mAction <= 18) << "landed";
+  EXPECT_NEAR(boss->mPos.x, kCentre, 50.0f);
+  EXPECT_NEAR(boss->mPos.z, kCentre, 50.0f);
+  EXPECT_EQ(station[6]->mLit, 0) << "the centre put out";
 }
 
 }  // namespace
