@@ -318,6 +318,15 @@ void CEm037::UpdateFirstHalf() {
       mAttackDesire += step;
       mTimer -= step;
       if (mTimer > 0.0f) TurnToPlayer(10.0f);
+      // The two lunging strikes carry the body along with their root.
+      if (mPickStrike == 3 || mPickStrike == 4) {
+        const FVECTOR local = mDraw[0].GetRootDelta();
+        FVECTOR world{};
+        Vu0ApplyRotMatrix(&world, &mBodyMatrix, &local);
+        pos.x += world.x;
+        pos.y += world.y;
+        pos.z += world.z;
+      }
       if (MotionEnd()) BackToNeutral();
       return;
     case 6:

@@ -194,13 +194,19 @@ void CEm037::StartDeath() {
 
 void CEm037::UpdateDeath() {
   switch (mActionNo) {
-    case 45:
+    case 45: {
+      const FVECTOR move = mDraw[0].GetRootDelta();
+      FVECTOR& pos = BodyPos();
+      pos.x += move.x;
+      pos.y += move.y;
+      pos.z += move.z;
       if (MotionEnd()) {
         SetMotion(26);
         ChangeAction(49);
         UtilPlayEnemySe(46, &BodyPos(), EM037_ENEMY_ID, 0, 1);
       }
       return;
+    }
     case 46:
       mTimer += Step();
       if (mTimer > 220.0f) {

@@ -379,6 +379,57 @@ TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
   EXPECT_FLOAT_EQ(boss->BodyPos().y, 492.0f);
 }
 
+// The two lunging strikes (picks 3 and 4) carry the body by their root turned into the body's
+// frame; the other three stay put. The ground death adds its root unturned.
+TEST_F(Em037, LungingStrikesAndTheGroundDeathMoveWithTheirRoot) {
+  Em037PackageSpec spec;
+  for (int m : {21, 23, 24, 27, 28}) {
+    spec.frames[m] = 20.0f;
+    spec.rootX[m] = 200.0f;
+  }
+  spec.frames[16] = 20.0f;
+  spec.rootX[16] = 300.0f;
+  Em037Package moving(spec);
+  gMtRandom.SetSeed(7);
+  bool seen[2] = {};
+  CEm037* boss = nullptr;
+  for (int attempt = 0; attempt < 12 && !(seen[0] && seen[1]); ++attempt) {
+    // A fresh boss each time, so that every strike starts from the still neutral pose.
+    gWorkMove.KillAll();
+    world.Frames(1);
+    boss = Spawn(Record(), moving);
+    ASSERT_NE(boss, nullptr);
+    boss->mFloat = 0;  // on the ground the strike faces the player
+    boss->SetAction(102);
+    world.Frames(1);
+    ASSERT_EQ(boss->mActionNo, 5);
+    const int pick = boss->mPickStrike;
+    const FVECTOR start = boss->BodyPos();
+    const FVECTOR side{boss->mBodyMatrix.m[0][0], 0.0f, boss->mBodyMatrix.m[0][2], 0.0f};
+    ASSERT_GE(Until([&] { return boss->mActionNo != 5; }, 60), 0);
+    const float dx = boss->BodyPos().x - start.x;
+    const float dz = boss->BodyPos().z - start.z;
+    const bool lunge = pick == 3 || pick == 4;
+    seen[lunge ? 1 : 0] = true;
+    if (lunge) {
+      // Along the body's X axis, which turns a little as the body keeps facing the player.
+      EXPECT_NEAR(std::hypot(dx, dz), 200.0f, 5.0f) << "pick " << pick;
+      EXPECT_GT(dx * side.x + dz * side.z, 150.0f) << "pick " << pick;
+    } else {
+      EXPECT_NEAR(std::hypot(dx, dz), 0.0f, 0.01f) << "pick " << pick;
+    }
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+
+  boss->mFloat = 0;
+  boss->SetAction(20);
+  world.Frames(1);
+  ASSERT_EQ(boss->mActionNo, 45);
+  ASSERT_GE(Until([&] { return boss->mActionNo != 45; }, 60), 0);
+  EXPECT_NEAR(boss->BodyPos().x, 3800.0f, 1.0f) << "the death's root is added unturned";
+  EXPECT_NEAR(boss->BodyPos().z, 3500.0f, 0.01f);
+}
+
 TEST_F(Em037, SecondHalfWaitsForANeutralThinkThenRaisesSignalZero) {
   CEm037* boss = Spawn(Record(2));
   ASSERT_NE(boss, nullptr);
