@@ -23,6 +23,7 @@
 #include "game/world/IBossState.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
+#include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -120,6 +121,16 @@ SEm037Motion Em037Motion(int motion);
 // The level rank of a level value: 0 below 290, 1 below 470, 2 below 700, 3 from 700 and for a
 // negative value.
 int Em037LevelRank(float level);
+
+// Slots of the boss's effect works after the three aura works and the charge.
+enum : int {
+  EM037_EFFECT_OPENING = 4,  // the rise out of the floor
+  EM037_EFFECT_RISE = 5,     // the second half's rise
+  EM037_EFFECT_END = 6,      // the collapse (death on the orb, the broken orb)
+  EM037_EFFECT_END2 = 7,     // the last fall of the death
+};
+// The body bones that shudder on a hit.
+constexpr int EM037_SHUDDER_BONES[4] = {4, 11, 7, 2};
 
 class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossState {
  public:
@@ -238,6 +249,12 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void StartDeath();
   void Shudder();
+  // Value effect n at a matrix; kept in effect slot `slot` when it is not -1, and then ending
+  // gently on a removal request.
+  CEffectBase* ValueEffect(int no, const FMATRIX* at, int slot = -1, bool keep = false);
+  void KillEffect(int slot);
+  // The shadow's size and the camera fade of the three draws, once a frame.
+  void UpdateLook();
   void Flash();
   void SendSignal(int n);
   bool HoldsCall() const;
@@ -354,6 +371,7 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mLastDamage = 0.0f;
   uint8_t mLastHitKind = 0;
   uint8_t mShudderOn = 0;
+  CCnsRandom mShudder[4];
   float mTimer = 0.0f;
   FVECTOR mVelocity{};
   FVECTOR mTarget{};

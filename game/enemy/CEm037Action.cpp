@@ -134,6 +134,11 @@ void CEm037::StartThink(int think) {
       SetMotion(0);
       Vu0UnitMatrix(&mBodyMatrix);
       BodyPos() = FVECTOR{EM037_CENTRE.x, EM037_FLOOR - 200.0f, EM037_CENTRE.z, 1.0f};
+      {
+        FMATRIX at = mBodyMatrix;
+        at.m[3][1] = EM037_FLOOR;
+        ValueEffect(1019, &at, EM037_EFFECT_OPENING, true);
+      }
       Sound(this, 46);
       AlignBall();
       mEventHold = 1;

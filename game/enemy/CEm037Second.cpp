@@ -196,6 +196,11 @@ void CEm037::UpdateSecondHalf() {
         ChangeAction(51);
         Vu0UnitMatrix(&mBodyMatrix);
         BodyPos() = FVECTOR{EM037_CENTRE.x, kRiseStart, EM037_CENTRE.z, 1.0f};
+        {
+          FMATRIX at = mBodyMatrix;
+          at.m[3][1] = 500.0f;
+          ValueEffect(1011, &at, EM037_EFFECT_RISE, true);
+        }
         Sound(this, 13);
         mFloat = 1;
         if (mpBall != nullptr) {
@@ -294,6 +299,7 @@ void CEm037::UpdateSecondHalf() {
       return;
     case 59:
       ChangeAction(60);
+      ValueEffect(1027, &mBodyMatrix, EM037_EFFECT_END, true);
       Sound(this, 54);
       SetMotion(4);
       AlignBall();

@@ -149,7 +149,7 @@ void CEm037Shl04::Launch() {
   }
   mVelocity = FVECTOR{d.x * EM037_BOMB_SPEED, d.y * EM037_BOMB_SPEED, d.z * EM037_BOMB_SPEED, 0.0f};
   BindVolumes(2, 3);
-  mCollision.SetCollision(0, -1, mpBoneMatrix, EM037_BOMB_BONES);
+  if (CCollision* flight = mCollision.SetCollision(0, -1, mpBoneMatrix, EM037_BOMB_BONES)) flight->mSingleTarget = 1;
 }
 
 void CEm037Shl04::Blast() {

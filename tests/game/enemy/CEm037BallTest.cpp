@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/core/CSystemData.h"
 #include "game/enemy/CEm037.h"
+#include "high/collision/CCollision.h"
+#include "high/model/CModel.h"
 #include "tests/game/enemy/Em037Fixture.h"
+#include "tests/support/TestActor.h"
 
 namespace {
 
@@ -22,6 +28,17 @@ SAttackStatus Hit(uint8_t type, float damage) {
 }
 
 using Em037Ball = Em037;
+
+// A player-side attacker that keeps the feedback factors it was given.
+struct FeedbackActor : test::TestActor {
+  FeedbackActor() : test::TestActor(ACTOR_KIND_PLAYER) {}
+  void HitFeedback(const SAttackStatus* s, float damage, float a, float b, uint8_t killed) override {
+    test::TestActor::HitFeedback(s, damage, a, b, killed);
+    factors.push_back(a);
+    factors.push_back(b);
+  }
+  std::vector<float> factors;
+};
 
 TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
   CEm037* boss = Spawn();
@@ -142,6 +159,68 @@ TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
   for (int i = 0; i < 600; ++i) ball->StepScale(1.0f);
   EXPECT_NEAR(ball->mScale[0], 1.0f, 0.03f);
   EXPECT_NEAR(ball->mScale[1], 1.0f, 0.03f);
+}
+
+// A hit on the orb that kills its boss gives the attacker the feedback of the boss's id (1.0 and
+// 1.0 for every id); with every hit killing, any hit on the hovering orb ends the boss.
+TEST_F(Em037Ball, AKillingHitGivesItsFeedbackAndTheEveryHitKillsSwitchEndsTheBoss) {
+  for (int everyHitKills = 0; everyHitKills < 2; ++everyHitKills) {
+    CEm037* boss = Spawn(Record(2));
+    ASSERT_NE(boss, nullptr);
+    CEm037Ball* ball = boss->mpBall;
+    ASSERT_NE(ball, nullptr);
+    const CCollision* body = ball->mCollision.GetVolume(0);
+    EXPECT_TRUE(body != nullptr && body->mSingleTarget == 1) << "the orb's body reports its last target";
+    boss->mThinkNo = 100;
+    boss->mActionNo = 1;
+    boss->mFloat = 1;
+    FeedbackActor attacker;
+    const SAttackStatus hit = Hit(1, 1000.0f);
+    ball->Damage(&hit, &attacker, &ball->mPos);
+    const int living = attacker.Count("HitFeedback");
+    const float taken = 10000.0f - boss->Hp();
+    ASSERT_GT(taken, 0.0f);
+    if (everyHitKills != 0) gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
+    if (everyHitKills == 0) boss->mDamageResult.hp = taken * 0.5f;
+    ball->Damage(&hit, &attacker, &ball->mPos);
+    EXPECT_EQ(attacker.Count("HitFeedback"), 2 * living + 1) << everyHitKills << ": one more for the kill";
+    for (float f : attacker.factors) EXPECT_FLOAT_EQ(f, 1.0f);
+    world.Frames(1);
+    EXPECT_EQ(boss->mActionNo, 46) << everyHitKills << ": the boss dies hovering";
+    gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+// The eyes (bones 0 and 1) aim at the smoothed look target within 20 degrees at 0.8; a close
+// camera thins the orb.
+TEST_F(Em037Ball, TheEyesFollowTheLookTargetAndTheCameraThinsTheOrb) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  CEm037Ball* ball = boss->mpBall;
+  ASSERT_NE(ball, nullptr);
+  world.Frames(2);
+  for (int i = 0; i < 2; ++i) {
+    const CCnsDirPos& eye = ball->mEye[i];
+    EXPECT_EQ(ball->mpBones[i]->mpConstraint, &eye) << i;
+    EXPECT_EQ(eye.mAimMode, CNS_DIR_STORED_POS);
+    EXPECT_EQ(eye.mAimLimit, 1);
+    EXPECT_FLOAT_EQ(eye.mAimLimitCos, 0.9396926f);
+    EXPECT_FLOAT_EQ(eye.mAimWeight, 0.8f);
+    EXPECT_FLOAT_EQ(eye.mAim.x, ball->mLook.x);
+    EXPECT_FLOAT_EQ(eye.mAim.y, ball->mLook.y);
+    EXPECT_FLOAT_EQ(eye.mAim.w, 1.0f);
+  }
+  const CModel* model = ball->mDraw.GetModel();
+  ASSERT_NE(model, nullptr);
+  ball->SetCameraFade(1.0e7f, 1.0e6f, 100, 40);
+  ball->ApplyCameraFade();
+  EXPECT_NE(model->mFlags & MDL_FLAG_ALPHA, 0u);
+  EXPECT_EQ(model->GetPart(0)->alpha, 40);
+  ball->SetCameraFade(0.0f, 0.0f, 100, 40);
+  ball->ApplyCameraFade();
+  EXPECT_EQ(model->mFlags & MDL_FLAG_ALPHA, 0u);
 }
 
 }  // namespace

@@ -36,6 +36,8 @@ std::vector<T*> Live() {
 }
 
 float Radius(const CCollision* c) { return c != nullptr ? c->mBoundRadius : -1.0f; }
+// An attack volume that reports only its last target of a frame.
+bool SingleTarget(const CCollision* c) { return c != nullptr && c->mSingleTarget == 1; }
 
 using Em037Shell = Em037;
 
@@ -145,6 +147,7 @@ TEST_F(Em037Shell, AShotPausesThirtyFramesAfterItsAttackLanded) {
   ASSERT_NE(shot, nullptr);
   world.Frames(2);
   ASSERT_TRUE(em037::Alive(shot, EM037_SHELL_WORK_LIST));
+  EXPECT_TRUE(SingleTarget(shot->mCollision.GetVolume(0)));
   const int16_t before = shot->mCollision.GetAttackNo();
   shot->AttackHit(nullptr, nullptr, nullptr);
   world.Frames(29);
@@ -171,6 +174,7 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
   EXPECT_EQ(shock->mCollision.GetAttackStatus(), &kEm037AttackStatus[5]);
   EXPECT_FLOAT_EQ(Radius(body->mCollision.GetVolume(0)), 160.0f);
   EXPECT_EQ(body->mCollision.GetAttackStatus(), &kEm037AttackStatus[6]);
+  EXPECT_TRUE(SingleTarget(shock->mCollision.GetVolume(0)) && SingleTarget(body->mCollision.GetVolume(0)));
   boss->mVelocity.y = 5.0f;
   world.Frames(1);
   EXPECT_EQ(fall->mArmed, 0) << "rising: no volume";
@@ -178,6 +182,7 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
   world.Frames(1);
   EXPECT_EQ(fall->mArmed, 1);
   EXPECT_EQ(fall->mCollision.GetAttackStatus(), &kEm037AttackStatus[7]);
+  EXPECT_TRUE(SingleTarget(fall->mCollision.GetVolume(0))) << "armed again: marked again";
   world.Frames(10);
   EXPECT_FALSE(em037::Alive(shock, EM037_SHELL_WORK_LIST));
   // A landed hit of the riding volume disarms it for 30 frames.
@@ -208,7 +213,7 @@ TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
   EXPECT_EQ(bomb->mCollision.GetVolume(0), nullptr) << "no volume before the throw";
   const int thrown = Until([&] { return bomb->mLaunched != 0; }, 200);
   EXPECT_NEAR(2 + thrown, 100, 3) << "thrown 100 frames after it was made";
-  EXPECT_NE(bomb->mCollision.GetVolume(0), nullptr);
+  EXPECT_TRUE(SingleTarget(bomb->mCollision.GetVolume(0))) << "the flight volume";
   // Thrown outward: it blasts at 2500 from the centre.
   bomb->mMatrix.m[3][0] = 3500.0f + 2490.0f;
   bomb->mMatrix.m[3][2] = 3500.0f;
@@ -239,6 +244,7 @@ TEST_F(Em037Shell, APillarStrikesOnceAtFiftyFive) {
   EXPECT_NEAR(strike, 55, 2);
   EXPECT_FLOAT_EQ(Radius(pillar->mCollision.GetVolume(0)), 75.0f);
   EXPECT_EQ(pillar->mCollision.GetAttackStatus(), &kEm037AttackStatus[4]);
+  EXPECT_TRUE(SingleTarget(pillar->mCollision.GetVolume(0)));
   world.Frames(11);
   EXPECT_EQ(pillar->mCollision.GetVolume(0), nullptr) << "a 10-frame strike";
   const int end = Until([&] { return !em037::Alive(pillar, EM037_SHELL_WORK_LIST); }, 200);
@@ -265,6 +271,7 @@ TEST_F(Em037Shell, TheBladeCrossArmsAreQuarterTurnsTiltedByFive) {
     ASSERT_NE(blade, nullptr);
     world.Frames(2);
     ASSERT_EQ(blade->mStep[0], 1);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(SingleTarget(blade->mCollision.GetVolume(k))) << "arm " << k;
     for (int k = 0; k < 4; ++k) {
       const FMATRIX& a = blade->mArm[k];
       const float yaw = std::atan2(a.m[2][0], a.m[2][2]) * 180.0f / 3.1415925f;
