@@ -19,6 +19,8 @@
 #include "game/enemy/CEm037Shl07.h"
 #include "game/enemy/CEm037ShlEffCtrl.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
+#include "high/work/CView.h"
 #include "tests/game/enemy/Em037Fixture.h"
 
 namespace {
@@ -42,6 +44,7 @@ bool SingleTarget(const CCollision* c) { return c != nullptr && c->mSingleTarget
 using Em037Shell = Em037;
 
 TEST_F(Em037Shell, TheGlowStartsAtOnceAndTheDeathLockEndsItWithoutTheFlash) {
+  world.RegisterEffects({{3, 1007}});  // the loop
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   FMATRIX m;
@@ -50,6 +53,36 @@ TEST_F(Em037Shell, TheGlowStartsAtOnceAndTheDeathLockEndsItWithoutTheFlash) {
   ASSERT_NE(glow, nullptr);
   world.Frames(1);
   EXPECT_EQ(glow->mStep[0], 1) << "delay 0: the glow runs from the first frame";
+  {
+    // Placed off the camera's axis, the glow's rows stay orthonormal with Z towards the camera.
+    m.m[3][0] = 3900.0f;
+    m.m[3][1] = 700.0f;
+    m.m[3][2] = 3100.0f;
+    glow->SetBase(m);
+    world.Frames(1);
+    const CView* view = CView::GetCurrent();
+    ASSERT_NE(view, nullptr);
+    const FMATRIX& b = glow->mBillboard;
+    const FMATRIX& inverse = *view->GetViewWorld();
+    const auto dot = [&](int r, int q) { return b.m[r][0] * b.m[q][0] + b.m[r][1] * b.m[q][1] + b.m[r][2] * b.m[q][2]; };
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_NEAR(dot(r, r), 1.0f, 1e-4f) << r;
+      EXPECT_NEAR(dot(r, (r + 1) % 3), 0.0f, 1e-4f) << r;
+    }
+    const float toCamera[3] = {inverse.m[3][0] - 3900.0f, inverse.m[3][1] - 700.0f, inverse.m[3][2] - 3100.0f};
+    EXPECT_GT(b.m[2][0] * toCamera[0] + b.m[2][1] * toCamera[1] + b.m[2][2] * toCamera[2], 0.0f);
+    // Z lies in the plane of Y and the way to the camera: it is the camera's direction made
+    // square to Y, not the camera's own axis.
+    const float n[3] = {b.m[1][1] * toCamera[2] - b.m[1][2] * toCamera[1],
+                        b.m[1][2] * toCamera[0] - b.m[1][0] * toCamera[2],
+                        b.m[1][0] * toCamera[1] - b.m[1][1] * toCamera[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    ASSERT_GT(len, 0.0f);
+    EXPECT_NEAR((b.m[2][0] * n[0] + b.m[2][1] * n[1] + b.m[2][2] * n[2]) / len, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(b.m[3][0], 3900.0f);
+    ASSERT_NE(glow->mpLoop, nullptr);
+    EXPECT_EQ(glow->mpLoop->mEndFlag, 1) << "the loop ends gently";
+  }
   CEm037ShlEffCtrl* late = CEm037ShlEffCtrl::Create(boss, &m, 100.0f, 5.0f, 0);
   world.Frames(3);
   EXPECT_EQ(late->mStep[0], 0);
@@ -101,6 +134,37 @@ TEST_F(Em037Shell, FanAnglesAndTheMuzzleSequence) {
   for (int round = 0; round < 2; ++round) {
     for (int expected : rank0) EXPECT_EQ(ctrl->NextMuzzle(), expected) << round;
   }
+}
+
+// Halos grow from 1.5 to 15 over 10 frames; the cores pulse between 7.5 and 8 on 18, 16 and 21
+// frame cycles and turn 10 degrees a frame.
+TEST_F(Em037Shell, ShotHalosAndCoresPulseOnTheirKeys) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 119;
+  boss->mActionNo = 43;
+  CEm037Shl02Ctrl* ctrl = CEm037Shl02Ctrl::Create(boss);
+  ASSERT_NE(ctrl, nullptr);
+  FMATRIX m = boss->mBodyMatrix;
+  m.m[3][1] = 700.0f;
+  CEm037Shl02* shot = CEm037Shl02::Create(boss, &m, 0, 500.0f, ctrl);
+  ASSERT_NE(shot, nullptr);
+  world.Frames(1);
+  ASSERT_EQ(shot->mStep[0], 1);
+  for (float& a : shot->mAnim) a = 0.0f;
+  Vu0UnitMatrix(&shot->mCoreTurn);
+  world.Frames(4);  // four frames on every counter
+  EXPECT_NEAR(shot->mHaloScale[0], 1.5f + 13.5f * 0.4f, 1e-3f);
+  EXPECT_NEAR(shot->mHaloScale[1], shot->mHaloScale[0], 1e-5f);
+  for (float s : shot->mCoreScale) EXPECT_NEAR(s, 7.5f + 0.5f * 4.0f / 8.0f, 1e-3f);
+  world.Frames(8);  // 12: halos 2 into their cycle, the cores at 12 (8 to 7.5 from 8 to 10: 7.5 ... 8 at 15)
+  EXPECT_NEAR(shot->mHaloScale[0], 1.5f + 13.5f * 0.2f, 1e-3f);
+  EXPECT_NEAR(shot->mCoreScale[0], 7.5f + 0.5f * 2.0f / 5.0f, 1e-3f);
+  EXPECT_NEAR(std::atan2(shot->mCoreTurn.m[0][1], shot->mCoreTurn.m[0][0]) * 180.0f / 3.1415927f, 120.0f, 0.01f);
+  world.Frames(5);  // 17: the 16-frame core wrapped to 1
+  EXPECT_NEAR(shot->mCoreScale[1], 7.5f + 0.5f / 8.0f, 1e-3f);
+  ctrl->RequestKill();
+  world.Frames(2);
 }
 
 TEST_F(Em037Shell, ShotsBounceAtTheFloorAndMirrorAtTheCircle) {
