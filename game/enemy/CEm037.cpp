@@ -319,6 +319,12 @@ void CEm037::Setup() {
   CWork::mStep[0] = 1;
 }
 
+bool Em037SetDrawModel(CDraw* draw, void* model, void* textures, uint32_t texturesSize, int bones,
+                       const char* source, int line) {
+  if (model == nullptr || !draw->SetModel(model, textures, texturesSize)) return false;
+  return KernelAssert(draw->GetModel()->GetJointNum() <= bones, "joints <= bones", source, line);
+}
+
 // ---- Removal and drawing ----
 
 void CEm037::OnExit() {

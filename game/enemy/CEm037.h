@@ -118,6 +118,12 @@ extern const SEmDamageWords kEm037Damage[7];
 constexpr int EM037_MOTIONS = 34;
 SEm037Motion Em037Motion(int motion);
 
+// Binds a model of the boss's package to a draw whose bone list holds `bones` works; false when the
+// model is absent or refused, or has more joints than the list (reported under the caller's
+// source and line).
+bool Em037SetDrawModel(CDraw* draw, void* model, void* textures, uint32_t texturesSize, int bones,
+                       const char* source, int line);
+
 // The level rank of a level value: 0 below 290, 1 below 470, 2 below 700, 3 from 700 and for a
 // negative value.
 int Em037LevelRank(float level);

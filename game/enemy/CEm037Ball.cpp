@@ -154,8 +154,7 @@ void CEm037Ball::Setup() {
     return;
   }
   for (int i = 0; i < 4; ++i) mpItem[i] = mpOwner->Item(EM037_ITEM_BALL_TEXTURES + i, &mItemSize[i]);
-  if (mpItem[1] == nullptr || !mDraw.SetModel(mpItem[1], mpItem[0], mItemSize[0]) ||
-      !KernelAssert(mDraw.GetModel()->GetJointNum() <= mBoneNum, "joints <= bones", kSource, __LINE__)) {
+  if (!Em037SetDrawModel(&mDraw, mpItem[1], mpItem[0], mItemSize[0], mBoneNum, kSource, __LINE__)) {
     RequestKill();
     return;
   }
