@@ -381,6 +381,7 @@ void CEm037::UpdateFirstHalf() {
       TurnToPlayer(5.0f);
       if (mClampedY != 0) {
         BallScale(1.5f, 0.5f, 1.5f);
+        ValueEffect(971, &mBodyMatrix);
         ChangeAction(14);
         Sound(this, 37);
         KillJumpShell();
@@ -430,6 +431,7 @@ void CEm037::UpdateShellAttack() {
           BodyPos().z = EM037_CENTRE.z;
         }
         BallScale(1.5f, 0.5f, 1.5f);
+        ValueEffect(971, &mBodyMatrix);
         ChangeAction(base + 4);
         mWork.mAir = 0;
         Sound(this, 37);

@@ -27,7 +27,14 @@ SAttackStatus Hit(uint8_t type, float damage) {
   return s;
 }
 
-using Em037Ball = Em037;
+// The boss of a fight with its orb; false when either is missing.
+struct Em037Ball : Em037 {
+  bool SpawnWithOrb(CEm037** boss, CEm037Ball** ball, SEnemyCreateData record = Record()) {
+    *boss = Spawn(record);
+    *ball = *boss != nullptr ? (*boss)->mpBall : nullptr;
+    return *ball != nullptr;
+  }
+};
 
 // A player-side attacker that keeps the feedback factors it was given.
 struct FeedbackActor : test::TestActor {
@@ -67,10 +74,9 @@ TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
 }
 
 TEST_F(Em037Ball, HitsOnlyWhileTheBossHoversEachFromItsFixedVitality) {
-  CEm037* boss = Spawn(Record(2));
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
   boss->mThinkNo = 100;
   boss->mActionNo = 1;
   const SAttackStatus hit = Hit(1, 1000.0f);
@@ -108,10 +114,9 @@ TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
   } cases[] = {{0.0f, 4}, {300.0f, 4}, {500.0f, 5}, {800.0f, 5}};
   for (const Case& c : cases) {
     em037::SetDifficulty(&difficult, c.level);
-    CEm037* boss = Spawn(Record(2));
-    ASSERT_NE(boss, nullptr);
-    CEm037Ball* ball = boss->mpBall;
-    ASSERT_NE(ball, nullptr);
+    CEm037* boss = nullptr;
+    CEm037Ball* ball = nullptr;
+    ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
     boss->mFloat = 1;
     boss->mThinkNo = 107;
     boss->mActionNo = 10;
@@ -132,10 +137,9 @@ TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
 }
 
 TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
   world.Frames(1);
   EXPECT_FLOAT_EQ(ball->mPos.y, boss->BodyPos().y + 150.0f) << "hovering: raised by the hover height";
   boss->mFloat = 0;
@@ -147,10 +151,9 @@ TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
 }
 
 TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
   ball->SetScale(1.5f, 0.5f, 1.5f);
   ball->StepScale(1.0f);
   // v = (1.5 - 1) x -0.1 = -0.05; s = 1.45, lowered by 0.02 above 1.
@@ -165,10 +168,9 @@ TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
 // 1.0 for every id); with every hit killing, any hit on the hovering orb ends the boss.
 TEST_F(Em037Ball, AKillingHitGivesItsFeedbackAndTheEveryHitKillsSwitchEndsTheBoss) {
   for (int everyHitKills = 0; everyHitKills < 2; ++everyHitKills) {
-    CEm037* boss = Spawn(Record(2));
-    ASSERT_NE(boss, nullptr);
-    CEm037Ball* ball = boss->mpBall;
-    ASSERT_NE(ball, nullptr);
+    CEm037* boss = nullptr;
+    CEm037Ball* ball = nullptr;
+    ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
     const CCollision* body = ball->mCollision.GetVolume(0);
     EXPECT_TRUE(body != nullptr && body->mSingleTarget == 1) << "the orb's body reports its last target";
     boss->mThinkNo = 100;
@@ -196,10 +198,9 @@ TEST_F(Em037Ball, AKillingHitGivesItsFeedbackAndTheEveryHitKillsSwitchEndsTheBos
 // The eyes (bones 0 and 1) aim at the smoothed look target within 20 degrees at 0.8; a close
 // camera thins the orb.
 TEST_F(Em037Ball, TheEyesFollowTheLookTargetAndTheCameraThinsTheOrb) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
   world.Frames(2);
   for (int i = 0; i < 2; ++i) {
     const CCnsDirPos& eye = ball->mEye[i];

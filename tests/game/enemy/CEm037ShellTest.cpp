@@ -41,7 +41,22 @@ float Radius(const CCollision* c) { return c != nullptr ? c->mBoundRadius : -1.0
 // An attack volume that reports only its last target of a frame.
 bool SingleTarget(const CCollision* c) { return c != nullptr && c->mSingleTarget == 1; }
 
-using Em037Shell = Em037;
+struct Em037Shell : Em037 {
+  // A boss in the recovery of its third shell attack, its controller and one orbiting shot 700 high;
+  // false when any is missing.
+  bool OrbitingShot(CEm037** boss, CEm037Shl02Ctrl** ctrl, CEm037Shl02** shot) {
+    *boss = Spawn();
+    if (*boss == nullptr) return false;
+    (*boss)->mThinkNo = 119;
+    (*boss)->mActionNo = 43;
+    *ctrl = CEm037Shl02Ctrl::Create(*boss);
+    if (*ctrl == nullptr) return false;
+    FMATRIX m = (*boss)->mBodyMatrix;
+    m.m[3][1] = 700.0f;
+    *shot = CEm037Shl02::Create(*boss, &m, 0, 500.0f, *ctrl);
+    return *shot != nullptr;
+  }
+};
 
 TEST_F(Em037Shell, TheGlowStartsAtOnceAndTheDeathLockEndsItWithoutTheFlash) {
   world.RegisterEffects({{3, 1007}});  // the loop
@@ -139,16 +154,10 @@ TEST_F(Em037Shell, FanAnglesAndTheMuzzleSequence) {
 // Halos grow from 1.5 to 15 over 10 frames; the cores pulse between 7.5 and 8 on 18, 16 and 21
 // frame cycles and turn 10 degrees a frame.
 TEST_F(Em037Shell, ShotHalosAndCoresPulseOnTheirKeys) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  boss->mThinkNo = 119;
-  boss->mActionNo = 43;
-  CEm037Shl02Ctrl* ctrl = CEm037Shl02Ctrl::Create(boss);
-  ASSERT_NE(ctrl, nullptr);
-  FMATRIX m = boss->mBodyMatrix;
-  m.m[3][1] = 700.0f;
-  CEm037Shl02* shot = CEm037Shl02::Create(boss, &m, 0, 500.0f, ctrl);
-  ASSERT_NE(shot, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Shl02Ctrl* ctrl = nullptr;
+  CEm037Shl02* shot = nullptr;
+  ASSERT_TRUE(OrbitingShot(&boss, &ctrl, &shot));
   world.Frames(1);
   ASSERT_EQ(shot->mStep[0], 1);
   for (float& a : shot->mAnim) a = 0.0f;
@@ -199,16 +208,10 @@ TEST_F(Em037Shell, ShotsBounceAtTheFloorAndMirrorAtTheCircle) {
 }
 
 TEST_F(Em037Shell, AShotPausesThirtyFramesAfterItsAttackLanded) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  boss->mThinkNo = 119;
-  boss->mActionNo = 43;
-  CEm037Shl02Ctrl* ctrl = CEm037Shl02Ctrl::Create(boss);
-  ASSERT_NE(ctrl, nullptr);
-  FMATRIX m = boss->mBodyMatrix;
-  m.m[3][1] = 700.0f;
-  CEm037Shl02* shot = CEm037Shl02::Create(boss, &m, 0, 500.0f, ctrl);
-  ASSERT_NE(shot, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Shl02Ctrl* ctrl = nullptr;
+  CEm037Shl02* shot = nullptr;
+  ASSERT_TRUE(OrbitingShot(&boss, &ctrl, &shot));
   world.Frames(2);
   ASSERT_TRUE(em037::Alive(shot, EM037_SHELL_WORK_LIST));
   EXPECT_TRUE(SingleTarget(shot->mCollision.GetVolume(0)));

@@ -368,6 +368,7 @@ TEST_F(Em037, TheOpeningRisesUnderTheEventHold) {
 }
 
 TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
+  world.RegisterEffects({{3, 971}});  // the landing dust
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   boss->mLeapRing = 0;
@@ -380,6 +381,9 @@ TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
   const int land = Until([&] { return boss->mActionNo != 13; }, 100);
   EXPECT_NEAR(land, 60, 2);
   EXPECT_FLOAT_EQ(boss->BodyPos().y, 492.0f);
+  int dust = 0;
+  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) dust += e.no == 971 ? 1 : 0;
+  EXPECT_EQ(dust, 1) << "one landing effect";
 }
 
 // The two lunging strikes (picks 3 and 4) carry the body by their root turned into the body's
