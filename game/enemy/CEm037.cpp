@@ -72,6 +72,7 @@ CEm037::CEm037() {
   }
   Vu0UnitMatrix(&mBodyMatrix);
   Vu0UnitMatrix(&mSecondMatrix);
+  Vu0UnitMatrix(&mHideMatrix);
   SetDamageParam(&mDamageParam);
 }
 
@@ -160,6 +161,7 @@ void CEm037::DropGoneLinks() {
   DropGone(&mpShadowEffect);
   if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
   for (CWork*& e : mpEffect) DropGone(&e);
+  DropGone(&mpHideEffect);
   DropGone(reinterpret_cast<CWork**>(&mpJumpShell));
   for (CEm037ShotCtrl*& c : mpShotCtrl) {
     if (c != nullptr && c->IsGone()) c = nullptr;

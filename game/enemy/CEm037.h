@@ -334,6 +334,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CEm037Shl05Ctrl* mpShl05Ctrl = nullptr;
   CEm037Shl07* mpShl07 = nullptr;
   CWork* mpEffect[8] = {};  // three aura works, charge, opening, rise, end and its companion
+  FMATRIX mHideMatrix;      // where a shell attack hid the boss
+  CWork* mpHideEffect = nullptr;
   int32_t mBounceCount = 0;
   uint8_t mClampedY = 0;
   uint8_t mClampedXZ = 0;

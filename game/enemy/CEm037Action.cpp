@@ -7,6 +7,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm037.h"
 #include "game/player/CPlayer.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
 
@@ -258,6 +259,8 @@ void CEm037::StartThink(int think) {
       }
       ChangeAction(21 + 8 * a);
       Block(0, 4);
+      mHideMatrix = mBodyMatrix;
+      mpHideEffect = ValueEffect(1000, &mHideMatrix, -1, true);
       Sound(this, 29);
       ChangeAction(22 + 8 * a);
       mTimer = 30.0f;

@@ -196,6 +196,8 @@ void CEm037::StartDeath() {
     UtilPlayEnemySe(9, &BodyPos(), EM037_ENEMY_ID, 0, 1);
   }
   AuraKill();
+  if (mpHideEffect != nullptr && !mpHideEffect->IsGone()) mpHideEffect->RequestKill();
+  mpHideEffect = nullptr;
   mThinkLock = 1;
   if (mpBall != nullptr && !mpBall->IsGone()) {
     Vu0UnitMatrix(&mpBall->mRotation);

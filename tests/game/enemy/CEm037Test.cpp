@@ -849,4 +849,25 @@ TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
   for (CDraw& d : boss->mDraw) EXPECT_EQ(d.GetModel()->mFlags & MDL_FLAG_ALPHA, 0u);
 }
 
+// A shell attack on the ground hides the boss behind a lasting effect where it stood; the death
+// ends it.
+TEST_F(Em037, AShellAttackHidesBehindAnEffectThatTheDeathEnds) {
+  world.RegisterEffects({{3, 1000}});
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mFloat = 0;
+  boss->SetAction(117);
+  world.Frames(1);
+  ASSERT_EQ(boss->mActionNo, 22);
+  auto* hide = static_cast<CEffectBase*>(boss->mpHideEffect);
+  ASSERT_NE(hide, nullptr);
+  EXPECT_EQ(hide->mDataNo, 1000);
+  EXPECT_EQ(hide->mEndFlag, 1);
+  EXPECT_FLOAT_EQ(boss->mHideMatrix.m[3][0], 3500.0f);
+  boss->SetAction(20);
+  world.Frames(1);
+  EXPECT_TRUE(hide->IsGone());
+  EXPECT_EQ(boss->mpHideEffect, nullptr);
+}
+
 }  // namespace
