@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "game/camera/CCameraBoss.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
+#include "game/effect/CEfcShadow.h"
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEm037Ball.h"
@@ -22,8 +24,10 @@
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
 #include "game/ui/CUIDCockpit01.h"
+#include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
+#include "high/work/CView.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -62,8 +66,13 @@ CEm037::CEm037() {
   mSecondRoot.Init();
   for (CCnsChain& c : mChain) c.Init();
   for (CLockOnTarget& l : mLockOn) l.Init();
+  for (CCnsRandom& r : mShudder) {
+    r.Init();
+    r.mEnable = 0;
+  }
   Vu0UnitMatrix(&mBodyMatrix);
   Vu0UnitMatrix(&mSecondMatrix);
+  Vu0UnitMatrix(&mHideMatrix);
   SetDamageParam(&mDamageParam);
 }
 
@@ -152,6 +161,7 @@ void CEm037::DropGoneLinks() {
   DropGone(&mpShadowEffect);
   if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
   for (CWork*& e : mpEffect) DropGone(&e);
+  DropGone(&mpHideEffect);
   DropGone(reinterpret_cast<CWork**>(&mpJumpShell));
   for (CEm037ShotCtrl*& c : mpShotCtrl) {
     if (c != nullptr && c->IsGone()) c = nullptr;
@@ -291,6 +301,14 @@ void CEm037::Setup() {
   gpCameraFinalBoss = this;
   mpShadowEffect = reinterpret_cast<CWork*>(EfcShadowCreate(0, this, 3.5f));
   mNextAttack = -1;
+  // The hit shudder: rotation only, switched on by a hit.
+  for (int i = 0; i < 4; ++i) {
+    CCnsRandom& r = mShudder[i];
+    r.Init();
+    r.mEnable = 0;
+    for (int axis = 0; axis < 3; ++axis) r.mScaleRange[axis] = r.mTranslationRange[axis] = 0.0f;
+    mpBody[EM037_SHUDDER_BONES[i]]->mpConstraint = &r;
+  }
   mPickStrike = mPickAttack = mPickExtra = -1;
   for (int d = 0; d < 2; ++d) {
     for (int p = 0; p < 6; ++p) {
@@ -301,6 +319,12 @@ void CEm037::Setup() {
   mDraw[2].SetMaterialColorA(0, 0x40);
   mDraw[2].SetMaterialColorB(0, 0x40);
   CWork::mStep[0] = 1;
+}
+
+bool Em037SetDrawModel(CDraw* draw, void* model, void* textures, uint32_t texturesSize, int bones,
+                       const char* source, int line) {
+  if (model == nullptr || !draw->SetModel(model, textures, texturesSize)) return false;
+  return KernelAssert(draw->GetModel()->GetJointNum() <= bones, "joints <= bones", source, line);
 }
 
 // ---- Removal and drawing ----
@@ -342,11 +366,49 @@ void CEm037::Draw() {
     mDraw[2].Draw(&world);
   }
   if (mFloat == 0 && mShadow.IsReady()) mShadow.Draw();
+  if (mpShadowEffect != nullptr) static_cast<CEfcShadow*>(mpShadowEffect)->mVisible = mFloat != 0 ? 0 : 1;
 }
+
+void CEm037::UpdateLook() {
+  if (mpShadowEffect != nullptr) {
+    auto* shadow = static_cast<CEfcShadow*>(mpShadowEffect);
+    if (mFloat != 0) {
+      shadow->mScale = 3.5f;
+    } else if (mActive != 0) {
+      shadow->mScale = 2.5f;
+    }
+  }
+  // Translucent while the camera is close; nothing to measure without a camera.
+  uint8_t alpha = 0;
+  float ratio = 0.0f;
+  const CView* view = CView::GetCurrent();
+  const bool faded = view != nullptr && view->GetCamera() != nullptr && GetOwnCameraFade(&alpha, &ratio);
+  for (CDraw& d : mDraw) {
+    if (d.IsModelSet() == 0) continue;
+    if (faded) {
+      d.SetAlpha(alpha, 1);
+    } else {
+      d.ResetAlpha();
+    }
+  }
+}
+
+CEffectBase* CEm037::ValueEffect(int no, const FMATRIX* at, int slot, bool keep) {
+  CEffectBase* e = CEffectBase::Create(3, no, at, 0x10);
+  if (slot >= 0 && slot < static_cast<int>(std::size(mpEffect))) {
+    KillEffect(slot);
+    mpEffect[slot] = e;
+  }
+  if (e != nullptr && keep) e->mEndFlag = 1;
+  return e;
+}
+
+void CEm037::KillEffect(int slot) { EndWork(&mpEffect[slot]); }
 
 // ---- Event operations ----
 
 void CEm037::EventResume() {
+  KillEffect(EM037_EFFECT_OPENING);
   mEventHold = 0;
   SetAction(100);
 }
@@ -359,9 +421,14 @@ void CEm037::EventReset() {
   mDownTimer = 0.0f;
   mEventHold = 0;
   mNextAttack = PickAttack3();
+  KillEffect(EM037_EFFECT_RISE);
 }
 
 void CEm037::EventEnd() {
+  mEventHold = 0;
+  if (mpEffect[EM037_EFFECT_END2] != nullptr) static_cast<CEffectBase*>(mpEffect[EM037_EFFECT_END2])->mEndFlag = 1;
+  KillEffect(EM037_EFFECT_END);
+  KillEffect(EM037_EFFECT_END2);
   if (mpBall != nullptr && !static_cast<CWork*>(mpBall)->IsGone()) static_cast<CWork*>(mpBall)->RequestKill();
   mpBall = nullptr;
   RequestKill();

@@ -23,6 +23,7 @@
 #include "game/world/IBossState.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
+#include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
 class CEffectBase;
@@ -117,9 +118,25 @@ extern const SEmDamageWords kEm037Damage[7];
 constexpr int EM037_MOTIONS = 34;
 SEm037Motion Em037Motion(int motion);
 
+// Binds a model of the boss's package to a draw whose bone list holds `bones` works; false when the
+// model is absent or refused, or has more joints than the list (reported under the caller's
+// source and line).
+bool Em037SetDrawModel(CDraw* draw, void* model, void* textures, uint32_t texturesSize, int bones,
+                       const char* source, int line);
+
 // The level rank of a level value: 0 below 290, 1 below 470, 2 below 700, 3 from 700 and for a
 // negative value.
 int Em037LevelRank(float level);
+
+// Slots of the boss's effect works after the three aura works and the charge.
+enum : int {
+  EM037_EFFECT_OPENING = 4,  // the rise out of the floor
+  EM037_EFFECT_RISE = 5,     // the second half's rise
+  EM037_EFFECT_END = 6,      // the collapse (death on the orb, the broken orb)
+  EM037_EFFECT_END2 = 7,     // the last fall of the death
+};
+// The body bones that shudder on a hit.
+constexpr int EM037_SHUDDER_BONES[4] = {4, 11, 7, 2};
 
 class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossState {
  public:
@@ -238,6 +255,12 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
   void StartDeath();
   void Shudder();
+  // Value effect n at a matrix; kept in effect slot `slot` when it is not -1, and then ending
+  // gently on a removal request.
+  CEffectBase* ValueEffect(int no, const FMATRIX* at, int slot = -1, bool keep = false);
+  void KillEffect(int slot);
+  // The shadow's size and the camera fade of the three draws, once a frame.
+  void UpdateLook();
   void Flash();
   void SendSignal(int n);
   bool HoldsCall() const;
@@ -311,6 +334,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CEm037Shl05Ctrl* mpShl05Ctrl = nullptr;
   CEm037Shl07* mpShl07 = nullptr;
   CWork* mpEffect[8] = {};  // three aura works, charge, opening, rise, end and its companion
+  FMATRIX mHideMatrix;      // where a shell attack hid the boss
+  CWork* mpHideEffect = nullptr;
   int32_t mBounceCount = 0;
   uint8_t mClampedY = 0;
   uint8_t mClampedXZ = 0;
@@ -354,6 +379,7 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mLastDamage = 0.0f;
   uint8_t mLastHitKind = 0;
   uint8_t mShudderOn = 0;
+  CCnsRandom mShudder[4];
   float mTimer = 0.0f;
   FVECTOR mVelocity{};
   FVECTOR mTarget{};

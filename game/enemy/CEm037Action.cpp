@@ -7,6 +7,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm037.h"
 #include "game/player/CPlayer.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
 #include "low/KernelAssert.h"
 
@@ -134,6 +135,11 @@ void CEm037::StartThink(int think) {
       SetMotion(0);
       Vu0UnitMatrix(&mBodyMatrix);
       BodyPos() = FVECTOR{EM037_CENTRE.x, EM037_FLOOR - 200.0f, EM037_CENTRE.z, 1.0f};
+      {
+        FMATRIX at = mBodyMatrix;
+        at.m[3][1] = EM037_FLOOR;
+        ValueEffect(1019, &at, EM037_EFFECT_OPENING, true);
+      }
       Sound(this, 46);
       AlignBall();
       mEventHold = 1;
@@ -253,6 +259,8 @@ void CEm037::StartThink(int think) {
       }
       ChangeAction(21 + 8 * a);
       Block(0, 4);
+      mHideMatrix = mBodyMatrix;
+      mpHideEffect = ValueEffect(1000, &mHideMatrix, -1, true);
       Sound(this, 29);
       ChangeAction(22 + 8 * a);
       mTimer = 30.0f;
@@ -318,6 +326,15 @@ void CEm037::UpdateFirstHalf() {
       mAttackDesire += step;
       mTimer -= step;
       if (mTimer > 0.0f) TurnToPlayer(10.0f);
+      // The two lunging strikes carry the body along with their root.
+      if (mPickStrike == 3 || mPickStrike == 4) {
+        const FVECTOR local = mDraw[0].GetRootDelta();
+        FVECTOR world{};
+        Vu0ApplyRotMatrix(&world, &mBodyMatrix, &local);
+        pos.x += world.x;
+        pos.y += world.y;
+        pos.z += world.z;
+      }
       if (MotionEnd()) BackToNeutral();
       return;
     case 6:
@@ -367,6 +384,7 @@ void CEm037::UpdateFirstHalf() {
       TurnToPlayer(5.0f);
       if (mClampedY != 0) {
         BallScale(1.5f, 0.5f, 1.5f);
+        ValueEffect(971, &mBodyMatrix);
         ChangeAction(14);
         Sound(this, 37);
         KillJumpShell();
@@ -416,6 +434,7 @@ void CEm037::UpdateShellAttack() {
           BodyPos().z = EM037_CENTRE.z;
         }
         BallScale(1.5f, 0.5f, 1.5f);
+        ValueEffect(971, &mBodyMatrix);
         ChangeAction(base + 4);
         mWork.mAir = 0;
         Sound(this, 37);

@@ -11,13 +11,17 @@
 #include "game/enemy/CEm037.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
+#include "game/world/DamageFeedback.h"
+#include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
+#include "high/work/CView.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+#include "mw/MSE/MseGrm.h"
 
 namespace {
 
@@ -112,6 +116,10 @@ void CEm037Ball::Move() {
         mLook.z += (goal.z - mLook.z) * k;
         mLook.w = 1.0f;
       }
+      for (CCnsDirPos& eye : mEye) {
+        eye.mAim = mLook;
+        eye.mAimMode = CNS_DIR_STORED_POS;
+      }
       Follow();
       mDrawUV.Update(step);
       StepScale(step);
@@ -146,8 +154,7 @@ void CEm037Ball::Setup() {
     return;
   }
   for (int i = 0; i < 4; ++i) mpItem[i] = mpOwner->Item(EM037_ITEM_BALL_TEXTURES + i, &mItemSize[i]);
-  if (mpItem[1] == nullptr || !mDraw.SetModel(mpItem[1], mpItem[0], mItemSize[0]) ||
-      !KernelAssert(mDraw.GetModel()->GetJointNum() <= mBoneNum, "joints <= bones", kSource, __LINE__)) {
+  if (!Em037SetDrawModel(&mDraw, mpItem[1], mpItem[0], mItemSize[0], mBoneNum, kSource, __LINE__)) {
     RequestKill();
     return;
   }
@@ -187,7 +194,7 @@ void CEm037Ball::Setup() {
   mCollision.SetAttackStatus(0);
   mCollision.NewAttackNo();
   mpFollowMatrices[0] = &mFollow;
-  mCollision.SetCollision(0, -1, mpFollowMatrices, 1);
+  if (CCollision* body = mCollision.SetCollision(0, -1, mpFollowMatrices, 1)) body->mSingleTarget = 1;
 
   Vu0UnitMatrix(&mRotation);
   for (int a = 0; a < 3; ++a) {
@@ -195,6 +202,19 @@ void CEm037Ball::Setup() {
     mScaleSpeed[a] = 0.0f;
   }
   if (CPlayer* player = MainPlayer()) mLook = player->mPos;
+  // The eyes follow the smoothed look target within a cone of 20 degrees.
+  for (int i = 0; i < 2; ++i) {
+    CCnsDirPos& eye = mEye[i];
+    eye.Init();
+    eye.mAimMode = CNS_DIR_STORED_POS;
+    eye.mAim = FVECTOR{mLook.x, mLook.y, mLook.z, 1.0f};
+    eye.mAimLimit = 1;
+    eye.mAimLimitCos = 0.9396926f;
+    eye.mAimLimitSin = 0.3420201f;
+    eye.mAimThreshold = -0.9980267f;  // cos 176.4 degrees
+    eye.mAimWeight = 0.8f;
+    mpBones[i]->mpConstraint = &eye;
+  }
   mDraw.SetMaterialColorA(0, 1u << 22);
   mDraw.SetMaterialColorB(0, 1u << 22);
   mFlash[0] = mFlash[1] = 0;
@@ -259,8 +279,20 @@ void CEm037Ball::StepTurn(float step) {
   mRotation.m[3][3] = 1.0f;
 }
 
+void CEm037Ball::ApplyCameraFade() {
+  uint8_t alpha = 0;
+  float ratio = 0.0f;
+  const CView* view = CView::GetCurrent();
+  if (view != nullptr && view->GetCamera() != nullptr && GetOwnCameraFade(&alpha, &ratio)) {
+    mDraw.SetAlpha(alpha, 1);
+  } else {
+    mDraw.ResetAlpha();
+  }
+}
+
 void CEm037Ball::Draw() {
   if (mDraw.IsModelSet() == 0 || !OwnerHovers()) return;
+  ApplyCameraFade();
   FMATRIX world;
   Vu0UnitMatrix(&world);
   Vu0ScaleMatrixXYZ(&world, mScale[0], mScale[1], mScale[2]);
@@ -369,13 +401,16 @@ void CEm037Ball::Damage(const SAttackStatus* status, IActor* attacker, const FVE
   float& hp = mpOwner->mDamageResult.hp;
   const int a = mpOwner->mActionNo;
   if (!(a >= 56 && a <= 58) || hp - taken > 0.0f) hp -= taken;
-  if (hp <= 0.0f) {
+  if (hp <= 0.0f || DamageEveryHitKills()) {
     SAttackStatus death{};
     death.hitType = 1;
     death.playerReaction = 255;
     death.sparkDirection = 3;
     death.hitSound = 0xFFFFFFFFu;
-    if (attacker != nullptr) attacker->HitFeedback(status, taken, 0.0f, 0.0f, 0);
+    const uint8_t id = static_cast<IActor*>(mpOwner)->mId;
+    if (attacker != nullptr) {
+      attacker->HitFeedback(status, taken, DamageFeedbackFactor(id, 0), DamageFeedbackFactor(id, 1), 0);
+    }
     static_cast<IActor*>(mpOwner)->OnDeath(&death, attacker);
   }
   mDamageResult.hp = EM037_BALL_VITALITY;
@@ -405,6 +440,7 @@ void CEm037Ball::OnDamageMode1(const SAttackStatus* status, IActor* attacker) {
       const int a = mpOwner->mActionNo;
       if (!(a >= 15 && a <= 17) && mpOwner->mDownTimer > 0.0f) mpOwner->SetAction(116);
       PlayMotion(3 + static_cast<int>(gMtRandom.GetU32() & 1u), 8);
+      gMseGrm.PlayRandomSe3d(95, mPos);
     }
   }
   CCom::OnDamageMode1(status, attacker);

@@ -15,6 +15,7 @@
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
+#include "high/motion/CCnsDirPos.h"
 #include "high/work/CWorkPull.h"
 #include "low/Vu0.h"
 
@@ -96,6 +97,8 @@ class CEm037Ball : public CNonPlayer, public CCom, public IComAction {
   CEm037* Owner() const { return mpOwner; }
   bool OwnerHovers() const;
   void StepScale(float step);
+  // Translucent while the camera is close to the orb, opaque otherwise.
+  void ApplyCameraFade();
 
   CWorkPullBones<EM037_BALL_BONES> mBoneFrames;
   int32_t mBoneNum = 0;
@@ -126,6 +129,7 @@ class CEm037Ball : public CNonPlayer, public CCom, public IComAction {
   float mTurnTimer = 0.0f;
   int32_t mDamageRow = 0;
   FVECTOR mLook{};
+  CCnsDirPos mEye[2];  // bones 0 and 1 look at mLook
 
  private:
   void SelectDamageRow(const SAttackStatus* status);

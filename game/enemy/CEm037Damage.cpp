@@ -9,7 +9,9 @@
 #include "game/event/CEventMission.h"
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEm037Ball.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
+#include "mw/MSE/MseGrm.h"
 
 namespace {
 
@@ -91,7 +93,14 @@ void CEm037::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   const int mode = kind == 0 ? mWork.mActionCount1 : mWork.mActionCount2;
   if (mode == 0) {
     UtilPlayEnemySe(status->hitSound & 0xFFFFu, hit, EM037_ENEMY_ID, 0, 1);
-    if (!NoMarkAction(mActionNo)) mHitMark.SetMark(0, hit, status, attacker);
+    if (!NoMarkAction(mActionNo)) {
+      mHitMark.SetMark(0, hit, status, attacker);
+    } else if (kind == 1 && BackwardKind(status)) {
+      FMATRIX at = mBodyMatrix;
+      if (mFloat != 0) at.m[3][1] += 300.0f;
+      CEffectBase::CreateStd(3, 4, &at);
+      gMseGrm.PlayRandomSe3d(96, BodyPos());
+    }
     mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
     if (attacker != nullptr) attacker->OnDamageGiven(status, this);
   } else if (mode == 2) {
@@ -141,6 +150,11 @@ void CEm037::OnStepPointUsed(int32_t) { Shudder(); }
 void CEm037::Shudder() {
   if (mActionNo >= 6 && mActionNo <= 8) return;
   mShudderOn = 1;
+  for (CCnsRandom& r : mShudder) {
+    for (float& range : r.mRotationRange) range = 0.5235988f;  // 30 degrees
+    r.mDuration = 5.0f;
+    r.mEnable = 1;
+  }
 }
 
 void CEm037::Flash() {
@@ -182,6 +196,8 @@ void CEm037::StartDeath() {
     UtilPlayEnemySe(9, &BodyPos(), EM037_ENEMY_ID, 0, 1);
   }
   AuraKill();
+  if (mpHideEffect != nullptr && !mpHideEffect->IsGone()) mpHideEffect->RequestKill();
+  mpHideEffect = nullptr;
   mThinkLock = 1;
   if (mpBall != nullptr && !mpBall->IsGone()) {
     Vu0UnitMatrix(&mpBall->mRotation);
@@ -194,18 +210,26 @@ void CEm037::StartDeath() {
 
 void CEm037::UpdateDeath() {
   switch (mActionNo) {
-    case 45:
+    case 45: {
+      const FVECTOR move = mDraw[0].GetRootDelta();
+      FVECTOR& pos = BodyPos();
+      pos.x += move.x;
+      pos.y += move.y;
+      pos.z += move.z;
       if (MotionEnd()) {
         SetMotion(26);
         ChangeAction(49);
+        ValueEffect(1021, &mBodyMatrix, EM037_EFFECT_END2);
         UtilPlayEnemySe(46, &BodyPos(), EM037_ENEMY_ID, 0, 1);
       }
       return;
+    }
     case 46:
       mTimer += Step();
       if (mTimer > 220.0f) {
         SetMotion(4);
         ChangeAction(47);
+        ValueEffect(1027, &mBodyMatrix, EM037_EFFECT_END, true);
         UtilPlayEnemySe(54, &BodyPos(), EM037_ENEMY_ID, 0, 1);
         mFloat = 0;
       }
@@ -220,6 +244,7 @@ void CEm037::UpdateDeath() {
       if (MotionEnd()) {
         SetMotion(26);
         ChangeAction(49);
+        ValueEffect(1021, &mBodyMatrix, EM037_EFFECT_END2);
         UtilPlayEnemySe(46, &BodyPos(), EM037_ENEMY_ID, 0, 1);
       }
       return;

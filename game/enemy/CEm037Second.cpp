@@ -14,6 +14,14 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm037";
+
+// Counts an effect countdown down; true, reloaded, when it ran out.
+bool Reloaded(float* countdown, float reload, float step) {
+  *countdown -= step;
+  if (*countdown >= 0.0f) return false;
+  *countdown = reload;
+  return true;
+}
 constexpr float kDropHeight = 2492.0f;
 constexpr float kDropGravity = -1.1111112f;
 constexpr float kRiseStart = -220.0f;
@@ -196,6 +204,11 @@ void CEm037::UpdateSecondHalf() {
         ChangeAction(51);
         Vu0UnitMatrix(&mBodyMatrix);
         BodyPos() = FVECTOR{EM037_CENTRE.x, kRiseStart, EM037_CENTRE.z, 1.0f};
+        {
+          FMATRIX at = mBodyMatrix;
+          at.m[3][1] = 500.0f;
+          ValueEffect(1011, &at, EM037_EFFECT_RISE, true);
+        }
         Sound(this, 13);
         mFloat = 1;
         if (mpBall != nullptr) {
@@ -240,6 +253,7 @@ void CEm037::UpdateSecondHalf() {
       mActive = 1;
       if (Fall(true)) {
         BallScale(1.5f, 0.5f, 1.5f);
+        ValueEffect(971, &mBodyMatrix);
         ChangeAction(54);
         Sound(this, 37);
         KillJumpShell();
@@ -294,6 +308,7 @@ void CEm037::UpdateSecondHalf() {
       return;
     case 59:
       ChangeAction(60);
+      ValueEffect(1027, &mBodyMatrix, EM037_EFFECT_END, true);
       Sound(this, 54);
       SetMotion(4);
       AlignBall();
@@ -317,6 +332,7 @@ void CEm037::UpdateSecondHalf() {
       const float b = dx * mBodyMatrix.m[2][0] + dz * mBodyMatrix.m[2][2];
       const float degrees = b > 0.0f ? a * 5.0f * step : (a > 0.0f ? 5.0f : -5.0f) * step;
       TurnY(&mBodyMatrix, degrees * kDeg);
+      if (Reloaded(&mRollEffect[0], mRollInterval[0], step)) ValueEffect(971, &mBodyMatrix);
       mTimer -= step;
       if (mTimer < 0.0f) {
         ChangeAction(63);
@@ -330,6 +346,7 @@ void CEm037::UpdateSecondHalf() {
     }
     case 63: {
       mTimer -= step;
+      if (Reloaded(&mRollEffect[1], mRollInterval[1], step)) ValueEffect(972, &mBodyMatrix);
       if (mClampedXZ != 0) {
         // Off the arena edge: back towards the centre, turned by up to the level's spread.
         float hx = EM037_CENTRE.x - pos.x;
@@ -370,6 +387,7 @@ void CEm037::UpdateSecondHalf() {
       return;
     case 65:
       TurnY(&mBodyMatrix, 10.0f * step * kDeg);
+      Reloaded(&mRollEffect[0], mRollInterval[0], step);  // counts without effects
       mTimer -= step;
       if (mTimer < 0.0f) {
         ChangeAction(66);
@@ -385,6 +403,7 @@ void CEm037::UpdateSecondHalf() {
       if (Fall(true)) {
         AimBounce();
         BallScale(1.5f, 0.5f, 1.5f);
+        ValueEffect(971, &mBodyMatrix);
         --mBounceCount;
         if (mBounceCount > 0) Sound(this, 38);
         mTimer = 0.0f;

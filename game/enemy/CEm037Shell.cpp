@@ -122,7 +122,9 @@ void CEm037Shell::BindVolumes(int count, int status) {
 
 CCollision* CEm037Shell::Arm(int n, int frames, const FMATRIX* matrix) {
   for (const FMATRIX*& m : mpArmMatrix) m = matrix;
-  return mCollision.SetCollision(n, frames, mpArmMatrix, 4);
+  CCollision* volume = mCollision.SetCollision(n, frames, mpArmMatrix, 4);
+  if (volume != nullptr) volume->mSingleTarget = 1;
+  return volume;
 }
 
 uint32_t CEm037Shell::HitWord() const {

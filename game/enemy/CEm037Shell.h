@@ -36,7 +36,8 @@ class CEm037Shell : public CShell {
   // Binds the manager to the inline list (count entries), group 3 on the boss's attack table, the
   // attack status and a new attack number.
   void BindVolumes(int count, int status);
-  // Activates entry n for `frames` frames (negative: until released) on the matrix; marks it.
+  // Activates entry n for `frames` frames (negative: until released) on the matrix, reporting
+  // only its last target of a frame.
   CCollision* Arm(int n, int frames, const FMATRIX* matrix);
   // The result word of the live volume in slot 0 (0 without one).
   uint32_t HitWord() const;

@@ -64,8 +64,7 @@ void CEm037Shl04::Setup() {
   void* model = boss->Item(kItemModel + 2 * mModelIndex, &sizes[0]);
   void* textures = boss->Item(kItemTextures, &sizes[1]);
   void* motion = boss->Item(kItemMotion, &sizes[2]);
-  if (model == nullptr || !mDraw.SetModel(model, textures, sizes[1]) ||
-      !KernelAssert(mDraw.GetModel()->GetJointNum() <= mBoneNum, "joints <= bones", kSource, __LINE__)) {
+  if (!Em037SetDrawModel(&mDraw, model, textures, sizes[1], mBoneNum, kSource, __LINE__)) {
     RequestKill();
     return;
   }
@@ -149,7 +148,7 @@ void CEm037Shl04::Launch() {
   }
   mVelocity = FVECTOR{d.x * EM037_BOMB_SPEED, d.y * EM037_BOMB_SPEED, d.z * EM037_BOMB_SPEED, 0.0f};
   BindVolumes(2, 3);
-  mCollision.SetCollision(0, -1, mpBoneMatrix, EM037_BOMB_BONES);
+  if (CCollision* flight = mCollision.SetCollision(0, -1, mpBoneMatrix, EM037_BOMB_BONES)) flight->mSingleTarget = 1;
 }
 
 void CEm037Shl04::Blast() {

@@ -57,8 +57,7 @@ void CEm037Shl05::Setup() {
   void* textures = boss->Item(kItemTextures, &sizes[0]);
   void* model = boss->Item(kItemModel, &sizes[1]);
   void* motion = boss->Item(kItemMotion, &sizes[2]);
-  if (model == nullptr || !mDraw.SetModel(model, textures, sizes[0]) ||
-      !KernelAssert(mDraw.GetModel()->GetJointNum() <= mBoneNum, "joints <= bones", kSource, __LINE__)) {
+  if (!Em037SetDrawModel(&mDraw, model, textures, sizes[0], mBoneNum, kSource, __LINE__)) {
     RequestKill();
     return;
   }

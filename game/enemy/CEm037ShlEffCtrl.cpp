@@ -4,6 +4,7 @@
 #include "game/enemy/CEm037.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CView.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -44,9 +45,24 @@ void CEm037ShlEffCtrl::Setup() {
   mBillboard = Em037Billboard(FVECTOR{mBase.m[3][0], mBase.m[3][1], mBase.m[3][2], 1.0f});
   if (CEffectBase* e = Effect(975, nullptr)) e->SetParent(nullptr, &mBillboard, 0);
   mpLoop = Effect(1007, nullptr);
-  if (mpLoop != nullptr) mpLoop->SetParent(nullptr, &mBillboard, 0);
+  if (mpLoop != nullptr) {
+    mpLoop->SetParent(nullptr, &mBillboard, 0);
+    mpLoop->mEndFlag = 1;
+  }
   mTimer = mLife;
   Sound(42, FVECTOR{mBillboard.m[3][0], mBillboard.m[3][1], mBillboard.m[3][2], 1.0f});
+}
+
+void CEm037ShlEffCtrl::FaceCamera() {
+  mBillboard = Em037Billboard(FVECTOR{mBase.m[3][0], mBase.m[3][1], mBase.m[3][2], 1.0f});
+  const CView* view = CView::GetCurrent();
+  if (view == nullptr) return;
+  // Rebuilt orthonormal: Y from the camera's down row, Z towards the camera.
+  const FMATRIX& inverse = *view->GetViewWorld();
+  FVECTOR up{-inverse.m[1][0], -inverse.m[1][1], -inverse.m[1][2], 0.0f};
+  FVECTOR toCamera{inverse.m[3][0] - mBillboard.m[3][0], inverse.m[3][1] - mBillboard.m[3][1],
+                   inverse.m[3][2] - mBillboard.m[3][2], 0.0f};
+  Vu0AxisMatrixYZ(&mBillboard, &up, &toCamera);
 }
 
 void CEm037ShlEffCtrl::End() {
@@ -70,7 +86,7 @@ void CEm037ShlEffCtrl::Move() {
         RequestKill();
         break;
       }
-      mBillboard = Em037Billboard(FVECTOR{mBase.m[3][0], mBase.m[3][1], mBase.m[3][2], 1.0f});
+      FaceCamera();
       mTimer -= mSpeed;
       if (mTimer < 0.0f || Owner() == nullptr) End();
       break;

@@ -21,6 +21,8 @@ class CEm037ShlEffCtrl : public CEm037Shell {
   void Flash();
   // Moves the glow (the controllers that follow their muzzles).
   void SetBase(const FMATRIX& m) { mBase = m; }
+  // The glow's matrix at its base, facing the camera with orthonormal rows.
+  void FaceCamera();
 
   float mTimer = 0.0f;
   float mLife = 0.0f;

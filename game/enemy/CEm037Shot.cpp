@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/UtilityFunc.h"
 #include "game/effect/CEfcShadow.h"
 #include "game/effect/Efc.h"
 #include "game/enemy/CEm037.h"
@@ -11,6 +12,7 @@
 #include "game/item/CItem.h"
 #include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
+#include "high/work/CMtRandom.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
@@ -18,12 +20,18 @@
 namespace {
 constexpr const char* kSource = "game/CEm037Shl00";
 constexpr float kAnimLength[5] = {10.0f, 10.0f, 18.0f, 16.0f, 21.0f};
+// (frame, scale) keys of the halos and of the core.
+constexpr float kHaloKeys[4] = {0.0f, 1.5f, 10.0f, 15.0f};
+constexpr float kCoreKeys[10] = {0.0f, 7.5f, 8.0f, 8.0f, 10.0f, 7.5f, 15.0f, 8.0f, 18.0f, 7.5f};
+constexpr float kCoreScroll = 0.01220703125f;
+constexpr float kCoreTurn = 10.0f * VU0_PI / 180.0f;
 constexpr uint32_t kPlayerHits = 0x3u;
 constexpr uint32_t kEndHit = 0x40u;
 }  // namespace
 
 CEm037Shot::CEm037Shot() {
   Vu0UnitMatrix(&mMatrix);
+  Vu0UnitMatrix(&mCoreTurn);
   Vu0UnitMatrix(&mColMatrix);
 }
 
@@ -168,7 +176,7 @@ void CEm037Shot::Move() {
       } else {
         mCollision.Update(0, 1.0f);
       }
-      for (int i = 0; i < 5; ++i) mAnim[i] = std::fmod(mAnim[i] + step, kAnimLength[i]);
+      Animate(step);
       CWorkTrans::RequestDraw(this);
       break;
     }
@@ -178,19 +186,59 @@ void CEm037Shot::Move() {
   }
 }
 
+void CEm037Shot::Animate(float step) {
+  for (int i = 0; i < 5; ++i) mAnim[i] = std::fmod(mAnim[i] + step, kAnimLength[i]);
+  for (int h = 0; h < 2; ++h) {
+    mHaloScale[h] = UtilLerpTable(kHaloKeys, 2, mAnim[h]);
+    mHaloSpin[h] = static_cast<uint16_t>(gMtRandom.GetU32() & 0xFFFFu);
+  }
+  for (int c = 0; c < 3; ++c) mCoreScale[c] = UtilLerpTable(kCoreKeys, 5, mAnim[2 + c]);
+  const uint32_t partColour = mGreen != 0 ? 44800u : 175u;
+  const uint32_t colourWord = mGreen != 0 ? 0xFF00FF00u : 0xFF9F90FFu;
+  for (int h = 1; h <= 2; ++h) {
+    if (mDraw[h].IsModelSet() == 0) continue;
+    mDraw[h].SetPartColor(0, partColour);
+    mDraw[h].GetModel()->SetColor(colourWord);
+  }
+  if (mDraw[0].IsModelSet() != 0) {
+    mDraw[0].SetMaterialColorA(0, mGreen != 0 ? 2647080u : 0u);
+    mDraw[0].SetMaterialColorB(0, mGreen != 0 ? 4686411u : 0u);
+    mDraw[0].SetMaterialAlphaA(0, mGreen != 0 ? 25 : 5);
+    mDraw[0].SetMaterialAlphaB(0, mGreen != 0 ? 100 : 0);
+    mDraw[0].GetModel()->ScrollUvF(0, 0, kCoreScroll * step, 0.0f);
+  }
+  FMATRIX turned;
+  Vu0RotMatrixZ(&turned, &mCoreTurn, kCoreTurn);
+  mCoreTurn = turned;
+}
+
 void CEm037Shot::Draw() {
   if (mDraw[0].IsModelSet() == 0) return;
-  FMATRIX face = Em037Billboard(Position());
-  const float halo = 1.5f + 13.5f * mAnim[0] / 10.0f;
-  FMATRIX m = face;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m.m[r][c] *= halo;
+  // The shadow shows only over the arena.
+  if (mpShadow != nullptr) {
+    const FVECTOR p = Position();
+    static_cast<CEfcShadow*>(mpShadow)->mVisible = std::hypot(p.x - 3500.0f, p.z - 3500.0f) <= 1200.0f ? 1 : 0;
   }
-  mDraw[1].Draw(&m);
-  mDraw[2].Draw(&m);
-  m = face;
-  for (int r = 0; r < 3; ++r) {
-    for (int c = 0; c < 3; ++c) m.m[r][c] *= 7.5f;
+  const FMATRIX face = Em037Billboard(Position());
+  const auto place = [&](const FMATRIX& turn, float sx, float sy, float sz) {
+    FMATRIX scaled = turn;
+    const float s[3] = {sx, sy, sz};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) scaled.m[r][c] *= s[r];
+    }
+    scaled.m[3][0] = scaled.m[3][1] = scaled.m[3][2] = 0.0f;
+    scaled.m[3][3] = 1.0f;
+    FMATRIX world;
+    Vu0MulMatrix(&world, &face, &scaled);
+    return world;
+  };
+  for (int h = 0; h < 2; ++h) {
+    FMATRIX spin;
+    Vu0UnitMatrix(&spin);
+    Vu0RotMatrixZ(&spin, &spin, static_cast<float>(mHaloSpin[h]) * (2.0f * VU0_PI / 65536.0f) * mSpeed);
+    const FMATRIX m = place(spin, mHaloScale[h], mHaloScale[h], mHaloScale[h]);
+    mDraw[1 + h].Draw(&m);
   }
+  const FMATRIX m = place(mCoreTurn, mCoreScale[0], mCoreScale[1], mCoreScale[2]);
   mDraw[0].Draw(&m);
 }

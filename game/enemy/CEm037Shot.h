@@ -57,10 +57,16 @@ class CEm037Shot : public CEm037Shell {
   uint8_t mFirstBounce = 1;
   float mBounceSpeed = 0.0f;
   CDraw mDraw[3];  // core, two halos
-  float mAnim[5] = {};
+  float mAnim[5] = {};       // two halo counters, three core counters
+  float mHaloScale[2] = {1.5f, 1.5f};
+  float mCoreScale[3] = {7.5f, 7.5f, 7.5f};
+  uint16_t mHaloSpin[2] = {};
+  FMATRIX mCoreTurn;
   CEm037ShotCtrl* mpCtrl = nullptr;
   CWork* mpShadow = nullptr;
 
  private:
   void EndShot(bool green);
+  // The halos' and the core's scales, spins and colours of this frame.
+  void Animate(float step);
 };

@@ -236,6 +236,7 @@ void CEm037::RunFrame() {
   }
   if (mActive != 0) mCollision.Update(mHitStop > 0.0f ? 1 : 0, mSpeed);
   CWorkTrans::RequestDraw(this);
+  UpdateLook();
   for (int32_t& f : mFlash) f = std::max(f - 16, 0);
   for (int d = 0; d < 2; ++d) {
     for (int p = 0; p < 6; ++p) {

@@ -2,6 +2,7 @@
 #include "game/world/CDamageCalc.h"
 
 #include "game/core/CSystemData.h"
+#include "game/world/DamageFeedback.h"
 #include "game/world/IActor.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CMtRandom.h"
@@ -50,8 +51,14 @@ void CDamageCalc::Update() {
   }
 }
 
+float DamageFeedbackFactor(uint8_t, int) { return FEEDBACK_FACTOR; }
+
+bool DamageEveryHitKills() { return OneHit(); }
+
 void CDamageCalc::Feedback(const SAttackStatus* status, IActor* attacker, float damage, uint8_t killed) const {
-  if (attacker != nullptr) attacker->HitFeedback(status, damage, FEEDBACK_FACTOR, FEEDBACK_FACTOR, killed);
+  if (attacker == nullptr) return;
+  const uint8_t id = mpOwner != nullptr ? mpOwner->mId : 0;
+  attacker->HitFeedback(status, damage, DamageFeedbackFactor(id, 0), DamageFeedbackFactor(id, 1), killed);
 }
 
 void CDamageCalc::Calc(const SAttackStatus* status, IActor* attacker, const SDamageRates* rates) {

@@ -31,7 +31,7 @@ struct ArcherPackageSpec {
   int jointsB = 4;
   float motionFrames = 20.0f;
   int missing = -1;
-  ItemOverrides overrides;
+  ItemOverrides overrides{};
 };
 
 inline MotionSet ArcherMotionSet(uint8_t loop) {

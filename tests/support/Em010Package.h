@@ -31,9 +31,9 @@ struct Em010PackageSpec {
   int babyJoints = 6;  // the young's scene model (item 5): joint 0 the root, one part per young
   float motionFrames = 20.0f;
   // Runs on the items before they are packed and the models bound (a test that damages them).
-  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate;
+  std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate{};
   // Programs in place of the plain entry, by (group, number).
-  std::map<std::pair<int, int>, CharProgram> programs;
+  std::map<std::pair<int, int>, CharProgram> programs{};
 };
 
 inline MdlBytes Em010Model(int joints, int parts) {

@@ -30,10 +30,10 @@
 namespace test {
 
 struct Em035PackageSpec {
-  std::map<int, int> joints;  // model item -> joints
-  std::map<int, int> cloth;   // cloth item -> chain count
-  std::set<int> missing;
-  ItemOverrides overrides;
+  std::map<int, int> joints{};  // model item -> joints
+  std::map<int, int> cloth{};   // cloth item -> chain count
+  std::set<int> missing{};
+  ItemOverrides overrides{};
   bool bind = true;  // false: as its file holds it, for a loader to bind
 };
 

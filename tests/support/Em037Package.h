@@ -22,6 +22,7 @@
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/Em029Package.h"
 #include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
 
 namespace test {
 
@@ -34,6 +35,7 @@ struct Em037PackageSpec {
   float motionFrames = 10.0f;
   std::map<int, float> frames;        // motion number -> its length
   std::map<int, uint8_t> triggers;    // motion number -> the trigger value raised at frame 2
+  std::map<int, float> rootX;         // motion number -> how far its root moves along x
   std::string bodyCloth;              // item 8
   std::string secondCloth;            // item 9
   int missing = -1;                   // an item left out
@@ -73,7 +75,9 @@ class Em037Package {
       e.motion = static_cast<uint16_t>(m);
       sets.push_back(MotionSet{{e}, {}});
       const auto length = spec.frames.find(m);
-      motions.push_back(Em029Motion(spec.bodyJoints, length != spec.frames.end() ? length->second : spec.motionFrames));
+      const auto root = spec.rootX.find(m);
+      motions.push_back(EnemyMotion(spec.bodyJoints, length != spec.frames.end() ? length->second : spec.motionFrames,
+                                    root != spec.rootX.end() ? root->second : 0.0f));
     }
     table.motionSets = {sets};
     list[1] = model(spec.bodyJoints);

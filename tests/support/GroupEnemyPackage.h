@@ -29,7 +29,7 @@ struct GroupEnemySpec {
   int missing = -1;
   int items = -1;  // -1: the whole package
   bool bound = true;  // models bound in place (false: as the file holds them, for a loader)
-  ItemOverrides overrides;
+  ItemOverrides overrides{};
 };
 
 // A still motion of `end` frames that names every joint (header-only, for the benchmarks too).

@@ -104,8 +104,8 @@ inline FuzzedCreate FuzzCreate(int joints, int itemCount, int id, uint32_t seed)
     const uint32_t slot = random() % items;
     const size_t at = slot == 1 ? 4 : 8 + 4 * slot;
     const auto size = static_cast<uint32_t>(out.bytes.size());
-    const uint32_t values[4] = {random() % 64, size - random() % 32, size + random() % 4096,
-                                static_cast<uint32_t>(random())};
+    const uint32_t values[4] = {static_cast<uint32_t>(random() % 64), static_cast<uint32_t>(size - random() % 32),
+                                static_cast<uint32_t>(size + random() % 4096), static_cast<uint32_t>(random())};
     WriteU32LE(&out.bytes[at], values[random() % 4]);
   }
   return out;

@@ -224,12 +224,16 @@ TEST_F(TavreGuitarTest, OnlyTheSecondDashSlashStartsAKindFiveVolleyWhenItsDashEn
     Attack(id);
     for (int i = 0; i < 40 && tavre_->mActStep < 3; ++i) {
       Frame();
-      if (tavre_->mActStep < 3) EXPECT_EQ(tavre_->mOrbState, 0);
+      if (tavre_->mActStep < 3) {
+        EXPECT_EQ(tavre_->mOrbState, 0);
+      }
     }
     ASSERT_EQ(tavre_->mActStep, 3);
     EXPECT_EQ(tavre_->mMainMotionId, Motion(6, 20));
     EXPECT_EQ(tavre_->mOrbState, id == 87 ? 1 : 0);
-    if (id == 87) EXPECT_EQ(tavre_->mOrbKind, 5);
+    if (id == 87) {
+      EXPECT_EQ(tavre_->mOrbKind, 5);
+    }
   }
 }
 

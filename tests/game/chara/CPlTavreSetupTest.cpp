@@ -619,7 +619,9 @@ TEST_F(TavreSetupTest, ColourKindsDriveTheExtraModelsFades) {
       EXPECT_FLOAT_EQ(model->mFadeSpeed, c.speed) << sub;
       EXPECT_FLOAT_EQ(model->mFadeFactor, c.factor) << sub;
       EXPECT_EQ(model->mFadeSavedState != 0, c.paused) << sub;
-      if (c.kind != 5) EXPECT_EQ(model->mFadeTarget[0], 0x10) << "the colour word's first byte";
+      if (c.kind != 5) {
+        EXPECT_EQ(model->mFadeTarget[0], 0x10) << "the colour word's first byte";
+      }
     }
   }
   // Kind 8 is reported and changes nothing.
@@ -668,7 +670,9 @@ TEST_F(TavreSetupTest, EveryBankTakesTheWholeAttackStatusRowsUpToSixtyFour) {
     for (int bank : {0, 5, 33}) {
       EXPECT_EQ(tavre->mAttackTableCount[bank], c.rows) << bank;
       EXPECT_EQ(tavre->mpAttackTable[bank] != nullptr, c.rows != 0) << bank;
-      if (c.rows != 0) EXPECT_EQ(tavre->mpAttackTable[bank][c.rows - 1].enemyReaction, c.rows - 1) << "row as written";
+      if (c.rows != 0) {
+        EXPECT_EQ(tavre->mpAttackTable[bank][c.rows - 1].enemyReaction, c.rows - 1) << "row as written";
+      }
     }
     TearDown();
     made_.clear();

@@ -73,7 +73,9 @@ TEST_F(TavreTest, TheEquipmentRecordFollowsTheRoomThePartnerAndThePlayMode) {
     tavre_->StoreEquipSet(&out);
     EXPECT_EQ(out.mode, c.storedMode);
     EXPECT_EQ(out.formKind, c.storedForm);
-    if (c.storedForm == 0) EXPECT_EQ(out.transformed, 0);
+    if (c.storedForm == 0) {
+      EXPECT_EQ(out.transformed, 0);
+    }
   }
 }
 
@@ -186,7 +188,9 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
     tavre_->AttackDispatch(1);
     if (further.count(id) != 0) {
       EXPECT_FALSE(asserts.Said("AtckId=0"));
-      if (id != 99) EXPECT_TRUE(tavre_->mActStep != 0 || tavre_->mGunStep[0] != 0) << "step 0 ran";
+      if (id != 99) {
+        EXPECT_TRUE(tavre_->mActStep != 0 || tavre_->mGunStep[0] != 0) << "step 0 ran";
+      }
     } else if (listed.count(id) != 0) {
       EXPECT_FALSE(asserts.Said("AtckId=0"));
       EXPECT_EQ(tavre_->mAction, eActAttack);

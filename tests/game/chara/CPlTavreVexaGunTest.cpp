@@ -91,8 +91,12 @@ TEST_F(TavreVexaGunTest, TheHookCatchesAfter300FramesOrAtMost120AfterARecallThat
       tavre_->mWeaponState[2] = tavre_->mWeaponState[2] == 3 ? 1 : tavre_->mWeaponState[2];  // the hook stays out
       Frame();
       ++frames;
-      if (c.recall && frames == 29) EXPECT_EQ(tavre_->mWeaponState[2], 1) << "no recall before 30 frames";
-      if (c.recall && frames == 30) EXPECT_EQ(tavre_->mWeaponState[2], 2);
+      if (c.recall && frames == 29) {
+        EXPECT_EQ(tavre_->mWeaponState[2], 1) << "no recall before 30 frames";
+      }
+      if (c.recall && frames == 30) {
+        EXPECT_EQ(tavre_->mWeaponState[2], 2);
+      }
     }
     EXPECT_EQ(frames, c.frames);
     EXPECT_EQ(tavre_->mMainMotionId, Motion(22, 1));

@@ -385,7 +385,9 @@ TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
     uint8_t value = 0;
     float ratio = -1.0f;
     EXPECT_EQ(enemy->mpCarried->GetCameraFade(&value, &ratio, &at), c.fades);
-    if (c.fades) EXPECT_EQ(value, c.value);
+    if (c.fades) {
+      EXPECT_EQ(value, c.value);
+    }
   }
   enemy->RequestKill();
   world.Frames(1);

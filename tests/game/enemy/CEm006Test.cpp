@@ -296,7 +296,9 @@ TEST_F(Em006BodyTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
       CNonPlayer* enemy = CreateKind(kind, &r, loaded.get());
       ASSERT_NE(enemy, nullptr);
       enemy->Setup();
-      if (file != &lying) EXPECT_TRUE(enemy->IsGone());
+      if (file != &lying) {
+        EXPECT_TRUE(enemy->IsGone());
+      }
       world.Frames(2);
       test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
     }

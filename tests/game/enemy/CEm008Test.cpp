@@ -305,7 +305,9 @@ TEST_F(BossTest, KillRequestEndsItsShadowAndEveryWorkItKeeps) {
   }
   enemy->RequestKill();
   EXPECT_EQ(enemy->mpShadow, nullptr);
-  if (shadow != nullptr) EXPECT_TRUE(shadow->IsGone());
+  if (shadow != nullptr) {
+    EXPECT_TRUE(shadow->IsGone());
+  }
   for (CWork* w : kept) EXPECT_TRUE(w->IsGone());
   for (int slot = 0; slot < NPD_KEPT_MAX; ++slot) EXPECT_EQ(enemy->GetKept(slot), nullptr);
   world.Frames(2);
@@ -416,7 +418,9 @@ TEST_F(BossTest, DamagedPackagesAndAnyRecordAreReadOnlyInsideTheirBytes) {
     test::LoadedEnemyFile loaded(*file, 0);
     Recording* enemy = Make(loaded.get());
     ASSERT_NE(enemy, nullptr);
-    if (file != &lying) EXPECT_TRUE(enemy->IsGone());
+    if (file != &lying) {
+      EXPECT_TRUE(enemy->IsGone());
+    }
     world.Frames(2);
     test::EffectEnv::EndAllWorks();  // it may have removed itself: its pointer is not touched again
   }

@@ -362,7 +362,9 @@ TEST_F(Em011, FlinchDashesEndTheFrameAfterTheSpeedIsUsedUp) {
     const float before = e->mDashSpeed;
     e->UpdateAction();
     ++frames;
-    if (e->mComAction != EM011_ACT_FLINCH) EXPECT_FLOAT_EQ(before, 0.0f);
+    if (e->mComAction != EM011_ACT_FLINCH) {
+      EXPECT_FLOAT_EQ(before, 0.0f);
+    }
   }
   EXPECT_EQ(frames, 48) << "47 steps from 14 by 0.3, then the end";
 }
@@ -661,24 +663,42 @@ TEST_F(Em011ShotSounds, TimelineFromTheStop) {
     sounds.played.clear();
     s->Move();
     if (frame >= 32 && s->mCollision.GetActiveCount() > 0) ++burstUpdates;
-    if (frame == 30) EXPECT_GT(s->mCollision.GetActiveCount(), 0);
-    if (frame == 31) EXPECT_EQ(s->mCollision.GetActiveCount(), 0) << "volumes released";
-    if (frame == 31) EXPECT_EQ(s->mpEffect[EM011_SHOT_BURST], nullptr);
-    if (frame == 32) EXPECT_NE(s->mpEffect[EM011_SHOT_BURST], nullptr) << "burst effect";
-    if (frame == 61) EXPECT_NE(s->mpEffect[EM011_SHOT_TRAIL], nullptr);
+    if (frame == 30) {
+      EXPECT_GT(s->mCollision.GetActiveCount(), 0);
+    }
+    if (frame == 31) {
+      EXPECT_EQ(s->mCollision.GetActiveCount(), 0) << "volumes released";
+    }
+    if (frame == 31) {
+      EXPECT_EQ(s->mpEffect[EM011_SHOT_BURST], nullptr);
+    }
+    if (frame == 32) {
+      EXPECT_NE(s->mpEffect[EM011_SHOT_BURST], nullptr) << "burst effect";
+    }
+    if (frame == 61) {
+      EXPECT_NE(s->mpEffect[EM011_SHOT_TRAIL], nullptr);
+    }
     if (frame == 62) {
       EXPECT_EQ(s->mpEffect[EM011_SHOT_TRAIL], nullptr);
       EXPECT_EQ(s->mpEffect[EM011_SHOT_HIT], nullptr);
     }
-    if (frame == 63) EXPECT_EQ(s->mCollision.GetActiveCount(), 0);
+    if (frame == 63) {
+      EXPECT_EQ(s->mCollision.GetActiveCount(), 0);
+    }
     if (frame == 64) {
       EXPECT_EQ(s->mCollision.GetActiveCount(), 1) << "burst volume";
       ASSERT_FALSE(sounds.played.empty());
       EXPECT_EQ(sounds.played.back().entry, burstSound);
     }
-    if (frame == 85) EXPECT_EQ(s->Step(), EM011_SHOT_END);
-    if (frame == 85) EXPECT_FALSE(s->IsGone());
-    if (frame == 86) EXPECT_TRUE(s->IsGone());
+    if (frame == 85) {
+      EXPECT_EQ(s->Step(), EM011_SHOT_END);
+    }
+    if (frame == 85) {
+      EXPECT_FALSE(s->IsGone());
+    }
+    if (frame == 86) {
+      EXPECT_TRUE(s->IsGone());
+    }
   }
   EXPECT_EQ(burstUpdates, 22) << "the burst volume in the updates of frames 64 to 85";
 }

@@ -495,7 +495,9 @@ TEST_F(Archer, ReactionTypesAlternateAndQueue) {
     EXPECT_EQ(e->mQueuedState, c.state) << c.type;
     EXPECT_EQ(e->mHitFlag, 1) << c.type;
     EXPECT_EQ(e->mThinkMode, c.heavy ? EM013_THINK_REACTION : EM013_THINK_COMBAT) << c.type;
-    if (c.heavy) EXPECT_EQ(e->mThinkStep, 0) << c.type;
+    if (c.heavy) {
+      EXPECT_EQ(e->mThinkStep, 0) << c.type;
+    }
   }
   e->mQueuedState = EM013_AS_NONE;
   e->SetAction(16);  // recorded only

@@ -328,7 +328,9 @@ TEST_F(FlyerInRoom, ThinkWalksTheRowsOfTheNearBand) {
     gMtRandom.SetSeed(seed);
     e->Think();
     EXPECT_EQ(e->Routine(), c.routine) << c.name;
-    if (c.routine != c.current) EXPECT_EQ(e->SubStep(), 0) << c.name;
+    if (c.routine != c.current) {
+      EXPECT_EQ(e->SubStep(), 0) << c.name;
+    }
   }
 }
 

@@ -443,7 +443,9 @@ TEST_F(Grabber, MashingPastSixtyEscapesAndThePlayerIsDroppedTurnedRound) {
     room.player->mInput.mPadTrg = PAD_CROSS;
     Frame(e);
     ++presses;
-    if (presses == 1) EXPECT_EQ(e->mHoldState, EM016_HOLD_STRUGGLE) << "the first press starts the struggle";
+    if (presses == 1) {
+      EXPECT_EQ(e->mHoldState, EM016_HOLD_STRUGGLE) << "the first press starts the struggle";
+    }
   }
   room.player->mInput.mPadTrg = 0;
   EXPECT_EQ(presses, 31);

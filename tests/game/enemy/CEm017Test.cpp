@@ -559,7 +559,9 @@ TEST_F(Group, DeathBurstsAndTheRewardUnlessTheControllerDismissed) {
   while (!dismissed->IsGone() && frames < 100) {
     Frame(dismissed);
     ++frames;
-    if (dismissed->SubStep() == 2) EXPECT_EQ(dismissed->mFlags & EM017_FLAG_DISMISSED, 0u);
+    if (dismissed->SubStep() == 2) {
+      EXPECT_EQ(dismissed->mFlags & EM017_FLAG_DISMISSED, 0u);
+    }
   }
   EXPECT_EQ(frames, 60);
 }
@@ -680,7 +682,9 @@ TEST_F(Group, Id36LeapsAsOftenAsItsRepeatCountRisesTwentyFramesAndHangsByLevel) 
       rising += m->SubStep() == 1;
       hanging += m->SubStep() == 2;
     }
-    if (level == 0) EXPECT_EQ(rising, 20) << "60 falling by 3 a frame";
+    if (level == 0) {
+      EXPECT_EQ(rising, 20) << "60 falling by 3 a frame";
+    }
     EXPECT_EQ(hanging, hang) << level;
   }
 }

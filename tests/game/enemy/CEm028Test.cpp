@@ -417,7 +417,9 @@ TEST_F(Boss, NearTheCameraItsModelsThinAndASelfFadeThinsWithThem) {
     for (int m = 0; m < 4; ++m) {
       const CModel* model = boss->mDraw[m].GetModel();
       EXPECT_EQ((model->mFlags & MDL_FLAG_ALPHA) != 0, c.alpha >= 0) << m;
-      if (c.alpha >= 0) EXPECT_EQ(model->GetPart(0)->alpha, c.alpha) << m;
+      if (c.alpha >= 0) {
+        EXPECT_EQ(model->GetPart(0)->alpha, c.alpha) << m;
+      }
     }
   }
 }

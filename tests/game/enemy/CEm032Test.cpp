@@ -57,7 +57,9 @@ TEST_F(Em032Test, CreateTakesEachModelsBonesAndRefusesSkeletonsThatDoNotFit) {
     }
     EXPECT_EQ(boss->mBoneFrames.mNum, c.body + c.arm);
     EXPECT_NE(boss->mpBones[c.body - 1], nullptr);
-    if (c.body < EM032_ARM_FIRST) EXPECT_EQ(boss->mpBones[c.body], nullptr);
+    if (c.body < EM032_ARM_FIRST) {
+      EXPECT_EQ(boss->mpBones[c.body], nullptr);
+    }
     EXPECT_NE(boss->mpBones[EM032_ARM_FIRST + c.arm - 1], nullptr);
     EXPECT_EQ(boss->GetBone(c.body), nullptr);
     EXPECT_EQ(boss->CWork::mStep[0], 1);

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "game/core/CSystemData.h"
 #include "game/enemy/CEm037.h"
+#include "high/collision/CCollision.h"
+#include "high/model/CModel.h"
 #include "tests/game/enemy/Em037Fixture.h"
+#include "tests/support/TestActor.h"
 
 namespace {
 
@@ -21,7 +27,25 @@ SAttackStatus Hit(uint8_t type, float damage) {
   return s;
 }
 
-using Em037Ball = Em037;
+// The boss of a fight with its orb; false when either is missing.
+struct Em037Ball : Em037 {
+  bool SpawnWithOrb(CEm037** boss, CEm037Ball** ball, SEnemyCreateData record = Record()) {
+    *boss = Spawn(record);
+    *ball = *boss != nullptr ? (*boss)->mpBall : nullptr;
+    return *ball != nullptr;
+  }
+};
+
+// A player-side attacker that keeps the feedback factors it was given.
+struct FeedbackActor : test::TestActor {
+  FeedbackActor() : test::TestActor(ACTOR_KIND_PLAYER) {}
+  void HitFeedback(const SAttackStatus* s, float damage, float a, float b, uint8_t killed) override {
+    test::TestActor::HitFeedback(s, damage, a, b, killed);
+    factors.push_back(a);
+    factors.push_back(b);
+  }
+  std::vector<float> factors;
+};
 
 TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
   CEm037* boss = Spawn();
@@ -50,10 +74,9 @@ TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
 }
 
 TEST_F(Em037Ball, HitsOnlyWhileTheBossHoversEachFromItsFixedVitality) {
-  CEm037* boss = Spawn(Record(2));
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
   boss->mThinkNo = 100;
   boss->mActionNo = 1;
   const SAttackStatus hit = Hit(1, 1000.0f);
@@ -91,10 +114,9 @@ TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
   } cases[] = {{0.0f, 4}, {300.0f, 4}, {500.0f, 5}, {800.0f, 5}};
   for (const Case& c : cases) {
     em037::SetDifficulty(&difficult, c.level);
-    CEm037* boss = Spawn(Record(2));
-    ASSERT_NE(boss, nullptr);
-    CEm037Ball* ball = boss->mpBall;
-    ASSERT_NE(ball, nullptr);
+    CEm037* boss = nullptr;
+    CEm037Ball* ball = nullptr;
+    ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
     boss->mFloat = 1;
     boss->mThinkNo = 107;
     boss->mActionNo = 10;
@@ -115,10 +137,9 @@ TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
 }
 
 TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
   world.Frames(1);
   EXPECT_FLOAT_EQ(ball->mPos.y, boss->BodyPos().y + 150.0f) << "hovering: raised by the hover height";
   boss->mFloat = 0;
@@ -130,10 +151,9 @@ TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
 }
 
 TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
-  ASSERT_NE(ball, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
   ball->SetScale(1.5f, 0.5f, 1.5f);
   ball->StepScale(1.0f);
   // v = (1.5 - 1) x -0.1 = -0.05; s = 1.45, lowered by 0.02 above 1.
@@ -142,6 +162,66 @@ TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
   for (int i = 0; i < 600; ++i) ball->StepScale(1.0f);
   EXPECT_NEAR(ball->mScale[0], 1.0f, 0.03f);
   EXPECT_NEAR(ball->mScale[1], 1.0f, 0.03f);
+}
+
+// A hit on the orb that kills its boss gives the attacker the feedback of the boss's id (1.0 and
+// 1.0 for every id); with every hit killing, any hit on the hovering orb ends the boss.
+TEST_F(Em037Ball, AKillingHitGivesItsFeedbackAndTheEveryHitKillsSwitchEndsTheBoss) {
+  for (int everyHitKills = 0; everyHitKills < 2; ++everyHitKills) {
+    CEm037* boss = nullptr;
+    CEm037Ball* ball = nullptr;
+    ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
+    const CCollision* body = ball->mCollision.GetVolume(0);
+    EXPECT_TRUE(body != nullptr && body->mSingleTarget == 1) << "the orb's body reports its last target";
+    boss->mThinkNo = 100;
+    boss->mActionNo = 1;
+    boss->mFloat = 1;
+    FeedbackActor attacker;
+    const SAttackStatus hit = Hit(1, 1000.0f);
+    ball->Damage(&hit, &attacker, &ball->mPos);
+    const int living = attacker.Count("HitFeedback");
+    const float taken = 10000.0f - boss->Hp();
+    ASSERT_GT(taken, 0.0f);
+    if (everyHitKills != 0) gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
+    if (everyHitKills == 0) boss->mDamageResult.hp = taken * 0.5f;
+    ball->Damage(&hit, &attacker, &ball->mPos);
+    EXPECT_EQ(attacker.Count("HitFeedback"), 2 * living + 1) << everyHitKills << ": one more for the kill";
+    for (float f : attacker.factors) EXPECT_FLOAT_EQ(f, 1.0f);
+    world.Frames(1);
+    EXPECT_EQ(boss->mActionNo, 46) << everyHitKills << ": the boss dies hovering";
+    gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+// The eyes (bones 0 and 1) aim at the smoothed look target within 20 degrees at 0.8; a close
+// camera thins the orb.
+TEST_F(Em037Ball, TheEyesFollowTheLookTargetAndTheCameraThinsTheOrb) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  world.Frames(2);
+  for (int i = 0; i < 2; ++i) {
+    const CCnsDirPos& eye = ball->mEye[i];
+    EXPECT_EQ(ball->mpBones[i]->mpConstraint, &eye) << i;
+    EXPECT_EQ(eye.mAimMode, CNS_DIR_STORED_POS);
+    EXPECT_EQ(eye.mAimLimit, 1);
+    EXPECT_FLOAT_EQ(eye.mAimLimitCos, 0.9396926f);
+    EXPECT_FLOAT_EQ(eye.mAimWeight, 0.8f);
+    EXPECT_FLOAT_EQ(eye.mAim.x, ball->mLook.x);
+    EXPECT_FLOAT_EQ(eye.mAim.y, ball->mLook.y);
+    EXPECT_FLOAT_EQ(eye.mAim.w, 1.0f);
+  }
+  const CModel* model = ball->mDraw.GetModel();
+  ASSERT_NE(model, nullptr);
+  ball->SetCameraFade(1.0e7f, 1.0e6f, 100, 40);
+  ball->ApplyCameraFade();
+  EXPECT_NE(model->mFlags & MDL_FLAG_ALPHA, 0u);
+  EXPECT_EQ(model->GetPart(0)->alpha, 40);
+  ball->SetCameraFade(0.0f, 0.0f, 100, 40);
+  ball->ApplyCameraFade();
+  EXPECT_EQ(model->mFlags & MDL_FLAG_ALPHA, 0u);
 }
 
 }  // namespace

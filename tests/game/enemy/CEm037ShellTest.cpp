@@ -19,6 +19,8 @@
 #include "game/enemy/CEm037Shl07.h"
 #include "game/enemy/CEm037ShlEffCtrl.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
+#include "high/work/CView.h"
 #include "tests/game/enemy/Em037Fixture.h"
 
 namespace {
@@ -36,10 +38,28 @@ std::vector<T*> Live() {
 }
 
 float Radius(const CCollision* c) { return c != nullptr ? c->mBoundRadius : -1.0f; }
+// An attack volume that reports only its last target of a frame.
+bool SingleTarget(const CCollision* c) { return c != nullptr && c->mSingleTarget == 1; }
 
-using Em037Shell = Em037;
+struct Em037Shell : Em037 {
+  // A boss in the recovery of its third shell attack, its controller and one orbiting shot 700 high;
+  // false when any is missing.
+  bool OrbitingShot(CEm037** boss, CEm037Shl02Ctrl** ctrl, CEm037Shl02** shot) {
+    *boss = Spawn();
+    if (*boss == nullptr) return false;
+    (*boss)->mThinkNo = 119;
+    (*boss)->mActionNo = 43;
+    *ctrl = CEm037Shl02Ctrl::Create(*boss);
+    if (*ctrl == nullptr) return false;
+    FMATRIX m = (*boss)->mBodyMatrix;
+    m.m[3][1] = 700.0f;
+    *shot = CEm037Shl02::Create(*boss, &m, 0, 500.0f, *ctrl);
+    return *shot != nullptr;
+  }
+};
 
 TEST_F(Em037Shell, TheGlowStartsAtOnceAndTheDeathLockEndsItWithoutTheFlash) {
+  world.RegisterEffects({{3, 1007}});  // the loop
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   FMATRIX m;
@@ -48,6 +68,36 @@ TEST_F(Em037Shell, TheGlowStartsAtOnceAndTheDeathLockEndsItWithoutTheFlash) {
   ASSERT_NE(glow, nullptr);
   world.Frames(1);
   EXPECT_EQ(glow->mStep[0], 1) << "delay 0: the glow runs from the first frame";
+  {
+    // Placed off the camera's axis, the glow's rows stay orthonormal with Z towards the camera.
+    m.m[3][0] = 3900.0f;
+    m.m[3][1] = 700.0f;
+    m.m[3][2] = 3100.0f;
+    glow->SetBase(m);
+    world.Frames(1);
+    const CView* view = CView::GetCurrent();
+    ASSERT_NE(view, nullptr);
+    const FMATRIX& b = glow->mBillboard;
+    const FMATRIX& inverse = *view->GetViewWorld();
+    const auto dot = [&](int r, int q) { return b.m[r][0] * b.m[q][0] + b.m[r][1] * b.m[q][1] + b.m[r][2] * b.m[q][2]; };
+    for (int r = 0; r < 3; ++r) {
+      EXPECT_NEAR(dot(r, r), 1.0f, 1e-4f) << r;
+      EXPECT_NEAR(dot(r, (r + 1) % 3), 0.0f, 1e-4f) << r;
+    }
+    const float toCamera[3] = {inverse.m[3][0] - 3900.0f, inverse.m[3][1] - 700.0f, inverse.m[3][2] - 3100.0f};
+    EXPECT_GT(b.m[2][0] * toCamera[0] + b.m[2][1] * toCamera[1] + b.m[2][2] * toCamera[2], 0.0f);
+    // Z lies in the plane of Y and the way to the camera: it is the camera's direction made
+    // square to Y, not the camera's own axis.
+    const float n[3] = {b.m[1][1] * toCamera[2] - b.m[1][2] * toCamera[1],
+                        b.m[1][2] * toCamera[0] - b.m[1][0] * toCamera[2],
+                        b.m[1][0] * toCamera[1] - b.m[1][1] * toCamera[0]};
+    const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    ASSERT_GT(len, 0.0f);
+    EXPECT_NEAR((b.m[2][0] * n[0] + b.m[2][1] * n[1] + b.m[2][2] * n[2]) / len, 0.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(b.m[3][0], 3900.0f);
+    ASSERT_NE(glow->mpLoop, nullptr);
+    EXPECT_EQ(glow->mpLoop->mEndFlag, 1) << "the loop ends gently";
+  }
   CEm037ShlEffCtrl* late = CEm037ShlEffCtrl::Create(boss, &m, 100.0f, 5.0f, 0);
   world.Frames(3);
   EXPECT_EQ(late->mStep[0], 0);
@@ -101,6 +151,31 @@ TEST_F(Em037Shell, FanAnglesAndTheMuzzleSequence) {
   }
 }
 
+// Halos grow from 1.5 to 15 over 10 frames; the cores pulse between 7.5 and 8 on 18, 16 and 21
+// frame cycles and turn 10 degrees a frame.
+TEST_F(Em037Shell, ShotHalosAndCoresPulseOnTheirKeys) {
+  CEm037* boss = nullptr;
+  CEm037Shl02Ctrl* ctrl = nullptr;
+  CEm037Shl02* shot = nullptr;
+  ASSERT_TRUE(OrbitingShot(&boss, &ctrl, &shot));
+  world.Frames(1);
+  ASSERT_EQ(shot->mStep[0], 1);
+  for (float& a : shot->mAnim) a = 0.0f;
+  Vu0UnitMatrix(&shot->mCoreTurn);
+  world.Frames(4);  // four frames on every counter
+  EXPECT_NEAR(shot->mHaloScale[0], 1.5f + 13.5f * 0.4f, 1e-3f);
+  EXPECT_NEAR(shot->mHaloScale[1], shot->mHaloScale[0], 1e-5f);
+  for (float s : shot->mCoreScale) EXPECT_NEAR(s, 7.5f + 0.5f * 4.0f / 8.0f, 1e-3f);
+  world.Frames(8);  // 12: halos 2 into their cycle, the cores at 12 (8 to 7.5 from 8 to 10: 7.5 ... 8 at 15)
+  EXPECT_NEAR(shot->mHaloScale[0], 1.5f + 13.5f * 0.2f, 1e-3f);
+  EXPECT_NEAR(shot->mCoreScale[0], 7.5f + 0.5f * 2.0f / 5.0f, 1e-3f);
+  EXPECT_NEAR(std::atan2(shot->mCoreTurn.m[0][1], shot->mCoreTurn.m[0][0]) * 180.0f / 3.1415927f, 120.0f, 0.01f);
+  world.Frames(5);  // 17: the 16-frame core wrapped to 1
+  EXPECT_NEAR(shot->mCoreScale[1], 7.5f + 0.5f / 8.0f, 1e-3f);
+  ctrl->RequestKill();
+  world.Frames(2);
+}
+
 TEST_F(Em037Shell, ShotsBounceAtTheFloorAndMirrorAtTheCircle) {
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
@@ -133,18 +208,13 @@ TEST_F(Em037Shell, ShotsBounceAtTheFloorAndMirrorAtTheCircle) {
 }
 
 TEST_F(Em037Shell, AShotPausesThirtyFramesAfterItsAttackLanded) {
-  CEm037* boss = Spawn();
-  ASSERT_NE(boss, nullptr);
-  boss->mThinkNo = 119;
-  boss->mActionNo = 43;
-  CEm037Shl02Ctrl* ctrl = CEm037Shl02Ctrl::Create(boss);
-  ASSERT_NE(ctrl, nullptr);
-  FMATRIX m = boss->mBodyMatrix;
-  m.m[3][1] = 700.0f;
-  CEm037Shl02* shot = CEm037Shl02::Create(boss, &m, 0, 500.0f, ctrl);
-  ASSERT_NE(shot, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Shl02Ctrl* ctrl = nullptr;
+  CEm037Shl02* shot = nullptr;
+  ASSERT_TRUE(OrbitingShot(&boss, &ctrl, &shot));
   world.Frames(2);
   ASSERT_TRUE(em037::Alive(shot, EM037_SHELL_WORK_LIST));
+  EXPECT_TRUE(SingleTarget(shot->mCollision.GetVolume(0)));
   const int16_t before = shot->mCollision.GetAttackNo();
   shot->AttackHit(nullptr, nullptr, nullptr);
   world.Frames(29);
@@ -171,6 +241,7 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
   EXPECT_EQ(shock->mCollision.GetAttackStatus(), &kEm037AttackStatus[5]);
   EXPECT_FLOAT_EQ(Radius(body->mCollision.GetVolume(0)), 160.0f);
   EXPECT_EQ(body->mCollision.GetAttackStatus(), &kEm037AttackStatus[6]);
+  EXPECT_TRUE(SingleTarget(shock->mCollision.GetVolume(0)) && SingleTarget(body->mCollision.GetVolume(0)));
   boss->mVelocity.y = 5.0f;
   world.Frames(1);
   EXPECT_EQ(fall->mArmed, 0) << "rising: no volume";
@@ -178,6 +249,7 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
   world.Frames(1);
   EXPECT_EQ(fall->mArmed, 1);
   EXPECT_EQ(fall->mCollision.GetAttackStatus(), &kEm037AttackStatus[7]);
+  EXPECT_TRUE(SingleTarget(fall->mCollision.GetVolume(0))) << "armed again: marked again";
   world.Frames(10);
   EXPECT_FALSE(em037::Alive(shock, EM037_SHELL_WORK_LIST));
   // A landed hit of the riding volume disarms it for 30 frames.
@@ -208,7 +280,7 @@ TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
   EXPECT_EQ(bomb->mCollision.GetVolume(0), nullptr) << "no volume before the throw";
   const int thrown = Until([&] { return bomb->mLaunched != 0; }, 200);
   EXPECT_NEAR(2 + thrown, 100, 3) << "thrown 100 frames after it was made";
-  EXPECT_NE(bomb->mCollision.GetVolume(0), nullptr);
+  EXPECT_TRUE(SingleTarget(bomb->mCollision.GetVolume(0))) << "the flight volume";
   // Thrown outward: it blasts at 2500 from the centre.
   bomb->mMatrix.m[3][0] = 3500.0f + 2490.0f;
   bomb->mMatrix.m[3][2] = 3500.0f;
@@ -239,6 +311,7 @@ TEST_F(Em037Shell, APillarStrikesOnceAtFiftyFive) {
   EXPECT_NEAR(strike, 55, 2);
   EXPECT_FLOAT_EQ(Radius(pillar->mCollision.GetVolume(0)), 75.0f);
   EXPECT_EQ(pillar->mCollision.GetAttackStatus(), &kEm037AttackStatus[4]);
+  EXPECT_TRUE(SingleTarget(pillar->mCollision.GetVolume(0)));
   world.Frames(11);
   EXPECT_EQ(pillar->mCollision.GetVolume(0), nullptr) << "a 10-frame strike";
   const int end = Until([&] { return !em037::Alive(pillar, EM037_SHELL_WORK_LIST); }, 200);
@@ -265,6 +338,7 @@ TEST_F(Em037Shell, TheBladeCrossArmsAreQuarterTurnsTiltedByFive) {
     ASSERT_NE(blade, nullptr);
     world.Frames(2);
     ASSERT_EQ(blade->mStep[0], 1);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(SingleTarget(blade->mCollision.GetVolume(k))) << "arm " << k;
     for (int k = 0; k < 4; ++k) {
       const FMATRIX& a = blade->mArm[k];
       const float yaw = std::atan2(a.m[2][0], a.m[2][2]) * 180.0f / 3.1415925f;

@@ -9,6 +9,9 @@
 #include "game/camera/CCameraBoss.h"
 #include "game/core/CDifficult.h"
 #include "game/core/UtilityFunc.h"
+#include "game/effect/CEfcShadow.h"
+#include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -365,6 +368,7 @@ TEST_F(Em037, TheOpeningRisesUnderTheEventHold) {
 }
 
 TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
+  world.RegisterEffects({{3, 971}});  // the landing dust
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
   boss->mLeapRing = 0;
@@ -377,6 +381,60 @@ TEST_F(Em037, TheLeapFliesSixtyFramesUnderItsGravity) {
   const int land = Until([&] { return boss->mActionNo != 13; }, 100);
   EXPECT_NEAR(land, 60, 2);
   EXPECT_FLOAT_EQ(boss->BodyPos().y, 492.0f);
+  int dust = 0;
+  for (const test::MadeEffect& e : test::EnemyWorld::Effects()) dust += e.no == 971 ? 1 : 0;
+  EXPECT_EQ(dust, 1) << "one landing effect";
+}
+
+// The two lunging strikes (picks 3 and 4) carry the body by their root turned into the body's
+// frame; the other three stay put. The ground death adds its root unturned.
+TEST_F(Em037, LungingStrikesAndTheGroundDeathMoveWithTheirRoot) {
+  Em037PackageSpec spec;
+  for (int m : {21, 23, 24, 27, 28}) {
+    spec.frames[m] = 20.0f;
+    spec.rootX[m] = 200.0f;
+  }
+  spec.frames[16] = 20.0f;
+  spec.rootX[16] = 300.0f;
+  Em037Package moving(spec);
+  gMtRandom.SetSeed(7);
+  bool seen[2] = {};
+  CEm037* boss = nullptr;
+  for (int attempt = 0; attempt < 12 && !(seen[0] && seen[1]); ++attempt) {
+    // A fresh boss each time, so that every strike starts from the still neutral pose.
+    gWorkMove.KillAll();
+    world.Frames(1);
+    boss = Spawn(Record(), moving);
+    ASSERT_NE(boss, nullptr);
+    boss->mFloat = 0;  // on the ground the strike faces the player
+    boss->SetAction(102);
+    world.Frames(1);
+    ASSERT_EQ(boss->mActionNo, 5);
+    const int pick = boss->mPickStrike;
+    const FVECTOR start = boss->BodyPos();
+    const FVECTOR side{boss->mBodyMatrix.m[0][0], 0.0f, boss->mBodyMatrix.m[0][2], 0.0f};
+    ASSERT_GE(Until([&] { return boss->mActionNo != 5; }, 60), 0);
+    const float dx = boss->BodyPos().x - start.x;
+    const float dz = boss->BodyPos().z - start.z;
+    const bool lunge = pick == 3 || pick == 4;
+    seen[lunge ? 1 : 0] = true;
+    if (lunge) {
+      // Along the body's X axis, which turns a little as the body keeps facing the player.
+      EXPECT_NEAR(std::hypot(dx, dz), 200.0f, 5.0f) << "pick " << pick;
+      EXPECT_GT(dx * side.x + dz * side.z, 150.0f) << "pick " << pick;
+    } else {
+      EXPECT_NEAR(std::hypot(dx, dz), 0.0f, 0.01f) << "pick " << pick;
+    }
+  }
+  EXPECT_TRUE(seen[0] && seen[1]);
+
+  boss->mFloat = 0;
+  boss->SetAction(20);
+  world.Frames(1);
+  ASSERT_EQ(boss->mActionNo, 45);
+  ASSERT_GE(Until([&] { return boss->mActionNo != 45; }, 60), 0);
+  EXPECT_NEAR(boss->BodyPos().x, 3800.0f, 1.0f) << "the death's root is added unturned";
+  EXPECT_NEAR(boss->BodyPos().z, 3500.0f, 0.01f);
 }
 
 TEST_F(Em037, SecondHalfWaitsForANeutralThinkThenRaisesSignalZero) {
@@ -684,6 +742,132 @@ TEST_F(Em037, ShellAttacksLeapOrFireInPlaceAndAnUnknownLeapTargetTakesRingOne) {
   const float r = std::hypot(target.x - 3500.0f, target.z - 3300.0f);
   EXPECT_GE(r, 500.0f - 1.0f);
   EXPECT_LE(r, 550.0f + 1.0f);
+}
+
+// ---- Effects, shudder and looks ----
+
+CEffectBase* EffectAt(CEm037* boss, int slot) { return static_cast<CEffectBase*>(boss->mpEffect[slot]); }
+
+// The opening, the rise of the second half and the two ends keep their value effects; the event
+// operations end them: resume the opening's, reset the rise's, end both ends.
+TEST_F(Em037, KeepsItsEffectWorksAndTheEventOperationsEndThem) {
+  world.RegisterEffects({{3, 1019}, {3, 1011}, {3, 1027}, {3, 1021}});
+  CEm037* boss = Spawn(Record(1, 0));
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  CEffectBase* opening = EffectAt(boss, EM037_EFFECT_OPENING);
+  ASSERT_NE(opening, nullptr);
+  EXPECT_EQ(opening->mDataNo, 1019);
+  EXPECT_EQ(opening->mEndFlag, 1);
+  EXPECT_FLOAT_EQ(opening->mMatrix.m[3][1], 492.0f) << "at the floor, under a body 200 below it";
+  boss->EventResume();
+  EXPECT_EQ(boss->mpEffect[EM037_EFFECT_OPENING], nullptr);
+  EXPECT_TRUE(opening->IsGone());
+  world.Frames(1);  // the resume's request runs
+
+  boss->mDamageResult.hp = 2000.0f;  // below fight 1's second half
+  boss->SetAction(100);
+  ASSERT_GE(Until([&] { return boss->mActionNo == 51; }, 100), 0);
+  CEffectBase* rise = EffectAt(boss, EM037_EFFECT_RISE);
+  ASSERT_NE(rise, nullptr);
+  EXPECT_EQ(rise->mDataNo, 1011);
+  EXPECT_EQ(rise->mEndFlag, 1);
+  EXPECT_FLOAT_EQ(rise->mMatrix.m[3][1], 500.0f);
+  boss->EventReset();
+  EXPECT_TRUE(rise->IsGone());
+
+  // The death on the orb: the collapse after 220 frames, the last fall when its motion ends.
+  boss->mFloat = 1;
+  boss->SetAction(21);
+  world.Frames(1);
+  ASSERT_EQ(boss->mActionNo, 46);
+  ASSERT_GE(Until([&] { return boss->mActionNo == 47; }, 240), 0);
+  CEffectBase* end = EffectAt(boss, EM037_EFFECT_END);
+  ASSERT_NE(end, nullptr);
+  EXPECT_EQ(end->mDataNo, 1027);
+  EXPECT_EQ(end->mEndFlag, 1);
+  boss->ChangeAction(48);  // the fixture's collapse motion does not loop: its wrap is skipped
+  ASSERT_GE(Until([&] { return boss->mActionNo == 49; }, 100), 0);
+  CEffectBase* last = EffectAt(boss, EM037_EFFECT_END2);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->mDataNo, 1021);
+  EXPECT_EQ(last->mEndFlag, 0);
+  boss->EventEnd();
+  EXPECT_EQ(last->mEndFlag, 1) << "the end lets the last fall end gently";
+  EXPECT_TRUE(end->IsGone() && last->IsGone() && boss->IsGone());
+}
+
+// A hit switches on the jitter of bones 4, 11, 7 and 2 (30 degrees, 5 frames) except in the side
+// steps; the shadow follows the hover; a close camera thins all three draws.
+TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
+  world.RegisterEffects({{1, 272}});  // the shadow's blob
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  const int bones[4] = {4, 11, 7, 2};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(boss->mpBody[bones[i]]->mpConstraint, &boss->mShudder[i]) << bones[i];
+    EXPECT_EQ(boss->mShudder[i].mEnable, 0);
+  }
+  boss->mActionNo = 7;
+  boss->OnStepPointUsed(0);
+  EXPECT_EQ(boss->mShudder[0].mEnable, 0) << "no shudder in a side step";
+  boss->mActionNo = 1;
+  boss->OnStepPointUsed(0);
+  for (const CCnsRandom& r : boss->mShudder) {
+    EXPECT_EQ(r.mEnable, 1);
+    EXPECT_FLOAT_EQ(r.mRotationRange[1], 0.5235988f);
+    EXPECT_FLOAT_EQ(r.mDuration, 5.0f);
+  }
+  boss->mEventHold = 1;  // the boss stays where it is
+  world.Frames(8);
+  EXPECT_EQ(boss->mShudder[3].mEnable, 0) << "over after its frames";
+
+  auto* shadow = static_cast<CEfcShadow*>(boss->mpShadowEffect);
+  ASSERT_NE(shadow, nullptr);
+  struct Case {
+    uint8_t hover, active;
+    float scale;
+  } cases[] = {{1, 1, 3.5f}, {0, 1, 2.5f}, {1, 0, 3.5f}, {0, 0, 3.5f}};
+  for (const Case& c : cases) {
+    boss->mFloat = c.hover;
+    boss->mActive = c.active;
+    world.Frames(1);
+    EXPECT_FLOAT_EQ(shadow->mScale, c.scale) << int(c.hover) << int(c.active);
+  }
+
+  boss->mActive = 1;
+  boss->SetCameraFade(1.0e7f, 1.0e6f, 100, 40);  // every camera is near
+  world.Frames(1);
+  for (CDraw& d : boss->mDraw) {
+    const CModel* model = d.GetModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_NE(model->mFlags & MDL_FLAG_ALPHA, 0u);
+    EXPECT_EQ(model->GetPart(0)->alpha, 40);
+  }
+  boss->SetCameraFade(0.0f, 0.0f, 100, 40);  // every camera is far
+  world.Frames(1);
+  for (CDraw& d : boss->mDraw) EXPECT_EQ(d.GetModel()->mFlags & MDL_FLAG_ALPHA, 0u);
+}
+
+// A shell attack on the ground hides the boss behind a lasting effect where it stood; the death
+// ends it.
+TEST_F(Em037, AShellAttackHidesBehindAnEffectThatTheDeathEnds) {
+  world.RegisterEffects({{3, 1000}});
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mFloat = 0;
+  boss->SetAction(117);
+  world.Frames(1);
+  ASSERT_EQ(boss->mActionNo, 22);
+  auto* hide = static_cast<CEffectBase*>(boss->mpHideEffect);
+  ASSERT_NE(hide, nullptr);
+  EXPECT_EQ(hide->mDataNo, 1000);
+  EXPECT_EQ(hide->mEndFlag, 1);
+  EXPECT_FLOAT_EQ(boss->mHideMatrix.m[3][0], 3500.0f);
+  boss->SetAction(20);
+  world.Frames(1);
+  EXPECT_TRUE(hide->IsGone());
+  EXPECT_EQ(boss->mpHideEffect, nullptr);
 }
 
 }  // namespace

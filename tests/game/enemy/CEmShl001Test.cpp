@@ -31,7 +31,9 @@ TEST_F(TripleArrowTest, DrawsAimsHoldsAndFiresThreeSpreadArrows) {
   float low = 1000.0f;
   for (int i = 0; i < 200; ++i) {
     Frame();
-    if (i == 0) EXPECT_EQ(bow().table.GetTrigger(0, 1), 0) << "the aim signal is taken";
+    if (i == 0) {
+      EXPECT_EQ(bow().table.GetTrigger(0, 1), 0) << "the aim signal is taken";
+    }
     low = std::min(low, shell->mScale.z);
     if (shell->mSpringStep == 0 && shell->mScale.z == shell->mLengthTarget &&
         (tops.empty() || tops.back() != shell->mScale.z)) {

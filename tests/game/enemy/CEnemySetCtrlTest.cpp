@@ -392,7 +392,9 @@ TEST_F(EnemySetCtrlTest, BattleAndBusyByFlags) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bind(w.Build());
-    if (c.started) ASSERT_TRUE(sets().StartSet(0, 0));
+    if (c.started) {
+      ASSERT_TRUE(sets().StartSet(0, 0));
+    }
     if (!c.running) sets().StopSet();
     if (c.grownLives) sets().AddEnemy(&grown);
     if (c.youngLives) sets().AddEnemy(&young);

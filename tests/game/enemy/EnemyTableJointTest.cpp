@@ -170,8 +170,9 @@ Made SimpleEnemy(TableJoint& t, int classKind, int id) {
 }
 
 // The flyer and the grabber share their package's layout.
-static_assert(EM014_ITEM_TABLE == EM016_ITEM_TABLE && EM014_ITEM_COLLISION == EM016_ITEM_COLLISION &&
-              EM014_ITEM_SHAPES == EM016_ITEM_SHAPES);
+static_assert(static_cast<int>(EM014_ITEM_TABLE) == static_cast<int>(EM016_ITEM_TABLE) &&
+              static_cast<int>(EM014_ITEM_COLLISION) == static_cast<int>(EM016_ITEM_COLLISION) &&
+              static_cast<int>(EM014_ITEM_SHAPES) == static_cast<int>(EM016_ITEM_SHAPES));
 template <class T>
 Made Routine(TableJoint& t, int id, int joints, int items) {
   SEnemyCreateData r = test::EnemyRecord(id, 0.0f, 0.0f, 500.0f);

@@ -119,7 +119,9 @@ TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave
     EXPECT_EQ(files[3].fileNo, 3804) << c.name;
     EXPECT_EQ(files[4].fileNo, 3806) << c.name;
     EXPECT_EQ(files[5].fileNo, 3822) << c.name;
-    if (c.saveYes) EXPECT_TRUE(rig_.Saved()) << c.name;
+    if (c.saveYes) {
+      EXPECT_TRUE(rig_.Saved()) << c.name;
+    }
     EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), 20) << c.name;
     EXPECT_EQ(test::ScreenEnv::Count(44), 0) << c.name;
   }

@@ -108,7 +108,9 @@ TEST_F(CStageSetBreakTest, BreakingWithRemainsFadesOrKeepsCollision) {
     EXPECT_EQ(Played(sounds), (std::vector<std::pair<int, int>>{{kRoomBank, 10}})) << c.name << ": break sound";
     EXPECT_EQ(set->GetState(), SSB_STATE_BREAKING) << c.name;
     EXPECT_EQ(set->GetCollisionMgr().GetActiveCount(), c.volumes) << c.name;
-    if (c.volumes > 0) EXPECT_EQ(set->GetCollisionMgr().mListMask & 0x2, 0) << c.name << ": no defence list";
+    if (c.volumes > 0) {
+      EXPECT_EQ(set->GetCollisionMgr().mListMask & 0x2, 0) << c.name << ": no defence list";
+    }
     rig.Frames(12);
     EXPECT_EQ(set->GetState(), c.stateAfterMotion) << c.name;
   }
@@ -158,7 +160,9 @@ TEST_F(CStageSetBreakTest, ABreakableBrokenOnceStaysBrokenExceptInTheRepeatRooms
     const size_t expected = roomNo == 144 ? 2u : 1u;
     EXPECT_EQ(StageSetRig::Sets().size(), expected) << roomNo;
     EXPECT_EQ(CStageSet::CountBreakRest(), static_cast<int>(expected)) << roomNo;
-    if (roomNo == 100) EXPECT_EQ(StageSetRig::Sets()[0]->mNo, 2) << "the second keeps its own number";
+    if (roomNo == 100) {
+      EXPECT_EQ(StageSetRig::Sets()[0]->mNo, 2) << "the second keeps its own number";
+    }
   }
 }
 

@@ -368,8 +368,12 @@ TEST(CStageSetTest, TheConfigurationBlocksOfTheText) {
     EXPECT_FLOAT_EQ(config.camLen[1], c.len1) << c.name;
     EXPECT_FLOAT_EQ(config.camAov, c.aov) << c.name;
     EXPECT_EQ(config.camInitNum, c.inits) << c.name;
-    if (c.message != nullptr) EXPECT_TRUE(asserts.Said(c.message)) << c.name;
-    if (c.inits == 2) EXPECT_EQ(config.camInit[1].z, 6.0f) << c.name;
+    if (c.message != nullptr) {
+      EXPECT_TRUE(asserts.Said(c.message)) << c.name;
+    }
+    if (c.inits == 2) {
+      EXPECT_EQ(config.camInit[1].z, 6.0f) << c.name;
+    }
   }
 }
 

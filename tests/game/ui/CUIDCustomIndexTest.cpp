@@ -60,8 +60,12 @@ TEST_F(CUIDCustomIndexTest, TheCursorWrapsAndDecideOrCancelEndTheIndex) {
     EXPECT_EQ(index->mResult, c.result) << c.name;
     EXPECT_EQ(index->mChoice, c.choice) << c.name;
     EXPECT_EQ(env.TakeSoundNumbers(), c.sounds) << c.name;
-    if (c.result == 2) EXPECT_EQ(index->GetHelpMessage(), 0) << "no help text after a cancel";
-    if (c.result != 0) EXPECT_EQ(index->mStep[0], 4) << c.name;
+    if (c.result == 2) {
+      EXPECT_EQ(index->GetHelpMessage(), 0) << "no help text after a cancel";
+    }
+    if (c.result != 0) {
+      EXPECT_EQ(index->mStep[0], 4) << c.name;
+    }
     index->RequestKill();
     pad.Frames(1);
   }

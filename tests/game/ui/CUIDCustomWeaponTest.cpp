@@ -89,7 +89,9 @@ TEST_F(CUIDCustomWeaponTest, TheExchangeMovesSlotsValuesAndTheSelectedWeapon) {
     EXPECT_EQ(custom_.mStatus.weaponId[3], c.s2After) << c.name;
     EXPECT_EQ(custom_.mStatus.weaponInHand, c.selectedAfter) << c.name;
     EXPECT_EQ(custom_.mStatus.weaponLevel[2], c.s1After % 3) << c.name << ": the slot value follows";
-    if (c.s2After != kNoSlot) EXPECT_EQ(custom_.mStatus.weaponLevel[3], c.s2After % 3) << c.name;
+    if (c.s2After != kNoSlot) {
+      EXPECT_EQ(custom_.mStatus.weaponLevel[3], c.s2After % 3) << c.name;
+    }
     Close(page);
   }
 }

@@ -214,7 +214,9 @@ TEST_F(CUIDResultTest, CountingPlaysItsJingleOnOddDisplayFramesAndEndsOnTheRecor
   const int orbs[7] = {-1, -1, -1, -1, 1, 2, 0};
   for (int part = 0; part < 7; ++part) {
     EXPECT_EQ(Visible(screen, 2, part), orbs[part] >= 0) << part;
-    if (orbs[part] >= 0) EXPECT_EQ(PartCell(screen, 2, part).u, kDigitCell[orbs[part]].u) << part;
+    if (orbs[part] >= 0) {
+      EXPECT_EQ(PartCell(screen, 2, part).u, kDigitCell[orbs[part]].u) << part;
+    }
   }
 }
 
@@ -295,7 +297,9 @@ TEST_F(CUIDResultTest, DecideDuringTheStampShowsTheRankAndBothBonusesAndOpensThe
   const int bonus[5] = {-1, 9, 5, 0, 0};
   for (int part = 0; part < 5; ++part) {
     EXPECT_EQ(Visible(screen, 9, part), bonus[part] >= 0) << part;
-    if (bonus[part] >= 0) EXPECT_EQ(PartCell(screen, 9, part).u, kDigitCell[bonus[part]].u) << part;
+    if (bonus[part] >= 0) {
+      EXPECT_EQ(PartCell(screen, 9, part).u, kDigitCell[bonus[part]].u) << part;
+    }
   }
   EXPECT_FALSE(Visible(screen, 8, 0));
   EXPECT_TRUE(Visible(screen, 8, 1)) << "the rank bonus";
