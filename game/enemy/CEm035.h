@@ -210,6 +210,8 @@ int32_t Em035DreadOffCount(int rank);
 float Em035DreadCooldown(int rank);
 float Em035DesireThreshold(int rank);
 const SComPowerUp* Em035PowerUp();
+// The flash light's record; null while the game tables give none.
+const SLightParam* Em035LightRecord();
 
 // A material colour variant: colours A and B (0xBBGGRR) and their alphas.
 struct SEm035Colour {
@@ -380,6 +382,63 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void RunThink();
   void RunOtherThink();
 
+  // ---- Movement, guard and reaction thinks (CEm035Move.cpp) ----
+  // The threat, turn and attack checks of the movement thinks; false when the boss evaded.
+  bool MovementChecks();
+  bool ActionEnded() const { return mActionNo == EM035_ACT_END; }
+  // Trigger 0 of set 1 of the main table reads 1 (cleared).
+  bool TakeAttackTrigger();
+  // Turns toward the player by at most `step` (16-bit angle) a frame step.
+  void TurnToPlayer(float step);
+  bool RandomOdd() const;
+  void ThinkMovement();
+  void ThinkGuard();
+  void ThinkGuardCounter();
+  void ThinkFlinch();
+  void ThinkPlayerDown();
+  void ThinkStance();
+  // A think of plain steps: action starts on trigger or end, or a switch of think.
+  struct SComboStep {
+    uint8_t onEnd;   // 0: on trigger, 1: on end
+    int16_t next;    // > 0 an action, < 0 the think -next
+  };
+  void RunCombo(std::span<const SComboStep> steps);
+
+  // ---- Attack thinks (CEm035Attack.cpp) ----
+  void Vanish();
+  bool DashToPoint(const FVECTOR& point, int kind, float speed);
+  float GetGroundUnderPlayer();
+  void SetSwordEffect();
+  // Effect `number` (kind 3) on the attach bone, or on `bone` of the body when given; kept in
+  // think link `slot` (-1 not kept).
+  CEffectBase* AttachEffect(int number, int slot, int bone = 1, bool turned = false);
+  void KeepSwordEffect(CEffectBase* effect);
+  void FaceFront(bool back);
+  void FaceAngleToPlayer();
+  // The dive: false while falling, true on the frame the boss lands.
+  bool Dive();
+  void LandingShake(int axes, int amplitude, int frames, int level, int vibeFrames);
+  void FireShot(const FVECTOR& point, int kind);
+  FVECTOR PlayerBonePoint();
+  void ThinkCombo45();
+  void ThinkTrickAbove();
+  void ThinkTrickBehind();
+  void ThinkTrickAway();
+  void ThinkDiveCombo();
+  void ThinkDives();
+  void ThinkAirDash();
+  void ThinkThrust();
+  void ThinkVolley();
+  void ThinkBarrage();
+  void ThinkCharge();
+  void ThinkSuper();
+  void ThinkPhaseChange();
+  // The shells: a summoned sword from `point` toward `direction`, the six ring swords.
+  void SpawnShot(const FVECTOR& point, const FVECTOR& direction, int kind);
+  void SpawnRingSword(int pattern, int index);
+  // The flash light lit on `at` with the boss's light record (dark without one).
+  void LightFlash(const FMATRIX* at);
+
   // What the package holds.
   void* mpPackage = nullptr;
   uint32_t mPackageSize = 0;
@@ -496,6 +555,24 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   float mCounterDelay = 0.0f;
   float mJitterTime = 0.0f;
   FVECTOR mPushVector{};
+  // Think routines' work.
+  float mThinkTimer = 0.0f;
+  int32_t mThinkFlag = 0;
+  int32_t mThinkCount = 0;
+  int32_t mThinkMove = 0;
+  float mGuardTime = 0.0f;
+  float mTargetY = 0.0f;
+  FVECTOR mVelocity{};
+  float mFallSpeed = 0.0f;
+  float mThinkSpeed = 0.0f;
+  float mThinkDist = 0.0f;
+  uint16_t mRunAngle = 0;
+  uint8_t mToggleBack = 0;
+  uint8_t mSoundDone = 0;
+  int32_t mShotsLeft = 0;
+  int32_t mShotsOfVolley = 0;
+  FVECTOR mShotPoint{};  // the source of the last shot
+  CEffectBase* mpSwordEffect = nullptr;
   // The AI's parameter block with its three rows (near, middle, far) by level rank.
   SComParam mComParam{};
   SComRow mComRows[3][EM035_RANKS] = {};

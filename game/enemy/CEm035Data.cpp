@@ -23,3 +23,5 @@ const std::array<SEm035DamageTable, 6> kEm035Damage = {
 };
 
 const SAttackStatus* Em035AttackStatus() { return kAttackStatus; }
+
+const SLightParam* Em035LightRecord() { return nullptr; }
