@@ -15,6 +15,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
 #include "game/enemy/CNonPlayer.h"
+#include "game/enemy/Em035Tables.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
@@ -212,6 +213,14 @@ float Em035DesireThreshold(int rank);
 const SComPowerUp* Em035PowerUp();
 // The flash light's record; null while the game tables give none.
 const SLightParam* Em035LightRecord();
+// The style credit of a repelled hit or a struck-back sword: action key 1026, its points and the
+// time it is remembered (decay).
+struct SEm035Deflect {
+  uint64_t key;
+  float decay;
+  float points;
+};
+const SEm035Deflect& Em035Deflect();
 
 // A material colour variant: colours A and B (0xBBGGRR) and their alphas.
 struct SEm035Colour {
@@ -436,6 +445,8 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   // The shells: a summoned sword from `point` toward `direction`, the six ring swords.
   void SpawnShot(const FVECTOR& point, const FVECTOR& direction, int kind);
   void SpawnRingSword(int pattern, int index);
+  // Every part of the second sword shown or hidden.
+  void ShowSunder(bool shown);
   // The flash light lit on `at` with the boss's light record (dark without one).
   void LightFlash(const FMATRIX* at);
 

@@ -9,12 +9,16 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm035.h"
+#include "game/enemy/CEm035Shl00.h"
+#include "game/enemy/CEm035Shl01.h"
+#include "game/enemy/CEm035Shl02.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CPadVibe.h"
@@ -917,4 +921,32 @@ void CEm035::LightFlash(const FMATRIX* at) {
   mLight.ApplyParam();
   mLight.Update();
   if (gAppli.mpLightMgr != nullptr) mLight.AddToMgr(gAppli.mpLightMgr);
+}
+
+// ---- The shells ----
+
+void CEm035::SpawnShot(const FVECTOR& point, const FVECTOR& direction, int kind) {
+  CEm035Shl01::Create(point, direction, static_cast<uint8_t>(kind));
+}
+
+void CEm035::SpawnRingSword(int pattern, int index) { CEm035Shl02::Create(this, pattern, index); }
+
+void CEm035::ShowSunder(bool shown) {
+  CDraw& sunder = mDraw[EM035_DRAW_SUNDER];
+  if (mDrawSet[EM035_DRAW_SUNDER] == 0) return;
+  for (int part = 0; part < sunder.GetModel()->GetPartNum(); ++part) {
+    if (shown) {
+      sunder.ShowPart(part);
+    } else {
+      sunder.HidePart(part);
+    }
+  }
+}
+
+void CEm035::ThrowSword() {
+  ShowSunder(false);
+  const FMATRIX* hand = BodyBoneMatrix(13);
+  const FVECTOR from = hand != nullptr ? FVECTOR{hand->m[3][0], hand->m[3][1], hand->m[3][2], 1.0f} : mPos;
+  const FVECTOR velocity = TurnY(FVECTOR{0.0f, 0.0f, 20.0f, 0.0f}, GetEnemyYaw(this));
+  mpThrownSword = CEm035Shl00::Create(from, FVECTOR{velocity.x, velocity.y, velocity.z, 1.0f}, this);
 }

@@ -25,16 +25,6 @@ constexpr const char* kSource = "game/CEm035";
 constexpr float kLowHp[EM035_FIGHTS] = {39.0f, 29.0f, 39.0f};
 constexpr float kForcedGuardDamage = 500.0f;
 
-// The style credit of a repelled hit: action key 1026 (class 2, kind 4) with its points.
-constexpr SAttackStatus DeflectAward() {
-  SAttackStatus s{};
-  s.enemyReaction = 2;
-  s.attackClass = 4;
-  s.stylePoints = 500.0f;
-  return s;
-}
-const SAttackStatus kDeflectAward = DeflectAward();
-
 CPlayer* MainPlayer() {
   CGameMediator* mediator = GetGameMediator();
   return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
@@ -90,7 +80,8 @@ void CEm035::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
         OnRepel(status, attacker);
         if (attacker != nullptr) attacker->OnRepel(status, this);
         if (CPlayer* player = MainPlayer()) {
-          player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kDeflectAward), 0.0f, 500.0f);
+          const SEm035Deflect& deflect = Em035Deflect();
+          player->GetStylishCount()->AddHitPoint(deflect.key, deflect.decay, deflect.points);
         }
         PlaySe(90);
       } else {

@@ -28,6 +28,7 @@ void CEm035::UpdateBodyMatrix() {
 
 void CEm035::MoveRun() {
   UpdateSpeed();
+  if (mFightNo == 2 && mpThrownSword == nullptr) ShowSunder(true);
   mLockOnActive = 1;
   mShowBody = 1;
   if (mSpecialTime > 0.0f) mSpecialTime -= mSpeed;
