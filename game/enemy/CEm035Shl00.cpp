@@ -128,6 +128,8 @@ void CEm035Shl00::Move() {
     Setup();
     return;
   }
+  // Without its boss there is no hand to return to.
+  if (mpOwner == nullptr) mStep[0] = EM035_THROWN_END;
   if (mStep[0] == EM035_THROWN_END) {
     KillSelf();
     return;
@@ -214,10 +216,6 @@ void CEm035Shl00::Grind() {
 }
 
 void CEm035Shl00::Return() {
-  if (mpOwner == nullptr) {
-    mStep[0] = EM035_THROWN_END;
-    return;
-  }
   if (mReturnFrames++ == 0) return;
   const int bones = mpOwner->GetBodyBoneCount();
   const CBone* hand = bones > 3 ? mpOwner->GetBodyBones()[3] : nullptr;
