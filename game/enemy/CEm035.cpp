@@ -9,6 +9,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
+#include "game/effect/CAfterImage.h"
 #include "game/effect/CEfcShadow.h"
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
@@ -327,6 +328,9 @@ bool CEm035::SetupLook1() {
   SetupCloth(EM035_ITEM_SCABBARD_CLOTH, EM035_BONES_SCABBARD, &mScabbardChain, 1, 5, "CnsNum == 1", 1426);
   if (!SetupDraw(EM035_DRAW_SUNDER, EM035_ITEM_SUNDER, EM035_ITEM_SUNDER_TEXTURES, EM035_ITEM_MOTION_SUNDER)) {
     return false;
+  }
+  for (int t = 0; t < 4; ++t) {
+    if (const FMATRIX* bone = TrailBone(t)) mpAfterImage[t] = CAfterImage::CreateEx(5 + t, bone, 0);
   }
   mLight.Reset();
   return SetupBody(false);

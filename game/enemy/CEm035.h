@@ -49,6 +49,8 @@ constexpr int EM035_ATTACK_STATUS = 22;
 constexpr int EM035_RANKS = 5;          // level ranks 0..4
 constexpr int EM035_THINK_GROUPS = 33;
 constexpr int EM035_WALK_PATTERN_NUM = 6;
+// The accessory bones of look 1's four trails (after-image types 5 to 8).
+constexpr int kEm035TrailBones[4] = {7, 2, 8, 3};
 
 // Think numbers the decisions name.
 enum : int32_t {
@@ -355,6 +357,11 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   // The matrix, the models, collision, UV animation and lock-on of a frame.
   void FinishFrame();
   void UpdateBodyMatrix();
+  // The attached effects and the shadow shown, or hidden for a vanishing frame.
+  void ShowAttached(bool shown);
+  // Look 1's trails: trigger bits restart them; the flash light or effect 643 at the highest one.
+  void RunTrails();
+  const FMATRIX* TrailBone(int trail);
 
   // ---- Hits and death (CEm035Damage.cpp) ----
   bool InFront(IActor* attacker);
@@ -490,6 +497,7 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   float mKnockScale = 1.0f;
   float mEffectRate = 1.0f;
   FVECTOR mGround{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t mGroundAttr = 0;  // the ground's attribute + 100 while standing, for the footsteps
 
   // Cloth: the coat's two chains, the Dreadfire parts' (A, B, look 1), the scabbard's.
   CCnsChain mCoatChain[EM035_COAT_CHAINS];

@@ -79,14 +79,7 @@ FVECTOR TurnY(const FVECTOR& v, uint16_t angle) {
 void CEm035::Vanish() {
   mShowBody = 0;
   mLockOnActive = 0;
-  for (CWork* effect : mpEffect) {
-    if (effect != nullptr && effect->GetLifeState() != 0 && effect->GetLifeState() < 3) {
-      static_cast<CEffectBase*>(effect)->mHide = 1;
-    }
-  }
-  if (mpShadow != nullptr && mpShadow->GetLifeState() != 0 && mpShadow->GetLifeState() < 3) {
-    static_cast<CEffectBase*>(mpShadow)->mHide = 1;
-  }
+  ShowAttached(false);
 }
 
 bool CEm035::DashToPoint(const FVECTOR& point, int kind, float speed) {

@@ -203,3 +203,29 @@ TEST_F(Em035Attack, TheThrustSpeedsUpToFortyFiveAndStopsAtAThousandOrNearThePlay
 }
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+TEST_F(Em035Attack, AVanishLastsOneFrameAndLookOneCarriesItsFourTrails) {
+  CEm035* e = MakeAt(0);
+  ASSERT_NE(e, nullptr);
+  e->mHitStop = 1e9f;  // the AI does not vanish again
+  e->Vanish();
+  EXPECT_EQ(e->GetStateFlags(), 0u);
+  EXPECT_EQ(e->mLockOnActive, 0);
+  world.Frames(1);
+  EXPECT_EQ(e->GetStateFlags(), 1u);
+  EXPECT_EQ(e->mLockOnActive, 1);
+
+  CEm035* second = MakeAt(1);
+  ASSERT_NE(second, nullptr);
+  for (int t = 0; t < 4; ++t) {
+    EXPECT_NE(second->mpAfterImage[t], nullptr) << t;
+    EXPECT_EQ(second->TrailBone(t), second->Bones(EM035_BONES_EXTRA)[kEm035TrailBones[t]]->mpWorld);
+  }
+  for (CWork* trail : e->mpAfterImage) EXPECT_EQ(trail, nullptr);
+}
+
+}  // namespace
