@@ -102,14 +102,7 @@ void* CEm035::GetLoadOneItem(const SLoadOne* record, int16_t index) {
 }
 
 void CEm035::BindDamage(int record) {
-  const SEm035DamageTable& table = kEm035Damage[static_cast<size_t>(std::clamp(record, 0, 5))];
-  SEnemyDamageParam* param = &mDamageParam;
-  std::copy(std::begin(table.kindRate), std::end(table.kindRate), param->damage.rates.classRate);
-  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
-  param->damage.ignore[0] = param->damage.ignore[1] = 0;
-  param->damage.guardRates = param->damage.rates;
-  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
-  param->styleExp = table.bossResult;
+  mDamageParam = BossDamageParam(kEm035Damage[static_cast<size_t>(std::clamp(record, 0, 5))]);
 }
 
 // ---- Object ----

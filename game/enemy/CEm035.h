@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "game/enemy/BossDamageTable.h"
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
 #include "game/enemy/CFactoryEnemy.h"
@@ -181,21 +182,8 @@ enum : int {
 // Form states: the look and whether it is transformed.
 enum : int32_t { EM035_FORM_LOOK0 = 0, EM035_FORM_LOOK1 = 1, EM035_FORM_DREAD0 = 2, EM035_FORM_DREAD1 = 3 };
 
-// The damage record of a fight: rates by attack kind and hit type (percent), vitality and gauges.
-struct SEm035DamageTable {
-  float kindRate[8];  // +0
-  float typeRate[2];  // +32
-  float spare0;       // +40
-  float hp;           // +44
-  float gauge1;       // +48
-  float gauge2;       // +52
-  float spare1;       // +56
-  float factor[2];    // +60
-  float bossResult;   // +68
-  float spare2[3];    // +72
-};
-static_assert(sizeof(SEm035DamageTable) == 84);
-static_assert(offsetof(SEm035DamageTable, hp) == 44);
+// The damage record of a fight.
+using SEm035DamageTable = SBossDamageTable;
 // By fight 0..2, then the same fights in the Dreadfire form.
 extern const std::array<SEm035DamageTable, 6> kEm035Damage;
 // The attack-status records of the boss and its shells (entries 10, 17, 18 and 21 the shells').

@@ -7,6 +7,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
@@ -230,30 +231,12 @@ void CEm035::MoveEnd() {
 }
 
 void CEm035::PostMove() {
-  const FMATRIX& push = mCollision.mCorrection[0];
-  const FVECTOR d{push.m[3][0], push.m[3][1], push.m[3][2], 0.0f};
-  mPos.x += d.x;
-  mPos.y += d.y;
-  mPos.z += d.z;
-  mPos.w = 1.0f;
+  const FVECTOR d = EmSubApplyPush(this, mCollision);
   int set[EM035_DRAWS];
   const int n = DrawnSet(set);
-  for (int i = 0; i < n; ++i) {
-    const int list = set[i];
-    for (int b = 0; b < mBoneCount[list]; ++b) {
-      CBone* bone = Bones(list)[b];
-      if (bone == nullptr || bone->mpWorld == nullptr) continue;
-      bone->mpWorld->m[3][0] += d.x;
-      bone->mpWorld->m[3][1] += d.y;
-      bone->mpWorld->m[3][2] += d.z;
-    }
-  }
+  for (int i = 0; i < n; ++i) EmSubShiftBones(Bones(set[i]), mBoneCount[set[i]], d);
   mPushVector = d;
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f) && CWork::mStep[0] != 3) {
+  if (EmSubOutsideStage(&mPos, 1000.0f) && CWork::mStep[0] != 3) {
     CWork::mStep[0] = 3;
     RequestKill();
   }
