@@ -428,7 +428,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void ThinkTrickAbove();
   void ThinkTrickBehind();
   void ThinkTrickAway();
-  void ThinkDiveCombo();
   void ThinkDives();
   void ThinkAirDash();
   void ThinkThrust();

@@ -355,70 +355,39 @@ void CEm035::ThinkTrickAway() {
 // ---- Dives ----
 
 // Think 36 (a combo first), 59 (one dive) and 60 (the rank's dives, each lower).
-void CEm035::ThinkDiveCombo() {
-  if (mThinkStep == 0 && mpThrownSword != nullptr) {
-    SetAction(EM035_THINK_WALK);
-    return;
-  }
-  switch (mThinkStep) {
-    case 0:
-      if (!CheckThinkAllowed()) return;
-      ChangeAction(24);
-      mThinkStep = 1;
-      break;
-    case 1:
-    case 2:
-      if (!TakeAttackTrigger()) return;
-      ChangeAction(mThinkStep == 1 ? 25 : 27);
-      ++mThinkStep;
-      break;
-    case 3:
-      if (!TakeAttackTrigger()) return;
-      ChangeAction(84);
-      KeepSwordEffect(AttachEffect(811, 1));
-      mThinkStep = 4;
-      break;
-    case 4:
-      if (!ActionEnded()) return;
-      mThinkTimer = 30.0f;
-      ChangeAction(85);
-      mThinkStep = 5;
-      break;
-    case 5:
-      if (!DashToPoint(FVECTOR{0.0f, 600.0f, 100.0f, 0.0f}, 0, kDashSpeed) || mThinkNo != 36) return;
-      FaceFront(false);
-      KeepSwordEffect(AttachEffect(811, 1));
-      ChangeAction(111);
-      mFallSpeed = 2.0f;
-      mThinkMove = 0;
-      mThinkStep = 6;
-      break;
-    case 6:
-      if (Dive()) mThinkStep = 7;
-      break;
-    case 7:
-      if (ActionEnded()) SetAction(46);
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 3000);
-      break;
-  }
-}
-
 void CEm035::ThinkDives() {
   const int think = mThinkNo;
-  if (mThinkStep == 0 && (mFightNo != 2 || mpThrownSword != nullptr)) {
+  if (mThinkStep == 0 && (mpThrownSword != nullptr || (think != 36 && mFightNo != 2))) {
     SetAction(EM035_THINK_WALK);
     return;
   }
+  const auto trick = [&] {
+    ChangeAction(84);
+    KeepSwordEffect(AttachEffect(811, 1));
+    mThinkStep = 1;
+  };
   switch (mThinkStep) {
     case 0:
       if (!CheckThinkAllowed()) return;
       mThinkCount = kDives[Rank(mLevelRank)];
       mThinkSpeed = kDiveTop;
-      ChangeAction(84);
-      KeepSwordEffect(AttachEffect(811, 1));
-      mThinkStep = 1;
+      if (think == 36) {
+        ChangeAction(24);
+        mThinkStep = 10;
+      } else {
+        trick();
+      }
+      break;
+    case 10:  // think 36's combo: 24, 25, 27, then the trick
+    case 11:
+    case 12:
+      if (!TakeAttackTrigger()) return;
+      if (mThinkStep == 12) {
+        trick();
+      } else {
+        ChangeAction(mThinkStep == 10 ? 25 : 27);
+        ++mThinkStep;
+      }
       break;
     case 1:
       if (!ActionEnded()) return;
@@ -443,6 +412,10 @@ void CEm035::ThinkDives() {
       break;
     case 4:
       if (!ActionEnded()) return;
+      if (think == 36) {
+        SetAction(46);
+        return;
+      }
       if (think == 60 && --mThinkCount > 0) {
         const int dives = kDives[Rank(mLevelRank)];
         mThinkSpeed -= (kDiveTop - kDiveBottom) / static_cast<float>(std::max(dives - 1, 1));

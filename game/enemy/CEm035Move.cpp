@@ -72,7 +72,7 @@ void CEm035::RunOtherThink() {
         RunCombo(kCombo35Short);
       }
       break;
-    case 36: ThinkDiveCombo(); break;
+    case 36: ThinkDives(); break;
     case 37: RunCombo(kCombo37); break;
     case 38: RunCombo(kCombo38); break;
     case 39: RunCombo(kCombo39); break;

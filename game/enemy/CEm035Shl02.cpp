@@ -274,10 +274,8 @@ void CEm035Shl02::RunFormation() {
       Fan();
       break;
     case EM035_RING_LOW:
-      LowRing();
-      break;
     case EM035_RING_HIGH:
-      HighRing();
+      Ring();
       break;
     default:
       KernelAssert(false, "false", kSource, 300);
@@ -359,31 +357,38 @@ void CEm035Shl02::Fan() {
   }
 }
 
-void CEm035Shl02::LowRing() {
+// The rings around the player: low (at body height) or high (300 above it).
+void CEm035Shl02::Ring() {
+  const bool high = mFormation == EM035_RING_HIGH;
+  const float height = high ? kHighRing : 0.0f;
   if (mSubStep == 1 || mSubStep == 2) {
     mRingAngle = static_cast<uint16_t>(mRingAngle + RingStep(mSpeed));
-    PlaceRing(mRingAngle, 0.0f, false);
+    PlaceRing(mRingAngle, height, false);
   }
   switch (mSubStep) {
     case 0:
-      PlaceRing(0, 0.0f, false);
+      PlaceRing(0, height, false);
       Flash();
       mTimer = 10.0f;
+      if (high) mRingAngle = static_cast<uint16_t>(-10922);
       Rearm(1.0f);
       mSubStep = 1;
       break;
     case 1:
       if (!TimerOut()) return;
       mVisible = 1;
-      mTimer = 180.0f;
+      mTimer = high ? 60.0f : 180.0f;
       mSubStep = 2;
       break;
     case 2:
       if (!TimerOut()) return;
-      mTimer = 20.0f;
+      mTimer = high ? 13.0f * static_cast<float>(mIndex) + 20.0f : 20.0f;
       mSubStep = 3;
       break;
     case 3:
+      // The low ring holds still; the high one stops following the player 20 frames before the
+      // launch.
+      if (high) PlaceRing(mRingAngle, height, !(mTimer > 20.0f));
       if (TimerOut()) Launch();
       break;
     case 4:
@@ -391,45 +396,6 @@ void CEm035Shl02::LowRing() {
       break;
     default:
       KernelAssert(false, "false", kSource, 420);
-      break;
-  }
-}
-
-void CEm035Shl02::HighRing() {
-  if (mSubStep == 1 || mSubStep == 2) {
-    mRingAngle = static_cast<uint16_t>(mRingAngle + RingStep(mSpeed));
-    PlaceRing(mRingAngle, kHighRing, false);
-  }
-  switch (mSubStep) {
-    case 0:
-      PlaceRing(0, kHighRing, false);
-      Flash();
-      mTimer = 10.0f;
-      mRingAngle = static_cast<uint16_t>(-10922);
-      Rearm(1.0f);
-      mSubStep = 1;
-      break;
-    case 1:
-      if (!TimerOut()) return;
-      mVisible = 1;
-      mTimer = 60.0f;
-      mSubStep = 2;
-      break;
-    case 2:
-      if (!TimerOut()) return;
-      mTimer = 13.0f * static_cast<float>(mIndex) + 20.0f;
-      mSubStep = 3;
-      break;
-    case 3:
-      // The centre stops following the player 20 frames before the launch.
-      PlaceRing(mRingAngle, kHighRing, !(mTimer > 20.0f));
-      if (TimerOut()) Launch();
-      break;
-    case 4:
-      Fly();
-      break;
-    default:
-      KernelAssert(false, "false", kSource, 460);
       break;
   }
 }

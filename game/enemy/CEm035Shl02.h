@@ -42,8 +42,7 @@ class CEm035Shl02 : public CEmVolumeShell {
   void RunFormation();
   void Intro();
   void Fan();
-  void LowRing();
-  void HighRing();
+  void Ring();
   void Launch();
   void Fly();
   void EndSword();
