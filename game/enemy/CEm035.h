@@ -559,7 +559,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   uint8_t mSpecialSeen = 0;
   uint8_t mGuardHit = 0;
   float mCounterDelay = 0.0f;
-  float mJitterTime = 0.0f;
   FVECTOR mPushVector{};
   // Think routines' work.
   float mThinkTimer = 0.0f;

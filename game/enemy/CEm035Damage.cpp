@@ -134,7 +134,8 @@ void CEm035::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
   if (status == nullptr || mState == COM_STATE_FINAL) return;
   CCom::OnDamageMode2(status, attacker);
   if (status->hitType == 1 && mGuardShot == 0) {
-    mJitterTime = 10.0f;
+    // The constraint counts its own frames down and switches itself off.
+    mJitter.mDuration = 10.0f;
     mJitter.mEnable = 1;
   }
 }

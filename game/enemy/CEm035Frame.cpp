@@ -69,10 +69,6 @@ void CEm035::MoveRun() {
   }
   mDamageCalc.Update();
   mHitMark.Update();
-  if (mJitterTime > 0.0f) {
-    mJitterTime -= mSpeed;
-    if (!(mJitterTime > 0.0f)) mJitter.mEnable = 0;
-  }
   FinishFrame();
 }
 
