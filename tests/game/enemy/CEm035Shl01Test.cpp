@@ -58,7 +58,9 @@ TEST_F(Em035Phantom, ItWaitsUnregisteredThenStrikesTenFramesWithItsKindsStatusAn
     int striking = 0;
     while (sword->mStep[0] == 2 && striking < 100) {
       sword->Move();
-      if (sword->mStep[0] == 2) EXPECT_EQ(volume->mState, 2) << striking;
+      if (sword->mStep[0] == 2) {
+        EXPECT_EQ(volume->mState, 2) << striking;
+      }
       ++striking;
     }
     EXPECT_EQ(striking, 11);
