@@ -13,22 +13,9 @@ namespace {
 
 using namespace test;
 
-constexpr float kRankDifficulty[5] = {0.0f, 350.0f, 750.0f, 900.0f, 1200.0f};
-
 struct Em035Attack : Em035 {
   CEm035* MakeAt(int fight, int rank = 0, FVECTOR player = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f}) {
-    difficult.value = kRankDifficulty[rank];
-    CEm035* e = Make(fight);
-    if (e == nullptr) return nullptr;
-    room.player->mPos = player;
-    room.player->Rotation().y = 0.0f;
-    e->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    SetEnemyYaw(e, 0);
-    e->mSpeed = 1.0f;
-    e->mAttackDesire = 0.0f;
-    e->SetTargetPlayer();
-    e->CalcTargetDist();
-    return e;
+    return MakeStill(fight, rank, player);
   }
   static void Start(CEm035* e, int think) {
     e->mThinkNo = think;

@@ -11,23 +11,10 @@ namespace {
 
 using namespace test;
 
-constexpr float kRankDifficulty[5] = {0.0f, 350.0f, 750.0f, 900.0f, 1200.0f};
-
 struct Em035Move : Em035 {
-  // A boss of the fight at level rank `rank` at the origin facing +Z, the player `distance` ahead,
-  // no desire to attack, one frame step a frame.
+  // A boss held still at the origin with the player `distance` ahead.
   CEm035* MakeAt(int fight, int rank = 0, float distance = 2000.0f) {
-    difficult.value = kRankDifficulty[rank];
-    CEm035* e = Make(fight);
-    if (e == nullptr) return nullptr;
-    room.player->mPos = FVECTOR{0.0f, 0.0f, distance, 1.0f};
-    e->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-    SetEnemyYaw(e, 0);
-    e->mSpeed = 1.0f;
-    e->mAttackDesire = 0.0f;
-    e->SetTargetPlayer();
-    e->CalcTargetDist();
-    return e;
+    return MakeStill(fight, rank, FVECTOR{0.0f, 0.0f, distance, 1.0f});
   }
   // Starts the think (its step 0) and counts the frames of its later steps until it switches.
   static int FramesOf(CEm035* e, int think, int most = 2000) {
