@@ -17,6 +17,7 @@
 #include "game/event/EventScript.h"
 #include "game/core/GameFileId.h"
 #include "game/core/MovieTable.h"
+#include "game/enemy/Em035Tables.h"
 #include "game/enemy/EnemyHitMarks.h"
 #include "game/event/RoomData.h"
 #include "game/ui/CUIDTitle.h"
@@ -55,6 +56,8 @@ const GameTablesSection kSections[] = {
     {"player-status", PlayerStatusParseLine, PlayerStatusReset},
     {"customize", CustomizeTableParseLine, CustomizeTableReset},
     {"enemy-hitmarks", EnemyHitMarkParseLine, EnemyHitMarkReset},
+    {"em035-attack", Em035AttackParseLine, Em035AttackReset},
+    {"em035-params", Em035ParamParseLine, Em035ParamReset},
 };
 
 struct TablesState {

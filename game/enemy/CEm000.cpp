@@ -137,11 +137,15 @@ CEmItems EmItemsOf(void* package, const SEnemyCreateData* record) {
 }
 
 int EmModelJoints(const CEmItems& items, int n) {
-  constexpr uint32_t kJointByte = 17;
   uint32_t size = 0;
-  const auto* model = static_cast<const uint8_t*>(items.Get(n, &size));
+  const void* model = items.Get(n, &size);
+  return EmModelJoints(model, size);
+}
+
+int EmModelJoints(const void* model, uint32_t size) {
+  constexpr uint32_t kJointByte = 17;
   if (model == nullptr || size <= kJointByte) return -1;
-  return model[kJointByte];
+  return static_cast<const uint8_t*>(model)[kJointByte];
 }
 
 const SLoadOne* CEm000::LoaderRecordOf(const void* package, const SEnemyCreateData* record) {

@@ -122,6 +122,8 @@ class CEmItems {
 CEmItems EmItemsOf(void* package, const SEnemyCreateData* record);
 // The joint count in the header of model item n; -1 when the item is absent or too short to hold it.
 int EmModelJoints(const CEmItems& items, int n);
+// The same of a model's bytes.
+int EmModelJoints(const void* model, uint32_t size);
 
 class CEm000 : public CNonPlayerDeath {
  public:

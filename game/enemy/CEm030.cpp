@@ -16,6 +16,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -37,14 +38,7 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kPhaseThreshold[2] = {0.73f, 0.47f};
 constexpr float kDefaultDesire[3] = {2.0f, 3.0f, 4.0f};
 
-void BindDamageTable(const SEm030DamageTable& table, SEnemyDamageParam* param) {
-  std::copy(std::begin(table.kindRate), std::end(table.kindRate), param->damage.rates.classRate);
-  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
-  param->damage.ignore[0] = param->damage.ignore[1] = 0;
-  param->damage.guardRates = param->damage.rates;
-  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
-  param->styleExp = table.bossResult;
-}
+void BindDamageTable(const SEm030DamageTable& table, SEnemyDamageParam* param) { *param = BossDamageParam(table); }
 
 template <class T>
 void Forget(T** link) {
@@ -734,29 +728,12 @@ void CEm030::OnExit() {
 }
 
 void CEm030::PostMove() {
-  const FMATRIX& push = mCollision.mCorrection[0];
-  const FVECTOR d{push.m[3][0], push.m[3][1], push.m[3][2], 0.0f};
-  mPos.x += d.x;
-  mPos.y += d.y;
-  mPos.z += d.z;
-  mPos.w = 1.0f;
-  for (CBone* const* bones : {static_cast<CBone* const*>(mpBodyBones), static_cast<CBone* const*>(mpSecondBones),
-                              static_cast<CBone* const*>(mpThirdBones)}) {
-    const int count = bones == mpBodyBones ? mBodyBoneCount : bones == mpSecondBones ? mSecondBoneCount : mThirdBoneCount;
-    for (int i = 0; i < count; ++i) {
-      if (bones[i] == nullptr || bones[i]->mpWorld == nullptr) continue;
-      bones[i]->mpWorld->m[3][0] += d.x;
-      bones[i]->mpWorld->m[3][1] += d.y;
-      bones[i]->mpWorld->m[3][2] += d.z;
-      bones[i]->mpWorld->m[3][3] = 1.0f;
-    }
-  }
+  const FVECTOR d = EmSubApplyPush(this, mCollision);
+  EmSubShiftBones(mpBodyBones, mBodyBoneCount, d);
+  EmSubShiftBones(mpSecondBones, mSecondBoneCount, d);
+  EmSubShiftBones(mpThirdBones, mThirdBoneCount, d);
   mPushBackOffset = d;
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
+  if (EmSubOutsideStage(&mPos, 1000.0f)) {
     CWork::mStep[0] = 3;
     RequestKill();
   }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "game/enemy/BossDamageTable.h"
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
 #include "game/enemy/CFactoryEnemy.h"
@@ -122,20 +123,7 @@ enum : uint8_t {
 };
 
 // The damage parameter record as the program's data holds it: 21 words.
-struct SEm030DamageTable {
-  float kindRate[8];  // +0: by the attack record's attack kind
-  float typeRate[2];  // +32: close, ranged
-  float spare0;       // +40
-  float hp;           // +44
-  float gauge1;       // +48
-  float gauge2;       // +52
-  float spare1;       // +56
-  float factor[2];    // +60
-  float bossResult;   // +68: the style experience of the defeat
-  float spare2[3];    // +72
-};
-static_assert(sizeof(SEm030DamageTable) == 84);
-static_assert(offsetof(SEm030DamageTable, hp) == 44 && offsetof(SEm030DamageTable, bossResult) == 68);
+using SEm030DamageTable = SBossDamageTable;
 
 // One row of the action table.
 struct SEm030Action {

@@ -9,6 +9,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
+#include "game/effect/CAfterImage.h"
 #include "game/effect/CEfcShadow.h"
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
@@ -101,14 +102,7 @@ void* CEm035::GetLoadOneItem(const SLoadOne* record, int16_t index) {
 }
 
 void CEm035::BindDamage(int record) {
-  const SEm035DamageTable& table = kEm035Damage[static_cast<size_t>(std::clamp(record, 0, 5))];
-  SEnemyDamageParam* param = &mDamageParam;
-  std::copy(std::begin(table.kindRate), std::end(table.kindRate), param->damage.rates.classRate);
-  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
-  param->damage.ignore[0] = param->damage.ignore[1] = 0;
-  param->damage.guardRates = param->damage.rates;
-  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
-  param->styleExp = table.bossResult;
+  mDamageParam = BossDamageParam(kEm035Damage[static_cast<size_t>(std::clamp(record, 0, 5))]);
 }
 
 // ---- Object ----
@@ -327,6 +321,9 @@ bool CEm035::SetupLook1() {
   SetupCloth(EM035_ITEM_SCABBARD_CLOTH, EM035_BONES_SCABBARD, &mScabbardChain, 1, 5, "CnsNum == 1", 1426);
   if (!SetupDraw(EM035_DRAW_SUNDER, EM035_ITEM_SUNDER, EM035_ITEM_SUNDER_TEXTURES, EM035_ITEM_MOTION_SUNDER)) {
     return false;
+  }
+  for (int t = 0; t < 4; ++t) {
+    if (const FMATRIX* bone = TrailBone(t)) mpAfterImage[t] = CAfterImage::CreateEx(5 + t, bone, 0);
   }
   mLight.Reset();
   return SetupBody(false);

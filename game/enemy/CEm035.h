@@ -10,11 +10,13 @@
 #include <span>
 #include <string>
 
+#include "game/enemy/BossDamageTable.h"
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CHitMark.h"
 #include "game/enemy/CNonPlayer.h"
+#include "game/enemy/Em035Tables.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
@@ -48,6 +50,8 @@ constexpr int EM035_ATTACK_STATUS = 22;
 constexpr int EM035_RANKS = 5;          // level ranks 0..4
 constexpr int EM035_THINK_GROUPS = 33;
 constexpr int EM035_WALK_PATTERN_NUM = 6;
+// The accessory bones of look 1's four trails (after-image types 5 to 8).
+constexpr int kEm035TrailBones[4] = {7, 2, 8, 3};
 
 // Think numbers the decisions name.
 enum : int32_t {
@@ -178,21 +182,8 @@ enum : int {
 // Form states: the look and whether it is transformed.
 enum : int32_t { EM035_FORM_LOOK0 = 0, EM035_FORM_LOOK1 = 1, EM035_FORM_DREAD0 = 2, EM035_FORM_DREAD1 = 3 };
 
-// The damage record of a fight: rates by attack kind and hit type (percent), vitality and gauges.
-struct SEm035DamageTable {
-  float kindRate[8];  // +0
-  float typeRate[2];  // +32
-  float spare0;       // +40
-  float hp;           // +44
-  float gauge1;       // +48
-  float gauge2;       // +52
-  float spare1;       // +56
-  float factor[2];    // +60
-  float bossResult;   // +68
-  float spare2[3];    // +72
-};
-static_assert(sizeof(SEm035DamageTable) == 84);
-static_assert(offsetof(SEm035DamageTable, hp) == 44);
+// The damage record of a fight.
+using SEm035DamageTable = SBossDamageTable;
 // By fight 0..2, then the same fights in the Dreadfire form.
 extern const std::array<SEm035DamageTable, 6> kEm035Damage;
 // The attack-status records of the boss and its shells (entries 10, 17, 18 and 21 the shells').
@@ -210,6 +201,16 @@ int32_t Em035DreadOffCount(int rank);
 float Em035DreadCooldown(int rank);
 float Em035DesireThreshold(int rank);
 const SComPowerUp* Em035PowerUp();
+// The flash light's record; null while the game tables give none.
+const SLightParam* Em035LightRecord();
+// The style credit of a repelled hit or a struck-back sword: action key 1026, its points and the
+// time it is remembered (decay).
+struct SEm035Deflect {
+  uint64_t key;
+  float decay;
+  float points;
+};
+const SEm035Deflect& Em035Deflect();
 
 // A material colour variant: colours A and B (0xBBGGRR) and their alphas.
 struct SEm035Colour {
@@ -344,6 +345,11 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   // The matrix, the models, collision, UV animation and lock-on of a frame.
   void FinishFrame();
   void UpdateBodyMatrix();
+  // The attached effects and the shadow shown, or hidden for a vanishing frame.
+  void ShowAttached(bool shown);
+  // Look 1's trails: trigger bits restart them; the flash light or effect 643 at the highest one.
+  void RunTrails();
+  const FMATRIX* TrailBone(int trail);
 
   // ---- Hits and death (CEm035Damage.cpp) ----
   bool InFront(IActor* attacker);
@@ -379,6 +385,64 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void KillThinkEffects();
   void RunThink();
   void RunOtherThink();
+
+  // ---- Movement, guard and reaction thinks (CEm035Move.cpp) ----
+  // The threat, turn and attack checks of the movement thinks; false when the boss evaded.
+  bool MovementChecks();
+  bool ActionEnded() const { return mActionNo == EM035_ACT_END; }
+  // Trigger 0 of set 1 of the main table reads 1 (cleared).
+  bool TakeAttackTrigger();
+  // Turns toward the player by at most `step` (16-bit angle) a frame step.
+  void TurnToPlayer(float step);
+  bool RandomOdd() const;
+  void ThinkMovement();
+  void ThinkGuard();
+  void ThinkGuardCounter();
+  void ThinkFlinch();
+  void ThinkPlayerDown();
+  void ThinkStance();
+  // A think of plain steps: action starts on trigger or end, or a switch of think.
+  struct SComboStep {
+    uint8_t onEnd;   // 0: on trigger, 1: on end
+    int16_t next;    // > 0 an action, < 0 the think -next
+  };
+  void RunCombo(std::span<const SComboStep> steps);
+
+  // ---- Attack thinks (CEm035Attack.cpp) ----
+  void Vanish();
+  bool DashToPoint(const FVECTOR& point, int kind, float speed);
+  float GetGroundUnderPlayer();
+  void SetSwordEffect();
+  // Effect `number` (kind 3) on the attach bone, or on `bone` of the body when given; kept in
+  // think link `slot` (-1 not kept).
+  CEffectBase* AttachEffect(int number, int slot, int bone = 1, bool turned = false);
+  void KeepSwordEffect(CEffectBase* effect);
+  void FaceFront(bool back);
+  void FaceAngleToPlayer();
+  // The dive: false while falling, true on the frame the boss lands.
+  bool Dive();
+  void LandingShake(int axes, int amplitude, int frames, int level, int vibeFrames);
+  void FireShot(const FVECTOR& point, int kind);
+  FVECTOR PlayerBonePoint();
+  void ThinkCombo45();
+  void ThinkTrickAbove();
+  void ThinkTrickBehind();
+  void ThinkTrickAway();
+  void ThinkDives();
+  void ThinkAirDash();
+  void ThinkThrust();
+  void ThinkVolley();
+  void ThinkBarrage();
+  void ThinkCharge();
+  void ThinkSuper();
+  void ThinkPhaseChange();
+  // The shells: a summoned sword from `point` toward `direction`, the six ring swords.
+  void SpawnShot(const FVECTOR& point, const FVECTOR& direction, int kind);
+  void SpawnRingSword(int pattern, int index);
+  // Every part of the second sword shown or hidden.
+  void ShowSunder(bool shown);
+  // The flash light lit on `at` with the boss's light record (dark without one).
+  void LightFlash(const FMATRIX* at);
 
   // What the package holds.
   void* mpPackage = nullptr;
@@ -420,6 +484,7 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   float mKnockScale = 1.0f;
   float mEffectRate = 1.0f;
   FVECTOR mGround{0.0f, 0.0f, 0.0f, 1.0f};
+  int32_t mGroundAttr = 0;  // the ground's attribute + 100 while standing, for the footsteps
 
   // Cloth: the coat's two chains, the Dreadfire parts' (A, B, look 1), the scabbard's.
   CCnsChain mCoatChain[EM035_COAT_CHAINS];
@@ -494,8 +559,25 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   uint8_t mSpecialSeen = 0;
   uint8_t mGuardHit = 0;
   float mCounterDelay = 0.0f;
-  float mJitterTime = 0.0f;
   FVECTOR mPushVector{};
+  // Think routines' work.
+  float mThinkTimer = 0.0f;
+  int32_t mThinkFlag = 0;
+  int32_t mThinkCount = 0;
+  int32_t mThinkMove = 0;
+  float mGuardTime = 0.0f;
+  float mTargetY = 0.0f;
+  FVECTOR mVelocity{};
+  float mFallSpeed = 0.0f;
+  float mThinkSpeed = 0.0f;
+  float mThinkDist = 0.0f;
+  uint16_t mRunAngle = 0;
+  uint8_t mToggleBack = 0;
+  uint8_t mSoundDone = 0;
+  int32_t mShotsLeft = 0;
+  int32_t mShotsOfVolley = 0;
+  FVECTOR mShotPoint{};  // the source of the last shot
+  CEffectBase* mpSwordEffect = nullptr;
   // The AI's parameter block with its three rows (near, middle, far) by level rank.
   SComParam mComParam{};
   SComRow mComRows[3][EM035_RANKS] = {};

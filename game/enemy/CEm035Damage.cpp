@@ -7,6 +7,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
@@ -24,16 +25,6 @@ namespace {
 constexpr const char* kSource = "game/CEm035";
 constexpr float kLowHp[EM035_FIGHTS] = {39.0f, 29.0f, 39.0f};
 constexpr float kForcedGuardDamage = 500.0f;
-
-// The style credit of a repelled hit: action key 1026 (class 2, kind 4) with its points.
-constexpr SAttackStatus DeflectAward() {
-  SAttackStatus s{};
-  s.enemyReaction = 2;
-  s.attackClass = 4;
-  s.stylePoints = 500.0f;
-  return s;
-}
-const SAttackStatus kDeflectAward = DeflectAward();
 
 CPlayer* MainPlayer() {
   CGameMediator* mediator = GetGameMediator();
@@ -90,7 +81,8 @@ void CEm035::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
         OnRepel(status, attacker);
         if (attacker != nullptr) attacker->OnRepel(status, this);
         if (CPlayer* player = MainPlayer()) {
-          player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kDeflectAward), 0.0f, 500.0f);
+          const SEm035Deflect& deflect = Em035Deflect();
+          player->GetStylishCount()->AddHitPoint(deflect.key, deflect.decay, deflect.points);
         }
         PlaySe(90);
       } else {
@@ -142,7 +134,8 @@ void CEm035::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
   if (status == nullptr || mState == COM_STATE_FINAL) return;
   CCom::OnDamageMode2(status, attacker);
   if (status->hitType == 1 && mGuardShot == 0) {
-    mJitterTime = 10.0f;
+    // The constraint counts its own frames down and switches itself off.
+    mJitter.mDuration = 10.0f;
     mJitter.mEnable = 1;
   }
 }
@@ -239,30 +232,12 @@ void CEm035::MoveEnd() {
 }
 
 void CEm035::PostMove() {
-  const FMATRIX& push = mCollision.mCorrection[0];
-  const FVECTOR d{push.m[3][0], push.m[3][1], push.m[3][2], 0.0f};
-  mPos.x += d.x;
-  mPos.y += d.y;
-  mPos.z += d.z;
-  mPos.w = 1.0f;
+  const FVECTOR d = EmSubApplyPush(this, mCollision);
   int set[EM035_DRAWS];
   const int n = DrawnSet(set);
-  for (int i = 0; i < n; ++i) {
-    const int list = set[i];
-    for (int b = 0; b < mBoneCount[list]; ++b) {
-      CBone* bone = Bones(list)[b];
-      if (bone == nullptr || bone->mpWorld == nullptr) continue;
-      bone->mpWorld->m[3][0] += d.x;
-      bone->mpWorld->m[3][1] += d.y;
-      bone->mpWorld->m[3][2] += d.z;
-    }
-  }
+  for (int i = 0; i < n; ++i) EmSubShiftBones(Bones(set[i]), mBoneCount[set[i]], d);
   mPushVector = d;
-  CGameMediator* mediator = GetGameMediator();
-  CCollisionScr* scenery =
-      mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
-  if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f) && CWork::mStep[0] != 3) {
+  if (EmSubOutsideStage(&mPos, 1000.0f) && CWork::mStep[0] != 3) {
     CWork::mStep[0] = 3;
     RequestKill();
   }

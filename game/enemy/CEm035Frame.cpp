@@ -2,9 +2,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "game/core/CAppli.h"
+#include "game/effect/CAfterImage.h"
+#include "game/effect/Efc.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/core/UtilityFunc.h"
+#include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
@@ -28,8 +33,12 @@ void CEm035::UpdateBodyMatrix() {
 
 void CEm035::MoveRun() {
   UpdateSpeed();
+  if (mFightNo == 1) RunTrails();
+  if (mFightNo == 2 && mpThrownSword == nullptr) ShowSunder(true);
+  // What a vanishing dash hid shows again unless it vanishes again this frame.
   mLockOnActive = 1;
   mShowBody = 1;
+  ShowAttached(true);
   if (mSpecialTime > 0.0f) mSpecialTime -= mSpeed;
   if (!IsDreadfire() && mDreadCooldown > 0.0f) mDreadCooldown -= mSpeed;
   mMotionStep = mSpeed;
@@ -47,18 +56,19 @@ void CEm035::MoveRun() {
     TurnStep();
     UpdateAction();
     Think();
-    if (mActionNo != 85 && mAirborne == 0) {
-      mPos.y -= 10.0f;
-      FVECTOR ground = mPos;
-      if (UtilSetOnGround(0.0f, &ground, nullptr, this)) mPos.y = std::max(mPos.y, ground.y);
+    if (mActionNo != 85 && mAirborne == 0) mPos.y -= 10.0f;
+    SCollisionPoly poly{};
+    FVECTOR ground = mPos;
+    if (UtilSetOnGround(0.0f, &ground, &poly, this)) {
+      mPos.y = ground.y;
+      mGroundAttr = (poly.attribute & 0xFF) + 100;
+    } else {
+      mGroundAttr = 0;
     }
+    if (mLight.UpdateStep(mSpeed) && gAppli.mpLightMgr != nullptr) mLight.AddToMgr(gAppli.mpLightMgr);
   }
   mDamageCalc.Update();
   mHitMark.Update();
-  if (mJitterTime > 0.0f) {
-    mJitterTime -= mSpeed;
-    if (!(mJitterTime > 0.0f)) mJitter.mEnable = 0;
-  }
   FinishFrame();
 }
 
@@ -72,7 +82,46 @@ void CEm035::FinishFrame() {
   mUvAnim.Update(mSpeed);
   mCollision.Update(mHitStop > 0.0f ? 1 : 0, mSpeed);
   if (mLockOnActive != 0 && mShowBody != 0) CLockOnTarget::RegisterTarget(&mLockOn);
+  EfcFootStep(this, mpTblMain, mGroundAttr);
   // A hit between this frame and the next that the boss cannot react to turns it back here.
   mYawBeforeHit = GetEnemyYaw(this);
   CWorkTrans::RequestDraw(this);
+}
+
+void CEm035::ShowAttached(bool shown) {
+  for (CWork* effect : mpEffect) {
+    if (effect != nullptr && effect->GetLifeState() != 0 && effect->GetLifeState() < 3) {
+      static_cast<CEffectBase*>(effect)->mHide = shown ? 0 : 1;
+    }
+  }
+  if (mpShadow != nullptr && mpShadow->GetLifeState() != 0 && mpShadow->GetLifeState() < 3) {
+    static_cast<CEffectBase*>(mpShadow)->mHide = shown ? 0 : 1;
+  }
+}
+
+const FMATRIX* CEm035::TrailBone(int trail) {
+  const int bone = kEm035TrailBones[std::clamp(trail, 0, 3)];
+  if (mBoneCount[EM035_BONES_EXTRA] <= bone || Bones(EM035_BONES_EXTRA)[bone] == nullptr) return nullptr;
+  return Bones(EM035_BONES_EXTRA)[bone]->mpWorld;
+}
+
+void CEm035::RunTrails() {
+  SetLook1Parts();
+  const uint8_t bits = mpTblMain->GetTrigger(1, 1);
+  int highest = -1;
+  for (int t = 0; t < 4; ++t) {
+    if ((bits & (1u << t)) == 0) continue;
+    highest = t;
+    if (mpAfterImage[t] != nullptr) static_cast<CAfterImage*>(mpAfterImage[t])->Restart();
+  }
+  const uint8_t flash = mpTblMain->GetTrigger(0, 4);
+  if ((flash & 3u) == 0) return;
+  mpTblMain->ClearTrigger(0, 4);
+  if (highest < 0) return;
+  const FMATRIX* at = TrailBone(highest);
+  if (at == nullptr) return;
+  if ((flash & 1u) != 0) LightFlash(at);
+  if ((flash & 2u) != 0) {
+    CEffectBase::Create(3, 643, at, 0x10);
+  }
 }

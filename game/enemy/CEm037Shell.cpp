@@ -15,10 +15,7 @@
 #include "high/work/CView.h"
 #include "low/LittleEndian.h"
 
-CEm037Shell::CEm037Shell() {
-  mOwner = 255;
-  mKind = ACTOR_KIND_ENEMY_SHELL;
-}
+CEm037Shell::CEm037Shell() = default;
 
 FMATRIX Em037Billboard(const FVECTOR& at) {
   FMATRIX m;
@@ -72,8 +69,6 @@ void CEm037Shell::PreMove() {
   if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
 }
 
-void CEm037Shell::OnExit() { mCollision.ReleaseAll(); }
-
 CEm037* CEm037Shell::Owner() {
   PreMove();
   return mpOwner;
@@ -84,52 +79,12 @@ bool CEm037Shell::OwnerDying() {
   return owner != nullptr && owner->mThinkLock != 0;
 }
 
-void CEm037Shell::PutSphere(int n, uint8_t flags, int joint, float radius, float lift) {
-  uint8_t* e = mList + n * 4;
-  e[0] = flags;
-  e[1] = static_cast<uint8_t>(joint);
-  e[2] = static_cast<uint8_t>(n);
-  e[3] = 0;
-  uint8_t* r = mShapes + n * 80;
-  std::memset(r, 0, 80);
-  r[0] = COLLISION_KIND_SPHERE;
-  WriteF32LE(r + 20, lift);
-  WriteF32LE(r + 28, 1.0f);
-  WriteF32LE(r + 32, radius);
-}
-
-void CEm037Shell::PutBox(int n, uint8_t flags, float a, float b, float c) {
-  uint8_t* e = mList + n * 4;
-  e[0] = flags;
-  e[1] = 0;
-  e[2] = static_cast<uint8_t>(n);
-  e[3] = 0;
-  uint8_t* r = mShapes + n * 80;
-  std::memset(r, 0, 80);
-  r[0] = COLLISION_KIND_BOX;
-  WriteF32LE(r + 28, 1.0f);
-  WriteF32LE(r + 40, a);
-  WriteF32LE(r + 44, b);
-  WriteF32LE(r + 48, c);
-}
-
-void CEm037Shell::BindVolumes(int count, int status) {
-  mCollision.Init(mList, static_cast<uint32_t>(count * 4), mShapes, static_cast<uint32_t>(count * 80), 3,
-                  kEm037AttackStatus, 9, this, nullptr);
-  mCollision.SetAttackStatus(status);
-  mCollision.NewAttackNo();
-}
+void CEm037Shell::BindVolumes(int count, int status) { Bind(count, 3, kEm037AttackStatus, 9, status); }
 
 CCollision* CEm037Shell::Arm(int n, int frames, const FMATRIX* matrix) {
-  for (const FMATRIX*& m : mpArmMatrix) m = matrix;
-  CCollision* volume = mCollision.SetCollision(n, frames, mpArmMatrix, 4);
+  CCollision* volume = CEmVolumeShell::Arm(n, frames, matrix);
   if (volume != nullptr) volume->mSingleTarget = 1;
   return volume;
-}
-
-uint32_t CEm037Shell::HitWord() const {
-  const CCollision* c = mCollision.GetVolume(0);
-  return c != nullptr ? c->mResult : 0;
 }
 
 void CEm037Shell::Sound(uint32_t n, const FVECTOR& at) const { UtilPlayEnemySe(n, &at, EM037_ENEMY_ID, 0, 1); }

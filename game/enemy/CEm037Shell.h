@@ -1,26 +1,23 @@
 #pragma once
 // The frame the final boss's shells and shell controllers share: the link to the boss, dropped as
 // soon as the boss goes (also in hit-stop, through PreMove) and tested before every use; up to
-// three inline collision entries with their sphere or box shapes, bound to the boss's
-// attack-status table in group 3; the boss's enemy sounds and value effects.
+// three inline collision entries (CEmVolumeShell), bound to the boss's attack-status table in
+// group 3; the boss's enemy sounds and value effects.
 #include <cstdint>
 
-#include "game/world/CCollisionMgr.h"
-#include "game/world/CShell.h"
+#include "game/enemy/CEmVolumeShell.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
 class CEm037;
 
 constexpr int EM037_SHELL_WORK_LIST = 9;
-constexpr int EM037_SHELL_VOLUMES = 3;
 
-class CEm037Shell : public CShell {
+class CEm037Shell : public CEmVolumeShell {
  public:
   CEm037Shell();
 
   void PreMove() override;
-  void OnExit() override;
   void OnKillRequest() override {}
   void Draw() override {}
 
@@ -28,27 +25,15 @@ class CEm037Shell : public CShell {
   CEm037* Owner();
   // The boss's death lock: true while the boss is dying.
   bool OwnerDying();
-  // Inline entry n: the flags, joint `joint` and shape n; the shape a sphere of `radius` about
-  // `centre` (y raised by `lift`).
-  void PutSphere(int n, uint8_t flags, int joint, float radius, float lift = 0.0f);
-  // Shape n a box of kind 3 with the three size words.
-  void PutBox(int n, uint8_t flags, float a, float b, float c);
   // Binds the manager to the inline list (count entries), group 3 on the boss's attack table, the
   // attack status and a new attack number.
   void BindVolumes(int count, int status);
-  // Activates entry n for `frames` frames (negative: until released) on the matrix, reporting
-  // only its last target of a frame.
+  // Activates entry n as the base does, the volume reporting only its last target of a frame.
   CCollision* Arm(int n, int frames, const FMATRIX* matrix);
-  // The result word of the live volume in slot 0 (0 without one).
-  uint32_t HitWord() const;
   void Sound(uint32_t n, const FVECTOR& at) const;
   CEffectBase* Effect(int no, const FMATRIX* at) const;
 
   CEm037* mpOwner = nullptr;
-  CCollisionMgr mCollision;
-  uint8_t mList[EM037_SHELL_VOLUMES * 4] = {};
-  uint8_t mShapes[EM037_SHELL_VOLUMES * 80] = {};
-  const FMATRIX* mpArmMatrix[4] = {};
 };
 
 // A matrix at `at` that faces the camera: the inverse view's X row, its Y and Z rows negated

@@ -8,12 +8,15 @@
 #include "game/enemy/CCom.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
+#include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
+#include "high/collision/CCollisionGrid.h"
 #include "high/effect/CEffectBase.h"
+#include "high/motion/CBone.h"
 #include "high/work/CView.h"
 #include "high/work/CWork.h"
 #include "low/KernelAssert.h"
@@ -285,4 +288,30 @@ void EmPlayOwnSe(const IActor* actor, uint32_t number) {
 void EmKillWithGauge(CWork* enemy, CCom* ai) {
   if (ai != nullptr) ai->GivePowerUpGauge();
   enemy->RequestKill();
+}
+
+FVECTOR EmSubApplyPush(IActor* actor, const CCollisionMgr& collision) {
+  const FMATRIX& push = collision.mCorrection[0];
+  const FVECTOR d{push.m[3][0], push.m[3][1], push.m[3][2], 0.0f};
+  actor->mPos.x += d.x;
+  actor->mPos.y += d.y;
+  actor->mPos.z += d.z;
+  actor->mPos.w = 1.0f;
+  return d;
+}
+
+void EmSubShiftBones(CBone* const* bones, int count, const FVECTOR& push) {
+  for (int i = 0; i < count; ++i) {
+    if (bones[i] == nullptr || bones[i]->mpWorld == nullptr) continue;
+    bones[i]->mpWorld->m[3][0] += push.x;
+    bones[i]->mpWorld->m[3][1] += push.y;
+    bones[i]->mpWorld->m[3][2] += push.z;
+    bones[i]->mpWorld->m[3][3] = 1.0f;
+  }
+}
+
+bool EmSubOutsideStage(const FVECTOR* point, float margin) {
+  CCollisionScr* scenery = Scenery();
+  const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
+  return grid != nullptr && !grid->IsInside(point, margin);
 }

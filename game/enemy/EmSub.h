@@ -16,6 +16,8 @@ void EmSubRotateVecXY(FVECTOR* out, float a, float b, const FVECTOR* in);
 // v := v t + other (1 - t) in x, z and w, and v.y t y + other.y (1 - t y).
 void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty);
 
+class CBone;
+class CCollisionMgr;
 class CCom;
 class CWork;
 class IActor;
@@ -103,3 +105,12 @@ bool EmSubIsInCameraZone(const FVECTOR* point);
 void EmPlayOwnSe(const IActor* actor, uint32_t number);
 // The enemy's power-up gauge goes to every live enemy, then the enemy asks for its own removal.
 void EmKillWithGauge(CWork* enemy, CCom* ai);
+
+// The push the frame's collision pass left in the manager (its first correction's translation),
+// added to the actor's position; answers it.
+FVECTOR EmSubApplyPush(IActor* actor, const CCollisionMgr& collision);
+// Moves the translation of each of the bones by the push.
+void EmSubShiftBones(CBone* const* bones, int count, const FVECTOR& push);
+// The point lies outside the stage's collision grid widened by the margin on every side (false
+// without a grid).
+bool EmSubOutsideStage(const FVECTOR* point, float margin);

@@ -2,7 +2,8 @@
 // The swordsman boss's resource package (enemy id 58): textures (empty) at items 0, 14, 24, 27,
 // 31, 44, 50, 54 and 60; the models, each a chain of joints with 13 parts: bodies 1, 51, 61 and the
 // Dreadfire bodies 15, 45 (24 joints), coats 3 and 52 (10), Dreadfire parts 16, 17, 18 and 46 (6),
-// katana 25 (3), scabbard 28 (4), second sword 32 (3), accessory 55 (10), the ring sword 58 (2);
+// katana 25 (3), scabbard 28 (4), second sword 32 (3), accessory 55 (10), the ring sword 58 (1);
+// shadows 33 (the thrown sword's) and 59 (the ring sword's);
 // a motion bank for each (items 7-10, 34-37, 39-42: one motion naming the model's joints); cloth
 // texts 4 (two chains), 19, 20, 30, 47, 53 (one); character tables 11, 38, 43 (two groups, every
 // entry plays motion 0 once and ends); collision 12, 13 and the UV text 56 empty; no effect
@@ -71,7 +72,7 @@ struct SEm035ModelItem {
 inline constexpr SEm035ModelItem kEm035Models[] = {
     {1, 24, 7},   {51, 24, 7},  {61, 24, 7},  {3, 10, 8},   {52, 10, 8},  {15, 24, 9},  {45, 24, 10},
     {25, 3, 34},  {28, 4, 35},  {32, 3, 36},  {55, 10, 37}, {17, 6, 39},  {16, 6, 40},  {18, 6, 41},
-    {46, 6, 42},  {58, 2, -1},
+    {46, 6, 42},  {58, 1, -1},
 };
 
 struct Em035Package {
@@ -93,6 +94,7 @@ struct Em035Package {
     }
     for (int t : {11, 38, 43}) items[static_cast<size_t>(t)] = Em035Table();
     for (int e : {12, 13, 56}) items[static_cast<size_t>(e)] = PackageBytes{0, 0, 0, 0};
+    for (int s : {33, 59}) items[static_cast<size_t>(s)] = WriteShadow(ShwSpec{}).bytes;
     items[57] = std::nullopt;
     for (int m : spec.missing) {
       if (m >= 0 && m < 62) items[static_cast<size_t>(m)] = std::nullopt;
@@ -105,6 +107,10 @@ struct Em035Package {
       if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m.item), &size)) {
         MdlRelocMod(model, size);
       }
+    }
+    for (int s : {33, 59}) {
+      uint32_t size = 0;
+      if (uint8_t* shadow = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(s), &size)) MdlRelocShw(shadow, size);
     }
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }

@@ -204,3 +204,32 @@ TEST_F(Em035Hits, DeathModeOnePlaysOutLeavesTheFormAndSinks) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace test;
+
+TEST_F(Em035Hits, AnUnguardedShotShakesTheBodyForTenFrames) {
+  CEm035* e = Make(0);
+  ASSERT_NE(e, nullptr);
+  e->mHitStop = 1e9f;  // the AI stays put; the body is still posed every frame
+  e->mGuardShot = 1;
+  const SAttackStatus shot = Hit(1, 10.0f);
+  e->OnDamageMode2(&shot, room.player.get());
+  EXPECT_EQ(e->mJitter.mEnable, 0) << "a guarded shot does not shake it";
+  e->mGuardShot = 0;
+  const SAttackStatus melee = Hit(0, 10.0f);
+  e->OnDamageMode2(&melee, room.player.get());
+  EXPECT_EQ(e->mJitter.mEnable, 0) << "nor does a melee hit";
+  e->OnDamageMode2(&shot, room.player.get());
+  ASSERT_EQ(e->mJitter.mEnable, 1);
+  int frames = 0;
+  while (e->mJitter.mEnable != 0 && frames < 50) {
+    world.Frames(1);
+    ++frames;
+  }
+  EXPECT_GE(frames, 10);
+  EXPECT_LE(frames, 11);
+}
+
+}  // namespace

@@ -14,8 +14,6 @@ namespace {
 
 using namespace test;
 
-constexpr float kRankDifficulty[5] = {0.0f, 350.0f, 750.0f, 900.0f, 1200.0f};
-
 struct Em035Think : Em035 {
   void TearDown() override {
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
@@ -23,7 +21,7 @@ struct Em035Think : Em035 {
   }
   // A boss of the fight at level rank `rank`, set up, with the player `distance` ahead of it.
   CEm035* MakeAt(int fight, int rank, float distance = 2000.0f) {
-    difficult.value = kRankDifficulty[rank];
+    difficult.value = kEm035RankDifficulty[rank];
     CEm035* e = Make(fight);
     if (e != nullptr) room.player->mPos = FVECTOR{0.0f, 0.0f, distance, 1.0f};
     return e;

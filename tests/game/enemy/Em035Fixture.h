@@ -8,6 +8,7 @@
 
 #include "game/core/CDifficult.h"
 #include "game/enemy/CEm035.h"
+#include "game/enemy/EnemyBody.h"
 #include "game/player/PlayerDefs.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
@@ -21,6 +22,9 @@ struct Em035Difficult : CDifficult {
   float value = 0.0f;
   float Get() override { return value; }
 };
+
+// A difficulty that gives each level rank 0..4.
+constexpr float kEm035RankDifficulty[5] = {0.0f, 350.0f, 750.0f, 900.0f, 1200.0f};
 
 inline int CountWorks(int list) {
   int n = 0;
@@ -65,6 +69,22 @@ struct Em035 : ::testing::Test {
       world.Frames(1);
     }
     return done();
+  }
+  // A boss of the fight at level rank `rank`, set up, at the origin facing +Z with the player at
+  // `player`, no desire to attack and one frame step a frame.
+  CEm035* MakeStill(int fight, int rank, FVECTOR player) {
+    difficult.value = kEm035RankDifficulty[rank];
+    CEm035* e = Make(fight);
+    if (e == nullptr) return nullptr;
+    room.player->mPos = player;
+    room.player->Rotation().y = 0.0f;
+    e->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    SetEnemyYaw(e, 0);
+    e->mSpeed = 1.0f;
+    e->mAttackDesire = 0.0f;
+    e->SetTargetPlayer();
+    e->CalcTargetDist();
+    return e;
   }
   // A boss that removes itself: not killed again at the end.
   void Forget(CEm035* e) { made.erase(std::remove(made.begin(), made.end(), e), made.end()); }
