@@ -444,22 +444,32 @@ namespace {
 
 using namespace test;
 
-TEST_F(Em032Test, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
-  CEm032* boss = Make();
-  ASSERT_NE(boss, nullptr);
-  Land(boss);
-  Step(boss, 1);
-  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
-  ASSERT_NE(hand, nullptr);
+// A boss on the ground that starts its grab with the player `reach` in front of its hand (+z),
+// the player's vitality at 10000.
+struct Em032GrabTest : Em032Fixture {
+  CEm032* Grabbing(float reach) {
+    CEm032* boss = Make();
+    if (boss == nullptr) return nullptr;
+    Land(boss);
+    Step(boss, 1);
+    const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+    if (hand == nullptr) return nullptr;
+    room.player->mDamageResult.hp = 10000.0f;
+    Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + reach);
+    boss->mFacing = 0;
+    boss->ChangeAction(EM032_ACT_GRAB);
+    return boss;
+  }
+};
+
+TEST_F(Em032GrabTest, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
   // Band 0, phase 0: reach 150 from the hand.
-  room.player->mDamageResult.hp = 10000.0f;
-  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 149.0f);
-  boss->mFacing = 0;
-  boss->ChangeAction(EM032_ACT_GRAB);
+  CEm032* boss = Grabbing(149.0f);
+  ASSERT_NE(boss, nullptr);
   Step(boss, 2);
   ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
   Step(boss, 2);
-  hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
   // Facing 0: the offset (100, -80, -110) is not turned.
   EXPECT_NEAR(room.player->mPos.x, hand->m[3][0] + 100.0f, 1.0f);
   EXPECT_NEAR(room.player->mPos.y, hand->m[3][1] - 80.0f, 1.0f);
@@ -479,17 +489,9 @@ TEST_F(Em032Test, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem)
   EXPECT_FLOAT_EQ(room.player->Rotation().x, 0.0f);
 }
 
-TEST_F(Em032Test, APlayerOutOfReachIsNotGrabbed) {
-  CEm032* boss = Make();
+TEST_F(Em032GrabTest, APlayerOutOfReachIsNotGrabbed) {
+  CEm032* boss = Grabbing(151.0f);
   ASSERT_NE(boss, nullptr);
-  Land(boss);
-  Step(boss, 1);
-  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
-  ASSERT_NE(hand, nullptr);
-  room.player->mDamageResult.hp = 10000.0f;
-  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 151.0f);
-  boss->mFacing = 0;
-  boss->ChangeAction(EM032_ACT_GRAB);
   Step(boss, 1);
   EXPECT_EQ(boss->Action(), EM032_ACT_GRAB);
   EXPECT_EQ(boss->mGrabTicket, 0);
@@ -497,17 +499,9 @@ TEST_F(Em032Test, APlayerOutOfReachIsNotGrabbed) {
 
 // Once the drain has begun, a blow on the hand (a struck arm volume) breaks the hold: the player's
 // tilt is cleared and the boss lets go.
-TEST_F(Em032Test, AStruckHandBreaksTheHoldOnceTheDrainHasBegun) {
-  CEm032* boss = Make();
+TEST_F(Em032GrabTest, AStruckHandBreaksTheHoldOnceTheDrainHasBegun) {
+  CEm032* boss = Grabbing(100.0f);
   ASSERT_NE(boss, nullptr);
-  Land(boss);
-  Step(boss, 1);
-  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
-  ASSERT_NE(hand, nullptr);
-  room.player->mDamageResult.hp = 10000.0f;
-  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 100.0f);
-  boss->mFacing = 0;
-  boss->ChangeAction(EM032_ACT_GRAB);
   Step(boss, 2);
   ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
   const auto strike = [&] {

@@ -23,6 +23,21 @@ using namespace test;
 
 using Em034Test = Em034Fixture;
 
+// A package whose table (4, 50) of the burst (action 133) turns the burst on at frame 2 and off at
+// frame `off`.
+Em034PackageSpec BurstPackage(int16_t off) {
+  Em034PackageSpec spec;
+  spec.programs[{4, 50}] = CharProgram()
+                               .Motion(0, 0)
+                               .End(2, 0)
+                               .Triggers(0, {1, 0, 0, 0, 0})
+                               .End(off, 0)
+                               .Triggers(0, {2, 0, 0, 0, 0})
+                               .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  spec.motionFrames = 2.0f * off;
+  return spec;
+}
+
 // ---- Creation and set-up ----
 
 TEST_F(Em034Test, CreateTakesTheFixedBoneRunsAndRefusesPackagesThatDoNotFit) {
@@ -491,16 +506,7 @@ TEST_F(Em034Test, AtDifficultyFourALineOfFireBringsABurstUnlessTheLastThinkWasOn
 
 TEST_F(Em034Test, TheMachineGunBurstFiresABulletAFrameWhileItsKeyKeepsItOn) {
   AssertRecorder quiet;
-  Em034PackageSpec spec;
-  // Table (4, 50) of action 133: the burst goes on at frame 2 and off at frame 12.
-  spec.programs[{4, 50}] = CharProgram()
-                               .Motion(0, 0)
-                               .End(2, 0)
-                               .Triggers(0, {1, 0, 0, 0, 0})
-                               .End(12, 0)
-                               .Triggers(0, {2, 0, 0, 0, 0})
-                               .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
-  CEm034* boss = Make(spec);
+  CEm034* boss = Make(BurstPackage(12));
   ASSERT_NE(boss, nullptr);
   boss->ChangeAction(133);
   int fired = 0;
@@ -732,17 +738,7 @@ TEST_F(Em034SoundTest, TheMachineGunSoundPlaysOnceEveryFourFramesWhileBulletsLea
   ASSERT_FALSE(sounds.played.empty());
   const int shotSound = sounds.played.back().entry;
   AssertRecorder quiet;
-  test::Em034PackageSpec spec;
-  // Table (4, 50) of action 133: the burst goes on at frame 2 and off at frame 22.
-  spec.programs[{4, 50}] = test::CharProgram()
-                               .Motion(0, 0)
-                               .End(2, 0)
-                               .Triggers(0, {1, 0, 0, 0, 0})
-                               .End(22, 0)
-                               .Triggers(0, {2, 0, 0, 0, 0})
-                               .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
-  spec.motionFrames = 40.0f;
-  CEm034* boss = Make(spec);
+  CEm034* boss = Make(BurstPackage(22));
   ASSERT_NE(boss, nullptr);
   boss->ChangeAction(133);
   sounds.played.clear();
