@@ -17,6 +17,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em032Package.h"
+#include "tests/support/PackageFuzz.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/game/enemy/Em032Fixture.h"
@@ -87,6 +88,21 @@ TEST_F(Em032Test, DamagedPackagesAreRefusedAndRemoved) {
   AssertRecorder asserts;
   EXPECT_EQ(Make(spec), nullptr);
   EXPECT_TRUE(asserts.Saw("model items"));
+}
+
+// Packages cut short, with item offsets or the item count made wrong: refused and reported at the
+// create or the set-up, or made and run for a few frames; nothing stays linked. Model B's joint
+// count (byte 17 of item 2) reads 0 in the block's cleared tail, so every cut up to it is refused.
+TEST_F(Em032Test, FuzzedPackagesAreRefusedOrRunWithoutReadingOutside) {
+  const std::vector<uint8_t> good = Em032Items();
+  const uint32_t block = LoadedEnemyFile(good, 0).get()->GetDataSize();
+  const uint32_t modelBJoints = ReadU32LE(&good[8 + 4 * 2]) + 17;
+  const auto create = [](SEnemyCreateData* record, SLoadOne* load) -> CWork* {
+    return CEm032::CreateFrom(record, load);
+  };
+  for (const DamagedPackage& d : DamagedPackages(good, block, modelBJoints, {1, 2, 3, 6, 7})) {
+    RunDamaged(world, d, create, EM032_ENEMY_ID);
+  }
 }
 
 TEST_F(Em032Test, SetUpStartsTheDropInAboveTheRingWithItsVitalityAndBand) {

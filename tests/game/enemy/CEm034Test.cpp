@@ -13,6 +13,7 @@
 #include "tests/game/enemy/Em034Fixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/PackageFuzz.h"
 #include "tests/support/SoundCapture.h"
 #include "mw/MSE/MseGrm.h"
 #include "game/player/CStylishCount.h"
@@ -645,68 +646,38 @@ TEST_F(Em034Test, TheAllyTakesTheNearestListedEnemyAndPassesOverOnesBehindHerWhi
 // made runs a few frames (under the sanitizer nothing is read outside the package) and goes
 // before its package does.
 TEST_F(Em034Test, FuzzedPackagesAreRefusedOrRunWithoutReadingOutside) {
-  enum Expect { kRefused, kEither };
   const std::vector<uint8_t> good = Em034Items();
   const auto offset = [&](int item) { return ReadU32LE(&good[8 + 4 * static_cast<size_t>(item)]); };
-  const auto run = [&](const std::vector<uint8_t>& bytes, Expect expect, const std::string& what) {
-    const int before = LiveEm034Works();
-    AssertRecorder asserts;
-    LoadedEnemyFile file(bytes, 0);
-    SEnemyCreateData record = EnemyRecord(EM034_ENEMY_ID, 2500.0f, 1.0f, 1126.0f);
-    auto* boss = static_cast<CEm034*>(CEm034::CreateFrom(&record, file.get()));
-    if (boss == nullptr) {
-      EXPECT_EQ(LiveEm034Works(), before) << what;
-      EXPECT_GE(asserts.Count(), 1u) << what;
-      return;
+  const auto create = [](SEnemyCreateData* record, SLoadOne* load) -> CWork* {
+    return CEm034::CreateFrom(record, load);
+  };
+  // The gunner refuses at its create: nothing it makes may then remove itself at its set-up.
+  const auto run = [&](std::vector<uint8_t> bytes, bool refused, const std::string& what) {
+    DamagedPackage damaged{std::move(bytes), refused, what};
+    if (refused) {
+      AssertRecorder asserts;
+      LoadedEnemyFile file(damaged.bytes, 0);
+      SEnemyCreateData record = EnemyRecord(EM034_ENEMY_ID, 2500.0f, 1.0f, 1126.0f);
+      EXPECT_EQ(CEm034::CreateFrom(&record, file.get()), nullptr) << what;
     }
-    EXPECT_NE(expect, kRefused) << what;
-    world.Frames(4);  // a boss whose set-up fails is gone by now
-    for (CWork* w = gWorkMove.GetHead(ENEMY_WORK_LIST); w != nullptr; w = w->GetNext()) {
-      if (!w->IsGone()) w->RequestKill();
-    }
-    world.Frames(2);
-    EXPECT_EQ(LiveEm034Works(), before) << what;
+    RunDamaged(world, damaged, create, EM034_ENEMY_ID);
   };
 
-  // Cut short: every cut loses at least the rider hair's joint count up to its byte 17.
-  const uint32_t riderHairJoints = offset(EM034_ITEM_RIDER_HAIR) + 17;
-  std::vector<size_t> cuts = {0, 4, 8, 12, riderHairJoints, riderHairJoints + 1, good.size() - 1};
-  for (size_t k = 1; k < 48; ++k) cuts.push_back(good.size() * k / 48);
+  // Cut short, items moved, the count changed: every cut up to the rider hair's joint count leaves
+  // that count 0 (the loader clears the block's tail); every item but 18 is read.
+  const uint32_t block = LoadedEnemyFile(good, 0).get()->GetDataSize();
+  ASSERT_GE(block, good.size());
+  std::vector<int> needed;
+  for (int item = 0; item < EM034_ITEMS; ++item) {
+    if (item != 18) needed.push_back(item);
+  }
   for (int look : {0, 7}) {  // the normal and the rider set
     room.player->mCostume = static_cast<uint8_t>(look);
-    for (size_t cut : cuts) {
-      std::vector<uint8_t> bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
-      run(bytes, cut <= riderHairJoints ? kRefused : kEither, "cut " + std::to_string(cut) + " look " + std::to_string(look));
+    for (DamagedPackage& d : DamagedPackages(good, block, offset(EM034_ITEM_RIDER_HAIR) + 17, needed)) {
+      run(std::move(d.bytes), d.mustRefuse, d.what + " look " + std::to_string(look));
     }
   }
   room.player->mCostume = 0;
-
-  // Item offsets past the loaded block, into its cleared tail, into the header and other items.
-  const uint32_t block = LoadedEnemyFile(good, 0).get()->GetDataSize();
-  ASSERT_GE(block, good.size());
-  for (int item = 0; item < EM034_ITEMS; ++item) {
-    if (item == 18) continue;
-    struct Case {
-      uint32_t value;
-      Expect expect;
-    } cases[] = {
-        {block, kRefused}, {block + 4096u, kRefused}, {0xFFFFFFF0u, kRefused}, {0xFFFFFFFFu, kRefused},
-        {static_cast<uint32_t>(good.size()), kEither}, {4u, kEither}, {7u, kEither},
-        {item + 1 < EM034_ITEMS ? offset(item + 1) : offset(0), kEither},
-    };
-    for (const Case& c : cases) {
-      std::vector<uint8_t> bytes = good;
-      WriteU32LE(&bytes[8 + 4 * static_cast<size_t>(item)], c.value);
-      run(bytes, c.expect, "item " + std::to_string(item) + " at " + std::to_string(c.value));
-    }
-  }
-
-  // The item count.
-  for (uint32_t count : {0u, 1u, 34u, 0x40000000u, 0xFFFFFFFFu}) {
-    std::vector<uint8_t> bytes = good;
-    WriteU32LE(&bytes[4], count);
-    run(bytes, kRefused, "count " + std::to_string(count));
-  }
 
   // Joint counts: the runs hold 23, 9, 3, 1, 1, 4 and 1 bones; the rider body and hair must match
   // the normal ones (23 and 9 here).
@@ -720,7 +691,15 @@ TEST_F(Em034Test, FuzzedPackagesAreRefusedOrRunWithoutReadingOutside) {
     bytes[offset(kModelItem[model]) + 17] = static_cast<uint8_t>(joints);
     const bool matched = model == 0 || model == 1 || model >= 7;
     const bool refused = matched ? joints != kSlots[model] : joints == 0 || joints > kSlots[model];
-    run(bytes, refused ? kRefused : kEither, "model " + std::to_string(model) + " joints " + std::to_string(joints));
+    run(bytes, refused, "model " + std::to_string(model) + " joints " + std::to_string(joints));
+  }
+  // A weapon one joint over its run while the launcher has one under: the total still fits the 42
+  // bones, the runs do not.
+  for (int model : {2, 3, 4, 6}) {
+    std::vector<uint8_t> bytes = good;
+    bytes[offset(kModelItem[model]) + 17] = static_cast<uint8_t>(kSlots[model] + 1);
+    bytes[offset(kModelItem[5]) + 17] = static_cast<uint8_t>(kSlots[5] - 1);
+    run(bytes, true, "model " + std::to_string(model) + " over its run");
   }
 }
 
