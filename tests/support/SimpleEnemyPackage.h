@@ -34,6 +34,8 @@ class LoadedEnemyFile {
     record_.desc = &desc_;
     record_.data = MemAlloc(&record_.memory, static_cast<unsigned>(file.size()), 0);
     if (record_.data == nullptr) return;
+    // The loader clears the whole block before it reads the file into it.
+    std::memset(record_.data, 0, record_.GetDataSize());
     std::memcpy(record_.data, file.data(), file.size());
     PackageFixUp(record_.data, record_.GetDataSize());
     record_.state = LD_STATE_LOADED;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/core/CDifficult.h"
@@ -16,6 +17,7 @@
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em032Package.h"
+#include "tests/support/PackageFuzz.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/game/enemy/Em032Fixture.h"
@@ -86,6 +88,21 @@ TEST_F(Em032Test, DamagedPackagesAreRefusedAndRemoved) {
   AssertRecorder asserts;
   EXPECT_EQ(Make(spec), nullptr);
   EXPECT_TRUE(asserts.Saw("model items"));
+}
+
+// Packages cut short, with item offsets or the item count made wrong: refused and reported at the
+// create or the set-up, or made and run for a few frames; nothing stays linked. Model B's joint
+// count (byte 17 of item 2) reads 0 in the block's cleared tail, so every cut up to it is refused.
+TEST_F(Em032Test, FuzzedPackagesAreRefusedOrRunWithoutReadingOutside) {
+  const std::vector<uint8_t> good = Em032Items();
+  const uint32_t block = LoadedEnemyFile(good, 0).get()->GetDataSize();
+  const uint32_t modelBJoints = ReadU32LE(&good[8 + 4 * 2]) + 17;
+  const auto create = [](SEnemyCreateData* record, SLoadOne* load) -> CWork* {
+    return CEm032::CreateFrom(record, load);
+  };
+  for (const DamagedPackage& d : DamagedPackages(good, block, modelBJoints, {1, 2, 3, 6, 7})) {
+    RunDamaged(world, d, create, EM032_ENEMY_ID);
+  }
 }
 
 TEST_F(Em032Test, SetUpStartsTheDropInAboveTheRingWithItsVitalityAndBand) {
@@ -443,22 +460,32 @@ namespace {
 
 using namespace test;
 
-TEST_F(Em032Test, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
-  CEm032* boss = Make();
-  ASSERT_NE(boss, nullptr);
-  Land(boss);
-  Step(boss, 1);
-  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
-  ASSERT_NE(hand, nullptr);
+// A boss on the ground that starts its grab with the player `reach` in front of its hand (+z),
+// the player's vitality at 10000.
+struct Em032GrabTest : Em032Fixture {
+  CEm032* Grabbing(float reach) {
+    CEm032* boss = Make();
+    if (boss == nullptr) return nullptr;
+    Land(boss);
+    Step(boss, 1);
+    const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+    if (hand == nullptr) return nullptr;
+    room.player->mDamageResult.hp = 10000.0f;
+    Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + reach);
+    boss->mFacing = 0;
+    boss->ChangeAction(EM032_ACT_GRAB);
+    return boss;
+  }
+};
+
+TEST_F(Em032GrabTest, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
   // Band 0, phase 0: reach 150 from the hand.
-  room.player->mDamageResult.hp = 10000.0f;
-  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 149.0f);
-  boss->mFacing = 0;
-  boss->ChangeAction(EM032_ACT_GRAB);
+  CEm032* boss = Grabbing(149.0f);
+  ASSERT_NE(boss, nullptr);
   Step(boss, 2);
   ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
   Step(boss, 2);
-  hand = boss->EntryMatrix(EM032_HAND_ENTRY);
+  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
   // Facing 0: the offset (100, -80, -110) is not turned.
   EXPECT_NEAR(room.player->mPos.x, hand->m[3][0] + 100.0f, 1.0f);
   EXPECT_NEAR(room.player->mPos.y, hand->m[3][1] - 80.0f, 1.0f);
@@ -478,20 +505,99 @@ TEST_F(Em032Test, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem)
   EXPECT_FLOAT_EQ(room.player->Rotation().x, 0.0f);
 }
 
-TEST_F(Em032Test, APlayerOutOfReachIsNotGrabbed) {
-  CEm032* boss = Make();
+TEST_F(Em032GrabTest, APlayerOutOfReachIsNotGrabbed) {
+  CEm032* boss = Grabbing(151.0f);
   ASSERT_NE(boss, nullptr);
-  Land(boss);
-  Step(boss, 1);
-  const FMATRIX* hand = boss->EntryMatrix(EM032_HAND_ENTRY);
-  ASSERT_NE(hand, nullptr);
-  room.player->mDamageResult.hp = 10000.0f;
-  Player(hand->m[3][0], hand->m[3][1], hand->m[3][2] + 151.0f);
-  boss->mFacing = 0;
-  boss->ChangeAction(EM032_ACT_GRAB);
   Step(boss, 1);
   EXPECT_EQ(boss->Action(), EM032_ACT_GRAB);
   EXPECT_EQ(boss->mGrabTicket, 0);
+}
+
+// Once the drain has begun, a blow on the hand (a struck arm volume) breaks the hold: the player's
+// tilt is cleared and the boss lets go.
+TEST_F(Em032GrabTest, AStruckHandBreaksTheHoldOnceTheDrainHasBegun) {
+  CEm032* boss = Grabbing(100.0f);
+  ASSERT_NE(boss, nullptr);
+  Step(boss, 2);
+  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
+  const auto strike = [&] {
+    int struck = 0;
+    for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+      if (CCollision* volume = boss->mColArm.GetVolume(slot)) {
+        volume->mResult |= 1u;
+        ++struck;
+      }
+    }
+    return struck;
+  };
+  Step(boss, 61);
+  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
+  ASSERT_EQ(boss->SubStep(), 2);
+  EXPECT_FLOAT_EQ(room.player->Rotation().x, -0.34906584f);
+  ASSERT_GE(strike(), 1);
+  Step(boss, 1);
+  EXPECT_EQ(boss->Action(), EM032_ACT_RELEASE);
+  EXPECT_FLOAT_EQ(room.player->Rotation().x, 0.0f);
+}
+
+// The rolls once a cone timer passes its limit (grab, then turn-chase) and once the outside timer
+// passes its limit (volley, then turn-chase), by band and phase. A turn-chase that wins clears what
+// the first roll raised. The rolls' random numbers come from a twin of the shared generator.
+TEST_F(Em032Test, ConeAndOutsideRollsRaiseGrabVolleyOrTurnChaseByBandAndPhase) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  Land(boss);
+  boss->ChangeAction(EM032_ACT_IDLE);
+  ASSERT_EQ(boss->Action(), EM032_ACT_IDLE);
+  boss->mFacing = 0;  // +z
+  constexpr float kGrab[3][3] = {{0, 30, 50}, {0, 35, 55}, {0, 40, 55}};
+  constexpr float kChaseCone[3][3] = {{0, 5, 8}, {0, 8, 10}, {0, 10, 15}};
+  constexpr float kVolley[3][3] = {{20, 30, 40}, {30, 40, 40}, {30, 40, 40}};
+  constexpr float kChaseOutside[3][3] = {{0, 15, 20}, {0, 20, 30}, {0, 30, 40}};
+  CMtRandom twin;
+  int grabs = 0, volleys = 0, chases = 0;
+  for (int band = 0; band < 3; ++band) {
+    for (int phase = 0; phase < 3; ++phase) {
+      for (uint32_t seed = 1; seed <= 24; ++seed) {
+        for (bool inCone : {true, false}) {
+          boss->mBand = static_cast<uint8_t>(band);
+          boss->mPhase = static_cast<uint8_t>(phase);
+          boss->mReqFront = boss->mReqSideMinus = boss->mReqSidePlus = boss->mReqBack = 0;
+          boss->mReqGrab = boss->mReqTurnChase = boss->mReqVolley = 0;
+          std::fill(std::begin(boss->mConeTime), std::end(boss->mConeTime), 0.0f);
+          Player(boss->mPos.x, boss->mPos.y, boss->mPos.z + (inCone ? 600.0f : 701.0f));
+          boss->mConeTime[inCone ? EM032_CONE_FRONT : EM032_CONE_OUT] = 999.0f;
+          gMtRandom.SetSeed(seed);
+          twin.SetSeed(seed);
+          const float first = twin.GetFloat() * 100.0f;
+          const float second = twin.GetFloat() * 100.0f;
+          boss->UpdateCones();
+          const std::string at = std::to_string(band) + "/" + std::to_string(phase) + " seed " + std::to_string(seed);
+          if (inCone) {
+            const bool chase = second < kChaseCone[band][phase];
+            const bool grab = !chase && first < kGrab[band][phase];
+            EXPECT_EQ(boss->mReqTurnChase, chase ? 1 : 0) << at;
+            EXPECT_EQ(boss->mReqGrab, grab ? 1 : 0) << at;
+            EXPECT_EQ(boss->mReqFront, chase || grab ? 0 : 1) << at;
+            grabs += grab;
+            chases += chase;
+          } else {
+            const bool chase = second < kChaseOutside[band][phase];
+            const bool volley = !chase && first < kVolley[band][phase];
+            EXPECT_EQ(boss->mReqTurnChase, chase ? 1 : 0) << at;
+            EXPECT_EQ(boss->mReqVolley, volley ? 1 : 0) << at;
+            EXPECT_FLOAT_EQ(boss->mConeTime[EM032_CONE_OUT], 0.0f) << at;
+            volleys += volley;
+            chases += chase;
+          }
+        }
+      }
+    }
+  }
+  // The seeds reach every outcome.
+  EXPECT_GT(grabs, 0);
+  EXPECT_GT(volleys, 0);
+  EXPECT_GT(chases, 0);
 }
 
 }  // namespace

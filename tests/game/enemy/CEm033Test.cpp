@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/enemy/CEm032.h"
@@ -212,6 +213,62 @@ TEST_F(Em033ReturnTest, TheBossStaysDivedWhileMoreThanFourMinionsLive) {
   for (int f = 0; f < 30 && boss->Action() == EM032_ACT_DIVE; ++f) world.Frames(1);
   EXPECT_EQ(boss->Action(), EM032_ACT_DROP_POSE);
   EXPECT_LE(boss->mChildCount, 4);
+}
+
+// A lunge rises along its aim: 20 degrees up at speed 3 (or 50 degrees at speed 5 at a target
+// above the hover height). Each frame the speed gains 3 (5) up to 15 (18), the step is the speed
+// squared but at most 15 (18), the height takes the step's rise plus the rise speed, which falls
+// by 0.5 (0.4) a frame.
+TEST_F(Em033Test, ALungeRisesAlongItsAimGatheringSpeedUpToItsCap) {
+  CEm033* minion = MakeMinion();
+  ASSERT_NE(minion, nullptr);
+  struct Case {
+    float targetY;
+    bool high;
+    float pitch;
+    float speed;
+    float gain;
+    float cap;
+    float fall;
+  } cases[] = {
+      {0.0f, false, 0.34906584f, 3.0f, 3.0f, 15.0f, 0.5f},
+      {300.0f, true, 0.87266463f, 5.0f, 5.0f, 18.0f, 0.4f},
+  };
+  for (const Case& c : cases) {
+    Player(2500.0f, c.targetY, 3000.0f);
+    minion->mPos = FVECTOR{2500.0f, EM033_HEIGHT, 2500.0f, 1.0f};
+    minion->SetState(EM033_LUNGE);
+    minion->AimLunge();
+    EXPECT_EQ(minion->mHighLunge, c.high ? 1 : 0);
+    EXPECT_FLOAT_EQ(minion->mActionTimer, 30.0f);
+    EXPECT_FLOAT_EQ(minion->mMoveSpeed, c.speed);
+    const FVECTOR dir = minion->mVector[1];
+    EXPECT_NEAR(dir.y, std::sin(c.pitch), 1e-4f) << c.high;
+    EXPECT_NEAR(std::hypot(dir.x, dir.z), std::cos(c.pitch), 1e-4f);
+    EXPECT_GT(dir.z, 0.9f * std::cos(c.pitch));  // towards the target, within the aim's 5 degrees
+    // Past the wind-up: the flight.
+    minion->CWork::mStep[1] = 1;
+    minion->mActionTimer = 100.0f;
+    minion->mFrameStep = 1.0f;
+    FVECTOR at = minion->mPos;
+    float speed = c.speed;
+    float rise = 0.0f;
+    for (int f = 0; f < 5; ++f) {
+      speed = std::min(speed + c.gain, c.cap);
+      const float step = std::min(speed * speed, c.cap);
+      at.x += step * dir.x;
+      at.z += step * dir.z;
+      at.y += step * dir.y + rise;
+      rise -= c.fall;
+      minion->RunState();
+      EXPECT_NEAR(minion->mPos.x, at.x, 0.01f) << f;
+      EXPECT_NEAR(minion->mPos.y, at.y, 0.01f) << f;
+      EXPECT_NEAR(minion->mPos.z, at.z, 0.01f) << f;
+      EXPECT_FLOAT_EQ(minion->mMoveSpeed, speed) << f;
+      EXPECT_FLOAT_EQ(minion->mRiseSpeed, rise) << f;
+    }
+  }
+  CLockOnTarget::ResetAll();
 }
 
 }  // namespace

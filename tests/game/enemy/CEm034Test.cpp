@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "game/enemy/CFactoryEnemy.h"
@@ -11,6 +13,9 @@
 #include "tests/game/enemy/Em034Fixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/PackageFuzz.h"
+#include "tests/support/SoundCapture.h"
+#include "mw/MSE/MseGrm.h"
 #include "game/player/CStylishCount.h"
 
 namespace {
@@ -18,6 +23,21 @@ namespace {
 using namespace test;
 
 using Em034Test = Em034Fixture;
+
+// A package whose table (4, 50) of the burst (action 133) turns the burst on at frame 2 and off at
+// frame `off`.
+Em034PackageSpec BurstPackage(int16_t off) {
+  Em034PackageSpec spec;
+  spec.programs[{4, 50}] = CharProgram()
+                               .Motion(0, 0)
+                               .End(2, 0)
+                               .Triggers(0, {1, 0, 0, 0, 0})
+                               .End(off, 0)
+                               .Triggers(0, {2, 0, 0, 0, 0})
+                               .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  spec.motionFrames = 2.0f * off;
+  return spec;
+}
 
 // ---- Creation and set-up ----
 
@@ -487,16 +507,7 @@ TEST_F(Em034Test, AtDifficultyFourALineOfFireBringsABurstUnlessTheLastThinkWasOn
 
 TEST_F(Em034Test, TheMachineGunBurstFiresABulletAFrameWhileItsKeyKeepsItOn) {
   AssertRecorder quiet;
-  Em034PackageSpec spec;
-  // Table (4, 50) of action 133: the burst goes on at frame 2 and off at frame 12.
-  spec.programs[{4, 50}] = CharProgram()
-                               .Motion(0, 0)
-                               .End(2, 0)
-                               .Triggers(0, {1, 0, 0, 0, 0})
-                               .End(12, 0)
-                               .Triggers(0, {2, 0, 0, 0, 0})
-                               .End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
-  CEm034* boss = Make(spec);
+  CEm034* boss = Make(BurstPackage(12));
   ASSERT_NE(boss, nullptr);
   boss->ChangeAction(133);
   int fired = 0;
@@ -562,6 +573,171 @@ TEST_F(Em034Test, FarOutsideTheRoomTheBossIsRemovedWithoutDying) {
   EXPECT_EQ(boss->CWork::mStep[0], 3);
   EXPECT_TRUE(boss->IsGone());
   EXPECT_NE(boss->mThinkNo, 46);
+}
+
+}  // namespace
+
+// ---- The ally's target ----
+
+// The ally takes the listed enemy nearest to her (the later one on a tie). While the player stands
+// close, enemies outside her forward cone are passed over once she has a candidate. "Close" is her
+// cone from facing + 32586, 65354 wide, range 300: with the 16-bit wrap it holds all round her
+// except a sliver 92 to 272 units below her facing.
+TEST_F(Em034Test, TheAllyTakesTheNearestListedEnemyAndPassesOverOnesBehindHerWhileThePlayerIsClose) {
+  CEm034* ally = Make({}, 1);
+  ASSERT_NE(ally, nullptr);
+  ally->mFacing = 0;
+  const FVECTOR at = ally->mPos;
+  const auto aside = [&](int yaw16, float range) {
+    const float a = static_cast<float>(yaw16) * (6.2831853f / 65536.0f);
+    return FVECTOR{at.x + std::sin(a) * range, at.y, at.z + std::cos(a) * range, 1.0f};
+  };
+
+  // No candidates: the player is her target.
+  CLockOnTarget::ResetAll();
+  ally->ChooseAllyTarget();
+  EXPECT_EQ(ally->mTargetFound, 0);
+  EXPECT_EQ(ally->mpAllyTarget, nullptr);
+
+  fake::LockOnEnemy one(at.x, at.y, at.z + 500.0f);
+  fake::LockOnEnemy two(at.x, at.y, at.z - 200.0f);
+  ASSERT_TRUE(fake::LockOnFrame({&one, &two}));
+  ASSERT_EQ(CLockOnTarget::GetNum(0), 2);
+  // The list's first entry stands ahead of her and far, the second behind and near.
+  auto* ahead = static_cast<fake::LockOnEnemy*>(static_cast<CActor*>(CLockOnTarget::GetEntryActor(0, 0)));
+  auto* behind = static_cast<fake::LockOnEnemy*>(static_cast<CActor*>(CLockOnTarget::GetEntryActor(0, 1)));
+  ASSERT_TRUE((ahead == &one && behind == &two) || (ahead == &two && behind == &one));
+  ahead->Place(at.x, at.y, at.z + 500.0f);
+  behind->Place(at.x, at.y, at.z - 200.0f);
+
+  struct Case {
+    int yaw;  // the player's yaw from her, her facing 0
+    float range;
+    bool close;
+  } cases[] = {
+      {0, 250.0f, true},      {-80, 250.0f, true},    {-100, 250.0f, false}, {-182, 250.0f, false},
+      {-265, 250.0f, false},  {-285, 250.0f, true},   {16384, 250.0f, true}, {-16384, 250.0f, true},
+      {-32768, 290.0f, true}, {0, 310.0f, false},     {-182, 310.0f, false},
+  };
+  for (const Case& c : cases) {
+    const FVECTOR p = aside(c.yaw, c.range);
+    Player(p.x, p.y, p.z);
+    ally->ChooseAllyTarget();
+    EXPECT_EQ(ally->mPlayerClose, c.close ? 1 : 0) << c.yaw << " at " << c.range;
+    EXPECT_EQ(ally->mTargetFound, 1);
+    CActor* expected = c.close ? static_cast<CActor*>(ahead) : static_cast<CActor*>(behind);
+    EXPECT_EQ(ally->mpAllyTarget, static_cast<IActor*>(expected)) << c.yaw << " at " << c.range;
+    EXPECT_FLOAT_EQ(ally->mTargetPos.z, expected->mPos.z);
+  }
+
+  // Equal distances: the later entry wins.
+  Player(at.x, at.y, at.z + 1000.0f);
+  ahead->Place(at.x - 100.0f, at.y, at.z + 300.0f);
+  behind->Place(at.x + 100.0f, at.y, at.z + 300.0f);
+  ally->ChooseAllyTarget();
+  EXPECT_EQ(ally->mpAllyTarget, static_cast<IActor*>(static_cast<CActor*>(behind)));
+  CLockOnTarget::ResetAll();
+}
+
+// ---- Damaged packages ----
+
+// Packages cut short, with item offsets or the item count made wrong, and with models' joint
+// counts changed (fixed seed). A refused create is reported and links nothing; a boss that is
+// made runs a few frames (under the sanitizer nothing is read outside the package) and goes
+// before its package does.
+TEST_F(Em034Test, FuzzedPackagesAreRefusedOrRunWithoutReadingOutside) {
+  const std::vector<uint8_t> good = Em034Items();
+  const auto offset = [&](int item) { return ReadU32LE(&good[8 + 4 * static_cast<size_t>(item)]); };
+  const auto create = [](SEnemyCreateData* record, SLoadOne* load) -> CWork* {
+    return CEm034::CreateFrom(record, load);
+  };
+  // The gunner refuses at its create: nothing it makes may then remove itself at its set-up.
+  const auto run = [&](std::vector<uint8_t> bytes, bool refused, const std::string& what) {
+    DamagedPackage damaged{std::move(bytes), refused, what};
+    if (refused) {
+      AssertRecorder asserts;
+      LoadedEnemyFile file(damaged.bytes, 0);
+      SEnemyCreateData record = EnemyRecord(EM034_ENEMY_ID, 2500.0f, 1.0f, 1126.0f);
+      EXPECT_EQ(CEm034::CreateFrom(&record, file.get()), nullptr) << what;
+    }
+    RunDamaged(world, damaged, create, EM034_ENEMY_ID);
+  };
+
+  // Cut short, items moved, the count changed: every cut up to the rider hair's joint count leaves
+  // that count 0 (the loader clears the block's tail); every item but 18 is read.
+  const uint32_t block = LoadedEnemyFile(good, 0).get()->GetDataSize();
+  ASSERT_GE(block, good.size());
+  std::vector<int> needed;
+  for (int item = 0; item < EM034_ITEMS; ++item) {
+    if (item != 18) needed.push_back(item);
+  }
+  for (int look : {0, 7}) {  // the normal and the rider set
+    room.player->mCostume = static_cast<uint8_t>(look);
+    for (DamagedPackage& d : DamagedPackages(good, block, offset(EM034_ITEM_RIDER_HAIR) + 17, needed)) {
+      run(std::move(d.bytes), d.mustRefuse, d.what + " look " + std::to_string(look));
+    }
+  }
+  room.player->mCostume = 0;
+
+  // Joint counts: the runs hold 23, 9, 3, 1, 1, 4 and 1 bones; the rider body and hair must match
+  // the normal ones (23 and 9 here).
+  constexpr int kModelItem[9] = {1, 17, 20, 21, 22, 23, 24, 32, 34};
+  constexpr int kSlots[9] = {23, 9, 3, 1, 1, 4, 1, 23, 9};
+  std::mt19937 random(70);
+  for (int draw = 0; draw < 40; ++draw) {
+    const int model = static_cast<int>(random() % 9);
+    const int joints = static_cast<int>(random() % 256);
+    std::vector<uint8_t> bytes = good;
+    bytes[offset(kModelItem[model]) + 17] = static_cast<uint8_t>(joints);
+    const bool matched = model == 0 || model == 1 || model >= 7;
+    const bool refused = matched ? joints != kSlots[model] : joints == 0 || joints > kSlots[model];
+    run(bytes, refused, "model " + std::to_string(model) + " joints " + std::to_string(joints));
+  }
+  // A weapon one joint over its run while the launcher has one under: the total still fits the 42
+  // bones, the runs do not.
+  for (int model : {2, 3, 4, 6}) {
+    std::vector<uint8_t> bytes = good;
+    bytes[offset(kModelItem[model]) + 17] = static_cast<uint8_t>(kSlots[model] + 1);
+    bytes[offset(kModelItem[5]) + 17] = static_cast<uint8_t>(kSlots[5] - 1);
+    run(bytes, true, "model " + std::to_string(model) + " over its run");
+  }
+}
+
+namespace {
+
+// The sound engine before the world: it takes the game memory first.
+struct Em034SoundFirst {
+  test::SoundCapture sounds;
+};
+struct Em034SoundTest : Em034SoundFirst, test::Em034Fixture {};
+
+// Bullets may leave every frame, but the machine gun's sound plays at most once every four frames.
+TEST_F(Em034SoundTest, TheMachineGunSoundPlaysOnceEveryFourFramesWhileBulletsLeaveEveryFrame) {
+  gMseGrm.PlayEnemySe3d(62, FVECTOR{0.0f, 0.0f, 0.0f, 1.0f}, EM034_SOUND_SET, 0);
+  ASSERT_FALSE(sounds.played.empty());
+  const int shotSound = sounds.played.back().entry;
+  AssertRecorder quiet;
+  CEm034* boss = Make(BurstPackage(22));
+  ASSERT_NE(boss, nullptr);
+  boss->ChangeAction(133);
+  sounds.played.clear();
+  int fired = 0;
+  std::vector<int> soundFrames;
+  for (int f = 0; f < 40 && boss->mActionNo == 133; ++f) {
+    const int before = boss->mMachineGunBulletNum;
+    const size_t heard = sounds.played.size();
+    boss->mTableLower.Update();
+    boss->mTableUpper.Update();
+    boss->UpdateAction();
+    fired += before - boss->mMachineGunBulletNum;
+    for (size_t i = heard; i < sounds.played.size(); ++i) {
+      if (sounds.played[i].entry == shotSound) soundFrames.push_back(f);
+    }
+  }
+  EXPECT_GE(fired, 18);
+  ASSERT_GE(soundFrames.size(), 4u);
+  EXPECT_LE(soundFrames.size(), static_cast<size_t>(fired / 4 + 1));
+  for (size_t i = 1; i < soundFrames.size(); ++i) EXPECT_GE(soundFrames[i] - soundFrames[i - 1], 4) << i;
 }
 
 }  // namespace
