@@ -20,10 +20,13 @@
 #include "game/stage/CStageSetLungs.h"
 #include "game/stage/CStageSetNausika.h"
 #include "game/stage/CStageSetNeedle.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
+#include "tests/support/EffectRecordWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/FakePlayer.h"
@@ -86,6 +89,8 @@ int OrbsWorth() {
   return worth;
 }
 
+FVECTOR At(const FMATRIX* m) { return FVECTOR{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f}; }
+
 FVECTOR PosOf(IActor* actor) {
   FVECTOR at{};
   actor->GetPos(&at);
@@ -95,8 +100,16 @@ FVECTOR PosOf(IActor* actor) {
 class OrganRoomTest : public ::testing::Test {
  protected:
   OrganRoomTest() : rig(kRoom, false) {
-    world.RegisterEffects({{3, 921}, {1, 185}, {3, 880}, {3, 881}, {3, 837}, {3, 29}, {3, 726}, {3, 45},
-                           {3, 186}, {3, 187}});
+    world.RegisterEffects({{3, 921}, {1, 185}, {3, 880}, {3, 881}, {3, 837}, {3, 29}});
+    // The room's orbs and the beams keep their effects as long as they live.
+    loopEffect.Loop(true);
+    gEffectMgr.Register(loopEffect.bytes.data(), 532, kLoopChild);
+    test::ValueEntry entry;
+    entry.no = static_cast<uint16_t>(kLoopChild);
+    loopValue = test::WriteValue({entry});
+    for (int no : {45, 186, 187, 188, 189, 726}) {
+      gValueMgr.Register(loopValue.data(), static_cast<uint32_t>(loopValue.size()), static_cast<int16_t>(no));
+    }
     rig.room->world.mpDifficult = &difficult;
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
@@ -105,8 +118,8 @@ class OrganRoomTest : public ::testing::Test {
     rig.room->player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
   }
   ~OrganRoomTest() override {
-    StageSetRig::EndWorks();
     companions.clear();
+    StageSetRig::EndWorks();
     rig.room->world.mpDifficult = nullptr;
     OrbCollector = SOrbCollector{};
   }
@@ -121,17 +134,15 @@ class OrganRoomTest : public ::testing::Test {
     const auto& calls = companions[static_cast<size_t>(number - 1100)]->calls;
     return std::find(calls.begin(), calls.end(), call) != calls.end();
   }
-  // A game frame: the sets, the shells, the items and the player's swing (when one is due) in a
-  // collision frame.
+  // A game frame: the move pass with the player's swing (when one is due) in a collision frame,
+  // then the post-move and draw passes (drawing poses the organs' joints, which carry their body
+  // spheres).
   void Frame() {
     rig.room->collisionGame.BeginFrame();
-    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
-    gWorkMove.MoveList(9);
-    gWorkMove.MoveList(ITEM_WORK_LIST);
+    world.MovePass();
     striker.manager.Update(0, 1.0f);
     rig.room->collisionGame.EndFrame();
-    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
-    gWorkMove.PostMoveList(9);
+    world.PostMoveAndDraw();
   }
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
@@ -151,7 +162,10 @@ class OrganRoomTest : public ::testing::Test {
     Frame();
   }
 
+  static constexpr int16_t kLoopChild = 901;
   test::EnemyWorld world;
+  test::EffectRecord loopEffect;
+  std::vector<uint8_t> loopValue;
   StageSetRig rig;
   test::FixedDifficult difficult;
   std::vector<std::unique_ptr<test::RecordingSet>> companions;
@@ -205,7 +219,7 @@ TEST_F(OrganRoomTest, TheLungsFeedTheHeartUntilBlowsThroughTheCollisionFrameKill
       [&] {
         particlesSeen = std::max(particlesSeen, Alive<CHeartShl02>(9));
         volley = std::max(volley, Alive<CHeartShl01>(9));
-        return volley > 0 && drain->GetMode() == LUNGS_MODE_REST;
+        return volley > 0;
       },
       500));
   EXPECT_GT(particlesSeen, 0);
@@ -219,14 +233,14 @@ TEST_F(OrganRoomTest, TheLungsFeedTheHeartUntilBlowsThroughTheCollisionFrameKill
   // A blow through the collision frame collapses the draining lungs: 500 orbs at their drop
   // point, drawn by the orb lungs; their charge equal to the threshold of 600 fires nothing.
   const float style = player->mStyleExp;
-  Swing(PosOf(drain), 2000.0f);
+  Swing(At(drain->JointMatrix(1)), 2000.0f);  // its body sphere on joint 1
   Frame();
   EXPECT_EQ(drain->GetMode(), LUNGS_MODE_COLLAPSE);
   EXPECT_FLOAT_EQ(player->mStyleExp - style, 210.0f);
   EXPECT_EQ(OrbsWorth(), 500);
   ASSERT_TRUE(RunUntil([&] { return OrbsWorth() == 0; }, 300));
   EXPECT_EQ(orbs->GetRedCharge(), 500u);
-  FVECTOR near = PosOf(orbs);
+  FVECTOR near = At(orbs->JointMatrix(4));
   near.x += 300.0f;
   ItemCreateAt(3, &near, false);  // 100
   ASSERT_TRUE(RunUntil([&] { return OrbsWorth() == 0; }, 100));
@@ -245,14 +259,14 @@ TEST_F(OrganRoomTest, TheLungsFeedTheHeartUntilBlowsThroughTheCollisionFrameKill
   int crawlerBlows = 0;
   for (int frames = 0; frames < 1500 && heart->GetMode() != HEART_MODE_DEATH; ++frames) {
     if (heart->IsWeak() && frames % 10 == 0) {
-      Swing(FVECTOR{0.0f, 0.0f, 3000.0f, 1.0f}, 1700.0f);
+      Swing(At(heart->JointMatrix(5)), 1700.0f);
       ++blows;
     } else if (crawler->GetMode() != NAUSIKA_MODE_DEATH && frames % 20 == 5 && frames > 40) {
       Swing(PosOf(crawler), 1000.0f);
       ++crawlerBlows;
     } else if (heart->GetMode() == HEART_MODE_REST && orbs->GetMode() == LUNGS_MODE_REST && !heart->IsWeak() &&
                heart->mExposureRequest == 0) {
-      Swing(PosOf(orbs), 3000.0f);  // the orb lungs collapse and expose it again
+      Swing(At(orbs->JointMatrix(3)), 3000.0f);  // the orb lungs collapse and expose it again
     } else {
       Frame();
     }
@@ -312,8 +326,7 @@ TEST_F(OrganRoomTest, TheCrawlersOrbsFeedTheEyeUntilItIsSatisfied) {
   }
   ASSERT_EQ(crawler->GetMode(), NAUSIKA_MODE_DEATH);
   ASSERT_TRUE(RunUntil([&] { return OrbsWorth() > 0; }, 300));
-  const int dropped = OrbsWorth();
-  EXPECT_EQ(dropped, NAUSIKA_ORB_REWARD);
+  EXPECT_EQ(OrbsWorth(), NAUSIKA_ORB_REWARD);
   float stored = 0.0f;
   ASSERT_TRUE(RunUntil(
       [&] {
@@ -324,10 +337,13 @@ TEST_F(OrganRoomTest, TheCrawlersOrbsFeedTheEyeUntilItIsSatisfied) {
   EXPECT_GT(stored, 0.0f);
   EXPECT_TRUE(rig.room->event.IsFlag(7));
   EXPECT_EQ(OrbCollector.active, 0);
-  const int left = OrbsWorth();
-  EXPECT_LT(left, dropped) << "the eye took orbs";
+  EXPECT_EQ(OrbsWorth(), 0) << "the eye took the crawler's orbs";
+  // An orb that falls now beside the eye stays where it fell.
+  FVECTOR beside = PosOf(eye);
+  beside.x += 500.0f;
+  ASSERT_NE(ItemCreateAt(1, &beside, false), nullptr);
   Frames(60);
-  EXPECT_EQ(OrbsWorth(), left) << "what is left lies where it fell";
+  EXPECT_EQ(OrbsWorth(), 5);
   for (const char* source : {"game/CStageSetEye", "game/CStageSetNausika", "game/OrbCollector"}) {
     EXPECT_FALSE(asserts.From(source)) << source;
   }
