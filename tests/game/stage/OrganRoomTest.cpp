@@ -163,9 +163,10 @@ class OrganRoomTest : public ::testing::Test {
   }
 
   static constexpr int16_t kLoopChild = 901;
-  test::EnemyWorld world;
+  // Before the world: the effect works still alive when it ends read these.
   test::EffectRecord loopEffect;
   std::vector<uint8_t> loopValue;
+  test::EnemyWorld world;
   StageSetRig rig;
   test::FixedDifficult difficult;
   std::vector<std::unique_ptr<test::RecordingSet>> companions;
