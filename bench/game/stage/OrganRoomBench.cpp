@@ -128,7 +128,12 @@ void BM_OrganRoomFrame(benchmark::State& state) {
     heart->SetVitality(3000.0f);
     room.player->mDtGauge = 10000.0f;
     for (int n = Count<CHeartShl00>(); n < kBeams; ++n) CHeartShl00::Create(heart, heart->JointMatrix(5), n & 1);
-    const int orbs = Count<CHeartShl01>();
+    // The heart's own volleys (the draining lungs charge it) come on top: those past nine go again.
+    int orbs = 0;
+    for (CWork* w = gWorkMove.GetHead(kShellList); w != nullptr; w = w->GetNext()) {
+      if (dynamic_cast<CHeartShl01*>(w) == nullptr || w->IsGone()) continue;
+      if (++orbs > kOrbs) w->RequestKill();
+    }
     if (orbs < kOrbs) CHeartShl01::CreateVolley(heart, heart->JointMatrix(5), kOrbs - orbs);
     for (int n = Count<CHeartShl02>(); n < kParticles; ++n) {
       const FVECTOR from{static_cast<float>(n % 8) * 200.0f - 800.0f, 0.0f, 3000.0f, 1.0f};
