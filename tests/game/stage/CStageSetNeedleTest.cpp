@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "high/collision/CCollision.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/FixedDifficult.h"
@@ -114,6 +115,29 @@ TEST_F(CStageSetNeedleTest, TypeZeroNeedlesStepSixHundredAndLeaveTheCorridorPast
   // Thirteen cycles (each phase ends the frame after its time ran out), the last needle two
   // thirds of a cycle behind.
   EXPECT_NEAR(frames, 13 * 44 + 27, 3);
+}
+
+TEST_F(CStageSetNeedleTest, TheAttackBoxIs400HighBelowLevelThreeAnd420From) {
+  struct Case {
+    float value;
+    int level;
+    float height;
+  } cases[] = {{0.0f, 0, 400.0f}, {330.0f, 2, 400.0f}, {500.0f, 3, 420.0f}, {850.0f, 4, 420.0f}};
+  for (const Case& c : cases) {
+    ASSERT_NE(Make(0, c.value), nullptr);
+    rig.Frames(2);  // set-up, then the first group starts
+    ASSERT_EQ(trap->GetLevel(), c.level);
+    ASSERT_TRUE(trap->IsGroupBusy(0));
+    for (int k = 0; k < NEEDLE_PER_GROUP; ++k) {
+      const CCollision* box = trap->GetCollisionMgr(k).GetVolume(0);
+      ASSERT_NE(box, nullptr) << c.level << " " << k;
+      const SCollisionShape shape = ReadCollisionShape(box->mpShape);
+      EXPECT_EQ(shape.kind, COLLISION_KIND_BOX);
+      // Placed 50 back along X, unturned, 100 by the level's height by 500.
+      const float expected[9] = {-50.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 100.0f, c.height, 500.0f};
+      for (int v = 0; v < 9; ++v) EXPECT_FLOAT_EQ(shape.value[v], expected[v]) << c.level << " value " << v;
+    }
+  }
 }
 
 TEST_F(CStageSetNeedleTest, TheSecondAndThirdNeedleStartAThirdAndTwoThirdsOfACycleLater) {

@@ -11,6 +11,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
@@ -132,6 +133,44 @@ TEST_F(CStageSetStomachTest, TheFirstValveHitDrivesJointOneWhicheverValveItIsAnd
   EXPECT_LT(Degrees(door->joint[1], 'Y'), -0.5f);
   EXPECT_FLOAT_EQ(door->joint[1].m[3][0], 100.0f);  // turned about its own place
   EXPECT_EQ(std::memcmp(&rest5, &door->joint[5], sizeof rest5), 0);
+}
+
+TEST_F(CStageSetStomachTest, APlayersAttackVolumeMeetingAValveSphereOfRadius100TriggersThatValveOnce) {
+  ASSERT_NE(Make(), nullptr);
+  // The valves 1000 apart along Z; the spheres follow their joint-0 matrices.
+  for (int i = 0; i < STOMACH_VALVES; ++i) valves[i]->joint[0].m[3][2] = 1000.0f * static_cast<float>(i);
+  test::CollisionActor blade{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+  blade.status.damage = 100.0f;
+  const auto swing = [&](float z) {
+    blade.manager.NewAttackNo();
+    blade.Place(0, 0.0f, 0.0f, z);
+    blade.Activate(0, 0);
+    for (int f = 0; f < 2; ++f) {  // the hit lands in this collision frame, the controller sees it in the next
+      rig.room->collisionGame.BeginFrame();
+      gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+      blade.manager.Update(0, 1.0f);
+      rig.room->collisionGame.EndFrame();
+      gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+    }
+  };
+  rig.Frame();
+  // 150 from valve 3: the spheres (100 and 40) do not meet.
+  swing(3000.0f - 150.0f);
+  EXPECT_EQ(stomach->GetHitCount(), 0);
+  // 130 from valve 2 they do: valve 2 alone, once, however often it is struck.
+  swing(2000.0f + 130.0f);
+  EXPECT_EQ(stomach->GetHitCount(), 1);
+  for (int i = 0; i < STOMACH_VALVES; ++i) EXPECT_EQ(stomach->IsTriggered(i), i == 2) << i;
+  EXPECT_EQ(valves[2]->motions, (std::vector<std::pair<int, int>>{{1, 0}}));
+  EXPECT_EQ(partners[2]->stops, std::vector<int>{0});
+  swing(2000.0f);
+  swing(2000.0f - 50.0f);
+  EXPECT_EQ(stomach->GetHitCount(), 1);
+  EXPECT_EQ(valves[2]->motions.size(), 1u);
+  // The next valve struck drives the next joint.
+  swing(0.0f);
+  EXPECT_EQ(stomach->GetHitCount(), 2);
+  EXPECT_TRUE(stomach->IsTriggered(0));
 }
 
 TEST_F(CStageSetStomachTest, SwingsStopOneDegreeShortAndTheFifthSolvesThePuzzle) {
