@@ -237,6 +237,8 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   bool GetTargetPos(int, FVECTOR*, float*) override { return false; }
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
   void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
+  // An ally is never ended by a blow: she is left whole; otherwise the AI's death.
+  void OnDeath(const SAttackStatus* status, IActor* attacker) override;
   bool IsPowerUp() override { return CCom::IsPowerUp(); }
   void SetPowerUpForce(uint8_t flag) override { CCom::SetPowerUpForce(flag); }
   void AddPowerUpGauge(float value) override { CCom::AddPowerUpGauge(value); }

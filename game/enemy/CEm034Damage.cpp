@@ -41,7 +41,11 @@ void CEm034::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
     mHitMark.SetMark(0, &at, status, attacker);
     mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
     if (attacker != nullptr) attacker->OnDamageGiven(status, this);
-    if (mAlly != 0) mAllyCharge = std::max(mAllyCharge - 50.0f, 0.0f);
+    if (mAlly != 0) {
+      // An ally never loses vitality: whole again after the hit as before it.
+      mDamageResult.hp = mHpMax;
+      mAllyCharge = std::max(mAllyCharge - 50.0f, 0.0f);
+    }
     return;
   }
   if (value != 2) return;
@@ -86,6 +90,14 @@ void CEm034::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
   mpLastAttacker = attacker;
   if (mAirborne == 1 && mValue[0] != 0) SetAction(8);
   if (status->hitType == 1 && mValue[3] == 0) Flinch();
+}
+
+void CEm034::OnDeath(const SAttackStatus* status, IActor* attacker) {
+  if (mAlly != 0) {
+    mDamageResult.hp = mHpMax;
+    return;
+  }
+  CCom::OnDeath(status, attacker);
 }
 
 void CEm034::Flinch() {

@@ -344,10 +344,16 @@ TEST_F(Em034Test, ShotsClashOnlyWhileAimingWithBulletsAndAnAllyNeverLosesVitalit
   ally->DamagePart(&blow, nullptr, nullptr, 0);
   float hp = 0.0f;
   ally->GetHp(&hp);
-  EXPECT_GE(hp, 4000.0f - 500.0f);  // restored before every hit
+  EXPECT_FLOAT_EQ(hp, ally->mHpMax);  // no hit lowers her vitality
   ally->mAllyCharge = 120.0f;
   ally->DamagePart(&blow, nullptr, nullptr, 0);
   EXPECT_FLOAT_EQ(ally->mAllyCharge, 70.0f);
+  // A blow above her whole vitality neither lowers it nor ends her.
+  blow.damage = 100000.0f;
+  ally->DamagePart(&blow, nullptr, nullptr, 0);
+  ally->GetHp(&hp);
+  EXPECT_FLOAT_EQ(hp, ally->mHpMax);
+  EXPECT_NE(ally->mState, COM_STATE_FINAL);
 }
 
 // ---- Actions ----
