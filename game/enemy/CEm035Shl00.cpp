@@ -216,7 +216,11 @@ void CEm035Shl00::Grind() {
 }
 
 void CEm035Shl00::Return() {
-  if (mReturnFrames++ == 0) return;
+  // The first return frame holds.
+  if (mReturnFrames == 0) {
+    mReturnFrames = 1;
+    return;
+  }
   const int bones = mpOwner->GetBodyBoneCount();
   const CBone* hand = bones > 3 ? mpOwner->GetBodyBones()[3] : nullptr;
   const FVECTOR to = hand != nullptr && hand->mpWorld != nullptr

@@ -73,6 +73,24 @@ TEST_F(Em035Thrown, NearTheHandOnTheFirstReturnFrameItEndsWithoutMoving) {
   EXPECT_TRUE(sword->IsGone());
 }
 
+// A boss that keeps out of reach: the sword flies toward it every frame after the first, however
+// long the way home takes.
+TEST_F(Em035Thrown, ALongReturnMovesEveryFrameAfterTheFirst) {
+  CEm035Shl00* sword = Throw();
+  ASSERT_NE(sword, nullptr);
+  const FVECTOR hand = Hand();
+  sword->mPos = FVECTOR{hand.x, hand.y, hand.z + 100000.0f, 1.0f};
+  sword->mStep[0] = EM035_THROWN_RETURNING;
+  int still = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    const float before = sword->mPos.z;
+    sword->Return();
+    ASSERT_EQ(sword->mStep[0], EM035_THROWN_RETURNING);
+    if (sword->mPos.z == before) ++still;
+  }
+  EXPECT_EQ(still, 1) << "only the first return frame holds";
+}
+
 TEST_F(Em035Thrown, StruckBackItFliesHomeAndCreditsTheStyle) {
   CEm035Shl00* sword = Throw();
   ASSERT_NE(sword, nullptr);
