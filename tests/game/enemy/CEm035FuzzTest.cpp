@@ -37,19 +37,23 @@ void RunDamaged(Em035& fx, std::vector<uint8_t> held, int fight, const std::stri
   }
   e->Move();
   fx.world.Frames(3);
-  if (!e->IsGone()) e->RequestKill();
+  // It may have removed itself: its pointer is not touched again; what is still linked ends.
+  for (CWork* w = gWorkMove.GetHead(ENEMY_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (!w->IsGone()) w->RequestKill();
+  }
   fx.world.Frames(2);
   EXPECT_EQ(CountWorks(ENEMY_WORK_LIST), before) << what;
 }
 
 TEST_F(Em035, CutCorruptedAndResizedPackagesAreRefusedOrRunWithoutReadingOutside) {
   std::mt19937 random(35);
+  const auto next = [&random] { return static_cast<uint32_t>(random()); };
   // Joint counts around the lists' limits (the body holds 24, the pool 205).
   const int kJoints[] = {0, 1, 2, 3, 4, 23, 24, 25, 120, 205, 206, 300};
   const Em035Package whole(Em035PackageSpec{.bind = false});
   const auto wholeSize = static_cast<uint32_t>(whole.bytes.size());
   const uint32_t items = ReadU32LE(&whole.bytes[4]);
-  for (int round = 0; round < 45; ++round) {
+  for (int round = 0; round < 60; ++round) {
     const auto damage = static_cast<Damage>(round % 3);
     std::vector<uint8_t> held = whole.bytes;
     std::string what;
@@ -63,8 +67,7 @@ TEST_F(Em035, CutCorruptedAndResizedPackagesAreRefusedOrRunWithoutReadingOutside
         // The count or an item's offset: small, inside the last item, just past the end, or anything.
         const uint32_t slot = random() % (items + 1);
         const size_t at = slot == items ? 4 : 8 + 4 * slot;
-        const uint32_t values[4] = {random() % 64, wholeSize - 1 - random() % 32, wholeSize + random() % 4096,
-                                    static_cast<uint32_t>(random())};
+        const uint32_t values[4] = {next() % 64, wholeSize - 1 - next() % 32, wholeSize + next() % 4096, next()};
         const uint32_t value = values[random() % 4];
         WriteU32LE(&held[at], value);
         what += "word@" + std::to_string(at) + "=" + std::to_string(value) + " ";
@@ -140,8 +143,12 @@ TEST(Em035TablesFuzz, DamagedLinesNeverLeaveAnEntryOutsideItsField) {
       EXPECT_TRUE(std::isfinite(light->startAttenuation)) << text;
     }
     // An untouched good line is always taken.
-    if (text.find(good[0] + "\n") != std::string::npos) EXPECT_FLOAT_EQ(table[17].damage, 120.0f) << text;
-    if (text.find(goodParams[0] + "\n") != std::string::npos) EXPECT_FLOAT_EQ(Em035Deflect().decay, 120.0f) << text;
+    if (text.find(good[0] + "\n") != std::string::npos) {
+      EXPECT_FLOAT_EQ(table[17].damage, 120.0f) << text;
+    }
+    if (text.find(goodParams[0] + "\n") != std::string::npos) {
+      EXPECT_FLOAT_EQ(Em035Deflect().decay, 120.0f) << text;
+    }
   }
   GameTablesReset();
 }
