@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <tuple>
+#include <vector>
 
 #include "game/enemy/CEm035.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/event/CEventMission.h"
 #include "high/effect/CEffectBase.h"
-#include "high/work/CWorkMove.h"
 #include "tests/game/enemy/Em035Fixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -22,18 +23,6 @@ SAttackStatus Hit(uint8_t type, float damage) {
   s.damage = damage;
   s.sparkDirection = -1;
   return s;
-}
-
-int EffectWorks(int list) {
-  int n = 0;
-  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) ++n;
-  return n;
-}
-
-CWork* LastWork(int list) {
-  CWork* last = nullptr;
-  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) last = w;
-  return last;
 }
 
 struct Em035Hits : Em035 {
@@ -123,19 +112,26 @@ TEST_F(Em035Hits, ShotGuardsAndTheDesireEachHitAdds) {
 // Blocks with sparks (melee and shot mode 2) spark at the hit position, flying away from body bone
 // 1; a guard mode outside its range is reported and takes nothing.
 TEST_F(Em035Hits, BlocksWithSparksSparkAtTheHitAwayFromTheBodyAndBadModesAreRefused) {
+  world.RegisterEffects({{3, 813}, {3, 887}});
   CEm035* e = Make(0);
   ASSERT_NE(e, nullptr);
   const FMATRIX* bone = e->BodyBoneMatrix(1);
   ASSERT_NE(bone, nullptr);
   const FVECTOR hit{bone->m[3][0] + 30.0f, bone->m[3][1], bone->m[3][2] + 40.0f, 1.0f};
-  for (const uint8_t type : {uint8_t{0}, uint8_t{1}}) {
+  for (const auto& [type, think, number] : {std::tuple{0, 25, 813}, std::tuple{1, 25, 813}, std::tuple{0, 65, 887}}) {
     e->mGuardMelee = 2;
     e->mGuardShot = 2;
-    const int before = EffectWorks(EFFECT_LIST_VALUE);
-    const SAttackStatus s = Hit(type, 100.0f);
+    e->mThinkNo = think;
+    const std::vector<MadeEffect> before = EnemyWorld::Effects();
+    const SAttackStatus s = Hit(static_cast<uint8_t>(type), 100.0f);
     e->DamagePart(&s, room.player.get(), &hit, 0);
-    ASSERT_EQ(EffectWorks(EFFECT_LIST_VALUE), before + 1) << "type " << int{type};
-    const auto* spark = static_cast<const CEffectBase*>(LastWork(EFFECT_LIST_VALUE));
+    std::vector<MadeEffect> made = EnemyWorld::Effects();
+    std::erase_if(made, [&](const MadeEffect& m) {
+      return std::any_of(before.begin(), before.end(), [&](const MadeEffect& b) { return b.work == m.work; });
+    });
+    ASSERT_EQ(made.size(), 1u) << "type " << type;
+    EXPECT_EQ(made[0].no, number) << "think " << think;
+    const CEffectBase* spark = made[0].work;
     EXPECT_NEAR(spark->mMatrix.m[3][0], hit.x, 1e-3f);
     EXPECT_NEAR(spark->mMatrix.m[3][2], hit.z, 1e-3f);
     EXPECT_NEAR(spark->mMatrix.m[2][0], 0.6f, 1e-4f) << "Z along the hit from the bone";
