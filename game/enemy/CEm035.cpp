@@ -17,6 +17,7 @@
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
 #include "game/enemy/EnemyBody.h"
+#include "game/enemy/EmBoundItem.h"
 #include "game/enemy/EnemyHitMarks.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -227,7 +228,7 @@ void CEm035::InitCom(const SEnemyCreateData* record, const SComParam* param, ICo
 // ---- Set-up ----
 
 bool CEm035::SetupDraw(int d, int modelItem, int texturesItem, int motionItem) {
-  void* model = mpItem[modelItem];
+  void* model = EmBoundItem(mpItem[modelItem], mItemSize[modelItem]);
   if (!KernelAssert(model != nullptr, "model item", kSource, __LINE__)) return false;
   CDraw& draw = mDraw[d];
   if (d == EM035_DRAW_BODY || d == EM035_DRAW_COAT) SetPlayerVariantFlag(&draw);

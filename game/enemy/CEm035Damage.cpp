@@ -6,6 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm035.h"
+#include "game/enemy/CEm035Shl01.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
@@ -16,6 +17,7 @@
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
+#include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
@@ -29,6 +31,19 @@ constexpr float kForcedGuardDamage = 500.0f;
 CPlayer* MainPlayer() {
   CGameMediator* mediator = GetGameMediator();
   return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+}
+
+// The spark of a blocked hit at `at` (887 during the super move, else 813), flying away from the
+// boss's body bone 1.
+CEffectBase* SpawnSpark(CEm035* boss, const FVECTOR& at) {
+  const FMATRIX* bone = boss->BodyBoneMatrix(1);
+  const FVECTOR& pos = boss->mPos;
+  const FVECTOR z{at.x - (bone != nullptr ? bone->m[3][0] : pos.x), at.y - (bone != nullptr ? bone->m[3][1] : pos.y),
+                  at.z - (bone != nullptr ? bone->m[3][2] : pos.z), 0.0f};
+  FMATRIX matrix;
+  // A hit at the bone itself has no direction: the sparks point along +Z.
+  Em035AimMatrix(&matrix, z.x != 0.0f || z.y != 0.0f || z.z != 0.0f ? z : FVECTOR{0.0f, 0.0f, 1.0f, 0.0f}, at);
+  return CEffectBase::Create(3, boss->mThinkNo == EM035_THINK_SUPER ? 887 : 813, &matrix, 0x10);
 }
 
 }  // namespace
@@ -53,8 +68,11 @@ void CEm035::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
   const bool melee = status->hitType == 0;
   mLastHitMelee = melee ? 1 : 0;
   const int mode = melee ? mGuardMelee : mGuardShot;
-  switch (melee ? mode : (mode == 2 ? 12 : mode == 1 ? 11 : 0)) {
+  // Shot modes 0..2 answer as 10..12; any other mode of either kind is reported and changes nothing.
+  const int answer = melee ? mode : (mode >= 0 && mode <= 2 ? 10 + mode : -1);
+  switch (answer) {
     case 0:
+    case 10:
       NormalHit(status, attacker, &at);
       break;
     case 1:
@@ -65,7 +83,7 @@ void CEm035::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
     case 12:
       UtilPlayEnemySe(melee ? 8 : 6, &at, static_cast<int8_t>(EM035_ENEMY_ID), 0, 1);
       mHitMark.SetMark(2, &at, status, attacker);
-      SpawnEffect(3, mThinkNo == EM035_THINK_SUPER ? 887 : 813, nullptr, 0);
+      SpawnSpark(this, at);
       break;
     case 3:
       if (InFront(attacker)) {

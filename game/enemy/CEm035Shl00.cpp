@@ -7,6 +7,7 @@
 #include "game/effect/CAfterImage.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/CEm035Shl01.h"
+#include "game/enemy/EmBoundItem.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
@@ -62,8 +63,8 @@ void CEm035Shl00::Setup() {
     mStep[0] = EM035_THROWN_END;
     return;
   }
-  void* model = mpOwner->mpItem[kItemModel];
-  void* shadow = mpOwner->mpItem[kItemShadow];
+  void* model = EmBoundItem(mpOwner->mpItem[kItemModel], mpOwner->mItemSize[kItemModel]);
+  void* shadow = EmBoundItem(mpOwner->mpItem[kItemShadow], mpOwner->mItemSize[kItemShadow]);
   if (model == nullptr || !mDraw.SetModel(model, mpOwner->mpItem[kItemTextures], mpOwner->mItemSize[kItemTextures]) ||
       shadow == nullptr || !mShadow.Setup(mDraw.GetModel(), shadow)) {
     KernelAssert(false, "sword model", kSource, 120);
@@ -216,7 +217,11 @@ void CEm035Shl00::Grind() {
 }
 
 void CEm035Shl00::Return() {
-  if (mReturnFrames++ == 0) return;
+  // The first return frame holds.
+  if (mReturnFrames == 0) {
+    mReturnFrames = 1;
+    return;
+  }
   const int bones = mpOwner->GetBodyBoneCount();
   const CBone* hand = bones > 3 ? mpOwner->GetBodyBones()[3] : nullptr;
   const FVECTOR to = hand != nullptr && hand->mpWorld != nullptr

@@ -8,6 +8,7 @@
 #include "game/enemy/CEm000.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/CEm035Shl01.h"
+#include "game/enemy/EmBoundItem.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -103,7 +104,7 @@ void CEm035Shl02::Setup() {
     mStep[0] = 3;
     return;
   }
-  void* model = mpOwner->mpItem[kItemModel];
+  void* model = EmBoundItem(mpOwner->mpItem[kItemModel], mpOwner->mItemSize[kItemModel]);
   if (model == nullptr ||
       !mDraw.SetModel(model, mpOwner->mpItem[kItemTextures], mpOwner->mItemSize[kItemTextures])) {
     KernelAssert(false, "ring sword model", kSource, 110);
@@ -111,7 +112,7 @@ void CEm035Shl02::Setup() {
     return;
   }
   mDraw.AttachMotion(nullptr, mpBones);
-  void* shadow = mpOwner->mpItem[kItemShadow];
+  void* shadow = EmBoundItem(mpOwner->mpItem[kItemShadow], mpOwner->mItemSize[kItemShadow]);
   if (shadow == nullptr || !mShadow.Setup(mDraw.GetModel(), shadow)) {
     KernelAssert(false, "ring sword shadow", kSource, 118);
     KillSelf();

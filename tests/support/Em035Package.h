@@ -101,16 +101,20 @@ struct Em035Package {
     }
     ApplyItemOverrides(items, spec.overrides);
     bytes = WriteDataPackage(items);
-    if (!spec.bind) return;
+    if (spec.bind) Bind(bytes.data(), Size());
+  }
+  // Binds the models and shadows of a package of `size` bytes in place, as its loader does; items
+  // that do not lie whole inside it stay as they are.
+  static void Bind(uint8_t* package, uint32_t size) {
     for (const SEm035ModelItem& m : kEm035Models) {
-      uint32_t size = 0;
-      if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m.item), &size)) {
-        MdlRelocMod(model, size);
+      uint32_t itemSize = 0;
+      if (uint8_t* model = PackageItem(package, size, static_cast<uint32_t>(m.item), &itemSize)) {
+        MdlRelocMod(model, itemSize);
       }
     }
     for (int s : {33, 59}) {
-      uint32_t size = 0;
-      if (uint8_t* shadow = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(s), &size)) MdlRelocShw(shadow, size);
+      uint32_t itemSize = 0;
+      if (uint8_t* shadow = PackageItem(package, size, static_cast<uint32_t>(s), &itemSize)) MdlRelocShw(shadow, itemSize);
     }
   }
   uint32_t Size() const { return static_cast<uint32_t>(bytes.size()); }

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <tuple>
+#include <vector>
 
 #include "game/enemy/CEm035.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/event/CEventMission.h"
+#include "high/effect/CEffectBase.h"
 #include "tests/game/enemy/Em035Fixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -102,6 +106,46 @@ TEST_F(Em035Hits, ShotGuardsAndTheDesireEachHitAdds) {
     EXPECT_EQ(after < 8000.0f, c.damaged) << c.shotMode << " " << c.think << " " << c.action;
     EXPECT_FLOAT_EQ(e->mAttackDesire, c.desire) << c.shotMode << " " << c.think << " " << c.action;
     EXPECT_EQ(e->mLastHitMelee, 0);
+  }
+}
+
+// Blocks with sparks (melee and shot mode 2) spark at the hit position, flying away from body bone
+// 1; a guard mode outside its range is reported and takes nothing.
+TEST_F(Em035Hits, BlocksWithSparksSparkAtTheHitAwayFromTheBodyAndBadModesAreRefused) {
+  world.RegisterEffects({{3, 813}, {3, 887}});
+  CEm035* e = Make(0);
+  ASSERT_NE(e, nullptr);
+  const FMATRIX* bone = e->BodyBoneMatrix(1);
+  ASSERT_NE(bone, nullptr);
+  const FVECTOR hit{bone->m[3][0] + 30.0f, bone->m[3][1], bone->m[3][2] + 40.0f, 1.0f};
+  for (const auto& [type, think, number] : {std::tuple{0, 25, 813}, std::tuple{1, 25, 813}, std::tuple{0, 65, 887}}) {
+    e->mGuardMelee = 2;
+    e->mGuardShot = 2;
+    e->mThinkNo = think;
+    const std::vector<MadeEffect> before = EnemyWorld::Effects();
+    const SAttackStatus s = Hit(static_cast<uint8_t>(type), 100.0f);
+    e->DamagePart(&s, room.player.get(), &hit, 0);
+    std::vector<MadeEffect> made = EnemyWorld::Effects();
+    std::erase_if(made, [&](const MadeEffect& m) {
+      return std::any_of(before.begin(), before.end(), [&](const MadeEffect& b) { return b.work == m.work; });
+    });
+    ASSERT_EQ(made.size(), 1u) << "type " << type;
+    EXPECT_EQ(made[0].no, number) << "think " << think;
+    const CEffectBase* spark = made[0].work;
+    EXPECT_NEAR(spark->mMatrix.m[3][0], hit.x, 1e-3f);
+    EXPECT_NEAR(spark->mMatrix.m[3][2], hit.z, 1e-3f);
+    EXPECT_NEAR(spark->mMatrix.m[2][0], 0.6f, 1e-4f) << "Z along the hit from the bone";
+    EXPECT_NEAR(spark->mMatrix.m[2][2], 0.8f, 1e-4f);
+  }
+  for (const auto& [melee, shot, type] : {std::tuple{6, 0, 0}, std::tuple{-1, 0, 0}, std::tuple{0, 3, 1}, std::tuple{0, -1, 1}}) {
+    e->mGuardMelee = melee;
+    e->mGuardShot = shot;
+    e->mDamageResult.hp = 8000.0f;
+    e->mAttackDesire = 0.0f;
+    AssertRecorder asserts;
+    EXPECT_FLOAT_EQ(HpAfter(e, Hit(static_cast<uint8_t>(type), 100.0f)), 8000.0f) << melee << " " << shot;
+    EXPECT_TRUE(asserts.Saw("false")) << melee << " " << shot;
+    EXPECT_FLOAT_EQ(e->mAttackDesire, 0.0f) << melee << " " << shot;
   }
 }
 

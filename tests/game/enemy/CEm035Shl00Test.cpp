@@ -26,6 +26,15 @@ struct Em035Thrown : Em035 {
     if (sword != nullptr) sword->Move();
     return sword;
   }
+  // A thrown sword returning from `behind` beyond the boss's hand (bone 3).
+  CEm035Shl00* Returning(float behind) {
+    CEm035Shl00* sword = Throw();
+    if (sword == nullptr) return nullptr;
+    const FVECTOR hand = Hand();
+    sword->mPos = FVECTOR{hand.x, hand.y, hand.z + behind, 1.0f};
+    sword->mStep[0] = EM035_THROWN_RETURNING;
+    return sword;
+  }
   FVECTOR Hand() const {
     const CBone* hand = boss->GetBodyBones()[3];
     return FVECTOR{hand->mpWorld->m[3][0], hand->mpWorld->m[3][1], hand->mpWorld->m[3][2], 1.0f};
@@ -60,17 +69,30 @@ TEST_F(Em035Thrown, ASwordThatNeverHitsReturnsAfterItsFlightAndEndsAtTheHand) {
 }
 
 TEST_F(Em035Thrown, NearTheHandOnTheFirstReturnFrameItEndsWithoutMoving) {
-  CEm035Shl00* sword = Throw();
+  CEm035Shl00* sword = Returning(60.0f);
   ASSERT_NE(sword, nullptr);
   const FVECTOR hand = Hand();
-  sword->mPos = FVECTOR{hand.x, hand.y, hand.z + 60.0f, 1.0f};
-  sword->mStep[0] = EM035_THROWN_RETURNING;
   sword->Move();
   sword->Move();
   EXPECT_EQ(sword->mStep[0], EM035_THROWN_END);
   EXPECT_FLOAT_EQ(sword->mPos.z, hand.z + 60.0f);
   sword->Move();
   EXPECT_TRUE(sword->IsGone());
+}
+
+// A boss that keeps out of reach: the sword flies toward it every frame after the first, however
+// long the way home takes.
+TEST_F(Em035Thrown, ALongReturnMovesEveryFrameAfterTheFirst) {
+  CEm035Shl00* sword = Returning(100000.0f);
+  ASSERT_NE(sword, nullptr);
+  int still = 0;
+  for (int frame = 0; frame < 600; ++frame) {
+    const float before = sword->mPos.z;
+    sword->Return();
+    ASSERT_EQ(sword->mStep[0], EM035_THROWN_RETURNING);
+    if (sword->mPos.z == before) ++still;
+  }
+  EXPECT_EQ(still, 1) << "only the first return frame holds";
 }
 
 TEST_F(Em035Thrown, StruckBackItFliesHomeAndCreditsTheStyle) {
