@@ -174,6 +174,24 @@ TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
   EXPECT_TRUE(crawler->IsDeathRequested());
 }
 
+TEST_F(CStageSetNausikaTest, AFlinchAndADeathInTheSameFrameLeaveItDead) {
+  ASSERT_NE(Make(), nullptr);
+  crawler->Start(0);
+  rig.Frame();
+  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  // The first blow raises a flinch, the second kills before the crawler's next frame: the death
+  // is served first and the flinch may not raise it again.
+  SAttackStatus hit = Hit(800.0f);
+  crawler->Damage(&hit, &attacker, &at);
+  hit.damage = 5000.0f;
+  crawler->Damage(&hit, &attacker, &at);
+  ASSERT_TRUE(crawler->IsFlinchRequested());
+  ASSERT_TRUE(crawler->IsDeathRequested());
+  rig.Frames(30);
+  EXPECT_EQ(crawler->GetMode(), NAUSIKA_MODE_DEATH);
+  EXPECT_EQ(crawler->GetVitality(), -1.0f);
+}
+
 TEST_F(CStageSetNausikaTest, KeepAliveOneHitAndAppliedDamage) {
   ASSERT_NE(Make(), nullptr);
   test::TestActor attacker(ACTOR_KIND_PLAYER);
@@ -245,7 +263,15 @@ TEST_F(CStageSetNausikaTest, TheStrikeComesAfter40FramesAtLevel3OrBelow1000Else6
     }
     // The timer fires once it drops below 0: the frame after it reached 0.
     EXPECT_EQ(strike, c.frames + 1) << c.difficulty << " " << c.vitality;
-    EXPECT_TRUE(Has(Sounds(), 107));
+    const std::vector<int> heard = Sounds();
+    EXPECT_TRUE(Has(heard, 107));
+    if (c.frames == 69) {
+      // The entry's cry (111/112) ended with its closing one (109/110) 60 frames later; the
+      // strike turns the voice back on where it stood, so only a second closing cry follows.
+      const auto count = [&](int a, int b) { return std::count(heard.begin(), heard.end(), a) + std::count(heard.begin(), heard.end(), b); };
+      EXPECT_EQ(count(111, 112), 0);
+      EXPECT_EQ(count(109, 110), 2);
+    }
     const SAttackStatus* bite = crawler->GetCollisionMgr().GetAttackStatus();
     ASSERT_NE(bite, nullptr);
     EXPECT_EQ(bite->damage, 1000.0f);
