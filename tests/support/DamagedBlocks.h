@@ -3,6 +3,8 @@
 // cut after each word, each word left out, each number swapped for an odd value, and words
 // swapped, doubled and thrown in at random. Fed to the set reader, none may crash it or make it
 // read outside the text.
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <algorithm>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace test {
@@ -80,6 +83,19 @@ inline std::vector<std::string> ShuffledBlocks(const std::string& block, int cou
     out.push_back(JoinBlockWords(w) + "#");
   }
   return out;
+}
+
+// Calls `read` with every damaged and shuffled form of the block, each under a trace naming the
+// set and the text.
+template <class Fn>
+void ForEachDamagedBlock(const char* name, const std::string& block, int shuffled,
+                         const std::vector<std::string>& pool, Fn read) {
+  std::vector<std::string> texts = DamagedBlocks(block);
+  for (std::string& text : ShuffledBlocks(block, shuffled, pool)) texts.push_back(std::move(text));
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(std::string(name) + ": " + text);
+    read(text);
+  }
 }
 
 }  // namespace test

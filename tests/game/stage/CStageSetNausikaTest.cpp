@@ -64,6 +64,13 @@ class CStageSetNausikaTest : public ::testing::Test {
     crawler = Crawler();
     return crawler;
   }
+  // Made and started: enemy 59 in the live list, one frame run.
+  CStageSetNausika* Started() {
+    if (Make() == nullptr) return nullptr;
+    crawler->Start(0);
+    rig.Frame();
+    return crawler;
+  }
   std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
@@ -133,9 +140,7 @@ TEST_F(CStageSetNausikaTest, FivePointsAreWalkedOneToThreeWithSmallShakesThenABi
 }
 
 TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
-  ASSERT_NE(Make(), nullptr);
-  crawler->Start(0);
-  rig.Frame();
+  ASSERT_NE(Started(), nullptr);
   test::TestActor attacker(ACTOR_KIND_PLAYER);
   // 751 in two hits raises one flinch and restarts the count; 750 does not.
   SAttackStatus hit = Hit(375.0f);
@@ -175,9 +180,7 @@ TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
 }
 
 TEST_F(CStageSetNausikaTest, AFlinchAndADeathInTheSameFrameLeaveItDead) {
-  ASSERT_NE(Make(), nullptr);
-  crawler->Start(0);
-  rig.Frame();
+  ASSERT_NE(Started(), nullptr);
   test::TestActor attacker(ACTOR_KIND_PLAYER);
   // The first blow raises a flinch, the second kills before the crawler's next frame: the death
   // is served first and the flinch may not raise it again.
@@ -268,7 +271,9 @@ TEST_F(CStageSetNausikaTest, TheStrikeComesAfter40FramesAtLevel3OrBelow1000Else6
     if (c.frames == 69) {
       // The entry's cry (111/112) ended with its closing one (109/110) 60 frames later; the
       // strike turns the voice back on where it stood, so only a second closing cry follows.
-      const auto count = [&](int a, int b) { return std::count(heard.begin(), heard.end(), a) + std::count(heard.begin(), heard.end(), b); };
+      const auto count = [&](int a, int b) {
+        return std::count(heard.begin(), heard.end(), a) + std::count(heard.begin(), heard.end(), b);
+      };
       EXPECT_EQ(count(111, 112), 0);
       EXPECT_EQ(count(109, 110), 2);
     }

@@ -71,10 +71,7 @@ class OrganBlockDamageTest : public ::testing::Test {
 
   // Reads each damaged form, starts its sets into battle and runs a few frames.
   void Run(const SOrganBlock& set) {
-    std::vector<std::string> texts = test::DamagedBlocks(set.block);
-    for (std::string& text : test::ShuffledBlocks(set.block, kShuffled, kPool)) texts.push_back(std::move(text));
-    for (const std::string& text : texts) {
-      SCOPED_TRACE(std::string(set.name) + ": " + text);
+    test::ForEachDamagedBlock(set.name, set.block, kShuffled, kPool, [&](const std::string& text) {
       AssertRecorder asserts;
       rig.Reset();
       rig.Read("# GAME " + text + " " + set.after, set.models);
@@ -85,7 +82,7 @@ class OrganBlockDamageTest : public ::testing::Test {
       rig.Frame();
       for (CStageSet* s : StageSetRig::Sets()) s->Start(2);
       rig.Frames(4);
-    }
+    });
   }
 
   test::SoundCapture sounds;

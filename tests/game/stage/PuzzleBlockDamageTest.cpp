@@ -54,10 +54,7 @@ class PuzzleBlockDamageTest : public ::testing::Test {
 
   // Reads each damaged form and runs it a few frames.
   void Run(const SDamagedBlock& set) {
-    std::vector<std::string> texts = test::DamagedBlocks(set.block);
-    for (std::string& text : test::ShuffledBlocks(set.block, kShuffled, kPool)) texts.push_back(std::move(text));
-    for (const std::string& text : texts) {
-      SCOPED_TRACE(std::string(set.name) + ": " + text);
+    test::ForEachDamagedBlock(set.name, set.block, kShuffled, kPool, [&](const std::string& text) {
       AssertRecorder asserts;
       rig.Reset();
       doors = std::make_unique<CEvent>();
@@ -68,7 +65,7 @@ class PuzzleBlockDamageTest : public ::testing::Test {
         s->Start(0);
       }
       rig.Frames(3);
-    }
+    });
     rig.Reset();
     rig.room->mediator.mpDoorEvent = nullptr;
   }
