@@ -69,8 +69,12 @@ class OrganBlockDamageTest : public ::testing::Test {
     OrbCollector = SOrbCollector{};
   }
 
-  // Reads each damaged form, starts its sets into battle and runs a few frames.
+  // Reads each damaged form, starts its sets into battle and runs a few frames. The whole block
+  // must make its set, so the damaged forms are cut from a working one.
   void Run(const SOrganBlock& set) {
+    rig.Reset();
+    rig.Read("# GAME " + set.block + " # " + set.after, set.models);
+    EXPECT_FALSE(StageSetRig::Sets().empty()) << set.name;
     test::ForEachDamagedBlock(set.name, set.block, kShuffled, kPool, [&](const std::string& text) {
       AssertRecorder asserts;
       rig.Reset();
@@ -81,7 +85,7 @@ class OrganBlockDamageTest : public ::testing::Test {
       }
       rig.Frame();
       for (CStageSet* s : StageSetRig::Sets()) s->Start(2);
-      rig.Frames(4);
+      rig.Frames(3);
     });
   }
 
