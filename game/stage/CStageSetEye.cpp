@@ -13,6 +13,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
+#include "low/Vu0.h"
 #include "mw/MSE/MseGrm.h"
 
 namespace {
@@ -198,8 +199,8 @@ void CStageSetEye::Move() {
   mCollision.Update(0, s);
   for (int k = 0; k < 2; ++k) {
     mpDraw[k]->GetModel()->mTimeRate = s;
-    mpDraw[k]->ScrollUv(mUv[k][0], mUv[k][1], static_cast<int>(static_cast<float>(mUv[k][2]) * s),
-                        static_cast<int>(static_cast<float>(mUv[k][3]) * s));
+    mpDraw[k]->ScrollUv(mUv[k][0], mUv[k][1], Vu0FloatToInt(static_cast<float>(mUv[k][2]) * s),
+                        Vu0FloatToInt(static_cast<float>(mUv[k][3]) * s));
     mpDraw[k]->CalcMatrix(&mWorld);
   }
   if (mShowModel2 != 0) mpDraw[2]->CalcMatrix(&mScene);

@@ -402,7 +402,9 @@ void CStageSetNausika::MoveCrawl() {
 void CStageSetNausika::MoveAttack() {
   if (mStep[0] == 0 && RunTimer(&mTimer)) {
     AttackCollision();
-    StartVoice();
+    // The voice is switched back on where it stood: after the slow wind-up its first cry is
+    // over and the closing one follows at once.
+    mVoiceOn = 1;
     Sound(107, mPos);
     mStep[0] = 1;
   }

@@ -64,8 +64,9 @@ void OrganBodyStep(CCollisionMgr* collision, CDrawBase* draw, CTransform* place,
   if (!started) return;
   draw->GetModel()->mTimeRate = s;
   if (uv[0] >= 0) {
-    draw->ScrollUv(uv[0], uv[1], static_cast<int>(static_cast<float>(uv[2]) * s),
-                   static_cast<int>(static_cast<float>(uv[3]) * s));
+    // A step too large for an integer converts as the hardware does, never undefined.
+    draw->ScrollUv(uv[0], uv[1], Vu0FloatToInt(static_cast<float>(uv[2]) * s),
+                   Vu0FloatToInt(static_cast<float>(uv[3]) * s));
   }
 }
 

@@ -64,6 +64,13 @@ class CStageSetNausikaTest : public ::testing::Test {
     crawler = Crawler();
     return crawler;
   }
+  // Made and started: enemy 59 in the live list, one frame run.
+  CStageSetNausika* Started() {
+    if (Make() == nullptr) return nullptr;
+    crawler->Start(0);
+    rig.Frame();
+    return crawler;
+  }
   std::vector<int> Sounds() { return test::TakeRoomSounds(&sounds); }
   static bool Has(const std::vector<int>& v, int x) { return std::find(v.begin(), v.end(), x) != v.end(); }
 
@@ -133,9 +140,7 @@ TEST_F(CStageSetNausikaTest, FivePointsAreWalkedOneToThreeWithSmallShakesThenABi
 }
 
 TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
-  ASSERT_NE(Make(), nullptr);
-  crawler->Start(0);
-  rig.Frame();
+  ASSERT_NE(Started(), nullptr);
   test::TestActor attacker(ACTOR_KIND_PLAYER);
   // 751 in two hits raises one flinch and restarts the count; 750 does not.
   SAttackStatus hit = Hit(375.0f);
@@ -172,6 +177,22 @@ TEST_F(CStageSetNausikaTest, VitalityFlinchAndTheMeleeStop) {
   crawler->Damage(&hit, &attacker, &at);
   EXPECT_EQ(crawler->GetVitality(), -1.0f);
   EXPECT_TRUE(crawler->IsDeathRequested());
+}
+
+TEST_F(CStageSetNausikaTest, AFlinchAndADeathInTheSameFrameLeaveItDead) {
+  ASSERT_NE(Started(), nullptr);
+  test::TestActor attacker(ACTOR_KIND_PLAYER);
+  // The first blow raises a flinch, the second kills before the crawler's next frame: the death
+  // is served first and the flinch may not raise it again.
+  SAttackStatus hit = Hit(800.0f);
+  crawler->Damage(&hit, &attacker, &at);
+  hit.damage = 5000.0f;
+  crawler->Damage(&hit, &attacker, &at);
+  ASSERT_TRUE(crawler->IsFlinchRequested());
+  ASSERT_TRUE(crawler->IsDeathRequested());
+  rig.Frames(30);
+  EXPECT_EQ(crawler->GetMode(), NAUSIKA_MODE_DEATH);
+  EXPECT_EQ(crawler->GetVitality(), -1.0f);
 }
 
 TEST_F(CStageSetNausikaTest, KeepAliveOneHitAndAppliedDamage) {
@@ -245,7 +266,17 @@ TEST_F(CStageSetNausikaTest, TheStrikeComesAfter40FramesAtLevel3OrBelow1000Else6
     }
     // The timer fires once it drops below 0: the frame after it reached 0.
     EXPECT_EQ(strike, c.frames + 1) << c.difficulty << " " << c.vitality;
-    EXPECT_TRUE(Has(Sounds(), 107));
+    const std::vector<int> heard = Sounds();
+    EXPECT_TRUE(Has(heard, 107));
+    if (c.frames == 69) {
+      // The entry's cry (111/112) ended with its closing one (109/110) 60 frames later; the
+      // strike turns the voice back on where it stood, so only a second closing cry follows.
+      const auto count = [&](int a, int b) {
+        return std::count(heard.begin(), heard.end(), a) + std::count(heard.begin(), heard.end(), b);
+      };
+      EXPECT_EQ(count(111, 112), 0);
+      EXPECT_EQ(count(109, 110), 2);
+    }
     const SAttackStatus* bite = crawler->GetCollisionMgr().GetAttackStatus();
     ASSERT_NE(bite, nullptr);
     EXPECT_EQ(bite->damage, 1000.0f);

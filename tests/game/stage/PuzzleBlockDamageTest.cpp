@@ -3,11 +3,7 @@
 // outside the set text (the sanitizer build watches the reads).
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <algorithm>
 #include <memory>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +13,7 @@
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/DamagedBlocks.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/SoundCapture.h"
 
@@ -38,74 +35,11 @@ std::vector<uint8_t> PlainModels(int count) {
   return test::SetModelPackage(entries);
 }
 
-std::vector<std::string> Words(const std::string& text) {
-  std::istringstream in(text);
-  std::vector<std::string> out;
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-std::string Join(const std::vector<std::string>& words) {
-  std::string out;
-  for (const std::string& w : words) out += w + " ";
-  return out;
-}
-
-bool IsNumber(const std::string& w) {
-  return !w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) != 0 || w[0] == '-');
-}
-
-// Every damaged form of one block: cut after each word (with and without the end mark), each
-// number swapped for an odd value, each word left out.
-std::vector<std::string> Damaged(const std::string& block) {
-  static const char* const kOdd[] = {"-1", "-2147483648", "2147483647", "99999999999", "1e38", "-1e38", "nan", "x"};
-  const std::vector<std::string> words = Words(block);
-  std::vector<std::string> out;
-  for (size_t cut = 0; cut <= words.size(); ++cut) {
-    const std::vector<std::string> head(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(cut));
-    out.push_back(Join(head));
-    out.push_back(Join(head) + "#");
-  }
-  for (size_t i = 2; i < words.size(); ++i) {
-    std::vector<std::string> w = words;
-    w.erase(w.begin() + static_cast<std::ptrdiff_t>(i));
-    out.push_back(Join(w) + "#");
-    if (!IsNumber(words[i])) continue;
-    for (const char* odd : kOdd) {
-      w = words;
-      w[i] = odd;
-      out.push_back(Join(w) + "#");
-    }
-  }
-  return out;
-}
-
-// Words swapped, doubled and thrown in at random (a fixed seed): keys of the other sets, end marks
-// and odd numbers where the block expects something else.
-std::vector<std::string> Shuffled(const std::string& block, int count) {
-  static const char* const kPool[] = {"#",     "SET",  "model", "pos",   "rot",  "uv",    "next00", "next01",
-                                      "start", "end",  "relay", "cover", "no",   "rank",  "weapon", "item",
-                                      "ex",    "type", "model2", "lightflg", "fence", "stream", "sss", "guitar",
-                                      "-1",    "0",    "7",     "9",     "255",  "65536", "-32769", "4294967296"};
-  const std::vector<std::string> words = Words(block);
-  std::mt19937 random(static_cast<uint32_t>(words.size()) * 7919u);
-  std::vector<std::string> out;
-  for (int n = 0; n < count; ++n) {
-    std::vector<std::string> w = words;
-    const int edits = 1 + static_cast<int>(random() % 4u);
-    for (int e = 0; e < edits; ++e) {
-      const size_t at = 3 + random() % (w.size() - 2);  // after "# SET n"
-      const std::string word = kPool[random() % std::size(kPool)];
-      if (random() % 2u == 0 && at < w.size()) {
-        w[at] = word;
-      } else {
-        w.insert(w.begin() + static_cast<std::ptrdiff_t>(std::min(at, w.size())), word);
-      }
-    }
-    out.push_back(Join(w) + "#");
-  }
-  return out;
-}
+// Words thrown in at random: keys of the other sets, end marks and odd numbers.
+const std::vector<std::string> kPool = {"#",     "SET",  "model", "pos",   "rot",  "uv",    "next00", "next01",
+                                        "start", "end",  "relay", "cover", "no",   "rank",  "weapon", "item",
+                                        "ex",    "type", "model2", "lightflg", "fence", "stream", "sss", "guitar",
+                                        "-1",    "0",    "7",     "9",     "255",  "65536", "-32769", "4294967296"};
 
 class PuzzleBlockDamageTest : public ::testing::Test {
  protected:
@@ -120,10 +54,7 @@ class PuzzleBlockDamageTest : public ::testing::Test {
 
   // Reads each damaged form and runs it a few frames.
   void Run(const SDamagedBlock& set) {
-    std::vector<std::string> texts = Damaged(set.block);
-    for (std::string& text : Shuffled(set.block, kShuffled)) texts.push_back(std::move(text));
-    for (const std::string& text : texts) {
-      SCOPED_TRACE(std::string(set.name) + ": " + text);
+    test::ForEachDamagedBlock(set.name, set.block, kShuffled, kPool, [&](const std::string& text) {
       AssertRecorder asserts;
       rig.Reset();
       doors = std::make_unique<CEvent>();
@@ -134,7 +65,7 @@ class PuzzleBlockDamageTest : public ::testing::Test {
         s->Start(0);
       }
       rig.Frames(3);
-    }
+    });
     rig.Reset();
     rig.room->mediator.mpDoorEvent = nullptr;
   }
