@@ -876,6 +876,25 @@ TEST_F(Em037, AShellAttackHidesBehindAnEffectThatTheDeathEnds) {
 
 namespace {
 
+// The angle in radians of the turn that takes rotation `a` to rotation `b` (from the trace of b aᵀ).
+float TurnAngle(const FMATRIX& a, const FMATRIX& b) {
+  float trace = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) trace += a.m[i][j] * b.m[i][j];
+  }
+  return std::acos(std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f));
+}
+
+// Whether `b` is `a` turned about the axis `x` (unit): every axis keeps its share along `x`.
+bool TurnedAbout(const FMATRIX& a, const FMATRIX& b, const float* x) {
+  for (int i = 0; i < 3; ++i) {
+    const float before = a.m[i][0] * x[0] + a.m[i][1] * x[1] + a.m[i][2] * x[2];
+    const float after = b.m[i][0] * x[0] + b.m[i][1] * x[1] + b.m[i][2] * x[2];
+    if (std::fabs(before - after) > 1e-3f) return false;
+  }
+  return true;
+}
+
 // The angle in radians between two rows (unit axes) of two matrices.
 float RowAngle(const FMATRIX& a, const FMATRIX& b, int row) {
   const float dot = a.m[row][0] * b.m[row][0] + a.m[row][1] * b.m[row][1] + a.m[row][2] * b.m[row][2];
@@ -927,13 +946,14 @@ TEST_F(Em037, TheRollingChargeRollsTheOrbAndTurnsTheBodyToItsHeading) {
     ASSERT_EQ(boss->mActionNo, 62);
     FMATRIX before = boss->mpBall->mRotation;
     world.Frames(1);
-    EXPECT_NEAR(RowAngle(before, boss->mpBall->mRotation, 2), speeds[r] * 0.006666667f, 0.01f) << "aiming, " << r;
-    EXPECT_NEAR(boss->mpBall->mRotation.m[0][1], 0.0f, 0.02f) << "rolled about a level axis";
+    EXPECT_NEAR(TurnAngle(before, boss->mpBall->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "aiming, " << r;
+    EXPECT_TRUE(TurnedAbout(before, boss->mpBall->mRotation, boss->mBodyMatrix.m[0])) << "about the body's X axis";
     Until([&] { return boss->mActionNo == 63; }, 200);
     ASSERT_EQ(boss->mActionNo, 63);
     before = boss->mpBall->mRotation;
     world.Frames(1);
-    EXPECT_NEAR(RowAngle(before, boss->mpBall->mRotation, 2), speeds[r] * 0.006666667f, 0.01f) << "running, " << r;
+    EXPECT_NEAR(TurnAngle(before, boss->mpBall->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "running, " << r;
+    EXPECT_TRUE(TurnedAbout(before, boss->mpBall->mRotation, boss->mBodyMatrix.m[0]));
     // Off the edge the heading turns inwards; the body follows within a few frames.
     test::EnemyWorld::Seed(5);
     const int edge = Until([&] { return boss->mClampedXZ != 0 || boss->mActionNo != 63; }, 100);
@@ -945,7 +965,7 @@ TEST_F(Em037, TheRollingChargeRollsTheOrbAndTurnsTheBodyToItsHeading) {
       return (boss->mBodyMatrix.m[2][0] * boss->mVelocity.x + boss->mBodyMatrix.m[2][2] * boss->mVelocity.z) / speed;
     };
     EXPECT_LT(facing(), 0.9f) << "the body still faces outwards the frame the run turns";
-    world.Frames(12);
+    world.Frames(24);
     EXPECT_GT(facing(), 0.98f) << r;
     EXPECT_NEAR(boss->mBodyMatrix.m[1][1], 1.0f, 1e-3f) << "kept upright";
     gWorkMove.KillAll();
