@@ -247,7 +247,7 @@ void CEm037::StartThink(int think) {
         BallScale(1.2f, 0.8f, 1.2f);
         mGravity = kShellLeapGravity;
         FVECTOR target = EM037_CENTRE;
-        if (kAppearRing[a] >= 0 && !(mSecondHalf != 0 && mExtraKind == 2)) target = PickRingPoint(kAppearRing[a]);
+        if (kAppearRing[a] >= 0 && mExtraKind != 2) target = PickRingPoint(kAppearRing[a]);
         mVelocity = FVECTOR{(target.x - BodyPos().x) / kShellLeapFrames, kShellLeapVy,
                             (target.z - BodyPos().z) / kShellLeapFrames, 0.0f};
         mFloat = 1;
@@ -429,7 +429,7 @@ void CEm037::UpdateShellAttack() {
     case 3:  // flight
       mTimer += step;
       if (Fall(true)) {
-        if (a == 2 || (mSecondHalf != 0 && mExtraKind == 2)) {
+        if (a == 2 || mExtraKind == 2) {
           BodyPos().x = EM037_CENTRE.x;
           BodyPos().z = EM037_CENTRE.z;
         }

@@ -98,31 +98,34 @@ void CEm037Ball::Move() {
       break;
     case 1: {
       UpdateSpeed();
-      if (mHitStop > 0.0f) {
-        mHitStop -= gWorkRate.GetRate(1u);
-        break;
-      }
+      // The ball goes the frame after its owner, in a hit stop as well.
       if (mpOwner == nullptr) {
         RequestKill();
         break;
       }
       const float step = mSpeed;
-      if (mDraw.IsModelSet() != 0) mDraw.AdvanceMotion(step);
-      if (CPlayer* player = MainPlayer()) {
-        const FVECTOR goal{player->mPos.x, player->mPos.y + 180.0f, player->mPos.z, 1.0f};
-        const float k = step >= 1.0f ? 0.1f : step * 0.01f;
-        mLook.x += (goal.x - mLook.x) * k;
-        mLook.y += (goal.y - mLook.y) * k;
-        mLook.z += (goal.z - mLook.z) * k;
-        mLook.w = 1.0f;
+      // A hit stop holds the motion, the look, the follow and the scale; the collision, the turn,
+      // the flash and the drawing go on.
+      if (mHitStop > 0.0f) {
+        mHitStop -= gWorkRate.GetRate(1u);
+      } else {
+        if (mDraw.IsModelSet() != 0) mDraw.AdvanceMotion(step);
+        if (CPlayer* player = MainPlayer()) {
+          const FVECTOR goal{player->mPos.x, player->mPos.y + 180.0f, player->mPos.z, 1.0f};
+          const float k = step >= 1.0f ? 0.1f : step * 0.01f;
+          mLook.x += (goal.x - mLook.x) * k;
+          mLook.y += (goal.y - mLook.y) * k;
+          mLook.z += (goal.z - mLook.z) * k;
+          mLook.w = 1.0f;
+        }
+        for (CCnsDirPos& eye : mEye) {
+          eye.mAim = mLook;
+          eye.mAimMode = CNS_DIR_STORED_POS;
+        }
+        Follow();
+        mDrawUV.Update(step);
+        StepScale(step);
       }
-      for (CCnsDirPos& eye : mEye) {
-        eye.mAim = mLook;
-        eye.mAimMode = CNS_DIR_STORED_POS;
-      }
-      Follow();
-      mDrawUV.Update(step);
-      StepScale(step);
       CModel* model = mDraw.GetModel();
       if (OwnerHovers()) {
         mCollision.Update(0, 1.0f);

@@ -39,6 +39,8 @@ constexpr float kBounceFrames[4] = {45.0f, 45.0f, 40.0f, 35.0f};
 constexpr float kBounceHeight = 500.0f;
 constexpr float kBounceReach[4] = {500.0f, 600.0f, 650.0f, 700.0f};
 constexpr float kDeg = VU0_PI / 180.0f;
+constexpr float kBallRoll = 0.006666667f;
+constexpr float kRollBlend = 0.3f;
 
 void Sound(CEm037* boss, uint32_t n) { UtilPlayEnemySe(n, &boss->BodyPos(), EM037_ENEMY_ID, 0, 1); }
 
@@ -54,6 +56,46 @@ void TurnY(FMATRIX* body, float angle) {
   body->m[3][0] = keep.x;
   body->m[3][1] = keep.y;
   body->m[3][2] = keep.z;
+}
+
+// The body turned part of the way (`weight`) towards facing `heading` (horizontal) with Y up.
+void BlendTowards(FMATRIX* body, const FVECTOR& heading, float weight) {
+  const float len = std::hypot(heading.x, heading.z);
+  if (len <= 0.0f) return;
+  const FVECTOR d{heading.x / len, 0.0f, heading.z / len, 0.0f};
+  const FVECTOR up{0.0f, 1.0f, 0.0f, 0.0f};
+  FMATRIX goal;
+  Vu0DirUpMatrix(&goal, &d, &up);
+  goal.m[3][0] = body->m[3][0];
+  goal.m[3][1] = body->m[3][1];
+  goal.m[3][2] = body->m[3][2];
+  const float w = std::clamp(weight, 0.0f, 1.0f);
+  FMATRIX out;
+  Vu0BlendMatrix(&out, body, &goal, 1.0f - w, w);
+  *body = out;
+}
+
+// The orb rolls forwards under the body: turned about the body's X axis by `angle` radians.
+void RollBall(CEm037Ball* ball, const FMATRIX& body, float angle) {
+  if (ball == nullptr || ball->IsGone()) return;
+  FMATRIX turn = body;
+  turn.m[3][0] = turn.m[3][1] = turn.m[3][2] = 0.0f;
+  turn.m[3][3] = 1.0f;
+  FMATRIX inverse;
+  Vu0TransposeMatrix(&inverse, &turn);
+  FMATRIX relative;
+  Vu0MulMatrix(&relative, &inverse, &ball->mRotation);
+  FMATRIX rolled;
+  Vu0RotMatrixX(&rolled, &relative, angle);
+  FMATRIX out;
+  Vu0MulMatrix(&out, &turn, &rolled);
+  // Kept orthonormal against rounding over long rolls.
+  FVECTOR z{out.m[2][0], out.m[2][1], out.m[2][2], 0.0f};
+  FVECTOR y{out.m[1][0], out.m[1][1], out.m[1][2], 0.0f};
+  FMATRIX clean;
+  Vu0UnitMatrix(&clean);
+  Vu0AxisMatrixZY(&clean, &z, &y);
+  ball->mRotation = clean;
 }
 
 }  // namespace
@@ -78,11 +120,14 @@ void CEm037::StartSecondThink(int think) {
       FacePlayer();
       Block(0, 2, 2, 2);
       SetMotion(25);
+      BallMotion(0);
+      if (mpBall != nullptr) Vu0UnitMatrix(&mpBall->mRotation);
       ChangeAction(52);
       BodyPos().y = kRiseStart;
       mTimer = 180.0f;
       mFloat = 1;
       mActive = 1;
+      AlignBall();
       return;
     case 123: {
       BallMotion(0);
@@ -126,6 +171,7 @@ void CEm037::StartSecondThink(int think) {
       if (mDownTime == 0) mAttackDesire += Step() * 100.0f;
       SetMotion(3);
       ChangeAction(55);
+      AlignBall();
       return;
     case 125:
       ChangeAction(56);
@@ -147,7 +193,7 @@ void CEm037::StartSecondThink(int think) {
       mTimer = kAimTime;
       AuraStart();
       if (mpBall != nullptr) mpBall->FreeSpin();
-      BallMotion(1);
+      if (mSecondHalf != 0) BallMotion(1);
       mInRoll = 1;
       Sound(this, 59);
       return;
@@ -160,7 +206,7 @@ void CEm037::StartSecondThink(int think) {
       mTimer = kSpinUp;
       AuraStart();
       AlignBall();
-      BallMotion(1);
+      if (mSecondHalf != 0) BallMotion(1);
       mInRoll = 1;
       Sound(this, 59);
       return;
@@ -333,6 +379,7 @@ void CEm037::UpdateSecondHalf() {
       const float degrees = b > 0.0f ? a * 5.0f * step : (a > 0.0f ? 5.0f : -5.0f) * step;
       TurnY(&mBodyMatrix, degrees * kDeg);
       if (Reloaded(&mRollEffect[0], mRollInterval[0], step)) ValueEffect(971, &mBodyMatrix);
+      RollBall(mpBall, mBodyMatrix, kRollSpeed[mLevelRank] * kBallRoll * step);
       mTimer -= step;
       if (mTimer < 0.0f) {
         ChangeAction(63);
@@ -367,6 +414,8 @@ void CEm037::UpdateSecondHalf() {
       }
       pos.x += step * mVelocity.x;
       pos.z += step * mVelocity.z;
+      BlendTowards(&mBodyMatrix, mVelocity, kRollBlend * step);
+      RollBall(mpBall, mBodyMatrix, std::sqrt(mVelocity.x * mVelocity.x + mVelocity.z * mVelocity.z) * kBallRoll * step);
       if (mTimer < 0.0f) {
         ChangeAction(64);
         SetMotion(3);
@@ -377,6 +426,7 @@ void CEm037::UpdateSecondHalf() {
       return;
     }
     case 64:
+      BlendTowards(&mBodyMatrix, mVelocity, kRollBlend * step);
       mTimer -= step;
       if (MotionEnd()) {
         AuraEnd();

@@ -206,18 +206,20 @@ void CEm037::RunFrame() {
   CountDownTime();
   Think();
   bool run = true;
+  bool stopped = false;  // a hit-stop frame: no action and no placing
   if (mEventHold != 0) {
     CPlayer* player = Player();
     if (player != nullptr && player->mHoldFlag == 1) run = false;
   } else if (mHitStop > 0.0f) {
     mHitStop -= GlobalStep();
     run = false;
+    stopped = true;
   }
   if (run) {
     UpdateAction();
     mTable.Update();
   }
-  if (mHitStop <= 0.0f || mEventHold != 0) {
+  if (!stopped) {
     mPos = BodyPos();
     mPos.w = 1.0f;
     if (mDraw[0].IsModelSet() != 0) {

@@ -150,6 +150,30 @@ TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
   EXPECT_FALSE(em037::Alive(ball, ENEMY_WORK_LIST));
 }
 
+// A hit stop holds the orb's follow and scale only: its flash still fades and its turn still runs;
+// an owner gone during the stop takes the orb with it on the next frame.
+TEST_F(Em037Ball, AHitStopHoldsTheFollowButNotTheFlashOrTheTurn) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  world.Frames(1);
+  const float y = ball->mPos.y;
+  ball->mHitStop = 5.0f;
+  ball->mFlash[0] = ball->mFlash[1] = 160;
+  ball->SetScale(1.5f, 0.5f, 1.5f);
+  ball->AlignToOwner();
+  boss->BodyPos().y += 100.0f;
+  world.Frames(1);
+  EXPECT_LT(ball->mHitStop, 5.0f);
+  EXPECT_FLOAT_EQ(ball->mPos.y, y) << "the follow waits";
+  EXPECT_FLOAT_EQ(ball->mScale[0], 1.5f) << "the scale waits";
+  EXPECT_EQ(ball->mFlash[0], 144) << "the flash fades by 16";
+  EXPECT_LT(ball->mTurnTimer, 60.0f) << "the turn counts on";
+  boss->RequestKill();
+  world.Frames(1);
+  EXPECT_FALSE(em037::Alive(ball, ENEMY_WORK_LIST)) << "gone the frame after its owner, in the stop too";
+}
+
 TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
   CEm037* boss = nullptr;
   CEm037Ball* ball = nullptr;

@@ -354,3 +354,49 @@ TEST_F(Em037Shell, TheBladeCrossArmsAreQuarterTurnsTiltedByFive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A throw aims at the player's height along the orb's facing; a climb or dive steeper than 15
+// degrees from the facing is cut to 15 degrees above it (scaled by the facing matrix's Y axis).
+TEST_F(em037::Em037, ABombAimsAtThePlayerWithinFifteenDegreesOfItsFacing) {
+  CEm037* boss = Spawn(Record(2));
+  ASSERT_NE(boss, nullptr);
+  constexpr float kSin15 = 0.25881904f;
+  constexpr float kCos15 = 0.9659258f;
+  constexpr float kSin10 = 0.17364818f;
+  constexpr float kCos10 = 0.98480775f;
+  struct Case {
+    const char* what;
+    FVECTOR player;
+    FVECTOR direction;
+  } cases[] = {
+      // The muzzle is at (3500, 780, 3650): 150 ahead and 20 down; the aim is 100 above the player.
+      {"level ahead", {3500.0f, 680.0f, 5650.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}},
+      {"level behind: along the facing", {3500.0f, 680.0f, 1650.0f, 1.0f}, {0.0f, 0.0f, 1.0f, 0.0f}},
+      {"10 degrees up", {3500.0f, 680.0f + 2000.0f * kSin10 / kCos10, 5650.0f, 1.0f}, {0.0f, kSin10, kCos10, 0.0f}},
+      {"45 degrees up: cut to 15", {3500.0f, 2680.0f, 5650.0f, 1.0f}, {0.0f, kSin15, kCos15, 0.0f}},
+      {"45 degrees down: cut to 15 up", {3500.0f, -1320.0f, 5650.0f, 1.0f}, {0.0f, kSin15, kCos15, 0.0f}},
+  };
+  for (const Case& c : cases) {
+    FMATRIX m;
+    Vu0UnitMatrix(&m);
+    m.m[3][0] = 3500.0f;
+    m.m[3][1] = 800.0f;
+    m.m[3][2] = 3500.0f;
+    CEm037Shl04* bomb = CEm037Shl04::Create(boss, 0, &m);
+    ASSERT_NE(bomb, nullptr);
+    world.Frames(1);
+    ASSERT_EQ(bomb->mStep[0], 1) << c.what;
+    bomb->mMatrix = m;
+    room.player->mPos = c.player;
+    bomb->Launch();
+    EXPECT_NEAR(bomb->mVelocity.x, 70.0f * c.direction.x, 0.01f) << c.what;
+    EXPECT_NEAR(bomb->mVelocity.y, 70.0f * c.direction.y, 0.01f) << c.what;
+    EXPECT_NEAR(bomb->mVelocity.z, 70.0f * c.direction.z, 0.01f) << c.what;
+    bomb->RequestKill();
+    world.Frames(1);
+  }
+}
+
+}  // namespace

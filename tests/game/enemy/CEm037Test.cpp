@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "game/core/CDifficult.h"
 #include "game/core/UtilityFunc.h"
 #include "game/effect/CEfcShadow.h"
+#include "game/enemy/CEm037Ball.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
@@ -868,6 +870,149 @@ TEST_F(Em037, AShellAttackHidesBehindAnEffectThatTheDeathEnds) {
   world.Frames(1);
   EXPECT_TRUE(hide->IsGone());
   EXPECT_EQ(boss->mpHideEffect, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The angle in radians of the turn that takes rotation `a` to rotation `b` (from the trace of b aᵀ).
+float TurnAngle(const FMATRIX& a, const FMATRIX& b) {
+  float trace = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) trace += a.m[i][j] * b.m[i][j];
+  }
+  return std::acos(std::clamp((trace - 1.0f) * 0.5f, -1.0f, 1.0f));
+}
+
+// Whether `b` is `a` turned about the axis `x` (unit): every axis keeps its share along `x`.
+bool TurnedAbout(const FMATRIX& a, const FMATRIX& b, const float* x) {
+  for (int i = 0; i < 3; ++i) {
+    const float before = a.m[i][0] * x[0] + a.m[i][1] * x[1] + a.m[i][2] * x[2];
+    const float after = b.m[i][0] * x[0] + b.m[i][1] * x[1] + b.m[i][2] * x[2];
+    if (std::fabs(before - after) > 1e-3f) return false;
+  }
+  return true;
+}
+
+// The angle in radians between two rows (unit axes) of two matrices.
+float RowAngle(const FMATRIX& a, const FMATRIX& b, int row) {
+  const float dot = a.m[row][0] * b.m[row][0] + a.m[row][1] * b.m[row][1] + a.m[row][2] * b.m[row][2];
+  return std::acos(std::clamp(dot, -1.0f, 1.0f));
+}
+
+// Extra kind 2 sends the hovering leap of a shell attack to the arena centre and lands it there,
+// in the first half as in the second.
+TEST_F(Em037, AShellLeapWithExtraKindTwoGoesToTheCentreInEitherHalf) {
+  for (uint8_t half = 0; half < 2; ++half) {
+    CEm037* boss = Spawn(Record(2));
+    ASSERT_NE(boss, nullptr);
+    boss->mSecondHalf = half;
+    bool seen = false;
+    for (int tries = 0; tries < 12 && !seen; ++tries) {
+      boss->mFloat = 1;
+      boss->mAppear[0] = -1;
+      boss->BodyPos() = FVECTOR{3200.0f, 492.0f, 3500.0f, 1.0f};
+      boss->SetAction(117);
+      world.Frames(1);
+      seen = boss->mExtraKind == 2 && boss->mActionNo == 24;
+    }
+    ASSERT_TRUE(seen) << "the extra picker reaches kind 2";
+    EXPECT_NEAR(boss->mVelocity.x * 90.0f, 300.0f, 0.01f) << "aimed at the centre, half " << int{half};
+    EXPECT_NEAR(boss->mVelocity.z, 0.0f, 1e-4f);
+    Until([&] { return boss->mActionNo != 24; }, 200);
+    EXPECT_EQ(boss->mActionNo, 25);
+    EXPECT_FLOAT_EQ(boss->BodyPos().x, 3500.0f) << "landed on the centre, half " << int{half};
+    EXPECT_FLOAT_EQ(boss->BodyPos().z, 3500.0f);
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+// The orb rolls about the body's X axis at speed x 0.006666667 a frame while the charge aims and
+// runs, and the running body turns towards its heading (weight 0.3 a frame).
+TEST_F(Em037, TheRollingChargeRollsTheOrbAndTurnsTheBodyToItsHeading) {
+  const float levels[] = {0.0f, 800.0f};
+  const float speeds[] = {45.0f, 55.0f};
+  for (int r = 0; r < 2; ++r) {
+    em037::SetDifficulty(&difficult, levels[r]);
+    CEm037* boss = Spawn(Record(2));
+    ASSERT_NE(boss, nullptr);
+    ASSERT_NE(boss->mpBall, nullptr);
+    boss->mSecondHalf = 1;
+    boss->mFloat = 1;
+    boss->SetAction(127);
+    world.Frames(2);
+    ASSERT_EQ(boss->mActionNo, 62);
+    FMATRIX before = boss->mpBall->mRotation;
+    world.Frames(1);
+    EXPECT_NEAR(TurnAngle(before, boss->mpBall->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "aiming, " << r;
+    EXPECT_TRUE(TurnedAbout(before, boss->mpBall->mRotation, boss->mBodyMatrix.m[0])) << "about the body's X axis";
+    Until([&] { return boss->mActionNo == 63; }, 200);
+    ASSERT_EQ(boss->mActionNo, 63);
+    before = boss->mpBall->mRotation;
+    world.Frames(1);
+    EXPECT_NEAR(TurnAngle(before, boss->mpBall->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "running, " << r;
+    EXPECT_TRUE(TurnedAbout(before, boss->mpBall->mRotation, boss->mBodyMatrix.m[0]));
+    // Off the edge the heading turns inwards; the body follows within a few frames.
+    test::EnemyWorld::Seed(5);
+    const int edge = Until([&] { return boss->mClampedXZ != 0 || boss->mActionNo != 63; }, 100);
+    ASSERT_GE(edge, 0);
+    ASSERT_EQ(boss->mActionNo, 63);
+    world.Frames(1);
+    const float speed = std::hypot(boss->mVelocity.x, boss->mVelocity.z);
+    const auto facing = [&] {
+      return (boss->mBodyMatrix.m[2][0] * boss->mVelocity.x + boss->mBodyMatrix.m[2][2] * boss->mVelocity.z) / speed;
+    };
+    EXPECT_LT(facing(), 0.9f) << "the body still faces outwards the frame the run turns";
+    world.Frames(24);
+    EXPECT_GT(facing(), 0.98f) << r;
+    EXPECT_NEAR(boss->mBodyMatrix.m[1][1], 1.0f, 1e-3f) << "kept upright";
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+// The sink-and-rise and the guard align the orb to the boss; the sink also resets the orb's turn.
+TEST_F(Em037, TheSinkAndTheGuardAlignTheOrb) {
+  CEm037* boss = Spawn(Record(2));
+  ASSERT_NE(boss, nullptr);
+  CEm037Ball* ball = boss->mpBall;
+  ASSERT_NE(ball, nullptr);
+  Vu0RotMatrixY(&ball->mRotation, &ball->mRotation, 1.0f);
+  ball->FreeSpin();
+  boss->SetAction(122);
+  world.Frames(1);
+  EXPECT_EQ(boss->mActionNo, 52);
+  EXPECT_EQ(ball->mTurnMode, EM037_BALL_TURN_ALIGN);
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  EXPECT_NEAR(RowAngle(ball->mRotation, identity, 2), 0.0f, 0.05f) << "the orb's turn starts again from the identity";
+  ball->FreeSpin();
+  boss->mAttackDesire = 0.0f;
+  boss->SetAction(124);
+  world.Frames(1);
+  EXPECT_EQ(boss->mActionNo, 55);
+  EXPECT_EQ(ball->mTurnMode, EM037_BALL_TURN_ALIGN);
+}
+
+// The frame a hit stop runs out in is still a stopped frame: the actor is placed again only on the
+// next one.
+TEST_F(Em037, TheLastFrameOfAHitStopStillHoldsTheActor) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  boss->mEventHold = 0;
+  boss->mAttackDesire = 0.0f;
+  const float x = boss->mPos.x;
+  boss->mHitStop = 0.5f;
+  boss->BodyPos().x += 200.0f;
+  world.Frames(1);
+  EXPECT_LE(boss->mHitStop, 0.0f);
+  EXPECT_FLOAT_EQ(boss->mPos.x, x) << "held in the frame the stop ran out";
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(boss->mPos.x, boss->BodyPos().x);
+  EXPECT_NE(boss->mPos.x, x);
 }
 
 }  // namespace
