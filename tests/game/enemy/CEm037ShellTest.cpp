@@ -359,7 +359,7 @@ namespace {
 
 // A throw aims at the player's height along the orb's facing; a climb or dive steeper than 15
 // degrees from the facing is cut to 15 degrees above it (scaled by the facing matrix's Y axis).
-TEST_F(em037::Em037, ABombAimsAtThePlayerWithinFifteenDegreesOfItsFacing) {
+TEST_F(Em037, ABombAimsAtThePlayerWithinFifteenDegreesOfItsFacing) {
   CEm037* boss = Spawn(Record(2));
   ASSERT_NE(boss, nullptr);
   constexpr float kSin15 = 0.25881904f;
