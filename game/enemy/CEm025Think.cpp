@@ -195,7 +195,7 @@ int CEm025::GetSector() {
 }
 
 void CEm025::SelectAttack() {
-  int i;
+  int i = 0;  // set by the pick or by the combo below
   if (mComboActive == 0) {
     float weights[20];
     const auto& row = kEm025Attacks[LevelRow()];

@@ -71,13 +71,18 @@ void CEm031Shl00::Sound(uint32_t number) const {
   if (Owner() != nullptr) UtilPlayEnemySe(number, &mPos, mOwnerId, 0, 1);
 }
 
-CEffectBase* CEm031Shl00::Effect(int no, bool onObject) {
+CWorkRef CEm031Shl00::Effect(int no, bool onObject) {
   if (onObject) {
     CEffectBase* effect = CEffectBase::Create(3, no, nullptr, kRate);
     if (effect != nullptr) effect->SetParent(nullptr, &mMatrix, 0);
-    return effect;
+    return CWorkRef::Of(effect);
   }
-  return CEffectBase::Create(3, no, &mMatrix, kRate);
+  return CWorkRef::Of(CEffectBase::Create(3, no, &mMatrix, kRate));
+}
+
+void CEm031Shl00::EndEffect(int i) {
+  if (CWork* effect = mEffect[i].Get()) effect->RequestKill();
+  mEffect[i].Clear();
 }
 
 // ---- Set-up ----
@@ -85,7 +90,8 @@ CEffectBase* CEm031Shl00::Effect(int no, bool onObject) {
 void CEm031Shl00::Setup() {
   mOwner = 255;
   mKind = 4;
-  mpEffect[0] = mpEffect[1] = nullptr;
+  mEffect[0].Clear();
+  mEffect[1].Clear();
   mSpeedSide = mSpeedFwd = mAccelSide = mAccelFwd = mLimitSide = mLimitFwd = 0.0f;
   mPitch = 0;
   UpdateMatrix();
@@ -93,7 +99,7 @@ void CEm031Shl00::Setup() {
     case EM031_SHELL_THROW:
     case EM031_SHELL_SPIT: {
       SetFlightCollision(false);
-      mpEffect[0] = Effect(865, true);
+      mEffect[0] = Effect(865, true);
       Sound(29);
       mShatter = mTurnRequest = 0;
       mSpeedFwd = mLimitFwd = mShellKind == EM031_SHELL_THROW ? 20.0f : 25.0f;
@@ -118,7 +124,7 @@ void CEm031Shl00::Setup() {
     default:
       mPhase = 0;
       mTimer = 3.0f;
-      mpEffect[0] = CEffectBase::Create(3, 744, &mMatrix, kRate);
+      mEffect[0] = Effect(744, false);
       break;
   }
   UpdateMatrix();
@@ -177,8 +183,6 @@ void CEm031Shl00::Move() {
     return;
   }
   UpdateSpeed();
-  if (mpEffect[0] != nullptr && mpEffect[0]->IsGone()) mpEffect[0] = nullptr;
-  if (mpEffect[1] != nullptr && mpEffect[1]->IsGone()) mpEffect[1] = nullptr;
   mHitThisFrame = 0;
   switch (mShellKind) {
     case EM031_SHELL_THROW:
@@ -219,10 +223,8 @@ void CEm031Shl00::PostMove() {
 }
 
 void CEm031Shl00::OnKillRequest() {
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && !effect->IsGone()) effect->RequestKill();
-    effect = nullptr;
-  }
+  EndEffect(0);
+  EndEffect(1);
 }
 
 // ---- Kinds 0 and 1 ----
@@ -309,7 +311,7 @@ void CEm031Shl00::Rise(const float* rise) {
   for (int i = 0; i < mSphereCount; ++i) mSphereMatrix[i].m[3][1] += rise[i] * mSpeed;
 }
 
-bool CEm031Shl00::EffectsGone() const { return mpEffect[0] == nullptr && mpEffect[1] == nullptr; }
+bool CEm031Shl00::EffectsGone() const { return mEffect[0].Get() == nullptr && mEffect[1].Get() == nullptr; }
 
 void CEm031Shl00::RunEruption() {
   switch (Step()) {
@@ -319,13 +321,13 @@ void CEm031Shl00::RunEruption() {
       mTimer = kEm031EruptionWarning[std::clamp<int>(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), 0, 4)];
       if (const CPlayer* player = MainPlayer()) mPos = FVECTOR{player->mPos.x, 2.0f, player->mPos.z, 1.0f};
       UpdateMatrix();
-      mpEffect[0] = Effect(413, true);
+      mEffect[0] = Effect(413, true);
       Sound(33);
       break;
     case 1:
       if (mTimer <= 8.0f && mPhase == 0) {
-        mpEffect[1] = Effect(657, true);
-        if (mpEffect[1] != nullptr) {
+        mEffect[1] = Effect(657, true);
+        if (!mEffect[1].IsEmpty()) {
           mPhase = 1;
           Sound(34);
         }
@@ -335,10 +337,10 @@ void CEm031Shl00::RunEruption() {
       mRiseTimer = 15.0f;
       Step() = 2;
       mPhase = 2;
-      if (mpEffect[0] != nullptr && !mpEffect[0]->IsGone()) mpEffect[0]->RequestKill();
-      mpEffect[0] = Effect(414, true);
+      EndEffect(0);
+      mEffect[0] = Effect(414, true);
       // Without its burst the eruption hurts nothing.
-      if (mpEffect[0] != nullptr) SetSpheres(9, 180.0f);
+      if (!mEffect[0].IsEmpty()) SetSpheres(9, 180.0f);
       break;
     case 2:
       if (CountDownByRate(&mTimer, 1.0f, 0.0f)) {
@@ -377,7 +379,7 @@ void CEm031Shl00::RunColumn() {
       }
       break;
     default:
-      if (mpEffect[0] == nullptr) {
+      if (mEffect[0].Get() == nullptr) {
         ReleaseSpheres();
         RequestKill();
         return;

@@ -72,7 +72,9 @@ class CEm031Shl00 : public CNonPlayer {
   uint8_t mColShape[EM031_SHELL_SPHERES * COLLISION_SHAPE_BYTES] = {};
   int mSphereCount = 0;
   CCollisionMgr mCollision;
-  CEffectBase* mpEffect[2] = {};
+  // The running effects, as weak references: an effect that ended is never read, and another work
+  // that later takes its memory is never taken for it.
+  CWorkRef mEffect[2];
   float mTimer = 0.0f;
   float mRiseTimer = 0.0f;
   uint8_t mHitThisFrame = 0;
@@ -87,7 +89,8 @@ class CEm031Shl00 : public CNonPlayer {
   void SetSpheres(int entry, float below);
   void ReleaseSpheres();
   void Sound(uint32_t number) const;
-  CEffectBase* Effect(int no, bool onObject);
+  CWorkRef Effect(int no, bool onObject);
+  void EndEffect(int i);
   void RunThrow();
   void RunEruption();
   void RunColumn();

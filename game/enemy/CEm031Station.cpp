@@ -254,7 +254,8 @@ bool CEm031::ThinkGeneral() {
   if (mHeightBand == 1 && PlayerInGunStance()) {
     mNextAction = EM031_ACT_ANTI_AIR;
   } else if (mDistBand <= 1) {
-    mNextAction = (mDirCode & 1) != 0 ? EM031_ACT_COUNTER : kEm031CloseAttack[mLevelTier][GetHpQuarter()];
+    mNextAction = (mDirCode & 1) != 0 ? static_cast<int>(EM031_ACT_COUNTER)
+                                      : static_cast<int>(kEm031CloseAttack[mLevelTier][GetHpQuarter()]);
   } else if (mDistBand == 2) {
     mNextAction = mAction == 30 || mAction == 31 ? 28 : 27;
   } else {

@@ -8,6 +8,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm030.h"
 #include "game/player/CPlayer.h"
+#include "high/model/CModel.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/Em030Package.h"
@@ -289,6 +290,34 @@ TEST_F(Em030Acts, DeathPaysTheEventFadesWhiteAndLeaves) {
   EXPECT_TRUE(e->IsGone());
   EXPECT_FLOAT_EQ(e->mFade, 0.0f);
   world.Frames(1);
+}
+
+// The death's trigger 0 reading 1 starts a fade to white (red, green and blue 255) at 1/30 a frame
+// on all three models; every later frame carries it on.
+TEST_F(Em030Acts, TheDeathFadesAllThreeModelsToWhite) {
+  Em030PackageSpec spec;
+  spec.programs[{1, 6}] = TriggerProgram(0, 0, 0, {1, 0, 0, 0, 0}, 3);
+  Em030Package dying(spec);
+  CEm030* e = Make(dying);
+  ASSERT_NE(e, nullptr);
+  CModel* models[3] = {e->mBodyDraw.GetModel(), e->mSecondDraw.GetModel(), e->mThirdDraw.GetModel()};
+  for (CModel* m : models) ASSERT_NE(m, nullptr);
+  e->SetAction(COM_ACT_DEATH_GROUND);
+  e->Move();
+  ASSERT_EQ(e->Action(), EM030_ACT_DEATH);
+  EXPECT_FLOAT_EQ(models[0]->mFadeFactor, 0.0f) << "nothing before the trigger";
+  int frames = 0;
+  for (; frames < 30 && e->mColorFade == 0; ++frames) e->Move();
+  ASSERT_EQ(e->mColorFade, 1) << "the trigger came";
+  for (int f = 0; f < 4; ++f) e->Move();
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(models[i]->mFadeTarget[0], 255);
+    EXPECT_EQ(models[i]->mFadeTarget[1], 255);
+    EXPECT_EQ(models[i]->mFadeTarget[2], 255);
+    EXPECT_FLOAT_EQ(models[i]->mFadeSpeed, 1.0f / 30.0f);
+    EXPECT_NEAR(models[i]->mFadeFactor, 5.0f / 30.0f, 1e-5f) << "the starting frame and four more";
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/core/CDifficult.h"
@@ -13,6 +14,8 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/stage/CStageSetVurazed.h"
 #include "high/collision/CCollision.h"
+#include "game/player/CStylishCount.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/AssertRecorder.h"
@@ -694,14 +697,16 @@ TEST_F(Em031, ALethalHitInTheAirDefersDeathToTheLanding) {
 // kill: the boss leaves the live list when it starts dying and again when it goes, and only the
 // first counts.
 TEST_F(Em031, TheDeathPaysItsRewardsAndTwoRemovalsCountOneKill) {
-  difficult.value = 500.0f;  // a level that scales the orbs
+  difficult.value = 500.0f;
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);  // difficulty factor 2
+  room.player->GetStylishCount()->mRank = 3;      // the killer's level factor 12.5
   CEm031* boss = Make();
   ASSERT_NE(boss, nullptr);
   room.enemySets.AddEnemy(boss);
   const int kills = room.enemySets.GetKillCount();
-  boss->OnDeath(nullptr, nullptr);
+  boss->OnDeath(nullptr, room.player.get());
   ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
-  EXPECT_EQ(room.event.mRewardOrb, static_cast<int32_t>(boss->ScaleOrbAmount(10000)));
+  EXPECT_EQ(room.event.mRewardOrb, 2500) << "10000 x 12.5 x 2 x 0.01";
   EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
   EXPECT_EQ(room.enemySets.GetKillCount(), kills + 1);
   for (int f = 0; f < 50 && !boss->IsGone(); ++f) Tick(boss);
@@ -835,6 +840,35 @@ TEST_F(Em031NoBurst, AnEruptionWithoutItsBurstEffectHasNoSpheres) {
   EXPECT_EQ(eruption->mCollision.GetActiveCount(), 0);
 }
 
+// An eruption ends once its effects have ended, also without its burst, when the warning (657) is
+// the last one it waits for. The effects are held by weak reference: once the warning ended, the
+// next effect made in its memory is neither waited for nor ended by the eruption.
+TEST_F(Em031NoBurst, AnEruptionEndsOnceItsEffectsEndAndNotWithAStrangerInTheirMemory) {
+  CEm031Shl00* eruption = CEm031Shl00::CreateAt(nullptr, EM031_SHELL_ERUPTION);
+  ASSERT_NE(eruption, nullptr);
+  eruption->Move();
+  for (int f = 0; f < 200 && eruption->Step() < 3; ++f) eruption->Move();
+  ASSERT_EQ(eruption->Step(), 3);
+  EXPECT_EQ(eruption->mEffect[0].Get(), nullptr) << "no burst; the marker was ended at the burst";
+  CWork* warning = eruption->mEffect[1].Get();
+  ASSERT_NE(warning, nullptr) << "the warning runs";
+  for (int f = 0; f < 5; ++f) eruption->Move();
+  EXPECT_FALSE(eruption->IsGone()) << "it waits while the warning runs";
+  const int list = warning->GetListIndex();
+  warning->RequestKill();
+  gWorkMove.MoveList(list);  // the ended warning dies,
+  gWorkMove.MoveList(list);  // leaves its list and frees its memory
+  // New effects fill the freed memory (the marker's first) until one takes the warning's.
+  CEffectBase* stranger = nullptr;
+  for (int n = 0; n < 8 && static_cast<CWork*>(stranger) != warning; ++n) {
+    stranger = CEffectBase::Create(3, 657, nullptr, 0x10);
+  }
+  ASSERT_EQ(static_cast<CWork*>(stranger), warning) << "an effect made later takes the warning's memory";
+  eruption->Move();
+  EXPECT_TRUE(eruption->IsGone());
+  EXPECT_FALSE(stranger->IsGone()) << "its end leaves the other effect running";
+}
+
 TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
   CEm031* boss = Make();
   boss->mThrowLink = 1;
@@ -868,6 +902,57 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
   shattered->Move();
   EXPECT_TRUE(shattered->IsGone());
   EXPECT_EQ(boss->mThrowLink, 0);
+}
+
+// The object the player batted back (link 2) meets the boss's return blow: it turns again toward
+// the player, 5 percent faster, with the outgoing collision (group 3, entry 5, attribute 0x30443)
+// and the link 1; only a turn toward the boss pays the player style points. On its way back a
+// ranged hit (attribute 12) turns it as well instead of shattering it.
+TEST_F(Em031, TheBosssReturnBlowTurnsTheObjectBackAtThePlayer) {
+  CEm031* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  boss->mThrowLink = 1;
+  CEm031Shl00* thrown = CEm031Shl00::Create(boss, EM031_SHELL_THROW, 0, FVECTOR{kCentre, 180.0f, kCentre, 1.0f});
+  ASSERT_NE(thrown, nullptr);
+  thrown->Move();
+  const CStylishCount* style = room.player->GetStylishCount();
+  auto styleNow = [style] { return std::pair{style->mRank, style->mPoints}; };
+  const auto before = styleNow();
+  SAttackStatus blow{};
+  blow.hitType = 0;
+  thrown->Damage(&blow, room.player.get(), nullptr);
+  thrown->Move();
+  ASSERT_EQ(boss->mThrowLink, 2);
+  ASSERT_EQ(thrown->Step(), 1);
+  EXPECT_NE(styleNow(), before) << "the turn toward the boss pays style points";
+  EXPECT_EQ(thrown->mCollision.mGroup, 4);
+  const auto batted = styleNow();
+
+  thrown->Damage(&blow, boss, nullptr);  // the return blow
+  const float z = thrown->mPos.z;
+  thrown->Move();
+  EXPECT_EQ(thrown->Step(), 0);
+  EXPECT_EQ(boss->mThrowLink, 1);
+  EXPECT_EQ(static_cast<uint16_t>(thrown->mYaw), 0) << "heading away from the boss again";
+  EXPECT_NEAR(thrown->mSpeedFwd, 20.0f * 1.05f * 1.05f, 1e-4f);
+  EXPECT_NEAR(thrown->mPos.z - z, thrown->mSpeedFwd, 1e-3f) << "moves toward the player";
+  EXPECT_EQ(thrown->mId, boss->mId) << "the striker's id";
+  EXPECT_EQ(thrown->mCollision.mGroup, 3);
+  EXPECT_EQ(thrown->mCollision.GetAttackStatus(), &kEm031Attacks[5]);
+  ASSERT_NE(thrown->mCollision.GetVolume(0), nullptr);
+  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mAttribute, 0x30443u);
+  EXPECT_EQ(styleNow(), batted) << "no points for a turn toward the player";
+
+  thrown->Damage(&blow, room.player.get(), nullptr);
+  thrown->Move();
+  ASSERT_EQ(thrown->Step(), 1);
+  SAttackStatus shot{};
+  shot.hitType = 0;
+  shot.element = 12;
+  thrown->Damage(&shot, room.player.get(), nullptr);
+  thrown->Move();
+  EXPECT_FALSE(thrown->IsGone()) << "a ranged hit on the way back does not shatter it";
+  EXPECT_EQ(thrown->Step(), 0) << "it turns it";
 }
 
 // ---- Through the factory ----
