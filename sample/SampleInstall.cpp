@@ -5,6 +5,7 @@
 #include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleScreens.h"
+#include "sample/SampleSound.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -544,7 +545,11 @@ bool WriteWhole(const std::filesystem::path& path, const void* data, size_t size
 bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const std::filesystem::path root(folder);
   std::vector<std::pair<int, Bytes>> files;
-  for (auto& [number, bytes] : test::BootFiles()) files.emplace_back(number, std::move(bytes));
+  // The boot's files, with the sample's system bank in place of the boot's one tone.
+  std::map<int, Bytes> boot = test::BootFiles();
+  for (auto& [number, bytes] : SampleSystemBankFiles()) boot[number] = std::move(bytes);
+  for (auto& [number, bytes] : boot) files.emplace_back(number, std::move(bytes));
+  files.emplace_back(SAMPLE_MENU_BANK_FILE, SampleMenuBankFile());
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
   files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());

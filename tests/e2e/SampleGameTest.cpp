@@ -30,6 +30,9 @@
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
+#include "mw/MSE/MseDrv.h"
+#include "mw/MSE/MseGrm.h"
+#include "win32/WinSound.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
@@ -60,6 +63,7 @@ constexpr int kAttackButton = 1;
 // The sample's attack motion: 24 frames, not looped.
 constexpr float kAttackFrames = 24.0f;
 constexpr uint32_t kHatRight = 9000;
+constexpr uint32_t kHatLeft = 27000;
 // The boot, the logo and the opening without movies end well within this.
 constexpr int kBootFrames = 1200;
 
@@ -654,6 +658,60 @@ TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFra
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
 }
 
+// The sounds keyed on, as (bank, entry), written down at the sound driver's voice seam; each then
+// goes on to the engine's own voice handling.
+std::vector<std::pair<int, int>> gKeyedOn;
+
+void RecordKeyOn(MseVoiceRequest* request, const uint8_t* entry) {
+  for (int n = 0; n < 512; ++n) {
+    if (MseDrvGetEntry(request->bank, n) == entry) gKeyedOn.emplace_back(request->bank, n);
+  }
+  MseVoiceJitter(request, entry);
+}
+
+struct KeyOnRecorder {
+  KeyOnRecorder() {
+    gKeyedOn.clear();
+    MseDrvSetVoiceCallback(RecordKeyOn);
+  }
+  ~KeyOnRecorder() {
+    MseDrvSetVoiceCallback(MseVoiceJitter);
+    gKeyedOn.clear();
+  }
+  bool Played(int bank, int entry) const {
+    return std::find(gKeyedOn.begin(), gKeyedOn.end(), std::make_pair(bank, entry)) != gKeyedOn.end();
+  }
+};
+
+TEST_F(SampleGameTest, TheTitleLoadsItsMenuBankAndItsMovesAndNewGameSound) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  const std::string& log = WinDebugLogText();
+  EXPECT_EQ(log.find("LoadBank"), std::string::npos) << log;
+  // The system bank's eight tones and the menu bank's three calls are in the sound store.
+  EXPECT_EQ(WinSeGetBankCount(SND_BANK_SYSTEM), 8);
+  EXPECT_EQ(WinSeGetBankCount(SND_BANK_ENEMY), 3);
+
+  KeyOnRecorder sounds;
+  // A move along the menu sounds the cursor (system entry 2), and its tone plays.
+  Press(game, 0, kHatRight);
+  EXPECT_EQ(StartMenu()->GetTitle()->mCursor, 1);
+  EXPECT_TRUE(sounds.Played(SND_BANK_SYSTEM, 2));
+  // Back to "new game" and decide: the decide sound (entry 4) and one of the title's calls
+  // (menu bank entry 0, 2 or 4).
+  game.pad().Hat(kHatLeft);
+  game.Frame();
+  game.pad().Release();
+  for (int i = 0; i < 6; ++i) game.Frame();
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  gKeyedOn.clear();
+  ChooseNewGame(game);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_TRUE(sounds.Played(SND_BANK_SYSTEM, 4));
+  EXPECT_TRUE(sounds.Played(SND_BANK_ENEMY, 0) || sounds.Played(SND_BANK_ENEMY, 2) || sounds.Played(SND_BANK_ENEMY, 4))
+      << gKeyedOn.size() << " sounds";
+}
+
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -781,7 +839,6 @@ constexpr int kSaveRow = 10;
 constexpr int kResultMissionSelect = 1;
 constexpr int kResultMenuPhase = 7;
 constexpr int kMenuReady = 4;  // the mission-select screen takes input
-constexpr uint32_t kHatLeft = 27000;
 constexpr uint32_t kHatDown = 18000;
 // The card's questions, answered "yes".
 constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
