@@ -4,6 +4,7 @@
 #include "sample/SampleHud.h"
 #include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMusic.h"
 #include "sample/SampleScreens.h"
 #include "sample/SampleSound.h"
 
@@ -84,7 +85,9 @@ enum : uint8_t {
   EVENT_DEFINE_END = 14,
   EVENT_FINISH = 61,
   EVENT_START_ENEMY_SET = 62,
+  EVENT_MUSIC = 112,  // music tracks of channels 0 and 1, then each channel's command
 };
+constexpr int32_t kMusicStartNow = 7;
 constexpr int32_t kPlainMission = -1;  // the mission-start card of a mission, not a secret one
 constexpr int32_t kRoomEvent = 1;  // the kind of an event that runs as its room is entered
 constexpr int32_t kNumberedOnAttach = -1;
@@ -107,6 +110,7 @@ Bytes MissionEventFile() {
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
       .Line(EVENT_START_ENEMY_SET, {SAMPLE_ENEMY_SET, 0})
+      .Line(EVENT_MUSIC, {SAMPLE_ROOM_MUSIC_TRACK, SAMPLE_ROOM_SPEECH_TRACK, kMusicStartNow, kMusicStartNow})
       .Line(EVENT_FINISH, {kMarkDone})
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_ROOM_END)
@@ -540,6 +544,13 @@ bool WriteWhole(const std::filesystem::path& path, const void* data, size_t size
   return true;
 }
 
+bool WriteStreams(const std::filesystem::path& root, std::string* error) {
+  for (const SampleStreamFile& file : SampleStreamFiles()) {
+    if (!WriteWhole(root / file.path, file.bytes.data(), file.bytes.size(), error)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteSampleInstall(const std::string& folder, std::string* error) {
@@ -581,7 +592,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
          WriteWhole(root / "data2" / "filetable.txt", table.data(), table.size(), error) &&
          WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
          WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error) &&
-         WriteSampleLogo((root / SAMPLE_LOGO_FILE).string(), error);
+         WriteSampleLogo((root / SAMPLE_LOGO_FILE).string(), error) && WriteStreams(root, error);
 }
 
 

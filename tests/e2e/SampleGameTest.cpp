@@ -33,6 +33,7 @@
 #include "mw/MSE/MseDrv.h"
 #include "mw/MSE/MseGrm.h"
 #include "win32/WinSound.h"
+#include "win32/WinStream.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
@@ -46,6 +47,7 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMusic.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -683,9 +685,24 @@ struct KeyOnRecorder {
   }
 };
 
-TEST_F(SampleGameTest, TheTitleLoadsItsMenuBankAndItsMovesAndNewGameSound) {
+// The stream row `row` has `stream` open and was started on it (a stream played once may have
+// ended since: the game's frames run slower than the sound under the sanitizer); `looped`: and
+// it still plays.
+::testing::AssertionResult StreamStarted(int row, int stream, bool looped) {
+  if (WinStreamGetCurrent(row) != stream) return ::testing::AssertionFailure() << "row " << row << " holds stream " << WinStreamGetCurrent(row);
+  const WinVoiceRecord* record = WinVoiceGetRecord(row);
+  if (record->opened == 0.0f || record->playing == 0) {
+    return ::testing::AssertionFailure() << "stream " << stream << " opened " << record->opened << ", started " << record->playing;
+  }
+  if (looped && !WinStreamIsPlaying(row)) return ::testing::AssertionFailure() << "stream " << stream << " does not play";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  // The title's music.
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_TITLE_STREAM, true));
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("LoadBank"), std::string::npos) << log;
   // The system bank's eight tones and the menu bank's three calls are in the sound store.
@@ -710,6 +727,19 @@ TEST_F(SampleGameTest, TheTitleLoadsItsMenuBankAndItsMovesAndNewGameSound) {
   EXPECT_TRUE(sounds.Played(SND_BANK_SYSTEM, 4));
   EXPECT_TRUE(sounds.Played(SND_BANK_ENEMY, 0) || sounds.Played(SND_BANK_ENEMY, 2) || sounds.Played(SND_BANK_ENEMY, 4))
       << gKeyedOn.size() << " sounds";
+
+  // The mission start's music under its card; in the room, the room's music on the first channel
+  // and the line of speech its event starts on the second.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_MISSION_START_STREAM, false));
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([] { return WinStreamGetCurrent(1) == sample::SAMPLE_ROOM_SPEECH_STREAM; }, 60), 0);
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
+  EXPECT_TRUE(StreamStarted(1, sample::SAMPLE_ROOM_SPEECH_STREAM, false));
+  // The speech plays once (two and a half seconds); the music goes on.
+  ASSERT_GE(game.RunUntil([] { return !WinStreamIsPlaying(1); }, 600), 0);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
 }
 
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
