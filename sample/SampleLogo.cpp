@@ -43,8 +43,8 @@ bool WriteSampleLogo(const std::string& path, std::string* error) {
   encoding.height = SAMPLE_LOGO_HEIGHT;
   encoding.frameCount = SAMPLE_LOGO_FRAMES;
   encoding.framesPerSecond = SAMPLE_LOGO_FPS;
-  encoding.toneHz = 330;
-  encoding.toneAmplitude = 3000;
+  // Silent: the boot waits for the logo's end, which then hangs on its pictures alone.
+  encoding.toneHz = 0;
   const auto paint = [&](int index, uint32_t* pixels) {
     std::fill_n(pixels, SAMPLE_LOGO_WIDTH * SAMPLE_LOGO_HEIGHT, 0u);
     const uint32_t color = Scaled(SAMPLE_LOGO_COLOR, SampleLogoStrength(index));

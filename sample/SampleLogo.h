@@ -1,6 +1,6 @@
 #pragma once
 // The sample installation's logo movie: the project's name in the sample's letters, fading in
-// from black and out again, on a black 512 x 448 picture, with a quiet tone under it.
+// from black and out again, on a black 512 x 448 picture, without sound.
 #include <cstdint>
 #include <string>
 
