@@ -733,7 +733,16 @@ TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
   ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
   EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_MISSION_START_STREAM, false));
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
-  ASSERT_GE(game.RunUntil([] { return WinStreamGetCurrent(1) == sample::SAMPLE_ROOM_SPEECH_STREAM; }, 60), 0);
+  // The room's event starts both in one of the room's first frames (a stream number stays on its
+  // row from an earlier run: the voices' records tell the start).
+  ASSERT_GE(game.RunUntil(
+                [] {
+                  return WinStreamGetCurrent(0) == sample::SAMPLE_ROOM_MUSIC_STREAM &&
+                         WinStreamGetCurrent(1) == sample::SAMPLE_ROOM_SPEECH_STREAM && WinVoiceGetRecord(1)->playing != 0;
+                },
+                60),
+            0)
+      << "rows hold streams " << WinStreamGetCurrent(0) << " and " << WinStreamGetCurrent(1);
   EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
   EXPECT_TRUE(StreamStarted(1, sample::SAMPLE_ROOM_SPEECH_STREAM, false));
   // The speech plays once (two and a half seconds); the music goes on.
