@@ -2,8 +2,11 @@
 #include "sample/SampleEffects.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
+#include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMusic.h"
 #include "sample/SampleScreens.h"
+#include "sample/SampleSound.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -82,7 +85,9 @@ enum : uint8_t {
   EVENT_DEFINE_END = 14,
   EVENT_FINISH = 61,
   EVENT_START_ENEMY_SET = 62,
+  EVENT_MUSIC = 112,  // music tracks of channels 0 and 1, then each channel's command
 };
+constexpr int32_t kMusicStartNow = 7;
 constexpr int32_t kPlainMission = -1;  // the mission-start card of a mission, not a secret one
 constexpr int32_t kRoomEvent = 1;  // the kind of an event that runs as its room is entered
 constexpr int32_t kNumberedOnAttach = -1;
@@ -105,6 +110,7 @@ Bytes MissionEventFile() {
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_DEFINE, {kRoomEvent, kNumberedOnAttach})
       .Line(EVENT_START_ENEMY_SET, {SAMPLE_ENEMY_SET, 0})
+      .Line(EVENT_MUSIC, {SAMPLE_ROOM_MUSIC_TRACK, SAMPLE_ROOM_SPEECH_TRACK, kMusicStartNow, kMusicStartNow})
       .Line(EVENT_FINISH, {kMarkDone})
       .Line(EVENT_DEFINE_END)
       .Line(EVENT_ROOM_END)
@@ -521,6 +527,7 @@ std::string GameTables() {
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
   text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
+  text += std::string("[movies]\n") + SAMPLE_LOGO_MOVIE_LINE;
   return text;
 }
 
@@ -537,12 +544,23 @@ bool WriteWhole(const std::filesystem::path& path, const void* data, size_t size
   return true;
 }
 
+bool WriteStreams(const std::filesystem::path& root, std::string* error) {
+  for (const SampleStreamFile& file : SampleStreamFiles()) {
+    if (!WriteWhole(root / file.path, file.bytes.data(), file.bytes.size(), error)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const std::filesystem::path root(folder);
   std::vector<std::pair<int, Bytes>> files;
-  for (auto& [number, bytes] : test::BootFiles()) files.emplace_back(number, std::move(bytes));
+  // The boot's files, with the sample's system bank in place of the boot's one tone.
+  std::map<int, Bytes> boot = test::BootFiles();
+  for (auto& [number, bytes] : SampleSystemBankFiles()) boot[number] = std::move(bytes);
+  for (auto& [number, bytes] : boot) files.emplace_back(number, std::move(bytes));
+  files.emplace_back(SAMPLE_MENU_BANK_FILE, SampleMenuBankFile());
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
   files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
@@ -573,7 +591,8 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   return WriteWhole(root / "data" / "GData.pak", pack.data(), pack.size(), error) &&
          WriteWhole(root / "data2" / "filetable.txt", table.data(), table.size(), error) &&
          WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
-         WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error);
+         WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error) &&
+         WriteSampleLogo((root / SAMPLE_LOGO_FILE).string(), error) && WriteStreams(root, error);
 }
 
 

@@ -30,6 +30,10 @@
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
+#include "mw/MSE/MseDrv.h"
+#include "mw/MSE/MseGrm.h"
+#include "win32/WinSound.h"
+#include "win32/WinStream.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
@@ -41,7 +45,9 @@
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
+#include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMusic.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -59,6 +65,7 @@ constexpr int kAttackButton = 1;
 // The sample's attack motion: 24 frames, not looped.
 constexpr float kAttackFrames = 24.0f;
 constexpr uint32_t kHatRight = 9000;
+constexpr uint32_t kHatLeft = 27000;
 // The boot, the logo and the opening without movies end well within this.
 constexpr int kBootFrames = 1200;
 
@@ -229,13 +236,82 @@ class SampleGameTest : public ::testing::Test {
   test::TempDir install_;
 };
 
-TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
+// A pixel of the logo's letters: their colour (red over green over blue) at any strength.
+bool LogoInk(uint32_t p) { return Red8(p) > 40 && Red8(p) > Green8(p) && Green8(p) > Blue8(p) + 10; }
+
+TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
-  EXPECT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  // Each boot frame: how much of the logo shows, and the brightest of its letters.
+  struct LogoFrame {
+    int inked = 0;
+    int red = 0;
+  };
+  std::vector<LogoFrame> logo;
+  int widest = 0;
+  std::vector<uint32_t> widestPixels;
+  int width = 0;
+  int height = 0;
+  const int frames = game.RunUntil(
+      [&] {
+        if (GameRunScene() != SCENE_BOOT || game.ended()) return TitleUp();
+        const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+        LogoFrame frame;
+        for (uint32_t p : pixels) {
+          if (!LogoInk(p)) continue;
+          ++frame.inked;
+          frame.red = std::max(frame.red, Red8(p));
+        }
+        if (frame.inked > 0) logo.push_back(frame);
+        if (frame.inked > widest) {
+          widest = frame.inked;
+          widestPixels = pixels;
+        }
+        return false;
+      },
+      kBootFrames);
+  EXPECT_GE(frames, 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
+  EXPECT_EQ(log.find("movie 2 has no file"), std::string::npos) << "the logo has its movie\n" << log;
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+
+  // The two-second logo plays in the boot, before the title: most of its 120 frames show letters.
+  ASSERT_GE(logo.size(), 80u);
+  EXPECT_LE(logo.size(), 130u);
+  // It fades in and out: dim at both ends, near the letters' full colour (0xE0 red) between.
+  const auto peak = std::max_element(logo.begin(), logo.end(), [](const LogoFrame& a, const LogoFrame& b) { return a.red < b.red; });
+  EXPECT_NEAR(peak->red, 0xE0, 24);
+  EXPECT_LT(logo.front().red, peak->red / 2);
+  EXPECT_LT(logo.back().red, peak->red / 2);
+  EXPECT_GT(peak - logo.begin(), 10);
+  EXPECT_GT(logo.end() - peak, 10);
+
+  // The name's six letters stand side by side in one band of rows, five times as wide as high in
+  // the movie, whose 512 x 448 picture fills the window.
+  ASSERT_FALSE(widestPixels.empty());
+  int top = height;
+  int bottom = -1;
+  int left = width;
+  int right = -1;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if (!LogoInk(widestPixels[static_cast<size_t>(row) * width + column])) continue;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+      left = std::min(left, column);
+      right = std::max(right, column);
+    }
+  }
+  ASSERT_GT(bottom, top);
+  const float aspect = static_cast<float>(right - left + 1) / static_cast<float>(bottom - top + 1);
+  const float stretch = (static_cast<float>(width) / sample::SAMPLE_LOGO_WIDTH) / (static_cast<float>(height) / sample::SAMPLE_LOGO_HEIGHT);
+  EXPECT_NEAR(aspect, 35.0f / 7.0f * stretch, 0.3f) << width << " x " << height;
+  std::vector<uint32_t> inkOnly(widestPixels.size());
+  std::transform(widestPixels.begin(), widestPixels.end(), inkOnly.begin(), [](uint32_t p) { return LogoInk(p) ? 0xFFFFFFFFu : 0u; });
+  const Word name = ReadWord(inkOnly, width, {top, bottom}, left, right + 1, 128);
+  EXPECT_EQ(name.letters, 6) << sample::SAMPLE_LOGO_TEXT;
+  EXPECT_LT(name.fill, 0.8f) << "letters, not blocks";
 }
 
 TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
@@ -584,6 +660,97 @@ TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFra
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
 }
 
+// The sounds keyed on, as (bank, entry), written down at the sound driver's voice seam; each then
+// goes on to the engine's own voice handling.
+std::vector<std::pair<int, int>> gKeyedOn;
+
+void RecordKeyOn(MseVoiceRequest* request, const uint8_t* entry) {
+  for (int n = 0; n < 512; ++n) {
+    if (MseDrvGetEntry(request->bank, n) == entry) gKeyedOn.emplace_back(request->bank, n);
+  }
+  MseVoiceJitter(request, entry);
+}
+
+struct KeyOnRecorder {
+  KeyOnRecorder() {
+    gKeyedOn.clear();
+    MseDrvSetVoiceCallback(RecordKeyOn);
+  }
+  ~KeyOnRecorder() {
+    MseDrvSetVoiceCallback(MseVoiceJitter);
+    gKeyedOn.clear();
+  }
+  bool Played(int bank, int entry) const {
+    return std::find(gKeyedOn.begin(), gKeyedOn.end(), std::make_pair(bank, entry)) != gKeyedOn.end();
+  }
+};
+
+// The stream row `row` has `stream` open and was started on it (a stream played once may have
+// ended since: the game's frames run slower than the sound under the sanitizer); `looped`: and
+// it still plays.
+::testing::AssertionResult StreamStarted(int row, int stream, bool looped) {
+  if (WinStreamGetCurrent(row) != stream) return ::testing::AssertionFailure() << "row " << row << " holds stream " << WinStreamGetCurrent(row);
+  const WinVoiceRecord* record = WinVoiceGetRecord(row);
+  if (record->opened == 0.0f || record->playing == 0) {
+    return ::testing::AssertionFailure() << "stream " << stream << " opened " << record->opened << ", started " << record->playing;
+  }
+  if (looped && !WinStreamIsPlaying(row)) return ::testing::AssertionFailure() << "stream " << stream << " does not play";
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  // The title's music.
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_TITLE_STREAM, true));
+  const std::string& log = WinDebugLogText();
+  EXPECT_EQ(log.find("LoadBank"), std::string::npos) << log;
+  // The system bank's eight tones and the menu bank's three calls are in the sound store.
+  EXPECT_EQ(WinSeGetBankCount(SND_BANK_SYSTEM), 8);
+  EXPECT_EQ(WinSeGetBankCount(SND_BANK_ENEMY), 3);
+
+  KeyOnRecorder sounds;
+  // A move along the menu sounds the cursor (system entry 2), and its tone plays.
+  Press(game, 0, kHatRight);
+  EXPECT_EQ(StartMenu()->GetTitle()->mCursor, 1);
+  EXPECT_TRUE(sounds.Played(SND_BANK_SYSTEM, 2));
+  // Back to "new game" and decide: the decide sound (entry 4) and one of the title's calls
+  // (menu bank entry 0, 2 or 4).
+  game.pad().Hat(kHatLeft);
+  game.Frame();
+  game.pad().Release();
+  for (int i = 0; i < 6; ++i) game.Frame();
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  gKeyedOn.clear();
+  ChooseNewGame(game);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_TRUE(sounds.Played(SND_BANK_SYSTEM, 4));
+  EXPECT_TRUE(sounds.Played(SND_BANK_ENEMY, 0) || sounds.Played(SND_BANK_ENEMY, 2) || sounds.Played(SND_BANK_ENEMY, 4))
+      << gKeyedOn.size() << " sounds";
+
+  // The mission start's music under its card; in the room, the room's music on the first channel
+  // and the line of speech its event starts on the second.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_MISSION_START_STREAM, false));
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  // The room's event starts both in one of the room's first frames (a stream number stays on its
+  // row from an earlier run: the voices' records tell the start).
+  ASSERT_GE(game.RunUntil(
+                [] {
+                  return WinStreamGetCurrent(0) == sample::SAMPLE_ROOM_MUSIC_STREAM &&
+                         WinStreamGetCurrent(1) == sample::SAMPLE_ROOM_SPEECH_STREAM && WinVoiceGetRecord(1)->playing != 0;
+                },
+                60),
+            0)
+      << "rows hold streams " << WinStreamGetCurrent(0) << " and " << WinStreamGetCurrent(1);
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
+  EXPECT_TRUE(StreamStarted(1, sample::SAMPLE_ROOM_SPEECH_STREAM, false));
+  // The speech plays once (two and a half seconds); the music goes on.
+  ASSERT_GE(game.RunUntil([] { return !WinStreamIsPlaying(1); }, 600), 0);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
+}
+
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -711,7 +878,6 @@ constexpr int kSaveRow = 10;
 constexpr int kResultMissionSelect = 1;
 constexpr int kResultMenuPhase = 7;
 constexpr int kMenuReady = 4;  // the mission-select screen takes input
-constexpr uint32_t kHatLeft = 27000;
 constexpr uint32_t kHatDown = 18000;
 // The card's questions, answered "yes".
 constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};

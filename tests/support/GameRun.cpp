@@ -20,6 +20,7 @@
 #include "high/work/HighStatics.h"
 #include "host/GraphicsDevice.h"
 #include "host/ProgramPath.h"
+#include "low/CriAdx.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/PlatformReset.h"
 #include "tests/support/RoomFixture.h"
@@ -73,6 +74,8 @@ GameRun::~GameRun() {
   HighInitStatics();
   GameInitStatics();
   ResetGameMemory();
+  // The stream handles are made once a program run: the next start makes its own.
+  AdxtResetHandles();
   ResetPlatform();
   pad_.reset();
   host::SetProgramPathForTest(nullptr);

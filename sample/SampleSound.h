@@ -1,0 +1,22 @@
+#pragma once
+// The sample installation's sound banks: short generated tones in the game's sound-bank format.
+// The system bank (bank 0, read at start-up) sounds the menus' cursor, cancel and decide; the
+// title's menu bank (bank 7) the "new game" calls.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+namespace sample {
+
+// The title's menu bank: a package of its sequence table, bank header and samples.
+constexpr int SAMPLE_MENU_BANK_FILE = 218;
+// The entries each bank's table holds; every entry plays a tone of its own pitch.
+constexpr int SAMPLE_SYSTEM_SOUNDS = 16;
+constexpr int SAMPLE_MENU_SOUNDS = 6;
+
+// The system bank's three files by number (sequence table 169, header 170, samples 171): they
+// take the place of the boot's one-tone bank.
+std::map<int, std::vector<uint8_t>> SampleSystemBankFiles();
+std::vector<uint8_t> SampleMenuBankFile();
+
+}  // namespace sample
