@@ -250,8 +250,16 @@ void CEm035::SetupCloth(int clothItem, int list, CCnsChain* first, int count, in
   KernelAssert(inText == count, check, kSource, line);
   // A text of another count: only the chains the bones were laid out for, and no more than it has.
   const int read = std::clamp(inText, 0, count);
+  // The coat is pushed out of the body's six collision shapes (none while the tables give none).
+  const uint8_t* entries = nullptr;
+  const uint8_t* shapes = nullptr;
+  const bool coatShapes = first == mCoatChain && read > 0 && Em035CoatShapes(&entries, &shapes);
   for (int k = 0; k < read; ++k) {
     first[k].LoadParam(Bones(list), mBoneCount[list], text.c_str(), k);
+    if (coatShapes) {
+      first[k].SetBoneCollision(Bones(EM035_BONES_BODY), mBoneCount[EM035_BONES_BODY], entries, shapes,
+                                EM035_COAT_SHAPES, EM035_COAT_SHAPES);
+    }
     first[k].ResetPose(&mDraw[list], &mBodyMatrix, nullptr, 1);
   }
   if (first == mCoatChain) mCoatChains = read;

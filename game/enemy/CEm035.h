@@ -211,6 +211,13 @@ struct SEm035Deflect {
   float points;
 };
 const SEm035Deflect& Em035Deflect();
+// The Dreadfire flash (effect 320)'s own effect record; null while the game tables give none, or
+// one that does not hold together (noted once): the flash is then made from the effect data.
+uint8_t* Em035Effect320Record();
+// The coat's collision: six entries (4 bytes, entry n naming shape n on a body bone) and six
+// shapes (80 bytes); false (noted once) while the game tables give none.
+constexpr int EM035_COAT_SHAPES = 6;
+bool Em035CoatShapes(const uint8_t** entries, const uint8_t** shapes);
 
 // A material colour variant: colours A and B (0xBBGGRR) and their alphas.
 struct SEm035Colour {
@@ -337,6 +344,7 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   const FMATRIX* BodyBoneMatrix(int bone);
   const FMATRIX* SwordBoneMatrix();
   CEffectBase* SpawnEffect(int kind, int number, const FMATRIX* at, int linkMode);
+  CEffectBase* SpawnFlash(const FMATRIX* at);
   void SpawnActionEffect(int kind, int number, const FMATRIX* at);
   void KillEffect(int slot);
 

@@ -11,6 +11,7 @@
 #include "game/enemy/EnemyHitMarks.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
+#include "high/effect/CEffect.h"
 #include "high/effect/CEffectBase.h"
 #include "high/motion/CBone.h"
 #include "low/KernelAssert.h"
@@ -112,6 +113,18 @@ CEffectBase* CEm035::SpawnEffect(int kind, int number, const FMATRIX* at, int li
   return effect;
 }
 
+// Effect 320 from the boss's own record when the game tables give one, else from the effect data.
+CEffectBase* CEm035::SpawnFlash(const FMATRIX* at) {
+  uint8_t* record = Em035Effect320Record();
+  if (record == nullptr) return SpawnEffect(EFFECT_KIND_EFFECT, 320, at, EFFECT_LINK_UNSCALED);
+  if (at == nullptr) return nullptr;
+  CEffect* effect = CEffect::CreateData(nullptr, nullptr, record, at, EFFECT_LINK_UNSCALED, 0.0f, 0);
+  if (effect == nullptr) return nullptr;
+  effect = CEffectBase::Numbered(effect, EFFECT_KIND_EFFECT, 320);
+  effect->mRateMask |= 0x10;
+  return effect;
+}
+
 // ---- Form change ----
 
 void CEm035::ChangeForm() {
@@ -162,7 +175,7 @@ void CEm035::ChangeForm() {
     mpEffect[EM035_EFFECT_FORM_AURA] = SpawnEffect(3, rival ? 247 : 60, bone14, 3);
     if (!rival) {
       KillEffect(EM035_EFFECT_FORM_FLASH);
-      mpEffect[EM035_EFFECT_FORM_FLASH] = SpawnEffect(1, 320, bone14, 3);
+      mpEffect[EM035_EFFECT_FORM_FLASH] = SpawnFlash(bone14);
     }
     if (mSpecialMode != 0) {
       KillEffect(EM035_EFFECT_SPECIAL_AURA);
