@@ -150,8 +150,8 @@ void BM_HudFrame(benchmark::State& state) {
   hud->mTimerShown = 1;
   hud->SetCounter(CUIDCockpit00::COUNTER_ORBS, 0, 10);
 
-  // The player's lock-on list is not built yet: its ten targets are handed to the cursors after
-  // the move, as the move hands them over.
+  // The benchmark's player locks on to nothing: ten targets are handed to the cursors after the
+  // move, as the move hands over the player's multi-lock list.
   CLockOnTarget* targets[kTargets];
   FVECTOR positions[kTargets];
   for (int i = 0; i < kTargets; ++i) {
