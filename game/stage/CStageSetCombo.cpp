@@ -182,20 +182,13 @@ CStageSetCombo::CStageSetCombo() {
 CStageSetCombo::~CStageSetCombo() = default;
 
 CStageSetCombo* CStageSetCombo::Create(const SStageSetPackages& packages, const SSComboParam& param) {
-  if (packages.textures == nullptr) return nullptr;
-  uint32_t size[2] = {};
-  uint8_t* file = packages.ModelItem(param.model, 0, &size[0]);
-  uint8_t* motion = packages.ModelItem(param.model, 1, &size[1]);
-  if (file == nullptr || motion == nullptr) return nullptr;
-  const int bones = SStageSetPackages::BoneCount(file, size[0]);
-  if (bones < 0 || !KernelAssert(bones <= COMBO_BONE_NUM, "BoneNum <= COMBO_BONE_NUM", SOURCE, __LINE__)) return nullptr;
-  CStageSetCombo* set = StageSetPullWithBones(&CStageSetCombo::mBoneFrames, &CStageSetCombo::mpBones, bones);
-  if (set == nullptr) return nullptr;
-  set->mBoneNum = bones;
-  if (!StageSetAttachAnimated(set, &set->mDrawFrame, &set->mpDraw, file, size[0], motion, size[1], set->mpBones,
-                              packages, SOURCE)) {
+  SStageSetBonedModel model;
+  if (!StageSetFindBonedModel(packages, param.model, 0, COMBO_BONE_NUM, "BoneNum <= COMBO_BONE_NUM", "", SOURCE,
+                              &model)) {
     return nullptr;
   }
+  CStageSetCombo* set = StageSetPullBoned<CStageSetCombo>(model, packages, SOURCE);
+  if (set == nullptr) return nullptr;
   set->mpDraw->GetModel()->SetOtLvObj();
   set->mRank = param.rank;
   set->mWeapon = CharType() == 3 ? static_cast<uint8_t>(MapWeaponForType3(param.weapon)) : param.weapon;

@@ -16,6 +16,7 @@
 
 class CEffectBase;
 class CItemOrb;
+struct SStageSetBonedModel;
 
 constexpr int COMBO_BONE_NUM = 14;
 constexpr int COMBO_LAMPS = 7;
@@ -88,6 +89,9 @@ class CStageSetCombo : public CActor, public CStageSet {
   const FMATRIX& GetWorldMatrix() const { return mWorldMatrix; }
 
  private:
+  template <class T>
+  friend T* StageSetPullBoned(const SStageSetBonedModel& model, const SStageSetPackages& packages, const char* source);
+
   // 0 the aura, 1..7 the lamps of those ranks.
   CEffectBase* Effect(int i) const;
   const FMATRIX* BoneMatrix(int bone) const;
