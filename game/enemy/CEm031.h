@@ -28,6 +28,7 @@
 #include "game/world/CDrawCrush.h"
 #include "game/world/IBossState.h"
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffectRef.h"
 #include "high/model/CModel.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
@@ -35,7 +36,6 @@
 #include "high/work/CWorkPull.h"
 
 class CAfterImage;
-class CEffectBase;
 class CPlayer;
 class CStageSetVurazed;
 class CUIDCockpit01;
@@ -425,9 +425,9 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CWork* mpThrowShell = nullptr;
   CUIDCockpit01* mpGauge = nullptr;
   CAfterImage* mpAfterImage = nullptr;
-  CEffectBase* mpAuraEffect = nullptr;
-  CEffectBase* mpGlowEffect = nullptr;
-  CEffectBase* mpHandEffect = nullptr;
+  CEffectRef mAuraEffect;
+  CEffectRef mGlowEffect;
+  CEffectRef mHandEffect;
   CWork* mpChargeTrail = nullptr;
 
  private:
