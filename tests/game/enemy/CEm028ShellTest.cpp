@@ -11,6 +11,7 @@
 #include "game/enemy/CEm028Shl07.h"
 #include "high/collision/CCollision.h"
 #include "tests/game/enemy/Em028Fixture.h"
+#include "tests/support/EffectTakeOver.h"
 
 namespace {
 
@@ -170,6 +171,31 @@ TEST_F(Shells, ABossReactionRemovesTheAttackShells) {
   blast->Move();
   for (CWork* s : shells) EXPECT_TRUE(s->IsGone());
   EXPECT_TRUE(blast->IsGone());
+}
+
+// An orb lives while its effect runs. The effect ends while an event holds the enemies and another
+// effect takes its memory: the orb must still end, and leave that effect alone.
+TEST_F(Shells, AnOrbEndsWithItsEffectThoughAnotherEffectTookItsMemory) {
+  CEm028* boss = Make();
+  PlacePlayer(0.0f, 1000000.0f);
+  const FVECTOR start = At(0.0f, 0.0f, 0.0f);
+  CEm028Shl02* orb = CEm028Shl02::Create(boss, &start, 0.0f);
+  ASSERT_NE(orb, nullptr);
+  Life(orb, 3);
+  CEffectBase* glow = orb->mEffect[0].Get();
+  ASSERT_NE(glow, nullptr);
+  const uintptr_t at = test::Address(glow);
+  CEffectBase* stranger = nullptr;
+  {
+    test::PauseEnemies pause;
+    stranger = test::EndAndTakeOver(glow, [&] { world.Frames(1); });
+  }
+  ASSERT_NE(stranger, nullptr) << "the orb's effect was not freed";
+  ASSERT_EQ(test::Address(stranger), at) << "the effect heap gave the orb's blocks to the next effect";
+  orb->Move();
+  EXPECT_TRUE(orb->IsGone()) << "the orb waits on another effect";
+  EXPECT_FALSE(stranger->IsGone()) << "the orb's end killed the effect in its memory";
+  stranger->RequestKill();
 }
 
 }  // namespace
