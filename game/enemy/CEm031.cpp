@@ -225,7 +225,7 @@ bool CEm031::SetupParts() {
   // 10. Trail, aura and glow.
   mpThrowShell = nullptr;
   mHandEffect.Clear();
-  mpChargeTrail = nullptr;
+  mChargeTrail.Clear();
   CreateAfterImage();
   CreateAuraEffect();
   CreateGlowEffect();
@@ -280,7 +280,7 @@ void CEm031::FollowFlag(CEffectBase* effect) {
 }
 
 void CEm031::CreateAfterImage() {
-  mpAfterImage = CAfterImage::Create(23, mCarriedBoneNum > 0 ? mpCarried[0]->mpWorld : nullptr);
+  mAfterImage = CWorkRef::Of(CAfterImage::Create(23, mCarriedBoneNum > 0 ? mpCarried[0]->mpWorld : nullptr));
 }
 
 void CEm031::CreateAuraEffect() {
@@ -312,8 +312,8 @@ void CEm031::OnKillRequest() {
     }
   }
   for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) e->Kill();
-  if (mpAfterImage != nullptr && !mpAfterImage->IsGone()) mpAfterImage->RequestKill();
-  mpAfterImage = nullptr;
+  if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
+  mAfterImage.Clear();
   if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
   mpGauge = nullptr;
 }
@@ -355,11 +355,9 @@ void CEm031::RunAction() {
 }
 
 void CEm031::DropDeadLinks() {
-  DropIfGone(&mpAfterImage);
   for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) {
     if (e->Get() == nullptr) e->Clear();
   }
-  DropIfGone(&mpChargeTrail);
   DropIfGone(&mpThrowShell);
 }
 
@@ -617,9 +615,8 @@ void CEm031::UpdateCarryMatrix() {
 }
 
 void CEm031::KeepAfterImage() {
-  if ((mActionFlags & EM031_FLAG_BUSY) != 0 && mCharTbl[0].GetTrigger(1, 0) != 0 && mpAfterImage != nullptr) {
-    mpAfterImage->Restart();
-  }
+  if ((mActionFlags & EM031_FLAG_BUSY) == 0 || mCharTbl[0].GetTrigger(1, 0) == 0) return;
+  if (auto* trail = static_cast<CAfterImage*>(mAfterImage.Get())) trail->Restart();
 }
 
 // ---- Effects ----

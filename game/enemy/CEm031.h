@@ -34,6 +34,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CAfterImage;
 class CPlayer;
@@ -424,11 +425,11 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mGroundHeight = 0.0f;
   CWork* mpThrowShell = nullptr;
   CUIDCockpit01* mpGauge = nullptr;
-  CAfterImage* mpAfterImage = nullptr;
+  CWorkRef mAfterImage;  // the carried object's after image (a CAfterImage)
   CEffectRef mAuraEffect;
   CEffectRef mGlowEffect;
   CEffectRef mHandEffect;
-  CWork* mpChargeTrail = nullptr;
+  CEffectRef mChargeTrail;
 
  private:
   bool SetupParts();
