@@ -28,17 +28,21 @@ struct Shells : Boss {
     return frames;
   }
   FVECTOR At(float x, float y, float z) { return FVECTOR{x, y, z, 1.0f}; }
+  // A homing orb made at the origin while the player stands far off.
+  CEm028Shl02* FarOrb(CEm028* boss) {
+    PlacePlayer(0.0f, 1000000.0f);
+    const FVECTOR start = At(0.0f, 0.0f, 0.0f);
+    return CEm028Shl02::Create(boss, &start, 0.0f);
+  }
 };
 
 TEST_F(Shells, HomingOrbFliesItsLifeOrEndsTheFrameAfterAHit) {
   CEm028* boss = Make();
-  PlacePlayer(0.0f, 1000000.0f);
-  const FVECTOR start = At(0.0f, 0.0f, 0.0f);
-  CEm028Shl02* orb = CEm028Shl02::Create(boss, &start, 0.0f);
+  CEm028Shl02* orb = FarOrb(boss);
   ASSERT_NE(orb, nullptr);
   EXPECT_EQ(Life(orb, 400), 362) << "the set-up frame, 360 frames of flight, the end";
 
-  CEm028Shl02* hit = CEm028Shl02::Create(boss, &start, 0.0f);
+  CEm028Shl02* hit = FarOrb(boss);
   Life(hit, 3);
   ASSERT_FALSE(hit->IsGone());
   CCollision* volume = hit->mCollision.GetVolume(0);
@@ -176,10 +180,7 @@ TEST_F(Shells, ABossReactionRemovesTheAttackShells) {
 // An orb lives while its effect runs. The effect ends while an event holds the enemies and another
 // effect takes its memory: the orb must still end, and leave that effect alone.
 TEST_F(Shells, AnOrbEndsWithItsEffectThoughAnotherEffectTookItsMemory) {
-  CEm028* boss = Make();
-  PlacePlayer(0.0f, 1000000.0f);
-  const FVECTOR start = At(0.0f, 0.0f, 0.0f);
-  CEm028Shl02* orb = CEm028Shl02::Create(boss, &start, 0.0f);
+  CEm028Shl02* orb = FarOrb(Make());
   ASSERT_NE(orb, nullptr);
   Life(orb, 3);
   CEffectBase* glow = orb->mEffect[0].Get();
