@@ -555,8 +555,8 @@ TEST_F(EventMissionTest, FuzzedEventFilesAreRefusedOrRunSafely) {
 
 namespace {
 
-// Another class of actor under the segmented boss's enemy id (a stage set, a test's class table): the
-// boss's reactions and its removal must pass it over, not take it for the boss.
+// Another class of actor under the segmented boss's enemy id (a stage set, a test's class
+// table): the boss's reactions and its removal must pass it over, not take it for the boss.
 TEST_F(EventMissionTest, BossReactionsPassOverAnotherClassUnderTheBossId) {
   EventScriptWriter s;
   s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
