@@ -41,12 +41,14 @@
 #include "host/Window.h"
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
+#include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleTitle.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -235,13 +237,71 @@ class SampleGameTest : public ::testing::Test {
   test::TempDir install_;
 };
 
+// A word in a box of layout units of the last frame.
+Word ReadBox(const test::GameRun& game, const float box[4], int ink) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
+}
+
+// The letters of words in the sample's font: the runs of inked columns (a space makes none).
+int Letters(const std::string& words) { return static_cast<int>(words.size() - std::count(words.begin(), words.end(), ' ')); }
+
 TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
-  EXPECT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+
+  // The title fades in: the program's name in large letters, the keys' line, and the main menu's
+  // entries, each in its own box; three entries, four in language index 0 (which adds "quit").
+  constexpr int kInk = 60;
+  // A frame the loop runs behind its clock updates the game but draws no model: every layout
+  // is missing from it. The title is read from a frame the loop drew.
+  const auto drawn = [&game] {
+    return game.RunUntil([&game] { return ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kInk).letters > 0; }, 2) >= 0;
+  };
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_TRUE(drawn());
+  const Word name = ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kInk);
+  EXPECT_EQ(name.letters, Letters("GRAVEMOURN 3"));
+  EXPECT_LT(name.fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_EQ(ReadBox(game, sample::SAMPLE_TITLE_GUIDE_BOX, kInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
+  const int entries = WinGetLanguage() == 0 ? 4 : 3;
+  // The entry under the cursor bright (0xA0 of 0x80: full white), the others dim (0x40 of 0x80:
+  // half), each word's letters apart.
+  constexpr int kSelected = 230;
+  constexpr int kDim = 150;
+  const auto expectCursorOn = [&](int cursor) {
+    for (int entry = 0; entry < 4; ++entry) {
+      const Word word = ReadBox(game, sample::SAMPLE_TITLE_MENU_BOXES[entry], kInk);
+      if (entry >= entries) {
+        EXPECT_EQ(word.letters, 0) << "entry " << entry << " is not offered";
+        continue;
+      }
+      EXPECT_EQ(word.letters, Letters(sample::SAMPLE_TITLE_MENU_WORDS[entry])) << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+      EXPECT_LT(word.fill, 0.6f) << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+      if (entry == cursor) {
+        EXPECT_GT(word.brightest, kSelected) << "cursor on " << cursor << ": " << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+      } else {
+        EXPECT_GT(word.brightest, 0) << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+        EXPECT_LT(word.brightest, kDim) << "cursor on " << cursor << ": " << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+      }
+    }
+  };
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  expectCursorOn(TITLE_NEW_GAME);
+  // Right moves the bright word along with the cursor, and wraps from the last entry to the first.
+  for (int step = 1; step <= entries; ++step) {
+    Press(game, 0, kHatRight);
+    ASSERT_EQ(StartMenu()->GetTitle()->mCursor, step % entries);
+    ASSERT_TRUE(drawn());
+    expectCursorOn(step % entries);
+  }
 }
 
 TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
