@@ -110,7 +110,8 @@ SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, i
     const Patch& p = patches[i];
     if (panel) picture.Fill(p.left, p.top, p.left + p.width, p.top + p.height, SAMPLE_PANEL);
     const int wide = static_cast<int>(line.words.size()) * 6 * line.scale + line.scale;
-    picture.Write(p.left + (p.width - wide) / 2 + line.scale, p.top + (p.height - 7 * line.scale) / 2, line.words, line.scale);
+    const int indent = line.flushLeft ? 0 : (p.width - wide) / 2;
+    picture.Write(p.left + indent + line.scale, p.top + (p.height - 7 * line.scale) / 2, line.words, line.scale);
     const int uv[4] = {p.left, p.top, p.left + p.width, p.top + p.height};
     SampleQuad(&model, static_cast<int>(i), line.box, line.joint, uv, pictureWidth, pictureHeight);
   }

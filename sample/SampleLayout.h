@@ -36,13 +36,15 @@ test::MdlSpec SampleBlankLayout(int joints, int parts);
 void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height);
 
 // A line of words a part of a layout shows: the words in the sample's letters, `scale` texels a
-// letter pixel, centred in its box (layout units: left, bottom, right, top) and filling its height,
-// on joint `joint`. Empty words show the bare panel (or nothing on a clear picture).
+// letter pixel, centred in its box (layout units: left, bottom, right, top; at its left end when
+// `flushLeft`) and filling its height, on joint `joint`. Empty words show the bare panel (or
+// nothing on a clear picture).
 struct SampleLine {
   std::string words;
   float box[4];
   int scale = 3;
   int joint = 0;
+  bool flushLeft = false;
 };
 
 // One picture holding every line's words, each on its own patch of the panel colour (or clear),

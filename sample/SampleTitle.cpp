@@ -22,6 +22,9 @@ constexpr float kPictureMotionFrames = 20.0f;
 // The row the menu and the questions that take its place are drawn in.
 constexpr float kRowBottom = -80.0f;
 constexpr float kRowTop = -56.0f;
+// The variant question's row, below it: the items mode's answers stay shown above it.
+constexpr float kVariantBottom = -110.0f;
+constexpr float kVariantTop = -86.0f;
 
 SampleLine Line(const std::string& words, float left, float bottom, float right, float top, int scale = 3) {
   SampleLine line{words, {left, bottom, right, top}, scale, 0};
@@ -52,8 +55,8 @@ std::vector<LayoutLines> Layouts() {
   // 3 and 4 its answers on and off; parts 5 and 6 the variants 0 and 1.
   layouts[3] = {{Line("EASY", -120.0f, kRowBottom, -50.0f, kRowTop), Line("NORMAL", 30.0f, kRowBottom, 130.0f, kRowTop),
                  Line("AUTOMATIC", -50.0f, -50.0f, 50.0f, -34.0f, 2), Line("ON", -100.0f, kRowBottom, -64.0f, kRowTop),
-                 Line("OFF", 40.0f, kRowBottom, 92.0f, kRowTop), Line("STANDARD", -190.0f, kRowBottom, -56.0f, kRowTop),
-                 Line("VARIANT", 40.0f, kRowBottom, 157.0f, kRowTop)},
+                 Line("OFF", 40.0f, kRowBottom, 92.0f, kRowTop), Line("STANDARD", -190.0f, kVariantBottom, -56.0f, kVariantTop),
+                 Line("VARIANT", 40.0f, kVariantBottom, 157.0f, kVariantTop)},
                 false, 7};
   // 4 and 5: the main character's and the rival's pictures.
   layouts[4] = {{Line("HERO", -200.0f, -30.0f, -60.0f, 40.0f, 4)}, true, 1};

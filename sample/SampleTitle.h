@@ -21,7 +21,7 @@ constexpr float SAMPLE_TITLE_MENU_BOXES[4][4] = {
 // The words of the main menu's entries, in the menu's order.
 constexpr const char* SAMPLE_TITLE_MENU_WORDS[4] = {"NEW GAME", "CONTINUE", "OPTIONS", "QUIT"};
 // The line under the menu.
-constexpr float SAMPLE_TITLE_GUIDE_BOX[4] = {-150.0f, -130.0f, 150.0f, -114.0f};
+constexpr float SAMPLE_TITLE_GUIDE_BOX[4] = {-150.0f, -152.0f, 150.0f, -136.0f};
 constexpr const char* SAMPLE_TITLE_GUIDE_WORDS = "< > CHOOSE  START DECIDE";
 
 // The title screen's file (SAMPLE_TITLE_FILE, the game's logical number 900).

@@ -21,6 +21,7 @@
 #include "game/scene/CSceneStartMenu.h"
 #include "game/item/CItem.h"
 #include "game/ui/CUIDGoldOrb.h"
+#include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
@@ -47,7 +48,9 @@
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMisSelect.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleResult.h"
 #include "sample/SampleTitle.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
@@ -246,6 +249,12 @@ Word ReadBox(const test::GameRun& game, const float box[4], int ink) {
   return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
 }
 
+// A frame the loop runs behind its clock updates the game but draws no model: every layout is
+// missing from it. Runs on to a frame that shows the words of a box (at most two frames).
+bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
+  return game.RunUntil([&] { return ReadBox(game, box, ink).letters > 0; }, 2) >= 0;
+}
+
 // The letters of words in the sample's font: the runs of inked columns (a space makes none).
 int Letters(const std::string& words) { return static_cast<int>(words.size() - std::count(words.begin(), words.end(), ' ')); }
 
@@ -260,11 +269,7 @@ TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   // The title fades in: the program's name in large letters, the keys' line, and the main menu's
   // entries, each in its own box; three entries, four in language index 0 (which adds "quit").
   constexpr int kInk = 60;
-  // A frame the loop runs behind its clock updates the game but draws no model: every layout
-  // is missing from it. The title is read from a frame the loop drew.
-  const auto drawn = [&game] {
-    return game.RunUntil([&game] { return ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kInk).letters > 0; }, 2) >= 0;
-  };
+  const auto drawn = [&game] { return RunToDrawnFrame(game, sample::SAMPLE_TITLE_NAME_BOX, kInk); };
   for (int i = 0; i < 20; ++i) game.Frame();
   ASSERT_TRUE(drawn());
   const Word name = ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kInk);
@@ -869,6 +874,11 @@ constexpr int kResultMissionSelect = 1;
 constexpr int kResultMenuPhase = 7;
 constexpr int kMenuReady = 4;  // the mission-select screen takes input
 constexpr uint32_t kHatDown = 18000;
+// Reading the menus' words: ink above the panels' colours; a bright word above, a dim word below.
+constexpr int kMenuInk = 60;
+constexpr int kMenuSelected = 230;
+constexpr int kMenuDim = 150;
+constexpr int kPulseLeast = 170;  // 96 of 0x80
 // The card's questions, answered "yes".
 constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
 
@@ -933,6 +943,41 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
         << player->mPos.z << "\n" << WinDebugLogText();
 
+    // The result labels its rows and names its menu's items in the sample's letters; the item
+    // under the cursor pulses bright (a grey of 96 to 255 of 0x80), the others dim (0x40); the
+    // cursor starts on the last item and Left moves the bright word to the one before.
+    const auto resultMenu = [] {
+      CUIDResult* screen = FindScreen<CUIDResult>();
+      return screen != nullptr && screen->mPhase == kResultMenuPhase ? screen : nullptr;
+    };
+    ASSERT_GE(Drive(game, [&] { return resultMenu() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    const auto expectResultCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_RESULT_LABEL_BOXES[0], kMenuInk));
+      for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(ReadBox(game, sample::SAMPLE_RESULT_LABEL_BOXES[row], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_LABELS[row]))
+            << sample::SAMPLE_RESULT_LABELS[row];
+      }
+      for (int item = 0; item < 3; ++item) {
+        const char* words = sample::SAMPLE_RESULT_MENU_WORDS[item];
+        const Word word = ReadBox(game, sample::SAMPLE_RESULT_MENU_BOXES[item], kMenuInk);
+        EXPECT_EQ(word.letters, Letters(words)) << words;
+        EXPECT_LT(word.fill, 0.6f) << words;
+        if (item == cursor) {
+          EXPECT_GT(word.brightest, kPulseLeast) << "cursor on " << cursor << ": " << words;
+        } else {
+          EXPECT_LT(word.brightest, kMenuDim) << "cursor on " << cursor << ": " << words;
+        }
+      }
+    };
+    ASSERT_EQ(resultMenu()->GetCursor(), 2);
+    expectResultCursorOn(2);
+    game.pad().Release();
+    Press(game, 0, kHatLeft);
+    ASSERT_EQ(resultMenu()->GetCursor(), kResultMissionSelect);
+    expectResultCursorOn(kResultMissionSelect);
+    if (HasFatalFailure()) return;
+
     // The result's pages read, its menu's "mission select" chosen: the mission counts as cleared.
     ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] {
                 CUIDResult* screen = FindScreen<CUIDResult>();
@@ -951,11 +996,40 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
     orbs = gSystemData.GetI32(kRecordRedOrb);
 
+    // The mission select names its entries in the sample's letters, a row each: the entries
+    // always offered are there, the one under the cursor bright (0xC0 of 0x80) and the others dim
+    // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission.
+    const auto expectMisSelectCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
+      for (int entry : {1, 7, 8, 10, 11}) {
+        const char* name = sample::SAMPLE_MIS_SELECT_NAMES[entry];
+        const Word word = ReadBox(game, sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT,
+                                                                   sample::SAMPLE_MIS_SELECT_NAME_RIGHT).data(), kMenuInk);
+        EXPECT_EQ(word.letters, Letters(name)) << name;
+        EXPECT_LT(word.fill, 0.6f) << name;
+        if (entry == cursor) {
+          EXPECT_GT(word.brightest, kMenuSelected) << "cursor on " << cursor << ": " << name;
+        } else {
+          EXPECT_LT(word.brightest, kMenuDim) << "cursor on " << cursor << ": " << name;
+        }
+      }
+    };
+    ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
+    const int difficultyRow = MisSelectReady()->mRow;
+    ASSERT_LT(difficultyRow, 6) << "the cursor starts on the difficulty played";
+    expectMisSelectCursorOn(difficultyRow);
+    const Word mission = ReadBox(game, sample::SampleMisSelectBox(difficultyRow, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT,
+                                                                  sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(), kMenuInk);
+    EXPECT_EQ(mission.letters, Letters("MISSION " + std::to_string(sample::SAMPLE_MISSION + 1)));
+    EXPECT_GT(mission.brightest, kMenuSelected);
+
     // Down to the save entry and decide: the card's page asks, creates the save and writes it, then
     // the mission select comes back.
     ASSERT_GE(Drive(game, [] { return MisSelectReady() != nullptr && MisSelectReady()->mRow == kSaveRow; }, 60,
                     [&game] { game.pad().Hat(kHatDown); }),
               0);
+    expectMisSelectCursorOn(kSaveRow);
+    if (HasFatalFailure()) return;
     game.pad().Button(kDecideButton, true);
     game.Frame();
     ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
