@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -249,14 +250,37 @@ Word ReadBox(const test::GameRun& game, const float box[4], int ink) {
   return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
 }
 
-// A frame the loop runs behind its clock updates the game but draws no model: every layout is
-// missing from it. Runs on to a frame that shows the words of a box (at most two frames).
+// In the whole-game run every other frame read back shows none of a screen's layouts (only what
+// the screen draws after them, such as a preview or a picture); the cause is not found yet. Runs
+// on to a frame that shows the words of a box (at most two frames).
 bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
   return game.RunUntil([&] { return ReadBox(game, box, ink).letters > 0; }, 2) >= 0;
 }
 
 // The letters of words in the sample's font: the runs of inked columns (a space makes none).
 int Letters(const std::string& words) { return static_cast<int>(words.size() - std::count(words.begin(), words.end(), ' ')); }
+
+// Reading the menus' words: ink above the panels' colours; a chosen word brighter than
+// kMenuSelected (a part colour of 0xA0 or 0xC0 of 0x80: full white) or, pulsing, than kPulseLeast
+// (96 of 0x80); the others darker than kMenuDim (0x40 of 0x80: half).
+constexpr int kMenuInk = 60;
+constexpr int kMenuSelected = 230;
+constexpr int kPulseLeast = 170;
+constexpr int kMenuDim = 150;
+
+// A menu's word in its box of the last frame: its letters apart, each leaving much of its box
+// empty; bright when it is the chosen one, else dim.
+void ExpectMenuWord(const test::GameRun& game, const float box[4], const std::string& words, bool chosen, int brightLeast) {
+  const Word word = ReadBox(game, box, kMenuInk);
+  EXPECT_EQ(word.letters, Letters(words)) << words;
+  EXPECT_LT(word.fill, 0.6f) << "a readable letter leaves much of its box empty: " << words;
+  if (chosen) {
+    EXPECT_GT(word.brightest, brightLeast) << words << " is the chosen one";
+  } else {
+    EXPECT_GT(word.brightest, 0) << words;
+    EXPECT_LT(word.brightest, kMenuDim) << words << " is not the chosen one";
+  }
+}
 
 TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
@@ -268,33 +292,21 @@ TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
 
   // The title fades in: the program's name in large letters, the keys' line, and the main menu's
   // entries, each in its own box; three entries, four in language index 0 (which adds "quit").
-  constexpr int kInk = 60;
-  const auto drawn = [&game] { return RunToDrawnFrame(game, sample::SAMPLE_TITLE_NAME_BOX, kInk); };
+  const auto drawn = [&game] { return RunToDrawnFrame(game, sample::SAMPLE_TITLE_NAME_BOX, kMenuInk); };
   for (int i = 0; i < 20; ++i) game.Frame();
   ASSERT_TRUE(drawn());
-  const Word name = ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kInk);
+  const Word name = ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kMenuInk);
   EXPECT_EQ(name.letters, Letters("GRAVEMOURN 3"));
   EXPECT_LT(name.fill, 0.6f) << "a readable letter leaves much of its box empty";
-  EXPECT_EQ(ReadBox(game, sample::SAMPLE_TITLE_GUIDE_BOX, kInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
+  EXPECT_EQ(ReadBox(game, sample::SAMPLE_TITLE_GUIDE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
   const int entries = WinGetLanguage() == 0 ? 4 : 3;
-  // The entry under the cursor bright (0xA0 of 0x80: full white), the others dim (0x40 of 0x80:
-  // half), each word's letters apart.
-  constexpr int kSelected = 230;
-  constexpr int kDim = 150;
+  // The entry under the cursor bright (0xA0 of 0x80), the others dim (0x40 of 0x80).
   const auto expectCursorOn = [&](int cursor) {
     for (int entry = 0; entry < 4; ++entry) {
-      const Word word = ReadBox(game, sample::SAMPLE_TITLE_MENU_BOXES[entry], kInk);
-      if (entry >= entries) {
-        EXPECT_EQ(word.letters, 0) << "entry " << entry << " is not offered";
-        continue;
-      }
-      EXPECT_EQ(word.letters, Letters(sample::SAMPLE_TITLE_MENU_WORDS[entry])) << sample::SAMPLE_TITLE_MENU_WORDS[entry];
-      EXPECT_LT(word.fill, 0.6f) << sample::SAMPLE_TITLE_MENU_WORDS[entry];
-      if (entry == cursor) {
-        EXPECT_GT(word.brightest, kSelected) << "cursor on " << cursor << ": " << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+      if (entry < entries) {
+        ExpectMenuWord(game, sample::SAMPLE_TITLE_MENU_BOXES[entry], sample::SAMPLE_TITLE_MENU_WORDS[entry], entry == cursor, kMenuSelected);
       } else {
-        EXPECT_GT(word.brightest, 0) << sample::SAMPLE_TITLE_MENU_WORDS[entry];
-        EXPECT_LT(word.brightest, kDim) << "cursor on " << cursor << ": " << sample::SAMPLE_TITLE_MENU_WORDS[entry];
+        EXPECT_EQ(ReadBox(game, sample::SAMPLE_TITLE_MENU_BOXES[entry], kMenuInk).letters, 0) << "entry " << entry << " is not offered";
       }
     }
   };
@@ -874,11 +886,6 @@ constexpr int kResultMissionSelect = 1;
 constexpr int kResultMenuPhase = 7;
 constexpr int kMenuReady = 4;  // the mission-select screen takes input
 constexpr uint32_t kHatDown = 18000;
-// Reading the menus' words: ink above the panels' colours; a bright word above, a dim word below.
-constexpr int kMenuInk = 60;
-constexpr int kMenuSelected = 230;
-constexpr int kMenuDim = 150;
-constexpr int kPulseLeast = 170;  // 96 of 0x80
 // The card's questions, answered "yes".
 constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
 
@@ -959,15 +966,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
             << sample::SAMPLE_RESULT_LABELS[row];
       }
       for (int item = 0; item < 3; ++item) {
-        const char* words = sample::SAMPLE_RESULT_MENU_WORDS[item];
-        const Word word = ReadBox(game, sample::SAMPLE_RESULT_MENU_BOXES[item], kMenuInk);
-        EXPECT_EQ(word.letters, Letters(words)) << words;
-        EXPECT_LT(word.fill, 0.6f) << words;
-        if (item == cursor) {
-          EXPECT_GT(word.brightest, kPulseLeast) << "cursor on " << cursor << ": " << words;
-        } else {
-          EXPECT_LT(word.brightest, kMenuDim) << "cursor on " << cursor << ": " << words;
-        }
+        ExpectMenuWord(game, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
       }
     };
     ASSERT_EQ(resultMenu()->GetCursor(), 2);
@@ -1002,16 +1001,9 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     const auto expectMisSelectCursorOn = [&game](int cursor) {
       ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
       for (int entry : {1, 7, 8, 10, 11}) {
-        const char* name = sample::SAMPLE_MIS_SELECT_NAMES[entry];
-        const Word word = ReadBox(game, sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT,
-                                                                   sample::SAMPLE_MIS_SELECT_NAME_RIGHT).data(), kMenuInk);
-        EXPECT_EQ(word.letters, Letters(name)) << name;
-        EXPECT_LT(word.fill, 0.6f) << name;
-        if (entry == cursor) {
-          EXPECT_GT(word.brightest, kMenuSelected) << "cursor on " << cursor << ": " << name;
-        } else {
-          EXPECT_LT(word.brightest, kMenuDim) << "cursor on " << cursor << ": " << name;
-        }
+        const std::array<float, 4> box =
+            sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
+        ExpectMenuWord(game, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
       }
     };
     ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
