@@ -241,20 +241,23 @@ class SampleGameTest : public ::testing::Test {
   test::TempDir install_;
 };
 
-// A word in a box of layout units of the last frame.
-Word ReadBox(const test::GameRun& game, const float box[4], int ink) {
+// The last frame's pixels, read back once for the words of several boxes (in layout units).
+struct Shot {
+  explicit Shot(const test::GameRun& game) { pixels = game.Pixels(&width, &height); }
+  Word Read(const float box[4], int ink) const {
+    const HudScreen screen{width, height};
+    return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
+  }
+  std::vector<uint32_t> pixels;
   int width = 0;
   int height = 0;
-  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-  const HudScreen screen{width, height};
-  return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
-}
+};
 
 // In the whole-game run every other frame read back shows none of a screen's layouts (only what
 // the screen draws after them, such as a preview or a picture); the cause is not found yet. Runs
 // on to a frame that shows the words of a box (at most two frames).
 bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
-  return game.RunUntil([&] { return ReadBox(game, box, ink).letters > 0; }, 2) >= 0;
+  return game.RunUntil([&] { return Shot(game).Read(box, ink).letters > 0; }, 2) >= 0;
 }
 
 // The letters of words in the sample's font: the runs of inked columns (a space makes none).
@@ -270,8 +273,8 @@ constexpr int kMenuDim = 150;
 
 // A menu's word in its box of the last frame: its letters apart, each leaving much of its box
 // empty; bright when it is the chosen one, else dim.
-void ExpectMenuWord(const test::GameRun& game, const float box[4], const std::string& words, bool chosen, int brightLeast) {
-  const Word word = ReadBox(game, box, kMenuInk);
+void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& words, bool chosen, int brightLeast) {
+  const Word word = shot.Read(box, kMenuInk);
   EXPECT_EQ(word.letters, Letters(words)) << words;
   EXPECT_LT(word.fill, 0.6f) << "a readable letter leaves much of its box empty: " << words;
   if (chosen) {
@@ -295,18 +298,20 @@ TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   const auto drawn = [&game] { return RunToDrawnFrame(game, sample::SAMPLE_TITLE_NAME_BOX, kMenuInk); };
   for (int i = 0; i < 20; ++i) game.Frame();
   ASSERT_TRUE(drawn());
-  const Word name = ReadBox(game, sample::SAMPLE_TITLE_NAME_BOX, kMenuInk);
+  const Shot title(game);
+  const Word name = title.Read(sample::SAMPLE_TITLE_NAME_BOX, kMenuInk);
   EXPECT_EQ(name.letters, Letters("GRAVEMOURN 3"));
   EXPECT_LT(name.fill, 0.6f) << "a readable letter leaves much of its box empty";
-  EXPECT_EQ(ReadBox(game, sample::SAMPLE_TITLE_GUIDE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
+  EXPECT_EQ(title.Read(sample::SAMPLE_TITLE_GUIDE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
   const int entries = WinGetLanguage() == 0 ? 4 : 3;
   // The entry under the cursor bright (0xA0 of 0x80), the others dim (0x40 of 0x80).
   const auto expectCursorOn = [&](int cursor) {
+    const Shot shot(game);
     for (int entry = 0; entry < 4; ++entry) {
       if (entry < entries) {
-        ExpectMenuWord(game, sample::SAMPLE_TITLE_MENU_BOXES[entry], sample::SAMPLE_TITLE_MENU_WORDS[entry], entry == cursor, kMenuSelected);
+        ExpectMenuWord(shot, sample::SAMPLE_TITLE_MENU_BOXES[entry], sample::SAMPLE_TITLE_MENU_WORDS[entry], entry == cursor, kMenuSelected);
       } else {
-        EXPECT_EQ(ReadBox(game, sample::SAMPLE_TITLE_MENU_BOXES[entry], kMenuInk).letters, 0) << "entry " << entry << " is not offered";
+        EXPECT_EQ(shot.Read(sample::SAMPLE_TITLE_MENU_BOXES[entry], kMenuInk).letters, 0) << "entry " << entry << " is not offered";
       }
     }
   };
@@ -961,12 +966,13 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
         << "scene " << GameRunScene() << "\n" << WinDebugLogText();
     const auto expectResultCursorOn = [&game](int cursor) {
       ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_RESULT_LABEL_BOXES[0], kMenuInk));
+      const Shot shot(game);
       for (int row = 0; row < 5; ++row) {
-        EXPECT_EQ(ReadBox(game, sample::SAMPLE_RESULT_LABEL_BOXES[row], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_LABELS[row]))
+        EXPECT_EQ(shot.Read(sample::SAMPLE_RESULT_LABEL_BOXES[row], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_LABELS[row]))
             << sample::SAMPLE_RESULT_LABELS[row];
       }
       for (int item = 0; item < 3; ++item) {
-        ExpectMenuWord(game, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
+        ExpectMenuWord(shot, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
       }
     };
     ASSERT_EQ(resultMenu()->GetCursor(), 2);
@@ -1000,17 +1006,18 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission.
     const auto expectMisSelectCursorOn = [&game](int cursor) {
       ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
+      const Shot shot(game);
       for (int entry : {1, 7, 8, 10, 11}) {
         const std::array<float, 4> box =
             sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
-        ExpectMenuWord(game, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
+        ExpectMenuWord(shot, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
       }
     };
     ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
     const int difficultyRow = MisSelectReady()->mRow;
     ASSERT_LT(difficultyRow, 6) << "the cursor starts on the difficulty played";
     expectMisSelectCursorOn(difficultyRow);
-    const Word mission = ReadBox(game, sample::SampleMisSelectBox(difficultyRow, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT,
+    const Word mission = Shot(game).Read(sample::SampleMisSelectBox(difficultyRow, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT,
                                                                   sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(), kMenuInk);
     EXPECT_EQ(mission.letters, Letters("MISSION " + std::to_string(sample::SAMPLE_MISSION + 1)));
     EXPECT_GT(mission.brightest, kMenuSelected);
