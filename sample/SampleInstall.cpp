@@ -6,6 +6,7 @@
 #include "sample/SampleMusic.h"
 #include "sample/SampleScreens.h"
 #include "sample/SampleSound.h"
+#include "sample/SampleTitle.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -42,19 +43,6 @@ namespace sample {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The title screen: nine layouts, each a texture package and a layout model; layouts 4 and 5
-// (the two character pictures) also carry a package with one 20-frame motion.
-Bytes TitleFile() {
-  std::vector<Bytes> chunks;
-  for (int layout = 0; layout < 9; ++layout) {
-    const bool picture = layout == 4 || layout == 5;
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080u));
-    chunks.push_back(test::LayoutModel(picture ? 2 : 1, 8));
-    if (picture) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
-  }
-  return test::LayoutPackage(chunks);
-}
 
 // The continue dialog after a death: the backdrop and its digits (3 parts), the orb panel (4 parts
 // on 5 joints), the questions and menu rows (12 parts), each with its texture package, and the
@@ -560,7 +548,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (auto& [number, bytes] : boot) files.emplace_back(number, std::move(bytes));
   files.emplace_back(SAMPLE_MENU_BANK_FILE, SampleMenuBankFile());
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
-  files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
+  files.emplace_back(SAMPLE_TITLE_FILE, SampleTitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
