@@ -12,7 +12,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kLanguages = 11;
-constexpr int kPictureWidth = 256;
+constexpr int kMinPictureWidth = 256;
 constexpr int kLetterScale = 3;  // texels a letter pixel
 constexpr int kBandHeight = 64;  // each line of words has its own band of the picture (two at most)
 
@@ -25,8 +25,16 @@ struct Line {
 // part i shows line i in its box; the file's texture package in chunk `texture`, the model in the
 // next one.
 void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line>& lines, bool panel) {
+  // The picture is as wide as its widest line needs, in powers of two.
+  int pictureWidth = kMinPictureWidth;
+  for (const Line& line : lines) {
+    const float aspect = (line.box[2] - line.box[0]) / (line.box[3] - line.box[1]);
+    const int wide = static_cast<int>(line.words.size()) * 6 * kLetterScale + kLetterScale;
+    const int needed = std::max(wide, static_cast<int>(static_cast<float>(9 * kLetterScale) * aspect));
+    while (pictureWidth < needed) pictureWidth *= 2;
+  }
   const int pictureHeight = lines.size() > 1 ? 2 * kBandHeight : kBandHeight;
-  SamplePicture picture(kPictureWidth, pictureHeight, panel ? SAMPLE_PANEL : SAMPLE_CLEAR);
+  SamplePicture picture(pictureWidth, pictureHeight, panel ? SAMPLE_PANEL : SAMPLE_CLEAR);
   test::MdlSpec model = SampleBlankLayout(1, static_cast<int>(lines.size()));
   for (size_t i = 0; i < lines.size(); ++i) {
     const Line& line = lines[i];
@@ -36,11 +44,11 @@ void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line
     int height = 9 * kLetterScale;
     int width = std::max(wide, static_cast<int>(static_cast<float>(height) * aspect));
     height = static_cast<int>(static_cast<float>(width) / aspect);
-    const int left = (kPictureWidth - width) / 2;
+    const int left = (pictureWidth - width) / 2;
     const int top = static_cast<int>(i) * kBandHeight + (kBandHeight - height) / 2;
     picture.Write(left + (width - wide) / 2 + kLetterScale, top + (height - 7 * kLetterScale) / 2, line.words, kLetterScale);
     const int uv[4] = {left, top, left + width, top + height};
-    SampleQuad(&model, static_cast<int>(i), line.box, 0, uv, kPictureWidth, pictureHeight);
+    SampleQuad(&model, static_cast<int>(i), line.box, 0, uv, pictureWidth, pictureHeight);
   }
   (*chunks)[texture] = SampleTexture(picture);
   (*chunks)[texture + 1] = test::WriteModel(model).bytes;
