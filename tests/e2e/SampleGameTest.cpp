@@ -449,6 +449,53 @@ LitArea Lit(const test::GameRun& game) {
   return area;
 }
 
+// The figures are grey and the room's scenery is teal, green and red: a figure's pixel is lit and
+// about as red as it is green and blue. The head-up display (white, green) keeps to the top rows.
+constexpr int kHudRows = 48;
+bool FigurePixel(uint32_t p) {
+  const int spread = std::max({Red8(p), Green8(p), Blue8(p)}) - Brightness(p);
+  return Brightness(p) > 24 && spread < 24;
+}
+bool FloorPixel(uint32_t p) { return Green8(p) > Red8(p) + 40 && Blue8(p) > Red8(p) + 40; }
+
+struct RoomPicture {
+  LitArea figure;     // the figure's pixels and their centre
+  int lowest = -1;    // the figure's lowest row
+  int floor = 0;      // pixels of the floor
+  bool standsOnFloor = false;  // below the figure's lowest pixels lies the floor
+};
+
+RoomPicture ReadRoom(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const auto at = [&](int column, int row) { return pixels[static_cast<size_t>(row) * width + column]; };
+  RoomPicture room;
+  double x = 0.0;
+  double y = 0.0;
+  int lowestColumn = 0;
+  for (int row = kHudRows; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = at(column, row);
+      if (FloorPixel(p)) ++room.floor;
+      if (!FigurePixel(p)) continue;
+      ++room.figure.count;
+      x += column;
+      y += row;
+      if (row > room.lowest) {
+        room.lowest = row;
+        lowestColumn = column;
+      }
+    }
+  }
+  if (room.figure.count > 0) {
+    room.figure.x = static_cast<float>(x / room.figure.count);
+    room.figure.y = static_cast<float>(y / room.figure.count);
+  }
+  if (room.lowest >= 0 && room.lowest + 4 < height) room.standsOnFloor = FloorPixel(at(lowestColumn, room.lowest + 4));
+  return room;
+}
+
 // The last frame as a 24-bit BMP file (rows bottom first).
 void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path) {
   int width = 0;
@@ -482,15 +529,19 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
-  const LitArea standing = Lit(game);
+  const RoomPicture room = ReadRoom(game);
+  const LitArea standing = room.figure;
   EXPECT_GT(standing.count, 500) << "the player's figure is drawn";
+  // The scenery is drawn, and the figure stands on its floor.
+  EXPECT_GT(room.floor, 640 * 480 / 4) << "the floor covers much of the screen";
+  EXPECT_TRUE(room.standsOnFloor) << "lowest figure row " << room.lowest;
   SaveScreenshot(game, screenshot);
 
   // Walking moves the figure's pixels across the screen.
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 40; ++i) game.Frame();
   game.pad().Release();
-  const LitArea walked = Lit(game);
+  const LitArea walked = ReadRoom(game).figure;
   EXPECT_GT(walked.count, 500);
   EXPECT_GT(std::hypot(walked.x - standing.x, walked.y - standing.y), 10.0f)
       << "from " << standing.x << "," << standing.y << " to " << walked.x << "," << walked.y;
