@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game/core/CAppli.h"
@@ -39,8 +40,10 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
+#include "gs/GsDevice.h"
 #include "host/Keyboard.h"
 #include "host/Window.h"
+#include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
 #include "win32/WinSettings.h"
@@ -516,13 +519,39 @@ void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Frames drawn in turn and, behind the clock, every other frame drawn on one half of the
+// double-buffered frame data, then on the other: each frame the device presents shows the
+// still screen lit; a frame not drawn presents nothing.
+void ExpectEveryPresentedFrameLit(test::GameRun& game) {
+  // 1: the frame takes 30 ms (late), so the next one is updated without drawing.
+  constexpr int kSlow[] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
+  bool behind = false;
+  int drawn[2] = {};
+  for (size_t i = 0; i < std::size(kSlow); ++i) {
+    const uint64_t presents = Gs_GetDevice()->PresentCount();
+    const int half = gGraphEnv.bufferIndex & 1;
+    if (kSlow[i] != 0) game.clock().Advance(30);
+    ASSERT_TRUE(game.Frame());
+    const bool presented = Gs_GetDevice()->PresentCount() != presents;
+    EXPECT_EQ(presented, !behind) << "frame " << i;
+    if (presented) {
+      ++drawn[half];
+      EXPECT_GT(Lit(game).count, 0) << "frame " << i << " (half " << half << ") is presented black";
+    }
+    behind = kSlow[i] != 0;
+  }
+  EXPECT_GE(drawn[0], 6);
+  EXPECT_GE(drawn[1], 6);
+}
+
 TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAttacks) {
   // The game works in its own folder: the picture goes where the test was started.
   const std::filesystem::path screenshot = std::filesystem::current_path() / "sample-room.bmp";
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
-  // The title fades in; its menu blinks.
+  // The title fades in.
   EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
+  ExpectEveryPresentedFrameLit(game);
 
   ChooseNewGame(game);
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
