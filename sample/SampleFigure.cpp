@@ -19,10 +19,17 @@ using Place = std::array<float, 3>;
 // each arm shoulder, upper arm, elbow, hand (left 6-9, right 10-13); a spare joint on the back;
 // each leg thigh, knee, ankle, toe (left 15-18, right 19-22); a spare joint for the coat. Each
 // joint is placed from its parent; the arms hang down beside the trunk.
+// The legs' joints turn their frames as the character's foot placement expects a leg to lie:
+// each thigh's x axis runs down the leg, its z axis to the figure's right (the knee bends about
+// it); knee, ankle and toe keep the thigh's frame and are placed along its axes.
 struct FigureJoint {
   uint8_t parent;
   float x, y, z;
+  bool legFrame = false;  // a thigh: its frame turned a quarter about x, then a quarter back about z
 };
+constexpr float kQuarter = 1.5707964f;
+constexpr float kThigh = 42.0f;
+constexpr float kShin = 42.0f;
 constexpr float kShoulderX = 10.0f;
 constexpr float kUpperArm = 28.0f;
 constexpr float kForearm = 24.0f;
@@ -38,10 +45,10 @@ constexpr FigureJoint kFigure[SAMPLE_FIGURE_BONES] = {
     {10, kShoulderX - SAMPLE_FIGURE_ARM_X, 0.0f, 0.0f},                            // 11 right upper arm
     {11, 0.0f, -kUpperArm, 0.0f}, {12, 0.0f, -kForearm, 0.0f},                     // 12 elbow, 13 hand
     {3, 0.0f, 5.0f, -10.0f},                                                       // 14 back
-    {0, 10.0f, -5.0f, 0.0f},  {15, 0.0f, -42.0f, 0.0f}, {16, 0.0f, -42.0f, 0.0f},  // 15-17 left leg
-    {17, 0.0f, -6.0f, 12.0f},                                                      // 18 left toe
-    {0, -10.0f, -5.0f, 0.0f}, {19, 0.0f, -42.0f, 0.0f}, {20, 0.0f, -42.0f, 0.0f},  // 19-21 right leg
-    {21, 0.0f, -6.0f, 12.0f},                                                      // 22 right toe
+    {0, 10.0f, -5.0f, 0.0f, true},  {15, kThigh, 0.0f, 0.0f}, {16, kShin, 0.0f, 0.0f},   // 15-17 left leg
+    {17, 6.0f, 12.0f, 0.0f},                                                       // 18 left toe
+    {0, -10.0f, -5.0f, 0.0f, true}, {19, kThigh, 0.0f, 0.0f}, {20, kShin, 0.0f, 0.0f},   // 19-21 right leg
+    {21, 6.0f, 12.0f, 0.0f},                                                       // 22 right toe
     {1, 0.0f, 0.0f, -12.0f},                                                       // 23 coat
 };
 constexpr int kLeftShoulder = 6;
@@ -51,13 +58,24 @@ constexpr int kRightElbow = 12;
 constexpr int kNeck = 4;
 constexpr int kLegs[2][3] = {{15, 16, 17}, {19, 20, 21}};  // thigh, knee, ankle
 
-// A joint's place in the figure's rest pose.
+// Whether a joint's frame is a leg's (a thigh's, or below one).
+bool InLegFrame(int joint) {
+  for (int j = joint; j != 255; j = kFigure[j].parent) {
+    if (kFigure[j].legFrame) return true;
+  }
+  return false;
+}
+
+// A joint's place in the figure's rest pose. In a leg's frame x runs down, y forward, z to the
+// figure's right.
 Place RestPosition(int joint) {
   Place at{};
   for (int j = joint; j != 255; j = kFigure[j].parent) {
-    at[0] += kFigure[j].x;
-    at[1] += kFigure[j].y;
-    at[2] += kFigure[j].z;
+    const FigureJoint& k = kFigure[j];
+    const bool leg = kFigure[j].parent != 255 && InLegFrame(kFigure[j].parent);
+    at[0] += leg ? -k.z : k.x;
+    at[1] += leg ? -k.x : k.y;
+    at[2] += leg ? k.y : k.z;
   }
   return at;
 }
@@ -129,6 +147,10 @@ Bytes SampleFigureModel() {
     model.joints[j].translation[0] = kFigure[j].x;
     model.joints[j].translation[1] = kFigure[j].y;
     model.joints[j].translation[2] = kFigure[j].z;
+    if (kFigure[j].legFrame) {
+      model.joints[j].rotation[0] = kQuarter;
+      model.joints[j].rotation[2] = -kQuarter;
+    }
   }
   model.parts.assign(SAMPLE_FIGURE_PARTS, test::MdlPartSpec{});
   for (test::MdlPartSpec& part : model.parts) {
@@ -161,8 +183,10 @@ Bytes SampleFigureModel() {
 
 namespace {
 
-// Channel flags of a bone's curves: rotation about x, translation along y.
+// Channel flags of a bone's curves: rotation about x, y, z; translation along y.
 constexpr uint16_t kRotateX = 0x08;
+constexpr uint16_t kRotateY = 0x10;
+constexpr uint16_t kRotateZ = 0x20;
 constexpr uint16_t kMoveY = 0x80;
 
 using Keys = std::vector<std::pair<uint16_t, float>>;
@@ -174,7 +198,8 @@ Keys Opposite(const Keys& keys) {
 }
 
 // A motion of `frames` frames whose curves swing the upper arms and thighs about x through their
-// keys (radians); the right thigh swings opposite to the left; the hips bob down by `bob`.
+// keys (radians); the right thigh swings opposite to the left; the hips bob down by `bob`
+// from their rest height.
 struct SwingSpec {
   float frames;
   bool loop;
@@ -196,12 +221,22 @@ Bytes SwingMotion(const SwingSpec& swing) {
     spec.boneFlags[bone] = kRotateX;
     spec.channels.push_back(test::FloatChannel(keys));
   };
+  // The hips' curve gives their height itself: from their rest height down by the bob and back.
+  const float hips = kFigure[SAMPLE_JOINT_HIPS].y;
   spec.boneFlags[SAMPLE_JOINT_HIPS] = kMoveY;
-  spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(last / 2), -swing.bob}, {last, 0.0f}}));
+  spec.channels.push_back(test::FloatChannel({{0, hips}, {static_cast<uint16_t>(last / 2), hips - swing.bob}, {last, hips}}));
   swingBone(SAMPLE_JOINT_LEFT_UPPER_ARM, swing.leftArm);
   swingBone(SAMPLE_JOINT_RIGHT_UPPER_ARM, swing.rightArm);
-  swingBone(kLegs[0][0], swing.leftThigh);
-  swingBone(kLegs[1][0], Opposite(swing.leftThigh));
+  // A thigh keeps its turned frame; its swing about the figure's x axis is its turn about y
+  // (applied between the frame's two quarter turns).
+  const auto swingThigh = [&spec, last](int bone, const Keys& keys) {
+    spec.boneFlags[bone] = kRotateX | kRotateY | kRotateZ;
+    spec.channels.push_back(test::FloatChannel({{0, kQuarter}, {last, kQuarter}}));
+    spec.channels.push_back(test::FloatChannel(keys.empty() ? Keys{{0, 0.0f}, {last, 0.0f}} : keys));
+    spec.channels.push_back(test::FloatChannel({{0, -kQuarter}, {last, -kQuarter}}));
+  };
+  swingThigh(kLegs[0][0], swing.leftThigh);
+  swingThigh(kLegs[1][0], Opposite(swing.leftThigh));
   return test::WriteMotion(spec);
 }
 

@@ -293,11 +293,15 @@ Bytes AttackStatusRows() {
   return rows;
 }
 
+// The weapons' motion banks: 3 to 22 (two banks for each of the first ten weapons) and 27 to 31.
+bool IsWeaponBank(int bank) { return (bank >= 3 && bank <= 22) || (bank >= 27 && bank <= 31); }
+
 // The character table: every entry of bank 0 (the moves) plays its motion, every entry of the
 // other banks the attack, but for the damage bank. Each entry plays the motion set of the same
-// number of motion-set group 0, which plays motion bank 0's motion on both layers. Each program
-// also sets the hand state (the second trigger byte) that places the weapons: the attack takes
-// the sword in hand, every other motion carries it.
+// number of motion-set group 0, which plays motion bank 0's motion on both layers. The first
+// entry of a weapon's bank is its stance: the figure stands, the weapon in hand. Each program
+// also sets the hand state (the second trigger byte) that places the weapons: the attacks and
+// the stances hold the sword in hand, the moves and the damage carry it.
 Bytes CharacterTable() {
   constexpr int kBanks = 34;
   constexpr int kEntries = 56;
@@ -323,6 +327,9 @@ Bytes CharacterTable() {
       program.Triggers(0, {0, attack ? SAMPLE_HOLD_IN_HAND : SAMPLE_HOLD_CARRIED, 0, 0, 0});
       if (bank == 0) {
         program.Motion(0, static_cast<uint8_t>(moveMotion(entry)));
+      } else if (entry == 0 && IsWeaponBank(bank)) {
+        // A weapon's stance, which the player keeps after an attack and on entering a room.
+        program.Motion(0, SAMPLE_MOTION_STAND);
       } else if (!attack) {
         program.Motion(0, SAMPLE_MOTION_DAMAGE);
       } else {
