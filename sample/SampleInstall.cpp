@@ -301,7 +301,8 @@ bool IsWeaponBank(int bank) { return (bank >= 3 && bank <= 22) || (bank >= 27 &&
 // number of motion-set group 0, which plays motion bank 0's motion on both layers. The first
 // entry of a weapon's bank is its stance: the figure stands, the weapon in hand. Each program
 // also sets the hand state (the second trigger byte) that places the weapons: the attacks and
-// the stances hold the sword in hand, the moves and the damage carry it.
+// the stances hold the sword in hand, the moves and the damage carry it; the attacks' swing
+// flag draws the sword's trail.
 Bytes CharacterTable() {
   constexpr int kBanks = 34;
   constexpr int kEntries = 56;
@@ -323,11 +324,13 @@ Bytes CharacterTable() {
   for (int bank = 0; bank < kBanks; ++bank) {
     for (int entry = 0; entry < kEntries; ++entry) {
       test::CharProgram program;
-      const bool attack = bank != 0 && bank != SAMPLE_DAMAGE_BANK;
-      program.Triggers(0, {0, attack ? SAMPLE_HOLD_IN_HAND : SAMPLE_HOLD_CARRIED, 0, 0, 0});
+      const bool stance = entry == 0 && IsWeaponBank(bank);
+      const bool attack = bank != 0 && bank != SAMPLE_DAMAGE_BANK && !stance;
+      const auto hand = static_cast<uint8_t>(attack ? SAMPLE_HOLD_IN_HAND | SAMPLE_HOLD_SWING : stance ? SAMPLE_HOLD_IN_HAND : SAMPLE_HOLD_CARRIED);
+      program.Triggers(0, {0, hand, 0, 0, 0});
       if (bank == 0) {
         program.Motion(0, static_cast<uint8_t>(moveMotion(entry)));
-      } else if (entry == 0 && IsWeaponBank(bank)) {
+      } else if (stance) {
         // A weapon's stance, which the player keeps after an attack and on entering a room.
         program.Motion(0, SAMPLE_MOTION_STAND);
       } else if (!attack) {

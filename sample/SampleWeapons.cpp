@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 #include "sample/SampleFigure.h"
 #include "tests/support/DemoPackageWriter.h"
@@ -72,10 +73,22 @@ constexpr uint16_t kMetal = 0;
 constexpr uint16_t kGrip = 1;
 constexpr uint32_t kGripRgba = 0x80203060u;     // dark brown
 constexpr uint32_t kGunMetalRgba = 0x80404870u;  // dark red-grey
+constexpr uint32_t kTrailRgba = 0x80FFE0C0u;     // pale blue
+
+// The sword's effect package: the model of its swing's trail (effect model 34, which the sword's
+// trail draws), a pale copy of the blade.
+Bytes SwordEffects() {
+  constexpr int kTrailModel = 34;
+  const std::string list = "M " + std::to_string(kTrailModel) + "\n#\n";
+  const test::MdlSpec ghost =
+      BoxModel({{0.0f, 0.0f, 0.0f}}, {{{-1.0f, -4.0f, 3.0f}, {1.0f, 4.0f, SAMPLE_SWORD_BLADE}, 0, kMetal}}, 1);
+  return fixtures::Package({Bytes(list.begin(), list.end()),
+                            fixtures::Package({test::WriteModel(ghost).bytes, Textures({kTrailRgba})})});
+}
 
 // The sword (weapon 0): a blade from the guard forward, a cross guard, the grip and pommel behind
 // it, on its two bones (the grip's root and the blade's middle, where the charge effects sit).
-// Items: 0 textures, 1 model, 4 motion.
+// Items: 0 textures, 1 model, 2 effect package, 4 motion.
 Bytes SwordFile() {
   const float blade = SAMPLE_SWORD_BLADE;
   const test::MdlSpec model = BoxModel({{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, blade / 2.0f}},
@@ -84,7 +97,7 @@ Bytes SwordFile() {
                                         {{-2.0f, -2.0f, -12.0f}, {2.0f, 2.0f, 0.0f}, 0, kGrip},
                                         {{-3.0f, -3.0f, -16.0f}, {3.0f, 3.0f, -12.0f}, 0, kMetal}},
                                        2);
-  return WeaponPackage({Textures({SAMPLE_SWORD_BLADE_RGBA, kGripRgba}), test::WriteModel(model).bytes, std::nullopt,
+  return WeaponPackage({Textures({SAMPLE_SWORD_BLADE_RGBA, kGripRgba}), test::WriteModel(model).bytes, SwordEffects(),
                         std::nullopt, StillMotions(2)});
 }
 

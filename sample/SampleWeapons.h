@@ -18,6 +18,8 @@ constexpr int SAMPLE_SHOTGUN_FILE = 103;
 // in the right hand.
 constexpr uint8_t SAMPLE_HOLD_CARRIED = 1;
 constexpr uint8_t SAMPLE_HOLD_IN_HAND = 2;
+// The hand byte's flag that renews the weapon's trail while it swings.
+constexpr uint8_t SAMPLE_HOLD_SWING = 0x80;
 
 // The sword: a blade along +z from its guard, the grip behind it (game units); the blade's
 // colour is a blue that nothing else in the sample rooms has (texture bytes R, G, B, A).

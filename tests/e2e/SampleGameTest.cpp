@@ -1054,6 +1054,8 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   EXPECT_LT(raised.top, standing.top - 10) << "the raised arm shows over the head";
   EXPECT_GT(raised.blade, 30);
   EXPECT_LT(raised.bladeRow, standing.top) << "the blade is over the head";
+  // The sword's trail finds its model, which the sword's effect package brings.
+  EXPECT_FALSE(asserts.From("game/CAfterImage"));
   ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0);
 
   // Walking carries the sword on the back, and the arms swing against each other: along the way the
