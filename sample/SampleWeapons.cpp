@@ -1,6 +1,7 @@
 #include "sample/SampleWeapons.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,13 @@ constexpr uint32_t kGripRgba = 0x80203060u;     // dark brown
 constexpr uint32_t kGunMetalRgba = 0x80404870u;  // dark red-grey
 constexpr uint32_t kTrailRgba = 0x80FFE0C0u;     // pale blue
 
+// A package held inside another: tagged as nested, so that loading the file binds its models.
+Bytes Nested(std::vector<Bytes> items) {
+  Bytes package = fixtures::Package(items);
+  std::memcpy(package.data(), "PNST", 4);
+  return package;
+}
+
 // The sword's effect package: the model of its swing's trail (effect model 34, which the sword's
 // trail draws), a pale copy of the blade.
 Bytes SwordEffects() {
@@ -82,8 +90,7 @@ Bytes SwordEffects() {
   const std::string list = "M " + std::to_string(kTrailModel) + "\n#\n";
   const test::MdlSpec ghost =
       BoxModel({{0.0f, 0.0f, 0.0f}}, {{{-1.0f, -4.0f, 3.0f}, {1.0f, 4.0f, SAMPLE_SWORD_BLADE}, 0, kMetal}}, 1);
-  return fixtures::Package({Bytes(list.begin(), list.end()),
-                            fixtures::Package({test::WriteModel(ghost).bytes, Textures({kTrailRgba})})});
+  return Nested({Bytes(list.begin(), list.end()), Nested({test::WriteModel(ghost).bytes, Textures({kTrailRgba})})});
 }
 
 // The sword (weapon 0): a blade from the guard forward, a cross guard, the grip and pommel behind

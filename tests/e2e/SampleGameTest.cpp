@@ -1004,6 +1004,8 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   for (const char* source : {"game/CPlWpSword", "game/CPlWpNunchaku", "game/CPlWpGun", "game/CPlWpShotGun"}) {
     EXPECT_FALSE(asserts.From(source)) << source;
   }
+  // The sword's trail binds its model from the sword's effect package.
+  EXPECT_FALSE(asserts.Saw("model file bound"));
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("weapon_holds.txt refused"), std::string::npos) << log;
   for (const char* weapon : {"sword", "nunchaku", "shotgun"}) {
@@ -1056,6 +1058,7 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   EXPECT_LT(raised.bladeRow, standing.top) << "the blade is over the head";
   // The sword's trail finds its model, which the sword's effect package brings.
   EXPECT_FALSE(asserts.From("game/CAfterImage"));
+  EXPECT_FALSE(asserts.Saw("model file bound"));
   ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0);
 
   // Walking carries the sword on the back, and the arms swing against each other: along the way the
