@@ -18,6 +18,10 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
+#include "game/player/CPlayerWeapon.h"
+#include "game/weapon/CPlWpGun.h"
+#include "game/weapon/CPlWpNunchaku.h"
+#include "game/weapon/CPlWpSword.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
@@ -48,6 +52,7 @@
 #include "win32/WinFrame.h"
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
+#include "sample/SampleFigure.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
@@ -56,6 +61,7 @@
 #include "sample/SampleMusic.h"
 #include "sample/SampleResult.h"
 #include "sample/SampleTitle.h"
+#include "sample/SampleWeapons.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -955,8 +961,12 @@ TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomS
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
   game.pad().Release();
-  EXPECT_NE(WinDebugLogText().find("model file refused: joint tables inside the file"), std::string::npos)
-      << WinDebugLogText();
+  // Refused by the model check when its joint tables run past the file's end, else by the player,
+  // whose form has bones for 24 joints.
+  const std::string& log = WinDebugLogText();
+  EXPECT_TRUE(log.find("model file refused: joint tables inside the file") != std::string::npos ||
+              log.find("model file refused: more joints than a player form's bones") != std::string::npos)
+      << log;
 }
 
 // ---- From the mission's end to a save, and the save loaded again in a new start ----
@@ -1146,6 +1156,144 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
                              "game/CUIDMisSelect", "game/CUIDMemoryCard"}) {
     EXPECT_FALSE(asserts.From(source)) << source;
   }
+}
+
+
+// ---- The first character's weapons and the figure's arms ----
+
+// A place given in a bone's frame, in the world (the matrix's rows are the bone's axes, then its
+// place).
+FVECTOR InBoneFrame(const FMATRIX& bone, float x, float y, float z) {
+  FVECTOR at{};
+  for (int k = 0; k < 3; ++k) (&at.x)[k] = x * bone.m[0][k] + y * bone.m[1][k] + z * bone.m[2][k] + bone.m[3][k];
+  return at;
+}
+
+float Distance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
+
+// The sword blade's blue in the last frame: its pixels and their mean row; and the topmost row
+// that shows anything below the head-up display.
+struct FigureRows {
+  int blade = 0;
+  float bladeRow = 0.0f;
+  int top = -1;
+};
+
+FigureRows ReadFigureRows(const test::GameRun& game) {
+  constexpr int kBelowHud = 60;
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  FigureRows rows;
+  double sum = 0.0;
+  for (int row = kBelowHud; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      if ((p & 0xFFFFFFu) != 0 && rows.top < 0) rows.top = row;
+      if (Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30) {
+        ++rows.blade;
+        sum += row;
+      }
+    }
+  }
+  if (rows.blade > 0) rows.bladeRow = static_cast<float>(sum / rows.blade);
+  return rows;
+}
+
+TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsItsArms) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+
+  // The set-up makes every weapon of the equipment from its file: the sword and the pistols, and
+  // the staff and the shotgun that it keeps ready for the empty second slots.
+  auto* sword = dynamic_cast<CPlWpSword*>(player->mpWeapon[0]);
+  auto* pistols = dynamic_cast<CPlWpGun*>(player->mpWeapon[2]);
+  ASSERT_NE(sword, nullptr);
+  ASSERT_NE(pistols, nullptr);
+  EXPECT_NE(dynamic_cast<CPlWpNunchaku*>(player->mpWeapon[1]), nullptr);
+  EXPECT_NE(dynamic_cast<CPlWpShotGun*>(player->mpWeapon[3]), nullptr);
+  for (const char* source : {"game/CPlWpSword", "game/CPlWpNunchaku", "game/CPlWpGun", "game/CPlWpShotGun"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
+  // The sword's trail binds its model from the sword's effect package.
+  EXPECT_FALSE(asserts.Saw("model file bound"));
+  const std::string& log = WinDebugLogText();
+  EXPECT_EQ(log.find("weapon_holds.txt refused"), std::string::npos) << log;
+  for (const char* weapon : {"sword", "nunchaku", "shotgun"}) {
+    EXPECT_EQ(log.find(std::string("gives no records of ") + weapon), std::string::npos) << log;
+  }
+
+  // On entering the room the character stands in the sword's stance, the sword in the right fist.
+  ASSERT_GE(game.RunUntil([player] { return test::GameRun::Room()->GetState() == GAME_MAIN_MAIN && player->mAction == eActNeutral; }, 120), 0);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  const auto bone = [player](int joint) { return *player->GetBoneMatrix(joint); };
+  // The figure stands on its legs: the hips at their height above the player's place (they
+  // bob down by at most 1 while standing).
+  EXPECT_NEAR(bone(sample::SAMPLE_JOINT_HIPS).m[3][1] - player->mPos.y, 94.5f, 0.6f);
+  ASSERT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_IN_HAND);
+  EXPECT_EQ(sword->mBoneA, sample::SAMPLE_JOINT_RIGHT_HAND);
+  EXPECT_LT(Distance(Translation(sword->mWorld), InBoneFrame(bone(sample::SAMPLE_JOINT_RIGHT_HAND), 0.0f, sample::SAMPLE_SWORD_FIST_Y, 0.0f)), 0.5f);
+  const FigureRows standing = ReadFigureRows(game);
+  EXPECT_GT(standing.blade, 30) << "the blade is drawn";
+  ASSERT_GT(standing.top, 0);
+  EXPECT_GT(standing.bladeRow, standing.top + 20) << "the blade hangs low, at the hand";
+
+  // The pistols of mission 1's costume sit on the back joint, either side (the character's costume
+  // pose); the staff and the shotgun, in slots that read empty, are not drawn.
+  ASSERT_EQ(player->mCostume, 1);
+  EXPECT_EQ(pistols->mDrawn, 1);
+  EXPECT_EQ(pistols->mHoldIndex, 50);
+  EXPECT_LT(Distance(Translation(pistols->mWorld[0]), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), -13.5f, 0.0f, -13.0f)), 0.5f);
+  EXPECT_LT(Distance(Translation(pistols->mWorld[1]), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), 13.0f, 0.0f, -13.0f)), 0.5f);
+  EXPECT_FLOAT_EQ(pistols->GetSlide(0), sample::SAMPLE_PISTOL_SLIDE_REST);
+  EXPECT_EQ(player->mpWeapon[1]->mDrawn, 0);
+  EXPECT_EQ(player->mpWeapon[3]->mDrawn, 0);
+
+  // The attack raises the sword arm: at the top of the swing the right hand is over its shoulder
+  // (its upper arm turned 2.6 back from hanging), the left stays low, and the raised arm and
+  // sword show above the head.
+  game.pad().Button(kAttackButton, true);
+  game.Frame();
+  game.pad().Release();
+  ASSERT_GE(game.RunUntil([player] { return player->mAction == eActAttack; }, 10), 0) << "action " << player->mAction;
+  const CMotion* motion = player->mForm[0].GetMotionPlayer();
+  // (An orb's pick-up may hold the room for a few frames on the way.)
+  ASSERT_GE(game.RunUntil([motion] { return motion->mFrame[0] >= sample::SAMPLE_ATTACK_RAISED_FRAME; }, 60), 0);
+  EXPECT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_IN_HAND);
+  const float shoulder = bone(sample::SAMPLE_JOINT_RIGHT_UPPER_ARM).m[3][1];
+  EXPECT_GT(bone(sample::SAMPLE_JOINT_RIGHT_HAND).m[3][1], shoulder + 30.0f);
+  EXPECT_LT(bone(sample::SAMPLE_JOINT_LEFT_HAND).m[3][1], bone(sample::SAMPLE_JOINT_LEFT_UPPER_ARM).m[3][1] - 40.0f);
+  const FigureRows raised = ReadFigureRows(game);
+  EXPECT_LT(raised.top, standing.top - 10) << "the raised arm shows over the head";
+  EXPECT_GT(raised.blade, 30);
+  EXPECT_LT(raised.bladeRow, standing.top) << "the blade is over the head";
+  // The sword's trail finds its model, which the sword's effect package brings.
+  EXPECT_FALSE(asserts.From("game/CAfterImage"));
+  EXPECT_FALSE(asserts.Saw("model file bound"));
+  ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0);
+
+  // Walking carries the sword on the back, and the arms swing against each other: along the way the
+  // figure faces, the hands part by up to twice an arm's swing (52 long, 0.5 each way).
+  game.pad().LeftStick(0, -kWalkTilt);
+  float parted = 0.0f;
+  for (int i = 0; i < 40; ++i) {
+    game.Frame();
+    const FMATRIX hips = bone(sample::SAMPLE_JOINT_HIPS);
+    const FVECTOR left = Translation(bone(sample::SAMPLE_JOINT_LEFT_HAND));
+    const FVECTOR right = Translation(bone(sample::SAMPLE_JOINT_RIGHT_HAND));
+    parted = std::max(parted, std::fabs((left.x - right.x) * hips.m[2][0] + (left.y - right.y) * hips.m[2][1] + (left.z - right.z) * hips.m[2][2]));
+  }
+  EXPECT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_CARRIED);
+  EXPECT_EQ(sword->mBoneA, sample::SAMPLE_JOINT_BACK);
+  EXPECT_LT(Distance(Translation(sword->mWorld), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), 0.0f, 0.0f, sample::SAMPLE_SWORD_BACK_Z)), 0.5f);
+  EXPECT_GT(parted, 35.0f);
+  game.pad().Release();
 }
 
 }  // namespace
