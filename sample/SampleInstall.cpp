@@ -4,6 +4,7 @@
 #include "sample/SampleHud.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SamplePause.h"
 #include "sample/SampleScreens.h"
 #include "sample/SampleSound.h"
 
@@ -570,6 +571,8 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
   for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
+  // The pause menu (stay slot 5).
+  files.emplace_back(SAMPLE_PAUSE_FILE, SamplePauseFile());
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {

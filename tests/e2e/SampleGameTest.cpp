@@ -25,6 +25,7 @@
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
 #include "game/ui/CUIDMissionStart.h"
+#include "game/ui/CUIDPause.h"
 #include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
@@ -47,6 +48,7 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SamplePause.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -936,3 +938,98 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 }
 
 }  // namespace
+
+// ---- The pause menu ----
+
+namespace {
+
+// The pause menu while it runs, else null.
+CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
+
+// The letters of a line of words: its characters other than spaces.
+int LetterCount(const std::string& words) { return static_cast<int>(std::count_if(words.begin(), words.end(), [](char c) { return c != ' '; })); }
+
+// The pad hat's up.
+constexpr uint32_t kHatUp = 0;
+
+}  // namespace
+
+TEST_F(SampleGameTest, PausingInTheRoomShowsTheMenuInReadableWordsWhoseCursorMovesAndResumesPlay) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 60; ++i) game.Frame();
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 600), 0) << WinDebugLogText();
+
+  // START (Escape) pauses: the menu is made from the resident pause file.
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 60), 0);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_STATUS);
+
+  // Each entry in its box, in the sample's letters on the menu's panel: the entry under the cursor
+  // lit (a pulse of at least 0xA0, drawn full white), the others grey (0x40, half white). The room
+  // draws every second frame: the screen is read from a drawn one, where the panel shows.
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  const auto look = [&] {
+    for (int i = 0; i < 2; ++i) {
+      pixels = game.Pixels(&width, &height);
+      if ((pixels[static_cast<size_t>(screen.Row(0.0f)) * width + screen.Column(0.0f)] & 0xFFFFFFu) != 0) return;
+      game.Frame();
+    }
+  };
+  constexpr int kInk = 60;  // above the panel (about 32), below the grey of an entry (about 128)
+  const auto read = [&](const sample::SampleBox& box) {
+    return ReadWord(pixels, width, {screen.Row(box.top), screen.Row(box.bottom)}, screen.Column(box.left), screen.Column(box.right), kInk);
+  };
+  const auto entry = [&](int cursor) { return read(sample::SamplePauseEntryBox(cursor)); };
+  ASSERT_GE(game.RunUntil([&] { return look(), entry(UID_PAUSE_STATUS).brightest >= 230; }, 120), 0) << "the menu opens";
+  const Word heading = read(sample::SamplePauseHeadingBox());
+  EXPECT_EQ(heading.letters, 5) << "PAUSE";
+  for (int cursor = 0; cursor < sample::SAMPLE_PAUSE_ENTRIES; ++cursor) {
+    const Word word = entry(cursor);
+    const std::string words = sample::SAMPLE_PAUSE_WORDS[cursor];
+    EXPECT_EQ(word.letters, LetterCount(words)) << words;
+    EXPECT_LT(word.fill, 0.6f) << words;
+    if (cursor == UID_PAUSE_STATUS) continue;
+    EXPECT_GT(word.brightest, 90) << words << " is drawn grey";
+    EXPECT_LT(word.brightest, 170) << words << " is not lit";
+  }
+  // The questions' answers stay hidden in the list.
+  EXPECT_EQ(read(sample::SamplePauseYesBox()).letters, 0);
+  EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
+
+  // Down lights the next entry; up from the first wraps to the last.
+  Press(game, 0, kHatDown);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_SAVE);
+  look();
+  EXPECT_GE(entry(UID_PAUSE_SAVE).brightest, 230);
+  EXPECT_LT(entry(UID_PAUSE_STATUS).brightest, 170);
+  Press(game, 0, kHatUp);
+  Press(game, 0, kHatUp);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_RESUME);
+  look();
+  EXPECT_GE(entry(UID_PAUSE_RESUME).brightest, 230);
+  EXPECT_LT(entry(UID_PAUSE_SAVE).brightest, 170);
+
+  // Deciding on "RESUME" closes the menu and play goes on in the room.
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
+  game.Frame();
+  EXPECT_EQ(PauseMenu(), nullptr);
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  const FVECTOR before = player->mPos;
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  game.pad().Release();
+  EXPECT_GT(PlanarDistance(before, player->mPos), 10.0f) << "the player walks again";
+
+  EXPECT_FALSE(asserts.From("game/CUIDPause")) << WinDebugLogText();
+  EXPECT_EQ(WinDebugLogText().find("could not be read"), std::string::npos) << WinDebugLogText();
+}
