@@ -54,7 +54,7 @@ std::vector<Line> Lines() {
   }
   const float quitY = kFirstEntryY - 2.0f * kEntryStep;
   const float retryY = kFirstEntryY - 3.0f * kEntryStep;
-  lines.push_back({13, "QUIT THIS MISSION?", 0.0f, quitY - kEntryStep});
+  lines.push_back({13, SAMPLE_PAUSE_QUIT_QUESTION, 0.0f, quitY - kEntryStep});
   lines.push_back({8, "YES", -kAnswerX, kAnswerY});
   lines.push_back({9, "NO", kAnswerX, kAnswerY});
   lines.push_back({12, SAMPLE_PAUSE_WORDS[3], 0.0f, retryY});
@@ -107,6 +107,7 @@ SampleBox SamplePauseEntryBox(int cursor) {
   return BoxAt(SAMPLE_PAUSE_WORDS[cursor], 0.0f, kFirstEntryY - kEntryStep * static_cast<float>(cursor));
 }
 SampleBox SamplePauseHeadingBox() { return BoxAt("PAUSE", 0.0f, kHeadingY); }
+SampleBox SamplePauseQuitQuestionBox() { return BoxAt(SAMPLE_PAUSE_QUIT_QUESTION, 0.0f, kFirstEntryY - 3.0f * kEntryStep); }
 SampleBox SamplePauseYesBox() { return BoxAt("YES", -kAnswerX, kAnswerY); }
 SampleBox SamplePauseNoBox() { return BoxAt("NO", kAnswerX, kAnswerY); }
 

@@ -15,6 +15,9 @@ constexpr int SAMPLE_PAUSE_ENTRIES = 6;
 constexpr const char* SAMPLE_PAUSE_WORDS[SAMPLE_PAUSE_ENTRIES] = {"STATUS", "SAVE", "QUIT MISSION", "RETRY MISSION", "OPTIONS",
                                                                   "RESUME"};
 
+// The question of leaving the mission, asked below its entry.
+constexpr const char* SAMPLE_PAUSE_QUIT_QUESTION = "QUIT THIS MISSION?";
+
 // Where a line of words lies, in layout units (the 512 x 448 drawing area about its centre,
 // y up): left, bottom, right, top.
 struct SampleBox {
@@ -27,6 +30,7 @@ struct SampleBox {
 // The box of entry `cursor`, of the heading, and of the questions' yes and no.
 SampleBox SamplePauseEntryBox(int cursor);
 SampleBox SamplePauseHeadingBox();
+SampleBox SamplePauseQuitQuestionBox();
 SampleBox SamplePauseYesBox();
 SampleBox SamplePauseNoBox();
 

@@ -26,9 +26,12 @@
 #include "game/ui/CUIDMisSelect.h"
 #include "game/ui/CUIDMissionStart.h"
 #include "game/ui/CUIDPause.h"
+#include "game/ui/CUIDComnBg.h"
+#include "game/ui/CUIDItemGet.h"
 #include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
+#include "high/text/CMessageMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
 #include "mw/MSE/MseDrv.h"
@@ -48,6 +51,7 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleItemGet.h"
 #include "sample/SamplePause.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
@@ -954,13 +958,59 @@ constexpr uint32_t kHatUp = 0;
 
 }  // namespace
 
-TEST_F(SampleGameTest, PausingInTheRoomShowsTheMenuInReadableWordsWhoseCursorMovesAndResumesPlay) {
+TEST_F(SampleGameTest, TheFirstRedOrbsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBackPlay) {
   AssertRecorder asserts;
   test::GameRun game(Folder());
+  game.AnswerNotices(false);
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  for (int i = 0; i < 60; ++i) game.Frame();
-  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 600), 0) << WinDebugLogText();
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  const auto at = [&](float x, float y) { return pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]; };
+  // The room draws every second frame: the screen is read from the next frame that shows `drawn`.
+  const auto look = [&](auto drawn) {
+    for (int i = 0; i < 2; ++i) {
+      pixels = game.Pixels(&width, &height);
+      if (drawn()) return true;
+      game.Frame();
+    }
+    return false;
+  };
+
+  // The first red orb taken (one drifts to the player as the room fades in) opens its notice: the
+  // common frame, a white rim about a dark blue panel, and over it the red orb; its text shows.
+  const auto noticeShown = [] {
+    const CUIDItemGet* notice = FindScreen<CUIDItemGet>();
+    return test::GameRun::Room()->GetState() == GAME_MAIN_ITEMGET && notice != nullptr && notice->IsMessageShown();
+  };
+  ASSERT_GE(game.RunUntil(noticeShown, 300), 0) << WinDebugLogText();
+  ASSERT_NE(FindScreen<CUIDComnBg>(), nullptr);
+  EXPECT_TRUE(FindScreen<CUIDComnBg>()->IsOpened());
+  const sample::SampleBox& panel = sample::SAMPLE_NOTICE_PANEL;
+  const sample::SampleBox& orb = sample::SAMPLE_NOTICE_ORB;
+  const auto blue = [](uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 60; };
+  const auto red = [](uint32_t p) { return Red8(p) > Green8(p) + 60 && Red8(p) > Blue8(p) + 60; };
+  ASSERT_TRUE(look([&] { return blue(at(0.0f, panel.bottom + 20.0f)); })) << "the frame's panel";
+  EXPECT_TRUE(blue(at(panel.left + 10.0f, 0.0f)));
+  EXPECT_TRUE(blue(at(panel.right - 10.0f, panel.top - 10.0f)));
+  EXPECT_GE(Brightness(at(panel.left - 2.0f, 0.0f)), 200) << "the rim";
+  EXPECT_GE(Brightness(at(0.0f, panel.top + 2.0f)), 200);
+  EXPECT_TRUE(red(at((orb.left + orb.right) / 2.0f, (orb.bottom + orb.top) / 2.0f))) << "the orb";
+  EXPECT_TRUE(blue(at(orb.left - 6.0f, (orb.bottom + orb.top) / 2.0f))) << "beside the orb";
+  EXPECT_NE(gMessageMgr.Find(11000), nullptr) << "the red orb's text";
+
+  // Decide (from the frame after the text shows, when the notice reads the pad) closes the notice
+  // and its frame; play goes on.
+  game.Frame();
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
+  game.Frame();
+  EXPECT_EQ(FindScreen<CUIDItemGet>(), nullptr);
+  EXPECT_EQ(FindScreen<CUIDComnBg>(), nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  ASSERT_TRUE(InRoom(sample::SAMPLE_FIRST_ROOM)()) << "no second notice";
 
   // START (Escape) pauses: the menu is made from the resident pause file.
   game.pad().Keys({host::KEY_ESCAPE});
@@ -970,25 +1020,15 @@ TEST_F(SampleGameTest, PausingInTheRoomShowsTheMenuInReadableWordsWhoseCursorMov
   EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_STATUS);
 
   // Each entry in its box, in the sample's letters on the menu's panel: the entry under the cursor
-  // lit (a pulse of at least 0xA0, drawn full white), the others grey (0x40, half white). The room
-  // draws every second frame: the screen is read from a drawn one, where the panel shows.
-  int width = 0;
-  int height = 0;
-  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-  const HudScreen screen{width, height};
-  const auto look = [&] {
-    for (int i = 0; i < 2; ++i) {
-      pixels = game.Pixels(&width, &height);
-      if ((pixels[static_cast<size_t>(screen.Row(0.0f)) * width + screen.Column(0.0f)] & 0xFFFFFFu) != 0) return;
-      game.Frame();
-    }
-  };
+  // lit (a pulse of at least 0xA0, drawn full white), the others grey (0x40, half white). The
+  // panel's middle is lit on a drawn frame.
+  const auto panelShown = [&] { return (at(0.0f, 0.0f) & 0xFFFFFFu) != 0; };
   constexpr int kInk = 60;  // above the panel (about 32), below the grey of an entry (about 128)
   const auto read = [&](const sample::SampleBox& box) {
     return ReadWord(pixels, width, {screen.Row(box.top), screen.Row(box.bottom)}, screen.Column(box.left), screen.Column(box.right), kInk);
   };
   const auto entry = [&](int cursor) { return read(sample::SamplePauseEntryBox(cursor)); };
-  ASSERT_GE(game.RunUntil([&] { return look(), entry(UID_PAUSE_STATUS).brightest >= 230; }, 120), 0) << "the menu opens";
+  ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_STATUS).brightest >= 230; }, 120), 0) << "the menu opens";
   const Word heading = read(sample::SamplePauseHeadingBox());
   EXPECT_EQ(heading.letters, 5) << "PAUSE";
   for (int cursor = 0; cursor < sample::SAMPLE_PAUSE_ENTRIES; ++cursor) {
@@ -1007,18 +1047,43 @@ TEST_F(SampleGameTest, PausingInTheRoomShowsTheMenuInReadableWordsWhoseCursorMov
   // Down lights the next entry; up from the first wraps to the last.
   Press(game, 0, kHatDown);
   EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_SAVE);
-  look();
+  ASSERT_TRUE(look(panelShown));
   EXPECT_GE(entry(UID_PAUSE_SAVE).brightest, 230);
   EXPECT_LT(entry(UID_PAUSE_STATUS).brightest, 170);
   Press(game, 0, kHatUp);
   Press(game, 0, kHatUp);
   EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_RESUME);
-  look();
+  ASSERT_TRUE(look(panelShown));
   EXPECT_GE(entry(UID_PAUSE_RESUME).brightest, 230);
   EXPECT_LT(entry(UID_PAUSE_SAVE).brightest, 170);
 
-  // Deciding on "RESUME" closes the menu and play goes on in the room.
+  // "QUIT MISSION" asks first: the entry stays, the question shows below it with "YES" and "NO",
+  // "NO" lit; the other entries are hidden. Deciding "NO" gives the list back.
+  for (int i = 0; i < 3; ++i) Press(game, 0, kHatUp);
+  ASSERT_EQ(PauseMenu()->mCursor, UID_PAUSE_QUIT);
   Press(game, kDecideButton);
+  EXPECT_EQ(PauseMenu()->mConfirmCursor, 1);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_EQ(entry(UID_PAUSE_QUIT).letters, LetterCount(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_QUIT]));
+  EXPECT_EQ(read(sample::SamplePauseQuitQuestionBox()).letters, LetterCount(sample::SAMPLE_PAUSE_QUIT_QUESTION));
+  EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, 0) << "hidden";
+  EXPECT_EQ(entry(UID_PAUSE_RESUME).letters, 0) << "hidden";
+  const Word yes = read(sample::SamplePauseYesBox());
+  const Word no = read(sample::SamplePauseNoBox());
+  EXPECT_EQ(yes.letters, 3);
+  EXPECT_EQ(no.letters, 2);
+  EXPECT_LT(yes.brightest, 170);
+  EXPECT_GE(no.brightest, 230);
+  Press(game, kDecideButton);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, LetterCount(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_STATUS])) << "the list again";
+  EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
+  EXPECT_EQ(PauseMenu()->mResult, UID_PAUSE_NONE);
+
+  // START closes the menu on "RESUME" from any entry, and play goes on in the room.
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
   ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
   game.Frame();
   EXPECT_EQ(PauseMenu(), nullptr);
@@ -1030,6 +1095,8 @@ TEST_F(SampleGameTest, PausingInTheRoomShowsTheMenuInReadableWordsWhoseCursorMov
   game.pad().Release();
   EXPECT_GT(PlanarDistance(before, player->mPos), 10.0f) << "the player walks again";
 
-  EXPECT_FALSE(asserts.From("game/CUIDPause")) << WinDebugLogText();
+  for (const char* source : {"game/CUIDPause", "game/CItemGet", "game/CUIDComnBg", "game/CUIDItemGet"}) {
+    EXPECT_FALSE(asserts.From(source)) << source << "\n" << WinDebugLogText();
+  }
   EXPECT_EQ(WinDebugLogText().find("could not be read"), std::string::npos) << WinDebugLogText();
 }
