@@ -575,7 +575,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
   // The pause menu (stay slot 5).
   files.emplace_back(SAMPLE_PAUSE_FILE, SamplePauseFile());
-  // The item notices' frame (stay slot 4) and the red orb's notice.
+  // The item notices' frame (stay slot 4) and the pick-up's notice.
   for (auto& file : SampleItemGetFiles()) files.push_back(std::move(file));
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();

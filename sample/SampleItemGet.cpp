@@ -1,5 +1,6 @@
 #include "sample/SampleItemGet.h"
 
+#include "sample/SampleInstall.h"
 #include "sample/SampleLayout.h"
 #include "tests/support/LayoutFile.h"
 
@@ -10,7 +11,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kLanguages = 11;
-constexpr int kRedOrb = 0;
+constexpr int kNoticeFile = 500;       // logical number, + item kind
 constexpr int kNoticeMessage = 11000;  // + item kind
 
 // The frame: a white rim around a dark blue panel, both shown from the middle of their blocks of
@@ -39,31 +40,31 @@ Bytes FrameFile() {
   return test::LayoutPackage(chunks);
 }
 
-// The red orb: a red disc, its edge clear of the orb's own colour.
-constexpr int kOrbPicture = 32;
-constexpr uint32_t kOrbRed = 0x802020A0u;    // 0xAABBGGRR
-constexpr uint32_t kOrbEdge = 0x002020A0u;
+// The gem: a red disc, its edge clear of the gem's own colour.
+constexpr int kGemPicture = 32;
+constexpr uint32_t kGemRed = 0x802020A0u;    // 0xAABBGGRR
+constexpr uint32_t kGemEdge = 0x002020A0u;
 
-// The red orb's notice: chunk 0 the picture, chunk 1 the emblem (one part), chunk 2 its motion of
+// The pick-up's notice: chunk 0 the picture, chunk 1 the emblem (one part), chunk 2 its motion of
 // 60 frames (the text starts at frame 50; the close plays the rest).
-Bytes RedOrbNoticeFile() {
-  SamplePicture picture(kOrbPicture, kOrbPicture);
-  constexpr float kMiddle = (kOrbPicture - 1) / 2.0f;
-  constexpr float kRadius = kOrbPicture / 2.0f - 2.0f;
-  for (int v = 0; v < kOrbPicture; ++v) {
-    for (int u = 0; u < kOrbPicture; ++u) {
+Bytes PickupNoticeFile() {
+  SamplePicture picture(kGemPicture, kGemPicture);
+  constexpr float kMiddle = (kGemPicture - 1) / 2.0f;
+  constexpr float kRadius = kGemPicture / 2.0f - 2.0f;
+  for (int v = 0; v < kGemPicture; ++v) {
+    for (int u = 0; u < kGemPicture; ++u) {
       const float du = static_cast<float>(u) - kMiddle;
       const float dv = static_cast<float>(v) - kMiddle;
       if (du * du + dv * dv <= kRadius * kRadius) picture.Fill(u, v, u + 1, v + 1, SAMPLE_PANEL);
     }
   }
   test::MdlSpec model = SampleBlankLayout(1, 1);
-  const SampleBox& o = SAMPLE_NOTICE_ORB;
-  const float orb[4] = {o.left, o.bottom, o.right, o.top};
-  const int uv[4] = {0, 0, kOrbPicture, kOrbPicture};
-  SampleQuad(&model, 0, orb, 0, uv, kOrbPicture, kOrbPicture);
+  const SampleBox& o = SAMPLE_NOTICE_GEM;
+  const float gem[4] = {o.left, o.bottom, o.right, o.top};
+  const int uv[4] = {0, 0, kGemPicture, kGemPicture};
+  SampleQuad(&model, 0, gem, 0, uv, kGemPicture, kGemPicture);
   std::vector<Bytes> chunks(3);
-  chunks[0] = SampleTexture(picture, kOrbRed, kOrbEdge);
+  chunks[0] = SampleTexture(picture, kGemRed, kGemEdge);
   chunks[1] = test::WriteModel(model).bytes;
   chunks[2] = test::LayoutMotion(60.0f);
   return test::LayoutPackage(chunks);
@@ -72,18 +73,18 @@ Bytes RedOrbNoticeFile() {
 }  // namespace
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleItemGetFiles() {
-  return {{SAMPLE_NOTICE_FRAME_FILE, FrameFile()}, {SAMPLE_RED_ORB_NOTICE_FILE, RedOrbNoticeFile()}};
+  return {{SAMPLE_NOTICE_FRAME_FILE, FrameFile()}, {SAMPLE_PICKUP_NOTICE_FILE, PickupNoticeFile()}};
 }
 
 std::string SampleItemGetFileIds() {
-  // The red orb's notice serves every language (the frame's number is the program's own).
-  std::string ids = std::to_string(500 + kRedOrb) + " row";
-  for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(SAMPLE_RED_ORB_NOTICE_FILE);
+  // The pick-up's notice serves every language (the frame's number is the program's own).
+  std::string ids = std::to_string(kNoticeFile + SAMPLE_PICKUP_KIND) + " row";
+  for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(SAMPLE_PICKUP_NOTICE_FILE);
   return ids + "\n";
 }
 
 std::vector<test::MessageItem> SampleItemGetTexts() {
-  return {{kNoticeMessage + kRedOrb, {"RED ORB<BR>Orbs left by the fallen. Gather them to buy new skills and items."}}};
+  return {{kNoticeMessage + SAMPLE_PICKUP_KIND, {"RED GEM<BR>A keepsake of the sample rooms."}}};
 }
 
 }  // namespace sample

@@ -1,25 +1,26 @@
 #pragma once
 // The sample installation's item notice: the common frame that opens behind a notice (the
-// resident file of stay slot 4), the red orb's notice shown the first time a red orb is taken (a
-// red orb over the frame), and the notice's text.
+// resident file of stay slot 4), the notice of the first room's pick-up (a red gem over the
+// frame) and its text.
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "sample/SamplePause.h"
+#include "sample/SampleLayout.h"
 #include "tests/support/MessageWriter.h"
 
 namespace sample {
 
-// The common frame (logical number 899, which the program knows as file 2819) and the red orb's
-// notice (logical number 500, every language).
+// The common frame (logical number 899, which the program knows as file 2819) and the pick-up's
+// notice (logical number 500 + its kind, every language). The red orbs have no notice file: the
+// first red orb taken opens a notice whose file is not found (it is skipped with a report).
 constexpr int SAMPLE_NOTICE_FRAME_FILE = 2819;
-constexpr int SAMPLE_RED_ORB_NOTICE_FILE = 3870;
+constexpr int SAMPLE_PICKUP_NOTICE_FILE = 3870;
 
-// The frame's panel and the orb above its middle, in layout units.
+// The frame's panel and the gem above its middle, in layout units.
 constexpr SampleBox SAMPLE_NOTICE_PANEL = {-160.0f, -100.0f, 160.0f, 100.0f};
-constexpr SampleBox SAMPLE_NOTICE_ORB = {-24.0f, 20.0f, 24.0f, 68.0f};
+constexpr SampleBox SAMPLE_NOTICE_GEM = {-24.0f, 20.0f, 24.0f, 68.0f};
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleItemGetFiles();
 // The [file-ids] lines of the notices.

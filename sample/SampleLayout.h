@@ -13,6 +13,14 @@ namespace sample {
 // Colour indices of a sample picture.
 enum : uint8_t { SAMPLE_CLEAR = 0, SAMPLE_INK = 1, SAMPLE_PANEL = 2 };
 
+// Where a picture or a line of words lies, in layout units: left, bottom, right, top.
+struct SampleBox {
+  float left;
+  float bottom;
+  float right;
+  float top;
+};
+
 // A picture of width x height colour indices (clear, white ink, a panel colour).
 struct SamplePicture {
   int width;

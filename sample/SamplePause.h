@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "sample/SampleLayout.h"
+
 namespace sample {
 
 // The pause menu's file of the English language (logical number 420, language 1).
@@ -18,16 +20,8 @@ constexpr const char* SAMPLE_PAUSE_WORDS[SAMPLE_PAUSE_ENTRIES] = {"STATUS", "SAV
 // The question of leaving the mission, asked below its entry.
 constexpr const char* SAMPLE_PAUSE_QUIT_QUESTION = "QUIT THIS MISSION?";
 
-// Where a line of words lies, in layout units (the 512 x 448 drawing area about its centre,
-// y up): left, bottom, right, top.
-struct SampleBox {
-  float left;
-  float bottom;
-  float right;
-  float top;
-};
-
-// The box of entry `cursor`, of the heading, and of the questions' yes and no.
+// Where the lines lie, in layout units (the 512 x 448 drawing area about its centre, y up): entry
+// `cursor`, the heading, the question of leaving, and the questions' yes and no.
 SampleBox SamplePauseEntryBox(int cursor);
 SampleBox SamplePauseHeadingBox();
 SampleBox SamplePauseQuitQuestionBox();

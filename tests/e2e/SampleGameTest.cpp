@@ -439,17 +439,23 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
 }
 
 
+// An item of the kind lying in the room, else null.
+const CItem* RoomItem(int kind) {
+  const CItem* found = nullptr;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* item = dynamic_cast<const CItem*>(work);
+    if (item != nullptr && !work->IsGone() && item->mEntry.kind == kind) found = item;
+  }
+  return found;
+}
+
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
   // The room's item set placed it where the set says, bound to the key table's row 0.
-  const CItem* pickup = nullptr;
-  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    const auto* item = dynamic_cast<const CItem*>(work);
-    if (item != nullptr && !work->IsGone() && item->mEntry.kind == sample::SAMPLE_PICKUP_KIND) pickup = item;
-  }
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
   ASSERT_NE(pickup, nullptr) << WinDebugLogText();
   EXPECT_FLOAT_EQ(pickup->mEntry.position.x, -400.0f);
   EXPECT_FLOAT_EQ(pickup->mEntry.position.z, 400.0f);
@@ -958,12 +964,20 @@ constexpr uint32_t kHatUp = 0;
 
 }  // namespace
 
-TEST_F(SampleGameTest, TheFirstRedOrbsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBackPlay) {
+TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBackPlay) {
   AssertRecorder asserts;
   test::GameRun game(Folder());
   game.AnswerNotices(false);
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
+  ASSERT_NE(pickup, nullptr);
+  const FVECTOR place = pickup->mEntry.position;
+  // The first red orb (one drifts to the player as the room fades in) asks for a notice the sample
+  // has no file for: the notice is skipped with its report, and play goes on.
+  for (int i = 0; i < 60; ++i) game.Frame();
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << WinDebugLogText();
+  asserts.Clear();
   int width = 0;
   int height = 0;
   std::vector<uint32_t> pixels = game.Pixels(&width, &height);
@@ -979,8 +993,10 @@ TEST_F(SampleGameTest, TheFirstRedOrbsNoticeAndThePauseMenuShowTheirLayoutsAndGi
     return false;
   };
 
-  // The first red orb taken (one drifts to the player as the room fades in) opens its notice: the
-  // common frame, a white rim about a dark blue panel, and over it the red orb; its text shows.
+  // Running onto the pick-up takes it and opens its notice: the common frame, a white rim about a
+  // dark blue panel, and over it the red gem; its text shows.
+  ASSERT_EQ(RoomItem(sample::SAMPLE_PICKUP_KIND), pickup) << "still there";
+  SteerTo(game, test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 10.0f, 400);
   const auto noticeShown = [] {
     const CUIDItemGet* notice = FindScreen<CUIDItemGet>();
     return test::GameRun::Room()->GetState() == GAME_MAIN_ITEMGET && notice != nullptr && notice->IsMessageShown();
@@ -989,7 +1005,7 @@ TEST_F(SampleGameTest, TheFirstRedOrbsNoticeAndThePauseMenuShowTheirLayoutsAndGi
   ASSERT_NE(FindScreen<CUIDComnBg>(), nullptr);
   EXPECT_TRUE(FindScreen<CUIDComnBg>()->IsOpened());
   const sample::SampleBox& panel = sample::SAMPLE_NOTICE_PANEL;
-  const sample::SampleBox& orb = sample::SAMPLE_NOTICE_ORB;
+  const sample::SampleBox& gem = sample::SAMPLE_NOTICE_GEM;
   const auto blue = [](uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 60; };
   const auto red = [](uint32_t p) { return Red8(p) > Green8(p) + 60 && Red8(p) > Blue8(p) + 60; };
   ASSERT_TRUE(look([&] { return blue(at(0.0f, panel.bottom + 20.0f)); })) << "the frame's panel";
@@ -997,9 +1013,9 @@ TEST_F(SampleGameTest, TheFirstRedOrbsNoticeAndThePauseMenuShowTheirLayoutsAndGi
   EXPECT_TRUE(blue(at(panel.right - 10.0f, panel.top - 10.0f)));
   EXPECT_GE(Brightness(at(panel.left - 2.0f, 0.0f)), 200) << "the rim";
   EXPECT_GE(Brightness(at(0.0f, panel.top + 2.0f)), 200);
-  EXPECT_TRUE(red(at((orb.left + orb.right) / 2.0f, (orb.bottom + orb.top) / 2.0f))) << "the orb";
-  EXPECT_TRUE(blue(at(orb.left - 6.0f, (orb.bottom + orb.top) / 2.0f))) << "beside the orb";
-  EXPECT_NE(gMessageMgr.Find(11000), nullptr) << "the red orb's text";
+  EXPECT_TRUE(red(at((gem.left + gem.right) / 2.0f, (gem.bottom + gem.top) / 2.0f))) << "the gem";
+  EXPECT_TRUE(blue(at(gem.left - 6.0f, (gem.bottom + gem.top) / 2.0f))) << "beside the gem";
+  EXPECT_NE(gMessageMgr.Find(11000 + sample::SAMPLE_PICKUP_KIND), nullptr) << "the pick-up's text";
 
   // Decide (from the frame after the text shows, when the notice reads the pad) closes the notice
   // and its frame; play goes on.
@@ -1010,7 +1026,7 @@ TEST_F(SampleGameTest, TheFirstRedOrbsNoticeAndThePauseMenuShowTheirLayoutsAndGi
   EXPECT_EQ(FindScreen<CUIDItemGet>(), nullptr);
   EXPECT_EQ(FindScreen<CUIDComnBg>(), nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
-  ASSERT_TRUE(InRoom(sample::SAMPLE_FIRST_ROOM)()) << "no second notice";
+  ASSERT_TRUE(InRoom(sample::SAMPLE_FIRST_ROOM)()) << "play goes on";
 
   // START (Escape) pauses: the menu is made from the resident pause file.
   game.pad().Keys({host::KEY_ESCAPE});
