@@ -76,7 +76,7 @@ class GameRun {
   // The back buffer of the last frame (0xAARRGGBB, row 0 at the top), and its size.
   std::vector<uint32_t> Pixels(int* width, int* height) const;
 
-  // The room's item notices (the first red orb's, ...) wait for a press: the run answers each with
+  // The room's item notices (the pick-up's, ...) wait for a press: the run answers each with
   // decide once its text shows, unless told not to (to look at the notice itself).
   void AnswerNotices(bool on) { answerNotices_ = on; }
 
