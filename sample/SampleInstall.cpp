@@ -5,6 +5,8 @@
 #include "sample/SampleHud.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleItemGet.h"
+#include "sample/SamplePause.h"
 #include "sample/SampleScreens.h"
 #include "sample/SampleSound.h"
 #include "sample/SampleStage.h"
@@ -388,6 +390,7 @@ std::string GameTables() {
   text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
   text += SampleScreenFileIds();
   text += SampleMissionStartFileIds();
+  text += SampleItemGetFileIds();
   // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
@@ -437,6 +440,10 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
   for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
   for (auto& file : SampleWeaponFiles()) files.push_back(std::move(file));
+  // The pause menu (stay slot 5).
+  files.emplace_back(SAMPLE_PAUSE_FILE, SamplePauseFile());
+  // The item notices' frame (stay slot 4) and the pick-up's notice.
+  for (auto& file : SampleItemGetFiles()) files.push_back(std::move(file));
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {

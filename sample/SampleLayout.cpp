@@ -28,7 +28,7 @@ void SamplePicture::Fill(int left, int top, int right, int bottom, uint8_t index
   }
 }
 
-std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel) {
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel, uint32_t clear) {
   test::Tim2Spec tim;
   tim.width = static_cast<uint16_t>(picture.width);
   tim.height = static_cast<uint16_t>(picture.height);
@@ -37,7 +37,7 @@ std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel)
   tim.clutColours = 256;
   tim.image = picture.pixels;
   tim.clut.assign(256 * 4, 0);
-  const uint32_t colours[3] = {0, 0x80808080u, panel};
+  const uint32_t colours[3] = {clear, 0x80808080u, panel};
   for (int c = 0; c < 3; ++c) {
     for (int i = 0; i < 4; ++i) tim.clut[static_cast<size_t>(4 * c + i)] = static_cast<uint8_t>(colours[c] >> (8 * i));
   }

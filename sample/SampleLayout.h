@@ -13,6 +13,14 @@ namespace sample {
 // Colour indices of a sample picture.
 enum : uint8_t { SAMPLE_CLEAR = 0, SAMPLE_INK = 1, SAMPLE_PANEL = 2 };
 
+// Where a picture or a line of words lies, in layout units: left, bottom, right, top.
+struct SampleBox {
+  float left;
+  float bottom;
+  float right;
+  float top;
+};
+
 // A picture of width x height colour indices (clear, white ink, a panel colour).
 struct SamplePicture {
   int width;
@@ -25,8 +33,9 @@ struct SamplePicture {
 };
 
 // A texture package of the picture: 8 bits a texel, its table clear, white and the panel colour
-// (0xAABBGGRR, alpha 0x80 opaque).
-std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel = 0x80502010u);
+// (0xAABBGGRR, alpha 0x80 opaque). Clear is black unless given: a clear of the ink's colour keeps
+// the texture filter from darkening the letters' edges where they are drawn over a panel.
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel = 0x80502010u, uint32_t clear = 0);
 
 // A layout model of `joints` joints at the origin and `parts` empty parts on joint 0.
 test::MdlSpec SampleBlankLayout(int joints, int parts);

@@ -2,6 +2,8 @@
 #include "sample/SampleMisSelect.h"
 #include "sample/SampleResult.h"
 
+#include "sample/SampleItemGet.h"
+
 #include "tests/support/LayoutFile.h"
 #include "tests/support/MenuScreenFiles.h"
 #include "tests/support/MessageWriter.h"
@@ -18,16 +20,14 @@ Bytes TextBytes(const std::vector<test::MessageItem>& items) {
   return Bytes(text.begin(), text.end());
 }
 
-// A package whose item `item` holds the texts (the items before it empty).
-Bytes TextPackage(int item, const std::vector<test::MessageItem>& items) {
-  std::vector<Bytes> chunks(static_cast<size_t>(item) + 1);
-  chunks[static_cast<size_t>(item)] = TextBytes(items);
+// The English text file: the item notices' texts (item 1) and the texts the scenes after a mission
+// register (item 2): the mission select's question on leaving.
+Bytes SceneTexts() {
+  std::vector<Bytes> chunks(3);
+  chunks[1] = TextBytes(SampleItemGetTexts());
+  chunks[2] = TextBytes({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
-
-// The texts the scenes after a mission register (item 2 of the English text file): the mission
-// select's question on leaving.
-Bytes SceneTexts() { return TextPackage(2, {{20000, {"Return to the title screen?"}}}); }
 
 // The memory card's dialog and the slot list's words.
 std::vector<test::MessageItem> CardTexts() {

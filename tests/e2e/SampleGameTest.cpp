@@ -32,9 +32,13 @@
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
 #include "game/ui/CUIDMissionStart.h"
+#include "game/ui/CUIDPause.h"
+#include "game/ui/CUIDComnBg.h"
+#include "game/ui/CUIDItemGet.h"
 #include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
+#include "high/text/CMessageMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
 #include "mw/MSE/MseDrv.h"
@@ -62,6 +66,8 @@
 #include "sample/SampleResult.h"
 #include "sample/SampleTitle.h"
 #include "sample/SampleWeapons.h"
+#include "sample/SampleItemGet.h"
+#include "sample/SamplePause.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -601,17 +607,23 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
 }
 
 
+// An item of the kind lying in the room, else null.
+const CItem* RoomItem(int kind) {
+  const CItem* found = nullptr;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* item = dynamic_cast<const CItem*>(work);
+    if (item != nullptr && !work->IsGone() && item->mEntry.kind == kind) found = item;
+  }
+  return found;
+}
+
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
   // The room's item set placed it where the set says, bound to the key table's row 0.
-  const CItem* pickup = nullptr;
-  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    const auto* item = dynamic_cast<const CItem*>(work);
-    if (item != nullptr && !work->IsGone() && item->mEntry.kind == sample::SAMPLE_PICKUP_KIND) pickup = item;
-  }
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
   ASSERT_NE(pickup, nullptr) << WinDebugLogText();
   EXPECT_FLOAT_EQ(pickup->mEntry.position.x, -400.0f);
   EXPECT_FLOAT_EQ(pickup->mEntry.position.z, 400.0f);
@@ -1297,3 +1309,171 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
 }
 
 }  // namespace
+
+// ---- The pause menu ----
+
+namespace {
+
+// The pause menu while it runs, else null.
+CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
+
+// The letters of a line of words: its characters other than spaces.
+int LetterCount(const std::string& words) { return static_cast<int>(std::count_if(words.begin(), words.end(), [](char c) { return c != ' '; })); }
+
+// The pad hat's up.
+constexpr uint32_t kHatUp = 0;
+
+}  // namespace
+
+TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBackPlay) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  game.AnswerNotices(false);
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
+  ASSERT_NE(pickup, nullptr);
+  const FVECTOR place = pickup->mEntry.position;
+  // The first red orb (one drifts to the player as the room fades in) asks for a notice the sample
+  // has no file for: the notice is skipped with its report, and play goes on.
+  for (int i = 0; i < 60; ++i) game.Frame();
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << WinDebugLogText();
+  asserts.Clear();
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  const auto at = [&](float x, float y) { return pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]; };
+  // The room draws every second frame: the screen is read from the next frame that shows `drawn`.
+  const auto look = [&](auto drawn) {
+    for (int i = 0; i < 2; ++i) {
+      pixels = game.Pixels(&width, &height);
+      if (drawn()) return true;
+      game.Frame();
+    }
+    return false;
+  };
+
+  // Running onto the pick-up takes it and opens its notice: the common frame, a white rim about a
+  // dark blue panel, and over it the red gem; its text shows.
+  ASSERT_EQ(RoomItem(sample::SAMPLE_PICKUP_KIND), pickup) << "still there";
+  SteerTo(game, test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 10.0f, 400);
+  const auto noticeShown = [] {
+    const CUIDItemGet* notice = FindScreen<CUIDItemGet>();
+    return test::GameRun::Room()->GetState() == GAME_MAIN_ITEMGET && notice != nullptr && notice->IsMessageShown();
+  };
+  ASSERT_GE(game.RunUntil(noticeShown, 300), 0) << WinDebugLogText();
+  ASSERT_NE(FindScreen<CUIDComnBg>(), nullptr);
+  EXPECT_TRUE(FindScreen<CUIDComnBg>()->IsOpened());
+  const sample::SampleBox& panel = sample::SAMPLE_NOTICE_PANEL;
+  const sample::SampleBox& gem = sample::SAMPLE_NOTICE_GEM;
+  const auto blue = [](uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 60; };
+  const auto red = [](uint32_t p) { return Red8(p) > Green8(p) + 60 && Red8(p) > Blue8(p) + 60; };
+  ASSERT_TRUE(look([&] { return blue(at(0.0f, panel.bottom + 20.0f)); })) << "the frame's panel";
+  EXPECT_TRUE(blue(at(panel.left + 10.0f, 0.0f)));
+  EXPECT_TRUE(blue(at(panel.right - 10.0f, panel.top - 10.0f)));
+  EXPECT_GE(Brightness(at(panel.left - 2.0f, 0.0f)), 200) << "the rim";
+  EXPECT_GE(Brightness(at(0.0f, panel.top + 2.0f)), 200);
+  EXPECT_TRUE(red(at((gem.left + gem.right) / 2.0f, (gem.bottom + gem.top) / 2.0f))) << "the gem";
+  EXPECT_TRUE(blue(at(gem.left - 6.0f, (gem.bottom + gem.top) / 2.0f))) << "beside the gem";
+  EXPECT_NE(gMessageMgr.Find(11000 + sample::SAMPLE_PICKUP_KIND), nullptr) << "the pick-up's text";
+
+  // Decide (from the frame after the text shows, when the notice reads the pad) closes the notice
+  // and its frame; play goes on.
+  game.Frame();
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
+  game.Frame();
+  EXPECT_EQ(FindScreen<CUIDItemGet>(), nullptr);
+  EXPECT_EQ(FindScreen<CUIDComnBg>(), nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  ASSERT_TRUE(InRoom(sample::SAMPLE_FIRST_ROOM)()) << "play goes on";
+
+  // START (Escape) pauses: the menu is made from the resident pause file.
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 60), 0);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_STATUS);
+
+  // Each entry in its box, in the sample's letters on the menu's panel: the entry under the cursor
+  // lit (a pulse of at least 0xA0, drawn full white), the others grey (0x40, half white). The
+  // panel's middle is lit on a drawn frame.
+  const auto panelShown = [&] { return (at(0.0f, 0.0f) & 0xFFFFFFu) != 0; };
+  constexpr int kInk = 60;  // above the panel (about 32), below the grey of an entry (about 128)
+  const auto read = [&](const sample::SampleBox& box) {
+    return ReadWord(pixels, width, {screen.Row(box.top), screen.Row(box.bottom)}, screen.Column(box.left), screen.Column(box.right), kInk);
+  };
+  const auto entry = [&](int cursor) { return read(sample::SamplePauseEntryBox(cursor)); };
+  ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_STATUS).brightest >= 230; }, 120), 0) << "the menu opens";
+  const Word heading = read(sample::SamplePauseHeadingBox());
+  EXPECT_EQ(heading.letters, 5) << "PAUSE";
+  for (int cursor = 0; cursor < sample::SAMPLE_PAUSE_ENTRIES; ++cursor) {
+    const Word word = entry(cursor);
+    const std::string words = sample::SAMPLE_PAUSE_WORDS[cursor];
+    EXPECT_EQ(word.letters, LetterCount(words)) << words;
+    EXPECT_LT(word.fill, 0.6f) << words;
+    if (cursor == UID_PAUSE_STATUS) continue;
+    EXPECT_GT(word.brightest, 90) << words << " is drawn grey";
+    EXPECT_LT(word.brightest, 170) << words << " is not lit";
+  }
+  // The questions' answers stay hidden in the list.
+  EXPECT_EQ(read(sample::SamplePauseYesBox()).letters, 0);
+  EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
+
+  // Down lights the next entry; up from the first wraps to the last.
+  Press(game, 0, kHatDown);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_SAVE);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_GE(entry(UID_PAUSE_SAVE).brightest, 230);
+  EXPECT_LT(entry(UID_PAUSE_STATUS).brightest, 170);
+  Press(game, 0, kHatUp);
+  Press(game, 0, kHatUp);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_RESUME);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_GE(entry(UID_PAUSE_RESUME).brightest, 230);
+  EXPECT_LT(entry(UID_PAUSE_SAVE).brightest, 170);
+
+  // "QUIT MISSION" asks first: the entry stays, the question shows below it with "YES" and "NO",
+  // "NO" lit; the other entries are hidden. Deciding "NO" gives the list back.
+  for (int i = 0; i < 3; ++i) Press(game, 0, kHatUp);
+  ASSERT_EQ(PauseMenu()->mCursor, UID_PAUSE_QUIT);
+  Press(game, kDecideButton);
+  EXPECT_EQ(PauseMenu()->mConfirmCursor, 1);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_EQ(entry(UID_PAUSE_QUIT).letters, LetterCount(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_QUIT]));
+  EXPECT_EQ(read(sample::SamplePauseQuitQuestionBox()).letters, LetterCount(sample::SAMPLE_PAUSE_QUIT_QUESTION));
+  EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, 0) << "hidden";
+  EXPECT_EQ(entry(UID_PAUSE_RESUME).letters, 0) << "hidden";
+  const Word yes = read(sample::SamplePauseYesBox());
+  const Word no = read(sample::SamplePauseNoBox());
+  EXPECT_EQ(yes.letters, 3);
+  EXPECT_EQ(no.letters, 2);
+  EXPECT_LT(yes.brightest, 170);
+  EXPECT_GE(no.brightest, 230);
+  Press(game, kDecideButton);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, LetterCount(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_STATUS])) << "the list again";
+  EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
+  EXPECT_EQ(PauseMenu()->mResult, UID_PAUSE_NONE);
+
+  // START closes the menu on "RESUME" from any entry, and play goes on in the room.
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
+  game.Frame();
+  EXPECT_EQ(PauseMenu(), nullptr);
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  const FVECTOR before = player->mPos;
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  game.pad().Release();
+  EXPECT_GT(PlanarDistance(before, player->mPos), 10.0f) << "the player walks again";
+
+  for (const char* source : {"game/CUIDPause", "game/CItemGet", "game/CUIDComnBg", "game/CUIDItemGet"}) {
+    EXPECT_FALSE(asserts.From(source)) << source << "\n" << WinDebugLogText();
+  }
+  EXPECT_EQ(WinDebugLogText().find("could not be read"), std::string::npos) << WinDebugLogText();
+}
