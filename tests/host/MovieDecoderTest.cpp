@@ -129,6 +129,74 @@ TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
   host::MovieDecoderClose(movie);  // must return: the decoder thread is parked on a full queue
 }
 
+// The decoder thread slowed before each picture it queues, for one test.
+class SlowDecoder {
+ public:
+  explicit SlowDecoder(uint32_t milliseconds) { host::MovieDecoderSetPictureDelayForTest(milliseconds); }
+  ~SlowDecoder() { host::MovieDecoderSetPictureDelayForTest(0); }
+  SlowDecoder(const SlowDecoder&) = delete;
+  SlowDecoder& operator=(const SlowDecoder&) = delete;
+};
+
+// A frame loop on a fixed clock runs its steps far faster than a starved decoder makes pictures.
+// Each step that finds the due picture still being decoded waits for it, so the movie shows every
+// picture, one at its time, and ends in the steps its length gives, whatever the decoder's pace.
+TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPictureInTheMoviesSteps) {
+  test::MovieClip clip;
+  for (uint32_t i = 0; i < 8; ++i) {
+    clip.colors.push_back(i * 0x202020u);
+  }
+  clip.tone = false;
+  const std::string path = WriteClip(clip);
+  SlowDecoder slow(30);
+  host::MovieDecoder* movie = host::MovieDecoderOpen(path.c_str(), kLimit, kLimit);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
+  host::MovieDecoderRun(movie, true);
+
+  // 60 steps a second, as the frame loop; the movie lasts 8 x 40 ms = 320 ms, 19.2 steps.
+  constexpr uint32_t kStepMs = 17;
+  std::vector<uint32_t> shown;
+  int steps = 0;
+  for (; steps < 60 && !host::MovieDecoderIsFinished(movie); ++steps) {
+    host::MovieFrame frame{};
+    if (host::MovieDecoderTakeFrame(movie, &frame)) {
+      shown.push_back(frame.timeMs);
+      ExpectColor(frame.pixels[0], clip.colors[std::min<size_t>(frame.timeMs / test::kMovieClipFrameMs, 7)], "picture");
+      host::MovieDecoderReleaseFrame(movie);
+    }
+    clock_.Advance(kStepMs);
+  }
+  EXPECT_EQ(shown, (std::vector<uint32_t>{0, 40, 80, 120, 160, 200, 240, 280}));
+  EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 0u);
+  // The last picture's time is over after 320 ms: the check before the step at 19 x 17 = 323 ms
+  // sees the end.
+  EXPECT_EQ(steps, 19);
+  host::MovieDecoderClose(movie);
+}
+
+// A decoder that makes no picture for long is not waited for without end: the step goes on.
+TEST_F(MovieDecoderTest, TheWaitForALatePictureEndsWhenTheDecoderStaysBehind) {
+  test::MovieClip clip;
+  clip.colors = {0x000000, 0xFFFFFF};
+  clip.tone = false;
+  const std::string path = WriteClip(clip);
+  SlowDecoder slow(800);
+  host::MovieDecoder* movie = host::MovieDecoderOpen(path.c_str(), kLimit, kLimit);
+  ASSERT_NE(movie, nullptr);
+  ASSERT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
+  host::MovieDecoderRun(movie, true);
+  host::MovieFrame frame{};
+  ASSERT_TRUE(host::MovieDecoderTakeFrame(movie, &frame));
+  host::MovieDecoderReleaseFrame(movie);
+  clock_.Advance(test::kMovieClipFrameMs);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(host::MovieDecoderTakeFrame(movie, &frame)) << "the second picture is most of a second away";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "it was waited for";
+  EXPECT_FALSE(host::MovieDecoderIsFinished(movie));
+  host::MovieDecoderClose(movie);
+}
+
 // Each kind of damage has one outcome: the file fails to open, or it opens, shows the pictures
 // it still holds and ends. Nothing hangs.
 TEST_F(MovieDecoderTest, DamagedFilesFailToOpenOrPlayWhatTheyHoldAndEnd) {
