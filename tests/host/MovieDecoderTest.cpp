@@ -4,6 +4,7 @@
 #include "host/MovieAudio.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
+#include "tests/support/SlowMovieDecoder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -129,15 +130,6 @@ TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
   host::MovieDecoderClose(movie);  // must return: the decoder thread is parked on a full queue
 }
 
-// The decoder thread slowed before each picture it queues, for one test.
-class SlowDecoder {
- public:
-  explicit SlowDecoder(uint32_t milliseconds) { host::MovieDecoderSetPictureDelayForTest(milliseconds); }
-  ~SlowDecoder() { host::MovieDecoderSetPictureDelayForTest(0); }
-  SlowDecoder(const SlowDecoder&) = delete;
-  SlowDecoder& operator=(const SlowDecoder&) = delete;
-};
-
 // A frame loop on a fixed clock runs its steps far faster than a starved decoder makes pictures.
 // Each step that finds the due picture still being decoded waits for it, so the movie shows every
 // picture, one at its time, and ends in the steps its length gives, whatever the decoder's pace.
@@ -148,7 +140,7 @@ TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPic
   }
   clip.tone = false;
   const std::string path = WriteClip(clip);
-  SlowDecoder slow(30);
+  test::SlowMovieDecoder slow(30);
   host::MovieDecoder* movie = host::MovieDecoderOpen(path.c_str(), kLimit, kLimit);
   ASSERT_NE(movie, nullptr);
   ASSERT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
@@ -181,7 +173,7 @@ TEST_F(MovieDecoderTest, TheWaitForALatePictureEndsWhenTheDecoderStaysBehind) {
   clip.colors = {0x000000, 0xFFFFFF};
   clip.tone = false;
   const std::string path = WriteClip(clip);
-  SlowDecoder slow(800);
+  test::SlowMovieDecoder slow(800);
   host::MovieDecoder* movie = host::MovieDecoderOpen(path.c_str(), kLimit, kLimit);
   ASSERT_NE(movie, nullptr);
   ASSERT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
