@@ -42,7 +42,7 @@ bool MovieDecoderWaitReady(const MovieDecoder* movie, uint32_t milliseconds);
 // The picture to show now: the newest one whose time has come (older due ones are dropped, so a
 // late game thread catches up rather than runs behind). When the clock has come to a picture the
 // decoder has not finished yet, waits for it (at most a quarter of a second of real time), so a
-// decoder that falls behind slows the frames it drives rather than lets the movie clock run past
+// decoder that falls behind slows the frames it drives rather than letting the movie clock run past
 // pictures not yet made. False while the clock is held or none is due yet.
 bool MovieDecoderTakeFrame(MovieDecoder* movie, MovieFrame* frame);
 // Gives the taken picture's memory back to the decoder.
