@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,6 +44,18 @@ class MovieDecoderTest : public ::testing::Test {
     const std::string path = dir_.File("clip.mpg");
     EXPECT_TRUE(test::WriteMovieClip(path, clip));
     return path;
+  }
+  // A clip without sound, opened and run once its first picture waits; null when it fails to open.
+  host::MovieDecoder* OpenSilentRunning(std::vector<uint32_t> colors) {
+    test::MovieClip clip;
+    clip.colors = std::move(colors);
+    clip.tone = false;
+    host::MovieDecoder* movie = host::MovieDecoderOpen(WriteClip(clip).c_str(), kLimit, kLimit);
+    if (movie != nullptr) {
+      EXPECT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
+      host::MovieDecoderRun(movie, true);
+    }
+    return movie;
   }
   test::TempDir dir_;
   test::FakeClock clock_{5000};
@@ -134,17 +147,13 @@ TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
 // Each step that finds the due picture still being decoded waits for it, so the movie shows every
 // picture, one at its time, and ends in the steps its length gives, whatever the decoder's pace.
 TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPictureInTheMoviesSteps) {
-  test::MovieClip clip;
+  std::vector<uint32_t> colors;
   for (uint32_t i = 0; i < 8; ++i) {
-    clip.colors.push_back(i * 0x202020u);
+    colors.push_back(i * 0x202020u);
   }
-  clip.tone = false;
-  const std::string path = WriteClip(clip);
   test::SlowMovieDecoder slow(30);
-  host::MovieDecoder* movie = host::MovieDecoderOpen(path.c_str(), kLimit, kLimit);
+  host::MovieDecoder* movie = OpenSilentRunning(colors);
   ASSERT_NE(movie, nullptr);
-  ASSERT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
-  host::MovieDecoderRun(movie, true);
 
   // 60 steps a second, as the frame loop; the movie lasts 8 x 40 ms = 320 ms, 19.2 steps.
   constexpr uint32_t kStepMs = 17;
@@ -154,7 +163,7 @@ TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPic
     host::MovieFrame frame{};
     if (host::MovieDecoderTakeFrame(movie, &frame)) {
       shown.push_back(frame.timeMs);
-      ExpectColor(frame.pixels[0], clip.colors[std::min<size_t>(frame.timeMs / test::kMovieClipFrameMs, 7)], "picture");
+      ExpectColor(frame.pixels[0], colors[std::min<size_t>(frame.timeMs / test::kMovieClipFrameMs, 7)], "picture");
       host::MovieDecoderReleaseFrame(movie);
     }
     clock_.Advance(kStepMs);
@@ -169,15 +178,9 @@ TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPic
 
 // A decoder that makes no picture for long is not waited for without end: the step goes on.
 TEST_F(MovieDecoderTest, TheWaitForALatePictureEndsWhenTheDecoderStaysBehind) {
-  test::MovieClip clip;
-  clip.colors = {0x000000, 0xFFFFFF};
-  clip.tone = false;
-  const std::string path = WriteClip(clip);
   test::SlowMovieDecoder slow(800);
-  host::MovieDecoder* movie = host::MovieDecoderOpen(path.c_str(), kLimit, kLimit);
+  host::MovieDecoder* movie = OpenSilentRunning({0x000000, 0xFFFFFF});
   ASSERT_NE(movie, nullptr);
-  ASSERT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
-  host::MovieDecoderRun(movie, true);
   host::MovieFrame frame{};
   ASSERT_TRUE(host::MovieDecoderTakeFrame(movie, &frame));
   host::MovieDecoderReleaseFrame(movie);
