@@ -7,6 +7,8 @@
 #include "sample/SampleMusic.h"
 #include "sample/SampleScreens.h"
 #include "sample/SampleSound.h"
+#include "sample/SampleStage.h"
+#include "sample/SampleTitle.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -43,19 +45,6 @@ namespace sample {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The title screen: nine layouts, each a texture package and a layout model; layouts 4 and 5
-// (the two character pictures) also carry a package with one 20-frame motion.
-Bytes TitleFile() {
-  std::vector<Bytes> chunks;
-  for (int layout = 0; layout < 9; ++layout) {
-    const bool picture = layout == 4 || layout == 5;
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080u));
-    chunks.push_back(test::LayoutModel(picture ? 2 : 1, 8));
-    if (picture) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
-  }
-  return test::LayoutPackage(chunks);
-}
 
 // The continue dialog after a death: the backdrop and its digits (3 parts), the orb panel (4 parts
 // on 5 joints), the questions and menu rows (12 parts), each with its texture package, and the
@@ -138,7 +127,7 @@ Bytes EnemySets() {
 // A room's scenery collision: a level floor at height 0 over x and z -1000..1000, closed by four
 // walls 1000 high that face inwards.
 Bytes RoomCollision() {
-  constexpr float kHalf = 1000.0f;
+  constexpr float kHalf = SAMPLE_ROOM_HALF;
   constexpr float kHeight = 1000.0f;
   test::GridSpec grid;
   for (int k = 0; k < 3; ++k) {
@@ -227,6 +216,8 @@ std::vector<test::RoomFiles> Rooms() {
   first.thirdPackage = SampleRoomEffects();
   first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
+  first.stageTextures = SampleStageTextures();
+  first.stageModel = SampleStageModel({{-1000.0f, -150.0f, 1000.0f, -50.0f}});
   test::RoomFiles second;
   second.room = SAMPLE_SECOND_ROOM;
   second.lights = RoomLights();
@@ -234,11 +225,17 @@ std::vector<test::RoomFiles> Rooms() {
       test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
   second.stageGrid = RoomCollision();
   second.doorText = DoorText(SAMPLE_EXIT_DOOR_X, SAMPLE_EXIT_DOOR_Z, SAMPLE_LAST_ROOM, 0);
+  second.stageTextures = SampleStageTextures();
+  constexpr float kDoorHalf = SAMPLE_EXIT_DOOR_HALF;
+  second.stageModel = SampleStageModel({{SAMPLE_EXIT_DOOR_X - kDoorHalf, SAMPLE_EXIT_DOOR_Z - kDoorHalf,
+                                         SAMPLE_EXIT_DOOR_X + kDoorHalf, SAMPLE_EXIT_DOOR_Z + kDoorHalf}});
   test::RoomFiles last;
   last.room = SAMPLE_LAST_ROOM;
   last.lights = RoomLights();
   last.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}});
   last.stageGrid = RoomCollision();
+  last.stageTextures = SampleStageTextures();
+  last.stageModel = SampleStageModel({});
   return {first, second, last};
 }
 
@@ -361,8 +358,10 @@ Bytes SwingMotion(const SwingSpec& swing) {
   spec.loop = swing.loop;
   spec.boneFlags.assign(SAMPLE_FIGURE_BONES, 0);
   const uint16_t last = static_cast<uint16_t>(swing.frames);
+  // The curve gives the hips' height itself: their place in the rest pose, lowered by the bob.
+  const float hips = kFigure[0].y;
   spec.boneFlags[0] = kMoveY;
-  spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(last / 2), -swing.bob}, {last, 0.0f}}));
+  spec.channels.push_back(test::FloatChannel({{0, hips}, {static_cast<uint16_t>(last / 2), hips - swing.bob}, {last, hips}}));
   if (!swing.armSwing.empty()) {
     spec.boneFlags[kRightUpperArm] = kRotateX;
     spec.channels.push_back(test::FloatChannel(swing.armSwing));
@@ -562,7 +561,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (auto& [number, bytes] : boot) files.emplace_back(number, std::move(bytes));
   files.emplace_back(SAMPLE_MENU_BANK_FILE, SampleMenuBankFile());
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
-  files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
+  files.emplace_back(SAMPLE_TITLE_FILE, SampleTitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});

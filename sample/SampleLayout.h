@@ -35,4 +35,26 @@ test::MdlSpec SampleBlankLayout(int joints, int parts);
 // texels of a width x height picture from (u0, v0) at the top left to (u1, v1).
 void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height);
 
+// A line of words a part of a layout shows: the words in the sample's letters, `scale` texels a
+// letter pixel, centred in its box (layout units: left, bottom, right, top; at its left end when
+// `flushLeft`) and filling its height, on joint `joint`. Empty words show the bare panel (or
+// nothing on a clear picture).
+struct SampleLine {
+  std::string words;
+  float box[4];
+  int scale = 3;
+  int joint = 0;
+  bool flushLeft = false;
+};
+
+// One picture holding every line's words, each on its own patch of the panel colour (or clear),
+// and a layout model of `joints` joints whose part i shows line i; the parts past the lines (up to
+// `parts`) are empty.
+struct SampleTextLayout {
+  std::vector<uint8_t> texture;
+  std::vector<uint8_t> model;
+};
+SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, int joints = 1, int parts = 0,
+                             uint32_t panelColour = 0x80502010u);
+
 }  // namespace sample

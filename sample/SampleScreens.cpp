@@ -1,4 +1,6 @@
 #include "sample/SampleScreens.h"
+#include "sample/SampleMisSelect.h"
+#include "sample/SampleResult.h"
 
 #include "tests/support/LayoutFile.h"
 #include "tests/support/MenuScreenFiles.h"
@@ -77,14 +79,14 @@ std::vector<test::MessageItem> CardTexts() {
 
 // The mission select: its eleven layouts, and its question on leaving as item 22.
 Bytes MisSelectFile() {
-  std::vector<Bytes> chunks = test::MisSelectScreenChunks();
+  std::vector<Bytes> chunks = SampleMisSelectChunks();
   chunks.resize(23);
   chunks[22] = TextBytes({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
 
 // A costume preview: the model in chunk 0, textures in chunk 1.
-Bytes CostumeFile() { return test::LayoutPackage(test::SingleLayoutChunks()); }
+Bytes CostumeFile() { return test::LayoutPackage(SampleCostumeChunks()); }
 
 // The memory card page: its nine layouts, and the card's dialog as item 18.
 Bytes CardFile() {
@@ -108,7 +110,7 @@ constexpr int kLanguages = 11;
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
   std::vector<std::pair<int, Bytes>> files;
-  files.emplace_back(SAMPLE_RESULT_FILE, test::LayoutPackage(test::ResultScreenChunks()));
+  files.emplace_back(SAMPLE_RESULT_FILE, test::LayoutPackage(SampleResultChunks()));
   files.emplace_back(SAMPLE_TEXT_FILE, SceneTexts());
   files.emplace_back(SAMPLE_MIS_SELECT_FILE, MisSelectFile());
   files.emplace_back(SAMPLE_COSTUME_FILE, CostumeFile());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "game/scene/CSceneStartMenu.h"
 #include "game/item/CItem.h"
 #include "game/ui/CUIDGoldOrb.h"
+#include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
@@ -42,13 +44,17 @@
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
 #include "win32/WinMovie.h"
+#include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
 #include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMisSelect.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleResult.h"
+#include "sample/SampleTitle.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -241,6 +247,50 @@ class SampleGameTest : public ::testing::Test {
 // A pixel of the logo's letters: their colour (red over green over blue) at any strength.
 bool LogoInk(uint32_t p) { return Red8(p) > 40 && Red8(p) > Green8(p) && Green8(p) > Blue8(p) + 10; }
 
+// The last frame's pixels, read back once for the words of several boxes (in layout units).
+struct Shot {
+  explicit Shot(const test::GameRun& game) { pixels = game.Pixels(&width, &height); }
+  Word Read(const float box[4], int ink) const {
+    const HudScreen screen{width, height};
+    return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
+  }
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+// In the whole-game run every other frame read back shows none of a screen's layouts (only what
+// the screen draws after them, such as a preview or a picture); the cause is not found yet. Runs
+// on to a frame that shows the words of a box (at most two frames).
+bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
+  return game.RunUntil([&] { return Shot(game).Read(box, ink).letters > 0; }, 2) >= 0;
+}
+
+// The letters of words in the sample's font: the runs of inked columns (a space makes none).
+int Letters(const std::string& words) { return static_cast<int>(words.size() - std::count(words.begin(), words.end(), ' ')); }
+
+// Reading the menus' words: ink above the panels' colours; a chosen word brighter than
+// kMenuSelected (a part colour of 0xA0 or 0xC0 of 0x80: full white) or, pulsing, than kPulseLeast
+// (96 of 0x80); the others darker than kMenuDim (0x40 of 0x80: half).
+constexpr int kMenuInk = 60;
+constexpr int kMenuSelected = 230;
+constexpr int kPulseLeast = 170;
+constexpr int kMenuDim = 150;
+
+// A menu's word in its box of the last frame: its letters apart, each leaving much of its box
+// empty; bright when it is the chosen one, else dim.
+void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& words, bool chosen, int brightLeast) {
+  const Word word = shot.Read(box, kMenuInk);
+  EXPECT_EQ(word.letters, Letters(words)) << words;
+  EXPECT_LT(word.fill, 0.6f) << "a readable letter leaves much of its box empty: " << words;
+  if (chosen) {
+    EXPECT_GT(word.brightest, brightLeast) << words << " is the chosen one";
+  } else {
+    EXPECT_GT(word.brightest, 0) << words;
+    EXPECT_LT(word.brightest, kMenuDim) << words << " is not the chosen one";
+  }
+}
+
 TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
@@ -272,7 +322,7 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
         return false;
       },
       kBootFrames);
-  EXPECT_GE(frames, 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(frames, 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
   EXPECT_EQ(log.find("movie 2 has no file"), std::string::npos) << "the logo has its movie\n" << log;
@@ -311,9 +361,41 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   EXPECT_NEAR(aspect, 35.0f / 7.0f * stretch, 0.3f) << width << " x " << height;
   std::vector<uint32_t> inkOnly(widestPixels.size());
   std::transform(widestPixels.begin(), widestPixels.end(), inkOnly.begin(), [](uint32_t p) { return LogoInk(p) ? 0xFFFFFFFFu : 0u; });
-  const Word name = ReadWord(inkOnly, width, {top, bottom}, left, right + 1, 128);
-  EXPECT_EQ(name.letters, 6) << sample::SAMPLE_LOGO_TEXT;
-  EXPECT_LT(name.fill, 0.8f) << "letters, not blocks";
+  const Word logoName = ReadWord(inkOnly, width, {top, bottom}, left, right + 1, 128);
+  EXPECT_EQ(logoName.letters, 6) << sample::SAMPLE_LOGO_TEXT;
+  EXPECT_LT(logoName.fill, 0.8f) << "letters, not blocks";
+
+  // The title fades in: the program's name in large letters, the keys' line, and the main menu's
+  // entries, each in its own box; three entries, four in language index 0 (which adds "quit").
+  const auto drawn = [&game] { return RunToDrawnFrame(game, sample::SAMPLE_TITLE_NAME_BOX, kMenuInk); };
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_TRUE(drawn());
+  const Shot title(game);
+  const Word name = title.Read(sample::SAMPLE_TITLE_NAME_BOX, kMenuInk);
+  EXPECT_EQ(name.letters, Letters("GRAVEMOURN 3"));
+  EXPECT_LT(name.fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_EQ(title.Read(sample::SAMPLE_TITLE_GUIDE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
+  const int entries = WinGetLanguage() == 0 ? 4 : 3;
+  // The entry under the cursor bright (0xA0 of 0x80), the others dim (0x40 of 0x80).
+  const auto expectCursorOn = [&](int cursor) {
+    const Shot shot(game);
+    for (int entry = 0; entry < 4; ++entry) {
+      if (entry < entries) {
+        ExpectMenuWord(shot, sample::SAMPLE_TITLE_MENU_BOXES[entry], sample::SAMPLE_TITLE_MENU_WORDS[entry], entry == cursor, kMenuSelected);
+      } else {
+        EXPECT_EQ(shot.Read(sample::SAMPLE_TITLE_MENU_BOXES[entry], kMenuInk).letters, 0) << "entry " << entry << " is not offered";
+      }
+    }
+  };
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  expectCursorOn(TITLE_NEW_GAME);
+  // Right moves the bright word along with the cursor, and wraps from the last entry to the first.
+  for (int step = 1; step <= entries; ++step) {
+    Press(game, 0, kHatRight);
+    ASSERT_EQ(StartMenu()->GetTitle()->mCursor, step % entries);
+    ASSERT_TRUE(drawn());
+    expectCursorOn(step % entries);
+  }
 }
 
 // The frame loop's steps cost next to nothing while the logo plays and no picture is due; a
@@ -461,6 +543,53 @@ LitArea Lit(const test::GameRun& game) {
   return area;
 }
 
+// The figures are grey and the room's scenery is teal, green and red: a figure's pixel is lit and
+// about as red as it is green and blue. The head-up display (white, green) keeps to the top rows.
+constexpr int kHudRows = 48;
+bool FigurePixel(uint32_t p) {
+  const int spread = std::max({Red8(p), Green8(p), Blue8(p)}) - Brightness(p);
+  return Brightness(p) > 24 && spread < 24;
+}
+bool FloorPixel(uint32_t p) { return Green8(p) > Red8(p) + 40 && Blue8(p) > Red8(p) + 40; }
+
+struct RoomPicture {
+  LitArea figure;     // the figure's pixels and their centre
+  int lowest = -1;    // the figure's lowest row
+  int floor = 0;      // pixels of the floor
+  bool standsOnFloor = false;  // below the figure's lowest pixels lies the floor
+};
+
+RoomPicture ReadRoom(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const auto at = [&](int column, int row) { return pixels[static_cast<size_t>(row) * width + column]; };
+  RoomPicture room;
+  double x = 0.0;
+  double y = 0.0;
+  int lowestColumn = 0;
+  for (int row = kHudRows; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = at(column, row);
+      if (FloorPixel(p)) ++room.floor;
+      if (!FigurePixel(p)) continue;
+      ++room.figure.count;
+      x += column;
+      y += row;
+      if (row > room.lowest) {
+        room.lowest = row;
+        lowestColumn = column;
+      }
+    }
+  }
+  if (room.figure.count > 0) {
+    room.figure.x = static_cast<float>(x / room.figure.count);
+    room.figure.y = static_cast<float>(y / room.figure.count);
+  }
+  if (room.lowest >= 0 && room.lowest + 4 < height) room.standsOnFloor = FloorPixel(at(lowestColumn, room.lowest + 4));
+  return room;
+}
+
 // The last frame as a 24-bit BMP file (rows bottom first).
 void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path) {
   int width = 0;
@@ -494,15 +623,19 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
-  const LitArea standing = Lit(game);
+  const RoomPicture room = ReadRoom(game);
+  const LitArea standing = room.figure;
   EXPECT_GT(standing.count, 500) << "the player's figure is drawn";
+  // The scenery is drawn, and the figure stands on its floor.
+  EXPECT_GT(room.floor, 640 * 480 / 4) << "the floor covers much of the screen";
+  EXPECT_TRUE(room.standsOnFloor) << "lowest figure row " << room.lowest;
   SaveScreenshot(game, screenshot);
 
   // Walking moves the figure's pixels across the screen.
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 40; ++i) game.Frame();
   game.pad().Release();
-  const LitArea walked = Lit(game);
+  const LitArea walked = ReadRoom(game).figure;
   EXPECT_GT(walked.count, 500);
   EXPECT_GT(std::hypot(walked.x - standing.x, walked.y - standing.y), 10.0f)
       << "from " << standing.x << "," << standing.y << " to " << walked.x << "," << walked.y;
@@ -967,6 +1100,34 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
         << player->mPos.z << "\n" << WinDebugLogText();
 
+    // The result labels its rows and names its menu's items in the sample's letters; the item
+    // under the cursor pulses bright (a grey of 96 to 255 of 0x80), the others dim (0x40); the
+    // cursor starts on the last item and Left moves the bright word to the one before.
+    const auto resultMenu = [] {
+      CUIDResult* screen = FindScreen<CUIDResult>();
+      return screen != nullptr && screen->mPhase == kResultMenuPhase ? screen : nullptr;
+    };
+    ASSERT_GE(Drive(game, [&] { return resultMenu() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    const auto expectResultCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_RESULT_LABEL_BOXES[0], kMenuInk));
+      const Shot shot(game);
+      for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(shot.Read(sample::SAMPLE_RESULT_LABEL_BOXES[row], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_LABELS[row]))
+            << sample::SAMPLE_RESULT_LABELS[row];
+      }
+      for (int item = 0; item < 3; ++item) {
+        ExpectMenuWord(shot, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
+      }
+    };
+    ASSERT_EQ(resultMenu()->GetCursor(), 2);
+    expectResultCursorOn(2);
+    game.pad().Release();
+    Press(game, 0, kHatLeft);
+    ASSERT_EQ(resultMenu()->GetCursor(), kResultMissionSelect);
+    expectResultCursorOn(kResultMissionSelect);
+    if (HasFatalFailure()) return;
+
     // The result's pages read, its menu's "mission select" chosen: the mission counts as cleared.
     ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] {
                 CUIDResult* screen = FindScreen<CUIDResult>();
@@ -985,11 +1146,34 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
     orbs = gSystemData.GetI32(kRecordRedOrb);
 
+    // The mission select names its entries in the sample's letters, a row each: the entries
+    // always offered are there, the one under the cursor bright (0xC0 of 0x80) and the others dim
+    // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission.
+    const auto expectMisSelectCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
+      const Shot shot(game);
+      for (int entry : {1, 7, 8, 10, 11}) {
+        const std::array<float, 4> box =
+            sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
+        ExpectMenuWord(shot, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
+      }
+    };
+    ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
+    const int difficultyRow = MisSelectReady()->mRow;
+    ASSERT_LT(difficultyRow, 6) << "the cursor starts on the difficulty played";
+    expectMisSelectCursorOn(difficultyRow);
+    const Word mission = Shot(game).Read(sample::SampleMisSelectBox(difficultyRow, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT,
+                                                                  sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(), kMenuInk);
+    EXPECT_EQ(mission.letters, Letters("MISSION " + std::to_string(sample::SAMPLE_MISSION + 1)));
+    EXPECT_GT(mission.brightest, kMenuSelected);
+
     // Down to the save entry and decide: the card's page asks, creates the save and writes it, then
     // the mission select comes back.
     ASSERT_GE(Drive(game, [] { return MisSelectReady() != nullptr && MisSelectReady()->mRow == kSaveRow; }, 60,
                     [&game] { game.pad().Hat(kHatDown); }),
               0);
+    expectMisSelectCursorOn(kSaveRow);
+    if (HasFatalFailure()) return;
     game.pad().Button(kDecideButton, true);
     game.Frame();
     ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
