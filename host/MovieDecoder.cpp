@@ -29,6 +29,9 @@ constexpr int kQueueSlots = 3;
 // Two seconds of sound: more than a system stream interleaves ahead of its pictures.
 constexpr uint32_t kAudioCapacityFrames = 2 * kMovieAudioRate;
 constexpr uint32_t kDefaultFrameMs = 33;
+// How long, in real time, taking a due picture waits for a decoder that is behind the clock. A
+// decoder this far behind is starved or stuck: the step goes on without the picture.
+constexpr uint32_t kLatePictureWaitMs = 250;
 
 struct Slot {
   std::vector<uint32_t> pixels;
@@ -36,6 +39,9 @@ struct Slot {
 };
 
 int Interrupted(void* movie);
+
+// Test seam: a delay of the decoder thread before each picture it queues.
+std::atomic<uint32_t> gPictureDelayMs{0};
 
 }  // namespace
 
@@ -200,6 +206,9 @@ bool MovieDecoder::PushPicture(const AVFrame* frame) {
   if (frame->width <= 0 || frame->height <= 0 || frame->format < 0) {
     return true;  // nothing to show; keep decoding
   }
+  if (const uint32_t delay = gPictureDelayMs.load(); delay != 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  }
   Slot* slot;
   {
     std::unique_lock<std::mutex> hold(lock_);
@@ -338,16 +347,30 @@ bool MovieDecoder::WaitReady(uint32_t milliseconds) const {
 }
 
 bool MovieDecoder::TakeFrame(MovieFrame* frame) {
-  std::lock_guard<std::mutex> hold(lock_);
-  const uint32_t elapsed = ElapsedLocked();
-  if (!running_ || taken_ || count_ == 0 || slots_[head_].timeMs > elapsed) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!running_ || taken_) {
     return false;
   }
-  while (count_ >= 2 && slots_[(head_ + 1) % kQueueSlots].timeMs <= elapsed) {
-    head_ = (head_ + 1) % kQueueSlots;
-    --count_;
-    ++dropped_;
-    slotFreed_.notify_one();
+  const uint32_t elapsed = ElapsedLocked();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLatePictureWaitMs);
+  for (;;) {
+    while (count_ >= 2 && slots_[(head_ + 1) % kQueueSlots].timeMs <= elapsed) {
+      head_ = (head_ + 1) % kQueueSlots;
+      --count_;
+      ++dropped_;
+      slotFreed_.notify_one();
+    }
+    // The picture after the last decoded one is due and the decoder is still at it: wait for it,
+    // as a decoding thread that presents its own pictures would show it once made. Not waiting
+    // lets a frame loop that outruns the decoder (a fixed clock, or a starved decoding thread)
+    // step through the movie's time without its pictures and without the frames they drive.
+    if (ended_ || endMs_ > elapsed ||
+        readied_.wait_until(hold, deadline) == std::cv_status::timeout) {
+      break;
+    }
+  }
+  if (count_ == 0 || slots_[head_].timeMs > elapsed) {
+    return false;
   }
   const Slot& slot = slots_[head_];
   *frame = MovieFrame{slot.pixels.data(), width, height, slot.timeMs};
@@ -367,8 +390,16 @@ void MovieDecoder::ReleaseFrame() {
 }
 
 bool MovieDecoder::IsFinished() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return ended_ && count_ == 0 && ElapsedLocked() >= endMs_;
+  std::unique_lock<std::mutex> hold(lock_);
+  const uint32_t elapsed = ElapsedLocked();
+  if (count_ != 0 || elapsed < endMs_) {
+    return false;
+  }
+  // Every picture made so far is shown and over: whether another comes is the decoder's to say.
+  if (running_ && !ended_) {
+    readied_.wait_for(hold, std::chrono::milliseconds(kLatePictureWaitMs), [this] { return ended_ || count_ != 0; });
+  }
+  return ended_ && count_ == 0;
 }
 
 uint32_t MovieDecoder::Dropped() const {
@@ -403,5 +434,6 @@ bool MovieDecoderTakeFrame(MovieDecoder* movie, MovieFrame* frame) { return movi
 void MovieDecoderReleaseFrame(MovieDecoder* movie) { movie->ReleaseFrame(); }
 bool MovieDecoderIsFinished(const MovieDecoder* movie) { return movie->IsFinished(); }
 uint32_t MovieDecoderDroppedFrames(const MovieDecoder* movie) { return movie->Dropped(); }
+void MovieDecoderSetPictureDelayForTest(uint32_t milliseconds) { gPictureDelayMs = milliseconds; }
 
 }  // namespace host

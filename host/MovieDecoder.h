@@ -40,15 +40,22 @@ bool MovieDecoderIsReady(const MovieDecoder* movie);
 // returns whether it is ready.
 bool MovieDecoderWaitReady(const MovieDecoder* movie, uint32_t milliseconds);
 // The picture to show now: the newest one whose time has come (older due ones are dropped, so a
-// late game thread catches up rather than runs behind). False while the clock is held or none is
-// due yet.
+// late game thread catches up rather than runs behind). When the clock has come to a picture the
+// decoder has not finished yet, waits for it (at most a quarter of a second of real time), so a
+// decoder that falls behind slows the frames it drives rather than letting the movie clock run past
+// pictures not yet made. False while the clock is held or none is due yet.
 bool MovieDecoderTakeFrame(MovieDecoder* movie, MovieFrame* frame);
 // Gives the taken picture's memory back to the decoder.
 void MovieDecoderReleaseFrame(MovieDecoder* movie);
 // True when decoding has ended, every picture was taken or dropped and the last one's time
-// is over.
+// is over. Once the last picture made is over, waits for the decoder (as long as a late picture
+// is waited for) to say whether it has ended or has another.
 bool MovieDecoderIsFinished(const MovieDecoder* movie);
 // Pictures decoded and dropped as late so far.
 uint32_t MovieDecoderDroppedFrames(const MovieDecoder* movie);
+
+// Test seam: every decoder thread sleeps this long (real time) before it queues each picture, as
+// a starved thread would; 0 (the default) for none.
+void MovieDecoderSetPictureDelayForTest(uint32_t milliseconds);
 
 }  // namespace host

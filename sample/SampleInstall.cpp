@@ -3,6 +3,7 @@
 #include "sample/SampleFigure.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
+#include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
 #include "sample/SampleItemGet.h"
@@ -395,6 +396,7 @@ std::string GameTables() {
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
   text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
+  text += std::string("[movies]\n") + SAMPLE_LOGO_MOVIE_LINE;
   return text;
 }
 
@@ -466,7 +468,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
          WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
          WriteWhole(root / "data2" / "weapon_holds.txt", holds.data(), holds.size(), error) &&
          WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error) &&
-         WriteStreams(root, error);
+         WriteSampleLogo((root / SAMPLE_LOGO_FILE).string(), error) && WriteStreams(root, error);
 }
 
 

@@ -55,7 +55,7 @@ constexpr int SAMPLE_PICKUP_KIND = 8;
 constexpr int SAMPLE_PICKUP_INDEX = 3;  // its entry in the room's item set
 
 // Writes the installation into `folder` (created when missing): data/GData.pak,
-// data2/filetable.txt, data2/gametables.txt, the marker data2/sample.txt and the music and
+// data2/filetable.txt, data2/gametables.txt, the marker data2/sample.txt, the logo movie logo.mpg and the music and
 // speech streams under sound/. False with a one-line reason on failure.
 bool WriteSampleInstall(const std::string& folder, std::string* error);
 

@@ -54,12 +54,14 @@
 #include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
+#include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
 #include "sample/SampleFigure.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
+#include "sample/SampleLogo.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMisSelect.h"
 #include "sample/SampleMusic.h"
@@ -71,6 +73,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/SlowMovieDecoder.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinDebugLog.h"
 
@@ -256,6 +259,9 @@ class SampleGameTest : public ::testing::Test {
   test::TempDir install_;
 };
 
+// A pixel of the logo's letters: their colour (red over green over blue) at any strength.
+bool LogoInk(uint32_t p) { return Red8(p) > 40 && Red8(p) > Green8(p) && Green8(p) > Blue8(p) + 10; }
+
 // The last frame's pixels, read back once for the words of several boxes (in layout units).
 struct Shot {
   explicit Shot(const test::GameRun& game) { pixels = game.Pixels(&width, &height); }
@@ -300,13 +306,79 @@ void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& wor
   }
 }
 
-TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
+TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
-  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  // Each boot frame: how much of the logo shows, and the brightest of its letters.
+  struct LogoFrame {
+    int inked = 0;
+    int red = 0;
+  };
+  std::vector<LogoFrame> logo;
+  int widest = 0;
+  std::vector<uint32_t> widestPixels;
+  int width = 0;
+  int height = 0;
+  const int frames = game.RunUntil(
+      [&] {
+        if (GameRunScene() != SCENE_BOOT || game.ended()) return TitleUp();
+        const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+        LogoFrame frame;
+        for (uint32_t p : pixels) {
+          if (!LogoInk(p)) continue;
+          ++frame.inked;
+          frame.red = std::max(frame.red, Red8(p));
+        }
+        if (frame.inked > 0) logo.push_back(frame);
+        if (frame.inked > widest) {
+          widest = frame.inked;
+          widestPixels = pixels;
+        }
+        return false;
+      },
+      kBootFrames);
+  ASSERT_GE(frames, 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
+  EXPECT_EQ(log.find("movie 2 has no file"), std::string::npos) << "the logo has its movie\n" << log;
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+
+  // The two-second logo plays in the boot, before the title: most of its 120 frames show letters.
+  ASSERT_GE(logo.size(), 80u);
+  EXPECT_LE(logo.size(), 130u);
+  // It fades in and out: dim at both ends, near the letters' full colour (0xE0 red) between.
+  const auto peak = std::max_element(logo.begin(), logo.end(), [](const LogoFrame& a, const LogoFrame& b) { return a.red < b.red; });
+  EXPECT_NEAR(peak->red, 0xE0, 24);
+  EXPECT_LT(logo.front().red, peak->red / 2);
+  EXPECT_LT(logo.back().red, peak->red / 2);
+  EXPECT_GT(peak - logo.begin(), 10);
+  EXPECT_GT(logo.end() - peak, 10);
+
+  // The name's six letters stand side by side in one band of rows, five times as wide as high in
+  // the movie, whose 512 x 448 picture fills the window.
+  ASSERT_FALSE(widestPixels.empty());
+  int top = height;
+  int bottom = -1;
+  int left = width;
+  int right = -1;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if (!LogoInk(widestPixels[static_cast<size_t>(row) * width + column])) continue;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+      left = std::min(left, column);
+      right = std::max(right, column);
+    }
+  }
+  ASSERT_GT(bottom, top);
+  const float aspect = static_cast<float>(right - left + 1) / static_cast<float>(bottom - top + 1);
+  const float stretch = (static_cast<float>(width) / sample::SAMPLE_LOGO_WIDTH) / (static_cast<float>(height) / sample::SAMPLE_LOGO_HEIGHT);
+  EXPECT_NEAR(aspect, 35.0f / 7.0f * stretch, 0.3f) << width << " x " << height;
+  std::vector<uint32_t> inkOnly(widestPixels.size());
+  std::transform(widestPixels.begin(), widestPixels.end(), inkOnly.begin(), [](uint32_t p) { return LogoInk(p) ? 0xFFFFFFFFu : 0u; });
+  const Word logoName = ReadWord(inkOnly, width, {top, bottom}, left, right + 1, 128);
+  EXPECT_EQ(logoName.letters, 6) << sample::SAMPLE_LOGO_TEXT;
+  EXPECT_LT(logoName.fill, 0.8f) << "letters, not blocks";
 
   // The title fades in: the program's name in large letters, the keys' line, and the main menu's
   // entries, each in its own box; three entries, four in language index 0 (which adds "quit").
@@ -339,6 +411,28 @@ TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
     ASSERT_TRUE(drawn());
     expectCursorOn(step % entries);
   }
+}
+
+// The frame loop's steps cost next to nothing while the logo plays and no picture is due; a
+// starved decoder thread must not let them run through the logo's time (and the boot's budget of
+// frames) without its pictures.
+TEST_F(SampleGameTest, ALogoDecoderStarvedOfTimeStillPlaysTheLogoInItsOwnFrames) {
+  test::SlowMovieDecoder slow(40);
+  test::GameRun game(Folder());
+  ASSERT_EQ(game.started(), 0);
+  int playing = 0;
+  EXPECT_GE(game.RunUntil(
+                [&] {
+                  if (MovieGetState() == 2) ++playing;
+                  return TitleUp();
+                },
+                kBootFrames),
+            0)
+      << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  // Two seconds of logo at 60 frames a second, and the few frames the clock stands while the
+  // loop works off the movie's start (its device resets sleep).
+  EXPECT_GE(playing, 120);
+  EXPECT_LE(playing, 120 + static_cast<int>(WIN_LATE_TOLERANCE_OTHERWISE) + 2) << "frames the logo played";
 }
 
 TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {

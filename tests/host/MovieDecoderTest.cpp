@@ -4,6 +4,7 @@
 #include "host/MovieAudio.h"
 #include "tests/support/FakeClock.h"
 #include "tests/support/MovieClipWriter.h"
+#include "tests/support/SlowMovieDecoder.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/WaitUntil.h"
 
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,6 +44,18 @@ class MovieDecoderTest : public ::testing::Test {
     const std::string path = dir_.File("clip.mpg");
     EXPECT_TRUE(test::WriteMovieClip(path, clip));
     return path;
+  }
+  // A clip without sound, opened and run once its first picture waits; null when it fails to open.
+  host::MovieDecoder* OpenSilentRunning(std::vector<uint32_t> colors) {
+    test::MovieClip clip;
+    clip.colors = std::move(colors);
+    clip.tone = false;
+    host::MovieDecoder* movie = host::MovieDecoderOpen(WriteClip(clip).c_str(), kLimit, kLimit);
+    if (movie != nullptr) {
+      EXPECT_TRUE(host::MovieDecoderWaitReady(movie, std::chrono::milliseconds(test::kPatience).count()));
+      host::MovieDecoderRun(movie, true);
+    }
+    return movie;
   }
   test::TempDir dir_;
   test::FakeClock clock_{5000};
@@ -127,6 +141,55 @@ TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
   ASSERT_TRUE(ReadyWithin(movie));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   host::MovieDecoderClose(movie);  // must return: the decoder thread is parked on a full queue
+}
+
+// A frame loop on a fixed clock runs its steps far faster than a starved decoder makes pictures.
+// Each step that finds the due picture still being decoded waits for it, so the movie shows every
+// picture, one at its time, and ends in the steps its length gives, whatever the decoder's pace.
+TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPictureInTheMoviesSteps) {
+  std::vector<uint32_t> colors;
+  for (uint32_t i = 0; i < 8; ++i) {
+    colors.push_back(i * 0x202020u);
+  }
+  test::SlowMovieDecoder slow(30);
+  host::MovieDecoder* movie = OpenSilentRunning(colors);
+  ASSERT_NE(movie, nullptr);
+
+  // 60 steps a second, as the frame loop; the movie lasts 8 x 40 ms = 320 ms, 19.2 steps.
+  constexpr uint32_t kStepMs = 17;
+  std::vector<uint32_t> shown;
+  int steps = 0;
+  for (; steps < 60 && !host::MovieDecoderIsFinished(movie); ++steps) {
+    host::MovieFrame frame{};
+    if (host::MovieDecoderTakeFrame(movie, &frame)) {
+      shown.push_back(frame.timeMs);
+      ExpectColor(frame.pixels[0], colors[std::min<size_t>(frame.timeMs / test::kMovieClipFrameMs, 7)], "picture");
+      host::MovieDecoderReleaseFrame(movie);
+    }
+    clock_.Advance(kStepMs);
+  }
+  EXPECT_EQ(shown, (std::vector<uint32_t>{0, 40, 80, 120, 160, 200, 240, 280}));
+  EXPECT_EQ(host::MovieDecoderDroppedFrames(movie), 0u);
+  // The last picture's time is over after 320 ms: the check before the step at 19 x 17 = 323 ms
+  // sees the end.
+  EXPECT_EQ(steps, 19);
+  host::MovieDecoderClose(movie);
+}
+
+// A decoder that makes no picture for long is not waited for without end: the step goes on.
+TEST_F(MovieDecoderTest, TheWaitForALatePictureEndsWhenTheDecoderStaysBehind) {
+  test::SlowMovieDecoder slow(800);
+  host::MovieDecoder* movie = OpenSilentRunning({0x000000, 0xFFFFFF});
+  ASSERT_NE(movie, nullptr);
+  host::MovieFrame frame{};
+  ASSERT_TRUE(host::MovieDecoderTakeFrame(movie, &frame));
+  host::MovieDecoderReleaseFrame(movie);
+  clock_.Advance(test::kMovieClipFrameMs);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(host::MovieDecoderTakeFrame(movie, &frame)) << "the second picture is most of a second away";
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(250)) << "it was waited for";
+  EXPECT_FALSE(host::MovieDecoderIsFinished(movie));
+  host::MovieDecoderClose(movie);
 }
 
 // Each kind of damage has one outcome: the file fails to open, or it opens, shows the pictures
