@@ -128,6 +128,12 @@ void CMcAppli::Start(int mode) {
 }
 
 void CMcAppli::ReleaseHeap() {
+  // A job still running (its screen went away before it ended) stops first: the card library
+  // must not go on using the work buffer given back here.
+  if (work_ != nullptr) {
+    McsCancelJob();
+    step_ = 5;
+  }
   workFrame_.Release();
   iconFrame_.Release();
   work_ = nullptr;

@@ -447,6 +447,16 @@ void CLoadCtrl::CancelAll() {
   gLoad.EntryFunc(FreeCancelledRecords, LOAD_QUEUE_MAIN);
 }
 
+void CLoadCtrl::ReleaseEverything() {
+  gLoad.Init();
+  for (SLoadOne& record : mLoadOne) {
+    record.memory.Release();
+    record.data = nullptr;
+    record.state = LD_STATE_FREE;
+  }
+  ReleasePlayerHeap();
+}
+
 void CLoadCtrl::InitPlayerHeap() {
   void* block = MemAlloc(&mPlayerFrame, LD_PLAYER_HEAP_SIZE, 0);
   if (!KernelAssert(block != nullptr, "false", kSource, __LINE__)) return;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "game/core/CAppli.h"
-#include "game/core/CLoadCtrl.h"
 #include "game/core/GameMain.h"
 #include "game/core/GameTables.h"
 #include "game/scene/CSceneGame.h"
@@ -15,15 +14,12 @@
 #include "game/ui/CUIDGoldOrb.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
-#include "high/text/CMessageMgr.h"
-#include "high/work/CLoad.h"
 #include "high/work/HighStatics.h"
 #include "host/GraphicsDevice.h"
 #include "host/ProgramPath.h"
 #include "low/CriAdx.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/PlatformReset.h"
-#include "tests/support/RoomFixture.h"
 #include "win32/WinAfs.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinMain.h"
@@ -51,22 +47,10 @@ GameRun::GameRun(const std::string& installFolder)
 
 GameRun::~GameRun() {
   if (WinGetMainWindow() != nullptr) WinShutdown(WinGetMainWindow());
-  // A mission left running ends as its own chain would end it: the room, then the in-mission scene.
-  // The mission-start card's scene takes its own screens away; ending every work first would leave
-  // it holding screens already gone.
-  if (Scene() == SCENE_GAME) {
-    CSceneMgr& missionScenes = static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr();
-    const bool card = MissionScene() == SCENE_MISSTART;
-    if (card) missionScenes.Release();
-    EndRoomLeftPlaying();
-    if (!card) missionScenes.Release();
-  }
-  if (gAppli.GetRootScene().GetScene() != nullptr) gAppli.GetRootScene().Release();
-  gMessageMgr.Exit();
+  // The program's own end (a second time does nothing), then what a new process would start with.
+  GameExit();
   gAppli.mMenuOnly = 0;
   Gs_SetFrameMode(1);
-  gLoadCtrl.ReleaseAll();
-  gLoad.Init();
   WinAfsReset();
   WinFileTableReset();
   WinMemCardReset();
@@ -86,6 +70,8 @@ GameRun::~GameRun() {
 bool GameRun::Frame() {
   if (ended_) return false;
   if (!WinPumpMessages(pacer_.late != 0)) {
+    // As the program does once its frame loop has ended.
+    GameExit();
     ended_ = true;
     return false;
   }

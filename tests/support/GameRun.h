@@ -30,7 +30,7 @@ class GameRun {
   int started() const { return started_; }
 
   // One pass of the frame loop: the messages, the frame step, the pacing. False once the quit
-  // message came (the loop has ended).
+  // message came: the loop has ended and the game has given back what it held, as in the program.
   bool Frame();
   // Frames until the condition holds (checked before each frame) or `limit` frames ran; the
   // frames run, or -1 when the condition never held.
