@@ -55,9 +55,6 @@ class CMcAppli {
   int RunCheck();  // 0 running, 1 done
   int RunSave();   // 0 running, 1 done
   int RunLoad();   // 0 running, 1 done, 2 done after a slot was loaded
-  // Gives back the job's work and icon memory; a job still running is cancelled first (its
-  // Run* then reports done). An icon read may still be queued mid-job: whoever ends a job early
-  // empties the load queue first.
   void ReleaseHeap();
 
   void BuildSaveData(int slot);

@@ -121,10 +121,6 @@ class CLoadCtrl {
   // Drops the queued reads of the main queue; the records still being read are freed once the
   // queue has passed the read in progress.
   void CancelAll();
-  // At the game's end: empties the load queue (every queued read is dropped, so none can reach a
-  // record any more), then frees every record whatever its state, cancelled and requested ones
-  // too, and the player heap.
-  void ReleaseEverything();
 
   void InitPlayerHeap();
   void ReleasePlayerHeap();
