@@ -82,6 +82,26 @@ class CLoadCtrlTest : public ::testing::Test {
     }
   }
   static int HeapUses() { return GameHeap(0).useCount; }
+  // Files 10 loaded, 11 being read (the read held) and 12 queued behind it.
+  struct Records {
+    SLoadOne* loaded;
+    SLoadOne* reading;
+    SLoadOne* queued;
+  };
+  static void LoadOneThenHoldTwo(Records* records) {
+    const SFileDesc first{0, 10};
+    const SFileDesc second{0, 11};
+    const SFileDesc third{0, 12};
+    records->loaded = gLoadCtrl.LoadGeneral(&first, LOAD_QUEUE_MAIN, nullptr);
+    Frames(2);
+    ASSERT_EQ(records->loaded->state, LD_STATE_LOADED);
+    const int uses = HeapUses();
+    WinAfsHoldReads(true);
+    records->reading = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
+    records->queued = gLoadCtrl.LoadGeneral(&third, LOAD_QUEUE_MAIN, nullptr);
+    AfsUpdate();  // the read of the second file is in progress
+    EXPECT_EQ(HeapUses(), uses + 2);
+  }
 
   TempInstall install_;
 };
@@ -221,18 +241,11 @@ TEST_F(CLoadCtrlTest, RandomPackagesNeverReadOutsideThemselves) {
 
 TEST_F(CLoadCtrlTest, CancelAllFreesTheRecordsOnlyWhenTheQueueHasPassedThem) {
   StartFiles({});
-  const SFileDesc first{0, 10};
-  const SFileDesc second{0, 11};
-  const SFileDesc third{0, 12};
-  SLoadOne* loaded = gLoadCtrl.LoadGeneral(&first, LOAD_QUEUE_MAIN, nullptr);
-  Frames(2);
-  ASSERT_EQ(loaded->state, LD_STATE_LOADED);
-  const int uses = HeapUses();
-  WinAfsHoldReads(true);
-  SLoadOne* reading = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
-  SLoadOne* queued = gLoadCtrl.LoadGeneral(&third, LOAD_QUEUE_MAIN, nullptr);
-  AfsUpdate();  // the read of the second file is in progress
-  EXPECT_EQ(HeapUses(), uses + 2);
+  Records records;
+  LoadOneThenHoldTwo(&records);
+  if (HasFatalFailure()) return;
+  const auto [loaded, reading, queued] = records;
+  const int uses = HeapUses() - 2;
   gLoadCtrl.CancelAll();
   EXPECT_EQ(reading->state, LD_STATE_CANCELLED);
   EXPECT_EQ(queued->state, LD_STATE_CANCELLED);
@@ -252,18 +265,12 @@ TEST_F(CLoadCtrlTest, CancelAllFreesTheRecordsOnlyWhenTheQueueHasPassedThem) {
 TEST_F(CLoadCtrlTest, ReleasingAfterTheQueueWasEmptiedFreesEveryRecordWhateverItsReadWasDoing) {
   StartFiles({});
   gLoadCtrl.InitPlayerHeap();
-  const SFileDesc first{0, 10};
-  const SFileDesc second{0, 11};
-  const SFileDesc third{0, 12};
+  Records records;
+  LoadOneThenHoldTwo(&records);
+  if (HasFatalFailure()) return;
+  const auto [loaded, reading, queued] = records;
   const SFileDesc fourth{0, 13};
-  SLoadOne* loaded = gLoadCtrl.LoadGeneral(&first, LOAD_QUEUE_MAIN, nullptr);
-  Frames(2);
-  ASSERT_EQ(loaded->state, LD_STATE_LOADED);
-  WinAfsHoldReads(true);
-  SLoadOne* reading = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
-  SLoadOne* queued = gLoadCtrl.LoadGeneral(&third, LOAD_QUEUE_MAIN, nullptr);
   SLoadOne* cancelled = gLoadCtrl.LoadGeneral(&fourth, LOAD_QUEUE_MAIN, nullptr);
-  AfsUpdate();  // the read of the second file is in progress
   ASSERT_TRUE(gLoadCtrl.ReleaseLoadOne(cancelled));
   ASSERT_EQ(cancelled->state, LD_STATE_CANCELLED);
   ASSERT_EQ(HeapUses(), 5) << "four records and the player heap";
@@ -288,6 +295,7 @@ TEST_F(CLoadCtrlTest, ReleasingAfterTheQueueWasEmptiedFreesEveryRecordWhateverIt
   WinAfsHoldReads(false);
   Frames(3);
   EXPECT_EQ(HeapUses(), 0);
+  const SFileDesc second{0, 11};
   SLoadOne* again = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
   Frames(2);
   EXPECT_EQ(again->state, LD_STATE_LOADED);
