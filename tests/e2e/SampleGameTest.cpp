@@ -184,11 +184,14 @@ bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p)
 class SampleGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    test::GameRun::TakeHeldAtEnd();
     WinDebugLogClear();
     std::string error;
     ASSERT_TRUE(sample::WriteSampleInstall(install_.path(), &error)) << error;
   }
   std::string Folder() const { return install_.path() + "/"; }
+  // Every road, wherever it stops, ends with the game's heaps given back whole.
+  void TearDown() override { EXPECT_EQ(test::GameRun::TakeHeldAtEnd(), ""); }
 
   static CSceneStartMenu* StartMenu() {
     return GameRunScene() == SCENE_STARTMENU ? static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene()) : nullptr;

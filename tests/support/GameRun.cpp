@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "game/core/CAppli.h"
 #include "game/core/GameMain.h"
@@ -19,6 +20,7 @@
 #include "host/ProgramPath.h"
 #include "low/CriAdx.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/PlatformReset.h"
 #include "win32/WinAfs.h"
 #include "win32/WinFileTable.h"
@@ -29,6 +31,8 @@
 namespace test {
 
 namespace {
+
+std::string gHeldAtEnd;
 
 std::string CurrentFolder() {
   char folder[4096];
@@ -49,6 +53,8 @@ GameRun::~GameRun() {
   if (WinGetMainWindow() != nullptr) WinShutdown(WinGetMainWindow());
   // The program's own end (a second time does nothing), then what a new process would start with.
   GameExit();
+  const HeapUse held = HeapUse::Now();
+  if (!held.Empty()) gHeldAtEnd += held.Text() + "\n";
   gAppli.mMenuOnly = 0;
   Gs_SetFrameMode(1);
   WinAfsReset();
@@ -66,6 +72,8 @@ GameRun::~GameRun() {
   host::SetCurrentFolder(folder_.c_str());
   unsetenv("GRM3SE_REGISTRY");
 }
+
+std::string GameRun::TakeHeldAtEnd() { return std::exchange(gHeldAtEnd, std::string()); }
 
 bool GameRun::Frame() {
   if (ended_) return false;

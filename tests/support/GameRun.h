@@ -76,6 +76,10 @@ class GameRun {
   // The back buffer of the last frame (0xAARRGGBB, row 0 at the top), and its size.
   std::vector<uint32_t> Pixels(int* width, int* height) const;
 
+  // What the game's heaps still held after the program's end, at each run's teardown since the
+  // last call; "" when nothing (every road must end with every block given back).
+  static std::string TakeHeldAtEnd();
+
   ScriptedPad& pad() { return *pad_; }
   FakeClock& clock() { return clock_; }
   bool ended() const { return ended_; }
