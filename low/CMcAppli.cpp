@@ -128,6 +128,13 @@ void CMcAppli::Start(int mode) {
 }
 
 void CMcAppli::ReleaseHeap() {
+  // A job still running (its screen went away before it ended) stops first: the card library
+  // must not go on using the work buffer given back here. An icon read may still be queued
+  // mid-job: whoever ends a job early empties the load queue first.
+  if (work_ != nullptr) {
+    McsCancelJob();
+    step_ = 5;
+  }
   workFrame_.Release();
   iconFrame_.Release();
   work_ = nullptr;

@@ -169,6 +169,14 @@ void McsUpdate() {
   }
 }
 
+bool McsCancelJob() {
+  McsState& s = S();
+  const bool running = s.job != Job::None;
+  if (ValidIndex(s.file)) s.files[s.file].work = nullptr;
+  EndJob();
+  return running;
+}
+
 uint32_t McsGetStatus() { return S().status; }
 int McsGetErrorDetail() { return S().errorDetail; }
 

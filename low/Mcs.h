@@ -99,6 +99,9 @@ int McsStartCheck(int file, void* work);
 int McsStartSave(int file, void* work);
 int McsStartLoad(int file, void* work);
 void McsUpdate();
+// Ends the running job where it stands and forgets its work buffer, so that the buffer may be
+// given back while the job waits (its owner is going away). True when a job was running.
+bool McsCancelJob();
 uint32_t McsGetStatus();
 int McsGetErrorDetail();
 int McsGetPort();

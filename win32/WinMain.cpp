@@ -66,7 +66,10 @@ int WinMain() {
   if (started != 0) {
     return started;
   }
-  return WinFrameLoop();
+  const int status = WinFrameLoop();
+  // The game gives back what it holds while the objects holding it still exist.
+  GameExit();
+  return status;
 }
 
 int WinStartGame() {

@@ -403,7 +403,9 @@ bool CLoadCtrl::PlayerFormRelease(int player, int form) {
 
 bool CLoadCtrl::ReleaseLoadOne(SLoadOne* record) {
   if (record == nullptr) return false;
-  if (record->state == LD_STATE_REQUESTED) {
+  const bool waiting = record->state == LD_STATE_REQUESTED || record->state == LD_STATE_CANCELLED;
+  if (waiting && (gLoad.IsBusy() || gLoad.IsPriorityBusy())) {
+    if (record->state == LD_STATE_CANCELLED) return false;  // freed at its marker
     // The queued read still targets this memory: it is freed once the queue has passed it.
     record->state = LD_STATE_CANCELLED;
     if (!gLoad.EntryFunc(FreeCancelledRecord, record->queue, IndexOf(record))) {
@@ -411,7 +413,14 @@ bool CLoadCtrl::ReleaseLoadOne(SLoadOne* record) {
     }
     return true;
   }
-  if (record->state == LD_STATE_CANCELLED) return false;  // freed at its marker
+  if (waiting) {
+    // The queues were emptied (CLoad::Init, at the game's end) with its read or its marker in
+    // them: nothing will reach this memory any more, nor free it later.
+    record->memory.Release();
+    record->data = nullptr;
+    record->state = LD_STATE_FREE;
+    return true;
+  }
   if (!record->memory.Release()) return false;
   record->data = nullptr;
   record->state = LD_STATE_FREE;

@@ -53,6 +53,7 @@
 #include "host/Window.h"
 #include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
+#include "low/Mcs.h"
 #include "win32/WinFrame.h"
 #include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
@@ -74,6 +75,7 @@
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/SlowMovieDecoder.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinDebugLog.h"
 
@@ -206,11 +208,14 @@ bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p)
 class SampleGameTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    test::GameRun::TakeHeldAtEnd();
     WinDebugLogClear();
     std::string error;
     ASSERT_TRUE(sample::WriteSampleInstall(install_.path(), &error)) << error;
   }
   std::string Folder() const { return install_.path() + "/"; }
+  // Every road, wherever it stops, ends with the game's heaps given back whole.
+  void TearDown() override { EXPECT_EQ(test::GameRun::TakeHeldAtEnd(), ""); }
 
   static CSceneStartMenu* StartMenu() {
     return GameRunScene() == SCENE_STARTMENU ? static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene()) : nullptr;
@@ -860,8 +865,11 @@ TEST_F(SampleGameTest, ClosingTheWindowOnTheTitleAsksInReadableTextAndEndsTheFra
   EXPECT_EQ(yes().letters, 3);
   EXPECT_LT(yes().fill, 0.6f) << "a readable letter leaves much of its box empty";
   EXPECT_LT(no().brightest, kGrey);
+  ASSERT_FALSE(test::HeapUse::Now().Empty()) << "the title holds its files";
   game.pad().Button(kDecideButton, true);
   EXPECT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
+  // The program's end gives back every block the game took from its heaps.
+  EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
 }
 
 // The sounds keyed on, as (bank, entry), written down at the sound driver's voice seam; each then
@@ -1400,6 +1408,31 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   EXPECT_LT(Distance(Translation(sword->mWorld), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), 0.0f, 0.0f, sample::SAMPLE_SWORD_BACK_Z)), 0.5f);
   EXPECT_GT(parted, 35.0f);
   game.pad().Release();
+}
+
+// Quitting while the card's load page waits for an answer: the card's job stops and the program's
+// end gives back every block the game took from its heaps, the job's work memory too.
+TEST_F(SampleGameTest, QuittingOnTheCardsLoadPageStopsItsJobAndGivesEveryHeapBlockBack) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  ASSERT_GE(Drive(game, [] { return StartMenu() == nullptr || StartMenu()->GetTitle()->mCursor == TITLE_LOAD; }, 20,
+                  [&game] { game.pad().Hat(kHatRight); }),
+            0);
+  game.pad().Button(kDecideButton, true);
+  game.Frame();
+  // The job runs once the library reports a status to the page.
+  ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr && McsGetStatus() != 0; }, 300, [] {}), 0)
+      << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
+  game.Frame();
+  ASSERT_TRUE(WinIsQuitRequested());
+  Press(game, 0, kHatRight);
+  ASSERT_EQ(WinGetQuitSelection(), 1);
+  ASSERT_NE(McsGetStatus(), 0u) << "the job still runs under the prompt";
+  game.pad().Button(kDecideButton, true);
+  ASSERT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
+  EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
+  EXPECT_EQ(McsGetStatus(), 0u) << "the job is cancelled";
 }
 
 }  // namespace

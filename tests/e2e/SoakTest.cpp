@@ -10,45 +10,15 @@
 #include <string>
 
 #include "game/core/CAppli.h"
-#include "game/core/GameMemory.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneStartMenu.h"
 #include "sample/SampleInstall.h"
 #include "tests/support/GameRun.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/TempDir.h"
 #include "win32/WinDebugLog.h"
 
 namespace {
-
-// Blocks in use in each game heap, and the heap frames holding them.
-struct HeapUse {
-  int blocks[GAME_HEAP_COUNT] = {};
-  int frames[GAME_HEAP_COUNT] = {};
-  // No heap holds more than in the other.
-  bool NoMoreThan(const HeapUse& other) const {
-    for (int h = 0; h < GAME_HEAP_COUNT; ++h) {
-      if (blocks[h] > other.blocks[h] || frames[h] > other.frames[h]) return false;
-    }
-    return true;
-  }
-  std::string Text() const {
-    std::string text;
-    for (int h = 0; h < GAME_HEAP_COUNT; ++h) {
-      text += "heap " + std::to_string(h) + ": " + std::to_string(blocks[h]) + " blocks in " + std::to_string(frames[h]) + " frames; ";
-    }
-    return text;
-  }
-};
-
-HeapUse CurrentHeapUse() {
-  HeapUse use;
-  for (int h = 0; h < GAME_HEAP_COUNT; ++h) {
-    const CHeapMgr& heap = GameHeap(h);
-    for (int b = 0; b < heap.blockCount; ++b) use.blocks[h] += heap.map[b] != 0 ? 1 : 0;
-    use.frames[h] = heap.useCount;
-  }
-  return use;
-}
 
 // The resident set of the process in kilobytes.
 long ResidentKilobytes() {
@@ -81,7 +51,7 @@ TEST(SampleSoak, RandomInputKeepsTheGameWholeAndItsMemorySteady) {
   std::mt19937 random(52);
   bool titleSeen = false;
   bool wasOnTitle = false;
-  HeapUse titleUse;
+  test::HeapUse titleUse;
   int titleReturns = 0;
   long residentAtTenth = 0;
   for (int frame = 1; frame <= frames; ++frame) {
@@ -95,13 +65,13 @@ TEST(SampleSoak, RandomInputKeepsTheGameWholeAndItsMemorySteady) {
     const bool onTitle = OnTitle();
     if (onTitle && !wasOnTitle) {
       if (!titleSeen) {
-        titleUse = CurrentHeapUse();
+        titleUse = test::HeapUse::Now();
         titleSeen = true;
       } else {
         ++titleReturns;
         // The title's own files may be loaded or not yet at the frame its menu is up: nothing
         // more than at the first title, never more.
-        const HeapUse use = CurrentHeapUse();
+        const test::HeapUse use = test::HeapUse::Now();
         EXPECT_TRUE(use.NoMoreThan(titleUse)) << "return " << titleReturns << " to the title at frame " << frame << ": "
                                               << use.Text() << "first: " << titleUse.Text();
       }

@@ -13,6 +13,7 @@
 #include "low/Mcs.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
@@ -248,6 +249,31 @@ TEST_F(CMcAppliTest, SaveThenLoadRoundTripsTheGameData) {
   EXPECT_EQ(gSystemData.GetU8(0), 0xEE);  // not part of the save
   EXPECT_EQ(gSystemData.GetU8(64), 0xEE);
   EXPECT_EQ(gSystemData.GetU8(2000), 0xEE);
+}
+
+TEST_F(CMcAppliTest, AJobGivenUpWhileItWaitsStopsAndGivesItsMemoryBackAndTheNextJobRuns) {
+  ASSERT_TRUE(test::HeapUse::Now().Empty());
+  gMcAppli.Start(-1);
+  // A load nobody answers: it waits with a question or a message on the screen.
+  for (gFrame = 0; gFrame < 120; ++gFrame) {
+    McsUpdate();
+    AfsUpdate();
+    ASSERT_EQ(gMcAppli.RunLoad(), 0) << gFrame;
+  }
+  ASSERT_NE(McsGetStatus(), 0u);
+  ASSERT_FALSE(test::HeapUse::Now().Empty()) << "the job's work memory";
+
+  gMcAppli.ReleaseHeap();
+  EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
+  EXPECT_EQ(McsGetStatus(), 0u) << "the library no longer runs the job";
+  EXPECT_EQ(gMcAppli.RunLoad(), 1) << "the given-up job reports done";
+  McsUpdate();
+  EXPECT_EQ(McsGetStatus(), 0u);
+
+  // The next job starts and ends as ever.
+  EXPECT_EQ(Check(), 1);
+  EXPECT_EQ(Shown(), (std::vector<int>{20000, 20010, -1}));
+  EXPECT_TRUE(test::HeapUse::Now().Empty());
 }
 
 TEST_F(CMcAppliTest, ThreeClockFailuresKeepTheDefaultDate) {

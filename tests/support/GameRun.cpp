@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "game/core/CAppli.h"
-#include "game/core/CLoadCtrl.h"
 #include "game/core/GameMain.h"
 #include "game/core/GameTables.h"
 #include "game/scene/CSceneGame.h"
@@ -25,8 +25,8 @@
 #include "host/ProgramPath.h"
 #include "low/CriAdx.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/PlatformReset.h"
-#include "tests/support/RoomFixture.h"
 #include "win32/WinAfs.h"
 #include "win32/WinFileTable.h"
 #include "win32/WinMain.h"
@@ -36,6 +36,8 @@
 namespace test {
 
 namespace {
+
+std::string gHeldAtEnd;
 
 std::string CurrentFolder() {
   char folder[4096];
@@ -54,22 +56,12 @@ GameRun::GameRun(const std::string& installFolder)
 
 GameRun::~GameRun() {
   if (WinGetMainWindow() != nullptr) WinShutdown(WinGetMainWindow());
-  // A mission left running ends as its own chain would end it: the room, then the in-mission scene.
-  // The mission-start card's scene takes its own screens away; ending every work first would leave
-  // it holding screens already gone.
-  if (Scene() == SCENE_GAME) {
-    CSceneMgr& missionScenes = static_cast<CSceneGame*>(gAppli.GetRootScene().GetScene())->GetSceneMgr();
-    const bool card = MissionScene() == SCENE_MISSTART;
-    if (card) missionScenes.Release();
-    EndRoomLeftPlaying();
-    if (!card) missionScenes.Release();
-  }
-  if (gAppli.GetRootScene().GetScene() != nullptr) gAppli.GetRootScene().Release();
-  gMessageMgr.Exit();
+  // The program's own end (a second time does nothing), then what a new process would start with.
+  GameExit();
+  const HeapUse held = HeapUse::Now();
+  if (!held.Empty()) gHeldAtEnd += held.Text() + "\n";
   gAppli.mMenuOnly = 0;
   Gs_SetFrameMode(1);
-  gLoadCtrl.ReleaseAll();
-  gLoad.Init();
   WinAfsReset();
   WinFileTableReset();
   WinMemCardReset();
@@ -86,10 +78,14 @@ GameRun::~GameRun() {
   unsetenv("GRM3SE_REGISTRY");
 }
 
+std::string GameRun::TakeHeldAtEnd() { return std::exchange(gHeldAtEnd, std::string()); }
+
 bool GameRun::Frame() {
   if (ended_) return false;
   AnswerNotice();
   if (!WinPumpMessages(pacer_.late != 0)) {
+    // As the program does once its frame loop has ended.
+    GameExit();
     ended_ = true;
     return false;
   }

@@ -30,7 +30,7 @@ class GameRun {
   int started() const { return started_; }
 
   // One pass of the frame loop: the messages, the frame step, the pacing. False once the quit
-  // message came (the loop has ended).
+  // message came: the loop has ended and the game has given back what it held, as in the program.
   bool Frame();
   // Frames until the condition holds (checked before each frame) or `limit` frames ran; the
   // frames run, or -1 when the condition never held.
@@ -79,6 +79,9 @@ class GameRun {
   // The room's item notices (the pick-up's, ...) wait for a press: the run answers each with
   // decide once its text shows, unless told not to (to look at the notice itself).
   void AnswerNotices(bool on) { answerNotices_ = on; }
+  // What the game's heaps still held after the program's end, at each run's teardown since the
+  // last call; "" when nothing (every road must end with every block given back).
+  static std::string TakeHeldAtEnd();
 
   ScriptedPad& pad() { return *pad_; }
   FakeClock& clock() { return clock_; }

@@ -66,9 +66,11 @@ class CLoadCtrlTest : public ::testing::Test {
   void SetUp() override { WinDebugLogClear(); }
   void TearDown() override {
     WinAfsHoldReads(false);
+    // The queue emptied first, so that records whose reads were queued or cancelled are freed too:
+    // nothing stays held for the next test.
+    gLoad.Init();
     gLoadCtrl.ReleaseAll();
     gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
     WinAfsReset();
     test::ResetGameMemory();
   }
@@ -80,6 +82,26 @@ class CLoadCtrlTest : public ::testing::Test {
     }
   }
   static int HeapUses() { return GameHeap(0).useCount; }
+  // Files 10 loaded, 11 being read (the read held) and 12 queued behind it.
+  struct Records {
+    SLoadOne* loaded;
+    SLoadOne* reading;
+    SLoadOne* queued;
+  };
+  static void LoadOneThenHoldTwo(Records* records) {
+    const SFileDesc first{0, 10};
+    const SFileDesc second{0, 11};
+    const SFileDesc third{0, 12};
+    records->loaded = gLoadCtrl.LoadGeneral(&first, LOAD_QUEUE_MAIN, nullptr);
+    Frames(2);
+    ASSERT_EQ(records->loaded->state, LD_STATE_LOADED);
+    const int uses = HeapUses();
+    WinAfsHoldReads(true);
+    records->reading = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
+    records->queued = gLoadCtrl.LoadGeneral(&third, LOAD_QUEUE_MAIN, nullptr);
+    AfsUpdate();  // the read of the second file is in progress
+    EXPECT_EQ(HeapUses(), uses + 2);
+  }
 
   TempInstall install_;
 };
@@ -219,18 +241,11 @@ TEST_F(CLoadCtrlTest, RandomPackagesNeverReadOutsideThemselves) {
 
 TEST_F(CLoadCtrlTest, CancelAllFreesTheRecordsOnlyWhenTheQueueHasPassedThem) {
   StartFiles({});
-  const SFileDesc first{0, 10};
-  const SFileDesc second{0, 11};
-  const SFileDesc third{0, 12};
-  SLoadOne* loaded = gLoadCtrl.LoadGeneral(&first, LOAD_QUEUE_MAIN, nullptr);
-  Frames(2);
-  ASSERT_EQ(loaded->state, LD_STATE_LOADED);
-  const int uses = HeapUses();
-  WinAfsHoldReads(true);
-  SLoadOne* reading = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
-  SLoadOne* queued = gLoadCtrl.LoadGeneral(&third, LOAD_QUEUE_MAIN, nullptr);
-  AfsUpdate();  // the read of the second file is in progress
-  EXPECT_EQ(HeapUses(), uses + 2);
+  Records records;
+  LoadOneThenHoldTwo(&records);
+  if (HasFatalFailure()) return;
+  const auto [loaded, reading, queued] = records;
+  const int uses = HeapUses() - 2;
   gLoadCtrl.CancelAll();
   EXPECT_EQ(reading->state, LD_STATE_CANCELLED);
   EXPECT_EQ(queued->state, LD_STATE_CANCELLED);
@@ -245,6 +260,45 @@ TEST_F(CLoadCtrlTest, CancelAllFreesTheRecordsOnlyWhenTheQueueHasPassedThem) {
   EXPECT_EQ(queued->state, LD_STATE_FREE);
   EXPECT_EQ(HeapUses(), uses);
   EXPECT_TRUE(gLoadCtrl.IsAllIdle());
+}
+
+TEST_F(CLoadCtrlTest, ReleasingAfterTheQueueWasEmptiedFreesEveryRecordWhateverItsReadWasDoing) {
+  StartFiles({});
+  gLoadCtrl.InitPlayerHeap();
+  Records records;
+  LoadOneThenHoldTwo(&records);
+  if (HasFatalFailure()) return;
+  const auto [loaded, reading, queued] = records;
+  const SFileDesc fourth{0, 13};
+  SLoadOne* cancelled = gLoadCtrl.LoadGeneral(&fourth, LOAD_QUEUE_MAIN, nullptr);
+  ASSERT_TRUE(gLoadCtrl.ReleaseLoadOne(cancelled));
+  ASSERT_EQ(cancelled->state, LD_STATE_CANCELLED);
+  ASSERT_EQ(HeapUses(), 5) << "four records and the player heap";
+
+  // The game's end: the queue emptied, then everything released. Records cancelled or queued
+  // before the queue was emptied are freed too; nothing would ever free them later.
+  gLoad.Init();
+  gLoadCtrl.ReleaseAll();
+  gLoadCtrl.ReleasePlayerHeap();
+  for (const SLoadOne* record : {loaded, reading, queued, cancelled}) {
+    EXPECT_EQ(record->state, LD_STATE_FREE);
+    EXPECT_EQ(record->data, nullptr);
+    EXPECT_EQ(record->memory.GetHeap(), nullptr);
+  }
+  EXPECT_EQ(HeapUses(), 0);
+  EXPECT_FALSE(gLoadCtrl.HasPlayerHeap());
+  EXPECT_TRUE(gLoadCtrl.IsAllIdle());
+  EXPECT_FALSE(gLoad.IsBusy()) << "the queue is empty";
+
+  // The held read comes to nothing; the queue takes new reads.
+  WinAfsReleaseHeldReads();
+  WinAfsHoldReads(false);
+  Frames(3);
+  EXPECT_EQ(HeapUses(), 0);
+  const SFileDesc second{0, 11};
+  SLoadOne* again = gLoadCtrl.LoadGeneral(&second, LOAD_QUEUE_MAIN, nullptr);
+  Frames(2);
+  EXPECT_EQ(again->state, LD_STATE_LOADED);
 }
 
 TEST_F(CLoadCtrlTest, ReleasingARecordWhoseReadIsQueuedWaitsForTheQueue) {
