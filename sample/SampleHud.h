@@ -1,10 +1,11 @@
 #pragma once
 // The sample installation's head-up display file, drawn from generated pictures: the vitality
-// gauge in the top left corner with the transformation gauge's orbs, their aura and charge
-// overlay below it and the style icon below those; the style-rank emblem and its points bar in
-// the top right corner with the red-orb count below; the event timer and counter at the top in
-// the middle; the lock-on cursors over the scene. The enemy gauge and the weapon-switch display
-// are in the file with empty quads: the sample draws nothing for them.
+// gauge in the top left corner with the transformation gauge's orbs (and their aura and charge
+// overlay) below it and the style icon below those; the red-orb count in the top right corner
+// with the style-rank emblem below it, above the points bar the rank display draws itself at
+// (520, 47) of a 640-wide screen; the event timer and counter at the top in the middle; the
+// lock-on cursors over the scene. The enemy gauge and the weapon-switch display are in the file
+// with empty quads: the sample draws nothing for them.
 #include <cstdint>
 #include <vector>
 
@@ -41,8 +42,7 @@ constexpr float SAMPLE_HUD_EXP_X = -196.0f;  // the left end of the first segmen
 constexpr float SAMPLE_HUD_EXP_Y = 104.0f;   // the segments' middle line
 constexpr float SAMPLE_HUD_EXP_PITCH = 7.0f;
 
-// The style-rank emblem: the rank's digit in a frame, above the points bar the display draws
-// itself at (520, 47) of a 640-wide screen.
+// The style-rank emblem: the rank's digit in a frame, centred over the points bar.
 constexpr float SAMPLE_HUD_RANK_X = 185.0f;
 constexpr float SAMPLE_HUD_RANK_Y = 136.0f;
 constexpr float SAMPLE_HUD_RANK_WIDTH = 24.0f;

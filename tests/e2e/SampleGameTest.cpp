@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +19,7 @@
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CStylishCount.h"
 #include "game/ui/CUIDCockpit00.h"
+#include "game/ui/CUIDLockOnCursor.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
@@ -687,6 +687,71 @@ TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
   EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
 }
 
+// The letter drawn in a box of layout units about (x, y), read pixel by pixel ('#' lit, '.' not),
+// its 5 x 7 letter pixels filling `share` of the box's width and height (the rest its margins);
+// and the same picture from the sample's letter table.
+struct Glyph {
+  std::string drawn;
+  std::string expected;
+};
+
+Glyph ReadGlyph(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, float letterWidth,
+                float letterHeight, char letter) {
+  const uint8_t* rows = sample::SampleLetterRows(static_cast<uint8_t>(letter));
+  Glyph glyph;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const float px = x - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
+      const float py = y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
+      glyph.drawn += Brightness(pixels[static_cast<size_t>(screen.Row(py)) * screen.width + screen.Column(px)]) > 100 ? '#' : '.';
+      glyph.expected += rows != nullptr && (rows[r] >> (4 - c) & 1) != 0 ? '#' : '.';
+    }
+    glyph.drawn += '\n';
+    glyph.expected += '\n';
+  }
+  return glyph;
+}
+
+// A digit of the HUD's digit quads (its 5 x 7 letter pixels fill 20 x 28 of the 24 x 40 cell).
+Glyph ReadHudDigit(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, char letter) {
+  return ReadGlyph(pixels, screen, x, y, sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f, sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f,
+                   letter);
+}
+
+// The brightest pixel in a box of layout units.
+int BrightestIn(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x0, float y0, float x1, float y1) {
+  int brightest = 0;
+  for (int row = screen.Row(y1); row <= screen.Row(y0); ++row) {
+    for (int column = screen.Column(x0); column <= screen.Column(x1); ++column) {
+      brightest = std::max(brightest, Brightness(pixels[static_cast<size_t>(row) * screen.width + column]));
+    }
+  }
+  return brightest;
+}
+
+// Whether a frame shows the head-up display: its vitality bar is in it. The display's layouts reach
+// the read-back frame every second frame.
+bool ShowsHud(const std::vector<uint32_t>& pixels, int width, int height) {
+  const HudScreen screen{width, height};
+  const int row = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
+  for (int column = screen.Column(sample::SAMPLE_HUD_GAUGE_X); column < width / 2 && !pixels.empty(); ++column) {
+    if (Green(pixels[static_cast<size_t>(row) * width + column])) return true;
+  }
+  return false;
+}
+
+// The pixels of the next frame that shows the head-up display.
+std::vector<uint32_t> HudPixels(test::GameRun& game, int* width, int* height) {
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 3; ++i) {
+    game.Frame();
+    pixels = game.Pixels(width, height);
+    if (ShowsHud(pixels, *width, *height)) return pixels;
+  }
+  ADD_FAILURE() << "no frame shows the vitality gauge";
+  return pixels;
+}
+
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -739,25 +804,12 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTh
   const int32_t count = before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT;
   ASSERT_LT(count, 10) << "one digit";
 
-  // The count in the top right corner: its last digit's letter, read pixel by pixel (its 5 x 7
-  // pixels fill 20 x 28 of the 24 x 40 digit cell); no digit before it.
-  pixels = game.Pixels(&width, &height);
-  const float letterWidth = sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f;
+  // The count in the top right corner: its last digit's letter, read pixel by pixel; no digit
+  // before it.
+  pixels = HudPixels(game, &width, &height);
+  const Glyph digit = ReadHudDigit(pixels, screen, sample::SAMPLE_HUD_ORB_X, sample::SAMPLE_HUD_ORB_Y, static_cast<char>('0' + count));
+  EXPECT_EQ(digit.drawn, digit.expected) << "the count " << count;
   const float letterHeight = sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f;
-  const uint8_t* letter = sample::SampleLetterRows(static_cast<uint8_t>('0' + count));
-  std::string drawn;
-  std::string expected;
-  for (int r = 0; r < 7; ++r) {
-    for (int c = 0; c < 5; ++c) {
-      const float x = sample::SAMPLE_HUD_ORB_X - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
-      const float y = sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
-      drawn += Brightness(pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]) > 100 ? '#' : '.';
-      expected += (letter[r] >> (4 - c) & 1) != 0 ? '#' : '.';
-    }
-    drawn += '\n';
-    expected += '\n';
-  }
-  EXPECT_EQ(drawn, expected) << "the count " << count;
   const Word tens = ReadWord(pixels, width,
                              {screen.Row(sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f), screen.Row(sample::SAMPLE_HUD_ORB_Y - letterHeight / 2.0f)},
                              screen.Column(sample::SAMPLE_HUD_ORB_X - 1.5f * sample::SAMPLE_HUD_DIGIT_WIDTH),
@@ -943,78 +995,11 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 
 // ---- the head-up display's other pieces ----
 
-// The letter drawn in a box of layout units about (x, y), read pixel by pixel ('#' lit, '.' not),
-// its 5 x 7 letter pixels filling `share` of the box's width and height (the rest its margins);
-// and the same picture from the sample's letter table.
-struct Glyph {
-  std::string drawn;
-  std::string expected;
-};
-
-Glyph ReadGlyph(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, float letterWidth,
-                float letterHeight, char letter) {
-  const uint8_t* rows = sample::SampleLetterRows(static_cast<uint8_t>(letter));
-  Glyph glyph;
-  for (int r = 0; r < 7; ++r) {
-    for (int c = 0; c < 5; ++c) {
-      const float px = x - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
-      const float py = y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
-      glyph.drawn += Brightness(pixels[static_cast<size_t>(screen.Row(py)) * screen.width + screen.Column(px)]) > 100 ? '#' : '.';
-      glyph.expected += rows != nullptr && (rows[r] >> (4 - c) & 1) != 0 ? '#' : '.';
-    }
-    glyph.drawn += '\n';
-    glyph.expected += '\n';
-  }
-  return glyph;
-}
-
-// A digit of the HUD's digit quads (its 5 x 7 letter pixels fill 20 x 28 of the 24 x 40 cell).
-Glyph ReadHudDigit(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, char letter) {
-  return ReadGlyph(pixels, screen, x, y, sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f, sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f,
-                   letter);
-}
-
-// The brightest pixel in a box of layout units.
-int BrightestIn(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x0, float y0, float x1, float y1) {
-  int brightest = 0;
-  for (int row = screen.Row(y1); row <= screen.Row(y0); ++row) {
-    for (int column = screen.Column(x0); column <= screen.Column(x1); ++column) {
-      brightest = std::max(brightest, Brightness(pixels[static_cast<size_t>(row) * screen.width + column]));
-    }
-  }
-  return brightest;
-}
-
-// Whether a frame shows the head-up display: its vitality bar is in it. The display's layouts reach
-// the read-back frame every second frame.
-bool ShowsHud(const std::vector<uint32_t>& pixels, int width, int height) {
-  const HudScreen screen{width, height};
-  const int row = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
-  for (int column = screen.Column(sample::SAMPLE_HUD_GAUGE_X); column < width / 2 && !pixels.empty(); ++column) {
-    if (Green(pixels[static_cast<size_t>(row) * width + column])) return true;
-  }
-  return false;
-}
-
-// The pixels of the next frame that shows the head-up display.
-std::vector<uint32_t> HudPixels(test::GameRun& game, int* width, int* height) {
-  std::vector<uint32_t> pixels;
-  for (int i = 0; i < 3; ++i) {
-    game.Frame();
-    pixels = game.Pixels(width, height);
-    if (ShowsHud(pixels, *width, *height)) return pixels;
-  }
-  ADD_FAILURE() << "no frame shows the vitality gauge";
-  return pixels;
-}
-
 // The cursors' red: red well above green and blue.
 bool CursorRed(uint32_t p) { return Red8(p) > 150 && Green8(p) < 90 && Blue8(p) < 90; }
 
 TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLockOnCursorAndRankWhereTheLayoutPutsThem) {
   AssertRecorder asserts;
-  const auto t0 = std::chrono::steady_clock::now();
-  const auto T = [&](const char* what) { printf("%s %d ms\n", what, (int)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()); };
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
@@ -1025,9 +1010,7 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   ASSERT_NE(hud, nullptr);
   ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0);
   CEm000* enemy = RoomEnemy();
-  T("room");
   for (int i = 0; i < 60; ++i) game.Frame();  // the room's fade-in
-  T("fade");
 
   // The player's style shows its icon (styles 0-5 show icons 1, 2, 0, 3, 4, 5), which the sample
   // draws as the digit icon + 1; icons 0-3 with one level pip lit (level 0) of three.
@@ -1057,7 +1040,6 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   player->mDtGauge = 2500.0f;
   for (int i = 0; i < 40; ++i) game.Frame();  // past the new orb's flash
   pixels = HudPixels(game, &width, &height);
-  SaveScreenshot(game, "/tmp/i52c-df.bmp");
   const auto orbX = [](int orb) { return sample::SAMPLE_HUD_DF_X + sample::SAMPLE_HUD_DF_PITCH * static_cast<float>(orb); };
   const float y = sample::SAMPLE_HUD_DF_Y;
   const float ringAt = (sample::SAMPLE_HUD_DF_SIZE / 2.0f + sample::SAMPLE_HUD_DF_FILL / 2.0f) / 2.0f;
@@ -1096,7 +1078,6 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
     const Glyph digit = ReadHudDigit(pixels, screen, sample::SampleHudCounterX(c.part), sample::SAMPLE_HUD_COUNTER_Y, c.letter);
     EXPECT_EQ(digit.drawn, digit.expected) << "counter part " << c.part;
   }
-  T("timer");
   hud->mTimerShown = 0;
   hud->EndCounter();
 
@@ -1104,7 +1085,6 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   // units square, centre on the enemy's lock-on point as the view projects it (units about 2048,
   // y stretched by -1.7142857 to the display's); the three pips of full vitality below them.
   SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach * 2.0f, 150);
-  T("steer");
   game.pad().Button(kLockOnButton, true);
   struct Box {
     int left, right, top, bottom;
@@ -1174,7 +1154,26 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
     }
   }
   EXPECT_GT(bar, 0) << "the points bar under the emblem";
-  T("rank");
+
+  // The pieces the road never shows (the aura and the charge overlay while the gauge transforms
+  // or charges, the multi-lock cursors of a multi-lock weapon) are there as their screens read
+  // them: ten parts each; the overlay's burst joints 1-7, a joint a multi-lock slot.
+  const struct {
+    const char* name;
+    CUIDLayout* layout;
+    int parts;
+    int joints;
+  } unseen[] = {
+      {"aura", &hud->GetLayout(CUIDCockpit00::LAYOUT_AURA), 10, 1},
+      {"charge overlay", &hud->GetLayout(CUIDCockpit00::LAYOUT_CHARGE), 10, 8},
+      {"multi-lock cursors", FindScreen<CUIDLockOnCursor>() != nullptr ? &FindScreen<CUIDLockOnCursor>()->GetMultiLayout() : nullptr, 10, 11},
+  };
+  for (const auto& piece : unseen) {
+    ASSERT_NE(piece.layout, nullptr) << piece.name;
+    ASSERT_TRUE(piece.layout->IsSet()) << piece.name;
+    EXPECT_EQ(piece.layout->GetModel()->GetPartNum(), piece.parts) << piece.name;
+    EXPECT_EQ(piece.layout->GetModel()->GetJointNum(), piece.joints) << piece.name;
+  }
 
   // None of the screens took its way out or asserted on the sample's file.
   for (const char* source : {"game/CUIDCockpit00", "game/CUIDLockOnCursor", "game/CUIDStylishCombo"}) {
