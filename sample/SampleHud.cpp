@@ -196,7 +196,7 @@ Bytes StyleIconTexture(int icon) {
   picture.Fill(0, 0, kIconSize, kIconSize, SAMPLE_INK);
   picture.Fill(kFrame, kFrame, kIconSize - kFrame, kIconSize - kFrame, SAMPLE_PANEL);
   constexpr int kScale = 5;
-  // The letter pixels clear the panel: the digit is drawn in ink on the panel.
+  // The digit in ink on the panel.
   picture.Write((kIconSize - 5 * kScale) / 2, (kIconSize - 7 * kScale) / 2, std::string(1, static_cast<char>('1' + icon)),
                 kScale);
   picture.Fill(0, kIconSize, kIconSize, kIconHeight, SAMPLE_INK);
@@ -298,11 +298,11 @@ Bytes CounterDigits() {
 
 // ---- lock-on cursors ----
 
-// The cursors' picture: red corner brackets in the top left 48 x 48, a red block and a white block
-// at the right.
+// The cursors' picture: magenta corner brackets in the top left 48 x 48, a magenta block and a
+// white block at the right.
 constexpr int kCursorSize = 64;
 constexpr int kBracketSize = 48;
-constexpr Window kCursorRedUv = {52, 2, 62, 12};
+constexpr Window kCursorMagentaUv = {52, 2, 62, 12};
 constexpr Window kCursorWhiteUv = {52, 18, 62, 28};
 
 Bytes CursorTexture() {
@@ -332,7 +332,7 @@ Bytes TargetCursor() {
     SetQuadAt(&model, pip, SAMPLE_HUD_CURSOR_PIP_PITCH * static_cast<float>(pip - 2), SAMPLE_HUD_CURSOR_PIP_Y, SAMPLE_HUD_PIP_SIZE,
               SAMPLE_HUD_PIP_SIZE, 0, kCursorWhiteUv, kCursorSize, kCursorSize);
   }
-  SetQuadAt(&model, 4, 0.0f, 0.0f, SAMPLE_HUD_CURSOR_DOT, SAMPLE_HUD_CURSOR_DOT, 0, kCursorRedUv, kCursorSize, kCursorSize);
+  SetQuadAt(&model, 4, 0.0f, 0.0f, SAMPLE_HUD_CURSOR_DOT, SAMPLE_HUD_CURSOR_DOT, 0, kCursorMagentaUv, kCursorSize, kCursorSize);
   return test::WriteModel(model).bytes;
 }
 
@@ -349,22 +349,29 @@ Bytes MultiCursors() {
 
 }  // namespace
 
-float SampleHudTimerX(int part) {
-  // Left to right: digits 5 and 4, colon 7, digits 3 and 2, colon 6, digits 1 and 0.
-  constexpr int kOrder[8] = {5, 4, 7, 3, 2, 6, 1, 0};
-  for (int i = 0; i < 8; ++i) {
-    if (kOrder[i] == part) return (static_cast<float>(i) - 3.5f) * SAMPLE_HUD_DIGIT_WIDTH;
+namespace {
+
+// The middle of part `part` in a row of digit-wide places listed left to right, centred on 0.
+template <size_t N>
+float RowPlace(const int (&order)[N], int part) {
+  for (size_t i = 0; i < N; ++i) {
+    if (order[i] == part) return (static_cast<float>(i) - static_cast<float>(N - 1) / 2.0f) * SAMPLE_HUD_DIGIT_WIDTH;
   }
   return 0.0f;
 }
 
+}  // namespace
+
+float SampleHudTimerX(int part) {
+  // Digits 5 and 4, colon 7, digits 3 and 2, colon 6, digits 1 and 0.
+  constexpr int kOrder[8] = {5, 4, 7, 3, 2, 6, 1, 0};
+  return RowPlace(kOrder, part);
+}
+
 float SampleHudCounterX(int part) {
-  // Left to right: the value's digits 5, 4, 3, the slash, the target's 2, 1, 0.
+  // The value's digits 5, 4, 3, the slash, the target's 2, 1, 0.
   constexpr int kOrder[7] = {5, 4, 3, 6, 2, 1, 0};
-  for (int i = 0; i < 7; ++i) {
-    if (kOrder[i] == part) return (static_cast<float>(i) - 3.0f) * SAMPLE_HUD_DIGIT_WIDTH;
-  }
-  return 0.0f;
+  return RowPlace(kOrder, part);
 }
 
 std::vector<uint8_t> SampleHudFile() {

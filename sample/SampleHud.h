@@ -53,15 +53,15 @@ constexpr float SAMPLE_HUD_RANK_HEIGHT = 36.0f;
 constexpr float SAMPLE_HUD_TIMER_Y = 176.0f;
 constexpr float SAMPLE_HUD_COUNTER_Y = 148.0f;
 
-// The lock-on cursor: four red corner brackets about the target, a red dot in the middle and the
-// three vitality pips in white below; a multi-lock cursor is a smaller set of brackets.
+// The lock-on cursor: four magenta corner brackets about the target, a magenta dot in the middle
+// and the three vitality pips in white below; a multi-lock cursor is a smaller set of brackets.
 constexpr float SAMPLE_HUD_CURSOR_SIZE = 40.0f;
 constexpr float SAMPLE_HUD_CURSOR_DOT = 6.0f;
 constexpr float SAMPLE_HUD_CURSOR_PIP_Y = -28.0f;
 constexpr float SAMPLE_HUD_CURSOR_PIP_PITCH = 10.0f;
 constexpr float SAMPLE_HUD_MULTI_SIZE = 20.0f;
-// The cursors' red (0xAABBGGRR).
-constexpr uint32_t SAMPLE_HUD_CURSOR_COLOUR = 0x80101080u;
+// The cursors' magenta (0xAABBGGRR), a colour no other piece of the display shows.
+constexpr uint32_t SAMPLE_HUD_CURSOR_COLOUR = 0x80801080u;
 
 // The x of the middle of timer part `part` (0 the last digit) and of counter part `part` (0-2
 // the target from its last digit, 3-5 the value, 6 the slash).

@@ -995,8 +995,8 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
 
 // ---- the head-up display's other pieces ----
 
-// The cursors' red: red well above green and blue.
-bool CursorRed(uint32_t p) { return Red8(p) > 150 && Green8(p) < 90 && Blue8(p) < 90; }
+// The cursors' magenta: red and blue well above green.
+bool CursorMagenta(uint32_t p) { return Red8(p) > 150 && Blue8(p) > 150 && Green8(p) < 90; }
 
 TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLockOnCursorAndRankWhereTheLayoutPutsThem) {
   AssertRecorder asserts;
@@ -1034,8 +1034,10 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   EXPECT_FALSE(pipLit(1));
   EXPECT_FALSE(pipLit(2));
 
-  // The transformation gauge at 2500 of 4000: four orb rings, two full discs, the third half
-  // (drawn at half the alpha), none in the fourth; the decoration shows from three orbs on.
+  // The transformation gauge at 2500 of 4000 (the player's gauge as picked-up orbs would raise
+  // it; the sample's first character starts without one): four orb rings, two full discs, the
+  // third half (drawn at half the alpha), none in the fourth; the decoration shows from three
+  // orbs on.
   player->mDtGaugeMax = 4000.0f;
   player->mDtGauge = 2500.0f;
   for (int i = 0; i < 40; ++i) game.Frame();  // past the new orb's flash
@@ -1081,7 +1083,29 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   hud->mTimerShown = 0;
   hud->EndCounter();
 
-  // The lock-on cursor: run up to the enemy and hold the lock-on button: the red brackets, 40
+  // The style rank: a special action's 500 points on top of the 300 a mission starts with make
+  // rank 1 (the road's own hits carry no style points in the sample). Its emblem, the framed
+  // digit 1, plays; from frame 20 of it the points bar shows just under it.
+  CStylishCount* count = player->GetStylishCount();
+  ASSERT_EQ(count->mRank, 0);
+  count->AddHitPoint(0x5A3B1E, 0.0f, 500.0f);  // a key no record holds
+  ASSERT_EQ(count->mRank, 1);
+  for (int i = 0; i < 25; ++i) game.Frame();
+  pixels = HudPixels(game, &width, &height);
+  const Glyph rank = ReadGlyph(pixels, screen, sample::SAMPLE_HUD_RANK_X, sample::SAMPLE_HUD_RANK_Y,
+                               sample::SAMPLE_HUD_RANK_WIDTH * 20.0f / 32.0f, sample::SAMPLE_HUD_RANK_HEIGHT * 28.0f / 48.0f, '1');
+  EXPECT_EQ(rank.drawn, rank.expected) << "the rank emblem";
+  const float below = sample::SAMPLE_HUD_RANK_Y - sample::SAMPLE_HUD_RANK_HEIGHT / 2.0f;
+  int bar = 0;
+  for (int row = screen.Row(below); row <= screen.Row(below - 12.0f); ++row) {
+    for (int column = screen.Column(sample::SAMPLE_HUD_RANK_X - 26.0f); column <= screen.Column(sample::SAMPLE_HUD_RANK_X + 26.0f); ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      bar += Red8(p) > 150 && Blue8(p) < Red8(p) - 100 ? 1 : 0;  // red to yellow
+    }
+  }
+  EXPECT_GT(bar, 0) << "the points bar under the emblem";
+
+  // The lock-on cursor: run up to the enemy and hold the lock-on button: the magenta brackets, 40
   // units square, centre on the enemy's lock-on point as the view projects it (units about 2048,
   // y stretched by -1.7142857 to the display's); the three pips of full vitality below them.
   SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach * 2.0f, 150);
@@ -1093,7 +1117,7 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
     Box box{width, -1, height, -1};
     for (int row = 0; row < height; ++row) {
       for (int column = 0; column < width; ++column) {
-        if (!CursorRed(pixels[static_cast<size_t>(row) * width + column])) continue;
+        if (!CursorMagenta(pixels[static_cast<size_t>(row) * width + column])) continue;
         box = {std::min(box.left, column), std::max(box.right, column), std::min(box.top, row), std::max(box.bottom, row)};
       }
     }
@@ -1111,7 +1135,7 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
     pixels = game.Pixels(&width, &height);
     if (ShowsHud(pixels, width, height)) cursor = redBox();
   }
-  ASSERT_GE(cursor.right, 0) << "no red cursor; lock-on held " << player->IsLockOnHeld();
+  ASSERT_GE(cursor.right, 0) << "no cursor; lock-on held " << player->IsLockOnHeld();
   const float cursorX = static_cast<float>(projected.x - 2048);
   const float cursorY = static_cast<float>(projected.y - 2048) * -1.7142857f;
   EXPECT_NEAR((cursor.left + cursor.right + 1) / 2.0f, screen.Column(cursorX), 2.0f);
@@ -1132,28 +1156,6 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
     EXPECT_GT(BrightestIn(pixels, screen, x - 0.5f, py - 0.5f, x + 0.5f, py + 0.5f), 150) << "pip " << pip;
   }
   game.pad().Release();
-
-  // The style rank: a special action's 500 points on top of the 300 a mission starts with make
-  // rank 1 (the road's own hits carry no style points in the sample). Its emblem, the framed
-  // digit 1, plays; from frame 20 of it the points bar shows just under it.
-  CStylishCount* count = player->GetStylishCount();
-  ASSERT_EQ(count->mRank, 0);
-  count->AddHitPoint(0x5A3B1E, 0.0f, 500.0f);
-  ASSERT_EQ(count->mRank, 1);
-  for (int i = 0; i < 25; ++i) game.Frame();
-  pixels = HudPixels(game, &width, &height);
-  const Glyph rank = ReadGlyph(pixels, screen, sample::SAMPLE_HUD_RANK_X, sample::SAMPLE_HUD_RANK_Y,
-                               sample::SAMPLE_HUD_RANK_WIDTH * 20.0f / 32.0f, sample::SAMPLE_HUD_RANK_HEIGHT * 28.0f / 48.0f, '1');
-  EXPECT_EQ(rank.drawn, rank.expected) << "the rank emblem";
-  const float below = sample::SAMPLE_HUD_RANK_Y - sample::SAMPLE_HUD_RANK_HEIGHT / 2.0f;
-  int bar = 0;
-  for (int row = screen.Row(below); row <= screen.Row(below - 12.0f); ++row) {
-    for (int column = screen.Column(sample::SAMPLE_HUD_RANK_X - 26.0f); column <= screen.Column(sample::SAMPLE_HUD_RANK_X + 26.0f); ++column) {
-      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
-      bar += Red8(p) > 150 && Blue8(p) < Red8(p) - 100 ? 1 : 0;  // red to yellow
-    }
-  }
-  EXPECT_GT(bar, 0) << "the points bar under the emblem";
 
   // The pieces the road never shows (the aura and the charge overlay while the gauge transforms
   // or charges, the multi-lock cursors of a multi-lock weapon) are there as their screens read
