@@ -202,6 +202,7 @@ void GfxDevice::MarkLost() {
 void GfxDevice::MarkScreenRegained() { state_->heldLost = false; }
 uint64_t GfxDevice::StateChangeCount() const { return state_->stateChanges; }
 uint64_t GfxDevice::DrawCount() const { return state_->draws; }
+uint64_t GfxDevice::PresentCount() const { return state_->presents; }
 void GfxDevice::SetRasterising(bool on) { state_->rasterising = on; }
 
 namespace {
@@ -269,6 +270,7 @@ GfxResult GfxDevice::Present() {
                     0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   s->boundFramebuffer = ~0u;
   SDL_GL_SwapWindow(s->sdl);
+  ++s->presents;
   return GFX_OK;
 }
 

@@ -377,6 +377,8 @@ class GfxDevice : public GfxObject {
   // through the general program (their chain of texture stages was not prepared).
   uint64_t DrawCount() const;
   uint64_t GeneralProgramDrawCount() const;
+  // Tests and diagnostics: how many frames the device presented to its window.
+  uint64_t PresentCount() const;
   // Measurements: with rasterising off, draws do all their work up to handing the vertices to
   // the rasteriser, and stop there.
   void SetRasterising(bool on);

@@ -130,7 +130,7 @@ struct GfxDeviceState {
   bool rasterising = true;
   Loss loss = Loss::None;
   bool heldLost = false;
-  uint64_t stateChanges = 0, draws = 0, generalDraws = 0;
+  uint64_t stateChanges = 0, draws = 0, generalDraws = 0, presents = 0;
 
   // Device and frame.
   GLuint Framebuffer(GfxSurface* surface);

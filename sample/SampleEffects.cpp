@@ -9,8 +9,10 @@ namespace sample {
 
 std::vector<uint8_t> SampleRoomEffects() {
   constexpr int16_t kOrbValue = 45;
+  constexpr int16_t kPickupValue = 187;  // the pick-up's (item kind 8) size of orb
   constexpr int16_t kOrbSprite = 900;
-  const std::string list = "V " + std::to_string(kOrbValue) + "\nE " + std::to_string(kOrbSprite) + "\n#\n";
+  const std::string list = "V " + std::to_string(kOrbValue) + "\nV " + std::to_string(kPickupValue) + "\nE " +
+                           std::to_string(kOrbSprite) + "\n#\n";
   test::ValueEntry sprite;
   sprite.kind = 1;  // an effect
   sprite.no = static_cast<uint16_t>(kOrbSprite);
@@ -18,7 +20,7 @@ std::vector<uint8_t> SampleRoomEffects() {
   test::EffectRecord effect;
   effect.Loop(true).Colours(test::SteadyColour(0x80101080u));
   return fixtures::Package({std::vector<uint8_t>(list.begin(), list.end()),
-                            fixtures::Package({test::WriteValue({sprite}), effect.bytes})});
+                            fixtures::Package({test::WriteValue({sprite}), test::WriteValue({sprite}), effect.bytes})});
 }
 
 }  // namespace sample

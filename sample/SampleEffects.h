@@ -6,8 +6,8 @@
 namespace sample {
 
 // The first room's third package: its effect list and effect data. The red orbs' value effect
-// (number 45, that of the smallest orbs) shows one looping red sprite that lasts until the orb is
-// taken.
+// (number 45, that of the smallest orbs) and the pick-up's (187) show one looping red sprite that
+// lasts until the orb is taken.
 std::vector<uint8_t> SampleRoomEffects();
 
 }  // namespace sample

@@ -189,6 +189,8 @@ Bytes ChargeOverlay() {
 constexpr int kIconSize = 64;
 constexpr int kIconHeight = 80;
 constexpr Window kIconWhiteUv = {16, 68, 48, 76};
+// The panel behind the digit: a dark grey (0xAABBGGRR), apart from the sword blade's blue.
+constexpr uint32_t kIconPanel = 0x80303030u;
 
 Bytes StyleIconTexture(int icon) {
   SamplePicture picture(kIconSize, kIconHeight);
@@ -200,7 +202,7 @@ Bytes StyleIconTexture(int icon) {
   picture.Write((kIconSize - 5 * kScale) / 2, (kIconSize - 7 * kScale) / 2, std::string(1, static_cast<char>('1' + icon)),
                 kScale);
   picture.Fill(0, kIconSize, kIconSize, kIconHeight, SAMPLE_INK);
-  return SampleTexture(picture);
+  return SampleTexture(picture, kIconPanel);
 }
 
 // Icons 0-3: parts 0-9 the experience segments, part 10 the icon, parts 11-13 the level pips.

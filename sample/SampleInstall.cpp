@@ -1,11 +1,17 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleEffects.h"
+#include "sample/SampleFigure.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleMissionStart.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleItemGet.h"
+#include "sample/SamplePause.h"
 #include "sample/SampleScreens.h"
 #include "sample/SampleSound.h"
+#include "sample/SampleStage.h"
+#include "sample/SampleTitle.h"
+#include "sample/SampleWeapons.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -27,8 +33,6 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
-#include "tests/support/ModelWriter.h"
-#include "tests/support/MotionWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/EventScriptWriter.h"
@@ -42,19 +46,6 @@ namespace sample {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The title screen: nine layouts, each a texture package and a layout model; layouts 4 and 5
-// (the two character pictures) also carry a package with one 20-frame motion.
-Bytes TitleFile() {
-  std::vector<Bytes> chunks;
-  for (int layout = 0; layout < 9; ++layout) {
-    const bool picture = layout == 4 || layout == 5;
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080u));
-    chunks.push_back(test::LayoutModel(picture ? 2 : 1, 8));
-    if (picture) chunks.push_back(test::LayoutPackage({test::LayoutMotion(20.0f)}));
-  }
-  return test::LayoutPackage(chunks);
-}
 
 // The continue dialog after a death: the backdrop and its digits (3 parts), the orb panel (4 parts
 // on 5 joints), the questions and menu rows (12 parts), each with its texture package, and the
@@ -137,7 +128,7 @@ Bytes EnemySets() {
 // A room's scenery collision: a level floor at height 0 over x and z -1000..1000, closed by four
 // walls 1000 high that face inwards.
 Bytes RoomCollision() {
-  constexpr float kHalf = 1000.0f;
+  constexpr float kHalf = SAMPLE_ROOM_HALF;
   constexpr float kHeight = 1000.0f;
   test::GridSpec grid;
   for (int k = 0; k < 3; ++k) {
@@ -226,6 +217,8 @@ std::vector<test::RoomFiles> Rooms() {
   first.thirdPackage = SampleRoomEffects();
   first.doorText = "# DOOR 0 Type BtnOff BoxIn 1 -1000 -150 1000 -150 1000 -50 -1000 -50 -100 300 NextRoom " +
                    std::to_string(SAMPLE_SECOND_ROOM) + " NextPosId 1 FadeType 0 # END";
+  first.stageTextures = SampleStageTextures();
+  first.stageModel = SampleStageModel({{-1000.0f, -150.0f, 1000.0f, -50.0f}});
   test::RoomFiles second;
   second.room = SAMPLE_SECOND_ROOM;
   second.lights = RoomLights();
@@ -233,161 +226,21 @@ std::vector<test::RoomFiles> Rooms() {
       test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
   second.stageGrid = RoomCollision();
   second.doorText = DoorText(SAMPLE_EXIT_DOOR_X, SAMPLE_EXIT_DOOR_Z, SAMPLE_LAST_ROOM, 0);
+  second.stageTextures = SampleStageTextures();
+  constexpr float kDoorHalf = SAMPLE_EXIT_DOOR_HALF;
+  second.stageModel = SampleStageModel({{SAMPLE_EXIT_DOOR_X - kDoorHalf, SAMPLE_EXIT_DOOR_Z - kDoorHalf,
+                                         SAMPLE_EXIT_DOOR_X + kDoorHalf, SAMPLE_EXIT_DOOR_Z + kDoorHalf}});
   test::RoomFiles last;
   last.room = SAMPLE_LAST_ROOM;
   last.lights = RoomLights();
   last.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}});
   last.stageGrid = RoomCollision();
+  last.stageTextures = SampleStageTextures();
+  last.stageModel = SampleStageModel({});
   return {first, second, last};
 }
 
 // ---- The first character ----
-
-// The figure's 24 joints: hips, spine, chest, neck, head; each arm shoulder, upper arm, forearm,
-// hand; each leg thigh, shin, foot, toe; three spare joints on the chest for weapons and the
-// coat. Units are the game's (a figure some 180 high); each joint is placed from its parent.
-struct FigureJoint {
-  uint8_t parent;
-  float x, y, z;
-};
-constexpr FigureJoint kFigure[SAMPLE_FIGURE_BONES] = {
-    {255, 0.0f, 95.0f, 0.0f},                                                    // 0 hips
-    {0, 0.0f, 15.0f, 0.0f},    {1, 0.0f, 20.0f, 0.0f},  {2, 0.0f, 20.0f, 0.0f},  // 1 spine, 2 chest, 3 neck
-    {3, 0.0f, 12.0f, 0.0f},                                                      // 4 head
-    {2, 8.0f, 15.0f, 0.0f},    {5, 10.0f, 0.0f, 0.0f},  {6, 28.0f, 0.0f, 0.0f},  // 5-7 left arm
-    {7, 25.0f, 0.0f, 0.0f},                                                      // 8 left hand
-    {2, -8.0f, 15.0f, 0.0f},   {9, -10.0f, 0.0f, 0.0f}, {10, -28.0f, 0.0f, 0.0f},  // 9-11 right arm
-    {11, -25.0f, 0.0f, 0.0f},                                                    // 12 right hand
-    {0, 10.0f, -5.0f, 0.0f},   {13, 0.0f, -42.0f, 0.0f}, {14, 0.0f, -42.0f, 0.0f},  // 13-15 left leg
-    {15, 0.0f, -6.0f, 12.0f},                                                    // 16 left toe
-    {0, -10.0f, -5.0f, 0.0f},  {17, 0.0f, -42.0f, 0.0f}, {18, 0.0f, -42.0f, 0.0f},  // 17-19 right leg
-    {19, 0.0f, -6.0f, 12.0f},                                                    // 20 right toe
-    {2, 0.0f, 10.0f, -10.0f},  {2, 0.0f, 10.0f, 10.0f}, {1, 0.0f, 0.0f, -12.0f},  // 21-23 weapons, coat
-};
-
-// A joint's place in the figure's rest pose.
-std::array<float, 3> RestPosition(int joint) {
-  std::array<float, 3> at{};
-  for (int j = joint; j != 255; j = kFigure[j].parent) {
-    at[0] += kFigure[j].x;
-    at[1] += kFigure[j].y;
-    at[2] += kFigure[j].z;
-  }
-  return at;
-}
-
-// A box around the bone from joint `from` to joint `to` (a cube about `from` when `to` is -1),
-// moved by `from` alone: one strip of 14 vertices whose first two start it.
-void AddLimbBox(test::MdlMaterialSpec* material, int from, int to) {
-  constexpr float kThickness = 6.0f;
-  constexpr float kHeadSize = 10.0f;
-  const std::array<float, 3> a = RestPosition(from);
-  const std::array<float, 3> b = to >= 0 ? RestPosition(to) : a;
-  const float grow = to >= 0 ? kThickness : kHeadSize;
-  std::array<float, 3> low{};
-  std::array<float, 3> high{};
-  for (int k = 0; k < 3; ++k) {
-    low[k] = std::min(a[k], b[k]) - grow;
-    high[k] = std::max(a[k], b[k]) + grow;
-  }
-  if (to < 0) low[1] = a[1];  // the head sits on its neck joint
-  static constexpr uint8_t kStrip[14][3] = {{0, 1, 1}, {1, 1, 1}, {0, 0, 1}, {1, 0, 1}, {1, 0, 0}, {1, 1, 1}, {1, 1, 0},
-                                            {0, 1, 1}, {0, 1, 0}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}};
-  constexpr uint16_t kStripStart = 0x8000;
-  for (int i = 0; i < 14; ++i) {
-    std::array<float, 3> p{};
-    std::array<float, 3> n{};
-    for (int k = 0; k < 3; ++k) {
-      p[k] = kStrip[i][k] != 0 ? high[k] : low[k];
-      n[k] = kStrip[i][k] != 0 ? 0.577f : -0.577f;
-    }
-    material->positionList.push_back(p);
-    material->normalList.push_back(n);
-    material->uvList.push_back({static_cast<int16_t>(kStrip[i][0] * 4095), static_cast<int16_t>(kStrip[i][1] * 4095)});
-    material->skinList.push_back({0, static_cast<uint8_t>(from * 4), 0, 0});
-    material->flagList.push_back(i < 2 ? kStripStart : 0);
-  }
-}
-
-Bytes FigureModel() {
-  test::MdlSpec model;
-  model.joints.assign(SAMPLE_FIGURE_BONES, test::MdlJointSpec{});
-  model.parents.resize(SAMPLE_FIGURE_BONES);
-  for (int j = 0; j < SAMPLE_FIGURE_BONES; ++j) {
-    model.parents[j] = kFigure[j].parent;
-    model.joints[j].translation[0] = kFigure[j].x;
-    model.joints[j].translation[1] = kFigure[j].y;
-    model.joints[j].translation[2] = kFigure[j].z;
-  }
-  // Parts 0 to 2 carry the figure's boxes: trunk and head, arms, legs. Parts 3 to 6 are the
-  // character's swapped weapon parts and stay as the writer makes them.
-  model.parts.assign(7, test::MdlPartSpec{});
-  const std::vector<std::vector<std::pair<int, int>>> bodyParts = {
-      {{0, 2}, {2, 4}, {4, -1}},                  // hips to chest, chest to head, the head
-      {{6, 7}, {7, 8}, {10, 11}, {11, 12}},       // upper arms and forearms
-      {{13, 14}, {14, 15}, {17, 18}, {18, 19}},   // thighs and shins
-  };
-  for (size_t part = 0; part < bodyParts.size(); ++part) {
-    test::MdlMaterialSpec& material = model.parts[part].materials[0];
-    material.positionList.clear();
-    for (const auto& [from, to] : bodyParts[part]) AddLimbBox(&material, from, to);
-    material.vertices = static_cast<uint16_t>(material.positionList.size());
-    model.parts[part].sphere[3] = 120.0f;
-  }
-  return test::WriteModel(model).bytes;
-}
-
-// Channel flags of a bone's curves: rotation about x, translation along y.
-constexpr uint16_t kRotateX = 0x08;
-constexpr uint16_t kMoveY = 0x80;
-constexpr int kLeftThigh = 13;
-constexpr int kRightThigh = 17;
-constexpr int kRightUpperArm = 10;
-
-// A motion of `frames` frames whose curves swing the given bones about x through the keys
-// (radians), both legs opposite to each other when `legs`; the hips bob by `bob`.
-struct SwingSpec {
-  float frames;
-  bool loop;
-  std::vector<std::pair<uint16_t, float>> legSwing;  // keys of the left thigh; the right is opposite
-  std::vector<std::pair<uint16_t, float>> armSwing;  // keys of the right upper arm
-  float bob;
-};
-
-Bytes SwingMotion(const SwingSpec& swing) {
-  test::MotionSpec spec;
-  spec.end = spec.loopEnd = swing.frames;
-  spec.loop = swing.loop;
-  spec.boneFlags.assign(SAMPLE_FIGURE_BONES, 0);
-  const uint16_t last = static_cast<uint16_t>(swing.frames);
-  spec.boneFlags[0] = kMoveY;
-  spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(last / 2), -swing.bob}, {last, 0.0f}}));
-  if (!swing.armSwing.empty()) {
-    spec.boneFlags[kRightUpperArm] = kRotateX;
-    spec.channels.push_back(test::FloatChannel(swing.armSwing));
-  }
-  if (!swing.legSwing.empty()) {
-    std::vector<std::pair<uint16_t, float>> opposite;
-    for (const auto& [frame, angle] : swing.legSwing) opposite.emplace_back(frame, -angle);
-    spec.boneFlags[kLeftThigh] = kRotateX;
-    spec.boneFlags[kRightThigh] = kRotateX;
-    spec.channels.push_back(test::FloatChannel(swing.legSwing));
-    spec.channels.push_back(test::FloatChannel(opposite));
-  }
-  return test::WriteMotion(spec);
-}
-
-// Motion bank 0: stand, walk, run, jump, attack, damage (in this order: SAMPLE_MOTION_*).
-Bytes MotionBank() {
-  return fixtures::Package({
-      SwingMotion({60.0f, true, {}, {}, 1.0f}),
-      SwingMotion({30.0f, true, {{0, 0.5f}, {15, -0.5f}, {30, 0.5f}}, {{0, -0.4f}, {15, 0.4f}, {30, -0.4f}}, 2.0f}),
-      SwingMotion({20.0f, true, {{0, 0.9f}, {10, -0.9f}, {20, 0.9f}}, {{0, -0.8f}, {10, 0.8f}, {20, -0.8f}}, 4.0f}),
-      SwingMotion({20.0f, false, {{0, 0.0f}, {6, 0.8f}, {20, 0.2f}}, {}, 0.0f}),
-      SwingMotion({24.0f, false, {}, {{0, 0.0f}, {6, -2.2f}, {14, 1.2f}, {24, 0.0f}}, 0.0f}),
-      SwingMotion({20.0f, false, {{0, 0.0f}, {5, -0.3f}, {20, 0.0f}}, {{0, 0.0f}, {5, 0.6f}, {20, 0.0f}}, 6.0f}),
-  });
-}
 
 // The figure's collision: the swing's strike, a sphere 60 before the figure and 50 up (forward
 // being +z) that follows the figure's model (model 0), on only while an attack swings; and its body,
@@ -439,15 +292,23 @@ Bytes AttackStatusRows() {
   return rows;
 }
 
+// The weapons' motion banks: 3 to 22 (two banks for each of the first ten weapons) and 27 to 31.
+bool IsWeaponBank(int bank) { return (bank >= 3 && bank <= 22) || (bank >= 27 && bank <= 31); }
+
 // The character table: every entry of bank 0 (the moves) plays its motion, every entry of the
 // other banks the attack, but for the damage bank. Each entry plays the motion set of the same
-// number of motion-set group 0, which plays motion bank 0's motion on both layers.
+// number of motion-set group 0, which plays motion bank 0's motion on both layers. The first
+// entry of a weapon's bank is its stance: the figure stands, the weapon in hand. Each program
+// also sets the hand state (the second trigger byte) that places the weapons: the attacks and
+// the stances hold the sword in hand, the moves and the damage carry it; the attacks' swing
+// flag draws the sword's trail.
 Bytes CharacterTable() {
   constexpr int kBanks = 34;
   constexpr int kEntries = 56;
   constexpr int16_t kOwnEnd = 0x7FFF;
   test::CharTableSpec table;
   table.mode = 0;
+  table.shareSamePrograms = true;
   table.groups.resize(kBanks);
   const auto moveMotion = [](int entry) {
     switch (entry) {
@@ -462,9 +323,16 @@ Bytes CharacterTable() {
   for (int bank = 0; bank < kBanks; ++bank) {
     for (int entry = 0; entry < kEntries; ++entry) {
       test::CharProgram program;
+      const bool stance = entry == 0 && IsWeaponBank(bank);
+      const bool attack = bank != 0 && bank != SAMPLE_DAMAGE_BANK && !stance;
+      const auto hand = static_cast<uint8_t>(attack ? SAMPLE_HOLD_IN_HAND | SAMPLE_HOLD_SWING : stance ? SAMPLE_HOLD_IN_HAND : SAMPLE_HOLD_CARRIED);
+      program.Triggers(0, {0, hand, 0, 0, 0});
       if (bank == 0) {
         program.Motion(0, static_cast<uint8_t>(moveMotion(entry)));
-      } else if (bank == SAMPLE_DAMAGE_BANK) {
+      } else if (stance) {
+        // A weapon's stance, which the player keeps after an attack and on entering a room.
+        program.Motion(0, SAMPLE_MOTION_STAND);
+      } else if (!attack) {
         program.Motion(0, SAMPLE_MOTION_DAMAGE);
       } else {
         // The swing strikes with the first attack-status row through its frames.
@@ -487,8 +355,8 @@ Bytes CharacterTable() {
 Bytes CharacterPackage() {
   std::vector<std::optional<test::PackageBytes>> items(16);
   items[0] = test::SolidTexturePackage(1, 0x80808080u);
-  items[1] = FigureModel();
-  items[2] = MotionBank();
+  items[1] = SampleFigureModel();
+  items[2] = SampleMotionBank();
   items[5] = CharacterTable();
   items[6] = CollisionList();
   items[7] = CollisionShapes();
@@ -522,6 +390,7 @@ std::string GameTables() {
   text += "\n820 fixed 0:" + std::to_string(SAMPLE_CONTINUE_SMOKE_FILE) + "\n";
   text += SampleScreenFileIds();
   text += SampleMissionStartFileIds();
+  text += SampleItemGetFileIds();
   // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
@@ -560,7 +429,7 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (auto& [number, bytes] : boot) files.emplace_back(number, std::move(bytes));
   files.emplace_back(SAMPLE_MENU_BANK_FILE, SampleMenuBankFile());
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
-  files.emplace_back(SAMPLE_TITLE_FILE, TitleFile());
+  files.emplace_back(SAMPLE_TITLE_FILE, SampleTitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
@@ -570,6 +439,11 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
   for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
+  for (auto& file : SampleWeaponFiles()) files.push_back(std::move(file));
+  // The pause menu (stay slot 5).
+  files.emplace_back(SAMPLE_PAUSE_FILE, SamplePauseFile());
+  // The item notices' frame (stay slot 4) and the pick-up's notice.
+  for (auto& file : SampleItemGetFiles()) files.push_back(std::move(file));
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {
@@ -586,9 +460,11 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   const Bytes pack = test::GamePackBytes(Rooms(), files);
   const std::string table = kFileTable;
   const std::string tables = GameTables();
+  const std::string holds = SampleWeaponHolds();
   return WriteWhole(root / "data" / "GData.pak", pack.data(), pack.size(), error) &&
          WriteWhole(root / "data2" / "filetable.txt", table.data(), table.size(), error) &&
          WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
+         WriteWhole(root / "data2" / "weapon_holds.txt", holds.data(), holds.size(), error) &&
          WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error) &&
          WriteStreams(root, error);
 }

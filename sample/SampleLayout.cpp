@@ -1,5 +1,7 @@
 #include "sample/SampleLayout.h"
 
+#include <algorithm>
+
 #include "sample/SampleFont.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/Tim2Writer.h"
@@ -26,7 +28,7 @@ void SamplePicture::Fill(int left, int top, int right, int bottom, uint8_t index
   }
 }
 
-std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel) {
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel, uint32_t clear) {
   test::Tim2Spec tim;
   tim.width = static_cast<uint16_t>(picture.width);
   tim.height = static_cast<uint16_t>(picture.height);
@@ -35,7 +37,7 @@ std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel)
   tim.clutColours = 256;
   tim.image = picture.pixels;
   tim.clut.assign(256 * 4, 0);
-  const uint32_t colours[3] = {0, 0x80808080u, panel};
+  const uint32_t colours[3] = {clear, 0x80808080u, panel};
   for (int c = 0; c < 3; ++c) {
     for (int i = 0; i < 4; ++i) tim.clut[static_cast<size_t>(4 * c + i)] = static_cast<uint8_t>(colours[c] >> (8 * i));
   }
@@ -64,6 +66,56 @@ void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, c
   const int16_t v1 = at(uv[3], height);
   m.uvList = {{u0, v1}, {u1, v1}, {u0, v0}, {u1, v0}};
   m.skinList.assign(4, {0, static_cast<uint8_t>(joint * 4), 0, 0});
+}
+
+SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, int joints, int parts, uint32_t panelColour) {
+  // Each line's patch has the shape of its box and holds its words with a letter's margin; the
+  // patches lie in rows across the picture, a few texels apart so that the filter keeps them apart.
+  constexpr int kGap = 4;
+  struct Patch {
+    int left, top, width, height;
+  };
+  std::vector<Patch> patches;
+  int pictureWidth = 256;
+  for (const SampleLine& line : lines) {
+    const float aspect = (line.box[2] - line.box[0]) / (line.box[3] - line.box[1]);
+    const int wide = static_cast<int>(line.words.size()) * 6 * line.scale + line.scale;
+    int height = 9 * line.scale;
+    const int width = std::max(wide, static_cast<int>(static_cast<float>(height) * aspect));
+    height = std::max(1, static_cast<int>(static_cast<float>(width) / aspect));
+    patches.push_back({0, 0, width, height});
+    while (pictureWidth < width + 2 * kGap) pictureWidth *= 2;
+  }
+  int x = kGap;
+  int y = kGap;
+  int rowHeight = 0;
+  for (Patch& patch : patches) {
+    if (x + patch.width + kGap > pictureWidth) {
+      x = kGap;
+      y += rowHeight + kGap;
+      rowHeight = 0;
+    }
+    patch.left = x;
+    patch.top = y;
+    x += patch.width + kGap;
+    rowHeight = std::max(rowHeight, patch.height);
+  }
+  int pictureHeight = 8;
+  while (pictureHeight < y + rowHeight + kGap) pictureHeight *= 2;
+
+  SamplePicture picture(pictureWidth, pictureHeight);
+  test::MdlSpec model = SampleBlankLayout(joints, std::max(parts, static_cast<int>(lines.size())));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const SampleLine& line = lines[i];
+    const Patch& p = patches[i];
+    if (panel) picture.Fill(p.left, p.top, p.left + p.width, p.top + p.height, SAMPLE_PANEL);
+    const int wide = static_cast<int>(line.words.size()) * 6 * line.scale + line.scale;
+    const int indent = line.flushLeft ? 0 : (p.width - wide) / 2;
+    picture.Write(p.left + indent + line.scale, p.top + (p.height - 7 * line.scale) / 2, line.words, line.scale);
+    const int uv[4] = {p.left, p.top, p.left + p.width, p.top + p.height};
+    SampleQuad(&model, static_cast<int>(i), line.box, line.joint, uv, pictureWidth, pictureHeight);
+  }
+  return {SampleTexture(picture, panelColour), test::WriteModel(model).bytes};
 }
 
 }  // namespace sample

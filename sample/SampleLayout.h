@@ -13,6 +13,14 @@ namespace sample {
 // Colour indices of a sample picture.
 enum : uint8_t { SAMPLE_CLEAR = 0, SAMPLE_INK = 1, SAMPLE_PANEL = 2 };
 
+// Where a picture or a line of words lies, in layout units: left, bottom, right, top.
+struct SampleBox {
+  float left;
+  float bottom;
+  float right;
+  float top;
+};
+
 // A picture of width x height colour indices (clear, white ink, a panel colour).
 struct SamplePicture {
   int width;
@@ -25,8 +33,9 @@ struct SamplePicture {
 };
 
 // A texture package of the picture: 8 bits a texel, its table clear, white and the panel colour
-// (0xAABBGGRR, alpha 0x80 opaque).
-std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel = 0x80502010u);
+// (0xAABBGGRR, alpha 0x80 opaque). Clear is black unless given: a clear of the ink's colour keeps
+// the texture filter from darkening the letters' edges where they are drawn over a panel.
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel = 0x80502010u, uint32_t clear = 0);
 
 // A layout model of `joints` joints at the origin and `parts` empty parts on joint 0.
 test::MdlSpec SampleBlankLayout(int joints, int parts);
@@ -34,5 +43,27 @@ test::MdlSpec SampleBlankLayout(int joints, int parts);
 // Makes part `part` a quad from (x0, y0) at the bottom left to (x1, y1), on `joint`, showing the
 // texels of a width x height picture from (u0, v0) at the top left to (u1, v1).
 void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, const int uv[4], int width, int height);
+
+// A line of words a part of a layout shows: the words in the sample's letters, `scale` texels a
+// letter pixel, centred in its box (layout units: left, bottom, right, top; at its left end when
+// `flushLeft`) and filling its height, on joint `joint`. Empty words show the bare panel (or
+// nothing on a clear picture).
+struct SampleLine {
+  std::string words;
+  float box[4];
+  int scale = 3;
+  int joint = 0;
+  bool flushLeft = false;
+};
+
+// One picture holding every line's words, each on its own patch of the panel colour (or clear),
+// and a layout model of `joints` joints whose part i shows line i; the parts past the lines (up to
+// `parts`) are empty.
+struct SampleTextLayout {
+  std::vector<uint8_t> texture;
+  std::vector<uint8_t> model;
+};
+SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, int joints = 1, int parts = 0,
+                             uint32_t panelColour = 0x80502010u);
 
 }  // namespace sample

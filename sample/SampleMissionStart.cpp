@@ -1,7 +1,5 @@
 #include "sample/SampleMissionStart.h"
 
-#include <algorithm>
-
 #include "sample/SampleLayout.h"
 #include "tests/support/LayoutFile.h"
 
@@ -12,38 +10,21 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 constexpr int kLanguages = 11;
-constexpr int kPictureWidth = 256;
 constexpr int kLetterScale = 3;  // texels a letter pixel
-constexpr int kBandHeight = 64;  // each line of words has its own band of the picture (two at most)
 
 struct Line {
   std::string words;
   float box[4];  // left, bottom, right, top
 };
 
-// One picture holding each line's words (on the panel colour, or clear) and a layout model whose
-// part i shows line i in its box; the file's texture package in chunk `texture`, the model in the
-// next one.
+// The lines' picture and a layout model whose part i shows line i in its box; the file's texture
+// package in chunk `texture`, the model in the next one.
 void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line>& lines, bool panel) {
-  const int pictureHeight = lines.size() > 1 ? 2 * kBandHeight : kBandHeight;
-  SamplePicture picture(kPictureWidth, pictureHeight, panel ? SAMPLE_PANEL : SAMPLE_CLEAR);
-  test::MdlSpec model = SampleBlankLayout(1, static_cast<int>(lines.size()));
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const Line& line = lines[i];
-    const float aspect = (line.box[2] - line.box[0]) / (line.box[3] - line.box[1]);
-    // The shown area: the words with a letter's margin, widened to the box's shape.
-    const int wide = static_cast<int>(line.words.size()) * 6 * kLetterScale + kLetterScale;
-    int height = 9 * kLetterScale;
-    int width = std::max(wide, static_cast<int>(static_cast<float>(height) * aspect));
-    height = static_cast<int>(static_cast<float>(width) / aspect);
-    const int left = (kPictureWidth - width) / 2;
-    const int top = static_cast<int>(i) * kBandHeight + (kBandHeight - height) / 2;
-    picture.Write(left + (width - wide) / 2 + kLetterScale, top + (height - 7 * kLetterScale) / 2, line.words, kLetterScale);
-    const int uv[4] = {left, top, left + width, top + height};
-    SampleQuad(&model, static_cast<int>(i), line.box, 0, uv, kPictureWidth, pictureHeight);
-  }
-  (*chunks)[texture] = SampleTexture(picture);
-  (*chunks)[texture + 1] = test::WriteModel(model).bytes;
+  std::vector<SampleLine> shown;
+  for (const Line& line : lines) shown.push_back(SampleLine{line.words, {line.box[0], line.box[1], line.box[2], line.box[3]}, kLetterScale, 0});
+  const SampleTextLayout text = SampleLines(shown, panel);
+  (*chunks)[texture] = text.texture;
+  (*chunks)[texture + 1] = text.model;
 }
 
 // The card: "MISSION 1" on its panel.

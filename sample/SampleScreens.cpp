@@ -1,4 +1,8 @@
 #include "sample/SampleScreens.h"
+#include "sample/SampleMisSelect.h"
+#include "sample/SampleResult.h"
+
+#include "sample/SampleItemGet.h"
 
 #include "tests/support/LayoutFile.h"
 #include "tests/support/MenuScreenFiles.h"
@@ -16,16 +20,14 @@ Bytes TextBytes(const std::vector<test::MessageItem>& items) {
   return Bytes(text.begin(), text.end());
 }
 
-// A package whose item `item` holds the texts (the items before it empty).
-Bytes TextPackage(int item, const std::vector<test::MessageItem>& items) {
-  std::vector<Bytes> chunks(static_cast<size_t>(item) + 1);
-  chunks[static_cast<size_t>(item)] = TextBytes(items);
+// The English text file: the item notices' texts (item 1) and the texts the scenes after a mission
+// register (item 2): the mission select's question on leaving.
+Bytes SceneTexts() {
+  std::vector<Bytes> chunks(3);
+  chunks[1] = TextBytes(SampleItemGetTexts());
+  chunks[2] = TextBytes({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
-
-// The texts the scenes after a mission register (item 2 of the English text file): the mission
-// select's question on leaving.
-Bytes SceneTexts() { return TextPackage(2, {{20000, {"Return to the title screen?"}}}); }
 
 // The memory card's dialog and the slot list's words.
 std::vector<test::MessageItem> CardTexts() {
@@ -77,14 +79,14 @@ std::vector<test::MessageItem> CardTexts() {
 
 // The mission select: its eleven layouts, and its question on leaving as item 22.
 Bytes MisSelectFile() {
-  std::vector<Bytes> chunks = test::MisSelectScreenChunks();
+  std::vector<Bytes> chunks = SampleMisSelectChunks();
   chunks.resize(23);
   chunks[22] = TextBytes({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
 
 // A costume preview: the model in chunk 0, textures in chunk 1.
-Bytes CostumeFile() { return test::LayoutPackage(test::SingleLayoutChunks()); }
+Bytes CostumeFile() { return test::LayoutPackage(SampleCostumeChunks()); }
 
 // The memory card page: its nine layouts, and the card's dialog as item 18.
 Bytes CardFile() {
@@ -108,7 +110,7 @@ constexpr int kLanguages = 11;
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
   std::vector<std::pair<int, Bytes>> files;
-  files.emplace_back(SAMPLE_RESULT_FILE, test::LayoutPackage(test::ResultScreenChunks()));
+  files.emplace_back(SAMPLE_RESULT_FILE, test::LayoutPackage(SampleResultChunks()));
   files.emplace_back(SAMPLE_TEXT_FILE, SceneTexts());
   files.emplace_back(SAMPLE_MIS_SELECT_FILE, MisSelectFile());
   files.emplace_back(SAMPLE_COSTUME_FILE, CostumeFile());

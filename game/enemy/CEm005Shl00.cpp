@@ -328,15 +328,16 @@ void CEm005Shl01::Setup() {
   mWorld.m[3][2] = mPos.z;
   mChain.ResetPose(&mDraw, &mWorld, nullptr, 1);
 
-  if (mpEffect == nullptr) {
+  if (mEffect.Get() == nullptr) {
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
-    mpEffect = CEffectBase::CreateLink(EFFECT_KIND_VALUE, 439, &identity, EFFECT_LINK_WHOLE, kRateBits);
-    if (mpEffect != nullptr) {
+    CEffectBase* effect = CEffectBase::CreateLink(EFFECT_KIND_VALUE, 439, &identity, EFFECT_LINK_WHOLE, kRateBits);
+    mEffect = effect;
+    if (effect != nullptr) {
       const CBone* bone0 = mpBones[0];
-      mpEffect->mpParentMatrix = bone0 != nullptr ? bone0->mpWorld : &mWorld;
-      mpEffect->mLinkMode = EFFECT_LINK_POSITION;
-      mpEffect->mEndFlag = 1;
+      effect->mpParentMatrix = bone0 != nullptr ? bone0->mpWorld : &mWorld;
+      effect->mLinkMode = EFFECT_LINK_POSITION;
+      effect->mEndFlag = 1;
     }
   }
   mReleased = 0;
@@ -368,7 +369,6 @@ void CEm005Shl01::Move() {
   UpdateSpeed();
   const float step = mSpeed;
   if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
   if (mVariant == 0) {
     mSoundTimer += step;
     if (mSoundTimer >= 70.0f) {
@@ -474,6 +474,5 @@ void CEm005Shl01::OnExit() {
 }
 
 void CEm005Shl01::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  mEffect.Kill();
 }

@@ -15,6 +15,7 @@
 #include "game/world/CDrawUV.h"
 #include "game/world/CShell.h"
 #include "high/motion/CCnsChain.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
 
@@ -108,7 +109,7 @@ class CEm005Shl01 : public CNonPlayer {
   float mTimer = 0.0f;
   int16_t mAngle[3] = {};  // pitch, yaw, roll; 0x10000 a turn
   FMATRIX mWorld;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   int32_t mVariant = 0;
   float mSoundTimer = 0.0f;
   uint8_t mHatchId = 0;

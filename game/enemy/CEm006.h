@@ -10,6 +10,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDrawUV.h"
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsDirPos.h"
 #include "high/motion/CTransform.h"
 
@@ -155,7 +156,7 @@ class CEm006Shl00 : public CShell {
   uint8_t mList[4] = {};
   uint8_t mShape[80] = {};
   CNonPlayer* mpEnemy = nullptr;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   FMATRIX mBoneMatrix{};  // the owner's body bone 1 at the creation
   CTransform mTransform;
   const FMATRIX* mMatrices[1] = {};

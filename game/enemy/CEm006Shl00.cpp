@@ -60,12 +60,13 @@ void CEm006Shl00::Setup() {
   FMATRIX spawn;
   Vu0UnitMatrix(&spawn);
   if (mShotKind == 0) Vu0RotMatrixY(&spawn, &spawn, 3.1415927f);
-  if (mpEffect == nullptr) {
-    mpEffect = CEffectBase::CreateLink(EFFECT_KIND_VALUE, 447, &spawn, EFFECT_LINK_WHOLE, kRateBits);
-    if (mpEffect != nullptr) {
-      mpEffect->mpParentMatrix = mTransform.GetMatrix();
-      mpEffect->mLinkMode = EFFECT_LINK_WHOLE;
-      mpEffect->mEndFlag = 1;
+  if (mEffect.Get() == nullptr) {
+    CEffectBase* effect = CEffectBase::CreateLink(EFFECT_KIND_VALUE, 447, &spawn, EFFECT_LINK_WHOLE, kRateBits);
+    mEffect = effect;
+    if (effect != nullptr) {
+      effect->mpParentMatrix = mTransform.GetMatrix();
+      effect->mLinkMode = EFFECT_LINK_WHOLE;
+      effect->mEndFlag = 1;
     }
   }
   mStep = 0;
@@ -74,7 +75,6 @@ void CEm006Shl00::Setup() {
 void CEm006Shl00::Move() {
   UpdateSpeed();
   const float step = mSpeed;
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
   switch (mStep) {
     case 0: {
       mTransform.mTrans = mPos;
@@ -130,6 +130,5 @@ void CEm006Shl00::AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) {
 }
 
 void CEm006Shl00::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  mEffect.Kill();
 }

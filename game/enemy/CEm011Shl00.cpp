@@ -81,24 +81,23 @@ void CEm011Shl00::Arm() {
   mMatrix.m[3][2] = mPos.z;
   mMatrix.m[3][3] = 1.0f;
   mStartPos = mPos;
-  mpEffect[EM011_SHOT_TRAIL] = CEffectBase::Create(3, 400, nullptr, 0x10);
-  if (mpEffect[EM011_SHOT_TRAIL] != nullptr) mpEffect[EM011_SHOT_TRAIL]->SetParent(nullptr, &mMatrix, 3);
+  CEffectBase* trail = CEffectBase::Create(3, 400, nullptr, 0x10);
+  if (trail != nullptr) trail->SetParent(nullptr, &mMatrix, 3);
+  mEffect[EM011_SHOT_TRAIL] = trail;
 }
 
 void CEm011Shl00::KillTrailAndHit() {
   for (int e : {EM011_SHOT_TRAIL, EM011_SHOT_HIT}) {
-    if (mpEffect[e] == nullptr) continue;
-    mpEffect[e]->mEndFlag = 1;
-    mpEffect[e]->RequestKill();
-    mpEffect[e] = nullptr;
+    if (CEffectBase* effect = mEffect[e].Get()) {
+      effect->mEndFlag = 1;
+      effect->RequestKill();
+    }
+    mEffect[e].Clear();
   }
 }
 
 void CEm011Shl00::Move() {
   UpdateSpeed();
-  for (CEffectBase*& effect : mpEffect) {
-    if (effect != nullptr && effect->IsGone()) effect = nullptr;
-  }
   const float spd = mSpeed;
   switch (mStep[0]) {
     case EM011_SHOT_ARM:
@@ -114,7 +113,7 @@ void CEm011Shl00::Move() {
       if (dx * dx + dy * dy + dz * dz > EM011_SHOT_RANGE * EM011_SHOT_RANGE || hit) {
         mStep[0] = EM011_SHOT_STOPPED;
         mTimer = 30.0f;
-        mpEffect[EM011_SHOT_HIT] = EffectAtPosition(872);
+        mEffect[EM011_SHOT_HIT] = EffectAtPosition(872);
         UtilPlayEnemySe(36, &mPos, kEnemyId, 0, 0);
       } else {
         mPos.x += mVector[1].x * spd;
@@ -142,7 +141,7 @@ void CEm011Shl00::Move() {
         case 0:
           mStep[1] = 1;
           mTimer = 32.0f;
-          mpEffect[EM011_SHOT_BURST] = EffectAtPosition(871);
+          mEffect[EM011_SHOT_BURST] = EffectAtPosition(871);
           [[fallthrough]];
         case 1:
           mTimer -= spd;

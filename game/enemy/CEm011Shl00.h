@@ -6,9 +6,9 @@
 
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
-class CEffectBase;
 
 constexpr int EM011_SHOT_WORK_LIST = 6;
 constexpr float EM011_SHOT_SPEED = 50.0f;
@@ -50,7 +50,7 @@ class CEm011Shl00 : public CShell {
   const FMATRIX& Matrix() const { return mMatrix; }
 
   CCollisionMgr mCollision;
-  CEffectBase* mpEffect[3] = {};
+  CEffectRef mEffect[3];
   float mTimer = 0.0f;
   float mTimer2 = 0.0f;
   FVECTOR mStartPos{0.0f, 0.0f, 0.0f, 1.0f};

@@ -43,13 +43,13 @@ void CEm017ShellBase::SetShapeFloat(int offset, float value) { WriteF32LE(mShape
 
 void CEm017ShellBase::OnKillRequest() {
   if (mHasCollision) mCollision.ReleaseAll();
-  EmSubKillWork(&mpEffect);
+  mEffect.Kill();
 }
 
 bool CEm017ShellBase::BeginFrame() {
   if (!EmSubCheckShellOwner(this)) return false;
   UpdateSpeed();
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
+  if (mEffect.Get() == nullptr) mEffect.Clear();
   return true;
 }
 
@@ -70,7 +70,7 @@ void CEm017ShellBase::Arm(uint8_t entryFlags, uint8_t shapeKind, std::initialize
   mCollision.SetCollision(0, -1, follow, 1);
 }
 
-CWork* CEm017ShellBase::Follow(int no, int link) {
+CEffectBase* CEm017ShellBase::Follow(int no, int link) {
   CEffectBase* effect = CEffectBase::Create(3, no, nullptr, kRate);
   if (effect != nullptr) effect->SetParent(nullptr, &mTransform.matrix, link);
   return effect;
@@ -97,14 +97,14 @@ void CEm017Shl00::Setup() {
   SetEnemyYaw(this, 0);
   mLife = 0.0f;
   EmSubSetWorldMatrix(this, &mTransform, 1.0f);
-  mpEffect = Follow(mMode == 1 ? 494 : 528, 0);
-  if (mpEffect == nullptr) RequestKill();
+  mEffect = Follow(mMode == 1 ? 494 : 528, 0);
+  if (mEffect.IsEmpty()) RequestKill();
   mStep[0] = 1;
 }
 
 void CEm017Shl00::Move() {
   if (!BeginFrame() || mStep[0] != 1) return;
-  if (mpEffect == nullptr) {
+  if (mEffect.IsEmpty()) {
     RequestKill();
     return;
   }
@@ -143,8 +143,8 @@ void CEm019Shl00::Setup() {
   mPos.w = 1.0f;
   EnemyMove(this) = FVECTOR{0.0f, 0.0f, 20.0f * mScale, 1.0f};
   EmSubSetWorldMatrix(this, &mTransform, mScale);
-  mpEffect = Follow(505, 0);
-  if (mpEffect == nullptr) RequestKill();
+  mEffect = Follow(505, 0);
+  if (mEffect.IsEmpty()) RequestKill();
   Arm(5, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 20.0f, 1.0f, 40.0f * mScale}, Em017AttackTable(37), 2, 1, 0x30441);
   mStep[0] = 1;
 }
@@ -190,9 +190,9 @@ void CEm019Shl00::Move() {
         return;
       }
       if (EmSubCountDown(mSpeed, &mOrbit)) {
-        EmSubKillWork(&mpEffect);
-        mpEffect = Follow(481, 0);
-        if (mpEffect == nullptr) {
+        mEffect.Kill();
+        mEffect = Follow(481, 0);
+        if (mEffect.IsEmpty()) {
           RequestKill();
           return;
         }
@@ -246,8 +246,8 @@ void CEm020Shl00::Setup() {
   const int16_t ownerYaw = mpOwnerActor != nullptr ? static_cast<int16_t>(GetEnemyYaw(mpOwnerActor)) : 0;
   SetEnemyYaw(this, static_cast<uint16_t>(ownerYaw + static_cast<int32_t>((mIndex * 90 - 180) * kDegToYaw + 0.5f)));
   EmSubSetWorldMatrix(this, &mTransform, 1.0f);
-  mpEffect = Follow(483, 3);
-  if (mpEffect == nullptr) RequestKill();
+  mEffect = Follow(483, 3);
+  if (mEffect.IsEmpty()) RequestKill();
   Arm(5, COLLISION_KIND_CAPSULE, {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1500.0f, 1.0f, 30.0f}, Em017AttackTable(38), 1,
       0, 0x30441);
   mLife = 180.0f;
@@ -286,8 +286,8 @@ void CEm022Shl00::Setup() {
   }
   mPos.w = 1.0f;
   EmSubSetWorldMatrix(this, &mTransform, 1.0f);
-  mpEffect = Follow(876, 0);
-  if (mpEffect == nullptr) RequestKill();
+  mEffect = Follow(876, 0);
+  if (mEffect.IsEmpty()) RequestKill();
   Arm(1, COLLISION_KIND_CYLINDER, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f, 5.0f}, Em017AttackTable(40), 1, 0, 0x40);
   mStep[0] = 1;
 }
@@ -304,9 +304,9 @@ void CEm022Shl00::Move() {
       if (mpOwnerActor != nullptr) mPos = mpOwnerActor->mPos;
       if (mLife < 180.0f) {
         UtilPlayEnemySe(63, &mPos, 40, 0, 1);
-        EmSubKillWork(&mpEffect);
-        mpEffect = Follow(563, 1);
-        if (mpEffect == nullptr) {
+        mEffect.Kill();
+        mEffect = Follow(563, 1);
+        if (mEffect.IsEmpty()) {
           RequestKill();
           return;
         }

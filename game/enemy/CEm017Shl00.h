@@ -9,6 +9,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
 class CEm017;
@@ -39,7 +40,7 @@ class CEm017ShellBase : public CShell {
   CCollisionMgr mCollision;
   uint8_t mListEntry[COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[COLLISION_SHAPE_BYTES] = {};
-  CWork* mpEffect = nullptr;
+  CEffectRef mEffect;
   float mLife = 0.0f;
   bool mHasCollision = true;
 
@@ -50,7 +51,7 @@ class CEm017ShellBase : public CShell {
   void Arm(uint8_t entryFlags, uint8_t shapeKind, std::initializer_list<float> floats, const SAttackStatus* table,
            int count, int entry, uint32_t hitMask);
   void SetShapeFloat(int offset, float value);
-  CWork* Follow(int no, int link);
+  CEffectBase* Follow(int no, int link);
   void EffectHere(int no);
 };
 

@@ -20,6 +20,7 @@
 #include "game/world/SAttackStatus.h"
 #include "game/world/CDrawCrush.h"
 #include "game/world/IChainedBoss.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsDirPos.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/motion/CClothSim1D.h"
@@ -426,7 +427,7 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   int32_t mRegrowFrames = 0;
   int32_t mAttackPosition = 0;
   int32_t mAttackTurn = 0;
-  CEffectBase* mpAttackEffect[6] = {};
+  CEffectRef mAttackEffect[6];
 
   // The IComAction record.
   int32_t mComActionType = 0;

@@ -294,11 +294,12 @@ void CEm025::BeginPartAttack(bool turned) {
       mSprayOn = 0;
       mFreeCollision[0].ReleaseAll();
       mFreeCollision[1].ReleaseAll();
-      for (CEffectBase*& e : mpAttackEffect) e = nullptr;
+      for (CEffectRef& e : mAttackEffect) e.Clear();
       if (mPartAlive[0] != 0) {
         if (mPhase != 0 && mBodyBones > 0) Follow(3, 321, Local(0.1f, 0.1f, 0.1f, 0, 0, 0), mpBodyBone[0]->mpWorld);
-        mpAttackEffect[5] = Follow(3, 320, Local(1, 1, 1, 0, 0, 0), PartBoneMatrix(0, 0));
-        if (mpAttackEffect[5] != nullptr) mpAttackEffect[5]->mEndFlag = 1;
+        CEffectBase* glow = Follow(3, 320, Local(1, 1, 1, 0, 0, 0), PartBoneMatrix(0, 0));
+        if (glow != nullptr) glow->mEndFlag = 1;
+        mAttackEffect[5] = glow;
       }
       mColorTime = 0.0f;
       mColorNo = 1;
@@ -682,10 +683,7 @@ void CEm025::ActPart0() {
     return;
   }
   if (mPartAlive[0] == 0) {
-    for (CEffectBase*& e : mpAttackEffect) {
-      if (e != nullptr) e->RequestKill();
-      e = nullptr;
-    }
+    for (CEffectRef& e : mAttackEffect) e.Kill();
     mPartMotionHold = 0;
     mSprayOn = 0;
     Think(255);
@@ -701,24 +699,23 @@ void CEm025::ActPart0() {
   if (t != 0) {
     mBodyTbl.ClearTrigger(0, 0);
     switch (t) {
-      case 1: mpAttackEffect[0] = Follow(2, 44, Local(-1.8f, 1.8f, -1.8f, 0, 40, -200), PartBoneMatrix(0, 3)); break;
+      case 1: mAttackEffect[0] = Follow(2, 44, Local(-1.8f, 1.8f, -1.8f, 0, 40, -200), PartBoneMatrix(0, 3)); break;
       case 2:
-        KernelAssert(mpAttackEffect[1] == nullptr, "false", kSource, 3477);
-        mpAttackEffect[1] = Follow(2, 23, Local(1, 1, 1, 0, 0, 0), bone4);
+        KernelAssert(mAttackEffect[1].IsEmpty(), "false", kSource, 3477);
+        mAttackEffect[1] = Follow(2, 23, Local(1, 1, 1, 0, 0, 0), bone4);
         break;
-      case 6: mpAttackEffect[4] = Follow(3, 78, Local(-1, 1, -1, 0, -180, -200), bone4); break;
+      case 6: mAttackEffect[4] = Follow(3, 78, Local(-1, 1, -1, 0, -180, -200), bone4); break;
       case 7:
-        if (mpAttackEffect[5] != nullptr) mpAttackEffect[5]->RequestKill();
-        mpAttackEffect[5] = nullptr;
+        mAttackEffect[5].Kill();
         break;
       case 8:
-        KernelAssert(mpAttackEffect[1] == nullptr, "false", kSource, 3614);
-        mpAttackEffect[1] = Follow(2, 23, Local(-1, 1, -1, 0, 0, 0), bone4);
+        KernelAssert(mAttackEffect[1].IsEmpty(), "false", kSource, 3614);
+        mAttackEffect[1] = Follow(2, 23, Local(-1, 1, -1, 0, 0, 0), bone4);
         break;
       case 5:
-        mpAttackEffect[2] = Follow(3, 66, Local(1, 1, 1, 0, 0, 150), bone4);
-        if (mpAttackEffect[2] != nullptr) mpAttackEffect[2]->mEndFlag = 1;
-        if (mPhase == 0) mpAttackEffect[3] = Follow(2, 45, Local(-1.2f, 0.8f, -0.8f, 0, -100, -350), &mBreathMtx);
+        mAttackEffect[2] = Follow(3, 66, Local(1, 1, 1, 0, 0, 150), bone4);
+        if (CEffectBase* spray = mAttackEffect[2].Get()) spray->mEndFlag = 1;
+        if (mPhase == 0) mAttackEffect[3] = Follow(2, 45, Local(-1.2f, 0.8f, -0.8f, 0, -100, -350), &mBreathMtx);
         mFreeCollision[0].NewAttackNo();
         mFreeCollision[0].SetAttackStatus(6);
         SetFreeSphereRadius(100.0f);
@@ -739,8 +736,7 @@ void CEm025::ActPart0() {
         mSprayTime = 1.0f;
         break;
       case 4:
-        if (mpAttackEffect[1] != nullptr) mpAttackEffect[1]->RequestKill();
-        mpAttackEffect[1] = nullptr;
+        mAttackEffect[1].Kill();
         break;
       default: break;
     }

@@ -86,8 +86,8 @@ void CEm025Shl00::AfterStep() {
 void CEm025Shl00::Setup() {
   CEm025* owner = Owner();
   const FMATRIX* bone0 = owner->mBodyBones > 0 ? owner->mpBodyBone[0]->mpWorld : &owner->mBodyMtx;
-  mpEffect[0] = CEffectBase::Create(3, 101, bone0, 0x10);
-  mRunning[0] = mpEffect[0] != nullptr ? 1 : 0;
+  mEffect[0] = CEffectBase::Create(3, 101, bone0, 0x10);
+  mRunning[0] = mEffect[0].IsEmpty() ? 0 : 1;
   mMatrix = *bone0;
   InitCollision(kList, sizeof(kList), kShape.data(), static_cast<uint32_t>(kShape.size()), 3, kAttack, 1);
   const FMATRIX* follow = &mMatrix;
@@ -109,9 +109,9 @@ void CEm025Shl00::Setup() {
 void CEm025Shl00::RunStep() {
   UpdateSpeed();
   for (int i = 0; i < 4; ++i) {
-    if (mRunning[i] == 0 || mpEffect[i] == nullptr) continue;
-    if (mpEffect[i]->IsGone() || mpEffect[i]->IsEnd()) {
-      mpEffect[i] = nullptr;
+    if (mRunning[i] == 0 || mEffect[i].IsEmpty()) continue;
+    if (mEffect[i].IsOver()) {
+      mEffect[i].Clear();
       mRunning[i] = 0;
     }
   }
@@ -136,7 +136,7 @@ void CEm025Shl00::Charge() {
       mGlowDone = 1;
       if (CEffectBase* glow = CEffectBase::Create(3, 97, bone0, 0)) {
         glow->mOwnRate = kEm025ChargeRate.value[owner->LevelRow()];
-        mpEffect[1] = glow;
+        mEffect[1] = glow;
         mRunning[1] = 1;
       }
     }
@@ -149,7 +149,7 @@ void CEm025Shl00::Charge() {
   if (trail == nullptr) return;  // tried again next frame
   trail->SetParent(&unit, &mMatrix, 0);
   trail->mEndFlag = 1;
-  mpEffect[2] = trail;
+  mEffect[2] = trail;
   mRunning[2] = 1;
   mMode = 1;
   const FVECTOR z{(*bone0)[2][0], (*bone0)[2][1], (*bone0)[2][2], 0.0f};
@@ -160,8 +160,8 @@ void CEm025Shl00::Charge() {
     mMatrix[3][1] = (*lead4)[3][1];
     mMatrix[3][2] = (*lead4)[3][2];
   }
-  mpEffect[3] = CEffectBase::Create(3, 72, bone0, 0);
-  mRunning[3] = mpEffect[3] != nullptr ? 1 : 0;
+  mEffect[3] = CEffectBase::Create(3, 72, bone0, 0);
+  mRunning[3] = mEffect[3].IsEmpty() ? 0 : 1;
 }
 
 void CEm025Shl00::Fly() {
@@ -220,13 +220,13 @@ void CEm025Shl00::DamagePart(const SAttackStatus* status, IActor* attacker, cons
 
 void CEm025Shl00::OnKillRequest() {
   for (int i = 0; i < 4; ++i) {
-    CEffectBase* e = mpEffect[i];
-    if (mRunning[i] != 0 && e != nullptr && !e->IsGone() && !e->IsEnd()) {
+    CEffectBase* e = mEffect[i].Get();
+    if (mRunning[i] != 0 && e != nullptr && !e->IsEnd()) {
       e->RequestKill();
       e->mpParentMatrix = nullptr;
       e->mLinkMode = 0;
     }
-    mpEffect[i] = nullptr;
+    mEffect[i].Clear();
     mRunning[i] = 0;
   }
 }

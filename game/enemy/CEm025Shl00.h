@@ -8,9 +8,9 @@
 
 #include "game/player/CLockOnTarget.h"
 #include "game/enemy/CEm025Shell.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
-class CEffectBase;
 constexpr float EM025_SHELL_FLOOR = 1300.0f;  // shells burst below this height
 // The hit reward keys of the fireball and its fragments.
 constexpr uint64_t EM025_FAR_KEY = 0x25002;
@@ -57,7 +57,7 @@ class CEm025Shl00 : public CEm025Shell {
   float mLaunchDelay = 0.0f;
   uint8_t mMode = 0;
   uint8_t mGlowDone = 0;
-  CEffectBase* mpEffect[4] = {};
+  CEffectRef mEffect[4];
   uint8_t mRunning[4] = {};
   CLockOnTarget mLockOn;
 

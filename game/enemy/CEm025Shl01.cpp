@@ -111,13 +111,14 @@ void CEm025Shl01::Setup() {
   mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   FMATRIX unit;
   Vu0UnitMatrix(&unit);
-  mpTrail = CEffectBase::Create(3, 117, &unit, 0x10);
-  if (mpTrail == nullptr) {
+  CEffectBase* trail = CEffectBase::Create(3, 117, &unit, 0x10);
+  mTrail = trail;
+  if (trail == nullptr) {
     RequestKill();
     return;
   }
-  mpTrail->SetParent(&unit, &mMatrix, 0);
-  mpTrail->mEndFlag = 1;
+  trail->SetParent(&unit, &mMatrix, 0);
+  trail->mEndFlag = 1;
   mTimer = 40.0f;
   mDelay = mpRow->delay;
 }
@@ -130,9 +131,10 @@ void CEm025Shl01::FollowM(float liftB) {
 }
 
 void CEm025Shl01::EndTrailBurst() {
-  if (mpTrail != nullptr) mpTrail->RequestKill();
-  mpTrail = CEffectBase::CreateStd(3, 171, &mMatrix);
-  if (mpTrail != nullptr) mpTrail->mEndFlag = 1;
+  mTrail.Kill();
+  CEffectBase* burst = CEffectBase::CreateStd(3, 171, &mMatrix);
+  if (burst != nullptr) burst->mEndFlag = 1;
+  mTrail = burst;
 }
 
 void CEm025Shl01::RunStep() {
@@ -228,7 +230,6 @@ void CEm025Shl01::RunStep() {
     FollowM(liftB);
     mCollision.Update(0, 1.0f);
   }
-  if (mpTrail != nullptr && mpTrail->IsGone()) mpTrail = nullptr;
   mPos = FVECTOR{mMatrix[3][0], mMatrix[3][1], mMatrix[3][2], 1.0f};
   SetEnemyYaw(this, 0x7FFF);
 }
@@ -237,11 +238,9 @@ void CEm025Shl01::DamagePart(const SAttackStatus*, IActor*, const FVECTOR*, uint
   if (Owner() == nullptr || mSub == EM025_ROCK_FADE) return;
   const FVECTOR at{mMatrix[3][0], mMatrix[3][1], mMatrix[3][2], 1.0f};
   UtilPlayEnemySe(29, &at, static_cast<int8_t>(Owner()->mId), 0, 1);
-  if (mpTrail != nullptr) mpTrail->RequestKill();
-  mpTrail = nullptr;
+  mTrail.Kill();
 }
 
 void CEm025Shl01::OnKillRequest() {
-  if (mpTrail != nullptr && !mpTrail->IsGone()) mpTrail->RequestKill();
-  mpTrail = nullptr;
+  mTrail.Kill();
 }

@@ -7,9 +7,9 @@
 #include "game/enemy/CEm025.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/enemy/CEm025Shell.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
-class CEffectBase;
 
 // The rock's sub-steps.
 enum : uint8_t {
@@ -41,7 +41,7 @@ class CEm025Shl01 : public CEm025Shell {
   FVECTOR mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
   float mDelay = 0.0f;
   float mTimer = 0.0f;
-  CEffectBase* mpTrail = nullptr;
+  CEffectRef mTrail;
   CLockOnTarget mLockOn;
   // The collision list: attack and defence while falling, defence and contact on the floor.
   uint8_t mList[4] = {0x01 | 0x02, 0, 0, 0};

@@ -69,12 +69,13 @@ void CEm025Shl02::Setup() {
   mVelocity.w = 0.0f;
   FMATRIX unit;
   Vu0UnitMatrix(&unit);
-  mpTrail = CEffectBase::Create(3, 48, &unit, 0x10);
-  if (mpTrail == nullptr) {
+  CEffectBase* trail = CEffectBase::Create(3, 48, &unit, 0x10);
+  mTrail = trail;
+  if (trail == nullptr) {
     RequestKill();
   } else {
-    mpTrail->SetParent(&unit, &mMatrix, 0);
-    mpTrail->mEndFlag = 1;
+    trail->SetParent(&unit, &mMatrix, 0);
+    trail->mEndFlag = 1;
   }
   SetEnemyYaw(this, 0x7FFF);
 }
@@ -113,6 +114,5 @@ void CEm025Shl02::DamagePart(const SAttackStatus* status, IActor*, const FVECTOR
 }
 
 void CEm025Shl02::OnKillRequest() {
-  if (mpTrail != nullptr && !mpTrail->IsGone()) mpTrail->RequestKill();
-  mpTrail = nullptr;
+  mTrail.Kill();
 }

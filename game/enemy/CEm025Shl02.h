@@ -7,7 +7,6 @@
 #include "game/enemy/CEm025Shl00.h"
 #include "low/Vu0.h"
 
-class CEffectBase;
 class CEm025;
 
 constexpr float EM025_FRAGMENT_LIFE = 60.0f;
@@ -30,7 +29,7 @@ class CEm025Shl02 : public CEm025Shell {
   FMATRIX mMatrix{};
   FVECTOR mVelocity{0.0f, 0.0f, 0.0f, 0.0f};
   float mLife = EM025_FRAGMENT_LIFE;
-  CEffectBase* mpTrail = nullptr;
+  CEffectRef mTrail;
 
  private:
   void RunStep() override;

@@ -14,8 +14,7 @@ CEm028Shell::CEm028Shell() {
 }
 
 void CEm028Shell::EndLink(int i) {
-  if (mpEffect[i] != nullptr && !mpEffect[i]->IsGone()) mpEffect[i]->RequestKill();
-  mpEffect[i] = nullptr;
+  mEffect[i].Kill();
 }
 
 void CEm028Shell::OnKillRequest() {
@@ -33,7 +32,7 @@ bool CEm028Shell::Begin(const char* source, int line) {
   switch (mStep[0]) {
     case 0:
       Setup();
-      if (mpEffect[0] == nullptr) return false;
+      if (mEffect[0].IsEmpty()) return false;
       mStep[0] = 1;
       break;
     case 1:
@@ -47,11 +46,8 @@ bool CEm028Shell::Begin(const char* source, int line) {
 }
 
 bool CEm028Shell::KeepAlive(int life) {
-  for (CEffectBase*& e : mpEffect) {
-    if (e != nullptr && e->IsGone()) e = nullptr;
-  }
   if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  const bool ended = life >= 0 && (mpEffect[life] == nullptr || mpEffect[life]->IsEnd());
+  const bool ended = life >= 0 && mEffect[life].IsOver();
   if ((mHasOwner != 0 && mpOwner == nullptr) || ended) {
     RequestKill();
     return false;

@@ -6,8 +6,8 @@
 
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 
-class CEffectBase;
 class CEm028;
 
 class CEm028Shell : public CShell {
@@ -39,7 +39,7 @@ class CEm028Shell : public CShell {
 
   CEm028* mpOwner = nullptr;
   uint8_t mHasOwner = 0;
-  CEffectBase* mpEffect[3] = {};
+  CEffectRef mEffect[3];
   CCollisionMgr mCollision;
   uint8_t mList[3 * COLLISION_ENTRY_BYTES] = {};
   uint8_t mShapes[3 * 80] = {};

@@ -152,16 +152,13 @@ CEm028Shl00* CEm028Shl00::Create(CEm028* owner, const FVECTOR* position, bool re
 void CEm028Shl00::StartGlow(bool renew) {
   if (renew) {
     mArmed = 0;
-    for (int i = 1; i < 4; ++i) {
-      if (mpLink[i] != nullptr && !mpLink[i]->IsGone()) mpLink[i]->RequestKill();
-      mpLink[i] = nullptr;
-    }
+    for (int i = 1; i < 4; ++i) mLink[i].Kill();
   }
-  if (mpLink[0] != nullptr) return;
+  if (mLink[0].Get() != nullptr) return;
   static constexpr int kGlow[3] = {203, 251, 235};
   if (CEffectBase* glow = CEffectBase::Create(0, kGlow[gMtRandom.GetU32() % 3u], nullptr, 0x10)) {
     glow->SetParent(nullptr, &mMatrix, 1);
-    mpLink[0] = glow;
+    mLink[0] = glow;
   }
 }
 
@@ -193,7 +190,7 @@ void CEm028Shl00::SetAttack() {
 
 void CEm028Shl00::Setup() {
   StartGlow(false);
-  if (mpLink[0] == nullptr) {
+  if (mLink[0].IsEmpty()) {
     RequestKill();
     return;
   }
@@ -210,7 +207,7 @@ void CEm028Shl00::Move() {
     case 0:
       UpdateSpeed();
       Setup();
-      if (mpLink[0] == nullptr) return;
+      if (mLink[0].IsEmpty()) return;
       mStep[0] = 1;
       Frame();
       break;
@@ -272,7 +269,7 @@ void CEm028Shl00::Launch(int row, float delay, uint8_t order) {
   if (CEffectBase* trail = CEffectBase::Create(3, 51, nullptr, 0x10)) {
     trail->SetParent(nullptr, &mMatrix, 1);
     trail->mEndFlag = 1;
-    mpLink[1] = trail;
+    mLink[1] = trail;
   }
   const int r = std::clamp(row, 0, 15);
   mLaunchVector = FVECTOR{kLaunchVector[r][0], kLaunchVector[r][1], kLaunchVector[r][2], 0.0f};
@@ -390,10 +387,10 @@ void CEm028Shl00::Frame() {
     mpOwner = nullptr;
     mpOwnerActor = nullptr;
   }
-  for (CEffectBase*& link : mpLink) {
-    if (link != nullptr && (link->IsGone() || link->IsEnd())) link = nullptr;
+  for (CEffectRef& link : mLink) {
+    if (link.IsOver()) link.Clear();
   }
-  if (mpLink[0] == nullptr) {
+  if (mLink[0].IsEmpty()) {
     Die(false);
     return;
   }
@@ -443,10 +440,7 @@ void CEm028Shl00::Die(bool reward) {
 }
 
 void CEm028Shl00::OnKillRequest() {
-  for (CEffectBase*& link : mpLink) {
-    if (link != nullptr && !link->IsGone()) link->RequestKill();
-    link = nullptr;
-  }
+  for (CEffectRef& link : mLink) link.Kill();
   mCollision.ReleaseAll();
   if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
 }

@@ -7,9 +7,9 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffectRef.h"
 
 class CEm028;
-class CEffectBase;
 
 constexpr int EM028_SATELLITE_ID = 42;
 constexpr int EM028_SATELLITE_CLASS = 24;
@@ -101,7 +101,7 @@ class CEm028Shl00 : public CShell2 {
   float mLaunchDelay = 0.0f;
   uint8_t mLaunchOrder = 0;
   FMATRIX mMatrix;
-  CEffectBase* mpLink[4] = {};  // glow, launch trail, two spares
+  CEffectRef mLink[4];  // glow, launch trail, two spares
   CCollisionMgr mCollision;
   uint8_t mRearm = 0;
   float mRearmTimer = 0.0f;

@@ -23,8 +23,8 @@ CEm028Shl01* CEm028Shl01::Create(CEm028* owner, const FMATRIX* start, CStageSet*
 }
 
 void CEm028Shl01::Setup() {
-  mpEffect[0] = CEffectBase::CreateLink(3, 364, &mMatrix, 1, 0x10);
-  if (mpEffect[0] == nullptr) {
+  mEffect[0] = CEffectBase::CreateLink(3, 364, &mMatrix, 1, 0x10);
+  if (mEffect[0].IsEmpty()) {
     RequestKill();
     return;
   }

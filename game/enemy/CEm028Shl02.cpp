@@ -30,8 +30,8 @@ void CEm028Shl02::Setup() {
     mDelay -= mSpeed;
     return;
   }
-  mpEffect[0] = CEffectBase::Create(3, 361, nullptr, 0x10);
-  if (mpEffect[0] == nullptr) {
+  mEffect[0] = CEffectBase::Create(3, 361, nullptr, 0x10);
+  if (mEffect[0].IsEmpty()) {
     RequestKill();
     return;
   }
@@ -46,7 +46,7 @@ void CEm028Shl02::Setup() {
   mMatrix.m[3][1] = mPos.y;
   mMatrix.m[3][2] = mPos.z;
   mMatrix.m[3][3] = 1.0f;
-  mpEffect[0]->SetParent(nullptr, &mMatrix, 1);
+  if (CEffectBase* effect = mEffect[0].Get()) effect->SetParent(nullptr, &mMatrix, 1);
   Vu0NormalizeSelf(&mDir);
   SetShape(0, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 80.0f});
   Arm(0, 2, -1, &mMatrix);

@@ -14,8 +14,8 @@ CEm028Shl03* CEm028Shl03::Create(CEm028* owner, const FMATRIX* start) {
 }
 
 void CEm028Shl03::Setup() {
-  mpEffect[0] = CEffectBase::Create(2, 166, &mMatrix, 0x10);
-  if (mpEffect[0] == nullptr) {
+  mEffect[0] = CEffectBase::Create(2, 166, &mMatrix, 0x10);
+  if (mEffect[0].IsEmpty()) {
     RequestKill();
     return;
   }

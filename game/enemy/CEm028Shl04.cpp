@@ -36,12 +36,12 @@ void CEm028Shl04::Setup() {
     if (scenery->CheckGround(&mPos, &ground, &poly, 32)) mPos.y = ground.y;
   }
   BuildMatrix();
-  mpEffect[0] = CEffectBase::Create(3, 359, nullptr, 0x10);
-  if (mpEffect[0] == nullptr) {
+  mEffect[0] = CEffectBase::Create(3, 359, nullptr, 0x10);
+  if (mEffect[0].IsEmpty()) {
     RequestKill();
     return;
   }
-  mpEffect[0]->SetParent(nullptr, &mMatrix, 1);
+  if (CEffectBase* effect = mEffect[0].Get()) effect->SetParent(nullptr, &mMatrix, 1);
   SetShape(0, COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 70.0f});
   mDelay = 50.0f;
 }

@@ -13,8 +13,8 @@ CEm028Shl05* CEm028Shl05::Create(CEm028* owner, const FMATRIX* start) {
 }
 
 void CEm028Shl05::Setup() {
-  mpEffect[0] = CEffectBase::Create(3, 191, &mMatrix, 0x10);
-  if (mpEffect[0] == nullptr) {
+  mEffect[0] = CEffectBase::Create(3, 191, &mMatrix, 0x10);
+  if (mEffect[0].IsEmpty()) {
     RequestKill();
     return;
   }

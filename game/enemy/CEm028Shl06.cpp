@@ -60,9 +60,9 @@ void CEm028Shl06::Move() {
       mMatrix.m[3][1] = mPos.y;
       mMatrix.m[3][2] = mPos.z;
       mMatrix.m[3][3] = 1.0f;
-      mpEffect[0] = CEffectBase::Create(3, 449, &mMatrix, 0x10);
-      mpEffect[kMarker] = CEffectBase::Create(3, 455, &mTargetMatrix, 0x10);
-      if (mpEffect[0] == nullptr || mpEffect[kMarker] == nullptr) {
+      mEffect[0] = CEffectBase::Create(3, 449, &mMatrix, 0x10);
+      mEffect[kMarker] = CEffectBase::Create(3, 455, &mTargetMatrix, 0x10);
+      if (mEffect[0].IsEmpty() || mEffect[kMarker].IsEmpty()) {
         RequestKill();
         return;
       }
@@ -76,8 +76,8 @@ void CEm028Shl06::Move() {
       if (mTimer < 0.0f) {
         EndLink(kMarker);
         Arm(0, 6, -1, &mTargetMatrix);
-        mpEffect[2] = CEffectBase::Create(3, 462, &mTargetMatrix, 0x10);
-        if (mpEffect[2] == nullptr) {
+        mEffect[2] = CEffectBase::Create(3, 462, &mTargetMatrix, 0x10);
+        if (mEffect[2].IsEmpty()) {
           RequestKill();
           return;
         }

@@ -112,9 +112,9 @@ void CEm028Shl07::BuildMatrices() {
 
 void CEm028Shl07::Setup() {
   static constexpr int kOrb[3] = {203, 251, 235};
-  mpEffect[0] = CEffectBase::Create(0, kOrb[gMtRandom.GetU32() % 3u], nullptr, 0x10);
-  if (mpEffect[0] == nullptr) return;
-  mpEffect[0]->SetParent(nullptr, &mMatrix, 1);
+  mEffect[0] = CEffectBase::Create(0, kOrb[gMtRandom.GetU32() % 3u], nullptr, 0x10);
+  if (mEffect[0].IsEmpty()) return;
+  if (CEffectBase* effect = mEffect[0].Get()) effect->SetParent(nullptr, &mMatrix, 1);
   if (!Points()) return;
   mStep[0] = 1;
   FVECTOR d{mStart.x - mPos.x, mStart.y - mPos.y, mStart.z - mPos.z, 0.0f};
@@ -123,11 +123,13 @@ void CEm028Shl07::Setup() {
   BuildMatrices();
   FMATRIX rolled = mMatrix;
   if (mForm == 1) Vu0RotMatrixZ(&rolled, &rolled, kRoll1[mEntry & 1] * 0.0174533f);
-  mpBeam = CEffectBase::Create(3, 430, nullptr, 0x10);
-  if (mpBeam != nullptr) mpBeam->SetParent(nullptr, &mMatrix, 1);
+  CEffectBase* beam = CEffectBase::Create(3, 430, nullptr, 0x10);
+  if (beam != nullptr) beam->SetParent(nullptr, &mMatrix, 1);
+  mBeam = beam;
   if (mForm == 0) {
-    mpMarker = CEffectBase::Create(3, 801, nullptr, 0x10);
-    if (mpMarker != nullptr) mpMarker->SetParent(nullptr, &mMarkerMatrix, 1);
+    CEffectBase* marker = CEffectBase::Create(3, 801, nullptr, 0x10);
+    if (marker != nullptr) marker->SetParent(nullptr, &mMarkerMatrix, 1);
+    mMarker = marker;
   }
 }
 
@@ -175,10 +177,8 @@ void CEm028Shl07::Move() {
       KernelAssert(false, "false", kSource, 174);
       return;
   }
-  if (mpBeam != nullptr && mpBeam->IsGone()) mpBeam = nullptr;
-  if (mpMarker != nullptr && mpMarker->IsGone()) mpMarker = nullptr;
   if (!KeepAlive(0)) return;
-  if (mpBeam == nullptr || mpBeam->IsEnd()) {
+  if (mBeam.IsOver()) {
     RequestKill();
     return;
   }
@@ -236,8 +236,6 @@ void CEm028Shl07::Move() {
 
 void CEm028Shl07::OnKillRequest() {
   CEm028Shell::OnKillRequest();
-  for (CEffectBase** e : {&mpBeam, &mpMarker}) {
-    if (*e != nullptr && !(*e)->IsGone()) (*e)->RequestKill();
-    *e = nullptr;
-  }
+  mBeam.Kill();
+  mMarker.Kill();
 }

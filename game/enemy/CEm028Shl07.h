@@ -33,6 +33,6 @@ class CEm028Shl07 : public CEm028Shell {
   int16_t mYaw = 0;
   FMATRIX mBeamMatrix;
   FMATRIX mMarkerMatrix;
-  CEffectBase* mpBeam = nullptr;
-  CEffectBase* mpMarker = nullptr;
+  CEffectRef mBeam;
+  CEffectRef mMarker;
 };

@@ -147,9 +147,10 @@ void CEm029::InitWork() {
   mFightMode = mOrbitCount = mLapCount = mBrightDraw = mReactCount = mEmergeCount = mNextSide = 0;
   mRewardGiven = 0;
   mHpRate = 100;
-  for (CEffectBase*& e : mpEffect) e = nullptr;
-  mpEffectBody = mpEffectCharge = nullptr;
-  for (CEffectBase*& e : mpEffectTrigger) e = nullptr;
+  for (CEffectRef& e : mEffect) e.Clear();
+  mEffectBody.Clear();
+  mEffectCharge.Clear();
+  for (CEffectRef& e : mEffectTrigger) e.Clear();
 }
 
 bool CEm029::SetupModel(int slot, int modelItem, int motionItem, CBone** bones, int held) {
@@ -297,7 +298,7 @@ bool CEm029::SetupBody() {
     const FMATRIX* matrix;
   } values[6] = {{206, BoneMatrix(6)},  {207, fifthRoot},        {208, BoneMatrix(11)},
                  {208, BoneMatrix(15)}, {209, BoneMatrix(20)}, {209, BoneMatrix(24)}};
-  for (int i = 0; i < 6; ++i) mpEffect[i] = FollowEffect(3, values[i].no, values[i].matrix);
+  for (int i = 0; i < 6; ++i) mEffect[i] = FollowEffect(3, values[i].no, values[i].matrix);
 
   // The fight.
   CWork::mStep[0] = 1;
@@ -383,25 +384,21 @@ void CEm029::UpdateLight() {
 void CEm029::UpdateLinks() {
   if (mpPartner != nullptr && mpPartner->IsGone()) mpPartner = nullptr;
   if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  auto drop = [](CEffectBase*& e) {
-    if (e != nullptr && (e->IsGone() || e->IsEnd())) e = nullptr;
+  auto drop = [](CEffectRef& e) {
+    if (e.IsOver()) e.Clear();
   };
-  for (CEffectBase*& e : mpEffect) drop(e);
-  drop(mpEffectBody);
-  drop(mpEffectCharge);
-  for (CEffectBase*& e : mpEffectTrigger) drop(e);
+  for (CEffectRef& e : mEffect) drop(e);
+  drop(mEffectBody);
+  drop(mEffectCharge);
+  for (CEffectRef& e : mEffectTrigger) drop(e);
   if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
 }
 
 void CEm029::UpdateBodyEffect() {
   const uint8_t trigger = mCharTbl[0].GetTrigger(1, 0);
   mCharTbl[0].ClearTrigger(1, 0);
-  if ((trigger & 1) != 0 && mpEffectBody == nullptr) mpEffectBody = FollowEffect(2, 413, BoneMatrix(1));
-  if ((trigger & 2) != 0) {
-    CWork* work = mpEffectBody;
-    EmSubKillWork(&work);
-    mpEffectBody = nullptr;
-  }
+  if ((trigger & 1) != 0 && mEffectBody.IsEmpty()) mEffectBody = FollowEffect(2, 413, BoneMatrix(1));
+  if ((trigger & 2) != 0) mEffectBody.Kill();
 }
 
 void CEm029::LeaveLiveList() {
@@ -499,10 +496,10 @@ void CEm029::MoveRun() {
 }
 
 void CEm029::ShowEffects(bool show) {
-  for (CEffectBase* e : mpEffect) {
-    if (e != nullptr) e->mHide = show ? 0 : 1;
+  for (const CEffectRef& e : mEffect) {
+    if (CEffectBase* effect = e.Get()) effect->mHide = show ? 0 : 1;
   }
-  if (mpEffectBody != nullptr) mpEffectBody->mHide = show ? 0 : 1;
+  if (CEffectBase* body = mEffectBody.Get()) body->mHide = show ? 0 : 1;
 }
 
 void CEm029::DrawStep() {
@@ -560,16 +557,9 @@ void CEm029::OnKillRequest() {
   if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
   mpGauge = nullptr;
   LeaveLiveList();
-  for (CEffectBase*& e : mpEffect) {
-    CWork* work = e;
-    EmSubKillWork(&work);
-    e = nullptr;
-  }
-  CWork* body = mpEffectBody;
-  EmSubKillWork(&body);
-  CWork* charge = mpEffectCharge;
-  EmSubKillWork(&charge);
-  mpEffectBody = mpEffectCharge = nullptr;
+  for (CEffectRef& e : mEffect) e.Kill();
+  mEffectBody.Kill();
+  mEffectCharge.Kill();
 }
 
 void CEm029::OnExit() {

@@ -25,6 +25,7 @@
 #include "game/world/CDrawShadow.h"
 #include "game/world/CDrawUV.h"
 #include "game/world/IBossState.h"
+#include "high/effect/CEffectRef.h"
 #include "high/model/CLightMgr.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsDirPos.h"
@@ -32,7 +33,6 @@
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
-class CEffectBase;
 class CEm029Cart;
 class CUIDCockpit01;
 
@@ -274,10 +274,10 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mHitStop = 0.0f;
   CEm029* mpOwner = nullptr;
   CEm029Cart* mpPartner = nullptr;
-  CEffectBase* mpEffect[EM029_EFFECTS] = {};
-  CEffectBase* mpEffectBody = nullptr;
-  CEffectBase* mpEffectCharge = nullptr;
-  CEffectBase* mpEffectTrigger[3] = {};  // the cart's trigger effects
+  CEffectRef mEffect[EM029_EFFECTS];
+  CEffectRef mEffectBody;
+  CEffectRef mEffectCharge;
+  CEffectRef mEffectTrigger[3];  // the cart's trigger effects
   float mGaugeHp = 0.0f;
   float mAlpha = 64.0f;
   float mLookTimer = 0.0f;

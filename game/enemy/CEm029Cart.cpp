@@ -132,7 +132,7 @@ bool CEm029Cart::SetupCart() {
                      &mDraw[0], nullptr, 0, &mTableSpeed, &mCollision);
   }
   BindParts(kEm029CartHitMarks, 17, 3.0f);
-  mpEffect[0] = FollowEffect(3, 467, BoneMatrix(17));
+  mEffect[0] = FollowEffect(3, 467, BoneMatrix(17));
 
   CWork::mStep[0] = 1;
   mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
@@ -170,13 +170,13 @@ void CEm029Cart::MoveCart() {
   mpOwner->mAboveBits = static_cast<uint16_t>(high | (mpOwner->mAboveBits & 0xFF));
   if ((owner & EM029_FLAG_HIDDEN) != 0) {
     ShowEffects(false);
-    for (CEffectBase* e : mpEffectTrigger) {
-      if (e != nullptr) e->mHide = 1;
+    for (const CEffectRef& e : mEffectTrigger) {
+      if (CEffectBase* effect = e.Get()) effect->mHide = 1;
     }
   } else {
     ShowEffects(true);
-    for (CEffectBase* e : mpEffectTrigger) {
-      if (e != nullptr) e->mHide = 0;
+    for (const CEffectRef& e : mEffectTrigger) {
+      if (CEffectBase* effect = e.Get()) effect->mHide = 0;
     }
     CWorkTrans::RequestDraw(this);
   }
@@ -185,17 +185,12 @@ void CEm029Cart::MoveCart() {
 void CEm029Cart::UpdateCartEffects() {
   const uint8_t t = mCharTbl[0].GetTrigger(1, 0);
   mCharTbl[0].ClearTrigger(1, 0);
-  auto kill = [](CEffectBase*& e) {
-    CWork* work = e;
-    EmSubKillWork(&work);
-    e = nullptr;
-  };
-  if ((t & 1) != 0 && mpEffectTrigger[0] == nullptr) mpEffectTrigger[0] = FollowEffect(2, 402, BoneMatrix(1));
-  if ((t & 2) != 0) kill(mpEffectTrigger[0]);
-  if ((t & 4) != 0 && mpEffectTrigger[1] == nullptr) mpEffectTrigger[1] = FollowEffect(3, 280, BoneMatrix(0));
-  if ((t & 8) != 0) kill(mpEffectTrigger[1]);
-  if ((t & 16) != 0 && mpEffectTrigger[2] == nullptr) mpEffectTrigger[2] = FollowEffect(2, 414, BoneMatrix(1));
-  if ((t & 32) != 0) kill(mpEffectTrigger[2]);
+  if ((t & 1) != 0 && mEffectTrigger[0].IsEmpty()) mEffectTrigger[0] = FollowEffect(2, 402, BoneMatrix(1));
+  if ((t & 2) != 0) mEffectTrigger[0].Kill();
+  if ((t & 4) != 0 && mEffectTrigger[1].IsEmpty()) mEffectTrigger[1] = FollowEffect(3, 280, BoneMatrix(0));
+  if ((t & 8) != 0) mEffectTrigger[1].Kill();
+  if ((t & 16) != 0 && mEffectTrigger[2].IsEmpty()) mEffectTrigger[2] = FollowEffect(2, 414, BoneMatrix(1));
+  if ((t & 32) != 0) mEffectTrigger[2].Kill();
 }
 
 int16_t CEm029Cart::WheelAngleOf(int bone) const {
@@ -292,16 +287,8 @@ void CEm029Cart::Damage(const SAttackStatus* status, IActor* attacker, const FVE
 void CEm029Cart::OnKillRequest() {
   // A cart the factory made is in the live list like any enemy: it leaves it with its removal.
   LeaveLiveList();
-  for (CEffectBase*& e : mpEffect) {
-    CWork* work = e;
-    EmSubKillWork(&work);
-    e = nullptr;
-  }
-  for (CEffectBase*& e : mpEffectTrigger) {
-    CWork* work = e;
-    EmSubKillWork(&work);
-    e = nullptr;
-  }
+  for (CEffectRef& e : mEffect) e.Kill();
+  for (CEffectRef& e : mEffectTrigger) e.Kill();
 }
 
 void CEm029Cart::OnExit() {

@@ -128,9 +128,7 @@ bool CEm029::IsPastEnd() const {
 }
 
 void CEm029::ResetPose() {
-  CWork* charge = mpEffectCharge;
-  EmSubKillWork(&charge);
-  mpEffectCharge = nullptr;
+  mEffectCharge.Kill();
   Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mEmergeCount = 0;
@@ -628,11 +626,6 @@ void CEm029::Second11Shots() {
     if (first) return mLevel >= 2 ? 2 : 1;
     return mLevel == 1 ? 2 : 1;
   };
-  auto killCharge = [this]() {
-    CWork* charge = mpEffectCharge;
-    EmSubKillWork(&charge);
-    mpEffectCharge = nullptr;
-  };
   // Two shots, each charged on its bone, then fired: sub-steps 1 and 2 the first, 3 and 4 the second.
   static constexpr struct {
     float charge;
@@ -644,11 +637,11 @@ void CEm029::Second11Shots() {
     const auto& shot = kShots[(SubStep() - 1) / 2];
     if ((SubStep() & 1) != 0) {
       if (mFrame < shot.charge) break;
-      mpEffectCharge = FollowEffect(2, 533, BoneMatrix(shot.bone));
+      mEffectCharge = FollowEffect(2, 533, BoneMatrix(shot.bone));
     } else {
       if (mFrame < shot.fire) break;
       SpawnBlast(shot.bone, shotType(SubStep() == 2));
-      killCharge();
+      mEffectCharge.Kill();
       gAppli.GetView().SetVib(3, 30, 20, 0);
     }
     ++CWork::mStep[2];
@@ -677,7 +670,7 @@ void CEm029::Second11Shots() {
   }
   // The motion may end before the frames above: the shots that remain are skipped.
   if (SubStep() >= 1 && SubStep() <= 4 && MotionEnd()) {
-    killCharge();
+    mEffectCharge.Kill();
     mTimer = 120.0f;
     SetMotion(0);
     CWork::mStep[2] = 6;

@@ -73,8 +73,8 @@ uint32_t CEm029Shl::HitFlags() const {
 }
 
 void CEm029Shl::DropDeadEffects() {
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
-  if (mpEffect2 != nullptr && mpEffect2->IsGone()) mpEffect2 = nullptr;
+  if (mEffect.Get() == nullptr) mEffect.Clear();
+  if (mEffect2.Get() == nullptr) mEffect2.Clear();
 }
 
 CEffectBase* CEm029Shl::FollowWorld(int kind, int no) {
@@ -85,9 +85,6 @@ CEffectBase* CEm029Shl::FollowWorld(int kind, int no) {
 
 void CEm029Shl::OnKillRequest() {
   mCollision.ReleaseAll();
-  CWork* a = mpEffect;
-  CWork* b = mpEffect2;
-  EmSubKillWork(&a);
-  EmSubKillWork(&b);
-  mpEffect = mpEffect2 = nullptr;
+  mEffect.Kill();
+  mEffect2.Kill();
 }

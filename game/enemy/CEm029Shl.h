@@ -58,8 +58,8 @@ class CEm029Shl : public CShell {
   uint8_t mColList[4] = {};
   uint8_t mColShape[80] = {};
   const FMATRIX* mColMatrix[1] = {};
-  CEffectBase* mpEffect = nullptr;
-  CEffectBase* mpEffect2 = nullptr;
+  CEffectRef mEffect;
+  CEffectRef mEffect2;
   int32_t mState = 0;
   int32_t mType = 0;
   int32_t mIndex = 0;

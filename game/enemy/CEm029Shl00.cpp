@@ -45,7 +45,7 @@ bool CEm029ShlModel::SetupModel(int modelItem, int shadowItem) {
 }
 
 bool CEm029ShlModel::BeginModel(int modelItem, int shadowItem, int effectNo) {
-  if (!SetupModel(modelItem, shadowItem) || (mpEffect = FollowWorld(3, effectNo)) == nullptr) {
+  if (!SetupModel(modelItem, shadowItem) || (mEffect = FollowWorld(3, effectNo)).IsEmpty()) {
     RequestKill();
     return false;
   }
@@ -142,9 +142,9 @@ void CEm029Shl00::Move() {
       mAlpha += 2.0f * mSpeed;
       if (mAlpha > 64.0f) {
         mAlpha = 64.0f;
-        if (mpEffect == nullptr) {
-          mpEffect = FollowWorld(3, 327);
-          if (mpEffect == nullptr) {
+        if (mEffect.IsEmpty()) {
+          mEffect = FollowWorld(3, 327);
+          if (mEffect.IsEmpty()) {
             RequestKill();
             return;
           }

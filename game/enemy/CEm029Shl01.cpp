@@ -41,9 +41,7 @@ void CEm029Shl01::Move() {
     mState = 1;
   }
   if (mState == 1 && (HitFlags() & 0x31001) != 0) {
-    CWork* trail = mpEffect;
-    EmSubKillWork(&trail);
-    mpEffect = nullptr;
+    mEffect.Kill();
     UtilPlayEnemySe(75, &mPos, EM029_ENEMY_ID, 0, 1);
     CEffectBase::Create(3, 822, &mTransform.matrix, kRate);
     mTimer = 30.0f;

@@ -121,9 +121,7 @@ void CEm029Shl02::Move() {
         UtilPlayEnemySe(75, &mPos, EM029_ENEMY_ID, 0, 1);
         CEffectBase::Create(3, 822, &mTransform.matrix, kRate);
         SetRadius(100.0f);
-        CWork* flight = mpEffect;
-        EmSubKillWork(&flight);
-        mpEffect = nullptr;
+        mEffect.Kill();
         Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
         mTimer = 30.0f;
         mState = 2;

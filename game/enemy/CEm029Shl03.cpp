@@ -39,7 +39,7 @@ void CEm029Shl03::Setup() {
   Rotation() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  mpEffect = nullptr;
+  mEffect.Clear();
   mTimer = mLife = mSeCount = 0.0f;
   mTurnRate = 0;
   mSecondEffect = 0;
@@ -192,7 +192,7 @@ void CEm029Shl03::MoveSpawner(CEm029* owner) {
         if (const CPlayer* player = Player()) mPos = player->mPos;
         mPos.w = 1.0f;
         SetWorld(1.0f);
-        mpEffect = FollowWorld(3, 234);
+        mEffect = FollowWorld(3, 234);
         mTimer = 60.0f;
         mState = 2;
       } else {
@@ -209,8 +209,8 @@ void CEm029Shl03::MoveBlast() {
   if (mState == 0) {
     UtilPlayEnemySe(76, &mPos, EM029_ENEMY_ID, 0, 1);
     SetWorld(1.0f);
-    mpEffect = FollowWorld(3, 234);
-    if (mpEffect == nullptr) {
+    mEffect = FollowWorld(3, 234);
+    if (mEffect.IsEmpty()) {
       RequestKill();
       return;
     }
@@ -219,7 +219,7 @@ void CEm029Shl03::MoveBlast() {
     mState = 1;
   }
   if (mState >= 1 && mSecondEffect == 0 && mTimer < 57.0f) {
-    mpEffect = FollowWorld(3, 879);
+    mEffect = FollowWorld(3, 879);
     mSecondEffect = 1;
     mState = 2;
   }
@@ -248,7 +248,7 @@ void CEm029Shl03::MoveSphere() {
   if (mState == 1) {
     SetWorld(1.0f);
     CEffectBase* effect = FollowWorld(3, 252);
-    if (effect != nullptr) mpEffect = effect;
+    if (effect != nullptr) mEffect = effect;
     mTimer = 15.0f;
     mState = 2;
   }

@@ -41,7 +41,8 @@ void CEm029Shl04::Setup() {
   Rotation() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   EnemyAccel(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
-  mpEffect = mpEffect2 = nullptr;
+  mEffect.Clear();
+  mEffect2.Clear();
   mGroundPoint = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mShotNo = mShotNum = 0;
   mScale = mType == 2 ? 1.5f : 1.0f;
@@ -109,11 +110,8 @@ CEffectBase* CEm029Shl04::GroundMarker() {
 }
 
 void CEm029Shl04::KillEffects() {
-  CWork* a = mpEffect;
-  CWork* b = mpEffect2;
-  EmSubKillWork(&a);
-  EmSubKillWork(&b);
-  mpEffect = mpEffect2 = nullptr;
+  mEffect.Kill();
+  mEffect2.Kill();
 }
 
 void CEm029Shl04::Move() {
@@ -144,9 +142,9 @@ void CEm029Shl04::MoveHoming(CEm029* owner) {
   const int32_t state = mState;  // a catch is handled from the next frame
   switch (state) {
     case 0:
-      mpEffect = FollowWorld(3, 641);
+      mEffect = FollowWorld(3, 641);
       PlaceGroundMarker();
-      mpEffect2 = GroundMarker();
+      mEffect2 = GroundMarker();
       Velocity() = FVECTOR{0.0f, 0.0f, std::min(static_cast<float>(owner->mLevel) + 6.0f, 8.0f), 1.0f};
       mTimer = 420.0f;
       mState = 1;
@@ -239,7 +237,7 @@ void CEm029Shl04::MoveHoming(CEm029* owner) {
 
 void CEm029Shl04::MoveGrowing() {
   if (mState == 0) {
-    mpEffect = FollowWorld(3, 641);
+    mEffect = FollowWorld(3, 641);
     Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
     mTimer = 120.0f;
     mState = 1;
@@ -260,7 +258,7 @@ void CEm029Shl04::MoveGrowing() {
 void CEm029Shl04::MoveChasing(CEm029* owner) {
   if (mState == 0) {
     mTimer = 600.0f;
-    mpEffect = FollowWorld(3, 641);
+    mEffect = FollowWorld(3, 641);
     Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
     mScale = 1.5f;
     mState = 1;
@@ -290,9 +288,9 @@ void CEm029Shl04::MoveRising(CEm029* owner) {
       [[fallthrough]];
     case 1:
       if (!EmSubCountDown(mSpeed, &mTimer)) break;
-      mpEffect = FollowWorld(3, 641);
+      mEffect = FollowWorld(3, 641);
       PlaceGroundMarker();
-      mpEffect2 = GroundMarker();
+      mEffect2 = GroundMarker();
       Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
       mTimer = 180.0f;
       mState = 2;

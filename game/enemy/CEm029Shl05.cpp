@@ -9,8 +9,8 @@ constexpr float kTwoPi = 6.2831855f;
 
 void CEm029Shl05::Setup() {
   SetIdentity();
-  mpEffect = FollowWorld(2, 402);
-  if (mpEffect == nullptr) {
+  mEffect = FollowWorld(2, 402);
+  if (mEffect.IsEmpty()) {
     RequestKill();
     return;
   }

@@ -45,12 +45,6 @@ void Forget(T** link) {
   if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
 }
 
-template <class T>
-void KillLink(T** link) {
-  if (*link != nullptr) (*link)->RequestKill();
-  *link = nullptr;
-}
-
 }  // namespace
 
 CPlayer* Em030Player() {
@@ -332,7 +326,7 @@ bool CEm030::SetupParts() {
 
   mPhase = 0;
   mHeadDamage = mBodyDamage = 0.0f;
-  mpBodyEffect = mpRisingEffect = mpAura = mpShockEffect = nullptr;
+  for (CEffectRef* link : {&mBodyEffect, &mRisingEffect, &mAura, &mShockEffect}) link->Clear();
   std::fill(std::begin(mpWeights), std::end(mpWeights), nullptr);
   mPrevAction = 0;
   mLastStarted = EM030_ACT_BURST;
@@ -350,7 +344,7 @@ bool CEm030::SetupParts() {
     effect->SetParent(nullptr, bodyMatrix(6), 3);
     effect->mEndFlag = 1;
     effect->mLinger = 1;
-    mpBodyEffect = effect;
+    mBodyEffect = effect;
   }
   mLight.Reset();
   SetCameraFade(400.0f, 300.0f, 127, 64);
@@ -363,10 +357,9 @@ bool CEm030::SetupParts() {
 // ---- Run ----
 
 void CEm030::DropDeadLinks() {
-  Forget(&mpRisingEffect);
-  Forget(&mpAura);
-  Forget(&mpBodyEffect);
-  Forget(&mpShockEffect);
+  for (CEffectRef* link : {&mRisingEffect, &mAura, &mBodyEffect, &mShockEffect}) {
+    if (link->Get() == nullptr) link->Clear();
+  }
   for (CEm030Shl01*& weight : mpWeights) Forget(&weight);
 }
 
@@ -401,7 +394,7 @@ void CEm030::Run() {
     }
   }
   if (mAction != EM030_ACT_KNOCK_DOWN && mAction != EM030_ACT_BURST && mAction != EM030_ACT_PHASE) EndAuxTable();
-  if (mAction != EM030_ACT_RISING) KillLink(&mpRisingEffect);
+  if (mAction != EM030_ACT_RISING) mRisingEffect.Kill();
   mDamageCalc.Update();
   mHitMark.Update();
   UpdateMatrices();
@@ -696,10 +689,7 @@ void CEm030::Draw() {
 }
 
 void CEm030::OnKillRequest() {
-  KillLink(&mpRisingEffect);
-  KillLink(&mpAura);
-  KillLink(&mpBodyEffect);
-  KillLink(&mpShockEffect);
+  for (CEffectRef* link : {&mRisingEffect, &mAura, &mBodyEffect, &mShockEffect}) link->Kill();
   if (mpGauge != nullptr) mpGauge->RequestKill();
   mpGauge = nullptr;
   // The shells and weights stay; they no longer read the boss.

@@ -23,6 +23,7 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
 #include "game/world/CDrawUV.h"
+#include "high/effect/CEffectRef.h"
 #include "high/model/CLightMgr.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsDirPos.h"
@@ -30,7 +31,6 @@
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
-class CEffectBase;
 class CEm030;
 class CEm030Shl00;
 class CEm030Shl01;
@@ -377,10 +377,10 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   int32_t mLevel = 0;
   float mHeadDamage = 0.0f;
   float mBodyDamage = 0.0f;
-  CEffectBase* mpBodyEffect = nullptr;
-  CEffectBase* mpRisingEffect = nullptr;
-  CEffectBase* mpAura = nullptr;
-  CEffectBase* mpShockEffect = nullptr;
+  CEffectRef mBodyEffect;
+  CEffectRef mRisingEffect;
+  CEffectRef mAura;
+  CEffectRef mShockEffect;
   CEm030Shl01* mpWeights[EM030_SUMMON_SLOTS] = {};
   CEm030Shl00* mpShells[EM030_SHELLS_MAX] = {};
   float mFade = 128.0f;

@@ -397,7 +397,7 @@ void CEm030::ActRising() {
     if (CEffectBase* e = CEffectBase::Create(3, 363, nullptr, 0x10)) {
       e->SetParent(nullptr, Em030BoneMatrix(this, 5), 3);
       e->mEndFlag = 1;
-      mpRisingEffect = e;
+      mRisingEffect = e;
     }
     CWork::mStep[1] = 1;
   }
@@ -415,7 +415,7 @@ void CEm030::ActShock() {
       if (mBodyTable[0].GetTrigger(0, 1) == 1) {
         Em030Shake(2, 30, 60);
         CPadVibe::Request(0, 1, 64, 60, 0);
-        mpShockEffect = CEffectBase::CreateLink(3, 323, Em030BoneMatrix(this, 21), 1, 0x10);
+        mShockEffect = CEffectBase::CreateLink(3, 323, Em030BoneMatrix(this, 21), 1, 0x10);
         CWork::mStep[1] = 2;
       }
       break;

@@ -20,6 +20,11 @@ namespace {
 constexpr const char* kSource = "game/CEm030";
 constexpr float kFlinchChance[3] = {30.0f, 20.0f, 10.0f};
 
+// Lets the body effect end with its life instead of waiting for its parent.
+void StopLinger(const CEffectRef& body) {
+  if (CEffectBase* effect = body.Get()) effect->mLinger = 0;
+}
+
 }  // namespace
 
 void CEm030::DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) {
@@ -149,11 +154,11 @@ void CEm030::SetAction(int32_t action) {
 }
 
 void CEm030::StartAura() {
-  if (mPhase < 1 || mpAura != nullptr) return;
+  if (mPhase < 1 || !mAura.IsEmpty()) return;
   if (CEffectBase* e = CEffectBase::Create(2, 329, nullptr, 0x10)) {
     e->SetParent(nullptr, Em030BoneMatrix(this, 5), 3);
     e->mEndFlag = 1;
-    mpAura = e;
+    mAura = e;
   }
 }
 
@@ -183,7 +188,7 @@ void CEm030::ActHeadStagger() {
 
 void CEm030::ActKnockDown() {
   if (CWork::mStep[1] == 0) OpenReaction(this);
-  if (TakeTrigger(0, 2) && mpBodyEffect != nullptr) mpBodyEffect->mLinger = 0;
+  if (TakeTrigger(0, 2)) StopLinger(mBodyEffect);
   if (mBodyTable[0].IsEnd()) {
     ChangeAction(CountFreeWeightSlots() != 0 ? EM030_ACT_SUMMON : RestAction());
     StartAura();
@@ -206,7 +211,7 @@ void CEm030::ActPhase() {
       break;
     case 2:
       if (TakeTrigger(0, 1)) CEffectBase::CreateStd(3, 324, &mBodyMatrix);
-      if (TakeTrigger(0, 2) && mpBodyEffect != nullptr) mpBodyEffect->mLinger = 0;
+      if (TakeTrigger(0, 2)) StopLinger(mBodyEffect);
       if (mBodyTable[0].IsEnd()) {
         mHeadDamage = mBodyDamage = 0.0f;
         ChangeAction(CountFreeWeightSlots() != 0 ? EM030_ACT_SUMMON : RestAction());

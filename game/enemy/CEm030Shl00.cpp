@@ -107,7 +107,7 @@ void CEm030Shl00::Setup() {
   if (CEffectBase* effect = CEffectBase::Create(3, 190, nullptr, 0x10)) {
     effect->SetParent(nullptr, &mMatrix, 3);
     effect->mEndFlag = 1;
-    mpEffect = effect;
+    mEffect = effect;
   }
   const uint8_t list[2 * COLLISION_ENTRY_BYTES] = {4, 0, 0, 0, 1, 0, 1, 0};
   std::memcpy(mList, list, sizeof mList);
@@ -229,14 +229,12 @@ void CEm030Shl00::Burst() {
 }
 
 void CEm030Shl00::DropGoneLinks() {
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
   if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
 }
 
 void CEm030Shl00::OnKillRequest() {
   DropGoneLinks();
-  if (mpEffect != nullptr) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  mEffect.Kill();
   if (mpAfterImage != nullptr) mpAfterImage->RequestKill();
   mpAfterImage = nullptr;
 }

@@ -8,10 +8,10 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectRef.h"
 
 class CBone;
 class CAfterImage;
-class CEffectBase;
 class CEm030;
 
 constexpr int EM030_SHELL_WORK_LIST = 9;
@@ -52,7 +52,7 @@ class CEm030Shl00 : public CShell {
   float mLife = 1000.0f;
   int16_t mSpin = 0;
   uint8_t mSoundPlayed = 0;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   CAfterImage* mpAfterImage = nullptr;  // the flight's trail
   FVECTOR mDirection{0.0f, 0.0f, 1.0f, 0.0f};
   FMATRIX mMatrix{};

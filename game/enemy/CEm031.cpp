@@ -224,8 +224,8 @@ bool CEm031::SetupParts() {
 
   // 10. Trail, aura and glow.
   mpThrowShell = nullptr;
-  mpHandEffect = nullptr;
-  mpChargeTrail = nullptr;
+  mHandEffect.Clear();
+  mChargeTrail.Clear();
   CreateAfterImage();
   CreateAuraEffect();
   CreateGlowEffect();
@@ -280,23 +280,25 @@ void CEm031::FollowFlag(CEffectBase* effect) {
 }
 
 void CEm031::CreateAfterImage() {
-  mpAfterImage = CAfterImage::Create(23, mCarriedBoneNum > 0 ? mpCarried[0]->mpWorld : nullptr);
+  mAfterImage = CWorkRef::Of(CAfterImage::Create(23, mCarriedBoneNum > 0 ? mpCarried[0]->mpWorld : nullptr));
 }
 
 void CEm031::CreateAuraEffect() {
-  mpAuraEffect = CEffectBase::Create(2, 131, nullptr, kRate);
-  if (mpAuraEffect != nullptr) mpAuraEffect->SetParent(nullptr, JointMatrix(14), 1);
+  CEffectBase* aura = CEffectBase::Create(2, 131, nullptr, kRate);
+  if (aura != nullptr) aura->SetParent(nullptr, JointMatrix(14), 1);
+  mAuraEffect = aura;
 }
 
 void CEm031::CreateGlowEffect() {
-  mpGlowEffect = CEffectBase::Create(3, 895, nullptr, kRate);
-  if (mpGlowEffect == nullptr) return;
-  mpGlowEffect->SetParent(nullptr, JointMatrix(5), 0);
-  mpGlowEffect->mHide = 1;
-  mpGlowEffect->mOverrideColour[0] = 255;
-  mpGlowEffect->mOverrideColour[1] = 0;
-  mpGlowEffect->mOverrideColour[2] = 0;
-  mpGlowEffect->mOverrideMode = 2;
+  CEffectBase* glow = CEffectBase::Create(3, 895, nullptr, kRate);
+  mGlowEffect = glow;
+  if (glow == nullptr) return;
+  glow->SetParent(nullptr, JointMatrix(5), 0);
+  glow->mHide = 1;
+  glow->mOverrideColour[0] = 255;
+  glow->mOverrideColour[1] = 0;
+  glow->mOverrideColour[2] = 0;
+  glow->mOverrideMode = 2;
 }
 
 // ---- Removal ----
@@ -309,12 +311,9 @@ void CEm031::OnKillRequest() {
       if (station->mpBoss == this) station->mpBoss = nullptr;
     }
   }
-  for (CEffectBase** e : {&mpAuraEffect, &mpGlowEffect, &mpHandEffect}) {
-    if (*e != nullptr && !(*e)->IsGone()) (*e)->RequestKill();
-    *e = nullptr;
-  }
-  if (mpAfterImage != nullptr && !mpAfterImage->IsGone()) mpAfterImage->RequestKill();
-  mpAfterImage = nullptr;
+  for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) e->Kill();
+  if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
+  mAfterImage.Clear();
   if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
   mpGauge = nullptr;
 }
@@ -356,11 +355,9 @@ void CEm031::RunAction() {
 }
 
 void CEm031::DropDeadLinks() {
-  DropIfGone(&mpAfterImage);
-  DropIfGone(&mpAuraEffect);
-  DropIfGone(&mpGlowEffect);
-  DropIfGone(&mpHandEffect);
-  DropIfGone(&mpChargeTrail);
+  for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) {
+    if (e->Get() == nullptr) e->Clear();
+  }
   DropIfGone(&mpThrowShell);
 }
 
@@ -618,22 +615,20 @@ void CEm031::UpdateCarryMatrix() {
 }
 
 void CEm031::KeepAfterImage() {
-  if ((mActionFlags & EM031_FLAG_BUSY) != 0 && mCharTbl[0].GetTrigger(1, 0) != 0 && mpAfterImage != nullptr) {
-    mpAfterImage->Restart();
-  }
+  if ((mActionFlags & EM031_FLAG_BUSY) == 0 || mCharTbl[0].GetTrigger(1, 0) == 0) return;
+  if (auto* trail = static_cast<CAfterImage*>(mAfterImage.Get())) trail->Restart();
 }
 
 // ---- Effects ----
 
 void CEm031::ShowGlow(bool on) {
-  if (mpGlowEffect != nullptr) mpGlowEffect->mHide = on ? 0 : 1;
+  if (CEffectBase* glow = mGlowEffect.Get()) glow->mHide = on ? 0 : 1;
 }
 
 void CEm031::ShowAura(bool on) {
-  if (mpAuraEffect != nullptr) mpAuraEffect->mHide = on ? 0 : 1;
+  if (CEffectBase* aura = mAuraEffect.Get()) aura->mHide = on ? 0 : 1;
 }
 
 void CEm031::RemoveHandEffect() {
-  if (mpHandEffect != nullptr && !mpHandEffect->IsGone()) mpHandEffect->RequestKill();
-  mpHandEffect = nullptr;
+  mHandEffect.Kill();
 }

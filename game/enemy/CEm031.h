@@ -28,14 +28,15 @@
 #include "game/world/CDrawCrush.h"
 #include "game/world/IBossState.h"
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffectRef.h"
 #include "high/model/CModel.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CAfterImage;
-class CEffectBase;
 class CPlayer;
 class CStageSetVurazed;
 class CUIDCockpit01;
@@ -424,11 +425,11 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mGroundHeight = 0.0f;
   CWork* mpThrowShell = nullptr;
   CUIDCockpit01* mpGauge = nullptr;
-  CAfterImage* mpAfterImage = nullptr;
-  CEffectBase* mpAuraEffect = nullptr;
-  CEffectBase* mpGlowEffect = nullptr;
-  CEffectBase* mpHandEffect = nullptr;
-  CWork* mpChargeTrail = nullptr;
+  CWorkRef mAfterImage;  // the carried object's after image (a CAfterImage)
+  CEffectRef mAuraEffect;
+  CEffectRef mGlowEffect;
+  CEffectRef mHandEffect;
+  CEffectRef mChargeTrail;
 
  private:
   bool SetupParts();

@@ -226,9 +226,10 @@ void CEm031::ActLunge() {
 // ---- 37: anti-air spit ----
 
 void CEm031::CreateHandEffect() {
-  if (mpHandEffect != nullptr) return;
-  mpHandEffect = CEffectBase::Create(3, 864, nullptr, kRate);
-  if (mpHandEffect != nullptr) mpHandEffect->SetParent(nullptr, JointMatrix(13), 0);
+  if (!mHandEffect.IsEmpty()) return;
+  CEffectBase* hand = CEffectBase::Create(3, 864, nullptr, kRate);
+  if (hand != nullptr) hand->SetParent(nullptr, JointMatrix(13), 0);
+  mHandEffect = hand;
 }
 
 FVECTOR CEm031::JointPosition(int index) const {

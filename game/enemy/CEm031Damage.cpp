@@ -182,10 +182,10 @@ void CEm031::ActCharge() {
         e->SetParent(nullptr, JointMatrix(1), 0);
         e->mOverrideMode = 2;
       }
-      if (mpChargeTrail == nullptr) {
+      if (mChargeTrail.Get() == nullptr) {
         CEffectBase* trail = CEffectBase::Create(2, 95, nullptr, kRate);
         if (trail != nullptr) trail->SetParent(nullptr, JointMatrix(0), 0);
-        mpChargeTrail = trail;
+        mChargeTrail = trail;
       }
       MoveByVelocity();
       break;
@@ -203,8 +203,7 @@ void CEm031::ActCharge() {
       if (CountDownByRate(&mTimer, 1.0f, 0.0f) || mDistBand < 2) {
         SetTable(31);
         step = 4;
-        if (mpChargeTrail != nullptr && !mpChargeTrail->IsGone()) mpChargeTrail->RequestKill();
-        mpChargeTrail = nullptr;
+        mChargeTrail.Kill();
         if (CEffectBase* e = CEffectBase::Create(3, 159, nullptr, kRate)) e->SetParent(nullptr, JointMatrix(1), 0);
       }
       break;
@@ -233,8 +232,7 @@ void CEm031::ActFlinch() {
     mCanFlinch = 0;
     mThinkReady = 1;
     RemoveHandEffect();
-    if (mpChargeTrail != nullptr && !mpChargeTrail->IsGone()) mpChargeTrail->RequestKill();
-    mpChargeTrail = nullptr;
+    mChargeTrail.Kill();
     Step() = 1;
     return;
   }

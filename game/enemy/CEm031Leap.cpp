@@ -161,8 +161,7 @@ bool CEm031::UpdateStun(int kind) {
       SetTable(48);
       mTimer = kind == 0 ? kEm031StunLoops[mLevelTier] : 1.0f;
       RemoveHandEffect();
-      if (mpChargeTrail != nullptr && !mpChargeTrail->IsGone()) mpChargeTrail->RequestKill();
-      mpChargeTrail = nullptr;
+      mChargeTrail.Kill();
       ShowAura(false);
       ShowGlow(false);
       HideCarryModel();

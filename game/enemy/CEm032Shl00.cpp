@@ -36,7 +36,7 @@ CEm032Shl00* CEm032Shl00::Create(const FVECTOR& position) {
   CWorkPull pull;
   CEm032Shl00* shell = pull.Start<CEm032Shl00>(EM032_SHELL_WORK_LIST);
   if (shell == nullptr || !pull.End()) return nullptr;
-  shell->mpEffect = nullptr;
+  shell->mEffect.Clear();
   Vu0UnitMatrix(&shell->mMatrix);
   shell->mPos = position;
   shell->mPos.w = 1.0f;
@@ -71,12 +71,13 @@ void CEm032Shl00::Aim() {
 
 void CEm032Shl00::Setup() {
   mStep[0] = 1;
-  mpEffect = CEffectBase::Create(1, 472, nullptr, 16);
-  if (mpEffect == nullptr) {
+  CEffectBase* effect = CEffectBase::Create(1, 472, nullptr, 16);
+  mEffect = effect;
+  if (effect == nullptr) {
     RequestKill();
     return;
   }
-  mpEffect->SetParent(nullptr, &mMatrix, 0);
+  effect->SetParent(nullptr, &mMatrix, 0);
   mFallSpeed = 0.0f;
   mYaw = Wrap180(static_cast<float>(static_cast<int>(gMtRandom.GetU32() % 360)) - 180.0f);
   mPitch = Wrap180(static_cast<float>(gMtRandom.GetU32() % 30) + 60.0f);
@@ -86,8 +87,8 @@ void CEm032Shl00::Setup() {
 }
 
 void CEm032Shl00::Run() {
-  if (mpEffect == nullptr || mpEffect->IsGone() || mpEffect->IsEnd()) {
-    mpEffect = nullptr;
+  if (mEffect.IsOver()) {
+    mEffect.Clear();
     RequestKill();
     return;
   }
@@ -114,6 +115,5 @@ void CEm032Shl00::Run() {
 }
 
 void CEm032Shl00::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  mEffect.Kill();
 }

@@ -2,9 +2,9 @@
 // A piece of rubble the swarm boss throws up when it dives: no collision, a random ballistic
 // path carrying a particle effect, a burst with an effect and a sound below the floor.
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
-class CEffectBase;
 
 constexpr int EM032_SHELL_WORK_LIST = 9;
 
@@ -25,7 +25,7 @@ class CEm032Shl00 : public CShell {
   void OnExit() override {}
   void Damage(const SAttackStatus*, IActor*, const FVECTOR*) override {}
 
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   float mLife = 0.0f;
   float mFlySpeed = 0.0f;
   float mFallSpeed = 0.0f;

@@ -130,8 +130,9 @@ bool CEm032Shl01::SetupParts() {
     mChainText.assign(static_cast<const char*>(param), paramSize);
     mChain.LoadParam(mpBones, mBoneCount, mChainText.c_str(), 0);
   }
-  mpEffect = CEffectBase::Create(2, 118, nullptr, 16);
-  if (mpEffect != nullptr) mpEffect->SetParent(nullptr, &mTip, 1);
+  CEffectBase* effect = CEffectBase::Create(2, 118, nullptr, 16);
+  if (effect != nullptr) effect->SetParent(nullptr, &mTip, 1);
+  mEffect = effect;
   SetEnemyYaw(this, 0);
   mWaypoint = FVECTOR{mPos.x + kWaypoint[mIndex][0], mPos.y + kWaypoint[mIndex][1], mPos.z + kWaypoint[mIndex][2],
                       1.0f};
@@ -171,9 +172,9 @@ void CEm032Shl01::Burst() {
 
 void CEm032Shl01::Run() {
   const float step = CWork::mSpeed;
-  if (mpEffect != nullptr && mpEffect->IsGone()) mpEffect = nullptr;
   if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  if (mpEffect == nullptr) {
+  if (mEffect.Get() == nullptr) {
+    mEffect.Clear();
     RequestKill();
     return;
   }
@@ -252,8 +253,7 @@ void CEm032Shl01::UpdateTip() {
 void CEm032Shl01::Draw() { mDraw.Draw(&mTip); }
 
 void CEm032Shl01::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  mEffect.Kill();
 }
 
 void CEm032Shl01::OnExit() {

@@ -10,10 +10,10 @@
 #include "game/world/CDraw.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsChain.h"
 #include "high/work/CWorkPull.h"
 
-class CEffectBase;
 class CEm032;
 
 constexpr int EM032_CHAIN_BONES = 7;
@@ -58,7 +58,7 @@ class CEm032Shl01 : public CShell {
   CCollisionMgr mCollision;
   uint8_t mList[COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[COLLISION_SHAPE_BYTES] = {};
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   CEm032* mpOwner = nullptr;
   int32_t mIndex = 0;
   float mOutTime = 0.0f;

@@ -215,7 +215,6 @@ void CEm033::Run() {
   UpdateSpeed();
   mFrameStep = mSpeed;
   if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-  if (mpAura != nullptr && mpAura->IsGone()) mpAura = nullptr;
   if (mFromBoss != 0 && mpOwner == nullptr) {
     CWork::mStep[0] = 2;
     RequestKill();
@@ -765,15 +764,14 @@ void CEm033::UpdateColour() {
 }
 
 void CEm033::BeginPowerUp() {
-  if (mpAura == nullptr) {
-    mpAura = CEffectBase::CreateLinkStd(3, 220, mBoneCount > 1 ? mpBones[1]->mpWorld : &mMatrix, 1);
+  if (mAura.Get() == nullptr) {
+    mAura = CEffectBase::CreateLinkStd(3, 220, mBoneCount > 1 ? mpBones[1]->mpWorld : &mMatrix, 1);
   }
   gMseGrm.PlaySe3d(0, 90, mPos, 0, 0, 0);
 }
 
 void CEm033::EndPowerUp() {
-  if (mpAura != nullptr) mpAura->RequestKill();
-  mpAura = nullptr;
+  mAura.Kill();
   CEffectBase::CreateLinkStd(3, 220, mBoneCount > 1 ? mpBones[1]->mpWorld : &mMatrix, 1);
   gMseGrm.PlaySe3d(0, 92, mPos, 0, 0, 0);
 }
@@ -817,8 +815,7 @@ void CEm033::OnKillRequest() {
   mpOwner = nullptr;
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
-  if (mpAura != nullptr) mpAura->RequestKill();
-  mpAura = nullptr;
+  mAura.Kill();
 }
 
 void CEm033::OnExit() {

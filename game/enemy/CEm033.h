@@ -16,11 +16,11 @@
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawUV.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
 
-class CEffectBase;
 class CEm032;
 struct SEnemyCreateData;
 struct SLoadOne;
@@ -144,7 +144,7 @@ class CEm033 : public CNonPlayer, public CCom, public CComAction {
   CCollisionMgr mCollision;
   uint8_t mColList[8] = {};
   uint8_t mColShapes[160] = {};
-  CEffectBase* mpAura = nullptr;
+  CEffectRef mAura;
   FVECTOR mFollowDir{};
   float mHpMax = EM033_VITALITY;
   float mActionTimer = 0.0f;

@@ -74,11 +74,12 @@ void CEm035Shl00::Setup() {
   mKind = ACTOR_KIND_ENEMY_SHELL;
   EnemyRotation(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   Em035AimMatrix(&mMatrix, mMove.velocity, mPos);
-  mpTrail = CEffectBase::Create(3, 809, nullptr, 0x10);
-  if (mpTrail != nullptr) {
-    mpTrail->SetParent(nullptr, &mMatrix, 3);
-    mpTrail->mEndFlag = 1;
+  CEffectBase* trail = CEffectBase::Create(3, 809, nullptr, 0x10);
+  if (trail != nullptr) {
+    trail->SetParent(nullptr, &mMatrix, 3);
+    trail->mEndFlag = 1;
   }
+  mTrail = trail;
   mpAfterImage = CAfterImage::CreateEx(18, &mMatrix, 1);
   PutSphere(0, 5, 0, 80.0f);
   PutSphere(1, 2, 0, 90.0f);
@@ -104,9 +105,8 @@ void CEm035Shl00::Draw() {
 }
 
 void CEm035Shl00::OnKillRequest() {
-  if (mpTrail != nullptr && !mpTrail->IsGone()) mpTrail->RequestKill();
+  mTrail.Kill();
   if (mpAfterImage != nullptr && !mpAfterImage->IsGone()) mpAfterImage->RequestKill();
-  mpTrail = nullptr;
   mpAfterImage = nullptr;
 }
 
@@ -139,7 +139,6 @@ void CEm035Shl00::Move() {
     KernelAssert(false, "false", kSource, 200);
     return;
   }
-  if (mpTrail != nullptr && mpTrail->IsGone()) mpTrail = nullptr;
   if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
   if (mpAfterImage != nullptr && mStep[0] != EM035_THROWN_RETURNING) mpAfterImage->Restart();
   switch (mStep[0]) {

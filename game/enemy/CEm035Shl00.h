@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "game/enemy/CEmVolumeShell.h"
+#include "high/effect/CEffectRef.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
 
 class CAfterImage;
-class CEffectBase;
 class CEm035;
 
 constexpr float EM035_THROWN_FLIGHT = 360.0f;
@@ -49,7 +49,7 @@ class CEm035Shl00 : public CEmVolumeShell {
   CEm035* mpOwner = nullptr;
   FVECTOR mTarget{};
   FMATRIX mMatrix;
-  CEffectBase* mpTrail = nullptr;
+  CEffectRef mTrail;
   CAfterImage* mpAfterImage = nullptr;
   CDraw mDraw;
   CDrawShadow mShadow;

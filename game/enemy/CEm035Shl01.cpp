@@ -45,9 +45,10 @@ void CEm035Shl01::Setup() {
   mKind = ACTOR_KIND_ENEMY_SHELL;
   EnemyRotation(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   Em035AimMatrix(&mMatrix, mDirection, mPos);
-  mpGlow = CEffectBase::Create(2, 456, nullptr, 0x10);
-  if (mpGlow != nullptr) mpGlow->SetParent(nullptr, &mMatrix, 3);
-  mpChild = mpGlow;
+  CEffectBase* glow = CEffectBase::Create(2, 456, nullptr, 0x10);
+  if (glow != nullptr) glow->SetParent(nullptr, &mMatrix, 3);
+  mGlow = glow;
+  mpChild = glow;
   PutSphere(0, 1, 0, kRadius);
   Bind(1, 3, Em035AttackStatus(), EM035_ATTACK_STATUS, AttackStatusOf());
   mCollision.mHitMask = kHitMask;
@@ -57,8 +58,7 @@ void CEm035Shl01::Setup() {
 }
 
 void CEm035Shl01::Move() {
-  if (mpGlow != nullptr && mpGlow->IsGone()) mpGlow = nullptr;
-  mpChild = mpGlow;
+  mpChild = mGlow.Get();
   UpdateSpeed();
   switch (mStep[0]) {
     case 0:

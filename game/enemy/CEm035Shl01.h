@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "game/enemy/CEmVolumeShell.h"
+#include "high/effect/CEffectRef.h"
 
-class CEffectBase;
 
 constexpr float EM035_PHANTOM_WAIT = 35.0f;
 constexpr float EM035_PHANTOM_STRIKE = 10.0f;
@@ -27,7 +27,7 @@ class CEm035Shl01 : public CEmVolumeShell {
 
   FVECTOR mDirection{};
   FMATRIX mMatrix;
-  CEffectBase* mpGlow = nullptr;
+  CEffectRef mGlow;
   float mTimer = 0.0f;
   uint8_t mShotKind = 0;
 };

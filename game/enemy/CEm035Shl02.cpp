@@ -144,8 +144,7 @@ void CEm035Shl02::Draw() {
 }
 
 void CEm035Shl02::OnKillRequest() {
-  if (mpFlash != nullptr && !mpFlash->IsGone()) mpFlash->RequestKill();
-  mpFlash = nullptr;
+  mFlash.Kill();
 }
 
 void CEm035Shl02::Damage(const SAttackStatus*, IActor*, const FVECTOR*) { ++mHitCount; }
@@ -156,8 +155,9 @@ bool CEm035Shl02::TimerOut() {
 }
 
 void CEm035Shl02::Flash() {
-  mpFlash = CEffectBase::Create(3, 842, nullptr, 0x10);
-  if (mpFlash != nullptr) mpFlash->SetParent(nullptr, &mMatrix, 3);
+  CEffectBase* flash = CEffectBase::Create(3, 842, nullptr, 0x10);
+  if (flash != nullptr) flash->SetParent(nullptr, &mMatrix, 3);
+  mFlash = flash;
   gMseGrm.PlayEnemySe3d(112, mPos, 35, 0);
 }
 
@@ -208,7 +208,6 @@ void CEm035Shl02::UpdateMatrix() {
 
 void CEm035Shl02::Move() {
   UpdateSpeed();
-  if (mpFlash != nullptr && mpFlash->IsGone()) mpFlash = nullptr;
   switch (mStep[0]) {
     case 0:
       Setup();

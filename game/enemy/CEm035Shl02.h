@@ -5,11 +5,11 @@
 #include <cstdint>
 
 #include "game/enemy/CEmVolumeShell.h"
+#include "high/effect/CEffectRef.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
 #include "high/work/CWorkPull.h"
 
-class CEffectBase;
 class CEm035;
 
 constexpr int EM035_RING_SWORDS = 6;
@@ -61,7 +61,7 @@ class CEm035Shl02 : public CEmVolumeShell {
   CBone* mpBones[1] = {};
   CDraw mDraw;
   CDrawShadow mShadow;
-  CEffectBase* mpFlash = nullptr;
+  CEffectRef mFlash;
   FMATRIX mMatrix;
   int32_t mIndex = 0;
   int32_t mPattern = 0;

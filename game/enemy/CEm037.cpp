@@ -341,7 +341,7 @@ void CEm037::OnKillRequest() {
   EndWork(&mpShadowEffect);
   for (CWork*& e : mpEffect) EndWork(&e);
   AuraKill();
-  EndWork(reinterpret_cast<CWork**>(&mpPowerUpEffect));
+  mPowerUpEffect.Kill();
   KillJumpShell();
   if (gpCameraFinalBoss == this) gpCameraFinalBoss = nullptr;
   if (gpFinalBoss == this) gpFinalBoss = nullptr;

@@ -21,12 +21,12 @@
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
 #include "game/world/IBossState.h"
+#include "high/effect/CEffectRef.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
 
-class CEffectBase;
 class CEm037Ball;
 class CEm037Shl03;
 class CEm037Shl04Ctrl;
@@ -358,8 +358,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   int32_t mAuraState = 0;
   float mAuraTimer = 0.0f;
   FMATRIX mAuraMatrix;
-  CEffectBase* mpAura[3] = {};  // start, loop, end
-  CEffectBase* mpPowerUpEffect = nullptr;
+  CEffectRef mAura[3];  // start, loop, end
+  CEffectRef mPowerUpEffect;
   uint8_t mEventHold = 0;
   int32_t mShl04Count = 0;
 

@@ -283,41 +283,33 @@ CEffectBase* AuraEffect(int no, const FMATRIX* local, const FMATRIX* parent) {
   return e;
 }
 
-void EndEffect(CEffectBase** e) {
-  if (*e != nullptr && !(*e)->IsGone()) (*e)->RequestKill();
-  *e = nullptr;
-}
-
 }  // namespace
 
 void CEm037::AuraKill() {
-  for (CEffectBase*& e : mpAura) EndEffect(&e);
+  for (CEffectRef& e : mAura) e.Kill();
   mAuraState = 0;
   mAuraTimer = 0.0f;
 }
 
 void CEm037::AuraStart() {
   if (mAuraState != 0) return;
-  for (CEffectBase*& e : mpAura) EndEffect(&e);
+  for (CEffectRef& e : mAura) e.Kill();
   Vu0UnitMatrix(&mAuraMatrix);
   mAuraMatrix.m[3][1] = mFloat != 0 ? 350.0f : 100.0f;
-  mpAura[0] = AuraEffect(1034, &mAuraMatrix, &mBodyMatrix);
+  mAura[0] = AuraEffect(1034, &mAuraMatrix, &mBodyMatrix);
   mAuraState = 1;
   mAuraTimer = 53.0f;
 }
 
 void CEm037::AuraEnd() {
   if (mAuraState != 2) return;
-  mpAura[2] = AuraEffect(1035, &mAuraMatrix, &mBodyMatrix);
+  mAura[2] = AuraEffect(1035, &mAuraMatrix, &mBodyMatrix);
   UtilPlayEnemySe(48, &BodyPos(), EM037_ENEMY_ID, 0, 1);
   mAuraState = 3;
   mAuraTimer = 10.0f;
 }
 
 void CEm037::AuraStep() {
-  for (CEffectBase*& e : mpAura) {
-    if (e != nullptr && e->IsGone()) e = nullptr;
-  }
   switch (mAuraState) {
     case 0:
     case 2:
@@ -325,7 +317,7 @@ void CEm037::AuraStep() {
     case 1:
       mAuraTimer -= mSpeed;
       if (mAuraTimer < 0.0f) {
-        mpAura[1] = AuraEffect(1028, &mAuraMatrix, &mBodyMatrix);
+        mAura[1] = AuraEffect(1028, &mAuraMatrix, &mBodyMatrix);
         mAuraState = 2;
       }
       return;
@@ -333,7 +325,7 @@ void CEm037::AuraStep() {
       mAuraTimer -= mSpeed;
       if (mAuraTimer < 0.0f) {
         mAuraState = 0;
-        EndEffect(&mpAura[1]);
+        mAura[1].Kill();
       }
       return;
     default:
@@ -343,15 +335,14 @@ void CEm037::AuraStep() {
 }
 
 void CEm037::BeginPowerUp() {
-  if (mpPowerUpEffect != nullptr && mpPowerUpEffect->IsGone()) mpPowerUpEffect = nullptr;
-  if (mpPowerUpEffect == nullptr && mpBody[1] != nullptr && mpBody[1]->mpWorld != nullptr) {
-    mpPowerUpEffect = AuraEffect(220, nullptr, mpBody[1]->mpWorld);
+  if (mPowerUpEffect.Get() == nullptr && mpBody[1] != nullptr && mpBody[1]->mpWorld != nullptr) {
+    mPowerUpEffect = AuraEffect(220, nullptr, mpBody[1]->mpWorld);
   }
   gMseGrm.PlaySe3d(0, 91, BodyPos(), 0, 0, 0);
 }
 
 void CEm037::EndPowerUp() {
-  EndEffect(&mpPowerUpEffect);
+  mPowerUpEffect.Kill();
   if (mpBody[1] != nullptr && mpBody[1]->mpWorld != nullptr) AuraEffect(220, nullptr, mpBody[1]->mpWorld);
   gMseGrm.PlaySe3d(0, 93, BodyPos(), 0, 0, 0);
 }

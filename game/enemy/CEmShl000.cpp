@@ -137,7 +137,7 @@ void CEmShl000::NoteLanded() {
 void CEmShl000::PlaySound(int number, const FVECTOR& position) { gMseGrm.PlayEnemySe3d(number, position, kEnemyKind, 0); }
 
 void CEmShl000::OnKillRequest() {
-  if (mpTrail != nullptr) mpTrail->RequestKill();
+  mTrail.Kill();
 }
 
 void CEmShl000::Setup() {
@@ -157,12 +157,13 @@ void CEmShl000::Setup() {
     RequestKill();
     return;
   }
-  mpTrail = CEffectBase::Create(3, mRedMode != 0 ? 861 : 294, nullptr, kTrailRate);
-  if (mpTrail != nullptr) {
-    mpTrail->mpParentMatrix = &mMatrix;
-    mpTrail->mLinkMode = 3;
-    mpTrail->mEndFlag = 1;
+  CEffectBase* trail = CEffectBase::Create(3, mRedMode != 0 ? 861 : 294, nullptr, kTrailRate);
+  if (trail != nullptr) {
+    trail->mpParentMatrix = &mMatrix;
+    trail->mLinkMode = 3;
+    trail->mEndFlag = 1;
   }
+  mTrail = trail;
   KernelAssert(EM_ARROW_RED_FADE_FRAMES > 0.0f, "Em013RedArrowFadeFrame > 0.0f", kSource, 239);
   if (mRedMode == 1) mDraw.GetModel()->StartColorFadeIn(EM_ARROW_RED, 1.0f / EM_ARROW_RED_FADE_FRAMES);
   else if (mRedMode == 2) mDraw.GetModel()->StartColorFadeIn(EM_ARROW_RED, 1.0f);
@@ -182,7 +183,6 @@ void CEmShl000::Move() {
 }
 
 void CEmShl000::Run() {
-  if (mpTrail != nullptr && mpTrail->IsGone()) mpTrail = nullptr;
   if (mFlightFrames < 0.0f) {
     mStep[0] = 2;
   } else {
@@ -240,7 +240,7 @@ void CEmShl000::RunFlying() {
     mFlightFrames = EM_ARROW_DEFLECT_FRAMES;
     PlaySound(34, mTipPos);
     mStep[1] = EM_ARROW_DEFLECTED;
-    if (mpTrail != nullptr) mpTrail->RequestKill();
+    mTrail.Kill();
     mAlpha = EM_ARROW_DEFLECT_ALPHA;
     mDraw.GetModel()->SetAlpha(static_cast<int>(EM_ARROW_DEFLECT_ALPHA), 1);
   } else if ((results[2] & 0x3) != 0) {

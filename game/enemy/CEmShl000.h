@@ -9,10 +9,10 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
 class CCharTblMgr;
-class CEffectBase;
 struct SAttackStatus;
 
 // What an arrow asks of the archer that shot it (the archer answers as its actor does).
@@ -113,7 +113,7 @@ class CEmShl000 : public CShell {
   FVECTOR mTipPos{0.0f, 0.0f, 0.0f, 1.0f};  // the arrow's tip (the actor position stays the archer's)
   FMATRIX mMatrix{};
   FMATRIX mAimMatrix{};
-  CEffectBase* mpTrail = nullptr;
+  CEffectRef mTrail;
   void* mpOwner2 = nullptr;
   uint8_t mRedMode = 0;
   uint8_t mWhooshDone = 0;

@@ -67,10 +67,14 @@ FVECTOR Position(const CEventLine& l, int first) {
                  static_cast<float>(l.GetParam(first + 2)), 1.0f};
 }
 
-IActor* FindLiveEnemy(CEnemySetCtrl* sets, int enemyId) {
+// The first live enemy of the id that is a T: another class under the same id (a stage set, a
+// class table of another build) is passed over, never taken for a T.
+template <class T>
+T* FindLiveEnemy(CEnemySetCtrl* sets, int enemyId) {
   if (sets == nullptr) return nullptr;
   for (IActor* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
-    if (enemy->mId == enemyId) return enemy;
+    if (enemy->mId != enemyId) continue;
+    if (auto* found = dynamic_cast<T*>(enemy)) return found;
   }
   return nullptr;
 }
@@ -579,20 +583,18 @@ void CEventMission::EnemyReaction(int n) {
   switch (n) {
     case 0:
     case 1: {
-      IActor* enemy = FindLiveEnemy(mpEnemySetCtrl, EM023_ENEMY_ID);
-      if (enemy == nullptr) {
+      CEm023* boss = FindLiveEnemy<CEm023>(mpEnemySetCtrl, EM023_ENEMY_ID);
+      if (boss == nullptr) {
         if (n == 0 && mpEnemySetCtrl != nullptr) mpEnemySetCtrl->StartSet(3, 0);
         return;
       }
-      auto* boss = static_cast<CEm023*>(enemy);
       if (n == 0) boss->EventRestart();
       if (n == 1) boss->EventFinish();
       return;
     }
     case 2:
     case 3:
-      // Another class under the same enemy id is left alone.
-      if (auto* boss = dynamic_cast<CEm037*>(FindLiveEnemy(mpEnemySetCtrl, EM037_ENEMY_ID))) {
+      if (CEm037* boss = FindLiveEnemy<CEm037>(mpEnemySetCtrl, EM037_ENEMY_ID)) {
         if (n == 2) boss->EventResume();
         if (n == 3) boss->EventReset();
       }
@@ -615,7 +617,7 @@ void CEventMission::MissionSpecial(int n) {
       return;
     }
     case 1:
-      if (IActor* enemy = FindLiveEnemy(mpEnemySetCtrl, EM023_ENEMY_ID)) static_cast<CEm023*>(enemy)->EventRemove();
+      if (CEm023* boss = FindLiveEnemy<CEm023>(mpEnemySetCtrl, EM023_ENEMY_ID)) boss->EventRemove();
       return;
     case 2:
       if (mpStaffRoll == nullptr) return;

@@ -8,6 +8,7 @@
 #include "high/work/CView.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -59,6 +60,14 @@ void CPlayer::BindTable(CCharTblMgr* table, int layer, IDrawOperate* motion, CMo
 void CPlayer::SetMotionData(int mode) {
   if (mode >= 0 && mode < PL_FORM_NUM) {
     CDraw& form = mForm[mode];
+    // A form model of more joints than the form's block of bones would move bones past the block
+    // (a damaged file whose joint tables still lie inside it): it is refused, the form stays bare.
+    if (form.IsModelSet() &&
+        !KernelAssert(form.GetModel()->GetJointNum() <= PL_FORM_BONES, "model joints within the form's bones", SOURCE,
+                      __LINE__)) {
+      WinDebugLog("model file refused: more joints than a player form's bones");
+      form.Release();
+    }
     if (form.IsModelSet()) form.AttachMotion(&mMotionBank[0], &mpBone[mode * PL_FORM_BONES]);
     if (CBone* bone = mpBone[mode + 1]) bone->mpConstraint = &mSway[mode];
     mSway[mode] = CCnsRandom{};

@@ -73,15 +73,18 @@ void CModel::SetLightAmbient(const FVECTOR* color) {
   block[1].m[3][3] = 1.0f;
 }
 
+// Flat lighting is a setting, made once (its callers then stop the light search): it goes into
+// the blocks of both buffers, or every other frame would draw with the other buffer's block.
 void CModel::SetAmbientLight(const FVECTOR* color) {
-  FMATRIX* block = mLight[CurrentBuffer()];
-  for (int i = 0; i < 3; ++i) {
-    block[0].m[i][0] = block[0].m[i][1] = block[0].m[i][2] = 0.0f;
-    block[0].m[i][3] = 1.0f;
+  for (FMATRIX* block : mLight) {
+    for (int i = 0; i < 3; ++i) {
+      block[0].m[i][0] = block[0].m[i][1] = block[0].m[i][2] = 0.0f;
+      block[0].m[i][3] = 1.0f;
+    }
+    std::memcpy(block[0].m[3], color, sizeof *color);
+    std::memset(&block[1], 0, sizeof block[1]);
+    block[1].m[3][3] = 1.0f;
   }
-  std::memcpy(block[0].m[3], color, sizeof *color);
-  std::memset(&block[1], 0, sizeof block[1]);
-  block[1].m[3][3] = 1.0f;
 }
 
 // ---- stage models ----
@@ -149,7 +152,10 @@ void CModel::SetLightBlockScm(const SLightEntry* entries) {
   }
 }
 
+// A setting as SetAmbientLight: both buffers.
 void CModel::SetAmbientScm(const FVECTOR* color) {
   if (!CheckTwin(true)) return;
-  for (int i = 0; i < mPartNum; ++i) static_cast<SMdlPartScm&>(*GetPart(i)).ambient[CurrentBuffer()] = *color;
+  for (int i = 0; i < mPartNum; ++i) {
+    for (FVECTOR& ambient : static_cast<SMdlPartScm&>(*GetPart(i)).ambient) ambient = *color;
+  }
 }

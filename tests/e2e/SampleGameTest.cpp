@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game/core/CAppli.h"
@@ -17,21 +19,30 @@
 #include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CLockOnTarget.h"
+#include "game/player/CPlayerWeapon.h"
 #include "game/player/CStylishCount.h"
 #include "game/ui/CUIDCockpit00.h"
 #include "game/ui/CUIDLockOnCursor.h"
+#include "game/weapon/CPlWpGun.h"
+#include "game/weapon/CPlWpNunchaku.h"
+#include "game/weapon/CPlWpSword.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
 #include "game/item/CItem.h"
 #include "game/ui/CUIDGoldOrb.h"
+#include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
 #include "game/ui/CUIDMemoryCard.h"
 #include "game/ui/CUIDMisSelect.h"
 #include "game/ui/CUIDMissionStart.h"
+#include "game/ui/CUIDPause.h"
+#include "game/ui/CUIDComnBg.h"
+#include "game/ui/CUIDItemGet.h"
 #include "game/ui/CUIDResult.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/ui/UIDCommon.h"
+#include "high/text/CMessageMgr.h"
 #include "high/work/CWorkMove.h"
 #include "low/CMcAppli.h"
 #include "mw/MSE/MseDrv.h"
@@ -41,16 +52,26 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/world/SAttackStatus.h"
+#include "gs/GsDevice.h"
 #include "host/Keyboard.h"
 #include "host/Window.h"
+#include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
 #include "win32/WinFrame.h"
+#include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
+#include "sample/SampleFigure.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
 #include "sample/SampleInstall.h"
 #include "sample/SampleMissionStart.h"
+#include "sample/SampleMisSelect.h"
 #include "sample/SampleMusic.h"
+#include "sample/SampleResult.h"
+#include "sample/SampleTitle.h"
+#include "sample/SampleWeapons.h"
+#include "sample/SampleItemGet.h"
+#include "sample/SamplePause.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BmpWriter.h"
 #include "tests/support/GameRun.h"
@@ -241,13 +262,89 @@ class SampleGameTest : public ::testing::Test {
   test::TempDir install_;
 };
 
+// The last frame's pixels, read back once for the words of several boxes (in layout units).
+struct Shot {
+  explicit Shot(const test::GameRun& game) { pixels = game.Pixels(&width, &height); }
+  Word Read(const float box[4], int ink) const {
+    const HudScreen screen{width, height};
+    return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
+  }
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+// In the whole-game run every other frame read back shows none of a screen's layouts (only what
+// the screen draws after them, such as a preview or a picture); the cause is not found yet. Runs
+// on to a frame that shows the words of a box (at most two frames).
+bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
+  return game.RunUntil([&] { return Shot(game).Read(box, ink).letters > 0; }, 2) >= 0;
+}
+
+// The letters of words in the sample's font: the runs of inked columns (a space makes none).
+int Letters(const std::string& words) { return static_cast<int>(words.size() - std::count(words.begin(), words.end(), ' ')); }
+
+// Reading the menus' words: ink above the panels' colours; a chosen word brighter than
+// kMenuSelected (a part colour of 0xA0 or 0xC0 of 0x80: full white) or, pulsing, than kPulseLeast
+// (96 of 0x80); the others darker than kMenuDim (0x40 of 0x80: half).
+constexpr int kMenuInk = 60;
+constexpr int kMenuSelected = 230;
+constexpr int kPulseLeast = 170;
+constexpr int kMenuDim = 150;
+
+// A menu's word in its box of the last frame: its letters apart, each leaving much of its box
+// empty; bright when it is the chosen one, else dim.
+void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& words, bool chosen, int brightLeast) {
+  const Word word = shot.Read(box, kMenuInk);
+  EXPECT_EQ(word.letters, Letters(words)) << words;
+  EXPECT_LT(word.fill, 0.6f) << "a readable letter leaves much of its box empty: " << words;
+  if (chosen) {
+    EXPECT_GT(word.brightest, brightLeast) << words << " is the chosen one";
+  } else {
+    EXPECT_GT(word.brightest, 0) << words;
+    EXPECT_LT(word.brightest, kMenuDim) << words << " is not the chosen one";
+  }
+}
+
 TEST_F(SampleGameTest, BootsThroughTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
-  EXPECT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << "scene " << GameRunScene() << "\n" << WinDebugLogText();
   const std::string& log = WinDebugLogText();
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+
+  // The title fades in: the program's name in large letters, the keys' line, and the main menu's
+  // entries, each in its own box; three entries, four in language index 0 (which adds "quit").
+  const auto drawn = [&game] { return RunToDrawnFrame(game, sample::SAMPLE_TITLE_NAME_BOX, kMenuInk); };
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_TRUE(drawn());
+  const Shot title(game);
+  const Word name = title.Read(sample::SAMPLE_TITLE_NAME_BOX, kMenuInk);
+  EXPECT_EQ(name.letters, Letters("GRAVEMOURN 3"));
+  EXPECT_LT(name.fill, 0.6f) << "a readable letter leaves much of its box empty";
+  EXPECT_EQ(title.Read(sample::SAMPLE_TITLE_GUIDE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_TITLE_GUIDE_WORDS));
+  const int entries = WinGetLanguage() == 0 ? 4 : 3;
+  // The entry under the cursor bright (0xA0 of 0x80), the others dim (0x40 of 0x80).
+  const auto expectCursorOn = [&](int cursor) {
+    const Shot shot(game);
+    for (int entry = 0; entry < 4; ++entry) {
+      if (entry < entries) {
+        ExpectMenuWord(shot, sample::SAMPLE_TITLE_MENU_BOXES[entry], sample::SAMPLE_TITLE_MENU_WORDS[entry], entry == cursor, kMenuSelected);
+      } else {
+        EXPECT_EQ(shot.Read(sample::SAMPLE_TITLE_MENU_BOXES[entry], kMenuInk).letters, 0) << "entry " << entry << " is not offered";
+      }
+    }
+  };
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  expectCursorOn(TITLE_NEW_GAME);
+  // Right moves the bright word along with the cursor, and wraps from the last entry to the first.
+  for (int step = 1; step <= entries; ++step) {
+    Press(game, 0, kHatRight);
+    ASSERT_EQ(StartMenu()->GetTitle()->mCursor, step % entries);
+    ASSERT_TRUE(drawn());
+    expectCursorOn(step % entries);
+  }
 }
 
 TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
@@ -373,6 +470,53 @@ LitArea Lit(const test::GameRun& game) {
   return area;
 }
 
+// The figures are grey and the room's scenery is teal, green and red: a figure's pixel is lit and
+// about as red as it is green and blue. The head-up display (white, green) keeps to the top rows.
+constexpr int kHudRows = 48;
+bool FigurePixel(uint32_t p) {
+  const int spread = std::max({Red8(p), Green8(p), Blue8(p)}) - Brightness(p);
+  return Brightness(p) > 24 && spread < 24;
+}
+bool FloorPixel(uint32_t p) { return Green8(p) > Red8(p) + 40 && Blue8(p) > Red8(p) + 40; }
+
+struct RoomPicture {
+  LitArea figure;     // the figure's pixels and their centre
+  int lowest = -1;    // the figure's lowest row
+  int floor = 0;      // pixels of the floor
+  bool standsOnFloor = false;  // below the figure's lowest pixels lies the floor
+};
+
+RoomPicture ReadRoom(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const auto at = [&](int column, int row) { return pixels[static_cast<size_t>(row) * width + column]; };
+  RoomPicture room;
+  double x = 0.0;
+  double y = 0.0;
+  int lowestColumn = 0;
+  for (int row = kHudRows; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = at(column, row);
+      if (FloorPixel(p)) ++room.floor;
+      if (!FigurePixel(p)) continue;
+      ++room.figure.count;
+      x += column;
+      y += row;
+      if (row > room.lowest) {
+        room.lowest = row;
+        lowestColumn = column;
+      }
+    }
+  }
+  if (room.figure.count > 0) {
+    room.figure.x = static_cast<float>(x / room.figure.count);
+    room.figure.y = static_cast<float>(y / room.figure.count);
+  }
+  if (room.lowest >= 0 && room.lowest + 4 < height) room.standsOnFloor = FloorPixel(at(lowestColumn, room.lowest + 4));
+  return room;
+}
+
 // The last frame as a 24-bit BMP file (rows bottom first).
 void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path) {
   int width = 0;
@@ -393,28 +537,58 @@ void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path
   std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+// Frames drawn in turn and, behind the clock, every other frame drawn on one half of the
+// double-buffered frame data, then on the other: each frame the device presents shows the
+// still screen lit; a frame not drawn presents nothing.
+void ExpectEveryPresentedFrameLit(test::GameRun& game) {
+  // 1: the frame takes 30 ms (late), so the next one is updated without drawing.
+  constexpr int kSlow[] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
+  bool behind = false;
+  int drawn[2] = {};
+  for (size_t i = 0; i < std::size(kSlow); ++i) {
+    const uint64_t presents = Gs_GetDevice()->PresentCount();
+    const int half = gGraphEnv.bufferIndex & 1;
+    if (kSlow[i] != 0) game.clock().Advance(30);
+    ASSERT_TRUE(game.Frame());
+    const bool presented = Gs_GetDevice()->PresentCount() != presents;
+    EXPECT_EQ(presented, !behind) << "frame " << i;
+    if (presented) {
+      ++drawn[half];
+      EXPECT_GT(Lit(game).count, 0) << "frame " << i << " (half " << half << ") is presented black";
+    }
+    behind = kSlow[i] != 0;
+  }
+  EXPECT_GE(drawn[0], 6);
+  EXPECT_GE(drawn[1], 6);
+}
+
 TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAttacks) {
   // The game works in its own folder: the picture goes where the test was started.
   const std::filesystem::path screenshot = std::filesystem::current_path() / "sample-room.bmp";
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
-  // The title fades in; its menu blinks.
+  // The title fades in.
   EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
+  ExpectEveryPresentedFrameLit(game);
 
   ChooseNewGame(game);
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) game.Frame();
-  const LitArea standing = Lit(game);
+  const RoomPicture room = ReadRoom(game);
+  const LitArea standing = room.figure;
   EXPECT_GT(standing.count, 500) << "the player's figure is drawn";
+  // The scenery is drawn, and the figure stands on its floor.
+  EXPECT_GT(room.floor, 640 * 480 / 4) << "the floor covers much of the screen";
+  EXPECT_TRUE(room.standsOnFloor) << "lowest figure row " << room.lowest;
   SaveScreenshot(game, screenshot);
 
   // Walking moves the figure's pixels across the screen.
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 40; ++i) game.Frame();
   game.pad().Release();
-  const LitArea walked = Lit(game);
+  const LitArea walked = ReadRoom(game).figure;
   EXPECT_GT(walked.count, 500);
   EXPECT_GT(std::hypot(walked.x - standing.x, walked.y - standing.y), 10.0f)
       << "from " << standing.x << "," << standing.y << " to " << walked.x << "," << walked.y;
@@ -439,17 +613,23 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
 }
 
 
+// An item of the kind lying in the room, else null.
+const CItem* RoomItem(int kind) {
+  const CItem* found = nullptr;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* item = dynamic_cast<const CItem*>(work);
+    if (item != nullptr && !work->IsGone() && item->mEntry.kind == kind) found = item;
+  }
+  return found;
+}
+
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
   // The room's item set placed it where the set says, bound to the key table's row 0.
-  const CItem* pickup = nullptr;
-  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    const auto* item = dynamic_cast<const CItem*>(work);
-    if (item != nullptr && !work->IsGone() && item->mEntry.kind == sample::SAMPLE_PICKUP_KIND) pickup = item;
-  }
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
   ASSERT_NE(pickup, nullptr) << WinDebugLogText();
   EXPECT_FLOAT_EQ(pickup->mEntry.position.x, -400.0f);
   EXPECT_FLOAT_EQ(pickup->mEntry.position.z, 400.0f);
@@ -851,8 +1031,12 @@ TEST_F(SampleGameTest, AFigureModelWithAJointCountPastItsEndIsRefusedAndTheRoomS
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
   game.pad().Release();
-  EXPECT_NE(WinDebugLogText().find("model file refused: joint tables inside the file"), std::string::npos)
-      << WinDebugLogText();
+  // Refused by the model check when its joint tables run past the file's end, else by the player,
+  // whose form has bones for 24 joints.
+  const std::string& log = WinDebugLogText();
+  EXPECT_TRUE(log.find("model file refused: joint tables inside the file") != std::string::npos ||
+              log.find("model file refused: more joints than a player form's bones") != std::string::npos)
+      << log;
 }
 
 // ---- From the mission's end to a save, and the save loaded again in a new start ----
@@ -931,6 +1115,34 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
         << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
         << player->mPos.z << "\n" << WinDebugLogText();
 
+    // The result labels its rows and names its menu's items in the sample's letters; the item
+    // under the cursor pulses bright (a grey of 96 to 255 of 0x80), the others dim (0x40); the
+    // cursor starts on the last item and Left moves the bright word to the one before.
+    const auto resultMenu = [] {
+      CUIDResult* screen = FindScreen<CUIDResult>();
+      return screen != nullptr && screen->mPhase == kResultMenuPhase ? screen : nullptr;
+    };
+    ASSERT_GE(Drive(game, [&] { return resultMenu() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    const auto expectResultCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_RESULT_LABEL_BOXES[0], kMenuInk));
+      const Shot shot(game);
+      for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(shot.Read(sample::SAMPLE_RESULT_LABEL_BOXES[row], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_LABELS[row]))
+            << sample::SAMPLE_RESULT_LABELS[row];
+      }
+      for (int item = 0; item < 3; ++item) {
+        ExpectMenuWord(shot, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
+      }
+    };
+    ASSERT_EQ(resultMenu()->GetCursor(), 2);
+    expectResultCursorOn(2);
+    game.pad().Release();
+    Press(game, 0, kHatLeft);
+    ASSERT_EQ(resultMenu()->GetCursor(), kResultMissionSelect);
+    expectResultCursorOn(kResultMissionSelect);
+    if (HasFatalFailure()) return;
+
     // The result's pages read, its menu's "mission select" chosen: the mission counts as cleared.
     ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] {
                 CUIDResult* screen = FindScreen<CUIDResult>();
@@ -949,11 +1161,34 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
     orbs = gSystemData.GetI32(kRecordRedOrb);
 
+    // The mission select names its entries in the sample's letters, a row each: the entries
+    // always offered are there, the one under the cursor bright (0xC0 of 0x80) and the others dim
+    // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission.
+    const auto expectMisSelectCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
+      const Shot shot(game);
+      for (int entry : {1, 7, 8, 10, 11}) {
+        const std::array<float, 4> box =
+            sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
+        ExpectMenuWord(shot, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
+      }
+    };
+    ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
+    const int difficultyRow = MisSelectReady()->mRow;
+    ASSERT_LT(difficultyRow, 6) << "the cursor starts on the difficulty played";
+    expectMisSelectCursorOn(difficultyRow);
+    const Word mission = Shot(game).Read(sample::SampleMisSelectBox(difficultyRow, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT,
+                                                                  sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(), kMenuInk);
+    EXPECT_EQ(mission.letters, Letters("MISSION " + std::to_string(sample::SAMPLE_MISSION + 1)));
+    EXPECT_GT(mission.brightest, kMenuSelected);
+
     // Down to the save entry and decide: the card's page asks, creates the save and writes it, then
     // the mission select comes back.
     ASSERT_GE(Drive(game, [] { return MisSelectReady() != nullptr && MisSelectReady()->mRow == kSaveRow; }, 60,
                     [&game] { game.pad().Hat(kHatDown); }),
               0);
+    expectMisSelectCursorOn(kSaveRow);
+    if (HasFatalFailure()) return;
     game.pad().Button(kDecideButton, true);
     game.Frame();
     ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
@@ -991,6 +1226,149 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
                              "game/CUIDMisSelect", "game/CUIDMemoryCard"}) {
     EXPECT_FALSE(asserts.From(source)) << source;
   }
+}
+
+
+// ---- The first character's weapons and the figure's arms ----
+
+// A place given in a bone's frame, in the world (the matrix's rows are the bone's axes, then its
+// place).
+FVECTOR InBoneFrame(const FMATRIX& bone, float x, float y, float z) {
+  FVECTOR at{};
+  for (int k = 0; k < 3; ++k) (&at.x)[k] = x * bone.m[0][k] + y * bone.m[1][k] + z * bone.m[2][k] + bone.m[3][k];
+  return at;
+}
+
+float Distance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
+
+// The sword blade's blue in the last frame: its pixels and their mean row; and the topmost row
+// that shows anything below the head-up display, between its side pieces.
+struct FigureRows {
+  int blade = 0;
+  float bladeRow = 0.0f;
+  int top = -1;
+};
+
+FigureRows ReadFigureRows(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  // Below the display's top band (the transformation gauge's orbs are its lowest) and between its
+  // side pieces (the style icon on the left, the rank emblem and its bar on the right).
+  const HudScreen screen{width, height};
+  const int firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
+  const int left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+  const int right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  FigureRows rows;
+  double sum = 0.0;
+  for (int row = firstRow; row < height; ++row) {
+    for (int column = left; column < right; ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      if ((p & 0xFFFFFFu) != 0 && rows.top < 0) rows.top = row;
+      if (Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30) {
+        ++rows.blade;
+        sum += row;
+      }
+    }
+  }
+  if (rows.blade > 0) rows.bladeRow = static_cast<float>(sum / rows.blade);
+  return rows;
+}
+
+TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsItsArms) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+
+  // The set-up makes every weapon of the equipment from its file: the sword and the pistols, and
+  // the staff and the shotgun that it keeps ready for the empty second slots.
+  auto* sword = dynamic_cast<CPlWpSword*>(player->mpWeapon[0]);
+  auto* pistols = dynamic_cast<CPlWpGun*>(player->mpWeapon[2]);
+  ASSERT_NE(sword, nullptr);
+  ASSERT_NE(pistols, nullptr);
+  EXPECT_NE(dynamic_cast<CPlWpNunchaku*>(player->mpWeapon[1]), nullptr);
+  EXPECT_NE(dynamic_cast<CPlWpShotGun*>(player->mpWeapon[3]), nullptr);
+  for (const char* source : {"game/CPlWpSword", "game/CPlWpNunchaku", "game/CPlWpGun", "game/CPlWpShotGun"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
+  // The sword's trail binds its model from the sword's effect package.
+  EXPECT_FALSE(asserts.Saw("model file bound"));
+  const std::string& log = WinDebugLogText();
+  EXPECT_EQ(log.find("weapon_holds.txt refused"), std::string::npos) << log;
+  for (const char* weapon : {"sword", "nunchaku", "shotgun"}) {
+    EXPECT_EQ(log.find(std::string("gives no records of ") + weapon), std::string::npos) << log;
+  }
+
+  // On entering the room the character stands in the sword's stance, the sword in the right fist.
+  ASSERT_GE(game.RunUntil([player] { return test::GameRun::Room()->GetState() == GAME_MAIN_MAIN && player->mAction == eActNeutral; }, 120), 0);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  const auto bone = [player](int joint) { return *player->GetBoneMatrix(joint); };
+  // The figure stands on its legs: the hips at their height above the player's place (they
+  // bob down by at most 1 while standing).
+  EXPECT_NEAR(bone(sample::SAMPLE_JOINT_HIPS).m[3][1] - player->mPos.y, 94.5f, 0.6f);
+  ASSERT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_IN_HAND);
+  EXPECT_EQ(sword->mBoneA, sample::SAMPLE_JOINT_RIGHT_HAND);
+  EXPECT_LT(Distance(Translation(sword->mWorld), InBoneFrame(bone(sample::SAMPLE_JOINT_RIGHT_HAND), 0.0f, sample::SAMPLE_SWORD_FIST_Y, 0.0f)), 0.5f);
+  const FigureRows standing = ReadFigureRows(game);
+  EXPECT_GT(standing.blade, 30) << "the blade is drawn";
+  ASSERT_GT(standing.top, 0);
+  EXPECT_GT(standing.bladeRow, standing.top + 20) << "the blade hangs low, at the hand";
+
+  // The pistols of mission 1's costume sit on the back joint, either side (the character's costume
+  // pose); the staff and the shotgun, in slots that read empty, are not drawn.
+  ASSERT_EQ(player->mCostume, 1);
+  EXPECT_EQ(pistols->mDrawn, 1);
+  EXPECT_EQ(pistols->mHoldIndex, 50);
+  EXPECT_LT(Distance(Translation(pistols->mWorld[0]), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), -13.5f, 0.0f, -13.0f)), 0.5f);
+  EXPECT_LT(Distance(Translation(pistols->mWorld[1]), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), 13.0f, 0.0f, -13.0f)), 0.5f);
+  EXPECT_FLOAT_EQ(pistols->GetSlide(0), sample::SAMPLE_PISTOL_SLIDE_REST);
+  EXPECT_EQ(player->mpWeapon[1]->mDrawn, 0);
+  EXPECT_EQ(player->mpWeapon[3]->mDrawn, 0);
+
+  // The attack raises the sword arm: at the top of the swing the right hand is over its shoulder
+  // (its upper arm turned 2.6 back from hanging), the left stays low, and the raised arm and
+  // sword show above the head.
+  game.pad().Button(kAttackButton, true);
+  game.Frame();
+  game.pad().Release();
+  ASSERT_GE(game.RunUntil([player] { return player->mAction == eActAttack; }, 10), 0) << "action " << player->mAction;
+  const CMotion* motion = player->mForm[0].GetMotionPlayer();
+  // (An orb's pick-up may hold the room for a few frames on the way.)
+  ASSERT_GE(game.RunUntil([motion] { return motion->mFrame[0] >= sample::SAMPLE_ATTACK_RAISED_FRAME; }, 60), 0);
+  EXPECT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_IN_HAND);
+  const float shoulder = bone(sample::SAMPLE_JOINT_RIGHT_UPPER_ARM).m[3][1];
+  EXPECT_GT(bone(sample::SAMPLE_JOINT_RIGHT_HAND).m[3][1], shoulder + 30.0f);
+  EXPECT_LT(bone(sample::SAMPLE_JOINT_LEFT_HAND).m[3][1], bone(sample::SAMPLE_JOINT_LEFT_UPPER_ARM).m[3][1] - 40.0f);
+  const FigureRows raised = ReadFigureRows(game);
+  EXPECT_LT(raised.top, standing.top - 10) << "the raised arm shows over the head";
+  EXPECT_GT(raised.blade, 30);
+  EXPECT_LT(raised.bladeRow, standing.top) << "the blade is over the head";
+  // The sword's trail finds its model, which the sword's effect package brings.
+  EXPECT_FALSE(asserts.From("game/CAfterImage"));
+  EXPECT_FALSE(asserts.Saw("model file bound"));
+  ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0);
+
+  // Walking carries the sword on the back, and the arms swing against each other: along the way the
+  // figure faces, the hands part by up to twice an arm's swing (52 long, 0.5 each way).
+  game.pad().LeftStick(0, -kWalkTilt);
+  float parted = 0.0f;
+  for (int i = 0; i < 40; ++i) {
+    game.Frame();
+    const FMATRIX hips = bone(sample::SAMPLE_JOINT_HIPS);
+    const FVECTOR left = Translation(bone(sample::SAMPLE_JOINT_LEFT_HAND));
+    const FVECTOR right = Translation(bone(sample::SAMPLE_JOINT_RIGHT_HAND));
+    parted = std::max(parted, std::fabs((left.x - right.x) * hips.m[2][0] + (left.y - right.y) * hips.m[2][1] + (left.z - right.z) * hips.m[2][2]));
+  }
+  EXPECT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_CARRIED);
+  EXPECT_EQ(sword->mBoneA, sample::SAMPLE_JOINT_BACK);
+  EXPECT_LT(Distance(Translation(sword->mWorld), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), 0.0f, 0.0f, sample::SAMPLE_SWORD_BACK_Z)), 0.5f);
+  EXPECT_GT(parted, 35.0f);
+  game.pad().Release();
 }
 
 // ---- the head-up display's other pieces ----
@@ -1185,3 +1563,171 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
 }
 
 }  // namespace
+
+// ---- The pause menu ----
+
+namespace {
+
+// The pause menu while it runs, else null.
+CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
+
+// The letters of a line of words: its characters other than spaces.
+int LetterCount(const std::string& words) { return static_cast<int>(std::count_if(words.begin(), words.end(), [](char c) { return c != ' '; })); }
+
+// The pad hat's up.
+constexpr uint32_t kHatUp = 0;
+
+}  // namespace
+
+TEST_F(SampleGameTest, ThePickUpsNoticeAndThePauseMenuShowTheirLayoutsAndGiveBackPlay) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  game.AnswerNotices(false);
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
+  ASSERT_NE(pickup, nullptr);
+  const FVECTOR place = pickup->mEntry.position;
+  // The first red orb (one drifts to the player as the room fades in) asks for a notice the sample
+  // has no file for: the notice is skipped with its report, and play goes on.
+  for (int i = 0; i < 60; ++i) game.Frame();
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << WinDebugLogText();
+  asserts.Clear();
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const HudScreen screen{width, height};
+  const auto at = [&](float x, float y) { return pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]; };
+  // The room draws every second frame: the screen is read from the next frame that shows `drawn`.
+  const auto look = [&](auto drawn) {
+    for (int i = 0; i < 2; ++i) {
+      pixels = game.Pixels(&width, &height);
+      if (drawn()) return true;
+      game.Frame();
+    }
+    return false;
+  };
+
+  // Running onto the pick-up takes it and opens its notice: the common frame, a white rim about a
+  // dark blue panel, and over it the red gem; its text shows.
+  ASSERT_EQ(RoomItem(sample::SAMPLE_PICKUP_KIND), pickup) << "still there";
+  SteerTo(game, test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 10.0f, 400);
+  const auto noticeShown = [] {
+    const CUIDItemGet* notice = FindScreen<CUIDItemGet>();
+    return test::GameRun::Room()->GetState() == GAME_MAIN_ITEMGET && notice != nullptr && notice->IsMessageShown();
+  };
+  ASSERT_GE(game.RunUntil(noticeShown, 300), 0) << WinDebugLogText();
+  ASSERT_NE(FindScreen<CUIDComnBg>(), nullptr);
+  EXPECT_TRUE(FindScreen<CUIDComnBg>()->IsOpened());
+  const sample::SampleBox& panel = sample::SAMPLE_NOTICE_PANEL;
+  const sample::SampleBox& gem = sample::SAMPLE_NOTICE_GEM;
+  const auto blue = [](uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 60; };
+  const auto red = [](uint32_t p) { return Red8(p) > Green8(p) + 60 && Red8(p) > Blue8(p) + 60; };
+  ASSERT_TRUE(look([&] { return blue(at(0.0f, panel.bottom + 20.0f)); })) << "the frame's panel";
+  EXPECT_TRUE(blue(at(panel.left + 10.0f, 0.0f)));
+  EXPECT_TRUE(blue(at(panel.right - 10.0f, panel.top - 10.0f)));
+  EXPECT_GE(Brightness(at(panel.left - 2.0f, 0.0f)), 200) << "the rim";
+  EXPECT_GE(Brightness(at(0.0f, panel.top + 2.0f)), 200);
+  EXPECT_TRUE(red(at((gem.left + gem.right) / 2.0f, (gem.bottom + gem.top) / 2.0f))) << "the gem";
+  EXPECT_TRUE(blue(at(gem.left - 6.0f, (gem.bottom + gem.top) / 2.0f))) << "beside the gem";
+  EXPECT_NE(gMessageMgr.Find(11000 + sample::SAMPLE_PICKUP_KIND), nullptr) << "the pick-up's text";
+
+  // Decide (from the frame after the text shows, when the notice reads the pad) closes the notice
+  // and its frame; play goes on.
+  game.Frame();
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
+  game.Frame();
+  EXPECT_EQ(FindScreen<CUIDItemGet>(), nullptr);
+  EXPECT_EQ(FindScreen<CUIDComnBg>(), nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  ASSERT_TRUE(InRoom(sample::SAMPLE_FIRST_ROOM)()) << "play goes on";
+
+  // START (Escape) pauses: the menu is made from the resident pause file.
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && PauseMenu() != nullptr; }, 60), 0);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_STATUS);
+
+  // Each entry in its box, in the sample's letters on the menu's panel: the entry under the cursor
+  // lit (a pulse of at least 0xA0, drawn full white), the others grey (0x40, half white). The
+  // panel's middle is lit on a drawn frame.
+  const auto panelShown = [&] { return (at(0.0f, 0.0f) & 0xFFFFFFu) != 0; };
+  constexpr int kInk = 60;  // above the panel (about 32), below the grey of an entry (about 128)
+  const auto read = [&](const sample::SampleBox& box) {
+    return ReadWord(pixels, width, {screen.Row(box.top), screen.Row(box.bottom)}, screen.Column(box.left), screen.Column(box.right), kInk);
+  };
+  const auto entry = [&](int cursor) { return read(sample::SamplePauseEntryBox(cursor)); };
+  ASSERT_GE(game.RunUntil([&] { return look(panelShown) && entry(UID_PAUSE_STATUS).brightest >= 230; }, 120), 0) << "the menu opens";
+  const Word heading = read(sample::SamplePauseHeadingBox());
+  EXPECT_EQ(heading.letters, 5) << "PAUSE";
+  for (int cursor = 0; cursor < sample::SAMPLE_PAUSE_ENTRIES; ++cursor) {
+    const Word word = entry(cursor);
+    const std::string words = sample::SAMPLE_PAUSE_WORDS[cursor];
+    EXPECT_EQ(word.letters, LetterCount(words)) << words;
+    EXPECT_LT(word.fill, 0.6f) << words;
+    if (cursor == UID_PAUSE_STATUS) continue;
+    EXPECT_GT(word.brightest, 90) << words << " is drawn grey";
+    EXPECT_LT(word.brightest, 170) << words << " is not lit";
+  }
+  // The questions' answers stay hidden in the list.
+  EXPECT_EQ(read(sample::SamplePauseYesBox()).letters, 0);
+  EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
+
+  // Down lights the next entry; up from the first wraps to the last.
+  Press(game, 0, kHatDown);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_SAVE);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_GE(entry(UID_PAUSE_SAVE).brightest, 230);
+  EXPECT_LT(entry(UID_PAUSE_STATUS).brightest, 170);
+  Press(game, 0, kHatUp);
+  Press(game, 0, kHatUp);
+  EXPECT_EQ(PauseMenu()->mCursor, UID_PAUSE_RESUME);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_GE(entry(UID_PAUSE_RESUME).brightest, 230);
+  EXPECT_LT(entry(UID_PAUSE_SAVE).brightest, 170);
+
+  // "QUIT MISSION" asks first: the entry stays, the question shows below it with "YES" and "NO",
+  // "NO" lit; the other entries are hidden. Deciding "NO" gives the list back.
+  for (int i = 0; i < 3; ++i) Press(game, 0, kHatUp);
+  ASSERT_EQ(PauseMenu()->mCursor, UID_PAUSE_QUIT);
+  Press(game, kDecideButton);
+  EXPECT_EQ(PauseMenu()->mConfirmCursor, 1);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_EQ(entry(UID_PAUSE_QUIT).letters, LetterCount(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_QUIT]));
+  EXPECT_EQ(read(sample::SamplePauseQuitQuestionBox()).letters, LetterCount(sample::SAMPLE_PAUSE_QUIT_QUESTION));
+  EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, 0) << "hidden";
+  EXPECT_EQ(entry(UID_PAUSE_RESUME).letters, 0) << "hidden";
+  const Word yes = read(sample::SamplePauseYesBox());
+  const Word no = read(sample::SamplePauseNoBox());
+  EXPECT_EQ(yes.letters, 3);
+  EXPECT_EQ(no.letters, 2);
+  EXPECT_LT(yes.brightest, 170);
+  EXPECT_GE(no.brightest, 230);
+  Press(game, kDecideButton);
+  ASSERT_TRUE(look(panelShown));
+  EXPECT_EQ(entry(UID_PAUSE_STATUS).letters, LetterCount(sample::SAMPLE_PAUSE_WORDS[UID_PAUSE_STATUS])) << "the list again";
+  EXPECT_EQ(read(sample::SamplePauseNoBox()).letters, 0);
+  EXPECT_EQ(PauseMenu()->mResult, UID_PAUSE_NONE);
+
+  // START closes the menu on "RESUME" from any entry, and play goes on in the room.
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 120), 0) << WinDebugLogText();
+  game.Frame();
+  EXPECT_EQ(PauseMenu(), nullptr);
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  const FVECTOR before = player->mPos;
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  game.pad().Release();
+  EXPECT_GT(PlanarDistance(before, player->mPos), 10.0f) << "the player walks again";
+
+  for (const char* source : {"game/CUIDPause", "game/CItemGet", "game/CUIDComnBg", "game/CUIDItemGet"}) {
+    EXPECT_FALSE(asserts.From(source)) << source << "\n" << WinDebugLogText();
+  }
+  EXPECT_EQ(WinDebugLogText().find("could not be read"), std::string::npos) << WinDebugLogText();
+}

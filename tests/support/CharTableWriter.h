@@ -74,6 +74,9 @@ struct MotionSet {
 struct CharTableSpec {
   int mode = 1;
   std::vector<std::vector<CharProgram>> groups;       // group, entry
+  // Entries of a group whose programs are the same bytes point at one copy (a large table stays
+  // within the 16-bit offsets).
+  bool shareSamePrograms = false;
   std::vector<std::vector<MotionSet>> motionSets;     // motion-set group, index
 };
 
@@ -102,6 +105,12 @@ inline std::vector<uint8_t> WriteCharTable(const CharTableSpec& spec) {
     const auto& entries = spec.groups[g];
     out.resize(groupStart + 2 * entries.size());
     for (size_t e = 0; e < entries.size(); ++e) {
+      size_t same = 0;
+      while (spec.shareSamePrograms && same < e && entries[same].bytes != entries[e].bytes) ++same;
+      if (spec.shareSamePrograms && same < e) {
+        PutU16(&out, groupStart + 2 * e, ReadU16LE(&out[groupStart + 2 * same]));
+        continue;
+      }
       PutU16(&out, groupStart + 2 * e, static_cast<uint32_t>(out.size() - groupStart));
       out.insert(out.end(), entries[e].bytes.begin(), entries[e].bytes.end());
     }

@@ -13,10 +13,13 @@
 #include "game/scene/CSceneMisStart.h"
 #include "game/ui/CUIDMissionStart.h"
 #include "game/ui/CUIDGoldOrb.h"
+#include "game/ui/CUIDItemGet.h"
+#include "game/ui/UIDCommon.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "high/text/CMessageMgr.h"
 #include "high/work/CLoad.h"
+#include "high/work/CWorkMove.h"
 #include "high/work/HighStatics.h"
 #include "host/GraphicsDevice.h"
 #include "host/ProgramPath.h"
@@ -85,12 +88,30 @@ GameRun::~GameRun() {
 
 bool GameRun::Frame() {
   if (ended_) return false;
+  AnswerNotice();
   if (!WinPumpMessages(pacer_.late != 0)) {
     ended_ = true;
     return false;
   }
   WinPaceFrame(&pacer_, WinIsInPlay());
   return true;
+}
+
+void GameRun::AnswerNotice() {
+  if (noticePressed_) {
+    pad_->Button(kDecideButton, false);
+    noticePressed_ = false;
+    return;
+  }
+  const CSceneGameMain* room = Room();
+  if (!answerNotices_ || room == nullptr || room->GetState() != GAME_MAIN_ITEMGET) return;
+  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* notice = dynamic_cast<const CUIDItemGet*>(work);
+    if (notice == nullptr || work->IsGone() || !notice->IsMessageShown()) continue;
+    pad_->Button(kDecideButton, true);
+    noticePressed_ = true;
+    return;
+  }
 }
 
 int GameRun::Scene() {

@@ -76,6 +76,10 @@ class GameRun {
   // The back buffer of the last frame (0xAARRGGBB, row 0 at the top), and its size.
   std::vector<uint32_t> Pixels(int* width, int* height) const;
 
+  // The room's item notices (the pick-up's, ...) wait for a press: the run answers each with
+  // decide once its text shows, unless told not to (to look at the notice itself).
+  void AnswerNotices(bool on) { answerNotices_ = on; }
+
   ScriptedPad& pad() { return *pad_; }
   FakeClock& clock() { return clock_; }
   bool ended() const { return ended_; }
@@ -89,6 +93,11 @@ class GameRun {
   WinFramePacer pacer_{};
   int started_ = -1;
   bool ended_ = false;
+  bool answerNotices_ = true;
+  bool noticePressed_ = false;
+
+  // One frame's input of the notice answer.
+  void AnswerNotice();
 };
 
 }  // namespace test

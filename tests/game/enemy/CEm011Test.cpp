@@ -656,8 +656,8 @@ TEST_F(Em011ShotSounds, TimelineFromTheStop) {
   FlyToStop(s);
   ASSERT_FALSE(sounds.played.empty());
   EXPECT_EQ(sounds.played.back().entry, stopSound);
-  ASSERT_NE(s->mpEffect[EM011_SHOT_TRAIL], nullptr);
-  ASSERT_NE(s->mpEffect[EM011_SHOT_HIT], nullptr);
+  ASSERT_NE(s->mEffect[EM011_SHOT_TRAIL].Get(), nullptr);
+  ASSERT_NE(s->mEffect[EM011_SHOT_HIT].Get(), nullptr);
   int burstUpdates = 0;
   for (int frame = 1; frame <= 86; ++frame) {
     sounds.played.clear();
@@ -670,17 +670,17 @@ TEST_F(Em011ShotSounds, TimelineFromTheStop) {
       EXPECT_EQ(s->mCollision.GetActiveCount(), 0) << "volumes released";
     }
     if (frame == 31) {
-      EXPECT_EQ(s->mpEffect[EM011_SHOT_BURST], nullptr);
+      EXPECT_EQ(s->mEffect[EM011_SHOT_BURST].Get(), nullptr);
     }
     if (frame == 32) {
-      EXPECT_NE(s->mpEffect[EM011_SHOT_BURST], nullptr) << "burst effect";
+      EXPECT_NE(s->mEffect[EM011_SHOT_BURST].Get(), nullptr) << "burst effect";
     }
     if (frame == 61) {
-      EXPECT_NE(s->mpEffect[EM011_SHOT_TRAIL], nullptr);
+      EXPECT_NE(s->mEffect[EM011_SHOT_TRAIL].Get(), nullptr);
     }
     if (frame == 62) {
-      EXPECT_EQ(s->mpEffect[EM011_SHOT_TRAIL], nullptr);
-      EXPECT_EQ(s->mpEffect[EM011_SHOT_HIT], nullptr);
+      EXPECT_EQ(s->mEffect[EM011_SHOT_TRAIL].Get(), nullptr);
+      EXPECT_EQ(s->mEffect[EM011_SHOT_HIT].Get(), nullptr);
     }
     if (frame == 63) {
       EXPECT_EQ(s->mCollision.GetActiveCount(), 0);
@@ -708,8 +708,8 @@ TEST_F(Em011Shot, EarlyKillLeavesARunningBurst) {
   CEm011Shl00* s = Fire(FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f}, FVECTOR{0.0f, 5000.0f, 10.0f, 1.0f});
   FlyToStop(s);
   for (int f = 0; f < 40; ++f) s->Move();
-  CEffectBase* burst = s->mpEffect[EM011_SHOT_BURST];
-  CEffectBase* trail = s->mpEffect[EM011_SHOT_TRAIL];
+  CEffectBase* burst = s->mEffect[EM011_SHOT_BURST].Get();
+  CEffectBase* trail = s->mEffect[EM011_SHOT_TRAIL].Get();
   ASSERT_NE(burst, nullptr);
   ASSERT_NE(trail, nullptr);
   s->RequestKill();

@@ -11,6 +11,7 @@
 #include "game/enemy/CEm028Shl07.h"
 #include "high/collision/CCollision.h"
 #include "tests/game/enemy/Em028Fixture.h"
+#include "tests/support/EffectTakeOver.h"
 
 namespace {
 
@@ -27,17 +28,21 @@ struct Shells : Boss {
     return frames;
   }
   FVECTOR At(float x, float y, float z) { return FVECTOR{x, y, z, 1.0f}; }
+  // A homing orb made at the origin while the player stands far off.
+  CEm028Shl02* FarOrb(CEm028* boss) {
+    PlacePlayer(0.0f, 1000000.0f);
+    const FVECTOR start = At(0.0f, 0.0f, 0.0f);
+    return CEm028Shl02::Create(boss, &start, 0.0f);
+  }
 };
 
 TEST_F(Shells, HomingOrbFliesItsLifeOrEndsTheFrameAfterAHit) {
   CEm028* boss = Make();
-  PlacePlayer(0.0f, 1000000.0f);
-  const FVECTOR start = At(0.0f, 0.0f, 0.0f);
-  CEm028Shl02* orb = CEm028Shl02::Create(boss, &start, 0.0f);
+  CEm028Shl02* orb = FarOrb(boss);
   ASSERT_NE(orb, nullptr);
   EXPECT_EQ(Life(orb, 400), 362) << "the set-up frame, 360 frames of flight, the end";
 
-  CEm028Shl02* hit = CEm028Shl02::Create(boss, &start, 0.0f);
+  CEm028Shl02* hit = FarOrb(boss);
   Life(hit, 3);
   ASSERT_FALSE(hit->IsGone());
   CCollision* volume = hit->mCollision.GetVolume(0);
@@ -170,6 +175,28 @@ TEST_F(Shells, ABossReactionRemovesTheAttackShells) {
   blast->Move();
   for (CWork* s : shells) EXPECT_TRUE(s->IsGone());
   EXPECT_TRUE(blast->IsGone());
+}
+
+// An orb lives while its effect runs. The effect ends while an event holds the enemies and another
+// effect takes its memory: the orb must still end, and leave that effect alone.
+TEST_F(Shells, AnOrbEndsWithItsEffectThoughAnotherEffectTookItsMemory) {
+  CEm028Shl02* orb = FarOrb(Make());
+  ASSERT_NE(orb, nullptr);
+  Life(orb, 3);
+  CEffectBase* glow = orb->mEffect[0].Get();
+  ASSERT_NE(glow, nullptr);
+  const uintptr_t at = test::Address(glow);
+  CEffectBase* stranger = nullptr;
+  {
+    test::PauseEnemies pause;
+    stranger = test::EndAndTakeOver(glow, [&] { world.Frames(1); });
+  }
+  ASSERT_NE(stranger, nullptr) << "the orb's effect was not freed";
+  ASSERT_EQ(test::Address(stranger), at) << "the effect heap gave the orb's blocks to the next effect";
+  orb->Move();
+  EXPECT_TRUE(orb->IsGone()) << "the orb waits on another effect";
+  EXPECT_FALSE(stranger->IsGone()) << "the orb's end killed the effect in its memory";
+  stranger->RequestKill();
 }
 
 }  // namespace

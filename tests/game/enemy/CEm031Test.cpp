@@ -21,6 +21,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em031Package.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
@@ -1004,6 +1005,33 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   EXPECT_NEAR(boss->mPos.x, kCentre, 50.0f);
   EXPECT_NEAR(boss->mPos.z, kCentre, 50.0f);
   EXPECT_EQ(station[6]->mLit, 0) << "the centre put out";
+}
+
+// The glow and the aura end while an event holds the enemies and other effects take their
+// memory: the boss's next frame and its showing or hiding them must not reach those.
+TEST_F(Em031, EndedEffectsWhoseMemoryOthersTookAreNeitherShownNorHidden) {
+  CEm031* boss = Make();
+  CEffectBase* glow = boss->mGlowEffect.Get();
+  CEffectBase* aura = boss->mAuraEffect.Get();
+  ASSERT_NE(glow, nullptr);
+  ASSERT_NE(aura, nullptr);
+  const uintptr_t at[2] = {test::Address(glow), test::Address(aura)};
+  CEffectBase* stranger[2] = {};
+  {
+    test::PauseEnemies pause;
+    stranger[0] = test::EndAndTakeOver(glow, [&] { world.Frames(1); });
+    stranger[1] = test::EndAndTakeOver(aura, [&] { world.Frames(1); });
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NE(stranger[i], nullptr) << "effect " << i << " was not freed";
+    ASSERT_EQ(test::Address(stranger[i]), at[i]) << "the effect heap gave effect " << i << "'s blocks to the next";
+    stranger[i]->mHide = 0;
+  }
+  Tick(boss);
+  boss->ShowGlow(false);
+  boss->ShowAura(false);
+  EXPECT_EQ(stranger[0]->mHide, 0) << "the glow's hiding reached another effect";
+  EXPECT_EQ(stranger[1]->mHide, 0) << "the aura's hiding reached another effect";
 }
 
 }  // namespace

@@ -88,8 +88,8 @@ TEST_F(Em032ShellTest, ChainsDriftOneAfterAnotherThenDash) {
     // The rig's generator ends after 100 frames where the game's loops: renew it.
     if (f % 50 == 0) {
       for (CEm032Shl01* c : live) {
-        c->mpEffect->RequestKill();
-        c->mpEffect = CEffectBase::Create(2, 118, nullptr, 16);
+        c->mEffect.Kill();
+        c->mEffect = CEffectBase::Create(2, 118, nullptr, 16);
       }
     }
     for (int i = 0; i < 3; ++i) {

@@ -8,6 +8,7 @@
 #include "high/work/CMtRandom.h"
 #include "tests/game/enemy/ArrowFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectTakeOver.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(ArrowTest, ASingleArrowStaysNockedUntilTheReleaseSignal) {
 
 TEST_F(ArrowTest, LosingTheNockOrTheArcherRemovesANockedArrow) {
   CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
-  CEffectBase* trail = arrow->mpTrail;
+  CEffectBase* trail = arrow->mTrail.Get();
   ASSERT_NE(trail, nullptr);
   bow().Set(0, 0);
   Frame(arrow);
@@ -200,6 +201,27 @@ TEST_F(ArrowTest, AStraightUpShotFliesFlat) {
   EXPECT_EQ(arrow->mLob, 0);
   EXPECT_TRUE(std::isfinite(arrow->mTipPos.y));
   EXPECT_EQ(arrow->mMove.speed, 35.0f);
+}
+
+// The trail ends while an event holds the shells and another effect takes its memory: the
+// arrow's end must not kill that one.
+TEST_F(ArrowTest, AnEndedTrailsMemoryTakenByAnotherEffectIsLeftAloneByTheArrow) {
+  CEmShl000* arrow = Nock(0, 100, 0, 0, 100, -50);
+  CEffectBase* trail = arrow->mTrail.Get();
+  ASSERT_NE(trail, nullptr);
+  const uintptr_t at = test::Address(trail);
+  CEffectBase* stranger = nullptr;
+  {
+    test::PauseEnemies pause;
+    stranger = test::EndAndTakeOver(trail, [&] { Frame(); });
+  }
+  ASSERT_NE(stranger, nullptr) << "the trail was not freed";
+  ASSERT_EQ(test::Address(stranger), at) << "the effect heap gave the trail's blocks to the next effect";
+  Frame(arrow);
+  EXPECT_EQ(arrow->mTrail.Get(), nullptr);
+  arrow->RequestKill();
+  Frame();
+  EXPECT_FALSE(stranger->IsGone()) << "the arrow killed the effect in its trail's memory";
 }
 
 }  // namespace

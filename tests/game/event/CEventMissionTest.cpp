@@ -16,6 +16,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/item/CItem.h"
 #include "game/event/CLoadSE.h"
+#include "game/enemy/CEm023.h"
 #include "tests/game/item/ItemWorks.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
@@ -548,6 +549,35 @@ TEST_F(EventMissionTest, FuzzedEventFilesAreRefusedOrRunSafely) {
     for (int frame = 0; frame < 8; ++frame) event.RunScript();
   }
   EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Another class of actor under the segmented boss's enemy id (a stage set, a test's class
+// table): the boss's reactions and its removal must pass it over, not take it for the boss.
+TEST_F(EventMissionTest, BossReactionsPassOverAnotherClassUnderTheBossId) {
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+      .Line(13, {1, -1}).Line(126, {1}).Line(73, {0, 1}).Line(88, {100}).Line(86, {1}).Line(86, {0})
+      .Line(76).Line(14).Line(8).Line(1);
+  Attach(s);
+  test::EnemySetWriter sets;
+  sets.Add({test::SetWaitTime(1000), test::SetEnd()});
+  const std::vector<uint8_t> block = sets.Build();
+  room_.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  fake::LiveActor stranger(ACTOR_KIND_ENEMY, EM023_ENEMY_ID);
+  const int32_t lifeBefore = stranger.GetLifeState();
+  fake::SetEnemies({&stranger});
+  event().SetLinks(nullptr, &room_.enemySets, nullptr);
+  EnterRoom(100);
+  event().RunScript();  // 126 removes the boss; 73 begins the scene, 88 waits
+  ASSERT_EQ(event().mSceneActive, 1);
+  uint8_t* cursor = event().GetCursor();
+  event().FastForward(&cursor);  // the skipped scene's reactions: finish, restart
+  EXPECT_EQ(cursor[0], 76);
+  EXPECT_EQ(stranger.GetLifeState(), lifeBefore) << "the stranger was taken for the boss";
 }
 
 }  // namespace

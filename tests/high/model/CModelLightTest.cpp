@@ -83,6 +83,36 @@ TEST_F(CModelLightTest, TheLightingBlockDimsUnitsAndTransposesTheStrongestThree)
   EXPECT_EQ(directions.m[3][3], 1.0f);
 }
 
+// Flat lighting is set once and the light search then stops: a block left in one buffer only
+// drew the model black on every other frame.
+TEST_F(CModelLightTest, FlatLightingIsSetInTheBlocksOfBothBuffers) {
+  const uint8_t index = gGraphEnv.bufferIndex;
+  const FVECTOR flat{128.0f, 128.0f, 128.0f, 0.0f};
+  for (uint8_t current : {0, 1}) {
+    gGraphEnv.bufferIndex = current;
+    BuiltModel model(test::ChainSpec(1));
+    model.model.SetAmbientLight(&flat);
+    test::MdlSpec spec = test::ChainSpec(2, "SCM ");
+    spec.parts.resize(2);
+    spec.partTable = {0, 1};
+    BuiltModel stage(spec);
+    stage.model.SetAmbientScm(&flat);
+    for (int b = 0; b < 2; ++b) {
+      const FMATRIX* block = model.model.mLight[b];
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(block[0].m[3][c], 128.0f) << "set in buffer " << int{current} << ", buffer " << b;
+      EXPECT_EQ(block[0].m[0][0], 0.0f);
+      EXPECT_EQ(block[0].m[0][3], 1.0f);
+      EXPECT_EQ(block[1].m[3][3], 1.0f);
+      for (int part = 0; part < 2; ++part) {
+        const FVECTOR& ambient = static_cast<const SMdlPartScm&>(*stage.model.GetPart(part)).ambient[b];
+        EXPECT_EQ(ambient.x, 128.0f) << "stage part " << part << ", buffer " << b;
+        EXPECT_EQ(ambient.z, 128.0f);
+      }
+    }
+  }
+  gGraphEnv.bufferIndex = index;
+}
+
 TEST_F(CModelLightTest, ALightAnchorsReferenceJointStandsInForTheModel) {
   BuiltModel model(test::ChainSpec(1));
   BuiltModel anchor(test::ChainSpec(2));

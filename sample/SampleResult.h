@@ -1,0 +1,29 @@
+#pragma once
+// The sample installation's mission result: the rows' labels with their digits and rank letters,
+// the overall rank and its stamp, the bonuses, and the menu of three items.
+#include <cstdint>
+#include <vector>
+
+namespace sample {
+
+// Boxes in layout units (the drawing area's 512 units across, about its middle, y up): left,
+// bottom, right, top.
+// The labels of the five rows (time, orbs gained, style, damage taken, items used).
+constexpr const char* SAMPLE_RESULT_LABELS[5] = {"TIME", "ORBS", "STYLE", "DAMAGE", "ITEMS"};
+constexpr float SAMPLE_RESULT_LABEL_BOXES[5][4] = {
+    {-230.0f, 118.0f, -110.0f, 140.0f}, {-230.0f, 90.0f, -110.0f, 112.0f}, {-230.0f, 62.0f, -110.0f, 84.0f},
+    {-230.0f, 34.0f, -110.0f, 56.0f},   {-230.0f, 6.0f, -110.0f, 28.0f},
+};
+// The menu's items: the save, the mission select, the next mission.
+constexpr const char* SAMPLE_RESULT_MENU_WORDS[3] = {"SAVE", "MISSION SELECT", "NEXT MISSION"};
+constexpr float SAMPLE_RESULT_MENU_BOXES[3][4] = {
+    {-240.0f, -130.0f, -176.0f, -106.0f},
+    {-164.0f, -130.0f, 50.0f, -106.0f},
+    {62.0f, -130.0f, 244.0f, -106.0f},
+};
+
+// The result's layouts as the screen reads them (layout k's textures in chunk 2k, its model in
+// chunk 2k + 1).
+std::vector<std::vector<uint8_t>> SampleResultChunks();
+
+}  // namespace sample
