@@ -18,7 +18,11 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/CPlayer.h"
+#include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/CStylishCount.h"
+#include "game/ui/CUIDCockpit00.h"
+#include "game/ui/CUIDLockOnCursor.h"
 #include "game/weapon/CPlWpGun.h"
 #include "game/weapon/CPlWpNunchaku.h"
 #include "game/weapon/CPlWpSword.h"
@@ -104,6 +108,8 @@ constexpr float kPressDown = 10.0f;
 // A stick tilt that walks (full tilt held runs).
 constexpr int kWalkTilt = 60;
 constexpr int kFullTilt = 127;
+// R1: hold to lock on.
+constexpr int kLockOnButton = 5;
 // Close enough for the sample's swing to reach an enemy's body.
 constexpr float kStrikeReach = 120.0f;
 
@@ -963,6 +969,71 @@ TEST_F(SampleGameTest, TheRoadsSoundsPlayTheMenuBankTheMusicAndTheSpeech) {
   EXPECT_TRUE(StreamStarted(0, sample::SAMPLE_ROOM_MUSIC_STREAM, true));
 }
 
+// The letter drawn in a box of layout units about (x, y), read pixel by pixel ('#' lit, '.' not),
+// its 5 x 7 letter pixels filling `share` of the box's width and height (the rest its margins);
+// and the same picture from the sample's letter table.
+struct Glyph {
+  std::string drawn;
+  std::string expected;
+};
+
+Glyph ReadGlyph(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, float letterWidth,
+                float letterHeight, char letter) {
+  const uint8_t* rows = sample::SampleLetterRows(static_cast<uint8_t>(letter));
+  Glyph glyph;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const float px = x - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
+      const float py = y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
+      glyph.drawn += Brightness(pixels[static_cast<size_t>(screen.Row(py)) * screen.width + screen.Column(px)]) > 100 ? '#' : '.';
+      glyph.expected += rows != nullptr && (rows[r] >> (4 - c) & 1) != 0 ? '#' : '.';
+    }
+    glyph.drawn += '\n';
+    glyph.expected += '\n';
+  }
+  return glyph;
+}
+
+// A digit of the HUD's digit quads (its 5 x 7 letter pixels fill 20 x 28 of the 24 x 40 cell).
+Glyph ReadHudDigit(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, char letter) {
+  return ReadGlyph(pixels, screen, x, y, sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f, sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f,
+                   letter);
+}
+
+// The brightest pixel in a box of layout units.
+int BrightestIn(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x0, float y0, float x1, float y1) {
+  int brightest = 0;
+  for (int row = screen.Row(y1); row <= screen.Row(y0); ++row) {
+    for (int column = screen.Column(x0); column <= screen.Column(x1); ++column) {
+      brightest = std::max(brightest, Brightness(pixels[static_cast<size_t>(row) * screen.width + column]));
+    }
+  }
+  return brightest;
+}
+
+// Whether a frame shows the head-up display: its vitality bar is in it. The display's layouts reach
+// the read-back frame every second frame.
+bool ShowsHud(const std::vector<uint32_t>& pixels, int width, int height) {
+  const HudScreen screen{width, height};
+  const int row = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
+  for (int column = screen.Column(sample::SAMPLE_HUD_GAUGE_X); column < width / 2 && !pixels.empty(); ++column) {
+    if (Green(pixels[static_cast<size_t>(row) * width + column])) return true;
+  }
+  return false;
+}
+
+// The pixels of the next frame that shows the head-up display.
+std::vector<uint32_t> HudPixels(test::GameRun& game, int* width, int* height) {
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 3; ++i) {
+    game.Frame();
+    pixels = game.Pixels(width, height);
+    if (ShowsHud(pixels, *width, *height)) return pixels;
+  }
+  ADD_FAILURE() << "no frame shows the vitality gauge";
+  return pixels;
+}
+
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -1015,25 +1086,12 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTh
   const int32_t count = before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT;
   ASSERT_LT(count, 10) << "one digit";
 
-  // The count in the top right corner: its last digit's letter, read pixel by pixel (its 5 x 7
-  // pixels fill 20 x 28 of the 24 x 40 digit cell); no digit before it.
-  pixels = game.Pixels(&width, &height);
-  const float letterWidth = sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f;
+  // The count in the top right corner: its last digit's letter, read pixel by pixel; no digit
+  // before it.
+  pixels = HudPixels(game, &width, &height);
+  const Glyph digit = ReadHudDigit(pixels, screen, sample::SAMPLE_HUD_ORB_X, sample::SAMPLE_HUD_ORB_Y, static_cast<char>('0' + count));
+  EXPECT_EQ(digit.drawn, digit.expected) << "the count " << count;
   const float letterHeight = sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f;
-  const uint8_t* letter = sample::SampleLetterRows(static_cast<uint8_t>('0' + count));
-  std::string drawn;
-  std::string expected;
-  for (int r = 0; r < 7; ++r) {
-    for (int c = 0; c < 5; ++c) {
-      const float x = sample::SAMPLE_HUD_ORB_X - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
-      const float y = sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
-      drawn += Brightness(pixels[static_cast<size_t>(screen.Row(y)) * width + screen.Column(x)]) > 100 ? '#' : '.';
-      expected += (letter[r] >> (4 - c) & 1) != 0 ? '#' : '.';
-    }
-    drawn += '\n';
-    expected += '\n';
-  }
-  EXPECT_EQ(drawn, expected) << "the count " << count;
   const Word tens = ReadWord(pixels, width,
                              {screen.Row(sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f), screen.Row(sample::SAMPLE_HUD_ORB_Y - letterHeight / 2.0f)},
                              screen.Column(sample::SAMPLE_HUD_ORB_X - 1.5f * sample::SAMPLE_HUD_DIGIT_WIDTH),
@@ -1288,7 +1346,7 @@ float Distance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
 
 // The sword blade's blue in the last frame: its pixels and their mean row; and the topmost row
-// that shows anything below the head-up display.
+// that shows anything below the head-up display, between its side pieces.
 struct FigureRows {
   int blade = 0;
   float bladeRow = 0.0f;
@@ -1296,14 +1354,19 @@ struct FigureRows {
 };
 
 FigureRows ReadFigureRows(const test::GameRun& game) {
-  constexpr int kBelowHud = 60;
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  // Below the display's top band (the transformation gauge's orbs are its lowest) and between its
+  // side pieces (the style icon on the left, the rank emblem and its bar on the right).
+  const HudScreen screen{width, height};
+  const int firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
+  const int left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+  const int right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
   FigureRows rows;
   double sum = 0.0;
-  for (int row = kBelowHud; row < height; ++row) {
-    for (int column = 0; column < width; ++column) {
+  for (int row = firstRow; row < height; ++row) {
+    for (int column = left; column < right; ++column) {
       const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
       if ((p & 0xFFFFFFu) != 0 && rows.top < 0) rows.top = row;
       if (Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30) {
@@ -1433,6 +1496,197 @@ TEST_F(SampleGameTest, QuittingOnTheCardsLoadPageStopsItsJobAndGivesEveryHeapBlo
   ASSERT_GE(game.RunUntil([&] { return game.ended(); }, 600), 0) << "the quit message ends the loop";
   EXPECT_TRUE(test::HeapUse::Now().Empty()) << test::HeapUse::Now().Text();
   EXPECT_EQ(McsGetStatus(), 0u) << "the job is cancelled";
+}
+
+// ---- the head-up display's other pieces ----
+
+// The cursors' magenta: red and blue well above green.
+bool CursorMagenta(uint32_t p) { return Red8(p) > 150 && Blue8(p) > 150 && Green8(p) < 90; }
+
+TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLockOnCursorAndRankWhereTheLayoutPutsThem) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CSceneGameMain* room = test::GameRun::Room();
+  CPlayer* player = room->GetMediator().mpPlayer[PL_MAIN];
+  CUIDCockpit00* hud = room->GetHud();
+  ASSERT_NE(player, nullptr);
+  ASSERT_NE(hud, nullptr);
+  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0);
+  CEm000* enemy = RoomEnemy();
+  for (int i = 0; i < 60; ++i) game.Frame();  // the room's fade-in
+
+  // The player's style shows its icon (styles 0-5 show icons 1, 2, 0, 3, 4, 5), which the sample
+  // draws as the digit icon + 1; icons 0-3 with one level pip lit (level 0) of three.
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels = HudPixels(game, &width, &height);
+  const HudScreen screen{width, height};
+  constexpr int kStyleIcon[6] = {1, 2, 0, 3, 4, 5};
+  ASSERT_GE(player->mStyle, 0);
+  ASSERT_LT(player->mStyle, 4) << "the icons with level pips";
+  ASSERT_EQ(player->mStyleLevel, 0);
+  const float iconLetter = sample::SAMPLE_HUD_STYLE_SIZE * 25.0f / 64.0f;
+  const Glyph icon = ReadGlyph(pixels, screen, sample::SAMPLE_HUD_STYLE_X, sample::SAMPLE_HUD_STYLE_Y, iconLetter, iconLetter * 7.0f / 5.0f,
+                               static_cast<char>('1' + kStyleIcon[player->mStyle]));
+  EXPECT_EQ(icon.drawn, icon.expected) << "the style icon";
+  const auto pipLit = [&](int n) {
+    const float x = sample::SAMPLE_HUD_PIP_X + sample::SAMPLE_HUD_PIP_PITCH * static_cast<float>(n);
+    return BrightestIn(pixels, screen, x - 1.0f, sample::SAMPLE_HUD_PIP_Y - 1.0f, x + 1.0f, sample::SAMPLE_HUD_PIP_Y + 1.0f) > 150;
+  };
+  EXPECT_TRUE(pipLit(0));
+  EXPECT_FALSE(pipLit(1));
+  EXPECT_FALSE(pipLit(2));
+
+  // The transformation gauge at 2500 of 4000 (the player's gauge as picked-up orbs would raise
+  // it; the sample's first character starts without one): four orb rings, two full discs, the
+  // third half (drawn at half the alpha), none in the fourth; the decoration shows from three
+  // orbs on.
+  player->mDtGaugeMax = 4000.0f;
+  player->mDtGauge = 2500.0f;
+  for (int i = 0; i < 40; ++i) game.Frame();  // past the new orb's flash
+  pixels = HudPixels(game, &width, &height);
+  const auto orbX = [](int orb) { return sample::SAMPLE_HUD_DF_X + sample::SAMPLE_HUD_DF_PITCH * static_cast<float>(orb); };
+  const float y = sample::SAMPLE_HUD_DF_Y;
+  const float ringAt = (sample::SAMPLE_HUD_DF_SIZE / 2.0f + sample::SAMPLE_HUD_DF_FILL / 2.0f) / 2.0f;
+  for (int orb = 0; orb < 5; ++orb) {
+    const int ring = BrightestIn(pixels, screen, orbX(orb) + ringAt - 0.5f, y - 0.5f, orbX(orb) + ringAt + 0.5f, y + 0.5f);
+    EXPECT_EQ(ring > 150, orb < 4) << "orb " << orb << "'s ring: " << ring;
+  }
+  const auto disc = [&](int orb) { return BrightestIn(pixels, screen, orbX(orb) - 1.0f, y - 1.0f, orbX(orb) + 1.0f, y + 1.0f); };
+  EXPECT_GT(disc(0), 200);
+  EXPECT_GT(disc(1), 200);
+  EXPECT_GT(disc(2), disc(3) + 40) << "the half disc";
+  EXPECT_LT(disc(2), disc(0) - 40) << "the half disc";
+  EXPECT_GT(BrightestIn(pixels, screen, sample::SAMPLE_HUD_DF_RULE_X - 0.5f, y - 2.0f, sample::SAMPLE_HUD_DF_RULE_X + 0.5f, y + 2.0f), 150)
+      << "the decoration";
+
+  // The event timer and counter as the event commands set them: a count-down of 600 frames
+  // shows 00:10:00; an orb counter with target 5 shows 0/5.
+  hud->SetTimer(CUIDCockpit00::TIMER_DOWN, 600, CUIDCockpit00::TIMER_RED, 0);
+  hud->mTimerShown = 1;
+  hud->SetCounter(CUIDCockpit00::COUNTER_ORBS, 0, 5);
+  pixels = HudPixels(game, &width, &height);
+  const char clock[] = "001000";  // from the first digit
+  for (int part = 0; part < 6; ++part) {
+    const Glyph digit = ReadHudDigit(pixels, screen, sample::SampleHudTimerX(part), sample::SAMPLE_HUD_TIMER_Y, clock[5 - part]);
+    EXPECT_EQ(digit.drawn, digit.expected) << "timer digit " << part;
+  }
+  for (int part = 6; part < 8; ++part) {
+    const Glyph colon = ReadHudDigit(pixels, screen, sample::SampleHudTimerX(part), sample::SAMPLE_HUD_TIMER_Y, ':');
+    EXPECT_EQ(colon.drawn, colon.expected) << "timer colon " << part;
+  }
+  const struct {
+    int part;
+    char letter;  // a space: nothing drawn
+  } counter[] = {{3, '0'}, {4, ' '}, {5, ' '}, {6, '/'}, {0, '5'}, {1, ' '}, {2, ' '}};
+  for (const auto& c : counter) {
+    const Glyph digit = ReadHudDigit(pixels, screen, sample::SampleHudCounterX(c.part), sample::SAMPLE_HUD_COUNTER_Y, c.letter);
+    EXPECT_EQ(digit.drawn, digit.expected) << "counter part " << c.part;
+  }
+  hud->mTimerShown = 0;
+  hud->EndCounter();
+
+  // The style rank: a special action's 500 points on top of the 300 a mission starts with make
+  // rank 1 (the road's own hits carry no style points in the sample). Its emblem, the framed
+  // digit 1, plays; from frame 20 of it the points bar shows just under it.
+  CStylishCount* count = player->GetStylishCount();
+  ASSERT_EQ(count->mRank, 0);
+  count->AddHitPoint(0x5A3B1E, 0.0f, 500.0f);  // a key no record holds
+  ASSERT_EQ(count->mRank, 1);
+  for (int i = 0; i < 25; ++i) game.Frame();
+  pixels = HudPixels(game, &width, &height);
+  const Glyph rank = ReadGlyph(pixels, screen, sample::SAMPLE_HUD_RANK_X, sample::SAMPLE_HUD_RANK_Y,
+                               sample::SAMPLE_HUD_RANK_WIDTH * 20.0f / 32.0f, sample::SAMPLE_HUD_RANK_HEIGHT * 28.0f / 48.0f, '1');
+  EXPECT_EQ(rank.drawn, rank.expected) << "the rank emblem";
+  const float below = sample::SAMPLE_HUD_RANK_Y - sample::SAMPLE_HUD_RANK_HEIGHT / 2.0f;
+  int bar = 0;
+  for (int row = screen.Row(below); row <= screen.Row(below - 12.0f); ++row) {
+    for (int column = screen.Column(sample::SAMPLE_HUD_RANK_X - 26.0f); column <= screen.Column(sample::SAMPLE_HUD_RANK_X + 26.0f); ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      bar += Red8(p) > 150 && Blue8(p) < Red8(p) - 100 ? 1 : 0;  // red to yellow
+    }
+  }
+  EXPECT_GT(bar, 0) << "the points bar under the emblem";
+
+  // The lock-on cursor: run up to the enemy and hold the lock-on button: the magenta brackets, 40
+  // units square, centre on the enemy's lock-on point as the view projects it (units about 2048,
+  // y stretched by -1.7142857 to the display's); the three pips of full vitality below them.
+  SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach * 2.0f, 150);
+  game.pad().Button(kLockOnButton, true);
+  struct Box {
+    int left, right, top, bottom;
+  };
+  const auto redBox = [&] {
+    Box box{width, -1, height, -1};
+    for (int row = 0; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        if (!CursorMagenta(pixels[static_cast<size_t>(row) * width + column])) continue;
+        box = {std::min(box.left, column), std::max(box.right, column), std::min(box.top, row), std::max(box.bottom, row)};
+      }
+    }
+    return box;
+  };
+  // The cursor is placed in a frame's move, before the camera follows the player, at the point
+  // the enemy registered at the end of the frame before: where the view before the frame puts it.
+  Box cursor{0, -1, 0, -1};
+  FVECTOR point{};
+  IVECTOR projected{};
+  for (int i = 0; i < 40 && cursor.right < 0; ++i) {
+    point = enemy->mLockOn.mPos;
+    gAppli.WorldToScreen(&projected, &point);
+    game.Frame();
+    pixels = game.Pixels(&width, &height);
+    if (ShowsHud(pixels, width, height)) cursor = redBox();
+  }
+  ASSERT_GE(cursor.right, 0) << "no cursor; lock-on held " << player->IsLockOnHeld();
+  const float cursorX = static_cast<float>(projected.x - 2048);
+  const float cursorY = static_cast<float>(projected.y - 2048) * -1.7142857f;
+  EXPECT_NEAR((cursor.left + cursor.right + 1) / 2.0f, screen.Column(cursorX), 2.0f);
+  EXPECT_NEAR((cursor.top + cursor.bottom + 1) / 2.0f, screen.Row(cursorY), 2.0f);
+  // Its scale by the distance from the eye: 1.0 within 300, 0.5 beyond 1000, linear between.
+  const CCamera* camera = gAppli.GetView().GetCamera();
+  ASSERT_NE(camera, nullptr);
+  const float distance = Vu0Distance(&camera->mEye, &point);
+  const float scale = distance < 300.0f ? 1.0f : (distance > 1000.0f ? 0.5f : 1.0f - 0.5f * (distance - 300.0f) / 700.0f);
+  const float size = sample::SAMPLE_HUD_CURSOR_SIZE * scale * static_cast<float>(width) / 512.0f;
+  EXPECT_NEAR(cursor.right - cursor.left + 1, size, 2.0f) << "at " << distance;
+  EXPECT_NEAR(cursor.bottom - cursor.top + 1, size, 2.0f) << "at " << distance;
+  const float middleX = (static_cast<float>(cursor.left + cursor.right + 1) / 2.0f - width / 2.0f) * 512.0f / width;
+  const float middleY = (height / 2.0f - static_cast<float>(cursor.top + cursor.bottom + 1) / 2.0f) * 512.0f / width;
+  for (int pip = 0; pip < 3; ++pip) {
+    const float x = middleX + sample::SAMPLE_HUD_CURSOR_PIP_PITCH * scale * static_cast<float>(pip - 1);
+    const float py = middleY + sample::SAMPLE_HUD_CURSOR_PIP_Y * scale;
+    EXPECT_GT(BrightestIn(pixels, screen, x - 0.5f, py - 0.5f, x + 0.5f, py + 0.5f), 150) << "pip " << pip;
+  }
+  game.pad().Release();
+
+  // The pieces the road never shows (the aura and the charge overlay while the gauge transforms
+  // or charges, the multi-lock cursors of a multi-lock weapon) are there as their screens read
+  // them: ten parts each; the overlay's burst joints 1-7, a joint a multi-lock slot.
+  const struct {
+    const char* name;
+    CUIDLayout* layout;
+    int parts;
+    int joints;
+  } unseen[] = {
+      {"aura", &hud->GetLayout(CUIDCockpit00::LAYOUT_AURA), 10, 1},
+      {"charge overlay", &hud->GetLayout(CUIDCockpit00::LAYOUT_CHARGE), 10, 8},
+      {"multi-lock cursors", FindScreen<CUIDLockOnCursor>() != nullptr ? &FindScreen<CUIDLockOnCursor>()->GetMultiLayout() : nullptr, 10, 11},
+  };
+  for (const auto& piece : unseen) {
+    ASSERT_NE(piece.layout, nullptr) << piece.name;
+    ASSERT_TRUE(piece.layout->IsSet()) << piece.name;
+    EXPECT_EQ(piece.layout->GetModel()->GetPartNum(), piece.parts) << piece.name;
+    EXPECT_EQ(piece.layout->GetModel()->GetJointNum(), piece.joints) << piece.name;
+  }
+
+  // None of the screens took its way out or asserted on the sample's file.
+  for (const char* source : {"game/CUIDCockpit00", "game/CUIDLockOnCursor", "game/CUIDStylishCombo"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
+  EXPECT_EQ(WinDebugLogText().find("head-up display"), std::string::npos) << WinDebugLogText();
 }
 
 }  // namespace
