@@ -245,7 +245,7 @@ void CEm008::Setup() {
 
   SetUpLooks();
   CGameMediator* context = GetGameMediator();
-  mpShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
+  mShadow = CWorkRef::Of(context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f));
 }
 
 void CEm008::SetUpLooks() {
@@ -320,8 +320,8 @@ void CEm008::OnExit() {
 void CEm008::OnKillRequest() {
   CGameMediator* context = GetGameMediator();
   if (context != nullptr && context->mpEnemySetCtrl != nullptr) context->mpEnemySetCtrl->RemoveEnemy(this);
-  if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
-  mpShadow = nullptr;
+  if (CWork* shadow = mShadow.Get()) shadow->RequestKill();
+  mShadow.Clear();
   // The two death works, the reactions' effects, then the two after-images.
   static constexpr int kKillOrder[NPD_KEPT_MAX] = {
       NPD_KEPT_DEATH_EFFECT, NPD_KEPT_DEATH_SECOND, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13,
@@ -337,7 +337,7 @@ void CEm008::OnKillRequest() {
 }
 
 void CEm008::ForgetGoneWorks() {
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  if (mShadow.Get() == nullptr) mShadow.Clear();
   for (CWork*& kept : mpKept) {
     if (kept != nullptr && kept->IsGone()) kept = nullptr;
   }

@@ -15,6 +15,7 @@
 #include "high/motion/CCnsDirPos.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEfcShadow;
 class CUIDCockpit01;
@@ -100,7 +101,7 @@ class CEm008 : public CNonPlayerDeath {
   uint16_t mSwingPhase = 0;
   uint8_t mLookPulse = 0;
   uint16_t mPulsePhase = 0;
-  CEfcShadow* mpShadow = nullptr;
+  CWorkRef mShadow;  // a CEfcShadow
   const FMATRIX* mJointMatrices[EM008_BODY_BONES] = {};
   CModel* mTableModels[1] = {};
   SEmColour mColour0{};  // the body's colour record 0 as last written

@@ -116,7 +116,7 @@ CNonPlayer* CEm010::CreateSized(SEnemyCreateData* record, void* package, uint32_
   enemy->mpPackage = package;
   enemy->mPackageSize = packageSize;
   std::fill(std::begin(enemy->mpChild), std::end(enemy->mpChild), nullptr);
-  enemy->mpStrandShell = nullptr;
+  enemy->mStrandShell.Clear();
   enemy->mVariant = static_cast<uint8_t>(enemy->mEnemyCreateData.Param[1] & 0xFF);
   return enemy;
 }
@@ -167,7 +167,7 @@ void CEm010::PreMove() {
 
 void CEm010::DropDeadLinks() {
   for (CWork*& child : mpChild) DropDead(&child);
-  DropDead(&mpStrandShell);
+  if (mStrandShell.Get() == nullptr) mStrandShell.Clear();
 }
 
 // ---- Set-up ----

@@ -26,6 +26,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CPlayer;
 
@@ -291,7 +292,7 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   CEm010* mpLeader = nullptr;
   CEm010* mpFollower[2] = {};
   CWork* mpChild[EM010_CHILDREN] = {};
-  CWork* mpStrandShell = nullptr;
+  CWorkRef mStrandShell;  // the strand's tip (a shell)
   CWork* mpShadowFx = nullptr;
   float mShakeTime = 0.0f;
   float mSizeRand = 1.0f;

@@ -483,8 +483,8 @@ void CEm010::LaunchStrand(CPlayer* player) {
   mReelSound = 0.0f;
   mReelPeriod = 5.0f;
   mStrandMatrix = mStrandStart;
-  mpStrandShell = CEm010Shl01::Create(this);
-  if (mpStrandShell == nullptr) {
+  mStrandShell = CWorkRef::Of(CEm010Shl01::Create(this));
+  if (mStrandShell.IsEmpty()) {
     Miss();
     return;
   }
@@ -539,7 +539,7 @@ void CEm010::GrabStep() {
           if (hold != nullptr) hold->SetParent(nullptr, bone, 1);
           mpChild[1] = hold;
         }
-      } else if (mpStrandShell == nullptr && mStrandHit == 0) {
+      } else if (mStrandShell.Get() == nullptr && mStrandHit == 0) {
         Miss();
       }
       return;

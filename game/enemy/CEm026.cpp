@@ -48,10 +48,6 @@ namespace {
 bool HoldsFirst(uint8_t side) { return side == EM026_SIDE_FIRST || side == EM026_SIDE_BOTH; }
 bool HoldsSecond(uint8_t side) { return side == EM026_SIDE_SECOND || side == EM026_SIDE_BOTH; }
 
-void DropGone(CWork** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
-
 // The texts the cloth chains parse must end where their items end.
 std::string ItemText(const void* item, uint32_t size) {
   return item != nullptr ? std::string(static_cast<const char*>(item), size) : std::string();
@@ -212,9 +208,9 @@ bool CEm026::SetupParts() {
   }
 
   // 2. Links.
-  for (CWork*& e : mpEffect) e = nullptr;
-  for (CAfterImage*& t : mpTrail) t = nullptr;
-  mpPowerEffect[0] = mpPowerEffect[1] = nullptr;
+  for (CEffectRef& e : mEffect) e.Clear();
+  for (CWorkRef& t : mTrail) t.Clear();
+  for (CEffectRef& e : mPowerEffect) e.Clear();
 
   // 3. Collision.
   const SEm026Data& data = Em026Data();
@@ -303,10 +299,10 @@ bool CEm026::SetupParts() {
   SetCameraFade(400.0f, 300.0f, 128, 32);
   const FMATRIX* tip0 = mWeaponBoneNum[0] > 0 ? mpWeapon[0][0]->mpWorld : nullptr;
   const FMATRIX* tip1 = mWeaponBoneNum[1] > 0 ? mpWeapon[1][0]->mpWorld : nullptr;
-  mpTrail[0] = CAfterImage::Create(13, tip0);
-  mpTrail[1] = CAfterImage::Create(15, tip0);
-  mpTrail[2] = CAfterImage::Create(14, tip1);
-  mpTrail[3] = CAfterImage::Create(16, tip1);
+  mTrail[0] = CWorkRef::Of(CAfterImage::Create(13, tip0));
+  mTrail[1] = CWorkRef::Of(CAfterImage::Create(15, tip0));
+  mTrail[2] = CWorkRef::Of(CAfterImage::Create(14, tip1));
+  mTrail[3] = CWorkRef::Of(CAfterImage::Create(16, tip1));
 
   // 12. Where it starts and how.
   uint32_t standing = 0;
@@ -380,9 +376,9 @@ void CEm026::OnKillRequest() {
   }
   RemovePowerEffect(0);
   RemovePowerEffect(1);
-  for (CAfterImage*& trail : mpTrail) {
-    if (trail != nullptr && !trail->IsGone()) trail->RequestKill();
-    trail = nullptr;
+  for (CWorkRef& trail : mTrail) {
+    if (CWork* t = trail.Get()) t->RequestKill();
+    trail.Clear();
   }
   mLifeStage = 4;
   CGameMediator* mediator = GetGameMediator();
@@ -390,11 +386,7 @@ void CEm026::OnKillRequest() {
 }
 
 void CEm026::DropGoneLinks() {
-  for (CWork*& e : mpEffect) DropGone(&e);
-  for (CWork*& e : mpPowerEffect) DropGone(&e);
-  for (CAfterImage*& t : mpTrail) {
-    if (t != nullptr && t->IsGone()) t = nullptr;
-  }
+  // The effect and trail references answer null by themselves once theirs ended.
   if (mpController != nullptr && mpController->IsGone()) mpController = nullptr;
 }
 

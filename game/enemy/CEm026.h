@@ -24,7 +24,9 @@
 #include "game/world/SAttackStatus.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsRandom.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CAfterImage;
 struct SLoadOne;
@@ -433,7 +435,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // ---- Weapon power ----
   uint8_t mCharged = 0;
   float mChargeTime = 0.0f;
-  CWork* mpPowerEffect[2] = {};
+  CEffectRef mPowerEffect[2];
   int16_t mShellSignal = -1;
   uint8_t mGrip[2] = {0, 1};
   float mRounds = 0.0f;    // the barrage's rounds left
@@ -455,8 +457,8 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mGroundY = 0.0f;
 
   // ---- Links ----
-  CWork* mpEffect[8] = {};
-  CAfterImage* mpTrail[4] = {};
+  CEffectRef mEffect[8];
+  CWorkRef mTrail[4];  // the blade trails (CAfterImage)
   CUIDCockpit01* mpGauge = nullptr;
   int mFadeAlpha = 128;  // the closing fade of a lone death
 

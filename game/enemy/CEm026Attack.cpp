@@ -112,10 +112,10 @@ bool CEm026::Holds(int hand) const {
 }
 
 void CEm026::StartSlash() {
-  if (mpEffect[EM026_EFFECT_SLASH] != nullptr) return;
+  if (mEffect[EM026_EFFECT_SLASH].Get() != nullptr) return;
   CEffectBase* effect = CEffectBase::Create(2, 469, &mBodyMatrix, 0x10);
   if (effect != nullptr) effect->mEndFlag = 1;
-  mpEffect[EM026_EFFECT_SLASH] = effect;
+  mEffect[EM026_EFFECT_SLASH] = effect;
 }
 
 void CEm026::LaunchShell(int type, int yawOffset) {
@@ -414,10 +414,10 @@ void CEm026::ActRising() {
         mPitch = static_cast<int16_t>(std::clamp<int32_t>(units, 0, 8192));
         mTimer1 = 50.0f;
         ValueEffect(783, &mBodyMatrix);
-        if (mpEffect[1] == nullptr) {
+        if (mEffect[1].Get() == nullptr) {
           CEffectBase* rising = CEffectBase::Create(3, 784, nullptr, 0x10);
           if (rising != nullptr && mBodyBoneNum > 0) rising->SetParent(nullptr, mpBody[0]->mpWorld, 1);
-          mpEffect[1] = rising;
+          mEffect[1] = rising;
         }
         Step() = 2;
       }
@@ -439,10 +439,7 @@ void CEm026::ActRising() {
       if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
         SetTable(71);
         Step() = 5;
-        if (mpEffect[1] != nullptr) {
-          mpEffect[1]->RequestKill();
-          mpEffect[1] = nullptr;
-        }
+        mEffect[1].Kill();
       }
       break;
     case 5:

@@ -70,9 +70,7 @@ int TurnStep(int index) { return Em026Data().turnSteps[index]; }
 }  // namespace
 
 void CEm026::RemoveSlash() {
-  if (mpEffect[EM026_EFFECT_SLASH] == nullptr) return;
-  mpEffect[EM026_EFFECT_SLASH]->RequestKill();
-  mpEffect[EM026_EFFECT_SLASH] = nullptr;
+  mEffect[EM026_EFFECT_SLASH].Kill();
 }
 
 void CEm026::Dust() { CEffectBase::Create(0, 44, &mBodyMatrix, 0x10); }
@@ -668,11 +666,11 @@ void CEm026::ShowWeapons(bool on) {
 // ---- Weapon power ----
 
 void CEm026::CreatePowerEffect(int hand) {
-  if (mpPowerEffect[hand] != nullptr) return;
+  if (mPowerEffect[hand].Get() != nullptr) return;
   CEffectBase* effect = CEffectBase::Create(3, hand == 0 ? 588 : 589, nullptr, 0x10);
   if (effect != nullptr && mWeaponBoneNum[hand] > 0) effect->SetParent(nullptr, mpWeapon[hand][0]->mpWorld, 1);
   if (effect != nullptr) effect->mEndFlag = 1;
-  mpPowerEffect[hand] = effect;
+  mPowerEffect[hand] = effect;
   mCharged = static_cast<uint8_t>(mCharged | (1 << hand));
   mChargeTime = 1800.0f;
 }
@@ -684,7 +682,5 @@ void CEm026::CreatePowerEffects() {
 
 void CEm026::RemovePowerEffect(int hand) {
   mCharged = static_cast<uint8_t>(mCharged & ~(1 << hand));
-  if (mpPowerEffect[hand] == nullptr) return;
-  mpPowerEffect[hand]->RequestKill();
-  mpPowerEffect[hand] = nullptr;
+  mPowerEffect[hand].Kill();
 }

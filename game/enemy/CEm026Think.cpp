@@ -228,8 +228,11 @@ void CEm026::ResetAttackWait() { mAttackWait = Em026Data().attackWait[mLevelBand
 void CEm026::UpdateTrails() {
   if ((mMotionFlags & EM026_MOTION_TRAIL) == 0) return;
   const int offset = mCharged != 0 ? 1 : 0;  // the charged trails follow the plain ones
-  if (mWeaponSide != EM026_SIDE_SECOND && mpTrail[0 + offset] != nullptr) mpTrail[0 + offset]->Restart();
-  if (mWeaponSide != EM026_SIDE_FIRST && mpTrail[2 + offset] != nullptr) mpTrail[2 + offset]->Restart();
+  auto restart = [this](int trail) {
+    if (auto* t = static_cast<CAfterImage*>(mTrail[trail].Get())) t->Restart();
+  };
+  if (mWeaponSide != EM026_SIDE_SECOND) restart(0 + offset);
+  if (mWeaponSide != EM026_SIDE_FIRST) restart(2 + offset);
 }
 
 void CEm026::UpdateDrawOrder() {

@@ -353,7 +353,7 @@ void CEm028::Setup() {
   Vu0UnitMatrix(&mAuraMatrix);
   if (CEffectBase* aura = CEffectBase::Create(1, 471, nullptr, 0x10)) {
     aura->SetParent(nullptr, &mAuraMatrix, 1);
-    mpEffect[EM028_AURA_LINK] = aura;
+    mEffect[EM028_AURA_LINK] = aura;
   }
   mHitMemory = mFlashMemory = 0.0f;
   mpStageSet = CStageSet::SearchStageSet(EM028_STAGE_SET, SSTYPE_ANY);
@@ -373,14 +373,12 @@ void CEm028::BuildBodyMatrix() {
 
 void CEm028::DropDeadLinks() {
   DropGone(reinterpret_cast<CWork**>(&mpGauge));
-  for (CWork*& e : mpEffect) {
-    DropGone(&e);
-    if (e != nullptr && static_cast<CEffectBase*>(e)->IsEnd()) e = nullptr;
+  for (CEffectRef& e : mEffect) {
+    if (e.IsOver()) e.Clear();
   }
-  DropGone(&mpPowerUpEffect);
-  DropGone(&mpReactionEffect);
-  DropGone(&mpGuardGlow);
-  DropGone(&mpGrabGlow);
+  for (CEffectRef* e : {&mPowerUpEffect, &mReactionEffect, &mGuardGlow, &mGrabGlow}) {
+    if (e->Get() == nullptr) e->Clear();
+  }
 }
 
 void CEm028::RunFrame() {
@@ -522,11 +520,8 @@ void CEm028::OnExit() {
 
 void CEm028::OnKillRequest() {
   if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
-  for (CWork*& e : mpEffect) EndWork(&e);
-  EndWork(&mpPowerUpEffect);
-  EndWork(&mpReactionEffect);
-  EndWork(&mpGuardGlow);
-  EndWork(&mpGrabGlow);
+  for (CEffectRef& e : mEffect) e.Kill();
+  for (CEffectRef* e : {&mPowerUpEffect, &mReactionEffect, &mGuardGlow, &mGrabGlow}) e->Kill();
   for (CEm028Shl00*& sat : mpSatellite) sat = nullptr;  // they drop their owner themselves
   EndWork(reinterpret_cast<CWork**>(&mpGauge));
   gFadeControl.FadeIn(0x80000000u, 5);
@@ -539,9 +534,8 @@ void CEm028::Draw() {
     if (CModel* model = mDraw[m].GetModel()) model->SetOtLevel(body->GetOtLevel() - 1);
   }
   // The aura (an effect, kind 1) draws its model just before model B.
-  if (mpEffect[EM028_AURA_LINK] != nullptr && mDraw[2].IsModelSet() != 0) {
-    static_cast<CEffect*>(mpEffect[EM028_AURA_LINK])->SetOtLevelFrom(&mDraw[2], -1);
-  }
+  CEffectBase* aura = mEffect[EM028_AURA_LINK].Get();
+  if (aura != nullptr && mDraw[2].IsModelSet() != 0) static_cast<CEffect*>(aura)->SetOtLevelFrom(&mDraw[2], -1);
   mDraw[0].Draw(&mBodyMatrix);
   const FMATRIX* root = mpBody[0] != nullptr && mpBody[0]->mpWorld != nullptr ? mpBody[0]->mpWorld : &mBodyMatrix;
   if (mDraw[1].IsModelSet() != 0) mDraw[1].Draw(root);

@@ -23,6 +23,7 @@
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
 
 class CEm028Shl00;
@@ -272,10 +273,10 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   float mHpMax = EM028_VITALITY;
   float mDifficulty = 0.0f;
   CUIDCockpit01* mpGauge = nullptr;
-  CWork* mpEffect[17] = {};  // nine, then eight more; the aura is the fourth
-  CWork* mpPowerUpEffect = nullptr;
-  CWork* mpReactionEffect = nullptr;
-  CWork* mpGuardGlow = nullptr;
+  CEffectRef mEffect[17];  // nine, then eight more; the aura is the fourth
+  CEffectRef mPowerUpEffect;
+  CEffectRef mReactionEffect;
+  CEffectRef mGuardGlow;
   CEm028Shl00* mpSatellite[EM028_SATELLITES] = {};
   uint8_t mSatelliteAlive[EM028_SATELLITES] = {};
   int mLiveSatellites = 0;
@@ -315,7 +316,7 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   uint8_t mSeizeTicket = 0;
   float mHoldTimer = 0.0f;
   SMotionBank mSeizedBank{};
-  CWork* mpGrabGlow = nullptr;
+  CEffectRef mGrabGlow;
   uint8_t mPreFaded = 0;
   float mGroundHeight = 0.0f;
   float mReactionTime = 0.0f;

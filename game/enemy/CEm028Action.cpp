@@ -91,7 +91,7 @@ void CEm028::ReactionSupervision() {
     mReactionEffectOn = 1;
     if (CEffectBase* e = CEffectBase::Create(1, a <= 11 ? 107 : 704, nullptr, 0x10)) {
       if (mpBody[0] != nullptr) e->SetParent(nullptr, mpBody[0]->mpWorld, 1);
-      mpReactionEffect = e;
+      mReactionEffect = e;
     }
   }
   const float limit = a <= 11 ? 240.0f : 360.0f;

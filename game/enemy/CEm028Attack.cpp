@@ -97,10 +97,10 @@ void CEm028::ActionAttack() {
       mCastMatrix.m[3][0] = mCastPoint.x;
       mCastMatrix.m[3][1] = mCastPoint.y;
       mCastMatrix.m[3][2] = mCastPoint.z;
-      if (entry && mpEffect[4] == nullptr) {
+      if (entry && mEffect[4].IsOver()) {
         if (CEffectBase* e = CEffectBase::Create(3, 409, nullptr, 0x10)) {
           e->SetParent(nullptr, &mCastMatrix, 1);
-          mpEffect[4] = e;
+          mEffect[4] = e;
         }
       }
       if (step == 1) {
@@ -273,8 +273,8 @@ void CEm028::StartWaves() {
 
 void CEm028::PlaceArenaEffects() {
   for (int n = 0; n < 8; ++n) {
-    CWork*& link = mpEffect[9 + n];
-    if (link != nullptr) continue;
+    CEffectRef& link = mEffect[9 + n];
+    if (!link.IsOver()) continue;
     const SArena& r = kArena[n];
     FMATRIX m;
     Vu0UnitMatrix(&m);
@@ -294,7 +294,7 @@ void CEm028::ActionRecover(bool entry, const FMATRIX& bone0) {
     CEm028Shl05::Create(this, &at);
     if (CEffectBase* e = CEffectBase::Create(3, 782, nullptr, 0x10)) {
       if (mpBody[5] != nullptr) e->SetParent(nullptr, mpBody[5]->mpWorld, 1);
-      mpEffect[5] = e;
+      mEffect[5] = e;
     }
     mActionTime = 75.0f;
     mFadeTimer = 40.0f;
@@ -321,8 +321,7 @@ void CEm028::ActionRecover(bool entry, const FMATRIX& bone0) {
   }
   mActionTime -= mSpeed;
   if (mActionTime < 0.0f) {
-    if (mpEffect[5] != nullptr && !mpEffect[5]->IsGone()) mpEffect[5]->RequestKill();
-    mpEffect[5] = nullptr;
+    mEffect[5].Kill();
     EndSequence(9);
   }
 }

@@ -152,15 +152,14 @@ void CEm028::RefillTrigger() {
 void CEm028::GuardGlow() {
   const FMATRIX* bone1 = mpBody[1] != nullptr ? mpBody[1]->mpWorld : &mBodyMatrix;
   if (mLiveSatellites > 0) {
-    if (mpGuardGlow == nullptr) {
+    if (mGuardGlow.Get() == nullptr) {
       if (CEffectBase* e = CEffectBase::Create(3, 815, nullptr, 0x20)) {
         e->SetParent(nullptr, bone1, 1);
-        mpGuardGlow = e;
+        mGuardGlow = e;
       }
     }
-  } else if (mpGuardGlow != nullptr) {
-    if (!mpGuardGlow->IsGone()) mpGuardGlow->RequestKill();
-    mpGuardGlow = nullptr;
+  } else if (mGuardGlow.Get() != nullptr) {
+    mGuardGlow.Kill();
     CEffectBase::Create(3, 816, bone1, 0x10);
     UtilPlayEnemySe(54, &mPos, static_cast<int8_t>(mId), 0, 0);
   }

@@ -54,15 +54,14 @@ void CEm028::GrabGlow() {
   const bool open = mGrabWindow != 0 && (mActionStatus == 35 || mActionStatus == 36);
   const FMATRIX* bone1 = mpBody[1] != nullptr ? mpBody[1]->mpWorld : &mBodyMatrix;
   if (open) {
-    if (mpGrabGlow == nullptr) {
+    if (mGrabGlow.Get() == nullptr) {
       if (CEffectBase* e = CEffectBase::Create(3, 860, nullptr, 0x10)) {
         e->SetParent(nullptr, bone1, 1);
-        mpGrabGlow = e;
+        mGrabGlow = e;
       }
     }
-  } else if (mpGrabGlow != nullptr) {
-    if (!mpGrabGlow->IsGone()) mpGrabGlow->RequestKill();
-    mpGrabGlow = nullptr;
+  } else if (mGrabGlow.Get() != nullptr) {
+    mGrabGlow.Kill();
     CEffectBase::Create(3, 869, bone1, 0x10);
   }
 }

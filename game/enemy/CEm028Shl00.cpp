@@ -191,6 +191,10 @@ void CEm028Shl00::SetAttack() {
 void CEm028Shl00::Setup() {
   StartGlow(false);
   if (mLink[0].IsEmpty()) {
+    // The boss counted it: it must learn that the satellite never came, or it keeps guarding
+    // behind it and reaches into its freed memory.
+    mGone = 1;
+    if (mpOwner != nullptr) mpOwner->SatelliteLost(this);
     RequestKill();
     return;
   }

@@ -338,19 +338,17 @@ void CEm028::OnGuard(const SAttackStatus* status, IActor* attacker) {
 int32_t CEm028::GuardAnswer() const { return SelfGuarded(mActionStatus) || mLiveSatellites > 0 ? 2 : 0; }
 
 void CEm028::BeginPowerUp() {
-  if (mpPowerUpEffect != nullptr && mpPowerUpEffect->IsGone()) mpPowerUpEffect = nullptr;
-  if (mpPowerUpEffect == nullptr && mpBody[1] != nullptr) {
+  if (mPowerUpEffect.Get() == nullptr && mpBody[1] != nullptr) {
     if (CEffectBase* e = CEffectBase::Create(3, 220, nullptr, 0x10)) {
       e->SetParent(nullptr, mpBody[1]->mpWorld, 1);
-      mpPowerUpEffect = e;
+      mPowerUpEffect = e;
     }
   }
   gMseGrm.PlaySe3d(0, 91, mPos, 0, 0, 0);
 }
 
 void CEm028::EndPowerUp() {
-  if (mpPowerUpEffect != nullptr && !mpPowerUpEffect->IsGone()) mpPowerUpEffect->RequestKill();
-  mpPowerUpEffect = nullptr;
+  mPowerUpEffect.Kill();
   if (mpBody[1] != nullptr) CEffectBase::Create(3, 220, mpBody[1]->mpWorld, 0x10);
   gMseGrm.PlaySe3d(0, 93, mPos, 0, 0, 0);
 }

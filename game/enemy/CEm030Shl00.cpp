@@ -179,16 +179,16 @@ void CEm030Shl00::Flight() {
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
         mStep[1] = 2;
-        mpAfterImage = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 1);
+        mAfterImage = CWorkRef::Of(CAfterImage::CreateEx(kTrailRecord, &mMatrix, 1));
         SetMoveParam(&kFlight);
         mLife = 120.0f;
         gMseGrm.PlayEnemySe3d(24, mPos, 30, 0);
-        if (mpAfterImage != nullptr) mpAfterImage->Restart();
+        RestartAfterImage();
       }
       break;
     default:
       // The trail is kept alive for the whole flight.
-      if (mpAfterImage != nullptr) mpAfterImage->Restart();
+      RestartAfterImage();
       break;
   }
   for (int n = 0; n < 2; ++n) {
@@ -229,14 +229,18 @@ void CEm030Shl00::Burst() {
 }
 
 void CEm030Shl00::DropGoneLinks() {
-  if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
+  if (mAfterImage.Get() == nullptr) mAfterImage.Clear();
+}
+
+void CEm030Shl00::RestartAfterImage() {
+  if (auto* trail = static_cast<CAfterImage*>(mAfterImage.Get())) trail->Restart();
 }
 
 void CEm030Shl00::OnKillRequest() {
   DropGoneLinks();
   mEffect.Kill();
-  if (mpAfterImage != nullptr) mpAfterImage->RequestKill();
-  mpAfterImage = nullptr;
+  if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
+  mAfterImage.Clear();
 }
 
 void CEm030Shl00::OnExit() {

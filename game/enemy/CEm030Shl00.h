@@ -9,6 +9,7 @@
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 
 class CBone;
 class CAfterImage;
@@ -53,7 +54,7 @@ class CEm030Shl00 : public CShell {
   int16_t mSpin = 0;
   uint8_t mSoundPlayed = 0;
   CEffectRef mEffect;
-  CAfterImage* mpAfterImage = nullptr;  // the flight's trail
+  CWorkRef mAfterImage;  // the flight's trail (a CAfterImage)
   FVECTOR mDirection{0.0f, 0.0f, 1.0f, 0.0f};
   FMATRIX mMatrix{};
   CCollisionMgr mCollision;
@@ -65,5 +66,6 @@ class CEm030Shl00 : public CShell {
   void Burst();
   void PlaceMatrix();
   void DropGoneLinks();
+  void RestartAfterImage();
   FVECTOR Target() const;
 };

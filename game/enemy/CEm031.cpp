@@ -43,11 +43,6 @@ CPlayer* MainPlayer() {
   return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
 }
 
-template <class T>
-void DropIfGone(T** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
-
 // A turn step in 16-bit units at the work's speed.
 int ScaledTurn(int step, float speed, bool unscaled) {
   if (speed == 1.0f || unscaled) return step;
@@ -223,7 +218,7 @@ bool CEm031::SetupParts() {
   }
 
   // 10. Trail, aura and glow.
-  mpThrowShell = nullptr;
+  mThrowShell.Clear();
   mHandEffect.Clear();
   mChargeTrail.Clear();
   CreateAfterImage();
@@ -358,7 +353,7 @@ void CEm031::DropDeadLinks() {
   for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) {
     if (e->Get() == nullptr) e->Clear();
   }
-  DropIfGone(&mpThrowShell);
+  if (mThrowShell.Get() == nullptr) mThrowShell.Clear();
 }
 
 void CEm031::RunFrame() {

@@ -423,7 +423,7 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   int16_t mCrushIndex = 0;
   float mCrushTimer = 0.0f;
   float mGroundHeight = 0.0f;
-  CWork* mpThrowShell = nullptr;
+  CWorkRef mThrowShell;  // the thrown object (a CEm031Shl00)
   CUIDCockpit01* mpGauge = nullptr;
   CWorkRef mAfterImage;  // the carried object's after image (a CAfterImage)
   CEffectRef mAuraEffect;

@@ -32,11 +32,11 @@ int Em031ThrowRepeats(int tier, int quarter) { return kThrowRepeats[tier][quarte
 
 // ---- 29: throw and return volley ----
 
-bool CEm031::ThrowFlying() const { return mThrowLink != 0 && mpThrowShell != nullptr; }
+bool CEm031::ThrowFlying() const { return mThrowLink != 0 && mThrowShell.Get() != nullptr; }
 
 void CEm031::EndThrow() {
   ChangeAction(EM031_ACT_IDLE);
-  mpThrowShell = nullptr;
+  mThrowShell.Clear();
   mThrowLink = 0;
 }
 
@@ -84,7 +84,7 @@ void CEm031::ActThrow() {
         FVECTOR turned{};
         EmSubRotateVecY(&turned, static_cast<float>(static_cast<uint16_t>(Yaw16())) * kRadPerUnit, &offset);
         const FVECTOR at{mPos.x + turned.x, mPos.y + turned.y, mPos.z + turned.z, 1.0f};
-        mpThrowShell = CEm031Shl00::Create(this, 0, Yaw16(), at);
+        mThrowShell = CWorkRef::Of(CEm031Shl00::Create(this, 0, Yaw16(), at));
         step = 12;
       }
       break;
@@ -108,7 +108,7 @@ void CEm031::ActThrow() {
         }
         break;
       }
-      const auto* shell = static_cast<const CEm031Shl00*>(mpThrowShell);
+      const auto* shell = static_cast<const CEm031Shl00*>(mThrowShell.Get());
       const float dx = shell->mPos.x - mPos.x;
       const float dz = shell->mPos.z - mPos.z;
       const int d = static_cast<int>(std::sqrt(dx * dx + dz * dz));

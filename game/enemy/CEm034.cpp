@@ -186,7 +186,7 @@ void CEm034::Setup() {
   mMachineGunBulletNum = EM034_MACHINE_GUN_FULL;
   mTargetCheckPoint = 0;
   mStaggerTimer = mHitStop = mDeathTimer = mMgSoundTimer = mAllyCharge = mAllyShots = mAllyFollow = 0.0f;
-  mpWire = nullptr;
+  mWire.Clear();
   if (mAlly == 0) UtilReqBossCamera(10, this, 0);
   CWork::mStep[0] = 1;
 }
@@ -332,7 +332,7 @@ void CEm034::Move() {
 void CEm034::RunStep() {
   mLockable = mAlly == 0 ? 1 : 0;
   mFrameStep = mSpeed;
-  if (mpWire != nullptr && mpWire->IsGone()) mpWire = nullptr;
+  if (mWire.Get() == nullptr) mWire.Clear();
   if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
   UpdatePowerUp();
   mHitStop -= gWorkRate.mRate[0];
@@ -423,9 +423,11 @@ void CEm034::Draw() {
   }
 }
 
+CEm034Shl03* CEm034::Wire() const { return static_cast<CEm034Shl03*>(mWire.Get()); }
+
 void CEm034::OnKillRequest() {
-  if (mpWire != nullptr && !mpWire->IsGone()) mpWire->RequestKill();
-  mpWire = nullptr;
+  if (CWork* wire = mWire.Get()) wire->RequestKill();
+  mWire.Clear();
   if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
   mpGauge = nullptr;
   CGameMediator* mediator = GetGameMediator();

@@ -27,6 +27,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm034Shl03;
 class CPlayer;
@@ -386,7 +387,8 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   int32_t mPrevThink = 0;
   int32_t mActionNo = EM034_ACT_NONE;
   uint8_t mThinkStep = 0;
-  CEm034Shl03* mpWire = nullptr;
+  CWorkRef mWire;  // the wire shell (a CEm034Shl03)
+  CEm034Shl03* Wire() const;
   int32_t mHandGunBulletNum = EM034_HAND_GUN_FULL;
   int32_t mEmptyTriggerCount = 0;
   int32_t mMachineGunBulletNum = EM034_MACHINE_GUN_FULL;

@@ -120,8 +120,8 @@ void CEm034::ThinkDeath() {
       mediator->mpEvent->mRewardStyle = mDamageParam.styleExp;
     }
     if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
-    if (mpWire != nullptr && !mpWire->IsGone()) mpWire->RequestKill();
-    mpWire = nullptr;
+    if (CWork* wire = mWire.Get()) wire->RequestKill();
+    mWire.Clear();
     mThinkStep = 1;
     return;
   }

@@ -536,7 +536,7 @@ void CEm034::ThinkWire() {
         }
         mWireDir = dir;
         const FVECTOR velocity{dir.x * 50.0f, dir.y * 50.0f, dir.z * 50.0f, 0.0f};
-        mpWire = CEm034Shl03::Create(start, velocity, mItems, this);
+        mWire = CWorkRef::Of(CEm034Shl03::Create(start, velocity, mItems, this));
         mDraw[EM034_MODEL_WEAPON0].HidePart(1);
         mThinkStep = 2;
       }
@@ -559,7 +559,8 @@ void CEm034::ThinkWire() {
       mPos.z += mWireDir.z * s;
       mWireTimer -= mSpeed;
       if (mPos.y < 1200.0f) {
-        const bool headBelow = mpWire != nullptr && mpWire->mPos.y < mPos.y;
+        const CEm034Shl03* wire = Wire();
+        const bool headBelow = wire != nullptr && wire->mPos.y < mPos.y;
         if (headBelow || mWireTimer < 0.0f || mPushOut.y < 0.0f) {
           ChangeAction(98);
           mThinkStep = 4;
@@ -596,11 +597,11 @@ void CEm034::ThinkWire() {
       }
       mPos.x = place.x;
       mPos.z = place.z;
-      if (mpWire != nullptr) {
-        FVECTOR head = mpWire->mPos;
+      if (CEm034Shl03* wire = Wire()) {
+        FVECTOR head = wire->mPos;
         head.x = place.x;
         head.z = place.z;
-        mpWire->SetPos(&head);
+        wire->SetPos(&head);
       }
       mThinkStep = 4;
       break;

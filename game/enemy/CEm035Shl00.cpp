@@ -80,7 +80,7 @@ void CEm035Shl00::Setup() {
     trail->mEndFlag = 1;
   }
   mTrail = trail;
-  mpAfterImage = CAfterImage::CreateEx(18, &mMatrix, 1);
+  mAfterImage = CWorkRef::Of(CAfterImage::CreateEx(18, &mMatrix, 1));
   PutSphere(0, 5, 0, 80.0f);
   PutSphere(1, 2, 0, 90.0f);
   Bind(2, 3, Em035AttackStatus(), EM035_ATTACK_STATUS, kAttackStatus);
@@ -106,8 +106,8 @@ void CEm035Shl00::Draw() {
 
 void CEm035Shl00::OnKillRequest() {
   mTrail.Kill();
-  if (mpAfterImage != nullptr && !mpAfterImage->IsGone()) mpAfterImage->RequestKill();
-  mpAfterImage = nullptr;
+  if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
+  mAfterImage.Clear();
 }
 
 void CEm035Shl00::PostMove() {
@@ -139,8 +139,9 @@ void CEm035Shl00::Move() {
     KernelAssert(false, "false", kSource, 200);
     return;
   }
-  if (mpAfterImage != nullptr && mpAfterImage->IsGone()) mpAfterImage = nullptr;
-  if (mpAfterImage != nullptr && mStep[0] != EM035_THROWN_RETURNING) mpAfterImage->Restart();
+  auto* trail = static_cast<CAfterImage*>(mAfterImage.Get());
+  if (trail == nullptr) mAfterImage.Clear();
+  if (trail != nullptr && mStep[0] != EM035_THROWN_RETURNING) trail->Restart();
   switch (mStep[0]) {
     case EM035_THROWN_HOMING:
       Home();

@@ -5,6 +5,7 @@
 
 #include "game/enemy/CEmVolumeShell.h"
 #include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 #include "game/world/CDraw.h"
 #include "game/world/CDrawShadow.h"
 
@@ -50,7 +51,7 @@ class CEm035Shl00 : public CEmVolumeShell {
   FVECTOR mTarget{};
   FMATRIX mMatrix;
   CEffectRef mTrail;
-  CAfterImage* mpAfterImage = nullptr;
+  CWorkRef mAfterImage;  // a CAfterImage
   CDraw mDraw;
   CDrawShadow mShadow;
   uint16_t mSpin = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// Gives the memory of an enemy's effect to another effect while the enemy does not move: the
+// Gives the memory of an enemy's effect (or shell) to another effect while the enemy does not move: the
 // effect is asked to end from outside (as a purge, a room change or its parent's end would), the
 // frames run until its work is freed, and an effect of the same kind and number is made, which
 // the effect heap places in the freed blocks. The enemy's next step must leave that one alone.
@@ -18,16 +18,23 @@ namespace test {
 
 inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// Asks `work` to end, runs `frame` until it is freed and returns what `make` then makes (null when
+// the work was not freed within `limit` frames).
+template <class Frame, class Make>
+auto EndAndReplace(CWork* work, Frame frame, Make make, int limit = 10) -> decltype(make()) {
+  const CWorkRef ref = CWorkRef::Of(work);
+  work->RequestKill();
+  for (int i = 0; i < limit && ref.GetLinked() != nullptr; ++i) frame();
+  if (ref.GetLinked() != nullptr) return nullptr;
+  return make();
+}
+
 // Null when the effect was not freed within `limit` frames.
 template <class Frame>
 CEffectBase* EndAndTakeOver(CEffectBase* effect, Frame frame, int limit = 10) {
-  const CWorkRef ref = CWorkRef::Of(effect);
   const int kind = effect->mKind;
   const int no = effect->mDataNo;
-  effect->RequestKill();
-  for (int i = 0; i < limit && ref.GetLinked() != nullptr; ++i) frame();
-  if (ref.GetLinked() != nullptr) return nullptr;
-  return CEffectBase::Create(kind, no, nullptr, 0);
+  return EndAndReplace(effect, frame, [&] { return CEffectBase::Create(kind, no, nullptr, 0); }, limit);
 }
 
 // The enemy lists held as an event holds them (enemies and their parts); effects go on.
@@ -44,6 +51,16 @@ class PauseEnemies {
 
  private:
   static constexpr int kLists[2] = {WORK_LIST_ENEMY, WORK_LIST_ENEMY_PARTS};
+};
+
+// The enemies held without their parts, as a mission's special pause holds them with the player:
+// their shells go on and may end.
+class PauseEnemiesOnly {
+ public:
+  PauseEnemiesOnly() { gWorkMove.SetPause(WORK_LIST_ENEMY, false); }
+  ~PauseEnemiesOnly() { gWorkMove.ClearPause(WORK_LIST_ENEMY); }
+  PauseEnemiesOnly(const PauseEnemiesOnly&) = delete;
+  PauseEnemiesOnly& operator=(const PauseEnemiesOnly&) = delete;
 };
 
 }  // namespace test

@@ -298,13 +298,13 @@ TEST_F(BossTest, KillRequestEndsItsShadowAndEveryWorkItKeeps) {
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
-  CWork* shadow = reinterpret_cast<CWork*>(enemy->mpShadow);
+  CWork* shadow = enemy->mShadow.Get();
   std::vector<CWork*> kept;
   for (int slot = 0; slot < NPD_KEPT_MAX; ++slot) {
     if (CWork* w = enemy->GetKept(slot)) kept.push_back(w);
   }
   enemy->RequestKill();
-  EXPECT_EQ(enemy->mpShadow, nullptr);
+  EXPECT_TRUE(enemy->mShadow.IsEmpty());
   if (shadow != nullptr) {
     EXPECT_TRUE(shadow->IsGone());
   }
@@ -379,9 +379,9 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
   }
   Placed<Logged<CEfcShadow>> shadow;
   Placed<Logged<CUIDCockpit01>> gauge;
-  if (enemy->mpShadow != nullptr) enemy->mpShadow->RequestKill();
-  enemy->mpShadow = shadow.Make(EFC_WORK_LIST, &log, &room.enemySets, std::string("shadow"), 0,
-                                static_cast<IActor*>(enemy), static_cast<const FMATRIX*>(nullptr), 1.0f);
+  if (CWork* old = enemy->mShadow.Get()) old->RequestKill();
+  enemy->mShadow = CWorkRef::Of(shadow.Make(EFC_WORK_LIST, &log, &room.enemySets, std::string("shadow"), 0,
+                                            static_cast<IActor*>(enemy), static_cast<const FMATRIX*>(nullptr), 1.0f));
   const float vitality = 3000.0f;
   enemy->mpGauge = gauge.Make(UID_WORK_LIST, &log, &room.enemySets, std::string("gauge"), static_cast<SLoadOne*>(nullptr),
                               &vitality, 3000.0f, 0);
@@ -397,7 +397,7 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
   };
   EXPECT_EQ(log.events, expected);
   EXPECT_EQ(enemy->mpGauge, nullptr);
-  EXPECT_EQ(enemy->mpShadow, nullptr);
+  EXPECT_TRUE(enemy->mShadow.IsEmpty());
   world.Frames(2);
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }

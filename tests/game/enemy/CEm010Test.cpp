@@ -625,7 +625,7 @@ TEST_F(Em010Grab, ABlockedLineAtTheShotIsAMiss) {
   EXPECT_EQ(e->mAction, 22);
   EXPECT_EQ(e->mMotionNo, 43);
   EXPECT_EQ(e->mGrabState, 0);
-  EXPECT_EQ(e->mpStrandShell, nullptr);
+  EXPECT_TRUE(e->mStrandShell.IsEmpty());
 }
 
 TEST_F(Em010Grab, MashingPastTheBudgetFreesThePlayer) {

@@ -90,11 +90,11 @@ TEST_F(Em026Attack, DashSlashStrikesInItsWindowAndMovesThroughIt) {
     e->RunAction();
     EXPECT_NEAR(std::hypot(e->mPos.x - x0, e->mPos.z - z0), c.speed, 1e-3f) << "the window moves even on a no-move frame";
     EXPECT_EQ(e->Step(), 2);
-    EXPECT_NE(e->mpEffect[EM026_EFFECT_SLASH], nullptr);
+    EXPECT_NE(e->mEffect[EM026_EFFECT_SLASH].Get(), nullptr);
     e->mBodyDraw.SetFrame(0, c.strikeTo);
     e->RunAction();
     EXPECT_EQ(e->Step(), 3);
-    EXPECT_EQ(e->mpEffect[EM026_EFFECT_SLASH], nullptr) << "the slash ends with the window";
+    EXPECT_EQ(e->mEffect[EM026_EFFECT_SLASH].Get(), nullptr) << "the slash ends with the window";
     ClearEnemyList();
   }
 }

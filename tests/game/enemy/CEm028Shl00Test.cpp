@@ -40,6 +40,27 @@ struct Satellites : Boss {
   }
 };
 
+// The satellites' glows are not to be had (the boss's other effects are).
+struct GlowlessSatellites : Satellites {
+  void SetUp() override {
+    PlacePlayer(0.0f, 1000.0f);
+    world.RegisterEffects({{0, 234}, {3, 361}, {2, 166}, {3, 359}, {3, 191}, {3, 449}, {3, 455}, {3, 462}, {3, 364},
+                           {3, 430}, {3, 801}, {3, 815}, {3, 51}});
+  }
+};
+
+// A satellite that cannot show its glow leaves at once; the boss must count it lost, not guard
+// behind it nor reach it later.
+TEST_F(GlowlessSatellites, ASatelliteWithoutItsGlowIsLostToTheBoss) {
+  CEm028* boss = WithSatellites(0);
+  EXPECT_EQ(boss->mLiveSatellites, 0);
+  for (const CEm028Shl00* sat : boss->mpSatellite) EXPECT_EQ(sat, nullptr);
+  EXPECT_EQ(boss->GuardAnswer(), 0) << "guarded by satellites that never came";
+  world.Frames(3);  // their works are freed
+  boss->StopSatellites();
+  boss->ArmSatellites();
+}
+
 TEST_F(Satellites, RefillFillsUpToTheMaximumOfTheLevelAndPhase) {
   struct Case {
     uint8_t level;

@@ -22,6 +22,7 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em028Package.h"
 #include "tests/support/EffectRecordWriter.h"
+#include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/FakePlayer.h"
@@ -424,8 +425,8 @@ TEST_F(Boss, NearTheCameraItsModelsThinAndASelfFadeThinsWithThem) {
   }
 }
 
-TEST_F(Boss, TheAuraDrawsJustBeforeModelB) {
-  // The aura as a model effect (draw type 5); its data outlive every effect of the test.
+// The aura as a model effect (draw type 5); its data outlive every effect of the test.
+void RegisterModelAura() {
   static test::MdlBytes auraModel = [] {
     test::MdlBytes m = test::WriteModel(test::ChainSpec(2));
     MdlRelocMod(m.bytes.data(), static_cast<uint32_t>(m.bytes.size()));
@@ -439,15 +440,45 @@ TEST_F(Boss, TheAuraDrawsJustBeforeModelB) {
   }();
   gEffectModelMgr.Register(5, auraModel.bytes.data(), auraTextures.data(), static_cast<uint32_t>(auraTextures.size()));
   ASSERT_TRUE(gEffectMgr.Register(auraRecord.bytes.data(), 532, 471));
+}
+
+TEST_F(Boss, TheAuraDrawsJustBeforeModelB) {
+  RegisterModelAura();
   CEm028* boss = Make();
   world.Frames(1);
-  auto* aura = static_cast<CEffect*>(boss->mpEffect[EM028_AURA_LINK]);
+  auto* aura = static_cast<CEffect*>(boss->mEffect[EM028_AURA_LINK].Get());
   ASSERT_NE(aura, nullptr);
   ASSERT_NE(aura->mpDraw, nullptr);
   boss->mDraw[0].GetModel()->SetOtLevel(20);
   boss->Draw();
   EXPECT_EQ(boss->mDraw[2].GetModel()->GetOtLevel(), 19);
   EXPECT_EQ(aura->mpDraw->GetModel()->GetOtLevel(), 18);
+}
+
+// The aura ends while an event holds the enemies (the boss is still drawn) and another effect takes
+// its memory: the boss's drawing, its next frame and its end must leave that effect alone.
+TEST_F(Boss, AnEndedAurasMemoryTakenByAnotherEffectIsNeitherDrawnNorKilledByTheBoss) {
+  RegisterModelAura();
+  CEm028* boss = Make();
+  world.Frames(1);
+  CEffectBase* aura = boss->mEffect[EM028_AURA_LINK].Get();
+  ASSERT_NE(aura, nullptr);
+  const uintptr_t at = test::Address(aura);
+  boss->mDraw[0].GetModel()->SetOtLevel(20);
+  test::PauseEnemies pause;
+  CEffectBase* stranger = test::EndAndTakeOver(aura, [&] { world.Frames(1); });
+  ASSERT_NE(stranger, nullptr) << "the aura was not freed";
+  ASSERT_EQ(test::Address(stranger), at) << "the effect heap gave the aura's blocks to the next effect";
+  world.Frames(1);  // it sets up its model
+  auto* drawn = static_cast<CEffect*>(stranger);
+  ASSERT_NE(drawn->mpDraw, nullptr);
+  drawn->mpDraw->GetModel()->SetOtLevel(7);
+  boss->Draw();
+  EXPECT_EQ(drawn->mpDraw->GetModel()->GetOtLevel(), 7) << "the boss placed another effect's model as its aura";
+  boss->Move();
+  boss->RequestKill();
+  EXPECT_FALSE(stranger->IsGone()) << "the boss's end killed the effect in its aura's memory";
+  stranger->RequestKill();
 }
 
 // Set A's cloth starts at rest where the boss stands and is carried along by a push-out and by a

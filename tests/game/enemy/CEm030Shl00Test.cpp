@@ -12,6 +12,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/PendingFakes.h"
 #include "tests/support/Em030Package.h"
+#include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/SoundCapture.h"
@@ -146,13 +147,13 @@ TEST_F(Em030Shells, TheBossGoneHoldingShellsAreReleasedWaitingOnesRemoved) {
 TEST_F(Em030Shells, TheReleasedShellTrailsAnAfterImageUntilItEnds) {
   CEm030Shl00* first = FirstInFlight();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->mpAfterImage, nullptr) << "no trail while it drifts";
+  EXPECT_TRUE(first->mAfterImage.IsEmpty()) << "no trail while it drifts";
   boss->RequestKill();  // the charge ends: released, index 0 at once
   boss = nullptr;
   first->Move();
   first->Move();
   ASSERT_EQ(first->SubStep(), 2);
-  CAfterImage* trail = first->mpAfterImage;
+  auto* trail = static_cast<CAfterImage*>(first->mAfterImage.Get());
   ASSERT_NE(trail, nullptr);
   EXPECT_EQ(trail->mRecord, 10);
   EXPECT_EQ(trail->mpMatrix, &first->mMatrix) << "it follows the shell";
@@ -167,7 +168,41 @@ TEST_F(Em030Shells, TheReleasedShellTrailsAnAfterImageUntilItEnds) {
   ASSERT_FALSE(first->IsGone());
   first->RequestKill();
   EXPECT_TRUE(trail->IsGone() || trail->GetLifeState() != WORK_STATE_RUNNING) << "it ends with the shell";
-  EXPECT_EQ(first->mpAfterImage, nullptr);
+  EXPECT_TRUE(first->mAfterImage.IsEmpty());
+}
+
+// The trail ends while an event holds the shells and another trail takes its memory: the shell
+// must neither keep that one alive nor end it.
+TEST_F(Em030Shells, AnEndedTrailsMemoryTakenByAnotherTrailIsLeftAloneByTheShell) {
+  CEm030Shl00* first = FirstInFlight();
+  ASSERT_NE(first, nullptr);
+  boss->RequestKill();  // released, index 0 at once
+  boss = nullptr;
+  first->Move();
+  first->Move();
+  ASSERT_EQ(first->SubStep(), 2);
+  CWork* trail = first->mAfterImage.Get();
+  ASSERT_NE(trail, nullptr);
+  const uintptr_t at = test::Address(trail);
+  static const FMATRIX elsewhere = [] {
+    FMATRIX m;
+    Vu0UnitMatrix(&m);
+    return m;
+  }();
+  CAfterImage* stranger = nullptr;
+  {
+    test::PauseEnemies pause;
+    stranger = test::EndAndReplace(trail, [&] { world.Frames(1); }, [] { return CAfterImage::Create(10, &elsewhere); });
+    ASSERT_NE(stranger, nullptr) << "the trail was not freed";
+    ASSERT_EQ(test::Address(stranger), at) << "the next trail took the shell's trail's memory";
+    world.Frames(1);  // it starts and, never restarted, fades
+  }
+  ASSERT_EQ(stranger->mAlive, 0);
+  first->Move();
+  EXPECT_EQ(stranger->mAlive, 0) << "the shell keeps another trail alive";
+  first->RequestKill();
+  EXPECT_FALSE(stranger->IsGone()) << "the shell's end ended another trail";
+  stranger->RequestKill();
 }
 
 struct SoundFirst {

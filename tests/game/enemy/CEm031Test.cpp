@@ -905,6 +905,30 @@ TEST_F(Em031, AThrownObjectStruckBackTurnsSpeedsUpAndShattersUnderARangedHit) {
   EXPECT_EQ(boss->mThrowLink, 0);
 }
 
+// The thrown object ends while a mission's pause holds the boss but not its shells, and another
+// object takes its memory: the boss must not take that one for its throw.
+TEST_F(Em031, AThrownObjectWhoseMemoryAnotherTookIsNoLongerTheBosssThrow) {
+  CEm031* boss = Make();
+  const FVECTOR at{kCentre, 180.0f, kCentre, 1.0f};
+  CEm031Shl00* thrown = CEm031Shl00::Create(boss, EM031_SHELL_THROW, 0, at);
+  ASSERT_NE(thrown, nullptr);
+  boss->mThrowShell = CWorkRef::Of(thrown);
+  boss->mThrowLink = 1;
+  ASSERT_TRUE(boss->ThrowFlying());
+  const uintptr_t was = test::Address(thrown);
+  CEm031Shl00* stranger = nullptr;
+  {
+    test::PauseEnemiesOnly pause;
+    stranger = test::EndAndReplace(thrown, [&] { world.Frames(1); },
+                                   [&] { return CEm031Shl00::Create(boss, EM031_SHELL_SPIT, 0, at); });
+  }
+  ASSERT_NE(stranger, nullptr) << "the thrown object was not freed";
+  ASSERT_EQ(test::Address(stranger), was) << "the next object took the thrown object's memory";
+  boss->mThrowLink = 1;  // an object ended from outside leaves the link as it was
+  Tick(boss);
+  EXPECT_FALSE(boss->ThrowFlying()) << "the boss follows another object as its throw";
+}
+
 // The object the player batted back (link 2) meets the boss's return blow: it turns again toward
 // the player, 5 percent faster, with the outgoing collision (group 3, entry 5, attribute 0x30443)
 // and the link 1; only a turn toward the boss pays the player style points. On its way back a

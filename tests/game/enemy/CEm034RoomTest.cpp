@@ -105,7 +105,7 @@ TEST_F(Em034RoomTest, TheFirstWireEscapeLandsOnARingPoint) {
   EXPECT_LE(std::fabs(boss->mPos.z - p.z), 150.0f + 50.0f);
   EXPECT_EQ(boss->mTargetCheckPoint, 8);
   EXPECT_LT(boss->mPos.y, 50.0f);
-  EXPECT_EQ(boss->mpWire, nullptr);
+  EXPECT_TRUE(boss->mWire.IsEmpty());
 }
 
 TEST_F(Em034RoomTest, InTheSecondPhaseTheWireEscapeEndsOnABookshelf) {
