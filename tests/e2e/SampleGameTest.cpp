@@ -1346,7 +1346,8 @@ float Distance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
 
 // The sword blade's blue in the last frame: its pixels and their mean row; and the topmost row
-// that shows anything below the head-up display, between its side pieces.
+// that shows the figure's grey below the head-up display, between its side pieces (the room's
+// scenery is of other colours).
 struct FigureRows {
   int blade = 0;
   float bladeRow = 0.0f;
@@ -1368,7 +1369,7 @@ FigureRows ReadFigureRows(const test::GameRun& game) {
   for (int row = firstRow; row < height; ++row) {
     for (int column = left; column < right; ++column) {
       const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
-      if ((p & 0xFFFFFFu) != 0 && rows.top < 0) rows.top = row;
+      if (FigurePixel(p) && rows.top < 0) rows.top = row;
       if (Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30) {
         ++rows.blade;
         sum += row;
