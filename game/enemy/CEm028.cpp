@@ -356,11 +356,14 @@ void CEm028::Setup() {
     mEffect[EM028_AURA_LINK] = aura;
   }
   mHitMemory = mFlashMemory = 0.0f;
-  mpStageSet = CStageSet::SearchStageSet(EM028_STAGE_SET, SSTYPE_ANY);
-  if (mpStageSet != nullptr) mpStageSet->Stop(0);
+  CStageSet* stageSet = CStageSet::SearchStageSet(EM028_STAGE_SET, SSTYPE_ANY);
+  mStageSet = CWorkRef::Of(stageSet != nullptr ? stageSet->GetWork() : nullptr);
+  if (stageSet != nullptr) stageSet->Stop(0);
   UtilReqBossCamera(6, this, 0);
   CWork::mStep[0] = 1;
 }
+
+CStageSet* CEm028::GetStageSet() const { return StageSetOf(mStageSet.Get()); }
 
 void CEm028::BuildBodyMatrix() {
   FMATRIX m;

@@ -25,6 +25,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/effect/CEffectRef.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm028Shl00;
 class CPlayer;
@@ -285,7 +286,9 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   int mArmedCount = 0;
   int mArmedBefore = 0;
   float mRefillWait = 0.0f;
-  CStageSet* mpStageSet = nullptr;
+  // Stage set 150, held by reference: a set may end by itself (a one-shot sound, a broken piece).
+  CWorkRef mStageSet;
+  CStageSet* GetStageSet() const;
 
   // Decision state.
   int32_t mActionStatus = 0;

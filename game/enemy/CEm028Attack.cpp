@@ -176,7 +176,7 @@ void CEm028::ActionAttack() {
         at.m[3][0] = bone3.m[3][0];
         at.m[3][1] = bone3.m[3][1];
         at.m[3][2] = bone3.m[3][2];
-        CEm028Shl01::Create(this, &at, mpStageSet);
+        CEm028Shl01::Create(this, &at, GetStageSet());
       }
       const uint8_t t = TakeTrigger();
       if (t == (a == 29 ? 5 : 10)) {

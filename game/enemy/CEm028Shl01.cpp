@@ -16,11 +16,13 @@ CEm028Shl01* CEm028Shl01::Create(CEm028* owner, const FMATRIX* start, CStageSet*
   CEm028Shl01* shell = Em028SpawnShell<CEm028Shl01>(owner);
   if (shell == nullptr) return nullptr;
   shell->mMatrix = *start;
-  shell->mpStageSet = stageSet;
+  shell->mStageSet = CWorkRef::Of(stageSet != nullptr ? stageSet->GetWork() : nullptr);
   Vu0UnitMatrix(&shell->mIdentity);
   Vu0GetMatrixTrans(&shell->mPos, start);
   return shell;
 }
+
+CStageSet* CEm028Shl01::GetStageSet() const { return StageSetOf(mStageSet.Get()); }
 
 void CEm028Shl01::Setup() {
   mEffect[0] = CEffectBase::CreateLink(3, 364, &mMatrix, 1, 0x10);
@@ -34,7 +36,7 @@ void CEm028Shl01::Setup() {
   SetShape(0, COLLISION_KIND_CYLINDER, {0.0f, -200.0f, 0.0f, 1.0f, 800.0f, 100.0f});
   SetShape(1, COLLISION_KIND_BOX, {2300.0f, 51.0f, 2300.0f, 0.0f, 0.0f, 0.0f, 1700.0f, 50.0f, 2200.0f});
   // Without stage set 150 there is nothing to switch.
-  if (mpStageSet != nullptr) mpStageSet->Stop(0);
+  if (CStageSet* set = GetStageSet()) set->Stop(0);
 }
 
 void CEm028Shl01::Move() {
@@ -61,7 +63,7 @@ void CEm028Shl01::Move() {
         Arm(1, 1, -1, &mIdentity);
         mHitFlag = 0;
         mTimer = kSecondWave[mpOwner != nullptr ? mpOwner->mLevelClass : 0];
-        if (mpStageSet != nullptr) mpStageSet->Start(0);
+        if (CStageSet* set = GetStageSet()) set->Start(0);
         mWave = 2;
         gMseGrm.PlayEnemySe(56, 0, 28);
         gMseGrm.PlayEnemySe(57, 0, 28);
@@ -72,7 +74,7 @@ void CEm028Shl01::Move() {
       if (mHitFlag == 0) mCollision.Update(0, mSpeed);
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
-        if (mpStageSet != nullptr) mpStageSet->Stop(0);
+        if (CStageSet* set = GetStageSet()) set->Stop(0);
         mStep[1] = 3;
       }
       break;
@@ -86,5 +88,5 @@ void CEm028Shl01::Move() {
 
 void CEm028Shl01::OnKillRequest() {
   CEm028Shell::OnKillRequest();
-  if (mpStageSet != nullptr) mpStageSet->Stop(0);
+  if (CStageSet* set = GetStageSet()) set->Stop(0);
 }

@@ -2,6 +2,7 @@
 // The seizing boss's shockwave (actions 29 and 38): a ring that strikes twice and switches the
 // arena's stage set 150 on for its second wave.
 #include "game/enemy/CEm028Shell.h"
+#include "high/work/CWorkRef.h"
 
 class CStageSet;
 
@@ -13,7 +14,9 @@ class CEm028Shl01 : public CEm028Shell {
   void Setup() override;
   void OnKillRequest() override;
 
-  CStageSet* mpStageSet = nullptr;
+  // The set held by reference: it may end by itself while the wave runs.
+  CWorkRef mStageSet;
+  CStageSet* GetStageSet() const;
   uint8_t mWave = 0;
   FMATRIX mIdentity;
 };

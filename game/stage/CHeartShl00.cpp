@@ -75,10 +75,10 @@ void CHeartShl00::Setup() {
   CalcMatrices();
   mPos = FVECTOR{mBeamMatrix.m[3][0], mBeamMatrix.m[3][1], mBeamMatrix.m[3][2], 1.0f};
 
-  mpEffect = CEffectBase::Create(3, 726, &mEffectMatrix, kRateBits);
-  if (mpEffect != nullptr) {
-    mpEffect->SetParent(nullptr, &mEffectMatrix, 0);
-    mpEffect->mEndFlag = 1;
+  mEffect = CEffectBase::Create(3, 726, &mEffectMatrix, kRateBits);
+  if (CEffectBase* effect = mEffect.Get()) {
+    effect->SetParent(nullptr, &mEffectMatrix, 0);
+    effect->mEndFlag = 1;
   }
 
   for (int k = 0; k < 2; ++k) {
@@ -122,9 +122,9 @@ void CHeartShl00::Move() {
 void CHeartShl00::Frame() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpEffect != nullptr && (mpEffect->IsGone() || mpEffect->IsEnd())) mpEffect = nullptr;
+  if (mEffect.IsOver()) mEffect.Clear();
   const auto* heart = static_cast<const CStageSetHeart*>(mHeart.Get());
-  if (mpEffect == nullptr || heart == nullptr || heart->GetMode() == HEART_MODE_DEATH) {
+  if (mEffect.IsEmpty() || heart == nullptr || heart->GetMode() == HEART_MODE_DEATH) {
     RequestKill();
     return;
   }
@@ -187,7 +187,6 @@ void CHeartShl00::Sweep(float s) {
 }
 
 void CHeartShl00::OnKillRequest() {
-  if (mpEffect != nullptr && !mpEffect->IsGone()) mpEffect->RequestKill();
-  mpEffect = nullptr;
+  mEffect.Kill();
   for (CCollisionMgr& c : mCollision) c.ReleaseAll();
 }

@@ -6,10 +6,10 @@
 
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
-class CEffectBase;
 class CStageSetHeart;
 
 constexpr float HEART_BEAM_LIMIT = 60.0f;        // degrees either side
@@ -35,7 +35,7 @@ class CHeartShl00 : public CShell {
   float GetAngle() const { return mAngle; }
   float GetLife() const { return mLife; }
   uint8_t GetSweepState() const { return mStep[1]; }
-  CEffectBase* GetEffect() const { return mpEffect; }
+  CEffectBase* GetEffect() const { return mEffect.Get(); }
   CCollisionMgr& GetCollisionMgr(int i) { return i == 0 ? mCollision[0] : mCollision[1]; }
 
  private:
@@ -61,5 +61,5 @@ class CHeartShl00 : public CShell {
   const FMATRIX* mpParent = nullptr;
   const FMATRIX* mpBeamMatrices[1] = {};
   CWorkRef mHeart;  // held by reference: a removed heart is not read again
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;  // held by reference: the beam may be held while its effect ends
 };

@@ -142,8 +142,8 @@ void CStageSetORBreak::Setup() {
   mTimer = 0.0f;
   mHidden = 0;
   mOrbCooldown = -1.0f;
-  for (CEffectBase*& e : mpEffect) e = nullptr;
-  mpEffect[0] = Spawn(kIdleEffect, mWorldMatrix, kRateBits, true);
+  for (CEffectRef& e : mEffect) e.Clear();
+  mEffect[0] = Spawn(kIdleEffect, mWorldMatrix, kRateBits, true);
   mKind = ACTOR_KIND_STAGE;
   mLockOnTarget.Init();
   mLockOnTarget.mOwnerFlags = LOCKON_BAND_300;
@@ -155,16 +155,13 @@ void CStageSetORBreak::Setup() {
 }
 
 void CStageSetORBreak::ForgetEffects() {
-  for (CEffectBase*& e : mpEffect) {
-    if (e != nullptr && (e->IsGone() || e->IsEnd())) e = nullptr;
+  for (CEffectRef& e : mEffect) {
+    if (e.IsOver()) e.Clear();
   }
 }
 
 void CStageSetORBreak::KillEffects() {
-  for (CEffectBase*& e : mpEffect) {
-    if (e != nullptr) e->RequestKill();
-    e = nullptr;
-  }
+  for (CEffectRef& e : mEffect) e.Kill();
 }
 
 float CStageSetORBreak::OrbFactor(float accumulated) {
@@ -200,8 +197,8 @@ void CStageSetORBreak::Move() {
     } else {
       if (mOrbCooldown >= 0.0f) mOrbCooldown -= mSpeed;
       for (int k = 1; k < SSORB_EFFECTS; ++k) {
-        if (mTimer > kCountEffectStep * static_cast<float>(k) && mpEffect[k] == nullptr) {
-          mpEffect[k] = Spawn(kCountEffect, mWorldMatrix, kRateBits, true);
+        if (mTimer > kCountEffectStep * static_cast<float>(k) && mEffect[k].IsEmpty()) {
+          mEffect[k] = Spawn(kCountEffect, mWorldMatrix, kRateBits, true);
         }
       }
       mCollision.Update(static_cast<uint32_t>(mSpeed), 1.0f);

@@ -9,8 +9,7 @@
 #include "game/world/CActor.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
-
-class CEffectBase;
+#include "high/effect/CEffectRef.h"
 
 enum : uint8_t {
   SSORB_WAITING = 0,
@@ -50,6 +49,8 @@ class CStageSetORBreak : public CActor, public CStageSet {
   float GetOrbCooldown() const { return mOrbCooldown; }
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
   CDrawBase* GetDraw() const { return mpDraw; }
+  // 0 the idle glow, 1..4 the countdown's; null when not running.
+  CEffectBase* GetEffect(int k) const { return k >= 0 && k < SSORB_EFFECTS ? mEffect[k].Get() : nullptr; }
   // The orb factor of an accumulated damage (its step is the damage over 750, at most 6).
   static float OrbFactor(float accumulated);
 
@@ -71,6 +72,7 @@ class CStageSetORBreak : public CActor, public CStageSet {
   float mAccumulated = 0.0f;
   float mTimer = 0.0f;
   float mOrbCooldown = -1.0f;
-  CEffectBase* mpEffect[SSORB_EFFECTS] = {};
+  // Held by reference: a stopped crystal does not look after them, and they may end meanwhile.
+  CEffectRef mEffect[SSORB_EFFECTS];
   CLockOnTarget mLockOnTarget;
 };

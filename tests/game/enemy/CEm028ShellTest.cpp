@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "game/enemy/CEm028.h"
 #include "game/enemy/CEm028Shl01.h"
 #include "game/enemy/CEm028Shl02.h"
@@ -10,6 +12,7 @@
 #include "game/enemy/CEm028Shl06.h"
 #include "game/enemy/CEm028Shl07.h"
 #include "high/collision/CCollision.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/enemy/Em028Fixture.h"
 #include "tests/support/EffectTakeOver.h"
 
@@ -103,7 +106,7 @@ TEST_F(Shells, ShockwaveSwitchesStageSet150) {
   boss->StartAction(29);
   FMATRIX at;
   Vu0UnitMatrix(&at);
-  CEm028Shl01* wave = CEm028Shl01::Create(boss, &at, boss->mpStageSet);
+  CEm028Shl01* wave = CEm028Shl01::Create(boss, &at, boss->GetStageSet());
   wave->Move();
   ASSERT_EQ(set->calls.size(), 1u);
   EXPECT_EQ(set->calls[0].name, "Stop");
@@ -129,6 +132,32 @@ TEST_F(Shells, ShockwaveSwitchesStageSet150) {
   CEm028Shl01* none = CEm028Shl01::Create(boss, &at, nullptr);
   EXPECT_EQ(Life(none, 150), 150) << "runs without a stage set";
   none->Kill();
+}
+
+// Stage set 150 ends by itself (a one-shot sound set does once started) and another set takes its
+// memory: neither the boss's next shockwave nor the running one may switch that one.
+TEST_F(Shells, AStageSetWhoseMemoryAnotherTookIsNotSwitched) {
+  SwitchRecordingSet* set = AddSet(EM028_STAGE_SET);
+  CEm028* boss = Make();
+  boss->StartAction(29);
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  CEm028Shl01* wave = CEm028Shl01::Create(boss, &at, boss->GetStageSet());
+  wave->Move();
+  ASSERT_EQ(set->calls.size(), 2u) << "the boss's and the wave's stops";
+  const uintptr_t was = test::Address(set);
+  SwitchRecordingSet* stranger = test::EndAndReplace(set, [] { gWorkMove.MoveList(STAGE_SET_WORK_LIST); },
+                                                     [&] { return AddSet(EM028_STAGE_SET + 1); });
+  ASSERT_NE(stranger, nullptr) << "the set was not freed";
+  ASSERT_EQ(test::Address(stranger), was) << "the next set took the set's memory";
+  EXPECT_EQ(boss->GetStageSet(), nullptr) << "the boss keeps another set as its own";
+  CEm028Shl01* next = CEm028Shl01::Create(boss, &at, boss->GetStageSet());
+  next->Move();
+  for (int frame = 0; frame < 200 && wave->mStep[1] < 3; ++frame) wave->Move();
+  EXPECT_EQ(wave->mStep[1], 3) << "the wave ran through both its waves";
+  wave->Kill();
+  next->Kill();
+  EXPECT_TRUE(stranger->calls.empty()) << "another set was switched (" << stranger->calls.size() << " calls)";
 }
 
 TEST_F(Shells, WaveBeamsWaitForTheFlashAndSweepAtMost300Frames) {

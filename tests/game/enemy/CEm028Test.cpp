@@ -95,7 +95,7 @@ TEST_F(Boss, SetUpSwitchesStageSet150OffAndABrokenModelRemovesTheBoss) {
   SwitchRecordingSet* other = AddSet(149);
   SwitchRecordingSet* set = AddSet(EM028_STAGE_SET);
   CEm028* boss = Make();
-  EXPECT_EQ(boss->mpStageSet, set);
+  EXPECT_EQ(boss->GetStageSet(), set);
   ASSERT_EQ(set->calls.size(), 1u);
   EXPECT_EQ(set->calls[0].name, "Stop");
   EXPECT_EQ(set->calls[0].value, 0);

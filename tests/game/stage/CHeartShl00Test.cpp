@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -10,6 +11,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/HeartRoom.h"
 #include "tests/game/stage/StageSetRig.h"
+#include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FixedDifficult.h"
 #include "tests/support/SoundCapture.h"
@@ -107,6 +109,32 @@ TEST_F(CHeartShl00Test, TheBeamEndsWithItsLifeAndWithTheHeart) {
     ++frames;
   }
   EXPECT_EQ(frames, 181);  // level 0: 180 frames, ended when the life drops below 0
+}
+
+// The beam's effect ends while an event holds the enemies' shells and another effect takes its
+// memory: the beam ends with its effect and leaves that one alone.
+TEST_F(CHeartShl00Test, AnEffectWhoseMemoryAnotherTookIsNotTheBeams) {
+  CHeartShl00* beam = Beam(0);
+  ASSERT_NE(beam, nullptr);
+  rig.Frame();
+  CEffectBase* effect = beam->GetEffect();
+  ASSERT_NE(effect, nullptr);
+  const uintptr_t at = test::Address(effect);
+  const int effects = effect->GetListIndex();
+  CEffectBase* stranger = nullptr;
+  {
+    test::PauseEnemies pause;
+    stranger = test::EndAndTakeOver(effect, [&] {
+      rig.Frame();
+      gWorkMove.MoveList(effects);
+    });
+  }
+  ASSERT_NE(stranger, nullptr) << "the effect was not freed";
+  ASSERT_EQ(test::Address(stranger), at) << "the effect heap gave the effect's blocks to the next";
+  rig.Frame();
+  EXPECT_TRUE(beam->IsGone()) << "the beam runs on with another effect as its own";
+  beam->RequestKill();
+  EXPECT_FALSE(stranger->IsGone()) << "the beam's end ended another effect";
 }
 
 }  // namespace

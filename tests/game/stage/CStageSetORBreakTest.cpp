@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "game/event/CEventMission.h"
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffectBase.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/item/ItemWorks.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectTakeOver.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
 
@@ -178,6 +183,49 @@ TEST_F(CStageSetORBreakTest, BlocksWithoutAModelOrWithAnotherKeyAreRefusedOrRepo
   ASSERT_TRUE(rig.Read("# GAME # SET 7 ORBREAK model 0 vital 3 #", Models()));
   EXPECT_TRUE(asserts.Said("syntax error."));
   EXPECT_NE(Crystal(), nullptr);
+}
+
+
+// The crystal's glow ends while the crystal is stopped (it does not look after its effects then)
+// and another effect takes its memory: the crystal's end, or its next frames once started again,
+// must leave that one alone.
+class CStageSetORBreakEffectTest : public ::testing::Test {
+ protected:
+  CStageSetORBreakEffectTest() { world.RegisterEffects({{3, 156}, {3, 158}}); }
+
+  test::SoundCapture sounds;
+  test::EnemyWorld world;
+  StageSetRig rig{100, false};
+};
+
+TEST_F(CStageSetORBreakEffectTest, AGlowWhoseMemoryAnotherTookIsNotTheCrystals) {
+  for (bool restart : {false, true}) {
+    rig.NextRoom();
+    ASSERT_TRUE(rig.Read(kBlock, Models()));
+    CStageSetORBreak* crystal = Crystal();
+    ASSERT_NE(crystal, nullptr);
+    rig.Frame();
+    CEffectBase* glow = crystal->GetEffect(0);
+    ASSERT_NE(glow, nullptr);
+    const uintptr_t was = test::Address(glow);
+    const int effects = glow->GetListIndex();
+    crystal->Stop(0);
+    CEffectBase* stranger = test::EndAndTakeOver(glow, [&] {
+      rig.Frame();
+      gWorkMove.MoveList(effects);
+    });
+    ASSERT_NE(stranger, nullptr) << "the glow was not freed";
+    ASSERT_EQ(test::Address(stranger), was) << "the effect heap gave the glow's blocks to the next";
+    if (restart) {
+      crystal->Start(0);
+      rig.Frame();
+      EXPECT_EQ(crystal->GetEffect(0), nullptr) << "restarted, the crystal took another effect for its glow";
+    }
+    crystal->RequestKill();
+    EXPECT_FALSE(stranger->IsGone()) << "the crystal's end ended another effect" << (restart ? " (restarted)" : "");
+    stranger->RequestKill();
+    for (int i = 0; i < 2; ++i) gWorkMove.MoveList(effects);  // the next round finds the heap as this one did
+  }
 }
 
 }  // namespace
