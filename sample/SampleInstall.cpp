@@ -277,6 +277,8 @@ Bytes AttackStatusRows() {
   blow.gauge1Damage = blow.gauge2Damage = 10.0f;
   blow.playerReaction = 255;
   blow.sparkDirection = -1;
+  blow.stylePoints = SAMPLE_BLOW_STYLE_POINTS;
+  blow.styleTime = SAMPLE_BLOW_STYLE_TIME;
   blow.hitStop = 2.0f;
   blow.guardKind = 255;
   Bytes rows(kRows * sizeof(SAttackStatus));
@@ -288,6 +290,8 @@ Bytes AttackStatusRows() {
     WriteF32LE(at + offsetof(SAttackStatus, gauge1Damage), blow.gauge1Damage);
     WriteF32LE(at + offsetof(SAttackStatus, gauge2Damage), blow.gauge2Damage);
     WriteU32LE(at + offsetof(SAttackStatus, sparkDirection), static_cast<uint32_t>(blow.sparkDirection));
+    WriteF32LE(at + offsetof(SAttackStatus, stylePoints), blow.stylePoints);
+    WriteF32LE(at + offsetof(SAttackStatus, styleTime), blow.styleTime);
     WriteF32LE(at + offsetof(SAttackStatus, hitStop), blow.hitStop);
   }
   return rows;

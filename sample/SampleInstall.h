@@ -27,6 +27,10 @@ enum : int {
 };
 // The character-table bank whose entries are the damage reactions.
 constexpr int SAMPLE_DAMAGE_BANK = 1;
+// What each of the character's blows pays the style counter when it lands: the points, and the
+// frames for which the same blow, once the next attack has followed, pays nothing again.
+constexpr float SAMPLE_BLOW_STYLE_POINTS = 200.0f;
+constexpr float SAMPLE_BLOW_STYLE_TIME = 20.0f;
 
 // The first room's enemy: one of the simplest kind, in the load group the five simple kinds share,
 // whose package and sound files are that group's built-in files. Its set (number 0) starts as the

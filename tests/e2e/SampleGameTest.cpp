@@ -787,6 +787,22 @@ CEm000* RoomEnemy() {
   return nullptr;
 }
 
+// Runs up to the enemy when out of the swing's reach, turns the player squarely to it and swings
+// once: the frames until the strike takes vitality off it, -1 when the swing misses.
+int SwingAt(test::GameRun& game, CPlayer* player, const CEm000* enemy) {
+  if (PlanarDistance(enemy->mPos, player->mPos) > kStrikeReach) {
+    SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach, 150);
+    for (int i = 0; i < 10; ++i) game.Frame();
+  }
+  player->mYaw = player->CalcYawToPos(&enemy->mPos);
+  player->mVector[0].y = static_cast<float>(player->mYaw) * 6.2831855f / 65536.0f;
+  const float vitality = enemy->mDamageResult.hp;
+  game.pad().Button(kAttackButton, true);
+  game.Frame();
+  game.pad().Release();
+  return game.RunUntil([&] { return enemy->mDamageResult.hp < vitality; }, 30);
+}
+
 TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesItsAttack) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -814,17 +830,8 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
   const float vitality = enemy->mDamageResult.hp;
   ASSERT_GT(vitality, 0.0f);
   const auto toEnemy = [&] { return PlanarDistance(enemy->mPos, player->mPos); };
-  SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach, 150);
-  for (int i = 0; i < 10; ++i) game.Frame();
-  player->mYaw = player->CalcYawToPos(&enemy->mPos);
-  player->mVector[0].y = static_cast<float>(player->mYaw) * 6.2831855f / 65536.0f;
   int hit = -1;
-  for (int swing = 0; swing < 4 && hit < 0; ++swing) {
-    game.pad().Button(kAttackButton, true);
-    game.Frame();
-    game.pad().Release();
-    hit = game.RunUntil([&] { return enemy->mDamageResult.hp < vitality; }, 30);
-  }
+  for (int swing = 0; swing < 4 && hit < 0; ++swing) hit = SwingAt(game, player, enemy);
   EXPECT_GE(hit, 0) << "vitality " << enemy->mDamageResult.hp << " of " << vitality << ", "
                     << toEnemy() << " apart\n" << WinDebugLogText();
 }
@@ -1589,28 +1596,6 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   hud->mTimerShown = 0;
   hud->EndCounter();
 
-  // The style rank: a special action's 500 points on top of the 300 a mission starts with make
-  // rank 1 (the road's own hits carry no style points in the sample). Its emblem, the framed
-  // digit 1, plays; from frame 20 of it the points bar shows just under it.
-  CStylishCount* count = player->GetStylishCount();
-  ASSERT_EQ(count->mRank, 0);
-  count->AddHitPoint(0x5A3B1E, 0.0f, 500.0f);  // a key no record holds
-  ASSERT_EQ(count->mRank, 1);
-  for (int i = 0; i < 25; ++i) game.Frame();
-  pixels = HudPixels(game, &width, &height);
-  const Glyph rank = ReadGlyph(pixels, screen, sample::SAMPLE_HUD_RANK_X, sample::SAMPLE_HUD_RANK_Y,
-                               sample::SAMPLE_HUD_RANK_WIDTH * 20.0f / 32.0f, sample::SAMPLE_HUD_RANK_HEIGHT * 28.0f / 48.0f, '1');
-  EXPECT_EQ(rank.drawn, rank.expected) << "the rank emblem";
-  const float below = sample::SAMPLE_HUD_RANK_Y - sample::SAMPLE_HUD_RANK_HEIGHT / 2.0f;
-  int bar = 0;
-  for (int row = screen.Row(below); row <= screen.Row(below - 12.0f); ++row) {
-    for (int column = screen.Column(sample::SAMPLE_HUD_RANK_X - 26.0f); column <= screen.Column(sample::SAMPLE_HUD_RANK_X + 26.0f); ++column) {
-      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
-      bar += Red8(p) > 150 && Blue8(p) < Red8(p) - 100 ? 1 : 0;  // red to yellow
-    }
-  }
-  EXPECT_GT(bar, 0) << "the points bar under the emblem";
-
   // The lock-on cursor: run up to the enemy and hold the lock-on button: the magenta brackets, 40
   // units square, centre on the enemy's lock-on point as the view projects it (units about 2048,
   // y stretched by -1.7142857 to the display's); the three pips of full vitality below them.
@@ -1662,6 +1647,38 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
     EXPECT_GT(BrightestIn(pixels, screen, x - 0.5f, py - 0.5f, x + 0.5f, py + 0.5f), 150) << "pip " << pip;
   }
   game.pad().Release();
+
+  // The style rank, raised by the player's own blows on the room's enemy: a mission starts at
+  // rank 0 with 300 points, where they do not drain; each landed blow pays the points its attack
+  // row carries, the first at once; past 700 the rank rises to 1. Its emblem, the framed digit 1,
+  // plays; from frame 20 of it the points bar shows just under it.
+  CStylishCount* count = player->GetStylishCount();
+  ASSERT_EQ(count->mRank, 0);
+  ASSERT_FLOAT_EQ(count->mPoints, 300.0f);
+  int landed = 0;
+  for (int swing = 0; swing < 12 && count->mRank == 0 && enemy->mDamageResult.hp > 0.0f; ++swing) {
+    ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 60), 0) << "action " << player->mAction;
+    ASSERT_EQ(RoomEnemy(), enemy) << "the enemy is gone after " << landed << " blows";
+    if (SwingAt(game, player, enemy) < 0) continue;
+    if (++landed == 1) {
+      EXPECT_FLOAT_EQ(count->mPoints, 300.0f + sample::SAMPLE_BLOW_STYLE_POINTS) << "the first blow's points";
+    }
+  }
+  ASSERT_EQ(count->mRank, 1) << landed << " blows landed, " << count->mPoints << " points";
+  for (int i = 0; i < 25; ++i) game.Frame();
+  pixels = HudPixels(game, &width, &height);
+  const Glyph rank = ReadGlyph(pixels, screen, sample::SAMPLE_HUD_RANK_X, sample::SAMPLE_HUD_RANK_Y,
+                               sample::SAMPLE_HUD_RANK_WIDTH * 20.0f / 32.0f, sample::SAMPLE_HUD_RANK_HEIGHT * 28.0f / 48.0f, '1');
+  EXPECT_EQ(rank.drawn, rank.expected) << "the rank emblem";
+  const float below = sample::SAMPLE_HUD_RANK_Y - sample::SAMPLE_HUD_RANK_HEIGHT / 2.0f;
+  int bar = 0;
+  for (int row = screen.Row(below); row <= screen.Row(below - 12.0f); ++row) {
+    for (int column = screen.Column(sample::SAMPLE_HUD_RANK_X - 26.0f); column <= screen.Column(sample::SAMPLE_HUD_RANK_X + 26.0f); ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      bar += Red8(p) > 150 && Blue8(p) < Red8(p) - 100 ? 1 : 0;  // red to yellow
+    }
+  }
+  EXPECT_GT(bar, 0) << "the points bar under the emblem";
 
   // The pieces the road never shows (the aura and the charge overlay while the gauge transforms
   // or charges, the multi-lock cursors of a multi-lock weapon) are there as their screens read
