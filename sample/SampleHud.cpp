@@ -21,10 +21,9 @@ using Window = int[4];
 // letter pixels 4 texels square, centred; the colon and the slash in two more cells beside them;
 // below them an orb's ring and disc; the white block fills the gauges' quads.
 constexpr int kSheetSize = 256;
-constexpr int kDigitCells[10][2] = {{0, 0}, {24, 0}, {48, 0}, {72, 0}, {96, 0}, {0, 40}, {24, 40}, {48, 40}, {72, 40}, {96, 40}};
-constexpr int kDigitCellWidth = 24;
-constexpr int kDigitCellHeight = 40;
-constexpr int kDigitScale = 4;
+constexpr int kDigitCellWidth = SAMPLE_DIGIT_CELL_WIDTH;
+constexpr int kDigitCellHeight = SAMPLE_DIGIT_CELL_HEIGHT;
+constexpr int kDigitScale = SAMPLE_DIGIT_SCALE;
 constexpr int kColonCell[2] = {120, 0};
 constexpr int kSlashCell[2] = {144, 0};
 constexpr int kOrbCell = 32;
@@ -33,11 +32,6 @@ constexpr int kDiscCell[2] = {32, 96};
 
 // The middle of the white block, clear of the texture filter's reach into the clear texels.
 constexpr Window kWhiteUv = {160, 160, 224, 224};
-
-void WriteInCell(SamplePicture* picture, int left, int top, char letter) {
-  picture->Write(left + (kDigitCellWidth - 5 * kDigitScale) / 2, top + (kDigitCellHeight - 7 * kDigitScale) / 2,
-                 std::string(1, letter), kDigitScale);
-}
 
 // A disc (inner 0) or a ring of the cell's size about its middle, radii in texels.
 void DrawRound(SamplePicture* picture, int left, int top, float outer, float inner) {
@@ -52,9 +46,9 @@ void DrawRound(SamplePicture* picture, int left, int top, float outer, float inn
 
 Bytes Sheet() {
   SamplePicture sheet(kSheetSize, kSheetSize);
-  for (int digit = 0; digit < 10; ++digit) WriteInCell(&sheet, kDigitCells[digit][0], kDigitCells[digit][1], static_cast<char>('0' + digit));
-  WriteInCell(&sheet, kColonCell[0], kColonCell[1], ':');
-  WriteInCell(&sheet, kSlashCell[0], kSlashCell[1], '/');
+  SampleWriteDigitCells(&sheet);
+  SampleWriteInCell(&sheet, kColonCell[0], kColonCell[1], ':');
+  SampleWriteInCell(&sheet, kSlashCell[0], kSlashCell[1], '/');
   // The ring's outer edge reaches the quad's edge; the disc fills the ring's inside.
   DrawRound(&sheet, kRingCell[0], kRingCell[1], 15.5f, 11.0f);
   DrawRound(&sheet, kDiscCell[0], kDiscCell[1], 15.5f, 0.0f);

@@ -28,6 +28,17 @@ void SamplePicture::Fill(int left, int top, int right, int bottom, uint8_t index
   }
 }
 
+void SampleWriteInCell(SamplePicture* picture, int left, int top, char letter) {
+  picture->Write(left + (SAMPLE_DIGIT_CELL_WIDTH - 5 * SAMPLE_DIGIT_SCALE) / 2, top + (SAMPLE_DIGIT_CELL_HEIGHT - 7 * SAMPLE_DIGIT_SCALE) / 2,
+                 std::string(1, letter), SAMPLE_DIGIT_SCALE);
+}
+
+void SampleWriteDigitCells(SamplePicture* picture) {
+  for (int digit = 0; digit < 10; ++digit) {
+    SampleWriteInCell(picture, SAMPLE_DIGIT_CELL_WIDTH * (digit % 5), SAMPLE_DIGIT_CELL_HEIGHT * (digit / 5), static_cast<char>('0' + digit));
+  }
+}
+
 std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel, uint32_t clear) {
   test::Tim2Spec tim;
   tim.width = static_cast<uint16_t>(picture.width);

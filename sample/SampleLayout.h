@@ -32,6 +32,17 @@ struct SamplePicture {
   void Fill(int left, int top, int right, int bottom, uint8_t index);
 };
 
+// The digit sheets of the display and the result screen: digit d in the 24 x 40 cell from
+// (24 (d mod 5), 40 (d div 5)), the cells the screens move their digits' windows to; the letters'
+// pixels 4 texels square.
+constexpr int SAMPLE_DIGIT_CELL_WIDTH = 24;
+constexpr int SAMPLE_DIGIT_CELL_HEIGHT = 40;
+constexpr int SAMPLE_DIGIT_SCALE = 4;
+// Writes `letter` centred in the digit-sized cell from (left, top).
+void SampleWriteInCell(SamplePicture* picture, int left, int top, char letter);
+// Writes the ten digits into their cells.
+void SampleWriteDigitCells(SamplePicture* picture);
+
 // A texture package of the picture: 8 bits a texel, its table clear, white and the panel colour
 // (0xAABBGGRR, alpha 0x80 opaque). Clear is black unless given: a clear of the ink's colour keeps
 // the texture filter from darkening the letters' edges where they are drawn over a panel.

@@ -14,12 +14,10 @@ constexpr int kLayouts = 14;
 constexpr int kRanks = 5;
 constexpr int kStampJoints = 6;
 
-// The digits' sheet: 256 x 256 texels, digit d in the 24 x 40 cell from (24 (d mod 5), 40 (d div 5)),
-// from where the screen moves each digit's window; its letter pixels 4 texels square, centred.
+// The digits' sheet: 256 x 256 texels, the digits in their cells (SampleWriteDigitCells).
 constexpr int kSheetSize = 256;
-constexpr int kDigitCellWidth = 24;
-constexpr int kDigitCellHeight = 40;
-constexpr int kDigitScale = 4;
+constexpr int kDigitCellWidth = SAMPLE_DIGIT_CELL_WIDTH;
+constexpr int kDigitCellHeight = SAMPLE_DIGIT_CELL_HEIGHT;
 // The rank letters' sheet: the letter of each rank in a 48 x 48 cell (rank 4 at the origin, 3 and 2
 // to its right, 1 and 0 below those), from where the screen moves each letter's window.
 constexpr int kLetterCell = 48;
@@ -38,11 +36,7 @@ constexpr float kMissionBonusBottom = -70.0f;
 
 Bytes DigitSheet() {
   SamplePicture sheet(kSheetSize, kSheetSize);
-  for (int digit = 0; digit < 10; ++digit) {
-    const int x = kDigitCellWidth * (digit % 5) + (kDigitCellWidth - 5 * kDigitScale) / 2;
-    const int y = kDigitCellHeight * (digit / 5) + (kDigitCellHeight - 7 * kDigitScale) / 2;
-    sheet.Write(x, y, std::string(1, static_cast<char>('0' + digit)), kDigitScale);
-  }
+  SampleWriteDigitCells(&sheet);
   return SampleTexture(sheet);
 }
 
