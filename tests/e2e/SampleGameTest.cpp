@@ -540,6 +540,33 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
 }
 
+// Every report the road makes, one a line: the engine's failed checks, then the debug log's lines.
+std::string RoadReports(const AssertRecorder& asserts) {
+  std::string text;
+  for (const AssertReport& report : asserts.reports) {
+    text += "check " + report.file + ":" + std::to_string(report.line) + " " + report.expr;
+    if (!report.message.empty()) text += " (" + report.message + ")";
+    text += "\n";
+  }
+  if (!WinDebugLogText().empty()) text += "log:\n" + WinDebugLogText() + "\n";
+  return text;
+}
+
+// The sample holds all the data its road reads: from the boot through the title, the card and
+// both rooms the engine reports nothing (no failed check, no line in the debug log).
+TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsMakesNoReport) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  // Walking ahead crosses the first room (its orbs, the pick-up and the enemy) to the door.
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << RoadReports(asserts);
+  game.pad().Release();
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
+  EXPECT_EQ(RoadReports(asserts), "");
+}
+
 // The lit (not black) pixels of the last frame, and the centre of them.
 struct LitArea {
   int count = 0;
