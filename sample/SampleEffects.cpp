@@ -30,10 +30,9 @@ std::vector<uint8_t> SampleCommonEffects() {
   constexpr int16_t kBlowLands = 26;
   const std::string list = "E " + std::to_string(kShadowOwner) + "\nE " + std::to_string(kShadowBones) + "\nE " +
                            std::to_string(kOrbTaken) + "\nV " + std::to_string(kBlowLands) + "\n#\n";
-  // A quad of 80 about its middle, turned a quarter about x to lie on the floor.
+  // A low dark strip standing at the feet, 40 wide and 4 high.
   test::EffectRecord shadow;
-  shadow.DrawType(2).Size(80.0f, 80.0f, 0.0f, 40.0f, 40.0f, 0.0f).Loop(true).Colours(test::SteadyColour(0x30000000u));
-  shadow.RotationKeys(0, false, {1}, {1.5707964f});
+  shadow.DrawType(2).Size(40.0f, 4.0f, 0.0f, 20.0f, 0.0f, 0.0f).Loop(true).Colours(test::SteadyColour(0x40000000u));
   test::EffectRecord flash;
   flash.Life(12).Size(24.0f, 24.0f, 0.0f, 12.0f, 12.0f, 0.0f).Colours(test::SteadyColour(0x80202080u));
   test::ValueEntry spark;

@@ -579,6 +579,13 @@ const std::set<std::string> kRoadReportsLeft = {
     "check game/CLoadSE:129 pPhd",
     // The mission-start card's textures are released while their upload is queued.
     "check low/GraphCVram:140 false",
+    // The simple enemies' character table holds one entry of one motion set (layer 0): the
+    // enemy's other motions (its appearance, its walk) and its second layer find nothing, and the
+    // entry's end runs on past the program. A full table lets the appearance from the ground
+    // wait on motions that do not lift the enemy out of it.
+    "check game/CCharTblMgr:146 entry inside the table",
+    "check game/CCharTblMgr:177 a run ends within COMMANDS_PER_RUN_MAX",
+    "check game/CCharTblMgr:281 pMT_SET != NULL",
     // Tables the sample leaves out: the log names each once.
     "movie 8 has no file in data2/gametables.txt [movies]; it is skipped",
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
@@ -615,9 +622,13 @@ TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampl
     if (gone.erase(report) == 0) unexpected.insert(report);
   }
   EXPECT_EQ(Lines(unexpected), "") << "reports the road should not make";
-  // The card's upload race does not come on every run.
-  gone.erase("check low/GraphCVram:140 false");
-  EXPECT_EQ(Lines(gone), "") << "reports listed as left that no longer come";
+  // The card's upload race does not come on every run, and the log names a missing table once
+  // in the process: only the checks are looked for.
+  std::set<std::string> goneChecks;
+  for (const std::string& report : gone) {
+    if (report.rfind("check ", 0) == 0 && report != "check low/GraphCVram:140 false") goneChecks.insert(report);
+  }
+  EXPECT_EQ(Lines(goneChecks), "") << "reports listed as left that no longer come";
 }
 
 // The lit (not black) pixels of the last frame, and the centre of them.
