@@ -1,5 +1,6 @@
 #include "sample/SampleInstall.h"
 #include "sample/SampleEffects.h"
+#include "sample/SampleEnemy.h"
 #include "sample/SampleFigure.h"
 #include "sample/SampleFont.h"
 #include "sample/SampleHud.h"
@@ -386,6 +387,13 @@ std::string GameTables() {
   text += "900 fixed 0:" + std::to_string(SAMPLE_TITLE_FILE) + "\n";
   // The first character's sound files.
   for (int number : {173, 174, 176, 178}) text += std::to_string(number) + " fixed 0:" + std::to_string(SAMPLE_CHARACTER_SOUND_FILE) + "\n";
+  // Its weapons' sound files (logical 179 on: the fifteen weapons, then their second variants).
+  // From 200 on the numbers are the mission cards' language rows: the weapons' second variants
+  // from weapon 6 on and the styles' files (209 on) cannot be given a file of their own.
+  constexpr int kWeaponSounds = 179;
+  for (int k = 0; k < SAMPLE_WEAPON_SOUND_FILES; ++k) {
+    text += std::to_string(kWeaponSounds + k) + " fixed 0:" + std::to_string(SAMPLE_WEAPON_SOUND_FILE + k) + "\n";
+  }
   // The continue dialog: one file for each language and both orb modes.
   constexpr int kLanguages = 11;
   text += "293 langselect";
@@ -437,10 +445,12 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_FONT_FILE, SampleFontFile());
   files.emplace_back(SAMPLE_TITLE_FILE, SampleTitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
+  files.emplace_back(SAMPLE_COMMON_EFFECTS_FILE, SampleCommonEffects());
   files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
-  files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, Bytes{});
-  files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, test::PackageOfItems(test::SimpleEnemyGroupItems()));
-  files.emplace_back(SAMPLE_ENEMY_SOUND_FILE, Bytes{});
+  files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, SampleCharacterBankFile());
+  for (int k = 0; k < SAMPLE_WEAPON_SOUND_FILES; ++k) files.emplace_back(SAMPLE_WEAPON_SOUND_FILE + k, SampleWeaponBankFile(k));
+  files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, SampleEnemyGroupFile());
+  files.emplace_back(SAMPLE_ENEMY_SOUND_FILE, SampleEnemyBankFile());
   files.emplace_back(SAMPLE_CONTINUE_FILE, ContinueFile());
   files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));

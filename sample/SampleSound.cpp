@@ -17,7 +17,7 @@ struct Bank {
 // `tones` programs, each one split over every note playing its own tone (a falling sine that
 // fades out, so it ends without a click), and a table of `entries` entries, entry k keying
 // program k % tones.
-Bank ToneBank(int tones, int entries, uint32_t rate, double seconds, double lowestHz) {
+Bank ToneBank(int tones, int entries, uint32_t rate, double seconds, double lowestHz, int firstProgram = 0) {
   Bank bank;
   std::vector<fixtures::Program> programs;
   std::vector<fixtures::Sample> samples;
@@ -36,7 +36,7 @@ Bank ToneBank(int tones, int entries, uint32_t rate, double seconds, double lowe
     sample.vagIndex = static_cast<uint16_t>(i);
     samples.push_back(sample);
     fixtures::Program program;
-    program.number = i;
+    program.number = firstProgram + i;
     fixtures::Split split;
     split.sample = static_cast<uint16_t>(i);
     program.splits.push_back(split);
@@ -44,7 +44,7 @@ Bank ToneBank(int tones, int entries, uint32_t rate, double seconds, double lowe
   }
   bank.header = fixtures::BankHeader(programs, samples, vags, static_cast<uint32_t>(bank.data.size()));
   std::vector<fixtures::Entry> table(static_cast<size_t>(entries));
-  for (int k = 0; k < entries; ++k) table[k].program = static_cast<uint8_t>(k % tones);
+  for (int k = 0; k < entries; ++k) table[k].program = static_cast<uint8_t>(firstProgram + k % tones);
   bank.table = fixtures::SequenceTable(table);
   return bank;
 }
@@ -60,6 +60,26 @@ std::map<int, std::vector<uint8_t>> SampleSystemBankFiles() {
 std::vector<uint8_t> SampleMenuBankFile() {
   // The menu bank's area is 4 kB: three lower calls of a tenth of a second at 11,025 a second.
   const Bank bank = ToneBank(3, SAMPLE_MENU_SOUNDS, 11025, 0.1, 220.0);
+  return fixtures::Package({bank.table, bank.header, bank.data});
+}
+
+std::vector<uint8_t> SampleCharacterBankFile() {
+  // Two short calls at 11,025 a second: about 2 kB.
+  const Bank bank = ToneBank(2, SAMPLE_CHARACTER_SOUNDS, 11025, 0.08, 330.0);
+  return fixtures::Package({bank.table, bank.header, bank.data});
+}
+
+std::vector<uint8_t> SampleWeaponBankFile(int weaponFile) {
+  // The player's bank merges the style's header with the weapons': each file's programs follow
+  // the first two, numbered apart from every other weapon file's.
+  constexpr int kProgramsEach = 2;
+  const Bank bank = ToneBank(kProgramsEach, SAMPLE_CHARACTER_SOUNDS, 11025, 0.05, 440.0 + 20.0 * weaponFile,
+                             kProgramsEach * (1 + weaponFile));
+  return fixtures::Package({bank.table, bank.header, bank.data});
+}
+
+std::vector<uint8_t> SampleEnemyBankFile() {
+  const Bank bank = ToneBank(2, SAMPLE_ENEMY_SOUNDS, 11025, 0.08, 165.0);
   return fixtures::Package({bank.table, bank.header, bank.data});
 }
 

@@ -13,10 +13,20 @@ constexpr int SAMPLE_MENU_BANK_FILE = 218;
 // The entries each bank's table holds; every entry plays a tone of its own pitch.
 constexpr int SAMPLE_SYSTEM_SOUNDS = 16;
 constexpr int SAMPLE_MENU_SOUNDS = 6;
+constexpr int SAMPLE_CHARACTER_SOUNDS = 16;
+constexpr int SAMPLE_ENEMY_SOUNDS = 8;
 
 // The system bank's three files by number (sequence table 169, header 170, samples 171): they
 // take the place of the boot's one-tone bank.
 std::map<int, std::vector<uint8_t>> SampleSystemBankFiles();
 std::vector<uint8_t> SampleMenuBankFile();
+// The first character's own bank (logical files 173 to 178) and the bank of each of its weapon
+// sound files (`weaponFile` 0 to 20: logical 179 to 199, the fifteen weapons, then the second
+// variants of the first six), packages of table, header and samples like the menu bank; and the
+// room enemy's bank. The numbers from 200 on are the mission cards' language rows.
+constexpr int SAMPLE_WEAPON_SOUND_FILES = 21;
+std::vector<uint8_t> SampleCharacterBankFile();
+std::vector<uint8_t> SampleWeaponBankFile(int weaponFile);
+std::vector<uint8_t> SampleEnemyBankFile();
 
 }  // namespace sample

@@ -305,7 +305,9 @@ bool CPlayer::MatchCommand(SCommandWork* work, const SCommandData* entry, const 
 
 int CPlayer::MatchCommandStep(SCommandWork* work, const SCommandStep* step) {
   const uint16_t flags = step->flags;
-  const uint16_t mask = KeyMask(step->button);
+  // A stick step carries no button: only the button, charge and rapid steps look up a mask.
+  const bool stickStep = (flags & STEP_BUTTON) == 0 && (flags & STEP_STICK) != 0;
+  const uint16_t mask = stickStep ? 0 : KeyMask(step->button);
   const SPlayerInput& in = mInput;
   if (flags & STEP_BUTTON) {
     uint16_t source = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
 #include "tests/support/CharTableWriter.h"

@@ -9,6 +9,7 @@
 #include "high/work/CWorkRate.h"
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/ScriptedPad.h"
 
 namespace {
@@ -104,6 +105,8 @@ TEST_F(CPlayerCommandTest, TheTableHasItsFiftyEightEntries) {
 }
 
 TEST_F(CPlayerCommandTest, AStickDirectionAndAPressInOneFrameFireAFrameLaterNot) {
+  // The stick steps carry no button: matching them asks the key configuration for nothing.
+  AssertRecorder asserts;
   pad_.LeftStick(0, -127);  // pushed away: the player's facing
   pad_.Button(BTN_TRIANGLE, true);
   std::vector<int> fired = Frame();
@@ -124,6 +127,7 @@ TEST_F(CPlayerCommandTest, AStickDirectionAndAPressInOneFrameFireAFrameLaterNot)
   pad_.Button(BTN_CIRCLE, true);
   fired = Frame();
   EXPECT_NE(std::find(fired.begin(), fired.end(), 3), fired.end()) << "lock-on + back + Circle";
+  EXPECT_EQ(asserts.Count(), 0u);
 }
 
 TEST_F(CPlayerCommandTest, AChargeLetGoEarlyFiresNothingAndStartsOver) {
