@@ -1354,23 +1354,38 @@ struct FigureRows {
   int top = -1;
 };
 
-FigureRows ReadFigureRows(const test::GameRun& game) {
+// The last frame below the head-up display's top band (the transformation gauge's orbs are its
+// lowest) and between its side pieces (the style icon on the left, the rank emblem and its bar on
+// the right).
+struct RoomView {
+  explicit RoomView(const test::GameRun& game) {
+    pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
+    left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+    right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  }
+  uint32_t At(int row, int column) const { return pixels[static_cast<size_t>(row) * width + column]; }
+  std::vector<uint32_t> pixels;
   int width = 0;
   int height = 0;
-  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-  // Below the display's top band (the transformation gauge's orbs are its lowest) and between its
-  // side pieces (the style icon on the left, the rank emblem and its bar on the right).
-  const HudScreen screen{width, height};
-  const int firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
-  const int left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
-  const int right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  int firstRow = 0;
+  int left = 0;
+  int right = 0;
+};
+
+// The sword blade's blue.
+bool BladePixel(uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30; }
+
+FigureRows ReadFigureRows(const test::GameRun& game) {
+  const RoomView view(game);
   FigureRows rows;
   double sum = 0.0;
-  for (int row = firstRow; row < height; ++row) {
-    for (int column = left; column < right; ++column) {
-      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.right; ++column) {
+      const uint32_t p = view.At(row, column);
       if (FigurePixel(p) && rows.top < 0) rows.top = row;
-      if (Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30) {
+      if (BladePixel(p)) {
         ++rows.blade;
         sum += row;
       }
@@ -1380,18 +1395,13 @@ FigureRows ReadFigureRows(const test::GameRun& game) {
   return rows;
 }
 
-// The pixels of the last frame's left third below the head-up display's top band (the style
-// icon's column left out), where a figure standing in the middle of the screen draws nothing.
+// The pixels of the last frame's left third below the head-up display (the style icon's column
+// left out), where a figure standing in the middle of the screen draws nothing.
 std::vector<uint32_t> LeftThird(const test::GameRun& game) {
-  int width = 0;
-  int height = 0;
-  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-  const HudScreen screen{width, height};
-  const int firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
-  const int left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+  const RoomView view(game);
   std::vector<uint32_t> third;
-  for (int row = firstRow; row < height; ++row) {
-    for (int column = left; column < width / 3; ++column) third.push_back(pixels[static_cast<size_t>(row) * width + column]);
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.width / 3; ++column) third.push_back(view.At(row, column));
   }
   return third;
 }
@@ -1401,7 +1411,7 @@ std::vector<uint32_t> LeftThird(const test::GameRun& game) {
 int WeaponPixelsOnTheLeft(const test::GameRun& game) {
   int count = 0;
   for (const uint32_t p : LeftThird(game)) {
-    const bool blade = Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30;
+    const bool blade = BladePixel(p);
     const bool metal = Red8(p) > Green8(p) + 8 && Red8(p) > Blue8(p) + 8 && Green8(p) > Red8(p) / 2;
     count += blade || metal ? 1 : 0;
   }
