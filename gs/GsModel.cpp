@@ -103,11 +103,22 @@ inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, floa
 }
 
 // Runs of a strip: a flagged vertex starts a new strip, and the lead-in of the command adds the two
-// vertices before each run.
+// vertices before each run. A material's strip starts afresh: its first two vertices only open it,
+// so that no lead-in reaches back into the vertices of whatever was drawn before.
 class RunBuilder {
  public:
   explicit RunBuilder(int layer) : layer_(layer) {}
   ~RunBuilder() { Close(); }
+  // Vertex `index` of the material, queued under `handle`.
+  void Add(uint32_t index, uint32_t handle, bool flagged) {
+    if (flagged || index < 2) {
+      Close();
+    } else {
+      Extend(handle);
+    }
+  }
+
+ private:
   void Extend(uint32_t handle) {
     if (count_ == 0) first_ = handle;
     ++count_;
@@ -117,7 +128,6 @@ class RunBuilder {
     count_ = 0;
   }
 
- private:
   int layer_;
   uint32_t first_ = 0;
   uint32_t count_ = 0;
@@ -403,11 +413,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
             *static_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
                                                           (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
           }
-          if (ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v) & STRIP_FLAG) {
-            runs.Close();
-          } else {
-            runs.Extend(handle);
-          }
+          runs.Add(v, handle, (ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0);
         }
       }
     }
@@ -480,11 +486,7 @@ void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
         *out = GsVertexLit{p[0], p[1], p[2], n[0], n[1], n[2], Argb(diffuseAlpha, diffuse[0], diffuse[1], diffuse[2]),
                            Argb(color[3], specular[0], specular[1], specular[2]), u, t, 0.0f, 0.0f, 0.0f, 0.0f};
         // The colour stream's fourth byte is the strip flag.
-        if (vc[3] != 0) {
-          runs.Close();
-        } else {
-          runs.Extend(handle);
-        }
+        runs.Add(v, handle, vc[3] != 0);
       }
     }
   }

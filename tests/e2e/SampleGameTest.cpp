@@ -1452,23 +1452,38 @@ struct FigureRows {
   int top = -1;
 };
 
-FigureRows ReadFigureRows(const test::GameRun& game) {
+// The last frame below the head-up display's top band (the transformation gauge's orbs are its
+// lowest) and between its side pieces (the style icon on the left, the rank emblem and its bar on
+// the right).
+struct RoomView {
+  explicit RoomView(const test::GameRun& game) {
+    pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
+    left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+    right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  }
+  uint32_t At(int row, int column) const { return pixels[static_cast<size_t>(row) * width + column]; }
+  std::vector<uint32_t> pixels;
   int width = 0;
   int height = 0;
-  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-  // Below the display's top band (the transformation gauge's orbs are its lowest) and between its
-  // side pieces (the style icon on the left, the rank emblem and its bar on the right).
-  const HudScreen screen{width, height};
-  const int firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
-  const int left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
-  const int right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  int firstRow = 0;
+  int left = 0;
+  int right = 0;
+};
+
+// The sword blade's blue.
+bool BladePixel(uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30; }
+
+FigureRows ReadFigureRows(const test::GameRun& game) {
+  const RoomView view(game);
   FigureRows rows;
   double sum = 0.0;
-  for (int row = firstRow; row < height; ++row) {
-    for (int column = left; column < right; ++column) {
-      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.right; ++column) {
+      const uint32_t p = view.At(row, column);
       if (FigurePixel(p) && rows.top < 0) rows.top = row;
-      if (Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30) {
+      if (BladePixel(p)) {
         ++rows.blade;
         sum += row;
       }
@@ -1476,6 +1491,29 @@ FigureRows ReadFigureRows(const test::GameRun& game) {
   }
   if (rows.blade > 0) rows.bladeRow = static_cast<float>(sum / rows.blade);
   return rows;
+}
+
+// The pixels of the last frame's left third below the head-up display (the style icon's column
+// left out), where a figure standing in the middle of the screen draws nothing.
+std::vector<uint32_t> LeftThird(const test::GameRun& game) {
+  const RoomView view(game);
+  std::vector<uint32_t> third;
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.width / 3; ++column) third.push_back(view.At(row, column));
+  }
+  return third;
+}
+
+// The pixels of the left third in the colours of the figure's weapons: the sword's blue blade and
+// the pistols' red-grey metal (the room's floor there is teal, crossed by a dark red band).
+int WeaponPixelsOnTheLeft(const test::GameRun& game) {
+  int count = 0;
+  for (const uint32_t p : LeftThird(game)) {
+    const bool blade = BladePixel(p);
+    const bool metal = Red8(p) > Green8(p) + 8 && Red8(p) > Blue8(p) + 8 && Green8(p) > Red8(p) / 2;
+    count += blade || metal ? 1 : 0;
+  }
+  return count;
 }
 
 TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsItsArms) {
@@ -1530,6 +1568,9 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   EXPECT_FLOAT_EQ(pistols->GetSlide(0), sample::SAMPLE_PISTOL_SLIDE_REST);
   EXPECT_EQ(player->mpWeapon[1]->mDrawn, 0);
   EXPECT_EQ(player->mpWeapon[3]->mDrawn, 0);
+  // Nothing of the figure, its sword and its pistols reaches far from it: no stray triangle runs
+  // from the sword hand across the room to the screen's left edge.
+  EXPECT_EQ(WeaponPixelsOnTheLeft(game), 0);
 
   // The attack raises the sword arm: at the top of the swing the right hand is over its shoulder
   // (its upper arm turned 2.6 back from hanging), the left stays low, and the raised arm and
@@ -1549,6 +1590,7 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   EXPECT_LT(raised.top, standing.top - 10) << "the raised arm shows over the head";
   EXPECT_GT(raised.blade, 30);
   EXPECT_LT(raised.bladeRow, standing.top) << "the blade is over the head";
+  EXPECT_EQ(WeaponPixelsOnTheLeft(game), 0) << "the swing and its trail stay at the figure";
   // The sword's trail finds its model, which the sword's effect package brings.
   EXPECT_FALSE(asserts.From("game/CAfterImage"));
   EXPECT_FALSE(asserts.Saw("model file bound"));
@@ -1558,13 +1600,16 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   // figure faces, the hands part by up to twice an arm's swing (52 long, 0.5 each way).
   game.pad().LeftStick(0, -kWalkTilt);
   float parted = 0.0f;
+  int strayPixels = 0;
   for (int i = 0; i < 40; ++i) {
     game.Frame();
     const FMATRIX hips = bone(sample::SAMPLE_JOINT_HIPS);
     const FVECTOR left = Translation(bone(sample::SAMPLE_JOINT_LEFT_HAND));
     const FVECTOR right = Translation(bone(sample::SAMPLE_JOINT_RIGHT_HAND));
     parted = std::max(parted, std::fabs((left.x - right.x) * hips.m[2][0] + (left.y - right.y) * hips.m[2][1] + (left.z - right.z) * hips.m[2][2]));
+    strayPixels = std::max(strayPixels, WeaponPixelsOnTheLeft(game));
   }
+  EXPECT_EQ(strayPixels, 0) << "nothing of the sword and pistols on the left while walking";
   EXPECT_EQ(sword->mHoldIndex, sample::SAMPLE_HOLD_CARRIED);
   EXPECT_EQ(sword->mBoneA, sample::SAMPLE_JOINT_BACK);
   EXPECT_LT(Distance(Translation(sword->mWorld), InBoneFrame(bone(sample::SAMPLE_JOINT_BACK), 0.0f, 0.0f, sample::SAMPLE_SWORD_BACK_Z)), 0.5f);

@@ -135,6 +135,52 @@ TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
   }
 }
 
+// A strip opens afresh in every material and every model: a material whose first vertices carry
+// no start flag still has them open its strip, and no triangle reaches back to the vertices queued
+// before it (a line from the last model drawn across the screen).
+TEST_F(GsModelTest, AStripNeverLeadsInFromTheVerticesOfTheMaterialOrModelBefore) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}};
+  MdlMaterialSpec& far = spec.parts[0].materials[0];
+  far.vertices = 3;
+  far.flagList = kStripStart;
+  far.positionList = {{900.0f, 0.0f, 0.0f}, {900.0f, 10.0f, 0.0f}, {910.0f, 0.0f, 0.0f}};
+  MdlMaterialSpec& unflagged = spec.parts[0].materials[1];
+  unflagged.vertices = 4;
+  unflagged.flagList = {0, 0, 0, 0};
+  unflagged.positionList = {{0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 0.0f}};
+  BuiltModel first(spec);
+  spec.parts[0].materials = {unflagged};
+  BuiltModel second(spec);
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  gGraphEnv.bufferIndex = 0;
+  for (BuiltModel* model : {&first, &second}) {
+    model->model.SetWorldMatrix(&identity);
+    model->model.DrawNoUpdate();
+  }
+  // Newest first: the second model's material, then the first model's two.
+  const GsDrawCommand* c = Gs_GetLayerCommands(10);
+  ASSERT_EQ(CommandCount(10), 3);
+  for (int i = 0; i < 3; ++i, c = c->next) {
+    ASSERT_EQ(c->leadIn, 1);
+    for (const GsVertexRun* run = c->runs; run != nullptr; run = run->next) {
+      const auto* v = static_cast<const GsVertexLit*>(Gs_GetVertex(run->first));
+      ASSERT_NE(v, nullptr);
+      const bool farMaterial = i == 2;
+      // Every vertex the strip draws with, the two of its lead-in too, is its material's own.
+      for (const GsVertexLit* p = v - 2; p != v + run->count; ++p) {
+        EXPECT_EQ(p->x >= 900.0f, farMaterial) << "command " << i << " x " << p->x;
+      }
+    }
+  }
+  // The unflagged four-vertex strip draws its two triangles and no more.
+  const auto own = RunVertices<GsVertexLit>(Gs_GetLayerCommands(10)->runs);
+  ASSERT_EQ(own.size(), 2u);
+  EXPECT_FLOAT_EQ(own[0]->x, 1.0f);
+  EXPECT_FLOAT_EQ(own[0]->y, 0.0f);
+}
+
 TEST_F(GsModelTest, MaterialsSampleTheirTextureOrTheMovieWithItsCoordinates) {
   MdlSpec spec = test::ChainSpec(1);
   spec.parts[0].materials = {MdlMaterialSpec{}, MdlMaterialSpec{}, MdlMaterialSpec{}};
@@ -287,7 +333,7 @@ TEST_F(GsModelTest, StaticModelsTakeVertexColoursPointLightsAndTheirStripByte) {
   ASSERT_NE(lit->desc.lightBlock, nullptr);
   EXPECT_EQ(lit->desc.lightBlock->count, 4u) << "point lights";
   const auto v = RunVertices<GsVertexLit>(lit->runs);
-  ASSERT_EQ(v.size(), 3u) << "the first vertex's strip byte opens the strip";
+  ASSERT_EQ(v.size(), 2u) << "the first two vertices open the strip";
   // Part colour 0x80 (an opaque part keeps its alpha under a mode-0 override): specular = vertex
   // x 0x80 >> 8; no light colour.
   EXPECT_EQ(v[0]->specular, Argb(0x80, 0x20, 0x40, 0x7F));
