@@ -1,0 +1,800 @@
+#pragma once
+// The whole game on the sample installation: the program's start and frame loop, the real scene
+// chain and the real data formats, driven through the pad and read back from the game's state.
+// The fixture and the readers the whole-game tests share; the tests stand in files by what they
+// look at.
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/enemy/CEm000.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/player/PlayerDefs.h"
+#include "game/player/CPlayer.h"
+#include "game/player/CLockOnTarget.h"
+#include "game/player/CPlayerWeapon.h"
+#include "game/player/CStylishCount.h"
+#include "game/ui/CUIDCockpit00.h"
+#include "game/ui/CUIDLockOnCursor.h"
+#include "game/weapon/CPlWpGun.h"
+#include "game/weapon/CPlWpNunchaku.h"
+#include "game/weapon/CPlWpSword.h"
+#include "game/scene/CSceneFactoryApp.h"
+#include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneStartMenu.h"
+#include "game/item/CItem.h"
+#include "game/ui/CUIDGoldOrb.h"
+#include "high/screen/CFadeControl.h"
+#include "high/work/CWorkMove.h"
+#include "game/ui/CUIDMemoryCard.h"
+#include "game/ui/CUIDMisSelect.h"
+#include "game/ui/CUIDMissionStart.h"
+#include "game/ui/CUIDPause.h"
+#include "game/ui/CUIDComnBg.h"
+#include "game/ui/CUIDItemGet.h"
+#include "game/ui/CUIDResult.h"
+#include "game/ui/CUIDTitle.h"
+#include "game/ui/UIDCommon.h"
+#include "high/text/CMessageMgr.h"
+#include "high/work/CWorkMove.h"
+#include "low/CMcAppli.h"
+#include "mw/MSE/MseDrv.h"
+#include "mw/MSE/MseGrm.h"
+#include "win32/WinSound.h"
+#include "win32/WinStream.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameDifficulty.h"
+#include "game/world/SAttackStatus.h"
+#include "gs/GsDevice.h"
+#include "host/Keyboard.h"
+#include "host/Window.h"
+#include "low/GraphEnv.h"
+#include "low/LittleEndian.h"
+#include "low/Mcs.h"
+#include "win32/WinFrame.h"
+#include "win32/WinMovie.h"
+#include "win32/WinSettings.h"
+#include "win32/WinWindow.h"
+#include "sample/SampleFigure.h"
+#include "sample/SampleFont.h"
+#include "sample/SampleHud.h"
+#include "sample/SampleInstall.h"
+#include "sample/SampleLogo.h"
+#include "sample/SampleMissionStart.h"
+#include "sample/SampleMisSelect.h"
+#include "sample/SampleMusic.h"
+#include "sample/SampleResult.h"
+#include "sample/SampleTitle.h"
+#include "sample/SampleWeapons.h"
+#include "sample/SampleItemGet.h"
+#include "sample/SamplePause.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/BmpWriter.h"
+#include "tests/support/GameRun.h"
+#include "tests/support/SlowMovieDecoder.h"
+#include "tests/support/HeapUse.h"
+#include "tests/support/TempDir.h"
+#include "win32/WinDebugLog.h"
+
+namespace sample_e2e {
+
+// Pad buttons of the default language: decide cross, cancel triangle; the hat's right.
+constexpr int kDecideButton = 2;
+// A red orb of the smallest size is worth 1.
+constexpr int32_t kRedOrbWorth = 1;
+// Triangle: the melee attack.
+constexpr int kAttackButton = 1;
+// The sample's attack motion: 24 frames, not looped.
+constexpr float kAttackFrames = 24.0f;
+constexpr uint32_t kHatRight = 9000;
+constexpr uint32_t kHatLeft = 27000;
+// The boot, the logo and the opening without movies end well within this.
+constexpr int kBootFrames = 1200;
+
+// The first character's movement speeds, a frame.
+constexpr float kWalkSpeed = 3.5f;
+constexpr float kRunSpeed = 8.5f;
+// The rooms' floor height, and how far each frame presses a standing player into the floor (it
+// holds the player there until the next frame's move).
+constexpr float kFloor = 0.0f;
+constexpr float kPressDown = 10.0f;
+// A stick tilt that walks (full tilt held runs).
+constexpr int kWalkTilt = 60;
+constexpr int kFullTilt = 127;
+// R1: hold to lock on.
+constexpr int kLockOnButton = 5;
+// Close enough for the sample's swing to reach an enemy's body.
+constexpr float kStrikeReach = 120.0f;
+
+inline float PlanarDistance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+// Runs the player at full tilt towards a moving place until within `reach` of it or `limit`
+// frames ran or the room stops running (a door took the player away), then lets go. The stick is read against the camera, which turns as the player runs:
+// the turn between the stick's way and the room's is learnt from each frame's move.
+template <class Place>
+inline void SteerTo(test::GameRun& game, const CPlayer* player, Place place, float reach, int limit) {
+  float turn = 0.0f;
+  float wanted = 0.0f;
+  FVECTOR last = player->mPos;
+  const CSceneGameMain* room = test::GameRun::Room();
+  for (int i = 0; i < limit && test::GameRun::Room() == room && room->GetState() == GAME_MAIN_MAIN; ++i) {
+    const FVECTOR target = place();
+    if (PlanarDistance(target, player->mPos) <= reach) break;
+    if (i > 0 && PlanarDistance(player->mPos, last) > 1.0f) {
+      const float went = std::atan2(player->mPos.z - last.z, player->mPos.x - last.x);
+      turn += 0.3f * std::remainder(wanted - went, 6.2831855f);
+    }
+    last = player->mPos;
+    wanted = std::atan2(target.z - player->mPos.z, target.x - player->mPos.x);
+    game.pad().LeftStick(static_cast<int>(kFullTilt * std::cos(wanted + turn)), static_cast<int>(kFullTilt * std::sin(wanted + turn)));
+    if (!game.Frame()) break;
+  }
+  game.pad().Release();
+}
+
+// Channels of a pixel (0xAARRGGBB).
+inline int Red8(uint32_t p) { return static_cast<int>(p >> 16 & 0xFF); }
+inline int Green8(uint32_t p) { return static_cast<int>(p >> 8 & 0xFF); }
+inline int Blue8(uint32_t p) { return static_cast<int>(p & 0xFF); }
+
+// The brightness of a pixel: its dimmest channel.
+inline int Brightness(uint32_t p) { return std::min({Red8(p), Green8(p), Blue8(p)}); }
+
+// The bands of rows that hold lit pixels, top first.
+inline std::vector<std::pair<int, int>> LitBands(const std::vector<uint32_t>& pixels, int width, int height) {
+  std::vector<std::pair<int, int>> bands;
+  for (int row = 0; row < height; ++row) {
+    bool lit = false;
+    for (int column = 0; column < width && !lit; ++column) lit = Brightness(pixels[static_cast<size_t>(row) * width + column]) > 0;
+    if (!lit) continue;
+    if (!bands.empty() && bands.back().second >= row - 3) {
+      bands.back().second = row;
+    } else {
+      bands.emplace_back(row, row);
+    }
+  }
+  return bands;
+}
+
+// A word of text in the last frame, between two columns of a band of rows: its brightest pixel;
+// its letters, the runs of columns that hold a pixel brighter than `ink`; and the share of inked
+// pixels in the box of its inked columns and rows. Readable letters stand apart and leave much of
+// their box empty; a font of filled cells draws blocks.
+struct Word {
+  int brightest = 0;
+  int letters = 0;
+  float fill = 0.0f;
+};
+
+inline Word ReadWord(const std::vector<uint32_t>& pixels, int width, std::pair<int, int> band, int left, int right, int ink) {
+  Word word;
+  bool inLetter = false;
+  int inkedPixels = 0;
+  int inkedColumns = 0;
+  int top = band.second;
+  int bottom = band.first;
+  for (int column = std::max(left, 0); column < std::min(right, width); ++column) {
+    int brightest = 0;
+    for (int row = band.first; row <= band.second; ++row) {
+      const int b = Brightness(pixels[static_cast<size_t>(row) * width + column]);
+      brightest = std::max(brightest, b);
+      if (b <= ink) continue;
+      ++inkedPixels;
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+    }
+    word.brightest = std::max(word.brightest, brightest);
+    const bool inked = brightest > ink;
+    if (inked && !inLetter) ++word.letters;
+    if (inked) ++inkedColumns;
+    inLetter = inked;
+  }
+  if (inkedPixels > 0) word.fill = static_cast<float>(inkedPixels) / static_cast<float>(inkedColumns * (bottom - top + 1));
+  return word;
+}
+
+// The head-up display's layout units on screen: the drawing area's 512 units across the width,
+// about the middle, y up; the pixel that holds a place.
+struct HudScreen {
+  int width;
+  int height;
+  int Column(float x) const { return static_cast<int>(std::floor(width / 2.0f + x * width / 512.0f)); }
+  int Row(float y) const { return static_cast<int>(std::floor(height / 2.0f - y * width / 512.0f)); }
+};
+
+inline bool Green(uint32_t p) { return Green8(p) > Red8(p) + 60 && Green8(p) > Blue8(p) + 60; }
+
+class SampleGameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::GameRun::TakeHeldAtEnd();
+    WinDebugLogClear();
+    std::string error;
+    ASSERT_TRUE(sample::WriteSampleInstall(install_.path(), &error)) << error;
+  }
+  std::string Folder() const { return install_.path() + "/"; }
+  // Every road, wherever it stops, ends with the game's heaps given back whole.
+  void TearDown() override { EXPECT_EQ(test::GameRun::TakeHeldAtEnd(), ""); }
+
+  static CSceneStartMenu* StartMenu() {
+    return GameRunScene() == SCENE_STARTMENU ? static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene()) : nullptr;
+  }
+  static int GameRunScene() { return test::GameRun::Scene(); }
+  // The title is up and reads the pad.
+  static bool TitleUp() {
+    CSceneStartMenu* menu = StartMenu();
+    return menu != nullptr && menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
+  }
+  // The room is up and running its main state.
+  static auto InRoom(int number) {
+    return [number] {
+      CSceneGameMain* room = test::GameRun::Room();
+      return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN;
+    };
+  }
+  // A press in one frame, released in the next few.
+  static void Press(test::GameRun& game, int button, uint32_t hat = 0xFFFFFFFFu) {
+    if (hat != 0xFFFFFFFFu) {
+      game.pad().Hat(hat);
+    } else {
+      game.pad().Button(button, true);
+    }
+    game.Frame();
+    game.pad().Release();
+    for (int i = 0; i < 6; ++i) game.Frame();
+  }
+
+  // From the title: "new game", then the first choice of each question that follows.
+  static void ChooseNewGame(test::GameRun& game) {
+    for (int i = 0; i < 8 && GameRunScene() == SCENE_STARTMENU && StartMenu()->GetTitle() != nullptr &&
+                    StartMenu()->GetTitle()->mChoice != TITLE_NEW_GAME;
+         ++i) {
+      Press(game, kDecideButton);
+    }
+  }
+  // Boots, starts a new game and waits for the first room's main state.
+  static void EnterFirstRoom(test::GameRun& game) {
+    ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+    ChooseNewGame(game);
+    ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+        << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  }
+
+  test::TempDir install_;
+};
+
+// A pixel of the logo's letters: their colour (red over green over blue) at any strength.
+inline bool LogoInk(uint32_t p) { return Red8(p) > 40 && Red8(p) > Green8(p) && Green8(p) > Blue8(p) + 10; }
+
+// The last frame's pixels, read back once for the words of several boxes (in layout units).
+struct Shot {
+  explicit Shot(const test::GameRun& game) { pixels = game.Pixels(&width, &height); }
+  Word Read(const float box[4], int ink) const {
+    const HudScreen screen{width, height};
+    return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), ink);
+  }
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+};
+
+// In the whole-game run every other frame read back shows none of a screen's layouts (only what
+// the screen draws after them, such as a preview or a picture); the cause is not found yet. Runs
+// on to a frame that shows the words of a box (at most two frames).
+inline bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
+  return game.RunUntil([&] { return Shot(game).Read(box, ink).letters > 0; }, 2) >= 0;
+}
+
+// The letters of words in the sample's font: the runs of inked columns (a space makes none).
+inline int Letters(const std::string& words) { return static_cast<int>(words.size() - std::count(words.begin(), words.end(), ' ')); }
+
+// Reading the menus' words: ink above the panels' colours; a chosen word brighter than
+// kMenuSelected (a part colour of 0xA0 or 0xC0 of 0x80: full white) or, pulsing, than kPulseLeast
+// (96 of 0x80); the others darker than kMenuDim (0x40 of 0x80: half).
+constexpr int kMenuInk = 60;
+constexpr int kMenuSelected = 230;
+constexpr int kPulseLeast = 170;
+constexpr int kMenuDim = 150;
+
+// A menu's word in its box of the last frame: its letters apart, each leaving much of its box
+// empty; bright when it is the chosen one, else dim.
+inline void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& words, bool chosen, int brightLeast) {
+  const Word word = shot.Read(box, kMenuInk);
+  EXPECT_EQ(word.letters, Letters(words)) << words;
+  EXPECT_LT(word.fill, 0.6f) << "a readable letter leaves much of its box empty: " << words;
+  if (chosen) {
+    EXPECT_GT(word.brightest, brightLeast) << words << " is the chosen one";
+  } else {
+    EXPECT_GT(word.brightest, 0) << words;
+    EXPECT_LT(word.brightest, kMenuDim) << words << " is not the chosen one";
+  }
+}
+
+// The reports the road makes, each once, one a line: the engine's failed checks ("check <source>:
+// <line> <condition>"), then the debug log's lines but for the game's trace of its scenes and
+// start (scene and room-state names, "boot done", the settings file it reads).
+inline std::set<std::string> RoadReports(const AssertRecorder& asserts) {
+  std::set<std::string> reports;
+  for (const AssertReport& report : asserts.reports) {
+    reports.insert("check " + report.file + ":" + std::to_string(report.line) + " " + report.expr);
+  }
+  const std::string& log = WinDebugLogText();
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 2;
+    const bool trace = line.rfind("SCENE_", 0) == 0 || line.rfind("GAME_MAIN_", 0) == 0 || line == "boot done" ||
+                       (line.size() > 4 && line.compare(line.size() - 4, 4, ".ini") == 0);
+    if (!line.empty() && !trace) reports.insert(line);
+  }
+  return reports;
+}
+
+// What the sample does not give the road yet, each with its reason. A report not listed is a
+// fault of the sample or the engine; a listed one that no longer comes is to be struck off.
+const std::set<std::string> kRoadReportsLeft = {
+    // The mission-start scene shows the three tutorial pages of mission 1 (files 817, 7004,
+    // 7005): the sample has none, each page ends at once.
+    "check game/CUIDTutorial:384 false",
+    // Nothing binds the first character's status parameters (timers, distances, gauge rates):
+    // each read gives 0.
+    "check game/CPlayer:358 n < pData->DataNum",
+    // The first red orb asks for its notice (logical 500), which the sample lacks: the notice is
+    // skipped. Given, it would stop the room at its start for the road's walk.
+    "check game/CItemGet:256 false",
+    // The style's sound file (logical 209 + style) and the second variants of weapons 6 on (200
+    // on) are the mission cards' language rows: they load no sound bank.
+    "check game/CLoadSE:129 pPhd",
+    // The mission-start card's textures are released while their upload is queued.
+    "check low/GraphCVram:140 false",
+    // The simple enemies' character table holds one entry of one motion set (layer 0): the
+    // enemy's other motions (its appearance, its walk) and its second layer find nothing, and the
+    // entry's end runs on past the program. A full table lets the appearance from the ground
+    // wait on motions that do not lift the enemy out of it.
+    "check game/CCharTblMgr:146 entry inside the table",
+    "check game/CCharTblMgr:177 a run ends within COMMANDS_PER_RUN_MAX",
+    "check game/CCharTblMgr:281 pMT_SET != NULL",
+    // Tables the sample leaves out: the log names each once.
+    "movie 8 has no file in data2/gametables.txt [movies]; it is skipped",
+    "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
+    "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
+    "data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt",
+    "data2/gametables.txt gives no [player-params] jump rows: jumps of every character read 0",
+    "room 100 has no [room-effects] record in data2/gametables.txt: the default sound setting is used",
+    "data2/gametables.txt has no map tables: the map shows no rooms",
+    "gametables: no [enemy-hitmarks] section; enemies make no table hit marks",
+    "weapon holds: data2/weapon_holds.txt gives no records of gun; its holds without a built-in record are not shown",
+};
+
+inline std::string Lines(const std::set<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// The lit (not black) pixels of the last frame, and the centre of them.
+struct LitArea {
+  int count = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+};
+
+inline LitArea Lit(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  LitArea area;
+  double x = 0.0;
+  double y = 0.0;
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if ((pixels[static_cast<size_t>(row) * width + column] & 0xFFFFFFu) == 0) continue;
+      ++area.count;
+      x += column;
+      y += row;
+    }
+  }
+  if (area.count > 0) {
+    area.x = static_cast<float>(x / area.count);
+    area.y = static_cast<float>(y / area.count);
+  }
+  return area;
+}
+
+// The figures are grey and the room's scenery is teal, green and red: a figure's pixel is lit and
+// about as red as it is green and blue. The head-up display (white, green) keeps to the top rows.
+constexpr int kHudRows = 48;
+inline bool FigurePixel(uint32_t p) {
+  const int spread = std::max({Red8(p), Green8(p), Blue8(p)}) - Brightness(p);
+  return Brightness(p) > 24 && spread < 24;
+}
+inline bool FloorPixel(uint32_t p) { return Green8(p) > Red8(p) + 40 && Blue8(p) > Red8(p) + 40; }
+
+struct RoomPicture {
+  LitArea figure;     // the figure's pixels and their centre
+  int lowest = -1;    // the figure's lowest row
+  int floor = 0;      // pixels of the floor
+  bool standsOnFloor = false;  // below the figure's lowest pixels lies the floor
+};
+
+inline RoomPicture ReadRoom(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const auto at = [&](int column, int row) { return pixels[static_cast<size_t>(row) * width + column]; };
+  RoomPicture room;
+  double x = 0.0;
+  double y = 0.0;
+  int lowestColumn = 0;
+  for (int row = kHudRows; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = at(column, row);
+      if (FloorPixel(p)) ++room.floor;
+      if (!FigurePixel(p)) continue;
+      ++room.figure.count;
+      x += column;
+      y += row;
+      if (row > room.lowest) {
+        room.lowest = row;
+        lowestColumn = column;
+      }
+    }
+  }
+  if (room.figure.count > 0) {
+    room.figure.x = static_cast<float>(x / room.figure.count);
+    room.figure.y = static_cast<float>(y / room.figure.count);
+  }
+  if (room.lowest >= 0 && room.lowest + 4 < height) room.standsOnFloor = FloorPixel(at(lowestColumn, room.lowest + 4));
+  return room;
+}
+
+// The last frame as a 24-bit BMP file (rows bottom first).
+inline void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  test::BmpSpec bmp;
+  bmp.width = width;
+  bmp.height = height;
+  for (int row = height - 1; row >= 0; --row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      bmp.pixels.push_back(static_cast<uint8_t>(p));
+      bmp.pixels.push_back(static_cast<uint8_t>(p >> 8));
+      bmp.pixels.push_back(static_cast<uint8_t>(p >> 16));
+    }
+  }
+  const std::vector<uint8_t> bytes = test::WriteBmp(bmp);
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Frames drawn in turn and, behind the clock, every other frame drawn on one half of the
+// double-buffered frame data, then on the other: each frame the device presents shows the
+// still screen lit; a frame not drawn presents nothing.
+inline void ExpectEveryPresentedFrameLit(test::GameRun& game) {
+  // 1: the frame takes 30 ms (late), so the next one is updated without drawing.
+  constexpr int kSlow[] = {0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 1, 0, 0};
+  bool behind = false;
+  int drawn[2] = {};
+  for (size_t i = 0; i < std::size(kSlow); ++i) {
+    const uint64_t presents = Gs_GetDevice()->PresentCount();
+    const int half = gGraphEnv.bufferIndex & 1;
+    if (kSlow[i] != 0) game.clock().Advance(30);
+    ASSERT_TRUE(game.Frame());
+    const bool presented = Gs_GetDevice()->PresentCount() != presents;
+    EXPECT_EQ(presented, !behind) << "frame " << i;
+    if (presented) {
+      ++drawn[half];
+      EXPECT_GT(Lit(game).count, 0) << "frame " << i << " (half " << half << ") is presented black";
+    }
+    behind = kSlow[i] != 0;
+  }
+  EXPECT_GE(drawn[0], 6);
+  EXPECT_GE(drawn[1], 6);
+}
+
+// An item of the kind lying in the room, else null.
+inline const CItem* RoomItem(int kind) {
+  const CItem* found = nullptr;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* item = dynamic_cast<const CItem*>(work);
+    if (item != nullptr && !work->IsGone() && item->mEntry.kind == kind) found = item;
+  }
+  return found;
+}
+
+// The room's enemy of the simplest kind, else null.
+inline CEm000* RoomEnemy() {
+  CSceneGameMain* room = test::GameRun::Room();
+  if (room == nullptr) return nullptr;
+  CEnemySetCtrl& sets = room->GetEnemySetCtrl();
+  for (CNonPlayer* enemy = sets.IterateStart(); enemy != nullptr; enemy = sets.IterateNext()) {
+    if (auto* simple = dynamic_cast<CEm000*>(enemy)) return simple;
+  }
+  return nullptr;
+}
+
+// Runs up to the enemy when out of the swing's reach, turns the player squarely to it and swings
+// once: the frames until the strike takes vitality off it, -1 when the swing misses.
+inline int SwingAt(test::GameRun& game, CPlayer* player, const CEm000* enemy) {
+  if (PlanarDistance(enemy->mPos, player->mPos) > kStrikeReach) {
+    SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach, 150);
+    for (int i = 0; i < 10; ++i) game.Frame();
+  }
+  player->mYaw = player->CalcYawToPos(&enemy->mPos);
+  player->mVector[0].y = static_cast<float>(player->mYaw) * 6.2831855f / 65536.0f;
+  const float vitality = enemy->mDamageResult.hp;
+  game.pad().Button(kAttackButton, true);
+  game.Frame();
+  game.pad().Release();
+  return game.RunUntil([&] { return enemy->mDamageResult.hp < vitality; }, 30);
+}
+
+// The sounds keyed on, as (bank, entry), written down at the sound driver's voice seam; each then
+// goes on to the engine's own voice handling.
+inline std::vector<std::pair<int, int>> gKeyedOn;
+
+inline void RecordKeyOn(MseVoiceRequest* request, const uint8_t* entry) {
+  for (int n = 0; n < 512; ++n) {
+    if (MseDrvGetEntry(request->bank, n) == entry) gKeyedOn.emplace_back(request->bank, n);
+  }
+  MseVoiceJitter(request, entry);
+}
+
+struct KeyOnRecorder {
+  KeyOnRecorder() {
+    gKeyedOn.clear();
+    MseDrvSetVoiceCallback(RecordKeyOn);
+  }
+  ~KeyOnRecorder() {
+    MseDrvSetVoiceCallback(MseVoiceJitter);
+    gKeyedOn.clear();
+  }
+  bool Played(int bank, int entry) const {
+    return std::find(gKeyedOn.begin(), gKeyedOn.end(), std::make_pair(bank, entry)) != gKeyedOn.end();
+  }
+};
+
+// The stream row `row` has `stream` open and was started on it (a stream played once may have
+// ended since: the game's frames run slower than the sound under the sanitizer); `looped`: and
+// it still plays.
+inline ::testing::AssertionResult StreamStarted(int row, int stream, bool looped) {
+  if (WinStreamGetCurrent(row) != stream) return ::testing::AssertionFailure() << "row " << row << " holds stream " << WinStreamGetCurrent(row);
+  const WinVoiceRecord* record = WinVoiceGetRecord(row);
+  if (record->opened == 0.0f || record->playing == 0) {
+    return ::testing::AssertionFailure() << "stream " << stream << " opened " << record->opened << ", started " << record->playing;
+  }
+  if (looped && !WinStreamIsPlaying(row)) return ::testing::AssertionFailure() << "stream " << stream << " does not play";
+  return ::testing::AssertionSuccess();
+}
+
+// The letter drawn in a box of layout units about (x, y), read pixel by pixel ('#' lit, '.' not),
+// its 5 x 7 letter pixels filling `share` of the box's width and height (the rest its margins);
+// and the same picture from the sample's letter table.
+struct Glyph {
+  std::string drawn;
+  std::string expected;
+};
+
+inline Glyph ReadGlyph(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, float letterWidth,
+                float letterHeight, char letter) {
+  const uint8_t* rows = sample::SampleLetterRows(static_cast<uint8_t>(letter));
+  Glyph glyph;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const float px = x - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
+      const float py = y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
+      glyph.drawn += Brightness(pixels[static_cast<size_t>(screen.Row(py)) * screen.width + screen.Column(px)]) > 100 ? '#' : '.';
+      glyph.expected += rows != nullptr && (rows[r] >> (4 - c) & 1) != 0 ? '#' : '.';
+    }
+    glyph.drawn += '\n';
+    glyph.expected += '\n';
+  }
+  return glyph;
+}
+
+// A digit of the HUD's digit quads (its 5 x 7 letter pixels fill 20 x 28 of the 24 x 40 cell).
+inline Glyph ReadHudDigit(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, char letter) {
+  return ReadGlyph(pixels, screen, x, y, sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f, sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f,
+                   letter);
+}
+
+// The brightest pixel in a box of layout units.
+inline int BrightestIn(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x0, float y0, float x1, float y1) {
+  int brightest = 0;
+  for (int row = screen.Row(y1); row <= screen.Row(y0); ++row) {
+    for (int column = screen.Column(x0); column <= screen.Column(x1); ++column) {
+      brightest = std::max(brightest, Brightness(pixels[static_cast<size_t>(row) * screen.width + column]));
+    }
+  }
+  return brightest;
+}
+
+// Whether a frame shows the head-up display: its vitality bar is in it. The display's layouts reach
+// the read-back frame every second frame.
+inline bool ShowsHud(const std::vector<uint32_t>& pixels, int width, int height) {
+  const HudScreen screen{width, height};
+  const int row = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
+  for (int column = screen.Column(sample::SAMPLE_HUD_GAUGE_X); column < width / 2 && !pixels.empty(); ++column) {
+    if (Green(pixels[static_cast<size_t>(row) * width + column])) return true;
+  }
+  return false;
+}
+
+// The pixels of the next frame that shows the head-up display.
+inline std::vector<uint32_t> HudPixels(test::GameRun& game, int* width, int* height) {
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 3; ++i) {
+    game.Frame();
+    pixels = game.Pixels(width, height);
+    if (ShowsHud(pixels, *width, *height)) return pixels;
+  }
+  ADD_FAILURE() << "no frame shows the vitality gauge";
+  return pixels;
+}
+
+// ---- From the mission's end to a save, and the save loaded again in a new start ----
+
+// Where the save keeps the orbs in the system data's record.
+constexpr int kRecordRedOrb = 76;
+// The first progress word's bit for a cleared mission.
+constexpr int32_t kMissionCleared = 0x100;
+// The mission-select screen's save entry; the result screen's "mission select" item.
+constexpr int kSaveRow = 10;
+constexpr int kResultMissionSelect = 1;
+constexpr int kResultMenuPhase = 7;
+constexpr int kMenuReady = 4;  // the mission-select screen takes input
+constexpr uint32_t kHatDown = 18000;
+// The card's questions, answered "yes".
+constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
+
+template <class Screen>
+inline Screen* FindScreen() {
+  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    if (auto* screen = dynamic_cast<Screen*>(work); screen != nullptr && !work->IsGone()) return screen;
+  }
+  return nullptr;
+}
+
+// Frames with the input `press(frame)` sets (released on the frames between), until the condition
+// holds; the frames run, or -1.
+template <class Condition, class Press>
+inline int Drive(test::GameRun& game, Condition condition, int limit, Press press) {
+  for (int frame = 0; frame < limit; ++frame) {
+    if (condition()) return frame;
+    game.pad().Release();
+    if (frame % 2 == 0) press();
+    if (!game.Frame()) return -1;
+  }
+  return condition() ? limit : -1;
+}
+
+// A player reading each page: decide; at a yes/no question of the card, over to "yes" first.
+inline void AnswerPage(test::GameRun& game) {
+  const int message = gMcAppli.GetMessage();
+  const bool question = std::find(std::begin(kCardQuestions), std::end(kCardQuestions), message) != std::end(kCardQuestions);
+  if (question && gMcAppli.GetYesNoCursor() != 0) {
+    game.pad().Hat(kHatLeft);
+  } else {
+    game.pad().Button(kDecideButton, true);
+  }
+}
+
+// The mission-select screen once it takes input, else null.
+inline CUIDMisSelect* MisSelectReady() {
+  CUIDMisSelect* screen = test::GameRun::Scene() == SCENE_MENUSELECT ? FindScreen<CUIDMisSelect>() : nullptr;
+  return screen != nullptr && screen->mStep[0] == kMenuReady ? screen : nullptr;
+}
+
+// ---- The first character's weapons and the figure's arms ----
+
+// A place given in a bone's frame, in the world (the matrix's rows are the bone's axes, then its
+// place).
+inline FVECTOR InBoneFrame(const FMATRIX& bone, float x, float y, float z) {
+  FVECTOR at{};
+  for (int k = 0; k < 3; ++k) (&at.x)[k] = x * bone.m[0][k] + y * bone.m[1][k] + z * bone.m[2][k] + bone.m[3][k];
+  return at;
+}
+
+inline float Distance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+inline FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
+
+// The sword blade's blue in the last frame: its pixels and their mean row; and the topmost row
+// that shows the figure's grey below the head-up display, between its side pieces (the room's
+// scenery is of other colours).
+struct FigureRows {
+  int blade = 0;
+  float bladeRow = 0.0f;
+  int top = -1;
+};
+
+// The last frame below the head-up display's top band (the transformation gauge's orbs are its
+// lowest) and between its side pieces (the style icon on the left, the rank emblem and its bar on
+// the right).
+struct RoomView {
+  explicit RoomView(const test::GameRun& game) {
+    pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
+    left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+    right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  }
+  uint32_t At(int row, int column) const { return pixels[static_cast<size_t>(row) * width + column]; }
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int firstRow = 0;
+  int left = 0;
+  int right = 0;
+};
+
+// The sword blade's blue.
+inline bool BladePixel(uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30; }
+
+inline FigureRows ReadFigureRows(const test::GameRun& game) {
+  const RoomView view(game);
+  FigureRows rows;
+  double sum = 0.0;
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.right; ++column) {
+      const uint32_t p = view.At(row, column);
+      if (FigurePixel(p) && rows.top < 0) rows.top = row;
+      if (BladePixel(p)) {
+        ++rows.blade;
+        sum += row;
+      }
+    }
+  }
+  if (rows.blade > 0) rows.bladeRow = static_cast<float>(sum / rows.blade);
+  return rows;
+}
+
+// The pixels of the last frame's left third below the head-up display (the style icon's column
+// left out), where a figure standing in the middle of the screen draws nothing.
+inline std::vector<uint32_t> LeftThird(const test::GameRun& game) {
+  const RoomView view(game);
+  std::vector<uint32_t> third;
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.width / 3; ++column) third.push_back(view.At(row, column));
+  }
+  return third;
+}
+
+// The pixels of the left third in the colours of the figure's weapons: the sword's blue blade and
+// the pistols' red-grey metal (the room's floor there is teal, crossed by a dark red band).
+inline int WeaponPixelsOnTheLeft(const test::GameRun& game) {
+  int count = 0;
+  for (const uint32_t p : LeftThird(game)) {
+    const bool blade = BladePixel(p);
+    const bool metal = Red8(p) > Green8(p) + 8 && Red8(p) > Blue8(p) + 8 && Green8(p) > Red8(p) / 2;
+    count += blade || metal ? 1 : 0;
+  }
+  return count;
+}
+
+// ---- the head-up display's other pieces ----
+
+// The cursors' magenta: red and blue well above green.
+inline bool CursorMagenta(uint32_t p) { return Red8(p) > 150 && Blue8(p) > 150 && Green8(p) < 90; }
+
+// ---- The pause menu ----
+
+// The pause menu while it runs, else null.
+inline CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
+
+
+// The pad hat's up.
+constexpr uint32_t kHatUp = 0;
+
+}  // namespace sample_e2e

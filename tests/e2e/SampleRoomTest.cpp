@@ -1,0 +1,266 @@
+// The first rooms: walking, running, the door, the pick-up, the enemy, dying and the road's reports.
+#include "tests/e2e/SampleGameTest.h"
+
+namespace sample_e2e {
+namespace {
+
+TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  ASSERT_EQ(StartMenu()->GetTitle()->mCursor, TITLE_NEW_GAME);
+  ChooseNewGame(game);
+
+  // The mission-start card comes first: its card, name and prompt are set and drawn; the prompt
+  // offers "START" and "SHOP" in the sample's letters.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  EXPECT_EQ(test::GameRun::MissionStartCard()->mPromptDrawn, 1);
+  EXPECT_EQ(test::GameRun::MissionStartCard()->mTwoChoices, 1);
+  for (int i = 0; i < 40; ++i) game.Frame();  // the card fades in
+  {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    const auto word = [&](const float box[4]) {
+      return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), 40);
+    };
+    const Word start = word(sample::SAMPLE_PROMPT_START_BOX);
+    const Word shop = word(sample::SAMPLE_PROMPT_SHOP_BOX);
+    EXPECT_EQ(start.letters, 5) << "START";
+    EXPECT_LT(start.fill, 0.6f);
+    EXPECT_EQ(shop.letters, 4) << "SHOP";
+    EXPECT_LT(shop.fill, 0.6f);
+  }
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+
+  // Standing on the floor: each frame presses the player 10 into it and the floor holds it.
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame());
+  EXPECT_EQ(player->mAction, eActNeutral);
+  EXPECT_NEAR(player->mPos.x, 400.0f, 0.01f) << "at the room's start position";
+  EXPECT_NEAR(player->mPos.z, 400.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f);
+
+  // A stick short of full tilt walks: 3.5 a frame once the run start is over.
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR before = player->mPos;
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_NEAR(PlanarDistance(before, player->mPos) / 30.0f, kWalkSpeed, 0.05f);
+  EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "still on the floor";
+
+  // Walking on reaches the door across the room: the next room, its loads done, the player at the
+  // door's start position.
+  const int frames = game.RunUntil(
+      [] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900);
+  ASSERT_GE(frames, 0) << WinDebugLogText();
+  game.pad().Release();
+  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  EXPECT_NEAR(player->mPos.x, -300.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.z, 60.0f, 0.01f);
+
+  // Full tilt held for the run-up time runs: 8.5 a frame.
+  for (int i = 0; i < 10; ++i) game.Frame();
+  game.pad().LeftStick(0, -127);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR running = player->mPos;
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_NEAR(PlanarDistance(running, player->mPos) / 10.0f, kRunSpeed, 0.05f);
+
+  game.pad().Release();
+
+  // The keyboard moves the player as well: W is up, at full tilt.
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const FVECTOR standing = player->mPos;
+  game.pad().Keys({'W'});
+  for (int i = 0; i < 20; ++i) game.Frame();
+  game.pad().Keys({});
+  EXPECT_GT(PlanarDistance(standing, player->mPos), 20.0f * kWalkSpeed * 0.5f);
+
+  // Running on into the room's wall (1000 from the middle): the body, a sphere of radius 60, keeps
+  // the figure out of it; at most one frame's run past the point where the sphere meets the wall.
+  game.pad().LeftStick(0, -kFullTilt);
+  for (int i = 0; i < 300; ++i) game.Frame();
+  game.pad().Release();
+  const float reach = std::max(std::fabs(player->mPos.x), std::fabs(player->mPos.z));
+  EXPECT_LE(reach, 1000.0f - 60.0f + kRunSpeed) << player->mPos.x << ", " << player->mPos.z;
+  EXPECT_GE(reach, 900.0f) << "it ran up to a wall";
+
+  // START (Escape on the keyboard) opens the pause menu.
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
+}
+
+// The sample holds the data its road reads: from the boot through the title, the card and both
+// rooms the engine reports nothing but what is listed as left.
+TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampleLeavesOut) {
+  AssertRecorder asserts;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  // Walking ahead crosses the first room (its orbs and the enemy) to the door.
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << Lines(RoadReports(asserts));
+  game.pad().Release();
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(game.Frame());
+  std::set<std::string> unexpected;
+  std::set<std::string> gone = kRoadReportsLeft;
+  for (const std::string& report : RoadReports(asserts)) {
+    if (gone.erase(report) == 0) unexpected.insert(report);
+  }
+  EXPECT_EQ(Lines(unexpected), "") << "reports the road should not make";
+  // The card's upload race does not come on every run, and the log names a missing table once
+  // in the process: only the checks are looked for.
+  std::set<std::string> goneChecks;
+  for (const std::string& report : gone) {
+    if (report.rfind("check ", 0) == 0 && report != "check low/GraphCVram:140 false") goneChecks.insert(report);
+  }
+  EXPECT_EQ(Lines(goneChecks), "") << "reports listed as left that no longer come";
+}
+
+TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAttacks) {
+  // The game works in its own folder: the picture goes where the test was started.
+  const std::filesystem::path screenshot = std::filesystem::current_path() / "sample-room.bmp";
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  // The title fades in.
+  EXPECT_GE(game.RunUntil([&game] { return Lit(game).count > 0; }, 120), 0) << "the title draws";
+  ExpectEveryPresentedFrameLit(game);
+
+  ChooseNewGame(game);
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const RoomPicture room = ReadRoom(game);
+  const LitArea standing = room.figure;
+  EXPECT_GT(standing.count, 500) << "the player's figure is drawn";
+  // The scenery is drawn, and the figure stands on its floor.
+  EXPECT_GT(room.floor, 640 * 480 / 4) << "the floor covers much of the screen";
+  EXPECT_TRUE(room.standsOnFloor) << "lowest figure row " << room.lowest;
+  SaveScreenshot(game, screenshot);
+
+  // Walking moves the figure's pixels across the screen.
+  game.pad().LeftStick(0, -kWalkTilt);
+  for (int i = 0; i < 40; ++i) game.Frame();
+  game.pad().Release();
+  const LitArea walked = ReadRoom(game).figure;
+  EXPECT_GT(walked.count, 500);
+  EXPECT_GT(std::hypot(walked.x - standing.x, walked.y - standing.y), 10.0f)
+      << "from " << standing.x << "," << standing.y << " to " << walked.x << "," << walked.y;
+
+  // Triangle attacks: the attack state plays the attack motion (24 frames, played once).
+  for (int i = 0; i < 30; ++i) game.Frame();
+  ASSERT_EQ(player->mAction, eActNeutral);
+  game.pad().Button(kAttackButton, true);
+  game.Frame();
+  game.pad().Release();
+  const int frames = game.RunUntil([player] { return player->mAction == eActAttack; }, 10);
+  ASSERT_GE(frames, 0) << "action " << player->mAction;
+  game.Frame();
+  const CMotion* motion = player->mForm[0].GetMotionPlayer();
+  EXPECT_FLOAT_EQ(motion->mEnd[0], kAttackFrames);
+  EXPECT_EQ(motion->mLoop[0], 0);
+  const float frame = motion->mFrame[0];
+  game.Frame();
+  EXPECT_GT(motion->mFrame[0], frame) << "the attack motion plays";
+  // It ends and the player stands again.
+  EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
+}
+
+TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  EXPECT_EQ(WinDebugLogText().find("no [pickup-keys]"), std::string::npos) << WinDebugLogText();
+  // The room's item set placed it where the set says, bound to the key table's row 0.
+  const CItem* pickup = RoomItem(sample::SAMPLE_PICKUP_KIND);
+  ASSERT_NE(pickup, nullptr) << WinDebugLogText();
+  EXPECT_FLOAT_EQ(pickup->mEntry.position.x, -400.0f);
+  EXPECT_FLOAT_EQ(pickup->mEntry.position.z, 400.0f);
+  constexpr int32_t kKeyRow = 1 << 16 | 0;  // a pick-up's id: category 1, key-table row 0
+  EXPECT_EQ(pickup->mFlagId, kKeyRow);
+}
+
+TEST_F(SampleGameTest, AHitThatEmptiesTheVitalityPlaysTheDeathAndOpensTheContinueDialog) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const float vitality = player->mDamageResult.hp;
+  ASSERT_GT(vitality, 0.0f);
+
+  // A blow worth more than the whole vitality, taken through the player's damage entry as an
+  // enemy's landed hit is: the first reaction kind, no spark, no guard kind.
+  SAttackStatus blow{};
+  blow.damage = vitality + 100.0f;
+  blow.playerReaction = 1;
+  blow.sparkDirection = -1;
+  blow.guardKind = 255;
+  const FVECTOR at = player->mPos;
+  player->Damage(&blow, nullptr, &at);
+  EXPECT_FLOAT_EQ(player->mDamageResult.hp, 0.0f);
+  EXPECT_EQ(player->mAction, eActDeath) << "standing on the floor, the death starts at once";
+
+  // The fall plays the damage motion (20 frames, once) until the body lies on the floor.
+  ASSERT_GE(game.RunUntil([player] { return player->mActStep == 1; }, 10), 0) << "step " << int{player->mActStep};
+  game.Frame();
+  const CMotion* motion = player->mForm[0].GetMotionPlayer();
+  EXPECT_FLOAT_EQ(motion->mEnd[0], 20.0f);
+  EXPECT_EQ(motion->mLoop[0], 0);
+  const float frame = motion->mFrame[0];
+  game.Frame();
+  EXPECT_GT(motion->mFrame[0], frame) << "the death motion plays";
+
+  // Once fallen, the room turns to its death state and the continue dialog opens and waits.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_DEAD; }, 120), 0)
+      << "action " << player->mAction << " step " << int{player->mActStep};
+  EXPECT_GE(game.RunUntil([] { return test::GameRun::ContinueDialog() != nullptr; }, 300), 0) << WinDebugLogText();
+  EXPECT_EQ(WinDebugLogText().find("CUIDGoldOrb"), std::string::npos) << WinDebugLogText();
+  EXPECT_EQ(player->mAction, eActDeath) << "the player stays down while the dialog asks";
+}
+
+TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesItsAttack) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  // The room's set spawns it from the package its load group's file holds.
+  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0) << WinDebugLogText();
+  CEm000* enemy = RoomEnemy();
+  EXPECT_EQ(enemy->mEnemyCreateData.EnemyID, sample::SAMPLE_ENEMY_ID);
+  EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
+  EXPECT_NE(enemy->mDrawBody.IsModelSet(), 0);
+  EXPECT_NEAR(enemy->mPos.x, sample::SAMPLE_ENEMY_X, 50.0f);
+  EXPECT_NEAR(enemy->mPos.z, sample::SAMPLE_ENEMY_Z, 50.0f);
+  for (int i = 0; i < 10; ++i) game.Frame();
+  EXPECT_NEAR(enemy->mPos.y, kFloor, 1.0f) << "standing on the room's floor";
+
+  // Left alone, it closes in on the player.
+  const float apart = PlanarDistance(enemy->mPos, player->mPos);
+  EXPECT_GE(game.RunUntil([&] { return PlanarDistance(enemy->mPos, player->mPos) < apart - 150.0f; }, 300), 0)
+      << "still " << PlanarDistance(enemy->mPos, player->mPos) << " apart of " << apart;
+
+  // The player runs up to it (the stick is read against the turning camera: the way curves), turns
+  // squarely to it, and swings: the swing's strike takes vitality off the enemy.
+  const float vitality = enemy->mDamageResult.hp;
+  ASSERT_GT(vitality, 0.0f);
+  const auto toEnemy = [&] { return PlanarDistance(enemy->mPos, player->mPos); };
+  int hit = -1;
+  for (int swing = 0; swing < 4 && hit < 0; ++swing) hit = SwingAt(game, player, enemy);
+  EXPECT_GE(hit, 0) << "vitality " << enemy->mDamageResult.hp << " of " << vitality << ", "
+                    << toEnemy() << " apart\n" << WinDebugLogText();
+}
+
+}  // namespace
+}  // namespace sample_e2e

@@ -1,0 +1,144 @@
+// From the mission's end to a save, and the save loaded again in a new start.
+#include "tests/e2e/SampleGameTest.h"
+
+namespace sample_e2e {
+namespace {
+
+TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOrbsAndProgress) {
+  const std::string save = install_.File("save0.sav");
+  int32_t orbs = 0;
+  AssertRecorder asserts;
+  {
+    test::GameRun game(Folder());
+    EnterFirstRoom(game);
+    if (HasFatalFailure()) return;
+    // Through the orbs to the door, into the second room.
+    game.pad().LeftStick(0, -kWalkTilt);
+    ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+        << WinDebugLogText();
+    game.pad().Release();
+    orbs = gAppli.mpGameW->mRedOrb;
+    ASSERT_EQ(orbs, kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
+    // Its door in the far corner leads to the last room, which ends the mission in the result.
+    const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+    const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
+    SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
+    ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionScene() == SCENE_RESULT; }, 300), 0)
+        << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << " at " << player->mPos.x << ","
+        << player->mPos.z << "\n" << WinDebugLogText();
+
+    // The result labels its rows and names its menu's items in the sample's letters; the item
+    // under the cursor pulses bright (a grey of 96 to 255 of 0x80), the others dim (0x40); the
+    // cursor starts on the last item and Left moves the bright word to the one before.
+    const auto resultMenu = [] {
+      CUIDResult* screen = FindScreen<CUIDResult>();
+      return screen != nullptr && screen->mPhase == kResultMenuPhase ? screen : nullptr;
+    };
+    ASSERT_GE(Drive(game, [&] { return resultMenu() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    const auto expectResultCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_RESULT_LABEL_BOXES[0], kMenuInk));
+      const Shot shot(game);
+      for (int row = 0; row < 5; ++row) {
+        EXPECT_EQ(shot.Read(sample::SAMPLE_RESULT_LABEL_BOXES[row], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_LABELS[row]))
+            << sample::SAMPLE_RESULT_LABELS[row];
+      }
+      for (int item = 0; item < 3; ++item) {
+        ExpectMenuWord(shot, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
+      }
+    };
+    ASSERT_EQ(resultMenu()->GetCursor(), 2);
+    expectResultCursorOn(2);
+    game.pad().Release();
+    Press(game, 0, kHatLeft);
+    ASSERT_EQ(resultMenu()->GetCursor(), kResultMissionSelect);
+    expectResultCursorOn(kResultMissionSelect);
+    if (HasFatalFailure()) return;
+
+    // The result's pages read, its menu's "mission select" chosen: the mission counts as cleared.
+    ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] {
+                CUIDResult* screen = FindScreen<CUIDResult>();
+                if (screen != nullptr && screen->mPhase == kResultMenuPhase && screen->GetCursor() != kResultMissionSelect) {
+                  game.pad().Hat(kHatLeft);
+                } else {
+                  AnswerPage(game);
+                }
+              }),
+              0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    // The result adds its bonus to the orbs picked up.
+    EXPECT_GT(gSystemData.GetI32(kRecordRedOrb), orbs);
+    EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
+
+    EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
+    orbs = gSystemData.GetI32(kRecordRedOrb);
+
+    // The mission select names its entries in the sample's letters, a row each: the entries
+    // always offered are there, the one under the cursor bright (0xC0 of 0x80) and the others dim
+    // (0x40); the cursor's difficulty shows its mission, the one after the cleared mission.
+    const auto expectMisSelectCursorOn = [&game](int cursor) {
+      ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MIS_SELECT_HEADING_BOX, kMenuInk));
+      const Shot shot(game);
+      for (int entry : {1, 7, 8, 10, 11}) {
+        const std::array<float, 4> box =
+            sample::SampleMisSelectBox(entry, sample::SAMPLE_MIS_SELECT_NAME_LEFT, sample::SAMPLE_MIS_SELECT_NAME_RIGHT);
+        ExpectMenuWord(shot, box.data(), sample::SAMPLE_MIS_SELECT_NAMES[entry], entry == cursor, kMenuSelected);
+      }
+    };
+    ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0) << "the mission select fades in";
+    const int difficultyRow = MisSelectReady()->mRow;
+    ASSERT_LT(difficultyRow, 6) << "the cursor starts on the difficulty played";
+    expectMisSelectCursorOn(difficultyRow);
+    const Word mission = Shot(game).Read(sample::SampleMisSelectBox(difficultyRow, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT,
+                                                                  sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(), kMenuInk);
+    EXPECT_EQ(mission.letters, Letters("MISSION " + std::to_string(sample::SAMPLE_MISSION + 1)));
+    EXPECT_GT(mission.brightest, kMenuSelected);
+
+    // Down to the save entry and decide: the card's page asks, creates the save and writes it, then
+    // the mission select comes back.
+    ASSERT_GE(Drive(game, [] { return MisSelectReady() != nullptr && MisSelectReady()->mRow == kSaveRow; }, 60,
+                    [&game] { game.pad().Hat(kHatDown); }),
+              0);
+    expectMisSelectCursorOn(kSaveRow);
+    if (HasFatalFailure()) return;
+    game.pad().Button(kDecideButton, true);
+    game.Frame();
+    ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
+    ASSERT_GE(Drive(game, [&save] { return std::filesystem::exists(save) && MisSelectReady() != nullptr; }, 1500,
+                    [&game] { AnswerPage(game); }),
+              0)
+        << "card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
+  }
+  ASSERT_TRUE(std::filesystem::exists(save));
+
+  // A new start on the same installation, with the system data a new process has.
+  gSystemData = CSystemData();
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  ASSERT_NE(gSystemData.GetI32(kRecordRedOrb), orbs) << "nothing is loaded before the title's load";
+  // "Load" on the title, then the card's page: the first slot, "yes"; the mission select follows.
+  ASSERT_GE(Drive(game, [] { return StartMenu() == nullptr || StartMenu()->GetTitle()->mCursor == TITLE_LOAD; }, 20,
+                  [&game] { game.pad().Hat(kHatRight); }),
+            0);
+  game.pad().Button(kDecideButton, true);
+  game.Frame();
+  ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 300, [] {}), 0)
+      << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] { AnswerPage(game); }), 0)
+      << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
+  EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
+  EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
+  EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
+  // The screen offers the mission after the cleared one, in the difficulty played.
+  const int mode = DifficultyToModeNo(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), gSystemData.GetU8(SYSTEM_DATA_ONE_HIT));
+  ASSERT_GE(mode, 0);
+  EXPECT_EQ(MisSelectReady()->mHighestMission[mode], sample::SAMPLE_MISSION + 1);
+  // Every screen on the way set itself up from the sample's files: none took its way out.
+  for (const char* source : {"game/CSceneResult", "game/CUIDResult", "game/CSceneMisSelect", "game/CMisSelect",
+                             "game/CUIDMisSelect", "game/CUIDMemoryCard"}) {
+    EXPECT_FALSE(asserts.From(source)) << source;
+  }
+}
+
+}  // namespace
+}  // namespace sample_e2e
