@@ -4,6 +4,44 @@
 namespace sample_e2e {
 namespace {
 
+// The sounds keyed on, as (bank, entry), written down at the sound driver's voice seam; each then
+// goes on to the engine's own voice handling.
+std::vector<std::pair<int, int>> gKeyedOn;
+
+void RecordKeyOn(MseVoiceRequest* request, const uint8_t* entry) {
+  for (int n = 0; n < 512; ++n) {
+    if (MseDrvGetEntry(request->bank, n) == entry) gKeyedOn.emplace_back(request->bank, n);
+  }
+  MseVoiceJitter(request, entry);
+}
+
+struct KeyOnRecorder {
+  KeyOnRecorder() {
+    gKeyedOn.clear();
+    MseDrvSetVoiceCallback(RecordKeyOn);
+  }
+  ~KeyOnRecorder() {
+    MseDrvSetVoiceCallback(MseVoiceJitter);
+    gKeyedOn.clear();
+  }
+  bool Played(int bank, int entry) const {
+    return std::find(gKeyedOn.begin(), gKeyedOn.end(), std::make_pair(bank, entry)) != gKeyedOn.end();
+  }
+};
+
+// The stream row `row` has `stream` open and was started on it (a stream played once may have
+// ended since: the game's frames run slower than the sound under the sanitizer); `looped`: and
+// it still plays.
+::testing::AssertionResult StreamStarted(int row, int stream, bool looped) {
+  if (WinStreamGetCurrent(row) != stream) return ::testing::AssertionFailure() << "row " << row << " holds stream " << WinStreamGetCurrent(row);
+  const WinVoiceRecord* record = WinVoiceGetRecord(row);
+  if (record->opened == 0.0f || record->playing == 0) {
+    return ::testing::AssertionFailure() << "stream " << stream << " opened " << record->opened << ", started " << record->playing;
+  }
+  if (looped && !WinStreamIsPlaying(row)) return ::testing::AssertionFailure() << "stream " << stream << " does not play";
+  return ::testing::AssertionSuccess();
+}
+
 TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);

@@ -4,6 +4,93 @@
 namespace sample_e2e {
 namespace {
 
+// ---- The first character's weapons and the figure's arms ----
+
+// A place given in a bone's frame, in the world (the matrix's rows are the bone's axes, then its
+// place).
+FVECTOR InBoneFrame(const FMATRIX& bone, float x, float y, float z) {
+  FVECTOR at{};
+  for (int k = 0; k < 3; ++k) (&at.x)[k] = x * bone.m[0][k] + y * bone.m[1][k] + z * bone.m[2][k] + bone.m[3][k];
+  return at;
+}
+
+float Distance(const FVECTOR& a, const FVECTOR& b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+
+FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
+
+// The sword blade's blue in the last frame: its pixels and their mean row; and the topmost row
+// that shows the figure's grey below the head-up display, between its side pieces (the room's
+// scenery is of other colours).
+struct FigureRows {
+  int blade = 0;
+  float bladeRow = 0.0f;
+  int top = -1;
+};
+
+// The last frame below the head-up display's top band (the transformation gauge's orbs are its
+// lowest) and between its side pieces (the style icon on the left, the rank emblem and its bar on
+// the right).
+struct RoomView {
+  explicit RoomView(const test::GameRun& game) {
+    pixels = game.Pixels(&width, &height);
+    const HudScreen screen{width, height};
+    firstRow = screen.Row(sample::SAMPLE_HUD_DF_Y - sample::SAMPLE_HUD_DF_SIZE / 2.0f) + 2;
+    left = screen.Column(sample::SAMPLE_HUD_EXP_X + 10.0f * sample::SAMPLE_HUD_EXP_PITCH + 8.0f);
+    right = screen.Column(sample::SAMPLE_HUD_RANK_X - sample::SAMPLE_HUD_RANK_WIDTH);
+  }
+  uint32_t At(int row, int column) const { return pixels[static_cast<size_t>(row) * width + column]; }
+  std::vector<uint32_t> pixels;
+  int width = 0;
+  int height = 0;
+  int firstRow = 0;
+  int left = 0;
+  int right = 0;
+};
+
+// The sword blade's blue.
+bool BladePixel(uint32_t p) { return Blue8(p) > Red8(p) + 60 && Blue8(p) > Green8(p) + 30; }
+
+FigureRows ReadFigureRows(const test::GameRun& game) {
+  const RoomView view(game);
+  FigureRows rows;
+  double sum = 0.0;
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.right; ++column) {
+      const uint32_t p = view.At(row, column);
+      if (FigurePixel(p) && rows.top < 0) rows.top = row;
+      if (BladePixel(p)) {
+        ++rows.blade;
+        sum += row;
+      }
+    }
+  }
+  if (rows.blade > 0) rows.bladeRow = static_cast<float>(sum / rows.blade);
+  return rows;
+}
+
+// The pixels of the last frame's left third below the head-up display (the style icon's column
+// left out), where a figure standing in the middle of the screen draws nothing.
+std::vector<uint32_t> LeftThird(const test::GameRun& game) {
+  const RoomView view(game);
+  std::vector<uint32_t> third;
+  for (int row = view.firstRow; row < view.height; ++row) {
+    for (int column = view.left; column < view.width / 3; ++column) third.push_back(view.At(row, column));
+  }
+  return third;
+}
+
+// The pixels of the left third in the colours of the figure's weapons: the sword's blue blade and
+// the pistols' red-grey metal (the room's floor there is teal, crossed by a dark red band).
+int WeaponPixelsOnTheLeft(const test::GameRun& game) {
+  int count = 0;
+  for (const uint32_t p : LeftThird(game)) {
+    const bool blade = BladePixel(p);
+    const bool metal = Red8(p) > Green8(p) + 8 && Red8(p) > Blue8(p) + 8 && Green8(p) > Red8(p) / 2;
+    count += blade || metal ? 1 : 0;
+  }
+  return count;
+}
+
 TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsItsArms) {
   AssertRecorder asserts;
   test::GameRun game(Folder());

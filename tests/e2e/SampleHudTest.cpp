@@ -4,6 +4,85 @@
 namespace sample_e2e {
 namespace {
 
+// The letter drawn in a box of layout units about (x, y), read pixel by pixel ('#' lit, '.' not),
+// its 5 x 7 letter pixels filling `share` of the box's width and height (the rest its margins);
+// and the same picture from the sample's letter table.
+struct Glyph {
+  std::string drawn;
+  std::string expected;
+};
+
+Glyph ReadGlyph(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, float letterWidth,
+                float letterHeight, char letter) {
+  const uint8_t* rows = sample::SampleLetterRows(static_cast<uint8_t>(letter));
+  Glyph glyph;
+  for (int r = 0; r < 7; ++r) {
+    for (int c = 0; c < 5; ++c) {
+      const float px = x - letterWidth / 2.0f + (static_cast<float>(c) + 0.5f) * letterWidth / 5.0f;
+      const float py = y + letterHeight / 2.0f - (static_cast<float>(r) + 0.5f) * letterHeight / 7.0f;
+      glyph.drawn += Brightness(pixels[static_cast<size_t>(screen.Row(py)) * screen.width + screen.Column(px)]) > 100 ? '#' : '.';
+      glyph.expected += rows != nullptr && (rows[r] >> (4 - c) & 1) != 0 ? '#' : '.';
+    }
+    glyph.drawn += '\n';
+    glyph.expected += '\n';
+  }
+  return glyph;
+}
+
+// A digit of the HUD's digit quads (its 5 x 7 letter pixels fill 20 x 28 of the 24 x 40 cell).
+Glyph ReadHudDigit(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x, float y, char letter) {
+  return ReadGlyph(pixels, screen, x, y, sample::SAMPLE_HUD_DIGIT_WIDTH * 20.0f / 24.0f, sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f,
+                   letter);
+}
+
+// The brightest pixel in a box of layout units.
+int BrightestIn(const std::vector<uint32_t>& pixels, const HudScreen& screen, float x0, float y0, float x1, float y1) {
+  int brightest = 0;
+  for (int row = screen.Row(y1); row <= screen.Row(y0); ++row) {
+    for (int column = screen.Column(x0); column <= screen.Column(x1); ++column) {
+      brightest = std::max(brightest, Brightness(pixels[static_cast<size_t>(row) * screen.width + column]));
+    }
+  }
+  return brightest;
+}
+
+// Whether a frame shows the head-up display: its vitality bar is in it. The display's layouts reach
+// the read-back frame every second frame.
+bool ShowsHud(const std::vector<uint32_t>& pixels, int width, int height) {
+  const HudScreen screen{width, height};
+  const int row = screen.Row(sample::SAMPLE_HUD_GAUGE_Y);
+  for (int column = screen.Column(sample::SAMPLE_HUD_GAUGE_X); column < width / 2 && !pixels.empty(); ++column) {
+    if (Green(pixels[static_cast<size_t>(row) * width + column])) return true;
+  }
+  return false;
+}
+
+// The pixels of the next frame that shows the head-up display.
+std::vector<uint32_t> HudPixels(test::GameRun& game, int* width, int* height) {
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 3; ++i) {
+    game.Frame();
+    pixels = game.Pixels(width, height);
+    if (ShowsHud(pixels, *width, *height)) return pixels;
+  }
+  ADD_FAILURE() << "no frame shows the vitality gauge";
+  return pixels;
+}
+
+// ---- the head-up display's other pieces ----
+
+// The cursors' magenta: red and blue well above green.
+bool CursorMagenta(uint32_t p) { return Red8(p) > 150 && Blue8(p) > 150 && Green8(p) < 90; }
+
+// ---- The pause menu ----
+
+// The pause menu while it runs, else null.
+CUIDPause* PauseMenu() { return FindScreen<CUIDPause>(); }
+
+
+// The pad hat's up.
+constexpr uint32_t kHatUp = 0;
+
 TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTheHud) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);

@@ -4,6 +4,69 @@
 namespace sample_e2e {
 namespace {
 
+// The reports the road makes, each once, one a line: the engine's failed checks ("check <source>:
+// <line> <condition>"), then the debug log's lines but for the game's trace of its scenes and
+// start (scene and room-state names, "boot done", the settings file it reads).
+std::set<std::string> RoadReports(const AssertRecorder& asserts) {
+  std::set<std::string> reports;
+  for (const AssertReport& report : asserts.reports) {
+    reports.insert("check " + report.file + ":" + std::to_string(report.line) + " " + report.expr);
+  }
+  const std::string& log = WinDebugLogText();
+  for (size_t at = 0; at < log.size();) {
+    size_t end = log.find("\r\n", at);
+    if (end == std::string::npos) end = log.size();
+    const std::string line = log.substr(at, end - at);
+    at = end + 2;
+    const bool trace = line.rfind("SCENE_", 0) == 0 || line.rfind("GAME_MAIN_", 0) == 0 || line == "boot done" ||
+                       (line.size() > 4 && line.compare(line.size() - 4, 4, ".ini") == 0);
+    if (!line.empty() && !trace) reports.insert(line);
+  }
+  return reports;
+}
+
+// What the sample does not give the road yet, each with its reason. A report not listed is a
+// fault of the sample or the engine; a listed one that no longer comes is to be struck off.
+const std::set<std::string> kRoadReportsLeft = {
+    // The mission-start scene shows the three tutorial pages of mission 1 (files 817, 7004,
+    // 7005): the sample has none, each page ends at once.
+    "check game/CUIDTutorial:384 false",
+    // Nothing binds the first character's status parameters (timers, distances, gauge rates):
+    // each read gives 0.
+    "check game/CPlayer:358 n < pData->DataNum",
+    // The first red orb asks for its notice (logical 500), which the sample lacks: the notice is
+    // skipped. Given, it would stop the room at its start for the road's walk.
+    "check game/CItemGet:256 false",
+    // The style's sound file (logical 209 + style) and the second variants of weapons 6 on (200
+    // on) are the mission cards' language rows: they load no sound bank.
+    "check game/CLoadSE:129 pPhd",
+    // The mission-start card's textures are released while their upload is queued.
+    "check low/GraphCVram:140 false",
+    // The simple enemies' character table holds one entry of one motion set (layer 0): the
+    // enemy's other motions (its appearance, its walk) and its second layer find nothing, and the
+    // entry's end runs on past the program. A full table lets the appearance from the ground
+    // wait on motions that do not lift the enemy out of it.
+    "check game/CCharTblMgr:146 entry inside the table",
+    "check game/CCharTblMgr:177 a run ends within COMMANDS_PER_RUN_MAX",
+    "check game/CCharTblMgr:281 pMT_SET != NULL",
+    // Tables the sample leaves out: the log names each once.
+    "movie 8 has no file in data2/gametables.txt [movies]; it is skipped",
+    "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
+    "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
+    "data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt",
+    "data2/gametables.txt gives no [player-params] jump rows: jumps of every character read 0",
+    "room 100 has no [room-effects] record in data2/gametables.txt: the default sound setting is used",
+    "data2/gametables.txt has no map tables: the map shows no rooms",
+    "gametables: no [enemy-hitmarks] section; enemies make no table hit marks",
+    "weapon holds: data2/weapon_holds.txt gives no records of gun; its holds without a built-in record are not shown",
+};
+
+std::string Lines(const std::set<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
 TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDoorAndPauses) {
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
