@@ -242,7 +242,9 @@ uint8_t CPlTavre::GunBurstStart(bool second, int16_t* burst, bool shotGun) {
   return kind;
 }
 
-bool CPlTavre::WholeBodyFirstShot() const { return (GetStateFlags() & PL_STATE_CHAINED) != 0; }
+// A chain's first shot fired straight out of a chained attack takes the gun's pose on the whole body;
+// one fired from standing, running or the stance aims the upper body alone.
+bool CPlTavre::WholeBodyFirstShot() const { return (mPrevStateFlags & PL_STATE_CHAINED) != 0; }
 
 uint8_t CPlTavre::BlendFrames(float frames) { return static_cast<uint8_t>(std::clamp(frames, 0.0f, 255.0f)); }
 

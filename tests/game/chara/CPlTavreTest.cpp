@@ -179,8 +179,9 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   for (int id : {99, 150, 151, 152, 153, 154, 155, 160, 161, 162, 170, 171, 172, 209}) further.insert(id);
   for (int id = 190; id <= 197; ++id) further.insert(id);  // the strikes start in step 2
   listed.insert(further.begin(), further.end());
-  // The first shot of a Gun or ShotGun chain started as an attack takes the whole-body pose first.
-  const std::set<int> wholeBody = {130, 131, 140, 141};
+  // 131 and 141 start straight out of the attacks 130 and 140: a first shot out of a chained attack
+  // takes the whole-body pose first.
+  const std::set<int> wholeBody = {131, 141};
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {
     SCOPED_TRACE(id);
@@ -432,7 +433,7 @@ TEST_F(TavreTest, TheFirstGunShotAfterAnotherActionTurnsForAtLeastTenFrames) {
   EXPECT_TRUE(weapons_[2].launches.empty()) << "the first shot waits for the turn";
 }
 
-TEST_F(TavreTest, TheFirstShotOfAChainStartedByAnAttackTakesTheGunsPoseOnTheWholeBodyFirst) {
+TEST_F(TavreTest, AChainsFirstShotOutOfAChainedAttackTakesTheGunsPoseOnTheWholeBodyFirst) {
   BindTables();
   Equip({0, 1, 5, 6, -1});
   struct Case {
@@ -442,26 +443,38 @@ TEST_F(TavreTest, TheFirstShotOfAChainStartedByAnAttackTakesTheGunsPoseOnTheWhol
     size_t gunSlot;
   } cases[] = {{130, 5, 8, 2}, {140, 6, 9, 3}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.id);
-    tavre_->mGunSlot = static_cast<int>(c.gunSlot);
-    tavre_->mWeaponIdInHand = static_cast<int8_t>(c.gun);
-    tavre_->SetActionNeutral(10);  // the chain's first shot, from neutral
-    tavre_->mLockYaw = tavre_->mYaw;
-    Attack(c.id);
-    ASSERT_EQ(tavre_->mGunAttackCount, 1);
-    ASSERT_NE(tavre_->GetStateFlags() & PL_STATE_CHAINED, 0u) << "the attack start marks the chain";
-    Frame();
-    EXPECT_EQ(tavre_->mMainMotionId, c.bank << 8) << "the pose, motion 0 of the gun's bank";
-    EXPECT_EQ(tavre_->mGunStep[0], 0);
-    Frame();
-    EXPECT_EQ(tavre_->mGunStep[0], 1);
-    EXPECT_EQ(tavre_->mGunStep[1], 0);
-    EXPECT_EQ(tavre_->mMainMotionId >> 8, c.bank) << "the shot motion on the whole body";
-    EXPECT_NE(tavre_->mMainMotionId & 0xFF, 0);
-    EXPECT_TRUE(weapons_[c.gunSlot].launches.empty() && weapons_[c.gunSlot].flashes.empty())
-        << "the shot waits for the turn";
-    for (int i = 0; i < 15; ++i) Frame();
-    EXPECT_FALSE(weapons_[c.gunSlot].launches.empty() && weapons_[c.gunSlot].flashes.empty()) << "then fires";
+    for (const bool outOfAnAttack : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.id << (outOfAnAttack ? " out of a sword attack" : " from neutral"));
+      tavre_->mGunSlot = static_cast<int>(c.gunSlot);
+      tavre_->SetActionNeutral(10);
+      tavre_->mGunAttackCount = 0;  // as on landing: the next shot starts a chain
+      if (outOfAnAttack) {
+        tavre_->mWeaponIdInHand = 0;
+        Attack(1);
+      }
+      tavre_->mWeaponIdInHand = static_cast<int8_t>(c.gun);
+      tavre_->mLockYaw = tavre_->mYaw;
+      Attack(c.id);
+      ASSERT_EQ(tavre_->mGunAttackCount, 1);
+      Frame();
+      if (!outOfAnAttack) {
+        EXPECT_EQ(tavre_->mGunStep[0], 1) << "the upper body aims at once";
+        EXPECT_EQ(tavre_->mGunStep[1], 0);
+        EXPECT_NE(tavre_->mMainMotionId, c.bank << 8);
+        continue;
+      }
+      EXPECT_EQ(tavre_->mMainMotionId, c.bank << 8) << "the pose, motion 0 of the gun's bank";
+      EXPECT_EQ(tavre_->mGunStep[0], 0);
+      Frame();
+      EXPECT_EQ(tavre_->mGunStep[0], 1);
+      EXPECT_EQ(tavre_->mGunStep[1], 0);
+      EXPECT_EQ(tavre_->mMainMotionId >> 8, c.bank) << "the shot motion on the whole body";
+      EXPECT_NE(tavre_->mMainMotionId & 0xFF, 0);
+      EXPECT_TRUE(weapons_[c.gunSlot].launches.empty() && weapons_[c.gunSlot].flashes.empty())
+          << "the shot waits for the turn";
+      for (int i = 0; i < 15; ++i) Frame();
+      EXPECT_FALSE(weapons_[c.gunSlot].launches.empty() && weapons_[c.gunSlot].flashes.empty()) << "then fires";
+    }
   }
 }
 
