@@ -153,7 +153,7 @@ void CPlKesrin::LoadEquipSet(const SPlayerStatus* in) {
   // Every ability is his; the record's own words stay in the second copy.
   for (uint32_t& word : mAbility) word = 0xFFFFFFFFu;
   SetDamageParam(0);
-  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
   mDamageResult.hp = vitality;
 }

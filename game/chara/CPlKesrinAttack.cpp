@@ -54,9 +54,8 @@ int32_t YawToAngle(float radians) {
   return static_cast<int32_t>(std::floor(radians * 65536.0f / kTwoPi + 0.5f));
 }
 
-int16_t DegreesToAngle(float degrees) {
-  return static_cast<int16_t>(static_cast<int32_t>(degrees * 65536.0f / 360.0f));
-}
+// Degrees of the parameter block into a 16-bit angle, rounded, through a 32-bit integer.
+int32_t DegreesToAngle(float degrees) { return static_cast<int32_t>(degrees * 65536.0f / 360.0f + 0.5f); }
 
 }  // namespace
 

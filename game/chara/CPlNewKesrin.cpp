@@ -139,7 +139,7 @@ void CPlNewKesrin::LoadEquipSet(const SPlayerStatus* in) {
   mCostumeSpecial = status.costume == 3 || status.costume == 4 ? 1 : 0;
   UpdateStyleAbility();
   SetDamageParam(0);
-  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
   mDamageResult.hp = status.hp;
   mWeaponFormPending = status.reserved;

@@ -165,7 +165,7 @@ void CPlTavre::LoadEquipSet(const SPlayerStatus* in) {
   ReadStatus(status);
   UpdateStyleAbility();
   SetDamageParam(0);
-  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
   mDamageResult.hp = status.hp;
 }

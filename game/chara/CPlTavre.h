@@ -132,8 +132,12 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   float TargetDistance() const;
   // Switches to another attack id (the dispatcher runs it from the next frame).
   void ChainAttack(int id, int8_t notify, int mode);
-  // Raises a mask in set A: player 0's word w, or the split copy's own word with its mask.
+  // Raises a mask in set A: the main player's word w, or the split copy's mask in its own first
+  // word (3), whatever word the main player's mask goes to.
+  static constexpr int kSplitTriggerWord = 3;
   void TriggerA(int word, uint32_t mask, uint32_t splitMask);
+  // A mask with no split counterpart: raised in the main player's word by either player.
+  void TriggerA(int word, uint32_t mask);
   void ScriptEffect(int number, int bone, bool alternate, int link);
   void Spark();
   CWork* EffectOnBone(int number, int bone, bool withLight);
@@ -178,6 +182,10 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   // The gun-chain helpers of the shot routines.
   uint8_t GunBurstStart(bool second, int16_t* burst, bool shotGun);
   void AimTurn(float* timer, bool shotGun);
+  // The first shot of a chain plays the gun's pose on the whole body first while the second
+  // attribute word (the state flags) carries the chained-attack bit.
+  bool WholeBodyFirstShot() const;
+  static uint8_t BlendFrames(float frames);
   const FVECTOR* MuzzlePoint(FVECTOR* out) const;
   CPlayerWeapon* WeaponOf(int weaponId) const;
   int LevelOf(int weaponId) const;

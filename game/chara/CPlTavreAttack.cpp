@@ -215,12 +215,15 @@ void CPlTavre::ChainAttack(int id, int8_t notify, int mode) {
 }
 
 void CPlTavre::TriggerA(int word, uint32_t mask, uint32_t splitMask) {
+  // The split copy's effects are numbered 96..127: all of them sit in its first word.
   if (IsSplitPlayer()) {
-    gEfcPubStop.RaiseMask(word + 3, splitMask);
+    gEfcPubStop.RaiseMask(kSplitTriggerWord, splitMask);
   } else {
     gEfcPubStop.RaiseMask(word, mask);
   }
 }
+
+void CPlTavre::TriggerA(int word, uint32_t mask) { gEfcPubStop.RaiseMask(word, mask); }
 
 void CPlTavre::ScriptEffect(int number, int bone, bool alternate, int link) {
   CEffectBase* work = CEffectBase::Create(3, number, nullptr, 8);

@@ -155,7 +155,7 @@ void CPlTavre::GuardReleaseAir() {
   if (Ended(UpdateMotion())) {
     gEfcPubStop.RaiseMask(0, 1u << 15);
     gEfcPubStop.RaiseMask(1, 1u << 29);
-    SetActionJump(8, 5, Velocity().y, Accel().y);
+    SetActionJump(8, 5, Velocity().y, -1.5f);
     return;
   }
   if (id == kLeadInAir && mAttackHitFlag != 0) SpendGuardGauge();

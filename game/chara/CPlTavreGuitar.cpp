@@ -194,6 +194,10 @@ int CPlTavre::StrumVariant() const {
     if (cls == 1) variant = 2;
     if (cls == 3) variant = 3;
   }
+  // The automatic combo's route names the variant it wants one higher (1 leaves the stick's).
+  if (gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) == 1 && mAutoStepParam >= 2 && mAutoStepParam <= 4) {
+    variant = mAutoStepParam - 1;
+  }
   return variant;
 }
 
@@ -304,6 +308,7 @@ void CPlTavre::GuitarHoldCombo() {
           mActStep = 2;
         } else {
           SetMotion(6, 41, 61.0f);
+          mWorkFlag[1] = 0;
         }
       }
       if (mWorkFlag[1] != 0) GroundMove();
@@ -528,7 +533,7 @@ void CPlTavre::GuitarStyleAirStrike2() { GuitarStyleAirStrike(true); }
 void CPlTavre::GuitarStyleAirStrike(bool second) {
   if (mActStep == 0) {
     SetMotion(16, second ? 8 : 7);
-    StartTurnToTarget(kGuitarTurnSpeed, Param(second ? 0x49c : 0x488), 0);
+    StartTurnToTarget(kGuitarTurnSpeed, Param(second ? 0x49c : 0x488), 2);
     ClearSpeed();
     SetVelocity(1, Param(second ? 0x4a8 : 0x494), Param(second ? 0x4ac : 0x498));
     Velocity().x = Velocity().z = 0.0f;
@@ -536,12 +541,9 @@ void CPlTavre::GuitarStyleAirStrike(bool second) {
     return;
   }
   UpdateTurn();
-  if (Velocity().y <= 0.0f && CheckGround(0.0f)) {
-    SetActionLand();
-    return;
-  }
+  if (LandingCheck()) return;
   if (Ended(UpdateMotion())) {
-    SetActionJump(0, 0, Velocity().y, -1.5f);
+    SetActionJump(8, 0, Velocity().y, -1.5f);
     return;
   }
   if (Event(1)) Accel().y = -1.5f;
@@ -632,17 +634,20 @@ void CPlTavre::GuitarStyleChargeWave() {
       if (mWorkTimer[0] > Param(0x4e0) && !IsHeld(PAD_CIRCLE)) mWorkFlag[0] = 0;
       if (Ended(UpdateMotion())) {
         if (mWorkFlag[0] != 0) {
+          // The restart and the frame after it stand still.
           SetMotion(16, 22, 51.0f);
-        } else {
-          SetMotion(16, 10);
-          mWorkCount[0] = mWorkTimer[0] > Param(0x4e8) ? 2 : mWorkTimer[0] > Param(0x4e4) ? 1 : 0;
-          mWorkTimer[2] = 1.0f;
-          mActSubStep = 0;
-          mActStep = 2;
+          mWorkFlag[1] = 0;
           break;
         }
+        SetMotion(16, 10);
+        mWorkCount[0] = mWorkTimer[0] > Param(0x4e8) ? 2 : mWorkTimer[0] > Param(0x4e4) ? 1 : 0;
+        mWorkTimer[2] = 1.0f;
+        mActSubStep = 0;
+        mActStep = 2;
+        break;
       }
       if (mWorkFlag[1] != 0) MoveOnFloorByMotion(mWorkYaw[0], 1.0f);
+      mWorkFlag[1] = 1;
       break;
     default:
       UpdateTurn();
@@ -660,7 +665,7 @@ void CPlTavre::GuitarStyleChargeWave() {
             break;
           }
           CPl000Shl0d::CreateBurst(this, GetBoneMatrix(1), mYaw, static_cast<uint8_t>(mWorkCount[0]));
-          TriggerA(1, 1u << 26, 1u << 26);
+          TriggerA(1, 1u << 26);
           if (mWorkCount[0] >= 1) gMseGrm.PlaySlotSe3d(13, mPos, kGuitarSoundSet);
           if (mWorkCount[0] == 2) gMseGrm.PlaySlotSe3d(14, mPos, kGuitarSoundSet);
         }

@@ -242,6 +242,12 @@ uint8_t CPlTavre::GunBurstStart(bool second, int16_t* burst, bool shotGun) {
   return kind;
 }
 
+// A chain's first shot fired straight out of a chained attack takes the gun's pose on the whole body;
+// one fired from standing, running or the stance aims the upper body alone.
+bool CPlTavre::WholeBodyFirstShot() const { return (mPrevStateFlags & PL_STATE_CHAINED) != 0; }
+
+uint8_t CPlTavre::BlendFrames(float frames) { return static_cast<uint8_t>(std::clamp(frames, 0.0f, 255.0f)); }
+
 void CPlTavre::AimTurn(float* timer, bool shotGun) {
   const int diff = std::abs(static_cast<int>(mLockYaw) - static_cast<int>(mYaw));
   const float degrees = static_cast<float>(diff) * 360.0f / 65536.0f;
@@ -262,21 +268,35 @@ void CPlTavre::GunShot() {
   const bool second = static_cast<uint8_t>(mAttackId) == 131;
   const float rate = TimeRate();
   if (mGunStep[0] == 0) {
+    if (mGunStep[1] == 1) {
+      // The frame after the whole-body start: the shot motion on both layers, blended over the turn.
+      SetGunShotLayerMotion(mWorkTimer[4]);
+      SetGunShotMotion(0, BlendFrames(mWorkTimer[4]), false);
+      mGunStep[0] = 1;
+      mGunStep[1] = 0;
+      return;
+    }
     SetActionAttr(0x301);
     int16_t burst = 0;
     mWorkCount[3] = GunBurstStart(second, &burst, false);
     mWorkCount[4] = burst;
+    mGunStep[0] = 1;
     if (mGunAttackCount <= 1) {
       AimTurn(&mWorkTimer[4], false);
-      SetGunShotLayerMotion(mWorkTimer[4]);
-      mGunStep[1] = 0;
+      if (WholeBodyFirstShot()) {
+        SetMotion(8, 0);
+        mGunStep[0] = 0;
+        mGunStep[1] = 1;
+      } else {
+        SetGunShotLayerMotion(mWorkTimer[4]);
+        mGunStep[1] = 0;
+      }
     } else {
       SetGunShotLayerMotion(0.0f);
       FireGun(mGunAttackCount, static_cast<uint8_t>(mWorkCount[3]), 0, 0);
       mGunStep[1] = 2;
       SetActionAttr(8);
     }
-    mGunStep[0] = 1;
     mShotRemembered = mStyleRemembered = 0;
     mRefireClock = 0.0f;
     mAutoTimer = 0.0f;
@@ -323,6 +343,8 @@ void CPlTavre::GunShot() {
       break;
   }
   if (end) {
+    // In the automatic mode the target stays held a while after a chain's last shot.
+    if (mGunStep[1] == 2 && gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) != 0) mStanceHoldTimer = 30.0f;
     SetActionShoot(1);
     if (mActionKind == eActGunStance || mWeaponId[Row(mGunSlot, PL_WEAPON_SLOTS)] != kGunId) SetActionShoot(0);
   }
@@ -621,19 +643,33 @@ void CPlTavre::ShotGunShot() {
   const bool second = static_cast<uint8_t>(mAttackId) == 141;
   const float rate = TimeRate();
   if (mGunStep[0] == 0) {
+    if (mGunStep[1] == 1) {
+      // The frame after the whole-body start, as with the Gun.
+      SetShotGunAimMotion(mWorkTimer[4], 1);
+      SetGunShotMotion(0, BlendFrames(mWorkTimer[4]), false);
+      mGunStep[0] = 1;
+      mGunStep[1] = 0;
+      return;
+    }
     SetActionAttr(0x301);
     mWorkCount[0] = GunBurstStart(second, nullptr, true);
+    mGunStep[0] = 1;
     if (mGunAttackCount <= 1) {
       AimTurn(&mWorkTimer[4], true);
       mWorkTimer[5] = Param(0x58c);
-      SetShotGunAimMotion(mWorkTimer[4], 1);
-      mGunStep[1] = 0;
+      if (WholeBodyFirstShot()) {
+        SetMotion(9, 0);
+        mGunStep[0] = 0;
+        mGunStep[1] = 1;
+      } else {
+        SetShotGunAimMotion(mWorkTimer[4], 1);
+        mGunStep[1] = 0;
+      }
     } else {
       SetShotGunAimMotion(0.0f, 1);
       FireShotGun(static_cast<uint8_t>(mWorkCount[0]), 0);
       mGunStep[1] = 1;
     }
-    mGunStep[0] = 1;
     return;
   }
   if (mWorkTimer[5] > 0.0f) {

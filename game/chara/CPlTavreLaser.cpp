@@ -137,7 +137,7 @@ void CPlTavre::LaserStyleMuzzleFlash() {
     }
   }
   if (Ended(UpdateMotion())) {
-    TriggerA(2, 1u << 19, 1u << 19);
+    TriggerA(2, 1u << 19);
     LaserStanceEnd();
   }
 }
@@ -154,7 +154,7 @@ void CPlTavre::LaserStyleRain() {
     mWorkTimer[1] = 0.0f;
     mWorkFlag[1] = 1;
     mWorkCount[0] = 0;
-    TriggerA(2, 1u << 19, 1u << 19);
+    TriggerA(2, 1u << 19);
     Spark();
     mGunStep[0] = 1;
     return;

@@ -63,7 +63,8 @@ void CPlTavre::SpinAroundPoint() {
   switch (mActStep) {
     case 0: {
       SetMotion(0, 12);
-      const bool raised = (GetActionAttr2() & 0x2) == 0;
+      // Started from the air (the state flags still say so), the spin stays at the point's height.
+      const bool raised = (GetStateFlags() & PL_STATE_AIR) == 0;
       mPos = mExtraPoint;
       if (raised) mPos.y += 150.0f;
       mPos.w = 1.0f;

@@ -230,7 +230,8 @@ void CPlTavre::SwordRisingSlash() {
     TriggerA(0, 0x1000, 0x4);
     return;
   }
-  const bool close = mLockFlag != 0 && TargetDistance() <= Param(0x50);
+  // Locked on and close along the floor, whatever the height: the slash stands.
+  const bool close = mLockFlag != 0 && std::hypot(mLockOnPos.x - mPos.x, mLockOnPos.z - mPos.z) <= Param(0x50);
   if (!close) GroundMove();
 }
 

@@ -77,7 +77,7 @@ void CPlVexa::LoadEquipSet(const SPlayerStatus* in) {
     mAbility[i] = 0xFFFFFFFFu;
   }
   SetDamageParam(0);
-  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
   mDamageResult.hp = status.hp;
 }

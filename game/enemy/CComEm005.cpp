@@ -188,8 +188,8 @@ void CComEm005::StartCircle() {
 
 void CComEm005::TurnAround(int32_t offset) {
   const int16_t d = static_cast<int16_t>(SubAngle(mTargetAngle, GetYaw()));
-  // The heading change wraps as an angle before it is limited.
-  const int32_t turn = std::clamp<int32_t>(static_cast<int16_t>(static_cast<uint16_t>(d + offset)), kTurnMin, kTurnMax);
+  // The sum is limited as it stands: a player far round keeps the turn on the offset's side.
+  const int32_t turn = std::clamp<int32_t>(d + offset, kTurnMin, kTurnMax);
   SetYaw(ComYawAdd(GetYaw(), static_cast<float>(turn) * mRate));
 }
 

@@ -71,7 +71,7 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mDamageResult.state[0] = mDamageResult.state[1] = 255;
   // The player's hits go through its own damage object with the rates of its status block.
   mpStatusBlocks = PlayerStatusBlocks(type, &mStatusBlockCount);
-  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }
 

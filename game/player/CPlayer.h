@@ -200,8 +200,8 @@ class CPlayer : public CActor, public IPlayer {
   uint32_t GetActionAttr() const { return mActionAttr; }
   void SetActionAttr(uint32_t bits) { mActionAttr |= bits; }
   void ClearActionAttr(uint32_t bits) { mActionAttr &= ~bits; }
-  // The second attribute word (bit 0x2: a point spin stays at the point's height).
-  uint32_t GetActionAttr2() const { return mActionAttr2; }
+  // The state flags are the second word of an action's attribute record (0x2 airborne, 0x10000
+  // an attack chain runs); the attack handlers read them as that.
   void SetStateFlag(uint32_t bits) { mStateFlags |= bits; }
   void ClearStateFlag(uint32_t bits) { mStateFlags &= ~bits; }
   float AddDreadfireGauge(float amount, bool force);
@@ -680,7 +680,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mActionFlag = 0;
   float mActionTimer[2] = {};
   uint32_t mActionAttr = 0;
-  uint32_t mActionAttr2 = 0;
   uint32_t mStateFlags = 0;
   uint32_t mPrevStateFlags = 0;
   float mLean = 0.0f;            // the roll of the rotation (radians)

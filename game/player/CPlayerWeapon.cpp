@@ -559,7 +559,7 @@ void CPlayer::ResetForRetry() {
 }
 
 void CPlayer::ResetDamageState() {
-  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 0);
+  mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mGuardGauge = 0.0f;
   mDamageResult.hp = mStatusBlock.calc.hp;
   UpdateGuardLevel();

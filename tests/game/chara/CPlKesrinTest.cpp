@@ -201,6 +201,23 @@ TEST_F(KesrinTest, TheCombosAndSheathesPlayTheirSwordMotionsAndEffects) {
   EXPECT_EQ(kesrin_->mAction, eActNeutral);
 }
 
+TEST_F(KesrinTest, TheDiveAngleIsRoundedToTheNearestUnit) {
+  // 13 degrees are 2366.58 units: the dive leaves at 2367.
+  test::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+  spec.groups[31][44] =
+      test::CharProgram().Motion(0, 0).End(2, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+  tables_.Bind(kesrin_.get(), spec);
+  kesrin_->mMotionBank[31] = tables_.rig.motionBank;
+  WriteF32LE(&entry11_[0x554], 13.0f);
+  WriteF32LE(&entry11_[0x558], 1000.0f);
+  kesrin_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+  Attack(8);
+  for (int i = 0; i < 10 && kesrin_->mActStep < 2; ++i) Frame();
+  ASSERT_EQ(kesrin_->mActStep, 2);
+  EXPECT_FLOAT_EQ(kesrin_->mGroundSpeed, Vu0CosAngle16(2367) * 1000.0f);
+  EXPECT_FLOAT_EQ(kesrin_->Velocity().y, -Vu0SinAngle16(2367) * 1000.0f);
+}
+
 TEST_F(KesrinTest, TheArrivalPointLiesAheadOfTheFirstPlayerOrToItsSideByTheAngle) {
   const FVECTOR at{100.0f, 20.0f, 100.0f, 1.0f};
   struct Case {

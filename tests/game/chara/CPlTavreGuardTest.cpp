@@ -148,6 +148,18 @@ TEST_F(TavreGuardTest, AGroundStrikeEndsInNeutralAndAnAirStrikeInTheJump) {
   EXPECT_EQ(tavre_->mAction, eActAirborne);
 }
 
+TEST_F(TavreGuardTest, AnAirStrikeWithoutItsGravityEventStillEndsInAFallingJump) {
+  // The default motions raise no event 1: the gravity cleared at the start is never restored.
+  tavre_->mPos.y = 5000.0f;
+  Attack(197);
+  Frame();
+  EXPECT_FLOAT_EQ(tavre_->Accel().y, 0.0f);
+  for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActAirborne);
+  EXPECT_EQ(tavre_->mJumpType, 8);
+  EXPECT_FLOAT_EQ(tavre_->Accel().y, -1.5f);
+}
+
 // ---- Gun hold shot ----
 
 // A grabbable enemy: down (it answers the down query) while the test says so.

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "game/chara/CPl000Shl0d.h"
 #include "game/chara/CPl000Shl0e.h"
 #include "game/chara/CPl000Shl0f.h"
 #include "game/chara/CPlTavre.h"
+#include "game/core/CSystemData.h"
+#include "game/effect/CEfcPubRequest.h"
+#include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
+#include "tests/game/PendingFakes.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -367,6 +372,172 @@ TEST_F(TavreGuitarTest, TheRepeatLoopsBeforeItsCloseAndTheSlamGoesToRest) {
   EXPECT_EQ(tavre_->mMainMotionId, Motion(16, 5));
   for (int i = 0; i < 20 && tavre_->mAttackId == 93; ++i) Frame();
   EXPECT_EQ(tavre_->mAttackId, 99);
+}
+
+// ---- Fixes ----
+
+// The effects whose end requests are raised, without the guard charge's (every action change
+// asks for its end).
+std::vector<int> RaisedEnds() {
+  std::vector<int> raised;
+  for (int number = 0; number < EFC_PUB_REQUEST_NUMBERS; ++number) {
+    if (number != 31 && number != 113 && gEfcPubStop.IsRaised(number)) raised.push_back(number);
+  }
+  return raised;
+}
+
+TEST_F(TavreGuitarTest, EachMoveAsksTheEffectItStartedToEndTheSplitCopyItsOwn) {
+  // Motions that end: the rush's 6/16 and the dive's 6/25 (otherwise loops) after 10 frames.
+  const test::CharProgram tenFrames = test::CharProgram().Motion(0, 0).End(OWN, 1);
+  BindTables({{{6, 16}, tenFrames}, {{6, 25}, tenFrames}});
+  Set(0x608, 0.0f);  // the hold combo's window is lost at once
+  Set(0x408, 2.0f);  // a short dash
+  Set(0x41c, 1.0f);  // a short dive
+  Set(0x4e0, 0.0f);  // the charge wave lets go at once
+  tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+  struct Case {
+    int id;
+    int player;
+    int effect;  // the one the move started (also the bit of the request sets)
+  } cases[] = {
+      {83, 0, 85}, {83, 1, 125}, {84, 0, 54}, {84, 1, 121}, {86, 0, 53},
+      {86, 1, 120}, {95, 0, 49}, {95, 1, 117}, {94, 0, 58}, {94, 1, 58},  // the wave has one effect
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "id " << c.id << " player " << c.player);
+    tavre_->mPlayerNo = static_cast<uint8_t>(c.player);
+    gEfcPubStop.Clear();
+    Attack(c.id);
+    for (int i = 0; i < 40 && tavre_->mAction == eActAttack; ++i) Frame();
+    EXPECT_EQ(RaisedEnds(), (std::vector<int>{c.effect}));
+  }
+  tavre_->mPlayerNo = PL_MAIN;
+}
+
+TEST_F(TavreGuitarTest, TheStyleAirStrikesEndInAJumpOfTypeEightThatFalls) {
+  BindTables();
+  for (const int id : {90, 91}) {
+    SCOPED_TRACE(id);
+    tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+    Attack(id);
+    for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+    ASSERT_EQ(tavre_->mAction, eActAirborne);
+    EXPECT_EQ(tavre_->mJumpType, 8);
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(0, 36)) << "not the double jump's 0/37";
+    EXPECT_FLOAT_EQ(tavre_->Accel().y, -1.5f);
+  }
+}
+
+TEST_F(TavreGuitarTest, TheStyleAirStrikeLandsAsSoonAsItsFallReachesTheFloor) {
+  BindTables();
+  ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+  Set(0x494, -10.0f);  // falling 10 a frame
+  Set(0x498, 0.0f);
+  tavre_->mPos = FVECTOR{500.0f, 15.0f, 500.0f, 1.0f};
+  Attack(90);
+  Frame();
+  EXPECT_EQ(tavre_->mAction, eActAttack);
+  Frame();
+  EXPECT_EQ(tavre_->mAction, eActLand) << "15 above the floor, falling 10: within the floor's 10";
+  EXPECT_FLOAT_EQ(tavre_->mPos.y, 0.0f);
+}
+
+TEST_F(TavreGuitarTest, TheStyleAirStrikeTurnsToTheCurrentTargetWithTheStickHeld) {
+  BindTables();
+  tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};
+  LockOnEnemy enemy(1000.0f, 5000.0f, 0.0f);  // toward +x: yaw 0x4000
+  ASSERT_TRUE(LockOnFrame({&enemy}));
+  ASSERT_NE(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), nullptr);
+  tavre_->mInput.mStickAngle[1] = 0x8000;  // pushed away from the camera: ahead
+  tavre_->mInput.mStickPower[1] = 80;
+  tavre_->mLockYaw = 0;
+  Attack(90);
+  Frame();
+  EXPECT_EQ(static_cast<uint16_t>(tavre_->mTargetYaw), 0x4000u);
+  EXPECT_EQ(tavre_->mLockFlag, 1);
+  CLockOnTarget::ResetList(PL_MAIN);
+}
+
+TEST_F(TavreGuitarTest, TheAutomaticRouteChoosesTheStrumVariantOverTheStick) {
+  BindTables();
+  struct Case {
+    const char* name;
+    uint8_t automatic;
+    int32_t requested;
+    bool stickToTheSide;  // stick class 1 picks variant 2
+    uint8_t step;         // the variant's step
+  } cases[] = {
+      {"the stick without the automatic mode", 0, 4, true, 2},
+      {"2 asks for variant 1 over the stick", 1, 2, true, 1},
+      {"3 asks for variant 2", 1, 3, false, 2},
+      {"4 asks for variant 3", 1, 4, false, 3},
+      {"1 leaves the stick's", 1, 1, true, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, c.automatic);
+    tavre_->mAutoStepParam = c.requested;
+    tavre_->mYaw = 0;
+    tavre_->mCameraYaw = 0;
+    tavre_->mInput.mStickAngle[1] = static_cast<uint16_t>(0x4000 - 0x8000);  // toward +x
+    tavre_->mInput.mStickPower[1] = c.stickToTheSide ? 80 : 0;
+    Attack(81);
+    Frame();
+    EXPECT_EQ(tavre_->mActStep, c.step);
+    test::EffectEnv::EndAllWorks();
+  }
+  gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
+}
+
+// Whether a frame ran the root-motion move: it rewrites the ground speed from the motion, which
+// the fixture's form model leaves at 0.
+bool MovedByMotion(CPlTavre& tavre, const std::function<void()>& frame) {
+  tavre.mGroundSpeed = 123.0f;
+  frame();
+  return tavre.mGroundSpeed != 123.0f;
+}
+
+TEST_F(TavreGuitarTest, TheHoldCombosLoopStandsFromItsFirstRestart) {
+  BindTables();
+  Set(0x608, 1000.0f);  // the window's delay: held throughout
+  Set(0x60c, 2000.0f);
+  Attack(83);
+  Frame();
+  EXPECT_TRUE(MovedByMotion(*tavre_, [this] { Frame(); })) << "6/11 moves";
+  bool restarted = false;
+  for (int i = 0; i < 10 && !restarted; ++i) {
+    const bool moved = MovedByMotion(*tavre_, [this] { Frame(); });
+    restarted = tavre_->mMainMotionId == Motion(6, 41);
+    if (restarted) {
+      EXPECT_FALSE(moved) << "the restart";
+    }
+  }
+  ASSERT_TRUE(restarted);
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_FALSE(MovedByMotion(*tavre_, [this] { Frame(); })) << "frame " << i << " of the loop";
+  }
+  EXPECT_EQ(tavre_->mActStep, 1);
+}
+
+TEST_F(TavreGuitarTest, TheChargeWavesRestartAndTheFrameAfterItStandStill) {
+  // The loop motion 16/22 restarts from its frame 51: one of 80 frames.
+  PlayerTables longTables(80.0f);
+  test::CharTableSpec spec = PlayerTables::Spec(34, 64);
+  spec.groups[16][22] = test::CharProgram().Motion(0, 3).End(OWN, 1);
+  longTables.Bind(tavre_.get(), spec);
+  Set(0x4e0, 1000.0f);  // still held
+  Attack(94);
+  Frame();
+  EXPECT_TRUE(MovedByMotion(*tavre_, [this] { Frame(); })) << "16/9 moves";
+  bool restarted = false;
+  std::vector<bool> moved;
+  for (int i = 0; i < 20 && moved.size() < 4; ++i) {
+    const bool move = MovedByMotion(*tavre_, [this] { Frame(); });
+    restarted = restarted || tavre_->mMainMotionId == Motion(16, 22);
+    if (restarted) moved.push_back(move);
+  }
+  EXPECT_EQ(moved, (std::vector<bool>{false, false, true, true})) << "the restart, the frame after, then moving";
+  BindTables();  // off the local tables before they go
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "game/chara/CPl000Shl06.h"
 #include "game/chara/CPl000Shl10.h"
 #include "game/chara/CPlTavre.h"
+#include "game/effect/CEfcPubRequest.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
 #include "low/Vu0.h"
@@ -156,6 +157,23 @@ TEST_F(TavreLaserShotTest, TheRainShootsEveryIntervalOnceTheFirstDelayHasRunOut)
     if (tavre_->mWorkCount[0] != before) shots.push_back(frame);
   }
   EXPECT_EQ(shots, (std::vector<int>{3, 7, 11}));
+}
+
+TEST_F(TavreLaserShotTest, BothPlayersEndTheStyleFlashInTheMainPlayersWord) {
+  for (const int player : {0, 1}) {
+    SCOPED_TRACE(player);
+    tavre_->mPlayerNo = static_cast<uint8_t>(player);
+    for (const int id : {154, 155}) {
+      SCOPED_TRACE(id);
+      gEfcPubStop.Clear();
+      Attack(id);
+      for (int i = 0; i < 20 && tavre_->mAction == eActAttack && !gEfcPubStop.IsRaised(83); ++i) Frame();
+      EXPECT_TRUE(gEfcPubStop.IsRaised(83)) << "bit 19 of word 2, the flash's effect";
+      EXPECT_EQ(gEfcPubStop.mWords[4], 0u);
+      EXPECT_EQ(gEfcPubStop.mWords[5], 0u);
+    }
+  }
+  tavre_->mPlayerNo = PL_MAIN;
 }
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST_F(TavreSpinTest, ASpinSpeedOfZeroEndsTheWindDownAtOnce) {
 }
 
 TEST_F(TavreSpinTest, ASpinAtThePointsOwnHeightNeverStrikesAndEndsInTheJump) {
-  tavre_->mActionAttr2 = 0x2;
+  tavre_->SetActionJump(8, 0, 0.0f, -1.5f);  // started from the air
   tavre_->mLockFlag = 1;
   tavre_->mLockOnPos = FVECTOR{100.0f, 5000.0f, 400.0f, 1.0f};
   tavre_->mWeaponIdInHand = 0;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <utility>
 
 #include "game/chara/CPl000Shl02.h"
+#include "game/core/CSystemData.h"
 #include "high/work/CPadVibe.h"
 #include "high/work/CWorkMove.h"
 #include "low/CPad.h"
@@ -176,6 +179,9 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
   for (int id : {99, 150, 151, 152, 153, 154, 155, 160, 161, 162, 170, 171, 172, 209}) further.insert(id);
   for (int id = 190; id <= 197; ++id) further.insert(id);  // the strikes start in step 2
   listed.insert(further.begin(), further.end());
+  // 131 and 141 start straight out of the attacks 130 and 140: a first shot out of a chained attack
+  // takes the whole-body pose first.
+  const std::set<int> wholeBody = {131, 141};
   tavre_->mPos = FVECTOR{0.0f, 5000.0f, 0.0f, 1.0f};  // well above any floor, so no landing ends a step
   for (int id = 0; id < 256; ++id) {
     SCOPED_TRACE(id);
@@ -191,6 +197,10 @@ TEST_F(TavreTest, TheDispatcherRunsTheListedIdsOnPhaseOneAndRefusesTheOthers) {
       if (id != 99) {
         EXPECT_TRUE(tavre_->mActStep != 0 || tavre_->mGunStep[0] != 0) << "step 0 ran";
       }
+    } else if (wholeBody.count(id) != 0) {
+      EXPECT_FALSE(asserts.Said("AtckId=0"));
+      EXPECT_EQ(tavre_->mAction, eActAttack);
+      EXPECT_TRUE(tavre_->mGunStep[0] == 0 && tavre_->mGunStep[1] == 1) << "the whole-body start waits a frame";
     } else if (listed.count(id) != 0) {
       EXPECT_FALSE(asserts.Said("AtckId=0"));
       EXPECT_EQ(tavre_->mAction, eActAttack);
@@ -294,6 +304,32 @@ TEST_F(TavreTest, TheRisingSlashBecomesTheJumpOnlyOnItsFirstEventWithTheButtonHe
   EXPECT_EQ(tavre_->mPrevAttackId, 10) << "it never became 11";
 }
 
+TEST_F(TavreTest, TheRisingSlashStandsWhileTheTargetIsCloseAlongTheFloorWhateverItsHeight) {
+  BindTables();
+  WriteF32LE(&entries_[2][0x50], 100.0f);
+  struct Case {
+    const char* name;
+    float along, above;
+    bool moves;
+  } cases[] = {
+      {"close along the floor, 300 above", 50.0f, 300.0f, false},
+      {"close at the same height", 50.0f, 0.0f, false},
+      {"farther than +0x50", 150.0f, 0.0f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    tavre_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    tavre_->mLockFlag = 1;
+    tavre_->mLockOnPos = FVECTOR{c.along, c.above, 0.0f, 1.0f};
+    Attack(10);
+    Frame();
+    // The root-motion move rewrites the ground speed (the fixture's form model gives 0).
+    tavre_->mGroundSpeed = 123.0f;
+    Frame();
+    EXPECT_EQ(tavre_->mGroundSpeed != 123.0f, c.moves);
+  }
+}
+
 TEST_F(TavreTest, TheLungeStopsDashingWhenTheWallPushesBackMoreThanItsLimit) {
   BindTables();
   Attack(7);
@@ -395,6 +431,71 @@ TEST_F(TavreTest, TheFirstGunShotAfterAnotherActionTurnsForAtLeastTenFrames) {
   Frame();
   EXPECT_GE(tavre_->mWorkTimer[4], 10.0f);
   EXPECT_TRUE(weapons_[2].launches.empty()) << "the first shot waits for the turn";
+}
+
+TEST_F(TavreTest, AChainsFirstShotOutOfAChainedAttackTakesTheGunsPoseOnTheWholeBodyFirst) {
+  BindTables();
+  Equip({0, 1, 5, 6, -1});
+  struct Case {
+    int id;
+    int gun;
+    int bank;
+    size_t gunSlot;
+  } cases[] = {{130, 5, 8, 2}, {140, 6, 9, 3}};
+  for (const Case& c : cases) {
+    for (const bool outOfAnAttack : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.id << (outOfAnAttack ? " out of a sword attack" : " from neutral"));
+      tavre_->mGunSlot = static_cast<int>(c.gunSlot);
+      tavre_->SetActionNeutral(10);
+      tavre_->mGunAttackCount = 0;  // as on landing: the next shot starts a chain
+      if (outOfAnAttack) {
+        tavre_->mWeaponIdInHand = 0;
+        Attack(1);
+      }
+      tavre_->mWeaponIdInHand = static_cast<int8_t>(c.gun);
+      tavre_->mLockYaw = tavre_->mYaw;
+      Attack(c.id);
+      ASSERT_EQ(tavre_->mGunAttackCount, 1);
+      Frame();
+      if (!outOfAnAttack) {
+        EXPECT_EQ(tavre_->mGunStep[0], 1) << "the upper body aims at once";
+        EXPECT_EQ(tavre_->mGunStep[1], 0);
+        EXPECT_NE(tavre_->mMainMotionId, c.bank << 8);
+        continue;
+      }
+      EXPECT_EQ(tavre_->mMainMotionId, c.bank << 8) << "the pose, motion 0 of the gun's bank";
+      EXPECT_EQ(tavre_->mGunStep[0], 0);
+      Frame();
+      EXPECT_EQ(tavre_->mGunStep[0], 1);
+      EXPECT_EQ(tavre_->mGunStep[1], 0);
+      EXPECT_EQ(tavre_->mMainMotionId >> 8, c.bank) << "the shot motion on the whole body";
+      EXPECT_NE(tavre_->mMainMotionId & 0xFF, 0);
+      EXPECT_TRUE(weapons_[c.gunSlot].launches.empty() && weapons_[c.gunSlot].flashes.empty())
+          << "the shot waits for the turn";
+      for (int i = 0; i < 15; ++i) Frame();
+      EXPECT_FALSE(weapons_[c.gunSlot].launches.empty() && weapons_[c.gunSlot].flashes.empty()) << "then fires";
+    }
+  }
+}
+
+TEST_F(TavreTest, AGunChainsLastShotHoldsTheTargetForThirtyInTheAutomaticMode) {
+  // Every Gun shot motion lasts 40 frames, so a shot reaches its end frame.
+  std::map<std::pair<int, int>, test::CharProgram> programs;
+  for (int n = 0; n < 64; ++n) programs[{8, n}] = test::CharProgram().Motion(0, 3).End(fake::OWN, 1);
+  BindTables(programs);
+  Equip({0, 1, 5, 6, -1});
+  for (const uint8_t automatic : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(automatic));
+    gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, automatic);
+    tavre_->mWeaponIdInHand = 5;
+    tavre_->mGunAttackCount = 2;  // the third shot of the chain
+    tavre_->mStanceHoldTimer = 0.0f;
+    Attack(130);
+    for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+    ASSERT_NE(tavre_->mAction, eActAttack);
+    EXPECT_FLOAT_EQ(tavre_->mStanceHoldTimer, automatic != 0 ? 30.0f : 0.0f);
+  }
+  gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
 }
 
 TEST_F(TavreTest, TheSecondShotIdBurstsOnlyWhenNoBurstRuns) {

@@ -60,6 +60,10 @@ TEST_F(Em005Test, CirclingKeepsThePlayerAtTheSideByDistance) {
       {"far: 60 degrees to the side", 0, 700.0f, -10923 + 100, 100},
       {"far, limited to one degree", 0, 700.0f, 0, 182},
       {"near, limited the other way", 0, 500.0f, -18204 - 1000, -181},
+      // More than 80 degrees round the sum passes half a turn; it is limited as it stands.
+      {"near, the player far round to the offset's side", 0, 500.0f, 20000, 182},
+      {"near, far round the other way", 1, 500.0f, -20000, -181},
+      {"far, the player behind", 0, 700.0f, 30000, 182},
   };
   com.mRate = 1.0f;
   for (const Case& c : cases) {

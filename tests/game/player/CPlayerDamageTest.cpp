@@ -1,7 +1,14 @@
 // The player's damage reception and its guard.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "tests/game/player/PlayerFixture.h"
+#include "game/chara/CPlKesrin.h"
+#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/CPlTavre.h"
+#include "game/chara/CPlVexa.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/player/SPlayerReactData.h"
@@ -367,6 +374,44 @@ TEST_F(CPlayerDamageTest, ReleaseAttacksByResultOnTheGroundAndInTheAir) {
   player_.StartReleaseAttack(3);
   EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_TRUE(asserts.From("game/CPlayerGuard"));
+}
+
+TEST_F(CPlayerDamageTest, ADamageAppliedDirectlyRefillsTheSecondGaugeWhateverSetTheCalculatorUp) {
+  hit_.gauge1Damage = hit_.gauge2Damage = 0.0f;
+  SPlayerStatus record{};
+  for (uint8_t& id : record.weaponId) id = 255;
+  record.hp = record.hpMax = 1000.0f;
+  // The characters' own set-ups, each from a record.
+  const auto loaded = [&record](std::unique_ptr<CPlayer> player) {
+    player->SetStatus(&record);
+    return player;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<CPlayer>()> make;  // null: the room's player
+    bool reset;
+  };
+  const Case cases[] = {
+      {"a player as constructed", nullptr, false},
+      {"after the recovery's reset", nullptr, true},
+      {"the first character's record", [&] { return loaded(std::make_unique<CPlTavre>()); }, false},
+      {"the older rival's record", [&] { return loaded(std::make_unique<CPlKesrin>()); }, false},
+      {"the gunner's record", [&] { return loaded(std::make_unique<CPlVexa>()); }, false},
+      {"the rival's record", [&] { return loaded(std::make_unique<CPlNewKesrin>()); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<CPlayer> own = c.make ? c.make() : nullptr;
+    CPlayer& player = own ? *own : player_;
+    if (c.reset) player.ResetDamageState();
+    const SDamageCalcParam& calc = player.mStatusBlock.calc;
+    ASSERT_NE(calc.gauge1Max, 5.0f);
+    ASSERT_NE(calc.gauge2Max, 5.0f);
+    player.mDamageResult.gauge1 = player.mDamageResult.gauge2 = 5.0f;
+    player.mDamage.Apply(&hit_, &enemy_);
+    EXPECT_FLOAT_EQ(player.mDamageResult.gauge2, calc.gauge2Max) << "the second gauge refilled";
+    EXPECT_FLOAT_EQ(player.mDamageResult.gauge1, 5.0f) << "the first left as it was";
+  }
 }
 
 TEST_F(CPlayerDamageTest, TheStatusBlockComesFromTheCharactersDataKeepingTheMaximum) {

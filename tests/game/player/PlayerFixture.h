@@ -74,14 +74,15 @@ inline std::vector<uint8_t> FloorGrid(float y, uint16_t attribute = 0) {
 // A table whose bank b, number n plays motion (b, n % 3) of the rig's bank once, with the program
 // the test gives for some entries.
 struct PlayerTables {
-  PlayerTables()
+  // The long motion (rig motion 3) lasts `longEnd` frames.
+  explicit PlayerTables(float longEnd = 40.0f)
       : rig({test::RootMotion(10.0f, 10.0f), test::RootMotion(10.0f, 10.0f, true), test::RootMotion(4.0f, 4.0f),
-             test::RootMotion(40.0f, 40.0f)}) {
+             test::RootMotion(longEnd, longEnd)}) {
     models[0] = rig.draw.GetModel();
   }
   // Entries 0..count-1 of banks 0..banks-1: the motion and an end; the jump take-off (0, 5) fires
-  // trigger 4 as its motion passes frame 2. Motion set 3 (rig motion 3, 40 frames) is for programs
-  // that need a long motion.
+  // trigger 4 as its motion passes frame 2. Motion set 3 (rig motion 3, 40 frames unless the
+  // tables were made longer) is for programs that need a long motion.
   static test::CharTableSpec Spec(int banks, int count) {
     test::CharTableSpec spec;
     spec.mode = 0;
