@@ -22,7 +22,7 @@
 #include "tests/support/EnemyRig.h"
 #include "tests/support/RoutineEnemyPackage.h"
 #include "tests/support/TestEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/FakePlayer.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"

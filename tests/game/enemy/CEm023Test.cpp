@@ -11,7 +11,7 @@
 #include "game/player/CPlayer.h"
 #include "game/world/IBossState.h"
 #include "high/work/CWork.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/Em023ShellRig.h"

@@ -17,7 +17,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/enemy/Em037Fixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em037Package.h"
