@@ -160,6 +160,12 @@ class CPlayer : public CActor, public IPlayer {
   // Status parameter n (0..209) and values of the character parameter block; out of range (of
   // the entry count or the loaded block): reported, 0.
   float StatusParam(int n) const;
+  // The status parameters are the floats of entry 9 of the character's main package (status
+  // parameter n at byte 4n), bound by every character's Init once its entries are.
+  void BindStatusParam() {
+    mpStatusParam = mpCharEntry[0];
+    mStatusParamSize = mCharEntrySize[0];
+  }
   uint8_t CharParamU8(uint32_t offset) const;
   float CharParamF32(uint32_t offset) const;
   int32_t CharParamI32(uint32_t offset) const;
@@ -453,6 +459,11 @@ class CPlayer : public CActor, public IPlayer {
   int GetCharCommand(int index) const;
   bool IsLearned(int id) const { return (mLearned[(id & 0xFF) >> 5] >> (id & 31) & 1) != 0; }
   void SetLearned(int id, bool on);
+  // The learned-attack set of character types 1 to 3: the ability words in force, bit n of the
+  // eight words being attack id n.
+  void LearnAbilities() {
+    for (int i = 0; i < 8; ++i) mLearned[i] = mAbility[i];
+  }
 
   bool CheckTargetCond(int kind);
   int GetTargetRange(int mode);
