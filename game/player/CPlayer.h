@@ -713,7 +713,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mHoldFlag = 0;
   uint8_t mNoDeathFlag = 0;
   uint8_t mDeathFlag = 0;       // set when a hit killed the player (the enemies read it)
-  uint8_t mTimeSlowFlag = 0;    // set while the fifth style's slow-down runs
   uint8_t mTransformedFlag = 0;
   uint8_t mCostumeExtra = 0;
   uint8_t mCostume = 0;
@@ -852,7 +851,9 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mStyleLevel = 0;
   float mStyleExp = 0.0f;
   uint8_t mRollCount = 0;
-  uint8_t mTimeControlHold = 0;  // the time control is active
+  // The time control of the time style (style 4) is active: the enemies that slow down with the
+  // player's time read it. Another time effect taking over (an enemy's time stop) clears it.
+  uint8_t mTimeControlHold = 0;
   uint8_t mSplitHold = 0;        // the split is active (both players)
   uint8_t mStyleReady = 0;
   uint8_t mStyleAction2 = 0;
