@@ -121,7 +121,7 @@ void EndTimeStyle(CPlayer* player);
 
 // A room: the mediator published as the game context, with its collision frame, the mission data,
 // a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an
-// enemy-set control and an event object answering from World. Unpublished when it goes.
+// enemy-set control and an event object. Unpublished when it goes.
 class Room {
  public:
   Room();
