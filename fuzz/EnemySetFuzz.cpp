@@ -5,11 +5,11 @@
 #include <memory>
 #include <vector>
 
-#include "PendingFakes.h"
 #include "fuzz/FuzzCommon.h"
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/TestEnemy.h"
 
 namespace {
@@ -38,7 +38,6 @@ class FuzzSource : public CEnemySource {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  fake::World::Reset();
   fuzz::InputBytes block(data, size);
   fake::Room room;
   CEnemySetCtrl& sets = room.enemySets;

@@ -1,15 +1,15 @@
 // Event files as a mission attaches them: the file checked and its events numbered, and, when it
-// is taken, its scripts run for some frames in room 100 of the tests' stand-in world (a stage
+// is taken, its scripts run for some frames in room 100 of the tests' room (a stage
 // without sets; the enemy sets answer as nothing there). The input is the event file.
 #include <cstdint>
 
-#include "PendingFakes.h"
 #include "fuzz/FuzzCommon.h"
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TempInstall.h"
 
@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool heaps = test::EnsureGameHeaps();
   (void)heaps;
   GameTablesReset();
-  fake::World::Reset();
   gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
   gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
   fuzz::InputBytes file(data, size);

@@ -29,7 +29,6 @@
 #include "game/scene/CSceneGame.h"
 #include "tests/support/BootFiles.h"
 #include "game/chara/CPlTavre.h"
-#include "game/world/SAttackStatus.h"
 #include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
 #include "tests/support/CharTableWriter.h"
@@ -270,32 +269,15 @@ Bytes CollisionShapes() {
   return shapes;
 }
 
-// The attack-status rows: every attack deals the same blow.
-Bytes AttackStatusRows() {
-  constexpr int kRows = 64;
-  SAttackStatus blow{};
-  blow.damage = 40.0f;
-  blow.gauge1Damage = blow.gauge2Damage = 10.0f;
-  blow.playerReaction = 255;
-  blow.sparkDirection = -1;
-  blow.stylePoints = SAMPLE_BLOW_STYLE_POINTS;
-  blow.styleTime = SAMPLE_BLOW_STYLE_TIME;
-  blow.hitStop = 2.0f;
-  blow.guardKind = 255;
-  Bytes rows(kRows * sizeof(SAttackStatus));
-  for (int row = 0; row < kRows; ++row) {
-    uint8_t* at = &rows[row * sizeof(SAttackStatus)];
-    at[offsetof(SAttackStatus, playerReaction)] = blow.playerReaction;
-    at[offsetof(SAttackStatus, guardKind)] = blow.guardKind;
-    WriteF32LE(at + offsetof(SAttackStatus, damage), blow.damage);
-    WriteF32LE(at + offsetof(SAttackStatus, gauge1Damage), blow.gauge1Damage);
-    WriteF32LE(at + offsetof(SAttackStatus, gauge2Damage), blow.gauge2Damage);
-    WriteU32LE(at + offsetof(SAttackStatus, sparkDirection), static_cast<uint32_t>(blow.sparkDirection));
-    WriteF32LE(at + offsetof(SAttackStatus, stylePoints), blow.stylePoints);
-    WriteF32LE(at + offsetof(SAttackStatus, styleTime), blow.styleTime);
-    WriteF32LE(at + offsetof(SAttackStatus, hitStop), blow.hitStop);
-  }
-  return rows;
+// The first character's attack-status row that its swing strikes with (row 0, every bank), in the
+// game tables' order of fields: reaction, class and hit type 0, 40 damage, no critical, 10 to each
+// gauge, no launch, no reaction asked of a player, no gauge gain, no spark, the sample's style
+// points and time, a hit stop of 2, lethal, hit sound 0, no launch speed, hit yaw and element 0,
+// guard kind 255.
+std::string AttackStatusRows() {
+  const auto number = [](float value) { return std::to_string(value); };
+  return "[player-attack]\n0 -1 0 0 0 0 40 0 10 0 10 255 0 -1 " + number(SAMPLE_BLOW_STYLE_POINTS) + " " +
+         number(SAMPLE_BLOW_STYLE_TIME) + " 2 0 0 0 0 0 255\n";
 }
 
 // The weapons' motion banks: 3 to 22 (two banks for each of the first ten weapons) and 27 to 31.
@@ -357,7 +339,7 @@ Bytes CharacterTable() {
 }
 
 // The first character's main package: model (1), motion bank 0 (2), character table (5), collision
-// list and shapes (6, 7), the three data entries (9, 10, 11) and the attack-status rows (15).
+// list and shapes (6, 7) and the three data entries (9, 10, 11).
 Bytes CharacterPackage() {
   std::vector<std::optional<test::PackageBytes>> items(16);
   items[0] = test::SolidTexturePackage(1, 0x80808080u);
@@ -369,7 +351,6 @@ Bytes CharacterPackage() {
   items[9] = Bytes(CPlTavre::kEntry9Size, 0);
   items[10] = Bytes(CPlTavre::kEntry10Size, 0);
   items[11] = Bytes(CPlTavre::kEntry11Size, 0);
-  items[15] = AttackStatusRows();
   return test::WriteDataPackage(items);
 }
 
@@ -409,6 +390,7 @@ std::string GameTables() {
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
   text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
   text += std::string("[movies]\n") + SAMPLE_LOGO_MOVIE_LINE;
+  text += AttackStatusRows();
   return text;
 }
 

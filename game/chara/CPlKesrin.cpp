@@ -4,6 +4,7 @@
 #include <iterator>
 #include <new>
 
+#include "game/chara/CPlKesrinAttackData.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
@@ -205,6 +206,7 @@ void CPlKesrin::Init() {
     return;
   }
   mDataBound = 1;
+  BindStatusParam();
 
   // The base model: parts 5 and 6 shown, 7 to 12 hidden.
   const bool rivalLook = FirstPlayerIsNewKesrin();
@@ -279,6 +281,8 @@ void CPlKesrin::Init() {
   uint32_t paramSize = 0;
   mpCharParam = PlayerParamBlock(type, &paramSize);
   mCharParamSize = paramSize;
+  mpAttackData = KesrinAttackData();
+  LearnAbilities();
   mLight.Reset();
   InitLookAt();
   mWarpTime = 0.0f;

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <new>
 
+#include "game/chara/CPlNewKesrinAttackData.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameServices.h"
 #include "game/player/CPlayerParams.h"
@@ -164,6 +165,7 @@ void CPlNewKesrin::UpdateStyleAbility() {
   if (w[1] & 0x80) w[1] &= ~0x40u;
   if (w[1] & 0x80000) w[1] &= ~0x40000u;
   if (w[1] & 0x100000) w[1] &= ~0x80000u;
+  LearnAbilities();
 }
 
 // ---- Set-up ----
@@ -194,6 +196,7 @@ void CPlNewKesrin::Init() {
     return;
   }
   mDataBound = 1;
+  BindStatusParam();
   InitBaseModel();
 
   // Motion banks: the common ones of the main package, then files 3..9 of the type.
@@ -312,6 +315,8 @@ void CPlNewKesrin::Init() {
   uint32_t paramSize = 0;
   mpCharParam = PlayerParamBlock(type, &paramSize);
   mCharParamSize = paramSize;
+  mpAttackData = NewKesrinAttackData();
+  LearnAbilities();
   mLight.Reset();
   InitLookAt();
 

@@ -29,7 +29,6 @@ enum : int {
   kItemCostumeModel = 12,
   kItemCostumeCloth = 13,
   kItemCostumeShadow = 14,
-  kItemAttackStatus = 15,
 };
 
 // The six-capsule set of the costume chain: bone, end A, end B, radius.
@@ -84,9 +83,6 @@ constexpr SFormParts kFormParts[6] = {
     {4, {{2, 5, 3, {-1, -1, -1}}, kNoPart}},       // costume form
 };
 constexpr int kFormBoneBlock = 36;
-
-// Rows 0..63 of the attack-status table are used.
-constexpr uint32_t kAttackStatusRows = 64;
 
 // The room whose equipment plays on the wall surface, untransformed.
 constexpr int kWallRoom = 403;
@@ -250,6 +246,7 @@ void CPlTavre::Init() {
     return;
   }
   mDataBound = 1;
+  BindStatusParam();
 
   if (!IsSplitPlayer()) InitBaseModel();
 
@@ -265,7 +262,6 @@ void CPlTavre::Init() {
     void* data = MainItem(type, 2 + bank, &size);
     if (data != nullptr) mMotionBank[bank] = SMotionBank{data, size};
   }
-  BindAttackStatus();
   if (!IsSplitPlayer()) SetMotionData(0);
   InitCollision();
   if (!IsSplitPlayer()) SetMotionData(3);
@@ -375,23 +371,6 @@ void CPlTavre::Init() {
       base.HidePart(4);
       base.HidePart(5);
     }
-  }
-}
-
-void CPlTavre::BindAttackStatus() {
-  // One table serves every motion bank, the shells read it through bank 0.
-  uint32_t size = 0;
-  const void* item = MainItem(GetCharType(), kItemAttackStatus, &size);
-  // Whole rows only, at most 64 (an item's size may run on to the end of its loaded blocks).
-  const uint32_t rows = std::min<uint32_t>(size / sizeof(SAttackStatus), kAttackStatusRows);
-  if (item == nullptr || rows == 0) {
-    static bool logged = false;
-    if (!logged) WinDebugLog("character data without an attack-status table: the attacks deal nothing");
-    logged = true;
-  }
-  for (int bank = 0; bank < PL_MOTION_BANK_NUM; ++bank) {
-    mpAttackTable[bank] = rows != 0 ? static_cast<const SAttackStatus*>(item) : nullptr;
-    mAttackTableCount[bank] = static_cast<int32_t>(rows);
   }
 }
 

@@ -54,8 +54,6 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   bool HasShadow() const { return !IsSplitPlayer(); }
   bool IsSplitIdle() const;
   void InitBaseModel();
-  // Item 15 of the main package: the attack-status rows (64 bytes each, at most 64) of every bank.
-  void BindAttackStatus();
   // Fills the capsule records and entries of the six-capsule set (the one-capsule set replaces
   // record 0 for costumes 1 and 4).
   void InitCapsules();

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "game/chara/AttackRow.h"
+
 namespace {
 
 // How the rows are laid out:
@@ -16,69 +18,9 @@ namespace {
 //   follows while slot 1 is open. Levels rise along a combo; 9 is a combo's last step.
 // - Gun and style rows may cut into another attack inside its slot-0 window.
 // - Ids entered only by the routines themselves (9, 11, 23, 99, 119, 120) have no row.
-struct Row {
-  SAttackData d;
+using Row = AttackRow;
 
-  constexpr Row(uint8_t kind, uint8_t id, uint8_t level, uint8_t weapon)
-      : d{kind, -1, id, level, ATTACK_FLAG_FREE, 0, 0, weapon, 0, 0, 0, ATTACK_GROUND, {}} {}
-  constexpr Row& Command(uint8_t no) {
-    d.inputMode = ATTACK_INPUT_COMMAND;
-    d.command = no;
-    return *this;
-  }
-  constexpr Row& Map(uint8_t index) {
-    d.inputMode = ATTACK_INPUT_MAP;
-    d.command = index;
-    return *this;
-  }
-  constexpr Row& Air() {
-    d.air = ATTACK_AIR;
-    return *this;
-  }
-  constexpr Row& Either() {
-    d.air = ATTACK_EITHER;
-    return *this;
-  }
-  constexpr Row& Form(int32_t kind) {
-    d.form = kind;
-    return *this;
-  }
-  constexpr Row& Style(uint8_t style) {
-    d.style = style;
-    return *this;
-  }
-  constexpr Row& Extra(uint8_t kind) {
-    d.flags |= ATTACK_FLAG_EXTRA;
-    d.extra = kind;
-    return *this;
-  }
-  // May also chain from another attack.
-  constexpr Row& Chains() {
-    d.flags |= ATTACK_FLAG_CHAIN;
-    return *this;
-  }
-  // Only chains: never starts from a free state.
-  constexpr Row& ChainOnly() {
-    d.flags = (d.flags & ~ATTACK_FLAG_FREE) | ATTACK_FLAG_CHAIN;
-    return *this;
-  }
-  constexpr Row& Condition(uint32_t word) {
-    for (uint32_t& slot : d.chain) {
-      if (slot == 0) {
-        slot = word;
-        break;
-      }
-    }
-    return *this;
-  }
-  constexpr Row& After(uint8_t id) { return Condition(COND_ATTACK | id); }
-  constexpr Row& After(uint8_t a, uint8_t b) { return After(a).After(b); }
-  constexpr Row& After(uint8_t a, uint8_t b, uint8_t c) { return After(a, b).After(c); }
-  constexpr Row& After(uint8_t a, uint8_t b, uint8_t c, uint8_t d4) { return After(a, b, c).After(d4); }
-  constexpr Row& Slot(uint8_t n) { return Condition(COND_SLOT | n); }
-};
-
-constexpr uint8_t kAny = 255;
+constexpr uint8_t kAny = ATTACK_ANY_WEAPON;
 enum : uint8_t { SWORD = 0, NUNCHAKU = 1, DUAL_SWORD = 2, GUITAR = 3, FIGHT = 4 };
 enum : uint8_t { GUN = 5, SHOTGUN = 6, LASER = 7, RIFLE = 8, VEXA_GUN = 9 };
 enum : uint8_t { CMD_LOCK_FORWARD_TRIANGLE = 0, CMD_LOCK_BACK_TRIANGLE = 1, CMD_LOCK_FORWARD_CIRCLE = 2,
@@ -93,7 +35,7 @@ constexpr Row Gun(uint8_t id, uint8_t weapon) { return Row(ATTACK_KIND_GUN, id, 
 constexpr Row StyleMove(uint8_t style, uint8_t id, uint8_t level, uint8_t weapon) {
   return Row(ATTACK_KIND_STYLE, id, level, weapon).Style(style);
 }
-constexpr Row End() { return Row(ATTACK_KIND_END, 0, 0, kAny); }
+constexpr Row End() { return AttackEndRow(); }
 
 constexpr SAttackData kRows[] = {
     // A room post within reach: Triangle swings around it.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "game/chara/CPlTavre.h"
+#include "game/chara/CPlVexaAttackData.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerParams.h"
 #include "high/motion/CDrawOperate.h"
@@ -107,6 +108,7 @@ void CPlVexa::Init() {
     return;
   }
   mDataBound = 1;
+  BindStatusParam();
 
   // The base model and its shadow.
   uint32_t texSize = 0;
@@ -158,6 +160,8 @@ void CPlVexa::Init() {
   uint32_t paramSize = 0;
   mpCharParam = PlayerParamBlock(type, &paramSize);
   mCharParamSize = paramSize;
+  mpAttackData = VexaAttackData();
+  LearnAbilities();
   mLight.Reset();
   InitLookAt();
 }

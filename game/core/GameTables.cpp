@@ -22,6 +22,7 @@
 #include "game/event/RoomData.h"
 #include "game/ui/CUIDTitle.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/PlayerAttackStatus.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinInstallFiles.h"
 #include "win32/WinTextLines.h"
@@ -54,6 +55,7 @@ const GameTablesSection kSections[] = {
     {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
     {"player-params", PlayerParamParseLine, PlayerParamReset},
     {"player-status", PlayerStatusParseLine, PlayerStatusReset},
+    {"player-attack", PlayerAttackParseLine, PlayerAttackReset},
     {"customize", CustomizeTableParseLine, CustomizeTableReset},
     {"enemy-hitmarks", EnemyHitMarkParseLine, EnemyHitMarkReset},
     {"em035-attack", Em035AttackParseLine, Em035AttackReset},

@@ -215,6 +215,8 @@ class CEm010 : public CNonPlayer, public CCom, public IComAction {
   // The cosine between the body's facing and the direction to the player (1 without a player).
   float PlayerDot() const;
   bool PlayerInFront() const;
+  // A body volume touched the player (group 0) when the collision frame last closed.
+  bool TouchedPlayer() const { return (mCollision.GetResults() & 0x1000u) != 0; }
   // The flight velocity towards `target` with launch speed v: flight time from the rise, the
   // vertical speed at most 40, the flattened distance (cut to 1000, else lengthened by
   // `offset`) over the time.

@@ -300,7 +300,7 @@ bool CEm010::RunAttack(bool ended) {
       MoveFall();
       if (!wrapped) MoveRoot();
       mTimer -= mSpeed;
-      if (mTimer < 0.0f) {
+      if (TouchedPlayer() || mTimer < 0.0f) {
         ChangeAction(26);
         mMotionSpeed = 0.0f;
         mTimer = 20.0f;
@@ -366,6 +366,11 @@ bool CEm010::RunAttack(bool ended) {
         mVel[2] = std::min(mVel[2] + 2.0f * mSpeed, 100.0f);
       }
       Turn(mVel[2] < 10.0f ? 0.2f : 0.04f);
+      // Against the player the charge holds on: the timer starts over and the frame ends here.
+      if (TouchedPlayer()) {
+        mTimer = 20.0f;
+        return true;
+      }
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
         ChangeAction(80);

@@ -677,7 +677,11 @@ void CEm010::RunAction() {
       AttackDesire();
       MoveRoot();
       MoveOffWall(20.0f);
-      Choose();
+      if (TouchedPlayer()) {
+        StartRequest(115);
+      } else {
+        Choose();
+      }
       return;
     default:
       if (RunReaction(ended) || RunAttack(ended)) return;

@@ -264,7 +264,6 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   const SEm014DamageTable* mpDamageTbl = nullptr;
   const SAttackStatus* mpAttackTbl = nullptr;
   uint32_t mModelColor = 0x80808080;
-  uint32_t mBodyHitFlags = 0;  // the body volume's scenery (0x1000) and body (0x10000, 0x20000) hits
 
  private:
   bool SetupParts();

@@ -420,7 +420,9 @@ void CEm014::Routine14() {
   }
   EmSubAddClampMax(&Velocity().z, mSpeed * 0.5f, 30.0f);
   MoveStep(this);
-  const uint32_t hits = mBodyHitFlags;
+  // Body contact with the player (group 0) ends the dive in the burst; with a gimmick or the
+  // scenery it turns back.
+  const uint32_t hits = mCollision.GetResults();
   if ((hits & 0x1000) != 0) {
     mTimer2 = 0.0f;
     CEffectBase::Create(3, 446, &mTransform.matrix, kRate);

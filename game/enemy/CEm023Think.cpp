@@ -173,7 +173,7 @@ void CEm023::AddDesireOnBody() {
 
 bool CEm023::PlayerSlow() const {
   const CPlayer* player = Em023Player();
-  return player != nullptr && player->mTimeSlowFlag != 0;
+  return player != nullptr && player->mTimeControlHold != 0;
 }
 
 bool CEm023::AnySegmentWithHitPoints() const {

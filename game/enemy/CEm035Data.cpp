@@ -10,6 +10,7 @@
 #include "game/core/GameTables.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/Em035Tables.h"
+#include "game/world/AttackStatusLine.h"
 #include "high/effect/CEffect.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/motion/CCnsChain.h"
@@ -147,29 +148,15 @@ const std::array<SEm035DamageTable, 6> kEm035Damage = {
     Damage(80.0f, 100.0f, 18.0f, 50.0f, 50.0f, 7000.0f),     Damage(100.0f, 80.0f, 10.0f, 50.0f, 50.0f, 10000.0f),
 };
 
-// `entry` then the record's fields in their order: reaction, class, hit type (bytes), damage,
-// critical, gauge-1 damage, launch angle, gauge-2 damage (numbers), player reaction (byte), gauge
-// value (number), spark direction (-1 to 7), style points, style time, hit stop (numbers),
-// non-lethal (byte), hit sound (0 to 2^31 - 1), launch speed (number), hit yaw, element, guard
-// kind (bytes).
+// `entry` then the record's fields in their order (AttackStatusLine.h).
 bool Em035AttackParseLine(const GameTablesLine& line) {
   gAttackSeen = true;
   int32_t entry = 0;
-  int32_t spark = 0;
-  int32_t sound = 0;
   SAttackStatus s{};
-  if (line.Count() != 21 || !line.Int(0, 0, EM035_ATTACK_STATUS - 1, &entry) || !Byte(line, 1, &s.enemyReaction) ||
-      !Byte(line, 2, &s.attackClass) || !Byte(line, 3, &s.hitType) || !line.Float(4, &s.damage) ||
-      !line.Float(5, &s.critical) || !line.Float(6, &s.gauge1Damage) || !line.Float(7, &s.launchAngle) ||
-      !line.Float(8, &s.gauge2Damage) || !Byte(line, 9, &s.playerReaction) || !line.Float(10, &s.gaugeValue) ||
-      !line.Int(11, -1, 7, &spark) || !line.Float(12, &s.stylePoints) || !line.Float(13, &s.styleTime) ||
-      !line.Float(14, &s.hitStop) || !Byte(line, 15, &s.nonLethal) || !line.Int(16, 0, 0x7FFFFFFF, &sound) ||
-      !line.Float(17, &s.launchSpeed) || !Byte(line, 18, &s.hitYaw) || !Byte(line, 19, &s.element) ||
-      !Byte(line, 20, &s.guardKind)) {
+  if (line.Count() != 1 + ATTACK_STATUS_LINE_FIELDS || !line.Int(0, 0, EM035_ATTACK_STATUS - 1, &entry) ||
+      !ReadAttackStatusLine(line, 1, &s)) {
     return false;
   }
-  s.sparkDirection = spark;
-  s.hitSound = static_cast<uint32_t>(sound);
   gAttackStatus[entry] = s;
   return true;
 }

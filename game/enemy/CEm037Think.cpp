@@ -186,7 +186,7 @@ void CEm037::CountDownTime() {
   if (mDownTime == 0 || mState == COM_STATE_FINAL || mActionNo == 11) return;
   const float step = GlobalStep();
   CPlayer* player = Player();
-  if (player != nullptr && player->mTimeSlowFlag == 1) {
+  if (player != nullptr && player->mTimeControlHold == 1) {
     if (mSpeed > 0.0f) mDownTimer -= step * kEm037Level[mLevelRank].slowTimeFactor;
   } else {
     mDownTimer -= step;

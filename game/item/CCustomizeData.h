@@ -72,10 +72,8 @@ class CCustomizeData {
   int32_t mLevel[CUSTOMIZE_LEVELS] = {};
   uint8_t mKeyItem[CUSTOMIZE_KEYS] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   uint8_t mAlternateRecord = 0;
-  // What the style page shows besides the levels: whether styles 4 and 5 can be chosen, and the
-  // moves listed in the details of styles 0 and 1 (five flags each).
+  // Whether the style page lets styles 4 and 5 be chosen.
   uint8_t mStyleAvailable[2] = {};
-  uint8_t mMoveFlag[10] = {};
 };
 
 struct SCustomizeWeapon {

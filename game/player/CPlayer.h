@@ -160,6 +160,12 @@ class CPlayer : public CActor, public IPlayer {
   // Status parameter n (0..209) and values of the character parameter block; out of range (of
   // the entry count or the loaded block): reported, 0.
   float StatusParam(int n) const;
+  // The status parameters are the floats of entry 9 of the character's main package (status
+  // parameter n at byte 4n), bound by every character's Init once its entries are.
+  void BindStatusParam() {
+    mpStatusParam = mpCharEntry[0];
+    mStatusParamSize = mCharEntrySize[0];
+  }
   uint8_t CharParamU8(uint32_t offset) const;
   float CharParamF32(uint32_t offset) const;
   int32_t CharParamI32(uint32_t offset) const;
@@ -234,6 +240,8 @@ class CPlayer : public CActor, public IPlayer {
   // The requests pass their overrides on to the character tables: start frame (-1 the table's),
   // interpolation on, loop (0 off; 2 and 255 the table's) and interpolation frames (255 the table's).
   void SetMotionData(int mode);
+  // Binds the character's attack-status tables by motion bank (PlayerAttackStatus.h), then the
+  // collision manager with the main file's collision list and shapes and the table of bank 0.
   void InitCollision();
   void SetMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255, uint8_t loop = 255,
                  uint8_t frames = 255);
@@ -451,6 +459,11 @@ class CPlayer : public CActor, public IPlayer {
   int GetCharCommand(int index) const;
   bool IsLearned(int id) const { return (mLearned[(id & 0xFF) >> 5] >> (id & 31) & 1) != 0; }
   void SetLearned(int id, bool on);
+  // The learned-attack set of character types 1 to 3: the ability words in force, bit n of the
+  // eight words being attack id n.
+  void LearnAbilities() {
+    for (int i = 0; i < 8; ++i) mLearned[i] = mAbility[i];
+  }
 
   bool CheckTargetCond(int kind);
   int GetTargetRange(int mode);
@@ -699,7 +712,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mHoldFlag = 0;
   uint8_t mNoDeathFlag = 0;
   uint8_t mDeathFlag = 0;       // set when a hit killed the player (the enemies read it)
-  uint8_t mTimeSlowFlag = 0;    // set while the fifth style's slow-down runs
   uint8_t mTransformedFlag = 0;
   uint8_t mCostumeExtra = 0;
   uint8_t mCostume = 0;
@@ -838,7 +850,9 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mStyleLevel = 0;
   float mStyleExp = 0.0f;
   uint8_t mRollCount = 0;
-  uint8_t mTimeControlHold = 0;  // the time control is active
+  // The time control of the time style (style 4) is active: the enemies that slow down with the
+  // player's time read it. Another time effect taking over (an enemy's time stop) clears it.
+  uint8_t mTimeControlHold = 0;
   uint8_t mSplitHold = 0;        // the split is active (both players)
   uint8_t mStyleReady = 0;
   uint8_t mStyleAction2 = 0;

@@ -5,6 +5,7 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"
+#include "game/player/PlayerAttackStatus.h"
 #include "high/work/CView.h"
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
@@ -89,6 +90,10 @@ void CPlayer::SetMotionData(int mode) {
 }
 
 void CPlayer::InitCollision() {
+  for (int bank = 0; bank < PL_MOTION_BANK_NUM; ++bank) {
+    mpAttackTable[bank] = PlayerAttackStatus(GetCharType(), bank);
+    mAttackTableCount[bank] = mpAttackTable[bank] != nullptr ? PL_ATTACK_STATUS_ROWS : 0;
+  }
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;
   const uint8_t* list = MainFileItem(GetCharType(), MAIN_ITEM_COLLISION_LIST, &listSize);

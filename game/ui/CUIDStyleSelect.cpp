@@ -189,10 +189,12 @@ bool CUIDStyleSelect::Setup() {
     mNeed[p] = GetStyleNextExp(kStyleAt[p], level);
     mFill[p] = StyleGaugeFill(mExp[p], mNeed[p]);
   }
+  // The moves of the melee style (list 0) and of the gun style (list 1) are those of the weapons
+  // owned: a weapon's flag is the count of its item (weapons 0 to 4, then 5 to 9).
   for (int list = 0; list < 2; ++list) {
     mMoveCount[list] = 0;
     for (int i = 0; i < 5; ++i) {
-      mMoveFlag[list][i] = custom.mMoveFlag[5 * list + i];
+      mMoveFlag[list][i] = custom.GetItemNum(CCustomizeData::GetWeaponItemId(5 * list + i));
       if (mMoveFlag[list][i] != 0) ++mMoveCount[list];
     }
   }

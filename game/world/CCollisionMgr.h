@@ -69,6 +69,15 @@ class CCollisionMgr : public SCollisionOwner {
 
   // Volumes for the tables' commands.
   CCollision* GetVolume(int slot) const { return mpVolumes[slot]; }
+  // The result words of the volumes in the slots taken together: what they hit, were hit by and
+  // touched when the collision frame last closed (bits in CCollisionGame.h).
+  uint32_t GetResults() const {
+    uint32_t bits = 0;
+    for (const CCollision* volume : mpVolumes) {
+      if (volume != nullptr) bits |= volume->mResult;
+    }
+    return bits;
+  }
   int16_t GetNumber(int slot) const { return mNumbers[slot]; }
   const uint8_t* GetEntry(int n) const;
   int16_t GetActiveCount() const { return mActiveCount; }

@@ -31,9 +31,6 @@ const std::set<std::string> kRoadReportsLeft = {
     // The mission-start scene shows the three tutorial pages of mission 1 (files 817, 7004,
     // 7005): the sample has none, each page ends at once.
     "check game/CUIDTutorial:384 false",
-    // Nothing binds the first character's status parameters (timers, distances, gauge rates):
-    // each read gives 0.
-    "check game/CPlayer:358 n < pData->DataNum",
     // The first red orb asks for its notice (logical 500), which the sample lacks: the notice is
     // skipped. Given, it would stop the room at its start for the road's walk.
     "check game/CItemGet:256 false",

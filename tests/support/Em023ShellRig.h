@@ -9,7 +9,7 @@
 #include "game/enemy/CEm023Body.h"
 #include "game/enemy/CEm023Shell.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"

@@ -26,7 +26,7 @@
 //   collision manager, damage record and calculator, hit marks on its own tables); its AI object is a RigCom, which records
 //   what it is told and turns a death into a reaction. Its class hooks count; its kill reward's
 //   drop is written down (drops) instead of dropping orbs.
-// - The room's player: a test in the game program publishes a room (fake::Room of PendingFakes, a
+// - The room's player: a test in the game program publishes a room (fake::Room of FakeRoom.h, a
 //   FakePlayer in the first slot); the rig reads whatever room is current. Recording sounds:
 //   SoundCapture. Recording enemy-face calls: TestEnemy.
 // - EnemyClassScope swaps the factory's class table while in scope.

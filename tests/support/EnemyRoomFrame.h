@@ -3,7 +3,7 @@
 // frame, and the reward orbs lying on the floor.
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"

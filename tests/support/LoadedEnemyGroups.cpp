@@ -7,7 +7,7 @@
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/PackWriter.h"
 #include "win32/WinAfs.h"
 

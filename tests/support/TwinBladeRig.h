@@ -14,7 +14,7 @@
 #include "game/enemy/CEm027.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/TwinBladePackage.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "tests/game/LivePlayer.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/camera/CCameraBoss.h"
 #include "game/camera/CCameraCtrl.h"
 #include "game/camera/CCameraPlayer.h"
@@ -22,7 +22,6 @@ class CameraWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(StartGameHeaps());
-    fake::World::Reset();
     room = std::make_unique<fake::Room>();
     live.Attach(Player());
     room->mediator.mpCameraCtrl = &ctrl;

@@ -11,7 +11,7 @@
 #include "game/core/GameMemory.h"
 #include "high/motion/CBone.h"
 #include "low/LittleEndian.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/chara/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"

@@ -18,7 +18,7 @@
 #include "low/GraphPacket.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"

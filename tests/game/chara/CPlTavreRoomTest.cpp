@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/chara/CPl000Shl00.h"
 #include "game/chara/CPl000ShlThrown.h"
 #include "game/core/GameMemory.h"
 #include "high/effect/CEffectBase.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/chara/CPl000Shl06.h"
 #include "game/core/CAppli.h"
 #include "game/player/CLockOnTarget.h"
@@ -25,6 +26,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
+#include "game/player/PlayerAttackStatus.h"
 #include "game/player/SAttackData.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CLoad.h"
@@ -34,7 +36,6 @@
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/PendingFakes.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
@@ -57,18 +58,14 @@ enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CIRCLE = 3, BTN_R1 = 5 };
 constexpr int kStatusRows = 64;
 constexpr float kFloor = 100.0f;
 
-// Row n of the attack-status table deals 10 + n and earns 10 style points kept 30 frames.
-std::vector<uint8_t> AttackStatusRows() {
-  std::vector<uint8_t> bytes(kStatusRows * sizeof(SAttackStatus), 0);
+// The game tables' attack-status rows of character type 0 for every bank: row n deals 10 + n and
+// earns 10 style points kept 30 frames, without a reaction asked of a player or a spark.
+std::string AttackStatusRows() {
+  std::string text = "[player-attack]\n";
   for (int n = 0; n < kStatusRows; ++n) {
-    uint8_t* row = &bytes[static_cast<size_t>(n) * sizeof(SAttackStatus)];
-    WriteF32LE(row + 4, 10.0f + static_cast<float>(n));
-    row[24] = 255;                          // no reaction of the player
-    WriteU32LE(row + 32, 0xFFFFFFFFu);      // no spark direction
-    WriteF32LE(row + 36, 10.0f);
-    WriteF32LE(row + 40, 30.0f);
+    text += "0 -1 " + std::to_string(n) + " 0 0 0 " + std::to_string(10 + n) + " 0 0 0 0 255 0 -1 10 30 0 0 0 0 0 0 0\n";
   }
-  return bytes;
+  return text;
 }
 
 // A motion of the 24 bones that stays in place.
@@ -85,8 +82,9 @@ std::vector<uint8_t> Motion(float end, bool loop) {
 // The main package of character type 0: the base model (24 joints, each 2 above the last),
 // motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
 // table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
-// own offset, but for the charge thresholds 3, 5, 7 at +0x2d0..+0x2d8) and the attack-status rows.
-std::vector<uint8_t> MainPackage(bool withStatusRows = true, float lockInterval = 0.0f) {
+// own offset, but for the gun stance's turn in entry 9 and the charge thresholds 3, 5, 7 at
+// +0x2d0..+0x2d8 of entry 11).
+std::vector<uint8_t> MainPackage(float lockInterval = 0.0f) {
   test::MdlSpec model;
   model.joints.assign(24, test::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
@@ -107,6 +105,8 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true, float lockInterval 
   }
   items[5] = test::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
+  // Entry 9 holds the status parameters too: the gun stance turns 20 degrees a frame (parameter 48).
+  WriteF32LE(&(*items[9])[48 * 4], 20.0f);
   // The Laser's lock interval (style 0) when given.
   if (lockInterval > 0.0f) WriteF32LE(&(*items[9])[0x164], lockInterval);
   items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
@@ -117,7 +117,6 @@ std::vector<uint8_t> MainPackage(bool withStatusRows = true, float lockInterval 
   WriteF32LE(&params[0x2d8], 7.0f);
   WriteF32LE(&params[0x228], 7.0f);  // the rank-3 taunt's points: no promotion
   items[11] = params;
-  if (withStatusRows) items[15] = AttackStatusRows();
   return test::WriteDataPackage(items);
 }
 
@@ -139,9 +138,12 @@ class LaserStandIn : public fake::RecordingWeapon {
 
 class TavreRoomTest : public ::testing::Test {
  protected:
-  void Mount(bool withStatusRows = true, float lockInterval = 0.0f) {
+  // The main package in the game pack and the attack-status rows in the game tables.
+  void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows()) {
+    install_.WriteText("data2/gametables.txt", tables);
+    GameTablesReset();
     PackWriter pack;
-    pack.AddEntry(MainPackage(withStatusRows, lockInterval));
+    pack.AddEntry(MainPackage(lockInterval));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
     gWorkRate = CWorkRate();
@@ -175,6 +177,7 @@ class TavreRoomTest : public ::testing::Test {
     gLoadCtrl.ReleasePlayerHeap();
     gLoad.Init();
     WinAfsReset();
+    GameTablesReset();
   }
 
   // A fresh player's record: the Sword in melee slot 0, the Gun in gun slot 2, style 2 and the
@@ -271,14 +274,33 @@ class TavreRoomTest : public ::testing::Test {
   CPlTavre* tavre_ = nullptr;
 };
 
-TEST_F(TavreRoomTest, TheMainPackageGivesEveryBankTheAttackStatusRows) {
-  Mount();
+TEST_F(TavreRoomTest, EachBanksRowIsItsOwnLineElseTheEveryBankLineElseTheStandardBlow) {
+  // Row 5 for every bank and for bank 3; row 6 for bank 3 alone; a line of another character.
+  const auto line = [](const char* where, int damage) {
+    return std::string(where) + " 0 0 0 " + std::to_string(damage) + " 0 0 0 0 255 0 -1 10 30 0 0 0 0 0 0 0\n";
+  };
+  Mount(0.0f, "[player-attack]\n" + line("0 -1 5", 15) + line("0 3 5", 99) + line("0 3 6", 77) + line("1 -1 7", 33));
   MakeTavre();
-  for (int bank : {0, 3, 8, 33}) {
-    ASSERT_NE(tavre_->mpAttackTable[bank], nullptr) << bank;
-    EXPECT_EQ(tavre_->mAttackTableCount[bank], 64) << bank;
-    EXPECT_EQ(tavre_->mpAttackTable[bank][63].damage, 73.0f) << "row 63 as written";
+  const float standard = PLAYER_STANDARD_BLOW.damage;
+  struct Case {
+    int bank;
+    int row;
+    float damage;
+  };
+  const Case cases[] = {{0, 5, 15.0f}, {8, 5, 15.0f}, {3, 5, 99.0f}, {3, 6, 77.0f}, {8, 6, standard},
+                        {3, 7, standard}, {0, 7, standard}, {33, 63, standard}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bank " << c.bank << " row " << c.row);
+    ASSERT_NE(tavre_->mpAttackTable[c.bank], nullptr);
+    EXPECT_EQ(tavre_->mAttackTableCount[c.bank], 64);
+    EXPECT_EQ(tavre_->mpAttackTable[c.bank][c.row].damage, c.damage);
   }
+  // A motion of bank 3 stamps its attack volumes with bank 3's rows, one of bank 0 with the others.
+  tavre_->SetMotion(3, 3);
+  ASSERT_NE(tavre_->mCollision.SetAttackStatus(5), nullptr);
+  EXPECT_EQ(tavre_->mCollision.SetAttackStatus(5)->damage, 99.0f);
+  tavre_->SetMotion(0, 0);
+  EXPECT_EQ(tavre_->mCollision.SetAttackStatus(5)->damage, 15.0f);
 }
 
 TEST_F(TavreRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
@@ -557,7 +579,7 @@ TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
 }
 
 TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAnother) {
-  Mount(true, 10.0f);
+  Mount(10.0f);
   MakeTavre(FreshStatus(7));
   // One attack: the Laser shot on the release of a held Square (command 9).
   static const SAttackData table[] = {
@@ -676,11 +698,7 @@ namespace {
 // halves the damage of class 0, class 1 keeps the default of 100; a hit beyond the vitality
 // empties it.
 TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
-  install_.WriteText("data2/gametables.txt",
-                     "[player-status]\n"
-                     "0 0 0 0 50 100 100 100 100 100 100 100 100 100 0 0\n");
-  GameTablesReset();
-  Mount();
+  Mount(0.0f, "[player-status]\n0 0 0 0 50 100 100 100 100 100 100 100 100 100 0 0\n" + AttackStatusRows());
   MakeTavre();
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt at rate 1.0
   fake::Actor enemy;

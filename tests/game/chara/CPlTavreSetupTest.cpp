@@ -35,12 +35,9 @@ namespace {
 
 // The main package of character type 0 with entries 9, 10 and 11 of the given sizes (an item
 // follows them: the last item of a package runs to the end of its loaded blocks).
-std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, bool withModel = false,
-                                 uint32_t statusBytes = 0) {
+std::vector<uint8_t> MainPackage(uint32_t size9, uint32_t size10, uint32_t size11, bool withModel = false) {
   std::vector<std::vector<uint8_t>> items(17);
   items[16] = {1};
-  items[15].assign(statusBytes, 0);
-  for (uint32_t row = 0; row < statusBytes / 64; ++row) items[15][row * 64] = static_cast<uint8_t>(row);
   if (withModel) {
     // The base model: 24 joints, seven parts.
     test::MdlSpec model;
@@ -654,29 +651,6 @@ TEST_F(TavreSetupTest, TheCostumeFormSettlesAtBoneTwoAndFollowsBoneThreeEveryFra
   tavre->UpdateCloth();
   EXPECT_EQ(partRoot->m[3][0], 333.0f) << "updated at bone 3";
   EXPECT_EQ(tavre->mChainBase[0].m[3][0], 111.0f) << "the chain matrix takes bone 1";
-}
-
-TEST_F(TavreSetupTest, EveryBankTakesTheWholeAttackStatusRowsUpToSixtyFour) {
-  struct Case {
-    uint32_t bytes;
-    int rows;
-  };
-  for (const Case& c : {Case{0, 0}, Case{64 * 3 + 10, 3}, Case{64 * 64, 64}, Case{64 * 70, 64}}) {
-    SCOPED_TRACE(c.bytes);
-    Mount(MainPackage(0x2CC, 0x98, 0x6A8, false, c.bytes));
-    CPlTavre* tavre = Make(2);
-    ASSERT_NE(tavre, nullptr);
-    tavre->Init();
-    for (int bank : {0, 5, 33}) {
-      EXPECT_EQ(tavre->mAttackTableCount[bank], c.rows) << bank;
-      EXPECT_EQ(tavre->mpAttackTable[bank] != nullptr, c.rows != 0) << bank;
-      if (c.rows != 0) {
-        EXPECT_EQ(tavre->mpAttackTable[bank][c.rows - 1].enemyReaction, c.rows - 1) << "row as written";
-      }
-    }
-    TearDown();
-    made_.clear();
-  }
 }
 
 }  // namespace

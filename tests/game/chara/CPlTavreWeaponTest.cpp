@@ -7,7 +7,7 @@
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CView.h"
 #include "game/core/CAppli.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/TestEnemy.h"

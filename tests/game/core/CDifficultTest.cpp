@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "high/work/CWorkRate.h"
@@ -21,13 +21,11 @@ MissionRankRecord Record(float start, float maximum, float rate) {
 class CDifficultTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gSystemData = CSystemData();
     gWorkRate = CWorkRate();
     GameTablesReset();
   }
   void TearDown() override {
-    fake::World::Reset();
     gSystemData = CSystemData();
     GameTablesReset();
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "low/CriAdx.h"
 #include "tests/support/FakeClock.h"
@@ -20,7 +20,6 @@ namespace {
 class CGameBgmMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gSystemData = CSystemData();
     AdxtResetHandles();
     gCriAdx = CCriAdx();
@@ -41,7 +40,6 @@ class CGameBgmMgrTest : public ::testing::Test {
     WinStreamDriverRelease();
     AdxtResetHandles();
     gSystemData = CSystemData();
-    fake::World::Reset();
   }
   // Frames of the manager and the stream wrapper's faders.
   void Frames(int count) {

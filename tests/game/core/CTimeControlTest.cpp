@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/enemy/CEm029.h"
 #include "game/core/UtilityFunc.h"
 #include "high/model/CModel.h"
@@ -19,11 +19,9 @@ class CTimeControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    fake::World::Reset();
   }
   void TearDown() override {
     HighInitStatics();
-    fake::World::Reset();
   }
   // The rates 3 and 4 the time control asked for this frame (and clears the requests).
   static std::pair<float, float> Requested() {

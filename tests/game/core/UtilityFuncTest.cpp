@@ -5,7 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CView.h"
 #include "high/work/HighStatics.h"
@@ -19,12 +19,10 @@ class UtilityFuncTest : public ::testing::Test {
  protected:
   void SetUp() override {
     HighInitStatics();
-    fake::World::Reset();
     gBossCameraRequest = BossCameraRequest{};
   }
   void TearDown() override {
     HighInitStatics();
-    fake::World::Reset();
   }
 };
 

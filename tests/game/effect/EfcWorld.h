@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "tests/game/LivePlayer.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/effect/CEfcPub.h"
 #include "game/core/CSystemData.h"
 #include "high/effect/CEffectBase.h"
@@ -28,7 +28,6 @@ class EfcWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     env = std::make_unique<EffectEnv>();
-    fake::World::Reset();
     room = std::make_unique<fake::Room>();
     live.Attach(Player());
     // A shown player without a style.

@@ -13,7 +13,7 @@
 #include "game/player/CStylishCount.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/FakeEnemyBody.h"
@@ -26,7 +26,6 @@ using test::ScriptRandom;
 // A controller on a fake body at the origin facing +z, in a room whose player stands 1000 ahead.
 struct ComEm000Test : ::testing::Test {
   ComEm000Test() {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     PlacePlayer(0.0f, 1000.0f);
   }
@@ -558,7 +557,6 @@ CNonPlayer* CreateControlled(SEnemyCreateData* record, void*) {
 class ComEm000RoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     gRoomPackage = &package;
     gRoomComs = &coms;

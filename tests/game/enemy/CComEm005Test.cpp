@@ -6,7 +6,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/EnemyBody.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -14,7 +14,6 @@ namespace {
 // A spawning enemy at the origin facing +z.
 struct Em005Test : ::testing::Test {
   Em005Test() {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     com.Init(&body.record, &kComParamEm005, &body, &body, nullptr, nullptr, &speed);
     body.calls.clear();

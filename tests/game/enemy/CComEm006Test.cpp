@@ -7,7 +7,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/EnemyBody.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/SoundCapture.h"
 
@@ -16,7 +16,6 @@ namespace {
 // A swelling enemy at the origin facing +z.
 struct Em006Test : ::testing::Test {
   Em006Test() {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     body.record.AppearType = 99;
     com.Init(&body.record, &kComParamEm006, &body, &body, nullptr, nullptr, &speed);

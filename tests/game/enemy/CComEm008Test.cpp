@@ -11,7 +11,7 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/player/PlayerDefs.h"
 #include "high/motion/CBone.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "tests/support/EnemyRig.h"
@@ -23,7 +23,6 @@ namespace {
 // A boss at the origin facing +z after its appearance, its player in front of it.
 struct Em008Test : ::testing::Test {
   Em008Test() {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     body.record.AppearType = 23;
     com.Init(&body.record, &kComParamEm008, &body, &body, nullptr, nullptr, &speed);
@@ -401,7 +400,6 @@ test::EnemyPackageSpec LongMotionPackage() {
 class Em008LifeTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     gBossPackage = &package;
     gBoss = &boss;

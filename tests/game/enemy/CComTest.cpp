@@ -10,7 +10,7 @@
 #include "game/enemy/CComAction.h"
 #include "game/enemy/EnemyBody.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/TestEnemy.h"
 
@@ -46,7 +46,6 @@ constexpr uint16_t kDeg90 = 0x4000;
 // origin too.
 struct ComTest : ::testing::Test {
   ComTest() {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     com.Init(nullptr, &param, &body, &enemy);
     com.InitPowerUp(&powerUp);

@@ -17,7 +17,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
@@ -30,7 +30,6 @@ namespace {
 
 struct SimpleEnemyRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.mediator.mNoShadow = 1;
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};

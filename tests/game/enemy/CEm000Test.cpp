@@ -15,7 +15,7 @@
 #include "game/enemy/CEm004.h"
 #include "game/enemy/EnemyHitMarks.h"
 #include "high/model/CModel.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/SimpleEnemyPackage.h"

@@ -17,7 +17,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/ui/CUIDCockpit01.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
@@ -41,7 +41,6 @@ std::vector<std::pair<int, std::vector<uint8_t>>> RoomGroups() {
 
 struct SpawnerRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.mediator.mNoShadow = 1;
     room.mediator.mpPlayer[PL_MAIN] = room.player.get();

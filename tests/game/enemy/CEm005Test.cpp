@@ -10,7 +10,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "high/model/CModel.h"
 #include "high/work/CView.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CollisionWriter.h"

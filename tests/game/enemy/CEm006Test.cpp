@@ -9,7 +9,7 @@
 #include "game/enemy/CEm007.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
 #include "high/model/CModel.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/EnemyRig.h"

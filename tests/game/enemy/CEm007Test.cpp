@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "high/model/CModel.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/EnemyRig.h"

@@ -16,7 +16,7 @@
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
 #include "high/model/CModel.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/CollisionWriter.h"

@@ -11,7 +11,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
@@ -50,7 +50,6 @@ test::Em010PackageSpec RoomSpec() {
 
 struct Em010RoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.player->mPos = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f};
     room.player->mDamageResult.hp = 100.0f;

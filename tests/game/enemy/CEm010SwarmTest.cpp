@@ -17,7 +17,7 @@
 #include "win32/WinPad.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em010Package.h"

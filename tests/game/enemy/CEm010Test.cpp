@@ -12,11 +12,12 @@
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 
 namespace {
 
@@ -417,6 +418,75 @@ TEST_F(Em010, MotionsSetSwitchesPropertiesAndGauges) {
   EXPECT_EQ(Em010Motion(14).group, 1);
   EXPECT_EQ(Em010Motion(13).group, 0);
   EXPECT_EQ(Em010Motion(40).group, 3);
+}
+
+// ---- Contact with the player ----
+
+// A package whose body A carries one body sphere of 100 on its root, which every motion switches
+// on until released.
+test::Em010PackageSpec BodySpec() {
+  test::Em010PackageSpec spec;
+  spec.mutate = [](std::vector<std::optional<test::PackageBytes>>& items) {
+    items[17] = test::PackageBytes{COLLISION_ENTRY_PUSH, 0, 0, 0};
+    items[18] = test::Sphere(100.0f);
+    test::CharTableSpec table;
+    constexpr int kEntries[4] = {14, 19, 7, 12};
+    for (const int count : kEntries) {
+      std::vector<test::CharProgram> entries;
+      for (int n = 0; n < count; ++n) {
+        entries.push_back(test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+      }
+      table.groups.push_back(entries);
+    }
+    table.motionSets = {{test::BothLayers(0)}};
+    items[16] = test::WriteCharTable(table);
+  };
+  return spec;
+}
+
+TEST_F(Em010, ItsBodyTouchingThePlayersEndsTheLungeAndTheLeapOffTheWallAndHoldsTheCharge) {
+  Em010Package bodied(BodySpec());
+  ASSERT_TRUE(test::SetArenaFloor(room, -3000, 3000));
+  struct Case {
+    const char* name;
+    int action;
+    float timer;
+    bool touching;
+    int actionAfter;
+    float timerAfter;  // negative: not looked at
+  };
+  const Case cases[] = {
+      {"the leap off the wall, touching: it clings again", 10, 0.0f, true, 3, -1.0f},
+      {"the leap off the wall, apart: the choice", 10, 0.0f, false, 10, -1.0f},
+      {"the lunge, touching: it ends", 25, 10.0f, true, 26, 20.0f},
+      {"the lunge, apart: it goes on", 25, 10.0f, false, 25, 9.0f},
+      {"the charge, touching: it holds on", 79, 50.0f, true, 79, 20.0f},
+      {"the charge, apart: its time runs", 79, 50.0f, false, 79, 49.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlacePlayer(0.0f, 0.0f, c.touching ? 0.0f : 2000.0f);
+    test::CollisionActor body(0, {{COLLISION_ENTRY_PUSH, test::Sphere(60.0f)}}, ACTOR_KIND_PLAYER);
+    body.Place(0, 0.0f, 50.0f, c.touching ? 0.0f : 2000.0f);
+    ASSERT_NE(body.Activate(0), nullptr);
+    CEm010* e = Create(Record(), bodied);
+    ASSERT_NE(e, nullptr);
+    e->Move();
+    // A room frame: the body's volume is switched on and the collision frame resolves.
+    test::EnemyRoomFrame(room, world, body);
+    EXPECT_EQ((e->mCollision.GetResults() & 0x1000u) != 0, c.touching);
+    e->ChangeAction(c.action);
+    e->mTimer = c.timer;
+    e->mRequestPending = 0;
+    e->UpdateAction();
+    EXPECT_EQ(e->mAction, c.actionAfter);
+    if (c.timerAfter >= 0.0f) EXPECT_FLOAT_EQ(e->mTimer, c.timerAfter);
+    if (c.action == 10 && !c.touching) EXPECT_EQ(e->mRequestPending, 1) << "a request chosen";
+    room.enemySets.RemoveEnemy(e);
+    made.pop_back();
+    e->RequestKill();
+    for (int i = 0; i < 3; ++i) test::EnemyRoomFrame(room, world, body);
+  }
 }
 
 // ---- Movement ----

@@ -11,7 +11,7 @@
 #include "game/enemy/CEm012.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/enemy/CEm011Shl00.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
@@ -75,7 +75,6 @@ class Em011Room : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(CFactoryEnemy::GetLoadGroup(EM011_ENEMY_ID), CFactoryEnemy::GetLoadGroup(EM012_ENEMY_ID));
-    fake::World::Reset();
     gFlyerPackage = &flyerPackage;
     gConstructPackage = &constructPackage;
     classes.create[EM011_CLASS_CODE] = &CreateFlyer;

@@ -14,7 +14,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"

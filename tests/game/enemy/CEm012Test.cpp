@@ -12,7 +12,7 @@
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"

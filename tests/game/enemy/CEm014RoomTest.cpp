@@ -10,7 +10,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
@@ -22,7 +22,6 @@ namespace {
 
 struct FlyerRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
   }

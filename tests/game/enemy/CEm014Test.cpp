@@ -17,12 +17,13 @@
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/DrawRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/RoutineEnemyPackage.h"
 #include "tests/support/TestEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/FakePlayer.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -588,6 +589,51 @@ TEST_F(FlyerInRoom, DiveSteersAtMostItsTimerInDegreesUntilThePlayerIsWithinFifte
     for (int i = 0; i < 3 && e->Routine() == 14; ++i) e->RunRoutine();
     EXPECT_EQ(e->Yaw16(), held);
     EXPECT_EQ(frames, degrees < 15.0f ? 1 : (degrees < 70.0f ? 3 : 8)) << "19, 18, 17 ... degrees a frame";
+  }
+}
+
+// The flyer's body: a sphere of 40 on its root that every (looping) motion switches on until
+// released.
+test::ItemOverrides BodyItems() {
+  CharTableSpec table;
+  std::vector<CharProgram> entries;
+  for (int n = 0; n < 32; ++n) entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, 0));
+  table.groups = {entries};
+  table.motionSets = {{MotionSet{{{0, 1, 1, 0}}, {}}}};
+  return {{4, {COLLISION_ENTRY_PUSH, 0, 0, 0}},
+          {5, Sphere(40.0f)},
+          {6, WriteCharTable(table)}};
+}
+
+TEST_F(FlyerInRoom, ADiveThatTouchesThePlayersBodyBurstsAndOneThatTouchesTheSceneryTurnsBack) {
+  test::RoutineEnemyPackage bodied(21, -1, 9, 10.0f, 32, false, BodyItems());
+  struct Case {
+    const char* name;
+    bool floor;  // a floor at the flyer's height, else the player's body ahead
+    int routine;
+  };
+  const Case cases[] = {{"the player's body", false, 10}, {"the scenery", true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.floor) ASSERT_TRUE(test::SetArenaFloor(room, -3000, 3000));
+    PlacePlayer(0.0f, 150.0f);
+    test::CollisionActor body(0, {{COLLISION_ENTRY_PUSH, Sphere(60.0f)}}, ACTOR_KIND_PLAYER);
+    body.Place(0, 0.0f, 0.0f, 150.0f);
+    if (!c.floor) ASSERT_NE(body.Activate(0), nullptr);
+    CEm014* e = Spawn(Record(1), bodied);
+    ASSERT_NE(e, nullptr);
+    e->SetYaw16(0);
+    e->ChangeRoutine(14);
+    int frames = 0;
+    while (e->Routine() == 14 && frames < 30) {
+      test::EnemyRoomFrame(room, world, body);
+      ++frames;
+    }
+    EXPECT_EQ(e->Routine(), c.routine);
+    EXPECT_LE(frames, 10) << "on the contact, before the dive's time runs out";
+    EXPECT_EQ((e->mFlags & EM014_FLAG_NODRAW) != 0, c.routine == 10) << "the burst hides the body";
+    e->RequestKill();
+    for (int i = 0; i < 3; ++i) test::EnemyRoomFrame(room, world, body);
   }
 }
 

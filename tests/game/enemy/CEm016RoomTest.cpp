@@ -8,7 +8,7 @@
 #include "game/enemy/CEm016.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
@@ -20,7 +20,6 @@ namespace {
 
 struct GrabberRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     // The player stands away from it, looking the other way: it stays in sight of nobody, shown.
     room.player->mPos = FVECTOR{0.0f, 0.0f, -300.0f, 1.0f};

@@ -9,7 +9,7 @@
 #include "game/enemy/CEm017Master.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
@@ -21,7 +21,6 @@ namespace {
 
 struct GroupRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
     room.player->mPos = FVECTOR{0.0f, 0.0f, -900.0f, 1.0f};

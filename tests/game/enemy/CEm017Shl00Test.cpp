@@ -9,7 +9,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "high/collision/CCollision.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GroupEnemyPackage.h"

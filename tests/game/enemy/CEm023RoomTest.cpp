@@ -14,7 +14,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/event/CEventMission.h"
 #include "high/work/CWorkRef.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/EnemyRig.h"
@@ -36,7 +36,6 @@ std::vector<uint8_t> BossFile() {
 
 struct Em023RoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     // The effects of the shells and their trails.
     world.RegisterEffects({{3, 444}, {3, 445}, {3, 826}, {3, 827}, {3, 828}, {3, 908}, {3, 926}, {3, 960}, {1, 1477}});

@@ -11,7 +11,7 @@
 #include "game/player/CPlayer.h"
 #include "game/world/IBossState.h"
 #include "high/work/CWork.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/Em023ShellRig.h"
@@ -406,21 +406,29 @@ TEST_F(Em023, AFullDesireWithThePlayerOnTheBodyRequestsTheRoll) {
   EXPECT_FLOAT_EQ(e->mAttackDesire, 0.0f);
 }
 
-TEST_F(Em023, TheSlowFlagQuartersTheRoll) {
+TEST_F(Em023, ThePlayersTimeStyleQuartersTheRollUntilItEnds) {
   CEm023* e = Make(Record(0, 2));
   ASSERT_NE(e, nullptr);
   Step(e, 2);
-  for (bool slow : {false, true}) {
-    room.player->mTimeSlowFlag = slow ? 1 : 0;
+  const auto roll = [e] {
     e->ChangeAction(EM023_ACT_ROLL);
     e->mRollStep = 0x400;
     e->mTimer = 0.0f;
     e->mTimer2 = 64.0f;
     e->mNodeRoll[0] = 0;
     e->Roll();
-    EXPECT_EQ(e->mNodeRoll[0], slow ? 0x100 : 0x400);
-  }
-  room.player->mTimeSlowFlag = 0;
+    return e->mNodeRoll[0];
+  };
+  CPlayer* player = room.player.get();
+  EXPECT_EQ(roll(), 0x400);
+  // An enemy's time stop on the player is not the player's slow time.
+  ASSERT_TRUE(player->mTimeControl.Start(TIME_CONTROL_STOP, &player->mPos, 60.0f, 90.0f, nullptr, false));
+  EXPECT_EQ(roll(), 0x400) << "an enemy's time stop";
+  player->mTimeControl.Reset();
+  ASSERT_TRUE(fake::StartTimeStyle(player));
+  EXPECT_EQ(roll(), 0x100) << "a quarter in the player's slow time";
+  fake::EndTimeStyle(player);
+  EXPECT_EQ(roll(), 0x400) << "the full step once it ends";
 }
 
 TEST_F(Em023, FlinchAndAllSegmentsBrokenBothEndInTheFastRoll) {

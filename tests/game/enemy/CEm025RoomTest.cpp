@@ -9,7 +9,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/motion/CBone.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em025Package.h"
 #include "tests/support/EnemyRig.h"
@@ -21,7 +21,6 @@ namespace {
 
 struct Em025RoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
     gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 2000.0f, 1.0f};

@@ -20,7 +20,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em025Package.h"
@@ -67,7 +67,6 @@ std::vector<int> ItemKinds() {
 
 struct Em025Test : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     // A floor grid over the arena: the fragments' bounds.
     test::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -20000.0f;

@@ -14,7 +14,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
@@ -41,7 +41,6 @@ test::TwinBladeSpec RoomSpec() {
 
 struct Em026RoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 100);
     world.RegisterEffects({{0, 44}, {3, 588}, {3, 589}});

@@ -15,7 +15,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/player/CPlayer.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em028Package.h"
@@ -29,7 +29,6 @@ namespace {
 
 struct BossRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
     room.player->mDamageResult.hp = 10000.0f;
     // The arena: a floor from -1000 to 7000 (the teleports go to x 2500).

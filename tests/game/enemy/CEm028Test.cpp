@@ -17,7 +17,7 @@
 #include "high/work/CView.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em028Package.h"

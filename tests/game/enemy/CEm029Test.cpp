@@ -22,7 +22,7 @@
 #include "high/model/MdlFile.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em029Package.h"
 #include "tests/support/EnemyRig.h"

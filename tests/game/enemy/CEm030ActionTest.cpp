@@ -10,7 +10,7 @@
 #include "game/player/CPlayer.h"
 #include "high/model/CModel.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"

@@ -19,7 +19,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em030Package.h"
@@ -41,7 +41,6 @@ std::vector<uint8_t> RoomPackage() {
 
 struct PendulumRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, EM030_ROOM_A);
     room.mediator.mNoShadow = 1;
     room.player->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};

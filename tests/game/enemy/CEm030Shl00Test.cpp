@@ -10,7 +10,7 @@
 #include "game/effect/CAfterImage.h"
 #include "game/enemy/CEm030.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em030Package.h"
 #include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRig.h"

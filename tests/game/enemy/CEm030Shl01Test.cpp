@@ -13,7 +13,7 @@
 #include "game/player/CStylishCount.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"

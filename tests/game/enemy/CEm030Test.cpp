@@ -10,7 +10,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/motion/CBone.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em030Package.h"

@@ -17,7 +17,7 @@
 #include "game/player/CStylishCount.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em031Package.h"
 #include "tests/support/EnemyRig.h"

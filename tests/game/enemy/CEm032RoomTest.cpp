@@ -9,7 +9,7 @@
 #include "game/enemy/CEm033.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/EnemyRig.h"
@@ -21,7 +21,6 @@ namespace {
 
 struct Em032RoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     room.player->mPos = FVECTOR{2500.0f, -50.0f, 1800.0f, 1.0f};
     test::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;

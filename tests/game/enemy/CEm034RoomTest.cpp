@@ -10,7 +10,7 @@
 #include "game/enemy/CEm034.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em034Package.h"
@@ -37,7 +37,6 @@ test::Em034PackageSpec HandUp() {
 
 struct Em034RoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 2400.0f, 1.0f};
     test::GridSpec grid;
     grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;

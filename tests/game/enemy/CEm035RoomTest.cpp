@@ -13,7 +13,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em035Package.h"
@@ -52,7 +52,6 @@ std::vector<uint8_t> RoomPackage() {
 
 struct SwordsmanRoomTest : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     room.mediator.mNoShadow = 1;
     room.player->mPos = FVECTOR{2500.0f, 0.0f, 3000.0f, 1.0f};
     room.player->mDamageResult.hp = 100000.0f;

@@ -15,7 +15,7 @@
 #include "game/event/CGameLoader.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em035Package.h"
 #include "tests/game/enemy/Em035Fixture.h"

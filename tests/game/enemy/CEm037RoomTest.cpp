@@ -10,7 +10,7 @@
 #include "game/enemy/CEm037.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em037Package.h"
@@ -23,7 +23,6 @@ namespace {
 
 struct FinalBossRoom : ::testing::Test {
   void SetUp() override {
-    fake::World::Reset();
     room.player->mPos = FVECTOR{3500.0f, 492.0f, 2800.0f, 1.0f};
     room.player->mDamageResult.hp = 100000.0f;
     player.status.hitType = 1;

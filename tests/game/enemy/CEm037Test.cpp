@@ -17,7 +17,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/enemy/Em037Fixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/Em037Package.h"
@@ -275,14 +275,17 @@ TEST_F(Em037, FatigueByRankLeadsToTheDownTime) {
   EXPECT_NEAR(start, 500.0f, 1.0f);
   world.Frames(10);
   EXPECT_NEAR(boss->mDownTimer, start - 10.0f, 0.01f);
-  room.player->mTimeSlowFlag = 1;
+  // The player's time style slows the count.
+  ASSERT_TRUE(fake::StartTimeStyle(room.player.get()));
   world.Frames(10);
   EXPECT_NEAR(boss->mDownTimer, start - 15.0f, 0.01f) << "the player's slow time halves the count";
   boss->mOwnRate = 0.0f;
   world.Frames(4);
   EXPECT_NEAR(boss->mDownTimer, start - 15.0f, 0.01f) << "a stopped boss does not count in slow time";
   boss->mOwnRate = 1.0f;
-  room.player->mTimeSlowFlag = 0;
+  fake::EndTimeStyle(room.player.get());
+  world.Frames(2);
+  EXPECT_NEAR(boss->mDownTimer, start - 17.0f, 0.01f) << "the full count once the time style ends";
   // A counter in the down time ends back in think 107 without restarting the timer.
   boss->SetAction(3);
   world.Frames(1);

@@ -10,7 +10,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/enemy/CCom.h"
 #include "game/enemy/CComAction.h"
 #include "tests/support/AssertRecorder.h"
@@ -54,7 +54,6 @@ class TestSource : public CEnemySource {
 class EnemySetCtrlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     sets().mpSource = &source_;
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
   }
@@ -495,7 +494,6 @@ class EnemySetLifeTest : public ::testing::Test {
     return spec;
   }
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
     gSetPackage = &package;
     classes.create[0] = [](SEnemyCreateData* r, void* p) -> CNonPlayer* {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/enemy/CEm027.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/TestEnemy.h"
 
@@ -73,7 +73,6 @@ SEnemyClassTable TableOf(std::integer_sequence<int, Codes...>) {
 class CFactoryEnemyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gMade.clear();
     gNext = 0;
     gSetups = 0;

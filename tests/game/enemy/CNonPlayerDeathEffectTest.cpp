@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/enemy/CNonPlayerDeath.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/TestBones.h"
@@ -15,7 +15,6 @@ namespace {
 class CNonPlayerDeathEffectTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     owner = test::RigEnemy::Create(&record, &ownerPackage);
     ASSERT_NE(owner, nullptr);
     for (int i = 0; i < NPD_JOINT_MAX; ++i) source.worlds[i].m[0][3] = static_cast<float>(i + 1);

@@ -13,7 +13,7 @@
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
@@ -28,7 +28,6 @@ namespace {
 class CNonPlayerDeathTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     world.RegisterEffects({{2, 75},   {3, 105}, {1, 42},  {3, 42},  {3, 499}, {3, 389}, {3, 672}, {3, 346},
                            {3, 412},  {0, 32},  {3, 15},  {2, 13},  {3, 132}, {3, 315}, {3, 317}, {3, 220},
                            {3, 712},  {3, 713}, {3, 233}, {3, 26},  {3, 290}, {3, 319}, {0, 302}});
@@ -548,7 +547,6 @@ class EnemyLifeTest : public ::testing::Test {
     return spec;
   }
   void SetUp() override {
-    fake::World::Reset();
     gLifePackage = &package;
     classes.create[0] = [](SEnemyCreateData* r, void*) -> CNonPlayer* { return test::RigEnemy::Create(r, gLifePackage); };
   }

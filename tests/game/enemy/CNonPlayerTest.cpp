@@ -13,7 +13,7 @@
 #include "game/world/CDamage.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/TestView.h"
@@ -219,7 +219,6 @@ TEST(EnemyRewardTables, SecondRollPicksByTierAndQuarterLargerFirst) {
 class EnemyRewardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     world.RegisterEffects({{3, 45}, {3, 186}, {3, 187}, {3, 188}, {3, 189}, {3, 586}, {3, 160}, {1, 185}});
     gSystemData.SetU8(SYSTEM_DATA_ORB_MODE, 1);
     gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);

@@ -11,7 +11,7 @@
 #include "game/enemy/CEm028.h"
 #include "game/stage/CStageSet.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em028Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"

@@ -12,7 +12,7 @@
 #include "game/enemy/CEm032.h"
 #include "game/enemy/CEm033.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/EnemyRig.h"

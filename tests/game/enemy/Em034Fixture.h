@@ -11,7 +11,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEm034.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em034Package.h"
 #include "tests/support/EnemyRig.h"

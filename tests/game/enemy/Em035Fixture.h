@@ -11,7 +11,7 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/player/PlayerDefs.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em035Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"

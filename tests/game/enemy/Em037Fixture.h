@@ -11,7 +11,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEm037.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/Em037Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"

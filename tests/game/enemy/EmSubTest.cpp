@@ -12,7 +12,7 @@
 #include "game/world/CShell.h"
 #include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/SoundCapture.h"

@@ -32,7 +32,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ArcherPackage.h"
 #include "tests/support/BodyEnemyPackage.h"

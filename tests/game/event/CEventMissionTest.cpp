@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/event/EventScript.h"
@@ -30,7 +30,6 @@ class EventMissionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameTablesReset();
-    fake::World::Reset();
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 3);
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gAppli.mpGameW = &gameW_;

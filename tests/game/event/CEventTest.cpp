@@ -8,7 +8,7 @@
 #include "tests/game/item/ItemWorks.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameW.h"
@@ -45,7 +45,6 @@ class EventTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameTablesReset();
-    fake::World::Reset();
     gSystemData.SetI32(SYSTEM_DATA_MISSION_NO, 4);
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     gSystemData.SetU8(SYSTEM_DATA_PALACE_MODE, 0);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/player/CPlayerWeapon.h"

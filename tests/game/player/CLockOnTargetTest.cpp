@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/player/SPlayerReactData.h"
 #include "high/work/CView.h"

@@ -34,9 +34,7 @@ class CPlayerAttackTest : public ::testing::Test {
     player_.mMeleeSlot = 0;
     player_.mGunSlot = 2;
     player_.mStateFlags = PL_STATE_GROUND;
-    fake::World::Reset();
   }
-  void TearDown() override { fake::World::Reset(); }
 
   void Use(std::vector<SAttackData> table) {
     table_ = std::move(table);

@@ -48,7 +48,6 @@ SAttackData Melee(uint8_t id) {
 class CPlayerAutoComboTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 1);
     data_.Give(&player_);
     player_.mWeaponId[0] = 0;
@@ -59,7 +58,6 @@ class CPlayerAutoComboTest : public ::testing::Test {
   }
   void TearDown() override {
     gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 0);
-    fake::World::Reset();
   }
 
   // The attacks of one route: launches until the hook answers false or the route ends.

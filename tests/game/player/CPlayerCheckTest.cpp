@@ -342,7 +342,6 @@ class SteppableEnemy : public fake::Actor {
 TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
   data_.Status(PL_PARAM_ENEMY_STEP_COOLDOWN, 25.0f);
   data_.Give(&player_);
-  fake::World::Reset();
   SteppableEnemy enemy;
   enemy.mPos = FVECTOR{0.0f, 100.0f, 300.0f, 1.0f};
   enemy.points = {{FVECTOR{0.0f, 100.0f, 300.0f, 1.0f}, 50.0f}, {FVECTOR{0.0f, 200.0f, 60.0f, 1.0f}, 100.0f}};
@@ -371,7 +370,6 @@ TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
   player_.SetAction(eActAirborne);
   player_.Velocity().y = 1.0f;
   EXPECT_FALSE(player_.CheckRideEnemy()) << "only while falling";
-  fake::World::Reset();
 }
 
 TEST_F(CPlayerCheckTest, GunStanceChecksFollowTheStanceFlagAndTheAttribute) {

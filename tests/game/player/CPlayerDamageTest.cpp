@@ -552,7 +552,6 @@ TEST_F(CPlayerDamageActionTest, TheHolderThrowsThePlayerWhenItsTimeRunsOutAndItL
   for (int i = 0; i < 5; ++i) Step(0);
   EXPECT_EQ(asserts.Count(), 2u);
   EXPECT_TRUE(asserts.From("game/CPlayerDamage"));
-  fake::World::Reset();
 }
 
 TEST_F(CPlayerDamageActionTest, ADyingPlayerDiesWhenTheLandingMotionEnds) {

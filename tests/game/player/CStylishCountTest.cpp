@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CSystemData.h"
 #include "high/work/CWorkRate.h"
 #include "tests/support/AssertRecorder.h"

@@ -18,7 +18,6 @@ namespace fake {
 class PlayerActTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    World::Reset();
     gWorkRate = CWorkRate();
     gConfigData = CConfigData();
     gEfcPubStop.Clear();
@@ -30,10 +29,7 @@ class PlayerActTest : public ::testing::Test {
     player_.mDamageResult.hp = 100.0f;
     for (int i = 0; i < PL_FORM_BONES; ++i) player_.mpBone[i] = &bones_.bones[static_cast<size_t>(i)];
   }
-  void TearDown() override {
-    gEfcPubStop.Clear();
-    World::Reset();
-  }
+  void TearDown() override { gEfcPubStop.Clear(); }
 
   void BindTables() { tables_.Bind(&player_, PlayerTables::Spec(34, 56)); }
   // The left stick toward a world yaw (the camera looks along 0) with a deflection.

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "low/LittleEndian.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CAppli.h"
 #include "game/core/CDifficult.h"
@@ -77,7 +77,6 @@ test::RoomFiles Room(int number) {
 class Rig {
  public:
   Rig() {
-    fake::World::Reset();
     GameTablesReset();
     WinDebugLogClear();
     WinAfsReset();

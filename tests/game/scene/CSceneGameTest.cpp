@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
 #include "high/work/CWork.h"
@@ -82,7 +82,6 @@ class MissionRig {
   // With `rooms` the in-mission scenes are the game's own; without, they are scripted.
   explicit MissionRig(std::vector<uint8_t> eventFile = EventFile(3, {100, 0}),
                       const std::vector<test::RoomFiles>& rooms = {}) {
-    fake::World::Reset();
     GameTablesReset();
     WinDebugLogClear();
     WinAfsReset();

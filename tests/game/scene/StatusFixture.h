@@ -13,7 +13,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"

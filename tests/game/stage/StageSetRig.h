@@ -17,7 +17,7 @@
 #include "game/stage/CStage.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/ModelFixture.h"

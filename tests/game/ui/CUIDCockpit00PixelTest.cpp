@@ -15,7 +15,7 @@
 #include "tests/support/LayoutFile.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/Tim2Writer.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/ScreenEnv.h"
 #include "win32/WinDebugLog.h"
 
@@ -86,7 +86,6 @@ class CUIDCockpit00PixelTest : public GsDeviceTest {
  protected:
   void SetUp() override {
     GsDeviceTest::SetUp();
-    fake::World::Reset();
     gSystemData.SetFrameRate(60);
     room_ = std::make_unique<fake::Room>();
     room_->player->mDamageResult.hp = 6000.0f;

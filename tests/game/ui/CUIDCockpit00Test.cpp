@@ -9,7 +9,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutFile.h"
 #include "game/event/CEventMission.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/stage/CStageSetBreak.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EventScriptWriter.h"
@@ -32,7 +32,6 @@ int Digit(CUIDLayout& layout, int part) {
 class CUIDCockpit00Test : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gSystemData.SetFrameRate(60);
     SetHp(6000.0f);
     SetHpMax(6000.0f);

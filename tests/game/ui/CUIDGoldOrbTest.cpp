@@ -19,7 +19,7 @@
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/PackWriter.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/TempInstall.h"
@@ -68,7 +68,6 @@ class CUIDGoldOrbTest : public ::testing::Test {
     ASSERT_TRUE(gMessageMgr.Init());
     text_ = test::WriteMessageFile({{12601, {"hint"}}});
     ASSERT_TRUE(gMessageMgr.Entry(text_.data(), static_cast<uint32_t>(text_.size())));
-    fake::World::Reset();
     room_.world.mpBgmMgr = &bgm_;
     gSystemData.SetI32(SYSTEM_DATA_DEATHS, 1);
   }

@@ -10,7 +10,7 @@
 #include "low/KernelCConfigData.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/LayoutFile.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
 
@@ -21,7 +21,6 @@ using Pad = test::MenuPad;
 class CUIDLockOnCursorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    fake::World::Reset();
     gConfigData.lockOnCursor = 1;
     // The main view's camera 650 in front of the origin.
     camera_.Init();

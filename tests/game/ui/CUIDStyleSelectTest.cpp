@@ -140,6 +140,36 @@ TEST_F(CUIDStyleSelectTest, DecideInTheDetailsEquipsButTheCopyChangesWhenTheList
   Close(page);
 }
 
+TEST_F(CUIDStyleSelectTest, TheMoveListsShowTheMovesOfTheWeaponsOwned) {
+  custom_.SetItemNum(22, 1);  // the Sword, weapon 0
+  custom_.SetItemNum(26, 1);  // the Guitar, weapon 3
+  CUIDStyleSelect* page = Open();  // style 0 at position 1: the melee weapons' moves
+  Press(Pad::INFO);
+  RunFrames(30);
+  CModel* melee = page->GetLayout(2).GetModel();
+  EXPECT_TRUE(melee->IsPartVisible(0));
+  EXPECT_TRUE(melee->IsPartVisible(1));
+  for (int part = 2; part < 5; ++part) EXPECT_FALSE(melee->IsPartVisible(part)) << part;
+  EXPECT_EQ(page->GetWantedPicture(), 331) << "the Sword's move";
+  Press(Pad::DOWN);
+  EXPECT_EQ(page->GetWantedPicture(), 350) << "the Guitar's move";
+  Press(Pad::DOWN);
+  EXPECT_EQ(page->GetWantedPicture(), 331) << "round to the Sword";
+  Press(Pad::CANCEL);
+  RunFrames(30);
+  Close(page);
+
+  custom_.mStatus.style = 1;  // position 2: the guns' moves, and no gun is owned
+  page = Open();
+  Press(Pad::INFO);
+  RunFrames(30);
+  EXPECT_EQ(page->GetView(), 1);
+  for (int part = 0; part < 5; ++part) EXPECT_FALSE(page->GetLayout(1).GetModel()->IsPartVisible(part)) << part;
+  Press(Pad::CANCEL);
+  RunFrames(30);
+  Close(page);
+}
+
 TEST_F(CUIDStyleSelectTest, TheDetailsOfLevelZeroAndOfTheLastStylesShowNoPages) {
   SetStyle(0, 0, 100.0f);
   CUIDStyleSelect* page = Open();

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/motion/CBone.h"
@@ -40,7 +40,6 @@ class CCharTblMgrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(heaps);
-    fake::World::Reset();
   }
 
   // Binds the table of one group of entries for the layer.
@@ -371,7 +370,6 @@ TEST_F(CCharTblMgrTest, BadTablesAndEntriesFailClearly) {
 TEST(CCharTblMgrSoundTest, KeysPlayThroughTheSoundEngineAndFootstepsNeedTheGround) {
   test::SoundCapture sounds;  // fresh game memory with the engine's buffers
   ASSERT_TRUE(test::EnsureGameHeaps());
-  fake::World::Reset();
   test::DrawRig rig({test::RootMotion(10.0f, 10.0f)});
   CModel* models[1] = {rig.draw.GetModel()};
   const float step = 1.0f;

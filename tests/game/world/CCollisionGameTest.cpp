@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionShapes.h"
@@ -22,7 +22,6 @@ constexpr uint8_t BODY = COLLISION_ENTRY_PUSH;
 
 class CCollisionGameTest : public ::testing::Test {
  protected:
-  void SetUp() override { fake::World::Reset(); }
   void Frame(std::initializer_list<CollisionActor*> actors) {
     game.BeginFrame();
     for (CollisionActor* a : actors) a->manager.Update(0, 1.0f);

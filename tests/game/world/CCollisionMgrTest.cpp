@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/world/CCollisionGame.h"
 #include "tests/support/AssertRecorder.h"
@@ -29,7 +29,6 @@ class CCollisionMgrTest : public ::testing::Test {
 };
 
 TEST_F(CCollisionMgrTest, AManagerNeedsTheGameContextsCollisionFrame) {
-  fake::World::Reset();
   CGameMediator* saved = gAppli.mpGameContext;
   gAppli.mpGameContext = nullptr;
   {

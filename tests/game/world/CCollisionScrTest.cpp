@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "game/world/CCollisionGame.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
@@ -41,7 +41,6 @@ class CCollisionScrTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(test::StartGameHeaps());
-    fake::World::Reset();
     room = std::make_unique<fake::Room>();
     // A floor at 0 (x -400..0), a low floor at -900 (x 100..400), a wall facing +x at x -200
     // (plain for z below 0, passed by the camera above), walls at z 300 facing either way.

@@ -1,11 +1,8 @@
 #pragma once
-// Stand-ins for the parts of the game world that later work builds (the time-stopping enemy and
-// the event object). The stage, its sets and the enemy sets are the real ones. This file's definitions
-// replace the placeholders of those classes in this test program, so each test sets what the
-// world answers and sees what was asked of it. The stage's scenery is the real one, on a grid the
-// test gives the room's stage; the room's player is a real player of the test character class.
-// World::Reset () brings back "nothing". The lock-on lists are the real ones; their
-// targets are LockOnEnemy actors.
+// A room for the game's tests: the game context published with its real collision frame, stage
+// (its scenery on a grid the test gives), enemy sets, event object and mission record, and a
+// player of the test character class; actors that count what is asked of them; lock-on targets
+// on the real lock-on lists.
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -109,23 +106,22 @@ class LockOnEnemy : public LiveActor {
 // the end of a frame).
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep = 0, int playerNo = PL_MAIN);
 
-struct World {
-  // The time-stopping enemy.
-  std::vector<int> brightDraw;
-
-  static World& Get();
-  static void Reset();
-};
-
 // The live enemies of the current room's enemy sets become these, listed in this order (the
 // enemies listed before leave the list first).
 void SetEnemies(std::initializer_list<CNonPlayer*> enemies);
 // The current room's battle lock (a battle for every caller that counts it).
 void SetBattle(bool on);
 
+// The time style's time control started on the player as its style button starts it: style 4, a
+// gauge of 3000, the lock-on button held and Circle pressed. False when it did not start.
+bool StartTimeStyle(CPlayer* player);
+// Ends it as a second press does, and puts the music streams' faders back (the time control fades
+// the music out and in).
+void EndTimeStyle(CPlayer* player);
+
 // A room: the mediator published as the game context, with its collision frame, the mission data,
 // a player (a FakePlayer of character type 0, not linked into the work lists), a stage, an
-// enemy-set control and an event object answering from World. Unpublished when it goes.
+// enemy-set control and an event object. Unpublished when it goes.
 class Room {
  public:
   Room();

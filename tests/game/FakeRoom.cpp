@@ -1,5 +1,6 @@
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -7,20 +8,17 @@
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
+#include "low/CriAdx.h"
 #include "low/KernelStep.h"
+#include "win32/WinPad.h"
 
 namespace fake {
 
 namespace {
 // The work list that holds the live actors while they exist (no pass of the tests moves it).
 constexpr int kLiveActorList = 60;
-World gWorld;
 Room* gRoom = nullptr;
 }  // namespace
-
-World& World::Get() { return gWorld; }
-
-void World::Reset() { gWorld = World{}; }
 
 Room::Room() {
   mediator.mpCollisionGame = &collisionGame;
@@ -88,6 +86,28 @@ void SetEnemies(std::initializer_list<CNonPlayer*> enemies) {
 
 void SetBattle(bool on) {
   if (gRoom != nullptr) gRoom->enemySets.mHold = on ? 1 : 0;
+}
+
+bool StartTimeStyle(CPlayer* player) {
+  player->mStyle = 4;
+  player->mDtGauge = std::max(player->mDtGauge, 3000.0f);
+  SPlayerInput& input = player->mInput;
+  const auto pad = [&input](uint16_t held) {
+    input.mPadOld = input.mPadOn;
+    input.mPadOn = held;
+    input.mPadTrg = held & ~input.mPadOld;
+    input.mPadRel = input.mPadOld & ~held;
+  };
+  pad(PAD_R1);
+  pad(PAD_R1 | PAD_CIRCLE);
+  const bool started = player->CheckStyleAction() && player->mTimeControlHold == 1;
+  pad(0);
+  return started;
+}
+
+void EndTimeStyle(CPlayer* player) {
+  player->EndTimeControl(0);
+  for (int channel = 0; channel < 2; ++channel) gCriAdx.GetStream(channel).GetFader(3).Reset();
 }
 
 bool LockOnFrame(std::initializer_list<LockOnEnemy*> targets, int keep, int playerNo) {
