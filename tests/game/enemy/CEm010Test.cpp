@@ -173,14 +173,33 @@ TEST_F(Em010, HitMarkWordIsKindThreeEffect526) {
   EXPECT_LT(Em010HitMarkRates()[0], 1.0f);
 }
 
-TEST_F(Em010, AnUnknownVariantIsReportedAndLeftUnbound) {
-  AssertRecorder asserts;
-  CEm010* e = Spawn(Record(2));
-  ASSERT_NE(e, nullptr);
-  bool reported = false;
-  for (const AssertReport& r : asserts.reports) reported |= r.expr == "false" && r.file == "game/CEm010" && r.line == 479;
-  EXPECT_TRUE(reported);
-  EXPECT_EQ(e->mDamageResult.hp, 0.0f) << "no damage record bound";
+TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
+  for (const int variant : {2, 255}) {
+    SCOPED_TRACE(variant);
+    AssertRecorder asserts;
+    CEm010* e = Spawn(Record(variant));
+    ASSERT_NE(e, nullptr);
+    ASSERT_FALSE(e->IsGone());
+    bool reported = false;
+    for (const AssertReport& r : asserts.reports) {
+      reported |= r.expr == "false" && r.file == "game/CEm010" && r.line == 479;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(e->mVariant, 0);
+    EXPECT_FLOAT_EQ(e->mDamageResult.hp, 1400.0f);
+    EXPECT_EQ(e->mpBoneA[0]->mScale[0], 1.0f);
+    // It lives past its first think at frame 181 and can be hurt.
+    world.Frames(200);
+    ASSERT_FALSE(e->IsGone());
+    SAttackStatus hit{};
+    hit.enemyReaction = 1;
+    hit.hitType = 1;
+    hit.damage = 100.0f;
+    e->mAction = 0;
+    const FVECTOR at{0, 100, 0, 1};
+    e->Damage(&hit, room.player.get(), &at);
+    EXPECT_LT(e->mDamageResult.hp, 1400.0f);
+  }
 }
 
 TEST_F(Em010, AMissingStrandModelRemovesTheEnemyAtSetUp) {
