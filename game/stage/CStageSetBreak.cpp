@@ -413,7 +413,10 @@ void CStageSetBreak::DropItem() {
     if (item.id == 0) {
       ItemDropOrbs(item.amount, &mPos, kOrbRange);
     } else if (item.id >= 10 && item.id <= 15) {
-      for (int i = 0; i < item.amount; ++i) ItemDropScatter(item.id, &mPos, kScatterRange);
+      // Up to the first item the pool refuses.
+      for (int i = 0; i < item.amount; ++i) {
+        if (ItemDropScatter(item.id, &mPos, kScatterRange) == nullptr) break;
+      }
     } else if ((item.id >= 5 && item.id <= 9) || (item.id >= 16 && item.id <= 19)) {
       ItemCreateOnce(item.id, item.amount, &mPos, false);
     }
