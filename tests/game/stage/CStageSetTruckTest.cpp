@@ -148,6 +148,14 @@ TEST_F(CStageSetTruckTest, DamagedBlocksAreCutOrMakeNoTruck) {
   }
 }
 
+TEST_F(CStageSetTruckTest, AConnectCountPastTheTextStopsReadingAtTheTextsEnd) {
+  AssertRecorder asserts;
+  // The count runs past the block's "#" and the text's end: the block is cut short.
+  EXPECT_EQ(Make("base 0 0 0 1000 parts_m 0 speed 5 connect 2000000000 0"), nullptr);
+  EXPECT_TRUE(asserts.Saw("param.ConnectNum <= SSSTRUCK_CONNECT_NUM"));
+  EXPECT_TRUE(StageSetRig::Sets().empty());
+}
+
 TEST_F(CStageSetTruckTest, AFencelessCartWithValueZeroStopsAndLeavesAndItsRidersEscape) {
   rig.room->enemySets.mpSource = &source;
   CStageSetTruck* truck = Make(Track("10", "1 0"));
