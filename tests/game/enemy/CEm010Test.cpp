@@ -174,6 +174,11 @@ TEST_F(Em010, HitMarkWordIsKindThreeEffect526) {
 }
 
 TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
+  test::GridSpec floor;
+  floor.min[0] = floor.min[1] = floor.min[2] = -5000.0f;
+  floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = 5000;
+  floor.polygons = test::FloorQuad(-5000, -5000, 5000, 5000, 0);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
   for (const int variant : {2, 255}) {
     SCOPED_TRACE(variant);
     AssertRecorder asserts;
@@ -188,8 +193,9 @@ TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
     EXPECT_EQ(e->mVariant, 0);
     EXPECT_FLOAT_EQ(e->mDamageResult.hp, 1400.0f);
     EXPECT_EQ(e->mpBoneA[0]->mScale[0], 1.0f);
-    // It lives past its first think at frame 181 and can be hurt.
+    // It lives past the refill of its gauges at frame 181 and can be hurt.
     world.Frames(200);
+    ASSERT_EQ(test::EnemyWorld::EnemyWorks(), 1);
     ASSERT_FALSE(e->IsGone());
     SAttackStatus hit{};
     hit.enemyReaction = 1;
@@ -199,6 +205,9 @@ TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
     const FVECTOR at{0, 100, 0, 1};
     e->Damage(&hit, room.player.get(), &at);
     EXPECT_LT(e->mDamageResult.hp, 1400.0f);
+    e->RequestKill();
+    world.Frames(2);
+    made.clear();
   }
 }
 
