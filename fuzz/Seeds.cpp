@@ -10,6 +10,14 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
+#include "game/enemy/CEm010.h"
+#include "game/enemy/CEm014.h"
+#include "game/enemy/CEm016.h"
+#include "game/enemy/CEm028.h"
+#include "game/enemy/CEm030.h"
+#include "game/enemy/CEm031.h"
+#include "game/enemy/CEm032.h"
+#include "game/enemy/CEm034.h"
 #include "high/screen/CScrEfcParam.h"
 #include "tests/support/CameraMotionWriter.h"
 #include "tests/support/BodyEnemyPackage.h"
@@ -17,15 +25,25 @@
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/EffectRecordWriter.h"
+#include "tests/support/Em010Package.h"
+#include "tests/support/Em023Package.h"
 #include "tests/support/Em025Package.h"
+#include "tests/support/Em028Package.h"
+#include "tests/support/Em030Package.h"
+#include "tests/support/Em031Package.h"
+#include "tests/support/Em032Package.h"
+#include "tests/support/Em034Package.h"
 #include "tests/support/Em035Package.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/FontWriter.h"
 #include "tests/support/GameParticleWriter.h"
+#include "tests/support/GroupEnemyPackage.h"
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
+#include "tests/support/RoutineEnemyPackage.h"
 #include "tests/support/SaveImageWriter.h"
+#include "tests/support/TwinBladePackage.h"
 #include "tests/support/ScreenEffectSetWriter.h"
 
 namespace {
@@ -330,6 +348,22 @@ std::vector<Bytes> EnemyPackageSeeds() {
   seeds.push_back(EnemyInput(26, test::PackageOfItems(test::BossItems()), {0, 1, 0, 0}));
   seeds.push_back(EnemyInput(58, test::Em035Package(test::Em035PackageSpec{.bind = false}).bytes, {1, 0, 0, 0}));
   seeds.push_back(EnemyInput(43, test::Em025Items(test::Em025Spec{})));
+  // The two-bodied enemy in both variants (the second parameter), the routine enemies, the group
+  // enemies' two packages, the twin-blade pair and the bosses, each package as its file holds it.
+  seeds.push_back(EnemyInput(EM010_ENEMY_ID, test::Em010Package(test::Em010PackageSpec{.bind = false}).bytes));
+  seeds.push_back(
+      EnemyInput(EM010_ENEMY_ID, test::Em010Package(test::Em010PackageSpec{.bind = false}).bytes, {0, 1, 0, 0}));
+  seeds.push_back(EnemyInput(EM014_ENEMY_ID, test::RoutineEnemyFile(EM014_BONES, EM014_ITEMS, 40.0f, 80.0f)));
+  seeds.push_back(EnemyInput(EM016_ENEMY_ID, test::RoutineEnemyFile(EM016_BONES, EM016_ITEMS, 40.0f, 80.0f)));
+  seeds.push_back(EnemyInput(35, test::GroupEnemyFile({.bound = false})));
+  seeds.push_back(EnemyInput(39, test::GroupEnemyFile({.large = true, .bound = false})));
+  seeds.push_back(EnemyInput(EM023_ENEMY_ID, test::Em023Package(test::Em023PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(45, test::PackageOfItems(test::TwinBladeItems({.bodyVolume = true}))));  // the pair
+  seeds.push_back(EnemyInput(EM028_ENEMY_ID, test::Em028Package({24, 24, 15, 12}, 10.0f, {}, false).bytes));
+  seeds.push_back(EnemyInput(EM030_ENEMY_ID, test::Em030Package(test::Em030PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(EM031_ENEMY_ID, test::PackageOfItems(test::Em031Items({}))));
+  seeds.push_back(EnemyInput(EM032_ENEMY_ID, test::Em032Items()));
+  seeds.push_back(EnemyInput(EM034_ENEMY_ID, test::Em034Items()));
   return seeds;
 }
 
