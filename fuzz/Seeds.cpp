@@ -1,6 +1,7 @@
 // Writes the starting corpus of every fuzz target, built with the tests' fixture writers, into
 // <folder>/<target>/seed-<n> (the folders are made; files there are replaced).
 // Usage: fuzz_seeds <folder>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -9,19 +10,40 @@
 #include <vector>
 
 #include "fuzz/FuzzCommon.h"
+#include "game/enemy/CEm010.h"
+#include "game/enemy/CEm014.h"
+#include "game/enemy/CEm016.h"
+#include "game/enemy/CEm028.h"
+#include "game/enemy/CEm030.h"
+#include "game/enemy/CEm031.h"
+#include "game/enemy/CEm032.h"
+#include "game/enemy/CEm034.h"
 #include "high/screen/CScrEfcParam.h"
 #include "tests/support/CameraMotionWriter.h"
+#include "tests/support/BodyEnemyPackage.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/EffectRecordWriter.h"
+#include "tests/support/Em010Package.h"
+#include "tests/support/Em023Package.h"
+#include "tests/support/Em025Package.h"
+#include "tests/support/Em028Package.h"
+#include "tests/support/Em030Package.h"
+#include "tests/support/Em031Package.h"
+#include "tests/support/Em032Package.h"
+#include "tests/support/Em034Package.h"
+#include "tests/support/Em035Package.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/FontWriter.h"
 #include "tests/support/GameParticleWriter.h"
+#include "tests/support/GroupEnemyPackage.h"
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
+#include "tests/support/RoutineEnemyPackage.h"
 #include "tests/support/SaveImageWriter.h"
+#include "tests/support/TwinBladePackage.h"
 #include "tests/support/ScreenEffectSetWriter.h"
 
 namespace {
@@ -281,6 +303,70 @@ std::vector<Bytes> SaveSeeds() {
   return {JoinPieces({header, slotHeader, slotData}), JoinPieces({header, slotHeader, gunSlot})};
 }
 
+std::vector<Bytes> StageSetSeeds() {
+  // Models 0 to 7 of the target's package: 1 joint, a scene model, 2, 12, 14, 16, 20 and 65 joints.
+  return {
+      TextPiece("# COMMON\n# SET 5 STAY model 0 pos 1 2 3 rot 0 90 0 scale 1 2 1 hit sphere 0 0 0 50 hit_jnt 0 "
+                "material 3 hitattr off shellhit eff E 3 epos 0 10 0\n"
+                "# SET 6 BREAK model 0 bmodel 0 vital 3 remain on item RED_ORB 5 30 item GREEN_ORB0 2 30 "
+                "item BLUE_ORB_FRAGMENT 7 40 atk pl lockon 0 10 0 near special 1\n"
+                "# SET 7 COLOR id 5 move loop1 valid linear time 30 parts 2 srgb 255 0 0 ergb 0 0 255\n"
+                "# SET 8 HANG model 3 color 10 20 30 length 900 distance 500 math 21.9 time 700\n"
+                "# SET 9 BINGO model 1 pos 0 0 0\n"
+                "# SET 10 COMBO model 0 pos 100 0 200 rank b weapon sword item 7\n#"),
+      TextPiece("# GAME # SET 100 TRUCK base 0 0 0 1000 parts_p 0 0 40 parts_p 0 0 50 parts_m 2 speed 10 "
+                "connect 3 0 1 2 em_model 1 2 3 em_base 0 0 0 1000 em_hit 0 0 0 100 10 100 "
+                "# SET 3 SWITCH model 4 type 1 pos 0 100 0 # SET 4 GEAR_ARCH model 2 fix 2 interval 20 "
+                "# SET 5 LIFT model 6 hit box 0 0 0 100 10 100 type 2 # SET 6 ROAD model 5 "
+                "# SET 7 HANG2 model 3 pos 0 0 0 model2 3 pos2 400 0 0 # SET 0 CONFIG shadow maru #"),
+      TextPiece("# GAME # SET 1 COLLISION psh true pos 10 20 30 # SET 2 SE # SET 3 SEAL model 0 bmodel 2 "
+                "# SET 4 YURE model 0 fparam0 1 fparam1 1 # SET 5 EYE model 0 1 2 pos 100 0 50 "
+                "# SET 6 NEEDLE model 0 # SET 7 SLIDE model 0 pos 100 0 50 # SET 8 DUMMY a b "
+                "# DEMO # SET 9 STAY model 0 # SET 10 BREAK model 0 # SET 11 ORBREAK model 0 # DEMO_END #"),
+  };
+}
+
+// An input of the enemy package target: the record's id, appearance word and four parameters,
+// then the package.
+Bytes EnemyInput(int id, const Bytes& package, std::array<int32_t, 4> params = {}) {
+  Bytes out{static_cast<uint8_t>(id), 0, 0};
+  for (int32_t p : params) {
+    for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(p) >> (8 * b)));
+  }
+  out.insert(out.end(), package.begin(), package.end());
+  return out;
+}
+
+std::vector<Bytes> EnemyPackageSeeds() {
+  std::vector<Bytes> seeds;
+  // The simple enemies of classes 0 to 4 (first ids 0, 4, 8, 12 and 16).
+  for (int kind = 0; kind < 5; ++kind) {
+    static constexpr int kFirstId[5] = {0, 4, 8, 12, 16};
+    seeds.push_back(EnemyInput(kFirstId[kind] + kind % 4, test::PackageOfItems(test::SimpleEnemyItems(kind))));
+  }
+  seeds.push_back(EnemyInput(24, test::PackageOfItems(test::BodyEnemyItems(6))));
+  seeds.push_back(EnemyInput(26, test::PackageOfItems(test::BossItems()), {0, 1, 0, 0}));
+  seeds.push_back(EnemyInput(58, test::Em035Package(test::Em035PackageSpec{.bind = false}).bytes, {1, 0, 0, 0}));
+  seeds.push_back(EnemyInput(43, test::Em025Items(test::Em025Spec{})));
+  // The two-bodied enemy in both variants (the second parameter), the routine enemies, the group
+  // enemies' two packages, the twin-blade pair and the bosses, each package as its file holds it.
+  seeds.push_back(EnemyInput(EM010_ENEMY_ID, test::Em010Package(test::Em010PackageSpec{.bind = false}).bytes));
+  seeds.push_back(
+      EnemyInput(EM010_ENEMY_ID, test::Em010Package(test::Em010PackageSpec{.bind = false}).bytes, {0, 1, 0, 0}));
+  seeds.push_back(EnemyInput(EM014_ENEMY_ID, test::RoutineEnemyFile(EM014_BONES, EM014_ITEMS, 40.0f, 80.0f)));
+  seeds.push_back(EnemyInput(EM016_ENEMY_ID, test::RoutineEnemyFile(EM016_BONES, EM016_ITEMS, 40.0f, 80.0f)));
+  seeds.push_back(EnemyInput(35, test::GroupEnemyFile({.bound = false})));
+  seeds.push_back(EnemyInput(39, test::GroupEnemyFile({.large = true, .bound = false})));
+  seeds.push_back(EnemyInput(EM023_ENEMY_ID, test::Em023Package(test::Em023PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(45, test::PackageOfItems(test::TwinBladeItems({.bodyVolume = true}))));  // the pair
+  seeds.push_back(EnemyInput(EM028_ENEMY_ID, test::Em028Package({24, 24, 15, 12}, 10.0f, {}, false).bytes));
+  seeds.push_back(EnemyInput(EM030_ENEMY_ID, test::Em030Package(test::Em030PackageSpec{.bind = false}).bytes));
+  seeds.push_back(EnemyInput(EM031_ENEMY_ID, test::PackageOfItems(test::Em031Items({}))));
+  seeds.push_back(EnemyInput(EM032_ENEMY_ID, test::Em032Items()));
+  seeds.push_back(EnemyInput(EM034_ENEMY_ID, test::Em034Items()));
+  return seeds;
+}
+
 bool WriteSeeds(const std::filesystem::path& folder, const std::string& target, const std::vector<Bytes>& seeds) {
   const std::filesystem::path dir = folder / target;
   std::error_code error;
@@ -317,5 +403,7 @@ int main(int argc, char** argv) {
   ok &= WriteSeeds(folder, "font", FontSeeds());
   ok &= WriteSeeds(folder, "message", MessageSeeds());
   ok &= WriteSeeds(folder, "save", SaveSeeds());
+  ok &= WriteSeeds(folder, "stage_set", StageSetSeeds());
+  ok &= WriteSeeds(folder, "enemy_package", EnemyPackageSeeds());
   return ok ? 0 : 1;
 }

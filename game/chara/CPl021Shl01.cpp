@@ -7,6 +7,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
+#include "game/player/ParamToInt.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
@@ -421,7 +422,7 @@ void CPl021Shl01::Ring() {
     case 0:
       mPhaseTime = 5.0f;
       mSubTime = static_cast<float>(mOrder % 3 + 1);
-      mHitBudget = static_cast<int32_t>(Param(0x190));
+      mHitBudget = ParamToInt(Param(0x190));
       mStep[1] = 1;
       [[fallthrough]];
     case 1:
@@ -454,7 +455,7 @@ void CPl021Shl01::Ring() {
         mCollision.NewAttackNo();
         SetSlot(kBody);
       }
-      if (mHitBudget == 0 || mHitsTaken >= static_cast<int32_t>(Param(0x194))) {
+      if (mHitBudget == 0 || mHitsTaken >= ParamToInt(Param(0x194))) {
         StartEnd();
         return;
       }

@@ -6,6 +6,8 @@
 
 IPl021ShellOwner* CPl021ShlBase::Owner() const { return dynamic_cast<IPl021ShellOwner*>(GetPlayer()); }
 
+bool CPl021ShlBase::HasShellFace(CPlayer* owner) { return dynamic_cast<IPl021ShellOwner*>(owner) != nullptr; }
+
 float CPl021ShlBase::Param(uint32_t offset) const {
   const IPl021ShellOwner* owner = Owner();
   return owner != nullptr ? owner->GetShellParam(offset) : 0.0f;

@@ -71,11 +71,13 @@ class CPl021ShlBase : public CPl000ShlBase {
   // The shell's create pattern with the owner check: null without an owner that has the face.
   template <class T>
   static T* CreateOwned(CPlayer* owner, int list);
+  // The player has the shells' face (the player class is only declared here).
+  static bool HasShellFace(CPlayer* owner);
 };
 
 template <class T>
 T* CPl021ShlBase::CreateOwned(CPlayer* owner, int list) {
-  if (owner == nullptr || dynamic_cast<IPl021ShellOwner*>(owner) == nullptr) return nullptr;
+  if (!HasShellFace(owner)) return nullptr;
   T* shell = CWork::Create<T>(list, PL000_SHELL_MEM_MODE);
   if (shell == nullptr) return nullptr;
   shell->TakeOwner(owner, ACTOR_KIND_PLAYER_SHELL);

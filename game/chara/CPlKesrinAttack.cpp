@@ -5,6 +5,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/effect/Efc.h"
+#include "game/player/ParamToInt.h"
 #include "high/effect/CEffectBase.h"
 #include "high/motion/CDrawOperate.h"
 #include "high/work/CMtRandom.h"
@@ -51,11 +52,11 @@ CPlayer* FirstPlayer() {
 // A yaw in radians as a 16-bit angle, through a 32-bit value so that any turn count narrows the
 // same way.
 int32_t YawToAngle(float radians) {
-  return static_cast<int32_t>(std::floor(radians * 65536.0f / kTwoPi + 0.5f));
+  return ParamToInt(std::floor(radians * 65536.0f / kTwoPi + 0.5f));
 }
 
-// Degrees of the parameter block into a 16-bit angle, rounded, through a 32-bit integer.
-int32_t DegreesToAngle(float degrees) { return static_cast<int32_t>(degrees * 65536.0f / 360.0f + 0.5f); }
+// Degrees of the parameter block into a 16-bit angle, rounded, through a checked 32-bit integer.
+int32_t DegreesToAngle(float degrees) { return ParamToInt(degrees * 65536.0f / 360.0f + 0.5f); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/ParamToInt.h"
 #include "high/motion/CBone.h"
 #include "high/motion/CDrawOperate.h"
 #include "game/core/CSystemData.h"
@@ -86,7 +87,7 @@ void CPlNewKesrin::AttackDispatch(int phase) {
 
 // ---- Conventions ----
 
-int32_t CPlNewKesrin::AngleUnits(float degrees) { return static_cast<int32_t>(degrees * 65536.0f / 360.0f + 0.5f); }
+int32_t CPlNewKesrin::AngleUnits(float degrees) { return ParamToInt(degrees * 65536.0f / 360.0f + 0.5f); }
 
 void CPlNewKesrin::Turn(uint32_t timeOffset) { StartTurn(kTurnSpeed, Param(timeOffset), false, false); }
 

@@ -7,6 +7,7 @@
 #include "game/effect/CEfc.h"
 #include "game/effect/Efc.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/ParamToInt.h"
 
 void CPlNewKesrin::ExSwordStep(int number, float glowFrom, float glowTo) {
   if (mActStep == 0) {
@@ -197,7 +198,7 @@ void CPlNewKesrin::ExVolley() {
       Motion(bank, 10, false);
       mWorkFlag[0] = mWorkFlag[1] = mWorkFlag[2] = 0;
       mVolleyLooped = 0;
-      mWorkCount[0] = static_cast<int16_t>(static_cast<int>(Param(0x214)));
+      mWorkCount[0] = static_cast<int16_t>(ParamToInt(Param(0x214)));
       mActStep = 1;
       break;
     case 1:

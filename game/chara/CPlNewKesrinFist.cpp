@@ -3,6 +3,7 @@
 
 #include "game/chara/CPlNewKesrin.h"
 #include "game/effect/Efc.h"
+#include "game/player/ParamToInt.h"
 
 void CPlNewKesrin::FistCombo1() { ComboStep(4, 3, 0x44, 0, false, false); }
 
@@ -116,7 +117,7 @@ void CPlNewKesrin::FistRisingSpin() {
       UpdateTurn();
       if (MotionEnded()) {
         spinMotion(9, 22);
-        mWorkCount[0] = static_cast<int16_t>(second ? static_cast<int>(Param(0x17C)) : 1);
+        mWorkCount[0] = static_cast<int16_t>(second ? ParamToInt(Param(0x17C)) : 1);
         mActStep = 2;
         return;
       }

@@ -8,6 +8,7 @@
 #include "game/chara/CPl021Shl03.h"
 #include "game/chara/CPlNewKesrin.h"
 #include "game/player/CLockOnTarget.h"
+#include "game/player/ParamToInt.h"
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
 
@@ -139,7 +140,7 @@ uint8_t CPlNewKesrin::PushShellTarget() {
 
 int16_t CPlNewKesrin::RingAngleStep(float degrees, float rate) {
   // Through a 32-bit integer: a large step wraps on the circle instead of overflowing a 16-bit cast.
-  const int32_t units = static_cast<int32_t>(degrees * rate * 65536.0f / 360.0f + 0.5f);
+  const int32_t units = ParamToInt(degrees * rate * 65536.0f / 360.0f + 0.5f);
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(units)));
 }
 

@@ -6,6 +6,7 @@
 #include "game/chara/CPlNewKesrin.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/effect/Efc.h"
+#include "game/player/ParamToInt.h"
 #include "high/motion/CBone.h"
 #include "mw/MSE/MseGrm.h"
 
@@ -308,7 +309,7 @@ void CPlNewKesrin::SwordRangedCut() {
       break;
     case 2:
       if (MotionEnded()) {
-        if (repeatable && mWorkFlag[2] != 0 && mWorkCount[0] < static_cast<int>(Param(0x188))) {
+        if (repeatable && mWorkFlag[2] != 0 && mWorkCount[0] < ParamToInt(Param(0x188))) {
           SetMotion(3, 14);
           EffectOnBone(142, 0, false);
           SetAccessoryTable(3, 14);

@@ -12,6 +12,7 @@
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/ParamToInt.h"
 #include "high/motion/CDrawOperate.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CPadVibe.h"
@@ -230,7 +231,7 @@ uint8_t CPlTavre::GunBurstStart(bool second, int16_t* burst, bool shotGun) {
     static constexpr uint32_t kGun[3] = {0x670, 0x674, 0x678};
     static constexpr uint32_t kShot[3] = {0x67c, 0x680, 0x684};
     const int level = Row(mStyleLevel, 3);
-    count = static_cast<uint8_t>(std::clamp(Param(shotGun ? kShot[level] : kGun[level]), 0.0f, 255.0f));
+    count = static_cast<uint8_t>(std::clamp(ParamToInt(Param(shotGun ? kShot[level] : kGun[level])), 0, 255));
   }
   if (count > 0) --count;
   if (burst != nullptr) *burst = count;

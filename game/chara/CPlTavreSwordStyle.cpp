@@ -6,6 +6,7 @@
 #include "game/chara/CPlTavre.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/ParamToInt.h"
 #include "high/motion/CDrawOperate.h"
 #include "low/Vu0.h"
 #include "mw/MSE/MseGrm.h"
@@ -18,13 +19,8 @@ constexpr float kSpinHoldStep = 0.6981317f;  // 40 degrees, in radians
 
 bool Ended(int status) { return status == MOTION_STATE_END; }
 
-// Degrees to a whole 16-bit step count, not yet wrapped; values a data file cannot mean (not
-// finite, or beyond the 32-bit range) give 0.
-int32_t StepsOfDegrees(float degrees) {
-  const double steps = static_cast<double>(degrees) * 65536.0 / 360.0 + 0.5;
-  if (!std::isfinite(steps) || steps >= 2147483647.0 || steps <= -2147483648.0) return 0;
-  return static_cast<int32_t>(steps);
-}
+// Degrees to a whole 16-bit step count, not yet wrapped.
+int32_t StepsOfDegrees(float degrees) { return ParamToInt(static_cast<double>(degrees) * 65536.0 / 360.0 + 0.5); }
 
 }  // namespace
 

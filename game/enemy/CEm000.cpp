@@ -211,7 +211,11 @@ bool CEm000::SetUpCommon() {
     FailSetup();
     return false;
   }
-  mDrawBody.AttachMotion(&mMotion, mpJointWork);
+  const char* source = kSources[row.classCode & 3];
+  if (!AttachToBones(mDrawBody, &mMotion, mpJointWork, NPD_JOINT_REACHABLE, source, __LINE__)) {
+    FailSetup();
+    return false;
+  }
 
   // Cloth attachments of variants 0 and 1.
   for (int i = 0; i < 2; ++i) {
@@ -224,7 +228,10 @@ bool CEm000::SetUpCommon() {
       return false;
     }
     CBone** bones = &mpJointWork[NPD_JOINT_REACHABLE + 6 * i];
-    mDrawSub[i].AttachMotion(&mMotion, bones);
+    if (!AttachToBones(mDrawSub[i], &mMotion, bones, 6, source, __LINE__)) {
+      FailSetup();
+      return false;
+    }
     mCloth[i].Init();
     uint32_t textSize = 0;
     if (mItems.Get(row.attachment[i].cloth, &textSize) != nullptr) {

@@ -65,7 +65,10 @@ void CEm004::Setup() {
     FailSetup();
     return;
   }
-  mDrawBody.AttachMotion(&mMotion, mpJointWork);
+  if (!AttachToBones(mDrawBody, &mMotion, mpJointWork, NPD_JOINT_REACHABLE, "game/CEm004", __LINE__)) {
+    FailSetup();
+    return;
+  }
   mDrawBody.SetMaterialColorA(0, 0);
   mDrawBody.SetMaterialAlphaA(0, 60);
   mDrawBody.SetMaterialColorB(0, 0x8C0000);
@@ -82,7 +85,11 @@ void CEm004::Setup() {
   uint32_t chargeMotionSize = 0;
   const void* chargeMotion = mItems.Get(kItemChargeMotion, &chargeMotionSize);
   mChargeMotion = SMotionBank{chargeMotion, chargeMotionSize};
-  mDrawExtra.AttachMotion(&mChargeMotion, &mpJointWork[NPD_JOINT_REACHABLE + 12]);
+  if (!AttachToBones(mDrawExtra, &mChargeMotion, &mpJointWork[NPD_JOINT_REACHABLE + 12], 4, "game/CEm004",
+                     __LINE__)) {
+    FailSetup();
+    return;
+  }
   if (chargeMotion != nullptr) mDrawExtra.SetMotionIndex(0, 0, 0, &mChargeMotion);
   mExtraShown = 1;
 

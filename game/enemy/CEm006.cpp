@@ -32,6 +32,7 @@ constexpr int kItemShapes = 40;
 constexpr int kItemEffects = 41;
 constexpr int kSecondJoint = 14;
 constexpr int kSecondBones = 6;
+constexpr const char* kSource = "game/CEm006";
 
 CPlayer* MainPlayer() {
   CGameMediator* context = GetGameMediator();
@@ -70,7 +71,10 @@ bool CEm006Body::SetUpBody(int modelItem, int textureItem, const int* bankItems,
     RequestKill();
     return false;
   }
-  mDrawBody.AttachMotion(&mBanks[0], mpJointWork);
+  if (!AttachToBones(mDrawBody, &mBanks[0], mpJointWork, NPD_JOINT_REACHABLE, kSource, __LINE__)) {
+    RequestKill();
+    return false;
+  }
   return true;
 }
 
@@ -85,7 +89,10 @@ bool CEm006Body::SetUpSecond(int modelItem, int textureItem, int chainItem) {
     return false;
   }
   CBone** bones = &mpJointWork[NPD_JOINT_REACHABLE];
-  mDrawSub[0].AttachMotion(&mBanks[0], bones);
+  if (!AttachToBones(mDrawSub[0], &mBanks[0], bones, kSecondBones, kSource, __LINE__)) {
+    RequestKill();
+    return false;
+  }
   SetUpScroll(1, mDrawSub[0], kItemScroll);
   uint32_t textSize = 0;
   if (mItems.Get(chainItem, &textSize) != nullptr) {

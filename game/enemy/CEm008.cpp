@@ -36,6 +36,7 @@ constexpr int kItemCollision = 22;
 constexpr int kItemShapes = 23;
 constexpr int kItemEffects = 24;
 constexpr int kBossId = 26;
+constexpr const char* kSource = "game/CEm008";
 constexpr int kCarriedFirst = EM008_BODY_BONES;
 constexpr int kChainFirst = EM008_BODY_BONES + EM008_CARRIED_BONES;
 constexpr float kRadPer16 = 6.2831855f / 65536.0f;
@@ -117,14 +118,14 @@ bool CEm008::SetUpModels() {
 
   void* body = mItems.Get(kItemBody);
   if (body == nullptr || !mDrawBody.SetModel(body, textures, texSize)) return false;
-  mDrawBody.AttachMotion(&mBanks[0], mpBones);
+  if (!AttachToBones(mDrawBody, &mBanks[0], mpBones, EM008_BODY_BONES, kSource, __LINE__)) return false;
   bindScroll(0, mDrawBody);
 
   for (int k = 0; k < EM008_CHAINS; ++k) {
     void* model = mItems.Get(2 * (k + 1) + 1);
     if (model == nullptr || !mChainDraw[k].SetModel(model, textures, texSize)) return false;
     CBone** bones = ChainBones(k);
-    mChainDraw[k].AttachMotion(&mBanks[0], bones);
+    if (!AttachToBones(mChainDraw[k], &mBanks[0], bones, kEm008ChainBones[k], kSource, __LINE__)) return false;
     uint32_t textSize = 0;
     const int clothItem = 2 * (k + 1);
     if (mItems.Get(clothItem, &textSize) != nullptr) {
@@ -160,7 +161,9 @@ bool CEm008::SetUpModels() {
   uint32_t motionSize = 0;
   const void* motion = mItems.Get(kItemMotion2, &motionSize);
   mCarriedMotion = SMotionBank{motion, motionSize};
-  mDrawExtra.AttachMotion(&mCarriedMotion, &mpBones[kCarriedFirst]);
+  if (!AttachToBones(mDrawExtra, &mCarriedMotion, &mpBones[kCarriedFirst], EM008_CARRIED_BONES, kSource, __LINE__)) {
+    return false;
+  }
   mExtraShown = 1;
   bindScroll(7, mDrawExtra);
   return true;

@@ -185,6 +185,12 @@ bool CEm010::SetupParts() {
   mKind = ACTOR_KIND_ENEMY;
   mId = static_cast<uint8_t>(mEnemyCreateData.EnemyID);
   mClass = EM010_CLASS_CODE;
+  // Only variants 0 and 1 have damage, collision and attack records: any other is a data error
+  // and runs as variant 0, so that the enemy can be hit and killed.
+  if (mVariant > 1) {
+    KernelAssert(false, "false", kSource, 479);
+    mVariant = 0;
+  }
 
   if (mVariant == 1) {
     mDrawA.SetTexFlag(1);
@@ -221,19 +227,15 @@ bool CEm010::SetupParts() {
   }
   SetCameraFade(400.0f, 300.0f, 128, 32);
 
-  // Damage and collision by variant; any other variant is a data error and stays unbound.
+  // Damage and collision by variant.
   mpDamage = &mDamage;
-  if (mVariant <= 1) {
-    mDamage0 = Em010DamageTable(mVariant);
-    BindDamage();
-    mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
-    const int shapes = mVariant == 0 ? EM010_ITEM_SHAPES : EM010_ITEM_SHAPES_V1;
-    mCollision.Init(static_cast<const uint8_t*>(mpItem[EM010_ITEM_COLLISION]), mItemSize[EM010_ITEM_COLLISION],
-                    static_cast<const uint8_t*>(mpItem[shapes]), mItemSize[shapes], 2, Em010AttackTable(mVariant), 9,
-                    this, nullptr);
-  } else {
-    KernelAssert(false, "false", kSource, 479);
-  }
+  mDamage0 = Em010DamageTable(mVariant);
+  BindDamage();
+  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
+  const int shapes = mVariant == 0 ? EM010_ITEM_SHAPES : EM010_ITEM_SHAPES_V1;
+  mCollision.Init(static_cast<const uint8_t*>(mpItem[EM010_ITEM_COLLISION]), mItemSize[EM010_ITEM_COLLISION],
+                  static_cast<const uint8_t*>(mpItem[shapes]), mItemSize[shapes], 2, Em010AttackTable(mVariant), 9,
+                  this, nullptr);
 
   mTblModelsB[0] = mDrawB.GetModel();
   // Body A's table drives the volumes, on the joints of A their entries name.

@@ -117,20 +117,18 @@ void CEm025::UpdateChains() {
       PlacePoint(chain.mpPoints[count - 1], anchor);
       chain.mpPoints[count - 1].pinned = 1;
     };
-    if (mChainAnchored[k] != 0) {
+    // The last active point hangs on the wall every frame, anchored or released.
+    setLast(count);
+    if (mChainAnchored[k] != 0 && (action == 7 || action == 9)) {
       const float stretch = Vu0Distance(&chain.GetPos(0), &chain.GetPos(count - 1)) / static_cast<float>(count) / kSpacing;
-      if (action == 7 || action == 9) {
-        if (stretch > 1.2f && count < 9) {
-          chain.mpPoints[count - 1].pinned = 0;
-          setLast(count + 1);
-        }
-        if (stretch < 1.0f && count > 6) {
-          chain.mpPoints[count - 1].pinned = 0;
-          setLast(count - 1);
-        }
+      if (stretch > 1.2f && count < 9) {
+        chain.mpPoints[count - 1].pinned = 0;
+        setLast(count + 1);
       }
-    } else {
-      setLast(count);
+      if (stretch < 1.0f && count > 6) {
+        chain.mpPoints[count - 1].pinned = 0;
+        setLast(count - 1);
+      }
     }
     chain.mStep = mSpeed;
     if (mForcedLinks != 0) {

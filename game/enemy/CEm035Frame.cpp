@@ -4,6 +4,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/effect/CAfterImage.h"
+#include "game/effect/CEfcShadow.h"
 #include "game/effect/Efc.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/EnemyBody.h"
@@ -94,8 +95,9 @@ void CEm035::ShowAttached(bool shown) {
       static_cast<CEffectBase*>(effect)->mHide = shown ? 0 : 1;
     }
   }
+  // The blob shadow is a shadow work, not an effect: it hides its blobs itself.
   if (mpShadow != nullptr && mpShadow->GetLifeState() != 0 && mpShadow->GetLifeState() < 3) {
-    static_cast<CEffectBase*>(mpShadow)->mHide = shown ? 0 : 1;
+    static_cast<CEfcShadow*>(mpShadow)->mVisible = shown ? 1 : 0;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
+#include "high/model/CModel.h"
 #include "high/work/CWorkTrans.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
@@ -75,6 +76,14 @@ int CNonPlayerDeath::ForgetDeathWorks() {
 
 CBone* CNonPlayerDeath::GetJointWork(int index) {
   return index >= 0 && index < NPD_JOINT_REACHABLE ? mpJointWork[index] : nullptr;
+}
+
+bool CNonPlayerDeath::AttachToBones(CDraw& draw, const SMotionBank* bank, CBone** group, int bones,
+                                    const char* source, int line) {
+  const CModel* model = draw.GetModel();
+  if (!KernelAssert(model != nullptr && model->GetJointNum() <= bones, "joints <= bones", source, line)) return false;
+  draw.AttachMotion(bank, group);
+  return true;
 }
 
 void CNonPlayerDeath::SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects, const float* rates) {

@@ -128,6 +128,11 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   // effect and rate tables (none: no table or material marks), and the damage record bound to the
   // action state that says how a hit is taken and to the spawner that shows it.
   void SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects = nullptr, const float* rates = nullptr);
+  // Binds a motion bank to the model of `draw` over a bone group of `bones` bones. A model with
+  // more joints than its group holds is refused (reported under `source` and `line`) and nothing
+  // is bound: its skeleton would run into the next group's bones or past the last.
+  static bool AttachToBones(CDraw& draw, const SMotionBank* bank, CBone** group, int bones, const char* source,
+                            int line);
   // A motion table of {bank, number} byte pairs with its pair count.
   void SetMotionTables(const uint8_t* tableA, int countA, const uint8_t* tableB, int countB);
 

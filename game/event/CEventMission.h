@@ -104,6 +104,10 @@ class CEventMissionLight {
   void TakeItem(int kind, int key);
   void QueueItemNotice(int kind, int form);
   int FindItemKey(int kind, int key);
+  // The once-only item of that kind and key was taken already: the pickup table holds the key and
+  // every entry of it is taken (items of their own kind: the kind was got). A key the table lacks,
+  // or no table, was never taken.
+  bool IsItemKeyTaken(int kind, int key);
   bool IsItemGot(int kind) const;
   void SetItemGot(int kind, bool on);
   // The once-only pickup of index 0..63 (the pickup keys' order) has been taken.

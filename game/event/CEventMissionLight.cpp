@@ -49,6 +49,12 @@ PickupKeys gPickup;
 
 constexpr uint32_t kKeyMissionBits = 0x00FC0000u;  // bits 18..23
 
+// A table entry stands for the wanted kind and key: the same, or the same in any mission when the
+// entry names none.
+bool PickupKeyMatches(uint32_t entry, uint32_t wanted) {
+  return entry != 0 && (entry == wanted || ((entry & kKeyMissionBits) == 0 && entry == (wanted & ~kKeyMissionBits)));
+}
+
 CItemGet* ItemGetSequencer() {
   CGameMediator* mediator = GetGameContext();
   return mediator != nullptr ? mediator->mpItemGet : nullptr;
@@ -244,14 +250,32 @@ int CEventMissionLight::FindItemKey(int kind, int key) {
       }
       const uint32_t wanted = static_cast<uint32_t>(kind) << 24 | static_cast<uint32_t>(key);
       for (int i = 0; i < PICKUP_KEY_NUM; ++i) {
-        const uint32_t entry = gPickup.key[i];
-        const bool match = entry == wanted || ((entry & kKeyMissionBits) == 0 && entry == (wanted & ~kKeyMissionBits));
-        if (match && entry != 0 && (mOnceFlag >> i & 1u) == 0) return 1 << 16 | i;
+        if (PickupKeyMatches(gPickup.key[i], wanted) && (mOnceFlag >> i & 1u) == 0) return 1 << 16 | i;
       }
       return -1;
     }
     default:
       return IsItemGot(kind) ? -1 : (2 << 16 | kind);
+  }
+}
+
+bool CEventMissionLight::IsItemKeyTaken(int kind, int key) {
+  switch (ItemGetCategory(kind)) {
+    case 0:
+      return false;
+    case 1: {
+      GameTablesRead();
+      const uint32_t wanted = static_cast<uint32_t>(kind) << 24 | static_cast<uint32_t>(key);
+      bool listed = false;
+      for (int i = 0; i < PICKUP_KEY_NUM; ++i) {
+        if (!PickupKeyMatches(gPickup.key[i], wanted)) continue;
+        if ((mOnceFlag >> i & 1u) == 0) return false;
+        listed = true;
+      }
+      return listed;
+    }
+    default:
+      return IsItemGot(kind);
   }
 }
 

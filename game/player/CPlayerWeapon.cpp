@@ -500,8 +500,14 @@ void MakeEquipSet(SPlayerStatus* status, const uint8_t* stored) {
                     .c_str());
     status->gunSlot = PL_MELEE_SLOTS;
   }
-  const int melee = status->meleeSlot;
-  status->weaponInHand = melee >= 0 && melee < PL_WEAPON_SLOTS ? status->weaponId[melee] : PL_WEAPON_EMPTY;
+  // The melee slot indexes the weapon slots every frame: one that is not a melee slot becomes the
+  // first, as for the gun slot.
+  if (status->meleeSlot < 0 || status->meleeSlot >= PL_MELEE_SLOTS) {
+    WinDebugLog(("equipment record: melee slot " + std::to_string(status->meleeSlot) + " is not 0 or 1; slot 0 is used")
+                    .c_str());
+    status->meleeSlot = 0;
+  }
+  status->weaponInHand = status->weaponId[status->meleeSlot];
   const uint32_t progress = static_cast<uint32_t>(gSystemData.GetI32(SYSTEM_DATA_FLAGS));
   const uint8_t costume = stored[EQUIP_OFS_COSTUME];
   status->costume = (progress & 0x7FC000u) != 0 && costume != 0 ? costume : 0;

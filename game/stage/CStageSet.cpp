@@ -1,6 +1,7 @@
 // The stage-set look-ups and the reader of a room's set text.
 #include "game/stage/CStageSet.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
@@ -215,6 +216,22 @@ float CStageSetScan::GetFloat() {
   char word[SS_WORD_SIZE];
   GetWord(word);
   return TextToFloat(word);
+}
+
+bool CStageSetScan::GetIntIn(int32_t* value, int32_t low, int32_t high, const char* message, const char* source,
+                             int line) {
+  const int32_t read = GetInt();
+  if (!KernelAssertMsg(read >= low && read <= high, "false", message, source, line)) return false;
+  *value = read;
+  return true;
+}
+
+bool CStageSetScan::GetFloatIn(float* value, float low, float high, const char* message, const char* source,
+                               int line) {
+  const float read = GetFloat();
+  if (!KernelAssertMsg(std::isfinite(read) && read >= low && read <= high, "false", message, source, line)) return false;
+  *value = read;
+  return true;
 }
 
 uint8_t* SStageSetPackages::ModelItem(int model, int k, uint32_t* size) const {

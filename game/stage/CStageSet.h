@@ -134,6 +134,11 @@ class CStageSetScan {
   bool GetWord(char* word);
   int GetInt();
   float GetFloat();
+  // The next number, taken into `*value` only when it lies within [low, high] (a float also only
+  // when finite); a number outside is refused with the block's report (`message` under the
+  // block's source and line) and `*value` keeps what it held. Whether it was taken.
+  bool GetIntIn(int32_t* value, int32_t low, int32_t high, const char* message, const char* source, int line);
+  bool GetFloatIn(float* value, float low, float high, const char* message, const char* source, int line);
   bool IsEnd() const { return mScan.IsEnd(); }
 
  private:

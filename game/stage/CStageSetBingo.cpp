@@ -90,14 +90,18 @@ CStageSetBingo* CStageSetBingo::Create(const SStageSetPackages& packages, const 
   return set;
 }
 
-void CStageSetBingo::ShowPart(int part) {
-  mPartShown[part] = 1;
-  mpDraw->GetModel()->ShowPartScm(part);
-}
+void CStageSetBingo::ShowBoardPart(int part) { SetBoardPart(part, true); }
 
-void CStageSetBingo::HidePart(int part) {
-  mPartShown[part] = 0;
-  mpDraw->GetModel()->HidePartScm(part);
+void CStageSetBingo::HideBoardPart(int part) { SetBoardPart(part, false); }
+
+void CStageSetBingo::SetBoardPart(int part, bool shown) {
+  if (!KernelAssert(part >= 0 && part < SSBINGO_PARTS, "part < SSBINGO_PARTS", SOURCE, __LINE__)) return;
+  mPartShown[part] = shown ? 1 : 0;
+  if (shown) {
+    mpDraw->GetModel()->ShowPartScm(part);
+  } else {
+    mpDraw->GetModel()->HidePartScm(part);
+  }
 }
 
 void CStageSetBingo::Setup() {
@@ -110,10 +114,10 @@ void CStageSetBingo::Setup() {
   mRequest = 0;
   mNewLine = 0;
   std::memset(mLineDone, 0, sizeof mLineDone);
-  for (int part = 0; part < SSBINGO_PARTS; ++part) HidePart(part);
-  ShowPart(0);
-  ShowPart(1);
-  for (int cell = 1; cell <= SSBINGO_CELLS; ++cell) ShowPart(CellPart(cell));
+  for (int part = 0; part < SSBINGO_PARTS; ++part) HideBoardPart(part);
+  ShowBoardPart(0);
+  ShowBoardPart(1);
+  for (int cell = 1; cell <= SSBINGO_CELLS; ++cell) ShowBoardPart(CellPart(cell));
   mStep = 0;
   mSubStep = 0;
 }
@@ -153,7 +157,7 @@ void CStageSetBingo::LineCheck() {
 
 void CStageSetBingo::LineDisplay(bool sound) {
   for (int k = 0; k < SSBINGO_LINES; ++k) {
-    if (mLineDone[k] != 0) ShowPart(LinePart(k));
+    if (mLineDone[k] != 0) ShowBoardPart(LinePart(k));
   }
   if (sound && mNewLine != 0) gMseGrm.PlaySe3d(kRoomBank, kLineSound, mPos, kSoundSet, 0, 0);
 }
@@ -162,9 +166,9 @@ void CStageSetBingo::CellDisplay() {
   for (int cell = 1; cell <= SSBINGO_CELLS; ++cell) {
     if (mFlag[cell] < 0) continue;
     if (Flag(cell)) {
-      ShowPart(CellPart(cell));
+      ShowBoardPart(CellPart(cell));
     } else {
-      HidePart(CellPart(cell));
+      HideBoardPart(CellPart(cell));
     }
   }
 }
@@ -205,7 +209,7 @@ void CStageSetBingo::MarkSequence() {
     case 1:
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
-        ShowPart(CellPart(mMarked));
+        ShowBoardPart(CellPart(mMarked));
         CEventMission* event = RoomEvent();
         if (mFlag[mMarked] >= 0 && event != nullptr) event->SetFlag(mFlag[mMarked]);
         gMseGrm.PlaySe3d(kRoomBank, kMarkSound, mPos, kSoundSet, 0, 0);

@@ -41,12 +41,15 @@ class CStageSetBingo : public CActor, public CStageSet {
 
   uint8_t GetStep() const { return mStep; }
   bool IsLineDone(int line) const { return mLineDone[line] != 0; }
-  bool IsPartShown(int part) const { return mPartShown[part] != 0; }
+  bool IsPartShown(int part) const { return part >= 0 && part < SSBINGO_PARTS && mPartShown[part] != 0; }
   int GetFlagCount() const { return mFlagCount; }
 
  private:
-  void ShowPart(int part);
-  void HidePart(int part);
+  // The board's own part display; the mixin's ShowPart and HidePart keep their empty defaults,
+  // so the event script cannot hide a mark the board derives from its flags.
+  void ShowBoardPart(int part);
+  void HideBoardPart(int part);
+  void SetBoardPart(int part, bool shown);
   bool Flag(int index) const;  // the flag has a number and is set
   void LineCheck();
   void LineDisplay(bool sound);

@@ -102,8 +102,12 @@ bool CStageSetBreak::ReadBreakKey(SSModelParam* model, SSBreakParam* param, cons
     scan->GetWord(word);
     SSBreakItem item;
     item.id = static_cast<uint8_t>(CStageSetSetup::GetItemId(word));
-    item.amount = scan->GetInt();
-    item.chance = scan->GetInt();
+    // An amount is a count of orbs or items, or a once-only key (24 bits); a chance is in percent.
+    // An entry with either out of range is refused.
+    const bool amount = scan->GetIntIn(&item.amount, 0, SSB_ITEM_AMOUNT_MAX, "item amount out of range.", SOURCE,
+                                       __LINE__);
+    const bool chance = scan->GetIntIn(&item.chance, 0, 100, "item chance out of range.", SOURCE, __LINE__);
+    if (!amount || !chance) return true;
     // The eighth entry is kept but already reported; entries past it are not stored.
     KernelAssertMsg(param->itemNum + 1 < SSB_PARAMITEM_MAX, "paramB.item_num < SSB_PARAMITEM_MAX",
                     "item param over.", SOURCE, __LINE__);
@@ -409,7 +413,10 @@ void CStageSetBreak::DropItem() {
     if (item.id == 0) {
       ItemDropOrbs(item.amount, &mPos, kOrbRange);
     } else if (item.id >= 10 && item.id <= 15) {
-      for (int i = 0; i < item.amount; ++i) ItemDropScatter(item.id, &mPos, kScatterRange);
+      // Up to the first item the pool refuses.
+      for (int i = 0; i < item.amount; ++i) {
+        if (ItemDropScatter(item.id, &mPos, kScatterRange) == nullptr) break;
+      }
     } else if ((item.id >= 5 && item.id <= 9) || (item.id >= 16 && item.id <= 19)) {
       ItemCreateOnce(item.id, item.amount, &mPos, false);
     }

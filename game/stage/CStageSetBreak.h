@@ -17,6 +17,8 @@ class CEffectBase;
 
 constexpr int SSB_BONE_MAX = 16;
 constexpr int SSB_PARAMITEM_MAX = 8;
+// The largest item amount a block may give: the widest once-only key.
+constexpr int32_t SSB_ITEM_AMOUNT_MAX = 0xFFFFFF;
 
 struct SSBreakItem {
   uint8_t id = 0;

@@ -41,7 +41,11 @@ bool CStageSetColor::ReadColorKey(SSColorParam* param, const char* key, CStageSe
       KernelAssertMsg(false, "false", "syntax error.", SOURCE, __LINE__);
     }
   } else if (Is(key, "time")) {
-    param->time = static_cast<int32_t>(scan->GetFloat());
+    // Truncated to a whole count of frames, which must fit 32 bits.
+    float time = 0.0f;
+    if (scan->GetFloatIn(&time, -2147483648.0f, 2147483520.0f, "time out of range.", SOURCE, __LINE__)) {
+      param->time = static_cast<int32_t>(time);
+    }
   } else if (Is(key, "id")) {
     param->id = scan->GetInt();
   } else if (Is(key, "parts")) {

@@ -265,9 +265,10 @@ void CStageSetCombo::MarkRoom() const {
 void CStageSetCombo::Setup() {
   mKind = ACTOR_KIND_STAGE;
   if (mItemNo != -1) {
+    // The fragment was taken on an earlier visit. A key the pickup table lacks leaves the statue
+    // without a reward.
     CEventMission* event = RoomEvent();
-    if (event == nullptr || event->FindItemKey(COMBO_ITEM_KIND, mItemNo) == -1) {
-      // The fragment was taken on an earlier visit.
+    if (event == nullptr || event->IsItemKeyTaken(COMBO_ITEM_KIND, mItemNo)) {
       RequestKill();
       return;
     }

@@ -178,7 +178,11 @@ bool CStageSetHang::ReadNumberKey(SSHangParam* param, const char* key, CStageSet
                     : Is(key, "time")     ? &param->time
                                           : nullptr;
   if (field == nullptr) return false;
-  *field = static_cast<uint16_t>(static_cast<int32_t>(scan->GetFloat()));
+  // Truncated to a whole number that must fit the 16-bit field.
+  float value = 0.0f;
+  if (scan->GetFloatIn(&value, 0.0f, 65535.0f, "number out of range.", SOURCE, __LINE__)) {
+    *field = static_cast<uint16_t>(value);
+  }
   return true;
 }
 

@@ -145,7 +145,11 @@ bool CStageSetSetup::ReadHitShape(SSHitShape* shape, const char* key, CStageSetS
 
 bool CStageSetSetup::ReadHitAttr(SSHitAttr* attr, const char* key, CStageSetScan* scan) {
   if (Is(key, "material")) {
-    attr->material = scan->GetInt() + 16;
+    // Kept as n + 16, and it must fit the collision's attribute byte.
+    int32_t material = 0;
+    if (scan->GetIntIn(&material, -16, 255 - 16, "material out of range.", SOURCE, __LINE__)) {
+      attr->material = material + 16;
+    }
     return true;
   }
   if (!Is(key, "hitattr")) return false;

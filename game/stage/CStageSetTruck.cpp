@@ -1,6 +1,7 @@
 // The truck track and the enemy carts beside it.
 #include "game/stage/CStageSetTruck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "game/stage/StageSetRead.h"
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
+#include "high/work/CTextScan.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
@@ -73,12 +75,13 @@ CStageSet* CStageSetTruck::Factory(const SStageSetPackages& packages, CStageSetS
       param.speed = scan->GetFloat();
     } else if (Is(key, "connect")) {
       const int n = scan->GetInt();
-      // Entries past the thirty-second are read and dropped.
+      // The block holds 32 entries: a larger count is reported and reading stops at the
+      // thirty-second (what follows is read as keys), or at the end of the text.
       KernelAssert(n <= SSSTRUCK_CONNECT_NUM, "param.ConnectNum <= SSSTRUCK_CONNECT_NUM", SOURCE, __LINE__);
       param.ConnectNum = 0;
-      for (int i = 0; i < n; ++i) {
-        const int index = scan->GetInt();
-        if (i < SSSTRUCK_CONNECT_NUM) param.Connect[param.ConnectNum++] = static_cast<int8_t>(index);
+      char word[SS_WORD_SIZE];
+      while (param.ConnectNum < std::min(n, SSSTRUCK_CONNECT_NUM) && scan->GetWord(word)) {
+        param.Connect[param.ConnectNum++] = static_cast<int8_t>(TextToInt32(word));
       }
     } else if (Is(key, "em_model")) {
       for (uint8_t& m : param.emModel) m = static_cast<uint8_t>(scan->GetInt());

@@ -34,6 +34,7 @@ struct Em010PackageSpec {
   std::function<void(std::vector<std::optional<PackageBytes>>&)> mutate{};
   // Programs in place of the plain entry, by (group, number).
   std::map<std::pair<int, int>, CharProgram> programs{};
+  bool bind = true;  // false: as the file holds it, for a loader to bind
 };
 
 inline MdlBytes Em010Model(int joints, int parts) {
@@ -86,6 +87,7 @@ struct Em010Package {
     if (spec.missing >= 0 && spec.missing < 23) items[static_cast<size_t>(spec.missing)] = std::nullopt;
     if (spec.mutate) spec.mutate(items);
     bytes = WriteDataPackage(items);
+    if (!spec.bind) return;
     for (int m = 1; m <= 3; ++m) {
       uint32_t size = 0;
       if (uint8_t* model = PackageItem(bytes.data(), Size(), static_cast<uint32_t>(m), &size)) MdlRelocMod(model, size);

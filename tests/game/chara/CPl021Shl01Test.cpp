@@ -114,6 +114,24 @@ TEST_F(SwordTest, ARingSwordBreaksAfterItsHitsAndAllEndWhenTheRingIsDropped) {
   EXPECT_EQ(kesrin->gone.size(), 2u) << "the owner was told of both";
 }
 
+TEST_F(SwordTest, AHitBudgetOrLimitTheDataCannotMeanGivesNoneAndTheSwordEndsOnReachingItsOrbit) {
+  struct Case {
+    uint32_t offset;
+    float value;
+  } cases[] = {{0x190, std::nanf("")}, {0x190, 1e20f}, {0x190, -1e20f}, {0x194, std::nanf("")}};
+  LoadShellModels();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.offset << std::dec << " = " << c.value);
+    kesrin->params[0x190] = kesrin->params[0x194] = 3.0f;
+    kesrin->params[c.offset] = c.value;
+    CPl021Shl01* sword = Summon(CPl021Shl01::KIND_RING, 0, '2');
+    for (int i = 0; i < 10 && sword->mStep[0] == CPl021Shl01::STEP_RUN; ++i) Frame();
+    EXPECT_EQ(sword->mStep[0], CPl021Shl01::STEP_END);
+    Frames(10);
+    EXPECT_TRUE(Live<CPl021Shl01>().empty());
+  }
+}
+
 TEST_F(SwordTest, InEventModeASwordWhoseOwnerSkippedItsFrameIsRemoved) {
   LoadShellModels();
   CEventMission event;

@@ -13,7 +13,7 @@
 #include "game/effect/CEfcPubRequest.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CWorkMove.h"
-#include "tests/game/PendingFakes.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/game/chara/CPlTavreFixture.h"
 #include "tests/support/AssertRecorder.h"
 

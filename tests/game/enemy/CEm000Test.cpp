@@ -187,6 +187,37 @@ TEST_F(SimpleEnemyTest, MissingModelsOrAnUnknownIdRemoveTheEnemy) {
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
 
+TEST_F(SimpleEnemyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithAReport) {
+  struct Case {
+    const char* what;
+    int kind, id, item, joints;
+    const char* source;
+  };
+  // The body holds 23 bones, each cloth attachment 6 and the fused charge 4.
+  const Case cases[] = {
+      {"a body that would take the cloth's bones", 0, 0, 1, 24, "game/CEm000"},
+      {"a body past every bone", 2, 8, 8, 36, "game/CEm002"},
+      {"a cloth attachment that would take the next group's", 1, 4, 7, 7, "game/CEm001"},
+      {"a fused enemy's body", 4, 16, 18, 24, "game/CEm004"},
+      {"its charge", 4, 16, 34, 5, "game/CEm004"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<test::ItemBytes> items = test::SimpleEnemyItems(c.kind);
+    items[c.item] = test::ChainModel(c.joints, 2);
+    test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+    AssertRecorder asserts;
+    CEm000* enemy = Make(c.kind, c.id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_TRUE(enemy->IsGone());
+    bool reported = false;
+    for (const AssertReport& r : asserts.reports) reported |= r.expr == "joints <= bones" && r.file == c.source;
+    EXPECT_TRUE(reported);
+  }
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
 TEST_F(SimpleEnemyTest, ClothTextWithoutAnEndIsReadOnlyUpToItsItem) {
   // The text items hold no NUL; the reader ends them at the item's last byte.
   test::SimpleEnemyPackage package(0);

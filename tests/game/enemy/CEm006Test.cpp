@@ -125,6 +125,32 @@ TEST_F(Em006BodyTest, MissingModelsRemoveTheEnemyAnUnknownIdOnlyReports) {
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
 
+TEST_F(Em006BodyTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheEnemyWithAReport) {
+  struct Case {
+    const char* what;
+    int item, joints;
+  } cases[] = {
+      {"a body that would take the second model's bones", 1, 24},
+      {"a body past every bone", 1, 36},
+      {"a second model that would take the next group's", 3, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<test::ItemBytes> items = test::BodyEnemyItems(6);
+    items[c.item] = test::ChainModel(c.joints, 2);
+    test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+    AssertRecorder asserts;
+    CEm006* enemy = Make(24, package.get());
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_TRUE(enemy->IsGone());
+    bool reported = false;
+    for (const AssertReport& r : asserts.reports) reported |= r.expr == "joints <= bones" && r.file == "game/CEm006";
+    EXPECT_TRUE(reported);
+  }
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
 TEST_F(Em006BodyTest, BurstDeathRemovesOnThe71stCallWhateverTheRate) {
   for (const float rate : {1.0f, 0.25f}) {
     SCOPED_TRACE(rate);

@@ -135,6 +135,33 @@ TEST_F(BossTest, AMissingModelRemovesTheBoss) {
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
 }
 
+TEST_F(BossTest, AModelWithMoreJointsThanItsBoneGroupRemovesTheBossWithAReport) {
+  struct Case {
+    const char* what;
+    int item, joints;
+  } cases[] = {
+      {"a body that would take the carried part's bones", 1, 24},
+      {"a body past the carried part and the chains", 1, 140},
+      {"chain 3 that would take chain 4's bones", 7, 10},
+      {"the carried part that would take chain 1's bones", 18, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<test::ItemBytes> items = test::BossItems();
+    items[c.item] = test::ChainModel(c.joints, 2);
+    test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+    AssertRecorder asserts;
+    Recording* enemy = Make(package.get());
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_TRUE(enemy->IsGone());
+    bool reported = false;
+    for (const AssertReport& r : asserts.reports) reported |= r.expr == "joints <= bones" && r.file == "game/CEm008";
+    EXPECT_TRUE(reported);
+  }
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
 TEST_F(BossTest, MotionTypesPickTablePairsOrPoseTheBone9Model) {
   test::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());

@@ -174,14 +174,42 @@ TEST_F(Em010, HitMarkWordIsKindThreeEffect526) {
   EXPECT_LT(Em010HitMarkRates()[0], 1.0f);
 }
 
-TEST_F(Em010, AnUnknownVariantIsReportedAndLeftUnbound) {
-  AssertRecorder asserts;
-  CEm010* e = Spawn(Record(2));
-  ASSERT_NE(e, nullptr);
-  bool reported = false;
-  for (const AssertReport& r : asserts.reports) reported |= r.expr == "false" && r.file == "game/CEm010" && r.line == 479;
-  EXPECT_TRUE(reported);
-  EXPECT_EQ(e->mDamageResult.hp, 0.0f) << "no damage record bound";
+TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
+  test::GridSpec floor;
+  floor.min[0] = floor.min[1] = floor.min[2] = -5000.0f;
+  floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = 5000;
+  floor.polygons = test::FloorQuad(-5000, -5000, 5000, 5000, 0);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
+  for (const int variant : {2, 255}) {
+    SCOPED_TRACE(variant);
+    AssertRecorder asserts;
+    CEm010* e = Spawn(Record(variant));
+    ASSERT_NE(e, nullptr);
+    ASSERT_FALSE(e->IsGone());
+    bool reported = false;
+    for (const AssertReport& r : asserts.reports) {
+      reported |= r.expr == "false" && r.file == "game/CEm010" && r.line == 479;
+    }
+    EXPECT_TRUE(reported);
+    EXPECT_EQ(e->mVariant, 0);
+    EXPECT_FLOAT_EQ(e->mDamageResult.hp, 1400.0f);
+    EXPECT_EQ(e->mpBoneA[0]->mScale[0], 1.0f);
+    // It lives past the refill of its gauges at frame 181 and can be hurt.
+    world.Frames(200);
+    ASSERT_EQ(test::EnemyWorld::EnemyWorks(), 1);
+    ASSERT_FALSE(e->IsGone());
+    SAttackStatus hit{};
+    hit.enemyReaction = 1;
+    hit.hitType = 1;
+    hit.damage = 100.0f;
+    e->mAction = 0;
+    const FVECTOR at{0, 100, 0, 1};
+    e->Damage(&hit, room.player.get(), &at);
+    EXPECT_LT(e->mDamageResult.hp, 1400.0f);
+    e->RequestKill();
+    world.Frames(2);
+    made.clear();
+  }
 }
 
 TEST_F(Em010, AMissingStrandModelRemovesTheEnemyAtSetUp) {

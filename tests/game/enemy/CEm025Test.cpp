@@ -148,6 +148,29 @@ TEST_F(Em025Test, SetsItselfUpAtTheArenaCentreWhateverTheRecord) {
   EXPECT_EQ(room.player->mpChainedBoss, nullptr);
 }
 
+TEST_F(Em025Test, EveryChainHangsFromItsWallAnchorFromTheSettlingOn) {
+  const FVECTOR anchors[5] = {{2500.0f, 1035.0f, 3420.0f, 1.0f}, {3200.0f, 900.0f, 2900.0f, 1.0f},
+                              {1800.0f, 900.0f, 2900.0f, 1.0f}, {3000.0f, 900.0f, 3250.0f, 1.0f},
+                              {2000.0f, 900.0f, 3250.0f, 1.0f}};
+  CEm025* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  // Right after the set-up's settling, and after frames of whatever the boss chooses to do.
+  for (int frames : {0, 30}) {
+    Step(boss, frames);
+    for (int k = 0; k < 5; ++k) {
+      const CClothSim1D& chain = boss->mChain[k];
+      const int last = boss->mChainActive[k] - 1;
+      const FVECTOR& end = chain.GetPos(last);
+      EXPECT_NEAR(end.x, anchors[k].x, 0.01f) << "chain " << k << " after " << frames;
+      EXPECT_NEAR(end.y, anchors[k].y, 0.01f) << "chain " << k << " after " << frames;
+      EXPECT_NEAR(end.z, anchors[k].z, 0.01f) << "chain " << k << " after " << frames;
+      EXPECT_EQ(chain.mpPoints[last].pinned, 1) << "chain " << k;
+      // The settled links run up to the wall: the point before the anchor hangs within reach of it.
+      EXPECT_LT(Vu0Distance(&chain.GetPos(last - 1), &end), 2.0f * 150.0f) << "chain " << k << " after " << frames;
+    }
+  }
+}
+
 TEST_F(Em025Test, RefusesSkeletonsLargerThanTheirArraysOrTheSlots) {
   struct Case {
     const char* name;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "game/effect/CEfcShadow.h"
 #include "game/enemy/CEm035.h"
 #include "game/enemy/EnemyBody.h"
 #include "tests/game/enemy/Em035Fixture.h"
@@ -213,6 +215,21 @@ TEST_F(Em035Attack, AVanishLastsOneFrameAndLookOneCarriesItsFourTrails) {
     EXPECT_EQ(second->TrailBone(t), second->Bones(EM035_BONES_EXTRA)[kEm035TrailBones[t]]->mpWorld);
   }
   for (CWork* trail : e->mpAfterImage) EXPECT_EQ(trail, nullptr);
+}
+
+TEST_F(Em035Attack, AVanishHidesTheBlobShadowForItsFrameAndWritesNothingElseOfIt) {
+  room.mediator.mNoShadow = 0;
+  CEm035* e = MakeAt(0);
+  ASSERT_NE(e, nullptr);
+  auto* shadow = dynamic_cast<CEfcShadow*>(e->mpShadow);
+  ASSERT_NE(shadow, nullptr);
+  e->mHitStop = 1e9f;  // the AI does not vanish again
+  const FMATRIX matrix = shadow->mMatrix;
+  e->Vanish();
+  EXPECT_EQ(shadow->mVisible, 0);
+  EXPECT_EQ(std::memcmp(&matrix, &shadow->mMatrix, sizeof matrix), 0);
+  world.Frames(1);
+  EXPECT_EQ(shadow->mVisible, 1);
 }
 
 }  // namespace

@@ -461,6 +461,31 @@ TEST_F(CPlayerWeaponTest, AStoredGunSlotOutsideTheGunSlotsBecomesTheFirstWithARe
   }
 }
 
+TEST_F(CPlayerWeaponTest, AStoredMeleeSlotOutsideTheMeleeSlotsBecomesTheFirstWithAReport) {
+  struct Case {
+    int32_t stored;
+    int32_t slot;
+    bool reported;
+  } cases[] = {{0, 0, false},  {1, 1, false}, {2, 0, true},          {4, 0, true},
+               {5, 0, true},   {-1, 0, true}, {0x7FFFFFFF, 0, true}, {INT32_MIN, 0, true}};
+  for (const Case& c : cases) {
+    uint8_t stored[172] = {};
+    const uint8_t ids[5] = {0, 1, 5, 6, 8};
+    std::memcpy(stored, ids, 5);
+    WriteU32LE(stored + 68, static_cast<uint32_t>(c.stored));
+    WriteU32LE(stored + 72, 2);
+    WinDebugLogClear();
+    SPlayerStatus status;
+    MakeEquipSet(&status, stored);
+    EXPECT_EQ(status.meleeSlot, c.slot) << c.stored;
+    EXPECT_EQ(status.weaponInHand, ids[c.slot]) << c.stored;
+    EXPECT_EQ(WinDebugLogText().find("melee slot " + std::to_string(c.stored)) != std::string::npos, c.reported)
+        << c.stored;
+    player_.ReadStatus(status);
+    EXPECT_EQ(player_.mMeleeSlot, c.slot) << c.stored;
+  }
+}
+
 // ---- Player operations ----
 
 TEST_F(CPlayerWeaponTest, ARetryRefillsVitalityAndTheGaugeUpTo3000) {

@@ -137,4 +137,21 @@ TEST_F(CStageSetBingoTest, ACellOutsideTheBoardAndATwelfthFlagAreRefused) {
   EXPECT_FALSE(Event().IsFlag(50));
 }
 
+TEST_F(CStageSetBingoTest, TheEventScriptsPartCommandsLeaveTheBoardAsItsFlagsShowIt) {
+  CStageSetBingo* board = Enter({3});
+  ASSERT_NE(board, nullptr);
+  rig.Frame();
+  std::vector<bool> shown;
+  for (int part = 0; part < SSBINGO_PARTS; ++part) shown.push_back(board->IsPartShown(part));
+  ASSERT_TRUE(shown[CellPart(3)]);
+  ASSERT_FALSE(shown[CellPart(4)]);
+  // Event commands 57 and 58 reach the board through the set mixin.
+  CStageSet& set = *board;
+  for (int part : {CellPart(3), 0, LinePart(0), 527, -1}) set.HidePart(part);
+  for (int part : {CellPart(4), LinePart(5), 527, -1}) set.ShowPart(part);
+  for (int part = 0; part < SSBINGO_PARTS; ++part) EXPECT_EQ(board->IsPartShown(part), shown[part]) << part;
+  EXPECT_EQ(board->GetFlagCount(), SSBINGO_FLAGS);
+  EXPECT_EQ(board->GetStep(), 1);
+}
+
 }  // namespace

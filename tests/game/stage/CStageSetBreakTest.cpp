@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "game/core/GameMemory.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CMtRandom.h"
 #include "low/LittleEndian.h"
@@ -194,6 +195,42 @@ TEST_F(CStageSetBreakTest, TheDroppedItemFollowsOneSeededRoll) {
       EXPECT_EQ(green, !none && r > 30 && r <= 60 ? 2 : 0) << c.name << " r " << r;
     }
   }
+}
+
+TEST_F(CStageSetBreakTest, ADropStopsAtTheFirstItemTheGameMemoryRefuses) {
+  ASSERT_TRUE(rig.Read("# GAME # SET 1 BREAK model 0 item GREEN_ORB0 1000 100 #", Models()));
+  Only()->Stop(1);
+  // Both heaps a work can come from are full.
+  std::vector<std::vector<CHeapFrame>> fillers;
+  for (int index : {0, 1}) {
+    CHeapMgr& heap = GameHeap(index);
+    fillers.emplace_back(static_cast<size_t>(heap.blockCount));
+    for (CHeapFrame& frame : fillers.back()) {
+      if (MemAlloc(&frame, static_cast<unsigned>(heap.blockSize), index) == nullptr) break;
+    }
+  }
+  gMtRandom.SetSeed(5);
+  const CMtRandom before = gMtRandom;
+  rig.Frame();
+  for (std::vector<CHeapFrame>& filler : fillers) {
+    for (CHeapFrame& frame : filler) frame.Release();
+  }
+  EXPECT_TRUE(test::ItemWorks().empty());
+  // Every attempt scatters its orb with draws of the game's random words: one attempt draws a
+  // few, a thousand would draw thousands.
+  const auto same = [](CMtRandom a, CMtRandom b) {
+    for (int i = 0; i < 4; ++i) {
+      if (a.GetU32() != b.GetU32()) return false;
+    }
+    return true;
+  };
+  CMtRandom probe = before;
+  int draws = 0;
+  while (draws < 1000 && !same(probe, gMtRandom)) {
+    probe.GetU32();
+    ++draws;
+  }
+  EXPECT_LT(draws, 20);
 }
 
 TEST_F(CStageSetBreakTest, ItemsPastTheEighthAreReportedAndDropped) {

@@ -310,4 +310,26 @@ TEST_F(CStageSetComboTest, AFragmentTakenEarlierRemovesTheStatue) {
   EXPECT_EQ(CountEffects(2, 485), 0);
 }
 
+TEST_F(CStageSetComboTest, ARewardKeyThePickupTableLacksKeepsTheStatueWithoutAReward) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    bool table;
+  } cases[] = {{"a key the table lacks", "rank b weapon sword item 8", true},
+               {"no pickup table", "rank b weapon sword item 7", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.Reset();
+    if (!c.table) install.WriteText("data2/gametables.txt", "# no pickups\n");
+    GameTablesReset();
+    CStageSetCombo* statue = Read(c.keys);
+    ASSERT_NE(statue, nullptr);
+    Frame();
+    EXPECT_FALSE(statue->IsGone());
+    EXPECT_EQ(statue->GetPhase(), COMBO_PHASE_TRIAL);
+    EXPECT_EQ(statue->GetItem(), nullptr);
+    EXPECT_EQ(statue->GetCollisionMgr().GetActiveCount(), 2);
+  }
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "game/stage/CStageSetBreak.h"
+#include "game/stage/CStageSetColor.h"
+#include "game/stage/CStageSetHang.h"
 #include "game/stage/CStageSetStay.h"
 #include "high/collision/CCollision.h"
 #include "tests/game/stage/StageSetRig.h"
@@ -268,6 +270,81 @@ TEST(CStageSetTest, SharedKeysFillTheirRecords) {
     }
     SCOPED_TRACE(c.name);
     c.check(model, hit, attr);
+  }
+}
+
+TEST(CStageSetTest, NumbersOutsideWhatTheirFieldsHoldAreRefusedWithTheBlocksReport) {
+  enum Reader { kMaterial, kBreakItem, kColourTime, kHangNumber };
+  struct Case {
+    Reader reader;
+    const char* text;
+    int64_t kept;         // the field after the read (a breakable: the stored amount, -1 none)
+    const char* message;  // null: taken without a report
+  };
+  const Case cases[] = {
+      {kMaterial, "material 2147483647", 0, "material out of range."},
+      {kMaterial, "material -17", 0, "material out of range."},
+      {kMaterial, "material 239", 255, nullptr},
+      {kBreakItem, "item RED_ORB 5 -2147483648", -1, "item chance out of range."},
+      {kBreakItem, "item RED_ORB 5 101", -1, "item chance out of range."},
+      {kBreakItem, "item GREEN_ORB0 2147483647 30", -1, "item amount out of range."},
+      {kBreakItem, "item GREEN_ORB0 -1 30", -1, "item amount out of range."},
+      {kBreakItem, "item BLUE_ORB_FRAGMENT 16777215 100", 16777215, nullptr},
+      {kColourTime, "time 1e20", 0, "time out of range."},
+      {kColourTime, "time -1e20", 0, "time out of range."},
+      {kColourTime, "time nan", 0, "time out of range."},
+      {kColourTime, "time 30.7", 30, nullptr},
+      {kHangNumber, "length 1e20", 1000, "number out of range."},
+      {kHangNumber, "distance -5", 1000, "number out of range."},
+      {kHangNumber, "math nan", 20, "number out of range."},
+      {kHangNumber, "time 65536", 1500, "number out of range."},
+      {kHangNumber, "time 65535", 65535, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CStageSetScan scan;
+    const std::string text = c.text;
+    scan.SetText(text.data(), static_cast<uint32_t>(text.size()));
+    char key[SS_WORD_SIZE];
+    ASSERT_TRUE(scan.GetWord(key));
+    AssertRecorder asserts;
+    int64_t kept = 0;
+    bool taken = false;
+    switch (c.reader) {
+      case kMaterial: {
+        SSHitAttr attr;
+        taken = CStageSetSetup::ReadHitAttr(&attr, key, &scan);
+        kept = attr.material;
+        break;
+      }
+      case kBreakItem: {
+        SSModelParam model;
+        SSBreakParam param;
+        taken = CStageSetBreak::ReadBreakKey(&model, &param, key, &scan);
+        kept = param.itemNum == 0 ? -1 : param.items[0].amount;
+        break;
+      }
+      case kColourTime: {
+        SSColorParam param;
+        taken = CStageSetColor::ReadColorKey(&param, key, &scan);
+        kept = param.time;
+        break;
+      }
+      case kHangNumber: {
+        SSHangParam param;
+        taken = CStageSetHang::ReadNumberKey(&param, key, &scan);
+        kept = key[0] == 'l' ? param.length : key[0] == 'd' ? param.distance : key[0] == 'm' ? param.math : param.time;
+        break;
+      }
+    }
+    EXPECT_TRUE(taken) << "the key is the block's";
+    EXPECT_EQ(kept, c.kept);
+    if (c.message != nullptr) {
+      EXPECT_TRUE(asserts.Said(c.message));
+    } else {
+      EXPECT_EQ(asserts.Count(), 0u);
+    }
+    EXPECT_FALSE(scan.GetWord(key)) << "every number of the key was read";
   }
 }
 

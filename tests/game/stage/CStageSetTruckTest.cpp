@@ -148,6 +148,23 @@ TEST_F(CStageSetTruckTest, DamagedBlocksAreCutOrMakeNoTruck) {
   }
 }
 
+TEST_F(CStageSetTruckTest, AConnectCountPastThirtyTwoStopsReadingThereOrAtTheTextsEnd) {
+  AssertRecorder asserts;
+  // A count of 33 over 32 entries: the thirty-third word is the next key again.
+  std::string connect = " connect 33";
+  for (int i = 0; i < 32; ++i) connect += " " + std::to_string(i % 2);
+  CStageSetTruck* truck = Make("base 0 0 0 1000 parts_m 0 parts_m 0" + connect + " speed 5");
+  ASSERT_NE(truck, nullptr);
+  EXPECT_EQ(truck->GetData().ConnectNum, 32);
+  EXPECT_EQ(truck->GetData().speed, 5.0f);
+  EXPECT_TRUE(asserts.Saw("param.ConnectNum <= SSSTRUCK_CONNECT_NUM"));
+  EXPECT_FALSE(asserts.Said("syntax error."));
+  // The count runs past the block's "#" and the text's end: the block is cut short.
+  rig.Reset();
+  EXPECT_EQ(Make("base 0 0 0 1000 parts_m 0 speed 5 connect 2000000000 0"), nullptr);
+  EXPECT_TRUE(StageSetRig::Sets().empty());
+}
+
 TEST_F(CStageSetTruckTest, AFencelessCartWithValueZeroStopsAndLeavesAndItsRidersEscape) {
   rig.room->enemySets.mpSource = &source;
   CStageSetTruck* truck = Make(Track("10", "1 0"));
