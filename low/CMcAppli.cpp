@@ -158,6 +158,7 @@ bool CMcAppli::StartJob(Run run) {
     return false;
   }
   status_ = 0;
+  portGiven_ = false;
   return true;
 }
 
@@ -310,8 +311,16 @@ void CMcAppli::React(Run run, bool firstEntry) {
       break;
     case MCS_STATUS_SAVING: message_ = 20046; break;
     case MCS_STATUS_CHOOSE_PORT:
+      // Both ports show the one card image: the question is answered with it at once. A job comes
+      // back to it only when the player turned away from the card (cancel on the slot list, "no"
+      // to a question) or after a message that trying again would only repeat (no save, no room,
+      // a failed write); that return leaves the card screens, or nothing would.
       message_ = 20030;
-      McsAnswerPort(input_.cancel ? -2 : 0);
+      if (input_.cancel || portGiven_) {
+        McsAnswerPort(-2);
+      } else if (McsAnswerPort(0) == 1) {
+        portGiven_ = true;
+      }
       break;
     case MCS_STATUS_CHOOSE_SLOT: ChooseSlot(run, firstEntry); break;
     case MCS_STATUS_HEADER_VALID:
