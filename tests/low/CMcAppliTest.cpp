@@ -11,6 +11,7 @@
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/HeapUse.h"
@@ -414,7 +415,7 @@ TEST_F(CMcAppliTest, ALoadWithoutASaveEndsAfterItsMessageWhicheverButtonTakesItA
 TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
   install_.WriteFile("save0.sav", SaveImageWriter().Build());
   Boot();
-  install_.MakeFolder("save0.sav.tmp");
+  const test::FileSizeLimit fullDisk;
   gMcAppli.Start(-1);
   bool leaving = false;
   const int result = Run([] { return gMcAppli.RunSave(); },
