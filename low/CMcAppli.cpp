@@ -6,6 +6,7 @@
 
 #include "game/core/CGameW.h"
 #include "game/player/CPlayer.h"
+#include "game/player/CPlayerWeapon.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/core/GameMemory.h"
@@ -563,7 +564,9 @@ void CMcAppli::BuildSaveData(int slot) {
       CPlayer* player = GameGetPlayer();
       KernelAssert(player != nullptr, "pPlayer != NULL", kSource, __LINE__);
       if (gameW != nullptr && player != nullptr) {
-        player->CopyStatusTo(&gameW->mStatus);
+        SPlayerStatus status{};
+        player->CopyStatusTo(&status);
+        CopyEquipSet(gameW->mEquip, &status);
       }
     }
     if (gameW != nullptr) {
