@@ -6,11 +6,16 @@
 #include <functional>
 #include <vector>
 
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
+#include "game/player/CPlayerWeapon.h"
 #include "high/work/CLoad.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
+#include "tests/support/FakePlayer.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
@@ -319,6 +324,50 @@ TEST_F(CMcAppliTest, AResultSaveCountsTheNextStoryMissionOutsideThePalace) {
     McsUpdate();
     ASSERT_EQ(McsGetStatus(), 0u);
   }
+}
+
+// A save in a room takes the player's state into the mission's stored equipment record and from
+// there into the slot; a result's save takes the record as it stands.
+TEST_F(CMcAppliTest, ASaveInARoomStoresThePlayersStateInTheEquipmentRecord) {
+  std::vector<uint8_t> work(McsGetWorkSize(0) > 0 ? McsGetWorkSize(0) : 2836);
+  CGameW world;
+  SetDefaultEquip(world.mEquip);
+  uint8_t before[GAME_EQUIP_BYTES];
+  std::memcpy(before, world.mEquip, sizeof before);
+  test::FakePlayer player;
+  SPlayerStatus live{};
+  MakeEquipSet(&live, world.mEquip);
+  live.hpMax = 7000.0f;
+  live.styleLevel = 2;
+  live.styleExp = 1500.0f;
+  player.ReadStatus(live);
+  CGameMediator room;
+  room.mpGameW = &world;
+  room.mpPlayer[PL_MAIN] = &player;
+  gAppli.mpGameW = &world;
+  gAppli.mpGameContext = &room;
+  struct Case {
+    const char* name;
+    int mode;
+    float hpMax;
+    int32_t styleLevel;
+  } cases[] = {{"a result's save", MC_SAVE_MODE_RESULT, 6000.0f, 0}, {"a save in a room", MC_SAVE_MODE_MISSION, 7000.0f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(world.mEquip, before, sizeof before);
+    gMcAppli.Start(c.mode);
+    ASSERT_EQ(McsStartSave(0, work.data()), 1);
+    gMcAppli.BuildSaveData(4);
+    const uint8_t* stored = McsGetSlotData(0) + 92;
+    EXPECT_EQ(ReadF32LE(stored + EQUIP_OFS_HP_MAX), c.hpMax);
+    EXPECT_EQ(ReadI32LE(stored + EQUIP_OFS_STYLE_LEVEL + 4 * live.style), c.styleLevel);
+    EXPECT_EQ(ReadF32LE(world.mEquip + EQUIP_OFS_HP_MAX), c.hpMax) << "the mission's record";
+    McsAnswerPort(-2);
+    McsUpdate();
+    ASSERT_EQ(McsGetStatus(), 0u);
+  }
+  gAppli.mpGameW = nullptr;
+  gAppli.mpGameContext = nullptr;
 }
 
 TEST_F(CMcAppliTest, TheCursorStartsOnTheNewestSaveAndBrokenSlotsStay) {
