@@ -285,6 +285,9 @@ void CUIDCustomItem::MoveInfo() {
       UidDrawVeil();
       return;
     case 3:
+      // A picture that was fading out when the window opened has left the machine resting without
+      // a request: ask for the row's picture, or the list would never come back.
+      RequestPictureWhenResting();
       if (mPictureState == 0 && mPictureRequest == 0) {
         mStep[0] = STEP_LIST;
         mStep[1] = 0;

@@ -14,6 +14,7 @@
 #include "gs/GsSurface.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "win32/WinMovie.h"
 #include "tests/support/SystemDataGuard.h"
 
 namespace {
@@ -48,6 +49,10 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     // A capture leaves the picture frozen and a movie frame marked for the next copy.
     gAppli.mFrozen = frozen_;
     Gs_MovieResetForTest();
+    // A movie left open or pending (its stop is served by the frame step) keeps the pad passing
+    // START alone to every later test.
+    EXPECT_EQ(MovieGetState(), 0) << "the test left a movie open or its stop unserved";
+    MovieResetForTest();
     // A test that draws without presenting leaves its draw lists and frame memory behind; each
     // later draw would walk them. End the frame as the device would.
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);

@@ -6,11 +6,17 @@
 #include <functional>
 #include <vector>
 
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
+#include "game/player/CPlayerWeapon.h"
 #include "high/work/CLoad.h"
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/HeapUse.h"
@@ -320,6 +326,50 @@ TEST_F(CMcAppliTest, AResultSaveCountsTheNextStoryMissionOutsideThePalace) {
   }
 }
 
+// A save in a room takes the player's state into the mission's stored equipment record and from
+// there into the slot; a result's save takes the record as it stands.
+TEST_F(CMcAppliTest, ASaveInARoomStoresThePlayersStateInTheEquipmentRecord) {
+  std::vector<uint8_t> work(McsGetWorkSize(0) > 0 ? McsGetWorkSize(0) : 2836);
+  CGameW world;
+  SetDefaultEquip(world.mEquip);
+  uint8_t before[GAME_EQUIP_BYTES];
+  std::memcpy(before, world.mEquip, sizeof before);
+  test::FakePlayer player;
+  SPlayerStatus live{};
+  MakeEquipSet(&live, world.mEquip);
+  live.hpMax = 7000.0f;
+  live.styleLevel = 2;
+  live.styleExp = 1500.0f;
+  player.ReadStatus(live);
+  CGameMediator room;
+  room.mpGameW = &world;
+  room.mpPlayer[PL_MAIN] = &player;
+  gAppli.mpGameW = &world;
+  gAppli.mpGameContext = &room;
+  struct Case {
+    const char* name;
+    int mode;
+    float hpMax;
+    int32_t styleLevel;
+  } cases[] = {{"a result's save", MC_SAVE_MODE_RESULT, 6000.0f, 0}, {"a save in a room", MC_SAVE_MODE_MISSION, 7000.0f, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memcpy(world.mEquip, before, sizeof before);
+    gMcAppli.Start(c.mode);
+    ASSERT_EQ(McsStartSave(0, work.data()), 1);
+    gMcAppli.BuildSaveData(4);
+    const uint8_t* stored = McsGetSlotData(0) + 92;
+    EXPECT_EQ(ReadF32LE(stored + EQUIP_OFS_HP_MAX), c.hpMax);
+    EXPECT_EQ(ReadI32LE(stored + EQUIP_OFS_STYLE_LEVEL + 4 * live.style), c.styleLevel);
+    EXPECT_EQ(ReadF32LE(world.mEquip + EQUIP_OFS_HP_MAX), c.hpMax) << "the mission's record";
+    McsAnswerPort(-2);
+    McsUpdate();
+    ASSERT_EQ(McsGetStatus(), 0u);
+  }
+  gAppli.mpGameW = nullptr;
+  gAppli.mpGameContext = nullptr;
+}
+
 TEST_F(CMcAppliTest, TheCursorStartsOnTheNewestSaveAndBrokenSlotsStay) {
   gMcAppli.Start(-1);
   EXPECT_EQ(gMcAppli.FindNewestSlot(), -1);  // no save at all
@@ -387,10 +437,34 @@ TEST_F(CMcAppliTest, TheCursorStartsOnTheNewestSaveAndBrokenSlotsStay) {
   }
 }
 
+// Both ports show the one card: a job that comes back to the port question (after a message, a
+// "no" or a cancel) ends there, whichever button took the message away, or nothing would end it.
+TEST_F(CMcAppliTest, ALoadWithoutASaveEndsAfterItsMessageWhicheverButtonTakesItAway) {
+  struct Case {
+    const char* name;
+    bool decide;
+  } cases[] = {{"decide", true}, {"cancel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMcAppli.Start(-1);
+    const int result = Run([] { return gMcAppli.RunLoad(); },
+                           [&c](int message) {
+                             if (message != 20060 || gFrame - gLastPress < 2) return;
+                             gLastPress = gFrame;
+                             (c.decide ? gInput.decide : gInput.cancel) = true;
+                           });
+    gMcAppli.ReleaseHeap();
+    EXPECT_EQ(result, 1) << "done without loading";
+    EXPECT_EQ(Shown(), (std::vector<int>{20030, 20031, 20060, 20030, -1}));
+    EXPECT_EQ(McsGetStatus(), 0u);
+    EXPECT_FALSE(gMcAppli.IsLoaded());
+  }
+}
+
 TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
   install_.WriteFile("save0.sav", SaveImageWriter().Build());
   Boot();
-  install_.MakeFolder("save0.sav.tmp");
+  const test::FileSizeLimit fullDisk;
   gMcAppli.Start(-1);
   bool leaving = false;
   const int result = Run([] { return gMcAppli.RunSave(); },

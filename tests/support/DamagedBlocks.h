@@ -85,6 +85,16 @@ inline std::vector<std::string> ShuffledBlocks(const std::string& block, int cou
   return out;
 }
 
+// What became of a damaged block once read: the sets the reader made, at most the one the block
+// names (beside `others` read with it); a block that names a set ("# SET n NAME") and makes none
+// was refused, and says so in a report.
+inline void ExpectMadeOrRefused(const std::string& text, size_t made, size_t others, size_t reports) {
+  EXPECT_LE(made, others + 1) << "one block makes one set at most";
+  if (made == others && BlockWords(text).size() >= 4) {
+    EXPECT_GT(reports, 0u) << "a refused block is reported";
+  }
+}
+
 // Calls `read` with every damaged and shuffled form of the block, each under a trace naming the
 // set and the text.
 template <class Fn>

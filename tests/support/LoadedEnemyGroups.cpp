@@ -74,8 +74,10 @@ LoadedEnemyGroups::~LoadedEnemyGroups() {
     room_->world.mpGameLoader = nullptr;
     room_->enemySets.mpGameLoader = nullptr;
   }
-  gLoadCtrl.ReleaseAll();
+  // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+  // freed at once, before the memory they were given goes back.
   gLoad.Init();
+  gLoadCtrl.ReleaseAll();
   WinAfsReset();
   GameTablesReset();
 }

@@ -1,6 +1,7 @@
 #include "tests/support/PlatformReset.h"
 
 #include "host/Window.h"
+#include "tests/support/FakeClock.h"
 #include "win32/WinFrame.h"
 #include "win32/WinMovie.h"
 #include "win32/WinSettings.h"
@@ -16,6 +17,11 @@ void ResetPlatform() {
   WinFrameResetForTest();
   WinSettingsResetForTest();
   WinWindowResetForTest();
+}
+
+void ServeMovieStop() {
+  FakeClock clock;
+  MovieService();
 }
 
 }  // namespace test

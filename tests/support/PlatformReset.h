@@ -6,4 +6,8 @@ namespace test {
 
 void ResetPlatform();
 
+// The end of the platform's frame step for a test that runs game frames alone: the stop a movie
+// closed by the game asked for is served (the device resets it waits on pass on a test clock).
+void ServeMovieStop();
+
 }  // namespace test

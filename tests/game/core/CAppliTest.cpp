@@ -59,8 +59,10 @@ class CAppliTest : public ::testing::Test {
     // A menu-only frame leaves the device drawing the front layers alone: every layer again.
     gAppli.mMenuOnly = 0;
     Gs_SetFrameMode(1);
-    gLoadCtrl.ReleaseAll();
+    // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+    // freed at once, before the memory they were given goes back.
     gLoad.Init();
+    gLoadCtrl.ReleaseAll();
     WinAfsReset();
     HighInitStatics();
     GameInitStatics();

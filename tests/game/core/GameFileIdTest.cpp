@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
@@ -159,13 +161,51 @@ TEST_F(GameFileIdTest, TheTablesFileCompletesTheMapAndItsBadLinesAreRefusedWithT
   EXPECT_EQ(GetDemoFileRecord(400), nullptr);
 }
 
-// Damaged tables files are refused line by line and never read outside what they hold.
-TEST_F(GameFileIdTest, DamagedTablesFilesNeverCrash) {
+// Damaged tables files are refused line by line and never read outside what they hold: every
+// line before the first damage is read as it stands, a number the file does not name keeps its
+// built-in answer, and every refused line is reported with its place.
+TEST_F(GameFileIdTest, DamagedTablesFilesKeepTheLinesBeforeTheDamageAndReportTheRefusedOnes) {
   const std::string good =
       "[file-ids]\n200 row 0:1497 0:1 0:2 0:3 0:4 0:5 0:6 0:7 0:8 0:9 0:10\n7000 langselect"
       " 0:1 0:2 0:3 0:4 0:5 0:6 0:7 0:8 0:9 0:10 0:11 0:12 0:13 0:14 0:15 0:16 0:17 0:18 0:19 0:20 0:21 0:22\n"
       "[cutscenes]\n0 0:1 -1 0:1 0:1 0:1 0:1 0:1 0:1 0:1 0:1 0:1 0:1 0:1\n[enemy-groups]\n2 0:119 0:143\n"
       "[rank]\n0 3 2 100 200 0.5 1 2 3 4 5 6 7 8 900 800 700 600\n";
+  // The answers that hang on each line (by the line's end in the good text).
+  struct Answers {
+    std::vector<int> row200, select7000, char899;
+    int demoPackage = -2, demoRoom = -2, group = -2;
+    float rankRate = -2.0f;
+  };
+  const auto ask = [] {
+    Answers a;
+    for (int language : {0, 5, 10, 11}) {
+      a.row200.push_back(File(200, language));
+      a.select7000.push_back(File(7000, language));
+      a.char899.push_back(File(899, language));
+    }
+    if (const SDemoFileRecord* demo = GetDemoFileRecord(0)) {
+      a.demoPackage = demo->package.fileNo;
+      a.demoRoom = demo->room;
+    }
+    const SFileDesc* group = GetEnemyGroupDesc(2);
+    a.group = group != nullptr ? group->fileNo : -1;
+    const MissionRankRecord* rank = GetMissionRankRecord(0, 3, 2);
+    a.rankRate = rank != nullptr ? rank->rate : -1.0f;
+    return a;
+  };
+  WriteTables(good);
+  GameTablesReset();
+  const Answers whole = ask();
+  ASSERT_EQ(whole.row200[1], 5);
+  ASSERT_EQ(whole.group, 119);
+  ASSERT_EQ(whole.rankRate, 0.5f);
+  WriteTables("");
+  GameTablesReset();
+  const Answers builtIn = ask();
+  const auto lineEnd = [&good](const char* start) { return good.find('\n', good.find(start)); };
+  const size_t rowEnd = lineEnd("200 row"), selectEnd = lineEnd("7000 langselect"), demoEnd = lineEnd("0 0:1 -1");
+  const size_t groupEnd = lineEnd("2 0:119"), rankEnd = lineEnd("0 3 2 100");
+
   std::mt19937 random(20260101);
   for (int round = 0; round < 300; ++round) {
     std::string text = good;
@@ -180,14 +220,35 @@ TEST_F(GameFileIdTest, DamagedTablesFilesNeverCrash) {
       }
       if (text.empty()) text = "[";
     }
+    const size_t damage = static_cast<size_t>(std::mismatch(good.begin(), good.end(), text.begin(), text.end()).first - good.begin());
+    SCOPED_TRACE("round " + std::to_string(round) + ", damage from byte " + std::to_string(damage));
+    WinDebugLogClear();
     WriteTables(text);
     GameTablesReset();
-    for (int number : {200, 7000, 899}) {
-      for (int language : {0, 5, 10, 11}) GetFileIdDesc(number, language);
+    const Answers got = ask();
+    if (rowEnd < damage) {
+      EXPECT_EQ(got.row200, whole.row200);
     }
-    GetDemoFileRecord(0);
-    GetEnemyGroupDesc(2);
-    GetMissionRankRecord(0, 3, 2);
+    if (selectEnd < damage) {
+      EXPECT_EQ(got.select7000, whole.select7000);
+    }
+    if (demoEnd < damage) {
+      EXPECT_EQ(got.demoPackage, whole.demoPackage);
+      EXPECT_EQ(got.demoRoom, whole.demoRoom);
+    }
+    if (groupEnd < damage) {
+      EXPECT_EQ(got.group, whole.group);
+    }
+    if (rankEnd < damage) {
+      EXPECT_EQ(got.rankRate, whole.rankRate);
+    }
+    EXPECT_EQ(got.char899, builtIn.char899) << "a number the file does not name";
+    const std::string log = WinDebugLogText();
+    int reported = 0;
+    for (size_t at = log.find("the line is refused"); at != std::string::npos; at = log.find("the line is refused", at + 1)) {
+      ++reported;
+    }
+    EXPECT_EQ(reported, GameTablesRefusedCount());
   }
 }
 

@@ -77,6 +77,11 @@ TEST(GameUpdate, RunsTheFrameInOrder) {
 
 TEST(GameUpdate, PlatformFrameNeverBlocks) {
   InitSteps();
+  // The boot's vertical-blank service, whatever the tests since the boot left in the frame hook
+  // (without one the frame wait never ends).
+  const WinFrameHook hook = WinSetFrameHook(KernelVsyncCallback);
+  const uint8_t vblankMode = gGraphEnv.vblankMode;
+  KernelSetVsyncHook(1);
   // The platform frame: frame begin, game update, DMA service, then the frame hook.
   gGraphEnv.verticalBlanks = 1;
   gGraphEnv.frameSubmitted = 0;
@@ -95,6 +100,8 @@ TEST(GameUpdate, PlatformFrameNeverBlocks) {
   int polls = 0;
   for (const std::string& step : recorder.steps) polls += step == "KernelPollClock";
   EXPECT_EQ(polls, 0) << "the frame wait never had to wait";
+  WinSetFrameHook(hook);
+  gGraphEnv.vblankMode = vblankMode;
 }
 
 TEST(GameFrameDone, ClearsTheSubmittedFlag) {

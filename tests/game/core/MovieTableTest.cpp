@@ -5,7 +5,9 @@
 #include <string>
 
 #include "game/core/GameTables.h"
+#include "tests/support/PlatformReset.h"
 #include "tests/support/TempInstall.h"
+#include "win32/WinMovie.h"
 
 namespace {
 
@@ -14,6 +16,9 @@ class MovieTableTest : public ::testing::Test {
   void SetUp() override { GameTablesReset(); }
   void TearDown() override {
     gCriSofdec.Close();
+    // The frame step stops the closed movie; until then the pad passes START alone.
+    test::ServeMovieStop();
+    EXPECT_EQ(MovieGetState(), 0);
     GameTablesReset();
   }
 };

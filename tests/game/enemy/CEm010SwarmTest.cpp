@@ -421,12 +421,16 @@ TEST_F(Em010Shots, AGuardedStrandTipEndsWithoutAHit) {
 namespace {
 
 // Damaged packages: flipped bytes in the models, the tables and the young's model, and cut
-// packages. Whatever is refused is refused cleanly; the sanitizers catch any read outside.
-TEST_F(Em010Swarm, DamagedPackagesNeverReadOutside) {
+// packages. Each is made and runs, or is refused with its report; the sanitizers catch any read
+// outside.
+TEST_F(Em010Swarm, DamagedPackagesAreMadeOrRefusedWithTheirReport) {
   AssertRecorder asserts;
   CMtRandom noise;
   noise.SetSeed(54);
+  int made = 0;
+  int refused = 0;
   for (int round = 0; round < 24; ++round) {
+    SCOPED_TRACE(round);
     Em010PackageSpec spec;
     const int item = std::array<int, 4>{1, 2, 5, 16}[round % 4];
     spec.mutate = [&](std::vector<std::optional<test::PackageBytes>>& items) {
@@ -437,16 +441,25 @@ TEST_F(Em010Swarm, DamagedPackagesNeverReadOutside) {
     };
     Em010Package package(spec);
     if (round % 3 == 2) package.bytes.resize(noise.GetU32() % package.bytes.size());
+    const size_t reports = asserts.Count();
     SEnemyCreateData record = test::EnemyRecord(EM010_ENEMY_ID, 0.0f, 0.0f, 0.0f);
     auto* e = static_cast<CEm010*>(CEm010::CreateSized(&record, package.bytes.data(), package.Size()));
-    if (e == nullptr) continue;
-    works.push_back(e);
-    for (int f = 0; f < 4 && !e->IsGone(); ++f) e->Move();
-    if (!e->IsGone()) {
-      CEm010Baby* swarm = Swarm(e, 2);
-      for (int f = 0; f < 4 && swarm != nullptr && !swarm->IsGone(); ++f) swarm->Move();
+    if (e != nullptr) {
+      works.push_back(e);
+      for (int f = 0; f < 4 && !e->IsGone(); ++f) e->Move();
     }
+    if (e == nullptr || e->IsGone()) {
+      ++refused;
+      EXPECT_GT(asserts.Count(), reports) << "refused with its report";
+      continue;
+    }
+    ++made;
+    EXPECT_TRUE(std::isfinite(e->mPos.x) && std::isfinite(e->mPos.y) && std::isfinite(e->mPos.z));
+    CEm010Baby* swarm = Swarm(e, 2);
+    for (int f = 0; f < 4 && swarm != nullptr && !swarm->IsGone(); ++f) swarm->Move();
   }
+  EXPECT_GT(made, 0);
+  EXPECT_GT(refused, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "high/effect/CEffectBase.h"
@@ -107,14 +108,26 @@ TEST_F(Em012, BonesHpAndRefusedModels) {
   }
 }
 
-TEST_F(Em012, FuzzedCreateBytesRunWithoutReadingOutside) {
-  AssertRecorder asserts;
+// Odd create words: the enemy is made and runs in the room whatever they hold; an appearance it
+// does not know (types other than 0 and 2, and 1 outside room 205) is reported and it simply
+// stands there.
+TEST_F(Em012, OddCreateWordsMakeARunningEnemyAndAnUnknownAppearanceIsReported) {
   const uint32_t words[] = {0u, 1u, 2u, 3u, 0x80u, 0xFFFFu, 0x80000000u, 0xFFFFFFFFu};
   for (uint32_t w : words) {
+    SCOPED_TRACE(w);
+    AssertRecorder asserts;
     SEnemyCreateData record = Record(static_cast<int32_t>(w), static_cast<uint16_t>(w));
     record.Param[1] = static_cast<int32_t>(w);
     CEm012* e = Make(record);
+    ASSERT_NE(e, nullptr);
     for (int f = 0; f < 20; ++f) e->Move();
+    // Appearance 2 sets it down at the fourth point of its route, outside this small room, which it
+    // leaves.
+    EXPECT_EQ(e->IsGone(), static_cast<uint16_t>(w) == 2);
+    EXPECT_TRUE(std::isfinite(e->mPos.x) && std::isfinite(e->mPos.y) && std::isfinite(e->mPos.z));
+    const uint16_t appear = static_cast<uint16_t>(w);
+    const bool unknown = appear == 1 ? GetRoomNo() != 205 : appear != 0 && appear != 2;
+    EXPECT_EQ(asserts.Saw("CEm011::ComActionAppearance") || asserts.Saw("CEm012::ComActionAppearanceFirst"), unknown);
   }
 }
 

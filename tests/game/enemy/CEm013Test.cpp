@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -884,9 +886,12 @@ TEST_F(Archer, EachArmShootsItsArrowKindFromItsBonePair) {
   }
 }
 
-TEST_F(Archer, CorruptedTablesAndVolumesDoNotCrash) {
+// Corrupted tables and volumes: the archer is made and runs its frames, or is refused at its
+// set-up with its report.
+TEST_F(Archer, CorruptedTablesAndVolumesAreMadeOrRefusedWithTheirReport) {
   gMtRandom.SetSeed(31);
   for (int n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
     ArcherPackage corrupt;
     for (uint32_t item : {static_cast<uint32_t>(EM013_ITEM_TABLE), static_cast<uint32_t>(EM013_ITEM_COLLISION),
                           static_cast<uint32_t>(EM013_ITEM_SHAPES)}) {
@@ -899,6 +904,14 @@ TEST_F(Archer, CorruptedTablesAndVolumesDoNotCrash) {
     CEm013* e = Make(Record(), &corrupt);
     ASSERT_NE(e, nullptr);
     if (!e->IsGone()) Step(e, 30);
+    if (e->IsGone()) {
+      EXPECT_GT(asserts.Count(), 0u) << "refused with its report";
+    } else {
+      EXPECT_TRUE(std::isfinite(e->mPos.x) && std::isfinite(e->mPos.y) && std::isfinite(e->mPos.z));
+      float hp = 0.0f;
+      e->GetHp(&hp);
+      EXPECT_TRUE(std::isfinite(hp));
+    }
     EffectEnv::EndAllWorks();
     made.clear();
   }

@@ -36,8 +36,10 @@ class GameLoaderTest : public ::testing::Test {
     gLoadCtrl.Init();
   }
   void TearDown() override {
-    gLoadCtrl.ReleaseAll();
+    // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+    // freed at once, before the memory they were given goes back.
     gLoad.Init();
+    gLoadCtrl.ReleaseAll();
     WinAfsReset();
     test::ResetGameMemory();
     GameTablesReset();

@@ -6,6 +6,7 @@
 #include "game/player/PlayerDataIndex.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectEnv.h"
 #include "tests/support/RoomFixture.h"
 
 namespace {
@@ -27,7 +28,8 @@ class CPlayerStyleActionTest : public ::testing::Test {
   }
   void TearDown() override {
     gEfcPubStop.Clear();
-    test::EndEffectWorks();
+    // The works a test made (the effects, and the shells a transformation starts) end with it.
+    test::EffectEnv::EndAllWorks();
   }
 
   // One frame of pad words: held, and what changed since the last call.

@@ -11,6 +11,8 @@
 #include "low/KernelCConfigData.h"
 #include "low/Vu0.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
@@ -22,7 +24,11 @@ class CPlayerSubTest : public ::testing::Test {
     CPad::SetActuator(0, 0, 0, 0);
     data_.Give(&player_);
   }
-  void TearDown() override { CPad::SetActuator(0, 0, 0, 0); }
+  void TearDown() override {
+    CPad::SetActuator(0, 0, 0, 0);
+    // The works a test made (the blob shadow) end with it.
+    test::EffectEnv::EndAllWorks();
+  }
 
   fake::Room room_;
   test::FakePlayer& player_ = *room_.player;
@@ -142,8 +148,12 @@ TEST_F(CPlayerSubTest, PadVibrationRows) {
 }
 
 TEST_F(CPlayerSubTest, ShadowModeThreeStaysUntilSetOutright) {
+  // The blob shadow is a work of the game's heaps, as in the game, whether an earlier test left
+  // them up or not.
+  ASSERT_TRUE(test::EnsureGameHeaps());
   player_.SetShadowMode(1);
   EXPECT_EQ(player_.mShadowMode, 2);
+  EXPECT_NE(player_.mpShadow, nullptr) << "the blob shadow";
   player_.SetShadowMode(3);
   EXPECT_EQ(player_.mShadowMode, 3);
   for (const int mode : {0, 1, 2}) {

@@ -51,8 +51,10 @@ class SceneBootTest : public ::testing::Test {
     WinMemCardReset();
     gCriSofdec.Close();
     gMessageMgr.Exit();
-    gLoadCtrl.ReleaseAll();
+    // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+    // freed at once, before the memory they were given goes back.
     gLoad.Init();
+    gLoadCtrl.ReleaseAll();
     gLoadCtrl.Init();
     WinAfsReset();
     GameTablesReset();

@@ -89,8 +89,10 @@ class Rig {
     scene.reset();
     gMessageMgr.Exit();
     gAppli.mpGameW = nullptr;
-    gLoadCtrl.ReleaseAll();
+    // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+    // freed at once, before the memory they were given goes back.
     gLoad.Init();
+    gLoadCtrl.ReleaseAll();
     gScrEfcMgr.Init();
     gCriSofdec.Close();
     WinAfsReset();

@@ -13,6 +13,7 @@
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MovieFixture.h"
+#include "tests/support/PlatformReset.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/WaitUntil.h"
 #include "win32/WinMovie.h"
@@ -64,6 +65,8 @@ TEST(SceneEndingTest, TheSceneOpensTheLanguagesMovieThenReturnsToTheOpening) {
     scene.Term();
     EXPECT_FALSE(gCriSofdec.IsOpen());
     EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_NORMAL);
+    test::ServeMovieStop();
+    EXPECT_EQ(MovieGetState(), 0) << "the frame step stops the closed movie";
   }
   gConfigData.languageIndex = language;
   GameTablesReset();

@@ -98,8 +98,10 @@ class Rig {
     }
     gMessageMgr.Exit();  // a room left without its teardown keeps the message manager
     gAppli.mpGameW = nullptr;
-    gLoadCtrl.ReleaseAll();
+    // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+    // freed at once, before the memory they were given goes back.
     gLoad.Init();
+    gLoadCtrl.ReleaseAll();
     gScrEfcMgr.Init();
     WinAfsReset();
     GameTablesReset();

@@ -292,6 +292,7 @@ TEST(CSceneGame, AnEventFileWithoutAScriptEndsTheMissionTowardTheStartMenu) {
   EXPECT_EQ(rig.Frame(), SCENE_GAME_START_MENU);
   EXPECT_NE(WinDebugLogText().find("mission 4: the event file 242 holds no script"), std::string::npos);
   EXPECT_TRUE(rig.factory.made.empty());
+  EXPECT_FALSE(gAppli.GetNowLoading().IsActive()) << "the loading banner ends with the mission it was shown for";
 }
 
 TEST(CSceneGame, TermKeepsTheStayFilesOnlyForARestart) {

@@ -8,6 +8,8 @@
 #include "game/ui/CUIDMisSelect.h"
 #include "low/CriSofdec.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/PlatformReset.h"
+#include "win32/WinMovie.h"
 
 namespace {
 
@@ -150,6 +152,8 @@ TEST_F(SceneMisSelectTest, AMovieChosenInTheGalleryPlaysAndTheGalleryComesBack) 
   scene.Term();
   EXPECT_EQ(movieOpened_, 40);
   EXPECT_FALSE(gCriSofdec.IsOpen());
+  test::ServeMovieStop();
+  EXPECT_EQ(MovieGetState(), 0) << "the frame step stops the closed movie";
   ASSERT_EQ(fake::MisSelectMenus().Names(), (std::vector<std::string>{"misSelect", "gallery", "gallery", "misSelect"}));
   EXPECT_EQ(fake::MisSelectMenus().created[2].args, std::vector<int32_t>{0x20003});
   EXPECT_FALSE(scene.GetMisSelect().IsOutside());

@@ -79,6 +79,11 @@ class OrganBlockDamageTest : public ::testing::Test {
       AssertRecorder asserts;
       rig.Reset();
       rig.Read("# GAME " + text + " " + set.after, set.models);
+      size_t made = 0;
+      for (CWork* w = gWorkMove.GetHead(STAGE_SET_WORK_LIST); w != nullptr; w = w->GetNext()) {
+        made += StageSetOf(w) != nullptr && !w->IsGone() ? 1 : 0;
+      }
+      test::ExpectMadeOrRefused(text, made, set.after.empty() ? 0 : 1, asserts.Count());
       for (CStageSet* s : StageSetRig::Sets()) {
         s->SetFlagNo(20);
         s->Start(1);

@@ -52,6 +52,14 @@ class PuzzleBlockDamageTest : public ::testing::Test {
   }
   void TearDown() override { CView::SetCurrent(nullptr); }
 
+  // The sets the reader made (their works not ended).
+  static size_t MadeSets() {
+    size_t running = 0;
+    for (CWork* w = gWorkMove.GetHead(STAGE_SET_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      running += StageSetOf(w) != nullptr && !w->IsGone() ? 1 : 0;
+    }
+    return running;
+  }
   // Reads each damaged form and runs it a few frames.
   void Run(const SDamagedBlock& set) {
     test::ForEachDamagedBlock(set.name, set.block, kShuffled, kPool, [&](const std::string& text) {
@@ -60,6 +68,7 @@ class PuzzleBlockDamageTest : public ::testing::Test {
       doors = std::make_unique<CEvent>();
       rig.room->mediator.mpDoorEvent = doors.get();
       rig.Read("# GAME " + text, set.models);
+      test::ExpectMadeOrRefused(text, MadeSets(), 0, asserts.Count());
       for (CStageSet* s : StageSetRig::Sets()) {
         s->SetFlagNo(20);
         s->Start(0);

@@ -196,6 +196,32 @@ TEST_F(CUIDCustomItemTest, InfoOnThePromptShowsTheDescriptionThenReopensThePromp
   gMessageMgr.ReleaseRange(11017, 11017);
 }
 
+// Info while the row's picture fades out (the cursor went away and came back): the window closes
+// on the list again, with the row's picture, and the list takes the pad.
+TEST_F(CUIDCustomItemTest, TheDescriptionOpenedWhileThePictureFadesOutClosesOnTheList) {
+  const std::string text = test::WriteMessageFile({{11017, {"d"}}});
+  ASSERT_TRUE(gMessageMgr.Entry(const_cast<char*>(text.data()), static_cast<uint32_t>(text.size())));
+  CUIDCustomItem* page = Open();
+  ASSERT_TRUE(page->IsPictureLoaded());
+  Press(Pad::UP);
+  Press(Pad::DOWN);
+  Press(Pad::INFO);
+  EXPECT_EQ(page->mStep[0], 3) << "the description window";
+  for (int i = 0; i < 10 && !UidIsMessageShown(); ++i) RunFrames(1);
+  ASSERT_TRUE(UidIsMessageShown());
+  Press(Pad::INFO);
+  EXPECT_FALSE(UidIsMessageShown());
+  for (int i = 0; i < 120 && page->mStep[0] != 2; ++i) RunFrames(1);
+  ASSERT_EQ(page->mStep[0], 2) << "back on the list";
+  EXPECT_EQ(page->GetCursor(), 0);
+  RunFrames(30);
+  EXPECT_TRUE(page->IsPictureLoaded()) << "with the row's picture";
+  Press(Pad::DOWN);
+  EXPECT_EQ(page->GetCursor(), 1) << "the list answers the pad";
+  Close(page);
+  gMessageMgr.ReleaseRange(11017, 11017);
+}
+
 TEST_F(CUIDCustomItemTest, TheShoulderButtonsAndCancelLeaveWithTheirResults) {
   struct Case {
     Pad::Button button;

@@ -73,8 +73,10 @@ class CUIDGoldOrbTest : public ::testing::Test {
   }
   void TearDown() override {
     test::ScreenEnv::EndAllWorks();
-    gLoadCtrl.ReleaseAll();
+    // The queue is emptied first, as at the game's end: the files whose reads were still queued are
+    // freed at once, before the memory they were given goes back.
     gLoad.Init();
+    gLoadCtrl.ReleaseAll();
     WinAfsReset();
     gMessageMgr.Exit();
     GameTablesReset();

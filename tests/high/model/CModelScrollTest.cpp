@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -176,23 +177,78 @@ TEST_F(CModelScrollTest, AScrollNumberBeyondTheEntriesIsReadPastAndReported) {
   EXPECT_EQ(s.model().GetScroll(1), nullptr);
 }
 
-TEST_F(CModelScrollTest, RandomAndTruncatedTextsNeverBreakTheParser) {
-  const std::string good = ".TSC # RELATIVE " + Entry("TexNo 1 JntNo 9 DirUV left up RateUV 0.5 0.5 TimeUV 2 2 InterUV 1 1 "
-                                                      "TurnTimeUV 2 2 MinimumUV 0.1 0.1 RndUV 0 1 0 1", 1, 5) +
-                           "<Finish> # RELATIVE " + Entry("", 200, 10) + "<Finish>";
+// What a damaged text makes: entries only under a "<Start ScrlNo n ScrlType" with n in range,
+// each on one of the model's joints; a number out of range reported and read past; and a text cut
+// short keeps what it holds whole.
+TEST_F(CModelScrollTest, RandomAndTruncatedTextsMakeOnlyWhatTheyHoldWhole) {
+  const std::string first = Entry("TexNo 1 JntNo 9 DirUV left up RateUV 0.5 0.5 TimeUV 2 2 InterUV 1 1 "
+                                  "TurnTimeUV 2 2 MinimumUV 0.1 0.1 RndUV 0 1 0 1", 1, 5);
+  const std::string good = ".TSC # RELATIVE " + first + "<Finish> # RELATIVE " + Entry("", 200, 10) + "<Finish>";
   const char* words[] = {".TSC", "#", "RELATIVE", "ABSOLUTE", "<Start", "<Finish>", "End>", "ScrlNo", "ScrlType", "TexNo",
                          "JntNo", "DirUV", "RateUV", "TimeUV", "InterUV", "TurnTimeUV", "MinimumUV", "RndUV", "-1",
                          "300", "0.5", "left", ";", "$", "1e40"};
-  std::mt19937 random(7);
+  const auto onJoints = [](Scrolled& s, int entries) {
+    for (int i = 0; i < entries; ++i) {
+      const SMdlScroll* e = s.model().GetScroll(i);
+      if ((e->flags & MDL_SCROLL_ACTIVE) == 0) continue;
+      EXPECT_EQ(e->number, i);
+      EXPECT_LT(e->joint, s.model().GetJointNum()) << "entry " << i;
+    }
+  };
+  SMdlScroll whole{};
+  {
+    Scrolled full(good, 3, 3);
+    whole = *full.model().GetScroll(1);
+  }
+  ASSERT_TRUE(whole.flags & MDL_SCROLL_ACTIVE);
+  EXPECT_EQ(whole.textureKey, 1);
+  EXPECT_EQ(whole.rateU, 0.5f);
+  const size_t firstStart = good.find("<Start");
+  const size_t firstEnd = good.find("End>") + 4;
+  const size_t outOfRange = good.find("ScrlNo 200");
   for (size_t cut = 0; cut <= good.size(); cut += 3) {
+    SCOPED_TRACE(good.substr(0, cut));
+    AssertRecorder asserts;
     Scrolled s(good.substr(0, cut), 3, 3);
     for (int i = 0; i < 3; ++i) s.model().UpdateScroll();
+    onJoints(s, 3);
+    EXPECT_FALSE(s.model().GetScroll(0)->flags & MDL_SCROLL_ACTIVE) << "no text names it";
+    EXPECT_FALSE(s.model().GetScroll(2)->flags & MDL_SCROLL_ACTIVE) << "no text names it";
+    if (cut <= firstStart) {
+      EXPECT_FALSE(s.model().GetScroll(1)->flags & MDL_SCROLL_ACTIVE);
+    }
+    if (cut < outOfRange) {
+      EXPECT_EQ(asserts.Count(), 0u) << "nothing out of range yet";
+    }
+    EXPECT_LE(asserts.Count(), 1u) << "the entry out of range, once";
+    if (cut >= firstEnd) {
+      Scrolled fresh(good.substr(0, cut), 3, 3);
+      EXPECT_EQ(std::memcmp(fresh.model().GetScroll(1), &whole, sizeof whole), 0) << "the whole entry as the whole text makes it";
+    }
   }
+  {
+    AssertRecorder asserts;
+    Scrolled full(good, 3, 3);
+    EXPECT_EQ(asserts.Count(), 1u) << "the entry out of range is reported";
+  }
+  std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     std::string text = ".TSC";
-    for (int w = 0; w < 40; ++w) text += std::string(" ") + words[random() % std::size(words)];
+    int starts = 0;
+    for (int w = 0; w < 40; ++w) {
+      const char* word = words[random() % std::size(words)];
+      starts += std::string(word) == "<Start" ? 1 : 0;
+      text += std::string(" ") + word;
+    }
+    SCOPED_TRACE(text);
+    AssertRecorder asserts;
     Scrolled s(text, 3, 3);
     for (int i = 0; i < 3; ++i) s.model().UpdateScroll();
+    onJoints(s, 3);
+    EXPECT_LE(asserts.Count(), static_cast<size_t>(starts)) << "at most one report an entry";
+    if (text.find("ScrlType") == std::string::npos) {
+      for (int i = 0; i < 3; ++i) EXPECT_FALSE(s.model().GetScroll(i)->flags & MDL_SCROLL_ACTIVE) << i;
+    }
   }
 }
 
