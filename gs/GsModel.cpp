@@ -14,6 +14,7 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
+#include "low/KernelProbe.h"
 #include "low/LittleEndian.h"
 
 namespace {
@@ -296,6 +297,7 @@ void Gs_SetShadowHeight(float height) { gShadowHeight = height; }
 void Gs_SetShadowColor(uint32_t color) { gShadowColor = color; }
 
 void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
+  const KernelProbeScope probe(KERNEL_PROBE_MODEL);
   if (!Gs_IsDrawEnabled() || model == nullptr || model->mpParts == nullptr) return;
   const uint32_t modelKind = model->GetKind();
   if (modelKind != MDL_KIND_MOD && modelKind != MDL_KIND_EFM) return;
@@ -433,6 +435,7 @@ void Gs_QueueStaticModel(CModel* model, int kind, uint32_t sortKey) {
 }
 
 void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
+  const KernelProbeScope probe(KERNEL_PROBE_STATIC_MODEL);
   if (!Gs_IsDrawEnabled() || model == nullptr || model->mpParts == nullptr || model->GetKind() != MDL_KIND_SCM) return;
   Gs_SetModelDrawKind(kind);
   const int layer = gModelLayer;
@@ -493,6 +496,7 @@ void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
 }
 
 void Gs_DrawShadowModel(CShadowModel* shadow) {
+  const KernelProbeScope probe(KERNEL_PROBE_SHADOW);
   if (!Gs_IsDrawEnabled() || shadow == nullptr || shadow->mpModel == nullptr || shadow->mpParts == nullptr) return;
   const FMATRIX* skin = shadow->mpModel->mpSkinMatrices[Buffer()];
   if (skin == nullptr) return;

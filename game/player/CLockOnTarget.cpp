@@ -10,6 +10,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/SPlayerReactData.h"
 #include "low/KernelAssert.h"
+#include "low/KernelProbe.h"
 #include "low/KernelStep.h"
 
 namespace {
@@ -436,6 +437,7 @@ void CLockOnTarget::ResetAll() {
 }
 
 bool CLockOnTarget::Select(int keep, int playerNo) {
+  const KernelProbeScope probe(KERNEL_PROBE_LOCK_ON);
   KernelStepArg("CLockOnTarget::Select", playerNo);
   if (!ValidPlayerNo(playerNo)) return false;
   SLockOnLists& lists = gLists[playerNo];
