@@ -16,6 +16,11 @@ struct Layer {
   GsLayerCallback* callbackTail;
   GsDrawCommand* commands;
   GsDrawCommand* current;
+  // The last command added when it was a sorted one, and the command it followed (null: the
+  // head): every command before it has a greater key, so the next sorted command of an equal or
+  // smaller key needs no walk from the head. A model adds its commands with one key.
+  GsDrawCommand* lastSorted;
+  GsDrawCommand* lastSortedAfter;
 };
 Layer gLayers[GS_LAYER_COUNT];
 
@@ -110,6 +115,7 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
   auto* command = static_cast<GsDrawCommand*>(Gs_FrameAlloc(sizeof(GsDrawCommand)));
   if (command == nullptr) {
     l.current = nullptr;
+    l.lastSorted = nullptr;
     return nullptr;
   }
   command->desc = *desc;
@@ -118,12 +124,17 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
   if (sorted == 0) {
     command->next = l.commands;
     l.commands = command;
+    l.lastSorted = nullptr;
   } else {
     // Descending keys; among equal keys the newest comes first.
     GsDrawCommand* passed = nullptr;
-    for (GsDrawCommand* node = l.commands; node != nullptr && desc->sortKey < node->desc.sortKey; node = node->next) {
-      passed = node;
+    GsDrawCommand* node = l.commands;
+    if (const GsDrawCommand* last = l.lastSorted; last != nullptr && desc->sortKey <= last->desc.sortKey) {
+      // Everything before the last sorted command has a greater key: the walk passes it.
+      passed = l.lastSortedAfter;
+      node = passed != nullptr ? passed->next : l.commands;
     }
+    for (; node != nullptr && desc->sortKey < node->desc.sortKey; node = node->next) passed = node;
     if (passed == nullptr) {
       command->next = l.commands;
       l.commands = command;
@@ -131,6 +142,8 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
       command->next = passed->next;
       passed->next = command;
     }
+    l.lastSorted = command;
+    l.lastSortedAfter = passed;
   }
   l.current = command;
   return command;
@@ -227,6 +240,7 @@ void Gs_FlushLayer(int layer) {
   pending.Draw();
   l.commands = nullptr;
   l.current = nullptr;
+  l.lastSorted = nullptr;
 }
 
 const GsDrawCommand* Gs_GetLayerCommands(int layer) {
@@ -255,30 +269,54 @@ bool Gs_LayerHasCommands(int layer) {
 
 int Gs_GetFirstLayer() { return gFirstLayer < 0 ? GS_LAYER_COUNT : gFirstLayer; }
 
+namespace {
+
+// The store's write position inside a block: the next block (kept, or made) once the current one
+// is full. False when no block can be had.
+bool StoreRoom(Store& s) {
+  if (s.write != nullptr && s.write < s.end) return true;
+  StoreBlock* next = s.current != nullptr ? s.current->next : s.first;
+  if (next == nullptr) {
+    next = static_cast<StoreBlock*>(std::malloc(BlockBytes(s.size)));
+    if (next == nullptr) return false;
+    next->next = nullptr;
+    if (s.current != nullptr) {
+      s.current->next = next;
+    } else {
+      s.first = next;
+    }
+  }
+  s.current = next;
+  s.write = Vertices(next);
+  s.end = s.write + size_t{STORE_BLOCK_VERTICES} * s.size;
+  return true;
+}
+
+}  // namespace
+
 void* Gs_NewVertex(int format) {
   if (format < 1 || format > 3) return nullptr;
   Store& s = gStores[format];
-  if (s.write == nullptr || s.write >= s.end) {
-    StoreBlock* next = s.current != nullptr ? s.current->next : s.first;
-    if (next == nullptr) {
-      next = static_cast<StoreBlock*>(std::malloc(BlockBytes(s.size)));
-      if (next == nullptr) return nullptr;
-      next->next = nullptr;
-      if (s.current != nullptr) {
-        s.current->next = next;
-      } else {
-        s.first = next;
-      }
-    }
-    s.current = next;
-    s.write = Vertices(next);
-    s.end = s.write + size_t{STORE_BLOCK_VERTICES} * s.size;
-  }
+  if (!StoreRoom(s)) return nullptr;
   void* vertex = s.write;
   s.write += s.size;
   ++s.count;
   gBuffers[format].uploaded = 0;
   return vertex;
+}
+
+void* Gs_NewVertices(int format, uint32_t wanted, uint32_t* got) {
+  *got = 0;
+  if (format < 1 || format > 3 || wanted == 0) return nullptr;
+  Store& s = gStores[format];
+  if (!StoreRoom(s)) return nullptr;
+  const auto room = static_cast<uint32_t>((s.end - s.write) / s.size);
+  *got = wanted < room ? wanted : room;
+  void* vertices = s.write;
+  s.write += size_t{*got} * s.size;
+  s.count += *got;
+  gBuffers[format].uploaded = 0;
+  return vertices;
 }
 
 uint32_t Gs_NextVertexHandle(int format) {
@@ -411,7 +449,7 @@ void Gs_LayerCallbackListener(int event, host::GfxDevice*) {
 
 void Gs_LayerCommandListener(int event, host::GfxDevice*) {
   if (event != GS_EVENT_FRAME_END) return;
-  for (Layer& l : gLayers) l.commands = l.current = nullptr;
+  for (Layer& l : gLayers) l.commands = l.current = l.lastSorted = nullptr;
 }
 
 void Gs_VertexStoreListener(int event, host::GfxDevice*) {
