@@ -141,51 +141,66 @@ constexpr auto kWeights = [] {
   return weights;
 }();
 
-// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights. The
-// sums run over four lanes (the fourth unused) so that they go through the vector unit.
-void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], float out[3], float normal[3]) {
-  float position[4] = {};
-  float turned[4] = {};
+// Four floats in one register: the sums below run over the four lanes of a matrix row at once.
+// Every lane takes the same operations in the same order as one float would, so the results are
+// those of the plain arithmetic to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+
+inline Lanes Row(const FMATRIX& m, int row) {
+  Lanes lanes;
+  std::memcpy(&lanes, m.m[row], sizeof lanes);
+  return lanes;
+}
+
+// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights (a word
+// of 0 counts as 31 on the first), each adding w / 31 of the vertex through its skinning matrix.
+[[gnu::always_inline]] inline void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], Lanes* position,
+                 Lanes* normal) {
+  Lanes moved = Splat(0.0f);
+  Lanes turned = Splat(0.0f);
   uint32_t weights = word & 0x7FFF;
   if (weights == 0) weights = 31;  // the first joint alone
+  const Lanes p0 = Splat(p[0]), p1 = Splat(p[1]), p2 = Splat(p[2]);
+  const Lanes n0 = Splat(n[0]), n1 = Splat(n[1]), n2 = Splat(n[2]);
   for (int k = 0; k < 3; ++k) {
     const uint32_t w = (weights >> (5 * k)) & 31;
     if (w == 0) continue;
-    const float f = kWeights[w];
+    const Lanes f = Splat(kWeights[w]);
     const FMATRIX& m = skin[joints[k] >> 2];
-    for (int c = 0; c < 4; ++c) {
-      position[c] += f * (p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c]);
-      turned[c] += f * (n[0] * m.m[0][c] + n[1] * m.m[1][c] + n[2] * m.m[2][c]);
-    }
+    const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2);
+    moved += f * (p0 * r0 + p1 * r1 + p2 * r2 + Row(m, 3));
+    turned += f * (n0 * r0 + n1 * r1 + n2 * r2);
   }
-  for (int c = 0; c < 3; ++c) {
-    out[c] = position[c];
-    normal[c] = turned[c];
-  }
+  *position = moved;
+  *normal = turned;
 }
 
-// Vertices converted together: their unit normals come from independent Newton steps.
+// Vertices converted together: their unit normals come from independent Newton steps, four at a
+// time.
 constexpr uint32_t BATCH = 32;
 
 // Unit length by four Newton steps from a fixed first guess, for a batch of normals.
-void Normalize(float (*normals)[3], uint32_t count) {
-  float h[BATCH];
-  float l[BATCH];
+void Normalize(Lanes* normals, uint32_t count) {
+  alignas(16) float h[BATCH] = {};
   for (uint32_t i = 0; i < count; ++i) {
-    const float* n = normals[i];
+    const Lanes& n = normals[i];
     h[i] = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-    l[i] = (h[i] / 3.0f + 3.0f) / 2.0f;
   }
-  for (int step = 0; step < 4; ++step) {
-    for (uint32_t i = 0; i < count; ++i) l[i] = (l[i] + h[i] / l[i]) / 2.0f;
+  alignas(16) float scale[BATCH];
+  for (uint32_t i = 0; i < count; i += 4) {
+    Lanes hh;
+    std::memcpy(&hh, &h[i], sizeof hh);
+    Lanes l = (hh / 3.0f + 3.0f) / 2.0f;
+    for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
+    const Lanes s = 1.0f / l;
+    std::memcpy(&scale[i], &s, sizeof s);
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    const float s = 1.0f / l[i];
-    for (int c = 0; c < 3; ++c) normals[i][c] *= s;
-  }
+  for (uint32_t i = 0; i < count; ++i) normals[i] *= scale[i];
 }
 
-void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
+[[gnu::always_inline]] inline void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
   if (stream == nullptr) {
     out[0] = out[1] = out[2] = 0.0f;
     return;
@@ -365,32 +380,45 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const bool movie = desc.textureKey == 1;
       const uint8_t* colors = efm ? mat.colors[b] : nullptr;
       const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;
+      const uint8_t* positionStream = mat.positions[b];
+      const uint8_t* normalStream = mat.normals[b];
+      const uint8_t* skinStream = mat.skin[b];
+      const uint8_t* flagStream = mat.flags[b];
+      const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
       RunBuilder runs(layer);
-      float positions[BATCH][3];
-      float normals[BATCH][3];
+      Lanes positions[BATCH];
+      Lanes normals[BATCH];
       bool full = false;
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
         for (uint32_t i = 0; i < count; ++i) {
           const uint32_t v = first + i;
           float p[3], n[3];
-          ReadVector(mat.positions[b], v, p);
-          ReadVector(mat.normals[b], v, n);
-          Skin(skin, mat.skin[b] + MDL_SKIN_BYTES * v + 1, ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v), p, n, positions[i],
-               normals[i]);
+          ReadVector(positionStream, v, p);
+          ReadVector(normalStream, v, n);
+          Skin(skin, skinStream + MDL_SKIN_BYTES * v + 1, ReadU16LE(flagStream + MDL_FLAG_BYTES * v), p, n, &positions[i],
+               &normals[i]);
         }
         Normalize(normals, count);
-        for (uint32_t i = 0; i < count; ++i) {
+        // The batch's vertices go to the store a span at a time; their handles follow one another.
+        uint32_t spanLeft = 0;
+        uint32_t handle = 0;
+        uint8_t* out = nullptr;
+        for (uint32_t i = 0; i < count; ++i, --spanLeft, handle += 4, out += vertexBytes) {
+          if (spanLeft == 0) {
+            handle = Gs_NextVertexHandle(format);
+            out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &spanLeft));
+            full = out == nullptr;
+            if (full) break;
+          }
           const uint32_t v = first + i;
-          const uint32_t handle = Gs_NextVertexHandle(format);
-          void* out = Gs_NewVertex(format);
-          full = out == nullptr;
-          if (full) break;
-          const float* position = positions[i];
-          const float* normal = normals[i];
+          const Lanes& position = positions[i];
+          const Lanes& normal = normals[i];
           float u, t;
           if (stx) {
-            projection.Apply(position, normal, &u, &t);
+            const float at[3] = {position[0], position[1], position[2]};
+            const float facing[3] = {normal[0], normal[1], normal[2]};
+            projection.Apply(at, facing, &u, &t);
           } else {
             TexCoords(mat, b, v, &u, &t);
             if (movie) {
@@ -407,15 +435,15 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
             bl = (c[2] * bl) >> 8;
           }
           if (screenSpace) {
-            *static_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
+            *reinterpret_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
                                                                 (0.5f - position[1] * 0.0026138392f) * height,
                                                                 0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
           } else {
             const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
-            *static_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
+            *reinterpret_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
                                                           (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
           }
-          runs.Add(v, handle, (ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0);
+          runs.Add(v, handle, (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0);
         }
       }
     }
