@@ -6,21 +6,26 @@
 #include "gs/GsSurface.h"
 #include "low/KernelStep.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Sort keys below this are indexed (the model buckets' levels are).
+constexpr uint32_t INDEXED_KEYS = 128;
 
 struct Layer {
   GsLayerCallback* callbackHead;
   GsLayerCallback* callbackTail;
   GsDrawCommand* commands;
   GsDrawCommand* current;
-  // The last command added when it was a sorted one, and the command it followed (null: the
-  // head): every command before it has a greater key, so the next sorted command of an equal or
-  // smaller key needs no walk from the head. A model adds its commands with one key.
-  GsDrawCommand* lastSorted;
-  GsDrawCommand* lastSortedAfter;
+  // While the layer holds only sorted commands of indexed keys, its commands stand in falling
+  // key order, and the last command of each key present is known: a new command goes right after
+  // the last one of the nearest greater key, without a walk. Set when the layer is emptied.
+  bool unindexed;
+  uint64_t keysPresent[2];
+  GsDrawCommand* lastOfKey[INDEXED_KEYS];
 };
 Layer gLayers[GS_LAYER_COUNT];
 
@@ -109,13 +114,44 @@ void Gs_RunLayerCallbacks(int layer) {
   }
 }
 
+namespace {
+
+// The smallest key above `key` that some command of the layer has; -1 when none.
+int NextKeyAbove(const Layer& l, uint32_t key) {
+  for (uint32_t k = key + 1, word = k / 64; word < 2; ++word, k = 64 * word) {
+    const uint64_t bits = l.keysPresent[word] & (~uint64_t{0} << (k % 64));
+    if (bits != 0) return static_cast<int>(64 * word + static_cast<uint32_t>(std::countr_zero(bits)));
+  }
+  return -1;
+}
+
+// The command after which a sorted command of the key goes (null: the head): past every command
+// of a greater key.
+GsDrawCommand* SortedPlace(Layer& l, uint32_t key) {
+  if (!l.unindexed && key < INDEXED_KEYS) {
+    const int above = NextKeyAbove(l, key);
+    return above >= 0 ? l.lastOfKey[above] : nullptr;
+  }
+  l.unindexed = true;
+  GsDrawCommand* passed = nullptr;
+  for (GsDrawCommand* node = l.commands; node != nullptr && key < node->desc.sortKey; node = node->next) passed = node;
+  return passed;
+}
+
+void ClearCommands(Layer& l) {
+  l.commands = l.current = nullptr;
+  l.unindexed = false;
+  l.keysPresent[0] = l.keysPresent[1] = 0;
+}
+
+}  // namespace
+
 GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int leadIn) {
   if (layer < 0 || layer > GS_LAYER_LAST || desc == nullptr || desc->shadowFlag > 1) return nullptr;
   Layer& l = gLayers[layer];
   auto* command = static_cast<GsDrawCommand*>(Gs_FrameAlloc(sizeof(GsDrawCommand)));
   if (command == nullptr) {
     l.current = nullptr;
-    l.lastSorted = nullptr;
     return nullptr;
   }
   command->desc = *desc;
@@ -124,17 +160,11 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
   if (sorted == 0) {
     command->next = l.commands;
     l.commands = command;
-    l.lastSorted = nullptr;
+    l.unindexed = true;
   } else {
     // Descending keys; among equal keys the newest comes first.
-    GsDrawCommand* passed = nullptr;
-    GsDrawCommand* node = l.commands;
-    if (const GsDrawCommand* last = l.lastSorted; last != nullptr && desc->sortKey <= last->desc.sortKey) {
-      // Everything before the last sorted command has a greater key: the walk passes it.
-      passed = l.lastSortedAfter;
-      node = passed != nullptr ? passed->next : l.commands;
-    }
-    for (; node != nullptr && desc->sortKey < node->desc.sortKey; node = node->next) passed = node;
+    const uint32_t key = desc->sortKey;
+    GsDrawCommand* passed = SortedPlace(l, key);
     if (passed == nullptr) {
       command->next = l.commands;
       l.commands = command;
@@ -142,8 +172,11 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
       command->next = passed->next;
       passed->next = command;
     }
-    l.lastSorted = command;
-    l.lastSortedAfter = passed;
+    if (!l.unindexed && (l.keysPresent[key / 64] >> (key % 64) & 1) == 0) {
+      // The first command of its key is the last of it from now on: the later ones go before it.
+      l.keysPresent[key / 64] |= uint64_t{1} << (key % 64);
+      l.lastOfKey[key] = command;
+    }
   }
   l.current = command;
   return command;
@@ -238,9 +271,7 @@ void Gs_FlushLayer(int layer) {
     for (GsVertexRun* r = c->runs; r != nullptr; r = r->next) pending.Add(r->first, r->count, c->leadIn);
   }
   pending.Draw();
-  l.commands = nullptr;
-  l.current = nullptr;
-  l.lastSorted = nullptr;
+  ClearCommands(l);
 }
 
 const GsDrawCommand* Gs_GetLayerCommands(int layer) {
@@ -449,7 +480,7 @@ void Gs_LayerCallbackListener(int event, host::GfxDevice*) {
 
 void Gs_LayerCommandListener(int event, host::GfxDevice*) {
   if (event != GS_EVENT_FRAME_END) return;
-  for (Layer& l : gLayers) l.commands = l.current = l.lastSorted = nullptr;
+  for (Layer& l : gLayers) ClearCommands(l);
 }
 
 void Gs_VertexStoreListener(int event, host::GfxDevice*) {
