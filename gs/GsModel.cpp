@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "gs/GsDevice.h"
@@ -175,6 +176,21 @@ inline Lanes Row(const FMATRIX& m, int row) {
   }
   *position = moved;
   *normal = turned;
+}
+
+// A 56-byte lit vertex from the four lanes of the position and of the normal (the fourth lane
+// of each is overwritten by what follows it), the colours and the first texture coordinates.
+[[gnu::always_inline]] inline void WriteLitVertex(uint8_t* out, const Lanes& position, const Lanes& normal, uint32_t diffuse,
+                                                  uint32_t specular, float u, float v) {
+  static_assert(offsetof(GsVertexLit, nx) == 12 && offsetof(GsVertexLit, diffuse) == 24 && offsetof(GsVertexLit, u0) == 32);
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::memcpy(out, &position, sizeof position);
+  std::memcpy(out + offsetof(GsVertexLit, nx), &normal, sizeof normal);
+  const uint32_t colours[2] = {diffuse, specular};
+  std::memcpy(out + offsetof(GsVertexLit, diffuse), colours, sizeof colours);
+  const float first[2] = {u, v};
+  std::memcpy(out + offsetof(GsVertexLit, u0), first, sizeof first);
+  std::memcpy(out + offsetof(GsVertexLit, u1), &kZero, sizeof kZero);
 }
 
 // Vertices converted together: their unit normals come from independent Newton steps, four at a
@@ -440,8 +456,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
                                                                 0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
           } else {
             const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
-            *reinterpret_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
-                                                          (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
+            WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
           }
           runs.Add(v, handle, (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0);
         }
