@@ -93,16 +93,25 @@ GsTextureKey MaterialTexture(const CModel& model, const SMdlMaterial& mat, int k
   return record->clutFormat >= 0 ? reinterpret_cast<GsTextureKey>(record) : 1;
 }
 
-// Texture coordinates in texture widths from the 12-bit stream and offset.
-inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) {
-  if (mat.uvs[b] == nullptr) {
-    *u = *t = 0.0f;
-    return;
+// Texture coordinates in texture widths from a material's 12-bit stream and offset of a buffer.
+struct TexCoordStream {
+  TexCoordStream(const SMdlMaterial& mat, int b) : stream(mat.uvs[b]), u(mat.uvRecord[b].u), v(mat.uvRecord[b].v) {}
+
+  [[gnu::always_inline]] void At(uint32_t vertex, float* s, float* t) const {
+    if (stream == nullptr) {
+      *s = *t = 0.0f;
+      return;
+    }
+    const uint8_t* uv = stream + MDL_UV_BYTES * vertex;
+    *s = static_cast<float>(ReadI16LE(uv) + u) / 4096.0f;
+    *t = static_cast<float>(ReadI16LE(uv + 2) + v) / 4096.0f;
   }
-  const uint8_t* uv = mat.uvs[b] + MDL_UV_BYTES * v;
-  *u = static_cast<float>(ReadI16LE(uv) + mat.uvRecord[b].u) / 4096.0f;
-  *t = static_cast<float>(ReadI16LE(uv + 2) + mat.uvRecord[b].v) / 4096.0f;
-}
+
+  const uint8_t* stream;
+  int32_t u, v;
+};
+
+inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) { TexCoordStream(mat, b).At(v, u, t); }
 
 // Runs of a strip: a flagged vertex starts a new strip, and the lead-in of the command adds the two
 // vertices before each run. A material's strip starts afresh: its first two vertices only open it,
@@ -155,27 +164,41 @@ inline Lanes Row(const FMATRIX& m, int row) {
   return lanes;
 }
 
-// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights (a word
-// of 0 counts as 31 on the first), each adding w / 31 of the vertex through its skinning matrix.
-[[gnu::always_inline]] inline void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], Lanes* position,
-                 Lanes* normal) {
-  Lanes moved = Splat(0.0f);
-  Lanes turned = Splat(0.0f);
-  uint32_t weights = word & 0x7FFF;
-  if (weights == 0) weights = 31;  // the first joint alone
-  const Lanes p0 = Splat(p[0]), p1 = Splat(p[1]), p2 = Splat(p[2]);
-  const Lanes n0 = Splat(n[0]), n1 = Splat(n[1]), n2 = Splat(n[2]);
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t w = (weights >> (5 * k)) & 31;
-    if (w == 0) continue;
-    const Lanes f = Splat(kWeights[w]);
-    const FMATRIX& m = skin[joints[k] >> 2];
+// Each weight w / 31 in all four lanes.
+alignas(16) constexpr auto kWeightLanes = [] {
+  std::array<Lanes, 32> lanes{};
+  for (int w = 0; w < 32; ++w) {
+    const float f = kWeights[static_cast<size_t>(w)];
+    lanes[static_cast<size_t>(w)] = Lanes{f, f, f, f};
+  }
+  return lanes;
+}();
+
+// The vertex through one joint's skinning matrix, weighted, added to the sums.
+struct SkinSums {
+  Lanes p0, p1, p2, n0, n1, n2;
+  Lanes moved, turned;
+
+  [[gnu::always_inline]] void Add(const FMATRIX& m, const Lanes& f) {
     const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2);
     moved += f * (p0 * r0 + p1 * r1 + p2 * r2 + Row(m, 3));
     turned += f * (n0 * r0 + n1 * r1 + n2 * r2);
   }
-  *position = moved;
-  *normal = turned;
+};
+
+// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights (a word
+// of 0 counts as 31 on the first), each adding w / 31 of the vertex through its skinning matrix,
+// in joint order.
+[[gnu::always_inline]] inline void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], Lanes* position,
+                 Lanes* normal) {
+  SkinSums sums{Splat(p[0]), Splat(p[1]), Splat(p[2]), Splat(n[0]), Splat(n[1]), Splat(n[2]), Splat(0.0f), Splat(0.0f)};
+  uint32_t weights = word & 0x7FFF;
+  if (weights == 0) weights = 31;  // the first joint alone
+  if (const uint32_t w = weights & 31; w != 0) sums.Add(skin[joints[0] >> 2], kWeightLanes[w]);
+  if (const uint32_t w = weights >> 5 & 31; w != 0) sums.Add(skin[joints[1] >> 2], kWeightLanes[w]);
+  if (const uint32_t w = weights >> 10 & 31; w != 0) sums.Add(skin[joints[2] >> 2], kWeightLanes[w]);
+  *position = sums.moved;
+  *normal = sums.turned;
 }
 
 // A 56-byte lit vertex from the four lanes of the position and of the normal (the fourth lane
@@ -401,6 +424,11 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint8_t* skinStream = mat.skin[b];
       const uint8_t* flagStream = mat.flags[b];
       const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
+      // The common material: lit, its colours the part's alone, its coordinates from its stream.
+      const bool plain = !screenSpace && !stx && colors == nullptr && !movie;
+      const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
+      const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
+      const TexCoordStream coords(mat, b);
       RunBuilder runs(layer);
       Lanes positions[BATCH];
       Lanes normals[BATCH];
@@ -409,8 +437,9 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
         for (uint32_t i = 0; i < count; ++i) {
           const uint32_t v = first + i;
-          float p[3], n[3];
-          ReadVector(positionStream, v, p);
+          const uint8_t* at = positionStream + 12 * v;
+          const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
+          float n[3];
           ReadVector(normalStream, v, n);
           Skin(skin, skinStream + MDL_SKIN_BYTES * v + 1, ReadU16LE(flagStream + MDL_FLAG_BYTES * v), p, n, &positions[i],
                &normals[i]);
@@ -430,13 +459,20 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
           const uint32_t v = first + i;
           const Lanes& position = positions[i];
           const Lanes& normal = normals[i];
+          const bool flagged = (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0;
           float u, t;
+          if (plain) {
+            coords.At(v, &u, &t);
+            WriteLitVertex(out, position, normal, plainDiffuse, plainSpecular, u, t);
+            runs.Add(v, handle, flagged);
+            continue;
+          }
           if (stx) {
             const float at[3] = {position[0], position[1], position[2]};
             const float facing[3] = {normal[0], normal[1], normal[2]};
             projection.Apply(at, facing, &u, &t);
           } else {
-            TexCoords(mat, b, v, &u, &t);
+            coords.At(v, &u, &t);
             if (movie) {
               u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
               t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
@@ -458,7 +494,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
             const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
             WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
           }
-          runs.Add(v, handle, (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0);
+          runs.Add(v, handle, flagged);
         }
       }
     }
