@@ -294,6 +294,31 @@ void ScreenSpan(float* scaleX, float* scaleY) {
   }
 }
 
+// The directional light blocks of a model's parts: parts lit alike (mostly all of them, by the
+// model's lights) share one block, as the same lights need no second block nor a second setting.
+class PartLights {
+ public:
+  GsLightBlock* For(const SMdlPartBuffer& buffer) {
+    if (mMade && std::memcmp(&mColours, &buffer.lightColors, sizeof mColours) == 0 &&
+        std::memcmp(&mDirections, &buffer.lightDirections, sizeof mDirections) == 0) {
+      return mBlock;
+    }
+    mBlock = Gs_NewDirectionalLights(reinterpret_cast<const float(*)[4]>(buffer.lightColors.m),
+                                     reinterpret_cast<const float(*)[4]>(buffer.lightDirections.m));
+    // A block that could not be had is asked for again by the next part.
+    mMade = mBlock != nullptr;
+    mColours = buffer.lightColors;
+    mDirections = buffer.lightDirections;
+    return mBlock;
+  }
+
+ private:
+  bool mMade = false;
+  FMATRIX mColours{};
+  FMATRIX mDirections{};
+  GsLightBlock* mBlock = nullptr;
+};
+
 // The pieces of a part breaking apart, as screen triangles.
 void DrawPieces(const CModel& model, const SMdlPart& part, int b, int layer, int kindLayer, uint32_t sortKey) {
   const float width = Gs_GetRenderWidth();
@@ -377,6 +402,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   }
   Gs_SetCamera();
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
+  PartLights partLights;
 
   for (int i = model->mPartNum - 1; i >= 0; --i) {
     const SMdlPart& part = *model->GetPart(i);
@@ -400,8 +426,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
     const uint32_t lightColor = Argb(alpha, rgb[0], rgb[1], rgb[2]);
     GsLightBlock* lights = nullptr;
     if (!stx) {
-      lights = Gs_NewDirectionalLights(reinterpret_cast<const float(*)[4]>(buffer.lightColors.m),
-                                       reinterpret_cast<const float(*)[4]>(buffer.lightDirections.m));
+      lights = partLights.For(buffer);
       const float* ambient = buffer.lightColors.m[3];
       if (ambient[3] == 0.0f) {
         for (int c = 0; c < 3; ++c) {
