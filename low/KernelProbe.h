@@ -30,11 +30,16 @@ inline void KernelProbeMark(int section, bool begin) {
   if (kernel_probe_detail::gHook != nullptr) kernel_probe_detail::gHook(section, begin, kernel_probe_detail::gContext);
 }
 
-// Marks the section's begin now and its end when the scope closes.
+// Marks the section's begin now and its end when the scope closes (when it is marked at all: a
+// pass over an empty work list is not).
 class KernelProbeScope {
  public:
-  explicit KernelProbeScope(int section) : mSection(section) { KernelProbeMark(section, true); }
-  ~KernelProbeScope() { KernelProbeMark(mSection, false); }
+  explicit KernelProbeScope(int section, bool marked = true) : mSection(marked ? section : -1) {
+    if (mSection >= 0) KernelProbeMark(section, true);
+  }
+  ~KernelProbeScope() {
+    if (mSection >= 0) KernelProbeMark(mSection, false);
+  }
   KernelProbeScope(const KernelProbeScope&) = delete;
   KernelProbeScope& operator=(const KernelProbeScope&) = delete;
 

@@ -17,7 +17,7 @@ void CWorkTrans::DrawPass() {
     if (work->mDrawRequest == 1) work->Draw();
   };
   const auto walk = [&draw](int list) {
-    const KernelProbeScope probe(KERNEL_PROBE_WORK_LIST + list);
+    const KernelProbeScope probe(KERNEL_PROBE_WORK_LIST + list, gWorkMove.GetHead(list) != nullptr);
     gWorkMove.Walk(list, draw);
   };
   for (int list = 0; list < WORK_LIST_FLAT_FIRST; ++list) walk(list);
