@@ -49,13 +49,23 @@ int64_t WallNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+// A clock for the sections' shares: the time-stamp counter where there is one (a mark must cost
+// little: the frame has hundreds), else the steady clock.
+int64_t Ticks() {
+#if defined(__x86_64__)
+  return static_cast<int64_t>(__builtin_ia32_rdtsc());
+#else
+  return WallNanoseconds();
+#endif
+}
+
 // The replay of the draw layers, from the device's clear to the frame's end, on both clocks.
 struct Replay {
   uint32_t vertices = 0;  // queued in the frame's vertex stores
   int64_t clearedCpu = -1;
-  int64_t clearedWall = 0;
+  int64_t clearedTicks = 0;
   int64_t cpu = 0;
-  int64_t wall = 0;
+  int64_t ticks = 0;
 };
 Replay gReplay;
 
@@ -63,11 +73,11 @@ void ReplayListener(int event, host::GfxDevice*) {
   if (event == GS_EVENT_CLEARED) {
     gReplay.vertices = 0;
     for (const int format : {GS_VERTEX_LIT, GS_VERTEX_SCREEN, GS_VERTEX_WORLD}) gReplay.vertices += Gs_NextVertexHandle(format) >> 2;
+    gReplay.clearedTicks = Ticks();
     gReplay.clearedCpu = ThreadNanoseconds();
-    gReplay.clearedWall = WallNanoseconds();
   } else if (event == GS_EVENT_FRAME_END && gReplay.clearedCpu >= 0) {
     gReplay.cpu += ThreadNanoseconds() - gReplay.clearedCpu;
-    gReplay.wall += WallNanoseconds() - gReplay.clearedWall;
+    gReplay.ticks += Ticks() - gReplay.clearedTicks;
     gReplay.clearedCpu = -1;
   }
 }
@@ -81,7 +91,7 @@ struct Sections {
 
   static void Mark(int section, bool begin, void* context) {
     auto& s = *static_cast<Sections*>(context);
-    const int64_t now = WallNanoseconds();
+    const int64_t now = Ticks();
     if (s.depth > 0) s.spent[static_cast<size_t>(s.open[static_cast<size_t>(s.depth - 1)])] += static_cast<double>(now - s.last);
     s.last = now;
     if (begin && s.depth < static_cast<int>(s.open.size())) {
@@ -189,15 +199,15 @@ void RunBusyRoom(benchmark::State& state, int enemies) {
 
   // The shares, on frames of their own: the marks cost time of their own.
   Sections sections;
-  gReplay.wall = 0;
-  const int64_t start = WallNanoseconds();
+  gReplay.ticks = 0;
+  const int64_t start = Ticks();
   KernelSetProbeHook(Sections::Mark, &sections);
   for (int f = 0; f < kShareFrames; ++f) {
     Play(game, frame++);
     game.Frame();
   }
   KernelSetProbeHook(nullptr, nullptr);
-  const double whole = static_cast<double>(WallNanoseconds() - start - gReplay.wall);
+  const double whole = static_cast<double>(Ticks() - start - gReplay.ticks);
   const auto share = [whole](double spent) { return 100.0 * spent / whole; };
   const auto& spent = sections.spent;
   state.counters["skinning_pct"] = share(spent[KERNEL_PROBE_MODEL]);
