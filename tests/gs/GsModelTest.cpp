@@ -331,6 +331,8 @@ TEST_F(GsModelTest, APartsColourLightsAndStatesComeFromItsBuffer) {
   EXPECT_EQ(lights->count, 1u);
   EXPECT_FLOAT_EQ(lights->lights[0].direction[2], 1.0f) << "toward the light, negated";
   EXPECT_FLOAT_EQ(lights->lights[0].diffuse.g, 1.0f) << "128 / 128";
+  EXPECT_EQ(parts[1]->desc.lightBlock, lights) << "parts lit alike share one block";
+  EXPECT_EQ(parts[2]->desc.lightBlock, lights);
   const auto* v = RunVertices<GsVertexLit>(parts[0]->runs).front();
   // Colour (0x10, 0x20, 0x40) by min(255, 2 x ambient) >> 7, then halved; the light colour as it was.
   const uint32_t r = (0x10 * 96) >> 7, g = (0x20 * 255) >> 7, bl = 0;
