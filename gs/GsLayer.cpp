@@ -6,16 +6,26 @@
 #include "gs/GsSurface.h"
 #include "low/KernelStep.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+// Sort keys below this are indexed (the model buckets' levels are).
+constexpr uint32_t INDEXED_KEYS = 128;
 
 struct Layer {
   GsLayerCallback* callbackHead;
   GsLayerCallback* callbackTail;
   GsDrawCommand* commands;
   GsDrawCommand* current;
+  // While the layer holds only sorted commands of indexed keys, its commands stand in falling
+  // key order, and the last command of each key present is known: a new command goes right after
+  // the last one of the nearest greater key, without a walk. Set when the layer is emptied.
+  bool unindexed;
+  uint64_t keysPresent[2];
+  GsDrawCommand* lastOfKey[INDEXED_KEYS];
 };
 Layer gLayers[GS_LAYER_COUNT];
 
@@ -104,6 +114,38 @@ void Gs_RunLayerCallbacks(int layer) {
   }
 }
 
+namespace {
+
+// The smallest key above `key` that some command of the layer has; -1 when none.
+int NextKeyAbove(const Layer& l, uint32_t key) {
+  for (uint32_t k = key + 1, word = k / 64; word < 2; ++word, k = 64 * word) {
+    const uint64_t bits = l.keysPresent[word] & (~uint64_t{0} << (k % 64));
+    if (bits != 0) return static_cast<int>(64 * word + static_cast<uint32_t>(std::countr_zero(bits)));
+  }
+  return -1;
+}
+
+// The command after which a sorted command of the key goes (null: the head): past every command
+// of a greater key.
+GsDrawCommand* SortedPlace(Layer& l, uint32_t key) {
+  if (!l.unindexed && key < INDEXED_KEYS) {
+    const int above = NextKeyAbove(l, key);
+    return above >= 0 ? l.lastOfKey[above] : nullptr;
+  }
+  l.unindexed = true;
+  GsDrawCommand* passed = nullptr;
+  for (GsDrawCommand* node = l.commands; node != nullptr && key < node->desc.sortKey; node = node->next) passed = node;
+  return passed;
+}
+
+void ClearCommands(Layer& l) {
+  l.commands = l.current = nullptr;
+  l.unindexed = false;
+  l.keysPresent[0] = l.keysPresent[1] = 0;
+}
+
+}  // namespace
+
 GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int leadIn) {
   if (layer < 0 || layer > GS_LAYER_LAST || desc == nullptr || desc->shadowFlag > 1) return nullptr;
   Layer& l = gLayers[layer];
@@ -118,18 +160,22 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
   if (sorted == 0) {
     command->next = l.commands;
     l.commands = command;
+    l.unindexed = true;
   } else {
     // Descending keys; among equal keys the newest comes first.
-    GsDrawCommand* passed = nullptr;
-    for (GsDrawCommand* node = l.commands; node != nullptr && desc->sortKey < node->desc.sortKey; node = node->next) {
-      passed = node;
-    }
+    const uint32_t key = desc->sortKey;
+    GsDrawCommand* passed = SortedPlace(l, key);
     if (passed == nullptr) {
       command->next = l.commands;
       l.commands = command;
     } else {
       command->next = passed->next;
       passed->next = command;
+    }
+    if (!l.unindexed && (l.keysPresent[key / 64] >> (key % 64) & 1) == 0) {
+      // The first command of its key is the last of it from now on: the later ones go before it.
+      l.keysPresent[key / 64] |= uint64_t{1} << (key % 64);
+      l.lastOfKey[key] = command;
     }
   }
   l.current = command;
@@ -225,8 +271,7 @@ void Gs_FlushLayer(int layer) {
     for (GsVertexRun* r = c->runs; r != nullptr; r = r->next) pending.Add(r->first, r->count, c->leadIn);
   }
   pending.Draw();
-  l.commands = nullptr;
-  l.current = nullptr;
+  ClearCommands(l);
 }
 
 const GsDrawCommand* Gs_GetLayerCommands(int layer) {
@@ -255,30 +300,54 @@ bool Gs_LayerHasCommands(int layer) {
 
 int Gs_GetFirstLayer() { return gFirstLayer < 0 ? GS_LAYER_COUNT : gFirstLayer; }
 
+namespace {
+
+// The store's write position inside a block: the next block (kept, or made) once the current one
+// is full. False when no block can be had.
+bool StoreRoom(Store& s) {
+  if (s.write != nullptr && s.write < s.end) return true;
+  StoreBlock* next = s.current != nullptr ? s.current->next : s.first;
+  if (next == nullptr) {
+    next = static_cast<StoreBlock*>(std::malloc(BlockBytes(s.size)));
+    if (next == nullptr) return false;
+    next->next = nullptr;
+    if (s.current != nullptr) {
+      s.current->next = next;
+    } else {
+      s.first = next;
+    }
+  }
+  s.current = next;
+  s.write = Vertices(next);
+  s.end = s.write + size_t{STORE_BLOCK_VERTICES} * s.size;
+  return true;
+}
+
+}  // namespace
+
 void* Gs_NewVertex(int format) {
   if (format < 1 || format > 3) return nullptr;
   Store& s = gStores[format];
-  if (s.write == nullptr || s.write >= s.end) {
-    StoreBlock* next = s.current != nullptr ? s.current->next : s.first;
-    if (next == nullptr) {
-      next = static_cast<StoreBlock*>(std::malloc(BlockBytes(s.size)));
-      if (next == nullptr) return nullptr;
-      next->next = nullptr;
-      if (s.current != nullptr) {
-        s.current->next = next;
-      } else {
-        s.first = next;
-      }
-    }
-    s.current = next;
-    s.write = Vertices(next);
-    s.end = s.write + size_t{STORE_BLOCK_VERTICES} * s.size;
-  }
+  if (!StoreRoom(s)) return nullptr;
   void* vertex = s.write;
   s.write += s.size;
   ++s.count;
   gBuffers[format].uploaded = 0;
   return vertex;
+}
+
+void* Gs_NewVertices(int format, uint32_t wanted, uint32_t* got) {
+  *got = 0;
+  if (format < 1 || format > 3 || wanted == 0) return nullptr;
+  Store& s = gStores[format];
+  if (!StoreRoom(s)) return nullptr;
+  const auto room = static_cast<uint32_t>((s.end - s.write) / s.size);
+  *got = wanted < room ? wanted : room;
+  void* vertices = s.write;
+  s.write += size_t{*got} * s.size;
+  s.count += *got;
+  gBuffers[format].uploaded = 0;
+  return vertices;
 }
 
 uint32_t Gs_NextVertexHandle(int format) {
@@ -411,7 +480,7 @@ void Gs_LayerCallbackListener(int event, host::GfxDevice*) {
 
 void Gs_LayerCommandListener(int event, host::GfxDevice*) {
   if (event != GS_EVENT_FRAME_END) return;
-  for (Layer& l : gLayers) l.commands = l.current = nullptr;
+  for (Layer& l : gLayers) ClearCommands(l);
 }
 
 void Gs_VertexStoreListener(int event, host::GfxDevice*) {

@@ -86,6 +86,10 @@ void Gs_SetFrameMode(int mode);
 int Gs_GetFirstLayer();
 
 void* Gs_NewVertex(int format);
+// Up to `wanted` new vertices of a format side by side in the store (at least one); `*got` tells
+// how many. Null (and 0) when the store cannot grow. Their handles follow one another from the
+// one Gs_NextVertexHandle gave before the call.
+void* Gs_NewVertices(int format, uint32_t wanted, uint32_t* got);
 uint32_t Gs_NextVertexHandle(int format);
 uint32_t Gs_LastVertexHandle(int format);
 // The vertex a handle of this frame names, or null.

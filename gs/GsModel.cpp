@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "gs/GsDevice.h"
@@ -14,6 +15,7 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
+#include "low/KernelProbe.h"
 #include "low/LittleEndian.h"
 
 namespace {
@@ -91,16 +93,25 @@ GsTextureKey MaterialTexture(const CModel& model, const SMdlMaterial& mat, int k
   return record->clutFormat >= 0 ? reinterpret_cast<GsTextureKey>(record) : 1;
 }
 
-// Texture coordinates in texture widths from the 12-bit stream and offset.
-inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) {
-  if (mat.uvs[b] == nullptr) {
-    *u = *t = 0.0f;
-    return;
+// Texture coordinates in texture widths from a material's 12-bit stream and offset of a buffer.
+struct TexCoordStream {
+  TexCoordStream(const SMdlMaterial& mat, int b) : stream(mat.uvs[b]), u(mat.uvRecord[b].u), v(mat.uvRecord[b].v) {}
+
+  [[gnu::always_inline]] void At(uint32_t vertex, float* s, float* t) const {
+    if (stream == nullptr) {
+      *s = *t = 0.0f;
+      return;
+    }
+    const uint8_t* uv = stream + MDL_UV_BYTES * vertex;
+    *s = static_cast<float>(ReadI16LE(uv) + u) / 4096.0f;
+    *t = static_cast<float>(ReadI16LE(uv + 2) + v) / 4096.0f;
   }
-  const uint8_t* uv = mat.uvs[b] + MDL_UV_BYTES * v;
-  *u = static_cast<float>(ReadI16LE(uv) + mat.uvRecord[b].u) / 4096.0f;
-  *t = static_cast<float>(ReadI16LE(uv + 2) + mat.uvRecord[b].v) / 4096.0f;
-}
+
+  const uint8_t* stream;
+  int32_t u, v;
+};
+
+inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) { TexCoordStream(mat, b).At(v, u, t); }
 
 // Runs of a strip: a flagged vertex starts a new strip, and the lead-in of the command adds the two
 // vertices before each run. A material's strip starts afresh: its first two vertices only open it,
@@ -140,51 +151,95 @@ constexpr auto kWeights = [] {
   return weights;
 }();
 
-// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights. The
-// sums run over four lanes (the fourth unused) so that they go through the vector unit.
-void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], float out[3], float normal[3]) {
-  float position[4] = {};
-  float turned[4] = {};
-  uint32_t weights = word & 0x7FFF;
-  if (weights == 0) weights = 31;  // the first joint alone
-  for (int k = 0; k < 3; ++k) {
-    const uint32_t w = (weights >> (5 * k)) & 31;
-    if (w == 0) continue;
-    const float f = kWeights[w];
-    const FMATRIX& m = skin[joints[k] >> 2];
-    for (int c = 0; c < 4; ++c) {
-      position[c] += f * (p[0] * m.m[0][c] + p[1] * m.m[1][c] + p[2] * m.m[2][c] + m.m[3][c]);
-      turned[c] += f * (n[0] * m.m[0][c] + n[1] * m.m[1][c] + n[2] * m.m[2][c]);
-    }
-  }
-  for (int c = 0; c < 3; ++c) {
-    out[c] = position[c];
-    normal[c] = turned[c];
-  }
+// Four floats in one register: the sums below run over the four lanes of a matrix row at once.
+// Every lane takes the same operations in the same order as one float would, so the results are
+// those of the plain arithmetic to the bit.
+using Lanes = float __attribute__((vector_size(16)));
+
+inline Lanes Splat(float f) { return Lanes{f, f, f, f}; }
+
+inline Lanes Row(const FMATRIX& m, int row) {
+  Lanes lanes;
+  std::memcpy(&lanes, m.m[row], sizeof lanes);
+  return lanes;
 }
 
-// Vertices converted together: their unit normals come from independent Newton steps.
+// Each weight w / 31 in all four lanes.
+alignas(16) constexpr auto kWeightLanes = [] {
+  std::array<Lanes, 32> lanes{};
+  for (int w = 0; w < 32; ++w) {
+    const float f = kWeights[static_cast<size_t>(w)];
+    lanes[static_cast<size_t>(w)] = Lanes{f, f, f, f};
+  }
+  return lanes;
+}();
+
+// The vertex through one joint's skinning matrix, weighted, added to the sums.
+struct SkinSums {
+  Lanes p0, p1, p2, n0, n1, n2;
+  Lanes moved, turned;
+
+  [[gnu::always_inline]] void Add(const FMATRIX& m, const Lanes& f) {
+    const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2);
+    moved += f * (p0 * r0 + p1 * r1 + p2 * r2 + Row(m, 3));
+    turned += f * (n0 * r0 + n1 * r1 + n2 * r2);
+  }
+};
+
+// Skinned position and normal of a MOD or EFM vertex: up to three joints by 5-bit weights (a word
+// of 0 counts as 31 on the first), each adding w / 31 of the vertex through its skinning matrix,
+// in joint order.
+[[gnu::always_inline]] inline void Skin(const FMATRIX* skin, const uint8_t* joints, uint32_t word, const float p[3], const float n[3], Lanes* position,
+                 Lanes* normal) {
+  SkinSums sums{Splat(p[0]), Splat(p[1]), Splat(p[2]), Splat(n[0]), Splat(n[1]), Splat(n[2]), Splat(0.0f), Splat(0.0f)};
+  uint32_t weights = word & 0x7FFF;
+  if (weights == 0) weights = 31;  // the first joint alone
+  if (const uint32_t w = weights & 31; w != 0) sums.Add(skin[joints[0] >> 2], kWeightLanes[w]);
+  if (const uint32_t w = weights >> 5 & 31; w != 0) sums.Add(skin[joints[1] >> 2], kWeightLanes[w]);
+  if (const uint32_t w = weights >> 10 & 31; w != 0) sums.Add(skin[joints[2] >> 2], kWeightLanes[w]);
+  *position = sums.moved;
+  *normal = sums.turned;
+}
+
+// A 56-byte lit vertex from the four lanes of the position and of the normal (the fourth lane
+// of each is overwritten by what follows it), the colours and the first texture coordinates.
+[[gnu::always_inline]] inline void WriteLitVertex(uint8_t* out, const Lanes& position, const Lanes& normal, uint32_t diffuse,
+                                                  uint32_t specular, float u, float v) {
+  static_assert(offsetof(GsVertexLit, nx) == 12 && offsetof(GsVertexLit, diffuse) == 24 && offsetof(GsVertexLit, u0) == 32);
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  std::memcpy(out, &position, sizeof position);
+  std::memcpy(out + offsetof(GsVertexLit, nx), &normal, sizeof normal);
+  const uint32_t colours[2] = {diffuse, specular};
+  std::memcpy(out + offsetof(GsVertexLit, diffuse), colours, sizeof colours);
+  const float first[2] = {u, v};
+  std::memcpy(out + offsetof(GsVertexLit, u0), first, sizeof first);
+  std::memcpy(out + offsetof(GsVertexLit, u1), &kZero, sizeof kZero);
+}
+
+// Vertices converted together: their unit normals come from independent Newton steps, four at a
+// time.
 constexpr uint32_t BATCH = 32;
 
 // Unit length by four Newton steps from a fixed first guess, for a batch of normals.
-void Normalize(float (*normals)[3], uint32_t count) {
-  float h[BATCH];
-  float l[BATCH];
+void Normalize(Lanes* normals, uint32_t count) {
+  alignas(16) float h[BATCH] = {};
   for (uint32_t i = 0; i < count; ++i) {
-    const float* n = normals[i];
+    const Lanes& n = normals[i];
     h[i] = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-    l[i] = (h[i] / 3.0f + 3.0f) / 2.0f;
   }
-  for (int step = 0; step < 4; ++step) {
-    for (uint32_t i = 0; i < count; ++i) l[i] = (l[i] + h[i] / l[i]) / 2.0f;
+  alignas(16) float scale[BATCH];
+  for (uint32_t i = 0; i < count; i += 4) {
+    Lanes hh;
+    std::memcpy(&hh, &h[i], sizeof hh);
+    Lanes l = (hh / 3.0f + 3.0f) / 2.0f;
+    for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
+    const Lanes s = 1.0f / l;
+    std::memcpy(&scale[i], &s, sizeof s);
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    const float s = 1.0f / l[i];
-    for (int c = 0; c < 3; ++c) normals[i][c] *= s;
-  }
+  for (uint32_t i = 0; i < count; ++i) normals[i] *= scale[i];
 }
 
-void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
+[[gnu::always_inline]] inline void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
   if (stream == nullptr) {
     out[0] = out[1] = out[2] = 0.0f;
     return;
@@ -238,6 +293,31 @@ void ScreenSpan(float* scaleX, float* scaleY) {
     *scaleY = 2048.0f * clip.m[1][1] / screen.m[1][1];
   }
 }
+
+// The directional light blocks of a model's parts: parts lit alike (mostly all of them, by the
+// model's lights) share one block, as the same lights need no second block nor a second setting.
+class PartLights {
+ public:
+  GsLightBlock* For(const SMdlPartBuffer& buffer) {
+    if (mMade && std::memcmp(&mColours, &buffer.lightColors, sizeof mColours) == 0 &&
+        std::memcmp(&mDirections, &buffer.lightDirections, sizeof mDirections) == 0) {
+      return mBlock;
+    }
+    mBlock = Gs_NewDirectionalLights(reinterpret_cast<const float(*)[4]>(buffer.lightColors.m),
+                                     reinterpret_cast<const float(*)[4]>(buffer.lightDirections.m));
+    // A block that could not be had is asked for again by the next part.
+    mMade = mBlock != nullptr;
+    mColours = buffer.lightColors;
+    mDirections = buffer.lightDirections;
+    return mBlock;
+  }
+
+ private:
+  bool mMade = false;
+  FMATRIX mColours{};
+  FMATRIX mDirections{};
+  GsLightBlock* mBlock = nullptr;
+};
 
 // The pieces of a part breaking apart, as screen triangles.
 void DrawPieces(const CModel& model, const SMdlPart& part, int b, int layer, int kindLayer, uint32_t sortKey) {
@@ -296,6 +376,7 @@ void Gs_SetShadowHeight(float height) { gShadowHeight = height; }
 void Gs_SetShadowColor(uint32_t color) { gShadowColor = color; }
 
 void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
+  const KernelProbeScope probe(KERNEL_PROBE_MODEL);
   if (!Gs_IsDrawEnabled() || model == nullptr || model->mpParts == nullptr) return;
   const uint32_t modelKind = model->GetKind();
   if (modelKind != MDL_KIND_MOD && modelKind != MDL_KIND_EFM) return;
@@ -321,6 +402,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   }
   Gs_SetCamera();
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
+  PartLights partLights;
 
   for (int i = model->mPartNum - 1; i >= 0; --i) {
     const SMdlPart& part = *model->GetPart(i);
@@ -344,8 +426,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
     const uint32_t lightColor = Argb(alpha, rgb[0], rgb[1], rgb[2]);
     GsLightBlock* lights = nullptr;
     if (!stx) {
-      lights = Gs_NewDirectionalLights(reinterpret_cast<const float(*)[4]>(buffer.lightColors.m),
-                                       reinterpret_cast<const float(*)[4]>(buffer.lightDirections.m));
+      lights = partLights.For(buffer);
       const float* ambient = buffer.lightColors.m[3];
       if (ambient[3] == 0.0f) {
         for (int c = 0; c < 3; ++c) {
@@ -363,34 +444,60 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const bool movie = desc.textureKey == 1;
       const uint8_t* colors = efm ? mat.colors[b] : nullptr;
       const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;
+      const uint8_t* positionStream = mat.positions[b];
+      const uint8_t* normalStream = mat.normals[b];
+      const uint8_t* skinStream = mat.skin[b];
+      const uint8_t* flagStream = mat.flags[b];
+      const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
+      // The common material: lit, its colours the part's alone, its coordinates from its stream.
+      const bool plain = !screenSpace && !stx && colors == nullptr && !movie;
+      const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
+      const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
+      const TexCoordStream coords(mat, b);
       RunBuilder runs(layer);
-      float positions[BATCH][3];
-      float normals[BATCH][3];
+      Lanes positions[BATCH];
+      Lanes normals[BATCH];
       bool full = false;
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
         for (uint32_t i = 0; i < count; ++i) {
           const uint32_t v = first + i;
-          float p[3], n[3];
-          ReadVector(mat.positions[b], v, p);
-          ReadVector(mat.normals[b], v, n);
-          Skin(skin, mat.skin[b] + MDL_SKIN_BYTES * v + 1, ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v), p, n, positions[i],
-               normals[i]);
+          const uint8_t* at = positionStream + 12 * v;
+          const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
+          float n[3];
+          ReadVector(normalStream, v, n);
+          Skin(skin, skinStream + MDL_SKIN_BYTES * v + 1, ReadU16LE(flagStream + MDL_FLAG_BYTES * v), p, n, &positions[i],
+               &normals[i]);
         }
         Normalize(normals, count);
-        for (uint32_t i = 0; i < count; ++i) {
+        // The batch's vertices go to the store a span at a time; their handles follow one another.
+        uint32_t spanLeft = 0;
+        uint32_t handle = 0;
+        uint8_t* out = nullptr;
+        for (uint32_t i = 0; i < count; ++i, --spanLeft, handle += 4, out += vertexBytes) {
+          if (spanLeft == 0) {
+            handle = Gs_NextVertexHandle(format);
+            out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &spanLeft));
+            full = out == nullptr;
+            if (full) break;
+          }
           const uint32_t v = first + i;
-          const uint32_t handle = Gs_NextVertexHandle(format);
-          void* out = Gs_NewVertex(format);
-          full = out == nullptr;
-          if (full) break;
-          const float* position = positions[i];
-          const float* normal = normals[i];
+          const Lanes& position = positions[i];
+          const Lanes& normal = normals[i];
+          const bool flagged = (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0;
           float u, t;
+          if (plain) {
+            coords.At(v, &u, &t);
+            WriteLitVertex(out, position, normal, plainDiffuse, plainSpecular, u, t);
+            runs.Add(v, handle, flagged);
+            continue;
+          }
           if (stx) {
-            projection.Apply(position, normal, &u, &t);
+            const float at[3] = {position[0], position[1], position[2]};
+            const float facing[3] = {normal[0], normal[1], normal[2]};
+            projection.Apply(at, facing, &u, &t);
           } else {
-            TexCoords(mat, b, v, &u, &t);
+            coords.At(v, &u, &t);
             if (movie) {
               u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
               t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
@@ -405,15 +512,14 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
             bl = (c[2] * bl) >> 8;
           }
           if (screenSpace) {
-            *static_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
+            *reinterpret_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
                                                                 (0.5f - position[1] * 0.0026138392f) * height,
                                                                 0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
           } else {
             const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
-            *static_cast<GsVertexLit*>(out) = GsVertexLit{position[0], position[1], position[2], normal[0], normal[1], normal[2], diffuse,
-                                                          (lightColor & 0xFFFFFF) | a << 24, u, t, 0.0f, 0.0f, 0.0f, 0.0f};
+            WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
           }
-          runs.Add(v, handle, (ReadU16LE(mat.flags[b] + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0);
+          runs.Add(v, handle, flagged);
         }
       }
     }
@@ -433,6 +539,7 @@ void Gs_QueueStaticModel(CModel* model, int kind, uint32_t sortKey) {
 }
 
 void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
+  const KernelProbeScope probe(KERNEL_PROBE_STATIC_MODEL);
   if (!Gs_IsDrawEnabled() || model == nullptr || model->mpParts == nullptr || model->GetKind() != MDL_KIND_SCM) return;
   Gs_SetModelDrawKind(kind);
   const int layer = gModelLayer;
@@ -493,6 +600,7 @@ void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
 }
 
 void Gs_DrawShadowModel(CShadowModel* shadow) {
+  const KernelProbeScope probe(KERNEL_PROBE_SHADOW);
   if (!Gs_IsDrawEnabled() || shadow == nullptr || shadow->mpModel == nullptr || shadow->mpParts == nullptr) return;
   const FMATRIX* skin = shadow->mpModel->mpSkinMatrices[Buffer()];
   if (skin == nullptr) return;

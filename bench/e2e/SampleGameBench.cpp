@@ -1,59 +1,23 @@
 // The whole game on the sample installation: one frame of the first room (the frame step with its
-// update and draw submission; the device does not rasterise), and the room's load from the packs
-// against reading the same bytes with `cat`.
+// update; with the device's scene closed no model reaches the rendering layer: BusyRoomBench
+// measures the submission too), and the room's load from the packs against reading the same bytes
+// with `cat`.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
 
-#include "game/core/CAppli.h"
-#include "game/core/CLoadCtrl.h"
-#include "game/scene/CSceneFactoryApp.h"
-#include "game/scene/CSceneGameMain.h"
-#include "game/scene/CSceneStartMenu.h"
-#include "game/ui/CUIDTitle.h"
-#include "gs/GsDevice.h"
-#include "sample/SampleInstall.h"
-#include "tests/support/GameRun.h"
+#include "bench/e2e/SampleRoute.h"
 #include "tests/support/TempDir.h"
-#include "win32/WinFrame.h"
 
 namespace {
 
-constexpr int kDecideButton = 2;
-
-bool TitleUp() {
-  if (test::GameRun::Scene() != SCENE_STARTMENU) return false;
-  auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
-  return menu->GetMenuState() == 1 && menu->GetStep() == 2 && menu->GetTitle() != nullptr;
-}
-
-bool InRoom(int number) {
-  CSceneGameMain* room = test::GameRun::Room();
-  return room != nullptr && room->GetRoomNo() == number && room->GetState() == GAME_MAIN_MAIN && gLoadCtrl.IsAllIdle();
-}
-
-// From the start to the first room through the title's "new game"; false when it does not come.
-bool ToFirstRoom(test::GameRun& game) {
-  if (game.RunUntil(TitleUp, 1200) < 0) return false;
-  for (int i = 0; i < 8 && test::GameRun::Scene() == SCENE_STARTMENU; ++i) {
-    auto* menu = static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene());
-    if (menu->GetTitle() == nullptr || menu->GetTitle()->mChoice == TITLE_NEW_GAME) break;
-    game.pad().Button(kDecideButton, true);
-    game.Frame();
-    game.pad().Release();
-    for (int k = 0; k < 6; ++k) game.Frame();
-  }
-  return game.RunPastMissionStart([] { return InRoom(sample::SAMPLE_FIRST_ROOM); }, 1200) >= 0;
-}
-
-// The frame loop's step with the device's scene closed: the game updates and submits its draw
-// lists, the device draws nothing.
-void StepWithoutDrawing() {
-  Gs_SetDrawEnable(0);
-  WinFrameStep();
-}
+using bench::InRoom;
+using bench::StepWithoutDrawing;
+using bench::TitleUp;
+using bench::ToFirstRoom;
+constexpr int kDecideButton = test::GameRun::kDecideButton;
 
 void BM_SampleRoomFrame(benchmark::State& state) {
   test::TempDir install;

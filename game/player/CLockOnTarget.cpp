@@ -2,7 +2,10 @@
 #include "game/player/CLockOnTarget.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "game/world/CActor.h"
 #include "game/event/CEventMission.h"
@@ -10,6 +13,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/SPlayerReactData.h"
 #include "low/KernelAssert.h"
+#include "low/KernelProbe.h"
 #include "low/KernelStep.h"
 
 namespace {
@@ -43,14 +47,19 @@ class CLockOnChain {
     mpHead = node;
     return true;
   }
-  bool Append(CLockOnTarget* record) {
+  // The record's node after prev (at the head when prev is null); null when the pool is empty.
+  SLockOnNode* InsertAfter(SLockOnNode* prev, CLockOnTarget* record) {
     SLockOnNode* node = Take(record);
-    if (node == nullptr) return false;
-    node->next = nullptr;
-    SLockOnNode** link = &mpHead;
-    while (*link != nullptr) link = &(*link)->next;
-    *link = node;
-    return true;
+    if (node == nullptr) return nullptr;
+    SLockOnNode*& link = prev != nullptr ? prev->next : mpHead;
+    node->next = link;
+    link = node;
+    return node;
+  }
+  SLockOnNode* Tail() const {
+    SLockOnNode* tail = mpHead;
+    while (tail != nullptr && tail->next != nullptr) tail = tail->next;
+    return tail;
   }
   // Unlinks the node after prev (the head when prev is null); the node that followed it.
   SLockOnNode* Remove(SLockOnNode* prev, SLockOnNode* node) {
@@ -93,6 +102,32 @@ class CLockOnChain {
   SLockOnNode* mpFree = nullptr;
   int mCount = 0;
 };
+
+// The records of a list, for membership tests without a walk: their addresses in an
+// open-addressed table of twice the pool's size.
+class CLockOnRecordSet {
+ public:
+  explicit CLockOnRecordSet(const CLockOnChain& chain) {
+    for (const SLockOnNode* node = chain.Head(); node != nullptr; node = node->next) {
+      size_t slot = Slot(node->record);
+      while (mSlots[slot] != nullptr && mSlots[slot] != node->record) slot = (slot + 1) % mSlots.size();
+      mSlots[slot] = node->record;
+    }
+  }
+  bool Contains(const CLockOnTarget* record) const {
+    for (size_t slot = Slot(record); mSlots[slot] != nullptr; slot = (slot + 1) % mSlots.size()) {
+      if (mSlots[slot] == record) return true;
+    }
+    return false;
+  }
+
+ private:
+  static size_t Slot(const CLockOnTarget* record) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(record) >> 4) * 0x9E3779B97F4A7C15ull >> 55) % 512;
+  }
+  std::array<const CLockOnTarget*, 512> mSlots{};
+};
+static_assert(LOCKON_POOL_NODES * 2 <= 512);
 
 // The lock-on state of one player.
 struct SLockOnLists {
@@ -179,7 +214,10 @@ void ClearMulti(SLockOnLists& lists) {
 
 // The candidates from scratch: out of view, in view, then priority records in view, each group
 // nearest first from the head. A pass picks from the farthest to the nearest and skips a record
-// as far as its last pick. True when a record was listed.
+// as far as its last pick (of records equally far, the first registered is picked). The records
+// of a group are sorted once, farthest first and in registered order among equals, and taken in
+// that order: the same picks without a search of the whole list for each. True when a record
+// was listed.
 bool Rebuild(SLockOnLists& lists, bool reset) {
   lists.candidates.Clear();
   for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next) {
@@ -189,19 +227,32 @@ bool Rebuild(SLockOnLists& lists, bool reset) {
     ViewTest(record);
   }
   if (reset) ClearMulti(lists);
+  struct Entry {
+    float distance;
+    int order;  // in the registered list
+    CLockOnTarget* record;
+  };
+  std::array<Entry, LOCKON_POOL_NODES> entries;
   int room = lists.registrations;
   for (int pass = 0; pass < 3 && room > 0; ++pass) {
+    int count = 0;
+    int order = 0;
+    for (SLockOnNode* node = lists.registered.Head(); node != nullptr && count < LOCKON_POOL_NODES; node = node->next) {
+      CLockOnTarget* record = node->record;
+      const bool priority = (record->mOwnerFlags & LOCKON_PRIORITY) != 0;
+      const int group = record->mInView == 0 ? 0 : (priority ? 2 : 1);
+      // A distance that is not a number is never below the last pick.
+      if (group == pass && !std::isnan(record->mDistance)) entries[count++] = Entry{record->mDistance, order, record};
+      ++order;
+    }
+    std::sort(entries.begin(), entries.begin() + count, [](const Entry& a, const Entry& b) {
+      return a.distance > b.distance || (a.distance == b.distance && a.order < b.order);
+    });
     float last = INFINITY;
-    while (room > 0) {
-      CLockOnTarget* pick = nullptr;
-      for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next) {
-        CLockOnTarget* record = node->record;
-        const bool priority = (record->mOwnerFlags & LOCKON_PRIORITY) != 0;
-        const int group = record->mInView == 0 ? 0 : (priority ? 2 : 1);
-        if (record->mListed != 0 || group != pass || !(record->mDistance < last)) continue;
-        if (pick == nullptr || record->mDistance > pick->mDistance) pick = record;
-      }
-      if (pick == nullptr || !lists.candidates.PushHead(pick)) break;
+    for (int i = 0; i < count && room > 0; ++i) {
+      CLockOnTarget* pick = entries[i].record;
+      if (pick->mListed != 0 || !(pick->mDistance < last)) continue;
+      if (!lists.candidates.PushHead(pick)) break;
       pick->mListed = 1;
       last = pick->mDistance;
       --room;
@@ -219,7 +270,9 @@ CLockOnTarget* CandidateAtIndex(const SLockOnLists& lists) {
 }
 
 // Keeps the order: candidates registered again stay, the first one that was not is removed, the
-// newly registered ones are appended.
+// newly registered ones are appended. Whether a record is registered is looked up in a table of
+// the registered ones, whether it is already a candidate read from its listed byte, rather than
+// searched for in the other list.
 bool Refresh(SLockOnLists& lists) {
   CLockOnTarget* current = CandidateAtIndex(lists);
   const bool registrations = lists.registrations > 0;
@@ -235,10 +288,11 @@ bool Refresh(SLockOnLists& lists) {
       ViewTest(node->record);
     }
   }
+  const CLockOnRecordSet registered(lists.registered);
   bool removed = false;
   SLockOnNode* prev = nullptr;
   for (SLockOnNode* node = lists.candidates.Head(); node != nullptr;) {
-    if (lists.registered.Contains(node->record)) {
+    if (registered.Contains(node->record)) {
       node->record->mListed = 1;
     } else if (!removed) {
       DropMulti(lists, node->record);
@@ -249,11 +303,17 @@ bool Refresh(SLockOnLists& lists) {
     prev = node;
     node = node->next;
   }
+  // A registered record is a candidate exactly when it is listed by now: every candidate that was
+  // registered again is, every other registered record is not until it is appended.
+  SLockOnNode* tail = lists.candidates.Tail();
   for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next) {
     CLockOnTarget* record = node->record;
-    if (lists.candidates.Contains(record)) continue;
+    if (record->mListed != 0) continue;
     DropMulti(lists, record);
-    if (lists.candidates.Append(record)) record->mListed = 1;
+    if (SLockOnNode* added = lists.candidates.InsertAfter(tail, record)) {
+      tail = added;
+      record->mListed = 1;
+    }
   }
   const int index = current != nullptr && current->mListed != 0 ? lists.candidates.IndexOf(current) : -1;
   lists.index = index > 0 ? index : 0;
@@ -436,6 +496,7 @@ void CLockOnTarget::ResetAll() {
 }
 
 bool CLockOnTarget::Select(int keep, int playerNo) {
+  const KernelProbeScope probe(KERNEL_PROBE_LOCK_ON);
   KernelStepArg("CLockOnTarget::Select", playerNo);
   if (!ValidPlayerNo(playerNo)) return false;
   SLockOnLists& lists = gLists[playerNo];

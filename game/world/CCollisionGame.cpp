@@ -11,6 +11,7 @@
 #include "game/event/CEventMission.h"
 #include "game/core/CGameMediator.h"
 #include "low/KernelAssert.h"
+#include "low/KernelProbe.h"
 
 namespace {
 
@@ -116,6 +117,7 @@ void CCollisionGame::Entry(CCollision* volume, int group, uint8_t listMask) {
 }
 
 void CCollisionGame::BeginFrame() {
+  const KernelProbeScope probe(KERNEL_PROBE_COLLISION);
   for (CCollision*& head : mpHeads) head = nullptr;
   for (CCollision& c : mPool) {
     if (c.mState == COLLISION_STATE_REGISTERED) c.mState = COLLISION_STATE_TAKEN;
@@ -128,6 +130,7 @@ bool CCollisionGame::EventScenePlaying() const {
 }
 
 void CCollisionGame::EndFrame() {
+  const KernelProbeScope probe(KERNEL_PROBE_COLLISION);
   mResolving = 1;
   for (CCollision& c : mPool) {
     if (Registered(&c)) c.mResult = 0;

@@ -16,6 +16,7 @@
 #include "low/GraphRegs.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/KernelProbe.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"
 
@@ -526,6 +527,7 @@ void ParticleOtLink(int level, uint8_t* first, uint8_t* lastTag) {
 }
 
 void ParticleOtFlush() {
+  const KernelProbeScope probe(KERNEL_PROBE_PARTICLES);
   KernelStep("ParticleOtFlush");
   // The particle layer tests depth but does not write it; the closing pass restores both.
   const uint8_t registers[2] = {GS_ZBUF_1, GS_TEST_1};

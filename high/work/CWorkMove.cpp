@@ -3,6 +3,7 @@
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkRef.h"
 #include "low/KernelAssert.h"
+#include "low/KernelProbe.h"
 #include "low/KernelStep.h"
 
 constinit CWorkMove gWorkMove;
@@ -103,6 +104,7 @@ void CWorkMove::Move() {
 
 void CWorkMove::MoveList(int list) {
   if (!ValidList(list) || IsPaused(list)) return;
+  const KernelProbeScope probe(KERNEL_PROBE_WORK_LIST + list, mpHead[list] != nullptr);
   const uint32_t sideBit = (list == 5 || list == 8) ? 0x08u : (list == 6 || list == 9) ? 0x10u : 0u;
   Walk(list, [sideBit](CWork* work) {
     work->mRateMask |= sideBit;
@@ -132,6 +134,7 @@ void CWorkMove::MoveList(int list) {
 
 void CWorkMove::PreMoveList(int list) {
   if (!ValidList(list)) return;
+  const KernelProbeScope probe(KERNEL_PROBE_WORK_LIST + list, mpHead[list] != nullptr);
   Walk(list, [](CWork* work) {
     const int32_t state = work->mLifeState;
     if (state == WORK_STATE_CREATED || state == WORK_STATE_RUNNING) {
@@ -148,6 +151,7 @@ void CWorkMove::PostMove() {
 
 void CWorkMove::PostMoveList(int list) {
   if (!ValidList(list) || IsPaused(list)) return;
+  const KernelProbeScope probe(KERNEL_PROBE_WORK_LIST + list, mpHead[list] != nullptr);
   Walk(list, [](CWork* work) {
     const int32_t state = work->mLifeState;
     if (state == WORK_STATE_RUNNING) {

@@ -2,6 +2,7 @@
 
 #include "high/work/CWorkMove.h"
 #include "low/KernelAssert.h"
+#include "low/KernelProbe.h"
 #include "low/KernelStep.h"
 
 bool CWorkTrans::RequestDraw(CWork* work) {
@@ -15,7 +16,11 @@ void CWorkTrans::DrawPass() {
   const auto draw = [](CWork* work) {
     if (work->mDrawRequest == 1) work->Draw();
   };
-  for (int list = 0; list < WORK_LIST_FLAT_FIRST; ++list) gWorkMove.Walk(list, draw);
+  const auto walk = [&draw](int list) {
+    const KernelProbeScope probe(KERNEL_PROBE_WORK_LIST + list, gWorkMove.GetHead(list) != nullptr);
+    gWorkMove.Walk(list, draw);
+  };
+  for (int list = 0; list < WORK_LIST_FLAT_FIRST; ++list) walk(list);
   CView::SetCurrent(gWorkMove.GetView());
-  for (int list = WORK_LIST_FLAT_FIRST; list < WORK_LIST_NUM; ++list) gWorkMove.Walk(list, draw);
+  for (int list = WORK_LIST_FLAT_FIRST; list < WORK_LIST_NUM; ++list) walk(list);
 }

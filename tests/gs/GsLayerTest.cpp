@@ -59,6 +59,63 @@ TEST_F(GsLayerTest, SortedLayersReplayLargerKeysFirstAndEqualKeysNewestFirst) {
   EXPECT_EQ(gDecoded, (std::vector<uintptr_t>{1002, 1003, 1001}));
 }
 
+// Whatever the keys (small, as the model buckets' levels, or large) and whatever unsorted commands
+// came between: a sorted command goes before the first command from the head whose key is not
+// above its own, an unsorted one at the head.
+TEST_F(GsLayerTest, SortedCommandsGoBeforeTheFirstCommandOfANotGreaterKey) {
+  struct Command {
+    uint32_t key;
+    int sorted;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Command> commands;  // added in this order, told apart by their place
+    std::vector<uintptr_t> replay;  // the places in replay order
+  };
+  const Case cases[] = {
+      {"small keys", {{5, 1}, {9, 1}, {5, 1}, {0, 1}, {9, 1}, {127, 1}, {0, 1}}, {5, 4, 1, 2, 0, 6, 3}},
+      {"falling keys", {{100, 1}, {90, 1}, {90, 1}, {80, 1}, {3, 1}}, {0, 2, 1, 3, 4}},
+      {"an unsorted one between", {{5, 1}, {0, 0}, {9, 1}, {5, 1}, {7, 0}, {6, 1}}, {4, 2, 5, 3, 1, 0}},
+      {"large keys", {{200, 1}, {5, 1}, {300, 1}, {200, 1}, {128, 1}, {127, 1}}, {2, 3, 0, 4, 5, 1}},
+  };
+  for (const Case& c : cases) {
+    for (size_t i = 0; i < c.commands.size(); ++i) {
+      GsDrawDesc desc{};
+      desc.sortKey = c.commands[i].key;
+      desc.textureKey = i;
+      ASSERT_NE(Gs_AddCommand(10, &desc, c.commands[i].sorted, 0), nullptr);
+    }
+    std::vector<uintptr_t> replay;
+    for (const GsDrawCommand* command = Gs_GetLayerCommands(10); command != nullptr; command = command->next) {
+      replay.push_back(command->desc.textureKey);
+    }
+    EXPECT_EQ(replay, c.replay) << c.name;
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+}
+
+// Vertices taken a span at a time lie side by side under handles that follow one another, as
+// many as the store has side by side and at least one.
+TEST_F(GsLayerTest, VertexSpansFollowTheHandles) {
+  uint32_t taken = 0;
+  while (taken < 3000) {
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    uint32_t got = 0;
+    auto* span = static_cast<GsVertexLit*>(Gs_NewVertices(GS_VERTEX_LIT, 3000 - taken, &got));
+    ASSERT_NE(span, nullptr);
+    ASSERT_GE(got, 1u);
+    ASSERT_LE(got, 3000 - taken);
+    for (uint32_t i = 0; i < got; ++i) EXPECT_EQ(Gs_GetVertex(first + 4 * i), span + i);
+    taken += got;
+    EXPECT_EQ(Gs_NextVertexHandle(GS_VERTEX_LIT), first + 4 * got);
+  }
+  uint32_t none = 7;
+  EXPECT_EQ(Gs_NewVertices(GS_VERTEX_LIT, 0, &none), nullptr);
+  EXPECT_EQ(none, 0u);
+  EXPECT_EQ(Gs_NewVertices(0, 1, &none), nullptr);
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+}
+
 TEST_F(GsLayerTest, UnsortedCommandsAndLayersReplayNewestFirstInLayerOrder) {
   Gs_BeginFrame();
   Add(12, 0, 1004, 0);

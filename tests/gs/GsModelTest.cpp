@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "gs/GsDevice.h"
@@ -135,6 +137,85 @@ TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
   }
 }
 
+// Skinning is the sum the weights make, in joint order, of the vertex through each joint's
+// skinning matrix, and the normal's unit length comes from four Newton steps: every vertex is that
+// arithmetic in floats, to the bit, whatever the matrices.
+TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
+  struct Case {
+    const char* name;
+    uint16_t word;
+    std::array<uint8_t, 3> joints;
+  };
+  const Case cases[] = {
+      {"a word of 0: the first joint", 0x8000, {1, 0, 0}},
+      {"one joint", 0x8000 | 31, {2, 0, 0}},
+      {"two joints", 15 | 16 << 5, {0, 2, 0}},
+      {"three joints", 10 | 10 << 5 | 11 << 10, {2, 0, 1}},
+      {"a joint skipped", 7 | 24 << 10, {1, 0, 2}},
+  };
+  const int count = static_cast<int>(std::size(cases));
+  MdlSpec spec = test::ChainSpec(3);
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.vertices = static_cast<uint16_t>(count);
+  for (int i = 0; i < count; ++i) {
+    const float f = static_cast<float>(i);
+    mat.positionList.push_back({1.5f + f, -2.25f * f, 0.7f});
+    mat.normalList.push_back({0.3f, 1.0f - 0.1f * f, -0.45f});
+    mat.skinList.push_back({0, static_cast<uint8_t>(4 * cases[i].joints[0]), static_cast<uint8_t>(4 * cases[i].joints[1]),
+                            static_cast<uint8_t>(4 * cases[i].joints[2])});
+    mat.flagList.push_back(cases[i].word);
+  }
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  FMATRIX place;
+  Vu0UnitMatrix(&place);
+  Vu0RotMatrixY(&place, &place, 0.7f);
+  place.m[3][0] = 12.5f;
+  m.SetWorldMatrix(&place);
+  // Each joint turned and moved its own way from its bind pose.
+  for (int j = 0; j < 3; ++j) {
+    FMATRIX& world = m.GetWorldMatrices()[j];
+    Vu0RotMatrixX(&world, &world, 0.3f * static_cast<float>(j + 1));
+    world.m[3][2] += 3.0f * static_cast<float>(j);
+  }
+  gGraphEnv.bufferIndex = 0;
+  m.DrawNoUpdate();
+  const FMATRIX* skin = m.GetSkinMatrices(0);
+  const GsDrawCommand* command = Gs_GetLayerCommands(10);
+  ASSERT_NE(command, nullptr);
+  ASSERT_NE(command->runs, nullptr);
+  const auto* first = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first)) - 2;
+  for (int i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    const auto& p = mat.positionList[static_cast<size_t>(i)];
+    const auto& n = mat.normalList[static_cast<size_t>(i)];
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    float normal[3] = {0.0f, 0.0f, 0.0f};
+    const uint32_t weights = (c.word & 0x7FFF) != 0 ? c.word & 0x7FFFu : 31u;
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t w = (weights >> (5 * k)) & 31;
+      if (w == 0) continue;
+      const float f = static_cast<float>(w) / 31.0f;
+      const FMATRIX& s = skin[c.joints[static_cast<size_t>(k)]];
+      for (int e = 0; e < 3; ++e) {
+        position[e] += f * (p[0] * s.m[0][e] + p[1] * s.m[1][e] + p[2] * s.m[2][e] + s.m[3][e]);
+        normal[e] += f * (n[0] * s.m[0][e] + n[1] * s.m[1][e] + n[2] * s.m[2][e]);
+      }
+    }
+    const float h = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+    float l = (h / 3.0f + 3.0f) / 2.0f;
+    for (int step = 0; step < 4; ++step) l = (l + h / l) / 2.0f;
+    const float unit = 1.0f / l;
+    const GsVertexLit& v = first[i];
+    EXPECT_EQ(v.x, position[0]) << c.name;
+    EXPECT_EQ(v.y, position[1]) << c.name;
+    EXPECT_EQ(v.z, position[2]) << c.name;
+    EXPECT_EQ(v.nx, normal[0] * unit) << c.name;
+    EXPECT_EQ(v.ny, normal[1] * unit) << c.name;
+    EXPECT_EQ(v.nz, normal[2] * unit) << c.name;
+  }
+}
+
 // A strip opens afresh in every material and every model: a material whose first vertices carry
 // no start flag still has them open its strip, and no triangle reaches back to the vertices queued
 // before it (a line from the last model drawn across the screen).
@@ -250,6 +331,8 @@ TEST_F(GsModelTest, APartsColourLightsAndStatesComeFromItsBuffer) {
   EXPECT_EQ(lights->count, 1u);
   EXPECT_FLOAT_EQ(lights->lights[0].direction[2], 1.0f) << "toward the light, negated";
   EXPECT_FLOAT_EQ(lights->lights[0].diffuse.g, 1.0f) << "128 / 128";
+  EXPECT_EQ(parts[1]->desc.lightBlock, lights) << "parts lit alike share one block";
+  EXPECT_EQ(parts[2]->desc.lightBlock, lights);
   const auto* v = RunVertices<GsVertexLit>(parts[0]->runs).front();
   // Colour (0x10, 0x20, 0x40) by min(255, 2 x ambient) >> 7, then halved; the light colour as it was.
   const uint32_t r = (0x10 * 96) >> 7, g = (0x20 * 255) >> 7, bl = 0;

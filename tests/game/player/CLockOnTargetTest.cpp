@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
@@ -100,6 +102,69 @@ TEST_F(CLockOnTargetTest, EqualDistancesListOnlyOneInAPass) {
   fake::LockOnFrame({&left, &right, &other});
   EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 2);
   EXPECT_NE(left.record.mListed, right.record.mListed);
+}
+
+// A room full of targets: the rebuild lists each distance of a group once, the in-view group
+// nearest first, then the one out of view; a held refresh keeps that order without the first
+// candidate that was not registered again and appends every other registered record.
+TEST_F(CLockOnTargetTest, ManyTargetsFollowTheOrderOfARebuildAndOfARefresh) {
+  constexpr int kPairs = 30;
+  std::deque<LockOnEnemy> inView, aside, newcomers;
+  for (int i = 0; i < 2 * kPairs; ++i) {
+    const float step = 20.0f * static_cast<float>(i / 2);
+    inView.emplace_back(0.0f, 0.0f, 100.0f + step);      // each distance twice
+    aside.emplace_back(1500.0f + step, 0.0f, 0.0f);     // far to the side: out of view
+  }
+  for (int i = 0; i < 10; ++i) newcomers.emplace_back(0.0f, 0.0f, 2000.0f + 10.0f * static_cast<float>(i));
+  const auto frame = [&](const LockOnEnemy* left, bool withNewcomers) {
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    for (auto* group : {&inView, &aside}) {
+      for (LockOnEnemy& enemy : *group) {
+        if (&enemy != left) enemy.Register();
+      }
+    }
+    if (withNewcomers) {
+      for (LockOnEnemy& enemy : newcomers) enemy.Register();
+    }
+    return CLockOnTarget::Select(0, PL_MAIN);
+  };
+  ASSERT_TRUE(frame(nullptr, false));
+  ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 2 * kPairs);
+  std::vector<const CLockOnTarget*> rebuilt;
+  for (int i = 0; i < 2 * kPairs; ++i) {
+    const CLockOnTarget* entry = Entry(i);
+    ASSERT_NE(entry, nullptr);
+    const int pair = i % kPairs;
+    EXPECT_EQ(entry->mInView, i < kPairs ? 1 : 0) << i;
+    EXPECT_FLOAT_EQ(entry->mDistance, (i < kPairs ? 100.0f : 1500.0f) + 20.0f * static_cast<float>(pair)) << i;
+    rebuilt.push_back(entry);
+  }
+
+  room_.player->mInput.mPadOn = PAD_R1;
+  const LockOnEnemy* left = nullptr;
+  for (auto* group : {&inView, &aside}) {
+    for (const LockOnEnemy& enemy : *group) {
+      if (&enemy.record == rebuilt.front()) left = &enemy;
+    }
+  }
+  ASSERT_NE(left, nullptr);
+  frame(left, true);
+  // Kept: every candidate but the first; appended: the other of each pair and the newcomers.
+  const int appended = 2 * kPairs + 10;
+  ASSERT_EQ(CLockOnTarget::GetNum(PL_MAIN), 2 * kPairs - 1 + appended);
+  for (int i = 1; i < 2 * kPairs; ++i) EXPECT_EQ(Entry(i - 1), rebuilt[static_cast<size_t>(i)]) << i;
+  std::vector<const CLockOnTarget*> expected;
+  for (auto* group : {&inView, &aside, &newcomers}) {
+    for (const LockOnEnemy& enemy : *group) {
+      if (std::find(rebuilt.begin(), rebuilt.end(), &enemy.record) == rebuilt.end()) expected.push_back(&enemy.record);
+    }
+  }
+  std::vector<const CLockOnTarget*> tail;
+  for (int i = 2 * kPairs - 1; i < CLockOnTarget::GetNum(PL_MAIN); ++i) tail.push_back(Entry(i));
+  std::sort(expected.begin(), expected.end());
+  std::sort(tail.begin(), tail.end());
+  EXPECT_EQ(tail, expected);
+  room_.player->mInput.mPadOn = 0;
 }
 
 TEST_F(CLockOnTargetTest, HoldingTheButtonKeepsTheTargetAtTheHeadAfter300) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
 #include "high/work/HighStatics.h"
+#include "low/KernelProbe.h"
 #include "tests/support/TestWork.h"
 
 namespace {
@@ -35,6 +37,24 @@ TEST_F(CWorkMoveTest, PassOrderPreMoveThenMove) {
   log.events.clear();
   gWorkMove.PostMove();
   EXPECT_EQ(log.events, (Events{"a:PostMove", "b:PostMove", "c:PostMove"}));
+}
+
+// The timing marks of a list enclose each pass over it, so that a hook can tell the time spent
+// on a list's works; a pass over an empty list is not marked.
+TEST_F(CWorkMoveTest, TimingMarksEncloseEachPassOverAList) {
+  TestWork* work = pool.Create(&log, "a", 3);
+  work->mDrawEveryFrame = true;
+  const auto mark = [](int section, bool begin, void* context) {
+    const std::string name = "list " + std::to_string(section - KERNEL_PROBE_WORK_LIST);
+    static_cast<WorkLog*>(context)->Add(name, begin ? "begin" : "end");
+  };
+  KernelSetProbeHook(mark, &log);
+  gWorkMove.Move();
+  gWorkMove.PostMove();
+  CWorkTrans::DrawPass();
+  KernelSetProbeHook(nullptr, nullptr);
+  EXPECT_EQ(log.events, (Events{"list 3:begin", "a:PreMove", "list 3:end", "list 3:begin", "a:PreMove", "a:Move", "list 3:end",
+                                "list 3:begin", "a:PostMove", "list 3:end", "list 3:begin", "a:Draw", "list 3:end"}));
 }
 
 TEST_F(CWorkMoveTest, WorksCreatedDuringAPass) {

@@ -1,0 +1,230 @@
+// The whole game in a busy room (BusyRoom.h): the player fighting thirty enemies of four kinds with
+// their shells and effects, the head-up display and the stage with its scenery. One benchmark
+// iteration is one pass of the frame loop, drawing on; its time is the game thread's CPU time for
+// the update and the draw submission (skinning and every other vertex the frame queues included),
+// without the rendering layer's replay of the draw layers to the device, which is the driver's work
+// (its time is the counter replay_us).
+//
+// The counters give the shares of the frame (percent of it, from marks timed on further frames
+// after the measured ones; each moment counts for the innermost mark, so that the enemies' share
+// holds no skinning): skinning (skinned-model submission), enemies (the enemy and enemy-shell
+// work lists: think, motions, tables, collision registration, draw requests), collision (the
+// collision frame's opening and resolution), effects (the effect work lists and the particle
+// flush), and beside them the player, the lock-on selection, the stage's static models and the
+// head-up display. BM_BusyRoomGrowth runs the same room with 10, 30 and 60 enemies.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "bench/e2e/BusyRoom.h"
+#include "bench/e2e/SampleRoute.h"
+#include "game/core/CGameMediator.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/player/CPlayer.h"
+#include "gs/GsLayer.h"
+#include "high/work/CWorkMove.h"
+#include "low/KernelProbe.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+constexpr int kWarmUpFrames = 600;   // the fight under way: every enemy in and fighting
+constexpr int kMeasuredFrames = 1200;
+constexpr int kShareFrames = 300;
+constexpr int kAttackButton = 1;
+constexpr int kLockOnButton = 5;
+
+int64_t ThreadNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t WallNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A clock for the sections' shares: the time-stamp counter where there is one (a mark must cost
+// little: the frame has hundreds), else the steady clock.
+int64_t Ticks() {
+#if defined(__x86_64__)
+  return static_cast<int64_t>(__builtin_ia32_rdtsc());
+#else
+  return WallNanoseconds();
+#endif
+}
+
+// The replay of the draw layers, from the device's clear to the frame's end, on both clocks.
+struct Replay {
+  uint32_t vertices = 0;  // queued in the frame's vertex stores
+  int64_t clearedCpu = -1;
+  int64_t clearedTicks = 0;
+  int64_t cpu = 0;
+  int64_t ticks = 0;
+};
+Replay gReplay;
+
+void ReplayListener(int event, host::GfxDevice*) {
+  if (event == GS_EVENT_CLEARED) {
+    gReplay.vertices = 0;
+    for (const int format : {GS_VERTEX_LIT, GS_VERTEX_SCREEN, GS_VERTEX_WORLD}) gReplay.vertices += Gs_NextVertexHandle(format) >> 2;
+    gReplay.clearedTicks = Ticks();
+    gReplay.clearedCpu = ThreadNanoseconds();
+  } else if (event == GS_EVENT_FRAME_END && gReplay.clearedCpu >= 0) {
+    gReplay.cpu += ThreadNanoseconds() - gReplay.clearedCpu;
+    gReplay.ticks += Ticks() - gReplay.clearedTicks;
+    gReplay.clearedCpu = -1;
+  }
+}
+
+// Time spent in each marked section, each moment given to the innermost open section.
+struct Sections {
+  std::array<int, 64> open{};
+  int depth = 0;
+  int64_t last = 0;
+  std::array<double, KERNEL_PROBE_COUNT> spent{};
+
+  static void Mark(int section, bool begin, void* context) {
+    auto& s = *static_cast<Sections*>(context);
+    const int64_t now = Ticks();
+    if (s.depth > 0) s.spent[static_cast<size_t>(s.open[static_cast<size_t>(s.depth - 1)])] += static_cast<double>(now - s.last);
+    s.last = now;
+    if (begin && s.depth < static_cast<int>(s.open.size())) {
+      s.open[static_cast<size_t>(s.depth++)] = section;
+    } else if (!begin && s.depth > 0) {
+      --s.depth;
+    }
+  }
+  double Lists(int first, int last) const {
+    double sum = 0.0;
+    for (int list = first; list <= last; ++list) sum += spent[static_cast<size_t>(KERNEL_PROBE_WORK_LIST + list)];
+    return sum;
+  }
+};
+
+CGameMediator* Mediator() { return GetGameMediator(); }
+
+// Works in lists first to last.
+int Works(int first, int last) {
+  int works = 0;
+  for (int list = first; list <= last; ++list) {
+    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) works += work->IsGone() ? 0 : 1;
+  }
+  return works;
+}
+
+int Kills() {
+  const CGameMediator* mediator = Mediator();
+  return mediator != nullptr && mediator->mpEnemySetCtrl != nullptr ? mediator->mpEnemySetCtrl->GetKillCount() : 0;
+}
+
+int LiveEnemies() {
+  const CGameMediator* mediator = Mediator();
+  return mediator != nullptr && mediator->mpEnemySetCtrl != nullptr ? mediator->mpEnemySetCtrl->GetLiveCount() : 0;
+}
+
+// Frame f's input: the player walks a circle a third of the time and swings the sword the rest,
+// and holds the lock-on every other three seconds. Its vitality is kept up as a vital star would.
+void Play(test::GameRun& game, int f) {
+  const float angle = 6.2831853f * static_cast<float>(f % 240) / 240.0f;
+  const bool walking = f % 60 < 20;
+  game.pad().LeftStick(walking ? static_cast<int>(100.0f * std::sin(angle)) : 0,
+                       walking ? static_cast<int>(-100.0f * std::cos(angle)) : 0);
+  game.pad().Button(kAttackButton, !walking && f % 10 < 2);
+  game.pad().Button(kLockOnButton, f / 180 % 2 == 1);
+  CGameMediator* mediator = Mediator();
+  CPlayer* player = mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+  if (player != nullptr && player->mDamageResult.hp < player->mStatusBlock.calc.hp / 2.0f) {
+    player->mDamageResult.hp = player->mStatusBlock.calc.hp;
+  }
+}
+
+void RunBusyRoom(benchmark::State& state, int enemies) {
+  static const bool listening = [] {
+    Gs_AddDeviceListener(ReplayListener);
+    return true;
+  }();
+  (void)listening;
+  test::TempDir install;
+  std::string error;
+  if (!bench::WriteBusyRoomInstall(install.path(), enemies, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  test::GameRun game(install.path() + "/");
+  if (game.started() != 0 || !bench::ToFirstRoom(game)) {
+    state.SkipWithError("the busy room did not come");
+    return;
+  }
+  int frame = 0;
+  for (; frame < kWarmUpFrames; ++frame) {
+    Play(game, frame);
+    game.Frame();
+  }
+  if (!bench::InRoom(sample::SAMPLE_FIRST_ROOM)) {
+    state.SkipWithError("the fight left the room");
+    return;
+  }
+  int64_t replay = 0;
+  double live = 0.0;
+  double shells = 0.0;
+  double effects = 0.0;
+  double vertices = 0.0;
+  const int killsBefore = Kills();
+  for (auto _ : state) {
+    Play(game, frame++);
+    gReplay.cpu = 0;
+    const int64_t start = ThreadNanoseconds();
+    game.Frame();
+    const int64_t spent = ThreadNanoseconds() - start - gReplay.cpu;
+    state.SetIterationTime(static_cast<double>(spent) * 1e-9);
+    replay += gReplay.cpu;
+    live += LiveEnemies();
+    shells += Works(8, 9);
+    effects += Works(10, 14);
+    vertices += gReplay.vertices;
+  }
+  const auto frames = static_cast<double>(state.iterations());
+  state.counters["replay_us"] = static_cast<double>(replay) * 1e-3 / frames;
+  state.counters["enemies"] = live / frames;
+  state.counters["shells"] = shells / frames;
+  state.counters["effects"] = effects / frames;
+  state.counters["kills"] = Kills() - killsBefore;
+  state.counters["vertices"] = vertices / frames;
+
+  // The shares, on frames of their own: the marks cost time of their own.
+  Sections sections;
+  gReplay.ticks = 0;
+  const int64_t start = Ticks();
+  KernelSetProbeHook(Sections::Mark, &sections);
+  for (int f = 0; f < kShareFrames; ++f) {
+    Play(game, frame++);
+    game.Frame();
+  }
+  KernelSetProbeHook(nullptr, nullptr);
+  const double whole = static_cast<double>(Ticks() - start - gReplay.ticks);
+  const auto share = [whole](double spent) { return 100.0 * spent / whole; };
+  const auto& spent = sections.spent;
+  state.counters["skinning_pct"] = share(spent[KERNEL_PROBE_MODEL]);
+  state.counters["enemies_pct"] = share(sections.Lists(6, 6) + sections.Lists(9, 9));
+  state.counters["collision_pct"] = share(spent[KERNEL_PROBE_COLLISION]);
+  state.counters["effects_pct"] = share(sections.Lists(10, 14) + spent[KERNEL_PROBE_PARTICLES]);
+  state.counters["player_pct"] = share(sections.Lists(5, 5) + sections.Lists(8, 8));
+  state.counters["lockon_pct"] = share(spent[KERNEL_PROBE_LOCK_ON]);
+  state.counters["stage_pct"] = share(spent[KERNEL_PROBE_STATIC_MODEL] + spent[KERNEL_PROBE_SHADOW] + sections.Lists(2, 3));
+  state.counters["hud_pct"] = share(sections.Lists(44, 63));
+  game.pad().Release();
+}
+
+void BM_BusyRoomFrame(benchmark::State& state) { RunBusyRoom(state, 30); }
+BENCHMARK(BM_BusyRoomFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
+
+void BM_BusyRoomGrowth(benchmark::State& state) { RunBusyRoom(state, static_cast<int>(state.range(0))); }
+BENCHMARK(BM_BusyRoomGrowth)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
+
+}  // namespace
