@@ -845,6 +845,7 @@ TEST_F(Em031NoBurst, AnEruptionWithoutItsBurstEffectHasNoSpheres) {
 // the last one it waits for. The effects are held by weak reference: once the warning ended, the
 // next effect made in its memory is neither waited for nor ended by the eruption.
 TEST_F(Em031NoBurst, AnEruptionEndsOnceItsEffectsEndAndNotWithAStrangerInTheirMemory) {
+  const test::ReuseAtOnce reuse;
   CEm031Shl00* eruption = CEm031Shl00::CreateAt(nullptr, EM031_SHELL_ERUPTION);
   ASSERT_NE(eruption, nullptr);
   eruption->Move();
