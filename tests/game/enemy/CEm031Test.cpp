@@ -1030,6 +1030,9 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   EXPECT_NEAR(boss->mPos.x, kCentre, 50.0f);
   EXPECT_NEAR(boss->mPos.z, kCentre, 50.0f);
   EXPECT_EQ(station[6]->mLit, 0) << "the centre put out";
+  // As the room it leaves: its enemies end before their package is let go.
+  gWorkMove.KillAll();
+  world.Frames(2);
 }
 
 // The glow and the aura end while an event holds the enemies and other effects take their
