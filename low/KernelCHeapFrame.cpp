@@ -5,6 +5,7 @@
 
 #include "low/KernelAssert.h"
 #include "low/KernelCHeapMgr.h"
+#include "low/KernelPoison.h"
 
 namespace {
 
@@ -21,6 +22,10 @@ bool GroupFull(const uint8_t* group) {
 }
 
 }  // namespace
+
+CHeapFrame::ReleaseWatch CHeapFrame::sReleaseWatch = nullptr;
+
+void CHeapFrame::SetReleaseWatch(ReleaseWatch watch) { sReleaseWatch = watch; }
 
 CHeapFrame::~CHeapFrame() {
   if (heap_ != nullptr) {
@@ -51,7 +56,9 @@ void* CHeapFrame::Alloc(CHeapMgr* heap, unsigned size) {
   if (blocks > static_cast<unsigned>(heap->blockCount)) return nullptr;
 
   heap_ = heap;
-  const int first = FindFreeBlocks(static_cast<int>(blocks));
+  int first = FindFreeBlocks(static_cast<int>(blocks));
+  // Runs held back after their release never cost an allocation its room.
+  if (first < 0 && heap->FreeHeld()) first = FindFreeBlocks(static_cast<int>(blocks));
   if (first < 0) {
     heap_ = nullptr;
     return nullptr;
@@ -61,6 +68,7 @@ void* CHeapFrame::Alloc(CHeapMgr* heap, unsigned size) {
   std::memset(heap->map + first, kUsed, blocks);
   ++heap->useCount;
   address_ = heap->data + static_cast<size_t>(blockSize) * static_cast<size_t>(first);
+  KernelUnpoison(address_, static_cast<size_t>(blockSize) * blocks);
   return address_;
 }
 
@@ -132,7 +140,10 @@ int CHeapFrame::FindFreeBlocks(int n) {
 bool CHeapFrame::Release() {
   const bool held = heap_ != nullptr && firstBlock_ >= 0;
   if (held) {
-    std::memset(heap_->map + firstBlock_, 0, static_cast<size_t>(blockCount_));
+    const size_t bytes = static_cast<size_t>(heap_->blockSize) * static_cast<size_t>(blockCount_);
+    if (sReleaseWatch != nullptr) sReleaseWatch(address_, bytes);
+    KernelPoison(address_, bytes);
+    heap_->ReturnBlocks(firstBlock_, blockCount_);
     --heap_->useCount;
   }
   Clear();

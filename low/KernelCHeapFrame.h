@@ -1,6 +1,7 @@
 #pragma once
 // A handle on one contiguous run of blocks of a CHeapMgr. Embedded by value in works,
 // load slots and subsystem objects; it is released whole and moved, never copied.
+#include <cstddef>
 #include <cstdint>
 
 class CHeapMgr;
@@ -23,6 +24,12 @@ class CHeapFrame {
   // Block size x block count, 0 when empty.
   int GetSize() const;
 
+  // Told of every run given back, before its memory goes: (address, block size x block count).
+  // The effect system watches here, so that an effect following a matrix in memory that is
+  // released lets go of it in this one place. Null: nobody watches.
+  using ReleaseWatch = void (*)(const void* begin, size_t bytes);
+  static void SetReleaseWatch(ReleaseWatch watch);
+
   CHeapMgr* GetHeap() const { return heap_; }
   void* GetAddress() const { return address_; }
   int GetFirstBlock() const { return firstBlock_; }
@@ -30,6 +37,8 @@ class CHeapFrame {
 
  private:
   void Clear();
+
+  static ReleaseWatch sReleaseWatch;
 
   CHeapMgr* heap_ = nullptr;
   void* address_ = nullptr;

@@ -2,6 +2,7 @@
 
 #include "low/KernelAssert.h"
 #include "low/KernelCMemMgr.h"
+#include "low/KernelPoison.h"
 
 namespace {
 constexpr const char* kSource = "low/KernelCMemFrame";
@@ -40,7 +41,9 @@ void* CMemFrame::Alloc(int size) {
   const uintptr_t mask = (uintptr_t{1} << mgr.alignShift) - 1;
   // The room test used the unrounded size; the step is rounded to the alignment.
   mgr.current += (want + mask) & ~mask;
-  return mgr.pTop + (result - reinterpret_cast<uintptr_t>(mgr.pTop));
+  uint8_t* memory = mgr.pTop + (result - reinterpret_cast<uintptr_t>(mgr.pTop));
+  KernelUnpoison(memory, static_cast<size_t>(want));
+  return memory;
 }
 
 bool CMemFrame::Close() {
@@ -48,6 +51,10 @@ bool CMemFrame::Close() {
   if (!KernelAssert(level_ == manager_->depth, "false", kSource, __LINE__)) return false;
   --manager_->mRefCnt;
   --manager_->depth;
+  // Everything the frame handed out is given back.
+  if (savedTop_ < manager_->current) {
+    KernelPoison(reinterpret_cast<const void*>(savedTop_), manager_->current - savedTop_);
+  }
   manager_->current = savedTop_;
   manager_ = nullptr;
   savedTop_ = 0;

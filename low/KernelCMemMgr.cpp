@@ -1,6 +1,7 @@
 #include "low/KernelCMemMgr.h"
 
 #include "low/KernelAssert.h"
+#include "low/KernelPoison.h"
 
 namespace {
 constexpr const char* kSource = "low/KernelCMemMgr";
@@ -32,6 +33,8 @@ bool CMemMgr::Init(void* top, int sizeIn, int shift) {
   KernelAssert((top32 & mask) == 0, "false", kSource, __LINE__);
   current = (top32 + mask) & ~mask;
   end = top32 + static_cast<uintptr_t>(sizeIn);
+  // Nothing is handed out yet.
+  if (current < end) KernelPoison(reinterpret_cast<const void*>(current), end - current);
   return true;
 }
 

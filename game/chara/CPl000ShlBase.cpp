@@ -100,7 +100,7 @@ void CPl000ShlBase::BookStyle(const SAttackStatus* status, float damage, float f
   player->AddStylishPoint(status, damage, factorA, factorB, key, killed, status->styleTime, false);
 }
 
-CPl000ShlBase::~CPl000ShlBase() { CEffectBase::DetachFollowers(&mMatrix); }
+CPl000ShlBase::~CPl000ShlBase() = default;
 
 IPl000ShellOwner* CPl000ShlBase::OwnerStyleFace() const { return dynamic_cast<IPl000ShellOwner*>(GetPlayer()); }
 

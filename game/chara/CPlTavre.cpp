@@ -517,6 +517,9 @@ void CPlTavre::Release() {
     if (CGameMediator* mediator = GetGameMediator()) mediator->mpPlayer[1] = nullptr;
   }
   ReleaseDrawData();
+  // The form and costume tables point into the bones just given back.
+  for (CBone*& bone : mFormBones) bone = nullptr;
+  for (CBone*& bone : mCostumeBones) bone = nullptr;
 }
 
 void CPlTavre::StartPartner() {

@@ -42,8 +42,10 @@ void CTimeControl::Reset() {
   mFullScreen = 0;
   mDuration = 0.0f;
   mActive = 0;
-  mpActor = nullptr;
+  mActor.Clear();
 }
+
+CEm029* CTimeControl::GetActor() const { return static_cast<CEm029*>(mActor.Get()); }
 
 bool CTimeControl::Start(int type, const FVECTOR* centre, float duration, float timer, CEm029* actor, bool freeze) {
   if (CPlayer* player = MainPlayer()) {
@@ -58,6 +60,11 @@ bool CTimeControl::Start(int type, const FVECTOR* centre, float duration, float 
     mDuration = duration;
     mTimer = timer;
     mpCentre = centre;
+    if (type == TIME_CONTROL_SLOW && centre != nullptr) {
+      // The caller's point may not outlive the call; the player's bone takes over at the update.
+      mBoneCentre = *centre;
+      mpCentre = &mBoneCentre;
+    }
     mFreeze = freeze ? 1 : 0;
     mDarkening = 0.0f;
     mActive = 1;
@@ -65,7 +72,7 @@ bool CTimeControl::Start(int type, const FVECTOR* centre, float duration, float 
     if (type == TIME_CONTROL_STOP) {
       gMseGrm.PlayEnemySe(70, 0, kStopSoundSet);
       if (actor != nullptr) {
-        mpActor = actor;
+        mActor = CWorkRef::Of(actor);
         actor->SetBrightDraw(1);
       }
     }
@@ -162,10 +169,9 @@ void CTimeControl::Update() {
       }
       return;
     case TIME_STATE_END:
-      if (mpActor != nullptr) {
-        mpActor->SetBrightDraw(0);
-        mpActor = nullptr;
-      }
+      // An actor that ended meanwhile (its memory may hold another enemy now) is left alone.
+      if (CEm029* actor = GetActor()) actor->SetBrightDraw(0);
+      mActor.Clear();
       mSwitched = 0;
       mActive = 0;
       mState = TIME_STATE_IDLE;

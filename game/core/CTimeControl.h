@@ -5,6 +5,7 @@
 // enemy kind stops time with type 1.
 #include <cstdint>
 
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEm029;
@@ -32,7 +33,8 @@ class CTimeControl {
  public:
   void Reset();
   // True when the effect started; false while the player is held or in the blocking action,
-  // while the same type runs, or when another type runs (which then shrinks away).
+  // while the same type runs, or when another type runs (which then shrinks away). A slow motion
+  // keeps a copy of its centre (until the player's bone gives it); a time stop follows the centre.
   bool Start(int type, const FVECTOR* centre, float duration, float timer, CEm029* actor, bool freeze);
   // Spreading or covering: the ring shrinks back.
   void End();
@@ -45,6 +47,8 @@ class CTimeControl {
   bool IsActive() const { return mActive != 0; }
   bool IsFullScreen() const { return mFullScreen != 0; }
   bool IsSwitched() const { return mSwitched != 0; }
+  // The enemy whose bright drawing the stop switched on, while it lives; null otherwise.
+  CEm029* GetActor() const;
 
  private:
   void WriteRates();
@@ -57,10 +61,10 @@ class CTimeControl {
   float mTimer = 0.0f;
   float mDarkening = 0.0f;  // 0..32
   const FVECTOR* mpCentre = nullptr;
-  CEm029* mpActor = nullptr;
+  CWorkRef mActor;  // the enemy (a CEm029) that started a time stop; let go once it is gone
   uint8_t mActive = 0;
   uint8_t mSwitched = 0;
   uint8_t mFreeze = 0;
   uint8_t mFullScreen = 0;
-  FVECTOR mBoneCentre{};  // the player's top bone, the centre of a slow motion
+  FVECTOR mBoneCentre{};  // the player's top bone, the centre of a slow motion (its start point at first)
 };

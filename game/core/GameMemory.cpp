@@ -41,6 +41,8 @@ bool GameHeapInit() {
   for (int i = 0; i < GAME_HEAP_COUNT; ++i) {
     const GameHeapLayout& layout = kGameHeapLayouts[i];
     gHeaps[i].Init(gHeapFrame.Alloc(layout.size), layout.blockSize, layout.size, layout.alignShift);
+    // Sanitizer builds: a freed work or bone stays poisoned for a while before its blocks serve again.
+    gHeaps[i].HoldReleased(GAME_HEAP_HELD_RUNS, gHeaps[i].blockCount / GAME_HEAP_HELD_SHARE);
   }
   return true;
 }

@@ -8,6 +8,10 @@
 #include "low/KernelCMemMgr.h"
 
 constexpr int GAME_HEAP_COUNT = 3;
+// Sanitizer builds: released runs a game heap holds back before reuse, and the share of its blocks
+// they may take together (1/16).
+constexpr int GAME_HEAP_HELD_RUNS = 32;
+constexpr int GAME_HEAP_HELD_SHARE = 16;
 constexpr int GAME_STATIC_ALIGN_SHIFT = 6;
 
 // The heaps' areas, block sizes and alignments: 0 large data, 1 small objects, 2 menus.

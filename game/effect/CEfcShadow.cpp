@@ -79,7 +79,18 @@ CEfcShadow* EfcShadowCreateFull(int type, IActor* owner, const FMATRIX* target, 
 }
 
 CEfcShadow::CEfcShadow(int type, IActor* owner, const FMATRIX* target, float scale)
-    : mType(type), mpOwner(owner), mpTarget(target), mScale(scale) {}
+    : mType(type), mpOwner(owner), mpTarget(target), mScale(scale) {
+  // An owner in a work list is held through a checked reference: once it ends, its memory may
+  // serve another work and is never read again. One outside the lists is asked itself.
+  mOwnerRef = CWorkRef::Of(dynamic_cast<const CWork*>(owner));
+}
+
+IActor* CEfcShadow::LiveOwner() {
+  if (mpOwner == nullptr) return nullptr;
+  const bool gone = mOwnerRef.IsEmpty() ? ActorWorkGone(mpOwner) : mOwnerRef.Get() == nullptr;
+  if (gone) mpOwner = nullptr;
+  return mpOwner;
+}
 
 CEfcShadow::~CEfcShadow() { mMemory.Release(); }
 
@@ -149,7 +160,7 @@ void CEfcShadow::Setup() {
   FVECTOR start{0.0f, 0.0f, 0.0f, 1.0f};
   if (mpTarget != nullptr) {
     start = FVECTOR{mpTarget->m[3][0], mpTarget->m[3][1], mpTarget->m[3][2], 1.0f};
-  } else if (mpOwner != nullptr) {
+  } else if (LiveOwner() != nullptr) {
     start = mpOwner->mPos;
   }
   mHeight = mFixed == 1 ? mFixedHeight : start.y;
@@ -264,8 +275,7 @@ void CEfcShadow::UpdateOne() {
         blob->mOverrideColour[3] = mFadeAlpha;
       }
     }
-    if (mpOwner == nullptr || ActorWorkGone(mpOwner)) {
-      mpOwner = nullptr;
+    if (LiveOwner() == nullptr) {
       RequestKill();
       return;
     }
@@ -285,8 +295,7 @@ void CEfcShadow::UpdateOne() {
 }
 
 void CEfcShadow::UpdateBones() {
-  if (mpOwner == nullptr || ActorWorkGone(mpOwner)) {
-    mpOwner = nullptr;
+  if (LiveOwner() == nullptr) {
     RequestKill();
     return;
   }

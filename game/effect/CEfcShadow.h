@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "game/effect/CEfc.h"
+#include "high/work/CWorkRef.h"
 #include "low/KernelCHeapFrame.h"
 
 class CBone;
@@ -49,7 +50,7 @@ class CEfcShadow : public CEfc {
   CEffectBase* GetBlobEffect(int i) const;
 
   int32_t mType;
-  IActor* mpOwner;
+  IActor* mpOwner;  // read through LiveOwner()
   const FMATRIX* mpTarget;
   float mScale;
   uint8_t mVisible = 1;
@@ -72,12 +73,16 @@ class CEfcShadow : public CEfc {
   CHeapFrame mMemory;
 
  private:
+  // The owner while it lives; null (and forgotten) once a work owner has ended.
+  IActor* LiveOwner();
   void UpdateOne();
   void UpdateBones();
   // The ground below the point (probing from `above` higher), or false.
   bool Ground(const FVECTOR& point, float above, uint32_t mask, float* height) const;
   void Place(FMATRIX* m, float x, float height, float z, float scale) const;
   uint32_t OwnerMask(bool bones) const;
+
+  CWorkRef mOwnerRef;  // the owner, when it was a linked work
 };
 
 // EfcShadowCreate (Efc.h) with a fixed height (used when the flag is 1); the At form follows a

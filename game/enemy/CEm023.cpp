@@ -373,7 +373,7 @@ bool CEm023::SetupParts() {
   EffectSystemLoadPack(mpItem[EM023_ITEM_EFFECTS], mItemSize[EM023_ITEM_EFFECTS], 2);
   // Without its resources the fight goes on without a gauge.
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpHpGauge = CUIDCockpit01::Create(gaugeFile, &mHpView, mHpMax, 0);
+    mHpGauge = CWorkRef::Of(CUIDCockpit01::Create(gaugeFile, &mHpView, mHpMax, 0));
   }
   mpCom = this;
   InitCom();
@@ -870,9 +870,10 @@ void CEm023::Draw() {
 
 void CEm023::OnKillRequest() {
   if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
-  if (!Gone(mpHpGauge)) mpHpGauge->RequestKill();
-  mpHpGauge = nullptr;
+  if (CWork* gauge = mHpGauge.Get()) gauge->RequestKill();
+  mHpGauge.Clear();
   CountShells();
-  KillEffects(1, mNodeNum - 1);
+  // Whatever the fall effect's ring holds, whichever slot its count reached.
+  KillEffects(0, EM023_EFFECTS - 1);
   UnlinkLight();
 }

@@ -25,6 +25,7 @@
 #include "high/model/CLightMgr.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm023Body;
 class CUIDCockpit01;
@@ -367,7 +368,7 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   int32_t mPhase = 0;
   float mTimer = 0.0f;
   float mTimer2 = 0.0f;
-  CUIDCockpit01* mpHpGauge = nullptr;
+  CWorkRef mHpGauge;  // the vitality gauge (a CUIDCockpit01), which can end before the boss
   float mPauseTime = 0.0f;
   uint8_t mPlayerOnBody = 0;
   FMATRIX mShotRot;

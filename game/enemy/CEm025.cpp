@@ -302,7 +302,7 @@ bool CEm025::SetupParts() {
   StartIdleEffects();
   // The gauge needs its resources loaded; without them the boss goes without one.
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(gaugeFile, &mHp, EM025_HP_MAX, 0);
+    mGauge = CWorkRef::Of(CUIDCockpit01::Create(gaugeFile, &mHp, EM025_HP_MAX, 0));
   }
 
   // Ground below the centre; motion 0 everywhere.
@@ -761,8 +761,10 @@ void CEm025::OnKillRequest() {
     if (e != nullptr && !WorkGone(e)) e->RequestKill();
     e = nullptr;
   }
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  if (CWork* gauge = mGauge.Get()) gauge->RequestKill();
+  mGauge.Clear();
+  // The part-0 attack's effects end with the boss.
+  for (CEffectRef& e : mAttackEffect) e.Kill();
   if (mRemoved == 0) {
     mRemoved = 1;
     if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);

@@ -27,6 +27,7 @@
 #include "high/motion/CKeyCurve.h"
 #include "high/motion/CMotion.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 class CModel;
@@ -341,7 +342,7 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   CDrawCrush mCrush[EM025_PARTS];
   FMATRIX mBodyMtx{};
   FMATRIX mBodyMtxCopy{};
-  CUIDCockpit01* mpGauge = nullptr;
+  CWorkRef mGauge;  // the vitality gauge (a CUIDCockpit01), which can end before the boss
   CWork* mpIdleEffect[5] = {};
   CWork* mpActionEffect[7] = {};
 

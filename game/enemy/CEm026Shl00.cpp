@@ -53,7 +53,7 @@ CEm026Shl00* CEm026Shl00::Create(CEm026* owner, int side) {
   return blade;
 }
 
-CEm026Shl00::~CEm026Shl00() { CEffectBase::DetachFollowers(&mWorldMatrix); }
+CEm026Shl00::~CEm026Shl00() = default;
 
 CEm026* CEm026Shl00::Owner() const { return dynamic_cast<CEm026*>(mOwnerRef.Get()); }
 

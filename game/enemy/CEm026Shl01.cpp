@@ -70,10 +70,7 @@ CEm026Shl01* CEm026Shl01::Create(const CEmItems& package, CEm026* owner, int typ
   return shell;
 }
 
-CEm026Shl01::~CEm026Shl01() {
-  // Whatever still follows the world matrix goes on from where it was.
-  CEffectBase::DetachFollowers(&mWorldMatrix);
-}
+CEm026Shl01::~CEm026Shl01() = default;
 
 CEm026* CEm026Shl01::Owner() const { return dynamic_cast<CEm026*>(mOwnerRef.Get()); }
 

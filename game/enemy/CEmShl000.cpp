@@ -126,7 +126,7 @@ CEmShl000* CEmShl000::CreateAimed(CActor* owner, const SEmArrowModel& model, CCh
   return arrow;
 }
 
-CEmShl000::~CEmShl000() { CEffectBase::DetachFollowers(&mMatrix); }
+CEmShl000::~CEmShl000() = default;
 
 IEmArrowOwner* CEmShl000::OwnerFace() const { return dynamic_cast<IEmArrowOwner*>(mpOwner); }
 

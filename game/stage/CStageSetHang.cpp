@@ -783,9 +783,6 @@ void CStageSetHang::OnKillRequest() {
 
 void CStageSetHang::OnExit() {
   ClearEffects();
-  // Effects still following the body stay where they are.
-  CEffectBase::DetachFollowers(&mBob);
-  CEffectBase::DetachFollowers(&mEffectAttach);
   if (mpPartner != nullptr) {
     mpPartner->mpPartner = nullptr;
     mpPartner = nullptr;

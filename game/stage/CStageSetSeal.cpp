@@ -470,7 +470,9 @@ void CStageSetSeal::OnExit() {
   mSealDraw.Release();
   if (mHasGuardian) {
     mGuardianDraw.Release();
-    mBoneFrames.Release();
     mCrush.Release();
   }
+  // The guardian's bones are taken before the models are set, so a seal whose model failed holds
+  // them without a guardian.
+  mBoneFrames.Release();
 }

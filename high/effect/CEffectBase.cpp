@@ -33,6 +33,38 @@ CEffectBase* CreateKind(int kind, int no, const FMATRIX* matrix) {
 
 bool KnownKind(int kind) { return (kind & 0xFF) <= EFFECT_KIND_VALUE; }
 
+// Detaches the effect works that follow a matrix in [begin, begin + bytes); with endLoops those
+// that loop are asked to end as well. The number detached.
+int LetGo(const void* begin, size_t bytes, bool endLoops) {
+  // Nothing follows anything while the heap is down.
+  const CHeapMgr& heap = CEffectBase::GetHeap();
+  if (heap.size == 0 || begin == nullptr) return 0;
+  const auto first = reinterpret_cast<uintptr_t>(begin);
+  const auto inside = [first, bytes](const FMATRIX* matrix) {
+    return reinterpret_cast<uintptr_t>(matrix) - first < bytes;
+  };
+  int detached = 0;
+  for (const int list : {EFFECT_LIST_GENERATOR, EFFECT_LIST_VALUE, EFFECT_LIST_PARTICLE, EFFECT_LIST_FAKE_PARTICLE,
+                         EFFECT_LIST_EFFECT}) {
+    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) {
+      // Every effect work lives in the effect heap; the game's own effect works beside them in
+      // list 14 do not.
+      if (work->GetHeapFrame().GetHeap() != &heap) continue;
+      auto* effect = static_cast<CEffectBase*>(work);
+      const bool start = inside(effect->mpStartParentMatrix);
+      const bool parent = inside(effect->mpParentMatrix);
+      if (!start && !parent) continue;
+      // The start parent goes under the own matrix first, as the next update would have put it.
+      if (start) effect->ApplyStartParent();
+      if (parent) effect->DetachParent();
+      // A loop would go on for good where its owner was last: it ends instead.
+      if (endLoops && !effect->IsGone() && effect->GetLength() >= EFFECT_LOOP_LENGTH) effect->RequestKill();
+      ++detached;
+    }
+  }
+  return detached;
+}
+
 }  // namespace
 
 uint32_t EffectRandomBelow(int32_t n) {
@@ -90,6 +122,10 @@ bool CEffectBase::TakeHeapArea(int blockSize, uint32_t bytes) {
     sHeap = CHeapMgr{};
     return false;
   }
+  // Sanitizer builds: an ended effect's blocks stay poisoned a while before they serve again.
+  sHeap.HoldReleased(EFFECT_HEAP_HELD_RUNS, sHeap.blockCount / EFFECT_HEAP_HELD_SHARE);
+  // Whatever memory goes, the effects that follow a matrix in it let go first.
+  CHeapFrame::SetReleaseWatch(&OnMemoryReleased);
   return true;
 }
 
@@ -242,28 +278,14 @@ void CEffectBase::DetachParent() {
   mLinkMode = EFFECT_LINK_WHOLE;
 }
 
-int CEffectBase::DetachFollowers(const void* begin, size_t bytes) {
-  const auto* first = static_cast<const uint8_t*>(begin);
-  const auto inside = [first, bytes](const FMATRIX* matrix) {
-    const auto* at = reinterpret_cast<const uint8_t*>(matrix);
-    return matrix != nullptr && at >= first && at < first + bytes;
-  };
-  int detached = 0;
-  for (const int list : {EFFECT_LIST_GENERATOR, EFFECT_LIST_VALUE, EFFECT_LIST_PARTICLE, EFFECT_LIST_FAKE_PARTICLE,
-                         EFFECT_LIST_EFFECT}) {
-    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) {
-      auto* effect = dynamic_cast<CEffectBase*>(work);
-      if (effect == nullptr) continue;
-      const bool start = inside(effect->mpStartParentMatrix);
-      const bool parent = inside(effect->mpParentMatrix);
-      if (!start && !parent) continue;
-      // The start parent goes under the own matrix first, as the next update would have put it.
-      if (start) effect->ApplyStartParent();
-      if (parent) effect->DetachParent();
-      ++detached;
-    }
-  }
-  return detached;
+int CEffectBase::DetachFollowers(const void* begin, size_t bytes) { return LetGo(begin, bytes, false); }
+
+void CEffectBase::OnMemoryReleased(const void* begin, size_t bytes) {
+  // An effect's own memory (a spawner's matrix) leaves its children to the parent's end rule.
+  const auto at = reinterpret_cast<uintptr_t>(begin);
+  const auto heap = reinterpret_cast<uintptr_t>(sHeap.map);
+  const bool effectMemory = sHeap.size != 0 && at - heap < static_cast<uintptr_t>(sHeap.size);
+  LetGo(begin, bytes, !effectMemory);
 }
 
 bool CEffectBase::IsParentEnd() {

@@ -48,6 +48,12 @@ constexpr int EFFECT_HEAP_BLOCK = 228;
 constexpr uint32_t EFFECT_HEAP_BYTES = 0x50000;
 constexpr uint32_t EFFECT_HEAP_BYTES_CUTSCENE = 0x90000;
 constexpr int EFFECT_HEAP_ALIGN_SHIFT = 7;
+// Sanitizer builds: released runs the heap holds back before reuse, and the share of its blocks
+// they may take together (1/8).
+constexpr int EFFECT_HEAP_HELD_RUNS = 64;
+constexpr int EFFECT_HEAP_HELD_SHARE = 8;
+// The length of an effect or generator that loops.
+constexpr float EFFECT_LOOP_LENGTH = 1000000.0f;
 // 64-bit layouts carry wider pointers: every block gains this much, so that each kind takes no
 // more blocks than its 32-bit layout did, and the heap keeps its block count.
 constexpr int EFFECT_HEAP_BLOCK_GROWTH = 128;
@@ -137,9 +143,14 @@ class CEffectBase : public CWork {
   // For an owner about to go: every effect work (of any kind, running or ending) that follows a
   // matrix lying in [begin, begin + bytes), as its parent or its start parent, is detached from
   // it and goes on from the last matrix. A spawner's children follow its parent matrix as well,
-  // so they are reached too. The number of works detached.
+  // so they are reached too. The number of works detached. Owners in the heaps need not call it:
+  // every release of heap memory lets go of the released run (OnMemoryReleased).
   static int DetachFollowers(const void* begin, size_t bytes);
   static int DetachFollowers(const FMATRIX* matrix) { return DetachFollowers(matrix, sizeof *matrix); }
+  // The release watch of the heap frames: DetachFollowers over the released run, and a follower
+  // that loops, which would go on for good where the memory was last, is asked to end; but the
+  // children of an effect whose own memory goes are left to the parent's end rule.
+  static void OnMemoryReleased(const void* begin, size_t bytes);
   bool IsParentEnd();
   bool IsEnd() const;
   // The world matrix: the followed parent matrix (through the link mode) x the own matrix.

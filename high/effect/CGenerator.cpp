@@ -11,8 +11,7 @@ constexpr const char* kSource = "high/CGenerator";
 
 }  // namespace
 
-// Children made to follow the spawn point go on from its last matrix.
-CGenerator::~CGenerator() { DetachFollowers(&mSpawnMatrix); }
+CGenerator::~CGenerator() = default;
 
 CGenerator* CGenerator::Create(const FMATRIX* matrix, CEffectBase* parentWork, int no, const FMATRIX* parentMatrix) {
   return CreateEx(matrix, parentWork, no, parentMatrix, EFFECT_LINK_WHOLE, 0.0f, 0);

@@ -251,6 +251,10 @@ void MseDrvInit(int mode) {
   for (Table& t : gCore.tsb) {
     t = Table{};
   }
+  // Headers set before belong to the buffers of an earlier start.
+  for (void*& header : gCore.phd) {
+    header = nullptr;
+  }
   gCore.ready = 1;
   gCore.frame = 0;
   std::memset(gCore.state, 0xFF, sizeof gCore.state);

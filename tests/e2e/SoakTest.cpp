@@ -78,6 +78,10 @@ TEST(SampleSoak, RandomInputKeepsTheGameWholeAndItsMemorySteady) {
     }
     wasOnTitle = onTitle;
     if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
+    if (frames >= 10 && frame % (frames / 10) == 0) {
+      std::printf("soak: frame %d, resident %ld kB, heaps %s\n", frame, ResidentKilobytes(), test::HeapUse::Now().Text().c_str());
+      std::fflush(stdout);
+    }
   }
   const long residentAtEnd = ResidentKilobytes();
   std::printf("soak: %d frames, %d returns to the title, resident %ld kB at frame %d, %ld kB at the end\n", frames,

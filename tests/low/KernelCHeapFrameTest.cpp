@@ -8,6 +8,7 @@
 
 #include "tests/support/AssertRecorder.h"
 #include "low/KernelCHeapMgr.h"
+#include "low/KernelPoison.h"
 
 namespace {
 
@@ -218,6 +219,38 @@ TEST(CHeapFrame, MoveIntoAHoldingFrameGivesItsBlocksBack) {
   EXPECT_EQ(t.heap.map[0], 0) << "the overwritten blocks are not lost";
   EXPECT_EQ(t.heap.useCount, 1);
   a.Release();
+}
+
+// Sanitizer builds hold released runs back a while (poisoned): later allocations pass over them,
+// the oldest goes free first, a run above the limit goes free at once, and an allocation that
+// finds no room frees them all.
+TEST(CHeapFrame, HeldRunsWaitTheirTurnAndGiveWayWhenNothingElseIsFree) {
+  if (!KERNEL_POISONS) GTEST_SKIP() << "only sanitizer builds hold runs back";
+  TestHeap t(8);
+  t.heap.HoldReleased(2, 4);
+  CHeapFrame a, b, c, d;
+  ASSERT_EQ(a.Alloc(&t.heap, kBlockSize), BlockAddress(t.heap, 0));
+  ASSERT_EQ(b.Alloc(&t.heap, kBlockSize), BlockAddress(t.heap, 1));
+  EXPECT_FALSE(KernelIsPoisoned(BlockAddress(t.heap, 0), kBlockSize));
+  a.Release();
+  b.Release();
+  EXPECT_TRUE(KernelIsPoisoned(BlockAddress(t.heap, 0), 1));
+  EXPECT_EQ(t.heap.GetHeldBlocks(), 2);
+  EXPECT_EQ(t.heap.useCount, 0);
+  EXPECT_EQ(c.Alloc(&t.heap, kBlockSize), BlockAddress(t.heap, 2)) << "held blocks are passed over";
+  c.Release();
+  EXPECT_EQ(t.heap.map[0], 0) << "a third held run frees the oldest";
+  EXPECT_EQ(t.heap.map[1], 1);
+  EXPECT_EQ(t.heap.map[2], 1);
+  EXPECT_EQ(d.Alloc(&t.heap, kBlockSize), BlockAddress(t.heap, 0));
+  d.Release();
+
+  CHeapFrame whole;
+  EXPECT_EQ(whole.Alloc(&t.heap, 8 * kBlockSize), t.heap.data) << "no room but what is held";
+  EXPECT_EQ(t.heap.GetHeldBlocks(), 0);
+  whole.Release();
+  EXPECT_EQ(t.heap.GetHeldBlocks(), 0) << "above the limit: free at once";
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(t.heap.map[i], 0) << i;
 }
 
 TEST(CHeapFrame, DestroyingAHoldingFrameReportsAndKeepsTheBlocks) {

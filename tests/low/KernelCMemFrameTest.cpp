@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "low/KernelCMemMgr.h"
+#include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
+// On the stack: a manager over it poisons what it has not handed out (sanitizer builds), which the
+// area takes back when it goes, for the later frames of the stack.
 struct alignas(64) Area {
+  ~Area() { KernelUnpoison(bytes, sizeof bytes); }
   uint8_t bytes[1024];
 };
 

@@ -6,6 +6,7 @@
 #include "high/work/HighStatics.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
+#include "low/KernelPoison.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/Tim2Writer.h"
@@ -47,6 +48,23 @@ void EffectEnv::Frames(int count, CView* view) {
 int EffectEnv::Count(int list) {
   int count = 0;
   for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) ++count;
+  return count;
+}
+
+int EffectEnv::FollowingReleased() {
+  int count = 0;
+  for (int list = 0; list < WORK_LIST_NUM; ++list) {
+    for (CWork* work = gWorkMove.GetHead(list); work != nullptr; work = work->GetNext()) {
+      if (work->GetHeapFrame().GetHeap() != &CEffectBase::GetHeap()) continue;
+      const auto* effect = static_cast<const CEffectBase*>(work);
+      for (const FMATRIX* matrix : {effect->mpParentMatrix, effect->mpStartParentMatrix}) {
+        if (matrix != nullptr && KernelIsPoisoned(matrix, sizeof *matrix)) {
+          ++count;
+          break;
+        }
+      }
+    }
+  }
   return count;
 }
 

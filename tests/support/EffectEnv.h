@@ -22,6 +22,9 @@ class EffectEnv {
   void Frames(int count, CView* view = nullptr);
   // The works linked in a list.
   static int Count(int list);
+  // The effect works that follow a matrix, or are to start from one, in memory that the game's
+  // allocators took back (sanitizer builds; 0 where nothing is poisoned).
+  static int FollowingReleased();
   // Ends every work now (kill requests, then the two passes that destroy them).
   static void EndAllWorks();
 };

@@ -9,6 +9,7 @@
 //   ASSERT_EQ(test::Address(stranger), at);   // the blocks were reused
 #include <cstdint>
 
+#include "game/core/GameMemory.h"
 #include "game/scene/CSceneGameMain.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
@@ -18,10 +19,41 @@ namespace test {
 
 inline uintptr_t Address(const void* p) { return reinterpret_cast<uintptr_t>(p); }
 
+// The sanitizer build holds freed blocks back from reuse a while; while one of these lives, the
+// effect heap and the game heaps give them out again at once, as the game does once a heap runs
+// short, so that a freed work's memory can go to the next.
+class ReuseAtOnce {
+ public:
+  ReuseAtOnce() {
+    if (Depth()++ == 0) Hold(false);
+  }
+  ~ReuseAtOnce() {
+    if (--Depth() == 0) Hold(true);
+  }
+  ReuseAtOnce(const ReuseAtOnce&) = delete;
+  ReuseAtOnce& operator=(const ReuseAtOnce&) = delete;
+
+ private:
+  // They nest: the outermost one holds the heaps.
+  static int& Depth() {
+    static int depth = 0;
+    return depth;
+  }
+  static void Hold(bool on) {
+    CHeapMgr& effects = CEffectBase::GetHeap();
+    if (effects.size != 0) effects.HoldReleased(on ? EFFECT_HEAP_HELD_RUNS : 0, effects.blockCount / EFFECT_HEAP_HELD_SHARE);
+    for (int h = 0; h < GAME_HEAP_COUNT; ++h) {
+      CHeapMgr& heap = GameHeap(h);
+      if (heap.size != 0) heap.HoldReleased(on ? GAME_HEAP_HELD_RUNS : 0, heap.blockCount / GAME_HEAP_HELD_SHARE);
+    }
+  }
+};
+
 // Asks `work` to end, runs `frame` until it is freed and returns what `make` then makes (null when
 // the work was not freed within `limit` frames).
 template <class Frame, class Make>
 auto EndAndReplace(CWork* work, Frame frame, Make make, int limit = 10) -> decltype(make()) {
+  const ReuseAtOnce reuse;
   const CWorkRef ref = CWorkRef::Of(work);
   work->RequestKill();
   for (int i = 0; i < limit && ref.GetLinked() != nullptr; ++i) frame();

@@ -50,6 +50,18 @@ std::vector<ChainRun> WalkBucketChain() {
     const uint32_t word = ReadU32LE(tag);
     const uint32_t id = (word >> 28) & 7;
     const uint32_t qwc = word & 0xFFFF;
+    // A reference tag's data lies at its address (a texture's pixels, outside the chain), and
+    // the next tag follows it at once; REFE ends the chain there.
+    if (id == GRAPH_DMA_REF || id == GRAPH_DMA_REFE) {
+      if (qwc > 0) {
+        runs.push_back({ReadU32LE(tag + 4), qwc});
+      }
+      if (id == GRAPH_DMA_REFE) {
+        break;
+      }
+      address += 16;
+      continue;
+    }
     if (qwc > 0) {
       runs.push_back({address + 16, qwc});
     }

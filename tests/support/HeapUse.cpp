@@ -7,6 +7,8 @@ HeapUse HeapUse::Now() {
   for (int h = 0; h < GAME_HEAP_COUNT; ++h) {
     const CHeapMgr& heap = GameHeap(h);
     for (int b = 0; b < heap.blockCount; ++b) use.blocks[h] += heap.map[b] != 0 ? 1 : 0;
+    // Runs the sanitizer build holds back after their release are free to the game.
+    use.blocks[h] -= heap.GetHeldBlocks();
     use.frames[h] = heap.useCount;
   }
   return use;

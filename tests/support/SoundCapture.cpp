@@ -45,6 +45,11 @@ SoundCapture::SoundCapture(bool resetMemory) : played(gPlayed) {
 
 SoundCapture::~SoundCapture() {
   MseDrvSetVoiceCallback(nullptr);
+  // The tables lie in the test's memory, which the next test lays out afresh.
+  for (int bank = 0; bank < MSE_BANK_MAX; ++bank) {
+    MseDrvSetTsb(bank, nullptr, 0);
+    MseDrvSetPhd(bank, nullptr, 0);
+  }
   WinSeReleaseAll();
   WinSoundRelease();
   gPlayed.clear();

@@ -4,6 +4,7 @@
 #include "game/core/GameMain.h"
 #include "host/Window.h"
 #include "tests/support/FakeClock.h"
+#include "tests/support/GameHeaps.h"
 #include "tests/support/PlatformReset.h"
 #include "win32/WinInput.h"
 #include "win32/WinSettings.h"
@@ -197,7 +198,9 @@ TEST_F(WinFrameTest, SceneContextCountsFramesSinceItLastChanged) {
 }
 
 TEST_F(WinFrameTest, GameFramesCountUpAndTheFrameStepRunsThemOnlyWithoutAPrompt) {
-  // As the entry does: one vertical blank counted, then the game set up with its flip hook.
+  // As the entry does: one vertical blank counted, then the game set up with its flip hook, on
+  // memory laid out afresh (as at program start: nothing an earlier test made is in it).
+  test::ResetGameMemory();
   GameFrameTick();
   GameInit();
   EXPECT_EQ(WinGameFrame(), 1u);

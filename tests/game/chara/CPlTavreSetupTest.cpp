@@ -418,7 +418,9 @@ TEST_F(TavreSetupTest, TheSwordFormsPartsRideOnItsBonesWithTheirOwnChains) {
   tavre->Release();
   EXPECT_EQ(tavre->mSubModelBound[1], 0);
   EXPECT_EQ(tavre->mSubModelBound[2], 0);
-  EXPECT_EQ(tavre->mFormBones[0]->mpConstraint, nullptr) << "the part bones are let go";
+  // The part bones went with the draw data: the table keeps no pointer into them.
+  for (CBone* bone : tavre->mFormBones) EXPECT_EQ(bone, nullptr);
+  for (CBone* bone : tavre->mCostumeBones) EXPECT_EQ(bone, nullptr);
 }
 
 TEST_F(TavreSetupTest, APartModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbound) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "tests/game/FakeRoom.h"
@@ -128,6 +129,38 @@ TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
   room_.player->mHoldFlag = 1;
   EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
   EXPECT_EQ(time_.GetState(), TIME_STATE_IDLE);
+}
+
+// A stop holds its enemy through a checked reference: an enemy that ended while the stop ran is
+// left alone when it ends, and so is a new enemy made in the same memory.
+TEST_F(CTimeControlTest, AStopThatEndsLeavesAnEnemyMadeAfterItsOwnAlone) {
+  auto first = std::make_unique<Boss>();
+  ASSERT_NE(first->boss, nullptr);
+  const void* memory = first->boss;
+  ASSERT_TRUE(time_.Start(TIME_CONTROL_STOP, &centre_, 2.0f, 5.0f, first->boss, false));
+  EXPECT_EQ(time_.GetActor(), first->boss);
+  first.reset();
+  EXPECT_EQ(time_.GetActor(), nullptr) << "its enemy ended";
+  Boss next;
+  ASSERT_NE(next.boss, nullptr);
+  ASSERT_EQ(static_cast<const void*>(next.boss), memory) << "the freed memory serves the next boss";
+  next.boss->SetBrightDraw(1);
+  for (int i = 0; i < 200 && time_.GetState() != TIME_STATE_IDLE; ++i) time_.Update();
+  ASSERT_EQ(time_.GetState(), TIME_STATE_IDLE);
+  EXPECT_EQ(next.boss->mBrightDraw, 1) << "the stop that ended was not its own";
+  EXPECT_EQ(next.boss->mpPartner->mBrightDraw, 1);
+}
+
+// A slow motion starts at a point that need not outlive the call (the player's bone is read into
+// a local): the ring is drawn from the control's own copy until the first update moves it.
+TEST_F(CTimeControlTest, ASlowMotionDrawsItsRingFromItsOwnCopyOfTheStartPoint) {
+  test::EnemyWorld world;  // the draw surroundings and a current view
+  auto start = std::make_unique<FVECTOR>(FVECTOR{0.0f, 100.0f, 0.0f, 1.0f});
+  ASSERT_TRUE(time_.Start(TIME_CONTROL_SLOW, start.get(), 1000.0f, 0.0f, nullptr, false));
+  start.reset();
+  time_.Draw();
+  EXPECT_TRUE(time_.IsActive());
+  EXPECT_FALSE(time_.IsFullScreen()) << "drawn at the point, not over the whole screen";
 }
 
 }  // namespace

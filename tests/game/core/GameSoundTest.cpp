@@ -21,6 +21,13 @@ TEST(GameSoundTest, MenuSoundsAreSystemEffectsTwoAndFour) {
   GameMemInit();
   gMseGrm.Init();
   MseDrvSetVoiceCallback(Capture);
+  // The table lies in this test's memory: the driver lets go of it at the end.
+  struct Forget {
+    ~Forget() {
+      MseDrvSetVoiceCallback(nullptr);
+      MseDrvSetTsb(SND_BANK_SYSTEM, nullptr, 0);
+    }
+  } forget;
   std::vector<fixtures::Entry> entries(6);
   for (int i = 0; i < 6; ++i) {
     entries[i].note = static_cast<uint8_t>(i);

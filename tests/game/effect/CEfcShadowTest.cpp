@@ -8,6 +8,7 @@
 #include "game/world/CDraw.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -110,6 +111,7 @@ TEST_F(CEfcShadowTest, AnOwnerThatEndsTakesItsShadow) {
 }
 
 TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
+  const test::HeapUse before = test::HeapUse::Now();
   CEfcShadow* unbuilt = EfcShadowCreate(6, Player(), 1.0f);
   CEfcShadow* built = EfcShadowCreate(6, Player(), 1.0f);
   Frames(1);
@@ -121,7 +123,9 @@ TEST_F(CEfcShadowTest, TypeSixReleasesOnlyADrawingObjectThatWasBuilt) {
   unbuilt->RequestKill();
   built->RequestKill();
   Frames(2);
-  EXPECT_EQ(built->mpDraw, nullptr);
+  // Both went with their blocks (the works themselves may not be read any more).
+  const test::HeapUse after = test::HeapUse::Now();
+  EXPECT_TRUE(after.NoMoreThan(before)) << after.Text() << " against " << before.Text();
 }
 
 // Without the blob effects registered, a bone shadow's set-up fails at its first blob: it ends,

@@ -13,6 +13,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/event/CEventMission.h"
+#include "high/effect/CValueMgr.h"
 #include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
@@ -140,6 +141,32 @@ TEST_F(Em023RoomTest, KilledByBlowsItRaisesSignal0AndTheFinishEndsTheFall) {
   EXPECT_EQ(room.event.mRewardOrb, 140);
   for (int i = 0; i < 3; ++i) Frame();
   EXPECT_EQ(Boss(), nullptr);
+}
+
+// The fall drops a value on each segment every 32 frames into a ring of ten slots. After the full
+// death (the writhe, the fall, the wait) the head removes itself: every slot's value ends with it,
+// whichever slots the count reached, and none is left on a segment that went.
+TEST_F(Em023RoomTest, ItsRemovalAfterTheFallEndsEveryValueOfTheRing) {
+  // Values that outlast the fall (child 899 is the rig's value child).
+  static std::vector<uint8_t> lasting = test::WriteValue({test::ValueEntry{1, 899, 2000}});
+  ASSERT_TRUE(gValueMgr.Register(lasting.data(), static_cast<uint32_t>(lasting.size()), 746));
+  const auto falling = [] {
+    int n = 0;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == 3 && e.no == 746 ? 1 : 0;
+    return n;
+  };
+  CEm023* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  Hit(boss, 1000000.0f);
+  int frames = 0;
+  for (; frames < 1200 && boss->CWork::mStep[0] != 3; ++frames) Frame();
+  ASSERT_EQ(boss->CWork::mStep[0], 3) << "the wait ended after " << frames << " frames";
+  ASSERT_GT(boss->mEffectCount, EM023_EFFECTS) << "the ring went round";
+  ASSERT_EQ(falling(), EM023_EFFECTS) << "the ring holds ten";
+  for (int i = 0; i < 4; ++i) Frame();
+  EXPECT_EQ(Boss(), nullptr);
+  EXPECT_EQ(falling(), 0);
+  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
 }
 
 TEST_F(Em023RoomTest, OverSixHundredFramesItsBeamsSweepTheRoomBlowsWearItDownAndItsDeathRaisesSignal0) {

@@ -135,7 +135,7 @@ TEST_F(Em025Test, SetsItselfUpAtTheArenaCentreWhateverTheRecord) {
   EXPECT_FLOAT_EQ(hp, 7200.0f);
   EXPECT_NE(boss->GetJointWork(23), nullptr);
   EXPECT_EQ(boss->GetJointWork(40), nullptr);
-  EXPECT_EQ(boss->mpGauge, nullptr) << "no gauge without its loaded record";
+  EXPECT_EQ(boss->mGauge.Get(), nullptr) << "no gauge without its loaded record";
   EXPECT_FLOAT_EQ(boss->mRegrowTimer, 4000.0f) << "level index 0";
   EXPECT_TRUE(boss->CWork::mStep[1] == EM025_ACT_IDLE || boss->CWork::mStep[1] == EM025_ACT_RATTLE)
       << "the player stands in front: no turn";
@@ -633,6 +633,36 @@ TEST_F(Em025Test, DeathWord1FadesSixtyFramesThenRewardsAndLeaves) {
   EXPECT_EQ(fade, 61) << "60 frames of fade, removal on the next";
   EXPECT_EQ(room.event.mRewardOrb, 360) << "7200 x 5 % at rank 0, difficulty 1";
   EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
+}
+
+// The body effect follows the body matrix and the part-0 attack's effects its bones: when the boss
+// is removed after its death, those it holds end with it and no effect follows the memory it gave
+// back.
+TEST_F(Em025Test, ItsRemovalLeavesNoEffectOnItsMemory) {
+  test::Em025Spec spec;
+  // Part 0's attack (body entry 40) raises triggers 1, 2 and 5: the flame, the glow, the spray.
+  spec.bodyTriggers[40] = {{2, 0, {1, 0, 0, 0, 0}}, {4, 0, {2, 0, 0, 0, 0}}, {6, 0, {5, 0, 0, 0, 0}}};
+  world.RegisterEffects({{3, 173}, {2, 44}, {2, 23}, {3, 66}, {2, 45}, {3, 320}, {3, 177}, {3, 691}});
+  CEm025* boss = Make(spec, 1);
+  ASSERT_NE(boss, nullptr);
+  boss->StartAttackCode(4);
+  Step(boss);
+  boss->mAttackPosition = -1;
+  boss->StartAttackCode(6);
+  for (int i = 0; i < 60 && boss->CWork::mStep[1] != 23; ++i) Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[1], 23) << "part 0 attacks";
+  Step(boss, 8);
+  std::vector<CEffectRef> attack(std::begin(boss->mAttackEffect), std::end(boss->mAttackEffect));
+  const auto held = std::count_if(attack.begin(), attack.end(), [](const CEffectRef& e) { return e.Get() != nullptr; });
+  ASSERT_GE(held, 3) << "the flame, the spray and the glow run";
+
+  boss->mDead = 1;
+  for (int i = 0; i < 200 && !boss->IsGone(); ++i) Step(boss);
+  ASSERT_TRUE(boss->IsGone());
+  for (const CEffectRef& e : attack) EXPECT_EQ(e.Get(), nullptr) << "the attack's effects end with the boss";
+  world.Frames(2);
+  EXPECT_EQ(CountWorks(ENEMY_WORK_LIST), 0) << "the boss went";
+  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
 }
 
 TEST_F(Em025Test, DeathWord0StaysAndHandsTheFirstLivingPartToTheCutscene) {

@@ -19,6 +19,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "high/model/CModel.h"
+#include "high/effect/CValueMgr.h"
 #include "high/model/MdlFile.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
@@ -609,6 +610,40 @@ TEST_F(Em029, DeathPlaysItsMotionFadesAndPaysByRoom) {
     world.Frames(2);
     EXPECT_TRUE(Live<CEm029Cart>(3).empty()) << "the cart ends with its boss";
   }
+}
+
+// The recovery's value (802, on joint 6) and the death's (735, on joint 1) follow the boss's bones;
+// made to outlast its fade, they let go of the bones when the boss goes and its bones with it.
+struct Em029LastingValues : Em029 {
+  void SetUp() override {
+    // Registered before the rig's short ones; child 899 is the rig's value child.
+    for (int16_t no : {802, 735}) {
+      gValueMgr.Register(lasting.data(), static_cast<uint32_t>(lasting.size()), no);
+    }
+    Em029::SetUp();
+  }
+  std::vector<uint8_t> lasting = test::WriteValue({test::ValueEntry{1, 899, 2000}});
+};
+
+TEST_F(Em029LastingValues, ItsValuesLetGoOfItsBonesWhenItGoes) {
+  gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 417);
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  const auto count = [](int no) {
+    int n = 0;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == 3 && e.no == no ? 1 : 0;
+    return n;
+  };
+  Force(boss, 14);
+  world.Frames(1);
+  ASSERT_EQ(count(802), 1) << "the recovery's value";
+  boss->SetAction(COM_ACT_DEATH_GROUND);
+  ASSERT_GE(Until([&] { return count(735) == 1; }, 200), 0) << "the death's value";
+  ASSERT_GE(Until([&] { return boss->IsGone(); }, 200), 0);
+  world.Frames(2);
+  EXPECT_TRUE(Live<CEm029Cart>(3).empty());
+  EXPECT_EQ(count(802) + count(735), 2) << "they outlast the boss";
+  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
 }
 
 // ---- The cart ----

@@ -845,6 +845,7 @@ TEST_F(Em031NoBurst, AnEruptionWithoutItsBurstEffectHasNoSpheres) {
 // the last one it waits for. The effects are held by weak reference: once the warning ended, the
 // next effect made in its memory is neither waited for nor ended by the eruption.
 TEST_F(Em031NoBurst, AnEruptionEndsOnceItsEffectsEndAndNotWithAStrangerInTheirMemory) {
+  const test::ReuseAtOnce reuse;
   CEm031Shl00* eruption = CEm031Shl00::CreateAt(nullptr, EM031_SHELL_ERUPTION);
   ASSERT_NE(eruption, nullptr);
   eruption->Move();
@@ -1029,6 +1030,9 @@ TEST_F(Em031, TheFactoryBuildsId52FromTheLoadedPackage) {
   EXPECT_NEAR(boss->mPos.x, kCentre, 50.0f);
   EXPECT_NEAR(boss->mPos.z, kCentre, 50.0f);
   EXPECT_EQ(station[6]->mLit, 0) << "the centre put out";
+  // As the room it leaves: its enemies end before their package is let go.
+  gWorkMove.KillAll();
+  world.Frames(2);
 }
 
 // The glow and the aura end while an event holds the enemies and other effects take their

@@ -200,6 +200,22 @@ TEST_F(CStageSetComboTest, SSSShowsSevenLampsReachingBPopsThreeAndFallingBackRel
   EXPECT_EQ(statue->GetPhase(), COMBO_PHASE_TRIAL);
 }
 
+// A popped lamp's burst follows the statue's bone and is held by no one: when the statue goes
+// and its bones with it, the bursts let go of them.
+TEST_F(CStageSetComboTest, TheLampsBurstsLetGoOfTheBonesWhenTheStatueGoes) {
+  CStageSetCombo* statue = Read("rank sss weapon sword");
+  ASSERT_NE(statue, nullptr);
+  SetRank(0);
+  Frame();
+  SetRank(3);
+  Frame();
+  ASSERT_EQ(CountEffects(2, 271), 3);
+  statue->RequestKill();
+  StageSetRig::EndWorks();
+  EXPECT_TRUE(StageSetRig::Sets().empty());
+  EXPECT_EQ(test::EffectEnv::FollowingReleased(), 0);
+}
+
 TEST_F(CStageSetComboTest, TheRequiredRankHidesThePartsOfTheRanksAboveIt) {
   const std::vector<std::pair<std::string, std::vector<int>>> cases = {
       {"c", {4, 8, 5, 7, 6}}, {"b", {8, 5, 7, 6}}, {"a", {5, 7, 6}}, {"s", {7, 6}}, {"ss", {6}}, {"sss", {}}};

@@ -199,6 +199,8 @@ class CStageSetORBreakEffectTest : public ::testing::Test {
 };
 
 TEST_F(CStageSetORBreakEffectTest, AGlowWhoseMemoryAnotherTookIsNotTheCrystals) {
+  // Freed blocks serve again at once, in both rounds.
+  const test::ReuseAtOnce reuse;
   for (bool restart : {false, true}) {
     rig.NextRoom();
     ASSERT_TRUE(rig.Read(kBlock, Models()));

@@ -9,6 +9,7 @@
 
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/HeapUse.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
@@ -197,6 +198,23 @@ TEST_F(CStageSetSealTest, SealsThatCannotBeMade) {
     EXPECT_TRUE(StageSetRig::Sets().empty()) << c.name;
     EXPECT_GT(asserts.Count(), 0u) << c.name;
   }
+}
+
+// The guardian's bones are taken before the models are set: a seal whose own model cannot be set
+// ends at once and gives them back with it (no frame is left holding blocks when it goes).
+TEST_F(CStageSetSealTest, ASealWhoseModelCannotBeSetGivesTheGuardiansBonesBack) {
+  rig.Reset();
+  const test::HeapUse before = test::HeapUse::Now();
+  AssertRecorder asserts;
+  testing::internal::CaptureStdout();
+  const std::vector<uint8_t> models = test::SetModelPackage(
+      {{0, std::vector<uint8_t>(64, 0xEE), {}}, {1, test::SetModel(SEAL_BONE_MAX), test::SetMotions({200.0f})}});
+  ASSERT_TRUE(rig.Read("# GAME # SET 3 SEAL model 0 bmodel 1 #", models));
+  EXPECT_GT(asserts.Count(), 0u) << "the model is refused";
+  StageSetRig::EndWorks();
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  const test::HeapUse after = test::HeapUse::Now();
+  EXPECT_TRUE(after.NoMoreThan(before)) << after.Text() << " against " << before.Text();
 }
 
 TEST_F(CStageSetSealTest, ColoursByType) {

@@ -22,8 +22,10 @@ std::vector<Bytes> BackgroundFile(int joints = 3) {
           test::LayoutPackage({test::LayoutMotion(30.0f)})};
 }
 
+// Blocks the sanitizer build holds back after their release count as free: the next allocation
+// that finds no other room takes them.
 int FreeBlocks(const CHeapMgr& heap) {
-  int free = 0;
+  int free = heap.GetHeldBlocks();
   for (int i = 0; i < heap.blockCount; ++i) free += heap.map[i] == 0;
   return free;
 }

@@ -4,13 +4,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <new>
 #include <vector>
 
 #include "high/effect/CEffect.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CGenerator.h"
 #include "high/effect/CValue.h"
+#include "game/core/GameMemory.h"
 #include "high/work/CWorkMove.h"
+#include "high/work/CWorkPull.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EffectRecordWriter.h"
@@ -207,6 +211,88 @@ TEST_F(CEffectBaseTest, AChildWhoseParentEndedIsKilledAndAKillRequestSetsTheEndS
   EXPECT_EQ(child->mpParentWork, nullptr);
   // State 3 ends it.
   EXPECT_EQ(orphan->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+// An effect that follows a matrix lets go of it where the memory behind the matrix is released,
+// whoever releases it: a work that ends, the bone sub-heaps of a pooled work, any heap frame. It
+// goes on from the matrix's last place, and a loop, which would never end there, ends.
+TEST_F(CEffectBaseTest, FollowersLetGoWhereTheMemoryTheyFollowIsReleased) {
+  class Owner : public CWork {
+   public:
+    void Move() override {}
+    void OnExit() override { mBoneFrames.Release(); }
+    void Draw() override {}
+    void OnKillRequest() override {}
+    FMATRIX mMatrix = Placed(1.0f, 40.0f, 0.0f, 0.0f);
+    CWorkPullBones<2> mBoneFrames;
+    CBone* mBones[2] = {};
+  };
+  // Something that holds a matrix at (40, 0, 0): the matrix and how it goes.
+  struct Held {
+    const FMATRIX* matrix;
+    std::function<void()> release;
+  };
+  const auto pooled = [] {
+    CWorkPull pull;
+    Owner* owner = pull.Start<Owner>(30);
+    pull.UseBoneFrames(&owner->mBoneFrames);
+    pull.AllocBones(owner->mBones, 2);
+    EXPECT_TRUE(pull.End());
+    return owner;
+  };
+  CHeapFrame frame;
+  struct Case {
+    const char* name;
+    std::function<Held()> make;
+  };
+  const Case cases[] = {
+      {"a work that ends",
+       [&] {
+         Owner* owner = pooled();
+         return Held{&owner->mMatrix, [owner] {
+                       owner->RequestKill();
+                       gWorkMove.Move();
+                       gWorkMove.Move();
+                     }};
+       }},
+      {"the bone sub-heaps of a pooled work",
+       [&] {
+         Owner* owner = pooled();
+         owner->mBones[1]->mLocal = Placed(1.0f, 40.0f, 0.0f, 0.0f);
+         return Held{&owner->mBones[1]->mLocal, [owner] {
+                       owner->mBoneFrames.Release();
+                       owner->RequestKill();
+                     }};
+       }},
+      {"a heap frame",
+       [&] {
+         auto* world = new (MemAlloc(&frame, sizeof(FMATRIX), 1)) FMATRIX(Placed(1.0f, 40.0f, 0.0f, 0.0f));
+         return Held{world, [&] { frame.Release(); }};
+       }},
+  };
+  test::EffectRecord finite;
+  ASSERT_TRUE(gEffectMgr.Register(finite.bytes.data(), static_cast<uint32_t>(finite.bytes.size()), 2));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Held held = c.make();
+    const FMATRIX offset = Placed(1.0f, 0.0f, 5.0f, 0.0f);
+    CEffect* loop = CEffect::CreateEx(&offset, nullptr, 1, held.matrix, EFFECT_LINK_WHOLE, 0.0f, 0);
+    CEffect* once = CEffect::CreateEx(&offset, nullptr, 2, held.matrix, EFFECT_LINK_WHOLE, 0.0f, 0);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_NE(once, nullptr);
+    env.Frame();
+    held.release();
+    EXPECT_FALSE(loop->IsLinked());
+    EXPECT_FALSE(once->IsLinked());
+    EXPECT_TRUE(loop->IsGone()) << "a loop ends";
+    EXPECT_EQ(once->GetLifeState(), WORK_STATE_RUNNING) << "the rest plays out";
+    env.Frames(2);
+    FMATRIX world;
+    once->GetWorldMatrix(&world);
+    EXPECT_FLOAT_EQ(world.m[3][0], 40.0f);
+    EXPECT_FLOAT_EQ(world.m[3][1], 5.0f);
+    test::EffectEnv::EndAllWorks();
+  }
 }
 
 TEST_F(CEffectBaseTest, TheHeapKeepsTheBlockCountOfTheAreaAndIsLargerOnlyWhenStartedInACutscene) {

@@ -7,6 +7,7 @@
 #include "game/core/GameMemory.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/HighStatics.h"
+#include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 
@@ -40,8 +41,10 @@ PulledWork* Create(const std::vector<int>& groups) {
   return pull.End() ? work : nullptr;
 }
 
+// Blocks the sanitizer build holds back after their release count as free: the next allocation
+// that finds no other room takes them.
 int FreeBlocks(const CHeapMgr& heap) {
-  int free = 0;
+  int free = heap.GetHeldBlocks();
   for (int i = 0; i < heap.blockCount; ++i) free += heap.map[i] == 0;
   return free;
 }
@@ -130,8 +133,13 @@ TEST_F(CWorkPullTest, ABoneAllocationThatFailsReleasesTheBonesTakenAndTheObject)
   // Later groups are skipped.
   EXPECT_FALSE(pull.AllocBones(work->mTail, 1));
   EXPECT_FALSE(pull.End());
-  EXPECT_EQ(work->GetLifeState(), WORK_STATE_IDLE);
-  EXPECT_EQ(work->GetListIndex(), -1);
+  if (KERNEL_POISONS) {
+    // Its memory went back, so a read through the kept pointer is the sanitizer's report.
+    EXPECT_TRUE(KernelIsPoisoned(work, sizeof *work));
+  } else {
+    EXPECT_EQ(work->GetLifeState(), WORK_STATE_IDLE);
+    EXPECT_EQ(work->GetListIndex(), -1);
+  }
   EXPECT_TRUE(gWorkMove.IsEmpty(kList));
   EXPECT_EQ(FreeBlocks(GameHeap(1)), Blocks(sizeof(PulledWork)) + 2 * Blocks(sizeof(CBone)));
 }
