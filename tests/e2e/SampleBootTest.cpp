@@ -55,8 +55,15 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   std::vector<uint32_t> widestPixels;
   int width = 0;
   int height = 0;
+  // The opening's frames that show its pale blue letters (blue over green over red).
+  int opening = 0;
+  const auto openingInk = [](uint32_t p) { return Blue8(p) > 60 && Blue8(p) > Green8(p) && Green8(p) > Red8(p) + 20; };
   const int frames = game.RunUntil(
       [&] {
+        if (GameRunScene() == SCENE_OPENING) {
+          const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+          opening += std::count_if(pixels.begin(), pixels.end(), openingInk) > 1000 ? 1 : 0;
+        }
         if (GameRunScene() != SCENE_BOOT || game.ended()) return TitleUp();
         const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
         LogoFrame frame;
@@ -78,6 +85,10 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
   EXPECT_EQ(log.find("movie 2 has no file"), std::string::npos) << "the logo has its movie\n" << log;
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+  // The opening follows the logo (the title plays it again when left alone): two seconds of the
+  // sample's name, most of its frames showing the letters.
+  EXPECT_EQ(log.find("movie 8 has no file"), std::string::npos) << "the opening has its movie\n" << log;
+  EXPECT_GE(opening, 80) << "frames of the opening's letters";
 
   // The two-second logo plays in the boot, before the title: most of its 120 frames show letters.
   ASSERT_GE(logo.size(), 80u);
@@ -159,7 +170,7 @@ TEST_F(SampleGameTest, ALogoDecoderStarvedOfTimeStillPlaysTheLogoInItsOwnFrames)
   int playing = 0;
   EXPECT_GE(game.RunUntil(
                 [&] {
-                  if (MovieGetState() == 2) ++playing;
+                  if (MovieGetState() == 2 && GameRunScene() == SCENE_BOOT) ++playing;
                   return TitleUp();
                 },
                 kBootFrames),
