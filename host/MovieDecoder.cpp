@@ -40,8 +40,15 @@ struct Slot {
 
 int Interrupted(void* movie);
 
-// Test seam: a delay of the decoder thread before each picture it queues.
+// Test seams: a delay of the decoder thread before each picture it queues, and another bound of
+// the waits for a late picture (0: kLatePictureWaitMs).
 std::atomic<uint32_t> gPictureDelayMs{0};
+std::atomic<uint32_t> gLatePictureWaitMs{0};
+
+std::chrono::milliseconds LatePictureWait() {
+  const uint32_t wait = gLatePictureWaitMs.load();
+  return std::chrono::milliseconds(wait != 0 ? wait : kLatePictureWaitMs);
+}
 
 }  // namespace
 
@@ -58,6 +65,7 @@ class MovieDecoder {
   bool TakeFrame(MovieFrame* frame);
   void ReleaseFrame();
   bool IsFinished() const;
+  uint32_t Queued() const;
   uint32_t Dropped() const;
 
   uint32_t width = 0;
@@ -352,7 +360,7 @@ bool MovieDecoder::TakeFrame(MovieFrame* frame) {
     return false;
   }
   const uint32_t elapsed = ElapsedLocked();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLatePictureWaitMs);
+  const auto deadline = std::chrono::steady_clock::now() + LatePictureWait();
   for (;;) {
     while (count_ >= 2 && slots_[(head_ + 1) % kQueueSlots].timeMs <= elapsed) {
       head_ = (head_ + 1) % kQueueSlots;
@@ -397,7 +405,7 @@ bool MovieDecoder::IsFinished() const {
   }
   // Every picture made so far is shown and over: whether another comes is the decoder's to say.
   if (running_ && !ended_) {
-    readied_.wait_for(hold, std::chrono::milliseconds(kLatePictureWaitMs), [this] { return ended_ || count_ != 0; });
+    readied_.wait_for(hold, LatePictureWait(), [this] { return ended_ || count_ != 0; });
   }
   return ended_ && count_ == 0;
 }
@@ -405,6 +413,11 @@ bool MovieDecoder::IsFinished() const {
 uint32_t MovieDecoder::Dropped() const {
   std::lock_guard<std::mutex> hold(lock_);
   return dropped_;
+}
+
+uint32_t MovieDecoder::Queued() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return static_cast<uint32_t>(count_);
 }
 
 MovieDecoder* MovieDecoderOpen(const char* path, uint32_t maxWidth, uint32_t maxHeight) {
@@ -434,6 +447,8 @@ bool MovieDecoderTakeFrame(MovieDecoder* movie, MovieFrame* frame) { return movi
 void MovieDecoderReleaseFrame(MovieDecoder* movie) { movie->ReleaseFrame(); }
 bool MovieDecoderIsFinished(const MovieDecoder* movie) { return movie->IsFinished(); }
 uint32_t MovieDecoderDroppedFrames(const MovieDecoder* movie) { return movie->Dropped(); }
+uint32_t MovieDecoderQueuedPictures(const MovieDecoder* movie) { return movie->Queued(); }
 void MovieDecoderSetPictureDelayForTest(uint32_t milliseconds) { gPictureDelayMs = milliseconds; }
+void MovieDecoderSetLatePictureWaitForTest(uint32_t milliseconds) { gLatePictureWaitMs = milliseconds; }
 
 }  // namespace host

@@ -53,9 +53,15 @@ void MovieDecoderReleaseFrame(MovieDecoder* movie);
 bool MovieDecoderIsFinished(const MovieDecoder* movie);
 // Pictures decoded and dropped as late so far.
 uint32_t MovieDecoderDroppedFrames(const MovieDecoder* movie);
+// Pictures decoded and waiting (the taken one among them), at most three: with three the decoder
+// waits for room.
+uint32_t MovieDecoderQueuedPictures(const MovieDecoder* movie);
 
 // Test seam: every decoder thread sleeps this long (real time) before it queues each picture, as
 // a starved thread would; 0 (the default) for none.
 void MovieDecoderSetPictureDelayForTest(uint32_t milliseconds);
+// Test seam: how long, in real time, taking a due picture (and the end's check) waits for a decoder
+// behind the clock, in place of a quarter of a second; 0 restores that.
+void MovieDecoderSetLatePictureWaitForTest(uint32_t milliseconds);
 
 }  // namespace host

@@ -6,6 +6,7 @@
 
 #include "game/core/CGameW.h"
 #include "game/player/CPlayer.h"
+#include "game/player/CPlayerWeapon.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
 #include "game/core/GameMemory.h"
@@ -158,6 +159,7 @@ bool CMcAppli::StartJob(Run run) {
     return false;
   }
   status_ = 0;
+  portGiven_ = false;
   return true;
 }
 
@@ -310,8 +312,16 @@ void CMcAppli::React(Run run, bool firstEntry) {
       break;
     case MCS_STATUS_SAVING: message_ = 20046; break;
     case MCS_STATUS_CHOOSE_PORT:
+      // Both ports show the one card image: the question is answered with it at once. A job comes
+      // back to it only when the player turned away from the card (cancel on the slot list, "no"
+      // to a question) or after a message that trying again would only repeat (no save, no room,
+      // a failed write); that return leaves the card screens, or nothing would.
       message_ = 20030;
-      McsAnswerPort(input_.cancel ? -2 : 0);
+      if (input_.cancel || portGiven_) {
+        McsAnswerPort(-2);
+      } else if (McsAnswerPort(0) == 1) {
+        portGiven_ = true;
+      }
       break;
     case MCS_STATUS_CHOOSE_SLOT: ChooseSlot(run, firstEntry); break;
     case MCS_STATUS_HEADER_VALID:
@@ -554,7 +564,9 @@ void CMcAppli::BuildSaveData(int slot) {
       CPlayer* player = GameGetPlayer();
       KernelAssert(player != nullptr, "pPlayer != NULL", kSource, __LINE__);
       if (gameW != nullptr && player != nullptr) {
-        player->CopyStatusTo(&gameW->mStatus);
+        SPlayerStatus status{};
+        player->CopyStatusTo(&status);
+        CopyEquipSet(gameW->mEquip, &status);
       }
     }
     if (gameW != nullptr) {

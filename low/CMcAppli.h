@@ -123,6 +123,9 @@ class CMcAppli {
   int mode_ = -1;
   int step_ = 0;
   bool detailShown_ = false;
+  // The job's port question was answered with the card: its next one (after a message, a "no" or
+  // the slot list's cancel) takes the player out of the card screens.
+  bool portGiven_ = false;
   CHeapFrame workFrame_;
   uint8_t* work_ = nullptr;
   CHeapFrame iconFrame_;

@@ -11,8 +11,10 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "host/AtomicFile.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
 #include "win32/WinDebugLog.h"
@@ -199,72 +201,45 @@ void StoreSettings() {
   WinSaveImageSetDisplayArea(width, height, windowed);
 }
 
-bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
-  while (size > 0) {
-    const ssize_t put = ::write(fd, bytes, size);
-    if (put <= 0) {
-      return false;
-    }
-    bytes += put;
-    size -= static_cast<size_t>(put);
-  }
-  return true;
-}
-
-// Moves a file that is not a card image out of the way under a free numbered name.
-bool PutAside(const std::string& target) {
+// Moves a file that is not a card image out of the way under a free numbered name; the name it
+// took, or an empty string when it could not be moved.
+std::string PutAside(const std::string& target) {
   for (int n = 0; n < kAsideNameLimit; ++n) {
     const std::string aside = target + ".old" + (n == 0 ? std::string() : std::to_string(n));
     struct stat info;
     if (::lstat(aside.c_str(), &info) == 0) {
       continue;
     }
-    return ::rename(target.c_str(), aside.c_str()) == 0;
+    return ::rename(target.c_str(), aside.c_str()) == 0 ? aside : std::string();
   }
-  return false;
+  return std::string();
 }
 
-void SyncFolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-}
-
-// Writes the image as "save0.sav": complete in a temporary file first, which then takes the
-// old file's place. False when it could not be written.
+// Writes the image as "save0.sav", complete on disk before it takes the old file's place, so that
+// an interrupted write never leaves a half-written save behind. False when it could not be
+// written; the folder is then as it was.
 bool WriteImageFile() {
   CardState& card = State();
   std::string target;
   if (!WinInstallPathForWrite(MC_SAVE_FILE_NAME, &target)) {
     return false;
   }
-  // The complete image goes to a temporary file first, so that an interrupted write can
-  // never leave a half-written save behind.
-  const std::string temporary = target + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) {
-    return false;
-  }
-  const bool written = WriteAll(fd, card.image.data(), MC_IMAGE_SIZE) && ::fsync(fd) == 0;
-  if (::close(fd) != 0 || !written) {
-    ::unlink(temporary.c_str());
-    return false;
-  }
+  std::string aside;
   struct stat info;
-  if (::lstat(target.c_str(), &info) == 0 && !card.diskReplaceable && !PutAside(target)) {
-    ::unlink(temporary.c_str());
-    return false;
+  if (::lstat(target.c_str(), &info) == 0 && !card.diskReplaceable) {
+    aside = PutAside(target);
+    if (aside.empty()) {
+      return false;
+    }
   }
-  if (::rename(temporary.c_str(), target.c_str()) != 0) {
-    ::unlink(temporary.c_str());
-    return false;
+  const std::string_view bytes(reinterpret_cast<const char*>(card.image.data()), MC_IMAGE_SIZE);
+  if (host::WriteFileAtomically(target, bytes)) {
+    return true;
   }
-  SyncFolderOf(target);
-  return true;
+  if (!aside.empty()) {
+    ::rename(aside.c_str(), target.c_str());
+  }
+  return false;
 }
 
 bool WriteImage() {

@@ -98,10 +98,9 @@ class CGameW {
   uint32_t mNotice = 0;                // [156] help notices shown
   int32_t mOrbTotal = 0;               // [160] red orbs gained
   uint8_t mCreditFlag = 0;             // [164]
+  // The player's equipment, the one record of it the mission keeps: each room's player is made
+  // from it and writes itself back into it when it leaves the room or the game is saved.
   uint8_t mEquip[GAME_EQUIP_BYTES] = {};   // [168..339]
-  // The player's status record: made from the stored equipment at the mission start, written
-  // back by the player when it leaves a room or the game is saved.
-  SPlayerStatus mStatus{};
   uint8_t mMissionResult[MISSION_NUM] = {};  // [1720 + 21 x class]
   uint8_t mStartFlag = 0;              // the one-time start value was given
   float mStartValue = 0.0f;

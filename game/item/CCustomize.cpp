@@ -19,6 +19,7 @@
 #include "low/GraphCVram.h"
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
+#include "low/LittleEndian.h"
 
 namespace {
 
@@ -404,9 +405,10 @@ void CCustomize::RunPage() {
 bool CCustomize::ApplyEquipment() {
   const CGameW* gameW = GameGetMissionData();
   if (gameW == nullptr) return false;
+  // The mission's stored record still holds the equipment from before the shop.
   const SPlayerStatus& record = mData.mStatus;
   bool weaponChanged = false;
-  for (int i = 0; i < 4; ++i) weaponChanged |= record.weaponId[i] != gameW->mStatus.weaponId[i];
+  for (int i = 0; i < 4; ++i) weaponChanged |= record.weaponId[i] != gameW->mEquip[EQUIP_OFS_WEAPON_ID + i];
   if (weaponChanged) {
     gLoadCtrl.PlayerRelease(0, 0);
     for (int i = 0; i < LD_WEAPONS_PER_PLAYER; ++i) {
@@ -416,7 +418,7 @@ bool CCustomize::ApplyEquipment() {
     }
     RequestPlayerData(0, &record);
   }
-  if (!weaponChanged && record.style == gameW->mStatus.style) return false;
+  if (!weaponChanged && record.style == ReadI32LE(gameW->mEquip + EQUIP_OFS_STYLE)) return false;
   RequestStyleData(0, &record);
   // The sound banks read the stored record: bring it up to the screens' changes first.
   CopyEquipSet(mData.mEquip, &record);

@@ -68,12 +68,14 @@ void CCustomizeData::Learn(int skill) {
   mStatus.ability[skill / 32] |= 1u << (skill % 32);
 }
 
+// The mission keeps the player's equipment as the stored record alone (the save's form); the
+// compact record the screens edit is made from it here, and the stored record is written only when
+// the copy goes back.
 void CCustomizeData::CopyInFromGameW() {
   CGameW* gameW = GameGetMissionData();
   if (!KernelAssert(gameW != nullptr, "pGameW != NULL", kSource, __LINE__)) return;
-  CopyEquipSet(gameW->mEquip, &gameW->mStatus);
   std::memcpy(mEquip, gameW->mEquip, sizeof mEquip);
-  mStatus = gameW->mStatus;
+  MakeEquipSet(&mStatus, mEquip);
   mpMapData = gameW->mpMapData;
   mRedOrb = gameW->mRedOrb;
   std::memcpy(mItemNum + kFirstCount, gameW->mItemNum + kFirstCount, kCopiedCounts);
@@ -83,18 +85,16 @@ void CCustomizeData::CopyOutToGameW() {
   CGameW* gameW = GameGetMissionData();
   if (!KernelAssert(gameW != nullptr, "pGameW != NULL", kSource, __LINE__)) return;
   CopyEquipSet(mEquip, &mStatus);
-  gameW->mStatus = mStatus;
   std::memcpy(gameW->mEquip, mEquip, sizeof mEquip);
   gameW->mRedOrb = mRedOrb;
   std::memcpy(gameW->mItemNum + kFirstCount, mItemNum + kFirstCount, kCopiedCounts);
 }
 
 void CCustomizeData::CopyInFromGame() {
-  // The expanded record starts from the mission's (levels of weapons not carried, the costume),
-  // then takes the player's own status.
+  // The expanded record starts from the mission's stored one (levels of weapons not carried, the
+  // costume), then takes the player's own status; the mission's record is left as it is.
   CGameW* gameW = GameGetMissionData();
   if (KernelAssert(gameW != nullptr, "pGameW != NULL", kSource, __LINE__)) {
-    CopyEquipSet(gameW->mEquip, &gameW->mStatus);
     std::memcpy(mEquip, gameW->mEquip, sizeof mEquip);
     mpMapData = gameW->mpMapData;
   }

@@ -176,5 +176,36 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   }
 }
 
+// CONTINUE on a card without a save: the card screens say so and give the player back to the
+// title, whichever of decide and cancel takes the message away; nothing is loaded.
+TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
+  constexpr int kCancelButton = 1;
+  test::GameRun game(Folder());
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  for (const int button : {kDecideButton, kCancelButton}) {
+    SCOPED_TRACE(button == kDecideButton ? "decide" : "cancel");
+    ASSERT_GE(Drive(game, [] { return TitleUp() && StartMenu()->GetTitle()->mCursor == TITLE_LOAD; }, 20,
+                    [&game] { game.pad().Hat(kHatRight); }),
+              0);
+    game.pad().Button(kDecideButton, true);
+    game.Frame();
+    ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 300, [] {}), 0)
+        << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+    // A player pressing the button now and then, whatever the screen shows.
+    int messages = 0;
+    int last = -1;
+    const int frames = Drive(game, TitleUp, 1500, [&] {
+      if (gMcAppli.GetMessage() != last && gMcAppli.GetMessage() >= 0) ++messages;
+      last = gMcAppli.GetMessage();
+      game.pad().Button(button, true);
+    });
+    ASSERT_GE(frames, 0) << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n"
+                         << WinDebugLogText();
+    EXPECT_LT(messages, 6) << "no message comes round again";
+    EXPECT_FALSE(std::filesystem::exists(install_.File("save0.sav")));
+    EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_SAVED), 0) << "nothing was loaded";
+  }
+}
+
 }  // namespace
 }  // namespace sample_e2e

@@ -12,7 +12,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,6 +26,11 @@ bool TakeWithin(host::MovieDecoder* movie, host::MovieFrame* frame) {
 
 bool ReadyWithin(host::MovieDecoder* movie) {
   return test::WaitUntil([&] { return host::MovieDecoderIsReady(movie); }, std::chrono::milliseconds(1));
+}
+
+// Waits until the decoder has filled its queue of three pictures and waits for room.
+bool QueueFullWithin(host::MovieDecoder* movie) {
+  return test::WaitUntil([&] { return host::MovieDecoderQueuedPictures(movie) == 3; }, std::chrono::milliseconds(1));
 }
 
 void ExpectColor(uint32_t pixel, uint32_t rgb, const char* what) {
@@ -118,12 +122,11 @@ TEST_F(MovieDecoderTest, AHeldClockStopsThePicturesAndALateTakerSkipsToTheNewest
 
   host::MovieDecoderRun(movie, false);
   clock_.Advance(500);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(host::MovieDecoderTakeFrame(movie, &frame)) << "held: no time passes on the movie clock";
 
   host::MovieDecoderRun(movie, true);
   // Let the decoder fill its queue, then be two pictures late: the older due one is dropped.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(QueueFullWithin(movie));
   clock_.Advance(2 * test::kMovieClipFrameMs);
   ASSERT_TRUE(TakeWithin(movie, &frame));
   EXPECT_EQ(frame.timeMs, 2 * test::kMovieClipFrameMs);
@@ -138,8 +141,7 @@ TEST_F(MovieDecoderTest, ClosingInTheMiddleStopsTheDecoderWaitingForRoom) {
   clip.colors.assign(30, 0x336699);
   host::MovieDecoder* movie = host::MovieDecoderOpen(WriteClip(clip).c_str(), kLimit, kLimit);
   ASSERT_NE(movie, nullptr);
-  ASSERT_TRUE(ReadyWithin(movie));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(QueueFullWithin(movie));
   host::MovieDecoderClose(movie);  // must return: the decoder thread is parked on a full queue
 }
 
@@ -178,7 +180,7 @@ TEST_F(MovieDecoderTest, AFixedClockLoopWaitsForADecoderBehindItAndShowsEveryPic
 
 // A decoder that makes no picture for long is not waited for without end: the step goes on.
 TEST_F(MovieDecoderTest, TheWaitForALatePictureEndsWhenTheDecoderStaysBehind) {
-  test::SlowMovieDecoder slow(800);
+  test::SlowMovieDecoder slow(800, true);
   host::MovieDecoder* movie = OpenSilentRunning({0x000000, 0xFFFFFF});
   ASSERT_NE(movie, nullptr);
   host::MovieFrame frame{};

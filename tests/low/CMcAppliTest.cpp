@@ -11,6 +11,7 @@
 #include "low/KernelCConfigData.h"
 #include "low/LittleEndian.h"
 #include "low/Mcs.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/HeapUse.h"
@@ -387,10 +388,34 @@ TEST_F(CMcAppliTest, TheCursorStartsOnTheNewestSaveAndBrokenSlotsStay) {
   }
 }
 
+// Both ports show the one card: a job that comes back to the port question (after a message, a
+// "no" or a cancel) ends there, whichever button took the message away, or nothing would end it.
+TEST_F(CMcAppliTest, ALoadWithoutASaveEndsAfterItsMessageWhicheverButtonTakesItAway) {
+  struct Case {
+    const char* name;
+    bool decide;
+  } cases[] = {{"decide", true}, {"cancel", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    gMcAppli.Start(-1);
+    const int result = Run([] { return gMcAppli.RunLoad(); },
+                           [&c](int message) {
+                             if (message != 20060 || gFrame - gLastPress < 2) return;
+                             gLastPress = gFrame;
+                             (c.decide ? gInput.decide : gInput.cancel) = true;
+                           });
+    gMcAppli.ReleaseHeap();
+    EXPECT_EQ(result, 1) << "done without loading";
+    EXPECT_EQ(Shown(), (std::vector<int>{20030, 20031, 20060, 20030, -1}));
+    EXPECT_EQ(McsGetStatus(), 0u);
+    EXPECT_FALSE(gMcAppli.IsLoaded());
+  }
+}
+
 TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
   install_.WriteFile("save0.sav", SaveImageWriter().Build());
   Boot();
-  install_.MakeFolder("save0.sav.tmp");
+  const test::FileSizeLimit fullDisk;
   gMcAppli.Start(-1);
   bool leaving = false;
   const int result = Run([] { return gMcAppli.RunSave(); },

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "low/LittleEndian.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinMemCard.h"
@@ -266,7 +267,7 @@ TEST_F(McsTest, AFailedWriteIsASaveError) {
   SaveImageWriter writer;
   install_.WriteFile("save0.sav", writer.Build());
   Boot();
-  install_.MakeFolder("save0.sav.tmp");  // the save image cannot be replaced
+  const test::FileSizeLimit fullDisk;  // the save image cannot be written
   ASSERT_EQ(McsStartSave(0, work_.data()), 1);
   McsAnswerPort(0);
   McsUpdate();

@@ -10,9 +10,9 @@ int gCalled = 0;
 void Done(void* user) { gCalled += *static_cast<int*>(user); }
 
 TEST(WinIopStubTest, LoadsBindsAndCallsSucceedAtOnce) {
-  const int first = WinModuleLoadStub("SIO2MAN.IRX");
+  const int first = WinModuleLoadStub("first.mod");
   EXPECT_GE(first, 1);
-  EXPECT_EQ(WinModuleLoadStub("PADMAN.IRX"), first + 1);
+  EXPECT_EQ(WinModuleLoadStub("second.mod"), first + 1);
   EXPECT_EQ(WinIopReadyStub(), 1);
 
   WinRpcClient client{};

@@ -6,13 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "low/LittleEndian.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
@@ -33,6 +36,17 @@ int LastResult() {
 ino_t InodeOf(const std::string& path) {
   struct stat info;
   return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The temporary files of saves left in the folder (a save writes "save0.sav" through one).
+int TemporariesLeft(const std::string& folder) {
+  int left = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    std::string name = entry.path().filename().string();
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name.rfind("save0.sav.tmp", 0) == 0) ++left;
+  }
+  return left;
 }
 
 std::vector<uint8_t> ImageWithKeys(uint32_t firstKey) {
@@ -173,7 +187,7 @@ TEST_F(WinMemCardTest, AFullSaveFileRestoresTheKeyTable) {
   EXPECT_EQ(LastResult(), 0);
   EXPECT_NE(InodeOf(install_.Path() + "SAVE0.SAV"), before);
   EXPECT_FALSE(install_.Exists("save0.sav"));
-  EXPECT_FALSE(install_.Exists("SAVE0.SAV.tmp"));
+  EXPECT_EQ(TemporariesLeft(install_.Path()), 0);
 }
 
 TEST_F(WinMemCardTest, TheStartUpTakesTheDisplaySettingsFromTheImage) {
@@ -205,6 +219,14 @@ TEST_F(WinMemCardTest, AShortOrForeignSaveFileIsKeptAside) {
   EXPECT_EQ(WinSaveImageData()[1000], 0);
   const uint32_t* keys = WinKeyBindings();
   EXPECT_EQ(keys[0], 0u);
+  {
+    // A save the disk refuses leaves the file where it was.
+    const test::FileSizeLimit fullDisk;
+    SaveOneByte();
+    EXPECT_EQ(LastResult(), MC_RESULT_WRITE_FAILED);
+    EXPECT_EQ(install_.ReadFile("save0.sav"), std::vector<uint8_t>(1000, 7));
+    EXPECT_FALSE(install_.Exists("save0.sav.old"));
+  }
   SaveOneByte();
   EXPECT_EQ(LastResult(), 0);
   EXPECT_EQ(install_.ReadFile("save0.sav.old"), std::vector<uint8_t>(1000, 7));
@@ -225,20 +247,20 @@ TEST_F(WinMemCardTest, AFailedOrInterruptedSaveKeepsThePreviousFile) {
   const std::vector<uint8_t> previous = ImageWithKeys(0x30);
   install_.WriteFile("save0.sav", previous);
   // What a process killed in the middle of a save leaves behind: a truncated temporary file.
-  install_.WriteFile("save0.sav.tmp", std::vector<uint8_t>(previous.begin(), previous.begin() + 5000));
+  install_.WriteFile("save0.sav.tmpK2x9Qa", std::vector<uint8_t>(previous.begin(), previous.begin() + 5000));
   McInit();
   EXPECT_EQ(WinSaveImageData()[MC_FILE_OFFSETS[1] + 5], 0x5A);
   EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
 
   // A save that cannot be written reaches the caller as a card error, and what it wrote leaves
   // the image too: the card is what the file holds.
-  std::remove((install_.Path() + "save0.sav.tmp").c_str());
-  install_.MakeFolder("save0.sav.tmp");
+  std::optional<test::FileSizeLimit> fullDisk(std::in_place);
   SaveOneByte('x');
   EXPECT_EQ(LastResult(), MC_RESULT_WRITE_FAILED);
   EXPECT_EQ(install_.ReadFile("save0.sav"), previous);
   EXPECT_EQ(WinSaveImageData()[MC_FILE_OFFSETS[4]], previous[MC_FILE_OFFSETS[4]]);
   EXPECT_EQ(WinSaveImageData()[MC_PRESENCE + 4], 0);
+  EXPECT_EQ(TemporariesLeft(install_.Path()), 1) << "only the killed save's";
 
   // While the disk still refuses, reads work and their closes write nothing; once it takes
   // files again, the failed save's byte never reaches it.
@@ -249,7 +271,7 @@ TEST_F(WinMemCardTest, AFailedOrInterruptedSaveKeepsThePreviousFile) {
   EXPECT_EQ(byte, 0x5A);
   McClose(0);
   EXPECT_EQ(LastResult(), 0);
-  std::filesystem::remove(install_.Path() + "save0.sav.tmp");
+  fullDisk.reset();
   McOpen(0, 0, (kFolder + "/icon.sys").c_str(), MC_OPEN_READ);
   McClose(0);
   EXPECT_EQ(LastResult(), 0);
@@ -325,7 +347,7 @@ TEST_F(WinMemCardTest, AnExistingSaveThatCannotBeReadIsReportedAndNeverReplaced)
     EXPECT_EQ(LastResult(), MC_RESULT_WRITE_FAILED);
     EXPECT_EQ(WinSaveImageData()[MC_PRESENCE + 4], 0);
     EXPECT_EQ(std::filesystem::read_symlink(install_.Path() + "save0.sav"), c.linkTo);
-    EXPECT_FALSE(install_.Exists("save0.sav.tmp"));
+    EXPECT_EQ(TemporariesLeft(install_.Path()), 0);
     EXPECT_FALSE(install_.Exists("save0.sav.old"));
     WinMemCardReset();
   }

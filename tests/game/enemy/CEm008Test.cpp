@@ -387,7 +387,7 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
                               &vitality, 3000.0f, 0);
 
   enemy->RequestKill();
-  // The Part's order: the live list first (every callee sees the boss gone from it), then the
+  // The order of the end: the live list first (every callee sees the boss gone from it), then the
   // shadow, the two death works, the nine effect works, the two after-images, last the gauge.
   const std::vector<std::string> expected = {
       "shadow:OnKillRequest off the list", "kept 0:OnKillRequest",  "kept 12:OnKillRequest", "kept 1:OnKillRequest",

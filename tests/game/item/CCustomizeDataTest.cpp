@@ -116,21 +116,29 @@ class CustomizeDataCopyTest : public ::testing::Test {
     gameW_.mItemNum[1] = 3;
     gameW_.mItemNum[36] = 1;
     gameW_.mItemNum[69] = 8;
-    SPlayerStatus& s = gameW_.mStatus;
-    std::memset(s.weaponId, 255, sizeof s.weaponId);
-    s.weaponId[0] = 0;
-    s.weaponLevel[0] = 2;
-    s.style = 1;
-    s.hp = 5000.0f;
-    s.hpMax = 8000.0f;
-    s.dtGauge = 1000.0f;
-    s.dtGaugeMax = 5000.0f;
-    // A level of a weapon that is not carried lives only in the expanded record.
+    // The stored equipment record as a save brings it: a new game's, grown by play.
+    SetDefaultEquip(gameW_.mEquip);
+    WriteU32LE(gameW_.mEquip + EQUIP_OFS_LEVEL, 2);
+    // A level of a weapon that is not carried lives only in the stored record.
     WriteU32LE(gameW_.mEquip + EQUIP_OFS_LEVEL + 4 * 6, 3);
+    WriteF32LE(gameW_.mEquip + EQUIP_OFS_HP_MAX, 8000.0f);
+    WriteF32LE(gameW_.mEquip + EQUIP_OFS_GAUGE_MAX, 5000.0f);
+    WriteU32LE(gameW_.mEquip + EQUIP_OFS_STYLE, 1);
+    WriteU32LE(gameW_.mEquip + EQUIP_OFS_STYLE_LEVEL + 4 * 1, 2);
+    WriteF32LE(gameW_.mEquip + EQUIP_OFS_STYLE_EXP + 4 * 1, 1234.0f);
+    std::memcpy(stored_, gameW_.mEquip, sizeof stored_);
   }
   void TearDown() override { gAppli.mpGameW = nullptr; }
+  // The player of a room, as the room makes it from the stored record.
+  SPlayerStatus RoomPlayerStatus() const {
+    SPlayerStatus status{};
+    MakeEquipSet(&status, gameW_.mEquip);
+    return status;
+  }
+  bool StoredRecordKept() const { return std::memcmp(gameW_.mEquip, stored_, sizeof stored_) == 0; }
 
   CGameW gameW_;
+  uint8_t stored_[GAME_EQUIP_BYTES] = {};
   int mapMark_ = 0;
 };
 
@@ -143,12 +151,20 @@ TEST_F(CustomizeDataCopyTest, TheMissionRecordIsCopiedInAndBack) {
   EXPECT_EQ(data.mItemNum[69], 8);
   EXPECT_NE(data.mItemNum[0], 77) << "id 0 is not copied";
   EXPECT_EQ(data.mpMapData, gameW_.mpMapData);
+  // The compact record is made from the stored one, as a room makes its player: full vitality
+  // and gauge; the stored record is copied whole and the mission's is not written.
+  const uint8_t carried[PL_WEAPON_SLOTS] = {0, 255, 5, 255, 255};
+  EXPECT_EQ(std::memcmp(data.mStatus.weaponId, carried, sizeof carried), 0);
+  EXPECT_EQ(data.mStatus.weaponLevel[0], 2);
   EXPECT_EQ(data.mStatus.hpMax, 8000.0f);
-  // The expanded record is made from the compact one; what that does not hold stays.
-  EXPECT_EQ(ReadF32LE(data.mEquip + EQUIP_OFS_HP_MAX), 8000.0f);
-  EXPECT_EQ(ReadF32LE(gameW_.mEquip + EQUIP_OFS_HP_MAX), 8000.0f) << "the mission's own expanded record too";
-  EXPECT_EQ(ReadU32LE(data.mEquip + EQUIP_OFS_LEVEL), 2u);
-  EXPECT_EQ(ReadU32LE(data.mEquip + EQUIP_OFS_LEVEL + 4 * 6), 3u);
+  EXPECT_EQ(data.mStatus.hp, 8000.0f);
+  EXPECT_EQ(data.mStatus.dtGaugeMax, 5000.0f);
+  EXPECT_EQ(data.mStatus.dtGauge, 5000.0f);
+  EXPECT_EQ(data.mStatus.style, 1);
+  EXPECT_EQ(data.mStatus.styleLevel, 2);
+  EXPECT_EQ(data.mStatus.styleExp, 1234.0f);
+  EXPECT_EQ(std::memcmp(data.mEquip, stored_, sizeof stored_), 0);
+  EXPECT_TRUE(StoredRecordKept()) << "nothing is written into the mission's record on the way in";
 
   // The shop's changes go back, the expanded record made again from the compact one.
   data.mRedOrb = 34;
@@ -162,8 +178,9 @@ TEST_F(CustomizeDataCopyTest, TheMissionRecordIsCopiedInAndBack) {
   EXPECT_EQ(gameW_.mItemNum[0], 77);
   EXPECT_EQ(gameW_.mItemNum[1], 0);
   EXPECT_EQ(gameW_.mItemNum[69], 9);
-  EXPECT_EQ(gameW_.mStatus.hpMax, 9000.0f);
   EXPECT_EQ(ReadF32LE(gameW_.mEquip + EQUIP_OFS_HP_MAX), 9000.0f);
+  EXPECT_EQ(gameW_.mEquip[EQUIP_OFS_WEAPON_ID + 2], 5) << "what the shop left alone stays";
+  EXPECT_EQ(ReadU32LE(gameW_.mEquip + EQUIP_OFS_STYLE_LEVEL + 4 * 1), 2u);
   EXPECT_EQ(ReadU32LE(gameW_.mEquip + EQUIP_OFS_LEVEL), 3u);
   EXPECT_EQ(ReadU32LE(gameW_.mEquip + EQUIP_OFS_LEVEL + 4 * 6), 3u);
   EXPECT_NE(gameW_.mpMapData, nullptr) << "the map data is not written back";
@@ -186,7 +203,7 @@ TEST_F(CustomizeDataCopyTest, TheLiveGameGivesThePlayersStatusAndTheRoomsCounts)
   fake::Room room;
   room.world.mRedOrb = 55;
   room.world.mItemNum[16] = 2;
-  SPlayerStatus live = gameW_.mStatus;
+  SPlayerStatus live = RoomPlayerStatus();
   live.hp = 3000.0f;
   live.hpMax = 12000.0f;
   room.player->ReadStatus(live);
@@ -196,6 +213,7 @@ TEST_F(CustomizeDataCopyTest, TheLiveGameGivesThePlayersStatusAndTheRoomsCounts)
   EXPECT_EQ(data.mStatus.hpMax, 12000.0f);
   EXPECT_EQ(ReadF32LE(data.mEquip + EQUIP_OFS_HP_MAX), 12000.0f);
   EXPECT_EQ(ReadU32LE(data.mEquip + EQUIP_OFS_LEVEL + 4 * 6), 3u) << "built on the mission's expanded record";
+  EXPECT_TRUE(StoredRecordKept()) << "the status menu never writes the mission's record on the way in";
   EXPECT_EQ(data.mRedOrb, 55);
   EXPECT_EQ(data.mItemNum[16], 2);
   EXPECT_EQ(data.mItemNum[1], 0) << "the counts are the room's record's";
@@ -219,7 +237,7 @@ TEST_F(CustomizeDataCopyTest, WritingBackToTheLiveGameNeverLowersVitalityOrGauge
   };
   for (const Case& c : cases) {
     fake::Room room;
-    SPlayerStatus live = gameW_.mStatus;
+    SPlayerStatus live = RoomPlayerStatus();
     live.hp = 6000.0f;
     live.hpMax = 8000.0f;
     live.dtGauge = 2000.0f;

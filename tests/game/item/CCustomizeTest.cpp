@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
 #include "game/ui/CUIDKesrinWeapon.h"
+#include "game/player/CPlayerWeapon.h"
+#include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
 #include "tests/support/LayoutFile.h"
@@ -129,8 +132,10 @@ class CustomizeShopTest : public ::testing::Test {
     hudDesc_ = SFileDesc{0, kHudFile};
     gLoadCtrl.LoadStay(3, &hudDesc_);
     Frames(4);
-    for (int i = 0; i < 5; ++i) gameW_.mStatus.weaponId[i] = static_cast<uint8_t>(i < 2 ? i : 3 + i);
-    gameW_.mStatus.style = 1;
+    // The mission's stored equipment record: weapons 0, 1, 5, 6 and 7, style 1.
+    SetDefaultEquip(gameW_.mEquip);
+    for (int i = 0; i < 5; ++i) gameW_.mEquip[EQUIP_OFS_WEAPON_ID + i] = static_cast<uint8_t>(i < 2 ? i : 3 + i);
+    WriteU32LE(gameW_.mEquip + EQUIP_OFS_STYLE, 1);
     gameW_.mRedOrb = 500;
     gAppli.mpGameW = &gameW_;
   }
@@ -226,6 +231,8 @@ TEST_F(CustomizeShopTest, OnlyTheFirstFourWeaponsOrTheStyleReloadTheEquipment) {
 TEST_F(CustomizeShopTest, WithoutItsPictureTheShopCleansUpCopiesBackAndReloadsNothing) {
   install_.WriteText("data2/gametables.txt", "[file-ids]\n");
   GameTablesReset();
+  uint8_t stored[GAME_EQUIP_BYTES];
+  std::memcpy(stored, gameW_.mEquip, sizeof stored);
   CCustomize shop;
   shop.Start(CUSTOMIZE_ITEM, 0);
   EXPECT_FALSE(shop.IsEnd());
@@ -236,6 +243,7 @@ TEST_F(CustomizeShopTest, WithoutItsPictureTheShopCleansUpCopiesBackAndReloadsNo
   for (int frame = 0; frame < 10 && !shop.IsEnd(); ++frame) shop.Update();
   EXPECT_TRUE(shop.IsEnd());
   EXPECT_EQ(gameW_.mRedOrb, 700);
+  EXPECT_EQ(std::memcmp(gameW_.mEquip, stored, sizeof stored), 0) << "the equipment comes back as it was";
   EXPECT_EQ(gLoadCtrl.GetLoadOne(LD_KIND_PLAYER, 0)->state, LD_STATE_FREE);
   for (int buffer = 0; buffer < 2; ++buffer) EXPECT_EQ(shop.GetPageRecord(buffer, 0), nullptr);
 }
