@@ -1,4 +1,5 @@
 #include "sample/SampleScreens.h"
+#include "sample/SampleCard.h"
 #include "sample/SampleMisSelect.h"
 #include "sample/SampleResult.h"
 
@@ -6,7 +7,6 @@
 #include "sample/SampleStatus.h"
 
 #include "tests/support/LayoutFile.h"
-#include "tests/support/MenuScreenFiles.h"
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ResultScreenFiles.h"
 
@@ -93,7 +93,7 @@ Bytes CostumeFile() { return test::LayoutPackage(SampleCostumeChunks()); }
 
 // The memory card page: its nine layouts, and the card's dialog as item 18.
 Bytes CardFile() {
-  std::vector<Bytes> chunks = test::MemoryCardChunks();
+  std::vector<Bytes> chunks = SampleCardChunks();
   chunks.resize(19);
   chunks[18] = TextBytes(CardTexts());
   return test::LayoutPackage(chunks);

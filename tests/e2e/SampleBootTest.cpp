@@ -1,6 +1,8 @@
 // The boot, the logo movie, the title, its sounds and the program's end.
 #include "tests/e2e/SampleGameTest.h"
 
+#include "sample/SampleCard.h"
+
 namespace sample_e2e {
 namespace {
 
@@ -241,9 +243,12 @@ TEST_F(SampleGameTest, QuittingOnTheCardsLoadPageStopsItsJobAndGivesEveryHeapBlo
             0);
   game.pad().Button(kDecideButton, true);
   game.Frame();
-  // The job runs once the library reports a status to the page.
+  // The job runs once the library reports a status to the page; the page shows its title in the
+  // sample's letters.
   ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr && McsGetStatus() != 0; }, 300, [] {}), 0)
       << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([&game] { return Shot(game).Read(sample::SAMPLE_CARD_TITLE_BOX, kMenuInk).letters > 0; }, 60), 0);
+  EXPECT_EQ(Shot(game).Read(sample::SAMPLE_CARD_TITLE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_CARD_LOAD_TITLE));
   host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
   game.Frame();
   ASSERT_TRUE(WinIsQuitRequested());
