@@ -74,7 +74,7 @@ constexpr int kRows = 7;
 constexpr float kRowMiddle[kRows] = {176.0f, 154.0f, 134.0f, 114.0f, 93.0f, 73.0f, 52.0f};
 constexpr float kRowHalf = 9.0f;
 constexpr float kBarLeft = -80.0f;
-constexpr float kBarRight = 236.0f;
+constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
 
 Bytes ItemsFile() {
   // 0: the backdrop.

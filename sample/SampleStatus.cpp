@@ -81,7 +81,7 @@ constexpr int kRows = 7;
 constexpr float kRowMiddle[kRows] = {176.0f, 155.0f, 135.0f, 115.0f, 95.0f, 74.0f, 54.0f};
 constexpr float kRowHalf = 9.0f;
 constexpr float kBarLeft = -110.0f;
-constexpr float kBarRight = 232.0f;
+constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
 
 Bytes ItemsFile() {
   // 0: the backdrop.
@@ -129,9 +129,9 @@ Bytes ItemsFile() {
   counts.Cells(160, 0, 32, 48, "X", 3);
   counts.Cells(160, 96, 32, 48, "X", 2);
   for (int row = 0; row < kRows; ++row) {
-    counts.PlaceJoint(row + 1, 200.0f, kRowMiddle[row]);
+    counts.PlaceJoint(row + 1, 136.0f, kRowMiddle[row]);
     for (int k = 0; k < 3; ++k) {
-      const float left = 176.0f + 16.0f * static_cast<float>(k);
+      const float left = 112.0f + 16.0f * static_cast<float>(k);
       const float box[4] = {left, kRowMiddle[row] - kRowHalf, left + 12.0f, kRowMiddle[row] + kRowHalf};
       counts.Quad(3 * row + k, box, {0, 0, 32, 48}, row + 1);
     }
@@ -177,22 +177,23 @@ Bytes ItemsFile() {
 
 // ---- the weapons page (6000) ----
 
-// The weapons by number (melee weapons 0 to 4, guns 5 to 9), in the page pictures' rows.
+// The weapons by number (melee weapons 0 to 4, guns 5 to 9), in the page pictures' rows (below the
+// display's gauges in the top left corner).
 constexpr const char* kWeaponNames[10] = {"SWORD",   "STAFF",   "GAUNTLETS", "MELEE 4", "MELEE 5",
                                           "PISTOLS", "SHOTGUN", "GUN 3",     "GUN 4",   "GUN 5"};
 constexpr float kListLeft = -230.0f;
-constexpr float kListRight = -60.0f;
-constexpr float ListRowY(int row) { return 120.0f - 36.0f * static_cast<float>(row); }
+constexpr float kListRight = -100.0f;
+constexpr float ListRowY(int row) { return 70.0f - 30.0f * static_cast<float>(row); }
 
 Bytes WeaponsFile() {
-  // 0: the backdrop (its heading names the page: the page's title is layout 6).
+  // 0: the backdrop (the page's title is layout 6).
   SampleSheet backdrop(1, 2);
-  const float heading[4] = {-40.0f, 162.0f, 80.0f, 180.0f};
-  SampleBackdrop(&backdrop, "WEAPONS", heading);
+  const float heading[4] = {80.0f, 164.0f, 80.0f, 164.0f};
+  SampleBackdrop(&backdrop, " ", heading);
   // 1: the tabs: parts 0 and 1 on the guns' page (guns lit), 2 and 3 on the melee page.
   SampleSheet tabs(1, 4);
-  const float gunsTab[4] = {110.0f, 162.0f, 160.0f, 180.0f};
-  const float meleeTab[4] = {170.0f, 162.0f, 236.0f, 180.0f};
+  const float gunsTab[4] = {110.0f, -186.0f, 160.0f, -170.0f};
+  const float meleeTab[4] = {170.0f, -186.0f, 236.0f, -170.0f};
   const auto tab = [&tabs](int part, const std::string& words, const float box[4], bool lit) {
     const std::array<int, 4> uv = tabs.Words(words, 2, lit);
     tabs.Quad(part, box, uv);
@@ -204,16 +205,16 @@ Bytes WeaponsFile() {
   // 2: the captions of the two equipped weapons (parts 0 and 1 guns, 2 and 3 melee), the guns'
   // levels (4 to 6 the other gun's, 9 to 11 the gun in hand's), the pages' guides (8, 7).
   SampleSheet frame(1, 12);
-  const float inHand[4] = {0.0f, 130.0f, 230.0f, 146.0f};
-  const float other[4] = {0.0f, -30.0f, 230.0f, -14.0f};
+  const float inHand[4] = {0.0f, 124.0f, 150.0f, 140.0f};
+  const float other[4] = {-78.0f, -40.0f, 70.0f, -24.0f};
   frame.Text(0, "GUN IN HAND", inHand, 0, true);
   frame.Text(1, "OTHER GUN", other, 0, true);
   frame.Text(2, "WEAPON IN HAND", inHand, 0, true);
   frame.Text(3, "OTHER WEAPON", other, 0, true);
   for (int level = 0; level < 3; ++level) {
     const std::string words = "LEVEL " + std::to_string(level + 1);
-    const float otherLevel[4] = {150.0f, -52.0f, 230.0f, -36.0f};
-    const float handLevel[4] = {150.0f, 108.0f, 230.0f, 124.0f};
+    const float otherLevel[4] = {80.0f, -40.0f, 150.0f, -24.0f};
+    const float handLevel[4] = {0.0f, 104.0f, 70.0f, 120.0f};
     frame.Text(4 + level, words, otherLevel, 0, true);
     frame.Text(9 + level, words, handLevel, 0, true);
   }
@@ -223,10 +224,10 @@ Bytes WeaponsFile() {
   // 3: the style panel: the gauge's frame (parts 0 and 2) and its bar (parts 1 and 3, on joints 1
   // and 2 at the bar's left end, which the page stretches by the experience).
   SampleSheet style(5, 4);
-  style.PlaceJoint(1, -230.0f, -150.0f);
-  style.PlaceJoint(2, -230.0f, -150.0f);
-  const float gaugeFrame[4] = {-232.0f, -156.0f, -48.0f, -144.0f};
-  const float gaugeBar[4] = {-230.0f, -154.0f, -50.0f, -146.0f};
+  style.PlaceJoint(1, -230.0f, -124.0f);
+  style.PlaceJoint(2, -230.0f, -124.0f);
+  const float gaugeFrame[4] = {-232.0f, -130.0f, -48.0f, -118.0f};
+  const float gaugeBar[4] = {-230.0f, -128.0f, -50.0f, -120.0f};
   style.Panel(0, gaugeFrame);
   style.Panel(2, gaugeFrame);
   const std::array<int, 4> ink = style.Words("", 3, false);
@@ -237,9 +238,9 @@ Bytes WeaponsFile() {
   // 4: the style's name and level: parts 2, 3, 1, 4, 5, 6 name styles 0 to 5 on the guns' page,
   // 12, 13, 11, 14, 15, 16 on the melee page; 0 and 10 the caption; 7 to 9 and 17 to 19 the level.
   SampleSheet names(1, 20);
-  const float caption[4] = {-230.0f, -136.0f, -170.0f, -120.0f};
-  const float name[4] = {-160.0f, -136.0f, -60.0f, -120.0f};
-  const float levelBox[4] = {-230.0f, -176.0f, -150.0f, -160.0f};
+  const float caption[4] = {-230.0f, -110.0f, -170.0f, -94.0f};
+  const float name[4] = {-160.0f, -110.0f, -60.0f, -94.0f};
+  const float levelBox[4] = {-230.0f, -152.0f, -150.0f, -136.0f};
   constexpr int kNamePart[6] = {2, 3, 1, 4, 5, 6};
   for (int page = 0; page < 2; ++page) {
     names.Text(10 * page, "STYLE", caption, 0, true);
@@ -268,7 +269,7 @@ Bytes PagePicture(int firstWeapon) {
   SampleSheet list(1, 5);
   for (int i = 0; i < 5; ++i) {
     const float y = ListRowY(i);
-    const float box[4] = {kListLeft, y - 12.0f, kListRight, y + 12.0f};
+    const float box[4] = {kListLeft, y - 10.0f, kListRight, y + 10.0f};
     list.Text(i, kWeaponNames[firstWeapon + i], box, 0, true);
   }
   return test::LayoutPackage({list.Model(), list.Texture()});
@@ -278,8 +279,8 @@ Bytes PagePicture(int firstWeapon) {
 // chunk 0, textures in chunk 1.
 Bytes WeaponModel(const std::string& words) {
   SampleSheet card(1, 2);
-  const float panel[4] = {20.0f, 60.0f, 220.0f, 140.0f};
-  const float name[4] = {30.0f, 88.0f, 210.0f, 112.0f};
+  const float panel[4] = {0.0f, 40.0f, 150.0f, 100.0f};
+  const float name[4] = {10.0f, 58.0f, 140.0f, 82.0f};
   card.Panel(0, panel);
   card.Text(1, words, name);
   return test::LayoutPackage({card.Model(), card.Texture(0x80603020u)});

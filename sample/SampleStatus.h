@@ -20,12 +20,12 @@ constexpr float SAMPLE_STATUS_ENTRY_LEFT = -190.0f;
 constexpr float SAMPLE_STATUS_ENTRY_RIGHT = -30.0f;
 constexpr float SAMPLE_STATUS_ENTRY_HEIGHT = 24.0f;
 constexpr float SampleStatusEntryY(int entry) { return 140.0f - 44.0f * static_cast<float>(entry); }
-// The items page's heading (below the head-up display the page shows in the top left corner) and
-// the weapons page's title of its gun page, in their boxes.
+// The items page's heading and the weapons page's title of its gun page, in their boxes, clear of
+// the room's head-up display, which stays in the corners over the menu.
 constexpr const char* SAMPLE_STATUS_ITEMS_HEADING = "ITEMS";
 constexpr float SAMPLE_STATUS_HEADING_BOX[4] = {-232.0f, 74.0f, -150.0f, 94.0f};
 constexpr const char* SAMPLE_STATUS_GUNS_TITLE = "GUNS";
-constexpr float SAMPLE_STATUS_WEAPONS_TITLE_BOX[4] = {-230.0f, 160.0f, -60.0f, 182.0f};
+constexpr float SAMPLE_STATUS_WEAPONS_TITLE_BOX[4] = {10.0f, 148.0f, 180.0f, 168.0f};
 
 // The pack's files of the status menu and the [file-ids] lines that name them.
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleStatusFiles();

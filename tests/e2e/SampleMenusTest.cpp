@@ -94,15 +94,24 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   EXPECT_EQ(FindScreen<CUIDStatusWeapon>()->mPage, 0);
   // The menu holds the screen black until the page has built, then fades it in.
   ASSERT_GE(game.RunUntil([&game] { return Shot(game).Read(sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk).letters > 0; }, 60), 0);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk));
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_GUNS_TITLE));
 
-  // Cancel twice: back to the index, then out of the menu to the pause menu again.
+  // Cancel twice: back to the index, then out of the menu to the pause menu again; START resumes
+  // play.
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
   Press(game, kCancelButton);
-  EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
             0)
       << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 60; ++i) game.Frame();
 }
 
 // ---- The customize shop ----
