@@ -48,6 +48,9 @@ const std::set<std::string> kRoadReportsLeft = {
     "data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt",
     "data2/gametables.txt gives no [player-params] jump rows: jumps of every character read 0",
     "room 100 has no [room-effects] record in data2/gametables.txt: the default sound setting is used",
+    // The opening plays the sample's one opening movie; the movies that follow it in the
+    // opening's list are not in the sample.
+    "movie 18 has no file in data2/gametables.txt [movies]; it is skipped",
     "data2/gametables.txt has no map tables: the map shows no rooms",
     "gametables: no [enemy-hitmarks] section; enemies make no table hit marks",
     "weapon holds: data2/weapon_holds.txt gives no records of gun; its holds without a built-in record are not shown",
