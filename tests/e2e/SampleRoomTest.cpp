@@ -76,8 +76,9 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   EXPECT_EQ(test::GameRun::MissionStartCard()->mTwoChoices, 1);
   for (int i = 0; i < 40; ++i) game.Frame();  // the card fades in
   // The chosen word pulses (a grey of 96 to 255 of 0x80), the other stays dim (0x40): the card
-  // opens on the shop; Left chooses the start.
-  constexpr int kPromptInk = 40;
+  // opens on the shop; Left chooses the start. The dim word's letters keep the columns where their
+  // strokes meet at about half their grey (near 36 on the black card): the ink reads from 24.
+  constexpr int kPromptInk = 24;
   const auto expectChosen = [&game](bool start) {
     ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_PROMPT_START_BOX, kPromptInk));
     const Shot shot(game);
@@ -101,11 +102,15 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   EXPECT_NEAR(player->mPos.z, sample::SAMPLE_START_Z, 0.01f);
   EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f);
 
-  // A stick short of full tilt walks: 3.5 a frame once the run start is over.
+  // A stick short of full tilt walks: 3.5 a frame once the run start is over. The big orb on the
+  // way, drawn to the player, holds the room for its pick-up: only the frames at play count.
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 30; ++i) game.Frame();
   const FVECTOR before = player->mPos;
-  for (int i = 0; i < 30; ++i) game.Frame();
+  for (int played = 0; played < 30;) {
+    ASSERT_TRUE(game.Frame());
+    played += test::GameRun::Room()->GetState() == GAME_MAIN_MAIN ? 1 : 0;
+  }
   EXPECT_NEAR(PlanarDistance(before, player->mPos) / 30.0f, kWalkSpeed, 0.05f);
   EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "still on the floor";
 
@@ -230,6 +235,49 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GT(motion->mFrame[0], frame) << "the attack motion plays";
   // It ends and the player stands again.
   EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
+}
+
+// The room's view keeps one bearing wherever the player goes: across the whole second room, right
+// on the stick walks towards +x, up towards -z, left towards -x and down towards +z, from wall to
+// wall (the legs go round the room clear of the door in its corner).
+TEST_F(SampleGameTest, TheStickKeepsItsDirectionsFromWallToWallOfTheSecondRoom) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  game.pad().LeftStick(0, -kFullTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << WinDebugLogText();
+  game.pad().Release();
+  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  struct Leg {
+    const char* name;
+    int stickX, stickY;
+    float x, z;  // the way on the floor
+  };
+  constexpr Leg kLegs[] = {{"left", -kFullTilt, 0, -1.0f, 0.0f},
+                           {"up", 0, -kFullTilt, 0.0f, -1.0f},
+                           {"right", kFullTilt, 0, 1.0f, 0.0f},
+                           {"down", 0, kFullTilt, 0.0f, 1.0f}};
+  for (const Leg& leg : kLegs) {
+    game.pad().LeftStick(leg.stickX, leg.stickY);
+    for (int i = 0; i < 20; ++i) game.Frame();  // the turn and the run-up
+    int off = 0;
+    for (int i = 0; i < 260; ++i) {
+      const FVECTOR from = player->mPos;
+      ASSERT_TRUE(game.Frame());
+      const float dx = player->mPos.x - from.x;
+      const float dz = player->mPos.z - from.z;
+      const float moved = std::hypot(dx, dz);
+      if (moved > 1.0f && (dx * leg.x + dz * leg.z) < 0.95f * moved) ++off;
+    }
+    game.pad().Release();
+    EXPECT_EQ(off, 0) << leg.name << ": frames that went another way";
+    EXPECT_GE(player->mPos.x * leg.x + player->mPos.z * leg.z, 900.0f) << leg.name << ": at " << player->mPos.x << ", " << player->mPos.z;
+    ASSERT_TRUE(InRoom(sample::SAMPLE_SECOND_ROOM)()) << leg.name;
+    for (int i = 0; i < 20; ++i) game.Frame();
+  }
 }
 
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
