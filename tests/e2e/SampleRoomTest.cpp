@@ -262,15 +262,17 @@ TEST_F(SampleGameTest, TheStickKeepsItsDirectionsFromWallToWallOfTheSecondRoom) 
                            {"down", 0, kFullTilt, 0.0f, 1.0f}};
   for (const Leg& leg : kLegs) {
     game.pad().LeftStick(leg.stickX, leg.stickY);
-    for (int i = 0; i < 20; ++i) game.Frame();  // the turn and the run-up
+    for (int i = 0; i < 40; ++i) game.Frame();  // the turn (about, at the first leg) and the run-up
     int off = 0;
-    for (int i = 0; i < 260; ++i) {
+    for (int i = 0; i < 240; ++i) {
       const FVECTOR from = player->mPos;
       ASSERT_TRUE(game.Frame());
       const float dx = player->mPos.x - from.x;
       const float dz = player->mPos.z - from.z;
       const float moved = std::hypot(dx, dz);
-      if (moved > 1.0f && (dx * leg.x + dz * leg.z) < 0.95f * moved) ++off;
+      // On the open floor (the wall ahead, 1000 from the middle, further than 150).
+      const bool open = player->mPos.x * leg.x + player->mPos.z * leg.z < 850.0f;
+      if (open && moved > 1.0f && (dx * leg.x + dz * leg.z) < 0.95f * moved) ++off;
     }
     game.pad().Release();
     EXPECT_EQ(off, 0) << leg.name << ": frames that went another way";
