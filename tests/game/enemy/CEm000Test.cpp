@@ -159,10 +159,15 @@ TEST_F(SimpleEnemyTest, TheSetUpSwitchesOnTheBodyVolumesAndLeavesTheAttackVolume
   CEm000* enemy = Make(0, 0, package.get());
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
-  ASSERT_EQ(enemy->mCollision.GetActiveCount(), 1);
-  const CCollision* body = enemy->mCollision.GetVolume(0);
-  ASSERT_NE(body, nullptr);
-  EXPECT_EQ(body->mpEntry[0], COLLISION_ENTRY_DEFENCE);
+  // No volume on strikes; the body is among them.
+  int bodies = 0;
+  for (int slot = 0; slot < enemy->mCollision.GetActiveCount(); ++slot) {
+    const CCollision* volume = enemy->mCollision.GetVolume(slot);
+    ASSERT_NE(volume, nullptr) << "slot " << slot;
+    EXPECT_EQ(volume->mpEntry[0] & COLLISION_ENTRY_ATTACK, 0) << "slot " << slot;
+    bodies += volume->mpEntry[0] == COLLISION_ENTRY_DEFENCE ? 1 : 0;
+  }
+  EXPECT_EQ(bodies, 1);
   EXPECT_FALSE(asserts.From("game/CCollisionMgr")) << "no attack volume without its status";
   enemy->Kill();
 }
