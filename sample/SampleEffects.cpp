@@ -1,5 +1,6 @@
 #include "sample/SampleEffects.h"
 
+#include <iterator>
 #include <string>
 
 #include "tests/support/EffectRecordWriter.h"
@@ -8,39 +9,70 @@
 namespace sample {
 
 std::vector<uint8_t> SampleRoomEffects() {
-  constexpr int16_t kOrbValue = 45;
-  constexpr int16_t kPickupValue = 187;  // the pick-up's (item kind 8) size of orb
-  constexpr int16_t kOrbSprite = 900;
-  const std::string list = "V " + std::to_string(kOrbValue) + "\nV " + std::to_string(kPickupValue) + "\nE " +
-                           std::to_string(kOrbSprite) + "\n#\n";
-  test::ValueEntry sprite;
-  sprite.kind = 1;  // an effect
-  sprite.no = static_cast<uint16_t>(kOrbSprite);
-  sprite.position[1] = 20.0f;
-  test::EffectRecord effect;
-  effect.Loop(true).Colours(test::SteadyColour(0x80101080u));
-  return fixtures::Package({std::vector<uint8_t>(list.begin(), list.end()),
-                            fixtures::Package({test::WriteValue({sprite}), test::WriteValue({sprite}), effect.bytes})});
+  // The value effects of the orbs by size (the smallest, the pick-up's size, and sizes 3 and 4),
+  // each a sprite of its size lifted 20 off the floor.
+  struct Orb {
+    int16_t value;
+    int16_t sprite;
+  };
+  constexpr Orb kOrbs[] = {{45, 900}, {187, 900}, {188, 901}, {189, 902}};
+  // The sprites: the record's own 16 x 16, then 24 and 32 square about their middle.
+  constexpr int16_t kSprites[] = {900, 901, 902};
+  constexpr float kSpriteSizes[] = {0.0f, 24.0f, 32.0f};
+  std::string list;
+  std::vector<std::vector<uint8_t>> data;
+  for (const Orb& orb : kOrbs) {
+    list += "V " + std::to_string(orb.value) + "\n";
+    test::ValueEntry sprite;
+    sprite.kind = 1;  // an effect
+    sprite.no = static_cast<uint16_t>(orb.sprite);
+    sprite.position[1] = 20.0f;
+    data.push_back(test::WriteValue({sprite}));
+  }
+  for (size_t i = 0; i < std::size(kSprites); ++i) {
+    list += "E " + std::to_string(kSprites[i]) + "\n";
+    test::EffectRecord effect;
+    const float size = kSpriteSizes[i];
+    if (size > 0.0f) effect.Size(size, size, 0.0f, size / 2.0f, size / 2.0f, 0.0f);
+    effect.Loop(true).Colours(test::SteadyColour(0x80101080u));
+    data.push_back(effect.bytes);
+  }
+  list += "#\n";
+  return fixtures::Package({std::vector<uint8_t>(list.begin(), list.end()), fixtures::Package(data)});
 }
 
 std::vector<uint8_t> SampleCommonEffects() {
   constexpr int16_t kShadowOwner = 272;
   constexpr int16_t kShadowBones = 193;
   constexpr int16_t kOrbTaken = 185;
+  constexpr int16_t kDust = 274;
   constexpr int16_t kBlowLands = 26;
+  constexpr int16_t kPlayerHit[2] = {350, 351};  // the spark of a blow on the player, by its variant
+  constexpr int16_t kLanding = 273;              // the dust of an enemy landing from a leap
   const std::string list = "E " + std::to_string(kShadowOwner) + "\nE " + std::to_string(kShadowBones) + "\nE " +
-                           std::to_string(kOrbTaken) + "\nV " + std::to_string(kBlowLands) + "\n#\n";
+                           std::to_string(kOrbTaken) + "\nE " + std::to_string(kDust) + "\nV " + std::to_string(kBlowLands) +
+                           "\nV " + std::to_string(kPlayerHit[0]) + "\nV " + std::to_string(kPlayerHit[1]) + "\nV " +
+                           std::to_string(kLanding) + "\n#\n";
   // A low dark strip standing at the feet, 40 wide and 4 high.
   test::EffectRecord shadow;
   shadow.DrawType(2).Size(40.0f, 4.0f, 0.0f, 20.0f, 0.0f, 0.0f).Loop(true).Colours(test::SteadyColour(0x40000000u));
   test::EffectRecord flash;
   flash.Life(12).Size(24.0f, 24.0f, 0.0f, 12.0f, 12.0f, 0.0f).Colours(test::SteadyColour(0x80202080u));
-  test::ValueEntry spark;
-  spark.kind = 1;  // an effect
-  spark.no = static_cast<uint16_t>(kOrbTaken);
-  spark.position[1] = 60.0f;
+  // A wide grey puff on the floor.
+  test::EffectRecord dust;
+  dust.Life(16).Size(80.0f, 16.0f, 0.0f, 40.0f, 8.0f, 0.0f).Colours(test::SteadyColour(0x40606060u));
+  const auto show = [](int16_t effect, float height) {
+    test::ValueEntry entry;
+    entry.kind = 1;  // an effect
+    entry.no = static_cast<uint16_t>(effect);
+    entry.position[1] = height;
+    return test::WriteValue({entry});
+  };
+  const std::vector<uint8_t> spark = show(kOrbTaken, 60.0f);
+  const std::vector<uint8_t> hit = show(kOrbTaken, 0.0f);
   return fixtures::Package({std::vector<uint8_t>(list.begin(), list.end()),
-                            fixtures::Package({shadow.bytes, shadow.bytes, flash.bytes, test::WriteValue({spark})})});
+                            fixtures::Package({shadow.bytes, shadow.bytes, flash.bytes, dust.bytes, spark, hit, hit,
+                                               show(kDust, 8.0f)})});
 }
 
 }  // namespace sample

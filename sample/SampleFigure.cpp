@@ -80,20 +80,6 @@ Place RestPosition(int joint) {
   return at;
 }
 
-// A box around the bone from joint `from` to joint `to`, `grow` wider on every side, moved by
-// `from`.
-void AddLimb(test::MdlMaterialSpec* material, int from, int to, float grow) {
-  const Place a = RestPosition(from);
-  const Place b = RestPosition(to);
-  Place low{};
-  Place high{};
-  for (int k = 0; k < 3; ++k) {
-    low[k] = std::min(a[k], b[k]) - grow;
-    high[k] = std::max(a[k], b[k]) + grow;
-  }
-  SampleAddBox(material, low, high, from);
-}
-
 // A box about joint `joint`: `half` beside it in x and z, from `below` under it to `above` over it.
 void AddBlock(test::MdlMaterialSpec* material, int joint, float half, float below, float above, float front = 0.0f) {
   const Place at = RestPosition(joint);
@@ -116,6 +102,40 @@ void AddFeet(test::MdlMaterialSpec* material, float half) {
 }
 
 }  // namespace
+
+std::array<float, 3> SampleFigureRest(int joint) { return RestPosition(joint); }
+
+void SampleFigureSkeleton(test::MdlSpec* model, int bones, bool rootOnFloor) {
+  model->joints.assign(static_cast<size_t>(bones), test::MdlJointSpec{});
+  model->parents.resize(static_cast<size_t>(bones));
+  const float hips = kFigure[SAMPLE_JOINT_HIPS].y;
+  for (int j = 0; j < bones; ++j) {
+    model->parents[j] = kFigure[j].parent;
+    model->joints[j].translation[0] = kFigure[j].x;
+    model->joints[j].translation[1] = kFigure[j].y;
+    model->joints[j].translation[2] = kFigure[j].z;
+    if (rootOnFloor) {
+      if (j == SAMPLE_JOINT_HIPS) model->joints[j].translation[1] = 0.0f;
+      if (kFigure[j].parent == SAMPLE_JOINT_HIPS) model->joints[j].translation[1] += hips;
+    }
+    if (kFigure[j].legFrame) {
+      model->joints[j].rotation[0] = kQuarter;
+      model->joints[j].rotation[2] = -kQuarter;
+    }
+  }
+}
+
+void SampleAddLimb(test::MdlMaterialSpec* material, int from, int to, float grow) {
+  const Place a = RestPosition(from);
+  const Place b = RestPosition(to);
+  Place low{};
+  Place high{};
+  for (int k = 0; k < 3; ++k) {
+    low[k] = std::min(a[k], b[k]) - grow;
+    high[k] = std::max(a[k], b[k]) + grow;
+  }
+  SampleAddBox(material, low, high, from);
+}
 
 void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& low, const std::array<float, 3>& high,
                   int joint) {
@@ -140,18 +160,7 @@ void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& l
 
 Bytes SampleFigureModel() {
   test::MdlSpec model;
-  model.joints.assign(SAMPLE_FIGURE_BONES, test::MdlJointSpec{});
-  model.parents.resize(SAMPLE_FIGURE_BONES);
-  for (int j = 0; j < SAMPLE_FIGURE_BONES; ++j) {
-    model.parents[j] = kFigure[j].parent;
-    model.joints[j].translation[0] = kFigure[j].x;
-    model.joints[j].translation[1] = kFigure[j].y;
-    model.joints[j].translation[2] = kFigure[j].z;
-    if (kFigure[j].legFrame) {
-      model.joints[j].rotation[0] = kQuarter;
-      model.joints[j].rotation[2] = -kQuarter;
-    }
-  }
+  SampleFigureSkeleton(&model, SAMPLE_FIGURE_BONES);
   model.parts.assign(SAMPLE_FIGURE_PARTS, test::MdlPartSpec{});
   for (test::MdlPartSpec& part : model.parts) {
     part.materials[0].positionList.clear();
@@ -160,18 +169,18 @@ Bytes SampleFigureModel() {
   const auto material = [&model](int part) { return &model.parts[part].materials[0]; };
   // The body: trunk from the hips to the neck, neck, head, and each arm's shoulder, upper arm and
   // forearm, apart from the trunk below the shoulders.
-  AddLimb(material(SAMPLE_PART_BODY), SAMPLE_JOINT_HIPS, kNeck, SAMPLE_FIGURE_TRUNK_HALF);
-  AddLimb(material(SAMPLE_PART_BODY), kNeck, SAMPLE_JOINT_HEAD, 3.0f);
+  SampleAddLimb(material(SAMPLE_PART_BODY), SAMPLE_JOINT_HIPS, kNeck, SAMPLE_FIGURE_TRUNK_HALF);
+  SampleAddLimb(material(SAMPLE_PART_BODY), kNeck, SAMPLE_JOINT_HEAD, 3.0f);
   AddBlock(material(SAMPLE_PART_BODY), SAMPLE_JOINT_HEAD, 10.0f, 0.0f, SAMPLE_FIGURE_HEAD_TOP - RestPosition(SAMPLE_JOINT_HEAD)[1]);
   for (const auto& [shoulder, upper, elbow, hand] : {std::array<int, 4>{kLeftShoulder, SAMPLE_JOINT_LEFT_UPPER_ARM, kLeftElbow, SAMPLE_JOINT_LEFT_HAND},
                                                      std::array<int, 4>{kRightShoulder, SAMPLE_JOINT_RIGHT_UPPER_ARM, kRightElbow, SAMPLE_JOINT_RIGHT_HAND}}) {
-    AddLimb(material(SAMPLE_PART_BODY), shoulder, upper, 5.0f);
-    AddLimb(material(SAMPLE_PART_BODY), upper, elbow, 4.0f);
-    AddLimb(material(SAMPLE_PART_BODY), elbow, hand, 4.0f);
+    SampleAddLimb(material(SAMPLE_PART_BODY), shoulder, upper, 5.0f);
+    SampleAddLimb(material(SAMPLE_PART_BODY), upper, elbow, 4.0f);
+    SampleAddLimb(material(SAMPLE_PART_BODY), elbow, hand, 4.0f);
   }
   for (const auto& leg : kLegs) {
-    AddLimb(material(SAMPLE_PART_LEGS), leg[0], leg[1], 6.0f);
-    AddLimb(material(SAMPLE_PART_LEGS), leg[1], leg[2], 6.0f);
+    SampleAddLimb(material(SAMPLE_PART_LEGS), leg[0], leg[1], 6.0f);
+    SampleAddLimb(material(SAMPLE_PART_LEGS), leg[1], leg[2], 6.0f);
   }
   AddHands(material(SAMPLE_PART_HANDS), 4.5f, 10.0f, 0.0f);
   AddHands(material(SAMPLE_PART_GRIP_HANDS), 5.5f, 9.0f, 1.0f);
@@ -188,8 +197,9 @@ constexpr uint16_t kRotateX = 0x08;
 constexpr uint16_t kRotateY = 0x10;
 constexpr uint16_t kRotateZ = 0x20;
 constexpr uint16_t kMoveY = 0x80;
+constexpr uint16_t kMoveZ = 0x100;  // translation along z
 
-using Keys = std::vector<std::pair<uint16_t, float>>;
+using Keys = SampleKeys;
 
 Keys Opposite(const Keys& keys) {
   Keys opposite;
@@ -197,34 +207,32 @@ Keys Opposite(const Keys& keys) {
   return opposite;
 }
 
-// A motion of `frames` frames whose curves swing the upper arms and thighs about x through their
-// keys (radians); the right thigh swings opposite to the left; the hips bob down by `bob`
-// from their rest height.
-struct SwingSpec {
-  float frames;
-  bool loop;
-  Keys leftThigh;
-  Keys leftArm;
-  Keys rightArm;
-  float bob;
-};
+}  // namespace
 
-Bytes SwingMotion(const SwingSpec& swing) {
+Bytes SampleSwingMotion(const SampleSwing& swing, int bones) {
   test::MotionSpec spec;
   spec.end = spec.loopEnd = swing.frames;
   spec.loop = swing.loop;
-  spec.boneFlags.assign(SAMPLE_FIGURE_BONES, 0);
+  spec.boneFlags.assign(static_cast<size_t>(bones), 0);
   const uint16_t last = static_cast<uint16_t>(swing.frames);
-  // The channels follow the bones' order.
+  // The channels follow the bones' order, and a bone's curves the order of their flags.
   const auto swingBone = [&spec](int bone, const Keys& keys) {
     if (keys.empty()) return;
     spec.boneFlags[bone] = kRotateX;
     spec.channels.push_back(test::FloatChannel(keys));
   };
-  // The hips' curve gives their height itself: from their rest height down by the bob and back.
-  const float hips = kFigure[SAMPLE_JOINT_HIPS].y;
-  spec.boneFlags[SAMPLE_JOINT_HIPS] = kMoveY;
-  spec.channels.push_back(test::FloatChannel({{0, hips}, {static_cast<uint16_t>(last / 2), hips - swing.bob}, {last, hips}}));
+  if (swing.rootOnFloor) {
+    // The root carries the body: its z goes forward over the motion.
+    if (swing.forward != 0.0f) {
+      spec.boneFlags[SAMPLE_JOINT_HIPS] = kMoveZ;
+      spec.channels.push_back(test::FloatChannel({{0, 0.0f}, {last, swing.forward}}));
+    }
+  } else {
+    // The hips' curve gives their height itself: from their rest height down by the bob and back.
+    const float hips = kFigure[SAMPLE_JOINT_HIPS].y;
+    spec.boneFlags[SAMPLE_JOINT_HIPS] = kMoveY;
+    spec.channels.push_back(test::FloatChannel({{0, hips}, {static_cast<uint16_t>(last / 2), hips - swing.bob}, {last, hips}}));
+  }
   swingBone(SAMPLE_JOINT_LEFT_UPPER_ARM, swing.leftArm);
   swingBone(SAMPLE_JOINT_RIGHT_UPPER_ARM, swing.rightArm);
   // A thigh keeps its turned frame; its swing about the figure's x axis is its turn about y
@@ -240,8 +248,6 @@ Bytes SwingMotion(const SwingSpec& swing) {
   return test::WriteMotion(spec);
 }
 
-}  // namespace
-
 Bytes SampleMotionBank() {
   // Walking and running, each arm swings against the leg of its side.
   const float walk = SAMPLE_WALK_ARM_SWING;
@@ -253,12 +259,13 @@ Bytes SampleMotionBank() {
   // other arm draws back a little.
   const Keys swordArm = {{0, 0.0f}, {SAMPLE_ATTACK_RAISED_FRAME, SAMPLE_ATTACK_ARM_RAISE}, {14, -0.8f}, {24, 0.0f}};
   return fixtures::Package({
-      SwingMotion({60.0f, true, {}, {}, {}, 1.0f}),
-      SwingMotion({30.0f, true, {{0, 0.5f}, {15, -0.5f}, {30, 0.5f}}, Opposite(walkArm), walkArm, 2.0f}),
-      SwingMotion({20.0f, true, {{0, 0.9f}, {10, -0.9f}, {20, 0.9f}}, Opposite(runArm), runArm, 4.0f}),
-      SwingMotion({20.0f, false, {{0, 0.0f}, {6, 0.8f}, {20, 0.2f}}, jumpArms, jumpArms, 0.0f}),
-      SwingMotion({24.0f, false, {}, {{0, 0.0f}, {SAMPLE_ATTACK_RAISED_FRAME, 0.3f}, {24, 0.0f}}, swordArm, 0.0f}),
-      SwingMotion({20.0f, false, {{0, 0.0f}, {5, -0.3f}, {20, 0.0f}}, hitArms, hitArms, 6.0f}),
+      SampleSwingMotion({60.0f, true, {}, {}, {}, 1.0f}, SAMPLE_FIGURE_BONES),
+      SampleSwingMotion({30.0f, true, {{0, 0.5f}, {15, -0.5f}, {30, 0.5f}}, Opposite(walkArm), walkArm, 2.0f}, SAMPLE_FIGURE_BONES),
+      SampleSwingMotion({20.0f, true, {{0, 0.9f}, {10, -0.9f}, {20, 0.9f}}, Opposite(runArm), runArm, 4.0f}, SAMPLE_FIGURE_BONES),
+      SampleSwingMotion({20.0f, false, {{0, 0.0f}, {6, 0.8f}, {20, 0.2f}}, jumpArms, jumpArms, 0.0f}, SAMPLE_FIGURE_BONES),
+      SampleSwingMotion({24.0f, false, {}, {{0, 0.0f}, {SAMPLE_ATTACK_RAISED_FRAME, 0.3f}, {24, 0.0f}}, swordArm, 0.0f},
+                        SAMPLE_FIGURE_BONES),
+      SampleSwingMotion({20.0f, false, {{0, 0.0f}, {5, -0.3f}, {20, 0.0f}}, hitArms, hitArms, 6.0f}, SAMPLE_FIGURE_BONES),
   });
 }
 

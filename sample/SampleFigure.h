@@ -3,10 +3,12 @@
 // character's skeleton) and its motions (stand, walk, run, jump, attack, damage as key curves).
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace test {
 struct MdlMaterialSpec;
+struct MdlSpec;
 }
 
 namespace sample {
@@ -52,8 +54,35 @@ constexpr uint16_t SAMPLE_ATTACK_RAISED_FRAME = 6;
 void SampleAddBox(test::MdlMaterialSpec* material, const std::array<float, 3>& low, const std::array<float, 3>& high,
                   int joint);
 
+// The figure's skeleton: the place of a joint in the rest pose (the figure's units, facing +z), and
+// the first `bones` joints of it written into a model (the room's enemy shares all but the last).
+// With `rootOnFloor` joint 0 lies on the floor below the hips and its children stand up by the
+// hips' height: a body whose root joint carries its walk (the motion's root moves the body).
+std::array<float, 3> SampleFigureRest(int joint);
+void SampleFigureSkeleton(test::MdlSpec* model, int bones, bool rootOnFloor = false);
+// A box around the bone from joint `from` to joint `to`, `grow` wider on every side, moved by `from`.
+void SampleAddLimb(test::MdlMaterialSpec* material, int from, int to, float grow);
+
 std::vector<uint8_t> SampleFigureModel();
 // Motion bank 0 of the first character: the SAMPLE_MOTION_* motions in their order.
 std::vector<uint8_t> SampleMotionBank();
+
+// A motion of the figure's first `bones` joints over `frames` frames: the upper arms and the left
+// thigh swing about x through their keys (radians; the right thigh opposite to the left), the
+// hips bob down by `bob` and back; on a skeleton whose root lies on the floor the root goes
+// `forward` along z over the motion instead (a walk that carries the body; each loop goes on from
+// where the last ended).
+using SampleKeys = std::vector<std::pair<uint16_t, float>>;
+struct SampleSwing {
+  float frames;
+  bool loop;
+  SampleKeys leftThigh;
+  SampleKeys leftArm;
+  SampleKeys rightArm;
+  float bob;
+  float forward = 0.0f;
+  bool rootOnFloor = false;
+};
+std::vector<uint8_t> SampleSwingMotion(const SampleSwing& swing, int bones);
 
 }  // namespace sample

@@ -10,12 +10,15 @@
 #include "sample/SampleItemGet.h"
 #include "sample/SamplePause.h"
 #include "sample/SampleScreens.h"
+#include "sample/SampleShop.h"
 #include "sample/SampleSound.h"
 #include "sample/SampleStage.h"
+#include "sample/SampleStatus.h"
 #include "sample/SampleTitle.h"
 #include "sample/SampleWeapons.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <algorithm>
 #include <array>
@@ -117,11 +120,15 @@ Bytes MissionEventFile() {
   return test::EventScriptWriter::File({mission.Bytes()});
 }
 
-// The first room's enemy sets: set 0 spawns the enemy, turned towards the room's middle.
+// The first room's enemy sets: set 0 spawns the enemy with the entrance that stands until the
+// player comes near, turned towards the player's start.
 Bytes EnemySets() {
-  constexpr int kFacingMiddle = 0x6000;  // 135 degrees in 16-bit angle units
+  constexpr int kWaitsForThePlayer = 8;
+  const double toStart = std::atan2(SAMPLE_START_X - SAMPLE_ENEMY_X, SAMPLE_START_Z - SAMPLE_ENEMY_Z);
+  const int facing = static_cast<int>(std::lround(toStart * 65536.0 / 6.283185307179586)) & 0xFFFF;  // 16-bit angle units
   test::EnemySetWriter sets;
-  sets.Add({test::SetSpawn(SAMPLE_ENEMY_ID, static_cast<int>(SAMPLE_ENEMY_X), 0, static_cast<int>(SAMPLE_ENEMY_Z), kFacingMiddle),
+  sets.Add({test::SetSpawn(SAMPLE_ENEMY_ID, static_cast<int>(SAMPLE_ENEMY_X), 0, static_cast<int>(SAMPLE_ENEMY_Z), facing,
+                           kWaitsForThePlayer),
             test::SetEnd()});
   return sets.Build();
 }
@@ -151,22 +158,23 @@ Bytes RoomCollision() {
   return test::WriteCollisionGrid(grid);
 }
 
-// The first room's items: red orbs along the way from the start position to the door, and a
-// pick-up beside the way.
+// The first room's items: red orbs on the way from the start position to the door, in sight but
+// too far to be drawn to the player before it moves, and a pick-up beside the way.
 Bytes ItemSet() {
   struct Entry {
-    uint8_t kind;
+    int kind;
     float x, z;
   };
-  const std::vector<Entry> entries = {
-      {SAMPLE_ORB_KIND, 370.0f, 300.0f}, {SAMPLE_ORB_KIND, 337.0f, 200.0f}, {SAMPLE_ORB_KIND, 304.0f, 100.0f},
-      {SAMPLE_PICKUP_KIND, -400.0f, 400.0f}};
+  const std::vector<Entry> entries = {{SAMPLE_ORB_KINDS[0], SAMPLE_START_X - 70.0f, 20.0f},
+                                      {SAMPLE_ORB_KINDS[1], SAMPLE_START_X, 40.0f},
+                                      {SAMPLE_ORB_KINDS[2], SAMPLE_START_X + 70.0f, 20.0f},
+                                      {SAMPLE_PICKUP_KIND, -400.0f, 400.0f}};
   static_assert(SAMPLE_ORB_COUNT == SAMPLE_PICKUP_INDEX, "the pick-up follows the orbs");
   Bytes set(16 + 20 * entries.size(), 0);
   WriteU16LE(&set[6], static_cast<uint16_t>(entries.size()));
   for (size_t i = 0; i < entries.size(); ++i) {
     uint8_t* entry = &set[16 + 20 * i];
-    entry[0] = entries[i].kind;
+    entry[0] = static_cast<uint8_t>(entries[i].kind);
     WriteF32LE(entry + 4, entries[i].x);
     WriteF32LE(entry + 8, 0.0f);
     WriteF32LE(entry + 12, entries[i].z);
@@ -194,6 +202,26 @@ Bytes RoomLights() {
   return block;
 }
 
+// The second room's event areas: the shop, opened by the interact button on its mark.
+Bytes ShopArea() {
+  constexpr uint8_t kOpensShop = 5;
+  constexpr size_t kPrism = 32;
+  Bytes table(16 + 128, 0);
+  WriteU16LE(&table[6], 1);
+  uint8_t* area = &table[16];
+  area[4] = kOpensShop;
+  const float h = SAMPLE_SHOP_HALF;
+  const float corners[4][2] = {{h, h}, {h, -h}, {-h, -h}, {-h, h}};
+  for (int c = 0; c < 4; ++c) {
+    WriteF32LE(area + kPrism + 16 * c, SAMPLE_SECOND_START_X + corners[c][0]);
+    WriteF32LE(area + kPrism + 16 * c + 4, -100.0f);
+    WriteF32LE(area + kPrism + 16 * c + 8, SAMPLE_SECOND_START_Z + corners[c][1]);
+    WriteF32LE(area + kPrism + 16 * c + 12, 1.0f);
+  }
+  WriteF32LE(area + kPrism + 64, 400.0f);
+  return table;
+}
+
 // A door that opens by walking into a square box (`kDoorHalf` about x, z), leading to the room's
 // start position.
 std::string DoorText(float x, float z, int room, int position) {
@@ -211,7 +239,8 @@ std::vector<test::RoomFiles> Rooms() {
   test::RoomFiles first;
   first.room = SAMPLE_FIRST_ROOM;
   first.lights = RoomLights();
-  first.startPositions = test::StartPositionBlock({{0, 400.0f, 0.0f, 400.0f, 0.0f}});
+  first.startPositions = test::StartPositionBlock({{0, SAMPLE_START_X, 0.0f, SAMPLE_START_Z, 0.0f}});
+  first.cameraAreas = SampleRoomCamera();
   first.stageGrid = RoomCollision();
   first.itemSet = ItemSet();
   first.enemySetBlock = EnemySets();
@@ -223,18 +252,24 @@ std::vector<test::RoomFiles> Rooms() {
   test::RoomFiles second;
   second.room = SAMPLE_SECOND_ROOM;
   second.lights = RoomLights();
-  second.startPositions =
-      test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, -300.0f, 0.0f, 60.0f, 90.0f}});
+  second.startPositions = test::StartPositionBlock(
+      {{0, 0.0f, 0.0f, 0.0f, 0.0f}, {0, SAMPLE_SECOND_START_X, 0.0f, SAMPLE_SECOND_START_Z, 90.0f}});
+  second.cameraAreas = SampleRoomCamera();
+  second.eventAreas = ShopArea();
   second.stageGrid = RoomCollision();
   second.doorText = DoorText(SAMPLE_EXIT_DOOR_X, SAMPLE_EXIT_DOOR_Z, SAMPLE_LAST_ROOM, 0);
   second.stageTextures = SampleStageTextures();
   constexpr float kDoorHalf = SAMPLE_EXIT_DOOR_HALF;
+  constexpr float kShopHalf = SAMPLE_SHOP_HALF;
   second.stageModel = SampleStageModel({{SAMPLE_EXIT_DOOR_X - kDoorHalf, SAMPLE_EXIT_DOOR_Z - kDoorHalf,
-                                         SAMPLE_EXIT_DOOR_X + kDoorHalf, SAMPLE_EXIT_DOOR_Z + kDoorHalf}});
+                                         SAMPLE_EXIT_DOOR_X + kDoorHalf, SAMPLE_EXIT_DOOR_Z + kDoorHalf},
+                                        {SAMPLE_SECOND_START_X - kShopHalf, SAMPLE_SECOND_START_Z - kShopHalf,
+                                         SAMPLE_SECOND_START_X + kShopHalf, SAMPLE_SECOND_START_Z + kShopHalf, true}});
   test::RoomFiles last;
   last.room = SAMPLE_LAST_ROOM;
   last.lights = RoomLights();
   last.startPositions = test::StartPositionBlock({{0, 0.0f, 0.0f, 0.0f, 0.0f}});
+  last.cameraAreas = SampleRoomCamera();
   last.stageGrid = RoomCollision();
   last.stageTextures = SampleStageTextures();
   last.stageModel = SampleStageModel({});
@@ -385,12 +420,22 @@ std::string GameTables() {
   text += SampleScreenFileIds();
   text += SampleMissionStartFileIds();
   text += SampleItemGetFileIds();
+  text += SampleStatusFileIds();
+  text += SampleShopTables();
   // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
   text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
-  text += std::string("[movies]\n") + SAMPLE_LOGO_MOVIE_LINE;
+  text += std::string("[movies]\n") + SAMPLE_LOGO_MOVIE_LINE + SAMPLE_OPENING_MOVIE_LINE;
   text += AttackStatusRows();
+  // The sample mission's grading at the difficulties whose records the program does not carry (a
+  // new game plays difficulty 1): its start, maximum and rate, then the thresholds of time (two
+  // short rooms: a minute is quick), orbs (its first room holds 1200), style and damage (a clear
+  // without a blow taken grades best).
+  text += "[rank]\n"
+          "0 1 1 200 400 0.0035 100 130 200 300 1000 800 500 200 4000 3000 2500 2000 1 1000 2000 3000\n"
+          "0 1 3 600 800 0.0049 100 120 150 200 1100 900 600 300 5000 4000 3000 2000 1 500 1000 2000\n";
+  text += SampleShopCustomize();
   return text;
 }
 
@@ -442,6 +487,9 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_PAUSE_FILE, SamplePauseFile());
   // The item notices' frame (stay slot 4) and the pick-up's notice.
   for (auto& file : SampleItemGetFiles()) files.push_back(std::move(file));
+  // The status menu's pages and the shop's.
+  for (auto& file : SampleStatusFiles()) files.push_back(std::move(file));
+  for (auto& file : SampleShopFiles()) files.push_back(std::move(file));
   // One main package serves every costume of the first character.
   const Bytes character = CharacterPackage();
   for (int costume = 0; costume < SAMPLE_CHARACTER_FILE_COUNT; ++costume) {
@@ -464,7 +512,8 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
          WriteWhole(root / "data2" / "gametables.txt", tables.data(), tables.size(), error) &&
          WriteWhole(root / "data2" / "weapon_holds.txt", holds.data(), holds.size(), error) &&
          WriteWhole(root / "data2" / "sample.txt", kMarker, std::strlen(kMarker), error) &&
-         WriteSampleLogo((root / SAMPLE_LOGO_FILE).string(), error) && WriteStreams(root, error);
+         WriteSampleLogo((root / SAMPLE_LOGO_FILE).string(), error) &&
+         WriteSampleOpening((root / SAMPLE_OPENING_FILE).string(), error) && WriteStreams(root, error);
 }
 
 

@@ -35,32 +35,47 @@ constexpr float SAMPLE_BLOW_STYLE_TIME = 20.0f;
 
 // The first room's enemy: one of the simplest kind, in the load group the five simple kinds share,
 // whose package and sound files are that group's built-in files. Its set (number 0) starts as the
-// room is entered; it spawns the enemy at its place, facing the room's middle.
+// room is entered; it spawns the enemy at its place in sight of the start, facing the player's
+// start. It stands there until the player comes within SAMPLE_ENEMY_WAKE of it (its entrance
+// waits for that), then closes in and swings its club; the way from the start to the door passes
+// beyond that reach.
 constexpr int SAMPLE_ENEMY_ID = 0;
 constexpr int SAMPLE_ENEMY_GROUP_FILE = 117;
 constexpr int SAMPLE_ENEMY_SOUND_FILE = 141;
 constexpr int SAMPLE_ENEMY_SET = 0;
-constexpr float SAMPLE_ENEMY_X = -500.0f;
-constexpr float SAMPLE_ENEMY_Z = 700.0f;
+constexpr float SAMPLE_ENEMY_X = -150.0f;
+constexpr float SAMPLE_ENEMY_Z = 100.0f;
+constexpr float SAMPLE_ENEMY_WAKE = 400.0f;
 
-// The mission a new game starts, and its rooms.
+// The mission a new game starts, and its rooms. The first room starts the player at its start
+// position, facing the door across the room (towards -z); every room's camera keeps the same
+// bearing behind the player, so that up on the stick is always towards -z on the floor.
 constexpr int SAMPLE_MISSION = 1;
 constexpr int SAMPLE_FIRST_ROOM = 100;
+constexpr float SAMPLE_START_X = 400.0f;
+constexpr float SAMPLE_START_Z = 400.0f;
 constexpr int SAMPLE_SECOND_ROOM = 101;
+// The second room's start where the first room's door leads, and the shop's mark around it: the
+// interact button (circle) pressed on the mark opens the customize shop.
+constexpr float SAMPLE_SECOND_START_X = -300.0f;
+constexpr float SAMPLE_SECOND_START_Z = 60.0f;
+constexpr float SAMPLE_SHOP_HALF = 150.0f;
 // The last room, behind the second room's door in its corner (a square box about x, z): entering
 // it ends the mission.
 constexpr int SAMPLE_LAST_ROOM = 102;
 constexpr float SAMPLE_EXIT_DOOR_X = -800.0f;
 constexpr float SAMPLE_EXIT_DOOR_Z = 800.0f;
 constexpr float SAMPLE_EXIT_DOOR_HALF = 150.0f;
-// The first room's items: three red orbs of the smallest kind and one pick-up.
-constexpr int SAMPLE_ORB_KIND = 0;
+// The first room's items: three red orbs lying before the door, beyond the reach that draws them
+// to the player at the start (two of size 3, worth 100 each, and one of size 4, worth 1000: enough
+// for the shop's first item), and one pick-up.
 constexpr int SAMPLE_ORB_COUNT = 3;
+constexpr int SAMPLE_ORB_KINDS[SAMPLE_ORB_COUNT] = {3, 4, 3};
 constexpr int SAMPLE_PICKUP_KIND = 8;
 constexpr int SAMPLE_PICKUP_INDEX = 3;  // its entry in the room's item set
 
 // Writes the installation into `folder` (created when missing): data/GData.pak,
-// data2/filetable.txt, data2/gametables.txt, the marker data2/sample.txt, the logo movie logo.mpg and the music and
+// data2/filetable.txt, data2/gametables.txt, the marker data2/sample.txt, the logo movie logo.mpg, the opening movie opening.mpg and the music and
 // speech streams under sound/. False with a one-line reason on failure.
 bool WriteSampleInstall(const std::string& folder, std::string* error);
 

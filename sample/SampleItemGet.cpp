@@ -40,31 +40,51 @@ Bytes FrameFile() {
   return test::LayoutPackage(chunks);
 }
 
-// The gem: a red disc, its edge clear of the gem's own colour.
-constexpr int kGemPicture = 32;
-constexpr uint32_t kGemRed = 0x802020A0u;    // 0xAABBGGRR
-constexpr uint32_t kGemEdge = 0x002020A0u;
+// The items the sample names: the pick-up (a red gem) and what the status menu and the shop list,
+// each a disc of its colour with a letter on it; its notice, which the status menu and the shop
+// also show as the item's picture, and its text (name, then what it does).
+struct SampleItem {
+  int kind;
+  int file;          // the pack file of its notice
+  uint32_t colour;   // 0xAABBGGRR
+  char letter;       // on the disc, ' ' none
+  const char* text;
+};
+constexpr SampleItem kItems[] = {
+    {SAMPLE_PICKUP_KIND, SAMPLE_PICKUP_NOTICE_FILE, 0x802020A0u, ' ', "RED GEM<BR>A keepsake of the sample rooms."},
+    {17, SAMPLE_PICKUP_NOTICE_FILE + 1, 0x8030A030u, '+', "MINOR TONIC<BR>Brings back some vitality."},
+    {16, SAMPLE_PICKUP_NOTICE_FILE + 2, 0x8040C040u, 'A', "MAJOR TONIC<BR>Brings the vitality back to full."},
+    {18, SAMPLE_PICKUP_NOTICE_FILE + 3, 0x80C04040u, 'S', "SPIRIT TONIC<BR>Fills the transformation gauge."},
+    {19, SAMPLE_PICKUP_NOTICE_FILE + 4, 0x8040A0C0u, 'R', "RALLY CHARM<BR>Gets you up and back to the fight."},
+    {7, SAMPLE_PICKUP_NOTICE_FILE + 5, 0x80C08020u, 'L', "LIFE STONE<BR>Raises the most vitality by a step."},
+    {5, SAMPLE_PICKUP_NOTICE_FILE + 6, 0x8020A0C0u, 'G', "GOLD ORB<BR>Brings you back where you fell."},
+    {6, SAMPLE_PICKUP_NOTICE_FILE + 7, 0x8020C0C0u, 'Y', "YELLOW ORB<BR>Lets you try again where you fell."},
+};
 
-// The pick-up's notice: chunk 0 the picture, chunk 1 the emblem (one part), chunk 2 its motion of
-// 60 frames (the text starts at frame 50; the close plays the rest).
-Bytes PickupNoticeFile() {
-  SamplePicture picture(kGemPicture, kGemPicture);
-  constexpr float kMiddle = (kGemPicture - 1) / 2.0f;
-  constexpr float kRadius = kGemPicture / 2.0f - 2.0f;
-  for (int v = 0; v < kGemPicture; ++v) {
-    for (int u = 0; u < kGemPicture; ++u) {
+// The disc: clear outside, the item's colour inside, its letter in ink.
+constexpr int kDiscPicture = 32;
+
+// An item's notice: chunk 0 the picture, chunk 1 the emblem (one part), chunk 2 its motion of 60
+// frames (the text starts at frame 50; the close plays the rest).
+Bytes NoticeFile(const SampleItem& item) {
+  SamplePicture picture(kDiscPicture, kDiscPicture);
+  constexpr float kMiddle = (kDiscPicture - 1) / 2.0f;
+  constexpr float kRadius = kDiscPicture / 2.0f - 2.0f;
+  for (int v = 0; v < kDiscPicture; ++v) {
+    for (int u = 0; u < kDiscPicture; ++u) {
       const float du = static_cast<float>(u) - kMiddle;
       const float dv = static_cast<float>(v) - kMiddle;
       if (du * du + dv * dv <= kRadius * kRadius) picture.Fill(u, v, u + 1, v + 1, SAMPLE_PANEL);
     }
   }
+  if (item.letter != ' ') picture.Write(11, 9, std::string(1, item.letter), 2);
   test::MdlSpec model = SampleBlankLayout(1, 1);
   const SampleBox& o = SAMPLE_NOTICE_GEM;
-  const float gem[4] = {o.left, o.bottom, o.right, o.top};
-  const int uv[4] = {0, 0, kGemPicture, kGemPicture};
-  SampleQuad(&model, 0, gem, 0, uv, kGemPicture, kGemPicture);
+  const float disc[4] = {o.left, o.bottom, o.right, o.top};
+  const int uv[4] = {0, 0, kDiscPicture, kDiscPicture};
+  SampleQuad(&model, 0, disc, 0, uv, kDiscPicture, kDiscPicture);
   std::vector<Bytes> chunks(3);
-  chunks[0] = SampleTexture(picture, kGemRed, kGemEdge);
+  chunks[0] = SampleTexture(picture, item.colour, item.colour & 0x00FFFFFFu);
   chunks[1] = test::WriteModel(model).bytes;
   chunks[2] = test::LayoutMotion(60.0f);
   return test::LayoutPackage(chunks);
@@ -73,18 +93,26 @@ Bytes PickupNoticeFile() {
 }  // namespace
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleItemGetFiles() {
-  return {{SAMPLE_NOTICE_FRAME_FILE, FrameFile()}, {SAMPLE_PICKUP_NOTICE_FILE, PickupNoticeFile()}};
+  std::vector<std::pair<int, Bytes>> files = {{SAMPLE_NOTICE_FRAME_FILE, FrameFile()}};
+  for (const SampleItem& item : kItems) files.emplace_back(item.file, NoticeFile(item));
+  return files;
 }
 
 std::string SampleItemGetFileIds() {
-  // The pick-up's notice serves every language (the frame's number is the program's own).
-  std::string ids = std::to_string(kNoticeFile + SAMPLE_PICKUP_KIND) + " row";
-  for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(SAMPLE_PICKUP_NOTICE_FILE);
-  return ids + "\n";
+  // Each notice serves every language (the frame's number is the program's own).
+  std::string ids;
+  for (const SampleItem& item : kItems) {
+    ids += std::to_string(kNoticeFile + item.kind) + " row";
+    for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(item.file);
+    ids += "\n";
+  }
+  return ids;
 }
 
 std::vector<test::MessageItem> SampleItemGetTexts() {
-  return {{kNoticeMessage + SAMPLE_PICKUP_KIND, {"RED GEM<BR>A keepsake of the sample rooms."}}};
+  std::vector<test::MessageItem> texts;
+  for (const SampleItem& item : kItems) texts.push_back({kNoticeMessage + item.kind, {item.text}});
+  return texts;
 }
 
 }  // namespace sample

@@ -1,7 +1,8 @@
 #pragma once
-// The sample installation's item notice: the common frame that opens behind a notice (the
+// The sample installation's item notices: the common frame that opens behind a notice (the
 // resident file of stay slot 4), the notice of the first room's pick-up (a red gem over the
-// frame) and its text.
+// frame) and of the items the status menu and the shop list (a disc of the item's colour with its
+// letter; the status menu and the shop show the same file as the item's picture), and their texts.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -13,19 +14,21 @@
 namespace sample {
 
 // The common frame (logical number 899, which the program knows as file 2819) and the pick-up's
-// notice (logical number 500 + its kind, every language). The red orbs have no notice file: the
-// first red orb taken opens a notice whose file is not found (it is skipped with a report).
+// notice (logical number 500 + its kind, every language), the other items' notices in the files
+// after it. The red orbs have no notice file: the first red orb taken opens a notice whose file
+// is not found (it is skipped with a report).
 constexpr int SAMPLE_NOTICE_FRAME_FILE = 2819;
 constexpr int SAMPLE_PICKUP_NOTICE_FILE = 3870;
 
-// The frame's panel and the gem above its middle, in layout units.
+// The frame's panel and the gem (or an item's disc) above its middle, in layout units.
 constexpr SampleBox SAMPLE_NOTICE_PANEL = {-160.0f, -100.0f, 160.0f, 100.0f};
 constexpr SampleBox SAMPLE_NOTICE_GEM = {-24.0f, 20.0f, 24.0f, 68.0f};
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleItemGetFiles();
 // The [file-ids] lines of the notices.
 std::string SampleItemGetFileIds();
-// The notices' texts (message 11000 + item kind), for the mission's message file.
+// The items' texts (message 11000 + item kind: the name, then what it does), for the mission's
+// message file.
 std::vector<test::MessageItem> SampleItemGetTexts();
 
 }  // namespace sample

@@ -125,6 +125,7 @@ SampleTextLayout SampleLines(const std::vector<SampleLine>& lines, bool panel, i
     picture.Write(p.left + indent + line.scale, p.top + (p.height - 7 * line.scale) / 2, line.words, line.scale);
     const int uv[4] = {p.left, p.top, p.left + p.width, p.top + p.height};
     SampleQuad(&model, static_cast<int>(i), line.box, line.joint, uv, pictureWidth, pictureHeight);
+    model.parts[i].flags |= line.partFlags;
   }
   return {SampleTexture(picture, panelColour), test::WriteModel(model).bytes};
 }

@@ -58,13 +58,15 @@ void SampleQuad(test::MdlSpec* model, int part, const float box[4], int joint, c
 // A line of words a part of a layout shows: the words in the sample's letters, `scale` texels a
 // letter pixel, centred in its box (layout units: left, bottom, right, top; at its left end when
 // `flushLeft`) and filling its height, on joint `joint`. Empty words show the bare panel (or
-// nothing on a clear picture).
+// nothing on a clear picture). `partFlags` are the part's file flags (MDL_FILE_LIGHT_COLOR lets a
+// screen light the line with a colour of its own).
 struct SampleLine {
   std::string words;
   float box[4];
   int scale = 3;
   int joint = 0;
   bool flushLeft = false;
+  uint32_t partFlags = 0;
 };
 
 // One picture holding every line's words, each on its own patch of the panel colour (or clear),

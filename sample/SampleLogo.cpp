@@ -31,10 +31,13 @@ double SampleLogoStrength(int index) {
   return std::clamp(std::min(in, out), 0.0, 1.0);
 }
 
-bool WriteSampleLogo(const std::string& path, std::string* error) {
-  const int letters = static_cast<int>(std::strlen(SAMPLE_LOGO_TEXT));
-  const int textWidth = (letters * kAdvance - 1) * SAMPLE_LOGO_SCALE;
-  const int textHeight = kLetterRows * SAMPLE_LOGO_SCALE;
+namespace {
+
+// A movie of one line of letters in the middle of the picture, in a colour fading in and out.
+bool WriteWords(const std::string& path, const char* text, int scale, uint32_t colour, std::string* error) {
+  const int letters = static_cast<int>(std::strlen(text));
+  const int textWidth = (letters * kAdvance - 1) * scale;
+  const int textHeight = kLetterRows * scale;
   const int left = (SAMPLE_LOGO_WIDTH - textWidth) / 2;
   const int top = (SAMPLE_LOGO_HEIGHT - textHeight) / 2;
 
@@ -43,27 +46,37 @@ bool WriteSampleLogo(const std::string& path, std::string* error) {
   encoding.height = SAMPLE_LOGO_HEIGHT;
   encoding.frameCount = SAMPLE_LOGO_FRAMES;
   encoding.framesPerSecond = SAMPLE_LOGO_FPS;
-  // Silent: the logo is a picture alone.
+  // Silent: a picture alone.
   encoding.toneHz = 0;
   const auto paint = [&](int index, uint32_t* pixels) {
     std::fill_n(pixels, SAMPLE_LOGO_WIDTH * SAMPLE_LOGO_HEIGHT, 0u);
-    const uint32_t color = Scaled(SAMPLE_LOGO_COLOR, SampleLogoStrength(index));
+    const uint32_t shown = Scaled(colour, SampleLogoStrength(index));
     for (int i = 0; i < letters; ++i) {
-      const uint8_t* rows = SampleLetterRows(static_cast<uint8_t>(SAMPLE_LOGO_TEXT[i]));
+      const uint8_t* rows = SampleLetterRows(static_cast<uint8_t>(text[i]));
       if (rows == nullptr) continue;
       for (int row = 0; row < kLetterRows; ++row) {
         for (int column = 0; column < kLetterColumns; ++column) {
           if ((rows[row] & (0x10 >> column)) == 0) continue;
-          const int x0 = left + (i * kAdvance + column) * SAMPLE_LOGO_SCALE;
-          const int y0 = top + row * SAMPLE_LOGO_SCALE;
-          for (int y = y0; y < y0 + SAMPLE_LOGO_SCALE; ++y) {
-            std::fill_n(pixels + static_cast<size_t>(y) * SAMPLE_LOGO_WIDTH + x0, SAMPLE_LOGO_SCALE, color);
+          const int x0 = left + (i * kAdvance + column) * scale;
+          const int y0 = top + row * scale;
+          for (int y = y0; y < y0 + scale; ++y) {
+            std::fill_n(pixels + static_cast<size_t>(y) * SAMPLE_LOGO_WIDTH + x0, scale, shown);
           }
         }
       }
     }
   };
   return host::WriteMovieFile(path, encoding, paint, error);
+}
+
+}  // namespace
+
+bool WriteSampleLogo(const std::string& path, std::string* error) {
+  return WriteWords(path, SAMPLE_LOGO_TEXT, SAMPLE_LOGO_SCALE, SAMPLE_LOGO_COLOR, error);
+}
+
+bool WriteSampleOpening(const std::string& path, std::string* error) {
+  return WriteWords(path, SAMPLE_OPENING_TEXT, SAMPLE_OPENING_SCALE, SAMPLE_OPENING_COLOR, error);
 }
 
 }  // namespace sample

@@ -1,5 +1,6 @@
 #include "sample/SampleMissionStart.h"
 
+#include "high/model/CModel.h"
 #include "sample/SampleLayout.h"
 #include "tests/support/LayoutFile.h"
 
@@ -18,10 +19,15 @@ struct Line {
 };
 
 // The lines' picture and a layout model whose part i shows line i in its box; the file's texture
-// package in chunk `texture`, the model in the next one.
-void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line>& lines, bool panel) {
+// package in chunk `texture`, the model in the next one. Lit lines take the light colour the card
+// gives them: the chosen word pulses, the other stays dim.
+void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line>& lines, bool panel, bool lit = false) {
   std::vector<SampleLine> shown;
-  for (const Line& line : lines) shown.push_back(SampleLine{line.words, {line.box[0], line.box[1], line.box[2], line.box[3]}, kLetterScale, 0});
+  for (const Line& line : lines) {
+    SampleLine part{line.words, {line.box[0], line.box[1], line.box[2], line.box[3]}, kLetterScale, 0};
+    if (lit) part.partFlags = MDL_FILE_LIGHT_COLOR;
+    shown.push_back(part);
+  }
   const SampleTextLayout text = SampleLines(shown, panel);
   (*chunks)[texture] = text.texture;
   (*chunks)[texture + 1] = text.model;
@@ -46,13 +52,13 @@ Bytes NameFile() {
 // part 1 the first, the start.
 Bytes PromptFile() {
   std::vector<Bytes> chunks(4);
-  AddLines(&chunks, 0, {{"START", {-60.0f, SAMPLE_PROMPT_START_BOX[1], 60.0f, SAMPLE_PROMPT_START_BOX[3]}}}, false);
+  AddLines(&chunks, 0, {{"START", {-60.0f, SAMPLE_PROMPT_START_BOX[1], 60.0f, SAMPLE_PROMPT_START_BOX[3]}}}, false, true);
   const auto box = [](const float b[4]) { return Line{"", {b[0], b[1], b[2], b[3]}}; };
   Line shop = box(SAMPLE_PROMPT_SHOP_BOX);
   shop.words = "SHOP";
   Line start = box(SAMPLE_PROMPT_START_BOX);
   start.words = "START";
-  AddLines(&chunks, 2, {shop, start}, false);
+  AddLines(&chunks, 2, {shop, start}, false, true);
   return test::LayoutPackage(chunks);
 }
 

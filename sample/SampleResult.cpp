@@ -144,12 +144,16 @@ std::vector<std::vector<uint8_t>> SampleResultChunks() {
   // 6: the criteria's rank letters.
   chunks[12] = LetterSheet();
   chunks[13] = RankLetters();
-  // 7: the captions: the overall rank's (0), the rank bonus's (1, 2) and the mission bonus's (3, 4).
+  // 7: the captions: the overall rank's (0), the rank bonus's (1, 2) and the mission bonus's (3, 4):
+  // each bonus named before its digits and counted in orbs after them.
+  const auto unit = [](int bonus) {
+    const float* box = SAMPLE_RESULT_BONUS_UNIT_BOXES[bonus];
+    return Label(SAMPLE_RESULT_BONUS_UNIT, box[0], box[1], box[2], box[3]);
+  };
   Put(&chunks, 7,
       SampleLines({Line("RANK", 160.0f, 104.0f, 220.0f, 126.0f), Label("RANK BONUS", -230.0f, kRankBonusBottom, -90.0f, kRankBonusBottom + kRowHeight),
-                   Line("", 0.0f, 0.0f, 1.0f, 1.0f),
-                   Label("MISSION BONUS", -230.0f, kMissionBonusBottom, -90.0f, kMissionBonusBottom + kRowHeight),
-                   Line("", 0.0f, 0.0f, 1.0f, 1.0f)},
+                   unit(0), Label("MISSION BONUS", -230.0f, kMissionBonusBottom, -90.0f, kMissionBonusBottom + kRowHeight),
+                   unit(1)},
                   false));
   // 10: the overall rank's letter; 13: its stamp.
   Put(&chunks, 10, OverallLetters(false));

@@ -14,12 +14,19 @@ constexpr float SAMPLE_RESULT_LABEL_BOXES[5][4] = {
     {-230.0f, 118.0f, -110.0f, 140.0f}, {-230.0f, 90.0f, -110.0f, 112.0f}, {-230.0f, 62.0f, -110.0f, 84.0f},
     {-230.0f, 34.0f, -110.0f, 56.0f},   {-230.0f, 6.0f, -110.0f, 28.0f},
 };
-// The menu's items: the save, the mission select, the next mission.
+// The menu's items: the save, the mission select, the next mission, in one row, far enough apart
+// that the row reads as three items.
 constexpr const char* SAMPLE_RESULT_MENU_WORDS[3] = {"SAVE", "MISSION SELECT", "NEXT MISSION"};
 constexpr float SAMPLE_RESULT_MENU_BOXES[3][4] = {
-    {-240.0f, -130.0f, -176.0f, -106.0f},
-    {-164.0f, -130.0f, 50.0f, -106.0f},
-    {62.0f, -130.0f, 244.0f, -106.0f},
+    {-240.0f, -130.0f, -190.0f, -112.0f},
+    {-131.0f, -130.0f, 39.0f, -112.0f},
+    {98.0f, -130.0f, 244.0f, -112.0f},
+};
+// The bonuses' captions after their digits: the rank bonus's and the mission bonus's unit.
+constexpr const char* SAMPLE_RESULT_BONUS_UNIT = "ORBS";
+constexpr float SAMPLE_RESULT_BONUS_UNIT_BOXES[2][4] = {
+    {10.0f, -40.0f, 70.0f, -18.0f},
+    {10.0f, -70.0f, 70.0f, -48.0f},
 };
 
 // The result's layouts as the screen reads them (layout k's textures in chunk 2k, its model in

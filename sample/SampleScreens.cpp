@@ -1,11 +1,12 @@
 #include "sample/SampleScreens.h"
+#include "sample/SampleCard.h"
 #include "sample/SampleMisSelect.h"
 #include "sample/SampleResult.h"
 
 #include "sample/SampleItemGet.h"
+#include "sample/SampleStatus.h"
 
 #include "tests/support/LayoutFile.h"
-#include "tests/support/MenuScreenFiles.h"
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ResultScreenFiles.h"
 
@@ -20,11 +21,13 @@ Bytes TextBytes(const std::vector<test::MessageItem>& items) {
   return Bytes(text.begin(), text.end());
 }
 
-// The English text file: the item notices' texts (item 1) and the texts the scenes after a mission
-// register (item 2): the mission select's question on leaving.
+// The English text file: the items' texts and the status pages' lines (item 1) and the texts the
+// scenes after a mission register (item 2): the mission select's question on leaving.
 Bytes SceneTexts() {
   std::vector<Bytes> chunks(3);
-  chunks[1] = TextBytes(SampleItemGetTexts());
+  std::vector<test::MessageItem> texts = SampleItemGetTexts();
+  for (test::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
+  chunks[1] = TextBytes(texts);
   chunks[2] = TextBytes({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
@@ -90,11 +93,15 @@ Bytes CostumeFile() { return test::LayoutPackage(SampleCostumeChunks()); }
 
 // The memory card page: its nine layouts, and the card's dialog as item 18.
 Bytes CardFile() {
-  std::vector<Bytes> chunks = test::MemoryCardChunks();
+  std::vector<Bytes> chunks = SampleCardChunks();
   chunks.resize(19);
   chunks[18] = TextBytes(CardTexts());
   return test::LayoutPackage(chunks);
 }
+
+// The memory card check of the boot: its texts, a message file used whole, one for each language
+// (the boot reads them by number).
+constexpr int kBootCardTexts[] = {227, 228, 229, 230, 231, 232, 233, 13004, 13005, 13006, 13007};
 
 // The save's icon files: blank icons of the sizes the card keeps for them.
 constexpr std::pair<int, int> kIcons[] = {{234, 964}, {235, 109016}, {236, 128088}, {237, 109016}};
@@ -118,6 +125,7 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
   files.emplace_back(SAMPLE_PICTURE_FILE, test::LayoutPackage(test::ResultPictureChunks()));
   files.emplace_back(SAMPLE_SAVE_PROMPT_FILE, test::LayoutPackage(test::SingleLayoutChunks()));
   for (const auto& [number, size] : kIcons) files.emplace_back(number, Bytes(static_cast<size_t>(size), 0));
+  for (int number : kBootCardTexts) files.emplace_back(number, TextBytes(CardTexts()));
   return files;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The sample's screens after a mission: the mission result, the mission select, the memory card
-// page that saves and loads, and the texts they show.
+// page that saves and loads (and the card check of the boot), and the texts they show.
 #include <cstdint>
 #include <string>
 #include <utility>

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "high/model/CModel.h"
+#include "tests/support/CameraAreaWriter.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/Tim2Writer.h"
 #include "tests/support/TexturePackageWriter.h"
@@ -31,7 +32,8 @@ using Shade = std::array<uint8_t, 3>;
 constexpr Shade kLightTile = {0x80, 0x80, 0x80};
 constexpr Shade kDarkTile = {0x60, 0x60, 0x60};
 constexpr Shade kWall = {0x70, 0x48, 0x30};  // brownish on the teal texels
-constexpr Shade kMark = {0xFF, 0x10, 0x10};  // red on the teal texels
+constexpr Shade kMark = {0xFF, 0x10, 0x10};      // red on the teal texels
+constexpr Shade kShopMark = {0xFF, 0xFF, 0x20};  // green on the teal texels
 constexpr uint8_t kStripStart = 1;
 
 // A quad as one strip of four vertices: a, b, then c, d across from them.
@@ -88,7 +90,7 @@ Bytes SampleStageModel(const std::vector<SampleFloorMark>& marks) {
   constexpr Point kUp = {0.0f, 1.0f, 0.0f};
   test::MdlSpec model;
   model.tag = "SCM ";
-  // Part 0 the floor, part 1 the walls, part 2 the door marks.
+  // Part 0 the floor, part 1 the walls, part 2 the marks.
   model.parts.assign(marks.empty() ? 2 : 3, test::MdlPartSpec{});
   for (test::MdlPartSpec& part : model.parts) part.materials[0].positionList.clear();
 
@@ -121,11 +123,29 @@ Bytes SampleStageModel(const std::vector<SampleFloorMark>& marks) {
     test::MdlMaterialSpec* door = &model.parts[2].materials[0];
     for (const SampleFloorMark& m : marks) {
       AddQuad(door, {m.x0, kMarkHeight, m.z0}, {m.x1, kMarkHeight, m.z0}, {m.x0, kMarkHeight, m.z1}, {m.x1, kMarkHeight, m.z1}, kUp,
-              kMark);
+              m.shop ? kShopMark : kMark);
     }
     Finish(&model.parts[2], 1.5f * kHalf);
   }
   return test::WriteModel(model).bytes;
+}
+
+Bytes SampleRoomCamera() {
+  constexpr uint8_t kRelative = 3;
+  constexpr uint8_t kFromPlayer = 2;  // the look-at point: the player's position and an offset
+  test::CameraPanSpec view;
+  view.source = kFromPlayer;
+  view.positionOffset[1] = SAMPLE_CAMERA_LOOK_HIGH;
+  view.positionOffset[2] = -SAMPLE_CAMERA_LOOK_AHEAD;
+  view.eye[0] = 0.0f;
+  view.eye[1] = SAMPLE_CAMERA_HIGH;
+  view.eye[2] = SAMPLE_CAMERA_BEHIND;
+  test::CameraAreaSpec area;
+  area.type = kRelative;
+  area.block = test::CameraPanBlock(view);
+  constexpr float kHalf = SAMPLE_ROOM_HALF;
+  area.volumes = {test::CameraVolume{-kHalf, -kHalf, kHalf, kHalf, -200.0f, 2000.0f}};
+  return test::WriteCameraAreas({area});
 }
 
 }  // namespace sample

@@ -271,6 +271,8 @@ bool CEm000::SetUpCommon() {
   mExtraMatrix = *mOffsetTransform.GetMatrix();
 
   // Collision: every volume of the list follows its joint and hands its hits to the damage record.
+  // The body volumes are there from the start, until the character table's first motion sets its
+  // own; an attack volume strikes only when the table switches it on with its attack status.
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;
   const auto* list = static_cast<const uint8_t*>(mItems.Get(kItemCollision, &listSize));
@@ -279,6 +281,7 @@ bool CEm000::SetUpCommon() {
   if (list != nullptr && shapes != nullptr &&
       mCollision.Init(list, listSize, shapes, shapesSize, 2, data.attackStatus, EM_SIMPLE_STATUS_ROWS, this, &mDamage)) {
     for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
+      if ((list[COLLISION_ENTRY_BYTES * n] & COLLISION_ENTRY_ATTACK) != 0) continue;
       mCollision.SetCollision(static_cast<int>(n), -1, mJointMatrices, NPD_JOINT_REACHABLE);
     }
   }

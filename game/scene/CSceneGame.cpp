@@ -206,7 +206,7 @@ int CSceneGame::Update() {
                       gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), mEventDesc.fileNo);
         WinDebugLog(line);
         KernelAssert(false, "n < pData->DataNum", kSource, __LINE__);
-        gAppli.GetNowLoading().SetActive(false);
+        gAppli.GetNowLoading().SetActive(false);  // no room follows to take the banner down
         return Finish(SCENE_GAME_START_MENU);
       }
       mStep = STEP_START;

@@ -1,6 +1,8 @@
 // The boot, the logo movie, the title, its sounds and the program's end.
 #include "tests/e2e/SampleGameTest.h"
 
+#include "sample/SampleCard.h"
+
 namespace sample_e2e {
 namespace {
 
@@ -55,8 +57,15 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   std::vector<uint32_t> widestPixels;
   int width = 0;
   int height = 0;
+  // The opening's frames that show its pale blue letters (blue over green over red).
+  int opening = 0;
+  const auto openingInk = [](uint32_t p) { return Blue8(p) > 60 && Blue8(p) > Green8(p) && Green8(p) > Red8(p) + 20; };
   const int frames = game.RunUntil(
       [&] {
+        if (GameRunScene() == SCENE_OPENING) {
+          const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+          opening += std::count_if(pixels.begin(), pixels.end(), openingInk) > 1000 ? 1 : 0;
+        }
         if (GameRunScene() != SCENE_BOOT || game.ended()) return TitleUp();
         const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
         LogoFrame frame;
@@ -78,6 +87,10 @@ TEST_F(SampleGameTest, BootsThroughTheLogoMovieAndTheOpeningToTheTitleMenu) {
   EXPECT_EQ(log.find("the game data is missing"), std::string::npos) << log;
   EXPECT_EQ(log.find("movie 2 has no file"), std::string::npos) << "the logo has its movie\n" << log;
   EXPECT_LT(log.find("SCENE_BOOT"), log.find("SCENE_STARTMENU")) << log;
+  // The opening follows the logo (the title plays it again when left alone): two seconds of the
+  // sample's name, most of its frames showing the letters.
+  EXPECT_EQ(log.find("movie 8 has no file"), std::string::npos) << "the opening has its movie\n" << log;
+  EXPECT_GE(opening, 80) << "frames of the opening's letters";
 
   // The two-second logo plays in the boot, before the title: most of its 120 frames show letters.
   ASSERT_GE(logo.size(), 80u);
@@ -159,7 +172,7 @@ TEST_F(SampleGameTest, ALogoDecoderStarvedOfTimeStillPlaysTheLogoInItsOwnFrames)
   int playing = 0;
   EXPECT_GE(game.RunUntil(
                 [&] {
-                  if (MovieGetState() == 2) ++playing;
+                  if (MovieGetState() == 2 && GameRunScene() == SCENE_BOOT) ++playing;
                   return TitleUp();
                 },
                 kBootFrames),
@@ -230,9 +243,12 @@ TEST_F(SampleGameTest, QuittingOnTheCardsLoadPageStopsItsJobAndGivesEveryHeapBlo
             0);
   game.pad().Button(kDecideButton, true);
   game.Frame();
-  // The job runs once the library reports a status to the page.
+  // The job runs once the library reports a status to the page; the page shows its title in the
+  // sample's letters.
   ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr && McsGetStatus() != 0; }, 300, [] {}), 0)
       << "scene " << GameRunScene() << "\n" << WinDebugLogText();
+  ASSERT_GE(game.RunUntil([&game] { return Shot(game).Read(sample::SAMPLE_CARD_TITLE_BOX, kMenuInk).letters > 0; }, 60), 0);
+  EXPECT_EQ(Shot(game).Read(sample::SAMPLE_CARD_TITLE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_CARD_LOAD_TITLE));
   host::PostWindowMessage(WinGetMainWindow(), host::MSG_CLOSE, 0, 0);
   game.Frame();
   ASSERT_TRUE(WinIsQuitRequested());

@@ -5,8 +5,17 @@ namespace sample_e2e {
 namespace {
 
 TEST_F(SampleGameTest, ATruncatedPackIsReportedAndTheGameWaitsWithoutCrashing) {
+  // The pack keeps its header and index; every file they name lies past its end.
   const std::string pack = install_.File("data/GData.pak");
-  std::filesystem::resize_file(pack, std::filesystem::file_size(pack) / 2);
+  uint8_t head[12] = {};
+  {
+    std::ifstream in(pack, std::ios::binary);
+    ASSERT_TRUE(in.read(reinterpret_cast<char*>(head), sizeof(head))) << pack;
+  }
+  const uint32_t firstData = ReadU32LE(head + 8);
+  ASSERT_GT(firstData, 8u);
+  ASSERT_LT(firstData, std::filesystem::file_size(pack));
+  std::filesystem::resize_file(pack, firstData);
   test::GameRun game(Folder());
   ASSERT_EQ(game.started(), 0);
   EXPECT_GE(game.RunUntil([] { return gAppli.mStep == APPLI_BOOT_MISSING_DATA; }, 600), 0) << WinDebugLogText();

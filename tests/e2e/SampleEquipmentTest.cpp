@@ -3,6 +3,7 @@
 #include "tests/e2e/SampleGameTest.h"
 
 #include "game/scene/CSceneGame.h"
+#include "game/ui/CUIDCustom.h"
 
 namespace sample_e2e {
 namespace {
@@ -30,7 +31,7 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
   ASSERT_EQ(ReadF32LE(equipment.data() + EQUIP_OFS_HP_MAX), 6000.0f);
   ASSERT_EQ(ReadI32LE(equipment.data() + EQUIP_OFS_STYLE), 2);
 
-  // SHOP on the card (the sample's shop has no picture and closes at once), back on the card.
+  // SHOP on the card opens the shop; cancel on its index leaves it, back on the card.
   ASSERT_GE(Drive(game, [] { return test::GameRun::MissionStartCard() == nullptr; }, 60,
                   [&game] {
                     const CUIDMissionStart* card = test::GameRun::MissionStartCard();
@@ -42,6 +43,17 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
                   }),
             0);
   game.pad().Release();
+  constexpr int kIndexChoice = 2;
+  ASSERT_GE(game.RunUntil(
+                [] {
+                  const CUIDCustomIndex* index = FindScreen<CUIDCustomIndex>();
+                  return index != nullptr && index->mStep[0] == kIndexChoice && gFadeControl.IsEnd() != 0;
+                },
+                600),
+            0)
+      << "the shop's index opens\n" << WinDebugLogText();
+  constexpr int kCancelButton = 1;
+  Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 600), 0)
       << "the card comes back after the shop\n" << WinDebugLogText();
   EXPECT_EQ(gAppli.mpGameW != nullptr ? std::memcmp(gAppli.mpGameW->mEquip, equipment.data(), GAME_EQUIP_BYTES) : -1, 0)
@@ -125,7 +137,7 @@ TEST_F(SampleGameTest, TheShopTheRoomsTheResultAndTheSaveKeepThePlayersEquipment
   ASSERT_GE(game.RunUntil([] { return TitleUp() || test::GameRun::MissionStartCard() != nullptr; }, 1500), 0)
       << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
   if (TitleUp()) {
-    EXPECT_FALSE(gAppli.GetNowLoading().IsActive()) << "no loading banner over the title";
+    EXPECT_FALSE(gAppli.GetNowLoading().IsActive()) << "no loading banner over the title\n" << WinDebugLogText();
   }
 }
 

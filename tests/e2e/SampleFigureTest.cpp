@@ -149,7 +149,8 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
 
   // The attack raises the sword arm: at the top of the swing the right hand is over its shoulder
   // (its upper arm turned 2.6 back from hanging), the left stays low, and the raised arm and
-  // sword show above the head.
+  // sword show above the head (the room's camera, high behind the figure, shows the hand a few
+  // rows over it).
   game.pad().Button(kAttackButton, true);
   game.Frame();
   game.pad().Release();
@@ -162,7 +163,7 @@ TEST_F(SampleGameTest, TheFirstCharacterHoldsItsSwordCarriesItsPistolsAndSwingsI
   EXPECT_GT(bone(sample::SAMPLE_JOINT_RIGHT_HAND).m[3][1], shoulder + 30.0f);
   EXPECT_LT(bone(sample::SAMPLE_JOINT_LEFT_HAND).m[3][1], bone(sample::SAMPLE_JOINT_LEFT_UPPER_ARM).m[3][1] - 40.0f);
   const FigureRows raised = ReadFigureRows(game);
-  EXPECT_LT(raised.top, standing.top - 10) << "the raised arm shows over the head";
+  EXPECT_LT(raised.top, standing.top - 4) << "the raised arm shows over the head";
   EXPECT_GT(raised.blade, 30);
   EXPECT_LT(raised.bladeRow, standing.top) << "the blade is over the head";
   EXPECT_EQ(WeaponPixelsOnTheLeft(game), 0) << "the swing and its trail stay at the figure";

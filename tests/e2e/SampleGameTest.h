@@ -89,8 +89,13 @@ namespace sample_e2e {
 
 // Pad buttons of the default language: decide cross, cancel triangle; the hat's right.
 constexpr int kDecideButton = 2;
-// A red orb of the smallest size is worth 1.
-constexpr int32_t kRedOrbWorth = 1;
+// What a red orb is worth by its size (item kinds 0 to 4), and the first room's orbs together.
+constexpr int32_t kRedOrbWorth[5] = {1, 5, 20, 100, 1000};
+constexpr int32_t FirstRoomOrbs() {
+  int32_t worth = 0;
+  for (int kind : sample::SAMPLE_ORB_KINDS) worth += kRedOrbWorth[kind];
+  return worth;
+}
 // Triangle: the melee attack.
 constexpr int kAttackButton = 1;
 // The sample's attack motion: 24 frames, not looped.
@@ -177,6 +182,9 @@ struct Word {
 
 inline Word ReadWord(const std::vector<uint32_t>& pixels, int width, std::pair<int, int> band, int left, int right, int ink) {
   Word word;
+  // Rows past the frame's edges hold nothing.
+  const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
+  band = {std::max(band.first, 0), std::min(band.second, height - 1)};
   bool inLetter = false;
   int inkedPixels = 0;
   int inkedColumns = 0;
@@ -306,9 +314,11 @@ constexpr int kPulseLeast = 170;
 constexpr int kMenuDim = 150;
 
 // A menu's word in its box of the last frame: its letters apart, each leaving much of its box
-// empty; bright when it is the chosen one, else dim.
-inline void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& words, bool chosen, int brightLeast) {
-  const Word word = shot.Read(box, kMenuInk);
+// empty; bright when it is the chosen one, else dim. Small letters dimmed to half keep their
+// strokes above a lower `ink`.
+inline void ExpectMenuWord(const Shot& shot, const float box[4], const std::string& words, bool chosen, int brightLeast,
+                           int ink = kMenuInk) {
+  const Word word = shot.Read(box, ink);
   EXPECT_EQ(word.letters, Letters(words)) << words;
   EXPECT_LT(word.fill, 0.6f) << "a readable letter leaves much of its box empty: " << words;
   if (chosen) {
@@ -356,6 +366,20 @@ inline bool FigurePixel(uint32_t p) {
   return Brightness(p) > 24 && spread < 24;
 }
 inline bool FloorPixel(uint32_t p) { return Green8(p) > Red8(p) + 40 && Blue8(p) > Red8(p) + 40; }
+// The room's enemy is orange: red well above green, green above blue.
+inline bool EnemyPixel(uint32_t p) { return Red8(p) > 80 && Red8(p) > Green8(p) + 30 && Green8(p) > Blue8(p) + 20; }
+
+// The enemy's pixels in the last frame (below the head-up display).
+inline int EnemyPixels(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  int count = 0;
+  for (int row = kHudRows; row < height; ++row) {
+    for (int column = 0; column < width; ++column) count += EnemyPixel(pixels[static_cast<size_t>(row) * width + column]) ? 1 : 0;
+  }
+  return count;
+}
 
 struct RoomPicture {
   LitArea figure;     // the figure's pixels and their centre
@@ -461,20 +485,35 @@ inline CEm000* RoomEnemy() {
   return nullptr;
 }
 
-// Runs up to the enemy when out of the swing's reach, turns the player squarely to it and swings
-// once: the frames until the strike takes vitality off it, -1 when the swing misses.
-inline int SwingAt(test::GameRun& game, CPlayer* player, const CEm000* enemy) {
-  if (PlanarDistance(enemy->mPos, player->mPos) > kStrikeReach) {
-    SteerTo(game, player, [&] { return enemy->mPos; }, kStrikeReach, 150);
-    for (int i = 0; i < 10; ++i) game.Frame();
+// Runs up to the room's enemy when out of the swing's reach, turns the player squarely to it and
+// swings once: the frames until the strike takes vitality off it, -1 when the swing misses or no
+// enemy is left. The enemy is looked up afresh each frame: a dead one leaves the room.
+inline int SwingAt(test::GameRun& game, CPlayer* player) {
+  const auto at = [player] {
+    const CEm000* enemy = RoomEnemy();
+    return enemy != nullptr ? enemy->mPos : player->mPos;
+  };
+  if (RoomEnemy() == nullptr) return -1;
+  // The swing goes off as soon as the player is within reach: an enemy left standing there
+  // swings first.
+  if (PlanarDistance(at(), player->mPos) > kStrikeReach) {
+    SteerTo(game, player, at, kStrikeReach, 150);
+    game.Frame();
   }
+  const CEm000* enemy = RoomEnemy();
+  if (enemy == nullptr) return -1;
   player->mYaw = player->CalcYawToPos(&enemy->mPos);
   player->mVector[0].y = static_cast<float>(player->mYaw) * 6.2831855f / 65536.0f;
   const float vitality = enemy->mDamageResult.hp;
   game.pad().Button(kAttackButton, true);
   game.Frame();
   game.pad().Release();
-  return game.RunUntil([&] { return enemy->mDamageResult.hp < vitality; }, 30);
+  return game.RunUntil(
+      [&] {
+        const CEm000* now = RoomEnemy();
+        return now != nullptr && now->mDamageResult.hp < vitality;
+      },
+      30);
 }
 
 // ---- From the mission's end to a save, and the save loaded again in a new start ----

@@ -89,7 +89,7 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTh
   if (HasFatalFailure()) return;
   ASSERT_NE(gAppli.mpGameW, nullptr);
   ASSERT_NE(test::GameRun::Room()->GetHud(), nullptr);
-  // The orbs near the start drift to the player while the room fades in: counted from here.
+  // Counted from here (a new game starts without orbs).
   const int32_t before = gAppli.mpGameW->mRedOrb;
 
   // The vitality gauge in the top left corner, once the room has faded in: the green bar from the
@@ -127,25 +127,28 @@ TEST_F(SampleGameTest, WalkingThroughTheRedOrbsRaisesTheOrbCountByTheirWorthOnTh
 
   // The orbs lie on the way from the start to the door: walk until all are taken.
   game.pad().LeftStick(0, -kWalkTilt);
-  const int frames = game.RunUntil(
-      [before] { return gAppli.mpGameW->mRedOrb >= before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT; }, 200);
+  const int32_t count = before + FirstRoomOrbs();
+  const int frames = game.RunUntil([count] { return gAppli.mpGameW->mRedOrb >= count; }, 200);
   game.pad().Release();
   EXPECT_GE(frames, 0) << "orbs " << gAppli.mpGameW->mRedOrb << "\n" << WinDebugLogText();
   game.Frame();
-  const int32_t count = before + kRedOrbWorth * sample::SAMPLE_ORB_COUNT;
-  ASSERT_LT(count, 10) << "one digit";
 
-  // The count in the top right corner: its last digit's letter, read pixel by pixel; no digit
-  // before it.
+  // The count in the top right corner: each digit's letter, read pixel by pixel from the last
+  // leftwards; no digit before the first.
   pixels = HudPixels(game, &width, &height);
-  const Glyph digit = ReadHudDigit(pixels, screen, sample::SAMPLE_HUD_ORB_X, sample::SAMPLE_HUD_ORB_Y, static_cast<char>('0' + count));
-  EXPECT_EQ(digit.drawn, digit.expected) << "the count " << count;
+  const std::string digits = std::to_string(count);
+  for (size_t place = 0; place < digits.size(); ++place) {
+    const float x = sample::SAMPLE_HUD_ORB_X - sample::SAMPLE_HUD_DIGIT_WIDTH * static_cast<float>(place);
+    const Glyph digit = ReadHudDigit(pixels, screen, x, sample::SAMPLE_HUD_ORB_Y, digits[digits.size() - 1 - place]);
+    EXPECT_EQ(digit.drawn, digit.expected) << "the count " << count << ", place " << place;
+  }
   const float letterHeight = sample::SAMPLE_HUD_DIGIT_HEIGHT * 28.0f / 40.0f;
-  const Word tens = ReadWord(pixels, width,
+  const float beyond = sample::SAMPLE_HUD_ORB_X - sample::SAMPLE_HUD_DIGIT_WIDTH * static_cast<float>(digits.size());
+  const Word more = ReadWord(pixels, width,
                              {screen.Row(sample::SAMPLE_HUD_ORB_Y + letterHeight / 2.0f), screen.Row(sample::SAMPLE_HUD_ORB_Y - letterHeight / 2.0f)},
-                             screen.Column(sample::SAMPLE_HUD_ORB_X - 1.5f * sample::SAMPLE_HUD_DIGIT_WIDTH),
-                             screen.Column(sample::SAMPLE_HUD_ORB_X - 0.5f * sample::SAMPLE_HUD_DIGIT_WIDTH), 0);
-  EXPECT_EQ(tens.brightest, 0) << "no second digit";
+                             screen.Column(beyond - 0.5f * sample::SAMPLE_HUD_DIGIT_WIDTH),
+                             screen.Column(beyond + 0.5f * sample::SAMPLE_HUD_DIGIT_WIDTH), 0);
+  EXPECT_EQ(more.brightest, 0) << "no digit before the first";
 
   for (int i = 0; i < 30; ++i) game.Frame();
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, count);
@@ -296,10 +299,10 @@ TEST_F(SampleGameTest, TheHudDrawsTheStyleIconTransformationGaugeTimerCounterLoc
   ASSERT_EQ(count->mRank, 0);
   ASSERT_FLOAT_EQ(count->mPoints, 300.0f);
   int landed = 0;
-  for (int swing = 0; swing < 12 && count->mRank == 0 && enemy->mDamageResult.hp > 0.0f; ++swing) {
+  for (int swing = 0; swing < 12 && count->mRank == 0 && RoomEnemy() == enemy && enemy->mDamageResult.hp > 0.0f; ++swing) {
     ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 60), 0) << "action " << player->mAction;
     ASSERT_EQ(RoomEnemy(), enemy) << "the enemy is gone after " << landed << " blows";
-    if (SwingAt(game, player, enemy) < 0) continue;
+    if (SwingAt(game, player) < 0) continue;
     if (++landed == 1) {
       EXPECT_FLOAT_EQ(count->mPoints, 300.0f + sample::SAMPLE_BLOW_STYLE_POINTS) << "the first blow's points";
     }

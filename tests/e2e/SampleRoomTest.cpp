@@ -39,20 +39,15 @@ const std::set<std::string> kRoadReportsLeft = {
     "check game/CLoadSE:129 pPhd",
     // The mission-start card's textures are released while their upload is queued.
     "check low/GraphCVram:140 false",
-    // The simple enemies' character table holds one entry of one motion set (layer 0): the
-    // enemy's other motions (its appearance, its walk) and its second layer find nothing, and the
-    // entry's end runs on past the program. A full table lets the appearance from the ground
-    // wait on motions that do not lift the enemy out of it.
-    "check game/CCharTblMgr:146 entry inside the table",
-    "check game/CCharTblMgr:177 a run ends within COMMANDS_PER_RUN_MAX",
-    "check game/CCharTblMgr:281 pMT_SET != NULL",
     // Tables the sample leaves out: the log names each once.
-    "movie 8 has no file in data2/gametables.txt [movies]; it is skipped",
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
     "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
     "data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt",
     "data2/gametables.txt gives no [player-params] jump rows: jumps of every character read 0",
     "room 100 has no [room-effects] record in data2/gametables.txt: the default sound setting is used",
+    // The opening plays the sample's one opening movie; the movies that follow it in the
+    // opening's list are not in the sample.
+    "movie 18 has no file in data2/gametables.txt [movies]; it is skipped",
     "data2/gametables.txt has no map tables: the map shows no rooms",
     "gametables: no [enemy-hitmarks] section; enemies make no table hit marks",
     "weapon holds: data2/weapon_holds.txt gives no records of gun; its holds without a built-in record are not shown",
@@ -77,21 +72,21 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   EXPECT_EQ(test::GameRun::MissionStartCard()->mPromptDrawn, 1);
   EXPECT_EQ(test::GameRun::MissionStartCard()->mTwoChoices, 1);
   for (int i = 0; i < 40; ++i) game.Frame();  // the card fades in
-  {
-    int width = 0;
-    int height = 0;
-    const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-    const HudScreen screen{width, height};
-    const auto word = [&](const float box[4]) {
-      return ReadWord(pixels, width, {screen.Row(box[3]), screen.Row(box[1])}, screen.Column(box[0]), screen.Column(box[2]), 40);
-    };
-    const Word start = word(sample::SAMPLE_PROMPT_START_BOX);
-    const Word shop = word(sample::SAMPLE_PROMPT_SHOP_BOX);
-    EXPECT_EQ(start.letters, 5) << "START";
-    EXPECT_LT(start.fill, 0.6f);
-    EXPECT_EQ(shop.letters, 4) << "SHOP";
-    EXPECT_LT(shop.fill, 0.6f);
-  }
+  // The chosen word pulses (a grey of 96 to 255 of 0x80), the other stays dim (0x40): the card
+  // opens on the shop; Left chooses the start. The dim word's letters keep the columns where their
+  // strokes meet at about half their grey (near 36 on the black card): the ink reads from 24.
+  constexpr int kPromptInk = 24;
+  const auto expectChosen = [&game](bool start) {
+    ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_PROMPT_START_BOX, kPromptInk));
+    const Shot shot(game);
+    ExpectMenuWord(shot, sample::SAMPLE_PROMPT_START_BOX, "START", start, kPulseLeast, kPromptInk);
+    ExpectMenuWord(shot, sample::SAMPLE_PROMPT_SHOP_BOX, "SHOP", !start, kPulseLeast, kPromptInk);
+  };
+  ASSERT_EQ(test::GameRun::MissionStartCard()->mChoice, 2);
+  expectChosen(false);
+  Press(game, 0, kHatLeft);
+  ASSERT_EQ(test::GameRun::MissionStartCard()->mChoice, 1);
+  expectChosen(true);
   ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0)
       << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
 
@@ -100,15 +95,19 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   ASSERT_NE(player, nullptr);
   for (int i = 0; i < 30; ++i) ASSERT_TRUE(game.Frame());
   EXPECT_EQ(player->mAction, eActNeutral);
-  EXPECT_NEAR(player->mPos.x, 400.0f, 0.01f) << "at the room's start position";
-  EXPECT_NEAR(player->mPos.z, 400.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.x, sample::SAMPLE_START_X, 0.01f) << "at the room's start position";
+  EXPECT_NEAR(player->mPos.z, sample::SAMPLE_START_Z, 0.01f);
   EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f);
 
-  // A stick short of full tilt walks: 3.5 a frame once the run start is over.
+  // A stick short of full tilt walks: 3.5 a frame once the run start is over. The big orb on the
+  // way, drawn to the player, holds the room for its pick-up: only the frames at play count.
   game.pad().LeftStick(0, -kWalkTilt);
   for (int i = 0; i < 30; ++i) game.Frame();
   const FVECTOR before = player->mPos;
-  for (int i = 0; i < 30; ++i) game.Frame();
+  for (int played = 0; played < 30;) {
+    ASSERT_TRUE(game.Frame());
+    played += test::GameRun::Room()->GetState() == GAME_MAIN_MAIN ? 1 : 0;
+  }
   EXPECT_NEAR(PlanarDistance(before, player->mPos) / 30.0f, kWalkSpeed, 0.05f);
   EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "still on the floor";
 
@@ -120,8 +119,8 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   game.pad().Release();
   player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
-  EXPECT_NEAR(player->mPos.x, -300.0f, 0.01f);
-  EXPECT_NEAR(player->mPos.z, 60.0f, 0.01f);
+  EXPECT_NEAR(player->mPos.x, sample::SAMPLE_SECOND_START_X, 0.01f);
+  EXPECT_NEAR(player->mPos.z, sample::SAMPLE_SECOND_START_Z, 0.01f);
 
   // Full tilt held for the run-up time runs: 8.5 a frame.
   for (int i = 0; i < 10; ++i) game.Frame();
@@ -235,6 +234,51 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
 }
 
+// The room's view keeps one bearing wherever the player goes: across the whole second room, right
+// on the stick walks towards +x, up towards -z, left towards -x and down towards +z, from wall to
+// wall (the legs go round the room clear of the door in its corner).
+TEST_F(SampleGameTest, TheStickKeepsItsDirectionsFromWallToWallOfTheSecondRoom) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  game.pad().LeftStick(0, -kFullTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << WinDebugLogText();
+  game.pad().Release();
+  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  struct Leg {
+    const char* name;
+    int stickX, stickY;
+    float x, z;  // the way on the floor
+  };
+  constexpr Leg kLegs[] = {{"left", -kFullTilt, 0, -1.0f, 0.0f},
+                           {"up", 0, -kFullTilt, 0.0f, -1.0f},
+                           {"right", kFullTilt, 0, 1.0f, 0.0f},
+                           {"down", 0, kFullTilt, 0.0f, 1.0f}};
+  for (const Leg& leg : kLegs) {
+    game.pad().LeftStick(leg.stickX, leg.stickY);
+    for (int i = 0; i < 40; ++i) game.Frame();  // the turn (about, at the first leg) and the run-up
+    int off = 0;
+    for (int i = 0; i < 240; ++i) {
+      const FVECTOR from = player->mPos;
+      ASSERT_TRUE(game.Frame());
+      const float dx = player->mPos.x - from.x;
+      const float dz = player->mPos.z - from.z;
+      const float moved = std::hypot(dx, dz);
+      // On the open floor (the wall ahead, 1000 from the middle, further than 150).
+      const bool open = player->mPos.x * leg.x + player->mPos.z * leg.z < 850.0f;
+      if (open && moved > 1.0f && (dx * leg.x + dz * leg.z) < 0.95f * moved) ++off;
+    }
+    game.pad().Release();
+    EXPECT_EQ(off, 0) << leg.name << ": frames that went another way";
+    EXPECT_GE(player->mPos.x * leg.x + player->mPos.z * leg.z, 900.0f) << leg.name << ": at " << player->mPos.x << ", " << player->mPos.z;
+    ASSERT_TRUE(InRoom(sample::SAMPLE_SECOND_ROOM)()) << leg.name;
+    for (int i = 0; i < 20; ++i) game.Frame();
+  }
+}
+
 TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -249,27 +293,38 @@ TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   EXPECT_EQ(pickup->mFlagId, kKeyRow);
 }
 
-TEST_F(SampleGameTest, AHitThatEmptiesTheVitalityPlaysTheDeathAndOpensTheContinueDialog) {
+TEST_F(SampleGameTest, TheEnemyIsInSightAtTheStartAndItsBlowsTakeTheVitalityUntilTheContinueDialogOpens) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
   CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
   ASSERT_NE(player, nullptr);
-  for (int i = 0; i < 30; ++i) game.Frame();
+  // Once the room has faded in, the enemy's orange figure stands across the room in the view.
+  ASSERT_GE(game.RunUntil([&game] { return EnemyPixels(game) > 200; }, 60), 0) << "the enemy is not in sight";
   const float vitality = player->mDamageResult.hp;
   ASSERT_GT(vitality, 0.0f);
 
-  // A blow worth more than the whole vitality, taken through the player's damage entry as an
-  // enemy's landed hit is: the first reaction kind, no spark, no guard kind.
-  SAttackStatus blow{};
-  blow.damage = vitality + 100.0f;
-  blow.playerReaction = 1;
-  blow.sparkDirection = -1;
-  blow.guardKind = 255;
-  const FVECTOR at = player->mPos;
-  player->Damage(&blow, nullptr, &at);
+  // The player walks up to it and stands still: the enemy wakes, walks up and brings its club down
+  // on the player. Each blow that lands takes the damage of one of the simple enemy's attacks (700,
+  // 800 or 500), the last what is left, until the player falls.
+  SteerTo(game, player, [] { return FVECTOR{sample::SAMPLE_ENEMY_X, 0.0f, sample::SAMPLE_ENEMY_Z, 1.0f}; }, 300.0f, 200);
+  std::vector<float> blows;
+  float last = vitality;
+  const int frames = game.RunUntil(
+      [&] {
+        if (player->mDamageResult.hp < last) {
+          blows.push_back(last - player->mDamageResult.hp);
+          last = player->mDamageResult.hp;
+        }
+        return player->mAction == eActDeath;
+      },
+      4000);
+  ASSERT_GE(frames, 0) << "vitality " << player->mDamageResult.hp << " of " << vitality << " after " << blows.size() << " blows";
   EXPECT_FLOAT_EQ(player->mDamageResult.hp, 0.0f);
-  EXPECT_EQ(player->mAction, eActDeath) << "standing on the floor, the death starts at once";
+  ASSERT_GE(blows.size(), 2u);
+  for (size_t i = 0; i + 1 < blows.size(); ++i) {
+    EXPECT_TRUE(blows[i] == 700.0f || blows[i] == 800.0f || blows[i] == 500.0f) << "blow " << i << ": " << blows[i];
+  }
 
   // The fall plays the damage motion (20 frames, once) until the body lies on the floor.
   ASSERT_GE(game.RunUntil([player] { return player->mActStep == 1; }, 10), 0) << "step " << int{player->mActStep};
@@ -301,25 +356,27 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
   EXPECT_EQ(enemy->mEnemyCreateData.EnemyID, sample::SAMPLE_ENEMY_ID);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_NE(enemy->mDrawBody.IsModelSet(), 0);
-  EXPECT_NEAR(enemy->mPos.x, sample::SAMPLE_ENEMY_X, 50.0f);
-  EXPECT_NEAR(enemy->mPos.z, sample::SAMPLE_ENEMY_Z, 50.0f);
+  EXPECT_FLOAT_EQ(enemy->mEnemyCreateData.Pos.x, sample::SAMPLE_ENEMY_X) << "placed where the room's set puts it";
+  EXPECT_FLOAT_EQ(enemy->mEnemyCreateData.Pos.z, sample::SAMPLE_ENEMY_Z);
   for (int i = 0; i < 10; ++i) game.Frame();
   EXPECT_NEAR(enemy->mPos.y, kFloor, 1.0f) << "standing on the room's floor";
 
-  // Left alone, it closes in on the player.
+  // It stands where it was placed while the player keeps away; once the player has come within
+  // 400 of it (its entrance waits for that), it closes in on the player.
+  for (int i = 0; i < 60; ++i) game.Frame();
+  EXPECT_FLOAT_EQ(PlanarDistance(enemy->mPos, enemy->mEnemyCreateData.Pos), 0.0f) << "it waits";
+  SteerTo(game, player, [&] { return enemy->mPos; }, 380.0f, 150);
   const float apart = PlanarDistance(enemy->mPos, player->mPos);
   EXPECT_GE(game.RunUntil([&] { return PlanarDistance(enemy->mPos, player->mPos) < apart - 150.0f; }, 300), 0)
       << "still " << PlanarDistance(enemy->mPos, player->mPos) << " apart of " << apart;
 
-  // The player runs up to it (the stick is read against the turning camera: the way curves), turns
-  // squarely to it, and swings: the swing's strike takes vitality off the enemy.
-  const float vitality = enemy->mDamageResult.hp;
-  ASSERT_GT(vitality, 0.0f);
-  const auto toEnemy = [&] { return PlanarDistance(enemy->mPos, player->mPos); };
+  // The player runs up to it, turns squarely to it, and swings: the swing's strike takes vitality
+  // off the enemy.
+  ASSERT_GT(enemy->mDamageResult.hp, 0.0f);
   int hit = -1;
-  for (int swing = 0; swing < 4 && hit < 0; ++swing) hit = SwingAt(game, player, enemy);
-  EXPECT_GE(hit, 0) << "vitality " << enemy->mDamageResult.hp << " of " << vitality << ", "
-                    << toEnemy() << " apart\n" << WinDebugLogText();
+  // (A swing started while the enemy's club comes down is cut short by the blow.)
+  for (int swing = 0; swing < 8 && hit < 0; ++swing) hit = SwingAt(game, player);
+  EXPECT_GE(hit, 0) << WinDebugLogText();
 }
 
 }  // namespace

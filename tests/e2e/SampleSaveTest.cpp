@@ -4,6 +4,29 @@
 namespace sample_e2e {
 namespace {
 
+// The result's damage row.
+constexpr int kDamageRow = 3;
+
+// The gaps between the runs of inked columns of the last frame over a row of boxes (from the
+// first box's left to the last one's right, through their rows), widest first.
+std::vector<int> ColumnGaps(const Shot& shot, const float first[4], const float last[4]) {
+  constexpr int kInk = 40;  // below the dim items' strokes
+  const HudScreen screen{shot.width, shot.height};
+  std::vector<int> gaps;
+  int lastInked = -1;
+  for (int column = screen.Column(first[0]); column < screen.Column(last[2]); ++column) {
+    bool inked = false;
+    for (int row = screen.Row(first[3]); row <= screen.Row(first[1]) && !inked; ++row) {
+      inked = Brightness(shot.pixels[static_cast<size_t>(row) * shot.width + column]) > kInk;
+    }
+    if (!inked) continue;
+    if (lastInked >= 0 && column > lastInked + 1) gaps.push_back(column - lastInked - 1);
+    lastInked = column;
+  }
+  std::sort(gaps.rbegin(), gaps.rend());
+  return gaps;
+}
+
 TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOrbsAndProgress) {
   const std::string save = install_.File("save0.sav");
   int32_t orbs = 0;
@@ -18,7 +41,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
         << WinDebugLogText();
     game.pad().Release();
     orbs = gAppli.mpGameW->mRedOrb;
-    ASSERT_EQ(orbs, kRedOrbWorth * sample::SAMPLE_ORB_COUNT);
+    ASSERT_EQ(orbs, FirstRoomOrbs());
     // Its door in the far corner leads to the last room, which ends the mission in the result.
     const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
     const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
@@ -47,8 +70,21 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
         ExpectMenuWord(shot, sample::SAMPLE_RESULT_MENU_BOXES[item], sample::SAMPLE_RESULT_MENU_WORDS[item], item == cursor, kPulseLeast);
       }
     };
+    // A clear without a blow taken grades the damage best: below the sample's first damage
+    // threshold (1).
+    EXPECT_EQ(resultMenu()->GetRecord(kDamageRow).value, 0);
+    EXPECT_EQ(resultMenu()->GetRecord(kDamageRow).rank, 4);
     ASSERT_EQ(resultMenu()->GetCursor(), 2);
     expectResultCursorOn(2);
+    {
+      // The rank bonus is counted in orbs; the menu's row reads as three items: the two gaps
+      // between them are each at least three times as wide as any gap inside an item.
+      const Shot shot(game);
+      EXPECT_EQ(shot.Read(sample::SAMPLE_RESULT_BONUS_UNIT_BOXES[0], kMenuInk).letters, Letters(sample::SAMPLE_RESULT_BONUS_UNIT));
+      const std::vector<int> gaps = ColumnGaps(shot, sample::SAMPLE_RESULT_MENU_BOXES[0], sample::SAMPLE_RESULT_MENU_BOXES[2]);
+      ASSERT_GE(gaps.size(), 3u);
+      EXPECT_GE(gaps[1], 3 * gaps[2]) << "gaps " << gaps[0] << ", " << gaps[1] << ", " << gaps[2];
+    }
     game.pad().Release();
     Press(game, 0, kHatLeft);
     ASSERT_EQ(resultMenu()->GetCursor(), kResultMissionSelect);

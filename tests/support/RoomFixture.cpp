@@ -64,7 +64,7 @@ std::vector<uint8_t> ConfigPackage(const RoomFiles& room) {
       std::vector<uint8_t>(room.doorText.begin(), room.doorText.end()),
       room.lights,
       room.screenEffects,
-      CameraAreas(),
+      room.cameraAreas.empty() ? CameraAreas() : room.cameraAreas,
       room.eventAreas.empty() ? EmptyBlock() : room.eventAreas,
       room.startPositions,
       room.itemSet.empty() ? EmptyBlock() : room.itemSet,

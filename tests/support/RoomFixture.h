@@ -23,6 +23,7 @@ struct RoomFiles {
   std::string doorText = "# END";
   std::vector<uint8_t> lights;          // config item 1 (empty: a zero-size item)
   std::vector<uint8_t> screenEffects;   // item 2
+  std::vector<uint8_t> cameraAreas;     // item 3 (empty: camera-area data without areas)
   std::vector<uint8_t> eventAreas;      // item 4
   std::vector<uint8_t> startPositions;  // item 5
   std::vector<uint8_t> itemSet;         // item 6

@@ -145,6 +145,33 @@ TEST_F(SimpleEnemyTest, SetUpOverClassesAndVariants) {
   }
 }
 
+TEST_F(SimpleEnemyTest, TheSetUpSwitchesOnTheBodyVolumesAndLeavesTheAttackVolumesToTheTable) {
+  // A list of a body sphere and an attack sphere: the set-up puts the body there at once; the
+  // attack waits until the character table switches it on with its attack status.
+  std::vector<test::ItemBytes> items = test::SimpleEnemyItems(0);
+  items[39] = test::ItemBytes{COLLISION_ENTRY_DEFENCE, 3, 0, 0, COLLISION_ENTRY_ATTACK, 3, 1, 0};
+  test::ItemBytes shapes = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
+  const test::ItemBytes strike = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 100.0f, 1.0f, 50.0f});
+  shapes.insert(shapes.end(), strike.begin(), strike.end());
+  items[40] = shapes;
+  test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+  AssertRecorder asserts;
+  CEm000* enemy = Make(0, 0, package.get());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_FALSE(enemy->IsGone());
+  // No volume on strikes; the body is among them.
+  int bodies = 0;
+  for (int slot = 0; slot < enemy->mCollision.GetActiveCount(); ++slot) {
+    const CCollision* volume = enemy->mCollision.GetVolume(slot);
+    ASSERT_NE(volume, nullptr) << "slot " << slot;
+    EXPECT_EQ(volume->mpEntry[0] & COLLISION_ENTRY_ATTACK, 0) << "slot " << slot;
+    bodies += volume->mpEntry[0] == COLLISION_ENTRY_DEFENCE ? 1 : 0;
+  }
+  EXPECT_EQ(bodies, 1);
+  EXPECT_FALSE(asserts.From("game/CCollisionMgr")) << "no attack volume without its status";
+  enemy->Kill();
+}
+
 TEST_F(SimpleEnemyTest, VitalityOverrideTimesTenAtMost20000OnlyWhereTheClassTakesIt) {
   struct Case {
     int kind, id;

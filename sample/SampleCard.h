@@ -1,0 +1,22 @@
+#pragma once
+// The sample's memory card screen (saving from the mission select, loading from the title's
+// CONTINUE): its title, the message window and its choice rows, the ten save slots and the
+// details of the slot under the cursor, in the sample's letters.
+#include <cstdint>
+#include <vector>
+
+namespace sample {
+
+// The title of a load, and its box (layout units).
+constexpr const char* SAMPLE_CARD_LOAD_TITLE = "LOAD";
+constexpr float SAMPLE_CARD_TITLE_BOX[4] = {-230.0f, 124.0f, -150.0f, 146.0f};
+// The ten slots' rows, on the left (layout units).
+constexpr float SAMPLE_CARD_SLOT_LEFT = -230.0f;
+constexpr float SAMPLE_CARD_SLOT_RIGHT = -90.0f;
+constexpr float SampleCardSlotY(int slot) { return 100.0f - 26.0f * static_cast<float>(slot); }
+
+// The screen's layouts as it reads them (layout i's model in chunk 2i, its textures in chunk
+// 2i + 1, for layouts 0 to 8); the file adds its message texts after them.
+std::vector<std::vector<uint8_t>> SampleCardChunks();
+
+}  // namespace sample

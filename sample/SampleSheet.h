@@ -1,0 +1,79 @@
+#pragma once
+// A screen layout of the sample built part by part over one picture: words in the sample's
+// letters, panels, digit and icon cells that the screens step through by moving a part's texture
+// window, each shown by a quad of the layout model in layout units (the 512 x 448 drawing area
+// about its centre, y up) on a joint placed where the screen scales it.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sample/SampleLayout.h"
+
+namespace sample {
+
+class SampleSheet {
+ public:
+  // A layout of `joints` joints (joint 0 at the origin, the others its children at the origin
+  // until placed) and `parts` empty parts over a picture of width x height texels; the screens
+  // move texture windows by texels of a 256-texel picture, so the cells keep that size.
+  SampleSheet(int joints, int parts, int width = 256, int height = 256);
+
+  // Places joint j at (x, y): a screen that scales its bone scales the parts on it about there.
+  void PlaceJoint(int joint, float x, float y);
+  // Part `part`: a quad over the box (left, bottom, right, top) on `joint` showing the texels
+  // (left, top, right, bottom) of the picture.
+  void Quad(int part, const float box[4], const std::array<int, 4>& uv, int joint = 0);
+  // The part's file flags (MDL_FILE_LIGHT_COLOR lets a screen light it with its own colour).
+  void Flags(int part, uint32_t flags);
+
+  // Words written once into the free rows of the picture (below the cells), `scale` texels a
+  // letter pixel with a one-letter margin, on the panel colour or clear: their texels.
+  std::array<int, 4> Words(const std::string& words, int scale, bool panel = false);
+  // Part `part` showing words centred in the box (at its left end when flushLeft), the letters as
+  // high as the box allows without stretching them.
+  void Text(int part, const std::string& words, const float box[4], int joint = 0, bool flushLeft = false);
+  // Part `part` a plain panel over the box.
+  void Panel(int part, const float box[4], int joint = 0);
+
+  // Cells from (left, top), `width` x `height` texels each, five to a row: cell i holds the letter
+  // letters[i] centred, `scale` texels a letter pixel, on the panel colour when `panel`. A part
+  // showing the first cell steps to cell i when the screen moves its window by
+  // (width (i mod 5), height (i div 5)).
+  void Cells(int left, int top, int width, int height, const std::string& letters, int scale, bool panel = false);
+  // The texels of a cell of that grid.
+  static std::array<int, 4> Cell(int left, int top, int width, int height, int index);
+  // Marks the texels above `rows` as cells: words are written below them.
+  void ReserveRows(int rows);
+
+  SamplePicture& Picture() { return picture_; }
+  std::vector<uint8_t> Texture(uint32_t panelColour = 0x80502010u) const;
+  std::vector<uint8_t> Model() const;
+
+ private:
+  // A free block of the picture below the cells: its texels.
+  std::array<int, 4> Allocate(int width, int height);
+
+  SamplePicture picture_;
+  test::MdlSpec model_;
+  int x_ = 0;
+  int y_ = 0;
+  int rowHeight_ = 0;
+};
+
+// The whole screen behind a menu page: part 0 a dark panel, part 1 the page's heading in the box.
+void SampleBackdrop(SampleSheet* sheet, const std::string& heading, const float headingBox[4]);
+// The menu pages' message boxes' picture: a dark blue TIM2 picture of its own.
+std::vector<uint8_t> SampleWindowPicture();
+
+// A layout file of layouts each given by its sheet: layout i's model in chunk 2i + modelFirst and
+// its textures in chunk 2i + (1 - modelFirst), followed by `extra` chunks (message texts,
+// pictures) at their places.
+struct SampleChunk {
+  size_t index;
+  std::vector<uint8_t> bytes;
+};
+std::vector<uint8_t> SampleLayoutFile(const std::vector<const SampleSheet*>& layouts, bool modelFirst,
+                                      const std::vector<SampleChunk>& extra = {});
+
+}  // namespace sample

@@ -1,0 +1,328 @@
+#include "sample/SampleStatus.h"
+
+#include <array>
+
+#include "high/model/CModel.h"
+#include "sample/SampleSheet.h"
+#include "tests/support/LayoutFile.h"
+
+namespace sample {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes TextBytes(const std::vector<test::MessageItem>& items) {
+  const std::string text = test::WriteMessageFile(items);
+  return Bytes(text.begin(), text.end());
+}
+
+// The pack files of the menu's pages (logical numbers 818, 830, 6000 and the page pictures and
+// weapon models after them).
+constexpr int kIndexFile = 3880;
+constexpr int kItemsFile = 3881;
+constexpr int kWeaponsFile = 3882;
+constexpr int kGunsPictureFile = 3883;
+constexpr int kMeleePictureFile = 3884;
+constexpr int kWeaponModelFile = 3885;  // + weapon number 0 to 10
+constexpr int kFirstEquippedModelFile = 3896;
+
+// ---- the index (818) ----
+
+Bytes IndexFile() {
+  // 0: the backdrop.
+  SampleSheet backdrop(1, 2);
+  const float heading[4] = {-230.0f, 160.0f, -120.0f, 182.0f};
+  SampleBackdrop(&backdrop, "STATUS", heading);
+  // 1: the entries' labels, part e on joint e (e = 1 to 5) about the label's middle, which the
+  // index enlarges under the cursor.
+  SampleSheet labels(7, 6);
+  for (int entry = 1; entry <= 5; ++entry) {
+    const float y = SampleStatusEntryY(entry);
+    const float box[4] = {SAMPLE_STATUS_ENTRY_LEFT, y - SAMPLE_STATUS_ENTRY_HEIGHT / 2.0f, SAMPLE_STATUS_ENTRY_RIGHT,
+                          y + SAMPLE_STATUS_ENTRY_HEIGHT / 2.0f};
+    labels.PlaceJoint(entry, (SAMPLE_STATUS_ENTRY_LEFT + SAMPLE_STATUS_ENTRY_RIGHT) / 2.0f, y);
+    labels.Text(entry, SAMPLE_STATUS_ENTRIES[entry - 1], box, entry, true);
+  }
+  // 2: the frame: a rule under the heading and one beside the column.
+  SampleSheet frame(1, 2);
+  const float rule[4] = {-230.0f, 152.0f, 230.0f, 155.0f};
+  const float column[4] = {-10.0f, -160.0f, -7.0f, 140.0f};
+  frame.Panel(0, rule);
+  frame.Panel(1, column);
+  // 3: the first character's caption (the rival's menu hides it).
+  SampleSheet caption(1, 1);
+  const float captionBox[4] = {20.0f, 120.0f, 230.0f, 140.0f};
+  caption.Text(0, "FIRST CHARACTER", captionBox);
+  // 4: the entries' marks before the labels, part e on joint e; part 0 the index hides.
+  SampleSheet icons(8, 6);
+  icons.ReserveRows(24);
+  icons.Cells(0, 0, 24, 24, " IWMFX", 2, true);
+  for (int entry = 1; entry <= 5; ++entry) {
+    const float y = SampleStatusEntryY(entry);
+    const float box[4] = {-228.0f, y - 12.0f, -204.0f, y + 12.0f};
+    icons.PlaceJoint(entry, -216.0f, y);
+    icons.Quad(entry, box, SampleSheet::Cell(0, 0, 24, 24, entry), entry);
+  }
+  const float hidden[4] = {-240.0f, -200.0f, -220.0f, -180.0f};
+  icons.Quad(0, hidden, SampleSheet::Cell(0, 0, 24, 24, 0));
+  // Chunk 10: the entries' help.
+  const std::vector<test::MessageItem> help = {
+      {20000, {"The items you carry: use them here."}}, {20001, {"Your weapons and your style."}},
+      {20002, {"The map of the rooms."}},               {20003, {"Files and records."}},
+      {20004, {"Back to the game."}}};
+  return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, TextBytes(help)}});
+}
+
+// ---- the items page (830) ----
+
+// The rows: the screen writes each row's name from its left; the row's middle in layout units.
+constexpr int kRows = 7;
+constexpr float kRowMiddle[kRows] = {176.0f, 155.0f, 135.0f, 115.0f, 95.0f, 74.0f, 54.0f};
+constexpr float kRowHalf = 9.0f;
+constexpr float kBarLeft = -110.0f;
+constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
+
+Bytes ItemsFile() {
+  // 0: the backdrop.
+  SampleSheet backdrop(1, 2);
+  SampleBackdrop(&backdrop, SAMPLE_STATUS_ITEMS_HEADING, SAMPLE_STATUS_HEADING_BOX);
+  // 1: the rows' bars (part r on joint r + 1, which the page heightens under the cursor), part 7
+  // the caption under the list, shown from 64 texels below its own cell.
+  SampleSheet bars(9, 8);
+  bars.ReserveRows(96);
+  bars.Picture().Fill(2, 66, 126, 88, SAMPLE_PANEL);
+  bars.Picture().Write(8, 69, "YOU CARRY", 2);
+  const std::array<int, 4> white = bars.Words("", 4, false);
+  bars.Picture().Fill(white[0], white[1], white[2], white[3], SAMPLE_INK);
+  const std::array<int, 4> barUv = {white[0] + 1, white[1] + 1, white[2] - 1, white[3] - 1};
+  for (int row = 0; row < kRows; ++row) {
+    const float box[4] = {kBarLeft, kRowMiddle[row] - kRowHalf, kBarRight, kRowMiddle[row] + kRowHalf};
+    bars.PlaceJoint(row + 1, (kBarLeft + kBarRight) / 2.0f, kRowMiddle[row]);
+    bars.Quad(row, box, barUv, row + 1);
+  }
+  const float captionBox[4] = {kBarLeft, 20.0f, kBarLeft + 124.0f, 42.0f};
+  bars.Quad(7, captionBox, {0, 0, 124, 22});
+  // 2: the rows' icons (part r on joint r + 1): the four carried items' cells, 64 texels square,
+  // the screen moves each from the first cell.
+  SampleSheet icons(8, 7, 256, 256);
+  icons.ReserveRows(128);
+  const struct {
+    int left, top;
+    char letter;
+  } kIconCells[] = {{192, 0, '+'}, {0, 64, 'A'}, {64, 64, 'S'}, {128, 64, 'R'}};
+  for (const auto& cell : kIconCells) {
+    icons.Picture().Fill(cell.left + 8, cell.top + 8, cell.left + 56, cell.top + 56, SAMPLE_PANEL);
+    icons.Picture().Write(cell.left + 17, cell.top + 11, std::string(1, cell.letter), 6);
+  }
+  for (int row = 0; row < kRows; ++row) {
+    const float box[4] = {kBarLeft - 24.0f, kRowMiddle[row] - kRowHalf, kBarLeft - 6.0f, kRowMiddle[row] + kRowHalf};
+    icons.PlaceJoint(row + 1, kBarLeft - 15.0f, kRowMiddle[row]);
+    icons.Quad(row, box, {0, 0, 64, 64}, row + 1);
+  }
+  // 3: the rows' counts: a mark and two digits a row (parts 3r to 3r + 2 on joint r + 1), from the
+  // digits' cells of 32 x 48 texels (the cursor's row) and the same 96 texels lower (the others).
+  SampleSheet counts(8, 3 * kRows);
+  counts.ReserveRows(192);
+  counts.Cells(0, 0, 32, 48, "0123456789", 4);
+  counts.Cells(0, 96, 32, 48, "0123456789", 3);
+  counts.Cells(160, 0, 32, 48, "X", 3);
+  counts.Cells(160, 96, 32, 48, "X", 2);
+  for (int row = 0; row < kRows; ++row) {
+    counts.PlaceJoint(row + 1, 136.0f, kRowMiddle[row]);
+    for (int k = 0; k < 3; ++k) {
+      const float left = 112.0f + 16.0f * static_cast<float>(k);
+      const float box[4] = {left, kRowMiddle[row] - kRowHalf, left + 12.0f, kRowMiddle[row] + kRowHalf};
+      counts.Quad(3 * row + k, box, {0, 0, 32, 48}, row + 1);
+    }
+  }
+  // 4: the scroll arrow below the list, its cells (moving and resting) in the 32 x 48 grid.
+  SampleSheet arrow(1, 1);
+  arrow.ReserveRows(192);
+  arrow.Cells(160, 48, 32, 48, "V", 4);
+  arrow.Cells(160, 144, 32, 48, "V", 2);
+  const float arrowBox[4] = {50.0f, 24.0f, 66.0f, 42.0f};
+  arrow.Quad(0, arrowBox, {0, 0, 32, 48});
+  // 5: the yellow (or gold) orbs held, tens in part 1 and ones in part 0, small digits of 24 x 40;
+  // part 2 their caption.
+  SampleSheet orbs(1, 3);
+  orbs.ReserveRows(80);
+  orbs.Cells(0, 0, 24, 40, "0123456789", 3);
+  const float orbCaption[4] = {-230.0f, -160.0f, -110.0f, -144.0f};
+  const float orbOnes[4] = {-84.0f, -162.0f, -72.0f, -142.0f};
+  const float orbTens[4] = {-98.0f, -162.0f, -86.0f, -142.0f};
+  orbs.Quad(0, orbOnes, {0, 0, 24, 40});
+  orbs.Quad(1, orbTens, {0, 0, 24, 40});
+  orbs.Text(2, "ORBS HELD", orbCaption, 0, true);
+  // 6: the blue fragments held: part 2 the count over part 0's fixed 4 (part 1 the stroke between).
+  SampleSheet fragments(1, 4);
+  fragments.ReserveRows(80);
+  fragments.Cells(0, 0, 24, 40, "0123456789", 3);
+  const float fragmentCaption[4] = {-230.0f, -186.0f, -110.0f, -170.0f};
+  const float ofBox[4] = {-72.0f, -188.0f, -60.0f, -168.0f};
+  const float strokeBox[4] = {-86.0f, -188.0f, -74.0f, -168.0f};
+  const float countBox[4] = {-100.0f, -188.0f, -88.0f, -168.0f};
+  fragments.Quad(0, ofBox, {0, 0, 24, 40});
+  fragments.Text(1, "/", strokeBox);
+  fragments.Quad(2, countBox, {0, 0, 24, 40});
+  fragments.Text(3, "FRAGMENTS", fragmentCaption, 0, true);
+  // Chunk 14: the names and the answers of a use; chunk 15 the message boxes' picture.
+  std::vector<test::MessageItem> texts = {
+      {20003, {"MINOR TONIC"}},  {20004, {"MAJOR TONIC"}},           {20005, {"SPIRIT TONIC"}},
+      {20006, {"RALLY CHARM"}},  {20051, {"Use it?"}},               {20052, {"That is full already."}},
+      {20053, {"It cannot be used here."}}};
+  return SampleLayoutFile({&backdrop, &bars, &icons, &counts, &arrow, &orbs, &fragments}, true,
+                          {{14, TextBytes(texts)}, {15, SampleWindowPicture()}});
+}
+
+// ---- the weapons page (6000) ----
+
+// The weapons by number (melee weapons 0 to 4, guns 5 to 9), in the page pictures' rows (below the
+// display's gauges in the top left corner).
+constexpr const char* kWeaponNames[10] = {"SWORD",   "STAFF",   "GAUNTLETS", "MELEE 4", "MELEE 5",
+                                          "PISTOLS", "SHOTGUN", "GUN 3",     "GUN 4",   "GUN 5"};
+constexpr float kListLeft = -230.0f;
+constexpr float kListRight = -100.0f;
+constexpr float ListRowY(int row) { return 70.0f - 30.0f * static_cast<float>(row); }
+
+Bytes WeaponsFile() {
+  // 0: the backdrop (the page's title is layout 6).
+  SampleSheet backdrop(1, 2);
+  const float heading[4] = {80.0f, 164.0f, 80.0f, 164.0f};
+  SampleBackdrop(&backdrop, " ", heading);
+  // 1: the tabs: parts 0 and 1 on the guns' page (guns lit), 2 and 3 on the melee page.
+  SampleSheet tabs(1, 4);
+  const float gunsTab[4] = {110.0f, -186.0f, 160.0f, -170.0f};
+  const float meleeTab[4] = {170.0f, -186.0f, 236.0f, -170.0f};
+  const auto tab = [&tabs](int part, const std::string& words, const float box[4], bool lit) {
+    const std::array<int, 4> uv = tabs.Words(words, 2, lit);
+    tabs.Quad(part, box, uv);
+  };
+  tab(0, "GUNS", gunsTab, true);
+  tab(1, "MELEE", meleeTab, false);
+  tab(2, "GUNS", gunsTab, false);
+  tab(3, "MELEE", meleeTab, true);
+  // 2: the captions of the two equipped weapons (parts 0 and 1 guns, 2 and 3 melee), the guns'
+  // levels (4 to 6 the other gun's, 9 to 11 the gun in hand's), the pages' guides (8, 7).
+  SampleSheet frame(1, 12);
+  const float inHand[4] = {0.0f, 124.0f, 150.0f, 140.0f};
+  const float other[4] = {-78.0f, -40.0f, 70.0f, -24.0f};
+  frame.Text(0, "GUN IN HAND", inHand, 0, true);
+  frame.Text(1, "OTHER GUN", other, 0, true);
+  frame.Text(2, "WEAPON IN HAND", inHand, 0, true);
+  frame.Text(3, "OTHER WEAPON", other, 0, true);
+  for (int level = 0; level < 3; ++level) {
+    const std::string words = "LEVEL " + std::to_string(level + 1);
+    const float otherLevel[4] = {80.0f, -40.0f, 150.0f, -24.0f};
+    const float handLevel[4] = {0.0f, 104.0f, 70.0f, 120.0f};
+    frame.Text(4 + level, words, otherLevel, 0, true);
+    frame.Text(9 + level, words, handLevel, 0, true);
+  }
+  const float guide[4] = {-230.0f, -186.0f, 0.0f, -172.0f};
+  frame.Text(7, "N GUNS", guide, 0, true);
+  frame.Text(8, "SPACE MELEE", guide, 0, true);
+  // 3: the style panel: the gauge's frame (parts 0 and 2) and its bar (parts 1 and 3, on joints 1
+  // and 2 at the bar's left end, which the page stretches by the experience).
+  SampleSheet style(5, 4);
+  style.PlaceJoint(1, -230.0f, -124.0f);
+  style.PlaceJoint(2, -230.0f, -124.0f);
+  const float gaugeFrame[4] = {-232.0f, -130.0f, -48.0f, -118.0f};
+  const float gaugeBar[4] = {-230.0f, -128.0f, -50.0f, -120.0f};
+  style.Panel(0, gaugeFrame);
+  style.Panel(2, gaugeFrame);
+  const std::array<int, 4> ink = style.Words("", 3, false);
+  style.Picture().Fill(ink[0], ink[1], ink[2], ink[3], SAMPLE_INK);
+  const std::array<int, 4> inkMiddle = {ink[0] + 1, ink[1] + 1, ink[2] - 1, ink[3] - 1};
+  style.Quad(1, gaugeBar, inkMiddle, 1);
+  style.Quad(3, gaugeBar, inkMiddle, 2);
+  // 4: the style's name and level: parts 2, 3, 1, 4, 5, 6 name styles 0 to 5 on the guns' page,
+  // 12, 13, 11, 14, 15, 16 on the melee page; 0 and 10 the caption; 7 to 9 and 17 to 19 the level.
+  SampleSheet names(1, 20);
+  const float caption[4] = {-230.0f, -110.0f, -170.0f, -94.0f};
+  const float name[4] = {-160.0f, -110.0f, -60.0f, -94.0f};
+  const float levelBox[4] = {-230.0f, -152.0f, -150.0f, -136.0f};
+  constexpr int kNamePart[6] = {2, 3, 1, 4, 5, 6};
+  for (int page = 0; page < 2; ++page) {
+    names.Text(10 * page, "STYLE", caption, 0, true);
+    for (int s = 0; s < 6; ++s) names.Text(kNamePart[s] + 10 * page, "STYLE " + std::to_string(s + 1), name, 0, true);
+    for (int level = 0; level < 3; ++level) {
+      names.Text(7 + level + 10 * page, "LEVEL " + std::to_string(level + 1), levelBox, 0, true);
+    }
+  }
+  // 5: the equipped marks beside the pictures' rows, part w for weapon w.
+  SampleSheet marks(1, 10);
+  for (int weapon = 0; weapon < 10; ++weapon) {
+    const float y = ListRowY(weapon % 5);
+    const float box[4] = {kListRight + 4.0f, y - 8.0f, kListRight + 16.0f, y + 8.0f};
+    marks.Text(weapon, "E", box);
+  }
+  // 6: the page's title: part 0 the guns', part 1 the melee weapons'.
+  SampleSheet title(1, 2);
+  title.Text(0, SAMPLE_STATUS_GUNS_TITLE, SAMPLE_STATUS_WEAPONS_TITLE_BOX, 0, true);
+  title.Text(1, "MELEE WEAPONS", SAMPLE_STATUS_WEAPONS_TITLE_BOX, 0, true);
+  return SampleLayoutFile({&backdrop, &tabs, &frame, &style, &names, &marks, &title}, true);
+}
+
+// A page picture: the page's five weapons in a column (part i the page's weapon i), which the page
+// shows for the weapons owned. Model in chunk 0, textures in chunk 1.
+Bytes PagePicture(int firstWeapon) {
+  SampleSheet list(1, 5);
+  for (int i = 0; i < 5; ++i) {
+    const float y = ListRowY(i);
+    const float box[4] = {kListLeft, y - 10.0f, kListRight, y + 10.0f};
+    list.Text(i, kWeaponNames[firstWeapon + i], box, 0, true);
+  }
+  return test::LayoutPackage({list.Model(), list.Texture()});
+}
+
+// A weapon's card, drawn where the page puts an equipped weapon: its name on a panel. Model in
+// chunk 0, textures in chunk 1.
+Bytes WeaponModel(const std::string& words) {
+  SampleSheet card(1, 2);
+  const float panel[4] = {0.0f, 40.0f, 150.0f, 100.0f};
+  const float name[4] = {10.0f, 58.0f, 140.0f, 82.0f};
+  card.Panel(0, panel);
+  card.Text(1, words, name);
+  return test::LayoutPackage({card.Model(), card.Texture(0x80603020u)});
+}
+
+}  // namespace
+
+std::vector<std::pair<int, std::vector<uint8_t>>> SampleStatusFiles() {
+  std::vector<std::pair<int, Bytes>> files = {{kIndexFile, IndexFile()},
+                                              {kItemsFile, ItemsFile()},
+                                              {kWeaponsFile, WeaponsFile()},
+                                              {kGunsPictureFile, PagePicture(5)},
+                                              {kMeleePictureFile, PagePicture(0)}};
+  for (int weapon = 0; weapon < 10; ++weapon) files.emplace_back(kWeaponModelFile + weapon, WeaponModel(kWeaponNames[weapon]));
+  files.emplace_back(kWeaponModelFile + 10, WeaponModel("WEAPON 11"));
+  files.emplace_back(kFirstEquippedModelFile, WeaponModel(kWeaponNames[0]));
+  return files;
+}
+
+std::string SampleStatusFileIds() {
+  const auto fixed = [](int logical, int file) { return std::to_string(logical) + " fixed 0:" + std::to_string(file) + "\n"; };
+  std::string ids = fixed(818, kIndexFile) + fixed(830, kItemsFile) + fixed(6000, kWeaponsFile) +
+                    fixed(6003, kGunsPictureFile) + fixed(6002, kMeleePictureFile);
+  // The weapon models by weapon number: 6033 to 6037 the melee weapons, 6027 to 6032 the others.
+  constexpr int kModelIds[11] = {6033, 6034, 6035, 6036, 6037, 6027, 6028, 6029, 6030, 6031, 6032};
+  for (int weapon = 0; weapon < 11; ++weapon) ids += fixed(kModelIds[weapon], kWeaponModelFile + weapon);
+  ids += fixed(6038, kFirstEquippedModelFile);
+  return ids;
+}
+
+std::vector<test::MessageItem> SampleStatusTexts() {
+  return {
+      // The pages' guides, on the bottom line.
+      {12551, {"K USE   I ABOUT   J BACK"}},
+      {12552, {"N AND SPACE TURN THE PAGE   J BACK"}},
+      // The style's experience: "EXP <done> OF <to the next level>".
+      {12540, {"EXP <N00>"}},
+      {12542, {" OF "}},
+      {12541, {"<N01>"}},
+      // The shop's answer for an item held as many times as it can be.
+      {11059, {"You hold as many as you can."}},
+  };
+}
+
+}  // namespace sample

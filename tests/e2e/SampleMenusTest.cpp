@@ -1,0 +1,221 @@
+// The menus a player opens from a room: the status menu with its pages, and the customize shop.
+#include "tests/e2e/SampleGameTest.h"
+
+#include "game/ui/CUIDCustom.h"
+#include "game/ui/CUIDStatusIndex.h"
+#include "game/ui/CUIDStatusItem.h"
+#include "game/ui/CUIDStatusWeapon.h"
+#include "sample/SampleShop.h"
+#include "sample/SampleStatus.h"
+
+namespace sample_e2e {
+namespace {
+
+// Triangle cancels in the default language.
+constexpr int kCancelButton = 1;
+
+// START (Escape) pauses the room; the menu opens with its cursor on STATUS.
+void Pause(test::GameRun& game) {
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 60),
+            0);
+}
+
+// A screen of the status menu once it takes input and the screen has faded in, else null.
+template <class Page>
+Page* PageReady(int step) {
+  Page* page = FindScreen<Page>();
+  return page != nullptr && page->mStep[0] == step && gFadeControl.IsEnd() != 0 ? page : nullptr;
+}
+
+TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPages) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 30; ++i) game.Frame();
+  Pause(game);
+  if (HasFatalFailure()) return;
+  ASSERT_EQ(FindScreen<CUIDPause>()->mCursor, UID_PAUSE_STATUS);
+
+  // Decide on STATUS: the room turns to its status state and the index opens on its first entry.
+  constexpr int kIndexMenu = 1;
+  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
+                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
+            0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  EXPECT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_STATUS);
+
+  // The five entries in the sample's letters, a row each: the one under the cursor lit (0xC0 of
+  // 0x80) and enlarged about its middle (1.2 across, 1.5 up), the others dim (0x40).
+  const auto entryBox = [](int entry, bool lit) {
+    const float y = sample::SampleStatusEntryY(entry);
+    const float middle = (sample::SAMPLE_STATUS_ENTRY_LEFT + sample::SAMPLE_STATUS_ENTRY_RIGHT) / 2.0f;
+    const float halfWidth = (sample::SAMPLE_STATUS_ENTRY_RIGHT - sample::SAMPLE_STATUS_ENTRY_LEFT) / 2.0f * (lit ? 1.2f : 1.0f);
+    const float halfHeight = sample::SAMPLE_STATUS_ENTRY_HEIGHT / 2.0f * (lit ? 1.5f : 1.0f);
+    return std::array<float, 4>{middle - halfWidth, y - halfHeight, middle + halfWidth, y + halfHeight};
+  };
+  const auto expectIndexOn = [&](int cursor) {
+    ASSERT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), cursor);
+    ASSERT_TRUE(RunToDrawnFrame(game, entryBox(cursor, true).data(), kMenuInk));
+    const Shot shot(game);
+    for (int entry = 1; entry <= 5; ++entry) {
+      ExpectMenuWord(shot, entryBox(entry, entry == cursor).data(), sample::SAMPLE_STATUS_ENTRIES[entry - 1], entry == cursor,
+                     kMenuSelected);
+    }
+  };
+  expectIndexOn(1);
+  if (HasFatalFailure()) return;
+
+  // ITEMS: the items page lists the four things a player carries (shop entries 0 to 3), its heading
+  // in the sample's letters, the names registered from the page's file.
+  constexpr int kItemsList = 2;
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusItem>(kItemsList) != nullptr; }, 300), 0) << WinDebugLogText();
+  const CUIDStatusItem* items = FindScreen<CUIDStatusItem>();
+  for (int slot = 0; slot < 4; ++slot) EXPECT_EQ(items->mList[slot], slot);
+  EXPECT_EQ(items->mList[4], -1) << "no key items";
+  for (int name = 20003; name <= 20006; ++name) EXPECT_NE(gMessageMgr.Find(name), nullptr) << name;
+  ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_HEADING_BOX, kMenuInk));
+  EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_ITEMS_HEADING));
+
+  // Cancel comes back to the index, its cursor on the page left; down and decide open WEAPONS: the
+  // gun page first, titled in the sample's letters.
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
+  expectIndexOn(1);
+  Press(game, 0, kHatDown);
+  expectIndexOn(2);
+  if (HasFatalFailure()) return;
+  constexpr int kWeaponsInput = 2;
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusWeapon>(kWeaponsInput) != nullptr; }, 300), 0) << WinDebugLogText();
+  EXPECT_EQ(FindScreen<CUIDStatusWeapon>()->mPage, 0);
+  // The menu holds the screen black until the page has built, then fades it in.
+  ASSERT_GE(game.RunUntil([&game] { return Shot(game).Read(sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk).letters > 0; }, 60), 0);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk));
+  EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_GUNS_TITLE));
+
+  // Cancel twice: back to the index, then out of the menu to the pause menu again; START resumes
+  // play.
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
+            0)
+      << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 60; ++i) game.Frame();
+}
+
+// ---- The customize shop ----
+
+// Circle: the interact button, which opens the shop on its mark.
+constexpr int kInteractButton = 3;
+// The items page's first row sells the minor tonic (item 17) for 500 orbs at first.
+constexpr int kMinorTonic = 17;
+constexpr int32_t kMinorTonicPrice = 500;
+constexpr int kItemsEntry = 3;
+constexpr int kShopIndexChoice = 2;
+constexpr int kShopItemsList = 2;
+constexpr int kStatusTooFewOrbs = 3;
+
+// The shop's index once it takes input, else null.
+CUIDCustomIndex* ShopIndex() {
+  CUIDCustomIndex* index = FindScreen<CUIDCustomIndex>();
+  return index != nullptr && index->mStep[0] == kShopIndexChoice && gFadeControl.IsEnd() != 0 ? index : nullptr;
+}
+
+TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbsBuyATonic) {
+  test::GameRun game(Folder());
+  // From the index: down to ITEMS and decide; the items page once it lists its rows.
+  const auto openItems = [&game]() -> CUIDCustomItem* {
+    if (Drive(game, [] { return ShopIndex() != nullptr && ShopIndex()->GetCursor() == kItemsEntry; }, 60,
+              [&game] { game.pad().Hat(kHatDown); }) < 0) {
+      return nullptr;
+    }
+    Press(game, kDecideButton);
+    if (game.RunUntil([] { return PageReady<CUIDCustomItem>(kShopItemsList) != nullptr; }, 300) < 0) return nullptr;
+    return FindScreen<CUIDCustomItem>();
+  };
+  ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
+  ChooseNewGame(game);
+  // The card opens on SHOP: decide opens the shop's index on its first entry, its six entries in
+  // the sample's letters.
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::MissionStartCard() != nullptr; }, 1200), 0) << WinDebugLogText();
+  ASSERT_EQ(test::GameRun::MissionStartCard()->mChoice, 2);
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 600), 0) << WinDebugLogText();
+  EXPECT_EQ(ShopIndex()->GetCursor(), 1);
+  const auto entryBox = [](int entry) {
+    const float y = sample::SampleShopEntryY(entry);
+    return std::array<float, 4>{sample::SAMPLE_SHOP_ENTRY_LEFT, y - sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f,
+                                sample::SAMPLE_SHOP_ENTRY_RIGHT, y + sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f};
+  };
+  ASSERT_TRUE(RunToDrawnFrame(game, entryBox(1).data(), kMenuInk));
+  {
+    const Shot shot(game);
+    for (int entry = 1; entry <= 6; ++entry) {
+      ExpectMenuWord(shot, entryBox(entry).data(), sample::SAMPLE_SHOP_ENTRIES[entry - 1], entry == 1, kMenuSelected);
+    }
+  }
+
+  // ITEMS: a new game holds no orbs, so the tonic's row is too dear; decide answers so.
+  CUIDCustomItem* items = openItems();
+  ASSERT_NE(items, nullptr) << WinDebugLogText();
+  ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_SHOP_HEADING_BOX, kMenuInk));
+  EXPECT_EQ(Shot(game).Read(sample::SAMPLE_SHOP_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_SHOP_ITEMS_HEADING));
+  EXPECT_EQ(items->RowEntry(0), 0);
+  EXPECT_EQ(items->ItemId(0), kMinorTonic);
+  EXPECT_EQ(items->Price(0), kMinorTonicPrice);
+  EXPECT_EQ(items->GetStatus(0), kStatusTooFewOrbs);
+  Press(game, kDecideButton);
+  EXPECT_EQ(items->GetMessage(), 20102) << "too few orbs";
+  // Close the answer, leave the page and the shop: the card comes back; START goes into the room.
+  Press(game, kDecideButton);
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunPastMissionStart(InRoom(sample::SAMPLE_FIRST_ROOM), 1200), 0) << WinDebugLogText();
+
+  // Through the first room's orbs and its door: the second room starts the player on the shop's
+  // mark.
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0) << WinDebugLogText();
+  game.pad().Release();
+  const int32_t orbs = gAppli.mpGameW->mRedOrb;
+  ASSERT_EQ(orbs, FirstRoomOrbs());
+  const int32_t tonics = gAppli.mpGameW->GetItemCount(kMinorTonic);
+
+  // The interact button on the mark opens the shop; ITEMS, the tonic's row, decide, "yes".
+  for (int i = 0; i < 20; ++i) game.Frame();
+  ASSERT_GE(Drive(game, [] { return ShopIndex() != nullptr; }, 600, [&game] { game.pad().Button(kInteractButton, true); }), 0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  EXPECT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_CUSTOMIZE);
+  items = openItems();
+  ASSERT_NE(items, nullptr) << WinDebugLogText();
+  EXPECT_EQ(items->GetStatus(0), 0) << "the orbs of the first room buy it";
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the purchase asks first";
+  Press(game, 0, kHatLeft);
+  ASSERT_EQ(gAppli.mYesNoCursor, 0) << "yes";
+  Press(game, kDecideButton);
+  for (int i = 0; i < 10; ++i) game.Frame();
+
+  // Leave the page and the shop: the room comes back with the tonic bought and its price paid.
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return ShopIndex() != nullptr; }, 300), 0) << WinDebugLogText();
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << "room state " << test::GameRun::Room()->GetState();
+  EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - kMinorTonicPrice);
+  EXPECT_EQ(gAppli.mpGameW->GetItemCount(kMinorTonic), tonics + 1);
+}
+
+}  // namespace
+}  // namespace sample_e2e
