@@ -123,6 +123,44 @@ TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
   world.Frames(2);
 }
 
+// A gauge can end before its boss (a purge of the head-up display), and while the boss's list is
+// paused its memory goes to the next work made: the boss must neither read that memory nor end
+// the stranger when it dies.
+TEST_F(BossTest, AGaugeThatEndsFirstIsForgottenAndItsMemorysNextWorkIsLeftAlone) {
+  test::LoadedGauge resources;
+  test::BossPackage package;
+  Recording* enemy = Make(package.get(), 1);
+  ASSERT_NE(enemy, nullptr);
+  enemy->mpCom = &quiet;
+  CUIDCockpit01* gauge = enemy->mGauge.Get();
+  ASSERT_NE(gauge, nullptr);
+  const int list = enemy->GetListIndex();
+  struct Paused {
+    explicit Paused(int l) : list(l) { gWorkMove.SetPause(list, false); }
+    ~Paused() { gWorkMove.ClearPause(list); }
+    int list;
+  };
+  const float vitality = 1000.0f;
+  CUIDCockpit01* stranger = nullptr;
+  {
+    Paused paused(list);
+    gauge->RequestKill();
+    world.Frames(2);
+    ASSERT_TRUE(gWorkMove.IsEmpty(UID_WORK_LIST)) << "the gauge's work is freed";
+    stranger = CUIDCockpit01::Create(resources.Slot(), &vitality, 1000.0f, 0);
+    ASSERT_NE(stranger, nullptr);
+    world.Frames(1);
+  }
+  world.Frames(2);
+  EXPECT_FALSE(enemy->IsGone());
+  enemy->RequestKill();
+  EXPECT_FALSE(stranger->IsGone()) << "another's gauge outlives the boss";
+  stranger->RequestKill();
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_TRUE(gWorkMove.IsEmpty(UID_WORK_LIST));
+}
+
 TEST_F(BossTest, AMissingModelRemovesTheBoss) {
   for (const int omit : {1, 3, 13, 18}) {
     SCOPED_TRACE(omit);
