@@ -157,12 +157,10 @@ void CEm037::DropGoneLinks() {
   for (CEffectRef& e : mSlotEffect) drop(e);
   drop(mHideEffect);
   mJumpShell.DropGone();
-  for (CEm037ShotCtrl*& c : mpShotCtrl) {
-    if (c != nullptr && c->IsGone()) c = nullptr;
-  }
-  if (mpShl04Ctrl != nullptr && mpShl04Ctrl->IsGone()) mpShl04Ctrl = nullptr;
-  if (mpShl05Ctrl != nullptr && mpShl05Ctrl->IsGone()) mpShl05Ctrl = nullptr;
-  if (mpShl07 != nullptr && mpShl07->IsGone()) mpShl07 = nullptr;
+  for (TWorkRef<CEm037ShotCtrl>& c : mShotCtrl) c.DropGone();
+  mShl04Ctrl.DropGone();
+  mShl05Ctrl.DropGone();
+  mShl07.DropGone();
 }
 
 void CEm037::PreMove() { DropGoneLinks(); }
@@ -472,13 +470,13 @@ void CEm037::KillJumpShell() {
 void CEm037::CreateShotCtrl(int attack) {
   switch (attack) {
     case 0:
-      mpShotCtrl[0] = CEm037Shl00Ctrl::Create(this);
+      mShotCtrl[0] = CEm037Shl00Ctrl::Create(this);
       break;
     case 1:
-      mpShotCtrl[1] = CEm037Shl01Ctrl::Create(this);
+      mShotCtrl[1] = CEm037Shl01Ctrl::Create(this);
       break;
     case 2:
-      mpShotCtrl[2] = CEm037Shl02Ctrl::Create(this);
+      mShotCtrl[2] = CEm037Shl02Ctrl::Create(this);
       break;
     default:
       break;
@@ -491,13 +489,13 @@ void CEm037::CreateExtra() {
   static constexpr float kSpin[4] = {0.0f, 0.0f, -0.13f, -0.25f};
   switch (mExtraKind) {
     case 0:
-      mpShl04Ctrl = CEm037Shl04Ctrl::Create(this, 0.0f, kBombInterval[mLevelRank], 10000.0f);
+      mShl04Ctrl = CEm037Shl04Ctrl::Create(this, 0.0f, kBombInterval[mLevelRank], 10000.0f);
       break;
     case 1:
-      mpShl05Ctrl = CEm037Shl05Ctrl::Create(this, 0.0f, kPillarInterval[mLevelRank], 10000.0f);
+      mShl05Ctrl = CEm037Shl05Ctrl::Create(this, 0.0f, kPillarInterval[mLevelRank], 10000.0f);
       break;
     case 2:
-      mpShl07 = CEm037Shl07::Create(this, 10000.0f, kSpin[mLevelRank], 0.0f);
+      mShl07 = CEm037Shl07::Create(this, 10000.0f, kSpin[mLevelRank], 0.0f);
       break;
     default:
       break;
@@ -505,14 +503,13 @@ void CEm037::CreateExtra() {
 }
 
 void CEm037::EndExtra() {
-  if (mpShl04Ctrl != nullptr && !mpShl04Ctrl->IsGone()) mpShl04Ctrl->RequestKill();
-  if (mpShl05Ctrl != nullptr && !mpShl05Ctrl->IsGone()) mpShl05Ctrl->RequestKill();
-  if (mpShl07 != nullptr && !mpShl07->IsGone()) mpShl07->End();
-  mpShl04Ctrl = nullptr;
-  mpShl05Ctrl = nullptr;
+  mShl04Ctrl.Kill();
+  mShl05Ctrl.Kill();
+  if (CEm037Shl07* spin = mShl07.Get()) spin->End();
 }
 
 bool CEm037::ExtraBusy() {
-  if (mpShl04Ctrl != nullptr && mpShl04Ctrl->IsGone()) mpShl04Ctrl = nullptr;
-  return mExtraKind == 0 && mpShl04Ctrl != nullptr && mpShl04Ctrl->mBusy != 0;
+  mShl04Ctrl.DropGone();
+  const CEm037Shl04Ctrl* bombs = mShl04Ctrl.Get();
+  return mExtraKind == 0 && bombs != nullptr && bombs->mBusy != 0;
 }

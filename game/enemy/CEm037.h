@@ -331,10 +331,10 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   int32_t mNextAttack = -1;
   CEm037Ball* mpBall = nullptr;
   TWorkRef<CEm037Shl03> mJumpShell;
-  CEm037ShotCtrl* mpShotCtrl[3] = {};
-  CEm037Shl04Ctrl* mpShl04Ctrl = nullptr;
-  CEm037Shl05Ctrl* mpShl05Ctrl = nullptr;
-  CEm037Shl07* mpShl07 = nullptr;
+  TWorkRef<CEm037ShotCtrl> mShotCtrl[3];
+  TWorkRef<CEm037Shl04Ctrl> mShl04Ctrl;
+  TWorkRef<CEm037Shl05Ctrl> mShl05Ctrl;
+  TWorkRef<CEm037Shl07> mShl07;
   CEffectRef mSlotEffect[8];  // three aura works, charge, opening, rise, end and its companion
   FMATRIX mHideMatrix;        // where a shell attack hid the boss
   CEffectRef mHideEffect;
