@@ -240,9 +240,9 @@ void CEm008::Setup() {
   }
 
   // The gauge needs its resources loaded; without them the boss goes without one.
-  if (mEnemyCreateData.Param[1] == 1 && mpGauge == nullptr) {
+  if (mEnemyCreateData.Param[1] == 1 && mGauge.IsEmpty()) {
     if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-      mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, EM008_VITALITY, 0);
+      mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, EM008_VITALITY, 0);
     }
   }
 
@@ -335,8 +335,7 @@ void CEm008::OnKillRequest() {
     kept = nullptr;
   }
   // Last the gauge, which reads the vitality until it goes.
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
 }
 
 void CEm008::ForgetGoneWorks() {
@@ -344,7 +343,7 @@ void CEm008::ForgetGoneWorks() {
   for (CWork*& kept : mpKept) {
     if (kept != nullptr && kept->IsGone()) kept = nullptr;
   }
-  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  mGauge.DropGone();
 }
 
 // ---- The frame ----

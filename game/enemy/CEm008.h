@@ -93,7 +93,7 @@ class CEm008 : public CNonPlayerDeath {
   FVECTOR mArmOrigin[6] = {};
   FMATRIX mRootMatrix;
   CComEm008 mCom;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   CTransform mBodyTransform;
   CTransform mAttachTransform;  // the bone-9 model's offset
   CCnsDirPos mLook[2];          // bones 5 and 3

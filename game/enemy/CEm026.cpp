@@ -332,7 +332,7 @@ bool CEm026::SetupParts() {
 
   // 15, 16. The gauge and, in the arena, the pair camera. Without the gauge file the fight goes on.
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(file, &mDamageResult.hp, mDamageResult.hp, mPairIndex == 0 ? 1 : 2);
+    mGauge = CUIDCockpit01::Create(file, &mDamageResult.hp, mDamageResult.hp, mPairIndex == 0 ? 1 : 2);
   }
   if (InArenaRoom()) UtilReqBossCamera(5, nullptr, 0);
   return true;
@@ -370,10 +370,7 @@ void CEm026::OnExit() {
 }
 
 void CEm026::OnKillRequest() {
-  if (mpGauge != nullptr) {
-    mpGauge->RequestKill();
-    mpGauge = nullptr;
-  }
+  mGauge.Kill();
   RemovePowerEffect(0);
   RemovePowerEffect(1);
   for (CWorkRef& trail : mTrail) {

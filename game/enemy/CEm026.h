@@ -459,7 +459,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   // ---- Links ----
   CEffectRef mEffect[8];
   CWorkRef mTrail[4];  // the blade trails (CAfterImage)
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   int mFadeAlpha = 128;  // the closing fade of a lone death
 
  private:

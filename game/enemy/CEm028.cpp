@@ -108,15 +108,6 @@ CPlayer* MainPlayer() {
   return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
 }
 
-void DropGone(CWork** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
-
-void EndWork(CWork** link) {
-  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
-  *link = nullptr;
-}
-
 }  // namespace
 
 uint8_t Em028LevelClass(float difficulty) {
@@ -345,9 +336,9 @@ void CEm028::Setup() {
   InitPowerUp(&kPowerUp);
 
   mHpMax = EM028_VITALITY;
-  if (mpGauge == nullptr) {
+  if (mGauge.IsEmpty()) {
     if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-      mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, EM028_VITALITY, 0);
+      mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, EM028_VITALITY, 0);
     }
   }
   Vu0UnitMatrix(&mAuraMatrix);
@@ -375,7 +366,7 @@ void CEm028::BuildBodyMatrix() {
 }
 
 void CEm028::DropDeadLinks() {
-  DropGone(reinterpret_cast<CWork**>(&mpGauge));
+  mGauge.DropGone();
   for (CEffectRef& e : mEffect) {
     if (e.IsOver()) e.Clear();
   }
@@ -526,7 +517,7 @@ void CEm028::OnKillRequest() {
   for (CEffectRef& e : mEffect) e.Kill();
   for (CEffectRef* e : {&mPowerUpEffect, &mReactionEffect, &mGuardGlow, &mGrabGlow}) e->Kill();
   for (CEm028Shl00*& sat : mpSatellite) sat = nullptr;  // they drop their owner themselves
-  EndWork(reinterpret_cast<CWork**>(&mpGauge));
+  mGauge.Kill();
   gFadeControl.FadeIn(0x80000000u, 5);
 }
 

@@ -273,7 +273,7 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   FMATRIX mAuraMatrix;
   float mHpMax = EM028_VITALITY;
   float mDifficulty = 0.0f;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   CEffectRef mEffect[17];  // nine, then eight more; the aura is the fourth
   CEffectRef mPowerUpEffect;
   CEffectRef mReactionEffect;

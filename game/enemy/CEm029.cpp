@@ -67,8 +67,6 @@ CNonPlayer* CEm029::Create(SEnemyCreateData* record, void* package) {
   if (record != nullptr) boss->mEnemyCreateData = *record;
   boss->mpPackage = package;
   boss->mPackageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
-  boss->mpOwner = nullptr;
-  boss->mpPartner = nullptr;
   boss->mRateMask |= kRate;
   return boss;
 }
@@ -83,8 +81,9 @@ const FMATRIX* CEm029::BoneMatrix(int index) const {
 }
 
 bool CEm029::GetCartPosition(FVECTOR* out) {
-  if (mpPartner == nullptr) return false;
-  *out = mpPartner->mPos;
+  const CEm029Cart* cart = Cart();
+  if (cart == nullptr) return false;
+  *out = cart->mPos;
   return true;
 }
 
@@ -334,9 +333,10 @@ bool CEm029::SetupBody() {
   mOldHp = mDamageResult.hp;
   BuildTransform();
 
-  mpPartner = CEm029Cart::Create(&mEnemyCreateData, mpPackage, this);
-  if (!KernelAssert(mpPartner != nullptr, "cart", kSource, __LINE__)) return false;
-  mpPartner->mPackageSize = mPackageSize;
+  CEm029Cart* cart = CEm029Cart::Create(&mEnemyCreateData, mpPackage, this);
+  if (!KernelAssert(cart != nullptr, "cart", kSource, __LINE__)) return false;
+  cart->mPackageSize = mPackageSize;
+  mCartLink = cart;
 
   mGaugeHp = mHpMax = EM029_VITALITY;
   mDamageResult.hp = EM029_VITALITY;
@@ -349,9 +349,9 @@ bool CEm029::SetupBody() {
     }
   }
   mOldHp = mDamageResult.hp;
-  if (mpGauge == nullptr) {
+  if (mGauge.IsEmpty()) {
     if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-      mpGauge = CUIDCockpit01::Create(gaugeFile, &mGaugeHp, mHpMax, 0);
+      mGauge = CUIDCockpit01::Create(gaugeFile, &mGaugeHp, mHpMax, 0);
     }
   }
   mLight.Reset();
@@ -382,8 +382,8 @@ void CEm029::UpdateLight() {
 }
 
 void CEm029::UpdateLinks() {
-  if (mpPartner != nullptr && mpPartner->IsGone()) mpPartner = nullptr;
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mCartLink.DropGone();
+  mBossLink.DropGone();
   auto drop = [](CEffectRef& e) {
     if (e.IsOver()) e.Clear();
   };
@@ -391,7 +391,7 @@ void CEm029::UpdateLinks() {
   drop(mEffectBody);
   drop(mEffectCharge);
   for (CEffectRef& e : mEffectTrigger) drop(e);
-  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  mGauge.DropGone();
 }
 
 void CEm029::UpdateBodyEffect() {
@@ -425,9 +425,9 @@ void CEm029::MoveRun() {
   for (CDrawUV& uv : mDrawUV) uv.Update(mSpeed);
   if (EmSubCountDown(mSpeed, &mHitStop)) {
     mHitStop = 0.0f;
-    if (mpPartner != nullptr) mpPartner->mTableSpeed = mSpeed;
+    if (CEm029Cart* cart = Cart()) cart->mTableSpeed = mSpeed;
     for (CCharTblMgr& table : mCharTbl) table.Update();
-    if (mpPartner != nullptr) mpPartner->mCharTbl[0].Update();
+    if (CEm029Cart* cart = Cart()) cart->mCharTbl[0].Update();
     if (mFightMode == EM029_FIGHT_FIRST) {
       RunProcessFirst();
     } else if (mFightMode == EM029_FIGHT_SECOND) {
@@ -475,7 +475,8 @@ void CEm029::MoveRun() {
   }
   mAboveBits = static_cast<uint16_t>((mAboveBits & 0xFF00) | low);
   if (mAboveBits != 0) gCameraHintWord |= 0x20000000;
-  CModel* cartModel = mpPartner != nullptr ? mpPartner->mDraw[0].GetModel() : nullptr;
+  CEm029Cart* cart = Cart();
+  CModel* cartModel = cart != nullptr ? cart->mDraw[0].GetModel() : nullptr;
   if (mAlpha < 64.0f) {
     mDraw[0].GetModel()->SetAlpha(static_cast<int>(mAlpha), 1);
     if (cartModel != nullptr) cartModel->SetAlpha(static_cast<int>(mAlpha), 1);
@@ -554,8 +555,7 @@ void CEm029::PostMove() {
 
 void CEm029::OnKillRequest() {
   mStatusFlags = 0;
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
   LeaveLiveList();
   for (CEffectRef& e : mEffect) e.Kill();
   mEffectBody.Kill();

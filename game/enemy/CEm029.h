@@ -32,6 +32,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm029Cart;
 class CUIDCockpit01;
@@ -216,7 +217,11 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float Hp() const { return mDamageResult.hp; }
   FVECTOR& Velocity() { return EnemyMove(this); }
   FVECTOR& Rotation() { return EnemyRotation(this); }
-  bool HasCart() const { return mpPartner != nullptr; }
+  bool HasCart() const;
+  // A cart's boss and a boss's cart while linked; the link update lets go of one asked to end, and
+  // a freed one is never answered.
+  CEm029* Boss() const;
+  CEm029Cart* Cart() const;
   float BodyFrame() { return mCharTbl[0].GetFrame(); }
   bool MotionEnd() const { return mCharTbl[0].IsEnd(); }
 
@@ -272,8 +277,8 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint32_t mFlag = 0;
   float mOldHp = 300.0f;
   float mHitStop = 0.0f;
-  CEm029* mpOwner = nullptr;
-  CEm029Cart* mpPartner = nullptr;
+  TWorkRef<CEm029> mBossLink;      // a cart's boss
+  TWorkRef<CEm029Cart> mCartLink;  // a boss's cart
   CEffectRef mEffect[EM029_EFFECTS];
   CEffectRef mEffectBody;
   CEffectRef mEffectCharge;
@@ -331,7 +336,7 @@ class CEm029 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   FMATRIX mLightMatrix{};
   float mLightValue[2] = {0.0f, 0.0f};  // attenuation and selection
   uint16_t mLightColour[3] = {0, 0, 0};
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   const SAttackStatus* mpAttackTbl = nullptr;
 
  protected:
@@ -430,3 +435,7 @@ class CEm029Cart : public CEm029 {
   // when `refill` is set) or, after the last, a rest of 60 frames in the next step.
   void NextInVolley(int i, uint8_t again, float refill);
 };
+
+inline CEm029* CEm029::Boss() const { return mBossLink.GetLinked(); }
+inline CEm029Cart* CEm029::Cart() const { return mCartLink.GetLinked(); }
+inline bool CEm029::HasCart() const { return Cart() != nullptr; }

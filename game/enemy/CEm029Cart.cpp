@@ -49,25 +49,25 @@ CEm029Cart* CEm029Cart::Create(SEnemyCreateData* record, void* package, CEm029* 
   if (record != nullptr) cart->mEnemyCreateData = *record;
   cart->mpPackage = package;
   cart->mPackageSize = CNonPlayerDeath::LoadedPackageSize(package, record);
-  cart->mpOwner = owner;
-  cart->mpPartner = nullptr;
+  cart->mBossLink = owner;
   cart->mRateMask |= kRate;
   return cart;
 }
 
 void CEm029Cart::Move() {
   UpdateLinks();
-  if (mpOwner == nullptr) {
+  CEm029* boss = Boss();
+  if (boss == nullptr) {
     RequestKill();
     return;
   }
   UpdateSpeed();
   mOldPos = mPos;
   mStatusFlags = 0;
-  Velocity() = mpOwner->Velocity();
-  mPos = mpOwner->mPos;
-  Rotation() = mpOwner->Rotation();
-  SetYaw16(mpOwner->Yaw16());
+  Velocity() = boss->Velocity();
+  mPos = boss->mPos;
+  Rotation() = boss->Rotation();
+  SetYaw16(boss->Yaw16());
   switch (CWork::mStep[0]) {
     case 0:
       if (!SetupCart()) RequestKill();
@@ -84,6 +84,7 @@ void CEm029Cart::Move() {
 }
 
 bool CEm029Cart::SetupCart() {
+  CEm029* boss = Boss();
   ResolveItems();
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY;
@@ -92,7 +93,7 @@ bool CEm029Cart::SetupCart() {
   mpAttackTbl = kEm029AttackStatus;
   mDamageParam = EmDamageParam(kEm029CartDamage);
   InitWork();
-  mLevel = mpOwner->mLevel;
+  mLevel = boss->mLevel;
   std::fill(std::begin(mWheelAngle), std::end(mWheelAngle), 0);
   std::fill(std::begin(mWheelRef), std::end(mWheelRef), 0);
   for (int i = 0; i < 16; ++i) EndAttack(i);
@@ -114,7 +115,7 @@ bool CEm029Cart::SetupCart() {
   // Mounted on the boss's bone 3.
   if (mBoneCount > 16) {
     mMount.mMode = CNS_MATRIX_EXTERNAL;
-    CBone* seat = mpOwner->GetBone(3);
+    CBone* seat = boss->GetBone(3);
     mMount.mpMatrix = seat != nullptr ? seat->mpWorld : nullptr;
     Vu0UnitMatrix(&mMount.mOffset);
     mMount.mEnable = mMount.mpMatrix != nullptr ? 1 : 0;
@@ -145,6 +146,7 @@ bool CEm029Cart::SetupCart() {
 }
 
 void CEm029Cart::MoveCart() {
+  CEm029* boss = Boss();
   mStatusFlags |= EM029_STATUS_RUNNING;
   UpdateCartEffects();
   UpdateAttacks();
@@ -152,8 +154,8 @@ void CEm029Cart::MoveCart() {
   for (int i = 0; i < 4; ++i) SpinWheel(i, kWheelBones[i]);
   BuildTransform();
   mMount.mEnable = mMount.mpMatrix != nullptr ? 1 : 0;
-  if (mDraw[0].IsModelSet() != 0) mDraw[0].CalcMatrix(&mpOwner->mTrans.matrix);
-  const uint32_t owner = mpOwner->mFlag;
+  if (mDraw[0].IsModelSet() != 0) mDraw[0].CalcMatrix(&boss->mTrans.matrix);
+  const uint32_t owner = boss->mFlag;
   if ((owner & EM029_FLAG_RAM_RELEASE) != 0) mRam.ReleaseAll();
   if ((owner & EM029_FLAG_RAM_ARM) != 0) ArmRam();
   if ((owner & (EM029_FLAG_NO_COLLIDE | EM029_FLAG_HIDDEN)) == 0) {
@@ -162,12 +164,12 @@ void CEm029Cart::MoveCart() {
     mRam.Update(stop, mSpeed);
   }
   // The high byte of the owner's history: the player above the cart's ram (400).
-  uint16_t high = static_cast<uint16_t>((mpOwner->mAboveBits << 1) & 0xFE00);
+  uint16_t high = static_cast<uint16_t>((boss->mAboveBits << 1) & 0xFE00);
   if (RamTouching()) {
     CPlayer* player = MainPlayer();
     if (player != nullptr && player->mPos.y - mPos.y > 400.0f) high |= 0x100;
   }
-  mpOwner->mAboveBits = static_cast<uint16_t>(high | (mpOwner->mAboveBits & 0xFF));
+  boss->mAboveBits = static_cast<uint16_t>(high | (boss->mAboveBits & 0xFF));
   if ((owner & EM029_FLAG_HIDDEN) != 0) {
     ShowEffects(false);
     for (const CEffectRef& e : mEffectTrigger) {
@@ -226,18 +228,19 @@ void CEm029Cart::SetCartMotion(int n) {
 }
 
 void CEm029Cart::Draw() {
-  if (mDraw[0].IsModelSet() == 0 || mpOwner == nullptr) return;
+  CEm029* boss = Boss();
+  if (mDraw[0].IsModelSet() == 0 || boss == nullptr) return;
   CModel* model = mDraw[0].GetModel();
-  if (mpOwner->mBrightDraw == 0) {
+  if (boss->mBrightDraw == 0) {
     uint8_t fade = 0;
     float t = 0.0f;
     bool fading = false;
-    if (mpOwner->Velocity().z < 3.0f) {
+    if (boss->Velocity().z < 3.0f) {
       FVECTOR at = mPos;
       if (const FMATRIX* bone1 = BoneMatrix(1)) Vu0GetMatrixTrans(&at, bone1);
       fading = UtilCalcCameraFadeXZ(&fade, &t, &at, 700.0f, 0.0f, 80, 30);
     }
-    if (fading && mpOwner->mAboveBits == 0) {
+    if (fading && boss->mAboveBits == 0) {
       model->SetOtTrans();
     } else {
       model->ResetAlpha();
@@ -249,10 +252,11 @@ void CEm029Cart::Draw() {
 }
 
 void CEm029Cart::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
-  if (status == nullptr || mpOwner == nullptr) return;
+  CEm029* boss = Boss();
+  if (status == nullptr || boss == nullptr) return;
   // The two words after the owner's vitality are the owner's own gauges: hits on the cart keep them.
-  const float keep[2] = {mpOwner->mDamageResult.gauge1, mpOwner->mDamageResult.gauge2};
-  if (mState == COM_STATE_FINAL || !(mpOwner->mDamageResult.hp > 0.0f)) return;
+  const float keep[2] = {boss->mDamageResult.gauge1, boss->mDamageResult.gauge2};
+  if (mState == COM_STATE_FINAL || !(boss->mDamageResult.hp > 0.0f)) return;
   mJitter.mEnable = 1;
   mJitter.mDuration = 5.0f;
   const FVECTOR at = hit != nullptr ? *hit : mPos;
@@ -260,13 +264,13 @@ void CEm029Cart::Damage(const SAttackStatus* status, IActor* attacker, const FVE
     case 0:
     case 1: {
       UtilPlayEnemySe((status->hitSound & 0xFFFF) + 10, &at, static_cast<int8_t>(mId), 0, 1);
-      mHitMark.SetMarkLink(0, &at, status, attacker, &mpOwner->mTrans.matrix);
+      mHitMark.SetMarkLink(0, &at, status, attacker, &boss->mTrans.matrix);
       if (status->hitType == 0 && status->attackClass > 7) KernelAssert(false, "false", kSource, 797);
       // The damage falls on the owner's vitality, with the cart's rates.
-      mpOwner->mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
+      boss->mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
       if (attacker != nullptr) {
         const CPlayer* player = MainPlayer();
-        const bool repel = status->hitType == 0 && mpOwner->mAboveBits == 0 && mpOwner->Velocity().z >= 5.0f &&
+        const bool repel = status->hitType == 0 && boss->mAboveBits == 0 && boss->Velocity().z >= 5.0f &&
                            player != nullptr && (player->GetStateFlags() & 2) != 0;
         if (repel) {
           attacker->OnRepel(status, this);
@@ -280,8 +284,8 @@ void CEm029Cart::Damage(const SAttackStatus* status, IActor* attacker, const FVE
       KernelAssert(false, "false", kSource, 841);
       break;
   }
-  mpOwner->mDamageResult.gauge1 = keep[0];
-  mpOwner->mDamageResult.gauge2 = keep[1];
+  boss->mDamageResult.gauge1 = keep[0];
+  boss->mDamageResult.gauge2 = keep[1];
 }
 
 void CEm029Cart::OnKillRequest() {
@@ -322,11 +326,12 @@ float CEm029Cart::PlayerDistXZ() const {
 }
 
 void CEm029Cart::UpdateAttacks() {
+  CEm029* boss = Boss();
   const bool difficulty4 = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY) == 4;
-  switch (mpOwner->mFightMode) {
+  switch (boss->mFightMode) {
     case EM029_FIGHT_FIRST:
-      if (mLevel >= 2 && (mpOwner->mFlag & EM029_FLAG_BUSY) == 0 &&
-          (difficulty4 || mLevel == 3 || (mLevel == 2 && mpOwner->Velocity().z < 5.0f)) && PlayerDistXZ() > 600.0f) {
+      if (mLevel >= 2 && (boss->mFlag & EM029_FLAG_BUSY) == 0 &&
+          (difficulty4 || mLevel == 3 || (mLevel == 2 && boss->Velocity().z < 5.0f)) && PlayerDistXZ() > 600.0f) {
         RequestAttack(1);
       }
       break;
@@ -335,9 +340,9 @@ void CEm029Cart::UpdateAttacks() {
       if (v == 0) break;
       if (v == 255) {
         if (PlayerDistXZ() > 600.0f) {
-          if ((mpOwner->mFlag & EM029_FLAG_CART_DROP) != 0) {
+          if ((boss->mFlag & EM029_FLAG_CART_DROP) != 0) {
             RequestAttack(5);
-          } else if ((mpOwner->mFlag & EM029_FLAG_BUSY) == 0) {
+          } else if ((boss->mFlag & EM029_FLAG_BUSY) == 0) {
             RequestAttack(2);
           }
         }
@@ -359,7 +364,7 @@ void CEm029Cart::UpdateAttacks() {
     mAttackNo = i;
     switch (i) {
       case 1:
-        if (mpOwner->mFightMode == EM029_FIGHT_FIRST) {
+        if (boss->mFightMode == EM029_FIGHT_FIRST) {
           AttackRow();
         } else {
           AttackFan();
@@ -387,7 +392,7 @@ void CEm029Cart::NextStep(int i, uint8_t next, float wait) {
   mAttackStep[i] = next;
 }
 
-void CEm029Cart::Lob(int type, int index) { Em029Spawn<CEm029Shl02>(mpOwner, GetBone(17), type, index); }
+void CEm029Cart::Lob(int type, int index) { Em029Spawn<CEm029Shl02>(Boss(), GetBone(17), type, index); }
 
 void CEm029Cart::AttackRow() {
   const int i = mAttackNo;
@@ -472,7 +477,7 @@ void CEm029Cart::AttackBurst() {
   const int i = mAttackNo;
   switch (mAttackStep[i]) {
     case 0:
-      if (mpOwner->mHpRate <= 29) {
+      if (Boss()->mHpRate <= 29) {
         // The leading orb belongs to the cart itself.
         Em029Spawn<CEm029Shl04>(this, GetBone(5), 3, 0);
         mAttackTimer[i] = 30.0f;
@@ -514,7 +519,7 @@ void CEm029Cart::AttackSpread() {
       if (!Wait(i)) break;
       const uint8_t pattern = kPatterns[gMtRandom.GetU32() & 3];
       for (int k = 0; k < 3; ++k) {
-        Em029Spawn<CEm029Shl01>(mpOwner, GetBone(17), (pattern & (1 << k)) != 0 ? 128 : 0, k);
+        Em029Spawn<CEm029Shl01>(Boss(), GetBone(17), (pattern & (1 << k)) != 0 ? 128 : 0, k);
       }
       NextStep(i, 2, 30.0f);
       break;
@@ -534,6 +539,7 @@ void CEm029Cart::AttackSpread() {
 }
 
 void CEm029Cart::AttackDrop() {
+  CEm029* boss = Boss();
   const int i = mAttackNo;
   switch (mAttackStep[i]) {
     case 0:
@@ -544,12 +550,12 @@ void CEm029Cart::AttackDrop() {
       [[fallthrough]];
     case 1: {
       if (!Wait(i)) break;
-      if (CEm029Shl04* orb = Em029Spawn<CEm029Shl04>(mpOwner, GetBone(5), 0, 0)) {
-        if (const FMATRIX* six = mpOwner->BoneMatrix(6)) Vu0GetMatrixTrans(&orb->mPos, six);
+      if (CEm029Shl04* orb = Em029Spawn<CEm029Shl04>(boss, GetBone(5), 0, 0)) {
+        if (const FMATRIX* six = boss->BoneMatrix(6)) Vu0GetMatrixTrans(&orb->mPos, six);
         orb->mPos.w = 1.0f;
       }
       UtilPlayEnemySe(74, &mPos, EM029_ENEMY_ID, 0, 1);
-      FollowEffect(3, 802, mpOwner->BoneMatrix(6));
+      FollowEffect(3, 802, boss->BoneMatrix(6));
       ++mAttackCount[i];
       mAttackTimer[i] = 180.0f;
       if (mAttackLimit[i] < mAttackCount[i]) NextStep(i, 2, 600.0f);

@@ -171,7 +171,7 @@ void CEm029::MoveDeath() {
   }
   UpdateLinks();
   for (CCharTblMgr& table : mCharTbl) table.Update();
-  if (mpPartner != nullptr) mpPartner->mCharTbl[0].Update();
+  if (CEm029Cart* cart = Cart()) cart->mCharTbl[0].Update();
   switch (SubStep()) {
     case 0:
       UtilPlayEnemySe(36, &mPos, EM029_ENEMY_ID, 0, 1);
@@ -210,7 +210,8 @@ void CEm029::MoveDeath() {
 }
 
 void CEm029::SetBrightDraw(int on) {
-  CModel* cart = mpPartner != nullptr ? mpPartner->mDraw[0].GetModel() : nullptr;
+  CEm029Cart* partner = Cart();
+  CModel* cart = partner != nullptr ? partner->mDraw[0].GetModel() : nullptr;
   if (on != 0) {
     gFadeControl.FadeIn(0x80FFFFFFu, 10);
     mBrightDraw = 1;
@@ -219,7 +220,7 @@ void CEm029::SetBrightDraw(int on) {
     }
     if (cart != nullptr) {
       cart->SetOtMode128();
-      mpPartner->mBrightDraw = 1;
+      partner->mBrightDraw = 1;
     }
     return;
   }
@@ -229,6 +230,6 @@ void CEm029::SetBrightDraw(int on) {
   }
   if (cart != nullptr) {
     cart->SetOtLvObj();
-    mpPartner->mBrightDraw = 0;
+    partner->mBrightDraw = 0;
   }
 }

@@ -105,7 +105,7 @@ void CEm029::SetMotion(int n) {
   if (n == -1) n = Process();
   if (n == mMotionNo) return;
   mCharTbl[0].SetTable(0, n);
-  if (mpPartner != nullptr) mpPartner->SetCartMotion(n);
+  if (CEm029Cart* cart = Cart()) cart->SetCartMotion(n);
   for (int i = 1; i < EM029_MODELS; ++i) {
     if (mDraw[i].IsModelSet() != 0) mCharTbl[i].SetTable(0, 0);
   }
@@ -119,7 +119,7 @@ void CEm029::SetWaitTimer() {
 
 void CEm029::RegisterLockOn() {
   CLockOnTarget::RegisterTarget(&mLockOn);
-  if (mpPartner != nullptr) CLockOnTarget::RegisterTarget(&mpPartner->mLockOn);
+  if (CEm029Cart* cart = Cart()) CLockOnTarget::RegisterTarget(&cart->mLockOn);
 }
 
 bool CEm029::IsPastEnd() const {
@@ -140,8 +140,9 @@ bool CEm029::RunTimer() { return EmSubCountDown(mSpeed, &mTimer); }
 void CEm029::SpawnOrb(int type, int index) { Em029Spawn<CEm029Shl04>(this, GetBone(5), type, index); }
 
 void CEm029::SpawnWave() {
-  if (mpPartner == nullptr) return;
-  Em029Spawn<CEm029Shl05>(this, mpPartner->GetBone(1), 0, 0);
+  CEm029Cart* cart = Cart();
+  if (cart == nullptr) return;
+  Em029Spawn<CEm029Shl05>(this, cart->GetBone(1), 0, 0);
 }
 
 void CEm029::SpawnBlast(int joint, int type) { Em029Spawn<CEm029Shl03>(this, GetBone(joint), type, 0); }
@@ -476,7 +477,7 @@ void CEm029::Second07Call() {
   if (Entry(this)) SetMotion(-1);
   MotionMove(this);
   if (!MotionEnd()) return;
-  if (mpPartner != nullptr) mpPartner->RequestAttack(1);
+  if (CEm029Cart* cart = Cart()) cart->RequestAttack(1);
   SetProcess(0);
 }
 
@@ -520,19 +521,19 @@ void CEm029::Second08Dive() {
       SetYaw16(yaw);
       mHomePos = BehindCentre(yaw);
       ShowEffects(false);
-      if (mpPartner != nullptr) mpPartner->ShowEffects(false);
+      if (CEm029Cart* cart = Cart()) cart->ShowEffects(false);
       break;
     }
     case 2:
       mCollision.ReleaseAll();
-      if (mpPartner != nullptr) mpPartner->mCollision.ReleaseAll();
+      if (CEm029Cart* cart = Cart()) cart->mCollision.ReleaseAll();
       mPos.x -= (mPos.x - mHomePos.x) * 0.05f;
       mPos.y -= (mPos.y - mHomePos.y) * 0.05f;
       mPos.z -= (mPos.z - mHomePos.z) * 0.05f;
       mFlag |= EM029_FLAG_NO_COLLIDE | EM029_FLAG_HIDDEN;
       if (RunTimer()) {
         ShowEffects(true);
-        if (mpPartner != nullptr) mpPartner->ShowEffects(true);
+        if (CEm029Cart* cart = Cart()) cart->ShowEffects(true);
         mFlag &= ~(EM029_FLAG_NO_COLLIDE | EM029_FLAG_HIDDEN);
         SetProcess(9);
       }

@@ -279,9 +279,9 @@ bool CEm030::SetupParts() {
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
-  mpGauge = nullptr;
+  mGauge.Clear();
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mDamageResult.hp, 0);
+    mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mDamageResult.hp, 0);
   }
   mHpMax = mDamageResult.hp;
 
@@ -690,8 +690,7 @@ void CEm030::Draw() {
 
 void CEm030::OnKillRequest() {
   for (CEffectRef* link : {&mRisingEffect, &mAura, &mBodyEffect, &mShockEffect}) link->Kill();
-  if (mpGauge != nullptr) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
   // The shells and weights stay; they no longer read the boss.
   for (CEm030Shl00*& shell : mpShells) {
     if (shell != nullptr) shell->mpBoss = nullptr;

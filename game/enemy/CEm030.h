@@ -30,6 +30,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEm030;
 class CEm030Shl00;
@@ -342,7 +343,7 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   SEnemyDamageParam mHeadDamageParam{};
   CLockOnTarget mLockOn;
   CLightSource mLight;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   float mHpMax = EM030_VITALITY;
 
   FMATRIX mBodyMatrix{};

@@ -245,7 +245,7 @@ bool CEm031::SetupParts() {
 
   // 13. The gauge; without its file the fight goes on without one.
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(file, &mDamageResult.hp, mDamageResult.hp, 0);
+    mGauge = CUIDCockpit01::Create(file, &mDamageResult.hp, mDamageResult.hp, 0);
   }
 
   // 14. Switches.
@@ -309,8 +309,7 @@ void CEm031::OnKillRequest() {
   for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) e->Kill();
   if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
   mAfterImage.Clear();
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
 }
 
 void CEm031::OnExit() {

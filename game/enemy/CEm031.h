@@ -424,7 +424,7 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mCrushTimer = 0.0f;
   float mGroundHeight = 0.0f;
   CWorkRef mThrowShell;  // the thrown object (a CEm031Shl00)
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   CWorkRef mAfterImage;  // the carried object's after image (a CAfterImage)
   CEffectRef mAuraEffect;
   CEffectRef mGlowEffect;

@@ -236,9 +236,9 @@ bool CEm032::SetupParts() {
   InitPowerUp(&kEm032PowerUp);
   mHpMax = EM032_VITALITY;
   mHpAtDive = mHpAtFlinch = mDamageResult.hp;
-  mpGauge = nullptr;
+  mGauge.Clear();
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, EM032_VITALITY, 0);
+    mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, EM032_VITALITY, 0);
   }
 
   ChangeAction(EM032_ACT_DROP_POSE);
@@ -275,7 +275,7 @@ CPlayer* Em032Player() {
 }
 
 void CEm032::DropDeadLinks() {
-  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  mGauge.DropGone();
   for (CEffectBase*& effect : mpEffect) Forget(&effect);
   Forget(&mpAura);
   for (int s = 0; s < EM032_CHILD_SLOTS; ++s) {
@@ -542,8 +542,7 @@ void CEm032::OnKillRequest() {
     if (effect != nullptr && !effect->IsGone()) effect->RequestKill();
     effect = nullptr;
   }
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
   ReleaseChildren();
 }
 

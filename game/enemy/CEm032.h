@@ -27,6 +27,7 @@
 #include "high/motion/CHide.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 class CEm033;
@@ -322,7 +323,7 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CDamageHaine2 mDamage;
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   float mHpMax = EM032_VITALITY;
   float mHpAtDive = EM032_VITALITY;
   float mHpAtFlinch = EM032_VITALITY;

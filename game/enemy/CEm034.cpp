@@ -147,10 +147,10 @@ void CEm034::Setup() {
     RequestKill();
     return;
   }
-  mpGauge = nullptr;
+  mGauge.Clear();
   if (mAlly == 0) {
     if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-      mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mDamageResult.hp, 0);
+      mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mDamageResult.hp, 0);
     }
   }
   if (mpItem[EM034_ITEM_EFFECTS] != nullptr && mItemSize[EM034_ITEM_EFFECTS] != 0) {
@@ -333,7 +333,7 @@ void CEm034::RunStep() {
   mLockable = mAlly == 0 ? 1 : 0;
   mFrameStep = mSpeed;
   if (mWire.Get() == nullptr) mWire.Clear();
-  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  mGauge.DropGone();
   UpdatePowerUp();
   mHitStop -= gWorkRate.mRate[0];
   if (mHitStop < 0.0f) {
@@ -428,8 +428,7 @@ CEm034Shl03* CEm034::Wire() const { return static_cast<CEm034Shl03*>(mWire.Get()
 void CEm034::OnKillRequest() {
   if (CWork* wire = mWire.Get()) wire->RequestKill();
   mWire.Clear();
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
   CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
 }

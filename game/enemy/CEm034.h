@@ -379,7 +379,7 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   float mStaggerTimer = 0.0f;
   float mHitStop = 0.0f;
   float mDeathTimer = 0.0f;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   int32_t mAirborne = 0;
   int32_t mValue[4] = {0, 0, 2, 2};
   int16_t mTurnRest = 0;

@@ -475,9 +475,9 @@ void CEm035::Setup() {
   InitCom(&mEnemyCreateData, &mComParam, this, this);
   InitPowerUp(Em035PowerUp());
 
-  mpGauge = nullptr;
+  mGauge.Clear();
   if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mDamageResult.hp, 0);
+    mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mDamageResult.hp, 0);
   }
   if (mpItem[EM035_ITEM_EFFECTS] != nullptr && mItemSize[EM035_ITEM_EFFECTS] != 0) {
     EffectSystemLoadPack(mpItem[EM035_ITEM_EFFECTS], mItemSize[EM035_ITEM_EFFECTS], 2);
@@ -603,8 +603,7 @@ void CEm035::OnKillRequest() {
   for (CWork*& e : mpEffect) KillLink(&e);
   KillLink(&mpThrownSword);
   for (CWork*& e : mpAfterImage) KillLink(&e);
-  if (mpGauge != nullptr && !mpGauge->IsGone()) mpGauge->RequestKill();
-  mpGauge = nullptr;
+  mGauge.Kill();
   if (mpShadow != nullptr && !WorkGone(mpShadow)) mpShadow->RequestKill();
   mpShadow = nullptr;
   // A boss removed in its transformed form leaves the flag set otherwise.

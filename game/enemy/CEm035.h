@@ -30,6 +30,7 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 class CUIDCockpit01;
@@ -513,7 +514,7 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
   float mHpMax = 0.0f;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   CLightSource mLight;
 
   // Held works that must die with the boss.

@@ -43,15 +43,6 @@ constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
 CEm037* gpFinalBoss = nullptr;
 
-void DropGone(CWork** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
-
-void EndWork(CWork** link) {
-  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
-  *link = nullptr;
-}
-
 // The joint count of a model item; -1 without one.
 int JointsOf(const CEmItems& items, int n) {
   uint32_t size = 0;
@@ -157,18 +148,19 @@ void CEm037::Move() {
 }
 
 void CEm037::DropGoneLinks() {
-  DropGone(reinterpret_cast<CWork**>(&mpGauge));
-  DropGone(&mpShadowEffect);
+  mGauge.DropGone();
+  mShadowEffect.DropGone();
   if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
-  for (CWork*& e : mpEffect) DropGone(&e);
-  DropGone(&mpHideEffect);
-  DropGone(reinterpret_cast<CWork**>(&mpJumpShell));
-  for (CEm037ShotCtrl*& c : mpShotCtrl) {
-    if (c != nullptr && c->IsGone()) c = nullptr;
-  }
-  if (mpShl04Ctrl != nullptr && mpShl04Ctrl->IsGone()) mpShl04Ctrl = nullptr;
-  if (mpShl05Ctrl != nullptr && mpShl05Ctrl->IsGone()) mpShl05Ctrl = nullptr;
-  if (mpShl07 != nullptr && mpShl07->IsGone()) mpShl07 = nullptr;
+  auto drop = [](CEffectRef& e) {
+    if (e.Get() == nullptr) e.Clear();
+  };
+  for (CEffectRef& e : mSlotEffect) drop(e);
+  drop(mHideEffect);
+  mJumpShell.DropGone();
+  for (TWorkRef<CEm037ShotCtrl>& c : mShotCtrl) c.DropGone();
+  mShl04Ctrl.DropGone();
+  mShl05Ctrl.DropGone();
+  mShl07.DropGone();
 }
 
 void CEm037::PreMove() { DropGoneLinks(); }
@@ -292,14 +284,14 @@ void CEm037::Setup() {
   mLevelRank = Em037LevelRank(mLevelValue);
   InitPowerUp(&kPowerUp);
 
-  if (mpGauge == nullptr) {
-    if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) mpGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mHpMax, 0);
+  if (mGauge.IsEmpty()) {
+    if (SLoadOne* gaugeFile = gLoadCtrl.GetLoadedOne(6, 3)) mGauge = CUIDCockpit01::Create(gaugeFile, &mDamageResult.hp, mHpMax, 0);
   }
   mAuraState = 0;
   mAuraTimer = 0.0f;
   UtilReqBossCamera(14, this, 0);
   gpCameraFinalBoss = this;
-  mpShadowEffect = reinterpret_cast<CWork*>(EfcShadowCreate(0, this, 3.5f));
+  mShadowEffect = EfcShadowCreate(0, this, 3.5f);
   mNextAttack = -1;
   // The hit shudder: rotation only, switched on by a hit.
   for (int i = 0; i < 4; ++i) {
@@ -337,9 +329,9 @@ void CEm037::OnExit() {
 
 void CEm037::OnKillRequest() {
   if (CGameMediator* m = GetGameMediator(); m != nullptr && m->mpEnemySetCtrl != nullptr) m->mpEnemySetCtrl->RemoveEnemy(this);
-  EndWork(reinterpret_cast<CWork**>(&mpGauge));
-  EndWork(&mpShadowEffect);
-  for (CWork*& e : mpEffect) EndWork(&e);
+  mGauge.Kill();
+  mShadowEffect.Kill();
+  for (CEffectRef& e : mSlotEffect) e.Kill();
   AuraKill();
   mPowerUpEffect.Kill();
   KillJumpShell();
@@ -366,12 +358,11 @@ void CEm037::Draw() {
     mDraw[2].Draw(&world);
   }
   if (mFloat == 0 && mShadow.IsReady()) mShadow.Draw();
-  if (mpShadowEffect != nullptr) static_cast<CEfcShadow*>(mpShadowEffect)->mVisible = mFloat != 0 ? 0 : 1;
+  if (CEfcShadow* shadow = mShadowEffect.Get()) shadow->mVisible = mFloat != 0 ? 0 : 1;
 }
 
 void CEm037::UpdateLook() {
-  if (mpShadowEffect != nullptr) {
-    auto* shadow = static_cast<CEfcShadow*>(mpShadowEffect);
+  if (CEfcShadow* shadow = mShadowEffect.Get()) {
     if (mFloat != 0) {
       shadow->mScale = 3.5f;
     } else if (mActive != 0) {
@@ -395,15 +386,15 @@ void CEm037::UpdateLook() {
 
 CEffectBase* CEm037::ValueEffect(int no, const FMATRIX* at, int slot, bool keep) {
   CEffectBase* e = CEffectBase::Create(3, no, at, 0x10);
-  if (slot >= 0 && slot < static_cast<int>(std::size(mpEffect))) {
+  if (slot >= 0 && slot < static_cast<int>(std::size(mSlotEffect))) {
     KillEffect(slot);
-    mpEffect[slot] = e;
+    mSlotEffect[slot] = e;
   }
   if (e != nullptr && keep) e->mEndFlag = 1;
   return e;
 }
 
-void CEm037::KillEffect(int slot) { EndWork(&mpEffect[slot]); }
+void CEm037::KillEffect(int slot) { mSlotEffect[slot].Kill(); }
 
 // ---- Event operations ----
 
@@ -426,7 +417,7 @@ void CEm037::EventReset() {
 
 void CEm037::EventEnd() {
   mEventHold = 0;
-  if (mpEffect[EM037_EFFECT_END2] != nullptr) static_cast<CEffectBase*>(mpEffect[EM037_EFFECT_END2])->mEndFlag = 1;
+  if (CEffectBase* end2 = mSlotEffect[EM037_EFFECT_END2].Get()) end2->mEndFlag = 1;
   KillEffect(EM037_EFFECT_END);
   KillEffect(EM037_EFFECT_END2);
   if (mpBall != nullptr && !static_cast<CWork*>(mpBall)->IsGone()) static_cast<CWork*>(mpBall)->RequestKill();
@@ -469,24 +460,23 @@ void CEm037::ResetRollTimer() {
 
 void CEm037::JumpShell(int mode, float life) {
   KillJumpShell();
-  mpJumpShell = CEm037Shl03::Create(this, &mBodyMatrix, life, mode);
+  mJumpShell = CEm037Shl03::Create(this, &mBodyMatrix, life, mode);
 }
 
 void CEm037::KillJumpShell() {
-  if (mpJumpShell != nullptr && !mpJumpShell->IsGone()) mpJumpShell->RequestKill();
-  mpJumpShell = nullptr;
+  mJumpShell.Kill();
 }
 
 void CEm037::CreateShotCtrl(int attack) {
   switch (attack) {
     case 0:
-      mpShotCtrl[0] = CEm037Shl00Ctrl::Create(this);
+      mShotCtrl[0] = CEm037Shl00Ctrl::Create(this);
       break;
     case 1:
-      mpShotCtrl[1] = CEm037Shl01Ctrl::Create(this);
+      mShotCtrl[1] = CEm037Shl01Ctrl::Create(this);
       break;
     case 2:
-      mpShotCtrl[2] = CEm037Shl02Ctrl::Create(this);
+      mShotCtrl[2] = CEm037Shl02Ctrl::Create(this);
       break;
     default:
       break;
@@ -499,13 +489,13 @@ void CEm037::CreateExtra() {
   static constexpr float kSpin[4] = {0.0f, 0.0f, -0.13f, -0.25f};
   switch (mExtraKind) {
     case 0:
-      mpShl04Ctrl = CEm037Shl04Ctrl::Create(this, 0.0f, kBombInterval[mLevelRank], 10000.0f);
+      mShl04Ctrl = CEm037Shl04Ctrl::Create(this, 0.0f, kBombInterval[mLevelRank], 10000.0f);
       break;
     case 1:
-      mpShl05Ctrl = CEm037Shl05Ctrl::Create(this, 0.0f, kPillarInterval[mLevelRank], 10000.0f);
+      mShl05Ctrl = CEm037Shl05Ctrl::Create(this, 0.0f, kPillarInterval[mLevelRank], 10000.0f);
       break;
     case 2:
-      mpShl07 = CEm037Shl07::Create(this, 10000.0f, kSpin[mLevelRank], 0.0f);
+      mShl07 = CEm037Shl07::Create(this, 10000.0f, kSpin[mLevelRank], 0.0f);
       break;
     default:
       break;
@@ -513,14 +503,13 @@ void CEm037::CreateExtra() {
 }
 
 void CEm037::EndExtra() {
-  if (mpShl04Ctrl != nullptr && !mpShl04Ctrl->IsGone()) mpShl04Ctrl->RequestKill();
-  if (mpShl05Ctrl != nullptr && !mpShl05Ctrl->IsGone()) mpShl05Ctrl->RequestKill();
-  if (mpShl07 != nullptr && !mpShl07->IsGone()) mpShl07->End();
-  mpShl04Ctrl = nullptr;
-  mpShl05Ctrl = nullptr;
+  mShl04Ctrl.Kill();
+  mShl05Ctrl.Kill();
+  if (CEm037Shl07* spin = mShl07.Get()) spin->End();
 }
 
 bool CEm037::ExtraBusy() {
-  if (mpShl04Ctrl != nullptr && mpShl04Ctrl->IsGone()) mpShl04Ctrl = nullptr;
-  return mExtraKind == 0 && mpShl04Ctrl != nullptr && mpShl04Ctrl->mBusy != 0;
+  mShl04Ctrl.DropGone();
+  const CEm037Shl04Ctrl* bombs = mShl04Ctrl.Get();
+  return mExtraKind == 0 && bombs != nullptr && bombs->mBusy != 0;
 }

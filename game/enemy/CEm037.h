@@ -26,7 +26,9 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
+class CEfcShadow;
 class CEm037Ball;
 class CEm037Shl03;
 class CEm037Shl04Ctrl;
@@ -313,8 +315,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
   SEnemyDamageParam mDamageParam{};
-  CUIDCockpit01* mpGauge = nullptr;
-  CWork* mpShadowEffect = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
+  TWorkRef<CEfcShadow> mShadowEffect;
   float mHpMax = 5000.0f;
   FMATRIX mBodyMatrix;
   FMATRIX mSecondMatrix;
@@ -328,14 +330,14 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mDownTimer = 0.0f;
   int32_t mNextAttack = -1;
   CEm037Ball* mpBall = nullptr;
-  CEm037Shl03* mpJumpShell = nullptr;
-  CEm037ShotCtrl* mpShotCtrl[3] = {};
-  CEm037Shl04Ctrl* mpShl04Ctrl = nullptr;
-  CEm037Shl05Ctrl* mpShl05Ctrl = nullptr;
-  CEm037Shl07* mpShl07 = nullptr;
-  CWork* mpEffect[8] = {};  // three aura works, charge, opening, rise, end and its companion
-  FMATRIX mHideMatrix;      // where a shell attack hid the boss
-  CWork* mpHideEffect = nullptr;
+  TWorkRef<CEm037Shl03> mJumpShell;
+  TWorkRef<CEm037ShotCtrl> mShotCtrl[3];
+  TWorkRef<CEm037Shl04Ctrl> mShl04Ctrl;
+  TWorkRef<CEm037Shl05Ctrl> mShl05Ctrl;
+  TWorkRef<CEm037Shl07> mShl07;
+  CEffectRef mSlotEffect[8];  // three aura works, charge, opening, rise, end and its companion
+  FMATRIX mHideMatrix;        // where a shell attack hid the boss
+  CEffectRef mHideEffect;
   int32_t mBounceCount = 0;
   uint8_t mClampedY = 0;
   uint8_t mClampedXZ = 0;

@@ -260,7 +260,7 @@ void CEm037::StartThink(int think) {
       ChangeAction(21 + 8 * a);
       Block(0, 4);
       mHideMatrix = mBodyMatrix;
-      mpHideEffect = ValueEffect(1000, &mHideMatrix, -1, true);
+      mHideEffect = ValueEffect(1000, &mHideMatrix, -1, true);
       Sound(this, 29);
       ChangeAction(22 + 8 * a);
       mTimer = 30.0f;

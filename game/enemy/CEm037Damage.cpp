@@ -196,8 +196,7 @@ void CEm037::StartDeath() {
     UtilPlayEnemySe(9, &BodyPos(), EM037_ENEMY_ID, 0, 1);
   }
   AuraKill();
-  if (mpHideEffect != nullptr && !mpHideEffect->IsGone()) mpHideEffect->RequestKill();
-  mpHideEffect = nullptr;
+  mHideEffect.Kill();
   mThinkLock = 1;
   if (mpBall != nullptr && !mpBall->IsGone()) {
     Vu0UnitMatrix(&mpBall->mRotation);

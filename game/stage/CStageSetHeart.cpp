@@ -118,6 +118,8 @@ CStageSetHeart* CStageSetHeart::Find() {
   return dynamic_cast<CStageSetHeart*>(SearchStageSet(HEART_SET_NO, SSTYPE_HEART));
 }
 
+CUIDCockpit01* CStageSetHeart::GetGauge() const { return mGauge.Get(); }
+
 CStageSetHeart* CStageSetHeart::Create(const SStageSetPackages& packages, const SSHeartParam& param) {
   // The body spheres and the muzzle sit on joints 4 and 5.
   SStageSetBonedModel model;
@@ -192,7 +194,7 @@ void CStageSetHeart::Heal(float amount) {
 void CStageSetHeart::Move() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  mGauge.DropGone();
   if (mpChargeEffect != nullptr && mpChargeEffect->IsGone()) mpChargeEffect = nullptr;
   if (mActive == 0) return;
 
@@ -261,7 +263,7 @@ void CStageSetHeart::StartBattle() {
   mLevel = static_cast<uint8_t>(LevelOf(mDifficulty));
   mHalf = 0;
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(file, &mVitality, HEART_VITALITY_MAX, HEART_GAUGE_KIND);
+    mGauge = CUIDCockpit01::Create(file, &mVitality, HEART_VITALITY_MAX, HEART_GAUGE_KIND);
   }
   if (CEnemySetCtrl* sets = EnemySets()) sets->AddEnemy(this);
   UtilReqBossCamera(HEART_CAMERA_MODE, this, 0);
@@ -585,7 +587,7 @@ void CStageSetHeart::Draw() {
 
 void CStageSetHeart::OnKillRequest() {
   EndChargeEffect();
-  OrganLeave(this, &mpGauge);
+  OrganLeave(this, &mGauge);
 }
 
 void CStageSetHeart::OnExit() {

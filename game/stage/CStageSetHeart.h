@@ -14,6 +14,7 @@
 #include "game/world/CDraw.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 struct SStageSetBonedModel;
@@ -93,7 +94,7 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   void SetVitality(float v) { mVitality = v; }
   float GetTimer() const { return mTimer; }
   uint8_t GetVariant() const { return mVariant; }
-  CUIDCockpit01* GetGauge() const { return mpGauge; }
+  CUIDCockpit01* GetGauge() const;
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
   CDrawBase* GetDraw() const { return mpDraw; }
 
@@ -155,7 +156,7 @@ class CStageSetHeart : public CNonPlayer, public CStageSet {
   float mVitality = HEART_VITALITY_MAX;
   float mTimer = 0.0f;
   float mTimer2 = 0.0f;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   CTransform mPlace[3];
   CLockOnTarget mLockOn;
   CCollisionMgr mCollision;

@@ -111,6 +111,8 @@ CStageSetLungs::CStageSetLungs() {
 
 CStageSetLungs::~CStageSetLungs() = default;
 
+CUIDCockpit01* CStageSetLungs::GetGauge() const { return mGauge.Get(); }
+
 CStageSetLungs* CStageSetLungs::Create(const SStageSetPackages& packages, const SSLungsParam& param) {
   if (!KernelAssertMsg(param.type == 0 || param.type == 1, "false", "lungs type is 0 or 1.", SOURCE, __LINE__)) {
     return nullptr;
@@ -201,7 +203,7 @@ void CStageSetLungs::CheckHeart() {
 void CStageSetLungs::Move() {
   UpdateSpeed();
   const float s = mSpeed;
-  if (mpGauge != nullptr && mpGauge->IsGone()) mpGauge = nullptr;
+  mGauge.DropGone();
   if (mActive == 0) return;
   CheckHeart();
 
@@ -242,7 +244,7 @@ void CStageSetLungs::StartBattle() {
   mDifficulty = OrganDifficultyValue();
   mLevel = static_cast<uint8_t>(CStageSetHeart::LevelOf(mDifficulty));
   if (SLoadOne* file = gLoadCtrl.GetLoadedOne(6, 3)) {
-    mpGauge = CUIDCockpit01::Create(file, &mVitality, kVitality[mType], kGaugeKind[mType]);
+    mGauge = CUIDCockpit01::Create(file, &mVitality, kVitality[mType], kGaugeKind[mType]);
   }
   if (CEnemySetCtrl* sets = EnemySets()) sets->AddEnemy(this);
 }
@@ -571,7 +573,7 @@ void CStageSetLungs::Draw() {
 
 void CStageSetLungs::OnKillRequest() {
   if (mType == 1) OrbCollectorClear(this);
-  OrganLeave(this, &mpGauge);
+  OrganLeave(this, &mGauge);
 }
 
 void CStageSetLungs::OnExit() {

@@ -91,7 +91,7 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   uint32_t GetGreenCharge() const { return mGreenCharge; }
   uint32_t GetDrainCharge() const { return mDrainCharge; }
   CStageSetHeart* GetHeart() const { return mpHeart; }
-  CUIDCockpit01* GetGauge() const { return mpGauge; }
+  CUIDCockpit01* GetGauge() const;
   CDrawBase* GetDraw() const { return mpDraw; }
 
   uint8_t mFlinchRequest = 0;
@@ -147,7 +147,7 @@ class CStageSetLungs : public CNonPlayer, public CStageSet {
   float mVitality = 0.0f;
   float mTimer = 0.0f;
   float mPulseTimer = 0.0f;
-  CUIDCockpit01* mpGauge = nullptr;
+  TWorkRef<CUIDCockpit01> mGauge;
   CStageSetHeart* mpHeart = nullptr;  // the heart of this frame, resolved through mHeartRef
   CWorkRef mHeartRef;
   CTransform mPlace[3];

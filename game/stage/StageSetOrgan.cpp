@@ -93,10 +93,9 @@ void OrganDraw(bool active, CDrawBase* draw, const CTransform& place) {
   draw->Draw(place.GetMatrix());
 }
 
-void OrganLeave(CNonPlayer* organ, CUIDCockpit01** gauge) {
+void OrganLeave(CNonPlayer* organ, TWorkRef<CUIDCockpit01>* gauge) {
   if (CEnemySetCtrl* sets = OrganEnemySets()) sets->RemoveEnemy(organ);
-  if (*gauge != nullptr && !(*gauge)->IsGone()) (*gauge)->RequestKill();
-  *gauge = nullptr;
+  gauge->Kill();
 }
 
 void OrganRelease(CCollisionMgr* collision, CHeapFrame* frame, CDrawBase** draw) {

@@ -8,6 +8,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
 #include "high/motion/CTransform.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CActor;
@@ -33,7 +34,7 @@ void OrganStart(int type, uint8_t* active, uint8_t* startRequest, uint8_t* fight
 // Drawn at placement 0 while active.
 void OrganDraw(bool active, CDrawBase* draw, const CTransform& place);
 // Out of the live enemy list, its gauge asked to go.
-void OrganLeave(CNonPlayer* organ, CUIDCockpit01** gauge);
+void OrganLeave(CNonPlayer* organ, TWorkRef<CUIDCockpit01>* gauge);
 // The collision and the draw object released.
 void OrganRelease(CCollisionMgr* collision, CHeapFrame* frame, CDrawBase** draw);
 

@@ -27,3 +27,31 @@ class CWorkRef {
   CWork* mWork = nullptr;
   uint32_t mSerial = 0;
 };
+
+// A checked reference typed as the work it was taken from. It is only made from a T, so the work
+// it answers is that T while the reference holds.
+template <class T>
+class TWorkRef {
+ public:
+  TWorkRef() = default;
+  TWorkRef(T* work) : mRef(CWorkRef::Of(work)) {}  // NOLINT: assigned from the creators
+
+  // The work while it is linked and not asked to end; null otherwise.
+  T* Get() const { return static_cast<T*>(mRef.Get()); }
+  // The work while it is still linked, whatever its life state; null once it was unlinked.
+  T* GetLinked() const { return static_cast<T*>(mRef.GetLinked()); }
+  bool IsEmpty() const { return mRef.IsEmpty(); }
+  void Clear() { mRef.Clear(); }
+  // Lets go of a work that has ended or was asked to end.
+  void DropGone() {
+    if (Get() == nullptr) Clear();
+  }
+  // Asks the work to end while it runs, then lets it go.
+  void Kill() {
+    if (T* work = Get()) work->RequestKill();
+    Clear();
+  }
+
+ private:
+  CWorkRef mRef;
+};

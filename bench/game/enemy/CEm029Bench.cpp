@@ -59,11 +59,12 @@ void BM_Em029BossFrame(benchmark::State& state) {
   boss->mPackageSize = package.Size();
   bench::MoveAndDrawWorks(&look.view);  // the set-up frame of the boss and its cart
   bench::EndGsFrame();
-  if (boss->IsGone() || boss->mpPartner == nullptr) {
+  CEm029Cart* cart = boss->IsGone() ? nullptr : boss->Cart();
+  if (cart == nullptr) {
     state.SkipWithError("the boss did not set up");
     return;
   }
-  CBone* spawn = boss->mpPartner->GetBone(17);
+  CBone* spawn = cart->GetBone(17);
   std::vector<CEm029Shl*> shells;
   for (int i = 0; i < 13; ++i) {
     shells.push_back(Em029Spawn<CEm029Shl01>(boss, spawn, i % 2 != 0 ? 0x80 : 0, i % 3));

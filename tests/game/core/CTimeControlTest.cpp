@@ -43,7 +43,7 @@ class CTimeControlTest : public ::testing::Test {
       boss->Move();
     }
     ~Boss() {
-      if (boss != nullptr && boss->mpPartner != nullptr) boss->mpPartner->Kill();
+      if (CEm029Cart* cart = boss != nullptr ? boss->Cart() : nullptr) cart->Kill();
       if (boss != nullptr) boss->Kill();
       gBossCameraRequest = BossCameraRequest{};  // it asked for the camera on itself
     }
@@ -112,7 +112,7 @@ TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
   CEm029& boss = *made.boss;
   ASSERT_TRUE(time_.Start(TIME_CONTROL_STOP, &centre_, 2.0f, 500.0f, &boss, false));
   EXPECT_EQ(boss.mBrightDraw, 1);
-  EXPECT_EQ(boss.mpPartner->mBrightDraw, 1) << "and its cart";
+  EXPECT_EQ(boss.Cart()->mBrightDraw, 1) << "and its cart";
   for (int i = 0; i < 3; ++i) time_.Update();
   EXPECT_EQ(time_.GetState(), TIME_STATE_COVER);
   time_.Update();
@@ -122,7 +122,7 @@ TEST_F(CTimeControlTest, ATimeStopBrightensItsEnemyAndEndsAtTheBlockingAction) {
   EXPECT_EQ(time_.GetState(), TIME_STATE_SHRINK) << "the timer is cut";
   while (time_.GetState() != TIME_STATE_IDLE) time_.Update();
   EXPECT_EQ(boss.mBrightDraw, 0);
-  EXPECT_EQ(boss.mpPartner->mBrightDraw, 0);
+  EXPECT_EQ(boss.Cart()->mBrightDraw, 0);
   // During that action nothing starts, nor while the player is held.
   EXPECT_FALSE(time_.Start(TIME_CONTROL_SLOW, &centre_, 1.0f, 0.0f, nullptr, false));
   room_.player->mActionKind = 0;
@@ -148,7 +148,7 @@ TEST_F(CTimeControlTest, AStopThatEndsLeavesAnEnemyMadeAfterItsOwnAlone) {
   for (int i = 0; i < 200 && time_.GetState() != TIME_STATE_IDLE; ++i) time_.Update();
   ASSERT_EQ(time_.GetState(), TIME_STATE_IDLE);
   EXPECT_EQ(next.boss->mBrightDraw, 1) << "the stop that ended was not its own";
-  EXPECT_EQ(next.boss->mpPartner->mBrightDraw, 1);
+  EXPECT_EQ(next.boss->Cart()->mBrightDraw, 1);
 }
 
 // A slow motion starts at a point that need not outlive the call (the player's bone is read into

@@ -108,7 +108,7 @@ TEST_F(SpawnerRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndT
     EXPECT_EQ(body->mpPackage, groups.Package(CFactoryEnemy::GetLoadGroup(e->mId), &size));
     EXPECT_EQ(body->mPackageSize, size) << "the size the loader holds";
   }
-  CUIDCockpit01* gauge = boss->mpGauge;
+  CUIDCockpit01* gauge = boss->mGauge.Get();
   ASSERT_NE(gauge, nullptr) << "the gauge from the loaded head-up display file";
   EXPECT_FALSE(gauge->IsGone());
 
@@ -176,7 +176,7 @@ TEST_F(SpawnerRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndT
   }
   ASSERT_GE(gone, 0) << "the boss's death ended";
   EXPECT_TRUE(gauge->IsGone()) << "the gauge went with it";
-  EXPECT_EQ(boss->mpGauge, nullptr);
+  EXPECT_TRUE(boss->mGauge.IsEmpty());
   EXPECT_EQ(Live<CEm008>(), nullptr);
   EXPECT_EQ(room.enemySets.GetKillCount(), 1);
   for (int k = 0; k < 3; ++k) Frame();

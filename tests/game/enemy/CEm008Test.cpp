@@ -89,7 +89,7 @@ TEST_F(BossTest, SetUpBindsSixChainsTheBone9ModelAndVitality3000) {
   EXPECT_EQ(enemy->mBodyScale[1], 1.5f);
   EXPECT_EQ(enemy->mpCom, static_cast<ICom*>(&enemy->mCom));
   // The gauge resources are not loaded here: no gauge, nothing asked of it.
-  EXPECT_EQ(enemy->mpGauge, nullptr);
+  EXPECT_TRUE(enemy->mGauge.IsEmpty());
   world.Frames(3);
   EXPECT_FALSE(enemy->IsGone());
   enemy->RequestKill();
@@ -103,12 +103,12 @@ TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
   for (const int32_t flag : {0, 2, -1}) {
     Recording* enemy = Make(package.get(), flag);
     ASSERT_NE(enemy, nullptr);
-    EXPECT_EQ(enemy->mpGauge, nullptr) << flag;
+    EXPECT_TRUE(enemy->mGauge.IsEmpty()) << flag;
     enemy->RequestKill();
   }
   Recording* enemy = Make(package.get(), 1);
   ASSERT_NE(enemy, nullptr);
-  CUIDCockpit01* gauge = enemy->mpGauge;
+  CUIDCockpit01* gauge = enemy->mGauge.Get();
   ASSERT_NE(gauge, nullptr);
   // The gauge shows the boss's vitality against 3000.
   enemy->mpCom = &quiet;
@@ -119,8 +119,46 @@ TEST_F(BossTest, AGaugeOnlyForFlag1WithMaximum3000AndItGoesLastWithTheBoss) {
   EXPECT_FLOAT_EQ(gauge->mFill, 0.5f);
   enemy->RequestKill();
   EXPECT_TRUE(gauge->IsGone());
-  EXPECT_EQ(enemy->mpGauge, nullptr);
+  EXPECT_TRUE(enemy->mGauge.IsEmpty());
   world.Frames(2);
+}
+
+// A gauge can end before its boss (a purge of the head-up display), and while the boss's list is
+// paused its memory goes to the next work made: the boss must neither read that memory nor end
+// the stranger when it dies.
+TEST_F(BossTest, AGaugeThatEndsFirstIsForgottenAndItsMemorysNextWorkIsLeftAlone) {
+  test::LoadedGauge resources;
+  test::BossPackage package;
+  Recording* enemy = Make(package.get(), 1);
+  ASSERT_NE(enemy, nullptr);
+  enemy->mpCom = &quiet;
+  CUIDCockpit01* gauge = enemy->mGauge.Get();
+  ASSERT_NE(gauge, nullptr);
+  const int list = enemy->GetListIndex();
+  struct Paused {
+    explicit Paused(int l) : list(l) { gWorkMove.SetPause(list, false); }
+    ~Paused() { gWorkMove.ClearPause(list); }
+    int list;
+  };
+  const float vitality = 1000.0f;
+  CUIDCockpit01* stranger = nullptr;
+  {
+    Paused paused(list);
+    gauge->RequestKill();
+    world.Frames(2);
+    ASSERT_TRUE(gWorkMove.IsEmpty(UID_WORK_LIST)) << "the gauge's work is freed";
+    stranger = CUIDCockpit01::Create(resources.Slot(), &vitality, 1000.0f, 0);
+    ASSERT_NE(stranger, nullptr);
+    world.Frames(1);
+  }
+  world.Frames(2);
+  EXPECT_FALSE(enemy->IsGone());
+  enemy->RequestKill();
+  EXPECT_FALSE(stranger->IsGone()) << "another's gauge outlives the boss";
+  stranger->RequestKill();
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+  EXPECT_TRUE(gWorkMove.IsEmpty(UID_WORK_LIST));
 }
 
 TEST_F(BossTest, AMissingModelRemovesTheBoss) {
@@ -410,8 +448,8 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
   enemy->mShadow = CWorkRef::Of(shadow.Make(EFC_WORK_LIST, &log, &room.enemySets, std::string("shadow"), 0,
                                             static_cast<IActor*>(enemy), static_cast<const FMATRIX*>(nullptr), 1.0f));
   const float vitality = 3000.0f;
-  enemy->mpGauge = gauge.Make(UID_WORK_LIST, &log, &room.enemySets, std::string("gauge"), static_cast<SLoadOne*>(nullptr),
-                              &vitality, 3000.0f, 0);
+  enemy->mGauge = gauge.Make(UID_WORK_LIST, &log, &room.enemySets, std::string("gauge"), static_cast<SLoadOne*>(nullptr),
+                             &vitality, 3000.0f, 0);
 
   enemy->RequestKill();
   // The order of the end: the live list first (every callee sees the boss gone from it), then the
@@ -423,7 +461,7 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
       "kept 10:OnKillRequest",             "kept 11:OnKillRequest", "gauge:OnKillRequest off the list",
   };
   EXPECT_EQ(log.events, expected);
-  EXPECT_EQ(enemy->mpGauge, nullptr);
+  EXPECT_TRUE(enemy->mGauge.IsEmpty());
   EXPECT_TRUE(enemy->mShadow.IsEmpty());
   world.Frames(2);
   EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);

@@ -222,8 +222,8 @@ TEST_F(Em026, TheArenaFixesTheStartAndDropsInUnlessWord13) {
       EXPECT_EQ(m->mPos.y, c.y);
       EXPECT_EQ(m->mPos.z, 2125.0f);
       EXPECT_EQ(m->mActionNo, c.action);
-      ASSERT_NE(m->mpGauge, nullptr);
-      EXPECT_EQ(m->mpGauge->GetKind(), i == 0 ? 1 : 2) << "the gauge by pair index";
+      ASSERT_NE(m->mGauge.Get(), nullptr);
+      EXPECT_EQ(m->mGauge.Get()->GetKind(), i == 0 ? 1 : 2) << "the gauge by pair index";
       EXPECT_EQ(gBossCameraRequest.mode, 5) << "the pair camera";
     }
     ClearEnemyList();
@@ -234,7 +234,7 @@ TEST_F(Em026, TheArenaFixesTheStartAndDropsInUnlessWord13) {
 TEST_F(Em026, WithoutTheGaugeFileTheFightGoesOn) {
   CEm026* e = Single(0);
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(e->mpGauge, nullptr);
+  EXPECT_TRUE(e->mGauge.IsEmpty());
   world.Frames(30);
   EXPECT_EQ(e->GetLifeState(), WORK_STATE_RUNNING);
   EXPECT_EQ(e->CWork::mStep[0], 1);

@@ -70,7 +70,7 @@ TEST_F(Boss, SetUpBonesTargetAndLevelClass) {
   EXPECT_FLOAT_EQ(boss->Hp(), 7000.0f);
   EXPECT_NE(boss->GetBone(23), nullptr);
   EXPECT_EQ(boss->GetBone(24), nullptr);
-  EXPECT_EQ(boss->mpGauge, nullptr) << "no gauge file loaded";
+  EXPECT_TRUE(boss->mGauge.IsEmpty()) << "no gauge file loaded";
 
   boss->mPos = FVECTOR{10.0f, 20.0f, 30.0f, 1.0f};
   FVECTOR point{};

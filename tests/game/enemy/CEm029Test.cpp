@@ -131,13 +131,13 @@ TEST_F(Em029, CreatesInListThreeWithItsCartAndLevelsByDifficulty) {
     ASSERT_NE(boss, nullptr) << c.difficulty;
     EXPECT_EQ(boss->GetListIndex(), 3);
     EXPECT_EQ(boss->mLevel, c.level) << c.difficulty;
-    ASSERT_NE(boss->mpPartner, nullptr);
-    EXPECT_EQ(boss->mpPartner->GetListIndex(), 3);
-    EXPECT_EQ(boss->mpPartner->mpOwner, boss);
-    EXPECT_EQ(boss->mpPartner->mLevel, c.level) << "the cart takes its boss's level";
-    EXPECT_EQ(boss->mpPartner->mClass, EM029_CART_CLASS_CODE);
+    ASSERT_NE(boss->Cart(), nullptr);
+    EXPECT_EQ(boss->Cart()->GetListIndex(), 3);
+    EXPECT_EQ(boss->Cart()->Boss(), boss);
+    EXPECT_EQ(boss->Cart()->mLevel, c.level) << "the cart takes its boss's level";
+    EXPECT_EQ(boss->Cart()->mClass, EM029_CART_CLASS_CODE);
     EXPECT_FLOAT_EQ(boss->mHpMax, 9000.0f);
-    EXPECT_EQ(boss->mpGauge, nullptr) << "no gauge file loaded: no gauge";
+    EXPECT_TRUE(boss->mGauge.IsEmpty()) << "no gauge file loaded: no gauge";
     Remove(boss);
   }
 }
@@ -176,7 +176,7 @@ TEST_F(Em029, ACartThatCannotSetUpLeavesTheBossAlone) {
   CEm029* boss = Spawn(Record(), bad);
   ASSERT_NE(boss, nullptr);
   world.Frames(1);
-  EXPECT_EQ(boss->mpPartner, nullptr);
+  EXPECT_EQ(boss->Cart(), nullptr);
   EXPECT_FALSE(boss->IsGone());
   // Without a cart the runs are faster.
   Force(boss, 4);
@@ -524,7 +524,7 @@ TEST_F(Em029, TheTimeTrickStopsTimeAndBrightensTheBoss) {
   EXPECT_EQ(boss->mBrightDraw, 1);
   EXPECT_EQ(gFadeControl.GetColor(), 0x80FFFFFFu) << "the bright draw's own flash";
   EXPECT_EQ(boss->mDraw[0].GetModel()->mOtMode, MDL_OT_MODE_128);
-  EXPECT_EQ(boss->mpPartner->mDraw[0].GetModel()->mOtMode, MDL_OT_MODE_128);
+  EXPECT_EQ(boss->Cart()->mDraw[0].GetModel()->mOtMode, MDL_OT_MODE_128);
   ASSERT_GE(Until([&] { return boss->Process() == 9; }, 100), 0);
   EXPECT_NE(boss->mFlag & EM029_FLAG_TRICK_EMERGE, 0u);
   boss->SetBrightDraw(0);
@@ -651,7 +651,7 @@ TEST_F(Em029LastingValues, ItsValuesLetGoOfItsBonesWhenItGoes) {
 TEST_F(Em029, CartHitsFallOnTheOwnersVitalityOnly) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
-  CEm029Cart* cart = boss->mpPartner;
+  CEm029Cart* cart = boss->Cart();
   SAttackStatus hit = kEm029AttackStatus[2];
   hit.damage = 300.0f;
   hit.critical = 0.0f;
@@ -671,7 +671,7 @@ TEST_F(Em029, CartHitsFallOnTheOwnersVitalityOnly) {
 TEST_F(Em029, MotionChangesKeepTheWheelAngles) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
-  CEm029Cart* cart = boss->mpPartner;
+  CEm029Cart* cart = boss->Cart();
   world.Frames(3);
   cart->mWheelAngle[0] = 1000;
   cart->mWheelRef[0] = 555;
@@ -699,7 +699,7 @@ TEST_F(Em029, TheRowLobsSixAndEndsNearThePlayer) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);  // bombs fly off screen too
   CEm029* boss = Spawn(Record(0), package);
   ASSERT_NE(boss, nullptr);
-  CEm029Cart* cart = boss->mpPartner;
+  CEm029Cart* cart = boss->Cart();
   room.player->mPos = FVECTOR{boss->mPos.x + 2000.0f, boss->mPos.y, boss->mPos.z, 1.0f};
   boss->mFlag |= EM029_FLAG_BUSY;
   cart->mLevel = 0;
@@ -727,7 +727,7 @@ TEST_F(Em029, FirstFightRequestsOnlyFromLevelTwo) {
     CEm029* boss = Spawn(Record(0), package);
     ASSERT_NE(boss, nullptr);
     world.Frames(2);
-    EXPECT_EQ((boss->mpPartner->mAttackReq & 2u) != 0, level == 3) << level;
+    EXPECT_EQ((boss->Cart()->mAttackReq & 2u) != 0, level == 3) << level;
     Remove(boss);
   }
 }
@@ -756,9 +756,9 @@ TEST_F(Em029, TriggersRequestVolleysAndLargeValuesAreIgnored) {
     for (int f = 0; f < 6; ++f) {
       boss->mFlag |= c.ownerFlags;
       world.Frames(1);
-      if (boss->mpPartner->mAttackReq != 0) break;
+      if (boss->Cart()->mAttackReq != 0) break;
     }
-    EXPECT_EQ(boss->mpPartner->mAttackReq & ~(1u << 1), c.requests) << int{c.trigger};
+    EXPECT_EQ(boss->Cart()->mAttackReq & ~(1u << 1), c.requests) << int{c.trigger};
     EXPECT_EQ(asserts.Count() > 0, c.reported) << int{c.trigger};
     gWorkMove.KillAll();
     world.Frames(1);
@@ -774,12 +774,12 @@ TEST_F(Em029, BurstLeadsWithAnOrbOnlyWhenWeak) {
     Force(boss, 0);
     boss->mTimer = 1000.0f;
     world.Frames(1);
-    boss->mpPartner->RequestAttack(2);
+    boss->Cart()->RequestAttack(2);
     world.Frames(1);
     const auto orbs = Live<CEm029Shl04>();
     EXPECT_EQ(orbs.size(), hp <= 2610.0f ? 1u : 0u) << hp << " (" << int{boss->mHpRate} << " %)";
     if (!orbs.empty()) {
-      EXPECT_EQ(orbs[0]->Owner(), boss->mpPartner) << "the cart owns it";
+      EXPECT_EQ(orbs[0]->Owner(), boss->Cart()) << "the cart owns it";
     }
     gWorkMove.KillAll();
     world.Frames(1);
@@ -791,8 +791,8 @@ TEST_F(Em029, SpreadDropsBallsInOneOfFourPatterns) {
   ASSERT_NE(boss, nullptr);
   std::vector<int> patterns;
   for (int round = 0; round < 12; ++round) {
-    boss->mpPartner->EndAttack(3);
-    boss->mpPartner->RequestAttack(3);
+    boss->Cart()->EndAttack(3);
+    boss->Cart()->RequestAttack(3);
     ASSERT_GE(Until([&] { return Live<CEm029Shl01>().size() == 3; }, 40), 0);
     int pattern = 0;
     for (const CEm029Shl01* ball : Live<CEm029Shl01>()) {
@@ -808,7 +808,7 @@ TEST_F(Em029, SpreadDropsBallsInOneOfFourPatterns) {
 TEST_F(Em029, DropPlacesSixOrbsThenRests) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
-  CEm029Cart* cart = boss->mpPartner;
+  CEm029Cart* cart = boss->Cart();
   cart->RequestAttack(5);
   std::vector<int> drops;
   int made = 0;
@@ -857,12 +857,12 @@ TEST_F(Em029, BallsStartSlowBehindAFastCartAndBurstOnTouch) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
   boss->Velocity().z = 10.0f;
-  CEm029Shl01* slow = Em029Spawn<CEm029Shl01>(boss, boss->mpPartner->GetBone(17), 0, 1);
+  CEm029Shl01* slow = Em029Spawn<CEm029Shl01>(boss, boss->Cart()->GetBone(17), 0, 1);
   ASSERT_NE(slow, nullptr);
   EXPECT_FLOAT_EQ(slow->Velocity().z, 10.0f);
   EXPECT_EQ(YawOf(slow), static_cast<int16_t>(YawOf(boss) - 0x8000));
   boss->Velocity().z = 16.0f;
-  CEm029Shl01* fast = Em029Spawn<CEm029Shl01>(boss, boss->mpPartner->GetBone(17), 0x80, 2);
+  CEm029Shl01* fast = Em029Spawn<CEm029Shl01>(boss, boss->Cart()->GetBone(17), 0x80, 2);
   EXPECT_FLOAT_EQ(fast->Velocity().z, 5.0f);
 }
 
@@ -872,23 +872,23 @@ TEST_F(Em029, BombsAreRefusedWhenThePlayerCannotBeReached) {
   world.Frames(1);  // the cart's bones in place
   boss->mAboveBits = 0x100;
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
-  CEm029Shl02* above = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
+  CEm029Shl02* above = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 0, 0);
   ASSERT_NE(above, nullptr);
   EXPECT_TRUE(above->IsGone()) << "the player stands on the cart";
   boss->mAboveBits = 0;
   room.player->mActionKind = 44;
-  CEm029Shl02* hard = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
+  CEm029Shl02* hard = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 0, 0);
   EXPECT_FALSE(hard->IsGone()) << "difficulty 4 fires anyway";
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
-  CEm029Shl02* blocked = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
+  CEm029Shl02* blocked = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 0, 0);
   EXPECT_TRUE(blocked->IsGone());
   // The launch speed clamps the distance to 1000..4000 for types 0 and 2, not for type 1.
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
   room.player->mActionKind = 0;
   room.player->mPos = boss->mPos;
-  CEm029Shl02* near = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
+  CEm029Shl02* near = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 0, 0);
   EXPECT_FLOAT_EQ(near->Velocity().z, 1000.0f / 85.0f);
-  CEm029Shl02* grouped = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 2, 0x21);
+  CEm029Shl02* grouped = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 2, 0x21);
   EXPECT_FLOAT_EQ(grouped->Velocity().z, 1000.0f / 73.0f);
 }
 
@@ -991,7 +991,7 @@ TEST_F(Em029, TrapOrbs) {
 TEST_F(Em029, TheWaveCovers645In60Frames) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
-  CEm029Shl05* wave = Em029Spawn<CEm029Shl05>(boss, boss->mpPartner->GetBone(1), 0, 0);
+  CEm029Shl05* wave = Em029Spawn<CEm029Shl05>(boss, boss->Cart()->GetBone(1), 0, 0);
   ASSERT_NE(wave, nullptr);
   const FVECTOR start = wave->mPos;
   int frames = 0;
@@ -1021,7 +1021,7 @@ TEST_F(Em029, TheFactoryPlaysBothCorridorFights) {
   ASSERT_EQ(room.enemySets.GetLiveCount(), 1);
   world.Frames(1);
   ASSERT_FALSE(first->IsGone());
-  ASSERT_NE(first->mpPartner, nullptr);
+  ASSERT_NE(first->Cart(), nullptr);
   // A lap: the charge, the leave past B and the re-entry.
   ASSERT_GE(Until([&] { return first->Process() == 9; }, 600), 0);
   EXPECT_EQ(first->mLapCount, 0);
@@ -1108,7 +1108,7 @@ TEST_F(Em029, ThePlayerAboveTheRamsByTheirHeights) {
     boss->mAboveBits = 0;
     room.player->mPos = FVECTOR{boss->mPos.x, boss->mPos.y + c.above, boss->mPos.z, 1.0f};
     boss->mRam.GetVolume(0)->mResult = 0x1000;
-    boss->mpPartner->mRam.GetVolume(0)->mResult = 0x1000;
+    boss->Cart()->mRam.GetVolume(0)->mResult = 0x1000;
     world.MovePass();
     EXPECT_EQ(boss->mAboveBits, c.bits) << c.above;
     world.PostMoveAndDraw();
@@ -1121,10 +1121,10 @@ TEST_F(Em029, TheFanEndsAtLevelZero) {
   for (int level : {0, 1}) {
     CEm029* boss = Spawn(Record(1), package);
     ASSERT_NE(boss, nullptr);
-    boss->mpPartner->mLevel = static_cast<uint8_t>(level);
-    boss->mpPartner->RequestAttack(1);
+    boss->Cart()->mLevel = static_cast<uint8_t>(level);
+    boss->Cart()->RequestAttack(1);
     world.Frames(1);
-    EXPECT_EQ((boss->mpPartner->mAttackReq & 2u) != 0, level > 0) << level;
+    EXPECT_EQ((boss->Cart()->mAttackReq & 2u) != 0, level > 0) << level;
     EXPECT_EQ(Live<CEm029Shl02>().size(), level > 0 ? 3u : 0u) << level;
     gWorkMove.KillAll();
     world.Frames(1);
@@ -1136,7 +1136,7 @@ TEST_F(Em029, BombsExplodeOnlyFallingAndBallsBurstOnTouch) {
   CEm029* boss = Spawn(Record(1), package);
   ASSERT_NE(boss, nullptr);
   world.Frames(1);
-  CEm029Shl02* bomb = Em029Spawn<CEm029Shl02>(boss, boss->mpPartner->GetBone(17), 0, 0);
+  CEm029Shl02* bomb = Em029Spawn<CEm029Shl02>(boss, boss->Cart()->GetBone(17), 0, 0);
   ASSERT_NE(bomb, nullptr);
   bomb->Move();  // launched, rising
   ASSERT_GT(bomb->Velocity().y, 0.0f);
@@ -1147,7 +1147,7 @@ TEST_F(Em029, BombsExplodeOnlyFallingAndBallsBurstOnTouch) {
   bomb->mCollision.GetVolume(0)->mResult = 0x20000;
   bomb->Move();
   EXPECT_EQ(bomb->mState, 2);
-  CEm029Shl01* ball = Em029Spawn<CEm029Shl01>(boss, boss->mpPartner->GetBone(17), 0x80, 0);
+  CEm029Shl01* ball = Em029Spawn<CEm029Shl01>(boss, boss->Cart()->GetBone(17), 0x80, 0);
   ASSERT_NE(ball, nullptr);
   ball->Move();
   ball->mCollision.GetVolume(0)->mResult = 0x1;  // the player's attack

@@ -85,7 +85,7 @@ TEST_F(Em030, AnotherEnemyIdIsReportedButTheBossIsBuilt) {
   EXPECT_EQ(e->mLastStarted, EM030_ACT_BURST);
   EXPECT_EQ(e->mRequested, EM030_ACTION_NONE);
   // No gauge resources are loaded here: no gauge.
-  EXPECT_EQ(e->mpGauge, nullptr);
+  EXPECT_TRUE(e->mGauge.IsEmpty());
 }
 
 TEST_F(Em030, LevelIndexCountsTheThresholdsTheDifficultyExceeds) {

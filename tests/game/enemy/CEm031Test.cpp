@@ -151,7 +151,7 @@ TEST_F(Em031, SetUpStartsIdleWithTheCentreLitAndTheBossCamera) {
   EXPECT_EQ(boss->mTargetStation, 6);
   EXPECT_EQ(boss->mOtherStation, 2);
   EXPECT_EQ(gBossCameraRequest.mode, EM031_CAMERA_MODE);
-  EXPECT_EQ(boss->mpGauge, nullptr) << "no gauge file loaded: no gauge";
+  EXPECT_TRUE(boss->mGauge.IsEmpty()) << "no gauge file loaded: no gauge";
   EXPECT_FLOAT_EQ(boss->mHpRatio, 1.0f);
   float hp = 0.0f;
   boss->GetHpMax(&hp);

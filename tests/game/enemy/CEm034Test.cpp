@@ -128,7 +128,7 @@ TEST_F(Em034Test, AllyModeHasNoGaugeFightsInGroupZeroAndStartsAtThink48) {
   CEm034* boss = Make({}, 1);
   ASSERT_NE(boss, nullptr);
   EXPECT_EQ(boss->mAlly, 1);
-  EXPECT_EQ(boss->mpGauge, nullptr);
+  EXPECT_TRUE(boss->mGauge.IsEmpty());
   EXPECT_EQ(boss->mCollision.mGroup, 0);
   EXPECT_EQ(boss->mThinkNo, 48);
   CEm034* other = Make({}, 2);

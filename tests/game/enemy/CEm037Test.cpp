@@ -751,7 +751,7 @@ TEST_F(Em037, ShellAttacksLeapOrFireInPlaceAndAnUnknownLeapTargetTakesRingOne) {
 
 // ---- Effects, shudder and looks ----
 
-CEffectBase* EffectAt(CEm037* boss, int slot) { return static_cast<CEffectBase*>(boss->mpEffect[slot]); }
+CEffectBase* EffectAt(CEm037* boss, int slot) { return boss->mSlotEffect[slot].Get(); }
 
 // The opening, the rise of the second half and the two ends keep their value effects; the event
 // operations end them: resume the opening's, reset the rise's, end both ends.
@@ -766,7 +766,7 @@ TEST_F(Em037, KeepsItsEffectWorksAndTheEventOperationsEndThem) {
   EXPECT_EQ(opening->mEndFlag, 1);
   EXPECT_FLOAT_EQ(opening->mMatrix.m[3][1], 492.0f) << "at the floor, under a body 200 below it";
   boss->EventResume();
-  EXPECT_EQ(boss->mpEffect[EM037_EFFECT_OPENING], nullptr);
+  EXPECT_TRUE(boss->mSlotEffect[EM037_EFFECT_OPENING].IsEmpty());
   EXPECT_TRUE(opening->IsGone());
   world.Frames(1);  // the resume's request runs
 
@@ -827,7 +827,7 @@ TEST_F(Em037, AHitShuddersFourBonesAndTheShadowAndTheCameraFollowTheBoss) {
   world.Frames(8);
   EXPECT_EQ(boss->mShudder[3].mEnable, 0) << "over after its frames";
 
-  auto* shadow = static_cast<CEfcShadow*>(boss->mpShadowEffect);
+  CEfcShadow* shadow = boss->mShadowEffect.Get();
   ASSERT_NE(shadow, nullptr);
   struct Case {
     uint8_t hover, active;
@@ -864,7 +864,7 @@ TEST_F(Em037, AShellAttackHidesBehindAnEffectThatTheDeathEnds) {
   boss->SetAction(117);
   world.Frames(1);
   ASSERT_EQ(boss->mActionNo, 22);
-  auto* hide = static_cast<CEffectBase*>(boss->mpHideEffect);
+  CEffectBase* hide = boss->mHideEffect.Get();
   ASSERT_NE(hide, nullptr);
   EXPECT_EQ(hide->mDataNo, 1000);
   EXPECT_EQ(hide->mEndFlag, 1);
@@ -872,7 +872,7 @@ TEST_F(Em037, AShellAttackHidesBehindAnEffectThatTheDeathEnds) {
   boss->SetAction(20);
   world.Frames(1);
   EXPECT_TRUE(hide->IsGone());
-  EXPECT_EQ(boss->mpHideEffect, nullptr);
+  EXPECT_TRUE(boss->mHideEffect.IsEmpty());
 }
 
 }  // namespace

@@ -293,8 +293,8 @@ const Case kCases[] = {
      [](TableJoint& t) {
        CEm029* boss =
            Em029Boss(t, Volumes(EM029_ITEM_CART_TABLE, EM029_ITEM_CART_COLLISION, EM029_ITEM_CART_SHAPES, 0));
-       if (boss == nullptr || boss->mpPartner == nullptr) return Made{};
-       CEm029Cart* cart = boss->mpPartner;
+       if (boss == nullptr || boss->Cart() == nullptr) return Made{};
+       CEm029Cart* cart = boss->Cart();
        return Made{cart, &cart->mCharTbl[0], &cart->mCollision};
      }},
 };
