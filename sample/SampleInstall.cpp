@@ -31,7 +31,7 @@
 
 #include "game/scene/CSceneGame.h"
 #include "tests/support/BootFiles.h"
-#include "game/chara/CPlTavre.h"
+#include "game/chara/tavre/CPlTavre.h"
 #include "high/collision/CCollision.h"
 #include "low/LittleEndian.h"
 #include "tests/support/CharTableWriter.h"

@@ -5,8 +5,8 @@
 // and free of the fixed second keys; it then finishes with the value 15.
 #include <cstdint>
 
-#include "game/ui/CUIDControl.h"
-#include "game/ui/CUIDOption.h"
+#include "game/ui/front/CUIDControl.h"
+#include "game/ui/front/CUIDOption.h"
 #include "win32/WinKeyboard.h"
 
 class CUIDKeybord : public CUIDOptionScreen {

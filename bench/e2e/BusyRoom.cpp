@@ -11,7 +11,7 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameFileId.h"
-#include "game/enemy/CEm013.h"
+#include "game/enemy/em013/CEm013.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
 #include "high/collision/CCollision.h"

@@ -7,7 +7,7 @@
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneStartMenu.h"
-#include "game/ui/CUIDTitle.h"
+#include "game/ui/front/CUIDTitle.h"
 #include "gs/GsDevice.h"
 #include "sample/SampleInstall.h"
 #include "tests/support/GameRun.h"

@@ -1,7 +1,7 @@
 #include "game/core/CTimeControl.h"
 
 #include "game/core/CAppli.h"
-#include "game/enemy/CEm029.h"
+#include "game/enemy/em029/CEm029.h"
 #include "game/core/CGameMediator.h"
 #include "high/screen/CDrawPrim.h"
 #include "high/work/CView.h"

@@ -9,7 +9,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/enemy/ICom.h"
+#include "game/enemy/com/ICom.h"
 #include "game/item/CItem.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CView.h"

@@ -9,7 +9,7 @@
 #include "game/event/CGameLoader.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
-#include "game/enemy/ICom.h"
+#include "game/enemy/com/ICom.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"

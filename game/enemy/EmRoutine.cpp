@@ -7,7 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/enemy/CEm014.h"
+#include "game/enemy/em014/CEm014.h"
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"

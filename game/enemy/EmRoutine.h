@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/enemy/CCom.h"
+#include "game/enemy/com/CCom.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "low/KernelAssert.h"
 #include "high/work/CWorkPull.h"

@@ -5,7 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
-#include "game/enemy/CCom.h"
+#include "game/enemy/com/CCom.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/world/CCollisionMgr.h"

@@ -12,7 +12,7 @@
 #include "game/event/CMapData.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneGameMain.h"
-#include "game/stage/CStageSetSeal.h"
+#include "game/stage/passage/CStageSetSeal.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameContext.h"
 #include "high/screen/CFog.h"

@@ -1,7 +1,7 @@
 // The orb collector record: which gimmick draws the room's orbs to itself.
 #include "game/item/CItem.h"
-#include "game/stage/CStageSetEye.h"
-#include "game/stage/CStageSetLungs.h"
+#include "game/stage/organ/CStageSetEye.h"
+#include "game/stage/organ/CStageSetLungs.h"
 #include "low/KernelAssert.h"
 
 void OrbCollectorRegister(int kind, IActor* actor, const FMATRIX* matrix, float effectScale) {

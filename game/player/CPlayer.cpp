@@ -3,10 +3,10 @@
 #include <cmath>
 #include <new>
 
-#include "game/chara/CPlKesrin.h"
-#include "game/chara/CPlNewKesrin.h"
-#include "game/chara/CPlTavre.h"
-#include "game/chara/CPlVexa.h"
+#include "game/chara/kesrin/CPlKesrin.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
+#include "game/chara/tavre/CPlTavre.h"
+#include "game/chara/vexa/CPlVexa.h"
 #include "game/world/CCollisionScr.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"

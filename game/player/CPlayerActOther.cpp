@@ -6,8 +6,8 @@
 
 #include "game/effect/CEfc.h"
 #include "game/effect/CEfcPubRequest.h"
-#include "game/chara/CPl000Shl.h"
-#include "game/chara/CPlTavre.h"
+#include "game/chara/shell/CPl000Shl.h"
+#include "game/chara/tavre/CPlTavre.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerAct.h"
 #include "game/effect/Efc.h"

@@ -7,7 +7,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CLockOnTarget.h"
-#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/player/CPlayer.h"
 #include "game/core/GameServices.h"
 #include "game/world/IActor.h"

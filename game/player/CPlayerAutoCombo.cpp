@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "game/player/CLockOnTarget.h"
-#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/player/CPlayer.h"
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/effect/CEfcPubRequest.h"
-#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/player/CPlayer.h"
 #include "game/effect/Efc.h"
 #include "low/KernelAssert.h"

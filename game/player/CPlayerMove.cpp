@@ -6,7 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
-#include "game/ui/CUIDStylishCombo.h"
+#include "game/ui/hud/CUIDStylishCombo.h"
 #include "game/effect/Efc.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
-#include "game/chara/CPl000Shl.h"
+#include "game/chara/shell/CPl000Shl.h"
 #include "game/player/CPlayer.h"
-#include "game/ui/CUIDCockpit02.h"
+#include "game/ui/hud/CUIDCockpit02.h"
 #include "game/effect/Efc.h"
 #include "game/player/PlayerDataIndex.h"
 #include "low/CriAdx.h"

@@ -6,7 +6,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
-#include "game/ui/CUIDExtraInfo.h"
+#include "game/ui/popup/CUIDExtraInfo.h"
 #include "game/core/GameDifficulty.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"

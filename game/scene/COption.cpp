@@ -2,9 +2,9 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/ui/CUIDControl.h"
-#include "game/ui/CUIDGameOptions.h"
-#include "game/ui/CUIDOption.h"
+#include "game/ui/front/CUIDControl.h"
+#include "game/ui/front/CUIDGameOptions.h"
+#include "game/ui/front/CUIDOption.h"
 #include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"
 #include "high/text/CFont.h"

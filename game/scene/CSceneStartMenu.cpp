@@ -5,7 +5,7 @@
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGame.h"
 #include "game/core/CSystemData.h"
-#include "game/ui/CUIDTitle.h"
+#include "game/ui/front/CUIDTitle.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GamePad.h"
 #include "game/core/GameSound.h"

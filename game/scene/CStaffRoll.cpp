@@ -1,7 +1,7 @@
 #include "game/scene/CStaffRoll.h"
 
 #include "game/core/CLoadCtrl.h"
-#include "game/ui/CUIDStaffRoll.h"
+#include "game/ui/front/CUIDStaffRoll.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"

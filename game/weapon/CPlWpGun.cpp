@@ -4,7 +4,7 @@
 
 #include "game/effect/CEfc.h"
 #include "game/effect/CEfcCartridge.h"
-#include "game/chara/CPl000Shl.h"
+#include "game/chara/shell/CPl000Shl.h"
 #include "game/player/CPlayer.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"

@@ -4,7 +4,7 @@
 #include "game/effect/CEfcPubRequest.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameMediator.h"
-#include "game/chara/CPlNewKesrin.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/player/CPlayer.h"
 #include "game/effect/Efc.h"
 

@@ -1,7 +1,7 @@
 #include "game/weapon/CPlWpSword.h"
 
 #include "game/effect/CAfterImage.h"
-#include "game/chara/CPl000Shl.h"
+#include "game/chara/shell/CPl000Shl.h"
 #include "game/player/CPlayer.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The swarm boss's damage part.
 #include "game/world/CDamageHaine2.h"
 
-#include "game/enemy/CEm032.h"
+#include "game/enemy/em032/CEm032.h"
 #include "game/world/SAttackStatus.h"
 #include "low/KernelAssert.h"
 

@@ -3,7 +3,7 @@
 #include "tests/e2e/SampleGameTest.h"
 
 #include "game/scene/CSceneGame.h"
-#include "game/ui/CUIDCustom.h"
+#include "game/ui/shop/CUIDCustom.h"
 
 namespace sample_e2e {
 namespace {

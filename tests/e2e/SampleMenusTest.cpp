@@ -1,10 +1,10 @@
 // The menus a player opens from a room: the status menu with its pages, and the customize shop.
 #include "tests/e2e/SampleGameTest.h"
 
-#include "game/ui/CUIDCustom.h"
-#include "game/ui/CUIDStatusIndex.h"
-#include "game/ui/CUIDStatusItem.h"
-#include "game/ui/CUIDStatusWeapon.h"
+#include "game/ui/shop/CUIDCustom.h"
+#include "game/ui/status/CUIDStatusIndex.h"
+#include "game/ui/status/CUIDStatusItem.h"
+#include "game/ui/status/CUIDStatusWeapon.h"
 #include "sample/SampleShop.h"
 #include "sample/SampleStatus.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "game/core/CAppli.h"
-#include "game/enemy/CEm013.h"
+#include "game/enemy/em013/CEm013.h"
 #include "game/enemy/CEmShl000.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"

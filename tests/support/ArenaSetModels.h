@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/enemy/CEm031.h"
+#include "game/enemy/em031/CEm031.h"
 
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/MotionWriter.h"

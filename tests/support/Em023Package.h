@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
-#include "game/enemy/CEm023.h"
+#include "game/enemy/em023/CEm023.h"
 #include "high/model/MdlFile.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/DemoPackageWriter.h"

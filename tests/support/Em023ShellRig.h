@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "game/core/UtilityFunc.h"
-#include "game/enemy/CEm023.h"
-#include "game/enemy/CEm023Body.h"
-#include "game/enemy/CEm023Shell.h"
+#include "game/enemy/em023/CEm023.h"
+#include "game/enemy/em023/CEm023Body.h"
+#include "game/enemy/em023/CEm023Shell.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/Em023Package.h"

@@ -42,7 +42,7 @@
 
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CNonPlayerDeath.h"
-#include "game/enemy/ICom.h"
+#include "game/enemy/com/ICom.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/MotionWriter.h"
 #include "tests/support/EffectEnv.h"

@@ -1,7 +1,7 @@
 #pragma once
 // A light-station boss that does nothing by itself: a work of the bosses' list whose lit counts
 // the test sets. The stations read it through their attached-boss link.
-#include "game/enemy/CEm031.h"
+#include "game/enemy/em031/CEm031.h"
 #include "high/work/CWork.h"
 #include "high/work/CWorkMove.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
-#include "game/enemy/CEm026.h"
-#include "game/enemy/CEm027.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/em026/CEm026.h"
+#include "game/enemy/em026/CEm027.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"

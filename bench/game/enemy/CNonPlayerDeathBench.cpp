@@ -12,7 +12,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CNonPlayerDeath.h"
-#include "game/enemy/ICom.h"
+#include "game/enemy/com/ICom.h"
 #include "high/model/MdlFile.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"

@@ -13,7 +13,7 @@
 #include "bench/game/stage/StageSetBenchData.h"
 #include "bench/game/stage/StageRoom.h"
 #include "game/stage/CStageSet.h"
-#include "game/stage/CStageSetSeal.h"
+#include "game/stage/passage/CStageSetSeal.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/DemoPackageWriter.h"
 

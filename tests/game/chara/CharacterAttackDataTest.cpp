@@ -4,10 +4,10 @@
 #include <map>
 #include <set>
 
-#include "game/chara/CPlKesrinAttackData.h"
-#include "game/chara/CPlNewKesrinAttackData.h"
-#include "game/chara/CPlTavreAttackData.h"
-#include "game/chara/CPlVexaAttackData.h"
+#include "game/chara/kesrin/CPlKesrinAttackData.h"
+#include "game/chara/newkesrin/CPlNewKesrinAttackData.h"
+#include "game/chara/tavre/CPlTavreAttackData.h"
+#include "game/chara/vexa/CPlVexaAttackData.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tests/game/FakeRoom.h"
-#include "game/enemy/CEm029.h"
+#include "game/enemy/em029/CEm029.h"
 #include "game/core/UtilityFunc.h"
 #include "high/model/CModel.h"
 #include "tests/support/Em029Package.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/enemy/CEm027.h"
+#include "game/enemy/em026/CEm027.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/TestEnemy.h"

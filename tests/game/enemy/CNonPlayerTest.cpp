@@ -8,7 +8,7 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/enemy/ICom.h"
+#include "game/enemy/com/ICom.h"
 #include "game/item/CItem.h"
 #include "game/world/CDamage.h"
 #include "game/world/SAttackStatus.h"

@@ -16,7 +16,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/item/CItem.h"
 #include "game/event/CLoadSE.h"
-#include "game/enemy/CEm023.h"
+#include "game/enemy/em023/CEm023.h"
 #include "tests/game/item/ItemWorks.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"

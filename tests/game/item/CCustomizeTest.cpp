@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ui/CUIDCustom.h"
+#include "game/ui/shop/CUIDCustom.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
@@ -17,7 +17,7 @@
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
-#include "game/ui/CUIDKesrinWeapon.h"
+#include "game/ui/status/CUIDKesrinWeapon.h"
 #include "game/player/CPlayerWeapon.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"

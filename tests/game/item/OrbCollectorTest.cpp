@@ -4,9 +4,9 @@
 
 #include "game/core/CSystemData.h"
 #include "game/item/CItem.h"
-#include "game/stage/CStageSetEye.h"
-#include "game/stage/CStageSetHeart.h"
-#include "game/stage/CStageSetLungs.h"
+#include "game/stage/organ/CStageSetEye.h"
+#include "game/stage/organ/CStageSetHeart.h"
+#include "game/stage/organ/CStageSetLungs.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/stage/StageSetRig.h"

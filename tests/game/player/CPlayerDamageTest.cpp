@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "tests/game/player/PlayerFixture.h"
-#include "game/chara/CPlKesrin.h"
-#include "game/chara/CPlNewKesrin.h"
-#include "game/chara/CPlTavre.h"
-#include "game/chara/CPlVexa.h"
+#include "game/chara/kesrin/CPlKesrin.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
+#include "game/chara/tavre/CPlTavre.h"
+#include "game/chara/vexa/CPlVexa.h"
 #include "game/effect/CEfcPubRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/player/SPlayerReactData.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/game/player/PlayerFixture.h"
-#include "game/chara/CPlTavre.h"
+#include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"

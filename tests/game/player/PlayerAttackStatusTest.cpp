@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "game/chara/CPl021Shl01.h"
-#include "game/chara/CPlKesrin.h"
-#include "game/chara/CPlNewKesrin.h"
-#include "game/chara/CPlTavre.h"
+#include "game/chara/kesrin/CPlKesrin.h"
+#include "game/chara/newkesrin/CPl021Shl01.h"
+#include "game/chara/newkesrin/CPlNewKesrin.h"
+#include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
-#include "game/enemy/CEm000.h"
+#include "game/enemy/em000/CEm000.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkMove.h"

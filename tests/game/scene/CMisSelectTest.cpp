@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "tests/game/scene/MenuFixture.h"
-#include "game/ui/CUIDDemoDigest.h"
-#include "game/ui/CUIDMisSelect.h"
-#include "game/ui/CUIDTotalRanking.h"
+#include "game/ui/front/CUIDDemoDigest.h"
+#include "game/ui/front/CUIDMisSelect.h"
+#include "game/ui/front/CUIDTotalRanking.h"
 #include "high/work/CWorkMove.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"

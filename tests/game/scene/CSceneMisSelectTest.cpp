@@ -4,8 +4,8 @@
 
 #include "tests/game/scene/MenuFixture.h"
 #include "game/scene/CSceneGame.h"
-#include "game/ui/CUIDGallery.h"
-#include "game/ui/CUIDMisSelect.h"
+#include "game/ui/front/CUIDGallery.h"
+#include "game/ui/front/CUIDMisSelect.h"
 #include "low/CriSofdec.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/PlatformReset.h"

@@ -10,7 +10,7 @@
 
 #include "tests/game/scene/ResultRig.h"
 #include "game/scene/CSceneGame.h"
-#include "game/ui/CUIDCockpit00.h"
+#include "game/ui/hud/CUIDCockpit00.h"
 #include "game/core/GameFileId.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ui/CUIDStaffRoll.h"
+#include "game/ui/front/CUIDStaffRoll.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"

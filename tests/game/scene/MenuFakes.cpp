@@ -1,9 +1,9 @@
 #include "tests/game/scene/MenuFakes.h"
 
 #include "game/core/CLoadCtrl.h"
-#include "game/ui/CUIDControl.h"
-#include "game/ui/CUIDGameOptions.h"
 #include "game/ui/UIDCommon.h"
+#include "game/ui/front/CUIDControl.h"
+#include "game/ui/front/CUIDGameOptions.h"
 #include "high/work/CWorkMove.h"
 #include "win32/CUIDKeybord.h"
 

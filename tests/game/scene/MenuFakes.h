@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "game/ui/CUIDOption.h"
+#include "game/ui/front/CUIDOption.h"
 
 namespace fake {
 

@@ -1,12 +1,12 @@
 #include "tests/game/scene/MisSelectFakes.h"
 
 #include "game/core/CLoadCtrl.h"
-#include "game/ui/CUIDDemoDigest.h"
-#include "game/ui/CUIDGallery.h"
-#include "game/ui/CUIDMemoryCard.h"
-#include "game/ui/CUIDMisSelect.h"
-#include "game/ui/CUIDMissionStart.h"
 #include "game/ui/UIDCommon.h"
+#include "game/ui/front/CUIDDemoDigest.h"
+#include "game/ui/front/CUIDGallery.h"
+#include "game/ui/front/CUIDMemoryCard.h"
+#include "game/ui/front/CUIDMisSelect.h"
+#include "game/ui/front/CUIDMissionStart.h"
 #include "high/work/CWorkMove.h"
 
 namespace fake {

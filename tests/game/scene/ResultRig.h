@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "tests/game/scene/MisSelectFakes.h"
-#include "game/ui/CUIDExtraInfo.h"
-#include "game/ui/CUIDResult.h"
-#include "game/ui/CUIDResultBP.h"
-#include "game/ui/CUIDSaveBg.h"
-#include "game/ui/CUIDTotalRanking.h"
+#include "game/ui/popup/CUIDExtraInfo.h"
+#include "game/ui/result/CUIDResult.h"
+#include "game/ui/result/CUIDResultBP.h"
+#include "game/ui/front/CUIDSaveBg.h"
+#include "game/ui/front/CUIDTotalRanking.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
 #include "host/GameController.h"

@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "game/stage/CStageSetBreak.h"
-#include "game/stage/CStageSetColor.h"
-#include "game/stage/CStageSetHang.h"
-#include "game/stage/CStageSetStay.h"
+#include "game/stage/break/CStageSetBreak.h"
+#include "game/stage/puzzle/CStageSetHang.h"
+#include "game/stage/scenery/CStageSetColor.h"
+#include "game/stage/scenery/CStageSetStay.h"
 #include "high/collision/CCollision.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"

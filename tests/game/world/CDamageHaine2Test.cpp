@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
-#include "game/enemy/CEm032.h"
+#include "game/enemy/em032/CEm032.h"
 #include "game/world/SAttackStatus.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/SoundCapture.h"

@@ -1,0 +1,152 @@
+// The first character's shells in a busy fight: 64 live at once - 24 gun bullets (half of them
+// ricocheting), 16 forward ground waves, 16 burst waves and 8 shotgun blasts of 6 pellets each -
+// against 8 enemy bodies of the collision frame. Shells that end are made again at the start of
+// the next frame, as volleys keep coming. The frame is the collision frame's opening, the work
+// lists' move and post-move, and the frame's resolution. The effect data are not loaded, so the
+// shells run without their effects (the effect works are the effect system's own cost).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/BenchEnv.h"
+#include "game/chara/shell/CPl000Shl.h"
+#include "game/core/CAppli.h"
+#include "game/core/CGameMediator.h"
+#include "game/core/CSystemData.h"
+#include "game/world/CCollisionGame.h"
+#include "game/world/CCollisionMgr.h"
+#include "high/work/CWorkMove.h"
+#include "low/LittleEndian.h"
+
+namespace {
+
+constexpr int kBullets = 24;
+constexpr int kGroundWaves = 16;
+constexpr int kBurstWaves = 16;
+constexpr int kBlasts = 8;
+constexpr int kEnemies = 8;
+constexpr int kRows = 64;
+constexpr int kStoredFloorRoom = 112;  // the waves take the stored floor: no scenery needed
+
+class BenchPlayer : public CPlayer {
+ public:
+  BenchPlayer() : CPlayer(0) {}
+  void SetStatus(const SPlayerStatus*) override {}
+  void Init() override {}
+  void UpdateAttachments() override {}
+  void OnInput(int) override {}
+  void MoveCharacter() override {}
+  void PostMoveForm() override {}
+  void DrawForm() override {}
+  void OnNotify(const SAttackStatus*, IActor*) override {}
+  void UpdateClothSetting() override {}
+  void AttackDispatch(int) override {}
+  void Action18() override {}
+};
+
+class BenchEnemy : public CActor {
+ public:
+  void Move() override {}
+  void OnExit() override {}
+  void Draw() override {}
+  void OnKillRequest() override {}
+};
+
+struct EnemyBody {
+  BenchEnemy actor;
+  FMATRIX matrix{};
+  std::unique_ptr<CCollisionMgr> manager;
+};
+
+template <class T>
+int CountLive() {
+  int n = 0;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (dynamic_cast<T*>(w) != nullptr && !w->IsGone()) ++n;
+  }
+  return n;
+}
+
+void BM_Pl000ShellsFrame(benchmark::State& state) {
+  bench::StartWorkFrame();
+  gAppli.mSceneKind = SCENE_KIND_NORMAL;
+  CCollisionGame collisionGame;
+  CGameMediator room;
+  room.mpCollisionGame = &collisionGame;
+  gAppli.mpGameContext = &room;
+  gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, kStoredFloorRoom);
+
+  auto player = std::make_unique<BenchPlayer>();
+  room.mpPlayer[PL_MAIN] = player.get();
+  std::vector<SAttackStatus> rows(kRows);
+  for (SAttackStatus& row : rows) row.damage = 10.0f;
+  player->mpAttackTable[0] = rows.data();
+  player->mAttackTableCount[0] = kRows;
+  player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  player->mFloorHeight = 0.0f;
+  FMATRIX bone;
+  Vu0UnitMatrix(&bone);
+
+  // The enemies stand in a ring the shells fly through.
+  const uint8_t list[4] = {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
+  uint8_t shape[COLLISION_SHAPE_BYTES] = {};
+  Pl000WriteSphere(shape, 0.0f, 100.0f, 0.0f, 60.0f);
+  std::vector<EnemyBody> enemies(kEnemies);
+  for (int i = 0; i < kEnemies; ++i) {
+    EnemyBody& e = enemies[i];
+    Vu0UnitMatrix(&e.matrix);
+    e.matrix[3][0] = Vu0SinAngle16(i * 0x2000) * 600.0f;
+    e.matrix[3][2] = Vu0CosAngle16(i * 0x2000) * 600.0f;
+    e.manager = std::make_unique<CCollisionMgr>();
+    e.manager->Init(list, sizeof(list), shape, sizeof(shape), 2, rows.data(), 1, &e.actor, nullptr);
+    const FMATRIX* follow[1] = {&e.matrix};
+    e.manager->SetCollision(0, -1, follow, 1);
+  }
+
+  int volley = 0;
+  const auto topUp = [&]() {
+    const FVECTOR muzzle{0.0f, 100.0f, 0.0f, 1.0f};
+    for (int n = CountLive<CPl000Shl04>(); n < kBullets; ++n, ++volley) {
+      const int16_t yaw = static_cast<int16_t>(volley * 2731);
+      const FVECTOR aim{Vu0SinAngle16(yaw) * 1000.0f, 100.0f, Vu0CosAngle16(yaw) * 1000.0f, 1.0f};
+      CPl000Shl04::Create(player.get(), &muzzle, &aim, static_cast<uint8_t>(n % 2 == 0 ? 0 : 4), 1);
+    }
+    for (int n = CountLive<CPl000Shl0a>(); n < kGroundWaves; ++n, ++volley) {
+      CPl000Shl0a::Create(player.get(), &bone, static_cast<int16_t>(volley * 4096));
+    }
+    for (int n = CountLive<CPl000Shl0d>(); n < kBurstWaves; ++n, ++volley) {
+      CPl000Shl0d::Create(player.get(), &bone, static_cast<int16_t>(volley * 4096), 0, 0.0f);
+    }
+    for (int n = CountLive<CPl000Shl01>(); n < kBlasts; ++n, ++volley) {
+      const int16_t yaw = static_cast<int16_t>(volley * 8192);
+      FVECTOR end{Vu0SinAngle16(yaw) * 100.0f, 100.0f, Vu0CosAngle16(yaw) * 100.0f, 1.0f};
+      CPl000Shl01::Create(player.get(), &muzzle, &end, 0, 0);
+    }
+  };
+
+  int live = 0;
+  for (auto _ : state) {
+    topUp();
+    collisionGame.BeginFrame();
+    for (EnemyBody& e : enemies) e.manager->Update(0, 1.0f);
+    gWorkMove.Move();
+    collisionGame.EndFrame();
+    gWorkMove.PostMove();
+    state.PauseTiming();
+    live = CountLive<CPl000Shl04>() + CountLive<CPl000Shl0a>() + CountLive<CPl000Shl0d>() + CountLive<CPl000Shl01>();
+    state.ResumeTiming();
+  }
+  state.counters["shells"] = kBullets + kGroundWaves + kBurstWaves + kBlasts;
+  state.counters["live_after"] = live;
+  gWorkMove.KillAll();
+  gWorkMove.Move();
+  gWorkMove.Move();
+  enemies.clear();
+  player.reset();
+  bench::EndEffectWorks();
+  gAppli.mpGameContext = nullptr;
+}
+BENCHMARK(BM_Pl000ShellsFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,309 @@
+#include "game/chara/shell/CPl000ShlBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "game/core/CGameMediator.h"
+#include "game/core/GameServices.h"
+#include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/em011/CEm011.h"
+#include "game/enemy/em014/CEm014.h"
+#include "game/enemy/em016/CEm016.h"
+#include "game/player/CPlayer.h"
+#include "high/effect/CEffectBase.h"
+#include "low/LittleEndian.h"
+#include "mw/MSE/MseGrm.h"
+
+namespace {
+
+void WritePoint(uint8_t* at, const FVECTOR& p) {
+  WriteF32LE(at, p.x);
+  WriteF32LE(at + 4, p.y);
+  WriteF32LE(at + 8, p.z);
+  WriteF32LE(at + 12, 1.0f);
+}
+
+void ClearRecord(uint8_t* record, uint8_t kind) {
+  for (uint32_t i = 0; i < COLLISION_SHAPE_BYTES; ++i) record[i] = 0;
+  record[0] = kind;
+}
+
+}  // namespace
+
+void Pl000WriteSphere(uint8_t* record, float x, float y, float z, float radius) {
+  ClearRecord(record, COLLISION_KIND_SPHERE);
+  WritePoint(record + 16, FVECTOR{x, y, z, 1.0f});
+  WriteF32LE(record + 32, radius);
+}
+
+void Pl000WriteSegment(uint8_t* record, const FVECTOR& first, const FVECTOR& second) {
+  ClearRecord(record, COLLISION_KIND_LINE);
+  WritePoint(record + 16, first);
+  WritePoint(record + 32, second);
+}
+
+void Pl000WriteCapsule(uint8_t* record, const FVECTOR& first, const FVECTOR& second, float radius) {
+  ClearRecord(record, COLLISION_KIND_CAPSULE);
+  WritePoint(record + 16, first);
+  WritePoint(record + 32, second);
+  WriteF32LE(record + 48, radius);
+}
+
+void Pl000WriteEntry(uint8_t* entry, uint8_t flags, uint8_t joint, uint16_t shape) {
+  entry[0] = flags;
+  entry[1] = joint;
+  WriteU16LE(entry + 2, shape);
+}
+
+CPlayer* CPl000ShlBase::MainPlayer() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+}
+
+void CPl000ShlBase::TakeOwner(CPlayer* owner, uint8_t actorKind) {
+  mPlayer = CPlayerHandle::Of(owner);
+  if (owner != nullptr) {
+    mOwner = owner->mOwner;
+    mId = owner->mId;
+    mClass = owner->mClass;
+  }
+  mKind = actorKind;
+}
+
+CPlayer* CPl000ShlBase::GetPlayer() const {
+  CPlayer* player = mPlayer.Get();
+  if (player == nullptr) return nullptr;
+  const int32_t state = player->GetLifeState();
+  return state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD ? nullptr : player;
+}
+
+bool CPl000ShlBase::KeepOwner() {
+  if (GetPlayer() != nullptr) return true;
+  RequestKill();
+  return false;
+}
+
+void CPl000ShlBase::OnDamageGiven(const SAttackStatus* status, IActor* damaged) {
+  if (CPlayer* player = GetPlayer(); player != nullptr) player->OnDamageGiven(status, damaged);
+}
+
+void CPl000ShlBase::HitFeedback(const SAttackStatus* status, float damage, float factorA, float factorB,
+                                uint8_t killed) {
+  if (CPlayer* player = GetPlayer(); player != nullptr) player->HitFeedback(status, damage, factorA, factorB, killed);
+}
+
+void CPl000ShlBase::BookStyle(const SAttackStatus* status, float damage, float factorA, float factorB,
+                              uint8_t killed, uint64_t key) {
+  CPlayer* player = GetPlayer();
+  if (player == nullptr || status == nullptr) return;
+  player->AddStylishPoint(status, damage, factorA, factorB, key, killed, status->styleTime, false);
+}
+
+CPl000ShlBase::~CPl000ShlBase() = default;
+
+IPl000ShellOwner* CPl000ShlBase::OwnerStyleFace() const { return dynamic_cast<IPl000ShellOwner*>(GetPlayer()); }
+
+const SAttackStatus* CPl000ShlBase::OwnerAttackTable(int* count) const {
+  CPlayer* player = mPlayer.Get();
+  *count = player != nullptr ? player->mAttackTableCount[0] : 0;
+  return player != nullptr ? player->mpAttackTable[0] : nullptr;
+}
+
+CEffectBase* CPl000ShlBase::AttachEffect(int kind, int no, const FMATRIX* matrix, int linkMode, bool stopAtOnce) {
+  CEffectBase* effect = CEffectBase::Create(kind, no, nullptr, 0);
+  if (effect == nullptr) return nullptr;
+  effect->mpParentMatrix = matrix;
+  effect->mLinkMode = linkMode;
+  if (stopAtOnce) effect->mEndFlag = 1;
+  return effect;
+}
+
+void CPl000ShlBase::ForgetIfGone(CEffectBase** effect) {
+  if (*effect != nullptr && (*effect)->IsGone()) *effect = nullptr;
+}
+
+void CPl000ShlBase::CleanEffectSlots(SPl000EffectSlot* slots, int count) {
+  for (int i = 0; i < count; ++i) {
+    SPl000EffectSlot& slot = slots[i];
+    ForgetIfGone(&slot.effect);
+    if (slot.release != 1) continue;
+    if (slot.effect == nullptr) {
+      slot.release = 0;
+    } else if (slot.effect->IsEnd()) {
+      slot.release = 0;
+      slot.effect = nullptr;
+    }
+  }
+}
+
+void CPl000ShlBase::ReleaseEffect(CEffectBase** effect) {
+  ForgetIfGone(effect);
+  if (*effect == nullptr) return;
+  // The end flag makes a value end the children it spawned as well: they were handed this
+  // shell's matrix, which goes with the shell, and a looping child would otherwise never end.
+  (*effect)->mEndFlag = 1;
+  if (!(*effect)->IsEnd()) (*effect)->RequestKill();
+  (*effect)->mpParentMatrix = nullptr;
+  (*effect)->mLinkMode = EFFECT_LINK_WHOLE;
+  *effect = nullptr;
+}
+
+void CPl000ShlBase::ReleaseEffectSlots(SPl000EffectSlot* slots, int count, bool byFlag) {
+  for (int i = 0; i < count; ++i) {
+    SPl000EffectSlot& slot = slots[i];
+    ForgetIfGone(&slot.effect);
+    if (byFlag && slot.release != 1) continue;
+    ReleaseEffect(&slot.effect);
+    slot.release = 0;
+  }
+}
+
+void CPl000ShlBase::AimForward(CPlayer* reference, const FVECTOR& start, int16_t yaw, float distance, bool test3D,
+                               bool snap3D, const FVECTOR& origin, FVECTOR* direction) {
+  FVECTOR aim = reference != nullptr ? reference->mPos : start;
+  aim.x += Vu0SinAngle16(yaw) * distance;
+  aim.z += Vu0CosAngle16(yaw) * distance;
+  aim.y = start.y;
+  aim.w = 1.0f;
+  FVECTOR target{};
+  if (reference != nullptr && reference->GetLockOnPos(&target)) {
+    const FVECTOR ahead{aim.x - start.x, aim.y - start.y, aim.z - start.z, 0.0f};
+    const FVECTOR toTarget{target.x - start.x, test3D ? target.y - start.y : 0.0f, target.z - start.z, 0.0f};
+    const float cosine = Vu0VectorCos(&ahead, &toTarget);
+    if (cosine > 0.0f && cosine > PL000_AIM_SNAP_COS) {
+      aim.x = target.x;
+      aim.z = target.z;
+      if (snap3D) aim.y = target.y;
+    }
+  }
+  const FVECTOR toAim{aim.x - origin.x, aim.y - origin.y, aim.z - origin.z, 0.0f};
+  Vu0UnitVector(direction, &toAim);
+  direction->w = 0.0f;
+}
+
+void CPl000ShlBase::PutSegmentSparks(int no, bool contactOnly) {
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+    const CCollision* volume = mCollision.GetVolume(slot);
+    if (volume == nullptr || volume->mpShape == nullptr || volume->mpShape[0] != COLLISION_KIND_LINE) continue;
+    if (contactOnly && (volume->mResult & PL000_RESULT_CONTACT) == 0) continue;
+    FMATRIX at;
+    Vu0UnitMatrix(&at);
+    at[3][0] = volume->mHitPoint.x;
+    at[3][1] = volume->mHitPoint.y;
+    at[3][2] = volume->mHitPoint.z;
+    CEffectBase::CreateStd(EFFECT_KIND_VALUE, no, &at);
+  }
+}
+
+void CPl000ShlBase::BuildYawMatrix(int16_t yaw) {
+  Vu0UnitMatrix(&mMatrix);
+  Vu0RotMatrixY(&mMatrix, &mMatrix, static_cast<float>(yaw) * VU0_RAD_PER_ANGLE16);
+  mMatrix[3][0] = mPos.x;
+  mMatrix[3][1] = mPos.y;
+  mMatrix[3][2] = mPos.z;
+  mMatrix[3][3] = 1.0f;
+}
+
+void CPl000ShlBase::PlaySound(int number, int soundSet, const FVECTOR& position) const {
+  gMseGrm.PlaySlotSe3d(number, position, soundSet);
+}
+
+namespace {
+
+// Rooms whose floor the waves take from the main player's stored floor height.
+constexpr int kStoredFloorRooms[] = {103, 112, 113, 212, 216};
+constexpr float kProbeAbove = 20.0f;
+constexpr float kBelowGround = 10.0f;
+constexpr float kOwnerHeightRange = 50.0f;
+constexpr float kStoredFloorRange = 100.0f;
+
+bool InStoredFloorRoom() {
+  const int room = GetRoomNo();
+  return std::find(std::begin(kStoredFloorRooms), std::end(kStoredFloorRooms), room) != std::end(kStoredFloorRooms);
+}
+
+}  // namespace
+
+FVECTOR CPl000ShlBase::OffsetFromBone(const FMATRIX* bone, int16_t yaw, const FVECTOR& offset) {
+  const float s = Vu0SinAngle16(yaw);
+  const float c = Vu0CosAngle16(yaw);
+  return FVECTOR{(*bone)[3][0] + offset.x * c + offset.z * s, (*bone)[3][1] + offset.y,
+                 (*bone)[3][2] - offset.x * s + offset.z * c, 1.0f};
+}
+
+bool CPl000ShlBase::PlaceOnGround(const FMATRIX* bone, int16_t yaw, const FVECTOR& offset, float aimDistance,
+                                  bool test3D, FVECTOR* direction) {
+  CPlayer* owner = GetPlayer();
+  CPlayer* main = MainPlayer();
+  FVECTOR start = OffsetFromBone(bone, yaw, FVECTOR{offset.x, 0.0f, offset.z, 1.0f});
+  if (InStoredFloorRoom()) {
+    if (main == nullptr) return false;
+    start.y = main->mFloorHeight;
+  } else {
+    const FVECTOR from{start.x, (*bone)[3][1] + kProbeAbove + offset.y, start.z, 1.0f};
+    FVECTOR ground{};
+    SCollisionPoly poly{};
+    if (!CPlayer::ProbeGround(&from, &ground, &poly)) return false;
+    start.y = ground.y - kBelowGround;
+  }
+  mPos = start;
+  mYaw = yaw;
+  AimForward(main, start, yaw, aimDistance, test3D, false, start, direction);
+  direction->y = 0.0f;
+  return owner != nullptr && std::abs(start.y - owner->mPos.y) <= kOwnerHeightRange;
+}
+
+void CPl000ShlBase::KeepStoredFloor() {
+  if (!InStoredFloorRoom()) return;
+  const CPlayer* main = MainPlayer();
+  if (main != nullptr && std::abs(main->mFloorHeight - mPos.y) <= kStoredFloorRange) mPos.y = main->mFloorHeight;
+}
+
+void CPl000ShlBase::Travel(float* v, float growth, float cap, const FVECTOR& direction, bool flying) {
+  *v = std::min(*v + growth * mSpeed, cap);
+  const float step = *v * *v * mSpeed;
+  mPos.x += direction.x * step;
+  mPos.z += direction.z * step;
+  if (flying) mPos.y += direction.y * step;
+}
+
+uint32_t CPl000ShlBase::ResultOf(int entry) const {
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+    const CCollision* volume = mCollision.GetVolume(slot);
+    if (volume != nullptr && mCollision.GetNumber(slot) == entry) return volume->mResult;
+  }
+  return 0;
+}
+
+void CPl000ShlBase::RenewAttackNo(int entry) {
+  const int16_t number = mCollision.NewAttackNo();
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+    CCollision* volume = mCollision.GetVolume(slot);
+    if (volume != nullptr && mCollision.GetNumber(slot) == entry) volume->mAttackNo = number;
+  }
+}
+
+bool CPl000ShlBase::CanCarry(IActor* target) {
+  if (target == nullptr || target->mKind != ACTOR_KIND_ENEMY) return false;
+  auto* enemy = dynamic_cast<CNonPlayer*>(target);
+  switch (target->mId) {
+    case 26: {
+      auto* death = dynamic_cast<CNonPlayerDeath*>(target);
+      return death != nullptr && death->IsModelShown() != 0;
+    }
+    case 27: case 30: case 42: case 43: case 44: case 49: case 52: case 53: case 55:
+    case 58: case 59: case 60: case 61: case 62:
+      return false;
+    case 29: return enemy == nullptr || !CEm011::IsGuardOn(enemy);
+    case 32: {
+      auto* em = dynamic_cast<CEm014*>(target);
+      return em != nullptr && em->IsGrabbable();
+    }
+    case 34: {
+      auto* em = dynamic_cast<CEm016*>(target);
+      return em != nullptr && em->IsGrabbable();
+    }
+    default: return true;
+  }
+}

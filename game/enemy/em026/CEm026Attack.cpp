@@ -1,0 +1,1048 @@
+// The twin-blade fighter's attacks, its weapon power spent by the slam, the shells it launches and
+// the scripted runs of the pair and of the arena rooms.
+#include <algorithm>
+#include <cmath>
+
+#include "game/core/CGameMediator.h"
+#include "game/core/UtilityFunc.h"
+#include "game/enemy/em026/CEm026.h"
+#include "game/enemy/em026/CEm026Shl01.h"
+#include "game/enemy/EmSub.h"
+#include "game/event/CEventMission.h"
+#include "game/player/CPlayer.h"
+#include "game/player/PlayerDefs.h"
+#include "game/world/CCollisionScr.h"
+#include "game/stage/CStage.h"
+#include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
+#include "low/GraphEnv.h"
+
+namespace {
+
+constexpr float kRadPerUnit = 6.2831855f / 65536.0f;
+constexpr FVECTOR kArenaCentre{2500.0f, 0.0f, 3000.0f, 1.0f};
+constexpr float kLedgeHeight = 960.0f;
+
+float YawRad(int16_t yaw) { return static_cast<float>(static_cast<uint16_t>(yaw)) * kRadPerUnit; }
+
+CPlayer* MainPlayer() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+}
+
+CCollisionScr* Scenery() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
+}
+
+// Single slashes 42-45: table and interrupt frame.
+struct SSlash {
+  int16_t table;
+  float interruptFrom;
+};
+constexpr SSlash kSlash[4] = {{55, 110.0f}, {56, 110.0f}, {57, 95.0f}, {58, 95.0f}};
+
+// Dash slashes 46-49.
+struct SDashSlash {
+  int16_t table;
+  float speed;
+  float turnFrom, turnTo;
+  float strikeFrom, strikeTo;
+  float interruptFrom;
+};
+constexpr SDashSlash kDashSlash[4] = {
+    {87, 22.5f, 45.0f, 63.0f, 65.0f, 77.0f, 140.0f},
+    {88, 22.5f, 45.0f, 63.0f, 65.0f, 77.0f, 140.0f},
+    {89, 42.857143f, 55.0f, 70.0f, 70.0f, 77.0f, 150.0f},
+    {90, 42.857143f, 55.0f, 70.0f, 70.0f, 77.0f, 150.0f},
+};
+
+// The slam's tables by stage, for sides 0/1 and for side 2.
+constexpr int16_t kSlamTable[2][4] = {{61, 62, 63, 64}, {65, 66, 67, 68}};
+
+// One barrage shell: the body frame it waits for, the counter value it belongs to, its yaw offset.
+struct SBarrageShot {
+  float frame;
+  int16_t yawOffset;
+};
+struct SBarrage {
+  int type;
+  int roundShots;
+  SBarrageShot round[6];  // for counter roundShots down to 1
+  int finalShots;
+  SBarrageShot final[3];
+};
+constexpr SBarrage kBarrage[2] = {
+    {5, 2, {{155.0f, 0}, {235.0f, 0}}, 1, {{5.0f, 0}}},
+    {0,
+     6,
+     {{155.0f, -4096}, {160.0f, 0}, {175.0f, 4096}, {227.0f, 4096}, {232.0f, 0}, {237.0f, -4096}},
+     3,
+     {{4.0f, -4096}, {9.0f, 0}, {14.0f, 4096}}},
+};
+
+bool Within(float f, float from, float to) { return f >= from && f < to; }
+
+// A local vector tipped up by a 16-bit pitch: forward (0, 0, 1) becomes (0, sin, cos).
+FVECTOR Pitched(const FVECTOR& v, int16_t pitch) {
+  const float a = static_cast<float>(pitch) * kRadPerUnit;
+  const float c = std::cos(a);
+  const float s = std::sin(a);
+  return FVECTOR{v.x, v.y * c + v.z * s, v.z * c - v.y * s, v.w};
+}
+
+}  // namespace
+
+// ---- Shared pieces ----
+
+void CEm026::ValueEffect(int number, const FMATRIX* at) { CEffectBase::Create(3, number, at, 0x10); }
+
+void CEm026::WeaponMotion(int hand, int index) {
+  if (mWeaponDraw[hand].IsModelSet() == 0) return;
+  mWeaponDraw[hand].SetMotionIndex(index, 0, 0, &mMotionWeapon[hand]);
+}
+
+void CEm026::AdvanceWeapon(int hand) {
+  if (mWeaponDraw[hand].IsModelSet() != 0) mWeaponDraw[hand].AdvanceMotion(mSpeed);
+}
+
+bool CEm026::Holds(int hand) const {
+  return hand == 0 ? mWeaponSide != EM026_SIDE_SECOND : mWeaponSide != EM026_SIDE_FIRST;
+}
+
+void CEm026::StartSlash() {
+  if (mEffect[EM026_EFFECT_SLASH].Get() != nullptr) return;
+  CEffectBase* effect = CEffectBase::Create(2, 469, &mBodyMatrix, 0x10);
+  if (effect != nullptr) effect->mEndFlag = 1;
+  mEffect[EM026_EFFECT_SLASH] = effect;
+}
+
+void CEm026::LaunchShell(int type, int yawOffset) {
+  const int16_t yaw = Yaw16();
+  FVECTOR start = mPos;
+  int shellYaw = yaw;
+  auto ahead = [&](const FVECTOR& local) {
+    FVECTOR world{};
+    EmSubRotateVecY(&world, YawRad(yaw), &local);
+    start = FVECTOR{mPos.x + world.x, mPos.y + world.y, mPos.z + world.z, 1.0f};
+  };
+  switch (type) {
+    case 3:
+      ahead(FVECTOR{0.0f, 0.0f, 180.0f, 1.0f});
+      break;
+    case 5:
+      if (const FMATRIX* bone = BoneMatrix(7)) Vu0GetMatrixTrans(&start, bone);
+      start.w = 1.0f;
+      break;
+    case 0:
+      ahead(FVECTOR{0.0f, 150.0f, 100.0f, 1.0f});
+      shellYaw = yaw + yawOffset;
+      break;
+    default:
+      break;
+  }
+  CEm026Shl01::Create(mItems, this, type, static_cast<int16_t>(shellYaw), &start, 0);
+}
+
+FVECTOR CEm026::ArenaPoint() const {
+  if (mArenaSide == 1) {
+    return mPairSlot == 0 ? FVECTOR{2860.0f, 0.0f, 2200.0f, 1.0f} : FVECTOR{2170.0f, 0.0f, 2200.0f, 1.0f};
+  }
+  return mPairSlot == 0 ? FVECTOR{2862.0f, 0.0f, 4000.0f, 1.0f} : FVECTOR{2133.0f, 0.0f, 4000.0f, 1.0f};
+}
+
+bool CEm026::FixedTarget(FVECTOR* out) const {
+  const int step = CWork::mStep[1];
+  if (mActionNo == 63) {
+    *out = step < 20 ? ArenaPoint() : kArenaCentre;
+    return true;
+  }
+  if (mActionNo == 64 && step < 30) {
+    *out = step < 20 ? ArenaPoint() : kArenaCentre;
+    return true;
+  }
+  return false;
+}
+
+// ---- Single and dash slashes ----
+
+void CEm026::ActSlash() {
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  const SSlash& s = kSlash[std::clamp(mActionNo - 42, 0, 3)];
+  if (Step() == 0) {
+    SetTable(s.table);
+    mGravityOn = 1;
+    Step() = 1;
+  }
+  ReadGuardWindow();
+  if (BodyFrame() < 30.0f) TurnToPlayer(768);
+  if (CheckInterrupt(s.interruptFrom)) return;
+  if (TablesEnded()) ChangeAction(2);
+}
+
+void CEm026::ActDashSlash() {
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  const SDashSlash& d = kDashSlash[std::clamp(mActionNo - 46, 0, 3)];
+  if (Step() == 0) {
+    SetTable(d.table);
+    mGravityOn = 1;
+    Velocity() = FVECTOR{0.0f, 0.0f, d.speed, 1.0f};
+    Acceleration() = FVECTOR{0.0f, 0.0f, d.speed, 1.0f};
+    mVelLimit = FVECTOR{0.0f, 0.0f, d.speed, 1.0f};
+    Step() = 1;
+  }
+  ReadGuardWindow();
+  const float frame = BodyFrame();
+  if (Within(frame, d.turnFrom, d.turnTo)) TurnToPlayer(768);
+  if (Within(frame, d.strikeFrom, d.strikeTo)) {
+    mNoMove = 0;
+    MoveFlat();
+  }
+  switch (Step()) {
+    case 1:
+      if (frame >= d.strikeFrom) {
+        ValueEffect(123, &mBodyMatrix);
+        StartSlash();
+        Step() = 2;
+      }
+      break;
+    case 2:
+      if (frame >= d.strikeTo) {
+        RemoveSlash();
+        Step() = 3;
+      }
+      break;
+    case 3:
+      if (CheckInterrupt(d.interruptFrom)) break;
+      if (TablesEnded()) ChangeAction(2);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Charging and the leaping slam ----
+
+void CEm026::ActCharge() {
+  const int hand = mActionNo == 51 ? 1 : 0;
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  switch (Step()) {
+    case 0:
+      SetTable(hand == 0 ? 59 : 60);
+      mGravityOn = 0;
+      Step() = 1;
+      break;
+    case 1:
+      if (BodyFrame() >= (hand == 0 ? 146.0f : 143.0f)) {
+        CreatePowerEffect(hand);
+        Step() = 2;
+      }
+      break;
+    case 2:
+      if (TablesEnded()) {
+        mGravityOn = 1;
+        ChangeAction(2);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CEm026::SlamImpact() {
+  CCollisionScr* scenery = Scenery();
+  if (scenery == nullptr) return;
+  for (int hand = 0; hand < 2; ++hand) {
+    if (!Holds(hand) || mWeaponBoneNum[hand] < 2) continue;
+    FVECTOR from{};
+    Vu0GetMatrixTrans(&from, mpWeapon[hand][1]->mpWorld);
+    from.w = 1.0f;
+    FVECTOR ground{};
+    if (!scenery->CheckGround(&from, &ground, nullptr, 0)) continue;
+    FMATRIX at;
+    Vu0UnitMatrix(&at);
+    ground.w = 1.0f;
+    Vu0SetMatrixTrans(&at, &ground);
+    ValueEffect(hand == 0 ? 785 : 786, &at);
+  }
+}
+
+void CEm026::ActSlam() {
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  const int side = mWeaponSide == EM026_SIDE_BOTH ? 1 : 0;
+  const int16_t* tables = kSlamTable[side];
+  for (int hand = 0; hand < 2; ++hand) {
+    if (Holds(hand)) AdvanceWeapon(hand);
+  }
+  const float frame = BodyFrame();
+  if (frame >= 16.0f && frame < 46.0f) mPos.y += 2.0f;
+  if (frame >= 225.0f && frame < 238.0f) mPos.y -= 5.9f;
+  if (mWeaponSide == EM026_SIDE_FIRST && frame >= 30.0f && frame < 211.0f) mGrip[0] = 2;
+  const int step = Step();
+  if (step >= 20) {
+    mNoMove = 0;
+    MoveFlat();
+    if (step <= 30) MoveVertical();
+  }
+  switch (step) {
+    case 0:
+      SetTable(tables[0]);
+      if (mWeaponSide == EM026_SIDE_FIRST) {
+        WeaponMotion(0, 4);
+      } else if (mWeaponSide == EM026_SIDE_SECOND) {
+        WeaponMotion(1, 3);
+      } else {
+        WeaponMotion(0, 6);
+        WeaponMotion(1, 4);
+      }
+      ClearVelocities();
+      Step() = 10;
+      break;
+    case 10:
+      TurnToPlayer(2048);
+      if (TablesEnded()) {
+        SetTable(tables[1]);
+        Velocity() = FVECTOR{0.0f, 16.0f, 3.5f, 1.0f};
+        Acceleration() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+        mVelLimit = FVECTOR{0.0f, -1.0e9f, 3.5f, 1.0f};
+        mGravityOn = mTurnOn = mDeathCheckOn = 0;
+        Step() = 20;
+      }
+      break;
+    case 20:
+      if (frame >= 136.0f) {
+        Velocity() = FVECTOR{0.0f, 3.0f, 2.0f, 1.0f};
+        Acceleration() = FVECTOR{0.0f, -0.1f, 0.0f, 1.0f};
+        mVelLimit = FVECTOR{0.0f, -1.0e9f, 2.0f, 1.0f};
+        Step() = 21;
+      }
+      break;
+    case 21:
+      if (Velocity().y <= 0.0f) {
+        SetTable(tables[2]);
+        Acceleration() = FVECTOR{0.0f, -10.0f, 1.0f, 1.0f};
+        mVelLimit = FVECTOR{0.0f, -30.0f, 4.0f, 1.0f};
+        Step() = 30;
+      }
+      break;
+    case 30:
+      if (IsOnGround()) {
+        Land(tables[3]);
+        mTurnOn = mDeathCheckOn = 1;
+        Step() = 31;
+      }
+      break;
+    case 31:
+      if (frame >= 165.0f) {
+        SlamImpact();
+        Step() = 32;
+      }
+      break;
+    case 32:
+      if (frame >= 167.0f) {
+        if (mWeaponSide != EM026_SIDE_SECOND) LaunchShell(3, 0);
+        if (mWeaponSide != EM026_SIDE_FIRST) LaunchShell(4, 0);
+        Step() = 40;
+      }
+      break;
+    case 40:
+      if (mWeaponSide != EM026_SIDE_BOTH) {
+        Step() = 41;
+      } else if (frame >= 200.0f) {
+        WeaponMotion(0, 7);
+        Step() = 41;
+      }
+      break;
+    case 41:
+      if (TablesEnded()) {
+        mChargeTime = 0.0f;
+        ChangeAction(2);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The rising strike ----
+
+bool CEm026::VolumesTouched() const {
+  uint32_t flags = 0;
+  bool any = false;
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+    const CCollision* volume = mCollision.GetVolume(slot);
+    if (volume == nullptr || volume->mResult == 0) continue;
+    any = true;
+    flags |= volume->mResult;
+  }
+  return any && (flags & 0x40) != 0;
+}
+
+void CEm026::MovePitched() {
+  const FVECTOR& v = Velocity();
+  const FVECTOR local{v.x * mSpeed, v.y * mSpeed, v.z * mSpeed, 0.0f};
+  const FVECTOR pitched = Pitched(local, mPitch);
+  FVECTOR world{};
+  EmSubRotateVecY(&world, YawRad(Yaw16()), &pitched);
+  mPos.x += world.x;
+  mPos.y += world.y;
+  mPos.z += world.z;
+}
+
+void CEm026::ActRising() {
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  const int step = Step();
+  if (step >= 2 && step <= 4) MovePitched();
+  switch (step) {
+    case 0:
+      SetTable(69);
+      ClearVelocities();
+      mGravityOn = mTurnOn = mDeathCheckOn = 0;
+      Step() = 1;
+      break;
+    case 1: {
+      const float frame = BodyFrame();
+      if (frame < 28.0f) TurnToPlayer(2048);
+      if (frame >= 48.0f) {
+        Velocity().y = 20.0f;
+        const CPlayer* player = MainPlayer();
+        const FVECTOR to = player != nullptr ? player->mPos : mTargetPos;
+        const float flat = std::hypot(to.x - mPos.x, to.z - mPos.z);
+        const float angle = std::atan2(to.y + 200.0f - mPos.y, flat);
+        const auto units = static_cast<int32_t>(angle / kRadPerUnit);
+        mPitch = static_cast<int16_t>(std::clamp<int32_t>(units, 0, 8192));
+        mTimer1 = 50.0f;
+        ValueEffect(783, &mBodyMatrix);
+        if (mEffect[1].Get() == nullptr) {
+          CEffectBase* rising = CEffectBase::Create(3, 784, nullptr, 0x10);
+          if (rising != nullptr && mBodyBoneNum > 0) rising->SetParent(nullptr, mpBody[0]->mpWorld, 1);
+          mEffect[1] = rising;
+        }
+        Step() = 2;
+      }
+      break;
+    }
+    case 2:
+      if (VolumesTouched()) mTimer1 = 0.0f;
+      if (TablesEnded()) {
+        SetTable(70);
+        Step() = 3;
+      }
+      break;
+    case 3:
+    case 4:
+      if (step == 3 && VolumesTouched()) {
+        Step() = 4;
+        mTimer1 -= 40.0f;
+      }
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
+        SetTable(71);
+        Step() = 5;
+        mEffect[1].Kill();
+      }
+      break;
+    case 5:
+      if (!TablesEnded()) {
+        PitchBy(-512);
+        if (mPitch < 0) mPitch = 0;
+        break;
+      }
+      {
+        SetTable(72);
+        const FVECTOR pitched = Pitched(Velocity(), mPitch);
+        Velocity() = FVECTOR{0.0f, pitched.y, pitched.z, 1.0f};
+        mVelLimit = FVECTOR{0.0f, -1.0e9f, pitched.z, 1.0f};
+        mPitch = 0;
+        Acceleration() = FVECTOR{0.0f, -4.0f, 0.0f, 1.0f};
+        mNoMove = 0;
+        MoveFlat();
+        MoveVertical();
+        Step() = 6;
+      }
+      break;
+    case 6:
+      mNoMove = 0;
+      if (Velocity().y <= 0.0f) {
+        SetTable(73);
+        Acceleration() = FVECTOR{0.0f, -4.0f, -1.0f, 1.0f};
+        mVelLimit = FVECTOR{0.0f, -35.0f, 0.0f, 1.0f};
+        Step() = 7;
+      }
+      MoveFlat();
+      MoveVertical();
+      break;
+    case 7:
+      if (IsOnGround()) {
+        Land(25);
+        mGravityOn = mTurnOn = mDeathCheckOn = 1;
+        Step() = 8;
+      } else {
+        mNoMove = 0;
+        TurnToPlayer(768);
+        MoveFlat();
+        MoveVertical();
+      }
+      break;
+    case 8:
+      if (TablesEnded()) ChangeAction(2);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The plunge (56) and its quick form (65) ----
+
+void CEm026::PlungeForward() {
+  float speed = 10.0f;
+  if ((mSector & 1) == 0) speed = std::clamp((mTargetDist - 350.0f) * 0.1f + 10.0f, 10.0f, 30.0f);
+  Velocity().z = Acceleration().z = mVelLimit.z = speed;
+}
+
+void CEm026::ActPlunge() {
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  mNoMove = 0;
+  const int step = Step();
+  if (step >= 20 && step <= 30) {
+    PlungeForward();
+    MoveFlat();
+    MoveVertical();
+  }
+  switch (step) {
+    case 0:
+      SetTable(74);
+      Step() = 10;
+      [[fallthrough]];
+    case 10:
+      TurnToPlayer(2048);
+      if (mActionNo == 65 || TablesEnded()) {
+        SetTable(75);
+        Velocity() = FVECTOR{0.0f, 45.0f, 0.0f, 1.0f};
+        Acceleration() = FVECTOR{0.0f, -2.0f, 0.0f, 1.0f};
+        mVelLimit = FVECTOR{0.0f, -1.0e9f, 0.0f, 1.0f};
+        mGravityOn = mTurnOn = mDeathCheckOn = 0;
+        Step() = 20;
+      } else {
+        mNoMove = 1;
+      }
+      break;
+    case 20:
+      if (TablesEnded()) {
+        SetTable(76);
+        Step() = 21;
+      }
+      break;
+    case 21: {
+      static constexpr int kTurn[5] = {192, 256, 384, 512, 640};
+      TurnToPlayer(kTurn[std::clamp(mLevelBand, 0, 4)]);
+      if (Velocity().y <= 0.0f) {
+        Acceleration().y = -3.0f;
+        mVelLimit.y = -30.0f;
+        Step() = 30;
+      }
+      break;
+    }
+    case 30:
+      if (IsOnGround()) {
+        SetTable(77);
+        ValueEffect(741, &mBodyMatrix);
+        ClearVelocities();
+        mTurnOn = mDeathCheckOn = 1;
+        Step() = 41;
+      }
+      break;
+    case 41:
+      mNoMove = 1;
+      if (TablesEnded()) ChangeAction(2);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The sword barrage (57, 58) ----
+
+void CEm026::LaunchBarrage(bool finalRound) {
+  const SBarrage& b = kBarrage[mActionNo == 58 ? 1 : 0];
+  const int total = finalRound ? b.finalShots : b.roundShots;
+  const SBarrageShot* shots = finalRound ? b.final : b.round;
+  const float frame = BodyFrame();
+  while (mShotCount > 0) {
+    const SBarrageShot& shot = shots[total - mShotCount];
+    if (frame < shot.frame) break;
+    LaunchShell(b.type, shot.yawOffset);
+    --mShotCount;
+  }
+}
+
+void CEm026::ActBarrage() {
+  mMotionFlags |= EM026_MOTION_ATTACK;
+  const bool wide = mActionNo == 58;
+  const SBarrage& b = kBarrage[wide ? 1 : 0];
+  const int step = Step();
+  if (step <= 30) AdvanceWeapon(0);
+  if (step >= 11 && step <= 30) mGrip[1] = 3;
+  const float frame = BodyFrame();
+  if (wide) {
+    const bool turning = step <= 25 ? (Within(frame, 130.0f, 155.0f) || Within(frame, 215.0f, 232.0f) || frame >= 300.0f)
+                                    : (step >= 30 && frame <= 5.0f);
+    if (turning) TurnToPlayer(768);
+  }
+  switch (step) {
+    case 0:
+      SetTable(84);
+      WeaponMotion(0, 5);
+      Step() = 10;
+      break;
+    case 10:
+      if (frame >= 42.0f) {
+        mGrip[1] = 3;
+        Step() = 11;
+      }
+      break;
+    case 11:
+      if (TablesEnded()) {
+        SetTable(85);
+        mRounds = Em026Data().barrageRounds[std::clamp(mLevelBand, 0, 4)];
+        mShotCount = static_cast<int8_t>(b.roundShots);
+        Step() = 20;
+      }
+      break;
+    case 20:
+      LaunchBarrage(false);
+      if (mShotCount <= 0) {
+        mShotCount = static_cast<int8_t>(b.roundShots);
+        Step() = 25;
+      }
+      break;
+    case 25:
+      if (TablesEnded()) {
+        mRounds -= 1.0f;
+        if (mRounds > 0.0f) {
+          SetTable(85);
+          Step() = 20;
+        } else {
+          SetTable(86);
+          mShotCount = static_cast<int8_t>(b.finalShots);
+          Step() = 30;
+        }
+      }
+      break;
+    case 30:
+      LaunchBarrage(true);
+      if (frame >= 112.0f) Step() = 31;
+      break;
+    case 31:
+      if (TablesEnded()) ChangeAction(2);
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The lunge start (actions 11 and 64) ----
+
+void CEm026::StartLunge() {
+  static constexpr int kTable[3] = {91, 92, 93};
+  static constexpr int kEffect[3] = {787, 788, 789};
+  const int side = std::min<int>(mWeaponSide, 2);
+  SetTable(kTable[side]);
+  CEffectBase* effect = CEffectBase::Create(3, kEffect[side], nullptr, 0x10);
+  if (effect != nullptr && mBodyBoneNum > 1) effect->SetParent(nullptr, mpBody[1]->mpWorld, 0);
+  if (mWeaponSide != EM026_SIDE_FIRST) WeaponMotion(1, 5);
+  ValueEffect(123, &mBodyMatrix);
+}
+
+// ---- The escape to the ledge (63) ----
+
+void CEm026::ReachLedge() {
+  const bool first = mPairSlot == 0;
+  mReqAction = -1;
+  ChangeAction(first ? 59 : 60);
+  mPos.x = first ? 3065.0f : 1930.0f;
+  mPos.z = first ? 1780.0f : 1778.0f;
+  CGameMediator* mediator = GetGameMediator();
+  if (CEventMission* event = mediator != nullptr ? mediator->mpEvent : nullptr) event->SendSignal(first ? 0 : 1);
+  mPos.y = kLedgeHeight;
+  ClearVelocities();
+  mCollisionOn = 0;
+}
+
+// The approach shared by the escape and the arena move: far from the target a turn on the spot
+// toward it, then the run-up (its last table timed by runTime when given). True while it runs.
+bool CEm026::Approach(float runTime) {
+  const int step = Step();
+  if (step == 0) {
+    if (mTargetDist > 100.0f) {
+      mTurnOn = 0;
+      SetTable(26);
+      Step() = 1;
+    } else {
+      Step() = 20;
+    }
+    return true;
+  }
+  if (step <= 2) {
+    TurnOnTheSpot(10);
+    return true;
+  }
+  if (step >= 10 && step <= 12) {
+    RunUp(10, runTime);
+    return true;
+  }
+  return false;
+}
+
+void CEm026::TurnOnTheSpot(int next) {
+  switch (Step()) {
+    case 1:
+      if (BodyFrame() >= 5.0f) Step() = 2;
+      break;
+    case 2:
+      TurnToPlayer(2184);
+      if (TablesEnded()) Step() = static_cast<uint8_t>(next);
+      break;
+    default:
+      break;
+  }
+}
+
+void CEm026::RunUp(int base, float runTime) {
+  const int local = Step() - base;
+  switch (local) {
+    case 0:
+      SetTable(2);
+      Step() = static_cast<uint8_t>(base + 1);
+      break;
+    case 1:
+      if (TablesEnded()) {
+        SetTable(3);
+        ClearVelocities();
+        Acceleration().z = 3.0f;
+        mVelLimit.z = 16.0f;
+        Step() = static_cast<uint8_t>(base + 2);
+      }
+      break;
+    case 2:
+      TurnToPlayer(2048);
+      MoveFlat();
+      if (TablesEnded()) {
+        SetTable(4);
+        if (runTime > 0.0f) mTimer1 = runTime;
+        Step() = static_cast<uint8_t>(base + 3);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void CEm026::ActEscape() {
+  mNoMove = 0;
+  const int step = Step();
+  if (Approach(0.0f)) return;
+  switch (step) {
+    case 13:
+      TurnToPlayer(2048);
+      MoveFlat();
+      if (mTargetDist <= 150.0f) Step() = 20;
+      break;
+    case 20:
+      ClearVelocities();
+      CWork::mStep[2] = 0;
+      Step() = 21;
+      break;
+    case 21: {
+      const bool done = RunJump(1, &CWork::mStep[2]);
+      if (mActionNo != 63) break;  // interrupted
+      if (mPos.y >= kLedgeHeight) {
+        ReachLedge();
+      } else if (done) {
+        CWork::mStep[1] = CWork::mStep[2] = 0;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// ---- The ledge (59, 60): the member takes both blades ----
+
+void CEm026::TakeBothWeapons() {
+  mWeaponSide = EM026_SIDE_BOTH;
+  mHasController = 0;
+  mpBlock = Em026Data().block[3];
+  BindBlock();
+  const int other = mActionNo == 59 ? 1 : 0;
+  if (mWeaponDraw[other].IsModelSet() != 0) {
+    mWeaponDraw[other].GetModel()->ShowAllParts();
+    mWeaponDraw[other].GetModel()->SetCalcAlways();
+  }
+  mBodyDraw.ShowPart(other == 1 ? 3 : 2);
+  mGuardHits = 0;
+  mGuardLimit = GuardLimit();
+  mHpStep = static_cast<uint8_t>(Em026HpStepCount(mHpRatio));
+}
+
+void CEm026::LedgeSound(bool atListener) {
+  if (!CountDownByRate(&mTimer2, 1.0f, 0.0f)) return;
+  mTimer2 = 5.0f;
+  const CPlayer* player = MainPlayer();
+  const FVECTOR at = atListener && player != nullptr ? player->mPos : mPos;
+  UtilPlayEnemySe(32, &at, static_cast<int8_t>(mId), 0, 1);
+}
+
+void CEm026::ActLedge() {
+  const bool first = mActionNo == 59;
+  const int held = first ? 0 : 1;
+  mNoMove = 0;
+  MoveFlat();
+  switch (Step()) {
+    case 0:
+      SetTable(first ? 78 : 79);
+      WeaponMotion(held, 1);
+      mTimer1 = 173.0f;
+      mTimer2 = 110.0f;
+      mPitch = 0;
+      SetYaw16(0);
+      mGravityOn = mCollisionOn = 0;
+      ClearVelocities();
+      Step() = 10;
+      break;
+    case 10:
+      CountDownByRate(&mTimer1, 1.0f, 0.0f);
+      AdvanceWeapon(held);
+      if (CountDownByRate(&mTimer2, 1.0f, 0.0f)) {
+        if (mWeaponBoneNum[held] > 0) ValueEffect(first ? 947 : 948, mpWeapon[held][0]->mpWorld);
+        FVECTOR at = mPos;
+        if (mWeaponBoneNum[held] > 2) Vu0GetMatrixTrans(&at, mpWeapon[held][2]->mpWorld);
+        at.w = 1.0f;
+        UtilPlayEnemySe(89, &at, static_cast<int8_t>(mId), 0, 1);
+        Step() = 11;
+      }
+      break;
+    case 11:
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
+        mTimer1 = 215.0f;
+        Step() = 20;
+      } else {
+        AdvanceWeapon(held);
+      }
+      break;
+    case 20:
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
+        SetTable(first ? 80 : 81);
+        WeaponMotion(0, first ? 3 : 2);
+        mTimer2 = 0.0f;  // the first sound at once, then every 5 frames
+        mTimer1 = 95.0f;
+        Step() = 30;
+      }
+      break;
+    case 30:
+      LedgeSound(true);
+      AdvanceWeapon(held);
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) Step() = 40;
+      break;
+    case 40:
+      LedgeSound(false);
+      if (BodyFrame() >= 112.0f) {
+        TakeBothWeapons();
+        Step() = 41;
+      }
+      break;
+    case 41:
+      if (TablesEnded()) {
+        SetTable(first ? 82 : 83);
+        WeaponMotion(0, 2);
+        Step() = 42;
+      }
+      break;
+    case 42:
+      if (BodyFrame() >= 300.0f) {
+        mPos = FVECTOR{first ? 3061.0f : 1958.0f, 939.0f, 1816.0f, 1.0f};
+        CreatePowerEffects();
+        Step() = 43;
+      }
+      break;
+    case 43:
+      AdvanceWeapon(0);
+      if (TablesEnded()) {
+        ChangeAction(56);
+        mCollisionOn = mTurnOn = 1;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The fading member (61, 62) ----
+
+void CEm026::FadeModels(int alpha, bool set) {
+  CModel* models[3] = {mBodyDraw.IsModelSet() != 0 ? mBodyDraw.GetModel() : nullptr,
+                       mCostumeDraw[0].IsModelSet() != 0 ? mCostumeDraw[0].GetModel() : nullptr,
+                       mCostumeDraw[1].IsModelSet() != 0 ? mCostumeDraw[1].GetModel() : nullptr};
+  for (CModel* model : models) {
+    if (model == nullptr) continue;
+    if (set) {
+      model->SetAlpha(alpha, 1);
+    } else {
+      model->AddAlpha(alpha);
+    }
+  }
+}
+
+void CEm026::ActFade() {
+  switch (Step()) {
+    case 0:
+      mPos = FVECTOR{2500.0f, 0.0f, 3100.0f, 1.0f};
+      mPitch = 0;
+      SetYaw16(0);
+      mShellSignal = 20;
+      mTimer1 = 173.0f;
+      mGravityOn = mCollisionOn = 0;
+      ClearVelocities();
+      Step() = 1;
+      break;
+    case 1:
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
+        mTimer1 = 135.0f;
+        Step() = 2;
+      }
+      break;
+    case 2:
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
+        const FMATRIX* bone = BoneMatrix(0);
+        if (mVariant == 1) {
+          ValueEffect(758, bone != nullptr ? bone : &mBodyMatrix);
+          EmPlayOwnSe(this, 39);
+        } else if (mVariant == 2) {
+          ValueEffect(773, bone != nullptr ? bone : &mBodyMatrix);
+          EmPlayOwnSe(this, 88);
+        }
+        FadeModels(64, true);
+        if (mBodyDraw.IsModelSet() != 0) mBodyDraw.GetModel()->ClearCalcAlways();
+        mTimer2 = 40.0f;
+        mTimer1 = 80.0f;
+        Step() = 3;
+      }
+      break;
+    case 3:
+      CountDownByRate(&mTimer1, 1.0f, 0.0f);
+      FadeModels(-static_cast<int>(2.0f * mSpeed), false);
+      if (CountDownByRate(&mTimer2, 1.0f, 0.0f)) {
+        if (mBodyDraw.IsModelSet() != 0) mBodyDraw.GetModel()->HideAllParts();
+        for (CDraw& costume : mCostumeDraw) {
+          if (costume.IsModelSet() != 0) costume.GetModel()->HideAllParts();
+        }
+        Step() = 4;
+      }
+      break;
+    case 4:
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) RequestKill();
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- The arena move (64) ----
+
+bool CEm026::PartnerReady() const {
+  for (const CEm026* partner : mpPartner) {
+    if (partner == nullptr) continue;
+    if ((partner->mActionNo == 64 && partner->CWork::mStep[1] >= 30) || partner->mArenaSide == 0) return true;
+  }
+  return false;
+}
+
+void CEm026::ActArena() {
+  mNoMove = 0;
+  const int step = Step();
+  if (step >= 40) mMotionFlags |= EM026_MOTION_ATTACK;
+  if (step == 0) mReactOn = mTurnOn = 0;
+  if (Approach(420.0f)) return;
+  if (step >= 50 && step <= 52) {
+    RunUp(50, 300.0f);
+    return;
+  }
+  if (step >= 21 && step <= 22) {
+    TurnOnTheSpot(30);
+    return;
+  }
+  switch (step) {
+    case 13:
+      TurnToPlayer(2048);
+      MoveFlat();
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f) || mTargetDist <= 100.0f) {
+        ClearVelocities();
+        Step() = 20;
+      }
+      break;
+    case 20:
+      SetTable(26);
+      Step() = 21;
+      break;
+    case 30:
+      SetTable(0);
+      mTimer1 = 300.0f;
+      Step() = 31;
+      break;
+    case 31: {
+      TurnToPlayer(256);
+      const bool running = !CountDownByRate(&mTimer1, 1.0f, 0.0f);
+      if (running && mLiveCount >= 2 && mpController != nullptr) {
+        if (PartnerReady()) Step() = 40;
+        break;
+      }
+      mArenaSide = 0;
+      mReactOn = mTurnOn = 1;
+      ChangeAction(2);
+      break;
+    }
+    case 40:
+      mTimer1 = static_cast<float>(mPairIndex) * 60.0f;
+      Step() = 41;
+      [[fallthrough]];
+    case 41:
+      if (CountDownByRate(&mTimer1, 1.0f, 0.0f)) {
+        mArenaSide = 0;
+        mReactOn = mTurnOn = 1;
+        Step() = 50;
+      }
+      break;
+    case 53: {
+      TurnToPlayer(2048);
+      MoveFlat();
+      const bool out = CountDownByRate(&mTimer1, 1.0f, 0.0f);
+      if (!out && (mDistBand == 2 || mDistBand == 3)) {
+        ChangeAction(65);
+      } else if (out || mDistBand <= 1) {
+        StartLunge();
+        Step() = 54;
+      }
+      break;
+    }
+    case 54:
+      MoveFlat();
+      AdvanceWeapon(1);
+      if (BodyFrame() >= 20.0f) {
+        Acceleration() = FVECTOR{0.0f, 0.0f, -0.75f, 1.0f};
+        mVelLimit = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+        Step() = 55;
+      }
+      break;
+    case 55:
+      MoveFlat();
+      AdvanceWeapon(1);
+      if (TablesEnded()) {
+        ClearVelocities();
+        ChangeAction(2);
+      }
+      break;
+    default:
+      break;
+  }
+}

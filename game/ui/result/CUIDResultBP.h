@@ -1,0 +1,52 @@
+#pragma once
+// The survival result screen (a work of list 44): the floor reached, the time, the enemies
+// defeated, the orbs gained and the orbs paid for the floors, counted up in turn; it keeps the best
+// floor and offers a menu of two items. Read and steered as the mission result.
+#include "game/ui/result/CUIDResult.h"
+
+class CUIDResultBP : public CUIDResultScreen {
+ public:
+  static constexpr int kLayouts = 18;
+  enum : int { RECORD_FLOOR = 0, RECORD_TIME = 1, RECORD_KILLS = 2, RECORD_ORBS = 3, RECORD_PAID = 4, RECORD_COUNT = 5 };
+
+  // The layout file (file 251), which the screen takes over and releases. Null when there is no
+  // memory.
+  static CUIDResultBP* Create(SLoadOne* file);
+
+  explicit CUIDResultBP(SLoadOne* file) : mpFile(file) {}
+  void Move() override;
+  void OnExit() override;
+  void Draw() override;
+
+  const SUidNumber& GetRecord(int index) const { return mRecord[index]; }
+  int32_t GetCursor() const { return mCursor; }
+  int32_t GetBand() const { return mBand; }
+  CUIDLayout& GetLayout(int index) { return mLayout[index]; }
+  const SLoadOne* GetFile() const { return mpFile; }
+
+ private:
+  bool SetUp();
+  void State0();
+  void State2(bool decide);
+  void State4(bool decide);
+  void State5(bool decide);
+  void Place(int record, const SUidNumber& number);
+  float Rate() const;
+
+  SLoadOne* mpFile;
+  CUIDLayout mLayout[kLayouts];
+  CTransform mRoot;
+  SUidNumber mRecord[RECORD_COUNT];
+  SUidNumber mDisplay;
+  SUidCountUp mCount;
+  float mStartWait = 0.0f;
+  float mCountWait = 0.0f;
+  float mMenuWait = 0.0f;
+  int32_t mColour = 0;
+  float mPulse = 0.0f;
+  int32_t mCursor = 1;
+  int32_t mBand = -1;
+  uint8_t mCountPhase = 0;
+  uint8_t mSubPhase = 0;
+  uint8_t mFailed = 0;
+};

@@ -1,0 +1,35 @@
+#include "game/ui/status/UIDStatusCommon.h"
+
+#include "game/core/CSystemData.h"
+#include "game/ui/UIDCommon.h"
+#include "high/motion/CBone.h"
+#include "low/GraphEnv.h"
+
+namespace {
+
+// A 2D screen of this many lines or fewer runs in field mode.
+constexpr int kFieldModeLines = 224;
+constexpr int kHelpSize = 16;
+
+}  // namespace
+
+int UidScreenRowY(int row) {
+  const int offset = gGraphEnv.offsetY;
+  return gGraphEnv.displayHeight <= kFieldModeLines ? row / 2 - offset : row - offset;
+}
+
+void UidDrawColumnHelp(int message) {
+  if (gSystemData.GetU8(SYSTEM_DATA_CHARACTER) != 0) {
+    UidDrawMessage(message, 36, 152, kHelpSize);
+  } else {
+    UidDrawMessage(message, 292, UidScreenRowY(308) + 16, kHelpSize);
+  }
+}
+
+void UidSetBoneScale(CBone* bone, float x, float y) {
+  if (bone == nullptr) return;
+  bone->mCurve[BONE_CURVE_SX].mBase = x;
+  bone->mCurve[BONE_CURVE_SX].mValue = x;
+  bone->mCurve[BONE_CURVE_SY].mBase = y;
+  bone->mCurve[BONE_CURVE_SY].mValue = y;
+}

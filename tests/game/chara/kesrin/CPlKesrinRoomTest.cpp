@@ -1,0 +1,235 @@
+// CPlKesrin made by the player factory from a mounted main package: as the partner that the first
+// character's event script brings in, moving itself next to the main player, and its set-up.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "game/chara/kesrin/CPlKesrin.h"
+#include "game/chara/tavre/CPlTavre.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "high/work/CLoad.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkRate.h"
+#include "low/KernelCConfigData.h"
+#include "low/LittleEndian.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/game/player/PlayerFixture.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/MotionWriter.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/ScriptedPad.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+constexpr float kFloor = 100.0f;
+// Pack entries: the main packages of types 0 and 1, the sword motions of type 1 (file 31).
+constexpr int kTavreMain = 0;
+constexpr int kKesrinMain = 6;
+constexpr int kKesrinSwordMotions = 52 + 31;
+
+std::vector<uint8_t> Motion(float end, bool loop) {
+  test::MotionSpec spec;
+  spec.end = spec.loopEnd = end;
+  spec.loop = loop;
+  spec.boneFlags.assign(24, 0);
+  spec.boneFlags[0] = test::MOTION_TX;
+  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return test::WriteMotion(spec);
+}
+
+// A main package: the base model (24 joints, `parts` parts), motion bank 0 (rig motions: 0 ends
+// after 10 frames, 1 loops, 2 ends after 4), the character table (entry n of every bank plays
+// rig motion n % 3) and the three data entries of the sizes given (every float its own offset).
+std::vector<uint8_t> MainPackage(uint32_t entry9, uint32_t entry10, uint32_t entry11, int parts) {
+  test::MdlSpec model;
+  model.joints.assign(24, test::MdlJointSpec{});
+  for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
+  model.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
+  std::vector<std::optional<test::PackageBytes>> items(16);
+  items[1] = test::WriteModel(model).bytes;
+  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  items[5] = test::WriteCharTable(fake::PlayerTables::Spec(34, 56));
+  items[9] = fake::OffsetFloats(entry9);
+  items[10] = fake::OffsetFloats(entry10);
+  items[11] = fake::OffsetFloats(entry11);
+  items[14] = std::vector<uint8_t>(16, 0);  // ends item 11 where it was written
+  return test::WriteDataPackage(items);
+}
+
+class KesrinRoomTest : public ::testing::Test {
+ protected:
+  void Mount(uint32_t kesrinEntry11 = CPlKesrin::kEntry11Size) {
+    PackWriter pack;
+    for (int i = 0; i < 200; ++i) {
+      if (i == kTavreMain) {
+        pack.AddEntry(MainPackage(CPlTavre::kEntry9Size, CPlTavre::kEntry10Size, CPlTavre::kEntry11Size, 7));
+      } else if (i == kKesrinMain) {
+        pack.AddEntry(MainPackage(16, 16, kesrinEntry11, 13));
+      } else if (i == kKesrinSwordMotions) {
+        pack.AddEntry(fixtures::Package({Motion(10.0f, false)}));
+      } else {
+        pack.AddEntry(100);
+      }
+    }
+    test::MountGamePack(install_, pack);
+    gWorkRate = CWorkRate();
+    gConfigData = CConfigData();
+    gSystemData = CSystemData();
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    room_ = std::make_unique<fake::Room>();
+    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
+    for (int i = 0; i < 3; ++i) pad_.Frame();
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
+    ASSERT_TRUE(gLoadCtrl.PlayerMotionReq(1, 31, false));
+    for (int i = 0; i < 20 && !(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0) && gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1) &&
+                                gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
+         ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_MOTION, 34 + 31));
+  }
+  void TearDown() override {
+    test::EffectEnv::EndAllWorks();
+    room_.reset();
+    const auto drain = [] {
+      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
+        AfsUpdate();
+        gLoadCtrl.Update();
+      }
+    };
+    drain();
+    gLoadCtrl.ReleaseAll();
+    drain();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    WinAfsReset();
+  }
+
+  // The first character as the main player, on its feet.
+  void MakeTavre() {
+    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
+    ASSERT_NE(tavre_, nullptr);
+    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
+    SPlayerStatus status{};
+    status.weaponId[0] = 0;
+    status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
+    status.gunSlot = 2;
+    status.style = 2;
+    status.hp = status.hpMax = 1000.0f;
+    tavre_->Setup(&status);
+    ASSERT_TRUE(tavre_->IsDataBound());
+    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
+    tavre_->SetStartPosition(&start, 0.0f, 0);
+    for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
+    ASSERT_EQ(tavre_->mAction, eActNeutral);
+  }
+  void Frame() {
+    pad_.Frame();
+    room_->collisionGame.BeginFrame();
+    world_.MovePass();
+    room_->collisionGame.EndFrame();
+    world_.PostMoveAndDraw();
+  }
+
+  test::EnemyWorld world_;
+  TempInstall install_;
+  test::ScriptedPad pad_;
+  std::unique_ptr<fake::Room> room_;
+  CPlTavre* tavre_ = nullptr;
+};
+
+TEST_F(KesrinRoomTest, TheFirstCharactersPartnerIsAKesrinThatWarpsBesideItWithinSixtyFrames) {
+  Mount();
+  MakeTavre();
+  CPlTavre::StartPartner();
+  auto* partner = dynamic_cast<CPlKesrin*>(tavre_->mpSplitPlayer);
+  ASSERT_NE(partner, nullptr);
+  EXPECT_EQ(room_->mediator.mpPlayer[1], partner);
+  EXPECT_EQ(partner->GetPlayerNo(), 1);
+  EXPECT_TRUE(partner->IsDataBound());
+  EXPECT_EQ(partner->mPartnerFlag, 1);
+  EXPECT_EQ(partner->mWeaponId[0], 14);
+  EXPECT_EQ(partner->mMeleeSlot, 0);
+  EXPECT_EQ(partner->mGunSlot, 2);
+  // Weapon 14 binds bank 31 from motion file 34 + 31.
+  EXPECT_NE(partner->mMotionBank[31].data, nullptr);
+  EXPECT_EQ(partner->mMotionBank[31].data, gLoadCtrl.GetLoadedOne(LD_KIND_MOTION, 65)->data);
+
+  const FVECTOR far{2500.0f, kFloor + 20.0f, 2200.0f, 1.0f};
+  partner->SetStartPosition(&far, 0.0f, 0);
+  for (int i = 0; i < 30 && partner->mAction != eActNeutral; ++i) Frame();
+  partner->mAttackId = 9;
+  partner->SetActionAttack(eActAttack, -1, -1);
+  int travel = 0;
+  bool hidden = false;
+  for (int i = 0; i < 200 && partner->mAction == eActAttack; ++i) {
+    Frame();
+    if (partner->mActStep == 2) ++travel;
+    hidden = hidden || partner->mDrawMode == 0;
+  }
+  EXPECT_TRUE(hidden) << "hidden while it travels";
+  EXPECT_LE(travel, 61);
+  EXPECT_EQ(partner->mAction, eActNeutral);
+  EXPECT_EQ(partner->mDrawMode, 1) << "shown where it arrived";
+  // 200 to the side of the main player, turned by the random angle: 200 away in the plane.
+  const float dx = partner->mPos.x - tavre_->mPos.x;
+  const float dz = partner->mPos.z - tavre_->mPos.z;
+  EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 200.0f, 60.0f);
+  EXPECT_EQ(partner->mYaw, tavre_->mYaw) << "facing as the main player does";
+}
+
+TEST_F(KesrinRoomTest, AShortAttackEntryRefusesSetUp) {
+  Mount(CPlKesrin::kEntry11Size - 0x10);
+  AssertRecorder asserts;
+  auto* kesrin = dynamic_cast<CPlKesrin*>(CPlayer::Create(1, 0, 0));
+  ASSERT_NE(kesrin, nullptr);
+  room_->mediator.mpPlayer[PL_MAIN] = kesrin;
+  SPlayerStatus status{};
+  status.gunSlot = 2;
+  kesrin->Setup(&status);
+  EXPECT_FALSE(kesrin->IsDataBound());
+  EXPECT_GE(asserts.Count(), 1u);
+  EXPECT_EQ(kesrin->mpCharEntry[2], nullptr);
+}
+
+TEST_F(KesrinRoomTest, BesideATypeThreeFirstPlayerTheRivalTakesTheAlternativeLook) {
+  Mount();
+  for (int firstType : {0, 3}) {
+    SCOPED_TRACE(firstType);
+    test::FakePlayer first(firstType);
+    room_->mediator.mpPlayer[PL_MAIN] = &first;
+    auto* kesrin = dynamic_cast<CPlKesrin*>(CPlayer::Create(1, 1, 1));
+    ASSERT_NE(kesrin, nullptr);
+    SPlayerStatus status{};
+    status.gunSlot = 2;
+    kesrin->Setup(&status);
+    ASSERT_TRUE(kesrin->IsDataBound());
+    ASSERT_NE(kesrin->mForm[0].IsModelSet(), 0);
+    const bool rival = firstType == 3;
+    EXPECT_EQ(kesrin->mForm[0].GetAltLook(), rival ? 1 : 0);
+    for (int layer = 0; layer < 2; ++layer) {
+      EXPECT_EQ(kesrin->mForm[0].GetLayerWord(layer, 0), rival ? 0xC8000000u : 0u) << layer;
+      EXPECT_EQ(kesrin->mForm[0].GetLayerWord(layer, 1), rival ? 0x2832328Cu : 0u) << layer;
+    }
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+    kesrin->Destroy();
+    Frame();
+  }
+}
+
+}  // namespace

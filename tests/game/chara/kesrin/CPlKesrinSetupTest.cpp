@@ -1,0 +1,237 @@
+// CPlKesrin's set-up from a mounted main package: the costume model with its cloth sets, and what
+// the costume does every frame (cloth follow and draw).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/chara/kesrin/CPlKesrin.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "gs/GsTexture.h"
+#include "high/model/MdlOt.h"
+#include "high/work/CLoad.h"
+#include "high/work/CWorkRate.h"
+#include "low/GraphEnv.h"
+#include "low/GraphPacket.h"
+#include "low/KernelCConfigData.h"
+#include "low/LittleEndian.h"
+#include "tests/game/FakeRoom.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/EffectEnv.h"
+#include "tests/support/GameHeaps.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+constexpr int kMainFile = 6;  // the first main file of character type 1
+
+std::vector<uint8_t> Floats(uint32_t size) {
+  std::vector<uint8_t> bytes(size, 0);
+  for (uint32_t at = 0; at + 4 <= size; at += 4) WriteF32LE(&bytes[at], static_cast<float>(at));
+  return bytes;
+}
+
+std::vector<uint8_t> Model(int joints, int parts) {
+  test::MdlSpec model;
+  model.joints.assign(static_cast<size_t>(joints), test::MdlJointSpec{});
+  for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
+  model.parts.assign(static_cast<size_t>(parts), test::MdlPartSpec{});
+  return test::WriteModel(model).bytes;
+}
+
+// "ClothNum n" and sets 0..n-1, set s on costume bone 10 + s.
+std::string ClothSets(int n) {
+  std::string text = "ClothNum " + std::to_string(n) + "\n";
+  for (int s = 0; s < n; ++s) text += "ClothNo " + std::to_string(s) + " Bone " + std::to_string(10 + s) + " X End\n";
+  return text;
+}
+
+// The main package: the base model (24 joints, 13 parts), the data entries, and the costume
+// model of `costumeJoints` joints (entry 12) with the cloth text (entry 13).
+std::vector<uint8_t> MainPackage(const std::string& cloth, int costumeJoints = 30) {
+  std::vector<std::optional<test::PackageBytes>> items(15);
+  items[1] = Model(24, 13);
+  items[9] = Floats(16);
+  items[10] = Floats(16);
+  items[11] = Floats(CPlKesrin::kEntry11Size);
+  items[12] = Model(costumeJoints, 1);
+  items[13] = test::TextBytes(cloth);
+  items[14] = std::vector<uint8_t>(16, 0);
+  return test::WriteDataPackage(items);
+}
+
+class KesrinSetupTest : public ::testing::Test {
+ protected:
+  void Mount(const std::vector<uint8_t>& main) {
+    WinAfsReset();
+    PackWriter pack;
+    for (int i = 0; i < 200; ++i) {
+      if (i == kMainFile) {
+        pack.AddEntry(main);
+      } else {
+        pack.AddEntry(100);
+      }
+    }
+    install_.WriteFile("data/GData.pak", pack.Build());
+    AfsInit();
+    if (graphics_) {
+      test::StartGraphics();
+      ASSERT_TRUE(test::EnsureGameHeaps());
+    } else {
+      ASSERT_TRUE(test::StartGameHeaps());
+    }
+    gWorkRate = CWorkRate();
+    gConfigData = CConfigData();
+    gSystemData = CSystemData();
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    room_ = std::make_unique<fake::Room>();
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1); ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
+  }
+  void TearDown() override {
+    for (CPlayer* player : made_) player->Kill();
+    made_.clear();
+    if (room_ != nullptr) {
+      for (CPlayer*& slot : room_->mediator.mpPlayer) slot = nullptr;
+    }
+    test::EffectEnv::EndAllWorks();
+    room_.reset();
+    const auto drain = [] {
+      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
+        AfsUpdate();
+        gLoadCtrl.Update();
+      }
+    };
+    drain();
+    gLoadCtrl.ReleaseAll();
+    drain();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    WinAfsReset();
+    if (graphics_) Gs_TextureResetForTest();
+    test::ResetGameMemory();
+  }
+  CPlKesrin* Make() {
+    CPlayer* player = CPlayer::Create(1, 0, 0);
+    if (player == nullptr) return nullptr;
+    made_.push_back(player);
+    return dynamic_cast<CPlKesrin*>(player);
+  }
+
+  TempInstall install_;
+  std::unique_ptr<fake::Room> room_;
+  std::vector<CPlayer*> made_;
+  bool graphics_ = false;
+};
+
+// The costume has two cloth chains: up to two sets load, one chain each; a third set is reported
+// and left without a chain.
+TEST_F(KesrinSetupTest, CostumeClothSetsBeyondTheTwoChainsAreReportedAndTheFirstTwoLoaded) {
+  for (int sets : {1, 2, 3}) {
+    SCOPED_TRACE(sets);
+    Mount(MainPackage(ClothSets(sets)));
+    CPlKesrin* kesrin = Make();
+    ASSERT_NE(kesrin, nullptr);
+    AssertRecorder asserts;
+    kesrin->Init();
+    ASSERT_TRUE(kesrin->IsDataBound());
+    ASSERT_EQ(kesrin->mSubModelBound[0], 1);
+    EXPECT_EQ(asserts.From("game/CPlKesrin"), sets > 2);
+    for (int s = 0; s < sets; ++s) {
+      const CBone* bone = kesrin->mCostumeBones[10 + s];
+      ASSERT_NE(bone, nullptr) << s;
+      EXPECT_EQ(bone->mpConstraint, s < 2 ? &kesrin->mCostumeChain[s] : nullptr) << s;
+    }
+    TearDown();
+  }
+}
+
+// The costume's bones are a block of 39: a costume model with more joints is reported and left
+// unbound (nothing binds past the block).
+TEST_F(KesrinSetupTest, ACostumeModelWithMoreJointsThanItsBonesIsReportedAndLeftUnbound) {
+  struct Case {
+    int joints;
+    bool bound;
+  };
+  for (const Case& c : {Case{39, true}, Case{40, false}}) {
+    SCOPED_TRACE(c.joints);
+    Mount(MainPackage(ClothSets(1), c.joints));
+    CPlKesrin* kesrin = Make();
+    ASSERT_NE(kesrin, nullptr);
+    AssertRecorder asserts;
+    kesrin->Init();
+    EXPECT_TRUE(kesrin->IsDataBound());
+    EXPECT_EQ(kesrin->mSubModelBound[0], c.bound ? 1 : 0);
+    EXPECT_EQ(asserts.From("game/CPlKesrin"), !c.bound);
+    TearDown();
+  }
+}
+
+// Untransformed, the costume settles on bone 3 with its chain base; every frame its chains are
+// rebased, the model follows bone 3 and the chain base takes bone 0.
+TEST_F(KesrinSetupTest, TheCostumeSettlesOnBoneThreeAndFollowsItWithTheBaseTakingBoneZero) {
+  Mount(MainPackage(ClothSets(2)));
+  CPlKesrin* kesrin = Make();
+  ASSERT_NE(kesrin, nullptr);
+  kesrin->Init();
+  ASSERT_EQ(kesrin->mSubModelBound[0], 1);
+  ASSERT_EQ(kesrin->mCurForm, 0);
+  for (int b : {0, 3}) {
+    ASSERT_NE(kesrin->mpBone[b], nullptr);
+    ASSERT_NE(kesrin->mpBone[b]->mpWorld, nullptr);
+  }
+  kesrin->mpBone[0]->mpWorld->m[3][0] = 111.0f;
+  kesrin->mpBone[3]->mpWorld->m[3][0] = 333.0f;
+  const FMATRIX* costumeRoot = kesrin->mCostumeBones[0]->mpWorld;
+  ASSERT_NE(costumeRoot, nullptr);
+  kesrin->ResetCloth();
+  EXPECT_EQ(kesrin->mCostumeBase.m[3][0], 333.0f) << "settled on bone 3";
+  EXPECT_EQ(costumeRoot->m[3][0], 333.0f);
+  kesrin->mpBone[3]->mpWorld->m[3][0] = 444.0f;
+  kesrin->UpdateCloth();
+  EXPECT_EQ(costumeRoot->m[3][0], 444.0f) << "the costume model follows bone 3";
+  EXPECT_EQ(kesrin->mCostumeBase.m[3][0], 111.0f) << "the chain base takes bone 0";
+}
+
+// Untransformed the costume model draws (on the object list); transformed without form parts
+// nothing of the costume draws.
+TEST_F(KesrinSetupTest, TheCostumeDrawsOnlyUntransformed) {
+  graphics_ = true;
+  Mount(MainPackage(ClothSets(1)));
+  CPlKesrin* kesrin = Make();
+  ASSERT_NE(kesrin, nullptr);
+  kesrin->Init();
+  ASSERT_EQ(kesrin->mSubModelBound[0], 1);
+  const int buffer = gGraphEnv.bufferIndex & 1;
+  const FMATRIX kUntouched{{{7, 7, 7, 7}, {7, 7, 7, 7}, {7, 7, 7, 7}, {7, 7, 7, 7}}};
+  CModel* costume = kesrin->mSubModel[0].GetModel();
+  struct Case {
+    int form;
+    bool drawn;
+  };
+  for (const Case& c : {Case{0, true}, Case{1, false}}) {
+    SCOPED_TRACE(c.form);
+    GraphResetOtLists();
+    *costume->GetSkinMatrices(buffer) = kUntouched;
+    kesrin->mCurForm = c.form;
+    kesrin->DrawSubModels();
+    EXPECT_EQ(costume->GetSkinMatrices(buffer)->m[0][0] != kUntouched.m[0][0], c.drawn);
+    EXPECT_EQ(MdlOtGetCounters(MDL_OT_OBJ).models, c.drawn ? 1 : 0);
+  }
+  kesrin->mCurForm = 0;
+}
+
+}  // namespace

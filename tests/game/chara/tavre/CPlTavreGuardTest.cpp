@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include "game/chara/tavre/CPlTavre.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/support/TestActor.h"
+
+namespace fake {
+namespace {
+
+uint16_t Motion(int bank, int number) { return static_cast<uint16_t>(bank << 8 | number); }
+constexpr int kEnemyList = 6;
+
+class TavreGuardTest : public TavreTest {
+ protected:
+  void SetUp() override {
+    TavreTest::SetUp();
+    Equip({0, -1, 5});
+    BindTables();
+    tavre_->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  }
+  void Set9(uint32_t offset, float value) { WriteF32LE(&entries_[0][offset], value); }
+  void Set11(uint32_t offset, float value) { WriteF32LE(&entries_[2][offset], value); }
+  // Runs frames until the motion changes or the attack ends; the frames run.
+  int UntilMotionChanges(int limit = 30) {
+    const uint16_t motion = tavre_->mMainMotionId;
+    int frames = 0;
+    while (frames < limit && tavre_->mAction == eActAttack && tavre_->mMainMotionId == motion) {
+      Frame();
+      ++frames;
+    }
+    return frames;
+  }
+};
+
+TEST_F(TavreGuardTest, TheSpeedFactorGrowsWithTheGaugeAndNeverFallsBelowOne) {
+  struct Case {
+    int id;
+    float gauge;
+    uint32_t a, b, c;  // F = (a x g + b) x c, g = 1 for an empty gauge
+    float av, bv, cv;
+    float factor;
+  } cases[] = {
+      {191, 0.0f, 0x234, 0x238, 0x23c, 2.0f, 1.0f, 0.5f, 1.5f},   // empty gauge: g = 1
+      {191, 4.0f, 0x234, 0x238, 0x23c, 2.0f, 1.0f, 0.5f, 4.5f},
+      {192, 3.0f, 0x240, 0x244, 0x248, 1.0f, 1.0f, 2.0f, 8.0f},
+      {193, 2.0f, 0x24c, 0x250, 0x254, 0.1f, 0.1f, 1.0f, 1.0f},   // 0.3 -> 1.0
+      {190, 2.0f, 0x24c, 0x250, 0x254, 1.0f, 1.0f, 1.0f, 3.0f},   // the lead-in uses 193's entries
+      {195, 0.0f, 0x234, 0x238, 0x23c, 2.0f, 1.0f, 0.5f, 1.5f},
+      {196, 1.0f, 0x240, 0x244, 0x248, 3.0f, 0.0f, 1.0f, 3.0f},
+      {197, 5.0f, 0x24c, 0x250, 0x254, 1.0f, 0.0f, 0.5f, 2.5f},
+      {194, 30.0f, 0x24c, 0x250, 0x254, 9.0f, 9.0f, 9.0f, 3.0f},  // a tenth of the raw gauge
+      {194, 0.0f, 0x24c, 0x250, 0x254, 9.0f, 9.0f, 9.0f, 1.0f},   // 0 -> 1.0, not g = 1
+  };
+  for (const Case& c : cases) {
+    Set9(c.a, c.av);
+    Set9(c.b, c.bv);
+    Set9(c.c, c.cv);
+    tavre_->mGuardGauge = c.gauge;
+    tavre_->mReleaseTimer = 99.0f;
+    Attack(c.id);
+    Frame();
+    EXPECT_FLOAT_EQ(tavre_->mAttackSpeedFactor, c.factor) << c.id << " gauge " << c.gauge;
+    EXPECT_FLOAT_EQ(tavre_->mActionSpeed, c.factor) << c.id;
+    EXPECT_EQ(tavre_->mAttackSpeedId, c.id);
+    EXPECT_FLOAT_EQ(tavre_->mReleaseTimer, 0.0f);
+    // The motions play at the action speed while the attack runs, and at the plain rate after.
+    tavre_->UpdateMotionSpeed();
+    EXPECT_FLOAT_EQ(tavre_->mMotionSpeed, c.factor) << c.id;
+    tavre_->SetActionNeutral(5);
+    tavre_->UpdateMotionSpeed();
+    EXPECT_FLOAT_EQ(tavre_->mMotionSpeed, 1.0f) << c.id;
+    EXPECT_EQ(tavre_->mAttackSpeedId, 0);
+  }
+}
+
+TEST_F(TavreGuardTest, TheStrikesSpendTheGaugeAtOnceTheLeadInsOnlyWhenTheyHit) {
+  for (int id : {191, 192, 193, 195, 196, 197}) {
+    tavre_->mGuardGauge = 50.0f;
+    tavre_->mGuardLevel = 3;
+    Attack(id);
+    Frame();
+    EXPECT_FLOAT_EQ(tavre_->mGuardGauge, 0.0f) << id;
+    EXPECT_EQ(tavre_->mGuardLevel, 0) << id;
+  }
+  for (int id : {190, 194}) {
+    tavre_->mGuardGauge = 50.0f;
+    tavre_->mGuardLevel = 2;
+    tavre_->mAttackHitFlag = 1;  // a hit of an earlier attack does not count
+    Attack(id);
+    Frame();
+    EXPECT_EQ(tavre_->mAttackHitFlag, 0) << id;
+    for (int i = 0; i < 5; ++i) Frame();
+    EXPECT_FLOAT_EQ(tavre_->mGuardGauge, 50.0f) << id << ": no hit yet";
+    tavre_->mAttackHitFlag = 1;
+    Frame();
+    EXPECT_FLOAT_EQ(tavre_->mGuardGauge, 0.0f) << id << ": spent on the hit";
+    tavre_->SetActionNeutral(5);
+  }
+}
+
+TEST_F(TavreGuardTest, TheLeadInTurnsIntoTheStrikeOfItsGuardLevel) {
+  struct Case {
+    int id;
+    uint8_t level;
+    int leadIn;
+    int strike;
+  } cases[] = {{190, 0, 15, 16}, {190, 1, 15, 45}, {190, 2, 15, 46}, {190, 3, 15, 47}, {190, 6, 15, 47},
+               {194, 0, 18, 19}, {194, 1, 18, 57}, {194, 5, 18, 59}};
+  for (const Case& c : cases) {
+    tavre_->mGuardGauge = 10.0f;
+    tavre_->mGuardLevel = c.level;
+    tavre_->mPos.y = 5000.0f;  // far above any floor for the air one
+    Attack(c.id);
+    Frame();
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(24, c.leadIn)) << c.id;
+    UntilMotionChanges();
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(24, c.strike)) << c.id << " level " << int{c.level};
+    EXPECT_EQ(tavre_->mActStep, 2);
+    EXPECT_GT(tavre_->mReleaseTimer, 0.0f) << "the release timer runs";
+    tavre_->SetActionNeutral(5);
+  }
+  struct Direct {
+    int id;
+    uint8_t level;
+    int motion;
+  } direct[] = {{191, 0, 17}, {191, 3, 39}, {192, 1, 41}, {193, 2, 46}, {195, 0, 20}, {196, 3, 55}, {197, 1, 57}};
+  for (const Direct& d : direct) {
+    tavre_->mGuardGauge = 0.0f;
+    tavre_->mGuardLevel = d.level;
+    Attack(d.id);
+    Frame();
+    EXPECT_EQ(tavre_->mMainMotionId, Motion(24, d.motion)) << d.id << " level " << int{d.level};
+    tavre_->SetActionNeutral(5);
+  }
+}
+
+TEST_F(TavreGuardTest, AGroundStrikeEndsInNeutralAndAnAirStrikeInTheJump) {
+  Attack(192);
+  Frame();
+  UntilMotionChanges();
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+  tavre_->mPos.y = 5000.0f;
+  Attack(196);
+  Frame();
+  EXPECT_FLOAT_EQ(tavre_->Velocity().y, 0.0f);
+  UntilMotionChanges();
+  EXPECT_EQ(tavre_->mAction, eActAirborne);
+}
+
+TEST_F(TavreGuardTest, AnAirStrikeWithoutItsGravityEventStillEndsInAFallingJump) {
+  // The default motions raise no event 1: the gravity cleared at the start is never restored.
+  tavre_->mPos.y = 5000.0f;
+  Attack(197);
+  Frame();
+  EXPECT_FLOAT_EQ(tavre_->Accel().y, 0.0f);
+  for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActAirborne);
+  EXPECT_EQ(tavre_->mJumpType, 8);
+  EXPECT_FLOAT_EQ(tavre_->Accel().y, -1.5f);
+}
+
+// ---- Gun hold shot ----
+
+// A grabbable enemy: down (it answers the down query) while the test says so.
+class HeldEnemy : public test::TestActor {
+ public:
+  explicit HeldEnemy(uint8_t type) : TestActor(ACTOR_KIND_ENEMY, type) {}
+  bool CanBeGrabbed(uint8_t kind) override { return kind == 0 && down; }
+  bool down = true;
+};
+
+class TavreHoldShotTest : public TavreGuardTest {
+ protected:
+  void SetUp() override {
+    TavreGuardTest::SetUp();
+    tavre_->mExtraPoint = FVECTOR{0.0f, 0.0f, 60.0f, 1.0f};
+  }
+  void TearDown() override {
+    for (HeldEnemy* enemy : enemies_) {
+      if (enemy->GetLifeState() == WORK_STATE_RUNNING) enemy->RequestKill();
+    }
+    gWorkMove.Move();
+    gWorkMove.Move();
+    TavreGuardTest::TearDown();
+  }
+  // A running enemy of `type` at `distance` from the held-target point.
+  HeldEnemy* Hold(uint8_t type, float distance) {
+    HeldEnemy* enemy = CWork::Create<HeldEnemy>(kEnemyList, 0, type);
+    EXPECT_NE(enemy, nullptr);
+    gWorkMove.Move();
+    enemy->mPos = FVECTOR{distance, 0.0f, 60.0f, 1.0f};
+    tavre_->mpRideEnemy = enemy;
+    enemies_.push_back(enemy);
+    return enemy;
+  }
+  int Shots() const { return static_cast<int>(weapons_[2].launches.size()); }
+  std::vector<HeldEnemy*> enemies_;
+};
+
+TEST_F(TavreHoldShotTest, TheReachIs24And28ForTheLargeTypes) {
+  struct Case {
+    uint8_t type;
+    float distance;
+    bool inReach;
+  } cases[] = {{3, 23.9f, true}, {3, 24.0f, false}, {11, 25.0f, false}, {12, 27.9f, true}, {15, 27.9f, true},
+               {24, 27.9f, true}, {24, 28.0f, false}, {16, 25.0f, false}, {23, 25.0f, false}};
+  for (const Case& c : cases) {
+    HeldEnemy* enemy = Hold(c.type, c.distance);
+    EXPECT_EQ(tavre_->IsHoldTargetInReach(), c.inReach) << int{c.type} << " at " << c.distance;
+    EXPECT_FLOAT_EQ(enemy->mPos.x, c.inReach ? 0.0f : c.distance) << "moved onto the point when in reach";
+  }
+  HeldEnemy* enemy = Hold(3, 10.0f);
+  enemy->down = false;
+  EXPECT_FALSE(tavre_->IsHoldTargetInReach()) << "standing up";
+  enemy->down = true;
+  tavre_->mFightRiseLevel = 1;
+  EXPECT_FALSE(tavre_->IsHoldTargetInReach()) << "a Fight rise level";
+  tavre_->mFightRiseLevel = 0;
+  EXPECT_TRUE(tavre_->IsHoldTargetInReach());
+  tavre_->mpRideEnemy = nullptr;
+  EXPECT_FALSE(tavre_->IsHoldTargetInReach());
+}
+
+TEST_F(TavreHoldShotTest, TheMashTableFollowsTheRankAndTheStage) {
+  struct Case {
+    int rank, stage, bit;
+  } cases[] = {{0, 0, 28}, {0, 1, 31}, {3, 5, 32}, {4, 1, 29}, {5, 3, 31}, {6, 2, 29}, {7, 3, 30}, {7, 5, 32}};
+  for (const Case& c : cases) EXPECT_EQ(CPlTavre::HoldShotMashBit(c.rank, c.stage), c.bit) << c.rank << " " << c.stage;
+}
+
+TEST_F(TavreHoldShotTest, ShotsGoOnWhileTheMashBitComesAndStopWithoutIt) {
+  Hold(3, 5.0f);
+  Set11(0x1d8, 1000.0f);  // stage 0 throughout
+  Set11(0x1e0, 1000.0f);  // shots only when the motion ends
+  tavre_->mStylishCount.mRank = 0;
+  tavre_->mCommandBits[0] = 1u << 28;
+  tavre_->mL3Latch = 1;
+  Attack(136);
+  Frame();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 33));
+  EXPECT_EQ(tavre_->mL3Latch, 0) << "the target switch does nothing";
+  UntilMotionChanges();
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 34));
+  EXPECT_EQ(Shots(), 1);
+  // Kept close: 50 before the point along the yaw (the yaw faces the point).
+  EXPECT_NEAR(tavre_->mPos.z, 10.0f, 1e-3f);
+  // 8/34 ends: the bit is set, another shot and the motion starts again.
+  for (int i = 0; i < 30 && Shots() < 2; ++i) Frame();
+  EXPECT_EQ(Shots(), 2);
+  EXPECT_EQ(tavre_->mActStep, 2);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 34));
+  tavre_->mCommandBits[0] = 0;
+  for (int i = 0; i < 15 && tavre_->mActStep == 2; ++i) Frame();
+  EXPECT_EQ(tavre_->mActStep, 4);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 39));
+  EXPECT_EQ(Shots(), 2);
+  UntilMotionChanges();
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+}
+
+TEST_F(TavreHoldShotTest, AHeldEnemyThatGoesAwayOrLeavesTheReachEndsTheShots) {
+  HeldEnemy* enemy = Hold(3, 5.0f);
+  Attack(136);
+  Frame();
+  UntilMotionChanges();
+  ASSERT_EQ(tavre_->mActStep, 2);
+  enemy->RequestKill();  // kind 3: the hold drops
+  Frame();
+  EXPECT_EQ(tavre_->mpRideEnemy, nullptr);
+  EXPECT_EQ(tavre_->mActStep, 4);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 39));
+
+  enemy = Hold(3, 5.0f);
+  Attack(136);
+  Frame();
+  UntilMotionChanges();
+  ASSERT_EQ(tavre_->mActStep, 2);
+  enemy->mPos.x = 40.0f;
+  Frame();
+  EXPECT_EQ(tavre_->mActStep, 4);
+  EXPECT_EQ(tavre_->mpRideEnemy, enemy) << "out of reach keeps the hold";
+}
+
+TEST_F(TavreHoldShotTest, OutOfReachBeforeTheFirstShotResetsTheSquareRecordsAndGoesNeutral) {
+  Hold(3, 30.0f);
+  tavre_->mCommandWork[28].timer = 7.0f;
+  tavre_->mCommandWork[38].timer = 7.0f;
+  tavre_->mCommandWork[16].timer = 7.0f;
+  Attack(136);
+  Frame();
+  Frame();
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+  EXPECT_EQ(Shots(), 0);
+  EXPECT_FLOAT_EQ(tavre_->GetCommandTime(28), 0.0f);
+  EXPECT_FLOAT_EQ(tavre_->GetCommandTime(38), 0.0f);
+  EXPECT_FLOAT_EQ(tavre_->GetCommandTime(16), 7.0f) << "Triangle's records stay";
+}
+
+}  // namespace
+}  // namespace fake

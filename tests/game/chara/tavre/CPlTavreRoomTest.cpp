@@ -1,0 +1,724 @@
+// CPlTavre in a room: made by the player factory from a mounted main package, driven by the pad
+// through an attack table, its gun shots flying through the collision frame into an enemy of the
+// enemy framework.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chara/shell/CPl000Shl00.h"
+#include "game/chara/shell/CPl000ShlThrown.h"
+#include "game/core/GameMemory.h"
+#include "high/effect/CEffectBase.h"
+#include "tests/game/FakeRoom.h"
+#include "game/chara/shell/CPl000Shl06.h"
+#include "game/core/CAppli.h"
+#include "game/player/CLockOnTarget.h"
+#include "high/work/CView.h"
+#include "high/effect/CEffectMgr.h"
+#include "high/effect/CValueMgr.h"
+#include "game/chara/tavre/CPlTavre.h"
+#include "game/core/CLoadCtrl.h"
+#include "game/core/CSystemData.h"
+#include "game/core/GameTables.h"
+#include "game/player/PlayerAttackStatus.h"
+#include "game/player/SAttackData.h"
+#include "game/world/SAttackStatus.h"
+#include "high/work/CLoad.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkRate.h"
+#include "low/KernelCConfigData.h"
+#include "low/LittleEndian.h"
+#include "low/Vu0.h"
+#include "mw/MSE/MseGrm.h"
+#include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/game/player/PlayerFixture.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/DemoPackageWriter.h"
+#include "tests/support/DrawRig.h"
+#include "tests/support/EffectRecordWriter.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/GamePack.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/PackWriter.h"
+#include "tests/support/ScriptedPad.h"
+#include "tests/support/SoundCapture.h"
+#include "tests/support/TempInstall.h"
+#include "win32/WinAfs.h"
+
+namespace {
+
+enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CIRCLE = 3, BTN_R1 = 5 };
+
+constexpr int kStatusRows = 64;
+constexpr float kFloor = 100.0f;
+
+// The game tables' attack-status rows of character type 0 for every bank: row n deals 10 + n and
+// earns 10 style points kept 30 frames, without a reaction asked of a player or a spark.
+std::string AttackStatusRows() {
+  std::string text = "[player-attack]\n";
+  for (int n = 0; n < kStatusRows; ++n) {
+    text += "0 -1 " + std::to_string(n) + " 0 0 0 " + std::to_string(10 + n) + " 0 0 0 0 255 0 -1 10 30 0 0 0 0 0 0 0\n";
+  }
+  return text;
+}
+
+// A motion of the 24 bones that stays in place.
+std::vector<uint8_t> Motion(float end, bool loop) {
+  test::MotionSpec spec;
+  spec.end = spec.loopEnd = end;
+  spec.loop = loop;
+  spec.boneFlags.assign(24, 0);
+  spec.boneFlags[0] = test::MOTION_TX;
+  spec.channels = {test::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
+  return test::WriteMotion(spec);
+}
+
+// The main package of character type 0: the base model (24 joints, each 2 above the last),
+// motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
+// table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
+// own offset, but for the gun stance's turn in entry 9 and the charge thresholds 3, 5, 7 at
+// +0x2d0..+0x2d8 of entry 11).
+std::vector<uint8_t> MainPackage(float lockInterval = 0.0f) {
+  test::MdlSpec model;
+  model.joints.assign(24, test::MdlJointSpec{});
+  for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
+  model.parts.assign(7, test::MdlPartSpec{});
+  std::vector<std::optional<test::PackageBytes>> items(16);
+  items[1] = test::WriteModel(model).bytes;
+  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  // The Sword combo's motions (3/3 to 3/5) open window slot 0 as they start.
+  test::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
+  for (int n = 3; n <= 5; ++n) {
+    table.groups[3][static_cast<size_t>(n)] =
+        test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
+  }
+  // The Sword throw (13/0) and the rank-3 taunt (2/1): event 1 from frame 3.
+  for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}}) {
+    table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] =
+        test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
+  }
+  items[5] = test::WriteCharTable(table);
+  items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
+  // Entry 9 holds the status parameters too: the gun stance turns 20 degrees a frame (parameter 48).
+  WriteF32LE(&(*items[9])[48 * 4], 20.0f);
+  // The Laser's lock interval (style 0) when given.
+  if (lockInterval > 0.0f) WriteF32LE(&(*items[9])[0x164], lockInterval);
+  items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
+  std::vector<uint8_t> params = fake::OffsetFloats(CPlTavre::kEntry11Size);
+  // The charge thresholds of a style chain's first shot by style level.
+  WriteF32LE(&params[0x2d0], 3.0f);
+  WriteF32LE(&params[0x2d4], 5.0f);
+  WriteF32LE(&params[0x2d8], 7.0f);
+  WriteF32LE(&params[0x228], 7.0f);  // the rank-3 taunt's points: no promotion
+  items[11] = params;
+  return test::WriteDataPackage(items);
+}
+
+// The gun bullets in the character's shell list, oldest first.
+std::vector<CPl000Shl00*> LiveShots() {
+  std::vector<CPl000Shl00*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* shot = dynamic_cast<CPl000Shl00*>(w); shot != nullptr && !shot->IsGone()) out.push_back(shot);
+  }
+  return out;
+}
+
+// A Laser weapon work that publishes the muzzle matrix a test gives it.
+class LaserStandIn : public fake::RecordingWeapon {
+ public:
+  const FMATRIX* GetTipMatrix() override { return &tip; }
+  FMATRIX tip{};
+};
+
+class TavreRoomTest : public ::testing::Test {
+ protected:
+  // The main package in the game pack and the attack-status rows in the game tables.
+  void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows()) {
+    install_.WriteText("data2/gametables.txt", tables);
+    GameTablesReset();
+    PackWriter pack;
+    pack.AddEntry(MainPackage(lockInterval));
+    for (int i = 1; i < 200; ++i) pack.AddEntry(100);
+    test::MountGamePack(install_, pack);
+    gWorkRate = CWorkRate();
+    gConfigData = CConfigData();
+    gSystemData = CSystemData();
+    gLoadCtrl.Init();
+    gLoadCtrl.InitPlayerHeap();
+    room_ = std::make_unique<fake::Room>();
+    ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
+    for (int i = 0; i < 3; ++i) pad_.Frame();
+    ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
+    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
+      AfsUpdate();
+      gLoadCtrl.Update();
+    }
+    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+  }
+  void TearDown() override {
+    // The player ends with the other works.
+    test::EffectEnv::EndAllWorks();
+    room_.reset();
+    const auto drain = [] {
+      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
+        AfsUpdate();
+        gLoadCtrl.Update();
+      }
+    };
+    drain();
+    gLoadCtrl.ReleaseAll();
+    drain();
+    gLoadCtrl.ReleasePlayerHeap();
+    gLoad.Init();
+    WinAfsReset();
+    GameTablesReset();
+  }
+
+  // A fresh player's record: the Sword in melee slot 0, the Gun in gun slot 2, style 2 and the
+  // abilities of a new game.
+  static SPlayerStatus FreshStatus(uint8_t gun = 5) {
+    SPlayerStatus status{};
+    status.weaponId[0] = 0;
+    status.weaponId[1] = status.weaponId[3] = status.weaponId[4] = 255;
+    status.weaponId[2] = gun;
+    status.meleeSlot = 0;
+    status.gunSlot = 2;
+    status.style = 2;
+    status.hp = status.hpMax = 1000.0f;
+    SetDefaultAbilities(status.ability);
+    return status;
+  }
+
+  // The character made and set up from the record with its own attack table, then on its feet.
+  void MakeTavre(SPlayerStatus status = FreshStatus()) {
+    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
+    ASSERT_NE(tavre_, nullptr);
+    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
+    tavre_->Setup(&status);
+    ASSERT_TRUE(tavre_->IsDataBound());
+    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
+    tavre_->SetStartPosition(&start, 0.0f, 0);
+    for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
+    ASSERT_EQ(tavre_->mAction, eActNeutral);
+  }
+
+  // One room frame as the game runs it: the pad, the move pass, the collision frame resolved,
+  // then the post-move pass and the draw.
+  void Frame() {
+    pad_.Frame();
+    room_->collisionGame.BeginFrame();
+    world_.MovePass();
+    room_->collisionGame.EndFrame();
+    world_.PostMoveAndDraw();
+  }
+  void Press(int button) {
+    pad_.Button(button, true);
+    Frame();
+    pad_.Button(button, false);
+  }
+  // A stretch of pad input: the buttons held (bits by pad index), the left stick's y (-127
+  // pushed away, 127 pulled back) and the frames it lasts.
+  struct Input {
+    uint32_t buttons;
+    int stickY;
+    int frames;
+  };
+  // Plays the inputs and then lets go; the attack ids selected, in order. An id counts when the
+  // current attack id changes to it, or when it was selected and handed straight back to the
+  // neutral action within the frame (an id that has no routine in this build), which leaves it as
+  // the previous id.
+  std::vector<int> Play(const std::vector<Input>& inputs, int settle = 20) {
+    std::vector<int> started;
+    int last = static_cast<uint8_t>(tavre_->mAttackId);
+    int lastPrevious = static_cast<uint8_t>(tavre_->mPrevAttackId);
+    const auto frame = [&] {
+      Frame();
+      const int id = static_cast<uint8_t>(tavre_->mAttackId);
+      const int previous = static_cast<uint8_t>(tavre_->mPrevAttackId);
+      if (id != last && id != 0) {
+        started.push_back(id);
+      } else if (id == 0 && previous != lastPrevious && previous != last && previous != 0) {
+        started.push_back(previous);
+      }
+      last = id;
+      lastPrevious = previous;
+    };
+    for (const Input& input : inputs) {
+      for (int button = 0; button < 12; ++button) pad_.Button(button, (input.buttons >> button & 1) != 0);
+      pad_.LeftStick(0, input.stickY);
+      for (int i = 0; i < input.frames; ++i) frame();
+    }
+    pad_.Release();
+    for (int i = 0; i < settle; ++i) frame();
+    return started;
+  }
+  std::vector<uint64_t> BookedKeys() const {
+    std::vector<uint64_t> keys;
+    for (const CStylishCount::SRecord& record : tavre_->mStylishCount.mRecord) {
+      if (record.state != STYLISH_RECORD_FREE) keys.push_back(record.key);
+    }
+    return keys;
+  }
+
+  test::SoundCapture sounds_;  // before the game heaps take the memory
+  test::EnemyWorld world_;
+  TempInstall install_;
+  test::ScriptedPad pad_;
+  std::unique_ptr<fake::Room> room_;
+  CPlTavre* tavre_ = nullptr;
+};
+
+TEST_F(TavreRoomTest, EachBanksRowIsItsOwnLineElseTheEveryBankLineElseTheStandardBlow) {
+  // Row 5 for every bank and for bank 3; row 6 for bank 3 alone; a line of another character.
+  const auto line = [](const char* where, int damage) {
+    return std::string(where) + " 0 0 0 " + std::to_string(damage) + " 0 0 0 0 255 0 -1 10 30 0 0 0 0 0 0 0\n";
+  };
+  Mount(0.0f, "[player-attack]\n" + line("0 -1 5", 15) + line("0 3 5", 99) + line("0 3 6", 77) + line("1 -1 7", 33));
+  MakeTavre();
+  const float standard = PLAYER_STANDARD_BLOW.damage;
+  struct Case {
+    int bank;
+    int row;
+    float damage;
+  };
+  const Case cases[] = {{0, 5, 15.0f}, {8, 5, 15.0f}, {3, 5, 99.0f}, {3, 6, 77.0f}, {8, 6, standard},
+                        {3, 7, standard}, {0, 7, standard}, {33, 63, standard}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "bank " << c.bank << " row " << c.row);
+    ASSERT_NE(tavre_->mpAttackTable[c.bank], nullptr);
+    EXPECT_EQ(tavre_->mAttackTableCount[c.bank], 64);
+    EXPECT_EQ(tavre_->mpAttackTable[c.bank][c.row].damage, c.damage);
+  }
+  // A motion of bank 3 stamps its attack volumes with bank 3's rows, one of bank 0 with the others.
+  tavre_->SetMotion(3, 3);
+  ASSERT_NE(tavre_->mCollision.SetAttackStatus(5), nullptr);
+  EXPECT_EQ(tavre_->mCollision.SetAttackStatus(5)->damage, 99.0f);
+  tavre_->SetMotion(0, 0);
+  EXPECT_EQ(tavre_->mCollision.SetAttackStatus(5)->damage, 15.0f);
+}
+
+TEST_F(TavreRoomTest, TrianglePressesWalkTheSwordComboOneTwoThree) {
+  Mount();
+  MakeTavre();
+  std::vector<int> ids;
+  for (int press = 0; press < 3; ++press) {
+    Press(BTN_TRIANGLE);
+    EXPECT_EQ(tavre_->mAction, eActAttack) << press;
+    ids.push_back(static_cast<uint8_t>(tavre_->mAttackId));
+    Frame();
+  }
+  EXPECT_EQ(ids, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(tavre_->mPrevAttackId, 2);
+  // The last step plays out to the neutral action.
+  for (int i = 0; i < 30 && tavre_->mAction == eActAttack; ++i) Frame();
+  EXPECT_EQ(tavre_->mAction, eActNeutral);
+}
+
+constexpr uint32_t Held(int button) { return 1u << button; }
+constexpr int kAway = -127;  // the stick pushed away: ahead of the player
+constexpr int kBack = 127;
+
+TEST_F(TavreRoomTest, TheBuiltInTableSelectsByInputStyleAndWhatIsLearned) {
+  const uint32_t lock = Held(BTN_R1);
+  struct Case {
+    const char* name;
+    int style;
+    int level;
+    std::vector<int> learn;  // ability bits set over those of a new game
+    std::vector<Input> inputs;
+    std::vector<int> expected;
+  };
+  const Case cases[] = {
+      {"lock-on + forward + Triangle before the dash is learned: the first combo step", 2, 0, {},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_TRIANGLE), kAway, 1}}, {1}},
+      {"lock-on + forward + Triangle once the dash is learned", 2, 0, {7},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_TRIANGLE), kAway, 1}}, {7}},
+      {"the learned upgrade of the dash replaces it", 2, 0, {7, 8},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_TRIANGLE), kAway, 1}}, {8}},
+      {"lock-on + back + Triangle: the rising slash", 2, 0, {},
+       {{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_TRIANGLE), kBack, 1}}, {10}},
+      {"Triangle held: the first step, then the held charge", 2, 0, {}, {{Held(BTN_TRIANGLE), 0, 95}}, {1, 25}},
+      {"Triangle held and let go with the released charge learned: no held charge, the wave on release", 2, 0,
+       {13}, {{Held(BTN_TRIANGLE), 0, 95}, {0, 0, 1}}, {1, 13}},
+      {"style 0 Circle with the Sword: the style slash", 0, 0, {}, {{Held(BTN_CIRCLE), 0, 1}}, {16}},
+      {"style 0 lock-on + back + Circle at level 0: the throw is not learned yet", 0, 0, {},
+       {{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_CIRCLE), kBack, 1}}, {16}},
+      {"style 0 lock-on + back + Circle at level 1: the throw", 0, 1, {},
+       {{lock, 0, 3}, {lock, kBack, 1}, {lock | Held(BTN_CIRCLE), kBack, 1}}, {15}},
+      {"style 0 lock-on + forward + Circle at level 1: the style lunge comes at level 2", 0, 1, {},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_CIRCLE), kAway, 1}}, {16}},
+      {"style 0 lock-on + forward + Circle at level 2: the style lunge", 0, 2, {},
+       {{lock, 0, 3}, {lock, kAway, 1}, {lock | Held(BTN_CIRCLE), kAway, 1}}, {200}},
+      {"style 1 Circle with the Gun: the style shot", 1, 0, {}, {{Held(BTN_CIRCLE), 0, 1}}, {134}},
+      {"Square: the Gun shot", 2, 0, {}, {{Held(BTN_SQUARE), 0, 1}}, {130}},
+  };
+  Mount();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPlayerStatus status = FreshStatus();
+    status.style = c.style;
+    status.styleLevel = c.level;
+    for (int id : c.learn) status.ability[id / 32] |= 1u << (id % 32);
+    MakeTavre(status);
+    pad_.Release();
+    Frame();
+    const std::vector<int> started = Play(c.inputs);
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(std::vector<int>(started.begin(), started.begin() + std::min(started.size(), c.expected.size())),
+              c.expected);
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
+}
+
+TEST_F(TavreRoomTest, AGunShotHitsTheEnemyAheadAndBooksItsStyleKey) {
+  Mount();
+  MakeTavre();
+  // An enemy with a defence sphere of 50 stands 400 ahead along the player's yaw.
+  test::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  test::EnemyPackage package(spec);
+  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 400.0f, kFloor,
+                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 400.0f, 1.0f};
+  const SEnemyCreateData record = test::EnemyRecord(3, at.x, at.y, at.z);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  Frame();
+  ASSERT_EQ(enemy->mDamageResult.hp, 100.0f);
+
+  Press(BTN_SQUARE);
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 130);
+  for (int i = 0; i < 40 && enemy->mDamageResult.hp == 100.0f; ++i) Frame();
+  // Gun type 0 takes row 0 (10) at gun level 0 (factor 1.0).
+  EXPECT_EQ(enemy->mDamageResult.hp, 90.0f);
+  EXPECT_EQ(BookedKeys(), (std::vector<uint64_t>{500})) << "the Gun's style key";
+  test::EffectEnv::EndAllWorks();  // before the package goes
+}
+
+TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoundTen) {
+  Mount();
+  MakeTavre();
+  gMseGrm.SetSlots(5, -1, -1, -1);
+  // The reference: what sound 10 of the gun's sound set plays as.
+  sounds_.played.clear();
+  gMseGrm.PlaySlotSe3d(10, tavre_->mPos, 5);
+  ASSERT_EQ(sounds_.played.size(), 1u);
+  const test::PlayedSound charge = sounds_.played[0];
+  struct Case {
+    int level;
+    int8_t countBefore;  // the shot counts one more
+    int type;
+  };
+  // Thresholds 3, 5 and 7 by style level.
+  const Case cases[] = {{0, 1, 1}, {0, 2, 7}, {1, 3, 1}, {1, 4, 8}, {2, 5, 1}, {2, 6, 9}, {2, 49, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "level " << c.level << " count " << int{c.countBefore});
+    for (CPl000Shl00* shot : LiveShots()) shot->Kill();
+    sounds_.played.clear();
+    tavre_->mStyleLevel = c.level;
+    tavre_->mGunShotCount = c.countBefore;
+    tavre_->FireGun(1, 1, 0, 1);
+    const std::vector<CPl000Shl00*> shots = LiveShots();
+    ASSERT_EQ(shots.size(), 1u);
+    EXPECT_EQ(shots[0]->mShellType, c.type);
+    size_t charges = 0;
+    for (const test::PlayedSound& sound : sounds_.played) {
+      charges += sound.bank == charge.bank && sound.entry == charge.entry;
+    }
+    EXPECT_EQ(charges, c.type == 1 ? 0u : 1u);
+  }
+  // Kind 0 is never charged.
+  for (CPl000Shl00* shot : LiveShots()) shot->Kill();
+  tavre_->mGunShotCount = 40;
+  tavre_->FireGun(1, 0, 0, 1);
+  ASSERT_EQ(LiveShots().size(), 1u);
+  EXPECT_EQ(LiveShots()[0]->mShellType, 0);
+}
+
+// ---- The Sword throw and the taunt ----
+
+// The shells of one class alive in the character's shell list.
+template <class T>
+std::vector<T*> Live() {
+  std::vector<T*> out;
+  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    if (auto* shell = dynamic_cast<T*>(w); shell != nullptr && !shell->IsGone()) out.push_back(shell);
+  }
+  return out;
+}
+
+// Ends the room's enemies and shells (and forgets the live enemy list) when it goes.
+struct WorksEnd {
+  ~WorksEnd() {
+    fake::SetEnemies({});
+    test::EffectEnv::EndAllWorks();
+  }
+};
+
+// The weapon file of weapon 0 with a rig model as its item 1, as if it had been loaded.
+void InstallSwordModel() {
+  std::vector<uint8_t> model = test::WriteModel(test::RigSpec()).bytes;
+  std::vector<uint8_t> pack(16, 0);
+  std::memcpy(pack.data(), "PAC", 4);
+  WriteU32LE(&pack[4], 2);
+  WriteU32LE(&pack[12], 16);
+  pack.insert(pack.end(), model.begin(), model.end());
+  SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_WEAPON, 0);
+  ASSERT_NE(record, nullptr);
+  void* memory = MemAlloc(&record->memory, static_cast<unsigned>(pack.size()), 0);
+  ASSERT_NE(memory, nullptr);
+  std::memcpy(memory, pack.data(), pack.size());
+  record->data = memory;
+  record->state = LD_STATE_LOADED;
+  PackageFixUp(memory, record->GetDataSize());
+}
+
+TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwordBack) {
+  Mount();
+  InstallSwordModel();  // the Sword's work needs its model when the weapons are built
+  MakeTavre();
+  ASSERT_NE(tavre_->mpWeapon[0], nullptr);
+  tavre_->mStyle = 0;  // the throw and the recall belong to style 0
+  world_.RegisterEffects({{EFFECT_KIND_VALUE, 139}, {EFFECT_KIND_VALUE, 141}, {EFFECT_KIND_VALUE, 184},
+                          {EFFECT_KIND_VALUE, 195}});
+  // Enemy id 20 (one that may be carried) with a defence sphere of 50, 300 ahead at chest height.
+  test::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  test::EnemyPackage package(spec);
+  const WorksEnd worksEnd;  // before the package goes
+  const FVECTOR at{tavre_->mPos.x + Vu0SinAngle16(tavre_->mYaw) * 300.0f, kFloor + 130.0f,
+                   tavre_->mPos.z + Vu0CosAngle16(tavre_->mYaw) * 300.0f, 1.0f};
+  const SEnemyCreateData record = test::EnemyRecord(20, at.x, at.y, at.z);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  // What the enemy factory gives every enemy it makes: the actor kind and the id of the record.
+  enemy->mKind = ACTOR_KIND_ENEMY;
+  enemy->mId = 20;
+  fake::SetEnemies({enemy});
+  Frame();
+
+  tavre_->mAttackId = 15;
+  tavre_->SetActionAttack(eActAttack, -1, -1);
+  for (int i = 0; i < 20 && Live<CPl000Shl03>().empty(); ++i) {
+    tavre_->mLockFlag = 1;
+    tavre_->mLockOnPos = enemy->mPos;
+    Frame();
+  }
+  const std::vector<CPl000Shl03*> swords = Live<CPl000Shl03>();
+  ASSERT_EQ(swords.size(), 1u) << "the Sword left the hand";
+  CPl000Shl03* sword = swords[0];
+  EXPECT_EQ(tavre_->mWeaponState[0], 1);
+  for (int i = 0; i < 30 && sword->mPhase != CPl000ShlThrown::PHASE_CARRY; ++i) Frame();
+  ASSERT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_CARRY) << "the Sword caught enemy 20";
+  Frame();
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_CARRY) << "and carries it on";
+  for (int i = 0; i < 60 && tavre_->mAction != eActNeutral; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActNeutral);
+
+  // The recall wait (+0xa8) over, a style press recalls: in neutral that is the catch (id 23).
+  tavre_->mRecallWait = 0.0f;
+  Press(BTN_CIRCLE);
+  EXPECT_EQ(tavre_->mWeaponState[0], 2);
+  EXPECT_FLOAT_EQ(tavre_->mWeaponTimer[0], 1200.0f) << "set after the timers ran this frame";
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 23);
+  EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_RETURN);
+  // Back at the hand the shell sets 3, which the player's side turns into 0.
+  bool sawThree = false;
+  for (int i = 0; i < 200 && tavre_->mWeaponState[0] != 0; ++i) {
+    Frame();
+    sawThree = sawThree || tavre_->mWeaponState[0] == 3;
+  }
+  EXPECT_TRUE(sawThree);
+  EXPECT_EQ(tavre_->mWeaponState[0], 0);
+  EXPECT_TRUE(Live<CPl000Shl03>().empty());
+}
+
+TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
+  Mount();
+  MakeTavre();
+  test::EnemyPackageSpec spec;
+  test::EnemyPackage package(spec);
+  const WorksEnd worksEnd;
+  // Nearer than the reach +0x94 of entry 10.
+  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  fake::SetEnemies({enemy});
+  tavre_->mStylishCount.mRank = 3;
+  std::vector<float> points = {tavre_->mStylishCount.mPoints};
+  tavre_->SetAction(eActCharacter);
+  for (int i = 0; i < 8; ++i) {
+    Frame();
+    points.push_back(tavre_->mStylishCount.mPoints);
+  }
+  const std::vector<uint64_t> keys = BookedKeys();
+  EXPECT_EQ(keys, (std::vector<uint64_t>{318}));
+  for (const CStylishCount::SRecord& r : tavre_->mStylishCount.mRecord) {
+    if (r.state == STYLISH_RECORD_FREE) continue;
+    EXPECT_LE(r.time, static_cast<float>(0x220)) << "kept for +0x220";
+    EXPECT_GT(r.time, static_cast<float>(0x220) - 8.0f);
+  }
+  EXPECT_EQ(tavre_->mStylishCount.mRank, 3);
+  // The points run down a little every frame; the booking frame adds +0x228 on top.
+  ASSERT_GE(points.size(), 3u);
+  std::vector<float> steps;
+  for (size_t i = 1; i < points.size(); ++i) steps.push_back(points[i] - points[i - 1]);
+  int booked = 0;
+  for (size_t i = 1; i < steps.size(); ++i) {
+    if (std::fabs(steps[i] - steps[i - 1] - 7.0f) < 0.01f) ++booked;
+  }
+  EXPECT_EQ(booked, 1) << "+0x228 for rank 3, once";
+}
+
+TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAnother) {
+  Mount(10.0f);
+  MakeTavre(FreshStatus(7));
+  // One attack: the Laser shot on the release of a held Square (command 9).
+  static const SAttackData table[] = {
+      [] {
+        SAttackData shot{};
+        shot.kind = ATTACK_KIND_COMMAND;
+        shot.form = -1;
+        shot.id = 150;
+        shot.level = 1;
+        shot.flags = ATTACK_FLAG_FREE;
+        shot.weapon = 255;
+        shot.air = ATTACK_GROUND;
+        shot.inputMode = ATTACK_INPUT_COMMAND;
+        shot.command = 9;
+        return shot;
+      }(),
+      [] {
+        SAttackData end{};
+        end.kind = ATTACK_KIND_END;
+        return end;
+      }()};
+  tavre_->SetLearned(150, true);
+  tavre_->mpAttackData = table;
+  // The room has no Laser model, so no weapon work: one that publishes its muzzle stands in.
+  ASSERT_EQ(tavre_->mpWeapon[2], nullptr);
+  LaserStandIn laser;
+  laser.mWeaponId = 7;
+  Vu0UnitMatrix(&laser.tip);
+  laser.tip.m[3][0] = tavre_->mPos.x;
+  laser.tip.m[3][1] = tavre_->mPos.y + 100.0f;
+  laser.tip.m[3][2] = tavre_->mPos.z;
+  tavre_->mpWeapon[2] = &laser;
+  // The shots' effects: lasting fixture effects (kept for the process, as the managers keep them).
+  static test::EffectRecord lasting = test::EffectRecord().Life(1000);
+  static test::ValueEntry child = [] {
+    test::ValueEntry entry;
+    entry.no = 902;
+    return entry;
+  }();
+  static std::vector<uint8_t> value = test::WriteValue({child});
+  gEffectMgr.Register(lasting.bytes.data(), 532, 902);
+  gEffectMgr.Register(lasting.bytes.data(), 532, 1375);
+  for (int no : {211, 512, 515, 906, 916}) {
+    gValueMgr.Register(value.data(), static_cast<uint32_t>(value.size()), static_cast<int16_t>(no));
+  }
+  // Three targets ahead in view of a camera behind the player.
+  const FVECTOR at = tavre_->mPos;
+  CCamera camera;
+  camera.Init();
+  camera.mEye = FVECTOR{at.x, at.y, at.z - 1000.0f, 1.0f};
+  camera.mTarget = at;
+  camera.CalcMatrix();
+  gAppli.GetView().Init(0);
+  gAppli.GetView().SetCamera(&camera);
+  CView::SetCurrent(&gAppli.GetView());
+  std::deque<fake::LockOnEnemy> targets;
+  for (int i = 0; i < 3; ++i) targets.emplace_back(at.x + 60.0f * static_cast<float>(i - 1), at.y, at.z + 300.0f);
+  const auto frame = [&] {
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    for (fake::LockOnEnemy& target : targets) target.Register();
+    Frame();
+  };
+
+  pad_.Button(BTN_SQUARE, true);
+  std::vector<int> lockedAt;
+  int locks = 0;
+  for (int i = 0; i < 25; ++i) {
+    frame();
+    const int now = CLockOnTarget::CountMultiLock(PL_MAIN);
+    if (now > locks) lockedAt.push_back(static_cast<int>(tavre_->GetCommandTime(9)));
+    locks = now;
+  }
+  EXPECT_EQ(lockedAt, (std::vector<int>{1, 10, 20}));
+  EXPECT_EQ(tavre_->mAction, eActNeutral) << "no attack while the button is held";
+
+  pad_.Button(BTN_SQUARE, false);
+  std::vector<CPl000Shl06*> shots;
+  for (int i = 0; i < 10 && shots.empty(); ++i) {
+    frame();
+    for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      if (auto* shell = dynamic_cast<CPl000Shl06*>(w)) shots.push_back(shell);
+    }
+  }
+  EXPECT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 150);
+  ASSERT_EQ(shots.size(), 3u);
+  // Frames each shot waits between its launch and its dash: (slot + 1) x 7.5 run below 0. The
+  // shots are looked up by slot every frame (one that has hit is gone).
+  std::vector<int> waited(3, 0);
+  std::vector<bool> dashed(3, false);
+  for (int i = 0; i < 120 && !(dashed[0] && dashed[1] && dashed[2]); ++i) {
+    frame();
+    for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      auto* shell = dynamic_cast<CPl000Shl06*>(w);
+      if (shell == nullptr || w->IsGone() || shell->mSlot < 0 || shell->mSlot > 2) continue;
+      if (shell->mPhase == CPl000Shl06::PHASE_WAIT) ++waited[static_cast<size_t>(shell->mSlot)];
+      if (shell->mPhase == CPl000Shl06::PHASE_DASH) dashed[static_cast<size_t>(shell->mSlot)] = true;
+    }
+  }
+  EXPECT_EQ(dashed, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(waited, (std::vector<int>{8, 16, 23}));
+  tavre_->mpWeapon[2] = nullptr;
+  CLockOnTarget::ClearMultiLock(PL_MAIN);
+  CLockOnTarget::ResetAll();
+  targets.clear();
+  test::EffectEnv::EndAllWorks();
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  gAppli.GetView().SetViewMatrix(&identity);
+}
+
+}  // namespace
+
+namespace {
+
+// An enemy's hit goes through the status block of the character's tables: its class rate of 50
+// halves the damage of class 0, class 1 keeps the default of 100; a hit beyond the vitality
+// empties it.
+TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
+  Mount(0.0f, "[player-status]\n0 0 0 0 50 100 100 100 100 100 100 100 100 100 0 0\n" + AttackStatusRows());
+  MakeTavre();
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);  // enemies hurt at rate 1.0
+  fake::Actor enemy;
+  enemy.mPos = FVECTOR{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 100.0f, 1.0f};
+  SAttackStatus hit{};
+  hit.damage = 30.0f;
+  hit.playerReaction = 255;
+  hit.sparkDirection = -1;
+  hit.guardKind = 255;
+  ASSERT_FLOAT_EQ(tavre_->mDamageResult.hp, 1000.0f);
+  tavre_->Damage(&hit, &enemy, &enemy.mPos);
+  EXPECT_FLOAT_EQ(tavre_->mDamageResult.hp, 985.0f) << "class 0 at 50 per cent";
+  hit.attackClass = 1;
+  tavre_->Damage(&hit, &enemy, &enemy.mPos);
+  EXPECT_FLOAT_EQ(tavre_->mDamageResult.hp, 955.0f) << "class 1 in full";
+  hit.damage = 1.0e6f;
+  tavre_->Damage(&hit, &enemy, &enemy.mPos);
+  EXPECT_LE(tavre_->mDamageResult.hp, 0.0f) << "a hit beyond the vitality empties it";
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+  GameTablesReset();
+}
+
+}  // namespace

@@ -1,0 +1,564 @@
+#include "game/enemy/em005/CEm005.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "game/enemy/em005/CEm005Shl00.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "high/model/CModel.h"
+#include "high/work/CView.h"
+#include "tests/game/FakeRoom.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/BodyEnemyPackage.h"
+#include "tests/support/CollisionWriter.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/FakeEnemyBody.h"
+#include "tests/support/SoundCapture.h"
+#include "tests/support/EnemySetWriter.h"
+
+namespace {
+
+class Recording : public CEm005 {
+ public:
+  static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
+    return CEm006Body::CreateBody<Recording>(record, load->data, load, 23 + 6 + 6 + 4);
+  }
+  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
+  void SetReaction(int32_t type, const void* arg) override {
+    reactions.push_back(type);
+    CEm005::SetReaction(type, arg);
+  }
+  int drops = 0;
+  std::vector<int32_t> reactions;
+};
+
+// The records the factory was asked for, and a rig enemy made for each while it has a package.
+std::vector<SEnemyCreateData> gHatched;
+test::EnemyPackage* gYoung = nullptr;
+
+struct SpawnerTest : ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+    world.RegisterEffects({{3, 439}, {3, 750}, {3, 751}, {3, 105}, {3, 132}});
+    gHatched.clear();
+    gYoung = nullptr;
+    for (int code = 0; code < 4; ++code) {
+      classes.create[code] = [](SEnemyCreateData* record, void*) -> CNonPlayer* {
+        gHatched.push_back(*record);
+        return gYoung != nullptr ? test::RigEnemy::Create(record, gYoung) : nullptr;
+      };
+    }
+  }
+  Recording* Make(int id, SLoadOne* load, int32_t spawnMode = 0) {
+    SEnemyCreateData r = test::EnemyRecord(id, 0.0f, 0.0f, 300.0f);
+    r.Param[2] = spawnMode;
+    Recording* enemy = Recording::Make(&r, load);
+    if (enemy != nullptr) enemy->Setup();
+    return enemy;
+  }
+  Recording* MakeQuiet(int id, SLoadOne* load, int32_t spawnMode = 0) {
+    Recording* enemy = Make(id, load, spawnMode);
+    if (enemy != nullptr && !enemy->IsGone()) {
+      enemy->mpCom = &quiet;
+      enemy->reactions.clear();
+    }
+    return enemy;
+  }
+  // Frames until `done` holds (at most `limit`); the frames run, -1 when never.
+  template <class F>
+  int FramesUntil(F done, int limit) {
+    for (int n = 1; n <= limit; ++n) {
+      world.Frames(1);
+      if (done()) return n;
+    }
+    return -1;
+  }
+  // A floor `above` over the shell's height, under the whole room.
+  void FloorAbove(const CEm005Shl01* shell, float above) {
+    test::GridSpec grid;
+    grid.min[0] = grid.min[1] = grid.min[2] = -20000.0f;
+    grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 40000;
+    for (const test::PolySpec& poly : test::FloorQuad(-20000, -20000, 20000, 20000, shell->mPos.y + above)) {
+      grid.polygons.push_back(poly);
+    }
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  }
+  CEm005Shl01* LaunchedToStep4(Recording* enemy, int type = 1000) {
+    enemy->SetMotionA(type);
+    CEm005Shl01* shell = enemy->mpShells[type - 1000];
+    if (shell == nullptr) return nullptr;
+    FramesUntil([&] { return shell->mStep == 4; }, 400);
+    return shell;
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::RigCom quiet;
+  SEnemyClassTable classes{};
+};
+
+TEST_F(SpawnerTest, SpawnIdByModeAndRoll) {
+  struct Case {
+    int32_t mode;
+    double roll;
+    int id;
+  };
+  const Case cases[] = {
+      {2, 0.0, 12},  {2, 0.99, 12}, {0, 0.7, 0},   {8, 0.7, 0},    {1, 0.1, 8},    {3, 0.49, 0}, {3, 0.5, 4},
+      {4, 0.5, 8},   {5, 0.5, 12},  {6, 0.24, 0},  {6, 0.26, 4},   {6, 0.74, 8},   {6, 0.76, 12},
+      {7, 0.14, 0},  {7, 0.15, 4},  {7, 0.30, 8},  {7, 0.649, 8},  {7, 0.65, 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "mode " << c.mode << " roll " << c.roll);
+    test::ScriptRandom({test::FloatWord(c.roll)});
+    EXPECT_EQ(CEm005::SelectSpawnId(c.mode), c.id);
+  }
+}
+
+TEST_F(SpawnerTest, SetUpCarriesThePartOnBone9AndScalesTheBody) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = Make(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_FALSE(enemy->IsGone());
+  EXPECT_EQ(enemy->mClass, 5);
+  ASSERT_NE(enemy->mpCarried, nullptr);
+  EXPECT_EQ(enemy->mpCarried->mpOwnerBone, enemy->mpJointWork[9]);
+  EXPECT_EQ(enemy->mpCom, static_cast<ICom*>(&enemy->mCom));
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(enemy->mBodyScale[k], 1.2f);
+  EXPECT_EQ(enemy->Colour(0).alphaA, 60);
+  EXPECT_EQ(enemy->Colour(0).colourB, 0x002800u);
+  EXPECT_EQ(enemy->Colour(3).colourA, 0u);
+  EXPECT_EQ(enemy->mDamageParam.calc.hp, 1000.0f);
+  // The part rides on bone 9 at its offset.
+  world.Frames(1);
+  FMATRIX expected;
+  Vu0MulMatrix(&expected, enemy->mpJointWork[9]->mpWorld, enemy->mpCarried->mAttach.GetMatrix());
+  EXPECT_NEAR(enemy->mpCarried->mWorld.m[3][1], expected.m[3][1], 1e-3f);
+  CEm005Shl00* part = enemy->mpCarried;
+  enemy->RequestKill();
+  EXPECT_TRUE(part->IsGone());  // the part goes with its owner
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
+TEST_F(SpawnerTest, OutsideIdsReportLine285AndKeepTheScaleMissingModelsRemove) {
+  test::BodyEnemyPackage package(5);
+  AssertRecorder asserts;
+  Recording* odd = Make(19, package.get());
+  ASSERT_NE(odd, nullptr);
+  EXPECT_FALSE(odd->IsGone());
+  ASSERT_GE(asserts.Count(), 1u);
+  EXPECT_EQ(asserts.reports[0].expr, "false");
+  EXPECT_EQ(asserts.reports[0].file, "game/CEm005");
+  EXPECT_EQ(asserts.reports[0].line, 285);
+  EXPECT_EQ(odd->mBodyScale[1], 1.0f);
+  odd->RequestKill();
+  for (const int omit : {19, 33}) {
+    SCOPED_TRACE(omit);
+    test::BodyEnemyPackage broken(5, omit);
+    Recording* enemy = Make(20, broken.get());
+    ASSERT_NE(enemy, nullptr);
+    EXPECT_TRUE(enemy->IsGone());
+  }
+  world.Frames(2);
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 0);
+}
+
+TEST_F(SpawnerTest, MotionTypesPlayTableAOrLaunchAndReleaseShells) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetMotionA(10);
+  EXPECT_EQ(enemy->mMotionBank, 0);
+  EXPECT_EQ(enemy->mMotionNo, 31);
+  enemy->SetMotionA(4);
+  EXPECT_EQ(enemy->mMotionBank, 1);
+  EXPECT_EQ(enemy->mMotionNo, 4);
+  enemy->SetMotionA(3);
+  EXPECT_EQ(enemy->mpCarried->mMotionKind, 8);
+
+  enemy->SetMotionA(1000);
+  enemy->SetMotionA(1001);
+  CEm005Shl01* first = enemy->mpShells[0];
+  CEm005Shl01* second = enemy->mpShells[1];
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->mVariant, 0);
+  EXPECT_EQ(second->mVariant, 1);
+  enemy->SetMotionA(1001);
+  EXPECT_EQ(enemy->mpShells[0], first);
+  EXPECT_NE(enemy->mpShells[1], second);
+  EXPECT_FALSE(second->IsGone());  // the earlier shell flies on
+  enemy->SetMotionA(1003);
+  EXPECT_EQ(first->mReleased, 1);
+  EXPECT_EQ(enemy->mpShells[1]->mReleased, 1);
+  EXPECT_EQ(second->mReleased, 0);
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, BurstRecordTakesOneStepAFrameRewardsAt20AndRemovesAt60) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetReaction(999, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(enemy->Colour(0).colourA, 0x22242Bu);
+  EXPECT_EQ(enemy->Colour(3).alphaB, 119);
+  // A timer that jumps from 4.5 to 21 passes one step on that frame and the next on the next.
+  enemy->mSequence[NPD_SEQ_BURST].timer = 21.0f;
+  enemy->reactions.clear();
+  world.Frames(1);
+  EXPECT_EQ(enemy->reactions, (std::vector<int32_t>{202, 203}));
+  world.Frames(1);
+  EXPECT_EQ(enemy->reactions, (std::vector<int32_t>{202, 203, 201}));
+  EXPECT_EQ(enemy->drops, 0);
+  enemy->RequestKill();
+  world.Frames(1);
+
+  Recording* timed = MakeQuiet(21, package.get());
+  ASSERT_NE(timed, nullptr);
+  timed->SetReaction(999, nullptr);
+  int reward = -1;
+  int removal = -1;
+  for (int k = 0; k < 200 && removal < 0; ++k) {
+    world.Frames(1);
+    if (reward < 0 && timed->drops > 0) reward = k;
+    if (timed->IsGone()) removal = k;
+  }
+  EXPECT_EQ(reward, 20);
+  EXPECT_EQ(removal, 60);
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, BurnRecordBlendsTruncatedAndRemovesAt120) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(22, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetReaction(995, nullptr);
+  world.Frames(1);  // step 0
+  world.Frames(1);  // t = 1
+  EXPECT_EQ(enemy->Colour(0).alphaA, 61);  // 128/60 + 59
+  world.Frames(29);  // t = 30
+  EXPECT_EQ(enemy->Colour(0).colourA >> 16, 16u);  // 34/60 x 30 falls just below 17
+  EXPECT_EQ(enemy->drops, 1);
+  int removal = -1;
+  for (int k = 0; k < 200 && removal < 0; ++k) {
+    world.Frames(1);
+    if (enemy->IsGone()) removal = k;
+  }
+  EXPECT_EQ(removal, 120 - 31);
+  EXPECT_EQ(enemy->drops, 1);
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, PartGroupsHideOnTheThirdFrameWhateverTheRate) {
+  for (const float rate : {1.0f, 0.5f}) {
+    SCOPED_TRACE(rate);
+    test::EnemyWorld::SetRate(rate);
+    test::BodyEnemyPackage package(5);
+    Recording* enemy = MakeQuiet(20, package.get());
+    ASSERT_NE(enemy, nullptr);
+    CModel* body = enemy->mDrawBody.GetModel();
+    enemy->SetReaction(999, nullptr);
+    world.Frames(2);
+    EXPECT_TRUE(body->IsPartVisible(6));
+    world.Frames(1);
+    EXPECT_FALSE(body->IsPartVisible(6));
+    EXPECT_FALSE(body->IsPartVisible(16));
+    EXPECT_TRUE(body->IsPartVisible(19));  // in no group
+    enemy->RequestKill();
+    world.Frames(1);
+  }
+}
+
+TEST_F(SpawnerTest, ThePartHidesWithTheBodyOnlyForIds20And21) {
+  test::BodyEnemyPackage package(5);
+  for (const int id : {20, 21, 22}) {
+    SCOPED_TRACE(id);
+    Recording* enemy = MakeQuiet(id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    CModel* part = enemy->mpCarried->mDraw.GetModel();
+    enemy->HideBody();
+    EXPECT_EQ(part->IsPartVisible(0), id == 22);
+    enemy->ShowBody();
+    EXPECT_TRUE(part->IsPartVisible(0));
+    enemy->RequestKill();
+  }
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, TheMotionStepAdvancesThePartOnlyForId20) {
+  test::BodyEnemyPackage package(5);
+  for (const int id : {20, 21}) {
+    SCOPED_TRACE(id);
+    Recording* enemy = MakeQuiet(id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    CEm005Shl00* part = enemy->mpCarried;
+    ASSERT_NE(part->mDraw.IsMotionSet(), 0);
+    const float before = part->mDraw.GetFrame();
+    for (int k = 0; k < 5; ++k) enemy->FollowGround();
+    EXPECT_EQ(part->mDraw.GetFrame() > before, id == 20);
+    enemy->RequestKill();
+  }
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, ReleasedPartFalls10FramesAndFades20ToAlphaZero) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  CEm005Shl00* part = enemy->mpCarried;
+  enemy->SetReaction(2001, nullptr);
+  EXPECT_EQ(enemy->mpCarried, nullptr);
+  const float y0 = part->mPos.y;
+  world.Frames(1);  // let go
+  EXPECT_EQ(part->mStep, 1);
+  world.Frames(9);
+  EXPECT_EQ(part->mStep, 1);
+  EXPECT_LT(part->mPos.y, y0);
+  world.Frames(1);
+  EXPECT_EQ(part->mStep, 2);
+  EXPECT_EQ(part->mFadeAlpha, 128.0f);
+  for (int k = 0; k < 19; ++k) {
+    world.Frames(1);
+    EXPECT_GE(part->mFadeAlpha, 0.0f);
+    EXPECT_EQ(part->mStep, 2);
+  }
+  world.Frames(1);
+  EXPECT_EQ(part->mFadeAlpha, 0.0f);
+  EXPECT_EQ(part->mStep, 3);
+  world.Frames(1);
+  EXPECT_TRUE(part->IsGone());
+  // The enemy lives on and makes a new part on reaction 2000.
+  enemy->SetReaction(2000, nullptr);
+  EXPECT_NE(enemy->mpCarried, nullptr);
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, AGoneCarriedPartIsForgottenAndSkipped) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->mpCarried->RequestKill();
+  world.Frames(1);
+  EXPECT_EQ(enemy->mpCarried, nullptr);
+  enemy->HideBody();
+  enemy->ShowBody();
+  enemy->SetMotionA(2);
+  enemy->FollowGround();
+  enemy->SetMotionA(1000);  // leaves from bone 9
+  ASSERT_NE(enemy->mpShells[0], nullptr);
+  // A new part whose model cannot be set asks for its own removal and is not kept.
+  enemy->mItems = CEmItems{};
+  enemy->SetReaction(2000, nullptr);
+  EXPECT_EQ(enemy->mpCarried, nullptr);
+  world.Frames(1);
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  const CView* view = CView::GetCurrent();
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetCamera(), nullptr);
+  const FVECTOR eye = view->GetCamera()->mEye;
+  struct Case {
+    float distance;
+    bool fades;
+    int value;
+  };
+  const Case cases[] = {{0.0f, true, 48}, {150.0f, true, 48}, {175.0f, true, 87}, {199.0f, true, 125},
+                        {200.0f, false, 0}, {500.0f, false, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.distance);
+    const FVECTOR at{eye.x + c.distance, eye.y, eye.z, 1.0f};
+    uint8_t value = 0;
+    float ratio = -1.0f;
+    EXPECT_EQ(enemy->mpCarried->GetCameraFade(&value, &ratio, &at), c.fades);
+    if (c.fades) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+// ---- The spawn shell ----
+
+TEST_F(SpawnerTest, ShellTurns364AFrameAFullCircleInAbout180Frames) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  enemy->SetMotionA(1000);
+  CEm005Shl01* shell = enemy->mpShells[0];
+  ASSERT_NE(shell, nullptr);
+  EXPECT_EQ(shell->mAngle[0], static_cast<int16_t>(0xC71D));
+  const int16_t yaw0 = shell->mAngle[1];
+  world.Frames(1);
+  EXPECT_EQ(static_cast<int16_t>(shell->mAngle[1] - yaw0), 364);
+  FramesUntil([&] { return shell->mStep == 2; }, 200);
+  const FVECTOR before = shell->mPos;
+  world.Frames(1);
+  EXPECT_NEAR(std::hypot(shell->mPos.x - before.x, shell->mPos.z - before.z), 10.0f, 1e-3f);
+  FramesUntil([&] { return shell->mStep == 4; }, 200);
+  // No scenery: step 4 turns on until it is released.
+  int turned = 0;
+  int frames = 0;
+  while (turned < 65536 && frames < 400) {
+    const int16_t before16 = shell->mAngle[1];
+    world.Frames(1);
+    turned += static_cast<uint16_t>(shell->mAngle[1] - before16);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 181);  // 180 x 364 falls 16 short of the circle
+  enemy->RequestKill();
+  world.Frames(1);
+  EXPECT_FALSE(shell->IsGone());  // the shells outlive their owner
+  shell->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, ReleasedShellFades60FramesAndHatchesNothing) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  enemy->SetMotionA(1001);
+  CEm005Shl01* shell = enemy->mpShells[1];
+  ASSERT_NE(shell, nullptr);
+  world.Frames(5);
+  enemy->SetMotionA(1003);
+  world.Frames(1);
+  EXPECT_EQ(shell->mStep, 5);
+  const int frames = FramesUntil([&] { return shell->IsGone(); }, 200);
+  EXPECT_EQ(frames, 1 + 61 + 1);  // step 5, step 6 until past 60, step 10
+  EXPECT_TRUE(gHatched.empty());
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, LandingShellHatchesAt110AboveItselfThroughTheFactory) {
+  test::EnemyPackage young;
+  gYoung = &young;
+  test::EnemyClassScope scope(classes);
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get(), 2);
+  ASSERT_NE(enemy, nullptr);
+  room.enemySets.mRoomValue = 5.0f;
+  CEm005Shl01* shell = LaunchedToStep4(enemy);
+  ASSERT_NE(shell, nullptr);
+  FloorAbove(shell, 150.0f);
+  const float population = room.enemySets.GetPopulation();
+  world.Frames(1);
+  ASSERT_EQ(gHatched.size(), 1u);
+  const SEnemyCreateData& r = gHatched[0];
+  EXPECT_EQ(r.EnemyID, 12);
+  EXPECT_FLOAT_EQ(r.Pos.x, shell->mPos.x);
+  EXPECT_FLOAT_EQ(r.Pos.y, shell->mPos.y + 110.0f);
+  EXPECT_FLOAT_EQ(r.Pos.z, shell->mPos.z);
+  EXPECT_EQ(r.RotY, 0);
+  EXPECT_EQ(r.AppearType, 2);
+  EXPECT_EQ(r.Param[0], 0);
+  EXPECT_EQ(room.enemySets.GetPopulation(), population + 1.0f);
+  EXPECT_EQ(shell->mStep, 10);
+  world.Frames(1);
+  EXPECT_TRUE(shell->IsGone());
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 2);  // the spawner and its young
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SpawnerTest, NoHatchAtTheLimitOrWhenReleasedOnTheLandingFrameARefusedOneGivesItsPlaceBack) {
+  test::EnemyClassScope scope(classes);
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+
+  // At the limit.
+  room.enemySets.mRoomValue = room.enemySets.GetPopulation();
+  CEm005Shl01* full = LaunchedToStep4(enemy, 1000);
+  ASSERT_NE(full, nullptr);
+  FloorAbove(full, 150.0f);
+  world.Frames(1);
+  EXPECT_TRUE(gHatched.empty());
+  EXPECT_EQ(full->mStep, 10);
+
+  // Released on the frame it lands.
+  room.enemySets.mRoomValue = 100.0f;
+  CEm005Shl01* released = LaunchedToStep4(enemy, 1001);
+  ASSERT_NE(released, nullptr);
+  FloorAbove(released, 150.0f);
+  released->Release();
+  world.Frames(1);
+  EXPECT_TRUE(gHatched.empty());
+  EXPECT_EQ(released->mStep, 5);
+
+  // The factory refuses (no young package): the count it took is given back.
+  CEm005Shl01* refused = LaunchedToStep4(enemy, 1002);
+  ASSERT_NE(refused, nullptr);
+  FloorAbove(refused, 150.0f);
+  const float population = room.enemySets.GetPopulation();
+  world.Frames(1);
+  EXPECT_EQ(gHatched.size(), 1u);
+  EXPECT_EQ(room.enemySets.GetPopulation(), population);
+  EXPECT_EQ(refused->mStep, 10);
+  enemy->RequestKill();
+  world.Frames(70);
+}
+
+}  // namespace
+
+namespace {
+
+// The sound engine comes up before the world: its buffers come from the game memory the world
+// then works in.
+struct SpawnShellSoundTest : ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+  }
+  test::SoundCapture sounds;
+  test::EnemyWorld world;
+  fake::Room room;
+  test::RigCom quiet;
+};
+
+TEST_F(SpawnShellSoundTest, LoudShellsCallOnLaunchAndEvery70FramesSilentOnesNever) {
+  test::BodyEnemyPackage package(5);
+  SEnemyCreateData r = test::EnemyRecord(20, 0.0f, 0.0f, 300.0f);
+  CNonPlayer* made = CEm005::CreateFrom(&r, package.get());
+  ASSERT_NE(made, nullptr);
+  auto* enemy = static_cast<CEm005*>(made);
+  enemy->Setup();
+  enemy->mpCom = &quiet;
+  world.Frames(1);
+  sounds.played.clear();
+  enemy->SetMotionA(1001);
+  enemy->SetMotionA(1002);
+  world.Frames(150);
+  EXPECT_TRUE(sounds.played.empty());  // variant 1 plays neither 78 nor 79
+
+  enemy->SetMotionA(1000);
+  EXPECT_EQ(sounds.played.size(), 1u);  // 78 on launch
+  world.Frames(69);
+  EXPECT_EQ(sounds.played.size(), 1u);
+  // The owner goes: the shell calls from where it is, without reading its owner.
+  enemy->RequestKill();
+  world.Frames(1);
+  EXPECT_EQ(sounds.played.size(), 2u);  // 79 at 70
+  world.Frames(70);
+  EXPECT_EQ(sounds.played.size(), 3u);
+  world.Frames(200);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+#include "game/enemy/em023/CEm023Shl05.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+#include "high/work/CWorkRef.h"
+#include "tests/support/Em023ShellRig.h"
+
+namespace {
+
+using namespace test;
+
+struct Em023Bolt : ::testing::Test, Em023ShellRig {};
+
+TEST_F(Em023Bolt, ItStrikesEvery10FramesFromTheFirstAndGoesAt60) {
+  ASSERT_NE(boss, nullptr);
+  EnemyWorld::Seed(1234);
+  CEm023Shl05* bolt = CEm023Shl05::Create(0, boss, 0, 0);
+  ASSERT_NE(bolt, nullptr);
+  CWorkRef ref = CWorkRef::Of(bolt);
+  Frames(3);  // set-up, sub-steps 0 and 1
+  std::vector<int> strikes;
+  int16_t number = bolt->mCollision.GetAttackNo();
+  int ended = -1;
+  int frame = 0;
+  for (; frame < 100 && ref.Get() != nullptr; ++frame) {
+    Frame();
+    if (ended < 0 && bolt->mStep[0] == 2) ended = frame;
+    if (ref.Get() == nullptr) break;
+    if (bolt->mCollision.GetAttackNo() != number) strikes.push_back(frame);
+    number = bolt->mCollision.GetAttackNo();
+  }
+  EXPECT_EQ(strikes, (std::vector<int>{0, 10, 20, 30, 40, 50})) << "a fresh attack every 10 frames from the first";
+  EXPECT_EQ(ended, 60) << "the lifetime of 60 ends in frame 60";
+  EXPECT_EQ(frame, 61) << "and the end step removes it in the next";
+}
+
+TEST_F(Em023Bolt, ItJumpsAmongLiveSegmentsOnlyAndEndsWithoutOne) {
+  ASSERT_NE(boss, nullptr);
+  ASSERT_EQ(boss->mBodyNum, 7);
+  EnemyWorld::Seed(99);
+  // Slots 1, 3 and 5 empty; segment 6 gone.
+  for (int i : {1, 3, 5}) {
+    boss->mpBody[i]->RequestKill();
+    boss->mpBody[i] = nullptr;
+  }
+  boss->mpBody[6]->RequestKill();
+  CEm023Shl05* bolt = CEm023Shl05::Create(0, boss, 0, 0);
+  ASSERT_NE(bolt, nullptr);
+  CWorkRef ref = CWorkRef::Of(bolt);
+  Frames(3);
+  std::set<int> seen;
+  for (int frame = 0; frame < 40; ++frame) {
+    Frame();
+    ASSERT_NE(ref.Get(), nullptr);
+    seen.insert(bolt->mOnSegment);
+  }
+  EXPECT_EQ(seen, (std::set<int>{0, 2, 4}));
+  for (int i : {0, 2, 4}) {
+    boss->mpBody[i]->RequestKill();
+    boss->mpBody[i] = nullptr;
+  }
+  Frame();
+  EXPECT_EQ(ref.Get(), nullptr) << "no live segment left";
+}
+
+}  // namespace

@@ -1,0 +1,624 @@
+#include "game/enemy/em023/CEm023.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "game/core/CSystemData.h"
+#include "game/enemy/em023/CEm023Body.h"
+#include "game/player/CPlayer.h"
+#include "game/world/IBossState.h"
+#include "high/work/CWork.h"
+#include "tests/game/FakeRoom.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/Em023Package.h"
+#include "tests/support/Em023ShellRig.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/FakePlayer.h"
+#include "tests/support/SoundCapture.h"
+#include "game/core/UtilityFunc.h"
+#include "high/work/CWorkRate.h"
+#include "tests/support/TestActor.h"
+
+namespace {
+
+using namespace test;
+
+SEnemyCreateData Record(uint32_t bodyCount = 0, uint16_t appear = 0) {
+  SEnemyCreateData record = EnemyRecord(EM023_ENEMY_ID);
+  auto* raw = reinterpret_cast<uint8_t*>(&record);
+  std::memcpy(raw + 44, &bodyCount, 4);
+  std::memcpy(raw + 34, &appear, 2);
+  return record;
+}
+
+struct Em023 : ::testing::Test {
+  EnemyWorld world;
+  fake::Room room;
+  Em023Package package;
+
+  void SetUp() override {
+    gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 0);
+    // The player stands far below and away from the paths (the low halves, doubled speed).
+    room.player->mPos = FVECTOR{0.0f, 0.0f, 50000.0f, 1.0f};
+  }
+  // Every work ends while the room and the package are still there.
+  void TearDown() override { EffectEnv::EndAllWorks(); }
+  // The head and its segments go at once (the next case needs the pool).
+  static void Drop(CEm023* e) {
+    for (CEm023Body* body : e->mpBody) {
+      if (body != nullptr && body->GetLifeState() == WORK_STATE_CREATED) body->Kill();
+    }
+    e->Kill();
+  }
+  // Created and set up (its first frame); the segments are set up by their own first frame.
+  CEm023* Make(SEnemyCreateData record, Em023Package& from) {
+    CEm023* e = CEm023::CreateSized(&record, from.data(), from.Size());
+    if (e == nullptr) return nullptr;
+    made.push_back(e);
+    e->Move();
+    for (CEm023Body* body : e->mpBody) {
+      if (body == nullptr) continue;
+      made.push_back(body);
+      body->Move();
+    }
+    return e;
+  }
+  CEm023* Make(SEnemyCreateData record = Record()) { return Make(record, package); }
+  // One frame of the head, then each segment, as the work list runs them.
+  static void Step(CEm023* e, int frames = 1) {
+    for (int n = 0; n < frames; ++n) {
+      e->Move();
+      for (CEm023Body* body : e->mpBody) {
+        if (body != nullptr && !body->IsGone()) body->Move();
+      }
+    }
+  }
+  std::vector<CWork*> made;
+};
+
+TEST_F(Em023, TheRecordSetsTheBodyLengthAndTheOpeningPattern) {
+  struct Case {
+    const char* name;
+    uint32_t count;
+    uint16_t appear;
+    int bodies;
+    int pattern;
+    int firstPath;
+  } cases[] = {
+      {"0 gives seven", 0, 0, 7, 11, 14}, {"2 gives one", 2, 0, 1, 11, 14},   {"5 gives four", 5, 2, 4, 12, 0},
+      {"9 gives eight", 9, 0, 8, 11, 14}, {"10 caps at eight", 10, 0, 8, 11, 14}, {"huge caps", 0xFFFFFFFFu, 2, 8, 12, 0},
+  };
+  for (const Case& c : cases) {
+    CEm023* e = Make(Record(c.count, c.appear));
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_EQ(e->CWork::mStep[0], 1) << c.name;
+    EXPECT_EQ(e->mBodyNum, c.bodies) << c.name;
+    EXPECT_EQ(e->mNodeNum, c.bodies + 2) << c.name;
+    EXPECT_EQ(e->mPatternNo, c.pattern) << c.name;
+    EXPECT_EQ(e->mNodePath[0], c.firstPath) << c.name;
+    int segments = 0;
+    for (CEm023Body* body : e->mpBody) segments += body != nullptr ? 1 : 0;
+    EXPECT_EQ(segments, c.bodies) << c.name;
+    float hpMax = 0.0f;
+    e->GetHpMax(&hpMax);
+    EXPECT_FLOAT_EQ(hpMax, 2800.0f);
+    Drop(e);
+  }
+}
+
+TEST_F(Em023, ARecordOfOneStillGivesOneSegmentAndTheSoundIndexStaysInRange) {
+  AssertRecorder asserts;
+  CEm023* e = Make(Record(1));
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->mBodyNum, 1) << "at least one segment (n - 1 would leave none)";
+  EXPECT_TRUE(asserts.Saw("body count >= 1"));
+  EXPECT_EQ(e->mMoveSeBody[1], 0);
+  Step(e, 40);
+  EXPECT_EQ(e->CWork::mStep[0], 1);
+}
+
+TEST_F(Em023, TheLightTextSetsForceRangeAndColourAndRoom413DimsTheForce) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  EXPECT_FLOAT_EQ(e->mForce, 1.0f / 10000.0f);
+  EXPECT_FLOAT_EQ(e->mRange, 1.0f / 40000.0f);
+  EXPECT_EQ(e->mRgb[0], 10);
+  EXPECT_EQ(e->mRgb[1], 20);
+  EXPECT_EQ(e->mRgb[2], 30);
+  gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, 413);
+  CEm023* dim = Make();
+  ASSERT_NE(dim, nullptr);
+  EXPECT_FLOAT_EQ(dim->mForce, 1.0f / (70.0f * 70.0f));
+}
+
+TEST_F(Em023, DamagedTextIsReadInsideItsItemAndBadValuesAreIgnored) {
+  AssertRecorder asserts;
+  Em023PackageSpec spec;
+  spec.text = "Rgb 1 2 3 Force -5 Range 0 Force";
+  spec.textNul = false;
+  Em023Package bad(spec);
+  CEm023* e = Make(Record(), bad);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->CWork::mStep[0], 1);
+  EXPECT_EQ(e->mRgb[2], 3);
+  EXPECT_FLOAT_EQ(e->mForce, 0.0f);
+  EXPECT_FLOAT_EQ(e->mRange, 0.0f);
+  EXPECT_TRUE(asserts.Saw("Force > 0"));
+  EXPECT_TRUE(asserts.Saw("Range > 0"));
+}
+
+TEST_F(Em023, TooManyBonesFailTheCreate) {
+  struct Case {
+    const char* name;
+    int headJoints;
+    int pathJoints;
+    const char* expr;
+  } cases[] = {
+      {"head and paths over 78", 19, 3, "FALSE"},
+      {"a path model over three joints", 4, 4, "path joints <= 3"},
+  };
+  for (const Case& c : cases) {
+    AssertRecorder asserts;
+    Em023PackageSpec spec;
+    spec.headJoints = c.headJoints;
+    spec.pathJoints = c.pathJoints;
+    Em023Package big(spec);
+    SEnemyCreateData record = Record();
+    EXPECT_EQ(CEm023::CreateSized(&record, big.data(), big.Size()), nullptr) << c.name;
+    EXPECT_TRUE(asserts.Saw(c.expr)) << c.name;
+  }
+  // The pool's own report, then the class's.
+  AssertRecorder asserts;
+  Em023PackageSpec spec;
+  spec.headJoints = 19;
+  Em023Package big(spec);
+  SEnemyCreateData record = Record();
+  CEm023::CreateSized(&record, big.data(), big.Size());
+  bool pool = false;
+  bool own = false;
+  for (const AssertReport& r : asserts.reports) {
+    pool = pool || (r.file == std::string("high/CWorkPull") && r.line == 253);
+    own = own || (r.file == std::string("game/CEm023") && r.line == 272 && r.expr == std::string("false"));
+  }
+  EXPECT_TRUE(pool);
+  EXPECT_TRUE(own);
+}
+
+TEST_F(Em023, AMissingItemRemovesTheHeadBeforeItsFirstLiveFrame) {
+  for (int missing : {EM023_ITEM_PATH_MOTIONS, EM023_ITEM_TEXT, EM023_ITEM_TABLE}) {
+    AssertRecorder asserts;
+    Em023PackageSpec spec;
+    spec.missing = missing;
+    Em023Package damaged(spec);
+    SEnemyCreateData record = Record();
+    CEm023* e = CEm023::CreateSized(&record, damaged.data(), damaged.Size());
+    ASSERT_NE(e, nullptr) << missing;
+    made.push_back(e);
+    e->Move();
+    EXPECT_EQ(e->CWork::mStep[0], 3) << "no second set-up on a removed work, item " << missing;
+    EXPECT_TRUE(e->IsGone()) << missing;
+    EXPECT_EQ(e->mpBody[0], nullptr) << missing;
+  }
+}
+
+TEST_F(Em023, ASegmentOverSixteenJointsIsNotCreated) {
+  AssertRecorder asserts;
+  Em023PackageSpec spec;
+  spec.bodyJoints = 17;
+  Em023Package big(spec);
+  CEm023* e = Make(Record(), big);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->mpBody[0], nullptr);
+  EXPECT_TRUE(asserts.Saw("FALSE"));
+  Step(e, 30);
+  EXPECT_EQ(e->CWork::mStep[0], 1) << "the head runs on without segments";
+  EXPECT_EQ(e->mBodyAlive, 0);
+}
+
+TEST_F(Em023, PathSpacingComesFromTheMeasuredLengthAndAStillPathCountsAs500) {
+  AssertRecorder asserts;
+  Em023PackageSpec spec;
+  spec.lengths.assign(EM023_PATHS, 7000.0f);
+  spec.lengths[3] = 3500.0f;
+  spec.lengths[5] = 0.0f;
+  Em023Package paths(spec);
+  CEm023* e = Make(Record(), paths);
+  ASSERT_NE(e, nullptr);
+  // (699 - 0 + 1) x 500 / length.
+  EXPECT_NEAR(e->mPathStep[0], 50.0f, 0.01f);
+  EXPECT_NEAR(e->mPathStep[3], 100.0f, 0.02f);
+  EXPECT_NEAR(e->mPathStep[5], 700.0f, 0.01f);
+  EXPECT_TRUE(asserts.Saw("path length > 0"));
+  for (float step : e->mPathStep) EXPECT_TRUE(std::isfinite(step));
+}
+
+TEST_F(Em023, TheNodesFollowOneAnotherAtMostFiveHundredApart) {
+  CEm023* e = Make(Record(0, 2));  // laid on path 0
+  ASSERT_NE(e, nullptr);
+  Step(e, 60);
+  for (int i = 1; i < e->mNodeNum; ++i) {
+    // The relay pulls the nodes laid before the path's start up behind the node ahead.
+    const float dx = e->mNodeMatrix[i - 1].m[3][0] - e->mNodeMatrix[i].m[3][0];
+    EXPECT_GT(dx, 300.0f) << "node " << i;
+    EXPECT_LE(dx, 505.0f) << "node " << i;
+  }
+  // The head rides node 1 and each segment its node.
+  EXPECT_FLOAT_EQ(e->mPos.x, e->mNodeMatrix[1].m[3][0]);
+  for (int s = 0; s < e->mBodyNum; ++s) {
+    ASSERT_NE(e->mpBody[s], nullptr);
+    EXPECT_FLOAT_EQ(e->mpBody[s]->mPos.x, e->mNodeMatrix[s + 1].m[3][0]) << s;
+  }
+}
+
+TEST_F(Em023, ANodeFarBehindOnItsLapSpeedsUpAndIsPulledForward) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 5);
+  // Node 3 falls 80 frames (800 units) behind its place.
+  e->mNodeFrame[3] -= 80.0f;
+  e->mNodeRate[3] = 1.0f;
+  e->mMoveSpeed = 1.0f;
+  e->MoveNodes(true);
+  EXPECT_FLOAT_EQ(e->mNodeRate[3], 1.1f);
+  EXPECT_LT(e->mNodeGap[3], 500.0f) << "a probe brought it back within reach";
+  // A node on another lap is left alone.
+  e->mNodeFrame[4] -= 80.0f;
+  e->mNodeLap[4] = e->mNodeLap[3] + 1;
+  const float rate = e->mNodeRate[4];
+  e->MoveNodes(true);
+  EXPECT_FLOAT_EQ(e->mNodeRate[4], rate);
+}
+
+TEST_F(Em023, PathChangeAtTheExitMarginAndPath14TakesTheRateMarginToo) {
+  CEm023* e = Make();  // pattern 11: path 14 first
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->mNodePath[0], 14);
+  e->mMoveSpeed = 1.0f;
+  // Path 14 has no exit margin at base rate 1.0: the change comes at the end frame.
+  e->mNodeFrame[0] = 698.5f;
+  e->MoveNodes(true);
+  EXPECT_EQ(e->mNodePath[0], 0) << "path 14 then path 0";
+  EXPECT_EQ(e->mNodeLap[0], 15);
+  EXPECT_EQ(e->mPathChanged, 1);
+  // At 50 frames a second the same path ends 22 frames earlier.
+  CEm023* f = Make();
+  gWorkRate.mRate[0] = 1.2f;
+  f->mMoveSpeed = 1.0f;
+  f->mNodeFrame[0] = 676.5f;
+  f->MoveNodes(true);
+  gWorkRate.mRate[0] = 1.0f;
+  EXPECT_EQ(f->mNodePath[0], 0);
+}
+
+TEST_F(Em023, ThePlayerAbove900TakesTheFirstHalfOfEachEntry) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  room.player->mPos.y = 900.0f;
+  e->SelectPattern(4);
+  EXPECT_EQ(e->mpPatternHalf->path, 15);
+  room.player->mPos.y = 899.0f;
+  e->SelectPattern(4);
+  EXPECT_EQ(e->mpPatternHalf->path, 11);
+  AssertRecorder asserts;
+  e->SelectPattern(13);
+  EXPECT_EQ(e->mPatternNo, 1);
+  EXPECT_TRUE(asserts.Saw("false"));
+}
+
+TEST_F(Em023, SpeedFollowsPhaseBrokenSegmentsAndThePlayersDistance) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  e->SelectPattern(1);  // path 3, factor 1.0
+  struct Case {
+    const char* name;
+    int phase;
+    int broken;
+    bool playerNear;
+    float target;
+  } cases[] = {
+      {"phase 0, far", 0, 0, false, 2.8f},
+      {"phase 0, near", 0, 0, true, 1.4f},
+      {"phase 2, near", 2, 0, true, 1.8f},
+      {"two broken", 0, 2, true, 1.3f},
+      {"all broken keeps 0.5 up", 0, 7, true, 1.05f},
+  };
+  for (const Case& c : cases) {
+    e->mPhase = c.phase;
+    for (int i = 0; i < e->mBodyNum; ++i) e->mpBody[i]->mHitPoint = i < c.broken ? 0 : 4;
+    const FMATRIX& node = e->mNodeMatrix[2];
+    room.player->mPos = c.playerNear ? FVECTOR{node.m[3][0], 0.0f, node.m[3][2] + 500.0f, 1.0f}
+                                     : FVECTOR{0.0f, 0.0f, 50000.0f, 1.0f};
+    e->mMoveSpeed = 1.0f;
+    e->mRequest = 0;
+    e->UpdateMoveSpeed();
+    EXPECT_NEAR(e->mMoveSpeedTarget, c.target, 1e-5f) << c.name;
+    EXPECT_NEAR(e->mMoveSpeed, 1.01f, 1e-5f) << c.name << ": 0.01 a frame";
+  }
+  // A slow path with every segment broken stays at 0.5.
+  const SEm023PatternHalf slow{5, 0.3f, 1, {}};
+  e->mPhase = 0;
+  e->mpPatternHalf = &slow;
+  e->UpdateMoveSpeed();
+  EXPECT_NEAR(e->mMoveSpeedTarget, 0.5f, 1e-5f) << "at least 0.5";
+  // While a flinch is requested the speed holds.
+  e->mRequest = EM023_REQ_FLINCH;
+  const float held = e->mMoveSpeed;
+  e->UpdateMoveSpeed();
+  EXPECT_FLOAT_EQ(e->mMoveSpeed, held);
+}
+
+// The sound engine before the world: it takes the game memory first.
+struct SoundFirst {
+  SoundCapture sounds;
+};
+struct Em023Sounds : SoundFirst, Em023 {
+  int EnemySoundEntry(int number) { return Em023SoundEntry(sounds, number); }
+};
+
+TEST_F(Em023Sounds, RollSound47AtTheFourQuarterMarks) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  const int roll = EnemySoundEntry(47);
+  int plays = 0;
+  for (uint16_t angle : {0x0400, 0x4400, 0x8400, 0xC400, 0x0800, 0x4000}) {
+    e->mNodeRoll[0] = angle;
+    sounds.played.clear();
+    e->MoveNodes(true);
+    for (const PlayedSound& p : sounds.played) plays += p.entry == roll ? 1 : 0;
+  }
+  EXPECT_EQ(plays, 4);
+}
+
+TEST_F(Em023, DesireGrowsByHitsAndIsClearedAfter240Frames) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  SAttackStatus noDamage{};
+  noDamage.hitType = 2;
+  const FVECTOR at = e->mPos;
+  e->mAttackDesire = 0.0f;
+  e->Damage(&noDamage, nullptr, &at);
+  EXPECT_FLOAT_EQ(e->mAttackDesire, 3.0f) << "a head hit at level index 0, phase 0";
+  EXPECT_FLOAT_EQ(e->mHpView, 2800.0f) << "no damage from attack class 2";
+  e->mpBody[2]->Damage(&noDamage, nullptr, &at);
+  EXPECT_FLOAT_EQ(e->mAttackDesire, 8.0f) << "a segment hit adds 5";
+  Step(e, 240);
+  EXPECT_FLOAT_EQ(e->mAttackDesire, 8.0f);
+  Step(e, 1);
+  EXPECT_FLOAT_EQ(e->mAttackDesire, 0.0f);
+}
+
+TEST_F(Em023, AFullDesireWithThePlayerOnTheBodyRequestsTheRoll) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  ASSERT_EQ(e->mAction, EM023_ACT_SWIM);
+  e->mAttackDesire = 81.0f;
+  e->mPlayerOnBody = 1;
+  ASSERT_NE(GetBossState(e), nullptr);
+  EXPECT_EQ(GetBossState(e)->GetStateFlags(), 1u) << "the boss camera's special state";
+  e->LiveThink();
+  EXPECT_EQ(e->mAction, EM023_ACT_ROLL_WAIT);
+  EXPECT_EQ(e->mRollStep, 0x400);
+  EXPECT_FLOAT_EQ(e->mAttackDesire, 0.0f);
+}
+
+TEST_F(Em023, ThePlayersTimeStyleQuartersTheRollUntilItEnds) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  const auto roll = [e] {
+    e->ChangeAction(EM023_ACT_ROLL);
+    e->mRollStep = 0x400;
+    e->mTimer = 0.0f;
+    e->mTimer2 = 64.0f;
+    e->mNodeRoll[0] = 0;
+    e->Roll();
+    return e->mNodeRoll[0];
+  };
+  CPlayer* player = room.player.get();
+  EXPECT_EQ(roll(), 0x400);
+  // An enemy's time stop on the player is not the player's slow time.
+  ASSERT_TRUE(player->mTimeControl.Start(TIME_CONTROL_STOP, &player->mPos, 60.0f, 90.0f, nullptr, false));
+  EXPECT_EQ(roll(), 0x400) << "an enemy's time stop";
+  player->mTimeControl.Reset();
+  ASSERT_TRUE(fake::StartTimeStyle(player));
+  EXPECT_EQ(roll(), 0x100) << "a quarter in the player's slow time";
+  fake::EndTimeStyle(player);
+  EXPECT_EQ(roll(), 0x400) << "the full step once it ends";
+}
+
+TEST_F(Em023, FlinchAndAllSegmentsBrokenBothEndInTheFastRoll) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  e->OnDamageMode0(nullptr, nullptr);
+  e->LiveThink();
+  EXPECT_EQ(e->mAction, EM023_ACT_FLINCH);
+  EXPECT_FLOAT_EQ(e->mDamageResult.gauge1, 500.0f);
+  e->mTimer = -1.0f;
+  e->LiveThink();
+  EXPECT_EQ(e->mRequest, EM023_REQ_ROLL3);
+  e->LiveThink();
+  EXPECT_EQ(e->mAction, EM023_ACT_ROLL3_WAIT);
+
+  CEm023* g = Make(Record(0, 2));
+  Step(g, 2);
+  for (CEm023Body* body : g->mpBody) {
+    if (body != nullptr) body->mHitPoint = 0;
+  }
+  g->LiveThink();
+  EXPECT_EQ(g->mRequest, EM023_REQ_ROLL3);
+  EXPECT_FLOAT_EQ(g->mMoveSpeed, 5.0f);
+}
+
+TEST_F(Em023, ShellListsKeepTheirCapacityAndAFullListKillsTheNewShell) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  std::vector<TestActor*> shells;
+  for (int i = 0; i < 9; ++i) {
+    auto* s = CWork::Create<TestActor>(9, 1);
+    ASSERT_NE(s, nullptr);
+    made.push_back(s);
+    shells.push_back(s);
+  }
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(e->EntryShl01(shells[static_cast<size_t>(i)]), i);
+  EXPECT_EQ(e->EntryShl01(shells[8]), -1);
+  EXPECT_TRUE(shells[8]->IsGone()) << "a shell the list cannot hold is killed";
+  // A count below the capacity without a free slot: reported, and the shell is killed too.
+  AssertRecorder asserts;
+  auto* extra = CWork::Create<TestActor>(9, 1);
+  made.push_back(extra);
+  e->mShlNum[EM023_LIST_SHL01] = 3;
+  EXPECT_EQ(e->EntryShl01(extra), -1);
+  EXPECT_TRUE(asserts.Saw("false"));
+  EXPECT_TRUE(extra->IsGone());
+  // The count follows the live shells.
+  shells[0]->RequestKill();
+  e->CountShells();
+  EXPECT_EQ(e->mShlNum[EM023_LIST_SHL01], 7);
+  EXPECT_EQ(e->mShl[EM023_LIST_SHL01][0], nullptr);
+}
+
+TEST_F(Em023, SegmentDamageGoesToTheHeadAndTheFirstSpecialHitCountsFiveTimes) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  SAttackStatus hit{};
+  hit.attackClass = 0;
+  hit.hitType = 0;
+  hit.damage = 100.0f;
+  hit.element = 17;
+  CEm023Body* body = e->mpBody[1];
+  const FVECTOR at = body->mPos;
+  const float before = e->mDamageResult.hp;
+  body->Damage(&hit, nullptr, &at);
+  const float first = before - e->mDamageResult.hp;
+  EXPECT_NEAR(first, 100.0f, 0.01f) << "100 x class rate 100 % x hit-type rate 20 % x 5";
+  EXPECT_EQ(body->mHitPoint, 3);
+  body->Damage(&hit, nullptr, &at);
+  EXPECT_NEAR(before - first - e->mDamageResult.hp, 20.0f, 0.01f) << "later hits of the window do normal damage";
+  // After the window the next special hit counts five times again.
+  Step(e, 121);
+  const float again = e->mDamageResult.hp;
+  body->Damage(&hit, nullptr, &at);
+  EXPECT_NEAR(again - e->mDamageResult.hp, 100.0f, 0.01f);
+}
+
+TEST_F(Em023, ABrokenSegmentStillPassesDamageAtTheClass9Rate) {
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  CEm023Body* body = e->mpBody[0];
+  body->mHitPoint = 0;
+  Step(e, 1);
+  EXPECT_FLOAT_EQ(body->mDamageParam.damage.rates.typeRate[1], 3.0f);
+  body->mHitPoint = 2;
+  Step(e, 1);
+  EXPECT_FLOAT_EQ(body->mDamageParam.damage.rates.typeRate[1], 2.0f);
+}
+
+TEST_F(Em023, DeathRaisesSignal0OnceAndPaysTheRewardOnceAfterTheFallAndTheWait) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  auto* orbShell = CWork::Create<TestActor>(9, 1);
+  auto* boltShell = CWork::Create<TestActor>(9, 1);
+  made.push_back(orbShell);
+  made.push_back(boltShell);
+  e->EntryShl00(orbShell);
+  e->EntryShl05(boltShell);
+  e->mDamageResult.hp = 0.0f;
+  room.event.TakeSignal(0);
+  Step(e, 1);
+  EXPECT_EQ(e->CWork::mStep[0], 2);
+  EXPECT_TRUE(room.event.TakeSignal(0));
+  EXPECT_TRUE(orbShell->IsGone());
+  EXPECT_FALSE(boltShell->IsGone()) << "the bolts live on";
+  int writhe = 0;
+  while (e->CWork::mStep[0] == 2 && e->CWork::mStep[1] == 0 && writhe < 1000) {
+    Step(e, 1);
+    ++writhe;
+  }
+  EXPECT_EQ(writhe, 226);
+  int fall = 0;
+  while (e->CWork::mStep[0] == 2 && e->CWork::mStep[1] == 1 && fall < 1000) {
+    Step(e, 1);
+    ++fall;
+  }
+  EXPECT_EQ(fall, 332);
+  EXPECT_EQ(e->mpBody[3]->SubStep() >= 3, true) << "the segments fall on their own";
+  int wait = 0;
+  while (e->CWork::mStep[0] == 2 && wait < 1000) {
+    Step(e, 1);
+    ++wait;
+  }
+  EXPECT_EQ(wait, 181);
+  EXPECT_FALSE(room.event.TakeSignal(0)) << "signal 0 only on the first frame";
+  EXPECT_EQ(room.event.mRewardOrb, 140);
+  EXPECT_FLOAT_EQ(room.event.mRewardStyle, 7000.0f);
+  room.event.mRewardOrb = 0;
+  e->EventRemove();
+  EXPECT_EQ(room.event.mRewardOrb, 0) << "the reward goes once";
+  Step(e, 1);
+  EXPECT_TRUE(e->IsGone());
+  Step(e, 1);
+  EXPECT_TRUE(e->mpBody[0] == nullptr || e->mpBody[0]->IsGone() || e->mpBody[0]->mpHead == nullptr);
+}
+
+TEST_F(Em023, EventFinishDropsFromSegmentsWhileLivingAndOnlyEndsTheHeadInTheFall) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  CEm023* e = Make(Record(0, 2));
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  e->EventFinish();
+  EXPECT_EQ(room.event.mRewardOrb, 140);
+  EXPECT_TRUE(e->IsGone());
+  for (CEm023Body* body : e->mpBody) {
+    if (body != nullptr) {
+      EXPECT_TRUE(body->IsGone());
+    }
+  }
+  // A stopped work still fast-forwards to its end.
+  CEm023* stopped = Make(Record(0, 2));
+  stopped->mSpeed = 0.0f;
+  stopped->EventFinish();
+  EXPECT_TRUE(stopped->IsGone());
+
+  CEm023* falling = Make(Record(0, 2));
+  Step(falling, 2);
+  falling->mDamageResult.hp = 0.0f;
+  Step(falling, 230);
+  ASSERT_EQ(falling->CWork::mStep[1], 1);
+  room.event.mRewardOrb = 0;
+  falling->EventFinish();
+  EXPECT_EQ(room.event.mRewardOrb, 140);
+  EXPECT_TRUE(falling->IsGone());
+  EXPECT_FALSE(falling->mpBody[0]->IsGone()) << "the falling segments stay until the head is gone";
+  Step(falling, 1);
+}
+
+TEST_F(Em023, EventRestartRelaysTheBodyOnPath0) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  Step(e, 3);
+  e->EventRestart();
+  EXPECT_EQ(e->mPatternNo, 12);
+  for (int i = 0; i < e->mNodeNum; ++i) EXPECT_EQ(e->mNodePath[i], 0) << i;
+  EXPECT_EQ(e->mRequest, EM023_REQ_SWIM);
+}
+
+TEST_F(Em023, GetBoneAnswersNullPastTheSkeleton) {
+  CEm023* e = Make();
+  ASSERT_NE(e, nullptr);
+  EXPECT_NE(e->GetBone(3), nullptr);
+  EXPECT_EQ(e->GetBone(4), nullptr);
+  EXPECT_EQ(e->GetBone(-1), nullptr);
+  EXPECT_EQ(e->mpBody[0]->GetBone(16), nullptr);
+}
+
+}  // namespace

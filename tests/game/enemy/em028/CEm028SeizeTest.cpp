@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "game/enemy/em028/CEm028.h"
+#include "tests/game/enemy/em028/Em028Fixture.h"
+#include "win32/WinPad.h"
+
+namespace {
+
+using namespace test;
+
+struct Seize : Boss {
+  // The boss lunging with its window open and the player `dx` away at height `dy`.
+  CEm028* Lunging(float dz, float dy = 0.0f) {
+    PlacePlayer(0.0f, dz, dy);
+    room.player->mDamageResult.hp = 1000.0f;
+    CEm028* boss = Make();
+    boss->StartAction(35);
+    Frame(boss);
+    boss->mGrabWindow = 1;
+    return boss;
+  }
+  // Seized and in the hold's first frame.
+  CEm028* Holding() {
+    CEm028* boss = Lunging(80.0f);
+    Frame(boss, 2);
+    EXPECT_EQ(boss->Action(), 36);
+    return boss;
+  }
+};
+
+TEST_F(Seize, WithinReachAndHeightThePlayerIsSeized) {
+  CEm028* boss = Lunging(80.0f);
+  Frame(boss);
+  EXPECT_NE(boss->mSeizeTicket, 0);
+  EXPECT_EQ(boss->Action(), 36);
+  EXPECT_EQ(room.player->mCatchKind, 2) << "holder 2";
+  EXPECT_EQ(room.player->mHoldState, 20);
+
+  for (float dy : {50.0f, -50.0f}) {
+    CEm028* high = Lunging(80.0f, dy);
+    Frame(high, 3);
+    EXPECT_EQ(high->mSeizeTicket, 0) << dy;
+    EXPECT_EQ(high->Action(), 35) << dy;
+    EXPECT_FLOAT_EQ(high->mMoveSpeed, 0.0f) << "the lunge stops in place";
+  }
+}
+
+TEST_F(Seize, OutOfReachTheBossLunges) {
+  CEm028* boss = Lunging(500.0f);
+  Frame(boss);
+  EXPECT_FLOAT_EQ(boss->mMoveSpeed, 0.1f);
+  EXPECT_FLOAT_EQ(boss->mPos.z, 0.1f);
+  EXPECT_EQ(boss->mSeizeTicket, 0);
+}
+
+TEST_F(Seize, TheHoldDrainsThePlayerIntoTheBossUpToItsMaximum) {
+  struct Case {
+    uint8_t level;
+    float drain;
+    float share;
+  } cases[] = {{0, 10.0f, 0.5f}, {1, 12.0f, 0.7f}, {2, 15.0f, 0.9f}};
+  CEm028* boss = Holding();
+  for (const Case& c : cases) {
+    boss->mLevelClass = c.level;
+    boss->mDamageResult.hp = 6000.0f;
+    room.player->mDamageResult.hp = 1000.0f;
+    Frame(boss);
+    EXPECT_FLOAT_EQ(room.player->mDamageResult.hp, 1000.0f - c.drain) << int(c.level);
+    EXPECT_FLOAT_EQ(boss->Hp(), 6000.0f + c.drain * c.share) << int(c.level);
+    EXPECT_EQ(room.player->mHoldState, 20);
+    boss->mDamageResult.hp = 6999.0f;
+    Frame(boss);
+    EXPECT_FLOAT_EQ(boss->Hp(), 7000.0f) << "capped";
+  }
+  EXPECT_EQ(boss->Action(), 36);
+  room.player->mDamageResult.hp = 5.0f;
+  boss->mDamageResult.hp = 6000.0f;
+  Frame(boss);
+  EXPECT_FLOAT_EQ(boss->Hp(), 6000.0f) << "nothing gained once the player has none left";
+}
+
+TEST_F(Seize, MashingPastTheGoalEscapesAndTheBossReels) {
+  CEm028* boss = Holding();
+  int presses = 0;
+  while (room.player->mHoldState != 21 && presses < 60) {
+    room.player->mInput.mPadTrg = PAD_CROSS;
+    Frame(boss);
+    ++presses;
+  }
+  room.player->mInput.mPadTrg = 0;
+  EXPECT_EQ(presses, 41) << "two points a press, past 80";
+  EXPECT_EQ(boss->mGrabWindow, 0);
+  EXPECT_EQ(boss->mFlags[EM028_F_HEAVY], 1);
+  Frame(boss);
+  EXPECT_EQ(boss->Action(), 12) << "the escape is a heavy hit";
+}
+
+TEST_F(Seize, TimeOutReleases) {
+  CEm028* boss = Holding();
+  boss->mHoldTimer = 0.5f;
+  Frame(boss);
+  EXPECT_EQ(room.player->mHoldState, 22);
+  EXPECT_EQ(room.player->mReleaseKind, 1);
+  EXPECT_EQ(boss->Action(), 37);
+}
+
+TEST_F(Seize, AnEscapeInTheTimeOutFrameIsAnEscape) {
+  CEm028* again = Holding();
+  again->mHoldTimer = 0.5f;
+  room.player->mMashCount = 79;
+  room.player->mInput.mPadTrg = PAD_CROSS;
+  Frame(again);
+  room.player->mInput.mPadTrg = 0;
+  EXPECT_EQ(room.player->mHoldState, 21) << "an escape in the time-out frame is an escape";
+}
+
+TEST_F(Seize, ALostHoldTeleports) {
+  CEm028* boss = Holding();
+  room.player->mCatchTicket = static_cast<uint8_t>(room.player->mCatchTicket + 1);  // another holder's now
+  Frame(boss);
+  EXPECT_EQ(boss->Action(), 9);
+  EXPECT_EQ(boss->mThinkStep, 9);
+}
+
+}  // namespace

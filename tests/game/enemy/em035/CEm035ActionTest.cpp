@@ -1,0 +1,136 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "game/enemy/EnemyBody.h"
+#include "game/enemy/em035/CEm035.h"
+#include "tests/game/enemy/em035/Em035Fixture.h"
+#include "tests/support/AssertRecorder.h"
+
+namespace {
+
+using namespace test;
+
+TEST_F(Em035, AnEndedActionNeverTogglesTheFormTheNextRealActionDoes) {
+  CEm035* e = Make(2);
+  ASSERT_NE(e, nullptr);
+  e->mDreadToggle = 1;
+  e->ChangeAction(EM035_ACT_END);
+  EXPECT_EQ(e->mFormState, EM035_FORM_LOOK0);
+  EXPECT_EQ(e->mActionNo, EM035_ACT_END);
+  EXPECT_EQ(room.mediator.mBossTransformed, 0);
+
+  e->ChangeAction(0);
+  EXPECT_EQ(e->mFormState, EM035_FORM_DREAD0);
+  EXPECT_EQ(e->mDreadToggle, 0);
+  EXPECT_EQ(room.mediator.mBossTransformed, 1);
+  EXPECT_FLOAT_EQ(e->GetDamageRate(), 1.2f);
+  // The Dreadfire body's tables and fight 2's Dreadfire groups.
+  EXPECT_EQ(e->mpTblMain, &e->mTblForm0[0]);
+  EXPECT_EQ(e->mpTblSub, &e->mTblForm0[1]);
+  EXPECT_EQ(e->GetBodyBones(), e->Bones(EM035_BONES_FORM0_BODY));
+  EXPECT_EQ((std::array<uint8_t, 3>{e->mThinkGroup[0], e->mThinkGroup[1], e->mThinkGroup[2]}),
+            (std::array<uint8_t, 3>{21, 22, 23}));
+  int set[EM035_DRAWS];
+  const int n = e->DrawnSet(set);
+  EXPECT_EQ(std::count(set, set + n, EM035_DRAW_FORM0_BODY), 1);
+  EXPECT_EQ(std::count(set, set + n, EM035_DRAW_BODY), 0);
+  e->UpdateBodyMatrix();
+  EXPECT_FLOAT_EQ(e->mBodyMatrix.m[1][1], 1.03f);
+
+  e->mDreadToggle = 1;
+  e->ChangeAction(1);
+  EXPECT_EQ(e->mFormState, EM035_FORM_LOOK0);
+  EXPECT_EQ(room.mediator.mBossTransformed, 0);
+  EXPECT_FLOAT_EQ(e->GetDamageRate(), 1.0f);
+  EXPECT_EQ(e->mpTblMain, &e->mTblBody[0]);
+  e->UpdateBodyMatrix();
+  EXPECT_FLOAT_EQ(e->mBodyMatrix.m[1][1], 1.0f);
+
+  // Look 1 enters its own Dreadfire body.
+  CEm035* second = Make(1);
+  ASSERT_NE(second, nullptr);
+  second->mDreadToggle = 1;
+  second->ChangeAction(0);
+  EXPECT_EQ(second->mFormState, EM035_FORM_DREAD1);
+  EXPECT_EQ(second->mpTblMain, &second->mTblForm1[0]);
+}
+
+TEST_F(Em035, InTheFormTheBossRegainsVitalityEachFrameUpToItsMaximum) {
+  CEm035* e = Make(0);
+  ASSERT_NE(e, nullptr);
+  e->mThinkNo = EM035_THINK_START;  // no routine runs
+  e->mSpeed = 1.0f;
+  e->mDamageResult.hp = 5000.0f;
+  e->Think();
+  EXPECT_FLOAT_EQ(e->mDamageResult.hp, 5000.0f) << "not outside the form";
+  e->mFormState = EM035_FORM_DREAD0;
+  e->Think();
+  EXPECT_FLOAT_EQ(e->mDamageResult.hp, 5000.6666667f);
+  e->mSpeed = 0.5f;
+  e->Think();
+  EXPECT_FLOAT_EQ(e->mDamageResult.hp, 5001.0f);
+  e->mDamageResult.hp = e->mHpMax - 0.1f;
+  e->Think();
+  EXPECT_FLOAT_EQ(e->mDamageResult.hp, e->mHpMax);
+}
+
+TEST_F(Em035, ActionsSetTheirWordsAndUnknownOnesAreReported) {
+  CEm035* e = Make(2);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int action;
+    std::array<int, 5> words;  // airborne, react 1, react 2, guard melee, guard shot
+  } cases[] = {{0, {0, 0, 0, 0, 0}},  {3, {0, 3, 2, 0, 0}},  {18, {0, 3, 2, 0, 0}}, {86, {0, 0, 0, 2, 2}},
+               {97, {0, 0, 0, 2, 2}}, {117, {0, 0, 0, 1, 1}}, {116, {0, 0, 0, 0, 0}}, {39, {1, 0, 0, 0, 0}},
+               {95, {1, 0, 0, 0, 0}}, {111, {1, 0, 0, 0, 0}}, {102, {0, 0, 0, 0, 0}}};
+  for (const Case& c : cases) {
+    e->mGuardMelee = e->mGuardShot = 9;
+    e->ChangeAction(c.action);
+    EXPECT_EQ(e->GetAction(), c.action);
+    const std::array<int, 5> words = {e->GetAirFlag(), e->GetActionParam1(), e->GetActionParam2(),
+                                      e->GetActionCount1(), e->GetActionCount2()};
+    EXPECT_EQ(words, c.words) << c.action;
+  }
+  // Holding and ending keep the words.
+  e->ChangeAction(39);
+  e->ChangeAction(EM035_ACT_HELD);
+  EXPECT_EQ(e->GetAirFlag(), 1);
+  AssertRecorder asserts;
+  e->ChangeAction(100);
+  EXPECT_TRUE(asserts.Saw("false"));
+  EXPECT_EQ(e->GetAction(), EM035_ACT_HELD);
+  asserts.Clear();
+  e->SetAttach(EM035_PART_KATANA, 3);
+  EXPECT_TRUE(asserts.Saw("TarSword == SUNDER_BLADE"));
+}
+
+TEST_F(Em035, TurnWindowsTurnTowardThePlayerOnlyInsideThem) {
+  CEm035* e = Make(0);
+  ASSERT_NE(e, nullptr);
+  struct Case {
+    int action;
+    float frame;
+    int turn;  // toward a player half a turn away
+  } cases[] = {{2, 0.0f, 3641}, {2, 7.5f, 3641}, {2, 8.0f, 0}, {24, 29.0f, 1820}, {27, 0.0f, 16384},
+               {27, 1.0f, 0},    {102, 10.0f, 16384}, {103, 0.0f, 0}, {0, 0.0f, 0}};
+  for (const Case& c : cases) {
+    e->mActionNo = c.action;
+    e->mActionFrame = c.frame;
+    e->mSpeed = 1.0f;
+    SetEnemyYaw(e, 0);
+    e->mTargetAngle = 0x7000;
+    e->TurnStep();
+    const int turned = static_cast<int16_t>(GetEnemyYaw(e));
+    EXPECT_NEAR(std::abs(turned), c.turn, 1) << c.action << " at " << c.frame;
+    EXPECT_FLOAT_EQ(e->mActionFrame, c.frame + 1.0f);
+  }
+  AssertRecorder asserts;
+  e->mActionNo = 6;
+  e->TurnStep();
+  EXPECT_TRUE(asserts.Saw("false"));
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+// The swordsman boss's test fixture: a room with its mediator, a package, a difficulty that fixes
+// the level rank, and the bosses made (killed at the end).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "game/core/CDifficult.h"
+#include "game/enemy/EnemyBody.h"
+#include "game/enemy/em035/CEm035.h"
+#include "game/player/PlayerDefs.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/FakeRoom.h"
+#include "tests/support/Em035Package.h"
+#include "tests/support/EnemyRig.h"
+#include "tests/support/FakePlayer.h"
+
+namespace test {
+
+struct Em035Difficult : CDifficult {
+  float value = 0.0f;
+  float Get() override { return value; }
+};
+
+// A difficulty that gives each level rank 0..4.
+constexpr float kEm035RankDifficulty[5] = {0.0f, 350.0f, 750.0f, 900.0f, 1200.0f};
+
+inline int CountWorks(int list) {
+  int n = 0;
+  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) n += w->IsGone() ? 0 : 1;
+  return n;
+}
+
+struct Em035 : ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    room.world.mpDifficult = &difficult;
+  }
+  void TearDown() override {
+    for (CEm035* e : made) {
+      if (!e->IsGone()) e->RequestKill();
+    }
+    world.Frames(2);
+    room.mediator.mpPlayer[PL_MAIN] = room.player.get();
+    room.world.mpDifficult = nullptr;
+  }
+  // A create record of id 58 with its fight number, no-coat word and death mode.
+  static SEnemyCreateData Record(int fight, int noCoat = 0, int id = EM035_ENEMY_ID) {
+    SEnemyCreateData record = EnemyRecord(id, 0.0f, 0.0f, 0.0f);
+    record.Param[0] = fight;
+    record.Param[1] = noCoat;
+    return record;
+  }
+  // Created and set up (one step-0 frame); null when the create failed.
+  CEm035* Make(Em035Package& package, SEnemyCreateData record) {
+    auto* e = static_cast<CEm035*>(CEm035::CreateSized(&record, package.bytes.data(), package.Size()));
+    if (e == nullptr) return nullptr;
+    made.push_back(e);
+    e->Move();
+    return e;
+  }
+  CEm035* Make(int fight, int noCoat = 0) { return Make(package, Record(fight, noCoat)); }
+  // Frames of the world until `done` holds, at most `most`; whether it held.
+  template <class Done>
+  bool FramesUntil(Done done, int most) {
+    for (int i = 0; i < most; ++i) {
+      if (done()) return true;
+      world.Frames(1);
+    }
+    return done();
+  }
+  // A boss of the fight at level rank `rank`, set up, at the origin facing +Z with the player at
+  // `player`, no desire to attack and one frame step a frame.
+  CEm035* MakeStill(int fight, int rank, FVECTOR player) {
+    difficult.value = kEm035RankDifficulty[rank];
+    CEm035* e = Make(fight);
+    if (e == nullptr) return nullptr;
+    room.player->mPos = player;
+    room.player->Rotation().y = 0.0f;
+    e->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+    SetEnemyYaw(e, 0);
+    e->mSpeed = 1.0f;
+    e->mAttackDesire = 0.0f;
+    e->SetTargetPlayer();
+    e->CalcTargetDist();
+    return e;
+  }
+  // A boss that removes itself: not killed again at the end.
+  void Forget(CEm035* e) { made.erase(std::remove(made.begin(), made.end(), e), made.end()); }
+  bool Drawn(CEm035* e, int draw) {
+    int set[EM035_DRAWS];
+    const int n = e->DrawnSet(set);
+    return std::find(set, set + n, draw) != set + n;
+  }
+
+  EnemyWorld world;
+  fake::Room room;
+  Em035Package package;
+  Em035Difficult difficult;
+  std::vector<CEm035*> made;
+};
+
+}  // namespace test

@@ -1,0 +1,251 @@
+#include "game/enemy/em037/CEm037Ball.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "game/core/CSystemData.h"
+#include "game/enemy/em037/CEm037.h"
+#include "high/collision/CCollision.h"
+#include "high/model/CModel.h"
+#include "tests/game/enemy/em037/Em037Fixture.h"
+#include "tests/support/TestActor.h"
+
+namespace {
+
+using em037::Em037;
+using em037::Record;
+using test::Em037Package;
+using test::Em037PackageSpec;
+
+SAttackStatus Hit(uint8_t type, float damage) {
+  SAttackStatus s{};
+  s.hitType = type;
+  s.attackClass = 0;
+  s.damage = damage;
+  s.playerReaction = 255;
+  return s;
+}
+
+// The boss of a fight with its orb; false when either is missing.
+struct Em037Ball : Em037 {
+  bool SpawnWithOrb(CEm037** boss, CEm037Ball** ball, SEnemyCreateData record = Record()) {
+    *boss = Spawn(record);
+    *ball = *boss != nullptr ? (*boss)->mpBall : nullptr;
+    return *ball != nullptr;
+  }
+};
+
+// A player-side attacker that keeps the feedback factors it was given.
+struct FeedbackActor : test::TestActor {
+  FeedbackActor() : test::TestActor(ACTOR_KIND_PLAYER) {}
+  void HitFeedback(const SAttackStatus* s, float damage, float a, float b, uint8_t killed) override {
+    test::TestActor::HitFeedback(s, damage, a, b, killed);
+    factors.push_back(a);
+    factors.push_back(b);
+  }
+  std::vector<float> factors;
+};
+
+TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  ASSERT_NE(boss->mpBall, nullptr);
+  EXPECT_EQ(boss->mpBall->Owner(), boss);
+  EXPECT_EQ(boss->mpBall->mClass, EM037_CLASS_CODE);
+  EXPECT_EQ(boss->mpBall->mId, EM037_ENEMY_ID);
+  EXPECT_EQ(boss->mpBall->GetJointWork(4), nullptr);
+  EXPECT_NE(boss->mpBall->GetJointWork(1), nullptr);
+  gWorkMove.KillAll();
+  world.Frames(1);
+  for (int joints : {17, 1}) {
+    Em037PackageSpec spec;
+    spec.ballJoints = joints;
+    Em037Package other(spec);
+    CEm037* b = Spawn(Record(), other);
+    ASSERT_NE(b, nullptr) << joints;
+    EXPECT_EQ(b->mpBall, nullptr) << joints;
+    for (CWork* w = gWorkMove.GetHead(ENEMY_WORK_LIST); w != nullptr; w = w->GetNext()) {
+      EXPECT_TRUE(dynamic_cast<CEm037Ball*>(w) == nullptr || w->IsGone()) << joints << ": no orb stays linked";
+    }
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+TEST_F(Em037Ball, HitsOnlyWhileTheBossHoversEachFromItsFixedVitality) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
+  boss->mThinkNo = 100;
+  boss->mActionNo = 1;
+  const SAttackStatus hit = Hit(1, 1000.0f);
+  boss->mFloat = 0;
+  ball->Damage(&hit, nullptr, &ball->mPos);
+  EXPECT_FLOAT_EQ(boss->Hp(), 10000.0f) << "on the ground the orb takes nothing";
+  boss->mFloat = 1;
+  ball->Damage(&hit, nullptr, &ball->mPos);
+  const float first = 10000.0f - boss->Hp();
+  EXPECT_GT(first, 0.0f);
+  ball->Damage(&hit, nullptr, &ball->mPos);
+  EXPECT_FLOAT_EQ(10000.0f - boss->Hp(), 2.0f * first) << "every hit measured from the orb's own vitality";
+  float orb = 0.0f;
+  ball->GetHp(&orb);
+  EXPECT_FLOAT_EQ(orb, 10000.0f);
+
+  // In the vanish a hit that would kill is not applied; elsewhere it kills.
+  boss->mDamageResult.hp = first * 0.5f;
+  boss->mActionNo = 56;
+  ball->Damage(&hit, nullptr, &ball->mPos);
+  EXPECT_FLOAT_EQ(boss->Hp(), first * 0.5f);
+  boss->mActionNo = 1;
+  ball->Damage(&hit, nullptr, &ball->mPos);
+  EXPECT_LE(boss->Hp(), 0.0f);
+  room.event.TakeSignal(2);
+  world.Frames(1);
+  EXPECT_EQ(boss->mActionNo, 46) << "the boss dies hovering";
+  EXPECT_TRUE(room.event.TakeSignal(2));
+}
+
+TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {
+  struct Case {
+    float level;
+    int breakAt;
+  } cases[] = {{0.0f, 4}, {300.0f, 4}, {500.0f, 5}, {800.0f, 5}};
+  for (const Case& c : cases) {
+    em037::SetDifficulty(&difficult, c.level);
+    CEm037* boss = nullptr;
+    CEm037Ball* ball = nullptr;
+    ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
+    boss->mFloat = 1;
+    boss->mThinkNo = 107;
+    boss->mActionNo = 10;
+    boss->mDownTime = 1;
+    const SAttackStatus hit = Hit(0, 10.0f);
+    room.player->mStyleLevel = c.breakAt - 1;
+    ball->Damage(&hit, nullptr, &ball->mPos);
+    EXPECT_NE(boss->mThinkNo, 126) << c.level;
+    room.player->mStyleLevel = c.breakAt;
+    ball->Damage(&hit, nullptr, &ball->mPos);
+    EXPECT_EQ(boss->mThinkNo, 126) << c.level;
+    EXPECT_EQ(boss->mActionNo, 59);
+    EXPECT_EQ(boss->mFloat, 0);
+    EXPECT_FLOAT_EQ(boss->mDownTimer, 500.0f);
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+TEST_F(Em037Ball, FollowsTheHoverAndGoesTheFrameAfterItsOwner) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(ball->mPos.y, boss->BodyPos().y + 150.0f) << "hovering: raised by the hover height";
+  boss->mFloat = 0;
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(ball->mPos.y, boss->BodyPos().y - 10000.0f) << "on the ground: hidden below";
+  boss->RequestKill();
+  world.Frames(1);
+  EXPECT_FALSE(em037::Alive(ball, ENEMY_WORK_LIST));
+}
+
+// A hit stop holds the orb's follow and scale only: its flash still fades and its turn still runs;
+// an owner gone during the stop takes the orb with it on the next frame.
+TEST_F(Em037Ball, AHitStopHoldsTheFollowButNotTheFlashOrTheTurn) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  world.Frames(1);
+  const float y = ball->mPos.y;
+  ball->mHitStop = 5.0f;
+  ball->mFlash[0] = ball->mFlash[1] = 160;
+  ball->SetScale(1.5f, 0.5f, 1.5f);
+  ball->AlignToOwner();
+  boss->BodyPos().y += 100.0f;
+  world.Frames(1);
+  EXPECT_LT(ball->mHitStop, 5.0f);
+  EXPECT_FLOAT_EQ(ball->mPos.y, y) << "the follow waits";
+  EXPECT_FLOAT_EQ(ball->mScale[0], 1.5f) << "the scale waits";
+  EXPECT_EQ(ball->mFlash[0], 144) << "the flash fades by 16";
+  EXPECT_LT(ball->mTurnTimer, 60.0f) << "the turn counts on";
+  boss->RequestKill();
+  world.Frames(1);
+  EXPECT_FALSE(em037::Alive(ball, ENEMY_WORK_LIST)) << "gone the frame after its owner, in the stop too";
+}
+
+TEST_F(Em037Ball, TheScaleSpringsBackToOne) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  ball->SetScale(1.5f, 0.5f, 1.5f);
+  ball->StepScale(1.0f);
+  // v = (1.5 - 1) x -0.1 = -0.05; s = 1.45, lowered by 0.02 above 1.
+  EXPECT_NEAR(ball->mScale[0], 1.43f, 1e-5f);
+  EXPECT_NEAR(ball->mScale[1], 0.57f, 1e-5f);
+  for (int i = 0; i < 600; ++i) ball->StepScale(1.0f);
+  EXPECT_NEAR(ball->mScale[0], 1.0f, 0.03f);
+  EXPECT_NEAR(ball->mScale[1], 1.0f, 0.03f);
+}
+
+// A hit on the orb that kills its boss gives the attacker the feedback of the boss's id (1.0 and
+// 1.0 for every id); with every hit killing, any hit on the hovering orb ends the boss.
+TEST_F(Em037Ball, AKillingHitGivesItsFeedbackAndTheEveryHitKillsSwitchEndsTheBoss) {
+  for (int everyHitKills = 0; everyHitKills < 2; ++everyHitKills) {
+    CEm037* boss = nullptr;
+    CEm037Ball* ball = nullptr;
+    ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
+    const CCollision* body = ball->mCollision.GetVolume(0);
+    EXPECT_TRUE(body != nullptr && body->mSingleTarget == 1) << "the orb's body reports its last target";
+    boss->mThinkNo = 100;
+    boss->mActionNo = 1;
+    boss->mFloat = 1;
+    FeedbackActor attacker;
+    const SAttackStatus hit = Hit(1, 1000.0f);
+    ball->Damage(&hit, &attacker, &ball->mPos);
+    const int living = attacker.Count("HitFeedback");
+    const float taken = 10000.0f - boss->Hp();
+    ASSERT_GT(taken, 0.0f);
+    if (everyHitKills != 0) gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1);
+    if (everyHitKills == 0) boss->mDamageResult.hp = taken * 0.5f;
+    ball->Damage(&hit, &attacker, &ball->mPos);
+    EXPECT_EQ(attacker.Count("HitFeedback"), 2 * living + 1) << everyHitKills << ": one more for the kill";
+    for (float f : attacker.factors) EXPECT_FLOAT_EQ(f, 1.0f);
+    world.Frames(1);
+    EXPECT_EQ(boss->mActionNo, 46) << everyHitKills << ": the boss dies hovering";
+    gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
+    gWorkMove.KillAll();
+    world.Frames(1);
+  }
+}
+
+// The eyes (bones 0 and 1) aim at the smoothed look target within 20 degrees at 0.8; a close
+// camera thins the orb.
+TEST_F(Em037Ball, TheEyesFollowTheLookTargetAndTheCameraThinsTheOrb) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  world.Frames(2);
+  for (int i = 0; i < 2; ++i) {
+    const CCnsDirPos& eye = ball->mEye[i];
+    EXPECT_EQ(ball->mpBones[i]->mpConstraint, &eye) << i;
+    EXPECT_EQ(eye.mAimMode, CNS_DIR_STORED_POS);
+    EXPECT_EQ(eye.mAimLimit, 1);
+    EXPECT_FLOAT_EQ(eye.mAimLimitCos, 0.9396926f);
+    EXPECT_FLOAT_EQ(eye.mAimWeight, 0.8f);
+    EXPECT_FLOAT_EQ(eye.mAim.x, ball->mLook.x);
+    EXPECT_FLOAT_EQ(eye.mAim.y, ball->mLook.y);
+    EXPECT_FLOAT_EQ(eye.mAim.w, 1.0f);
+  }
+  const CModel* model = ball->mDraw.GetModel();
+  ASSERT_NE(model, nullptr);
+  ball->SetCameraFade(1.0e7f, 1.0e6f, 100, 40);
+  ball->ApplyCameraFade();
+  EXPECT_NE(model->mFlags & MDL_FLAG_ALPHA, 0u);
+  EXPECT_EQ(model->GetPart(0)->alpha, 40);
+  ball->SetCameraFade(0.0f, 0.0f, 100, 40);
+  ball->ApplyCameraFade();
+  EXPECT_EQ(model->mFlags & MDL_FLAG_ALPHA, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+#include "game/stage/puzzle/CStageSetHang.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "game/core/CDifficult.h"
+#include "game/event/CEventMission.h"
+#include "game/world/SAttackStatus.h"
+#include "high/work/CWorkRate.h"
+#include "tests/game/stage/StageSetRig.h"
+#include "tests/support/AssertRecorder.h"
+#include "tests/support/SoundCapture.h"
+
+namespace {
+
+using test::StageSetRig;
+
+constexpr int kRoomBank = 8;
+constexpr int kTrigger = 40;
+constexpr int kTrigger2 = 41;
+constexpr int kBroken = 42;
+
+// Model 0 with the pendulum's 12 joints and the level parts; model 1 one joint short; model 2
+// over 64 joints.
+std::vector<uint8_t> Models() {
+  return test::SetModelPackage(
+      {{0, test::SetModel(15), {}}, {1, test::SetModel(11), {}}, {2, test::SetModel(65), {}}});
+}
+
+template <class T>
+T* Find() {
+  for (CStageSet* set : StageSetRig::Sets()) {
+    if (auto* found = dynamic_cast<T*>(set)) return found;
+  }
+  return nullptr;
+}
+
+SAttackStatus Hit(float power, uint8_t type = 0) {
+  SAttackStatus a{};
+  a.damage = power;
+  a.hitType = type;
+  return a;
+}
+
+class CStageSetHangTest : public ::testing::Test {
+ protected:
+  ~CStageSetHangTest() override { gWorkRate.mRate[0] = rate0; }
+
+  CStageSetHang* Make(const std::string& keys) {
+    EXPECT_TRUE(rig.Read("# GAME # SET 7 HANG model 0 pos 0 0 0 " + keys + " #", Models()));
+    CStageSetHang* hang = Find<CStageSetHang>();
+    if (hang != nullptr) {
+      hang->SetFlagNo(kTrigger);
+      hang->SetFlagNo(kBroken);
+    }
+    return hang;
+  }
+  CStageSetHang2* MakePair(const std::string& keys = "") {
+    EXPECT_TRUE(rig.Read("# GAME # SET 8 HANG2 model 0 pos 0 0 0 model2 0 pos2 400 0 0 " + keys + " #", Models()));
+    CStageSetHang2* pair = nullptr;
+    for (CStageSet* set : StageSetRig::Sets()) {
+      auto* p = dynamic_cast<CStageSetHang2*>(set);
+      if (p != nullptr && p->GetPairIndex() == 0) pair = p;
+    }
+    if (pair != nullptr) {
+      pair->SetFlagNo(kTrigger);
+      pair->SetFlagNo(kTrigger2);
+      pair->SetFlagNo(kBroken);
+    }
+    return pair;
+  }
+  // Frames until the pendulum is in the state, at most n.
+  void RunTo(CStageSetHang* hang, int state, int n) {
+    for (int i = 0; i < n && hang->GetState() != state; ++i) rig.Frame();
+  }
+  // Lowered and at its post.
+  void Lower(CStageSetHang* hang) {
+    RunTo(hang, SSHANG_RAISED, 400);
+    rig.room->event.SetFlag(kTrigger);
+    RunTo(hang, SSHANG_LOWERED, 5);
+    for (int i = 0; i < 200 && hang->GetAnchorY() > hang->GetPostY(); ++i) rig.Frame();
+    rig.Frame();  // the kick at the post
+  }
+  int Played(int entry) {
+    int n = 0;
+    for (const test::PlayedSound& p : sounds.played) n += p.bank == kRoomBank && p.entry == entry ? 1 : 0;
+    return n;
+  }
+
+  test::SoundCapture sounds;
+  StageSetRig rig{100, false};
+  float rate0 = gWorkRate.mRate[0];
+};
+
+TEST_F(CStageSetHangTest, KeysAreWholeNumbersAndTheSpeedAndDifficultyAdjustThem) {
+  // "time" by the difficulty value.
+  const std::vector<std::pair<float, int>> steps = {{0.0f, 0},     {199.0f, 0},   {200.0f, -5},  {399.0f, -5},
+                                                    {400.0f, -10}, {600.0f, -20}, {800.0f, -30}, {999.0f, -30},
+                                                    {1000.0f, -40}};
+  for (const auto& [value, change] : steps) EXPECT_EQ(CStageSetHang::TimeChange(value), change) << value;
+
+  // Difficulty 450: 10 frames shorter, the second pendulum of a pair keeps the plain time.
+  CDifficult difficult;
+  MissionRankRecord rank{};
+  rank.start = 450.0f;
+  difficult.Set(&rank);
+  rig.room->world.mpDifficult = &difficult;
+  gWorkRate.mRate[0] = 1.2f;
+  CStageSetHang* hang = Make("math 21.9 length 900.7 distance 500 time 700");
+  ASSERT_NE(hang, nullptr);
+  EXPECT_EQ(hang->GetMass(), 31.0f);  // 21 x 1.5, truncated
+  EXPECT_EQ(hang->GetLoweredTime(), 690.0f);
+  StageSetRig::EndWorks();
+
+  gWorkRate.mRate[0] = 1.1f;
+  CStageSetHang2* pair = MakePair("math 21");
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->GetMass(), 21.0f);
+  EXPECT_EQ(pair->GetLoweredTime(), 2990.0f);
+  EXPECT_EQ(pair->GetChild()->GetLoweredTime(), 3000.0f);
+  rig.room->world.mpDifficult = nullptr;
+}
+
+TEST_F(CStageSetHangTest, ModelsShortOfTheRopeJointsOrOverSixtyFourAndCutBlocksMakeNothing) {
+  AssertRecorder asserts;
+  EXPECT_TRUE(rig.Read("# GAME # SET 1 HANG model 1 # SET 2 HANG model 2 # SET 3 HANG2 model 0 model2 1 "
+                       "# SET 4 HANG bogus 3 model 0 ",
+                       Models()));
+  EXPECT_TRUE(asserts.Said("pendulum model needs 12 joints."));
+  EXPECT_TRUE(asserts.Said("syntax error."));
+  bool over = false;
+  for (const AssertReport& r : asserts.reports) over = over || r.expr == std::string("FALSE");
+  EXPECT_TRUE(over);
+  // The pair whose second pendulum failed asked its first to end.
+  rig.Frames(2);
+  EXPECT_TRUE(StageSetRig::Sets().empty());
+}
+
+TEST_F(CStageSetHangTest, RaisedHitsDoNothingLoweredDamageBreaksPast1200) {
+  CStageSetHang* hang = Make("distance 300 time 100000");
+  ASSERT_NE(hang, nullptr);
+  RunTo(hang, SSHANG_RAISED, 400);
+  ASSERT_EQ(hang->GetState(), SSHANG_RAISED);
+  EXPECT_EQ(hang->GetAnchorY(), hang->GetPostY() + 300.0f);
+  const FVECTOR at{0.0f, -2000.0f, 100.0f, 1.0f};
+  const SAttackStatus big = Hit(5000.0f);
+  const FVECTOR v = hang->GetVelocity();
+  sounds.played.clear();
+  hang->Damage(&big, nullptr, &at);
+  EXPECT_EQ(hang->GetVitality(), SSHANG_VITALITY);
+  EXPECT_EQ(hang->GetVelocity().z, v.z);
+  EXPECT_EQ(Played(61), 0);
+
+  Lower(hang);
+  ASSERT_EQ(hang->GetState(), SSHANG_LOWERED);
+  EXPECT_EQ(hang->GetAnchorY(), hang->GetPostY());
+  const SAttackStatus guarded = Hit(5000.0f, 1);
+  hang->Damage(&guarded, nullptr, &at);
+  EXPECT_EQ(hang->GetVitality(), SSHANG_VITALITY);
+  EXPECT_EQ(Played(149), 1);
+
+  const float vz = hang->GetVelocity().z;
+  const SAttackStatus blow = Hit(1200.0f);
+  hang->Damage(&blow, nullptr, &at);
+  EXPECT_EQ(hang->GetVitality(), 0.0f);
+  EXPECT_EQ(hang->GetState(), SSHANG_LOWERED);
+  EXPECT_LT(hang->GetVelocity().z, vz);  // pushed away from the hit
+  EXPECT_EQ(Played(61), 1);
+  EXPECT_FALSE(rig.room->event.IsFlag(kBroken));
+
+  const SAttackStatus last = Hit(1.0f);
+  hang->Damage(&last, nullptr, &at);
+  EXPECT_EQ(hang->GetState(), SSHANG_BROKEN);
+  EXPECT_TRUE(rig.room->event.IsFlag(kBroken));
+  EXPECT_EQ(Played(62), 1);
+  // It rises out of sight and removes itself.
+  rig.Frames(40);
+  EXPECT_EQ(Find<CStageSetHang>(), nullptr);
+}
+
+TEST_F(CStageSetHangTest, TheTopClearsTheTriggerAndItWaitsForTheFlagAnew) {
+  CStageSetHang* hang = Make("distance 200 time 30");
+  ASSERT_NE(hang, nullptr);
+  Lower(hang);
+  ASSERT_EQ(hang->GetState(), SSHANG_LOWERED);
+  EXPECT_EQ(Played(163), 1);  // the kick at the post
+  RunTo(hang, SSHANG_RISING, 60);
+  RunTo(hang, SSHANG_RAISED, 200);
+  EXPECT_EQ(hang->GetState(), SSHANG_RAISED);
+  EXPECT_FALSE(rig.room->event.IsFlag(kTrigger));
+  rig.Frames(100);
+  EXPECT_EQ(hang->GetState(), SSHANG_RAISED);
+  rig.room->event.SetFlag(kTrigger);
+  rig.Frame();
+  EXPECT_EQ(hang->GetState(), SSHANG_LOWERED);
+}
+
+TEST_F(CStageSetHangTest, TheLightGrowsWithTheDamageLevel) {
+  CStageSetHang* hang = Make("color 10 20 30 time 100000");
+  ASSERT_NE(hang, nullptr);
+  const SLightParam& param = hang->GetLightParam();
+  EXPECT_EQ(param.startColor[0], 10);
+  EXPECT_EQ(param.startColor[1], 20);
+  EXPECT_EQ(param.startColor[2], 30);
+  EXPECT_EQ(param.endColor[0], 90);  // the rest of the block stays
+  EXPECT_EQ(param.duration, 30.0f);
+  Lower(hang);
+  rig.Frame();
+  EXPECT_EQ(hang->GetLevel(), 0);
+  EXPECT_EQ(hang->GetLight().mBlock.attenuation, std::numeric_limits<float>::infinity());
+
+  const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+  const std::vector<std::pair<float, int>> levels = {{200.0f, 0}, {1.0f, 1}, {200.0f, 2}, {200.0f, 3}, {200.0f, 4}};
+  for (const auto& [power, level] : levels) {
+    const SAttackStatus blow = Hit(power);
+    hang->Damage(&blow, nullptr, &at);
+    rig.Frame();
+    EXPECT_EQ(hang->GetLevel(), level) << hang->GetVitality();
+  }
+  EXPECT_FLOAT_EQ(hang->GetLight().mBlock.attenuation, 1.0f / 640000.0f);
+}
+
+TEST_F(CStageSetHangTest, PairBreaksOnlyByContactWithBothLowered) {
+  CStageSetHang2* first = MakePair("distance 200 time 100000");
+  ASSERT_NE(first, nullptr);
+  CStageSetHang2* second = first->GetChild();
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetBob().y, -1000.0f);
+  EXPECT_EQ(first->GetLightParam().startColor[0], 90);
+  EXPECT_EQ(first->GetLightParam().startColor[2], 255);
+  RunTo(first, SSHANG_RAISED, 400);
+  RunTo(second, SSHANG_RAISED, 400);
+
+  // Only the first lowered: contact does nothing.
+  rig.room->event.SetFlag(kTrigger);
+  rig.Frames(20);
+  ASSERT_EQ(first->GetState(), SSHANG_LOWERED);
+  EXPECT_EQ(second->GetState(), SSHANG_RAISED);
+  const SAttackStatus blow = Hit(5000.0f);
+  const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+  first->Damage(&blow, nullptr, &at);
+  EXPECT_EQ(first->GetVitality(), SSHANG_VITALITY);
+  CCollision* body = first->GetCollisionMgr().GetVolume(0);
+  ASSERT_NE(body, nullptr);
+  body->mResult |= 0x10000;
+  rig.Frame();
+  EXPECT_EQ(first->GetState(), SSHANG_LOWERED);
+
+  // Lowered too, the second swings into the first: both break at once.
+  rig.room->event.SetFlag(kTrigger2);
+  sounds.played.clear();
+  for (int i = 0; i < 120 && first->GetState() != SSHANG_BROKEN; ++i) rig.Frame();
+  ASSERT_EQ(first->GetState(), SSHANG_BROKEN);
+  EXPECT_EQ(second->GetState(), SSHANG_BROKEN);
+  EXPECT_EQ(first->GetAnchorY(), first->GetPostY() + 200.0f);
+  EXPECT_TRUE(rig.room->event.IsFlag(kBroken));
+  EXPECT_EQ(Played(62), 1);
+  rig.Frames(20);
+  EXPECT_EQ(Find<CStageSetHang2>(), nullptr);
+}
+
+TEST_F(CStageSetHangTest, RemovingTheFirstOfAPairRemovesTheSecond) {
+  CStageSetHang2* first = MakePair();
+  ASSERT_NE(first, nullptr);
+  rig.Frames(3);
+  first->RequestKill();
+  rig.Frames(3);
+  EXPECT_EQ(Find<CStageSetHang2>(), nullptr);
+}
+
+}  // namespace
