@@ -14,6 +14,7 @@
 #include "gs/GsSurface.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "low/CPad.h"
 #include "win32/WinMovie.h"
 #include "tests/support/SystemDataGuard.h"
 
@@ -30,6 +31,10 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     random_ = gMtRandom;
     std::copy(std::begin(gEmArrowLobOffsets), std::end(gEmArrowLobOffsets), lobOffsets_);
     fadeTimer_ = CEm013::sFadeTimer;
+    // The menu buttons follow the language the pad was opened in.
+    padMasks_[0] = gPadDecideMask;
+    padMasks_[1] = gPadCancelMask;
+    padMasks_[2] = gPadThirdMask;
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     // A work left linked outlives the heap it lives in: the next test's heaps free it under the
@@ -61,11 +66,15 @@ class StateGuardListener : public ::testing::EmptyTestEventListener {
     // The archers' class-wide records: the arrows' landing offsets and the death fade.
     std::copy(std::begin(lobOffsets_), std::end(lobOffsets_), gEmArrowLobOffsets);
     CEm013::sFadeTimer = fadeTimer_;
+    gPadDecideMask = padMasks_[0];
+    gPadCancelMask = padMasks_[1];
+    gPadThirdMask = padMasks_[2];
   }
 
  private:
   std::unique_ptr<test::SystemDataGuard> guard_;
   uint8_t appliState_ = 0;
+  uint32_t padMasks_[3] = {};
   uint8_t appliStep_ = 0;
   uint8_t menuOnly_ = 0;
   uint8_t frozen_ = 0;
