@@ -104,6 +104,22 @@ void SampleBackdrop(SampleSheet* sheet, const std::string& heading, const float 
   sheet->Text(1, heading, headingBox, 0, true);
 }
 
+void SampleRowBars(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, float left, float right,
+                   const std::string& caption, int captionX, int scale, const float captionBox[4]) {
+  sheet->ReserveRows(96);
+  sheet->Picture().Fill(2, 66, 126, 88, SAMPLE_PANEL);
+  sheet->Picture().Write(captionX, 69, caption, scale);
+  const std::array<int, 4> white = sheet->Words("", 4, false);
+  sheet->Picture().Fill(white[0], white[1], white[2], white[3], SAMPLE_INK);
+  const std::array<int, 4> barUv = {white[0] + 1, white[1] + 1, white[2] - 1, white[3] - 1};
+  for (int row = 0; row < rows; ++row) {
+    const float box[4] = {left, rowMiddle[row] - rowHalf, right, rowMiddle[row] + rowHalf};
+    sheet->PlaceJoint(row + 1, (left + right) / 2.0f, rowMiddle[row]);
+    sheet->Quad(row, box, barUv, row + 1);
+  }
+  sheet->Quad(rows, captionBox, {0, 0, 124, 22});
+}
+
 std::vector<uint8_t> SampleWindowPicture() {
   test::Tim2Spec tim;
   tim.width = 16;

@@ -63,6 +63,12 @@ class SampleSheet {
 
 // The whole screen behind a menu page: part 0 a dark panel, part 1 the page's heading in the box.
 void SampleBackdrop(SampleSheet* sheet, const std::string& heading, const float headingBox[4]);
+// A list page's row bars on a sheet of rows + 2 joints and rows + 1 parts: part r a bar of white
+// ink from `left` to `right` around rowMiddle[r] on joint r + 1, part `rows` the caption under the
+// list in `captionBox`, its panel and words (from `captionX`, `scale` texels a letter pixel) drawn
+// 64 texels below the part's own cell, where the screen shows it from.
+void SampleRowBars(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, float left, float right,
+                   const std::string& caption, int captionX, int scale, const float captionBox[4]);
 // The menu pages' message boxes' picture: a dark blue TIM2 picture of its own.
 std::vector<uint8_t> SampleWindowPicture();
 

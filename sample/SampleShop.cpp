@@ -82,20 +82,9 @@ Bytes ItemsFile() {
   SampleBackdrop(&backdrop, SAMPLE_SHOP_ITEMS_HEADING, SAMPLE_SHOP_HEADING_BOX);
   // 1: the rows' bars (part r on bone r + 1), part 7 the caption under the prices, shown from 64
   // texels below its own cell.
-  SampleSheet bars(9, 8);
-  bars.ReserveRows(96);
-  bars.Picture().Fill(2, 66, 126, 88, SAMPLE_PANEL);
-  bars.Picture().Write(14, 69, "PRICE", 3);
-  const std::array<int, 4> white = bars.Words("", 4, false);
-  bars.Picture().Fill(white[0], white[1], white[2], white[3], SAMPLE_INK);
-  const std::array<int, 4> barUv = {white[0] + 1, white[1] + 1, white[2] - 1, white[3] - 1};
-  for (int row = 0; row < kRows; ++row) {
-    const float box[4] = {kBarLeft, kRowMiddle[row] - kRowHalf, kBarRight, kRowMiddle[row] + kRowHalf};
-    bars.PlaceJoint(row + 1, (kBarLeft + kBarRight) / 2.0f, kRowMiddle[row]);
-    bars.Quad(row, box, barUv, row + 1);
-  }
+  SampleSheet bars(kRows + 2, kRows + 1);
   const float captionBox[4] = {30.0f, 20.0f, 154.0f, 42.0f};
-  bars.Quad(7, captionBox, {0, 0, 124, 22});
+  SampleRowBars(&bars, kRowMiddle, kRows, kRowHalf, kBarLeft, kBarRight, "PRICE", 14, 3, captionBox);
   // 2: the rows' plates before the names (part r on bone r + 1): a dot, or from 192 texels lower
   // a cross when the row's purchases have reached their limit.
   SampleSheet plates(8, 7);
