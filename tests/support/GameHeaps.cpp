@@ -1,11 +1,16 @@
 #include "tests/support/GameHeaps.h"
 
 #include "game/core/GameMemory.h"
+#include "high/effect/CEffectBase.h"
 #include "low/GraphPacket.h"
 
 namespace test {
 
 void ResetGameMemory() {
+  // The effect heap is a frame of the game heaps: it goes back while they still stand, or the
+  // next room's effect set-up would return its blocks into the heaps laid out afresh, under
+  // whatever lives there then.
+  CEffectBase::TermHeap();
   GraphPacketsResetForTest();
   GameMemResetForTest();
 }
