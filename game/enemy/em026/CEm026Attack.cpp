@@ -993,7 +993,7 @@ void CEm026::ActArena() {
     case 31: {
       TurnToPlayer(256);
       const bool running = !CountDownByRate(&mTimer1, 1.0f, 0.0f);
-      if (running && mLiveCount >= 2 && mpController != nullptr) {
+      if (running && mLiveCount >= 2 && !mController.IsEmpty()) {
         if (PartnerReady()) Step() = 40;
         break;
       }
