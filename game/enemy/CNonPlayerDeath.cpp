@@ -69,8 +69,8 @@ uint32_t CNonPlayerDeath::LoadedPackageSize(const void* package, const SEnemyCre
 }
 
 int CNonPlayerDeath::ForgetDeathWorks() {
-  mpKept[NPD_KEPT_DEATH_EFFECT] = nullptr;
-  mpKept[NPD_KEPT_DEATH_SECOND] = nullptr;
+  mKept[NPD_KEPT_DEATH_EFFECT].Clear();
+  mKept[NPD_KEPT_DEATH_SECOND].Clear();
   return 0;
 }
 
@@ -214,9 +214,7 @@ void CNonPlayerDeath::PostMove() {
 }
 
 void CNonPlayerDeath::PreMove() {
-  for (CWork*& kept : mpKept) {
-    if (kept != nullptr && kept->IsGone()) kept = nullptr;
-  }
+  for (TWorkRef<CWork>& kept : mKept) kept.DropGone();
 }
 
 void CNonPlayerDeath::Draw() {
@@ -257,10 +255,7 @@ void CNonPlayerDeath::Draw() {
 void CNonPlayerDeath::OnKillRequest() {
   CGameMediator* context = GetGameMediator();
   if (context != nullptr && context->mpEnemySetCtrl != nullptr) context->mpEnemySetCtrl->RemoveEnemy(this);
-  for (CWork*& kept : mpKept) {
-    if (kept != nullptr && !kept->IsGone()) kept->RequestKill();
-    kept = nullptr;
-  }
+  for (TWorkRef<CWork>& kept : mKept) kept.Kill();
 }
 
 void CNonPlayerDeath::OnExit() {
@@ -360,8 +355,7 @@ void CNonPlayerDeath::Arm(int sequence, int state) {
 }
 
 void CNonPlayerDeath::RemoveKept(int slot) {
-  if (mpKept[slot] != nullptr && !mpKept[slot]->IsGone()) mpKept[slot]->RequestKill();
-  mpKept[slot] = nullptr;
+  mKept[slot].Kill();
 }
 
 void CNonPlayerDeath::CloseCollision(uint32_t stateWord, bool listMask) {
@@ -435,7 +429,7 @@ void CNonPlayerDeath::UpdateDeathA() {
       param.jointCount = NPD_JOINT_MAX;
       CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param);
       if (ghost != nullptr) {
-        mpKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+        mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
         ghost->Start();
       }
       DrawNormal();

@@ -23,6 +23,7 @@
 #include "high/motion/CCnsDirPos.h"
 #include "high/motion/CCnsMatrix.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 
@@ -120,7 +121,7 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
 
   // A joint of the 39 (the reactions reach all of them); null outside or when not taken.
   CBone* GetJoint(int index) const { return index >= 0 && index < NPD_JOINT_MAX ? mpJointWork[index] : nullptr; }
-  CWork* GetKept(int slot) const { return slot >= 0 && slot < NPD_KEPT_MAX ? mpKept[slot] : nullptr; }
+  CWork* GetKept(int slot) const { return slot >= 0 && slot < NPD_KEPT_MAX ? mKept[slot].GetLinked() : nullptr; }
   bool IsSequenceActive(int sequence) const { return mSequence[sequence].active != 0; }
   // The size the game loader gives the package of the record's enemy; 0 when it holds another.
   static uint32_t LoadedPackageSize(const void* package, const SEnemyCreateData* record);
@@ -191,7 +192,7 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   uint8_t mLockOnOn = 0;
   SMdlCrushParam mFlyParam{};
   FVECTOR mFlyTarget{0.0f, 0.0f, 0.0f, 1.0f};
-  CWork* mpKept[NPD_KEPT_MAX] = {};
+  TWorkRef<CWork> mKept[NPD_KEPT_MAX];  // checked: a kept work may end on its own and its memory go to another
   CDamageDeath mDamage;
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;

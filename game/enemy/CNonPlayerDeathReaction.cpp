@@ -156,7 +156,7 @@ CEffectBase* CNonPlayerDeath::Spawn(int kind, int no, const FMATRIX* spawn, int 
       default: break;
     }
   }
-  if (slot >= 0) mpKept[slot] = effect;
+  if (slot >= 0) mKept[slot] = effect;
   return effect;
 }
 
@@ -170,7 +170,7 @@ int CNonPlayerDeath::ReactEffect(int32_t type, const void* arg) {
     listed = 1;
     if ((row.flags & R_CLEAR_SLOT) != 0 && row.slot >= 0) RemoveKept(row.slot);
     if ((row.flags & R_NOT_24_25) != 0 && (id == 24 || id == 25)) return 0;
-    if ((row.flags & R_SLOT_EMPTY) != 0 && mpKept[row.slot] != nullptr) return 0;
+    if ((row.flags & R_SLOT_EMPTY) != 0 && !mKept[row.slot].IsEmpty()) return 0;
     if (row.kind < 0) continue;
     int kind = row.kind;
     int no = row.no;
@@ -298,7 +298,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
       if (id == 24 || id == 25) Spawn(EFFECT_KIND_VALUE, id == 24 ? 771 : 752, nullptr, 0, PUT_ON_JOINT, -1);
       break;
     case 39:
-      if (mpKept[3] == nullptr) {
+      if (mKept[3].IsEmpty()) {
         SetReaction(24, arg);
         if (mDrawExtra.IsModelSet() != 0) mDrawExtra.ShowPart(1);
       }
@@ -333,7 +333,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
     case 904: Remove(); break;
     case 905:
     case 907: {
-      auto* image = dynamic_cast<CAfterImage*>(mpKept[type == 905 ? NPD_KEPT_AFTER_IMAGE_A : NPD_KEPT_AFTER_IMAGE_B]);
+      auto* image = dynamic_cast<CAfterImage*>(GetKept(type == 905 ? NPD_KEPT_AFTER_IMAGE_A : NPD_KEPT_AFTER_IMAGE_B));
       if (image != nullptr) image->Restart();
       break;
     }
@@ -404,7 +404,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
       break;
     }
     case 5000: {
-      if (mpKept[4] != nullptr) break;
+      if (!mKept[4].IsEmpty()) break;
       CEffectBase* flash = Spawn(EFFECT_KIND_VALUE, 220, nullptr, 1, PUT_ON_JOINT, -1);
       if (flash == nullptr) break;
       flash->mOverrideMode = 2;
@@ -416,7 +416,7 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
       break;
     }
     case 5001:
-      if (mpKept[4] == nullptr) break;
+      if (mKept[4].IsEmpty()) break;
       RemoveKept(4);
       Spawn(EFFECT_KIND_VALUE, 233, nullptr, 1, PUT_ON_JOINT, -1);
       break;

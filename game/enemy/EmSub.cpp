@@ -71,9 +71,9 @@ float Angle16ToRadians(int angle) { return static_cast<float>(angle) * VU0_TWO_P
 
 template <class Shell>
 bool CheckShellOwner(Shell* shell) {
-  CActor*& owner = shell->mpOwnerActor;
-  if (owner != nullptr && owner->IsGone()) owner = nullptr;
-  if (owner != nullptr) {
+  // An owner that ended (or whose memory went since) is let go without being read.
+  shell->mOwnerActor.DropGone();
+  if (const CActor* owner = shell->mOwnerActor.Get()) {
     const auto* enemy = dynamic_cast<const CNonPlayer*>(owner);
     if (enemy == nullptr || (enemy->mStatusFlags & EM_STATUS_SHELLS_END) == 0) return true;
   }

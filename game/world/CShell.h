@@ -10,6 +10,7 @@
 
 #include "game/world/CActor.h"
 #include "game/enemy/CNonPlayer.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 // Movement parameters, kept by the derived shells in static tables.
@@ -90,7 +91,9 @@ class CShell : public CActor {
   void HomingTurnXZ(const FVECTOR* target, float step) { mMove.HomingTurnXZ(&mPos, target, step); }
 
   CWork* mpChild = nullptr;        // a dependent work (a trail, an effect) that ends with the shell
-  CActor* mpOwnerActor = nullptr;  // the followed owner, for shells that follow one
+  // The followed owner, for shells that follow one: a checked reference, so that a shell that
+  // outlives its owner finds it gone and never reads its memory.
+  TWorkRef<CActor> mOwnerActor;
   FVECTOR mOwnerScale{};           // a scale vector of the derived shell's own
   SShellMove mMove;
 };
@@ -107,7 +110,7 @@ class CShell2 : public CNonPlayer {
   int32_t CheckHoming(const FVECTOR* target) { return mMove.CheckHoming(&mPos, target); }
   void HomingTurn(const FVECTOR* target) { mMove.HomingTurn(&mPos, target, 1.0f); }
 
-  CActor* mpOwnerActor = nullptr;
+  TWorkRef<CActor> mOwnerActor;  // as CShell's
   FVECTOR mOwnerScale{};
   SShellMove mMove;
 };

@@ -34,7 +34,7 @@ T* StartShell(CNonPlayer* enemy) {
   T* shell = pull.template Start<T>(EM_SHELL_WORK_LIST);
   if (shell == nullptr) return nullptr;
   shell->mpEnemy = enemy;
-  shell->mpOwnerActor = enemy;
+  shell->mOwnerActor = enemy;
   shell->mKind = ACTOR_KIND_ENEMY_SHELL;
   shell->mPos = enemy->mPos;
   SetEnemyYaw(shell, GetEnemyYaw(enemy));

@@ -62,7 +62,7 @@ CEm005Shl00* CEm005Shl00::Create(const SEnemyCreateData* record, const CEmItems&
   if (record != nullptr) part->mRecord = *record;
   part->mItems = items;
   part->mpOwner = owner;
-  part->mpOwnerActor = owner;
+  part->mOwnerActor = owner;
   part->mpOwnerBone = ownerBone;
   return part;
 }

@@ -357,7 +357,7 @@ void CEm006::RunGhost() {
     param.jointsB = &mpJointWork[NPD_JOINT_REACHABLE];
     if (CNonPlayerDeathEffect2* effect = CNonPlayerDeathEffect2::Create(&param)) {
       effect->Start();
-      mpKept[NPD_KEPT_DEATH_SECOND] = effect;
+      mKept[NPD_KEPT_DEATH_SECOND] = effect;
       DrawNormal();
     }
     mGhostTimer = 64.0f;

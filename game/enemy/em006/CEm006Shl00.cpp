@@ -28,7 +28,7 @@ CActor* CEm006Shl00::Create(CNonPlayer* enemy, CBone* const* joints, int kind) {
   auto* shell = pull.Start<CEm006Shl00>(kShellWorkList);
   if (shell == nullptr) return nullptr;
   shell->mpEnemy = enemy;
-  shell->mpOwnerActor = enemy;
+  shell->mOwnerActor = enemy;
   shell->mKind = ACTOR_KIND_ENEMY_SHELL;
   shell->mShotKind = kind;
   shell->mPos = enemy->mPos;

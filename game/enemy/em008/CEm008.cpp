@@ -179,11 +179,11 @@ void CEm008::Setup() {
     return;
   }
   const CBone* carriedBone1 = mpBones[kCarriedFirst + 1];
-  if (mpKept[NPD_KEPT_AFTER_IMAGE_A] == nullptr && carriedBone1 != nullptr) {
-    mpKept[NPD_KEPT_AFTER_IMAGE_A] = CAfterImage::Create(12, carriedBone1->mpWorld);
+  if (mKept[NPD_KEPT_AFTER_IMAGE_A].IsEmpty() && carriedBone1 != nullptr) {
+    mKept[NPD_KEPT_AFTER_IMAGE_A] = CAfterImage::Create(12, carriedBone1->mpWorld);
   }
-  if (mpKept[NPD_KEPT_AFTER_IMAGE_B] == nullptr && mpBones[5] != nullptr) {
-    mpKept[NPD_KEPT_AFTER_IMAGE_B] = CAfterImage::Create(22, mpBones[5]->mpWorld);
+  if (mKept[NPD_KEPT_AFTER_IMAGE_B].IsEmpty() && mpBones[5] != nullptr) {
+    mKept[NPD_KEPT_AFTER_IMAGE_B] = CAfterImage::Create(22, mpBones[5]->mpWorld);
   }
 
   mPos = mEnemyCreateData.Pos;
@@ -329,20 +329,14 @@ void CEm008::OnKillRequest() {
   static constexpr int kKillOrder[NPD_KEPT_MAX] = {
       NPD_KEPT_DEATH_EFFECT, NPD_KEPT_DEATH_SECOND, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13,
       NPD_KEPT_AFTER_IMAGE_A, NPD_KEPT_AFTER_IMAGE_B};
-  for (const int slot : kKillOrder) {
-    CWork*& kept = mpKept[slot];
-    if (kept != nullptr && !kept->IsGone()) kept->RequestKill();
-    kept = nullptr;
-  }
+  for (const int slot : kKillOrder) mKept[slot].Kill();
   // Last the gauge, which reads the vitality until it goes.
   mGauge.Kill();
 }
 
 void CEm008::ForgetGoneWorks() {
   if (mShadow.Get() == nullptr) mShadow.Clear();
-  for (CWork*& kept : mpKept) {
-    if (kept != nullptr && kept->IsGone()) kept = nullptr;
-  }
+  for (TWorkRef<CWork>& kept : mKept) kept.DropGone();
   mGauge.DropGone();
 }
 

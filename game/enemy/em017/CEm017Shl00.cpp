@@ -18,7 +18,7 @@ Shell* CreateShell(CEm017* owner) {
   CWorkPull pull;
   Shell* shell = pull.Start<Shell>(EM017_SHELL_WORK_LIST);
   if (shell == nullptr || !pull.End()) return nullptr;
-  shell->mpOwnerActor = owner;
+  shell->mOwnerActor = owner;
   return shell;
 }
 
@@ -30,7 +30,7 @@ CEm017ShellBase::CEm017ShellBase() {
   SetEnemyYaw(this, 0);
 }
 
-CEm017* CEm017ShellBase::Owner() const { return static_cast<CEm017*>(mpOwnerActor); }
+CEm017* CEm017ShellBase::Owner() const { return static_cast<CEm017*>(mOwnerActor.GetLinked()); }
 
 uint32_t CEm017ShellBase::HitBits() const {
   const CCollision* volume = mCollision.GetVolume(0);
@@ -90,7 +90,7 @@ CEm017Shl00* CEm017Shl00::Create(CEm017* owner, int mode, int arg) {
 }
 
 void CEm017Shl00::Setup() {
-  if (mpOwnerActor != nullptr) mPos = mpOwnerActor->mPos;
+  if (const CActor* owner = mOwnerActor.GetLinked()) mPos = owner->mPos;
   mPos.w = 1.0f;
   EnemyMove(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   EnemyRotation(this) = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
@@ -134,7 +134,7 @@ void CEm019Shl00::Setup() {
   mLife = 1800.0f;
   mOrbit = 0.0f;
   mScale = kScale[mLevel >= 0 && mLevel < 4 ? mLevel : 0];
-  mPos = mpOwnerActor != nullptr ? mpOwnerActor->mPos : mPos;
+  if (const CActor* owner = mOwnerActor.GetLinked()) mPos = owner->mPos;
   mPos.y += 100.0f;
   mDirYaw = static_cast<int16_t>(static_cast<int32_t>((mIndex * 90 - 135) * kDegToYaw));
   SetEnemyYaw(this, static_cast<uint16_t>(mDirYaw));
@@ -155,7 +155,8 @@ void CEm019Shl00::Move() {
     RequestKill();
     return;
   }
-  const FVECTOR* owner = mpOwnerActor != nullptr ? &mpOwnerActor->mPos : &mPos;
+  const CActor* followed = mOwnerActor.GetLinked();
+  const FVECTOR* owner = followed != nullptr ? &followed->mPos : &mPos;
   switch (SubStep()) {
     case 0:
       mScale = 0.3f;
@@ -243,7 +244,8 @@ FVECTOR CEm020Shl00::BonePos() const {
 
 void CEm020Shl00::Setup() {
   mPos = BonePos();
-  const int16_t ownerYaw = mpOwnerActor != nullptr ? static_cast<int16_t>(GetEnemyYaw(mpOwnerActor)) : 0;
+  const CActor* owner = mOwnerActor.GetLinked();
+  const int16_t ownerYaw = owner != nullptr ? static_cast<int16_t>(GetEnemyYaw(owner)) : 0;
   SetEnemyYaw(this, static_cast<uint16_t>(ownerYaw + static_cast<int32_t>((mIndex * 90 - 180) * kDegToYaw + 0.5f)));
   EmSubSetWorldMatrix(this, &mTransform, 1.0f);
   mEffect = Follow(483, 3);
@@ -280,9 +282,9 @@ CEm022Shl00* CEm022Shl00::Create(CEm017* owner, int arg1, int arg2) {
 }
 
 void CEm022Shl00::Setup() {
-  if (mpOwnerActor != nullptr) {
-    mPos = mpOwnerActor->mPos;
-    EnemyRotation(this) = EnemyRotation(mpOwnerActor);
+  if (CActor* owner = mOwnerActor.GetLinked()) {
+    mPos = owner->mPos;
+    EnemyRotation(this) = EnemyRotation(owner);
   }
   mPos.w = 1.0f;
   EmSubSetWorldMatrix(this, &mTransform, 1.0f);
@@ -301,7 +303,7 @@ void CEm022Shl00::Move() {
       mStep[1] = 1;
       [[fallthrough]];
     case 1:
-      if (mpOwnerActor != nullptr) mPos = mpOwnerActor->mPos;
+      if (const CActor* owner = mOwnerActor.GetLinked()) mPos = owner->mPos;
       if (mLife < 180.0f) {
         UtilPlayEnemySe(63, &mPos, 40, 0, 1);
         mEffect.Kill();

@@ -6,7 +6,7 @@
 
 CEm025Shell::CEm025Shell() { mKind = ACTOR_KIND_ENEMY_SHELL; }
 
-CEm025* CEm025Shell::Owner() const { return static_cast<CEm025*>(mpOwnerActor); }
+CEm025* CEm025Shell::Owner() const { return static_cast<CEm025*>(mOwnerActor.GetLinked()); }
 
 void CEm025Shell::Move() {
   if (mOwnerFirst != 0 && !EmSubCheckShellOwner(this)) return;

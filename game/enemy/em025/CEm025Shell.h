@@ -36,7 +36,7 @@ class CEm025Shell : public CShell {
     CWorkPull pull;
     T* shell = pull.Start<T>(EM025_SHELL_WORK_LIST);
     if (shell == nullptr || !pull.End()) return nullptr;
-    shell->mpOwnerActor = owner;
+    shell->mOwnerActor = owner;
     return shell;
   }
   // The collision on the shell's list and shapes, attack row 0, a fresh attack number, hits to

@@ -114,7 +114,7 @@ CNonPlayer* CEm026::CreateWith(SEnemyCreateData* record, const CEmItems& items, 
   enemy->mWeaponSide = static_cast<uint8_t>(weaponSide);
   enemy->mVariant = static_cast<uint8_t>(variant);
   enemy->mPairIndex = static_cast<uint8_t>(pairSlot & 15);
-  enemy->mpController = controller;
+  enemy->mController = controller;
   enemy->mHasController = controller != nullptr ? 1 : 0;
   return enemy;
 }
@@ -384,7 +384,7 @@ void CEm026::OnKillRequest() {
 
 void CEm026::DropGoneLinks() {
   // The effect and trail references answer null by themselves once theirs ended.
-  if (mpController != nullptr && mpController->IsGone()) mpController = nullptr;
+  mController.DropGone();
 }
 
 // ---- Post-move and drawing ----

@@ -349,7 +349,7 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint8_t mWeaponSide = EM026_SIDE_BOTH;
   uint8_t mVariant = 0;
   uint8_t mPairIndex = 0;
-  CEm027* mpController = nullptr;
+  TWorkRef<CEm027> mController;  // the pair's controller; let go once it ended
   uint8_t mHasController = 0;
   uint8_t mLifeStage = 0;
 

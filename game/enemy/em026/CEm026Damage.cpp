@@ -186,7 +186,7 @@ void CEm026::OnGuard(const SAttackStatus* status, IActor* other) {
     ChangeAction(27 + mWeaponSide % 3);
   } else {
     if (hitType == 1 && atLimit) {
-      const bool lone = mpController != nullptr && mLiveCount == 1;
+      const bool lone = !mController.IsEmpty() && mLiveCount == 1;
       if (lone || (mLiveCount >= 2 && (mRoleWord & EM026_ROLE_NO_COUNTER) == 0)) mReactOn = 0;
     }
     static constexpr int kGuard[3] = {22, 24, 26};
@@ -289,7 +289,7 @@ void CEm026::ActDeath() {
       }
       break;
     case 4:
-      if (mpController != nullptr && mLiveCount != 0) {
+      if (!mController.IsEmpty() && mLiveCount != 0) {
         const int wanted = mWeaponSide == EM026_SIDE_FIRST ? 60 : 59;
         for (const CEm026* partner : mpPartner) {
           if (partner != nullptr && partner->mActionNo == wanted) {

@@ -163,8 +163,9 @@ void CEm026::Measure() {
 
 void CEm026::PairBookkeeping() {
   for (CEm026*& p : mpPartner) p = nullptr;
-  if (mLifeStage < 4 && mpController != nullptr) {
-    CEm027& c = *mpController;
+  CEm027* controller = mController.GetLinked();
+  if (mLifeStage < 4 && controller != nullptr) {
+    CEm027& c = *controller;
     mLiveCount = static_cast<uint8_t>(std::clamp<int>(c.mLiveNum, 0, EM027_MEMBERS));
     int position = 0;
     for (int i = 0; i < EM027_MEMBERS && position < mLiveCount; ++i) {
@@ -201,7 +202,7 @@ void CEm026::PairBookkeeping() {
   }
 }
 
-bool CEm026::PairLive() const { return mpController != nullptr && mLiveCount >= 2; }
+bool CEm026::PairLive() const { return !mController.IsEmpty() && mLiveCount >= 2; }
 
 bool CEm026::CounterBlocked() const { return PairLive() && (mRoleWord & EM026_ROLE_NO_COUNTER) != 0; }
 
@@ -384,7 +385,7 @@ void CEm026::AttackChosen() {
 }
 
 bool CEm026::DecideAction() {
-  return mpController != nullptr && mHasController != 0 ? ThinkPair() : ThinkSingle();
+  return !mController.IsEmpty() && mHasController != 0 ? ThinkPair() : ThinkSingle();
 }
 
 bool CEm026::ThinkSingle() {
@@ -429,7 +430,7 @@ bool CEm026::ThinkPair() {
 
 bool CEm026::ArenaMove() {
   if (mArenaSide == 0) return false;
-  if (mpController == nullptr || mLiveCount < 2) {
+  if (mController.IsEmpty() || mLiveCount < 2) {
     mArenaSide = 0;
     mReactOn = mTurnOn = 1;
     return false;

@@ -127,7 +127,7 @@ CEm028Shl00* CEm028Shl00::Create(CEm028* owner, const FVECTOR* position, bool re
   CEm028Shl00* sat = pull.Start<CEm028Shl00>(EM028_SHELL_WORK_LIST);
   if (sat == nullptr || !pull.End()) return nullptr;
   sat->mpOwner = owner;
-  sat->mpOwnerActor = owner;
+  sat->mOwnerActor = owner;
   sat->mHasOwner = owner != nullptr ? 1 : 0;
   FVECTOR p{0.0f, 0.0f, 0.0f, 1.0f};
   if (position != nullptr) {
@@ -389,7 +389,7 @@ void CEm028Shl00::RunMode() {
 void CEm028Shl00::Frame() {
   if (mpOwner != nullptr && mpOwner->IsGone()) {
     mpOwner = nullptr;
-    mpOwnerActor = nullptr;
+    mOwnerActor.Clear();
   }
   for (CEffectRef& link : mLink) {
     if (link.IsOver()) link.Clear();

@@ -16,7 +16,7 @@ void CEm029Shl::Bind(const SEnemyCreateData* data, void* package, uint32_t packa
   mCreateData = *data;
   mpPackageRec = package;
   mPackageSize = packageSize;
-  mpOwnerActor = owner;
+  mOwnerActor = owner;
   mpBase = base;
   mType = type;
   mIndex = index;
@@ -25,7 +25,7 @@ void CEm029Shl::Bind(const SEnemyCreateData* data, void* package, uint32_t packa
 CEm029* CEm029Shl::CheckOwner() {
   // The boss's stagger shares the enemies' shell-ending status bit: only its life and its death
   // end the shells.
-  if (mpOwnerActor != nullptr && mpOwnerActor->IsGone()) mpOwnerActor = nullptr;
+  mOwnerActor.DropGone();
   CEm029* owner = Owner();
   if (owner == nullptr || owner->CWork::mStep[0] == 2) {
     RequestKill();

@@ -47,7 +47,7 @@ class CEm029Shl : public CShell {
   FVECTOR& Velocity() { return EnemyMove(this); }
   FVECTOR& Rotation() { return EnemyRotation(this); }
   void SetYaw16(int yaw) { SetEnemyYaw(this, static_cast<uint16_t>(yaw)); }
-  CEm029* Owner() const { return static_cast<CEm029*>(mpOwnerActor); }
+  CEm029* Owner() const { return static_cast<CEm029*>(mOwnerActor.GetLinked()); }
 
   SEnemyCreateData mCreateData{};
   void* mpPackageRec = nullptr;

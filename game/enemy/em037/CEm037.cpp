@@ -150,7 +150,7 @@ void CEm037::Move() {
 void CEm037::DropGoneLinks() {
   mGauge.DropGone();
   mShadowEffect.DropGone();
-  if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
+  mBall.DropGone();
   auto drop = [](CEffectRef& e) {
     if (e.Get() == nullptr) e.Clear();
   };
@@ -225,7 +225,7 @@ void CEm037::Setup() {
     RequestKill();
     return;
   }
-  mpBall = CEm037Ball::Create(this, &mBodyMatrix);
+  mBall = CEm037Ball::Create(this, &mBodyMatrix);
   mSecondRoot.mMode = CNS_MATRIX_EXTERNAL;
   mSecondRoot.mpMatrix = mpBody[5]->mpWorld;
   mpSecond[0]->mpConstraint = &mSecondRoot;
@@ -420,8 +420,7 @@ void CEm037::EventEnd() {
   if (CEffectBase* end2 = mSlotEffect[EM037_EFFECT_END2].Get()) end2->mEndFlag = 1;
   KillEffect(EM037_EFFECT_END);
   KillEffect(EM037_EFFECT_END2);
-  if (mpBall != nullptr && !static_cast<CWork*>(mpBall)->IsGone()) static_cast<CWork*>(mpBall)->RequestKill();
-  mpBall = nullptr;
+  mBall.Kill();
   RequestKill();
 }
 
@@ -429,17 +428,19 @@ void CEm037::EventEnd() {
 
 void* CEm037::Item(int n, uint32_t* size) const { return mItems.Get(n, size); }
 
+CEm037Ball* CEm037::Ball() const { return mBall.GetLinked(); }
+
 void CEm037::AlignBall() {
-  if (mpBall != nullptr && mpBall->IsGone()) mpBall = nullptr;
-  if (mpBall != nullptr) mpBall->AlignToOwner();
+  mBall.DropGone();
+  if (CEm037Ball* ball = Ball()) ball->AlignToOwner();
 }
 
 void CEm037::BallScale(float x, float y, float z) {
-  if (mpBall != nullptr) mpBall->SetScale(x, y, z);
+  if (CEm037Ball* ball = Ball()) ball->SetScale(x, y, z);
 }
 
 void CEm037::BallMotion(int n, int blend) {
-  if (mpBall != nullptr) mpBall->PlayMotion(n, blend);
+  if (CEm037Ball* ball = Ball()) ball->PlayMotion(n, blend);
 }
 
 void CEm037::BallBroken() {

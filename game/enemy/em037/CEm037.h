@@ -270,6 +270,8 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   CPlayer* Player() const;
   // The orb's requests and the calls the orb makes.
   void AlignBall();
+  // The orb while its work is linked (whatever its life state); null once it was freed.
+  CEm037Ball* Ball() const;
   void BallScale(float x, float y, float z);
   void BallMotion(int n, int blend = 8);
   void BallBroken();
@@ -329,7 +331,7 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint8_t mDownTime = 0;
   float mDownTimer = 0.0f;
   int32_t mNextAttack = -1;
-  CEm037Ball* mpBall = nullptr;
+  TWorkRef<CEm037Ball> mBall;
   TWorkRef<CEm037Shl03> mJumpShell;
   TWorkRef<CEm037ShotCtrl> mShotCtrl[3];
   TWorkRef<CEm037Shl04Ctrl> mShl04Ctrl;

@@ -198,11 +198,11 @@ void CEm037::StartDeath() {
   AuraKill();
   mHideEffect.Kill();
   mThinkLock = 1;
-  if (mpBall != nullptr && !mpBall->IsGone()) {
-    Vu0UnitMatrix(&mpBall->mRotation);
-    mpBall->SetScale(1.0f, 1.0f, 1.0f);
-    for (float& v : mpBall->mScaleSpeed) v = 0.0f;
-    if (mFloat != 0) mpBall->PlayMotion(3, 0);
+  if (CEm037Ball* ball = mBall.Get()) {
+    Vu0UnitMatrix(&ball->mRotation);
+    ball->SetScale(1.0f, 1.0f, 1.0f);
+    for (float& v : ball->mScaleSpeed) v = 0.0f;
+    if (mFloat != 0) ball->PlayMotion(3, 0);
   }
   AlignBall();
 }

@@ -121,7 +121,7 @@ void CEm037::StartSecondThink(int think) {
       Block(0, 2, 2, 2);
       SetMotion(25);
       BallMotion(0);
-      if (mpBall != nullptr) Vu0UnitMatrix(&mpBall->mRotation);
+      if (CEm037Ball* ball = Ball()) Vu0UnitMatrix(&ball->mRotation);
       ChangeAction(52);
       BodyPos().y = kRiseStart;
       mTimer = 180.0f;
@@ -183,7 +183,7 @@ void CEm037::StartSecondThink(int think) {
       mPos.y = -500.0f;
       mActive = 0;
       AddFatigue(false);
-      if (mpBall != nullptr) mpBall->FaceTarget(1000.0f);
+      if (CEm037Ball* ball = Ball()) ball->FaceTarget(1000.0f);
       return;
     case 127:
       Block(0, 4);
@@ -192,7 +192,7 @@ void CEm037::StartSecondThink(int think) {
       mCameraCode = 8;
       mTimer = kAimTime;
       AuraStart();
-      if (mpBall != nullptr) mpBall->FreeSpin();
+      if (CEm037Ball* ball = Ball()) ball->FreeSpin();
       if (mSecondHalf != 0) BallMotion(1);
       mInRoll = 1;
       Sound(this, 59);
@@ -257,10 +257,10 @@ void CEm037::UpdateSecondHalf() {
         }
         Sound(this, 13);
         mFloat = 1;
-        if (mpBall != nullptr) {
-          Vu0UnitMatrix(&mpBall->mRotation);
-          mpBall->SetScale(1.0f, 1.0f, 1.0f);
-          for (float& v : mpBall->mScaleSpeed) v = 0.0f;
+        if (CEm037Ball* ball = Ball()) {
+          Vu0UnitMatrix(&ball->mRotation);
+          ball->SetScale(1.0f, 1.0f, 1.0f);
+          for (float& v : ball->mScaleSpeed) v = 0.0f;
         }
         SendSignal(EM037_SIGNAL_SECOND_HALF);
         mHitStop = 0.0f;
@@ -318,7 +318,7 @@ void CEm037::UpdateSecondHalf() {
       mTimer -= step;
       if (mTimer < 0.0f) {
         mTimer = mVanishMark == -1 ? kReappearAfterHit : kReappearAfterDown;
-        if (mpBall != nullptr) mpBall->FreeSpin();
+        if (CEm037Ball* ball = Ball()) ball->FreeSpin();
         BallMotion(1);
         ChangeAction(57);
         Sound(this, 58);
@@ -379,7 +379,7 @@ void CEm037::UpdateSecondHalf() {
       const float degrees = b > 0.0f ? a * 5.0f * step : (a > 0.0f ? 5.0f : -5.0f) * step;
       TurnY(&mBodyMatrix, degrees * kDeg);
       if (Reloaded(&mRollEffect[0], mRollInterval[0], step)) ValueEffect(971, &mBodyMatrix);
-      RollBall(mpBall, mBodyMatrix, kRollSpeed[mLevelRank] * kBallRoll * step);
+      RollBall(Ball(), mBodyMatrix, kRollSpeed[mLevelRank] * kBallRoll * step);
       mTimer -= step;
       if (mTimer < 0.0f) {
         ChangeAction(63);
@@ -415,7 +415,7 @@ void CEm037::UpdateSecondHalf() {
       pos.x += step * mVelocity.x;
       pos.z += step * mVelocity.z;
       BlendTowards(&mBodyMatrix, mVelocity, kRollBlend * step);
-      RollBall(mpBall, mBodyMatrix, std::sqrt(mVelocity.x * mVelocity.x + mVelocity.z * mVelocity.z) * kBallRoll * step);
+      RollBall(Ball(), mBodyMatrix, std::sqrt(mVelocity.x * mVelocity.x + mVelocity.z * mVelocity.z) * kBallRoll * step);
       if (mTimer < 0.0f) {
         ChangeAction(64);
         SetMotion(3);

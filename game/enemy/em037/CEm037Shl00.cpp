@@ -19,17 +19,18 @@ CEm037Shl00* CEm037Shl00::Create(CEm037* boss, const FMATRIX* m, uint8_t side, C
   shot->mpOwner = boss;
   if (m != nullptr) shot->mMatrix = *m;
   shot->mSide = side;
-  shot->mpCtrl = ctrl;
-  shot->mpShl00Ctrl = ctrl;
+  shot->mCtrl = ctrl;
+  shot->mShl00Ctrl = ctrl;
   return shot;
 }
 
 float CEm037Shl00::GreenChance(int rank) const { return kGreen[rank & 3]; }
 
 void CEm037Shl00::Start() {
-  if (mpShl00Ctrl == nullptr) return;
-  const SEm037Shl00Param& p = mpShl00Ctrl->Param();
-  const FVECTOR at = mpShl00Ctrl->Muzzle(mSide);
+  CEm037Shl00Ctrl* ctrl = mShl00Ctrl.GetLinked();
+  if (ctrl == nullptr) return;
+  const SEm037Shl00Param& p = ctrl->Param();
+  const FVECTOR at = ctrl->Muzzle(mSide);
   mMatrix.m[3][0] = at.x;
   mMatrix.m[3][1] = at.y;
   mMatrix.m[3][2] = at.z;
@@ -72,6 +73,6 @@ void CEm037Shl00::Bounce() {
 }
 
 bool CEm037Shl00::Ended() {
-  if (mpShl00Ctrl != nullptr && mpShl00Ctrl->IsGone()) mpShl00Ctrl = nullptr;
-  return mLife < 0.0f || mpShl00Ctrl == nullptr || Owner() == nullptr;
+  mShl00Ctrl.DropGone();
+  return mLife < 0.0f || mShl00Ctrl.IsEmpty() || Owner() == nullptr;
 }

@@ -21,5 +21,5 @@ class CEm037Shl00 : public CEm037Shot {
   bool Ended() override;
 
   uint8_t mSide = 0;
-  CEm037Shl00Ctrl* mpShl00Ctrl = nullptr;
+  TWorkRef<CEm037Shl00Ctrl> mShl00Ctrl;  // the controller that launched the shot
 };

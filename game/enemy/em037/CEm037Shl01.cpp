@@ -26,8 +26,8 @@ CEm037Shl01* CEm037Shl01::Create(CEm037* boss, const FMATRIX* m, int index, floa
   if (m != nullptr) shot->mMatrix = *m;
   shot->mIndex = index;
   shot->mAngle = angle;
-  shot->mpCtrl = ctrl;
-  shot->mpShl01Ctrl = ctrl;
+  shot->mCtrl = ctrl;
+  shot->mShl01Ctrl = ctrl;
   shot->mParity = parity & 1;
   return shot;
 }
@@ -35,8 +35,9 @@ CEm037Shl01* CEm037Shl01::Create(CEm037* boss, const FMATRIX* m, int index, floa
 float CEm037Shl01::GreenChance(int rank) const { return kGreen[rank & 3]; }
 
 void CEm037Shl01::Start() {
-  if (mpShl01Ctrl == nullptr) return;
-  const SEm037Shl01Param& p = mpShl01Ctrl->Param();
+  CEm037Shl01Ctrl* ctrl = mShl01Ctrl.GetLinked();
+  if (ctrl == nullptr) return;
+  const SEm037Shl01Param& p = ctrl->Param();
   mMatrix.m[3][1] += p.muzzleHeight;
   mDelay = static_cast<float>(mIndex) * p.delayStep[mParity];
   const float speed = p.speedBase[mParity] + static_cast<float>(mIndex) * p.speedStep[mParity];

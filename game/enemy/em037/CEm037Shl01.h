@@ -26,5 +26,5 @@ class CEm037Shl01 : public CEm037Shot {
   float mAngle = 0.0f;
   int32_t mParity = 0;
   float mDelay = 0.0f;
-  CEm037Shl01Ctrl* mpShl01Ctrl = nullptr;
+  TWorkRef<CEm037Shl01Ctrl> mShl01Ctrl;  // the controller that launched the shot
 };

@@ -22,27 +22,28 @@ CEm037Shl02* CEm037Shl02::Create(CEm037* boss, const FMATRIX* muzzle, int number
   if (muzzle != nullptr) shot->mMatrix = *muzzle;
   shot->mNumber = number;
   shot->mRadius = radius;
-  shot->mpCtrl = ctrl;
-  shot->mpShl02Ctrl = ctrl;
+  shot->mCtrl = ctrl;
+  shot->mShl02Ctrl = ctrl;
   return shot;
 }
 
 float CEm037Shl02::GreenChance(int rank) const { return kGreen[rank & 3]; }
 
 void CEm037Shl02::Start() {
-  if (mpShl02Ctrl == nullptr) return;
-  const SEm037Shl02Param& p = mpShl02Ctrl->Param();
+  CEm037Shl02Ctrl* ctrl = mShl02Ctrl.GetLinked();
+  if (ctrl == nullptr) return;
+  const SEm037Shl02Param& p = ctrl->Param();
   mOrbit = p.orbitBase + Em037Random() * p.orbitRandom;
   mVelocity.y = p.vyBase + Em037Random() * p.vyRandom;
   mGravity = p.gravity;
   mCeiling = EM037_SHOT_FLOOR + p.ceiling;
   const bool oddShot = (mNumber & 1) != 0;
-  switch (mpShl02Ctrl->mPattern) {
+  switch (ctrl->mPattern) {
     case 1:
-      if (mpShl02Ctrl->mSide == 0) mOrbit = -mOrbit;
+      if (ctrl->mSide == 0) mOrbit = -mOrbit;
       break;
     case 2:
-      if (mpShl02Ctrl->mSide == 0) mOrbit = -mOrbit;
+      if (ctrl->mSide == 0) mOrbit = -mOrbit;
       if (oddShot) mOrbit = -mOrbit;
       break;
     default:

@@ -23,5 +23,5 @@ class CEm037Shl02 : public CEm037Shot {
   float mRadius = 0.0f;
   float mOrbit = 0.0f;
   float mCeiling = 550.0f;
-  CEm037Shl02Ctrl* mpShl02Ctrl = nullptr;
+  TWorkRef<CEm037Shl02Ctrl> mShl02Ctrl;  // the controller that launched the shot
 };

@@ -26,7 +26,7 @@ constexpr float kBlastFrames = 20.0f;
 constexpr uint32_t kContact = 0x1000u;
 
 CEm037Ball* BallOf(CEm037* boss) {
-  return boss != nullptr && boss->mpBall != nullptr && !boss->mpBall->IsGone() ? boss->mpBall : nullptr;
+  return boss != nullptr ? boss->mBall.Get() : nullptr;
 }
 }  // namespace
 

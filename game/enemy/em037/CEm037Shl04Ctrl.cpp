@@ -17,7 +17,7 @@ void CEm037Shl04Ctrl::PreMove() {
 void CEm037Shl04Ctrl::Move() {
   CEm037* boss = RunningBoss("game/CEm037Shl04Ctrl", 94);
   if (boss == nullptr) return;
-  CEm037Ball* ball = boss->mpBall != nullptr && !boss->mpBall->IsGone() ? boss->mpBall : nullptr;
+  CEm037Ball* ball = boss->mBall.Get();
   const float step = mSpeed;
   if (!Started()) return;
   switch (mSubStep) {

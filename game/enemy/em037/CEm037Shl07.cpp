@@ -87,7 +87,7 @@ void CEm037Shl07::Setup() {
   PutBox(0, 4, 600.0f, 1000.0f, 70.0f);
   BindVolumes(1, 0);
   for (FMATRIX& a : mArm) Arm(0, -1, &a);
-  if (boss->mpBall != nullptr && !boss->mpBall->IsGone()) boss->mpBall->FaceTarget(100000.0f);
+  if (CEm037Ball* ball = boss->mBall.Get()) ball->FaceTarget(100000.0f);
 }
 
 void CEm037Shl07::End() {

@@ -36,13 +36,17 @@ CEm037Shot::CEm037Shot() {
 }
 
 CEm037ShotCtrl* CEm037Shot::Controller() {
-  if (mpCtrl != nullptr && (mpCtrl->IsGone() || mpCtrl->mFinished != 0)) mpCtrl = nullptr;
-  return mpCtrl;
+  CEm037ShotCtrl* ctrl = mCtrl.Get();
+  if (ctrl == nullptr || ctrl->mFinished != 0) {
+    mCtrl.Clear();
+    return nullptr;
+  }
+  return ctrl;
 }
 
 void CEm037Shot::PreMove() {
   CEm037Shell::PreMove();
-  if (mpCtrl != nullptr && mpCtrl->IsGone()) mpCtrl = nullptr;
+  mCtrl.DropGone();
   if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "game/enemy/em037/CEm037Shell.h"
 #include "game/world/CDraw.h"
+#include "high/work/CWorkRef.h"
 
 class CEm037ShotCtrl;
 
@@ -62,7 +63,7 @@ class CEm037Shot : public CEm037Shell {
   float mCoreScale[3] = {7.5f, 7.5f, 7.5f};
   uint16_t mHaloSpin[2] = {};
   FMATRIX mCoreTurn;
-  CEm037ShotCtrl* mpCtrl = nullptr;
+  TWorkRef<CEm037ShotCtrl> mCtrl;
   CWork* mpShadow = nullptr;
 
  private:

@@ -78,7 +78,7 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostLivesEightyMovesThenForgetsItselfInItsOw
   test::EnemyPackage package;
   CNonPlayerDeathEffect* ghost = Ghost(package);
   ASSERT_NE(ghost, nullptr);
-  owner->mpKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+  owner->mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
   world.Frames(1);
   const int start = 1;
   int frames = start;

@@ -12,6 +12,8 @@
 #include "game/enemy/EnemyBody.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
+#include "high/work/CWorkMove.h"
+#include "high/work/CWorkRef.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
@@ -177,6 +179,36 @@ TEST_F(CNonPlayerDeathTest, TheAuraIsKeptOnceAndItsEndLeavesTheShortOffEffect) {
   enemy->mId = 24;
   enemy->SetReaction(5000, nullptr);
   EXPECT_EQ(count(713), 1) << "enemy id 24's aura";
+}
+
+// A kept effect may end on its own while the enemy does not run (its list paused): the enemy
+// forgets it without reading its memory, and leaves the next effect made there alone.
+TEST_F(CNonPlayerDeathTest, AKeptEffectThatEndsFirstIsForgottenAndItsMemorysNextEffectIsLeftAlone) {
+  enemy->SetReaction(5000, nullptr);
+  CWork* aura = enemy->GetKept(4);
+  ASSERT_NE(aura, nullptr);
+  const int list = enemy->GetListIndex();
+  ASSERT_NE(aura->GetListIndex(), list);
+  struct Paused {
+    explicit Paused(int l) : list(l) { gWorkMove.SetPause(list, false); }
+    ~Paused() { gWorkMove.ClearPause(list); }
+    int list;
+  };
+  CEffectBase* stranger = nullptr;
+  {
+    Paused paused(list);
+    aura->RequestKill();
+    world.Frames(2);
+    ASSERT_TRUE(CWorkRef::Of(aura).IsEmpty()) << "the aura's work is freed";
+    stranger = CEffectBase::CreateLink(EFFECT_KIND_VALUE, 712, nullptr, EFFECT_LINK_WHOLE, 0);
+    ASSERT_NE(stranger, nullptr);
+    world.Frames(1);
+  }
+  world.Frames(1);
+  EXPECT_EQ(enemy->GetKept(4), nullptr);
+  enemy->SetReaction(5001, nullptr);
+  EXPECT_FALSE(stranger->IsGone()) << "the off reaction finds no aura to end";
+  stranger->RequestKill();
 }
 
 // Reaction 8 faces the camera: its effect 100 from the enemy toward the camera's eye and 100 up,

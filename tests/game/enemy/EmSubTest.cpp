@@ -289,11 +289,11 @@ TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
     if (c.owner == KillRequested || c.owner == Dead) enemy->RequestKill();
     if (c.owner == Dead) gWorkMove.MoveList(kList);
     CActor* owners[] = {nullptr, enemy, enemy, enemy, enemy, &freeEnemy, stageActor};
-    shell->mpOwnerActor = owners[c.owner];
+    shell->mOwnerActor = owners[c.owner];
     const int shellState = shell->GetLifeState();
 
     EXPECT_EQ(EmSubCheckShellOwner(shell), c.result);
-    EXPECT_EQ(shell->mpOwnerActor, c.ownerKept ? owners[c.owner] : nullptr);
+    EXPECT_EQ(shell->mOwnerActor.GetLinked(), c.ownerKept ? owners[c.owner] : nullptr);
     EXPECT_EQ(shell->GetLifeState(), c.result ? shellState : WORK_STATE_KILL_REQUESTED);
     test::EffectEnv::EndAllWorks();
   }
@@ -301,12 +301,47 @@ TEST(EmSub, AShellEndsWhenItsOwnerIsGoneOrEndsItsShells) {
   // The enemy shell base is checked the same way.
   auto* owner = CWork::Create<Stub<CNonPlayer>>(kList, 0);
   auto* shell = CWork::Create<Stub<CShell2>>(kList, 0);
-  shell->mpOwnerActor = owner;
+  shell->mOwnerActor = owner;
   EXPECT_TRUE(EmSubCheckShellOwner(shell));
   owner->RequestKill();
   EXPECT_FALSE(EmSubCheckShellOwner(shell));
-  EXPECT_EQ(shell->mpOwnerActor, nullptr);
+  EXPECT_TRUE(shell->mOwnerActor.IsEmpty());
   EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  test::EffectEnv::EndAllWorks();
+}
+
+TEST(EmSub, AShellWhoseOwnerWasFreedEndsWithoutReadingItAndLeavesItsMemorysNextWorkAlone) {
+  test::EffectEnv works;
+  constexpr int kOwners = 6, kShells = 7;
+  auto* owner = CWork::Create<Stub<CNonPlayer>>(kOwners, 0);
+  auto* shell = CWork::Create<Stub<CShell>>(kShells, 0);
+  auto* enemyShell = CWork::Create<Stub<CShell2>>(kShells, 0);
+  ASSERT_NE(owner, nullptr);
+  ASSERT_NE(shell, nullptr);
+  ASSERT_NE(enemyShell, nullptr);
+  shell->mOwnerActor = owner;
+  enemyShell->mOwnerActor = owner;
+  gWorkMove.MoveList(kOwners);
+  gWorkMove.MoveList(kShells);
+  EXPECT_TRUE(EmSubCheckShellOwner(shell));
+  // The owner ends and its memory is released while the shells do not run; a new enemy comes.
+  const CWork* freed = owner;
+  owner->RequestKill();
+  gWorkMove.MoveList(kOwners);
+  gWorkMove.MoveList(kOwners);
+  ASSERT_TRUE(gWorkMove.IsEmpty(kOwners)) << "the owner's work is freed";
+  auto* stranger = CWork::Create<Stub<CNonPlayer>>(kOwners, 0);
+  ASSERT_NE(stranger, nullptr);
+  gWorkMove.MoveList(kOwners);
+  SCOPED_TRACE(static_cast<const CWork*>(stranger) == freed ? "the stranger took the owner's memory" : "elsewhere");
+
+  EXPECT_FALSE(EmSubCheckShellOwner(shell));
+  EXPECT_FALSE(EmSubCheckShellOwner(enemyShell));
+  EXPECT_TRUE(shell->mOwnerActor.IsEmpty());
+  EXPECT_TRUE(enemyShell->mOwnerActor.IsEmpty());
+  EXPECT_EQ(shell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_EQ(enemyShell->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+  EXPECT_FALSE(stranger->IsGone()) << "the stranger outlives the shells";
   test::EffectEnv::EndAllWorks();
 }
 

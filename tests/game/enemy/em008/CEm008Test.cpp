@@ -432,15 +432,12 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
   // Every work the boss keeps replaced by one that logs its kill request.
   WorkLog log;
   TestWorkPool pool;
-  for (int slot = 0; slot < NPD_KEPT_MAX; ++slot) {
-    if (CWork* made = enemy->mpKept[slot]) made->RequestKill();
-    enemy->mpKept[slot] = nullptr;
-  }
+  for (TWorkRef<CWork>& kept : enemy->mKept) kept.Kill();
   const int slots[13] = {NPD_KEPT_DEATH_EFFECT, NPD_KEPT_DEATH_SECOND, 1, 2, 3, 4, 5, 6, 7, 8, 9,
                          NPD_KEPT_AFTER_IMAGE_A, NPD_KEPT_AFTER_IMAGE_B};
   // Filled in reverse, so that an order taken from the slots' numbers fails.
   for (int i = 12; i >= 0; --i) {
-    enemy->mpKept[slots[i]] = pool.Create(&log, "kept " + std::to_string(slots[i]), 9);
+    enemy->mKept[slots[i]] = pool.Create(&log, "kept " + std::to_string(slots[i]), 9);
   }
   Placed<Logged<CEfcShadow>> shadow;
   Placed<Logged<CUIDCockpit01>> gauge;

@@ -18,6 +18,7 @@
 #include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
@@ -91,7 +92,7 @@ TEST_F(Em026, APairIsAControllerAndTwoMembersWithOneBladeEach) {
     auto* m = dynamic_cast<CEm026*>(works[1 + i]);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(controller->mMember[i], m);
-    EXPECT_EQ(m->mpController, controller);
+    EXPECT_EQ(m->mController.Get(), controller);
     EXPECT_EQ(m->mPairSlot, i);
     EXPECT_EQ(m->mWeaponSide, i);
     EXPECT_EQ(m->mVariant, i + 1);
@@ -132,7 +133,7 @@ TEST_F(Em026, SinglesHoldBothBladesWithBlockD) {
     EXPECT_EQ(e->mPairIndex, 0);
     EXPECT_EQ(e->mWeaponSide, EM026_SIDE_BOTH);
     EXPECT_EQ(e->mVariant, variant);
-    EXPECT_EQ(e->mpController, nullptr);
+    EXPECT_TRUE(e->mController.IsEmpty());
     EXPECT_EQ(e->mId, 44);
     EXPECT_EQ(e->mDamageParam.damage.rates.typeRate[1], 20.0f) << "block D";
     EXPECT_EQ(e->mpBlock->gauge2, 99999.0f);
@@ -669,6 +670,29 @@ TEST_F(Em027, AFallenMemberSendsTheOtherAwayAtOnce) {
   EXPECT_EQ(survivor->mRoleWord, 0x8000);
   EXPECT_TRUE(survivor->ThinkPair());
   EXPECT_EQ(survivor->mReqAction, 63);
+}
+
+// A controller that ended is let go by its members: they fight on alone and leave a later work in
+// its memory alone.
+TEST_F(Em027, AControllerThatEndedIsLetGoByItsMembers) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
+  CEm027* c = Pair();
+  ASSERT_NE(c, nullptr);
+  CEm026* member = Member(c, 0);
+  ASSERT_NE(member, nullptr);
+  world.Frames(1);
+  EXPECT_TRUE(member->PairLive());
+  const int16_t pattern = member->mPattern;
+  ASSERT_NE(pattern, 0) << "the pair fights by a pattern";
+  c->RequestKill();
+  world.Frames(3);
+  ASSERT_TRUE(CWorkRef::Of(c).IsEmpty()) << "the controller's work is freed";
+  CEm027* stranger = CEm027::Create(&record, package.get()->data, 0);
+  ASSERT_NE(stranger, nullptr);
+  world.Frames(1);
+  EXPECT_TRUE(member->mController.IsEmpty());
+  EXPECT_FALSE(member->PairLive());
+  EXPECT_EQ(member->mPattern, pattern) << "nothing is read from the new controller";
 }
 
 TEST_F(Em027, SortingFlagPutsTheHealthierFirst) {

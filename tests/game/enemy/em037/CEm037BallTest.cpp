@@ -8,6 +8,7 @@
 #include "game/enemy/em037/CEm037.h"
 #include "high/collision/CCollision.h"
 #include "high/model/CModel.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/enemy/em037/Em037Fixture.h"
 #include "tests/support/TestActor.h"
 
@@ -31,7 +32,7 @@ SAttackStatus Hit(uint8_t type, float damage) {
 struct Em037Ball : Em037 {
   bool SpawnWithOrb(CEm037** boss, CEm037Ball** ball, SEnemyCreateData record = Record()) {
     *boss = Spawn(record);
-    *ball = *boss != nullptr ? (*boss)->mpBall : nullptr;
+    *ball = *boss != nullptr ? (*boss)->Ball() : nullptr;
     return *ball != nullptr;
   }
 };
@@ -50,12 +51,12 @@ struct FeedbackActor : test::TestActor {
 TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
-  ASSERT_NE(boss->mpBall, nullptr);
-  EXPECT_EQ(boss->mpBall->Owner(), boss);
-  EXPECT_EQ(boss->mpBall->mClass, EM037_CLASS_CODE);
-  EXPECT_EQ(boss->mpBall->mId, EM037_ENEMY_ID);
-  EXPECT_EQ(boss->mpBall->GetJointWork(4), nullptr);
-  EXPECT_NE(boss->mpBall->GetJointWork(1), nullptr);
+  ASSERT_NE(boss->Ball(), nullptr);
+  EXPECT_EQ(boss->Ball()->Owner(), boss);
+  EXPECT_EQ(boss->Ball()->mClass, EM037_CLASS_CODE);
+  EXPECT_EQ(boss->Ball()->mId, EM037_ENEMY_ID);
+  EXPECT_EQ(boss->Ball()->GetJointWork(4), nullptr);
+  EXPECT_NE(boss->Ball()->GetJointWork(1), nullptr);
   gWorkMove.KillAll();
   world.Frames(1);
   for (int joints : {17, 1}) {
@@ -64,13 +65,31 @@ TEST_F(Em037Ball, IsCreatedBySetUpAndRefusesAnOrbModelThatDoesNotFit) {
     Em037Package other(spec);
     CEm037* b = Spawn(Record(), other);
     ASSERT_NE(b, nullptr) << joints;
-    EXPECT_EQ(b->mpBall, nullptr) << joints;
+    EXPECT_EQ(b->Ball(), nullptr) << joints;
     for (CWork* w = gWorkMove.GetHead(ENEMY_WORK_LIST); w != nullptr; w = w->GetNext()) {
       EXPECT_TRUE(dynamic_cast<CEm037Ball*>(w) == nullptr || w->IsGone()) << joints << ": no orb stays linked";
     }
     gWorkMove.KillAll();
     world.Frames(1);
   }
+}
+
+// An orb that ended is let go: the boss's orb calls reach no later orb made in its memory.
+TEST_F(Em037Ball, AnOrbThatEndedIsLetGoAndTheNextOrbIsLeftAlone) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball));
+  ball->RequestKill();
+  world.Frames(3);
+  ASSERT_TRUE(CWorkRef::Of(ball).IsEmpty()) << "the orb's work is freed";
+  CEm037Ball* stranger = CEm037Ball::Create(boss, &boss->mBodyMatrix);
+  ASSERT_NE(stranger, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(boss->Ball(), nullptr);
+  boss->BallScale(2.0f, 3.0f, 4.0f);
+  EXPECT_EQ(stranger->mScale[0], 1.0f) << "the boss does not scale another's orb";
+  stranger->RequestKill();
+  world.Frames(2);
 }
 
 TEST_F(Em037Ball, HitsOnlyWhileTheBossHoversEachFromItsFixedVitality) {

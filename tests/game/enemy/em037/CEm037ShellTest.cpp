@@ -136,6 +136,49 @@ TEST_F(Em037Shell, ControllersFireTheirVolleysAndStopWithTheBoss) {
   EXPECT_TRUE(Live<CEm037Shl00>().empty()) << "lobbed shots end with their controller";
 }
 
+// A controller destroyed before its shot's first frame (and another made in its memory): the shot
+// reads nothing of it and ends; the new controller is left alone.
+TEST_F(Em037Shell, AShotWhoseControllerWentBeforeItsFirstFrameEndsAndLeavesTheNextControllerAlone) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 117;  // keep the boss still
+  boss->mActionNo = 27;
+  FMATRIX m = boss->mBodyMatrix;
+  m.m[3][1] = 700.0f;
+  struct Kind {
+    const char* name;
+    CWork* (*controller)(CEm037* boss);
+    CWork* (*shot)(CEm037* boss, const FMATRIX* m, CWork* controller);
+  };
+  const Kind kinds[] = {
+      {"lobbed", [](CEm037* b) -> CWork* { return CEm037Shl00Ctrl::Create(b); },
+       [](CEm037* b, const FMATRIX* at, CWork* c) -> CWork* { return CEm037Shl00::Create(b, at, 0, static_cast<CEm037Shl00Ctrl*>(c)); }},
+      {"fanned", [](CEm037* b) -> CWork* { return CEm037Shl01Ctrl::Create(b); },
+       [](CEm037* b, const FMATRIX* at, CWork* c) -> CWork* {
+         return CEm037Shl01::Create(b, at, 0, 0.0f, static_cast<CEm037Shl01Ctrl*>(c), 0);
+       }},
+      {"orbiting", [](CEm037* b) -> CWork* { return CEm037Shl02Ctrl::Create(b); },
+       [](CEm037* b, const FMATRIX* at, CWork* c) -> CWork* {
+         return CEm037Shl02::Create(b, at, 0, 500.0f, static_cast<CEm037Shl02Ctrl*>(c));
+       }},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    CWork* ctrl = k.controller(boss);
+    ASSERT_NE(ctrl, nullptr);
+    CWork* shot = k.shot(boss, &m, ctrl);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(ctrl->Kill()) << "destroyed before it ran";
+    CWork* stranger = k.controller(boss);
+    ASSERT_NE(stranger, nullptr);
+    world.Frames(3);
+    EXPECT_FALSE(em037::Alive(shot, EM037_SHELL_WORK_LIST)) << "the shot ends without its controller";
+    EXPECT_TRUE(em037::Alive(stranger, EM037_SHELL_WORK_LIST)) << "the next controller is left alone";
+    stranger->RequestKill();
+    world.Frames(3);
+  }
+}
+
 TEST_F(Em037Shell, FanAnglesAndTheMuzzleSequence) {
   EXPECT_FLOAT_EQ(CEm037Shl01Ctrl::FanAngle(0, 3, 60.0f), -60.0f);
   EXPECT_FLOAT_EQ(CEm037Shl01Ctrl::FanAngle(1, 3, 60.0f), 0.0f);

@@ -941,22 +941,22 @@ TEST_F(Em037, TheRollingChargeRollsTheOrbAndTurnsTheBodyToItsHeading) {
     em037::SetDifficulty(&difficult, levels[r]);
     CEm037* boss = Spawn(Record(2));
     ASSERT_NE(boss, nullptr);
-    ASSERT_NE(boss->mpBall, nullptr);
+    ASSERT_NE(boss->Ball(), nullptr);
     boss->mSecondHalf = 1;
     boss->mFloat = 1;
     boss->SetAction(127);
     world.Frames(2);
     ASSERT_EQ(boss->mActionNo, 62);
-    FMATRIX before = boss->mpBall->mRotation;
+    FMATRIX before = boss->Ball()->mRotation;
     world.Frames(1);
-    EXPECT_NEAR(TurnAngle(before, boss->mpBall->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "aiming, " << r;
-    EXPECT_TRUE(TurnedAbout(before, boss->mpBall->mRotation, boss->mBodyMatrix.m[0])) << "about the body's X axis";
+    EXPECT_NEAR(TurnAngle(before, boss->Ball()->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "aiming, " << r;
+    EXPECT_TRUE(TurnedAbout(before, boss->Ball()->mRotation, boss->mBodyMatrix.m[0])) << "about the body's X axis";
     Until([&] { return boss->mActionNo == 63; }, 200);
     ASSERT_EQ(boss->mActionNo, 63);
-    before = boss->mpBall->mRotation;
+    before = boss->Ball()->mRotation;
     world.Frames(1);
-    EXPECT_NEAR(TurnAngle(before, boss->mpBall->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "running, " << r;
-    EXPECT_TRUE(TurnedAbout(before, boss->mpBall->mRotation, boss->mBodyMatrix.m[0]));
+    EXPECT_NEAR(TurnAngle(before, boss->Ball()->mRotation), speeds[r] * 0.006666667f, 1e-3f) << "running, " << r;
+    EXPECT_TRUE(TurnedAbout(before, boss->Ball()->mRotation, boss->mBodyMatrix.m[0]));
     // Off the edge the heading turns inwards; the body follows within a few frames.
     test::EnemyWorld::Seed(5);
     const int edge = Until([&] { return boss->mClampedXZ != 0 || boss->mActionNo != 63; }, 100);
@@ -980,7 +980,7 @@ TEST_F(Em037, TheRollingChargeRollsTheOrbAndTurnsTheBodyToItsHeading) {
 TEST_F(Em037, TheSinkAndTheGuardAlignTheOrb) {
   CEm037* boss = Spawn(Record(2));
   ASSERT_NE(boss, nullptr);
-  CEm037Ball* ball = boss->mpBall;
+  CEm037Ball* ball = boss->Ball();
   ASSERT_NE(ball, nullptr);
   Vu0RotMatrixY(&ball->mRotation, &ball->mRotation, 1.0f);
   ball->FreeSpin();

@@ -11,6 +11,7 @@
 #include "game/event/CEventMission.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkRate.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/SoundCapture.h"
@@ -222,6 +223,33 @@ TEST_F(CStageSetHangTest, TheLightGrowsWithTheDamageLevel) {
     EXPECT_EQ(hang->GetLevel(), level) << hang->GetVitality();
   }
   EXPECT_FLOAT_EQ(hang->GetLight().mBlock.attenuation, 1.0f / 640000.0f);
+}
+
+// The second pendulum of a pair ends first: the first forgets it, reads nothing of it, and at its
+// own end leaves a later pendulum (perhaps in the second's memory) alone.
+TEST_F(CStageSetHangTest, APartnerThatEndsFirstIsForgottenAndTheNextPendulumIsLeftAlone) {
+  CStageSetHang2* first = MakePair();
+  ASSERT_NE(first, nullptr);
+  CStageSetHang2* second = first->GetChild();
+  ASSERT_NE(second, nullptr);
+  rig.Frames(2);
+  second->RequestKill();
+  rig.Frames(3);
+  ASSERT_TRUE(CWorkRef::Of(second).IsEmpty()) << "the second pendulum's work is freed";
+  EXPECT_EQ(first->GetChild(), nullptr);
+  ASSERT_TRUE(rig.Read("# GAME # SET 7 HANG model 0 pos 0 0 0 #", Models()));
+  CStageSetHang* stranger = nullptr;
+  for (CStageSet* set : StageSetRig::Sets()) {
+    if (dynamic_cast<CStageSetHang2*>(set) == nullptr && dynamic_cast<CStageSetHang*>(set) != nullptr) {
+      stranger = dynamic_cast<CStageSetHang*>(set);
+    }
+  }
+  ASSERT_NE(stranger, nullptr);
+  rig.Frames(2);
+  EXPECT_FALSE(first->IsGone()) << "the first swings on alone";
+  first->RequestKill();
+  rig.Frames(1);
+  EXPECT_FALSE(stranger->IsGone()) << "the first's end leaves the later pendulum alone";
 }
 
 TEST_F(CStageSetHangTest, PairBreaksOnlyByContactWithBothLowered) {
