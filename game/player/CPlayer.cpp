@@ -7,6 +7,8 @@
 #include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/chara/vexa/CPlVexa.h"
+#include "game/player/SPlayerClass.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/world/CCollisionScr.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"

@@ -6,7 +6,7 @@
 // time-control effect, the key buffer of the split player, the 48 actions with their per-frame
 // handlers, the pad input with its command matcher, and the shared movement routines. The
 // character classes derive from it and fill its pure operations; they are created through
-// gPlayerClass, which their code fills.
+// gPlayerClass (game/player/SPlayerClass.h), which their code fills.
 //
 // A mission has one main player (player number 0); character type 0 can add a split player
 // (player number 1) that replays the main player's input with a delay.
@@ -23,6 +23,7 @@
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
 #include "game/enemy/CPermitAttack.h"
+#include "game/player/IPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/SAttackData.h"
 #include "game/player/SPlayerStatus.h"
@@ -42,41 +43,10 @@
 
 class CGameW;
 class CLockOnTarget;
-class CPlayer;
 class IChainedBoss;
 class CPlayerWeapon;
 struct SCollisionPoly;
 struct SPlayerReactData;
-
-// A character class: how CPlayer::Create builds it.
-struct SPlayerClass {
-  uint32_t size;                                    // bytes of the character object
-  CPlayer* (*construct)(void* memory);              // constructs it in the memory
-  int32_t bones[2];                                 // bones of its own two tables
-  CBone** (*boneTable)(CPlayer* player, int table); // where they go
-};
-// The character classes by type; null while a class is not built.
-extern const SPlayerClass* gPlayerClass[PL_TYPE_NUM];
-
-// One load request of a player data set.
-enum : uint8_t {
-  PL_REQ_MAIN = 0,    // (type, variant)
-  PL_REQ_WEAPON = 1,  // (type, weapon, mode)
-  PL_REQ_FORM = 2,    // (type, form)
-  PL_REQ_MOTION = 3,  // (type, motion file)
-};
-struct SPlayerDataRequest {
-  uint8_t what;
-  int8_t type;
-  int8_t a;
-  int8_t b;
-};
-constexpr int PL_DATA_REQUESTS_MAX = 24;
-
-class IPlayer {
- public:
-  virtual ~IPlayer() = default;
-};
 
 class CPlayer : public CActor, public IPlayer {
  public:
@@ -1002,15 +972,6 @@ class CPlayer : public CActor, public IPlayer {
 // Weapons 5 to 10 are guns.
 bool IsGunId(int id);
 
-// The data sets of a character through the load control.
-void RequestPlayerData(int type, const SPlayerStatus* status);
-// The requests of RequestPlayerData in order; the count.
-int PlanPlayerData(int type, const SPlayerStatus* status, SPlayerDataRequest* out);
-bool IsKesrinDataLoaded(int type);
-void ReleaseKesrinData();
-void RequestStyleData(int type, const SPlayerStatus* status);
-// The motion files 13..26 that RequestStyleData wants (bit n for file n).
-uint32_t PlanStyleData(int type, const SPlayerStatus* status);
 void SetDefaultAbilities(uint32_t* words);
 // The style experience that ends a level (0..2) of a style (0..5).
 float GetStyleNextExp(int style, int level);

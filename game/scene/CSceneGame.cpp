@@ -1,3 +1,4 @@
+#include "game/player/SPlayerDataRequest.h"
 #include "game/scene/CSceneGame.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The game-main scene: its life, the state dispatcher, the requests of the event script, the
 // in-room frame and the room caption. The room's set-up is in CSceneGameMainRoom.cpp, the other
 // states in CSceneGameMainState.cpp.
+#include "game/player/SPlayerDataRequest.h"
 #include "game/scene/CSceneGameMain.h"
 
 #include <initializer_list>

@@ -1,3 +1,4 @@
+#include "game/player/SPlayerClass.h"
 #include "tests/support/FakePlayer.h"
 
 #include <new>

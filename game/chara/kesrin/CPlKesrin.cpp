@@ -9,6 +9,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/SPlayerClass.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"

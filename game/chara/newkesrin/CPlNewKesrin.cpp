@@ -8,6 +8,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameServices.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/SAttackStatus.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"

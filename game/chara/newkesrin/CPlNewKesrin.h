@@ -10,6 +10,7 @@
 
 #include "game/chara/newkesrin/CPl021ShlBase.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/CDrawShadow.h"
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsChain.h"

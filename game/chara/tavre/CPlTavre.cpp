@@ -11,6 +11,7 @@
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayerParams.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/SAttackStatus.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"

@@ -8,6 +8,7 @@
 
 #include "game/chara/shell/CPl000ShlBase.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/CDrawShadow.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"

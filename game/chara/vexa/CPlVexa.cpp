@@ -8,6 +8,7 @@
 #include "game/chara/vexa/CPlVexaAttackData.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/SPlayerClass.h"
 #include "high/motion/CDrawOperate.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "game/player/SPlayerDataRequest.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"

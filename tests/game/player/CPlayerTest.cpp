@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/player/SPlayerClass.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"

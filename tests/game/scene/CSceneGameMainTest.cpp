@@ -1,3 +1,4 @@
+#include "game/player/SPlayerClass.h"
 #include "game/scene/CSceneGameMain.h"
 
 #include <gtest/gtest.h>

@@ -10,6 +10,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/event/CLoadSE.h"
+#include "game/player/SPlayerClass.h"
 #include "gs/GsTexture.h"
 #include "high/model/MdlOt.h"
 #include "low/LittleEndian.h"
