@@ -77,7 +77,8 @@ class CPlayer : public CActor, public IPlayer {
   void Move() override;
   void OnExit() override {}
   void Draw() override;
-  void OnKillRequest() override {}
+  // The work the character attaches (its follower) goes with the player.
+  void OnKillRequest() override;
   void PostMove() override;
   void PreMove() override;
 
@@ -259,6 +260,9 @@ class CPlayer : public CActor, public IPlayer {
     mGroundAccel = accel;
   }
   void ClearSpeed() { SetSpeed(0.0f, 0.0f); }
+  // The lift-off of the rising attacks: horizontal velocity and ground speed cleared, the vertical
+  // velocity with its acceleration, the air actions refilled (kind 0), the player in the air.
+  void LiftOff(float velocity, float accel);
 
   int GetStickState() const;
   int16_t GetStickYaw() const;
@@ -867,6 +871,13 @@ class CPlayer : public CActor, public IPlayer {
   // The float at a byte offset of entry 9, 10 or 11; outside the entry (or another entry):
   // reported, 0.
   float CharEntryF32(int entry, uint32_t offset) const;
+  // Binds entries 9, 10 and 11 of the character's main package, each at least its needed size
+  // (0: any size, or none). When one is missing or short, none stays bound, the message is
+  // reported under the caller's source name and false comes back.
+  bool BindCharEntries(const uint32_t (&needed)[kCharEntryNum], const char* source,
+                       const char* message = "character data entries 9..11 missing or short");
+  // Item n of the loaded main package of a character type; null (size 0) when it is absent or empty.
+  static void* MainPackageItem(int type, int item, uint32_t* size);
 
   // ---- Lock-on, damage reception and guard (CLockOnTarget.cpp, CPlayerDamage.cpp, CPlayerGuard.cpp) ----
   // Lock-on, once a frame from CheckInput: the gun stance, the candidate update and the target.

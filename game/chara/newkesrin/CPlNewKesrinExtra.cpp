@@ -131,12 +131,7 @@ void CPlNewKesrin::ExSwordRisingJump() {
       GroundMove();
       mGlowOn = 1;
       if (Event(1)) {
-        ClearVelocityXZ();
-        SetVelocity(1, 30.0f, -1.35f);
-        ClearSpeed();
-        SetAirActionCount(0);
-        SetStateFlag(PL_STATE_AIR);
-        ClearStateFlag(PL_STATE_GROUND);
+        LiftOff(30.0f, -1.35f);
         mActStep = 2;
       }
       return;

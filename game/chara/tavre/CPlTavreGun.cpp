@@ -911,12 +911,11 @@ void CPlTavre::ShotGunStyleDashShot() {
       break;
     }
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         gEfcPubStop.RaiseMask(1, 1u << 30);
         SetActionNeutral(10);
         return;
       }
-      GroundMove();
       if (Event(1)) FireShotGun(7, 0);
       break;
   }
@@ -939,15 +938,13 @@ void CPlTavre::ShotGunStyleBlast() {
   }
   UpdateTurn();
   mL3Latch = 0;
-  if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
-  if (Ended(UpdateMotion())) {
+  PollRelease(0);
+  if (AtEndElseMove()) {
     if (mWorkFlag[0] != 0) {
       SetActionNeutral(10);
     } else {
       SetMotion(19, 5);
       FireShotGun(8, 0);
     }
-    return;
   }
-  GroundMove();
 }
