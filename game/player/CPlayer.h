@@ -263,6 +263,8 @@ class CPlayer : public CActor, public IPlayer {
   // The lift-off of the rising attacks: horizontal velocity and ground speed cleared, the vertical
   // velocity with its acceleration, the air actions refilled (kind 0), the player in the air.
   void LiftOff(float velocity, float accel);
+  // The landing check of the air attacks: falling onto ground ends the attack in the landing (true).
+  bool LandingCheck();
 
   int GetStickState() const;
   int16_t GetStickYaw() const;

@@ -233,6 +233,14 @@ void CPlayer::LiftOff(float velocity, float accel) {
   ClearStateFlag(PL_STATE_GROUND);
 }
 
+bool CPlayer::LandingCheck() {
+  if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
+    SetActionLand();
+    return true;
+  }
+  return false;
+}
+
 void CPlayer::ClearVelocityAxis(int axis) {
   if (axis < 0 || axis > 2) return;
   Velocity()[axis] = 0.0f;

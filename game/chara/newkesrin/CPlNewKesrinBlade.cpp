@@ -139,10 +139,7 @@ void CPlNewKesrin::BladeRisingJump() {
       }
       return;
     default:
-      if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-        SetActionLand();
-        return;
-      }
+      if (LandingCheck()) return;
       AirMove(mWorkYaw[0]);
       if (MotionEnded()) {
         EndEffect(172);

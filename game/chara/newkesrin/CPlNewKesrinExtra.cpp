@@ -136,10 +136,7 @@ void CPlNewKesrin::ExSwordRisingJump() {
       }
       return;
     default:
-      if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-        SetActionLand();
-        return;
-      }
+      if (LandingCheck()) return;
       AirMove(mWorkYaw[0]);
       if (GetMotionFrame(1) <= 31.0f) mGlowOn = 1;
       if (MotionEnded()) SetActionJump(8, 5, Velocity().y, -1.5f, false);

@@ -207,8 +207,6 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   void SwordStyleSpin();
   // Degrees to a 16-bit angle: x 65536 / 360, 0.5 added, cut to a whole number (through int32_t).
   static int16_t AngleOfDegrees(float degrees);
-  // The landing check of the air moves: falling onto ground ends the attack in the landing.
-  bool LandingCheck();
   // Step 1 of the one-motion moves: turning; at the end neutral(blend), else the ground move.
   void SingleStep(uint8_t blend);
   // At the end neutral(blend), else the ground move (no turn).

@@ -384,10 +384,7 @@ void CPlTavre::GunAirShot() {
     return;
   }
   if (mActStep != 0 && PressedShot()) mShotRemembered = 1;
-  if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-    SetActionLand();
-    return;
-  }
+  if (LandingCheck()) return;
   if (mActStep == 1) {
     if (mWorkFlag[1] != 0) {
       FireGun(mGunAttackCount, static_cast<uint8_t>(mWorkCount[1]), 0, 0);

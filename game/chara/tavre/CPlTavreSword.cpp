@@ -246,10 +246,7 @@ void CPlTavre::SwordRisingJump() {
       }
       return;
     default:
-      if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-        SetActionLand();
-        return;
-      }
+      if (LandingCheck()) return;
       AirMove(mWorkYaw[0]);
       if (Ended(UpdateMotion())) {
         TriggerA(0, 0x2000, 0x8);

@@ -28,14 +28,6 @@ int16_t CPlTavre::AngleOfDegrees(float degrees) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(StepsOfDegrees(degrees))));
 }
 
-bool CPlTavre::LandingCheck() {
-  if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-    SetActionLand();
-    return true;
-  }
-  return false;
-}
-
 void CPlTavre::SingleStep(uint8_t blend) {
   UpdateTurn();
   NeutralOrMove(blend);
