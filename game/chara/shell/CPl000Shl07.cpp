@@ -130,4 +130,4 @@ void CPl000Shl07::Fly() {
   CWorkTrans::RequestDraw(this);
 }
 
-void CPl000Shl07::Explode() { BlastStep(&mBlastTimer, kExplosionEffect, kBlastRow, kBlastSound, kBlastSoundSet); }
+void CPl000Shl07::Explode() { BlastStep(&mBlastTimer, kExplosionEffect, kBlastRow, kBlastSound, kBlastSoundSet, STEP_END); }

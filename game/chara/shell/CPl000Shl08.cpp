@@ -241,4 +241,4 @@ void CPl000Shl08::Fly() {
   mCollision.Update(0, mSpeed);
 }
 
-void CPl000Shl08::Explode() { BlastStep(&mBlastTimer, kExplosionEffect, kBlastRow, 10, 9); }
+void CPl000Shl08::Explode() { BlastStep(&mBlastTimer, kExplosionEffect, kBlastRow, 10, 9, STEP_END); }

@@ -191,7 +191,7 @@ void CPl000ShlBase::AimForward(CPlayer* reference, const FVECTOR& start, int16_t
   direction->w = 0.0f;
 }
 
-void CPl000ShlBase::BlastStep(float* timer, int effect, int row, int sound, int soundSet) {
+void CPl000ShlBase::BlastStep(float* timer, int effect, int row, int sound, int soundSet, uint8_t endStep) {
   switch (mStep[1]) {
     case 0: {
       FMATRIX at;
@@ -219,7 +219,7 @@ void CPl000ShlBase::BlastStep(float* timer, int effect, int row, int sound, int 
       *timer -= mSpeed;
       if (*timer < 0.0f) {
         mCollision.ReleaseAll();
-        mStep[0] = STEP_END;
+        mStep[0] = endStep;
       }
       break;
   }

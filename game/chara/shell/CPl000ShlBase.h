@@ -141,9 +141,9 @@ class CPl000ShlBase : public CShell {
   void SegmentFlight(float* life, bool bigSpark);
   // The explosion of the explosive projectiles, one stage a frame on sub-step 1: the explosion
   // effect at the position and the volumes released; a frame later the blast volume (list entry 2)
-  // with its attack row and its sound, for 3 frames of the timer; then the end. The volumes follow
-  // on every frame.
-  void BlastStep(float* timer, int effect, int row, int sound, int soundSet);
+  // with its attack row and its sound, for 3 frames of the timer; then step `endStep`. The volumes
+  // follow on every frame.
+  void BlastStep(float* timer, int effect, int row, int sound, int soundSet, uint8_t endStep);
   // The ground waves' start: the bone's translation plus the offset turned by the yaw (x and z),
   // at the stored floor height of the main player in the rooms that keep one, else 10 below the
   // ground found under it; then aimed flat along the yaw from the main player. False when there

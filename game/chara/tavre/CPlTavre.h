@@ -215,6 +215,10 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   bool AtEndElseMove();
   // The hold window's poll: the first report of 0 sets work flag `flag` (released) for good.
   void PollRelease(int flag);
+  // The move of the repeat loops that pause one frame: the ground move, except on a frame whose
+  // work flag `flag` is clear (the first of the step, or of a restart, which clears it); the flag
+  // is set after it.
+  void PausedMove(int flag);
   // The one-shot timer of the timed shots: while the sub-step is clear, timer 2 counts down by
   // the time rate; true once, on the frame it runs out (timer 2 = 0, sub-step set).
   bool CountDownOnce();

@@ -232,8 +232,7 @@ void CPlTavre::DualSwordHoldCombo() {
       }
       return;
     }
-    if (mWorkFlag[1] != 0) GroundMove();
-    mWorkFlag[1] = 1;
+    PausedMove(1);
     return;
   }
   if (AtEndElseMove()) {

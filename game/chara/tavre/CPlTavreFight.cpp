@@ -161,8 +161,7 @@ void CPlTavre::FightCombo() {
         }
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       return;
     default:
       SingleStep(5);
@@ -313,8 +312,7 @@ void CPlTavre::FightRisingCharge() {
         chainToKick();
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       return;
   }
 }

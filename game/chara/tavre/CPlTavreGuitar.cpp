@@ -511,8 +511,7 @@ void CPlTavre::GuitarStyleStrike() {
         StartGuitarRest();
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       break;
   }
 }

@@ -77,8 +77,7 @@ void CPlTavre::NunchakuHoldCombo() {
         }
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       return;
     default:
       NeutralOrMove(10);

@@ -197,8 +197,7 @@ void CPlTavre::SwordLungeFall() {
     SetActionNeutral(5);
     return;
   }
-  if (mWorkFlag[0] != 0) GroundMove();
-  mWorkFlag[0] = 1;
+  PausedMove(0);
 }
 
 // Id 10: the rising slash; held attack on its first event turns it into id 11.

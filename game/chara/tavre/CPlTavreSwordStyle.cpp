@@ -47,13 +47,21 @@ void CPlTavre::PollRelease(int flag) {
   if (mWorkFlag[flag] == 0 && !UpdateHoldWindow()) mWorkFlag[flag] = 1;
 }
 
+void CPlTavre::PausedMove(int flag) {
+  if (mWorkFlag[flag] != 0) GroundMove();
+  mWorkFlag[flag] = 1;
+}
+
 bool CPlTavre::CountDownOnce() {
-  if (mActSubStep != 0 || mWorkTimer[2] <= 0.0f) return false;
-  mWorkTimer[2] -= TimeRate();
-  if (mWorkTimer[2] > 0.0f) return false;
-  mWorkTimer[2] = 0.0f;
-  mActSubStep = 1;
-  return true;
+  if (mActSubStep == 0 && mWorkTimer[2] > 0.0f) {
+    mWorkTimer[2] -= TimeRate();
+    if (mWorkTimer[2] <= 0.0f) {
+      mWorkTimer[2] = 0.0f;
+      mActSubStep = 1;
+      return true;
+    }
+  }
+  return false;
 }
 
 void CPlTavre::StartAirStrike(uint8_t bank, uint8_t motion, uint32_t turn, uint32_t speed, uint32_t vertical,
