@@ -8,7 +8,9 @@
 #include "game/chara/shell/CPl000ShlBase.h"
 #include "game/player/CPlayer.h"
 #include "game/world/CActor.h"
+#include "game/world/CCollisionGame.h"
 #include "game/world/CCollisionMgr.h"
+#include "high/work/CWorkMove.h"
 #include "low/Vu0.h"
 
 namespace bench {
@@ -62,6 +64,26 @@ inline std::vector<TargetBody> MakeTargetRing(int count, int first, int step, fl
     e.manager->SetCollision(0, -1, follow, 1);
   }
   return bodies;
+}
+
+// One frame of the shells: the collision frame opened, the targets' volumes, the work lists' move,
+// the frame's resolution, the post-move.
+inline void ShellFrame(CCollisionGame& collisionGame, std::vector<TargetBody>& targets) {
+  collisionGame.BeginFrame();
+  for (TargetBody& e : targets) e.manager->Update(0, 1.0f);
+  gWorkMove.Move();
+  collisionGame.EndFrame();
+  gWorkMove.PostMove();
+}
+
+// The live (not gone) works of class T in a work list.
+template <class T>
+int CountLive(int list) {
+  int n = 0;
+  for (CWork* w = gWorkMove.GetHead(list); w != nullptr; w = w->GetNext()) {
+    if (dynamic_cast<T*>(w) != nullptr && !w->IsGone()) ++n;
+  }
+  return n;
 }
 
 }  // namespace bench

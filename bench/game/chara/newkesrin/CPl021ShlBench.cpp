@@ -68,11 +68,7 @@ class BenchOwner : public bench::ShellOwner, public IPl021ShellOwner {
 
 template <class T>
 int CountLive() {
-  int n = 0;
-  for (CWork* w = gWorkMove.GetHead(PL021_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
-    if (dynamic_cast<T*>(w) != nullptr && !w->IsGone()) ++n;
-  }
-  return n;
+  return bench::CountLive<T>(PL021_SHELL_WORK_LIST);
 }
 
 std::vector<uint8_t> OneJointModel() {
@@ -145,11 +141,7 @@ void BM_Pl021ShellsFrame(benchmark::State& state) {
     topUp();
     owner->ring.frameCount += 1;
     owner->ring.ringAngle = static_cast<int16_t>(owner->ring.ringAngle + 2731);
-    collisionGame.BeginFrame();
-    for (bench::TargetBody& e : enemies) e.manager->Update(0, 1.0f);
-    gWorkMove.Move();
-    collisionGame.EndFrame();
-    gWorkMove.PostMove();
+    bench::ShellFrame(collisionGame, enemies);
     state.PauseTiming();
     live = CountLive<CPl021Shl01>() + CountLive<CPl021Shl00>() + CountLive<CPl021Shl03>();
     state.ResumeTiming();

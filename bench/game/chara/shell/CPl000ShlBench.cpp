@@ -32,11 +32,7 @@ constexpr int kStoredFloorRoom = 112;  // the waves take the stored floor: no sc
 
 template <class T>
 int CountLive() {
-  int n = 0;
-  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
-    if (dynamic_cast<T*>(w) != nullptr && !w->IsGone()) ++n;
-  }
-  return n;
+  return bench::CountLive<T>(PL000_SHELL_WORK_LIST);
 }
 
 void BM_Pl000ShellsFrame(benchmark::State& state) {
@@ -86,11 +82,7 @@ void BM_Pl000ShellsFrame(benchmark::State& state) {
   int live = 0;
   for (auto _ : state) {
     topUp();
-    collisionGame.BeginFrame();
-    for (bench::TargetBody& e : enemies) e.manager->Update(0, 1.0f);
-    gWorkMove.Move();
-    collisionGame.EndFrame();
-    gWorkMove.PostMove();
+    bench::ShellFrame(collisionGame, enemies);
     state.PauseTiming();
     live = CountLive<CPl000Shl04>() + CountLive<CPl000Shl0a>() + CountLive<CPl000Shl0d>() + CountLive<CPl000Shl01>();
     state.ResumeTiming();
