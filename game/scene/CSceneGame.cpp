@@ -1,4 +1,3 @@
-#include "game/player/SPlayerDataRequest.h"
 #include "game/scene/CSceneGame.h"
 
 #include <cstdio>
@@ -6,6 +5,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"

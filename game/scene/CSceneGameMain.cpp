@@ -1,7 +1,6 @@
 // The game-main scene: its life, the state dispatcher, the requests of the event script, the
 // in-room frame and the room caption. The room's set-up is in CSceneGameMainRoom.cpp, the other
 // states in CSceneGameMainState.cpp.
-#include "game/player/SPlayerDataRequest.h"
 #include "game/scene/CSceneGameMain.h"
 
 #include <initializer_list>
@@ -13,6 +12,7 @@
 #include "game/core/CGameW.h"
 #include "game/event/CMapData.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/effect/EffectSystem.h"
 #include "game/core/GameContext.h"

@@ -1,4 +1,3 @@
-#include "game/player/SPlayerClass.h"
 #include "tests/support/FakePlayer.h"
 
 #include <new>

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "game/player/SPlayerDataRequest.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/player/PlayerDataIndex.h"
 #include "game/player/SPlayerReactData.h"

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "game/player/SPlayerClass.h"
-#include "game/player/SPlayerDataRequest.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
+#include "game/player/SPlayerClass.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
