@@ -7,6 +7,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/core/CSystemData.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/ui/hud/CUIDCockpit00.h"
 #include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/status/CUIDKesrinWeapon.h"

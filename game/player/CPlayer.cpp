@@ -7,6 +7,8 @@
 #include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/chara/vexa/CPlVexa.h"
+#include "game/player/SPlayerClass.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/world/CCollisionScr.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
@@ -384,6 +386,39 @@ float CPlayer::CharEntryF32(int entry, uint32_t offset) const {
   const bool inside = known && mpCharEntry[index] != nullptr && size >= 4 && offset <= size - 4;
   if (!KernelAssert(inside, "offset < size", SOURCE, __LINE__)) return 0.0f;
   return ReadF32LE(mpCharEntry[index] + offset);
+}
+
+bool CPlayer::BindCharEntries(const uint32_t (&needed)[kCharEntryNum], const char* source, const char* message) {
+  bool complete = true;
+  for (int i = 0; i < kCharEntryNum; ++i) {
+    uint32_t size = 0;
+    void* item = MainPackageItem(GetCharType(), kCharEntryFirst + i, &size);
+    const bool fits = needed[i] == 0 || (item != nullptr && size >= needed[i]);
+    mpCharEntry[i] = fits ? static_cast<const uint8_t*>(item) : nullptr;
+    mCharEntrySize[i] = fits && item != nullptr ? size : 0;
+    complete = complete && fits;
+  }
+  if (KernelAssertMsg(complete, "false", message, source, __LINE__)) return true;
+  for (int i = 0; i < kCharEntryNum; ++i) {
+    mpCharEntry[i] = nullptr;
+    mCharEntrySize[i] = 0;
+  }
+  return false;
+}
+
+void* CPlayer::MainPackageItem(int type, int item, uint32_t* size) {
+  *size = 0;
+  SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, type);
+  void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
+  if (*size == 0) data = nullptr;
+  return data;
+}
+
+void CPlayer::OnKillRequest() {
+  if (mpAttachedWork != nullptr) {
+    mpAttachedWork->RequestKill();
+    mpAttachedWork = nullptr;
+  }
 }
 
 float CPlayer::MoveRowF32(int value) const {

@@ -6,7 +6,7 @@
 // time-control effect, the key buffer of the split player, the 48 actions with their per-frame
 // handlers, the pad input with its command matcher, and the shared movement routines. The
 // character classes derive from it and fill its pure operations; they are created through
-// gPlayerClass, which their code fills.
+// gPlayerClass (game/player/SPlayerClass.h), which their code fills.
 //
 // A mission has one main player (player number 0); character type 0 can add a split player
 // (player number 1) that replays the main player's input with a delay.
@@ -23,6 +23,7 @@
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
 #include "game/enemy/CPermitAttack.h"
+#include "game/player/IPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/SAttackData.h"
 #include "game/player/SPlayerStatus.h"
@@ -42,41 +43,10 @@
 
 class CGameW;
 class CLockOnTarget;
-class CPlayer;
 class IChainedBoss;
 class CPlayerWeapon;
 struct SCollisionPoly;
 struct SPlayerReactData;
-
-// A character class: how CPlayer::Create builds it.
-struct SPlayerClass {
-  uint32_t size;                                    // bytes of the character object
-  CPlayer* (*construct)(void* memory);              // constructs it in the memory
-  int32_t bones[2];                                 // bones of its own two tables
-  CBone** (*boneTable)(CPlayer* player, int table); // where they go
-};
-// The character classes by type; null while a class is not built.
-extern const SPlayerClass* gPlayerClass[PL_TYPE_NUM];
-
-// One load request of a player data set.
-enum : uint8_t {
-  PL_REQ_MAIN = 0,    // (type, variant)
-  PL_REQ_WEAPON = 1,  // (type, weapon, mode)
-  PL_REQ_FORM = 2,    // (type, form)
-  PL_REQ_MOTION = 3,  // (type, motion file)
-};
-struct SPlayerDataRequest {
-  uint8_t what;
-  int8_t type;
-  int8_t a;
-  int8_t b;
-};
-constexpr int PL_DATA_REQUESTS_MAX = 24;
-
-class IPlayer {
- public:
-  virtual ~IPlayer() = default;
-};
 
 class CPlayer : public CActor, public IPlayer {
  public:
@@ -107,7 +77,8 @@ class CPlayer : public CActor, public IPlayer {
   void Move() override;
   void OnExit() override {}
   void Draw() override;
-  void OnKillRequest() override {}
+  // The work the character attaches (its follower) goes with the player.
+  void OnKillRequest() override;
   void PostMove() override;
   void PreMove() override;
 
@@ -289,6 +260,11 @@ class CPlayer : public CActor, public IPlayer {
     mGroundAccel = accel;
   }
   void ClearSpeed() { SetSpeed(0.0f, 0.0f); }
+  // The lift-off of the rising attacks: horizontal velocity and ground speed cleared, the vertical
+  // velocity with its acceleration, the air actions refilled (kind 0), the player in the air.
+  void LiftOff(float velocity, float accel);
+  // The landing check of the air attacks: falling onto ground ends the attack in the landing (true).
+  bool LandingCheck();
 
   int GetStickState() const;
   int16_t GetStickYaw() const;
@@ -897,6 +873,13 @@ class CPlayer : public CActor, public IPlayer {
   // The float at a byte offset of entry 9, 10 or 11; outside the entry (or another entry):
   // reported, 0.
   float CharEntryF32(int entry, uint32_t offset) const;
+  // Binds entries 9, 10 and 11 of the character's main package, each at least its needed size
+  // (0: any size, or none). When one is missing or short, none stays bound, the message is
+  // reported under the caller's source name and false comes back.
+  bool BindCharEntries(const uint32_t (&needed)[kCharEntryNum], const char* source,
+                       const char* message = "character data entries 9..11 missing or short");
+  // Item n of the loaded main package of a character type; null (size 0) when it is absent or empty.
+  static void* MainPackageItem(int type, int item, uint32_t* size);
 
   // ---- Lock-on, damage reception and guard (CLockOnTarget.cpp, CPlayerDamage.cpp, CPlayerGuard.cpp) ----
   // Lock-on, once a frame from CheckInput: the gun stance, the candidate update and the target.
@@ -1002,15 +985,6 @@ class CPlayer : public CActor, public IPlayer {
 // Weapons 5 to 10 are guns.
 bool IsGunId(int id);
 
-// The data sets of a character through the load control.
-void RequestPlayerData(int type, const SPlayerStatus* status);
-// The requests of RequestPlayerData in order; the count.
-int PlanPlayerData(int type, const SPlayerStatus* status, SPlayerDataRequest* out);
-bool IsKesrinDataLoaded(int type);
-void ReleaseKesrinData();
-void RequestStyleData(int type, const SPlayerStatus* status);
-// The motion files 13..26 that RequestStyleData wants (bit n for file n).
-uint32_t PlanStyleData(int type, const SPlayerStatus* status);
 void SetDefaultAbilities(uint32_t* words);
 // The style experience that ends a level (0..2) of a style (0..5).
 float GetStyleNextExp(int style, int level);

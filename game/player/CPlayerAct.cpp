@@ -12,15 +12,24 @@ namespace plact {
 
 int16_t Angle16(float degrees) { return static_cast<int16_t>(std::lround(degrees * 65536.0f / 360.0f)); }
 
-bool Landed(CPlayer* player) {
-  const float vy = player->Velocity().y;
-  if (vy >= 0.0f || !player->CheckGround(vy)) return false;
-  player->SetActionLand();
-  return true;
+bool InAir(const CPlayer& player) { return (player.GetStateFlags() & PL_STATE_AIR) != 0; }
+
+bool MotionEnded(CPlayer* player) { return player->UpdateMotion() == MOTION_STATE_END; }
+
+void SetGroundFlags(CPlayer* player) {
+  player->ClearStateFlag(PL_STATE_AIR);
+  player->SetStateFlag(PL_STATE_GROUND);
 }
 
+void SetAirFlags(CPlayer* player) {
+  player->ClearStateFlag(PL_STATE_GROUND);
+  player->SetStateFlag(PL_STATE_AIR);
+}
+
+int ByPlayer(const CPlayer& player, int main, int split) { return player.IsSplitPlayer() ? split : main; }
+
 void AirFrame(CPlayer* player) {
-  if (Landed(player)) return;
+  if (player->LandingCheck()) return;
   player->UpdateGuardHold();
   player->UpdateMotion();
   player->MoveAirByStick();

@@ -19,8 +19,13 @@ inline bool RunDown(float* timer, float step) {
   *timer -= step;
   return *timer <= 0.0f;
 }
-// Falling onto the ground lands (SetActionLand); true when it did.
-bool Landed(CPlayer* player);
+// The handlers' shared state tests and setters.
+bool InAir(const CPlayer& player);
+bool MotionEnded(CPlayer* player);
+void SetGroundFlags(CPlayer* player);
+void SetAirFlags(CPlayer* player);
+// The numbered player effect of the main player or its split double.
+int ByPlayer(const CPlayer& player, int main, int split);
 // The airborne frame of the jumps and wall kicks: landing, else the guard's air check, the
 // motion, air control by the stick, gravity along the target yaw and the glide check.
 void AirFrame(CPlayer* player);

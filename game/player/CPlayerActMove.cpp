@@ -199,7 +199,7 @@ void CPlayer::ActJump() {
 }
 
 void CPlayer::ActJumpRise() {
-  if (plact::Landed(this)) return;
+  if (LandingCheck()) return;
   UpdateGuardHold();
   UpdateMotion();
   const float rate = TimeRate();
@@ -285,7 +285,7 @@ void CPlayer::ActLand() {
 }
 
 void CPlayer::ActAirborne() {
-  if (plact::Landed(this)) return;
+  if (LandingCheck()) return;
   UpdateGuardHold();
   UpdateGlide();
   MoveWithGravity(mTargetYaw, 1.0f);

@@ -16,32 +16,17 @@
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
 
-using plact::Landed;
+using plact::ByPlayer;
+using plact::InAir;
 using plact::Motion;
+using plact::MotionEnded;
 using plact::RunDown;
+using plact::SetAirFlags;
+using plact::SetGroundFlags;
 
 namespace {
 
 constexpr const char* SOURCE = "game/CPlayerMove";
-constexpr float kRideHover = 30.0f;
-constexpr float kFallMin = -70.0f;
-
-bool InAir(const CPlayer& player) { return (player.GetStateFlags() & PL_STATE_AIR) != 0; }
-
-bool MotionEnded(CPlayer* player) { return player->UpdateMotion() == MOTION_STATE_END; }
-
-void SetGroundFlags(CPlayer* player) {
-  player->ClearStateFlag(PL_STATE_AIR);
-  player->SetStateFlag(PL_STATE_GROUND);
-}
-
-void SetAirFlags(CPlayer* player) {
-  player->ClearStateFlag(PL_STATE_GROUND);
-  player->SetStateFlag(PL_STATE_AIR);
-}
-
-// The numbered player effect of the main player or its split double.
-int ByPlayer(const CPlayer& player, int main, int split) { return player.IsSplitPlayer() ? split : main; }
 
 }  // namespace
 
@@ -155,7 +140,7 @@ void CPlayer::ActGuardHit() {
       if (MotionEnded(this)) SetActionNeutral(10);
       return;
     case 3:
-      if (Landed(this)) return;
+      if (LandingCheck()) return;
       MoveWithGravity(mTargetYaw, 1.0f);
       if (mGroundSpeed < 0.0f) ClearSpeed();
       if (MotionEnded(this)) {
@@ -164,7 +149,7 @@ void CPlayer::ActGuardHit() {
       }
       return;
     default:
-      if (Landed(this)) return;
+      if (LandingCheck()) return;
       MoveWithGravity(mTargetYaw, 1.0f);
       if (MotionEnded(this)) SetActionJump(6, 0, 0.0f, -1.5f);
       return;
@@ -203,7 +188,7 @@ void CPlayer::ActKnockBack() {
       AddMotionTrans(0);
       return;
     default:
-      if (Landed(this)) return;
+      if (LandingCheck()) return;
       AddMotionTrans(0);
       if (mTrigger4 != 0) mActionFlag = 1;
       if (mActionFlag != 0) MoveWithGravity(mTargetYaw, 1.0f);
@@ -293,7 +278,7 @@ void CPlayer::ActAirRoll() {
     return;
   }
   UpdateMotion();
-  if (Landed(this)) return;
+  if (LandingCheck()) return;
   if (mTrigger4 == 1 && mActionFlag == 0) {
     mActionFlag = 1;
     Accel().y = StatusParam(162);
@@ -357,7 +342,7 @@ void CPlayer::ActNotify() {
     MoveOnFloorByMotion(mTargetYaw, 1.0f);
     return;
   }
-  if (Landed(this)) return;
+  if (LandingCheck()) return;
   MoveWithGravity(mTargetYaw, 1.0f);
   MoveAirByStick();
   UpdateGuardHold();
@@ -390,7 +375,7 @@ void CPlayer::ActLaunch() {
     mActStep = 1;
     return;
   }
-  if (Landed(this)) return;
+  if (LandingCheck()) return;
   UpdateMotion();
   MoveAirByStick();
   MoveWithGravity(mTargetYaw, 1.0f);
@@ -580,7 +565,7 @@ void CPlayer::ActAppear() {
     UpdateMotion();
     return;
   }
-  if (Landed(this)) return;
+  if (LandingCheck()) return;
   UpdateMotion();
   MoveWithGravity(mYaw, 1.0f);
 }

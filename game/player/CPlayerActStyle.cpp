@@ -16,32 +16,19 @@
 #include "low/KernelAssert.h"
 #include "mw/MSE/MseGrm.h"
 
-using plact::Landed;
+using plact::ByPlayer;
+using plact::InAir;
 using plact::Motion;
+using plact::MotionEnded;
 using plact::RunDown;
+using plact::SetAirFlags;
+using plact::SetGroundFlags;
 
 namespace {
 
 constexpr const char* SOURCE = "game/CPlayerMove";
 constexpr float kRideHover = 30.0f;
 constexpr float kFallMin = -70.0f;
-
-bool InAir(const CPlayer& player) { return (player.GetStateFlags() & PL_STATE_AIR) != 0; }
-
-bool MotionEnded(CPlayer* player) { return player->UpdateMotion() == MOTION_STATE_END; }
-
-void SetGroundFlags(CPlayer* player) {
-  player->ClearStateFlag(PL_STATE_AIR);
-  player->SetStateFlag(PL_STATE_GROUND);
-}
-
-void SetAirFlags(CPlayer* player) {
-  player->ClearStateFlag(PL_STATE_GROUND);
-  player->SetStateFlag(PL_STATE_AIR);
-}
-
-// The numbered player effect of the main player or its split double.
-int ByPlayer(const CPlayer& player, int main, int split) { return player.IsSplitPlayer() ? split : main; }
 
 }  // namespace
 
@@ -299,7 +286,7 @@ void WallJumpOff(CPlayer* player) {
 
 // The airborne frame after a wall move: landing, else motion, gravity and the glide check.
 void WallAirborne(CPlayer* player) {
-  if (Landed(player)) return;
+  if (player->LandingCheck()) return;
   player->UpdateMotion();
   player->MoveWithGravity(player->mTargetYaw, 1.0f);
   player->UpdateGlide();
@@ -444,7 +431,7 @@ void CPlayer::ActEnemyStep() {
       mActStep = 2;
       return;
     default:
-      if (Landed(this)) return;
+      if (LandingCheck()) return;
       MoveAirByStick();
       MoveWithGravity(mTargetYaw, 1.0f);
       UpdateGuardHold();
@@ -588,7 +575,7 @@ void CPlayer::ActRideJump() {
     mActStep = 1;
     return;
   }
-  if (Landed(this)) return;
+  if (LandingCheck()) return;
   MoveWithGravity(mTargetYaw, 1.0f);
   UpdateMotion();
 }

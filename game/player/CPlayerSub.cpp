@@ -224,6 +224,23 @@ void CPlayer::ClearVelocityXZ() {
   Accel().x = Accel().z = 0.0f;
 }
 
+void CPlayer::LiftOff(float velocity, float accel) {
+  ClearVelocityXZ();
+  SetVelocity(1, velocity, accel);
+  ClearSpeed();
+  SetAirActionCount(0);
+  SetStateFlag(PL_STATE_AIR);
+  ClearStateFlag(PL_STATE_GROUND);
+}
+
+bool CPlayer::LandingCheck() {
+  if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
+    SetActionLand();
+    return true;
+  }
+  return false;
+}
+
 void CPlayer::ClearVelocityAxis(int axis) {
   if (axis < 0 || axis > 2) return;
   Velocity()[axis] = 0.0f;

@@ -9,6 +9,7 @@
 
 #include "game/effect/CAfterImage.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/player/SPlayerClass.h"
 #include "game/weapon/CPlWp2Sword.h"
 #include "game/weapon/CPlWpFight.h"
 #include "game/weapon/CPlWpGuitar.h"

@@ -5,6 +5,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
 #include "high/screen/CFadeControl.h"

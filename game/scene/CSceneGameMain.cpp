@@ -12,6 +12,7 @@
 #include "game/core/CGameW.h"
 #include "game/event/CMapData.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/effect/EffectSystem.h"
 #include "game/core/GameContext.h"

@@ -13,6 +13,7 @@
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/scene/CSceneGameMain.h"
 
 #include "game/enemy/em032/CEm032.h"

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "low/KernelStep.h"
 
 namespace test {

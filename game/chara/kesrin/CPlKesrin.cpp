@@ -9,6 +9,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/SPlayerClass.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
@@ -26,32 +27,6 @@ enum : int {
 
 constexpr uint8_t kOwnSword = 14;
 constexpr uint8_t kFists = 4;
-
-// The six-capsule set of the costume chain: bone, end A, end B, radius (shared with the other
-// characters).
-struct SCapsuleRow {
-  uint8_t bone;
-  float a[3];
-  float b[3];
-  float radius;
-};
-constexpr SCapsuleRow kSixCapsules[CPlKesrin::kCapsules] = {
-    {3, {0.0f, 20.0f, 10.0f}, {0.0f, -40.0f, 10.0f}, 15.0f}, {2, {0.0f, -5.0f, 0.0f}, {0.0f, -15.0f, 0.0f}, 18.0f},
-    {15, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {16, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
-    {19, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {20, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
-};
-
-void WriteCapsule(uint8_t* shape, const SCapsuleRow& row) {
-  std::fill(shape, shape + CNS_COLLISION_SHAPE_BYTES, 0);
-  shape[0] = 4;
-  for (int i = 0; i < 3; ++i) {
-    WriteF32LE(shape + 16 + 4 * i, row.a[i]);
-    WriteF32LE(shape + 32 + 4 * i, row.b[i]);
-  }
-  WriteF32LE(shape + 28, 1.0f);
-  WriteF32LE(shape + 44, 1.0f);
-  WriteF32LE(shape + 48, row.radius);
-}
 
 // The rival look: first and second colour of the layer, then their alpha bytes.
 struct SLayerLook {
@@ -82,14 +57,6 @@ CBone** KesrinBoneTable(CPlayer* player, int table) {
   return table == 0 ? kesrin->mFormBones : kesrin->mCostumeBones;
 }
 
-void* MainItem(int type, int item, uint32_t* size) {
-  *size = 0;
-  SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, type);
-  void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
-  if (*size == 0) data = nullptr;
-  return data;
-}
-
 }  // namespace
 
 const SPlayerClass gPlKesrinClass = {sizeof(CPlKesrin), ConstructKesrin, {74, 39}, KesrinBoneTable};
@@ -97,14 +64,6 @@ const SPlayerClass gPlKesrinClass = {sizeof(CPlKesrin), ConstructKesrin, {74, 39
 CPlKesrin::CPlKesrin() : CPlayer(1) {}
 
 CPlKesrin::~CPlKesrin() = default;
-
-void CPlKesrin::OnKillRequest() {
-  // The follower shadow goes with the player.
-  if (mpAttachedWork != nullptr) {
-    mpAttachedWork->RequestKill();
-    mpAttachedWork = nullptr;
-  }
-}
 
 int CPlKesrin::WeaponBank(int weaponId) {
   static constexpr uint8_t kBank[15] = {3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 27, 28, 29, 30, 31};
@@ -190,21 +149,10 @@ void CPlKesrin::Init() {
   // Entries 9, 10 and 11; the attacks read entry 11 up to its last float, so a shorter one
   // refuses set-up.
   mDataBound = 0;
+  // Entries 9 and 10 bind as they are.
+  static constexpr uint32_t kNeeded[kCharEntryNum] = {0, 0, kEntry11Size};
+  if (!BindCharEntries(kNeeded, SOURCE, "character data entry 11 missing or short")) return;
   const int type = GetCharType();
-  for (int i = 0; i < kCharEntryNum; ++i) {
-    uint32_t size = 0;
-    void* item = MainItem(type, kCharEntryFirst + i, &size);
-    mpCharEntry[i] = static_cast<const uint8_t*>(item);
-    mCharEntrySize[i] = item != nullptr ? size : 0;
-  }
-  if (!KernelAssertMsg(mpCharEntry[2] != nullptr && mCharEntrySize[2] >= kEntry11Size, "false",
-                       "character data entry 11 missing or short", SOURCE, __LINE__)) {
-    for (int i = 0; i < kCharEntryNum; ++i) {
-      mpCharEntry[i] = nullptr;
-      mCharEntrySize[i] = 0;
-    }
-    return;
-  }
   mDataBound = 1;
   BindStatusParam();
 
@@ -212,8 +160,8 @@ void CPlKesrin::Init() {
   const bool rivalLook = FirstPlayerIsNewKesrin();
   uint32_t texSize = 0;
   uint32_t size = 0;
-  void* textures = MainItem(type, kItemTextures, &texSize);
-  if (void* model = MainItem(type, kItemBaseModel, &size)) {
+  void* textures = MainPackageItem(type, kItemTextures, &texSize);
+  if (void* model = MainPackageItem(type, kItemBaseModel, &size)) {
     if (rivalLook) mForm[0].SetAltLook(1);
     if (mForm[0].SetModel(model, textures, texSize)) {
       mForm[0].ShowPart(5);
@@ -223,13 +171,8 @@ void CPlKesrin::Init() {
   }
 
   // The costume model with its cloth, pushed out of the six capsules.
-  for (int n = 0; n < kCapsules; ++n) {
-    WriteCapsule(mCapsuleShape[n], kSixCapsules[n]);
-    mCapsuleEntry[n][0] = CNS_COLLISION_ACTIVE;
-    mCapsuleEntry[n][1] = kSixCapsules[n].bone;
-    WriteU16LE(&mCapsuleEntry[n][2], static_cast<uint16_t>(n));
-  }
-  if (void* costume = MainItem(type, kItemCostumeModel, &size)) {
+  SetCostumeCapsules(mCapsuleShape, mCapsuleEntry);
+  if (void* costume = MainPackageItem(type, kItemCostumeModel, &size)) {
     if (rivalLook) mSubModel[0].SetAltLook(1);
     if (mSubModel[0].SetModel(costume, textures, texSize)) {
       // Its bones are the costume block: a model with more joints would bind past it.
@@ -244,12 +187,12 @@ void CPlKesrin::Init() {
     }
   }
   // The cloth needs the costume's bones.
-  if (mSubModelBound[0] != 0) LoadCostumeCloth(static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size)));
+  if (mSubModelBound[0] != 0) LoadCostumeCloth(static_cast<const char*>(MainPackageItem(type, kItemCostumeCloth, &size)));
 
   // Motion banks: the common three, then the weapons'.
   for (SMotionBank& bank : mMotionBank) bank = SMotionBank{};
   for (int bank = 0; bank < 3; ++bank) {
-    if (void* data = MainItem(type, 2 + bank, &size)) mMotionBank[bank] = SMotionBank{data, size};
+    if (void* data = MainPackageItem(type, 2 + bank, &size)) mMotionBank[bank] = SMotionBank{data, size};
   }
   SetMotionData(0);
   InitCollision();

@@ -5,7 +5,9 @@
 // as the second player, and can bring himself next to the main player (attack 9).
 #include <cstdint>
 
+#include "game/chara/SCostumeCapsule.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/CDrawShadow.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
@@ -19,7 +21,6 @@ class CPlKesrin : public CPlayer {
 
   // ---- The character's slots (CPlKesrin.cpp) ----
   void OnExit() override { Release(); }
-  void OnKillRequest() override;
   void CopyStatusTo(SPlayerStatus* status) override { StoreEquipSet(status); }
   void SetStatus(const SPlayerStatus* status) override { LoadEquipSet(status); }
   void Init() override;
@@ -95,7 +96,7 @@ class CPlKesrin : public CPlayer {
   };
   SFormRecord mSwordForm;
   SFormRecord mFistForm;
-  static constexpr int kCapsules = 6;
+  static constexpr int kCapsules = COSTUME_CAPSULES;
   uint8_t mCapsuleShape[kCapsules][CNS_COLLISION_SHAPE_BYTES] = {};
   uint8_t mCapsuleEntry[kCapsules][CNS_COLLISION_ENTRY_BYTES] = {};
   FMATRIX mCostumeBase = {};

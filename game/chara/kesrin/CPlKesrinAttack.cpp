@@ -72,6 +72,12 @@ namespace {
 
 void Turn(CPlKesrin* pl, uint32_t timeOffset) { pl->StartTurn(kTurnSpeed, pl->Param(timeOffset), false, false); }
 void RootMove(CPlKesrin* pl) { pl->AddMotionTrans(3); }
+// Runs the motion: true on the frame it ends; else the root move, false.
+bool AtEndElseRootMove(CPlKesrin* pl) {
+  if (Ended(pl->UpdateMotion())) return true;
+  RootMove(pl);
+  return false;
+}
 bool Event(const CPlKesrin* pl, int k) { return (pl->mTrigger2 & 0x0F) == k; }
 void EffectAt(CPlKesrin* pl, int number, int bone) { EfcCreate(number, pl->GetBoneMatrix(bone), pl); }
 void EffectAtSword(CPlKesrin* pl, int number) {
@@ -170,30 +176,24 @@ void CPlKesrin::SwordTriple() {
       return;
     case 1:
       UpdateTurn();
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseRootMove(this)) {
         SetMotion(kSwordBank, 20);
         mActStep = 2;
-      } else {
-        RootMove(this);
       }
       return;
     case 2:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseRootMove(this)) {
         SetMotion(kSwordBank, 21);
         EffectAt(this, 81, 0);
         EffectAtSword(this, 76);
         mActStep = 3;
-      } else {
-        RootMove(this);
       }
       return;
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseRootMove(this)) {
         End(76);
         End(81);
         SetActionNeutral(0);
-      } else {
-        RootMove(this);
       }
       return;
   }
@@ -221,21 +221,17 @@ void CPlKesrin::SwordDouble() {
       }
       return;
     case 2:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseRootMove(this)) {
         SetMotion(kSwordBank, 8);
         End(80);
         EffectAtSword(this, 75);
         mActStep = 3;
-      } else {
-        RootMove(this);
       }
       return;
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseRootMove(this)) {
         End(75);
         SetActionNeutral(0);
-      } else {
-        RootMove(this);
       }
       return;
   }
@@ -377,10 +373,8 @@ void CPlKesrin::WarpToPartner() {
       return;
     }
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseRootMove(this)) {
         SetActionNeutral(5);
-      } else {
-        RootMove(this);
       }
       return;
   }
@@ -396,9 +390,7 @@ void CPlKesrin::Taunt() {
     mActStep = 1;
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseRootMove(this)) {
     SetActionNeutral(10);
-  } else {
-    RootMove(this);
   }
 }

@@ -397,22 +397,30 @@ void CPl021Shl01::Single() {
           mContactArmed = 1;
         }
       }
-      FlyForward();
-      if (mHitBudget == 0 || mHitsTaken >= 1) {
-        mSubTime = Param(0x240);
-        mStep[1] = 4;
-      } else if (Scenery()) {
-        StartEnd();
-      } else {
-        mPhaseTime -= mSpeed;
-        if (mPhaseTime <= 0.0f) StartEnd();
-      }
+      FlyOn(4);
       break;
     default:
-      mSubTime -= mSpeed;
-      if (mSubTime <= 0.0f) StartEnd();
+      Linger();
       break;
   }
+}
+
+void CPl021Shl01::FlyOn(uint8_t lingerStep) {
+  FlyForward();
+  if (mHitBudget == 0 || mHitsTaken > 0) {
+    mSubTime = Param(0x240);
+    mStep[1] = lingerStep;
+  } else if (Scenery()) {
+    StartEnd();
+  } else {
+    mPhaseTime -= mSpeed;
+    if (mPhaseTime <= 0.0f) StartEnd();
+  }
+}
+
+void CPl021Shl01::Linger() {
+  mSubTime -= mSpeed;
+  if (mSubTime <= 0.0f) StartEnd();
 }
 
 void CPl021Shl01::Ring() {
@@ -556,20 +564,10 @@ void CPl021Shl01::ReleaseAll() {
       }
       break;
     case 4:
-      FlyForward();
-      if (mHitBudget == 0 || mHitsTaken > 0) {
-        mSubTime = Param(0x240);
-        mStep[1] = 5;
-      } else if (Scenery()) {
-        StartEnd();
-      } else {
-        mPhaseTime -= mSpeed;
-        if (mPhaseTime <= 0.0f) StartEnd();
-      }
+      FlyOn(5);
       break;
     default:
-      mSubTime -= mSpeed;
-      if (mSubTime <= 0.0f) StartEnd();
+      Linger();
       break;
   }
 }
@@ -643,8 +641,7 @@ void CPl021Shl01::ReleaseAim() {
       }
       break;
     default:
-      mSubTime -= mSpeed;
-      if (mSubTime <= 0.0f) StartEnd();
+      Linger();
       break;
   }
 }

@@ -121,6 +121,11 @@ class CPl021Shl01 : public CPl021ShlBase {
   bool TargetPos(FVECTOR* out) const;
   // The forward flight of the released kinds: speed to its cap, along the unit direction.
   void FlyForward();
+  // The flight of the released kinds after their launch: a spent hit budget (or a hit taken) starts
+  // the linger at sub-step `lingerStep`; else the scenery or the end of the phase time ends them.
+  void FlyOn(uint8_t lingerStep);
+  // The linger: the sub time runs out, then the end.
+  void Linger();
   // The pull-back time of the command.
   float PullTime() const;
   int16_t OrbitStep() const;

@@ -8,6 +8,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameServices.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/SAttackStatus.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
@@ -28,33 +29,6 @@ enum : int {
   kItemAccessoryTable = 21,
 };
 
-// The six-capsule set of the costume chain (bone, end A, end B, radius) and the one-capsule set
-// of costume 1.
-struct SCapsuleRow {
-  uint8_t bone;
-  float a[3];
-  float b[3];
-  float radius;
-};
-constexpr SCapsuleRow kSixCapsules[CPlNewKesrin::kCapsules] = {
-    {3, {0.0f, 20.0f, 10.0f}, {0.0f, -40.0f, 10.0f}, 15.0f}, {2, {0.0f, -5.0f, 0.0f}, {0.0f, -15.0f, 0.0f}, 18.0f},
-    {15, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {16, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
-    {19, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {20, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
-};
-constexpr SCapsuleRow kOneCapsule = {3, {-30.0f, 5.0f, -5.0f}, {30.0f, 5.0f, -5.0f}, 20.0f};
-
-void WriteCapsule(uint8_t* shape, const SCapsuleRow& row) {
-  std::fill(shape, shape + CNS_COLLISION_SHAPE_BYTES, 0);
-  shape[0] = 4;
-  for (int i = 0; i < 3; ++i) {
-    WriteF32LE(shape + 16 + 4 * i, row.a[i]);
-    WriteF32LE(shape + 32 + 4 * i, row.b[i]);
-  }
-  WriteF32LE(shape + 28, 1.0f);
-  WriteF32LE(shape + 44, 1.0f);
-  WriteF32LE(shape + 48, row.radius);
-}
-
 // The room whose equipment plays on the wall surface, untransformed.
 constexpr int kWallRoom = 403;
 // The weapons he always carries.
@@ -68,14 +42,6 @@ CBone** BoneTable(CPlayer* player, int table) {
   auto* kesrin = dynamic_cast<CPlNewKesrin*>(player);
   if (kesrin == nullptr) return nullptr;
   return table == 0 ? kesrin->mFormBones : kesrin->mCostumeBones;
-}
-
-void* MainItem(int type, int item, uint32_t* size) {
-  *size = 0;
-  SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, type);
-  void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
-  if (*size == 0) data = nullptr;
-  return data;
 }
 
 void* FileItem(SLoadOne* file, int item, uint32_t* size) {
@@ -101,13 +67,6 @@ const SPlayerClass gPlNewKesrinClass = {sizeof(CPlNewKesrin), Construct, {74, 39
 CPlNewKesrin::CPlNewKesrin() : CPlayer(3) {}
 
 CPlNewKesrin::~CPlNewKesrin() = default;
-
-void CPlNewKesrin::OnKillRequest() {
-  if (mpAttachedWork != nullptr) {
-    mpAttachedWork->RequestKill();
-    mpAttachedWork = nullptr;
-  }
-}
 
 void CPlNewKesrin::OnNotify(const SAttackStatus*, IActor*) { SetAction(eActNotify); }
 
@@ -178,23 +137,8 @@ void CPlNewKesrin::Init() {
   // shorter entries refuse set-up.
   mDataBound = 0;
   static constexpr uint32_t kNeeded[kCharEntryNum] = {kEntry9Size, kEntry10Size, kEntry11Size};
+  if (!BindCharEntries(kNeeded, SOURCE)) return;
   const int type = GetCharType();
-  bool complete = true;
-  for (int i = 0; i < kCharEntryNum; ++i) {
-    uint32_t size = 0;
-    void* item = MainItem(type, kCharEntryFirst + i, &size);
-    const bool fits = kNeeded[i] == 0 || (item != nullptr && size >= kNeeded[i]);
-    mpCharEntry[i] = fits ? static_cast<const uint8_t*>(item) : nullptr;
-    mCharEntrySize[i] = fits && item != nullptr ? size : 0;
-    complete = complete && fits;
-  }
-  if (!KernelAssertMsg(complete, "false", "character data entries 9..11 missing or short", SOURCE, __LINE__)) {
-    for (int i = 0; i < kCharEntryNum; ++i) {
-      mpCharEntry[i] = nullptr;
-      mCharEntrySize[i] = 0;
-    }
-    return;
-  }
   mDataBound = 1;
   BindStatusParam();
   InitBaseModel();
@@ -203,7 +147,7 @@ void CPlNewKesrin::Init() {
   for (SMotionBank& bank : mMotionBank) bank = SMotionBank{};
   for (int bank = 0; bank < 3; ++bank) {
     uint32_t size = 0;
-    void* data = MainItem(type, 2 + bank, &size);
+    void* data = MainPackageItem(type, 2 + bank, &size);
     if (data != nullptr) mMotionBank[bank] = SMotionBank{data, size};
   }
   SetMotionData(0);
@@ -290,11 +234,11 @@ void CPlNewKesrin::Init() {
         if (void* shadow = FileItem(file, 9, &size)) mSubShadow[nextSub].Setup(mSubModel[nextSub].GetModel(), shadow);
         for (int i = 0; i < 6; ++i) {
           uint32_t bankSize = 0;
-          void* bank = MainItem(type, kItemAccessoryBanks + i, &bankSize);
+          void* bank = MainPackageItem(type, kItemAccessoryBanks + i, &bankSize);
           mAccessoryData[i] = bank != nullptr ? SMotionBank{bank, bankSize} : SMotionBank{};
         }
         uint32_t tableSize = 0;
-        if (void* table = MainItem(type, kItemAccessoryTable, &tableSize)) {
+        if (void* table = MainPackageItem(type, kItemAccessoryTable, &tableSize)) {
           CModel* models[1] = {mSubModel[nextSub].GetModel()};
           mAccessoryTbl.Init(table, tableSize, 0, 0, mAccessoryData, 6, &mSubModel[nextSub], models, 1, &mSpeed, nullptr);
         }
@@ -351,19 +295,14 @@ void CPlNewKesrin::InitBaseModel() {
   const int type = GetCharType();
   uint32_t texSize = 0;
   uint32_t size = 0;
-  void* textures = MainItem(type, kItemTextures, &texSize);
-  if (void* model = MainItem(type, kItemBaseModel, &size)) mForm[0].SetModel(model, textures, texSize);
+  void* textures = MainPackageItem(type, kItemTextures, &texSize);
+  if (void* model = MainPackageItem(type, kItemBaseModel, &size)) mForm[0].SetModel(model, textures, texSize);
   if (mForm[0].IsModelSet()) {
-    if (void* shadow = MainItem(type, kItemBaseShadow, &size)) mFormShadow[0].Setup(mForm[0].GetModel(), shadow);
+    if (void* shadow = MainPackageItem(type, kItemBaseShadow, &size)) mFormShadow[0].Setup(mForm[0].GetModel(), shadow);
   }
-  for (int n = 0; n < kCapsules; ++n) {
-    WriteCapsule(mCapsuleShape[n], kSixCapsules[n]);
-    mCapsuleEntry[n][0] = CNS_COLLISION_ACTIVE;
-    mCapsuleEntry[n][1] = kSixCapsules[n].bone;
-    WriteU16LE(&mCapsuleEntry[n][2], static_cast<uint16_t>(n));
-  }
+  SetCostumeCapsules(mCapsuleShape, mCapsuleEntry);
   mCapsuleCount = kCapsules;
-  void* costume = MainItem(type, kItemCostumeModel, &size);
+  void* costume = MainPackageItem(type, kItemCostumeModel, &size);
   if (costume != nullptr && mSubModel[0].SetModel(costume, textures, texSize)) {
     if (!KernelAssertMsg(mSubModel[0].GetModel()->GetJointNum() <= static_cast<int>(std::size(mCostumeBones)), "false",
                          "costume model has more joints than its bones", SOURCE, __LINE__)) {
@@ -373,10 +312,9 @@ void CPlNewKesrin::InitBaseModel() {
       mSubModel[0].AttachMotion(nullptr, mCostumeBones);
     }
   }
-  const char* cloth = static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size));
+  const char* cloth = static_cast<const char*>(MainPackageItem(type, kItemCostumeCloth, &size));
   if (mCostume == 1) {
-    WriteCapsule(mCapsuleShape[0], kOneCapsule);
-    mCapsuleEntry[0][1] = kOneCapsule.bone;
+    SetCostumeBackCapsule(mCapsuleShape[0], mCapsuleEntry[0]);
     mCapsuleCount = 1;
     LoadCloth(cloth, mCostumeChain, 1, mCostumeBones, 39);
   } else {
@@ -386,7 +324,7 @@ void CPlNewKesrin::InitBaseModel() {
   mCostumeChain[0].SetBoneCollision(mpBone, PL_FORM_BONES, &mCapsuleEntry[0][0], &mCapsuleShape[0][0], kCapsules,
                                     mCapsuleCount);
   if (mCostume != 1 && mSubModelBound[0] != 0) {
-    if (void* shadow = MainItem(type, kItemCostumeShadow, &size)) mSubShadow[0].Setup(mSubModel[0].GetModel(), shadow);
+    if (void* shadow = MainPackageItem(type, kItemCostumeShadow, &size)) mSubShadow[0].Setup(mSubModel[0].GetModel(), shadow);
   }
 }
 

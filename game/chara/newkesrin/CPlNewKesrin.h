@@ -9,7 +9,9 @@
 #include <cstdint>
 
 #include "game/chara/newkesrin/CPl021ShlBase.h"
+#include "game/chara/SCostumeCapsule.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/CDrawShadow.h"
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsChain.h"
@@ -25,7 +27,6 @@ class CPlNewKesrin : public CPlayer, public IPl021ShellOwner {
 
   // ---- The character's slots (CPlNewKesrin.cpp) ----
   void OnExit() override { Release(); }
-  void OnKillRequest() override;
   void CopyStatusTo(SPlayerStatus* status) override { StoreEquipSet(status); }
   void ApplyStyleAbilities() override { UpdateStyleAbility(); }
   void PreMoveHook() override { PruneShellRefs(); }
@@ -184,6 +185,16 @@ class CPlNewKesrin : public CPlayer, public IPl021ShellOwner {
   // The dash shared by the sword (4, 5) and the blade (38, 39): the values by row.
   void DashRoutine(bool blade);
   void AirSlash(bool second);
+  // The end of step 1 of the combo's sheathe and the drawing slashes: the sheathe motion 3/16
+  // (with its accessory table and pose 16, the blade hidden where asked), the end of the step's
+  // effect, effect 137 at the sword bone; step 2.
+  void StartSheathe(int endEffect, bool hideBlade);
+  // Their step 2: at the end effect 137 ends and neutral(5); else event 1 sets pose 1, event 2
+  // gives the style bonus, and the move by motion.
+  void SheatheStep(uint32_t reach, uint32_t memory, uint32_t points, uint32_t gauge);
+  // The drawn blade between two events: event `on` sets work flag `flag`, event `off` clears it;
+  // the blade shows while the flag is set.
+  void BladeBetween(int on, int off, int flag);
 
   // ---- Fists (CPlNewKesrinFist.cpp) ----
   void FistCombo1();
@@ -249,7 +260,7 @@ class CPlNewKesrin : public CPlayer, public IPl021ShellOwner {
   };
   SFormRecord mFormRecord[3];
   // The bone collision of the costume chain.
-  static constexpr int kCapsules = 6;
+  static constexpr int kCapsules = COSTUME_CAPSULES;
   uint8_t mCapsuleCount = 0;
   uint8_t mCapsuleShape[kCapsules][CNS_COLLISION_SHAPE_BYTES] = {};
   uint8_t mCapsuleEntry[kCapsules][CNS_COLLISION_ENTRY_BYTES] = {};

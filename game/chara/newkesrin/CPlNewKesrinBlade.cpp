@@ -40,9 +40,7 @@ void CPlNewKesrin::BladeCombo4() {
   if (Event(1)) Pose(1);
   if (Event(2)) mTrigger0 = 3;
   if (Event(3)) mTrigger0 = 0;
-  if (Event(5)) mWorkFlag[0] = 1;
-  if (Event(4)) mWorkFlag[0] = 0;
-  Blade(mWorkFlag[0] != 0 ? 0 : 1);
+  BladeBetween(5, 4, 0);
   if (Event(6)) EffectAtSwordBone(137);
   if (Event(10)) StyleBonus(0x234, 0x1C4, 0x1C8, 0x1CC);
   GroundMove();
@@ -136,20 +134,12 @@ void CPlNewKesrin::BladeRisingJump() {
       UpdateMotion();
       GroundMove();
       if (Event(1)) {
-        ClearVelocityXZ();
-        SetVelocity(1, 30.0f, -1.35f);
-        ClearSpeed();
-        SetAirActionCount(0);
-        SetStateFlag(PL_STATE_AIR);
-        ClearStateFlag(PL_STATE_GROUND);
+        LiftOff(30.0f, -1.35f);
         mActStep = 2;
       }
       return;
     default:
-      if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-        SetActionLand();
-        return;
-      }
+      if (LandingCheck()) return;
       AirMove(mWorkYaw[0]);
       if (MotionEnded()) {
         EndEffect(172);

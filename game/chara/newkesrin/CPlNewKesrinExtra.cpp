@@ -131,20 +131,12 @@ void CPlNewKesrin::ExSwordRisingJump() {
       GroundMove();
       mGlowOn = 1;
       if (Event(1)) {
-        ClearVelocityXZ();
-        SetVelocity(1, 30.0f, -1.35f);
-        ClearSpeed();
-        SetAirActionCount(0);
-        SetStateFlag(PL_STATE_AIR);
-        ClearStateFlag(PL_STATE_GROUND);
+        LiftOff(30.0f, -1.35f);
         mActStep = 2;
       }
       return;
     default:
-      if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-        SetActionLand();
-        return;
-      }
+      if (LandingCheck()) return;
       AirMove(mWorkYaw[0]);
       if (GetMotionFrame(1) <= 31.0f) mGlowOn = 1;
       if (MotionEnded()) SetActionJump(8, 5, Velocity().y, -1.5f, false);

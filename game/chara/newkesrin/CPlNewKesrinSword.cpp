@@ -52,30 +52,15 @@ void CPlNewKesrin::SwordComboSheathe() {
     case 1:
       UpdateTurn();
       if (MotionEnded()) {
-        Motion(3, 16, false);
-        Blade(1);
-        SetAccessoryTable(3, 16);
-        Pose(16);
-        EndEffect(134);
-        EffectAtSwordBone(137);
-        mActStep = 2;
+        StartSheathe(134, true);
         return;
       }
       if (Event(5)) Pose(5);
-      if (Event(1)) mWorkFlag[0] = 1;
-      if (Event(2)) mWorkFlag[0] = 0;
-      Blade(mWorkFlag[0] != 0 ? 0 : 1);
+      BladeBetween(1, 2, 0);
       GroundMove();
       return;
     default:
-      if (MotionEnded()) {
-        EndEffect(137);
-        SetActionNeutral(5);
-        return;
-      }
-      if (Event(1)) Pose(1);
-      if (Event(2)) StyleBonus(0x228, 0x1A0, 0x1A4, 0x1A8);
-      GroundMove();
+      SheatheStep(0x228, 0x1A0, 0x1A4, 0x1A8);
       return;
   }
 }
@@ -147,9 +132,7 @@ void CPlNewKesrin::DashRoutine(bool blade) {
       if (!blade) {
         if (Event(4)) EffectAtSwordBone(139);
         if (Event(10)) Pose(10);
-        if (Event(5)) mWorkFlag[1] = 1;
-        if (Event(2)) mWorkFlag[1] = 0;
-        Blade(mWorkFlag[1] != 0 ? 0 : 1);
+        BladeBetween(5, 2, 1);
         if (Event(3)) Pose(1);
       }
       break;
@@ -213,29 +196,15 @@ void CPlNewKesrin::SwordSheatheSlash1() {
     case 1:
       UpdateTurn();
       if (MotionEnded()) {
-        Motion(3, 16, false);
-        Pose(16);
-        SetAccessoryTable(3, 16);
-        EndEffect(135);
-        EffectAtSwordBone(137);
-        mActStep = 2;
+        StartSheathe(135, false);
         return;
       }
       if (Event(11)) Pose(11);
-      if (Event(1)) mWorkFlag[0] = 1;
-      if (Event(2)) mWorkFlag[0] = 0;
-      Blade(mWorkFlag[0] != 0 ? 0 : 1);
+      BladeBetween(1, 2, 0);
       GroundMove();
       return;
     default:
-      if (MotionEnded()) {
-        EndEffect(137);
-        SetActionNeutral(5);
-        return;
-      }
-      if (Event(1)) Pose(1);
-      if (Event(2)) StyleBonus(0x22C, 0x1AC, 0x1B0, 0x1B4);
-      GroundMove();
+      SheatheStep(0x22C, 0x1AC, 0x1B0, 0x1B4);
       return;
   }
 }
@@ -255,27 +224,14 @@ void CPlNewKesrin::SwordSheatheSlash2() {
     case 1:
       // The turn set up above is not advanced: he keeps his yaw.
       if (MotionEnded()) {
-        Motion(3, 16, false);
-        Blade(1);
-        Pose(16);
-        SetAccessoryTable(3, 16);
-        EndEffect(136);
-        EffectAtSwordBone(137);
-        mActStep = 2;
+        StartSheathe(136, true);
         return;
       }
       if (Event(1)) Blade(1);
       GroundMove();
       return;
     default:
-      if (MotionEnded()) {
-        EndEffect(137);
-        SetActionNeutral(5);
-        return;
-      }
-      if (Event(1)) Pose(1);
-      if (Event(2)) StyleBonus(0x230, 0x1B8, 0x1BC, 0x1C0);
-      GroundMove();
+      SheatheStep(0x230, 0x1B8, 0x1BC, 0x1C0);
       return;
   }
 }
@@ -372,6 +328,32 @@ void CPlNewKesrin::CreateCut() {
   if (mWorkCount[0] != 0) gMseGrm.PlaySlotSe3d(9, mPos, kCutSoundSet);
 }
 
+void CPlNewKesrin::StartSheathe(int endEffect, bool hideBlade) {
+  Motion(3, 16, true);
+  if (hideBlade) Blade(1);
+  Pose(16);
+  EndEffect(endEffect);
+  EffectAtSwordBone(137);
+  mActStep = 2;
+}
+
+void CPlNewKesrin::SheatheStep(uint32_t reach, uint32_t memory, uint32_t points, uint32_t gauge) {
+  if (MotionEnded()) {
+    EndEffect(137);
+    SetActionNeutral(5);
+    return;
+  }
+  if (Event(1)) Pose(1);
+  if (Event(2)) StyleBonus(reach, memory, points, gauge);
+  GroundMove();
+}
+
+void CPlNewKesrin::BladeBetween(int on, int off, int flag) {
+  if (Event(on)) mWorkFlag[flag] = 1;
+  if (Event(off)) mWorkFlag[flag] = 0;
+  Blade(mWorkFlag[flag] != 0 ? 0 : 1);
+}
+
 void CPlNewKesrin::SwordAirSlash1() { AirSlash(false); }
 
 void CPlNewKesrin::SwordAirSlash2() { AirSlash(true); }
@@ -414,12 +396,8 @@ void CPlNewKesrin::AirSlash(bool second) {
       return;
     }
     if (second) {
-      if (Event(7)) {
-        Pose(7);
-        mWorkFlag[0] = 1;
-      }
-      if (Event(2)) mWorkFlag[0] = 0;
-      Blade(mWorkFlag[0] != 0 ? 0 : 1);
+      if (Event(7)) Pose(7);
+      BladeBetween(7, 2, 0);
     } else if (Event(2)) {
       Pose(2);
     }

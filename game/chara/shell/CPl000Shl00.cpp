@@ -14,8 +14,6 @@ constexpr const char* kSource = "game/CPl000Shl00";
 constexpr uint8_t kTypeRow[PL000_SHL00_TYPES] = {0, 1, 2, 3, 4, 5, 6, 7, 7, 7};
 constexpr uint8_t kTypeBigSpark[PL000_SHL00_TYPES] = {0, 0, 0, 0, 0, 1, 0, 1, 1, 1};
 constexpr float kLevelFactor[3] = {1.0f, 1.2f, 1.5f};
-constexpr int kSparkBig = 50;
-constexpr int kSparkSmall = 10;
 
 }  // namespace
 
@@ -70,16 +68,7 @@ void CPl000Shl00::Move() {
   if (!KeepOwner()) return;
   switch (mStep[0]) {
     case 0: SetUp(); break;
-    case 1:
-      UpdateSpeed();
-      mLife -= mSpeed;
-      if (mLife >= 0.0f) {
-        mCollision.Update(0, mSpeed);
-        break;
-      }
-      PutSegmentSparks(mBigSpark != 0 ? kSparkBig : kSparkSmall, true);
-      RequestKill();
-      break;
+    case 1: SegmentFlight(&mLife, mBigSpark != 0); break;
     default: KernelAssert(false, "false", kSource, __LINE__); break;
   }
 }

@@ -30,8 +30,6 @@ constexpr SBlastType kTypes[PL000_SHL01_TYPES] = {
 // The pellets' ring radius lies in [R, 2R).
 constexpr float kRingWide = 500.0f;
 constexpr float kRingNarrow = 250.0f;
-constexpr int kSparkBig = 50;
-constexpr int kSparkSmall = 10;
 
 FVECTOR Along(const FVECTOR& from, const FVECTOR& direction, float distance) {
   return FVECTOR{from.x + direction.x * distance, from.y + direction.y * distance, from.z + direction.z * distance,
@@ -129,16 +127,7 @@ void CPl000Shl01::Move() {
   if (!KeepOwner()) return;
   switch (mStep[0]) {
     case 0: SetUp(); break;
-    case 1:
-      UpdateSpeed();
-      mLife -= mSpeed;
-      if (mLife >= 0.0f) {
-        mCollision.Update(0, mSpeed);
-        break;
-      }
-      PutSegmentSparks(mBigSpark != 0 ? kSparkBig : kSparkSmall, true);
-      RequestKill();
-      break;
+    case 1: SegmentFlight(&mLife, mBigSpark != 0); break;
     default: KernelAssert(false, "false", kSource, __LINE__); break;
   }
 }

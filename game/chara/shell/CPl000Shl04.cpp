@@ -35,19 +35,7 @@ constexpr float kAttackRadius = 20.0f;
 
 enum : uint8_t { kContactEntry = 0, kAttackEntry = 1 };
 
-struct SBulletCollision {
-  uint8_t list[2 * COLLISION_ENTRY_BYTES];
-  uint8_t shapes[2 * COLLISION_SHAPE_BYTES];
-};
-SBulletCollision MakeCollision() {
-  SBulletCollision c{};
-  Pl000WriteEntry(&c.list[0], COLLISION_ENTRY_PUSH, 0, 0);
-  Pl000WriteEntry(&c.list[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 1);
-  Pl000WriteSphere(&c.shapes[0], 0.0f, 0.0f, 0.0f, kContactRadius);
-  Pl000WriteSphere(&c.shapes[COLLISION_SHAPE_BYTES], 0.0f, 0.0f, 0.0f, kAttackRadius);
-  return c;
-}
-const SBulletCollision kCollision = MakeCollision();
+const SPl000PairCollision kCollision = Pl000SpherePair(0.0f, kContactRadius, kAttackRadius);
 
 }  // namespace
 

@@ -241,37 +241,4 @@ void CPl000Shl08::Fly() {
   mCollision.Update(0, mSpeed);
 }
 
-void CPl000Shl08::Explode() {
-  switch (mStep[1]) {
-    case 0: {
-      FMATRIX at;
-      Vu0UnitMatrix(&at);
-      at[3][0] = mPos.x;
-      at[3][1] = mPos.y;
-      at[3][2] = mPos.z;
-      CEffectBase::CreateStd(EFFECT_KIND_VALUE, kExplosionEffect, &at);
-      mCollision.ReleaseAll();
-      mStep[1] = 1;
-      break;
-    }
-    case 1: mStep[1] = 2; break;
-    case 2: {
-      mBlastTimer = 3.0f;
-      mCollision.SetAttackStatus(kBlastRow);
-      mCollision.NewAttackNo();
-      const FMATRIX* follow[1] = {&mMatrix};
-      mCollision.SetCollision(2, -1, follow, 1);
-      PlaySound(10, 9, mPos);
-      mStep[1] = 3;
-      break;
-    }
-    default:
-      mBlastTimer -= mSpeed;
-      if (mBlastTimer < 0.0f) {
-        mCollision.ReleaseAll();
-        mStep[0] = STEP_END;
-      }
-      break;
-  }
-  mCollision.Update(0, mSpeed);
-}
+void CPl000Shl08::Explode() { BlastStep(&mBlastTimer, kExplosionEffect, kBlastRow, 10, 9, STEP_END); }

@@ -26,19 +26,7 @@ constexpr int kFightSoundSet = 4;
 
 enum : int { kContactEntry = 0, kAttackEntry = 1 };
 
-struct SBlastCollision {
-  uint8_t list[2 * COLLISION_ENTRY_BYTES];
-  uint8_t shapes[2 * COLLISION_SHAPE_BYTES];
-};
-SBlastCollision MakeCollision() {
-  SBlastCollision c{};
-  Pl000WriteEntry(&c.list[0], COLLISION_ENTRY_PUSH, 0, 0);
-  Pl000WriteEntry(&c.list[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 1);
-  Pl000WriteSphere(&c.shapes[0], 0.0f, 0.0f, 0.0f, 10.0f);
-  Pl000WriteSphere(&c.shapes[COLLISION_SHAPE_BYTES], 0.0f, 0.0f, 0.0f, 90.0f);
-  return c;
-}
-const SBlastCollision kCollision = MakeCollision();
+const SPl000PairCollision kCollision = Pl000SpherePair(0.0f, 10.0f, 90.0f);
 
 }  // namespace
 

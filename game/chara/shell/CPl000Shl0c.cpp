@@ -21,20 +21,13 @@ constexpr float kSpikeLeanDegrees = 20.0f;
 enum : int { kContactEntry = 0, kSpikeEntry = 1 };
 
 // The wave's contact sphere and the spike's leaning capsule.
-struct SIceCollision {
-  uint8_t list[2 * COLLISION_ENTRY_BYTES];
-  uint8_t shapes[2 * COLLISION_SHAPE_BYTES];
-};
-SIceCollision MakeCollision() {
-  SIceCollision c{};
-  Pl000WriteEntry(&c.list[0], COLLISION_ENTRY_PUSH, 0, 0);
-  Pl000WriteEntry(&c.list[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 1);
-  Pl000WriteSphere(&c.shapes[0], 0.0f, 110.0f, 0.0f, 10.0f);
+SPl000PairCollision MakeCollision() {
+  SPl000PairCollision c = Pl000SpherePair(110.0f, 10.0f, 0.0f);
   Pl000WriteCapsule(&c.shapes[COLLISION_SHAPE_BYTES], FVECTOR{0.0f, 320.0f, 0.0f, 1.0f},
                     FVECTOR{0.0f, 30.0f, 0.0f, 1.0f}, 40.0f);
   return c;
 }
-const SIceCollision kCollision = MakeCollision();
+const SPl000PairCollision kCollision = MakeCollision();
 
 // The character's table from the ice row; false (reported) without it.
 bool IceRows(const SAttackStatus* table, int rows) {

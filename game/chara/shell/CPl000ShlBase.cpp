@@ -56,6 +56,15 @@ void Pl000WriteEntry(uint8_t* entry, uint8_t flags, uint8_t joint, uint16_t shap
   WriteU16LE(entry + 2, shape);
 }
 
+SPl000PairCollision Pl000SpherePair(float height, float contactRadius, float attackRadius) {
+  SPl000PairCollision c{};
+  Pl000WriteEntry(&c.list[0], COLLISION_ENTRY_PUSH, 0, 0);
+  Pl000WriteEntry(&c.list[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 1);
+  Pl000WriteSphere(&c.shapes[0], 0.0f, height, 0.0f, contactRadius);
+  Pl000WriteSphere(&c.shapes[COLLISION_SHAPE_BYTES], 0.0f, height, 0.0f, attackRadius);
+  return c;
+}
+
 CPlayer* CPl000ShlBase::MainPlayer() {
   CGameMediator* mediator = GetGameMediator();
   return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
@@ -180,6 +189,52 @@ void CPl000ShlBase::AimForward(CPlayer* reference, const FVECTOR& start, int16_t
   const FVECTOR toAim{aim.x - origin.x, aim.y - origin.y, aim.z - origin.z, 0.0f};
   Vu0UnitVector(direction, &toAim);
   direction->w = 0.0f;
+}
+
+void CPl000ShlBase::BlastStep(float* timer, int effect, int row, int sound, int soundSet, uint8_t endStep) {
+  switch (mStep[1]) {
+    case 0: {
+      FMATRIX at;
+      Vu0UnitMatrix(&at);
+      at[3][0] = mPos.x;
+      at[3][1] = mPos.y;
+      at[3][2] = mPos.z;
+      CEffectBase::CreateStd(EFFECT_KIND_VALUE, effect, &at);
+      mCollision.ReleaseAll();
+      mStep[1] = 1;
+      break;
+    }
+    case 1: mStep[1] = 2; break;
+    case 2: {
+      *timer = 3.0f;
+      mCollision.SetAttackStatus(row);
+      mCollision.NewAttackNo();
+      const FMATRIX* follow[1] = {&mMatrix};
+      mCollision.SetCollision(2, -1, follow, 1);
+      PlaySound(sound, soundSet, mPos);
+      mStep[1] = 3;
+      break;
+    }
+    default:
+      *timer -= mSpeed;
+      if (*timer < 0.0f) {
+        mCollision.ReleaseAll();
+        mStep[0] = endStep;
+      }
+      break;
+  }
+  mCollision.Update(0, mSpeed);
+}
+
+void CPl000ShlBase::SegmentFlight(float* life, bool bigSpark) {
+  UpdateSpeed();
+  *life -= mSpeed;
+  if (*life >= 0.0f) {
+    mCollision.Update(0, mSpeed);
+    return;
+  }
+  PutSegmentSparks(bigSpark ? 50 : 10, true);
+  RequestKill();
 }
 
 void CPl000ShlBase::PutSegmentSparks(int no, bool contactOnly) {

@@ -59,6 +59,14 @@ void Pl000WriteSegment(uint8_t* record, const FVECTOR& first, const FVECTOR& sec
 void Pl000WriteCapsule(uint8_t* record, const FVECTOR& first, const FVECTOR& second, float radius);
 // A 4-byte collision-list entry.
 void Pl000WriteEntry(uint8_t* entry, uint8_t flags, uint8_t joint, uint16_t shape);
+// The two volumes of the waves, blasts and bullets: list entry 0 the contact (push) on shape 0,
+// entry 1 the attack on shape 1.
+struct SPl000PairCollision {
+  uint8_t list[2 * COLLISION_ENTRY_BYTES];
+  uint8_t shapes[2 * COLLISION_SHAPE_BYTES];
+};
+// The pair with two spheres at the height (x = z = 0) with their radii.
+SPl000PairCollision Pl000SpherePair(float height, float contactRadius, float attackRadius);
 
 class CPl000ShlBase : public CShell {
  public:
@@ -128,6 +136,14 @@ class CPl000ShlBase : public CShell {
   // Spark effect `no` (kind 3) at the hit point of every segment volume (only those with a contact
   // result when contactOnly).
   void PutSegmentSparks(int no, bool contactOnly);
+  // The flight of the instant segment shells: the life runs down by the speed; while it lasts the
+  // volumes follow, after it the sparks at their contacts (effect 50 when big, else 10) and the end.
+  void SegmentFlight(float* life, bool bigSpark);
+  // The explosion of the explosive projectiles, one stage a frame on sub-step 1: the explosion
+  // effect at the position and the volumes released; a frame later the blast volume (list entry 2)
+  // with its attack row and its sound, for 3 frames of the timer; then step `endStep`. The volumes
+  // follow on every frame.
+  void BlastStep(float* timer, int effect, int row, int sound, int soundSet, uint8_t endStep);
   // The ground waves' start: the bone's translation plus the offset turned by the yaw (x and z),
   // at the stored floor height of the main player in the rooms that keep one, else 10 below the
   // ground found under it; then aimed flat along the yaw from the main player. False when there

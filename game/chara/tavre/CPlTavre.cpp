@@ -11,6 +11,7 @@
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayerParams.h"
 #include "game/player/CPlayerWeapon.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/SAttackStatus.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
@@ -30,33 +31,6 @@ enum : int {
   kItemCostumeCloth = 13,
   kItemCostumeShadow = 14,
 };
-
-// The six-capsule set of the costume chain: bone, end A, end B, radius.
-struct SCapsuleRow {
-  uint8_t bone;
-  float a[3];
-  float b[3];
-  float radius;
-};
-constexpr SCapsuleRow kSixCapsules[CPlTavre::kCapsules] = {
-    {3, {0.0f, 20.0f, 10.0f}, {0.0f, -40.0f, 10.0f}, 15.0f}, {2, {0.0f, -5.0f, 0.0f}, {0.0f, -15.0f, 0.0f}, 18.0f},
-    {15, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {16, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
-    {19, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},   {20, {0.0f, 0.0f, 0.0f}, {0.0f, -50.0f, 0.0f}, 10.0f},
-};
-// Costumes 1 and 4: one capsule across the back.
-constexpr SCapsuleRow kOneCapsule = {3, {-30.0f, 5.0f, -5.0f}, {30.0f, 5.0f, -5.0f}, 20.0f};
-
-void WriteCapsule(uint8_t* shape, const SCapsuleRow& row) {
-  std::fill(shape, shape + CNS_COLLISION_SHAPE_BYTES, 0);
-  shape[0] = 4;
-  for (int i = 0; i < 3; ++i) {
-    WriteF32LE(shape + 16 + 4 * i, row.a[i]);
-    WriteF32LE(shape + 32 + 4 * i, row.b[i]);
-  }
-  WriteF32LE(shape + 28, 1.0f);
-  WriteF32LE(shape + 44, 1.0f);
-  WriteF32LE(shape + 48, row.radius);
-}
 
 // What a form file holds by weapon kind: the form's shadow entry and, per part (main,
 // alternative), its model, shadow and cloth entries (-1 none) and the form bones that the part's
@@ -99,15 +73,6 @@ CBone** TavreBoneTable(CPlayer* player, int table) {
 
 bool IsWeaponId(int id) { return (id >= 0 && id <= 14) || id == PL_WEAPON_EMPTY; }
 
-// Item n of the loaded main package; null when it is absent or empty.
-void* MainItem(int type, int item, uint32_t* size) {
-  *size = 0;
-  SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, type);
-  void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
-  if (*size == 0) data = nullptr;
-  return data;
-}
-
 }  // namespace
 
 const SPlayerClass gPlTavreClass = {sizeof(CPlTavre), ConstructTavre, {72, 39}, TavreBoneTable};
@@ -115,14 +80,6 @@ const SPlayerClass gPlTavreClass = {sizeof(CPlTavre), ConstructTavre, {72, 39}, 
 CPlTavre::CPlTavre() : CPlayer(0) {}
 
 CPlTavre::~CPlTavre() = default;
-
-void CPlTavre::OnKillRequest() {
-  // The follower work goes with the player.
-  if (mpAttachedWork != nullptr) {
-    mpAttachedWork->RequestKill();
-    mpAttachedWork = nullptr;
-  }
-}
 
 void CPlTavre::OnNotify(const SAttackStatus*, IActor*) { SetAction(eActNotify); }
 
@@ -229,22 +186,7 @@ void CPlTavre::Init() {
   // Entries 9, 10 and 11; the routines read up to their last float, so shorter ones refuse set-up.
   mDataBound = 0;
   static constexpr uint32_t kNeeded[kCharEntryNum] = {kEntry9Size, kEntry10Size, kEntry11Size};
-  bool complete = true;
-  for (int i = 0; i < kCharEntryNum; ++i) {
-    uint32_t size = 0;
-    void* item = MainItem(GetCharType(), kCharEntryFirst + i, &size);
-    const bool fits = item != nullptr && size >= kNeeded[i];
-    mpCharEntry[i] = fits ? static_cast<const uint8_t*>(item) : nullptr;
-    mCharEntrySize[i] = fits ? size : 0;
-    complete = complete && fits;
-  }
-  if (!KernelAssertMsg(complete, "false", "character data entries 9..11 missing or short", SOURCE, __LINE__)) {
-    for (int i = 0; i < kCharEntryNum; ++i) {
-      mpCharEntry[i] = nullptr;
-      mCharEntrySize[i] = 0;
-    }
-    return;
-  }
+  if (!BindCharEntries(kNeeded, SOURCE)) return;
   mDataBound = 1;
   BindStatusParam();
 
@@ -259,7 +201,7 @@ void CPlTavre::Init() {
   };
   for (int bank = 0; bank < 3; ++bank) {
     uint32_t size = 0;
-    void* data = MainItem(type, 2 + bank, &size);
+    void* data = MainPackageItem(type, 2 + bank, &size);
     if (data != nullptr) mMotionBank[bank] = SMotionBank{data, size};
   }
   if (!IsSplitPlayer()) SetMotionData(0);
@@ -451,17 +393,11 @@ void CPlTavre::DetachFormParts() {
 }
 
 void CPlTavre::InitCapsules() {
-  for (int n = 0; n < kCapsules; ++n) {
-    WriteCapsule(mCapsuleShape[n], kSixCapsules[n]);
-    WriteCapsule(mFormCapsuleShape[n], kSixCapsules[n]);
-    mCapsuleEntry[n][0] = CNS_COLLISION_ACTIVE;
-    mCapsuleEntry[n][1] = kSixCapsules[n].bone;
-    WriteU16LE(&mCapsuleEntry[n][2], static_cast<uint16_t>(n));
-  }
+  SetCostumeCapsules(mCapsuleShape, mCapsuleEntry);
+  for (int n = 0; n < kCapsules; ++n) WriteCostumeCapsule(mFormCapsuleShape[n], kCostumeCapsules[n]);
   mCapsuleCount = kCapsules;
   if (mCostume == 1 || mCostume == 4) {
-    WriteCapsule(mCapsuleShape[0], kOneCapsule);
-    mCapsuleEntry[0][1] = kOneCapsule.bone;
+    SetCostumeBackCapsule(mCapsuleShape[0], mCapsuleEntry[0]);
     mCapsuleCount = 1;
   }
 }
@@ -470,13 +406,13 @@ void CPlTavre::InitBaseModel() {
   const int type = GetCharType();
   uint32_t texSize = 0;
   uint32_t size = 0;
-  void* textures = MainItem(type, kItemTextures, &texSize);
-  void* model = MainItem(type, kItemBaseModel, &size);
+  void* textures = MainPackageItem(type, kItemTextures, &texSize);
+  void* model = MainPackageItem(type, kItemBaseModel, &size);
   if (model != nullptr) mForm[0].SetModel(model, textures, texSize);
   if (HasShadow()) {
-    if (void* shadow = MainItem(type, kItemBaseShadow, &size)) mFormShadow[0].Setup(mForm[0].GetModel(), shadow);
+    if (void* shadow = MainPackageItem(type, kItemBaseShadow, &size)) mFormShadow[0].Setup(mForm[0].GetModel(), shadow);
   }
-  void* costume = MainItem(type, kItemCostumeModel, &size);
+  void* costume = MainPackageItem(type, kItemCostumeModel, &size);
   if (costume != nullptr && mSubModel[0].SetModel(costume, textures, texSize)) {
     mSubModelBound[0] = 1;
     mSubModel[0].AttachMotion(&mMotionBank[0], mCostumeBones);
@@ -486,7 +422,7 @@ void CPlTavre::InitBaseModel() {
   if (plainCoat && mCostumeBones[0] != nullptr && mCostumeBones[0]->mpWorld != nullptr) {
     Vu0UnitMatrix(mCostumeBones[0]->mpWorld);
   }
-  const char* cloth = static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size));
+  const char* cloth = static_cast<const char*>(MainPackageItem(type, kItemCostumeCloth, &size));
   if (cloth != nullptr) {
     const int sets = CCnsChain::GetClothNum(cloth);
     KernelAssert(sets <= 1, "false", SOURCE, __LINE__);
@@ -496,7 +432,7 @@ void CPlTavre::InitBaseModel() {
                                  mCapsuleCount);
   const bool plainCostume = mCostume != 1 && mCostume != 4;
   if (plainCostume && mCostume != 5 && mCostume != 7 && HasShadow() && mSubModelBound[0] != 0) {
-    if (void* shadow = MainItem(type, kItemCostumeShadow, &size)) mSubShadow[0].Setup(mSubModel[0].GetModel(), shadow);
+    if (void* shadow = MainPackageItem(type, kItemCostumeShadow, &size)) mSubShadow[0].Setup(mSubModel[0].GetModel(), shadow);
   }
 }
 

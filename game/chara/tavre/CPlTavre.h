@@ -7,7 +7,9 @@
 #include <cstdint>
 
 #include "game/chara/shell/CPl000ShlBase.h"
+#include "game/chara/SCostumeCapsule.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/CDrawShadow.h"
 #include "high/motion/CCnsChain.h"
 #include "high/motion/CCnsMatrix.h"
@@ -21,7 +23,6 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
 
   // ---- The character's slots (CPlTavre.cpp) ----
   void OnExit() override { Release(); }
-  void OnKillRequest() override;
   void CopyStatusTo(SPlayerStatus* status) override { StoreEquipSet(status); }
   void ApplyStyleAbilities() override { UpdateStyleAbility(); }
   void PreMoveHook() override {}
@@ -206,10 +207,21 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   void SwordStyleSpin();
   // Degrees to a 16-bit angle: x 65536 / 360, 0.5 added, cut to a whole number (through int32_t).
   static int16_t AngleOfDegrees(float degrees);
-  // The landing check of the air moves: falling onto ground ends the attack in the landing.
-  bool LandingCheck();
   // Step 1 of the one-motion moves: turning; at the end neutral(blend), else the ground move.
   void SingleStep(uint8_t blend);
+  // At the end neutral(blend), else the ground move (no turn).
+  void NeutralOrMove(uint8_t blend);
+  // Runs the motion: true on the frame it ends; else the ground move, false.
+  bool AtEndElseMove();
+  // The hold window's poll: the first report of 0 sets work flag `flag` (released) for good.
+  void PollRelease(int flag);
+  // The move of the repeat loops that pause one frame: the ground move, except on a frame whose
+  // work flag `flag` is clear (the first of the step, or of a restart, which clears it); the flag
+  // is set after it.
+  void PausedMove(int flag);
+  // The one-shot timer of the timed shots: while the sub-step is clear, timer 2 counts down by
+  // the time rate; true once, on the frame it runs out (timer 2 = 0, sub-step set).
+  bool CountDownOnce();
   // The air strike of ids 19-22 and the like: motion, turn to the target, ground speed and
   // vertical velocity with their accelerations, horizontal velocity cleared.
   void StartAirStrike(uint8_t bank, uint8_t motion, uint32_t turn, uint32_t speed, uint32_t vertical, bool toTarget);
@@ -411,7 +423,7 @@ class CPlTavre : public CPlayer, public IPl000ShellOwner {
   // The bone collision of the costume chain: capsule records (kind 4, two ends and a radius in
   // the bone's space) and entries (tested capsule, bone, record), six or, for costumes 1 and 4,
   // one; the main chains of the Sword and Guitar forms use the six-capsule set on their own bones.
-  static constexpr int kCapsules = 6;
+  static constexpr int kCapsules = COSTUME_CAPSULES;
   uint8_t mCapsuleCount = 0;
   uint8_t mCapsuleShape[kCapsules][CNS_COLLISION_SHAPE_BYTES] = {};
   uint8_t mCapsuleEntry[kCapsules][CNS_COLLISION_ENTRY_BYTES] = {};

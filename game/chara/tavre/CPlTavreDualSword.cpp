@@ -43,7 +43,7 @@ void CPlTavre::DualSwordComboFinish() {
     return;
   }
   UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     if (mActStep == 1) {
       SetMotion(5, 25);
       ScriptEffect(648, 1, true, 0);
@@ -51,9 +51,7 @@ void CPlTavre::DualSwordComboFinish() {
     } else {
       SetActionNeutral(10);
     }
-    return;
   }
-  GroundMove();
 }
 
 // Ids 58 to 60: the rush toward the target with one, two or three stages.
@@ -194,12 +192,7 @@ void CPlTavre::DualSwordRisingSlash() {
       UpdateMotion();
       GroundMove();
       if (Event(1)) {
-        ClearVelocityXZ();
-        SetVelocity(1, Param(0x350), Param(0x354));
-        ClearSpeed();
-        SetAirActionCount(0);
-        SetStateFlag(PL_STATE_AIR);
-        ClearStateFlag(PL_STATE_GROUND);
+        LiftOff(Param(0x350), Param(0x354));
         mActStep = 2;
       }
       return;
@@ -227,7 +220,7 @@ void CPlTavre::DualSwordHoldCombo() {
   }
   if (mActStep == 1) {
     UpdateTurn();
-    if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+    PollRelease(0);
     if (Ended(UpdateMotion())) {
       if (mWorkFlag[0] != 0) {
         SetMotion(5, 26);
@@ -239,16 +232,13 @@ void CPlTavre::DualSwordHoldCombo() {
       }
       return;
     }
-    if (mWorkFlag[1] != 0) GroundMove();
-    mWorkFlag[1] = 1;
+    PausedMove(1);
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     // Both players raise it in the main player's word.
     gEfcPubStop.RaiseMask(2, IsSplitPlayer() ? 1u << 27 : 1u << 26);
     SetActionNeutral(10);
-  } else {
-    GroundMove();
   }
 }
 
@@ -263,11 +253,9 @@ void CPlTavre::DualSwordStyleStrike() {
     return;
   }
   UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     gEfcPubStop.RaiseMask(1, 1u << 31);
     SetActionNeutral(5);
-  } else {
-    GroundMove();
   }
 }
 
@@ -284,20 +272,12 @@ void CPlTavre::DualSwordStyleWave() {
     return;
   }
   UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     gEfcPubStop.RaiseMask(2, 1u << 25);
     SetActionNeutral(5);
     return;
   }
-  GroundMove();
-  if (mActSubStep == 0 && mWorkTimer[2] > 0.0f) {
-    mWorkTimer[2] -= TimeRate();
-    if (mWorkTimer[2] <= 0.0f) {
-      mWorkTimer[2] = 0.0f;
-      mActSubStep = 1;
-      CPl000Shl0a::Create(this, GetBoneMatrix(1), mYaw);
-    }
-  }
+  if (CountDownOnce()) CPl000Shl0a::Create(this, GetBoneMatrix(1), mYaw);
 }
 
 // Id 67.
@@ -312,20 +292,14 @@ void CPlTavre::DualSwordStyleCross() {
   }
   if (mActStep == 1) {
     UpdateTurn();
-    if (Ended(UpdateMotion())) {
+    if (AtEndElseMove()) {
       SetMotion(15, 3);
       gEfcPubStop.RaiseMask(1, 1u << 10);
       mActStep = 2;
-    } else {
-      GroundMove();
     }
     return;
   }
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(5);
-  } else {
-    GroundMove();
-  }
+  NeutralOrMove(5);
 }
 
 // Ids 68 and 69: the air strikes toward the target.
@@ -391,7 +365,7 @@ void CPlTavre::DualSwordStyleAirSpin() {
     return;
   }
   if (mActStep == 1) {
-    if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+    PollRelease(0);
     if (Ended(UpdateMotion())) {
       if (mWorkFlag[0] != 0) {
         SetMotion(15, 9);

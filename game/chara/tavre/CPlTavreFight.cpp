@@ -161,16 +161,10 @@ void CPlTavre::FightCombo() {
         }
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       return;
     default:
-      UpdateTurn();
-      if (Ended(UpdateMotion())) {
-        SetActionNeutral(5);
-      } else {
-        GroundMove();
-      }
+      SingleStep(5);
       return;
   }
 }
@@ -190,7 +184,7 @@ void CPlTavre::FightComboFinish() {
   }
   if (mActStep == 1) {
     UpdateTurn();
-    if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+    PollRelease(0);
     if (Ended(UpdateMotion())) {
       if (mWorkFlag[0] != 0) {
         SetMotion(7, 11);
@@ -318,8 +312,7 @@ void CPlTavre::FightRisingCharge() {
         chainToKick();
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       return;
   }
 }
@@ -353,12 +346,7 @@ void CPlTavre::FightRisingKick() {
         return;
       }
       if (Event(1)) {
-        ClearVelocityXZ();
-        SetVelocity(1, Param(0x27c), Param(0x280));
-        ClearSpeed();
-        SetStateFlag(PL_STATE_AIR);
-        ClearStateFlag(PL_STATE_GROUND);
-        SetAirActionCount(0);
+        LiftOff(Param(0x27c), Param(0x280));
         mActStep = 2;
         return;
       }
@@ -740,7 +728,7 @@ void CPlTavre::FightStyleDive() {
       mActStep = 1;
       return;
     case 1:
-      if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+      PollRelease(0);
       if (Ended(UpdateMotion())) {
         if (mWorkFlag[0] != 0) {
           SetMotion(17, 5);

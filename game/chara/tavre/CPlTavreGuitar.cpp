@@ -180,10 +180,8 @@ void CPlTavre::GuitarCombo1() {
     mActStep = 1;
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     StartGuitarRest();
-  } else {
-    GroundMove();
   }
 }
 
@@ -314,11 +312,9 @@ void CPlTavre::GuitarHoldCombo() {
       if (mWorkFlag[1] != 0) GroundMove();
       break;
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         TriggerA(2, 1u << 21, 1u << 29);
         StartGuitarRest();
-      } else {
-        GroundMove();
       }
       break;
   }
@@ -498,20 +494,16 @@ void CPlTavre::GuitarStyleStrike() {
       break;
     case 1:
       UpdateTurn();
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         StartGuitarRest();
-      } else {
-        GroundMove();
       }
       break;
     case 2:
       UpdateTurn();
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         SetMotion(16, 20, 21.0f);
         mWorkFlag[0] = 0;
         mActStep = 3;
-      } else {
-        GroundMove();
       }
       break;
     default:
@@ -519,8 +511,7 @@ void CPlTavre::GuitarStyleStrike() {
         StartGuitarRest();
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       break;
   }
 }

@@ -384,10 +384,7 @@ void CPlTavre::GunAirShot() {
     return;
   }
   if (mActStep != 0 && PressedShot()) mShotRemembered = 1;
-  if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-    SetActionLand();
-    return;
-  }
+  if (LandingCheck()) return;
   if (mActStep == 1) {
     if (mWorkFlag[1] != 0) {
       FireGun(mGunAttackCount, static_cast<uint8_t>(mWorkCount[1]), 0, 0);
@@ -911,12 +908,11 @@ void CPlTavre::ShotGunStyleDashShot() {
       break;
     }
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         gEfcPubStop.RaiseMask(1, 1u << 30);
         SetActionNeutral(10);
         return;
       }
-      GroundMove();
       if (Event(1)) FireShotGun(7, 0);
       break;
   }
@@ -939,15 +935,13 @@ void CPlTavre::ShotGunStyleBlast() {
   }
   UpdateTurn();
   mL3Latch = 0;
-  if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
-  if (Ended(UpdateMotion())) {
+  PollRelease(0);
+  if (AtEndElseMove()) {
     if (mWorkFlag[0] != 0) {
       SetActionNeutral(10);
     } else {
       SetMotion(19, 5);
       FireShotGun(8, 0);
     }
-    return;
   }
-  GroundMove();
 }

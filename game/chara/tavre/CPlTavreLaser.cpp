@@ -183,9 +183,7 @@ void CPlTavre::LaserStyleRain() {
     if (mWorkFlag[1] != 0) GroundMove();
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     LaserStanceEnd();
-  } else {
-    GroundMove();
   }
 }

@@ -37,16 +37,14 @@ void CPlTavre::NunchakuComboFinish() {
     return;
   }
   if (mActStep == 1) UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     if (mActStep == 1) {
       SetMotion(4, 26);
       mActStep = 2;
     } else {
       SetActionNeutral(5);
     }
-    return;
   }
-  GroundMove();
 }
 
 // Id 37: the loop repeats while the window holds; a restart pauses the move for one frame.
@@ -60,17 +58,15 @@ void CPlTavre::NunchakuHoldCombo() {
       return;
     case 1:
       UpdateTurn();
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         SetMotion(4, 29);
         StartHoldWindow(6, Param(0x664), Param(0x668), Param(0x66c));
         mWorkFlag[0] = mWorkFlag[1] = 0;
         mActStep = 2;
-      } else {
-        GroundMove();
       }
       return;
     case 2:
-      if (mWorkFlag[1] == 0 && !UpdateHoldWindow()) mWorkFlag[1] = 1;
+      PollRelease(1);
       if (Ended(UpdateMotion())) {
         if (mWorkFlag[1] != 0) {
           SetMotion(4, 26);
@@ -81,15 +77,10 @@ void CPlTavre::NunchakuHoldCombo() {
         }
         return;
       }
-      if (mWorkFlag[0] != 0) GroundMove();
-      mWorkFlag[0] = 1;
+      PausedMove(0);
       return;
     default:
-      if (Ended(UpdateMotion())) {
-        SetActionNeutral(10);
-      } else {
-        GroundMove();
-      }
+      NeutralOrMove(10);
       return;
   }
 }
@@ -177,16 +168,14 @@ void CPlTavre::NunchakuSpinAttack() {
     return;
   }
   UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     if (mActStep == 1) {
       SetMotion(4, 23);
       mActStep = 2;
     } else {
       SetActionNeutral(5);
     }
-    return;
   }
-  GroundMove();
 }
 
 // Id 42: the style loop; after the first restart the player stands until the closing motion.
@@ -203,7 +192,7 @@ void CPlTavre::NunchakuStyleHoldCombo() {
   }
   if (mActStep == 1) {
     UpdateTurn();
-    if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+    PollRelease(0);
     if (Ended(UpdateMotion())) {
       if (mWorkFlag[0] != 0) {
         SetMotion(14, 1);
@@ -216,11 +205,7 @@ void CPlTavre::NunchakuStyleHoldCombo() {
     if (mWorkFlag[1] != 0) GroundMove();
     return;
   }
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(5);
-  } else {
-    GroundMove();
-  }
+  NeutralOrMove(5);
 }
 
 // Id 43: the style rising attack, looping while the window holds, ending in a jump.
@@ -234,7 +219,7 @@ void CPlTavre::NunchakuStyleRising() {
   }
   if (mActStep == 1) {
     UpdateTurn();
-    if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+    PollRelease(0);
     if (Ended(UpdateMotion())) {
       if (mWorkFlag[0] != 0) {
         SetMotion(14, 8);
@@ -270,19 +255,11 @@ void CPlTavre::NunchakuStyleIceWave() {
     return;
   }
   UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     SetActionNeutral(10);
     return;
   }
-  GroundMove();
-  if (mActSubStep == 0 && mWorkTimer[2] > 0.0f) {
-    mWorkTimer[2] -= TimeRate();
-    if (mWorkTimer[2] <= 0.0f) {
-      mWorkTimer[2] = 0.0f;
-      mActSubStep = 1;
-      CPl000Shl0c::Create(this, GetBoneMatrix(1), mYaw);
-    }
-  }
+  if (CountDownOnce()) CPl000Shl0c::Create(this, GetBoneMatrix(1), mYaw);
 }
 
 // Id 45: two motions; the second puts out its effect 40 frames in.
@@ -295,29 +272,19 @@ void CPlTavre::NunchakuStyleGroundStrike() {
     return;
   }
   if (mActStep == 1) {
-    if (Ended(UpdateMotion())) {
+    if (AtEndElseMove()) {
       SetMotion(14, 4, -1.0f, 1, 255, 5);
       mWorkTimer[2] = 40.0f;
       mActSubStep = 0;
       mActStep = 2;
-    } else {
-      GroundMove();
     }
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     SetActionNeutral(10);
     return;
   }
-  GroundMove();
-  if (mActSubStep == 0 && mWorkTimer[2] > 0.0f) {
-    mWorkTimer[2] -= TimeRate();
-    if (mWorkTimer[2] <= 0.0f) {
-      mWorkTimer[2] = 0.0f;
-      mActSubStep = 1;
-      ScriptEffect(594, 0, true, 1);
-    }
-  }
+  if (CountDownOnce()) ScriptEffect(594, 0, true, 1);
 }
 
 // Id 46.
@@ -332,18 +299,12 @@ void CPlTavre::NunchakuStyleSpin() {
   }
   if (mActStep == 1) {
     UpdateTurn();
-    if (Ended(UpdateMotion())) {
+    if (AtEndElseMove()) {
       SetMotion(14, 6, -1.0f, 1, 255, 5);
       gEfcPubStop.RaiseMask(1, 1u << 9);
       mActStep = 2;
-    } else {
-      GroundMove();
     }
     return;
   }
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(10);
-  } else {
-    GroundMove();
-  }
+  NeutralOrMove(10);
 }

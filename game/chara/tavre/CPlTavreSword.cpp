@@ -42,12 +42,7 @@ void CPlTavre::SwordCombo() {
     mActStep = 1;
     return;
   }
-  UpdateTurn();
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(10);
-  } else {
-    GroundMove();
-  }
+  SingleStep(10);
 }
 
 void CPlTavre::SwordPlunge() {
@@ -151,12 +146,11 @@ void CPlTavre::SwordLunge() {
       break;
     }
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         TriggerA(0, 0x800, 0x2);
         SetActionNeutral(10);
         return;
       }
-      GroundMove();
       if (Event(1)) mWorkFlag[0] = 0;
       break;
   }
@@ -203,8 +197,7 @@ void CPlTavre::SwordLungeFall() {
     SetActionNeutral(5);
     return;
   }
-  if (mWorkFlag[0] != 0) GroundMove();
-  mWorkFlag[0] = 1;
+  PausedMove(0);
 }
 
 // Id 10: the rising slash; held attack on its first event turns it into id 11.
@@ -247,20 +240,12 @@ void CPlTavre::SwordRisingJump() {
       UpdateMotion();
       GroundMove();
       if (Event(1)) {
-        ClearVelocityXZ();
-        SetVelocity(1, Param(0x44), Param(0x48));
-        ClearSpeed();
-        SetAirActionCount(0);
-        SetStateFlag(PL_STATE_AIR);
-        ClearStateFlag(PL_STATE_GROUND);
+        LiftOff(Param(0x44), Param(0x48));
         mActStep = 2;
       }
       return;
     default:
-      if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-        SetActionLand();
-        return;
-      }
+      if (LandingCheck()) return;
       AirMove(mWorkYaw[0]);
       if (Ended(UpdateMotion())) {
         TriggerA(0, 0x2000, 0x8);
@@ -287,11 +272,7 @@ void CPlTavre::SwordTurnSlash() {
   } else {
     mTurnTimer = 0.0f;
   }
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(5);
-  } else {
-    GroundMove();
-  }
+  NeutralOrMove(5);
 }
 
 // Ids 13 and 25: the charged slash that releases a ground wave.
@@ -307,7 +288,7 @@ void CPlTavre::SwordChargeWave() {
       return;
     case 1:
       UpdateTurn();
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         SetMotion(3, 18);
         TwistSword(1.0f);
         mWorkTimer[0] = 0.0f;
@@ -316,7 +297,6 @@ void CPlTavre::SwordChargeWave() {
         mActStep = 2;
         return;
       }
-      GroundMove();
       if (mActSubStep == 0 && Event(1)) {
         mWorkTimer[0] = mWorkTimer[1] = 13.0f;
         mActSubStep = 1;
@@ -348,11 +328,10 @@ void CPlTavre::SwordChargeWave() {
       mActStep = 3;
       return;
     default:
-      if (Ended(UpdateMotion())) {
+      if (AtEndElseMove()) {
         SetActionNeutral(10);
         return;
       }
-      GroundMove();
       if (mActSubStep == 0) {
         if (mWorkTimer[2] > 0.0f) {
           mWorkTimer[2] -= TimeRate();
@@ -391,16 +370,14 @@ void CPlTavre::SwordRapidThrust() {
   }
   UpdateTurn();
   if (mActStep == 1) {
-    if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+    PollRelease(0);
     if (mWorkTimer[0] > 0.0f) {
       mWorkTimer[0] -= TimeRate();
       if (mWorkTimer[0] <= 0.0f) EffectOnBone(EffectNo(10, 96), 1, false);
     }
-    if (Ended(UpdateMotion())) {
+    if (AtEndElseMove()) {
       SetMotion(3, 8, 104.0f);
       UpdateMotion();
-    } else {
-      GroundMove();
     }
     if (mWorkFlag[0] != 0 && (mTrigger2 & 0x0F) != 0) {
       SetMotion(3, 9);
@@ -410,11 +387,9 @@ void CPlTavre::SwordRapidThrust() {
     }
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     TriggerA(0, 0x400, 0x1);
     SetActionNeutral(10);
-  } else {
-    GroundMove();
   }
 }
 
@@ -456,12 +431,7 @@ void CPlTavre::SwordExtraSlash() {
     mActStep = 1;
     return;
   }
-  UpdateTurn();
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(5);
-  } else {
-    GroundMove();
-  }
+  SingleStep(5);
 }
 
 // Id 207: two thrusts (the second in place from frame 104), then the finish.
@@ -498,10 +468,8 @@ void CPlTavre::SwordExtraThrust() {
     if (mWorkFlag[0] != 0) GroundMove();
     return;
   }
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     gEfcPubStop.RaiseMask(0, 0x400);
     SetActionNeutral(10);
-  } else {
-    GroundMove();
   }
 }

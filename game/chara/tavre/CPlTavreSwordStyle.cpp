@@ -28,21 +28,40 @@ int16_t CPlTavre::AngleOfDegrees(float degrees) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(StepsOfDegrees(degrees))));
 }
 
-bool CPlTavre::LandingCheck() {
-  if (Velocity().y < 0.0f && CheckGround(Velocity().y)) {
-    SetActionLand();
-    return true;
-  }
+void CPlTavre::SingleStep(uint8_t blend) {
+  UpdateTurn();
+  NeutralOrMove(blend);
+}
+
+void CPlTavre::NeutralOrMove(uint8_t blend) {
+  if (AtEndElseMove()) SetActionNeutral(blend);
+}
+
+bool CPlTavre::AtEndElseMove() {
+  if (Ended(UpdateMotion())) return true;
+  GroundMove();
   return false;
 }
 
-void CPlTavre::SingleStep(uint8_t blend) {
-  UpdateTurn();
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(blend);
-  } else {
-    GroundMove();
+void CPlTavre::PollRelease(int flag) {
+  if (mWorkFlag[flag] == 0 && !UpdateHoldWindow()) mWorkFlag[flag] = 1;
+}
+
+void CPlTavre::PausedMove(int flag) {
+  if (mWorkFlag[flag] != 0) GroundMove();
+  mWorkFlag[flag] = 1;
+}
+
+bool CPlTavre::CountDownOnce() {
+  if (mActSubStep == 0 && mWorkTimer[2] > 0.0f) {
+    mWorkTimer[2] -= TimeRate();
+    if (mWorkTimer[2] <= 0.0f) {
+      mWorkTimer[2] = 0.0f;
+      mActSubStep = 1;
+      return true;
+    }
   }
+  return false;
 }
 
 void CPlTavre::StartAirStrike(uint8_t bank, uint8_t motion, uint32_t turn, uint32_t speed, uint32_t vertical,
@@ -166,11 +185,7 @@ void CPlTavre::StyleAirDive(uint8_t bank, uint8_t startMotion, uint8_t landMotio
       mActStep = 3;
       return;
     default:
-      if (Ended(UpdateMotion())) {
-        SetActionNeutral(5);
-      } else {
-        GroundMove();
-      }
+      NeutralOrMove(5);
       return;
   }
 }
@@ -192,11 +207,9 @@ void CPlTavre::SwordStyleStrike() {
     return;
   }
   UpdateTurn();
-  if (Ended(UpdateMotion())) {
+  if (AtEndElseMove()) {
     SetActionNeutral(5);
     gEfcPubStop.RaiseMask(0, 0x20000);
-  } else {
-    GroundMove();
   }
 }
 
@@ -229,11 +242,7 @@ void CPlTavre::SwordCatch() {
     mActStep = 1;
     return;
   }
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(10);
-  } else {
-    GroundMove();
-  }
+  NeutralOrMove(10);
 }
 
 // Id 24: the Sword spins in front of the player, 40 degrees a frame, while the window lasts.
@@ -295,7 +304,7 @@ void CPlTavre::SwordStyleSpin() {
       return;
     case 1:
       if (Ended(UpdateMotion())) mWorkFlag[2] = 1;
-      if (mWorkFlag[0] == 0 && !UpdateHoldWindow()) mWorkFlag[0] = 1;
+      PollRelease(0);
       mWorkYaw[1] = static_cast<int16_t>(mWorkYaw[1] + spin);
       if (mWorkFlag[2] != 0 &&
           static_cast<int32_t>(static_cast<uint16_t>(mWorkYaw[1])) > StepsOfDegrees(Param(0x638))) {
@@ -328,11 +337,7 @@ void CPlTavre::SwordStyleSpin() {
       return;
     }
     default:
-      if (Ended(UpdateMotion())) {
-        SetActionNeutral(5);
-      } else {
-        GroundMove();
-      }
+      NeutralOrMove(5);
       return;
   }
 }

@@ -121,11 +121,7 @@ void CPlTavre::VexaGunStyleMissiles() {
     GroundMove();
     return;
   }
-  if (Ended(UpdateMotion())) {
-    SetActionNeutral(5);
-  } else {
-    GroundMove();
-  }
+  NeutralOrMove(5);
 }
 
 // Id 172: the hook throw; the Circle button recalls it once 30 frames have passed.
@@ -175,11 +171,7 @@ void CPlTavre::VexaGunStyleThrow() {
       break;
     }
     default:
-      if (Ended(UpdateMotion())) {
-        SetActionNeutral(5);
-      } else {
-        GroundMove();
-      }
+      NeutralOrMove(5);
       break;
   }
 }

@@ -8,6 +8,7 @@
 #include "game/chara/vexa/CPlVexaAttackData.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayerParams.h"
+#include "game/player/SPlayerClass.h"
 #include "high/motion/CDrawOperate.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
@@ -36,15 +37,6 @@ CBone** VexaBoneTable(CPlayer* player, int table) {
   CPlVexa* vexa = dynamic_cast<CPlVexa*>(player);
   if (vexa == nullptr || table != 0) return nullptr;
   return vexa->mCostumeBones;
-}
-
-// Item n of the loaded main package; null when it is absent or empty.
-void* MainItem(int type, int item, uint32_t* size) {
-  *size = 0;
-  SLoadOne* main = gLoadCtrl.GetLoadedOne(LD_KIND_PLAYER, type);
-  void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
-  if (*size == 0) data = nullptr;
-  return data;
 }
 
 bool Ended(int status) { return status == MOTION_STATE_END; }
@@ -91,31 +83,16 @@ void CPlVexa::Init() {
   mDataBound = 0;
   static constexpr uint32_t kNeeded[kCharEntryNum] = {CPlTavre::kEntry9Size, CPlTavre::kEntry10Size,
                                                       CPlTavre::kEntry11Size};
-  bool complete = true;
-  for (int i = 0; i < kCharEntryNum; ++i) {
-    uint32_t size = 0;
-    void* item = MainItem(type, kCharEntryFirst + i, &size);
-    const bool fits = item != nullptr && size >= kNeeded[i];
-    mpCharEntry[i] = fits ? static_cast<const uint8_t*>(item) : nullptr;
-    mCharEntrySize[i] = fits ? size : 0;
-    complete = complete && fits;
-  }
-  if (!KernelAssertMsg(complete, "false", "character data entries 9..11 missing or short", SOURCE, __LINE__)) {
-    for (int i = 0; i < kCharEntryNum; ++i) {
-      mpCharEntry[i] = nullptr;
-      mCharEntrySize[i] = 0;
-    }
-    return;
-  }
+  if (!BindCharEntries(kNeeded, SOURCE)) return;
   mDataBound = 1;
   BindStatusParam();
 
   // The base model and its shadow.
   uint32_t texSize = 0;
   uint32_t size = 0;
-  void* textures = MainItem(type, kItemTextures, &texSize);
-  if (void* model = MainItem(type, kItemBaseModel, &size)) mForm[0].SetModel(model, textures, texSize);
-  if (void* shadow = MainItem(type, kItemBaseShadow, &size); shadow != nullptr && mForm[0].IsModelSet()) {
+  void* textures = MainPackageItem(type, kItemTextures, &texSize);
+  if (void* model = MainPackageItem(type, kItemBaseModel, &size)) mForm[0].SetModel(model, textures, texSize);
+  if (void* shadow = MainPackageItem(type, kItemBaseShadow, &size); shadow != nullptr && mForm[0].IsModelSet()) {
     mFormShadow[0].Setup(mForm[0].GetModel(), shadow);
   }
 
@@ -125,13 +102,13 @@ void CPlVexa::Init() {
   mCapsuleEntry[0] = CNS_COLLISION_ACTIVE;
   mCapsuleEntry[1] = kCapsuleBone;
   WriteU16LE(&mCapsuleEntry[2], 0);
-  void* costume = MainItem(type, kItemCostumeModel, &size);
+  void* costume = MainPackageItem(type, kItemCostumeModel, &size);
   if (costume != nullptr && mCostumeModel.SetModel(costume, textures, texSize)) {
     mCostumeBound = 1;
     mCostumeModel.AttachMotion(&mMotionBank[0], mCostumeBones);
     if (mCostumeBones[0] != nullptr && mCostumeBones[0]->mpWorld != nullptr) Vu0UnitMatrix(mCostumeBones[0]->mpWorld);
   }
-  if (const char* cloth = static_cast<const char*>(MainItem(type, kItemCostumeCloth, &size))) {
+  if (const char* cloth = static_cast<const char*>(MainPackageItem(type, kItemCostumeCloth, &size))) {
     // One chain: a second cloth set has nowhere to go and is reported.
     const int sets = CCnsChain::GetClothNum(cloth);
     KernelAssert(sets <= 1, "false", SOURCE, __LINE__);
@@ -144,7 +121,7 @@ void CPlVexa::Init() {
   for (SMotionBank& bank : mMotionBank) bank = SMotionBank{};
   for (int bank = 0; bank < 3; ++bank) {
     uint32_t bankSize = 0;
-    void* data = MainItem(type, 2 + bank, &bankSize);
+    void* data = MainPackageItem(type, 2 + bank, &bankSize);
     if (data != nullptr) mMotionBank[bank] = SMotionBank{data, bankSize};
   }
   SetMotionData(0);

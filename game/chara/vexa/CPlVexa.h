@@ -6,6 +6,7 @@
 
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerClass.h"
 #include "game/world/CDrawShadow.h"
 #include "high/motion/CCnsChain.h"
 

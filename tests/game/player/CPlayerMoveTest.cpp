@@ -8,6 +8,7 @@
 #include "tests/game/player/PlayerFixture.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CPlayer.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/player/PlayerDataIndex.h"
 #include "game/player/SPlayerReactData.h"
@@ -20,6 +21,7 @@
 #include "tests/support/GameHeaps.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/StepRecorder.h"
@@ -260,29 +262,14 @@ class CPlayerRoomTest : public ::testing::Test {
     test::EffectEnv::EndAllWorks();
     room_.reset();
     // The queued reads finish before their records are released.
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
     test::ResetGameMemory();
   }
 
   // The main file through the load control, then the player created and set up from it.
   void MakePlayer() {
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 0));
     player_ = static_cast<test::FakePlayer*>(CPlayer::Create(0, 0, 0));
     ASSERT_NE(player_, nullptr);
     room_->mediator.mpPlayer[PL_MAIN] = player_;

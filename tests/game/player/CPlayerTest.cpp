@@ -11,6 +11,8 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
+#include "game/player/SPlayerClass.h"
+#include "game/player/SPlayerDataRequest.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"

@@ -37,6 +37,7 @@
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/TempInstall.h"
@@ -206,11 +207,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
       }
     }
     test::MountGamePack(install_, pack);
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     room_->mediator.mNoShadow = 1;
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
@@ -232,18 +229,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
     test::EffectEnv::EndAllWorks();
     enemyPackage_.reset();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
     GameTablesReset();
   }
 

@@ -17,6 +17,7 @@
 #include "game/core/CGameBgmMgr.h"
 #include "game/event/CGameLoader.h"
 #include "game/core/CGameW.h"
+#include "game/player/SPlayerClass.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/event/CLoadSE.h"
 #include "game/event/CMapData.h"

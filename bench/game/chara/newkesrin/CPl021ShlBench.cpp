@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/ShellTargets.h"
 #include "game/chara/newkesrin/CPl021Shl00.h"
 #include "game/chara/newkesrin/CPl021Shl01.h"
 #include "game/chara/newkesrin/CPl021Shl03.h"
@@ -31,20 +32,9 @@ constexpr int kWaves = 10;
 constexpr int kEnemies = 4;
 constexpr int kRows = 64;
 
-class BenchOwner : public CPlayer, public IPl021ShellOwner {
+class BenchOwner : public bench::ShellOwner, public IPl021ShellOwner {
  public:
-  BenchOwner() : CPlayer(3) {}
-  void SetStatus(const SPlayerStatus*) override {}
-  void Init() override {}
-  void UpdateAttachments() override {}
-  void OnInput(int) override {}
-  void MoveCharacter() override {}
-  void PostMoveForm() override {}
-  void DrawForm() override {}
-  void OnNotify(const SAttackStatus*, IActor*) override {}
-  void UpdateClothSetting() override {}
-  void AttackDispatch(int) override {}
-  void Action18() override {}
+  BenchOwner() : bench::ShellOwner(3) {}
 
   float GetShellParam(uint32_t offset) const override {
     switch (offset) {
@@ -76,27 +66,9 @@ class BenchOwner : public CPlayer, public IPl021ShellOwner {
   CPl021Shl01* mRing[kRingSwords] = {};
 };
 
-class BenchEnemy : public CActor {
- public:
-  void Move() override {}
-  void OnExit() override {}
-  void Draw() override {}
-  void OnKillRequest() override {}
-};
-
-struct EnemyBody {
-  BenchEnemy actor;
-  FMATRIX matrix{};
-  std::unique_ptr<CCollisionMgr> manager;
-};
-
 template <class T>
 int CountLive() {
-  int n = 0;
-  for (CWork* w = gWorkMove.GetHead(PL021_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
-    if (dynamic_cast<T*>(w) != nullptr && !w->IsGone()) ++n;
-  }
-  return n;
+  return bench::CountLive<T>(PL021_SHELL_WORK_LIST);
 }
 
 std::vector<uint8_t> OneJointModel() {
@@ -147,20 +119,7 @@ void BM_Pl021ShellsFrame(benchmark::State& state) {
   Vu0UnitMatrix(&bone);
   bone[3][1] = 100.0f;
 
-  const uint8_t list[4] = {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  uint8_t shape[COLLISION_SHAPE_BYTES] = {};
-  Pl000WriteSphere(shape, 0.0f, 100.0f, 0.0f, 60.0f);
-  std::vector<EnemyBody> enemies(kEnemies);
-  for (int i = 0; i < kEnemies; ++i) {
-    EnemyBody& e = enemies[i];
-    Vu0UnitMatrix(&e.matrix);
-    e.matrix[3][0] = Vu0SinAngle16(i * 0x4000 + 0x2000) * 800.0f;
-    e.matrix[3][2] = Vu0CosAngle16(i * 0x4000 + 0x2000) * 800.0f;
-    e.manager = std::make_unique<CCollisionMgr>();
-    e.manager->Init(list, sizeof(list), shape, sizeof(shape), 2, rows.data(), 1, &e.actor, nullptr);
-    const FMATRIX* follow[1] = {&e.matrix};
-    e.manager->SetCollision(0, -1, follow, 1);
-  }
+  std::vector<bench::TargetBody> enemies = bench::MakeTargetRing(kEnemies, 0x2000, 0x4000, 800.0f, rows.data());
 
   int volley = 0;
   const auto topUp = [&]() {
@@ -182,11 +141,7 @@ void BM_Pl021ShellsFrame(benchmark::State& state) {
     topUp();
     owner->ring.frameCount += 1;
     owner->ring.ringAngle = static_cast<int16_t>(owner->ring.ringAngle + 2731);
-    collisionGame.BeginFrame();
-    for (EnemyBody& e : enemies) e.manager->Update(0, 1.0f);
-    gWorkMove.Move();
-    collisionGame.EndFrame();
-    gWorkMove.PostMove();
+    bench::ShellFrame(collisionGame, enemies);
     state.PauseTiming();
     live = CountLive<CPl021Shl01>() + CountLive<CPl021Shl00>() + CountLive<CPl021Shl03>();
     state.ResumeTiming();

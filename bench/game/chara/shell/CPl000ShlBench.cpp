@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/ShellTargets.h"
 #include "game/chara/shell/CPl000Shl.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
@@ -29,43 +30,9 @@ constexpr int kEnemies = 8;
 constexpr int kRows = 64;
 constexpr int kStoredFloorRoom = 112;  // the waves take the stored floor: no scenery needed
 
-class BenchPlayer : public CPlayer {
- public:
-  BenchPlayer() : CPlayer(0) {}
-  void SetStatus(const SPlayerStatus*) override {}
-  void Init() override {}
-  void UpdateAttachments() override {}
-  void OnInput(int) override {}
-  void MoveCharacter() override {}
-  void PostMoveForm() override {}
-  void DrawForm() override {}
-  void OnNotify(const SAttackStatus*, IActor*) override {}
-  void UpdateClothSetting() override {}
-  void AttackDispatch(int) override {}
-  void Action18() override {}
-};
-
-class BenchEnemy : public CActor {
- public:
-  void Move() override {}
-  void OnExit() override {}
-  void Draw() override {}
-  void OnKillRequest() override {}
-};
-
-struct EnemyBody {
-  BenchEnemy actor;
-  FMATRIX matrix{};
-  std::unique_ptr<CCollisionMgr> manager;
-};
-
 template <class T>
 int CountLive() {
-  int n = 0;
-  for (CWork* w = gWorkMove.GetHead(PL000_SHELL_WORK_LIST); w != nullptr; w = w->GetNext()) {
-    if (dynamic_cast<T*>(w) != nullptr && !w->IsGone()) ++n;
-  }
-  return n;
+  return bench::CountLive<T>(PL000_SHELL_WORK_LIST);
 }
 
 void BM_Pl000ShellsFrame(benchmark::State& state) {
@@ -77,7 +44,7 @@ void BM_Pl000ShellsFrame(benchmark::State& state) {
   gAppli.mpGameContext = &room;
   gSystemData.SetI32(SYSTEM_DATA_ROOM_NO, kStoredFloorRoom);
 
-  auto player = std::make_unique<BenchPlayer>();
+  auto player = std::make_unique<bench::ShellOwner>(0);
   room.mpPlayer[PL_MAIN] = player.get();
   std::vector<SAttackStatus> rows(kRows);
   for (SAttackStatus& row : rows) row.damage = 10.0f;
@@ -89,20 +56,7 @@ void BM_Pl000ShellsFrame(benchmark::State& state) {
   Vu0UnitMatrix(&bone);
 
   // The enemies stand in a ring the shells fly through.
-  const uint8_t list[4] = {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0};
-  uint8_t shape[COLLISION_SHAPE_BYTES] = {};
-  Pl000WriteSphere(shape, 0.0f, 100.0f, 0.0f, 60.0f);
-  std::vector<EnemyBody> enemies(kEnemies);
-  for (int i = 0; i < kEnemies; ++i) {
-    EnemyBody& e = enemies[i];
-    Vu0UnitMatrix(&e.matrix);
-    e.matrix[3][0] = Vu0SinAngle16(i * 0x2000) * 600.0f;
-    e.matrix[3][2] = Vu0CosAngle16(i * 0x2000) * 600.0f;
-    e.manager = std::make_unique<CCollisionMgr>();
-    e.manager->Init(list, sizeof(list), shape, sizeof(shape), 2, rows.data(), 1, &e.actor, nullptr);
-    const FMATRIX* follow[1] = {&e.matrix};
-    e.manager->SetCollision(0, -1, follow, 1);
-  }
+  std::vector<bench::TargetBody> enemies = bench::MakeTargetRing(kEnemies, 0, 0x2000, 600.0f, rows.data());
 
   int volley = 0;
   const auto topUp = [&]() {
@@ -128,11 +82,7 @@ void BM_Pl000ShellsFrame(benchmark::State& state) {
   int live = 0;
   for (auto _ : state) {
     topUp();
-    collisionGame.BeginFrame();
-    for (EnemyBody& e : enemies) e.manager->Update(0, 1.0f);
-    gWorkMove.Move();
-    collisionGame.EndFrame();
-    gWorkMove.PostMove();
+    bench::ShellFrame(collisionGame, enemies);
     state.PauseTiming();
     live = CountLive<CPl000Shl04>() + CountLive<CPl000Shl0a>() + CountLive<CPl000Shl0d>() + CountLive<CPl000Shl01>();
     state.ResumeTiming();

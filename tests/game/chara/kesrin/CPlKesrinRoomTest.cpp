@@ -26,6 +26,7 @@
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -83,11 +84,7 @@ class KesrinRoomTest : public ::testing::Test {
       }
     }
     test::MountGamePack(install_, pack);
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
@@ -106,18 +103,7 @@ class KesrinRoomTest : public ::testing::Test {
   void TearDown() override {
     test::EffectEnv::EndAllWorks();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
   }
 
   // The first character as the main player, on its feet.

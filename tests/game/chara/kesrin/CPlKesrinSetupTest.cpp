@@ -26,6 +26,7 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -88,18 +89,10 @@ class KesrinSetupTest : public ::testing::Test {
     } else {
       ASSERT_TRUE(test::StartGameHeaps());
     }
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(1, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 1));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 1));
   }
   void TearDown() override {
     for (CPlayer* player : made_) player->Kill();
@@ -109,18 +102,7 @@ class KesrinSetupTest : public ::testing::Test {
     }
     test::EffectEnv::EndAllWorks();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
     if (graphics_) Gs_TextureResetForTest();
     test::ResetGameMemory();
   }

@@ -33,6 +33,7 @@
 #include "tests/support/GamePack.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TempInstall.h"
@@ -170,20 +171,12 @@ class NewKesrinRoomTest : public ::testing::Test {
       }
     }
     test::MountGamePack(install_, pack);
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(3, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 3); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 3));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 3));
     fake::InstallShellRecorders(&shells_);
   }
   void TearDown() override {
@@ -191,18 +184,7 @@ class NewKesrinRoomTest : public ::testing::Test {
     CPlNewKesrin::sShellMaker = CPlNewKesrin::kShellMaker;
     fake::gShellCalls = nullptr;
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
   }
 
   void MakeKesrin() {

@@ -21,6 +21,7 @@
 #include "tests/support/GameHeaps.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -74,18 +75,10 @@ class NewKesrinSetupTest : public ::testing::Test {
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();
     ASSERT_TRUE(test::StartGameHeaps());
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(3, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 3); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 3));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 3));
   }
   void TearDown() override {
     for (CPlayer* player : made_) player->Kill();
@@ -95,18 +88,7 @@ class NewKesrinSetupTest : public ::testing::Test {
     }
     test::EffectEnv::EndAllWorks();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
     test::ResetGameMemory();
   }
   CPlNewKesrin* Make() {

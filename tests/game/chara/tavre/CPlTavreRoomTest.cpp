@@ -46,6 +46,7 @@
 #include "tests/support/GamePack.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TempInstall.h"
@@ -146,37 +147,18 @@ class TavreRoomTest : public ::testing::Test {
     pack.AddEntry(MainPackage(lockInterval));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     for (int i = 0; i < 3; ++i) pad_.Frame();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 0));
   }
   void TearDown() override {
     // The player ends with the other works.
     test::EffectEnv::EndAllWorks();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
     GameTablesReset();
   }
 

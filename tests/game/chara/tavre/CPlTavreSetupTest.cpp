@@ -10,6 +10,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/event/CLoadSE.h"
+#include "game/player/SPlayerClass.h"
 #include "gs/GsTexture.h"
 #include "high/model/MdlOt.h"
 #include "low/LittleEndian.h"
@@ -27,6 +28,7 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestBones.h"
 #include "win32/WinAfs.h"
@@ -117,25 +119,13 @@ class TavreSetupTest : public ::testing::Test {
     } else {
       ASSERT_TRUE(test::StartGameHeaps());
     }
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(gLoadCtrl.PlayerReq(0, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 0));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 0));
     if (formFile.empty()) return;
     ASSERT_TRUE(gLoadCtrl.PlayerFormReq(0, formKind, false));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_FORM, formKind); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_FORM, formKind));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_FORM, formKind));
   }
   void TearDown() override {
     for (CPlayer* player : made_) player->Kill();
@@ -144,18 +134,7 @@ class TavreSetupTest : public ::testing::Test {
     }
     test::EffectEnv::EndAllWorks();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
     if (graphics_) Gs_TextureResetForTest();
     test::ResetGameMemory();
   }

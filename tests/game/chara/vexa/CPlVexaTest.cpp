@@ -25,6 +25,7 @@
 #include "tests/support/GamePack.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
+#include "tests/support/PlayerLoad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -83,35 +84,16 @@ class VexaTest : public ::testing::Test {
       }
     }
     test::MountGamePack(install_, pack);
-    gWorkRate = CWorkRate();
-    gConfigData = CConfigData();
-    gSystemData = CSystemData();
-    gLoadCtrl.Init();
-    gLoadCtrl.InitPlayerHeap();
+    test::StartPlayerLoad();
     room_ = std::make_unique<fake::Room>();
     ASSERT_TRUE(room_->SetScenery(fake::FloorGrid(kFloor)));
     ASSERT_TRUE(gLoadCtrl.PlayerReq(2, false, 0));
-    for (int i = 0; i < 10 && !gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 2); ++i) {
-      AfsUpdate();
-      gLoadCtrl.Update();
-    }
-    ASSERT_TRUE(gLoadCtrl.CheckDataExist(LD_KIND_PLAYER, 2));
+    ASSERT_TRUE(test::LoadUntil(LD_KIND_PLAYER, 2));
   }
   void TearDown() override {
     test::EffectEnv::EndAllWorks();
     room_.reset();
-    const auto drain = [] {
-      for (int i = 0; i < 100 && !gLoadCtrl.IsAllIdle(); ++i) {
-        AfsUpdate();
-        gLoadCtrl.Update();
-      }
-    };
-    drain();
-    gLoadCtrl.ReleaseAll();
-    drain();
-    gLoadCtrl.ReleasePlayerHeap();
-    gLoad.Init();
-    WinAfsReset();
+    test::EndPlayerLoad();
   }
   // A motion file in the load record of motion type `type`, as if it had been loaded.
   void* InstallMotionFile(int type) {
