@@ -10,7 +10,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
 #include "game/enemy/com/ICom.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
 #include "high/model/CModel.h"

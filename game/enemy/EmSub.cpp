@@ -10,7 +10,7 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDraw.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CShell.h"
 #include "high/collision/CCollision.h"

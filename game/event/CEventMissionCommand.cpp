@@ -15,7 +15,7 @@
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneGameMain.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/stage/puzzle/CStageSetCrystal.h"
 #include "game/stage/passage/CStageSetSeal.h"
 #include "game/stage/puzzle/CStageSetSwitch.h"

@@ -17,7 +17,7 @@
 
 #include "game/enemy/em032/CEm032.h"
 #include "game/enemy/EmSub.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/stage/CStageSet.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/core/CSystemData.h"

@@ -18,8 +18,8 @@
 #include "game/enemy/em000/CEm004.h"
 #include "game/event/CGameLoader.h"
 #include "game/player/CPlayer.h"
-#include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
+#include "game/world/CStage.h"
 #include "high/model/CModel.h"
 #include "low/KernelAssert.h"
 
