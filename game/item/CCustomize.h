@@ -6,7 +6,7 @@
 // embedded customize data, which is copied in from and out to the mission record.
 #include <cstdint>
 
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/player/CCustomizeData.h"
 
 struct SLoadOne;

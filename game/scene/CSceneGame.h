@@ -12,7 +12,7 @@
 #include "game/core/CGameBgmMgr.h"
 #include "game/event/CGameLoader.h"
 #include "game/core/CGameW.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/event/CMapData.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneMgrRoot.h"

@@ -8,7 +8,7 @@
 #include "game/event/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"

@@ -18,7 +18,7 @@
 #include "game/event/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/event/CMapData.h"
 #include "game/scene/CSceneGame.h"
 #include "game/scene/CSceneResult.h"
