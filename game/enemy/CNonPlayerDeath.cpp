@@ -6,7 +6,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
 #include "game/enemy/com/ICom.h"

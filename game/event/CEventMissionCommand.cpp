@@ -6,7 +6,7 @@
 #include "game/event/CEvent.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameBgmMgr.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"

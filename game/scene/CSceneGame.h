@@ -10,7 +10,7 @@
 #include "game/core/CDifficult.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameBgmMgr.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadSE.h"
 #include "game/event/CMapData.h"

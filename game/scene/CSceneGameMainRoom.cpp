@@ -5,7 +5,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"
 #include "game/core/CLoadSE.h"
