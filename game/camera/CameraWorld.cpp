@@ -3,7 +3,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/IActor.h"
 #include "low/CPad.h"
 #include "low/KernelCConfigData.h"

@@ -9,7 +9,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CLockOnTarget.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/IActor.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CMtRandom.h"

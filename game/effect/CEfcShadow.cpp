@@ -8,7 +8,7 @@
 #include "game/world/CDraw.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/core/UtilityFunc.h"
 #include "high/motion/CBone.h"
 #include "high/effect/CEffectBase.h"

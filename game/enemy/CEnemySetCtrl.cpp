@@ -1,12 +1,12 @@
 #include "game/enemy/CEnemySetCtrl.h"
 
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/event/CEventMission.h"
-#include "game/event/CGameLoader.h"
 #include "game/scene/CSceneGameMain.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"

@@ -13,7 +13,7 @@
 #include <cstdint>
 
 #include "game/enemy/CNonPlayer.h"
-#include "game/enemy/CPermitAttack.h"
+#include "game/world/CPermitAttack.h"
 #include "low/Vu0.h"
 
 class CGameLoader;

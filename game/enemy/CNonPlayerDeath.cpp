@@ -6,11 +6,11 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
 #include "game/enemy/com/ICom.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
 #include "high/model/CModel.h"

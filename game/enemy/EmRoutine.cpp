@@ -8,7 +8,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/enemy/em014/CEm014.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
 #include "game/world/CCharTblMgr.h"

@@ -6,8 +6,8 @@
 // embedded customize data, which is copied in from and out to the mission record.
 #include <cstdint>
 
-#include "game/item/CCustomizeData.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
+#include "game/player/CCustomizeData.h"
 
 struct SLoadOne;
 struct SVramTex;

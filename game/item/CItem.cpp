@@ -6,7 +6,7 @@
 #include "game/event/CEventMission.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/core/GameServices.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"

@@ -6,7 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"

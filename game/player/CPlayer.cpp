@@ -15,7 +15,7 @@
 #include "game/player/CPlayerWeapon.h"
 #include "game/player/CPlayerHandle.h"
 #include "game/player/CPlayerParams.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameMemory.h"
 #include "high/collision/CCollisionGrid.h"

@@ -22,7 +22,7 @@
 #include "game/world/CDamage.h"
 #include "game/world/CDamageCalc.h"
 #include "game/world/CDraw.h"
-#include "game/enemy/CPermitAttack.h"
+#include "game/world/CPermitAttack.h"
 #include "game/player/IPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/player/SAttackData.h"

@@ -9,7 +9,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/core/CSystemData.h"
 #include "game/world/IActor.h"
 #include "game/player/PlayerDataIndex.h"

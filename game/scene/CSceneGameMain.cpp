@@ -8,7 +8,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CDifficult.h"
 #include "game/event/CEventMission.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/event/CMapData.h"
 #include "game/player/CPlayer.h"

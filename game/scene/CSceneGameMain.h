@@ -21,7 +21,7 @@
 #include "game/event/CEvent.h"
 #include "game/core/CGameMediator.h"
 #include "game/item/CItemGet.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/scene/CMisSelect.h"
 #include "game/scene/COption.h"
 #include "game/scene/CStatus.h"

@@ -5,10 +5,10 @@
 
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
@@ -18,7 +18,7 @@
 
 #include "game/enemy/em032/CEm032.h"
 #include "game/enemy/EmSub.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/stage/CStageSet.h"
 #include "game/scene/CStaffRoll.h"
 #include "game/core/CSystemData.h"

@@ -15,7 +15,7 @@
 #include "game/scene/CSceneGameMain.h"
 #include "game/scene/CSceneGame.h"
 #include "game/scene/CSceneResult.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/popup/CUIDGoldOrb.h"
 #include "game/ui/popup/CUIDPause.h"

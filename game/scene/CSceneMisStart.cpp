@@ -3,7 +3,7 @@
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameBgmMgr.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/scene/CSceneFactoryApp.h"

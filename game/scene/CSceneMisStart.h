@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "game/item/CCustomize.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "high/work/CScene.h"
 
 struct SLoadOne;

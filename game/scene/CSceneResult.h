@@ -6,7 +6,7 @@
 // background and a save.
 #include <cstdint>
 
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/scene/CExtraInfo.h"
 #include "game/scene/CMisSelect.h"
 #include "high/work/CScene.h"

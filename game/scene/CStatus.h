@@ -6,7 +6,7 @@
 // when it closes.
 #include <cstdint>
 
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 
 struct SLoadOne;
 class CUIDCockpit00;

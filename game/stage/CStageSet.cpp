@@ -8,7 +8,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/event/CEventMission.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/stage/puzzle/CStageSetBingo.h"
 #include "game/stage/break/CStageSetBreak.h"
 #include "game/stage/passage/CStageSetCatapult.h"

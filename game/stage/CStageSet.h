@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/world/ConfigFactroy.h"
 #include "high/work/CTextScan.h"
 #include "low/KernelCHeapFrame.h"
 #include "low/Vu0.h"
@@ -217,20 +218,6 @@ enum : uint8_t {
 
 // What a fade test answers when nothing stands between the camera and the player.
 constexpr int SS_FADE_CLEAR = 128;
-
-constexpr int STAGE_CAM_INIT_MAX = 8;
-
-// The stage's CONFIG block as the game-main scene hands it to the cameras: shadow mode (0 none,
-// 1 volume, 2 round), the player camera's elevation (radians), distances and field of view
-// (radians) and the points known to lie in the open. Absent values are negative.
-struct ConfigFactroy {
-  int32_t shadow = -1;
-  float camRotX = -1.0f;
-  float camLen[2] = {-1.0f, -1.0f};
-  float camAov = -1.0f;
-  FVECTOR camInit[STAGE_CAM_INIT_MAX] = {};
-  int8_t camInitNum = 0;
-};
 
 // Creates the room's stage gimmicks of a phase (0 the room, 1 a cutscene) from the set text of
 // a stage package, and keeps the room configuration the text gives.

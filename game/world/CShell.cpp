@@ -142,7 +142,3 @@ float CShell::CalcArcGravity(const FVECTOR* target, const FVECTOR* start) {
   mMove.gravity = ((target->y - start->y) - t * v.y) * 2.0f / (t * t);
   return t;
 }
-
-void CShell2::MoveConstSpeed(const FVECTOR* target, uint32_t flags, float step) {
-  mMove.MoveConstSpeed(&mPos, target, flags, step, false);
-}

@@ -1,15 +1,14 @@
 #pragma once
 // The shell bases: short-lived actors that a player, an enemy or a gimmick launches or spawns
 // (bullets, thrown weapons, missiles, falling rocks, sub-objects that follow their owner).
-// CShell is an actor; CShell2 is an enemy as well, so that it can be targeted and take damage.
-// Both carry one movement block and the routines the derived shells call from their Move:
-// constant-speed flight with homing, accelerated flight with horizontal homing, the homing test,
-// the distance to a target and the vertical acceleration of a ballistic arc. The bases never move
-// a shell by themselves.
+// CShell is an actor (CShell2, in game/enemy/CShell2.h, is an enemy as well, so that it can be
+// targeted and take damage). Both carry one movement block and the routines the derived shells
+// call from their Move: constant-speed flight with homing, accelerated flight with horizontal
+// homing, the homing test, the distance to a target and the vertical acceleration of a
+// ballistic arc. The bases never move a shell by themselves.
 #include <cstdint>
 
 #include "game/world/CActor.h"
-#include "game/enemy/CNonPlayer.h"
 #include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
@@ -95,22 +94,5 @@ class CShell : public CActor {
   // outlives its owner finds it gone and never reads its memory.
   TWorkRef<CActor> mOwnerActor;
   FVECTOR mOwnerScale{};           // a scale vector of the derived shell's own
-  SShellMove mMove;
-};
-
-class CShell2 : public CNonPlayer {
- public:
-  CShell2() = default;
-  ~CShell2() override = default;
-
-  void SetMoveParam(const SShellMoveParam* param) { mMove.SetParam(param); }
-  // As CShell's, but a re-aim turns by the smaller of the maximum turn and the angle, whatever
-  // the step.
-  void MoveConstSpeed(const FVECTOR* target, uint32_t flags, float step);
-  int32_t CheckHoming(const FVECTOR* target) { return mMove.CheckHoming(&mPos, target); }
-  void HomingTurn(const FVECTOR* target) { mMove.HomingTurn(&mPos, target, 1.0f); }
-
-  TWorkRef<CActor> mOwnerActor;  // as CShell's
-  FVECTOR mOwnerScale{};
   SShellMove mMove;
 };

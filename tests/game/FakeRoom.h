@@ -16,7 +16,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/player/CLockOnTarget.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/IActor.h"
 #include "game/world/SAttackStatus.h"
 #include "high/collision/CCollisionGrid.h"

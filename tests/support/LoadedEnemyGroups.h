@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "tests/support/TempInstall.h"
 
 namespace fake {

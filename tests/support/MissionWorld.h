@@ -6,7 +6,7 @@
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameBgmMgr.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/scene/CSceneGame.h"
 #include "game/scene/CSceneGameMain.h"

@@ -15,7 +15,7 @@
 #include "game/core/CDifficult.h"
 #include "game/event/CEvent.h"
 #include "game/event/CEventMission.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/event/CMapData.h"
 #include "game/scene/CSceneGameMain.h"

@@ -9,8 +9,8 @@
 #include "game/enemy/com/CComEm000.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
-#include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
+#include "game/world/CStage.h"
 #include "high/work/CMtRandom.h"
 
 static_assert(eActRide == 34, "the held actions read the player's ride action by number");

@@ -7,8 +7,8 @@
 #include "game/core/GameServices.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
-#include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
+#include "game/world/CStage.h"
 #include "high/work/CMtRandom.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
@@ -16,10 +17,9 @@
 #include "game/enemy/em000/CEm002.h"
 #include "game/enemy/em000/CEm003.h"
 #include "game/enemy/em000/CEm004.h"
-#include "game/event/CGameLoader.h"
 #include "game/player/CPlayer.h"
-#include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
+#include "game/world/CStage.h"
 #include "high/model/CModel.h"
 #include "low/KernelAssert.h"
 

@@ -17,7 +17,7 @@
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/ui/hud/CUIDCockpit01.h"
 #include "game/world/CCollisionScr.h"
 #include "high/effect/CEffectBase.h"

@@ -12,7 +12,7 @@
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionScr.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"

@@ -4,6 +4,7 @@
 // destroyed. It is an enemy of its own (enemy id 42, class code 24) in the live enemy list.
 #include <cstdint>
 
+#include "game/enemy/CShell2.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
 #include "game/world/SAttackStatus.h"

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/stage/CStage.h"
 #include "game/stage/StageSetRead.h"
+#include "game/world/CStage.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
 

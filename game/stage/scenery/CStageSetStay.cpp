@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWorkTrans.h"

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/core/CAppli.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"

@@ -2,7 +2,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/shop/CUIDCustom.h"
 #include "high/model/CModel.h"

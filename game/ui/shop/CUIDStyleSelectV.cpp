@@ -1,5 +1,5 @@
 #include "game/core/CLoadCtrl.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/player/CPlayer.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/shop/CUIDCustom.h"

@@ -1,7 +1,7 @@
 #include "game/ui/status/CUIDKesrinWeapon.h"
 
 #include "game/core/CLoadCtrl.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/player/CPlayer.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/status/UIDStatusCommon.h"

@@ -1,7 +1,7 @@
 #include "game/ui/status/CUIDStatusFile.h"
 
 #include "game/core/CSystemData.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/status/UIDStatusCommon.h"
 #include "high/model/CModel.h"

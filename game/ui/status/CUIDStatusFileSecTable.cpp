@@ -5,7 +5,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "game/event/CEventMission.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/status/CUIDStatusFileSec.h"
 #include "low/KernelAssert.h"
 #include "win32/WinDebugLog.h"

@@ -5,7 +5,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameFileId.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/player/CPlayer.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/status/UIDStatusCommon.h"

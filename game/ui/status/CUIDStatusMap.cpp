@@ -7,7 +7,7 @@
 #include "game/core/GameFileId.h"
 #include "game/core/GameServices.h"
 #include "game/event/CEventMission.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
 #include "high/screen/CDrawPrim.h"

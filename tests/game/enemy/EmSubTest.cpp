@@ -7,6 +7,7 @@
 
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CNonPlayer.h"
+#include "game/enemy/CShell2.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/world/CDraw.h"
 #include "game/world/CShell.h"

@@ -15,7 +15,7 @@
 #include "tests/support/TempInstall.h"
 #include "game/core/CGameMediator.h"
 #include "game/item/CItem.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/enemy/em023/CEm023.h"
 #include "tests/game/item/ItemWorks.h"
 #include "tests/support/EffectEnv.h"

@@ -9,7 +9,7 @@
 #include "game/core/CAppli.h"
 #include "game/event/CEventMission.h"
 #include "game/core/CGameBgmMgr.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
 #include "game/ui/front/CUIDMissionStart.h"
 #include "game/ui/popup/CUIDTutorial.h"

@@ -14,7 +14,7 @@
 
 #include "game/stage/CStageSet.h"
 #include "game/item/CItem.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"

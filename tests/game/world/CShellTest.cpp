@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/enemy/CShell2.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/TestWork.h"
 

@@ -19,7 +19,7 @@
 #include "game/enemy/em010/CEm010Baby.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "game/world/CCollisionGame.h"
 #include "high/effect/ParticleOt.h"
 #include "high/work/CView.h"

@@ -16,7 +16,7 @@
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/em013/CEm013.h"
 #include "game/player/PlayerDefs.h"
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 #include "high/collision/CCollision.h"
 #include "high/model/MdlFile.h"
 #include "high/work/CWorkMove.h"

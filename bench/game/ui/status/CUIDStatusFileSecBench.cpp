@@ -9,7 +9,7 @@
 #include "bench/BenchEnv.h"
 #include "bench/BenchModels.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/status/CUIDStatusFileSec.h"
 #include "game/core/GameMemory.h"
 #include "high/work/CView.h"

@@ -14,7 +14,7 @@
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
 #include "game/event/CMapData.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/status/CUIDStatusMap.h"
 #include "high/model/CModel.h"
 #include "high/work/CView.h"

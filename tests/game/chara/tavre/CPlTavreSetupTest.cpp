@@ -9,7 +9,7 @@
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 #include "game/player/SPlayerClass.h"
 #include "gs/GsTexture.h"
 #include "high/model/MdlOt.h"

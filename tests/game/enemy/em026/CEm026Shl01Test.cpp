@@ -8,8 +8,8 @@
 
 #include "game/core/CSystemData.h"
 #include "game/enemy/em026/CEm026.h"
-#include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
+#include "game/world/CStage.h"
 #include "high/collision/CCollisionGrid.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/TwinBladeRig.h"

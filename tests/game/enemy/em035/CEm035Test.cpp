@@ -12,7 +12,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"

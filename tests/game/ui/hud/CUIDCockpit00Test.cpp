@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkRate.h"

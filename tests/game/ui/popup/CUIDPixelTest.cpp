@@ -10,7 +10,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/popup/CUIDItemGet.h"
 #include "game/ui/popup/CUIDPause.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/core/CSystemData.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/shop/CUIDCustom.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/player/CPlayerWeapon.h"
 #include "game/ui/UIDCommon.h"
 #include "game/ui/shop/CUIDCustom.h"

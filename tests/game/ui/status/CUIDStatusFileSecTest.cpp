@@ -7,7 +7,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
 #include "game/event/CEventMission.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
 #include "tests/game/scene/StatusFixture.h"

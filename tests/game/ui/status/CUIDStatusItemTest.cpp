@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"

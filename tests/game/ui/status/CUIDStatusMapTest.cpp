@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "game/core/CSystemData.h"
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "high/model/CModel.h"
 #include "low/GraphEnv.h"
 #include "tests/game/scene/StatusFixture.h"

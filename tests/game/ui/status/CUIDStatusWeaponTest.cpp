@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
 #include "high/screen/CFadeControl.h"

@@ -1,4 +1,4 @@
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The swarm boss's damage part.
-#include "game/world/CDamageHaine2.h"
+#include "game/enemy/em032/CDamageHaine2.h"
 
 #include "game/enemy/em032/CEm032.h"
 #include "game/world/SAttackStatus.h"

@@ -1,5 +1,5 @@
 // The stage work: the room's scene model and scenery collision.
-#include "game/stage/CStage.h"
+#include "game/world/CStage.h"
 
 #include "game/core/CAppli.h"
 #include "game/core/CLoadCtrl.h"

@@ -1,4 +1,4 @@
-#include "game/event/CGameLoader.h"
+#include "game/core/CGameLoader.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "game/world/CDamageHaine2.h"
+#include "game/enemy/em032/CDamageHaine2.h"
 
 #include <gtest/gtest.h>
 

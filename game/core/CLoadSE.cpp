@@ -1,4 +1,4 @@
-#include "game/event/CLoadSE.h"
+#include "game/core/CLoadSE.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 // scenery collision over the stage package's two grids.
 #include <cstdint>
 
-#include "game/stage/CStageSet.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CDraw.h"
+#include "game/world/ConfigFactroy.h"
 #include "high/collision/CCollisionGrid.h"
 #include "high/work/CWork.h"
 #include "low/GraphCVram.h"

@@ -1,4 +1,4 @@
-#include "game/item/CCustomizeData.h"
+#include "game/player/CCustomizeData.h"
 
 #include <algorithm>
 #include <cstring>

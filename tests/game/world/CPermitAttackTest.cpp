@@ -1,4 +1,4 @@
-#include "game/enemy/CPermitAttack.h"
+#include "game/world/CPermitAttack.h"
 
 #include <gtest/gtest.h>
 
