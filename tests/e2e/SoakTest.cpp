@@ -3,7 +3,7 @@
 // process memory steady; the input reaches the rooms, the shop, the pause and status menus and the
 // title again, and the soak counts what it reached. GRM_E2E_SOAK_FRAMES gives the frame count
 // (GRM_E2E_SOAK_FRAMES=100000 for the full soak); without it a short soak runs, long enough to
-// start a game.
+// start a game. GRM_E2E_SOAK_SEED gives the input's seed (printed at the start).
 #include <gtest/gtest.h>
 
 #include <cmath>
