@@ -313,10 +313,12 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     if (std::getenv("GRM_E2E_SOAK_TRACE") != nullptr && frame % 100 == 0) {
       CSceneGameMain* room = test::GameRun::Room();
       const CPlayer* player = room != nullptr ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
-      std::printf("frame %d scene %d/%d room %d state %d player %.0f %.0f action %d\n", frame, test::GameRun::Scene(),
-                  test::GameRun::MissionScene(), room != nullptr ? room->GetRoomNo() : -1, room != nullptr ? room->GetState() : -1,
-                  player != nullptr ? player->mPos.x : 0.0f, player != nullptr ? player->mPos.z : 0.0f,
-                  player != nullptr ? player->mAction : -1);
+      std::printf("frame %d scene %d/%d room %d state %d player %.0f %.0f action %d; so far %d rooms, %d title returns, %d deaths\n",
+                  frame, test::GameRun::Scene(), test::GameRun::MissionScene(), room != nullptr ? room->GetRoomNo() : -1,
+                  room != nullptr ? room->GetState() : -1, player != nullptr ? player->mPos.x : 0.0f,
+                  player != nullptr ? player->mPos.z : 0.0f, player != nullptr ? player->mAction : -1, reached.rooms,
+                  reached.titleReturns, reached.deaths);
+      std::fflush(stdout);
     }
     if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
     if (frames >= 10 && frame % (frames / 10) == 0) {
