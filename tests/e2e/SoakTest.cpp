@@ -138,8 +138,8 @@ const CEm000* RoomEnemy(CSceneGameMain* room) {
 // second room to take its far door or to call at the shop's mark. The stick leans towards the
 // intent's place within a random spread (up on the stick is -z in every room). An input in eight
 // in a room is a random stick and button, cross left out (the sample's first character stays in
-// its take-off): START pauses, and the menus open and close as the buttons fall. Outside play half
-// the inputs lean on (see `Menus`), half are random sticks and buttons.
+// its take-off), and now and then START pauses. Outside play half the inputs lean on (see
+// `Menus`), half are random sticks and buttons.
 class Steering {
  public:
   void Input(test::ScriptedPad& pad, std::mt19937& random) {
@@ -148,17 +148,23 @@ class Steering {
     pressed_ = false;
     CSceneGameMain* room = test::GameRun::Room();
     const CPlayer* player = room != nullptr && room->GetState() == GAME_MAIN_MAIN ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
+    if (room == nullptr) roomNumber_ = -1;  // the next room played draws afresh
     if (player == nullptr) {
       Menus(pad, random, pressedLast);
       return;
     }
-    if (room != room_ || ++inputs_ > (intent_ == kBeHit ? kBeHitInputs : kIntentInputs)) Draw(room, random);
+    if (room->GetRoomNo() != roomNumber_ || ++inputs_ > (intent_ == kBeHit ? kBeHitInputs : kIntentInputs)) Draw(*room, random);
     const bool first = room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM;
     const CEm000* enemy = first ? RoomEnemy(room) : nullptr;
     if ((intent_ == kFight || intent_ == kBeHit) && enemy == nullptr) intent_ = kToDoor;
     const bool standingBy = intent_ == kBeHit && Planar(player->mPos, enemy->mPos.x, enemy->mPos.z) <= kStandBy;
     if (!standingBy && random() % 8 == 0) {
       RandomInput(pad, random, false);
+      return;
+    }
+    if (!standingBy && !pressedLast && random() % kPauseOdds == 0) {
+      pad.Button(kStart, true);
+      pressed_ = true;
       return;
     }
     switch (intent_) {
@@ -199,14 +205,16 @@ class Steering {
   // enemy holds longer (its blows take a while to fell the player).
   static constexpr int kIntentInputs = 300;
   static constexpr int kBeHitInputs = 1500;
+  // One input in this many at play pauses (START).
+  static constexpr int kPauseOdds = 60;
   static constexpr float kSwingReach = 110.0f;
   static constexpr float kStandBy = 250.0f;
 
-  void Draw(const CSceneGameMain* room, std::mt19937& random) {
-    room_ = room;
+  void Draw(CSceneGameMain& room, std::mt19937& random) {
+    roomNumber_ = room.GetRoomNo();
     inputs_ = 0;
     const int draw = static_cast<int>(random() % 10);
-    if (room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM) {
+    if (roomNumber_ == sample::SAMPLE_FIRST_ROOM) {
       intent_ = draw < 3 ? kToDoor : draw < 5 ? kFight : kBeHit;
     } else {
       intent_ = draw < 7 ? kToDoor : kToShop;
@@ -232,7 +240,8 @@ class Steering {
   // Leaning on outside play: the title's cursor up to "new game"; the mission-start card over to
   // START three times in four; out of the shop and of a room's status, save and options menus;
   // in the pause menu decide (its cursor opens on STATUS) or START; the result menu's cursor over
-  // to "mission select" (it opens on the last item); else decide.
+  // to "mission select" (it opens on the last item); at the mission select cancel one time in
+  // three (back to the title); else decide.
   void Menus(test::ScriptedPad& pad, std::mt19937& random, bool pressedLast) {
     if (random() % 2 == 0) {
       RandomInput(pad, random, true);
@@ -249,6 +258,8 @@ class Steering {
       pad.Hat(kHatLeft);
     } else if (ScreenUp<CUIDCustomIndex>() || state == GAME_MAIN_STATUS || state == GAME_MAIN_SAVE || state == GAME_MAIN_OPTIONS) {
       pad.Button(kCancel, true);
+    } else if (test::GameRun::Scene() == SCENE_MENUSELECT && random() % 3 == 0) {
+      pad.Button(kCancel, true);
     } else if (state == GAME_MAIN_PAUSE) {
       pad.Button(random() % 2 == 0 ? kDecide : kStart, true);
     } else if (const CUIDResult* result = ResultMenu(); result != nullptr && result->GetCursor() > kResultMissionSelect) {
@@ -258,7 +269,7 @@ class Steering {
     }
   }
 
-  const CSceneGameMain* room_ = nullptr;  // the room the intent was drawn for
+  int roomNumber_ = -1;  // the room the intent was drawn for, -1 after a room scene ended
   Intent intent_ = kToDoor;
   int inputs_ = 0;        // inputs since the intent was drawn
   bool pressed_ = false;  // the last input pressed a button or the hat
