@@ -156,8 +156,9 @@ class Steering {
     if (room->GetRoomNo() != roomNumber_ || ++inputs_ > (intent_ == kBeHit ? kBeHitInputs : kIntentInputs)) Draw(*room, random);
     const bool first = room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM;
     const CEm000* enemy = first ? RoomEnemy(room) : nullptr;
-    if ((intent_ == kFight || intent_ == kBeHit) && enemy == nullptr) intent_ = kToDoor;
-    const bool standingBy = intent_ == kBeHit && Planar(player->mPos, enemy->mPos.x, enemy->mPos.z) <= kStandBy;
+    // Without the enemy (not spawned yet, or felled) the way on is the door.
+    const Intent intent = (intent_ == kFight || intent_ == kBeHit) && enemy == nullptr ? kToDoor : intent_;
+    const bool standingBy = intent == kBeHit && Planar(player->mPos, enemy->mPos.x, enemy->mPos.z) <= kStandBy;
     if (!standingBy && random() % 8 == 0) {
       RandomInput(pad, random, false);
       return;
@@ -167,7 +168,7 @@ class Steering {
       pressed_ = true;
       return;
     }
-    switch (intent_) {
+    switch (intent) {
       case kToDoor:
         if (first) {
           Lean(pad, random, *player, sample::SAMPLE_START_X, -600.0f);
