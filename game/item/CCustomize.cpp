@@ -56,6 +56,11 @@ bool gNoPictureLogged = false;
 int CharType() { return gSystemData.GetU8(SYSTEM_DATA_CHARACTER); }
 int ByType() { return CharType() == 0 ? 0 : 1; }
 
+// A page's texts lie in its file: they are released before the file is.
+void ReleasePageMessages(int page) {
+  if (kPage[page].releaseTo >= 0) gMessageMgr.ReleaseRange(kMessageFirst, kPage[page].releaseTo);
+}
+
 bool Settled(const SLoadOne* record) {
   return record == nullptr || record->state == LD_STATE_FREE || record->state == LD_STATE_LOADED;
 }
@@ -222,6 +227,9 @@ void CCustomize::Update() {
       break;
     case 10:
       if (!PageRecordsSettled(0) || !PageRecordsSettled(1)) break;
+      // A page ended without closing it (the next page's file could not be loaded) still has its
+      // texts registered.
+      if (mpScreen != nullptr) ReleasePageMessages(mRequestedPage);
       RemoveScreens();
       mState = 11;
       break;
@@ -305,7 +313,7 @@ bool CCustomize::OpenPage() {
 
 void CCustomize::ClosePage() {
   const int page = mRequestedPage;
-  if (kPage[page].releaseTo >= 0) gMessageMgr.ReleaseRange(kMessageFirst, kPage[page].releaseTo);
+  ReleasePageMessages(page);
   RemoveScreens();
   LoadPageFiles(page, true, false);
   mSubState = 0;

@@ -293,6 +293,51 @@ TEST_F(SampleGameTest, ThePickUpIsPlacedThroughItsKeyInTheGameTables) {
   EXPECT_EQ(pickup->mFlagId, kKeyRow);
 }
 
+// The red orbs lying in the room (not yet collected): the items of kinds 0 to 4.
+std::vector<const CItemOrb*> RoomOrbs() {
+  std::vector<const CItemOrb*> orbs;
+  for (CWork* work = gWorkMove.GetHead(ITEM_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* orb = dynamic_cast<const CItemOrb*>(work);
+    if (orb != nullptr && !work->IsGone() && orb->mEntry.kind < static_cast<int>(std::size(kRedOrbWorth))) orbs.push_back(orb);
+  }
+  return orbs;
+}
+
+TEST_F(SampleGameTest, NoOrbIsCollectedAtTheFirstRoomsStartTheOrbsLieInSightBeyondThePull) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  const CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  // Orbs come to the player from 300 away in an ordinary room, and are taken at 50.
+  constexpr float kPull = 300.0f;
+  const FVECTOR start = player->mPos;
+  const auto expectAllLying = [&](const char* when) {
+    EXPECT_EQ(gAppli.mpGameW->mRedOrb, 0) << when << ": a new game has no orbs, and none was taken";
+    const std::vector<const CItemOrb*> orbs = RoomOrbs();
+    std::multiset<int> kinds;
+    for (const CItemOrb* orb : orbs) {
+      kinds.insert(orb->mEntry.kind);
+      EXPECT_EQ(orb->mAttracted, 0) << when << ": orb of kind " << orb->mEntry.kind << " drawn to the player";
+      EXPECT_GT(PlanarDistance(orb->mPos, player->mPos), kPull) << when << ": orb of kind " << orb->mEntry.kind;
+    }
+    EXPECT_EQ(kinds, std::multiset<int>(std::begin(sample::SAMPLE_ORB_KINDS), std::end(sample::SAMPLE_ORB_KINDS))) << when;
+  };
+  expectAllLying("at the start");
+  for (int i = 0; i < 90; ++i) ASSERT_TRUE(game.Frame());
+  EXPECT_EQ(PlanarDistance(player->mPos, start), 0.0f) << "the player stood still";
+  expectAllLying("after standing still");
+  // They lie on the way to the door: walking there, the first is drawn in only once the player has
+  // come within the pull's reach of it, and taken after that.
+  float nearest = 1e9f;
+  for (const CItemOrb* orb : RoomOrbs()) nearest = std::min(nearest, PlanarDistance(orb->mPos, start));
+  game.pad().LeftStick(0, -kWalkTilt);
+  const int frames = game.RunUntil([] { return gAppli.mpGameW->mRedOrb > 0; }, 300);
+  game.pad().Release();
+  ASSERT_GE(frames, 0) << WinDebugLogText();
+  EXPECT_GT(PlanarDistance(player->mPos, start), nearest - kPull) << "walked before the first was taken";
+}
+
 TEST_F(SampleGameTest, TheEnemyIsInSightAtTheStartAndItsBlowsTakeTheVitalityUntilTheContinueDialogOpens) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);

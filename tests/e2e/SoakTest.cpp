@@ -3,7 +3,7 @@
 // process memory steady; the input reaches the rooms, the shop, the pause and status menus and the
 // title again, and the soak counts what it reached. GRM_E2E_SOAK_FRAMES gives the frame count
 // (GRM_E2E_SOAK_FRAMES=100000 for the full soak); without it a short soak runs, long enough to
-// start a game.
+// start a game. GRM_E2E_SOAK_SEED gives the input's seed (printed at the start).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,11 @@
 #include <string>
 
 #include "game/core/CAppli.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/em000/CEm000.h"
+#include "game/ui/front/CUIDMissionStart.h"
+#include "game/ui/front/CUIDTitle.h"
+#include "game/ui/result/CUIDResult.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneGameMain.h"
@@ -94,6 +99,183 @@ struct Reached {
   }
 };
 
+// Pad buttons of the default language: square, triangle (attack; cancel), cross (decide; jump),
+// circle (interact), START; the hat's up and left.
+constexpr int kAttack = 1;
+constexpr int kCancel = 1;
+constexpr int kDecide = 2;
+constexpr int kInteract = 3;
+constexpr int kStart = 11;
+constexpr int kButtons = 12;
+constexpr uint32_t kHatUp = 0;
+constexpr uint32_t kHatLeft = 27000;
+
+// The result screen's menu once it takes input, else null; its "mission select" item.
+constexpr int kResultMenuPhase = 7;
+constexpr int kResultMissionSelect = 1;
+const CUIDResult* ResultMenu() {
+  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
+    const auto* screen = dynamic_cast<const CUIDResult*>(work);
+    if (screen != nullptr && !work->IsGone() && screen->mPhase == kResultMenuPhase) return screen;
+  }
+  return nullptr;
+}
+
+float Planar(const FVECTOR& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
+
+// The room's enemy of the simplest kind, else null.
+const CEm000* RoomEnemy(CSceneGameMain* room) {
+  CEnemySetCtrl& sets = room->GetEnemySetCtrl();
+  for (CNonPlayer* enemy = sets.IterateStart(); enemy != nullptr; enemy = sets.IterateNext()) {
+    if (const auto* simple = dynamic_cast<const CEm000*>(enemy)) return simple;
+  }
+  return nullptr;
+}
+
+// The soak's input: random, leaning towards the ways on. Each room played draws an intent from
+// the seed, drawn again after a while in the same room: in the first room to take the door, to
+// fight the enemy (running at it, the attack pressed near it) or to stand by it and be hit; in the
+// second room to take its far door or to call at the shop's mark. The stick leans towards the
+// intent's place within a random spread (up on the stick is -z in every room). An input in eight
+// in a room is a random stick and button, cross left out (the sample's first character stays in
+// its take-off), and now and then START pauses. Outside play half the inputs lean on (see
+// `Menus`), half are random sticks and buttons.
+class Steering {
+ public:
+  void Input(test::ScriptedPad& pad, std::mt19937& random) {
+    pad.Release();
+    const bool pressedLast = pressed_;
+    pressed_ = false;
+    CSceneGameMain* room = test::GameRun::Room();
+    const CPlayer* player = room != nullptr && room->GetState() == GAME_MAIN_MAIN ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
+    if (room == nullptr) roomNumber_ = -1;  // the next room played draws afresh
+    if (player == nullptr) {
+      Menus(pad, random, pressedLast);
+      return;
+    }
+    if (room->GetRoomNo() != roomNumber_ || ++inputs_ > (intent_ == kBeHit ? kBeHitInputs : kIntentInputs)) Draw(*room, random);
+    const bool first = room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM;
+    const CEm000* enemy = first ? RoomEnemy(room) : nullptr;
+    // Without the enemy (not spawned yet, or felled) the way on is the door.
+    const Intent intent = (intent_ == kFight || intent_ == kBeHit) && enemy == nullptr ? kToDoor : intent_;
+    const bool standingBy = intent == kBeHit && Planar(player->mPos, enemy->mPos.x, enemy->mPos.z) <= kStandBy;
+    if (!standingBy && random() % 8 == 0) {
+      RandomInput(pad, random, false);
+      return;
+    }
+    if (!standingBy && !pressedLast && random() % kPauseOdds == 0) {
+      pad.Button(kStart, true);
+      pressed_ = true;
+      return;
+    }
+    switch (intent) {
+      case kToDoor:
+        if (first) {
+          Lean(pad, random, *player, sample::SAMPLE_START_X, -600.0f);
+        } else {
+          Lean(pad, random, *player, sample::SAMPLE_EXIT_DOOR_X, sample::SAMPLE_EXIT_DOOR_Z);
+        }
+        break;
+      case kFight:
+        if (Planar(player->mPos, enemy->mPos.x, enemy->mPos.z) > kSwingReach) {
+          Lean(pad, random, *player, enemy->mPos.x, enemy->mPos.z);
+        } else if (!pressedLast) {
+          pad.Button(kAttack, true);
+          pressed_ = true;
+        }
+        break;
+      case kBeHit:
+        // Up to the enemy, then still: it wakes, comes up and swings until the player falls.
+        if (!standingBy) Lean(pad, random, *player, enemy->mPos.x, enemy->mPos.z);
+        break;
+      case kToShop:
+        if (Planar(player->mPos, sample::SAMPLE_SECOND_START_X, sample::SAMPLE_SECOND_START_Z) > sample::SAMPLE_SHOP_HALF / 2.0f) {
+          Lean(pad, random, *player, sample::SAMPLE_SECOND_START_X, sample::SAMPLE_SECOND_START_Z);
+        } else if (!pressedLast) {
+          pad.Button(kInteract, true);
+          pressed_ = true;
+          intent_ = kToDoor;  // back from the shop, on to the door
+        }
+        break;
+    }
+  }
+
+ private:
+  enum Intent { kToDoor, kFight, kBeHit, kToShop };
+  // An intent holds for this many inputs in one room, then another is drawn; standing by the
+  // enemy holds longer (its blows take a while to fell the player).
+  static constexpr int kIntentInputs = 300;
+  static constexpr int kBeHitInputs = 1500;
+  // One input in this many at play pauses (START).
+  static constexpr int kPauseOdds = 60;
+  static constexpr float kSwingReach = 110.0f;
+  static constexpr float kStandBy = 250.0f;
+
+  void Draw(CSceneGameMain& room, std::mt19937& random) {
+    roomNumber_ = room.GetRoomNo();
+    inputs_ = 0;
+    const int draw = static_cast<int>(random() % 10);
+    if (roomNumber_ == sample::SAMPLE_FIRST_ROOM) {
+      intent_ = draw < 3 ? kToDoor : draw < 5 ? kFight : kBeHit;
+    } else {
+      intent_ = draw < 7 ? kToDoor : kToShop;
+    }
+  }
+
+  // The stick towards a place on the floor, within about 0.8 of its bearing either way.
+  static void Lean(test::ScriptedPad& pad, std::mt19937& random, const CPlayer& player, float x, float z) {
+    const float angle = std::atan2(z - player.mPos.z, x - player.mPos.x) + (static_cast<float>(random() % 101) - 50.0f) / 60.0f;
+    pad.LeftStick(static_cast<int>(127.0f * std::cos(angle)), static_cast<int>(127.0f * std::sin(angle)));
+  }
+
+  // A random stick and, one time in three, a random button (in a room not cross).
+  void RandomInput(test::ScriptedPad& pad, std::mt19937& random, bool crossToo) {
+    pad.LeftStick(static_cast<int>(random() % 255) - 127, static_cast<int>(random() % 255) - 127);
+    if (random() % 3 != 0) return;
+    int button = static_cast<int>(random() % kButtons);
+    if (!crossToo && button == kDecide) button = static_cast<int>(random() % 2);
+    pad.Button(button, true);
+    pressed_ = true;
+  }
+
+  // Leaning on outside play: the title's cursor up to "new game"; the mission-start card over to
+  // START three times in four; out of the shop and of a room's status, save and options menus;
+  // in the pause menu decide (its cursor opens on STATUS) or START; the result menu's cursor over
+  // to "mission select" (it opens on the last item); at the mission select cancel one time in
+  // three (back to the title); else decide.
+  void Menus(test::ScriptedPad& pad, std::mt19937& random, bool pressedLast) {
+    if (random() % 2 == 0) {
+      RandomInput(pad, random, true);
+      return;
+    }
+    if (pressedLast) return;  // a press needs a release before it
+    pressed_ = true;
+    CSceneGameMain* room = test::GameRun::Room();
+    const int state = room != nullptr ? room->GetState() : -1;
+    const CUIDMissionStart* card = test::GameRun::MissionStartCard();
+    if (OnTitle() && static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene())->GetTitle()->mCursor != TITLE_NEW_GAME) {
+      pad.Hat(kHatUp);
+    } else if (card != nullptr && card->mChoice != 1 && random() % 4 != 0) {
+      pad.Hat(kHatLeft);
+    } else if (ScreenUp<CUIDCustomIndex>() || state == GAME_MAIN_STATUS || state == GAME_MAIN_SAVE || state == GAME_MAIN_OPTIONS) {
+      pad.Button(kCancel, true);
+    } else if (test::GameRun::Scene() == SCENE_MENUSELECT && random() % 3 == 0) {
+      pad.Button(kCancel, true);
+    } else if (state == GAME_MAIN_PAUSE) {
+      pad.Button(random() % 2 == 0 ? kDecide : kStart, true);
+    } else if (const CUIDResult* result = ResultMenu(); result != nullptr && result->GetCursor() > kResultMissionSelect) {
+      pad.Hat(kHatLeft);
+    } else {
+      pad.Button(kDecide, true);
+    }
+  }
+
+  int roomNumber_ = -1;  // the room the intent was drawn for, -1 after a room scene ended
+  Intent intent_ = kToDoor;
+  int inputs_ = 0;        // inputs since the intent was drawn
+  bool pressed_ = false;  // the last input pressed a button or the hat
+};
+
 TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySteady) {
   const char* setting = std::getenv("GRM_E2E_SOAK_FRAMES");
   constexpr int kShortSoak = 2000;
@@ -105,7 +287,13 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   test::GameRun game(install.path() + "/");
   ASSERT_EQ(game.started(), 0);
 
-  std::mt19937 random(52);
+  // The input is random from a seed: GRM_E2E_SOAK_SEED gives it (printed, to run a soak again).
+  const char* seedSetting = std::getenv("GRM_E2E_SOAK_SEED");
+  const unsigned seed = seedSetting != nullptr ? static_cast<unsigned>(std::strtoul(seedSetting, nullptr, 10)) : 52u;
+  std::printf("soak: seed %u\n", seed);
+  std::fflush(stdout);
+  std::mt19937 random(seed);
+  Steering steering;
   bool titleSeen = false;
   bool wasOnTitle = false;
   test::HeapUse titleUse;
@@ -114,31 +302,8 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   Reached::Seen seen;
   std::vector<std::string> returns;
   for (int frame = 1; frame <= frames; ++frame) {
-    // A new input every few frames: a stick direction and now and then a button. In a room at
-    // play the stick leans towards the room's way on (the first room's door, the second room's
-    // far door), the camera keeping up on the stick towards -z; cross, which jumps there, is left
-    // out (the sample's first character stays in its take-off).
-    if (frame % 4 == 0) {
-      game.pad().Release();
-      CSceneGameMain* room = test::GameRun::Room();
-      const bool playing = room != nullptr && room->GetState() == GAME_MAIN_MAIN;
-      const CPlayer* player = playing ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
-      if (player != nullptr && random() % 4 != 0) {
-        const bool first = room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM;
-        const float x = first ? sample::SAMPLE_START_X : sample::SAMPLE_EXIT_DOOR_X;
-        const float z = first ? -600.0f : sample::SAMPLE_EXIT_DOOR_Z;
-        const float angle = std::atan2(z - player->mPos.z, x - player->mPos.x) + (static_cast<float>(random() % 101) - 50.0f) / 60.0f;
-        game.pad().LeftStick(static_cast<int>(127.0f * std::cos(angle)), static_cast<int>(127.0f * std::sin(angle)));
-      } else {
-        game.pad().LeftStick(static_cast<int>(random() % 255) - 127, static_cast<int>(random() % 255) - 127);
-      }
-      if (random() % 3 == 0) {
-        constexpr int kCross = 2;
-        int button = static_cast<int>(random() % 12);
-        if (playing && button == kCross) button = static_cast<int>(random() % 2);
-        game.pad().Button(button, true);
-      }
-    }
+    // A new input every few frames, leaning towards the ways on (see `Steering`).
+    if (frame % 4 == 0) steering.Input(game.pad(), random);
     ASSERT_TRUE(game.Frame()) << "the loop ended at frame " << frame;
     reached.Look(&seen);
     const bool onTitle = OnTitle();
@@ -160,10 +325,12 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     if (std::getenv("GRM_E2E_SOAK_TRACE") != nullptr && frame % 100 == 0) {
       CSceneGameMain* room = test::GameRun::Room();
       const CPlayer* player = room != nullptr ? room->GetMediator().mpPlayer[PL_MAIN] : nullptr;
-      std::printf("frame %d scene %d/%d room %d state %d player %.0f %.0f action %d\n", frame, test::GameRun::Scene(),
-                  test::GameRun::MissionScene(), room != nullptr ? room->GetRoomNo() : -1, room != nullptr ? room->GetState() : -1,
-                  player != nullptr ? player->mPos.x : 0.0f, player != nullptr ? player->mPos.z : 0.0f,
-                  player != nullptr ? player->mAction : -1);
+      std::printf("frame %d scene %d/%d room %d state %d player %.0f %.0f action %d; so far %d rooms, %d title returns, %d deaths\n",
+                  frame, test::GameRun::Scene(), test::GameRun::MissionScene(), room != nullptr ? room->GetRoomNo() : -1,
+                  room != nullptr ? room->GetState() : -1, player != nullptr ? player->mPos.x : 0.0f,
+                  player != nullptr ? player->mPos.z : 0.0f, player != nullptr ? player->mAction : -1, reached.rooms,
+                  reached.titleReturns, reached.deaths);
+      std::fflush(stdout);
     }
     if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
     if (frames >= 10 && frame % (frames / 10) == 0) {
@@ -185,11 +352,13 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   EXPECT_TRUE(titleSeen) << "the title came up";
   if (frames >= 10000) {
     EXPECT_LE(residentAtEnd, residentAtTenth + residentAtTenth / 20);
-    // A long soak gets everywhere the sample leads: both rooms, the menus and the title again.
+    // A long soak gets everywhere the sample leads: both rooms, a death, the menus and the title
+    // again.
     EXPECT_GE(reached.rooms, 4);
     EXPECT_TRUE(reached.roomNumbers.count(sample::SAMPLE_FIRST_ROOM) != 0 && reached.roomNumbers.count(sample::SAMPLE_SECOND_ROOM) != 0)
         << "rooms" << rooms;
     EXPECT_GE(reached.titleReturns, 2);
+    EXPECT_GE(reached.deaths, 1);
     EXPECT_GE(reached.pauses, 1);
     EXPECT_GE(reached.statusMenus, 1);
     EXPECT_GE(reached.shops, 1);

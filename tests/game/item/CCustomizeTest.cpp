@@ -16,6 +16,7 @@
 #include "game/core/GameTables.h"
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
+#include "high/text/CMessageMgr.h"
 #include "high/work/CLoad.h"
 #include "game/ui/status/CUIDKesrinWeapon.h"
 #include "game/player/CPlayerWeapon.h"
@@ -105,6 +106,7 @@ class CustomizeShopTest : public ::testing::Test {
     for (int file : {740, 741, 742, 743, 3010, 3011, 3012, 3013, 3014}) tables += std::to_string(file) + " fixed 0:3904\n";
     tables += "[customize]\npicture 0:3900\n";
     install_.WriteText("data2/gametables.txt", tables);
+    tables_ = tables;
     GameTablesReset();
     const int smokeFile = kPageFiles + 820 % 97;
     test::Tim2Spec picture;
@@ -195,6 +197,7 @@ class CustomizeShopTest : public ::testing::Test {
   test::ScreenEnv env_;
   test::MenuPad pad_{env_};
   TempInstall install_;
+  std::string tables_;  // the installation's tables file
   SFileDesc hudDesc_{};
   CGameW gameW_;
   int indexCursor_ = -1;
@@ -326,6 +329,44 @@ TEST_F(CustomizeShopTest, APreloadedShopLoadsTheNextPageIntoTheOtherBuffer) {
   EXPECT_EQ(shop.GetBuffer(), 0);
   EXPECT_NE(shop.GetPageRecord(1, 0), nullptr) << "the item page's file in the other buffer";
   EXPECT_EQ(shop.GetPageRecord(1, 0)->desc, GetFileIdDesc(822, LANGUAGE_CURRENT));
+}
+
+TEST_F(CustomizeShopTest, AShopEndedByAPageFileItCannotLoadLeavesNoTextOfTheOpenPageRegistered) {
+  // The installation names no file for the weapons page.
+  const std::string weaponLine = "620 fixed 0:" + std::to_string(kPageFiles + 620 % 97) + "\n";
+  std::string tables = tables_;
+  ASSERT_NE(tables.find(weaponLine), std::string::npos);
+  tables.erase(tables.find(weaponLine), weaponLine.size());
+  install_.WriteText("data2/gametables.txt", tables);
+  GameTablesReset();
+  // The message registry, as the mission-start scene sets it up, given back at the end.
+  struct Registry {
+    Registry() { gMessageMgr.Init(); }
+    ~Registry() { gMessageMgr.Exit(); }
+  } registry;
+  CCustomize shop;
+  shop.Start(CUSTOMIZE_INDEX, 1);
+  for (int frame = 0; frame < 200 && shop.GetScreen() == nullptr; ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  ASSERT_NE(shop.GetScreen(), nullptr);
+  ASSERT_NE(gMessageMgr.Find(20004), nullptr) << "the index's help texts are registered";
+  Frames(1);
+  // The weapons page chosen: its file cannot be loaded, which is reported, and the shop ends.
+  shop.GetScreen()->mResult = 1;
+  shop.GetScreen()->mChoice = CUSTOMIZE_WEAPON;
+  AssertRecorder asserts;
+  for (int frame = 0; frame < 200 && !shop.IsEnd(); ++frame) {
+    shop.Update();
+    Frames(1);
+  }
+  EXPECT_TRUE(shop.IsEnd());
+  EXPECT_TRUE(asserts.Saw("false"));
+  // The index's file is given back: none of its texts may stay, or the next shop's index would
+  // keep them (a number registered keeps its first text) and read the freed file.
+  for (int number = 20000; number <= 20007; ++number) EXPECT_EQ(gMessageMgr.Find(number), nullptr) << number;
+  for (int buffer = 0; buffer < 2; ++buffer) EXPECT_EQ(shop.GetPageRecord(buffer, 0), nullptr);
 }
 
 // The whole shop over the fixture's page files and the mission record, played with the pad.
