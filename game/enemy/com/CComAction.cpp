@@ -88,6 +88,36 @@ void CComAction::EndOnMotionEnd() {
   ChangeAction(COM_ACTION_NONE);
 }
 
+void CComAction::ResetVectors() {
+  Set(EnemyMove(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
+  Set(EnemyAccel(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// The flight of a knock-back: the move gains the acceleration; on landing the body slides on
+// motion B 17 with the move (0, vy, vz) and no acceleration, from step `next`.
+void CComAction::FlyAndLand(float vy, float vz, uint32_t next) {
+  FVECTOR& move = EnemyMove(mpActor);
+  FVECTOR& accel = EnemyAccel(mpActor);
+  move.x += accel.x;
+  move.y += accel.y;
+  move.z += accel.z;
+  if (move.y < 0.0f && mpNonPlayer->IsOnGround()) {
+    mWork.mAir = 0;
+    mpNonPlayer->SetMotionB(17);
+    mpNonPlayer->DrawNormal();
+    Set(move, 0.0f, vy, vz, 1.0f);
+    Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
+    mStep = next;
+  }
+}
+
+void CComAction::StandUpAtMotionEnd(uint32_t next) {
+  if (!mpNonPlayer->IsMotionEnd()) return;
+  mpNonPlayer->SetMotionB(6);
+  mpNonPlayer->DrawNormal();
+  mStep = next;
+}
+
 // ---- 0, 1, 6: a standing hit ----
 
 void CComAction::StartHitA() {
@@ -121,7 +151,6 @@ void CComAction::StartBlowBack() {
 
 void CComAction::UpdateBlowBack() {
   FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& accel = EnemyAccel(mpActor);
   switch (mStep) {
     case 0:
       if (mpNonPlayer->IsWallHit()) {
@@ -132,17 +161,7 @@ void CComAction::UpdateBlowBack() {
         mStep = 2;
         break;
       }
-      move.x += accel.x;
-      move.y += accel.y;
-      move.z += accel.z;
-      if (move.y < 0.0f && mpNonPlayer->IsOnGround()) {
-        mWork.mAir = 0;
-        mpNonPlayer->SetMotionB(17);
-        mpNonPlayer->DrawNormal();
-        Set(move, 0.0f, 2.0f, -20.0f, 1.0f);
-        Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
-        mStep = 5;
-      }
+      FlyAndLand(2.0f, -20.0f, 5);
       break;
     case 2:
       if (mpNonPlayer->IsMotionEnd()) {
@@ -171,8 +190,7 @@ void CComAction::UpdateBlowBack() {
       if (mpNonPlayer->IsMotionEnd()) {
         mpNonPlayer->SetMotionB(5);
         mpNonPlayer->DrawNormal();
-        Set(move, 0.0f, 0.0f, 0.0f, 1.0f);
-        Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
+        ResetVectors();
         mStep = 6;
       }
       break;
@@ -190,29 +208,14 @@ void CComAction::StartBlowForward() {
 
 void CComAction::UpdateBlowForward() {
   FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& accel = EnemyAccel(mpActor);
   switch (mStep) {
     case 0:
-      move.x += accel.x;
-      move.y += accel.y;
-      move.z += accel.z;
-      if (move.y < 0.0f && mpNonPlayer->IsOnGround()) {
-        mWork.mAir = 0;
-        mpNonPlayer->SetMotionB(17);
-        mpNonPlayer->DrawNormal();
-        Set(move, 0.0f, 6.0f, 20.0f, 1.0f);
-        Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
-        mStep = 1;
-      }
+      FlyAndLand(6.0f, 20.0f, 1);
       break;
     case 1:
       move.x -= move.x / 30.0f;
       move.z -= move.z / 30.0f;
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(6);
-        mpNonPlayer->DrawNormal();
-        mStep = 2;
-      }
+      StandUpAtMotionEnd(2);
       break;
     case 2:
       EndOnMotionEnd();
@@ -263,17 +266,12 @@ void CComAction::UpdateSlam() {
       if (mpNonPlayer->IsOnGround()) {
         mWork.mAir = 0;
         mpNonPlayer->DrawNormal();
-        Set(EnemyMove(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
-        Set(EnemyAccel(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
+        ResetVectors();
         mStep = 1;
       }
       break;
     case 1:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(6);
-        mpNonPlayer->DrawNormal();
-        mStep = 2;
-      }
+      StandUpAtMotionEnd(2);
       break;
     case 2:
       EndOnMotionEnd();
@@ -387,8 +385,7 @@ void CComAction::UpdateHang2() { UpdateHangCommon(); }
 
 void CComAction::StartStandHit() {
   Begin(0, 3, 2, 20);
-  Set(EnemyMove(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
-  Set(EnemyAccel(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
+  ResetVectors();
 }
 
 void CComAction::UpdateStandHit() { EndOnMotionEnd(); }

@@ -181,8 +181,7 @@ void CComEm005::UpdateAppear005() {
 }
 
 void CComEm005::StartCircle() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(0);
+  StartPose(0);
   mCircleDir = (gMtRandom.GetU32() & 1u) != 0 ? 1 : 0;
 }
 
@@ -204,8 +203,7 @@ void CComEm005::UpdateCircle() {
 }
 
 void CComEm005::StartShortCircle() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(0);
+  StartPose(0);
   mCircleTime = 0.0f;
 }
 
@@ -221,8 +219,7 @@ void CComEm005::UpdateShortCircle() {
 }
 
 void CComEm005::StartMotionA1() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(1);
+  StartPose(1);
 }
 
 void CComEm005::UpdateBackToStand() {
@@ -231,14 +228,12 @@ void CComEm005::UpdateBackToStand() {
 }
 
 void CComEm005::StartMotionA4() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(4);
+  StartPose(4);
   PlaySe(77, kSoundSet);
 }
 
 void CComEm005::StartSummon() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(3);
+  StartPose(3);
   mStep = 0;
 }
 

@@ -70,6 +70,7 @@ class CComEm008 : public CComEm006 {
   void StartFlinch();         // 0 and 1
   void UpdateFlinchFront();   // 0
   void UpdateFlinchBack();    // 1 and 30
+  void UpdateFlinch(int32_t limit);  // turn by at most `limit`; frame 30 ends it
   void StartAppear008();      // 13
   void UpdateAppear008();
   void StartCloseAttack();    // 16
@@ -108,6 +109,14 @@ class CComEm008 : public CComEm006 {
   void UpdateHeldCommon(int first, int loop, int last);
   void StartHeldCommon(int hitClass, int motion);
   void WarpBesidePlayer();
+  // The teleports' building blocks: the vanish start (flags 1, 4, 1, over effects, reaction 31,
+  // sound 25), the timer step (true once above `frames`), the showing beside the player, the
+  // landing back, and step 10 of the strikes.
+  void StartAway();
+  bool TimerPassed(float frames);
+  void ShowNearPlayer();
+  void ReturnToPlayer();
+  void UpdateStrikeAway();
   void WarpOntoPlayer();
   bool HasStageCollision() const;
 
