@@ -22,14 +22,18 @@ extern const SComParam kComParamEm003;  // 12-15
 extern const SComParam kComParamEm004;  // 16-19
 extern const SComParam kComParamEm007;  // 25
 
+// The start and update routine of one action number, members of the controller class C (a
+// routine of a sibling C derives from included).
+template <class C>
+struct SComActionPair {
+  void (C::*start)();
+  void (C::*update)();
+};
+
 class CComEm000 : public CCom, public IComAction {
  public:
   using Routine = void (CComEm000::*)();
-  // The start and update routine of one action number.
-  struct SActionRoutines {
-    Routine start;
-    Routine update;
-  };
+  using SActionRoutines = SComActionPair<CComEm000>;
   static constexpr int32_t THINK_SLOTS = 67;   // think states 0 .. 66
   static constexpr int32_t ACTION_SLOTS = 66;  // actions 0 .. 65
   static constexpr int32_t APPEAR_NONE = 99;   // appear type: no appearance, straight to stand

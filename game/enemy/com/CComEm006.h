@@ -14,10 +14,7 @@ class CComEm006 : public CComEm000 {
  public:
   // A routine of the tables: a member routine of this class or of a sibling it derives from.
   using Routine006 = void (CComEm006::*)();
-  struct SActionRoutines006 {
-    Routine006 start;
-    Routine006 update;
-  };
+  using SActionRoutines006 = SComActionPair<CComEm006>;
   static constexpr int32_t THINK_SLOTS_006 = 73;   // think states 0 .. 72
   static constexpr int32_t ACTION_SLOTS_006 = 79;  // actions 0 .. 78
   static constexpr int32_t SOUND_KIND_006 = 6;

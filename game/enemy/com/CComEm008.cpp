@@ -101,12 +101,15 @@ void CComEm008::OnDamageMode1(const SAttackStatus* status, IActor* attacker) {
   OnReaction(status, attacker);
 }
 
+void CComEm008::KeepBlockedHit(const SAttackStatus* status) {
+  if (status == nullptr) return;
+  if (status->hitType == 1) mAttackDesire += status->damage * 0.5f;
+  mDamageRecord = *status;
+}
+
 void CComEm008::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
   if (mState == COM_STATE_FINAL) return;
-  if (status != nullptr) {
-    if (status->hitType == 1) mAttackDesire += status->damage * 0.5f;
-    mDamageRecord = *status;
-  }
+  KeepBlockedHit(status);
   if (mPosture == 1) SetAction(COM_ACT_GUARD_HIT);
   OnReaction(status, attacker);
   if (mInterruptible == 0) mpNonPlayer->StartHitSwing(0);
@@ -126,10 +129,7 @@ void CComEm008::OnStagger(const SAttackStatus* status, IActor* source) {
 
 void CComEm008::OnSpecialHit(const SAttackStatus* status, IActor* source) {
   if (mState == COM_STATE_FINAL) return;
-  if (status != nullptr) {
-    if (status->hitType == 1) mAttackDesire += status->damage * 0.5f;
-    mDamageRecord = *status;
-  }
+  KeepBlockedHit(status);
   SetAction(COM_ACT_GUARD_HIT);
   OnReaction(status, source);
 }

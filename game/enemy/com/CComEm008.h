@@ -20,10 +20,7 @@ class CComEm008 : public CComEm006 {
  public:
   // A routine of the tables: a member routine of this class or of a sibling it derives from.
   using Routine008 = void (CComEm008::*)();
-  struct SActionRoutines008 {
-    Routine008 start;
-    Routine008 update;
-  };
+  using SActionRoutines008 = SComActionPair<CComEm008>;
   static constexpr int32_t THINK_SLOTS_008 = 70;   // think states 0 .. 69
   static constexpr int32_t ACTION_SLOTS_008 = 74;  // actions 0 .. 73
   static constexpr int32_t SOUND_KIND_008 = 8;
@@ -71,6 +68,9 @@ class CComEm008 : public CComEm006 {
   void UpdateFlinchFront();   // 0
   void UpdateFlinchBack();    // 1 and 30
   void UpdateFlinch(int32_t limit);  // turn by at most `limit`; frame 30 ends it
+  // Keeps the record of a blocked or special hit; one of variant 1 also feeds the attack desire
+  // by half its damage.
+  void KeepBlockedHit(const SAttackStatus* status);
   void StartAppear008();      // 13
   void UpdateAppear008();
   void StartCloseAttack();    // 16
