@@ -114,6 +114,7 @@ class CComEm008 : public CComEm006 {
   // landing back, and step 10 of the strikes.
   void StartAway();
   bool TimerPassed(float frames);
+  bool HiddenWaitPassed(float frames);
   void ShowNearPlayer();
   void ReturnToPlayer();
   void UpdateStrikeAway();

@@ -148,7 +148,7 @@ void CComEm008::StartAirDeath008() {
   change.z = 0.0f;
   mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   mAccel = FVECTOR{0.0f, -0.7f, 0.0f, 0.0f};
-  IntegrateVelocity(&mVel, &mAccel, &move, &change);
+  Integrate();
   mStep = 0;
 }
 

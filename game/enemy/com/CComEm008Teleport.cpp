@@ -92,6 +92,12 @@ bool CComEm008::TimerPassed(float frames) {
   return mTimer > frames;
 }
 
+// A wait out of sight before a strike: reaction 907 every frame.
+bool CComEm008::HiddenWaitPassed(float frames) {
+  React(907);
+  return TimerPassed(frames);
+}
+
 // Back in sight beside the player: face it, reaction 21 and sound 27.
 void CComEm008::ShowNearPlayer() {
   FacePlayer();
@@ -199,8 +205,7 @@ void CComEm008::UpdateStrikeBeside() {
   switch (mStep) {
     case 10: UpdateStrikeAway(); break;
     case 0:
-      React(907);
-      if (TimerPassed(ColumnWait(kComEm008TeleportWait1, GetColumn()))) {
+      if (HiddenWaitPassed(ColumnWait(kComEm008TeleportWait1, GetColumn()))) {
         WarpBesidePlayer();
         if (HasStageCollision() && mpActor->mPos.y < mTargetPos.y) mpActor->mPos.y = mTargetPos.y;
         React(902);
@@ -209,8 +214,7 @@ void CComEm008::UpdateStrikeBeside() {
       }
       break;
     case 1:
-      React(907);
-      if (TimerPassed(ColumnWait(kComEm008TeleportWait2, GetColumn()))) {
+      if (HiddenWaitPassed(ColumnWait(kComEm008TeleportWait2, GetColumn()))) {
         React(21);
         PlaySe(27);
         mTimer = 0.0f;
@@ -250,19 +254,17 @@ void CComEm008::StartStrikeAbove() {
   PlaySe(35);
   mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   mAccel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
-  IntegrateVelocity(&mVel, &mAccel, &EnemyMove(mpActor), &EnemyAccel(mpActor));
+  Integrate();
   mTimer = 0.0f;
   mStep = 10;
 }
 
 void CComEm008::UpdateStrikeAbove() {
-  FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& change = EnemyAccel(mpActor);
+  const FVECTOR& move = EnemyMove(mpActor);
   switch (mStep) {
     case 10: UpdateStrikeAway(); break;
     case 0:
-      React(907);
-      if (TimerPassed(ColumnWait(kComEm008TeleportWait1, GetColumn()))) {
+      if (HiddenWaitPassed(ColumnWait(kComEm008TeleportWait1, GetColumn()))) {
         WarpOntoPlayer();
         React(902);
         mTimer = 0.0f;
@@ -270,8 +272,7 @@ void CComEm008::UpdateStrikeAbove() {
       }
       break;
     case 1:
-      React(907);
-      if (TimerPassed(0.0f)) {
+      if (HiddenWaitPassed(0.0f)) {
         FacePlayer();
         mpNonPlayer->SetMotionA(105);
         React(22);
@@ -296,24 +297,24 @@ void CComEm008::UpdateStrikeAbove() {
       if (TimerPassed(kAboveRiseWait)) {
         mVel = FVECTOR{0.0f, 80.0f, 0.0f, 0.0f};
         mAccel = FVECTOR{0.0f, -8.0f, 0.0f, 0.0f};
-        IntegrateVelocity(&mVel, &mAccel, &move, &change);
+        Integrate();
         mAir = 1;
         mStep = 4;
       }
       break;
     case 4:
       React(905);
-      IntegrateVelocity(&mVel, &mAccel, &move, &change);
+      Integrate();
       if (move.y < 0.0f) {
         // Past the top: the slow fall until the motion ends.
         mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
         mAccel = FVECTOR{0.0f, -0.5f, 0.0f, 0.0f};
-        IntegrateVelocity(&mVel, &mAccel, &move, &change);
+        Integrate();
         mStep = 5;
       }
       break;
     case 5:
-      IntegrateVelocity(&mVel, &mAccel, &move, &change);
+      Integrate();
       EndNormalOnMotionEnd();
       break;
     default: break;
