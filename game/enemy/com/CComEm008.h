@@ -100,6 +100,8 @@ class CComEm008 : public CComEm006 {
   // The combination think of column c after a hit from the front or behind (state 0, 1) or a
   // fifth stagger (17): 57, 67, 68, 69; -1 with a report for a column outside 0 .. 5.
   int32_t CounterThink(bool afterStagger, int line) const;
+  // Runs `action`; once it has ended, the counter think of CounterThink.
+  void RunThenCounter(int32_t action, bool afterStagger, int line);
   // One attack drawn: 69 below 0.5, else 70.
   static int32_t DrawAttack();
   // The combination steps: `count` attacks (`repeat`: all the first one's number), optionally
