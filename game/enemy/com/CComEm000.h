@@ -88,23 +88,19 @@ class CComEm000 : public CCom, public IComAction {
   void LeaveActionGroups(int32_t action);
 
   // ---- Think routines ----
+  // On the first call of a think state (think step 0): start `action`, think step 1.
+  void StartActionOnce(int32_t action);
   // Play: starts action A, then think NEXT once the action is no longer A (already in the call
   // that started it when its start switched to another action).
   template <int32_t A, int32_t NEXT = 23>
   void ThinkPlay() {
-    if (mThinkStep[0] == 0) {
-      ChangeAction(A);
-      mThinkStep[0] = 1;
-    }
+    StartActionOnce(A);
     if (mAction != A) SetAction(NEXT);
   }
   // Play and stay: starts action A and keeps the state.
   template <int32_t A>
   void ThinkPlayStay() {
-    if (mThinkStep[0] == 0) {
-      ChangeAction(A);
-      mThinkStep[0] = 1;
-    }
+    StartActionOnce(A);
   }
   void ThinkAppear();          // 14: action 13, then 22
   void ThinkGuard();           // 15: action 27, stays while 27 or 29
