@@ -117,11 +117,6 @@ class CComAction : public IComAction {
   void Begin(int32_t air, int32_t posture, int32_t hitClass, int motion);
   // On motion end: the normal layer and action 14.
   void EndOnMotionEnd();
-  // Move and acceleration (0, 0, 0, 1).
-  void ResetVectors();
-  void FlyAndLand(float vy, float vz, uint32_t next);
-  // On motion end: motion B 6, the normal draw layer, step `next`.
-  void StandUpAtMotionEnd(uint32_t next);
   void StartHangCommon(int motion);
   void UpdateHangCommon();
   // Actions 4 and 9: a knock-down motion, then `next`, then the end.
