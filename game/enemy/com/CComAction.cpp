@@ -10,6 +10,38 @@ namespace {
 
 void Set(FVECTOR& v, float x, float y, float z, float w) { v = FVECTOR{x, y, z, w}; }
 
+// Move and acceleration (0, 0, 0, 1).
+void ResetVectors(IActor* actor) {
+  Set(EnemyMove(actor), 0.0f, 0.0f, 0.0f, 1.0f);
+  Set(EnemyAccel(actor), 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// The flight of a knock-back: the move gains the acceleration; on landing the body slides on
+// motion B 17 with the move (0, vy, vz) and no acceleration, from step `next`.
+void FlyAndLand(CComAction& set, float vy, float vz, uint32_t next) {
+  FVECTOR& move = EnemyMove(set.mpActor);
+  FVECTOR& accel = EnemyAccel(set.mpActor);
+  move.x += accel.x;
+  move.y += accel.y;
+  move.z += accel.z;
+  if (move.y < 0.0f && set.mpNonPlayer->IsOnGround()) {
+    set.mWork.mAir = 0;
+    set.mpNonPlayer->SetMotionB(17);
+    set.mpNonPlayer->DrawNormal();
+    Set(move, 0.0f, vy, vz, 1.0f);
+    Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
+    set.mStep = next;
+  }
+}
+
+// On motion end: motion B 6, the normal draw layer, step `next`.
+void StandUpAtMotionEnd(CComAction& set, uint32_t next) {
+  if (!set.mpNonPlayer->IsMotionEnd()) return;
+  set.mpNonPlayer->SetMotionB(6);
+  set.mpNonPlayer->DrawNormal();
+  set.mStep = next;
+}
+
 }  // namespace
 
 void CComAction::Init(const SEnemyCreateData* createData, INonPlayer* nonPlayer, IActor* actor) {
@@ -121,7 +153,6 @@ void CComAction::StartBlowBack() {
 
 void CComAction::UpdateBlowBack() {
   FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& accel = EnemyAccel(mpActor);
   switch (mStep) {
     case 0:
       if (mpNonPlayer->IsWallHit()) {
@@ -132,17 +163,7 @@ void CComAction::UpdateBlowBack() {
         mStep = 2;
         break;
       }
-      move.x += accel.x;
-      move.y += accel.y;
-      move.z += accel.z;
-      if (move.y < 0.0f && mpNonPlayer->IsOnGround()) {
-        mWork.mAir = 0;
-        mpNonPlayer->SetMotionB(17);
-        mpNonPlayer->DrawNormal();
-        Set(move, 0.0f, 2.0f, -20.0f, 1.0f);
-        Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
-        mStep = 5;
-      }
+      FlyAndLand(*this, 2.0f, -20.0f, 5);
       break;
     case 2:
       if (mpNonPlayer->IsMotionEnd()) {
@@ -171,8 +192,7 @@ void CComAction::UpdateBlowBack() {
       if (mpNonPlayer->IsMotionEnd()) {
         mpNonPlayer->SetMotionB(5);
         mpNonPlayer->DrawNormal();
-        Set(move, 0.0f, 0.0f, 0.0f, 1.0f);
-        Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
+        ResetVectors(mpActor);
         mStep = 6;
       }
       break;
@@ -190,29 +210,14 @@ void CComAction::StartBlowForward() {
 
 void CComAction::UpdateBlowForward() {
   FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& accel = EnemyAccel(mpActor);
   switch (mStep) {
     case 0:
-      move.x += accel.x;
-      move.y += accel.y;
-      move.z += accel.z;
-      if (move.y < 0.0f && mpNonPlayer->IsOnGround()) {
-        mWork.mAir = 0;
-        mpNonPlayer->SetMotionB(17);
-        mpNonPlayer->DrawNormal();
-        Set(move, 0.0f, 6.0f, 20.0f, 1.0f);
-        Set(accel, 0.0f, 0.0f, 0.0f, 1.0f);
-        mStep = 1;
-      }
+      FlyAndLand(*this, 6.0f, 20.0f, 1);
       break;
     case 1:
       move.x -= move.x / 30.0f;
       move.z -= move.z / 30.0f;
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(6);
-        mpNonPlayer->DrawNormal();
-        mStep = 2;
-      }
+      StandUpAtMotionEnd(*this, 2);
       break;
     case 2:
       EndOnMotionEnd();
@@ -263,17 +268,12 @@ void CComAction::UpdateSlam() {
       if (mpNonPlayer->IsOnGround()) {
         mWork.mAir = 0;
         mpNonPlayer->DrawNormal();
-        Set(EnemyMove(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
-        Set(EnemyAccel(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
+        ResetVectors(mpActor);
         mStep = 1;
       }
       break;
     case 1:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(6);
-        mpNonPlayer->DrawNormal();
-        mStep = 2;
-      }
+      StandUpAtMotionEnd(*this, 2);
       break;
     case 2:
       EndOnMotionEnd();
@@ -387,8 +387,7 @@ void CComAction::UpdateHang2() { UpdateHangCommon(); }
 
 void CComAction::StartStandHit() {
   Begin(0, 3, 2, 20);
-  Set(EnemyMove(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
-  Set(EnemyAccel(mpActor), 0.0f, 0.0f, 0.0f, 1.0f);
+  ResetVectors(mpActor);
 }
 
 void CComAction::UpdateStandHit() { EndOnMotionEnd(); }

@@ -1,6 +1,7 @@
-// The simple-enemy controller: set-up, the per-frame think, the action switch, body movement and
-// the reaction hooks. The think and action routines live in CComEm000Think.cpp and
-// CComEm000Action*.cpp; the tables that bind them to numbers are at the end of this file.
+// The simple-enemy controller: set-up, the per-frame think, the action switch, body movement, the
+// reaction hooks and the building blocks of the routines. The think routines and their table live
+// in CComEm000Think.cpp; the actions in CComEm000Hit.cpp (0 to 12), CComEm000Appear.cpp (13),
+// CComEm000Action.cpp (14 to 39) and CComEm000Action2.cpp (40 to 65, with the action table).
 #include "game/enemy/com/CComEm000.h"
 
 #include <algorithm>
@@ -94,26 +95,35 @@ void CComEm000::Think() {
 }
 
 void CComEm000::UpdateAction() {
-  if (mHoldTime > 0.0f) {
-    mHoldTime -= gWorkRate.mRate[0];
-    return;
-  }
-  mpNonPlayer->FollowGround();
+  if (!StepHoldAndGround()) return;
   if (mAction < 0 || mAction >= ACTION_SLOTS) return;
   if (const Routine routine = kActionTable[mAction].update; routine != nullptr) (this->*routine)();
 }
 
-void CComEm000::ChangeAction(int32_t action) {
+bool CComEm000::StepHoldAndGround() {
+  if (mHoldTime > 0.0f) {
+    mHoldTime -= gWorkRate.mRate[0];
+    return false;
+  }
+  mpNonPlayer->FollowGround();
+  return true;
+}
+
+void CComEm000::LeaveActionGroups(int32_t action) {
   const int32_t leaving = mAction;
-  if (leaving == 31) {
+  if (InSet(leaving, {13, 38, 41, 42, 43, 57}) && !InSet(action, {13, 38, 41, 42, 43, 57})) React(903);
+  if (InSet(leaving, {2, 3, 19, 25, 50}) && !InSet(action, {2, 3, 19, 25, 50})) React(18);
+}
+
+void CComEm000::ChangeAction(int32_t action) {
+  if (mAction == 31) {
     mpNonPlayer->SetReaction(-1, &mpActor->mPos);
     if (action != 31) {
       const FVECTOR unit{1.0f, 1.0f, 1.0f, 1.0f};
       mpNonPlayer->SetReaction(2, &unit);
     }
   }
-  if (InSet(leaving, {13, 38, 41, 42, 43, 57}) && !InSet(action, {13, 38, 41, 42, 43, 57})) React(903);
-  if (InSet(leaving, {2, 3, 19, 25, 50}) && !InSet(action, {2, 3, 19, 25, 50})) React(18);
+  LeaveActionGroups(action);
   mAction = action;
   if (action < 0 || action >= ACTION_SLOTS) return;
   mActionCount1 = (action == 32 || action == 33 || action == 61) ? 4 : 0;
@@ -349,10 +359,49 @@ void CComEm000::ZeroVectors() {
 
 bool CComEm000::IsLanding() { return EnemyMove(mpActor).y < 0.0f && mpNonPlayer->IsOnGround(); }
 
+bool CComEm000::LandOn(int motion) {
+  Integrate();
+  if (!IsLanding()) return false;
+  mAir = 0;
+  mpNonPlayer->SetMotionA(motion);
+  return true;
+}
+
 void CComEm000::DrawWaitFrame() { mWaitFrame = (gMtRandom.GetFloat() + 1.0f) * 45.0f; }
 
 void CComEm000::EndOnMotionEnd() {
   if (mpNonPlayer->IsMotionEnd()) ChangeAction(14);
+}
+
+void CComEm000::EndNormalOnMotionEnd() {
+  if (mpNonPlayer->IsMotionEnd()) {
+    mpNonPlayer->DrawNormal();
+    ChangeAction(14);
+  }
+}
+
+bool CComEm000::RiseAtWaitFrame(int motion, uint32_t next) {
+  if (mpNonPlayer->GetMotionFrame() < mWaitFrame) return false;
+  mHitClass = 2;
+  mpNonPlayer->SetMotionB(motion);
+  mStep = next;
+  return true;
+}
+
+void CComEm000::VanishEffect() {
+  mpNonPlayer->DrawOverEffects();
+  React(3);
+  PlaySe(25);
+}
+
+void CComEm000::ReturnEffect() {
+  React(3);
+  PlaySe(26);
+}
+
+void CComEm000::SlideFriction() {
+  mVel.x -= mVel.x * mRate / 14.0f;
+  mVel.z -= mVel.z * mRate / 14.0f;
 }
 
 void CComEm000::ClampedTurn(int32_t limit) {

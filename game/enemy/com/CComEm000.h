@@ -22,14 +22,18 @@ extern const SComParam kComParamEm003;  // 12-15
 extern const SComParam kComParamEm004;  // 16-19
 extern const SComParam kComParamEm007;  // 25
 
+// The start and update routine of one action number, members of the controller class C (a
+// routine of a sibling C derives from included).
+template <class C>
+struct SComActionPair {
+  void (C::*start)();
+  void (C::*update)();
+};
+
 class CComEm000 : public CCom, public IComAction {
  public:
   using Routine = void (CComEm000::*)();
-  // The start and update routine of one action number.
-  struct SActionRoutines {
-    Routine start;
-    Routine update;
-  };
+  using SActionRoutines = SComActionPair<CComEm000>;
   static constexpr int32_t THINK_SLOTS = 67;   // think states 0 .. 66
   static constexpr int32_t ACTION_SLOTS = 66;  // actions 0 .. 65
   static constexpr int32_t APPEAR_NONE = 99;   // appear type: no appearance, straight to stand
@@ -76,25 +80,27 @@ class CComEm000 : public CCom, public IComAction {
   int32_t GetActionCount2() override { return mActionCount2; }
   void UpdateAction() override;
   void ChangeAction(int32_t action) override;
+  // The first steps of every action update: while a hit-stop holds, count it down and answer
+  // false; otherwise follow the ground and answer true.
+  bool StepHoldAndGround();
+  // The reactions of leaving the action for `action`: 903 out of the teleports and the
+  // appearance, 18 out of the knock-backs and the lunges.
+  void LeaveActionGroups(int32_t action);
 
   // ---- Think routines ----
+  // On the first call of a think state (think step 0): start `action`, think step 1.
+  void StartActionOnce(int32_t action);
   // Play: starts action A, then think NEXT once the action is no longer A (already in the call
   // that started it when its start switched to another action).
   template <int32_t A, int32_t NEXT = 23>
   void ThinkPlay() {
-    if (mThinkStep[0] == 0) {
-      ChangeAction(A);
-      mThinkStep[0] = 1;
-    }
+    StartActionOnce(A);
     if (mAction != A) SetAction(NEXT);
   }
   // Play and stay: starts action A and keeps the state.
   template <int32_t A>
   void ThinkPlayStay() {
-    if (mThinkStep[0] == 0) {
-      ChangeAction(A);
-      mThinkStep[0] = 1;
-    }
+    StartActionOnce(A);
   }
   void ThinkAppear();          // 14: action 13, then 22
   void ThinkGuard();           // 15: action 27, stays while 27 or 29
@@ -257,8 +263,23 @@ class CComEm000 : public CCom, public IComAction {
   void Integrate();
   void ZeroVectors();          // displacement and velocity change (0, 0, 0, 1)
   bool IsLanding();
+  // One step of the trajectory; on landing the air flag clears, motion A `motion` starts and
+  // the answer is true.
+  bool LandOn(int motion);
   void DrawWaitFrame();
   void EndOnMotionEnd();
+  // On motion end: the normal draw layer and back to standing (action 14).
+  void EndNormalOnMotionEnd();
+  // From the wait frame on: hit class 2, motion B `motion`, step `next`; true when it rose.
+  bool RiseAtWaitFrame(int motion, uint32_t next);
+  // The slide's friction: mVel x and z each lose (value x rate / 14).
+  void SlideFriction();
+  // The vanish (over effects, reaction 3, sound 25) and the return (reaction 3, sound 26) of
+  // the teleports and scripted exits.
+  void VanishEffect();
+  void ReturnEffect();
+  // Reactions 9, 902, 904 and sound 27: the body bursts and removes itself.
+  void Burst();
   void ClampedTurn(int32_t limit);
   void TurnWindow(float first, float last, float degrees);
   // As TurnWindow with the step given in 16-bit angle units.
@@ -272,16 +293,36 @@ class CComEm000 : public CCom, public IComAction {
   void UpdateWallSlide(uint32_t next);
   void UpdateForwardFlight(uint32_t land);
   void RunTeleport(float radius, const float frames[5]);
+  void UpdateReappear(uint32_t first, float frame, float returnFrame, float shownFrame);
   void PlaceAroundTarget(float radius);
-  void UpdateSlide(int32_t lie, uint32_t next);
+  void UpdateSlide(int32_t lie, uint32_t next, bool groundReaction);
+  // The slide after a stagger leap: its start on motion end, and the closing skid (reaction 12
+  // at exactly frame 30, End, root, Skid).
+  void UpdateRelaunchSlide(uint32_t next);
+  void UpdateSkid();
+  // The actor displacement gains the actor velocity x rate; the velocity loses a tenth x rate.
+  void Skid();
+  void UpdateWallDrop(uint32_t next);
+  void LandDown(bool reaction, uint32_t next);
+  void LieAtMotionEnd(uint32_t next, bool waitFrame);
+  void StartKnockedDown(int32_t hitClass, int motion0, int motion1);
+  void UpdateLieAndRise(int lieMotion, int riseMotion);
   void UpdateHangFall(bool shortStun);
   void StartAttackMotion(int motion);
   void UpdateWaitMotion(int motion);
   void StartHeld(int32_t hitClass, int motion);
   void UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion, bool flip);
   void StartPose(int motion);
+  // Flags 0, 0, `hitClass` and motion A `motion`; StartLieWait also draws normal and waits for
+  // the wait frame from step 0.
+  void StartPoseClass(int32_t hitClass, int motion);
+  void StartLieWait(int32_t hitClass, int motion);
+  void StartPoseStep(int motion);  // StartPose, then step 0
+  void StartFloatEntrance();
   void SinkVectors();
-  void CorpseSinks();
+  void CorpseSinks(int32_t soundKind);
+  void UpdateCorpseStand(int32_t soundKind);
+  void UpdateCorpseFall(int32_t soundKind);
   void UpdateRemoval();
   bool UpdateDropFall(bool normalOnLanding);
   void UpdateScriptedExit(float frame);

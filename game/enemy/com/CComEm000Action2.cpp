@@ -1,6 +1,6 @@
 // The simple-enemy controller's actions 40 to 65 (down and held reactions, the stagger leap,
-// teleports, the attacks of the far and the statue kinds, the deaths of enemy id 25), the
-// appearance (action 13) and the table that binds the actions to their numbers.
+// teleports, the attacks of the far and the statue kinds, the deaths of enemy id 25) and the
+// table that binds the actions to their numbers.
 #include "game/core/CGameMediator.h"
 #include "game/core/GameServices.h"
 #include "game/enemy/CFactoryEnemy.h"
@@ -25,42 +25,41 @@ constexpr float kHeldForward = -22.0434f;
 constexpr float kHeldDrop = 28.8183f;
 constexpr float kGroundProbeRaise = 400.0f;
 constexpr int32_t kBoneHold = 18;
-constexpr float kAppearRaise = 150.0f;
 // The witch's sounds are in her own set.
 constexpr int32_t kWitchSounds = 7;
+// The closing skid after a stagger leap: its speed, the friction per frame and the frame of its
+// reaction.
+constexpr float kSlideSpeed = 30.0f;
+constexpr float kGroundSkid = 0.1f;
+constexpr float kSkidFrame = 30.0f;
+// The motion frames of the teleports 38, 41, 42 and 43: vanish, gone, moved, back, shown.
+constexpr float kTeleportFrames[5] = {40.0f, 44.0f, 45.0f, 50.0f, 54.0f};
 
 }  // namespace
 
 // ---- 40, 44 to 47: poses and lying ----
 
-void CComEm000::StartMotionA46() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(46);
+void CComEm000::StartMotionA46() { StartPose(46); }
+
+void CComEm000::StartPoseClass(int32_t hitClass, int motion) {
+  SetFlags(0, 0, hitClass);
+  mpNonPlayer->SetMotionA(motion);
 }
 
-void CComEm000::StartLieFaceUp() {
-  SetFlags(0, 0, 4);
-  mpNonPlayer->SetMotionA(62);
+void CComEm000::StartLieWait(int32_t hitClass, int motion) {
+  StartPoseClass(hitClass, motion);
   mpNonPlayer->DrawNormal();
   mStep = 0;
   DrawWaitFrame();
 }
 
-void CComEm000::StartLieFaceDown() {
-  SetFlags(0, 0, 5);
-  mpNonPlayer->SetMotionA(63);
-  mpNonPlayer->DrawNormal();
-  mStep = 0;
-  DrawWaitFrame();
-}
+void CComEm000::StartLieFaceUp() { StartLieWait(4, 62); }
+
+void CComEm000::StartLieFaceDown() { StartLieWait(5, 63); }
 
 void CComEm000::UpdateWaitMotion(int motion) {
   if (mStep == 0) {
-    if (mpNonPlayer->GetMotionFrame() >= mWaitFrame) {
-      mHitClass = 2;
-      mpNonPlayer->SetMotionB(motion);
-      mStep = 1;
-    }
+    RiseAtWaitFrame(motion, 1);
   } else if (mStep == 1) {
     EndOnMotionEnd();
   }
@@ -71,15 +70,9 @@ void CComEm000::UpdateWaitMotionB21() { UpdateWaitMotion(21); }
 
 void CComEm000::UpdateWaitMotionB20() { UpdateWaitMotion(20); }
 
-void CComEm000::StartMotionA64Down() {
-  SetFlags(0, 0, 4);
-  mpNonPlayer->SetMotionA(64);
-}
+void CComEm000::StartMotionA64Down() { StartPoseClass(4, 64); }
 
-void CComEm000::StartMotionA65Down() {
-  SetFlags(0, 0, 5);
-  mpNonPlayer->SetMotionA(65);
-}
+void CComEm000::StartMotionA65Down() { StartPoseClass(5, 65); }
 
 // ---- 48, 49: held by the player ----
 
@@ -172,9 +165,7 @@ void CComEm000::UpdateStaggerLeap() {
       if (mpNonPlayer->IsMotionEnd()) {
         mAir = 1;
         mpNonPlayer->SetMotionA(78);
-        mVel = FVECTOR{0.0f, 18.0f, -20.0f, 1.0f};
-        mAccel = FVECTOR{0.0f, -1.5f, 0.0f, 1.0f};
-        Integrate();
+        Launch(0.0f, 18.0f, -20.0f, -1.5f);
         mStep = 1;
       }
       break;
@@ -190,31 +181,42 @@ void CComEm000::UpdateStaggerLeap() {
       break;
     case 2:
       TurnWindowUnits(-1.0e30f, 1.0e30f, 1820.0f);
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionA(50);
-        EnemyMove(mpActor) = kUnitW;
-        EnemyAccel(mpActor) = FVECTOR{0.0f, 0.0f, 30.0f, 1.0f};
-        mStep = 3;
-      }
+      UpdateRelaunchSlide(3);
       break;
-    case 3: {
-      // An exact-frame test: a rate that steps over frame 30 skips it.
-      if (mpNonPlayer->GetMotionFrame() == 30.0f) React(12);
-      EndOnMotionEnd();
-      mpNonPlayer->ApplyRootMotion();
-      FVECTOR& move = EnemyMove(mpActor);
-      FVECTOR& change = EnemyAccel(mpActor);
-      move.x += change.x * mRate;
-      move.y += change.y * mRate;
-      move.z += change.z * mRate;
-      change.x -= change.x * 0.1f * mRate;
-      change.y -= change.y * 0.1f * mRate;
-      change.z -= change.z * 0.1f * mRate;
+    case 3:
+      UpdateSkid();
       break;
-    }
     default:
       break;
   }
+}
+
+// On motion end: the sliding motion A 50, pushed forward by an acceleration z of 30.
+void CComEm000::UpdateRelaunchSlide(uint32_t next) {
+  if (mpNonPlayer->IsMotionEnd()) {
+    mpNonPlayer->SetMotionA(50);
+    ZeroVectors();
+    EnemyAccel(mpActor).z = kSlideSpeed;
+    mStep = next;
+  }
+}
+
+void CComEm000::UpdateSkid() {
+  // Only the exact frame closes the slide with its reaction; a rate that skips it skips both.
+  if (mpNonPlayer->GetMotionFrame() == kSkidFrame) React(12);
+  UpdateMotionEnd();
+  Skid();
+}
+
+void CComEm000::Skid() {
+  FVECTOR& move = EnemyMove(mpActor);
+  FVECTOR& vel = EnemyAccel(mpActor);
+  move.x += vel.x * mRate;
+  move.y += vel.y * mRate;
+  move.z += vel.z * mRate;
+  vel.x -= vel.x * kGroundSkid * mRate;
+  vel.y -= vel.y * kGroundSkid * mRate;
+  vel.z -= vel.z * kGroundSkid * mRate;
 }
 
 // ---- 51: spawn turn ----
@@ -242,27 +244,17 @@ void CComEm000::UpdateSpawnTurn() {
 
 // ---- 38, 41 to 43, 52, 57: teleports ----
 
-void CComEm000::StartMotionA68Step() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(68);
-  mStep = 0;
-}
+void CComEm000::StartMotionA46Step() { StartPoseStep(46); }
 
-void CComEm000::UpdateTeleport900() {
-  static constexpr float kFrames[5] = {40.0f, 44.0f, 45.0f, 50.0f, 54.0f};
-  RunTeleport(900.0f, kFrames);
-}
+void CComEm000::UpdateTeleport300() { RunTeleport(300.0f, kTeleportFrames); }
 
-void CComEm000::UpdateTeleport600() {
-  static constexpr float kFrames[5] = {40.0f, 44.0f, 45.0f, 50.0f, 54.0f};
-  RunTeleport(600.0f, kFrames);
-}
+void CComEm000::StartMotionA68Step() { StartPoseStep(68); }
 
-void CComEm000::StartTeleportLate() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(66);
-  mStep = 0;
-}
+void CComEm000::UpdateTeleport900() { RunTeleport(900.0f, kTeleportFrames); }
+
+void CComEm000::UpdateTeleport600() { RunTeleport(600.0f, kTeleportFrames); }
+
+void CComEm000::StartTeleportLate() { StartPoseStep(66); }
 
 void CComEm000::UpdateTeleportLate() {
   static constexpr float kFrames[5] = {100.0f, 104.0f, 105.0f, 110.0f, 114.0f};
@@ -275,9 +267,7 @@ void CComEm000::RunTeleport(float radius, const float frames[5]) {
   switch (mStep) {
     case 0:
       if (frame >= frames[0]) {
-        mpNonPlayer->DrawOverEffects();
-        React(3);
-        PlaySe(25);
+        VanishEffect();
         mStep = 1;
       }
       break;
@@ -295,29 +285,29 @@ void CComEm000::RunTeleport(float radius, const float frames[5]) {
         mStep = 3;
       }
       break;
-    case 3:
-      if (frame >= frames[3]) {
-        React(3);
-        PlaySe(26);
-        mStep = 4;
-      }
-      break;
-    case 4:
-      if (frame >= frames[4]) {
-        React(903);
-        mStep = 5;
-      }
-      break;
-    case 5:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->DrawNormal();
-        ChangeAction(14);
-      }
-      break;
     default:
+      UpdateReappear(3, frame, frames[3], frames[4]);
       break;
   }
   mpNonPlayer->ApplyRootMotion();
+}
+
+// The last steps of a teleport from step `first`: from `returnFrame` the return effect, from
+// `shownFrame` reaction 903, then on motion end the normal layer and standing.
+void CComEm000::UpdateReappear(uint32_t first, float frame, float returnFrame, float shownFrame) {
+  if (mStep == first) {
+    if (frame >= returnFrame) {
+      ReturnEffect();
+      mStep = first + 1;
+    }
+  } else if (mStep == first + 1) {
+    if (frame >= shownFrame) {
+      React(903);
+      mStep = first + 2;
+    }
+  } else if (mStep == first + 2) {
+    EndNormalOnMotionEnd();
+  }
 }
 
 // A point `radius` from the player in a random direction; the height is the floor found below
@@ -336,20 +326,14 @@ void CComEm000::PlaceAroundTarget(float radius) {
   if (scenery->CheckGround(&from, &ground, nullptr, 0)) mpActor->mPos.y = ground.y;
 }
 
-void CComEm000::StartMotionA66() {
-  SetFlags(0, 4, 0);
-  mpNonPlayer->SetMotionA(66);
-  mStep = 0;
-}
+void CComEm000::StartMotionA66() { StartAttackMotion(66); }
 
 void CComEm000::UpdateTeleportReentry() {
   const float frame = mpNonPlayer->GetMotionFrame();
   switch (mStep) {
     case 0:
       if (frame >= 100.0f) {
-        mpNonPlayer->DrawOverEffects();
-        React(3);
-        PlaySe(25);
+        VanishEffect();
         mStep = 1;
       }
       break;
@@ -375,26 +359,8 @@ void CComEm000::UpdateTeleportReentry() {
       SetYaw(mTargetAngle);
       mStep = 4;
       break;
-    case 4:
-      if (frame >= 30.0f) {
-        React(3);
-        PlaySe(26);
-        mStep = 5;
-      }
-      break;
-    case 5:
-      if (frame >= 34.0f) {
-        React(903);
-        mStep = 6;
-      }
-      break;
-    case 6:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->DrawNormal();
-        ChangeAction(14);
-      }
-      break;
     default:
+      UpdateReappear(4, frame, 30.0f, 34.0f);
       break;
   }
   mpNonPlayer->ApplyRootMotion();
@@ -402,9 +368,11 @@ void CComEm000::UpdateTeleportReentry() {
 
 // ---- 53 to 59: poses ----
 
-void CComEm000::StartPose(int motion) {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(motion);
+void CComEm000::StartPose(int motion) { StartPoseClass(0, motion); }
+
+void CComEm000::StartPoseStep(int motion) {
+  StartPose(motion);
+  mStep = 0;
 }
 
 void CComEm000::StartMotionA68() { StartPose(68); }
@@ -445,17 +413,11 @@ void CComEm000::UpdateCharge() {
   const float frame = mpNonPlayer->GetMotionFrame();
   if (frame >= 8.0f) mAir = 1;
   if (frame >= 38.0f) mAir = 0;
-  EndOnMotionEnd();
-  mpNonPlayer->ApplyRootMotion();
+  UpdateMotionEnd();
   EnemyMove(mpActor).y *= 2.0f;
 }
 
-void CComEm000::StartBurstWait() {
-  SetFlags(0, 4, 0);
-  mpNonPlayer->SetMotionA(54);
-  ZeroVectors();
-  mStep = 0;
-}
+void CComEm000::StartBurstWait() { StartBurst(); }
 
 void CComEm000::UpdateBurstWait() {
   switch (mStep) {
@@ -473,12 +435,7 @@ void CComEm000::UpdateBurstWait() {
       }
       break;
     case 1:
-      if (mpNonPlayer->IsMotionEnd()) {
-        React(9);
-        React(902);
-        React(904);
-        PlaySe(27);
-      }
+      if (mpNonPlayer->IsMotionEnd()) Burst();
       break;
     case 2:
       EndOnMotionEnd();
@@ -495,12 +452,12 @@ void CComEm000::SinkVectors() {
   EnemyAccel(mpActor) = kUnitW;
 }
 
-void CComEm000::CorpseSinks() {
+void CComEm000::CorpseSinks(int32_t soundKind) {
   React(34);
   React(906);
   React(993);
   React(996);
-  PlaySe(21, kWitchSounds);
+  PlaySe(21, soundKind);
   mTimer = 0.0f;
 }
 
@@ -519,13 +476,15 @@ void CComEm000::StartDeathStand() {
   mStep = 10;
 }
 
-void CComEm000::UpdateDeathStand() {
+// The standing death: from frame 160 the last cry (sound 21 in `soundKind`), then the body sinks
+// and asks for its removal.
+void CComEm000::UpdateCorpseStand(int32_t soundKind) {
   switch (mStep) {
     case 10:
       mpNonPlayer->ApplyRootMotion();
       if (mpNonPlayer->GetMotionFrame() >= 160.0f) {
         React(34);
-        PlaySe(21, kWitchSounds);
+        PlaySe(21, soundKind);
         mStep = 0;
       }
       break;
@@ -556,6 +515,8 @@ void CComEm000::UpdateDeathStand() {
   }
 }
 
+void CComEm000::UpdateDeathStand() { UpdateCorpseStand(kWitchSounds); }
+
 void CComEm000::StartDeathFall() {
   SetFlags(1, 3, 0);
   mpNonPlayer->SetMotionA(22);
@@ -568,7 +529,9 @@ void CComEm000::StartDeathFall() {
   Integrate();
 }
 
-void CComEm000::UpdateDeathFall() {
+// The death in the air: the body falls, lands, sinks (sound 21 in `soundKind`) and asks for its
+// removal.
+void CComEm000::UpdateCorpseFall(int32_t soundKind) {
   switch (mStep) {
     case 0:
       if (mpNonPlayer->IsOnGround()) {
@@ -582,7 +545,7 @@ void CComEm000::UpdateDeathFall() {
       if (mpNonPlayer->IsMotionEnd()) {
         mAir = 1;
         mpNonPlayer->SetMotionA(62);
-        CorpseSinks();
+        CorpseSinks(soundKind);
         SinkVectors();
         mStep = 2;
       }
@@ -600,6 +563,8 @@ void CComEm000::UpdateDeathFall() {
       break;
   }
 }
+
+void CComEm000::UpdateDeathFall() { UpdateCorpseFall(kWitchSounds); }
 
 void CComEm000::StartDeathLaunch() {
   SetFlags(1, 3, 0);
@@ -627,19 +592,18 @@ void CComEm000::UpdateDeathLaunch() {
       if (mpNonPlayer->IsMotionEnd()) {
         mAir = 1;
         mpNonPlayer->SetMotionB(23);
-        CorpseSinks();
+        CorpseSinks(kWitchSounds);
         SinkVectors();
         mStep = 10;
       }
       break;
     case 6:
-      mVel.x -= mVel.x * mRate / 14.0f;
-      mVel.z -= mVel.z * mRate / 14.0f;
+      SlideFriction();
       Integrate();
       if (mpNonPlayer->IsMotionEnd()) {
         mAir = 1;
         mpNonPlayer->SetMotionB(24);
-        CorpseSinks();
+        CorpseSinks(kWitchSounds);
         mVel = kSink;
         mAccel = kUnitW;
         Integrate();
@@ -677,441 +641,6 @@ void CComEm000::UpdateDissolve() {
   if (mTimer > 5.0f) {
     React(994);
     React(904);
-  }
-}
-
-// ---- 13: the appearance ----
-
-void CComEm000::StartAppear() {
-  SetFlags(0, 0, 0);
-  React(900);
-  mStep = 0;
-  const int32_t type = mpCreateData != nullptr ? mpCreateData->AppearType : 0;
-  const int32_t id = GetEnemyId();
-  if (id >= 16 && id <= 19) {
-    const FVECTOR motion{53.0f, 0.0f, 0.0f, 0.0f};
-    mpNonPlayer->SetReaction(3000, &motion);
-    ChangeAction(14);
-    if (type != APPEAR_NONE) React(6);
-    PlaySe(20);
-    return;
-  }
-  int32_t chosen = type;
-  if (type == 0) {
-    if (id == 25) {
-      // The type-15 entrance on the ground and in silence.
-      mAppearType = 15;
-      mpNonPlayer->SetMotionA(45);
-      React(33);
-      React(998);
-      React(2007);
-      mpNonPlayer->DrawOverEffects();
-      return;
-    }
-    chosen = (gMtRandom.GetU32() & 1u) != 0 ? 2 : 1;
-  }
-  mAppearType = chosen;
-  switch (chosen) {
-    case 1:
-      StartDropEntrance(false);
-      break;
-    case 2:
-      SetTargetPlayer();
-      CalcTargetAngle();
-      SetYaw(mTargetAngle);
-      mpNonPlayer->SetMotionA((gMtRandom.GetU32() & 1u) == 0 ? 42 : 45);
-      React(6);
-      PlaySe(20);
-      break;
-    case 3:
-      StartHoverEntrance();
-      break;
-    case 4:
-      StartLeapIn();
-      React(996);
-      break;
-    case 5:
-      StartAppearMotionA1();
-      break;
-    case 6:
-      StartSpawnTurn();
-      PlaySe(20);
-      break;
-    case 7:
-      StartDropEntrance(true);
-      break;
-    case 8:
-      SetFlags(0, 0, 0);
-      mpNonPlayer->SetMotionA(81);
-      break;
-    case 9:
-      mpActor->mPos = FVECTOR{3426.0f, 569.0f, 2503.0f, 1.0f};
-      SetYaw(48949);
-      SetFlags(1, 0, 0);
-      mpNonPlayer->SetMotionA(81);
-      React(996);
-      break;
-    case 10:
-      mpActor->mPos = FVECTOR{3506.0f, 462.0f, 2548.0f, 1.0f};
-      SetYaw(52636);
-      StartRiseIn();
-      break;
-    case 11:
-      mpActor->mPos = FVECTOR{3528.0f, 462.0f, 2453.0f, 1.0f};
-      SetYaw(44647);
-      SetFlags(1, 0, 0);
-      mpNonPlayer->SetMotionA(84);
-      React(996);
-      break;
-    case 12:
-      StartAppearMotionA87();
-      break;
-    case 14:
-      if (mpCreateData != nullptr) SetYaw(mpCreateData->RotY);
-      SetFlags(0, 0, 0);
-      mpNonPlayer->SetMotionA(81);
-      React(901);
-      break;
-    case 15:
-      mAir = 1;
-      mpNonPlayer->SetMotionA(45);
-      React(33);
-      React(998);
-      React(2007);
-      mpNonPlayer->DrawOverEffects();
-      PlaySe(51, kWitchSounds);
-      break;
-    case APPEAR_NONE:
-      StartWithoutEntrance();
-      break;
-    default:
-      // No entrance motion of its own: it ends with the motion playing.
-      break;
-  }
-}
-
-// No entrance: motion 0 of table A from frame 0, and straight to standing.
-void CComEm000::StartWithoutEntrance() {
-  const FVECTOR firstFrame{0.0f, 0.0f, 0.0f, 0.0f};
-  mpNonPlayer->SetReaction(3000, &firstFrame);
-  React(900);
-  ChangeAction(COM_ACTION_NONE);
-}
-
-// Appearances 1 and 7: raised above the set position, the body drops in.
-void CComEm000::StartDropEntrance(bool appear7) {
-  React(997);
-  mpActor->mPos.y += kAppearRaise;
-  if (appear7) {
-    StartAppear7();
-  } else {
-    StartDropIn();
-  }
-  mpNonPlayer->DrawOverEffects();
-  PlaySe(22);
-}
-
-// Appearance 3: the body hovers in on motion 43.
-void CComEm000::StartHoverEntrance() {
-  mAir = 1;
-  mpNonPlayer->SetMotionA(43);
-  React(16);
-  React(996);
-  React(998);
-  mpNonPlayer->DrawOverEffects();
-}
-
-void CComEm000::UpdateAppear() {
-  switch (mAppearType) {
-    case 1: UpdateDropIn(); break;
-    case 3:
-    case 15: UpdateAppearHover(); break;
-    case 4:
-      UpdateLeapIn();
-      React(900);
-      break;
-    case 5: UpdateAppearMotionA1(); break;
-    case 6: UpdateSpawnTurn(); break;
-    case 7: UpdateAppear7(); break;
-    case 8: UpdateAppear8(); break;
-    case 9: UpdateAppear9(); break;
-    case 10: UpdateAppear10(); break;
-    case 11: UpdateAppear11(); break;
-    case 12: UpdateAppear12(); break;
-    case 14: UpdateAppear14(); break;
-    default: UpdateAppearGeneric(); break;
-  }
-}
-
-void CComEm000::UpdateAppearGeneric() {
-  mpNonPlayer->ApplyRootMotion();
-  if (mpNonPlayer->IsMotionEnd()) {
-    ChangeAction(14);
-    mpNonPlayer->DrawNormal();
-  }
-}
-
-void CComEm000::UpdateAppearHover() {
-  UpdateAppearGeneric();
-  EnemyMove(mpActor).y = 0.0f;
-}
-
-void CComEm000::StartDropIn() {
-  SetFlags(1, 0, 0);
-  mpNonPlayer->SetMotionA(5);
-  mpNonPlayer->DrawOverEffects();
-  ZeroVectors();
-  mStep = 0;
-  SetTargetPlayer();
-  CalcTargetAngle();
-  SetYaw(mTargetAngle);
-}
-
-// The fall of appearances 1 and 7: from frame 40 the body drops and lands.
-bool CComEm000::UpdateDropFall(bool normalOnLanding) {
-  switch (mStep) {
-    case 0:
-      if (mpNonPlayer->GetMotionFrame() >= 40.0f) {
-        mpNonPlayer->SetMotionA(56);
-        mVel = FVECTOR{0.0f, 0.0f, 4.0f, 1.0f};
-        mAccel = FVECTOR{0.0f, -1.5f, 0.0f, 1.0f};
-        Integrate();
-        mStep = 1;
-      }
-      return true;
-    case 1:
-      Integrate();
-      if (IsLanding()) {
-        mAir = 0;
-        mpNonPlayer->SetMotionA(57);
-        if (normalOnLanding) mpNonPlayer->DrawNormal();
-        ZeroVectors();
-        mStep = 2;
-      }
-      return true;
-    default:
-      return false;
-  }
-}
-
-void CComEm000::UpdateDropIn() {
-  if (UpdateDropFall(false)) return;
-  if (mStep == 2 && mpNonPlayer->IsMotionEnd()) {
-    ChangeAction(14);
-    mpNonPlayer->DrawNormal();
-  }
-}
-
-void CComEm000::StartAppear7() {
-  if (mpCreateData != nullptr) SetYaw(mpCreateData->RotY);
-  SetFlags(1, 0, 0);
-  mpNonPlayer->SetMotionA(5);
-  mpNonPlayer->DrawOverEffects();
-  ZeroVectors();
-  mStep = 0;
-}
-
-void CComEm000::UpdateAppear7() {
-  if (UpdateDropFall(true)) return;
-  if (mStep == 2) {
-    if (mpNonPlayer->IsMotionEnd()) {
-      mpNonPlayer->SetMotionA((gMtRandom.GetU32() & 1u) == 0 ? 38 : 39);
-      mStep = 3;
-    }
-  } else if (mStep == 3) {
-    EndOnMotionEnd();
-    mpNonPlayer->ApplyRootMotion();
-  }
-}
-
-void CComEm000::StartLeapIn() {
-  SetFlags(1, 0, 0);
-  mpNonPlayer->SetMotionA(55);
-  React(996);
-  ZeroVectors();
-  mStep = 0;
-}
-
-void CComEm000::UpdateLeapIn() {
-  switch (mStep) {
-    case 0:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mAir = 1;
-        mpNonPlayer->SetMotionA(80);
-        React(996);
-        mVel = FVECTOR{0.0f, 33.0f, 8.0f, 1.0f};
-        mAccel = FVECTOR{0.0f, -1.5f, 0.0f, 1.0f};
-        Integrate();
-        mStep = 1;
-      }
-      break;
-    case 1:
-      Integrate();
-      if (IsLanding()) {
-        mAir = 0;
-        mpNonPlayer->SetMotionA(57);
-        ZeroVectors();
-        mStep = 2;
-      }
-      break;
-    case 2:
-      EndOnMotionEnd();
-      break;
-    default:
-      break;
-  }
-}
-
-void CComEm000::StartAppearMotionA1() {
-  SetFlags(1, 0, 0);
-  mpNonPlayer->SetMotionA(1);
-  React(996);
-  mStep = 0;
-}
-
-void CComEm000::UpdateAppearMotionA1() {
-  if (mpNonPlayer->GetMotionFrame() >= 60.0f) ChangeAction(14);
-  mpNonPlayer->ApplyRootMotion();
-}
-
-void CComEm000::UpdateAppear8() {
-  if (mStep == 0) {
-    SetTargetPlayer();
-    CalcTargetDist();
-    if (mTargetDist < 400.0f) {
-      mpNonPlayer->SetMotionA(44);
-      mStep = 1;
-    }
-  } else if (mStep == 1) {
-    EndOnMotionEnd();
-  }
-  mpNonPlayer->ApplyRootMotion();
-}
-
-void CComEm000::UpdateAppear9() {
-  switch (mStep) {
-    case 0:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionA(82);
-        React(996);
-        mStep = 1;
-      }
-      mpNonPlayer->ApplyRootMotion();
-      break;
-    case 1:
-      if (mpNonPlayer->GetMotionFrame() >= 76.0f) {
-        mpNonPlayer->DrawOverEffects();
-        React(3);
-        PlaySe(25);
-        mStep = 2;
-      }
-      mpNonPlayer->ApplyRootMotion();
-      break;
-    default:
-      React(904);
-      break;
-  }
-}
-
-void CComEm000::StartRiseIn() {
-  SetFlags(1, 0, 0);
-  mpNonPlayer->SetMotionA(83);
-  React(996);
-  React(2002);
-  mStep = 0;
-}
-
-void CComEm000::UpdateScriptedExit(float frame) {
-  if (mStep == 0) {
-    if (mpNonPlayer->GetMotionFrame() >= frame) {
-      mpNonPlayer->DrawOverEffects();
-      React(3);
-      PlaySe(25);
-      mStep = 1;
-    }
-    mpNonPlayer->ApplyRootMotion();
-    return;
-  }
-  React(904);
-}
-
-void CComEm000::UpdateAppear10() { UpdateScriptedExit(180.0f); }
-
-void CComEm000::UpdateAppear11() { UpdateScriptedExit(170.0f); }
-
-void CComEm000::StartAppearMotionA87() {
-  SetFlags(0, 4, 0);
-  mpNonPlayer->SetMotionA(87);
-  React(902);
-  const FVECTOR motion{87.0f, 25.0f, 0.0f, 0.0f};
-  mpNonPlayer->SetReaction(3000, &motion);
-  mpNonPlayer->DrawOverEffects();
-  mStep = 0;
-}
-
-void CComEm000::UpdateAppear12() {
-  TurnWindow(15.0f, 30.0f, 4.0f);
-  const float frame = mpNonPlayer->GetMotionFrame();
-  switch (mStep) {
-    case 0:
-      if (frame >= 25.0f) mStep = 1;
-      break;
-    case 1:
-      if (frame >= 30.0f) {
-        React(3);
-        PlaySe(26);
-        mStep = 2;
-      }
-      break;
-    case 2:
-      if (frame >= 34.0f) {
-        React(903);
-        mStep = 3;
-      }
-      break;
-    case 3:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->DrawNormal();
-        ChangeAction(14);
-      }
-      break;
-    default:
-      break;
-  }
-  mpNonPlayer->ApplyRootMotion();
-}
-
-void CComEm000::UpdateAppear14() {
-  switch (mStep) {
-    case 0:
-      if (mAppearMode != 1) {
-        mpNonPlayer->ApplyRootMotion();
-        break;
-      }
-      mAir = 1;
-      mpNonPlayer->SetMotionA(80);
-      mVel = FVECTOR{0.0f, 33.0f, 16.0f, 1.0f};
-      mAccel = FVECTOR{0.0f, -1.5f, 0.0f, 1.0f};
-      Integrate();
-      mTimer = 0.0f;
-      mStep = 1;
-      break;
-    case 1:
-      mTimer += mRate;
-      React(mTimer > 40.0f ? 900 : 996);
-      Integrate();
-      if (IsLanding()) {
-        mAir = 0;
-        mpNonPlayer->SetMotionA(57);
-        ZeroVectors();
-        mStep = 2;
-      }
-      break;
-    case 2:
-      EndOnMotionEnd();
-      break;
-    default:
-      break;
   }
 }
 

@@ -15,35 +15,29 @@ constexpr float kAttackPermitSeconds = 3.0f;
 
 // ---- Think routines ----
 
+void CComEm000::StartActionOnce(int32_t action) {
+  if (mThinkStep[0] != 0) return;
+  ChangeAction(action);
+  mThinkStep[0] = 1;
+}
+
 void CComEm000::ThinkAppear() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(13);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(13);
   if (mAction != 13) SetAction(22);
 }
 
 void CComEm000::ThinkGuard() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(27);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(27);
   if (mAction != 27 && mAction != 29) SetAction(23);
 }
 
 void CComEm000::ThinkGuardHit() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(28);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(28);
   if (mAction != 28 && mAction != 29) SetAction(23);
 }
 
 void CComEm000::ThinkStand() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(14);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(14);
   if (mAppearMode == 1) SetAction(23);
 }
 
@@ -60,10 +54,7 @@ void CComEm000::ThinkChooseWait() {
 
 // Later steps overwrite the state an earlier step of the same call set.
 void CComEm000::ThinkApproach() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(15);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(15);
   UpdateAttackDesire();
   if (mpNonPlayer->IsWallHit() && mAction != 21) SetAction(32);
   if (mAction != 15 && mAction != 21) SetAction(23);
@@ -75,10 +66,7 @@ void CComEm000::ThinkApproach() {
 }
 
 void CComEm000::ThinkWatch() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(39);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(39);
   UpdateAttackDesire();
   if (mAction == 39) return;
   const int32_t d = static_cast<int16_t>(SubAngle(mTargetAngle, GetYaw()));
@@ -96,19 +84,13 @@ void CComEm000::ThinkWatch() {
 }
 
 void CComEm000::ThinkStandAttack() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(32);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(32);
   UpdateAttackDesire();
   if (IsAttackReady()) TryAttack(kAttackPermitSeconds);
 }
 
 void CComEm000::ThinkStandNoAttack() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(32);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(32);
   if (mThinkStep[0] <= 1 && mAction != 32) SetAction(23);
   UpdateAttackDesire();
   if (IsAttackReady()) ClearAttackDesire();
@@ -132,10 +114,7 @@ void CComEm000::ThinkTimedTurn() {
 }
 
 void CComEm000::ThinkLeapSwell() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(56);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(56);
   if (mThinkStep[0] == 1 && mAction != 56) {
     ChangeAction(31);
     mThinkStep[0] = 2;

@@ -94,26 +94,17 @@ void CComEm005::ThinkEngage() {
 }
 
 void CComEm005::ThinkAppear005() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(0);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(0);
   if (GetAction() != 0) SetAction(24);
 }
 
 void CComEm005::ThinkWait005() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(1);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(1);
   if (mAppearMode == 1) SetAction(22);
 }
 
 void CComEm005::ThinkCircle() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(2);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(2);
   UpdateAttackDesire();
   if (mpNonPlayer->IsWallHit() && GetAction() != 3) SetAction(26);
   CheckPowerUpTrigger();  // a trigger only raises the level here
@@ -121,10 +112,7 @@ void CComEm005::ThinkCircle() {
 }
 
 void CComEm005::ThinkShortCircle() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(3);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(3);
   UpdateAttackDesire();
   if (GetAction() != 3) SetAction(22);
   CheckPowerUpTrigger();
@@ -151,10 +139,7 @@ void CComEm005::ThinkSummon() {
 }
 
 void CComEm005::ThinkDeath005() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(8);
-    mThinkStep[0] = 1;
-  }
+  StartActionOnce(8);
 }
 
 // ---- Actions ----
@@ -181,8 +166,7 @@ void CComEm005::UpdateAppear005() {
 }
 
 void CComEm005::StartCircle() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(0);
+  StartPose(0);
   mCircleDir = (gMtRandom.GetU32() & 1u) != 0 ? 1 : 0;
 }
 
@@ -204,8 +188,7 @@ void CComEm005::UpdateCircle() {
 }
 
 void CComEm005::StartShortCircle() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(0);
+  StartPose(0);
   mCircleTime = 0.0f;
 }
 
@@ -221,8 +204,7 @@ void CComEm005::UpdateShortCircle() {
 }
 
 void CComEm005::StartMotionA1() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(1);
+  StartPose(1);
 }
 
 void CComEm005::UpdateBackToStand() {
@@ -231,14 +213,12 @@ void CComEm005::UpdateBackToStand() {
 }
 
 void CComEm005::StartMotionA4() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(4);
+  StartPose(4);
   PlaySe(77, kSoundSet);
 }
 
 void CComEm005::StartSummon() {
-  SetFlags(0, 0, 0);
-  mpNonPlayer->SetMotionA(3);
+  StartPose(3);
   mStep = 0;
 }
 

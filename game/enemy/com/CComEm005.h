@@ -14,10 +14,7 @@ class CComEm005 : public CComEm000 {
  public:
   // A routine of the tables: a member routine of this class or of a sibling it derives from.
   using Routine005 = void (CComEm005::*)();
-  struct SActionRoutines005 {
-    Routine005 start;
-    Routine005 update;
-  };
+  using SActionRoutines005 = SComActionPair<CComEm005>;
   static constexpr int32_t FIRST_THINK_005 = 22;
   static constexpr int32_t THINK_SLOTS_005 = 7;    // think states 22 .. 28
   static constexpr int32_t ACTION_SLOTS_005 = 10;  // actions 0 .. 9

@@ -6,33 +6,11 @@
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
-#include "high/work/CWorkRate.h"
 #include "mw/MSE/MseGrm.h"
 
 namespace {
 
-constexpr int kHoldRate = 0;
 constexpr float kGravity = 0.54f;
-
-struct SActionFlags {
-  int32_t count;
-  int32_t interruptible;
-};
-constexpr SActionFlags ActionFlags(int32_t n) {
-  if (n >= 27 && n <= 29) return {1, 1};
-  if ((n >= 2 && n <= 5) || (n >= 7 && n <= 10) || n == 12 || n == 13 || n == 20 || n == 21 || n == 34 ||
-      n == 37 || (n >= 44 && n <= 49)) {
-    return {0, 0};
-  }
-  return {0, 1};
-}
-
-bool InSet(int32_t n, std::initializer_list<int32_t> set) {
-  for (int32_t v : set) {
-    if (v == n) return true;
-  }
-  return false;
-}
 
 }  // namespace
 
@@ -69,31 +47,41 @@ void CComEm006::MoveBody() {
 }
 
 void CComEm006::UpdateAction() {
-  if (mHoldTime > 0.0f) {
-    mHoldTime -= gWorkRate.mRate[kHoldRate];
-    return;
-  }
-  mpNonPlayer->FollowGround();
+  if (!StepHoldAndGround()) return;
   if (mAction < 0 || mAction >= ACTION_SLOTS_006) return;
   if (const Routine006 routine = kActionTable006[mAction].update; routine != nullptr) (this->*routine)();
 }
 
-void CComEm006::ChangeAction(int32_t action) {
+void CComEm006::LeaveAction006(int32_t action) {
   if (mAction == 31) {
     React(-1);
   } else {
     const FVECTOR unit{1.0f, 1.0f, 1.0f, 1.0f};
     mpNonPlayer->SetReaction(2, &unit);
   }
-  if (InSet(mAction, {13, 38, 41, 42, 43, 57}) && !InSet(action, {13, 38, 41, 42, 43, 57})) React(903);
-  if (InSet(mAction, {2, 3, 19, 25, 50}) && !InSet(action, {2, 3, 19, 25, 50})) React(18);
+  LeaveActionGroups(action);
+}
+
+void CComEm006::SetActionFlags006(int32_t action, int32_t guardCount) {
+  int32_t count = 0;
+  int32_t interruptible = 1;
+  if (action >= 27 && action <= 29) {
+    count = guardCount;
+  } else if ((action >= 2 && action <= 5) || (action >= 7 && action <= 10) || action == 12 || action == 13 ||
+             action == 20 || action == 21 || action == 34 || action == 37 || (action >= 44 && action <= 49)) {
+    interruptible = 0;
+  }
+  mActionCount1 = mActionCount2 = count;
+  mInterruptible = interruptible;
+}
+
+void CComEm006::ChangeAction(int32_t action) {
+  LeaveAction006(action);
   mAction = action;
   if (action < 0 || action >= ACTION_SLOTS_006) return;
   const SActionRoutines006& routines = kActionTable006[action];
   if (routines.start == nullptr && routines.update == nullptr) return;
-  const SActionFlags flags = ActionFlags(action);
-  mActionCount1 = mActionCount2 = flags.count;
-  mInterruptible = flags.interruptible;
+  SetActionFlags006(action, 1);
   if (const Routine006 routine = routines.start; routine != nullptr) (this->*routine)();
 }
 

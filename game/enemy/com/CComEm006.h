@@ -14,10 +14,7 @@ class CComEm006 : public CComEm000 {
  public:
   // A routine of the tables: a member routine of this class or of a sibling it derives from.
   using Routine006 = void (CComEm006::*)();
-  struct SActionRoutines006 {
-    Routine006 start;
-    Routine006 update;
-  };
+  using SActionRoutines006 = SComActionPair<CComEm006>;
   static constexpr int32_t THINK_SLOTS_006 = 73;   // think states 0 .. 72
   static constexpr int32_t ACTION_SLOTS_006 = 79;  // actions 0 .. 78
   static constexpr int32_t SOUND_KIND_006 = 6;
@@ -41,6 +38,12 @@ class CComEm006 : public CComEm000 {
   int32_t GetSoundKind() const override { return SOUND_KIND_006; }
   void UpdateAction() override;
   void ChangeAction(int32_t action) override;
+  // The leaving reactions of this controller and the boss: reaction -1 out of action 31, the
+  // unit scale out of any other, then those of the action groups.
+  void LeaveAction006(int32_t action);
+  // The counters (`guardCount` for the guard actions 27 to 29, else 0) and the interruptible
+  // flag stored for `action`.
+  void SetActionFlags006(int32_t action, int32_t guardCount);
 
   // ---- Think routines ----
   void ThinkDecide();      // 23
@@ -78,19 +81,17 @@ class CComEm006 : public CComEm000 {
   void UpdateAppear20To22();
 
   // ---- Shared pieces of the launched and stunned actions ----
-  // The later steps of a blown-away body: the bounce that launches it again, the landing of that
-  // relaunch (with its reaction), the slide start and the closing skid.
+  // The later steps of a blown-away body: the bounce that launches it again and the landing of
+  // that relaunch (with its reaction); the slide start and the closing skid are the sibling's.
   void UpdateBounce(uint32_t next, bool turnAround);
   void UpdateRelaunchLanding(uint32_t next, int32_t reaction);
-  void UpdateRelaunchSlide(uint32_t next);
-  void UpdateSkid();
-  // The actor displacement gains the actor velocity x rate; the velocity loses a tenth x rate.
-  void Skid();
   // mVel x and z each lose 1/14 of themselves x rate.
   void Damp();
   // The stage's floor below (x, y + 400, z); the height is kept without collision data or floor.
   void SnapToGround(FVECTOR* position) const;
   void FacePlayer();
+  // Onto the ground `distance` from the player in a random direction.
+  void PlaceBesidePlayer(float distance);
 
   static const Routine006 kThinkTable006[THINK_SLOTS_006];
   static const SActionRoutines006 kActionTable006[ACTION_SLOTS_006];

@@ -8,26 +8,12 @@
 
 namespace {
 
-constexpr float kGroundSkid = 0.1f;
 constexpr float kAirDamp = 1.0f / 14.0f;
-constexpr float kSlideSpeed = 30.0f;
-constexpr float kSkidFrame = 30.0f;
 constexpr float kStrikeDistance = 300.0f;
 
 }  // namespace
 
 // ---- Building blocks ----
-
-void CComEm006::Skid() {
-  FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& vel = EnemyAccel(mpActor);
-  move.x += vel.x * mRate;
-  move.y += vel.y * mRate;
-  move.z += vel.z * mRate;
-  vel.x -= vel.x * kGroundSkid * mRate;
-  vel.y -= vel.y * kGroundSkid * mRate;
-  vel.z -= vel.z * kGroundSkid * mRate;
-}
 
 void CComEm006::Damp() {
   mVel.x -= mVel.x * kAirDamp * mRate;
@@ -63,39 +49,13 @@ void CComEm006::UpdateRelaunchLanding(uint32_t next, int32_t reaction) {
   }
 }
 
-void CComEm006::UpdateRelaunchSlide(uint32_t next) {
-  if (mpNonPlayer->IsMotionEnd()) {
-    mpNonPlayer->SetMotionA(50);
-    ZeroVectors();
-    EnemyAccel(mpActor).z = kSlideSpeed;
-    mStep = next;
-  }
-}
-
-void CComEm006::UpdateSkid() {
-  // Only the exact frame closes the slide with its reaction; a rate that skips it skips both.
-  if (mpNonPlayer->GetMotionFrame() == kSkidFrame) React(12);
-  EndOnMotionEnd();
-  mpNonPlayer->ApplyRootMotion();
-  Skid();
-}
-
 // ---- 2, 3: blown back, blown forward ----
 
 void CComEm006::UpdateBlowBack006() {
   switch (mStep) {
     case 0: UpdateBlownFlight(2, 6); break;
     case 2: UpdateWallSlide(3); break;
-    case 3:
-      Integrate();
-      if (mpNonPlayer->IsMotionEnd()) {
-        mAir = 0;
-        mHitClass = 4;
-        mpNonPlayer->SetMotionB(23);
-        mpNonPlayer->ApplyRootMotion();
-        mStep = 4;
-      }
-      break;
+    case 3: UpdateWallDrop(4); break;
     case 4:
       mpNonPlayer->ApplyRootMotion();
       if (mpNonPlayer->IsMotionEnd()) {
@@ -132,30 +92,10 @@ void CComEm006::UpdateThrowUp006() {
       // Only the exact frame switches the motion; a rate that skips it keeps the first.
       if (mpNonPlayer->GetMotionFrame() == 36.0f) mpNonPlayer->SetMotionB(22);
       Integrate();
-      if (mpNonPlayer->IsOnGround()) {
-        mAir = 0;
-        mHitClass = 4;
-        mpNonPlayer->SetMotionB(13);
-        mpNonPlayer->DrawNormal();
-        React(10);
-        PlaySe(39);
-        mStep = 1;
-      }
+      if (mpNonPlayer->IsOnGround()) LandDown(true, 1);
       return;
-    case 1:
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->SetMotionB(23);
-        mStep = 2;
-        DrawWaitFrame();
-      }
-      break;
-    case 2:
-      if (mpNonPlayer->GetMotionFrame() >= mWaitFrame) {
-        mHitClass = 2;
-        mpNonPlayer->SetMotionB(6);
-        mStep = 3;
-      }
-      break;
+    case 1: LieAtMotionEnd(2, true); break;
+    case 2: RiseAtWaitFrame(6, 3); break;
     case 3: EndOnMotionEnd(); break;
     default: return;
   }
@@ -232,29 +172,16 @@ void CComEm006::UpdateSwell() {
     mpNonPlayer->SetReaction(2, &unit);
   }
   if (count == 204) React(4);
-  EndOnMotionEnd();
-  mpNonPlayer->ApplyRootMotion();
+  UpdateMotionEnd();
 }
 
 // ---- 45, 46, 47 and the boss's appearance 8: lying and air starts ----
 
-void CComEm006::StartWaitMotionA63() {
-  SetFlags(0, 0, 2);
-  mpNonPlayer->SetMotionA(63);
-  mpNonPlayer->DrawNormal();
-  mStep = 0;
-  DrawWaitFrame();
-}
+void CComEm006::StartWaitMotionA63() { StartLieWait(2, 63); }
 
-void CComEm006::StartMotionA64() {
-  SetFlags(0, 0, 2);
-  mpNonPlayer->SetMotionA(64);
-}
+void CComEm006::StartMotionA64() { StartPoseClass(2, 64); }
 
-void CComEm006::StartMotionA65() {
-  SetFlags(0, 0, 2);
-  mpNonPlayer->SetMotionA(65);
-}
+void CComEm006::StartMotionA65() { StartPoseClass(2, 65); }
 
 void CComEm006::StartMotionA44Air() {
   SetFlags(1, 0, 0);
@@ -286,11 +213,7 @@ void CComEm006::UpdateStagger006() {
 
 // ---- 74, 75: the two attacks ----
 
-void CComEm006::StartMotionA102() {
-  SetFlags(0, 4, 0);
-  mpNonPlayer->SetMotionA(102);
-  mStep = 0;
-}
+void CComEm006::StartMotionA102() { StartAttackMotion(102); }
 
 void CComEm006::UpdateMotionA102() {
   if (mStep == 0) {
@@ -321,13 +244,7 @@ void CComEm006::UpdateTeleportStrike() {
   switch (mStep) {
     case 0:
       if (mpNonPlayer->IsMotionEnd()) {
-        SetTargetPlayer();
-        const int32_t angle = static_cast<int32_t>(gMtRandom.GetU32() & 0xFFFFu);
-        FVECTOR& pos = mpActor->mPos;
-        pos = mTargetPos;
-        pos.x += Vu0SinAngle16(angle) * kStrikeDistance;
-        pos.z += Vu0CosAngle16(angle) * kStrikeDistance;
-        SnapToGround(&pos);
+        PlaceBesidePlayer(kStrikeDistance);
         React(902);
         EnemyMove(mpActor) = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
         EnemyAccel(mpActor) = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
@@ -380,74 +297,9 @@ void CComEm006::UpdateTeleportStrike() {
 
 // ---- 76, 77, 78: deaths ----
 
-void CComEm006::UpdateDeath76() {
-  switch (mStep) {
-    case 10:
-      mpNonPlayer->ApplyRootMotion();
-      if (mpNonPlayer->GetMotionFrame() >= 160.0f) {
-        React(34);
-        PlaySe(21);
-        mStep = 0;
-      }
-      break;
-    case 0:
-      mpNonPlayer->ApplyRootMotion();
-      if (mpNonPlayer->IsMotionEnd()) {
-        mAir = 1;
-        mpNonPlayer->SetMotionA(62);
-        React(906);
-        React(993);
-        React(996);
-        mTimer = 0.0f;
-        SinkVectors();
-        mStep = 1;
-      }
-      break;
-    case 1:
-      if (mpNonPlayer->IsMotionEnd()) {
-        SinkVectors();
-        mStep = 2;
-      }
-      break;
-    case 2: UpdateRemoval(); break;
-    default: break;
-  }
-}
+void CComEm006::UpdateDeath76() { UpdateCorpseStand(GetSoundKind()); }
 
-void CComEm006::UpdateDeath77() {
-  switch (mStep) {
-    case 0:
-      if (mpNonPlayer->IsOnGround()) {
-        mpNonPlayer->SetMotionB(13);
-        mStep = 1;
-      }
-      Integrate();
-      break;
-    case 1:
-      mpNonPlayer->ApplyRootMotion();
-      if (mpNonPlayer->IsMotionEnd()) {
-        mAir = 1;
-        mpNonPlayer->SetMotionA(62);
-        React(34);
-        React(906);
-        React(993);
-        React(996);
-        PlaySe(21);
-        mTimer = 0.0f;
-        SinkVectors();
-        mStep = 2;
-      }
-      break;
-    case 2:
-      if (mpNonPlayer->IsMotionEnd()) {
-        SinkVectors();
-        mStep = 3;
-      }
-      break;
-    case 3: UpdateRemoval(); break;
-    default: break;
-  }
-}
+void CComEm006::UpdateDeath77() { UpdateCorpseFall(GetSoundKind()); }
 
 void CComEm006::UpdateDeathLaunch006() {
   switch (mStep) {
@@ -458,12 +310,7 @@ void CComEm006::UpdateDeathLaunch006() {
       if (mpNonPlayer->IsMotionEnd()) {
         mAir = 1;
         mpNonPlayer->SetMotionA(62);
-        React(34);
-        React(906);
-        React(993);
-        React(996);
-        PlaySe(21);
-        mTimer = 0.0f;
+        CorpseSinks(GetSoundKind());
         SinkVectors();
         mStep = 10;
       }
@@ -474,12 +321,7 @@ void CComEm006::UpdateDeathLaunch006() {
       if (mpNonPlayer->IsMotionEnd()) {
         mAir = 1;
         mpNonPlayer->SetMotionB(24);
-        React(34);
-        React(906);
-        React(993);
-        React(996);
-        PlaySe(21);
-        mTimer = 0.0f;
+        CorpseSinks(GetSoundKind());
         mVel = FVECTOR{0.0f, -1.0f, 0.0f, 1.0f};
         mAccel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
         Integrate();

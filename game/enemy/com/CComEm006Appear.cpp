@@ -40,11 +40,7 @@ void CComEm006::StartAppear006() {
     case 7: StartDropEntrance(true); break;
     case 15:
       mAir = 0;
-      mpNonPlayer->SetMotionA(45);
-      React(33);
-      React(998);
-      React(2007);
-      mpNonPlayer->DrawOverEffects();
+      StartFloatEntrance();
       PlaySe(51);
       break;
     case 16: StartAppear16(); break;

@@ -5,35 +5,6 @@
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
-#include "high/work/CWorkRate.h"
-
-namespace {
-
-// Frame-step rate that counts the hit-stop down.
-constexpr int kHoldRate = 0;
-
-// The counters and the interruptible flag the action switch stores for action n.
-struct SActionFlags {
-  int32_t count;
-  int32_t interruptible;
-};
-constexpr SActionFlags ActionFlags(int32_t n) {
-  if (n >= 27 && n <= 29) return {2, 1};
-  if ((n >= 2 && n <= 5) || (n >= 7 && n <= 10) || n == 12 || n == 13 || n == 20 || n == 21 || n == 34 ||
-      n == 37 || (n >= 44 && n <= 49)) {
-    return {0, 0};
-  }
-  return {0, 1};
-}
-
-bool InSet(int32_t n, std::initializer_list<int32_t> set) {
-  for (int32_t v : set) {
-    if (v == n) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 // The enemy's own data; nothing in the record is read back by the boss.
 const SAttackStatus kComEm008DeflectRecord{};
@@ -53,31 +24,18 @@ void CComEm008::Think() {
 }
 
 void CComEm008::UpdateAction() {
-  if (mHoldTime > 0.0f) {
-    mHoldTime -= gWorkRate.mRate[kHoldRate];
-    return;
-  }
-  mpNonPlayer->FollowGround();
+  if (!StepHoldAndGround()) return;
   if (mAction < 0 || mAction >= ACTION_SLOTS_008) return;
   if (const Routine008 routine = kActionTable008[mAction].update; routine != nullptr) (this->*routine)();
 }
 
 void CComEm008::ChangeAction(int32_t action) {
-  if (mAction == 31) {
-    React(-1);
-  } else {
-    const FVECTOR unit{1.0f, 1.0f, 1.0f, 1.0f};
-    mpNonPlayer->SetReaction(2, &unit);
-  }
-  if (InSet(mAction, {13, 38, 41, 42, 43, 57}) && !InSet(action, {13, 38, 41, 42, 43, 57})) React(903);
-  if (InSet(mAction, {2, 3, 19, 25, 50}) && !InSet(action, {2, 3, 19, 25, 50})) React(18);
+  LeaveAction006(action);
   mAction = action;
   if (action < 0 || action >= ACTION_SLOTS_008) return;
   const SActionRoutines008& routines = kActionTable008[action];
   if (routines.start == nullptr && routines.update == nullptr) return;
-  const SActionFlags flags = ActionFlags(action);
-  mActionCount1 = mActionCount2 = flags.count;
-  mInterruptible = flags.interruptible;
+  SetActionFlags006(action, 2);
   if (const Routine008 routine = routines.start; routine != nullptr) (this->*routine)();
 }
 
@@ -143,12 +101,15 @@ void CComEm008::OnDamageMode1(const SAttackStatus* status, IActor* attacker) {
   OnReaction(status, attacker);
 }
 
+void CComEm008::KeepBlockedHit(const SAttackStatus* status) {
+  if (status == nullptr) return;
+  if (status->hitType == 1) mAttackDesire += status->damage * 0.5f;
+  mDamageRecord = *status;
+}
+
 void CComEm008::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
   if (mState == COM_STATE_FINAL) return;
-  if (status != nullptr) {
-    if (status->hitType == 1) mAttackDesire += status->damage * 0.5f;
-    mDamageRecord = *status;
-  }
+  KeepBlockedHit(status);
   if (mPosture == 1) SetAction(COM_ACT_GUARD_HIT);
   OnReaction(status, attacker);
   if (mInterruptible == 0) mpNonPlayer->StartHitSwing(0);
@@ -168,10 +129,7 @@ void CComEm008::OnStagger(const SAttackStatus* status, IActor* source) {
 
 void CComEm008::OnSpecialHit(const SAttackStatus* status, IActor* source) {
   if (mState == COM_STATE_FINAL) return;
-  if (status != nullptr) {
-    if (status->hitType == 1) mAttackDesire += status->damage * 0.5f;
-    mDamageRecord = *status;
-  }
+  KeepBlockedHit(status);
   SetAction(COM_ACT_GUARD_HIT);
   OnReaction(status, source);
 }

@@ -20,10 +20,7 @@ class CComEm008 : public CComEm006 {
  public:
   // A routine of the tables: a member routine of this class or of a sibling it derives from.
   using Routine008 = void (CComEm008::*)();
-  struct SActionRoutines008 {
-    Routine008 start;
-    Routine008 update;
-  };
+  using SActionRoutines008 = SComActionPair<CComEm008>;
   static constexpr int32_t THINK_SLOTS_008 = 70;   // think states 0 .. 69
   static constexpr int32_t ACTION_SLOTS_008 = 74;  // actions 0 .. 73
   static constexpr int32_t SOUND_KIND_008 = 8;
@@ -70,6 +67,10 @@ class CComEm008 : public CComEm006 {
   void StartFlinch();         // 0 and 1
   void UpdateFlinchFront();   // 0
   void UpdateFlinchBack();    // 1 and 30
+  void UpdateFlinch(int32_t limit);  // turn by at most `limit`; frame 30 ends it
+  // Keeps the record of a blocked or special hit; one of variant 1 also feeds the attack desire
+  // by half its damage.
+  void KeepBlockedHit(const SAttackStatus* status);
   void StartAppear008();      // 13
   void UpdateAppear008();
   void StartCloseAttack();    // 16
@@ -99,6 +100,8 @@ class CComEm008 : public CComEm006 {
   // The combination think of column c after a hit from the front or behind (state 0, 1) or a
   // fifth stagger (17): 57, 67, 68, 69; -1 with a report for a column outside 0 .. 5.
   int32_t CounterThink(bool afterStagger, int line) const;
+  // Runs `action`; once it has ended, the counter think of CounterThink.
+  void RunThenCounter(int32_t action, bool afterStagger, int line);
   // One attack drawn: 69 below 0.5, else 70.
   static int32_t DrawAttack();
   // The combination steps: `count` attacks (`repeat`: all the first one's number), optionally
@@ -108,6 +111,15 @@ class CComEm008 : public CComEm006 {
   void UpdateHeldCommon(int first, int loop, int last);
   void StartHeldCommon(int hitClass, int motion);
   void WarpBesidePlayer();
+  // The teleports' building blocks: the vanish start (flags 1, 4, 1, over effects, reaction 31,
+  // sound 25), the timer step (true once above `frames`), the showing beside the player, the
+  // landing back, and step 10 of the strikes.
+  void StartAway();
+  bool TimerPassed(float frames);
+  bool HiddenWaitPassed(float frames);
+  void ShowNearPlayer();
+  void ReturnToPlayer();
+  void UpdateStrikeAway();
   void WarpOntoPlayer();
   bool HasStageCollision() const;
 

@@ -32,23 +32,18 @@ void CComEm008::StartFlinch() {
   mStep = 0;
 }
 
-void CComEm008::UpdateFlinchFront() {
-  ClampedTurn(512);
+// Turning toward the player by at most `limit` a frame until frame 30 ends the flinch.
+void CComEm008::UpdateFlinch(int32_t limit) {
+  ClampedTurn(limit);
   if (mStep == 0 && mpNonPlayer->GetMotionFrame() >= 30.0f) ChangeAction(COM_ACTION_NONE);
   mpNonPlayer->ApplyRootMotion();
 }
 
-void CComEm008::UpdateFlinchBack() {
-  ClampedTurn(2048);
-  if (mStep == 0 && mpNonPlayer->GetMotionFrame() >= 30.0f) ChangeAction(COM_ACTION_NONE);
-  mpNonPlayer->ApplyRootMotion();
-}
+void CComEm008::UpdateFlinchFront() { UpdateFlinch(512); }
 
-void CComEm008::StartStagger008() {
-  SetFlags(0, 3, 0);
-  mpNonPlayer->SetMotionA(14);
-  mStep = 0;
-}
+void CComEm008::UpdateFlinchBack() { UpdateFlinch(2048); }
+
+void CComEm008::StartStagger008() { StartMotionA14(); }
 
 // ---- 13: appearance ----
 
@@ -101,18 +96,13 @@ void CComEm008::UpdateAppear008() {
       mpNonPlayer->ApplyRootMotion();
     }
   } else if (mStep == 1) {
-    EndOnMotionEnd();
-    mpNonPlayer->ApplyRootMotion();
+    UpdateMotionEnd();
   }
 }
 
 // ---- 16: close attack ----
 
-void CComEm008::StartCloseAttack() {
-  SetFlags(0, 4, 0);
-  mpNonPlayer->SetMotionA(47);
-  mStep = 0;
-}
+void CComEm008::StartCloseAttack() { StartAttackMotion(47); }
 
 void CComEm008::UpdateCloseAttack() {
   React(905);
@@ -158,7 +148,7 @@ void CComEm008::StartAirDeath008() {
   change.z = 0.0f;
   mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   mAccel = FVECTOR{0.0f, -0.7f, 0.0f, 0.0f};
-  IntegrateVelocity(&mVel, &mAccel, &move, &change);
+  Integrate();
   mStep = 0;
 }
 
@@ -246,11 +236,7 @@ void CComEm008::UpdateHeldCommon(int first, int loop, int last) {
 
 // ---- 66: stagger counter ----
 
-void CComEm008::StartStaggerCounter() {
-  SetFlags(0, 4, 0);
-  mpNonPlayer->SetMotionA(100);
-  mStep = 0;
-}
+void CComEm008::StartStaggerCounter() { StartAttackMotion(100); }
 
 void CComEm008::UpdateStaggerCounter() {
   React(905);

@@ -45,15 +45,17 @@ void CComEm006::FacePlayer() {
 }
 
 // Without a player the last target stands in for its position.
-void CComEm008::WarpBesidePlayer() {
+void CComEm006::PlaceBesidePlayer(float distance) {
   SetTargetPlayer();
   const int32_t angle = static_cast<int32_t>(gMtRandom.GetU32() & 0xFFFFu);
   FVECTOR& pos = mpActor->mPos;
   pos = mTargetPos;
-  pos.x += Vu0SinAngle16(angle) * kBesideDistance;
-  pos.z += Vu0CosAngle16(angle) * kBesideDistance;
+  pos.x += Vu0SinAngle16(angle) * distance;
+  pos.z += Vu0CosAngle16(angle) * distance;
   SnapToGround(&pos);
 }
+
+void CComEm008::WarpBesidePlayer() { PlaceBesidePlayer(kBesideDistance); }
 
 void CComEm008::WarpOntoPlayer() {
   SetTargetPlayer();
@@ -77,11 +79,41 @@ void CComEm008::UpdatePrelude() {
 
 // ---- 71, 73: vanish, return ----
 
-void CComEm008::StartVanish() {
+// The vanish that opens every teleport action.
+void CComEm008::StartAway() {
   SetFlags(1, 4, 1);
   mpNonPlayer->DrawOverEffects();
   React(31);
   PlaySe(25);
+}
+
+bool CComEm008::TimerPassed(float frames) {
+  mTimer += mRate;
+  return mTimer > frames;
+}
+
+// A wait out of sight before a strike: reaction 907 every frame.
+bool CComEm008::HiddenWaitPassed(float frames) {
+  React(907);
+  return TimerPassed(frames);
+}
+
+// Back in sight beside the player: face it, reaction 21 and sound 27.
+void CComEm008::ShowNearPlayer() {
+  FacePlayer();
+  React(21);
+  PlaySe(27);
+}
+
+// The strike or return lands: face the player, reaction 903 and the special motion 1003.
+void CComEm008::ReturnToPlayer() {
+  FacePlayer();
+  React(903);
+  mpNonPlayer->SetMotionA(1003);
+}
+
+void CComEm008::StartVanish() {
+  StartAway();
   EnemyMove(mpActor) = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   EnemyAccel(mpActor) = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   mTimer = 0.0f;
@@ -91,8 +123,7 @@ void CComEm008::StartVanish() {
 void CComEm008::UpdateVanish() {
   switch (mStep) {
     case 0:
-      mTimer += mRate;
-      if (mTimer > kAwayFrames) {
+      if (TimerPassed(kAwayFrames)) {
         WarpBesidePlayer();
         mpNonPlayer->SetMotionA(0);
         React(902);
@@ -101,18 +132,13 @@ void CComEm008::UpdateVanish() {
       }
       break;
     case 1:
-      FacePlayer();
-      React(21);
-      PlaySe(27);
+      ShowNearPlayer();
       mTimer = 0.0f;
       mStep = 2;
       break;
     case 2:
-      mTimer += mRate;
-      if (mTimer > kAwayFrames) {
-        FacePlayer();
-        React(903);
-        mpNonPlayer->SetMotionA(1003);
+      if (TimerPassed(kAwayFrames)) {
+        ReturnToPlayer();
         mpNonPlayer->DrawNormal();
         ChangeAction(COM_ACTION_NONE);
       }
@@ -125,19 +151,14 @@ void CComEm008::UpdateReturn() {
   switch (mStep) {
     case 0: UpdateVanish(); break;
     case 1:
-      FacePlayer();
-      React(21);
-      PlaySe(27);
+      ShowNearPlayer();
       SnapToGround(&mpActor->mPos);
       mTimer = 0.0f;
       mStep = 2;
       break;
     case 2:
-      mTimer += mRate;
-      if (mTimer > kAwayFrames) {
-        FacePlayer();
-        React(903);
-        mpNonPlayer->SetMotionA(1003);
+      if (TimerPassed(kAwayFrames)) {
+        ReturnToPlayer();
         SetFlags(0, 4, 1);
         mpNonPlayer->SetMotionA(103);
         mpNonPlayer->SetMotionA(1004);
@@ -145,8 +166,7 @@ void CComEm008::UpdateReturn() {
       }
       break;
     case 3:
-      EndOnMotionEnd();
-      mpNonPlayer->ApplyRootMotion();
+      UpdateMotionEnd();
       break;
     default: break;
   }
@@ -163,10 +183,7 @@ float ColumnWait(const float (&waits)[CEM008_LEVEL_COLUMNS], int32_t column) {
 }  // namespace
 
 void CComEm008::StartStrikeBeside() {
-  SetFlags(1, 4, 1);
-  mpNonPlayer->DrawOverEffects();
-  React(31);
-  PlaySe(25);
+  StartAway();
   React(44);
   PlaySe(35);
   ZeroVectors();
@@ -174,22 +191,21 @@ void CComEm008::StartStrikeBeside() {
   mStep = 10;
 }
 
+// Step 10 of both strikes: away for 30 frames, then motion A 0 out of sight and the wait.
+void CComEm008::UpdateStrikeAway() {
+  if (!TimerPassed(kAwayFrames)) return;
+  mpNonPlayer->SetMotionA(0);
+  React(902);
+  React(2006);
+  mTimer = 0.0f;
+  mStep = 0;
+}
+
 void CComEm008::UpdateStrikeBeside() {
   switch (mStep) {
-    case 10:
-      mTimer += mRate;
-      if (mTimer > kAwayFrames) {
-        mpNonPlayer->SetMotionA(0);
-        React(902);
-        React(2006);
-        mTimer = 0.0f;
-        mStep = 0;
-      }
-      break;
+    case 10: UpdateStrikeAway(); break;
     case 0:
-      React(907);
-      mTimer += mRate;
-      if (mTimer > ColumnWait(kComEm008TeleportWait1, GetColumn())) {
+      if (HiddenWaitPassed(ColumnWait(kComEm008TeleportWait1, GetColumn()))) {
         WarpBesidePlayer();
         if (HasStageCollision() && mpActor->mPos.y < mTargetPos.y) mpActor->mPos.y = mTargetPos.y;
         React(902);
@@ -198,9 +214,7 @@ void CComEm008::UpdateStrikeBeside() {
       }
       break;
     case 1:
-      React(907);
-      mTimer += mRate;
-      if (mTimer > ColumnWait(kComEm008TeleportWait2, GetColumn())) {
+      if (HiddenWaitPassed(ColumnWait(kComEm008TeleportWait2, GetColumn()))) {
         React(21);
         PlaySe(27);
         mTimer = 0.0f;
@@ -208,8 +222,7 @@ void CComEm008::UpdateStrikeBeside() {
       }
       break;
     case 2:
-      mTimer += mRate;
-      if (mTimer > kAwayFrames) {
+      if (TimerPassed(kAwayFrames)) {
         FacePlayer();
         const FVECTOR strikeFrame{102.0f, 202.0f, 0.0f, 0.0f};  // motion A 102 from frame 202
         mpNonPlayer->SetReaction(3000, &strikeFrame);
@@ -236,37 +249,22 @@ void CComEm008::UpdateStrikeBeside() {
 }
 
 void CComEm008::StartStrikeAbove() {
-  SetFlags(1, 4, 1);
-  mpNonPlayer->DrawOverEffects();
-  React(31);
-  PlaySe(25);
+  StartAway();
   React(44);
   PlaySe(35);
   mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   mAccel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
-  IntegrateVelocity(&mVel, &mAccel, &EnemyMove(mpActor), &EnemyAccel(mpActor));
+  Integrate();
   mTimer = 0.0f;
   mStep = 10;
 }
 
 void CComEm008::UpdateStrikeAbove() {
-  FVECTOR& move = EnemyMove(mpActor);
-  FVECTOR& change = EnemyAccel(mpActor);
+  const FVECTOR& move = EnemyMove(mpActor);
   switch (mStep) {
-    case 10:
-      mTimer += mRate;
-      if (mTimer > kAwayFrames) {
-        mpNonPlayer->SetMotionA(0);
-        React(902);
-        React(2006);
-        mTimer = 0.0f;
-        mStep = 0;
-      }
-      break;
+    case 10: UpdateStrikeAway(); break;
     case 0:
-      React(907);
-      mTimer += mRate;
-      if (mTimer > ColumnWait(kComEm008TeleportWait1, GetColumn())) {
+      if (HiddenWaitPassed(ColumnWait(kComEm008TeleportWait1, GetColumn()))) {
         WarpOntoPlayer();
         React(902);
         mTimer = 0.0f;
@@ -274,9 +272,7 @@ void CComEm008::UpdateStrikeAbove() {
       }
       break;
     case 1:
-      React(907);
-      mTimer += mRate;
-      if (mTimer > 0.0f) {
+      if (HiddenWaitPassed(0.0f)) {
         FacePlayer();
         mpNonPlayer->SetMotionA(105);
         React(22);
@@ -287,8 +283,7 @@ void CComEm008::UpdateStrikeAbove() {
       }
       break;
     case 2:
-      mTimer += mRate;
-      if (mTimer > kAboveWaitFrames) {
+      if (TimerPassed(kAboveWaitFrames)) {
         FacePlayer();
         mpNonPlayer->SetMotionA(107);
         React(903);
@@ -299,32 +294,28 @@ void CComEm008::UpdateStrikeAbove() {
       break;
     case 3:
       React(905);
-      mTimer += mRate;
-      if (mTimer > kAboveRiseWait) {
+      if (TimerPassed(kAboveRiseWait)) {
         mVel = FVECTOR{0.0f, 80.0f, 0.0f, 0.0f};
         mAccel = FVECTOR{0.0f, -8.0f, 0.0f, 0.0f};
-        IntegrateVelocity(&mVel, &mAccel, &move, &change);
+        Integrate();
         mAir = 1;
         mStep = 4;
       }
       break;
     case 4:
       React(905);
-      IntegrateVelocity(&mVel, &mAccel, &move, &change);
+      Integrate();
       if (move.y < 0.0f) {
         // Past the top: the slow fall until the motion ends.
         mVel = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
         mAccel = FVECTOR{0.0f, -0.5f, 0.0f, 0.0f};
-        IntegrateVelocity(&mVel, &mAccel, &move, &change);
+        Integrate();
         mStep = 5;
       }
       break;
     case 5:
-      IntegrateVelocity(&mVel, &mAccel, &move, &change);
-      if (mpNonPlayer->IsMotionEnd()) {
-        mpNonPlayer->DrawNormal();
-        ChangeAction(COM_ACTION_NONE);
-      }
+      Integrate();
+      EndNormalOnMotionEnd();
       break;
     default: break;
   }

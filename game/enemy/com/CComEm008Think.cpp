@@ -43,32 +43,20 @@ int32_t CComEm008::CounterThink(bool afterStagger, int line) const {
 
 int32_t CComEm008::DrawAttack() { return gMtRandom.GetFloat() < 0.5f ? 69 : 70; }
 
-void CComEm008::ThinkHitFront() {
+void CComEm008::RunThenCounter(int32_t action, bool afterStagger, int line) {
   if (mThinkStep[0] == 0) {
-    ChangeAction(0);
+    ChangeAction(action);
     mThinkStep[0] = 1;
-  } else if (mThinkStep[0] == 1 && GetAction() != 0) {
-    if (const int32_t next = CounterThink(false, kLineHitFront); next >= 0) SetAction(next);
+  } else if (mThinkStep[0] == 1 && GetAction() != action) {
+    if (const int32_t next = CounterThink(afterStagger, line); next >= 0) SetAction(next);
   }
 }
 
-void CComEm008::ThinkHitBack() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(1);
-    mThinkStep[0] = 1;
-  } else if (mThinkStep[0] == 1 && GetAction() != 1) {
-    if (const int32_t next = CounterThink(false, kLineHitBack); next >= 0) SetAction(next);
-  }
-}
+void CComEm008::ThinkHitFront() { RunThenCounter(0, false, kLineHitFront); }
 
-void CComEm008::ThinkStaggered() {
-  if (mThinkStep[0] == 0) {
-    ChangeAction(30);
-    mThinkStep[0] = 1;
-  } else if (mThinkStep[0] == 1 && GetAction() != 30) {
-    if (const int32_t next = CounterThink(true, kLineStaggered); next >= 0) SetAction(next);
-  }
-}
+void CComEm008::ThinkHitBack() { RunThenCounter(1, false, kLineHitBack); }
+
+void CComEm008::ThinkStaggered() { RunThenCounter(30, true, kLineStaggered); }
 
 void CComEm008::ThinkWatch008() {
   if (mThinkStep[0] == 0) {
