@@ -62,9 +62,7 @@ void Vu0ApplyMatrix(FVECTOR* out, const FMATRIX* m, const FVECTOR* v) {
   *out = r;
 }
 
-void Vu0MulMatrix(FMATRIX* m0, const FMATRIX* m1, const FMATRIX* m2) {
-  *m0 = Product(*m1, *m2);
-}
+void Vu0MulMatrix(FMATRIX* m0, const FMATRIX* m1, const FMATRIX* m2) { vu0rows::MulMatrix(m0, m1, m2); }
 
 void Vu0TransMatrix(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* v) {
   const FVECTOR t = *v;

@@ -13,6 +13,7 @@
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"
+#include "low/Vu0Rows.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void CModel::DrawNoUpdate() {
   // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
-  for (int j = 0; j < mJointNum; ++j) Vu0MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
+  for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
   if (!(mFlags & MDL_FLAG_DRAWN)) return;
   DrawBuffer(buffer);
 }

@@ -10,6 +10,7 @@
 #include "high/model/MdlFile.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+#include "low/Vu0Rows.h"
 
 namespace {
 
@@ -435,7 +436,7 @@ void CMotion::CalcBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float
   const float sz = pz * bone->CurveValue(BONE_CURVE_SZ);
   auto unscaled = [](float s) { return s > UNSCALED_LOW && s < UNSCALED_HIGH; };
   if (unscaled(sx) && unscaled(sy) && unscaled(sz)) {
-    Vu0MulMatrix(bone->mpWorld, parent, &bone->mLocal);
+    vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
     bone->mScale[0] = bone->mScale[1] = bone->mScale[2] = 1.0f;
     return;
   }

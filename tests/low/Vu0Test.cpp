@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 #include "tests/support/VectorChecks.h"
 
@@ -67,6 +68,39 @@ TEST(Vu0Test, RowVectorConventionAndProductOrder) {
   Vu0MulMatrix(&rotateThenTranslate, &t, &rz);
   Vu0ApplyMatrix(&out, &rotateThenTranslate, &x);
   ExpectVectorNear(out, FVECTOR{10.0f, 1.0f, 0.0f, 1.0f}, 1e-5f);
+}
+
+// Each element of the product is the sum of the four products in turn, each rounded as a float:
+// the product's values are those of that element-by-element sum to the bit, whatever the inputs
+// (rounding-sensitive values, signed zeros, infinities).
+TEST(Vu0Test, ProductIsTheElementByElementSumToTheBit) {
+  const float first[4][4] = {{0.1f, -0.0f, 1.0e-7f, 3.0f},
+                             {1.0e8f, 1.0f, -1.0e8f, 0.3f},
+                             {-0.0f, -0.0f, 0.0f, -0.0f},
+                             {1.7f, std::nextafter(1.0f, 2.0f), -2.5e-3f, 1.0f}};
+  const float second[4][4] = {{0.7f, 1.0e-8f, -3.3f, 0.0f},
+                              {1.0f / 3.0f, 2.0f / 3.0f, -0.0f, 5.0e7f},
+                              {-1.0e-30f, 123.456f, 0.9f, -0.0f},
+                              {0.25f, -1.0f, INFINITY, 1.0f}};
+  FMATRIX m1, m2;
+  std::memcpy(m1.m, first, sizeof first);
+  std::memcpy(m2.m, second, sizeof second);
+  for (const auto& [a, b] : {std::pair{m1, m2}, std::pair{m2, m1}, std::pair{Rigid(), m1}}) {
+    volatile float sum;  // each partial sum rounded to a float, as the definition has it
+    FMATRIX expected;
+    for (int i = 0; i < 4; ++i) {
+      for (int j = 0; j < 4; ++j) {
+        sum = b.m[i][0] * a.m[0][j];
+        sum = sum + b.m[i][1] * a.m[1][j];
+        sum = sum + b.m[i][2] * a.m[2][j];
+        sum = sum + b.m[i][3] * a.m[3][j];
+        expected.m[i][j] = sum;
+      }
+    }
+    FMATRIX product;
+    Vu0MulMatrix(&product, &a, &b);
+    EXPECT_TRUE(SameBits(&product, &expected, sizeof product));
+  }
 }
 
 TEST(Vu0Test, InverseOfRigidTransformGivesIdentity) {
