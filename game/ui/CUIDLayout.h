@@ -44,6 +44,31 @@ class CUIDLayout {
   CModel* GetModel() { return mDraw.GetModel(); }
   bool IsSet() { return mDraw.IsModelSet() != 0; }
 
+  // One frame of the layout fading in: the alpha rises by `step`; true once it has reached `full`
+  // (the alpha override is then cleared), else the layout is drawn at the new alpha.
+  template <class Alpha>
+  bool FadeInStep(Alpha* alpha, int step, int full) {
+    *alpha = static_cast<Alpha>(*alpha + step);
+    if (*alpha >= full) {
+      mDraw.ResetAlpha();
+      return true;
+    }
+    mDraw.SetAlpha(*alpha, 1);
+    return false;
+  }
+  // One frame of the layout fading out: the alpha falls by `step`, not below 0; true once it is 0
+  // (the alpha override is then cleared), else the layout is drawn at the new alpha.
+  template <class Alpha>
+  bool FadeOutStep(Alpha* alpha, int step) {
+    *alpha = static_cast<Alpha>(*alpha > step ? *alpha - step : 0);
+    if (*alpha == 0) {
+      mDraw.ResetAlpha();
+      return true;
+    }
+    mDraw.SetAlpha(*alpha, 1);
+    return false;
+  }
+
   // Every part's alpha written directly (0x80 opaque), without the model's alpha override.
   void SetPartsAlphaValue(int alpha);
   void SetPartAlphaValue(int part, int alpha);

@@ -54,10 +54,7 @@ int32_t CUIDCustomIndex::GetHelpMessage() const {
 bool CUIDCustomIndex::SetUp() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!SetUpModel(&layout, mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (i == kBonesALayout) layout.mDraw.AttachMotion(nullptr, mBonesA);
     if (i == kBonesBLayout) layout.mDraw.AttachMotion(nullptr, mBonesB);
     if (i == kRivalHiddenLayout && Character() == 3) layout.GetModel()->HideAllParts();

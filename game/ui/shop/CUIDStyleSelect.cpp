@@ -168,10 +168,7 @@ CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne* file, CCustomizeData* custom,
 bool CUIDStyleSelect::Setup() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, i, kLayouts + kTextureOffset[i], 0xFF)) return false;
+    if (!SetUpModel(&layout, mpFile, i, kLayouts + kTextureOffset[i], 0xFF)) return false;
     layout.SetFrontLevel(kFrontLevel[i]);
     HideAll(layout);
   }
