@@ -19,6 +19,9 @@ class CUIDLayout {
   // the model's own textures). False when the model chunk is missing or shorter than a model
   // header, when the model has more joints than `maxJoints`, or when the model cannot be set.
   bool SetModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints);
+  // The same with the layout's own texture mode, at the identity root (the root cleared and its
+  // matrix rebuilt first).
+  bool SetUpOwnModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints);
   // Gives the layout its bones, the chunk's data standing as its motion bank. False when the
   // chunk is absent.
   bool AttachMotion(const SLoadOne* file, int chunk, CBone** bones);

@@ -87,7 +87,7 @@ void CUIDCustomGun::WriteLevel(int gun) {
 bool CUIDCustomGun::Setup() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    if (!SetUpModel(&layout, mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
     layout.SetFrontLevel(kFrontLevel[i]);
   }
   CModel* owned = mLayout[3].GetModel();
@@ -98,13 +98,7 @@ bool CUIDCustomGun::Setup() {
   return true;
 }
 
-void CUIDCustomGun::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomGun::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomGun::RequestPicture() {
   if (mPictureRequest == 0 && (mTargetGun != mShownGun || mPictureLoaded == 0)) mPictureRequest = 1;

@@ -58,13 +58,7 @@ void CUIDCustomGunV::WriteLevels() {
   }
 }
 
-void CUIDCustomGunV::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomGunV::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomGunV::Move() {
   if (mFailed != 0) return;
@@ -73,7 +67,7 @@ void CUIDCustomGunV::Move() {
       ReadLevels();
       for (int i = 0; i < kLayouts; ++i) {
         CUIDLayout& layout = mLayout[i];
-        if (!SetUpModel(&layout, mpFile, 2 * i, 2 * i + 1, kAnyJoints)) {
+        if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) {
           Fail();
           return;
         }

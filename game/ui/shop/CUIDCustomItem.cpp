@@ -152,7 +152,7 @@ bool CUIDCustomItem::SetUp() {
   CBone** bones[kLayouts] = {nullptr, mBonesA, mBonesB, mBonesC, nullptr, nullptr, nullptr};
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    if (!SetUpModel(&layout, mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (bones[i] != nullptr) layout.mDraw.AttachMotion(nullptr, bones[i]);
     layout.SetFrontLevel(kFrontLevel[i]);
   }

@@ -3,6 +3,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "low/GraphCVram.h"
 #include "low/GraphTim2.h"
+#include "low/KernelAssert.h"
 
 bool CUIDCustomPage::FadePictureOut(CUIDLayout* picture, uint8_t* alpha) {
   if (*alpha > 0) {
@@ -16,15 +17,8 @@ bool CUIDCustomPage::FadePictureOut(CUIDLayout* picture, uint8_t* alpha) {
 
 bool CUIDCustomPage::FadePictureIn(CUIDLayout* picture, uint8_t* alpha) { return picture->FadeInStep(alpha, 16, 64); }
 
-bool CUIDCustomPage::SetUpModel(CUIDLayout* layout, const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints) {
-  layout->ResetRoot();
-  layout->CalcRoot();
-  layout->mDraw.SetTexMode(DRAW_TEX_OWN);
-  return layout->SetModel(file, modelChunk, textureChunk, maxJoints);
-}
-
 bool CUIDCustomPage::SetUpPicture(CUIDLayout* picture, const SLoadOne* file, int frontLevel, uint8_t* alpha) {
-  if (!SetUpModel(picture, file, 0, 1, 0xFF)) return false;
+  if (!picture->SetUpOwnModel(file, 0, 1, 0xFF)) return false;
   picture->SetFrontLevel(frontLevel);
   *alpha = 0;
   picture->mDraw.SetAlpha(0, 1);
@@ -40,4 +34,11 @@ void CUIDCustomPage::LoadWindow(const SLoadOne* file, int chunk, SVramTex** wind
 void CUIDCustomPage::FreeWindow(SVramTex** window) {
   if (*window != nullptr) gVram.Free(*window);
   *window = nullptr;
+}
+
+void CUIDCustomPage::FailPage(const char* source, int line, uint8_t doneStep) {
+  KernelAssert(false, "false", source, line);
+  mFailed = 1;
+  mResult = 2;
+  mStep[0] = doneStep;
 }

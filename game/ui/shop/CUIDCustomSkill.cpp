@@ -256,7 +256,7 @@ bool CUIDCustomSkill::Setup() {
   }
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    if (!SetUpModel(&layout, mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
     layout.SetFrontLevel(kFrontLevel[i]);
   }
   ColourWeapons();
@@ -278,13 +278,7 @@ void CUIDCustomSkill::ColourWeapons() {
   for (int i = 0; i < mWeaponCount; ++i) weapons->SetPartColor(i, i == mWeaponCursor ? UID_GREY_BRIGHT : UID_GREY_DIM);
 }
 
-void CUIDCustomSkill::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomSkill::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomSkill::RequestPreview() {
   if (mPreviewRequest == 0 && (mShownSlot != mListCursor || mPreviewLoaded == 0)) mPreviewRequest = 1;
@@ -604,7 +598,7 @@ bool CUIDCustomSkill::UpdateWeaponPicture() {
       if (mpWeaponFile->state != LD_STATE_FREE && mpWeaponFile->state != LD_STATE_LOADED) break;
       for (int half = 0; half < 2; ++half) {
         CUIDLayout& picture = half == 0 ? mPictureA : mPictureB;
-        if (!SetUpModel(&picture, mpWeaponFile, 2 * half, 2 * half + 1, kAnyJoints)) return false;
+        if (!picture.SetUpOwnModel(mpWeaponFile, 2 * half, 2 * half + 1, kAnyJoints)) return false;
         picture.SetFrontLevel(1);
         picture.mDraw.SetAlpha(0, 1);
       }

@@ -120,7 +120,7 @@ bool CUIDCustomWeapon::Setup() {
   CBone** bones[kLayouts] = {nullptr, mBones1, mBones2, mBones3, nullptr, mBones4};
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    if (!SetUpModel(&layout, mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (bones[i] != nullptr) {
       if (!layout.AttachMotion(mpFile, kMotionChunk[i], bones[i])) return false;
       if (i == LAYOUT_SLOTS) {
@@ -144,13 +144,7 @@ bool CUIDCustomWeapon::Setup() {
   return true;
 }
 
-void CUIDCustomWeapon::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomWeapon::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomWeapon::SetUpList() {
   mFrontList = mNextList == 0 ? kGunList : kMeleeList;
@@ -523,7 +517,7 @@ bool CUIDCustomWeapon::UpdatePictureSlot(int s) {
     }
     case 4:
       if (mPictureLoading == 0 || !Settled(mpPictureFile[s])) break;
-      if (!SetUpModel(&picture, mpPictureFile[s], 0, 1, 0xFF)) {
+      if (!picture.SetUpOwnModel(mpPictureFile[s], 0, 1, 0xFF)) {
         KernelAssert(false, "false", kSource, __LINE__);
         return false;
       }
