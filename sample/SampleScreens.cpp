@@ -4,6 +4,7 @@
 #include "sample/SampleResult.h"
 
 #include "sample/SampleItemGet.h"
+#include "sample/SampleSheet.h"
 #include "sample/SampleStatus.h"
 
 #include "tests/support/LayoutFile.h"
@@ -16,19 +17,14 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes TextBytes(const std::vector<test::MessageItem>& items) {
-  const std::string text = test::WriteMessageFile(items);
-  return Bytes(text.begin(), text.end());
-}
-
 // The English text file: the items' texts and the status pages' lines (item 1) and the texts the
 // scenes after a mission register (item 2): the mission select's question on leaving.
 Bytes SceneTexts() {
   std::vector<Bytes> chunks(3);
   std::vector<test::MessageItem> texts = SampleItemGetTexts();
   for (test::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
-  chunks[1] = TextBytes(texts);
-  chunks[2] = TextBytes({{20000, {"Return to the title screen?"}}});
+  chunks[1] = SampleTextChunk(texts);
+  chunks[2] = SampleTextChunk({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
 
@@ -84,7 +80,7 @@ std::vector<test::MessageItem> CardTexts() {
 Bytes MisSelectFile() {
   std::vector<Bytes> chunks = SampleMisSelectChunks();
   chunks.resize(23);
-  chunks[22] = TextBytes({{20000, {"Return to the title screen?"}}});
+  chunks[22] = SampleTextChunk({{20000, {"Return to the title screen?"}}});
   return test::LayoutPackage(chunks);
 }
 
@@ -95,7 +91,7 @@ Bytes CostumeFile() { return test::LayoutPackage(SampleCostumeChunks()); }
 Bytes CardFile() {
   std::vector<Bytes> chunks = SampleCardChunks();
   chunks.resize(19);
-  chunks[18] = TextBytes(CardTexts());
+  chunks[18] = SampleTextChunk(CardTexts());
   return test::LayoutPackage(chunks);
 }
 
@@ -125,12 +121,12 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
   files.emplace_back(SAMPLE_PICTURE_FILE, test::LayoutPackage(test::ResultPictureChunks()));
   files.emplace_back(SAMPLE_SAVE_PROMPT_FILE, test::LayoutPackage(test::SingleLayoutChunks()));
   for (const auto& [number, size] : kIcons) files.emplace_back(number, Bytes(static_cast<size_t>(size), 0));
-  for (int number : kBootCardTexts) files.emplace_back(number, TextBytes(CardTexts()));
+  for (int number : kBootCardTexts) files.emplace_back(number, SampleTextChunk(CardTexts()));
   return files;
 }
 
 std::string SampleScreenFileIds() {
-  const auto fixed = [](int logical, int file) { return std::to_string(logical) + " fixed 0:" + std::to_string(file) + "\n"; };
+  const auto fixed = SampleFixedFileId;
   // The first character's mission result, a file for each language (the game knows the first).
   std::string ids = "221 row";
   for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(SAMPLE_RESULT_FILE);

@@ -142,4 +142,52 @@ std::vector<uint8_t> SampleLayoutFile(const std::vector<const SampleSheet*>& lay
   return test::LayoutPackage(chunks);
 }
 
+void SampleRowMarks(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, float left, float right,
+                    const std::array<int, 4>& uv) {
+  for (int row = 0; row < rows; ++row) {
+    const float box[4] = {left, rowMiddle[row] - rowHalf, right, rowMiddle[row] + rowHalf};
+    sheet->PlaceJoint(row + 1, (left + right) / 2.0f, rowMiddle[row]);
+    sheet->Quad(row, box, uv, row + 1);
+  }
+}
+
+void SampleRowDigits(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, int places, float firstLeft,
+                     float step, float jointX) {
+  for (int row = 0; row < rows; ++row) {
+    sheet->PlaceJoint(row + 1, jointX, rowMiddle[row]);
+    for (int place = 0; place < places; ++place) {
+      const float left = firstLeft + step * static_cast<float>(place);
+      const float box[4] = {left, rowMiddle[row] - rowHalf, left + 12.0f, rowMiddle[row] + rowHalf};
+      sheet->Quad(places * row + place, box, {0, 0, 32, 48}, row + 1);
+    }
+  }
+}
+
+void SampleOrbsHeld(SampleSheet* sheet, const float caption[4], const float tens[4], const float ones[4]) {
+  sheet->ReserveRows(80);
+  sheet->Cells(0, 0, 24, 40, "0123456789", 3);
+  sheet->Quad(0, ones, {0, 0, 24, 40});
+  sheet->Quad(1, tens, {0, 0, 24, 40});
+  sheet->Text(2, "ORBS HELD", caption, 0, true);
+}
+
+void SampleFragmentsHeld(SampleSheet* sheet, const float caption[4], const float count[4], const float stroke[4],
+                         const float of[4]) {
+  sheet->ReserveRows(80);
+  sheet->Cells(0, 0, 24, 40, "0123456789", 3);
+  sheet->Quad(0, of, {0, 0, 24, 40});
+  sheet->Text(1, "/", stroke);
+  sheet->Quad(2, count, {0, 0, 24, 40});
+  sheet->Text(3, "FRAGMENTS", caption, 0, true);
+}
+
+std::vector<uint8_t> SampleTextChunk(const std::vector<test::MessageItem>& items) {
+  const std::string text = test::WriteMessageFile(items);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+std::string SampleFixedFileId(int logical, int file) {
+  return std::to_string(logical) + " fixed 0:" + std::to_string(file) + "\n";
+}
+
 }  // namespace sample

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sample/SampleLayout.h"
+#include "tests/support/MessageWriter.h"
 
 namespace sample {
 
@@ -69,6 +70,25 @@ void SampleBackdrop(SampleSheet* sheet, const std::string& heading, const float 
 // 64 texels below the part's own cell, where the screen shows it from.
 void SampleRowBars(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, float left, float right,
                    const std::string& caption, int captionX, int scale, const float captionBox[4]);
+// A list page's mark before each row: part r a quad over (left, right) around rowMiddle[r] on joint
+// r + 1, placed at the quad's middle, showing the texels `uv`.
+void SampleRowMarks(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, float left, float right,
+                    const std::array<int, 4>& uv);
+// A list page's digits in each row: parts places r to places r + places - 1 on joint r + 1 (placed at
+// jointX), 12 units wide from firstLeft every `step` units, showing the first 32 x 48 digit cell.
+void SampleRowDigits(SampleSheet* sheet, const float* rowMiddle, int rows, float rowHalf, int places, float firstLeft,
+                     float step, float jointX);
+// The menu pages' counters of what is held: the yellow (or gold) orbs, tens in part 1 and ones in
+// part 0, part 2 their caption; the blue fragments, part 2 the count over part 0's fixed 4, part 1
+// the stroke between, part 3 their caption. Small digits of 24 x 40 texels, on sheets of one joint
+// and three or four parts.
+void SampleOrbsHeld(SampleSheet* sheet, const float caption[4], const float tens[4], const float ones[4]);
+void SampleFragmentsHeld(SampleSheet* sheet, const float caption[4], const float count[4], const float stroke[4],
+                         const float of[4]);
+// The bytes of a message file of these items: a layout file's text chunk.
+std::vector<uint8_t> SampleTextChunk(const std::vector<test::MessageItem>& items);
+// The [file-ids] line that gives a logical file number one pack file in every language.
+std::string SampleFixedFileId(int logical, int file);
 // The menu pages' message boxes' picture: a dark blue TIM2 picture of its own.
 std::vector<uint8_t> SampleWindowPicture();
 

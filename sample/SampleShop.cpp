@@ -18,11 +18,6 @@ constexpr int kIndexFile = 3900;
 constexpr int kItemsFile = 3901;
 constexpr int kPictureFile = 3902;
 
-Bytes TextBytes(const std::vector<test::MessageItem>& items) {
-  const std::string text = test::WriteMessageFile(items);
-  return Bytes(text.begin(), text.end());
-}
-
 // ---- the index (600) ----
 
 Bytes IndexFile() {
@@ -65,7 +60,7 @@ Bytes IndexFile() {
       {20000, {"Tonics and charms for orbs."}}, {20001, {"Skills: none on sale here."}},
       {20002, {"Gun levels: none on sale here."}}, {20003, {"Weapons: not kept here."}},
       {20004, {"Styles: not kept here."}},          {20005, {"Back to the game."}}};
-  return SampleLayoutFile({&backdrop, &entries, &bars, &caption, &marks}, true, {{10, TextBytes(help)}});
+  return SampleLayoutFile({&backdrop, &entries, &bars, &caption, &marks}, true, {{10, SampleTextChunk(help)}});
 }
 
 // ---- the items page (822) ----
@@ -91,11 +86,7 @@ Bytes ItemsFile() {
   plates.ReserveRows(224);
   plates.Cells(0, 0, 32, 32, "*", 3);
   plates.Cells(0, 192, 32, 32, "X", 3);
-  for (int row = 0; row < kRows; ++row) {
-    const float box[4] = {kBarLeft - 20.0f, kRowMiddle[row] - kRowHalf, kBarLeft - 4.0f, kRowMiddle[row] + kRowHalf};
-    plates.PlaceJoint(row + 1, kBarLeft - 12.0f, kRowMiddle[row]);
-    plates.Quad(row, box, {0, 0, 32, 32}, row + 1);
-  }
+  SampleRowMarks(&plates, kRowMiddle, kRows, kRowHalf, kBarLeft - 20.0f, kBarLeft - 4.0f, {0, 0, 32, 32});
   // 3: the prices after the names, six digits a row (part 6 r + place, the hundred-thousands
   // first) from the digits' cells of 32 x 48 texels (the cursor's row) and 96 texels lower (the
   // others); the price of a row not on sale shows "?" in every place. The picture of the row's
@@ -106,14 +97,7 @@ Bytes ItemsFile() {
   prices.Cells(0, 96, 32, 48, "0123456789", 3);
   prices.Cells(224, 48, 32, 48, "?", 4);
   prices.Cells(224, 144, 32, 48, "?", 3);
-  for (int row = 0; row < kRows; ++row) {
-    prices.PlaceJoint(row + 1, 104.0f, kRowMiddle[row]);
-    for (int place = 0; place < 6; ++place) {
-      const float left = 60.0f + 15.0f * static_cast<float>(place);
-      const float box[4] = {left, kRowMiddle[row] - kRowHalf, left + 12.0f, kRowMiddle[row] + kRowHalf};
-      prices.Quad(6 * row + place, box, {0, 0, 32, 48}, row + 1);
-    }
-  }
+  SampleRowDigits(&prices, kRowMiddle, kRows, kRowHalf, 6, 60.0f, 15.0f, 104.0f);
   // 4: the cursor row's count held (parts 0 and 1) of the most held (parts 3 and 4), part 2 the
   // stroke between, 5 the caption.
   SampleSheet held(1, 6);
@@ -129,26 +113,17 @@ Bytes ItemsFile() {
   // 5: the yellow (or gold) orbs held, tens in part 1 and ones in part 0, small digits of 24 x 40;
   // part 2 their caption.
   SampleSheet orbs(1, 3);
-  orbs.ReserveRows(80);
-  orbs.Cells(0, 0, 24, 40, "0123456789", 3);
   const float orbCaption[4] = {-230.0f, -162.0f, -130.0f, -146.0f};
   const float orbTens[4] = {-120.0f, -164.0f, -108.0f, -144.0f};
   const float orbOnes[4] = {-106.0f, -164.0f, -94.0f, -144.0f};
-  orbs.Quad(0, orbOnes, {0, 0, 24, 40});
-  orbs.Quad(1, orbTens, {0, 0, 24, 40});
-  orbs.Text(2, "ORBS HELD", orbCaption, 0, true);
+  SampleOrbsHeld(&orbs, orbCaption, orbTens, orbOnes);
   // 6: the blue fragments held: part 2 the count over part 0's fixed 4; 1 the stroke, 3 the caption.
   SampleSheet fragments(1, 4);
-  fragments.ReserveRows(80);
-  fragments.Cells(0, 0, 24, 40, "0123456789", 3);
   const float fragmentCaption[4] = {-230.0f, -186.0f, -130.0f, -170.0f};
   const float countBox[4] = {-120.0f, -188.0f, -108.0f, -168.0f};
   const float strokeBox[4] = {-106.0f, -188.0f, -94.0f, -168.0f};
   const float ofBox[4] = {-92.0f, -188.0f, -80.0f, -168.0f};
-  fragments.Quad(0, ofBox, {0, 0, 24, 40});
-  fragments.Text(1, "/", strokeBox);
-  fragments.Quad(2, countBox, {0, 0, 24, 40});
-  fragments.Text(3, "FRAGMENTS", fragmentCaption, 0, true);
+  SampleFragmentsHeld(&fragments, fragmentCaption, countBox, strokeBox, ofBox);
   // Chunk 14: the rows' names and the answers of a purchase; chunk 15 the message boxes' picture.
   const std::vector<test::MessageItem> texts = {
       {20003, {"MINOR TONIC"}},       {20004, {"MAJOR TONIC"}},        {20005, {"SPIRIT TONIC"}},
@@ -156,7 +131,7 @@ Bytes ItemsFile() {
       {20002, {"GOLD ORB"}},          {20028, {"YELLOW ORB"}},         {20101, {"Buy it?"}},
       {20102, {"You have too few orbs."}}, {20103, {"No more are for sale."}}, {20104, {"Not on sale yet."}}};
   return SampleLayoutFile({&backdrop, &bars, &plates, &prices, &held, &orbs, &fragments}, true,
-                          {{14, TextBytes(texts)}, {15, SampleWindowPicture()}});
+                          {{14, SampleTextChunk(texts)}, {15, SampleWindowPicture()}});
 }
 
 }  // namespace
@@ -168,8 +143,7 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleShopFiles() {
 }
 
 std::string SampleShopTables() {
-  const auto fixed = [](int logical, int file) { return std::to_string(logical) + " fixed 0:" + std::to_string(file) + "\n"; };
-  return fixed(600, kIndexFile) + fixed(822, kItemsFile);
+  return SampleFixedFileId(600, kIndexFile) + SampleFixedFileId(822, kItemsFile);
 }
 
 std::string SampleShopCustomize() { return "[customize]\npicture 0:" + std::to_string(kPictureFile) + "\n"; }

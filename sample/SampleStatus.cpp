@@ -12,11 +12,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes TextBytes(const std::vector<test::MessageItem>& items) {
-  const std::string text = test::WriteMessageFile(items);
-  return Bytes(text.begin(), text.end());
-}
-
 // The pack files of the menu's pages (logical numbers 818, 830, 6000 and the page pictures and
 // weapon models after them).
 constexpr int kIndexFile = 3880;
@@ -71,7 +66,7 @@ Bytes IndexFile() {
       {20000, {"The items you carry: use them here."}}, {20001, {"Your weapons and your style."}},
       {20002, {"The map of the rooms."}},               {20003, {"Files and records."}},
       {20004, {"Back to the game."}}};
-  return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, TextBytes(help)}});
+  return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
 }
 
 // ---- the items page (830) ----
@@ -104,11 +99,7 @@ Bytes ItemsFile() {
     icons.Picture().Fill(cell.left + 8, cell.top + 8, cell.left + 56, cell.top + 56, SAMPLE_PANEL);
     icons.Picture().Write(cell.left + 17, cell.top + 11, std::string(1, cell.letter), 6);
   }
-  for (int row = 0; row < kRows; ++row) {
-    const float box[4] = {kBarLeft - 24.0f, kRowMiddle[row] - kRowHalf, kBarLeft - 6.0f, kRowMiddle[row] + kRowHalf};
-    icons.PlaceJoint(row + 1, kBarLeft - 15.0f, kRowMiddle[row]);
-    icons.Quad(row, box, {0, 0, 64, 64}, row + 1);
-  }
+  SampleRowMarks(&icons, kRowMiddle, kRows, kRowHalf, kBarLeft - 24.0f, kBarLeft - 6.0f, {0, 0, 64, 64});
   // 3: the rows' counts: a mark and two digits a row (parts 3r to 3r + 2 on joint r + 1), from the
   // digits' cells of 32 x 48 texels (the cursor's row) and the same 96 texels lower (the others).
   SampleSheet counts(8, 3 * kRows);
@@ -117,14 +108,7 @@ Bytes ItemsFile() {
   counts.Cells(0, 96, 32, 48, "0123456789", 3);
   counts.Cells(160, 0, 32, 48, "X", 3);
   counts.Cells(160, 96, 32, 48, "X", 2);
-  for (int row = 0; row < kRows; ++row) {
-    counts.PlaceJoint(row + 1, 136.0f, kRowMiddle[row]);
-    for (int k = 0; k < 3; ++k) {
-      const float left = 112.0f + 16.0f * static_cast<float>(k);
-      const float box[4] = {left, kRowMiddle[row] - kRowHalf, left + 12.0f, kRowMiddle[row] + kRowHalf};
-      counts.Quad(3 * row + k, box, {0, 0, 32, 48}, row + 1);
-    }
-  }
+  SampleRowDigits(&counts, kRowMiddle, kRows, kRowHalf, 3, 112.0f, 16.0f, 136.0f);
   // 4: the scroll arrow below the list, its cells (moving and resting) in the 32 x 48 grid.
   SampleSheet arrow(1, 1);
   arrow.ReserveRows(192);
@@ -135,33 +119,24 @@ Bytes ItemsFile() {
   // 5: the yellow (or gold) orbs held, tens in part 1 and ones in part 0, small digits of 24 x 40;
   // part 2 their caption.
   SampleSheet orbs(1, 3);
-  orbs.ReserveRows(80);
-  orbs.Cells(0, 0, 24, 40, "0123456789", 3);
   const float orbCaption[4] = {-230.0f, -160.0f, -110.0f, -144.0f};
   const float orbOnes[4] = {-84.0f, -162.0f, -72.0f, -142.0f};
   const float orbTens[4] = {-98.0f, -162.0f, -86.0f, -142.0f};
-  orbs.Quad(0, orbOnes, {0, 0, 24, 40});
-  orbs.Quad(1, orbTens, {0, 0, 24, 40});
-  orbs.Text(2, "ORBS HELD", orbCaption, 0, true);
+  SampleOrbsHeld(&orbs, orbCaption, orbTens, orbOnes);
   // 6: the blue fragments held: part 2 the count over part 0's fixed 4 (part 1 the stroke between).
   SampleSheet fragments(1, 4);
-  fragments.ReserveRows(80);
-  fragments.Cells(0, 0, 24, 40, "0123456789", 3);
   const float fragmentCaption[4] = {-230.0f, -186.0f, -110.0f, -170.0f};
   const float ofBox[4] = {-72.0f, -188.0f, -60.0f, -168.0f};
   const float strokeBox[4] = {-86.0f, -188.0f, -74.0f, -168.0f};
   const float countBox[4] = {-100.0f, -188.0f, -88.0f, -168.0f};
-  fragments.Quad(0, ofBox, {0, 0, 24, 40});
-  fragments.Text(1, "/", strokeBox);
-  fragments.Quad(2, countBox, {0, 0, 24, 40});
-  fragments.Text(3, "FRAGMENTS", fragmentCaption, 0, true);
+  SampleFragmentsHeld(&fragments, fragmentCaption, countBox, strokeBox, ofBox);
   // Chunk 14: the names and the answers of a use; chunk 15 the message boxes' picture.
   std::vector<test::MessageItem> texts = {
       {20003, {"MINOR TONIC"}},  {20004, {"MAJOR TONIC"}},           {20005, {"SPIRIT TONIC"}},
       {20006, {"RALLY CHARM"}},  {20051, {"Use it?"}},               {20052, {"That is full already."}},
       {20053, {"It cannot be used here."}}};
   return SampleLayoutFile({&backdrop, &bars, &icons, &counts, &arrow, &orbs, &fragments}, true,
-                          {{14, TextBytes(texts)}, {15, SampleWindowPicture()}});
+                          {{14, SampleTextChunk(texts)}, {15, SampleWindowPicture()}});
 }
 
 // ---- the weapons page (6000) ----
@@ -290,7 +265,7 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleStatusFiles() {
 }
 
 std::string SampleStatusFileIds() {
-  const auto fixed = [](int logical, int file) { return std::to_string(logical) + " fixed 0:" + std::to_string(file) + "\n"; };
+  const auto fixed = SampleFixedFileId;
   std::string ids = fixed(818, kIndexFile) + fixed(830, kItemsFile) + fixed(6000, kWeaponsFile) +
                     fixed(6003, kGunsPictureFile) + fixed(6002, kMeleePictureFile);
   // The weapon models by weapon number: 6033 to 6037 the melee weapons, 6027 to 6032 the others.

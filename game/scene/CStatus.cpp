@@ -108,6 +108,52 @@ void Remove(T*& screen) {
   screen = nullptr;
 }
 
+// A step that went wrong (a value outside its machine's table, a screen that could not be made)
+// asserts and sends the machine on to the given step.
+void GoWrong(int32_t& step, int32_t to, int line) {
+  KernelAssert(false, "false", kSource, line);
+  step = to;
+}
+
+bool Made(const void* screen, int32_t& step, int32_t failStep, int line) {
+  if (screen != nullptr) return true;
+  GoWrong(step, failStep, line);
+  return false;
+}
+
+// Waits for a page's fade in to end, then lifts the veil and moves on a step: at once with the fade
+// controller's own depth (frames 0), or over frames in front of everything.
+void LiftVeilAfterFade(int32_t& step, int frames) {
+  if (!FadeEnded()) return;
+  if (frames == 0) {
+    gFadeControl.SetColor(0, 0);
+  } else {
+    ClearVeil(frames);
+  }
+  ++step;
+}
+
+// The four closing steps a page machine runs from its fade-out step on: fade out to black, wait for
+// the fade and remove the page's screens, then one frame each for two frames. True on the frame the
+// screens were removed.
+template <class... Screens>
+bool RunClosingStep(int32_t& step, int32_t fadeOutStep, int frames, Screens*&... screens) {
+  switch (step - fadeOutStep) {
+    case 0:
+      FadeOut(frames);
+      break;
+    case 1:
+      if (!FadeEnded()) return false;
+      (Remove(screens), ...);
+      ++step;
+      return true;
+    default:
+      break;
+  }
+  ++step;
+  return false;
+}
+
 }  // namespace
 
 int CStatus::TutorialFile(int tutorial, int characterType) {
@@ -195,9 +241,19 @@ bool CStatus::LoadTabData(int32_t tab, bool release) {
   return mpData[RECORD_A] != nullptr;
 }
 
-void CStatus::EndTab() {
+// Every tab machine ends alike: its data files and its messages (up to lastMessage; 0 none) are
+// released and the main machine decides what comes next.
+void CStatus::EndTab(int lastMessage) {
+  ReleaseTabData();
+  if (lastMessage != 0) gMessageMgr.ReleaseRange(kMessageFirst, lastMessage);
   mState = 4;
   mTabStep = 0;
+}
+
+// A file page machine that went wrong leaves the file tab through its removal step.
+void CStatus::LeaveFileTab(int line) {
+  GoWrong(mTabStep, FILE_TAB_REMOVE, line);
+  mFileStep = 0;
 }
 
 void CStatus::RemoveScreens() {
@@ -228,8 +284,7 @@ void CStatus::Update() {
       [[fallthrough]];
     case 2:
       if (!LoadTabData(mCurrentTab, false)) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mState = 7;
+        GoWrong(mState, 7, __LINE__);
         break;
       }
       mState = 3;
@@ -242,8 +297,7 @@ void CStatus::Update() {
         case STATUS_TAB_MAP: UpdateMap(); break;
         case STATUS_TAB_FILE: UpdateFile(); break;
         default:
-          KernelAssert(false, "false", kSource, __LINE__);
-          mState = 7;
+          GoWrong(mState, 7, __LINE__);
           break;
       }
       break;
@@ -289,8 +343,7 @@ void CStatus::Update() {
     case STATUS_STATE_END:
       break;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mState = 7;
+      GoWrong(mState, 7, __LINE__);
       break;
   }
 }
@@ -304,24 +357,14 @@ void CStatus::UpdateIndex() {
       if (!IsReady(mpData[RECORD_A]) || !IsReady(mpData[RECORD_B])) return;
       RegisterMessages(mpData[RECORD_A], kIndexMessages, __LINE__);
       mpIndex = CUIDStatusIndex::Create(mpData[RECORD_A], &mData, mIndexCursor);
-      if (mpIndex == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = 8;
-        return;
-      }
+      if (!Made(mpIndex, mTabStep, 8, __LINE__)) return;
       mpSmoke = CUIDSmorkBg::Create(mpData[RECORD_B], kSmokeFront);
-      if (mpSmoke == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = 5;
-        return;
-      }
+      if (!Made(mpSmoke, mTabStep, 5, __LINE__)) return;
       FadeIn(kFadeInFrames);
       mTabStep = 2;
       return;
     case 2:
-      if (!FadeEnded()) return;
-      ClearVeil(1);
-      mTabStep = 3;
+      LiftVeilAfterFade(mTabStep, 1);
       return;
     case 3: {
       mLastResult = mpIndex->GetResult();
@@ -336,27 +379,16 @@ void CStatus::UpdateIndex() {
       return;
     }
     case 4:
-      FadeOut(kFadeOutFrames);
-      mTabStep = 5;
-      return;
     case 5:
-      if (!FadeEnded()) return;
-      Remove(mpIndex);
-      Remove(mpSmoke);
-      mTabStep = 6;
-      return;
     case 6:
     case 7:
-      ++mTabStep;
+      RunClosingStep(mTabStep, 4, kFadeOutFrames, mpIndex, mpSmoke);
       return;
     case 8:
-      ReleaseTabData();
-      gMessageMgr.ReleaseRange(kMessageFirst, 20100);
-      EndTab();
+      EndTab(20100);
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = 4;
+      GoWrong(mTabStep, 4, __LINE__);
       return;
   }
 }
@@ -371,17 +403,9 @@ void CStatus::UpdateItem() {
       }
       RegisterMessages(mpData[RECORD_A], kItemMessages, __LINE__);
       mpItem = CUIDStatusItem::Create(mpData[RECORD_A], &mData);
-      if (mpItem == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = 4;
-        return;
-      }
+      if (!Made(mpItem, mTabStep, 4, __LINE__)) return;
       mpCockpit = CUIDCockpit00::Create(gLoadCtrl.GetLoadedOne(LD_KIND_STAY, kCockpitFileType), &mData);
-      if (mpCockpit == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = 4;
-        return;
-      }
+      if (!Made(mpCockpit, mTabStep, 4, __LINE__)) return;
       FadeIn(kFadeInFrames);
       mTabStep = 1;
       return;
@@ -406,27 +430,16 @@ void CStatus::UpdateItem() {
       return;
     }
     case 3:
-      FadeOut(kFadeOutFrames);
-      mTabStep = 4;
-      return;
     case 4:
-      if (!FadeEnded()) return;
-      mTabStep = 5;
-      Remove(mpItem);
-      Remove(mpCockpit);
-      return;
     case 5:
     case 6:
-      ++mTabStep;
+      RunClosingStep(mTabStep, 3, kFadeOutFrames, mpItem, mpCockpit);
       return;
     case 7:
-      ReleaseTabData();
-      gMessageMgr.ReleaseRange(kMessageFirst, 20999);
-      EndTab();
+      EndTab(20999);
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = 3;
+      GoWrong(mTabStep, 3, __LINE__);
       return;
   }
 }
@@ -442,11 +455,7 @@ void CStatus::UpdateWeapon() {
       } else {
         mpWeapon = CUIDStatusWeapon::Create(mpData[RECORD_A], &mData);
       }
-      if (mpWeapon == nullptr && mpKesrinWeapon == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = 8;
-        return;
-      }
+      if (!Made(rival ? static_cast<void*>(mpKesrinWeapon) : mpWeapon, mTabStep, 8, __LINE__)) return;
       // The screen stays black while the page builds.
       gFadeControl.SetColorEx(kBlack, 0, kFadeDepth);
       mTabStep = 1;
@@ -457,9 +466,7 @@ void CStatus::UpdateWeapon() {
       mTabStep = 2;
       return;
     case 2:
-      if (!FadeEnded()) return;
-      gFadeControl.SetColor(0, 0);
-      mTabStep = 3;
+      LiftVeilAfterFade(mTabStep, 0);
       return;
     case 3: {
       const int32_t result = rival ? mpKesrinWeapon->GetResult() : mpWeapon->GetResult();
@@ -469,27 +476,18 @@ void CStatus::UpdateWeapon() {
       return;
     }
     case 4:
-      FadeOut(kFadeOutFrames);
-      mTabStep = 5;
-      return;
     case 5:
-      if (!FadeEnded()) return;
-      Remove(mpWeapon);
-      Remove(mpKesrinWeapon);
-      if (rival) gMessageMgr.ReleaseRange(kMessageFirst, 20100);
-      mTabStep = 6;
-      return;
     case 6:
     case 7:
-      ++mTabStep;
+      if (RunClosingStep(mTabStep, 4, kFadeOutFrames, mpWeapon, mpKesrinWeapon) && rival) {
+        gMessageMgr.ReleaseRange(kMessageFirst, 20100);
+      }
       return;
     case 8:
-      ReleaseTabData();
-      EndTab();
+      EndTab(0);
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = 4;
+      GoWrong(mTabStep, 4, __LINE__);
       return;
   }
 }
@@ -504,11 +502,7 @@ void CStatus::UpdateMap() {
         return;
       }
       mpMap = CUIDStatusMap::Create(mpData[RECORD_A], &mData);
-      if (mpMap == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = 8;
-        return;
-      }
+      if (!Made(mpMap, mTabStep, 8, __LINE__)) return;
       RegisterMessages(mpData[RECORD_A], kMapMessages, __LINE__);
       mTabStep = 1;
       return;
@@ -523,9 +517,7 @@ void CStatus::UpdateMap() {
       mTabStep = 2;
       return;
     case 2:
-      if (!FadeEnded()) return;
-      gFadeControl.SetColor(0, 0);
-      mTabStep = 3;
+      LiftVeilAfterFade(mTabStep, 0);
       return;
     case 3:
       mLastResult = mpMap->GetResult();
@@ -534,26 +526,16 @@ void CStatus::UpdateMap() {
       mTabStep = 4;
       return;
     case 4:
-      FadeOut(kFadeOutFrames);
-      mTabStep = 5;
-      return;
     case 5:
-      if (!FadeEnded()) return;
-      Remove(mpMap);
-      mTabStep = 6;
-      return;
     case 6:
     case 7:
-      ++mTabStep;
+      RunClosingStep(mTabStep, 4, kFadeOutFrames, mpMap);
       return;
     case 8:
-      ReleaseTabData();
-      gMessageMgr.ReleaseRange(kMessageFirst, 21100);
-      EndTab();
+      EndTab(21100);
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = 4;
+      GoWrong(mTabStep, 4, __LINE__);
       return;
   }
 }
@@ -597,8 +579,7 @@ void CStatus::UpdateFile() {
       mFileStep = 0;
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = FILE_TAB_REMOVE;
+      GoWrong(mTabStep, FILE_TAB_REMOVE, __LINE__);
       return;
   }
 }
@@ -614,26 +595,11 @@ void CStatus::UpdateFileIndex() {
       if (!IsReady(mpData[RECORD_A]) || !IsReady(mpData[RECORD_C])) return;
       RegisterMessages(mpData[RECORD_A], kFileIndexMessages, __LINE__);
       mpFile = CUIDStatusFile::Create(mpData[RECORD_A], &mData, mFileCursor);
-      if (mpFile == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mLastResult = STATUS_RESULT_BACK;
-        mFileStep = 8;
-        return;
-      }
-      mpSmoke = CUIDSmorkBg::Create(mpData[RECORD_C], kSmokeFront);
-      if (mpSmoke == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mLastResult = STATUS_RESULT_BACK;
-        mFileStep = 5;
-        return;
-      }
-      FadeIn(kFadeInFrames);
-      mFileStep = 2;
+      if (!FilePageMade(mpFile, __LINE__)) return;
+      OpenFilePage(kFadeInFrames);
       return;
     case 2:
-      if (!FadeEnded()) return;
-      gFadeControl.SetColor(0, 0);
-      mFileStep = 3;
+      LiftVeilAfterFade(mFileStep, 0);
       return;
     case 3:
       mLastResult = mpFile->GetResult();
@@ -647,18 +613,10 @@ void CStatus::UpdateFileIndex() {
       mFileStep = 4;
       return;
     case 4:
-      FadeOut(kFadeOutFrames);
-      mFileStep = 5;
-      return;
     case 5:
-      if (!FadeEnded()) return;
-      Remove(mpFile);
-      Remove(mpSmoke);
-      mFileStep = 6;
-      return;
     case 6:
     case 7:
-      ++mFileStep;
+      RunClosingStep(mFileStep, 4, kFadeOutFrames, mpFile, mpSmoke);
       return;
     case 8:
       Release(mpData[RECORD_A], __LINE__);
@@ -667,11 +625,35 @@ void CStatus::UpdateFileIndex() {
       mFileStep = 0;
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = FILE_TAB_REMOVE;
-      mFileStep = 0;
+      LeaveFileTab(__LINE__);
       return;
   }
+}
+
+void CStatus::ReleasePageFiles() {
+  Release(mpData[RECORD_A], __LINE__);
+  Release(mpData[RECORD_B], __LINE__);
+}
+
+// A file page that could not be made asserts and goes back to where it came from (its end step).
+bool CStatus::FilePageMade(const void* page, int line) {
+  if (page != nullptr) return true;
+  GoWrong(mFileStep, 8, line);
+  mLastResult = STATUS_RESULT_BACK;
+  return false;
+}
+
+// The smoke background behind a file page, then the fade in. A background that cannot be made
+// asserts, and the page closes again as if cancelled.
+void CStatus::OpenFilePage(int fadeFrames) {
+  mpSmoke = CUIDSmorkBg::Create(mpData[RECORD_C], kSmokeFront);
+  if (mpSmoke == nullptr) {
+    GoWrong(mFileStep, 5, __LINE__);
+    mLastResult = STATUS_RESULT_BACK;
+    return;
+  }
+  FadeIn(fadeFrames);
+  mFileStep = 2;
 }
 
 bool CStatus::LoadPageFiles(int pageFile, const int (&messages)[2]) {
@@ -685,35 +667,18 @@ bool CStatus::LoadPageFiles(int pageFile, const int (&messages)[2]) {
 void CStatus::UpdateFilePages() {
   switch (mFileStep) {
     case 0:
-      Release(mpData[RECORD_A], __LINE__);
-      Release(mpData[RECORD_B], __LINE__);
+      ReleasePageFiles();
       mFileStep = 1;
       [[fallthrough]];
     case 1:
       if (!LoadPageFiles(kFilePagesFile, kFilePagesMessages)) return;
       mpFileSec = CUIDStatusFileSec::Create(mpData[RECORD_A], mpData[RECORD_B], &mData, mFilePositionWord, mFileCursor,
                                             mFilePosition[0], mFilePosition[1]);
-      if (mpFileSec == nullptr) {
-        // Back to the file index.
-        KernelAssert(false, "false", kSource, __LINE__);
-        mLastResult = STATUS_RESULT_BACK;
-        mFileStep = 8;
-        return;
-      }
-      mpSmoke = CUIDSmorkBg::Create(mpData[RECORD_C], kSmokeFront);
-      if (mpSmoke == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mLastResult = STATUS_RESULT_BACK;
-        mFileStep = 5;
-        return;
-      }
-      FadeIn(kPageFadeFrames);
-      mFileStep = 2;
+      if (!FilePageMade(mpFileSec, __LINE__)) return;  // back to the file index
+      OpenFilePage(kPageFadeFrames);
       return;
     case 2:
-      if (!FadeEnded()) return;
-      ClearVeil(1);
-      mFileStep = 3;
+      LiftVeilAfterFade(mFileStep, 1);
       return;
     case 3:
       mLastResult = mpFileSec->GetResult();
@@ -740,22 +705,13 @@ void CStatus::UpdateFilePages() {
       mFileStep = 4;
       return;
     case 4:
-      FadeOut(kPageFadeFrames);
-      mFileStep = 5;
-      return;
     case 5:
-      if (!FadeEnded()) return;
-      Remove(mpFileSec);
-      Remove(mpSmoke);
-      mFileStep = 6;
-      return;
     case 6:
     case 7:
-      ++mFileStep;
+      RunClosingStep(mFileStep, 4, kPageFadeFrames, mpFileSec, mpSmoke);
       return;
     case 8:
-      Release(mpData[RECORD_A], __LINE__);
-      Release(mpData[RECORD_B], __LINE__);
+      ReleasePageFiles();
       gMessageMgr.ReleaseRange(kMessageFirst, 20500);
       switch (mLastResult) {
         case STATUS_RESULT_PREVIOUS:
@@ -770,9 +726,7 @@ void CStatus::UpdateFilePages() {
       mFileStep = 0;
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = FILE_TAB_REMOVE;
-      mFileStep = 0;
+      LeaveFileTab(__LINE__);
       return;
   }
 }
@@ -795,9 +749,7 @@ void CStatus::UpdateTutorial() {
       if (!Request(mpData[RECORD_A], TutorialFile(mTutorialNo, CharType())) || !IsReady(mpData[RECORD_A])) return;
       mpTutorial = CUIDTutorial::Create(mpData[RECORD_A], mTutorialNo);
       if (mpTutorial == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mTabStep = FILE_TAB_REMOVE;
-        mFileStep = 0;
+        LeaveFileTab(__LINE__);
         return;
       }
       FadeIn(kFadeInFrames);
@@ -832,9 +784,7 @@ void CStatus::UpdateTutorial() {
       mFileStep = 0;
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = FILE_TAB_REMOVE;
-      mFileStep = 0;
+      LeaveFileTab(__LINE__);
       return;
   }
 }
@@ -842,56 +792,38 @@ void CStatus::UpdateTutorial() {
 void CStatus::UpdatePicture() {
   switch (mFileStep) {
     case 0:
-      Release(mpData[RECORD_A], __LINE__);
-      Release(mpData[RECORD_B], __LINE__);
+      ReleasePageFiles();
       mFileStep = 1;
       [[fallthrough]];
     case 1:
       if (!LoadPageFiles(kPictureFile, kPictureMessages)) return;
       mpFileIpu = CUIDStatusFileIpu::Create(mpData[RECORD_A], mpData[RECORD_B], mPageRecord, mFileCursor, mFilePosition[0],
                                             mFilePosition[1]);
-      if (mpFileIpu == nullptr) {
-        KernelAssert(false, "false", kSource, __LINE__);
-        mFileStep = 8;
-        return;
-      }
+      if (!Made(mpFileIpu, mFileStep, 8, __LINE__)) return;
       FadeIn(kPageFadeFrames);
       mFileStep = 2;
       return;
     case 2:
-      if (!FadeEnded()) return;
-      ClearVeil(1);
-      mFileStep = 3;
+      LiftVeilAfterFade(mFileStep, 1);
       return;
     case 3:
       mLastResult = mpFileIpu->GetResult();
       if (mLastResult == STATUS_RESULT_BACK) mFileStep = 4;
       return;
     case 4:
-      FadeOut(kPageFadeFrames);
-      mFileStep = 5;
-      return;
     case 5:
-      if (!FadeEnded()) return;
-      Remove(mpFileIpu);
-      Remove(mpSmoke);
-      mFileStep = 6;
-      return;
     case 6:
     case 7:
-      ++mFileStep;
+      RunClosingStep(mFileStep, 4, kPageFadeFrames, mpFileIpu, mpSmoke);
       return;
     case 8:
-      Release(mpData[RECORD_A], __LINE__);
-      Release(mpData[RECORD_B], __LINE__);
+      ReleasePageFiles();
       gMessageMgr.ReleaseRange(kMessageFirst, 20500);
       mTabStep = FILE_TAB_PAGES;
       mFileStep = 0;
       return;
     default:
-      KernelAssert(false, "false", kSource, __LINE__);
-      mTabStep = FILE_TAB_REMOVE;
-      mFileStep = 0;
+      LeaveFileTab(__LINE__);
       return;
   }
 }

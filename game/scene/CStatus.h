@@ -94,7 +94,11 @@ class CStatus {
   // A file page's two files: the page file and the cursor's entry file, with the page file's
   // two message chunks registered once both (and the shared record C) are ready.
   bool LoadPageFiles(int pageFile, const int (&messages)[2]);
-  void EndTab();
+  void ReleasePageFiles();
+  bool FilePageMade(const void* page, int line);
+  void OpenFilePage(int fadeFrames);
+  void EndTab(int lastMessage);
+  void LeaveFileTab(int line);
   void RemoveScreens();
 
   void UpdateIndex();

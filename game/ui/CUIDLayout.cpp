@@ -10,6 +10,13 @@ constexpr uint32_t kModelHeaderBytes = 0x20;
 
 }  // namespace
 
+bool CUIDLayout::SetUpOwnModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints) {
+  ResetRoot();
+  CalcRoot();
+  mDraw.SetTexMode(DRAW_TEX_OWN);
+  return SetModel(file, modelChunk, textureChunk, maxJoints);
+}
+
 bool CUIDLayout::SetModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints) {
   if (file == nullptr) return false;
   uint32_t modelSize = 0;

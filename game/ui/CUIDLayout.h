@@ -19,6 +19,9 @@ class CUIDLayout {
   // the model's own textures). False when the model chunk is missing or shorter than a model
   // header, when the model has more joints than `maxJoints`, or when the model cannot be set.
   bool SetModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints);
+  // The same with the layout's own texture mode, at the identity root (the root cleared and its
+  // matrix rebuilt first).
+  bool SetUpOwnModel(const SLoadOne* file, int modelChunk, int textureChunk, int maxJoints);
   // Gives the layout its bones, the chunk's data standing as its motion bank. False when the
   // chunk is absent.
   bool AttachMotion(const SLoadOne* file, int chunk, CBone** bones);
@@ -43,6 +46,31 @@ class CUIDLayout {
   void SetFrame(float frame) { mDraw.SetFrame(frame); }
   CModel* GetModel() { return mDraw.GetModel(); }
   bool IsSet() { return mDraw.IsModelSet() != 0; }
+
+  // One frame of the layout fading in: the alpha rises by `step`; true once it has reached `full`
+  // (the alpha override is then cleared), else the layout is drawn at the new alpha.
+  template <class Alpha>
+  bool FadeInStep(Alpha* alpha, int step, int full) {
+    *alpha = static_cast<Alpha>(*alpha + step);
+    if (*alpha >= full) {
+      mDraw.ResetAlpha();
+      return true;
+    }
+    mDraw.SetAlpha(*alpha, 1);
+    return false;
+  }
+  // One frame of the layout fading out: the alpha falls by `step`, not below 0; true once it is 0
+  // (the alpha override is then cleared), else the layout is drawn at the new alpha.
+  template <class Alpha>
+  bool FadeOutStep(Alpha* alpha, int step) {
+    *alpha = static_cast<Alpha>(*alpha > step ? *alpha - step : 0);
+    if (*alpha == 0) {
+      mDraw.ResetAlpha();
+      return true;
+    }
+    mDraw.SetAlpha(*alpha, 1);
+    return false;
+  }
 
   // Every part's alpha written directly (0x80 opaque), without the model's alpha override.
   void SetPartsAlphaValue(int alpha);

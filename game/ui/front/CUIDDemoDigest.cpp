@@ -246,13 +246,9 @@ bool CUIDDemoDigest::RunPreview() {
       }
       break;
     case 1:
-      mPreviewAlpha = static_cast<int16_t>(mPreviewAlpha - kAlphaStep);
-      if (mPreviewAlpha < 1) {
-        mPreview.mDraw.ResetAlpha();
+      if (mPreview.FadeOutStep(&mPreviewAlpha, kAlphaStep)) {
         mPreviewShown = 0;
         mPreviewState = 2;
-      } else {
-        mPreview.mDraw.SetAlpha(mPreviewAlpha, 1);
       }
       break;
     case 2:
@@ -291,13 +287,9 @@ bool CUIDDemoDigest::RunPreview() {
       mPreviewState = 7;
       break;
     case 7:
-      mPreviewAlpha = static_cast<int16_t>(mPreviewAlpha + kAlphaStep);
-      if (mPreviewAlpha >= kAlphaFull) {
-        mPreview.mDraw.ResetAlpha();
+      if (mPreview.FadeInStep(&mPreviewAlpha, kAlphaStep, kAlphaFull)) {
         mPreviewWanted = 0;
         mPreviewState = 0;
-      } else {
-        mPreview.mDraw.SetAlpha(mPreviewAlpha, 1);
       }
       break;
     default:

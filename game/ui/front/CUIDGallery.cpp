@@ -436,13 +436,9 @@ bool CUIDGallery::RunPicture() {
       }
       break;
     case 1:
-      mPictureAlpha = static_cast<int16_t>(mPictureAlpha - kAlphaStep);
-      if (mPictureAlpha < 1) {
-        mPicture.mDraw.ResetAlpha();
+      if (mPicture.FadeOutStep(&mPictureAlpha, kAlphaStep)) {
         mPictureShown = 0;
         mPictureState = 2;
-      } else {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
       }
       break;
     case 2:
@@ -489,13 +485,9 @@ bool CUIDGallery::RunPicture() {
       }
       break;
     case 7:
-      mPictureAlpha = static_cast<int16_t>(mPictureAlpha + kAlphaStep);
-      if (mPictureAlpha >= kAlphaFull) {
-        mPicture.mDraw.ResetAlpha();
+      if (mPicture.FadeInStep(&mPictureAlpha, kAlphaStep, kAlphaFull)) {
         mPictureWanted = 0;
         mPictureState = 0;
-      } else {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
       }
       break;
     default:

@@ -766,6 +766,18 @@ void CUIDGoldOrb::EndFadeIn(STask& task) {
   task.step = TS_WAIT;
 }
 
+void CUIDGoldOrb::StartFade(STask& task, uint8_t alpha, uint8_t step) {
+  task.alpha = alpha;
+  SetTaskPartsAlpha(task.kind, task.alpha);
+  task.status = TASK_BUSY;
+  task.step = step;
+}
+
+void CUIDGoldOrb::ColourYesNo(CModel* model, int yesPart, int noPart) const {
+  model->SetPartColor(yesPart, mYesNoCursor == 0 ? kLit : kDim);
+  model->SetPartColor(noPart, mYesNoCursor == 0 ? kDim : kLit);
+}
+
 // Alpha 0, +4 a frame; above 63 the task waits.
 void CUIDGoldOrb::FadeIn(STask& task) {
   task.alpha = static_cast<uint8_t>(task.alpha + 4);
@@ -787,21 +799,15 @@ void CUIDGoldOrb::RunCount(STask& task) {
   switch (task.step) {
     case TS_SHOW:
       ShowCount();
-      task.alpha = 0;
-      SetTaskPartsAlpha(TASK_COUNT, task.alpha);
-      task.status = TASK_BUSY;
-      task.step = TS_FADE_IN;
+      StartFade(task, 0, TS_FADE_IN);
       break;
     case TS_FADE_IN:
       FadeIn(task);
       break;
     case TS_WAIT:
       if (task.command == 0) {
-        task.alpha = 64;
         ShowCount();
-        SetTaskPartsAlpha(TASK_COUNT, task.alpha);
-        task.status = TASK_BUSY;
-        task.step = TS_FADE_OUT;
+        StartFade(task, 64, TS_FADE_OUT);
       } else if (task.command == 2) {
         ResetTaskParts(TASK_COUNT);
         task.status = TASK_HIDDEN;
@@ -831,23 +837,16 @@ void CUIDGoldOrb::RunQuestion(STask& task) {
       for (int part : {0, 4, 5}) model->ShowPart(part);
       model->SetPartColor(4, kDim);
       model->SetPartColor(5, kDim);
-      task.alpha = 0;
-      SetTaskPartsAlpha(TASK_QUESTION, task.alpha);
-      task.status = TASK_BUSY;
-      task.step = TS_FADE_IN;
+      StartFade(task, 0, TS_FADE_IN);
       break;
     case TS_FADE_IN:
       FadeIn(task);
       break;
     case TS_WAIT:
-      model->SetPartColor(4, mYesNoCursor == 0 ? kLit : kDim);
-      model->SetPartColor(5, mYesNoCursor == 0 ? kDim : kLit);
+      ColourYesNo(model, 4, 5);
       if (task.command != 0 && task.command != 2) break;
-      task.step = task.command == 0 ? TS_FADE_OUT : TS_FADE_TO_HIDDEN;
+      StartFade(task, 64, task.command == 0 ? TS_FADE_OUT : TS_FADE_TO_HIDDEN);
       task.command = -1;
-      task.alpha = 64;
-      SetTaskPartsAlpha(TASK_QUESTION, task.alpha);
-      task.status = TASK_BUSY;
       break;
     case TS_FADE_OUT:
       FadeOut(task);
@@ -882,10 +881,7 @@ void CUIDGoldOrb::RunMenu(STask& task, int rows) {
         model->ShowPart(kMenuRowParts[menu][i]);
         model->SetPartColor(kMenuRowParts[menu][i], kDim);
       }
-      task.alpha = 0;
-      SetTaskPartsAlpha(task.kind, task.alpha);
-      task.status = TASK_BUSY;
-      task.step = TS_FADE_IN;
+      StartFade(task, 0, TS_FADE_IN);
       break;
     case TS_FADE_IN:
       FadeIn(task);
@@ -904,8 +900,7 @@ void CUIDGoldOrb::RunMenu(STask& task, int rows) {
       task.command = -1;
       break;
     case TS_CONFIRM:
-      model->SetPartColor(pair[0], mYesNoCursor == 0 ? kLit : kDim);
-      model->SetPartColor(pair[1], mYesNoCursor == 0 ? kDim : kLit);
+      ColourYesNo(model, pair[0], pair[1]);
       if (task.command == 0) {
         task.alpha = 64;
         task.status = TASK_BUSY;

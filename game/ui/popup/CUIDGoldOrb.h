@@ -114,6 +114,10 @@ class CUIDGoldOrb : public CWork {
   void EndFadeIn(STask& task);
   void FadeIn(STask& task);
   void FadeOut(STask& task);
+  // A task's parts at the alpha, the task busy in the step that fades them.
+  void StartFade(STask& task, uint8_t alpha, uint8_t step);
+  // A Yes/No pair lit by the yes/no cursor: Yes lit and No dim on 0, the reverse on 1.
+  void ColourYesNo(CModel* model, int yesPart, int noPart) const;
   // The parts a task shows, on (layout, part) pairs.
   void SetTaskPartsAlpha(int kind, int alpha);
   void ResetTaskParts(int kind);

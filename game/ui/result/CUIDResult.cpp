@@ -33,12 +33,6 @@ constexpr int kJingleCaption = 33;
 constexpr int kJingleStamp = 36;
 constexpr int kItems = 3;
 
-enum : uint8_t {
-  STEP_SETUP = 0,
-  STEP_RUN = 1,
-  STEP_FAILED = 2,
-};
-
 enum : int32_t {
   SUB_GRADE = 0,
   SUB_WAIT_START = 1,
@@ -74,8 +68,6 @@ constexpr float kLetterV[5] = {0.1875f, 0.1875f, 0.0f, 0.0f, 0.0f};
 constexpr int kPicture0[6] = {245, 246, 240, 247, 248, 249};
 constexpr int kPictureOther[3][4] = {{275, 274, 273, 271}, {279, 278, 277, 276}, {270, 292, 291, 290}};
 
-void PlayJingle(int number) { gMseGrm.PlaySe(kJingleKind, number, kJinglePan, 0); }
-
 void ShowPartChecked(CModel* model, int part, int line) {
   if (!KernelAssert(part >= 0 && part < model->GetPartNum(), "false", kSource, line)) return;
   model->ShowPart(part);
@@ -83,6 +75,107 @@ void ShowPartChecked(CModel* model, int part, int line) {
 
 }  // namespace
 
+// ---- What both result screens share ----
+void CUIDResultScreen::PlayJingle(int number) { gMseGrm.PlaySe(kJingleKind, number, kJinglePan, 0); }
+
+float CUIDResultScreen::Rate() const { return gWorkRate.GetRate(kTimerMask); }
+
+bool CUIDResultScreen::SetUpLayout(CUIDLayout& layout, int k, int frontLevel) {
+  layout.mDraw.SetTexMode(1);
+  if (!layout.SetModel(mpFile, 2 * k + 1, 2 * k, 255)) return false;
+  layout.SetFrontLevel(frontLevel);
+  layout.GetModel()->HideAllParts();
+  return true;
+}
+
+void CUIDResultScreen::Fail(const char* source, int line, int32_t finalPhase) {
+  KernelAssert(false, "false", source, line);
+  mFailed = 1;
+  mPhase = finalPhase;
+  mCursor = 1;
+  mChoice = mCursor + 1;
+  mStep[0] = STEP_FAILED;
+}
+
+void CUIDResultScreen::Start(int32_t cursor) {
+  mRoot.Reset();
+  mRoot.CalcMatrix(0);
+  mStep[0] = STEP_RUN;
+  mPhase = 0;
+  mCursor = cursor;
+}
+
+void CUIDResultScreen::WaitStart(int32_t countsPhase) {
+  if (mGoOn != 1) return;
+  mStartWait -= Rate();
+  if (mStartWait < 0.0f) {
+    mPhase = countsPhase;
+    mCountPhase = 0;
+    mSubPhase = 0;
+  }
+}
+
+void CUIDResultScreen::StartCount(const SUidNumber& record, int digits) {
+  mCount.Reset(record);
+  mDisplay.Fill(mCount.running, digits);
+}
+
+bool CUIDResultScreen::StepCount(const SUidNumber& record, int digits, bool allDigits) {
+  if ((gGraphEnv.frameCounter & 1) != 0) PlayJingle(kJingleCount);
+  if (mCount.Step(record)) return true;
+  mDisplay.Fill(mCount.running, digits, allDigits ? -1 : mCount.index);
+  return false;
+}
+
+void CUIDResultScreen::RunMenu(CUIDLayout& layout, int items, bool locked, bool decide, int32_t fadePhase,
+                               const char* source, int line) {
+  if (!locked) {
+    const uint16_t pressed = UidPadTrg();
+    if ((pressed & UID_PAD_RIGHT) != 0) {
+      mCursor = mCursor + 1 < items ? mCursor + 1 : 0;
+      UidPlaySe(UID_SE_CURSOR);
+      mPulse = 90.0f;
+    } else if ((pressed & UID_PAD_LEFT) != 0) {
+      mCursor = mCursor > 0 ? mCursor - 1 : items - 1;
+      UidPlaySe(UID_SE_CURSOR);
+      mPulse = 90.0f;
+    }
+  }
+  mPulse += 3.0f;
+  if (mPulse > 360.0f) mPulse = 0.0f;
+  if (!KernelAssert(mCursor >= 0 && mCursor < items, "false", source, line)) mCursor = items - 1;
+  for (int i = 0; i < items; ++i) layout.mDraw.SetPartColor(i, i == mCursor ? UidResultPulseGrey(mPulse) : UID_GREY_DIM);
+  if (!decide) return;
+  mPhase = fadePhase;
+  gFadeControl.FadeOut(kBlack, kFadeFrames);
+  if (mCursor != 0) gCriAdx.GetStream(0).GetFader(kMusicFader).FadeTo(kFadeFrames, 0);
+  UidPlaySe(UID_SE_DECIDE);
+}
+
+void CUIDResultScreen::EndMenuFade(int32_t savePhase, int32_t finalPhase) {
+  if (gFadeControl.IsEnd() == 0) return;
+  if (mCursor == 0) {
+    mGoOn = 0;
+    mPhase = savePhase;
+  } else {
+    mPhase = finalPhase;
+    mChoice = mCursor + 1;
+  }
+}
+
+void CUIDResultScreen::ReturnFromSave(int32_t menuPhase) {
+  if (mGoOn == 0) return;
+  gCriAdx.GetStream(0).GetFader(kMusicFader).FadeIn(kFadeFrames, false);
+  mPhase = menuPhase;
+}
+
+void CUIDResultScreen::ReleaseLayouts(CUIDLayout* layouts, int count) {
+  for (int k = 0; k < count; ++k) layouts[k].Release();
+  if (mpFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpFile);
+  mpFile = nullptr;
+}
+
+// ---- The mission result ----
 CUIDResult* CUIDResult::Create(SLoadOne* file, uint8_t menuLock) {
   CWorkPull pull;
   CUIDResult* screen = pull.Start<CUIDResult>(UID_WORK_LIST, file, menuLock);
@@ -99,15 +192,9 @@ int CUIDResult::PictureFile(int character, int selector, int rank) {
   return kPictureOther[selector][column];
 }
 
-float CUIDResult::Rate() const { return gWorkRate.GetRate(kTimerMask); }
-
 bool CUIDResult::SetUp() {
   for (int k = 0; k < kLayouts; ++k) {
-    CUIDLayout& layout = mLayout[k];
-    layout.mDraw.SetTexMode(1);
-    if (!layout.SetModel(mpFile, 2 * k + 1, 2 * k, 255)) return false;
-    layout.SetFrontLevel(2);
-    layout.GetModel()->HideAllParts();
+    if (!SetUpLayout(mLayout[k], k, 2)) return false;
   }
   // The stamp's bones without a motion: the screen poses them itself.
   CUIDLayout& stamp = mLayout[LAYOUT_STAMP];
@@ -119,29 +206,15 @@ bool CUIDResult::SetUp() {
   return true;
 }
 
-void CUIDResult::Fail() {
-  // The result scene waits for the sub-steps: the screen is at its final one at once, answering the
-  // mission select, graded nothing and undrawn; the scene removes it.
-  KernelAssert(false, "false", kSource, 1438);
-  mFailed = 1;
-  mPhase = SUB_FINAL;
-  mCursor = 1;
-  mChoice = mCursor + 1;
-  mStep[0] = STEP_FAILED;
-}
-
 void CUIDResult::Move() {
   switch (mStep[0]) {
     case STEP_SETUP:
       if (!SetUp()) {
-        Fail();
+        // Graded nothing, answering the mission select; the scene removes it.
+        Fail(kSource, 1438, SUB_FINAL);
         return;
       }
-      mRoot.Reset();
-      mRoot.CalcMatrix(0);
-      mStep[0] = STEP_RUN;
-      mPhase = SUB_GRADE;
-      mCursor = 2;
+      Start(2);
       break;
     case STEP_RUN:
       break;
@@ -157,13 +230,7 @@ void CUIDResult::Move() {
       State0();
       break;
     case SUB_WAIT_START:
-      if (mGoOn != 1) break;
-      mStartWait -= Rate();
-      if (mStartWait < 0.0f) {
-        mPhase = SUB_VALUES;
-        mCountPhase = 0;
-        mSubPhase = 0;
-      }
+      WaitStart(SUB_VALUES);
       break;
     case SUB_VALUES:
       State2(decide);
@@ -184,19 +251,10 @@ void CUIDResult::Move() {
       State7(decide);
       break;
     case SUB_FADE_OUT:
-      if (gFadeControl.IsEnd() == 0) break;
-      if (mCursor == 0) {
-        mGoOn = 0;
-        mPhase = SUB_SAVE;
-      } else {
-        mPhase = SUB_FINAL;
-        mChoice = mCursor + 1;
-      }
+      EndMenuFade(SUB_SAVE, SUB_FINAL);
       break;
     case SUB_SAVE:
-      if (mGoOn == 0) break;
-      gCriAdx.GetStream(0).GetFader(kMusicFader).FadeIn(kFadeFrames, false);
-      mPhase = SUB_MENU;
+      ReturnFromSave(SUB_MENU);
       break;
     case SUB_FINAL:
       mChoice = mCursor + 1;
@@ -295,10 +353,6 @@ void CUIDResult::State0() {
 }
 
 // ---- State 2: the five values ----
-void CUIDResult::OddFrameJingle() {
-  if ((gGraphEnv.frameCounter & 1) != 0) PlayJingle(kJingleCount);
-}
-
 void CUIDResult::PlaceCriterion(int k, const SUidNumber& number) {
   if (k == 0) {
     UidPlaceTime(mLayout[LAYOUT_TIME].GetModel(), number, true);
@@ -312,15 +366,12 @@ void CUIDResult::CountCriterion(int phase) {
   CModel* letters = mLayout[LAYOUT_LETTERS].GetModel();
   switch (mSubPhase) {
     case 0:
-      mCount.Reset(mRecord[k]);
-      mDisplay.Fill(mCount.running, 7);
+      StartCount(mRecord[k], 7);
       PlaceCriterion(k, mDisplay);
       mSubPhase = 1;
       break;
     case 1:
-      OddFrameJingle();
-      if (!mCount.Step(mRecord[k])) {
-        mDisplay.Fill(mCount.running, 7, k == 0 ? -1 : mCount.index);
+      if (!StepCount(mRecord[k], 7, k == 0)) {
         PlaceCriterion(k, mDisplay);
         break;
       }
@@ -486,12 +537,10 @@ void CUIDResult::State3(bool decide) {
 // ---- State 4: the bonuses ----
 bool CUIDResult::CountBonus(int record, int layout) {
   CModel* model = mLayout[layout].GetModel();
-  OddFrameJingle();
-  if (mCount.Step(mRecord[record])) {
+  if (StepCount(mRecord[record], 5, false)) {
     UidPlaceDigits(model, mRecord[record], true);
     return true;
   }
-  mDisplay.Fill(mCount.running, 5, mCount.index);
   UidPlaceDigits(model, mDisplay, true);
   return false;
 }
@@ -515,9 +564,7 @@ void CUIDResult::State4(bool decide) {
     case 3: {
       mStampWait -= Rate();
       if (mStampWait >= 0.0f) break;
-      const int record = mCountPhase == 1 ? RECORD_RANK_BONUS : RECORD_MISSION_BONUS;
-      mCount.Reset(mRecord[record]);
-      mDisplay.Fill(mCount.running, 5);
+      StartCount(mRecord[mCountPhase == 1 ? RECORD_RANK_BONUS : RECORD_MISSION_BONUS], 5);
       UidPlaceDigits(mLayout[mCountPhase == 1 ? LAYOUT_RANK_BONUS : LAYOUT_MISSION_BONUS].GetModel(), mDisplay, true);
       ++mCountPhase;
       break;
@@ -605,28 +652,7 @@ void CUIDResult::State6(bool decide) {
 }
 
 void CUIDResult::State7(bool decide) {
-  if (mMenuLock == 0) {
-    const uint16_t pressed = UidPadTrg();
-    if ((pressed & UID_PAD_RIGHT) != 0) {
-      mCursor = mCursor + 1 < kItems ? mCursor + 1 : 0;
-      UidPlaySe(UID_SE_CURSOR);
-      mPulse = 90.0f;
-    } else if ((pressed & UID_PAD_LEFT) != 0) {
-      mCursor = mCursor > 0 ? mCursor - 1 : kItems - 1;
-      UidPlaySe(UID_SE_CURSOR);
-      mPulse = 90.0f;
-    }
-  }
-  mPulse += 3.0f;
-  if (mPulse > 360.0f) mPulse = 0.0f;
-  if (!KernelAssert(mCursor >= 0 && mCursor < kItems, "false", kSource, 1349)) mCursor = 2;
-  CUIDLayout& items = mLayout[LAYOUT_MENU_ITEMS];
-  for (int i = 0; i < kItems; ++i) items.mDraw.SetPartColor(i, i == mCursor ? UidResultPulseGrey(mPulse) : UID_GREY_DIM);
-  if (!decide) return;
-  mPhase = SUB_FADE_OUT;
-  gFadeControl.FadeOut(kBlack, kFadeFrames);
-  if (mCursor != 0) gCriAdx.GetStream(0).GetFader(kMusicFader).FadeTo(kFadeFrames, 0);
-  UidPlaySe(UID_SE_DECIDE);
+  RunMenu(mLayout[LAYOUT_MENU_ITEMS], kItems, mMenuLock != 0, decide, SUB_FADE_OUT, kSource, 1349);
 }
 
 void CUIDResult::Draw() {
@@ -643,10 +669,8 @@ void CUIDResult::Draw() {
 }
 
 void CUIDResult::OnExit() {
-  for (CUIDLayout& layout : mLayout) layout.Release();
+  ReleaseLayouts(mLayout, kLayouts + 1);
   mBoneFrames.Release();
-  if (mpFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpFile);
-  mpFile = nullptr;
   if (mpPicture != nullptr) gLoadCtrl.ReleaseLoadOne(mpPicture);
   mpPicture = nullptr;
 }

@@ -12,9 +12,11 @@
 
 struct SLoadOne;
 
-// What the result scene sees of either screen.
+// What the result scene sees of either screen, and what the two screens share: the layouts' set-up,
+// the wait for the owner's start, the count-up of a value, the closing menu and the owner's save.
 class CUIDResultScreen : public CWork {
  public:
+  CUIDResultScreen(SLoadOne* file, int32_t cursor) : mpFile(file), mCursor(cursor) {}
   void Move() override {}
   void OnExit() override {}
   void Draw() override {}
@@ -33,6 +35,54 @@ class CUIDResultScreen : public CWork {
   uint8_t mGoOn = 0;       // the owner's start byte, and its return byte after a save
   uint8_t mNext = 0;       // the owner's menu permission
   uint8_t mExtra = 0;      // hidden: no draw while the owner shows something over the screen
+
+  int32_t GetCursor() const { return mCursor; }
+  const SLoadOne* GetFile() const { return mpFile; }
+
+ protected:
+  enum : uint8_t { STEP_SETUP = 0, STEP_RUN = 1, STEP_FAILED = 2 };
+
+  static void PlayJingle(int number);
+  // Layout k of the layout file: model chunk 2k + 1, textures chunk 2k, all parts hidden.
+  bool SetUpLayout(CUIDLayout& layout, int k, int frontLevel);
+  // A set-up that failed (asserting at `line` of `source`): the result scene waits for the sub-steps,
+  // so the screen is at its final sub-step at once, answering the second item, and draws nothing.
+  void Fail(const char* source, int line, int32_t finalPhase);
+  // The set-up went well: the root transform, the first sub-step and the cursor.
+  void Start(int32_t cursor);
+  // Waits for the owner's start byte, then for the start wait; then the counts' sub-step.
+  void WaitStart(int32_t countsPhase);
+  // The first frame of a value's count-up: the display record at the running value.
+  void StartCount(const SUidNumber& record, int digits);
+  // One frame of a value's count-up (the jingle on odd display frames): true once it has arrived,
+  // else the display record holds the running value with the digits up to the one in work (all
+  // with `allDigits`).
+  bool StepCount(const SUidNumber& record, int digits, bool allDigits);
+  // The closing menu of `items` entries side by side: left and right move the cursor (unless
+  // locked) and restart the pulse; the entry under the cursor pulses, the others are dim. Decide
+  // fades the screen out (sub-step `fadePhase`), the music too unless the first entry (save) was
+  // chosen. A cursor outside the entries asserts at `line` and goes to the last entry.
+  void RunMenu(CUIDLayout& layout, int items, bool locked, bool decide, int32_t fadePhase, const char* source, int line);
+  // After the fade: the first entry waits for the owner's save (`savePhase`), the others are final.
+  void EndMenuFade(int32_t savePhase, int32_t finalPhase);
+  // The owner's save has returned: the music fades in again and the menu runs (`menuPhase`).
+  void ReturnFromSave(int32_t menuPhase);
+  // Releases the layouts and the layout file.
+  void ReleaseLayouts(CUIDLayout* layouts, int count);
+  float Rate() const;
+
+  SLoadOne* mpFile;
+  CTransform mRoot;
+  SUidNumber mDisplay;
+  SUidCountUp mCount;
+  float mStartWait = 0.0f;
+  float mCountWait = 0.0f;
+  int32_t mColour = 0;
+  float mPulse = 0.0f;
+  int32_t mCursor;
+  uint8_t mCountPhase = 0;  // the phase inside the sub-step
+  uint8_t mSubPhase = 0;
+  uint8_t mFailed = 0;
 };
 
 class CUIDResult : public CUIDResultScreen {
@@ -51,7 +101,7 @@ class CUIDResult : public CUIDResultScreen {
   // The picture file for a character (0-3), its picture selector and the overall rank; -1 none.
   static int PictureFile(int character, int selector, int rank);
 
-  CUIDResult(SLoadOne* file, uint8_t menuLock) : mpFile(file), mMenuLock(menuLock) {}
+  CUIDResult(SLoadOne* file, uint8_t menuLock) : CUIDResultScreen(file, 2), mMenuLock(menuLock) {}
   void Move() override;
   void OnExit() override;
   void Draw() override;
@@ -60,7 +110,6 @@ class CUIDResult : public CUIDResultScreen {
   const SUidNumber& GetRecord(int index) const { return mRecord[index]; }
   const SUidNumber& GetDisplay() const { return mDisplay; }
   int32_t GetOverall() const { return mOverall; }
-  int32_t GetCursor() const { return mCursor; }
   int32_t GetColourLevel() const { return mColour; }
   float GetStampScale() const { return mStampScale; }
   int GetStampAlpha() const { return mStampAlpha; }
@@ -71,12 +120,10 @@ class CUIDResult : public CUIDResultScreen {
   const FMATRIX& GetSavedBone(int index) const { return mSaved[index]; }
   CBone* GetBone(int index) const { return mBones[index]; }
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
-  const SLoadOne* GetFile() const { return mpFile; }
   uint8_t GetMenuLock() const { return mMenuLock; }
 
  private:
   bool SetUp();
-  void Fail();
   void Grade();
   void State0();
   void State2(bool decide);
@@ -95,34 +142,20 @@ class CUIDResult : public CUIDResultScreen {
   void StampBones(float scale);
   void RestoreBones();
   void ShakeBones();
-  void OddFrameJingle();
-  float Rate() const;
 
   CWorkPullBones<kBones> mBoneFrames;
   CBone* mBones[kBones] = {};
-  SLoadOne* mpFile;
   SLoadOne* mpPicture = nullptr;
   CUIDLayout mLayout[kLayouts + 1];
-  CTransform mRoot;
   SMissionGrade mGrade;
   SUidNumber mRecord[RECORD_COUNT];
-  SUidNumber mDisplay;
-  SUidCountUp mCount;
   int32_t mOverall = 0;
-  int32_t mColour = 0;
   float mStampScale = 1.0f;
   uint8_t mStampAlpha = 0;
-  float mStartWait = 0.0f;
-  float mCountWait = 0.0f;
   float mStampWait = 0.0f;
-  float mPulse = 0.0f;
-  int32_t mCursor = 2;
   uint8_t mMenuLock;
   uint8_t mPictureReady = 0;
-  uint8_t mCountPhase = 0;  // the phase inside the sub-step
-  uint8_t mSubPhase = 0;
   uint8_t mSkipped = 0;
-  uint8_t mFailed = 0;
   int mPictureFileNo = -1;
   FMATRIX mSaved[kBones] = {};
 };

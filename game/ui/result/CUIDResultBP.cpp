@@ -4,39 +4,21 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
-#include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/event/CEventMission.h"
 #include "game/ui/UIDCommon.h"
-#include "high/screen/CFadeControl.h"
-#include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
-#include "low/CriAdx.h"
-#include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
-#include "mw/MSE/MseGrm.h"
 
 namespace {
 
 constexpr char kSource[] = "game/CUIDResultBP";
-constexpr uint32_t kTimerMask = 0x87;
-constexpr uint32_t kBlack = 0x80000000u;
-constexpr int kFadeFrames = 30;
-constexpr int kMusicFader = 1;
-constexpr int kJingleKind = 7;
-constexpr int kJinglePan = 64;
 constexpr int kItems = 2;
 constexpr int kBands = 10;
 constexpr int kFloorsPerBand = 1000;
 // The floor display holds four digits.
 constexpr int32_t kFloorShownMax = 9999;
 constexpr int32_t kOrbsPerFloor = 10;
-
-enum : uint8_t {
-  STEP_SETUP = 0,
-  STEP_RUN = 1,
-  STEP_FAILED = 2,
-};
 
 enum : int32_t {
   SUB_VALUES_SET = 0,
@@ -62,8 +44,6 @@ constexpr int kFrontLevel[CUIDResultBP::kLayouts] = {4, 4, 4, 4, 4, 4, 4, 4, 4, 
 // The count order: floor, time, enemies, orbs, orbs paid (layouts 12-16).
 constexpr int kDigits[CUIDResultBP::RECORD_COUNT] = {4, 7, 7, 7, 7};
 
-void PlayJingle(int number) { gMseGrm.PlaySe(kJingleKind, number, kJinglePan, 0); }
-
 }  // namespace
 
 CUIDResultBP* CUIDResultBP::Create(SLoadOne* file) {
@@ -71,15 +51,9 @@ CUIDResultBP* CUIDResultBP::Create(SLoadOne* file) {
   return pull.Start<CUIDResultBP>(UID_WORK_LIST, file);
 }
 
-float CUIDResultBP::Rate() const { return gWorkRate.GetRate(kTimerMask); }
-
 bool CUIDResultBP::SetUp() {
   for (int k = 0; k < kLayouts; ++k) {
-    CUIDLayout& layout = mLayout[k];
-    layout.mDraw.SetTexMode(1);
-    if (!layout.SetModel(mpFile, 2 * k + 1, 2 * k, 255)) return false;
-    layout.SetFrontLevel(kFrontLevel[k]);
-    layout.GetModel()->HideAllParts();
+    if (!SetUpLayout(mLayout[k], k, kFrontLevel[k])) return false;
   }
   return true;
 }
@@ -88,21 +62,10 @@ void CUIDResultBP::Move() {
   switch (mStep[0]) {
     case STEP_SETUP:
       if (!SetUp()) {
-        // The result scene waits for the sub-steps: the screen is at its final one at once,
-        // answering the second item (leave), undrawn.
-        KernelAssert(false, "false", kSource, 845);
-        mFailed = 1;
-        mCursor = 1;
-        mPhase = SUB_FINAL;
-        mChoice = mCursor + 1;
-        mStep[0] = STEP_FAILED;
+        Fail(kSource, 845, SUB_FINAL);  // answering the second item (leave)
         return;
       }
-      mRoot.Reset();
-      mRoot.CalcMatrix(0);
-      mPhase = SUB_VALUES_SET;
-      mCursor = 1;
-      mStep[0] = STEP_RUN;
+      Start(1);
       break;
     case STEP_RUN:
       break;
@@ -118,13 +81,7 @@ void CUIDResultBP::Move() {
       State0();
       break;
     case SUB_WAIT_START:
-      if (mGoOn != 1) break;
-      mStartWait -= Rate();
-      if (mStartWait < 0.0f) {
-        mPhase = SUB_COUNTS;
-        mCountPhase = 0;
-        mSubPhase = 0;
-      }
+      WaitStart(SUB_COUNTS);
       break;
     case SUB_COUNTS:
       State2(decide);
@@ -141,19 +98,10 @@ void CUIDResultBP::Move() {
       State5(decide);
       break;
     case SUB_FADE_OUT:
-      if (gFadeControl.IsEnd() == 0) break;
-      if (mCursor == 1) {
-        mPhase = SUB_FINAL;
-        mChoice = mCursor + 1;
-      } else {
-        mGoOn = 0;
-        mPhase = SUB_SAVE;
-      }
+      EndMenuFade(SUB_SAVE, SUB_FINAL);
       break;
     case SUB_SAVE:
-      if (mGoOn == 0) break;
-      gCriAdx.GetStream(0).GetFader(kMusicFader).FadeIn(kFadeFrames, false);
-      mPhase = SUB_MENU;
+      ReturnFromSave(SUB_MENU);
       break;
     case SUB_FINAL:
       mChoice = mCursor + 1;
@@ -211,15 +159,12 @@ void CUIDResultBP::State2(bool decide) {
     const int r = mCountPhase;
     switch (mSubPhase) {
       case 0:
-        mCount.Reset(mRecord[r]);
-        mDisplay.Fill(mCount.running, kDigits[r]);
+        StartCount(mRecord[r], kDigits[r]);
         Place(r, mDisplay);
         mSubPhase = 1;
         break;
       case 1:
-        if ((gGraphEnv.frameCounter & 1) != 0) PlayJingle(31);
-        if (!mCount.Step(mRecord[r])) {
-          mDisplay.Fill(mCount.running, kDigits[r], r == RECORD_TIME ? -1 : mCount.index);
+        if (!StepCount(mRecord[r], kDigits[r], r == RECORD_TIME)) {
           Place(r, mDisplay);
           break;
         }
@@ -278,22 +223,7 @@ void CUIDResultBP::State4(bool decide) {
 }
 
 void CUIDResultBP::State5(bool decide) {
-  const uint16_t pressed = UidPadTrg();
-  if ((pressed & (UID_PAD_RIGHT | UID_PAD_LEFT)) != 0) {
-    mCursor = (pressed & UID_PAD_RIGHT) != 0 ? (mCursor + 1) % kItems : (mCursor + kItems - 1) % kItems;
-    UidPlaySe(UID_SE_CURSOR);
-    mPulse = 90.0f;
-  }
-  mPulse += 3.0f;
-  if (mPulse > 360.0f) mPulse = 0.0f;
-  if (!KernelAssert(mCursor >= 0 && mCursor < kItems, "false", kSource, 770)) mCursor = 1;
-  CUIDLayout& items = mLayout[LAYOUT_MENU_ITEMS];
-  for (int i = 0; i < kItems; ++i) items.mDraw.SetPartColor(i, i == mCursor ? UidResultPulseGrey(mPulse) : UID_GREY_DIM);
-  if (!decide) return;
-  mPhase = SUB_FADE_OUT;
-  gFadeControl.FadeOut(kBlack, kFadeFrames);
-  if (mCursor == 1) gCriAdx.GetStream(0).GetFader(kMusicFader).FadeTo(kFadeFrames, 0);
-  UidPlaySe(UID_SE_DECIDE);
+  RunMenu(mLayout[LAYOUT_MENU_ITEMS], kItems, false, decide, SUB_FADE_OUT, kSource, 770);
 }
 
 void CUIDResultBP::Draw() {
@@ -301,8 +231,4 @@ void CUIDResultBP::Draw() {
   for (CUIDLayout& layout : mLayout) layout.Draw(&mRoot.mMatrix);
 }
 
-void CUIDResultBP::OnExit() {
-  for (CUIDLayout& layout : mLayout) layout.Release();
-  if (mpFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpFile);
-  mpFile = nullptr;
-}
+void CUIDResultBP::OnExit() { ReleaseLayouts(mLayout, kLayouts); }

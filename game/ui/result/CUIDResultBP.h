@@ -13,16 +13,14 @@ class CUIDResultBP : public CUIDResultScreen {
   // memory.
   static CUIDResultBP* Create(SLoadOne* file);
 
-  explicit CUIDResultBP(SLoadOne* file) : mpFile(file) {}
+  explicit CUIDResultBP(SLoadOne* file) : CUIDResultScreen(file, 1) {}
   void Move() override;
   void OnExit() override;
   void Draw() override;
 
   const SUidNumber& GetRecord(int index) const { return mRecord[index]; }
-  int32_t GetCursor() const { return mCursor; }
   int32_t GetBand() const { return mBand; }
   CUIDLayout& GetLayout(int index) { return mLayout[index]; }
-  const SLoadOne* GetFile() const { return mpFile; }
 
  private:
   bool SetUp();
@@ -31,22 +29,9 @@ class CUIDResultBP : public CUIDResultScreen {
   void State4(bool decide);
   void State5(bool decide);
   void Place(int record, const SUidNumber& number);
-  float Rate() const;
 
-  SLoadOne* mpFile;
   CUIDLayout mLayout[kLayouts];
-  CTransform mRoot;
   SUidNumber mRecord[RECORD_COUNT];
-  SUidNumber mDisplay;
-  SUidCountUp mCount;
-  float mStartWait = 0.0f;
-  float mCountWait = 0.0f;
   float mMenuWait = 0.0f;
-  int32_t mColour = 0;
-  float mPulse = 0.0f;
-  int32_t mCursor = 1;
   int32_t mBand = -1;
-  uint8_t mCountPhase = 0;
-  uint8_t mSubPhase = 0;
-  uint8_t mFailed = 0;
 };

@@ -27,6 +27,15 @@ class CUIDCustomPage : public CUIDMenuScreen {
   static bool FadePictureOut(CUIDLayout* picture, uint8_t* alpha);
   // One frame of a picture fading in, 16 a frame: true once it is fully in (alpha restored).
   static bool FadePictureIn(CUIDLayout* picture, uint8_t* alpha);
+  // A picture file's picture (model chunk 0, textures chunk 1) at the identity root and the front
+  // level, starting its fade in from alpha 0; false when the model cannot be set.
+  static bool SetUpPicture(CUIDLayout* picture, const SLoadOne* file, int frontLevel, uint8_t* alpha);
+  // The message window's texture from its chunk of the layout file, when the file has one.
+  static void LoadWindow(const SLoadOne* file, int chunk, SVramTex** window);
+  static void FreeWindow(SVramTex** window);
+  // A page that cannot go on asserts (at `line` of `source`), stops undrawn and answers "back to
+  // the index" (result 2) from its done step; the shop removes it.
+  void FailPage(const char* source, int line, uint8_t doneStep);
 };
 
 // The shop's index: six entries (five pages and leave). Decided: result 1, choice the entry;

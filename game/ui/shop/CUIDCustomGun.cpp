@@ -11,9 +11,7 @@
 #include "high/text/CMessage.h"
 #include "high/work/CWorkTrans.h"
 #include "low/CPad.h"
-#include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
-#include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -89,10 +87,7 @@ void CUIDCustomGun::WriteLevel(int gun) {
 bool CUIDCustomGun::Setup() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
     layout.SetFrontLevel(kFrontLevel[i]);
   }
   CModel* owned = mLayout[3].GetModel();
@@ -103,13 +98,7 @@ bool CUIDCustomGun::Setup() {
   return true;
 }
 
-void CUIDCustomGun::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomGun::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomGun::RequestPicture() {
   if (mPictureRequest == 0 && (mTargetGun != mShownGun || mPictureLoaded == 0)) mPictureRequest = 1;
@@ -124,9 +113,7 @@ void CUIDCustomGun::Move() {
         Fail();
         return;
       }
-      uint32_t size = 0;
-      void* window = mpFile->GetChunk(kWindowChunk, &size);
-      if (window != nullptr) mpWindow = Tim2LoadTexture(window, size);
+      LoadWindow(mpFile, kWindowChunk, &mpWindow);
       mPictureRequest = 1;
       mTargetGun = kFirstGun + mCursor;
       mStep[0] = STEP_FIRST_PICTURE;
@@ -297,13 +284,7 @@ bool CUIDCustomGun::UpdatePicture() {
         mPictureState = 3;
         break;
       }
-      mPicture.ResetRoot();
-      mPicture.CalcRoot();
-      mPicture.mDraw.SetTexMode(DRAW_TEX_OWN);
-      if (!mPicture.SetModel(mpPictureFile, 0, 1, kAnyJoints)) return false;
-      mPicture.SetFrontLevel(0);
-      mPictureAlpha = 0;
-      mPicture.mDraw.SetAlpha(0, 1);
+      if (!SetUpPicture(&mPicture, mpPictureFile, 0, &mPictureAlpha)) return false;
       mPictureLoaded = 1;
       mPictureState = 5;
       [[fallthrough]];
@@ -328,8 +309,7 @@ void CUIDCustomGun::Draw() {
 void CUIDCustomGun::OnExit() {
   if (mpPictureFile != nullptr && !gLoadCtrl.ReleaseLoadOne(mpPictureFile)) KernelAssert(false, "false", kSource, __LINE__);
   mpPictureFile = nullptr;
-  if (mpWindow != nullptr) gVram.Free(mpWindow);
-  mpWindow = nullptr;
+  FreeWindow(&mpWindow);
   for (CUIDLayout& layout : mLayout) layout.Release();
   mPicture.Release();
 }

@@ -8,8 +8,6 @@
 #include "high/text/CMessage.h"
 #include "high/work/CWorkTrans.h"
 #include "low/CPad.h"
-#include "low/GraphCVram.h"
-#include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -60,13 +58,7 @@ void CUIDCustomGunV::WriteLevels() {
   }
 }
 
-void CUIDCustomGunV::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomGunV::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomGunV::Move() {
   if (mFailed != 0) return;
@@ -75,20 +67,13 @@ void CUIDCustomGunV::Move() {
       ReadLevels();
       for (int i = 0; i < kLayouts; ++i) {
         CUIDLayout& layout = mLayout[i];
-        layout.ResetRoot();
-        layout.CalcRoot();
-        layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-        if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) {
+        if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) {
           Fail();
           return;
         }
         layout.SetFrontLevel(kFrontLevel[i]);
       }
-      {
-        uint32_t size = 0;
-        void* window = mpFile->GetChunk(kWindowChunk, &size);
-        if (window != nullptr) mpWindow = Tim2LoadTexture(window, size);
-      }
+      LoadWindow(mpFile, kWindowChunk, &mpWindow);
       mStep[0] = STEP_START;
       break;
     case STEP_START:
@@ -189,7 +174,6 @@ void CUIDCustomGunV::Draw() {
 }
 
 void CUIDCustomGunV::OnExit() {
-  if (mpWindow != nullptr) gVram.Free(mpWindow);
-  mpWindow = nullptr;
+  FreeWindow(&mpWindow);
   for (CUIDLayout& layout : mLayout) layout.Release();
 }

@@ -19,8 +19,6 @@ constexpr int kEntryLayout = 1;
 constexpr int kBonesALayout = 2;
 constexpr int kRivalHiddenLayout = 3;
 constexpr int kBonesBLayout = 4;
-constexpr float kLitScaleX = 1.2f;
-constexpr float kLitScaleY = 1.5f;
 // Help texts by entry 0..6: the main character's, the other characters'.
 constexpr int kHelp[2][CUIDCustomIndex::kEntries + 1] = {
     {0, 20004, 20003, 20000, 20001, 20002, 20005},
@@ -54,10 +52,7 @@ int32_t CUIDCustomIndex::GetHelpMessage() const {
 bool CUIDCustomIndex::SetUp() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (i == kBonesALayout) layout.mDraw.AttachMotion(nullptr, mBonesA);
     if (i == kBonesBLayout) layout.mDraw.AttachMotion(nullptr, mBonesB);
     if (i == kRivalHiddenLayout && Character() == 3) layout.GetModel()->HideAllParts();
@@ -130,10 +125,8 @@ void CUIDCustomIndex::UpdateHighlight() {
   for (int e = 1; e <= kEntries; ++e) {
     const bool lit = e == mCursor;
     entries->SetPartColor(e, lit ? UID_GREY_BRIGHT : UID_GREY_DIM);
-    const float x = lit ? kLitScaleX : 1.0f;
-    const float y = lit ? kLitScaleY : 1.0f;
-    UidSetBoneScale(mBonesA[e + 1], x, y);
-    UidSetBoneScale(mBonesB[e], x, y);
+    UidScaleIndexEntry(mBonesA[e + 1], lit);
+    UidScaleIndexEntry(mBonesB[e], lit);
   }
   mLayout[kBonesALayout].Pose();
   mLayout[kBonesBLayout].Pose();

@@ -15,8 +15,6 @@
 #include "high/text/CMessageMgr.h"
 #include "high/work/CWorkTrans.h"
 #include "low/CPad.h"
-#include "low/GraphCVram.h"
-#include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 #include "win32/WinSettings.h"
 
@@ -154,17 +152,12 @@ bool CUIDCustomItem::SetUp() {
   CBone** bones[kLayouts] = {nullptr, mBonesA, mBonesB, mBonesC, nullptr, nullptr, nullptr};
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (bones[i] != nullptr) layout.mDraw.AttachMotion(nullptr, bones[i]);
     layout.SetFrontLevel(kFrontLevel[i]);
   }
   mPictureRequest = 1;
-  uint32_t size = 0;
-  void* window = mpFile->GetChunk(kWindowChunk, &size);
-  if (window != nullptr) mpWindow = Tim2LoadTexture(window, size);
+  LoadWindow(mpFile, kWindowChunk, &mpWindow);
   return true;
 }
 
@@ -513,11 +506,7 @@ bool CUIDCustomItem::UpdatePicture() {
       }
       break;
     case 1:
-      mPictureAlpha = static_cast<uint8_t>(mPictureAlpha > 16 ? mPictureAlpha - 16 : 0);
-      if (mPictureAlpha > 0) {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
-      } else {
-        mPicture.mDraw.ResetAlpha();
+      if (mPicture.FadeOutStep(&mPictureAlpha, 16)) {
         mPictureLoaded = 0;
         mReleaseWait = 2;
         mPictureState = 2;
@@ -553,13 +542,9 @@ bool CUIDCustomItem::UpdatePicture() {
       mPictureState = 5;
       break;
     case 5:
-      mPictureAlpha = static_cast<uint8_t>(mPictureAlpha + 8);
-      if (mPictureAlpha >= kPictureAlpha) {
-        mPicture.mDraw.ResetAlpha();
+      if (mPicture.FadeInStep(&mPictureAlpha, 8, kPictureAlpha)) {
         mPictureRequest = 0;
         mPictureState = 0;
-      } else {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
       }
       break;
     default:
@@ -578,7 +563,6 @@ void CUIDCustomItem::OnExit() {
   mPicture.Release();
   if (mpPictureFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPictureFile);
   mpPictureFile = nullptr;
-  if (mpWindow != nullptr) gVram.Free(mpWindow);
-  mpWindow = nullptr;
+  FreeWindow(&mpWindow);
   UidReleaseLayouts(mLayout, kLayouts, &mBoneFrames);
 }

@@ -10,8 +10,6 @@
 #include "high/text/CMessage.h"
 #include "high/work/CWorkTrans.h"
 #include "low/CPad.h"
-#include "low/GraphCVram.h"
-#include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -258,10 +256,7 @@ bool CUIDCustomSkill::Setup() {
   }
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kAnyJoints)) return false;
     layout.SetFrontLevel(kFrontLevel[i]);
   }
   ColourWeapons();
@@ -274,9 +269,7 @@ bool CUIDCustomSkill::Setup() {
     for (int part = 1; part <= 4; ++part) marks->HidePart(part);
   }
   for (int part = 5; part <= 8; ++part) marks->HidePart(part);
-  uint32_t size = 0;
-  void* window = mpFile->GetChunk(kWindowChunk, &size);
-  if (window != nullptr) mpWindow = Tim2LoadTexture(window, size);
+  LoadWindow(mpFile, kWindowChunk, &mpWindow);
   return true;
 }
 
@@ -285,13 +278,7 @@ void CUIDCustomSkill::ColourWeapons() {
   for (int i = 0; i < mWeaponCount; ++i) weapons->SetPartColor(i, i == mWeaponCursor ? UID_GREY_BRIGHT : UID_GREY_DIM);
 }
 
-void CUIDCustomSkill::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomSkill::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomSkill::RequestPreview() {
   if (mPreviewRequest == 0 && (mShownSlot != mListCursor || mPreviewLoaded == 0)) mPreviewRequest = 1;
@@ -611,10 +598,7 @@ bool CUIDCustomSkill::UpdateWeaponPicture() {
       if (mpWeaponFile->state != LD_STATE_FREE && mpWeaponFile->state != LD_STATE_LOADED) break;
       for (int half = 0; half < 2; ++half) {
         CUIDLayout& picture = half == 0 ? mPictureA : mPictureB;
-        picture.ResetRoot();
-        picture.CalcRoot();
-        picture.mDraw.SetTexMode(DRAW_TEX_OWN);
-        if (!picture.SetModel(mpWeaponFile, 2 * half, 2 * half + 1, kAnyJoints)) return false;
+        if (!picture.SetUpOwnModel(mpWeaponFile, 2 * half, 2 * half + 1, kAnyJoints)) return false;
         picture.SetFrontLevel(1);
         picture.mDraw.SetAlpha(0, 1);
       }
@@ -687,13 +671,7 @@ bool CUIDCustomSkill::UpdatePreview() {
       mPreviewState = mPreviewRequest != 0 ? 5 : 3;
       break;
     case 5:
-      mPreview.ResetRoot();
-      mPreview.CalcRoot();
-      mPreview.mDraw.SetTexMode(DRAW_TEX_OWN);
-      if (!mPreview.SetModel(mpPreviewFile, 0, 1, kAnyJoints)) return false;
-      mPreview.SetFrontLevel(3);
-      mPreviewAlpha = 0;
-      mPreview.mDraw.SetAlpha(0, 1);
+      if (!SetUpPicture(&mPreview, mpPreviewFile, 3, &mPreviewAlpha)) return false;
       mPreviewLoaded = 1;
       mPreviewState = 6;
       [[fallthrough]];
@@ -722,8 +700,7 @@ void CUIDCustomSkill::Draw() {
 void CUIDCustomSkill::OnExit() {
   ReleaseRecord(mpWeaponFile);
   ReleaseRecord(mpPreviewFile);
-  if (mpWindow != nullptr) gVram.Free(mpWindow);
-  mpWindow = nullptr;
+  FreeWindow(&mpWindow);
   for (CUIDLayout& layout : mLayout) layout.Release();
   mPictureA.Release();
   mPictureB.Release();

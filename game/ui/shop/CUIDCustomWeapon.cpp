@@ -11,9 +11,7 @@
 #include "high/text/CMessage.h"
 #include "high/work/CWorkTrans.h"
 #include "low/CPad.h"
-#include "low/GraphCVram.h"
 #include "low/GraphEnv.h"
-#include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -122,10 +120,7 @@ bool CUIDCustomWeapon::Setup() {
   CBone** bones[kLayouts] = {nullptr, mBones1, mBones2, mBones3, nullptr, mBones4};
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (bones[i] != nullptr) {
       if (!layout.AttachMotion(mpFile, kMotionChunk[i], bones[i])) return false;
       if (i == LAYOUT_SLOTS) {
@@ -137,9 +132,7 @@ bool CUIDCustomWeapon::Setup() {
     }
     layout.SetFrontLevel(kFrontLevel[i]);
   }
-  uint32_t size = 0;
-  void* window = mpFile->GetChunk(kWindowChunk, &size);
-  if (window != nullptr) mpWindow = Tim2LoadTexture(window, size);
+  LoadWindow(mpFile, kWindowChunk, &mpWindow);
   mOwnedGuns = mOwnedMelee = 0;
   for (int e = 0; e < kListCount; ++e) {
     if (mpCustom->GetItemNum(CCustomizeData::GetWeaponItemId(kFirstGun + e)) != 0) mOwnedGuns |= static_cast<uint8_t>(1u << e);
@@ -151,13 +144,7 @@ bool CUIDCustomWeapon::Setup() {
   return true;
 }
 
-void CUIDCustomWeapon::Fail() {
-  // Stopped and undrawn: the shop reads "back to the index" and removes the page.
-  KernelAssert(false, "false", kSource, __LINE__);
-  mFailed = 1;
-  mResult = 2;
-  mStep[0] = STEP_DONE;
-}
+void CUIDCustomWeapon::Fail() { FailPage(kSource, __LINE__, STEP_DONE); }
 
 void CUIDCustomWeapon::SetUpList() {
   mFrontList = mNextList == 0 ? kGunList : kMeleeList;
@@ -501,12 +488,7 @@ bool CUIDCustomWeapon::UpdatePictureSlot(int s) {
       break;
     }
     case 1:
-      slot.alpha = static_cast<uint8_t>(slot.alpha > 8 ? slot.alpha - 8 : 0);
-      if (slot.alpha > 0) {
-        picture.mDraw.SetAlpha(slot.alpha, 1);
-        break;
-      }
-      picture.mDraw.ResetAlpha();
+      if (!picture.FadeOutStep(&slot.alpha, 8)) break;
       if (mFrontList == kGunList) {
         for (int k = 0; k < 3; ++k) marks->HidePart(firstMark + k);
       }
@@ -535,10 +517,7 @@ bool CUIDCustomWeapon::UpdatePictureSlot(int s) {
     }
     case 4:
       if (mPictureLoading == 0 || !Settled(mpPictureFile[s])) break;
-      picture.ResetRoot();
-      picture.CalcRoot();
-      picture.mDraw.SetTexMode(DRAW_TEX_OWN);
-      if (!picture.SetModel(mpPictureFile[s], 0, 1, 0xFF)) {
+      if (!picture.SetUpOwnModel(mpPictureFile[s], 0, 1, 0xFF)) {
         KernelAssert(false, "false", kSource, __LINE__);
         return false;
       }
@@ -554,13 +533,7 @@ bool CUIDCustomWeapon::UpdatePictureSlot(int s) {
       slot.state = 5;
       break;
     case 5:
-      slot.alpha = static_cast<uint8_t>(slot.alpha + 8);
-      if (slot.alpha >= kPictureAlpha) {
-        picture.mDraw.ResetAlpha();
-        slot.state = 0;
-      } else {
-        picture.mDraw.SetAlpha(slot.alpha, 1);
-      }
+      if (picture.FadeInStep(&slot.alpha, 8, kPictureAlpha)) slot.state = 0;
       break;
     case 6:
       if (!Settled(mpPictureFile[s])) break;
@@ -650,8 +623,7 @@ void CUIDCustomWeapon::OnExit() {
     if (record != nullptr) gLoadCtrl.ReleaseLoadOne(record);
     record = nullptr;
   }
-  if (mpWindow != nullptr) gVram.Free(mpWindow);
-  mpWindow = nullptr;
+  FreeWindow(&mpWindow);
   for (int s = 0; s < 2; ++s) {
     if (mSlot[s].modelSet != 0) mPicture[s].Release();
   }

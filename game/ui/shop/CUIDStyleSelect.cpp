@@ -107,10 +107,7 @@ void SStylePicture::Update() {
       return;
     case 1:
       if (record->state != LD_STATE_LOADED && record->state != LD_STATE_FREE) return;
-      draw.ResetRoot();
-      draw.CalcRoot();
-      draw.mDraw.SetTexMode(DRAW_TEX_OWN);
-      if (!draw.SetModel(record, 1, 0, 0xFF)) {
+      if (!draw.SetUpOwnModel(record, 1, 0, 0xFF)) {
         state = 5;
         return;
       }
@@ -168,10 +165,7 @@ CUIDStyleSelect* CUIDStyleSelect::Create(SLoadOne* file, CCustomizeData* custom,
 bool CUIDStyleSelect::Setup() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, i, kLayouts + kTextureOffset[i], 0xFF)) return false;
+    if (!layout.SetUpOwnModel(mpFile, i, kLayouts + kTextureOffset[i], 0xFF)) return false;
     layout.SetFrontLevel(kFrontLevel[i]);
     HideAll(layout);
   }

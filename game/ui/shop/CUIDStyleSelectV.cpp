@@ -55,10 +55,7 @@ void CUIDStyleSelectV::Move() {
     case 0:
       for (int i = 0; i < kLayouts; ++i) {
         CUIDLayout& layout = mLayout[i];
-        layout.ResetRoot();
-        layout.CalcRoot();
-        layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-        if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, 0xFF)) {
+        if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, 0xFF)) {
           Fail();
           return;
         }

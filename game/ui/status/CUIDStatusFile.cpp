@@ -19,8 +19,6 @@ constexpr int kMaxJoints[CUIDStatusFile::kLayouts] = {kAnyJoints, CUIDStatusFile
 constexpr int kEntryLayout = 1;
 constexpr int kRivalHiddenLayout = 3;
 constexpr int kIconLayout = 4;
-constexpr float kLitScaleX = 1.2f;
-constexpr float kLitScaleY = 1.5f;
 constexpr int kHelpFirst = 20000;
 constexpr int kGuideMessage = 12550;
 constexpr int kFileTab = 4;
@@ -44,10 +42,7 @@ CUIDStatusFile* CUIDStatusFile::Create(SLoadOne* file, CCustomizeData* custom, i
 bool CUIDStatusFile::SetUp() {
   for (int i = 0; i < kLayouts; ++i) {
     CUIDLayout& layout = mLayout[i];
-    layout.ResetRoot();
-    layout.CalcRoot();
-    layout.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!layout.SetModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
+    if (!layout.SetUpOwnModel(mpFile, 2 * i, 2 * i + 1, kMaxJoints[i])) return false;
     if (i == kEntryLayout) layout.mDraw.AttachMotion(nullptr, mEntryBones);
     if (i == kIconLayout) layout.mDraw.AttachMotion(nullptr, mIconBones);
     if (i == kRivalHiddenLayout && gSystemData.GetU8(SYSTEM_DATA_CHARACTER) == 3) layout.GetModel()->HideAllParts();
@@ -122,10 +117,8 @@ void CUIDStatusFile::UpdateParts() {
   for (int i = 0; i < kEntries; ++i) {
     const bool lit = i == mCursor;
     entries->SetPartColor(i + 1, lit ? UID_GREY_BRIGHT : UID_GREY_DIM);
-    const float x = lit ? kLitScaleX : 1.0f;
-    const float y = lit ? kLitScaleY : 1.0f;
-    UidSetBoneScale(mEntryBones[i + 2], x, y);
-    UidSetBoneScale(mIconBones[i + 1], x, y);
+    UidScaleIndexEntry(mEntryBones[i + 2], lit);
+    UidScaleIndexEntry(mIconBones[i + 1], lit);
   }
   mLayout[kEntryLayout].Pose();
   mLayout[kIconLayout].Pose();

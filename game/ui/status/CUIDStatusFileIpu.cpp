@@ -54,15 +54,9 @@ CUIDStatusFileIpu* CUIDStatusFileIpu::Create(SLoadOne* layout, SLoadOne* page, c
 
 // The pieces that need only the page's own files, and the content request.
 bool CUIDStatusFileIpu::SetUp() {
-  mBackground.ResetRoot();
-  mBackground.CalcRoot();
-  mBackground.mDraw.SetTexMode(DRAW_TEX_OWN);
-  if (!mBackground.SetModel(mpLayout, 0, 1, kAnyJoints)) return false;
+  if (!mBackground.SetUpOwnModel(mpLayout, 0, 1, kAnyJoints)) return false;
   mBackground.SetFrontLevel(4);
-  mTitleStrip.ResetRoot();
-  mTitleStrip.CalcRoot();
-  mTitleStrip.mDraw.SetTexMode(DRAW_TEX_OWN);
-  if (!mTitleStrip.SetModel(mpPage, 0, 1, kAnyJoints)) return false;
+  if (!mTitleStrip.SetUpOwnModel(mpPage, 0, 1, kAnyJoints)) return false;
   mTitleStrip.SetFrontLevel(1);
   mTitleStrip.GetModel()->SetPartUvOffset(1, 0, mCategory * kStripRow);
   mTitleStrip.GetModel()->SetPartColor(1, kStripColour);

@@ -142,10 +142,7 @@ bool CUIDStatusFileSec::SetUp() {
   if (mCell > 8 || mCell > mEntry) mCell = static_cast<uint8_t>(mEntry % 3);
   for (int i = 0; i < 3; ++i) {
     CUIDLayout& frame = mFrame[i];
-    frame.ResetRoot();
-    frame.CalcRoot();
-    frame.mDraw.SetTexMode(DRAW_TEX_OWN);
-    if (!frame.SetModel(mpLayout, 2 * i, 2 * i + 1, i == kPanelFrame ? kBones : kAnyJoints)) return false;
+    if (!frame.SetUpOwnModel(mpLayout, 2 * i, 2 * i + 1, i == kPanelFrame ? kBones : kAnyJoints)) return false;
     frame.SetFrontLevel(kFrameLevel[i]);
   }
   mFrame[kPanelFrame].mDraw.AttachMotion(nullptr, mBones);

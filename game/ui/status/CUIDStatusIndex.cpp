@@ -25,8 +25,6 @@ constexpr uint8_t kMission21Entries = 0x34;
 constexpr uint32_t kColourLit = UID_GREY_BRIGHT;
 constexpr uint32_t kColourLitDisabled = 0x80404080;
 constexpr uint32_t kColourDisabled = 0x80202040;
-constexpr float kLitScaleX = 1.2f;
-constexpr float kLitScaleY = 1.5f;
 constexpr int kDisabledSound = 19;
 constexpr int kHelpFirst = 20000;
 constexpr uint16_t kPadR2 = 0x0002;
@@ -127,9 +125,8 @@ void CUIDStatusIndex::UpdateParts() {
     const bool enabled = IsEnabled(entry);
     const uint32_t colour = lit ? (enabled ? kColourLit : kColourLitDisabled) : (enabled ? UID_GREY_DIM : kColourDisabled);
     labels->SetPartColor(entry, colour);
-    UidSetBoneScale(mLabelBones[entry], lit ? kLitScaleX : 1.0f, lit ? kLitScaleY : 1.0f);
-    const bool iconLit = entry == mLitCursor[1];
-    UidSetBoneScale(mIconBones[entry], iconLit ? kLitScaleX : 1.0f, iconLit ? kLitScaleY : 1.0f);
+    UidScaleIndexEntry(mLabelBones[entry], lit);
+    UidScaleIndexEntry(mIconBones[entry], entry == mLitCursor[1]);
   }
   mLayout[kIconLayout].GetModel()->HidePart(0);
   mLayout[kLabelLayout].Pose();

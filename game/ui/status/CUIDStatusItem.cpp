@@ -494,13 +494,9 @@ bool CUIDStatusItem::MovePicture() {
       }
       break;
     case 1:
-      mPictureAlpha = static_cast<uint8_t>(mPictureAlpha > 16 ? mPictureAlpha - 16 : 0);
-      if (mPictureAlpha == 0) {
-        mPicture.mDraw.ResetAlpha();
+      if (mPicture.FadeOutStep(&mPictureAlpha, 16)) {
         mPictureShown = 0;
         mPictureState = 2;
-      } else {
-        mPicture.mDraw.SetAlpha(mPictureAlpha, 1);
       }
       break;
     case 2:

@@ -534,13 +534,7 @@ bool CUIDStatusMap::MoveRoomSlot(int k) {
       return true;
     }
     case 3:
-      slot.alpha = static_cast<uint8_t>(slot.alpha + 2);
-      if (slot.alpha >= kFullAlpha) {
-        piece.mDraw.ResetAlpha();
-        slot.state = 4;
-      } else {
-        piece.mDraw.SetAlpha(slot.alpha, 1);
-      }
+      if (piece.FadeInStep(&slot.alpha, 2, kFullAlpha)) slot.state = 4;
       [[fallthrough]];
     case 4: {
       const bool players = mSelectedMap == mCurrentMap && mRoomList[k] == mCurrentRoom;
@@ -554,14 +548,10 @@ bool CUIDStatusMap::MoveRoomSlot(int k) {
       return true;
     }
     case 5:
-      slot.alpha = static_cast<uint8_t>(slot.alpha > 2 ? slot.alpha - 2 : 0);
-      if (slot.alpha == 0) {
-        piece.mDraw.ResetAlpha();
+      if (piece.FadeOutStep(&slot.alpha, 2)) {
         slot.shown = 0;
         slot.wait = 2;
         slot.state = 6;
-      } else {
-        piece.mDraw.SetAlpha(slot.alpha, 1);
       }
       return true;
     case 6:

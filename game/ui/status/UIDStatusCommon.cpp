@@ -33,3 +33,5 @@ void UidSetBoneScale(CBone* bone, float x, float y) {
   bone->mCurve[BONE_CURVE_SY].mBase = y;
   bone->mCurve[BONE_CURVE_SY].mValue = y;
 }
+
+void UidScaleIndexEntry(CBone* bone, bool lit) { UidSetBoneScale(bone, lit ? 1.2f : 1.0f, lit ? 1.5f : 1.0f); }

@@ -12,3 +12,5 @@ int UidScreenRowY(int row);
 void UidDrawColumnHelp(int message);
 // The constant x- and y-scale of a layout bone (the bones of layouts without a motion).
 void UidSetBoneScale(CBone* bone, float x, float y);
+// A menu index's entry bone: enlarged (1.2 across, 1.5 up) under the cursor, else at rest.
+void UidScaleIndexEntry(CBone* bone, bool lit);
