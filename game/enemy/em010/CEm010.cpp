@@ -12,6 +12,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/stage/CStage.h"
@@ -29,21 +30,6 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm010";
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 bool Dead(const CWork* work) {
   return work->IsGone();
@@ -149,7 +135,7 @@ void CEm010::OnExit() {
 }
 
 void CEm010::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (CWork*& child : mpChild) {
     DropDead(&child);
     if (child != nullptr) child->RequestKill();
@@ -365,7 +351,7 @@ void CEm010::JoinGroup() {
   mFollowerNo = 2;
   mpLeader = nullptr;
   mpFollower[0] = mpFollower[1] = nullptr;
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   CEm010* leader = nullptr;
   if (sets != nullptr) {
     for (CNonPlayer* e = sets->IterateStart(); e != nullptr; e = sets->IterateNext()) {
@@ -430,7 +416,7 @@ void CEm010::RunStep() {
     mAttackDesire += 300.0f;
   }
 
-  if (CCollisionScr* scenery = Scenery()) {
+  if (CCollisionScr* scenery = EmScenery()) {
     const CCollisionGrid* grid = scenery->GetRoomGrid();
     const FVECTOR here = Translation(mMatrix);
     if (grid != nullptr && !grid->IsInside(&here, 1000.0f)) {
@@ -448,7 +434,7 @@ void CEm010::RunStep() {
   // Ground and wall probes.
   mGroundOk = 0;
   mWallHit = 0;
-  if (CCollisionScr* scenery = Scenery()) {
+  if (CCollisionScr* scenery = EmScenery()) {
     FVECTOR from = Translation(mMatrix);
     from.y += 100.0f;
     SCollisionPoly poly{};
@@ -585,7 +571,7 @@ void CEm010::UpdateStrand() {
   FMATRIX* strand = c->GetWorldMatrices();
   const int strandCount = c->GetJointNum();
   auto boneC = [&](int n) -> FMATRIX* { return strand != nullptr && n < strandCount ? &strand[n] : nullptr; };
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   constexpr int kHeld[6] = {1, 3, 15, 16, 19, 20};
   auto copyPlayer = [&]() {
     if (player == nullptr) return;
@@ -653,7 +639,7 @@ void CEm010::UpdateLook() {
   } else if (mLookWeight > mLookWeightTarget) {
     mLookWeight = std::max(mLookWeight - step, mLookWeightTarget);
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player != nullptr) mLookTarget = FVECTOR{player->mPos.x, player->mPos.y + 150.0f, player->mPos.z, 1.0f};
   for (int i = 0; i < 4; ++i) {
     mLook[i].mAimMode = CNS_DIR_STORED_POS;

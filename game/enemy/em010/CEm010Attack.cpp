@@ -5,6 +5,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/enemy/em010/CEm010Baby.h"
 #include "game/enemy/em010/CEm010Shl00.h"
@@ -29,21 +30,6 @@ constexpr struct {
   float weight[kColumns];
 } kAimTimes[4] = {{0, {0, 15, 40, 50, 100}}, {5, {20, 40, 40, 30, 0}}, {10, {30, 30, 15, 20, 0}}, {15, {50, 15, 5, 0, 0}}};
 constexpr float kLeapSpeed[4] = {0.0f, 0.0f, 700.0f, 12.5f};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
 
@@ -77,7 +63,7 @@ const FMATRIX* CEm010::StrandRoot() const {
 }
 
 bool CEm010::LineClear(const FVECTOR& from, const FVECTOR& to) const {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return true;
   FVECTOR hit{};
   SCollisionPoly poly{};
@@ -122,7 +108,7 @@ void CEm010::AimStrand(CPlayer* player) {
 }
 
 bool CEm010::StartAttack(int32_t request) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const int column = LevelColumn();
   switch (request) {
     case 109: {
@@ -160,7 +146,7 @@ bool CEm010::StartAttack(int32_t request) {
       return true;
     }
     case 118: {
-      CEnemySetCtrl* sets = EnemySets();
+      CEnemySetCtrl* sets = EmEnemySets();
       if (sets != nullptr && sets->GetLive27Count() > 0) {
         Choose();
         return true;
@@ -245,7 +231,7 @@ bool CEm010::StartAttack(int32_t request) {
 }
 
 bool CEm010::RunAttack(bool ended) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const bool wrapped = mTblA.IsLoop();
   const uint8_t trigger0 = mTblA.GetTrigger(0, 0);
   const uint8_t trigger4 = mTblA.GetTrigger(0, 4);
@@ -506,7 +492,7 @@ void CEm010::EscapeEffect(CPlayer* player) {
 }
 
 void CEm010::GrabStep() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const int column = LevelColumn();
   const bool ended = mTblA.IsEnd();
   const int mash = player != nullptr ? player->GetMashScore() : 0;
@@ -534,7 +520,7 @@ void CEm010::GrabStep() {
         }
         UtilPlayEnemySe(37, &mPos, EM010_ENEMY_ID, 0, 0);
         const FVECTOR at = PlayerPoint(player);
-        if (CCollisionScr* scenery = Scenery(); scenery != nullptr && (player->mStateFlags & PL_STATE_GROUND) == 0) {
+        if (CCollisionScr* scenery = EmScenery(); scenery != nullptr && (player->mStateFlags & PL_STATE_GROUND) == 0) {
           FVECTOR ground{};
           SCollisionPoly poly{};
           if (scenery->CheckGround(&at, &ground, &poly, 16)) EffectAt(777, ground);

@@ -5,6 +5,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/effect/CEfcShadow.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/enemy/em010/CEm010Baby.h"
 #include "game/player/CPlayer.h"
@@ -17,21 +18,6 @@
 #include "high/work/CMtRandom.h"
 
 namespace {
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 // A value effect (kind 3) that follows the matrix.
 CWork* Follow(int no, const FMATRIX* matrix) {
@@ -66,7 +52,7 @@ void CEm010::LegDust() {
 }
 
 void CEm010::FacePlayer() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   FVECTOR z{player->mPos.x - mMatrix.m[3][0], 0.0f, player->mPos.z - mMatrix.m[3][2], 0.0f};
   if (!(z.x * z.x + z.z * z.z > 0.0f)) return;
@@ -164,7 +150,7 @@ bool CEm010::StartReaction(int32_t request) {
         mMotionProp[1] = 3;
         return true;
       }
-      CCollisionScr* scenery = Scenery();
+      CCollisionScr* scenery = EmScenery();
       if (scenery == nullptr) return true;
       FVECTOR from{mMatrix.m[3][0] + mMatrix.m[2][0] * 500.0f, mMatrix.m[3][1] + mMatrix.m[2][1] * 500.0f + 10.0f,
                    mMatrix.m[3][2] + mMatrix.m[2][2] * 500.0f, 1.0f};
@@ -550,7 +536,7 @@ bool CEm010::RunReaction(bool ended) {
 }
 
 bool CEm010::ReleaseBabies(int mode) {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->GetLive27Count() > 0) return false;
   return CEm010Baby::Create(this, mode) != nullptr;
 }

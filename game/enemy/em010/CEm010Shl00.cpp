@@ -7,6 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -38,16 +39,6 @@ constexpr SAttackStatus ShellAttack() {
   return s;
 }
 constexpr SAttackStatus kShellAttack[2] = {ShellAttack(), ShellAttack()};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 void EffectAt(int no, const FVECTOR& at) {
   FMATRIX m;
@@ -135,7 +126,7 @@ void CEm010Shl00::Move() {
 
 void CEm010Shl00::Setup() {
   const FMATRIX* root = mpParent != nullptr ? mpParent->StrandRoot() : nullptr;
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (root == nullptr || player == nullptr) {
     RequestKill();
     return;
@@ -215,7 +206,7 @@ void CEm010Shl00::Fly() {
     mMatrix.m[3][3] = 1.0f;
   }
   mPos = FVECTOR{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   int yaw = Vu0Atan2Angle16(mVelocity.x, mVelocity.z);
   if (mpParent != nullptr && player != nullptr &&
       (player->mPos.x != mpParent->mPos.x || player->mPos.z != mpParent->mPos.z)) {
@@ -247,7 +238,7 @@ void CEm010Shl00::Fly() {
       if (const FMATRIX* bone = player->GetBoneMatrix(3)) follow->SetParent(nullptr, bone, 0);
       mpFollowEffect = follow;
     }
-    if (CCollisionScr* scenery = Scenery()) {
+    if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{mPos.x, mPos.y + 100.0f, mPos.z, 1.0f};
       FVECTOR ground{};
       SCollisionPoly poly{};
@@ -257,7 +248,7 @@ void CEm010Shl00::Fly() {
   }
   if ((hits & 0x20000) != 0) {
     KillLink(&mpTrailEffect);
-    if (CCollisionScr* scenery = Scenery()) {
+    if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{mPos.x, mPos.y + 100.0f, mPos.z, 1.0f};
       FVECTOR ground{};
       SCollisionPoly poly{};
@@ -274,7 +265,7 @@ void CEm010Shl00::Fly() {
 }
 
 void CEm010Shl00::Seize() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   player->mPos.y += mPlayerVertSpeed;
   mPlayerVertSpeed = std::max(mPlayerVertSpeed - 10.0f, -30.0f);
@@ -291,7 +282,7 @@ void CEm010Shl00::Seize() {
 }
 
 void CEm010Shl00::Break() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   CWork::mStep[0] = STEP_RELEASE;
   if (player == nullptr) return;
   player->SetCaughtState(0, mTicket, 1, 5);
@@ -303,7 +294,7 @@ void CEm010Shl00::Hold() {
     Break();
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   mpParent->mShotHold = 1;
   player->mPos.y += mPlayerVertSpeed;
@@ -333,7 +324,7 @@ void CEm010Shl00::Hold() {
 }
 
 void CEm010Shl00::Release() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   player->mPos.y += mPlayerVertSpeed;
   mPlayerVertSpeed = std::max(mPlayerVertSpeed - 0.2f, -20.0f);
