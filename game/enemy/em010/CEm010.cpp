@@ -18,6 +18,7 @@
 #include "game/stage/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
+#include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
 #include "high/motion/CBone.h"
@@ -33,10 +34,6 @@ constexpr const char* kSource = "game/CEm010";
 
 bool Dead(const CWork* work) {
   return work->IsGone();
-}
-
-void DropDead(CWork** link) {
-  if (*link != nullptr && Dead(*link)) *link = nullptr;
 }
 
 template <class T>
@@ -62,6 +59,31 @@ float ShakeRange(int bone) {
 }
 
 }  // namespace
+
+CWork* Em010Follow(int no, const FMATRIX* matrix) {
+  if (matrix == nullptr) return nullptr;
+  CEffectBase* effect = CEffectBase::Create(3, no, matrix, 0);
+  if (effect != nullptr) effect->SetParent(nullptr, matrix, 1);
+  return effect;
+}
+
+void Em010EffectAt(int no, const FVECTOR& at) {
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  m.m[3][0] = at.x;
+  m.m[3][1] = at.y;
+  m.m[3][2] = at.z;
+  CEffectBase::Create(3, no, &m, 0x10);
+}
+
+void Em010KillLink(CWork** link) {
+  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
+  *link = nullptr;
+}
+
+void Em010DropDead(CWork** link) {
+  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
+}
 
 CEm010::CEm010() {
   for (CCnsIK& ik : mIk) ik.Init();
@@ -137,22 +159,22 @@ void CEm010::OnExit() {
 void CEm010::OnKillRequest() {
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (CWork*& child : mpChild) {
-    DropDead(&child);
+    Em010DropDead(&child);
     if (child != nullptr) child->RequestKill();
   }
   if (mEnemyCreateData.Param[0] != 1) {
-    DropDead(&mpShadowFx);
+    Em010DropDead(&mpShadowFx);
     if (mpShadowFx != nullptr) mpShadowFx->RequestKill();
   }
 }
 
 void CEm010::PreMove() {
-  for (CWork*& child : mpChild) DropDead(&child);
-  DropDead(&mpShadowFx);
+  for (CWork*& child : mpChild) Em010DropDead(&child);
+  Em010DropDead(&mpShadowFx);
 }
 
 void CEm010::DropDeadLinks() {
-  for (CWork*& child : mpChild) DropDead(&child);
+  for (CWork*& child : mpChild) Em010DropDead(&child);
   if (mStrandShell.Get() == nullptr) mStrandShell.Clear();
 }
 
@@ -394,13 +416,13 @@ void CEm010::Move() {
 
 void CEm010::RunStep() {
   UpdateSpeed();
-  DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
+  Em010DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
   mMatrixOld = mMatrix;
   mShotHold = 0;
-  if (mEnemyCreateData.Param[0] != 1) DropDead(&mpShadowFx);
+  if (mEnemyCreateData.Param[0] != 1) Em010DropDead(&mpShadowFx);
   if (mMotionNo != 6 && mMotionNo != 7 && mMotionNo != 10 && mMotionNo != 11) {
     if (mpChild[EM010_CHILD_STRAND_FX] != nullptr) mpChild[EM010_CHILD_STRAND_FX]->RequestKill();
-    DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
+    Em010DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
   }
 
   // The group.

@@ -17,23 +17,6 @@
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 
-namespace {
-
-// A value effect (kind 3) that follows the matrix.
-CWork* Follow(int no, const FMATRIX* matrix) {
-  if (matrix == nullptr) return nullptr;
-  CEffectBase* effect = CEffectBase::Create(3, no, matrix, 0);
-  if (effect != nullptr) effect->SetParent(nullptr, matrix, 1);
-  return effect;
-}
-
-void KillLink(CWork** link) {
-  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
-  *link = nullptr;
-}
-
-}  // namespace
-
 void CEm010::SetProps(int32_t p2, int32_t p3, int32_t p4) {
   mMotionProp[2] = p2;
   mMotionProp[3] = p3;
@@ -207,7 +190,7 @@ bool CEm010::StartReaction(int32_t request) {
       ChangeAction(67);
       SetMotion(34);
       mMotionProp[0] = mMotionProp[2] = 0;
-      Follow(704, &mMatrix);
+      Em010Follow(704, &mMatrix);
       return true;
     case 20:
     case 21: {
@@ -216,8 +199,8 @@ bool CEm010::StartReaction(int32_t request) {
       FacePlayer();
       ChangeAction(second ? 62 : 61);
       SetMotion(second ? 30 : 29);
-      Follow(second ? 677 : 676, &mMatrix);
-      KillLink(&mpChild[EM010_CHILD_AURA_A]);
+      Em010Follow(second ? 677 : 676, &mMatrix);
+      Em010KillLink(&mpChild[EM010_CHILD_AURA_A]);
       if (second) {
         if (mEnemyCreateData.Param[0] == 0 && mpShadowFx != nullptr && !mpShadowFx->IsGone()) {
           static_cast<CEfcShadow*>(mpShadowFx)->mFade = 1;
@@ -237,7 +220,7 @@ bool CEm010::StartReaction(int32_t request) {
       SetMotion(request == 128 ? 34 : 0);
       mMotionProp[3] = mMotionProp[4] = 2;
       if (request == 128) {
-        Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
+        Em010Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
       } else {
         mTimer = 120.0f;
       }
@@ -474,7 +457,7 @@ bool CEm010::RunReaction(bool ended) {
       MoveFall();
       MoveRoot();
       if (trigger1 == 1) {
-        if (mEnemyCreateData.Param[0] == 0) KillLink(&mpShadowFx);
+        if (mEnemyCreateData.Param[0] == 0) Em010KillLink(&mpShadowFx);
         mDrawA.GetModel()->SetAlpha(mFade, 1);
         mDrawB.GetModel()->SetAlpha(mFade, 1);
         if (mFade > 1) --mFade;
@@ -517,7 +500,7 @@ bool CEm010::RunReaction(bool ended) {
     case 75:
       if (mAction != 75 && trigger0 != 0 && mEntranceCue == 0) {
         mEntranceCue = 1;
-        Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
+        Em010Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
       }
       if (ended) Choose();
       return true;
