@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CPlayer.h"
 #include "game/world/CCharTblMgr.h"
@@ -64,14 +65,9 @@ std::array<uint8_t, EM_ARROW_COLLISIONS * COLLISION_SHAPE_BYTES> MakeShapes() {
 }
 const std::array<uint8_t, EM_ARROW_COLLISIONS * COLLISION_SHAPE_BYTES> kCollisionShapes = MakeShapes();
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 // The world position of the player's first bone of the current form, else his position.
 bool PlayerAimPoint(FVECTOR* out) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return false;
   *out = player->mPos;
   const int top = player->GetBoneTop();
@@ -217,7 +213,7 @@ void CEmShl000::Run() {
 
 void CEmShl000::RunFlying() {
   if (mWhooshDone == 0) {
-    CPlayer* player = MainPlayer();
+    CPlayer* player = EmMainPlayer();
     if (player != nullptr && Vu0Distance(&player->mPos, &mTipPos) < EM_ARROW_WHOOSH_RANGE) {
       PlaySound(44, mPos);
       mWhooshDone = 1;
@@ -253,7 +249,7 @@ void CEmShl000::RunFlying() {
     }
     PlaySound(35, mTipPos);
     // Without a player there is no one to tell; the arrow is spent all the same.
-    if (CPlayer* player = MainPlayer(); KernelAssert(player != nullptr, "pPlayer", kSource, 419)) {
+    if (CPlayer* player = EmMainPlayer(); KernelAssert(player != nullptr, "pPlayer", kSource, 419)) {
       player->HitFeedback((results[2] & 0x2) != 0 ? &kStruckFeedback : &kOtherFeedback, 0.0f, 1.0f, 1.0f, 0);
     }
     mStep[0] = 2;
@@ -297,7 +293,7 @@ bool CEmShl000::Launch() {
   // For a unit direction the flatness (the cosine to the ground) is its length across.
   mLob = across <= EM_ARROW_FLATNESS ? 1 : 0;
   FVECTOR playerPos{};
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player != nullptr) playerPos = player->mPos;
   // A lob needs somewhere to land and speed across the ground to get there.
   if (mLob == 1 && (player == nullptr || across * EM_ARROW_LOB_SPEED < EM_ARROW_MIN_LOB_SPEED)) mLob = 0;

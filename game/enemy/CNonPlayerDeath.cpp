@@ -7,9 +7,12 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CGameLoader.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
+#include "game/enemy/EnemyHitMarks.h"
 #include "game/enemy/com/ICom.h"
+#include "game/player/CPlayer.h"
 #include "game/world/CStage.h"
 #include "game/world/CCollisionScr.h"
 #include "high/collision/CCollisionGrid.h"
@@ -35,11 +38,6 @@ constexpr SDeathTint kBurstTint{{0x22242B, 0x546777}, {128, 110}};
 
 // Whether an event at time t falls in the step that runs from `from` to `to`.
 bool At(float t, float from, float to) { return from <= t && t < to; }
-
-CCollisionScr* Scenery() {
-  CGameMediator* context = GetGameMediator();
-  return context != nullptr && context->mpStage != nullptr ? context->mpStage->GetCollisionScr() : nullptr;
-}
 
 }  // namespace
 
@@ -86,6 +84,53 @@ bool CNonPlayerDeath::AttachToBones(CDraw& draw, const SMotionBank* bank, CBone*
   return true;
 }
 
+void CNonPlayerDeath::SetUpDamageAndLockOn(IHitState* actionState, int calcMode, CBone* lockBone) {
+  mpDamage = &mDamage;
+  SetDamageParam(&mDamageParam);
+  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
+  SetUpHitMark(actionState, EnemyHitMarkEffects(mClass));
+  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, calcMode);
+
+  mLockOn.Init();
+  mLockOn.mpOwner = this;
+  if (lockBone != nullptr) {
+    mLockOn.mpMatrix = lockBone->mpWorld;
+    Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
+  }
+}
+
+bool CNonPlayerDeath::LookAtPlayerHead(CCnsDirPos* look, CBone* bone) {
+  CGameMediator* context = GetGameMediator();
+  CPlayer* player = context != nullptr ? context->mpPlayer[PL_MAIN] : nullptr;
+  if (player == nullptr || bone == nullptr) return false;
+  const FMATRIX* head = player->GetBoneMatrix(5);
+  if (head == nullptr) return false;
+  look->Init();
+  look->mAimMode = CNS_DIR_EXTERNAL_POS;
+  look->mpAim = reinterpret_cast<const FVECTOR*>(&head->m[3][0]);
+  look->mAimLimit = 1;
+  look->mAimLimitCos = 0.76604444f;
+  look->mAimLimitSin = 0.64278761f;
+  look->mAimThreshold = 0.5f;
+  look->mAimWeight = 1.0f;
+  bone->mpConstraint = look;
+  return true;
+}
+
+void CNonPlayerDeath::AimAtPoints(CCnsDirPos* look, CBone* bone, const FVECTOR* aim, float threshold) {
+  look->Init();
+  look->mAimMode = CNS_DIR_EXTERNAL_POS;
+  look->mUpMode = CNS_DIR_EXTERNAL_POS;
+  look->mpAim = &aim[0];
+  look->mpUp = &aim[1];
+  look->mAimLimit = look->mUpLimit = 1;
+  look->mAimLimitCos = look->mUpLimitCos = 0.5f;
+  look->mAimLimitSin = look->mUpLimitSin = 0.8660254f;
+  look->mAimThreshold = look->mUpThreshold = threshold;
+  look->mEnable = 0;
+  if (bone != nullptr) bone->mpConstraint = look;
+}
+
 void CNonPlayerDeath::SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects, const float* rates) {
   mHitMark.Init(this, mpJointWork, effects, rates);
   mDamage.SetComHitMark(actionState, &mHitMark);
@@ -104,7 +149,7 @@ void CNonPlayerDeath::Move() {
   UpdateSpeed();
   mStarted = 1;
   mFadeAlphaNum = 0;
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
     Remove();
@@ -284,7 +329,7 @@ void CNonPlayerDeath::SetMotionA(int index) { SetMotionFromTable(mpMotionTableA,
 void CNonPlayerDeath::SetMotionB(int index) { SetMotionFromTable(mpMotionTableB, mMotionCountB, index); }
 
 void CNonPlayerDeath::FollowGround() {
-  if (CCollisionScr* scenery = Scenery()) {
+  if (CCollisionScr* scenery = EmScenery()) {
     FVECTOR from = mPos;
     from.y += 100.0f;
     FVECTOR ground{};

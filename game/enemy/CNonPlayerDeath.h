@@ -129,6 +129,15 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   // effect and rate tables (none: no table or material marks), and the damage record bound to the
   // action state that says how a hit is taken and to the spawner that shows it.
   void SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects = nullptr, const float* rates = nullptr);
+  // The damage record, the class's hit marks (taken through `actionState`) and the vitality
+  // calculation in `calcMode`, then the lock-on on `lockBone` (none when it is null).
+  void SetUpDamageAndLockOn(IHitState* actionState, int calcMode, CBone* lockBone);
+  // `look` on `bone`, turning it toward the main player's head; false (nothing set) without a
+  // bone, a main player or its head.
+  bool LookAtPlayerHead(CCnsDirPos* look, CBone* bone);
+  // `look`, switched off, aiming `bone` at aim[0] with aim[1] as up (within 60 degrees, from
+  // `threshold` on); a null bone gets no constraint.
+  static void AimAtPoints(CCnsDirPos* look, CBone* bone, const FVECTOR* aim, float threshold);
   // Binds a motion bank to the model of `draw` over a bone group of `bones` bones. A model with
   // more joints than its group holds is refused (reported under `source` and `line`) and nothing
   // is bound: its skeleton would run into the next group's bones or past the last.

@@ -1,10 +1,10 @@
-#include "game/enemy/EmSub.h"
 
 #include <cmath>
 #include <cstdlib>
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/CShell2.h"
@@ -63,11 +63,6 @@ const FVECTOR* PlayerPos() {
   return player != nullptr ? &player->mPos : nullptr;
 }
 
-CCollisionScr* Scenery() {
-  const CGameMediator* context = GetGameMediator();
-  return context != nullptr && context->mpStage != nullptr ? context->mpStage->GetCollisionScr() : nullptr;
-}
-
 float Angle16ToRadians(int angle) { return static_cast<float>(angle) * VU0_TWO_PI / 65536.0f; }
 
 template <class Shell>
@@ -83,6 +78,21 @@ bool CheckShellOwner(Shell* shell) {
 }
 
 }  // namespace
+
+CPlayer* EmMainPlayer() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
+}
+
+CEnemySetCtrl* EmEnemySets() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
+}
+
+CCollisionScr* EmScenery() {
+  CGameMediator* mediator = GetGameMediator();
+  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
+}
 
 SEmSubCameraZone gEmSubCameraZone{};
 
@@ -165,7 +175,7 @@ bool EmSubIsInAngle(const FVECTOR* a, const FVECTOR* b, int16_t yaw, uint16_t wi
 }
 
 float EmSubGetGroundHeight(IActor* actor) {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr || scenery->GetRoomGrid() == nullptr) return 0.0f;
   const FVECTOR from{actor->mPos.x, actor->mPos.y + 130.0f, actor->mPos.z, 1.0f};
   FVECTOR ground{};
@@ -181,7 +191,7 @@ bool EmSubSnapToGround(IActor* actor, float offset) {
 }
 
 bool EmSubSetWallHitEffect(const FVECTOR* start, const FVECTOR* end, int flag) {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return false;
   FVECTOR hit{};
   SCollisionPoly poly{};
@@ -312,7 +322,7 @@ void EmSubShiftBones(CBone* const* bones, int count, const FVECTOR& push) {
 }
 
 bool EmSubOutsideStage(const FVECTOR* point, float margin) {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   return grid != nullptr && !grid->IsInside(point, margin);
 }

@@ -18,9 +18,12 @@ void EmSubBlendVec(FVECTOR* v, const FVECTOR* other, float t, float ty);
 
 class CBone;
 class CCollisionMgr;
+class CCollisionScr;
 class CCom;
+class CEnemySetCtrl;
 class CWork;
 class IActor;
+class CPlayer;
 class IDraw;
 class CShell;
 class CShell2;
@@ -100,6 +103,12 @@ bool EmSubIsInQuadXZ(const FVECTOR* a, const FVECTOR* b, const FVECTOR* c, const
 // 800 at 300 past the camera. Without a camera (reported) or a player the zone stays.
 void EmSubSetCameraZone();
 bool EmSubIsInCameraZone(const FVECTOR* point);
+
+// What the enemies ask of the game in play: its main player, its enemy sets and its scenery
+// collision; null without a game in play (or, for the scenery, without a stage).
+CPlayer* EmMainPlayer();
+CEnemySetCtrl* EmEnemySets();
+CCollisionScr* EmScenery();
 
 // The enemy sound `number` at the actor's position, from its enemy id's sound set.
 void EmPlayOwnSe(const IActor* actor, uint32_t number);

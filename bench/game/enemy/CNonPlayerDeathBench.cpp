@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/game/enemy/EnemyRoomBench.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CNonPlayerDeath.h"
@@ -28,40 +29,15 @@ constexpr int kEnemies = 30;
 constexpr int kJoints = 23;
 
 // The walk: turn a little, step forward, keep to the ground and the motion.
-class WalkCom : public ICom {
+class WalkCom : public bench::GroundCom {
  public:
-  explicit WalkCom(CNonPlayerDeath* body) : mpBody(body) {}
-  void Think() override {}
-  void SetAppearMode1() override {}
-  void SetAppearMode2() override {}
+  using GroundCom::GroundCom;
   void MoveBody() override {
     mpBody->SetYaw16(mpBody->Yaw16() + 200);
     mpBody->mPos.x += 2.0f * Vu0SinAngle16(mpBody->Yaw16());
     mpBody->mPos.z += 2.0f * Vu0CosAngle16(mpBody->Yaw16());
     mpBody->FollowGround();
   }
-  void UpdateCollision() override {}
-  void OnAttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
-  void OnPlayerAttack(uint8_t, void*) override {}
-  void OnPlayerNotice(uint8_t, const SAttackStatus*, IActor*) override {}
-  void OnDeath(const SAttackStatus*, IActor*) override {}
-  void OnDamageMode0(const SAttackStatus*, IActor*) override {}
-  void OnDamageMode1(const SAttackStatus*, IActor*) override {}
-  void OnDamageMode2(const SAttackStatus*, IActor*) override {}
-  void OnStagger(const SAttackStatus*, IActor*) override {}
-  void KeepDamageRecord0(const SAttackStatus*, IActor*) override {}
-  void KeepDamageRecord1(const SAttackStatus*, IActor*) override {}
-  void KeepDamageRecord2(const SAttackStatus*, IActor*) override {}
-  void OnSpecialHit(const SAttackStatus*, IActor*) override {}
-  bool QueryDown(uint8_t) override { return false; }
-  void NotifyDown(uint8_t) override {}
-  bool QueryAction(uint8_t) override { return false; }
-  bool IsPowerUp() override { return false; }
-  void SetPowerUpForce(uint8_t) override {}
-  void AddPowerUpGauge(float) override {}
-
- private:
-  CNonPlayerDeath* mpBody;
 };
 
 class BenchEnemy : public CNonPlayerDeath {

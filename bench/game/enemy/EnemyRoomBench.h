@@ -8,9 +8,46 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/com/ICom.h"
+
 struct SEnemyCreateData;
 
 namespace bench {
+
+// An AI object in place of a simple enemy's controller: it thinks nothing and takes no notice of
+// hits; its move keeps the body on the ground (and so on its character tables and motion). A bench
+// that walks its enemies overrides MoveBody.
+class GroundCom : public ICom {
+ public:
+  explicit GroundCom(CNonPlayerDeath* body) : mpBody(body) {}
+  void Think() override {}
+  void SetAppearMode1() override {}
+  void SetAppearMode2() override {}
+  void MoveBody() override { mpBody->FollowGround(); }
+  void UpdateCollision() override {}
+  void OnAttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
+  void OnPlayerAttack(uint8_t, void*) override {}
+  void OnPlayerNotice(uint8_t, const SAttackStatus*, IActor*) override {}
+  void OnDeath(const SAttackStatus*, IActor*) override {}
+  void OnDamageMode0(const SAttackStatus*, IActor*) override {}
+  void OnDamageMode1(const SAttackStatus*, IActor*) override {}
+  void OnDamageMode2(const SAttackStatus*, IActor*) override {}
+  void OnStagger(const SAttackStatus*, IActor*) override {}
+  void KeepDamageRecord0(const SAttackStatus*, IActor*) override {}
+  void KeepDamageRecord1(const SAttackStatus*, IActor*) override {}
+  void KeepDamageRecord2(const SAttackStatus*, IActor*) override {}
+  void OnSpecialHit(const SAttackStatus*, IActor*) override {}
+  bool QueryDown(uint8_t) override { return false; }
+  void NotifyDown(uint8_t) override {}
+  bool QueryAction(uint8_t) override { return false; }
+  bool IsPowerUp() override { return false; }
+  void SetPowerUpForce(uint8_t) override {}
+  void AddPowerUpGauge(float) override {}
+
+ protected:
+  CNonPlayerDeath* mpBody;
+};
 
 // What tells one enemy's room from another's.
 struct EnemyRoomSpec {

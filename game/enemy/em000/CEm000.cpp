@@ -12,7 +12,7 @@
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
-#include "game/enemy/EnemyHitMarks.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em000/CEm001.h"
 #include "game/enemy/em000/CEm002.h"
 #include "game/enemy/em000/CEm003.h"
@@ -34,11 +34,6 @@ constexpr int kItemCollision = 39;
 constexpr int kItemShapes = 40;
 constexpr int kItemEffects = 41;
 constexpr const char* kSources[4] = {"game/CEm000", "game/CEm001", "game/CEm002", "game/CEm003"};
-
-CCollisionScr* Scenery() {
-  CGameMediator* context = GetGameMediator();
-  return context != nullptr && context->mpStage != nullptr ? context->mpStage->GetCollisionScr() : nullptr;
-}
 
 // An angle in degrees as a 16-bit angle, rounded by adding 0.5 and truncating.
 int Deg16(float degrees) { return static_cast<int>(degrees * 65536.0f / 360.0f + 0.5f); }
@@ -83,11 +78,6 @@ constexpr SHeadRow kHeadRows[4] = {
     {true, 0x8000 + 0x8000, 20.0f, 3.0f, -0.3f, {4.7f, 1.0f, -1.0f}},
     {true, 0x8000 + 0x4000, 5.0f, 3.0f, -0.3f, {1.5f, 0.0f, 2.0f}},
 };
-
-CPlayer* MainPlayer() {
-  CGameMediator* context = GetGameMediator();
-  return context != nullptr ? context->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -316,50 +306,13 @@ void CEm000::SetUpAiToShadow(int calcMode) {
   const SEmSimpleData& data = *mpRow->data;
   mpCom = &mCom;
   mCom.Init(&mEnemyCreateData, data.ai, this, this, mpJointWork, &mCollision, &mSpeed);
-  mpDamage = &mDamage;
-  SetDamageParam(&mDamageParam);
-  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  SetUpHitMark(&mCom, EnemyHitMarkEffects(mClass));
-  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, calcMode);
-
   // Lock-on on bone 3.
-  mLockOn.Init();
-  mLockOn.mpOwner = this;
-  if (mpJointWork[3] != nullptr) {
-    mLockOn.mpMatrix = mpJointWork[3]->mpWorld;
-    Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
-  }
+  SetUpDamageAndLockOn(&mCom, calcMode, mpJointWork[3]);
 
   // Bone 5 looks at the main player's head while there is one; bones 3 and 14 aim at points A/B.
-  if (CPlayer* player = MainPlayer(); player != nullptr && mpJointWork[5] != nullptr) {
-    if (const FMATRIX* head = player->GetBoneMatrix(5)) {
-      CCnsDirPos& look = mLook[0];
-      look.Init();
-      look.mAimMode = CNS_DIR_EXTERNAL_POS;
-      look.mpAim = reinterpret_cast<const FVECTOR*>(&head->m[3][0]);
-      look.mAimLimit = 1;
-      look.mAimLimitCos = 0.76604444f;
-      look.mAimLimitSin = 0.64278761f;
-      look.mAimThreshold = 0.5f;
-      look.mAimWeight = 1.0f;
-      mpJointWork[5]->mpConstraint = &look;
-    }
-  }
-  const int aimBones[2] = {3, 14};
-  for (int i = 0; i < 2; ++i) {
-    CCnsDirPos& look = mLook[1 + i];
-    look.Init();
-    look.mAimMode = CNS_DIR_EXTERNAL_POS;
-    look.mUpMode = CNS_DIR_EXTERNAL_POS;
-    look.mpAim = &mAim[0];
-    look.mpUp = &mAim[1];
-    look.mAimLimit = look.mUpLimit = 1;
-    look.mAimLimitCos = look.mUpLimitCos = 0.5f;
-    look.mAimLimitSin = look.mUpLimitSin = 0.8660254f;
-    look.mAimThreshold = look.mUpThreshold = std::cos(1.5707963f);
-    look.mEnable = 0;
-    if (CBone* bone = mpJointWork[aimBones[i]]) bone->mpConstraint = &look;
-  }
+  LookAtPlayerHead(&mLook[0], mpJointWork[5]);
+  AimAtPoints(&mLook[1], mpJointWork[3], mAim, std::cos(1.5707963f));
+  AimAtPoints(&mLook[2], mpJointWork[14], mAim, std::cos(1.5707963f));
 
   CGameMediator* context = GetGameMediator();
   mpShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
@@ -607,7 +560,7 @@ void CEm000::RunHead() {
   auto launch = [&](const SHeadRow& row) {
     int base = Yaw16();
     if (row.fromPlayer) {
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       base = player != nullptr ? static_cast<int16_t>(GetEnemyYaw(player)) : base;
     }
     const auto dir = static_cast<uint16_t>(base + row.offset);
@@ -648,7 +601,7 @@ void CEm000::RunHead() {
       h.pos = FVECTOR{h.pos.x + h.vel.x, h.pos.y + h.vel.y, h.pos.z + h.vel.z, 1.0f};
       bool landed = false;
       if (!firstPhase) {
-        if (CCollisionScr* scenery = Scenery()) {
+        if (CCollisionScr* scenery = EmScenery()) {
           const FVECTOR from{h.prev.x, h.prev.y - 30.0f, h.prev.z, 1.0f};
           const FVECTOR to{h.pos.x, h.pos.y - 30.0f, h.pos.z, 1.0f};
           FVECTOR hit;

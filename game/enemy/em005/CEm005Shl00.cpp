@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em005/CEm005.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CStage.h"
@@ -32,11 +33,6 @@ constexpr int kItemShellModel = 23;
 constexpr int kItemShellScroll = 24;
 constexpr uint32_t kRateBits = 0x10;
 constexpr float kRadPer16 = 6.2831855f / 65536.0f;
-
-CCollisionScr* Scenery() {
-  CGameMediator* context = GetGameMediator();
-  return context != nullptr && context->mpStage != nullptr ? context->mpStage->GetCollisionScr() : nullptr;
-}
 
 // The pooled create of a sub-object with its bones.
 template <class T>
@@ -437,7 +433,7 @@ void CEm005Shl01::Move() {
 }
 
 void CEm005Shl01::Hatch() {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return;
   const FVECTOR from{mPos.x, mPos.y + 200.0f, mPos.z, 1.0f};
   FVECTOR ground{};

@@ -7,7 +7,6 @@
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CNonPlayerDeathEffect.h"
-#include "game/enemy/EnemyHitMarks.h"
 #include "game/player/CPlayer.h"
 #include "high/model/CModel.h"
 #include "low/GraphEnv.h"
@@ -33,11 +32,6 @@ constexpr int kItemEffects = 41;
 constexpr int kSecondJoint = 14;
 constexpr int kSecondBones = 6;
 constexpr const char* kSource = "game/CEm006";
-
-CPlayer* MainPlayer() {
-  CGameMediator* context = GetGameMediator();
-  return context != nullptr ? context->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -174,50 +168,24 @@ void CEm006Body::SetUpTables(const SEmBodyData& data) {
   mDamageParam = EmDamageParam(*data.damage);
 }
 
-void CEm006Body::SetUpDamageToShadow(IHitState* actionState, int calcMode) {
-  mpDamage = &mDamage;
-  SetDamageParam(&mDamageParam);
-  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  SetUpHitMark(actionState, EnemyHitMarkEffects(mClass));
-  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, calcMode);
-
-  mLockOn.Init();
-  mLockOn.mpOwner = this;
-  if (mpJointWork[3] != nullptr) {
-    mLockOn.mpMatrix = mpJointWork[3]->mpWorld;
-    Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
-  }
-
-  // Bone 5 looks at the main player's head while there is one; bones 3 and 14 aim at two points.
-  if (CPlayer* player = MainPlayer(); player != nullptr && mpJointWork[5] != nullptr) {
-    if (const FMATRIX* head = player->GetBoneMatrix(5)) {
-      CCnsDirPos& look = mLook[0];
-      look.Init();
-      look.mAimMode = CNS_DIR_EXTERNAL_POS;
-      look.mpAim = reinterpret_cast<const FVECTOR*>(&head->m[3][0]);
-      look.mAimLimit = 1;
-      look.mAimLimitCos = 0.76604444f;
-      look.mAimLimitSin = 0.64278761f;
-      look.mAimThreshold = 0.5f;
-      look.mAimWeight = 1.0f;
-      mpJointWork[5]->mpConstraint = &look;
+void CEm006Body::ShowParts(bool show, bool second) {
+  for (CDraw* draw : {&mDrawBody, second ? &mDrawSub[0] : nullptr, &mDrawExtra}) {
+    if (draw == nullptr || draw->IsModelSet() == 0) continue;
+    if (show) {
+      draw->GetModel()->ShowAllParts();
+    } else {
+      draw->GetModel()->HideAllParts();
     }
   }
-  const int aimBones[2] = {3, 14};
-  for (int i = 0; i < 2; ++i) {
-    CCnsDirPos& look = mLook[1 + i];
-    look.Init();
-    look.mAimMode = CNS_DIR_EXTERNAL_POS;
-    look.mUpMode = CNS_DIR_EXTERNAL_POS;
-    look.mpAim = &mAim[0];
-    look.mpUp = &mAim[1];
-    look.mAimLimit = look.mUpLimit = 1;
-    look.mAimLimitCos = look.mUpLimitCos = 0.5f;
-    look.mAimLimitSin = look.mUpLimitSin = 0.8660254f;
-    look.mAimThreshold = look.mUpThreshold = 0.0f;
-    look.mEnable = 0;
-    if (CBone* bone = mpJointWork[aimBones[i]]) bone->mpConstraint = &look;
-  }
+}
+
+void CEm006Body::SetUpDamageToShadow(IHitState* actionState, int calcMode) {
+  SetUpDamageAndLockOn(actionState, calcMode, mpJointWork[3]);
+
+  // Bone 5 looks at the main player's head while there is one; bones 3 and 14 aim at two points.
+  LookAtPlayerHead(&mLook[0], mpJointWork[5]);
+  AimAtPoints(&mLook[1], mpJointWork[3], mAim, 0.0f);
+  AimAtPoints(&mLook[2], mpJointWork[14], mAim, 0.0f);
 
   CGameMediator* context = GetGameMediator();
   mpShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
@@ -310,17 +278,10 @@ void CEm006::OnExit() {
   CNonPlayerDeath::OnExit();
 }
 
-void CEm006::HideBody() {
-  if (mDrawBody.IsModelSet() != 0) mDrawBody.GetModel()->HideAllParts();
-  if (mEnemyCreateData.EnemyID == 24 && mDrawSub[0].IsModelSet() != 0) mDrawSub[0].GetModel()->HideAllParts();
-  if (mDrawExtra.IsModelSet() != 0) mDrawExtra.GetModel()->HideAllParts();
-}
+// The second model only on enemy 24.
+void CEm006::HideBody() { ShowParts(false, mEnemyCreateData.EnemyID == 24); }
 
-void CEm006::ShowBody() {
-  if (mDrawBody.IsModelSet() != 0) mDrawBody.GetModel()->ShowAllParts();
-  if (mEnemyCreateData.EnemyID == 24 && mDrawSub[0].IsModelSet() != 0) mDrawSub[0].GetModel()->ShowAllParts();
-  if (mDrawExtra.IsModelSet() != 0) mDrawExtra.GetModel()->ShowAllParts();
-}
+void CEm006::ShowBody() { ShowParts(true, mEnemyCreateData.EnemyID == 24); }
 
 void CEm006::StandardDeath() {
   for (CDrawUV& uv : mUV) uv.Update(mSpeed);

@@ -94,6 +94,8 @@ class CEm006Body : public CNonPlayerDeath {
   void SetUpDamageToShadow(IHitState* actionState, int calcMode);
   // Texture-scroll `n` on `draw`'s model from the text item.
   void SetUpScroll(int n, CDraw& draw, int item);
+  // Every part of the body, of the second model (when `second`) and of the third shown or hidden.
+  void ShowParts(bool show, bool second);
 };
 
 template <class T>

@@ -50,17 +50,10 @@ void CEm007::OnExit() {
   CNonPlayerDeath::OnExit();
 }
 
-void CEm007::HideBody() {
-  if (mDrawBody.IsModelSet() != 0) mDrawBody.GetModel()->HideAllParts();
-  if (mEnemyCreateData.EnemyID == 1 && mDrawSub[0].IsModelSet() != 0) mDrawSub[0].GetModel()->HideAllParts();
-  if (mDrawExtra.IsModelSet() != 0) mDrawExtra.GetModel()->HideAllParts();
-}
+// The second model only on enemy 1.
+void CEm007::HideBody() { ShowParts(false, mEnemyCreateData.EnemyID == 1); }
 
-void CEm007::ShowBody() {
-  if (mDrawBody.IsModelSet() != 0) mDrawBody.GetModel()->ShowAllParts();
-  if (mEnemyCreateData.EnemyID == 1 && mDrawSub[0].IsModelSet() != 0) mDrawSub[0].GetModel()->ShowAllParts();
-  if (mDrawExtra.IsModelSet() != 0) mDrawExtra.GetModel()->ShowAllParts();
-}
+void CEm007::ShowBody() { ShowParts(true, mEnemyCreateData.EnemyID == 1); }
 
 void CEm007::PaintDeath(const SEmColour& first, const SEmColour& second) {
   Paint(mDrawBody, 0, first);

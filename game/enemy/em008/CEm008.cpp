@@ -9,7 +9,7 @@
 #include "game/effect/Efc.h"
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/enemy/EnemyHitMarks.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em006/CEm006.h"
 #include "game/player/CPlayer.h"
 #include "game/ui/hud/CUIDCockpit01.h"
@@ -54,11 +54,6 @@ constexpr int8_t kGroupParts[6][7] = {
 constexpr int kPartsShownByMotion[4] = {0, 1, 7, 10};
 
 constexpr SEmColour kDeadColour{0x22242B, 128, 0x546777, 110};
-
-CCollisionScr* Scenery() {
-  CGameMediator* context = GetGameMediator();
-  return context != nullptr && context->mpStage != nullptr ? context->mpStage->GetCollisionScr() : nullptr;
-}
 
 FVECTOR Translation(const FMATRIX* m) { return FVECTOR{m->m[3][0], m->m[3][1], m->m[3][2], 1.0f}; }
 
@@ -226,18 +221,7 @@ void CEm008::Setup() {
 
   mpCom = &mCom;
   mCom.Init(&mEnemyCreateData, &kComParamEm008, this, this, mpJointWork, &mCollision, &mSpeed);
-  mpDamage = &mDamage;
-  SetDamageParam(&mDamageParam);
-  mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
-  SetUpHitMark(&mCom, EnemyHitMarkEffects(mClass));
-  mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 2);
-
-  mLockOn.Init();
-  mLockOn.mpOwner = this;
-  if (mpBones[3] != nullptr) {
-    mLockOn.mpMatrix = mpBones[3]->mpWorld;
-    Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
-  }
+  SetUpDamageAndLockOn(&mCom, 2, mpBones[3]);
 
   // The gauge needs its resources loaded; without them the boss goes without one.
   if (mEnemyCreateData.Param[1] == 1 && mGauge.IsEmpty()) {
@@ -252,23 +236,9 @@ void CEm008::Setup() {
 }
 
 void CEm008::SetUpLooks() {
-  CGameMediator* context = GetGameMediator();
-  CPlayer* player = context != nullptr ? context->mpPlayer[PL_MAIN] : nullptr;
-  if (player != nullptr && mpBones[5] != nullptr) {
-    if (const FMATRIX* head = player->GetBoneMatrix(5)) {
-      CCnsDirPos& look = mLook[0];
-      look.Init();
-      mpBones[5]->mAxis = 2;
-      mpBones[5]->mAxis2 = 1;
-      look.mAimMode = CNS_DIR_EXTERNAL_POS;
-      look.mpAim = reinterpret_cast<const FVECTOR*>(&head->m[3][0]);
-      look.mAimLimit = 1;
-      look.mAimLimitCos = 0.76604444f;
-      look.mAimLimitSin = 0.64278761f;
-      look.mAimThreshold = 0.5f;
-      look.mAimWeight = 1.0f;
-      mpBones[5]->mpConstraint = &look;
-    }
+  if (LookAtPlayerHead(&mLook[0], mpBones[5])) {
+    mpBones[5]->mAxis = 2;
+    mpBones[5]->mAxis2 = 1;
   }
   if (CBone* bone = mpBones[3]) {
     CCnsDirPos& look = mLook[1];
@@ -345,7 +315,7 @@ void CEm008::ForgetGoneWorks() {
 void CEm008::Move() {
   UpdateSpeed();
   mStarted = 1;
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
     Remove();

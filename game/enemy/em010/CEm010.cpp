@@ -12,11 +12,13 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CStage.h"
 #include "high/collision/CCollisionGrid.h"
+#include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
 #include "high/motion/CBone.h"
@@ -30,27 +32,8 @@ namespace {
 
 constexpr const char* kSource = "game/CEm010";
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
-
 bool Dead(const CWork* work) {
   return work->IsGone();
-}
-
-void DropDead(CWork** link) {
-  if (*link != nullptr && Dead(*link)) *link = nullptr;
 }
 
 template <class T>
@@ -76,6 +59,31 @@ float ShakeRange(int bone) {
 }
 
 }  // namespace
+
+CWork* Em010Follow(int no, const FMATRIX* matrix) {
+  if (matrix == nullptr) return nullptr;
+  CEffectBase* effect = CEffectBase::Create(3, no, matrix, 0);
+  if (effect != nullptr) effect->SetParent(nullptr, matrix, 1);
+  return effect;
+}
+
+void Em010EffectAt(int no, const FVECTOR& at) {
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  m.m[3][0] = at.x;
+  m.m[3][1] = at.y;
+  m.m[3][2] = at.z;
+  CEffectBase::Create(3, no, &m, 0x10);
+}
+
+void Em010KillLink(CWork** link) {
+  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
+  *link = nullptr;
+}
+
+void Em010DropDead(CWork** link) {
+  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
+}
 
 CEm010::CEm010() {
   for (CCnsIK& ik : mIk) ik.Init();
@@ -149,24 +157,24 @@ void CEm010::OnExit() {
 }
 
 void CEm010::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (CWork*& child : mpChild) {
-    DropDead(&child);
+    Em010DropDead(&child);
     if (child != nullptr) child->RequestKill();
   }
   if (mEnemyCreateData.Param[0] != 1) {
-    DropDead(&mpShadowFx);
+    Em010DropDead(&mpShadowFx);
     if (mpShadowFx != nullptr) mpShadowFx->RequestKill();
   }
 }
 
 void CEm010::PreMove() {
-  for (CWork*& child : mpChild) DropDead(&child);
-  DropDead(&mpShadowFx);
+  for (CWork*& child : mpChild) Em010DropDead(&child);
+  Em010DropDead(&mpShadowFx);
 }
 
 void CEm010::DropDeadLinks() {
-  for (CWork*& child : mpChild) DropDead(&child);
+  for (CWork*& child : mpChild) Em010DropDead(&child);
   if (mStrandShell.Get() == nullptr) mStrandShell.Clear();
 }
 
@@ -365,7 +373,7 @@ void CEm010::JoinGroup() {
   mFollowerNo = 2;
   mpLeader = nullptr;
   mpFollower[0] = mpFollower[1] = nullptr;
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   CEm010* leader = nullptr;
   if (sets != nullptr) {
     for (CNonPlayer* e = sets->IterateStart(); e != nullptr; e = sets->IterateNext()) {
@@ -408,13 +416,13 @@ void CEm010::Move() {
 
 void CEm010::RunStep() {
   UpdateSpeed();
-  DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
+  Em010DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
   mMatrixOld = mMatrix;
   mShotHold = 0;
-  if (mEnemyCreateData.Param[0] != 1) DropDead(&mpShadowFx);
+  if (mEnemyCreateData.Param[0] != 1) Em010DropDead(&mpShadowFx);
   if (mMotionNo != 6 && mMotionNo != 7 && mMotionNo != 10 && mMotionNo != 11) {
     if (mpChild[EM010_CHILD_STRAND_FX] != nullptr) mpChild[EM010_CHILD_STRAND_FX]->RequestKill();
-    DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
+    Em010DropDead(&mpChild[EM010_CHILD_STRAND_FX]);
   }
 
   // The group.
@@ -430,7 +438,7 @@ void CEm010::RunStep() {
     mAttackDesire += 300.0f;
   }
 
-  if (CCollisionScr* scenery = Scenery()) {
+  if (CCollisionScr* scenery = EmScenery()) {
     const CCollisionGrid* grid = scenery->GetRoomGrid();
     const FVECTOR here = Translation(mMatrix);
     if (grid != nullptr && !grid->IsInside(&here, 1000.0f)) {
@@ -448,7 +456,7 @@ void CEm010::RunStep() {
   // Ground and wall probes.
   mGroundOk = 0;
   mWallHit = 0;
-  if (CCollisionScr* scenery = Scenery()) {
+  if (CCollisionScr* scenery = EmScenery()) {
     FVECTOR from = Translation(mMatrix);
     from.y += 100.0f;
     SCollisionPoly poly{};
@@ -585,7 +593,7 @@ void CEm010::UpdateStrand() {
   FMATRIX* strand = c->GetWorldMatrices();
   const int strandCount = c->GetJointNum();
   auto boneC = [&](int n) -> FMATRIX* { return strand != nullptr && n < strandCount ? &strand[n] : nullptr; };
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   constexpr int kHeld[6] = {1, 3, 15, 16, 19, 20};
   auto copyPlayer = [&]() {
     if (player == nullptr) return;
@@ -653,7 +661,7 @@ void CEm010::UpdateLook() {
   } else if (mLookWeight > mLookWeightTarget) {
     mLookWeight = std::max(mLookWeight - step, mLookWeightTarget);
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player != nullptr) mLookTarget = FVECTOR{player->mPos.x, player->mPos.y + 150.0f, player->mPos.z, 1.0f};
   for (int i = 0; i < 4; ++i) {
     mLook[i].mAimMode = CNS_DIR_STORED_POS;

@@ -5,6 +5,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/enemy/em010/CEm010Baby.h"
 #include "game/enemy/em010/CEm010Shl00.h"
@@ -30,39 +31,7 @@ constexpr struct {
 } kAimTimes[4] = {{0, {0, 15, 40, 50, 100}}, {5, {20, 40, 40, 30, 0}}, {10, {30, 30, 15, 20, 0}}, {15, {50, 15, 5, 0, 0}}};
 constexpr float kLeapSpeed[4] = {0.0f, 0.0f, 700.0f, 12.5f};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
-
 FVECTOR Translation(const FMATRIX& m) { return FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f}; }
-
-CWork* Follow(int no, const FMATRIX* matrix) {
-  if (matrix == nullptr) return nullptr;
-  CEffectBase* effect = CEffectBase::Create(3, no, matrix, 0);
-  if (effect != nullptr) effect->SetParent(nullptr, matrix, 1);
-  return effect;
-}
-
-// An effect at a point, axes unturned.
-void EffectAt(int no, const FVECTOR& at) {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  m.m[3][0] = at.x;
-  m.m[3][1] = at.y;
-  m.m[3][2] = at.z;
-  CEffectBase::Create(3, no, &m, 0x10);
-}
 
 // The point the strand aims at on the player, and its matrix when the player has bones.
 FVECTOR PlayerPoint(CPlayer* player) {
@@ -77,7 +46,7 @@ const FMATRIX* CEm010::StrandRoot() const {
 }
 
 bool CEm010::LineClear(const FVECTOR& from, const FVECTOR& to) const {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return true;
   FVECTOR hit{};
   SCollisionPoly poly{};
@@ -122,7 +91,7 @@ void CEm010::AimStrand(CPlayer* player) {
 }
 
 bool CEm010::StartAttack(int32_t request) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const int column = LevelColumn();
   switch (request) {
     case 109: {
@@ -160,7 +129,7 @@ bool CEm010::StartAttack(int32_t request) {
       return true;
     }
     case 118: {
-      CEnemySetCtrl* sets = EnemySets();
+      CEnemySetCtrl* sets = EmEnemySets();
       if (sets != nullptr && sets->GetLive27Count() > 0) {
         Choose();
         return true;
@@ -174,7 +143,7 @@ bool CEm010::StartAttack(int32_t request) {
       }
       if (made) {
         SetMotion(36);
-        Follow(775, &mMatrix);
+        Em010Follow(775, &mMatrix);
       } else {
         Choose();
       }
@@ -245,7 +214,7 @@ bool CEm010::StartAttack(int32_t request) {
 }
 
 bool CEm010::RunAttack(bool ended) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const bool wrapped = mTblA.IsLoop();
   const uint8_t trigger0 = mTblA.GetTrigger(0, 0);
   const uint8_t trigger4 = mTblA.GetTrigger(0, 4);
@@ -341,7 +310,7 @@ bool CEm010::RunAttack(bool ended) {
         ChangeAction(76);
         SetMotion(40);
         mMotionSpeed = 1.0f;
-        if (mpChild[EM010_CHILD_REACTIVE] == nullptr) mpChild[EM010_CHILD_REACTIVE] = Follow(568, &mMatrix);
+        if (mpChild[EM010_CHILD_REACTIVE] == nullptr) mpChild[EM010_CHILD_REACTIVE] = Em010Follow(568, &mMatrix);
       }
       Turn(0.01f);
       MoveFall();
@@ -391,7 +360,7 @@ bool CEm010::RunAttack(bool ended) {
       if (mTblA.GetTrigger(0, 1) == 1) {
         mTblA.ClearTrigger(0, 1);
         for (int i = 0; i < 4; ++i) CEm010Shl00::Create(this, i, 4);
-        Follow(930, StrandRoot());
+        Em010Follow(930, StrandRoot());
       }
       if (ended) StartAttack(123);
       return true;
@@ -403,7 +372,7 @@ bool CEm010::RunAttack(bool ended) {
       if (ended) {
         ChangeAction(83);
         SetMotion(48);
-        if (mpChild[7] == nullptr) mpChild[7] = Follow(935, &mMatrix);
+        if (mpChild[7] == nullptr) mpChild[7] = Em010Follow(935, &mMatrix);
         CEffectBase::Create(3, 123, &mMatrix, 0);
       }
       return true;
@@ -494,7 +463,7 @@ void CEm010::LaunchStrand(CPlayer* player) {
     return;
   }
   ChangeAction(21);
-  Follow(930, root);
+  Em010Follow(930, root);
 }
 
 bool CEm010::SendHold(CPlayer* player, uint8_t release, uint8_t state) {
@@ -502,11 +471,11 @@ bool CEm010::SendHold(CPlayer* player, uint8_t release, uint8_t state) {
 }
 
 void CEm010::EscapeEffect(CPlayer* player) {
-  EffectAt(772, FVECTOR{player->mPos.x, player->mPos.y + 100.0f, player->mPos.z, 1.0f});
+  Em010EffectAt(772, FVECTOR{player->mPos.x, player->mPos.y + 100.0f, player->mPos.z, 1.0f});
 }
 
 void CEm010::GrabStep() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const int column = LevelColumn();
   const bool ended = mTblA.IsEnd();
   const int mash = player != nullptr ? player->GetMashScore() : 0;
@@ -534,10 +503,10 @@ void CEm010::GrabStep() {
         }
         UtilPlayEnemySe(37, &mPos, EM010_ENEMY_ID, 0, 0);
         const FVECTOR at = PlayerPoint(player);
-        if (CCollisionScr* scenery = Scenery(); scenery != nullptr && (player->mStateFlags & PL_STATE_GROUND) == 0) {
+        if (CCollisionScr* scenery = EmScenery(); scenery != nullptr && (player->mStateFlags & PL_STATE_GROUND) == 0) {
           FVECTOR ground{};
           SCollisionPoly poly{};
-          if (scenery->CheckGround(&at, &ground, &poly, 16)) EffectAt(777, ground);
+          if (scenery->CheckGround(&at, &ground, &poly, 16)) Em010EffectAt(777, ground);
         }
         if (const FMATRIX* bone = player->GetBoneMatrix(1)) {
           CEffectBase* hold = CEffectBase::CreateStd(3, 776, bone);
@@ -567,7 +536,7 @@ void CEm010::GrabStep() {
       mTimer -= mSpeed;
       if (mDistBand == 0 && mTimer > 40.0f && mTimer < 50.0f && mAction != 23) {
         SetMotion(44);
-        Follow(658, &mMatrix);
+        Em010Follow(658, &mMatrix);
         ChangeAction(23);
         mTimer = 40.0f;
       }
@@ -593,7 +562,7 @@ void CEm010::GrabStep() {
         }
       } else if (mDistBand == 0 && SendHold(player, 0, 4)) {
         SetMotion(44);
-        Follow(658, &mMatrix);
+        Em010Follow(658, &mMatrix);
         ChangeAction(23);
         mGrabState = 4;
         mHoldSpeed = 16.65f;

@@ -9,6 +9,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
@@ -48,21 +49,6 @@ constexpr SAttackStatus BabyAttack() {
 }
 constexpr SAttackStatus kBabyAttack[1] = {BabyAttack()};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
-
 bool PlayerBusy(const CPlayer* player) { return player != nullptr && player->mAction == eActCaught; }
 
 FVECTOR Row(const FMATRIX& m, int r) { return FVECTOR{m.m[r][0], m.m[r][1], m.m[r][2], r == 3 ? 1.0f : 0.0f}; }
@@ -83,7 +69,7 @@ void Upright(FMATRIX* m, FVECTOR up, FVECTOR facing) {
 
 // No enemy but swarms in the room's list.
 bool OnlySwarmsLeft() {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets == nullptr) return true;
   for (CNonPlayer* e = sets->IterateStart(); e != nullptr; e = sets->IterateNext()) {
     if (e->mId != EM010_BABY_ID) return false;
@@ -122,7 +108,7 @@ CEm010Baby* CEm010Baby::Create(CEm010* parent, int mode) {
   swarm->mOwner = 255;
   swarm->mKind = ACTOR_KIND_ENEMY;
   swarm->mId = EM010_BABY_ID;
-  if (CEnemySetCtrl* sets = EnemySets()) sets->AddEnemy(swarm);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->AddEnemy(swarm);
   return swarm;
 }
 
@@ -147,7 +133,7 @@ void CEm010Baby::TrackParent() {
 }
 
 void CEm010Baby::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
 }
 
 void CEm010Baby::OnExit() {
@@ -259,8 +245,8 @@ void CEm010Baby::RunFrame() {
   }
   mCollision.ReleaseAll();
 
-  CPlayer* player = MainPlayer();
-  CCollisionScr* scenery = Scenery();
+  CPlayer* player = EmMainPlayer();
+  CCollisionScr* scenery = EmScenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   CModel* model = mDraw.GetModel();
   FMATRIX* joints = model->GetWorldMatrices();
@@ -344,7 +330,7 @@ void CEm010Baby::ApplyDamage(const SAttackStatus*, IActor*) {
 }
 
 void CEm010Baby::WallTurn(int i) {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   FMATRIX& m = *Joint(i);
   if (scenery == nullptr) return;
   const FVECTOR t = Row(m, 3);
@@ -396,7 +382,7 @@ void CEm010Baby::Dropped(int i) {
 
 void CEm010Baby::Crawl(int i, float speed) {
   FMATRIX& m = *Joint(i);
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   // Crushed under the player's feet.
   if (player != nullptr && player->mMoved != 0) {
     for (int bone : {17, 21}) {
@@ -436,7 +422,7 @@ void CEm010Baby::Crawl(int i, float speed) {
   Upright(&m, FVECTOR{0.0f, 1.0f, 0.0f, 0.0f}, facing);
   WallTurn(i);
   FVECTOR t = Row(m, 3);
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   FVECTOR from{t.x, t.y + 50.0f, t.z, 1.0f};
   FVECTOR ground{};
   SCollisionPoly poly{};
@@ -474,7 +460,7 @@ void CEm010Baby::Air(int i, float speed) {
   mVertSpeed[i] -= 0.8f * speed;
   for (int k = 0; k < 3; ++k) m.m[3][k] += m.m[2][k] * mBabySpeed[i] * speed;
   m.m[3][3] = 1.0f;
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if ((mHitFlags[i] & 0x1000) != 0 && player != nullptr) {
     mTimer[i] = 300.0f;
     mState[i] = BABY_CLING;
@@ -494,7 +480,7 @@ void CEm010Baby::Air(int i, float speed) {
   }
   WallTurn(i);
   if (mVertSpeed[i] < 0.0f) {
-    if (CCollisionScr* scenery = Scenery()) {
+    if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{m.m[3][0], m.m[3][1] + 50.0f, m.m[3][2], 1.0f};
       FVECTOR ground{};
       SCollisionPoly poly{};
@@ -512,7 +498,7 @@ void CEm010Baby::Air(int i, float speed) {
 
 void CEm010Baby::Cling(int i, float speed) {
   FMATRIX& m = *Joint(i);
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) {
     mState[i] = BABY_AIR;
     return;

@@ -5,6 +5,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/effect/CEfcShadow.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/enemy/em010/CEm010Baby.h"
 #include "game/player/CPlayer.h"
@@ -15,38 +16,6 @@
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
-
-namespace {
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
-
-// A value effect (kind 3) that follows the matrix.
-CWork* Follow(int no, const FMATRIX* matrix) {
-  if (matrix == nullptr) return nullptr;
-  CEffectBase* effect = CEffectBase::Create(3, no, matrix, 0);
-  if (effect != nullptr) effect->SetParent(nullptr, matrix, 1);
-  return effect;
-}
-
-void KillLink(CWork** link) {
-  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
-  *link = nullptr;
-}
-
-}  // namespace
 
 void CEm010::SetProps(int32_t p2, int32_t p3, int32_t p4) {
   mMotionProp[2] = p2;
@@ -66,7 +35,7 @@ void CEm010::LegDust() {
 }
 
 void CEm010::FacePlayer() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   FVECTOR z{player->mPos.x - mMatrix.m[3][0], 0.0f, player->mPos.z - mMatrix.m[3][2], 0.0f};
   if (!(z.x * z.x + z.z * z.z > 0.0f)) return;
@@ -164,7 +133,7 @@ bool CEm010::StartReaction(int32_t request) {
         mMotionProp[1] = 3;
         return true;
       }
-      CCollisionScr* scenery = Scenery();
+      CCollisionScr* scenery = EmScenery();
       if (scenery == nullptr) return true;
       FVECTOR from{mMatrix.m[3][0] + mMatrix.m[2][0] * 500.0f, mMatrix.m[3][1] + mMatrix.m[2][1] * 500.0f + 10.0f,
                    mMatrix.m[3][2] + mMatrix.m[2][2] * 500.0f, 1.0f};
@@ -221,7 +190,7 @@ bool CEm010::StartReaction(int32_t request) {
       ChangeAction(67);
       SetMotion(34);
       mMotionProp[0] = mMotionProp[2] = 0;
-      Follow(704, &mMatrix);
+      Em010Follow(704, &mMatrix);
       return true;
     case 20:
     case 21: {
@@ -230,8 +199,8 @@ bool CEm010::StartReaction(int32_t request) {
       FacePlayer();
       ChangeAction(second ? 62 : 61);
       SetMotion(second ? 30 : 29);
-      Follow(second ? 677 : 676, &mMatrix);
-      KillLink(&mpChild[EM010_CHILD_AURA_A]);
+      Em010Follow(second ? 677 : 676, &mMatrix);
+      Em010KillLink(&mpChild[EM010_CHILD_AURA_A]);
       if (second) {
         if (mEnemyCreateData.Param[0] == 0 && mpShadowFx != nullptr && !mpShadowFx->IsGone()) {
           static_cast<CEfcShadow*>(mpShadowFx)->mFade = 1;
@@ -251,7 +220,7 @@ bool CEm010::StartReaction(int32_t request) {
       SetMotion(request == 128 ? 34 : 0);
       mMotionProp[3] = mMotionProp[4] = 2;
       if (request == 128) {
-        Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
+        Em010Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
       } else {
         mTimer = 120.0f;
       }
@@ -488,7 +457,7 @@ bool CEm010::RunReaction(bool ended) {
       MoveFall();
       MoveRoot();
       if (trigger1 == 1) {
-        if (mEnemyCreateData.Param[0] == 0) KillLink(&mpShadowFx);
+        if (mEnemyCreateData.Param[0] == 0) Em010KillLink(&mpShadowFx);
         mDrawA.GetModel()->SetAlpha(mFade, 1);
         mDrawB.GetModel()->SetAlpha(mFade, 1);
         if (mFade > 1) --mFade;
@@ -531,7 +500,7 @@ bool CEm010::RunReaction(bool ended) {
     case 75:
       if (mAction != 75 && trigger0 != 0 && mEntranceCue == 0) {
         mEntranceCue = 1;
-        Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
+        Em010Follow(704, 23 < mBoneNumA && mpBoneA[23] != nullptr ? mpBoneA[23]->mpWorld : nullptr);
       }
       if (ended) Choose();
       return true;
@@ -550,7 +519,7 @@ bool CEm010::RunReaction(bool ended) {
 }
 
 bool CEm010::ReleaseBabies(int mode) {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->GetLive27Count() > 0) return false;
   return CEm010Baby::Create(this, mode) != nullptr;
 }

@@ -7,6 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -39,36 +40,8 @@ constexpr SAttackStatus ShellAttack() {
 }
 constexpr SAttackStatus kShellAttack[2] = {ShellAttack(), ShellAttack()};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
-
-void EffectAt(int no, const FVECTOR& at) {
-  FMATRIX m;
-  Vu0UnitMatrix(&m);
-  m.m[3][0] = at.x;
-  m.m[3][1] = at.y;
-  m.m[3][2] = at.z;
-  CEffectBase::Create(3, no, &m, 0x10);
-}
-
 // The table the player's current form plays its body motions on.
 const CCharTblMgr& PlayerTable(const CPlayer* player) { return player->mMainTbl[player->GetCurrentForm()][0]; }
-
-void KillLink(CWork** link) {
-  if (*link != nullptr && !(*link)->IsGone()) (*link)->RequestKill();
-  *link = nullptr;
-}
-
-void DropDead(CWork** link) {
-  if (*link != nullptr && (*link)->IsGone()) *link = nullptr;
-}
 
 }  // namespace
 
@@ -102,12 +75,12 @@ CEm010Shl00* CEm010Shl00::Create(CEm010* parent, int index, int count) {
 
 void CEm010Shl00::OnAttackGuarded(uint8_t, const SAttackStatus*, IActor*) { mGuarded = 1; }
 
-void CEm010Shl00::OnKillRequest() { KillLink(&mpFollowEffect); }
+void CEm010Shl00::OnKillRequest() { Em010KillLink(&mpFollowEffect); }
 
 void CEm010Shl00::PreMove() {
   if (mpParent != nullptr && mpParent->IsGone()) mpParent = nullptr;
-  DropDead(&mpTrailEffect);
-  DropDead(&mpFollowEffect);
+  Em010DropDead(&mpTrailEffect);
+  Em010DropDead(&mpFollowEffect);
 }
 
 void CEm010Shl00::Move() {
@@ -135,7 +108,7 @@ void CEm010Shl00::Move() {
 
 void CEm010Shl00::Setup() {
   const FMATRIX* root = mpParent != nullptr ? mpParent->StrandRoot() : nullptr;
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (root == nullptr || player == nullptr) {
     RequestKill();
     return;
@@ -215,7 +188,7 @@ void CEm010Shl00::Fly() {
     mMatrix.m[3][3] = 1.0f;
   }
   mPos = FVECTOR{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   int yaw = Vu0Atan2Angle16(mVelocity.x, mVelocity.z);
   if (mpParent != nullptr && player != nullptr &&
       (player->mPos.x != mpParent->mPos.x || player->mPos.z != mpParent->mPos.z)) {
@@ -225,8 +198,8 @@ void CEm010Shl00::Fly() {
 
   const uint32_t hits = HitFlags();
   if ((hits & 0x40) != 0 && player != nullptr) {
-    KillLink(&mpTrailEffect);
-    EffectAt(675, mPos);
+    Em010KillLink(&mpTrailEffect);
+    Em010EffectAt(675, mPos);
     uint32_t catchSize = 0;
     const uint8_t* catchData = PackageItem(mpPackage, mPackageSize, EM010_ITEM_CATCH, &catchSize);
     mCatchMotions = SMotionBank{catchData, catchSize};
@@ -240,29 +213,29 @@ void CEm010Shl00::Fly() {
     mTimer = 300.0f;
     mPlayerVertSpeed = -10.0f;
     CWork::mStep[0] = STEP_SEIZE;
-    KillLink(&mpFollowEffect);
+    Em010KillLink(&mpFollowEffect);
     FMATRIX identity;
     Vu0UnitMatrix(&identity);
     if (CEffectBase* follow = CEffectBase::CreateStd(3, 776, &identity)) {
       if (const FMATRIX* bone = player->GetBoneMatrix(3)) follow->SetParent(nullptr, bone, 0);
       mpFollowEffect = follow;
     }
-    if (CCollisionScr* scenery = Scenery()) {
+    if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{mPos.x, mPos.y + 100.0f, mPos.z, 1.0f};
       FVECTOR ground{};
       SCollisionPoly poly{};
-      if (scenery->CheckGround(&from, &ground, &poly, 16)) EffectAt(777, ground);
+      if (scenery->CheckGround(&from, &ground, &poly, 16)) Em010EffectAt(777, ground);
     }
     return;
   }
   if ((hits & 0x20000) != 0) {
-    KillLink(&mpTrailEffect);
-    if (CCollisionScr* scenery = Scenery()) {
+    Em010KillLink(&mpTrailEffect);
+    if (CCollisionScr* scenery = EmScenery()) {
       FVECTOR from{mPos.x, mPos.y + 100.0f, mPos.z, 1.0f};
       FVECTOR ground{};
       SCollisionPoly poly{};
       if (scenery->CheckGround(&from, &ground, &poly, 16)) {
-        EffectAt(674, ground);
+        Em010EffectAt(674, ground);
         UtilPlayEnemySe(59, &ground, EM010_ENEMY_ID, 0, 0);
       }
     }
@@ -274,7 +247,7 @@ void CEm010Shl00::Fly() {
 }
 
 void CEm010Shl00::Seize() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   player->mPos.y += mPlayerVertSpeed;
   mPlayerVertSpeed = std::max(mPlayerVertSpeed - 10.0f, -30.0f);
@@ -291,11 +264,11 @@ void CEm010Shl00::Seize() {
 }
 
 void CEm010Shl00::Break() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   CWork::mStep[0] = STEP_RELEASE;
   if (player == nullptr) return;
   player->SetCaughtState(0, mTicket, 1, 5);
-  EffectAt(772, FVECTOR{player->mPos.x, player->mPos.y + 100.0f, player->mPos.z, 1.0f});
+  Em010EffectAt(772, FVECTOR{player->mPos.x, player->mPos.y + 100.0f, player->mPos.z, 1.0f});
 }
 
 void CEm010Shl00::Hold() {
@@ -303,7 +276,7 @@ void CEm010Shl00::Hold() {
     Break();
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   mpParent->mShotHold = 1;
   player->mPos.y += mPlayerVertSpeed;
@@ -312,7 +285,7 @@ void CEm010Shl00::Hold() {
   mMashCount = static_cast<int16_t>(mMashCount - score);
   if (mMashCount < 0) {
     Break();
-    KillLink(&mpFollowEffect);
+    Em010KillLink(&mpFollowEffect);
     return;
   }
   if (score != 0) {
@@ -327,20 +300,20 @@ void CEm010Shl00::Hold() {
     mMashCount = EM010_SHOT_MASH[std::clamp<int>(mLevel, 0, 4)];
   }
   if (ok == 0) {
-    KillLink(&mpFollowEffect);
+    Em010KillLink(&mpFollowEffect);
     RequestKill();
   }
 }
 
 void CEm010Shl00::Release() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   player->mPos.y += mPlayerVertSpeed;
   mPlayerVertSpeed = std::max(mPlayerVertSpeed - 0.2f, -20.0f);
   const int16_t r = player->SetCaughtState(0, mTicket, 0, 5);
   if (PlayerTable(player).IsEnd()) {
     player->SetCaughtState(0, mTicket, 1, 5);
-    KillLink(&mpFollowEffect);
+    Em010KillLink(&mpFollowEffect);
     RequestKill();
   } else if (r == 0) {
     RequestKill();

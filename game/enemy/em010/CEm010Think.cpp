@@ -8,6 +8,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em010/CEm010.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -24,21 +25,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm010";
 constexpr int kColumns = 5;
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 FVECTOR Row(const FMATRIX& m, int r) { return FVECTOR{m.m[r][0], m.m[r][1], m.m[r][2], 0.0f}; }
 float Dot3(const FVECTOR& a, const FVECTOR& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -217,7 +203,7 @@ void CEm010::UpdateAction() {
     return;
   }
   UpdatePowerUp();
-  if (CPlayer* player = MainPlayer()) {
+  if (CPlayer* player = EmMainPlayer()) {
     const float dx = player->mPos.x - mMatrix.m[3][0];
     const float dy = player->mPos.y - mMatrix.m[3][1];
     const float dz = player->mPos.z - mMatrix.m[3][2];
@@ -251,7 +237,7 @@ void CEm010::Choose() {
   }
   const int column = LevelColumn();
   const int band = std::min<int>(mDistBand, 2);
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   auto permit = [&](float radius) {
     if (sets == nullptr || !sets->mPermitAttack.IsFree() || !Visible(mMatrix, radius)) return false;
     sets->mPermitAttack.Take(3.0f);
@@ -284,7 +270,7 @@ void CEm010::Choose() {
 // ---- Movement helpers ----
 
 float CEm010::PlayerDot() const {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return 1.0f;
   const FVECTOR to = Unit3(FVECTOR{player->mPos.x - mMatrix.m[3][0], player->mPos.y - mMatrix.m[3][1],
                                    player->mPos.z - mMatrix.m[3][2], 0.0f});
@@ -294,7 +280,7 @@ float CEm010::PlayerDot() const {
 bool CEm010::PlayerInFront() const { return PlayerDot() > 0.5f; }
 
 bool CEm010::AttackDesire() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return false;
   const FVECTOR to{player->mPos.x - mMatrix.m[3][0], player->mPos.y - mMatrix.m[3][1],
                    player->mPos.z - mMatrix.m[3][2], 0.0f};
@@ -311,7 +297,7 @@ bool CEm010::AttackDesire() {
 }
 
 void CEm010::Turn(float rate) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   const FVECTOR to{player->mPos.x - mMatrix.m[3][0], player->mPos.y - mMatrix.m[3][1],
                    player->mPos.z - mMatrix.m[3][2], 0.0f};
@@ -424,7 +410,7 @@ void CEm010::StartRequest(int32_t request) {
                         request == 11 || request == 12)) {
     request = 127;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const int column = LevelColumn();
   switch (request) {
     case 100:
@@ -541,7 +527,7 @@ void CEm010::StartWallJump() {
     StartRequest(119);
     return;
   }
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   const float h = 300.0f + 500.0f * gMtRandom.GetFloat();
   const FVECTOR from{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
   FVECTOR to{};
@@ -716,7 +702,7 @@ void CEm010::RunFlightToWall() {
     SetMotion(4);
     return;
   }
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return;
   FVECTOR dir{};
   const float r = gMtRandom.GetFloat();
@@ -758,7 +744,7 @@ void CEm010::RunCling(bool wrapped) {
   const FVECTOR y = Row(mMatrix, 1);
   const FVECTOR yOld = Row(mMatrixOld, 1);
   if (Dot3(Unit3(y), Unit3(yOld)) > std::cos(5.0f * 3.14159265f / 180.0f)) {
-    if (CCollisionScr* scenery = Scenery()) {
+    if (CCollisionScr* scenery = EmScenery()) {
       const FVECTOR from{mMatrix.m[3][0] + y.x * 100.0f, mMatrix.m[3][1] + y.y * 100.0f,
                          mMatrix.m[3][2] + y.z * 100.0f, 1.0f};
       const FVECTOR to{from.x + mMatrix.m[2][0] * 400.0f, from.y + mMatrix.m[2][1] * 400.0f,
@@ -771,7 +757,7 @@ void CEm010::RunCling(bool wrapped) {
       }
     }
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const bool ahead = player != nullptr && PlayerDot() > 0.0f;
   if (ahead) {
     Turn(0.04f);
@@ -784,7 +770,7 @@ void CEm010::RunCling(bool wrapped) {
 
 void CEm010::SteepChoice() {
   const int band = std::min<int>(mDistBand, 2);
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   bool permitted = false;
   if (sets != nullptr && sets->mPermitAttack.IsFree() && Visible(mMatrix, -200.0f)) {
     sets->mPermitAttack.Take(3.0f);

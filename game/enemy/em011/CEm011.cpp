@@ -15,6 +15,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
@@ -128,11 +129,6 @@ constexpr float kLevelBand[] = {300.0f, 400.0f, 600.0f, 800.0f, 900.0f, 1200.0f,
 constexpr float kAttackLimit[] = {80.0f, 80.0f, 80.0f, 70.0f, 60.0f, 50.0f, 300.0f, 15.0f};
 constexpr SComCone kCones[] = {{300.0f, 15.0f, 15.0f}, {700.0f, 30.0f, 10.0f}, {1500.0f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f}};
 constexpr SComPowerUp kPowerUp{300.0f, 500.0f, {-0.25f, -0.5f, -0.6f, -0.75f, 0.0139f}, -100.0f};
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
 
 }  // namespace
 
@@ -482,7 +478,7 @@ void CEm011::OnExit() {
 }
 
 void CEm011::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (int s = 0; s < EM011_EFFECTS; ++s) KillEffect(s);
   EmSubKillWork(&mpAfterImage);
   EmSubKillWork(&mpShadow);

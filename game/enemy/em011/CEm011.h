@@ -325,6 +325,18 @@ class CEm011 : public CNonPlayer, public CCom, public IComAction {
   void AimMove(int yaw);
   void ForwardDash(float speed, float decel);
   void BackwardDash(float speed, float decel);
+  // Idle again once the motion has played to its end.
+  void IdleAtMotionEnd();
+  // The end of an attack's frame: the after-image on its trigger, then the guard trigger.
+  void AttackTail();
+  // A two-step action: `start` on step 0, then the motion plays (moving on the dash when `dash`)
+  // to its end; any other step is reported under `line`.
+  template <class Start>
+  void StartThenPlay(Start start, bool dash, int line);
+  // Guarded, rise to 200 above `from` (taken on the first frame), idle within 100 of it.
+  void RiseAbove(const FVECTOR& from);
+  // Guarded, back off at `speed` slowing by `decel` a frame, idle once stopped.
+  void FlinchBack(float speed, float decel);
   CEffectBase* EffectOnBone(int slot, int no, int bone, int linkMode, uint8_t handOn);
   void KillEffect(int slot);
   float Spd() const { return mSpeed; }

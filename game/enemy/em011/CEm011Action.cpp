@@ -4,6 +4,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/effect/CAfterImage.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em011/CEm011.h"
 #include "game/enemy/em011/CEm011Shl00.h"
 #include "game/player/CPlayer.h"
@@ -19,11 +20,6 @@ namespace {
 constexpr int32_t kCircleSpeed[3] = {224, 344, 448};
 // Frames the open enemy stays open, by level band.
 constexpr float kCloseTime[EM011_LEVELS] = {1200.0f, 1200.0f, 1200.0f, 1200.0f, 1200.0f, 1200.0f};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 float Distance(const FVECTOR& a, const FVECTOR& b) {
   const float dx = a.x - b.x;
@@ -82,6 +78,57 @@ void CEm011::BackwardDash(float speed, float decel) {
   mDashDecel = decel;
 }
 
+void CEm011::IdleAtMotionEnd() {
+  if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+}
+
+void CEm011::AttackTail() {
+  AfterImageTrigger();
+  CheckGuardTrigger();
+}
+
+template <class Start>
+void CEm011::StartThenPlay(Start start, bool dash, int line) {
+  switch (Rno(1)) {
+    case 0:
+      start();
+      Rno(1) = 1;
+      break;
+    case 1:
+      if (dash) DashStep();
+      IdleAtMotionEnd();
+      break;
+    default:
+      Report(line);
+      break;
+  }
+}
+
+void CEm011::RiseAbove(const FVECTOR& from) {
+  SetGuard(1);
+  if (Rno(1) == 0) {
+    Rno(1) = 1;
+    mTargetPos = from;
+    mTargetPos.y += 200.0f;
+  }
+  TurnToTarget(1024);
+  EaseTo(30.0f);
+  if (Distance(mPos, mTargetPos) < 100.0f) ChangeAction(EM011_ACT_IDLE);
+}
+
+void CEm011::FlinchBack(float speed, float decel) {
+  SetGuard(1);
+  if (Rno(1) == 0) {
+    BackwardDash(speed, decel);
+    Rno(1) = 1;
+  }
+  if (!(mDashSpeed > 0.0f)) {
+    ChangeAction(EM011_ACT_IDLE);
+    return;
+  }
+  DashStep();
+}
+
 // ---- Movement ----
 
 void CEm011::ComActionHover() {
@@ -101,7 +148,7 @@ void CEm011::ComActionHover() {
       CalcTargetAngle();
       const int32_t r = static_cast<int32_t>(gMtRandom.GetU32() & 0xFFF);
       const int32_t offset = Rno(3) == 1 ? 0x3000 + r : -0x3000 - r;
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       const int32_t base = player != nullptr ? GetEnemyYaw(player) : 0;
       const FVECTOR& target = CCom::mTargetPos;
       mTargetPos = FVECTOR{target.x + Vu0SinAngle16(base + offset) * 320.0f, target.y,
@@ -185,29 +232,11 @@ void CEm011::ComActionMatchHeight() {
   if (std::abs(static_cast<int32_t>(mTargetPos.y - mPos.y)) < 30) ChangeAction(EM011_ACT_IDLE);
 }
 
-void CEm011::ComActionRiseOver() {
-  SetGuard(1);
-  if (Rno(1) == 0) {
-    Rno(1) = 1;
-    mTargetPos = CCom::mTargetPos;
-    mTargetPos.y += 200.0f;
-  }
-  TurnToTarget(1024);
-  EaseTo(30.0f);
-  if (Distance(mPos, mTargetPos) < 100.0f) ChangeAction(EM011_ACT_IDLE);
-}
+// Above the target.
+void CEm011::ComActionRiseOver() { RiseAbove(CCom::mTargetPos); }
 
-void CEm011::ComActionRise() {
-  SetGuard(1);
-  if (Rno(1) == 0) {
-    Rno(1) = 1;
-    mTargetPos = mPos;
-    mTargetPos.y += 200.0f;
-  }
-  TurnToTarget(1024);
-  EaseTo(30.0f);
-  if (Distance(mPos, mTargetPos) < 100.0f) ChangeAction(EM011_ACT_IDLE);
-}
+// Above where it floats.
+void CEm011::ComActionRise() { RiseAbove(mPos); }
 
 void CEm011::ComActionClose() {
   switch (Rno(1)) {
@@ -236,7 +265,7 @@ void CEm011::ComActionClose() {
       }
       break;
     case 3:
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+      IdleAtMotionEnd();
       break;
     default:
       break;
@@ -246,20 +275,8 @@ void CEm011::ComActionClose() {
 // ---- Attacks ----
 
 void CEm011::ComActionSpin() {
-  switch (Rno(1)) {
-    case 0:
-      SetYaw16(static_cast<uint16_t>(Yaw16()) + 1820);
-      Rno(1) = 1;
-      break;
-    case 1:
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(2996);
-      break;
-  }
-  AfterImageTrigger();
-  CheckGuardTrigger();
+  StartThenPlay([this] { SetYaw16(static_cast<uint16_t>(Yaw16()) + 1820); }, false, 2996);
+  AttackTail();
 }
 
 void CEm011::ComActionDive() {
@@ -299,49 +316,23 @@ void CEm011::ComActionDive() {
       break;
     case 3:
       DashStep();
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+      IdleAtMotionEnd();
       break;
     default:
       Report(3050);
       break;
   }
-  AfterImageTrigger();
-  CheckGuardTrigger();
+  AttackTail();
 }
 
 void CEm011::ComActionStrike() {
-  switch (Rno(1)) {
-    case 0:
-      TurnToTarget(64);
-      Rno(1) = 1;
-      break;
-    case 1:
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(3116);
-      break;
-  }
-  AfterImageTrigger();
-  CheckGuardTrigger();
+  StartThenPlay([this] { TurnToTarget(64); }, false, 3116);
+  AttackTail();
 }
 
 void CEm011::ComActionDash() {
-  switch (Rno(1)) {
-    case 0:
-      ForwardDash(10.0f, 0.18f);
-      Rno(1) = 1;
-      break;
-    case 1:
-      DashStep();
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(3171);
-      break;
-  }
-  AfterImageTrigger();
-  CheckGuardTrigger();
+  StartThenPlay([this] { ForwardDash(10.0f, 0.18f); }, true, 3171);
+  AttackTail();
 }
 
 void CEm011::ComActionChargeDash() {
@@ -360,14 +351,13 @@ void CEm011::ComActionChargeDash() {
       break;
     case 2:
       DashStep();
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+      IdleAtMotionEnd();
       break;
     default:
       Report(3234);
       break;
   }
-  AfterImageTrigger();
-  CheckGuardTrigger();
+  AttackTail();
 }
 
 void CEm011::ComActionAttackSita() {
@@ -387,14 +377,13 @@ void CEm011::ComActionAttackSita() {
       break;
     }
     case 2:
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+      IdleAtMotionEnd();
       break;
     default:
       Report(3357, "CEm011 ComActionAttackSita Err");
       break;
   }
-  AfterImageTrigger();
-  CheckGuardTrigger();
+  AttackTail();
 }
 
 void CEm011::ComActionShot() {
@@ -452,7 +441,7 @@ void CEm011::ComActionShot() {
         mTimer2 -= Spd();
         if (mTimer2 < 0.0f) Rno(2) = 1;
       }
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+      IdleAtMotionEnd();
       break;
     default:
       Report(3450);
@@ -465,101 +454,37 @@ void CEm011::ComActionShot() {
 
 void CEm011::ComActionRecoil() {
   SetGuard(0);
-  switch (Rno(1)) {
-    case 0:
-      BackwardDash(sRecoilSpeed, sRecoilDecel);
-      Rno(1) = 1;
-      break;
-    case 1:
-      DashStep();
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(3592);
-      break;
-  }
+  StartThenPlay([this] { BackwardDash(sRecoilSpeed, sRecoilDecel); }, true, 3592);
 }
 
 void CEm011::ComActionGuardRecoil() {
   SetGuard(0);
-  switch (Rno(1)) {
-    case 0:
-      BackwardDash(20.0f, 1.5f);
-      Rno(1) = 1;
-      break;
-    case 1:
-      DashStep();
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(3685);
-      break;
-  }
+  StartThenPlay([this] { BackwardDash(20.0f, 1.5f); }, true, 3685);
 }
 
 void CEm011::ComActionGuardBreak() {
   SetGuard(0);
-  switch (Rno(1)) {
-    case 0: {
-      mForm = EM011_FORM_OPEN;
-      SetGuard(0);
-      KillEffect(7);
-      if (const FMATRIX* bone11 = BoneMatrix(11)) {
-        mpEffect[7] = CEffectBase::Create(3, 831, bone11, 0x10);
-      }
-      mCloseTimer = kCloseTime[mLevel];
-      Rno(1) = 1;
-      break;
-    }
-    case 1:
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(3723);
-      break;
-  }
+  StartThenPlay(
+      [this] {
+        mForm = EM011_FORM_OPEN;
+        SetGuard(0);
+        KillEffect(7);
+        if (const FMATRIX* bone11 = BoneMatrix(11)) {
+          mpEffect[7] = CEffectBase::Create(3, 831, bone11, 0x10);
+        }
+        mCloseTimer = kCloseTime[mLevel];
+      },
+      false, 3723);
 }
 
 void CEm011::ComActionBlown() {
   SetGuard(0);
-  switch (Rno(1)) {
-    case 0:
-      Rno(1) = 1;
-      break;
-    case 1:
-      if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
-      break;
-    default:
-      Report(3754);
-      break;
-  }
+  StartThenPlay([] {}, false, 3754);
 }
 
-void CEm011::ComActionFlinch() {
-  SetGuard(1);
-  if (Rno(1) == 0) {
-    BackwardDash(14.0f, 0.3f);
-    Rno(1) = 1;
-  }
-  if (!(mDashSpeed > 0.0f)) {
-    ChangeAction(EM011_ACT_IDLE);
-    return;
-  }
-  DashStep();
-}
+void CEm011::ComActionFlinch() { FlinchBack(14.0f, 0.3f); }
 
-void CEm011::ComActionGuardFlinch() {
-  SetGuard(1);
-  if (Rno(1) == 0) {
-    BackwardDash(50.0f, 10.0f);
-    Rno(1) = 1;
-  }
-  if (!(mDashSpeed > 0.0f)) {
-    ChangeAction(EM011_ACT_IDLE);
-    return;
-  }
-  DashStep();
-}
+void CEm011::ComActionGuardFlinch() { FlinchBack(50.0f, 10.0f); }
 
 // ---- Appearance and death ----
 
@@ -602,7 +527,7 @@ void CEm011::ComActionAppearance() {
         fade(&Rno(1), &mTimer);
         break;
       case 3:
-        if (mCharTbl.IsEnd()) ChangeAction(EM011_ACT_IDLE);
+        IdleAtMotionEnd();
         break;
       default:
         Report(4013);

@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em011/CEm011.h"
 #include "high/motion/CBone.h"
 #include "high/work/CWorkRate.h"
@@ -13,11 +14,6 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm011";
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
 
 }  // namespace
 
@@ -64,7 +60,7 @@ void CEm011::TurnToTarget(int step) { Em011TurnToTarget(this, this, step); }
 void CEm011::RequestAttack(float hold) {
   ClearAttackDesire();
   CheckPowerUpTrigger();
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (!IsOnScreen() || sets == nullptr || !sets->mPermitAttack.IsFree()) return;
   sets->mPermitAttack.Take(hold);
   SetAction(SelectAction(mForm == EM011_FORM_OPEN ? 1 : 0));

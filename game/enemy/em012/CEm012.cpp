@@ -13,6 +13,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionScr.h"
@@ -123,16 +124,6 @@ std::array<uint8_t, 3 * 28 + 1> MakeScatterList() {
 }
 const std::array<uint8_t, 3 * 28 + 1> kScatterList = MakeScatterList();
 const SSpreadParam kScatter{20.0f, 35.0f, -2.5f, 0.99f, -1.0f, 0.9f, 0.4f, 0.0f, 1, kScatterList.data()};
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -458,7 +449,7 @@ void CEm012::OnExit() {
 }
 
 void CEm012::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (int s = 0; s < EM012_EFFECTS; ++s) KillEffect(s);
   EmSubKillWork(&mpShadow);
 }
@@ -467,7 +458,7 @@ void CEm012::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
   if (mState == COM_STATE_FINAL || status == nullptr) return;
   const FVECTOR at = hit != nullptr ? *hit : mPos;
   if (status->hitType == 0) {
-    CPlayer* player = MainPlayer();
+    CPlayer* player = EmMainPlayer();
     const FMATRIX* bone15 = BoneMatrix(15);
     const FVECTOR from = bone15 != nullptr ? FVECTOR{bone15->m[3][0], bone15->m[3][1], bone15->m[3][2], 1.0f} : mPos;
     const bool behind = player != nullptr &&

@@ -6,6 +6,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em012/CEm012.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -37,16 +38,6 @@ constexpr SComPowerUp kPowerUp{0.0f, 300.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0139f}, 
 // Circling speeds of action 3 by level band and speed index.
 constexpr int32_t kCircleSpeed[EM012_LEVELS][3] = {{16, 32, 64}, {24, 40, 72}, {32, 48, 80},
                                                    {40, 56, 88}, {48, 64, 96}, {64, 80, 128}};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
 
 constexpr SEm012RoutePoint P(float x, float y, float z, uint8_t flag = 0, uint8_t next = 0) {
   return SEm012RoutePoint{flag, next, FVECTOR{x, y, z, 0.0f}};
@@ -129,7 +120,7 @@ void CEm012::SetAction(int32_t think) {
 }
 
 void CEm012::RequestAttack(float hold) {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   const bool free = sets != nullptr && sets->mPermitAttack.IsFree();
   if (free) sets->mPermitAttack.Take(hold);
   ClearAttackDesire();
@@ -324,12 +315,12 @@ void CEm012::TurnToPoint(const FVECTOR& point, int step) {
 }
 
 bool CEm012::FacesPlayer(uint16_t width) const {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   return player != nullptr && UtilCheckViewCone(&player->mPos, &mPos, Yaw16(), width, 5000.0f);
 }
 
 void CEm012::CheckPlayerAbove() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   const float above = player->mPos.y - mPos.y;
   if (UtilCheckViewCone(&player->mPos, &mPos, Yaw16(), 0x4000, 500.0f) && above > 100.0f && above < 2000.0f) {

@@ -14,6 +14,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/com/CComEm000.h"
 #include "game/world/CCollisionScr.h"
 #include "game/world/CStage.h"
@@ -72,11 +73,6 @@ constexpr SAttackStatus kAttackStatus[4] = {
 constexpr SHitMarkEffect kHitMarks[10] = {{3, 0, 125}, {3, 0, 28},  {3, 0, 124}, {3, 0, 4},   {3, 0, 125},
                                           {3, 0, 28},  {3, 0, 125}, {3, 0, 28},  {3, 0, 124}, {3, 0, 28}};
 constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 int32_t CreateWord(const SEnemyCreateData& record, size_t offset) {
   int32_t value = 0;
@@ -404,7 +400,7 @@ void CEm013::BuildMatrices() {
 bool CEm013::FollowGroundStep() {
   const FVECTOR probe{mPos.x, mPos.y + kProbeLift, mPos.z, 1.0f};
   FVECTOR ground{};
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr || !scenery->CheckGround(&probe, &ground, nullptr, 16)) {
     ground = probe;
     ground.y -= kProbeDepth;
@@ -447,7 +443,7 @@ void CEm013::PostMove() {
       bone->mpWorld->m[3][2] += delta.z;
     }
   }
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {
     CWork::mStep[0] = 3;

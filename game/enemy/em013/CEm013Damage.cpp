@@ -1,5 +1,6 @@
 // The archer's damage reactions and deaths: the mapping of reaction types to queued states, the
 // ledge search of a death and the reaction and death states' update routines.
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em013/CEm013.h"
 
 #include <algorithm>
@@ -14,11 +15,6 @@
 #include "high/motion/CBone.h"
 
 namespace {
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 void Effect(int number, const FMATRIX* matrix) { CEffectBase::Create(3, number, matrix, 0x10); }
 
@@ -127,7 +123,7 @@ void CEm013::KnockBack(int32_t state) {
     v = FVECTOR{0.0f, 16.0f, 35.0f, 1.0f};
     Acceleration() = FVECTOR{0.0f, -1.3f, -0.9f, 1.0f};
     if (fromFront) {
-      if (CPlayer* player = MainPlayer()) SetYaw16(UtilCalcRotYToTarget(&player->mPos, &mPos));
+      if (CPlayer* player = EmMainPlayer()) SetYaw16(UtilCalcRotYToTarget(&player->mPos, &mPos));
     }
     phase = 1;
   }

@@ -1,5 +1,6 @@
 // The archer's action-state machine: the start rules, the layer operations, the layer dispatch
 // and the ordinary states (appearance, stand, the arm volleys, dodges, turns, the fall).
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em013/CEm013.h"
 
 #include <cmath>
@@ -98,11 +99,6 @@ constexpr int kHandBones[EM013_ARMS] = {8, 19, 30};
 constexpr int kFootBones[2] = {40, 41};
 
 bool IsArmLayer(int layer) { return layer >= EM013_FIRST_ARM && layer < EM013_LAYERS; }
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 }  // namespace
 
@@ -491,7 +487,7 @@ bool CEm013::IntegrateMove(float gravityScale) {
 bool CEm013::CheckLanding(float lift) {
   const FVECTOR probe{mPos.x, mPos.y + 130.0f, mPos.z, 1.0f};
   FVECTOR ground{};
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr || !scenery->CheckGround(&probe, &ground, nullptr, 16)) {
     ground = probe;
     ground.y -= 1000.0f;

@@ -1,6 +1,7 @@
 // The archer's think: the second model's entrance, idling, the turn that brings the player on
 // screen, combat with the arms' volleys, dodges and sidesteps, the death fade with the scattering
 // of the bones, and the arms' aim.
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em013/CEm013.h"
 
 #include <algorithm>
@@ -26,11 +27,6 @@ namespace {
 constexpr const char* kSource = "game/CEm013";
 constexpr int16_t kTurnThreshold = 0x2000;
 constexpr float kAimRiseStep = 60.0f;
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 CPermitAttack* Permission() {
   CGameMediator* mediator = GetGameMediator();
@@ -68,7 +64,7 @@ void CEm013::SetWanderTimer() {
 }
 
 void CEm013::UpdateTargetYaw() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   mTargetYaw = UtilCalcRotYToTarget(&player->mPos, &mPos);
   mTurnRest = static_cast<int16_t>(mTargetYaw - Yaw16());
@@ -350,7 +346,7 @@ void CEm013::UpdateAim() {
     mAimRise = std::max(mAimRise - kAimRiseStep * mSpeed, 0.0f);
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   mAimPoint = player->mPos;
   if (const CBone* top = player->mpBone[player->GetBoneTop()]; top != nullptr && top->mpWorld != nullptr) {

@@ -17,6 +17,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CCollisionScr.h"
@@ -111,16 +112,6 @@ constexpr SEm014ThinkBand kThinkA[] = {
     {kA400, 5, 0, kFov, 400.0f}, {kA1000, 5, 0, kFov, 1000.0f}, {kAFar, 3, 0, kFov, 99900.0f}};
 constexpr SEm014ThinkBand kThinkB[] = {
     {kB400, 4, 0, kFov, 400.0f}, {kB1000, 6, 0, kFov, 1000.0f}, {kBFar, 2, 0, kFov, 99900.0f}};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
 
 }  // namespace
 
@@ -322,7 +313,7 @@ void CEm014::RunFrame() {
     mCharTbl.Update();
     RunRoutine();
     if ((mFlags & EM014_FLAG_HOVER) != 0) {
-      if (CPlayer* player = MainPlayer()) {
+      if (CPlayer* player = EmMainPlayer()) {
         const float d = std::clamp((mPos.y - (player->mPos.y + mHoverHeight)) * 0.05f, -1.0f, 3.0f);
         mPos.y -= d * mSpeed;
       }
@@ -422,7 +413,7 @@ void CEm014::OnExit() {
 void CEm014::Draw() { mDraw.Draw(&mTransform.matrix); }
 
 void CEm014::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   mStatusFlags = 0;
   EmSubKillWork(&mpShl00);
   EmSubKillWork(&mpAura);
@@ -431,7 +422,7 @@ void CEm014::OnKillRequest() {
 // ---- Think ----
 
 void CEm014::Think() {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   const int alive = sets != nullptr ? sets->CountEnemyId(mId) : 0;
   const uint8_t row = Routine() < 23 ? Routine() : 0;
   const SEm014ThinkBand* bands = kEm014Routines[row].thinkTable == 0 ? kThinkA : kThinkB;
@@ -456,7 +447,7 @@ void CEm014::Think() {
     ChangeRoutine(15);
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   const SEm014ThinkBand* band = nullptr;
   for (int b = 0; b < 3; ++b) {
@@ -497,7 +488,7 @@ bool CEm014::CanSplit() {
   if ((mStatusFlags & EM014_STATUS_ATTACK) != 0 || (mFlags & EM014_FLAG_FORM2) != 0) return false;
   const float d = std::max(EmSubGetPlayerDist(&mPos), 1000.0f);
   if (!EmSubCountDown(1000000.0f / (d * d) * mSpeed, &mSplitTimer)) return false;
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->CountEnemyFlag(EM014_STATUS_SPLIT) > 0) return false;
   const int alive = sets != nullptr ? sets->CountEnemyId(mId) : 0;
   if (alive >= mSplitMax) return false;

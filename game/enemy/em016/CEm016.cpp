@@ -17,6 +17,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em014/CEm014.h"
 #include "game/player/CPlayer.h"
 #include "game/world/CCollisionScr.h"
@@ -92,21 +93,6 @@ constexpr float kBlowAngle[8] = {0.0f,       -0.7853982f, -1.5707964f, -2.356194
 
 // The player state code sent with each hold state.
 constexpr uint8_t kHoldCode[7] = {0, 15, 10, 11, 12, 14, 14};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
 
 FVECTOR Translation(const FMATRIX* m) {
   return m != nullptr ? FVECTOR{(*m)[3][0], (*m)[3][1], (*m)[3][2], 1.0f} : FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
@@ -268,7 +254,7 @@ bool CEm016::SetupParts() {
 }
 
 bool CEm016::InPlayerView() const {
-  const CPlayer* player = MainPlayer();
+  const CPlayer* player = EmMainPlayer();
   if (player == nullptr) return false;
   return UtilCheckViewCone(&mPos, &player->mPos, player->mYaw, kViewCone, kViewRange);
 }
@@ -304,7 +290,7 @@ void CEm016::MoveRun() {
     mCharTbl.Update();
     RunRoutine();
     if ((mFlags & EM016_FLAG_HOVER) != 0) {
-      if (const CPlayer* player = MainPlayer()) {
+      if (const CPlayer* player = EmMainPlayer()) {
         const float d = std::clamp((mPos.y - (player->mPos.y + mHoverHeight)) * 0.05f, -1.0f, 3.0f);
         mPos.y -= d * mSpeed;
       }
@@ -455,7 +441,7 @@ void CEm016::Draw() { mDraw.Draw(&mTransform.matrix); }
 
 void CEm016::OnKillRequest() {
   mStatusFlags = 0;
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   KillEffects();
   EmSubKillWork(&mpAura);
 }
@@ -467,7 +453,7 @@ void CEm016::SetShadowVisible(bool on) {
 // ---- Think ----
 
 void CEm016::Think() {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->CountEnemyFlag(EM016_STATUS_HOLDING) > 0 && gMtRandom.GetFloat() * 100.0f < 50.0f) {
     ChangeRoutine(Routine() == 4 ? 10 : 4);
     return;
@@ -588,7 +574,7 @@ void CEm016::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, mpBoneMatrix[1], mPos);
 // ---- The hold ----
 
 void CEm016::UpdateHold() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (mHoldState == EM016_HOLD_NONE) return;
   if (player == nullptr) {
     // Nobody left to hold.
@@ -654,7 +640,7 @@ void CEm016::UpdateHold() {
 }
 
 void CEm016::PullToPlayer(float factor) {
-  const CPlayer* player = MainPlayer();
+  const CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   const FVECTOR ahead{mPos.x + 5.0f * Vu0SinAngle16(Yaw16()), mPos.y, mPos.z + 5.0f * Vu0CosAngle16(Yaw16()), 1.0f};
   mPos.x += factor * (player->mPos.x - ahead.x);
@@ -663,7 +649,7 @@ void CEm016::PullToPlayer(float factor) {
 }
 
 void CEm016::PickTeleportPoint() {
-  const CPlayer* player = MainPlayer();
+  const CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   float angle = (gMtRandom.GetFloat() * 360.0f - 180.0f) * (VU0_PI / 180.0f);
   const CView* view = CView::GetCurrent();
@@ -677,7 +663,7 @@ void CEm016::PickTeleportPoint() {
   const float d = 400.0f + gMtRandom.GetFloat() * 500.0f;
   FVECTOR point{player->mPos.x + d * std::sin(angle), 0.0f, player->mPos.z + d * std::cos(angle), 1.0f};
   point.y = player->mFloorHeight + 100.0f;
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   FVECTOR start = mPos;
   start.y += 100.0f;
   FVECTOR hitAt{};

@@ -14,6 +14,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em017/CEm017Master.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -49,16 +50,6 @@ constexpr float kHitDirAngle[19] = {-90, 45, 0, -45, -90, -45, 0, 45, -20, -20, 
 
 constexpr float kDegToRad = 0.017453292f;
 
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 }  // namespace
 
 CEm017::CEm017() {
@@ -92,7 +83,7 @@ bool CEm017::GetTargetPos(int index, FVECTOR* point, float* radius) {
 }
 
 const FVECTOR* CEm017::PlayerPos() const {
-  const CPlayer* player = MainPlayer();
+  const CPlayer* player = EmMainPlayer();
   return player != nullptr ? &player->mPos : nullptr;
 }
 
@@ -297,7 +288,7 @@ bool CEm017::SetupCommon() {
   }
   if (InGroupRoom()) mBehaviour = 3;
   EfcShadowCreate(0, this, kind.shadow);
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->CountEnemyId(EM017_CONTROLLER_ID) == 0 && CEm017Master::Create() == nullptr) return false;
   mStartYaw = mSavedYaw = Yaw16();
   if (id == 40) UtilReqBossCamera(13, this, 0);
@@ -616,5 +607,5 @@ void CEm017::OnKillRequest() {
   mStatusFlags = 0;
   for (CWork*& effect : mpEffect) EmSubKillWork(&effect);
   EmSubKillWork(&mpAura);
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
 }

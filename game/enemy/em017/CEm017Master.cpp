@@ -17,11 +17,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm017Master";
 
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
 // Keeps `value` when it is above `least`.
 void AtLeast(int32_t* value, int32_t least) { *value = std::max(*value, least); }
 
@@ -35,7 +30,7 @@ CEm017Master* CEm017Master::Create() {
   master->mKind = ACTOR_KIND_ENEMY;
   master->mId = EM017_CONTROLLER_ID;
   master->mClass = EM017_CONTROLLER_CLASS;
-  if (CEnemySetCtrl* sets = EnemySets()) sets->AddEnemy(master);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->AddEnemy(master);
   return master;
 }
 
@@ -51,7 +46,7 @@ CEm017* CEm017Master::AsMember(CNonPlayer* enemy) {
 }
 
 void CEm017Master::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
 }
 
 void CEm017Master::Move() {
@@ -87,7 +82,7 @@ void CEm017Master::SetupFields() {
 }
 
 void CEm017Master::CountMembers() {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets == nullptr) return;
   int best = 0;
   for (CNonPlayer* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em017/CEm017.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/core/CGameMediator.h"
@@ -38,11 +39,6 @@ constexpr CEm017::RoutineFn kRoutines[EM017_ROUTINES] = {
     nullptr,            &CEm017::ActPromote, &CEm017::Em35Leap, nullptr, nullptr,
     &CEm017::ActDropIn, nullptr, &CEm017::ActLaunch, &CEm017::ActKnockBack};
 
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
 }  // namespace
 
 bool CEm017::Em35StrikeCone() const {
@@ -69,7 +65,7 @@ void CEm017::Process35() {
 
 void CEm017::Think35() {
   const int limit = InGroupRoom() ? 17 : 8;
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   const int members = sets != nullptr ? sets->CountEnemyFlag(EM017_STATUS_MEMBER) : 0;
   if (members <= limit && (mBehaviour & 2) != 0) {
     --mPromoteCount;

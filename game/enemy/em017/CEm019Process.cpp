@@ -5,6 +5,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CSystemData.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em017/CEm017.h"
 #include "game/enemy/em017/CEm017Master.h"
 #include "game/enemy/em017/CEm017Shl00.h"
@@ -22,11 +23,6 @@ constexpr CEm017::RoutineFn kRoutines[EM017_ROUTINES] = {
     nullptr,            nullptr, nullptr,            nullptr,            nullptr,
     &CEm017::ActDropIn, nullptr, &CEm017::ActLaunch, &CEm017::ActKnockBack};
 
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
 // An identity matrix on the floor under the member.
 FMATRIX FloorMatrix(CEm017* e) {
   FMATRIX m;
@@ -42,7 +38,7 @@ FMATRIX FloorMatrix(CEm017* e) {
 void CEm017::Process37() { RunTable(kRoutines, EM017_ROUTINES, kSource, 103); }
 
 bool CEm017::Em37OnDiagonal() const {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->CountEnemyFlag(EM017_STATUS_ATTACK) > 0) return false;
   const FVECTOR* player = PlayerPos();
   if (player == nullptr) return false;
@@ -111,7 +107,7 @@ void CEm017::Em37Heal() {
         }
       }
       const float gain = gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY) == 4 ? 0.5f : 3.0f;
-      if (CEnemySetCtrl* sets = EnemySets()) {
+      if (CEnemySetCtrl* sets = EmEnemySets()) {
         for (CNonPlayer* enemy = sets->IterateStart(); enemy != nullptr; enemy = sets->IterateNext()) {
           // The field's owner is a member too: its own mark is set only at the end of its frame.
           if ((enemy->mStatusFlags & EM017_STATUS_MEMBER) == 0 && enemy != this) continue;

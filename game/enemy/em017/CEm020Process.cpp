@@ -3,6 +3,7 @@
 // members and swaps places with a hurt id-40 member.
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em017/CEm017.h"
 #include "game/enemy/em017/CEm017Shl00.h"
 #include "high/work/CMtRandom.h"
@@ -19,11 +20,6 @@ constexpr CEm017::RoutineFn kRoutines[EM017_ROUTINES] = {
     nullptr,            nullptr,         &CEm017::Em38Summon, nullptr,           nullptr,
     &CEm017::ActDropIn, &CEm017::ActSwap, &CEm017::ActLaunch, &CEm017::ActKnockBack};
 
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
-
 }  // namespace
 
 void CEm017::Process38() {
@@ -32,7 +28,7 @@ void CEm017::Process38() {
 }
 
 bool CEm017::Em38OnLine() const {
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   if (sets != nullptr && sets->CountEnemyFlag(EM017_STATUS_ATTACK) > 0) return false;
   const FVECTOR* player = PlayerPos();
   if (player == nullptr) return false;
@@ -46,7 +42,7 @@ bool CEm017::Em38OnLine() const {
 
 void CEm017::Think38() {
   const int limit = InGroupRoom() ? 14 : 8;
-  CEnemySetCtrl* sets = EnemySets();
+  CEnemySetCtrl* sets = EmEnemySets();
   const int members = sets != nullptr ? sets->CountEnemyFlag(EM017_STATUS_MEMBER) : 0;
   if (members < limit && (mBehaviour & 1) != 0) {
     --mSummonCount;

@@ -13,6 +13,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CPlayer.h"
@@ -46,11 +47,6 @@ const SComParam kComParam{{}, {}, {}, kDistBands, kLevelBands, kDesire, kCones, 
 // The crush of a destroyed part.
 constexpr SMdlCrushParam kCrushParam{0.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 100.0f, 0.2f,
                                      0.9f, 0.9f, -0.1f, 1.0f, 1, 0, 3, 0x1000000};
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEnemySetCtrl : nullptr;
-}
 
 }  // namespace
 
@@ -698,7 +694,7 @@ void CEm025::MoveDeath() {
     GiveReward();
     if (mRemoved == 0) {
       mRemoved = 1;
-      if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+      if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
     }
     int first = 0;
     while (first < EM025_PARTS && mPartAlive[first] == 0) ++first;
@@ -730,7 +726,7 @@ void CEm025::MoveFade() {
       GiveReward();
       if (mRemoved == 0) {
         mRemoved = 1;
-        if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+        if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
       }
       RequestKill();
       return;
@@ -767,7 +763,7 @@ void CEm025::OnKillRequest() {
   for (CEffectRef& e : mAttackEffect) e.Kill();
   if (mRemoved == 0) {
     mRemoved = 1;
-    if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+    if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   }
   if (CPlayer* player = MainPlayer(); player != nullptr && player->mpChainedBoss == this) player->mpChainedBoss = nullptr;
   GraphResetTransAlpha();

@@ -12,6 +12,7 @@
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em028/CEm028Shl00.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -97,16 +98,6 @@ std::array<uint8_t, 3 * CNS_COLLISION_SHAPE_BYTES> MakeClothShapes() {
   return bytes;
 }
 const std::array<uint8_t, 3 * CNS_COLLISION_SHAPE_BYTES> kClothShapes = MakeClothShapes();
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpEnemySetCtrl : nullptr;
-}
-
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -379,7 +370,7 @@ void CEm028::RunFrame() {
   UpdateSpeed();
   const float speed = mSpeed;
   DropDeadLinks();
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player != nullptr) {
     mPlayerDist = Vu0Distance(&player->mPos, &mPos);
     mFar = mPlayerDist > EM028_FAR ? 1 : 0;
@@ -513,7 +504,7 @@ void CEm028::OnExit() {
 }
 
 void CEm028::OnKillRequest() {
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   for (CEffectRef& e : mEffect) e.Kill();
   for (CEffectRef* e : {&mPowerUpEffect, &mReactionEffect, &mGuardGlow, &mGrabGlow}) e->Kill();
   for (CEm028Shl00*& sat : mpSatellite) sat = nullptr;  // they drop their owner themselves

@@ -6,6 +6,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/em028/CEm028Shl00.h"
@@ -49,11 +50,6 @@ constexpr SArena kArena[8] = {{1550.66f, 1000, 2525.51f, 0, 1},  {3449.34f, 1000
                               {1550.66f, 500, 2525.51f, 0, 1},   {3449.34f, 500, 2525.51f, 0, 1}};
 constexpr int kArenaEffect[8] = {323, 345, 346, 346, 323, 345, 323, 345};
 
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
-
 FMATRIX BoneMatrix(CBone* bone, const FMATRIX& fallback) {
   return bone != nullptr && bone->mpWorld != nullptr ? *bone->mpWorld : fallback;
 }
@@ -73,7 +69,7 @@ void CEm028::BrakeThenContinue() {
 }
 
 void CEm028::CircleStep() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   const int yaw = UtilCalcRotYToTarget(&player->mPos, &mPos) + (mSide == 0 ? 0x4000 : -0x4000);
   const float r = static_cast<float>(static_cast<int16_t>(yaw)) * (6.2831855f / 65536.0f);
@@ -163,7 +159,7 @@ void CEm028::ActionAttack() {
     case 29:
     case 38: {
       if (entry) {
-        if (CPlayer* player = MainPlayer()) {
+        if (CPlayer* player = EmMainPlayer()) {
           FMATRIX at;
           Vu0UnitMatrix(&at);
           at.m[3][0] = player->mPos.x;
@@ -217,7 +213,7 @@ void CEm028::ActionAttack() {
         if (mTimer2 < 0.0f) {
           mTimer2 = kSeriesInterval[i];
           FVECTOR at{bone0.m[3][0], mGroundHeight + 5.0f, bone0.m[3][2], 1.0f};
-          if (CPlayer* player = MainPlayer()) {
+          if (CPlayer* player = EmMainPlayer()) {
             FVECTOR d{player->mPos.x - at.x, 0.0f, player->mPos.z - at.z, 0.0f};
             const float len = std::sqrt(d.x * d.x + d.z * d.z);
             if (len > 0.0f) {

@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/player/CPlayer.h"
@@ -25,18 +26,8 @@ constexpr uint32_t kGroundMask = 16;
 // By level class: the time limits of one action by phase, then distance, acceleration, maxima.
 constexpr SEm028Move Row(float t, float distance, float accel, float maxSpeed) { return {t, distance, accel, maxSpeed}; }
 
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CCollisionScr* Scenery() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr && m->mpStage != nullptr ? m->mpStage->GetCollisionScr() : nullptr;
-}
-
 bool GroundBelow(const FVECTOR& point, float* height) {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return false;
   FVECTOR ground{};
   SCollisionPoly poly{};
@@ -78,7 +69,7 @@ const SEm028Move kEm028Move[7][9] = {
 #undef EM028_MOVE_ROWS
 
 void CEm028::FacePlayer() {
-  if (CPlayer* player = MainPlayer()) {
+  if (CPlayer* player = EmMainPlayer()) {
     SetEnemyYaw(this, static_cast<uint16_t>(UtilCalcRotYToTarget(&player->mPos, &mPos)));
   }
 }
@@ -146,7 +137,7 @@ void CEm028::ActionMove() {
   static constexpr int kLines[7] = {871, 939, 1095, 1185, 1234, 1382, 1536};
   const int a = mActionStatus;
   const SEm028Move& rec = MoveRecord(a);
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   mActionTime += mSpeed;
   uint8_t& step = CWork::mStep[2];
   if (step == 0) {
@@ -257,7 +248,7 @@ void CEm028::FadeAway(uint8_t* step) {
 }
 
 void CEm028::TeleportDestination() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   switch (mThinkStep) {
     case 9:
@@ -287,7 +278,7 @@ void CEm028::TeleportDestination() {
       FVECTOR from{mPos.x, 400.0f, mPos.z, 1.0f};
       FVECTOR hit{};
       SCollisionPoly poly{};
-      CCollisionScr* scenery = Scenery();
+      CCollisionScr* scenery = EmScenery();
       if (scenery != nullptr && scenery->CheckLine(&from, &candidate, &hit, &poly, kGroundMask)) {
         mPos = FVECTOR{hit.x, height, hit.z, 1.0f};
       } else {

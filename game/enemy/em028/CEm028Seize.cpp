@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/player/CPlayer.h"
@@ -29,11 +30,6 @@ constexpr float kHoldTime[9] = {360, 420, 480, 420, 480, 560, 480, 560, 620};
 constexpr float kDrain[9] = {10, 10, 10, 12, 12, 12, 15, 15, 15};
 constexpr float kDrainShare[9] = {0.5f, 0.5f, 0.5f, 0.7f, 0.7f, 0.7f, 0.9f, 0.9f, 0.9f};
 constexpr uint16_t kEscapeGoal[9] = {80, 80, 80, 110, 110, 110, 140, 140, 140};
-
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -67,7 +63,7 @@ void CEm028::GrabGlow() {
 }
 
 void CEm028::ActionSeize() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   uint8_t& step = CWork::mStep[2];
   switch (step) {
     case 0:
@@ -120,7 +116,7 @@ void CEm028::ActionSeize() {
 }
 
 void CEm028::ActionHold() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   uint8_t& step = CWork::mStep[2];
   if (step > 1) {
     KernelAssert(false, "false", kSource, 3296);

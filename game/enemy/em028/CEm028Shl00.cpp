@@ -9,6 +9,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/player/CPlayer.h"
@@ -95,16 +96,6 @@ constexpr float kLaunchVector[16][3] = {
     {-50, 50, 20}, {-75, 25, 20}, {-85, 15, 20}, {-100, 0, 20}};
 constexpr float kHitFactor[10] = {100, 50, 0, 100, 50, 10, 0, 1, 1, 0};
 
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
-
-CEnemySetCtrl* EnemySets() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpEnemySetCtrl : nullptr;
-}
-
 bool Wide(int a) { return (a >= 22 && a <= 26) || (a >= 28 && a <= 32) || (a >= 35 && a <= 38); }
 
 CEffectBase* EffectAt(int kind, int no, const FMATRIX* at, uint32_t rate) { return CEffectBase::Create(kind, no, at, rate); }
@@ -145,7 +136,7 @@ CEm028Shl00* CEm028Shl00::Create(CEm028* owner, const FVECTOR* position, bool re
   sat->mKind = ACTOR_KIND_ENEMY;
   sat->mId = EM028_SATELLITE_ID;
   sat->mClass = EM028_SATELLITE_CLASS;
-  if (CEnemySetCtrl* sets = EnemySets()) sets->AddEnemy(sat);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->AddEnemy(sat);
   return sat;
 }
 
@@ -235,7 +226,7 @@ FVECTOR CEm028Shl00::SlotPoint() const {
   const bool wide = Wide(mpOwner->Action()) && mOwnerHit == 0;
   const float* p = wide ? kWide[slot] : kFormation[slot];
   float yaw = EnemyRotation(mpOwner).y;
-  if (CPlayer* player = MainPlayer()) {
+  if (CPlayer* player = EmMainPlayer()) {
     yaw = static_cast<float>(UtilCalcRotYToTarget(&player->mPos, &mpOwner->mPos)) * (6.2831855f / 65536.0f);
   }
   const float s = std::sin(yaw);
@@ -307,7 +298,7 @@ void CEm028Shl00::RunMode() {
         if (mLaunchDelay < 0.0f) {
           mStep[1] = 1;
           mSubMode = 1;
-          if (CPlayer* player = MainPlayer()) {
+          if (CPlayer* player = EmMainPlayer()) {
             FVECTOR aim{player->mPos.x - mPos.x, player->mPos.y + 150.0f - mPos.y, player->mPos.z - mPos.z, 0.0f};
             Vu0NormalizeSelf(&aim);
             mTarget = FVECTOR{player->mPos.x + aim.x * 300.0f, player->mPos.y + 150.0f + aim.y * 300.0f,
@@ -437,16 +428,16 @@ void CEm028Shl00::Die(bool reward) {
   if (mpOwner != nullptr) mpOwner->SatelliteLost(this);
   CEffectBase::Create(0, 234, &mMatrix, 0x10);
   if (reward && mStopped == 0) {
-    if (CPlayer* player = MainPlayer()) player->AddStyleExp(0.0f);
+    if (CPlayer* player = EmMainPlayer()) player->AddStyleExp(0.0f);
   }
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
   RequestKill();
 }
 
 void CEm028Shl00::OnKillRequest() {
   for (CEffectRef& link : mLink) link.Kill();
   mCollision.ReleaseAll();
-  if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
+  if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
 }
 
 void CEm028Shl00::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR*) {

@@ -5,6 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -26,11 +27,6 @@ constexpr float kHeight1[4] = {50.0f, 300.0f, 100.0f, 200.0f};
 constexpr float kArrive[2] = {20.0f, 50.0f};
 constexpr float kMaxStep[2] = {10.0f, 20.0f};
 constexpr float kAccel[2] = {2.0f, 1.0f};
-
-CPlayer* MainPlayer() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-}
 
 FVECTOR Turned(int16_t yaw, float x, float z) {
   const float r = static_cast<float>(yaw) * (6.2831855f / 65536.0f);
@@ -55,7 +51,7 @@ CEm028Shl07* CEm028Shl07::Create(CEm028* owner, const FVECTOR* position, int for
 }
 
 bool CEm028Shl07::Points() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const FVECTOR from = mpOwner != nullptr ? mpOwner->mPos : mPos;
   mYaw = player != nullptr ? UtilCalcRotYToTarget(&player->mPos, &from) : 0;
   const float base = mpOwner != nullptr ? mpOwner->mGroundHeight : mPos.y;

@@ -38,11 +38,6 @@ constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {-0.02f, -0.04f, -0.07f, -0.15f, 0.05f}, -200.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 // A turn step in 16-bit units at the work's speed.
 int ScaledTurn(int step, float speed, bool unscaled) {
   if (speed == 1.0f || unscaled) return step;
@@ -445,7 +440,7 @@ void CEm031::UpdateSensing() {
   mPlayerDist = CCom::mTargetDist;
   mDistBand = static_cast<uint8_t>(Em031DistBand(mPlayerDist));
   mDirCode = static_cast<uint8_t>(EmSubGetDirSector(mPlayerAngle));
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const float dy = player != nullptr ? player->mPos.y - mPos.y : 0.0f;
   mHeightBand = dy > 300.0f ? 1 : (dy < -200.0f ? 2 : 0);
 }
@@ -456,18 +451,18 @@ void CEm031::UpdateHpRatio() {
 }
 
 void CEm031::CalcPlayerFacing() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const int playerYaw = player != nullptr ? static_cast<uint16_t>(GetEnemyYaw(player)) : 0;
   mPlayerFacing = static_cast<int16_t>(playerYaw - static_cast<uint16_t>(Yaw16()) - 0x4000);
 }
 
 bool CEm031::PlayerInGunStance() const {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   return player != nullptr && player->mGunStance == 1;
 }
 
 void CEm031::AddStylePoints(int entry, float points) {
-  if (CPlayer* player = MainPlayer()) {
+  if (CPlayer* player = EmMainPlayer()) {
     player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kEm031Attacks[entry]), 1.0f, points);
   }
 }

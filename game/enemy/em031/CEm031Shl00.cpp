@@ -28,11 +28,6 @@ constexpr uint8_t kFlightFlags[2] = {5, 2};
 constexpr float kEruptionRadius[4] = {170.0f, 110.0f, 50.0f, 50.0f};
 constexpr float kColumnRadius[3] = {120.0f, 120.0f, 120.0f};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 // One list entry {flags, joint, shape number} and one sphere shape {kind 2, centre 0, radius}.
 void WriteSphere(uint8_t* entry, uint8_t* shape, uint8_t flags, uint8_t joint, uint16_t number, float radius) {
   entry[0] = flags;
@@ -104,7 +99,7 @@ void CEm031Shl00::Setup() {
       mShatter = mTurnRequest = 0;
       mSpeedFwd = mLimitFwd = mShellKind == EM031_SHELL_THROW ? 20.0f : 25.0f;
       if (mShellKind == EM031_SHELL_SPIT) {
-        const CPlayer* player = MainPlayer();
+        const CPlayer* player = EmMainPlayer();
         if (player != nullptr) {
           const float dx = player->mPos.x - mPos.x;
           const float dz = player->mPos.z - mPos.z;
@@ -257,7 +252,7 @@ void CEm031Shl00::RunThrow() {
   CEm031* owner = Owner();
   if (IsContact() || mShatter != 0) {
     if (mShatter != 0) {
-      if (CPlayer* player = MainPlayer()) {
+      if (CPlayer* player = EmMainPlayer()) {
         player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kEm031Attacks[15]), 1.0f, 800.0f);
       }
     }
@@ -284,7 +279,7 @@ void CEm031Shl00::RunThrow() {
     CEffectBase::Create(3, 398, &mMatrix, kRate);
     Sound(31);
     if (throwKind && Step() == 1) {
-      if (CPlayer* player = MainPlayer()) {
+      if (CPlayer* player = EmMainPlayer()) {
         player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kEm031Attacks[14]), 1.0f, 800.0f);
       }
     }
@@ -319,7 +314,7 @@ void CEm031Shl00::RunEruption() {
       if (!CountDownByRate(&mTimer, 1.0f, 0.0f)) break;
       Step() = 1;
       mTimer = kEm031EruptionWarning[std::clamp<int>(gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY), 0, 4)];
-      if (const CPlayer* player = MainPlayer()) mPos = FVECTOR{player->mPos.x, 2.0f, player->mPos.z, 1.0f};
+      if (const CPlayer* player = EmMainPlayer()) mPos = FVECTOR{player->mPos.x, 2.0f, player->mPos.z, 1.0f};
       UpdateMatrix();
       mEffect[0] = Effect(413, true);
       Sound(33);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "game/core/CGameMediator.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em026/CEm026.h"
 #include "game/enemy/em031/CEm031.h"
 #include "game/player/CPlayer.h"
@@ -11,11 +12,6 @@
 #include "game/stage/arena/CStageSetVurazed.h"
 
 namespace {
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 CStageSetVurazed* FindStation(int index) {
   return dynamic_cast<CStageSetVurazed*>(CStageSet::SearchStageSet(index, SSTYPE_VURAZED));
@@ -38,14 +34,14 @@ constexpr int kNoStationDist = 0x7FFFFFFF;
 
 int CEm031::GetNearStation(bool ofPlayer) const {
   if (!ofPlayer) return Em031StationAt(mPos.x, mPos.z);
-  const CPlayer* player = MainPlayer();
+  const CPlayer* player = EmMainPlayer();
   return player != nullptr ? Em031StationAt(player->mPos.x, player->mPos.z) : -1;
 }
 
 int CEm031::GetStationDist(int index, bool ofPlayer) const {
   if (!ValidStation(index)) return kNoStationDist;
   const SEm031Station& s = kEm031Stations[index];
-  const CPlayer* player = ofPlayer ? MainPlayer() : nullptr;
+  const CPlayer* player = ofPlayer ? EmMainPlayer() : nullptr;
   if (ofPlayer && player == nullptr) return kNoStationDist;
   const FVECTOR& from = ofPlayer ? player->mPos : mPos;
   return PlaneDist(from.x, from.z, s.outerX, s.outerZ);
@@ -197,7 +193,7 @@ bool CEm031::ThinkChase() {
 bool CEm031::ThinkStance() {
   if ((mActionFlags & EM031_FLAG_STANCE) != 0 || IsStationLit(mOwnStation) || IsPlayerStationDark()) return false;
   CalcPlayerFacing();
-  const CPlayer* player = MainPlayer();
+  const CPlayer* player = EmMainPlayer();
   const bool attacking = player != nullptr && player->GetAttackId() != 0;
   const bool inFront = (mDirCode & 1) == 0 && static_cast<uint16_t>(mPlayerFacing) <= 0x6000;
   if (attacking && mStance == 0 && mThinkTimer >= 180.0f && inFront) {

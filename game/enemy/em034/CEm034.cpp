@@ -12,6 +12,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EmRoutine.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em034/CEm034Shl03.h"
 #include "game/player/CPlayer.h"
@@ -34,11 +35,6 @@ constexpr float kTwoPi = 6.2831855f;
 
 // The items the boss reads; 18 is not one of them.
 constexpr bool ItemUsed(int n) { return n != 18; }
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -101,7 +97,7 @@ CNonPlayer* CEm034::CreateWith(SEnemyCreateData* record, const CEmItems& items) 
   boss->mItems = items;
   boss->mAlly = boss->mEnemyCreateData.Param[0] == 1 ? 1 : 0;
   boss->mRider = 0;
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (KernelAssert(player != nullptr, "pPlayer", kSource, 348)) {
     boss->mRider = Em034RiderFor(player->GetCharType(), player->mCostume) ? 1 : 0;
   }

@@ -6,6 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/GameServices.h"
 #include "game/effect/CEfc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em034/CEm034.h"
 #include "game/enemy/em034/CEm034Shl00.h"
 #include "game/enemy/em034/CEm034Shl01.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm034";
 constexpr float kDegree = 0.017453292f;
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 FVECTOR Unit(const FVECTOR& v) {
   const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
@@ -315,7 +311,7 @@ void CEm034::MachineGunShot(bool aimed) {
   if (mMachineGunBulletNum >= 1) {
     FVECTOR dir = AxisX(BoneMatrix(kEm034BoneRun[EM034_MODEL_WEAPON0 + 4].first), -1.0f);
     if (aimed) {
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       if (player != nullptr) {
         const FVECTOR toPlayer =
             Unit(FVECTOR{player->mPos.x - mPos.x, player->mPos.y - mPos.y, player->mPos.z - mPos.z, 0.0f});

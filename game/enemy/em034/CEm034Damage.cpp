@@ -6,6 +6,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em034/CEm034.h"
 #include "game/enemy/em034/CEm034Shl03.h"
 #include "game/event/CEventMission.h"
@@ -17,11 +18,6 @@
 #include "high/work/CWorkTrans.h"
 
 namespace {
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 // The style record of a parried bullet (shared by the boss and its bullets).
 constexpr uintptr_t kParryKey = 0xE0340001u;
@@ -62,7 +58,7 @@ void CEm034::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
     CEffectBase::CreateStd(3, 473, &m);
     PlaySe(47, mPos);
     UseHandGunBullet();
-    if (CPlayer* player = MainPlayer()) player->GetStylishCount()->AddHitPoint(kParryKey, 120.0f, 100.0f);
+    if (CPlayer* player = EmMainPlayer()) player->GetStylishCount()->AddHitPoint(kParryKey, 120.0f, 100.0f);
     return;
   }
   Dodge();

@@ -3,6 +3,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/GameServices.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em034/CEm034.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -20,11 +21,6 @@ constexpr uint32_t kRateBits = 16;
 const SEnemyDamageParam kShotDamage{
     SDamageParam{SDamageRates{{100, 100, 100, 100, 100, 100, 100, 4}, {100, 100}}, {0, 0}, SDamageRates{}},
     SDamageCalcParam{50.0f, 150.0f, 60.0f}, 7000.0f};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -64,7 +60,7 @@ void CEm034Shl02::Flight() {
     EnterEnd();
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   FVECTOR target = mPos;
   if (player != nullptr) {
     target = player->mPos;

@@ -7,6 +7,7 @@
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em034/CEm034.h"
 #include "game/enemy/em034/CEm034Shl03.h"
@@ -27,11 +28,6 @@ constexpr const char* kSource = "game/CEm034";
 constexpr float kTurnStep = 1820.0f;
 constexpr float kStaggerLimit = 180.0f;
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 float DistXZ(const FVECTOR& a, const FVECTOR& b) {
   const float dx = a.x - b.x;
   const float dz = a.z - b.z;
@@ -47,11 +43,6 @@ float Dist3(const FVECTOR& a, const FVECTOR& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-CCollisionScr* Scenery() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpStage != nullptr ? mediator->mpStage->GetCollisionScr() : nullptr;
-}
-
 }  // namespace
 
 int CEm034::GameDifficulty() const { return gSystemData.GetU8(SYSTEM_DATA_DIFFICULTY); }
@@ -62,7 +53,7 @@ FVECTOR CEm034::MuzzlePoint() const { return BonePos(mGunHand != 0 ? 9 : 13); }
 
 FVECTOR CEm034::AimPoint() const {
   if (mAlly != 0) return FVECTOR{mTargetPos.x, mTargetPos.y + 100.0f, mTargetPos.z, 1.0f};
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (!KernelAssert(player != nullptr, "pPlayer", kSource, __LINE__)) return mPos;
   const int bone = player->GetBoneTop() + 3;
   const CBone* b = bone < PL_BONE_TABLE ? player->mpBone[bone] : nullptr;
@@ -71,7 +62,7 @@ FVECTOR CEm034::AimPoint() const {
 }
 
 bool CEm034::LineOfFire(const FVECTOR& from) const {
-  CCollisionScr* scenery = Scenery();
+  CCollisionScr* scenery = EmScenery();
   if (scenery == nullptr) return true;
   const FVECTOR to = AimPoint();
   FVECTOR hit{};
@@ -148,7 +139,7 @@ bool CEm034::SpecialAttack() {
 }
 
 int CEm034::ChooseShelf() const {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const FVECTOR p = player != nullptr ? player->mPos : mPos;
   float best = 1000000.0f;
   int tar = 0;
@@ -172,7 +163,7 @@ int CEm034::ChooseShelf() const {
 
 bool CEm034::PlayerInView() const {
   const FVECTOR target = mAlly != 0 ? mTargetPos : [] {
-    CPlayer* player = MainPlayer();
+    CPlayer* player = EmMainPlayer();
     return player != nullptr ? player->mPos : FVECTOR{};
   }();
   return UtilCheckViewCone(&target, &mPos, mFacing, 8192, 10000.0f);
@@ -190,7 +181,7 @@ void CEm034::UpdateDesire() {
 }
 
 void CEm034::ChooseAllyTarget() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   IActor* best = nullptr;
   float bestDist = 1000000.0f;
   const int count = CLockOnTarget::GetNum(0);
@@ -473,7 +464,7 @@ void CEm034::ThinkMissiles() {
   switch (mThinkStep) {
     case 0: {
       ChangeAction(113);
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       mRingDir = player != nullptr && Em034SideOfCentre(player->mPos, mPos) ? 1 : 0;
       SetTarget(Em034NextCheckPoint(NearestCheckPoint(), mRingDir));
       mThinkStep = 1;
@@ -571,7 +562,7 @@ void CEm034::ThinkWire() {
       }
       ChangeAction(98);
       if (mLevel >= 2) {
-        CPlayer* player = MainPlayer();
+        CPlayer* player = EmMainPlayer();
         FVECTOR at = mPos;
         if (player != nullptr && DistXZ(player->mPos, mPos) <= 600.0f) {
           at = FVECTOR{player->mPos.x, player->mPos.y + 500.0f, player->mPos.z, 1.0f};
@@ -656,7 +647,7 @@ void CEm034::ThinkShelf() {
           mThinkStep = 1;
         } else {
           ChangeAction(12);
-          CPlayer* player = MainPlayer();
+          CPlayer* player = EmMainPlayer();
           const int16_t toCentre = UtilCalcRotYToTarget(&kEm034Centre, &mPos);
           const bool playerFarther =
               player != nullptr && DistXZ(player->mPos, kEm034Centre) > DistXZ(mPos, kEm034Centre);
@@ -741,7 +732,7 @@ void CEm034::ThinkRunRing() {
       mThinkStep = 2;
       break;
     case 2: {
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       mRingDir = player != nullptr && Em034SideOfCentre(player->mPos, mPos) ? 0 : 1;
       SetTarget(Em034NextCheckPoint(NearestCheckPoint(), mRingDir));
       mThinkStep = 3;
@@ -801,7 +792,7 @@ void CEm034::ThinkReload(bool machineGun) {
 }
 
 void CEm034::ThinkFollow() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   constexpr float kFollowTurn = 5461.0f;
   if (Begin(2)) return;
@@ -854,7 +845,7 @@ void CEm034::ThinkAllyFight() {
         return;
       }
       TurnToPlayer();
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       const float d = player != nullptr ? DistXZ(player->mPos, mPos) : 0.0f;
       if (std::fabs(mSecondCorrection.x) > 1.0f || std::fabs(mSecondCorrection.z) > 1.0f) {
         SetAction(47);
@@ -878,7 +869,7 @@ void CEm034::ThinkAllyIdle() {
     SetAction(48);
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const float d = player != nullptr ? DistXZ(player->mPos, mPos) : 0.0f;
   if (d > 300.0f && d < 600.0f) SetAction(47);
 }

@@ -421,6 +421,11 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   void Vanish();
   bool DashToPoint(const FVECTOR& point, int kind, float speed);
   float GetGroundUnderPlayer();
+  // The trick's vanishing start (action 84, the sword's glow kept): step 1.
+  void StartTrick();
+  // The trick's dash (action 85) toward a point above the ground under the player, for at most
+  // `time` frames: step 2.
+  void StartTrickDash(float time);
   void SetSwordEffect();
   // Effect `number` (kind 3) on the attach bone, or on `bone` of the body when given; kept in
   // think link `slot` (-1 not kept).

@@ -6,6 +6,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/EnemyHitMarks.h"
 #include "game/enemy/em035/CEm035.h"
@@ -67,11 +68,6 @@ bool TurnWindowOf(int action, int fight, STurnWindow* out) {
     return false;
   }
   return true;
-}
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
 }
 
 }  // namespace
@@ -167,7 +163,7 @@ void CEm035::ChangeForm() {
   ReapplyAttach();
   SelectThinkTables();
   const FMATRIX* bone14 = BodyBoneMatrix(14);
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   const bool rival = player != nullptr && player->GetCharType() == 3;
   if (entering) {
     SpawnEffect(3, 220, bone14, 1);

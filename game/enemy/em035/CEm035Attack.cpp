@@ -8,6 +8,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/enemy/em035/CEm035Shl00.h"
@@ -55,11 +56,6 @@ constexpr FVECTOR kFightPoint[EM035_FIGHTS] = {
 
 size_t Rank(int rank) { return static_cast<size_t>(std::clamp(rank, 0, EM035_RANKS - 1)); }
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 uint16_t ToAngle(float radians) {
   return static_cast<uint16_t>(static_cast<int32_t>(std::lround(radians * 32768.0f / kPi)));
 }
@@ -86,7 +82,7 @@ bool CEm035::DashToPoint(const FVECTOR& point, int kind, float speed) {
   Vanish();
   FVECTOR target = point;
   if (kind != 2) {
-    CPlayer* player = MainPlayer();
+    CPlayer* player = EmMainPlayer();
     if (!KernelAssert(player != nullptr, "pPlayer", kSource, 2702)) {
       SetAction(EM035_THINK_WALK);
       return false;
@@ -108,8 +104,21 @@ bool CEm035::DashToPoint(const FVECTOR& point, int kind, float speed) {
   return mThinkTimer < 0.0f;
 }
 
+void CEm035::StartTrick() {
+  ChangeAction(84);
+  KeepSwordEffect(AttachEffect(811, 1));
+  mThinkStep = 1;
+}
+
+void CEm035::StartTrickDash(float time) {
+  mThinkTimer = time;
+  mTargetY = GetGroundUnderPlayer();
+  ChangeAction(85);
+  mThinkStep = 2;
+}
+
 float CEm035::GetGroundUnderPlayer() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (!KernelAssert(player != nullptr, "pPlayer", kSource, 2744)) return mPos.y;
   CGameMediator* mediator = GetGameMediator();
   CCollisionScr* scenery = mediator != nullptr && mediator->mpStage != nullptr && mediator->mpStage->IsCollisionEnabled()
@@ -123,7 +132,7 @@ float CEm035::GetGroundUnderPlayer() {
 }
 
 void CEm035::SetSwordEffect() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr || player->GetCharType() != 3 || IsDreadfire() || mpSwordEffect == nullptr) return;
   mpSwordEffect->mOverrideColour[0] = 28;
   mpSwordEffect->mOverrideColour[1] = 5;
@@ -156,7 +165,7 @@ void CEm035::KeepSwordEffect(CEffectBase* effect) {
 }
 
 void CEm035::FaceFront(bool back) {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   const uint16_t yaw = ToAngle(player->GetYaw());
   SetEnemyYaw(this, back ? yaw : static_cast<uint16_t>(yaw - 0x8000));
@@ -191,7 +200,7 @@ bool CEm035::Dive() {
 }
 
 FVECTOR CEm035::PlayerBonePoint() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return mPos;
   const int bone = player->GetBoneTop() + 1;
   const CBone* b = bone < PL_BONE_TABLE ? player->mpBone[bone] : nullptr;
@@ -242,16 +251,11 @@ void CEm035::ThinkTrickAbove() {
   switch (mThinkStep) {
     case 0:
       if (!CheckThinkAllowed()) return;
-      ChangeAction(84);
-      KeepSwordEffect(AttachEffect(811, 1));
-      mThinkStep = 1;
+      StartTrick();
       break;
     case 1:
       if (!ActionEnded()) return;
-      mThinkTimer = 60.0f;
-      mTargetY = GetGroundUnderPlayer();
-      ChangeAction(85);
-      mThinkStep = 2;
+      StartTrickDash(60.0f);
       break;
     case 2:
       if (!DashToPoint(FVECTOR{0.0f, 500.0f, 500.0f, 0.0f}, 1, kDashSpeed) || mThinkNo != 42) return;
@@ -279,11 +283,8 @@ void CEm035::ThinkTrickBehind() {
       break;
     case 1:
       if (!ActionEnded()) return;
-      mThinkTimer = 30.0f;
       AttachEffect(824, 1);
-      mTargetY = GetGroundUnderPlayer();
-      ChangeAction(85);
-      mThinkStep = 2;
+      StartTrickDash(30.0f);
       break;
     case 2:
       if (!DashToPoint(FVECTOR{0.0f, 0.0f, -100.0f, 0.0f}, 1, kDashSpeed) || mThinkNo != think) return;
@@ -324,11 +325,8 @@ void CEm035::ThinkTrickAway() {
       break;
     case 1:
       if (!ActionEnded()) return;
-      mThinkTimer = 30.0f;
       AttachEffect(824, 1, 1, true);
-      mTargetY = GetGroundUnderPlayer();
-      ChangeAction(85);
-      mThinkStep = 2;
+      StartTrickDash(30.0f);
       break;
     case 2:
       if (!DashToPoint(FVECTOR{0.0f, 0.0f, 1000.0f, 0.0f}, 1, kDashSpeed) || mThinkNo != think) return;
@@ -361,11 +359,6 @@ void CEm035::ThinkDives() {
     SetAction(EM035_THINK_WALK);
     return;
   }
-  const auto trick = [&] {
-    ChangeAction(84);
-    KeepSwordEffect(AttachEffect(811, 1));
-    mThinkStep = 1;
-  };
   switch (mThinkStep) {
     case 0:
       if (!CheckThinkAllowed()) return;
@@ -375,7 +368,7 @@ void CEm035::ThinkDives() {
         ChangeAction(24);
         mThinkStep = 10;
       } else {
-        trick();
+        StartTrick();
       }
       break;
     case 10:  // think 36's combo: 24, 25, 27, then the trick
@@ -383,7 +376,7 @@ void CEm035::ThinkDives() {
     case 12:
       if (!TakeAttackTrigger()) return;
       if (mThinkStep == 12) {
-        trick();
+        StartTrick();
       } else {
         ChangeAction(mThinkStep == 10 ? 25 : 27);
         ++mThinkStep;
@@ -391,10 +384,7 @@ void CEm035::ThinkDives() {
       break;
     case 1:
       if (!ActionEnded()) return;
-      mThinkTimer = 30.0f;
-      mTargetY = GetGroundUnderPlayer();
-      ChangeAction(85);
-      mThinkStep = 2;
+      StartTrickDash(30.0f);
       break;
     case 2: {
       const FVECTOR point = think == 60 ? FVECTOR{0.0f, mThinkSpeed, 100.0f, 0.0f} : FVECTOR{0.0f, 600.0f, 100.0f, 0.0f};
@@ -439,7 +429,7 @@ void CEm035::ThinkAirDash() {
   switch (mThinkStep) {
     case 0: {
       if (!CheckThinkAllowed()) return;
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       FaceAngleToPlayer();
       ChangeAction(95);
       const FMATRIX* attach = BodyBoneMatrix(1);
@@ -527,7 +517,7 @@ void CEm035::ThinkVolley() {
   const auto fire = [&] {
     const FMATRIX* attach = BodyBoneMatrix(1);
     const float attachY = attach != nullptr ? attach->m[3][1] : mPos.y;
-    CPlayer* player = MainPlayer();
+    CPlayer* player = EmMainPlayer();
     FVECTOR target;
     if (UtilCheckViewCone(&player->mPos, &mPos, static_cast<int16_t>(GetEnemyYaw(this)), 7100, 10000.0f)) {
       target = PlayerBonePoint();
@@ -722,7 +712,7 @@ void CEm035::ThinkCharge() {
     mThinkStep = 1;
   }
   // The player is pushed away, hard up close and weakly far off.
-  if (CPlayer* player = MainPlayer()) {
+  if (CPlayer* player = EmMainPlayer()) {
     const float dx = player->mPos.x - mPos.x;
     const float dz = player->mPos.z - mPos.z;
     const float d = std::hypot(dx, dz);

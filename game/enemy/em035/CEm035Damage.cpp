@@ -28,11 +28,6 @@ constexpr const char* kSource = "game/CEm035";
 constexpr float kLowHp[EM035_FIGHTS] = {39.0f, 29.0f, 39.0f};
 constexpr float kForcedGuardDamage = 500.0f;
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 // The spark of a blocked hit at `at` (887 during the super move, else 813), flying away from the
 // boss's body bone 1.
 CEffectBase* SpawnSpark(CEm035* boss, const FVECTOR& at) {
@@ -98,7 +93,7 @@ void CEm035::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
         mHitMark.SetMark(2, &at, status, attacker);
         OnRepel(status, attacker);
         if (attacker != nullptr) attacker->OnRepel(status, this);
-        if (CPlayer* player = MainPlayer()) {
+        if (CPlayer* player = EmMainPlayer()) {
           const SEm035Deflect& deflect = Em035Deflect();
           player->GetStylishCount()->AddHitPoint(deflect.key, deflect.decay, deflect.points);
         }
@@ -196,7 +191,7 @@ void CEm035::ThinkDeath() {
   const bool played = mEnemyCreateData.Param[2] == 1;
   switch (mThinkStep) {
     case 0: {
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       if (mFightNo != 2) {
         PlaySe(60);
       } else if (!played) {

@@ -6,6 +6,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/player/CPlayer.h"
@@ -40,18 +41,13 @@ constexpr Step kPose32[] = {{0, 20}, {1, -23}};
 constexpr Step kThrow58[] = {{0, 105}, {1, -23}};
 constexpr Step kSpecialEnd67[] = {{0, 82}, {1, -23}};
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 }  // namespace
 
 // Thinks that read the player's place or turn: without a player they give way to the walk.
 constexpr bool NeedsPlayer(int t) { return (t >= 33 && t <= 49) || (t >= 57 && t <= 65) || t == 68; }
 
 void CEm035::RunOtherThink() {
-  if (NeedsPlayer(mThinkNo) && MainPlayer() == nullptr) {
+  if (NeedsPlayer(mThinkNo) && EmMainPlayer() == nullptr) {
     KernelAssert(false, "pPlayer", kSource, 2188);
     SetAction(EM035_THINK_WALK);
     return;

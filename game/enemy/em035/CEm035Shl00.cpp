@@ -6,6 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/effect/CAfterImage.h"
 #include "game/enemy/EmBoundItem.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/enemy/em035/CEm035Shl01.h"
@@ -32,11 +33,6 @@ constexpr float kReturnSpeed = 20.0f;
 
 constexpr SShellMoveParam kFlight{20.0f, 0.0f, 0.0f, EM035_THROWN_FLIGHT, 1.0f, 1200, 200.0f, 2000};
 constexpr SShellMoveParam kGrind{30.0f, 0.0f, 0.0f, EM035_THROWN_FLIGHT, 1.0f, 2400, 200.0f, 2000};
-
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
 
 }  // namespace
 
@@ -118,7 +114,7 @@ void CEm035Shl00::PostMove() {
 }
 
 FVECTOR CEm035Shl00::TargetPoint() const {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return mPos;
   return FVECTOR{player->mPos.x, player->mPos.y + 150.0f + mHeightBonus, player->mPos.z, 1.0f};
 }
@@ -180,7 +176,7 @@ void CEm035Shl00::Home() {
     CEffectBase::Create(3, 28, &mMatrix, 0x10);
     gMseGrm.PlayEnemySe3d(8, mPos, 35, 0);
     const SEm035Deflect& deflect = Em035Deflect();
-    if (CPlayer* player = MainPlayer()) player->GetStylishCount()->AddHitPoint(deflect.key, deflect.decay, deflect.points);
+    if (CPlayer* player = EmMainPlayer()) player->GetStylishCount()->AddHitPoint(deflect.key, deflect.decay, deflect.points);
   } else if ((body & 0x2u) != 0) {
     mHeightBonus += 100.0f;
     CEffectBase::Create(3, 4, &mMatrix, 0x10);

@@ -6,6 +6,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/enemy/EmBoundItem.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em000/CEm000.h"
 #include "game/enemy/em035/CEm035.h"
@@ -46,14 +47,9 @@ FVECTOR TurnZ(const FVECTOR& v, uint16_t angle) {
   return FVECTOR{v.x * std::cos(a) - v.y * std::sin(a), v.x * std::sin(a) + v.y * std::cos(a), v.z, 0.0f};
 }
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 // The player's body bone (the one after its form's first), or its position.
 FVECTOR PlayerBody() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   const int bone = player->GetBoneTop() + 1;
   const CBone* b = bone < PL_BONE_TABLE ? player->mpBone[bone] : nullptr;
@@ -317,7 +313,7 @@ void CEm035Shl02::Intro() {
       if (!TimerOut()) return;
       mFormation = static_cast<uint8_t>(mPattern + 1);
       mSubStep = 0;
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       const FVECTOR bone = BossBone();
       const FVECTOR from = player != nullptr ? player->mPos : bone;
       mHeading = static_cast<uint16_t>(Vu0Atan2Angle16(bone.x - from.x, bone.z - from.z));

@@ -9,6 +9,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/EmSub.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/EnemyBody.h"
@@ -254,11 +255,6 @@ constexpr bool MovingThink(int t) { return t == 23 || (t >= 25 && t <= 32); }
 
 int RankOf(int rank) { return std::clamp(rank, 0, EM035_RANKS - 1); }
 
-CPlayer* MainPlayer() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr;
-}
-
 }  // namespace
 
 SComRow Em035ThinkList(int group, int rank) {
@@ -399,7 +395,7 @@ void CEm035::Evade() {
 }
 
 bool CEm035::IsPlayerThreat() {
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return false;
   const int id = player->GetAttackId();
   bool attacking = false;
@@ -431,7 +427,7 @@ void CEm035::ThinkWalk() {
       mThinkStep = 1;
       break;
     case 1: {
-      CPlayer* player = MainPlayer();
+      CPlayer* player = EmMainPlayer();
       float playerHp = 1.0f;
       if (player != nullptr) player->GetHp(&playerHp);
       if (player != nullptr && playerHp <= 0.0f) {
@@ -603,7 +599,7 @@ void CEm035::OnPlayerAttack(uint8_t kind, void*) {
     if (moving && !IsDreadfire()) SetAction(EM035_THINK_RUSH);
     return;
   }
-  CPlayer* player = MainPlayer();
+  CPlayer* player = EmMainPlayer();
   if (player == nullptr) return;
   CalcTargetDist();
   if (mTargetDist >= 400.0f) {

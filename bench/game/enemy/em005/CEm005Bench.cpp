@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bench/BenchEnv.h"
+#include "bench/game/enemy/EnemyRoomBench.h"
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/enemy/com/ICom.h"
@@ -24,38 +25,6 @@
 namespace {
 
 constexpr int kEachKind = 10;
-
-// Keeps the body on its character tables and motion; thinks nothing.
-class StandCom : public ICom {
- public:
-  explicit StandCom(CNonPlayerDeath* body) : mpBody(body) {}
-  void Think() override {}
-  void SetAppearMode1() override {}
-  void SetAppearMode2() override {}
-  void MoveBody() override { mpBody->FollowGround(); }
-  void UpdateCollision() override {}
-  void OnAttackHit(const SAttackStatus*, IActor*, const FVECTOR*) override {}
-  void OnPlayerAttack(uint8_t, void*) override {}
-  void OnPlayerNotice(uint8_t, const SAttackStatus*, IActor*) override {}
-  void OnDeath(const SAttackStatus*, IActor*) override {}
-  void OnDamageMode0(const SAttackStatus*, IActor*) override {}
-  void OnDamageMode1(const SAttackStatus*, IActor*) override {}
-  void OnDamageMode2(const SAttackStatus*, IActor*) override {}
-  void OnStagger(const SAttackStatus*, IActor*) override {}
-  void KeepDamageRecord0(const SAttackStatus*, IActor*) override {}
-  void KeepDamageRecord1(const SAttackStatus*, IActor*) override {}
-  void KeepDamageRecord2(const SAttackStatus*, IActor*) override {}
-  void OnSpecialHit(const SAttackStatus*, IActor*) override {}
-  bool QueryDown(uint8_t) override { return false; }
-  void NotifyDown(uint8_t) override {}
-  bool QueryAction(uint8_t) override { return false; }
-  bool IsPowerUp() override { return false; }
-  void SetPowerUpForce(uint8_t) override {}
-  void AddPowerUpGauge(float) override {}
-
- private:
-  CNonPlayerDeath* mpBody;
-};
 
 struct Room {
   Room() : look(FVECTOR{0.0f, 300.0f, -900.0f, 1.0f}, FVECTOR{0.0f, 100.0f, 0.0f, 1.0f}) {
@@ -74,7 +43,7 @@ struct Room {
     enemy->Setup();
     if (enemy->IsGone()) return nullptr;
     enemy->mPos = FVECTOR{x, 0.0f, z, 1.0f};
-    coms.push_back(std::make_unique<StandCom>(enemy));
+    coms.push_back(std::make_unique<bench::GroundCom>(enemy));
     enemy->mpCom = coms.back().get();
     return enemy;
   }
@@ -94,7 +63,7 @@ struct Room {
 
   CGameMediator mediator;
   test::TestView look;
-  std::vector<std::unique_ptr<StandCom>> coms;
+  std::vector<std::unique_ptr<bench::GroundCom>> coms;
 };
 
 SEnemyCreateData Record(int id) {
