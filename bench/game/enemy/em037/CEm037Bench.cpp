@@ -49,7 +49,7 @@ void BM_Em037BossFrame(benchmark::State& state) {
   }
   bench::MoveAndDrawWorks(&look.view);
   bench::EndGsFrame();
-  if (boss->IsGone() || boss->mpBall == nullptr) {
+  if (boss->IsGone() || boss->Ball() == nullptr) {
     state.SkipWithError("the boss did not set up");
     return;
   }
