@@ -319,10 +319,11 @@ class CComEm000 : public CCom, public IComAction {
   void StartLieWait(int32_t hitClass, int motion);
   void StartPoseStep(int motion);  // StartPose, then step 0
   void StartFloatEntrance();
-  void SinkVectors();
+  // The displacement (0, -sink, 0) and no velocity change.
+  void SinkVectors(float sink);
   void CorpseSinks(int32_t soundKind);
-  void UpdateCorpseStand(int32_t soundKind);
-  void UpdateCorpseFall(int32_t soundKind);
+  void UpdateCorpseStand(int32_t soundKind, float sink);
+  void UpdateCorpseFall(int32_t soundKind, float sink);
   void UpdateRemoval();
   bool UpdateDropFall(bool normalOnLanding);
   void UpdateScriptedExit(float frame);

@@ -19,6 +19,8 @@ namespace {
 
 constexpr FVECTOR kUnitW{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr FVECTOR kSink{0.0f, -1.0f, 0.0f, 1.0f};
+// How far the witch's corpse sinks a frame.
+constexpr float kWitchSink = 1.0f;
 // Where the held body hangs off the player's bone 18, in the player's frame.
 constexpr float kHeldSide = 8.0088f;
 constexpr float kHeldForward = -22.0434f;
@@ -447,8 +449,8 @@ void CComEm000::UpdateBurstWait() {
 
 // ---- 62 to 65: the deaths of enemy id 25 ----
 
-void CComEm000::SinkVectors() {
-  EnemyMove(mpActor) = kSink;
+void CComEm000::SinkVectors(float sink) {
+  EnemyMove(mpActor) = FVECTOR{0.0f, -sink, 0.0f, 1.0f};
   EnemyAccel(mpActor) = kUnitW;
 }
 
@@ -477,8 +479,8 @@ void CComEm000::StartDeathStand() {
 }
 
 // The standing death: from frame 160 the last cry (sound 21 in `soundKind`), then the body sinks
-// and asks for its removal.
-void CComEm000::UpdateCorpseStand(int32_t soundKind) {
+// `sink` a frame and asks for its removal.
+void CComEm000::UpdateCorpseStand(int32_t soundKind, float sink) {
   switch (mStep) {
     case 10:
       mpNonPlayer->ApplyRootMotion();
@@ -497,13 +499,13 @@ void CComEm000::UpdateCorpseStand(int32_t soundKind) {
         React(993);
         React(996);
         mTimer = 0.0f;
-        SinkVectors();
+        SinkVectors(sink);
         mStep = 1;
       }
       break;
     case 1:
       if (mpNonPlayer->IsMotionEnd()) {
-        SinkVectors();
+        SinkVectors(sink);
         mStep = 2;
       }
       break;
@@ -515,7 +517,7 @@ void CComEm000::UpdateCorpseStand(int32_t soundKind) {
   }
 }
 
-void CComEm000::UpdateDeathStand() { UpdateCorpseStand(kWitchSounds); }
+void CComEm000::UpdateDeathStand() { UpdateCorpseStand(kWitchSounds, kWitchSink); }
 
 void CComEm000::StartDeathFall() {
   SetFlags(1, 3, 0);
@@ -529,9 +531,9 @@ void CComEm000::StartDeathFall() {
   Integrate();
 }
 
-// The death in the air: the body falls, lands, sinks (sound 21 in `soundKind`) and asks for its
-// removal.
-void CComEm000::UpdateCorpseFall(int32_t soundKind) {
+// The death in the air: the body falls, lands, sinks `sink` a frame (sound 21 in `soundKind`)
+// and asks for its removal.
+void CComEm000::UpdateCorpseFall(int32_t soundKind, float sink) {
   switch (mStep) {
     case 0:
       if (mpNonPlayer->IsOnGround()) {
@@ -546,13 +548,13 @@ void CComEm000::UpdateCorpseFall(int32_t soundKind) {
         mAir = 1;
         mpNonPlayer->SetMotionA(62);
         CorpseSinks(soundKind);
-        SinkVectors();
+        SinkVectors(sink);
         mStep = 2;
       }
       break;
     case 2:
       if (mpNonPlayer->IsMotionEnd()) {
-        SinkVectors();
+        SinkVectors(sink);
         mStep = 3;
       }
       break;
@@ -564,7 +566,7 @@ void CComEm000::UpdateCorpseFall(int32_t soundKind) {
   }
 }
 
-void CComEm000::UpdateDeathFall() { UpdateCorpseFall(kWitchSounds); }
+void CComEm000::UpdateDeathFall() { UpdateCorpseFall(kWitchSounds, kWitchSink); }
 
 void CComEm000::StartDeathLaunch() {
   SetFlags(1, 3, 0);
@@ -593,7 +595,7 @@ void CComEm000::UpdateDeathLaunch() {
         mAir = 1;
         mpNonPlayer->SetMotionB(23);
         CorpseSinks(kWitchSounds);
-        SinkVectors();
+        SinkVectors(kWitchSink);
         mStep = 10;
       }
       break;
@@ -613,7 +615,7 @@ void CComEm000::UpdateDeathLaunch() {
       break;
     case 10:
       if (mpNonPlayer->IsMotionEnd()) {
-        SinkVectors();
+        SinkVectors(kWitchSink);
         mStep = 11;
       }
       break;

@@ -11,6 +11,9 @@ namespace {
 constexpr float kAirDamp = 1.0f / 14.0f;
 constexpr float kStrikeDistance = 300.0f;
 
+// How far its corpses sink a frame: twice as fast as the witch's.
+constexpr float kCorpseSink = 2.0f;
+
 }  // namespace
 
 // ---- Building blocks ----
@@ -297,9 +300,9 @@ void CComEm006::UpdateTeleportStrike() {
 
 // ---- 76, 77, 78: deaths ----
 
-void CComEm006::UpdateDeath76() { UpdateCorpseStand(GetSoundKind()); }
+void CComEm006::UpdateDeath76() { UpdateCorpseStand(GetSoundKind(), kCorpseSink); }
 
-void CComEm006::UpdateDeath77() { UpdateCorpseFall(GetSoundKind()); }
+void CComEm006::UpdateDeath77() { UpdateCorpseFall(GetSoundKind(), kCorpseSink); }
 
 void CComEm006::UpdateDeathLaunch006() {
   switch (mStep) {
@@ -311,7 +314,7 @@ void CComEm006::UpdateDeathLaunch006() {
         mAir = 1;
         mpNonPlayer->SetMotionA(62);
         CorpseSinks(GetSoundKind());
-        SinkVectors();
+        SinkVectors(kCorpseSink);
         mStep = 10;
       }
       break;

@@ -105,6 +105,39 @@ TEST_F(Em006Test, DeathThinkByAirAndRecord) {
   }
 }
 
+// The standing and the air deaths end with the corpse sinking 2 units a frame (the witch's sinks
+// 1), then asking for its removal.
+TEST_F(Em006Test, ItsCorpseSinksTwoUnitsAFrame) {
+  struct Case {
+    const char* name;
+    int32_t air;
+    uint8_t kind;
+    int32_t action;
+    uint32_t sinkStep;
+  };
+  // The step each death enters as the corpse starts to sink.
+  const Case cases[] = {{"standing death", 0, 3, 76, 1u}, {"death in the air", 1, 3, 77, 2u}};
+  for (const Case& c : cases) {
+    CComEm006 enemy;
+    test::FakeEnemyBody corpse{24};
+    enemy.Init(&corpse.record, &kComParamEm006, &corpse, &corpse, nullptr, nullptr, &speed);
+    enemy.mAir = c.air;
+    SAttackStatus record{};
+    record.enemyReaction = c.kind;
+    enemy.OnDeath(&record, nullptr);
+    corpse.onGround = true;
+    corpse.frame = 160.0f;
+    for (int frame = 0; frame < 4 && enemy.mStep != c.sinkStep; ++frame) {
+      corpse.motionEnd = frame >= 1;
+      enemy.Think();
+      enemy.MoveBody();
+    }
+    EXPECT_EQ(enemy.GetAction(), c.action) << c.name;
+    EXPECT_FLOAT_EQ(EnemyMove(&corpse).y, -2.0f) << c.name;
+    EXPECT_EQ(corpse.Count("R", 904), 0) << c.name;
+  }
+}
+
 TEST_F(Em006Test, PowerUpSoundsOnTheEndAndTheEffectNotTheBeginning) {
   test::SoundCapture sounds;
   auto entries = [&] {
