@@ -100,11 +100,12 @@ struct Reached {
 };
 
 // Pad buttons of the default language: square, triangle (attack; cancel), cross (decide; jump),
-// circle (interact), START; the hat's up and left.
+// circle (interact), SELECT (the taunt), START; the hat's up and left.
 constexpr int kAttack = 1;
 constexpr int kCancel = 1;
 constexpr int kDecide = 2;
 constexpr int kInteract = 3;
+constexpr int kSelect = 10;
 constexpr int kStart = 11;
 constexpr int kButtons = 12;
 constexpr uint32_t kHatUp = 0;
@@ -137,8 +138,8 @@ const CEm000* RoomEnemy(CSceneGameMain* room) {
 // fight the enemy (running at it, the attack pressed near it) or to stand by it and be hit; in the
 // second room to take its far door or to call at the shop's mark. The stick leans towards the
 // intent's place within a random spread (up on the stick is -z in every room). An input in eight
-// in a room is a random stick and button, cross left out (the sample's first character stays in
-// its take-off), and now and then START pauses. Outside play half the inputs lean on (see
+// in a room is a random stick and button, cross and SELECT left out (the sample's first character
+// stays in its take-off and in its taunt), and now and then START pauses. Outside play half the inputs lean on (see
 // `Menus`), half are random sticks and buttons.
 class Steering {
  public:
@@ -228,12 +229,12 @@ class Steering {
     pad.LeftStick(static_cast<int>(127.0f * std::cos(angle)), static_cast<int>(127.0f * std::sin(angle)));
   }
 
-  // A random stick and, one time in three, a random button (in a room not cross).
+  // A random stick and, one time in three, a random button (in a room neither cross nor SELECT).
   void RandomInput(test::ScriptedPad& pad, std::mt19937& random, bool crossToo) {
     pad.LeftStick(static_cast<int>(random() % 255) - 127, static_cast<int>(random() % 255) - 127);
     if (random() % 3 != 0) return;
     int button = static_cast<int>(random() % kButtons);
-    if (!crossToo && button == kDecide) button = static_cast<int>(random() % 2);
+    if (!crossToo && (button == kDecide || button == kSelect)) button = static_cast<int>(random() % 2);
     pad.Button(button, true);
     pressed_ = true;
   }
