@@ -324,11 +324,16 @@ bool IsWeaponBank(int bank) { return (bank >= 3 && bank <= 22) || (bank >= 27 &&
 // entry of a weapon's bank is its stance: the figure stands, the weapon in hand. Each program
 // also sets the hand state (the second trigger byte) that places the weapons: the attacks and
 // the stances hold the sword in hand, the moves and the damage carry it; the attacks' swing
-// flag draws the sword's trail.
+// flag draws the sword's trail. The sword's repeated thrust (its first bank's entry 8) loops its
+// motion until the attack is let go, then finishes at the loop's event: the sample's thrust raises
+// that event (a latched event, value 1) from its start, so the thrust ends as soon as it is let go.
 Bytes CharacterTable() {
   constexpr int kBanks = 34;
   constexpr int kEntries = 56;
   constexpr int16_t kOwnEnd = 0x7FFF;
+  constexpr int kSwordBank = 3;
+  constexpr int kRepeatedThrust = 8;
+  constexpr uint8_t kLoopEvent = 0x41;
   test::CharTableSpec table;
   table.mode = 0;
   table.shareSamePrograms = true;
@@ -349,7 +354,8 @@ Bytes CharacterTable() {
       const bool stance = entry == 0 && IsWeaponBank(bank);
       const bool attack = bank != 0 && bank != SAMPLE_DAMAGE_BANK && !stance;
       const auto hand = static_cast<uint8_t>(attack ? SAMPLE_HOLD_IN_HAND | SAMPLE_HOLD_SWING : stance ? SAMPLE_HOLD_IN_HAND : SAMPLE_HOLD_CARRIED);
-      program.Triggers(0, {0, hand, 0, 0, 0});
+      const uint8_t event = bank == kSwordBank && entry == kRepeatedThrust ? kLoopEvent : 0;
+      program.Triggers(0, {0, hand, event, 0, 0});
       if (bank == 0) {
         program.Motion(0, static_cast<uint8_t>(moveMotion(entry)));
       } else if (stance) {

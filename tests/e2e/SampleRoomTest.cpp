@@ -234,6 +234,24 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 120), 0) << "action " << player->mAction;
 }
 
+// The attack pressed fast through the sword's combo goes into the repeated thrust, which thrusts
+// while the presses go on and finishes once they stop: the player stands again.
+TEST_F(SampleGameTest, TheSwordsRepeatedThrustFinishesOnceTheAttackIsLetGo) {
+  constexpr int kRepeatedThrust = 14;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  ASSERT_GE(Drive(game, [player] { return player->GetAttackId() == kRepeatedThrust; }, 600,
+                  [&game] { game.pad().Button(kAttackButton, true); }),
+            0)
+      << "attack " << static_cast<int>(player->GetAttackId()) << " action " << player->mAction;
+  game.pad().Release();
+  EXPECT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 240), 0)
+      << "attack " << static_cast<int>(player->GetAttackId()) << " action " << player->mAction;
+}
+
 // The room's view keeps one bearing wherever the player goes: across the whole second room, right
 // on the stick walks towards +x, up towards -z, left towards -x and down towards +z, from wall to
 // wall (the legs go round the room clear of the door in its corner).
