@@ -6,7 +6,9 @@
 // start a game. GRM_E2E_SOAK_SEED gives the input's seed (printed at the start).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -18,6 +20,7 @@
 #include "game/enemy/em000/CEm000.h"
 #include "game/ui/front/CUIDMissionStart.h"
 #include "game/ui/front/CUIDTitle.h"
+#include "game/ui/popup/CUIDPause.h"
 #include "game/ui/result/CUIDResult.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/player/CPlayer.h"
@@ -27,6 +30,7 @@
 #include "game/ui/status/CUIDStatusIndex.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkMove.h"
+#include "low/CMcAppli.h"
 #include "sample/SampleInstall.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/HeapUse.h"
@@ -53,11 +57,17 @@ bool OnTitle() {
 }
 
 template <class Screen>
-bool ScreenUp() {
+const Screen* ScreenOf() {
   for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    if (dynamic_cast<Screen*>(work) != nullptr && !work->IsGone()) return true;
+    const auto* screen = dynamic_cast<const Screen*>(work);
+    if (screen != nullptr && !work->IsGone()) return screen;
   }
-  return false;
+  return nullptr;
+}
+
+template <class Screen>
+bool ScreenUp() {
+  return ScreenOf<Screen>() != nullptr;
 }
 
 // What the soak reached: each counted as it comes (a state entered, not the frames in it).
@@ -109,18 +119,28 @@ constexpr int kSelect = 10;
 constexpr int kStart = 11;
 constexpr int kButtons = 12;
 constexpr uint32_t kHatUp = 0;
+constexpr uint32_t kHatRight = 9000;
+constexpr uint32_t kHatDown = 18000;
 constexpr uint32_t kHatLeft = 27000;
 
 // The result screen's menu once it takes input, else null; its "mission select" item.
 constexpr int kResultMenuPhase = 7;
 constexpr int kResultMissionSelect = 1;
 const CUIDResult* ResultMenu() {
-  for (CWork* work = gWorkMove.GetHead(UID_WORK_LIST); work != nullptr; work = work->GetNext()) {
-    const auto* screen = dynamic_cast<const CUIDResult*>(work);
-    if (screen != nullptr && !work->IsGone() && screen->mPhase == kResultMenuPhase) return screen;
-  }
-  return nullptr;
+  const CUIDResult* screen = ScreenOf<CUIDResult>();
+  return screen != nullptr && screen->mPhase == kResultMenuPhase ? screen : nullptr;
 }
+
+// The memory card's questions, answered "yes" (on "no", the save's question would come back after
+// each slot chosen).
+constexpr int kCardQuestions[] = {20009, 20010, 20049, 20050, 20062};
+bool CardQuestion() {
+  return std::find(std::begin(kCardQuestions), std::end(kCardQuestions), gMcAppli.GetMessage()) != std::end(kCardQuestions);
+}
+
+// The mission card's choices.
+constexpr int kCardStart = 1;
+constexpr int kCardShop = 2;
 
 float Planar(const FVECTOR& a, float x, float z) { return std::hypot(a.x - x, a.z - z); }
 
@@ -136,11 +156,12 @@ const CEm000* RoomEnemy(CSceneGameMain* room) {
 // The soak's input: random, leaning towards the ways on. Each room played draws an intent from
 // the seed, drawn again after a while in the same room: in the first room to take the door, to
 // fight the enemy (running at it, the attack pressed near it) or to stand by it and be hit; in the
-// second room to take its far door or to call at the shop's mark. The stick leans towards the
-// intent's place within a random spread (up on the stick is -z in every room). An input in eight
-// in a room is a random stick and button, cross and SELECT left out (the sample's first character
-// stays in its take-off and in its taunt), and now and then START pauses. Outside play half the inputs lean on (see
-// `Menus`), half are random sticks and buttons.
+// second room to take its far door or to call at the shop's mark (the interact button pressed on
+// it until the shop opens; back in the room, on to the door). The stick leans towards the intent's
+// place within a random spread (up on the stick is -z in every room). An input in eight in a room
+// is a random stick and button, cross and SELECT left out (the sample's first character stays in
+// its take-off and in its taunt), and now and then START pauses. Outside play half the inputs
+// lean on (see `Menus`), half are random sticks and buttons.
 class Steering {
  public:
   void Input(test::ScriptedPad& pad, std::mt19937& random) {
@@ -154,17 +175,22 @@ class Steering {
       Menus(pad, random, pressedLast);
       return;
     }
+    // In play: the next mission card and the next pause draw their choices afresh.
+    cardChoice_ = 0;
+    pauseDrawn_ = false;
     if (room->GetRoomNo() != roomNumber_ || ++inputs_ > (intent_ == kBeHit ? kBeHitInputs : kIntentInputs)) Draw(*room, random);
     const bool first = room->GetRoomNo() == sample::SAMPLE_FIRST_ROOM;
     const CEm000* enemy = first ? RoomEnemy(room) : nullptr;
     // Without the enemy (not spawned yet, or felled) the way on is the door.
     const Intent intent = (intent_ == kFight || intent_ == kBeHit) && enemy == nullptr ? kToDoor : intent_;
     const bool standingBy = intent == kBeHit && Planar(player->mPos, enemy->mPos.x, enemy->mPos.z) <= kStandBy;
-    if (!standingBy && random() % 8 == 0) {
+    const bool onMark = intent == kToShop &&
+                        Planar(player->mPos, sample::SAMPLE_SECOND_START_X, sample::SAMPLE_SECOND_START_Z) <= sample::SAMPLE_SHOP_HALF / 2.0f;
+    if (!standingBy && !onMark && random() % 8 == 0) {
       RandomInput(pad, random, false);
       return;
     }
-    if (!standingBy && !pressedLast && random() % kPauseOdds == 0) {
+    if (!standingBy && !onMark && !pressedLast && random() % kPauseOdds == 0) {
       pad.Button(kStart, true);
       pressed_ = true;
       return;
@@ -190,12 +216,12 @@ class Steering {
         if (!standingBy) Lean(pad, random, *player, enemy->mPos.x, enemy->mPos.z);
         break;
       case kToShop:
-        if (Planar(player->mPos, sample::SAMPLE_SECOND_START_X, sample::SAMPLE_SECOND_START_Z) > sample::SAMPLE_SHOP_HALF / 2.0f) {
+        // Onto the mark, then the interact button, pressed and let go, until the shop opens.
+        if (!onMark) {
           Lean(pad, random, *player, sample::SAMPLE_SECOND_START_X, sample::SAMPLE_SECOND_START_Z);
         } else if (!pressedLast) {
           pad.Button(kInteract, true);
           pressed_ = true;
-          intent_ = kToDoor;  // back from the shop, on to the door
         }
         break;
     }
@@ -212,14 +238,19 @@ class Steering {
   static constexpr float kSwingReach = 110.0f;
   static constexpr float kStandBy = 250.0f;
 
+  // Of ten draws in the first room: the door, the fight, standing by the enemy; in the second
+  // room: the door, else the shop's mark.
+  static constexpr int kFirstRoomDoor = 5;
+  static constexpr int kFirstRoomFight = 2;
+  static constexpr int kSecondRoomDoor = 5;
   void Draw(CSceneGameMain& room, std::mt19937& random) {
     roomNumber_ = room.GetRoomNo();
     inputs_ = 0;
     const int draw = static_cast<int>(random() % 10);
     if (roomNumber_ == sample::SAMPLE_FIRST_ROOM) {
-      intent_ = draw < 3 ? kToDoor : draw < 5 ? kFight : kBeHit;
+      intent_ = draw < kFirstRoomDoor ? kToDoor : draw < kFirstRoomDoor + kFirstRoomFight ? kFight : kBeHit;
     } else {
-      intent_ = draw < 7 ? kToDoor : kToShop;
+      intent_ = draw < kSecondRoomDoor ? kToDoor : kToShop;
     }
   }
 
@@ -239,31 +270,55 @@ class Steering {
     pressed_ = true;
   }
 
-  // Leaning on outside play: the title's cursor up to "new game"; the mission-start card over to
-  // START three times in four; out of the shop and of a room's status, save and options menus;
-  // in the pause menu decide (its cursor opens on STATUS) or START; the result menu's cursor over
-  // to "mission select" (it opens on the last item); at the mission select cancel one time in
-  // three (back to the title); else decide.
+  // One mission card in this many goes to the shop; one pause in this many to the status menu.
+  static constexpr int kCardShopOdds = 3;
+  static constexpr int kPauseStatusOdds = 2;
+
+  // Leaning on outside play: the title's cursor up to "new game"; on the mission card over to the
+  // choice drawn for it (SHOP one time in three, else START), then decide; out of the shop (which
+  // turns the card to START and the room's intent to the door) and of a room's status, save and
+  // options menus; in the pause menu, when drawn for the status menu (one pause in two), the
+  // cursor onto STATUS and decide, else decide or START; the result menu's cursor over to
+  // "mission select" (it opens on the last item); the memory card's questions answered "yes"; at
+  // the mission select cancel one time in three (back to the title); else decide.
   void Menus(test::ScriptedPad& pad, std::mt19937& random, bool pressedLast) {
+    CSceneGameMain* room = test::GameRun::Room();
+    const int state = room != nullptr ? room->GetState() : -1;
+    const CUIDMissionStart* card = test::GameRun::MissionStartCard();
+    const bool shop = ScreenUp<CUIDCustomIndex>();
+    // Draws come before the random inputs, so that each card and pause draws once.
+    if (card != nullptr && cardChoice_ == 0) cardChoice_ = random() % kCardShopOdds == 0 ? kCardShop : kCardStart;
+    if (shop) {
+      cardChoice_ = kCardStart;
+      intent_ = kToDoor;
+    }
+    const CUIDPause* pause = state == GAME_MAIN_PAUSE ? ScreenOf<CUIDPause>() : nullptr;
+    if (pause != nullptr && !pauseDrawn_) {
+      pauseDrawn_ = true;
+      pauseToStatus_ = random() % kPauseStatusOdds == 0;
+    }
+    if (state == GAME_MAIN_STATUS) pauseToStatus_ = false;
     if (random() % 2 == 0) {
       RandomInput(pad, random, true);
       return;
     }
     if (pressedLast) return;  // a press needs a release before it
     pressed_ = true;
-    CSceneGameMain* room = test::GameRun::Room();
-    const int state = room != nullptr ? room->GetState() : -1;
-    const CUIDMissionStart* card = test::GameRun::MissionStartCard();
     if (OnTitle() && static_cast<CSceneStartMenu*>(gAppli.GetRootScene().GetScene())->GetTitle()->mCursor != TITLE_NEW_GAME) {
       pad.Hat(kHatUp);
-    } else if (card != nullptr && card->mChoice != 1 && random() % 4 != 0) {
+    } else if (CardQuestion() && gMcAppli.GetYesNoCursor() != 0) {
       pad.Hat(kHatLeft);
-    } else if (ScreenUp<CUIDCustomIndex>() || state == GAME_MAIN_STATUS || state == GAME_MAIN_SAVE || state == GAME_MAIN_OPTIONS) {
+    } else if (card != nullptr && !shop && card->mChoice != cardChoice_) {
+      pad.Hat(cardChoice_ == kCardStart ? kHatLeft : kHatRight);
+    } else if (shop || state == GAME_MAIN_STATUS || state == GAME_MAIN_SAVE || state == GAME_MAIN_OPTIONS) {
       pad.Button(kCancel, true);
     } else if (test::GameRun::Scene() == SCENE_MENUSELECT && random() % 3 == 0) {
       pad.Button(kCancel, true);
+    } else if (pause != nullptr && pauseToStatus_ && pause->mCursor != UID_PAUSE_STATUS) {
+      // The shorter way round the six items.
+      pad.Hat(pause->mCursor >= 3 ? kHatDown : kHatUp);
     } else if (state == GAME_MAIN_PAUSE) {
-      pad.Button(random() % 2 == 0 ? kDecide : kStart, true);
+      pad.Button(pauseToStatus_ || random() % 2 == 0 ? kDecide : kStart, true);
     } else if (const CUIDResult* result = ResultMenu(); result != nullptr && result->GetCursor() > kResultMissionSelect) {
       pad.Hat(kHatLeft);
     } else {
@@ -275,6 +330,9 @@ class Steering {
   Intent intent_ = kToDoor;
   int inputs_ = 0;        // inputs since the intent was drawn
   bool pressed_ = false;  // the last input pressed a button or the hat
+  int cardChoice_ = 0;    // the mission card's choice drawn, 0 before the card's first input
+  bool pauseDrawn_ = false;
+  bool pauseToStatus_ = false;
 };
 
 TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySteady) {
@@ -353,8 +411,8 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   EXPECT_TRUE(titleSeen) << "the title came up";
   if (frames >= 10000) {
     EXPECT_LE(residentAtEnd, residentAtTenth + residentAtTenth / 20);
-    // A long soak gets everywhere the sample leads: both rooms, a death, the menus and the title
-    // again.
+    // A long soak gets everywhere the sample leads: both rooms, a death, the menus, a mission's
+    // result and the title again.
     EXPECT_GE(reached.rooms, 4);
     EXPECT_TRUE(reached.roomNumbers.count(sample::SAMPLE_FIRST_ROOM) != 0 && reached.roomNumbers.count(sample::SAMPLE_SECOND_ROOM) != 0)
         << "rooms" << rooms;
@@ -363,6 +421,7 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     EXPECT_GE(reached.pauses, 1);
     EXPECT_GE(reached.statusMenus, 1);
     EXPECT_GE(reached.shops, 1);
+    EXPECT_GE(reached.results, 1);
   }
 }
 
