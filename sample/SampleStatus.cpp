@@ -21,6 +21,7 @@ constexpr int kGunsPictureFile = 3883;
 constexpr int kMeleePictureFile = 3884;
 constexpr int kWeaponModelFile = 3885;  // + weapon number 0 to 10
 constexpr int kFirstEquippedModelFile = 3896;
+constexpr int kFileIndexFile = 3897;
 
 // ---- the index (818) ----
 
@@ -66,6 +67,52 @@ Bytes IndexFile() {
       {20000, {"The items you carry: use them here."}}, {20001, {"Your weapons and your style."}},
       {20002, {"The map of the rooms."}},               {20003, {"Files and records."}},
       {20004, {"Back to the game."}}};
+  return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
+}
+
+// ---- the file index (870) ----
+
+Bytes FileIndexFile() {
+  // 0: the backdrop.
+  // The heading stands clear of the room's head-up display, which stays over the menu.
+  SampleSheet backdrop(1, 2);
+  const float heading[4] = {-60.0f, 160.0f, 20.0f, 182.0f};
+  SampleBackdrop(&backdrop, "FILE", heading);
+  // 1: the entries' labels, part e + 1 on joint e + 2 (e = 0 to 5) about the label's middle, which
+  // the page enlarges under the cursor; part 0 is left empty.
+  SampleSheet labels(8, 7);
+  for (int entry = 0; entry < 6; ++entry) {
+    const float y = SampleFileEntryY(entry);
+    const float box[4] = {SAMPLE_FILE_ENTRY_LEFT, y - SAMPLE_FILE_ENTRY_HEIGHT / 2.0f, SAMPLE_FILE_ENTRY_RIGHT,
+                          y + SAMPLE_FILE_ENTRY_HEIGHT / 2.0f};
+    labels.PlaceJoint(entry + 2, (SAMPLE_FILE_ENTRY_LEFT + SAMPLE_FILE_ENTRY_RIGHT) / 2.0f, y);
+    labels.Text(entry + 1, SAMPLE_FILE_ENTRIES[entry], box, entry + 2, true);
+  }
+  // 2: the frame: a rule under the heading and one beside the column.
+  SampleSheet frame(1, 2);
+  const float rule[4] = {-230.0f, 152.0f, 230.0f, 155.0f};
+  const float column[4] = {-10.0f, -160.0f, -7.0f, 140.0f};
+  frame.Panel(0, rule);
+  frame.Panel(1, column);
+  // 3: the first character's caption (the rival's menu hides it).
+  SampleSheet caption(1, 1);
+  const float captionBox[4] = {20.0f, 120.0f, 230.0f, 140.0f};
+  caption.Text(0, "RECORDS", captionBox);
+  // 4: the entries' marks before the labels, part e on joint e + 1 (e = 0 to 5), showing cell e + 1
+  // (the picture's first cell is left blank).
+  SampleSheet icons(8, 6);
+  icons.ReserveRows(48);
+  icons.Cells(0, 0, 24, 24, " SFAIPL", 2, true);
+  for (int entry = 0; entry < 6; ++entry) {
+    const float y = SampleFileEntryY(entry);
+    const float box[4] = {-228.0f, y - 12.0f, -204.0f, y + 12.0f};
+    icons.PlaceJoint(entry + 1, -216.0f, y);
+    icons.Quad(entry, box, SampleSheet::Cell(0, 0, 24, 24, entry + 1), entry + 1);
+  }
+  // Chunk 10: the entries' help.
+  const std::vector<test::MessageItem> help = {
+      {20000, {SAMPLE_FILE_HELP[0]}}, {20001, {SAMPLE_FILE_HELP[1]}}, {20002, {SAMPLE_FILE_HELP[2]}},
+      {20003, {SAMPLE_FILE_HELP[3]}}, {20004, {SAMPLE_FILE_HELP[4]}}, {20005, {SAMPLE_FILE_HELP[5]}}};
   return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
 }
 
@@ -257,7 +304,8 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleStatusFiles() {
                                               {kItemsFile, ItemsFile()},
                                               {kWeaponsFile, WeaponsFile()},
                                               {kGunsPictureFile, PagePicture(5)},
-                                              {kMeleePictureFile, PagePicture(0)}};
+                                              {kMeleePictureFile, PagePicture(0)},
+                                              {kFileIndexFile, FileIndexFile()}};
   for (int weapon = 0; weapon < 10; ++weapon) files.emplace_back(kWeaponModelFile + weapon, WeaponModel(kWeaponNames[weapon]));
   files.emplace_back(kWeaponModelFile + 10, WeaponModel("WEAPON 11"));
   files.emplace_back(kFirstEquippedModelFile, WeaponModel(kWeaponNames[0]));
@@ -272,6 +320,7 @@ std::string SampleStatusFileIds() {
   constexpr int kModelIds[11] = {6033, 6034, 6035, 6036, 6037, 6027, 6028, 6029, 6030, 6031, 6032};
   for (int weapon = 0; weapon < 11; ++weapon) ids += fixed(kModelIds[weapon], kWeaponModelFile + weapon);
   ids += fixed(6038, kFirstEquippedModelFile);
+  ids += fixed(870, kFileIndexFile);
   return ids;
 }
 

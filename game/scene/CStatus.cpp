@@ -91,6 +91,10 @@ bool IsReady(const SLoadOne* record) {
 }
 bool IsReadyOrUnset(const SLoadOne* record) { return record == nullptr || IsReady(record); }
 
+// A file that the installation's file table names: a request for any other never succeeds, so a
+// page waiting for one would hold the menu for good.
+bool Known(int file) { return GetFileIdDesc(file, LANGUAGE_CURRENT) != nullptr; }
+
 void RegisterMessages(SLoadOne* record, int chunk, int line) {
   uint32_t size = 0;
   void* text = record != nullptr ? record->GetChunk(chunk, &size) : nullptr;
@@ -671,6 +675,12 @@ void CStatus::UpdateFilePages() {
       mFileStep = 1;
       [[fallthrough]];
     case 1:
+      if (!Known(kFilePagesFile) || !Known(PageFile(mFileCursor, CharType()))) {
+        // Pages the installation lacks: not opened, back to the file index.
+        GoWrong(mFileStep, 8, __LINE__);
+        mLastResult = STATUS_RESULT_BACK;
+        return;
+      }
       if (!LoadPageFiles(kFilePagesFile, kFilePagesMessages)) return;
       mpFileSec = CUIDStatusFileSec::Create(mpData[RECORD_A], mpData[RECORD_B], &mData, mFilePositionWord, mFileCursor,
                                             mFilePosition[0], mFilePosition[1]);
@@ -796,6 +806,11 @@ void CStatus::UpdatePicture() {
       mFileStep = 1;
       [[fallthrough]];
     case 1:
+      if (!Known(kPictureFile) || !Known(PageFile(mFileCursor, CharType()))) {
+        // A picture page the installation lacks: not opened, back to the pages.
+        GoWrong(mFileStep, 8, __LINE__);
+        return;
+      }
       if (!LoadPageFiles(kPictureFile, kPictureMessages)) return;
       mpFileIpu = CUIDStatusFileIpu::Create(mpData[RECORD_A], mpData[RECORD_B], mPageRecord, mFileCursor, mFilePosition[0],
                                             mFilePosition[1]);

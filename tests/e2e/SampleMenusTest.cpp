@@ -2,6 +2,7 @@
 #include "tests/e2e/SampleGameTest.h"
 
 #include "game/ui/shop/CUIDCustom.h"
+#include "game/ui/status/CUIDStatusFile.h"
 #include "game/ui/status/CUIDStatusIndex.h"
 #include "game/ui/status/CUIDStatusItem.h"
 #include "game/ui/status/CUIDStatusWeapon.h"
@@ -102,6 +103,77 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   // play.
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
+            0)
+      << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 60; ++i) game.Frame();
+}
+
+// The file tab: FILE on the index opens its index of six entries in the sample's letters, the one
+// under the cursor lit and enlarged, each with its line of help; the sample has no pages behind
+// them, so deciding on one comes back to the file index on that entry; cancel goes back to the
+// status index on FILE.
+TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 30; ++i) game.Frame();
+  Pause(game);
+  if (HasFatalFailure()) return;
+  constexpr int kIndexMenu = 1;
+  constexpr int kFileEntry = 4;
+  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
+                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
+            0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  for (int down = 1; down < kFileEntry; ++down) Press(game, 0, kHatDown);
+  ASSERT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kFileEntry);
+
+  constexpr int kFileMenu = 1;
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusFile>(kFileMenu) != nullptr; }, 300), 0) << WinDebugLogText();
+  const auto entryBox = [](int entry, bool lit) {
+    const float y = sample::SampleFileEntryY(entry);
+    const float middle = (sample::SAMPLE_FILE_ENTRY_LEFT + sample::SAMPLE_FILE_ENTRY_RIGHT) / 2.0f;
+    const float halfWidth = (sample::SAMPLE_FILE_ENTRY_RIGHT - sample::SAMPLE_FILE_ENTRY_LEFT) / 2.0f * (lit ? 1.2f : 1.0f);
+    const float halfHeight = sample::SAMPLE_FILE_ENTRY_HEIGHT / 2.0f * (lit ? 1.5f : 1.0f);
+    return std::array<float, 4>{middle - halfWidth, y - halfHeight, middle + halfWidth, y + halfHeight};
+  };
+  const auto expectFileIndexOn = [&](int cursor) {
+    ASSERT_EQ(PageReady<CUIDStatusFile>(kFileMenu)->GetCursor(), cursor);
+    ASSERT_TRUE(RunToDrawnFrame(game, entryBox(cursor, true).data(), kMenuInk));
+    const Shot shot(game);
+    for (int entry = 0; entry < 6; ++entry) {
+      ExpectMenuWord(shot, entryBox(entry, entry == cursor).data(), sample::SAMPLE_FILE_ENTRIES[entry], entry == cursor,
+                     kMenuSelected);
+    }
+  };
+  expectFileIndexOn(0);
+  if (HasFatalFailure()) return;
+  // The help lines, registered from the page's file.
+  for (int entry = 0; entry < 6; ++entry) EXPECT_NE(gMessageMgr.Find(20000 + entry), nullptr) << entry;
+  Press(game, 0, kHatDown);
+  expectFileIndexOn(1);
+  if (HasFatalFailure()) return;
+
+  // Decide: the page's files are not in the sample; the file index comes back on the entry.
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return FindScreen<CUIDStatusFile>() == nullptr; }, 120), 0);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusFile>(kFileMenu) != nullptr; }, 300), 0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  expectFileIndexOn(1);
+  if (HasFatalFailure()) return;
+
+  // Cancel: the status index on FILE; cancel again: the pause menu.
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
+  EXPECT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kFileEntry);
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
             0)
