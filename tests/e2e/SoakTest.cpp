@@ -1,19 +1,25 @@
 // The whole game on the sample under random pad input for many frames: no crash, no sanitizer
 // report, the game heaps holding no more than at the first title at each return to it, and the
-// process memory steady; the input reaches the rooms, the shop, the pause and status menus and the
-// title again, and the soak counts what it reached. GRM_E2E_SOAK_FRAMES gives the frame count
-// (GRM_E2E_SOAK_FRAMES=100000 for the full soak); without it a short soak runs, long enough to
-// start a game. GRM_E2E_SOAK_SEED gives the input's seed (printed at the start).
+// general heap's live memory steady; the input reaches the rooms, the shop, the pause and status
+// menus and the title again, and the soak counts what it reached. GRM_E2E_SOAK_FRAMES gives the
+// frame count (GRM_E2E_SOAK_FRAMES=100000 for the full soak); without it a short soak runs, long
+// enough to start a game. GRM_E2E_SOAK_SEED gives the input's seed (printed at the start).
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <set>
 #include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator statistics (its runtime exports them; the compiler ships no header for them).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
 
 #include "game/core/CAppli.h"
 #include "game/enemy/CEnemySetCtrl.h"
@@ -48,6 +54,18 @@ long ResidentKilobytes() {
     std::fclose(statm);
   }
   return resident * 4;
+}
+
+// The general heap's live memory in kilobytes. In the sanitizer build this is the allocator's own
+// count: the resident set there also holds the freed blocks the sanitizer keeps back for checking
+// (up to 256 MB, filled slowly by a game that takes most of its memory from its own heaps), which
+// grows for the whole of a long soak without any leak. Elsewhere it is the resident set.
+long LiveKilobytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return static_cast<long>(__sanitizer_get_current_allocated_bytes() / 1024);
+#else
+  return ResidentKilobytes();
+#endif
 }
 
 bool OnTitle() {
@@ -357,6 +375,7 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   bool wasOnTitle = false;
   test::HeapUse titleUse;
   long residentAtTenth = 0;
+  long liveAtTenth = 0;
   Reached reached;
   Reached::Seen seen;
   std::vector<std::string> returns;
@@ -377,7 +396,8 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
         const test::HeapUse use = test::HeapUse::Now();
         EXPECT_TRUE(use.NoMoreThan(titleUse)) << "return " << reached.titleReturns << " to the title at frame " << frame << ": "
                                               << use.Text() << "first: " << titleUse.Text();
-        returns.push_back(std::to_string(frame) + ": " + std::to_string(ResidentKilobytes()) + " kB");
+        returns.push_back(std::to_string(frame) + ": resident " + std::to_string(ResidentKilobytes()) + " kB, live " +
+                          std::to_string(LiveKilobytes()) + " kB");
       }
     }
     wasOnTitle = onTitle;
@@ -391,26 +411,31 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
                   reached.titleReturns, reached.deaths);
       std::fflush(stdout);
     }
-    if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
+    if (frame == frames / 10) {
+      residentAtTenth = ResidentKilobytes();
+      liveAtTenth = LiveKilobytes();
+    }
     if (frames >= 10 && frame % (frames / 10) == 0) {
-      std::printf("soak: frame %d, resident %ld kB, heaps %s\n", frame, ResidentKilobytes(), test::HeapUse::Now().Text().c_str());
+      std::printf("soak: frame %d, resident %ld kB, live %ld kB, heaps %s\n", frame, ResidentKilobytes(), LiveKilobytes(),
+                  test::HeapUse::Now().Text().c_str());
       std::fflush(stdout);
     }
   }
   const long residentAtEnd = ResidentKilobytes();
+  const long liveAtEnd = LiveKilobytes();
   std::string rooms;
   for (int room : reached.roomNumbers) rooms += " " + std::to_string(room);
   std::printf(
       "soak: %d frames; %d rooms entered (rooms%s), %d returns to the title, %d deaths, %d pauses, %d status menus, "
-      "%d shops, %d results; resident %ld kB at frame %d, %ld kB at the end\n",
+      "%d shops, %d results; resident %ld kB, live %ld kB at frame %d; resident %ld kB, live %ld kB at the end\n",
       frames, reached.rooms, rooms.c_str(), reached.titleReturns, reached.deaths, reached.pauses, reached.statusMenus,
-      reached.shops, reached.results, residentAtTenth, frames / 10, residentAtEnd);
+      reached.shops, reached.results, residentAtTenth, liveAtTenth, frames / 10, residentAtEnd, liveAtEnd);
   std::string memory;
   for (const std::string& line : returns) memory += "  title return at frame " + line + "\n";
   std::printf("%s", memory.c_str());
   EXPECT_TRUE(titleSeen) << "the title came up";
   if (frames >= 10000) {
-    EXPECT_LE(residentAtEnd, residentAtTenth + residentAtTenth / 20);
+    EXPECT_LE(liveAtEnd, liveAtTenth + liveAtTenth / 20) << "the general heap's live memory grew";
     // A long soak gets everywhere the sample leads: both rooms, a death, the menus, a mission's
     // result and the title again.
     EXPECT_GE(reached.rooms, 4);
