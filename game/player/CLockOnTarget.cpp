@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/world/CActor.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
 #include "game/player/SPlayerReactData.h"

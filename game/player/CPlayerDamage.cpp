@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/player/CPlayer.h"

@@ -1,8 +1,9 @@
 #include "game/weapon/CPlWpKesrinSword.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
 

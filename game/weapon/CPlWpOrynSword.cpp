@@ -2,7 +2,7 @@
 
 #include "game/effect/CAfterImage.h"
 #include "game/effect/CEfcPubRequest.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/player/CPlayer.h"

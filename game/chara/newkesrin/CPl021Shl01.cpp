@@ -5,7 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/ParamToInt.h"
 #include "high/effect/CEffectBase.h"

@@ -15,7 +15,7 @@
 #include "game/enemy/em023/CEm023Body.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"

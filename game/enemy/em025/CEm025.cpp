@@ -15,7 +15,7 @@
 #include "game/enemy/EmRoutine.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CStage.h"

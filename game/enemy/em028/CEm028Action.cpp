@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/CEnemySetCtrl.h"

@@ -6,7 +6,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em029/CEm029.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"

@@ -5,7 +5,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/em030/CEm030.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"

@@ -13,7 +13,7 @@
 #include "game/enemy/em033/CEm033.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"

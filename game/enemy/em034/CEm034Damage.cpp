@@ -9,7 +9,7 @@
 #include "game/enemy/EmSub.h"
 #include "game/enemy/em034/CEm034.h"
 #include "game/enemy/em034/CEm034Shl03.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
 #include "game/player/PlayerDefs.h"

@@ -10,7 +10,7 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/enemy/em035/CEm035Shl01.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
 #include "game/player/PlayerDefs.h"

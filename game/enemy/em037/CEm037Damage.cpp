@@ -6,7 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/enemy/em037/CEm037.h"
 #include "game/enemy/em037/CEm037Ball.h"
 #include "high/effect/CEffectBase.h"
