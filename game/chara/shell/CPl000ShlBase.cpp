@@ -113,6 +113,18 @@ CPl000ShlBase::~CPl000ShlBase() = default;
 
 IPl000ShellOwner* CPl000ShlBase::OwnerStyleFace() const { return dynamic_cast<IPl000ShellOwner*>(GetPlayer()); }
 
+void CPl000ShlBase::ArmPairCollision(const SPl000PairCollision& pair, const SAttackStatus* rows, int count,
+                                     uint32_t hitMask) {
+  mCollision.Init(pair.list, sizeof(pair.list), pair.shapes, sizeof(pair.shapes), PL000_SHELL_GROUP, rows, count, this,
+                  nullptr);
+  mCollision.SetAttackStatus(0);
+  mCollision.NewAttackNo();
+  mCollision.mHitMask = hitMask;
+  const FMATRIX* follow[1] = {&mMatrix};
+  mCollision.SetCollision(0, -1, follow, 1);
+  mCollision.SetCollision(1, -1, follow, 1);
+}
+
 const SAttackStatus* CPl000ShlBase::OwnerAttackTable(int* count) const {
   CPlayer* player = mPlayer.Get();
   *count = player != nullptr ? player->mAttackTableCount[0] : 0;
