@@ -475,3 +475,20 @@ CEventMissionLight* RoomEvent() {
   CGameMediator* mediator = GetGameContext();
   return mediator != nullptr ? mediator->mpEvent : nullptr;
 }
+
+bool RoomEventScenePlaying() {
+  const CEventMissionLight* event = RoomEvent();
+  return event != nullptr && event->mSceneActive != 0;
+}
+
+bool RoomEventDrawSuppressed() {
+  const CEventMissionLight* event = RoomEvent();
+  return event != nullptr && event->mDrawSuppress == 1;
+}
+
+void SetRoomEventReward(int32_t orbs, float style) {
+  if (CEventMissionLight* event = RoomEvent()) {
+    event->mRewardOrb = orbs;
+    event->mRewardStyle = style;
+  }
+}

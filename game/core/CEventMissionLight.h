@@ -209,3 +209,10 @@ class CEventMissionLight {
 CEventMissionLight* RoomEvent();
 // The event state of the mission record, null without a mission.
 CEventMissionLight* MissionEvent();
+// An in-game scene of the room's event plays (attacks are not resolved); false outside a room.
+bool RoomEventScenePlaying();
+// The room's event hides the character's extra swords; false outside a room.
+bool RoomEventDrawSuppressed();
+// The orbs and style points the room's event pays (command 123) when the room's boss falls;
+// nothing outside a room.
+void SetRoomEventReward(int32_t orbs, float style);

@@ -163,11 +163,6 @@ bool EventLocked() {
   return mediator != nullptr && mediator->mEventLock == 1;
 }
 
-bool EventSceneActive() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mSceneActive != 0;
-}
-
 bool OwnerIsStage(const CLockOnTarget* record) {
   return record->mpOwner != nullptr && record->mpOwner->mKind == ACTOR_KIND_STAGE;
 }
@@ -449,7 +444,7 @@ bool CLockOnTarget::HoldsMultiSlot(int slot) const {
 // ---- Registration and selection ----
 
 bool CLockOnTarget::RegisterTarget(CLockOnTarget* record) {
-  if (EventSceneActive()) return false;
+  if (RoomEventScenePlaying()) return false;
   record->mListed = 0;
   record->mInView = 0;
   if (record->mpMatrix != nullptr) {

@@ -34,11 +34,6 @@ constexpr float SPARK_DIRECTION[8][2] = {{0.785f, 0.0f},    {0.785f, -0.785f}, {
 
 const SPlayerReactData kNoReactData{};
 
-bool EventSceneActive() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mSceneActive != 0;
-}
-
 // An effect work that follows a bone.
 void AttachEffect(int kind, int number, const FMATRIX* bone) {
   CEffectBase* effect = CEffectBase::Create(kind, number, bone, 0);
@@ -71,7 +66,7 @@ const SPlayerReactData& CPlayer::ReactData() const { return mpReactData != nullp
 // ---- The damage slots ----
 
 void CPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
-  if (EventSceneActive() || mHoldFlag != 0 || status == nullptr) return;
+  if (RoomEventScenePlaying() || mHoldFlag != 0 || status == nullptr) return;
   const float before = mDamageResult.hp;
   mGuardOutcome = 6;
   mpAttacker = attacker;

@@ -12,11 +12,6 @@ namespace {
 constexpr int kSettleSteps = 40;
 constexpr int kTransformedHolds = 50;
 
-bool DrawSuppressed() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mDrawSuppress == 1;
-}
-
 }  // namespace
 
 // ---- The first rival sword ----
@@ -224,7 +219,7 @@ void CPlWpNewKesrinSword::Move() {
   } else {
     mScabbard.ShowPart(0);
   }
-  if (!DrawSuppressed()) RequestDraw();
+  if (!RoomEventDrawSuppressed()) RequestDraw();
 }
 
 void CPlWpNewKesrinSword::PostMove() {

@@ -13,11 +13,6 @@ namespace {
 constexpr const char* kSource = "game/CPlWpOrynSword";
 constexpr int kFileId = 2;
 
-bool DrawSuppressed() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mDrawSuppress == 1;
-}
-
 }  // namespace
 
 CPlayerWeapon* CPlWpOrynSword::Create(CPlayer* player, int) {
@@ -71,7 +66,7 @@ void CPlWpOrynSword::Move() {
   } else if (glow == 0 && mpEffect != nullptr) {
     EndGlow();
   }
-  if (!DrawSuppressed()) {
+  if (!RoomEventDrawSuppressed()) {
     RequestDraw();
     mUV.Update(mSpeed);
   }

@@ -125,8 +125,7 @@ void CCollisionGame::BeginFrame() {
 }
 
 bool CCollisionGame::EventScenePlaying() const {
-  const CGameMediator* context = GetGameContext();
-  return context != nullptr && context->mpEvent != nullptr && context->mpEvent->mSceneActive != 0;
+  return RoomEventScenePlaying();
 }
 
 void CCollisionGame::EndFrame() {

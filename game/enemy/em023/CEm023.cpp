@@ -752,11 +752,8 @@ void CEm023::HandOverReward() {
   // Whichever way the fight ends, the reward goes once.
   if (mRewardGiven != 0) return;
   mRewardGiven = 1;
-  CGameMediator* m = Mediator();
-  if (m != nullptr && m->mpEvent != nullptr) {
-    m->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kDamage.hp)));
-    m->mpEvent->mRewardStyle = static_cast<float>(static_cast<int32_t>(kDamage.styleExp));
-  }
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kDamage.hp))),
+                     static_cast<float>(static_cast<int32_t>(kDamage.styleExp)));
   if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
 }
 

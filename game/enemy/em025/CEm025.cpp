@@ -678,10 +678,7 @@ void CEm025::StartDeath() {
 }
 
 void CEm025::GiveReward() {
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
-  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM025_HP_MAX)));
-  mediator->mpEvent->mRewardStyle = 7000.0f;
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM025_HP_MAX))), 7000.0f);
 }
 
 void CEm025::MoveDeath() {

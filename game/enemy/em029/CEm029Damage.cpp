@@ -138,10 +138,7 @@ void CEm029::SetAction(int32_t action) {
 }
 
 void CEm029::PayDefeatReward() {
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
-  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM029_VITALITY)));
-  mediator->mpEvent->mRewardStyle = 7000.0f;
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM029_VITALITY))), 7000.0f);
 }
 
 void CEm029::StartDeath() {

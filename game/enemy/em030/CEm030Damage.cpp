@@ -232,11 +232,9 @@ void CEm030::ActDeath() {
     case 0: {
       OpenReaction(this);
       gMseGrm.PlayEnemySe3d(65, mPos, 30, 0);
+      SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm030Damage.hp))),
+                         kEm030Damage.bossResult);
       CGameMediator* mediator = GetGameMediator();
-      if (mediator != nullptr && mediator->mpEvent != nullptr) {
-        mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm030Damage.hp)));
-        mediator->mpEvent->mRewardStyle = kEm030Damage.bossResult;
-      }
       if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
       CEffectBase::CreateStd(3, 732, Em030BoneMatrix(this, 1));
       mColorFade = 0;

@@ -259,12 +259,10 @@ void CEm031::ActDeath() {
 
 void CEm031::BeginDeath() {
   mFreezeTimer = 0.0f;
-  CGameMediator* mediator = GetGameMediator();
-  if (CEventMissionLight* event = mediator != nullptr ? mediator->mpEvent : nullptr) {
-    event->mRewardStyle = kEm031Damage.styleExp;
-    event->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm031Damage.calc.hp)));
-  }
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm031Damage.calc.hp))),
+                     kEm031Damage.styleExp);
   EmPlayOwnSe(this, 64);
+  CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
   ChangeAction(EM031_ACT_DEATH);
 }

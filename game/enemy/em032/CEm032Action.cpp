@@ -865,11 +865,8 @@ void CEm032::ActDeath() {
     case 0: {
       if (mEndAtHalf == 0) {
         SetAttacker(CCom::mpLastAttacker, &mDamageParam);
-        CGameMediator* mediator = GetGameMediator();
-        if (mediator != nullptr && mediator->mpEvent != nullptr) {
-          mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM032_VITALITY)));
-          mediator->mpEvent->mRewardStyle = EM032_STYLE_REWARD;
-        }
+        SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM032_VITALITY))),
+                           EM032_STYLE_REWARD);
         PlaySe(67, mPos);
       }
       ReleaseChildren();
