@@ -113,10 +113,9 @@ CPl000ShlBase::~CPl000ShlBase() = default;
 
 IPl000ShellOwner* CPl000ShlBase::OwnerStyleFace() const { return dynamic_cast<IPl000ShellOwner*>(GetPlayer()); }
 
-void CPl000ShlBase::ArmPairCollision(const SPl000PairCollision& pair, const SAttackStatus* rows, int count,
-                                     uint32_t hitMask) {
-  mCollision.Init(pair.list, sizeof(pair.list), pair.shapes, sizeof(pair.shapes), PL000_SHELL_GROUP, rows, count, this,
-                  nullptr);
+void CPl000ShlBase::ArmPairCollision(const uint8_t* list, uint32_t listSize, const uint8_t* shapes, uint32_t shapesSize,
+                                     const SAttackStatus* rows, int count, uint32_t hitMask) {
+  mCollision.Init(list, listSize, shapes, shapesSize, PL000_SHELL_GROUP, rows, count, this, nullptr);
   mCollision.SetAttackStatus(0);
   mCollision.NewAttackNo();
   mCollision.mHitMask = hitMask;
