@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "game/core/CAppli.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CStylishCount.h"
 #include "game/core/CSystemData.h"

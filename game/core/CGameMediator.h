@@ -13,7 +13,7 @@ class CCameraCtrl;
 class CCollisionGame;
 class CEnemySetCtrl;
 class CEvent;
-class CEventMission;
+class CEventMissionLight;
 class CItemGet;
 class CSceneGameMain;
 class CStage;
@@ -41,7 +41,7 @@ struct CGameMediator {
   uint8_t mHideHud = 0;        // 1: the head-up display screens draw nothing, the HUD timer stands
   CPlayer* mpPlayer[PL_GLOBALPTR_NUM] = {};  // PL_MAIN, then the split player
   CStage* mpStage = nullptr;
-  CEventMission* mpEvent = nullptr;
+  CEventMissionLight* mpEvent = nullptr;
   CEvent* mpDoorEvent = nullptr;
   CEnemySetCtrl* mpEnemySetCtrl = nullptr;
   CSceneGameMain* mpScene = nullptr;

@@ -246,6 +246,8 @@ CEventMission* CurrentEvent() {
 }
 }  // namespace
 
+CEventMissionLight* MissionEvent() { return CurrentEvent(); }
+
 int GetCurrentEventNo() {
   CEventMission* event = CurrentEvent();
   return event != nullptr ? event->GetCurrentEventNo() : -1;

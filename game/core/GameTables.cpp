@@ -8,7 +8,7 @@
 #include <string>
 
 #include "game/core/CDifficult.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/scene/CExtraInfo.h"
 #include "game/event/CMapData.h"
 #include "game/item/CCustomize.h"

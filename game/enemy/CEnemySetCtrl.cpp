@@ -6,7 +6,7 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/CNonPlayer.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/scene/CSceneGameMain.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"
@@ -460,7 +460,7 @@ void CEnemySetCtrl::Move() {
         int32_t count = Param(1);
         if (gSystemData.GetU8(SYSTEM_DATA_PALACE_MODE) != 0) {
           CGameMediator* context = GetGameMediator();
-          const CEventMission* event = context != nullptr ? context->mpEvent : nullptr;
+          const CEventMissionLight* event = context != nullptr ? context->mpEvent : nullptr;
           count = (event != nullptr ? event->GetPalaceCounter() : 0) / 1000 + 1;
         }
         mPermitAttack.SetAttackNum(count);

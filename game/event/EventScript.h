@@ -13,15 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-// Event kinds and their number limits.
-enum : int {
-  EVENT_KIND_MISSION = 0,
-  EVENT_KIND_ROOM = 1,
-  EVENT_KIND_FIXED = 2,
-};
-constexpr int EVENT_MISSION_USER = 112;
-constexpr int EVENTROOM_MISSION_MAX = 32;
-constexpr int EVENT_FIXED_NUM = 16;
+#include "game/core/CEventMissionLight.h"
 
 // Command codes the structure uses.
 enum : uint8_t {

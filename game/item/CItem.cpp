@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "game/world/CCollisionScr.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/world/CStage.h"
@@ -30,11 +30,6 @@ constexpr uint32_t kSetEntry = 20;
 
 // Key items are taken this close across and in height.
 constexpr float kKeyReach = 200.0f;
-
-CEventMission* Event() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
 
 // The ground below the point (probed from 5 above), else the point's own height.
 float GroundBelow(const FVECTOR& point) {
@@ -126,7 +121,7 @@ void CItem::MarkTaken() const {
   if (kind <= 4) kind = 0;
   if (kind >= 10 && kind <= 12) kind = 10;
   if (kind >= 13 && kind <= 15) kind = 13;
-  if (CEventMission* event = Event()) event->TakeItem(kind, mFlagId);
+  if (CEventMissionLight* event = RoomEvent()) event->TakeItem(kind, mFlagId);
 }
 
 void CItem::BuildWorld(FMATRIX* world, const FVECTOR& position) const {
@@ -224,7 +219,7 @@ CItemOrb* ItemCreateAt(int kind, const FVECTOR* position, bool falling) {
 }
 
 CItemOrb* ItemCreateOnce(int kind, int key, const FVECTOR* position, bool falling) {
-  CEventMission* event = Event();
+  CEventMissionLight* event = RoomEvent();
   const int flag = event != nullptr ? event->FindItemKey(kind, key) : -1;
   if (flag == -1) return nullptr;
   CItemOrb* orb = ItemCreateAt(kind, position, falling);
@@ -320,7 +315,7 @@ void ItemSetRoom(const void* itemSet, uint32_t size) {
   const uint32_t fits = (size - kSetHeader) / kSetEntry;
   uint32_t count = ReadU16LE(bytes + 6);
   if (!KernelAssert(count <= fits, "item set count fits its item", kSource, __LINE__)) count = fits;
-  CEventMission* event = Event();
+  CEventMissionLight* event = RoomEvent();
   const int roomKey = (GetMissionNo() << 10 | GetRoomNo()) << 8;
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* raw = bytes + kSetHeader + kSetEntry * i;

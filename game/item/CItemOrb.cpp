@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "game/world/CCollisionScr.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "game/world/CActor.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
 #include "game/player/SPlayerReactData.h"
@@ -161,11 +161,6 @@ CPlayer* PlayerAt(int playerNo) {
 bool EventLocked() {
   const CGameMediator* mediator = GetGameMediator();
   return mediator != nullptr && mediator->mEventLock == 1;
-}
-
-bool EventSceneActive() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mSceneActive != 0;
 }
 
 bool OwnerIsStage(const CLockOnTarget* record) {
@@ -449,7 +444,7 @@ bool CLockOnTarget::HoldsMultiSlot(int slot) const {
 // ---- Registration and selection ----
 
 bool CLockOnTarget::RegisterTarget(CLockOnTarget* record) {
-  if (EventSceneActive()) return false;
+  if (RoomEventScenePlaying()) return false;
   record->mListed = 0;
   record->mInView = 0;
   if (record->mpMatrix != nullptr) {

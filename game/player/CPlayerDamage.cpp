@@ -4,9 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/player/CPlayer.h"
@@ -32,11 +33,6 @@ constexpr float SPARK_DIRECTION[8][2] = {{0.785f, 0.0f},    {0.785f, -0.785f}, {
                                          {0.785f, 3.142f},  {0.785f, 2.356f},  {0.785f, 1.571f},  {0.785f, 0.785f}};
 
 const SPlayerReactData kNoReactData{};
-
-bool EventSceneActive() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mSceneActive != 0;
-}
 
 // An effect work that follows a bone.
 void AttachEffect(int kind, int number, const FMATRIX* bone) {
@@ -70,7 +66,7 @@ const SPlayerReactData& CPlayer::ReactData() const { return mpReactData != nullp
 // ---- The damage slots ----
 
 void CPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
-  if (EventSceneActive() || mHoldFlag != 0 || status == nullptr) return;
+  if (RoomEventScenePlaying() || mHoldFlag != 0 || status == nullptr) return;
   const float before = mDamageResult.hp;
   mGuardOutcome = 6;
   mpAttacker = attacker;

@@ -7,7 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/world/CStage.h"
 #include "game/stage/puzzle/CStageSetBingo.h"
 #include "game/stage/break/CStageSetBreak.h"
@@ -75,12 +75,9 @@ bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 
 
 // The event object that hands out the stage sets' unique numbers: the room's, or in a cutscene
 // the mission's.
-CEventMission* UniqueNumbers() {
-  if (CGameMediator* mediator = GetGameMediator(); mediator != nullptr && mediator->mpEvent != nullptr) {
-    return mediator->mpEvent;
-  }
-  CGameW* mission = GameGetMissionData();
-  return mission != nullptr ? mission->mpEventMission : nullptr;
+CEventMissionLight* UniqueNumbers() {
+  CEventMissionLight* event = RoomEvent();
+  return event != nullptr ? event : MissionEvent();
 }
 
 }  // namespace
@@ -434,7 +431,7 @@ void CStageSetSetup::Dispatch(int type, int number, const SStageSetPackages& pac
     if (mSectionPhase != 0) set = CStageSetStayDemo::Factory(packages, scan);
   } else if (type == SSTYPE_ORBREAK) {
     // The crystal is not built in a cutscene, but it keeps its unique number.
-    if (CEventMission* event = UniqueNumbers()) event->NextSSUniqueNo();
+    if (CEventMissionLight* event = UniqueNumbers()) event->NextSSUniqueNo();
   }
   if (set != nullptr) {
     set->mType = type;

@@ -1,8 +1,9 @@
 #include "game/weapon/CPlWpKesrinSword.h"
 
 #include <algorithm>
+#include <iterator>
 
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
 
@@ -10,11 +11,6 @@ namespace {
 
 constexpr int kSettleSteps = 40;
 constexpr int kTransformedHolds = 50;
-
-bool DrawSuppressed() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mDrawSuppress == 1;
-}
 
 }  // namespace
 
@@ -223,7 +219,7 @@ void CPlWpNewKesrinSword::Move() {
   } else {
     mScabbard.ShowPart(0);
   }
-  if (!DrawSuppressed()) RequestDraw();
+  if (!RoomEventDrawSuppressed()) RequestDraw();
 }
 
 void CPlWpNewKesrinSword::PostMove() {

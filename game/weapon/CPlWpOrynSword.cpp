@@ -2,7 +2,7 @@
 
 #include "game/effect/CAfterImage.h"
 #include "game/effect/CEfcPubRequest.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/chara/newkesrin/CPlNewKesrin.h"
 #include "game/player/CPlayer.h"
@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* kSource = "game/CPlWpOrynSword";
 constexpr int kFileId = 2;
-
-bool DrawSuppressed() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mDrawSuppress == 1;
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ void CPlWpOrynSword::Move() {
   } else if (glow == 0 && mpEffect != nullptr) {
     EndGlow();
   }
-  if (!DrawSuppressed()) {
+  if (!RoomEventDrawSuppressed()) {
     RequestDraw();
     mUV.Update(mSpeed);
   }

@@ -8,7 +8,7 @@
 #include "game/core/CAppli.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CCollisionScr.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "low/KernelAssert.h"
 #include "low/KernelProbe.h"
@@ -125,8 +125,7 @@ void CCollisionGame::BeginFrame() {
 }
 
 bool CCollisionGame::EventScenePlaying() const {
-  const CGameMediator* context = GetGameContext();
-  return context != nullptr && context->mpEvent != nullptr && context->mpEvent->mSceneActive != 0;
+  return RoomEventScenePlaying();
 }
 
 void CCollisionGame::EndFrame() {

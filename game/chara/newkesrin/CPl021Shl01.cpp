@@ -5,7 +5,7 @@
 
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/ParamToInt.h"
 #include "high/effect/CEffectBase.h"
@@ -52,11 +52,6 @@ FVECTOR Turn(float x, float y, float z, int32_t yaw) {
   const float s = Vu0SinAngle16(a);
   const float c = Vu0CosAngle16(a);
   return FVECTOR{x * c + z * s, y, z * c - x * s, 0.0f};
-}
-
-bool EventRunning() {
-  const CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr && mediator->mpEvent != nullptr && mediator->mpEvent->mSceneActive != 0;
 }
 
 }  // namespace
@@ -302,7 +297,7 @@ void CPl021Shl01::Move() {
   mPlaced = 0;
   mResult = ResultOf(kBody) | ResultOf(kContact);
   const SPl021RingView ring = face->GetRingView();
-  if (EventRunning()) {
+  if (RoomEventScenePlaying()) {
     // The owner did not run its frame, or it is dying: the sword goes at once.
     if (ring.frameCount == mFrameSeen || owner->mAction == kDeadAction) {
       mStep[0] = STEP_REMOVE;

@@ -100,14 +100,7 @@ bool CPl000Shl04::SetUp() {
   if (KernelAssertMsg(mGunLevel <= 2, "false", "Pl000Shl04 GunLevel Err.", kSource, __LINE__)) {
     mRow.damage *= kLevelFactor[mGunLevel];
   }
-  mCollision.Init(kCollision.list, sizeof(kCollision.list), kCollision.shapes, sizeof(kCollision.shapes),
-                  PL000_SHELL_GROUP, &mRow, 1, this, nullptr);
-  mCollision.SetAttackStatus(0);
-  mCollision.NewAttackNo();
-  mCollision.mHitMask = PL000_SHL04_MASK;
-  const FMATRIX* follow[1] = {&mMatrix};
-  mCollision.SetCollision(kContactEntry, -1, follow, 1);
-  mCollision.SetCollision(kAttackEntry, -1, follow, 1);
+  ArmPairCollision(kCollision, &mRow, 1, PL000_SHL04_MASK);
   mCollision.Update(0, mSpeed);
   mpEffect = AttachEffect(EFFECT_KIND_VALUE, type.effect, &mMatrix, EFFECT_LINK_UNSCALED, true);
   mpTrail = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 0);

@@ -183,14 +183,7 @@ void CPl000Shl06::Setup() {
   Pl000WriteEntry(&mList[0], COLLISION_ENTRY_PUSH, 0, 0);
   Pl000WriteEntry(&mList[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 0);
   Pl000WriteSphere(mShape, 0.0f, 0.0f, 0.0f, 5.0f);
-  mCollision.Init(mList, sizeof(mList), mShape, sizeof(mShape), PL000_SHELL_GROUP, table + row, rows - row, this,
-                  nullptr);
-  mCollision.SetAttackStatus(0);
-  mCollision.NewAttackNo();
-  mCollision.mHitMask = kMask;
-  const FMATRIX* follow[1] = {&mMatrix};
-  mCollision.SetCollision(0, -1, follow, 1);
-  mCollision.SetCollision(1, -1, follow, 1);
+  ArmPairCollision(mList, sizeof(mList), mShape, sizeof(mShape), table + row, rows - row, kMask);
   mStep[0] = 1;
 }
 

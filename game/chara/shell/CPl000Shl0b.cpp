@@ -60,14 +60,7 @@ void CPl000Shl0b::Setup() {
   BuildYawMatrix(mYaw);
   mpEffect = AttachEffect(EFFECT_KIND_VALUE, kFlyEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
   mV = 1.0f;
-  mCollision.Init(kCollision.list, sizeof(kCollision.list), kCollision.shapes, sizeof(kCollision.shapes),
-                  PL000_SHELL_GROUP, table + row, rows - row, this, nullptr);
-  mCollision.SetAttackStatus(0);
-  mCollision.NewAttackNo();
-  mCollision.mHitMask = kMask;
-  const FMATRIX* follow[1] = {&mMatrix};
-  mCollision.SetCollision(kContactEntry, -1, follow, 1);
-  mCollision.SetCollision(kAttackEntry, -1, follow, 1);
+  ArmPairCollision(kCollision, table + row, rows - row, kMask);
   mTimer = kLife;
 }
 

@@ -57,14 +57,7 @@ void CPl000Shl0d::Setup() {
   BuildYawMatrix(mYaw);
   mpEffect = AttachEffect(EFFECT_KIND_VALUE, kFlyEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
   mV = kStart;
-  mCollision.Init(kCollision.list, sizeof(kCollision.list), kCollision.shapes, sizeof(kCollision.shapes),
-                  PL000_SHELL_GROUP, table + kRow, rows - kRow, this, nullptr);
-  mCollision.SetAttackStatus(0);
-  mCollision.NewAttackNo();
-  mCollision.mHitMask = kMask;
-  const FMATRIX* follow[1] = {&mMatrix};
-  mCollision.SetCollision(kContactEntry, -1, follow, 1);
-  mCollision.SetCollision(kAttackEntry, -1, follow, 1);
+  ArmPairCollision(kCollision, table + kRow, rows - kRow, kMask);
   mLife = kLife;
   mRehitTimer = PL000_SHL0D_REHIT;
 }

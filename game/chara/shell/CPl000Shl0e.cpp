@@ -152,14 +152,7 @@ void CPl000Shl0e::Hover(CPlayer* holder) {
       Pl000WriteEntry(&mList[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 1);
       Pl000WriteSphere(&mShapes[0], 0.0f, 0.0f, 0.0f, 10.0f);
       Pl000WriteSphere(&mShapes[COLLISION_SHAPE_BYTES], 0.0f, 0.0f, 0.0f, 50.0f);
-      mCollision.Init(mList, sizeof(mList), mShapes, sizeof(mShapes), PL000_SHELL_GROUP, table + kRow, rows - kRow,
-                      this, nullptr);
-      mCollision.SetAttackStatus(0);
-      mCollision.NewAttackNo();
-      mCollision.mHitMask = kMask;
-      const FMATRIX* follow[1] = {&mMatrix};
-      mCollision.SetCollision(0, -1, follow, 1);
-      mCollision.SetCollision(1, -1, follow, 1);
+      ArmPairCollision(mList, sizeof(mList), mShapes, sizeof(mShapes), table + kRow, rows - kRow, kMask);
       mSubPhase = 1;
       break;
     }

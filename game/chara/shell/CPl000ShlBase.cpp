@@ -113,6 +113,17 @@ CPl000ShlBase::~CPl000ShlBase() = default;
 
 IPl000ShellOwner* CPl000ShlBase::OwnerStyleFace() const { return dynamic_cast<IPl000ShellOwner*>(GetPlayer()); }
 
+void CPl000ShlBase::ArmPairCollision(const uint8_t* list, uint32_t listSize, const uint8_t* shapes, uint32_t shapesSize,
+                                     const SAttackStatus* rows, int count, uint32_t hitMask) {
+  mCollision.Init(list, listSize, shapes, shapesSize, PL000_SHELL_GROUP, rows, count, this, nullptr);
+  mCollision.SetAttackStatus(0);
+  mCollision.NewAttackNo();
+  mCollision.mHitMask = hitMask;
+  const FMATRIX* follow[1] = {&mMatrix};
+  mCollision.SetCollision(0, -1, follow, 1);
+  mCollision.SetCollision(1, -1, follow, 1);
+}
+
 const SAttackStatus* CPl000ShlBase::OwnerAttackTable(int* count) const {
   CPlayer* player = mPlayer.Get();
   *count = player != nullptr ? player->mAttackTableCount[0] : 0;

@@ -114,6 +114,13 @@ class CPl000ShlBase : public CShell {
   IPl000ShellOwner* OwnerStyleFace() const;
   // The owner's attack-status table (its first bank) and row count; null without one.
   const SAttackStatus* OwnerAttackTable(int* count) const;
+  // Sets up two volumes (list entry 0 the contact, entry 1 the attack) on the attack rows, both
+  // following the shell matrix, with attack status 0, a new attack number and the hit mask.
+  void ArmPairCollision(const uint8_t* list, uint32_t listSize, const uint8_t* shapes, uint32_t shapesSize,
+                        const SAttackStatus* rows, int count, uint32_t hitMask);
+  void ArmPairCollision(const SPl000PairCollision& pair, const SAttackStatus* rows, int count, uint32_t hitMask) {
+    ArmPairCollision(pair.list, sizeof(pair.list), pair.shapes, sizeof(pair.shapes), rows, count, hitMask);
+  }
 
   // An effect made to follow the matrix with the link mode; stop-at-once asks a removal to end it
   // through its ending state. Null when it could not be made.

@@ -13,7 +13,7 @@
 #include "game/enemy/CNonPlayer.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/com/CComAction.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"

@@ -273,6 +273,8 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   uint8_t LevelFromDifficulty(uint8_t keep) const;
   bool PlayerInAction17Near(float distance) const;
   void EvadeCheck(float distance);
+  // Counts the routine's timer down; when it runs out, the sub-step restarts and the enemy thinks anew.
+  void ThinkWhenTimerEnds();
   void ApplyGravity();
   bool Landed();
   void SetModelColor(uint32_t color);

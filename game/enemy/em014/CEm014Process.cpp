@@ -136,10 +136,7 @@ void CEm014::Routine00() {
       break;
     case 1:
       Turn(this);
-      if (EmSubCountDown(mSpeed, &mTimer)) {
-        CWork::mStep[2] = 0;
-        Think();
-      }
+      ThinkWhenTimerEnds();
       break;
     case 2:
       Turn(this);
@@ -205,6 +202,10 @@ void CEm014::Routine02() {
   EmSubAddClampMax(&Velocity().x, Acceleration().x * mSpeed, 0.0f);
   MoveStep(this);
   Turn(this);
+  ThinkWhenTimerEnds();
+}
+
+void CEm014::ThinkWhenTimerEnds() {
   if (EmSubCountDown(mSpeed, &mTimer)) {
     CWork::mStep[2] = 0;
     Think();
@@ -241,10 +242,7 @@ void CEm014::Routine03() {
   EmSubAddClampMin(&Velocity().x, Acceleration().x * mSpeed, 0.0f);
   MoveStep(this);
   Turn(this);
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    CWork::mStep[2] = 0;
-    Think();
-  }
+  ThinkWhenTimerEnds();
 }
 
 void CEm014::Routine04() {
@@ -261,10 +259,7 @@ void CEm014::Routine04() {
   }
   Turn(this);
   MoveStep(this);
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    CWork::mStep[2] = 0;
-    Think();
-  }
+  ThinkWhenTimerEnds();
   EvadeCheck(300.0f);
 }
 
@@ -281,10 +276,7 @@ void CEm014::Routine05() {
   }
   Turn(this);
   MoveStep(this);
-  if (EmSubCountDown(mSpeed, &mTimer)) {
-    CWork::mStep[2] = 0;
-    Think();
-  }
+  ThinkWhenTimerEnds();
   EvadeCheck(500.0f);
 }
 

@@ -15,7 +15,7 @@
 #include "game/enemy/em023/CEm023Body.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -752,11 +752,8 @@ void CEm023::HandOverReward() {
   // Whichever way the fight ends, the reward goes once.
   if (mRewardGiven != 0) return;
   mRewardGiven = 1;
-  CGameMediator* m = Mediator();
-  if (m != nullptr && m->mpEvent != nullptr) {
-    m->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kDamage.hp)));
-    m->mpEvent->mRewardStyle = static_cast<float>(static_cast<int32_t>(kDamage.styleExp));
-  }
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kDamage.hp))),
+                     static_cast<float>(static_cast<int32_t>(kDamage.styleExp)));
   if (CEnemySetCtrl* sets = EnemySets()) sets->RemoveEnemy(this);
 }
 

@@ -15,7 +15,7 @@
 #include "game/enemy/EmRoutine.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "game/world/CStage.h"
@@ -678,10 +678,7 @@ void CEm025::StartDeath() {
 }
 
 void CEm025::GiveReward() {
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
-  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM025_HP_MAX)));
-  mediator->mpEvent->mRewardStyle = 7000.0f;
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM025_HP_MAX))), 7000.0f);
 }
 
 void CEm025::MoveDeath() {

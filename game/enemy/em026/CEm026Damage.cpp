@@ -9,7 +9,7 @@
 #include "game/enemy/EmSub.h"
 #include "game/enemy/em026/CEm026.h"
 #include "game/enemy/em026/CEm027.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
@@ -233,10 +233,9 @@ void CEm026::StartDeath() {
   mHitStop = 0.0f;
   CGameMediator* mediator = GetGameMediator();
   if (InArenaRoom()) {
-    if (CEventMission* event = mediator != nullptr ? mediator->mpEvent : nullptr) {
+    if (mediator != nullptr && mediator->mpEvent != nullptr) {
       const SEm026DamageBlock& own = *Em026Data().block[mVariant % 3];
-      event->mRewardStyle = own.styleExp;
-      event->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(own.hp)));
+      SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(own.hp))), own.styleExp);
     }
   } else {
     FVECTOR at = mPos;

@@ -6,7 +6,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em026/CEm026.h"
 #include "game/enemy/EmSub.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
@@ -41,7 +41,7 @@ void CEm026::ReachLedge() {
   mPos.x = first ? 3065.0f : 1930.0f;
   mPos.z = first ? 1780.0f : 1778.0f;
   CGameMediator* mediator = GetGameMediator();
-  if (CEventMission* event = mediator != nullptr ? mediator->mpEvent : nullptr) event->SendSignal(first ? 0 : 1);
+  if (CEventMissionLight* event = mediator != nullptr ? mediator->mpEvent : nullptr) event->SendSignal(first ? 0 : 1);
   mPos.y = kLedgeHeight;
   ClearVelocities();
   mCollisionOn = 0;

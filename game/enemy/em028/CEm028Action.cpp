@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/CEnemySetCtrl.h"
@@ -133,10 +133,7 @@ void CEm028::ActionSatellitesLost() {
 // as red orbs, and 7000 of style experience; the killer is told its kill.
 void CEm028::PayDefeatReward() {
   SetAttacker(mpLastAttacker, &mDamageParam);
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
-  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(7000));
-  mediator->mpEvent->mRewardStyle = 7000.0f;
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(7000)), 7000.0f);
 }
 
 void CEm028::ActionDeath() {

@@ -6,7 +6,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em029/CEm029.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
@@ -138,10 +138,7 @@ void CEm029::SetAction(int32_t action) {
 }
 
 void CEm029::PayDefeatReward() {
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
-  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM029_VITALITY)));
-  mediator->mpEvent->mRewardStyle = 7000.0f;
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM029_VITALITY))), 7000.0f);
 }
 
 void CEm029::StartDeath() {

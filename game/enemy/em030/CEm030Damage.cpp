@@ -5,7 +5,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/em030/CEm030.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
@@ -232,11 +232,9 @@ void CEm030::ActDeath() {
     case 0: {
       OpenReaction(this);
       gMseGrm.PlayEnemySe3d(65, mPos, 30, 0);
+      SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm030Damage.hp))),
+                         kEm030Damage.bossResult);
       CGameMediator* mediator = GetGameMediator();
-      if (mediator != nullptr && mediator->mpEvent != nullptr) {
-        mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm030Damage.hp)));
-        mediator->mpEvent->mRewardStyle = kEm030Damage.bossResult;
-      }
       if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
       CEffectBase::CreateStd(3, 732, Em030BoneMatrix(this, 1));
       mColorFade = 0;

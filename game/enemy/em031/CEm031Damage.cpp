@@ -10,7 +10,7 @@
 #include "game/enemy/em026/CEm026.h"
 #include "game/enemy/em031/CEm031.h"
 #include "game/enemy/em031/CEm031Shl00.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "high/effect/CEffectBase.h"
 
 namespace {
@@ -259,12 +259,10 @@ void CEm031::ActDeath() {
 
 void CEm031::BeginDeath() {
   mFreezeTimer = 0.0f;
-  CGameMediator* mediator = GetGameMediator();
-  if (CEventMission* event = mediator != nullptr ? mediator->mpEvent : nullptr) {
-    event->mRewardStyle = kEm031Damage.styleExp;
-    event->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm031Damage.calc.hp)));
-  }
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(kEm031Damage.calc.hp))),
+                     kEm031Damage.styleExp);
   EmPlayOwnSe(this, 64);
+  CGameMediator* mediator = GetGameMediator();
   if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
   ChangeAction(EM031_ACT_DEATH);
 }

@@ -13,7 +13,7 @@
 #include "game/enemy/em033/CEm033.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
@@ -865,11 +865,8 @@ void CEm032::ActDeath() {
     case 0: {
       if (mEndAtHalf == 0) {
         SetAttacker(CCom::mpLastAttacker, &mDamageParam);
-        CGameMediator* mediator = GetGameMediator();
-        if (mediator != nullptr && mediator->mpEvent != nullptr) {
-          mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM032_VITALITY)));
-          mediator->mpEvent->mRewardStyle = EM032_STYLE_REWARD;
-        }
+        SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM032_VITALITY))),
+                           EM032_STYLE_REWARD);
         PlaySe(67, mPos);
       }
       ReleaseChildren();

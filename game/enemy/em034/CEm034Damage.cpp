@@ -9,7 +9,7 @@
 #include "game/enemy/EmSub.h"
 #include "game/enemy/em034/CEm034.h"
 #include "game/enemy/em034/CEm034Shl03.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
 #include "game/player/PlayerDefs.h"
@@ -110,11 +110,8 @@ void CEm034::ThinkDeath() {
   if (mThinkStep == 0) {
     ChangeAction(26);
     PlaySe(93, mPos);
+    SetRoomEventReward(0, mDamageParam.styleExp);
     CGameMediator* mediator = GetGameMediator();
-    if (mediator != nullptr && mediator->mpEvent != nullptr) {
-      mediator->mpEvent->mRewardOrb = 0;
-      mediator->mpEvent->mRewardStyle = mDamageParam.styleExp;
-    }
     if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
     if (CWork* wire = mWire.Get()) wire->RequestKill();
     mWire.Clear();

@@ -10,7 +10,7 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "game/enemy/em035/CEm035Shl01.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CStylishCount.h"
 #include "game/player/PlayerDefs.h"
@@ -173,11 +173,8 @@ void CEm035::OnRepel(const SAttackStatus*, IActor*) {
 // ---- Death ----
 
 void CEm035::GiveReward() {
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator == nullptr || mediator->mpEvent == nullptr) return;
   const float hp = kEm035Damage[static_cast<size_t>(std::clamp(mFightNo, 0, EM035_FIGHTS - 1))].hp;
-  mediator->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(hp)));
-  mediator->mpEvent->mRewardStyle = 0.0f;
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(hp))), 0.0f);
 }
 
 void CEm035::LeaveEnemyList() {

@@ -6,7 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/enemy/em037/CEm037.h"
 #include "game/enemy/em037/CEm037Ball.h"
 #include "high/effect/CEffectBase.h"
@@ -178,11 +178,8 @@ void CEm037::StartDeath() {
   UtilReqBossCamera(0, nullptr, 0);
   mEventHold = 1;
   SetAttacker(mpLastAttacker, &mDamageParam);
+  SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(mHpMax))), kEm037Damage[0].styleExp);
   CGameMediator* m = GetGameMediator();
-  if (m != nullptr && m->mpEvent != nullptr) {
-    m->mpEvent->mRewardOrb = static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(mHpMax)));
-    m->mpEvent->mRewardStyle = kEm037Damage[0].styleExp;
-  }
   if (m != nullptr && m->mpEnemySetCtrl != nullptr) m->mpEnemySetCtrl->RemoveEnemy(this);
   if (mFloat == 0) {
     SetMotion(16);

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "high/effect/CEffectBase.h"
@@ -37,11 +37,6 @@ constexpr uint32_t kExplosionAttribute = 0x140;
 constexpr uint8_t kExplosionPushWeight = 13;
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
-
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
 
 void SpawnAt(const FMATRIX& base, const FVECTOR& offset, uint8_t kind, int16_t id, CEffectBase** out) {
   FMATRIX at = base;
@@ -155,7 +150,7 @@ CStageSet* CStageSetBreak::Factory(const SStageSetPackages& packages, CStageSetS
   char key[SS_WORD_SIZE];
   while (scan->GetWord(key)) {
     if (Is(key, "#")) {
-      CEventMission* event = RoomEvent();
+      CEventMissionLight* event = RoomEvent();
       const int unique = event != nullptr ? event->NextSSUniqueNo() : -1;
       // Broken in an earlier visit: nothing is made.
       if (unique == -1) return nullptr;
@@ -369,7 +364,7 @@ void CStageSetBreak::Move() {
       if (mFadeAlpha <= 0.0f) RequestKill();
       break;
     case SSB_STATE_VANISH:
-      if (CEventMission* event = RoomEvent()) event->SetSSUniqueFlag(mUniqueNo);
+      if (CEventMissionLight* event = RoomEvent()) event->SetSSUniqueFlag(mUniqueNo);
       RequestKill();
       break;
     default:
@@ -381,7 +376,7 @@ void CStageSetBreak::Move() {
 
 void CStageSetBreak::Break() {
   gMseGrm.PlayRoomSe3d(0, mMaterial, mPos);
-  if (CEventMission* event = RoomEvent()) {
+  if (CEventMissionLight* event = RoomEvent()) {
     event->SetSSUniqueFlag(mUniqueNo);
     if (mFlagNo != -1) event->SetFlag(mFlagNo);
   }

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/world/SAttackStatus.h"
 #include "game/stage/StageSetRead.h"
@@ -42,11 +42,6 @@ constexpr uint8_t kBodyPushWeight = 13;
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
-
 CEffectBase* Spawn(int no, const FMATRIX& at, uint32_t rateBits, bool endOnKill) {
   CEffectBase* effect = CEffectBase::Create(kValueEffect, no, &at, rateBits);
   if (effect != nullptr && endOnKill) effect->mEndFlag = 1;
@@ -56,7 +51,7 @@ CEffectBase* Spawn(int no, const FMATRIX& at, uint32_t rateBits, bool endOnKill)
 }  // namespace
 
 int CStageSetORBreak::RoomMarker() {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   if (event == nullptr) return -1;
   const int index = GetStageIndex(event->GetRoomNo());
   if (!KernelAssert(index >= 0 && index < 256, "GetStageIndex(RoomNo) < 256", SOURCE, __LINE__)) return -1;
@@ -69,7 +64,7 @@ CStageSet* CStageSetORBreak::Factory(const SStageSetPackages& packages, CStageSe
   while (scan->GetWord(key)) {
     if (Is(key, "#")) {
       const int index = RoomMarker();
-      CEventMission* event = RoomEvent();
+      CEventMissionLight* event = RoomEvent();
       // Struck in an earlier visit: no crystal.
       if (event != nullptr && index >= 0 && event->IsSpotVisited(index, EVENT_SPOT_CRYSTAL)) return nullptr;
       CStageSetORBreak* set = Create(packages, model);
@@ -218,7 +213,7 @@ void CStageSetORBreak::Damage(const SAttackStatus* status, IActor* attacker, con
     mPhase = SSORB_COUNTING;
     mTimer = 0.0f;
     const int index = RoomMarker();
-    CEventMission* event = RoomEvent();
+    CEventMissionLight* event = RoomEvent();
     // With every entry taken the room is not recorded and the crystal comes back.
     if (event != nullptr && index >= 0) event->AddSpot(index, EVENT_SPOT_CRYSTAL);
   }

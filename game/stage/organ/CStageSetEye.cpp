@@ -6,7 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameServices.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/stage/StageSetRead.h"
 #include "high/model/CModel.h"
@@ -41,11 +41,6 @@ bool ReadKey(SSEyeParam* param, const char* key, CStageSetScan* scan) {
     return false;
   }
   return true;
-}
-
-CEventMission* Event() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpEvent : nullptr;
 }
 
 bool Ended(int state) { return state == 4 || state == 0; }
@@ -133,7 +128,7 @@ void CStageSetEye::Setup() {
 }
 
 void CStageSetEye::CheckFlagAtEntry() {
-  CEventMission* event = Event();
+  CEventMissionLight* event = RoomEvent();
   if (mFlagNo == -1 || event == nullptr || !event->IsFlag(mFlagNo)) return;
   mState = EYE_SATISFIED;
   EndPose();
@@ -181,7 +176,7 @@ void CStageSetEye::Move() {
         }
         if (Ended(state)) {
           mState = EYE_SATISFIED;
-          CEventMission* event = Event();
+          CEventMissionLight* event = RoomEvent();
           if (mFlagNo != -1 && event != nullptr) event->SetFlag(mFlagNo);
           OrbCollectorClear(this);
           EndPose();

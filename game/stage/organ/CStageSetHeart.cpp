@@ -10,7 +10,7 @@
 #include "game/core/GameServices.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CEnemySetCtrl.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/stage/organ/CHeartShl00.h"
 #include "game/stage/organ/CHeartShl01.h"
@@ -87,11 +87,6 @@ void Switch(int number, bool on) {
       set->Stop(0);
     }
   }
-}
-
-CEventMission* Event() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpEvent : nullptr;
 }
 
 CEnemySetCtrl* EnemySets() { return OrganEnemySets(); }
@@ -469,7 +464,7 @@ void CStageSetHeart::MoveDeath() {
 }
 
 void CStageSetHeart::PayReward() {
-  CEventMission* event = Event();
+  CEventMissionLight* event = RoomEvent();
   if (mFlagNo != -1 && event != nullptr) event->SetFlag(mFlagNo);
   const int orbs = static_cast<int>(ScaleOrbAmount(static_cast<uint32_t>(HEART_VITALITY_MAX)));
   if (GetRoomNo() == HEART_PAID_LATER_ROOM) {

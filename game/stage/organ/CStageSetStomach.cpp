@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkPull.h"
 #include "low/KernelAssert.h"
@@ -30,11 +30,6 @@ struct SDoorJoint {
 };
 constexpr SDoorJoint kJoints[STOMACH_VALVES] = {
     {'Y', -1.0f, -51.0f}, {'Y', 1.0f, 77.0f}, {'Y', 1.0f, 77.0f}, {'Y', -1.0f, -77.0f}, {'Z', -1.0f, -77.0f}};
-
-CEventMission* Event() {
-  CGameMediator* m = GetGameMediator();
-  return m != nullptr ? m->mpEvent : nullptr;
-}
 
 CStageSet* Find(int number) { return CStageSet::SearchStageSet(number, SSTYPE_ANY); }
 
@@ -105,7 +100,7 @@ void CStageSetStomach::SetFlagNo(int value) {
   mFlagNo = static_cast<int16_t>(value);
   // The room's script names the flag once the room is entered: a puzzle solved before shows its
   // end state at once, whenever the number comes.
-  CEventMission* event = Event();
+  CEventMissionLight* event = RoomEvent();
   if (mDoorFound == 0 || mFlagNo == -1 || event == nullptr || !event->IsFlag(mFlagNo)) return;
   if (mState != 0 || mHitCount != 0) return;
   SolveAtOnce();
@@ -176,7 +171,7 @@ void CStageSetStomach::Move() {
     if (finished == STOMACH_VALVES) {
       mState = 1;
       if (CStageSet* end = Find(STOMACH_END_SET)) end->PlayMotion(1, 0);
-      CEventMission* event = Event();
+      CEventMissionLight* event = RoomEvent();
       if (mFlagNo != -1 && event != nullptr) event->SetFlag(mFlagNo);
     }
   }

@@ -7,7 +7,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayer.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/StageSetRead.h"
 #include "game/stage/scenery/CStageSetStay.h"
@@ -50,11 +50,6 @@ constexpr CommandedShaft kShafts[6] = {
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
 CGameMediator* Mediator() { return GetGameMediator(); }
-
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = Mediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
 
 CPlayer* MainPlayer() {
   CGameMediator* mediator = Mediator();
@@ -203,15 +198,15 @@ bool CStageSetLift::Every(float* timer, float frames) {
 }
 
 void CStageSetLift::SetOwnFlag() {
-  if (CEventMission* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->SetFlag(mFlagNo);
+  if (CEventMissionLight* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->SetFlag(mFlagNo);
 }
 
 void CStageSetLift::ClearOwnFlag() {
-  if (CEventMission* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->ClearFlag(mFlagNo);
+  if (CEventMissionLight* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->ClearFlag(mFlagNo);
 }
 
 bool CStageSetLift::OwnFlag() const {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   return event != nullptr && mFlagNo != -1 && event->IsFlag(mFlagNo);
 }
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/StageSetRead.h"
 #include "high/work/CWorkPull.h"
@@ -31,11 +31,6 @@ float Wrap(float a) {
   while (a > 180.0f) a -= 360.0f;
   while (a <= -180.0f) a += 360.0f;
   return a;
-}
-
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
 }
 
 }  // namespace
@@ -109,7 +104,7 @@ void CStageSetRoad::Start(int value) {
 }
 
 void CStageSetRoad::Setup() {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   // Completed in an earlier visit: every block in its place from the first frame.
   if (mFlagNo != -1 && event != nullptr && event->IsFlag(mFlagNo)) mAllPlaced = 1;
   for (int i = 0; i < SSROAD_BLOCKS; ++i) {
@@ -191,7 +186,7 @@ void CStageSetRoad::Move() {
   for (int i = 0; i < SSROAD_BLOCKS; ++i) UpdateBlock(i);
   bool placed = true;
   for (const Block& b : mBlock) placed = placed && b.state == SSROAD_PLACED;
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   if (placed && mFlagNo != -1 && event != nullptr && !event->IsFlag(mFlagNo)) {
     event->SetFlag(mFlagNo);
     mAllPlaced = 1;

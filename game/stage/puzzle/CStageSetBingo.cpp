@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/stage/StageSetRead.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
@@ -39,11 +39,6 @@ constexpr int CellPart(int cell) { return cell + 1; }
 constexpr int LinePart(int line) { return 11 + line; }
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
-
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
 
 }  // namespace
 
@@ -141,7 +136,7 @@ void CStageSetBingo::Start(int value) {
 }
 
 bool CStageSetBingo::Flag(int index) const {
-  const CEventMission* event = RoomEvent();
+  const CEventMissionLight* event = RoomEvent();
   return mFlag[index] >= 0 && event != nullptr && event->IsFlag(mFlag[index]);
 }
 
@@ -174,7 +169,7 @@ void CStageSetBingo::CellDisplay() {
 }
 
 void CStageSetBingo::CompletionChecks() {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   if (event == nullptr) return;
   if (mFlag[kFullFlag] >= 0 && !Flag(kFullFlag)) {
     bool all = true;
@@ -210,7 +205,7 @@ void CStageSetBingo::MarkSequence() {
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
         ShowBoardPart(CellPart(mMarked));
-        CEventMission* event = RoomEvent();
+        CEventMissionLight* event = RoomEvent();
         if (mFlag[mMarked] >= 0 && event != nullptr) event->SetFlag(mFlag[mMarked]);
         gMseGrm.PlaySe3d(kRoomBank, kMarkSound, mPos, kSoundSet, 0, 0);
         LineCheck();

@@ -6,7 +6,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/effect/CEfc.h"
 #include "game/event/CEvent.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -64,11 +64,6 @@ CPlayer* MainPlayer() {
   return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
 }
 
-CEventMission* RoomEvent() {
-  CGameMediator* m = Mediator();
-  return m != nullptr ? m->mpEvent : nullptr;
-}
-
 int CharType() {
   const CPlayer* player = MainPlayer();
   return player != nullptr ? player->GetCharType() : 0;
@@ -76,7 +71,7 @@ int CharType() {
 
 // The stage index of the current room, -1 (reported) when it has none below 256.
 int RoomStageIndex() {
-  const CEventMission* event = RoomEvent();
+  const CEventMissionLight* event = RoomEvent();
   if (event == nullptr) return -1;
   const int index = GetStageIndex(event->GetRoomNo());
   if (!KernelAssert(index >= 0 && index < 256, "GetStageIndex(RoomNo) < 256", SOURCE, __LINE__)) return -1;
@@ -84,7 +79,7 @@ int RoomStageIndex() {
 }
 
 bool RoomFinished() {
-  const CEventMission* event = RoomEvent();
+  const CEventMissionLight* event = RoomEvent();
   if (event == nullptr) return false;
   const int index = GetStageIndex(event->GetRoomNo());
   return index >= 0 && index < 256 && event->IsSpotVisited(index, COMBO_SPOT_MARKER);
@@ -255,7 +250,7 @@ bool CStageSetCombo::WeaponMatches() const {
 }
 
 void CStageSetCombo::MarkRoom() const {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   const int index = RoomStageIndex();
   if (event != nullptr && index >= 0) event->AddSpot(index, COMBO_SPOT_MARKER);
 }
@@ -267,7 +262,7 @@ void CStageSetCombo::Setup() {
   if (mItemNo != -1) {
     // The fragment was taken on an earlier visit. A key the pickup table lacks leaves the statue
     // without a reward.
-    CEventMission* event = RoomEvent();
+    CEventMissionLight* event = RoomEvent();
     if (event == nullptr || event->IsItemKeyTaken(COMBO_ITEM_KIND, mItemNo)) {
       RequestKill();
       return;
@@ -349,7 +344,7 @@ void CStageSetCombo::Trial() {
     mSubStep = 0;
     mCollision.Release(0);
     mCollision.Release(1);
-    CEventMission* event = RoomEvent();
+    CEventMissionLight* event = RoomEvent();
     if (event != nullptr && mDoneFlag >= 0) event->SetFlag(mDoneFlag);
   }
   PopLamps(mPhase == COMBO_PHASE_REWARD ? COMBO_LAMPS : rank);

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/stage/StageSetRead.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "high/effect/CEffectBase.h"
@@ -85,11 +85,6 @@ constexpr const char* kKindWords[4] = {"start", "end", "relay", "cover"};
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
-
 }  // namespace
 
 const SSCrystalPlace* CStageSetCrystal::Layout(int no) {
@@ -148,12 +143,12 @@ void CStageSetCrystal::SetFlagNo(int value) {
 }
 
 bool CStageSetCrystal::FlagSet(int flag) const {
-  const CEventMission* event = RoomEvent();
+  const CEventMissionLight* event = RoomEvent();
   return flag >= 0 && event != nullptr && event->IsFlag(flag);
 }
 
 void CStageSetCrystal::RaiseFlag(int flag) {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   if (flag >= 0 && event != nullptr) event->SetFlag(flag);
 }
 

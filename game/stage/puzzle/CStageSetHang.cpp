@@ -9,7 +9,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/EmRoutine.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/StageSetRead.h"
 #include "game/world/SAttackStatus.h"
@@ -57,13 +57,8 @@ enum : int {
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
-
 bool FlagSet(int flag) {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   return flag != -1 && event != nullptr && event->IsFlag(flag);
 }
 
@@ -482,7 +477,7 @@ void CStageSetHang::Move() {
 }
 
 int CStageSetHang::RoomNo() {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   return event != nullptr ? event->GetRoomNo() : -1;
 }
 
@@ -498,7 +493,7 @@ void CStageSetHang::StepStates(float s) {
       anchorY = top;
       mState = SSHANG_RAISED;
       if (const int flag = TriggerFlag(); flag != -1) {
-        if (CEventMission* event = RoomEvent()) event->ClearFlag(flag);
+        if (CEventMissionLight* event = RoomEvent()) event->ClearFlag(flag);
       }
       ClearEffects();
       mVitality = SSHANG_VITALITY;
@@ -747,7 +742,7 @@ void CStageSetHang::Break() {
     mAnchor.m[3][1] = mPost.y + mRaise;
   }
   if (mPair <= 0 && mBrokenFlag != -1) {
-    if (CEventMission* event = RoomEvent()) event->SetFlag(mBrokenFlag);
+    if (CEventMissionLight* event = RoomEvent()) event->SetFlag(mBrokenFlag);
   }
   if (mPair < 0) PlaySe(SE_BREAK);
 }

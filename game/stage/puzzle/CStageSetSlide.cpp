@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "game/world/SAttackStatus.h"

@@ -5,7 +5,7 @@
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/world/SAttackStatus.h"
 #include "game/stage/StageSetRead.h"
 #include "high/effect/CEffectBase.h"
@@ -48,11 +48,6 @@ enum : int {
 };
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
-
-CEventMission* RoomEvent() {
-  CGameMediator* mediator = GetGameMediator();
-  return mediator != nullptr ? mediator->mpEvent : nullptr;
-}
 
 SLightParam MakePreset(float time, uint16_t from, uint16_t fromRed, uint16_t to, uint16_t toRed) {
   SLightParam p{};
@@ -215,7 +210,7 @@ void CStageSetSwitch::Setup() {
 }
 
 bool CStageSetSwitch::FlagSet() const {
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   return mFlagNo != -1 && event != nullptr && event->IsFlag(mFlagNo);
 }
 
@@ -329,7 +324,7 @@ void CStageSetSwitch::ChargeStep() {
   bool switched = false;
   if (a >= SSSW_A_ON && c >= SSSW_C_ON) {
     mOn = 1;
-    if (CEventMission* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->SetFlag(mFlagNo);
+    if (CEventMissionLight* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->SetFlag(mFlagNo);
     SwitchOnEffects();
     switched = true;
   }
@@ -358,7 +353,7 @@ void CStageSetSwitch::OnStep() {
     mCharge[0] = mCharge[1] = mCharge[2] = 0.0f;
     UpdateLampsAndRotors();
     mResetRequest = 0;
-    if (CEventMission* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->ClearFlag(mFlagNo);
+    if (CEventMissionLight* event = RoomEvent(); event != nullptr && mFlagNo != -1) event->ClearFlag(mFlagNo);
     mOn = 0;
     return;
   }
@@ -386,7 +381,7 @@ void CStageSetSwitch::UpdateLampsAndRotors() {
   }
   const float c = mCharge[2];
   const int steps = static_cast<int>(c * kLampStep);
-  CEventMission* event = RoomEvent();
+  CEventMissionLight* event = RoomEvent();
   const uint32_t colour = LampColour(event != nullptr ? event->GetRoomNo() : -1);
   for (int i = 0; i < SSSW_LAMPS; ++i) {
     const bool lit = 70.0f * static_cast<float>(i) < c && i < steps;

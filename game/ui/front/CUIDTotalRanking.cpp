@@ -7,7 +7,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameDifficulty.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/ui/UIDCommon.h"
 #include "high/text/CMessage.h"
 #include "high/work/CWorkPull.h"
@@ -103,7 +103,7 @@ void CUIDTotalRanking::ReadGrid() {
       if (rank != -1) mFurthest[row] = static_cast<int8_t>(k);
     }
   }
-  const CEventMission* event = gameW != nullptr ? gameW->mpEventMission : nullptr;
+  const CEventMissionLight* event = gameW != nullptr ? MissionEvent() : nullptr;
   if (fromMission) KernelAssert(event != nullptr, "pGameW != NULL", kSource, 214);
   mAnySecret = 0;
   for (int i = 0; i < UID_RANKING_SECRETS; ++i) {

@@ -5,7 +5,7 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkTrans.h"
 #include "low/KernelAssert.h"
@@ -118,7 +118,7 @@ void CUIDResultBP::State0() {
   mStartWait = 60.0f;
   mLayout[LAYOUT_FRAME].GetModel()->ShowAllParts();
   const CGameW* gameW = gAppli.mpGameW;
-  const CEventMission* event = gameW != nullptr ? gameW->mpEventMission : nullptr;
+  const CEventMissionLight* event = MissionEvent();
   const int32_t floor = event != nullptr ? event->GetPalaceCounter() : 0;
   if (KernelAssert(floor >= 0 && floor < kBands * kFloorsPerBand, "false", kSource, 296)) {
     mBand = floor / kFloorsPerBand;

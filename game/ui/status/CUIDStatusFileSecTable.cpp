@@ -4,7 +4,7 @@
 #include "game/core/CGameW.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/status/CUIDStatusFileSec.h"
 #include "low/KernelAssert.h"
@@ -96,8 +96,7 @@ const CGameW* Mission() { return GameGetMissionData(); }
 
 bool ItemObtained(int id) {
   if (!KernelAssert(id >= 0 && id < kItemIds, "0 <= id && id < ITEM_ID_NUM", kSource, __LINE__)) return false;
-  const CGameW* mission = Mission();
-  const CEventMission* event = mission != nullptr ? mission->mpEventMission : nullptr;
+  const CEventMissionLight* event = MissionEvent();
   return event != nullptr && event->IsItemGot(id);
 }
 
@@ -211,8 +210,7 @@ bool CUIDStatusFileSec::GetTableEntry(int page, int group, int category, int ent
 bool CUIDStatusFileSec::FileFlagTest(int category, int entry) {
   if (category == 1 && entry == 1) entry = 2;
   if (category == 1 && entry == 12) entry = 11;
-  const CGameW* mission = Mission();
-  const CEventMission* event = mission != nullptr ? mission->mpEventMission : nullptr;
+  const CEventMissionLight* event = MissionEvent();
   if (event == nullptr) return false;
   for (int flag = 0; flag < kFileFlags; ++flag) {
     if (kFileFlag[flag][0] == category && kFileFlag[flag][1] == entry && event->IsOnceTaken(flag)) return true;

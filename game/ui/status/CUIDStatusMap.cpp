@@ -6,7 +6,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameFileId.h"
 #include "game/core/GameServices.h"
-#include "game/event/CEventMission.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
@@ -106,8 +106,7 @@ int CUIDStatusMap::MapFile(int map) {
   if (map < 0 || map >= MAP_NUM) return -1;
   const int file = kMapFile[map];
   if (file != kMapFileByVariant && file != kMapFileByArea) return file;
-  const CGameW* gameW = GameGetMissionData();
-  const CEventMission* event = gameW != nullptr ? gameW->mpEventMission : nullptr;
+  const CEventMissionLight* event = MissionEvent();
   const int mission = GetMissionNo();
   if (file == kMapFileByVariant) return kVariantFiles + (event != nullptr && event->GetMapVariant(mission) == 1 ? 1 : 0);
   return kAreaFiles + (event != nullptr ? event->GetAreaVariant(mission) : 0);

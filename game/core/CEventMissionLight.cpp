@@ -1,7 +1,8 @@
 #include <cstring>
 
+#include "game/core/CEventMissionLight.h"
+
 #include "game/core/CAppli.h"
-#include "game/event/CEventMission.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CGameW.h"
 #include "game/item/CItem.h"
@@ -468,4 +469,26 @@ void CEventMissionLight::StoreRecord(uint8_t record[EVENT_RECORD_BYTES], uint8_t
   WriteU64LE(record + 16, mItemSeen);
   std::memcpy(record + 24, mSecretResult, SECRETMISSION_NUM);
   for (int i = 0; i < EVENT_SPOT_MAX; ++i) WriteU16LE(spots + 2 * i, static_cast<uint16_t>(mSpot[i]));
+}
+
+CEventMissionLight* RoomEvent() {
+  CGameMediator* mediator = GetGameContext();
+  return mediator != nullptr ? mediator->mpEvent : nullptr;
+}
+
+bool RoomEventScenePlaying() {
+  const CEventMissionLight* event = RoomEvent();
+  return event != nullptr && event->mSceneActive != 0;
+}
+
+bool RoomEventDrawSuppressed() {
+  const CEventMissionLight* event = RoomEvent();
+  return event != nullptr && event->mDrawSuppress == 1;
+}
+
+void SetRoomEventReward(int32_t orbs, float style) {
+  if (CEventMissionLight* event = RoomEvent()) {
+    event->mRewardOrb = orbs;
+    event->mRewardStyle = style;
+  }
 }
