@@ -220,23 +220,34 @@ struct SkinSums {
 // time.
 constexpr uint32_t BATCH = 32;
 
-// Unit length by four Newton steps from a fixed first guess, for a batch of normals.
-void Normalize(Lanes* normals, uint32_t count) {
-  alignas(16) float h[BATCH] = {};
-  for (uint32_t i = 0; i < count; ++i) {
-    const Lanes& n = normals[i];
-    h[i] = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-  }
-  alignas(16) float scale[BATCH];
+// The squared lengths of four normals (their fourth lanes unused), each n0 n0 + n1 n1 + n2 n2 in
+// one lane.
+[[gnu::always_inline]] inline Lanes SquaredLengths(const Lanes* n) {
+  const Lanes xy01 = __builtin_shufflevector(n[0], n[1], 0, 4, 1, 5);
+  const Lanes xy23 = __builtin_shufflevector(n[2], n[3], 0, 4, 1, 5);
+  const Lanes zw01 = __builtin_shufflevector(n[0], n[1], 2, 6, 3, 7);
+  const Lanes zw23 = __builtin_shufflevector(n[2], n[3], 2, 6, 3, 7);
+  const Lanes x = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+  const Lanes y = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+  const Lanes z = __builtin_shufflevector(zw01, zw23, 0, 1, 4, 5);
+  return x * x + y * y + z * z;
+}
+
+// The length from its square by four Newton steps from a fixed first guess; the scale to unit
+// length is its reciprocal.
+template <class V>
+[[gnu::always_inline]] inline V UnitScale(V hh) {
+  V l = (hh / 3.0f + 3.0f) / 2.0f;
+  for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
+  return 1.0f / l;
+}
+
+// The batch's normals, count rounded up to four (the lanes past count zero), to unit length.
+[[gnu::always_inline]] inline void UnitScales(const Lanes* normals, float* scale, uint32_t count) {
   for (uint32_t i = 0; i < count; i += 4) {
-    Lanes hh;
-    std::memcpy(&hh, &h[i], sizeof hh);
-    Lanes l = (hh / 3.0f + 3.0f) / 2.0f;
-    for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
-    const Lanes s = 1.0f / l;
+    const Lanes s = UnitScale(SquaredLengths(&normals[i]));
     std::memcpy(&scale[i], &s, sizeof s);
   }
-  for (uint32_t i = 0; i < count; ++i) normals[i] *= scale[i];
 }
 
 [[gnu::always_inline]] inline void ReadVector(const uint8_t* stream, uint32_t v, float out[3]) {
@@ -248,6 +259,96 @@ void Normalize(Lanes* normals, uint32_t count) {
   out[0] = ReadF32LE(p);
   out[1] = ReadF32LE(p + 4);
   out[2] = ReadF32LE(p + 8);
+}
+
+// The streams of a material's vertices that skinning reads.
+struct SkinStreams {
+  const FMATRIX* skin;
+  const uint8_t* positions;
+  const uint8_t* normals;  // may be null: zero normals
+  const uint8_t* joints;
+  const uint8_t* flags;
+};
+
+// Vertices first.. first + count - 1 skinned into positions and normals, with the scale that
+// brings each normal to unit length.
+using SkinBatchFunction = void (*)(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals,
+                                   float* scale);
+
+// Zero normals after the batch's count, up to the next multiple of `lanes`.
+[[gnu::always_inline]] inline void PadNormals(Lanes* normals, uint32_t count, uint32_t lanes) {
+  for (uint32_t i = count; i % lanes != 0; ++i) normals[i] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals, float* scale) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t v = first + i;
+    const uint8_t* at = in.positions + 12 * v;
+    const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
+    float n[3];
+    ReadVector(in.normals, v, n);
+    Skin(in.skin, in.joints + MDL_SKIN_BYTES * v + 1, ReadU16LE(in.flags + MDL_FLAG_BYTES * v), p, n, &positions[i], &normals[i]);
+  }
+  PadNormals(normals, count, 4);
+  UnitScales(normals, scale, count);
+}
+
+#if defined(__x86_64__)
+// The same on processors with eight-lane registers: the position in the low four lanes and the
+// normal in the high four go through each joint's matrix at once. Each lane takes the operations
+// of the four-lane sums in the same order; the normal's lanes add a zero where the position adds
+// the matrix's translation, which changes only a sum of -0 into +0, and the weighted sums, which
+// start from +0, come out the same from either.
+using Lanes8 = float __attribute__((vector_size(32)));
+
+[[gnu::target("avx")]] void SkinBatchWide(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals,
+                                          float* scale) {
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t v = first + i;
+    const uint8_t* at = in.positions + 12 * v;
+    const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
+    float n[3];
+    ReadVector(in.normals, v, n);
+    const Lanes8 x = {p[0], p[0], p[0], p[0], n[0], n[0], n[0], n[0]};
+    const Lanes8 y = {p[1], p[1], p[1], p[1], n[1], n[1], n[1], n[1]};
+    const Lanes8 z = {p[2], p[2], p[2], p[2], n[2], n[2], n[2], n[2]};
+    Lanes8 sum = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const uint8_t* joints = in.joints + MDL_SKIN_BYTES * v + 1;
+    const auto add = [&](const FMATRIX& m, float f) {
+      const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2), r3 = Row(m, 3);
+      const Lanes8 m0 = __builtin_shufflevector(r0, r0, 0, 1, 2, 3, 0, 1, 2, 3);
+      const Lanes8 m1 = __builtin_shufflevector(r1, r1, 0, 1, 2, 3, 0, 1, 2, 3);
+      const Lanes8 m2 = __builtin_shufflevector(r2, r2, 0, 1, 2, 3, 0, 1, 2, 3);
+      const Lanes8 m3 = __builtin_shufflevector(r3, kZero, 0, 1, 2, 3, 4, 5, 6, 7);
+      sum += f * (x * m0 + y * m1 + z * m2 + m3);
+    };
+    uint32_t weights = ReadU16LE(in.flags + MDL_FLAG_BYTES * v) & 0x7FFF;
+    if (weights == 0) weights = 31;  // the first joint alone
+    if (const uint32_t w = weights & 31; w != 0) add(in.skin[joints[0] >> 2], kWeights[w]);
+    if (const uint32_t w = weights >> 5 & 31; w != 0) add(in.skin[joints[1] >> 2], kWeights[w]);
+    if (const uint32_t w = weights >> 10 & 31; w != 0) add(in.skin[joints[2] >> 2], kWeights[w]);
+    positions[i] = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
+    normals[i] = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
+  }
+  PadNormals(normals, count, 8);
+  for (uint32_t i = 0; i < count; i += 8) {
+    const Lanes low = SquaredLengths(&normals[i]);
+    const Lanes high = SquaredLengths(&normals[i + 4]);
+    const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
+    std::memcpy(&scale[i], &s, sizeof s);
+  }
+}
+#endif
+
+// The skinning of this processor, chosen once.
+SkinBatchFunction ChosenSkinBatch() {
+#if defined(__x86_64__)
+  static const SkinBatchFunction chosen = __builtin_cpu_supports("avx") ? SkinBatchWide : SkinBatch;
+  return chosen;
+#else
+  return SkinBatch;
+#endif
 }
 
 // The screen-texture projection: texture coordinates where the vertex lies on the screen, moved
@@ -403,6 +504,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   Gs_SetCamera();
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
   PartLights partLights;
+  const SkinBatchFunction skinBatch = ChosenSkinBatch();
 
   for (int i = model->mPartNum - 1; i >= 0; --i) {
     const SMdlPart& part = *model->GetPart(i);
@@ -454,22 +556,15 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
       const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
       const TexCoordStream coords(mat, b);
+      const SkinStreams streams{skin, positionStream, normalStream, skinStream, flagStream};
       RunBuilder runs(layer);
       Lanes positions[BATCH];
       Lanes normals[BATCH];
+      alignas(16) float scale[BATCH];
       bool full = false;
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
-        for (uint32_t i = 0; i < count; ++i) {
-          const uint32_t v = first + i;
-          const uint8_t* at = positionStream + 12 * v;
-          const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
-          float n[3];
-          ReadVector(normalStream, v, n);
-          Skin(skin, skinStream + MDL_SKIN_BYTES * v + 1, ReadU16LE(flagStream + MDL_FLAG_BYTES * v), p, n, &positions[i],
-               &normals[i]);
-        }
-        Normalize(normals, count);
+        skinBatch(streams, first, count, positions, normals, scale);
         // The batch's vertices go to the store a span at a time; their handles follow one another.
         uint32_t spanLeft = 0;
         uint32_t handle = 0;
@@ -483,7 +578,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
           }
           const uint32_t v = first + i;
           const Lanes& position = positions[i];
-          const Lanes& normal = normals[i];
+          const Lanes normal = normals[i] * scale[i];
           const bool flagged = (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0;
           float u, t;
           if (plain) {
