@@ -412,7 +412,7 @@ std::string SampleStatusMapTables() {
   text += "[map-views]\n" + map + " " + std::to_string(static_cast<int>(SAMPLE_MAP_CENTRE[0])) + " " +
           std::to_string(static_cast<int>(SAMPLE_MAP_CENTRE[1])) + " 0\n";
   // The zoom on a room puts it at the map's centre at 1.2 times its size: x, y (signed, low byte
-  // first) and the scale in thousandths.
+  // first) and the scale in thousandths, in a room's drawing record of 13 bytes.
   text += "[map-draw]\n";
   const auto bytes = [](int value) {
     const int v = value & 0xFFFF;
@@ -422,7 +422,7 @@ std::string SampleStatusMapTables() {
     const int x = static_cast<int>(SAMPLE_MAP_CENTRE[0] - SAMPLE_MAP_ZOOM * SampleMapRoomX(room));
     const int y = static_cast<int>(SAMPLE_MAP_CENTRE[1]);
     text += "0 " + std::to_string(room) + " " + map + " " + bytes(x) + " " + bytes(y) + " " +
-            bytes(static_cast<int>(SAMPLE_MAP_ZOOM * 1000.0f)) + " 0 0 0 0\n";
+            bytes(static_cast<int>(SAMPLE_MAP_ZOOM * 1000.0f)) + " 0 0 0 0 0 0 0\n";
   }
   // The doors: link d, on the side of room d (its far side is link 8 + d), leads to room d + 1; it
   // is known once either room is entered and shown by marker part d.
@@ -441,8 +441,9 @@ std::vector<test::MessageItem> SampleStatusTexts() {
       // The pages' guides, on the bottom line.
       {12551, {"K USE   I ABOUT   J BACK"}},
       {12552, {"N AND SPACE TURN THE PAGE   J BACK"}},
-      // The map page's: in the list of maps, in a map's room view.
-      {12550, {"K ROOMS   J BACK"}},
+      // The menus' guide line of a list (the map page's list of maps, the file index), and the map
+      // page's in a map's room view.
+      {12550, {"K CHOOSE   J BACK"}},
       {12556, {"K ZOOM   J MAPS"}},
       // The names of the map's rooms, by name index.
       {30000, {SAMPLE_MAP_ROOM_NAMES[0]}},

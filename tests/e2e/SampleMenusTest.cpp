@@ -266,6 +266,20 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   const uint32_t picture = pixel({box[0] + 4.0f, box[3] - 4.0f});
   EXPECT_GT(Green8(picture), Red8(picture) + 30) << std::hex << picture;
 
+  // Decide zooms on the room under the cursor, putting it at the map's centre at 1.2 times its
+  // size; decide again restores the map's view.
+  Press(game, kDecideButton);
+  EXPECT_EQ(page->mZoom, 1);
+  EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomX(1));
+  EXPECT_FLOAT_EQ(page->mView.y, sample::SAMPLE_MAP_CENTRE[1]);
+  EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_ZOOM);
+  Press(game, kDecideButton);
+  EXPECT_EQ(page->mZoom, 0);
+  EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);
+  EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_SCALE);
+  // Every line of the sample's map tables was taken.
+  EXPECT_EQ(WinDebugLogText().find("refused"), std::string::npos) << WinDebugLogText();
+
   // Cancel: the map fades out to the list of maps; cancel again: the index on MAP.
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusMap>(CUIDStatusMap::STEP_MAP_LIST) != nullptr; }, 300), 0)
