@@ -428,6 +428,7 @@ std::string GameTables() {
   text += SampleItemGetFileIds();
   text += SampleStatusFileIds();
   text += SampleShopTables();
+  text += SampleStatusMapTables();
   // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
   const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
                           static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;

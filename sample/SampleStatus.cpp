@@ -5,6 +5,7 @@
 #include "high/model/CModel.h"
 #include "sample/SampleSheet.h"
 #include "tests/support/LayoutFile.h"
+#include "tests/support/MapScreenTables.h"
 
 namespace sample {
 
@@ -22,6 +23,11 @@ constexpr int kMeleePictureFile = 3884;
 constexpr int kWeaponModelFile = 3885;  // + weapon number 0 to 10
 constexpr int kFirstEquippedModelFile = 3896;
 constexpr int kFileIndexFile = 3897;
+// The map page's files (logical numbers 1908, 1901, 2000 and 1000 + each room's name index).
+constexpr int kMapLayoutFile = 3910;
+constexpr int kMapTitleFile = 3911;
+constexpr int kMapFile = 3912;
+constexpr int kRoomPictureFile = 3913;  // + the room's name index 0 to 2
 
 // ---- the index (818) ----
 
@@ -114,6 +120,73 @@ Bytes FileIndexFile() {
       {20000, {SAMPLE_FILE_HELP[0]}}, {20001, {SAMPLE_FILE_HELP[1]}}, {20002, {SAMPLE_FILE_HELP[2]}},
       {20003, {SAMPLE_FILE_HELP[3]}}, {20004, {SAMPLE_FILE_HELP[4]}}, {20005, {SAMPLE_FILE_HELP[5]}}};
   return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
+}
+
+// ---- the map page (1908, its title picture, the map and the rooms' pictures) ----
+
+// The map page's layout, drawn in front of the page's pictures and the map: its heading and a rule
+// under it, open between them; the map's name and the line under a list longer than six rooms in
+// chunk 2.
+Bytes MapLayoutFile() {
+  SampleSheet backdrop(1, 2);
+  const float rule[4] = {-30.0f, 144.0f, 230.0f, 147.0f};
+  backdrop.Panel(0, rule);
+  backdrop.Text(1, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
+  const std::vector<test::MessageItem> texts = {{SAMPLE_MAP_NAME_MESSAGE, {SAMPLE_MAP_NAME}}, {21020, {"MORE BELOW"}}};
+  return SampleLayoutFile({&backdrop}, true, {{2, SampleTextChunk(texts)}});
+}
+
+// A picture of the page: one sheet drawn from chunk 0 (model) and 1 (textures).
+Bytes Picture(const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
+  return test::LayoutPackage({sheet.Model(), sheet.Texture(panelColour)});
+}
+
+// The title picture of the sample's map: its name in the top right corner.
+Bytes MapTitleFile() {
+  SampleSheet title(1, 1);
+  title.Text(0, SAMPLE_MAP_NAME, SAMPLE_MAP_TITLE_BOX);
+  return Picture(title);
+}
+
+// A room's picture under the room list: a panel in the room's colour with its name.
+Bytes RoomPictureFile(int room) {
+  constexpr uint32_t kRoomColour[SAMPLE_MAP_ROOMS] = {0x80203050u, 0x80204020u, 0x80402020u};
+  SampleSheet picture(1, 2);
+  picture.Panel(0, SAMPLE_ROOM_PICTURE_BOX);
+  const float name[4] = {SAMPLE_ROOM_PICTURE_BOX[0] + 10.0f, SAMPLE_ROOM_PICTURE_BOX[1] + 30.0f,
+                         SAMPLE_ROOM_PICTURE_BOX[2] - 10.0f, SAMPLE_ROOM_PICTURE_BOX[3] - 30.0f};
+  picture.Text(1, SAMPLE_MAP_ROOM_NAMES[room], name);
+  return Picture(picture, kRoomColour[room]);
+}
+
+// The map file: the base model (a frame about the rooms), the marker model (the two doors, part
+// 0 between the first and the second room, part 1 between the second and the last), then one piece
+// a room (pieces 2 to 4), a white panel the page colours, all in map units about the map's centre.
+Bytes MapFile() {
+  constexpr float kThick = 4.0f;
+  const float h = SAMPLE_MAP_ROOM_HALF_HEIGHT + 20.0f;
+  const float w = SampleMapRoomX(SAMPLE_MAP_ROOMS - 1) + SAMPLE_MAP_ROOM_HALF_WIDTH + 20.0f;
+  SampleSheet base(1, 4);
+  const float bars[4][4] = {{-w, h - kThick, w, h}, {-w, -h, w, -h + kThick}, {-w, -h, -w + kThick, h}, {w - kThick, -h, w, h}};
+  for (int i = 0; i < 4; ++i) base.Panel(i, bars[i]);
+  SampleSheet marker(1, SAMPLE_MAP_ROOMS - 1);
+  for (int door = 0; door + 1 < SAMPLE_MAP_ROOMS; ++door) {
+    const float x = (SampleMapRoomX(door) + SampleMapRoomX(door + 1)) / 2.0f;
+    const float box[4] = {x - 6.0f, -14.0f, x + 6.0f, 14.0f};
+    marker.Panel(door, box);
+  }
+  std::vector<std::vector<uint8_t>> chunks = {base.Model(), base.Texture(0x80405060u), marker.Model(),
+                                              marker.Texture(0x80808080u)};
+  for (int room = 0; room < SAMPLE_MAP_ROOMS; ++room) {
+    SampleSheet piece(1, 1);
+    const float x = SampleMapRoomX(room);
+    const float box[4] = {x - SAMPLE_MAP_ROOM_HALF_WIDTH, -SAMPLE_MAP_ROOM_HALF_HEIGHT, x + SAMPLE_MAP_ROOM_HALF_WIDTH,
+                          SAMPLE_MAP_ROOM_HALF_HEIGHT};
+    piece.Panel(0, box);
+    chunks.push_back(piece.Model());
+    chunks.push_back(piece.Texture(0x80808080u));
+  }
+  return test::LayoutPackage(chunks);
 }
 
 // ---- the items page (830) ----
@@ -305,7 +378,11 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleStatusFiles() {
                                               {kWeaponsFile, WeaponsFile()},
                                               {kGunsPictureFile, PagePicture(5)},
                                               {kMeleePictureFile, PagePicture(0)},
-                                              {kFileIndexFile, FileIndexFile()}};
+                                              {kFileIndexFile, FileIndexFile()},
+                                              {kMapLayoutFile, MapLayoutFile()},
+                                              {kMapTitleFile, MapTitleFile()},
+                                              {kMapFile, MapFile()}};
+  for (int room = 0; room < SAMPLE_MAP_ROOMS; ++room) files.emplace_back(kRoomPictureFile + room, RoomPictureFile(room));
   for (int weapon = 0; weapon < 10; ++weapon) files.emplace_back(kWeaponModelFile + weapon, WeaponModel(kWeaponNames[weapon]));
   files.emplace_back(kWeaponModelFile + 10, WeaponModel("WEAPON 11"));
   files.emplace_back(kFirstEquippedModelFile, WeaponModel(kWeaponNames[0]));
@@ -321,7 +398,42 @@ std::string SampleStatusFileIds() {
   for (int weapon = 0; weapon < 11; ++weapon) ids += fixed(kModelIds[weapon], kWeaponModelFile + weapon);
   ids += fixed(6038, kFirstEquippedModelFile);
   ids += fixed(870, kFileIndexFile);
+  ids += fixed(1908, kMapLayoutFile) + fixed(1901, kMapTitleFile) + fixed(2000, kMapFile);
+  for (int room = 0; room < SAMPLE_MAP_ROOMS; ++room) ids += fixed(1000 + room, kRoomPictureFile + room);
   return ids;
+}
+
+std::string SampleStatusMapTables() {
+  // The rooms are map rooms 0 to 2 (name indices 0 to 2, pieces 2 to 4) of map 2, on the map menu
+  // of the first missions; the map is centred at its place on the page.
+  const std::string map = std::to_string(SAMPLE_MAP);
+  std::string text = test::MapScreenTables(SAMPLE_MAP, 0, SAMPLE_MAP_ROOMS, SAMPLE_MAP_GROUP);
+  text += "[map-menu]\n0 " + map + "\n";
+  text += "[map-views]\n" + map + " " + std::to_string(static_cast<int>(SAMPLE_MAP_CENTRE[0])) + " " +
+          std::to_string(static_cast<int>(SAMPLE_MAP_CENTRE[1])) + " 0\n";
+  // The zoom on a room puts it at the map's centre at 1.2 times its size: x, y (signed, low byte
+  // first) and the scale in thousandths, in a room's drawing record of 13 bytes.
+  text += "[map-draw]\n";
+  const auto bytes = [](int value) {
+    const int v = value & 0xFFFF;
+    return std::to_string(v & 0xFF) + " " + std::to_string(v >> 8);
+  };
+  for (int room = 0; room < SAMPLE_MAP_ROOMS; ++room) {
+    const int x = static_cast<int>(SAMPLE_MAP_CENTRE[0] - SAMPLE_MAP_ZOOM * SampleMapRoomX(room));
+    const int y = static_cast<int>(SAMPLE_MAP_CENTRE[1]);
+    text += "0 " + std::to_string(room) + " " + map + " " + bytes(x) + " " + bytes(y) + " " +
+            bytes(static_cast<int>(SAMPLE_MAP_ZOOM * 1000.0f)) + " 0 0 0 0 0 0 0\n";
+  }
+  // The doors: link d, on the side of room d (its far side is link 8 + d), leads to room d + 1; it
+  // is known once either room is entered and shown by marker part d.
+  text += "[map-links]\n";
+  for (int door = 0; door + 1 < SAMPLE_MAP_ROOMS; ++door) {
+    text += map + " " + std::to_string(door) + " 2 " + std::to_string(8 + door) + " " + std::to_string(door) + " " +
+            std::to_string(door + 1) + "\n";
+  }
+  text += "[map-markers]\n";
+  for (int door = 0; door + 1 < SAMPLE_MAP_ROOMS; ++door) text += map + " " + std::to_string(door) + " " + std::to_string(door) + "\n";
+  return text;
 }
 
 std::vector<test::MessageItem> SampleStatusTexts() {
@@ -329,6 +441,14 @@ std::vector<test::MessageItem> SampleStatusTexts() {
       // The pages' guides, on the bottom line.
       {12551, {"K USE   I ABOUT   J BACK"}},
       {12552, {"N AND SPACE TURN THE PAGE   J BACK"}},
+      // The menus' guide line of a list (the map page's list of maps, the file index), and the map
+      // page's in a map's room view.
+      {12550, {"K CHOOSE   J BACK"}},
+      {12556, {"K ZOOM   J MAPS"}},
+      // The names of the map's rooms, by name index.
+      {30000, {SAMPLE_MAP_ROOM_NAMES[0]}},
+      {30001, {SAMPLE_MAP_ROOM_NAMES[1]}},
+      {30002, {SAMPLE_MAP_ROOM_NAMES[2]}},
       // The style's experience: "EXP <done> OF <to the next level>".
       {12540, {"EXP <N00>"}},
       {12542, {" OF "}},

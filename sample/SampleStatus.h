@@ -2,9 +2,10 @@
 // The sample's status menu (STATUS in the pause menu): the index of its pages, the items page (the
 // four tonics and charms the player carries, with their counts and a picture of the one under the
 // cursor), the weapons page (the guns and the melee weapons owned and equipped, the style and its
-// experience) and the file tab's index (its six entries with a line of help each), in the sample's
-// letters. The map page and the file tab's pages behind its index have no files: choosing MAP
-// returns to the index, an entry of the file index comes back to the file index.
+// experience), the map page (the three rooms as pieces of one map, those entered listed by name
+// and drawn, with a picture of the room under the cursor) and the file tab's index (its six
+// entries with a line of help each), in the sample's letters. The file tab's pages behind its
+// index have no files: an entry of the file index comes back to the file index.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -38,9 +39,32 @@ constexpr float SAMPLE_FILE_ENTRY_RIGHT = -30.0f;
 constexpr float SAMPLE_FILE_ENTRY_HEIGHT = 24.0f;
 constexpr float SampleFileEntryY(int entry) { return 90.0f - 38.0f * static_cast<float>(entry); }
 
+// The map: the sample's rooms 100 to 102 are map rooms 0 to 2 of map 2 (whose name is message
+// 21000 and whose file is 2000), chosen by a map group of their own. The rooms stand in a row, a
+// piece a room, in map units about the map's centre, which the page puts at SAMPLE_MAP_CENTRE in
+// layout units at 0.7 times their size.
+constexpr int SAMPLE_MAP = 2;
+constexpr int SAMPLE_MAP_GROUP = 10;
+constexpr int SAMPLE_MAP_ROOMS = 3;
+constexpr int SAMPLE_MAP_NAME_MESSAGE = 21000;
+constexpr const char* SAMPLE_MAP_NAME = "SAMPLE HALLS";
+constexpr const char* SAMPLE_MAP_ROOM_NAMES[SAMPLE_MAP_ROOMS] = {"FIRST ROOM", "SECOND ROOM", "LAST ROOM"};
+constexpr float SAMPLE_MAP_CENTRE[2] = {80.0f, -40.0f};
+constexpr float SAMPLE_MAP_SCALE = 0.7f;
+constexpr float SAMPLE_MAP_ZOOM = 1.2f;
+constexpr float SAMPLE_MAP_ROOM_HALF_WIDTH = 60.0f;
+constexpr float SAMPLE_MAP_ROOM_HALF_HEIGHT = 50.0f;
+constexpr float SampleMapRoomX(int room) { return 140.0f * static_cast<float>(room - 1); }
+// The page's heading, the title picture's words and the room picture's panel, in layout units.
+constexpr float SAMPLE_MAP_HEADING_BOX[4] = {-30.0f, 150.0f, 30.0f, 172.0f};
+constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, 150.0f, 230.0f, 172.0f};
+constexpr float SAMPLE_ROOM_PICTURE_BOX[4] = {-230.0f, -170.0f, -80.0f, -70.0f};
+
 // The pack's files of the status menu and the [file-ids] lines that name them.
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleStatusFiles();
 std::string SampleStatusFileIds();
+// The game tables' map sections for the sample's rooms.
+std::string SampleStatusMapTables();
 // The texts the status pages and the shop share (the items' and weapons' guide lines, the style
 // line), for the mission's message file.
 std::vector<test::MessageItem> SampleStatusTexts();

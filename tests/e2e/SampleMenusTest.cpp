@@ -5,6 +5,7 @@
 #include "game/ui/status/CUIDStatusFile.h"
 #include "game/ui/status/CUIDStatusIndex.h"
 #include "game/ui/status/CUIDStatusItem.h"
+#include "game/ui/status/CUIDStatusMap.h"
 #include "game/ui/status/CUIDStatusWeapon.h"
 #include "sample/SampleShop.h"
 #include "sample/SampleStatus.h"
@@ -183,6 +184,119 @@ TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
   game.Frame();
   game.pad().Keys({});
   EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
+  for (int i = 0; i < 60; ++i) game.Frame();
+}
+
+// The map tab: after the first room and into the second, MAP on the index opens the map page in
+// the room view of the sample's map on the player's room: the two rooms entered are listed by name
+// and drawn as pieces, the player's room pulsing orange under the cursor, the first room grey, the
+// last room (never entered) neither listed nor drawn. Cancel goes back to the list of maps, cancel
+// again to the status index on MAP.
+TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << WinDebugLogText();
+  game.pad().Release();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  Pause(game);
+  if (HasFatalFailure()) return;
+  constexpr int kIndexMenu = 1;
+  constexpr int kMapEntry = 3;
+  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
+                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
+            0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  for (int down = 1; down < kMapEntry; ++down) Press(game, 0, kHatDown);
+  ASSERT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kMapEntry);
+
+  // Decide: the page opens in the room view once the map has faded in whole.
+  Press(game, kDecideButton);
+  const auto roomView = [] {
+    CUIDStatusMap* page = PageReady<CUIDStatusMap>(CUIDStatusMap::STEP_ROOM_VIEW);
+    return page != nullptr && page->mPhase == 1 && page->GetModelSlot().state == 2 && page->GetSlot(1).state == 4 &&
+                   page->GetRoomPicture().state == 0 && page->GetRoomPicture().shown != 0
+               ? page
+               : nullptr;
+  };
+  ASSERT_GE(game.RunUntil([&] { return roomView() != nullptr; }, 300), 0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  CUIDStatusMap* page = roomView();
+  EXPECT_EQ(page->mSelectedMap, sample::SAMPLE_MAP);
+  EXPECT_EQ(page->mMapList[0], sample::SAMPLE_MAP);
+  EXPECT_EQ(page->mMapList[1], -1);
+  // Map rooms 0 and 1 (the first and second rooms) listed; the cursor on the second.
+  EXPECT_EQ(page->mRoomList[0], 0);
+  EXPECT_EQ(page->mRoomList[1], 1);
+  EXPECT_EQ(page->mRoomList[2], -1) << "the last room was never entered";
+  EXPECT_EQ(page->mRoomCursor, 1);
+  EXPECT_EQ(page->mRoomUnderCursor, 1);
+  EXPECT_EQ(page->GetRoomPicture().loaded, 1);
+  EXPECT_EQ(page->GetSlot(0).shown, 1);
+  EXPECT_EQ(page->GetSlot(1).shown, 1);
+  EXPECT_EQ(page->GetSlot(2).shown, 0);
+  // The rooms' names (messages 30000 + name index) and the map's, registered from the page's file.
+  for (int room = 0; room < 2; ++room) EXPECT_NE(gMessageMgr.Find(30000 + room), nullptr) << room;
+  EXPECT_NE(gMessageMgr.Find(sample::SAMPLE_MAP_NAME_MESSAGE), nullptr);
+
+  // On screen: the pieces where the map puts them, the player's orange, the first room grey, no
+  // piece where the last room stands.
+  const auto pieceAt = [](int room) {
+    const float x = sample::SAMPLE_MAP_CENTRE[0] + sample::SAMPLE_MAP_SCALE * sample::SampleMapRoomX(room);
+    return std::array<float, 2>{x, sample::SAMPLE_MAP_CENTRE[1]};
+  };
+  ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MAP_HEADING_BOX, kMenuInk));
+  const Shot shot(game);
+  const HudScreen screen{shot.width, shot.height};
+  const auto pixel = [&](std::array<float, 2> at) {
+    return shot.pixels[static_cast<size_t>(screen.Row(at[1])) * shot.width + screen.Column(at[0])];
+  };
+  const uint32_t second = pixel(pieceAt(1));
+  EXPECT_GT(Red8(second), Blue8(second) + 80) << std::hex << second << ": the player's room in orange";
+  EXPECT_GT(Green8(second), Blue8(second)) << std::hex << second;
+  const uint32_t first = pixel(pieceAt(0));
+  EXPECT_GT(Brightness(first), 60) << std::hex << first << ": an entered room in grey";
+  EXPECT_LT(std::abs(Red8(first) - Blue8(first)), 16) << std::hex << first;
+  const uint32_t last = pixel(pieceAt(2));
+  EXPECT_LT(Brightness(last), 40) << std::hex << last << ": no piece for a room never entered";
+  // The picture of the room under the cursor: the second room's, a green panel.
+  const float* box = sample::SAMPLE_ROOM_PICTURE_BOX;
+  const uint32_t picture = pixel({box[0] + 4.0f, box[3] - 4.0f});
+  EXPECT_GT(Green8(picture), Red8(picture) + 30) << std::hex << picture;
+
+  // Decide zooms on the room under the cursor, putting it at the map's centre at 1.2 times its
+  // size; decide again restores the map's view.
+  Press(game, kDecideButton);
+  EXPECT_EQ(page->mZoom, 1);
+  EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomX(1));
+  EXPECT_FLOAT_EQ(page->mView.y, sample::SAMPLE_MAP_CENTRE[1]);
+  EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_ZOOM);
+  Press(game, kDecideButton);
+  EXPECT_EQ(page->mZoom, 0);
+  EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);
+  EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_SCALE);
+  // Every line of the sample's map tables was taken.
+  EXPECT_EQ(WinDebugLogText().find("refused"), std::string::npos) << WinDebugLogText();
+
+  // Cancel: the map fades out to the list of maps; cancel again: the index on MAP.
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusMap>(CUIDStatusMap::STEP_MAP_LIST) != nullptr; }, 300), 0)
+      << WinDebugLogText();
+  EXPECT_EQ(FindScreen<CUIDStatusMap>()->GetSlot(1).shown, 0);
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
+  EXPECT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kMapEntry);
+  EXPECT_EQ(FindScreen<CUIDStatusMap>(), nullptr);
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
+            0);
+  for (int i = 0; i < 30; ++i) game.Frame();
+  game.pad().Keys({host::KEY_ESCAPE});
+  game.Frame();
+  game.pad().Keys({});
+  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
   for (int i = 0; i < 60; ++i) game.Frame();
 }
 
