@@ -364,6 +364,34 @@ TEST_F(SpawnerTest, AGoneCarriedPartIsForgottenAndSkipped) {
   world.Frames(1);
 }
 
+// A spawner destroyed before it ran (and a new spawner made after it): the carried part and the
+// launched spawn shell let it go without reading its memory or its bones; the part drops where it is.
+TEST_F(SpawnerTest, ThePartAndShellOfASpawnerDestroyedBeforeItRanLetItGoWithoutReadingIt) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  CEm005Shl00* part = enemy->mpCarried;
+  ASSERT_NE(part, nullptr);
+  enemy->SetMotionA(1000);
+  CEm005Shl01* shell = enemy->mpShells[0];
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(part->mStep, 0);
+  ASSERT_EQ(part->mReleased, 0);
+  EXPECT_TRUE(enemy->Kill()) << "destroyed before it ran";
+  Recording* stranger = MakeQuiet(20, package.get());
+  ASSERT_NE(stranger, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(part->mReleased, 1) << "an owner that went drops the part";
+  EXPECT_EQ(part->mStep, 1);
+  EXPECT_TRUE(shell->mOwnerWork.IsEmpty());
+  EXPECT_FALSE(shell->IsGone()) << "a launched shell flies on";
+  EXPECT_FALSE(stranger->IsGone());
+  EXPECT_EQ(stranger->mpCarried->mReleased, 0) << "the new spawner keeps its own part";
+  stranger->RequestKill();
+  shell->RequestKill();
+  world.Frames(3);
+}
+
 TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
   test::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
