@@ -36,7 +36,7 @@ CEm037Shl01Ctrl* CEm037Shl01Ctrl::Create(CEm037* owner) {
   CWorkPull pull;
   CEm037Shl01Ctrl* ctrl = pull.Start<CEm037Shl01Ctrl>(EM037_SHELL_WORK_LIST);
   if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
+  ctrl->mBoss = owner;
   return ctrl;
 }
 

@@ -60,7 +60,7 @@ CEm037Shl02Ctrl* CEm037Shl02Ctrl::Create(CEm037* owner) {
   CWorkPull pull;
   CEm037Shl02Ctrl* ctrl = pull.Start<CEm037Shl02Ctrl>(EM037_SHELL_WORK_LIST);
   if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
+  ctrl->mBoss = owner;
   return ctrl;
 }
 

@@ -44,7 +44,7 @@ CEm037Shl07* CEm037Shl07::Create(CEm037* owner, float life, float spinRate, floa
   CWorkPull pull;
   CEm037Shl07* blade = pull.Start<CEm037Shl07>(EM037_SHELL_WORK_LIST);
   if (blade == nullptr || !pull.End()) return nullptr;
-  blade->mpOwner = owner;
+  blade->mBoss = owner;
   blade->mLife = life;
   blade->mSpinRate = spinRate;
   blade->mTimer = blade->mStartDelay = startDelay;
