@@ -221,6 +221,30 @@ TEST_F(Em037Shell, TheOrbAndShellsOfABossDestroyedBeforeItRanEndWithoutReadingIt
   EXPECT_TRUE(em037::Alive(strangersBall, ENEMY_WORK_LIST));
 }
 
+// A controller's muzzle glows destroyed before they ran (and a glow made after them): the
+// controller lets them go without reading them and flashes no stranger.
+TEST_F(Em037Shell, GlowsDestroyedBeforeTheyRanAreLetGoUnreadByTheirController) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 117;  // keep the boss still
+  boss->mActionNo = 27;
+  CEm037Shl00Ctrl* ctrl = CEm037Shl00Ctrl::Create(boss);
+  ASSERT_NE(ctrl, nullptr);
+  ctrl->Move();  // its set-up places the two glows
+  std::vector<CEm037ShlEffCtrl*> glows = Live<CEm037ShlEffCtrl>();
+  ASSERT_EQ(glows.size(), 2u);
+  for (CEm037ShlEffCtrl* g : glows) EXPECT_TRUE(g->Kill()) << "destroyed before it ran";
+  FMATRIX m = boss->mBodyMatrix;
+  CEm037ShlEffCtrl* stranger = CEm037ShlEffCtrl::Create(boss, &m, 100.0f, 50.0f, 0);
+  ASSERT_NE(stranger, nullptr);
+  world.Frames(1);
+  ctrl->FlashGlows();
+  EXPECT_EQ(Live<CEm037ShlEffCtrl>().size(), 1u);
+  stranger->RequestKill();
+  ctrl->RequestKill();
+  world.Frames(3);
+}
+
 TEST_F(Em037Shell, FanAnglesAndTheMuzzleSequence) {
   EXPECT_FLOAT_EQ(CEm037Shl01Ctrl::FanAngle(0, 3, 60.0f), -60.0f);
   EXPECT_FLOAT_EQ(CEm037Shl01Ctrl::FanAngle(1, 3, 60.0f), 0.0f);
@@ -356,9 +380,9 @@ TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
   boss->mActionNo = 27;
   CEm037Shl04Ctrl* ctrl = CEm037Shl04Ctrl::Create(boss, 0.0f, 20.0f, 10000.0f);
   ASSERT_NE(ctrl, nullptr);
-  const int made = Until([&] { return ctrl->mpBomb != nullptr; }, 100);
+  const int made = Until([&] { return !ctrl->mBomb.IsEmpty(); }, 100);
   EXPECT_NEAR(made, 22, 2);
-  CEm037Shl04* bomb = ctrl->mpBomb;
+  CEm037Shl04* bomb = ctrl->mBomb.GetLinked();
   EXPECT_EQ(ctrl->mBusy, 1);
   EXPECT_EQ(boss->mShl04Count, 1);
   world.Frames(2);
