@@ -42,6 +42,12 @@ void CopyJoints(CBone* const* to, int toCount, CBone* const* from, int fromCount
 
 int OwnerId(const CNonPlayerDeath* owner) { return owner != nullptr ? owner->mId : -1; }
 
+// The owner while its work is linked; null once it went.
+CNonPlayerDeath* LinkedOwner(const SDeathEffectParam& param) { return param.owner.GetLinked(); }
+
+// The joints are the owner's: copied while it is there, or always when no owner was given.
+bool JointsReadable(const SDeathEffectParam& param) { return param.owner.IsEmpty() || LinkedOwner(param) != nullptr; }
+
 void FadeParts(CDraw& draw, int alpha) {
   CModel* model = draw.GetModel();
   for (int part = 0; part < model->GetPartNum(); ++part) draw.SetPartAlpha(part, alpha, 1);
@@ -77,13 +83,13 @@ void CNonPlayerDeathEffect::Start() {
 void CNonPlayerDeathEffect::Move() {
   if (mDraw[0].IsModelSet() == 0) return;
   int n = mDraw[0].GetModel()->GetJointNum();
-  const int id = OwnerId(mParam.owner);
+  const int id = OwnerId(LinkedOwner(mParam));
   if (id == 8 || id == 12 || id == 25) --n;
-  CopyJoints(mpJoint, DEATH_EFFECT_JOINTS, mParam.joints, mParam.jointCount, n);
+  if (JointsReadable(mParam)) CopyJoints(mpJoint, DEATH_EFFECT_JOINTS, mParam.joints, mParam.jointCount, n);
   if (mTimer <= 64.0f) {
     if (mTimer <= 0.0f) {
       mDraw[0].GetModel()->HideAllParts();
-      if (mParam.owner != nullptr) mParam.owner->ForgetDeathWorks();
+      if (CNonPlayerDeath* owner = LinkedOwner(mParam)) owner->ForgetDeathWorks();
       RequestKill();
       return;
     }
@@ -130,19 +136,22 @@ void CNonPlayerDeathEffect2::Start() {
 
 void CNonPlayerDeathEffect2::Move() {
   if (mDraw[0].IsModelSet() == 0 || mDraw[1].IsModelSet() == 0) return;
-  const int id = OwnerId(mParam.a.owner);
+  const int id = OwnerId(LinkedOwner(mParam.a));
   int nA = mDraw[0].GetModel()->GetJointNum();
   if (id == 25) --nA;
-  CopyJoints(mpJointA, DEATH_EFFECT_JOINTS, mParam.a.joints, mParam.a.jointCount, nA);
-  CopyJoints(mpJointB, DEATH_EFFECT2_JOINTS_B, mParam.jointsB, mParam.jointCountB, mDraw[1].GetModel()->GetJointNum());
-  if (id == 24 && mParam.a.jointCount > 14 && mParam.a.joints[14] != nullptr && mParam.a.joints[14]->mpWorld != nullptr) {
+  const bool readable = JointsReadable(mParam.a);
+  if (readable) {
+    CopyJoints(mpJointA, DEATH_EFFECT_JOINTS, mParam.a.joints, mParam.a.jointCount, nA);
+    CopyJoints(mpJointB, DEATH_EFFECT2_JOINTS_B, mParam.jointsB, mParam.jointCountB, mDraw[1].GetModel()->GetJointNum());
+  }
+  if (readable && id == 24 && mParam.a.jointCount > 14 && mParam.a.joints[14] != nullptr && mParam.a.joints[14]->mpWorld != nullptr) {
     mExtraMatrix = *mParam.a.joints[14]->mpWorld;
   }
   if (mTimer <= 32.0f) {
     if (mTimer <= 0.0f) {
       mDraw[0].GetModel()->HideAllParts();
       mDraw[1].GetModel()->HideAllParts();
-      if (mParam.a.owner != nullptr) mParam.a.owner->ForgetDeathWorks();
+      if (CNonPlayerDeath* owner = LinkedOwner(mParam.a)) owner->ForgetDeathWorks();
       RequestKill();
       return;
     }

@@ -7,6 +7,7 @@
 
 #include "game/world/CDraw.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CNonPlayerDeath;
 
@@ -14,9 +15,11 @@ constexpr int DEATH_EFFECT_JOINTS = 23;
 constexpr int DEATH_EFFECT2_JOINTS_B = 6;
 
 // What the creator hands over: the owner, the ghost's model file and texture package (with their
-// sizes), its motion bank and the owner's joint works to copy.
+// sizes), its motion bank and the owner's joint works to copy. The owner is held through a checked
+// reference: a ghost that outlives it (no longer kept by it) keeps its last pose and reads nothing
+// of it, its joints included.
 struct SDeathEffectParam {
-  CNonPlayerDeath* owner = nullptr;
+  TWorkRef<CNonPlayerDeath> owner;
   void* model = nullptr;
   const void* textures = nullptr;
   uint32_t texturesSize = 0;

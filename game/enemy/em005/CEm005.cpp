@@ -29,11 +29,6 @@ constexpr int8_t kGroupParts[NPD_PART_GROUPS][7] = {
 constexpr SEmColour kDeadFirst{0x22242B, 128, 0x546777, 110};
 constexpr SEmColour kDeadSecond{0x637B8B, 110, 0x294051, 119};
 
-template <class T>
-void Forget(T*& work) {
-  if (work != nullptr && work->IsGone()) work = nullptr;
-}
-
 }  // namespace
 
 CNonPlayer* CEm005::Create(SEnemyCreateData* record, void* package) {
@@ -43,6 +38,10 @@ CNonPlayer* CEm005::Create(SEnemyCreateData* record, void* package) {
 CNonPlayer* CEm005::CreateFrom(SEnemyCreateData* record, const SLoadOne* load) {
   return CreateBody<CEm005>(record, load != nullptr ? load->data : nullptr, load, 23 + 6 + 6 + 4);
 }
+
+CEm005Shl00* CEm005::Carried() const { return mCarried.GetLinked(); }
+
+CEm005Shl01* CEm005::Shell(int k) const { return k >= 0 && k < EM005_SHELLS ? mShells[k].GetLinked() : nullptr; }
 
 bool CEm005::CarriesPartOnBody() const {
   const int id = mEnemyCreateData.EnemyID;
@@ -70,9 +69,9 @@ void CEm005::Setup() {
     Paint(mDrawBody, kColourRecordB, SEmColour{0, 0, 0, 0});
   }
   if (!SetUpThird(kItemThird, kItemThirdTextures)) return;
-  if (mpCarried == nullptr) {
-    mpCarried = MakeCarriedPart();
-    if (mpCarried == nullptr) {
+  if (Carried() == nullptr) {
+    mCarried = MakeCarriedPart();
+    if (mCarried.IsEmpty()) {
       RequestKill();
       return;
     }
@@ -106,58 +105,59 @@ void CEm005::SetMotionA(int type) {
     const int k = type - 1000;
     const int hatch = SelectSpawnId(mEnemyCreateData.Param[2]);
     // The shells leave from the carried part's bone 2, or from the bone it rides on once it is gone.
-    const CBone* start = mpCarried != nullptr ? mpCarried->mpBones[2] : GetJoint(kCarryBone);
+    const CEm005Shl00* carried = Carried();
+    const CBone* start = carried != nullptr ? carried->mpBones[2] : GetJoint(kCarryBone);
     CEm005Shl01* shell =
         CEm005Shl01::Create(&mEnemyCreateData, mItems, mpPackage, this, start, k == 0 ? 0 : 1, hatch);
     if (shell != nullptr) shell->Setup();
-    mpShells[k] = shell;
+    mShells[k] = shell;
     return;
   }
   if (type == 1003) {
-    for (CEm005Shl01* shell : mpShells) {
-      if (shell != nullptr && !shell->IsGone()) shell->Release();
+    for (const TWorkRef<CEm005Shl01>& ref : mShells) {
+      if (CEm005Shl01* shell = ref.Get()) shell->Release();
     }
     return;
   }
   CNonPlayerDeath::SetMotionA(type);
-  if (mpCarried != nullptr) mpCarried->SetMotion(type);
+  if (CEm005Shl00* carried = Carried()) carried->SetMotion(type);
 }
 
 void CEm005::FollowGround() {
   CNonPlayerDeath::FollowGround();
-  if (mEnemyCreateData.EnemyID == 20 && mpCarried != nullptr) mpCarried->StepMotion();
+  if (CEm005Shl00* carried = Carried(); mEnemyCreateData.EnemyID == 20 && carried != nullptr) carried->StepMotion();
 }
 
 // ---- The carried part ----
 
 void CEm005::CreateCarriedPart() {
-  if (mpCarried == nullptr) mpCarried = MakeCarriedPart();
+  if (Carried() == nullptr) mCarried = MakeCarriedPart();
 }
 
 void CEm005::ReleaseCarriedPart() {
-  if (mpCarried != nullptr) mpCarried->DropOff();
-  mpCarried = nullptr;
+  if (CEm005Shl00* carried = Carried()) carried->DropOff();
+  mCarried.Clear();
 }
 
 // ---- Show and hide ----
 
 void CEm005::HideBody() {
   if (mDrawBody.IsModelSet() != 0) mDrawBody.GetModel()->HideAllParts();
-  if (CarriesPartOnBody() && mpCarried != nullptr) mpCarried->HideAll();
+  if (CEm005Shl00* carried = Carried(); CarriesPartOnBody() && carried != nullptr) carried->HideAll();
   if (mDrawExtra.IsModelSet() != 0) mDrawExtra.GetModel()->HideAllParts();
 }
 
 void CEm005::ShowBody() {
   if (mDrawBody.IsModelSet() != 0) mDrawBody.GetModel()->ShowAllParts();
-  if (CarriesPartOnBody() && mpCarried != nullptr) mpCarried->ShowAll();
+  if (CEm005Shl00* carried = Carried(); CarriesPartOnBody() && carried != nullptr) carried->ShowAll();
   if (mDrawExtra.IsModelSet() != 0) mDrawExtra.GetModel()->ShowAllParts();
 }
 
 // ---- Works it keeps ----
 
 void CEm005::ForgetGoneWorks() {
-  Forget(mpCarried);
-  for (CEm005Shl01*& shell : mpShells) Forget(shell);
+  mCarried.DropGone();
+  for (TWorkRef<CEm005Shl01>& shell : mShells) shell.DropGone();
   if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
 }
 
@@ -171,8 +171,7 @@ void CEm005::OnKillRequest() {
   if (context != nullptr && context->mpEnemySetCtrl != nullptr) context->mpEnemySetCtrl->RemoveEnemy(this);
   if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
   mpShadow = nullptr;
-  if (mpCarried != nullptr && !mpCarried->IsGone()) mpCarried->RequestKill();
-  mpCarried = nullptr;
+  mCarried.Kill();
   // The death works and the effects; the launched spawn shells live on.
   CNonPlayerDeath::OnKillRequest();
 }

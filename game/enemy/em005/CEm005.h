@@ -6,6 +6,7 @@
 
 #include "game/enemy/com/CComEm005.h"
 #include "game/enemy/em006/CEm006.h"
+#include "high/work/CWorkRef.h"
 
 class CEm005Shl00;
 class CEm005Shl01;
@@ -48,9 +49,16 @@ class CEm005 : public CEm006Body {
   void HideModels() override { HideBody(); }
   void ShowModels() override { ShowBody(); }
 
-  CEm005Shl00* mpCarried = nullptr;
+  // The carried part and the spawn shells while their works are linked (asked to end or not); null
+  // once they went. PreMove lets the ended ones go.
+  CEm005Shl00* Carried() const;
+  CEm005Shl01* Shell(int k) const;
+
+  // Checked: the part and the shells may end and be freed while the spawner does not run (the
+  // shells go on while an event holds the enemies), their memory going to another work.
+  TWorkRef<CEm005Shl00> mCarried;
   CComEm005 mCom;
-  CEm005Shl01* mpShells[EM005_SHELLS] = {};
+  TWorkRef<CEm005Shl01> mShells[EM005_SHELLS];
 
   struct SBurstStep;
 

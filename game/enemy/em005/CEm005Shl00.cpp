@@ -57,7 +57,6 @@ CEm005Shl00* CEm005Shl00::Create(const SEnemyCreateData* record, const CEmItems&
   if (part == nullptr) return nullptr;
   if (record != nullptr) part->mRecord = *record;
   part->mItems = items;
-  part->mpOwner = owner;
   part->mOwnerActor = owner;
   part->mpOwnerBone = ownerBone;
   return part;
@@ -144,7 +143,7 @@ void CEm005Shl00::Move() {
   UpdateSpeed();
   const float step = mSpeed;
   // An owner that went without letting go (it always should) drops the part where it is.
-  if (mStep == 0 && mReleased == 0 && (mpOwner == nullptr || mpOwner->IsGone())) DropOff();
+  if (mStep == 0 && mReleased == 0 && mOwnerActor.Get() == nullptr) DropOff();
   auto fall = [&] {
     mPos = FVECTOR{mPos.x + mVelocity.x, mPos.y + mVelocity.y, mPos.z + mVelocity.z, 1.0f};
     mVelocity = FVECTOR{mVelocity.x + mAccel.x, mVelocity.y + mAccel.y, mVelocity.z + mAccel.z, 0.0f};
@@ -260,7 +259,7 @@ CEm005Shl01* CEm005Shl01::Create(const SEnemyCreateData* record, const CEmItems&
   if (record != nullptr) shell->mRecord = *record;
   shell->mItems = items;
   shell->mpOwnerPackage = package;
-  shell->mpOwner = owner;
+  shell->mOwnerWork = owner;
   shell->mVariant = variant;
   shell->mHatchId = static_cast<uint8_t>(hatchId);
   Vu0UnitMatrix(&shell->mStartMatrix);
@@ -274,7 +273,10 @@ CEm005Shl01* CEm005Shl01::Create(const SEnemyCreateData* record, const CEmItems&
   return shell;
 }
 
-const FVECTOR& CEm005Shl01::SoundPosition() const { return mpOwner != nullptr ? mpOwner->mPos : mPos; }
+const FVECTOR& CEm005Shl01::SoundPosition() const {
+  const CNonPlayer* owner = mOwnerWork.GetLinked();
+  return owner != nullptr ? owner->mPos : mPos;
+}
 
 void CEm005Shl01::Setup() {
   mOwner = 255;
@@ -364,7 +366,7 @@ void CEm005Shl01::Fly(float pitchRate, float yawRate, float v, float h, float st
 void CEm005Shl01::Move() {
   UpdateSpeed();
   const float step = mSpeed;
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mOwnerWork.DropGone();
   if (mVariant == 0) {
     mSoundTimer += step;
     if (mSoundTimer >= 70.0f) {

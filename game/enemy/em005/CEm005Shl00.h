@@ -18,6 +18,7 @@
 #include "high/effect/CEffectRef.h"
 #include "high/motion/CTransform.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CBone;
 class CEffectBase;
@@ -55,7 +56,8 @@ class CEm005Shl00 : public CShell {
   CBone* mpBones[EM005_PART_BONES] = {};
   SEnemyCreateData mRecord{};
   CEmItems mItems;
-  CNonPlayer* mpOwner = nullptr;
+  // The bone it rides on lives in its owner's bone frames: it is read only while the owner (the
+  // shell's checked owner reference) is there; an owner that went drops the part first.
   CBone* mpOwnerBone = nullptr;
   SMotionBank mBanks[2];
   CDraw mDraw;
@@ -98,7 +100,7 @@ class CEm005Shl01 : public CNonPlayer {
   SEnemyCreateData mRecord{};
   CEmItems mItems;
   void* mpOwnerPackage = nullptr;
-  CNonPlayer* mpOwner = nullptr;  // forgotten once its work is gone
+  TWorkRef<CNonPlayer> mOwnerWork;  // checked: let go once its work ended or went
   FMATRIX mStartMatrix;
   SMotionBank mBank;
   CDraw mDraw;

@@ -152,8 +152,9 @@ bool CEm017::SetupCommon() {
   mScaleY = 1.0f;
   Vu0UnitMatrix(&mEffectMtx);
   Vu0UnitMatrix(&mCenterMtx);
-  std::fill(std::begin(mpEffect), std::end(mpEffect), nullptr);
-  mpShell = mpAura = nullptr;
+  for (TWorkRef<CWork>& effect : mEffects) effect.Clear();
+  mBlast.Clear();
+  mAura.Clear();
   mpPartMask = nullptr;
   mSpecialTimer = 0.0f;
   ResetSpecialTimer();
@@ -307,9 +308,7 @@ void CEm017::SelectLevel() {
 }
 
 void CEm017::DropGoneWorks() {
-  for (CWork** work : {&mpEffect[0], &mpEffect[1], &mpEffect[2], &mpEffect[3], &mpShell, &mpAura}) {
-    if (*work != nullptr && (*work)->IsGone()) *work = nullptr;
-  }
+  for (TWorkRef<CWork>* work : {&mEffects[0], &mEffects[1], &mEffects[2], &mEffects[3], &mBlast, &mAura}) work->DropGone();
 }
 
 void CEm017::RunFrame() {
@@ -376,14 +375,14 @@ void CEm017::MoveDie() {
   const int id = mId;
   switch (SubStep()) {
     case 0: {
-      EmSubKillWork(&mpAura);
+      mAura.Kill();
       if (id <= 38) {
         Se(21);
       } else {
         Se(id == 39 ? 53 : 62);
         Se(51);
       }
-      for (CWork*& effect : mpEffect) EmSubKillWork(&effect);
+      for (TWorkRef<CWork>& effect : mEffects) effect.Kill();
       Vu0UnitMatrix(&mCenterMtx);
       mCenterMtx[3][0] = mPos.x;
       mCenterMtx[3][1] = EmSubGetGroundHeight(this);
@@ -531,10 +530,16 @@ void CEm017::OnReaction(const SAttackStatus* status, IActor*) {
 void CEm017::SetAction(int32_t action) { EmRoutineSetAction(this, action, kSource, 1639); }
 
 void CEm017::BeginPowerUp() {
-  EmRoutineBeginPowerUp(&mpAura, mId <= 37 ? 722 : (mId == 38 ? 723 : 724), &mCenterMtx, mPos, false);
+  CWork* aura = mAura.GetLinked();
+  EmRoutineBeginPowerUp(&aura, mId <= 37 ? 722 : (mId == 38 ? 723 : 724), &mCenterMtx, mPos, false);
+  mAura = aura;
 }
 
-void CEm017::EndPowerUp() { EmRoutineEndPowerUp(&mpAura, &mCenterMtx, mPos); }
+void CEm017::EndPowerUp() {
+  CWork* aura = mAura.GetLinked();
+  EmRoutineEndPowerUp(&aura, &mCenterMtx, mPos);
+  mAura = aura;
+}
 
 // ---- Frame hooks ----
 
@@ -605,7 +610,7 @@ void CEm017::OnExit() {
 
 void CEm017::OnKillRequest() {
   mStatusFlags = 0;
-  for (CWork*& effect : mpEffect) EmSubKillWork(&effect);
-  EmSubKillWork(&mpAura);
+  for (TWorkRef<CWork>& effect : mEffects) effect.Kill();
+  mAura.Kill();
   if (CEnemySetCtrl* sets = EmEnemySets()) sets->RemoveEnemy(this);
 }

@@ -24,6 +24,7 @@
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsRandom.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 
 class CEffectBase;
 class CPlayer;
@@ -260,7 +261,7 @@ class CEm017 : public CNonPlayer, public CCom, public CComAction {
   FVECTOR mPrevPos{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mTargetPos{0.0f, 0.0f, 0.0f, 1.0f};
   SEmSubTransform mTransform{};
-  CWork* mpAura = nullptr;
+  TWorkRef<CWork> mAura;  // checked: effects may end on their own while the enemy is held
   uint8_t mMotionNo = 255;
   uint8_t mLevel = 0;
   float mHpMax = 300.0f;
@@ -273,8 +274,8 @@ class CEm017 : public CNonPlayer, public CCom, public CComAction {
   float mHitStop = 0.0f;
   FMATRIX mEffectMtx{};
   FMATRIX mCenterMtx{};
-  CWork* mpEffect[4] = {};
-  CWork* mpShell = nullptr;
+  TWorkRef<CWork> mEffects[4];  // checked, as the aura
+  TWorkRef<CWork> mBlast;       // the blast shell, checked
   const uint16_t* mpPartMask = nullptr;
   float mSpecialTimer = 0.0f;
   float mWaitTime = 0.0f;

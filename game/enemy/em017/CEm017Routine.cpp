@@ -350,8 +350,8 @@ void CEm017::ActSwap() {
       Se(44);
       Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
       mPermit = EM017_PERMIT_NONE;
-      EmSubKillWork(&mpShell);
-      if (mpEffect[3] == nullptr) mpEffect[3] = FollowEffect(912, &mEffectMtx, 0);
+      mBlast.Kill();
+      if (mEffects[3].IsEmpty()) mEffects[3] = FollowEffect(912, &mEffectMtx, 0);
       SetRoutineMotion(-1);
       mTimer = 30.0f;
       SetSubStep(1);
@@ -371,7 +371,7 @@ void CEm017::ActSwap() {
       mEffectMtx[3][1] = mPos.y;
       mEffectMtx[3][2] = mPos.z;
       if (EmSubCountDown(mSpeed, &mTimer)) {
-        EmSubKillWork(&mpEffect[3]);
+        mEffects[3].Kill();
         mDraw.ResetAlpha();
         SetSubStep(2);
       }

@@ -75,14 +75,14 @@ void CEm017::Em36Slam() {
   switch (SubStep()) {
     case 0:
       Se(32);
-      if (mpEffect[0] == nullptr) mpEffect[0] = FollowEffect(918, &mTransform.matrix, 1);
+      if (mEffects[0].IsEmpty()) mEffects[0] = FollowEffect(918, &mTransform.matrix, 1);
       SetRoutineMotion(-1);
       Velocity() = FVECTOR{0.0f, -5.0f, 0.0f, 1.0f};
       SetSubStep(1);
       break;
     case 1:
       if (!FallStep()) break;
-      EmSubKillWork(&mpEffect[0]);
+      mEffects[0].Kill();
       Land(5);
       if (CView* view = CView::GetCurrent()) view->SetVib(3, 30, 15, 1);
       Se(20);
@@ -137,7 +137,7 @@ void CEm017::Em36Strike() {
       return;
     case 2:
       if (MotionFrame() >= 53.0f) {
-        if (mpEffect[1] == nullptr) mpEffect[1] = FollowEffect(577, &mTransform.matrix, 0);
+        if (mEffects[1].IsEmpty()) mEffects[1] = FollowEffect(577, &mTransform.matrix, 0);
         SetSubStep(3);
       }
       break;
@@ -148,7 +148,7 @@ void CEm017::Em36Strike() {
       return;
   }
   if (mCharTbl.IsEnd()) {
-    EmSubKillWork(&mpEffect[1]);
+    mEffects[1].Kill();
     ChangeRoutine(0);
   }
 }

@@ -70,7 +70,7 @@ void CEm017::Em37Shoot() {
     case 2:
       if (EmSubCountDown(mSpeed, &mTimer)) {
         SetRoutineMotion(-1);
-        if (mpEffect[0] == nullptr) mpEffect[0] = FollowEffect(504, mpBoneMatrix[7], 0);
+        if (mEffects[0].IsEmpty()) mEffects[0] = FollowEffect(504, mpBoneMatrix[7], 0);
         mTimer = 220.0f;
         SetSubStep(3);
       }
@@ -91,9 +91,9 @@ void CEm017::Em37Heal() {
   switch (SubStep()) {
     case 0:
       SetRoutineMotion(-1);
-      if (mpEffect[1] == nullptr) {
+      if (mEffects[1].IsEmpty()) {
         const FMATRIX m = FloorMatrix(this);
-        mpEffect[1] = CEffectBase::Create(3, 495, &m, 0x10);
+        mEffects[1] = CEffectBase::Create(3, 495, &m, 0x10);
       }
       SetSubStep(1);
       [[fallthrough]];
@@ -134,7 +134,7 @@ void CEm017::Em37Heal() {
     }
     case 3:
       if (EmSubCountDown(mSpeed, &mTimer)) {
-        EmSubKillWork(&mpEffect[1]);
+        mEffects[1].Kill();
         ChangeRoutine(0);
       }
       break;

@@ -112,7 +112,7 @@ void CEm017::Em38Summon() {
   mStatusFlags |= EM017_STATUS_BUSY | EM017_STATUS_ATTACK;
   switch (SubStep()) {
     case 0: {
-      if (mpEffect[0] == nullptr) mpEffect[0] = FollowEffect(494, &mTransform.matrix, 0);
+      if (mEffects[0].IsEmpty()) mEffects[0] = FollowEffect(494, &mTransform.matrix, 0);
       Se(44);
       SetRoutineMotion(-1);
       const SEm017LevelRowLong* row = Em017LevelLong(38, mLevel);

@@ -108,10 +108,10 @@ void CEm017::Em39Charge() {
         SetYaw16(yaw);
         if (!turned) break;
       }
-      if (mpEffect[0] == nullptr) mpEffect[0] = FollowEffect(795, mpBoneMatrix[0], 0);
-      if (mpEffect[1] == nullptr) {
+      if (mEffects[0].IsEmpty()) mEffects[0] = FollowEffect(795, mpBoneMatrix[0], 0);
+      if (mEffects[1].IsEmpty()) {
         TrailMatrix(&mEffectMtx, this, 30.0f);
-        mpEffect[1] = FollowEffect(578, &mEffectMtx, 0);
+        mEffects[1] = FollowEffect(578, &mEffectMtx, 0);
       }
       SetRoutineMotion(3);
       SetSubStep(4);
@@ -123,7 +123,7 @@ void CEm017::Em39Charge() {
       [[fallthrough]];
     case 5:
       if (EmSubCountDown(mSpeed, &mTimer)) {
-        if (mpEffect[2] == nullptr) mpEffect[2] = FollowEffect(912, mpBoneMatrix[0], 0);
+        if (mEffects[2].IsEmpty()) mEffects[2] = FollowEffect(912, mpBoneMatrix[0], 0);
         SetRoutineMotion(7);
         SetWaitTime();
         SetSubStep(6);
@@ -138,7 +138,7 @@ void CEm017::Em39Charge() {
       TrailMatrix(&mEffectMtx, this, mTimer * 0.5f);
       if (BodyContact()) mTimer = 0.01f;
       if (EmSubCountDown(mSpeed, &mTimer)) {
-        for (int i = 0; i < 3; ++i) EmSubKillWork(&mpEffect[i]);
+        for (int i = 0; i < 3; ++i) mEffects[i].Kill();
         SetRoutineMotion(8);
         if (gMtRandom.GetFloat() * 100.0f < 75.0f && mRepeat > 0) {
           --mRepeat;

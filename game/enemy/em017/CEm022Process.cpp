@@ -74,7 +74,7 @@ void CEm017::Em40Blast() {
       const float f = MotionFrame();
       if (f > 100.0f && f < 102.0f) {
         CEm022Shl00* blast = CEm022Shl00::Create(this, 0, 0);
-        mpShell = blast;
+        mBlast = blast;
         if (blast != nullptr) blast->Setup();
         SetSubStep(2);
       }

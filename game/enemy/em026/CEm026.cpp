@@ -362,6 +362,10 @@ void CEm026::UpdateHpRatio() {
 // ---- Release ----
 
 void CEm026::OnExit() {
+  // The controller's entry goes with the member: it never reads a released member. The trails
+  // follow the blades' matrices and end with them, also when the member is destroyed unasked.
+  if (CEm027* controller = mController.GetLinked()) controller->ForgetMember(this);
+  EndTrails();
   mBodyDraw.Release();
   for (CDraw& d : mWeaponDraw) d.Release();
   for (CDraw& d : mCostumeDraw) d.Release();
@@ -373,13 +377,17 @@ void CEm026::OnKillRequest() {
   mGauge.Kill();
   RemovePowerEffect(0);
   RemovePowerEffect(1);
+  EndTrails();
+  mLifeStage = 4;
+  CGameMediator* mediator = GetGameMediator();
+  if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
+}
+
+void CEm026::EndTrails() {
   for (CWorkRef& trail : mTrail) {
     if (CWork* t = trail.Get()) t->RequestKill();
     trail.Clear();
   }
-  mLifeStage = 4;
-  CGameMediator* mediator = GetGameMediator();
-  if (mediator != nullptr && mediator->mpEnemySetCtrl != nullptr) mediator->mpEnemySetCtrl->RemoveEnemy(this);
 }
 
 void CEm026::DropGoneLinks() {

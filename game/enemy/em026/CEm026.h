@@ -469,6 +469,8 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint8_t GuardLimit() const;
   void UpdateHpRatio();
   void DropGoneLinks();
+  // Asks the blade trails to end and lets them go.
+  void EndTrails();
   void PlaceWeapon(int hand);
 
   std::string mClothText[2];

@@ -112,6 +112,12 @@ void CEm027::RunFrame() {
   if (mLiveNum == 0) RequestKill();
 }
 
+void CEm027::ForgetMember(const CNonPlayer* member) {
+  for (CNonPlayer*& m : mMember) {
+    if (m == member) m = nullptr;
+  }
+}
+
 void CEm027::NextPattern() {
   int next = 0;
   if (mVariant == 0 && mLiveNum == 1 && mPrevLiveNum != 1) {

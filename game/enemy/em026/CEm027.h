@@ -69,7 +69,13 @@ class CEm027 : public CNonPlayer, public CCom, public CComAction {
   uint8_t mSeqPos = 255;
   float mTimer = 0.0f;
   uint32_t mFlags = 0;
-  CNonPlayer* mMember[EM027_MEMBERS] = {};  // the members, CEm026 in the game
+  // A member lets its controller go of it when it exits (its memory is released right after), so
+  // that no entry outlives its member.
+  void ForgetMember(const CNonPlayer* member);
+
+  // The members, CEm026 in the game. Cleared in one place, by each member's exit (ForgetMember);
+  // an entry is therefore always a linked work.
+  CNonPlayer* mMember[EM027_MEMBERS] = {};
   int16_t mMemberNum = 0;
   int16_t mLiveNum = 0;
   int16_t mPrevLiveNum = -1;

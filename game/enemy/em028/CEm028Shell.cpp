@@ -46,9 +46,9 @@ bool CEm028Shell::Begin(const char* source, int line) {
 }
 
 bool CEm028Shell::KeepAlive(int life) {
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
+  mBoss.DropGone();
   const bool ended = life >= 0 && mEffect[life].IsOver();
-  if ((mHasOwner != 0 && mpOwner == nullptr) || ended) {
+  if ((mHasOwner != 0 && mBoss.IsEmpty()) || ended) {
     RequestKill();
     return false;
   }
@@ -91,6 +91,9 @@ void CEm028Shell::Rearm(int attack, float step, const FMATRIX* follow, int frame
   Arm(0, attack, frames, follow);
 }
 
+CEm028* CEm028Shell::Boss() const { return mBoss.GetLinked(); }
+
 bool CEm028Shell::OwnerIn(int lo, int hi) const {
-  return mpOwner != nullptr && mpOwner->Action() >= lo && mpOwner->Action() <= hi;
+  const CEm028* boss = Boss();
+  return boss != nullptr && boss->Action() >= lo && boss->Action() <= hi;
 }

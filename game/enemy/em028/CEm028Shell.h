@@ -7,6 +7,7 @@
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
 #include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 
 class CEm028;
 
@@ -37,7 +38,11 @@ class CEm028Shell : public CShell {
   void Rearm(int attack, float step, const FMATRIX* follow, int frames);
   void EndLink(int i);
 
-  CEm028* mpOwner = nullptr;
+  // The boss while its work is linked (asked to end or not); null once it went. KeepAlive lets an
+  // owner that ended go, and ends a shell that had one.
+  CEm028* Boss() const;
+
+  TWorkRef<CEm028> mBoss;  // checked: the boss may end and its memory go to another work
   uint8_t mHasOwner = 0;
   CEffectRef mEffect[3];
   CCollisionMgr mCollision;
@@ -60,7 +65,7 @@ T* Em028SpawnShell(CEm028* owner) {
   CWorkPull pull;
   T* shell = pull.Start<T>(9);
   if (shell == nullptr || !pull.End()) return nullptr;
-  shell->mpOwner = owner;
+  shell->mBoss = owner;
   shell->mHasOwner = owner != nullptr ? 1 : 0;
   return shell;
 }

@@ -117,7 +117,7 @@ CEm028Shl00* CEm028Shl00::Create(CEm028* owner, const FVECTOR* position, bool re
   CWorkPull pull;
   CEm028Shl00* sat = pull.Start<CEm028Shl00>(EM028_SHELL_WORK_LIST);
   if (sat == nullptr || !pull.End()) return nullptr;
-  sat->mpOwner = owner;
+  sat->mBoss = owner;
   sat->mOwnerActor = owner;
   sat->mHasOwner = owner != nullptr ? 1 : 0;
   FVECTOR p{0.0f, 0.0f, 0.0f, 1.0f};
@@ -185,7 +185,7 @@ void CEm028Shl00::Setup() {
     // The boss counted it: it must learn that the satellite never came, or it keeps guarding
     // behind it and reaches into its freed memory.
     mGone = 1;
-    if (mpOwner != nullptr) mpOwner->SatelliteLost(this);
+    if (CEm028* boss = Boss()) boss->SatelliteLost(this);
     RequestKill();
     return;
   }
@@ -216,28 +216,32 @@ void CEm028Shl00::Move() {
   }
 }
 
+CEm028* CEm028Shl00::Boss() const { return mBoss.GetLinked(); }
+
 bool CEm028Shl00::OwnerInReaction() const {
-  return mpOwner != nullptr && mpOwner->Action() >= 10 && mpOwner->Action() <= 18;
+  const CEm028* boss = Boss();
+  return boss != nullptr && boss->Action() >= 10 && boss->Action() <= 18;
 }
 
 FVECTOR CEm028Shl00::SlotPoint() const {
-  if (mpOwner == nullptr) return mHome;
+  CEm028* boss = Boss();
+  if (boss == nullptr) return mHome;
   const int slot = std::min<int>(mFormation, 15);
-  const bool wide = Wide(mpOwner->Action()) && mOwnerHit == 0;
+  const bool wide = Wide(boss->Action()) && mOwnerHit == 0;
   const float* p = wide ? kWide[slot] : kFormation[slot];
-  float yaw = EnemyRotation(mpOwner).y;
+  float yaw = EnemyRotation(boss).y;
   if (CPlayer* player = EmMainPlayer()) {
-    yaw = static_cast<float>(UtilCalcRotYToTarget(&player->mPos, &mpOwner->mPos)) * (6.2831855f / 65536.0f);
+    yaw = static_cast<float>(UtilCalcRotYToTarget(&player->mPos, &boss->mPos)) * (6.2831855f / 65536.0f);
   }
   const float s = std::sin(yaw);
   const float c = std::cos(yaw);
-  return FVECTOR{mpOwner->mPos.x + p[0] * c + p[2] * s, mpOwner->mPos.y + p[1], mpOwner->mPos.z - p[0] * s + p[2] * c,
+  return FVECTOR{boss->mPos.x + p[0] * c + p[2] * s, boss->mPos.y + p[1], boss->mPos.z - p[0] * s + p[2] * c,
                  1.0f};
 }
 
 int CEm028Shl00::Steer(uint8_t mode, const FVECTOR& target) {
   const SSteer& rec = kSteer[std::min<int>(mode, 3)];
-  if (mpOwner != nullptr) mLevel = mpOwner->mLevelClass;
+  if (const CEm028* boss = Boss()) mLevel = boss->mLevelClass;
   FVECTOR d{target.x - mPos.x, target.y - mPos.y, target.z - mPos.z, 0.0f};
   const float dist = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
   if (dist < rec.arrive) {
@@ -378,10 +382,8 @@ void CEm028Shl00::RunMode() {
 }
 
 void CEm028Shl00::Frame() {
-  if (mpOwner != nullptr && mpOwner->IsGone()) {
-    mpOwner = nullptr;
-    mOwnerActor.Clear();
-  }
+  mBoss.DropGone();
+  if (mBoss.IsEmpty()) mOwnerActor.Clear();
   for (CEffectRef& link : mLink) {
     if (link.IsOver()) link.Clear();
   }
@@ -393,7 +395,8 @@ void CEm028Shl00::Frame() {
     Die(false);
     return;
   }
-  mOwnerHit = mpOwner != nullptr && mpOwner->mHitMemory > 0.0f ? 1 : 0;
+  const CEm028* boss = Boss();
+  mOwnerHit = boss != nullptr && boss->mHitMemory > 0.0f ? 1 : 0;
   if (mDead != 0) {
     mDead = 0;
     Die(true);
@@ -403,7 +406,7 @@ void CEm028Shl00::Frame() {
     mReglow = 0;
     StartGlow(true);
   }
-  if (mHasOwner != 0 && mpOwner == nullptr) {
+  if (mHasOwner != 0 && boss == nullptr) {
     mHasOwner = 0;
     Die(true);
     return;
@@ -425,7 +428,7 @@ void CEm028Shl00::Frame() {
 void CEm028Shl00::Die(bool reward) {
   if (mGone != 0) return;
   mGone = 1;
-  if (mpOwner != nullptr) mpOwner->SatelliteLost(this);
+  if (CEm028* boss = Boss()) boss->SatelliteLost(this);
   CEffectBase::Create(0, 234, &mMatrix, 0x10);
   if (reward && mStopped == 0) {
     if (CPlayer* player = EmMainPlayer()) player->AddStyleExp(0.0f);
@@ -442,12 +445,13 @@ void CEm028Shl00::OnKillRequest() {
 
 void CEm028Shl00::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR*) {
   if (status == nullptr || attacker == nullptr) return;
-  if (mpOwner != nullptr) {
-    const int a = mpOwner->Action();
+  const CEm028* boss = Boss();
+  if (boss != nullptr) {
+    const int a = boss->Action();
     if (a == 7 || a == 8 || a == 9 || a == 27 || a == 33 || a == 34) return;
   }
   EffectAt(3, 350, &mMatrix, 0x20);
-  if (mpOwner != nullptr) UtilPlayEnemySe(50, &mPos, static_cast<int8_t>(mpOwner->mId), 0, 0);
+  if (boss != nullptr) UtilPlayEnemySe(50, &mPos, static_cast<int8_t>(boss->mId), 0, 0);
   const float damage = attacker->GetDamageRate() * status->damage * Em028SatelliteHitFactor(status->hitType) * 0.01f;
   attacker->HitFeedback(status, damage, 1.0f, status->hitType != 0 ? 0.7f : 0.3f, 0);
   attacker->OnDamageGiven(status, this);

@@ -9,6 +9,7 @@
 #include "game/world/CShell.h"
 #include "game/world/SAttackStatus.h"
 #include "high/effect/CEffectRef.h"
+#include "high/work/CWorkRef.h"
 
 class CEm028;
 
@@ -80,7 +81,10 @@ class CEm028Shl00 : public CShell2 {
   void SetAttack();
   bool OwnerInReaction() const;
 
-  CEm028* mpOwner = nullptr;
+  // The boss while its work is linked; null once it went (the frame lets an ended boss go).
+  CEm028* Boss() const;
+
+  TWorkRef<CEm028> mBoss;  // checked: the boss may end and its memory go to another work
   uint8_t mHasOwner = 0;
   uint16_t mFormation = 0;
   uint8_t mMode = EM028_SAT_FORMATION;

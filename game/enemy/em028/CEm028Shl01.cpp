@@ -62,7 +62,7 @@ void CEm028Shl01::Move() {
         Arm(0, 1, -1, &mMatrix);
         Arm(1, 1, -1, &mIdentity);
         mHitFlag = 0;
-        mTimer = kSecondWave[mpOwner != nullptr ? mpOwner->mLevelClass : 0];
+        mTimer = kSecondWave[Boss() != nullptr ? Boss()->mLevelClass : 0];
         if (CStageSet* set = GetStageSet()) set->Start(0);
         mWave = 2;
         gMseGrm.PlayEnemySe(56, 0, 28);

@@ -87,7 +87,8 @@ void CEm028Shl02::Move() {
     KillSelf();
     return;
   }
-  const bool first = mpOwner == nullptr || mpOwner->mLevelClass == 0;
+  const CEm028* boss = Boss();
+  const bool first = boss == nullptr || boss->mLevelClass == 0;
   mFlySpeed = std::min(mFlySpeed + (first ? 0.2f : 0.3f) * mSpeed, first ? 18.0f : 20.0f);
   const float step = mFlySpeed * mFlySpeed * mSpeed;
   mPos.x += mDir.x * step;

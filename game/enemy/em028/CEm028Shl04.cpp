@@ -29,7 +29,8 @@ void CEm028Shl04::BuildMatrix() {
 void CEm028Shl04::Setup() {
   CGameMediator* m = GetGameMediator();
   CPlayer* player = m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
-  if (player != nullptr && mpOwner != nullptr) mYaw = UtilCalcRotYToTarget(&player->mPos, &mpOwner->mPos);
+  const CEm028* boss = Boss();
+  if (player != nullptr && boss != nullptr) mYaw = UtilCalcRotYToTarget(&player->mPos, &boss->mPos);
   if (CCollisionScr* scenery = m != nullptr && m->mpStage != nullptr ? m->mpStage->GetCollisionScr() : nullptr) {
     FVECTOR ground{};
     SCollisionPoly poly{};

@@ -52,9 +52,10 @@ CEm028Shl07* CEm028Shl07::Create(CEm028* owner, const FVECTOR* position, int for
 
 bool CEm028Shl07::Points() {
   CPlayer* player = EmMainPlayer();
-  const FVECTOR from = mpOwner != nullptr ? mpOwner->mPos : mPos;
+  const CEm028* boss = Boss();
+  const FVECTOR from = boss != nullptr ? boss->mPos : mPos;
   mYaw = player != nullptr ? UtilCalcRotYToTarget(&player->mPos, &from) : 0;
-  const float base = mpOwner != nullptr ? mpOwner->mGroundHeight : mPos.y;
+  const float base = boss != nullptr ? boss->mGroundHeight : mPos.y;
   const float playerGround = player != nullptr ? player->mPos.y : 0.0f;
   float offset = 0.0f;
   float height = 0.0f;
@@ -183,7 +184,7 @@ void CEm028Shl07::Move() {
       RequestKill();
       return;
     }
-    mLevel = mpOwner->mLevelClass;
+    if (const CEm028* boss = Boss()) mLevel = boss->mLevelClass;
   }
   switch (mStep[1]) {
     case 0:
@@ -199,7 +200,7 @@ void CEm028Shl07::Move() {
       }
       Sound();
       Fly(0, mStart);
-      if (mpOwner == nullptr || mpOwner->mFlashMemory > 0.0f || mpOwner->Action() != 25) {
+      if (const CEm028* boss = Boss(); boss == nullptr || boss->mFlashMemory > 0.0f || boss->Action() != 25) {
         mStep[1] = 1;
         mStep[2] = 0;
       }

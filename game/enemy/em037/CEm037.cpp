@@ -68,7 +68,9 @@ CEm037::CEm037() {
 }
 
 CEm037::~CEm037() {
+  // A boss destroyed without its kill request (before it ran) lets the globals go as well.
   if (gpFinalBoss == this) gpFinalBoss = nullptr;
+  if (gpCameraFinalBoss == this) gpCameraFinalBoss = nullptr;
   mBoneFrames.Release();
 }
 

@@ -80,7 +80,7 @@ CEm037Ball* CEm037Ball::Create(CEm037* owner, const FMATRIX* bodyMatrix) {
   pull.AllocBones(ball->mpBones, joints >= kBonesNamed && joints <= EM037_BALL_BONES ? joints : EM037_BALL_BONES + 1);
   if (!pull.End()) return nullptr;
   ball->mBoneNum = joints;
-  ball->mpOwner = owner;
+  ball->mBoss = owner;
   if (bodyMatrix != nullptr) ball->mFollow = *bodyMatrix;
   return ball;
 }
@@ -89,7 +89,12 @@ CBone* CEm037Ball::GetJointWork(int index) {
   return index >= 0 && index < mBoneNum && index < EM037_BALL_BONES ? mpBones[index] : nullptr;
 }
 
-bool CEm037Ball::OwnerHovers() const { return mpOwner != nullptr && mpOwner->mFloat != 0; }
+CEm037* CEm037Ball::Owner() const { return mBoss.GetLinked(); }
+
+bool CEm037Ball::OwnerHovers() const {
+  const CEm037* owner = Owner();
+  return owner != nullptr && owner->mFloat != 0;
+}
 
 void CEm037Ball::Move() {
   switch (CWork::mStep[0]) {
@@ -99,7 +104,7 @@ void CEm037Ball::Move() {
     case 1: {
       UpdateSpeed();
       // The ball goes the frame after its owner, in a hit stop as well.
-      if (mpOwner == nullptr) {
+      if (Owner() == nullptr) {
         RequestKill();
         break;
       }
@@ -147,16 +152,15 @@ void CEm037Ball::Move() {
   }
 }
 
-void CEm037Ball::PreMove() {
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-}
+void CEm037Ball::PreMove() { mBoss.DropGone(); }
 
 void CEm037Ball::Setup() {
-  if (mpOwner == nullptr) {
+  CEm037* owner = Owner();
+  if (owner == nullptr) {
     RequestKill();
     return;
   }
-  for (int i = 0; i < 4; ++i) mpItem[i] = mpOwner->Item(EM037_ITEM_BALL_TEXTURES + i, &mItemSize[i]);
+  for (int i = 0; i < 4; ++i) mpItem[i] = owner->Item(EM037_ITEM_BALL_TEXTURES + i, &mItemSize[i]);
   if (!Em037SetDrawModel(&mDraw, mpItem[1], mpItem[0], mItemSize[0], mBoneNum, kSource, __LINE__)) {
     RequestKill();
     return;
@@ -172,7 +176,7 @@ void CEm037Ball::Setup() {
   PlayMotion(0, 0);
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY;
-  mId = static_cast<uint8_t>(mpOwner->mEnemyCreateData.EnemyID);
+  mId = static_cast<uint8_t>(owner->mEnemyCreateData.EnemyID);
   mClass = EM037_CLASS_CODE;
 
   mDamageParam = EmDamageParam(kEm037BallDamage[0]);
@@ -183,7 +187,7 @@ void CEm037Ball::Setup() {
   mDamage.SetComHitMark(this, &mHitMark);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
   mpCom = this;
-  CCom::Init(&mpOwner->mEnemyCreateData, mpOwner->mpParam, this, this);
+  CCom::Init(&owner->mEnemyCreateData, owner->mpParam, this, this);
   static constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {}, 0.0f};
   InitPowerUp(&kPowerUp);
 
@@ -227,9 +231,10 @@ void CEm037Ball::Setup() {
 }
 
 void CEm037Ball::Follow() {
-  if (mpOwner == nullptr) return;
-  mFollow = mpOwner->mBodyMatrix;
-  mFollow.m[3][1] += OwnerHovers() ? mpOwner->mHoverHeight : -10000.0f;
+  const CEm037* owner = Owner();
+  if (owner == nullptr) return;
+  mFollow = owner->mBodyMatrix;
+  mFollow.m[3][1] += OwnerHovers() ? owner->mHoverHeight : -10000.0f;
   mPos = FVECTOR{mFollow.m[3][0], mFollow.m[3][1], mFollow.m[3][2], 1.0f};
 }
 
@@ -342,8 +347,9 @@ void CEm037Ball::SetScale(float x, float y, float z) {
 }
 
 void CEm037Ball::FlashBall() {
-  if (mpOwner == nullptr) return;
-  const int a = mpOwner->mActionNo;
+  const CEm037* owner = Owner();
+  if (owner == nullptr) return;
+  const int a = owner->mActionNo;
   if (a == 10 || a == 21 || a == 22 || (a >= 26 && a <= 30) || (a >= 34 && a <= 38) || (a >= 42 && a <= 44)) {
     mFlash[0] = mFlash[1] = 160;
   }
@@ -360,7 +366,8 @@ void CEm037Ball::SelectDamageRow(const SAttackStatus* status) {
   } else {
     return;  // another hit kind keeps the previous row
   }
-  const int kind = mpOwner->mWork.mPosture;
+  const CEm037* owner = Owner();
+  const int kind = owner != nullptr ? owner->mWork.mPosture : 0;
   if (kind == 3) row += 2;
   if (kind == 4) row += 4;
   const SEmDamageWords& words = kEm037BallDamage[row];
@@ -373,12 +380,13 @@ void CEm037Ball::SelectDamageRow(const SAttackStatus* status) {
 }
 
 void CEm037Ball::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
-  if (status == nullptr || mpOwner == nullptr || mpOwner->mEventHold != 0) return;
+  CEm037* owner = Owner();
+  if (status == nullptr || owner == nullptr || owner->mEventHold != 0) return;
   SelectDamageRow(status);
   if (!OwnerHovers()) return;
   mDamageResult.hp = EM037_BALL_VITALITY;
-  const int think = mpOwner->mThinkNo;
-  if (mpOwner->mState == COM_STATE_FINAL || think == 101 || think == 121 || think == 122) return;
+  const int think = owner->mThinkNo;
+  if (owner->mState == COM_STATE_FINAL || think == 101 || think == 121 || think == 122) return;
   if (status->hitType == 0) {
     const int32_t d = status->sparkDirection;
     if (d > 8) {
@@ -392,17 +400,18 @@ void CEm037Ball::Damage(const SAttackStatus* status, IActor* attacker, const FVE
     }
   }
   mDamage.Damage(status, attacker, hit);
-  if (mpOwner == nullptr) return;
+  owner = Owner();
+  if (owner == nullptr) return;
   const float taken = EM037_BALL_VITALITY - mDamageResult.hp;
   CPlayer* player = MainPlayer();
-  if (mpOwner->mDownTime != 0 && player != nullptr &&
-      player->mStyleLevel >= kEm037BallBreakLevel[mpOwner->mLevelRank] && mpOwner->mThinkNo != 126) {
-    mpOwner->BallBroken();
+  if (owner->mDownTime != 0 && player != nullptr &&
+      player->mStyleLevel >= kEm037BallBreakLevel[owner->mLevelRank] && owner->mThinkNo != 126) {
+    owner->BallBroken();
   }
   FlashBall();
-  mpOwner->OnReaction(status, attacker);
-  float& hp = mpOwner->mDamageResult.hp;
-  const int a = mpOwner->mActionNo;
+  owner->OnReaction(status, attacker);
+  float& hp = owner->mDamageResult.hp;
+  const int a = owner->mActionNo;
   if (!(a >= 56 && a <= 58) || hp - taken > 0.0f) hp -= taken;
   if (hp <= 0.0f || DamageEveryHitKills()) {
     SAttackStatus death{};
@@ -410,11 +419,11 @@ void CEm037Ball::Damage(const SAttackStatus* status, IActor* attacker, const FVE
     death.playerReaction = 255;
     death.sparkDirection = 3;
     death.hitSound = 0xFFFFFFFFu;
-    const uint8_t id = static_cast<IActor*>(mpOwner)->mId;
+    const uint8_t id = static_cast<IActor*>(owner)->mId;
     if (attacker != nullptr) {
       attacker->HitFeedback(status, taken, DamageFeedbackFactor(id, 0), DamageFeedbackFactor(id, 1), 0);
     }
-    static_cast<IActor*>(mpOwner)->OnDeath(&death, attacker);
+    static_cast<IActor*>(owner)->OnDeath(&death, attacker);
   }
   mDamageResult.hp = EM037_BALL_VITALITY;
 }
@@ -422,26 +431,29 @@ void CEm037Ball::Damage(const SAttackStatus* status, IActor* attacker, const FVE
 void CEm037Ball::OnDeath(const SAttackStatus*, IActor*) { mDamageResult.hp = EM037_BALL_VITALITY; }
 
 void CEm037Ball::OnReaction(const SAttackStatus* status, IActor*) {
-  if (status != nullptr && (mpOwner == nullptr || mpOwner->mEventHold == 0)) mHitStop = status->hitStop;
+  const CEm037* owner = Owner();
+  if (status != nullptr && (owner == nullptr || owner->mEventHold == 0)) mHitStop = status->hitStop;
 }
 
 void CEm037Ball::OnDamageMode0(const SAttackStatus* status, IActor* attacker) {
-  if (status == nullptr || mpOwner == nullptr || mpOwner->mEventHold != 0 || mState == COM_STATE_FINAL) return;
+  CEm037* owner = Owner();
+  if (status == nullptr || owner == nullptr || owner->mEventHold != 0 || mState == COM_STATE_FINAL) return;
   CCom::OnDamageMode0(status, attacker);
   OnReaction(status, attacker);
 }
 
 void CEm037Ball::OnDamageMode1(const SAttackStatus* status, IActor* attacker) {
-  if (status == nullptr || mpOwner == nullptr || mpOwner->mEventHold != 0 || mState == COM_STATE_FINAL) return;
-  if (mpOwner->mWork.mAir == 0) {
-    const int kind = mpOwner->mWork.mPosture;
+  CEm037* owner = Owner();
+  if (status == nullptr || owner == nullptr || owner->mEventHold != 0 || mState == COM_STATE_FINAL) return;
+  if (owner->mWork.mAir == 0) {
+    const int kind = owner->mWork.mPosture;
     if (kind == 0) {
-      if (mpOwner->mThinkNo != 125 && mpOwner->mAttackDesire < kEm037Level[mpOwner->mLevelRank].attackWait) {
-        mpOwner->SetAction(124);
+      if (owner->mThinkNo != 125 && owner->mAttackDesire < kEm037Level[owner->mLevelRank].attackWait) {
+        owner->SetAction(124);
       }
     } else if (kind == 3) {
-      const int a = mpOwner->mActionNo;
-      if (!(a >= 15 && a <= 17) && mpOwner->mDownTimer > 0.0f) mpOwner->SetAction(116);
+      const int a = owner->mActionNo;
+      if (!(a >= 15 && a <= 17) && owner->mDownTimer > 0.0f) owner->SetAction(116);
       PlayMotion(3 + static_cast<int>(gMtRandom.GetU32() & 1u), 8);
       gMseGrm.PlayRandomSe3d(95, mPos);
     }
@@ -451,15 +463,17 @@ void CEm037Ball::OnDamageMode1(const SAttackStatus* status, IActor* attacker) {
 }
 
 void CEm037Ball::OnDamageMode2(const SAttackStatus* status, IActor* attacker) {
-  if (status == nullptr || mpOwner == nullptr || mpOwner->mEventHold != 0 || mState == COM_STATE_FINAL) return;
+  CEm037* owner = Owner();
+  if (status == nullptr || owner == nullptr || owner->mEventHold != 0 || mState == COM_STATE_FINAL) return;
   CCom::OnDamageMode2(status, attacker);
   OnReaction(status, attacker);
   FlashBall();
 }
 
 void CEm037Ball::OnAttackGuarded(uint8_t code, const SAttackStatus*, IActor*) {
-  if (code < 2 || code > 4 || mpOwner == nullptr || mpOwner->mEventHold != 0 || mpOwner->mState == COM_STATE_FINAL) return;
-  mpOwner->ResetRollTimer();
+  CEm037* owner = Owner();
+  if (code < 2 || code > 4 || owner == nullptr || owner->mEventHold != 0 || owner->mState == COM_STATE_FINAL) return;
+  owner->ResetRollTimer();
 }
 
 bool CEm037Ball::GetTargetPos(int index, FVECTOR* point, float* radius) {

@@ -17,6 +17,7 @@
 #include "game/world/CDrawUV.h"
 #include "high/motion/CCnsDirPos.h"
 #include "high/work/CWorkPull.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEm037;
@@ -94,7 +95,8 @@ class CEm037Ball : public CNonPlayer, public CCom, public IComAction {
   void SetScale(float x, float y, float z);
   void FlashBall();
 
-  CEm037* Owner() const { return mpOwner; }
+  // The boss while its work is linked; PreMove lets a boss that ended go.
+  CEm037* Owner() const;
   bool OwnerHovers() const;
   void StepScale(float step);
   // Translucent while the camera is close to the orb, opaque otherwise.
@@ -123,7 +125,7 @@ class CEm037Ball : public CNonPlayer, public CCom, public IComAction {
   FMATRIX mRotation;
   float mScale[3] = {1.0f, 1.0f, 1.0f};
   float mScaleSpeed[3] = {};
-  CEm037* mpOwner = nullptr;
+  TWorkRef<CEm037> mBoss;  // checked: the boss may end and its memory go to another work
   int32_t mFlash[2] = {};
   int32_t mTurnMode = EM037_BALL_TURN_COPY;
   float mTurnTimer = 0.0f;

@@ -25,7 +25,7 @@ class CEm037ExtraCtrl : public CEm037Shell {
     CWorkPull pull;
     T* ctrl = pull.Start<T>(EM037_SHELL_WORK_LIST);
     if (ctrl == nullptr || !pull.End()) return nullptr;
-    ctrl->mpOwner = owner;
+    ctrl->mBoss = owner;
     ctrl->mStartDelay = startDelay;
     ctrl->mInterval = interval;
     ctrl->mDuration = duration;

@@ -65,13 +65,11 @@ float Em037Random() { return gMtRandom.GetFloat(); }
 
 int16_t Em037Yaw(float x, float z) { return static_cast<int16_t>(Vu0Atan2Angle16(x, z)); }
 
-void CEm037Shell::PreMove() {
-  if (mpOwner != nullptr && mpOwner->IsGone()) mpOwner = nullptr;
-}
+void CEm037Shell::PreMove() { mBoss.DropGone(); }
 
 CEm037* CEm037Shell::Owner() {
   PreMove();
-  return mpOwner;
+  return mBoss.Get();
 }
 
 bool CEm037Shell::OwnerDying() {

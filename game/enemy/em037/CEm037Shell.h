@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "game/enemy/CEmVolumeShell.h"
+#include "high/work/CWorkRef.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -33,7 +34,7 @@ class CEm037Shell : public CEmVolumeShell {
   void Sound(uint32_t n, const FVECTOR& at) const;
   CEffectBase* Effect(int no, const FMATRIX* at) const;
 
-  CEm037* mpOwner = nullptr;
+  TWorkRef<CEm037> mBoss;  // checked: the boss may end and its memory go to another work
 };
 
 // A matrix at `at` that faces the camera: the inverse view's X row, its Y and Z rows negated

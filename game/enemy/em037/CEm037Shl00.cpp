@@ -16,7 +16,7 @@ CEm037Shl00* CEm037Shl00::Create(CEm037* boss, const FMATRIX* m, uint8_t side, C
   CWorkPull pull;
   CEm037Shl00* shot = pull.Start<CEm037Shl00>(EM037_SHELL_WORK_LIST);
   if (shot == nullptr || !pull.End()) return nullptr;
-  shot->mpOwner = boss;
+  shot->mBoss = boss;
   if (m != nullptr) shot->mMatrix = *m;
   shot->mSide = side;
   shot->mCtrl = ctrl;

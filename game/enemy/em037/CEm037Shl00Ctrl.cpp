@@ -27,7 +27,7 @@ CEm037Shl00Ctrl* CEm037Shl00Ctrl::Create(CEm037* owner) {
   CWorkPull pull;
   CEm037Shl00Ctrl* ctrl = pull.Start<CEm037Shl00Ctrl>(EM037_SHELL_WORK_LIST);
   if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
+  ctrl->mBoss = owner;
   return ctrl;
 }
 
@@ -50,7 +50,7 @@ void CEm037Shl00Ctrl::Place() {
     m.m[3][0] = at.x;
     m.m[3][1] = at.y;
     m.m[3][2] = at.z;
-    mpGlow[side] = CEm037ShlEffCtrl::Create(mpOwner, &m, t.glowLife, t.glowDelay, static_cast<uint8_t>(1 - side));
+    mGlow[side] = CEm037ShlEffCtrl::Create(Owner(), &m, t.glowLife, t.glowDelay, static_cast<uint8_t>(1 - side));
   }
 }
 

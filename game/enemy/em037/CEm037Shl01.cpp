@@ -22,7 +22,7 @@ CEm037Shl01* CEm037Shl01::Create(CEm037* boss, const FMATRIX* m, int index, floa
   CWorkPull pull;
   CEm037Shl01* shot = pull.Start<CEm037Shl01>(EM037_SHELL_WORK_LIST);
   if (shot == nullptr || !pull.End()) return nullptr;
-  shot->mpOwner = boss;
+  shot->mBoss = boss;
   if (m != nullptr) shot->mMatrix = *m;
   shot->mIndex = index;
   shot->mAngle = angle;

@@ -36,7 +36,7 @@ CEm037Shl01Ctrl* CEm037Shl01Ctrl::Create(CEm037* owner) {
   CWorkPull pull;
   CEm037Shl01Ctrl* ctrl = pull.Start<CEm037Shl01Ctrl>(EM037_SHELL_WORK_LIST);
   if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
+  ctrl->mBoss = owner;
   return ctrl;
 }
 
@@ -48,10 +48,10 @@ void CEm037Shl01Ctrl::Place() {
   FMATRIX m = boss->mBodyMatrix;
   m.m[3][1] += Param().muzzleHeight;
   const SEm037ShotTiming t = Timing();
-  mpGlow[0] = CEm037ShlEffCtrl::Create(boss, &m, t.glowLife, t.glowDelay, 0);
+  mGlow[0] = CEm037ShlEffCtrl::Create(boss, &m, t.glowLife, t.glowDelay, 0);
 }
 
-bool CEm037Shl01Ctrl::VolleySoundAt(FVECTOR* at) { return mpGlow[0] != nullptr && CEm037ShotCtrl::VolleySoundAt(at); }
+bool CEm037Shl01Ctrl::VolleySoundAt(FVECTOR* at) { return !mGlow[0].IsEmpty() && CEm037ShotCtrl::VolleySoundAt(at); }
 
 void CEm037Shl01Ctrl::FireVolley() {
   CEm037* boss = Owner();

@@ -18,7 +18,7 @@ CEm037Shl02* CEm037Shl02::Create(CEm037* boss, const FMATRIX* muzzle, int number
   CWorkPull pull;
   CEm037Shl02* shot = pull.Start<CEm037Shl02>(EM037_SHELL_WORK_LIST);
   if (shot == nullptr || !pull.End()) return nullptr;
-  shot->mpOwner = boss;
+  shot->mBoss = boss;
   if (muzzle != nullptr) shot->mMatrix = *muzzle;
   shot->mNumber = number;
   shot->mRadius = radius;

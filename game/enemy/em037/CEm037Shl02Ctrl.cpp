@@ -60,7 +60,7 @@ CEm037Shl02Ctrl* CEm037Shl02Ctrl::Create(CEm037* owner) {
   CWorkPull pull;
   CEm037Shl02Ctrl* ctrl = pull.Start<CEm037Shl02Ctrl>(EM037_SHELL_WORK_LIST);
   if (ctrl == nullptr || !pull.End()) return nullptr;
-  ctrl->mpOwner = owner;
+  ctrl->mBoss = owner;
   return ctrl;
 }
 
@@ -80,7 +80,7 @@ void CEm037Shl02Ctrl::Place() {
   KernelAssert(p.muzzles <= EM037_MUZZLES, "false", "game/CEm037Shl02Ctrl", 113);
   Follow();
   for (int i = 0; i < EM037_GLOWS; ++i) {
-    mpGlow[i] = CEm037ShlEffCtrl::Create(boss, &mGlowMatrix[i], p.timing.glowLife, p.timing.glowDelay, 0);
+    mGlow[i] = CEm037ShlEffCtrl::Create(boss, &mGlowMatrix[i], p.timing.glowLife, p.timing.glowDelay, 0);
   }
   mPattern = p.pattern;
 }
@@ -97,7 +97,7 @@ void CEm037Shl02Ctrl::Follow() {
   for (int k = 0; k < n; ++k) place(&mMuzzle[k], MuzzleOffset(k));
   for (int i = 0; i < EM037_GLOWS; ++i) {
     place(&mGlowMatrix[i], p.nearest + static_cast<float>(i) * (p.farthest - p.nearest) / 2.0f);
-    if (mpGlow[i] != nullptr) mpGlow[i]->SetBase(mGlowMatrix[i]);
+    if (CEm037ShlEffCtrl* glow = mGlow[i].GetLinked()) glow->SetBase(mGlowMatrix[i]);
   }
 }
 

@@ -21,7 +21,7 @@ CEm037Shl03* CEm037Shl03::Create(CEm037* owner, const FMATRIX* m, float life, in
   CWorkPull pull;
   CEm037Shl03* shell = pull.Start<CEm037Shl03>(EM037_SHELL_WORK_LIST);
   if (shell == nullptr || !pull.End()) return nullptr;
-  shell->mpOwner = owner;
+  shell->mBoss = owner;
   if (m != nullptr) shell->mMatrix = *m;
   shell->mMatrix.m[3][1] += kLift;
   shell->mStartLife = life;

@@ -47,7 +47,7 @@ CEm037Shl04* CEm037Shl04::Create(CEm037* owner, int modelIndex, const FMATRIX* m
   pull.AllocBones(bomb->mpBones, joints >= 2 && joints <= EM037_BOMB_BONES ? joints : EM037_BOMB_BONES + 1);
   if (!pull.End()) return nullptr;
   bomb->mBoneNum = joints;
-  bomb->mpOwner = owner;
+  bomb->mBoss = owner;
   bomb->mModelIndex = static_cast<uint8_t>(modelIndex);
   if (m != nullptr) bomb->mMatrix = *m;
   return bomb;

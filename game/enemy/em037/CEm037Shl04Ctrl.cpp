@@ -11,7 +11,7 @@ CEm037Shl04Ctrl* CEm037Shl04Ctrl::Create(CEm037* owner, float startDelay, float 
 
 void CEm037Shl04Ctrl::PreMove() {
   CEm037Shell::PreMove();
-  if (mpBomb != nullptr && mpBomb->IsGone()) mpBomb = nullptr;
+  mBomb.DropGone();
 }
 
 void CEm037Shl04Ctrl::Move() {
@@ -34,7 +34,7 @@ void CEm037Shl04Ctrl::Move() {
           m.m[3][2] = ball->mPos.z;
         }
         m.m[3][3] = 1.0f;
-        mpBomb = CEm037Shl04::Create(boss, 0, &m);
+        mBomb = CEm037Shl04::Create(boss, 0, &m);
         mCount = 0.0f;
         mBusy = 1;
         mSubStep = 2;
@@ -58,8 +58,8 @@ void CEm037Shl04Ctrl::Move() {
           ball->PlayMotion(6, 8);
           ball->FreeSpin();
         }
-        if (mpBomb != nullptr) {
-          mpBomb->Launch();
+        if (CEm037Shl04* bomb = mBomb.GetLinked()) {
+          bomb->Launch();
           Sound(53, boss->BodyPos());
         }
         mCount = 0.0f;

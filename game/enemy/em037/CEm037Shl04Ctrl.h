@@ -15,6 +15,6 @@ class CEm037Shl04Ctrl : public CEm037ExtraCtrl {
   void Move() override;
   void PreMove() override;
   void OnKillRequest() override { mBusy = 0; }
-  CEm037Shl04* mpBomb = nullptr;
+  TWorkRef<CEm037Shl04> mBomb;  // checked: the bomb may end on its own
   uint8_t mBusy = 0;
 };

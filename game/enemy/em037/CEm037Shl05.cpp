@@ -42,7 +42,7 @@ CEm037Shl05* CEm037Shl05::Create(CEm037* owner) {
   pull.AllocBones(pillar->mpBones, joints >= 1 && joints <= EM037_PILLAR_BONES ? joints : EM037_PILLAR_BONES + 1);
   if (!pull.End()) return nullptr;
   pillar->mBoneNum = joints;
-  pillar->mpOwner = owner;
+  pillar->mBoss = owner;
   return pillar;
 }
 

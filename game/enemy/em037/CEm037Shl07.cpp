@@ -44,7 +44,7 @@ CEm037Shl07* CEm037Shl07::Create(CEm037* owner, float life, float spinRate, floa
   CWorkPull pull;
   CEm037Shl07* blade = pull.Start<CEm037Shl07>(EM037_SHELL_WORK_LIST);
   if (blade == nullptr || !pull.End()) return nullptr;
-  blade->mpOwner = owner;
+  blade->mBoss = owner;
   blade->mLife = life;
   blade->mSpinRate = spinRate;
   blade->mTimer = blade->mStartDelay = startDelay;
@@ -53,7 +53,7 @@ CEm037Shl07* CEm037Shl07::Create(CEm037* owner, float life, float spinRate, floa
 
 void CEm037Shl07::PreMove() {
   CEm037Shell::PreMove();
-  if (mpGlow != nullptr && (mpGlow->IsGone() || mpGlow->IsEnd())) mpGlow = nullptr;
+  if (mGlow.IsOver()) mGlow.Clear();
 }
 
 void CEm037Shl07::BuildArms() {
@@ -74,8 +74,9 @@ void CEm037Shl07::Setup() {
   if (!(mTimer < 0.0f)) return;
   mTimer = mLife;
   if (CEffectBase* e = Effect(1017, nullptr)) e->SetParent(nullptr, &mMatrix, 0);
-  mpGlow = Effect(1016, nullptr);
-  if (mpGlow != nullptr) mpGlow->SetParent(nullptr, &mMatrix, 0);
+  CEffectBase* glow = Effect(1016, nullptr);
+  mGlow = glow;
+  if (glow != nullptr) glow->SetParent(nullptr, &mMatrix, 0);
   mStep[0] = 1;
   // Aimed with Y up at the player from the boss, then turned by 45 degrees.
   mMatrix = boss->mBodyMatrix;
@@ -92,7 +93,7 @@ void CEm037Shl07::Setup() {
 
 void CEm037Shl07::End() {
   mStep[0] = 2;
-  if (mpGlow != nullptr) {
+  if (!mGlow.IsEmpty()) {
     Effect(1018, &mMatrix);
     mTimer = 5.0f;
     Sound(56, FVECTOR{3500.0f, 500.0f, 3500.0f, 1.0f});
@@ -123,8 +124,7 @@ void CEm037Shl07::Move() {
     case 2:
       mTimer -= mSpeed;
       if (mTimer < 0.0f) {
-        if (mpGlow != nullptr && !mpGlow->IsGone()) mpGlow->RequestKill();
-        mpGlow = nullptr;
+        mGlow.Kill();
         RequestKill();
       }
       break;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/enemy/em037/CEm037Shell.h"
+#include "high/effect/CEffectRef.h"
 
 class CEffectBase;
 
@@ -25,5 +26,5 @@ class CEm037Shl07 : public CEm037Shell {
   float mTimer = 0.0f;
   float mLife = 0.0f;
   float mStartDelay = 0.0f;
-  CEffectBase* mpGlow = nullptr;
+  CEffectRef mGlow;  // checked: the glow may end on its own
 };

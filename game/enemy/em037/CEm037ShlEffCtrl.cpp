@@ -20,7 +20,7 @@ CEm037ShlEffCtrl* CEm037ShlEffCtrl::Create(CEm037* owner, const FMATRIX* m, floa
   CWorkPull pull;
   CEm037ShlEffCtrl* glow = pull.Start<CEm037ShlEffCtrl>(EM037_SHELL_WORK_LIST);
   if (glow == nullptr || !pull.End()) return nullptr;
-  glow->mpOwner = owner;
+  glow->mBoss = owner;
   glow->mLife = life;
   glow->mTimer = delay;
   if (m != nullptr) glow->mBase = glow->mBillboard = *m;
@@ -30,12 +30,11 @@ CEm037ShlEffCtrl* CEm037ShlEffCtrl::Create(CEm037* owner, const FMATRIX* m, floa
 
 void CEm037ShlEffCtrl::PreMove() {
   CEm037Shell::PreMove();
-  if (mpLoop != nullptr && (mpLoop->IsGone() || mpLoop->IsEnd())) mpLoop = nullptr;
+  if (mLoop.IsOver()) mLoop.Clear();
 }
 
 void CEm037ShlEffCtrl::OnKillRequest() {
-  if (mpLoop != nullptr && !mpLoop->IsGone()) mpLoop->RequestKill();
-  mpLoop = nullptr;
+  mLoop.Kill();
 }
 
 void CEm037ShlEffCtrl::Setup() {
@@ -44,10 +43,11 @@ void CEm037ShlEffCtrl::Setup() {
   mStep[0] = 1;
   mBillboard = Em037Billboard(FVECTOR{mBase.m[3][0], mBase.m[3][1], mBase.m[3][2], 1.0f});
   if (CEffectBase* e = Effect(975, nullptr)) e->SetParent(nullptr, &mBillboard, 0);
-  mpLoop = Effect(1007, nullptr);
-  if (mpLoop != nullptr) {
-    mpLoop->SetParent(nullptr, &mBillboard, 0);
-    mpLoop->mEndFlag = 1;
+  CEffectBase* loop = Effect(1007, nullptr);
+  mLoop = loop;
+  if (loop != nullptr) {
+    loop->SetParent(nullptr, &mBillboard, 0);
+    loop->mEndFlag = 1;
   }
   mTimer = mLife;
   Sound(42, FVECTOR{mBillboard.m[3][0], mBillboard.m[3][1], mBillboard.m[3][2], 1.0f});

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/enemy/em037/CEm037Shell.h"
+#include "high/effect/CEffectRef.h"
 
 class CEffectBase;
 
@@ -26,7 +27,7 @@ class CEm037ShlEffCtrl : public CEm037Shell {
 
   float mTimer = 0.0f;
   float mLife = 0.0f;
-  CEffectBase* mpLoop = nullptr;
+  CEffectRef mLoop;  // checked: the loop may end on its own
   FMATRIX mBase;
   FMATRIX mBillboard;
   uint8_t mSide = 0;

@@ -47,7 +47,7 @@ CEm037ShotCtrl* CEm037Shot::Controller() {
 void CEm037Shot::PreMove() {
   CEm037Shell::PreMove();
   mCtrl.DropGone();
-  if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
+  mShadow.DropGone();
 }
 
 void CEm037Shot::OnExit() {
@@ -56,8 +56,7 @@ void CEm037Shot::OnExit() {
 }
 
 void CEm037Shot::OnKillRequest() {
-  if (mpShadow != nullptr && !mpShadow->IsGone()) mpShadow->RequestKill();
-  mpShadow = nullptr;
+  mShadow.Kill();
 }
 
 void CEm037Shot::Setup() {
@@ -83,7 +82,7 @@ void CEm037Shot::Setup() {
   mPrev = Position();
   mColMatrix = mMatrix;
   Arm(0, -1, &mColMatrix);
-  mpShadow = reinterpret_cast<CWork*>(EfcShadowCreate(0, this, 2.0f));
+  mShadow = EfcShadowCreate(0, this, 2.0f);
   mFirstBounce = 1;
 }
 
@@ -219,9 +218,9 @@ void CEm037Shot::Animate(float step) {
 void CEm037Shot::Draw() {
   if (mDraw[0].IsModelSet() == 0) return;
   // The shadow shows only over the arena.
-  if (mpShadow != nullptr) {
+  if (CEfcShadow* shadow = mShadow.Get()) {
     const FVECTOR p = Position();
-    static_cast<CEfcShadow*>(mpShadow)->mVisible = std::hypot(p.x - 3500.0f, p.z - 3500.0f) <= 1200.0f ? 1 : 0;
+    shadow->mVisible = std::hypot(p.x - 3500.0f, p.z - 3500.0f) <= 1200.0f ? 1 : 0;
   }
   const FMATRIX face = Em037Billboard(Position());
   const auto place = [&](const FMATRIX& turn, float sx, float sy, float sz) {

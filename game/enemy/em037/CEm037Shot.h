@@ -9,6 +9,7 @@
 #include "game/world/CDraw.h"
 #include "high/work/CWorkRef.h"
 
+class CEfcShadow;
 class CEm037ShotCtrl;
 
 constexpr float EM037_SHOT_FLOOR = 560.0f;
@@ -64,7 +65,7 @@ class CEm037Shot : public CEm037Shell {
   uint16_t mHaloSpin[2] = {};
   FMATRIX mCoreTurn;
   TWorkRef<CEm037ShotCtrl> mCtrl;
-  CWork* mpShadow = nullptr;
+  TWorkRef<CEfcShadow> mShadow;  // checked: the shadow may end on its own
 
  private:
   void EndShot(bool green);

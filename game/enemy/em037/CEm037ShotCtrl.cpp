@@ -15,9 +15,7 @@ int CEm037ShotCtrl::RecordIndex() {
 
 void CEm037ShotCtrl::PreMove() {
   CEm037Shell::PreMove();
-  for (CEm037ShlEffCtrl*& g : mpGlow) {
-    if (g != nullptr && g->IsGone()) g = nullptr;
-  }
+  for (TWorkRef<CEm037ShlEffCtrl>& g : mGlow) g.DropGone();
 }
 
 void CEm037ShotCtrl::Setup() {
@@ -29,8 +27,8 @@ void CEm037ShotCtrl::Setup() {
 }
 
 void CEm037ShotCtrl::FlashGlows() {
-  for (CEm037ShlEffCtrl* g : mpGlow) {
-    if (g != nullptr) g->Flash();
+  for (const TWorkRef<CEm037ShlEffCtrl>& ref : mGlow) {
+    if (CEm037ShlEffCtrl* g = ref.GetLinked()) g->Flash();
   }
 }
 

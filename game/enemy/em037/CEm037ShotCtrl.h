@@ -46,5 +46,5 @@ class CEm037ShotCtrl : public CEm037Shell {
   float mInterval = 0.0f;
   int32_t mVolleys = 0;
   uint8_t mFinished = 0;
-  CEm037ShlEffCtrl* mpGlow[EM037_GLOWS] = {};
+  TWorkRef<CEm037ShlEffCtrl> mGlow[EM037_GLOWS];  // checked: a glow ends on its own
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/enemy/CNonPlayerDeath.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
@@ -88,6 +89,41 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostLivesEightyMovesThenForgetsItselfInItsOw
   }
   EXPECT_EQ(frames, 81) << "80 moves counting the timer down, the 81st ends it";
   EXPECT_EQ(owner->GetKept(NPD_KEPT_DEATH_EFFECT), nullptr);
+}
+
+// A ghost its owner no longer keeps (the other ghost's end forgot both) outlives the owner: once the
+// owner's work and bones are freed it copies nothing more, reads nothing of it and fades out in
+// its last pose.
+TEST_F(CNonPlayerDeathEffectTest, AGhostThatOutlivesItsOwnerKeepsItsLastPoseAndReadsNothingOfIt) {
+  test::EnemyPackage package;
+  SDeathEffectParam param;
+  param.owner = owner;
+  param.model = package.Item(test::ENEMY_ITEM_GHOST);
+  param.motion = package.Motions();
+  param.joints = owner->mpJointWork;  // as the game hands them: the owner's own joints
+  param.jointCount = NPD_JOINT_MAX;
+  CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param);
+  ASSERT_NE(ghost, nullptr);
+  ghost->Start();
+  owner->mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+  world.Frames(1);
+  owner->ForgetDeathWorks();
+  owner->RequestKill();
+  world.Frames(3);
+  ASSERT_TRUE(CWorkRef::Of(owner).IsEmpty()) << "the owner's work is freed";
+  ASSERT_FALSE(ghost->IsGone()) << "the ghost outlives it";
+  const FMATRIX pose = *ghost->mpJoint[0]->mpWorld;
+  world.Frames(1);
+  for (int r = 0; r < 4; ++r) {
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(ghost->mpJoint[0]->mpWorld->m[r][c], pose.m[r][c]) << "its last pose";
+  }
+  int frames = 1;
+  while (!ghost->IsGone() && frames < 100) {
+    world.Frames(1);
+    ++frames;
+  }
+  EXPECT_TRUE(ghost->IsGone()) << "it fades out as before";
+  EXPECT_LT(frames, 80);
 }
 
 TEST_F(CNonPlayerDeathEffectTest, AGhostWithoutItsModelRemovesItselfBeforeItsFirstMove) {

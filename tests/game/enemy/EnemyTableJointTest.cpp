@@ -193,7 +193,7 @@ const Case kCases[] = {
        auto* spawner = static_cast<CEm005*>(CEm005::CreateFrom(&r, load));
        if (spawner == nullptr) return Made{};
        spawner->Setup();
-       CEm005Shl00* part = spawner->mpCarried;
+       CEm005Shl00* part = spawner->Carried();
        return part != nullptr ? Made{part, &part->mTable, &part->mCollision} : Made{};
      }},
     {"CEm006",

@@ -22,6 +22,7 @@ class CPlayerActionTest : public ::testing::Test {
   void TearDown() override {
     gEfcPubStop.Clear();
     gEfcPubRemoval.Clear();
+    gWorkRate = CWorkRate();  // the gauge test raises the global rates
   }
 
   fake::Room room_;

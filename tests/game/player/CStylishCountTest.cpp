@@ -15,7 +15,10 @@ class CStylishCountTest : public ::testing::Test {
     gWorkRate = CWorkRate();
     gSystemData = CSystemData();
   }
-  void TearDown() override { gSystemData = CSystemData(); }
+  void TearDown() override {
+    gSystemData = CSystemData();
+    gWorkRate = CWorkRate();  // the drain tests raise the global rates
+  }
 
   void At(int rank, float points) {
     style_.mRank = rank;

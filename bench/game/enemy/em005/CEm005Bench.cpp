@@ -87,7 +87,7 @@ void BM_SpawnersEnemiesAndBossFrame(benchmark::State& state) {
     if (auto* e = static_cast<CEm005*>(room.Stand(CEm005::CreateFrom(&r20, spawner.get()), x, 0.0f))) {
       ++made;
       for (int type = 1000; type <= 1002; ++type) e->SetMotionA(type);
-      for (const CEm005Shl01* shell : e->mpShells) shells += shell != nullptr ? 1 : 0;
+      for (int k = 0; k < EM005_SHELLS; ++k) shells += e->Shell(k) != nullptr ? 1 : 0;
     }
     SEnemyCreateData r24 = Record(24);
     made += room.Stand(CEm006::CreateFrom(&r24, enemy24.get()), x, 300.0f) != nullptr ? 1 : 0;

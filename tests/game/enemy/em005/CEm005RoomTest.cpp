@@ -138,7 +138,7 @@ TEST_F(SpawnerRoomTest, ASetScriptSpawnsTheFourClassesTheShellsHatchTheYoungAndT
     spawner->mEnemyCreateData.Param[2] = l.mode;
     test::ScriptRandom({test::FloatWord(l.roll), test::FloatWord(0.25)});
     spawner->SetMotionA(1000);
-    CEm005Shl01* shell = spawner->mpShells[0];
+    CEm005Shl01* shell = spawner->Shell(0);
     ASSERT_NE(shell, nullptr);
     const FVECTOR launched = shell->mPos;
     FVECTOR landed{};

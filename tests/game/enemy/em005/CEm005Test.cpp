@@ -89,7 +89,7 @@ struct SpawnerTest : ::testing::Test {
   }
   CEm005Shl01* LaunchedToStep4(Recording* enemy, int type = 1000) {
     enemy->SetMotionA(type);
-    CEm005Shl01* shell = enemy->mpShells[type - 1000];
+    CEm005Shl01* shell = enemy->Shell(type - 1000);
     if (shell == nullptr) return nullptr;
     FramesUntil([&] { return shell->mStep == 4; }, 400);
     return shell;
@@ -125,8 +125,8 @@ TEST_F(SpawnerTest, SetUpCarriesThePartOnBone9AndScalesTheBody) {
   ASSERT_NE(enemy, nullptr);
   ASSERT_FALSE(enemy->IsGone());
   EXPECT_EQ(enemy->mClass, 5);
-  ASSERT_NE(enemy->mpCarried, nullptr);
-  EXPECT_EQ(enemy->mpCarried->mpOwnerBone, enemy->mpJointWork[9]);
+  ASSERT_NE(enemy->Carried(), nullptr);
+  EXPECT_EQ(enemy->Carried()->mpOwnerBone, enemy->mpJointWork[9]);
   EXPECT_EQ(enemy->mpCom, static_cast<ICom*>(&enemy->mCom));
   for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(enemy->mBodyScale[k], 1.2f);
   EXPECT_EQ(enemy->Colour(0).alphaA, 60);
@@ -136,9 +136,9 @@ TEST_F(SpawnerTest, SetUpCarriesThePartOnBone9AndScalesTheBody) {
   // The part rides on bone 9 at its offset.
   world.Frames(1);
   FMATRIX expected;
-  Vu0MulMatrix(&expected, enemy->mpJointWork[9]->mpWorld, enemy->mpCarried->mAttach.GetMatrix());
-  EXPECT_NEAR(enemy->mpCarried->mWorld.m[3][1], expected.m[3][1], 1e-3f);
-  CEm005Shl00* part = enemy->mpCarried;
+  Vu0MulMatrix(&expected, enemy->mpJointWork[9]->mpWorld, enemy->Carried()->mAttach.GetMatrix());
+  EXPECT_NEAR(enemy->Carried()->mWorld.m[3][1], expected.m[3][1], 1e-3f);
+  CEm005Shl00* part = enemy->Carried();
   enemy->RequestKill();
   EXPECT_TRUE(part->IsGone());  // the part goes with its owner
   world.Frames(2);
@@ -179,23 +179,23 @@ TEST_F(SpawnerTest, MotionTypesPlayTableAOrLaunchAndReleaseShells) {
   EXPECT_EQ(enemy->mMotionBank, 1);
   EXPECT_EQ(enemy->mMotionNo, 4);
   enemy->SetMotionA(3);
-  EXPECT_EQ(enemy->mpCarried->mMotionKind, 8);
+  EXPECT_EQ(enemy->Carried()->mMotionKind, 8);
 
   enemy->SetMotionA(1000);
   enemy->SetMotionA(1001);
-  CEm005Shl01* first = enemy->mpShells[0];
-  CEm005Shl01* second = enemy->mpShells[1];
+  CEm005Shl01* first = enemy->Shell(0);
+  CEm005Shl01* second = enemy->Shell(1);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(first->mVariant, 0);
   EXPECT_EQ(second->mVariant, 1);
   enemy->SetMotionA(1001);
-  EXPECT_EQ(enemy->mpShells[0], first);
-  EXPECT_NE(enemy->mpShells[1], second);
+  EXPECT_EQ(enemy->Shell(0), first);
+  EXPECT_NE(enemy->Shell(1), second);
   EXPECT_FALSE(second->IsGone());  // the earlier shell flies on
   enemy->SetMotionA(1003);
   EXPECT_EQ(first->mReleased, 1);
-  EXPECT_EQ(enemy->mpShells[1]->mReleased, 1);
+  EXPECT_EQ(enemy->Shell(1)->mReleased, 1);
   EXPECT_EQ(second->mReleased, 0);
   enemy->RequestKill();
   world.Frames(1);
@@ -282,7 +282,7 @@ TEST_F(SpawnerTest, ThePartHidesWithTheBodyOnlyForIds20And21) {
     SCOPED_TRACE(id);
     Recording* enemy = MakeQuiet(id, package.get());
     ASSERT_NE(enemy, nullptr);
-    CModel* part = enemy->mpCarried->mDraw.GetModel();
+    CModel* part = enemy->Carried()->mDraw.GetModel();
     enemy->HideBody();
     EXPECT_EQ(part->IsPartVisible(0), id == 22);
     enemy->ShowBody();
@@ -298,7 +298,7 @@ TEST_F(SpawnerTest, TheMotionStepAdvancesThePartOnlyForId20) {
     SCOPED_TRACE(id);
     Recording* enemy = MakeQuiet(id, package.get());
     ASSERT_NE(enemy, nullptr);
-    CEm005Shl00* part = enemy->mpCarried;
+    CEm005Shl00* part = enemy->Carried();
     ASSERT_NE(part->mDraw.IsMotionSet(), 0);
     const float before = part->mDraw.GetFrame();
     for (int k = 0; k < 5; ++k) enemy->FollowGround();
@@ -313,9 +313,9 @@ TEST_F(SpawnerTest, ReleasedPartFalls10FramesAndFades20ToAlphaZero) {
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
-  CEm005Shl00* part = enemy->mpCarried;
+  CEm005Shl00* part = enemy->Carried();
   enemy->SetReaction(2001, nullptr);
-  EXPECT_EQ(enemy->mpCarried, nullptr);
+  EXPECT_EQ(enemy->Carried(), nullptr);
   const float y0 = part->mPos.y;
   world.Frames(1);  // let go
   EXPECT_EQ(part->mStep, 1);
@@ -337,7 +337,7 @@ TEST_F(SpawnerTest, ReleasedPartFalls10FramesAndFades20ToAlphaZero) {
   EXPECT_TRUE(part->IsGone());
   // The enemy lives on and makes a new part on reaction 2000.
   enemy->SetReaction(2000, nullptr);
-  EXPECT_NE(enemy->mpCarried, nullptr);
+  EXPECT_NE(enemy->Carried(), nullptr);
   enemy->RequestKill();
   world.Frames(1);
 }
@@ -346,22 +346,50 @@ TEST_F(SpawnerTest, AGoneCarriedPartIsForgottenAndSkipped) {
   test::BodyEnemyPackage package(5);
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
-  enemy->mpCarried->RequestKill();
+  enemy->Carried()->RequestKill();
   world.Frames(1);
-  EXPECT_EQ(enemy->mpCarried, nullptr);
+  EXPECT_EQ(enemy->Carried(), nullptr);
   enemy->HideBody();
   enemy->ShowBody();
   enemy->SetMotionA(2);
   enemy->FollowGround();
   enemy->SetMotionA(1000);  // leaves from bone 9
-  ASSERT_NE(enemy->mpShells[0], nullptr);
+  ASSERT_NE(enemy->Shell(0), nullptr);
   // A new part whose model cannot be set asks for its own removal and is not kept.
   enemy->mItems = CEmItems{};
   enemy->SetReaction(2000, nullptr);
-  EXPECT_EQ(enemy->mpCarried, nullptr);
+  EXPECT_EQ(enemy->Carried(), nullptr);
   world.Frames(1);
   enemy->RequestKill();
   world.Frames(1);
+}
+
+// A spawner destroyed before it ran (and a new spawner made after it): the carried part and the
+// launched spawn shell let it go without reading its memory or its bones; the part drops where it is.
+TEST_F(SpawnerTest, ThePartAndShellOfASpawnerDestroyedBeforeItRanLetItGoWithoutReadingIt) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  CEm005Shl00* part = enemy->Carried();
+  ASSERT_NE(part, nullptr);
+  enemy->SetMotionA(1000);
+  CEm005Shl01* shell = enemy->Shell(0);
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(part->mStep, 0);
+  ASSERT_EQ(part->mReleased, 0);
+  EXPECT_TRUE(enemy->Kill()) << "destroyed before it ran";
+  Recording* stranger = MakeQuiet(20, package.get());
+  ASSERT_NE(stranger, nullptr);
+  world.Frames(1);
+  EXPECT_EQ(part->mReleased, 1) << "an owner that went drops the part";
+  EXPECT_EQ(part->mStep, 1);
+  EXPECT_TRUE(shell->mOwnerWork.IsEmpty());
+  EXPECT_FALSE(shell->IsGone()) << "a launched shell flies on";
+  EXPECT_FALSE(stranger->IsGone());
+  EXPECT_EQ(stranger->Carried()->mReleased, 0) << "the new spawner keeps its own part";
+  stranger->RequestKill();
+  shell->RequestKill();
+  world.Frames(3);
 }
 
 TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
@@ -384,7 +412,7 @@ TEST_F(SpawnerTest, PartCameraFadeIs48Within150RisesTo200AndNoneBeyond) {
     const FVECTOR at{eye.x + c.distance, eye.y, eye.z, 1.0f};
     uint8_t value = 0;
     float ratio = -1.0f;
-    EXPECT_EQ(enemy->mpCarried->GetCameraFade(&value, &ratio, &at), c.fades);
+    EXPECT_EQ(enemy->Carried()->GetCameraFade(&value, &ratio, &at), c.fades);
     if (c.fades) {
       EXPECT_EQ(value, c.value);
     }
@@ -401,7 +429,7 @@ TEST_F(SpawnerTest, ShellTurns364AFrameAFullCircleInAbout180Frames) {
   ASSERT_NE(enemy, nullptr);
   world.Frames(1);
   enemy->SetMotionA(1000);
-  CEm005Shl01* shell = enemy->mpShells[0];
+  CEm005Shl01* shell = enemy->Shell(0);
   ASSERT_NE(shell, nullptr);
   EXPECT_EQ(shell->mAngle[0], static_cast<int16_t>(0xC71D));
   const int16_t yaw0 = shell->mAngle[1];
@@ -434,7 +462,7 @@ TEST_F(SpawnerTest, ReleasedShellFades60FramesAndHatchesNothing) {
   Recording* enemy = MakeQuiet(20, package.get());
   ASSERT_NE(enemy, nullptr);
   enemy->SetMotionA(1001);
-  CEm005Shl01* shell = enemy->mpShells[1];
+  CEm005Shl01* shell = enemy->Shell(1);
   ASSERT_NE(shell, nullptr);
   world.Frames(5);
   enemy->SetMotionA(1003);
@@ -445,6 +473,29 @@ TEST_F(SpawnerTest, ReleasedShellFades60FramesAndHatchesNothing) {
   EXPECT_TRUE(gHatched.empty());
   enemy->RequestKill();
   world.Frames(1);
+}
+
+// A spawn shell destroyed before it ran (and another shell made after it): the spawner lets it go
+// without reading its memory and releases no stranger.
+TEST_F(SpawnerTest, AShellDestroyedBeforeItRanIsLetGoUnreadByItsSpawner) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  enemy->SetMotionA(1001);
+  CEm005Shl01* shell = enemy->Shell(1);
+  ASSERT_NE(shell, nullptr);
+  EXPECT_TRUE(shell->Kill()) << "destroyed before it ran";
+  CEm005Shl01* stranger = CEm005Shl01::Create(&enemy->mEnemyCreateData, enemy->mItems, nullptr, nullptr, nullptr, 1, 0);
+  ASSERT_NE(stranger, nullptr);
+  stranger->Setup();
+  world.Frames(1);
+  EXPECT_EQ(enemy->Shell(1), nullptr);
+  enemy->SetMotionA(1003);
+  EXPECT_EQ(stranger->mReleased, 0) << "another shell is not released";
+  stranger->RequestKill();
+  enemy->RequestKill();
+  world.Frames(3);
 }
 
 TEST_F(SpawnerTest, LandingShellHatchesAt110AboveItselfThroughTheFactory) {

@@ -19,6 +19,7 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/GroupEnemyPackage.h"
@@ -107,6 +108,43 @@ struct Group : ::testing::Test {
     e->mThinkDelay = 0.0f;
   }
 };
+
+// A member's aura goes while the member does not look: ended from outside while a mission's pause
+// holds the enemies (effects go on) with another effect taking its memory, or destroyed before it
+// ran. The member lets it go without reading it, and its power-up's end leaves the other alone.
+TEST_F(Group, AnAuraThatWentIsLetGoUnreadAndTheEffectInItsMemoryLeftAlone) {
+  world.RegisterEffects({{3, 722}});
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "destroyed before it ran" : "ended while the member was held");
+    CEm017* e = Make(Record(35));
+    ASSERT_NE(e, nullptr);
+    e->BeginPowerUp();
+    auto* aura = static_cast<CEffectBase*>(e->mAura.Get());
+    ASSERT_NE(aura, nullptr);
+    CEffectBase* stranger = nullptr;
+    if (destroyed) {
+      EXPECT_TRUE(aura->Kill());
+      stranger = CEffectBase::Create(3, 722, nullptr, 0);
+      world.Frames(1);
+    } else {
+      const uintptr_t at = test::Address(aura);
+      {
+        test::PauseEnemies pause;
+        stranger = test::EndAndTakeOver(aura, [&] { world.Frames(1); });
+      }
+      ASSERT_NE(stranger, nullptr) << "the aura was not freed";
+      ASSERT_EQ(test::Address(stranger), at) << "the effect heap gave the aura's blocks to the next effect";
+      Frame(e);
+    }
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_TRUE(e->mAura.IsEmpty()) << "the member let its aura go";
+    e->EndPowerUp();
+    e->RequestKill();
+    EXPECT_FALSE(stranger->IsGone()) << "the member ended another effect";
+    stranger->RequestKill();
+    world.Frames(3);
+  }
+}
 
 TEST_F(Group, SetUpByIdTurnsTheAxisKindsToAQuarterTurnAndMakesOneController) {
   struct Case {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -670,6 +673,39 @@ TEST_F(Em027, AFallenMemberSendsTheOtherAwayAtOnce) {
   EXPECT_EQ(survivor->mRoleWord, 0x8000);
   EXPECT_TRUE(survivor->ThinkPair());
   EXPECT_EQ(survivor->mReqAction, 63);
+}
+
+// A member whose work went (destroyed before it ran, or ended and freed) leaves no entry behind:
+// the controller and the other member never read its memory, and the other member's partners,
+// rebuilt every frame from the controller's entries, no longer hold it.
+TEST_F(Em027, AMemberWhoseWorkWentLeavesNoEntryForTheControllerOrItsPartnerToRead) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 2);
+  for (const bool destroyed : {true, false}) {
+    SCOPED_TRACE(destroyed ? "destroyed before it ran" : "ended and freed");
+    CEm027* c = Pair();
+    ASSERT_NE(c, nullptr);
+    CEm026* gone = Member(c, 0);
+    CEm026* other = Member(c, 1);
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(other, nullptr);
+    if (destroyed) {
+      EXPECT_TRUE(gone->Kill());
+    } else {
+      world.Frames(1);
+      ASSERT_EQ(std::count(std::begin(other->mpPartner), std::end(other->mpPartner), gone), 1);
+      gone->RequestKill();
+      world.Frames(3);
+      ASSERT_TRUE(CWorkRef::Of(gone).IsEmpty()) << "the member's work is freed";
+    }
+    EXPECT_EQ(std::count(std::begin(c->mMember), std::end(c->mMember), gone), 0);
+    world.Frames(1);
+    EXPECT_FALSE(c->IsGone()) << "one member fights on";
+    EXPECT_EQ(c->mLiveNum, 1);
+    EXPECT_EQ(Member(c, 0), other) << "the living first";
+    EXPECT_EQ(std::count(std::begin(other->mpPartner), std::end(other->mpPartner), nullptr), 4);
+    gWorkMove.KillAll();
+    world.Frames(3);
+  }
 }
 
 // A controller that ended is let go by its members: they fight on alone and leave a later work in

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "game/enemy/em028/CEm028.h"
+#include "game/enemy/em028/CEm028Shl00.h"
 #include "game/enemy/em028/CEm028Shl01.h"
 #include "game/enemy/em028/CEm028Shl02.h"
 #include "game/enemy/em028/CEm028Shl03.h"
@@ -226,6 +228,47 @@ TEST_F(Shells, AnOrbEndsWithItsEffectThoughAnotherEffectTookItsMemory) {
   EXPECT_TRUE(orb->IsGone()) << "the orb waits on another effect";
   EXPECT_FALSE(stranger->IsGone()) << "the orb's end killed the effect in its memory";
   stranger->RequestKill();
+}
+
+// A boss destroyed before its shells and a satellite ran again (and a new boss made after it): each
+// lets it go without reading its memory and ends, as a shell whose boss went does; the new boss is
+// left alone.
+TEST_F(Shells, ShellsAndASatelliteWhoseBossWasDestroyedEndWithoutReadingIt) {
+  CEm028* boss = Make();
+  boss->StartAction(30);  // the blast's action
+  FMATRIX at;
+  Vu0UnitMatrix(&at);
+  const FVECTOR p = At(0.0f, 0.0f, 0.0f);
+  struct Kind {
+    const char* name;
+    CWork* (*make)(CEm028* boss, const FVECTOR& p, const FMATRIX& at);
+  };
+  const Kind kinds[] = {
+      {"homing orb", [](CEm028* b, const FVECTOR& q, const FMATRIX&) -> CWork* { return CEm028Shl02::Create(b, &q, 0.0f); }},
+      {"blast", [](CEm028* b, const FVECTOR&, const FMATRIX& m) -> CWork* { return CEm028Shl03::Create(b, &m); }},
+      {"pillar", [](CEm028* b, const FVECTOR& q, const FMATRIX&) -> CWork* { return CEm028Shl04::Create(b, &q); }},
+      {"wave beam", [](CEm028* b, const FVECTOR&, const FMATRIX&) -> CWork* { return CEm028Shl07::Create(b, nullptr, 0, 0, 0, 0.0f); }},
+      {"satellite", [](CEm028* b, const FVECTOR& q, const FMATRIX&) -> CWork* { return CEm028Shl00::Create(b, &q, false); }},
+  };
+  std::vector<CWork*> shells;
+  for (const Kind& k : kinds) {
+    CWork* shell = k.make(boss, p, at);
+    ASSERT_NE(shell, nullptr) << k.name;
+    shell->Move();
+    ASSERT_FALSE(shell->IsGone()) << k.name;
+    shells.push_back(shell);
+  }
+  EXPECT_TRUE(boss->Kill()) << "destroyed before it ran";
+  CEm028* stranger = Make();
+  ASSERT_NE(stranger, nullptr);
+  const int live = stranger->mLiveSatellites;
+  for (size_t i = 0; i < shells.size(); ++i) {
+    SCOPED_TRACE(kinds[i].name);
+    shells[i]->Move();
+    EXPECT_TRUE(shells[i]->IsGone()) << "a shell whose boss went ends";
+  }
+  EXPECT_FALSE(stranger->IsGone());
+  EXPECT_EQ(stranger->mLiveSatellites, live) << "the new boss is told of no satellite of the old one";
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ TEST_F(Em037Shell, TheGlowStartsAtOnceAndTheDeathLockEndsItWithoutTheFlash) {
     ASSERT_GT(len, 0.0f);
     EXPECT_NEAR((b.m[2][0] * n[0] + b.m[2][1] * n[1] + b.m[2][2] * n[2]) / len, 0.0f, 1e-4f);
     EXPECT_FLOAT_EQ(b.m[3][0], 3900.0f);
-    ASSERT_NE(glow->mpLoop, nullptr);
-    EXPECT_EQ(glow->mpLoop->mEndFlag, 1) << "the loop ends gently";
+    ASSERT_NE(glow->mLoop.Get(), nullptr);
+    EXPECT_EQ(glow->mLoop.Get()->mEndFlag, 1) << "the loop ends gently";
   }
   CEm037ShlEffCtrl* late = CEm037ShlEffCtrl::Create(boss, &m, 100.0f, 5.0f, 0);
   world.Frames(3);
@@ -177,6 +177,72 @@ TEST_F(Em037Shell, AShotWhoseControllerWentBeforeItsFirstFrameEndsAndLeavesTheNe
     stranger->RequestKill();
     world.Frames(3);
   }
+}
+
+// A boss destroyed before it ran (and a new boss made after it): its orb, its controllers and its
+// shells read nothing of it, end, and leave the new boss alone.
+TEST_F(Em037Shell, TheOrbAndShellsOfABossDestroyedBeforeItRanEndWithoutReadingIt) {
+  SEnemyCreateData record = Record();
+  auto* boss = static_cast<CEm037*>(CEm037::CreateSized(&record, package.data(), package.Size()));
+  ASSERT_NE(boss, nullptr);
+  boss->Move();  // its set-up makes the orb
+  CEm037Ball* ball = boss->Ball();
+  ASSERT_NE(ball, nullptr);
+  FMATRIX m = boss->mBodyMatrix;
+  m.m[3][1] = 700.0f;
+  CEm037Shl00Ctrl* ctrl = CEm037Shl00Ctrl::Create(boss);
+  ASSERT_NE(ctrl, nullptr);
+  struct Made {
+    const char* name;
+    CWork* work;
+    int list;
+  };
+  const Made made[] = {
+      {"orb", ball, ENEMY_WORK_LIST},
+      {"controller", ctrl, EM037_SHELL_WORK_LIST},
+      {"lobbed shot", CEm037Shl00::Create(boss, &m, 0, ctrl), EM037_SHELL_WORK_LIST},
+      {"bomb controller", CEm037Shl04Ctrl::Create(boss, 0.0f, 10.0f, 100.0f), EM037_SHELL_WORK_LIST},
+      {"pillar", CEm037Shl05::Create(boss), EM037_SHELL_WORK_LIST},
+      {"blade", CEm037Shl07::Create(boss, 100.0f, 1.0f, 0.0f), EM037_SHELL_WORK_LIST},
+      {"glow", CEm037ShlEffCtrl::Create(boss, &m, 100.0f, 0.0f, 0), EM037_SHELL_WORK_LIST},
+  };
+  for (const Made& w : made) ASSERT_NE(w.work, nullptr) << w.name;
+  EXPECT_TRUE(boss->Kill()) << "destroyed before it ran";
+  EXPECT_EQ(gpCameraFinalBoss, nullptr) << "the boss camera lets it go";
+  CEm037* stranger = Spawn();
+  ASSERT_NE(stranger, nullptr);
+  CEm037Ball* strangersBall = stranger->Ball();
+  stranger->mThinkNo = 117;  // keep the new boss still
+  stranger->mActionNo = 27;
+  world.Frames(10);  // the glow fades out over its last frames
+  for (const Made& w : made) EXPECT_FALSE(em037::Alive(w.work, w.list)) << w.name << " ends without its boss";
+  EXPECT_TRUE(em037::Alive(stranger, ENEMY_WORK_LIST)) << "the new boss is left alone";
+  EXPECT_EQ(stranger->Ball(), strangersBall);
+  EXPECT_TRUE(em037::Alive(strangersBall, ENEMY_WORK_LIST));
+}
+
+// A controller's muzzle glows destroyed before they ran (and a glow made after them): the
+// controller lets them go without reading them and flashes no stranger.
+TEST_F(Em037Shell, GlowsDestroyedBeforeTheyRanAreLetGoUnreadByTheirController) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 117;  // keep the boss still
+  boss->mActionNo = 27;
+  CEm037Shl00Ctrl* ctrl = CEm037Shl00Ctrl::Create(boss);
+  ASSERT_NE(ctrl, nullptr);
+  ctrl->Move();  // its set-up places the two glows
+  std::vector<CEm037ShlEffCtrl*> glows = Live<CEm037ShlEffCtrl>();
+  ASSERT_EQ(glows.size(), 2u);
+  for (CEm037ShlEffCtrl* g : glows) EXPECT_TRUE(g->Kill()) << "destroyed before it ran";
+  FMATRIX m = boss->mBodyMatrix;
+  CEm037ShlEffCtrl* stranger = CEm037ShlEffCtrl::Create(boss, &m, 100.0f, 50.0f, 0);
+  ASSERT_NE(stranger, nullptr);
+  world.Frames(1);
+  ctrl->FlashGlows();
+  EXPECT_EQ(Live<CEm037ShlEffCtrl>().size(), 1u);
+  stranger->RequestKill();
+  ctrl->RequestKill();
+  world.Frames(3);
 }
 
 TEST_F(Em037Shell, FanAnglesAndTheMuzzleSequence) {
@@ -314,9 +380,9 @@ TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
   boss->mActionNo = 27;
   CEm037Shl04Ctrl* ctrl = CEm037Shl04Ctrl::Create(boss, 0.0f, 20.0f, 10000.0f);
   ASSERT_NE(ctrl, nullptr);
-  const int made = Until([&] { return ctrl->mpBomb != nullptr; }, 100);
+  const int made = Until([&] { return !ctrl->mBomb.IsEmpty(); }, 100);
   EXPECT_NEAR(made, 22, 2);
-  CEm037Shl04* bomb = ctrl->mpBomb;
+  CEm037Shl04* bomb = ctrl->mBomb.GetLinked();
   EXPECT_EQ(ctrl->mBusy, 1);
   EXPECT_EQ(boss->mShl04Count, 1);
   world.Frames(2);
