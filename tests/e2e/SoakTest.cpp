@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -375,7 +376,11 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   bool wasOnTitle = false;
   test::HeapUse titleUse;
   long residentAtTenth = 0;
-  long liveAtTenth = 0;
+  // The general heap's live memory rises and falls with the screen (a movie's decoder, a room's
+  // pictures): its lowest level over the second tenth of the run and over the last tenth show
+  // whether anything is left behind.
+  long earlyFloor = LONG_MAX;
+  long lateFloor = LONG_MAX;
   Reached reached;
   Reached::Seen seen;
   std::vector<std::string> returns;
@@ -411,10 +416,10 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
                   reached.titleReturns, reached.deaths);
       std::fflush(stdout);
     }
-    if (frame == frames / 10) {
-      residentAtTenth = ResidentKilobytes();
-      liveAtTenth = LiveKilobytes();
-    }
+    if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
+    const long live = LiveKilobytes();
+    if (frame > frames / 10 && frame <= 2 * (frames / 10)) earlyFloor = std::min(earlyFloor, live);
+    if (frame > frames - frames / 10) lateFloor = std::min(lateFloor, live);
     if (frames >= 10 && frame % (frames / 10) == 0) {
       std::printf("soak: frame %d, resident %ld kB, live %ld kB, heaps %s\n", frame, ResidentKilobytes(), LiveKilobytes(),
                   test::HeapUse::Now().Text().c_str());
@@ -422,20 +427,20 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     }
   }
   const long residentAtEnd = ResidentKilobytes();
-  const long liveAtEnd = LiveKilobytes();
   std::string rooms;
   for (int room : reached.roomNumbers) rooms += " " + std::to_string(room);
   std::printf(
       "soak: %d frames; %d rooms entered (rooms%s), %d returns to the title, %d deaths, %d pauses, %d status menus, "
-      "%d shops, %d results; resident %ld kB, live %ld kB at frame %d; resident %ld kB, live %ld kB at the end\n",
+      "%d shops, %d results; resident %ld kB at frame %d, %ld kB at the end; live at least %ld kB over the second "
+      "tenth, %ld kB over the last\n",
       frames, reached.rooms, rooms.c_str(), reached.titleReturns, reached.deaths, reached.pauses, reached.statusMenus,
-      reached.shops, reached.results, residentAtTenth, liveAtTenth, frames / 10, residentAtEnd, liveAtEnd);
+      reached.shops, reached.results, residentAtTenth, frames / 10, residentAtEnd, earlyFloor, lateFloor);
   std::string memory;
   for (const std::string& line : returns) memory += "  title return at frame " + line + "\n";
   std::printf("%s", memory.c_str());
   EXPECT_TRUE(titleSeen) << "the title came up";
   if (frames >= 10000) {
-    EXPECT_LE(liveAtEnd, liveAtTenth + liveAtTenth / 20) << "the general heap's live memory grew";
+    EXPECT_LE(lateFloor, earlyFloor + earlyFloor / 20) << "the general heap's live memory grew";
     // A long soak gets everywhere the sample leads: both rooms, a death, the menus, a mission's
     // result and the title again.
     EXPECT_GE(reached.rooms, 4);
