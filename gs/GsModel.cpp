@@ -233,6 +233,11 @@ constexpr uint32_t BATCH = 32;
   return x * x + y * y + z * z;
 }
 
+// The helpers below, used with eight lanes, are always inlined into the wide batch loop, so no
+// call passes an eight-lane value across the plain build's calling convention; the compiler's
+// note on that convention does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 // The length from its square by four Newton steps from a fixed first guess; the scale to unit
 // length is its reciprocal.
 template <class V>
