@@ -49,10 +49,14 @@ uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int
 
 void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }
 
-int UidBottomLineY() {
+// Rows given for each display mode: in field mode the row of the 224-line screen, which the font
+// reaches from twice it (it halves the rows it is given there, as for every other text).
+int UidFieldRowY(int field, int frame) {
   const int offset = gGraphEnv.offsetY;
-  return gGraphEnv.displayHeight <= kFieldModeLines ? 222 - offset : 445 - offset;
+  return gGraphEnv.displayHeight <= kFieldModeLines ? 2 * (field - offset) : frame - offset;
 }
+
+int UidBottomLineY() { return UidFieldRowY(222, 445); }
 
 uint32_t UidCycleColour() {
   constexpr float kDegree = 3.14159265358979f / 180.0f;
@@ -63,9 +67,6 @@ uint32_t UidCycleColour() {
   return 0x80000000u | byte(120.0f) << 16 | byte(60.0f) << 8 | byte(0.0f);
 }
 
-int UidFieldRowY(int field, int frame) {
-  return (gGraphEnv.displayHeight <= kFieldModeLines ? field : frame) - gGraphEnv.offsetY;
-}
 
 void UidDrawGuideLine(int message) {
   const int width = UidTextWidth(gMessage.DrawMessageNoUpload(message, 0));

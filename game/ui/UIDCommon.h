@@ -73,11 +73,12 @@ int UidCentredX(int message, int size = 0);
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size = 0);
 // The veil behind a popup.
 void UidDrawVeil();
-// The y of the screen's bottom text line: 222 - v in field mode, else 445 - v, v being the
-// display's vertical offset.
+// The y to draw the screen's bottom text line at: row 222 - v of the screen in field mode, else
+// 445 - v, v being the display's vertical offset.
 int UidBottomLineY();
-// A text row placed apart for the two display heights: `field` in field mode, else `frame`, less
-// the display's vertical offset.
+// The y to draw a text at on a row placed apart for the two display heights: row `field` - v of
+// the screen in field mode, else `frame` - v. Texts take rows of the full frame and are halved in
+// field mode, so a field row is given as twice itself.
 int UidFieldRowY(int field, int frame);
 // A guide text on the bottom line, right-aligned to x = 472.
 void UidDrawGuideLine(int message);

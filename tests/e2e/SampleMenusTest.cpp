@@ -265,6 +265,16 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   const float* box = sample::SAMPLE_ROOM_PICTURE_BOX;
   const uint32_t picture = pixel({box[0] + 4.0f, box[3] - 4.0f});
   EXPECT_GT(Green8(picture), Red8(picture) + 30) << std::hex << picture;
+  // The guide line stands on the screen's bottom text row, right-aligned to x 472 of the 512-wide
+  // screen (216 right of the centre): its letters lie in the screen's last rows.
+  int guideInk = 0;
+  for (int row = screen.Row(-160.0f); row < shot.height; ++row) {
+    for (int column = screen.Column(40.0f); column < screen.Column(216.0f); ++column) {
+      const uint32_t p = shot.pixels[static_cast<size_t>(row) * shot.width + column];
+      if (Brightness(p) > kMenuInk && std::abs(Red8(p) - Blue8(p)) < 16) ++guideInk;
+    }
+  }
+  EXPECT_GT(guideInk, 40) << "the guide line's letters on the bottom row";
 
   // Decide zooms on the room under the cursor, putting it at the map's centre at 1.2 times its
   // size; decide again restores the map's view.

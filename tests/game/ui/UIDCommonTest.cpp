@@ -74,16 +74,21 @@ TEST_F(UIDTextTest, ATextIsCentredOnTheScreenAndTheGuideLineFollowsTheDisplay) {
   EXPECT_EQ(UidCentredX(7), 206);
   EXPECT_EQ(UidCentredX(99), 256) << "not registered: nothing to measure";
 
+  // The bottom line is row 222 - v of the 224-line screen and row 445 - v of the 448-line one;
+  // texts are given rows of the full frame and halved in field mode, so the field row comes as
+  // twice itself. A row placed apart for each height (170 or 324) goes the same way.
   struct Case {
     int16_t displayHeight;
     int16_t offset;
     int y;
+    int help;
   };
-  const Case cases[] = {{224, 0, 222}, {224, 3, 219}, {448, 0, 445}, {448, -2, 447}};
+  const Case cases[] = {{224, 0, 444, 340}, {224, 3, 438, 334}, {224, 16, 412, 308}, {448, 0, 445, 324}, {448, -2, 447, 326}};
   for (const Case& c : cases) {
     gGraphEnv.displayHeight = c.displayHeight;
     gGraphEnv.offsetY = c.offset;
     EXPECT_EQ(UidBottomLineY(), c.y) << c.displayHeight << " " << c.offset;
+    EXPECT_EQ(UidFieldRowY(170, 324), c.help) << c.displayHeight << " " << c.offset;
   }
 }
 
