@@ -29,6 +29,24 @@ constexpr int kMapTitleFile = 3911;
 constexpr int kMapFile = 3912;
 constexpr int kRoomPictureFile = 3913;  // + the room's name index 0 to 2
 
+// An index's frame: a rule under the heading and one beside the column.
+SampleSheet IndexFrame() {
+  SampleSheet frame(1, 2);
+  const float rule[4] = {-230.0f, 152.0f, 230.0f, 155.0f};
+  const float column[4] = {-10.0f, -160.0f, -7.0f, 140.0f};
+  frame.Panel(0, rule);
+  frame.Panel(1, column);
+  return frame;
+}
+
+// An index's caption, right of the column.
+SampleSheet IndexCaption(const char* text) {
+  SampleSheet caption(1, 1);
+  const float box[4] = {20.0f, 120.0f, 230.0f, 140.0f};
+  caption.Text(0, text, box);
+  return caption;
+}
+
 // ---- the index (818) ----
 
 Bytes IndexFile() {
@@ -46,16 +64,9 @@ Bytes IndexFile() {
     labels.PlaceJoint(entry, (SAMPLE_STATUS_ENTRY_LEFT + SAMPLE_STATUS_ENTRY_RIGHT) / 2.0f, y);
     labels.Text(entry, SAMPLE_STATUS_ENTRIES[entry - 1], box, entry, true);
   }
-  // 2: the frame: a rule under the heading and one beside the column.
-  SampleSheet frame(1, 2);
-  const float rule[4] = {-230.0f, 152.0f, 230.0f, 155.0f};
-  const float column[4] = {-10.0f, -160.0f, -7.0f, 140.0f};
-  frame.Panel(0, rule);
-  frame.Panel(1, column);
-  // 3: the first character's caption (the rival's menu hides it).
-  SampleSheet caption(1, 1);
-  const float captionBox[4] = {20.0f, 120.0f, 230.0f, 140.0f};
-  caption.Text(0, "FIRST CHARACTER", captionBox);
+  // 2: the frame; 3: the caption (the rival's menu hides it).
+  SampleSheet frame = IndexFrame();
+  SampleSheet caption = IndexCaption("FIRST CHARACTER");
   // 4: the entries' marks before the labels, part e on joint e; part 0 the index hides.
   SampleSheet icons(8, 6);
   icons.ReserveRows(24);
@@ -94,16 +105,9 @@ Bytes FileIndexFile() {
     labels.PlaceJoint(entry + 2, (SAMPLE_FILE_ENTRY_LEFT + SAMPLE_FILE_ENTRY_RIGHT) / 2.0f, y);
     labels.Text(entry + 1, SAMPLE_FILE_ENTRIES[entry], box, entry + 2, true);
   }
-  // 2: the frame: a rule under the heading and one beside the column.
-  SampleSheet frame(1, 2);
-  const float rule[4] = {-230.0f, 152.0f, 230.0f, 155.0f};
-  const float column[4] = {-10.0f, -160.0f, -7.0f, 140.0f};
-  frame.Panel(0, rule);
-  frame.Panel(1, column);
-  // 3: the first character's caption (the rival's menu hides it).
-  SampleSheet caption(1, 1);
-  const float captionBox[4] = {20.0f, 120.0f, 230.0f, 140.0f};
-  caption.Text(0, "RECORDS", captionBox);
+  // 2: the frame; 3: the caption (the rival's menu hides it).
+  SampleSheet frame = IndexFrame();
+  SampleSheet caption = IndexCaption("RECORDS");
   // 4: the entries' marks before the labels, part e on joint e + 1 (e = 0 to 5), showing cell e + 1
   // (the picture's first cell is left blank).
   SampleSheet icons(8, 6);
