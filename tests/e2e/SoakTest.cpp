@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <iterator>
@@ -377,10 +376,10 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   test::HeapUse titleUse;
   long residentAtTenth = 0;
   // The general heap's live memory rises and falls with the screen (a movie's decoder, a room's
-  // pictures): its lowest level over the second tenth of the run and over the last tenth show
-  // whether anything is left behind.
-  long earlyFloor = LONG_MAX;
-  long lateFloor = LONG_MAX;
+  // pictures), so it is judged where the game comes back to the same screen: at each return to the
+  // title after the first fifth of the run it is at most 5% above its highest at the title before.
+  long titleLive = 0;
+  long titleLiveLimit = 0;
   Reached reached;
   Reached::Seen seen;
   std::vector<std::string> returns;
@@ -391,6 +390,13 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
     reached.Look(&seen);
     const bool onTitle = OnTitle();
     if (onTitle && !wasOnTitle) {
+      const long live = LiveKilobytes();
+      if (frame <= frames / 5) {
+        titleLive = std::max(titleLive, live);
+      } else if (frames >= 10000) {
+        EXPECT_LE(live, titleLive + titleLive / 20) << "the general heap's live memory at the title, frame " << frame;
+        titleLiveLimit = std::max(titleLiveLimit, live);
+      }
       if (!titleSeen) {
         titleUse = test::HeapUse::Now();
         titleSeen = true;
@@ -417,9 +423,6 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
       std::fflush(stdout);
     }
     if (frame == frames / 10) residentAtTenth = ResidentKilobytes();
-    const long live = LiveKilobytes();
-    if (frame > frames / 10 && frame <= 2 * (frames / 10)) earlyFloor = std::min(earlyFloor, live);
-    if (frame > frames - frames / 10) lateFloor = std::min(lateFloor, live);
     if (frames >= 10 && frame % (frames / 10) == 0) {
       std::printf("soak: frame %d, resident %ld kB, live %ld kB, heaps %s\n", frame, ResidentKilobytes(), LiveKilobytes(),
                   test::HeapUse::Now().Text().c_str());
@@ -431,16 +434,15 @@ TEST(SampleSoak, RandomInputReachesTheGamesScreensAndKeepsItWholeAndItsMemorySte
   for (int room : reached.roomNumbers) rooms += " " + std::to_string(room);
   std::printf(
       "soak: %d frames; %d rooms entered (rooms%s), %d returns to the title, %d deaths, %d pauses, %d status menus, "
-      "%d shops, %d results; resident %ld kB at frame %d, %ld kB at the end; live at least %ld kB over the second "
-      "tenth, %ld kB over the last\n",
+      "%d shops, %d results; resident %ld kB at frame %d, %ld kB at the end; live at the title at most %ld kB "
+      "in the first fifth, %ld kB after it\n",
       frames, reached.rooms, rooms.c_str(), reached.titleReturns, reached.deaths, reached.pauses, reached.statusMenus,
-      reached.shops, reached.results, residentAtTenth, frames / 10, residentAtEnd, earlyFloor, lateFloor);
+      reached.shops, reached.results, residentAtTenth, frames / 10, residentAtEnd, titleLive, titleLiveLimit);
   std::string memory;
   for (const std::string& line : returns) memory += "  title return at frame " + line + "\n";
   std::printf("%s", memory.c_str());
   EXPECT_TRUE(titleSeen) << "the title came up";
   if (frames >= 10000) {
-    EXPECT_LE(lateFloor, earlyFloor + earlyFloor / 20) << "the general heap's live memory grew";
     // A long soak gets everywhere the sample leads: both rooms, a death, the menus, a mission's
     // result and the title again.
     EXPECT_GE(reached.rooms, 4);
