@@ -32,6 +32,25 @@ Page* PageReady(int step) {
   return page != nullptr && page->mStep[0] == step && gFadeControl.IsEnd() != 0 ? page : nullptr;
 }
 
+// The status menu's way out, on the whole-game fixture's pad steps.
+struct StatusMenu : SampleGameTest {
+  // From the status index: cancel leaves the menu for the pause menu, and START resumes play in
+  // `room`.
+  static void LeaveForRoom(test::GameRun& game, int room) {
+    Press(game, kCancelButton);
+    ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; },
+                            300),
+              0)
+        << "room state " << test::GameRun::Room()->GetState();
+    for (int i = 0; i < 30; ++i) game.Frame();
+    game.pad().Keys({host::KEY_ESCAPE});
+    game.Frame();
+    game.pad().Keys({});
+    EXPECT_GE(game.RunUntil(InRoom(room), 300), 0) << "room state " << test::GameRun::Room()->GetState();
+    for (int i = 0; i < 60; ++i) game.Frame();
+  }
+};
+
 TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPages) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
@@ -104,16 +123,7 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   // play.
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
-            0)
-      << "room state " << test::GameRun::Room()->GetState();
-  for (int i = 0; i < 30; ++i) game.Frame();
-  game.pad().Keys({host::KEY_ESCAPE});
-  game.Frame();
-  game.pad().Keys({});
-  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
-  for (int i = 0; i < 60; ++i) game.Frame();
+  StatusMenu::LeaveForRoom(game, sample::SAMPLE_FIRST_ROOM);
 }
 
 // The file tab: FILE on the index opens its index of six entries in the sample's letters, the one
@@ -175,16 +185,7 @@ TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
   EXPECT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kFileEntry);
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
-            0)
-      << "room state " << test::GameRun::Room()->GetState();
-  for (int i = 0; i < 30; ++i) game.Frame();
-  game.pad().Keys({host::KEY_ESCAPE});
-  game.Frame();
-  game.pad().Keys({});
-  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_FIRST_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
-  for (int i = 0; i < 60; ++i) game.Frame();
+  StatusMenu::LeaveForRoom(game, sample::SAMPLE_FIRST_ROOM);
 }
 
 // The map tab: after the first room and into the second, MAP on the index opens the map page in
@@ -299,15 +300,7 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
   EXPECT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kMapEntry);
   EXPECT_EQ(FindScreen<CUIDStatusMap>(), nullptr);
-  Press(game, kCancelButton);
-  ASSERT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE && FindScreen<CUIDPause>() != nullptr; }, 300),
-            0);
-  for (int i = 0; i < 30; ++i) game.Frame();
-  game.pad().Keys({host::KEY_ESCAPE});
-  game.Frame();
-  game.pad().Keys({});
-  EXPECT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 300), 0) << "room state " << test::GameRun::Room()->GetState();
-  for (int i = 0; i < 60; ++i) game.Frame();
+  StatusMenu::LeaveForRoom(game, sample::SAMPLE_SECOND_ROOM);
 }
 
 // ---- The customize shop ----
