@@ -132,15 +132,6 @@ void CItem::BuildWorld(FMATRIX* world, const FVECTOR& position) const {
   Vu0MulMatrix(world, &mParent, &local);
 }
 
-void CItem::ForgetGone(CEffectBase** effect) {
-  if (*effect != nullptr && (*effect)->IsGone()) *effect = nullptr;
-}
-
-void CItem::EndEffect(CEffectBase** effect) {
-  if (*effect != nullptr && !(*effect)->IsGone()) (*effect)->RequestKill();
-  *effect = nullptr;
-}
-
 // ---- CItemKey ----
 
 CItemKey* CItemKey::Create(const FMATRIX* parent, const SItemEntry& entry) {
@@ -165,19 +156,19 @@ void CItemKey::Move() {
 
 void CItemKey::Setup() {
   BuildWorld(&mWorld, mEntry.position);
-  mpEffect = CEffectBase::CreateStd(EFFECT_KIND_VALUE, 160, &mWorld);
-  if (mpEffect == nullptr) {
+  CEffectBase* glow = CEffectBase::CreateStd(EFFECT_KIND_VALUE, 160, &mWorld);
+  if (glow == nullptr) {
     RequestKill();
     return;
   }
-  mpEffect->mEndFlag = 1;
+  glow->mEndFlag = 1;
+  mEffect = glow;
   mStep[0] = 1;
 }
 
 void CItemKey::Update() {
   UpdateSpeed();
-  ForgetGone(&mpEffect);
-  if (mpEffect == nullptr || mpEffect->IsEnd()) {
+  if (mEffect.IsOver()) {
     RequestKill();
     return;
   }
@@ -207,7 +198,7 @@ void CItemKey::Collect() {
   if (mEntry.kind == 0) game->mOrbTotal += 1;
 }
 
-void CItemKey::OnKillRequest() { EndEffect(&mpEffect); }
+void CItemKey::OnKillRequest() { mEffect.Kill(); }
 
 // ---- creation ----
 

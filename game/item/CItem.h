@@ -3,6 +3,7 @@
 // event objects call.
 #include <cstdint>
 
+#include "high/effect/CEffectRef.h"
 #include "high/work/CWork.h"
 #include "low/Vu0.h"
 
@@ -56,10 +57,6 @@ class CItem : public CWork {
  protected:
   // The world matrix: turned by the yaw, moved to the position, then the parent.
   void BuildWorld(FMATRIX* world, const FVECTOR& position) const;
-  // Forgets an effect that is free, asked to end or dead.
-  static void ForgetGone(CEffectBase** effect);
-  // Asks a still living effect to end and forgets it.
-  static void EndEffect(CEffectBase** effect);
 };
 
 class CItemKey : public CItem {
@@ -74,7 +71,7 @@ class CItemKey : public CItem {
   void PreMove() override {}
 
   FMATRIX mWorld;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;  // checked: the glow may end and go while the key does not run
 
  private:
   void Setup();
@@ -91,7 +88,7 @@ class CItemOrb : public CItem {
   void Draw() override {}
   void OnKillRequest() override;
   void PostMove() override {}
-  void PreMove() override;
+  void PreMove() override {}
 
   void SetLife(float frames) {
     mTimed = 1;
@@ -115,7 +112,7 @@ class CItemOrb : public CItem {
   float mLandingHeight = 0.0f;
   float mBounceSpeed = 0.0f;
   FVECTOR mPos{0.0f, 0.0f, 0.0f, 1.0f};
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;  // checked, as the key's
   FMATRIX mWorld;
 
  private:

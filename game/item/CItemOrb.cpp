@@ -146,37 +146,38 @@ void CItemOrb::Setup() {
     KernelAssert(kind <= 21, "false", kSource, __LINE__);
     number = kSizeEffect[kind <= 21 ? SizeClass(kind) : 0];
   }
-  mpEffect = CEffectBase::Create(EFFECT_KIND_VALUE, number, nullptr, 0x40);
-  if (mpEffect == nullptr) {
+  CEffectBase* effect = CEffectBase::Create(EFFECT_KIND_VALUE, number, nullptr, 0x40);
+  if (effect == nullptr) {
     RequestKill();
     return;
   }
+  mEffect = effect;
   BuildWorld(&mWorld, mPos);
-  mpEffect->SetParent(nullptr, &mWorld, EFFECT_LINK_WHOLE);
-  mpEffect->mEndFlag = 1;
-  if (kind != ITEM_KIND_FRAGMENT && !IsPickup(kind)) Colour(mpEffect, kind);
-  if (mHidden != 0) mpEffect->mHide = 1;
+  effect->SetParent(nullptr, &mWorld, EFFECT_LINK_WHOLE);
+  effect->mEndFlag = 1;
+  if (kind != ITEM_KIND_FRAGMENT && !IsPickup(kind)) Colour(effect, kind);
+  if (mHidden != 0) effect->mHide = 1;
   mStep[0] = 1;
 }
 
 void CItemOrb::Update() {
   mTimer += 1.0f;
-  ForgetGone(&mpEffect);
-  if (mpEffect == nullptr || mpEffect->IsEnd()) {
+  CEffectBase* effect = mEffect.Get();
+  if (effect == nullptr || effect->IsEnd()) {
     RequestKill();
     return;
   }
   if (mHidden != 0) {
-    mpEffect->mHide = 1;
+    effect->mHide = 1;
     return;
   }
-  mpEffect->mHide = 0;
+  effect->mHide = 0;
   if (mTimed != 0 && mAttracted == 0) {
     const int frame = static_cast<int>(mTimer);
     if (mLife < 200.0f) {
-      mpEffect->mHide = frame % 3 == 0 ? 1 : 0;
+      effect->mHide = frame % 3 == 0 ? 1 : 0;
     } else if (mLife < 400.0f) {
-      mpEffect->mHide = frame % 8 == 0 ? 1 : 0;
+      effect->mHide = frame % 8 == 0 ? 1 : 0;
     }
     mLife -= mSpeed;
     if (mLife < 0.0f) {
@@ -311,6 +312,4 @@ bool CItemOrb::Collect(bool intoCollector) {
   return true;
 }
 
-void CItemOrb::PreMove() { ForgetGone(&mpEffect); }
-
-void CItemOrb::OnKillRequest() { EndEffect(&mpEffect); }
+void CItemOrb::OnKillRequest() { mEffect.Kill(); }

@@ -133,10 +133,10 @@ TEST_F(ItemTest, EffectBySizeClassAndKind) {
     PlayerAt(5000.0f, 0.0f, 0.0f);
     CItemOrb* orb = OrbAt(c.kind, 0.0f);
     env->Frame();
-    ASSERT_NE(orb->mpEffect, nullptr) << c.kind;
-    EXPECT_EQ(orb->mpEffect->mDataNo, c.effect) << c.kind;
+    ASSERT_NE(orb->mEffect.Get(), nullptr) << c.kind;
+    EXPECT_EQ(orb->mEffect.Get()->mDataNo, c.effect) << c.kind;
     const bool coloured = c.kind != 9 && c.kind < 16;
-    EXPECT_EQ(orb->mpEffect->mOverrideMode, coloured ? 2 : 0) << c.kind;
+    EXPECT_EQ(orb->mEffect.Get()->mOverrideMode, coloured ? 2 : 0) << c.kind;
     test::EffectEnv::EndAllWorks();
   }
 }
@@ -154,8 +154,8 @@ TEST_F(ItemTest, TimedOrbBlinksFasterNearItsEnd) {
     std::vector<int> hidden;
     for (int frame = 1; frame <= 9; ++frame) {
       env->Frame();
-      ASSERT_NE(orb->mpEffect, nullptr);
-      if (orb->mpEffect->mHide != 0) hidden.push_back(frame);
+      ASSERT_NE(orb->mEffect.Get(), nullptr);
+      if (orb->mEffect.Get()->mHide != 0) hidden.push_back(frame);
     }
     EXPECT_EQ(hidden, c.hiddenFrames) << c.life;
     EXPECT_EQ(orb->mLife, c.life - 9.0f);
@@ -332,6 +332,32 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
     ItemHeldKind = 255;
     test::EffectEnv::EndAllWorks();
     room->mediator.mpItemGet = &itemGet;
+  }
+}
+
+// A key item that does not run (its kind held by the event, or the item list paused by an event)
+// while its glow ends and goes, ends itself when it runs again, without reading the glow.
+TEST_F(ItemTest, AKeyWhoseGlowWentWhileItWasHeldEndsWithoutReadingIt) {
+  for (const bool paused : {false, true}) {
+    SItemEntry entry;
+    entry.kind = 40;
+    CItemKey* key = CItemKey::Create(nullptr, entry);
+    ASSERT_NE(key, nullptr);
+    env->Frame();
+    ASSERT_EQ(CountData(EFFECT_LIST_VALUE, 160), 1);
+    if (paused) {
+      gWorkMove.SetPause(ITEM_WORK_LIST, false);
+    } else {
+      ItemHeldKind = 40;
+    }
+    for (CWork* w = gWorkMove.GetHead(EFFECT_LIST_VALUE); w != nullptr; w = w->GetNext()) w->RequestKill();
+    env->Frames(3);  // the glow is destroyed
+    gWorkMove.ClearPause(ITEM_WORK_LIST);
+    ItemHeldKind = 255;
+    env->Frames(3);
+    EXPECT_FALSE(Alive(key)) << paused;
+    EXPECT_EQ(test::ItemWorks().size(), 0u) << paused;
+    test::EffectEnv::EndAllWorks();
   }
 }
 
