@@ -57,7 +57,7 @@ void CPl021Shl00::Setup() {
   }
   mVector[0] = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};
   BuildDirectionMatrix(mMove.velocity);
-  mpBladeEffect = AttachEffect(EFFECT_KIND_VALUE, kBladeEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
+  mBladeEffect = AttachEffect(EFFECT_KIND_VALUE, kBladeEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
   FVECTOR lockOn{};
   if (owner->GetLockOnPos(&lockOn)) {
     mAimPos = lockOn;
@@ -66,7 +66,7 @@ void CPl021Shl00::Setup() {
                       owner->mPos.z + Vu0CosAngle16(owner->mYaw) * kAimAhead, 1.0f};
   }
   mAimNow = mAimPos;
-  mpTrail = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 1);
+  mTrail = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 1);
 
   Pl000WriteEntry(&mList[0], COLLISION_ENTRY_ATTACK, 0, 0);
   Pl000WriteEntry(&mList[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_DEFENCE, 0, 1);
@@ -102,9 +102,8 @@ void CPl021Shl00::Draw() {
 }
 
 void CPl021Shl00::OnKillRequest() {
-  ReleaseEffect(&mpBladeEffect);
-  if (mpTrail != nullptr && !mpTrail->IsGone()) mpTrail->RequestKill();
-  mpTrail = nullptr;
+  ReleaseEffect(&mBladeEffect);
+  mTrail.Kill();
   mCollision.ReleaseAll();
 }
 
@@ -118,8 +117,6 @@ void CPl021Shl00::PostMove() {
 void CPl021Shl00::Move() {
   if (!KeepOwner()) return;
   UpdateSpeed();
-  ForgetIfGone(&mpBladeEffect);
-  if (mpTrail != nullptr && mpTrail->IsGone()) mpTrail = nullptr;
   switch (mStep[0]) {
     case STEP_SETUP: Setup(); break;
     case STEP_FLIGHT: Flight(); break;
@@ -182,7 +179,7 @@ void CPl021Shl00::Finish() {
 void CPl021Shl00::Flight() {
   UpdateAim();
   MoveConstSpeed(&mAimNow, SHELL_MOVE_FLY, mSpeed);
-  if (mpTrail != nullptr) mpTrail->Restart();
+  if (CAfterImage* trail = mTrail.Get()) trail->Restart();
   const int32_t homing = CheckHoming(&mAimNow);
   if (homing == SHELL_HOMING_TIMED_OUT) {
     ChangeStep(STEP_RETURN);

@@ -32,8 +32,8 @@ class CPl021Shl00 : public CPl021ShlBase {
   void AttackHit(const SAttackStatus* status, IActor* target, const FVECTOR* hit) override;
   void HitFeedback(const SAttackStatus* status, float damage, float factorA, float factorB, uint8_t killed) override;
 
-  CEffectBase* mpBladeEffect = nullptr;
-  CAfterImage* mpTrail = nullptr;
+  CEffectRef mBladeEffect;
+  TWorkRef<CAfterImage> mTrail;  // one-shot: it may end on its own
   FVECTOR mAimPos{};
   FVECTOR mAimNow{};
   float mFlightTime = 0.0f;

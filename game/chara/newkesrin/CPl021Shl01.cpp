@@ -178,9 +178,8 @@ void CPl021Shl01::SetSlot(int entry) {
 }
 
 void CPl021Shl01::SwordEffect() {
-  ForgetIfGone(&mpSwordEffect);
-  ReleaseEffect(&mpSwordEffect);
-  mpSwordEffect = AttachEffect(EFFECT_KIND_VALUE, kSwordEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
+  ReleaseEffect(&mSwordEffect);
+  mSwordEffect = AttachEffect(EFFECT_KIND_VALUE, kSwordEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
 }
 
 float CPl021Shl01::PullTime() const {
@@ -281,7 +280,6 @@ void CPl021Shl01::PlaceAtAimLayout(int index, float pull) {
 void CPl021Shl01::Move() {
   if (!KeepOwner()) return;
   UpdateSpeed();
-  ForgetIfGone(&mpSwordEffect);
   switch (mStep[0]) {
     case STEP_SETUP: Setup(); return;
     case STEP_RUN: break;
@@ -669,7 +667,7 @@ void CPl021Shl01::EndPhase() {
 }
 
 void CPl021Shl01::OnKillRequest() {
-  ReleaseEffect(&mpSwordEffect);
+  ReleaseEffect(&mSwordEffect);
   mCollision.ReleaseAll();
 }
 

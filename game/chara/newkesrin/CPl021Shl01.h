@@ -96,7 +96,7 @@ class CPl021Shl01 : public CPl021ShlBase {
   uint8_t mOwnerActive = 1;
   FVECTOR mDir{0.0f, 0.0f, 1.0f, 0.0f};
   FVECTOR mScaleVec{1.0f, 1.0f, 1.0f, 1.0f};
-  CEffectBase* mpSwordEffect = nullptr;
+  CEffectRef mSwordEffect;
   uint8_t mList[2 * COLLISION_ENTRY_BYTES] = {};
   uint8_t mShapes[2 * COLLISION_SHAPE_BYTES] = {};
 

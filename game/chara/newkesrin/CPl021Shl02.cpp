@@ -25,7 +25,7 @@ void CPl021Shl02::Setup() {
   mStep[0] = STEP_WAIT;
   mYaw = YawAngle(YawRadians(mDirection));
   BuildDirectionMatrix(mDirection);
-  mpCutEffect = AttachEffect(EFFECT_KIND_GENERATOR, kCutEffect, &mMatrix, EFFECT_LINK_UNSCALED, false);
+  mCutEffect = AttachEffect(EFFECT_KIND_GENERATOR, kCutEffect, &mMatrix, EFFECT_LINK_UNSCALED, false);
   int rows = 0;
   const SAttackStatus* table = OwnerAttackTable(&rows);
   Pl000WriteEntry(mList, COLLISION_ENTRY_ATTACK, 0, 0);
@@ -39,7 +39,7 @@ void CPl021Shl02::Setup() {
   mCutTime = Param(0x134);
 }
 
-void CPl021Shl02::OnKillRequest() { ReleaseEffect(&mpCutEffect); }
+void CPl021Shl02::OnKillRequest() { ReleaseEffect(&mCutEffect); }
 
 void CPl021Shl02::Move() {
   if (!KeepOwner()) return;
@@ -48,7 +48,6 @@ void CPl021Shl02::Move() {
     case STEP_SETUP: Setup(); break;
     case STEP_WAIT:
       // The volume is not registered while it waits: it cannot hit yet.
-      ForgetIfGone(&mpCutEffect);
       mCutTime -= mSpeed;
       if (mCutTime < 0.0f) {
         mStep[0] = STEP_STRIKE;
@@ -56,7 +55,6 @@ void CPl021Shl02::Move() {
       }
       break;
     case STEP_STRIKE:
-      ForgetIfGone(&mpCutEffect);
       mCutTime -= mSpeed;
       if (mCutTime < 0.0f) {
         mStep[0] = STEP_REMOVE;
@@ -67,7 +65,7 @@ void CPl021Shl02::Move() {
       mCollision.Update(0, mSpeed);
       break;
     case STEP_REMOVE:
-      ReleaseEffect(&mpCutEffect);
+      ReleaseEffect(&mCutEffect);
       RequestKill();
       break;
     default: KernelAssert(false, "false", kSource, __LINE__); break;

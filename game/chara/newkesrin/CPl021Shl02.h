@@ -18,7 +18,7 @@ class CPl021Shl02 : public CPl021ShlBase {
   void OnKillRequest() override;
   void HitFeedback(const SAttackStatus* status, float damage, float factorA, float factorB, uint8_t killed) override;
 
-  CEffectBase* mpCutEffect = nullptr;
+  CEffectRef mCutEffect;  // checked: it may end and go while the slash list is paused
   float mCutTime = 0.0f;
   uint8_t mCutAttackId = 9;
   FVECTOR mDirection{0.0f, 0.0f, 1.0f, 0.0f};

@@ -38,7 +38,7 @@ CWork* CPl021Shl03::Create(CPlayer* owner, const FMATRIX* boneMatrix, int16_t ya
 
 void CPl021Shl03::Setup() {
   CPlayer* owner = GetPlayer();
-  mpWaveEffect = AttachEffect(EFFECT_KIND_VALUE, kWaveEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
+  mWaveEffect = AttachEffect(EFFECT_KIND_VALUE, kWaveEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
   const FMATRIX& bone = *mpBoneMatrix;
   const FVECTOR start = Ahead(mYaw, kStartAhead);
   mStartPos = FVECTOR{bone[3][0] + start.x, bone[3][1], bone[3][2] + start.z, 1.0f};
@@ -77,14 +77,13 @@ void CPl021Shl03::Setup() {
 }
 
 void CPl021Shl03::OnKillRequest() {
-  ReleaseEffect(&mpWaveEffect);
+  ReleaseEffect(&mWaveEffect);
   mCollision.ReleaseAll();
 }
 
 void CPl021Shl03::Move() {
   if (!KeepOwner()) return;
   UpdateSpeed();
-  ForgetIfGone(&mpWaveEffect);
   switch (mStep[0]) {
     case STEP_SETUP: Setup(); break;
     case STEP_FLIGHT: Flight(); break;
@@ -99,9 +98,9 @@ void CPl021Shl03::StartBurst() {
 }
 
 void CPl021Shl03::Flight() {
-  ForgetIfGone(&mpWaveEffect);
-  if (mpWaveEffect != nullptr && mpWaveEffect->IsEnd()) {
-    mpWaveEffect = nullptr;
+  if (mWaveEffect.Get() == nullptr) mWaveEffect.Clear();
+  if (mWaveEffect.Get() != nullptr && mWaveEffect.Get()->IsEnd()) {
+    mWaveEffect.Clear();
     StartBurst();
     return;
   }

@@ -24,7 +24,7 @@ class CPl021Shl03 : public CPl021ShlBase {
   void HitFeedback(const SAttackStatus* status, float damage, float factorA, float factorB, uint8_t killed) override;
 
   const FMATRIX* mpBoneMatrix = nullptr;
-  CEffectBase* mpWaveEffect = nullptr;
+  CEffectRef mWaveEffect;
   FVECTOR mStartPos{};
   FVECTOR mDir{0.0f, 0.0f, 1.0f, 0.0f};
   float mWaveSpeed = 0.0f;

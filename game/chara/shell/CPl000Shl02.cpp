@@ -56,7 +56,7 @@ void CPl000Shl02::Setup() {
     mEffects[5].effect =
         AttachEffect(EFFECT_KIND_GENERATOR, attribute == kAttrSpecial ? 127 : 33, &mMatrix, EFFECT_LINK_WHOLE, false);
   }
-  for (SPl000EffectSlot& slot : mEffects) slot.release = slot.effect != nullptr ? 1 : 0;
+  for (SPl000EffectSlot& slot : mEffects) slot.release = slot.effect.Get() != nullptr ? 1 : 0;
 
   int rows = 0;
   const SAttackStatus* table = OwnerAttackTable(&rows);

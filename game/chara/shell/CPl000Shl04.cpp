@@ -56,11 +56,8 @@ CPl000Shl04* CPl000Shl04::Create(CPlayer* player, const FVECTOR* start, const FV
 bool CPl000Shl04::IsRicochet() const { return mShellType < PL000_SHL04_TYPES && kTypes[mShellType].ricochet != 0; }
 
 void CPl000Shl04::OnKillRequest() {
-  ForgetIfGone(&mpEffect);
-  if (mpEffect != nullptr) mpEffect->RequestKill();
-  mpEffect = nullptr;
-  if (mpTrail != nullptr && !mpTrail->IsGone()) mpTrail->RequestKill();
-  mpTrail = nullptr;
+  mEffect.Kill();
+  mTrail.Kill();
 }
 
 void CPl000Shl04::Advance() {
@@ -102,8 +99,8 @@ bool CPl000Shl04::SetUp() {
   }
   ArmPairCollision(kCollision, &mRow, 1, PL000_SHL04_MASK);
   mCollision.Update(0, mSpeed);
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, type.effect, &mMatrix, EFFECT_LINK_UNSCALED, true);
-  mpTrail = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 0);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, type.effect, &mMatrix, EFFECT_LINK_UNSCALED, true);
+  mTrail = CAfterImage::CreateEx(kTrailRecord, &mMatrix, 0);
   mLife = PL000_SHL04_LIFE;
   return true;
 }
@@ -130,8 +127,6 @@ void CPl000Shl04::Impact() {
 }
 
 void CPl000Shl04::Move() {
-  ForgetIfGone(&mpEffect);
-  if (mpTrail != nullptr && mpTrail->IsGone()) mpTrail = nullptr;
   if (!KeepOwner()) return;
   switch (mStep[0]) {
     case 0:
@@ -144,7 +139,7 @@ void CPl000Shl04::Move() {
       }
       if (IsRicochet()) FlyRicochet();
       else FlyStraight();
-      if (mpTrail != nullptr) mpTrail->Restart();
+      if (CAfterImage* trail = mTrail.Get()) trail->Restart();
       break;
     case 2: RequestKill(); break;
     default: KernelAssert(false, "false", kSource, __LINE__); break;

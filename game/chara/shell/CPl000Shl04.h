@@ -36,8 +36,8 @@ class CPl000Shl04 : public CPl000ShlBase {
   float mReaimTimer = 0.0f;
   float mLife = 0.0f;
   float mFlightSpeed = PL000_SHL04_SPEED;
-  CEffectBase* mpEffect = nullptr;
-  CAfterImage* mpTrail = nullptr;
+  CEffectRef mEffect;
+  TWorkRef<CAfterImage> mTrail;
   FVECTOR mStart{};
   FVECTOR mAim{};
   SAttackStatus mRow{};

@@ -109,7 +109,7 @@ CPl000Shl06* CPl000Shl06::Create(CPlayer* owner, const FVECTOR* start, int32_t s
 }
 
 void CPl000Shl06::OnKillRequest() {
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
 }
 
@@ -131,9 +131,9 @@ void CPl000Shl06::TurnedLaunchDirection() {
 }
 
 bool CPl000Shl06::ReplaceEffect(int kind, int no) {
-  ReleaseEffect(&mpEffect);
-  mpEffect = AttachEffect(kind, no, &mMatrix, EFFECT_LINK_WHOLE, false);
-  if (mpEffect != nullptr) return true;
+  ReleaseEffect(&mEffect);
+  mEffect = AttachEffect(kind, no, &mMatrix, EFFECT_LINK_WHOLE, false);
+  if (!mEffect.IsEmpty()) return true;
   RequestKill();
   return false;
 }
@@ -151,11 +151,11 @@ void CPl000Shl06::BuildMatrix() {
 
 void CPl000Shl06::Setup() {
   CPlayer* owner = GetPlayer();
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, 211, &mMatrix, EFFECT_LINK_WHOLE, false);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, 211, &mMatrix, EFFECT_LINK_WHOLE, false);
   const int row = mStraight != 0 ? kStraightRow : kVolleyRow;
   int rows = 0;
   const SAttackStatus* table = OwnerAttackTable(&rows);
-  if (owner == nullptr || mpEffect == nullptr ||
+  if (owner == nullptr || mEffect.IsEmpty() ||
       !KernelAssert(table != nullptr && row < rows, "row < rows", kSource, __LINE__)) {
     RequestKill();
     return;
@@ -194,7 +194,6 @@ void CPl000Shl06::Move() {
     return;
   }
   UpdateSpeed();
-  ForgetIfGone(&mpEffect);
   if (((ResultOf(0) | ResultOf(1)) & (PL000_RESULT_ENEMY | PL000_RESULT_CONTACT)) != 0) {
     CEffectBase::CreateLink(EFFECT_KIND_VALUE, 515, &mMatrix, EFFECT_LINK_POSITION, 0);
     PlaySound(9, kSoundSet, mPos);

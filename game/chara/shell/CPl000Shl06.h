@@ -33,7 +33,7 @@ class CPl000Shl06 : public CPl000ShlBase {
 
   uint8_t mList[2 * COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[COLLISION_SHAPE_BYTES] = {};
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   CLockOnTarget* mpTarget = nullptr;  // compared against the owner's list before use
   int32_t mSlot = 0;
   float mDelay = 0.0f;

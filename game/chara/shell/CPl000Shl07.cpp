@@ -75,14 +75,12 @@ void CPl000Shl07::Setup() {
   mCollision.SetCollision(0, -1, follow, 1);
   mCollision.SetCollision(1, -1, follow, 1);
   mLaunch = mPos;
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, kTrailEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, kTrailEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
   mStep[0] = STEP_FLY;
 }
 
 void CPl000Shl07::OnKillRequest() {
-  ForgetIfGone(&mpEffect);
-  if (mpEffect != nullptr) mpEffect->mEndFlag = 1;
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
 }
 

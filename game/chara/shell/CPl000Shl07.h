@@ -33,7 +33,7 @@ class CPl000Shl07 : public CPl000ShlBase {
   uint8_t mType = 0;
   float mBlastTimer = 0.0f;
   SPl000RocketModel mModel;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   CDraw mDraw;
   uint8_t mModelBound = 0;
   uint8_t mList[3 * COLLISION_ENTRY_BYTES] = {};

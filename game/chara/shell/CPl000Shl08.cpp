@@ -68,9 +68,7 @@ CPl000Shl08* CPl000Shl08::Create(CPlayer* owner, const FVECTOR* start, const FVE
 }
 
 void CPl000Shl08::OnKillRequest() {
-  ForgetIfGone(&mpEffect);
-  if (mpEffect != nullptr) mpEffect->mEndFlag = 1;
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
 }
 
@@ -130,7 +128,7 @@ void CPl000Shl08::Setup() {
   mCollision.SetCollision(0, -1, follow, 1);
   mCollision.SetCollision(1, -1, follow, 1);
   mLaunch = mPos;
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, kTrailEffect, &mMatrix, EFFECT_LINK_UNSCALED, false);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, kTrailEffect, &mMatrix, EFFECT_LINK_UNSCALED, false);
   mLifetime = kLifetime;
   mTurnTimer = kTurnGrowthTime;
   mFirstLeg = 5.0f;

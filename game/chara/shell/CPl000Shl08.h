@@ -46,7 +46,7 @@ class CPl000Shl08 : public CPl000ShlBase {
   FVECTOR mTarget{};
   FVECTOR mGuide{};
   FVECTOR mClimb{};
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
 
  private:
   void Fly();

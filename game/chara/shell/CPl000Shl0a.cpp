@@ -40,7 +40,7 @@ void CPl000Shl0a::Setup() {
   for (int i = 0; i < PL000_SHL0A_EFFECTS; ++i) {
     const int kind = i == 0 ? EFFECT_KIND_VALUE : EFFECT_KIND_GENERATOR;
     mEffects[i].effect = AttachEffect(kind, numbers[i], &mMatrix, EFFECT_LINK_WHOLE, i == 0);
-    mEffects[i].release = mEffects[i].effect != nullptr ? 1 : 0;
+    mEffects[i].release = mEffects[i].effect.Get() != nullptr ? 1 : 0;
   }
   int rows = 0;
   const SAttackStatus* table = OwnerAttackTable(&rows);

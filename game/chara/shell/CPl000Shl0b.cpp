@@ -42,7 +42,7 @@ CPl000Shl0b* CPl000Shl0b::Create(CPlayer* player, const FMATRIX* bone, int16_t y
   return shell;
 }
 
-void CPl000Shl0b::OnKillRequest() { ReleaseEffect(&mpEffect); }
+void CPl000Shl0b::OnKillRequest() { ReleaseEffect(&mEffect); }
 
 void CPl000Shl0b::Setup() {
   mStep[0] = 1;
@@ -58,15 +58,15 @@ void CPl000Shl0b::Setup() {
   mPos = mStart;
   AimForward(MainPlayer(), mStart, mYaw, kAimDistance, true, true, bone, &mDirection);
   BuildYawMatrix(mYaw);
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, kFlyEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, kFlyEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
   mV = 1.0f;
   ArmPairCollision(kCollision, table + row, rows - row, kMask);
   mTimer = kLife;
 }
 
 void CPl000Shl0b::Fly() {
-  const bool effectEnded = mpEffect != nullptr && (mpEffect->IsGone() || mpEffect->IsEnd());
-  ForgetIfGone(&mpEffect);
+  const bool effectEnded = !mEffect.IsEmpty() && mEffect.IsOver();
+  if (mEffect.Get() == nullptr) mEffect.Clear();
   mTimer -= mSpeed;
   if (effectEnded || mTimer < 0.0f || Vu0Distance(&mPos, &mStart) > kRange[mLevel] ||
       (ResultOf(kAttackEntry) & PL000_RESULT_ENEMY) != 0) {

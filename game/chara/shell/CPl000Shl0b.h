@@ -14,7 +14,7 @@ class CPl000Shl0b : public CPl000ShlBase {
   void Setup() override;
   void OnKillRequest() override;
 
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   int8_t mLevel = 0;
   const FMATRIX* mpBone = nullptr;
   FVECTOR mStart{};

@@ -40,7 +40,7 @@ CPl000Shl0d* CPl000Shl0d::Create(CPlayer* player, const FMATRIX* bone, int16_t y
   return shell;
 }
 
-void CPl000Shl0d::OnKillRequest() { ReleaseEffect(&mpEffect); }
+void CPl000Shl0d::OnKillRequest() { ReleaseEffect(&mEffect); }
 
 void CPl000Shl0d::Setup() {
   mStep[0] = 1;
@@ -55,7 +55,7 @@ void CPl000Shl0d::Setup() {
   mPos = mStart;
   AimForward(MainPlayer(), mStart, mYaw, kAimDistance, true, true, mStart, &mDirection);
   BuildYawMatrix(mYaw);
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, kFlyEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, kFlyEffect, &mMatrix, EFFECT_LINK_WHOLE, true);
   mV = kStart;
   ArmPairCollision(kCollision, table + kRow, rows - kRow, kMask);
   mLife = kLife;
@@ -76,8 +76,8 @@ void CPl000Shl0d::Move() {
       break;
     case 1: {
       UpdateSpeed();
-      const bool effectEnded = mpEffect != nullptr && (mpEffect->IsGone() || mpEffect->IsEnd());
-      ForgetIfGone(&mpEffect);
+      const bool effectEnded = !mEffect.IsEmpty() && mEffect.IsOver();
+      if (mEffect.Get() == nullptr) mEffect.Clear();
       if (effectEnded) {
         RequestKill();
         break;

@@ -26,5 +26,5 @@ class CPl000Shl0d : public CPl000ShlBase {
   float mDelay = 0.0f;
   float mRehitTimer = 0.0f;
   const FMATRIX* mpBone = nullptr;
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
 };

@@ -67,7 +67,7 @@ FVECTOR CPl000Shl0e::HoverPoint(const CPlayer* holder) const {
 }
 
 void CPl000Shl0e::OnKillRequest() {
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
 }
 
@@ -83,7 +83,7 @@ void CPl000Shl0e::Setup() {
   mPos = HoverPoint(holder);
   mAnchor = mPos;
   BuildYawMatrix(mYaw);
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, kOrbEffect, &mMatrix, EFFECT_LINK_WHOLE, false);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, kOrbEffect, &mMatrix, EFFECT_LINK_WHOLE, false);
   PlaySound(RandomOrbSound(), kSoundSet, mPos);
   mStep[0] = 1;
 }
@@ -102,10 +102,8 @@ void CPl000Shl0e::Move() {
     return;
   }
   UpdateSpeed();
-  ForgetIfGone(&mpEffect);
   CPlayer* holder = Holder();
-  if (holder == nullptr || (holder->IsSplitPlayer() && holder->mSplitHold == 0) || mpEffect == nullptr ||
-      mpEffect->IsEnd()) {
+  if (holder == nullptr || (holder->IsSplitPlayer() && holder->mSplitHold == 0) || mEffect.IsOver()) {
     RequestKill();
     return;
   }

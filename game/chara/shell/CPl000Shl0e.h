@@ -29,7 +29,7 @@ class CPl000Shl0e : public CPl000ShlBase {
   void Setup() override;
   void OnKillRequest() override;
 
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   uint8_t mArmed = 0;
   uint8_t mSpread = 0;
   uint8_t mOrder = 0;

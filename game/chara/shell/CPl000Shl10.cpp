@@ -51,7 +51,7 @@ CPl000Shl10* CPl000Shl10::Create(CPlayer* owner, const FVECTOR* position, int32_
 }
 
 void CPl000Shl10::OnKillRequest() {
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
 }
 
@@ -69,8 +69,8 @@ void CPl000Shl10::BuildMatrix() {
 void CPl000Shl10::Setup() {
   CPlayer* owner = GetPlayer();
   BuildMatrix();
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, kRiseEffect, &mMatrix, EFFECT_LINK_WHOLE, false);
-  if (owner == nullptr || mpEffect == nullptr) {
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, kRiseEffect, &mMatrix, EFFECT_LINK_WHOLE, false);
+  if (owner == nullptr || mEffect.IsEmpty()) {
     RequestKill();
     return;
   }
@@ -91,7 +91,6 @@ void CPl000Shl10::Move() {
     return;
   }
   UpdateSpeed();
-  ForgetIfGone(&mpEffect);
   switch (mPhase) {
     case PHASE_RISE:
       mV = std::min(mV + 0.5f * mSpeed, 30.0f);
@@ -114,14 +113,14 @@ void CPl000Shl10::Move() {
       mPhase = PHASE_FALL;
       PlaySound(0, kSoundSet, mPos);
       mVector[0].x = 90.0f;
-      ReleaseEffect(&mpEffect);
+      ReleaseEffect(&mEffect);
       mPos.x = main->mPos.x - 350.0f + static_cast<float>(gMtRandom.GetU32() % 700);
       mPos.y = main->mPos.y + kDropHeight;
       mPos.z = main->mPos.z - 350.0f + static_cast<float>(gMtRandom.GetU32() % 700);
       mTarget = FVECTOR{mPos.x, main->mPos.y, mPos.z, 1.0f};
       BuildMatrix();
-      mpEffect = AttachEffect(EFFECT_KIND_VALUE, kFallEffect, &mMatrix, EFFECT_LINK_WHOLE, false);
-      if (mpEffect == nullptr) {
+      mEffect = AttachEffect(EFFECT_KIND_VALUE, kFallEffect, &mMatrix, EFFECT_LINK_WHOLE, false);
+      if (mEffect.IsEmpty()) {
         RequestKill();
         return;
       }

@@ -22,7 +22,7 @@ class CPl000Shl10 : public CPl000ShlBase {
 
   uint8_t mList[2 * COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[COLLISION_SHAPE_BYTES] = {};
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
   int32_t mValue = 0;  // kept from the create call
   float mTimer = 0.0f;
   float mV = 0.0f;

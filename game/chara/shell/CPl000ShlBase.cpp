@@ -139,40 +139,37 @@ CEffectBase* CPl000ShlBase::AttachEffect(int kind, int no, const FMATRIX* matrix
   return effect;
 }
 
-void CPl000ShlBase::ForgetIfGone(CEffectBase** effect) {
-  if (*effect != nullptr && (*effect)->IsGone()) *effect = nullptr;
-}
-
 void CPl000ShlBase::CleanEffectSlots(SPl000EffectSlot* slots, int count) {
   for (int i = 0; i < count; ++i) {
     SPl000EffectSlot& slot = slots[i];
-    ForgetIfGone(&slot.effect);
+    const CEffectBase* effect = slot.effect.Get();
+    if (effect == nullptr) slot.effect.Clear();
     if (slot.release != 1) continue;
-    if (slot.effect == nullptr) {
+    if (effect == nullptr) {
       slot.release = 0;
-    } else if (slot.effect->IsEnd()) {
+    } else if (effect->IsEnd()) {
       slot.release = 0;
-      slot.effect = nullptr;
+      slot.effect.Clear();
     }
   }
 }
 
-void CPl000ShlBase::ReleaseEffect(CEffectBase** effect) {
-  ForgetIfGone(effect);
-  if (*effect == nullptr) return;
+void CPl000ShlBase::ReleaseEffect(CEffectRef* effect) {
+  CEffectBase* e = effect->Get();
+  effect->Clear();
+  if (e == nullptr) return;
   // The end flag makes a value end the children it spawned as well: they were handed this
   // shell's matrix, which goes with the shell, and a looping child would otherwise never end.
-  (*effect)->mEndFlag = 1;
-  if (!(*effect)->IsEnd()) (*effect)->RequestKill();
-  (*effect)->mpParentMatrix = nullptr;
-  (*effect)->mLinkMode = EFFECT_LINK_WHOLE;
-  *effect = nullptr;
+  e->mEndFlag = 1;
+  if (!e->IsEnd()) e->RequestKill();
+  e->mpParentMatrix = nullptr;
+  e->mLinkMode = EFFECT_LINK_WHOLE;
 }
 
 void CPl000ShlBase::ReleaseEffectSlots(SPl000EffectSlot* slots, int count, bool byFlag) {
   for (int i = 0; i < count; ++i) {
     SPl000EffectSlot& slot = slots[i];
-    ForgetIfGone(&slot.effect);
+    if (slot.effect.Get() == nullptr) slot.effect.Clear();
     if (byFlag && slot.release != 1) continue;
     ReleaseEffect(&slot.effect);
     slot.release = 0;

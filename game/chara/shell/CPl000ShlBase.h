@@ -13,6 +13,7 @@
 #include "game/player/CPlayerHandle.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CShell.h"
+#include "high/effect/CEffectRef.h"
 #include "low/Vu0.h"
 
 class CEffectBase;
@@ -47,9 +48,10 @@ class IPl000ShellOwner {
   virtual float GetShellParam(uint32_t offset) const = 0;
 };
 
-// An attached effect; the release flag marks a slot the shell still means to end.
+// An attached effect (checked: it may end and go on its own while the shell does not look at it);
+// the release flag marks a slot the shell still means to end.
 struct SPl000EffectSlot {
-  CEffectBase* effect = nullptr;
+  CEffectRef effect;
   uint8_t release = 0;
 };
 
@@ -128,11 +130,12 @@ class CPl000ShlBase : public CShell {
   // Once a frame: handles of effects that are gone are forgotten; flagged slots whose effect is
   // forgotten lose the flag, and flagged slots whose effect ended are emptied.
   static void CleanEffectSlots(SPl000EffectSlot* slots, int count);
-  // At the end: the dead handles are forgotten, then each (flagged, when byFlag) slot whose effect
-  // has not ended asks it to end and lets go of it.
+  // At the end: each (flagged, when byFlag) slot whose effect still runs and has not ended asks
+  // it to end; every such slot lets go of its effect.
   static void ReleaseEffectSlots(SPl000EffectSlot* slots, int count, bool byFlag);
-  static void ReleaseEffect(CEffectBase** effect);
-  static void ForgetIfGone(CEffectBase** effect);
+  // Lets go of the effect; one that still runs is asked to end (with its children) unless it
+  // has ended, and stops following the shell.
+  static void ReleaseEffect(CEffectRef* effect);
 
   // The forward aim: the point `distance` ahead of the reference along the yaw at the start's
   // height, snapped to the reference's lock-on target when that lies within 30 degrees of it (the

@@ -108,7 +108,7 @@ void CPl000ShlThrown::OnKillRequest() {
   if (CPlayer* owner = GetPlayer(); owner != nullptr && owner->GetWeaponState(mKindData.weaponId) != 0) {
     owner->SetWeaponState(mKindData.weaponId, 3);
   }
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
 }
 
@@ -128,7 +128,7 @@ void CPl000ShlThrown::AttackHit(const SAttackStatus*, IActor* target, const FVEC
   if (mPhase == PHASE_CARRY || target == nullptr || target->mKind != ACTOR_KIND_ENEMY) return;
   if (mKindData.weaponId == kSword.weaponId && mPhase == PHASE_RETURN) return;
   if (mCaught != 0 || mCatchFailed != 0) return;
-  if (mKindData.weaponId == kSword.weaponId) ReleaseEffect(&mpEffect);
+  if (mKindData.weaponId == kSword.weaponId) ReleaseEffect(&mEffect);
   if (CanCarry(target)) {
     mCaught = 1;
     mpCarried = dynamic_cast<CNonPlayer*>(target);
@@ -157,14 +157,13 @@ void CPl000ShlThrown::Move() {
     if (mKindData.weaponId != kHook.weaponId) return;  // the hook runs its first phase frame at once
   }
   UpdateSpeed();
-  ForgetIfGone(&mpEffect);
   if (mKindData.weaponId == kHook.weaponId) {
-    if (mpEffect == nullptr || mpEffect->IsEnd()) {
+    if (mEffect.IsOver()) {
       RequestKill();
       return;
     }
-  } else if (mpEffect != nullptr && mpEffect->IsEnd()) {
-    mpEffect = nullptr;
+  } else if (mEffect.IsOver()) {
+    mEffect.Clear();
   }
   if (mpCarried != nullptr && CarriedEnemy() == nullptr && mPhase != PHASE_CARRY) mpCarried = nullptr;
   int32_t state = 0;
@@ -376,8 +375,8 @@ void CPl000Shl03::RegisterFlight() {
       volume->mSingleTarget = 1;
     }
   }
-  ReleaseEffect(&mpEffect);
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, 184, &mMatrix, EFFECT_LINK_WHOLE, false);
+  ReleaseEffect(&mEffect);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, 184, &mMatrix, EFFECT_LINK_WHOLE, false);
 }
 
 void CPl000Shl03::FlyContact(bool* handled) {
@@ -396,7 +395,7 @@ void CPl000Shl03::FlyContact(bool* handled) {
       if (scenery != nullptr && scenery->CheckLine(&mPos, &end, &hit, &poly, 0xFFFFFFFFu) &&
           poly.normal[1] < kStickNormalY) {
         mPhase = PHASE_STUCK;
-        ReleaseEffect(&mpEffect);
+        ReleaseEffect(&mEffect);
         mCollision.ReleaseAll();
         return;
       }
@@ -407,7 +406,7 @@ void CPl000Shl03::FlyContact(bool* handled) {
 }
 
 void CPl000Shl03::StartCarryKind() {
-  ReleaseEffect(&mpEffect);
+  ReleaseEffect(&mEffect);
   mCollision.ReleaseAll();
   Pl000WriteEntry(mList, COLLISION_ENTRY_ATTACK, 0, 0);
   Pl000WriteSphere(mShapes, 0.0f, 0.0f, 0.0f, 100.0f);
@@ -469,8 +468,8 @@ void CPl000Shl03::StartReturnKind() {
   if (CCollision* volume = mCollision.SetCollision(0, -1, follow, 1); volume != nullptr) {
     volume->mHitMask &= ~kTouchMask;
   }
-  ReleaseEffect(&mpEffect);
-  mpEffect = AttachEffect(EFFECT_KIND_VALUE, 195, &mMatrix, EFFECT_LINK_WHOLE, false);
+  ReleaseEffect(&mEffect);
+  mEffect = AttachEffect(EFFECT_KIND_VALUE, 195, &mMatrix, EFFECT_LINK_WHOLE, false);
 }
 
 void CPl000Shl03::FlySpin() { mRoll = WrapDegrees(mRoll + kSpinPerFrame * mSpeed); }
@@ -523,7 +522,7 @@ bool CPl000Shl09::SetupKind() {
   }
   effect->mpParentMatrix = &mMatrix;
   effect->mLinkMode = EFFECT_LINK_WHOLE;
-  mpEffect = effect;
+  mEffect = effect;
   Pl000WriteEntry(&mList[0], COLLISION_ENTRY_PUSH, 0, 0);
   Pl000WriteEntry(&mList[COLLISION_ENTRY_BYTES], COLLISION_ENTRY_ATTACK, 0, 1);
   Pl000WriteSphere(&mShapes[0], 0.0f, 0.0f, 0.0f, 10.0f);

@@ -53,7 +53,7 @@ class CPl000ShlThrown : public CPl000ShlBase {
   FVECTOR mCarryOffset{};
   FVECTOR mDirection{};
   CNonPlayer* mpCarried = nullptr;  // compared against the live enemy list, never used unchecked
-  CEffectBase* mpEffect = nullptr;
+  CEffectRef mEffect;
 
  protected:
   // The kinds' own steps.

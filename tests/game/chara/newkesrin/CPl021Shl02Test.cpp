@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "tests/game/chara/newkesrin/Pl021ShellFixture.h"
 
 namespace {
@@ -44,6 +46,21 @@ TEST_F(SlashTest, TheCutWaitsSilentlyThenStrikesWithItsAttacksRowAndGoesWithItsE
     EXPECT_TRUE(LiveIn<CPl021Shl02>(PL021_SLASH_WORK_LIST).empty());
     EXPECT_EQ(RunningEffects(456), 0);
   }
+}
+
+TEST_F(SlashTest, ACutEffectThatWentWhileTheSlashListWasPausedIsLetGoUnread) {
+  CPl021Shl02* cut = Cut(9);
+  ASSERT_NE(cut, nullptr);
+  Frame();
+  const std::vector<CEffectBase*> effect = EffectsOf(456);
+  ASSERT_EQ(effect.size(), 1u);
+  gWorkMove.SetPause(PL021_SLASH_WORK_LIST, false);  // an event holds the enemies' lists
+  effect[0]->RequestKill();
+  Frames(2);  // the effect is destroyed while the slash waits
+  ASSERT_EQ(Effects(456), 0);
+  gWorkMove.ClearPause(PL021_SLASH_WORK_LIST);
+  Frames(11);  // the rest of its wait of 5, its strike of 3, its removal
+  EXPECT_TRUE(LiveIn<CPl021Shl02>(PL021_SLASH_WORK_LIST).empty()) << "it ran its course and went";
 }
 
 TEST_F(SlashTest, AnOwnerWithoutTheTypeThreeFaceGetsNoCut) {

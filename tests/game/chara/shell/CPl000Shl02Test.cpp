@@ -51,7 +51,7 @@ TEST_F(ShellTest, TheFirstWavesGroundEffectFollowsTheMainPlayersGround) {
     EXPECT_EQ(Volumes(wave)[0]->mpAttackStatus, &rows[21]);
     EXPECT_EQ(Effects(33), c.expected == 33 ? 1 : 0);
     EXPECT_EQ(Effects(127), c.expected == 127 ? 1 : 0);
-    EXPECT_EQ(wave->mEffects[5].effect != nullptr, c.expected != 0);
+    EXPECT_EQ(wave->mEffects[5].effect.Get() != nullptr, c.expected != 0);
     test::EffectEnv::EndAllWorks();
   }
 }

@@ -39,11 +39,11 @@ TEST_F(ShellTest, TheBulletTakesItsTypesRowEffectAndLevel) {
     Frame();
     EXPECT_FLOAT_EQ(bullet->mRow.damage, c.damage);
     EXPECT_EQ(asserts.Said("Pl000Shl04 GunLevel Err."), c.reported);
-    ASSERT_NE(bullet->mpEffect, nullptr);
-    EXPECT_EQ(bullet->mpEffect->mDataNo, c.effect);
-    EXPECT_EQ(bullet->mpEffect->mLinkMode, EFFECT_LINK_UNSCALED);
-    EXPECT_EQ(bullet->mpEffect->mpParentMatrix, &bullet->GetMatrix());
-    EXPECT_NE(bullet->mpTrail, nullptr);
+    ASSERT_NE(bullet->mEffect.Get(), nullptr);
+    EXPECT_EQ(bullet->mEffect.Get()->mDataNo, c.effect);
+    EXPECT_EQ(bullet->mEffect.Get()->mLinkMode, EFFECT_LINK_UNSCALED);
+    EXPECT_EQ(bullet->mEffect.Get()->mpParentMatrix, &bullet->GetMatrix());
+    EXPECT_NE(bullet->mTrail.Get(), nullptr);
     const std::vector<CCollision*> volumes = Volumes(bullet);
     ASSERT_EQ(volumes.size(), 2u);
     for (const CCollision* volume : volumes) EXPECT_EQ(volume->mHitMask, 0x30F3Fu);
@@ -56,7 +56,7 @@ TEST_F(ShellTest, AStraightBulletStopsAtItsFirstSolidContact) {
   Frame();
   Frame();
   EXPECT_FLOAT_EQ(bullet->mPos.z, 175.0f) << "75 a frame";
-  CEffectBase* glow = bullet->mpEffect;
+  CEffectBase* glow = bullet->mEffect.Get();
   Inject(bullet, 0, 0x20000);
   Frame();
   EXPECT_FLOAT_EQ(bullet->mPos.z, 175.0f) << "it does not move in the frame of the contact";

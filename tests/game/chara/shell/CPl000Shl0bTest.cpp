@@ -63,7 +63,7 @@ TEST_F(ShellTest, TheBlastBurstsOnAContactAnEnemyOrTheEndOfItsEffect) {
     CPl000Shl0b* blast = CPl000Shl0b::Create(owner.get(), &bone, 0, 2);
     Frame();
     if (c.entry >= 0) Inject(blast, c.entry, c.result);
-    else blast->mpEffect->RequestKill();
+    else blast->mEffect.Get()->RequestKill();
     Frame();
     EXPECT_EQ(blast->mStep[0], 2);
     EXPECT_EQ(Effects(606), c.bursts);

@@ -54,7 +54,7 @@ TEST_F(ShellTest, ABurstWaveHitsAgainEveryTwoFramesAndEndsOnContact) {
   // A wave whose effect ended goes without its end effect.
   CPl000Shl0d* second = CPl000Shl0d::Create(owner.get(), &bone, 0, 0, 0.0f);
   Frame();
-  second->mpEffect->RequestKill();
+  second->mEffect.Get()->RequestKill();
   Frame();
   EXPECT_FALSE(Running(second));
   EXPECT_EQ(Effects(441), 1);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "game/chara/shell/CPl000Shl08.h"
 #include "game/core/GameMemory.h"
 #include "game/player/CPlayerHandle.h"
 #include "high/effect/CEffectBase.h"
@@ -81,8 +82,8 @@ TEST_F(ShellTest, ShellsEndWithTheirOwner) {
   Frames(2);
   ASSERT_TRUE(Running(wave));
   ASSERT_TRUE(Running(bullet));
-  ASSERT_NE(wave->mEffects[0].effect, nullptr);
-  CEffectBase* glow = wave->mEffects[0].effect;
+  ASSERT_NE(wave->mEffects[0].effect.Get(), nullptr);
+  CEffectBase* glow = wave->mEffects[0].effect.Get();
 
   owner->RequestKill();  // on its way out (the split copy's end)
   Frame();
@@ -141,8 +142,8 @@ TEST_F(ShellTest, EffectSlotsForgetEndedEffectsAndReleaseTheRest) {
   CPl000Shl0a* wave = CPl000Shl0a::Create(owner.get(), &bone, 0);
   Frame();
   ASSERT_TRUE(Running(wave));
-  CEffectBase* glow = wave->mEffects[0].effect;
-  CEffectBase* second = wave->mEffects[1].effect;
+  CEffectBase* glow = wave->mEffects[0].effect.Get();
+  CEffectBase* second = wave->mEffects[1].effect.Get();
   ASSERT_NE(glow, nullptr);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(glow->mpParentMatrix, &wave->GetMatrix());
@@ -151,14 +152,14 @@ TEST_F(ShellTest, EffectSlotsForgetEndedEffectsAndReleaseTheRest) {
   glow->RequestKill();
   Frame();
   EXPECT_TRUE(Running(wave));
-  EXPECT_EQ(wave->mEffects[0].effect, nullptr);
+  EXPECT_TRUE(wave->mEffects[0].effect.IsEmpty());
   EXPECT_EQ(wave->mEffects[0].release, 0);
-  EXPECT_EQ(wave->mEffects[1].effect, second);
+  EXPECT_EQ(wave->mEffects[1].effect.Get(), second);
 
   wave->RequestKill();
   EXPECT_NE(second->mEndState, EFFECT_RUNNING);
   EXPECT_EQ(second->mpParentMatrix, nullptr);
-  EXPECT_EQ(wave->mEffects[1].effect, nullptr);
+  EXPECT_TRUE(wave->mEffects[1].effect.IsEmpty());
   Frames(2);
   EXPECT_EQ(TakenVolumes(room->collisionGame), takenBefore) << "its volumes go back to the pool";
 }
@@ -264,6 +265,45 @@ TEST(ShellCarryTest, TheCarryTestGoesByEnemyId) {
   EXPECT_FALSE(CPl000ShlBase::CanCarry(&ghost));
   test::TestEnemy plain26(26);
   EXPECT_FALSE(CPl000ShlBase::CanCarry(&plain26)) << "no models to show";
+}
+
+// A shell's effect may end and go on its own while the shell does not look at it (a missile's
+// trail during its flight, a blast's flight glow during its burst wait): the shell's end lets go
+// of it without reading it.
+TEST_F(ShellTest, AnEffectThatEndedAndWentBeforeItsShellEndedIsLetGoUnread) {
+  Register(EFFECT_KIND_VALUE, {540});
+  struct Case {
+    const char* name;
+    int effect;
+  };
+  for (const Case& c : {Case{"missile", 540}, Case{"blast", 605}}) {
+    SCOPED_TRACE(c.name);
+    auto holder = MakeOwner();
+    CPl000ShlBase* shell = nullptr;
+    if (c.effect == 540) {
+      const FVECTOR start{kHere.x, kHere.y + 100.0f, kHere.z, 1.0f};
+      const FVECTOR target{kHere.x, kHere.y, kHere.z + 1500.0f, 1.0f};
+      shell = CPl000Shl08::Create(holder.get(), &start, &target, 1, 0);
+      ASSERT_NE(shell, nullptr);
+      Frame();
+    } else {
+      shell = CPl000Shl0b::Create(holder.get(), &bone, 0, 2);
+      ASSERT_NE(shell, nullptr);
+      Frame();
+      Inject(shell, 1, 0x100);  // an enemy reached: the burst and its wait
+      Frame();
+    }
+    const std::vector<CEffectBase*> flight = EffectsOf(c.effect);
+    ASSERT_EQ(flight.size(), 1u);
+    flight[0]->RequestKill();
+    Frames(2);  // the effect is destroyed
+    ASSERT_EQ(Effects(c.effect), 0);
+    ASSERT_TRUE(Running(shell));
+    holder->RequestKill();
+    Frame();
+    EXPECT_FALSE(Running(shell));
+    test::EffectEnv::EndAllWorks();
+  }
 }
 
 }  // namespace
