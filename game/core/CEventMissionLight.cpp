@@ -333,9 +333,9 @@ void CEventMissionLight::ClearRoomState() {
 }
 
 void CEventMissionLight::ForgetRoomWorks() {
-  for (CWork*& work : mpWatch) work = nullptr;
+  for (CWorkRef& work : mWatch) work.Clear();
   // A reward the room's end took away was not taken by the player.
-  mpRewardItem = nullptr;
+  mRewardItem.Clear();
   mRewardTaken = 0;
   mpAttachMatrix = nullptr;
   mTruckEnemy.Clear();

@@ -9,6 +9,7 @@
 #include "low/Vu0.h"
 
 class CGameW;
+class CItemOrb;
 class CWork;
 
 constexpr int EVENT_FLAG_NUM = 32;
@@ -198,8 +199,11 @@ class CEventMissionLight {
   // Forgets the works and matrices below.
   void ForgetRoomWorks();
   // Works and matrices of the room the script created or named; a room's end frees them all.
-  CWork* mpWatch[EVENT_WATCH_MAX] = {};
-  class CItemOrb* mpRewardItem = nullptr;
+  // The scene's effects and the reward orb may also end on their own while the script does not
+  // run (it waits while the character is down, and the works go on), so they are held by checked
+  // reference. The attach matrix is a stage set's or the character's, which live as long as the room.
+  CWorkRef mWatch[EVENT_WATCH_MAX];
+  TWorkRef<CItemOrb> mRewardItem;
   uint8_t mRewardTaken = 0;  // the reward item's work ended
   const FMATRIX* mpAttachMatrix = nullptr;
   CWorkRef mTruckEnemy;  // the last enemy cart made, while it lives

@@ -49,11 +49,6 @@ constexpr uint8_t EVID_SCENE_END = 76;
 
 uint8_t* Next(uint8_t* line) { return CEventLine(line).Next(); }
 
-bool IsEnded(const CWork* work) {
-  const int32_t state = work->GetLifeState();
-  return state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD;
-}
-
 }  // namespace
 
 CEventMission::CEventMission() {
@@ -146,11 +141,11 @@ void CEventMission::RewindBlock() {
 
 // ---- The frame ----
 void CEventMission::UpdateWatched() {
-  for (CWork*& work : mpWatch) {
-    if (work != nullptr && IsEnded(work)) work = nullptr;
+  for (CWorkRef& work : mWatch) {
+    if (work.Get() == nullptr) work.Clear();
   }
-  if (mpRewardItem != nullptr && IsEnded(mpRewardItem)) {
-    mpRewardItem = nullptr;  // taken (or gone): condition 37 sees it through the flag
+  if (!mRewardItem.IsEmpty() && mRewardItem.Get() == nullptr) {
+    mRewardItem.Clear();  // taken (or gone): condition 37 sees it through the flag
     mRewardTaken = 1;
   }
 }
@@ -367,12 +362,14 @@ void CEventMission::RunSubScripts() {
   }
 }
 
+CItemOrb* CEventMission::GetRewardItem() const { return mRewardItem.GetLinked(); }
+
 // ---- In-game scenes ----
 void CEventMission::Watch(CWork* work) {
   if (work == nullptr || mSceneActive == 0) return;
-  for (CWork*& slot : mpWatch) {
-    if (slot == nullptr) {
-      slot = work;
+  for (CWorkRef& slot : mWatch) {
+    if (slot.IsEmpty()) {
+      slot = CWorkRef::Of(work);
       return;
     }
   }
@@ -410,7 +407,7 @@ void CEventMission::EndScene() {
     }
   }
   if (mMusicChanged != 0 && mpMusic != nullptr) mpMusic->Restore();
-  for (CWork*& work : mpWatch) work = nullptr;
+  for (CWorkRef& work : mWatch) work.Clear();
   mSceneActive = 0;
   for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
     if (set->mType != SSTYPE_SEAL) continue;
@@ -426,9 +423,9 @@ void CEventMission::SkipScene() {
     if (sub.start != nullptr) FastForward(&sub.current);
   }
   FastForward(&mpScriptCur);
-  for (CWork*& work : mpWatch) {
-    if (work != nullptr) work->RequestKill();
-    work = nullptr;
+  for (CWorkRef& work : mWatch) {
+    if (CWork* watched = work.Get()) watched->RequestKill();
+    work.Clear();
   }
   gMseGrm.PlaySe(SND_BANK_ROOM, kSkipSound, kSkipSoundVolume, 0);
   mSkipState = mSkipEnemySet >= 0 ? SKIP_WAIT : SKIP_FADE_IN;
@@ -514,7 +511,7 @@ void CEventMission::GoSecretMission(int n) {
   SetNext(NEXT_SCENE_MISSION_START, n, 0);
   mSecretMission = static_cast<uint8_t>(n);
   mRewardMarker = -1;
-  mpRewardItem = nullptr;
+  mRewardItem.Clear();
   mRewardTaken = 0;
   if (mpGameMain != nullptr) mpGameMain->RequestDoor(DOOR_FADE_SECRET);
 }

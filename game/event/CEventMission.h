@@ -91,7 +91,8 @@ class CEventMission : public CEventMissionLight {
   uint8_t GetRunState() const { return mRunState; }
   uint8_t GetSkipState() const { return mSkipState; }
   const SubScript& GetSubScript(int i) const { return mSub[i & 1]; }
-  class CItemOrb* GetRewardItem() const { return mpRewardItem; }
+  // The reward orb while its work is in the room (it may be ending), else null.
+  class CItemOrb* GetRewardItem() const;
   const FMATRIX* GetAttachMatrix() const { return mpAttachMatrix; }
 
   uint8_t mResultEnd = 0;  // the result scene ends the game (palace mode, character type 3)

@@ -84,7 +84,7 @@ int16_t YawToAngle16(float radians) { return static_cast<int16_t>(static_cast<in
 }  // namespace
 
 void CEventMission::SetRewardItem(CItemOrb* item, bool hidden) {
-  mpRewardItem = item;
+  mRewardItem = item;
   mRewardTaken = 0;
   if (item != nullptr) item->mHidden = hidden ? 1 : 0;
 }
@@ -417,7 +417,7 @@ int CEventMission::ExecItemCommand(uint8_t cmd, uint8_t* line) {
     }
     case 98:
     case 99:
-      if (mpRewardItem != nullptr) mpRewardItem->mHidden = cmd == 99 ? 1 : 0;
+      if (CItemOrb* orb = mRewardItem.Get()) orb->mHidden = cmd == 99 ? 1 : 0;
       return 0;
     case 134: {
       const FVECTOR at = Position(l, 0);

@@ -19,7 +19,10 @@
 #include "game/enemy/em023/CEm023.h"
 #include "tests/game/item/ItemWorks.h"
 #include "tests/support/EffectEnv.h"
+#include "tests/support/EffectTakeOver.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/ScriptedPad.h"
 
 namespace {
 
@@ -475,6 +478,54 @@ TEST_F(EventMissionTest, RewardOfAnObtainedItemIsAHiddenOrb) {
   EXPECT_EQ(event().GetRewardItem()->mEntry.kind, 4);  // a red orb of 1000 in its place
   EXPECT_EQ(event().GetRewardItem()->mHidden, 1);
   test::EffectEnv::EndAllWorks();
+}
+
+// The script does not run while the character is down, but the room's works go on: the reward
+// orb, or a scene's effect, may end then and its memory go to the next work of its kind. The
+// script lets them go without reading them and leaves the newcomers alone: command 99 does not
+// hide the orb now in the reward's memory, nor does the scene's skip end the effect now in the
+// watched effect's.
+TEST_F(EventMissionTest, WorksThatWentWhileTheScriptWaitedAreLetGoUnreadAndTheirMemorysNextWorkLeftAlone) {
+  test::EnemyWorld world;
+  constexpr int kEffect = 77;
+  world.RegisterEffects({{EFFECT_KIND_EFFECT, kEffect}});
+  test::ScriptedPad pad;
+  EventScriptWriter s;
+  s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+      .Line(13, {1, -1}).Line(139, {0, 0, 0, 1}).Line(88, {0}).Line(99)
+      .Line(73, {0, 1}).Line(106, {EFFECT_KIND_EFFECT, kEffect, 0, 0, 0}).Line(88, {0}).Line(88, {1000}).Line(76)
+      .Line(14).Line(8).Line(1);
+  Attach(s);
+  EnterRoom(100);
+  event().RunScript();  // the reward orb; 88 waits a frame
+  CItemOrb* reward = event().GetRewardItem();
+  ASSERT_NE(reward, nullptr);
+  const uintptr_t rewardAt = test::Address(reward);
+  const FVECTOR at{0.0f, 0.0f, 0.0f, 1.0f};
+  CItemOrb* orb = test::EndAndReplace(reward, [&] { world.Frames(1); }, [&] { return ItemCreateAt(1, &at, true); });
+  ASSERT_NE(orb, nullptr) << "the reward orb was not freed";
+  ASSERT_EQ(test::Address(orb), rewardAt) << "the item pool gave the reward's block to the next orb";
+  ASSERT_EQ(orb->mHidden, 0);
+
+  event().RunScript();  // 88 passes, 99 hides the reward if there is one; the scene and its effect
+  EXPECT_EQ(event().GetRewardItem(), nullptr) << "the reward is counted taken";
+  EXPECT_EQ(orb->mHidden, 0) << "the orb in the reward's memory was hidden";
+  ASSERT_EQ(event().mSceneActive, 1);
+  CEffectBase* watched = nullptr;
+  for (const test::MadeEffect& made : test::EnemyWorld::Effects()) {
+    if (made.no == kEffect) watched = made.work;
+  }
+  ASSERT_NE(watched, nullptr);
+  const uintptr_t effectAt = test::Address(watched);
+  CEffectBase* effect = test::EndAndTakeOver(watched, [&] { world.Frames(1); });
+  ASSERT_NE(effect, nullptr) << "the watched effect was not freed";
+  ASSERT_EQ(test::Address(effect), effectAt) << "the effect heap gave the watched effect's blocks to the next";
+
+  pad.Button(11, true);  // START skips the scene
+  pad.Frame();
+  event().RunScript();
+  EXPECT_NE(event().GetSkipState(), 0) << "the scene was not skipped";
+  EXPECT_FALSE(effect->IsGone()) << "the skip ended the effect in the watched one's memory";
 }
 
 TEST_F(EventMissionTest, FindItemKeyByCategory) {
