@@ -25,7 +25,7 @@ extern BossCameraRequest gBossCameraRequest;
 
 void UtilReqBossCamera(int8_t mode, IActor* target, int32_t param);
 void UtilReqBossCameraStep(uint8_t step);
-// An enemy that goes leaves the request's slots, so that the camera never follows a freed work.
+// An actor that goes leaves the request's slots, so that the camera never follows a freed work.
 void UtilForgetBossCameraObject(const IActor* actor);
 
 // Fades by the distance from the bound camera's eye (in the XZ plane, or in 3D): false at or

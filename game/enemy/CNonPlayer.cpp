@@ -104,7 +104,7 @@ int EnemyRewardPick(int table, float playerHpMax, int q, float roll, int kinds[R
   return n;
 }
 
-CNonPlayer::~CNonPlayer() { UtilForgetBossCameraObject(this); }
+CNonPlayer::~CNonPlayer() = default;
 
 void CNonPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit) {
   if (mpDamage != nullptr) mpDamage->Damage(status, attacker, hit);

@@ -120,7 +120,7 @@ void EmRoutineSetAction(Enemy* enemy, int32_t action, const char* source, int li
   if (enemy->CWork::mStep[0] == 2) return;
   if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) {
     enemy->GivePowerUpGauge();
-    enemy->SetAttacker(enemy->mpLastAttacker, &enemy->mDamageParam);
+    enemy->SetAttacker(enemy->mpLastAttacker.GetLinked(), &enemy->mDamageParam);
     enemy->CWork::mStep[0] = 2;
     enemy->CWork::mStep[1] = enemy->CWork::mStep[2] = enemy->CWork::mStep[3] = 0;
     enemy->mDamageResult.hp = 0.0f;

@@ -381,6 +381,20 @@ void DropEndedOwners(SLockOnLists& lists) {
   }
 }
 
+// Takes every node of the record out of the registered list (an owner registers once a frame, so
+// a list that was not emptied meanwhile may hold it more than once).
+void RemoveRegistered(SLockOnLists& lists, const CLockOnTarget* record) {
+  SLockOnNode* prev = nullptr;
+  for (SLockOnNode* node = lists.registered.Head(); node != nullptr;) {
+    if (node->record == record) {
+      node = lists.registered.Remove(prev, node);
+      continue;
+    }
+    prev = node;
+    node = node->next;
+  }
+}
+
 // The candidate's position (w 1.0) when out is given; none, reported, without an owner matrix.
 CLockOnTarget* Answer(CLockOnTarget* record, FVECTOR* out) {
   if (!KernelAssert(record->mpMatrix != nullptr, "false", SOURCE, __LINE__)) return nullptr;
@@ -419,6 +433,13 @@ void GiveMultiSlot(SLockOnLists& lists, CLockOnTarget* record, int slot) {
 }  // namespace
 
 // ---- The record ----
+
+CLockOnTarget::~CLockOnTarget() {
+  for (SLockOnLists& lists : gLists) {
+    RemoveRegistered(lists, this);
+    RemoveCandidate(lists, this);
+  }
+}
 
 void CLockOnTarget::Init() {
   mListed = 0;

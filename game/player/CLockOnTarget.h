@@ -41,6 +41,13 @@ enum : uint16_t {
 class CLockOnTarget {
  public:
   // ---- The record ----
+  CLockOnTarget() = default;
+  // The record lives in its owner's memory and goes with it: it leaves both players' lists (and
+  // gives back its multi-lock slots) there, so no list is left holding it while the player is
+  // held and does not select.
+  ~CLockOnTarget();
+  CLockOnTarget(const CLockOnTarget&) = delete;
+  CLockOnTarget& operator=(const CLockOnTarget&) = delete;
   // Unlisted, out of view, no owner flags, 100000 away, no multi-lock.
   void Init();
   // True when the record holds multi-lock slot n of its list.

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "game/world/CActor.h"
+#include "game/world/CActorRef.h"
 #include "game/world/CCharTblMgr.h"
 #include "game/world/CCollisionMgr.h"
 #include "game/world/CDamage.h"
@@ -456,7 +457,7 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window; cleared
                                               // by an action change
   FVECTOR mExtraPoint{};                      // where an attack goes: a room post, a held enemy
-  IActor* mpRideEnemy = nullptr;              // the ridden or held enemy
+  CActorRef mRideEnemy;                       // the ridden or held enemy
   uint8_t mJumpBuffer = 0;
   float mJumpBufferTimer = 0.0f;
   uint8_t mQueuedAction = 0;
@@ -926,7 +927,7 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mStatusBlockCount = 0;
   int32_t mGuardOutcome = 6;       // 6: the last hit went through
   int32_t mReleaseResult = 3;      // 3: no release
-  IActor* mpAttacker = nullptr;
+  CActorRef mAttacker;             // the last hit's attacker (a shell ends as it hits)
   const SAttackStatus* mpHitStatus = nullptr;
   int8_t mHitAttackId = 0;         // the attack of the player's last landed hit
   int16_t mHitYaw = 0;

@@ -547,9 +547,8 @@ void CPlayer::ActRide() {
   bool jumpOff = mActStep == 3 && mRideTimer <= 0.0f;
   if (mActStep >= 2) {
     jumpOff = jumpOff || IsPressed(PAD_CROSS);
-    IActor* enemy = mpRideEnemy;
-    const CWork* work = dynamic_cast<const CWork*>(enemy);
-    jumpOff = jumpOff || enemy == nullptr || (work != nullptr && work->IsGone()) || !enemy->IsGrabbed(2);
+    IActor* enemy = mRideEnemy.Get();
+    jumpOff = jumpOff || enemy == nullptr || !enemy->IsGrabbed(2);
   }
   if (!jumpOff) return;
   mPos.x -= Vu0SinAngle16(mTargetYaw) * 50.0f;

@@ -244,7 +244,7 @@ bool CPlayer::CheckAttackExtra(const SAttackData* row) {
         return false;
       }
       if (!enemy->CanBeGrabbed(0)) return false;
-      mpRideEnemy = enemy;
+      mRideEnemy = enemy;
       mExtraPoint = position;
       return true;
     }

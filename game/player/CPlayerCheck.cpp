@@ -323,7 +323,7 @@ bool CPlayer::CheckRideEnemy() {
   enemy->GetPos(&position);
   if (Vu0Distance(&mPos, &position) >= 100.0f || position.y >= mPos.y || mPos.y - position.y >= 100.0f) return false;
   if (!enemy->CanBeGrabbed(2)) return false;
-  mpRideEnemy = enemy;
+  mRideEnemy = enemy;
   SetAction(eActRide);
   enemy->OnGrabbed(2);
   return true;

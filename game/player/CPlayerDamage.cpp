@@ -69,7 +69,7 @@ void CPlayer::Damage(const SAttackStatus* status, IActor* attacker, const FVECTO
   if (RoomEventScenePlaying() || mHoldFlag != 0 || status == nullptr) return;
   const float before = mDamageResult.hp;
   mGuardOutcome = 6;
-  mpAttacker = attacker;
+  mAttacker = attacker;
   mReleaseResult = CheckRelease(status, attacker, hit);
   if (mReleaseResult == 3) {
     int outcome = GetGuardOutcome(status, attacker, hit);
@@ -221,7 +221,7 @@ void CPlayer::Die(const SAttackStatus* status, IActor* attacker) {
 void CPlayer::SetDamageReaction(IActor* attacker, const SAttackStatus* status, int kind) {
   PlayDamageVoice();
   mpHitStatus = status;
-  mpAttacker = attacker;
+  mAttacker = attacker;
   mHoverRequest = 0;
   SetDrawEffect(7, 0, 0.0f);
   SetHitDirection(status);
@@ -259,7 +259,7 @@ void CPlayer::SetDamageReaction(IActor* attacker, const SAttackStatus* status, i
 }
 
 void CPlayer::SetHitDirection(const SAttackStatus* status) {
-  IActor* attacker = mpAttacker;
+  IActor* attacker = mAttacker.GetLinked();
   if (attacker == nullptr || status == nullptr) {
     mHitYaw = mYaw;
     return;
@@ -390,7 +390,10 @@ void CPlayer::MoveDamage() {
     mYaw = mHitYaw;
     mTargetYaw = static_cast<int16_t>(mHitYaw + 0x8000);
   };
-  const auto fromFront = [this] { return mpAttacker == nullptr || IsFacing(&mpAttacker->mPos); };
+  const auto fromFront = [this] {
+    const IActor* attacker = mAttacker.GetLinked();
+    return attacker == nullptr || IsFacing(&attacker->mPos);
+  };
   const auto endOrSlide = [this](int state) {
     if (state == MOTION_STATE_END) {
       SetActionNeutral(static_cast<uint8_t>(mDamageBlend));

@@ -114,7 +114,7 @@ bool CPlayer::IsAttackerFacing(const SAttackStatus* status, IActor* attacker) co
 
 bool CPlayer::ApplyGuard(const SAttackStatus* status, IActor* attacker, const FVECTOR* part) {
   mpHitStatus = status;
-  mpAttacker = attacker;
+  mAttacker = attacker;
   const SPlayerReactData& data = ReactData();
   const int outcome = mGuardOutcome;
   float gain = 0.0f;

@@ -1,6 +1,7 @@
 // The actor base: interface defaults, the collision handle and the repeated-hit filter.
 #include "game/world/CActor.h"
 
+#include "game/core/UtilityFunc.h"
 #include "high/collision/CCollision.h"
 
 bool CAttackNoRing::Accept(int16_t attackNo) {
@@ -12,6 +13,8 @@ bool CAttackNoRing::Accept(int16_t attackNo) {
   if (mCount < ATTACK_NO_RING_SIZE) ++mCount;
   return true;
 }
+
+CActor::~CActor() { UtilForgetBossCameraObject(this); }
 
 CBone* CActor::GetJointWork(int) { return nullptr; }
 

@@ -43,7 +43,8 @@ class CAttackNoRing {
 class CActor : public CWork, public IActor, public ICollisionHandle {
  public:
   CActor() = default;
-  ~CActor() override = default;
+  // An actor that goes leaves the boss camera's request (enemies and gimmicks ask for it).
+  ~CActor() override;
 
   // A joint work (bone) of the actor by index; null here.
   virtual CBone* GetJointWork(int index);

@@ -36,7 +36,7 @@ bool Ended(int status) { return status == MOTION_STATE_END; }
 int RankRow(int rank) { return rank <= 3 ? 0 : rank <= 5 ? 1 : 2; }
 
 // The held object's kind: the life state of its work (1 created, 2 running; 0, 3 and 4 gone or
-// going). An object that is no work counts as gone.
+// going). An object that is no work, or whose work went, counts as gone.
 int HeldKind(IActor* held) {
   const CActor* actor = dynamic_cast<const CActor*>(held);
   return actor != nullptr ? actor->GetLifeState() : WORK_STATE_IDLE;
@@ -170,7 +170,7 @@ void CPlTavre::GuardReleaseAir() {
 // ---- Gun hold shot ----
 
 bool CPlTavre::IsHoldTargetInReach() {
-  IActor* held = mpRideEnemy;
+  IActor* held = mRideEnemy.GetLinked();
   if (held == nullptr || HeldKind(held) != WORK_STATE_RUNNING || mFightRiseLevel != 0) return false;
   // The actor's down query (an enemy answers it while it lies down).
   if (!held->CanBeGrabbed(0)) return false;
@@ -199,8 +199,8 @@ void CPlTavre::KeepCloseToHeld() {
 void CPlTavre::GunHoldShot() {
   // The target-switch button does nothing during the hold shot.
   mL3Latch = 0;
-  const int kind = HeldKind(mpRideEnemy);
-  if (mpRideEnemy != nullptr && kind != WORK_STATE_CREATED && kind != WORK_STATE_RUNNING) mpRideEnemy = nullptr;
+  const int kind = HeldKind(mRideEnemy.GetLinked());
+  if (!mRideEnemy.IsEmpty() && kind != WORK_STATE_CREATED && kind != WORK_STATE_RUNNING) mRideEnemy.Clear();
   const float rate = TimeRate();
   switch (mActStep) {
     case 0:

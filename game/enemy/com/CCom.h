@@ -23,6 +23,7 @@
 #include <span>
 
 #include "game/enemy/com/ICom.h"
+#include "game/world/CActorRef.h"
 #include "game/world/SAttackStatus.h"
 #include "low/Vu0.h"
 
@@ -177,7 +178,9 @@ class CCom : public ICom {
   IComActionState* mpActionState = nullptr;
   IActor* mpActor = nullptr;
   float mBaseLevel = 0.0f;
-  IActor* mpLastAttacker = nullptr;
+  // Checked: the attacker is often a shot that ends as it hits, and the death is thought over
+  // later (an event may hold the enemy meanwhile).
+  CActorRef mpLastAttacker;
   int32_t mAppearMode = 0;
   int32_t mState = COM_STATE_ACTIVE;
   FVECTOR mTargetPos{};

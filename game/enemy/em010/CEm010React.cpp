@@ -209,7 +209,7 @@ bool CEm010::StartReaction(int32_t request) {
         mBodyScale = 1.0f;
       }
       mFade = 64;
-      SetAttacker(mpLastAttacker, &mDamageParam);
+      SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
       return true;
     }
     case 128:

@@ -135,7 +135,7 @@ void CEm011::Think() {
         mThinkStep[0] = 1;
         mLockOnOn = 0;
         ChangeAction(EM011_ACT_DEATH);
-        SetAttacker(mpLastAttacker, &mDamageParam);
+        SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
         GivePowerUpGauge();
       }
       break;

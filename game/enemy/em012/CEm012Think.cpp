@@ -170,7 +170,7 @@ void CEm012::Think() {
         mThinkStep[0] = 1;
         ChangeAction(EM012_ACT_DEATH);
         mLockOnOn = 0;
-        SetAttacker(mpLastAttacker, &mDamageParam);
+        SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
         GivePowerUpGauge();
       }
       break;

@@ -54,7 +54,7 @@ void CEm013::SetAction(int32_t type) {
     case COM_ACT_DEATH_GROUND:
       mHitFlag = 0;
       mAiStopped = 1;
-      SetAttacker(mpLastAttacker, &mDamageParam);
+      SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
       DeathChoice();
       break;
     case COM_ACT_DEATH_AIR:
@@ -63,7 +63,7 @@ void CEm013::SetAction(int32_t type) {
       mThinkMode = EM013_THINK_DEATH;
       mThinkStep = 0;
       mQueuedState = EM013_AS_DMG_DIE;
-      SetAttacker(mpLastAttacker, &mDamageParam);
+      SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
       break;
     default:
       break;  // recorded only

@@ -640,7 +640,7 @@ void CEm023::StartDeath() {
   for (int i = 0; i < 130; ++i) MoveNodes(true);
   mMoveSpeed = 2.0f;
   mDiveCount = 0;
-  SetAttacker(mpLastAttacker, &mDamageParam);
+  SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
   SetTable(1);
   UtilPlayEnemySe(43, &mPos, EM023_ENEMY_ID, 0, 0);
   ShowAllParts(true);

@@ -668,7 +668,7 @@ void CEm025::UpdateCounters() {
 void CEm025::StartDeath() {
   CWork::mStep[0] = 2;
   if (mEnemyCreateData.AppearType == 1) {
-    SetAttacker(mpLastAttacker, &mDamageParam);
+    SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
     SetMotionAll(14);
     if (CEffectBase* e = CEffectBase::Create(3, 691, &mBodyMtx, 0x10)) (void)e;
   } else {

@@ -132,7 +132,7 @@ void CEm028::ActionSatellitesLost() {
 // The event's defeat reward: the maximum vitality scaled by the player's level and the difficulty
 // as red orbs, and 7000 of style experience; the killer is told its kill.
 void CEm028::PayDefeatReward() {
-  SetAttacker(mpLastAttacker, &mDamageParam);
+  SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
   SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(7000)), 7000.0f);
 }
 

@@ -149,7 +149,7 @@ void CEm029::StartDeath() {
       LeaveLiveList();
     }
   } else {
-    SetAttacker(mpLastAttacker, &mDamageParam);
+    SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
   }
   GivePowerUpGauge();
   CWork::mStep[0] = 2;

@@ -146,7 +146,7 @@ void CEm030::AttackHit(const SAttackStatus*, IActor*, const FVECTOR*) {
 
 void CEm030::SetAction(int32_t action) {
   if (action == COM_ACT_DEATH_GROUND || action == COM_ACT_DEATH_AIR) {
-    SetAttacker(mpLastAttacker, &mDamageParam);
+    SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
     mRequested = EM030_ACT_DEATH;
     return;
   }

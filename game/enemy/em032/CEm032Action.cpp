@@ -864,7 +864,7 @@ void CEm032::ActDeath() {
   switch (CWork::mStep[1]) {
     case 0: {
       if (mEndAtHalf == 0) {
-        SetAttacker(CCom::mpLastAttacker, &mDamageParam);
+        SetAttacker(CCom::mpLastAttacker.GetLinked(), &mDamageParam);
         SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(EM032_VITALITY))),
                            EM032_STYLE_REWARD);
         PlaySe(67, mPos);

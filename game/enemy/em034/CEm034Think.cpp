@@ -221,7 +221,7 @@ void CEm034::SetAction(int32_t type) {
     mThinkNo = mEmptyTriggerCount >= 3 ? 31 : mLevel >= 2 ? 32 : 31;
   } else if (type == 20 || type == 21) {
     mThinkNo = type;
-    SetAttacker(mpLastAttacker, &mDamageParam);
+    SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
   } else if (type < 22) {
     const int32_t a = mActionNo;
     const bool staggers = (a >= 42 && a <= 45) || (a >= 83 && a <= 89) || a == 92 || (a >= 113 && a <= 115);

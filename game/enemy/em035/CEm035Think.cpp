@@ -551,7 +551,7 @@ void CEm035::SetAction(int32_t type) {
   if (type == 20 || type == 21) {
     mThinkNo = EM035_THINK_DEATH;
     mThinkStep = 0;
-    SetAttacker(mpLastAttacker, &mDamageParam);
+    SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
     return;
   }
   switch (CanReact(true)) {

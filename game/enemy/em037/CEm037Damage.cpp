@@ -177,7 +177,7 @@ void CEm037::StartDeath() {
   BodyPos() = EM037_CENTRE;
   UtilReqBossCamera(0, nullptr, 0);
   mEventHold = 1;
-  SetAttacker(mpLastAttacker, &mDamageParam);
+  SetAttacker(mpLastAttacker.GetLinked(), &mDamageParam);
   SetRoomEventReward(static_cast<int32_t>(ScaleOrbAmount(static_cast<uint32_t>(mHpMax))), kEm037Damage[0].styleExp);
   CGameMediator* m = GetGameMediator();
   if (m != nullptr && m->mpEnemySetCtrl != nullptr) m->mpEnemySetCtrl->RemoveEnemy(this);

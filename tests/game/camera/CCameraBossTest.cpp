@@ -59,6 +59,27 @@ TEST_F(CCameraBossTest, GoneBossesReleaseTheCameraExceptInRooms401And441) {
   EXPECT_EQ(gBossCameraRequest.mode, 13);
 }
 
+// A gimmick that is no enemy asks for the camera; it ends and its memory goes while the camera is
+// held (an event holds it). The camera, running again, finds the request empty and lets go,
+// reading nothing of the gimmick.
+TEST_F(CCameraBossTest, AGimmickThatWentWhileTheCameraWasHeldLeavesTheRequest) {
+  constexpr int kGimmickList = 12;
+  PlayerAt(0, 0, 0);
+  test::TestActor* gimmick = CWork::Create<test::TestActor>(kGimmickList, 0, ACTOR_KIND_STAGE);
+  ASSERT_NE(gimmick, nullptr);
+  gWorkMove.MoveList(kGimmickList);
+  Request(13, gimmick);
+  Run(2);
+  ASSERT_EQ(boss.mState, BOSSCAM_RUN);
+  gimmick->RequestKill();
+  gWorkMove.MoveList(kGimmickList);
+  gWorkMove.MoveList(kGimmickList);
+  ASSERT_TRUE(gWorkMove.IsEmpty(kGimmickList));
+  EXPECT_EQ(gBossCameraRequest.object[0], nullptr);
+  Run();
+  EXPECT_EQ(boss.mState, BOSSCAM_RELEASE);
+}
+
 TEST_F(CCameraBossTest, ARequestInModeZeroLeavesTheView) {
   PlayerAt(0, 0, 0);
   Request(13, &target);

@@ -318,6 +318,34 @@ TEST_F(CLockOnTargetTest, TargetsEndingInOneFrameLeaveBothPlayersCandidatesInTha
   room_.mediator.mpPlayer[1] = nullptr;
 }
 
+// While an event holds the player its selection does not run, but the enemies go on registering;
+// one ends and its memory goes. Its record goes with it from every list: the queries made before
+// the player selects again (the camera asks for the locked actor) find only the others, and its
+// multi-lock slot is free.
+TEST_F(CLockOnTargetTest, ARecordWhoseOwnerWentWhileThePlayerWasHeldIsInNoList) {
+  auto gone = std::make_unique<LockOnEnemy>(0.0f, 0.0f, 300.0f);
+  LockOnEnemy stays(0.0f, 0.0f, 500.0f);
+  fake::LockOnFrame({gone.get(), &stays});
+  ASSERT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &gone->record);
+  CLockOnTarget::SetCurrent(PL_MAIN, &gone->record);
+  ASSERT_TRUE(CLockOnTarget::AddMultiLock(PL_MAIN, 0));
+  ASSERT_EQ(CLockOnTarget::GetLockOnActor(), static_cast<IActor*>(gone.get()));
+
+  gone->Register();
+  stays.Register();
+  gone.reset();
+  EXPECT_EQ(CLockOnTarget::GetLockOnActor(), nullptr);
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 1);
+  EXPECT_EQ(CLockOnTarget::GetListEntry(PL_MAIN, 0), &stays.record);
+  EXPECT_EQ(CLockOnTarget::CountMultiLock(PL_MAIN), 0);
+  EXPECT_EQ(CLockOnTarget::GetMultiTarget(PL_MAIN, 0, nullptr), nullptr);
+
+  // The player selects again: only the one that stayed is left.
+  CLockOnTarget::Select(0, PL_MAIN);
+  EXPECT_EQ(CLockOnTarget::GetNum(PL_MAIN), 1);
+  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &stays.record);
+}
+
 TEST_F(CLockOnTargetTest, MultiLockTakesTenSlotsAndRefusesTheEleventh) {
   std::deque<LockOnEnemy> enemies;
   for (int i = 0; i < 11; ++i) enemies.emplace_back(0.0f, 0.0f, 100.0f + 50.0f * static_cast<float>(i));

@@ -3,6 +3,7 @@
 #include "tests/game/player/PlayerActFixture.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/GameHeaps.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -59,7 +60,7 @@ TEST_F(CPlayerActOtherTest, TheKnockBackFacesTheAttackerAndIsPushedAway) {
   attacker.mVector[0].y = 0x2000 * 6.2831855f / 65536.0f;
   SAttackStatus status{};
   status.hitYaw = 1;  // the hit comes from where the attacker looks
-  player_.mpAttacker = &attacker;
+  player_.mAttacker = &attacker;
   player_.mpHitStatus = &status;
   player_.mYaw = 0x7000;
   player_.SetAction(eActKnockBack);
@@ -67,8 +68,40 @@ TEST_F(CPlayerActOtherTest, TheKnockBackFacesTheAttackerAndIsPushedAway) {
   EXPECT_EQ(player_.mYaw, static_cast<int16_t>(0x2000 - 0x8000)) << "facing the attacker";
   EXPECT_EQ(player_.mTargetYaw, 0x2000) << "pushed away from it";
   EXPECT_EQ(player_.mMainMotionId, Id(24, 4));
-  player_.mpAttacker = nullptr;
+  player_.mAttacker = nullptr;
   player_.mpHitStatus = nullptr;
+}
+
+// An enemy made by its creator that holds the rider as long as it lives.
+class HoldingEnemy : public test::TestActor {
+ public:
+  bool IsGrabbed(uint8_t) override { return true; }
+};
+
+// The ridden enemy is destroyed before the rider's next frame (an event held the player's list
+// meanwhile): the ride ends with the jump-off and reads nothing of it.
+TEST_F(CPlayerActOtherTest, ARideWhoseEnemyWentEndsWithoutReadingIt) {
+  ASSERT_TRUE(test::EnsureGameHeaps());
+  BindTables();
+  ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
+  data_.Status(61, 5.0f).Status(63, 10.0f).Status(64, 10.0f).Status(66, 500.0f);
+  constexpr int kEnemyList = 10;
+  HoldingEnemy* enemy = CWork::Create<HoldingEnemy>(kEnemyList, 0);
+  ASSERT_NE(enemy, nullptr);
+  gWorkMove.Move();
+  player_.mRideEnemy = enemy;
+  player_.mPos = FVECTOR{500.0f, 0.0f, 500.0f, 1.0f};
+  player_.SetAction(eActRide);
+  Frame();
+  player_.mActStep = 2;
+  Frame();
+  ASSERT_EQ(player_.mAction, eActRide) << "held while it lives";
+  enemy->RequestKill();
+  gWorkMove.Move();
+  gWorkMove.Move();
+  ASSERT_TRUE(gWorkMove.IsEmpty(kEnemyList));
+  Frame();
+  EXPECT_EQ(player_.mAction, eActRideJump);
 }
 
 TEST_F(CPlayerActOtherTest, TheRollTakesItsMotionAndYawFromTheStickSector) {
@@ -209,7 +242,7 @@ TEST_F(CPlayerActOtherTest, TheRideEndsOnceTheEnemyNoLongerHoldsThePlayer) {
   ASSERT_TRUE(room_.SetScenery(fake::FloorGrid(0.0f)));
   data_.Status(61, 5.0f).Status(63, 10.0f).Status(64, 10.0f).Status(66, 500.0f);
   RiddenEnemy enemy;
-  player_.mpRideEnemy = &enemy;
+  player_.mRideEnemy = &enemy;
   player_.mPos = FVECTOR{500.0f, 0.0f, 500.0f, 1.0f};
   player_.SetAction(eActRide);
   Frame();
@@ -228,7 +261,7 @@ TEST_F(CPlayerActOtherTest, TheRideEndsOnceTheEnemyNoLongerHoldsThePlayer) {
   EXPECT_TRUE(gEfcPubStop.IsRaised(29));
 
   // Without a ridden enemy the ride ends the same way.
-  player_.mpRideEnemy = nullptr;
+  player_.mRideEnemy = nullptr;
   player_.SetAction(eActRide);
   player_.mActStep = 2;
   Frame();

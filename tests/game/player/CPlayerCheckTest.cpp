@@ -365,7 +365,7 @@ TEST_F(CPlayerCheckTest, AnEnemysStepPointAndItsBackAreUsedInTheAir) {
   enemy.accepts = true;
   EXPECT_TRUE(player_.CheckRideEnemy());
   EXPECT_EQ(player_.mAction, eActRide);
-  EXPECT_EQ(player_.mpRideEnemy, &enemy);
+  EXPECT_EQ(player_.mRideEnemy.GetLinked(), &enemy);
   EXPECT_EQ(enemy.grabbed, (std::vector<int>{2}));
   player_.SetAction(eActAirborne);
   player_.Velocity().y = 1.0f;

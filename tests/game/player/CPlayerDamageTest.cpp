@@ -12,9 +12,11 @@
 #include "game/effect/CEfcPubRequest.h"
 #include "game/core/CSystemData.h"
 #include "game/player/SPlayerReactData.h"
+#include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/StepRecorder.h"
+#include "tests/support/TestActor.h"
 
 namespace {
 
@@ -133,7 +135,7 @@ TEST_F(CPlayerDamageTest, AnEmptyingHitKnocksAwayAboveTheFloorAndDiesOnIt) {
 }
 
 TEST_F(CPlayerDamageTest, TheHitYawFollowsTheRecordsRule) {
-  player_.mpAttacker = &enemy_;
+  player_.mAttacker = &enemy_;
   struct Case {
     uint8_t rule;
     int16_t yaw;
@@ -606,6 +608,39 @@ TEST_F(CPlayerDamageActionTest, AStaggerFromBehindTurnsAwayFromTheHit) {
   for (int i = 0; i < 12 && player_.mAction == eActDown; ++i) Step(0);
   EXPECT_EQ(player_.mAction, eActNeutral);
   EXPECT_EQ(player_.mNeutralBlend, 8);
+}
+
+// A shot from behind hits and ends as it hits. While it is only asked to end the stagger still
+// turns away from it; once its memory went (an event held the player's list meanwhile) the
+// player's reaction runs without it, as for a hit with no attacker, and reads nothing of it.
+TEST_F(CPlayerDamageActionTest, AnAttackerWhoseMemoryWentBeforeTheReactionRanIsNotRead) {
+  constexpr int kShotList = 10;
+  for (const bool freed : {false, true}) {
+    player_.SetAction(eActNeutral);
+    player_.mYaw = 0x0100;
+    test::TestActor* shot = CWork::Create<test::TestActor>(kShotList, 0, ACTOR_KIND_ENEMY_SHELL);
+    ASSERT_NE(shot, nullptr);
+    gWorkMove.Move();
+    shot->mPos = FVECTOR{0.0f, 0.0f, -100.0f, 1.0f};  // behind the player
+    player_.SetDamageReaction(shot, &hit_, 0);
+    ASSERT_EQ(player_.mReactionGroup, 1);
+    shot->RequestKill();
+    if (freed) {
+      gWorkMove.Move();
+      gWorkMove.Move();
+      ASSERT_TRUE(gWorkMove.IsEmpty(kShotList));
+    }
+    Step(0);
+    EXPECT_EQ(player_.mDamageStep, 1) << freed;
+    if (freed) {
+      EXPECT_NE(player_.mMainMotionId, 0x100 + 1) << "no attacker: taken as a hit from the front";
+    } else {
+      EXPECT_EQ(player_.mMainMotionId, 0x100 + 1) << "from behind";
+      gWorkMove.Move();
+      gWorkMove.Move();
+    }
+  }
+  EXPECT_TRUE(gWorkMove.IsEmpty(kShotList));
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ class TavreHoldShotTest : public TavreGuardTest {
     EXPECT_NE(enemy, nullptr);
     gWorkMove.Move();
     enemy->mPos = FVECTOR{distance, 0.0f, 60.0f, 1.0f};
-    tavre_->mpRideEnemy = enemy;
+    tavre_->mRideEnemy = enemy;
     enemies_.push_back(enemy);
     return enemy;
   }
@@ -218,7 +218,7 @@ TEST_F(TavreHoldShotTest, TheReachIs24And28ForTheLargeTypes) {
   EXPECT_FALSE(tavre_->IsHoldTargetInReach()) << "a Fight rise level";
   tavre_->mFightRiseLevel = 0;
   EXPECT_TRUE(tavre_->IsHoldTargetInReach());
-  tavre_->mpRideEnemy = nullptr;
+  tavre_->mRideEnemy = nullptr;
   EXPECT_FALSE(tavre_->IsHoldTargetInReach());
 }
 
@@ -267,7 +267,7 @@ TEST_F(TavreHoldShotTest, AHeldEnemyThatGoesAwayOrLeavesTheReachEndsTheShots) {
   ASSERT_EQ(tavre_->mActStep, 2);
   enemy->RequestKill();  // kind 3: the hold drops
   Frame();
-  EXPECT_EQ(tavre_->mpRideEnemy, nullptr);
+  EXPECT_EQ(tavre_->mRideEnemy.GetLinked(), nullptr);
   EXPECT_EQ(tavre_->mActStep, 4);
   EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 39));
 
@@ -279,7 +279,25 @@ TEST_F(TavreHoldShotTest, AHeldEnemyThatGoesAwayOrLeavesTheReachEndsTheShots) {
   enemy->mPos.x = 40.0f;
   Frame();
   EXPECT_EQ(tavre_->mActStep, 4);
-  EXPECT_EQ(tavre_->mpRideEnemy, enemy) << "out of reach keeps the hold";
+  EXPECT_EQ(tavre_->mRideEnemy.GetLinked(), enemy) << "out of reach keeps the hold";
+}
+
+// The held enemy is destroyed before the next frame of the shots (an event held the player's
+// list meanwhile): the hold drops as for one that ended, and nothing of it is read.
+TEST_F(TavreHoldShotTest, AHeldEnemyWhoseMemoryWentIsLetGoUnread) {
+  HeldEnemy* enemy = Hold(3, 5.0f);
+  Attack(136);
+  Frame();
+  UntilMotionChanges();
+  ASSERT_EQ(tavre_->mActStep, 2);
+  enemy->RequestKill();
+  gWorkMove.Move();
+  gWorkMove.Move();
+  enemies_.clear();
+  Frame();
+  EXPECT_TRUE(tavre_->mRideEnemy.IsEmpty());
+  EXPECT_EQ(tavre_->mActStep, 4);
+  EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 39));
 }
 
 TEST_F(TavreHoldShotTest, OutOfReachBeforeTheFirstShotResetsTheSquareRecordsAndGoesNeutral) {

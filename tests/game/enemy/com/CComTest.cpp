@@ -158,7 +158,7 @@ TEST_F(ComTest, DeathFreezesTheReactions) {
   body.air = 1;
   com.OnDeath(&status, &attacker);
   EXPECT_EQ(com.calls, (std::vector<std::string>{"action 21", "reaction"}));
-  EXPECT_EQ(com.mpLastAttacker, &attacker);
+  EXPECT_EQ(com.mpLastAttacker.GetLinked(), &attacker);
   EXPECT_EQ(com.mState, 3);
 
   com.calls.clear();

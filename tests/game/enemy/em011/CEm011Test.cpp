@@ -21,6 +21,7 @@
 #include "tests/support/FakePlayer.h"
 #include "tests/support/FlyerEnemyPackage.h"
 #include "tests/support/SoundCapture.h"
+#include "tests/support/TestActor.h"
 
 namespace {
 
@@ -558,6 +559,35 @@ TEST_F(Em011, GuardTriggerBytes) {
     for (int f = 0; f < 4; ++f) e->UpdateAction();
     EXPECT_EQ(e->mGuardOn, c.guard) << int(c.byte);
     EXPECT_EQ(e->mCharTbl.GetTrigger(0, 1), c.left) << int(c.byte);
+  }
+}
+
+// A player's shot kills it and ends as it hits; the death is thought over at the enemy's next
+// frame. While the shot is only asked to end, its player is credited; once its memory went before
+// that frame (an event held the enemy meanwhile) nobody is, and nothing of it is read.
+TEST_F(Em011, TheKillingShotIsCreditedOnlyWhileItsMemoryLasts) {
+  constexpr int kShotList = 10;
+  struct Case {
+    bool freed;
+    uint8_t attacker;
+  } cases[] = {{false, 0}, {true, NONPLAYER_NO_ATTACKER}};
+  for (const Case& c : cases) {
+    CEm011* e = Running();
+    auto* shot = CWork::Create<TestActor>(kShotList, 0, ACTOR_KIND_PLAYER_SHELL, 0);
+    ASSERT_NE(shot, nullptr);
+    const SAttackStatus killing = Hit(5000.0f);
+    e->OnDeath(&killing, shot);
+    ASSERT_EQ(e->mState, COM_STATE_FINAL);
+    shot->RequestKill();
+    if (c.freed) {
+      gWorkMove.MoveList(kShotList);
+      gWorkMove.MoveList(kShotList);
+    }
+    e->Move();
+    EXPECT_EQ(e->mAttacker, c.attacker) << c.freed;
+    gWorkMove.MoveList(kShotList);
+    gWorkMove.MoveList(kShotList);
+    EXPECT_TRUE(gWorkMove.IsEmpty(kShotList));
   }
 }
 
