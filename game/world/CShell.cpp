@@ -115,7 +115,8 @@ int32_t SShellMove::CheckHoming(const FVECTOR* position, const FVECTOR* target) 
 }
 
 bool CShell::KillWithChild() {
-  if (mpChild != nullptr) mpChild->RequestKill();
+  if (CWork* child = mChild.Get()) child->RequestKill();
+  mChild.Clear();
   return RequestKill();
 }
 

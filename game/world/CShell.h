@@ -89,7 +89,9 @@ class CShell : public CActor {
   void HomingTurn(const FVECTOR* target, float step) { mMove.HomingTurn(&mPos, target, step); }
   void HomingTurnXZ(const FVECTOR* target, float step) { mMove.HomingTurnXZ(&mPos, target, step); }
 
-  CWork* mpChild = nullptr;        // a dependent work (a trail, an effect) that ends with the shell
+  // A dependent work (a trail, an effect) that ends with the shell: a checked reference, since the
+  // child may end on its own first.
+  CWorkRef mChild;
   // The followed owner, for shells that follow one: a checked reference, so that a shell that
   // outlives its owner finds it gone and never reads its memory.
   TWorkRef<CActor> mOwnerActor;

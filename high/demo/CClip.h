@@ -7,9 +7,10 @@
 // frame and ends one scaled frame after its length. A clip's own frame at t is (t - start) / scale.
 #include <cstdint>
 
+#include "high/work/CWorkRef.h"
+
 class CDemo;
 class CTrack;
-class CWork;
 
 enum : uint8_t {
   CLIP_STATE_FREE = 0,
@@ -63,5 +64,7 @@ class CClip {
   float mCutFrame = -1.0f;   // clip frames left out at the end
   float mScale = 1.0f;       // frames of timeline per clip frame
   CTrack* mpParent = nullptr;
-  CWork* mpWork = nullptr;   // the effect or model work the clip made
+  // The effect or model work the clip made: a checked reference, since the work may end first (an
+  // effect purged or ended with what it followed, a model work the scene ended).
+  CWorkRef mWork;
 };

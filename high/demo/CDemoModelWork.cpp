@@ -568,7 +568,7 @@ void CDemoModelWork::OnExit() {
   // The clip may outlive the work (the scene can end the works first): it forgets it.
   if (mpClip != nullptr && mpClip->mpModelWork == this) {
     mpClip->mpModelWork = nullptr;
-    mpClip->mpWork = nullptr;
+    mpClip->mWork.Clear();
   }
   mpClip = nullptr;
   ReleaseModel();

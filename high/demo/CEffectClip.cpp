@@ -63,14 +63,13 @@ bool CEffectClip::Start() {
   work->mOwnRate = 1.0f / mScale;
   // Owned by the cutscene: at the end of its life it waits for the clip to end it.
   work->mLinger = 1;
-  mpWork = work;
+  mWork = CWorkRef::Of(work);
   return true;
 }
 
 void CEffectClip::End() {
-  if (mpWork == nullptr) return;
-  mpWork->RequestKill();
-  mpWork = nullptr;
+  if (CWork* work = mWork.Get()) work->RequestKill();
+  mWork.Clear();
 }
 
 float CEffectClip::GetLength() {

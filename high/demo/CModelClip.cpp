@@ -40,7 +40,7 @@ bool CModelClip::Start() {
     mTexMode = 0;
     mClutMode = 0;
     mpModelWork = CDemoModelWork::Create(this, mpModel, mModelSize, mpTexture, mTextureSize);
-    mpWork = mpModelWork;
+    mWork = CWorkRef::Of(mpModelWork);
     mCreated = 1;
   }
   CDemoModelWork* work = mpModelWork;

@@ -47,8 +47,7 @@ void CEm035Shl01::Setup() {
   Em035AimMatrix(&mMatrix, mDirection, mPos);
   CEffectBase* glow = CEffectBase::Create(2, 456, nullptr, 0x10);
   if (glow != nullptr) glow->SetParent(nullptr, &mMatrix, 3);
-  mGlow = glow;
-  mpChild = glow;
+  mChild = CWorkRef::Of(glow);
   PutSphere(0, 1, 0, kRadius);
   Bind(1, 3, Em035AttackStatus(), EM035_ATTACK_STATUS, AttackStatusOf());
   mCollision.mHitMask = kHitMask;
@@ -58,7 +57,6 @@ void CEm035Shl01::Setup() {
 }
 
 void CEm035Shl01::Move() {
-  mpChild = mGlow.Get();
   UpdateSpeed();
   switch (mStep[0]) {
     case 0:

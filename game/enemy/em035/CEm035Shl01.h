@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "game/enemy/CEmVolumeShell.h"
-#include "high/effect/CEffectRef.h"
 
 
 constexpr float EM035_PHANTOM_WAIT = 35.0f;
@@ -27,7 +26,6 @@ class CEm035Shl01 : public CEmVolumeShell {
 
   FVECTOR mDirection{};
   FMATRIX mMatrix;
-  CEffectRef mGlow;
   float mTimer = 0.0f;
   uint8_t mShotKind = 0;
 };

@@ -179,7 +179,7 @@ TEST(CShellTest, KillWithChildAsksTheChildFirstThenTheShell) {
     TestWorkPool pool;
     LoggedShell shell(&log);
     ASSERT_TRUE(CWork::LinkCreated(&shell, 9));
-    if (c.withChild) shell.mpChild = pool.Create(&log, "child", 9);
+    if (c.withChild) shell.mChild = CWorkRef::Of(pool.Create(&log, "child", 9));
     EXPECT_TRUE(shell.KillWithChild()) << c.name;
     EXPECT_EQ(log.events, c.events) << c.name;
     EXPECT_EQ(shell.GetLifeState(), WORK_STATE_KILL_REQUESTED) << c.name;
@@ -187,6 +187,26 @@ TEST(CShellTest, KillWithChildAsksTheChildFirstThenTheShell) {
     EXPECT_EQ(log.events.size(), c.events.size()) << c.name;
     gWorkMove.Unlink(&shell);
   }
+}
+
+// The child may end on its own first (an effect at the end of its life): the shell lets it go and
+// leaves alone whatever work is made in its memory next.
+TEST(CShellTest, KillWithChildLeavesAloneTheNextWorkInTheMemoryOfAChildThatWentFirst) {
+  WorkLog log;
+  TestWorkPool pool;
+  LoggedShell shell(&log);
+  ASSERT_TRUE(CWork::LinkCreated(&shell, 9));
+  TestWork* child = pool.Create(&log, "child", 9);
+  shell.mChild = CWorkRef::Of(child);
+  child->RequestKill();
+  for (int pass = 0; pass < 2; ++pass) gWorkMove.Move();
+  TestWork* stranger = pool.Create(&log, "stranger", 9);
+  ASSERT_EQ(stranger, child);  // the pool gives the freed memory out again
+  log.events.clear();
+  EXPECT_TRUE(shell.KillWithChild());
+  EXPECT_EQ(log.events, std::vector<std::string>{"shell:OnKillRequest"});
+  EXPECT_EQ(stranger->GetLifeState(), WORK_STATE_CREATED);
+  gWorkMove.Unlink(&shell);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(CDemoModelWorkTest, TheFirstStartMakesTheWorkAndLaterStartsReuseIt) {
   ASSERT_NE(work, nullptr);
   EXPECT_EQ(work->GetListIndex(), DEMO_MODEL_LIST);
   EXPECT_EQ(work->mBoneNum, 3);
-  EXPECT_EQ(Clip(0)->mpWork, work);
+  EXPECT_EQ(Clip(0)->mWork.Get(), work);
   EXPECT_EQ(work->mCnsFollow.track, 4);
   EXPECT_EQ(work->mCnsFollow.bone, 5);
   EXPECT_EQ(work->mCnsFollow.offset, 1);
@@ -211,8 +211,8 @@ TEST_F(CDemoModelWorkTest, AnEffectCanFollowAModelBone) {
                           "SpFlag 1 SpBoneNo 2 # End"}}));
   for (int frame = 0; frame < 3; ++frame) Frame();
   CTrack* effects = mDemo.FindTrack(TRACK_TYPE_EFFECT, -1);
-  auto* follow = static_cast<CEffectBase*>(effects->GetClip(0)->mpWork);
-  auto* placed = static_cast<CEffectBase*>(effects->GetClip(1)->mpWork);
+  auto* follow = static_cast<CEffectBase*>(effects->GetClip(0)->mWork.Get());
+  auto* placed = static_cast<CEffectBase*>(effects->GetClip(1)->mWork.Get());
   ASSERT_NE(follow, nullptr);
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(follow->mpParentMatrix, ModelWork(0)->GetBone(1)->mpWorld);
@@ -243,7 +243,7 @@ TEST_F(CDemoModelWorkTest, WorksEndedBeforeTheReleaseAreForgottenByTheirClips) {
   ASSERT_NE(ModelWork(0), nullptr);
   KillWorks();
   EXPECT_EQ(ModelWork(0), nullptr);
-  EXPECT_EQ(Clip(0)->mpWork, nullptr);
+  EXPECT_TRUE(Clip(0)->mWork.IsEmpty());
   EXPECT_EQ(mDemo.GetModelBone(0, 0), nullptr);
   Frame();
   mDemo.Release();

@@ -8,6 +8,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/DemoFixture.h"
 #include "tests/support/EffectRecordWriter.h"
+#include "tests/support/EffectTakeOver.h"
 
 namespace {
 
@@ -58,7 +59,7 @@ TEST_F(CEffectClipTest, TheEffectPlaysAtTheClipsSpeedUntilTheClipEnds) {
   clip->mSca[0] = 2.0f;
   clip->mScale = 2.0f;
   ASSERT_TRUE(clip->Start());
-  auto* work = static_cast<CEffectBase*>(clip->mpWork);
+  auto* work = static_cast<CEffectBase*>(clip->mWork.Get());
   ASSERT_NE(work, nullptr);
   EXPECT_EQ(work->mOwnRate, 0.5f);
   EXPECT_EQ(work->mLinger, 1);
@@ -67,8 +68,22 @@ TEST_F(CEffectClipTest, TheEffectPlaysAtTheClipsSpeedUntilTheClipEnds) {
   EXPECT_EQ(work->mMatrix.m[3][0], 1.0f);
   EXPECT_EQ(work->mMatrix.m[3][2], 3.0f);
   clip->End();
-  EXPECT_EQ(clip->mpWork, nullptr);
+  EXPECT_TRUE(clip->mWork.IsEmpty());
   EXPECT_EQ(work->GetLifeState(), WORK_STATE_KILL_REQUESTED);
+}
+
+TEST_F(CEffectClipTest, AnEffectThatEndedBeforeTheClipIsLetGoAndItsMemorysNextEffectLeftAlone) {
+  CEffectClip* clip = Clip(EFFECT_CLIP_EFFECT, kEffectNo);
+  ASSERT_TRUE(clip->Start());
+  auto* work = static_cast<CEffectBase*>(clip->mWork.Get());
+  ASSERT_NE(work, nullptr);
+  // The effect is ended from outside (as a purge would) and goes; the next effect takes its blocks.
+  CEffectBase* stranger = test::EndAndTakeOver(work, [] { gWorkMove.Move(); });
+  ASSERT_NE(stranger, nullptr);
+  ASSERT_EQ(test::Address(stranger), test::Address(work));
+  EXPECT_EQ(clip->mWork.Get(), nullptr);
+  clip->End();
+  EXPECT_EQ(stranger->GetLifeState(), WORK_STATE_CREATED);
 }
 
 TEST_F(CEffectClipTest, AStartWithoutAnEffectIsRefused) {
