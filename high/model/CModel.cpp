@@ -340,6 +340,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
   }
   TexturePlan plan;
   if (!PlanTextures(mpTextureData, mTextureDataSize, mTextureFlags, &plan)) return false;
+  mMaterialsDirty = 3;  // the new materials are looked at on each buffer's first draw
   if (set == nullptr && plan.pictures == 0 && plan.count > 0) {
     // Own textures need the pictures even when the flags did not.
     plan.pictures = Tim2GetPackageInfo(mpTextureData, mTextureDataSize, plan.infos, PTX_TABLE_ENTRIES);

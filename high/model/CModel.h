@@ -680,6 +680,9 @@ class CModel {
   int32_t mColor[4]{};  // red, green, blue, alpha (the fog value of all parts, 255 no fog)
   float mTimeRate = 1.0f;  // scales UV scrolling
   uint8_t mCalcAlways = 0;
+  // Per buffer (bit b): some material's texture or offset changed and may not have reached buffer b
+  // yet; a draw of the buffer that updated every part clears it. Set with the materials' own bits.
+  uint8_t mMaterialsDirty = 3;
   FMATRIX mLight[2][2]{};  // per buffer: light colours, light directions (SCM: the screen matrix)
   CModel* mpLightAnchor{};
   CShadowModel* mpShadow{};
@@ -695,7 +698,8 @@ class CModel {
   // The draw steps after the skinning matrices (the buffer update, the chains, the bucket).
   void DrawBuffer(int buffer);
   void DrawScmBuffer(int buffer);
-  void UpdatePartBuffer(SMdlPart& part, int buffer, const FVECTOR& viewDirection);
+  // `materials`: whether any material may have changed for the buffer (else none is looked at).
+  void UpdatePartBuffer(SMdlPart& part, int buffer, const FVECTOR& viewDirection, bool materials);
   void ApplyColorFade();
   // A fade toward the target from the factor, in the state.
   void StartColorFade(uint32_t target, float speed, float factor, uint8_t state);

@@ -225,6 +225,7 @@ uint32_t CModel::BeginStx(uint32_t flags) {
     for (int m = 0; m < part.materialCount; ++m) {
       part.materials[m].texRegs[0] = screen;
       part.materials[m].texDirty = 3;
+      mMaterialsDirty = 3;
     }
   }
   return 0;
@@ -240,6 +241,7 @@ void CModel::EndStx() {
       SMdlMaterial& mat = part.materials[m];
       mat.texRegs[0] = mat.textureKey < static_cast<uint32_t>(mTextureNum) ? mpTexRegs[mat.textureKey].tex0 : 0;
       mat.texDirty = 3;
+      mMaterialsDirty = 3;
     }
   }
 }

@@ -116,7 +116,7 @@ void ClearRows(FMATRIX* m, int first, int last) {
 }  // namespace
 
 // The buffer's copies of what changed in a part, and its lighting block from the model's.
-void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirection) {
+void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirection, bool materials) {
   SMdlPartBuffer& buffer = part.buffer[b];
   const bool viewDependent = (part.flags & (MDL_PART_VIEW_A | MDL_PART_VIEW_B)) != 0;
   buffer.lightColor = viewDependent ? viewDirection : part.lightColor;
@@ -153,6 +153,7 @@ void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirectio
     std::memcpy(buffer.regs, part.regs, sizeof part.regs);
     part.regDirty &= static_cast<uint8_t>(~bit);
   }
+  if (!materials) return;
   for (int m = 0; m < part.materialCount; ++m) {
     SMdlMaterial& mat = part.materials[m];
     if (mat.texDirty & bit) {
@@ -221,12 +222,20 @@ void CModel::DrawBuffer(int b) {
   UpdateModelBuffer(*this, b, nullptr);
   RebuildCluts(b);
   const FVECTOR viewDirection = (mFlags & MDL_FLAG_VIEW_DEPENDENT) ? ViewDirection() : FVECTOR{};
+  const uint8_t bit = static_cast<uint8_t>(1u << b);
+  const bool materials = (mMaterialsDirty & bit) != 0;
+  bool everyPart = true;
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
-    if (!(part.flags & MDL_PART_VISIBLE)) continue;
-    UpdatePartBuffer(part, b, viewDirection);
+    if (!(part.flags & MDL_PART_VISIBLE)) {
+      everyPart = false;
+      continue;
+    }
+    UpdatePartBuffer(part, b, viewDirection, materials);
     if (part.flags & MDL_PART_CRUSH) DrawCrushPieces(part, b);
   }
+  // A hidden part's materials keep their changes for a later draw.
+  if (everyPart) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The vertex-animation block stays off: nothing fills it.
   LinkPartChains(b);
   mDepth = RootDepth(*this);
@@ -244,10 +253,16 @@ void CModel::DrawScmBuffer(int b) {
   const CView* view = CView::GetCurrent();
   mCulledCount = 0;
   mPacketCount = 0;
+  const uint8_t bit = static_cast<uint8_t>(1u << b);
+  const bool materials = (mMaterialsDirty & bit) != 0;
+  bool everyPart = true;
   for (int i = 0; i < mPartNum; ++i) {
     auto& part = static_cast<SMdlPartScm&>(*GetPart(i));
-    if (!(part.flags & MDL_PART_VISIBLE)) continue;
-    UpdatePartBuffer(part, b, FVECTOR{});
+    if (!(part.flags & MDL_PART_VISIBLE)) {
+      everyPart = false;
+      continue;
+    }
+    UpdatePartBuffer(part, b, FVECTOR{}, materials);
     const FMATRIX& joint = mpWorldMatrices[part.joint];
     if (!(part.flags & MDL_PART_NO_CULL)) {
       const FVECTOR centre{part.sphere.x, part.sphere.y, part.sphere.z, 1.0f};
@@ -268,6 +283,7 @@ void CModel::DrawScmBuffer(int b) {
     MdlOtLink(list, part.buffer[b].chainHead, part.buffer[b].chainTail, level);
     mPacketCount += part.packetCount;
   }
+  if (everyPart) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The model's head runs before its parts: linked last into the same level.
   if (mPacketCount > 0) MdlOtLink(list, mpChainStart[b], mpChainStart[b] + MDL_CHAIN_HEAD_BYTES - 16, level);
   Gs_QueueStaticModel(this, MdlOtDrawKind(list, true), static_cast<uint32_t>(level));

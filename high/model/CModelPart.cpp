@@ -182,6 +182,7 @@ void CModel::SetUv(SMdlMaterial* material, int u, int v) {
   material->u = static_cast<int16_t>(u & 0xFFF);
   material->v = static_cast<int16_t>(v & 0xFFF);
   material->uvDirty = 3;
+  mMaterialsDirty = 3;
 }
 
 // Offsets wrap at 4096, so only the step's low twelve bits move them (a huge step cannot overflow).

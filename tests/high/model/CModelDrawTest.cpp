@@ -15,6 +15,7 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestView.h"
+#include "tests/support/TexturePackageWriter.h"
 
 namespace {
 
@@ -177,3 +178,25 @@ TEST_F(CModelDrawTest, ThroughTheScreenTextureThePartsLinkInPartOrder) {
 }
 
 }  // namespace
+
+TEST_F(CModelDrawTest, AnOffsetSetWhileItsPartIsHiddenReachesTheBufferWhenThePartShowsAgain) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(2);
+  spec.parts[1].materials[0].texture = 0;
+  ModelBuild build;
+  build.textures = test::SolidTexturePackage(1, 0x80808080);
+  BuiltModel model(spec, build);
+  CModel& m = model.model;
+  m.DrawNoUpdate();  // every part's buffer 1 up to date
+  m.HidePart(1);
+  m.SetUvOffset(1, 0, 5, 6);
+  m.DrawNoUpdate();
+  m.DrawNoUpdate();
+  const SMdlMaterial& mat = m.GetPart(1)->materials[0];
+  EXPECT_EQ(mat.uvRecord[1].u, 0) << "a hidden part's buffer stays as it was";
+  m.ShowPart(1);
+  m.DrawNoUpdate();
+  EXPECT_EQ(mat.uvRecord[1].u, 5);
+  EXPECT_EQ(mat.uvRecord[1].v, 6);
+  EXPECT_EQ(mat.uvRecord[0].u, 0) << "buffer 0 not drawn";
+}
