@@ -195,6 +195,14 @@ class TavreHoldShotTest : public TavreGuardTest {
     return enemy;
   }
   int Shots() const { return static_cast<int>(weapons_[2].launches.size()); }
+  // A held enemy of type 3 close to the point, and the hold shot started into its shots' step.
+  HeldEnemy* HoldAndStartShots() {
+    HeldEnemy* enemy = Hold(3, 5.0f);
+    Attack(136);
+    Frame();
+    UntilMotionChanges();
+    return enemy;
+  }
   std::vector<HeldEnemy*> enemies_;
 };
 
@@ -260,10 +268,7 @@ TEST_F(TavreHoldShotTest, ShotsGoOnWhileTheMashBitComesAndStopWithoutIt) {
 }
 
 TEST_F(TavreHoldShotTest, AHeldEnemyThatGoesAwayOrLeavesTheReachEndsTheShots) {
-  HeldEnemy* enemy = Hold(3, 5.0f);
-  Attack(136);
-  Frame();
-  UntilMotionChanges();
+  HeldEnemy* enemy = HoldAndStartShots();
   ASSERT_EQ(tavre_->mActStep, 2);
   enemy->RequestKill();  // kind 3: the hold drops
   Frame();
@@ -271,10 +276,7 @@ TEST_F(TavreHoldShotTest, AHeldEnemyThatGoesAwayOrLeavesTheReachEndsTheShots) {
   EXPECT_EQ(tavre_->mActStep, 4);
   EXPECT_EQ(tavre_->mMainMotionId, Motion(8, 39));
 
-  enemy = Hold(3, 5.0f);
-  Attack(136);
-  Frame();
-  UntilMotionChanges();
+  enemy = HoldAndStartShots();
   ASSERT_EQ(tavre_->mActStep, 2);
   enemy->mPos.x = 40.0f;
   Frame();
@@ -285,10 +287,7 @@ TEST_F(TavreHoldShotTest, AHeldEnemyThatGoesAwayOrLeavesTheReachEndsTheShots) {
 // The held enemy is destroyed before the next frame of the shots (an event held the player's
 // list meanwhile): the hold drops as for one that ended, and nothing of it is read.
 TEST_F(TavreHoldShotTest, AHeldEnemyWhoseMemoryWentIsLetGoUnread) {
-  HeldEnemy* enemy = Hold(3, 5.0f);
-  Attack(136);
-  Frame();
-  UntilMotionChanges();
+  HeldEnemy* enemy = HoldAndStartShots();
   ASSERT_EQ(tavre_->mActStep, 2);
   enemy->RequestKill();
   gWorkMove.Move();
