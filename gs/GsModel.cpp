@@ -8,6 +8,7 @@
 
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
+#include "gs/GsModelBound.h"
 #include "gs/GsState.h"
 #include "high/model/CModel.h"
 #include "high/model/CShadowModel.h"
@@ -508,6 +509,8 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   }
   Gs_SetCamera();
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
+  // A model wholly outside the view would add only commands and vertices that draw no pixel.
+  if (!stx && !screenSpace && Gs_IsModelOutsideView(*model, b)) return;
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
 
