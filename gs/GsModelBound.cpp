@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
 #include "high/model/CModel.h"
 #include "high/model/MdlJointBound.h"
 #include "high/work/CView.h"
@@ -104,7 +105,7 @@ bool DrawsFileStreams(const CModel& model, int b) {
 
 }  // namespace
 
-bool Gs_IsModelOutsideView(const CModel& model, int buffer) {
+bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
   const int b = buffer & 1;
   const CView* view = CView::GetCurrent();
   const FMATRIX* skin = model.mpSkinMatrices[b];
@@ -113,7 +114,7 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer) {
   if (!(side >= 16.0f)) return false;
   if (!DrawsFileStreams(model, b)) return false;
   const SMdlJointBound* bound = MdlGetJointBound(model, gGraphEnv.frameCounter);
-  if (bound == nullptr || !bound->usable) return false;
+  if (bound == nullptr || !bound->usable || bound->jointCount == 0) return false;
 
   Plane planes[PLANES];
   MakePlanes(*view, 1.0 + 4.0 / side, planes);
@@ -132,6 +133,23 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer) {
                   static_cast<double>(sphere.z) * m.m[2][c] + m.m[3][c];
     }
     outside = StillOutside(planes, outside, centre, sphere.w * StretchBound(m));
+    // The centre of a sphere wholly outside the view lies outside it too.
+    *point = FVECTOR{static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]), 1.0f};
   }
   return outside != 0;
+}
+
+void Gs_AddOutsideRun(int layer, const FVECTOR& point) {
+  const GsVertexLit vertex{point.x, point.y, point.z, 0.0f, 1.0f, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+  // The store hands out spans inside its blocks; the handles go on from one span to the next.
+  for (uint32_t made = 0; made < 3;) {
+    uint32_t got = 0;
+    auto* out = static_cast<GsVertexLit*>(Gs_NewVertices(GS_VERTEX_LIT, 3 - made, &got));
+    if (out == nullptr) return;
+    for (uint32_t i = 0; i < got; ++i) out[i] = vertex;
+    made += got;
+  }
+  // The third vertex, with the two before it as the command's lead-in: one triangle of no area.
+  Gs_AddVertexRun(layer, first + 8, 1);
 }
