@@ -12,8 +12,10 @@
 #include "gs/GsState.h"
 #include "high/model/CModel.h"
 #include "high/model/MdlJointBound.h"
+#include "low/GraphPacket.h"
 #include "low/GraphEnv.h"
 #include "tests/support/GraphTestEnv.h"
+#include "tests/support/GsTestDevice.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestView.h"
 
@@ -154,6 +156,43 @@ TEST_F(GsModelBoundTest, ScreenSpaceKindsAreNotCulled) {
   const uint32_t before = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
   Gs_DrawModel(&model.model, 10, 0);
   EXPECT_EQ((Gs_NextVertexHandle(GS_VERTEX_SCREEN) - before) >> 2, 4u);
+}
+
+// A model without textures of its own (texture key 0) draws with the texture bound before it. A
+// textured model outside the view, drawn just before it, still binds its texture for it: the
+// untextured quad shows the other's red, on the real device.
+class GsModelBoundPixelTest : public GsDeviceTest {
+ protected:
+  void SetUp() override {
+    GsDeviceTest::SetUp();
+    test::StartGraphics();
+    Gs_SetSwitch(3, 0);
+  }
+};
+
+TEST_F(GsModelBoundPixelTest, AModelOutsideTheViewStillBindsItsTextureForTheModelAfterIt) {
+  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  BuiltModel textured(test::StandingQuad(), test::OwnTextures(0x800000FF));
+  BuiltModel plain(test::StandingQuad());
+  ASSERT_TRUE(textured.built && plain.built);
+  // Higher levels are drawn first: the textured model, then the plain one.
+  textured.model.SetOtLevel(20);
+  plain.model.SetOtLevel(10);
+  const FVECTOR ambient{128.0f, 128.0f, 128.0f, 1.0f};
+  const FMATRIX away = Place(1.0f, 5000.0f, 0.0f, 0.0f);
+  const FMATRIX here = Place(1.0f, 0.0f, 0.0f, 0.0f);
+  GraphResetOtLists();
+  Gs_BeginFrame();
+  for (BuiltModel* model : {&textured, &plain}) model->model.SetAmbientLight(&ambient);
+  textured.model.Draw(&away);
+  plain.model.Draw(&here);
+  FVECTOR point;
+  EXPECT_TRUE(Gs_IsModelOutsideView(textured.model, gGraphEnv.bufferIndex, &point));
+  Gs_RenderFrame();
+  const std::vector<uint32_t> pixels = ReadBackBuffer();
+  // The quad's centre (x 0, y 20) at the frame's centre: the part colour 128 halved, on the red
+  // texel doubled.
+  EXPECT_TRUE(Near(At(pixels, 320, 240), 0x800000, 3)) << std::hex << At(pixels, 320, 240);
 }
 
 }  // namespace
