@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
@@ -78,7 +79,7 @@ double StretchBound(const FMATRIX& m) {
 
 // Clears the bits of the planes that the sphere (world centre, radius) does not lie wholly
 // outside of; a value that is not a number clears them too.
-uint32_t StillOutside(const Plane planes[PLANES], uint32_t outside, const double centre[3], double radius) {
+uint32_t StillOutside(const Plane* planes, uint32_t outside, const double centre[3], double radius) {
   const double reach = std::fabs(centre[0]) + std::fabs(centre[1]) + std::fabs(centre[2]) + radius;
   for (int p = 0; p < PLANES; ++p) {
     if (!(outside >> p & 1)) continue;
@@ -89,16 +90,27 @@ uint32_t StillOutside(const Plane planes[PLANES], uint32_t outside, const double
   return outside;
 }
 
-// The world-space vertices of every drawn material come from the file's streams.
-bool DrawsFileStreams(const CModel& model, int b) {
+// The planes of the view as it stands: made again only when its matrices or the widening change.
+const Plane* ViewPlanes(const CView& view, double widen) {
+  static Plane planes[PLANES];
+  static FMATRIX worldView{}, screenClip{};
+  static double madeWiden = 0.0;
+  if (madeWiden != widen || std::memcmp(&worldView, view.GetWorldView(), sizeof worldView) != 0 ||
+      std::memcmp(&screenClip, view.GetScreenClip(), sizeof screenClip) != 0) {
+    MakePlanes(view, widen, planes);
+    worldView = *view.GetWorldView();
+    screenClip = *view.GetScreenClip();
+    madeWiden = widen;
+  }
+  return planes;
+}
+
+// The skinned vertices come from the file's streams: no vertex animation, no part breaking apart
+// (its pieces are drawn from their own packets).
+bool DrawsFileStreams(const CModel& model) {
   if (model.mpVertexAnime != nullptr) return false;
   for (int i = 0; i < model.GetPartNum(); ++i) {
-    const SMdlPart& part = *model.GetPart(i);
-    if (part.flags & MDL_PART_CRUSH) return false;  // its pieces are drawn from their own packets
-    for (int m = 0; m < part.materialCount; ++m) {
-      const SMdlMaterial& mat = part.materials[m];
-      if (mat.positions[b] != mat.filePositions || mat.skin[b] != mat.skin[0] || mat.flags[b] != mat.flags[0]) return false;
-    }
+    if (model.GetPart(i)->flags & MDL_PART_CRUSH) return false;
   }
   return true;
 }
@@ -112,12 +124,11 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
   if (view == nullptr || skin == nullptr || (model.mFlags & (MDL_FLAG_STX | MDL_FLAG_STX_LIST)) != 0) return false;
   const float side = std::min(Gs_GetRenderWidth(), Gs_GetRenderHeight());
   if (!(side >= 16.0f)) return false;
-  if (!DrawsFileStreams(model, b)) return false;
+  if (!DrawsFileStreams(model)) return false;
   const SMdlJointBound* bound = MdlGetJointBound(model, gGraphEnv.frameCounter);
   if (bound == nullptr || !bound->usable || bound->jointCount == 0) return false;
 
-  Plane planes[PLANES];
-  MakePlanes(*view, 1.0 + 4.0 / side, planes);
+  const Plane* planes = ViewPlanes(*view, 1.0 + 4.0 / side);
   uint32_t outside = (1u << PLANES) - 1;
   if (bound->withOrigin) {
     const double origin[3] = {0.0, 0.0, 0.0};

@@ -11,7 +11,7 @@ class CModel;
 // True when every vertex the model's world-space parts would submit from `buffer` lies outside
 // one plane of the current view's clip volume, with a margin. False whenever that cannot be told
 // from the joints' bounds: no current view, no usable bound, a part breaking apart, vertex
-// streams that are not the file's, drawing through the screen texture. When true, `point` is a
+// animation, drawing through the screen texture. When true, `point` is a
 // world point outside the view.
 bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point);
 // Adds to the layer's current command one triangle of no area at the point: three lit vertices,
