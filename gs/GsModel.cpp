@@ -8,6 +8,7 @@
 
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
+#include "gs/GsModelBound.h"
 #include "gs/GsState.h"
 #include "high/model/CModel.h"
 #include "high/model/CShadowModel.h"
@@ -508,6 +509,9 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   }
   Gs_SetCamera();
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
+  // A model wholly outside the view is not skinned: its commands keep one empty run each.
+  FVECTOR outsidePoint;
+  const bool outside = !stx && !screenSpace && Gs_IsModelOutsideView(*model, b, &outsidePoint);
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
 
@@ -548,6 +552,10 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
       GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
       if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
+      if (outside) {
+        Gs_AddOutsideRun(layer, outsidePoint);
+        continue;
+      }
       const bool movie = desc.textureKey == 1;
       const uint8_t* colors = efm ? mat.colors[b] : nullptr;
       const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;

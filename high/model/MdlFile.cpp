@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "high/model/MdlJointBound.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
@@ -57,7 +58,9 @@ bool OpenFile(const uint8_t* f, uint32_t size, uint32_t kind, uint32_t headerByt
   return true;
 }
 
+// A file bound here is new: whatever was kept for an earlier file at its address is forgotten.
 void Mark(uint8_t* f, uint32_t size) {
+  MdlForgetJointBound(f);
   WriteU32LE(f + MARK_OFFSET, BOUND_TAG);
   WriteU32LE(f + MARK_OFFSET + 4, size);
   WriteU32LE(f + MARK_OFFSET + 8, MarkCheck(f, size));

@@ -7,6 +7,7 @@
 #include "game/core/CAppli.h"
 #include "game/ui/UIDCommon.h"
 #include "high/text/CFont.h"
+#include "high/model/MdlJointBound.h"
 #include "high/text/CMessage.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
@@ -391,6 +392,7 @@ void CUIDOption::MovePart(CModel* model, int part, float dy) {
       }
     }
   }
+  MdlForgetJointBound(model->GetFile());  // its vertices' bounds moved with them
 }
 
 void CUIDOption::PlaceRows() {

@@ -1,0 +1,166 @@
+#include "gs/GsModelBound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlJointBound.h"
+#include "high/work/CView.h"
+#include "low/GraphEnv.h"
+
+namespace {
+
+constexpr int PLANES = 6;
+
+// Relative margin of every test: the device transforms and skins in its own rounding.
+constexpr double MARGIN = 1e-4;
+
+// The clip volume's planes as f(x, y, z, w) = c0 x + c1 y + c2 z + c3 w, outside where f > 0. The
+// device keeps what lies in |x|, |y| <= w, 0 <= z <= w after moving x and y by half a pixel (a
+// w / viewport size): the side planes stand `widen` times w out, so that a viewport of a quarter
+// of the frame's size still keeps all its pixels inside them.
+struct Plane {
+  double a[3];   // gradient in world space
+  double d;
+  double norm;   // of the gradient
+};
+
+void MakePlanes(const CView& view, double widen, Plane planes[PLANES]) {
+  // World to clip as the layer draws it: the view matrix, then the camera's projection with its
+  // second row turned over.
+  const FMATRIX& worldView = *view.GetWorldView();
+  FMATRIX projection = *view.GetScreenClip();
+  for (float& f : projection.m[1]) f = -f;
+  double clip[4][4];
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 4; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k) sum += static_cast<double>(worldView.m[i][k]) * projection.m[k][j];
+      clip[i][j] = sum;
+    }
+  }
+  const double coefficients[PLANES][4] = {
+      {1, 0, 0, -widen}, {-1, 0, 0, -widen}, {0, 1, 0, -widen}, {0, -1, 0, -widen}, {0, 0, -1, 0}, {0, 0, 1, -1},
+  };
+  for (int p = 0; p < PLANES; ++p) {
+    Plane& plane = planes[p];
+    for (int i = 0; i < 4; ++i) {
+      double sum = 0.0;
+      for (int j = 0; j < 4; ++j) sum += coefficients[p][j] * clip[i][j];
+      if (i < 3) {
+        plane.a[i] = sum;
+      } else {
+        plane.d = sum;
+      }
+    }
+    plane.norm = std::sqrt(plane.a[0] * plane.a[0] + plane.a[1] * plane.a[1] + plane.a[2] * plane.a[2]);
+  }
+}
+
+// The most a matrix's rotation and scale stretch any length: the square root of a bound on the
+// largest eigenvalue of the Gram matrix of its three axis rows (each row's dot products with all
+// three summed up in size). For axes at right angles that is the largest axis scale itself; a
+// sheared matrix gets a larger, still safe factor.
+double StretchBound(const FMATRIX& m) {
+  double gram[3][3];
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      gram[i][j] = static_cast<double>(m.m[i][0]) * m.m[j][0] + static_cast<double>(m.m[i][1]) * m.m[j][1] +
+                   static_cast<double>(m.m[i][2]) * m.m[j][2];
+    }
+  }
+  double most = 0.0;
+  for (int i = 0; i < 3; ++i) most = std::max(most, std::fabs(gram[i][0]) + std::fabs(gram[i][1]) + std::fabs(gram[i][2]));
+  return std::sqrt(most);
+}
+
+// Clears the bits of the planes that the sphere (world centre, radius) does not lie wholly
+// outside of; a value that is not a number clears them too.
+uint32_t StillOutside(const Plane* planes, uint32_t outside, const double centre[3], double radius) {
+  const double reach = std::fabs(centre[0]) + std::fabs(centre[1]) + std::fabs(centre[2]) + radius;
+  for (int p = 0; p < PLANES; ++p) {
+    if (!(outside >> p & 1)) continue;
+    const Plane& plane = planes[p];
+    const double f = plane.a[0] * centre[0] + plane.a[1] * centre[1] + plane.a[2] * centre[2] + plane.d - plane.norm * radius;
+    if (!(f > MARGIN * (plane.norm * reach + std::fabs(plane.d)))) outside &= ~(1u << p);
+  }
+  return outside;
+}
+
+// The planes of the view as it stands: made again only when its matrices or the widening change.
+const Plane* ViewPlanes(const CView& view, double widen) {
+  static Plane planes[PLANES];
+  static FMATRIX worldView{}, screenClip{};
+  static double madeWiden = 0.0;
+  if (madeWiden != widen || std::memcmp(&worldView, view.GetWorldView(), sizeof worldView) != 0 ||
+      std::memcmp(&screenClip, view.GetScreenClip(), sizeof screenClip) != 0) {
+    MakePlanes(view, widen, planes);
+    worldView = *view.GetWorldView();
+    screenClip = *view.GetScreenClip();
+    madeWiden = widen;
+  }
+  return planes;
+}
+
+// The skinned vertices come from the file's streams: no vertex animation, no part breaking apart
+// (its pieces are drawn from their own packets).
+bool DrawsFileStreams(const CModel& model) {
+  if (model.mpVertexAnime != nullptr) return false;
+  for (int i = 0; i < model.GetPartNum(); ++i) {
+    if (model.GetPart(i)->flags & MDL_PART_CRUSH) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
+  const int b = buffer & 1;
+  const CView* view = CView::GetCurrent();
+  const FMATRIX* skin = model.mpSkinMatrices[b];
+  if (view == nullptr || skin == nullptr || (model.mFlags & (MDL_FLAG_STX | MDL_FLAG_STX_LIST)) != 0) return false;
+  const float side = std::min(Gs_GetRenderWidth(), Gs_GetRenderHeight());
+  if (!(side >= 16.0f)) return false;
+  if (!DrawsFileStreams(model)) return false;
+  const SMdlJointBound* bound = MdlGetJointBound(model, gGraphEnv.frameCounter);
+  if (bound == nullptr || !bound->usable || bound->jointCount == 0) return false;
+
+  const Plane* planes = ViewPlanes(*view, 1.0 + 4.0 / side);
+  uint32_t outside = (1u << PLANES) - 1;
+  if (bound->withOrigin) {
+    const double origin[3] = {0.0, 0.0, 0.0};
+    outside = StillOutside(planes, outside, origin, 0.0);
+  }
+  for (int j = 0; j < bound->jointCount && outside != 0; ++j) {
+    const FVECTOR& sphere = bound->spheres[j];
+    if (sphere.w < 0.0f) continue;
+    const FMATRIX& m = skin[j];
+    double centre[3];
+    for (int c = 0; c < 3; ++c) {
+      centre[c] = static_cast<double>(sphere.x) * m.m[0][c] + static_cast<double>(sphere.y) * m.m[1][c] +
+                  static_cast<double>(sphere.z) * m.m[2][c] + m.m[3][c];
+    }
+    outside = StillOutside(planes, outside, centre, sphere.w * StretchBound(m));
+    // The centre of a sphere wholly outside the view lies outside it too.
+    *point = FVECTOR{static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]), 1.0f};
+  }
+  return outside != 0;
+}
+
+void Gs_AddOutsideRun(int layer, const FVECTOR& point) {
+  const GsVertexLit vertex{point.x, point.y, point.z, 0.0f, 1.0f, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+  // The store hands out spans inside its blocks; the handles go on from one span to the next.
+  for (uint32_t made = 0; made < 3;) {
+    uint32_t got = 0;
+    auto* out = static_cast<GsVertexLit*>(Gs_NewVertices(GS_VERTEX_LIT, 3 - made, &got));
+    if (out == nullptr) return;
+    for (uint32_t i = 0; i < got; ++i) out[i] = vertex;
+    made += got;
+  }
+  // The third vertex, with the two before it as the command's lead-in: one triangle of no area.
+  Gs_AddVertexRun(layer, first + 8, 1);
+}

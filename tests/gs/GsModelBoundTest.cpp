@@ -1,0 +1,198 @@
+#include "gs/GsModelBound.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "gs/GsDevice.h"
+#include "gs/GsLayer.h"
+#include "gs/GsModel.h"
+#include "gs/GsState.h"
+#include "high/model/CModel.h"
+#include "high/model/MdlJointBound.h"
+#include "low/GraphPacket.h"
+#include "low/GraphEnv.h"
+#include "tests/support/GraphTestEnv.h"
+#include "tests/support/GsTestDevice.h"
+#include "tests/support/ModelFixture.h"
+#include "tests/support/TestView.h"
+
+namespace {
+
+using test::BuiltModel;
+using test::MdlMaterialSpec;
+using test::MdlSpec;
+
+class GsModelBoundTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::StartGraphics();
+    gGraphEnv.bufferIndex = 0;
+  }
+  void TearDown() override { Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr); }
+
+  // The lit vertices a draw of the model placed by `world` queues.
+  static uint32_t DrawnVertices(CModel& model, const FMATRIX& world) {
+    const uint32_t before = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    model.Draw(&world);
+    return (Gs_NextVertexHandle(GS_VERTEX_LIT) - before) >> 2;
+  }
+
+  // The camera at (0, 0, -100) looks at the origin.
+  test::TestView view;
+};
+
+// A one-joint model of one strip of four vertices, all weighted by `word`.
+using Positions = std::array<std::array<float, 3>, 4>;
+MdlSpec Strip(const Positions& positions, uint16_t word) {
+  MdlSpec spec = test::ChainSpec(1);
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.vertices = 4;
+  for (const auto& p : positions) mat.positionList.push_back(p);
+  mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
+  mat.skinList.assign(4, std::array<uint8_t, 4>{0, 0, 0, 0});
+  const auto open = static_cast<uint16_t>(0x8000 | word);
+  mat.flagList = {open, open, word, word};
+  return spec;
+}
+
+FMATRIX Place(float scale, float x, float y, float z) {
+  FMATRIX m;
+  Vu0UnitMatrix(&m);
+  for (int i = 0; i < 3; ++i) m.m[i][i] = scale;
+  m.m[3][0] = x;
+  m.m[3][1] = y;
+  m.m[3][2] = z;
+  return m;
+}
+
+const Positions kSmall = {{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}}};
+
+// A model wholly outside one plane of the view is not skinned: its command keeps one run of a
+// triangle of no area (three vertices at one point), so that what it binds stays bound as before.
+// A model that reaches into the view submits every vertex, as do those whose skinned vertices may
+// come into the view where the joints' bind-pose spheres alone would not: weights under full pull
+// a vertex toward the origin, and a joint's matrix may scale its vertices up.
+TEST_F(GsModelBoundTest, OnlyModelsWhollyOutsideTheViewAreNotSkinned) {
+  const Positions wide = {{{-5000.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {-5000.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 0.0f}}};
+  // Bind-pose vertices far to the right, weighted 1 / 31: they are skinned to about x = 20.
+  const Positions far = {{{620.0f, 0.0f, 0.0f}, {621.0f, 0.0f, 0.0f}, {620.0f, 1.0f, 0.0f}, {621.0f, 1.0f, 0.0f}}};
+  // A joint around x = 50 of radius 50: scaled ten times and moved by -1000 its vertices reach
+  // x = 0, while its sphere moved alone would stand at x = -550 .. -450.
+  const Positions along = {{{0.0f, 0.0f, 0.0f}, {100.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {100.0f, 1.0f, 0.0f}}};
+  struct Case {
+    const char* name;
+    const Positions& positions;
+    uint16_t word;
+    FMATRIX world;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"in the view", kSmall, 0, Place(1.0f, 0.0f, 0.0f, 0.0f), false},
+      {"far to the right", kSmall, 0, Place(1.0f, 5000.0f, 0.0f, 0.0f), true},
+      {"far to the left", kSmall, 31, Place(1.0f, -5000.0f, 0.0f, 0.0f), true},
+      {"far above", kSmall, 0, Place(1.0f, 0.0f, 5000.0f, 0.0f), true},
+      {"behind the eye", kSmall, 0, Place(1.0f, 0.0f, 0.0f, -1000.0f), true},
+      {"beyond the far plane", kSmall, 0, Place(1.0f, 0.0f, 0.0f, 1.0e7f), true},
+      {"reaching into the view from the left", wide, 0, Place(1.0f, 0.0f, 0.0f, 0.0f), false},
+      {"weights under full toward the origin in the view", far, 1, Place(1.0f, 0.0f, 0.0f, 0.0f), false},
+      {"the same weighted full", far, 31, Place(1.0f, 0.0f, 0.0f, 0.0f), true},
+      {"a joint scaled up into the view", along, 0, Place(10.0f, -1000.0f, 0.0f, 0.0f), false},
+      {"the same not scaled", along, 0, Place(1.0f, -1000.0f, 0.0f, 0.0f), true},
+  };
+  for (const Case& c : cases) {
+    BuiltModel model(Strip(c.positions, c.word));
+    ASSERT_TRUE(model.built) << c.name;
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    model.model.Draw(&c.world);
+    EXPECT_EQ((Gs_NextVertexHandle(GS_VERTEX_LIT) - first) >> 2, c.outside ? 3u : 4u) << c.name;
+    FVECTOR point;
+    EXPECT_EQ(Gs_IsModelOutsideView(model.model, 0, &point), c.outside) << c.name;
+    const GsDrawCommand* command = Gs_GetLayerCommands(10);
+    ASSERT_NE(command, nullptr) << c.name;
+    ASSERT_NE(command->runs, nullptr) << c.name;
+    if (c.outside) {
+      EXPECT_EQ(command->runs->first, first + 8) << c.name;
+      EXPECT_EQ(command->runs->count, 1u) << c.name;
+      const auto* v = static_cast<const GsVertexLit*>(Gs_GetVertex(first));
+      for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(v[i].x, v[0].x) << c.name;
+        EXPECT_EQ(v[i].y, v[0].y) << c.name;
+        EXPECT_EQ(v[i].z, v[0].z) << c.name;
+      }
+    }
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+}
+
+// The bound is the file's: vertices moved in place are bounded again once their mover forgets it.
+TEST_F(GsModelBoundTest, AFileWhoseVerticesMoveInPlaceIsBoundedAgainOnceForgotten) {
+  BuiltModel model(Strip(kSmall, 0));
+  ASSERT_TRUE(model.built);
+  const FMATRIX world = Place(1.0f, 5000.0f, 0.0f, 0.0f);
+  EXPECT_EQ(DrawnVertices(model.model, world), 3u) << "not skinned";
+  SMdlMaterial& mat = model.model.GetPart(0)->materials[0];
+  auto* positions = const_cast<uint8_t*>(mat.filePositions);
+  for (uint32_t v = 0; v < mat.vertexCount; ++v) {
+    float x;
+    std::memcpy(&x, positions + 12 * v, sizeof x);
+    x -= 5000.0f;
+    std::memcpy(positions + 12 * v, &x, sizeof x);
+  }
+  MdlForgetJointBound(model.model.GetFile());
+  EXPECT_EQ(DrawnVertices(model.model, world), 4u) << "skinned";
+}
+
+// Screen-space kinds place their vertices by the screen, not by the view: never culled.
+TEST_F(GsModelBoundTest, ScreenSpaceKindsAreNotCulled) {
+  BuiltModel model(Strip(kSmall, 0));
+  ASSERT_TRUE(model.built);
+  const FMATRIX world = Place(1.0f, 5000.0f, 0.0f, 0.0f);
+  model.model.SetWorldMatrix(&world);
+  model.model.DrawNoUpdate();
+  Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  const uint32_t before = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+  Gs_DrawModel(&model.model, 10, 0);
+  EXPECT_EQ((Gs_NextVertexHandle(GS_VERTEX_SCREEN) - before) >> 2, 4u);
+}
+
+// A model without textures of its own (texture key 0) draws with the texture bound before it. A
+// textured model outside the view, drawn just before it, still binds its texture for it: the
+// untextured quad shows the other's red, on the real device.
+class GsModelBoundPixelTest : public GsDeviceTest {
+ protected:
+  void SetUp() override {
+    GsDeviceTest::SetUp();
+    test::StartGraphics();
+    Gs_SetSwitch(3, 0);
+  }
+};
+
+TEST_F(GsModelBoundPixelTest, AModelOutsideTheViewStillBindsItsTextureForTheModelAfterIt) {
+  test::TestView view(FVECTOR{0.0f, 20.0f, -60.0f, 1.0f}, FVECTOR{0.0f, 20.0f, 0.0f, 1.0f});
+  BuiltModel textured(test::StandingQuad(), test::OwnTextures(0x800000FF));
+  BuiltModel plain(test::StandingQuad());
+  ASSERT_TRUE(textured.built && plain.built);
+  // Higher levels are drawn first: the textured model, then the plain one.
+  textured.model.SetOtLevel(20);
+  plain.model.SetOtLevel(10);
+  const FVECTOR ambient{128.0f, 128.0f, 128.0f, 1.0f};
+  const FMATRIX away = Place(1.0f, 5000.0f, 0.0f, 0.0f);
+  const FMATRIX here = Place(1.0f, 0.0f, 0.0f, 0.0f);
+  GraphResetOtLists();
+  Gs_BeginFrame();
+  for (BuiltModel* model : {&textured, &plain}) model->model.SetAmbientLight(&ambient);
+  textured.model.Draw(&away);
+  plain.model.Draw(&here);
+  FVECTOR point;
+  EXPECT_TRUE(Gs_IsModelOutsideView(textured.model, gGraphEnv.bufferIndex, &point));
+  Gs_RenderFrame();
+  const std::vector<uint32_t> pixels = ReadBackBuffer();
+  // The quad's centre (x 0, y 20) at the frame's centre: the part colour 128 halved, on the red
+  // texel doubled.
+  EXPECT_TRUE(Near(At(pixels, 320, 240), 0x800000, 3)) << std::hex << At(pixels, 320, 240);
+}
+
+}  // namespace
