@@ -522,6 +522,13 @@ void ConvertRegisters(ConvertFrame& f, const uint8_t* record) {
   f.wrote = true;
 }
 
+// Whether the eight level words from `offset` on each lead on to the next level's word.
+bool EmptyLevels8(const uint8_t* table, uint32_t tableAddress, uint32_t offset) {
+  uint32_t differ = 0;
+  for (uint32_t k = 0; k < 32; k += 4) differ |= ReadU32LE(table + offset + k) ^ (tableAddress + offset + k + 4);
+  return differ == 0;
+}
+
 }  // namespace
 
 void GraphFlushOtList(int list) {
@@ -552,6 +559,10 @@ void GraphFlushOtList(int list) {
     uint32_t word;
     uint32_t offset = (address & GRAPH_ADDRESS_MASK) - tableAddress;
     if (table != nullptr && offset <= tableBytes - 4) {
+      while (offset + 32 <= tableBytes - 4 && steps >= 8 && EmptyLevels8(table, tableAddress, offset)) {
+        offset += 32;
+        steps -= 8;
+      }
       word = ReadU32LE(table + offset);
       while (word == tableAddress + offset + 4 && offset + 4 <= tableBytes - 4 && steps > 0) {
         offset += 4;
