@@ -252,25 +252,26 @@ void Gs_ApplyMatrixBlock(const GsMatrixBlock* block) {
 
 GsLightBlock* Gs_NewDirectionalLights(const float colours[3][4], const float directions[3][4]) {
   if (colours == nullptr || directions == nullptr) return nullptr;
-  GsLightBlock block{};
+  const auto lit = [directions](int i) {
+    return directions[0][i] != 0.0f || directions[1][i] != 0.0f || directions[2][i] != 0.0f;
+  };
+  // A light of no direction is left out; without any, there is no block.
+  if (!lit(0) && !lit(1) && !lit(2)) return nullptr;
+  auto* block = static_cast<GsLightBlock*>(Gs_FrameAlloc(sizeof(GsLightBlock)));
+  if (block == nullptr) return nullptr;
+  std::memset(block, 0, sizeof(GsLightBlock));
   for (int i = 0; i < 3; ++i) {
-    const float x = directions[0][i];
-    const float y = directions[1][i];
-    const float z = directions[2][i];
-    if (x == 0.0f && y == 0.0f && z == 0.0f) continue;
-    host::GfxLight& l = block.lights[block.count++];
+    if (!lit(i)) continue;
+    host::GfxLight& l = block->lights[block->count++];
     l.type = host::GFX_LIGHT_DIRECTIONAL;
-    l.direction[0] = -x;
-    l.direction[1] = -y;
-    l.direction[2] = -z;
+    l.direction[0] = -directions[0][i];
+    l.direction[1] = -directions[1][i];
+    l.direction[2] = -directions[2][i];
     float s = 1.0f / 128.0f;
     if (colours[i][3] != 0.0f) s = s / colours[i][3];
     l.diffuse = {colours[i][0] * s, colours[i][1] * s, colours[i][2] * s, 0.0f};
   }
-  if (block.count == 0) return nullptr;
-  auto* out = static_cast<GsLightBlock*>(Gs_FrameAlloc(sizeof(GsLightBlock)));
-  if (out != nullptr) *out = block;
-  return out;
+  return block;
 }
 
 GsLightBlock* Gs_NewPointLights(const float colours[4][4], const float positions[3][4], const float m[16]) {

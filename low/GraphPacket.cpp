@@ -161,10 +161,13 @@ void GraphResetOtLists() {
     OtList& list = gLists[i];
     list.output = list.outputs[Half()];
     uint8_t* table = GraphPointer(list.table, static_cast<uint32_t>(list.levels + 1) * 4);
-    for (int level = 0; level < list.levels; ++level) {
-      WriteU32LE(table + level * 4, list.table + static_cast<uint32_t>(level + 1) * 4);
+    // Each level leads on to the next; the last word ends the chain.
+    const uint32_t first = list.table;
+    const int levels = list.levels;
+    for (int level = 0; level < levels; ++level) {
+      WriteU32LE(table + level * 4, first + static_cast<uint32_t>(level + 1) * 4);
     }
-    WriteU32LE(table + list.levels * 4, LEVEL_END);
+    WriteU32LE(table + levels * 4, LEVEL_END);
   }
   GraphResetPacketBuffer();
   MdlOtClearAll();
@@ -519,6 +522,13 @@ void ConvertRegisters(ConvertFrame& f, const uint8_t* record) {
   f.wrote = true;
 }
 
+// Whether the eight level words from `offset` on each lead on to the next level's word.
+bool EmptyLevels8(const uint8_t* table, uint32_t tableAddress, uint32_t offset) {
+  uint32_t differ = 0;
+  for (uint32_t k = 0; k < 32; k += 4) differ |= ReadU32LE(table + offset + k) ^ (tableAddress + offset + k + 4);
+  return differ == 0;
+}
+
 }  // namespace
 
 void GraphFlushOtList(int list) {
@@ -540,8 +550,29 @@ void GraphFlushOtList(int list) {
   // A chain can visit every level word and every record of the packet buffer once.
   uint32_t steps = static_cast<uint32_t>(ot.levels) + 1 + GRAPH_PACKET_BUFFER_BYTES / 4;
   uint32_t address = ot.table;
+  // The level table is read in place, and a run of empty levels (each word leading on to the
+  // next level's) is passed in one go, one step a level as the walk would take them.
+  const uint32_t tableBytes = static_cast<uint32_t>(ot.levels + 1) * 4;
+  const uint8_t* table = GraphPointer(ot.table, tableBytes);
+  const uint32_t tableAddress = ot.table & GRAPH_ADDRESS_MASK;
   while (steps-- > 0) {
-    const uint32_t word = ReadWord(address);
+    uint32_t word;
+    uint32_t offset = (address & GRAPH_ADDRESS_MASK) - tableAddress;
+    if (table != nullptr && offset <= tableBytes - 4) {
+      while (offset + 32 <= tableBytes - 4 && steps >= 8 && EmptyLevels8(table, tableAddress, offset)) {
+        offset += 32;
+        steps -= 8;
+      }
+      word = ReadU32LE(table + offset);
+      while (word == tableAddress + offset + 4 && offset + 4 <= tableBytes - 4 && steps > 0) {
+        offset += 4;
+        --steps;
+        word = ReadU32LE(table + offset);
+      }
+      address = tableAddress + offset;
+    } else {
+      word = ReadWord(address);
+    }
     const uint32_t kind = word >> 28;
     if (kind == 0xF) {
       break;

@@ -514,8 +514,10 @@ void CFakeParticle::SetupPacket(int spriteType, int vertexCount) {
 
 void ParticleOtReset() {
   const int half = Half();
+  // The tags lie in the draw arena, whose addresses run with the bytes.
+  const uint32_t first = GraphAddress(OtTag(half, 0));
   for (int i = 1; i < PTCL_OT_TAGS; ++i) {
-    GraphWriteTag(OtTag(half, i), GRAPH_DMA_NEXT, 0, GraphAddress(OtTag(half, i - 1)));
+    GraphWriteTag(OtTag(half, i), GRAPH_DMA_NEXT, 0, first + static_cast<uint32_t>(16 * (i - 1)));
   }
   GraphWriteTag(OtTag(half, 0), GRAPH_DMA_END, 0, 0);
 }

@@ -63,8 +63,10 @@ int MdlOtDepthLevel(uint32_t depth, int top, int shiftBase) {
 void MdlOtClear(MdlOtList list) {
   uint8_t* slots = Slots(list);
   GraphWriteTag(slots, GRAPH_DMA_END, 0, 0, 0, true);
+  // The slots lie in the draw arena, whose addresses run with the bytes.
+  const uint32_t first = GraphAddress(slots);
   for (int k = 1; k <= kLists[list].levels; ++k) {
-    GraphWriteTag(slots + 16 * k, GRAPH_DMA_NEXT, 0, GraphAddress(slots + 16 * (k - 1)));
+    GraphWriteTag(slots + 16 * k, GRAPH_DMA_NEXT, 0, first + static_cast<uint32_t>(16 * (k - 1)));
   }
   gCounters[list] = SMdlOtCounters{};
 }

@@ -138,6 +138,18 @@ TEST_F(GraphPacketTest, ListThatWroteNothingAddsNothing) {
   EXPECT_TRUE(BucketIsEmpty(4));
 }
 
+TEST_F(GraphPacketTest, FlushOfTheDeepListConvertsItsRecordsInLevelOrderAcrossEmptyLevels) {
+  // The 8,192 levels of list 2, nearly all empty: records at the first, a middle and the last level.
+  GraphLinkOt(2, 8191, Tile(3, 4));
+  GraphLinkOt(2, 0, Tile(3, 2));
+  GraphLinkOt(2, 4096, Tile(3, 3));
+  GraphLinkOt(2, 4096, Tile(3, 3));
+  GraphFlushOtList(2);
+  // 2 + 3, 2 + 3, 3, 2 + 3.
+  EXPECT_EQ(RunQuadwordsAfter(15), 18u);
+  EXPECT_EQ(test::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42, 0xA1}));
+}
+
 TEST_F(GraphPacketTest, AlphaAndFogRegistersAreWrittenOnlyWhenTheyChange) {
   GraphLinkOt(4, 0, Tile(3, 2));
   GraphLinkOt(4, 1, Tile(3, 2));
