@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
@@ -243,6 +244,7 @@ constexpr uint32_t BATCH = 32;
 template <class V>
 [[gnu::always_inline]] inline V UnitScale(V hh) {
   V l = (hh / 3.0f + 3.0f) / 2.0f;
+#pragma GCC unroll 4
   for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
   return 1.0f / l;
 }
@@ -275,27 +277,40 @@ struct SkinStreams {
   const uint8_t* flags;
 };
 
-// Vertices first.. first + count - 1 skinned into positions and normals, with the scale that
-// brings each normal to unit length.
-using SkinBatchFunction = void (*)(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals,
-                                   float* scale);
+// A batch of skinned vertices: positions and unit normals (fourth lanes unused) and the strip
+// flags, bit i for vertex i, read with the skin weights.
+static_assert(BATCH == 32, "one strip bit a vertex of the batch");
+struct SkinnedBatch {
+  Lanes positions[BATCH];
+  Lanes normals[BATCH];
+  uint32_t strips;
+};
 
-// Zero normals after the batch's count, up to the next multiple of `lanes`.
-[[gnu::always_inline]] inline void PadNormals(Lanes* normals, uint32_t count, uint32_t lanes) {
-  for (uint32_t i = count; i % lanes != 0; ++i) normals[i] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+// Vertices first.. first + count - 1 skinned into the batch.
+using SkinBatchFunction = void (*)(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out);
+
+// Zero normals after the batch's count, up to the next multiple of four.
+[[gnu::always_inline]] inline void PadNormals(Lanes* normals, uint32_t count) {
+  for (uint32_t i = count; i % 4 != 0; ++i) normals[i] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals, float* scale) {
+void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out) {
+  uint32_t strips = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t v = first + i;
     const uint8_t* at = in.positions + 12 * v;
     const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
     float n[3];
     ReadVector(in.normals, v, n);
-    Skin(in.skin, in.joints + MDL_SKIN_BYTES * v + 1, ReadU16LE(in.flags + MDL_FLAG_BYTES * v), p, n, &positions[i], &normals[i]);
+    const uint32_t word = ReadU16LE(in.flags + MDL_FLAG_BYTES * v);
+    strips |= (word & STRIP_FLAG) != 0 ? 1u << i : 0u;
+    Skin(in.skin, in.joints + MDL_SKIN_BYTES * v + 1, word, p, n, &out->positions[i], &out->normals[i]);
   }
-  PadNormals(normals, count, 4);
-  UnitScales(normals, scale, count);
+  out->strips = strips;
+  PadNormals(out->normals, count);
+  alignas(16) float scale[BATCH];
+  UnitScales(out->normals, scale, count);
+  for (uint32_t i = 0; i < count; ++i) out->normals[i] *= scale[i];
 }
 
 #if defined(__x86_64__)
@@ -306,20 +321,28 @@ void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* pos
 // start from +0, come out the same from either.
 using Lanes8 = float __attribute__((vector_size(32)));
 
-[[gnu::target("avx")]] void SkinBatchWide(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals,
-                                          float* scale) {
+[[gnu::target("avx")]] void SkinBatchWide(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  // The streams in registers: the stores below could otherwise be taken to change them.
+  const FMATRIX* const skin = in.skin;
+  const uint8_t* const positionStream = in.positions;
+  const uint8_t* const normalStream = in.normals;
+  const uint8_t* const jointStream = in.joints;
+  const uint8_t* const flagStream = in.flags;
+  Lanes* const positions = out->positions;
+  Lanes* const normals = out->normals;
+  uint32_t strips = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t v = first + i;
-    const uint8_t* at = in.positions + 12 * v;
+    const uint8_t* at = positionStream + 12 * v;
     const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
     float n[3];
-    ReadVector(in.normals, v, n);
+    ReadVector(normalStream, v, n);
     const Lanes8 x = {p[0], p[0], p[0], p[0], n[0], n[0], n[0], n[0]};
     const Lanes8 y = {p[1], p[1], p[1], p[1], n[1], n[1], n[1], n[1]};
     const Lanes8 z = {p[2], p[2], p[2], p[2], n[2], n[2], n[2], n[2]};
     Lanes8 sum = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    const uint8_t* joints = in.joints + MDL_SKIN_BYTES * v + 1;
+    const uint8_t* joints = jointStream + MDL_SKIN_BYTES * v + 1;
     const auto add = [&](const FMATRIX& m, float f) {
       const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2), r3 = Row(m, 3);
       const Lanes8 m0 = __builtin_shufflevector(r0, r0, 0, 1, 2, 3, 0, 1, 2, 3);
@@ -328,23 +351,41 @@ using Lanes8 = float __attribute__((vector_size(32)));
       const Lanes8 m3 = __builtin_shufflevector(r3, kZero, 0, 1, 2, 3, 4, 5, 6, 7);
       sum += f * (x * m0 + y * m1 + z * m2 + m3);
     };
-    uint32_t weights = ReadU16LE(in.flags + MDL_FLAG_BYTES * v) & 0x7FFF;
+    const uint32_t word = ReadU16LE(flagStream + MDL_FLAG_BYTES * v);
+    strips |= (word & STRIP_FLAG) != 0 ? 1u << i : 0u;
+    uint32_t weights = word & 0x7FFF;
     if (weights == 0) weights = 31;  // the first joint alone
-    if (const uint32_t w = weights & 31; w != 0) add(in.skin[joints[0] >> 2], kWeights[w]);
-    if (const uint32_t w = weights >> 5 & 31; w != 0) add(in.skin[joints[1] >> 2], kWeights[w]);
-    if (const uint32_t w = weights >> 10 & 31; w != 0) add(in.skin[joints[2] >> 2], kWeights[w]);
+    if (const uint32_t w = weights & 31; w != 0) add(skin[joints[0] >> 2], kWeights[w]);
+    if (const uint32_t w = weights >> 5 & 31; w != 0) add(skin[joints[1] >> 2], kWeights[w]);
+    if (const uint32_t w = weights >> 10 & 31; w != 0) add(skin[joints[2] >> 2], kWeights[w]);
     positions[i] = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
     normals[i] = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
   }
-  PadNormals(normals, count, 8);
+  out->strips = strips;
+  for (uint32_t i = count; i % 8 != 0; ++i) normals[i] = kZero;
   for (uint32_t i = 0; i < count; i += 8) {
     const Lanes low = SquaredLengths(&normals[i]);
     const Lanes high = SquaredLengths(&normals[i + 4]);
     const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
-    std::memcpy(&scale[i], &s, sizeof s);
+    for (uint32_t k = 0; k < 8; ++k) normals[i + k] *= s[k];
   }
 }
 #endif
+
+// Lit vertices whose colours are the part's alone and whose coordinates come from their stream:
+// vertices i.. i + span - 1 of the batch of material vertex `first` on, written side by side from
+// `out`, their handles from `handle` on.
+[[gnu::always_inline]] inline void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
+                                                  const TexCoordStream& coords, uint32_t diffuse, uint32_t specular, uint32_t handle,
+                                                  RunBuilder& runs) {
+  for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit), handle += 4) {
+    const uint32_t v = first + i;
+    float u, t;
+    coords.At(v, &u, &t);
+    WriteLitVertex(out, batch.positions[i], batch.normals[i], diffuse, specular, u, t);
+    runs.Add(v, handle, (batch.strips >> i & 1) != 0);
+  }
+}
 
 // The skinning of this processor, chosen once.
 SkinBatchFunction ChosenSkinBatch() {
@@ -563,63 +604,60 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const TexCoordStream coords(mat, b);
       const SkinStreams streams{skin, positionStream, normalStream, skinStream, flagStream};
       RunBuilder runs(layer);
-      Lanes positions[BATCH];
-      Lanes normals[BATCH];
-      alignas(16) float scale[BATCH];
+      SkinnedBatch batch;
       bool full = false;
+      // Every other material: screen space, the screen texture, vertex colours or the movie.
+      const auto convert = [&](uint8_t* out, const SkinnedBatch& skinned, uint32_t i, uint32_t v) {
+        const Lanes& position = skinned.positions[i];
+        const Lanes& normal = skinned.normals[i];
+        float u, t;
+        if (stx) {
+          const float at[3] = {position[0], position[1], position[2]};
+          const float facing[3] = {normal[0], normal[1], normal[2]};
+          projection.Apply(at, facing, &u, &t);
+        } else {
+          coords.At(v, &u, &t);
+          if (movie) {
+            u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
+            t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+          }
+        }
+        uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
+        if (colors != nullptr) {
+          const uint8_t* c = colors + MDL_COLOR_BYTES * v;
+          a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
+          r = (c[0] * r) >> 8;
+          g = (c[1] * g) >> 8;
+          bl = (c[2] * bl) >> 8;
+        }
+        if (screenSpace) {
+          *reinterpret_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
+                                                              (0.5f - position[1] * 0.0026138392f) * height,
+                                                              0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
+        } else {
+          const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
+          WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
+        }
+      };
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
-        skinBatch(streams, first, count, positions, normals, scale);
+        skinBatch(streams, first, count, &batch);
         // The batch's vertices go to the store a span at a time; their handles follow one another.
-        uint32_t spanLeft = 0;
-        uint32_t handle = 0;
-        uint8_t* out = nullptr;
-        for (uint32_t i = 0; i < count; ++i, --spanLeft, handle += 4, out += vertexBytes) {
-          if (spanLeft == 0) {
-            handle = Gs_NextVertexHandle(format);
-            out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &spanLeft));
-            full = out == nullptr;
-            if (full) break;
-          }
-          const uint32_t v = first + i;
-          const Lanes& position = positions[i];
-          const Lanes normal = normals[i] * scale[i];
-          const bool flagged = (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0;
-          float u, t;
+        for (uint32_t i = 0; i < count;) {
+          const uint32_t handle = Gs_NextVertexHandle(format);
+          uint32_t span = 0;
+          auto* out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &span));
+          full = out == nullptr;
+          if (full) break;
           if (plain) {
-            coords.At(v, &u, &t);
-            WriteLitVertex(out, position, normal, plainDiffuse, plainSpecular, u, t);
-            runs.Add(v, handle, flagged);
-            continue;
-          }
-          if (stx) {
-            const float at[3] = {position[0], position[1], position[2]};
-            const float facing[3] = {normal[0], normal[1], normal[2]};
-            projection.Apply(at, facing, &u, &t);
+            WritePlainSpan(out, batch, i, span, first, coords, plainDiffuse, plainSpecular, handle, runs);
           } else {
-            coords.At(v, &u, &t);
-            if (movie) {
-              u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
-              t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+            for (uint32_t k = 0; k < span; ++k, out += vertexBytes) {
+              convert(out, batch, i + k, first + i + k);
+              runs.Add(first + i + k, handle + 4 * k, (batch.strips >> (i + k) & 1) != 0);
             }
           }
-          uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
-          if (colors != nullptr) {
-            const uint8_t* c = colors + MDL_COLOR_BYTES * v;
-            a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
-            r = (c[0] * r) >> 8;
-            g = (c[1] * g) >> 8;
-            bl = (c[2] * bl) >> 8;
-          }
-          if (screenSpace) {
-            *reinterpret_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
-                                                                (0.5f - position[1] * 0.0026138392f) * height,
-                                                                0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
-          } else {
-            const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
-            WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
-          }
-          runs.Add(v, handle, flagged);
+          i += span;
         }
       }
     }
