@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
@@ -128,6 +132,23 @@ class RunBuilder {
     } else {
       Extend(handle);
     }
+  }
+  // Vertices index.. index + n - 1 of the material, queued under the handles from `handle` on; bit
+  // k of `flags` set when vertex index + k is flagged.
+  void AddSpan(uint32_t index, uint32_t handle, uint32_t flags, uint32_t n) {
+    uint32_t first = first_;
+    uint32_t count = count_;
+    for (uint32_t k = 0; k < n; ++k, ++index, handle += 4, flags >>= 1) {
+      if ((flags & 1) != 0 || index < 2) {
+        if (count > 0) Gs_AddVertexRun(layer_, first, count);
+        count = 0;
+      } else {
+        if (count == 0) first = handle;
+        ++count;
+      }
+    }
+    first_ = first;
+    count_ = count;
   }
 
  private:
@@ -314,84 +335,198 @@ void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBat
 }
 
 #if defined(__x86_64__)
-// The same on processors with eight-lane registers: the position in the low four lanes and the
-// normal in the high four go through each joint's matrix at once. Each lane takes the operations
-// of the four-lane sums in the same order; the normal's lanes add a zero where the position adds
-// the matrix's translation, which changes only a sum of -0 into +0, and the weighted sums, which
-// start from +0, come out the same from either.
+// The same on processors with eight-lane registers. Each lane takes the operations of the
+// four-lane sums in the same order, so the results are the same to the bit.
 using Lanes8 = float __attribute__((vector_size(32)));
 
-[[gnu::target("avx")]] void SkinBatchWide(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out) {
+#define GRM_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// One vertex at a time: the position in the low four lanes and the normal in the high four go
+// through each joint's matrix at once. The normal's lanes add a zero where the position adds the
+// matrix's translation, which changes only a sum of -0 into +0, and the weighted sums, which
+// start from +0, come out the same from either.
+GRM_WIDE void SkinEach(const SkinStreams& in, uint32_t first, uint32_t from, uint32_t to, Lanes* positions, Lanes* normals) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
-  // The streams in registers: the stores below could otherwise be taken to change them.
-  const FMATRIX* const skin = in.skin;
-  const uint8_t* const positionStream = in.positions;
-  const uint8_t* const normalStream = in.normals;
-  const uint8_t* const jointStream = in.joints;
-  const uint8_t* const flagStream = in.flags;
-  Lanes* const positions = out->positions;
-  Lanes* const normals = out->normals;
-  uint32_t strips = 0;
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = from; i < to; ++i) {
     const uint32_t v = first + i;
-    const uint8_t* at = positionStream + 12 * v;
+    const uint8_t* at = in.positions + 12 * v;
     const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
     float n[3];
-    ReadVector(normalStream, v, n);
+    ReadVector(in.normals, v, n);
     const Lanes8 x = {p[0], p[0], p[0], p[0], n[0], n[0], n[0], n[0]};
     const Lanes8 y = {p[1], p[1], p[1], p[1], n[1], n[1], n[1], n[1]};
     const Lanes8 z = {p[2], p[2], p[2], p[2], n[2], n[2], n[2], n[2]};
     Lanes8 sum = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    const uint8_t* joints = jointStream + MDL_SKIN_BYTES * v + 1;
-    const auto add = [&](const FMATRIX& m, float f) {
+    const uint8_t* joints = in.joints + MDL_SKIN_BYTES * v + 1;
+    uint32_t weights = ReadU16LE(in.flags + MDL_FLAG_BYTES * v) & 0x7FFF;
+    if (weights == 0) weights = 31;  // the first joint alone
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t w = weights >> (5 * k) & 31;
+      if (w == 0) continue;
+      const FMATRIX& m = in.skin[joints[k] >> 2];
       const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2), r3 = Row(m, 3);
       const Lanes8 m0 = __builtin_shufflevector(r0, r0, 0, 1, 2, 3, 0, 1, 2, 3);
       const Lanes8 m1 = __builtin_shufflevector(r1, r1, 0, 1, 2, 3, 0, 1, 2, 3);
       const Lanes8 m2 = __builtin_shufflevector(r2, r2, 0, 1, 2, 3, 0, 1, 2, 3);
       const Lanes8 m3 = __builtin_shufflevector(r3, kZero, 0, 1, 2, 3, 4, 5, 6, 7);
-      sum += f * (x * m0 + y * m1 + z * m2 + m3);
-    };
-    const uint32_t word = ReadU16LE(flagStream + MDL_FLAG_BYTES * v);
-    strips |= (word & STRIP_FLAG) != 0 ? 1u << i : 0u;
-    uint32_t weights = word & 0x7FFF;
-    if (weights == 0) weights = 31;  // the first joint alone
-    if (const uint32_t w = weights & 31; w != 0) add(skin[joints[0] >> 2], kWeights[w]);
-    if (const uint32_t w = weights >> 5 & 31; w != 0) add(skin[joints[1] >> 2], kWeights[w]);
-    if (const uint32_t w = weights >> 10 & 31; w != 0) add(skin[joints[2] >> 2], kWeights[w]);
+      sum += kWeights[w] * (x * m0 + y * m1 + z * m2 + m3);
+    }
     positions[i] = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
     normals[i] = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
   }
-  out->strips = strips;
-  for (uint32_t i = count; i % 8 != 0; ++i) normals[i] = kZero;
-  for (uint32_t i = 0; i < count; i += 8) {
-    const Lanes low = SquaredLengths(&normals[i]);
-    const Lanes high = SquaredLengths(&normals[i + 4]);
-    const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
-    for (uint32_t k = 0; k < 8; ++k) normals[i + k] *= s[k];
+}
+
+// Eight vertices a register, one a lane, when for each of the three joints the eight vertices
+// that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
+// then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
+// nothing, which leaves its sum (started at +0, so never -0) as it is. False, with nothing
+// written, when the vertices' joints differ.
+GRM_WIDE __m256 WideSplat(const float* f) { return _mm256_broadcast_ss(f); }
+
+// Eight packed xyz triples as the eight x, y and z.
+GRM_WIDE void LoadTriples(const uint8_t* at, __m256* x, __m256* y, __m256* z) {
+  const auto* f = reinterpret_cast<const float*>(at);
+  const __m256 m03 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
+  const __m256 m14 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
+  const __m256 m25 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+  const __m256 xy = _mm256_shuffle_ps(m14, m25, _MM_SHUFFLE(2, 1, 3, 2));
+  const __m256 yz = _mm256_shuffle_ps(m03, m14, _MM_SHUFFLE(1, 0, 2, 1));
+  *x = _mm256_shuffle_ps(m03, xy, _MM_SHUFFLE(2, 0, 3, 0));
+  *y = _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0));
+  *z = _mm256_shuffle_ps(yz, m25, _MM_SHUFFLE(3, 0, 3, 1));
+}
+
+// The eight x, y and z back as one four-lane vector a vertex (fourth lane 0).
+GRM_WIDE void StoreTriples(__m256 x, __m256 y, __m256 z, Lanes* out) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256d xyLow = _mm256_castps_pd(_mm256_unpacklo_ps(x, y));
+  const __m256d xyHigh = _mm256_castps_pd(_mm256_unpackhi_ps(x, y));
+  const __m256d zwLow = _mm256_castps_pd(_mm256_unpacklo_ps(z, zero));
+  const __m256d zwHigh = _mm256_castps_pd(_mm256_unpackhi_ps(z, zero));
+  const __m256 rows[4] = {_mm256_castpd_ps(_mm256_unpacklo_pd(xyLow, zwLow)), _mm256_castpd_ps(_mm256_unpackhi_pd(xyLow, zwLow)),
+                          _mm256_castpd_ps(_mm256_unpacklo_pd(xyHigh, zwHigh)), _mm256_castpd_ps(_mm256_unpackhi_pd(xyHigh, zwHigh))};
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_ps(reinterpret_cast<float*>(&out[i]), _mm256_castps256_ps128(rows[i]));
+    _mm_storeu_ps(reinterpret_cast<float*>(&out[i + 4]), _mm256_extractf128_ps(rows[i], 1));
   }
 }
+
+// The lanes' sums of one vector (the position with the translation, or the normal without),
+// through a joint's matrix `m` (floats, row by row) weighted by `f`, where `keep` is set.
+template <bool kTranslate>
+GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const float* m, __m256 f, __m256 keep) {
+#pragma GCC unroll 3
+  for (int e = 0; e < 3; ++e) {
+    __m256 t = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, WideSplat(m + e)), _mm256_mul_ps(y, WideSplat(m + 4 + e))),
+                             _mm256_mul_ps(z, WideSplat(m + 8 + e)));
+    if (kTranslate) t = _mm256_add_ps(t, WideSplat(m + 12 + e));
+    sums[e] = _mm256_add_ps(sums[e], _mm256_and_ps(_mm256_mul_ps(f, t), keep));
+  }
+}
+
+GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
+  const __m256i skinWords = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.joints + MDL_SKIN_BYTES * v));
+  const __m256i flagWords = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.flags + MDL_FLAG_BYTES * v)));
+  __m256i weights = _mm256_and_si256(flagWords, _mm256_set1_epi32(0x7FFF));
+  weights = _mm256_blendv_epi8(weights, _mm256_set1_epi32(31), _mm256_cmpeq_epi32(weights, _mm256_setzero_si256()));
+  // Per joint: its weight in each lane, the lanes that weigh it and the one matrix they name.
+  __m256i w[3];
+  const float* matrix[3];
+  uint32_t active[3];
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    w[k] = _mm256_and_si256(_mm256_srli_epi32(weights, 5 * k), _mm256_set1_epi32(31));
+    const __m256i off = _mm256_cmpeq_epi32(w[k], _mm256_setzero_si256());
+    active[k] = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & 0xFF;
+    matrix[k] = nullptr;
+    if (active[k] == 0) continue;
+    const __m256i joint = _mm256_and_si256(_mm256_srli_epi32(skinWords, 8 * (k + 1)), _mm256_set1_epi32(0xFC));
+    const uint32_t one = in.joints[MDL_SKIN_BYTES * (v + static_cast<uint32_t>(__builtin_ctz(active[k]))) + 1 + k] & 0xFCu;
+    const __m256i same = _mm256_cmpeq_epi32(joint, _mm256_set1_epi32(static_cast<int>(one)));
+    if (((static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) | ~active[k]) & 0xFF) != 0xFF) return false;
+    matrix[k] = reinterpret_cast<const float*>(in.skin) + 4 * one;  // joint byte / 4 matrices of 16 floats
+  }
+  __m256 px, py, pz;
+  LoadTriples(in.positions + 12 * v, &px, &py, &pz);
+  __m256 moved[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+  __m256 turned[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    if (matrix[k] == nullptr) continue;
+    const __m256 f = _mm256_div_ps(_mm256_cvtepi32_ps(w[k]), _mm256_set1_ps(31.0f));  // w / 31, as kWeights
+    const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
+    AddShared<true>(moved, px, py, pz, matrix[k], f, keep);
+  }
+  StoreTriples(moved[0], moved[1], moved[2], positions);
+  __m256 nx = _mm256_setzero_ps(), ny = nx, nz = nx;
+  if (in.normals != nullptr) LoadTriples(in.normals + 12 * v, &nx, &ny, &nz);
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    if (matrix[k] == nullptr) continue;
+    const __m256 f = _mm256_div_ps(_mm256_cvtepi32_ps(w[k]), _mm256_set1_ps(31.0f));
+    const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
+    AddShared<false>(turned, nx, ny, nz, matrix[k], f, keep);
+  }
+  StoreTriples(turned[0], turned[1], turned[2], normals);
+  return true;
+}
+
+[[gnu::target("avx2")]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
+  Lanes* const positions = out->positions;
+  Lanes* const normals = out->normals;
+  uint32_t strips = 0;
+  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + i)) & STRIP_FLAG) != 0 ? 1u << i : 0u;
+  out->strips = strips;
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    if (!SkinEightShared(in, first + i, &positions[i], &normals[i])) SkinEach(in, first, i, i + 8, positions, normals);
+  }
+  SkinEach(in, first, i, count, positions, normals);
+  for (uint32_t k = count; k % 8 != 0; ++k) normals[k] = kZero;
+  for (uint32_t k = 0; k < count; k += 8) {
+    const Lanes low = SquaredLengths(&normals[k]);
+    const Lanes high = SquaredLengths(&normals[k + 4]);
+    const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
+#pragma GCC unroll 8
+    for (uint32_t j = 0; j < 8; ++j) normals[k + j] *= s[j];
+  }
+}
+#undef GRM_WIDE
 #endif
 
 // Lit vertices whose colours are the part's alone and whose coordinates come from their stream:
 // vertices i.. i + span - 1 of the batch of material vertex `first` on, written side by side from
-// `out`, their handles from `handle` on.
-[[gnu::always_inline]] inline void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
-                                                  const TexCoordStream& coords, uint32_t diffuse, uint32_t specular, uint32_t handle,
-                                                  RunBuilder& runs) {
-  for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit), handle += 4) {
-    const uint32_t v = first + i;
-    float u, t;
-    coords.At(v, &u, &t);
-    WriteLitVertex(out, batch.positions[i], batch.normals[i], diffuse, specular, u, t);
-    runs.Add(v, handle, (batch.strips >> i & 1) != 0);
+// `out`, their handles from `handle` on. A call of its own, so that the loop keeps what it needs
+// in registers.
+[[gnu::noinline]] void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
+                                      const TexCoordStream& coordStream, uint64_t colours, uint32_t handle, RunBuilder& runs) {
+  static_assert(offsetof(GsVertexLit, nx) == 12 && offsetof(GsVertexLit, diffuse) == 24 && offsetof(GsVertexLit, u0) == 32);
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const TexCoordStream coords = coordStream;
+  const uint32_t from = i;
+  for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit)) {
+    float uv[2];
+    coords.At(first + i, &uv[0], &uv[1]);
+    std::memcpy(out, &batch.positions[i], sizeof(Lanes));
+    std::memcpy(out + offsetof(GsVertexLit, nx), &batch.normals[i], sizeof(Lanes));
+    std::memcpy(out + offsetof(GsVertexLit, diffuse), &colours, sizeof colours);
+    std::memcpy(out + offsetof(GsVertexLit, u0), uv, sizeof uv);
+    std::memcpy(out + offsetof(GsVertexLit, u1), &kZero, sizeof kZero);
   }
+  runs.AddSpan(first + from, handle, batch.strips >> from, span);
 }
+
+bool gWideSkinning = true;
 
 // The skinning of this processor, chosen once.
 SkinBatchFunction ChosenSkinBatch() {
 #if defined(__x86_64__)
-  static const SkinBatchFunction chosen = __builtin_cpu_supports("avx") ? SkinBatchWide : SkinBatch;
-  return chosen;
+  static const SkinBatchFunction chosen = __builtin_cpu_supports("avx2") ? SkinBatchWide : SkinBatch;
+  return gWideSkinning ? chosen : SkinBatch;
 #else
   return SkinBatch;
 #endif
@@ -518,6 +653,8 @@ void Gs_SetModelDrawKind(int kind) {
 int Gs_GetModelLayer() { return gModelLayer; }
 bool Gs_IsModelScreenSpace() { return gScreenSpace; }
 
+void Gs_SetWideSkinningForTest(bool on) { gWideSkinning = on; }
+
 void Gs_SetColorScale(float scale) { gColorScale = scale; }
 void Gs_SetShadowHeight(float height) { gShadowHeight = height; }
 void Gs_SetShadowColor(uint32_t color) { gShadowColor = color; }
@@ -599,8 +736,8 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
       // The common material: lit, its colours the part's alone, its coordinates from its stream.
       const bool plain = !screenSpace && !stx && colors == nullptr && !movie;
-      const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
-      const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
+      // Diffuse then specular, as the vertex holds them.
+      const uint64_t plainColours = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1) | uint64_t{(lightColor & 0xFFFFFF) | alpha << 24} << 32;
       const TexCoordStream coords(mat, b);
       const SkinStreams streams{skin, positionStream, normalStream, skinStream, flagStream};
       RunBuilder runs(layer);
@@ -650,7 +787,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
           full = out == nullptr;
           if (full) break;
           if (plain) {
-            WritePlainSpan(out, batch, i, span, first, coords, plainDiffuse, plainSpecular, handle, runs);
+            WritePlainSpan(out, batch, i, span, first, coords, plainColours, handle, runs);
           } else {
             for (uint32_t k = 0; k < span; ++k, out += vertexBytes) {
               convert(out, batch, i + k, first + i + k);
