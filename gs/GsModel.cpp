@@ -479,7 +479,7 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   Lanes* const positions = out->positions;
   Lanes* const normals = out->normals;
   uint32_t strips = 0;
-  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + i)) & STRIP_FLAG) != 0 ? 1u << i : 0u;
+  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
   out->strips = strips;
   uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
@@ -518,6 +518,45 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
     std::memcpy(out + offsetof(GsVertexLit, u1), &kZero, sizeof kZero);
   }
   runs.AddSpan(first + from, handle, batch.strips >> from, span);
+}
+
+// The bytes [at, at + bytes) asked into the cache.
+[[gnu::always_inline]] inline void Prefetch(const uint8_t* at, uint32_t bytes) {
+  for (uint32_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+  __builtin_prefetch(at + bytes - 1);
+}
+
+// The streams of a material's vertices next.. next + BATCH - 1 (those it has) asked into the
+// cache while the batch before them is converted.
+[[gnu::always_inline]] inline void PrefetchBatch(const SkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount) {
+  if (next >= vertexCount) return;
+  const uint32_t n = std::min(BATCH, vertexCount - next);
+  Prefetch(in.positions + 12 * next, 12 * n);
+  if (in.normals != nullptr) Prefetch(in.normals + 12 * next, 12 * n);
+  Prefetch(in.joints + MDL_SKIN_BYTES * next, MDL_SKIN_BYTES * n);
+  Prefetch(in.flags + MDL_FLAG_BYTES * next, MDL_FLAG_BYTES * n);
+  if (uvs != nullptr) Prefetch(uvs + MDL_UV_BYTES * next, MDL_UV_BYTES * n);
+}
+
+// The parts of a model are drawn from the last to the first, each from memory no draw has touched
+// this frame. While part i is drawn, what the next ones read is asked into the cache a stage a
+// part, each stage reading only what the one before asked for: the records of part i - 3, the
+// material records of part i - 2 and the first vertices of part i - 1's materials.
+void PrefetchParts(const CModel& model, int i, int b) {
+  const auto* parts = static_cast<const SMdlPart*>(model.mpParts);
+  if (i >= 3) Prefetch(reinterpret_cast<const uint8_t*>(&parts[i - 3]), sizeof(SMdlPart));
+  if (i >= 2) {
+    const SMdlPart& part = parts[i - 2];
+    for (int m = 0; m < part.materialCount; ++m) Prefetch(reinterpret_cast<const uint8_t*>(&part.materials[m]), sizeof(SMdlMaterial));
+  }
+  if (i >= 1) {
+    const SMdlPart& part = parts[i - 1];
+    for (int m = 0; m < part.materialCount; ++m) {
+      const SMdlMaterial& mat = part.materials[m];
+      if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
+      PrefetchBatch(SkinStreams{nullptr, mat.positions[b], mat.normals[b], mat.skin[b], mat.flags[b]}, mat.uvs[b], 0, mat.vertexCount);
+    }
+  }
 }
 
 bool gWideSkinning = true;
@@ -688,6 +727,10 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   GsMatrixBlock* matrices = Gs_TakeMatrixBlock();
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
+  // The first parts' records, before the parts ask for those after them.
+  for (int i = model->mPartNum - 1; i >= 0 && i >= model->mPartNum - 3; --i) {
+    Prefetch(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
+  }
 
   for (int i = model->mPartNum - 1; i >= 0; --i) {
     const SMdlPart& part = *model->GetPart(i);
@@ -721,6 +764,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       }
     }
 
+    PrefetchParts(*model, i, b);
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
       if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
@@ -778,6 +822,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       };
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
+        PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
         skinBatch(streams, first, count, &batch);
         // The batch's vertices go to the store a span at a time; their handles follow one another.
         for (uint32_t i = 0; i < count;) {
