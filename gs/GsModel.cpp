@@ -10,7 +10,6 @@
 #include <immintrin.h>
 #endif
 
-
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsState.h"
@@ -377,11 +376,7 @@ GRM_WIDE void SkinEach(const SkinStreams& in, uint32_t first, uint32_t from, uin
   }
 }
 
-// Eight vertices a register, one a lane, when for each of the three joints the eight vertices
-// that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
-// then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
-// nothing, which leaves its sum (started at +0, so never -0) as it is. False, with nothing
-// written, when the vertices' joints differ.
+// One float in all eight lanes.
 GRM_WIDE __m256 WideSplat(const float* f) { return _mm256_broadcast_ss(f); }
 
 // Eight packed xyz triples as the eight x, y and z.
@@ -426,6 +421,11 @@ GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const floa
   }
 }
 
+// Eight vertices a register, one a lane, when for each of the three joints the eight vertices
+// that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
+// then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
+// nothing, which leaves its sum (started at +0, so never -0) as it is. False, with nothing
+// written, when the vertices' joints differ.
 GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
   const __m256i skinWords = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.joints + MDL_SKIN_BYTES * v));
   const __m256i flagWords = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.flags + MDL_FLAG_BYTES * v)));
