@@ -469,7 +469,10 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
     const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
     AddShared<false>(turned, nx, ny, nz, matrix[k], f, keep);
   }
-  StoreTriples(turned[0], turned[1], turned[2], normals);
+  // To unit length as the four-lane path does: each lane's squared length x x + y y + z z.
+  const __m256 scale = UnitScale(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
+                                               _mm256_mul_ps(turned[2], turned[2])));
+  StoreTriples(_mm256_mul_ps(turned[0], scale), _mm256_mul_ps(turned[1], scale), _mm256_mul_ps(turned[2], scale), normals);
   return true;
 }
 
@@ -481,13 +484,22 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   uint32_t strips = 0;
   for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
   out->strips = strips;
+  // The eights skinned one vertex at a time, bit k for vertices 8 k.. 8 k + 7: their normals are
+  // brought to unit length below, the others' already are.
+  uint32_t each = 0;
   uint32_t i = 0;
   for (; i + 8 <= count; i += 8) {
-    if (!SkinEightShared(in, first + i, &positions[i], &normals[i])) SkinEach(in, first, i, i + 8, positions, normals);
+    if (SkinEightShared(in, first + i, &positions[i], &normals[i])) continue;
+    SkinEach(in, first, i, i + 8, positions, normals);
+    each |= 1u << (i / 8);
   }
-  SkinEach(in, first, i, count, positions, normals);
+  if (i < count) {
+    SkinEach(in, first, i, count, positions, normals);
+    each |= 1u << (i / 8);
+  }
   for (uint32_t k = count; k % 8 != 0; ++k) normals[k] = kZero;
   for (uint32_t k = 0; k < count; k += 8) {
+    if ((each >> (k / 8) & 1) == 0) continue;
     const Lanes low = SquaredLengths(&normals[k]);
     const Lanes high = SquaredLengths(&normals[k + 4]);
     const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
