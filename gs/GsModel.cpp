@@ -6,6 +6,10 @@
 #include <cstddef>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "gs/GsModelBound.h"
@@ -129,6 +133,23 @@ class RunBuilder {
       Extend(handle);
     }
   }
+  // Vertices index.. index + n - 1 of the material, queued under the handles from `handle` on; bit
+  // k of `flags` set when vertex index + k is flagged.
+  void AddSpan(uint32_t index, uint32_t handle, uint32_t flags, uint32_t n) {
+    uint32_t first = first_;
+    uint32_t count = count_;
+    for (uint32_t k = 0; k < n; ++k, ++index, handle += 4, flags >>= 1) {
+      if ((flags & 1) != 0 || index < 2) {
+        if (count > 0) Gs_AddVertexRun(layer_, first, count);
+        count = 0;
+      } else {
+        if (count == 0) first = handle;
+        ++count;
+      }
+    }
+    first_ = first;
+    count_ = count;
+  }
 
  private:
   void Extend(uint32_t handle) {
@@ -244,6 +265,7 @@ constexpr uint32_t BATCH = 32;
 template <class V>
 [[gnu::always_inline]] inline V UnitScale(V hh) {
   V l = (hh / 3.0f + 3.0f) / 2.0f;
+#pragma GCC unroll 4
   for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
   return 1.0f / l;
 }
@@ -276,41 +298,56 @@ struct SkinStreams {
   const uint8_t* flags;
 };
 
-// Vertices first.. first + count - 1 skinned into positions and normals, with the scale that
-// brings each normal to unit length.
-using SkinBatchFunction = void (*)(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals,
-                                   float* scale);
+// A batch of skinned vertices: positions and unit normals (fourth lanes unused) and the strip
+// flags, bit i for vertex i, read with the skin weights.
+static_assert(BATCH == 32, "one strip bit a vertex of the batch");
+struct SkinnedBatch {
+  Lanes positions[BATCH];
+  Lanes normals[BATCH];
+  uint32_t strips;
+};
 
-// Zero normals after the batch's count, up to the next multiple of `lanes`.
-[[gnu::always_inline]] inline void PadNormals(Lanes* normals, uint32_t count, uint32_t lanes) {
-  for (uint32_t i = count; i % lanes != 0; ++i) normals[i] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
+// Vertices first.. first + count - 1 skinned into the batch.
+using SkinBatchFunction = void (*)(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out);
+
+// Zero normals after the batch's count, up to the next multiple of four.
+[[gnu::always_inline]] inline void PadNormals(Lanes* normals, uint32_t count) {
+  for (uint32_t i = count; i % 4 != 0; ++i) normals[i] = Lanes{0.0f, 0.0f, 0.0f, 0.0f};
 }
 
-void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals, float* scale) {
+void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBatch* out) {
+  uint32_t strips = 0;
   for (uint32_t i = 0; i < count; ++i) {
     const uint32_t v = first + i;
     const uint8_t* at = in.positions + 12 * v;
     const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
     float n[3];
     ReadVector(in.normals, v, n);
-    Skin(in.skin, in.joints + MDL_SKIN_BYTES * v + 1, ReadU16LE(in.flags + MDL_FLAG_BYTES * v), p, n, &positions[i], &normals[i]);
+    const uint32_t word = ReadU16LE(in.flags + MDL_FLAG_BYTES * v);
+    strips |= (word & STRIP_FLAG) != 0 ? 1u << i : 0u;
+    Skin(in.skin, in.joints + MDL_SKIN_BYTES * v + 1, word, p, n, &out->positions[i], &out->normals[i]);
   }
-  PadNormals(normals, count, 4);
-  UnitScales(normals, scale, count);
+  out->strips = strips;
+  PadNormals(out->normals, count);
+  alignas(16) float scale[BATCH];
+  UnitScales(out->normals, scale, count);
+  for (uint32_t i = 0; i < count; ++i) out->normals[i] *= scale[i];
 }
 
 #if defined(__x86_64__)
-// The same on processors with eight-lane registers: the position in the low four lanes and the
-// normal in the high four go through each joint's matrix at once. Each lane takes the operations
-// of the four-lane sums in the same order; the normal's lanes add a zero where the position adds
-// the matrix's translation, which changes only a sum of -0 into +0, and the weighted sums, which
-// start from +0, come out the same from either.
+// The same on processors with eight-lane registers. Each lane takes the operations of the
+// four-lane sums in the same order, so the results are the same to the bit.
 using Lanes8 = float __attribute__((vector_size(32)));
 
-[[gnu::target("avx")]] void SkinBatchWide(const SkinStreams& in, uint32_t first, uint32_t count, Lanes* positions, Lanes* normals,
-                                          float* scale) {
+#define GRM_WIDE [[gnu::target("avx2"), gnu::always_inline]] inline
+
+// One vertex at a time: the position in the low four lanes and the normal in the high four go
+// through each joint's matrix at once. The normal's lanes add a zero where the position adds the
+// matrix's translation, which changes only a sum of -0 into +0, and the weighted sums, which
+// start from +0, come out the same from either.
+GRM_WIDE void SkinEach(const SkinStreams& in, uint32_t first, uint32_t from, uint32_t to, Lanes* positions, Lanes* normals) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
-  for (uint32_t i = 0; i < count; ++i) {
+  for (uint32_t i = from; i < to; ++i) {
     const uint32_t v = first + i;
     const uint8_t* at = in.positions + 12 * v;
     const float p[3] = {ReadF32LE(at), ReadF32LE(at + 4), ReadF32LE(at + 8)};
@@ -321,37 +358,227 @@ using Lanes8 = float __attribute__((vector_size(32)));
     const Lanes8 z = {p[2], p[2], p[2], p[2], n[2], n[2], n[2], n[2]};
     Lanes8 sum = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
     const uint8_t* joints = in.joints + MDL_SKIN_BYTES * v + 1;
-    const auto add = [&](const FMATRIX& m, float f) {
+    uint32_t weights = ReadU16LE(in.flags + MDL_FLAG_BYTES * v) & 0x7FFF;
+    if (weights == 0) weights = 31;  // the first joint alone
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+      const uint32_t w = weights >> (5 * k) & 31;
+      if (w == 0) continue;
+      const FMATRIX& m = in.skin[joints[k] >> 2];
       const Lanes r0 = Row(m, 0), r1 = Row(m, 1), r2 = Row(m, 2), r3 = Row(m, 3);
       const Lanes8 m0 = __builtin_shufflevector(r0, r0, 0, 1, 2, 3, 0, 1, 2, 3);
       const Lanes8 m1 = __builtin_shufflevector(r1, r1, 0, 1, 2, 3, 0, 1, 2, 3);
       const Lanes8 m2 = __builtin_shufflevector(r2, r2, 0, 1, 2, 3, 0, 1, 2, 3);
       const Lanes8 m3 = __builtin_shufflevector(r3, kZero, 0, 1, 2, 3, 4, 5, 6, 7);
-      sum += f * (x * m0 + y * m1 + z * m2 + m3);
-    };
-    uint32_t weights = ReadU16LE(in.flags + MDL_FLAG_BYTES * v) & 0x7FFF;
-    if (weights == 0) weights = 31;  // the first joint alone
-    if (const uint32_t w = weights & 31; w != 0) add(in.skin[joints[0] >> 2], kWeights[w]);
-    if (const uint32_t w = weights >> 5 & 31; w != 0) add(in.skin[joints[1] >> 2], kWeights[w]);
-    if (const uint32_t w = weights >> 10 & 31; w != 0) add(in.skin[joints[2] >> 2], kWeights[w]);
+      sum += kWeights[w] * (x * m0 + y * m1 + z * m2 + m3);
+    }
     positions[i] = __builtin_shufflevector(sum, sum, 0, 1, 2, 3);
     normals[i] = __builtin_shufflevector(sum, sum, 4, 5, 6, 7);
   }
-  PadNormals(normals, count, 8);
-  for (uint32_t i = 0; i < count; i += 8) {
-    const Lanes low = SquaredLengths(&normals[i]);
-    const Lanes high = SquaredLengths(&normals[i + 4]);
-    const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
-    std::memcpy(&scale[i], &s, sizeof s);
+}
+
+// One float in all eight lanes.
+GRM_WIDE __m256 WideSplat(const float* f) { return _mm256_broadcast_ss(f); }
+
+// Eight packed xyz triples as the eight x, y and z.
+GRM_WIDE void LoadTriples(const uint8_t* at, __m256* x, __m256* y, __m256* z) {
+  const auto* f = reinterpret_cast<const float*>(at);
+  const __m256 m03 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f)), _mm_loadu_ps(f + 12), 1);
+  const __m256 m14 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 4)), _mm_loadu_ps(f + 16), 1);
+  const __m256 m25 = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f + 8)), _mm_loadu_ps(f + 20), 1);
+  const __m256 xy = _mm256_shuffle_ps(m14, m25, _MM_SHUFFLE(2, 1, 3, 2));
+  const __m256 yz = _mm256_shuffle_ps(m03, m14, _MM_SHUFFLE(1, 0, 2, 1));
+  *x = _mm256_shuffle_ps(m03, xy, _MM_SHUFFLE(2, 0, 3, 0));
+  *y = _mm256_shuffle_ps(yz, xy, _MM_SHUFFLE(3, 1, 2, 0));
+  *z = _mm256_shuffle_ps(yz, m25, _MM_SHUFFLE(3, 0, 3, 1));
+}
+
+// The eight x, y and z back as one four-lane vector a vertex (fourth lane 0).
+GRM_WIDE void StoreTriples(__m256 x, __m256 y, __m256 z, Lanes* out) {
+  const __m256 zero = _mm256_setzero_ps();
+  const __m256d xyLow = _mm256_castps_pd(_mm256_unpacklo_ps(x, y));
+  const __m256d xyHigh = _mm256_castps_pd(_mm256_unpackhi_ps(x, y));
+  const __m256d zwLow = _mm256_castps_pd(_mm256_unpacklo_ps(z, zero));
+  const __m256d zwHigh = _mm256_castps_pd(_mm256_unpackhi_ps(z, zero));
+  const __m256 rows[4] = {_mm256_castpd_ps(_mm256_unpacklo_pd(xyLow, zwLow)), _mm256_castpd_ps(_mm256_unpackhi_pd(xyLow, zwLow)),
+                          _mm256_castpd_ps(_mm256_unpacklo_pd(xyHigh, zwHigh)), _mm256_castpd_ps(_mm256_unpackhi_pd(xyHigh, zwHigh))};
+#pragma GCC unroll 4
+  for (int i = 0; i < 4; ++i) {
+    _mm_storeu_ps(reinterpret_cast<float*>(&out[i]), _mm256_castps256_ps128(rows[i]));
+    _mm_storeu_ps(reinterpret_cast<float*>(&out[i + 4]), _mm256_extractf128_ps(rows[i], 1));
   }
 }
+
+// The lanes' sums of one vector (the position with the translation, or the normal without),
+// through a joint's matrix `m` (floats, row by row) weighted by `f`, where `keep` is set.
+template <bool kTranslate>
+GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const float* m, __m256 f, __m256 keep) {
+#pragma GCC unroll 3
+  for (int e = 0; e < 3; ++e) {
+    __m256 t = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, WideSplat(m + e)), _mm256_mul_ps(y, WideSplat(m + 4 + e))),
+                             _mm256_mul_ps(z, WideSplat(m + 8 + e)));
+    if (kTranslate) t = _mm256_add_ps(t, WideSplat(m + 12 + e));
+    sums[e] = _mm256_add_ps(sums[e], _mm256_and_ps(_mm256_mul_ps(f, t), keep));
+  }
+}
+
+// Eight vertices a register, one a lane, when for each of the three joints the eight vertices
+// that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
+// then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
+// nothing, which leaves its sum (started at +0, so never -0) as it is. False, with nothing
+// written, when the vertices' joints differ.
+GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
+  const __m256i skinWords = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.joints + MDL_SKIN_BYTES * v));
+  const __m256i flagWords = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.flags + MDL_FLAG_BYTES * v)));
+  __m256i weights = _mm256_and_si256(flagWords, _mm256_set1_epi32(0x7FFF));
+  weights = _mm256_blendv_epi8(weights, _mm256_set1_epi32(31), _mm256_cmpeq_epi32(weights, _mm256_setzero_si256()));
+  // Per joint: its weight in each lane, the lanes that weigh it and the one matrix they name.
+  __m256i w[3];
+  const float* matrix[3];
+  uint32_t active[3];
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    w[k] = _mm256_and_si256(_mm256_srli_epi32(weights, 5 * k), _mm256_set1_epi32(31));
+    const __m256i off = _mm256_cmpeq_epi32(w[k], _mm256_setzero_si256());
+    active[k] = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & 0xFF;
+    matrix[k] = nullptr;
+    if (active[k] == 0) continue;
+    const __m256i joint = _mm256_and_si256(_mm256_srli_epi32(skinWords, 8 * (k + 1)), _mm256_set1_epi32(0xFC));
+    const uint32_t one = in.joints[MDL_SKIN_BYTES * (v + static_cast<uint32_t>(__builtin_ctz(active[k]))) + 1 + k] & 0xFCu;
+    const __m256i same = _mm256_cmpeq_epi32(joint, _mm256_set1_epi32(static_cast<int>(one)));
+    if (((static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) | ~active[k]) & 0xFF) != 0xFF) return false;
+    matrix[k] = reinterpret_cast<const float*>(in.skin) + 4 * one;  // joint byte / 4 matrices of 16 floats
+  }
+  __m256 px, py, pz;
+  LoadTriples(in.positions + 12 * v, &px, &py, &pz);
+  __m256 moved[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+  __m256 turned[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    if (matrix[k] == nullptr) continue;
+    const __m256 f = _mm256_div_ps(_mm256_cvtepi32_ps(w[k]), _mm256_set1_ps(31.0f));  // w / 31, as kWeights
+    const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
+    AddShared<true>(moved, px, py, pz, matrix[k], f, keep);
+  }
+  StoreTriples(moved[0], moved[1], moved[2], positions);
+  __m256 nx = _mm256_setzero_ps(), ny = nx, nz = nx;
+  if (in.normals != nullptr) LoadTriples(in.normals + 12 * v, &nx, &ny, &nz);
+#pragma GCC unroll 3
+  for (int k = 0; k < 3; ++k) {
+    if (matrix[k] == nullptr) continue;
+    const __m256 f = _mm256_div_ps(_mm256_cvtepi32_ps(w[k]), _mm256_set1_ps(31.0f));
+    const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
+    AddShared<false>(turned, nx, ny, nz, matrix[k], f, keep);
+  }
+  // To unit length as the four-lane path does: each lane's squared length x x + y y + z z.
+  const __m256 scale = UnitScale(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
+                                               _mm256_mul_ps(turned[2], turned[2])));
+  StoreTriples(_mm256_mul_ps(turned[0], scale), _mm256_mul_ps(turned[1], scale), _mm256_mul_ps(turned[2], scale), normals);
+  return true;
+}
+
+[[gnu::target("avx2")]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
+  Lanes* const positions = out->positions;
+  Lanes* const normals = out->normals;
+  uint32_t strips = 0;
+  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
+  out->strips = strips;
+  // The eights skinned one vertex at a time, bit k for vertices 8 k.. 8 k + 7: their normals are
+  // brought to unit length below, the others' already are.
+  uint32_t each = 0;
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    if (SkinEightShared(in, first + i, &positions[i], &normals[i])) continue;
+    SkinEach(in, first, i, i + 8, positions, normals);
+    each |= 1u << (i / 8);
+  }
+  if (i < count) {
+    SkinEach(in, first, i, count, positions, normals);
+    each |= 1u << (i / 8);
+  }
+  for (uint32_t k = count; k % 8 != 0; ++k) normals[k] = kZero;
+  for (uint32_t k = 0; k < count; k += 8) {
+    if ((each >> (k / 8) & 1) == 0) continue;
+    const Lanes low = SquaredLengths(&normals[k]);
+    const Lanes high = SquaredLengths(&normals[k + 4]);
+    const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
+#pragma GCC unroll 8
+    for (uint32_t j = 0; j < 8; ++j) normals[k + j] *= s[j];
+  }
+}
+#undef GRM_WIDE
 #endif
+
+// Lit vertices whose colours are the part's alone and whose coordinates come from their stream:
+// vertices i.. i + span - 1 of the batch of material vertex `first` on, written side by side from
+// `out`, their handles from `handle` on. A call of its own, so that the loop keeps what it needs
+// in registers.
+[[gnu::noinline]] void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
+                                      const TexCoordStream& coordStream, uint64_t colours, uint32_t handle, RunBuilder& runs) {
+  static_assert(offsetof(GsVertexLit, nx) == 12 && offsetof(GsVertexLit, diffuse) == 24 && offsetof(GsVertexLit, u0) == 32);
+  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const TexCoordStream coords = coordStream;
+  const uint32_t from = i;
+  for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit)) {
+    float uv[2];
+    coords.At(first + i, &uv[0], &uv[1]);
+    std::memcpy(out, &batch.positions[i], sizeof(Lanes));
+    std::memcpy(out + offsetof(GsVertexLit, nx), &batch.normals[i], sizeof(Lanes));
+    std::memcpy(out + offsetof(GsVertexLit, diffuse), &colours, sizeof colours);
+    std::memcpy(out + offsetof(GsVertexLit, u0), uv, sizeof uv);
+    std::memcpy(out + offsetof(GsVertexLit, u1), &kZero, sizeof kZero);
+  }
+  runs.AddSpan(first + from, handle, batch.strips >> from, span);
+}
+
+// The bytes [at, at + bytes) asked into the cache.
+[[gnu::always_inline]] inline void Prefetch(const uint8_t* at, uint32_t bytes) {
+  for (uint32_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
+  __builtin_prefetch(at + bytes - 1);
+}
+
+// The streams of a material's vertices next.. next + BATCH - 1 (those it has) asked into the
+// cache while the batch before them is converted.
+[[gnu::always_inline]] inline void PrefetchBatch(const SkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount) {
+  if (next >= vertexCount) return;
+  const uint32_t n = std::min(BATCH, vertexCount - next);
+  Prefetch(in.positions + 12 * next, 12 * n);
+  if (in.normals != nullptr) Prefetch(in.normals + 12 * next, 12 * n);
+  Prefetch(in.joints + MDL_SKIN_BYTES * next, MDL_SKIN_BYTES * n);
+  Prefetch(in.flags + MDL_FLAG_BYTES * next, MDL_FLAG_BYTES * n);
+  if (uvs != nullptr) Prefetch(uvs + MDL_UV_BYTES * next, MDL_UV_BYTES * n);
+}
+
+// The parts of a model are drawn from the last to the first, each from memory no draw has touched
+// this frame. While part i is drawn, what the next ones read is asked into the cache a stage a
+// part, each stage reading only what the one before asked for: the records of part i - 3, the
+// material records of part i - 2 and the first vertices of part i - 1's materials.
+void PrefetchParts(const CModel& model, int i, int b) {
+  const auto* parts = static_cast<const SMdlPart*>(model.mpParts);
+  if (i >= 3) Prefetch(reinterpret_cast<const uint8_t*>(&parts[i - 3]), sizeof(SMdlPart));
+  if (i >= 2) {
+    const SMdlPart& part = parts[i - 2];
+    for (int m = 0; m < part.materialCount; ++m) Prefetch(reinterpret_cast<const uint8_t*>(&part.materials[m]), sizeof(SMdlMaterial));
+  }
+  if (i >= 1) {
+    const SMdlPart& part = parts[i - 1];
+    for (int m = 0; m < part.materialCount; ++m) {
+      const SMdlMaterial& mat = part.materials[m];
+      if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
+      PrefetchBatch(SkinStreams{nullptr, mat.positions[b], mat.normals[b], mat.skin[b], mat.flags[b]}, mat.uvs[b], 0, mat.vertexCount);
+    }
+  }
+}
+
+bool gWideSkinning = true;
 
 // The skinning of this processor, chosen once.
 SkinBatchFunction ChosenSkinBatch() {
 #if defined(__x86_64__)
-  static const SkinBatchFunction chosen = __builtin_cpu_supports("avx") ? SkinBatchWide : SkinBatch;
-  return chosen;
+  static const SkinBatchFunction chosen = __builtin_cpu_supports("avx2") ? SkinBatchWide : SkinBatch;
+  return gWideSkinning ? chosen : SkinBatch;
 #else
   return SkinBatch;
 #endif
@@ -478,6 +705,8 @@ void Gs_SetModelDrawKind(int kind) {
 int Gs_GetModelLayer() { return gModelLayer; }
 bool Gs_IsModelScreenSpace() { return gScreenSpace; }
 
+void Gs_SetWideSkinningForTest(bool on) { gWideSkinning = on; }
+
 void Gs_SetColorScale(float scale) { gColorScale = scale; }
 void Gs_SetShadowHeight(float height) { gShadowHeight = height; }
 void Gs_SetShadowColor(uint32_t color) { gShadowColor = color; }
@@ -514,6 +743,10 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const bool outside = !stx && !screenSpace && Gs_IsModelOutsideView(*model, b, &outsidePoint);
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
+  // The first parts' records, before the parts ask for those after them.
+  for (int i = model->mPartNum - 1; i >= 0 && i >= model->mPartNum - 3; --i) {
+    Prefetch(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
+  }
 
   for (int i = model->mPartNum - 1; i >= 0; --i) {
     const SMdlPart& part = *model->GetPart(i);
@@ -547,6 +780,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       }
     }
 
+    PrefetchParts(*model, i, b);
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
       if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
@@ -566,68 +800,66 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
       // The common material: lit, its colours the part's alone, its coordinates from its stream.
       const bool plain = !screenSpace && !stx && colors == nullptr && !movie;
-      const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
-      const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
+      // Diffuse then specular, as the vertex holds them.
+      const uint64_t plainColours = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1) | uint64_t{(lightColor & 0xFFFFFF) | alpha << 24} << 32;
       const TexCoordStream coords(mat, b);
       const SkinStreams streams{skin, positionStream, normalStream, skinStream, flagStream};
       RunBuilder runs(layer);
-      Lanes positions[BATCH];
-      Lanes normals[BATCH];
-      alignas(16) float scale[BATCH];
+      SkinnedBatch batch;
       bool full = false;
+      // Every other material: screen space, the screen texture, vertex colours or the movie.
+      const auto convert = [&](uint8_t* out, const SkinnedBatch& skinned, uint32_t i, uint32_t v) {
+        const Lanes& position = skinned.positions[i];
+        const Lanes& normal = skinned.normals[i];
+        float u, t;
+        if (stx) {
+          const float at[3] = {position[0], position[1], position[2]};
+          const float facing[3] = {normal[0], normal[1], normal[2]};
+          projection.Apply(at, facing, &u, &t);
+        } else {
+          coords.At(v, &u, &t);
+          if (movie) {
+            u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
+            t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+          }
+        }
+        uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
+        if (colors != nullptr) {
+          const uint8_t* c = colors + MDL_COLOR_BYTES * v;
+          a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
+          r = (c[0] * r) >> 8;
+          g = (c[1] * g) >> 8;
+          bl = (c[2] * bl) >> 8;
+        }
+        if (screenSpace) {
+          *reinterpret_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
+                                                              (0.5f - position[1] * 0.0026138392f) * height,
+                                                              0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
+        } else {
+          const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
+          WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
+        }
+      };
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
-        skinBatch(streams, first, count, positions, normals, scale);
+        PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
+        skinBatch(streams, first, count, &batch);
         // The batch's vertices go to the store a span at a time; their handles follow one another.
-        uint32_t spanLeft = 0;
-        uint32_t handle = 0;
-        uint8_t* out = nullptr;
-        for (uint32_t i = 0; i < count; ++i, --spanLeft, handle += 4, out += vertexBytes) {
-          if (spanLeft == 0) {
-            handle = Gs_NextVertexHandle(format);
-            out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &spanLeft));
-            full = out == nullptr;
-            if (full) break;
-          }
-          const uint32_t v = first + i;
-          const Lanes& position = positions[i];
-          const Lanes normal = normals[i] * scale[i];
-          const bool flagged = (ReadU16LE(flagStream + MDL_FLAG_BYTES * v) & STRIP_FLAG) != 0;
-          float u, t;
+        for (uint32_t i = 0; i < count;) {
+          const uint32_t handle = Gs_NextVertexHandle(format);
+          uint32_t span = 0;
+          auto* out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &span));
+          full = out == nullptr;
+          if (full) break;
           if (plain) {
-            coords.At(v, &u, &t);
-            WriteLitVertex(out, position, normal, plainDiffuse, plainSpecular, u, t);
-            runs.Add(v, handle, flagged);
-            continue;
-          }
-          if (stx) {
-            const float at[3] = {position[0], position[1], position[2]};
-            const float facing[3] = {normal[0], normal[1], normal[2]};
-            projection.Apply(at, facing, &u, &t);
+            WritePlainSpan(out, batch, i, span, first, coords, plainColours, handle, runs);
           } else {
-            coords.At(v, &u, &t);
-            if (movie) {
-              u = (u - 0.5f) * 1.25f * 1.0126582f + 0.5f + 0.5f / width;
-              t = ((t - 0.4405f) * 1.441989f + 0.5f) * 1.0084034f + 0.5f / height;
+            for (uint32_t k = 0; k < span; ++k, out += vertexBytes) {
+              convert(out, batch, i + k, first + i + k);
+              runs.Add(first + i + k, handle + 4 * k, (batch.strips >> (i + k) & 1) != 0);
             }
           }
-          uint32_t r = rgb[0], g = rgb[1], bl = rgb[2], a = alpha;
-          if (colors != nullptr) {
-            const uint8_t* c = colors + MDL_COLOR_BYTES * v;
-            a = std::min<uint32_t>(255, (c[3] * alpha) >> 7);
-            r = (c[0] * r) >> 8;
-            g = (c[1] * g) >> 8;
-            bl = (c[2] * bl) >> 8;
-          }
-          if (screenSpace) {
-            *reinterpret_cast<GsVertexScreen*>(out) = GsVertexScreen{(position[0] / 512.0f + 0.5f) * width,
-                                                                (0.5f - position[1] * 0.0026138392f) * height,
-                                                                0.5f - position[2] / 256.0f, 1.0f, Argb(a, r, g, bl), 0, u, t};
-          } else {
-            const uint32_t diffuse = stx ? Argb(a, r, g, bl) : Argb(a, r >> 1, g >> 1, bl >> 1);
-            WriteLitVertex(out, position, normal, diffuse, (lightColor & 0xFFFFFF) | a << 24, u, t);
-          }
-          runs.Add(v, handle, flagged);
+          i += span;
         }
       }
     }

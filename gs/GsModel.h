@@ -27,5 +27,9 @@ void Gs_SetColorScale(float scale);
 void Gs_SetShadowHeight(float height);
 void Gs_SetShadowColor(uint32_t color);
 
+// Skinning takes the processor's widest registers it has a path for; off keeps it to the four-lane
+// path every processor has (tests hold both to the same results).
+void Gs_SetWideSkinningForTest(bool on);
+
 // Device listener: drains the static-model queue at the scene begin, drops it at the frame end.
 void Gs_StaticModelListener(int event, host::GfxDevice* device);

@@ -139,7 +139,9 @@ TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
 
 // Skinning is the sum the weights make, in joint order, of the vertex through each joint's
 // skinning matrix, and the normal's unit length comes from four Newton steps: every vertex is that
-// arithmetic in floats, to the bit, whatever the matrices.
+// arithmetic in floats, to the bit, whatever the matrices. So on the four-lane path every processor
+// has and on the widest one this one has, for eight vertices that share their joints (a joint a
+// vertex does not weigh may differ), eight that do not, and a few more.
 TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
   struct Case {
     const char* name;
@@ -147,11 +149,25 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
     std::array<uint8_t, 3> joints;
   };
   const Case cases[] = {
-      {"a word of 0: the first joint", 0x8000, {1, 0, 0}},
-      {"one joint", 0x8000 | 31, {2, 0, 0}},
+      {"shared: a word of 0, the first joint", 0x8000, {2, 0, 1}},
+      {"shared: one joint", 31, {2, 0, 1}},
+      {"shared: two joints", 15 | 16 << 5, {2, 0, 1}},
+      {"shared: three joints", 10 | 10 << 5 | 11 << 10, {2, 0, 1}},
+      {"shared: a joint skipped", 7 | 24 << 10, {2, 2, 1}},
+      {"shared: the first joint skipped", 5 << 5 | 26 << 10, {0, 0, 1}},
+      {"shared: a word of 0 inside the strip", 0, {2, 1, 2}},
+      {"shared: the third joint alone", 31 << 10, {1, 1, 1}},
+      {"one joint", 31, {2, 0, 0}},
       {"two joints", 15 | 16 << 5, {0, 2, 0}},
       {"three joints", 10 | 10 << 5 | 11 << 10, {2, 0, 1}},
       {"a joint skipped", 7 | 24 << 10, {1, 0, 2}},
+      {"a word of 0", 0, {1, 0, 0}},
+      {"two joints, the second first", 20 | 11 << 5, {1, 2, 0}},
+      {"the second joint skipped", 3 | 28 << 10, {0, 1, 2}},
+      {"the second joint alone", 31 << 5, {0, 1, 0}},
+      {"last few: two joints", 12 | 19 << 5, {2, 1, 0}},
+      {"last few: a word of 0", 0, {0, 0, 0}},
+      {"last few: three joints", 9 | 9 << 5 | 13 << 10, {1, 2, 0}},
   };
   const int count = static_cast<int>(std::size(cases));
   MdlSpec spec = test::ChainSpec(3);
@@ -179,40 +195,46 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
     world.m[3][2] += 3.0f * static_cast<float>(j);
   }
   gGraphEnv.bufferIndex = 0;
-  m.DrawNoUpdate();
-  const FMATRIX* skin = m.GetSkinMatrices(0);
-  const GsDrawCommand* command = Gs_GetLayerCommands(10);
-  ASSERT_NE(command, nullptr);
-  ASSERT_NE(command->runs, nullptr);
-  const auto* first = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first)) - 2;
-  for (int i = 0; i < count; ++i) {
-    const Case& c = cases[i];
-    const auto& p = mat.positionList[static_cast<size_t>(i)];
-    const auto& n = mat.normalList[static_cast<size_t>(i)];
-    float position[3] = {0.0f, 0.0f, 0.0f};
-    float normal[3] = {0.0f, 0.0f, 0.0f};
-    const uint32_t weights = (c.word & 0x7FFF) != 0 ? c.word & 0x7FFFu : 31u;
-    for (int k = 0; k < 3; ++k) {
-      const uint32_t w = (weights >> (5 * k)) & 31;
-      if (w == 0) continue;
-      const float f = static_cast<float>(w) / 31.0f;
-      const FMATRIX& s = skin[c.joints[static_cast<size_t>(k)]];
-      for (int e = 0; e < 3; ++e) {
-        position[e] += f * (p[0] * s.m[0][e] + p[1] * s.m[1][e] + p[2] * s.m[2][e] + s.m[3][e]);
-        normal[e] += f * (n[0] * s.m[0][e] + n[1] * s.m[1][e] + n[2] * s.m[2][e]);
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "widest path" : "four-lane path");
+    Gs_SetWideSkinningForTest(wide);
+    m.DrawNoUpdate();
+    Gs_SetWideSkinningForTest(true);
+    const FMATRIX* skin = m.GetSkinMatrices(0);
+    const GsDrawCommand* command = Gs_GetLayerCommands(10);
+    ASSERT_NE(command, nullptr);
+    ASSERT_NE(command->runs, nullptr);
+    const auto* first = static_cast<const GsVertexLit*>(Gs_GetVertex(command->runs->first)) - 2;
+    for (int i = 0; i < count; ++i) {
+      const Case& c = cases[i];
+      const auto& p = mat.positionList[static_cast<size_t>(i)];
+      const auto& n = mat.normalList[static_cast<size_t>(i)];
+      float position[3] = {0.0f, 0.0f, 0.0f};
+      float normal[3] = {0.0f, 0.0f, 0.0f};
+      const uint32_t weights = (c.word & 0x7FFF) != 0 ? c.word & 0x7FFFu : 31u;
+      for (int k = 0; k < 3; ++k) {
+        const uint32_t w = (weights >> (5 * k)) & 31;
+        if (w == 0) continue;
+        const float f = static_cast<float>(w) / 31.0f;
+        const FMATRIX& s = skin[c.joints[static_cast<size_t>(k)]];
+        for (int e = 0; e < 3; ++e) {
+          position[e] += f * (p[0] * s.m[0][e] + p[1] * s.m[1][e] + p[2] * s.m[2][e] + s.m[3][e]);
+          normal[e] += f * (n[0] * s.m[0][e] + n[1] * s.m[1][e] + n[2] * s.m[2][e]);
+        }
       }
+      const float h = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
+      float l = (h / 3.0f + 3.0f) / 2.0f;
+      for (int step = 0; step < 4; ++step) l = (l + h / l) / 2.0f;
+      const float unit = 1.0f / l;
+      const GsVertexLit& v = first[i];
+      EXPECT_EQ(v.x, position[0]) << c.name;
+      EXPECT_EQ(v.y, position[1]) << c.name;
+      EXPECT_EQ(v.z, position[2]) << c.name;
+      EXPECT_EQ(v.nx, normal[0] * unit) << c.name;
+      EXPECT_EQ(v.ny, normal[1] * unit) << c.name;
+      EXPECT_EQ(v.nz, normal[2] * unit) << c.name;
     }
-    const float h = normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2];
-    float l = (h / 3.0f + 3.0f) / 2.0f;
-    for (int step = 0; step < 4; ++step) l = (l + h / l) / 2.0f;
-    const float unit = 1.0f / l;
-    const GsVertexLit& v = first[i];
-    EXPECT_EQ(v.x, position[0]) << c.name;
-    EXPECT_EQ(v.y, position[1]) << c.name;
-    EXPECT_EQ(v.z, position[2]) << c.name;
-    EXPECT_EQ(v.nx, normal[0] * unit) << c.name;
-    EXPECT_EQ(v.ny, normal[1] * unit) << c.name;
-    EXPECT_EQ(v.nz, normal[2] * unit) << c.name;
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   }
 }
 
