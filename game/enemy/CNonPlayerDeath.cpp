@@ -249,6 +249,11 @@ void CNonPlayerDeath::PostMove() {
   TurnByCarry(carry);
   mCarryOffset = FVECTOR{carry.m[3][0], carry.m[3][1], carry.m[3][2], 1.0f};
   mPushBackOffset = FVECTOR{push.m[3][0], push.m[3][1], push.m[3][2], 1.0f};
+  // The joints are usually out of the cache after the frame's other works: their matrices are
+  // asked for together, before the walk that waits on each in turn.
+  for (const CBone* joint : mpJointWork) {
+    if (joint != nullptr) __builtin_prefetch(joint->mpWorld);
+  }
   for (CBone* joint : mpJointWork) {
     if (joint == nullptr || joint->mpWorld == nullptr) continue;
     Vu0MulMatrix(joint->mpWorld, &carry, joint->mpWorld);

@@ -130,6 +130,9 @@ void CModel::SetPartAlphaScm(int part, int alpha, int mode) {
 void CModel::ResetAlpha() {
   if (!CheckTwin(false)) return;
   mFlags &= ~MDL_FLAG_ALPHA;
+  // The parts are usually out of the cache when a frame's draw comes to them: their loads are
+  // asked for together, before the walk that waits on each in turn.
+  for (int i = 0; i < mPartNum; ++i) __builtin_prefetch(&GetPart(i)->flags);
   for (int i = 0; i < mPartNum; ++i) UndoAlpha(GetPart(i));
 }
 

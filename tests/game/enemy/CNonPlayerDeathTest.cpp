@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -86,6 +88,54 @@ TEST_F(CNonPlayerDeathTest, TheCarryTurnsTheYawByItsRotationOnly) {
     enemy->mCollision.mCorrection[0] = quarter;
     enemy->PostMove();
     EXPECT_EQ(GetEnemyYaw(enemy), static_cast<uint16_t>(yaw + 0x4000)) << "quarter turn, yaw " << yaw;
+  }
+}
+
+// The post-move step carries every joint by the product with the carry matrix, to the bit,
+// whatever the carry (none, a pure move, a turn) and whatever the joint holds (+0, -0, a
+// subnormal, an infinity, a row with a w).
+TEST_F(CNonPlayerDeathTest, TheCarryTakesEveryJointByTheFullProductToTheBit) {
+  FMATRIX none;
+  Vu0UnitMatrix(&none);
+  FMATRIX move = none;
+  move.m[3][0] = 12.5f;
+  move.m[3][1] = -0.0f;
+  move.m[3][2] = 3.0e-3f;
+  FMATRIX far = move;
+  far.m[3][1] = std::numeric_limits<float>::infinity();
+  FMATRIX turn{};
+  turn.m[0][2] = -1.0f;
+  turn.m[1][1] = 1.0f;
+  turn.m[2][0] = 1.0f;
+  turn.m[3][0] = 4.0f;
+  turn.m[3][3] = 1.0f;
+  const float specials[] = {0.1f, -0.0f, 1.0e-40f, std::numeric_limits<float>::infinity(), -7.0f};
+  const FMATRIX* carries[] = {&none, &move, &far, &turn};
+  for (int k = 0; k < 4; ++k) {
+    const FMATRIX* carry = carries[k];
+    for (const float special : specials) {
+      std::vector<FMATRIX> expected(NPD_JOINT_MAX);
+      for (int j = 0; j < NPD_JOINT_MAX; ++j) {
+        FMATRIX world{};
+        for (int r = 0; r < 3; ++r) {
+          for (int c = 0; c < 3; ++c) world.m[r][c] = static_cast<float>(r * 4 + c + 1) * 0.25f - 1.5f;
+        }
+        world.m[3][0] = 100.0f + static_cast<float>(j);
+        world.m[3][1] = 50.0f;
+        world.m[3][2] = -20.0f;
+        world.m[3][3] = 1.0f;
+        world.m[(j % 15) / 4][(j % 15) % 4] = special;
+        *enemy->mpJointWork[j]->mpWorld = world;
+        Vu0MulMatrix(&expected[static_cast<size_t>(j)], carry, &world);
+        expected[static_cast<size_t>(j)].m[3][3] = 1.0f;
+      }
+      enemy->mCollision.mCorrection[0] = *carry;
+      enemy->PostMove();
+      for (int j = 0; j < NPD_JOINT_MAX; ++j) {
+        EXPECT_EQ(std::memcmp(Joint(j), &expected[static_cast<size_t>(j)], sizeof(FMATRIX)), 0)
+            << "joint " << j << ", special " << special << ", carry " << k;
+      }
+    }
   }
 }
 
