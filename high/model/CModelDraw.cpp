@@ -25,6 +25,8 @@ constexpr uint32_t VIF_MSCAL = 0x14u << 24;
 // The two programs every frame's models rely on go to the GS queue at start-up.
 constexpr int START_PROGRAMS[] = {0, 13};
 constexpr int DRAW_QUEUE = 1;
+// How many joints ahead the skinning-matrix pass fetches.
+constexpr int SKIN_FETCH_AHEAD = 3;
 
 }  // namespace
 
@@ -72,7 +74,15 @@ void CModel::DrawNoUpdate() {
   // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
-  for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
+  for (int j = 0; j < mJointNum; ++j) {
+    // The joints' inverse bind matrices lie apart: fetch those ahead (timing only).
+    if (j + SKIN_FETCH_AHEAD < mJointNum) {
+      __builtin_prefetch(&mpJoints[j + SKIN_FETCH_AHEAD].inverseBind);
+      __builtin_prefetch(&mpWorldMatrices[j + SKIN_FETCH_AHEAD]);
+      __builtin_prefetch(&skin[j + SKIN_FETCH_AHEAD], 1);
+    }
+    vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
+  }
   if (!(mFlags & MDL_FLAG_DRAWN)) return;
   DrawBuffer(buffer);
 }

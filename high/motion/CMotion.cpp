@@ -85,6 +85,21 @@ int32_t BakedIndex(float f, float start, float end) {
   return Vu0FloatToInt(std::trunc(f) - start);
 }
 
+// Bones lie apart in memory and a frame walks each once, so the walks fetch the lines of the
+// bones ahead while they work on this one. Fetching changes nothing but the timing.
+void FetchBoneForMatrix(const CBone* bone) {
+  __builtin_prefetch(&bone->mLocal);
+  __builtin_prefetch(&bone->mScale);
+  __builtin_prefetch(&bone->mpWorld);
+  __builtin_prefetch(&bone->mCurve[BONE_CURVE_SX]);
+  __builtin_prefetch(&bone->mCurve[BONE_CURVE_SZ]);
+}
+
+// How far ahead the bone walks fetch: the matrix walk works on every bone, a layer's evaluation
+// skips most bones after one look at their layer.
+constexpr int FETCH_AHEAD = 2;
+constexpr int LAYER_FETCH_AHEAD = 6;
+
 }  // namespace
 
 bool CMotion::ValidLayer(int layer) const {
@@ -332,6 +347,7 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
     const uint8_t* values = mpEvalData[layer] + static_cast<uint64_t>(index) * mBakedStride[layer] * MOTION_BAKED_BONE_BYTES;
     for (int i = 0; i < mBoneNum; ++i, values += MOTION_BAKED_BONE_BYTES) {
       CBone* bone = mppBones[i];
+      if (layerForm && i + LAYER_FETCH_AHEAD < mBoneNum) __builtin_prefetch(&mppBones[i + LAYER_FETCH_AHEAD]->mLayer);
       if (!Concerns(bone, layer, layerForm)) continue;
       for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->mCurve[c].mValue = ReadF32LE(values + 4 * c);
       FMATRIX& local = bone->mLocal;
@@ -344,6 +360,7 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
   } else {
     for (int i = 0; i < mBoneNum; ++i) {
       CBone* bone = mppBones[i];
+      if (layerForm && i + LAYER_FETCH_AHEAD < mBoneNum) __builtin_prefetch(&mppBones[i + LAYER_FETCH_AHEAD]->mLayer);
       if (!Concerns(bone, layer, layerForm)) continue;
       for (CKeyCurve& curve : bone->mCurve) curve.Calc(frame);
       ComposeLocal(bone);
@@ -472,6 +489,8 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
   }
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = mppBones[mpOrder[i]];
+    if (i + FETCH_AHEAD < mBoneNum) FetchBoneForMatrix(mppBones[mpOrder[i + FETCH_AHEAD]]);
+    if (i + 1 < mBoneNum) __builtin_prefetch(mppBones[mpOrder[i + 1]]->mpWorld, 1);
     const CBone* parent = i == 0 ? nullptr : bone->mpParent;
     if (other != nullptr && bone->mBlendEnable) {
       if (const CBone* mix = other->GetBone(bone->mIndex)) {
