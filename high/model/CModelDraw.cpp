@@ -119,6 +119,14 @@ FVECTOR ViewDirection() {
   return back;
 }
 
+// Whether a material of the part still holds a change for the buffer of this bit.
+bool MaterialsPending(const SMdlPart& part, uint8_t bit) {
+  for (int m = 0; m < part.materialCount; ++m) {
+    if ((part.materials[m].texDirty | part.materials[m].uvDirty) & bit) return true;
+  }
+  return false;
+}
+
 void ClearRows(FMATRIX* m, int first, int last) {
   for (int i = first; i <= last; ++i) std::memset(m->m[i], 0, sizeof m->m[i]);
 }
@@ -234,18 +242,19 @@ void CModel::DrawBuffer(int b) {
   const FVECTOR viewDirection = (mFlags & MDL_FLAG_VIEW_DEPENDENT) ? ViewDirection() : FVECTOR{};
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
-  bool everyPart = true;
+  bool pending = false;
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
     if (!(part.flags & MDL_PART_VISIBLE)) {
-      everyPart = false;
+      if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
     }
     UpdatePartBuffer(part, b, viewDirection, materials);
     if (part.flags & MDL_PART_CRUSH) DrawCrushPieces(part, b);
   }
-  // A hidden part's materials keep their changes for a later draw.
-  if (everyPart) mMaterialsDirty &= static_cast<uint8_t>(~bit);
+  // A hidden part's materials keep their changes for a later draw; the model's bit stays while
+  // one holds a change (every visible part's are taken now).
+  if (!pending) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The vertex-animation block stays off: nothing fills it.
   LinkPartChains(b);
   mDepth = RootDepth(*this);
@@ -265,11 +274,11 @@ void CModel::DrawScmBuffer(int b) {
   mPacketCount = 0;
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
-  bool everyPart = true;
+  bool pending = false;
   for (int i = 0; i < mPartNum; ++i) {
     auto& part = static_cast<SMdlPartScm&>(*GetPart(i));
     if (!(part.flags & MDL_PART_VISIBLE)) {
-      everyPart = false;
+      if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
     }
     UpdatePartBuffer(part, b, FVECTOR{}, materials);
@@ -293,7 +302,7 @@ void CModel::DrawScmBuffer(int b) {
     MdlOtLink(list, part.buffer[b].chainHead, part.buffer[b].chainTail, level);
     mPacketCount += part.packetCount;
   }
-  if (everyPart) mMaterialsDirty &= static_cast<uint8_t>(~bit);
+  if (!pending) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The model's head runs before its parts: linked last into the same level.
   if (mPacketCount > 0) MdlOtLink(list, mpChainStart[b], mpChainStart[b] + MDL_CHAIN_HEAD_BYTES - 16, level);
   Gs_QueueStaticModel(this, MdlOtDrawKind(list, true), static_cast<uint32_t>(level));
