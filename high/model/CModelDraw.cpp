@@ -119,6 +119,17 @@ FVECTOR ViewDirection() {
   return back;
 }
 
+// The lines of a part record a buffer's update reads and writes, fetched one part ahead (timing
+// only): the part's own colour, its flags and counters, and the buffer's copies.
+void FetchPart(const SMdlPart& part, int b) {
+  __builtin_prefetch(&part.lightColor);
+  __builtin_prefetch(&part.flags);
+  __builtin_prefetch(&part.alpha);
+  const auto* buffer = reinterpret_cast<const char*>(&part.buffer[b]);
+  for (size_t at = 0; at < sizeof(SMdlPartBuffer); at += 64) __builtin_prefetch(buffer + at, 1);
+  __builtin_prefetch(&part.buffer[b].chainTail, 1);
+}
+
 // Whether a material of the part still holds a change for the buffer of this bit.
 bool MaterialsPending(const SMdlPart& part, uint8_t bit) {
   for (int m = 0; m < part.materialCount; ++m) {
@@ -243,8 +254,10 @@ void CModel::DrawBuffer(int b) {
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
   bool pending = false;
+  if (mPartNum > 0) FetchPart(*GetPart(0), b);
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
+    if (i + 1 < mPartNum) FetchPart(*(&part + 1), b);
     if (!(part.flags & MDL_PART_VISIBLE)) {
       if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
