@@ -25,8 +25,6 @@ constexpr uint32_t VIF_MSCAL = 0x14u << 24;
 // The two programs every frame's models rely on go to the GS queue at start-up.
 constexpr int START_PROGRAMS[] = {0, 13};
 constexpr int DRAW_QUEUE = 1;
-// How many joints ahead the skinning-matrix pass fetches.
-constexpr int SKIN_FETCH_AHEAD = 3;
 
 }  // namespace
 
@@ -74,15 +72,16 @@ void CModel::DrawNoUpdate() {
   // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
+  // The pass reads two arrays and writes a third, each line once: ask for them all first so that
+  // the fetches overlap (timing only).
   for (int j = 0; j < mJointNum; ++j) {
-    // The joints' inverse bind matrices lie apart: fetch those ahead (timing only).
-    if (j + SKIN_FETCH_AHEAD < mJointNum) {
-      __builtin_prefetch(&mpJoints[j + SKIN_FETCH_AHEAD].inverseBind);
-      __builtin_prefetch(&mpWorldMatrices[j + SKIN_FETCH_AHEAD]);
-      __builtin_prefetch(&skin[j + SKIN_FETCH_AHEAD], 1);
-    }
-    vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
+    const auto* inverse = reinterpret_cast<const char*>(&mpJoints[j].inverseBind);
+    __builtin_prefetch(inverse);
+    __builtin_prefetch(inverse + sizeof(FMATRIX) - 1);
+    __builtin_prefetch(&mpWorldMatrices[j]);
+    __builtin_prefetch(&skin[j], 1);
   }
+  for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
   if (!(mFlags & MDL_FLAG_DRAWN)) return;
   DrawBuffer(buffer);
 }
