@@ -85,8 +85,8 @@ int32_t BakedIndex(float f, float start, float end) {
   return Vu0FloatToInt(std::trunc(f) - start);
 }
 
-// Bones lie apart in memory and a frame walks each once, so the walks fetch the lines of the
-// bones ahead while they work on this one. Fetching changes nothing but the timing.
+// Bones lie apart in memory and a frame walks each once, so the matrix walk asks for every bone's
+// lines before it starts and the fetches overlap. Fetching changes nothing but the timing.
 void FetchBoneForMatrix(const CBone* bone) {
   __builtin_prefetch(&bone->mLocal);
   __builtin_prefetch(&bone->mScale);
@@ -94,9 +94,6 @@ void FetchBoneForMatrix(const CBone* bone) {
   __builtin_prefetch(&bone->mCurve[BONE_CURVE_SX]);
   __builtin_prefetch(&bone->mCurve[BONE_CURVE_SZ]);
 }
-
-// How far ahead the matrix walk fetches.
-constexpr int FETCH_AHEAD = 3;
 
 }  // namespace
 
@@ -487,10 +484,9 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
   // The model's world matrices, which the walk writes, lie side by side.
   const auto* worlds = reinterpret_cast<const char*>(mpModel->GetWorldMatrices());
   for (int i = 0; i < mBoneNum; ++i) __builtin_prefetch(worlds + sizeof(FMATRIX) * i, 1);
-  for (int i = 0; i < FETCH_AHEAD && i < mBoneNum; ++i) FetchBoneForMatrix(mppBones[mpOrder[i]]);
+  for (int i = 0; i < mBoneNum; ++i) FetchBoneForMatrix(mppBones[mpOrder[i]]);
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = mppBones[mpOrder[i]];
-    if (i + FETCH_AHEAD < mBoneNum) FetchBoneForMatrix(mppBones[mpOrder[i + FETCH_AHEAD]]);
     const CBone* parent = i == 0 ? nullptr : bone->mpParent;
     if (other != nullptr && bone->mBlendEnable) {
       if (const CBone* mix = other->GetBone(bone->mIndex)) {
