@@ -481,9 +481,12 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
     KernelAssert(false, "false", SOURCE, line);
     return;
   }
-  // The model's world matrices, which the walk writes, lie side by side.
-  const auto* worlds = reinterpret_cast<const char*>(mpModel->GetWorldMatrices());
-  for (int i = 0; i < mBoneNum; ++i) __builtin_prefetch(worlds + sizeof(FMATRIX) * i, 1);
+  // The model's world matrices, which the walk writes, lie side by side. (A player never bound
+  // has no model and no bones, yet may get here once a step has marked its layer empty.)
+  if (mpModel != nullptr) {
+    const auto* worlds = reinterpret_cast<const char*>(mpModel->GetWorldMatrices());
+    for (int i = 0; i < mBoneNum; ++i) __builtin_prefetch(worlds + sizeof(FMATRIX) * i, 1);
+  }
   for (int i = 0; i < mBoneNum; ++i) FetchBoneForMatrix(mppBones[mpOrder[i]]);
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = mppBones[mpOrder[i]];
