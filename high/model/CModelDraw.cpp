@@ -72,6 +72,15 @@ void CModel::DrawNoUpdate() {
   // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
+  // The pass reads two arrays and writes a third, each line once: ask for them all first so that
+  // the fetches overlap (timing only).
+  for (int j = 0; j < mJointNum; ++j) {
+    const auto* inverse = reinterpret_cast<const char*>(&mpJoints[j].inverseBind);
+    __builtin_prefetch(inverse);
+    __builtin_prefetch(inverse + sizeof(FMATRIX) - 1);
+    __builtin_prefetch(&mpWorldMatrices[j]);
+    __builtin_prefetch(&skin[j], 1);
+  }
   for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
   if (!(mFlags & MDL_FLAG_DRAWN)) return;
   DrawBuffer(buffer);
@@ -107,6 +116,25 @@ FVECTOR ViewDirection() {
   FVECTOR back{};
   MdlViewEye(&eye, &back);
   return back;
+}
+
+// The lines of a part record a buffer's update reads and writes, fetched one part ahead (timing
+// only): the part's own colour, its flags and counters, and the buffer's copies.
+void FetchPart(const SMdlPart& part, int b) {
+  __builtin_prefetch(&part.lightColor);
+  __builtin_prefetch(&part.flags);
+  __builtin_prefetch(&part.alpha);
+  const auto* buffer = reinterpret_cast<const char*>(&part.buffer[b]);
+  for (size_t at = 0; at < sizeof(SMdlPartBuffer); at += 64) __builtin_prefetch(buffer + at, 1);
+  __builtin_prefetch(&part.buffer[b].chainTail, 1);
+}
+
+// Whether a material of the part still holds a change for the buffer of this bit.
+bool MaterialsPending(const SMdlPart& part, uint8_t bit) {
+  for (int m = 0; m < part.materialCount; ++m) {
+    if ((part.materials[m].texDirty | part.materials[m].uvDirty) & bit) return true;
+  }
+  return false;
 }
 
 void ClearRows(FMATRIX* m, int first, int last) {
@@ -224,18 +252,21 @@ void CModel::DrawBuffer(int b) {
   const FVECTOR viewDirection = (mFlags & MDL_FLAG_VIEW_DEPENDENT) ? ViewDirection() : FVECTOR{};
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
-  bool everyPart = true;
+  bool pending = false;
+  if (mPartNum > 0) FetchPart(*GetPart(0), b);
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
+    if (i + 1 < mPartNum) FetchPart(*(&part + 1), b);
     if (!(part.flags & MDL_PART_VISIBLE)) {
-      everyPart = false;
+      if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
     }
     UpdatePartBuffer(part, b, viewDirection, materials);
     if (part.flags & MDL_PART_CRUSH) DrawCrushPieces(part, b);
   }
-  // A hidden part's materials keep their changes for a later draw.
-  if (everyPart) mMaterialsDirty &= static_cast<uint8_t>(~bit);
+  // A hidden part's materials keep their changes for a later draw; the model's bit stays while
+  // one holds a change (every visible part's are taken now).
+  if (!pending) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The vertex-animation block stays off: nothing fills it.
   LinkPartChains(b);
   mDepth = RootDepth(*this);
@@ -255,11 +286,11 @@ void CModel::DrawScmBuffer(int b) {
   mPacketCount = 0;
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
-  bool everyPart = true;
+  bool pending = false;
   for (int i = 0; i < mPartNum; ++i) {
     auto& part = static_cast<SMdlPartScm&>(*GetPart(i));
     if (!(part.flags & MDL_PART_VISIBLE)) {
-      everyPart = false;
+      if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
     }
     UpdatePartBuffer(part, b, FVECTOR{}, materials);
@@ -283,7 +314,7 @@ void CModel::DrawScmBuffer(int b) {
     MdlOtLink(list, part.buffer[b].chainHead, part.buffer[b].chainTail, level);
     mPacketCount += part.packetCount;
   }
-  if (everyPart) mMaterialsDirty &= static_cast<uint8_t>(~bit);
+  if (!pending) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The model's head runs before its parts: linked last into the same level.
   if (mPacketCount > 0) MdlOtLink(list, mpChainStart[b], mpChainStart[b] + MDL_CHAIN_HEAD_BYTES - 16, level);
   Gs_QueueStaticModel(this, MdlOtDrawKind(list, true), static_cast<uint32_t>(level));

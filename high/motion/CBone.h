@@ -51,21 +51,23 @@ class CBone {
 
   float CurveValue(int curve) const { return mCurve[curve].mValue; }
 
-  FMATRIX mBlendSource;          // the pose a blend starts from
+  // The fields the per-frame matrix walk reads lead, side by side: the local matrix, the scale,
+  // the links, then the curves (the scale curves' values are read too); the rest after them.
   FMATRIX mLocal;                // pose relative to the parent (rows 0-2 rotation, row 3 translation)
-  SMdlJoint* mpJoint;            // the model instance's joint record of this bone
-  FVECTOR mBlendSourceScale;     // scale x, y, z at the start of a blend, w 0
-  FMATRIX mConstraintMatrix;     // a constraint's state (a chain's last simulated matrix)
   float mScale[4];               // this bone's scale times its parents', as the last world matrix left it; [3] 1.0
   CBone* mpParent;               // null for a root
-  uint16_t mLayer;               // motion layer 0-7 that drives the bone
+  CConstraint* mpConstraint;     // the constraint that computes this bone, or null
+  FMATRIX* mpWorld;              // the bone's entry in the model instance's world matrices
+  FMATRIX* mpLocal;              // &mLocal
+  uint16_t mLayer;               // motion layer 0-7 that drives the bone: set by the motion player's binding
   uint16_t mIndex;
   uint16_t mBlendEnable;         // 0 leaves the bone out of CMotion::CalcBlendMatrix
-  CConstraint* mpConstraint;     // the constraint that computes this bone, or null
-  FMATRIX* mpLocal;              // &mLocal
-  FMATRIX* mpWorld;              // the bone's entry in the model instance's world matrices
-  CKeyCurve mCurve[BONE_CURVE_COUNT];
   int32_t mAxis;                 // primary axis code
   int32_t mAxis2;                // secondary axis code
+  CKeyCurve mCurve[BONE_CURVE_COUNT];
+  SMdlJoint* mpJoint;            // the model instance's joint record of this bone
+  FVECTOR mBlendSourceScale;     // scale x, y, z at the start of a blend, w 0
+  FMATRIX mBlendSource;          // the pose a blend starts from
+  FMATRIX mConstraintMatrix;     // a constraint's state (a chain's last simulated matrix)
   FVECTOR mVelocity;             // a chain constraint's velocity
 };

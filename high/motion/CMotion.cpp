@@ -85,6 +85,16 @@ int32_t BakedIndex(float f, float start, float end) {
   return Vu0FloatToInt(std::trunc(f) - start);
 }
 
+// Bones lie apart in memory and a frame walks each once, so the matrix walk asks for every bone's
+// lines before it starts and the fetches overlap. Fetching changes nothing but the timing.
+void FetchBoneForMatrix(const CBone* bone) {
+  __builtin_prefetch(&bone->mLocal);
+  __builtin_prefetch(&bone->mScale);
+  __builtin_prefetch(&bone->mpWorld);
+  __builtin_prefetch(&bone->mCurve[BONE_CURVE_SX]);
+  __builtin_prefetch(&bone->mCurve[BONE_CURVE_SZ]);
+}
+
 }  // namespace
 
 bool CMotion::ValidLayer(int layer) const {
@@ -143,6 +153,7 @@ void CMotion::Bind(CModel* model, CBone** bones, bool scm) {
     bone->mpParent = mpParents[j] == 0xFF ? nullptr : bones[mpParents[j]];
     if (!scm) bone->mLayer = mpLayers[j];
   }
+  for (int i = 0; i < mBoneNum; ++i) mBoneLayers[i] = static_cast<uint8_t>(std::min<int>(bones[i]->mLayer, 255));
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = bones[i];
     bone->mIndex = static_cast<uint16_t>(i);
@@ -172,7 +183,7 @@ void CMotion::SetBasePose() {
 void CMotion::SetBasePoseLayer(int layer) {
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = mppBones[i];
-    if (bone->mLayer != layer) continue;
+    if (!Concerns(i, layer, true)) continue;
     ResetCurves(bone);
     ComposeLocal(bone);
   }
@@ -258,7 +269,7 @@ void CMotion::BindChannels(int layer, bool layerForm, const uint8_t* motion, uin
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = mppBones[i];
     const uint16_t flags = ReadU16LE(motion + MOTION_HEADER_BYTES + 2 * i);
-    const bool bind = Concerns(bone, layer, layerForm);
+    const bool bind = Concerns(i, layer, layerForm);
     for (int c = 0; c < BONE_CURVE_COUNT; ++c) {
       if (!(flags & CHANNEL_FLAGS[c])) continue;
       if (bind) {
@@ -331,8 +342,8 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
     index = index < 0 ? 0 : (index > mBakedLast[layer] ? mBakedLast[layer] : index);
     const uint8_t* values = mpEvalData[layer] + static_cast<uint64_t>(index) * mBakedStride[layer] * MOTION_BAKED_BONE_BYTES;
     for (int i = 0; i < mBoneNum; ++i, values += MOTION_BAKED_BONE_BYTES) {
+      if (!Concerns(i, layer, layerForm)) continue;
       CBone* bone = mppBones[i];
-      if (!Concerns(bone, layer, layerForm)) continue;
       for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->mCurve[c].mValue = ReadF32LE(values + 4 * c);
       FMATRIX& local = bone->mLocal;
       Vu0UnitMatrix(&local);
@@ -343,8 +354,8 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
     }
   } else {
     for (int i = 0; i < mBoneNum; ++i) {
+      if (!Concerns(i, layer, layerForm)) continue;
       CBone* bone = mppBones[i];
-      if (!Concerns(bone, layer, layerForm)) continue;
       for (CKeyCurve& curve : bone->mCurve) curve.Calc(frame);
       ComposeLocal(bone);
       if (layerForm && !mAllBones) break;
@@ -365,8 +376,8 @@ void CMotion::StartBlendBones(int layer, bool layerForm, int frames) {
   mBlendWeight[layer] = 0.0f;
   mBlendRate[layer] = 1.0f / static_cast<float>(frames + 1);
   for (int i = 0; i < mBoneNum; ++i) {
+    if (!Concerns(i, layer, layerForm)) continue;
     CBone* bone = mppBones[i];
-    if (!Concerns(bone, layer, layerForm)) continue;
     const CBone* parent = bone->mpParent;
     if (mBlendSourceMode != 0 || parent == nullptr) {
       bone->mBlendSource = bone->mLocal;
@@ -403,8 +414,8 @@ void CMotion::BlendBones(int layer, bool layerForm) {
   const float f = mSmooth[layer] ? KeyHermite(weight, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f) : weight;
   const float g = 1.0f - f;
   for (int i = 0; i < mBoneNum; ++i) {
+    if (!Concerns(i, layer, layerForm)) continue;
     CBone* bone = mppBones[i];
-    if (!Concerns(bone, layer, layerForm)) continue;
     const FMATRIX& source = bone->mBlendSource;
     FMATRIX& local = bone->mLocal;
     for (int k = 0; k < 3; ++k) {
@@ -424,7 +435,7 @@ void CMotion::BlendBones(int layer, bool layerForm) {
 
 void CMotion::DisableBlendLayer(int layer) {
   for (int i = 0; i < mBoneNum; ++i) {
-    if (mppBones[i]->mLayer == layer) mppBones[i]->mBlendEnable = 0;
+    if (Concerns(i, layer, true)) mppBones[i]->mBlendEnable = 0;
   }
 }
 
@@ -470,6 +481,13 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
     KernelAssert(false, "false", SOURCE, line);
     return;
   }
+  // The model's world matrices, which the walk writes, lie side by side. (A player never bound
+  // has no model and no bones, yet may get here once a step has marked its layer empty.)
+  if (mpModel != nullptr) {
+    const auto* worlds = reinterpret_cast<const char*>(mpModel->GetWorldMatrices());
+    for (int i = 0; i < mBoneNum; ++i) __builtin_prefetch(worlds + sizeof(FMATRIX) * i, 1);
+  }
+  for (int i = 0; i < mBoneNum; ++i) FetchBoneForMatrix(mppBones[mpOrder[i]]);
   for (int i = 0; i < mBoneNum; ++i) {
     CBone* bone = mppBones[mpOrder[i]];
     const CBone* parent = i == 0 ? nullptr : bone->mpParent;

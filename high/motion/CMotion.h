@@ -19,6 +19,8 @@ class CModel;
 
 constexpr uint32_t MOTION_HEADER_BYTES = 30;
 constexpr uint32_t MOTION_BAKED_BONE_BYTES = 36;
+// Bones a player binds at most: a model's joint count is one byte.
+constexpr int MOTION_BONES_MAX = 255;
 
 class CMotion : public CDrawOperate {
  public:
@@ -80,6 +82,9 @@ class CMotion : public CDrawOperate {
   uint8_t mAllBones;        // 0 evaluates only the first bone of a layer
   uint8_t mAdvanceEnable;
   uint8_t mMatrixEnable;
+  // The layer of each bone (by index) as the binding left it, so that a layer's walks need not
+  // look into every bone; above 255 kept as 255.
+  uint8_t mBoneLayers[MOTION_BONES_MAX];
 
  protected:
   void SetMotionImpl(int layer, const void* motion, uint32_t size, int blendFrames, int smooth) override;
@@ -115,6 +120,6 @@ class CMotion : public CDrawOperate {
   void StartBlendBones(int layer, bool layerForm, int frames);
   void BlendBones(int layer, bool layerForm);
   void CalcWorld(const FMATRIX* root, CMotion* other, float rate, int line);
-  bool Concerns(const CBone* bone, int layer, bool layerForm) const { return !layerForm || bone->mLayer == layer; }
+  bool Concerns(int bone, int layer, bool layerForm) const { return !layerForm || mBoneLayers[bone] == layer; }
   bool ValidLayer(int layer) const;
 };

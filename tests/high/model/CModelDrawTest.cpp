@@ -200,3 +200,26 @@ TEST_F(CModelDrawTest, AnOffsetSetWhileItsPartIsHiddenReachesTheBufferWhenThePar
   EXPECT_EQ(mat.uvRecord[1].v, 6);
   EXPECT_EQ(mat.uvRecord[0].u, 0) << "buffer 0 not drawn";
 }
+
+TEST_F(CModelDrawTest, TheModelsMaterialBitStaysOnlyWhileAHiddenPartHoldsAChangeForTheBuffer) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(2);
+  spec.parts[1].materials[0].texture = 0;
+  ModelBuild build;
+  build.textures = test::SolidTexturePackage(1, 0x80808080);
+  BuiltModel model(spec, build);
+  CModel& m = model.model;
+  const uint8_t bit = static_cast<uint8_t>(1u << (gGraphEnv.bufferIndex & 1));
+  m.DrawNoUpdate();
+  m.HidePart(1);
+  m.SetUvOffset(0, 0, 3, 4);
+  m.DrawNoUpdate();
+  EXPECT_EQ(m.GetPart(0)->materials[0].uvRecord[gGraphEnv.bufferIndex & 1].u, 3);
+  EXPECT_EQ(m.mMaterialsDirty & bit, 0) << "the hidden part holds no change";
+  m.SetUvOffset(1, 0, 5, 6);
+  m.DrawNoUpdate();
+  EXPECT_NE(m.mMaterialsDirty & bit, 0) << "the hidden part's change waits";
+  m.ShowPart(1);
+  m.DrawNoUpdate();
+  EXPECT_EQ(m.mMaterialsDirty & bit, 0);
+}

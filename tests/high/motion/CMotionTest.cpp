@@ -126,6 +126,10 @@ TEST_F(CMotionTest, AdvancingWithoutAMotionOrSwitchedOff) {
   EXPECT_EQ(unbound.GetMotion(), MOTION_STATE_NO_DATA);
   ASSERT_EQ(recorder.Count(), 1u);
   EXPECT_EQ(recorder.reports[0].line, 727);
+  FMATRIX root;
+  Vu0UnitMatrix(&root);
+  unbound.CalcMatrix(&root);  // no model, no bones: nothing to compute
+  EXPECT_EQ(recorder.Count(), 1u);
   CMotion unboundLayer;
   EXPECT_EQ(unboundLayer.AdvanceMotion(3, 1.0f), MOTION_STATE_NO_DATA);
   EXPECT_EQ(recorder.reports.back().line, 790);
