@@ -44,6 +44,18 @@ class CModelDrawTest : public ::testing::Test {
     build.engineMemory = true;
     return build;
   }
+  // Two parts, the second's material textured from one solid texture.
+  static MdlSpec TwoParts() {
+    MdlSpec spec = test::ChainSpec(1);
+    spec.parts.resize(2);
+    spec.parts[1].materials[0].texture = 0;
+    return spec;
+  }
+  static ModelBuild Textured() {
+    ModelBuild build;
+    build.textures = test::SolidTexturePackage(1, 0x80808080);
+    return build;
+  }
   test::TestView view;
 };
 
@@ -177,15 +189,8 @@ TEST_F(CModelDrawTest, ThroughTheScreenTextureThePartsLinkInPartOrder) {
       << "the program tag follows the part's program";
 }
 
-}  // namespace
-
 TEST_F(CModelDrawTest, AnOffsetSetWhileItsPartIsHiddenReachesTheBufferWhenThePartShowsAgain) {
-  MdlSpec spec = test::ChainSpec(1);
-  spec.parts.resize(2);
-  spec.parts[1].materials[0].texture = 0;
-  ModelBuild build;
-  build.textures = test::SolidTexturePackage(1, 0x80808080);
-  BuiltModel model(spec, build);
+  BuiltModel model(TwoParts(), Textured());
   CModel& m = model.model;
   m.DrawNoUpdate();  // every part's buffer 1 up to date
   m.HidePart(1);
@@ -202,12 +207,7 @@ TEST_F(CModelDrawTest, AnOffsetSetWhileItsPartIsHiddenReachesTheBufferWhenThePar
 }
 
 TEST_F(CModelDrawTest, TheModelsMaterialBitStaysOnlyWhileAHiddenPartHoldsAChangeForTheBuffer) {
-  MdlSpec spec = test::ChainSpec(1);
-  spec.parts.resize(2);
-  spec.parts[1].materials[0].texture = 0;
-  ModelBuild build;
-  build.textures = test::SolidTexturePackage(1, 0x80808080);
-  BuiltModel model(spec, build);
+  BuiltModel model(TwoParts(), Textured());
   CModel& m = model.model;
   const uint8_t bit = static_cast<uint8_t>(1u << (gGraphEnv.bufferIndex & 1));
   m.DrawNoUpdate();
@@ -223,3 +223,5 @@ TEST_F(CModelDrawTest, TheModelsMaterialBitStaysOnlyWhileAHiddenPartHoldsAChange
   m.DrawNoUpdate();
   EXPECT_EQ(m.mMaterialsDirty & bit, 0);
 }
+
+}  // namespace
