@@ -433,21 +433,22 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   __m256i weights = _mm256_and_si256(flagWords, _mm256_set1_epi32(0x7FFF));
   weights = _mm256_blendv_epi8(weights, _mm256_set1_epi32(31), _mm256_cmpeq_epi32(weights, _mm256_setzero_si256()));
   // Per joint: its weight in each lane, the lanes that weigh it and the one matrix they name.
-  __m256i w[3];
+  __m256 f[3], keep[3];
   const float* matrix[3];
-  uint32_t active[3];
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
-    w[k] = _mm256_and_si256(_mm256_srli_epi32(weights, 5 * k), _mm256_set1_epi32(31));
-    const __m256i off = _mm256_cmpeq_epi32(w[k], _mm256_setzero_si256());
-    active[k] = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & 0xFF;
+    const __m256i w = _mm256_and_si256(_mm256_srli_epi32(weights, 5 * k), _mm256_set1_epi32(31));
+    const __m256i off = _mm256_cmpeq_epi32(w, _mm256_setzero_si256());
+    const uint32_t active = ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(off))) & 0xFF;
     matrix[k] = nullptr;
-    if (active[k] == 0) continue;
+    if (active == 0) continue;
     const __m256i joint = _mm256_and_si256(_mm256_srli_epi32(skinWords, 8 * (k + 1)), _mm256_set1_epi32(0xFC));
-    const uint32_t one = in.joints[MDL_SKIN_BYTES * (v + static_cast<uint32_t>(__builtin_ctz(active[k]))) + 1 + k] & 0xFCu;
+    const uint32_t one = in.joints[MDL_SKIN_BYTES * (v + static_cast<uint32_t>(__builtin_ctz(active))) + 1 + k] & 0xFCu;
     const __m256i same = _mm256_cmpeq_epi32(joint, _mm256_set1_epi32(static_cast<int>(one)));
-    if (((static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) | ~active[k]) & 0xFF) != 0xFF) return false;
+    if (((static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(same))) | ~active) & 0xFF) != 0xFF) return false;
     matrix[k] = reinterpret_cast<const float*>(in.skin) + 4 * one;  // joint byte / 4 matrices of 16 floats
+    f[k] = _mm256_div_ps(_mm256_cvtepi32_ps(w), _mm256_set1_ps(31.0f));  // w / 31, as kWeights
+    keep[k] = _mm256_castsi256_ps(_mm256_andnot_si256(off, _mm256_set1_epi32(-1)));
   }
   __m256 px, py, pz;
   LoadTriples(in.positions + 12 * v, &px, &py, &pz);
@@ -456,9 +457,7 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     if (matrix[k] == nullptr) continue;
-    const __m256 f = _mm256_div_ps(_mm256_cvtepi32_ps(w[k]), _mm256_set1_ps(31.0f));  // w / 31, as kWeights
-    const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
-    AddShared<true>(moved, px, py, pz, matrix[k], f, keep);
+    AddShared<true>(moved, px, py, pz, matrix[k], f[k], keep[k]);
   }
   StoreTriples(moved[0], moved[1], moved[2], positions);
   __m256 nx = _mm256_setzero_ps(), ny = nx, nz = nx;
@@ -466,9 +465,7 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     if (matrix[k] == nullptr) continue;
-    const __m256 f = _mm256_div_ps(_mm256_cvtepi32_ps(w[k]), _mm256_set1_ps(31.0f));
-    const __m256 keep = _mm256_castsi256_ps(_mm256_andnot_si256(_mm256_cmpeq_epi32(w[k], _mm256_setzero_si256()), _mm256_set1_epi32(-1)));
-    AddShared<false>(turned, nx, ny, nz, matrix[k], f, keep);
+    AddShared<false>(turned, nx, ny, nz, matrix[k], f[k], keep[k]);
   }
   // To unit length as the four-lane path does: each lane's squared length x x + y y + z z.
   const __m256 scale = UnitScale(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
@@ -516,19 +513,14 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
 // `out`, their handles from `handle` on. A call of its own, so that the loop keeps what it needs
 // in registers.
 [[gnu::noinline]] void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
-                                      const TexCoordStream& coordStream, uint64_t colours, uint32_t handle, RunBuilder& runs) {
-  static_assert(offsetof(GsVertexLit, nx) == 12 && offsetof(GsVertexLit, diffuse) == 24 && offsetof(GsVertexLit, u0) == 32);
-  constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
+                                      const TexCoordStream& coordStream, uint32_t diffuse, uint32_t specular, uint32_t handle,
+                                      RunBuilder& runs) {
   const TexCoordStream coords = coordStream;
   const uint32_t from = i;
   for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit)) {
-    float uv[2];
-    coords.At(first + i, &uv[0], &uv[1]);
-    std::memcpy(out, &batch.positions[i], sizeof(Lanes));
-    std::memcpy(out + offsetof(GsVertexLit, nx), &batch.normals[i], sizeof(Lanes));
-    std::memcpy(out + offsetof(GsVertexLit, diffuse), &colours, sizeof colours);
-    std::memcpy(out + offsetof(GsVertexLit, u0), uv, sizeof uv);
-    std::memcpy(out + offsetof(GsVertexLit, u1), &kZero, sizeof kZero);
+    float u, t;
+    coords.At(first + i, &u, &t);
+    WriteLitVertex(out, batch.positions[i], batch.normals[i], diffuse, specular, u, t);
   }
   runs.AddSpan(first + from, handle, batch.strips >> from, span);
 }
@@ -800,8 +792,8 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
       // The common material: lit, its colours the part's alone, its coordinates from its stream.
       const bool plain = !screenSpace && !stx && colors == nullptr && !movie;
-      // Diffuse then specular, as the vertex holds them.
-      const uint64_t plainColours = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1) | uint64_t{(lightColor & 0xFFFFFF) | alpha << 24} << 32;
+      const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
+      const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
       const TexCoordStream coords(mat, b);
       const SkinStreams streams{skin, positionStream, normalStream, skinStream, flagStream};
       RunBuilder runs(layer);
@@ -852,12 +844,10 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
           full = out == nullptr;
           if (full) break;
           if (plain) {
-            WritePlainSpan(out, batch, i, span, first, coords, plainColours, handle, runs);
+            WritePlainSpan(out, batch, i, span, first, coords, plainDiffuse, plainSpecular, handle, runs);
           } else {
-            for (uint32_t k = 0; k < span; ++k, out += vertexBytes) {
-              convert(out, batch, i + k, first + i + k);
-              runs.Add(first + i + k, handle + 4 * k, (batch.strips >> (i + k) & 1) != 0);
-            }
+            for (uint32_t k = 0; k < span; ++k, out += vertexBytes) convert(out, batch, i + k, first + i + k);
+            runs.AddSpan(first + i, handle, batch.strips >> i, span);
           }
           i += span;
         }
