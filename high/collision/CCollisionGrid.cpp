@@ -155,12 +155,19 @@ int CCollisionGrid::GetCellCoords(int index, int* ix, int* iy, int* iz) const {
 int CCollisionGrid::GetCellCentre(int index, FVECTOR* out) const {
   int cell[3];
   if (GetCellCoords(index, &cell[0], &cell[1], &cell[2]) != 0) return -1;
+  *out = CentreOf(cell[0], cell[1], cell[2]);
+  return 0;
+}
+
+FVECTOR CCollisionGrid::CentreOf(int ix, int iy, int iz) const {
+  const int cell[3] = {ix, iy, iz};
+  FVECTOR out;
   for (int k = 0; k < 3; ++k) {
     const float size = static_cast<float>(mCellSize[k]);
-    (*out)[k] = mMin[k] + size * static_cast<float>(cell[k]) + size * 0.5f;
+    out[k] = mMin[k] + size * static_cast<float>(cell[k]) + size * 0.5f;
   }
-  out->w = 1.0f;
-  return 0;
+  out.w = 1.0f;
+  return out;
 }
 
 int CCollisionGrid::GetCellsSphere(const SSphere* sphere) {
@@ -265,8 +272,7 @@ int CCollisionGrid::GetCellsSegment(const FVECTOR* start, const FVECTOR* end) {
       reach(2, t0, t1, &z0, &z1);
       for (int iz = z0; iz <= z1; ++iz) {
         const int cell = GetCellIndex(ix, iy, iz);
-        FVECTOR centre;
-        GetCellCentre(cell, &centre);
+        const FVECTOR centre = CentreOf(ix, iy, iz);
         ++mBoxTests;
         if (gCollisionCalc.IsSegmentInBox(start, &direction, &centre, kAxes, half)) mpResult[n++] = cell;
       }
@@ -287,8 +293,7 @@ int CCollisionGrid::GetCellsSegmentInBlock(const FVECTOR* start, const FVECTOR* 
     for (int dy = 0; dy <= hi[1] - lo[1]; ++dy) {
       const int row = first + mCount[2] * (dy + mCount[1] * dx);
       for (int dz = 0; dz <= hi[2] - lo[2]; ++dz) {
-        FVECTOR centre;
-        GetCellCentre(row + dz, &centre);
+        const FVECTOR centre = CentreOf(lo[0] + dx, lo[1] + dy, lo[2] + dz);
         ++mBoxTests;
         if (gCollisionCalc.IsSegmentInBox(start, &direction, &centre, kAxes, half)) mpResult[n++] = row + dz;
       }

@@ -59,6 +59,8 @@ class CCollisionGrid {
   void Unbind();
   // Every cell of the block lo..hi (cell coordinates) that the segment meets.
   int GetCellsSegmentInBlock(const FVECTOR* start, const FVECTOR* end, const int lo[3], const int hi[3]);
+  // The centre of the cell at these cell coordinates (w 1).
+  FVECTOR CentreOf(int ix, int iy, int iz) const;
 
   const uint8_t* mpFile = nullptr;
   const uint8_t* mpCellTable = nullptr;
