@@ -9,7 +9,9 @@ namespace {
 
 // The serial of every linked work, in an open-addressed table (linear probing, removal by
 // shifting the following entries back): a link or an unlink touches no general heap, except when
-// the table doubles, which a room's steady state never asks for.
+// the table doubles, which a room's steady state never asks for. The table starts small and
+// grows with the works linked at once: look-ups come from every work each frame, after passes
+// that sweep the caches, and a small table keeps more of itself cached between them.
 class SerialTable {
  public:
   void Set(const CWork* work, uint32_t serial) {
@@ -72,7 +74,7 @@ class SerialTable {
     }
   }
 
-  static constexpr size_t kFirstSlots = 4096;
+  static constexpr size_t kFirstSlots = 256;
   std::vector<Slot> slots_;
   size_t count_ = 0;
 };
