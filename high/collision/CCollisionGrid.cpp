@@ -31,6 +31,9 @@ int32_t TruncateSaturated(float v) {
 
 int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Segment blocks of at most this many cells have every cell box-tested.
+constexpr int kWholeBlockCells = 4;
+
 // Every list named by the cell table lies in the body, ends with its marker, and names whole
 // polygon records of the block. Cells often share a list, and a list may start inside another, so
 // each word of the body is read at most once: `scratch` (one slot per cell) takes the lists'
@@ -205,6 +208,11 @@ int CCollisionGrid::GetCellsSegment(const FVECTOR* start, const FVECTOR* end) {
   for (int k = 0; k < 3; ++k) {
     lo[k] = a[k] < b[k] ? a[k] : b[k];
     hi[k] = a[k] < b[k] ? b[k] : a[k];
+  }
+  // A block of a few cells (a short move, a probe straight down through a cell or two) is tested
+  // whole: that costs less than finding its cells near the path, and keeps the same cells.
+  if ((hi[0] - lo[0] + 1) * (hi[1] - lo[1] + 1) * (hi[2] - lo[2] + 1) <= kWholeBlockCells) {
+    return GetCellsSegmentInBlock(start, end, lo, hi);
   }
   // Only the cells near the segment's path are box-tested: the cells of the block whose box,
   // widened by a margin, the segment meets, found slab by slab. The margin stays well above the
