@@ -75,6 +75,29 @@ bool PutScreen(float x, float y, float z, uint32_t colour, float u, float v) {
   return true;
 }
 
+// Screen vertices written side by side, taken from the store a span at a time for a primitive of
+// a known count (a vertex each Put, never more than were asked for).
+class ScreenSpan {
+ public:
+  explicit ScreenSpan(uint32_t wanted) : mLeft(wanted) {}
+  bool Put(float x, float y, float z, uint32_t colour, float u, float v) {
+    if (mAt == mEnd) {
+      uint32_t got = 0;
+      mAt = mLeft != 0 ? static_cast<GsVertexScreen*>(Gs_NewVertices(GS_VERTEX_SCREEN, mLeft, &got)) : nullptr;
+      if (mAt == nullptr) return false;
+      mEnd = mAt + got;
+    }
+    *mAt++ = GsVertexScreen{x, y, z, 1.0f, colour, 0, u, v};
+    --mLeft;
+    return true;
+  }
+
+ private:
+  uint32_t mLeft;
+  GsVertexScreen* mAt = nullptr;
+  GsVertexScreen* mEnd = nullptr;
+};
+
 // Adds one run of the screen vertices written since first.
 void EndRun(int layer, uint32_t first) {
   const uint32_t next = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
@@ -137,10 +160,14 @@ void Gs_DrawPolygonTex(const GsPolyTexVertex* vertices, uint32_t count, const Gs
   }
   const float tw = TextureWidth(params->texture);
   const float th = TextureHeight(params->texture);
+  const float width = Gs_GetRenderWidth();
+  const float height = Gs_GetRenderHeight();
   const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+  ScreenSpan span(count);
   for (uint32_t i = 0; i < count; ++i) {
     const GsPolyTexVertex& v = vertices[i];
-    if (!PutScreen(MapX(Fixed(v.x)), MapY(Fixed(v.y)), Depth(v.z), Argb(v.colour), Fixed(v.u) / tw, Fixed(v.v) / th)) {
+    if (!span.Put(Fixed(v.x) * width / 512.0f, Fixed(v.y) * height / 224.0f, Depth(v.z), Argb(v.colour), Fixed(v.u) / tw,
+                  Fixed(v.v) / th)) {
       break;
     }
   }
@@ -152,14 +179,17 @@ void Gs_DrawPolygon(const GsPolygonRecord* polygon, uint32_t count, const GsPrim
   if (polygon == nullptr || polygon->vertices == nullptr || count == 0 || !Begin2D(params, primitive, 0, &layer)) return;
   // Never more vertices than the record holds.
   if (count > polygon->count) count = polygon->count;
+  const float width = Gs_GetRenderWidth();
+  const float height = Gs_GetRenderHeight();
   const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_SCREEN);
+  ScreenSpan span(count);
   for (uint32_t i = 0; i < count; ++i) {
     const GsPolyVertex& v = polygon->vertices[i];
     const float x = Fixed(v.x);
     const float y = Fixed(v.y);
     // OT type 3 samples the frame copy at the polygon's own screen place.
     const uint32_t colour = params->otType == 3 ? 0x80808080u : Argb(v.colour);
-    if (!PutScreen(MapX(x), MapY(y), Depth(v.z), colour, x / 512.0f, y / 224.0f)) break;
+    if (!span.Put(x * width / 512.0f, y * height / 224.0f, Depth(v.z), colour, x / 512.0f, y / 224.0f)) break;
   }
   EndRun(layer, first);
 }

@@ -215,37 +215,39 @@ void ClearMulti(SLockOnLists& lists) {
 // was listed.
 bool Rebuild(SLockOnLists& lists, bool reset) {
   lists.candidates.Clear();
-  for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next) {
-    CLockOnTarget* record = node->record;
-    record->mListed = 0;
-    record->mLocked = 0;
-    ViewTest(record);
-  }
-  if (reset) ClearMulti(lists);
   struct Entry {
     float distance;
     int order;  // in the registered list
     CLockOnTarget* record;
   };
-  std::array<Entry, LOCKON_POOL_NODES> entries;
+  // One walk clears and tests the records and sorts them into their groups.
+  std::array<std::array<Entry, LOCKON_POOL_NODES>, 3> groups;
+  std::array<int, 3> counts{};
+  int order = 0;
+  for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next, ++order) {
+    CLockOnTarget* record = node->record;
+    record->mListed = 0;
+    record->mLocked = 0;
+    ViewTest(record);
+    const bool priority = (record->mOwnerFlags & LOCKON_PRIORITY) != 0;
+    const int group = record->mInView == 0 ? 0 : (priority ? 2 : 1);
+    int& count = counts[static_cast<size_t>(group)];
+    // A distance that is not a number is never below the last pick.
+    if (count < LOCKON_POOL_NODES && !std::isnan(record->mDistance)) {
+      groups[static_cast<size_t>(group)][static_cast<size_t>(count++)] = Entry{record->mDistance, order, record};
+    }
+  }
+  if (reset) ClearMulti(lists);
   int room = lists.registrations;
   for (int pass = 0; pass < 3 && room > 0; ++pass) {
-    int count = 0;
-    int order = 0;
-    for (SLockOnNode* node = lists.registered.Head(); node != nullptr && count < LOCKON_POOL_NODES; node = node->next) {
-      CLockOnTarget* record = node->record;
-      const bool priority = (record->mOwnerFlags & LOCKON_PRIORITY) != 0;
-      const int group = record->mInView == 0 ? 0 : (priority ? 2 : 1);
-      // A distance that is not a number is never below the last pick.
-      if (group == pass && !std::isnan(record->mDistance)) entries[count++] = Entry{record->mDistance, order, record};
-      ++order;
-    }
+    std::array<Entry, LOCKON_POOL_NODES>& entries = groups[static_cast<size_t>(pass)];
+    const int count = counts[static_cast<size_t>(pass)];
     std::sort(entries.begin(), entries.begin() + count, [](const Entry& a, const Entry& b) {
       return a.distance > b.distance || (a.distance == b.distance && a.order < b.order);
     });
     float last = INFINITY;
     for (int i = 0; i < count && room > 0; ++i) {
-      CLockOnTarget* pick = entries[i].record;
+      CLockOnTarget* pick = entries[static_cast<size_t>(i)].record;
       if (pick->mListed != 0 || !(pick->mDistance < last)) continue;
       if (!lists.candidates.PushHead(pick)) break;
       pick->mListed = 1;
@@ -271,7 +273,10 @@ CLockOnTarget* CandidateAtIndex(const SLockOnLists& lists) {
 bool Refresh(SLockOnLists& lists) {
   CLockOnTarget* current = CandidateAtIndex(lists);
   const bool registrations = lists.registrations > 0;
+  const CLockOnRecordSet registered(lists.registered);
+  // A candidate registered again is cleared and tested with the registered records.
   for (SLockOnNode* node = lists.candidates.Head(); node != nullptr; node = node->next) {
+    if (registrations && registered.Contains(node->record)) continue;
     node->record->mListed = 0;
     node->record->mLocked = 0;
     ViewTest(node->record);
@@ -283,7 +288,6 @@ bool Refresh(SLockOnLists& lists) {
       ViewTest(node->record);
     }
   }
-  const CLockOnRecordSet registered(lists.registered);
   bool removed = false;
   SLockOnNode* prev = nullptr;
   for (SLockOnNode* node = lists.candidates.Head(); node != nullptr;) {

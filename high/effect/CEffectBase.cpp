@@ -1,5 +1,6 @@
 #include "high/effect/CEffectBase.h"
 
+#include <bit>
 
 #include "game/core/GameMemory.h"
 #include "game/core/GameServices.h"
@@ -72,13 +73,37 @@ uint32_t EffectRandomBelow(int32_t n) {
   return m != 0 ? gMtRandom.GetU32() % m : 0;
 }
 
-FVECTOR EffectDirection(float heading, float elevation) {
+namespace {
+
+// The directions of the last headings and elevations asked for, by their bits in a small table:
+// an effect asks for its own each frame, and effects of one kind share theirs.
+struct SDirectionMemo {
+  uint32_t heading;
+  uint32_t elevation;
+  FVECTOR direction;
+  bool kept;
+};
+constexpr int kDirectionMemos = 16;
+SDirectionMemo sDirectionMemo[kDirectionMemos];
+
+FVECTOR BuildDirection(float heading, float elevation) {
   const FVECTOR angles{0.0f, EffectWrapDegrees(heading) * EFFECT_RAD_PER_DEGREE,
                        EffectWrapDegrees(elevation) * EFFECT_RAD_PER_DEGREE, 0.0f};
   FMATRIX m;
   Vu0UnitMatrix(&m);
   Vu0RotMatrix(&m, &m, &angles);
   return FVECTOR{m.m[0][0], m.m[0][1], m.m[0][2], 0.0f};
+}
+
+}  // namespace
+
+FVECTOR EffectDirection(float heading, float elevation) {
+  const uint32_t h = std::bit_cast<uint32_t>(heading);
+  const uint32_t e = std::bit_cast<uint32_t>(elevation);
+  SDirectionMemo& memo = sDirectionMemo[((h * 0x9E3779B1u) ^ (e * 0x85EBCA6Bu)) >> 28];
+  if (memo.kept && memo.heading == h && memo.elevation == e) return memo.direction;
+  memo = SDirectionMemo{h, e, BuildDirection(heading, elevation), true};
+  return memo.direction;
 }
 
 CHeapMgr CEffectBase::sHeap;

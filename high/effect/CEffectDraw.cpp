@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "game/world/CDraw.h"
@@ -30,6 +31,27 @@ float RowLength(const FMATRIX& m, int row) {
 
 uint32_t AlphaOf(uint32_t rgba) { return rgba >> 24; }
 uint32_t WithAlpha(uint32_t rgba, uint32_t alpha) { return (rgba & 0x00FFFFFFu) | (alpha & 0xFF) << 24; }
+
+// The rotation of the last angles (radians, x, y, z) a quad asked for. Quads seldom turn, and
+// most of a frame's quads ask for the angles the one before did: those take the matrix as it was
+// built, without its sines and products.
+struct SQuadRotation {
+  FVECTOR angles;
+  FMATRIX rotation;
+  bool built;
+};
+SQuadRotation sQuadRotation{};
+
+const FMATRIX& QuadRotation(const FVECTOR& angles) {
+  SQuadRotation& last = sQuadRotation;
+  if (!last.built || std::memcmp(&last.angles, &angles, sizeof angles) != 0) {
+    Vu0UnitMatrix(&last.rotation);
+    Vu0RotMatrix(&last.rotation, &last.rotation, &angles);
+    last.angles = angles;
+    last.built = true;
+  }
+  return last.rotation;
+}
 
 FVECTOR Unit(const FVECTOR& v) {
   FVECTOR u;
@@ -248,9 +270,7 @@ bool CEffect::QuadMatrix(const FMATRIX& world, FMATRIX* out) const {
   const CEffectData data(mpData);
   FVECTOR angles{0.0f, 0.0f, 0.0f, 0.0f};
   for (int i = 0; i < 3; ++i) angles[i] = EffectWrapDegrees(mRotation[i]) * EFFECT_RAD_PER_DEGREE;
-  FMATRIX rotation;
-  Vu0UnitMatrix(&rotation);
-  Vu0RotMatrix(&rotation, &rotation, &angles);
+  const FMATRIX rotation = QuadRotation(angles);
   const FVECTOR scale{mScale[0], mScale[1], mScale[2], 1.0f};
   FMATRIX m;
   const int orientation = data.Orientation();

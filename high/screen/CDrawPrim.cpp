@@ -112,6 +112,26 @@ void CornerUv(const int16_t* rect, int16_t uv[8]) {
   std::memcpy(uv, corners, sizeof corners);
 }
 
+// The rotation about the view axis of the last angle a sprite asked for: most sprites do not
+// turn, and take the matrix as it was built.
+struct SSpriteRotation {
+  float angle;
+  FMATRIX rotation;
+  bool built;
+};
+SSpriteRotation sSpriteRotation{};
+
+const FMATRIX& SpriteRotation(float angle) {
+  SSpriteRotation& last = sSpriteRotation;
+  if (!last.built || std::memcmp(&last.angle, &angle, sizeof angle) != 0) {
+    Vu0UnitMatrix(&last.rotation);
+    Vu0RotMatrixZ(&last.rotation, &last.rotation, angle);
+    last.angle = angle;
+    last.built = true;
+  }
+  return last.rotation;
+}
+
 FVECTOR ReadVector(const void* vectors, int i) {
   FVECTOR v;
   std::memcpy(&v, static_cast<const uint8_t*>(vectors) + i * sizeof(FVECTOR), sizeof v);
@@ -382,9 +402,7 @@ int CDrawPrim::DrawSprite3D(const SDrawPrimParam* param) {
   const FVECTOR position = ReadVector(p.xyz, 0);
   FVECTOR centre;
   Vu0ApplyMatrix(&centre, view->GetWorldView(), &position);
-  FMATRIX local;
-  Vu0UnitMatrix(&local);
-  Vu0RotMatrixZ(&local, &local, p.rotate);
+  FMATRIX local = SpriteRotation(p.rotate);
   local.m[3][0] = centre.x;
   local.m[3][1] = centre.y;
   local.m[3][2] = centre.z;

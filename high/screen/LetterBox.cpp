@@ -1,5 +1,7 @@
 #include "high/screen/LetterBox.h"
 
+#include <cstring>
+
 #include "high/screen/CDrawPrim.h"
 #include "high/work/CView.h"
 #include "low/GraphEnv.h"
@@ -85,8 +87,15 @@ int32_t ProjectPointsDepth(IVECTOR* out, const FMATRIX* matrix, const FVECTOR* p
   const CView* view = CView::GetCurrent();
   int64_t depthSum = 0;
   for (int i = 0; i < count; ++i) {
-    const int32_t flags = Project(&out[i], matrix, &points[i], view);
-    if (flags != 0) return flags;
+    // A point given again (a corner two triangles share) lands where it did the first time.
+    int earlier = 0;
+    while (earlier < i && std::memcmp(&points[earlier], &points[i], sizeof(FVECTOR)) != 0) ++earlier;
+    if (earlier < i) {
+      out[i] = out[earlier];
+    } else {
+      const int32_t flags = Project(&out[i], matrix, &points[i], view);
+      if (flags != 0) return flags;
+    }
     depthSum += out[i].z;
   }
   const int bits = gDrawPrim.GetDepthBits();

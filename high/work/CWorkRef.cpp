@@ -9,9 +9,9 @@ namespace {
 
 // The serial of every linked work, in an open-addressed table (linear probing, removal by
 // shifting the following entries back): a link or an unlink touches no general heap, except when
-// the table doubles, which a room's steady state never asks for. The table starts small and
-// grows with the works linked at once: look-ups come from every work each frame, after passes
-// that sweep the caches, and a small table keeps more of itself cached between them.
+// the table doubles, which a room's steady state never asks for. The table starts small and grows
+// with the works linked at once: every checked reference reads it each frame, after passes that
+// sweep the caches, and a small table keeps more of itself cached between them.
 class SerialTable {
  public:
   void Set(const CWork* work, uint32_t serial) {
@@ -23,8 +23,10 @@ class SerialTable {
 
   // 0 when the work is not linked (serials start at 1).
   uint32_t Get(const CWork* work) const {
-    if (slots_.empty()) return 0;
-    return slots_[Find(work)].serial;
+    if (data_ == nullptr) return 0;
+    size_t at = Home(work);
+    while (data_[at].work != nullptr && data_[at].work != work) at = (at + 1) & mask_;
+    return data_[at].serial;
   }
 
   void Erase(const CWork* work) {
@@ -53,14 +55,13 @@ class SerialTable {
 
   size_t Home(const CWork* work) const {
     const uint64_t key = reinterpret_cast<uintptr_t>(work) >> 4;
-    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & (slots_.size() - 1);
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask_;
   }
 
   // The work's slot, or the empty slot where it would go.
   size_t Find(const CWork* work) const {
-    const size_t mask = slots_.size() - 1;
     size_t at = Home(work);
-    while (slots_[at].work != nullptr && slots_[at].work != work) at = (at + 1) & mask;
+    while (slots_[at].work != nullptr && slots_[at].work != work) at = (at + 1) & mask_;
     return at;
   }
 
@@ -68,6 +69,8 @@ class SerialTable {
     std::vector<Slot> old;
     old.swap(slots_);
     slots_.assign(old.empty() ? kFirstSlots : old.size() * 2, Slot{});
+    data_ = slots_.data();
+    mask_ = slots_.size() - 1;
     count_ = 0;
     for (const Slot& slot : old) {
       if (slot.work != nullptr) Set(slot.work, slot.serial);
@@ -76,13 +79,16 @@ class SerialTable {
 
   static constexpr size_t kFirstSlots = 256;
   std::vector<Slot> slots_;
+  // The slots and their count less one, read by every lookup.
+  const Slot* data_ = nullptr;
+  size_t mask_ = 0;
   size_t count_ = 0;
 };
 
-SerialTable& Serials() {
-  static SerialTable serials;
-  return serials;
-}
+// Constant-initialised: a lookup pays no guard of a first use.
+constinit SerialTable gSerials;
+
+SerialTable& Serials() { return gSerials; }
 uint32_t sNextSerial = 0;
 
 }  // namespace

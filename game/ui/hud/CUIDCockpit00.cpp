@@ -1,6 +1,7 @@
 #include "game/ui/hud/CUIDCockpit00.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "game/core/CAppli.h"
@@ -43,6 +44,29 @@ constexpr SLayoutChunks kChunks[CUIDCockpit00::kLayouts] = {
     {19, 18},    {1, kSheet}, {52, kOwn}, {56, kSheet}, {54, 53},   {57, kOwn},
 };
 // Build orders.
+// The root transform each layout's matrix was last built from, with the matrix built. A layout
+// whose transform and matrix are still those keeps its matrix: building it again gives the same.
+struct SRootBuilt {
+  FVECTOR trans;
+  FVECTOR rot;
+  FVECTOR scale;
+  FMATRIX matrix;
+  bool built;
+};
+SRootBuilt sRootBuilt[CUIDCockpit00::kLayouts];
+
+bool Same(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+void CalcRootOnChange(CUIDLayout& layout, SRootBuilt& last) {
+  const CTransform& root = layout.mRoot;
+  if (last.built && Same(&last.trans, &root.mTrans, sizeof(FVECTOR)) && Same(&last.rot, &root.mRot, sizeof(FVECTOR)) &&
+      Same(&last.scale, &root.mScale, sizeof(FVECTOR)) && Same(&last.matrix, &root.mMatrix, sizeof(FMATRIX))) {
+    return;
+  }
+  layout.CalcRoot();
+  last = SRootBuilt{root.mTrans, root.mRot, root.mScale, root.mMatrix, true};
+}
+
 constexpr int kNormalOrder[] = {0, 1, 2, 3, 4, 5, 6, 8, 9, 12, 7, 11, 10};
 constexpr int kCustomOrder[] = {0, 1, 2, 3, 4, 5, 6, 8, 7};
 
@@ -330,7 +354,7 @@ void CUIDCockpit00::MoveMain() {
     if (mHold < 0.0f) mAlpha = static_cast<int16_t>(mAlpha > kFadeStep ? mAlpha - kFadeStep : 0);
   }
   if (mBuild != BUILD_STAFF_ROLL) ApplyAlphas();
-  for (CUIDLayout& layout : mLayout) layout.CalcRoot();
+  for (int i = 0; i < kLayouts; ++i) CalcRootOnChange(mLayout[i], sRootBuilt[i]);
   if (!IsHidden()) CWorkTrans::RequestDraw(this);
 }
 

@@ -117,6 +117,29 @@ TEST_F(CUIDCockpit00Test, HitsShakeTheGaugeByTheirDamage) {
   }
 }
 
+// The root matrices are built from the root transforms every frame: while a hit shakes the gauge
+// they follow it, and after the shake they stand still at the rest place.
+TEST_F(CUIDCockpit00Test, TheRootMatricesFollowTheShakenTransformsFrameByFrame) {
+  HUD* hud = Create();
+  const auto expectRootsAtTransforms = [hud](int frame) {
+    for (int layout : {HUD::LAYOUT_HP_FRAME, HUD::LAYOUT_HP_FRAME2, HUD::LAYOUT_DREADFIRE}) {
+      const CTransform& root = hud->GetLayout(layout).mRoot;
+      EXPECT_FLOAT_EQ(root.mMatrix.m[3][0], root.mTrans.x) << "frame " << frame << " layout " << layout;
+      EXPECT_FLOAT_EQ(root.mMatrix.m[3][1], root.mTrans.y) << "frame " << frame << " layout " << layout;
+    }
+  };
+  SetHp(5000.0f);  // 1000 damage: fifteen frames of shaking by up to 10
+  bool moved = false;
+  for (int frame = 0; frame < 20; ++frame) {
+    env.Frame();
+    expectRootsAtTransforms(frame);
+    moved = moved || hud->GetLayout(HUD::LAYOUT_HP_FRAME).mRoot.mMatrix.m[3][1] != 0.0f;
+  }
+  EXPECT_TRUE(moved) << "the shake moved the gauge";
+  EXPECT_FLOAT_EQ(hud->GetLayout(HUD::LAYOUT_HP_FRAME).mRoot.mMatrix.m[3][1], 0.0f);
+  EXPECT_FLOAT_EQ(hud->GetLayout(HUD::LAYOUT_HP_FRAME2).mRoot.mMatrix.m[3][1], -12.9189f);
+}
+
 TEST_F(CUIDCockpit00Test, TheLagBarHoldsAfterTheLastHitThenDrainsBy20) {
   HUD* hud = Create();
   SetHp(5000.0f);
