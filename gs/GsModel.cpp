@@ -504,7 +504,7 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   return true;
 }
 
-[[gnu::target("avx2")]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
+[[gnu::target("avx2"), gnu::noinline]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
   const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
   Lanes* const positions = out->positions;
@@ -604,12 +604,13 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
     EightTexCoords(coords, v, &u, &t);
     WriteEightLit(out + sizeof(GsVertexLit) * i, moved, unit, diffuses, speculars, u, t);
   }
+  uint32_t strips = 0;
+  for (uint32_t k = 0; k < i; ++k) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + k)) >> 15) << k;
   if (i < count) {
     SkinBatchWide(in, first + i, count - i, rest);
     WriteLitSpan(out + sizeof(GsVertexLit) * i, *rest, 0, count - i, first + i, coords, diffuse, specular);
+    strips |= rest->strips << i;
   }
-  uint32_t strips = 0;
-  for (uint32_t k = 0; k < count; ++k) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + k)) >> 15) << k;
   return strips;
 }
 #undef GRM_WIDE
