@@ -135,17 +135,24 @@ class RunBuilder {
   }
   // Vertices index.. index + n - 1 of the material, queued under the handles from `handle` on; bit
   // k of `flags` set when vertex index + k is flagged.
+  // n at most 32. The vertices between two that close runs extend the open one together.
   void AddSpan(uint32_t index, uint32_t handle, uint32_t flags, uint32_t n) {
+    const uint64_t all = (uint64_t{1} << n) - 1;
+    uint64_t closing = flags & all;
+    if (index < 2) closing |= ((uint64_t{1} << (2 - index)) - 1) & all;  // a material's first two
     uint32_t first = first_;
     uint32_t count = count_;
-    for (uint32_t k = 0; k < n; ++k, ++index, handle += 4, flags >>= 1) {
-      if ((flags & 1) != 0 || index < 2) {
-        if (count > 0) Gs_AddVertexRun(layer_, first, count);
-        count = 0;
-      } else {
-        if (count == 0) first = handle;
-        ++count;
+    for (uint32_t k = 0; k < n;) {
+      const uint64_t ahead = closing >> k;
+      const uint32_t next = ahead == 0 ? n : k + static_cast<uint32_t>(__builtin_ctzll(ahead));
+      if (next > k) {
+        if (count == 0) first = handle + 4 * k;
+        count += next - k;
       }
+      if (next == n) break;
+      if (count > 0) Gs_AddVertexRun(layer_, first, count);
+      count = 0;
+      k = next + 1;
     }
     first_ = first;
     count_ = count;
