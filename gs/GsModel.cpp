@@ -133,9 +133,9 @@ class RunBuilder {
       Extend(handle);
     }
   }
-  // Vertices index.. index + n - 1 of the material, queued under the handles from `handle` on; bit
-  // k of `flags` set when vertex index + k is flagged.
-  // n at most 32. The vertices between two that close runs extend the open one together.
+  // Vertices index.. index + n - 1 of the material (n at most 32), queued under the handles from
+  // `handle` on; bit k of `flags` set when vertex index + k is flagged. The vertices between two
+  // that close runs extend the open run together.
   void AddSpan(uint32_t index, uint32_t handle, uint32_t flags, uint32_t n) {
     const uint64_t all = (uint64_t{1} << n) - 1;
     uint64_t closing = flags & all;
