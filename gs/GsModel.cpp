@@ -133,19 +133,26 @@ class RunBuilder {
       Extend(handle);
     }
   }
-  // Vertices index.. index + n - 1 of the material, queued under the handles from `handle` on; bit
-  // k of `flags` set when vertex index + k is flagged.
+  // Vertices index.. index + n - 1 of the material (n at most 32), queued under the handles from
+  // `handle` on; bit k of `flags` set when vertex index + k is flagged. The vertices between two
+  // that close runs extend the open run together.
   void AddSpan(uint32_t index, uint32_t handle, uint32_t flags, uint32_t n) {
+    const uint64_t all = (uint64_t{1} << n) - 1;
+    uint64_t closing = flags & all;
+    if (index < 2) closing |= ((uint64_t{1} << (2 - index)) - 1) & all;  // a material's first two
     uint32_t first = first_;
     uint32_t count = count_;
-    for (uint32_t k = 0; k < n; ++k, ++index, handle += 4, flags >>= 1) {
-      if ((flags & 1) != 0 || index < 2) {
-        if (count > 0) Gs_AddVertexRun(layer_, first, count);
-        count = 0;
-      } else {
-        if (count == 0) first = handle;
-        ++count;
+    for (uint32_t k = 0; k < n;) {
+      const uint64_t ahead = closing >> k;
+      const uint32_t next = ahead == 0 ? n : k + static_cast<uint32_t>(__builtin_ctzll(ahead));
+      if (next > k) {
+        if (count == 0) first = handle + 4 * k;
+        count += next - k;
       }
+      if (next == n) break;
+      if (count > 0) Gs_AddVertexRun(layer_, first, count);
+      count = 0;
+      k = next + 1;
     }
     first_ = first;
     count_ = count;
@@ -334,6 +341,26 @@ void SkinBatch(const SkinStreams& in, uint32_t first, uint32_t count, SkinnedBat
   for (uint32_t i = 0; i < count; ++i) out->normals[i] *= scale[i];
 }
 
+// Lit vertices whose colours are the part's alone and whose coordinates come from their stream:
+// vertices i.. i + span - 1 of the batch of material vertex `first` on, written side by side from
+// `out`. A call of its own, so that the loop keeps what it needs in registers.
+[[gnu::noinline]] void WriteLitSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
+                                    const TexCoordStream& coordStream, uint32_t diffuse, uint32_t specular) {
+  const TexCoordStream coords = coordStream;
+  for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit)) {
+    float u, t;
+    coords.At(first + i, &u, &t);
+    WriteLitVertex(out, batch.positions[i], batch.normals[i], diffuse, specular, u, t);
+  }
+}
+
+// The same, their handles from `handle` on added to the runs.
+void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first, const TexCoordStream& coords,
+                    uint32_t diffuse, uint32_t specular, uint32_t handle, RunBuilder& runs) {
+  WriteLitSpan(out, batch, i, span, first, coords, diffuse, specular);
+  runs.AddSpan(first + i, handle, batch.strips >> i, span);
+}
+
 #if defined(__x86_64__)
 // The same on processors with eight-lane registers. Each lane takes the operations of the
 // four-lane sums in the same order, so the results are the same to the bit.
@@ -425,9 +452,10 @@ GRM_WIDE void AddShared(__m256 sums[3], __m256 x, __m256 y, __m256 z, const floa
 // Eight vertices a register, one a lane, when for each of the three joints the eight vertices
 // that weigh it name the same one (a body's part mostly does): that joint's matrix elements are
 // then loaded once for all lanes. A lane whose vertex does not weigh a joint adds +0 in place of
-// nothing, which leaves its sum (started at +0, so never -0) as it is. False, with nothing
-// written, when the vertices' joints differ.
-GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
+// nothing, which leaves its sum (started at +0, so never -0) as it is. The positions' x, y and z
+// and the unit normals' come back a register each; false, with nothing made, when the vertices'
+// joints differ.
+GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 moved[3], __m256 unit[3]) {
   const __m256i skinWords = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in.joints + MDL_SKIN_BYTES * v));
   const __m256i flagWords = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(in.flags + MDL_FLAG_BYTES * v)));
   __m256i weights = _mm256_and_si256(flagWords, _mm256_set1_epi32(0x7FFF));
@@ -452,14 +480,13 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   }
   __m256 px, py, pz;
   LoadTriples(in.positions + 12 * v, &px, &py, &pz);
-  __m256 moved[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+  moved[0] = moved[1] = moved[2] = _mm256_setzero_ps();
   __m256 turned[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
 #pragma GCC unroll 3
   for (int k = 0; k < 3; ++k) {
     if (matrix[k] == nullptr) continue;
     AddShared<true>(moved, px, py, pz, matrix[k], f[k], keep[k]);
   }
-  StoreTriples(moved[0], moved[1], moved[2], positions);
   __m256 nx = _mm256_setzero_ps(), ny = nx, nz = nx;
   if (in.normals != nullptr) LoadTriples(in.normals + 12 * v, &nx, &ny, &nz);
 #pragma GCC unroll 3
@@ -470,11 +497,21 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   // To unit length as the four-lane path does: each lane's squared length x x + y y + z z.
   const __m256 scale = UnitScale(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
                                                _mm256_mul_ps(turned[2], turned[2])));
-  StoreTriples(_mm256_mul_ps(turned[0], scale), _mm256_mul_ps(turned[1], scale), _mm256_mul_ps(turned[2], scale), normals);
+#pragma GCC unroll 3
+  for (int e = 0; e < 3; ++e) unit[e] = _mm256_mul_ps(turned[e], scale);
   return true;
 }
 
-[[gnu::target("avx2")]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
+// The same, stored as one four-lane vector a vertex.
+GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* positions, Lanes* normals) {
+  __m256 moved[3], unit[3];
+  if (!SkinEightSharedLanes(in, v, moved, unit)) return false;
+  StoreTriples(moved[0], moved[1], moved[2], positions);
+  StoreTriples(unit[0], unit[1], unit[2], normals);
+  return true;
+}
+
+[[gnu::target("avx2"), gnu::noinline]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
   const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
   Lanes* const positions = out->positions;
@@ -505,25 +542,86 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
     for (uint32_t j = 0; j < 8; ++j) normals[k + j] *= s[j];
   }
 }
+
+// Eight lit vertices side by side from their positions' and unit normals' x, y and z a register
+// each, the colours and the first texture coordinates: the eight columns turned into eight rows
+// in registers, then each vertex's second coordinates zero.
+GRM_WIDE void WriteEightLit(uint8_t* out, const __m256 moved[3], const __m256 unit[3], __m256 diffuse, __m256 specular, __m256 u, __m256 v) {
+  const __m256 t0 = _mm256_unpacklo_ps(moved[0], moved[1]), t1 = _mm256_unpackhi_ps(moved[0], moved[1]);
+  const __m256 t2 = _mm256_unpacklo_ps(moved[2], unit[0]), t3 = _mm256_unpackhi_ps(moved[2], unit[0]);
+  const __m256 t4 = _mm256_unpacklo_ps(unit[1], unit[2]), t5 = _mm256_unpackhi_ps(unit[1], unit[2]);
+  const __m256 t6 = _mm256_unpacklo_ps(diffuse, specular), t7 = _mm256_unpackhi_ps(diffuse, specular);
+  // Vertices 0 1 2 3 in the low halves, 4 5 6 7 in the high ones: x y z nx, then ny nz diffuse specular.
+  const __m256 front[4] = {_mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t0, t2, _MM_SHUFFLE(3, 2, 3, 2)),
+                           _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t1, t3, _MM_SHUFFLE(3, 2, 3, 2))};
+  const __m256 back[4] = {_mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t4, t6, _MM_SHUFFLE(3, 2, 3, 2)),
+                          _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(1, 0, 1, 0)), _mm256_shuffle_ps(t5, t7, _MM_SHUFFLE(3, 2, 3, 2))};
+  // u v pairs: vertices 0 1 | 4 5 and 2 3 | 6 7.
+  const __m256d uv01 = _mm256_castps_pd(_mm256_unpacklo_ps(u, v));
+  const __m256d uv23 = _mm256_castps_pd(_mm256_unpackhi_ps(u, v));
+  const __m256d zero = _mm256_setzero_pd();
+  const __m256d uvRows[4] = {_mm256_unpacklo_pd(uv01, zero), _mm256_unpackhi_pd(uv01, zero), _mm256_unpacklo_pd(uv23, zero),
+                             _mm256_unpackhi_pd(uv23, zero)};
+  static_assert(sizeof(GsVertexLit) == 56 && offsetof(GsVertexLit, u0) == 32 && offsetof(GsVertexLit, u2) == 48);
+#pragma GCC unroll 4
+  for (int k = 0; k < 4; ++k) {
+    uint8_t* low = out + sizeof(GsVertexLit) * static_cast<size_t>(k);
+    uint8_t* high = low + 4 * sizeof(GsVertexLit);
+    _mm256_storeu_ps(reinterpret_cast<float*>(low), _mm256_permute2f128_ps(front[k], back[k], 0x20));
+    _mm256_storeu_ps(reinterpret_cast<float*>(high), _mm256_permute2f128_ps(front[k], back[k], 0x31));
+    _mm_storeu_pd(reinterpret_cast<double*>(low + 32), _mm256_castpd256_pd128(uvRows[k]));
+    _mm_storeu_pd(reinterpret_cast<double*>(high + 32), _mm256_extractf128_pd(uvRows[k], 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(low + 48), _mm_setzero_si128());
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(high + 48), _mm_setzero_si128());
+  }
+}
+
+// The first texture coordinates of eight vertices from v on, as TexCoordStream::At makes them.
+GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u, __m256* t) {
+  if (coords.stream == nullptr) {
+    *u = *t = _mm256_setzero_ps();
+    return;
+  }
+  const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(coords.stream + MDL_UV_BYTES * v));
+  const __m256i s = _mm256_add_epi32(_mm256_srai_epi32(_mm256_slli_epi32(words, 16), 16), _mm256_set1_epi32(coords.u));
+  const __m256i r = _mm256_add_epi32(_mm256_srai_epi32(words, 16), _mm256_set1_epi32(coords.v));
+  *u = _mm256_div_ps(_mm256_cvtepi32_ps(s), _mm256_set1_ps(4096.0f));
+  *t = _mm256_div_ps(_mm256_cvtepi32_ps(r), _mm256_set1_ps(4096.0f));
+}
+
+// Skinning and writing at once, for the common material (lit, its colours the part's alone, its
+// coordinates from their stream): vertices first.. first + count - 1, count at most a batch,
+// written side by side from `out`. Eights that share their joints go from the registers they are
+// skinned in straight into the vertices; from the first eight that does not share them on, the
+// rest are skinned into `rest` as SkinBatchWide skins them and written from there. Returns the
+// strip flags, bit i for vertex first + i.
+[[gnu::target("avx2")]] uint32_t SkinWritePlainWide(const SkinStreams& streams, const TexCoordStream& coordStream, uint32_t first,
+                                                    uint32_t count, uint8_t* out, uint32_t diffuse, uint32_t specular,
+                                                    SkinnedBatch* rest) {
+  const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
+  const TexCoordStream coords = coordStream;
+  const __m256 diffuses = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(diffuse)));
+  const __m256 speculars = _mm256_castsi256_ps(_mm256_set1_epi32(static_cast<int>(specular)));
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const uint32_t v = first + i;
+    __m256 moved[3], unit[3];
+    if (!SkinEightSharedLanes(in, v, moved, unit)) break;
+    __m256 u, t;
+    EightTexCoords(coords, v, &u, &t);
+    WriteEightLit(out + sizeof(GsVertexLit) * i, moved, unit, diffuses, speculars, u, t);
+  }
+  uint32_t strips = 0;
+  for (uint32_t k = 0; k < i; ++k) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + k)) >> 15) << k;
+  if (i < count) {
+    SkinBatchWide(in, first + i, count - i, rest);
+    WriteLitSpan(out + sizeof(GsVertexLit) * i, *rest, 0, count - i, first + i, coords, diffuse, specular);
+    strips |= rest->strips << i;
+  }
+  return strips;
+}
 #undef GRM_WIDE
 #endif
-
-// Lit vertices whose colours are the part's alone and whose coordinates come from their stream:
-// vertices i.. i + span - 1 of the batch of material vertex `first` on, written side by side from
-// `out`, their handles from `handle` on. A call of its own, so that the loop keeps what it needs
-// in registers.
-[[gnu::noinline]] void WritePlainSpan(uint8_t* out, const SkinnedBatch& batch, uint32_t i, uint32_t span, uint32_t first,
-                                      const TexCoordStream& coordStream, uint32_t diffuse, uint32_t specular, uint32_t handle,
-                                      RunBuilder& runs) {
-  const TexCoordStream coords = coordStream;
-  const uint32_t from = i;
-  for (const uint32_t end = i + span; i < end; ++i, out += sizeof(GsVertexLit)) {
-    float u, t;
-    coords.At(first + i, &u, &t);
-    WriteLitVertex(out, batch.positions[i], batch.normals[i], diffuse, specular, u, t);
-  }
-  runs.AddSpan(first + from, handle, batch.strips >> from, span);
-}
 
 // The bytes [at, at + bytes) asked into the cache.
 [[gnu::always_inline]] inline void Prefetch(const uint8_t* at, uint32_t bytes) {
@@ -573,6 +671,19 @@ SkinBatchFunction ChosenSkinBatch() {
   return gWideSkinning ? chosen : SkinBatch;
 #else
   return SkinBatch;
+#endif
+}
+
+// Skinning and writing the common material at once, where this processor has it.
+using SkinWritePlainFunction = uint32_t (*)(const SkinStreams& in, const TexCoordStream& coords, uint32_t first, uint32_t count,
+                                            uint8_t* out, uint32_t diffuse, uint32_t specular, SkinnedBatch* rest);
+
+SkinWritePlainFunction ChosenSkinWritePlain() {
+#if defined(__x86_64__)
+  static const SkinWritePlainFunction chosen = __builtin_cpu_supports("avx2") ? SkinWritePlainWide : nullptr;
+  return gWideSkinning ? chosen : nullptr;
+#else
+  return nullptr;
 #endif
 }
 
@@ -735,6 +846,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const bool outside = !stx && !screenSpace && Gs_IsModelOutsideView(*model, b, &outsidePoint);
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
+  const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
   // The first parts' records, before the parts ask for those after them.
   for (int i = model->mPartNum - 1; i >= 0 && i >= model->mPartNum - 3; --i) {
     Prefetch(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
@@ -835,9 +947,26 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
         PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
-        skinBatch(streams, first, count, &batch);
+        uint32_t i = 0;
+        if (plain && skinWritePlain != nullptr) {
+          // Skinned straight into the store where it has room for the whole batch in one span.
+          const uint32_t handle = Gs_NextVertexHandle(format);
+          uint32_t span = 0;
+          auto* out = static_cast<uint8_t*>(Gs_NewVertices(format, count, &span));
+          full = out == nullptr;
+          if (full) break;
+          if (span == count) {
+            runs.AddSpan(first, handle, skinWritePlain(streams, coords, first, count, out, plainDiffuse, plainSpecular, &batch), count);
+            continue;
+          }
+          skinBatch(streams, first, count, &batch);
+          WritePlainSpan(out, batch, 0, span, first, coords, plainDiffuse, plainSpecular, handle, runs);
+          i = span;
+        } else {
+          skinBatch(streams, first, count, &batch);
+        }
         // The batch's vertices go to the store a span at a time; their handles follow one another.
-        for (uint32_t i = 0; i < count;) {
+        while (i < count) {
           const uint32_t handle = Gs_NextVertexHandle(format);
           uint32_t span = 0;
           auto* out = static_cast<uint8_t*>(Gs_NewVertices(format, count - i, &span));

@@ -180,6 +180,7 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
     mat.skinList.push_back({0, static_cast<uint8_t>(4 * cases[i].joints[0]), static_cast<uint8_t>(4 * cases[i].joints[1]),
                             static_cast<uint8_t>(4 * cases[i].joints[2])});
     mat.flagList.push_back(cases[i].word);
+    mat.uvList.push_back({static_cast<int16_t>(300 * i - 2000), static_cast<int16_t>(-77 * i)});
   }
   BuiltModel model(spec);
   CModel& m = model.model;
@@ -233,6 +234,14 @@ TEST_F(GsModelTest, SkinnedVerticesAreTheWeightedSumsToTheBit) {
       EXPECT_EQ(v.nx, normal[0] * unit) << c.name;
       EXPECT_EQ(v.ny, normal[1] * unit) << c.name;
       EXPECT_EQ(v.nz, normal[2] * unit) << c.name;
+      // The stream's coordinates in texture widths; no second ones.
+      const auto& uv = mat.uvList[static_cast<size_t>(i)];
+      EXPECT_EQ(v.u0, static_cast<float>(uv[0]) / 4096.0f) << c.name;
+      EXPECT_EQ(v.v0, static_cast<float>(uv[1]) / 4096.0f) << c.name;
+      EXPECT_EQ(v.u1, 0.0f) << c.name;
+      EXPECT_EQ(v.v1, 0.0f) << c.name;
+      EXPECT_EQ(v.u2, 0.0f) << c.name;
+      EXPECT_EQ(v.v2, 0.0f) << c.name;
     }
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
   }
