@@ -200,6 +200,7 @@ void BuildChain(CModel& model, WorkCursor& cursor, int b, const uint8_t* uploads
     }
     const SMdlProgram& program = gMdlPrograms[part.program % MDL_PROGRAM_COUNT];
     GraphWriteTag(partHead, GRAPH_DMA_REF, program.size / 16, program.address);
+    part.chainProgram[b] = part.program;
     WriteTag(partHead + 16, GRAPH_DMA_REF, 2, buffer.regs);
     GraphWriteTag(partHead + 48, GRAPH_DMA_NEXT, 0, 0);
     buffer.programTag = partHead;
@@ -629,11 +630,6 @@ int CModel::LinkPartChains(int buffer) {
   }
   LinkTag(last, mpChainEnd[b] - (CHAIN_END_BYTES - 16));
   return mPacketCount;
-}
-
-SMdlPart* CModel::GetPart(int part) const {
-  const size_t stride = GetKind() == MDL_KIND_SCM ? sizeof(SMdlPartScm) : sizeof(SMdlPart);
-  return reinterpret_cast<SMdlPart*>(static_cast<uint8_t*>(mpParts) + stride * part);
 }
 
 uint8_t MdlDrawProgram(uint32_t kind, uint32_t partFlags) {
