@@ -50,6 +50,14 @@ bool CModel::CheckTwin(bool scm) const {
 
 void CModel::SetWorldMatrix(const FMATRIX* m) {
   mWorldMatrix = *m;
+  // Each joint waits on its parent's product: the joint records' loads are asked for first so
+  // that they overlap (timing only).
+  for (int j = 0; j < mJointNum; ++j) {
+    const auto* local = reinterpret_cast<const char*>(&mpJoints[j].local);
+    __builtin_prefetch(local);
+    __builtin_prefetch(local + sizeof(FMATRIX) - 1);
+    __builtin_prefetch(&mpJoints[j].parentWorld);
+  }
   for (int i = 0; i < mJointNum; ++i) {
     const SMdlJoint& joint = mpJoints[mpOrderTable[i]];
     Vu0MulMatrix(&mpWorldMatrices[joint.index], joint.parentWorld, &joint.local);
