@@ -154,7 +154,16 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
     l.current = nullptr;
     return nullptr;
   }
-  command->desc = *desc;
+  // Field by field, each a single load (volatile keeps the compiler from pairing them into wide
+  // moves): the callers build the record on their stack a field at a time, and a wide load that
+  // spans two of those stores waits for them to land before it can read them back.
+  const volatile GsDrawDesc& in = *desc;
+  command->desc.sortKey = in.sortKey;
+  command->desc.textureKey = in.textureKey;
+  command->desc.stateBlock = in.stateBlock;
+  command->desc.matrixBlock = in.matrixBlock;
+  command->desc.lightBlock = in.lightBlock;
+  command->desc.shadowFlag = in.shadowFlag;
   command->runs = nullptr;
   command->leadIn = static_cast<uint8_t>(leadIn != 0);
   if (sorted == 0) {

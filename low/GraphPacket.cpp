@@ -33,12 +33,22 @@ struct OtList {
   uint32_t table;        // address of the level table
   uint8_t* outputs[2];   // output area per frame half
   uint8_t* output;       // that of the current half
+  // The levels whose words a link may have changed since the last reset (none when low > high):
+  // the reset rewrites only those, the others still lead on to the next level.
+  int touchedLow;
+  int touchedHigh;
 };
 
 OtList gLists[GRAPH_OT_LIST_COUNT] = {
-    {16, 1023, 4, 0, {}, nullptr},   {16, 255, 13, 0, {}, nullptr},   {8192, 10239, 15, 0, {}, nullptr},
-    {16, 255, 19, 0, {}, nullptr},   {16, 3071, 22, 0, {}, nullptr},  {16, 1023, 25, 0, {}, nullptr},
+    {16, 1023, 4, 0, {}, nullptr, 0, 15},   {16, 255, 13, 0, {}, nullptr, 0, 15},   {8192, 10239, 15, 0, {}, nullptr, 0, 8191},
+    {16, 255, 19, 0, {}, nullptr, 0, 15},   {16, 3071, 22, 0, {}, nullptr, 0, 15},  {16, 1023, 25, 0, {}, nullptr, 0, 15},
 };
+
+// Every level of the list to be written by the next reset (a new or reused table).
+void TouchAllLevels(OtList& list) {
+  list.touchedLow = 0;
+  list.touchedHigh = list.levels - 1;
+}
 bool gPacketsCreated = false;
 uint8_t* gPacketBuffer = nullptr;
 
@@ -87,6 +97,7 @@ void GraphCreatePackets() {
     void* table = StaticMemAlloc(static_cast<unsigned>(list.levels + 1) * 4);
     list.table = GraphAddress(table);
     ok = ok && list.table != 0;
+    TouchAllLevels(list);
   }
   gPacketsCreated = KernelAssert(ok, "false", SOURCE, __LINE__);
   if (!gPacketsCreated) {
@@ -101,6 +112,7 @@ void GraphPacketsResetForTest() {
     list.table = 0;
     list.outputs[0] = list.outputs[1] = nullptr;
     list.output = nullptr;
+    TouchAllLevels(list);
   }
   GraphResetPacketBuffer();
 }
@@ -164,10 +176,12 @@ void GraphResetOtLists() {
     // Each level leads on to the next; the last word ends the chain.
     const uint32_t first = list.table;
     const int levels = list.levels;
-    for (int level = 0; level < levels; ++level) {
+    for (int level = list.touchedLow; level <= list.touchedHigh; ++level) {
       WriteU32LE(table + level * 4, first + static_cast<uint32_t>(level + 1) * 4);
     }
     WriteU32LE(table + levels * 4, LEVEL_END);
+    list.touchedLow = levels;
+    list.touchedHigh = -1;
   }
   GraphResetPacketBuffer();
   MdlOtClearAll();
@@ -182,12 +196,14 @@ void GraphLinkOt(int list, int level, void* record) {
                     "false", SOURCE, __LINE__)) {
     return;
   }
-  const OtList& ot = gLists[list];
+  OtList& ot = gLists[list];
   if (level >= ot.levels) {
     level = ot.levels - 1;
   } else if (level < 0) {
     level = 0;
   }
+  if (level < ot.touchedLow) ot.touchedLow = level;
+  if (level > ot.touchedHigh) ot.touchedHigh = level;
   uint8_t* levelWord = GraphPointer(ot.table + static_cast<uint32_t>(level) * 4, 4);
   uint8_t* tag = static_cast<uint8_t*>(record);
   const uint32_t old = ReadU32LE(levelWord);
@@ -559,6 +575,17 @@ void GraphFlushOtList(int list) {
     uint32_t word;
     uint32_t offset = (address & GRAPH_ADDRESS_MASK) - tableAddress;
     if (table != nullptr && offset <= tableBytes - 4) {
+      // No link reached the levels before the first touched one nor those after the last: they
+      // are passed without reading them.
+      const uint32_t level = offset / 4;
+      const uint32_t low = static_cast<uint32_t>(ot.touchedLow);
+      const auto untouched = (offset & 3) != 0 ? 0u
+                             : level < low ? low - level
+                             : static_cast<int>(level) > ot.touchedHigh ? static_cast<uint32_t>(ot.levels) - level
+                                                                          : 0u;
+      const uint32_t passed = untouched < steps ? untouched : steps;
+      offset += 4 * passed;
+      steps -= passed;
       while (offset + 32 <= tableBytes - 4 && steps >= 8 && EmptyLevels8(table, tableAddress, offset)) {
         offset += 32;
         steps -= 8;

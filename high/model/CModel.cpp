@@ -200,6 +200,7 @@ void BuildChain(CModel& model, WorkCursor& cursor, int b, const uint8_t* uploads
     }
     const SMdlProgram& program = gMdlPrograms[part.program % MDL_PROGRAM_COUNT];
     GraphWriteTag(partHead, GRAPH_DMA_REF, program.size / 16, program.address);
+    part.chainProgram[b] = part.program;
     WriteTag(partHead + 16, GRAPH_DMA_REF, 2, buffer.regs);
     GraphWriteTag(partHead + 48, GRAPH_DMA_NEXT, 0, 0);
     buffer.programTag = partHead;
@@ -597,43 +598,53 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
   return true;
 }
 
+namespace {
+
+// A chain of part packets being linked: its first target and the tag that leads on from its last.
+struct PartChain {
+  const void* first = nullptr;
+  uint8_t* last = nullptr;
+
+  void Add(const void* head, uint8_t* tail) {
+    if (last != nullptr) LinkTag(last, head);
+    else first = head;
+    last = tail;
+  }
+};
+
+}  // namespace
+
 int CModel::LinkPartChains(int buffer) {
   const int b = buffer & 1;
   mPacketCount = 0;
   mCrushPacketCount = 0;
   if (mpChainStart[b] == nullptr) return 0;
-  uint8_t* last = mpChainStart[b] + CHAIN_HEAD_BYTES - 16;
-  // Opaque parts first, then the semi-transparent ones; all in part order through the screen texture.
+  // Opaque parts first, then the semi-transparent ones; all in part order through the screen
+  // texture. One walk links both runs, then the semi-transparent run follows the opaque one.
+  PartChain opaque;
+  opaque.last = mpChainStart[b] + CHAIN_HEAD_BYTES - 16;
+  PartChain semi;
   const bool stx = (mFlags & MDL_FLAG_STX) != 0;
-  for (const int pass : {0, 1}) {
-    if (stx && pass == 1) break;
-    for (int i = 0; i < mPartNum; ++i) {
-      const SMdlPart& part = *GetPart(i);
-      if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) continue;
-      if (!stx && ((part.flags & MDL_PART_SEMI) != 0) != (pass == 1)) continue;
-      if (part.flags & MDL_PART_CRUSH) {
-        for (int m = 0; m < part.materialCount; ++m) {
-          const SMdlCrushMaterial* crush = part.materials[m].crush;
-          if (crush == nullptr) continue;
-          SMdlCrushRegs* regs = crush->regs[b];
-          LinkTag(last, regs);
-          last = reinterpret_cast<uint8_t*>(&regs->words[MDL_CRUSH_TAIL_WORD]);
-          ++mCrushPacketCount;
-        }
-        continue;
+  for (int i = 0; i < mPartNum; ++i) {
+    const SMdlPart& part = *GetPart(i);
+    if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) continue;
+    PartChain& chain = !stx && (part.flags & MDL_PART_SEMI) ? semi : opaque;
+    if (part.flags & MDL_PART_CRUSH) {
+      for (int m = 0; m < part.materialCount; ++m) {
+        const SMdlCrushMaterial* crush = part.materials[m].crush;
+        if (crush == nullptr) continue;
+        SMdlCrushRegs* regs = crush->regs[b];
+        chain.Add(regs, reinterpret_cast<uint8_t*>(&regs->words[MDL_CRUSH_TAIL_WORD]));
+        ++mCrushPacketCount;
       }
-      LinkTag(last, part.buffer[b].chainHead);
-      last = part.buffer[b].chainTail;
-      mPacketCount += part.packetCount;
+      continue;
     }
+    chain.Add(part.buffer[b].chainHead, part.buffer[b].chainTail);
+    mPacketCount += part.packetCount;
   }
-  LinkTag(last, mpChainEnd[b] - (CHAIN_END_BYTES - 16));
+  if (semi.last != nullptr) opaque.Add(semi.first, semi.last);
+  LinkTag(opaque.last, mpChainEnd[b] - (CHAIN_END_BYTES - 16));
   return mPacketCount;
-}
-
-SMdlPart* CModel::GetPart(int part) const {
-  const size_t stride = GetKind() == MDL_KIND_SCM ? sizeof(SMdlPartScm) : sizeof(SMdlPart);
-  return reinterpret_cast<SMdlPart*>(static_cast<uint8_t*>(mpParts) + stride * part);
 }
 
 uint8_t MdlDrawProgram(uint32_t kind, uint32_t partFlags) {

@@ -9,9 +9,11 @@
 // Owner sequence: InitRate, SetData, CalcWorkSize, allocate that many zeroed bytes, a builder,
 // GetUnusedWorkSize (0); per frame lights, colours and texture offsets, then Draw. Clear gives
 // back what the build took outside the work memory (the textures it uploaded).
+#include <cstddef>
 #include <cstdint>
 
 #include "high/model/CLightMgr.h"
+#include "high/model/MdlFile.h"
 #include "high/model/MdlOt.h"
 #include "low/Vu0.h"
 
@@ -293,13 +295,9 @@ struct alignas(16) SMdlPartBuffer {
   uint8_t* chainTail;
 };
 
-// Part record of MOD and EFM instances.
+// Part record of MOD and EFM instances (in memory only). Every frame's draw reads or writes the
+// first two lines; the bounds, the buffers' copies and the break-apart block follow.
 struct alignas(16) SMdlPart {
-  FVECTOR sphere;            // bounding sphere in the carrying joint's space: centre, radius
-  FVECTOR lightColor;        // r, g, b, w
-  FVECTOR crushOrigin;
-  SMdlPartBuffer buffer[2];
-  uint64_t regs[4];          // depth buffer, test, blend, primitive
   uint32_t flags;
   uint32_t curFlags;         // the file's flags with the blend mode an override sets
   uint32_t fileFlags;
@@ -315,14 +313,21 @@ struct alignas(16) SMdlPart {
   int32_t fog;               // 4080 = 255 x 16
   int32_t alpha;             // 0..255
   uint32_t lightWords[2];    // the file's lighting words (view-dependent parts)
-  uint8_t* header;           // the file's part header
+  uint8_t chainProgram[2];   // per buffer: the program its chain's program tag calls
   SMdlMaterial* materials;
+  FVECTOR lightColor;        // r, g, b, w
+  uint64_t regs[4];          // depth buffer, test, blend, primitive
+  uint8_t* header;           // the file's part header
+  FVECTOR sphere;            // bounding sphere in the carrying joint's space: centre, radius
+  FVECTOR crushOrigin;
+  SMdlPartBuffer buffer[2];
   // Break-apart block.
   int32_t crushUsed;         // work bytes of the preparation, 0 when not prepared
   uint32_t crushFlags;       // state, options and triangle selection (MDL_CRUSH_*)
   int32_t crushJoint;        // -1 when the pieces fly from crushOrigin
   SMdlCrushParam crushParams;
 };
+static_assert(offsetof(SMdlPart, materials) == 56 && offsetof(SMdlPart, header) == 112);
 
 // The per-buffer packet of an SCM part: its head, the part's screen and clip matrices (screen or
 // clip x joint world), its point-light record and the tail of its chain.
@@ -609,7 +614,10 @@ class CModel {
   uint32_t GetKind() const { return mFlags & 0xF0000000u; }
   int GetPartNum() const { return mPartNum; }
   int GetJointNum() const { return mJointNum; }
-  SMdlPart* GetPart(int part) const;
+  SMdlPart* GetPart(int part) const {
+    const size_t stride = GetKind() == MDL_KIND_SCM ? sizeof(SMdlPartScm) : sizeof(SMdlPart);
+    return reinterpret_cast<SMdlPart*>(static_cast<uint8_t*>(mpParts) + stride * static_cast<size_t>(part));
+  }
   SMdlJoint* GetJoints() const { return mpJoints; }
   FMATRIX* GetWorldMatrices() const { return mpWorldMatrices; }
   FMATRIX* GetSkinMatrices(int buffer) const { return mpSkinMatrices[buffer & 1]; }

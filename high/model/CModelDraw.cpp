@@ -50,6 +50,14 @@ bool CModel::CheckTwin(bool scm) const {
 
 void CModel::SetWorldMatrix(const FMATRIX* m) {
   mWorldMatrix = *m;
+  // Each joint waits on its parent's product: the joint records' loads are asked for first so
+  // that they overlap (timing only).
+  for (int j = 0; j < mJointNum; ++j) {
+    const auto* local = reinterpret_cast<const char*>(&mpJoints[j].local);
+    __builtin_prefetch(local);
+    __builtin_prefetch(local + sizeof(FMATRIX) - 1);
+    __builtin_prefetch(&mpJoints[j].parentWorld);
+  }
   for (int i = 0; i < mJointNum; ++i) {
     const SMdlJoint& joint = mpJoints[mpOrderTable[i]];
     Vu0MulMatrix(&mpWorldMatrices[joint.index], joint.parentWorld, &joint.local);
@@ -119,11 +127,10 @@ FVECTOR ViewDirection() {
 }
 
 // The lines of a part record a buffer's update reads and writes, fetched one part ahead (timing
-// only): the part's own colour, its flags and counters, and the buffer's copies.
+// only): the part's flags, counters and colours, and the buffer's copies.
 void FetchPart(const SMdlPart& part, int b) {
-  __builtin_prefetch(&part.lightColor);
   __builtin_prefetch(&part.flags);
-  __builtin_prefetch(&part.alpha);
+  __builtin_prefetch(&part.lightColor);
   const auto* buffer = reinterpret_cast<const char*>(&part.buffer[b]);
   for (size_t at = 0; at < sizeof(SMdlPartBuffer); at += 64) __builtin_prefetch(buffer + at, 1);
   __builtin_prefetch(&part.buffer[b].chainTail, 1);
@@ -174,8 +181,12 @@ void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirectio
     buffer.lightDirections = model[1];
   }
 
-  const SMdlProgram& program = gMdlPrograms[part.program % MDL_PROGRAM_COUNT];
-  if (buffer.programTag != nullptr) GraphWriteTag(buffer.programTag, GRAPH_DMA_REF, program.size / 16, program.address);
+  // The chain's program tag is written again only when the part changed its program.
+  if (part.chainProgram[b] != part.program && buffer.programTag != nullptr) {
+    const SMdlProgram& program = gMdlPrograms[part.program % MDL_PROGRAM_COUNT];
+    GraphWriteTag(buffer.programTag, GRAPH_DMA_REF, program.size / 16, program.address);
+    part.chainProgram[b] = part.program;
+  }
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   if (part.regDirty & bit) {
     std::memcpy(buffer.regs, part.regs, sizeof part.regs);

@@ -150,6 +150,19 @@ TEST_F(GraphPacketTest, FlushOfTheDeepListConvertsItsRecordsInLevelOrderAcrossEm
   EXPECT_EQ(test::ChainRegisterValues(GS_ALPHA_1), (std::vector<uint64_t>{0x48, 0x42, 0xA1}));
 }
 
+TEST_F(GraphPacketTest, TheFrameResetLeadsEveryLinkedLevelOnToTheNextAgain) {
+  const uint32_t level0 = GraphOtLevelWord(2, 0);  // the address of level 1
+  GraphLinkOt(2, 5, Tile(3));
+  GraphLinkOt(2, 8000, Tile(3));
+  GraphResetOtLists();
+  for (const int level : {4, 5, 6, 7999, 8000, 8191}) EXPECT_EQ(GraphOtLevelWord(2, level), level0 + 4u * level) << level;
+  EXPECT_EQ(GraphOtLevelWord(2, 8192), 0xF0000000u);
+  // The next frame's list holds only its own record.
+  GraphLinkOt(2, 7000, Tile(3, 2));
+  GraphFlushOtList(2);
+  EXPECT_EQ(RunQuadwordsAfter(15), 5u);  // 2 + 3
+}
+
 TEST_F(GraphPacketTest, AlphaAndFogRegistersAreWrittenOnlyWhenTheyChange) {
   GraphLinkOt(4, 0, Tile(3, 2));
   GraphLinkOt(4, 1, Tile(3, 2));

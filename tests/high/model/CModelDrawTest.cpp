@@ -189,6 +189,24 @@ TEST_F(CModelDrawTest, ThroughTheScreenTextureThePartsLinkInPartOrder) {
       << "the program tag follows the part's program";
 }
 
+TEST_F(CModelDrawTest, TheProgramTagOfEachBufferCallsThePartsProgramOfItsLastDraw) {
+  BuiltModel model(test::ChainSpec(1), Engine());
+  CModel& m = model.model;
+  const auto called = [&](int b) { return ReadU32LE(m.GetPart(0)->buffer[b].programTag + 4); };
+  m.BeginStx(0);
+  m.DrawNoUpdate();  // buffer 1
+  EXPECT_EQ(called(1), gMdlPrograms[MDL_PROGRAM_STX_MOD].address);
+  EXPECT_EQ(called(0), gMdlPrograms[MDL_PROGRAM_MOD].address) << "buffer 0 was not drawn";
+  m.EndStx();
+  m.DrawNoUpdate();
+  EXPECT_EQ(called(1), gMdlPrograms[MDL_PROGRAM_MOD].address);
+  gGraphEnv.bufferIndex = 0;
+  m.BeginStx(0);
+  m.DrawNoUpdate();
+  EXPECT_EQ(called(0), gMdlPrograms[MDL_PROGRAM_STX_MOD].address);
+  EXPECT_EQ(called(1), gMdlPrograms[MDL_PROGRAM_MOD].address);
+}
+
 TEST_F(CModelDrawTest, AnOffsetSetWhileItsPartIsHiddenReachesTheBufferWhenThePartShowsAgain) {
   BuiltModel model(TwoParts(), Textured());
   CModel& m = model.model;
