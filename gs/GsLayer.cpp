@@ -157,6 +157,7 @@ GsDrawCommand* Gs_AddCommand(int layer, const GsDrawDesc* desc, int sorted, int 
   // Field by field, each a single load (volatile keeps the compiler from pairing them into wide
   // moves): the callers build the record on their stack a field at a time, and a wide load that
   // spans two of those stores waits for them to land before it can read them back.
+  static_assert(sizeof(GsDrawDesc) == 48, "every field of the description is copied below");
   const volatile GsDrawDesc& in = *desc;
   command->desc.sortKey = in.sortKey;
   command->desc.textureKey = in.textureKey;
