@@ -511,14 +511,19 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   return true;
 }
 
+// The strip flags of vertices first.. first + count - 1, bit i for vertex first + i.
+[[gnu::always_inline]] inline uint32_t StripBits(const uint8_t* flags, uint32_t first, uint32_t count) {
+  uint32_t strips = 0;
+  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
+  return strips;
+}
+
 [[gnu::target("avx2"), gnu::noinline]] void SkinBatchWide(const SkinStreams& streams, uint32_t first, uint32_t count, SkinnedBatch* out) {
   constexpr Lanes kZero = {0.0f, 0.0f, 0.0f, 0.0f};
   const SkinStreams in = streams;  // in registers: the stores below could otherwise be taken to change it
   Lanes* const positions = out->positions;
   Lanes* const normals = out->normals;
-  uint32_t strips = 0;
-  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
-  out->strips = strips;
+  out->strips = StripBits(in.flags, first, count);
   // The eights skinned one vertex at a time, bit k for vertices 8 k.. 8 k + 7: their normals are
   // brought to unit length below, the others' already are.
   uint32_t each = 0;
@@ -611,8 +616,7 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
     EightTexCoords(coords, v, &u, &t);
     WriteEightLit(out + sizeof(GsVertexLit) * i, moved, unit, diffuses, speculars, u, t);
   }
-  uint32_t strips = 0;
-  for (uint32_t k = 0; k < i; ++k) strips |= (ReadU16LE(in.flags + MDL_FLAG_BYTES * (first + k)) >> 15) << k;
+  uint32_t strips = StripBits(in.flags, first, i);
   if (i < count) {
     SkinBatchWide(in, first + i, count - i, rest);
     WriteLitSpan(out + sizeof(GsVertexLit) * i, *rest, 0, count - i, first + i, coords, diffuse, specular);
@@ -665,10 +669,17 @@ void PrefetchParts(const CModel& model, int i, int b) {
 bool gWideSkinning = true;
 
 // The skinning of this processor, chosen once.
+#if defined(__x86_64__)
+// Whether the eight-lane paths run: the processor has them (asked once) and no test turned them off.
+bool WideSkinning() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && gWideSkinning;
+}
+#endif
+
 SkinBatchFunction ChosenSkinBatch() {
 #if defined(__x86_64__)
-  static const SkinBatchFunction chosen = __builtin_cpu_supports("avx2") ? SkinBatchWide : SkinBatch;
-  return gWideSkinning ? chosen : SkinBatch;
+  return WideSkinning() ? SkinBatchWide : SkinBatch;
 #else
   return SkinBatch;
 #endif
@@ -680,8 +691,7 @@ using SkinWritePlainFunction = uint32_t (*)(const SkinStreams& in, const TexCoor
 
 SkinWritePlainFunction ChosenSkinWritePlain() {
 #if defined(__x86_64__)
-  static const SkinWritePlainFunction chosen = __builtin_cpu_supports("avx2") ? SkinWritePlainWide : nullptr;
-  return gWideSkinning ? chosen : nullptr;
+  return WideSkinning() ? SkinWritePlainWide : nullptr;
 #else
   return nullptr;
 #endif
