@@ -11,8 +11,11 @@ namespace {
 
 const float* gParticleSlot = nullptr;
 
-float MapX(float pixels) { return pixels * Gs_GetRenderWidth() / 512.0f; }
-float MapY(float pixels) { return pixels * Gs_GetRenderHeight() / 224.0f; }
+// Pixels of the 512 x 224 screen the records are laid out for to pixels of the render size.
+float MapX(float pixels, float width) { return pixels * width / 512.0f; }
+float MapY(float pixels, float height) { return pixels * height / 224.0f; }
+float MapX(float pixels) { return MapX(pixels, Gs_GetRenderWidth()); }
+float MapY(float pixels) { return MapY(pixels, Gs_GetRenderHeight()); }
 float Fixed(int16_t v) { return static_cast<float>(v) / 16.0f; }
 // The console's larger depth is nearer.
 float Depth(uint32_t z) { return static_cast<float>(0x7FFFFF - (z & 0x7FFFFF)) * 1.1920930e-7f; }
@@ -166,7 +169,7 @@ void Gs_DrawPolygonTex(const GsPolyTexVertex* vertices, uint32_t count, const Gs
   ScreenSpan span(count);
   for (uint32_t i = 0; i < count; ++i) {
     const GsPolyTexVertex& v = vertices[i];
-    if (!span.Put(Fixed(v.x) * width / 512.0f, Fixed(v.y) * height / 224.0f, Depth(v.z), Argb(v.colour), Fixed(v.u) / tw,
+    if (!span.Put(MapX(Fixed(v.x), width), MapY(Fixed(v.y), height), Depth(v.z), Argb(v.colour), Fixed(v.u) / tw,
                   Fixed(v.v) / th)) {
       break;
     }
@@ -189,7 +192,7 @@ void Gs_DrawPolygon(const GsPolygonRecord* polygon, uint32_t count, const GsPrim
     const float y = Fixed(v.y);
     // OT type 3 samples the frame copy at the polygon's own screen place.
     const uint32_t colour = params->otType == 3 ? 0x80808080u : Argb(v.colour);
-    if (!span.Put(x * width / 512.0f, y * height / 224.0f, Depth(v.z), colour, x / 512.0f, y / 224.0f)) break;
+    if (!span.Put(MapX(x, width), MapY(y, height), Depth(v.z), colour, x / 512.0f, y / 224.0f)) break;
   }
   EndRun(layer, first);
 }
