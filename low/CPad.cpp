@@ -46,6 +46,15 @@ struct RawPort {
   uint16_t stickAngle[PAD_STICKS] = {};
   uint16_t stickPower[PAD_STICKS] = {};
   PadActuator actuator = {};
+  // Each stick's last bytes and the angle and length made of them: a stick held still (at rest,
+  // most of the time) gives them again without working them out.
+  struct StickMemo {
+    uint8_t set = 0;
+    uint8_t x = 0;
+    uint8_t y = 0;
+    uint16_t angle = 0;
+    uint16_t power = 0;
+  } stickMemo[PAD_STICKS] = {};
 };
 
 // What the queries return.
@@ -189,6 +198,12 @@ void StickFromBytes(RawPort& p, int stick, uint8_t x, uint8_t y) {
   if (y < 64) directions |= PAD_UP;
   if (y > 191) directions |= PAD_DOWN;
   p.stickDirections[stick][CURRENT] = directions;
+  RawPort::StickMemo& memo = p.stickMemo[stick];
+  if (memo.set != 0 && memo.x == x && memo.y == y) {
+    p.stickAngle[stick] = memo.angle;
+    p.stickPower[stick] = memo.power;
+    return;
+  }
   const float dx = static_cast<float>(x) - 128.0f;
   const float dy = static_cast<float>(y) - 128.0f;
   // 0 straight down, growing towards the right; 6.28 stands for a full turn.
@@ -199,6 +214,7 @@ void StickFromBytes(RawPort& p, int stick, uint8_t x, uint8_t y) {
   p.stickAngle[stick] = static_cast<uint16_t>(static_cast<int32_t>(a * 10435.668f));
   const int power = static_cast<int>(std::sqrt(dx * dx + dy * dy));
   p.stickPower[stick] = static_cast<uint16_t>(std::min(power, 127));
+  memo = RawPort::StickMemo{1, x, y, p.stickAngle[stick], p.stickPower[stick]};
 }
 
 void ReadPort(int port) {

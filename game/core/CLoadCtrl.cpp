@@ -18,6 +18,11 @@ namespace {
 
 constexpr const char* kSource = "game/CLoadCtrl";
 
+// Set when a read finishes (only the load queue's marker puts a record in LD_STATE_READ, and only
+// in gLoadCtrl's records): only then has Update a record to fix up, and the frame's walk over
+// every record is skipped otherwise.
+bool gReadWaiting = false;
+
 // ---- The player files ----
 
 constexpr SFileDesc File(int number) { return SFileDesc{0, static_cast<int16_t>(number)}; }
@@ -73,7 +78,10 @@ constexpr RunDescs kRunDescs = MakeRunDescs();
 void MarkRead(int32_t index) {
   SLoadOne* record = gLoadCtrl.RecordAt(index);
   // A record released or cancelled meanwhile keeps its state.
-  if (record != nullptr && record->state == LD_STATE_REQUESTED) record->state = LD_STATE_READ;
+  if (record != nullptr && record->state == LD_STATE_REQUESTED) {
+    record->state = LD_STATE_READ;
+    gReadWaiting = true;
+  }
 }
 
 void FreeCancelledRecord(int32_t index) {
@@ -218,6 +226,9 @@ void CLoadCtrl::FixUp(SLoadOne* record) {
 
 void CLoadCtrl::Update() {
   KernelStep("CLoadCtrl::Update");
+  if (!gReadWaiting) return;
+  // A read finished from a callback below is fixed up by this walk or, behind it, by the next.
+  gReadWaiting = false;
   for (SLoadOne& record : mLoadOne) {
     if (record.state != LD_STATE_READ) continue;
     FixUp(&record);

@@ -117,6 +117,27 @@ TEST(CPad, StickDirectionsAnglesAndStrength) {
   EXPECT_EQ(CPad::GetAnalog(0, 4), 0);
 }
 
+// A stick held still over frames, or moved away and back, reads as it did.
+TEST(CPad, AStickHeldStillOrMovedBackReadsTheSameAngleAndStrength) {
+  struct Step {
+    int x;
+    int y;
+    uint16_t angle;
+    uint16_t power;
+  };
+  const Step steps[] = {{127, 0, 16392, 127}, {127, 0, 16392, 127}, {0, -127, 32784, 127},
+                        {127, 0, 16392, 127}, {63, 0, 16392, 63},   {63, 0, 16392, 63}};
+  test::ScriptedPad pad;
+  int frame = 0;
+  for (const Step& s : steps) {
+    pad.LeftStick(s.x, s.y);
+    pad.Frame();
+    EXPECT_EQ(CPad::GetStickAngle(0, PAD_STICK_LEFT), s.angle) << frame;
+    EXPECT_EQ(CPad::GetStickPower(0, PAD_STICK_LEFT), s.power) << frame;
+    ++frame;
+  }
+}
+
 TEST(CPad, PortsAndBadIndices) {
   test::ScriptedPad pad;
   pad.Button(2, true);

@@ -1,5 +1,6 @@
 #include "game/ui/hud/CUIDCockpit00.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -178,6 +179,7 @@ bool CUIDCockpit00::BuildLayout(int index) {
                     .c_str());
     return false;
   }
+  mPartsKey[index] = PARTS_UNKNOWN;
   if (!layout.SetModel(mpFile, model, textures, 255)) return false;
   layout.SetFrontLevel(kFrontLevel);
   layout.ResetRoot();
@@ -272,7 +274,23 @@ float CUIDCockpit00::GetEndCap(int layout) {
   return model->GetJointNum() > 1 ? model->GetJoints()[1].local.m[3][0] : 0.0f;
 }
 
+bool CUIDCockpit00::PartsChange(int layout, int key) {
+  if (mBuilt[layout] == 0) return true;
+  if (mPartsKey[layout] == key) return false;
+  mPartsKey[layout] = static_cast<int16_t>(key);
+  return true;
+}
+
+void CUIDCockpit00::ShowAllOf(int layout) {
+  if (PartsChange(layout, PARTS_ALL_SHOWN)) mLayout[layout].GetModel()->ShowAllParts();
+}
+
+void CUIDCockpit00::HideAllOf(int layout) {
+  if (PartsChange(layout, PARTS_ALL_HIDDEN)) mLayout[layout].GetModel()->HideAllParts();
+}
+
 void CUIDCockpit00::ShowSegments(int layout, int n) {
+  if (!PartsChange(layout, n)) return;
   CModel* model = mLayout[layout].GetModel();
   model->HideAllParts();
   for (int i = 0; i < n; ++i) model->ShowPart(i);
@@ -417,15 +435,13 @@ void CUIDCockpit00::MoveHpGauge() {
     if (!KernelAssert(n <= kSegments, "false", kSource, __LINE__)) n = kSegments;
     ShowSegments(LAYOUT_HP_FRAME, n);
     SetEndCap(LAYOUT_HP_FRAME, mCapOrigin + kEndCapOffset[n]);
-    mLayout[LAYOUT_HP_BAR].GetModel()->ShowAllParts();
-    mLayout[LAYOUT_HP_LAG].GetModel()->ShowAllParts();
-    for (int layout : {LAYOUT_HP_FRAME2, LAYOUT_HP_BAR2, LAYOUT_HP_LAG2}) mLayout[layout].GetModel()->HideAllParts();
+    ShowAllOf(LAYOUT_HP_BAR);
+    ShowAllOf(LAYOUT_HP_LAG);
+    for (int layout : {LAYOUT_HP_FRAME2, LAYOUT_HP_BAR2, LAYOUT_HP_LAG2}) HideAllOf(layout);
     SetBarLength(LAYOUT_HP_BAR, mHp * 0.0001f);
     SetBarLength(LAYOUT_HP_LAG, mLag.value * 0.0001f);
   } else {
-    for (int layout : {LAYOUT_HP_FRAME, LAYOUT_HP_BAR, LAYOUT_HP_LAG, LAYOUT_HP_BAR2, LAYOUT_HP_LAG2}) {
-      mLayout[layout].GetModel()->ShowAllParts();
-    }
+    for (int layout : {LAYOUT_HP_FRAME, LAYOUT_HP_BAR, LAYOUT_HP_LAG, LAYOUT_HP_BAR2, LAYOUT_HP_LAG2}) ShowAllOf(layout);
     int n = static_cast<int>((mHpMax - kRowHp) * 0.0001f * 10.0f + 0.1f);
     if (!KernelAssert(n <= kSegments, "false", kSource, __LINE__)) n = kSegments;
     ShowSegments(LAYOUT_HP_FRAME2, n);
@@ -511,11 +527,14 @@ void CUIDCockpit00::MoveDreadfireGauge() {
 
 void CUIDCockpit00::MoveAura(int orbs) {
   CModel* aura = mLayout[LAYOUT_AURA].GetModel();
-  aura->HideAllParts();
+  int shown = 0;
   if (orbs >= 0) {
-    int shown = orbs <= 3 ? 1 : orbs - 2;
+    shown = orbs <= 3 ? 1 : orbs - 2;
     if (orbs >= kOrbs) shown = kAuraParts;
     KernelAssert(orbs <= kOrbs, "false", kSource, __LINE__);
+  }
+  if (PartsChange(LAYOUT_AURA, shown)) {
+    aura->HideAllParts();
     for (int i = 0; i < shown; ++i) aura->ShowPart(i);
   }
   for (int i = 0; i < kAuraScrolledParts; ++i) aura->SetUvOffsetF(i, 0, mAuraScroll, 0.0f);
@@ -537,7 +556,7 @@ void CUIDCockpit00::MoveChargeOverlay() {
   };
   switch (mOverlayState) {
     case 0:
-      model->HideAllParts();
+      HideAllOf(LAYOUT_CHARGE);
       if (charge != 0.0f) {
         mOverlayTimer = 10.0f;
         mOverlayState = 1;
@@ -553,8 +572,10 @@ void CUIDCockpit00::MoveChargeOverlay() {
         mOverlayState = 2;
         mOverlayTimer = 10.0f;
       } else {
-        model->HideAllParts();
-        for (int i = 0; i < count && i < kChargeParts; ++i) model->ShowPart(i);
+        if (const int shown = std::clamp(count, 0, kChargeParts); PartsChange(LAYOUT_CHARGE, shown)) {
+          model->HideAllParts();
+          for (int i = 0; i < shown; ++i) model->ShowPart(i);
+        }
         layout.SetPartsAlphaValue(static_cast<int>((std::sin(mPulseAngle * kDegree) + 1.0f) * 0.5f * 128.0f));
         mOverlayTimer -= mSpeed * 0.1f;
         if (mOverlayTimer < 0.0f) mOverlayTimer = 10.0f;
@@ -569,7 +590,7 @@ void CUIDCockpit00::MoveChargeOverlay() {
         mOverlayState = 0;
         layout.SetPartsAlphaValue(UID_PART_OPAQUE);
         scaleJoints(1.0f);
-        model->HideAllParts();
+        HideAllOf(LAYOUT_CHARGE);
       }
       break;
     default:

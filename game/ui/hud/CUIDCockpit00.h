@@ -149,6 +149,12 @@ class CUIDCockpit00 : public CWork {
   float GetEndCap(int layout);
   // Shows the first n parts of 0..9 and part 10 (the end cap) of a frame layout.
   void ShowSegments(int layout, int n);
+  // Whether a built layout's part visibility must be written for `key` (one of the PARTS_ keys, or
+  // n >= 0 for "the first n parts shown"): not when the last write left it so, for only the
+  // display writes those parts. A layout not built is always written to, as before.
+  bool PartsChange(int layout, int key);
+  void ShowAllOf(int layout);
+  void HideAllOf(int layout);
   // Digit glyph d on a part (the texture window of the digit).
   void SetDigit(int layout, int part, int digit);
   void SetLayoutAlpha(int layout, int alpha);
@@ -158,6 +164,9 @@ class CUIDCockpit00 : public CWork {
   Build mBuild = BUILD_NORMAL;
   CUIDLayout mLayout[kLayouts];
   uint8_t mBuilt[kLayouts] = {};
+  // The visibility each layout's parts were last given (PartsChange); a built model starts unknown.
+  enum : int16_t { PARTS_UNKNOWN = -1, PARTS_ALL_SHOWN = -2, PARTS_ALL_HIDDEN = -3 };
+  int16_t mPartsKey[kLayouts] = {};
 
   // Vitality.
   float mHpPrev = 0.0f;

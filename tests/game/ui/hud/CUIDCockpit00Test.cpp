@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/player/CCustomizeData.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
@@ -92,6 +94,40 @@ TEST_F(CUIDCockpit00Test, AMaximumOf10000FillsOneRowAndAbove10000ASecondRowStart
   env.Frame();
   EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_HP_FRAME2, 0, 9), 0);
   EXPECT_TRUE(Visible(hud, HUD::LAYOUT_HP_FRAME2, 10));
+}
+
+// The parts shown are written only when what they show changes: they follow a change back as well.
+TEST_F(CUIDCockpit00Test, TheShownSegmentsAndChargeUnitsFollowTheirValuesBackAndForth) {
+  SetHp(11000.0f);
+  SetHpMax(11000.0f);
+  HUD* hud = Create();
+  ASSERT_TRUE(Visible(hud, HUD::LAYOUT_HP_FRAME2, 0));
+  SetHp(6000.0f);
+  SetHpMax(6000.0f);
+  env.Frame();
+  EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_HP_FRAME, 0, 9), 6);
+  EXPECT_TRUE(Visible(hud, HUD::LAYOUT_HP_FRAME, 10));
+  for (int layout : {HUD::LAYOUT_HP_FRAME2, HUD::LAYOUT_HP_BAR2, HUD::LAYOUT_HP_LAG2}) {
+    const int parts = hud->GetLayout(layout).GetModel()->GetPartNum();
+    EXPECT_EQ(CountVisible(hud, layout, 0, parts - 1), 0) << "the second row hidden again: " << layout;
+  }
+  SetHpMax(8000.0f);
+  env.Frame();
+  EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_HP_FRAME, 0, 9), 8);
+
+  // The charge overlay: one part a charged unit, all hidden once the charge has faded out.
+  const int chargeParts = hud->GetLayout(HUD::LAYOUT_CHARGE).GetModel()->GetPartNum();
+  room_.player->mDtChargeDisplay = 1.0f;
+  for (int units : {1, 3, 2}) {
+    room_.player->mDtChargeUnits = units;
+    env.Frame();
+    env.Frame();
+    EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_CHARGE, 0, chargeParts - 1), std::min(units, chargeParts)) << units;
+  }
+  room_.player->mDtChargeDisplay = 0.0f;
+  room_.player->mDtChargeUnits = 0;
+  for (int f = 0; f < 15; ++f) env.Frame();
+  EXPECT_EQ(CountVisible(hud, HUD::LAYOUT_CHARGE, 0, chargeParts - 1), 0);
 }
 
 TEST_F(CUIDCockpit00Test, HitsShakeTheGaugeByTheirDamage) {
