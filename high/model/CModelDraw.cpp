@@ -259,8 +259,6 @@ void CModel::DrawBuffer(int b) {
       for (int i = 0; i < mPartNum; ++i) GetPart(i)->fog = 4080;
     }
   }
-  // The root depth at the end reads the file's joint order: asked for now (timing only).
-  if (mpOrderTable != nullptr) __builtin_prefetch(mpOrderTable);
   UpdateModelBuffer(*this, b, nullptr);
   RebuildCluts(b);
   const FVECTOR viewDirection = (mFlags & MDL_FLAG_VIEW_DEPENDENT) ? ViewDirection() : FVECTOR{};
@@ -269,10 +267,10 @@ void CModel::DrawBuffer(int b) {
   bool pending = false;
   // The walk that updates the parts links them into the buffer's chain.
   MdlPartChain chain(*this, b);
-  for (int i = 0; i < mPartNum && i < 2; ++i) FetchPart(*GetPart(i), b);
+  if (mPartNum > 0) FetchPart(*GetPart(0), b);
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
-    if (i + 2 < mPartNum) FetchPart(*(&part + 2), b);
+    if (i + 1 < mPartNum) FetchPart(*(&part + 1), b);
     if (!(part.flags & MDL_PART_VISIBLE)) {
       if (materials && !pending) pending = MaterialsPending(part, bit);
       continue;
