@@ -9,7 +9,6 @@
 #include "gs/GsTexture.h"
 #include "high/work/CWorkRate.h"
 #include "high/model/MdlFile.h"
-#include "high/model/MdlPartChain.h"
 #include "low/CPtxManager.h"
 #include "low/GraphArena.h"
 #include "low/GraphCVram.h"
@@ -604,48 +603,53 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
   return true;
 }
 
-void MdlPartChain::Run::Add(const void* head, uint8_t* tail) {
-  if (last != nullptr) LinkTag(last, head);
-  else first = head;
-  last = tail;
-}
+namespace {
 
-MdlPartChain::MdlPartChain(CModel& model, int buffer)
-    : model_(model), buffer_(buffer & 1), stx_((model.mFlags & MDL_FLAG_STX) != 0) {
-  model.mPacketCount = 0;
-  model.mCrushPacketCount = 0;
-  if (model.mpChainStart[buffer_] != nullptr) opaque_.last = model.mpChainStart[buffer_] + CHAIN_HEAD_BYTES - 16;
-}
+// A chain of part packets being linked: its first target and the tag that leads on from its last.
+struct PartChain {
+  const void* first = nullptr;
+  uint8_t* last = nullptr;
 
-void MdlPartChain::Add(const SMdlPart& part) {
-  if (opaque_.last == nullptr) return;
-  if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) return;
-  Run& run = !stx_ && (part.flags & MDL_PART_SEMI) ? semi_ : opaque_;
-  if (part.flags & MDL_PART_CRUSH) {
-    for (int m = 0; m < part.materialCount; ++m) {
-      const SMdlCrushMaterial* crush = part.materials[m].crush;
-      if (crush == nullptr) continue;
-      SMdlCrushRegs* regs = crush->regs[buffer_];
-      run.Add(regs, reinterpret_cast<uint8_t*>(&regs->words[MDL_CRUSH_TAIL_WORD]));
-      ++model_.mCrushPacketCount;
-    }
-    return;
+  void Add(const void* head, uint8_t* tail) {
+    if (last != nullptr) LinkTag(last, head);
+    else first = head;
+    last = tail;
   }
-  run.Add(part.buffer[buffer_].chainHead, part.buffer[buffer_].chainTail);
-  model_.mPacketCount += part.packetCount;
-}
+};
 
-int MdlPartChain::Finish() {
-  if (opaque_.last == nullptr) return 0;
-  if (semi_.last != nullptr) opaque_.Add(semi_.first, semi_.last);
-  LinkTag(opaque_.last, model_.mpChainEnd[buffer_] - (CHAIN_END_BYTES - 16));
-  return model_.mPacketCount;
-}
+}  // namespace
 
 int CModel::LinkPartChains(int buffer) {
-  MdlPartChain chain(*this, buffer);
-  for (int i = 0; i < mPartNum; ++i) chain.Add(*GetPart(i));
-  return chain.Finish();
+  const int b = buffer & 1;
+  mPacketCount = 0;
+  mCrushPacketCount = 0;
+  if (mpChainStart[b] == nullptr) return 0;
+  // Opaque parts first, then the semi-transparent ones; all in part order through the screen
+  // texture. One walk links both runs, then the semi-transparent run follows the opaque one.
+  PartChain opaque;
+  opaque.last = mpChainStart[b] + CHAIN_HEAD_BYTES - 16;
+  PartChain semi;
+  const bool stx = (mFlags & MDL_FLAG_STX) != 0;
+  for (int i = 0; i < mPartNum; ++i) {
+    const SMdlPart& part = *GetPart(i);
+    if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) continue;
+    PartChain& chain = !stx && (part.flags & MDL_PART_SEMI) ? semi : opaque;
+    if (part.flags & MDL_PART_CRUSH) {
+      for (int m = 0; m < part.materialCount; ++m) {
+        const SMdlCrushMaterial* crush = part.materials[m].crush;
+        if (crush == nullptr) continue;
+        SMdlCrushRegs* regs = crush->regs[b];
+        chain.Add(regs, reinterpret_cast<uint8_t*>(&regs->words[MDL_CRUSH_TAIL_WORD]));
+        ++mCrushPacketCount;
+      }
+      continue;
+    }
+    chain.Add(part.buffer[b].chainHead, part.buffer[b].chainTail);
+    mPacketCount += part.packetCount;
+  }
+  if (semi.last != nullptr) opaque.Add(semi.first, semi.last);
+  LinkTag(opaque.last, mpChainEnd[b] - (CHAIN_END_BYTES - 16));
+  return mPacketCount;
 }
 
 uint8_t MdlDrawProgram(uint32_t kind, uint32_t partFlags) {

@@ -6,7 +6,6 @@
 #include "gs/GsModel.h"
 #include "high/work/CView.h"
 #include "high/model/MdlFile.h"
-#include "high/model/MdlPartChain.h"
 #include "low/EngineDma.h"
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
@@ -265,8 +264,6 @@ void CModel::DrawBuffer(int b) {
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
   bool pending = false;
-  // The walk that updates the parts links them into the buffer's chain.
-  MdlPartChain chain(*this, b);
   if (mPartNum > 0) FetchPart(*GetPart(0), b);
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
@@ -277,13 +274,12 @@ void CModel::DrawBuffer(int b) {
     }
     UpdatePartBuffer(part, b, viewDirection, materials);
     if (part.flags & MDL_PART_CRUSH) DrawCrushPieces(part, b);
-    chain.Add(part);
   }
   // A hidden part's materials keep their changes for a later draw; the model's bit stays while
   // one holds a change (every visible part's are taken now).
   if (!pending) mMaterialsDirty &= static_cast<uint8_t>(~bit);
   // The vertex-animation block stays off: nothing fills it.
-  chain.Finish();
+  LinkPartChains(b);
   mDepth = RootDepth(*this);
   const MdlOtList list = SelectOtList();
   MdlOtAdd(list, this, OtLevel(list));
