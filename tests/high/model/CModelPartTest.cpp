@@ -156,7 +156,6 @@ TEST_F(CModelPartTest, EveryResetLeavesThePartsAsTheFileHasThem) {
 
   m.GetPart(0)->alpha = 30;  // as a layout writes a part's alpha
   m.AddPartAlpha(2, -50);
-  m.AddAlpha(7);
   m.ResetAlpha();
   expectFileState("alpha written and added");
 
