@@ -145,7 +145,9 @@ TEST_F(CModelPartTest, EveryResetLeavesThePartsAsTheFileHasThem) {
     EXPECT_EQ(blend.regs[2], 0x44u) << step;
     for (const SMdlPart* part : {&additive, &opaque, &blend}) {
       for (const SMdlPartBuffer& buffer : part->buffer) {
-        if (part->regDirty == 0) EXPECT_EQ(std::memcmp(buffer.regs, part->regs, sizeof part->regs), 0) << step;
+        if (part->regDirty == 0) {
+          EXPECT_EQ(std::memcmp(buffer.regs, part->regs, sizeof part->regs), 0) << step;
+        }
       }
     }
   };
