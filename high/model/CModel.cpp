@@ -490,6 +490,8 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
   mpParts = scm ? static_cast<void*>(cursor.Take<SMdlPartScm>(mPartNum)) : static_cast<void*>(cursor.Take<SMdlPart>(mPartNum));
   int materialCount = 0;
   for (int i = 0; i < mPartNum; ++i) materialCount += MdlHeader::Part(f, i)[0];
+  mFileBlendParts = 0;
+  mAlphaOverridden = 1;
   SMdlMaterial* material = cursor.Take<SMdlMaterial>(materialCount);
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);
@@ -511,7 +513,10 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
     for (const auto& map : kFlagMap) {
       if (fileFlags & map.file) part.flags |= map.part;
     }
-    if (semi) part.flags |= MDL_PART_SEMI;
+    if (semi) {
+      part.flags |= MDL_PART_SEMI;
+      if (i < 64) mFileBlendParts |= uint64_t{1} << i;
+    }
     const uint32_t scroll = (fileFlags >> MDL_FILE_SCROLL_SHIFT) & 0xF;
     if (scroll != 0) {
       part.flags |= MDL_PART_SCROLL;
@@ -661,7 +666,7 @@ uint8_t MdlDrawProgram(uint32_t kind, uint32_t partFlags) {
 
 void CModel::CalcPartRegisters(uint32_t curFlags, uint32_t fileFlags, bool semi, uint64_t regs[4]) {
   const uint32_t mode = curFlags & MDL_FILE_BLEND_MASK;
-  regs[0] = GsZbuf(gGraphEnv.depthBase / GRAPH_PAGE_BLOCKS, gGraphEnv.depthPsm - 0x30);
+  regs[0] = PartDepthRegister();
   // An opaque part blends by entry 9 of the table.
   static const uint64_t kBlend[10] = {0x2A, 0x44, 0x48, 0x42, 0x44, 0, 0, 0, 0, 0x2A};
   regs[2] = kBlend[mode == 0 ? 9 : std::min<uint32_t>(mode, 9)];
@@ -674,6 +679,8 @@ void CModel::CalcPartRegisters(uint32_t curFlags, uint32_t fileFlags, bool semi,
   }
   regs[3] = ((fileFlags & MDL_FILE_NO_FOG) ? 0x1C : 0x3C) | (mode != 0 ? 0x40 : 0);
 }
+
+uint64_t CModel::PartDepthRegister() { return GsZbuf(gGraphEnv.depthBase / GRAPH_PAGE_BLOCKS, gGraphEnv.depthPsm - 0x30); }
 
 void CModel::UpdatePartRegisters(SMdlPart* part) const {
   CalcPartRegisters(part->curFlags, part->fileFlags, (part->flags & MDL_PART_SEMI) != 0, part->regs);

@@ -609,6 +609,8 @@ class CModel {
   void UpdatePartRegisters(SMdlPart* part) const;
   // The register words of a part: depth buffer, test, blend, primitive.
   static void CalcPartRegisters(uint32_t curFlags, uint32_t fileFlags, bool semi, uint64_t regs[4]);
+  // The depth-buffer word every part's registers start with.
+  static uint64_t PartDepthRegister();
 
   // Readers for the motion player, the draw and the shadow.
   uint32_t GetKind() const { return mFlags & 0xF0000000u; }
@@ -691,6 +693,12 @@ class CModel {
   // Per buffer (bit b): some material's texture or offset changed and may not have reached buffer b
   // yet; a draw of the buffer that updated every part clears it. Set with the materials' own bits.
   uint8_t mMaterialsDirty = 3;
+  // Set while a part may hold an alpha override (or before the first reset): a reset then walks
+  // every part. Otherwise a reset only gives the parts whose file blends (bit p: part p, the first
+  // 64) their alpha of 128 again, the rest being as a reset leaves them.
+  uint8_t mAlphaOverridden = 1;
+  uint64_t mFileBlendParts{};
+  uint64_t mAlphaDepthRegister{};  // the depth-buffer word of the last walk
   FMATRIX mLight[2][2]{};  // per buffer: light colours, light directions (SCM: the screen matrix)
   CModel* mpLightAnchor{};
   CShadowModel* mpShadow{};
@@ -720,6 +728,7 @@ class CModel {
   SMdlPart* TwinPart(int part, bool scm);
   void OverrideAlpha(SMdlPart* part, int alpha, int mode);
   void UndoAlpha(SMdlPart* part);
+  void ResetAllAlpha();
   SMdlMaterial* FindMaterial(SMdlPart* part, int key);
   void SetUv(SMdlMaterial* material, int u, int v);
   void Scroll(SMdlMaterial* material, int du, int dv);

@@ -86,6 +86,7 @@ SMdlPart* CModel::TwinPart(int part, bool scm) { return IsPart(part, scm) ? GetP
 
 // The part joins the semi-transparent pass with the given blend mode (mode 0: its file's).
 void CModel::OverrideAlpha(SMdlPart* part, int alpha, int mode) {
+  mAlphaOverridden = 1;
   part->flags |= MDL_PART_SEMI;
   part->curFlags &= ~MDL_FILE_BLEND_MASK;
   part->curFlags |= mode != 0 ? (static_cast<uint32_t>(mode) & MDL_FILE_BLEND_MASK) : (part->fileFlags & MDL_FILE_BLEND_MASK);
@@ -127,19 +128,31 @@ void CModel::SetPartAlphaScm(int part, int alpha, int mode) {
   if (SMdlPart* p = TwinPart(part, true)) OverrideAlpha(p, alpha, mode);
 }
 
-void CModel::ResetAlpha() {
-  if (!CheckTwin(false)) return;
+// Every part as the file has it. Without an override since the last walk, only the alpha of the
+// parts that blend by their file can have moved (their value is written from outside too); the
+// others already stand as the walk would leave them, and the registers it would compute are the
+// ones they hold while the depth buffer stays.
+void CModel::ResetAllAlpha() {
   mFlags &= ~MDL_FLAG_ALPHA;
+  const uint64_t depth = PartDepthRegister();
+  if (!mAlphaOverridden && mPartNum <= 64 && depth == mAlphaDepthRegister) {
+    for (uint64_t parts = mFileBlendParts; parts != 0; parts &= parts - 1) GetPart(__builtin_ctzll(parts))->alpha = 128;
+    return;
+  }
   // The parts are usually out of the cache when a frame's draw comes to them: their loads are
   // asked for together, before the walk that waits on each in turn.
   for (int i = 0; i < mPartNum; ++i) __builtin_prefetch(&GetPart(i)->flags);
   for (int i = 0; i < mPartNum; ++i) UndoAlpha(GetPart(i));
+  mAlphaOverridden = 0;
+  mAlphaDepthRegister = depth;
+}
+
+void CModel::ResetAlpha() {
+  if (CheckTwin(false)) ResetAllAlpha();
 }
 
 void CModel::ResetAlphaScm() {
-  if (!CheckTwin(true)) return;
-  mFlags &= ~MDL_FLAG_ALPHA;
-  for (int i = 0; i < mPartNum; ++i) UndoAlpha(GetPart(i));
+  if (CheckTwin(true)) ResetAllAlpha();
 }
 
 void CModel::ResetPartAlpha(int part) {

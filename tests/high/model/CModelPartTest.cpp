@@ -7,6 +7,8 @@
 #include "gs/GsTexture.h"
 #include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
+#include "low/GraphEnv.h"
+#include "low/GraphRegs.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
@@ -112,6 +114,70 @@ TEST_F(CModelPartTest, AnAlphaOverrideKeepsTheFilesBlendModeWithModeZeroAndIsUnd
   EXPECT_EQ(opaque.alpha, 255) << "kept at 255";
   m.AddPartAlpha(1, -0x10000 - 300);
   EXPECT_EQ(opaque.alpha, 0) << "the sum in 16 bits: 255 - 300 below 0";
+}
+
+// Frame after frame the owner resets the alpha before its draw: each reset leaves every part as the
+// file has it, whatever came between two resets (an override, an alpha written or added from
+// outside, a new depth buffer).
+TEST_F(CModelPartTest, EveryResetLeavesThePartsAsTheFileHasThem) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(3);
+  spec.parts[0].flags = 2;            // additive
+  spec.parts[1].alpha = 90;           // opaque, default alpha 90
+  spec.parts[2].flags = 1 | 0x100000; // alpha blend testing above 16
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  const SMdlPart& additive = *m.GetPart(0);
+  const SMdlPart& opaque = *m.GetPart(1);
+  const SMdlPart& blend = *m.GetPart(2);
+  auto expectFileState = [&](const char* step) {
+    EXPECT_EQ(additive.alpha, 128) << step;
+    EXPECT_EQ(blend.alpha, 128) << step;
+    EXPECT_EQ(opaque.alpha, 90) << step;
+    EXPECT_FALSE(opaque.flags & MDL_PART_SEMI) << step;
+    EXPECT_EQ(opaque.curFlags & MDL_FILE_BLEND_MASK, 0u) << step;
+    EXPECT_EQ(additive.curFlags & MDL_FILE_BLEND_MASK, 2u) << step;
+    EXPECT_EQ(blend.curFlags & (MDL_FILE_BLEND_MASK | MDL_FILE_ALPHA_TEST16), 1u | 0x100000u) << step;
+    EXPECT_EQ(opaque.regs[1], 0x5080Bu) << step;
+    EXPECT_EQ(opaque.regs[2], 0x2Au) << step;
+    EXPECT_EQ(additive.regs[2], 0x48u) << step;
+    EXPECT_EQ(blend.regs[1], 0x5010Du) << step;
+    EXPECT_EQ(blend.regs[2], 0x44u) << step;
+    for (const SMdlPart* part : {&additive, &opaque, &blend}) {
+      for (const SMdlPartBuffer& buffer : part->buffer) {
+        if (part->regDirty == 0) {
+          EXPECT_EQ(std::memcmp(buffer.regs, part->regs, sizeof part->regs), 0) << step;
+        }
+      }
+    }
+  };
+  m.ResetAlpha();
+  expectFileState("first reset");
+  m.ResetAlpha();
+  expectFileState("nothing between");
+
+  m.GetPart(0)->alpha = 30;  // as a layout writes a part's alpha
+  m.AddPartAlpha(2, -50);
+  m.ResetAlpha();
+  expectFileState("alpha written and added");
+
+  m.SetPartAlpha(1, 40, 2);
+  m.ResetAlpha();
+  expectFileState("override of one part");
+  m.SetAlpha(200, 3);
+  m.ResetAlpha();
+  expectFileState("override of every part");
+
+  // A new depth buffer: the blended parts' registers are computed again by the reset.
+  const uint16_t base = gGraphEnv.depthBase;
+  const uint8_t psm = gGraphEnv.depthPsm;
+  gGraphEnv.depthBase = static_cast<uint16_t>(base + 2 * GRAPH_PAGE_BLOCKS);
+  gGraphEnv.depthPsm = 0x31;
+  m.ResetAlpha();
+  EXPECT_EQ(additive.regs[0], GsZbuf(gGraphEnv.depthBase / GRAPH_PAGE_BLOCKS, 1));
+  EXPECT_EQ(blend.regs[0], GsZbuf(gGraphEnv.depthBase / GRAPH_PAGE_BLOCKS, 1));
+  gGraphEnv.depthBase = base;
+  gGraphEnv.depthPsm = psm;
 }
 
 TEST_F(CModelPartTest, TextureOffsetsWrapAtOneTextureWidthAndScaleByTheTimeRate) {
