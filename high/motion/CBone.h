@@ -1,6 +1,7 @@
 #pragma once
 // One joint of a skeleton as the motion player and the constraints drive it. Actors own arrays
 // of bones; a motion player binds them to a model instance.
+#include <cstddef>
 #include <cstdint>
 
 #include "high/motion/CKeyCurve.h"
@@ -51,23 +52,30 @@ class CBone {
 
   float CurveValue(int curve) const { return mCurve[curve].mValue; }
 
-  // The fields the per-frame matrix walk reads lead, side by side: the local matrix, the scale,
-  // the links, then the curves (the scale curves' values are read too); the rest after them.
+  // The fields the per-frame walks read lead, side by side: the local matrix, the scale and the
+  // links the world-matrix walk reads, then the curves the evaluation reads. On a 64-byte line
+  // start the bone's three scale values (which the world-matrix walk reads too) share one line,
+  // and a bone of 512 bytes fills whole lines. The rest after them.
   FMATRIX mLocal;                // pose relative to the parent (rows 0-2 rotation, row 3 translation)
   float mScale[4];               // this bone's scale times its parents', as the last world matrix left it; [3] 1.0
   CBone* mpParent;               // null for a root
   CConstraint* mpConstraint;     // the constraint that computes this bone, or null
   FMATRIX* mpWorld;              // the bone's entry in the model instance's world matrices
-  FMATRIX* mpLocal;              // &mLocal
   uint16_t mLayer;               // motion layer 0-7 that drives the bone: set by the motion player's binding
   uint16_t mIndex;
   uint16_t mBlendEnable;         // 0 leaves the bone out of CMotion::CalcBlendMatrix
+  CKeyCurve mCurve[BONE_CURVE_COUNT];
+  FMATRIX* mpLocal;              // &mLocal
   int32_t mAxis;                 // primary axis code
   int32_t mAxis2;                // secondary axis code
-  CKeyCurve mCurve[BONE_CURVE_COUNT];
   SMdlJoint* mpJoint;            // the model instance's joint record of this bone
   FVECTOR mBlendSourceScale;     // scale x, y, z at the start of a blend, w 0
   FMATRIX mBlendSource;          // the pose a blend starts from
   FMATRIX mConstraintMatrix;     // a constraint's state (a chain's last simulated matrix)
   FVECTOR mVelocity;             // a chain constraint's velocity
 };
+static_assert(sizeof(CKeyCurve) == 24);
+static_assert(sizeof(CBone) == 512, "a bone fills whole cache lines");
+static_assert(offsetof(CBone, mCurve) + BONE_CURVE_SX * sizeof(CKeyCurve) == 256 &&
+                  offsetof(CBone, mCurve) + BONE_CURVE_SZ * sizeof(CKeyCurve) + sizeof(float) <= 320,
+              "the scale values share a line");

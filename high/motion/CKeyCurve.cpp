@@ -92,7 +92,6 @@ void CKeyCurve::Reset() {
   mValue = mBase;
   mIndex = 0;
   mpChannel = nullptr;
-  mpKeys = nullptr;
 }
 
 bool CKeyCurve::Bind(const uint8_t* block, uint32_t size, uint32_t entry) {
@@ -108,7 +107,6 @@ bool CKeyCurve::Bind(const uint8_t* block, uint32_t size, uint32_t entry) {
     return false;
   }
   mpChannel = channel;
-  mpKeys = block + keys;
   if (keyBytes != 0) {
     if (mIndex >= count || mIndex < 0) mIndex = 0;
     if (type != KEY_TYPE_SWITCH && type != KEY_TYPE_SWITCH_QUANT) mValue = KeyValue(0);
@@ -149,9 +147,11 @@ bool CKeyCurve::SetChannelSeq(int channel, const void* block, uint32_t size, int
   return Bind(bytes, size, offset);
 }
 
+const uint8_t* CKeyCurve::Keys(int type) const { return mpChannel + HeaderBytes(type); }
+
 float CKeyCurve::KeyValue(int index) const {
   const int type = EntryType(mpChannel);
-  return ValueOf(mpChannel, mpKeys + static_cast<uint32_t>(index) * KeyBytes(type), IsQuantised(type));
+  return ValueOf(mpChannel, Keys(type) + static_cast<uint32_t>(index) * KeyBytes(type), IsQuantised(type));
 }
 
 uint8_t CKeyCurve::GetSwitch() const {
@@ -172,7 +172,7 @@ float CKeyCurve::Calc(float frame) {
   }
   const int count = EntryCount(channel);
   const bool quantised = IsQuantised(type);
-  const uint8_t* keys = mpKeys;
+  const uint8_t* keys = Keys(type);
   const float t = frame - static_cast<float>(EntryStart(channel));
   auto key = [&](int k) { return keys + static_cast<uint32_t>(k) * keyBytes; };
   auto frameOf = [&](int k) { return static_cast<float>(ReadU16LE(key(k)) & 0x7FFF); };
@@ -243,7 +243,7 @@ bool CKeyCurve::GetKey(SKeyInfo* out, int index) const {
   if (mpChannel == nullptr || index < 0 || index >= EntryCount(mpChannel)) return false;
   const int type = EntryType(mpChannel);
   if (type < KEY_TYPE_FLOAT || type > KEY_TYPE_QUANT_HERMITE) return true;
-  const uint8_t* key = mpKeys + static_cast<uint32_t>(index) * KeyBytes(type);
+  const uint8_t* key = Keys(type) + static_cast<uint32_t>(index) * KeyBytes(type);
   const uint16_t word = ReadU16LE(key);
   out->interpolation = (word & 0x8000) ? 2 : 1;
   out->frame = EntryStart(mpChannel) + (word & 0x7FFF);

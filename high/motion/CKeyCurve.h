@@ -63,13 +63,15 @@ class CKeyCurve {
   // The first byte of the value: the state of a switch curve after Calc.
   uint8_t GetSwitch() const;
 
+  // 24 bytes: a bone's nine curves take three and a half cache lines. The keys follow the entry
+  // header, whose size the key type gives.
   float mValue = 0.0f;
   float mBase = 0.0f;                 // the value while unbound; the owner sets it
   const uint8_t* mpChannel = nullptr; // the entry header
-  const uint8_t* mpKeys = nullptr;    // the first key
   int32_t mIndex = 0;                 // the key used last: always below the key count
 
  private:
   bool Bind(const uint8_t* block, uint32_t size, uint32_t entry);
   float KeyValue(int index) const;
+  const uint8_t* Keys(int type) const;
 };

@@ -107,6 +107,7 @@ void CMotion::Clear() {
   mpLayers = nullptr;
   mBoneNum = 0;
   mppBones = nullptr;
+  mpWorlds = nullptr;
   mpModel = nullptr;
   mModelKind = 3;
   for (int i = 0; i < MOTION_LAYER_COUNT; ++i) {
@@ -145,6 +146,7 @@ void CMotion::Bind(CModel* model, CBone** bones, bool scm) {
   mpLayers = model->mpPartTable;
   mBoneNum = model->GetJointNum();
   mppBones = bones;
+  mpWorlds = model->GetWorldMatrices();
   mpModel = model;
   mModelKind = scm ? 2 : 0;
   for (int32_t& state : mState) state = MOTION_STATE_PLAY;
@@ -483,8 +485,8 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
   }
   // The model's world matrices, which the walk writes, lie side by side. (A player never bound
   // has no model and no bones, yet may get here once a step has marked its layer empty.)
-  if (mpModel != nullptr) {
-    const auto* worlds = reinterpret_cast<const char*>(mpModel->GetWorldMatrices());
+  if (mpWorlds != nullptr) {
+    const auto* worlds = reinterpret_cast<const char*>(mpWorlds);
     for (int i = 0; i < mBoneNum; ++i) __builtin_prefetch(worlds + sizeof(FMATRIX) * i, 1);
   }
   for (int i = 0; i < mBoneNum; ++i) FetchBoneForMatrix(mppBones[mpOrder[i]]);

@@ -54,18 +54,30 @@ class CMotion : public CDrawOperate {
   void BlendStep();
   void BlendStepLayer(int layer);
 
+  // What every frame's advance, evaluation and world-matrix walk read lead, in the record's first
+  // lines; layer 0 (the one most players use alone) has its values side by side at the arrays' heads.
   const uint8_t* mpOrder;   // bone processing order, entry 0 the root
-  const uint8_t* mpParents; // the parent of the bone at each position, 255 none
-  const uint8_t* mpLayers;  // the layer of the bone at each position
-  int32_t mBoneNum;
   CBone** mppBones;
-  float mStart[MOTION_LAYER_COUNT];
-  float mEnd[MOTION_LAYER_COUNT];
-  float mLoopStart[MOTION_LAYER_COUNT];
-  float mLoopEnd[MOTION_LAYER_COUNT];
+  FMATRIX* mpWorlds;        // the model instance's world matrices, which the bones' world entries name
+  int32_t mBoneNum;
+  uint8_t mAdvanceEnable;
+  uint8_t mMatrixEnable;
+  uint8_t mAllBones;        // 0 evaluates only the first bone of a layer
+  uint8_t mBlendSourceMode; // 1: a blend starts from the local matrices; 0: from the world matrices
   uint8_t mLoop[MOTION_LAYER_COUNT];
   uint8_t mBaked[MOTION_LAYER_COUNT];
+  uint8_t mSmooth[MOTION_LAYER_COUNT];     // ease the blend
   int32_t mState[MOTION_LAYER_COUNT];
+  float mFrame[MOTION_LAYER_COUNT];
+  float mStep[MOTION_LAYER_COUNT];
+  float mBlendWeight[MOTION_LAYER_COUNT];  // 1.0 = no blend
+  float mEnd[MOTION_LAYER_COUNT];
+  float mLoopEnd[MOTION_LAYER_COUNT];
+  float mStart[MOTION_LAYER_COUNT];
+  float mLoopStart[MOTION_LAYER_COUNT];
+  float mBlendRate[MOTION_LAYER_COUNT];    // per frame of step
+  const uint8_t* mpParents; // the parent of the bone at each position, 255 none
+  const uint8_t* mpLayers;  // the layer of the bone at each position
   int32_t mModelKind;       // 3 cleared, 0 bound to a skinned model, 2 to an SCM
   CModel* mpModel;
   const uint8_t* mpEvalData[MOTION_LAYER_COUNT];  // the motion file, or its baked frames
@@ -73,15 +85,6 @@ class CMotion : public CDrawOperate {
   uint32_t mMotionSize[MOTION_LAYER_COUNT];
   uint16_t mBakedStride[MOTION_LAYER_COUNT];      // bones per baked frame
   int32_t mBakedLast[MOTION_LAYER_COUNT];         // the last baked frame inside the file
-  uint8_t mBlendSourceMode; // 1: a blend starts from the local matrices; 0: from the world matrices
-  float mStep[MOTION_LAYER_COUNT];
-  float mFrame[MOTION_LAYER_COUNT];
-  float mBlendWeight[MOTION_LAYER_COUNT];  // 1.0 = no blend
-  float mBlendRate[MOTION_LAYER_COUNT];    // per frame of step
-  uint8_t mSmooth[MOTION_LAYER_COUNT];     // ease the blend
-  uint8_t mAllBones;        // 0 evaluates only the first bone of a layer
-  uint8_t mAdvanceEnable;
-  uint8_t mMatrixEnable;
   // The layer of each bone (by index) as the binding left it, so that a layer's walks need not
   // look into every bone; above 255 kept as 255.
   uint8_t mBoneLayers[MOTION_BONES_MAX];
