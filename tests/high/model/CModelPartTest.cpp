@@ -79,13 +79,18 @@ TEST_F(CModelPartTest, TheTwinOfTheOtherKindDoesNothingAndIsReported) {
   }
 }
 
-TEST_F(CModelPartTest, AnAlphaOverrideKeepsTheFilesBlendModeWithModeZeroAndIsUndone) {
+// Three parts: additive, opaque with a default alpha of 90, and alpha blending that tests above 16.
+MdlSpec ThreeBlendsSpec() {
   MdlSpec spec = test::ChainSpec(1);
   spec.parts.resize(3);
-  spec.parts[0].flags = 2;            // additive
-  spec.parts[1].alpha = 90;           // opaque, default alpha 90
-  spec.parts[2].flags = 1 | 0x100000; // alpha blend testing above 16
-  BuiltModel model(spec);
+  spec.parts[0].flags = 2;
+  spec.parts[1].alpha = 90;
+  spec.parts[2].flags = 1 | 0x100000;
+  return spec;
+}
+
+TEST_F(CModelPartTest, AnAlphaOverrideKeepsTheFilesBlendModeWithModeZeroAndIsUndone) {
+  BuiltModel model(ThreeBlendsSpec());
   CModel& m = model.model;
   m.SetAlpha(0x140, 0);
   EXPECT_TRUE(m.mFlags & MDL_FLAG_ALPHA);
@@ -120,12 +125,7 @@ TEST_F(CModelPartTest, AnAlphaOverrideKeepsTheFilesBlendModeWithModeZeroAndIsUnd
 // file has it, whatever came between two resets (an override, an alpha written or added from
 // outside, a new depth buffer).
 TEST_F(CModelPartTest, EveryResetLeavesThePartsAsTheFileHasThem) {
-  MdlSpec spec = test::ChainSpec(1);
-  spec.parts.resize(3);
-  spec.parts[0].flags = 2;            // additive
-  spec.parts[1].alpha = 90;           // opaque, default alpha 90
-  spec.parts[2].flags = 1 | 0x100000; // alpha blend testing above 16
-  BuiltModel model(spec);
+  BuiltModel model(ThreeBlendsSpec());
   CModel& m = model.model;
   const SMdlPart& additive = *m.GetPart(0);
   const SMdlPart& opaque = *m.GetPart(1);
