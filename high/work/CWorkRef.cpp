@@ -23,10 +23,7 @@ class SerialTable {
 
   // 0 when the work is not linked (serials start at 1).
   uint32_t Get(const CWork* work) const {
-    if (data_ == nullptr) return 0;
-    size_t at = Home(work);
-    while (data_[at].work != nullptr && data_[at].work != work) at = (at + 1) & mask_;
-    return data_[at].serial;
+    return data_ != nullptr ? data_[Find(work)].serial : 0;
   }
 
   void Erase(const CWork* work) {
@@ -35,8 +32,7 @@ class SerialTable {
     if (slots_[hole].work == nullptr) return;
     --count_;
     // Entries after the hole that probed past it move back into it.
-    const size_t mask = slots_.size() - 1;
-    for (size_t next = (hole + 1) & mask; slots_[next].work != nullptr; next = (next + 1) & mask) {
+    for (size_t next = (hole + 1) & mask_; slots_[next].work != nullptr; next = (next + 1) & mask_) {
       const size_t home = Home(slots_[next].work);
       // `next` may fill the hole when its home is not in (hole, next], cyclically.
       const bool between = hole <= next ? (home > hole && home <= next) : (home > hole || home <= next);
@@ -61,7 +57,7 @@ class SerialTable {
   // The work's slot, or the empty slot where it would go.
   size_t Find(const CWork* work) const {
     size_t at = Home(work);
-    while (slots_[at].work != nullptr && slots_[at].work != work) at = (at + 1) & mask_;
+    while (data_[at].work != nullptr && data_[at].work != work) at = (at + 1) & mask_;
     return at;
   }
 
