@@ -71,10 +71,15 @@ bool Begin2D(const GsPrimParams* params, uint32_t primitive, GsTextureKey textur
   return Gs_AddCommand(*layer, &desc, 0, 0) != nullptr;
 }
 
+// A screen vertex: w 1, no second colour.
+GsVertexScreen ScreenVertex(float x, float y, float z, uint32_t colour, float u, float v) {
+  return GsVertexScreen{x, y, z, 1.0f, colour, 0, u, v};
+}
+
 bool PutScreen(float x, float y, float z, uint32_t colour, float u, float v) {
   auto* p = static_cast<GsVertexScreen*>(Gs_NewVertex(GS_VERTEX_SCREEN));
   if (p == nullptr) return false;
-  *p = GsVertexScreen{x, y, z, 1.0f, colour, 0, u, v};
+  *p = ScreenVertex(x, y, z, colour, u, v);
   return true;
 }
 
@@ -90,7 +95,7 @@ class ScreenSpan {
       if (mAt == nullptr) return false;
       mEnd = mAt + got;
     }
-    *mAt++ = GsVertexScreen{x, y, z, 1.0f, colour, 0, u, v};
+    *mAt++ = ScreenVertex(x, y, z, colour, u, v);
     --mLeft;
     return true;
   }
