@@ -22,13 +22,19 @@ constexpr double MARGIN = 1e-4;
 // device keeps what lies in |x|, |y| <= w, 0 <= z <= w after moving x and y by half a pixel (a
 // w / viewport size): the side planes stand `widen` times w out, so that a viewport of a quarter
 // of the frame's size still keeps all its pixels inside them.
-struct Plane {
-  double a[3];   // gradient in world space
-  double d;
-  double norm;   // of the gradient
+//
+// The planes stand side by side, two a register, so that a sphere meets all six at once without a
+// branch a plane: plane p in lane p % 2 of pair p / 2.
+using Doubles = double __attribute__((vector_size(16)));
+constexpr int PLANE_PAIRS = PLANES / 2;
+struct Planes {
+  Doubles a[3][PLANE_PAIRS];   // gradient in world space
+  Doubles d[PLANE_PAIRS];
+  Doubles norm[PLANE_PAIRS];   // of the gradient
+  Doubles size[PLANE_PAIRS];   // of d
 };
 
-void MakePlanes(const CView& view, double widen, Plane planes[PLANES]) {
+void MakePlanes(const CView& view, double widen, Planes* planes) {
   // World to clip as the layer draws it: the view matrix, then the camera's projection with its
   // second row turned over.
   const FMATRIX& worldView = *view.GetWorldView();
@@ -46,17 +52,17 @@ void MakePlanes(const CView& view, double widen, Plane planes[PLANES]) {
       {1, 0, 0, -widen}, {-1, 0, 0, -widen}, {0, 1, 0, -widen}, {0, -1, 0, -widen}, {0, 0, -1, 0}, {0, 0, 1, -1},
   };
   for (int p = 0; p < PLANES; ++p) {
-    Plane& plane = planes[p];
+    double row[4];
     for (int i = 0; i < 4; ++i) {
       double sum = 0.0;
       for (int j = 0; j < 4; ++j) sum += coefficients[p][j] * clip[i][j];
-      if (i < 3) {
-        plane.a[i] = sum;
-      } else {
-        plane.d = sum;
-      }
+      row[i] = sum;
     }
-    plane.norm = std::sqrt(plane.a[0] * plane.a[0] + plane.a[1] * plane.a[1] + plane.a[2] * plane.a[2]);
+    const int k = p / 2, lane = p % 2;
+    for (int i = 0; i < 3; ++i) planes->a[i][k][lane] = row[i];
+    planes->d[k][lane] = row[3];
+    planes->norm[k][lane] = std::sqrt(row[0] * row[0] + row[1] * row[1] + row[2] * row[2]);
+    planes->size[k][lane] = std::fabs(row[3]);
   }
 }
 
@@ -79,25 +85,28 @@ double StretchBound(const FMATRIX& m) {
 
 // Clears the bits of the planes that the sphere (world centre, radius) does not lie wholly
 // outside of; a value that is not a number clears them too.
-uint32_t StillOutside(const Plane* planes, uint32_t outside, const double centre[3], double radius) {
+uint32_t StillOutside(const Planes& planes, uint32_t outside, const double centre[3], double radius) {
   const double reach = std::fabs(centre[0]) + std::fabs(centre[1]) + std::fabs(centre[2]) + radius;
-  for (int p = 0; p < PLANES; ++p) {
-    if (!(outside >> p & 1)) continue;
-    const Plane& plane = planes[p];
-    const double f = plane.a[0] * centre[0] + plane.a[1] * centre[1] + plane.a[2] * centre[2] + plane.d - plane.norm * radius;
-    if (!(f > MARGIN * (plane.norm * reach + std::fabs(plane.d)))) outside &= ~(1u << p);
+  const Doubles x = {centre[0], centre[0]}, y = {centre[1], centre[1]}, z = {centre[2], centre[2]};
+  const Doubles r = {radius, radius}, reaches = {reach, reach}, margin = {MARGIN, MARGIN};
+  uint32_t wholly = 0;
+#pragma GCC unroll 3
+  for (int k = 0; k < PLANE_PAIRS; ++k) {
+    const Doubles f = planes.a[0][k] * x + planes.a[1][k] * y + planes.a[2][k] * z + planes.d[k] - planes.norm[k] * r;
+    const auto beyond = f > margin * (planes.norm[k] * reaches + planes.size[k]);
+    wholly |= static_cast<uint32_t>(beyond[0] & 1) << (2 * k) | static_cast<uint32_t>(beyond[1] & 1) << (2 * k + 1);
   }
-  return outside;
+  return outside & wholly;
 }
 
 // The planes of the view as it stands: made again only when its matrices or the widening change.
-const Plane* ViewPlanes(const CView& view, double widen) {
-  static Plane planes[PLANES];
+const Planes& ViewPlanes(const CView& view, double widen) {
+  static Planes planes;
   static FMATRIX worldView{}, screenClip{};
   static double madeWiden = 0.0;
   if (madeWiden != widen || std::memcmp(&worldView, view.GetWorldView(), sizeof worldView) != 0 ||
       std::memcmp(&screenClip, view.GetScreenClip(), sizeof screenClip) != 0) {
-    MakePlanes(view, widen, planes);
+    MakePlanes(view, widen, &planes);
     worldView = *view.GetWorldView();
     screenClip = *view.GetScreenClip();
     madeWiden = widen;
@@ -128,7 +137,7 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
   const SMdlJointBound* bound = MdlGetJointBound(model, gGraphEnv.frameCounter);
   if (bound == nullptr || !bound->usable || bound->jointCount == 0) return false;
 
-  const Plane* planes = ViewPlanes(*view, 1.0 + 4.0 / side);
+  const Planes& planes = ViewPlanes(*view, 1.0 + 4.0 / side);
   uint32_t outside = (1u << PLANES) - 1;
   if (bound->withOrigin) {
     const double origin[3] = {0.0, 0.0, 0.0};
