@@ -52,22 +52,23 @@ class CBone {
 
   float CurveValue(int curve) const { return mCurve[curve].mValue; }
 
-  // The fields the per-frame walks read lead, side by side: the local matrix, the scale and the
-  // links the world-matrix walk reads, then the curves the evaluation reads. On a 64-byte line
-  // start the bone's three scale values (which the world-matrix walk reads too) share one line,
-  // and a bone of 512 bytes fills whole lines. The rest after them.
+  // The curves lead; the fields the world-matrix walk reads follow the scale curves without a gap,
+  // so that it reads one span of at most 192 bytes: the scale curves' values, the local matrix,
+  // the scale, the links and the axis codes. Bones come in 512-byte heap blocks that start 48
+  // bytes into a cache line, where the span covers exactly three lines (four at other offsets).
+  // The blend and constraint state after them.
+  CKeyCurve mCurve[BONE_CURVE_COUNT];
+  uint16_t mLayer;               // motion layer 0-7 that drives the bone: set by the motion player's binding
+  uint16_t mIndex;
+  uint16_t mBlendEnable;         // 0 leaves the bone out of CMotion::CalcBlendMatrix
   FMATRIX mLocal;                // pose relative to the parent (rows 0-2 rotation, row 3 translation)
   float mScale[4];               // this bone's scale times its parents', as the last world matrix left it; [3] 1.0
   CBone* mpParent;               // null for a root
   CConstraint* mpConstraint;     // the constraint that computes this bone, or null
   FMATRIX* mpWorld;              // the bone's entry in the model instance's world matrices
-  uint16_t mLayer;               // motion layer 0-7 that drives the bone: set by the motion player's binding
-  uint16_t mIndex;
-  uint16_t mBlendEnable;         // 0 leaves the bone out of CMotion::CalcBlendMatrix
-  CKeyCurve mCurve[BONE_CURVE_COUNT];
-  FMATRIX* mpLocal;              // &mLocal
   int32_t mAxis;                 // primary axis code
   int32_t mAxis2;                // secondary axis code
+  FMATRIX* mpLocal;              // &mLocal
   SMdlJoint* mpJoint;            // the model instance's joint record of this bone
   FVECTOR mBlendSourceScale;     // scale x, y, z at the start of a blend, w 0
   FMATRIX mBlendSource;          // the pose a blend starts from
@@ -75,7 +76,10 @@ class CBone {
   FVECTOR mVelocity;             // a chain constraint's velocity
 };
 static_assert(sizeof(CKeyCurve) == 24);
-static_assert(sizeof(CBone) == 512, "a bone fills whole cache lines");
-static_assert(offsetof(CBone, mCurve) + BONE_CURVE_SX * sizeof(CKeyCurve) == 256 &&
-                  offsetof(CBone, mCurve) + BONE_CURVE_SZ * sizeof(CKeyCurve) + sizeof(float) <= 320,
-              "the scale values share a line");
+static_assert(sizeof(CBone) == 512, "a bone fills one heap block");
+// The world-matrix walk's span, from the first scale curve's value to the axis codes.
+constexpr size_t BONE_WALK_FIRST = offsetof(CBone, mCurve) + BONE_CURVE_SX * sizeof(CKeyCurve);
+constexpr size_t BONE_WALK_END = offsetof(CBone, mAxis2) + sizeof(int32_t);
+static_assert(offsetof(CBone, mLocal) == offsetof(CBone, mCurve) + sizeof(CBone::mCurve) + 8 &&
+                  BONE_WALK_END - BONE_WALK_FIRST <= 192 && (BONE_WALK_FIRST + 48) % 64 == 0,
+              "the walk's span follows the curves and fills three lines of a block 48 bytes into a line");

@@ -86,13 +86,13 @@ int32_t BakedIndex(float f, float start, float end) {
 }
 
 // Bones lie apart in memory and a frame walks each once, so the matrix walk asks for every bone's
-// lines before it starts and the fetches overlap. Fetching changes nothing but the timing.
+// lines before it starts and the fetches overlap: each line of the span the walk reads (CBone.h),
+// whatever its offset in a line. Fetching changes nothing but the timing.
 void FetchBoneForMatrix(const CBone* bone) {
-  __builtin_prefetch(&bone->mLocal);
-  __builtin_prefetch(&bone->mScale);
-  __builtin_prefetch(&bone->mpWorld);
-  __builtin_prefetch(&bone->mCurve[BONE_CURVE_SX]);
-  __builtin_prefetch(&bone->mCurve[BONE_CURVE_SZ]);
+  const char* first = reinterpret_cast<const char*>(bone) + BONE_WALK_FIRST;
+  const char* last = reinterpret_cast<const char*>(bone) + BONE_WALK_END - 1;
+  for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
+  __builtin_prefetch(last);
 }
 
 }  // namespace
