@@ -599,6 +599,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
     BuildChain(*this, cursor, b, uploads, kind);
   }
   mWorkUsed = static_cast<int32_t>(cursor.used());
+  mLinkedValid = 0;
   for (int b = 0; b < 2; ++b) LinkPartChains(b);
   return true;
 }
@@ -624,12 +625,36 @@ int CModel::LinkPartChains(int buffer) {
   mPacketCount = 0;
   mCrushPacketCount = 0;
   if (mpChainStart[b] == nullptr) return 0;
+  const bool stx = (mFlags & MDL_FLAG_STX) != 0;
+  // The parts that link and those of them in the semi-transparent run. When both are as at the
+  // walk that last wrote this buffer's tags, the tags hold what the walk would write again and it
+  // is skipped. Never so with a part breaking apart (a new preparation builds its pieces' packets
+  // afresh) or for a stage model (the ordering lists relink its parts' tails).
+  uint64_t linked = 0;
+  uint64_t semiParts = 0;
+  bool kept = mPartNum <= 64 && GetKind() != MDL_KIND_SCM;
+  for (int i = 0; i < mPartNum; ++i) {
+    const SMdlPart& part = *GetPart(i);
+    if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) continue;
+    if (part.flags & MDL_PART_CRUSH) {
+      kept = false;
+      continue;
+    }
+    mPacketCount += part.packetCount;
+    const uint64_t bit = uint64_t{1} << (i & 63);
+    linked |= bit;
+    if (!stx && (part.flags & MDL_PART_SEMI)) semiParts |= bit;
+  }
+  const uint8_t bufferBit = static_cast<uint8_t>(1u << b);
+  if (kept && (mLinkedValid & bufferBit) && linked == mLinkedParts[b] && semiParts == mLinkedSemi[b]) return mPacketCount;
+  mLinkedParts[b] = linked;
+  mLinkedSemi[b] = semiParts;
+  mLinkedValid = kept ? static_cast<uint8_t>(mLinkedValid | bufferBit) : static_cast<uint8_t>(mLinkedValid & ~bufferBit);
   // Opaque parts first, then the semi-transparent ones; all in part order through the screen
   // texture. One walk links both runs, then the semi-transparent run follows the opaque one.
   PartChain opaque;
   opaque.last = mpChainStart[b] + CHAIN_HEAD_BYTES - 16;
   PartChain semi;
-  const bool stx = (mFlags & MDL_FLAG_STX) != 0;
   for (int i = 0; i < mPartNum; ++i) {
     const SMdlPart& part = *GetPart(i);
     if (!(part.flags & MDL_PART_VISIBLE) || !(part.flags & MDL_PART_INSIDE)) continue;
@@ -645,7 +670,6 @@ int CModel::LinkPartChains(int buffer) {
       continue;
     }
     chain.Add(part.buffer[b].chainHead, part.buffer[b].chainTail);
-    mPacketCount += part.packetCount;
   }
   if (semi.last != nullptr) opaque.Add(semi.first, semi.last);
   LinkTag(opaque.last, mpChainEnd[b] - (CHAIN_END_BYTES - 16));

@@ -697,11 +697,16 @@ class CModel {
   // every part. Otherwise a reset only gives the parts whose file blends (bit p: part p, the first
   // 64) their alpha of 128 again, the rest being as a reset leaves them.
   uint8_t mAlphaOverridden = 1;
+  uint8_t mLinkedValid = 0;  // bit b: mLinkedParts[b] and mLinkedSemi[b] describe buffer b's chain
   uint64_t mFileBlendParts{};
   uint64_t mAlphaDepthRegister{};  // the depth-buffer word of the last walk
   FMATRIX mLight[2][2]{};  // per buffer: light colours, light directions (SCM: the screen matrix)
   CModel* mpLightAnchor{};
   CShadowModel* mpShadow{};
+  // Per buffer, as the chain's tags were last written: the parts linked into it and those of them
+  // in the semi-transparent run (bit p: part p).
+  uint64_t mLinkedParts[2]{};
+  uint64_t mLinkedSemi[2]{};
   FMATRIX mViewMatrices[2][2]{};  // per buffer: the view's screen and clip matrices at the draw
 
  private:

@@ -22,6 +22,15 @@ bool SearchTypeFits(int searchType) {
 }  // namespace
 
 void CModel::SearchLights(CLightMgr* manager, int searchType) {
+  // The model's lines the search reads (the kind, the anchor, the reference joint and the matrices'
+  // address) and those of the lighting block it writes are asked for at once (timing only).
+  __builtin_prefetch(&mFlags);
+  __builtin_prefetch(&mRefJoint);
+  __builtin_prefetch(&mpLightAnchor);
+  __builtin_prefetch(&mpWorldMatrices);
+  const auto* block = reinterpret_cast<const char*>(mLight[CurrentBuffer()]);
+  for (size_t at = 0; at < sizeof mLight[0]; at += 64) __builtin_prefetch(block + at, 1);
+  __builtin_prefetch(block + sizeof mLight[0] - 1, 1);
   if (!CheckTwin(false) || manager == nullptr || !SearchTypeFits(searchType)) return;
   // A light anchor's reference joint stands in for this model's.
   const CModel* anchor = mpLightAnchor != nullptr ? mpLightAnchor : this;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/GameMemory.h"
 #include "gs/GsTexture.h"
 #include "high/work/CWorkRate.h"
 #include "high/model/MdlFile.h"
@@ -170,6 +171,47 @@ TEST_F(CModelTest, SemiTransparentPartsAreLinkedAfterTheOpaqueOnes) {
   counts.clear();
   for (const auto& batch : ChainBatches(model.model, 1)) counts.push_back(batch[1]);
   EXPECT_EQ(counts, (std::vector<uint32_t>{12, 10}));
+}
+
+// Each buffer's chain follows the parts as they stand at its own link, whatever the other buffer's
+// link or a break-apart of a part wrote before.
+TEST_F(CModelTest, EachBuffersChainIsLinkedFromThePartsAsTheyStand) {
+  MdlSpec spec = test::ChainSpec(1);
+  spec.parts.resize(2);
+  for (int i = 0; i < 2; ++i) spec.parts[i].materials[0].vertices = static_cast<uint16_t>(10 + i);
+  ModelBuild build;
+  build.engineMemory = true;
+  BuiltModel model(spec, build);
+  CModel& m = model.model;
+  const auto counts = [&](int b) {
+    std::vector<uint32_t> c;
+    for (const auto& batch : ChainBatches(m, b)) c.push_back(batch[1]);
+    return c;
+  };
+  using Counts = std::vector<uint32_t>;
+  m.HidePart(1);
+  EXPECT_EQ(m.LinkPartChains(1), 1);
+  EXPECT_EQ(m.LinkPartChains(0), 1);
+  EXPECT_EQ(counts(0), Counts{10}) << "the second buffer's link leaves the first one's chain as it was";
+  m.ShowPart(1);
+  for (int b = 0; b < 2; ++b) m.LinkPartChains(b);
+  EXPECT_EQ(counts(0), (Counts{10, 11}));
+
+  // While part 0 breaks apart its pieces take its place, those of its latest preparation; reset,
+  // it links its own chain again.
+  const uint8_t* headTag = m.mpChainStart[1] + MDL_CHAIN_HEAD_BYTES - 16;
+  for (int preparation = 0; preparation < 2; ++preparation) {
+    m.ClearCrush(0);
+    m.SetupCrush(StaticMemAlloc(static_cast<unsigned>(m.CalcCrushWorkSize(0, 0))), 0, 0);
+    m.StartCrush(0, 0, MDL_CRUSH_GRAVITY, nullptr);
+    m.UpdateCrush(0);
+    ASSERT_TRUE(m.GetPart(0)->flags & MDL_PART_CRUSH);
+    m.LinkPartChains(1);
+    EXPECT_EQ(ReadU32LE(headTag + 4), GraphAddress(m.GetPart(0)->materials[0].crush->regs[1])) << preparation;
+  }
+  m.ResetCrush(0);
+  EXPECT_EQ(m.LinkPartChains(1), m.GetPart(0)->packetCount + m.GetPart(1)->packetCount);
+  EXPECT_EQ(counts(1), (Counts{10, 11}));
 }
 
 TEST_F(CModelTest, JointMatricesFollowTheOrderTable) {
