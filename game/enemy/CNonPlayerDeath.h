@@ -122,6 +122,12 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   // A joint of the 39 (the reactions reach all of them); null outside or when not taken.
   CBone* GetJoint(int index) const { return index >= 0 && index < NPD_JOINT_MAX ? mpJointWork[index] : nullptr; }
   CWork* GetKept(int slot) const { return slot >= 0 && slot < NPD_KEPT_MAX ? mKept[slot].GetLinked() : nullptr; }
+  // Keeps `work` in a kept-work slot: every slot is given its work here, so that the frame's check
+  // of the kept works looks only at the slots that hold one.
+  void Keep(int slot, CWork* work) {
+    mKept[slot] = work;
+    mKeptHeld = static_cast<uint16_t>(mKeptHeld | 1u << slot);
+  }
   bool IsSequenceActive(int sequence) const { return mSequence[sequence].active != 0; }
   // The size the game loader gives the package of the record's enemy; 0 when it holds another.
   static uint32_t LoadedPackageSize(const void* package, const SEnemyCreateData* record);
@@ -202,6 +208,7 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   SMdlCrushParam mFlyParam{};
   FVECTOR mFlyTarget{0.0f, 0.0f, 0.0f, 1.0f};
   TWorkRef<CWork> mKept[NPD_KEPT_MAX];  // checked: a kept work may end on its own and its memory go to another
+  uint16_t mKeptHeld = 0;  // the slots given a work (Keep) and not found empty since
   CDamageDeath mDamage;
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
@@ -227,6 +234,8 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
  protected:
   // The removal of a kept work (when there is one) and its slot cleared.
   void RemoveKept(int slot);
+  // Lets go of the kept works that have ended or were asked to end.
+  void DropGoneKept();
   // The death start: models shown, sequences 0 to 2 stopped, the first player as attacker, the
   // collision closed to further hits, no lock-on.
   void StartDeath();
