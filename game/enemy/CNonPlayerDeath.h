@@ -156,10 +156,26 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   SEnemyCreateData mEnemyCreateData{};
   void* mpPackage = nullptr;
   uint32_t mPackageSize = 0;  // what the game loader holds of the package; 0 unknown
-  uint8_t mStarted = 0;
   // The death ghost's texture package and motion bank (its model is the package's item 4).
   const void* mDeathParam[2] = {};
   uint32_t mDeathTexturesSize = 0;
+  // What every move and post-move reads or writes of the enemy's own fields, side by side (about
+  // two cache lines, next to the joints the post-move walks): an enemy is usually out of the
+  // cache by its turn in the frame, and each line costs a load from memory.
+  uint8_t mStarted = 0;
+  uint8_t mExtraShown = 0;
+  uint8_t mLockOnOn = 0;
+  uint8_t mSubPresent[2] = {};
+  uint8_t mPartFadeOn[NPD_PART_GROUPS] = {};
+  uint16_t mKeptHeld = 0;  // the slots given a work (Keep) and not found empty since
+  int32_t mFadeAlphaNum = 0;  // the entries of mFadeAlpha in use
+  int32_t mSubJoint[2] = {};
+  float mBodyScale[3] = {1.0f, 1.0f, 1.0f};
+  struct SSequence {
+    uint8_t active = 0;
+    int32_t state = 0;  // the shatter death counts its calls here; the class death its variant
+    float timer = 0.0f;
+  } mSequence[NPD_SEQ_COUNT];
   CBone* mpJointWork[NPD_JOINT_MAX] = {};
   CDraw mDrawBody;
   CDraw mDrawSub[2];
@@ -180,12 +196,6 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   SEnemyDamageParam mDamageParam;
   SDamageResult mDamageResult{};
   CLockOnTarget mLockOn;
-  struct SSequence {
-    uint8_t active = 0;
-    int32_t state = 0;  // the shatter death counts its calls here; the class death its variant
-    float timer = 0.0f;
-  } mSequence[NPD_SEQ_COUNT];
-  uint8_t mPartFadeOn[NPD_PART_GROUPS] = {};
   int32_t mPartFadeValue[NPD_PART_GROUPS + 1] = {128, 128, 128, 128, 128, 128, 128};
   // The part alphas the part-group fades gave this frame's move: the draw's transparency choice
   // resets a model's alpha, then puts these back, so that a fade reaches the screen.
@@ -196,19 +206,12 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   };
   static constexpr int kFadeAlphaMax = 64;
   SFadeAlpha mFadeAlpha[kFadeAlphaMax] = {};
-  int32_t mFadeAlphaNum = 0;
   CDrawCrush mCrush[NPD_CRUSH_MAX];
   uint8_t mCrushStarted[NPD_CRUSH_MAX] = {};
   CCnsDirPos mDirPos;  // the class's aim constraint, on a bone of its choosing
-  float mBodyScale[3] = {1.0f, 1.0f, 1.0f};
-  uint8_t mSubPresent[2] = {};
-  int32_t mSubJoint[2] = {};
-  uint8_t mExtraShown = 0;
-  uint8_t mLockOnOn = 0;
   SMdlCrushParam mFlyParam{};
   FVECTOR mFlyTarget{0.0f, 0.0f, 0.0f, 1.0f};
   TWorkRef<CWork> mKept[NPD_KEPT_MAX];  // checked: a kept work may end on its own and its memory go to another
-  uint16_t mKeptHeld = 0;  // the slots given a work (Keep) and not found empty since
   CDamageDeath mDamage;
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
