@@ -2,6 +2,7 @@
 // hit swings and the timed death and vanish sequences.
 #include "game/enemy/CNonPlayerDeath.h"
 
+#include <bit>
 #include <cmath>
 
 #include "game/core/CGameMediator.h"
@@ -264,7 +265,15 @@ void CNonPlayerDeath::PostMove() {
 }
 
 void CNonPlayerDeath::PreMove() {
-  for (TWorkRef<CWork>& kept : mKept) kept.DropGone();
+  DropGoneKept();
+}
+
+void CNonPlayerDeath::DropGoneKept() {
+  for (uint32_t held = mKeptHeld; held != 0; held &= held - 1) {
+    const int slot = std::countr_zero(held);
+    mKept[slot].DropGone();
+    if (mKept[slot].IsEmpty()) mKeptHeld = static_cast<uint16_t>(mKeptHeld & ~(1u << slot));
+  }
 }
 
 void CNonPlayerDeath::Draw() {
@@ -479,7 +488,7 @@ void CNonPlayerDeath::UpdateDeathA() {
       param.jointCount = NPD_JOINT_MAX;
       CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param);
       if (ghost != nullptr) {
-        mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+        Keep(NPD_KEPT_DEATH_EFFECT, ghost);
         ghost->Start();
       }
       DrawNormal();

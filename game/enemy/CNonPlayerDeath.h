@@ -122,6 +122,12 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   // A joint of the 39 (the reactions reach all of them); null outside or when not taken.
   CBone* GetJoint(int index) const { return index >= 0 && index < NPD_JOINT_MAX ? mpJointWork[index] : nullptr; }
   CWork* GetKept(int slot) const { return slot >= 0 && slot < NPD_KEPT_MAX ? mKept[slot].GetLinked() : nullptr; }
+  // Keeps `work` in a kept-work slot: every slot is given its work here, so that the frame's check
+  // of the kept works looks only at the slots that hold one.
+  void Keep(int slot, CWork* work) {
+    mKept[slot] = work;
+    mKeptHeld = static_cast<uint16_t>(mKeptHeld | 1u << slot);
+  }
   bool IsSequenceActive(int sequence) const { return mSequence[sequence].active != 0; }
   // The size the game loader gives the package of the record's enemy; 0 when it holds another.
   static uint32_t LoadedPackageSize(const void* package, const SEnemyCreateData* record);
@@ -150,10 +156,26 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   SEnemyCreateData mEnemyCreateData{};
   void* mpPackage = nullptr;
   uint32_t mPackageSize = 0;  // what the game loader holds of the package; 0 unknown
-  uint8_t mStarted = 0;
   // The death ghost's texture package and motion bank (its model is the package's item 4).
   const void* mDeathParam[2] = {};
   uint32_t mDeathTexturesSize = 0;
+  // What every move and post-move reads or writes of the enemy's own fields, side by side (about
+  // two cache lines, next to the joints the post-move walks): an enemy is usually out of the
+  // cache by its turn in the frame, and each line costs a load from memory.
+  uint8_t mStarted = 0;
+  uint8_t mExtraShown = 0;
+  uint8_t mLockOnOn = 0;
+  uint8_t mSubPresent[2] = {};
+  uint8_t mPartFadeOn[NPD_PART_GROUPS] = {};
+  uint16_t mKeptHeld = 0;  // the slots given a work (Keep) and not found empty since
+  int32_t mFadeAlphaNum = 0;  // the entries of mFadeAlpha in use
+  int32_t mSubJoint[2] = {};
+  float mBodyScale[3] = {1.0f, 1.0f, 1.0f};
+  struct SSequence {
+    uint8_t active = 0;
+    int32_t state = 0;  // the shatter death counts its calls here; the class death its variant
+    float timer = 0.0f;
+  } mSequence[NPD_SEQ_COUNT];
   CBone* mpJointWork[NPD_JOINT_MAX] = {};
   CDraw mDrawBody;
   CDraw mDrawSub[2];
@@ -174,12 +196,6 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   SEnemyDamageParam mDamageParam;
   SDamageResult mDamageResult{};
   CLockOnTarget mLockOn;
-  struct SSequence {
-    uint8_t active = 0;
-    int32_t state = 0;  // the shatter death counts its calls here; the class death its variant
-    float timer = 0.0f;
-  } mSequence[NPD_SEQ_COUNT];
-  uint8_t mPartFadeOn[NPD_PART_GROUPS] = {};
   int32_t mPartFadeValue[NPD_PART_GROUPS + 1] = {128, 128, 128, 128, 128, 128, 128};
   // The part alphas the part-group fades gave this frame's move: the draw's transparency choice
   // resets a model's alpha, then puts these back, so that a fade reaches the screen.
@@ -190,15 +206,9 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   };
   static constexpr int kFadeAlphaMax = 64;
   SFadeAlpha mFadeAlpha[kFadeAlphaMax] = {};
-  int32_t mFadeAlphaNum = 0;
   CDrawCrush mCrush[NPD_CRUSH_MAX];
   uint8_t mCrushStarted[NPD_CRUSH_MAX] = {};
   CCnsDirPos mDirPos;  // the class's aim constraint, on a bone of its choosing
-  float mBodyScale[3] = {1.0f, 1.0f, 1.0f};
-  uint8_t mSubPresent[2] = {};
-  int32_t mSubJoint[2] = {};
-  uint8_t mExtraShown = 0;
-  uint8_t mLockOnOn = 0;
   SMdlCrushParam mFlyParam{};
   FVECTOR mFlyTarget{0.0f, 0.0f, 0.0f, 1.0f};
   TWorkRef<CWork> mKept[NPD_KEPT_MAX];  // checked: a kept work may end on its own and its memory go to another
@@ -227,6 +237,8 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
  protected:
   // The removal of a kept work (when there is one) and its slot cleared.
   void RemoveKept(int slot);
+  // Lets go of the kept works that have ended or were asked to end.
+  void DropGoneKept();
   // The death start: models shown, sequences 0 to 2 stopped, the first player as attacker, the
   // collision closed to further hits, no lock-on.
   void StartDeath();

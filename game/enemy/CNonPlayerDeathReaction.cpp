@@ -156,7 +156,7 @@ CEffectBase* CNonPlayerDeath::Spawn(int kind, int no, const FMATRIX* spawn, int 
       default: break;
     }
   }
-  if (slot >= 0) mKept[slot] = effect;
+  if (slot >= 0) Keep(slot, effect);
   return effect;
 }
 

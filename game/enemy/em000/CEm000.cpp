@@ -399,7 +399,7 @@ void CEm000::RunVanish() {
     param.jointCount = NPD_JOINT_REACHABLE;
     if (CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param)) {
       ghost->Start();
-      mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+      Keep(NPD_KEPT_DEATH_EFFECT, ghost);
       DrawNormal();
     }
     r.timer = 64.0f;

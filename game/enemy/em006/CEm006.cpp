@@ -318,7 +318,7 @@ void CEm006::RunGhost() {
     param.jointsB = &mpJointWork[NPD_JOINT_REACHABLE];
     if (CNonPlayerDeathEffect2* effect = CNonPlayerDeathEffect2::Create(&param)) {
       effect->Start();
-      mKept[NPD_KEPT_DEATH_SECOND] = effect;
+      Keep(NPD_KEPT_DEATH_SECOND, effect);
       DrawNormal();
     }
     mGhostTimer = 64.0f;

@@ -175,10 +175,10 @@ void CEm008::Setup() {
   }
   const CBone* carriedBone1 = mpBones[kCarriedFirst + 1];
   if (mKept[NPD_KEPT_AFTER_IMAGE_A].IsEmpty() && carriedBone1 != nullptr) {
-    mKept[NPD_KEPT_AFTER_IMAGE_A] = CAfterImage::Create(12, carriedBone1->mpWorld);
+    Keep(NPD_KEPT_AFTER_IMAGE_A, CAfterImage::Create(12, carriedBone1->mpWorld));
   }
   if (mKept[NPD_KEPT_AFTER_IMAGE_B].IsEmpty() && mpBones[5] != nullptr) {
-    mKept[NPD_KEPT_AFTER_IMAGE_B] = CAfterImage::Create(22, mpBones[5]->mpWorld);
+    Keep(NPD_KEPT_AFTER_IMAGE_B, CAfterImage::Create(22, mpBones[5]->mpWorld));
   }
 
   mPos = mEnemyCreateData.Pos;
@@ -306,7 +306,7 @@ void CEm008::OnKillRequest() {
 
 void CEm008::ForgetGoneWorks() {
   if (mShadow.Get() == nullptr) mShadow.Clear();
-  for (TWorkRef<CWork>& kept : mKept) kept.DropGone();
+  DropGoneKept();
   mGauge.DropGone();
 }
 

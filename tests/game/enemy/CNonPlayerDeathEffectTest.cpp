@@ -79,7 +79,7 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostLivesEightyMovesThenForgetsItselfInItsOw
   test::EnemyPackage package;
   CNonPlayerDeathEffect* ghost = Ghost(package);
   ASSERT_NE(ghost, nullptr);
-  owner->mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+  owner->Keep(NPD_KEPT_DEATH_EFFECT, ghost);
   world.Frames(1);
   const int start = 1;
   int frames = start;
@@ -105,7 +105,7 @@ TEST_F(CNonPlayerDeathEffectTest, AGhostThatOutlivesItsOwnerKeepsItsLastPoseAndR
   CNonPlayerDeathEffect* ghost = CNonPlayerDeathEffect::Create(&param);
   ASSERT_NE(ghost, nullptr);
   ghost->Start();
-  owner->mKept[NPD_KEPT_DEATH_EFFECT] = ghost;
+  owner->Keep(NPD_KEPT_DEATH_EFFECT, ghost);
   world.Frames(1);
   owner->ForgetDeathWorks();
   owner->RequestKill();

@@ -437,7 +437,7 @@ TEST_F(BossTest, KillRequestLeavesTheListThenEndsShadowDeathWorksEffectsAfterIma
                          NPD_KEPT_AFTER_IMAGE_A, NPD_KEPT_AFTER_IMAGE_B};
   // Filled in reverse, so that an order taken from the slots' numbers fails.
   for (int i = 12; i >= 0; --i) {
-    enemy->mKept[slots[i]] = pool.Create(&log, "kept " + std::to_string(slots[i]), 9);
+    enemy->Keep(slots[i], pool.Create(&log, "kept " + std::to_string(slots[i]), 9));
   }
   Placed<Logged<CEfcShadow>> shadow;
   Placed<Logged<CUIDCockpit01>> gauge;
