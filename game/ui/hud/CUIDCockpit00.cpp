@@ -289,12 +289,16 @@ void CUIDCockpit00::HideAllOf(int layout) {
   if (PartsChange(layout, PARTS_ALL_HIDDEN)) mLayout[layout].GetModel()->HideAllParts();
 }
 
-void CUIDCockpit00::ShowSegments(int layout, int n) {
-  if (!PartsChange(layout, n)) return;
+bool CUIDCockpit00::ShowFirstParts(int layout, int n) {
+  if (!PartsChange(layout, n)) return false;
   CModel* model = mLayout[layout].GetModel();
   model->HideAllParts();
   for (int i = 0; i < n; ++i) model->ShowPart(i);
-  model->ShowPart(kEndCapPart);
+  return true;
+}
+
+void CUIDCockpit00::ShowSegments(int layout, int n) {
+  if (ShowFirstParts(layout, n)) mLayout[layout].GetModel()->ShowPart(kEndCapPart);
 }
 
 void CUIDCockpit00::SetDigit(int layout, int part, int digit) {
@@ -533,10 +537,7 @@ void CUIDCockpit00::MoveAura(int orbs) {
     if (orbs >= kOrbs) shown = kAuraParts;
     KernelAssert(orbs <= kOrbs, "false", kSource, __LINE__);
   }
-  if (PartsChange(LAYOUT_AURA, shown)) {
-    aura->HideAllParts();
-    for (int i = 0; i < shown; ++i) aura->ShowPart(i);
-  }
+  ShowFirstParts(LAYOUT_AURA, shown);
   for (int i = 0; i < kAuraScrolledParts; ++i) aura->SetUvOffsetF(i, 0, mAuraScroll, 0.0f);
   mAuraScroll += mSpeed * 0.05f;
   if (mAuraScroll > 1.0f) mAuraScroll = 0.0f;
@@ -572,10 +573,7 @@ void CUIDCockpit00::MoveChargeOverlay() {
         mOverlayState = 2;
         mOverlayTimer = 10.0f;
       } else {
-        if (const int shown = std::clamp(count, 0, kChargeParts); PartsChange(LAYOUT_CHARGE, shown)) {
-          model->HideAllParts();
-          for (int i = 0; i < shown; ++i) model->ShowPart(i);
-        }
+        ShowFirstParts(LAYOUT_CHARGE, std::clamp(count, 0, kChargeParts));
         layout.SetPartsAlphaValue(static_cast<int>((std::sin(mPulseAngle * kDegree) + 1.0f) * 0.5f * 128.0f));
         mOverlayTimer -= mSpeed * 0.1f;
         if (mOverlayTimer < 0.0f) mOverlayTimer = 10.0f;

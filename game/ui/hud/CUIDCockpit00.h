@@ -147,6 +147,9 @@ class CUIDCockpit00 : public CWork {
   void SetBarLength(int layout, float length);
   void SetEndCap(int layout, float x);
   float GetEndCap(int layout);
+  // Shows only the first n parts of a layout; false, with nothing written, when the last write left
+  // them so.
+  bool ShowFirstParts(int layout, int n);
   // Shows the first n parts of 0..9 and part 10 (the end cap) of a frame layout.
   void ShowSegments(int layout, int n);
   // Whether a built layout's part visibility must be written for `key` (one of the PARTS_ keys, or
