@@ -511,10 +511,17 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
   return true;
 }
 
-// The strip flags of vertices first.. first + count - 1, bit i for vertex first + i.
+// The strip flags of vertices first.. first + count - 1, bit i for vertex first + i: eight at a
+// time the flag words' top bits, kept by a signed narrowing to bytes, gathered at once.
 [[gnu::always_inline]] inline uint32_t StripBits(const uint8_t* flags, uint32_t first, uint32_t count) {
+  static_assert(MDL_FLAG_BYTES == 2);
   uint32_t strips = 0;
-  for (uint32_t i = 0; i < count; ++i) strips |= (ReadU16LE(flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
+  uint32_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(flags + MDL_FLAG_BYTES * (first + i)));
+    strips |= (static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(words, _mm_setzero_si128()))) & 0xFF) << i;
+  }
+  for (; i < count; ++i) strips |= (ReadU16LE(flags + MDL_FLAG_BYTES * (first + i)) >> 15) << i;
   return strips;
 }
 

@@ -137,6 +137,38 @@ TEST_F(GsModelTest, StripFlagsCutRunsAndWeightsSkinUpToThreeJoints) {
   }
 }
 
+// A flagged vertex cuts the strip wherever it falls: each run is the vertices between two flagged
+// ones, across eights and batches of vertices and in the last few, on either skinning path.
+TEST_F(GsModelTest, FlaggedVerticesCutTheRunsAnywhereInAMaterial) {
+  constexpr uint16_t kVertices = 45;
+  MdlSpec spec = test::ChainSpec(1);
+  MdlMaterialSpec& mat = spec.parts[0].materials[0];
+  mat.vertices = kVertices;
+  mat.flagList.assign(kVertices, 0);
+  for (const int v : {0, 1, 6, 7, 8, 15, 16, 23, 31, 32, 40, 43}) mat.flagList[static_cast<size_t>(v)] = 0x8000;
+  // Each run's first vertex and count.
+  const std::vector<std::array<uint32_t, 2>> expected = {{2, 4}, {9, 6}, {17, 6}, {24, 7}, {33, 7}, {41, 2}, {44, 1}};
+  BuiltModel model(spec);
+  CModel& m = model.model;
+  FMATRIX identity;
+  Vu0UnitMatrix(&identity);
+  m.SetWorldMatrix(&identity);
+  gGraphEnv.bufferIndex = 0;
+  for (const bool wide : {false, true}) {
+    SCOPED_TRACE(wide ? "widest path" : "four-lane path");
+    Gs_SetWideSkinningForTest(wide);
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    m.DrawNoUpdate();
+    Gs_SetWideSkinningForTest(true);
+    const GsDrawCommand* command = Gs_GetLayerCommands(10);
+    ASSERT_NE(command, nullptr);
+    std::vector<std::array<uint32_t, 2>> runs;
+    for (const GsVertexRun* r = command->runs; r != nullptr; r = r->next) runs.insert(runs.begin(), {(r->first - first) / 4, r->count});
+    EXPECT_EQ(runs, expected);
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+}
+
 // Skinning is the sum the weights make, in joint order, of the vertex through each joint's
 // skinning matrix, and the normal's unit length comes from four Newton steps: every vertex is that
 // arithmetic in floats, to the bit, whatever the matrices. So on the four-lane path every processor
