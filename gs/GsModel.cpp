@@ -743,9 +743,11 @@ void ScreenSpan(float* scaleX, float* scaleY) {
 
 // The directional light blocks of a model's parts: parts lit alike (mostly all of them, by the
 // model's lights) share one block, as the same lights need no second block nor a second setting.
+// Parts that hold the same copy of the model's lights are known alike without comparing them.
 class PartLights {
  public:
   GsLightBlock* For(const SMdlPartBuffer& buffer) {
+    if (mMade && buffer.modelLights != 0 && buffer.modelLights == mModelLights) return mBlock;
     if (mMade && std::memcmp(&mColours, &buffer.lightColors, sizeof mColours) == 0 &&
         std::memcmp(&mDirections, &buffer.lightDirections, sizeof mDirections) == 0) {
       return mBlock;
@@ -756,11 +758,13 @@ class PartLights {
     mMade = mBlock != nullptr;
     mColours = buffer.lightColors;
     mDirections = buffer.lightDirections;
+    mModelLights = buffer.modelLights;
     return mBlock;
   }
 
  private:
   bool mMade = false;
+  uint32_t mModelLights = 0;
   FMATRIX mColours{};
   FMATRIX mDirections{};
   GsLightBlock* mBlock = nullptr;
