@@ -858,6 +858,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   // A model wholly outside the view is not skinned: its commands keep one empty run each.
   FVECTOR outsidePoint;
   const bool outside = !stx && !screenSpace && Gs_IsModelOutsideView(*model, b, &outsidePoint);
+  uint32_t outsideTriangle = 0;  // the model's commands share one triangle
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
   const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
@@ -905,7 +906,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
       if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
       if (outside) {
-        Gs_AddOutsideRun(layer, outsidePoint);
+        outsideTriangle = Gs_AddOutsideRun(layer, outsidePoint, outsideTriangle);
         continue;
       }
       const bool movie = desc.textureKey == 1;

@@ -159,17 +159,21 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
   return outside != 0;
 }
 
-void Gs_AddOutsideRun(int layer, const FVECTOR& point) {
-  const GsVertexLit vertex{point.x, point.y, point.z, 0.0f, 1.0f, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-  const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
-  // The store hands out spans inside its blocks; the handles go on from one span to the next.
-  for (uint32_t made = 0; made < 3;) {
-    uint32_t got = 0;
-    auto* out = static_cast<GsVertexLit*>(Gs_NewVertices(GS_VERTEX_LIT, 3 - made, &got));
-    if (out == nullptr) return;
-    for (uint32_t i = 0; i < got; ++i) out[i] = vertex;
-    made += got;
+uint32_t Gs_AddOutsideRun(int layer, const FVECTOR& point, uint32_t triangle) {
+  if (triangle == 0) {
+    const GsVertexLit vertex{point.x, point.y, point.z, 0.0f, 1.0f, 0.0f, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    // The store hands out spans inside its blocks; the handles go on from one span to the next.
+    for (uint32_t made = 0; made < 3;) {
+      uint32_t got = 0;
+      auto* out = static_cast<GsVertexLit*>(Gs_NewVertices(GS_VERTEX_LIT, 3 - made, &got));
+      if (out == nullptr) return 0;
+      for (uint32_t i = 0; i < got; ++i) out[i] = vertex;
+      made += got;
+    }
+    triangle = first;
   }
   // The third vertex, with the two before it as the command's lead-in: one triangle of no area.
-  Gs_AddVertexRun(layer, first + 8, 1);
+  Gs_AddVertexRun(layer, triangle + 8, 1);
+  return triangle;
 }
