@@ -750,9 +750,11 @@ void ScreenSpan(float* scaleX, float* scaleY) {
 
 // The directional light blocks of a model's parts: parts lit alike (mostly all of them, by the
 // model's lights) share one block, as the same lights need no second block nor a second setting.
+// Parts that hold the same copy of the model's lights are known alike without comparing them.
 class PartLights {
  public:
   GsLightBlock* For(const SMdlPartBuffer& buffer) {
+    if (mMade && buffer.modelLights != 0 && buffer.modelLights == mModelLights) return mBlock;
     if (mMade && std::memcmp(&mColours, &buffer.lightColors, sizeof mColours) == 0 &&
         std::memcmp(&mDirections, &buffer.lightDirections, sizeof mDirections) == 0) {
       return mBlock;
@@ -763,11 +765,13 @@ class PartLights {
     mMade = mBlock != nullptr;
     mColours = buffer.lightColors;
     mDirections = buffer.lightDirections;
+    mModelLights = buffer.modelLights;
     return mBlock;
   }
 
  private:
   bool mMade = false;
+  uint32_t mModelLights = 0;
   FMATRIX mColours{};
   FMATRIX mDirections{};
   GsLightBlock* mBlock = nullptr;
@@ -861,6 +865,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   // A model wholly outside the view is not skinned: its commands keep one empty run each.
   FVECTOR outsidePoint;
   const bool outside = !stx && !screenSpace && Gs_IsModelOutsideView(*model, b, &outsidePoint);
+  uint32_t outsideTriangle = 0;  // the model's commands share one triangle
   PartLights partLights;
   const SkinBatchFunction skinBatch = ChosenSkinBatch();
   const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
@@ -908,7 +913,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
       if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
       if (outside) {
-        Gs_AddOutsideRun(layer, outsidePoint);
+        outsideTriangle = Gs_AddOutsideRun(layer, outsidePoint, outsideTriangle);
         continue;
       }
       const bool movie = desc.textureKey == 1;

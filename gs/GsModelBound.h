@@ -1,9 +1,12 @@
 #pragma once
 // Whether a skinned model lies wholly outside the view, tested on its joints' bounds before it is
 // skinned (high/model/MdlJointBound.h): such a model's vertices would draw no pixel, and it is not
-// skinned. Its commands are still added, each with one triangle of no area outside the view: what
-// they bind stays bound for the commands after them (a texture key of 0 keeps the bound texture,
-// the lights a block does not name stay as they are), so every later command draws as before.
+// skinned. Its commands are still added, each with a run of one triangle of no area outside the
+// view (all the model's runs draw the same triangle): what they bind stays bound for the commands
+// after them (a texture key of 0 keeps the bound texture, the lights a block does not name stay as
+// they are), so every later command draws as before.
+#include <cstdint>
+
 #include "low/Vu0.h"
 
 class CModel;
@@ -15,5 +18,8 @@ class CModel;
 // world point outside the view.
 bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point);
 // Adds to the layer's current command one triangle of no area at the point: three lit vertices,
-// the third queued as a run that the command's lead-in of two opens.
-void Gs_AddOutsideRun(int layer, const FVECTOR& point);
+// the third queued as a run that the command's lead-in of two opens. `triangle` names the first
+// vertex of such a triangle queued before at the same point (0: none yet); the handle of the
+// triangle the run draws is returned (0 when the store had no room), for the next command of the
+// model to draw again.
+uint32_t Gs_AddOutsideRun(int layer, const FVECTOR& point, uint32_t triangle);

@@ -290,6 +290,9 @@ struct alignas(16) SMdlPartBuffer {
   int32_t color[4];          // red, green, blue, fog value
   FVECTOR lightColor;
   int32_t alpha;
+  // Non-zero when the lighting block above is the model's, copied by the update of that number
+  // (CModel::mLightCopies): blocks of one number hold the same lights.
+  uint32_t modelLights;
   uint8_t* programTag;       // the part's packets in this buffer's chain
   uint8_t* chainHead;
   uint8_t* chainTail;
@@ -700,6 +703,7 @@ class CModel {
   uint8_t mLinkedValid = 0;  // bit b: mLinkedParts[b] and mLinkedSemi[b] describe buffer b's chain
   uint64_t mFileBlendParts{};
   uint64_t mAlphaDepthRegister{};  // the depth-buffer word of the last walk
+  uint32_t mLightCopies{};  // the updates of the parts' buffers so far (never 0 after the first)
   FMATRIX mLight[2][2]{};  // per buffer: light colours, light directions (SCM: the screen matrix)
   CModel* mpLightAnchor{};
   CShadowModel* mpShadow{};

@@ -162,9 +162,11 @@ void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirectio
   buffer.alpha = part.alpha;
 
   const FMATRIX* model = mLight[b];
+  buffer.modelLights = 0;
   if ((mFlags & MDL_FLAG_STX) || !(part.flags & (MDL_PART_LIGHT_COLOR | MDL_PART_NO_LIGHTS | MDL_PART_VIEW_B))) {
     buffer.lightColors = model[0];
     buffer.lightDirections = model[1];
+    buffer.modelLights = mLightCopies;
   } else if (part.flags & MDL_PART_LIGHT_COLOR) {
     // Lit flat by its own colour.
     ClearRows(&buffer.lightColors, 0, 2);
@@ -264,6 +266,7 @@ void CModel::DrawBuffer(int b) {
   const uint8_t bit = static_cast<uint8_t>(1u << b);
   const bool materials = (mMaterialsDirty & bit) != 0;
   bool pending = false;
+  if (++mLightCopies == 0) mLightCopies = 1;
   if (mPartNum > 0) FetchPart(*GetPart(0), b);
   for (int i = 0; i < mPartNum; ++i) {
     SMdlPart& part = *GetPart(i);

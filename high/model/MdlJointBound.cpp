@@ -8,9 +8,13 @@
 
 namespace {
 
-// Files whose bounds are kept at once: the models of a room, with room to spare.
+// Files whose bounds are kept at once: the models of a room, with room to spare. The files and
+// the frames that asked for them last stand in arrays of their own, apart from the bounds (a
+// kilobyte an entry): a look-up walks a few lines of addresses, not a line an entry.
 constexpr int ENTRIES = 64;
 SMdlJointBound gEntries[ENTRIES];
+const uint8_t* gFiles[ENTRIES];  // null: the entry is free
+int32_t gLastUse[ENTRIES];
 
 // The joints that weigh one vertex and whether its weights sum below or above full: the draw's
 // reading of the flag word (three 5-bit weights, a word of 0 meaning full on the first joint)
@@ -106,27 +110,30 @@ const SMdlJointBound* MdlGetJointBound(const CModel& model, int32_t frame) {
   const uint32_t kind = model.GetKind();
   const uint8_t* file = model.GetFile();
   if ((kind != MDL_KIND_MOD && kind != MDL_KIND_EFM) || file == nullptr || model.mpParts == nullptr) return nullptr;
-  SMdlJointBound* spare = nullptr;
-  for (SMdlJointBound& entry : gEntries) {
-    if (entry.file == file) {
-      entry.lastUse = frame;
-      return &entry;
-    }
-    // A free entry first, else the one asked for longest ago, but never one of this frame's.
-    if (spare != nullptr && spare->file == nullptr) continue;
-    if (entry.file == nullptr || (entry.lastUse != frame && (spare == nullptr || Older(entry.lastUse, spare->lastUse)))) {
-      spare = &entry;
+  for (int i = 0; i < ENTRIES; ++i) {
+    if (gFiles[i] == file) {
+      gLastUse[i] = frame;
+      return &gEntries[i];
     }
   }
-  if (spare == nullptr) return nullptr;
-  spare->file = file;
-  spare->lastUse = frame;
-  Compute(model, spare);
-  return spare;
+  // A free entry first, else the one asked for longest ago, but never one of this frame's.
+  int spare = -1;
+  for (int i = 0; i < ENTRIES; ++i) {
+    if (gFiles[i] == nullptr) {
+      spare = i;
+      break;
+    }
+    if (gLastUse[i] != frame && (spare < 0 || Older(gLastUse[i], gLastUse[spare]))) spare = i;
+  }
+  if (spare < 0) return nullptr;
+  gFiles[spare] = file;
+  gLastUse[spare] = frame;
+  Compute(model, &gEntries[spare]);
+  return &gEntries[spare];
 }
 
 void MdlForgetJointBound(const void* file) {
-  for (SMdlJointBound& entry : gEntries) {
-    if (entry.file == file) entry.file = nullptr;
+  for (const uint8_t*& kept : gFiles) {
+    if (kept == file) kept = nullptr;
   }
 }

@@ -22,8 +22,6 @@ class CModel;
 constexpr int MDL_BOUND_JOINTS = 64;
 
 struct SMdlJointBound {
-  const uint8_t* file;   // null: the entry is free
-  int32_t lastUse;       // the frame that asked last
   bool usable;           // false: the file's weights allow no bound
   bool withOrigin;       // some vertex's weights sum below full
   uint8_t jointCount;    // spheres in use: joints 0 .. jointCount - 1

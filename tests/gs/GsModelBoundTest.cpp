@@ -69,6 +69,7 @@ FMATRIX Place(float scale, float x, float y, float z) {
 }
 
 const Positions kSmall = {{{0.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {1.0f, 1.0f, 0.0f}}};
+const FMATRIX kHere = Place(1.0f, 0.0f, 0.0f, 0.0f);
 
 // A model wholly outside one plane of the view is not skinned: its command keeps one run of a
 // triangle of no area (three vertices at one point), so that what it binds stays bound as before.
@@ -121,6 +122,72 @@ TEST_F(GsModelBoundTest, OnlyModelsWhollyOutsideTheViewAreNotSkinned) {
         EXPECT_EQ(v[i].x, v[0].x) << c.name;
         EXPECT_EQ(v[i].y, v[0].y) << c.name;
         EXPECT_EQ(v[i].z, v[0].z) << c.name;
+      }
+    }
+    Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
+  }
+}
+
+// A chain of six joints, part p's strip weighted full to joint `joints[p]`, far to the right of
+// the view except part `near`'s (none for -1), which stands at the view's centre.
+MdlSpec SixJoints(const std::array<uint8_t, 6>& joints, int near) {
+  MdlSpec spec = test::ChainSkeleton(6, 6);
+  for (int p = 0; p < 6; ++p) {
+    MdlMaterialSpec& mat = spec.parts[static_cast<size_t>(p)].materials[0];
+    const float x = p == near ? 0.0f : 5000.0f + 10.0f * static_cast<float>(p);
+    mat.vertices = 4;
+    for (const auto& q : kSmall) mat.positionList.push_back({q[0] + x, q[1], q[2]});
+    mat.normalList.assign(4, {0.0f, 0.0f, -1.0f});
+    mat.skinList.assign(4, std::array<uint8_t, 4>{0, static_cast<uint8_t>(4 * joints[static_cast<size_t>(p)]), 0, 0});
+    mat.flagList = {0x8000, 0x8000, 0, 0};
+  }
+  return spec;
+}
+
+// Every joint's sphere counts, wherever it stands among the joints, and a joint that weighs no
+// vertex counts for nothing. A model outside the view draws all its commands with one triangle
+// of no area, at a point outside the view.
+TEST_F(GsModelBoundTest, EveryJointWithVerticesKeepsTheModelInTheView) {
+  const std::array<uint8_t, 6> own = {0, 1, 2, 3, 4, 5};
+  // Joint 1 weighs no vertex: its sphere, at the view's centre when moved, is not one.
+  const std::array<uint8_t, 6> noneOnOne = {0, 2, 2, 3, 4, 5};
+  struct Case {
+    const char* name;
+    const std::array<uint8_t, 6>& joints;
+    int near;
+    bool outside;
+  };
+  const Case cases[] = {
+      {"every joint far to the right", own, -1, true},
+      {"a joint weighing no vertex", noneOnOne, -1, true},
+      {"the first joint in the view", own, 0, false},
+      {"the third joint in the view", own, 2, false},
+      {"the fourth joint in the view", own, 3, false},
+      {"the fifth joint in the view", own, 4, false},
+      {"the last joint in the view", own, 5, false},
+  };
+  for (const Case& c : cases) {
+    BuiltModel model(SixJoints(c.joints, c.near));
+    ASSERT_TRUE(model.built) << c.name;
+    const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    model.model.Draw(&kHere);
+    EXPECT_EQ((Gs_NextVertexHandle(GS_VERTEX_LIT) - first) >> 2, c.outside ? 3u : 24u) << c.name;
+    FVECTOR point;
+    EXPECT_EQ(Gs_IsModelOutsideView(model.model, 0, &point), c.outside) << c.name;
+    if (c.outside) {
+      EXPECT_GT(point.x, 4000.0f) << c.name;
+      int commands = 0;
+      for (const GsDrawCommand* command = Gs_GetLayerCommands(10); command != nullptr; command = command->next, ++commands) {
+        ASSERT_NE(command->runs, nullptr) << c.name;
+        EXPECT_EQ(command->runs->first, first + 8) << c.name;
+        EXPECT_EQ(command->runs->count, 1u) << c.name;
+      }
+      EXPECT_EQ(commands, 6) << c.name;
+      const auto* v = static_cast<const GsVertexLit*>(Gs_GetVertex(first));
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(v[i].x, point.x) << c.name;
+        EXPECT_EQ(v[i].y, point.y) << c.name;
+        EXPECT_EQ(v[i].z, point.z) << c.name;
       }
     }
     Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
