@@ -80,6 +80,9 @@ void CWorkMove::Walk(int list, Visit visit) {
   while (cursor.work != nullptr) {
     CWork* work = cursor.work;
     cursor.advanced = false;
+    // The works lie far apart and are usually out of the cache by their pass: the next one's
+    // links and state are asked for now, to arrive while this one is visited.
+    __builtin_prefetch(work->mpNext);
     visit(work);
     if (!cursor.advanced) cursor.work = work->mpNext;
   }
