@@ -81,8 +81,12 @@ void CWorkMove::Walk(int list, Visit visit) {
     CWork* work = cursor.work;
     cursor.advanced = false;
     // The works lie far apart and are usually out of the cache by their pass: the next one's
-    // links and state are asked for now, to arrive while this one is visited.
-    __builtin_prefetch(work->mpNext);
+    // links and state (two lines from its start to its draw request) are asked for now, to
+    // arrive while this one is visited.
+    if (const CWork* next = work->mpNext) {
+      __builtin_prefetch(next);
+      __builtin_prefetch(&next->mDrawRequest);
+    }
     visit(work);
     if (!cursor.advanced) cursor.work = work->mpNext;
   }
