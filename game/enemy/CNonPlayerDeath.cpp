@@ -150,6 +150,11 @@ void CNonPlayerDeath::Move() {
   UpdateSpeed();
   mStarted = 1;
   mFadeAlphaNum = 0;
+  // The bones are usually out of the cache by the enemy's turn: the swing joints' constraint
+  // links, which AttachSwings reads after the think, are asked for now.
+  for (const int index : kSwingJoint) {
+    if (const CBone* joint = mpJointWork[index]) __builtin_prefetch(&joint->mpConstraint);
+  }
   CCollisionScr* scenery = EmScenery();
   const CCollisionGrid* grid = scenery != nullptr ? scenery->GetRoomGrid() : nullptr;
   if (grid != nullptr && !grid->IsInside(&mPos, 1000.0f)) {

@@ -207,6 +207,16 @@ void ClearMulti(SLockOnLists& lists) {
   lists.multiRunning = 0;
 }
 
+// The records lie in their owners and are usually out of the cache by the selection: the lines of
+// every registered one are asked for at once, before the walks that wait on each in turn.
+void PrefetchRecords(const CLockOnChain& chain) {
+  for (const SLockOnNode* node = chain.Head(); node != nullptr; node = node->next) {
+    const auto* bytes = reinterpret_cast<const char*>(node->record);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + sizeof(CLockOnTarget) - 1);
+  }
+}
+
 // The candidates from scratch: out of view, in view, then priority records in view, each group
 // nearest first from the head. A pass picks from the farthest to the nearest and skips a record
 // as far as its last pick (of records equally far, the first registered is picked). The records
@@ -226,6 +236,8 @@ bool Rebuild(SLockOnLists& lists, bool reset) {
   int order = 0;
   for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next, ++order) {
     CLockOnTarget* record = node->record;
+    // The owner's state, for the check of ended owners after the selection.
+    __builtin_prefetch(record->mpOwner);
     record->mListed = 0;
     record->mLocked = 0;
     ViewTest(record);
@@ -283,6 +295,7 @@ bool Refresh(SLockOnLists& lists) {
   }
   if (registrations) {
     for (SLockOnNode* node = lists.registered.Head(); node != nullptr; node = node->next) {
+      __builtin_prefetch(node->record->mpOwner);
       node->record->mListed = 0;
       node->record->mLocked = 0;
       ViewTest(node->record);
@@ -520,6 +533,7 @@ bool CLockOnTarget::Select(int keep, int playerNo) {
   KernelStepArg("CLockOnTarget::Select", playerNo);
   if (!ValidPlayerNo(playerNo)) return false;
   SLockOnLists& lists = gLists[playerNo];
+  PrefetchRecords(lists.registered);
   const CPlayer* player = PlayerAt(playerNo);
   const bool split = player != nullptr && player->IsSplitPlayer();
   const bool held = player != nullptr && player->IsLockOnHeld();

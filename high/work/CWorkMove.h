@@ -80,6 +80,13 @@ void CWorkMove::Walk(int list, Visit visit) {
   while (cursor.work != nullptr) {
     CWork* work = cursor.work;
     cursor.advanced = false;
+    // The works lie far apart and are usually out of the cache by their pass: the next one's
+    // links and state (two lines from its start to its draw request) are asked for now, to
+    // arrive while this one is visited.
+    if (const CWork* next = work->mpNext) {
+      __builtin_prefetch(next);
+      __builtin_prefetch(&next->mDrawRequest);
+    }
     visit(work);
     if (!cursor.advanced) cursor.work = work->mpNext;
   }
