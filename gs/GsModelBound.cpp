@@ -4,10 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "high/model/CModel.h"
@@ -103,62 +99,6 @@ uint32_t StillOutside(const Planes& planes, uint32_t outside, const double centr
   return outside & wholly;
 }
 
-#if defined(__x86_64__)
-// The joints' spheres four at a time, a joint a lane, where the processor has the wide registers:
-// each lane does what StretchBound and StillOutside do, operation for operation and in their
-// order, so that it finds the same bits and centres.
-using Quad = double __attribute__((vector_size(32)));
-using QuadBits = int64_t __attribute__((vector_size(32)));
-
-struct FourJoints {
-  double centre[3][4];  // world centre, coordinate by coordinate
-  uint32_t wholly[4];   // bit p: the sphere lies wholly outside plane p
-};
-
-[[gnu::target("avx2")]] inline Quad Abs(Quad x) {
-  return reinterpret_cast<Quad>(reinterpret_cast<QuadBits>(x) & static_cast<int64_t>(0x7FFFFFFFFFFFFFFF));
-}
-
-[[gnu::target("avx2")]] void TestFourJoints(const Planes& planes, const FVECTOR* spheres, const FMATRIX* skin, FourJoints* out) {
-  Quad m[4][3];
-  for (int r = 0; r < 4; ++r) {
-    for (int c = 0; c < 3; ++c) m[r][c] = Quad{skin[0].m[r][c], skin[1].m[r][c], skin[2].m[r][c], skin[3].m[r][c]};
-  }
-  const Quad x = {spheres[0].x, spheres[1].x, spheres[2].x, spheres[3].x};
-  const Quad y = {spheres[0].y, spheres[1].y, spheres[2].y, spheres[3].y};
-  const Quad z = {spheres[0].z, spheres[1].z, spheres[2].z, spheres[3].z};
-  const Quad w = {spheres[0].w, spheres[1].w, spheres[2].w, spheres[3].w};
-  Quad centre[3];
-  for (int c = 0; c < 3; ++c) centre[c] = x * m[0][c] + y * m[1][c] + z * m[2][c] + m[3][c];
-  Quad most = {0.0, 0.0, 0.0, 0.0};
-  for (int i = 0; i < 3; ++i) {
-    Quad gram[3];
-    for (int j = 0; j < 3; ++j) gram[j] = m[i][0] * m[j][0] + m[i][1] * m[j][1] + m[i][2] * m[j][2];
-    const Quad row = Abs(gram[0]) + Abs(gram[1]) + Abs(gram[2]);
-    most = most < row ? row : most;
-  }
-  const Quad radius = w * _mm256_sqrt_pd(most);
-  const Quad reach = Abs(centre[0]) + Abs(centre[1]) + Abs(centre[2]) + radius;
-  QuadBits wholly = {0, 0, 0, 0};
-  for (int p = 0; p < PLANES; ++p) {
-    const int k = p / 2, lane = p % 2;
-    const double norm = planes.norm[k][lane];
-    const Quad f = planes.a[0][k][lane] * centre[0] + planes.a[1][k][lane] * centre[1] + planes.a[2][k][lane] * centre[2] +
-                   planes.d[k][lane] - norm * radius;
-    wholly |= (f > MARGIN * (norm * reach + planes.size[k][lane])) & (int64_t{1} << p);
-  }
-  for (int c = 0; c < 3; ++c) {
-    for (int lane = 0; lane < 4; ++lane) out->centre[c][lane] = centre[c][lane];
-  }
-  for (int lane = 0; lane < 4; ++lane) out->wholly[lane] = static_cast<uint32_t>(wholly[lane]);
-}
-
-bool FourLanes() {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  return avx2;
-}
-#endif
-
 // The planes of the view as it stands: made again only when its matrices or the widening change.
 const Planes& ViewPlanes(const CView& view, double widen) {
   static Planes planes;
@@ -203,22 +143,7 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
     const double origin[3] = {0.0, 0.0, 0.0};
     outside = StillOutside(planes, outside, origin, 0.0);
   }
-  int j = 0;
-#if defined(__x86_64__)
-  if (FourLanes()) {
-    for (; j + 4 <= bound->jointCount && outside != 0; j += 4) {
-      FourJoints four;
-      TestFourJoints(planes, &bound->spheres[j], &skin[j], &four);
-      for (int k = 0; k < 4 && outside != 0; ++k) {
-        if (bound->spheres[j + k].w < 0.0f) continue;
-        outside &= four.wholly[k];
-        *point = FVECTOR{static_cast<float>(four.centre[0][k]), static_cast<float>(four.centre[1][k]),
-                         static_cast<float>(four.centre[2][k]), 1.0f};
-      }
-    }
-  }
-#endif
-  for (; j < bound->jointCount && outside != 0; ++j) {
+  for (int j = 0; j < bound->jointCount && outside != 0; ++j) {
     const FVECTOR& sphere = bound->spheres[j];
     if (sphere.w < 0.0f) continue;
     const FMATRIX& m = skin[j];
