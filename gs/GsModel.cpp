@@ -22,6 +22,7 @@
 #include "low/GraphEnv.h"
 #include "low/KernelProbe.h"
 #include "low/LittleEndian.h"
+#include "low/Prefetch.h"
 
 namespace {
 
@@ -634,22 +635,16 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 #undef GRM_WIDE
 #endif
 
-// The bytes [at, at + bytes) asked into the cache.
-[[gnu::always_inline]] inline void Prefetch(const uint8_t* at, uint32_t bytes) {
-  for (uint32_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(at + offset);
-  __builtin_prefetch(at + bytes - 1);
-}
-
 // The streams of a material's vertices next.. next + BATCH - 1 (those it has) asked into the
 // cache while the batch before them is converted.
 [[gnu::always_inline]] inline void PrefetchBatch(const SkinStreams& in, const uint8_t* uvs, uint32_t next, uint32_t vertexCount) {
   if (next >= vertexCount) return;
   const uint32_t n = std::min(BATCH, vertexCount - next);
-  Prefetch(in.positions + 12 * next, 12 * n);
-  if (in.normals != nullptr) Prefetch(in.normals + 12 * next, 12 * n);
-  Prefetch(in.joints + MDL_SKIN_BYTES * next, MDL_SKIN_BYTES * n);
-  Prefetch(in.flags + MDL_FLAG_BYTES * next, MDL_FLAG_BYTES * n);
-  if (uvs != nullptr) Prefetch(uvs + MDL_UV_BYTES * next, MDL_UV_BYTES * n);
+  PrefetchBytes(in.positions + 12 * next, 12 * n);
+  if (in.normals != nullptr) PrefetchBytes(in.normals + 12 * next, 12 * n);
+  PrefetchBytes(in.joints + MDL_SKIN_BYTES * next, MDL_SKIN_BYTES * n);
+  PrefetchBytes(in.flags + MDL_FLAG_BYTES * next, MDL_FLAG_BYTES * n);
+  if (uvs != nullptr) PrefetchBytes(uvs + MDL_UV_BYTES * next, MDL_UV_BYTES * n);
 }
 
 // The parts of a model are drawn from the last to the first, each from memory no draw has touched
@@ -658,10 +653,10 @@ GRM_WIDE void EightTexCoords(const TexCoordStream& coords, uint32_t v, __m256* u
 // material records of part i - 2 and the first vertices of part i - 1's materials.
 void PrefetchParts(const CModel& model, int i, int b) {
   const auto* parts = static_cast<const SMdlPart*>(model.mpParts);
-  if (i >= 3) Prefetch(reinterpret_cast<const uint8_t*>(&parts[i - 3]), sizeof(SMdlPart));
+  if (i >= 3) PrefetchBytes(&parts[i - 3], sizeof(SMdlPart));
   if (i >= 2) {
     const SMdlPart& part = parts[i - 2];
-    for (int m = 0; m < part.materialCount; ++m) Prefetch(reinterpret_cast<const uint8_t*>(&part.materials[m]), sizeof(SMdlMaterial));
+    for (int m = 0; m < part.materialCount; ++m) PrefetchBytes(&part.materials[m], sizeof(SMdlMaterial));
   }
   if (i >= 1) {
     const SMdlPart& part = parts[i - 1];
@@ -871,7 +866,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
   const SkinWritePlainFunction skinWritePlain = ChosenSkinWritePlain();
   // The first parts' records, before the parts ask for those after them.
   for (int i = model->mPartNum - 1; i >= 0 && i >= model->mPartNum - 3; --i) {
-    Prefetch(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
+    PrefetchBytes(static_cast<const uint8_t*>(model->mpParts) + sizeof(SMdlPart) * static_cast<size_t>(i), sizeof(SMdlPart));
   }
 
   for (int i = model->mPartNum - 1; i >= 0; --i) {

@@ -13,6 +13,7 @@
 #include "low/KernelAssert.h"
 #include "low/KernelStep.h"
 #include "low/LittleEndian.h"
+#include "low/Prefetch.h"
 #include "low/Vu0Rows.h"
 
 namespace {
@@ -131,9 +132,7 @@ FVECTOR ViewDirection() {
 void FetchPart(const SMdlPart& part, int b) {
   __builtin_prefetch(&part.flags);
   __builtin_prefetch(&part.lightColor);
-  const auto* buffer = reinterpret_cast<const char*>(&part.buffer[b]);
-  for (size_t at = 0; at < sizeof(SMdlPartBuffer); at += 64) __builtin_prefetch(buffer + at, 1);
-  __builtin_prefetch(&part.buffer[b].chainTail, 1);
+  PrefetchBytes<1>(&part.buffer[b], sizeof(SMdlPartBuffer));
 }
 
 // Whether a material of the part still holds a change for the buffer of this bit.

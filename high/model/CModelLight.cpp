@@ -7,6 +7,7 @@
 #include "high/model/MdlFile.h"
 #include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
+#include "low/Prefetch.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ void CModel::SearchLights(CLightMgr* manager, int searchType) {
   __builtin_prefetch(&mRefJoint);
   __builtin_prefetch(&mpLightAnchor);
   __builtin_prefetch(&mpWorldMatrices);
-  const auto* block = reinterpret_cast<const char*>(mLight[CurrentBuffer()]);
-  for (size_t at = 0; at < sizeof mLight[0]; at += 64) __builtin_prefetch(block + at, 1);
-  __builtin_prefetch(block + sizeof mLight[0] - 1, 1);
+  PrefetchBytes<1>(mLight[CurrentBuffer()], sizeof mLight[0]);
   if (!CheckTwin(false) || manager == nullptr || !SearchTypeFits(searchType)) return;
   // A light anchor's reference joint stands in for this model's.
   const CModel* anchor = mpLightAnchor != nullptr ? mpLightAnchor : this;

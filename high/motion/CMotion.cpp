@@ -10,6 +10,7 @@
 #include "high/model/MdlFile.h"
 #include "low/KernelAssert.h"
 #include "low/LittleEndian.h"
+#include "low/Prefetch.h"
 #include "low/Vu0Rows.h"
 
 namespace {
@@ -88,11 +89,8 @@ int32_t BakedIndex(float f, float start, float end) {
 // Bones lie apart in memory and a frame walks each once, so the matrix walk asks for every bone's
 // lines before it starts and the fetches overlap: each line of the span the walk reads (CBone.h),
 // whatever its offset in a line. Fetching changes nothing but the timing.
-void FetchBoneForMatrix(const CBone* bone) {
-  const char* first = reinterpret_cast<const char*>(bone) + BONE_WALK_FIRST;
-  const char* last = reinterpret_cast<const char*>(bone) + BONE_WALK_END - 1;
-  for (const char* line = first; line < last; line += 64) __builtin_prefetch(line);
-  __builtin_prefetch(last);
+[[gnu::always_inline]] inline void FetchBoneForMatrix(const CBone* bone) {
+  PrefetchBytes(reinterpret_cast<const char*>(bone) + BONE_WALK_FIRST, BONE_WALK_END - BONE_WALK_FIRST);
 }
 
 }  // namespace
