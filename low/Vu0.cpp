@@ -144,6 +144,24 @@ void Vu0RotMatrixXYZ(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* r) {
   Vu0RotMatrixZ(m0, m0, a.z);
 }
 
+// Each entry of the rotation block is the one or two products the full products add to their zero
+// terms; those sums give a zero as +0, and so does the + 0.0f here (it leaves any other value).
+void Vu0UnitRotMatrixXYZ(FMATRIX* m, float rx, float ry, float rz) {
+  const float cx = std::cos(rx), sx = std::sin(rx);
+  const float cy = std::cos(ry), sy = std::sin(ry);
+  const float cz = std::cos(rz), sz = std::sin(rz);
+  // The identity rotated about X, then Y.
+  const float xy[3][3] = {{cy, 0.0f, -sy}, {sx * sy, cx, sx * cy}, {cx * sy, -sx, cx * cy}};
+  for (int i = 0; i < 3; ++i) {
+    m->m[i][0] = (xy[i][0] * cz + xy[i][1] * -sz) + 0.0f;
+    m->m[i][1] = (xy[i][0] * sz + xy[i][1] * cz) + 0.0f;
+    m->m[i][2] = xy[i][2] + 0.0f;
+    m->m[i][3] = 0.0f;
+  }
+  m->m[3][0] = m->m[3][1] = m->m[3][2] = 0.0f;
+  m->m[3][3] = 1.0f;
+}
+
 void Vu0ScaleMatrix(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* v) {
   const FVECTOR s = *v;
   FMATRIX r = *m1;

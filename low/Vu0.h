@@ -59,6 +59,9 @@ void Vu0TransposeMatrix(FMATRIX* dst, const FMATRIX* src);
 void Vu0RotMatrix(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* r);
 // X applied first, then Y, then Z.
 void Vu0RotMatrixXYZ(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* r);
+// The identity rotated about X, then Y, then Z: Vu0UnitMatrix and Vu0RotMatrixXYZ, bit for bit for
+// finite angles, without the products' zero terms.
+void Vu0UnitRotMatrixXYZ(FMATRIX* m, float rx, float ry, float rz);
 void Vu0ScaleMatrix(FMATRIX* m0, const FMATRIX* m1, const FVECTOR* v);
 // x, y, z of the translation row into out; out's w is left as it was. Answers out.
 FVECTOR* Vu0GetMatrixTrans(FVECTOR* out, const FMATRIX* m);

@@ -169,8 +169,8 @@ void CNonPlayerDeath::Move() {
 
   mMatrixPos = mPos;
   mMatrixPos.w = 1.0f;
-  Vu0UnitMatrix(&mWorldMatrix);
-  Vu0RotMatrixXYZ(&mWorldMatrix, &mWorldMatrix, &EnemyRotation(this));
+  const FVECTOR& rotation = EnemyRotation(this);
+  Vu0UnitRotMatrixXYZ(&mWorldMatrix, rotation.x, rotation.y, rotation.z);
   Vu0TransMatrix(&mWorldMatrix, &mWorldMatrix, &mMatrixPos);
   Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &mScale);
   if (CBone* root = mpJointWork[0]) {

@@ -141,6 +141,34 @@ TEST(Vu0Test, EulerRotationOrders) {
   EXPECT_GT(std::fabs(euler.m[0][1] - xyz.m[0][1]) + std::fabs(euler.m[1][2] - xyz.m[1][2]), 0.1f);
 }
 
+// The rotation built on the identity gives the bits of the identity taken through the three full
+// products, zeros' signs included, also where an angle is a zero of either sign or a quarter turn.
+TEST(Vu0Test, UnitRotationXYZIsTheIdentityRotatedToTheBit) {
+  struct Case {
+    const char* name;
+    float x, y, z;
+  };
+  const Case cases[] = {
+      {"all zero", 0.0f, 0.0f, 0.0f},
+      {"negative zeros", -0.0f, -0.0f, -0.0f},
+      {"yaw alone", 0.0f, 2.3f, 0.0f},
+      {"negative yaw alone", -0.0f, -2.3f, 0.0f},
+      {"pitch and roll", 0.4f, 0.0f, -1.2f},
+      {"quarter turns", 1.5707964f, -1.5707964f, 3.1415927f},
+      {"all three", 0.3f, -1.1f, 2.0f},
+      {"tiny and large", 1.0e-20f, 40.0f, -7.5f},
+  };
+  for (const Case& c : cases) {
+    FMATRIX expected = Identity();
+    const FVECTOR r{c.x, c.y, c.z, 0.0f};
+    Vu0RotMatrixXYZ(&expected, &expected, &r);
+    FMATRIX built;
+    std::memset(&built, 0x7F, sizeof built);  // every entry must be written
+    Vu0UnitRotMatrixXYZ(&built, c.x, c.y, c.z);
+    EXPECT_TRUE(SameBits(&built, &expected, sizeof built)) << c.name;
+  }
+}
+
 // Every function must read its inputs before writing: the aliased call must give the same
 // bits as the call into a separate output.
 TEST(Vu0Test, OutputMayAliasAnInput) {
