@@ -101,7 +101,7 @@ GsTextureKey MaterialTexture(const CModel& model, const SMdlMaterial& mat, int k
 
 // Texture coordinates in texture widths from a material's 12-bit stream and offset of a buffer.
 struct TexCoordStream {
-  TexCoordStream(const SMdlMaterial& mat, int b) : stream(mat.uvs[b]), u(mat.uvRecord[b].u), v(mat.uvRecord[b].v) {}
+  explicit TexCoordStream(const SMdlMaterialBuffer& in) : stream(in.uvs), u(in.uvRecord.u), v(in.uvRecord.v) {}
 
   [[gnu::always_inline]] void At(uint32_t vertex, float* s, float* t) const {
     if (stream == nullptr) {
@@ -116,8 +116,6 @@ struct TexCoordStream {
   const uint8_t* stream;
   int32_t u, v;
 };
-
-inline void TexCoords(const SMdlMaterial& mat, int b, uint32_t v, float* u, float* t) { TexCoordStream(mat, b).At(v, u, t); }
 
 // Runs of a strip: a flagged vertex starts a new strip, and the lead-in of the command adds the two
 // vertices before each run. A material's strip starts afresh: its first two vertices only open it,
@@ -662,8 +660,9 @@ void PrefetchParts(const CModel& model, int i, int b) {
     const SMdlPart& part = parts[i - 1];
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
-      if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
-      PrefetchBatch(SkinStreams{nullptr, mat.positions[b], mat.normals[b], mat.skin[b], mat.flags[b]}, mat.uvs[b], 0, mat.vertexCount);
+      const SMdlMaterialBuffer& in = mat.Buffer(b);
+      if (in.positions == nullptr || in.skin == nullptr || in.flags == nullptr) continue;
+      PrefetchBatch(SkinStreams{nullptr, in.positions, in.normals, in.skin, in.flags}, in.uvs, 0, mat.vertexCount);
     }
   }
 }
@@ -904,7 +903,8 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
     PrefetchParts(*model, i, b);
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
-      if (mat.positions[b] == nullptr || mat.skin[b] == nullptr || mat.flags[b] == nullptr) continue;
+      const SMdlMaterialBuffer& in = mat.Buffer(b);
+      if (in.positions == nullptr || in.skin == nullptr || in.flags == nullptr) continue;
       GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, kindLayer), state, matrices, lights, 0};
       if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
       if (outside) {
@@ -912,19 +912,15 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
         continue;
       }
       const bool movie = desc.textureKey == 1;
-      const uint8_t* colors = efm ? mat.colors[b] : nullptr;
+      const uint8_t* colors = efm ? in.colors : nullptr;
       const int format = screenSpace ? GS_VERTEX_SCREEN : GS_VERTEX_LIT;
-      const uint8_t* positionStream = mat.positions[b];
-      const uint8_t* normalStream = mat.normals[b];
-      const uint8_t* skinStream = mat.skin[b];
-      const uint8_t* flagStream = mat.flags[b];
       const uint32_t vertexBytes = screenSpace ? sizeof(GsVertexScreen) : sizeof(GsVertexLit);
       // The common material: lit, its colours the part's alone, its coordinates from its stream.
       const bool plain = !screenSpace && !stx && colors == nullptr && !movie;
       const uint32_t plainDiffuse = Argb(alpha, rgb[0] >> 1, rgb[1] >> 1, rgb[2] >> 1);
       const uint32_t plainSpecular = (lightColor & 0xFFFFFF) | alpha << 24;
-      const TexCoordStream coords(mat, b);
-      const SkinStreams streams{skin, positionStream, normalStream, skinStream, flagStream};
+      const TexCoordStream coords(in);
+      const SkinStreams streams{skin, in.positions, in.normals, in.skin, in.flags};
       RunBuilder runs(layer);
       SkinnedBatch batch;
       bool full = false;
@@ -1048,7 +1044,8 @@ void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
 
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
-      if (mat.positions[b] == nullptr || mat.colors[b] == nullptr) continue;
+      const SMdlMaterialBuffer& in = mat.Buffer(b);
+      if (in.positions == nullptr || in.colors == nullptr) continue;
       GsDrawDesc desc{sortKey, MaterialTexture(*model, mat, layer), state, matrices, lights, 0};
       if (Gs_AddCommand(layer, &desc, 1, 1) == nullptr) continue;
       RunBuilder runs(layer);
@@ -1057,10 +1054,10 @@ void Gs_DrawStaticModel(CModel* model, int kind, uint32_t sortKey) {
         auto* out = static_cast<GsVertexLit*>(Gs_NewVertex(GS_VERTEX_LIT));
         if (out == nullptr) break;
         float p[3], n[3], u, t;
-        ReadVector(mat.positions[b], v, p);
-        ReadVector(mat.normals[b], v, n);
-        TexCoords(mat, b, v, &u, &t);
-        const uint8_t* vc = mat.colors[b] + MDL_COLOR_BYTES * v;
+        ReadVector(in.positions, v, p);
+        ReadVector(in.normals, v, n);
+        TexCoordStream(in).At(v, &u, &t);
+        const uint8_t* vc = in.colors + MDL_COLOR_BYTES * v;
         uint32_t specular[3], diffuse[3];
         for (int c = 0; c < 3; ++c) {
           specular[c] = (vc[c] * color[c]) >> 8;

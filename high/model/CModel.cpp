@@ -209,9 +209,10 @@ void BuildChain(CModel& model, WorkCursor& cursor, int b, const uint8_t* uploads
 
     for (int m = 0; m < part.materialCount; ++m) {
       SMdlMaterial& mat = part.materials[m];
+      const SMdlMaterialBuffer& streams = mat.Buffer(b);
       uint8_t* materialHead = cursor.TakeBytes(CHAIN_MATERIAL_BYTES);
       WriteTag(materialHead, GRAPH_DMA_REF, 2, mat.bufferTexRegs[b]);
-      WriteTag(materialHead + 16, GRAPH_DMA_REF, 1, &mat.uvRecord[b]);
+      WriteTag(materialHead + 16, GRAPH_DMA_REF, 1, &streams.uvRecord);
       GraphWriteTag(materialHead + 32, GRAPH_DMA_CNT, 0, 0);
       WriteU32LE(materialHead + 40, mat.vertexCount);
       WriteU32LE(materialHead + 44, mat.textureKey);
@@ -231,16 +232,16 @@ void BuildChain(CModel& model, WorkCursor& cursor, int b, const uint8_t* uploads
         auto slice = [&](uint8_t* q, const uint8_t* stream, uint32_t stride) {
           WriteTag(q, GRAPH_DMA_REF, (count * stride + 15) / 16, stream != nullptr ? stream + first * stride : nullptr);
         };
-        slice(batch + 32, mat.positions[b], MDL_POSITION_BYTES);
-        slice(batch + 48, mat.normals[b], MDL_NORMAL_BYTES);
-        slice(batch + 64, mat.uvs[b], MDL_UV_BYTES);
+        slice(batch + 32, streams.positions, MDL_POSITION_BYTES);
+        slice(batch + 48, streams.normals, MDL_NORMAL_BYTES);
+        slice(batch + 64, streams.uvs, MDL_UV_BYTES);
         if (scm) {
-          slice(batch + 80, mat.colors[b], MDL_COLOR_BYTES);
+          slice(batch + 80, streams.colors, MDL_COLOR_BYTES);
           GraphWriteTag(batch + 96, GRAPH_DMA_CNT, 0, 0);
         } else {
-          slice(batch + 80, mat.skin[b], MDL_SKIN_BYTES);
-          slice(batch + 96, mat.flags[b], MDL_FLAG_BYTES);
-          if (kind == MDL_KIND_EFM) slice(batch + 112, mat.colors[b], MDL_COLOR_BYTES);
+          slice(batch + 80, streams.skin, MDL_SKIN_BYTES);
+          slice(batch + 96, streams.flags, MDL_FLAG_BYTES);
+          if (kind == MDL_KIND_EFM) slice(batch + 112, streams.colors, MDL_COLOR_BYTES);
         }
         uint8_t* next = batch + batchBytes - 16;
         GraphWriteTag(next, GRAPH_DMA_NEXT, 0, 0);
@@ -564,12 +565,13 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
       part.packetCount += static_cast<int32_t>(mat.packetCount);
       mat.filePositions = MdlResolve(f, ReadU32LE(record + MDL_MAT_POSITIONS));
       for (int b = 0; b < 2; ++b) {
-        mat.positions[b] = mat.filePositions;
-        mat.normals[b] = MdlResolve(f, ReadU32LE(record + MDL_MAT_NORMALS));
-        mat.uvs[b] = MdlResolve(f, ReadU32LE(record + MDL_MAT_UVS));
-        mat.skin[b] = scm ? nullptr : MdlResolve(f, ReadU32LE(record + MDL_MAT_SKIN));
-        mat.flags[b] = scm ? nullptr : MdlResolve(f, ReadU32LE(record + MDL_MAT_FLAGS));
-        mat.colors[b] = kind == MDL_KIND_MOD ? nullptr : MdlResolve(f, ReadU32LE(record + MDL_MAT_COLORS));
+        SMdlMaterialBuffer& streams = mat.Buffer(b);
+        streams.positions = mat.filePositions;
+        streams.normals = MdlResolve(f, ReadU32LE(record + MDL_MAT_NORMALS));
+        streams.uvs = MdlResolve(f, ReadU32LE(record + MDL_MAT_UVS));
+        streams.skin = scm ? nullptr : MdlResolve(f, ReadU32LE(record + MDL_MAT_SKIN));
+        streams.flags = scm ? nullptr : MdlResolve(f, ReadU32LE(record + MDL_MAT_FLAGS));
+        streams.colors = kind == MDL_KIND_MOD ? nullptr : MdlResolve(f, ReadU32LE(record + MDL_MAT_COLORS));
       }
       if (mat.textureKey < static_cast<uint32_t>(mTextureNum)) {
         const SMdlTexRegs& regs = mpTexRegs[mat.textureKey];
@@ -741,11 +743,11 @@ uint32_t SetVertexColor(CModel& model, uint32_t kind, uint32_t color) {
     const SMdlPart& part = *model.GetPart(i);
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
-      if (mat.colors[0] == nullptr) return 0;
+      if (mat.Buffer(0).colors == nullptr) return 0;
       for (int b = 0; b < 2; ++b) {
-        if (b == 1 && mat.colors[1] == mat.colors[0]) break;
+        if (b == 1 && mat.Buffer(1).colors == mat.Buffer(0).colors) break;
         for (uint32_t v = 0; v < mat.vertexCount; ++v) {
-          uint8_t* rgba = mat.colors[b] + MDL_COLOR_BYTES * v;
+          uint8_t* rgba = mat.Buffer(b).colors + MDL_COLOR_BYTES * v;
           rgba[0] = static_cast<uint8_t>(color);
           rgba[1] = static_cast<uint8_t>(color >> 8);
           rgba[2] = static_cast<uint8_t>(color >> 16);

@@ -163,28 +163,41 @@ struct alignas(16) SMdlUvRecord {
   int32_t unused[2];
 };
 
+// What one buffer's packets and draw read of a material: its UV offset record and its vertex
+// streams (null when the file has none), first the file's own.
+struct alignas(16) SMdlMaterialBuffer {
+  SMdlUvRecord uvRecord;       // 0
+  const uint8_t* positions;    // 16
+  const uint8_t* normals;      // 24
+  const uint8_t* uvs;          // 32
+  const uint8_t* skin;         // 40
+  const uint8_t* flags;        // 48
+  uint8_t* colors;             // 56
+};
+static_assert(sizeof(SMdlMaterialBuffer) == 64);
+
+// The two buffers stand either side of the counts, so that a buffer's draw reads 80 bytes in a
+// row (two cache lines) rather than pieces of four.
 struct SMdlMaterial {
-  SMdlUvRecord uvRecord[2];
+  SMdlMaterialBuffer& Buffer(int b) { return b == 0 ? buffer0 : buffer1; }
+  const SMdlMaterialBuffer& Buffer(int b) const { return b == 0 ? buffer0 : buffer1; }
+
+  SMdlMaterialBuffer buffer0;     // 0
+  uint32_t vertexCount;           // 64
+  uint32_t textureKey;            // 68: the file's texture number
+  uint32_t packetCount;           // 72: batches
+  int16_t u;                      // 76: 12-bit offsets (4096 = one texture width)
+  int16_t v;                      // 78
+  SMdlMaterialBuffer buffer1;     // 80
   uint64_t texRegs[4];            // TEX0, TEX1, CLAMP, MIPTBP1
   uint64_t bufferTexRegs[2][4];
-  uint32_t packetCount;           // batches
-  uint32_t vertexCount;
-  uint32_t textureKey;            // the file's texture number
-  uint8_t texDirty;
-  uint8_t uvDirty;
-  int16_t u;                      // 12-bit offsets (4096 = one texture width)
-  int16_t v;
   uint8_t* file;                  // the material record in the file
-  // Per buffer the vertex streams (null when the file has none), first the file's own.
-  const uint8_t* positions[2];
-  const uint8_t* normals[2];
-  const uint8_t* uvs[2];
-  const uint8_t* skin[2];
-  const uint8_t* flags[2];
-  uint8_t* colors[2];
   const uint8_t* filePositions;
   struct SMdlCrushMaterial* crush;  // its break-apart block, null until prepared
+  uint8_t texDirty;
+  uint8_t uvDirty;
 };
+static_assert(offsetof(SMdlMaterial, buffer1) == 80 && sizeof(SMdlMaterial) == 272);
 
 // Break-apart (crush) of a part: each selected triangle of its materials becomes a piece that
 // flies, spins, blinks and vanishes.

@@ -48,7 +48,7 @@ uint32_t SelectionMask(uint32_t flags) {
 // Calls visit(vertex index) for every selected triangle of a material, by its last vertex.
 template <class Visit>
 uint32_t ForEachTriangle(const SMdlMaterial& mat, uint32_t flags, Visit visit) {
-  const uint8_t* strip = mat.flags[0];
+  const uint8_t* strip = mat.Buffer(0).flags;
   if (strip == nullptr) return 0;
   const uint32_t mask = SelectionMask(flags);
   uint32_t counted = 0;
@@ -68,7 +68,7 @@ uint32_t MaterialBytes(uint32_t pieces) {
 }
 
 FVECTOR Position(const SMdlMaterial& mat, uint32_t vertex) {
-  const uint8_t* p = mat.positions[0] + MDL_POSITION_BYTES * vertex;
+  const uint8_t* p = mat.Buffer(0).positions + MDL_POSITION_BYTES * vertex;
   return FVECTOR{ReadF32LE(p), ReadF32LE(p + 4), ReadF32LE(p + 8), 1.0f};
 }
 
@@ -147,8 +147,8 @@ void CModel::SetupCrush(void* work, int part, uint32_t flags) {
           SMdlCrushVertex& out = piece->packet[b][v];
           out = SMdlCrushVertex{};
           out.q = 1.0f;
-          if (mat.uvs[0] != nullptr) {
-            const uint8_t* uv = mat.uvs[0] + MDL_UV_BYTES * (last - 2 + v);
+          if (mat.Buffer(0).uvs != nullptr) {
+            const uint8_t* uv = mat.Buffer(0).uvs + MDL_UV_BYTES * (last - 2 + v);
             out.s = static_cast<float>(ReadI16LE(uv)) / 4096.0f;
             out.t = static_cast<float>(ReadI16LE(uv + 2)) / 4096.0f;
           }
@@ -227,7 +227,7 @@ void InitPieces(CModel& model, SMdlPart& part) {
     for (uint32_t k = 0; crush != nullptr && k < crush->pieceCount; ++k) {
       SMdlCrushPiece& piece = crush->pieces[k];
       const uint32_t last = piece.lastVertex;
-      uint32_t joint = mat.skin[0] != nullptr ? mat.skin[0][MDL_SKIN_BYTES * last + 1] / 4u : 0u;
+      uint32_t joint = mat.Buffer(0).skin != nullptr ? mat.Buffer(0).skin[MDL_SKIN_BYTES * last + 1] / 4u : 0u;
       if (joint >= model.mJointNum) joint = 0;
       FMATRIX skin;
       Vu0MulMatrix(&skin, &model.mpWorldMatrices[joint], &model.mpJoints[joint].inverseBind);
@@ -245,14 +245,14 @@ void InitPieces(CModel& model, SMdlPart& part) {
       Vu0MulMatrix(&piece.current, &skin, &toCentre);
 
       // Colour: flat parts take their ambient row, the others light the last vertex's normal.
-      const uint8_t* vertexColor = mat.colors[0] != nullptr ? mat.colors[0] + MDL_COLOR_BYTES * last : nullptr;
+      const uint8_t* vertexColor = mat.Buffer(0).colors != nullptr ? mat.Buffer(0).colors + MDL_COLOR_BYTES * last : nullptr;
       int32_t rgba[4];
       if (flat) {
         for (int c = 0; c < 3; ++c) rgba[c] = Vu0FloatToInt(lit.lightColors.m[3][c]);
       } else {
         FVECTOR normal{0.0f, 0.0f, 0.0f, 0.0f};
-        if (mat.normals[0] != nullptr) {
-          const uint8_t* n = mat.normals[0] + MDL_NORMAL_BYTES * last;
+        if (mat.Buffer(0).normals != nullptr) {
+          const uint8_t* n = mat.Buffer(0).normals + MDL_NORMAL_BYTES * last;
           normal = FVECTOR{ReadF32LE(n), ReadF32LE(n + 4), ReadF32LE(n + 8), 0.0f};
         }
         Vu0ApplyRotMatrix(&normal, &skin, &normal);

@@ -201,8 +201,8 @@ void CModel::UpdatePartBuffer(SMdlPart& part, int b, const FVECTOR& viewDirectio
       mat.texDirty &= static_cast<uint8_t>(~bit);
     }
     if (mat.uvDirty & bit) {
-      mat.uvRecord[b].u = mat.u;
-      mat.uvRecord[b].v = mat.v;
+      mat.Buffer(b).uvRecord.u = mat.u;
+      mat.Buffer(b).uvRecord.v = mat.v;
       mat.uvDirty &= static_cast<uint8_t>(~bit);
     }
   }

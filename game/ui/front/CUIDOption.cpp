@@ -364,10 +364,10 @@ float CUIDOption::GetPartBottom(CModel* model, int part) {
   SMdlPart* record = model->GetPart(part);
   for (int m = 0; m < record->materialCount; ++m) {
     const SMdlMaterial& material = record->materials[m];
-    if (material.positions[0] == nullptr) continue;
+    if (material.Buffer(0).positions == nullptr) continue;
     for (uint32_t v = 0; v < material.vertexCount; ++v) {
       float y = 0.0f;
-      std::memcpy(&y, material.positions[0] + 12 * v + 4, sizeof y);
+      std::memcpy(&y, material.Buffer(0).positions + 12 * v + 4, sizeof y);
       if (!any || y < bottom) bottom = y;
       any = true;
     }
@@ -381,9 +381,10 @@ void CUIDOption::MovePart(CModel* model, int part, float dy) {
   for (int m = 0; m < record->materialCount; ++m) {
     const SMdlMaterial& material = record->materials[m];
     for (int b = 0; b < 2; ++b) {
-      if (material.positions[b] == nullptr || (b == 1 && material.positions[1] == material.positions[0])) continue;
+      const uint8_t* stream = material.Buffer(b).positions;
+      if (stream == nullptr || (b == 1 && stream == material.Buffer(0).positions)) continue;
       // The positions are the loaded model's own bytes, which the screen may move.
-      uint8_t* positions = const_cast<uint8_t*>(material.positions[b]);
+      uint8_t* positions = const_cast<uint8_t*>(stream);
       for (uint32_t v = 0; v < material.vertexCount; ++v) {
         float y = 0.0f;
         std::memcpy(&y, positions + 12 * v + 4, sizeof y);

@@ -216,12 +216,12 @@ TEST_F(CModelDrawTest, AnOffsetSetWhileItsPartIsHiddenReachesTheBufferWhenThePar
   m.DrawNoUpdate();
   m.DrawNoUpdate();
   const SMdlMaterial& mat = m.GetPart(1)->materials[0];
-  EXPECT_EQ(mat.uvRecord[1].u, 0) << "a hidden part's buffer stays as it was";
+  EXPECT_EQ(mat.Buffer(1).uvRecord.u, 0) << "a hidden part's buffer stays as it was";
   m.ShowPart(1);
   m.DrawNoUpdate();
-  EXPECT_EQ(mat.uvRecord[1].u, 5);
-  EXPECT_EQ(mat.uvRecord[1].v, 6);
-  EXPECT_EQ(mat.uvRecord[0].u, 0) << "buffer 0 not drawn";
+  EXPECT_EQ(mat.Buffer(1).uvRecord.u, 5);
+  EXPECT_EQ(mat.Buffer(1).uvRecord.v, 6);
+  EXPECT_EQ(mat.Buffer(0).uvRecord.u, 0) << "buffer 0 not drawn";
 }
 
 TEST_F(CModelDrawTest, TheModelsMaterialBitStaysOnlyWhileAHiddenPartHoldsAChangeForTheBuffer) {
@@ -232,7 +232,7 @@ TEST_F(CModelDrawTest, TheModelsMaterialBitStaysOnlyWhileAHiddenPartHoldsAChange
   m.HidePart(1);
   m.SetUvOffset(0, 0, 3, 4);
   m.DrawNoUpdate();
-  EXPECT_EQ(m.GetPart(0)->materials[0].uvRecord[gGraphEnv.bufferIndex & 1].u, 3);
+  EXPECT_EQ(m.GetPart(0)->materials[0].Buffer(gGraphEnv.bufferIndex & 1).uvRecord.u, 3);
   EXPECT_EQ(m.mMaterialsDirty & bit, 0) << "the hidden part holds no change";
   m.SetUvOffset(1, 0, 5, 6);
   m.DrawNoUpdate();

@@ -389,10 +389,10 @@ TEST_F(CModelTest, TheInstanceReadsTheFilesStreamsAndHeader) {
   ASSERT_EQ(part.materialCount, 2);
   EXPECT_EQ(part.materials[1].vertexCount, 7u) << "found through the first material's size word";
   EXPECT_EQ(part.materials[1].file, file.bytes.data() + file.materials[2]);
-  EXPECT_EQ(part.materials[0].normals[0], nullptr) << "an offset of 0 is no stream";
-  EXPECT_EQ(part.materials[0].normals[1], nullptr);
-  EXPECT_EQ(part.materials[0].positions[1], file.bytes.data() + file.streams[0][0]);
-  EXPECT_EQ(part.materials[0].colors[0], file.bytes.data() + file.streams[0][5]);
+  EXPECT_EQ(part.materials[0].Buffer(0).normals, nullptr) << "an offset of 0 is no stream";
+  EXPECT_EQ(part.materials[0].Buffer(1).normals, nullptr);
+  EXPECT_EQ(part.materials[0].Buffer(1).positions, file.bytes.data() + file.streams[0][0]);
+  EXPECT_EQ(part.materials[0].Buffer(0).colors, file.bytes.data() + file.streams[0][5]);
   EXPECT_EQ(part.joint, 1) << "the first joint whose part-table entry is the part";
   EXPECT_EQ(instance.GetPart(1)->joint, 0);
 }
