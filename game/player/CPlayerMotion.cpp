@@ -44,7 +44,7 @@ void SetRootScale(CBone* root, float scale) {
   if (root == nullptr) return;
   for (int curve = BONE_CURVE_SX; curve <= BONE_CURVE_SZ; ++curve) {
     root->mCurve[curve].mBase = scale;
-    root->mCurve[curve].mValue = scale;
+    root->SetCurveValue(curve, scale);
   }
 }
 

@@ -279,7 +279,8 @@ int32_t CModel::CalcWorkSize() const {
   const uint32_t joints = model ? MdlHeader::JointCount(mpFile) : 0;
   const uint64_t textures = plan.count;
 
-  uint64_t bytes = joints * uint64_t{Align16(sizeof(FMATRIX))} + Align16(joints * sizeof(SMdlJoint)) +
+  // Per joint: its world matrix, its inverse bind matrix and its record.
+  uint64_t bytes = 2 * joints * uint64_t{Align16(sizeof(FMATRIX))} + Align16(joints * sizeof(SMdlJoint)) +
                    Align16(textures * sizeof(SMdlTexRegs)) + sizeof(SMdlColorRecord) + 2 * sizeof(SMdlRegPacket) +
                    2 * sizeof(SMdlShadingRecord);
   uint64_t uploadBytes = 0;
@@ -368,6 +369,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
 
   // Joints: bind pose, parents, and for skinned models the inverse bind matrices.
   mpWorldMatrices = cursor.Take<FMATRIX>(mJointNum);
+  mpInverseBinds = cursor.Take<FMATRIX>(mJointNum);
   mpJoints = cursor.Take<SMdlJoint>(mJointNum);
   const MdlJointTables tables = MdlGetJointTables(f);
   mpParentTable = tables.parents;
@@ -382,7 +384,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
     Vu0UnitMatrix(&joint.local);
     Vu0RotMatrixXYZ(&joint.local, &joint.local, &rotation);
     Vu0TransMatrix(&joint.local, &joint.local, &translation);
-    Vu0UnitMatrix(&joint.inverseBind);
+    Vu0UnitMatrix(&mpInverseBinds[j]);
     joint.index = static_cast<uint8_t>(j);
     joint.parent = 0xFF;
     joint.parentWorld = &mWorldMatrix;
@@ -393,7 +395,7 @@ bool CModel::Build(void* work, const SPtxTable* set, uint32_t flags, bool scm) {
     joint.parent = parent;
     joint.parentWorld = parent == 0xFF ? &mWorldMatrix : &mpWorldMatrices[parent];
     Vu0MulMatrix(&mpWorldMatrices[joint.index], joint.parentWorld, &joint.local);
-    if (!scm) Vu0InverseMatrix(&joint.inverseBind, &mpWorldMatrices[joint.index]);
+    if (!scm) Vu0InverseMatrix(&mpInverseBinds[joint.index], &mpWorldMatrices[joint.index]);
   }
 
   // Textures: the register block of each, the instance's own records, custom palettes.

@@ -107,7 +107,6 @@ uint8_t MdlDrawProgram(uint32_t kind, uint32_t partFlags);
 
 // Joint record in work memory.
 struct alignas(16) SMdlJoint {
-  FMATRIX inverseBind;         // MOD, EFM: inverse of the bind-pose world matrix
   FMATRIX local;               // bind pose relative to the parent
   const FMATRIX* parentWorld;  // the parent's world matrix, the model's for a root
   uint8_t parent;              // 255: none
@@ -643,6 +642,9 @@ class CModel {
 
   // Joints.
   SMdlJoint* mpJoints{};
+  // MOD, EFM: the inverse of each joint's bind-pose world matrix, side by side for the skinning
+  // pass, which reads nothing else of the joint.
+  FMATRIX* mpInverseBinds{};
   const uint8_t* mpParentTable{};
   const uint8_t* mpOrderTable{};
   const uint8_t* mpPartTable{};

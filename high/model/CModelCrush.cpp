@@ -230,7 +230,7 @@ void InitPieces(CModel& model, SMdlPart& part) {
       uint32_t joint = mat.Buffer(0).skin != nullptr ? mat.Buffer(0).skin[MDL_SKIN_BYTES * last + 1] / 4u : 0u;
       if (joint >= model.mJointNum) joint = 0;
       FMATRIX skin;
-      Vu0MulMatrix(&skin, &model.mpWorldMatrices[joint], &model.mpJoints[joint].inverseBind);
+      Vu0MulMatrix(&skin, &model.mpWorldMatrices[joint], &model.mpInverseBinds[joint]);
 
       FVECTOR centre{};
       for (uint32_t v = 0; v < VERTICES_PER_PIECE; ++v) {

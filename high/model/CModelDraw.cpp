@@ -84,13 +84,13 @@ void CModel::DrawNoUpdate() {
   // The pass reads two arrays and writes a third, each line once: ask for them all first so that
   // the fetches overlap (timing only).
   for (int j = 0; j < mJointNum; ++j) {
-    const auto* inverse = reinterpret_cast<const char*>(&mpJoints[j].inverseBind);
+    const auto* inverse = reinterpret_cast<const char*>(&mpInverseBinds[j]);
     __builtin_prefetch(inverse);
     __builtin_prefetch(inverse + sizeof(FMATRIX) - 1);
     __builtin_prefetch(&mpWorldMatrices[j]);
     __builtin_prefetch(&skin[j], 1);
   }
-  for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpJoints[j].inverseBind);
+  for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpInverseBinds[j]);
   if (!(mFlags & MDL_FLAG_DRAWN)) return;
   DrawBuffer(buffer);
 }

@@ -51,14 +51,26 @@ class CBone {
   void Init();
 
   float CurveValue(int curve) const { return mCurve[curve].mValue; }
+  // A curve's value set from outside the curve; a scale curve's goes to the walk's copy as well.
+  void SetCurveValue(int curve, float value) {
+    mCurve[curve].mValue = value;
+    if (curve >= BONE_CURVE_SX) mScaleValue[curve - BONE_CURVE_SX] = value;
+  }
+  // The walk's copy brought up to the scale curves after they set their values themselves
+  // (evaluated, reset or bound).
+  void TakeScaleValues() {
+    for (int k = 0; k < 3; ++k) mScaleValue[k] = mCurve[BONE_CURVE_SX + k].mValue;
+  }
 
-  // The curves lead; the fields the world-matrix walk reads follow the scale curves without a gap,
-  // so that it reads one span of at most 192 bytes: the scale curves' values, the local matrix,
-  // the scale, the links and the axis codes. Bones come in 512-byte heap blocks that start 48
-  // bytes into a cache line, where the span covers exactly three lines (four at other offsets).
-  // The blend and constraint state after them.
-  CKeyCurve mCurve[BONE_CURVE_COUNT];
+  // The world-matrix walk reads one span of 128 bytes, from the copy of the scale curves' values
+  // to the axis codes: the copy, the blend switch, the local matrix, the scale, the links and the
+  // axis codes. Bones come in 512-byte heap blocks that start 48 bytes into a cache line, so the
+  // span starts 16 bytes in, where it covers exactly two lines. The fields the walk does not read
+  // fill the rest: the layer and a blend's starting scale the first 16 bytes, then the curves and
+  // the constraint and blend state.
   uint16_t mLayer;               // motion layer 0-7 that drives the bone: set by the motion player's binding
+  float mBlendSourceScale[3];    // scale x, y, z at the start of a blend
+  float mScaleValue[3];          // the scale curves' values (SetCurveValue, TakeScaleValues keep them equal)
   uint16_t mIndex;
   uint16_t mBlendEnable;         // 0 leaves the bone out of CMotion::CalcBlendMatrix
   FMATRIX mLocal;                // pose relative to the parent (rows 0-2 rotation, row 3 translation)
@@ -68,18 +80,18 @@ class CBone {
   FMATRIX* mpWorld;              // the bone's entry in the model instance's world matrices
   int32_t mAxis;                 // primary axis code
   int32_t mAxis2;                // secondary axis code
-  FMATRIX* mpLocal;              // &mLocal
+  CKeyCurve mCurve[BONE_CURVE_COUNT];
   SMdlJoint* mpJoint;            // the model instance's joint record of this bone
-  FVECTOR mBlendSourceScale;     // scale x, y, z at the start of a blend, w 0
-  FMATRIX mBlendSource;          // the pose a blend starts from
-  FMATRIX mConstraintMatrix;     // a constraint's state (a chain's last simulated matrix)
   FVECTOR mVelocity;             // a chain constraint's velocity
+  FMATRIX mConstraintMatrix;     // a constraint's state (a chain's last simulated matrix)
+  FMATRIX mBlendSource;          // the pose a blend starts from
 };
 static_assert(sizeof(CKeyCurve) == 24);
 static_assert(sizeof(CBone) == 512, "a bone fills one heap block");
-// The world-matrix walk's span, from the first scale curve's value to the axis codes.
-constexpr size_t BONE_WALK_FIRST = offsetof(CBone, mCurve) + BONE_CURVE_SX * sizeof(CKeyCurve);
+// The world-matrix walk's span, from the scale copy to the axis codes.
+constexpr size_t BONE_WALK_FIRST = offsetof(CBone, mScaleValue);
 constexpr size_t BONE_WALK_END = offsetof(CBone, mAxis2) + sizeof(int32_t);
-static_assert(offsetof(CBone, mLocal) == offsetof(CBone, mCurve) + sizeof(CBone::mCurve) + 8 &&
-                  BONE_WALK_END - BONE_WALK_FIRST <= 192 && (BONE_WALK_FIRST + 48) % 64 == 0,
-              "the walk's span follows the curves and fills three lines of a block 48 bytes into a line");
+static_assert(BONE_WALK_FIRST == 16 && BONE_WALK_END - BONE_WALK_FIRST == 128,
+              "the walk's span fills the two lines after the first 16 bytes of a block 48 bytes into a line");
+static_assert((offsetof(CBone, mVelocity) + 48) / 64 + 1 == (offsetof(CBone, mConstraintMatrix) + sizeof(FMATRIX) - 1 + 48) / 64,
+              "a chain constraint's velocity and matrix lie in two lines");

@@ -77,6 +77,7 @@ void ComposeLocal(CBone* bone) {
 
 void ResetCurves(CBone* bone) {
   for (CKeyCurve& curve : bone->mCurve) curve.Reset();
+  bone->TakeScaleValues();
 }
 
 // The baked frame block of a frame: below the start the first, above the end the one before the end.
@@ -158,17 +159,14 @@ void CMotion::Bind(CModel* model, CBone** bones, bool scm) {
     CBone* bone = bones[i];
     bone->mIndex = static_cast<uint16_t>(i);
     bone->mpWorld = &model->GetWorldMatrices()[i];
-    bone->mpLocal = &bone->mLocal;
     bone->mpJoint = &model->GetJoints()[i];
     if (!scm) bone->mpConstraint = nullptr;
     const uint8_t* record = model->mpJointRecords + MDL_JOINT_RECORD_BYTES * i;
     const float base[BONE_CURVE_COUNT] = {ReadF32LE(record),      ReadF32LE(record + 4),  ReadF32LE(record + 8),
                                           ReadF32LE(record + 16), ReadF32LE(record + 20), ReadF32LE(record + 24),
                                           1.0f,                   1.0f,                   1.0f};
-    for (int c = 0; c < BONE_CURVE_COUNT; ++c) {
-      bone->mCurve[c].mBase = base[c];
-      bone->mCurve[c].Reset();
-    }
+    for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->mCurve[c].mBase = base[c];
+    ResetCurves(bone);
   }
   SetFrameImpl(0.0f);
 }
@@ -278,6 +276,7 @@ void CMotion::BindChannels(int layer, bool layerForm, const uint8_t* motion, uin
       }
       ++channel;
     }
+    if (bind) bone->TakeScaleValues();
   }
 }
 
@@ -344,7 +343,7 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
     for (int i = 0; i < mBoneNum; ++i, values += MOTION_BAKED_BONE_BYTES) {
       if (!Concerns(i, layer, layerForm)) continue;
       CBone* bone = mppBones[i];
-      for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->mCurve[c].mValue = ReadF32LE(values + 4 * c);
+      for (int c = 0; c < BONE_CURVE_COUNT; ++c) bone->SetCurveValue(c, ReadF32LE(values + 4 * c));
       FMATRIX& local = bone->mLocal;
       Vu0UnitMatrix(&local);
       Vu0RotMatrixX(&local, &local, bone->CurveValue(BONE_CURVE_RX));
@@ -357,6 +356,7 @@ void CMotion::Evaluate(int layer, bool layerForm, float frame, int line) {
       if (!Concerns(i, layer, layerForm)) continue;
       CBone* bone = mppBones[i];
       for (CKeyCurve& curve : bone->mCurve) curve.Calc(frame);
+      bone->TakeScaleValues();
       ComposeLocal(bone);
       if (layerForm && !mAllBones) break;
     }
@@ -393,8 +393,7 @@ void CMotion::StartBlendBones(int layer, bool layerForm, int frames) {
       Vu0MulMatrix(&bone->mBlendSource, &frame, bone->mpWorld);
       for (int k = 0; k < 3; ++k) bone->mBlendSource.m[3][k] /= parent->mScale[k];
     }
-    bone->mBlendSourceScale = FVECTOR{bone->CurveValue(BONE_CURVE_SX), bone->CurveValue(BONE_CURVE_SY),
-                                      bone->CurveValue(BONE_CURVE_SZ), 0.0f};
+    for (int k = 0; k < 3; ++k) bone->mBlendSourceScale[k] = bone->mScaleValue[k];
   }
 }
 
@@ -421,8 +420,7 @@ void CMotion::BlendBones(int layer, bool layerForm) {
     for (int k = 0; k < 3; ++k) {
       CKeyCurve& translation = bone->mCurve[BONE_CURVE_TX + k];
       translation.mValue = g * source.m[3][k] + f * translation.mValue;
-      CKeyCurve& scale = bone->mCurve[BONE_CURVE_SX + k];
-      scale.mValue = g * bone->mBlendSourceScale[k] + f * scale.mValue;
+      bone->SetCurveValue(BONE_CURVE_SX + k, g * bone->mBlendSourceScale[k] + f * bone->mScaleValue[k]);
     }
     FVECTOR row0{g * source.m[0][0] + f * local.m[0][0], g * source.m[0][1] + f * local.m[0][1],
                  g * source.m[0][2] + f * local.m[0][2], 0.0f};
@@ -442,9 +440,9 @@ void CMotion::DisableBlendLayer(int layer) {
 // ---- world matrices ----
 
 void CMotion::CalcBoneMatrix(CBone* bone, const FMATRIX* parent, float px, float py, float pz) {
-  const float sx = px * bone->CurveValue(BONE_CURVE_SX);
-  const float sy = py * bone->CurveValue(BONE_CURVE_SY);
-  const float sz = pz * bone->CurveValue(BONE_CURVE_SZ);
+  const float sx = px * bone->mScaleValue[0];
+  const float sy = py * bone->mScaleValue[1];
+  const float sz = pz * bone->mScaleValue[2];
   auto unscaled = [](float s) { return s > UNSCALED_LOW && s < UNSCALED_HIGH; };
   if (unscaled(sx) && unscaled(sy) && unscaled(sz)) {
     vu0rows::MulMatrix(bone->mpWorld, parent, &bone->mLocal);
@@ -494,8 +492,8 @@ void CMotion::CalcWorld(const FMATRIX* root, CMotion* other, float rate, int lin
     if (other != nullptr && bone->mBlendEnable) {
       if (const CBone* mix = other->GetBone(bone->mIndex)) {
         Vu0BlendMatrix(&bone->mLocal, &bone->mLocal, &mix->mLocal, rate, 1.0f - rate);
-        for (int c = BONE_CURVE_SX; c <= BONE_CURVE_SZ; ++c) {
-          bone->mCurve[c].mValue = (1.0f - rate) * mix->CurveValue(c) + rate * bone->CurveValue(c);
+        for (int k = 0; k < 3; ++k) {
+          bone->SetCurveValue(BONE_CURVE_SX + k, (1.0f - rate) * mix->mScaleValue[k] + rate * bone->mScaleValue[k]);
         }
       }
     }

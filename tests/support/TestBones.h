@@ -18,6 +18,7 @@ struct TestBones {
         bones[i].mCurve[c].mBase = 1.0f;
         bones[i].mCurve[c].Reset();
       }
+      bones[i].TakeScaleValues();
       pointers[i] = &bones[i];
     }
   }
@@ -26,7 +27,7 @@ struct TestBones {
     const float t[3] = {x, y, z};
     for (int k = 0; k < 3; ++k) {
       bones[i].mLocal.m[3][k] = t[k];
-      bones[i].mCurve[BONE_CURVE_TX + k].mValue = t[k];
+      bones[i].SetCurveValue(BONE_CURVE_TX + k, t[k]);
     }
   }
 

@@ -516,7 +516,7 @@ void CEm010::UpdateBody() {
       CBone* root = bones[0];
       if (root == nullptr) continue;
       for (int k = 0; k < 3; ++k) {
-        root->mCurve[BONE_CURVE_SX + k].mValue = 1.5f;
+        root->SetCurveValue(BONE_CURVE_SX + k, 1.5f);
         root->mCurve[BONE_CURVE_TX + k].mValue *= 1.5f;
       }
     }

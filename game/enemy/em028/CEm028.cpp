@@ -407,7 +407,7 @@ void CEm028::RunFrame() {
     mHitMark.Update();
     mDamageCalc.Update();
   }
-  if (mpBody[0] != nullptr && mpBody[0]->mpLocal != nullptr) Vu0UnitMatrix(mpBody[0]->mpLocal);
+  if (mpBody[0] != nullptr) Vu0UnitMatrix(&mpBody[0]->mLocal);
   BuildBodyMatrix();
   if (mDraw[0].IsModelSet() != 0) mDraw[0].CalcMatrix(&mBodyMatrix);
   const FMATRIX* root = ClothRoot();

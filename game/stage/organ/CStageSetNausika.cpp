@@ -220,7 +220,7 @@ void CStageSetNausika::Move() {
 
   BuildWorld();
   mCollision.Update(0, s);
-  Vu0UnitMatrix(mpBones[0]->mpLocal);
+  Vu0UnitMatrix(&mpBones[0]->mLocal);
   mpDraw->GetModel()->mTimeRate = s;
   mpDraw->CalcMatrix(&mWorld);
   MoveFlash();

@@ -196,8 +196,8 @@ void CUIDMemoryCard::SetChoiceHighlight(int cursor) {
     second->SetPartColor(row, lit ? kNeutral : kDim);
     for (CBone* b : {mBonesSecond[bone], mBonesFirst[bone]}) {
       if (b == nullptr) continue;
-      b->mCurve[BONE_CURVE_SX].mValue = lit ? 1.2f : 1.0f;
-      b->mCurve[BONE_CURVE_SY].mValue = lit ? 1.3f : 1.0f;
+      b->SetCurveValue(BONE_CURVE_SX, lit ? 1.2f : 1.0f);
+      b->SetCurveValue(BONE_CURVE_SY, lit ? 1.3f : 1.0f);
     }
     first->SetPartUvOffset(row, 0, lit ? 0 : 1024);
   }

@@ -29,9 +29,9 @@ void UidDrawColumnHelp(int message) {
 void UidSetBoneScale(CBone* bone, float x, float y) {
   if (bone == nullptr) return;
   bone->mCurve[BONE_CURVE_SX].mBase = x;
-  bone->mCurve[BONE_CURVE_SX].mValue = x;
+  bone->SetCurveValue(BONE_CURVE_SX, x);
   bone->mCurve[BONE_CURVE_SY].mBase = y;
-  bone->mCurve[BONE_CURVE_SY].mValue = y;
+  bone->SetCurveValue(BONE_CURVE_SY, y);
 }
 
 void UidScaleIndexEntry(CBone* bone, bool lit) { UidSetBoneScale(bone, lit ? 1.2f : 1.0f, lit ? 1.5f : 1.0f); }

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -221,7 +222,7 @@ TEST_F(CMotionTest, ScalesWithinOneHundredThousandthCountAsUnscaled) {
     bool scaled;
   };
   for (const Case& c : {Case{1.000005f, false}, Case{1.00002f, true}}) {
-    mBones[0].mCurve[BONE_CURVE_SX].mValue = c.scale;
+    mBones[0].SetCurveValue(BONE_CURVE_SX, c.scale);
     CMotion::CalcBoneMatrix(&mBones[0], &parent, 1.0f, 1.0f, 1.0f);
     EXPECT_EQ(mBones[0].mScale[0], c.scaled ? c.scale : 1.0f) << c.scale;
     EXPECT_EQ(mBones[0].mpWorld->m[0][0], c.scaled ? c.scale : 1.0f) << c.scale;
@@ -230,9 +231,9 @@ TEST_F(CMotionTest, ScalesWithinOneHundredThousandthCountAsUnscaled) {
 
 TEST_F(CMotionTest, AScaledParentScalesTheTranslationButNotTheChild) {
   // Bone 0 scaled by 2; bone 1 one unit up from it, unscaled itself.
-  mBones[0].mCurve[BONE_CURVE_SX].mValue = 2.0f;
-  mBones[0].mCurve[BONE_CURVE_SY].mValue = 2.0f;
-  mBones[0].mCurve[BONE_CURVE_SZ].mValue = 2.0f;
+  mBones[0].SetCurveValue(BONE_CURVE_SX, 2.0f);
+  mBones[0].SetCurveValue(BONE_CURVE_SY, 2.0f);
+  mBones[0].SetCurveValue(BONE_CURVE_SZ, 2.0f);
   const FMATRIX root = Identity();
   mMotion.CalcMatrix(&root);
   const FMATRIX& child = *mBones[1].mpWorld;
@@ -240,6 +241,65 @@ TEST_F(CMotionTest, AScaledParentScalesTheTranslationButNotTheChild) {
   EXPECT_EQ(mBones[1].mScale[0], 2.0f);
   EXPECT_EQ(child.m[0][0], 2.0f);
   EXPECT_EQ(child.m[1][1], 2.0f);
+}
+
+TEST_F(CMotionTest, TheWorldMatrixTakesTheScaleEachWayOfSettingItLeaves) {
+  // Bone 0's x scale, as each way of setting it leaves it, must reach its world matrix.
+  const std::vector<uint8_t> one = Motion({SX, 0, 0}, {FloatChannel({{0, 1.0f}})});
+  const std::vector<uint8_t> three = Motion({SX, 0, 0}, {FloatChannel({{0, 3.0f}})});
+  const std::vector<uint8_t> ramp = Motion({SX, 0, 0}, {FloatChannel({{0, 1.0f}, {10, 3.0f}})});
+  MotionSpec bakedSpec;
+  bakedSpec.baked = true;
+  bakedSpec.bakedBones = 3;
+  bakedSpec.end = 1.0f;
+  for (int bone = 0; bone < 3; ++bone) {
+    const float values[9] = {0, 0, 0, 0, 0, 0, bone == 0 ? 4.0f : 1.0f, 1, 1};
+    bakedSpec.bakedValues.insert(bakedSpec.bakedValues.end(), values, values + 9);
+  }
+  const std::vector<uint8_t> baked = WriteMotion(bakedSpec);
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    float scale;
+  };
+  const Case cases[] = {
+      {"evaluated curve",
+       [&] {
+         Start(ramp);
+         mMotion.SetFrame(5.0f);
+       },
+       2.0f},
+      {"baked frame", [&] { Start(baked); }, 4.0f},
+      {"a quarter into a blend",
+       [&] {
+         Start(one);
+         Start(three, 3);
+         mMotion.AdvanceMotion(1.0f);
+       },
+       1.5f},
+      {"base pose",
+       [&] {
+         Start(three);
+         mMotion.SetBasePose();
+       },
+       1.0f},
+      {"set from outside", [&] { mBones[0].SetCurveValue(BONE_CURVE_SX, 0.5f); }, 0.5f},
+      {"bound afresh",
+       [&] {
+         Start(three);
+         mMotion.SetModel(&mModel.model, mBonePointers);
+       },
+       1.0f},
+  };
+  for (const Case& c : cases) {
+    mMotion.SetModel(&mModel.model, mBonePointers);
+    c.set();
+    const FMATRIX root = Identity();
+    mMotion.CalcMatrix(&root);
+    EXPECT_EQ(mBones[0].CurveValue(BONE_CURVE_SX), c.scale) << c.name;
+    EXPECT_EQ(mBones[0].mpWorld->m[0][0], c.scale) << c.name;
+    EXPECT_EQ(mBones[0].mScale[0], c.scale) << c.name;
+  }
 }
 
 TEST_F(CMotionTest, WorldMatricesFollowTheParents) {
@@ -289,7 +349,7 @@ TEST_F(CMotionTest, BlendingWithAnotherPlayerMixesThePoses) {
   CMotion other;
   other.SetModel(&otherModel.model, pointers);
   otherBones[0].mLocal.m[3][0] = 8.0f;
-  otherBones[0].mCurve[BONE_CURVE_SX].mValue = 3.0f;
+  otherBones[0].SetCurveValue(BONE_CURVE_SX, 3.0f);
   mBones[2].mBlendEnable = 0;
   mBones[2].mLocal.m[3][0] = 1.0f;
   otherBones[2].mLocal.m[3][0] = 9.0f;
@@ -297,6 +357,7 @@ TEST_F(CMotionTest, BlendingWithAnotherPlayerMixesThePoses) {
   mMotion.CalcBlendMatrix(&root, &other, 0.75f);
   EXPECT_EQ(mBones[0].mLocal.m[3][0], 2.0f);  // 0.75 x 0 + 0.25 x 8
   EXPECT_EQ(mBones[0].CurveValue(BONE_CURVE_SX), 1.5f);
+  EXPECT_EQ(mBones[0].mpWorld->m[0][0], 1.5f) << "the mixed scale is the one the world matrix takes";
   EXPECT_EQ(mBones[2].mLocal.m[3][0], 1.0f) << "a bone out of blending keeps its pose";
 }
 
