@@ -84,8 +84,9 @@ double StretchBound(const FMATRIX& m) {
 }
 
 // Clears the bits of the planes that the sphere (world centre, radius) does not lie wholly
-// outside of; a value that is not a number clears them too.
-uint32_t StillOutside(const Planes& planes, uint32_t outside, const double centre[3], double radius) {
+// outside of; a value that is not a number clears them too. Inlined into the joints' loop, whose
+// centres then stay in registers.
+[[gnu::always_inline]] inline uint32_t StillOutside(const Planes& planes, uint32_t outside, const double centre[3], double radius) {
   const double reach = std::fabs(centre[0]) + std::fabs(centre[1]) + std::fabs(centre[2]) + radius;
   const Doubles x = {centre[0], centre[0]}, y = {centre[1], centre[1]}, z = {centre[2], centre[2]};
   const Doubles r = {radius, radius}, reaches = {reach, reach}, margin = {MARGIN, MARGIN};
@@ -143,19 +144,22 @@ bool Gs_IsModelOutsideView(const CModel& model, int buffer, FVECTOR* point) {
     const double origin[3] = {0.0, 0.0, 0.0};
     outside = StillOutside(planes, outside, origin, 0.0);
   }
+  double centre[3];
+  bool tested = false;
   for (int j = 0; j < bound->jointCount && outside != 0; ++j) {
     const FVECTOR& sphere = bound->spheres[j];
     if (sphere.w < 0.0f) continue;
     const FMATRIX& m = skin[j];
-    double centre[3];
     for (int c = 0; c < 3; ++c) {
       centre[c] = static_cast<double>(sphere.x) * m.m[0][c] + static_cast<double>(sphere.y) * m.m[1][c] +
                   static_cast<double>(sphere.z) * m.m[2][c] + m.m[3][c];
     }
     outside = StillOutside(planes, outside, centre, sphere.w * StretchBound(m));
-    // The centre of a sphere wholly outside the view lies outside it too.
-    *point = FVECTOR{static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]), 1.0f};
+    tested = true;
   }
+  // The centre of the last sphere tested: when the model is outside, that sphere lies wholly
+  // outside the view, and so does its centre.
+  if (tested) *point = FVECTOR{static_cast<float>(centre[0]), static_cast<float>(centre[1]), static_cast<float>(centre[2]), 1.0f};
   return outside != 0;
 }
 

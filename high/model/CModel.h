@@ -735,6 +735,8 @@ class CModel {
   bool IsPart(int part, bool scm) const;
   void SetAllParts(uint32_t flags);
   void ClearAllParts();
+  // Asks for the lines the skinning matrices of the buffer are made from and written to.
+  void FetchSkinInputs(int buffer) const;
   // The draw steps after the skinning matrices (the buffer update, the chains, the bucket).
   void DrawBuffer(int buffer);
   void DrawScmBuffer(int buffer);

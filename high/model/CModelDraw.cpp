@@ -65,6 +65,15 @@ void CModel::SetWorldMatrix(const FMATRIX* m) {
   }
 }
 
+// The skinning pass reads two arrays and writes a third, each line once: all are asked for at
+// once so that the fetches overlap (timing only).
+void CModel::FetchSkinInputs(int buffer) const {
+  const size_t bytes = sizeof(FMATRIX) * static_cast<size_t>(mJointNum);
+  PrefetchBytes(mpInverseBinds, bytes);
+  PrefetchBytes(mpWorldMatrices, bytes);
+  PrefetchBytes<1>(mpSkinMatrices[buffer & 1], bytes);
+}
+
 void CModel::Draw(const FMATRIX* m) {
   SetWorldMatrix(m);
   DrawNoUpdate();
@@ -81,15 +90,7 @@ void CModel::DrawNoUpdate() {
   // The skinning matrices of the current buffer: a shadow uses them even when the model is hidden.
   const int buffer = gGraphEnv.bufferIndex & 1;
   FMATRIX* skin = mpSkinMatrices[buffer];
-  // The pass reads two arrays and writes a third, each line once: ask for them all first so that
-  // the fetches overlap (timing only).
-  for (int j = 0; j < mJointNum; ++j) {
-    const auto* inverse = reinterpret_cast<const char*>(&mpInverseBinds[j]);
-    __builtin_prefetch(inverse);
-    __builtin_prefetch(inverse + sizeof(FMATRIX) - 1);
-    __builtin_prefetch(&mpWorldMatrices[j]);
-    __builtin_prefetch(&skin[j], 1);
-  }
+  FetchSkinInputs(buffer);
   for (int j = 0; j < mJointNum; ++j) vu0rows::MulMatrix(&skin[j], &mpWorldMatrices[j], &mpInverseBinds[j]);
   if (!(mFlags & MDL_FLAG_DRAWN)) return;
   DrawBuffer(buffer);

@@ -34,6 +34,9 @@ void CModel::SearchLights(CLightMgr* manager, int searchType) {
   // A light anchor's reference joint stands in for this model's.
   const CModel* anchor = mpLightAnchor != nullptr ? mpLightAnchor : this;
   const FVECTOR position = MdlTranslation(anchor->mpWorldMatrices[anchor->mRefJoint]);
+  // The search waits on the reference joint's matrix, the first of the model's joints the frame's
+  // draw touches; the skinning pass comes next: its lines are fetched during that wait (timing only).
+  FetchSkinInputs(CurrentBuffer());
   const uint32_t flags = static_cast<uint32_t>(searchType) | LIGHT_SEARCH_OWN | LIGHT_SEARCH_DYNAMIC;
   SetLightBlock(manager->Search(&position, flags, nullptr));
   SetLightAmbient(manager->GetAmbient(searchType));
