@@ -52,25 +52,10 @@ void SetTranslation(FMATRIX* m, float x, float y, float z) {
   m->m[3][3] = 1.0f;
 }
 
-// The identity rotated about X, then Y, then Z (Vu0RotMatrixXYZ on the identity): the same
-// products with their zero terms left out, so the values are the same.
-void RotationXYZ(FMATRIX* m, float rx, float ry, float rz) {
-  const float cx = std::cos(rx), sx = std::sin(rx);
-  const float cy = std::cos(ry), sy = std::sin(ry);
-  const float cz = std::cos(rz), sz = std::sin(rz);
-  const float xy[3][3] = {{cy, 0.0f, -sy}, {sx * sy, cx, sx * cy}, {cx * sy, -sx, cx * cy}};
-  for (int i = 0; i < 3; ++i) {
-    m->m[i][0] = xy[i][0] * cz + xy[i][1] * -sz;
-    m->m[i][1] = xy[i][0] * sz + xy[i][1] * cz;
-    m->m[i][2] = xy[i][2];
-    m->m[i][3] = 0.0f;
-  }
-}
-
 // The local matrix from the bone's curve values, rotations on the angle grid.
 void ComposeLocal(CBone* bone) {
-  RotationXYZ(&bone->mLocal, QuantiseAngle(bone->CurveValue(BONE_CURVE_RX)), QuantiseAngle(bone->CurveValue(BONE_CURVE_RY)),
-              QuantiseAngle(bone->CurveValue(BONE_CURVE_RZ)));
+  Vu0UnitRotMatrixXYZ(&bone->mLocal, QuantiseAngle(bone->CurveValue(BONE_CURVE_RX)),
+                      QuantiseAngle(bone->CurveValue(BONE_CURVE_RY)), QuantiseAngle(bone->CurveValue(BONE_CURVE_RZ)));
   SetTranslation(&bone->mLocal, bone->CurveValue(BONE_CURVE_TX), bone->CurveValue(BONE_CURVE_TY),
                  bone->CurveValue(BONE_CURVE_TZ));
 }
