@@ -15,6 +15,7 @@
 #include "low/KernelAssert.h"
 #include "low/KernelProbe.h"
 #include "low/KernelStep.h"
+#include "low/Prefetch.h"
 
 namespace {
 
@@ -210,11 +211,7 @@ void ClearMulti(SLockOnLists& lists) {
 // The records lie in their owners and are usually out of the cache by the selection: the lines of
 // every registered one are asked for at once, before the walks that wait on each in turn.
 void PrefetchRecords(const CLockOnChain& chain) {
-  for (const SLockOnNode* node = chain.Head(); node != nullptr; node = node->next) {
-    const auto* bytes = reinterpret_cast<const char*>(node->record);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + sizeof(CLockOnTarget) - 1);
-  }
+  for (const SLockOnNode* node = chain.Head(); node != nullptr; node = node->next) PrefetchBytes(node->record, sizeof(CLockOnTarget));
 }
 
 // The candidates from scratch: out of view, in view, then priority records in view, each group

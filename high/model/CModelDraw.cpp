@@ -54,9 +54,7 @@ void CModel::SetWorldMatrix(const FMATRIX* m) {
   // Each joint waits on its parent's product: the joint records' loads are asked for first so
   // that they overlap (timing only).
   for (int j = 0; j < mJointNum; ++j) {
-    const auto* local = reinterpret_cast<const char*>(&mpJoints[j].local);
-    __builtin_prefetch(local);
-    __builtin_prefetch(local + sizeof(FMATRIX) - 1);
+    PrefetchBytes(&mpJoints[j].local, sizeof(FMATRIX));
     __builtin_prefetch(&mpJoints[j].parentWorld);
   }
   for (int i = 0; i < mJointNum; ++i) {
