@@ -12,6 +12,14 @@
 // collision frame's opening and resolution), effects (the effect work lists and the particle
 // flush), and beside them the player, the lock-on selection, the stage's static models and the
 // head-up display. BM_BusyRoomGrowth runs the same room with 10, 30 and 60 enemies.
+//
+// BM_BusyRoomFrame's argument says whether the device rasterises (raster:1) or its draws stop
+// just before the rasteriser (raster:0: every draw call still makes its state, program, texture
+// and vertex-stream calls). The software rasteriser that stands in for a graphics card in these
+// runs reads and writes far more memory a frame than the game: between two frames it pushes the
+// game's own data and code out of the shared cache, and the next frame pays for fetching them
+// from main memory again. raster:0 is the game's frame as it runs beside a graphics card, which
+// leaves the processor's caches alone; raster:1 is the frame beside the software rasteriser.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -26,6 +34,7 @@
 #include "game/core/CGameMediator.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/player/CPlayer.h"
+#include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelProbe.h"
@@ -144,7 +153,7 @@ void Play(test::GameRun& game, int f) {
   }
 }
 
-void RunBusyRoom(benchmark::State& state, int enemies) {
+void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   static const bool listening = [] {
     Gs_AddDeviceListener(ReplayListener);
     return true;
@@ -170,6 +179,7 @@ void RunBusyRoom(benchmark::State& state, int enemies) {
     state.SkipWithError("the fight left the room");
     return;
   }
+  Gs_GetDevice()->SetRasterising(rasterising);
   int64_t replay = 0;
   double live = 0.0;
   double shells = 0.0;
@@ -218,13 +228,14 @@ void RunBusyRoom(benchmark::State& state, int enemies) {
   state.counters["lockon_pct"] = share(spent[KERNEL_PROBE_LOCK_ON]);
   state.counters["stage_pct"] = share(spent[KERNEL_PROBE_STATIC_MODEL] + spent[KERNEL_PROBE_SHADOW] + sections.Lists(2, 3));
   state.counters["hud_pct"] = share(sections.Lists(44, 63));
+  Gs_GetDevice()->SetRasterising(true);
   game.pad().Release();
 }
 
-void BM_BusyRoomFrame(benchmark::State& state) { RunBusyRoom(state, 30); }
-BENCHMARK(BM_BusyRoomFrame)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
+void BM_BusyRoomFrame(benchmark::State& state) { RunBusyRoom(state, 30, state.range(0) != 0); }
+BENCHMARK(BM_BusyRoomFrame)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
 
-void BM_BusyRoomGrowth(benchmark::State& state) { RunBusyRoom(state, static_cast<int>(state.range(0))); }
+void BM_BusyRoomGrowth(benchmark::State& state) { RunBusyRoom(state, static_cast<int>(state.range(0)), true); }
 BENCHMARK(BM_BusyRoomGrowth)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
 
 }  // namespace
