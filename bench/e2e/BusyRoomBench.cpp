@@ -13,7 +13,7 @@
 // flush), and beside them the player, the lock-on selection, the stage's static models and the
 // head-up display. BM_BusyRoomGrowth runs the same room with 10, 30 and 60 enemies.
 //
-// BM_BusyRoomFrame's argument says whether the device rasterises (raster:1) or its draws stop
+// The argument raster says whether the device rasterises (raster:1) or its draws stop
 // just before the rasteriser (raster:0: every draw call still makes its state, program, texture
 // and vertex-stream calls). The software rasteriser that stands in for a graphics card in these
 // runs reads and writes far more memory a frame than the game: between two frames it pushes the
@@ -235,7 +235,9 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
 void BM_BusyRoomFrame(benchmark::State& state) { RunBusyRoom(state, 30, state.range(0) != 0); }
 BENCHMARK(BM_BusyRoomFrame)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
 
-void BM_BusyRoomGrowth(benchmark::State& state) { RunBusyRoom(state, static_cast<int>(state.range(0)), true); }
-BENCHMARK(BM_BusyRoomGrowth)->Arg(10)->Arg(30)->Arg(60)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
+void BM_BusyRoomGrowth(benchmark::State& state) {
+  RunBusyRoom(state, static_cast<int>(state.range(0)), state.range(1) != 0);
+}
+BENCHMARK(BM_BusyRoomGrowth)->ArgNames({"enemies", "raster"})->ArgsProduct({{10, 30, 60}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
 
 }  // namespace
