@@ -136,6 +136,7 @@ void CModel::SetupCrush(void* work, int part, uint32_t flags) {
       cursor += pieces * PIECE_VERTEX_BYTES;
       BuildRegs(crush->regs[b], *p, mat, pieces);
     }
+    const uint8_t* uvs = mat.Buffer(0).uvs;
     uint32_t k = 0;
     ForEachTriangle(mat, flags, [&](uint32_t last) {
       auto* piece = new (&crush->pieces[k]) SMdlCrushPiece{};
@@ -147,8 +148,8 @@ void CModel::SetupCrush(void* work, int part, uint32_t flags) {
           SMdlCrushVertex& out = piece->packet[b][v];
           out = SMdlCrushVertex{};
           out.q = 1.0f;
-          if (mat.Buffer(0).uvs != nullptr) {
-            const uint8_t* uv = mat.Buffer(0).uvs + MDL_UV_BYTES * (last - 2 + v);
+          if (uvs != nullptr) {
+            const uint8_t* uv = uvs + MDL_UV_BYTES * (last - 2 + v);
             out.s = static_cast<float>(ReadI16LE(uv)) / 4096.0f;
             out.t = static_cast<float>(ReadI16LE(uv + 2)) / 4096.0f;
           }
@@ -223,11 +224,12 @@ void InitPieces(CModel& model, SMdlPart& part) {
   const bool flat = (part.flags & (MDL_PART_LIGHT_COLOR | MDL_PART_NO_LIGHTS)) != 0;
   for (int m = 0; m < part.materialCount; ++m) {
     const SMdlMaterial& mat = part.materials[m];
+    const SMdlMaterialBuffer& file = mat.Buffer(0);
     SMdlCrushMaterial* crush = mat.crush;
     for (uint32_t k = 0; crush != nullptr && k < crush->pieceCount; ++k) {
       SMdlCrushPiece& piece = crush->pieces[k];
       const uint32_t last = piece.lastVertex;
-      uint32_t joint = mat.Buffer(0).skin != nullptr ? mat.Buffer(0).skin[MDL_SKIN_BYTES * last + 1] / 4u : 0u;
+      uint32_t joint = file.skin != nullptr ? file.skin[MDL_SKIN_BYTES * last + 1] / 4u : 0u;
       if (joint >= model.mJointNum) joint = 0;
       FMATRIX skin;
       Vu0MulMatrix(&skin, &model.mpWorldMatrices[joint], &model.mpInverseBinds[joint]);
@@ -245,14 +247,14 @@ void InitPieces(CModel& model, SMdlPart& part) {
       Vu0MulMatrix(&piece.current, &skin, &toCentre);
 
       // Colour: flat parts take their ambient row, the others light the last vertex's normal.
-      const uint8_t* vertexColor = mat.Buffer(0).colors != nullptr ? mat.Buffer(0).colors + MDL_COLOR_BYTES * last : nullptr;
+      const uint8_t* vertexColor = file.colors != nullptr ? file.colors + MDL_COLOR_BYTES * last : nullptr;
       int32_t rgba[4];
       if (flat) {
         for (int c = 0; c < 3; ++c) rgba[c] = Vu0FloatToInt(lit.lightColors.m[3][c]);
       } else {
         FVECTOR normal{0.0f, 0.0f, 0.0f, 0.0f};
-        if (mat.Buffer(0).normals != nullptr) {
-          const uint8_t* n = mat.Buffer(0).normals + MDL_NORMAL_BYTES * last;
+        if (file.normals != nullptr) {
+          const uint8_t* n = file.normals + MDL_NORMAL_BYTES * last;
           normal = FVECTOR{ReadF32LE(n), ReadF32LE(n + 4), ReadF32LE(n + 8), 0.0f};
         }
         Vu0ApplyRotMatrix(&normal, &skin, &normal);

@@ -44,12 +44,13 @@ bool EachWeight(const CModel& model, bool* withOrigin, Visit visit) {
     const SMdlPart& part = *model.GetPart(i);
     for (int m = 0; m < part.materialCount; ++m) {
       const SMdlMaterial& mat = part.materials[m];
-      if (mat.filePositions == nullptr || mat.Buffer(0).skin == nullptr || mat.Buffer(0).flags == nullptr) continue;
+      const SMdlMaterialBuffer& file = mat.Buffer(0);
+      if (mat.filePositions == nullptr || file.skin == nullptr || file.flags == nullptr) continue;
       for (uint32_t v = 0; v < mat.vertexCount; ++v) {
         const uint8_t* at = mat.filePositions + MDL_POSITION_BYTES * v;
         const float x = ReadF32LE(at), y = ReadF32LE(at + 4), z = ReadF32LE(at + 8);
         if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) return false;
-        const VertexWeights weights(mat.Buffer(0).skin + MDL_SKIN_BYTES * v, ReadU16LE(mat.Buffer(0).flags + MDL_FLAG_BYTES * v));
+        const VertexWeights weights(file.skin + MDL_SKIN_BYTES * v, ReadU16LE(file.flags + MDL_FLAG_BYTES * v));
         if (weights.sum > 31) return false;  // pushed beyond its joints' moves
         if (weights.sum < 31) *withOrigin = true;
         for (int k = 0; k < weights.count; ++k) {

@@ -364,10 +364,11 @@ float CUIDOption::GetPartBottom(CModel* model, int part) {
   SMdlPart* record = model->GetPart(part);
   for (int m = 0; m < record->materialCount; ++m) {
     const SMdlMaterial& material = record->materials[m];
-    if (material.Buffer(0).positions == nullptr) continue;
+    const uint8_t* positions = material.Buffer(0).positions;
+    if (positions == nullptr) continue;
     for (uint32_t v = 0; v < material.vertexCount; ++v) {
       float y = 0.0f;
-      std::memcpy(&y, material.Buffer(0).positions + 12 * v + 4, sizeof y);
+      std::memcpy(&y, positions + 12 * v + 4, sizeof y);
       if (!any || y < bottom) bottom = y;
       any = true;
     }
