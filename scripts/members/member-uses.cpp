@@ -210,7 +210,8 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
 
   bool VisitDeclRefExpr(DeclRefExpr* expr) {
     if (const auto* loop = dyn_cast<VarDecl>(expr->getDecl()); loop != nullptr && mRangeVariables.count(loop) != 0) {
-      Record(expr, mRangeVariables[loop], expr->getLocation());
+      const std::vector<std::string> keys = mRangeVariables[loop];  // the range and what holds it
+      for (const std::string& key : keys) Record(expr, key, expr->getLocation());
     } else if (const auto* var = dyn_cast<VarDecl>(expr->getDecl()); var != nullptr && var->isStaticDataMember()) {
       Record(expr, Key(var->getCanonicalDecl()), expr->getLocation());
     } else if (const auto* field = dyn_cast<FieldDecl>(expr->getDecl())) {
@@ -404,7 +405,7 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
     if (index == 0) return;
     const Use use = Classify(index - 1);
     if (use.rangeVariable != nullptr) {
-      mRangeVariables[use.rangeVariable] = key;
+      mRangeVariables[use.rangeVariable].push_back(key);
       return;
     }
     if (use.bits & kRead) Emit(key, "R", "", loc);
@@ -754,7 +755,7 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
   std::vector<Stmt*> mStack;
   std::vector<Decl*> mDecls;
   std::vector<CXXCtorInitializer*> mInit;
-  std::map<const VarDecl*, std::string> mRangeVariables;
+  std::map<const VarDecl*, std::vector<std::string>> mRangeVariables;
 };
 
 // The key of a function body for the set of those walked already ("" when it is walked in each unit:
