@@ -56,6 +56,7 @@ const GameTablesSection kSections[] = {
     {"player-params", PlayerParamParseLine, PlayerParamReset},
     {"player-status", PlayerStatusParseLine, PlayerStatusReset},
     {"player-attack", PlayerAttackParseLine, PlayerAttackReset},
+    {"player-burst", PlayerBurstParseLine, PlayerBurstReset},
     {"customize", CustomizeTableParseLine, CustomizeTableReset},
     {"enemy-hitmarks", EnemyHitMarkParseLine, EnemyHitMarkReset},
     {"em035-attack", Em035AttackParseLine, Em035AttackReset},

@@ -212,8 +212,9 @@ class CPlayer : public CActor, public IPlayer {
   // The requests pass their overrides on to the character tables: start frame (-1 the table's),
   // interpolation on, loop (0 off; 2 and 255 the table's) and interpolation frames (255 the table's).
   void SetMotionData(int mode);
-  // Binds the character's attack-status tables by motion bank (PlayerAttackStatus.h), then the
-  // collision manager with the main file's collision list and shapes and the table of bank 0.
+  // Binds the character's attack-status tables by motion bank and the delayed burst's records
+  // (PlayerAttackStatus.h), then the collision manager with the main file's collision list and
+  // shapes and the table of bank 0.
   void InitCollision();
   void SetMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255, uint8_t loop = 255,
                  uint8_t frames = 255);

@@ -94,6 +94,8 @@ void CPlayer::InitCollision() {
     mpAttackTable[bank] = PlayerAttackStatus(GetCharType(), bank);
     mAttackTableCount[bank] = mpAttackTable[bank] != nullptr ? PL_ATTACK_STATUS_ROWS : 0;
   }
+  mpBurstStatus = PlayerBurstStatus();
+  mBurstStatusCount = PL_BURST_STATUS_ROWS;
   uint32_t listSize = 0;
   uint32_t shapesSize = 0;
   const uint8_t* list = MainFileItem(GetCharType(), MAIN_ITEM_COLLISION_LIST, &listSize);

@@ -94,6 +94,42 @@ void PlayerAttackReset() {
   std::memset(&gTables, 0, sizeof gTables);
 }
 
+namespace {
+
+struct SBurstTable {
+  SAttackStatus row[PL_BURST_STATUS_ROWS];
+  bool given[PL_BURST_STATUS_ROWS];
+  bool resolved;
+};
+SBurstTable gBurst;
+
+}  // namespace
+
+const SAttackStatus* PlayerBurstStatus() {
+  GameTablesRead();
+  if (!gBurst.resolved) {
+    gBurst.resolved = true;
+    for (int row = 0; row < PL_BURST_STATUS_ROWS; ++row) {
+      if (!gBurst.given[row]) gBurst.row[row] = PLAYER_STANDARD_BLOW;
+    }
+  }
+  return gBurst.row;
+}
+
+bool PlayerBurstParseLine(const GameTablesLine& line) {
+  int32_t row = 0;
+  SAttackStatus s{};
+  if (line.Count() != 1 + ATTACK_STATUS_LINE_FIELDS || !line.Int(0, 0, PL_BURST_STATUS_ROWS - 1, &row) ||
+      !ReadAttackStatusLine(line, 1, &s) || gBurst.given[row]) {
+    return false;
+  }
+  gBurst.given[row] = true;
+  gBurst.row[row] = s;
+  return true;
+}
+
+void PlayerBurstReset() { gBurst = SBurstTable{}; }
+
 const SAttackStatus* PlayerAttackStatus(int type, int bank) {
   if (type < 0 || type >= PL_TYPE_NUM || bank < 0 || bank >= PL_MOTION_BANK_NUM) return nullptr;
   GameTablesRead();

@@ -24,3 +24,12 @@ extern const SAttackStatus PLAYER_STANDARD_BLOW;
 const SAttackStatus* PlayerAttackStatus(int type, int bank);
 bool PlayerAttackParseLine(const GameTablesLine& line);
 void PlayerAttackReset();
+
+// The records of the delayed burst that follows an item's use (CPlayer::UpdateDelayedBurst), one
+// for each difficulty class (the values of DifficultyToModeNo, 0 to 6): the "[player-burst]"
+// section, the class then the record's fields; a class the file does not give deals the standard
+// blow.
+constexpr int PL_BURST_STATUS_ROWS = 7;
+const SAttackStatus* PlayerBurstStatus();
+bool PlayerBurstParseLine(const GameTablesLine& line);
+void PlayerBurstReset();

@@ -389,7 +389,6 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   float mAimWeight = 0.0f;
   float mFadeTimer = 0.0f;
   uint8_t mRemoved = 0;  // left the live enemy list
-  FVECTOR mAimTarget{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mGroundPoint{0.0f, 0.0f, 0.0f, 1.0f};
 
   // Decisions.

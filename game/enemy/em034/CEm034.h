@@ -395,7 +395,6 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   int32_t mTargetCheckPoint = 0;
   FVECTOR mTargetPoint{0.0f, 0.0f, 0.0f, 1.0f};
   FVECTOR mWireDir{0.0f, 0.0f, 0.0f, 0.0f};
-  FVECTOR mAllyAim{0.0f, 0.0f, 0.0f, 1.0f};
   float mHandGunSpeed = 35.0f;
   float mWireSpeed = 0.0f;
   float mWireAccel = 0.0f;

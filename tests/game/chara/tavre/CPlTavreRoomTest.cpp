@@ -679,6 +679,45 @@ namespace {
 // An enemy's hit goes through the status block of the character's tables: its class rate of 50
 // halves the damage of class 0, class 1 keeps the default of 100; a hit beyond the vitality
 // empties it.
+TEST_F(TavreRoomTest, AnItemsDelayedBurstHitsEveryEnemyWithTheRowOfTheDifficultyClass) {
+  // Class 1 deals 10, class 5 (difficulty 2 with the one-hit flag) 20; class 0 has no line and
+  // deals the standard blow.
+  const auto row = [](int difficultyClass, int damage) {
+    return std::to_string(difficultyClass) + " 0 0 0 " + std::to_string(damage) + " 0 0 0 0 255 0 -1 10 30 0 0 0 0 0 0 0\n";
+  };
+  Mount(0.0f, AttackStatusRows() + "[player-burst]\n" + row(1, 10) + row(5, 20));
+  MakeTavre();
+  test::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  test::EnemyPackage package(spec);
+  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x + 2000.0f, kFloor, tavre_->mPos.z);
+  test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  Frame();
+  fake::SetEnemies({enemy});
+
+  struct Case {
+    uint8_t difficulty;
+    uint8_t oneHit;
+    float damage;
+  };
+  for (const Case c : {Case{1, 0, 10.0f}, Case{2, 1, 20.0f}, Case{0, 0, PLAYER_STANDARD_BLOW.damage}}) {
+    gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, c.difficulty);
+    gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, c.oneHit);
+    const float before = enemy->mDamageResult.hp;
+    tavre_->SetActionRecover(0);  // an item used
+    for (int i = 0; i < 39; ++i) Frame();
+    EXPECT_EQ(enemy->mDamageResult.hp, before) << "the burst waits 40 frames";
+    for (int i = 0; i < 2; ++i) Frame();
+    EXPECT_FLOAT_EQ(enemy->mDamageResult.hp, before - c.damage) << int{c.difficulty} << " " << int{c.oneHit};
+  }
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
+  gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 0);
+  fake::SetEnemies({});
+  test::EffectEnv::EndAllWorks();  // before the package goes
+}
+
 TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
   Mount(0.0f, "[player-status]\n0 0 0 0 50 100 100 100 100 100 100 100 100 100 0 0\n" + AttackStatusRows());
   MakeTavre();
