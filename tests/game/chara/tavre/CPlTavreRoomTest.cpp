@@ -676,9 +676,8 @@ TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAn
 
 namespace {
 
-// An enemy's hit goes through the status block of the character's tables: its class rate of 50
-// halves the damage of class 0, class 1 keeps the default of 100; a hit beyond the vitality
-// empties it.
+// Forty frames after an item's use every enemy in the room takes the burst's record of the
+// difficulty class.
 TEST_F(TavreRoomTest, AnItemsDelayedBurstHitsEveryEnemyWithTheRowOfTheDifficultyClass) {
   // Class 1 deals 10, class 5 (difficulty 2 with the one-hit flag) 20; class 0 has no line and
   // deals the standard blow.
@@ -691,7 +690,7 @@ TEST_F(TavreRoomTest, AnItemsDelayedBurstHitsEveryEnemyWithTheRowOfTheDifficulty
   spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
   spec.shapes = test::Sphere(50.0f);
   test::EnemyPackage package(spec);
-  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x + 2000.0f, kFloor, tavre_->mPos.z);
+  const SEnemyCreateData record = test::EnemyRecord(3, tavre_->mPos.x + 400.0f, kFloor, tavre_->mPos.z);
   test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
   ASSERT_NE(enemy, nullptr);
   Frame();
