@@ -460,7 +460,6 @@ class CPlayer : public CActor, public IPlayer {
   CActorRef mRideEnemy;                       // the ridden or held enemy
   uint8_t mJumpBuffer = 0;
   float mJumpBufferTimer = 0.0f;
-  uint8_t mQueuedAction = 0;
   int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
   SCollisionPoly mSavedFloorPoly{};
   uint8_t mStuckCount[2] = {};
@@ -765,7 +764,7 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mAirKind = 0;          // the jump rows: 0 normal, 2 air hike, 4 wall kick, 8 side roll (+1: Cross held)
   float mRepeatMultiplier = 1.0f;  // written by the attack handlers with its attack id
   int8_t mRepeatAttackId = 0;
-  uint8_t mLaunchRequest = 0;
+  uint8_t mLaunchRequest = 0;  // a gimmick asked for the launch (action 41); the input checks start it
   uint8_t mWallRequest = 255;
   int32_t mWallKind = 0;
   int32_t mPrevWallKind = 0;
