@@ -217,6 +217,12 @@ class CPlayer : public CActor, public IPlayer {
   void InitCollision();
   void SetMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255, uint8_t loop = 255,
                  uint8_t frames = 255);
+  // The speed factor of the main motion now playing: it holds while that motion plays (a restart
+  // of the same motion too) and returns to 1.0 when another one starts.
+  void SetMotionSpeedFactor(float factor) {
+    mMotionSpeedFactor = factor;
+    mSeenMainMotionId = mMainMotionId;
+  }
   void SetMotionLayer1(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
                        uint8_t loop = 255, uint8_t frames = 255);
   void SetMotionLayer0(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
@@ -549,7 +555,8 @@ class CPlayer : public CActor, public IPlayer {
   // blend; the pitch from bone 3 of the form to the lock-on target (0x4000 level, more is up).
   int CalcAimPitch();
   int16_t AimPitchToTarget();
-  uint8_t mResumeFlag = 0;       // character type 3: 1 asks the idle to replay its resume motion
+  uint8_t mResumeFlag = 0;       // character type 3: a single sword asks the standing action for the
+                                 // shot pose (1; 2 once it plays); 0 on every frame outside it
   uint8_t mRideGun = 0;          // the ride's gun was fired
   float mRideTimer = 0.0f;
   int32_t mVanishKind = 0;       // 1 special costume, 2 plain, 3 long reach

@@ -260,6 +260,8 @@ void CPlayer::MoveMain() {
   mFormSwitched = 0;
   mSubMotionEnd = 1;
   mBlendAllowed = 1;
+  // The shot pose a single sword asks for is played only by the standing action.
+  if (GetCharType() == 3 && mAction != eActNeutral) mResumeFlag = 0;
 
   mOlderPos = mPrevPos;
   mPrevPos = mPos;
