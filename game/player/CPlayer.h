@@ -78,8 +78,8 @@ class CPlayer : public CActor, public IPlayer {
   void Move() override;
   void OnExit() override {}
   void Draw() override;
-  // The work the character attaches (its follower) goes with the player.
-  void OnKillRequest() override;
+  // The follower work (the shadow effect) goes with the player.
+  void OnKillRequest() override { KillShadow(); }
   void PostMove() override;
   void PreMove() override;
 
@@ -646,7 +646,7 @@ class CPlayer : public CActor, public IPlayer {
 
   int32_t mShadowMode = 0;
   int32_t mPendingShadowMode = 0;
-  CWork* mpShadow = nullptr;     // the shadow effect work
+  CWork* mpShadow = nullptr;     // the shadow effect work (the actor's follower)
   int32_t mDrawEffect = 7;
   float mDrawEffectTimer = 0.0f;
   uint32_t mDrawEffectColor = 0;
@@ -792,7 +792,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mCatchChanged = 0;
 
   CActor* mpGrabEnemy = nullptr;
-  CActor* mpAttachedWork = nullptr;  // a work the character attaches (type 1 marks it each frame)
   uint32_t mAbility[PL_ABILITY_WORDS] = {};
   uint32_t mAbilityBase[PL_ABILITY_WORDS] = {};
   float mDamageRate = 1.0f;

@@ -243,13 +243,6 @@ void CPlayer::MoveMain() {
   }
   const SplitSoundScope splitSound(splitOfMain);
 
-  if (mpAttachedWork != nullptr) {
-    const int32_t state = mpAttachedWork->GetLifeState();
-    if (state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) {
-      mpAttachedWork = nullptr;
-    }
-  }
-
   UpdateMotionSpeed();
 
   UpdatePadInput();
