@@ -108,23 +108,29 @@ class KesrinRoomTest : public ::testing::Test {
     test::EndPlayerLoad();
   }
 
+  // A main player of character type `type` set up from `status`, on its feet.
+  CPlayer* MakeMain(int type, SPlayerStatus status) {
+    CPlayer* player = CPlayer::Create(type, 0, 0);
+    if (player == nullptr) return nullptr;
+    room_->mediator.mpPlayer[PL_MAIN] = player;
+    status.gunSlot = 2;
+    status.hp = status.hpMax = 1000.0f;
+    player->Setup(&status);
+    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
+    player->SetStartPosition(&start, 0.0f, 0);
+    for (int i = 0; i < 30 && player->mAction != eActNeutral; ++i) Frame();
+    EXPECT_EQ(player->mAction, eActNeutral);
+    return player;
+  }
   // The first character as the main player, on its feet.
   void MakeTavre() {
-    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
-    ASSERT_NE(tavre_, nullptr);
-    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
     SPlayerStatus status{};
     status.weaponId[0] = 0;
     status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
-    status.gunSlot = 2;
     status.style = 2;
-    status.hp = status.hpMax = 1000.0f;
-    tavre_->Setup(&status);
+    tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
+    ASSERT_NE(tavre_, nullptr);
     ASSERT_TRUE(tavre_->IsDataBound());
-    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
-    tavre_->SetStartPosition(&start, 0.0f, 0);
-    for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
-    ASSERT_EQ(tavre_->mAction, eActNeutral);
   }
   void Frame() {
     pad_.Frame();
@@ -223,18 +229,11 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
 TEST_F(KesrinRoomTest, AsMainPlayerWithAStoredEmptyMeleeSlotHeSwingsHisSword) {
   Mount();
   world_.RegisterEffects({{1, 272}});
-  auto* kesrin = dynamic_cast<CPlKesrin*>(CPlayer::Create(1, 0, 0));
-  ASSERT_NE(kesrin, nullptr);
-  room_->mediator.mpPlayer[PL_MAIN] = kesrin;
   SPlayerStatus status{};
   status.meleeSlot = 1;
-  status.gunSlot = 2;
-  status.hp = status.hpMax = 1000.0f;
-  kesrin->Setup(&status);
+  auto* kesrin = dynamic_cast<CPlKesrin*>(MakeMain(1, status));
+  ASSERT_NE(kesrin, nullptr);
   ASSERT_TRUE(kesrin->IsDataBound());
-  const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
-  kesrin->SetStartPosition(&start, 0.0f, 0);
-  for (int i = 0; i < 30 && kesrin->mAction != eActNeutral; ++i) Frame();
   ASSERT_EQ(kesrin->mAction, eActNeutral);
   EXPECT_EQ(kesrin->mMeleeSlot, 0);
   pad_.Button(1, true);  // triangle
