@@ -166,14 +166,16 @@ void CPlayer::Setup(SPlayerStatus* status) {
   BuildWeapons();
   ResetPose();
 
+  // The slots read empty again; a character whose loadout is its own (not the record's) keeps
+  // what it put there.
   if (GetCharType() != 3) {
     if (filledMelee) {
       status->weaponId[1] = PL_WEAPON_EMPTY;
-      mWeaponId[1] = -1;
+      if (mWeaponId[1] == 1) mWeaponId[1] = -1;
     }
     if (filledGun) {
       status->weaponId[3] = PL_WEAPON_EMPTY;
-      mWeaponId[3] = -1;
+      if (mWeaponId[3] == 6) mWeaponId[3] = -1;
     }
   }
 }
@@ -412,13 +414,6 @@ void* CPlayer::MainPackageItem(int type, int item, uint32_t* size) {
   void* data = main != nullptr ? main->GetChunk(item, size) : nullptr;
   if (*size == 0) data = nullptr;
   return data;
-}
-
-void CPlayer::OnKillRequest() {
-  if (mpAttachedWork != nullptr) {
-    mpAttachedWork->RequestKill();
-    mpAttachedWork = nullptr;
-  }
 }
 
 float CPlayer::MoveRowF32(int value) const {

@@ -78,8 +78,8 @@ class CPlayer : public CActor, public IPlayer {
   void Move() override;
   void OnExit() override {}
   void Draw() override;
-  // The work the character attaches (its follower) goes with the player.
-  void OnKillRequest() override;
+  // The follower work (the shadow effect) goes with the player.
+  void OnKillRequest() override { KillShadow(); }
   void PostMove() override;
   void PreMove() override;
 
@@ -218,6 +218,12 @@ class CPlayer : public CActor, public IPlayer {
   void InitCollision();
   void SetMotion(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255, uint8_t loop = 255,
                  uint8_t frames = 255);
+  // The speed factor of the main motion now playing: it holds while that motion plays (a restart
+  // of the same motion too) and returns to 1.0 when another one starts.
+  void SetMotionSpeedFactor(float factor) {
+    mMotionSpeedFactor = factor;
+    mSeenMainMotionId = mMainMotionId;
+  }
   void SetMotionLayer1(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
                        uint8_t loop = 255, uint8_t frames = 255);
   void SetMotionLayer0(uint8_t bank, uint8_t number, float start = -1.0f, uint8_t interpolation = 255,
@@ -461,7 +467,6 @@ class CPlayer : public CActor, public IPlayer {
   CActorRef mRideEnemy;                       // the ridden or held enemy
   uint8_t mJumpBuffer = 0;
   float mJumpBufferTimer = 0.0f;
-  uint8_t mQueuedAction = 0;
   int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
   SCollisionPoly mSavedFloorPoly{};
   uint8_t mStuckCount[2] = {};
@@ -551,7 +556,8 @@ class CPlayer : public CActor, public IPlayer {
   // blend; the pitch from bone 3 of the form to the lock-on target (0x4000 level, more is up).
   int CalcAimPitch();
   int16_t AimPitchToTarget();
-  uint8_t mResumeFlag = 0;       // character type 3: 1 asks the idle to replay its resume motion
+  uint8_t mResumeFlag = 0;       // character type 3: a single sword asks the standing action for the
+                                 // shot pose (1; 2 once it plays); 0 on every frame outside it
   uint8_t mRideGun = 0;          // the ride's gun was fired
   float mRideTimer = 0.0f;
   int32_t mVanishKind = 0;       // 1 special costume, 2 plain, 3 long reach
@@ -641,7 +647,7 @@ class CPlayer : public CActor, public IPlayer {
 
   int32_t mShadowMode = 0;
   int32_t mPendingShadowMode = 0;
-  CWork* mpShadow = nullptr;     // the shadow effect work
+  CWork* mpShadow = nullptr;     // the shadow effect work (the actor's follower)
   int32_t mDrawEffect = 7;
   float mDrawEffectTimer = 0.0f;
   uint32_t mDrawEffectColor = 0;
@@ -766,7 +772,7 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mAirKind = 0;          // the jump rows: 0 normal, 2 air hike, 4 wall kick, 8 side roll (+1: Cross held)
   float mRepeatMultiplier = 1.0f;  // written by the attack handlers with its attack id
   int8_t mRepeatAttackId = 0;
-  uint8_t mLaunchRequest = 0;
+  uint8_t mLaunchRequest = 0;  // a gimmick asked for the launch (action 41); the input checks start it
   uint8_t mWallRequest = 255;
   int32_t mWallKind = 0;
   int32_t mPrevWallKind = 0;
@@ -787,7 +793,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mCatchChanged = 0;
 
   CActor* mpGrabEnemy = nullptr;
-  CActor* mpAttachedWork = nullptr;  // a work the character attaches (type 1 marks it each frame)
   uint32_t mAbility[PL_ABILITY_WORDS] = {};
   uint32_t mAbilityBase[PL_ABILITY_WORDS] = {};
   float mDamageRate = 1.0f;

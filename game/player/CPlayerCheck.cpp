@@ -135,8 +135,8 @@ void CPlayer::CheckInput() {
 }
 
 bool CPlayer::CheckQueuedAction() {
-  if (mQueuedAction != 1) return false;
-  mQueuedAction = 0;
+  if (mLaunchRequest != 1) return false;
+  mLaunchRequest = 0;
   SetAction(eActLaunch);
   return true;
 }

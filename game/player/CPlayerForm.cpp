@@ -120,8 +120,9 @@ int16_t CPlayer::ApplyForm(uint8_t withMotion, uint8_t bank, uint8_t number) {
   }
   UpdateAttachments();
   if (GetCharType() == 3) {
-    if (mFormKind != 0 && mCostumeSpecial != 0 && mWeaponForm == 2) {
-      mWeaponForm = 0;
+    // The costume form holds no blade: a blade asked for becomes the sword.
+    if (mFormKind != 0 && mCostumeSpecial != 0 && mWeaponFormPending == 2) {
+      mWeaponFormPending = 0;
       mWeaponFormChanged = 1;
     }
     CPlNewKesrin::OnFormChange(this);

@@ -243,13 +243,6 @@ void CPlayer::MoveMain() {
   }
   const SplitSoundScope splitSound(splitOfMain);
 
-  if (mpAttachedWork != nullptr) {
-    const int32_t state = mpAttachedWork->GetLifeState();
-    if (state == WORK_STATE_IDLE || state == WORK_STATE_KILL_REQUESTED || state == WORK_STATE_DEAD) {
-      mpAttachedWork = nullptr;
-    }
-  }
-
   UpdateMotionSpeed();
 
   UpdatePadInput();
@@ -260,6 +253,8 @@ void CPlayer::MoveMain() {
   mFormSwitched = 0;
   mSubMotionEnd = 1;
   mBlendAllowed = 1;
+  // The shot pose a single sword asks for is played only by the standing action.
+  if (GetCharType() == 3 && mAction != eActNeutral) mResumeFlag = 0;
 
   mOlderPos = mPrevPos;
   mPrevPos = mPos;

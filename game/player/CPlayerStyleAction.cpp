@@ -339,7 +339,8 @@ bool CPlayer::CheckWeaponChangeType3() {
   if (mInteractUsed != 0) return false;
   if (mSwitchCooldown[0] > 0.0f || mSwitchCooldown[1] > 0.0f) return false;
   const bool special = mFormKind != 0 && mCostumeSpecial == 1;
-  const int form = mWeaponForm;
+  // The button steps on from the mode asked for last (the blade's throw may have moved it).
+  const int form = mWeaponFormPending;
   int next;
   int direction;
   if (IsPressed(PAD_R2)) {
@@ -355,6 +356,8 @@ bool CPlayer::CheckWeaponChangeType3() {
   if (CUIDCockpit02* display = WeaponDisplay()) display->NotifyForm(next, form, direction);
   mWeaponForm = next;
   mWeaponFormPending = next;
+  // A choice of the player's own: the blade coming back does not take it over.
+  mWeaponFormChanged = 1;
   for (int command : {4, 7, 9}) ClearCommandCharge(command);
   if (SwitchChangesForm(*this)) {
     SetFormRequest(1);

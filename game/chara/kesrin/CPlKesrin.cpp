@@ -8,6 +8,8 @@
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/effect/CEfcShadow.h"
+#include "game/effect/Efc.h"
 #include "game/player/CPlayerParams.h"
 #include "game/player/SPlayerClass.h"
 #include "low/KernelAssert.h"
@@ -101,9 +103,13 @@ void CPlKesrin::LoadEquipSet(const SPlayerStatus* in) {
     mWeaponId[slot] = slot == 0 ? static_cast<int8_t>(kOwnSword) : -1;
     mWeaponLevel[slot] = 0;
   }
+  // The partner takes slots 0 and 2; so does a main player whose record names a melee slot his
+  // loadout leaves empty (his sword is in slot 0, and every attack needs it in hand).
   if (IsSplitPlayer()) {
     mMeleeSlot = 0;
     mGunSlot = 2;
+  } else if (mWeaponId[mMeleeSlot] < 0) {
+    mMeleeSlot = 0;
   }
   mStyle = 2;
   mCostume = 0;
@@ -216,6 +222,9 @@ void CPlKesrin::Init() {
     if (file == nullptr || file->data == nullptr) continue;
     InitForm(formNo, kind, file, &nextSubModel);
   }
+
+  // His blob shadow follows him as his follower work, which ends with him.
+  if (mpShadow == nullptr) mpShadow = EfcShadowCreate(0, this, 2.5f);
 
   SetRivalLook();
   mPartnerFlag = 0;
@@ -381,6 +390,8 @@ void CPlKesrin::DrawSubModels() {
 
 void CPlKesrin::PostUpdate() {
   UpdateClothSetting();
+  // The shadow is hidden while he is (on his way to the main player).
+  if (auto* shadow = dynamic_cast<CEfcShadow*>(mpShadow)) shadow->mVisible = mDrawMode != 0 ? 1 : 0;
   if (mLight.UpdateStep(TimeRate()) && gAppli.mpLightMgr != nullptr) mLight.AddToMgr(gAppli.mpLightMgr);
   if (mCurForm == 0) UpdateLookAt();
 }

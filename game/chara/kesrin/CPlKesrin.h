@@ -25,7 +25,8 @@ class CPlKesrin : public CPlayer {
   void SetStatus(const SPlayerStatus* status) override { LoadEquipSet(status); }
   void Init() override;
   void UpdateAttachments() override { ResetCloth(); }
-  void OnInput(int) override {}  // no weapon state of its own
+  // No weapon state of its own; the partner keeps up with the main player.
+  void OnInput(int) override { KeepUpWithMainPlayer(); }
   void MoveCharacter() override { PostUpdate(); }
   void PostMoveForm() override { UpdateCloth(); }
   void DrawForm() override { DrawSubModels(); }
@@ -71,6 +72,11 @@ class CPlKesrin : public CPlayer {
   bool MoveToPartner(float speed, int16_t angle);
   // The arrival point for this player number and extra angle; false without a first player.
   bool PartnerArrival(int16_t angle, FVECTOR* out) const;
+  // The partner (player 1) standing or running more than kPartnerReach from the main player moves
+  // itself to its side (attack 9); once that move is over (or a blow cut it short) it is shown
+  // again.
+  void KeepUpWithMainPlayer();
+  static constexpr float kPartnerReach = 1500.0f;
   float Param(uint32_t offset) const { return CharEntryF32(11, offset); }
 
   // ---- Members ----

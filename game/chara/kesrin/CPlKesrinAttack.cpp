@@ -310,6 +310,21 @@ bool CPlKesrin::PartnerArrival(int16_t angle, FVECTOR* out) const {
   return true;
 }
 
+void CPlKesrin::KeepUpWithMainPlayer() {
+  const bool moving = mAction == eActAttack && mAttackId == 9;
+  if (!moving && mDrawMode == 0) SetDrawMode(1);
+  if (!IsSplitPlayer() || mPartnerFlag == 0 || IsEventLocked()) return;
+  if (mAction < eActNeutral || mAction > eActStop) return;
+  const CPlayer* first = FirstPlayer();
+  if (first == nullptr || first == this || Vu0Distance(&mPos, &first->mPos) <= kPartnerReach) return;
+  mPrevAttackId = mAttackId;
+  mAttackId = 9;
+  SetActionAttack(eActAttack, -1, -1);
+  // The move runs to its end: without the attack action's free-attack bit the replayed buttons
+  // start no other attack over it.
+  ClearActionAttr(0x400);
+}
+
 bool CPlKesrin::MoveToPartner(float speed, int16_t angle) {
   SetDrawMode(0);
   FVECTOR arrival{};

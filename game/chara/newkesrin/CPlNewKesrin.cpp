@@ -102,7 +102,10 @@ void CPlNewKesrin::LoadEquipSet(const SPlayerStatus* in) {
   mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
   mDamageResult.hp = status.hp;
+  // The stored mode is in effect from the first frame (its idle motion too), not only from the
+  // first action change.
   mWeaponFormPending = status.reserved;
+  mWeaponForm = mWeaponFormPending;
 }
 
 void CPlNewKesrin::StoreEquipSet(SPlayerStatus* status) const {

@@ -90,7 +90,7 @@ void CPlNewKesrin::FistRisingSpin() {
   const float scale = mLockFlag != 0 && Vu0DistanceXZ(&mPos, &mLockOnPos) < Param(0x180) ? Param(0x184) : 1.0f;
   const auto spinMotion = [this, second](int first, int other) {
     Motion(4, second ? other : first, false);
-    if (second) mMotionSpeedFactor = 1.25f;
+    if (second) SetMotionSpeedFactor(1.25f);
   };
   switch (mActStep) {
     case 0:

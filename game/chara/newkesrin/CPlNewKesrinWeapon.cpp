@@ -39,6 +39,9 @@ bool CPlNewKesrin::EnemyWithin(float reach) const {
 }
 
 void CPlNewKesrin::OnActionChange() {
+  // The mode the commands asked for takes effect with the new action: after a throw the sword's
+  // moves are there again, and a mode chosen while the blade was away is the one in use.
+  mWeaponForm = mWeaponFormPending;
   const uint32_t attr = GetActionAttr();
   const bool ending = (attr & 0x1000000) != 0;
   // The attack left: the current id, or the one before it when the change moved it there (a new

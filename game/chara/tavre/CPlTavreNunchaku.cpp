@@ -114,8 +114,7 @@ void CPlTavre::NunchakuLeapAttack() {
       if (Ended(UpdateMotion())) {
         if (first) {
           SetMotion(4, 30);
-          mMotionSpeedFactor = Param(0x3f8);
-          mSeenMainMotionId = mMainMotionId;
+          SetMotionSpeedFactor(Param(0x3f8));
         } else {
           SetMotion(4, 25);
         }

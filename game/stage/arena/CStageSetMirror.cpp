@@ -7,6 +7,7 @@
 #include "game/core/UtilityFunc.h"
 #include "game/stage/StageSetRead.h"
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffect.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkPull.h"
@@ -38,6 +39,8 @@ constexpr SSMirrorPlace kPlaces[SSMIRROR_NUM] = {
 
 // The colour of each look (the lit mirror glows green-white).
 constexpr uint8_t kLookColour[3][3] = {{128, 128, 128}, {175, 255, 223}, {128, 128, 128}};
+// The model's special texture effect: the dim mirror takes its flag bit, every look restarts it.
+constexpr uint8_t kLookHighlight[3] = {0, 0, 1};
 
 bool Is(const char* word, const char* text) { return std::strcmp(word, text) == 0; }
 
@@ -82,9 +85,13 @@ CEffectBase* CStageSetMirror::Effect(int i) const { return static_cast<CEffectBa
 
 void CStageSetMirror::SetLook(int i, uint8_t look) {
   mLook[i] = look;
-  if (CEffectBase* e = Effect(i)) {
-    e->mOverrideMode = 2;
-    for (int c = 0; c < 3; ++c) e->mOverrideColour[c] = kLookColour[look][c];
+  CEffectBase* e = Effect(i);
+  if (e == nullptr) return;
+  e->mOverrideMode = 2;
+  for (int c = 0; c < 3; ++c) e->mOverrideColour[c] = kLookColour[look][c];
+  if (auto* effect = dynamic_cast<CEffect*>(e)) {
+    effect->mStxBit = kLookHighlight[look];
+    effect->mStxPending = 1;
   }
 }
 

@@ -64,9 +64,10 @@ class CStageSetMirror : public CActor, public CStageSet {
   uint8_t GetLook(int i) const { return mLook[i]; }
   float GetTimer() const { return mTimer; }
   CCollisionMgr& GetCollisionMgr() { return mCollision; }
+  // Mirror i's effect while it runs; null otherwise.
+  CEffectBase* Effect(int i) const;
 
  private:
-  CEffectBase* Effect(int i) const;
   void SetLook(int i, uint8_t look);
   void CollisionOn(int i);
   void StartLinked(int i);

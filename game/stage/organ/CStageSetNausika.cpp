@@ -15,6 +15,7 @@
 #include "game/item/CItem.h"
 #include "game/player/CPlayer.h"
 #include "game/stage/StageSetRead.h"
+#include "game/stage/organ/StageSetOrgan.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
@@ -29,6 +30,8 @@ constexpr char SOURCE[] = "game/CStageSetNausika";
 constexpr uint32_t kRateBits = 0x10;
 constexpr uint32_t kHitRateBits = 0x20;
 constexpr uint32_t kClearedHitBits = 0x30000;
+// The reaction bytes 0, 0, 0, 24.
+constexpr uint16_t kOffFlags = SS_OFF_WALL_JUMP | SS_OFF_WALL_DASH;
 constexpr uint8_t kImmovable = 13;
 constexpr int kSoundKind = 8;
 constexpr int kBackEffect = 850;
@@ -508,7 +511,9 @@ void CStageSetNausika::ArmVolumes(int count, int attackFrames) {
   mpWorldList[0] = &mWorld;
   for (int k = 0; k < count; ++k) {
     CCollision* volume = mCollision.SetCollision(k, k == 0 ? -1 : attackFrames, mpWorldList, 1);
-    if (volume != nullptr) volume->mHitMask &= ~kClearedHitBits;
+    if (volume == nullptr) continue;
+    volume->mHitMask &= ~kClearedHitBits;
+    OrganReactionBytes(volume, kOffFlags);
   }
 }
 

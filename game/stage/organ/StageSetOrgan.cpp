@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kFixedHitMask = 0x330C3;
 constexpr uint32_t kClearedHitBits = 0x30000;
+// The reaction bytes 0, 0, 8, 24: the camera passes through too.
+constexpr uint16_t kBodyOffFlags = SS_OFF_CAMERA_HIT | SS_OFF_WALL_JUMP | SS_OFF_WALL_DASH;
 constexpr uint8_t kImmovable = 13;
 constexpr float kDifficultyFactor[5] = {2.0f, 1.0f, 0.9f, 0.7f, 0.5f};
 constexpr float kFadeFrames = 30.0f;
@@ -48,8 +50,15 @@ void OrganBodyCollision(CCollisionMgr* collision, CActor* owner, uint8_t (*entry
   for (int k = 0; k < 2; ++k) {
     follow[k] = place[k + 1].GetMatrix();
     CCollision* volume = collision->SetCollision(k, -1, &follow[k], 1);
-    if (volume != nullptr) volume->mHitMask &= ~kClearedHitBits;
+    if (volume == nullptr) continue;
+    volume->mHitMask &= ~kClearedHitBits;
+    OrganReactionBytes(volume, kBodyOffFlags);
   }
+}
+
+void OrganReactionBytes(CCollision* volume, uint16_t offFlags) {
+  volume->mIgnoreBits = offFlags;
+  volume->mAttribute = static_cast<uint32_t>(offFlags) << 16;
 }
 
 void OrganBodyStep(CCollisionMgr* collision, CDrawBase* draw, CTransform* place, const FMATRIX* joint1,

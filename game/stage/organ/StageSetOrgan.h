@@ -24,6 +24,9 @@ class CHeapFrame;
 void OrganBodyCollision(CCollisionMgr* collision, CActor* owner, uint8_t (*entry)[COLLISION_ENTRY_BYTES],
                         uint8_t (*shape)[COLLISION_SHAPE_BYTES], const float (*spheres)[4], CTransform* place,
                         const FMATRIX** follow);
+// The reaction bytes of an organ's volume: material and attribute 0, then the off flags (its last
+// two bytes): no wall kick or wall run takes hold on an organ.
+void OrganReactionBytes(CCollision* volume, uint16_t offFlags);
 // The frame's body step: placements 1 and 2 on the two joints' translations, the placements'
 // matrices, the collision; once started, the model's time rate and its texture scroll.
 void OrganBodyStep(CCollisionMgr* collision, CDrawBase* draw, CTransform* place, const FMATRIX* joint1,

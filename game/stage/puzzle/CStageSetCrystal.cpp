@@ -37,7 +37,6 @@ constexpr float kHumFrames = 20.0f;
 constexpr float kBeamStart = 60.0f;
 constexpr float kBeamPerUnit = 0.0025f;
 constexpr uint16_t kOffFlags = SS_OFF_WALL_JUMP | SS_OFF_WALL_DASH;
-constexpr uint32_t kBodyHitMask = 0xF001;
 constexpr uint8_t kPushGroup = 13;
 constexpr int kStep[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
 
@@ -204,8 +203,9 @@ void CStageSetCrystal::SetupCollision(Crystal* c) {
   c->collision.Init(c->entry, sizeof c->entry, c->shape, sizeof c->shape, 4, nullptr, 0, this, c);
   c->collision.mPushWeight = kPushGroup;
   c->collision.NewAttackNo();
+  // The volume keeps the mask of a group-4 body: every attack reaches it, the player's shots too.
   CCollision* volume = c->collision.SetCollision(0, -1, c->matrices, 1);
-  StageSetBodyVolume(volume, kBodyHitMask, kOffFlags, 0);
+  StageSetBodyVolume(volume, volume != nullptr ? volume->mHitMask : 0, kOffFlags, 0);
   c->hit = 0;
 }
 

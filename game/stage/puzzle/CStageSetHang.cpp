@@ -328,6 +328,8 @@ CStageSetHang* CStageSetHang::Make(const SStageSetPackages& packages, const SSHa
   c.Init(&set->mEntry[0][0], sizeof set->mEntry, &set->mShape[0][0], sizeof set->mShape, 4, kAttack, 1, set,
          nullptr);
   c.SetAttackStatus(0);
+  // The body byte: the volumes made now carry what stands on the bob.
+  c.mBody = 1;
   c.mPushWeight = 12;
   c.NewAttackNo();
   set->mMatrices[0] = &set->mBob;
@@ -402,7 +404,7 @@ int16_t CStageSetHang::TriggerFlag() const {
 void CStageSetHang::Setup() {
   mAnchor.m[3][1] += mRaise;
   mState = SSHANG_RISING;
-  mHitsOn = 0;
+  mCollision.mBody = 0;
   const FVECTOR a = Pos(mAnchor);
   const FVECTOR b = Pos(mBob);
   SClothPoint* points = mRope.GetPoints();
@@ -508,7 +510,7 @@ void CStageSetHang::StepStates(float s) {
       if (FlagSet(TriggerFlag())) {
         mState = SSHANG_LOWERED;
         mTimer = mTime;
-        mHitsOn = 1;
+        mCollision.mBody = 1;
         mCreak = 1;
         mCreakTimer = 0.0f;
         mKicked = 0;
@@ -531,7 +533,7 @@ void CStageSetHang::StepStates(float s) {
       mTimer -= s;
       if (mTimer < 0.0f) {
         mState = SSHANG_RISING;
-        mHitsOn = 0;
+        mCollision.mBody = 0;
         mCreak = 1;
         mCreakTimer = 0.0f;
       }
@@ -729,7 +731,6 @@ void CStageSetHang::Damage(const SAttackStatus* status, IActor* attacker, const 
 
 void CStageSetHang::Break() {
   mState = SSHANG_BROKEN;
-  mHitsOn = 0;
   mRope.SetLink(kLastPoint - 1, kLastPoint, false);
   mpDraw->HidePart(8);
   mpDraw->HidePart(9);

@@ -122,7 +122,6 @@ class CStageSetHang : public CActor, public CStageSet {
   uint8_t mShownLevel = 0;
   uint8_t mKicked = 0;
   uint8_t mCreak = 0;
-  uint8_t mHitsOn = 0;  // the volumes take hits (lowered)
   uint8_t mTransparent = 0;
   float mCreakTimer = 0.0f;
   float mMass = 20.0f;

@@ -166,7 +166,12 @@ bool CStageSetStayDemo::SetupModel(const SStageSetPackages& packages, const SSMo
       if (mpDraw == nullptr) return false;
       mSceneModel = MdlGetKind(items.model, items.modelSize) == MDL_KIND_SCM ? 0 : 1;
       if (!mpDraw->SetModel(items.model, packages.textures, packages.texturesSize)) return false;
-      if (mParent == 0) mpDraw->GetModel()->SetWorldMatrix(&mWorldMatrix);
+      // Without a parent the model stays where it was placed: its joints keep what was written
+      // into them (a puzzle turning a door's joints), each draw does not place them anew.
+      if (mParent == 0) {
+        mpDraw->GetModel()->SetWorldMatrix(&mWorldMatrix);
+        mpDraw->SetKeepMatrix(1);
+      }
       CStageSetSetup::ApplyLight(mpDraw, model.light);
       if (model.lightCalc == 0) mpDraw->LookUpLights();
       mOt = model.ot;

@@ -195,7 +195,8 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
   player_.mTransformedFlag = 0;
   player_.mFormKind = 1;
   for (const FormCase& f : forms) {
-    player_.mWeaponForm = f.form;
+    player_.mWeaponForm = player_.mWeaponFormPending = f.form;
+    player_.mWeaponFormChanged = 0;
     player_.mCostumeSpecial = f.special;
     player_.mSwitchCooldown[0] = player_.mSwitchCooldown[1] = 0.0f;
     Pad(0);
@@ -203,9 +204,20 @@ TEST_F(CPlayerStyleActionTest, MeleeAndGunSwitching) {
     EXPECT_TRUE(player_.CheckWeaponChangeType3());
     EXPECT_EQ(player_.mWeaponForm, f.after) << f.form << " " << f.press << " " << int(f.special);
     EXPECT_EQ(player_.mWeaponFormPending, f.after) << "the switch's choice is kept";
+    EXPECT_EQ(player_.mWeaponFormChanged, 1) << "the player's own choice";
     EXPECT_EQ(player_.mSwitchCooldown[0], 12.0f);
     EXPECT_EQ(player_.mSwitchCooldown[1], 12.0f);
   }
+  // While a thrown blade has moved the requested mode on (to the sword) and the blade is still
+  // the mode in effect, the button steps on from the requested one.
+  player_.mWeaponForm = 2;
+  player_.mWeaponFormPending = 0;
+  player_.mCostumeSpecial = 0;
+  player_.mSwitchCooldown[0] = player_.mSwitchCooldown[1] = 0.0f;
+  Pad(0);
+  Pad(PAD_R2);
+  EXPECT_TRUE(player_.CheckWeaponChangeType3());
+  EXPECT_EQ(player_.mWeaponFormPending, 1);
 }
 
 TEST_F(CPlayerStyleActionTest, TheDoubleStyleSplitsOffAPlayerButNotOnTheToggleFrame) {

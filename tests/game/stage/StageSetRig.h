@@ -185,6 +185,18 @@ class StageSetRig {
   void Frames(int n) {
     for (int i = 0; i < n; ++i) Frame();
   }
+  // One frame of the sets in which the player casts a wall probe of `mask` (a collision group mask
+  // of the scenery queries) 2000 along +x from the point: whether it met a volume.
+  bool WallProbeHits(const FVECTOR& from, uint32_t mask) {
+    room->collisionGame.BeginFrame();
+    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+    float cosine = 0.0f;
+    SCollisionPoly hit{};
+    const bool met = room->player->CastWallRay(&from, 2000.0f, 0x4000, &cosine, &hit, mask);
+    room->collisionGame.EndFrame();
+    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+    return met;
+  }
 
   std::unique_ptr<fake::Room> room;
   int lastRoom = 100;

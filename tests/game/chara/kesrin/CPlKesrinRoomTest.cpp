@@ -1,5 +1,6 @@
 // CPlKesrin made by the player factory from a mounted main package: as the partner that the first
-// character's event script brings in, moving itself next to the main player, and its set-up.
+// character's event script brings in, moving itself next to the main player, as the main player,
+// and its set-up.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +12,7 @@
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
+#include "game/effect/CEfcShadow.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
@@ -106,23 +108,29 @@ class KesrinRoomTest : public ::testing::Test {
     test::EndPlayerLoad();
   }
 
+  // A main player of character type `type` set up from `status`, on its feet.
+  CPlayer* MakeMain(int type, SPlayerStatus status) {
+    CPlayer* player = CPlayer::Create(type, 0, 0);
+    if (player == nullptr) return nullptr;
+    room_->mediator.mpPlayer[PL_MAIN] = player;
+    status.gunSlot = 2;
+    status.hp = status.hpMax = 1000.0f;
+    player->Setup(&status);
+    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
+    player->SetStartPosition(&start, 0.0f, 0);
+    for (int i = 0; i < 30 && player->mAction != eActNeutral; ++i) Frame();
+    EXPECT_EQ(player->mAction, eActNeutral);
+    return player;
+  }
   // The first character as the main player, on its feet.
   void MakeTavre() {
-    tavre_ = dynamic_cast<CPlTavre*>(CPlayer::Create(0, 0, 0));
-    ASSERT_NE(tavre_, nullptr);
-    room_->mediator.mpPlayer[PL_MAIN] = tavre_;
     SPlayerStatus status{};
     status.weaponId[0] = 0;
     status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
-    status.gunSlot = 2;
     status.style = 2;
-    status.hp = status.hpMax = 1000.0f;
-    tavre_->Setup(&status);
+    tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
+    ASSERT_NE(tavre_, nullptr);
     ASSERT_TRUE(tavre_->IsDataBound());
-    const FVECTOR start{500.0f, kFloor + 20.0f, 200.0f, 1.0f};
-    tavre_->SetStartPosition(&start, 0.0f, 0);
-    for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
-    ASSERT_EQ(tavre_->mAction, eActNeutral);
   }
   void Frame() {
     pad_.Frame();
@@ -177,6 +185,68 @@ TEST_F(KesrinRoomTest, TheFirstCharactersPartnerIsAKesrinThatWarpsBesideItWithin
   const float dz = partner->mPos.z - tavre_->mPos.z;
   EXPECT_NEAR(std::sqrt(dx * dx + dz * dz), 200.0f, 60.0f);
   EXPECT_EQ(partner->mYaw, tavre_->mYaw) << "facing as the main player does";
+}
+
+// Left far behind (the main player put back at a start 2000 away, as after a fall out of the
+// stage), the standing partner moves itself to the main player's side (attack 9), its shadow
+// hidden while it travels; within reach it stays where it is.
+TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
+  Mount();
+  world_.RegisterEffects({{1, 272}});  // the blob of an owner's shadow
+  MakeTavre();
+  CPlTavre::StartPartner();
+  auto* partner = dynamic_cast<CPlKesrin*>(tavre_->mpSplitPlayer);
+  ASSERT_NE(partner, nullptr);
+  const FVECTOR beside{tavre_->mPos.x + 200.0f, tavre_->mPos.y, tavre_->mPos.z, 1.0f};
+  partner->SetStartPosition(&beside, 0.0f, 0);
+  for (int i = 0; i < 60; ++i) Frame();
+  ASSERT_EQ(partner->mAction, eActNeutral) << "within reach: no move";
+  auto* shadow = dynamic_cast<CEfcShadow*>(partner->mpShadow);
+  ASSERT_NE(shadow, nullptr) << "its follower is its shadow";
+  EXPECT_EQ(shadow->mType, 0);
+  EXPECT_EQ(shadow->mScale, 2.5f);
+  EXPECT_EQ(shadow->mpOwner, static_cast<IActor*>(partner));
+
+  const FVECTOR far{tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + 2000.0f, 1.0f};
+  tavre_->SetStartPosition(&far, 0.0f, 0);
+  bool moved = false;
+  bool hiddenShadow = false;
+  for (int i = 0; i < 200 && !(moved && partner->mAction == eActNeutral); ++i) {
+    Frame();
+    moved = moved || (partner->mAction == eActAttack && partner->mAttackId == 9);
+    hiddenShadow = hiddenShadow || (partner->mDrawMode == 0 && shadow->mVisible == 0);
+  }
+  EXPECT_TRUE(moved);
+  EXPECT_TRUE(hiddenShadow) << "the shadow travels hidden with it";
+  EXPECT_EQ(partner->mAction, eActNeutral);
+  EXPECT_EQ(partner->mDrawMode, 1);
+  EXPECT_EQ(shadow->mVisible, 1);
+  EXPECT_LT(Vu0Distance(&partner->mPos, &tavre_->mPos), 300.0f) << "beside the main player";
+}
+
+// The main player with a stored melee slot his loadout leaves empty still fights: his sword is in
+// slot 0. His follower shadow ends with him.
+TEST_F(KesrinRoomTest, AsMainPlayerWithAStoredEmptyMeleeSlotHeSwingsHisSword) {
+  Mount();
+  world_.RegisterEffects({{1, 272}});
+  SPlayerStatus status{};
+  status.meleeSlot = 1;
+  auto* kesrin = dynamic_cast<CPlKesrin*>(MakeMain(1, status));
+  ASSERT_NE(kesrin, nullptr);
+  ASSERT_TRUE(kesrin->IsDataBound());
+  ASSERT_EQ(kesrin->mAction, eActNeutral);
+  EXPECT_EQ(kesrin->mMeleeSlot, 0);
+  pad_.Button(1, true);  // triangle
+  Frame();
+  pad_.Button(1, false);
+  EXPECT_EQ(kesrin->mAction, eActAttack);
+  EXPECT_EQ(kesrin->mAttackId, 1);
+
+  CWork* shadow = kesrin->mpShadow;
+  ASSERT_NE(dynamic_cast<CEfcShadow*>(shadow), nullptr);
+  room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  kesrin->Destroy();
+  EXPECT_EQ(shadow->GetLifeState(), WORK_STATE_KILL_REQUESTED);
 }
 
 TEST_F(KesrinRoomTest, AShortAttackEntryRefusesSetUp) {

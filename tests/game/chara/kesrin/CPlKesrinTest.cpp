@@ -97,7 +97,7 @@ TEST_F(KesrinTest, TheRecordGivesHimHisOwnSwordEveryAbilityAndTheSplitSlotsForPl
     int playerNo;
     int melee;
     int gun;
-  } cases[] = {{0, 1, 3}, {1, 0, 2}};
+  } cases[] = {{0, 0, 3}, {1, 0, 2}};  // the record's melee slot 1 holds nothing of his: slot 0
   for (const Case& c : cases) {
     SCOPED_TRACE(c.playerNo);
     kesrin_->mPlayerNo = c.playerNo;
@@ -134,7 +134,7 @@ TEST_F(KesrinTest, ASavedRecordOutOfRangeIsClampedAndReported) {
   AssertRecorder asserts;
   kesrin_->LoadEquipSet(&record);
   EXPECT_EQ(asserts.Count(), 1u);
-  EXPECT_EQ(kesrin_->mMeleeSlot, 1);
+  EXPECT_EQ(kesrin_->mMeleeSlot, 0) << "clamped to 1, which holds nothing of his: his sword's slot 0";
   EXPECT_EQ(kesrin_->mGunSlot, 2);
   EXPECT_EQ(kesrin_->mMode, 2);
   asserts.Clear();

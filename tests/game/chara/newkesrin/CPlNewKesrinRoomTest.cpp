@@ -41,7 +41,7 @@
 
 namespace {
 
-enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1 };
+enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_R2 = 7 };
 
 constexpr int kMainFile = 8;  // the first main file of character type 3
 constexpr float kFloor = 100.0f;
@@ -69,13 +69,13 @@ std::vector<uint8_t> JointModel(int joints) {
 // (+0xF8 = 0) at radius +0xF4 = 244 and a ring sword breaks at its second hit taken (+0x194); the
 // single sword takes 10 frames to pull back by 20 and flies at 10 gaining 5 up to 40; the blade
 // flies at 20 for 90 / 3 frames, stays stuck 10 frames hitting every 4, and may come back after
-// 30 frames.
+// 30 frames; a single sword of command '2' cools down for 5 frames.
 std::vector<uint8_t> Entry11() {
   std::vector<uint8_t> bytes = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry11Size);
   const std::pair<uint32_t, float> values[] = {
       {0xF8, 0.0f},  {0x194, 2.0f}, {0xD0, 10.0f}, {0xD4, 10.0f}, {0xD8, 10.0f}, {0xDC, 20.0f}, {0xE0, 0.0f},
       {0xE8, 10.0f}, {0xEC, 5.0f},  {0xF0, 40.0f}, {0xAC, 90.0f}, {0xB0, 30.0f}, {0xB4, 20.0f}, {0xB8, 4.0f},
-      {0xBC, 10.0f}};
+      {0xBC, 10.0f}, {0xC4, 5.0f}};
   for (const auto& [offset, value] : values) WriteF32LE(&bytes[offset], value);
   return bytes;
 }
@@ -187,11 +187,13 @@ class NewKesrinRoomTest : public ::testing::Test {
     test::EndPlayerLoad();
   }
 
-  void MakeKesrin() {
+  // From a record whose final word asks for weapon mode `mode`.
+  void MakeKesrin(int32_t mode = 0) {
     kesrin_ = dynamic_cast<CPlNewKesrin*>(CPlayer::Create(3, 0, 0));
     ASSERT_NE(kesrin_, nullptr);
     room_->mediator.mpPlayer[PL_MAIN] = kesrin_;
     SPlayerStatus status{};
+    status.reserved = mode;
     status.gunSlot = 2;
     status.hp = status.hpMax = 1000.0f;
     kesrin_->Setup(&status);
@@ -260,6 +262,25 @@ class NewKesrinRoomTest : public ::testing::Test {
     Frame();
     pad_.Button(button, false);
     Frame();
+  }
+  // Frames until the player stands again (at most `frames`).
+  void UntilNeutral(int frames = 60) {
+    for (int i = 0; i < frames && kesrin_->mAction != eActNeutral; ++i) Frame();
+  }
+  // The attack id that a Triangle press starts (0: none).
+  int TriangleStarts() {
+    pad_.Button(BTN_TRIANGLE, true);
+    Frame();
+    pad_.Button(BTN_TRIANGLE, false);
+    const int id = kesrin_->mAction == eActAttack ? static_cast<uint8_t>(kesrin_->mAttackId) : 0;
+    Frame();
+    return id;
+  }
+  // A melee row of the weapon mode `mode` (0 sword, 1 fists, 2 the thrown blade).
+  static SAttackData ModeRow(uint8_t id, uint8_t mode) {
+    SAttackData row = Row(ATTACK_KIND_MELEE, id, 1, ATTACK_FLAG_FREE);
+    row.weapon = mode;
+    return row;
   }
 
   test::SoundCapture sounds_;
@@ -456,6 +477,84 @@ TEST_F(NewKesrinRoomTest, TheThrownBladeSticksInAnEnemyAndComesBackAndTheSwordsB
   keys = BookedKeys();
   EXPECT_NE(std::find(keys.begin(), keys.end(), uint64_t{PL021_STYLE_SINGLE}), keys.end());
   test::EffectEnv::EndAllWorks();  // before the enemy's package goes
+}
+
+// ---- The weapon modes ----
+
+// A stored mode is the one in effect from the start: with the fists stored, Triangle starts the
+// fists' move, not the sword's.
+TEST_F(NewKesrinRoomTest, TheStoredWeaponModeIsInEffectFromTheStart) {
+  for (int id : {11, 12, 13}) InstallWeaponModel(id);
+  MakeKesrin(1);
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 1);
+  EXPECT_EQ(kesrin_->mWeaponForm, 1);
+  UseTable({ModeRow(1, 0), ModeRow(20, 1), ModeRow(30, 2)});
+  EXPECT_EQ(TriangleStarts(), 20);
+}
+
+// The blade thrown from the hand moves the requested mode to the sword: once the throw is over
+// the sword's move starts at once. A mode chosen with the button while the blade is away stays
+// when the blade comes back (it returns to the back, not to the hand).
+TEST_F(NewKesrinRoomTest, AfterAThrowTheSwordFightsAndAModeChosenInFlightStays) {
+  for (int id : {11, 12, 13}) InstallWeaponModel(id);  // the weapons' works need their models
+  MakeKesrin(2);
+  UseTable({ModeRow(1, 0), ModeRow(20, 1), ModeRow(40, 2)});
+  ASSERT_EQ(TriangleStarts(), 40);
+  UntilNeutral();
+  ASSERT_EQ(kesrin_->mBladeReturn, 1) << "thrown";
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 0);
+  EXPECT_EQ(kesrin_->mWeaponForm, 0) << "in effect with the action change";
+  EXPECT_EQ(TriangleStarts(), 1);
+  UntilNeutral();
+
+  ASSERT_EQ(kesrin_->mBladeReturn, 1) << "still away";
+  Press(BTN_R2);
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 1) << "the fists";
+  EXPECT_EQ(kesrin_->mWeaponFormChanged, 1);
+  for (int i = 0; i < 400 && kesrin_->mBladeReturn != 0; ++i) Frame();
+  ASSERT_EQ(kesrin_->mBladeReturn, 0) << "back";
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 1) << "the player's choice stays";
+  EXPECT_EQ(TriangleStarts(), 20);
+}
+
+// A single sword fired in an attack asks for the shot pose only while the player stands: back in
+// the standing action the pose does not play, and the request is gone. Fired while standing it
+// plays at once.
+TEST_F(NewKesrinRoomTest, TheShotPoseOfASwordFiredInAnAttackIsDroppedOnTheNextFrame) {
+  MakeKesrin();
+  for (int i = 0; i < 15; ++i) Frame();  // the single sword's first cooldown
+  UseTable({Row(ATTACK_KIND_MELEE, 1, 1, ATTACK_FLAG_FREE),
+            Row(ATTACK_KIND_GUN, '2', 1, ATTACK_FLAG_FREE | ATTACK_FLAG_CHAIN)});
+  ASSERT_EQ(TriangleStarts(), 1);
+  ASSERT_EQ(kesrin_->mAction, eActAttack);
+  const size_t before = shells_.blades.size();
+  pad_.Button(BTN_SQUARE, true);
+  Frame();
+  pad_.Button(BTN_SQUARE, false);
+  ASSERT_EQ(shells_.blades.size(), before + 1) << "fired in the attack";
+  Frame();
+  EXPECT_EQ(kesrin_->mResumeFlag, 0) << "dropped outside the standing action";
+  UntilNeutral();
+  ASSERT_EQ(kesrin_->mAction, eActNeutral);
+  Frame();
+  EXPECT_NE(kesrin_->mMainMotionId, 9 << 8 | 0) << "no stale shot pose";
+  EXPECT_EQ(kesrin_->mResumeFlag, 0);
+
+  for (int i = 0; i < 6; ++i) Frame();  // the cooldown again
+  Press(BTN_SQUARE);
+  EXPECT_EQ(kesrin_->mMainMotionId, 9 << 8 | 0) << "fired standing: the shot pose";
+}
+
+// Attack 27 plays its spin motions a quarter faster for as long as each plays, not for one frame.
+TEST_F(NewKesrinRoomTest, TheSecondRisingSpinPlaysAQuarterFasterThroughItsMotion) {
+  MakeKesrin();
+  UseTable({Row(ATTACK_KIND_MELEE, 27, 1, ATTACK_FLAG_FREE)});
+  ASSERT_EQ(TriangleStarts(), 27);
+  for (int i = 0; i < 3; ++i) {
+    Frame();
+    ASSERT_EQ(kesrin_->mMainMotionId, 4 << 8 | 21) << i;
+    EXPECT_FLOAT_EQ(kesrin_->mMotionSpeed, 1.25f) << i;
+  }
 }
 
 }  // namespace

@@ -753,6 +753,24 @@ TEST_F(NewKesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
   EXPECT_EQ(kesrin_->mWeaponFormChanged, 0);
 }
 
+// The costume form holds no blade: the change into it moves a requested blade to the sword and
+// marks the mode as changed; the mode in effect follows with the next action.
+TEST_F(NewKesrinTest, TheChangeIntoTheCostumeFormMovesARequestedBladeToTheSword) {
+  BindTables();
+  Equip();
+  kesrin_->mCostumeSpecial = 1;
+  kesrin_->mTransformedFlag = 1;
+  kesrin_->mWeaponFormPending = kesrin_->mWeaponForm = 2;
+  kesrin_->SetFormRequest(1);
+  ASSERT_NE(kesrin_->mFormKind, 0);
+  EXPECT_EQ(kesrin_->ApplyForm(0, 0, 0), 1);
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 0);
+  EXPECT_EQ(kesrin_->mWeaponFormChanged, 1);
+  EXPECT_EQ(kesrin_->mWeaponForm, 2) << "until the action changes";
+  kesrin_->SetActionNeutral(0);
+  EXPECT_EQ(kesrin_->mWeaponForm, 0);
+}
+
 // ---- The spin ----
 
 TEST_F(NewKesrinTest, TheSecondSpinGrowsItsEffectByATenthALoop) {

@@ -1,6 +1,6 @@
 // CPlTavre in a room: made by the player factory from a mounted main package, driven by the pad
 // through an attack table, its gun shots flying through the collision frame into an enemy of the
-// enemy framework.
+// enemy framework; walked onto a launch pad of the room's set text.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,7 +36,9 @@
 #include "low/LittleEndian.h"
 #include "low/Vu0.h"
 #include "mw/MSE/MseGrm.h"
+#include "game/stage/passage/CStageSetCatapult.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/game/stage/StageSetRig.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/DemoPackageWriter.h"
@@ -84,8 +86,9 @@ std::vector<uint8_t> Motion(float end, bool loop) {
 // motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
 // table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
 // own offset, but for the gun stance's turn in entry 9 and the charge thresholds 3, 5, 7 at
-// +0x2d0..+0x2d8 of entry 11).
-std::vector<uint8_t> MainPackage(float lockInterval = 0.0f) {
+// +0x2d0..+0x2d8 of entry 11). With `body`, every bank-0 motion keeps a body sphere of radius 40
+// on the feet (bone 0), which the floor and the bodies it stands on push up.
+std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false) {
   test::MdlSpec model;
   model.joints.assign(24, test::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
@@ -104,10 +107,20 @@ std::vector<uint8_t> MainPackage(float lockInterval = 0.0f) {
     table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] =
         test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
   }
+  if (body) {
+    for (size_t n = 0; n < table.groups[0].size(); ++n) {
+      table.groups[0][n] = test::CharProgram().Motion(0, static_cast<uint8_t>(n % 3)).Volumes(1, -1, {0}).End(fake::OWN, 1);
+    }
+    items[6] = std::vector<uint8_t>{COLLISION_ENTRY_PUSH, 0, 0, 0};
+    items[7] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 40.0f, 0.0f, 1.0f, 40.0f});
+  }
   items[5] = test::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
   // Entry 9 holds the status parameters too: the gun stance turns 20 degrees a frame (parameter 48).
   WriteF32LE(&(*items[9])[48 * 4], 20.0f);
+  // A launch (action 41) rises at 30 against a gravity of -1.5 (parameters 87 and 88).
+  WriteF32LE(&(*items[9])[87 * 4], 30.0f);
+  WriteF32LE(&(*items[9])[88 * 4], -1.5f);
   // The Laser's lock interval (style 0) when given.
   if (lockInterval > 0.0f) WriteF32LE(&(*items[9])[0x164], lockInterval);
   items[10] = fake::OffsetFloats(CPlTavre::kEntry10Size);
@@ -140,11 +153,11 @@ class LaserStandIn : public fake::RecordingWeapon {
 class TavreRoomTest : public ::testing::Test {
  protected:
   // The main package in the game pack and the attack-status rows in the game tables.
-  void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows()) {
+  void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows(), bool body = false) {
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
     PackWriter pack;
-    pack.AddEntry(MainPackage(lockInterval));
+    pack.AddEntry(MainPackage(lockInterval, body));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
@@ -739,6 +752,38 @@ TEST_F(TavreRoomTest, AnEnemysHitHurtsThroughTheStatusBlockOfTheTables) {
   EXPECT_LE(tavre_->mDamageResult.hp, 0.0f) << "a hit beyond the vitality empties it";
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 0);
   GameTablesReset();
+}
+
+// A launch pad 100 ahead of the player, its box top level with the floor: walked onto with the
+// stick (the player's body keeps its feet on the floor and on the pad), it asks the player for the
+// launch, which the player's input checks turn into action 41 in that frame; the player rises and
+// comes down again.
+TEST_F(TavreRoomTest, WalkingOntoALaunchPadLaunchesThePlayerUpAndDown) {
+  Mount(0.0f, AttackStatusRows(), true);
+  MakeTavre();
+  std::vector<uint8_t> stage = test::SetStagePackage(
+      "# GAME # SET 2 CATAPULT model 0 hit box 0 -10 0 100 10 100 pos 500 100 400 #",
+      test::SetModelPackage({{0, test::SetModel(1), {}}}));
+  CStageSetSetup sets;
+  ASSERT_TRUE(sets.Read(stage.data(), static_cast<uint32_t>(stage.size()), 0));
+  ASSERT_NE(test::StageSetRig::First<CStageSetCatapult>(), nullptr);
+
+  pad_.LeftStick(0, -127);
+  int frames = 0;
+  for (; frames < 120 && tavre_->mAction != eActLaunch; ++frames) Frame();
+  pad_.Release();
+  ASSERT_EQ(tavre_->mAction, eActLaunch) << "after " << frames << " frames at z " << tavre_->mPos.z;
+  EXPECT_GT(tavre_->mPos.z, 300.0f) << "launched on the pad";
+  EXPECT_EQ(tavre_->mLaunchRequest, 0) << "the request was taken";
+  float top = tavre_->mPos.y;
+  for (int i = 0; i < 120 && tavre_->mAction == eActLaunch; ++i) {
+    Frame();
+    top = std::max(top, tavre_->mPos.y);
+  }
+  EXPECT_GT(top, kFloor + 200.0f) << "30 up against 1.5 a frame rises about 300";
+  EXPECT_NE(tavre_->mAction, eActLaunch) << "and comes down";
+  EXPECT_NEAR(tavre_->mPos.y, kFloor, 1.0f);
+  test::StageSetRig::EndWorks();  // the pad's model lies in the package of this test
 }
 
 }  // namespace

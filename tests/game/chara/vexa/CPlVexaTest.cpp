@@ -171,6 +171,23 @@ TEST_F(VexaTest, AnyRecordGivesTheThreeGunsAtLevelZeroInStyleTwoWithEveryMove) {
   EXPECT_EQ(out.ability[3], 0x103u);
 }
 
+// A record whose second melee and gun slots are empty (a new game's) still gives guns 9, 10 and
+// 11: a slot the set-up filled for the record's sake reads empty again only where the record's
+// weapon was taken.
+TEST_F(VexaTest, EmptySecondSlotsInTheRecordKeepGunTen) {
+  Mount();
+  AssertRecorder asserts;
+  SPlayerStatus status = Record();
+  status.weaponId[1] = status.weaponId[3] = 255;
+  Make(status);
+  EXPECT_EQ(std::vector<int>(vexa_->mWeaponId, vexa_->mWeaponId + PL_WEAPON_SLOTS),
+            (std::vector<int>{-1, -1, 9, 10, 11}));
+  EXPECT_NE(vexa_->GetWeaponState(10), PL_WEAPON_STATE_NONE) << "gun 10 is equipped";
+  SPlayerStatus out{};
+  vexa_->CopyStatusTo(&out);
+  EXPECT_EQ(out.weaponId[3], 10);
+}
+
 TEST_F(VexaTest, EachGunTakesBankWeaponPlusThreeFromMotionFileSeventyOnePlusWeapon) {
   Mount();
   void* files[3] = {InstallMotionFile(71 + 9), InstallMotionFile(71 + 10), InstallMotionFile(71 + 11)};

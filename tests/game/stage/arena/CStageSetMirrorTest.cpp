@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "game/world/SAttackStatus.h"
+#include "high/effect/CEffect.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EnemyRig.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TestActor.h"
 
@@ -19,6 +21,7 @@ using test::StageSetRig;
 class CStageSetMirrorTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    world.RegisterEffects({{1, 736}});
     for (int i = 0; i < SSMIRROR_NUM; ++i) linked.push_back(std::make_unique<test::RecordingSet>(445 + i));
     ASSERT_TRUE(rig.Read("# GAME # SET 9 MIRROR any words here #"));
     for (CStageSet* set : StageSetRig::Sets()) {
@@ -49,6 +52,7 @@ class CStageSetMirrorTest : public ::testing::Test {
   }
 
   test::SoundCapture sounds;
+  test::EnemyWorld world;
   StageSetRig rig{100, false};
   std::vector<std::unique_ptr<test::RecordingSet>> linked;
   CStageSetMirror* mirror = nullptr;
@@ -75,6 +79,45 @@ TEST_F(CStageSetMirrorTest, TheSetUpStopsTheLinkedSetsAndTheFirstSwitchComesOnTh
   rig.Frame();
   EXPECT_EQ(mirror->GetTimer(), SSMIRROR_SWITCH) << "every 420 frames";
   EXPECT_EQ(mirror->GetCollisionMgr().GetActiveCount(), 1);
+}
+
+// The three looks of a mirror's effect: calm and lit draw the model's special texture effect
+// without its flag bit, the dim mirrors with it; calm and dim share their grey. Each look starts
+// the effect anew (its pending byte).
+TEST_F(CStageSetMirrorTest, TheDimLookIsTheHighlightedGreyTheCalmOneIsNot) {
+  struct Look {
+    uint8_t bit;
+    uint8_t colour[3];
+  };
+  const auto look = [this](int i) {
+    auto* effect = dynamic_cast<CEffect*>(mirror->Effect(i));
+    EXPECT_NE(effect, nullptr) << i;
+    if (effect == nullptr) return Look{};
+    EXPECT_EQ(effect->mStxPending, 1) << i;
+    EXPECT_EQ(effect->mOverrideMode, 2) << i;
+    return Look{effect->mStxBit, {effect->mOverrideColour[0], effect->mOverrideColour[1], effect->mOverrideColour[2]}};
+  };
+  rig.Frame();  // set-up: every mirror calm
+  for (int i = 0; i < SSMIRROR_NUM; ++i) {
+    const Look calm = look(i);
+    EXPECT_EQ(calm.bit, 0) << i;
+    EXPECT_EQ(calm.colour[0], 128) << i;
+  }
+  mirror->Start(1);
+  rig.Frames(2);
+  for (int i = 0; i < SSMIRROR_NUM; ++i) {
+    const Look now = look(i);
+    if (i == mirror->GetLit()) {
+      EXPECT_EQ(now.bit, 0) << i;
+      EXPECT_EQ(now.colour[0], 175) << i;
+      EXPECT_EQ(now.colour[1], 255) << i;
+      EXPECT_EQ(now.colour[2], 223) << i;
+    } else {
+      EXPECT_EQ(mirror->GetLook(i), SSMIRROR_DIM) << i;
+      EXPECT_EQ(now.bit, 1) << i;
+      EXPECT_EQ(now.colour[0], 128) << i;
+    }
+  }
 }
 
 TEST_F(CStageSetMirrorTest, AStrikeMakesEveryCandidateReelTheNextFrameAndANonLethalOneLeavesOne) {

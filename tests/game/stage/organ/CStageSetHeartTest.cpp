@@ -258,6 +258,15 @@ TEST_F(CStageSetHeartTest, DeathInRoom302LeavesThePendingOrbsAndElsewhereDropsTh
   }
 }
 
+// The heart's body spheres block a plain probe but let the wall kick's (mask 2048) pass: the
+// player cannot kick off the heart.
+TEST_F(CStageSetHeartTest, TheWallKickFindsNoHoldOnTheHeart) {
+  ASSERT_NE(Fighting(), nullptr);
+  const FVECTOR beside{-1000.0f, 0.0f, -85.0f, 1.0f};
+  EXPECT_TRUE(rig.WallProbeHits(beside, 0)) << "the probe runs through the heart";
+  EXPECT_FALSE(rig.WallProbeHits(beside, 2048));
+}
+
 TEST_F(CStageSetHeartTest, LeavingTheRoomTakesTheHeartOutOfTheLiveList) {
   ASSERT_NE(Fighting(), nullptr);
   ASSERT_EQ(rig.room->enemySets.GetLiveCount(), 1);

@@ -286,6 +286,14 @@ TEST_F(CStageSetNausikaTest, TheStrikeComesAfter40FramesAtLevel3OrBelow1000Else6
   }
 }
 
+// The crawler's body blocks a plain probe but lets the wall kick's (mask 2048) pass.
+TEST_F(CStageSetNausikaTest, TheWallKickFindsNoHoldOnTheCrawler) {
+  ASSERT_NE(Started(), nullptr);
+  const FVECTOR beside{-1000.0f, 0.0f, 0.0f, 1.0f};
+  EXPECT_TRUE(rig.WallProbeHits(beside, 0)) << "the probe runs through the crawler";
+  EXPECT_FALSE(rig.WallProbeHits(beside, 2048));
+}
+
 TEST_F(CStageSetNausikaTest, DeathPaysStyleLeavesTheListAndDropsTheOrbsAhead) {
   struct Case {
     int routeIndexAtDeath;

@@ -9,7 +9,10 @@
 #include "game/event/CEventMission.h"
 #include "high/work/CMtRandom.h"
 #include "tests/game/stage/StageSetRig.h"
+#include "game/chara/shell/CPl000ShlBase.h"
+#include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
@@ -117,6 +120,32 @@ TEST_F(CStageSetCrystalTest, BreakingOffThePathChangesNothingAndOnItRetracesToTh
   // Solved: the relays are no lock-on targets any more and strikes do nothing.
   Strike(set, 2);
   EXPECT_TRUE(set->IsAlive(2));
+}
+
+// The relay at (4, 4) is a lock-on target: a shot of the player (the player's shells' group) or
+// the player's own blade meeting its sphere breaks it; an enemy's blow does too (the crystal
+// volume takes every group's attacks).
+TEST_F(CStageSetCrystalTest, TheRelaysBreakUnderThePlayersShotsAndBlows) {
+  for (const int group : {PL000_SHELL_GROUP, 0, 2}) {
+    SCOPED_TRACE(group);
+    CStageSetCrystal* set = Enter(0);
+    ASSERT_NE(set, nullptr);
+    test::CollisionActor shot{group, {{COLLISION_ENTRY_ATTACK, test::Sphere(20.0f)}}, ACTOR_KIND_PLAYER};
+    shot.status.damage = 10.0f;
+    shot.manager.NewAttackNo();
+    shot.Place(0, 800.0f, 0.0f, 800.0f);
+    shot.Activate(0, 0);
+    // The hit lands in this collision frame, the set breaks the crystal in the next.
+    for (int f = 0; f < 2; ++f) {
+      rig.room->collisionGame.BeginFrame();
+      gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+      shot.manager.Update(0, 1.0f);
+      rig.room->collisionGame.EndFrame();
+      gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+    }
+    EXPECT_FALSE(set->IsAlive(1));
+    EXPECT_EQ(set->GetBeamTo(0), 4) << "the beam goes on past it";
+  }
 }
 
 TEST_F(CStageSetCrystalTest, ABeamLeavingTheGridIsOpen) {

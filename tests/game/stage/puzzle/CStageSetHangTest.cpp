@@ -11,9 +11,11 @@
 #include "game/event/CEventMission.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkRate.h"
+#include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
@@ -198,6 +200,37 @@ TEST_F(CStageSetHangTest, TheTopClearsTheTriggerAndItWaitsForTheFlagAnew) {
   rig.room->event.SetFlag(kTrigger);
   rig.Frame();
   EXPECT_EQ(hang->GetState(), SSHANG_LOWERED);
+}
+
+// The pendulum's volumes are made carrying: lowered and swinging, the bob takes a body resting on
+// it along with it. (The body pushes nothing, so only the carry moves it.)
+TEST_F(CStageSetHangTest, TheSwingingBobCarriesABodyRestingOnIt) {
+  CStageSetHang* hang = Make("");
+  ASSERT_NE(hang, nullptr);
+  Lower(hang);
+  rig.Frames(120);  // hanging at the rope's length, still swinging from the kick
+  const CCollision* sphere = hang->GetCollisionMgr().GetVolume(1);
+  ASSERT_NE(sphere, nullptr);
+  test::CollisionActor body{0, {{COLLISION_ENTRY_PUSH, test::Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+  body.manager.mPushWeight = 0;
+  body.Activate(0);
+  float swung = 0.0f;
+  float carried = 0.0f;
+  for (int f = 0; f < 10; ++f) {
+    // Resting 1 deep on the top of the bob's sphere as it stood in the last frame.
+    const SSphere& top = sphere->mWorld.sphere;
+    body.Place(0, top.centre.x, top.centre.y + top.radius + 49.0f, top.centre.z);
+    const FVECTOR before = hang->GetBob();
+    rig.room->collisionGame.BeginFrame();
+    gWorkMove.MoveList(STAGE_SET_WORK_LIST);
+    body.manager.Update(0, 1.0f);
+    rig.room->collisionGame.EndFrame();
+    gWorkMove.PostMoveList(STAGE_SET_WORK_LIST);
+    swung += std::hypot(hang->GetBob().x - before.x, hang->GetBob().z - before.z);
+    carried += std::hypot(body.Moved().x, body.Moved().z);
+  }
+  ASSERT_GT(swung, 2.0f) << "the bob swings";
+  EXPECT_GT(carried, swung * 0.5f) << "the body rides along";
 }
 
 TEST_F(CStageSetHangTest, TheLightGrowsWithTheDamageLevel) {
