@@ -92,6 +92,9 @@ void CPl000Shl01::SetUp() {
   const CPlayer* main = MainPlayer();
   mBigSpark = static_cast<uint8_t>((main != nullptr && main->mCurForm != 0) || type.bigSpark != 0);
   mCollision.Init(mList, sizeof(mList), mShapes, sizeof(mShapes), PL000_SHELL_GROUP, table, rows, this, nullptr);
+  // As for the hit-scan shot, the scenery only cuts the pellets where they meet it: pushed out
+  // of it, a pellet would end (and spark) at a point off its own path.
+  mCollision.mPushWeight = 0;
   mCollision.mHitMask = PL000_SHL01_MASK;
   mCollision.mSingleTarget = 1;
   if (type.coneRow != kNoCone) {

@@ -73,7 +73,7 @@ void CPl000Shl0f::Move() {
       for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
         const CCollision* volume = mCollision.GetVolume(slot);
         if (volume == nullptr || volume->mpShape == nullptr || volume->mpShape[0] != COLLISION_KIND_LINE) continue;
-        StrikeEffect(volume->mHitPoint, mEnd, mStart);
+        StrikeEffect(SegmentEnd(volume), mEnd, mStart);
       }
       RequestKill();
       break;

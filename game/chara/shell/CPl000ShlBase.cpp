@@ -252,9 +252,10 @@ void CPl000ShlBase::PutSegmentSparks(int no, bool contactOnly) {
     if (contactOnly && (volume->mResult & PL000_RESULT_CONTACT) == 0) continue;
     FMATRIX at;
     Vu0UnitMatrix(&at);
-    at[3][0] = volume->mHitPoint.x;
-    at[3][1] = volume->mHitPoint.y;
-    at[3][2] = volume->mHitPoint.z;
+    const FVECTOR& end = SegmentEnd(volume);
+    at[3][0] = end.x;
+    at[3][1] = end.y;
+    at[3][2] = end.z;
     CEffectBase::CreateStd(EFFECT_KIND_VALUE, no, &at);
   }
 }

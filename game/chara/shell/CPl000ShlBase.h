@@ -143,9 +143,13 @@ class CPl000ShlBase : public CShell {
   // direction from the origin to that point.
   static void AimForward(CPlayer* reference, const FVECTOR& start, int16_t yaw, float distance, bool test3D,
                          bool snap3D, const FVECTOR& origin, FVECTOR* direction);
-  // Spark effect `no` (kind 3) at the hit point of every segment volume (only those with a contact
-  // result when contactOnly).
+  // Spark effect `no` (kind 3) where every segment volume ended (only those with a contact result
+  // when contactOnly).
   void PutSegmentSparks(int no, bool contactOnly);
+  // Where a segment volume ended in the last collision frame: its first point, which the frame
+  // moves to the point where the segment met a body or the scenery (the far end when it met
+  // nothing). The volume's hit point is written by attacks alone, not by scenery touches.
+  static const FVECTOR& SegmentEnd(const CCollision* volume) { return volume->mWorld.line.start; }
   // The flight of the instant segment shells: the life runs down by the speed; while it lasts the
   // volumes follow, after it the sparks at their contacts (effect 50 when big, else 10) and the end.
   void SegmentFlight(float* life, bool bigSpark);

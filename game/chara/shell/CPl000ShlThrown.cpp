@@ -392,7 +392,10 @@ void CPl000Shl03::FlyContact(bool* handled) {
       FVECTOR hit{};
       SCollisionPoly poly{};
       CCollisionScr* scenery = Scenery();
-      if (scenery != nullptr && scenery->CheckLine(&mPos, &end, &hit, &poly, 0xFFFFFFFFu) &&
+      // The line passes the polygons that the sword's own volumes pass, and no others, so that
+      // it finds the surface the volumes met.
+      const uint32_t ignore = kCollisionIgnoreBits[PL000_SHELL_GROUP];
+      if (scenery != nullptr && scenery->CheckLine(&mPos, &end, &hit, &poly, ignore) &&
           poly.normal[1] < kStickNormalY) {
         mPhase = PHASE_STUCK;
         ReleaseEffect(&mEffect);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "high/effect/CEffectBase.h"
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
 
@@ -57,6 +58,20 @@ TEST_F(ShellTest, TheShotIsOneSegmentForOnePassThenSparksWhereItMetTheScenery) {
   EXPECT_FALSE(Running(shot));
   EXPECT_EQ(Effects(10), 1) << "the small spark where the segment ended";
   EXPECT_EQ(Effects(50), 0);
+}
+
+// Shot down into a real floor: the collision frame cuts the segment where it crosses the floor,
+// and the spark stands there, not at a point the segment never reached.
+TEST_F(ShellTest, AShotIntoTheFloorSparksWhereItCrossedTheFloor) {
+  ASSERT_TRUE(room->SetScenery(fake::FloorGrid(10.0f)));
+  const FVECTOR down{500, -100, 500, 1};
+  CPl000Shl00::Create(owner.get(), &kStart, &down, 0, 0);
+  Frames(2);
+  ASSERT_EQ(Effects(10), 1);
+  const CEffectBase* spark = EffectsOf(10)[0];
+  EXPECT_NEAR(spark->mMatrix[3][0], 500.0f, 1e-2f);
+  EXPECT_NEAR(spark->mMatrix[3][1], 10.0f, 1e-2f);
+  EXPECT_NEAR(spark->mMatrix[3][2], 100.0f + 400.0f * 90.0f / 200.0f, 1e-2f);
 }
 
 // With one report per frame a shot through two enemies damages one of them; the owner hears of it.

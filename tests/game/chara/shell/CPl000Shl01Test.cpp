@@ -8,6 +8,8 @@
 
 #include "tests/game/chara/shell/ShellFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionWriter.h"
+#include "high/effect/CEffectBase.h"
 
 namespace {
 
@@ -192,6 +194,32 @@ TEST_F(ShellTest, ABlastsHitEarnsItsStyleKeyWhileTheShotgunCountersAllow) {
     }
     EXPECT_EQ(owner->passed.size(), c.forwarded ? 1u : 0u);
     test::EffectEnv::EndAllWorks();
+  }
+}
+
+// A blast at a wall: each pellet is cut where it first meets the scenery, so every spark stands
+// on the wall or the floor, on the path of one pellet (which runs from the muzzle to a ring point
+// 2000 ahead, 500 to 1000 off the centre line), and never beyond the wall.
+TEST_F(ShellTest, ABlastAtAWallSparksWhereEachPelletMetTheScenery) {
+  test::GridSpec spec;
+  spec.min[1] = -500.0f;
+  spec.count[1] = 4;
+  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
+  spec.polygons.push_back(test::PolySpec{{0, -400, 600}, {0, 1400, 600}, {1000, -400, 600}, 0, 0});
+  spec.polygons.push_back(test::PolySpec{{0, 1400, 600}, {1000, 1400, 600}, {1000, -400, 600}, 0, 0});
+  ASSERT_TRUE(room->SetScenery(test::WriteCollisionGrid(spec)));
+  FVECTOR end{500, 100, 900, 1};
+  CPl000Shl01::Create(owner.get(), &kStart, &end, 0, 2);
+  Frames(2);
+  ASSERT_EQ(Effects(10), 6);
+  for (const CEffectBase* spark : EffectsOf(10)) {
+    const FVECTOR at{spark->mMatrix[3][0], spark->mMatrix[3][1], spark->mMatrix[3][2], 1};
+    SCOPED_TRACE(testing::Message() << at.x << ", " << at.y << ", " << at.z);
+    EXPECT_TRUE(std::fabs(at.z - 600.0f) < 0.1f || std::fabs(at.y) < 0.1f) << "on the wall or the floor";
+    ASSERT_GT(at.z - kStart.z, 1.0f);
+    const float t = 2000.0f / (at.z - kStart.z);
+    const float off = std::hypot((at.x - kStart.x) * t, (at.y - kStart.y) * t);
+    EXPECT_TRUE(off < 0.1f || (off > 499.0f && off < 1001.0f)) << "on a pellet's path: " << off;
   }
 }
 

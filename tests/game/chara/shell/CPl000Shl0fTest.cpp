@@ -28,15 +28,32 @@ TEST_F(ShellTest, TheStrikeShowsItsEffectAtTheStartAndWhereItEnded) {
   EXPECT_EQ(volumes[0]->mHitMask, 0x30700u);
   EXPECT_EQ(volumes[0]->mSingleTarget, 1);
 
+  // An enemy body across the segment's way.
+  test::EnemyBody body(500, 100, 400, 50);
+  bodies = {&body};
   Frame();
   EXPECT_TRUE(Running(strike)) << "its timer reaches 0 and it takes a second pass";
-  Inject(strike, 0, 0x100, FVECTOR{500, 100, 400, 1});
   Frame();
+  bodies.clear();
   EXPECT_FALSE(Running(strike));
+  EXPECT_EQ(body.Hits(), 1);
   ASSERT_EQ(Effects(649), 2);
   const CEffectBase* second = EffectsOf(649).back();
-  EXPECT_FLOAT_EQ(second->mMatrix[3][2], 400.0f);
+  EXPECT_NEAR(second->mMatrix[3][2], 400.0f, 50.01f) << "on the body it met";
   EXPECT_FLOAT_EQ(second->mMatrix[2][2], -1.0f) << "facing back toward the start";
+}
+
+// A strike that meets nothing ends at its end point, and puts its last effect there.
+TEST_F(ShellTest, AStrikeThatMeetsNothingShowsItsLastEffectAtItsEnd) {
+  const FVECTOR start{500, 100, 100, 1};
+  const FVECTOR end{500, 100, 700, 1};
+  CPl000Shl0f::Create(owner.get(), &start, &end);
+  Frames(3);
+  ASSERT_EQ(Effects(649), 2);
+  const CEffectBase* last = EffectsOf(649).back();
+  EXPECT_FLOAT_EQ(last->mMatrix[3][0], 500.0f);
+  EXPECT_FLOAT_EQ(last->mMatrix[3][1], 100.0f);
+  EXPECT_FLOAT_EQ(last->mMatrix[3][2], 700.0f);
 }
 
 }  // namespace

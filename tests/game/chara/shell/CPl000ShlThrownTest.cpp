@@ -9,6 +9,7 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameMemory.h"
+#include "game/world/CCollisionScr.h"
 #include "high/motion/CBone.h"
 #include "low/LittleEndian.h"
 #include "tests/game/FakeRoom.h"
@@ -259,15 +260,38 @@ TEST_F(ThrownTest, TheSwordSpinsWhileFlyingAndComesBackOnAContact) {
   EXPECT_EQ(RunningEffects(184), 0);
 }
 
-// A scenery grid over x and z 0..1000 with a level floor at 0 and a wall at z 600 facing -z.
-std::vector<uint8_t> FloorAndWall() {
+// A scenery grid over x and z 0..1000 with a level floor at 0 and a wall at z 600 facing -z, the
+// wall's polygons carrying the given flags.
+std::vector<uint8_t> FloorAndWall(uint16_t wallFlags = 0) {
   test::GridSpec spec;
   spec.min[1] = -500.0f;
   spec.count[1] = 4;
   spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
-  spec.polygons.push_back(test::PolySpec{{0.0f, -400.0f, 600.0f}, {0.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, 0, 0});
-  spec.polygons.push_back(test::PolySpec{{0.0f, 1400.0f, 600.0f}, {1000.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, 0, 0});
+  spec.polygons.push_back(
+      test::PolySpec{{0.0f, -400.0f, 600.0f}, {0.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, wallFlags, 0});
+  spec.polygons.push_back(
+      test::PolySpec{{0.0f, 1400.0f, 600.0f}, {1000.0f, 1400.0f, 600.0f}, {1000.0f, -400.0f, 600.0f}, wallFlags, 0});
   return test::WriteCollisionGrid(spec);
+}
+
+// Thrown straight at a wall, the sword's own volumes meet it in the collision frame and the
+// look-ahead line finds the same wall: the sword sticks. A wall that only the camera passes
+// stops the sword's volumes like any other, so it must stop the look-ahead line too.
+TEST_F(ThrownTest, ASwordFlyingIntoAWallSticksInIt) {
+  InstallSwordModel();
+  for (const uint16_t flags : {uint16_t{0}, COLLISION_POLY_CAMERA_PASS}) {
+    SCOPED_TRACE(flags);
+    ASSERT_TRUE(room->SetScenery(FloorAndWall(flags)));
+    auto* sword = static_cast<CPl000Shl03*>(CPl000Shl03::Create(owner.get(), &bone, 0));
+    for (int i = 0; i < 30 && Running(sword) && sword->mPhase == CPl000ShlThrown::PHASE_FLY; ++i) Frame();
+    ASSERT_TRUE(Running(sword));
+    EXPECT_EQ(sword->mPhase, CPl000ShlThrown::PHASE_STUCK);
+    EXPECT_LT(sword->mPos.z, 600.0f);
+    owner->mWeaponState[0] = 0;
+    Frame();
+    ASSERT_FALSE(Running(sword));
+    owner->mWeaponState[0] = 1;
+  }
 }
 
 TEST_F(ThrownTest, TheSwordSticksInAWallButComesBackFromAFloor) {
