@@ -285,7 +285,7 @@ void CEm016::MoveRun() {
     ChangeRoutine(15);
   }
   mDrawUV.Update(mSpeed);
-  if (EmSubCountDown(mSpeed, &mHitStop)) {
+  if (EmSubCountDown(EmSubGlobalStep(), &mHitStop)) {
     mHitStop = 0.0f;
     mCharTbl.Update();
     RunRoutine();

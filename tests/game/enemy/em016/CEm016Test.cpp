@@ -322,6 +322,17 @@ TEST_F(Grabber, HoldEndsWhenThePlayerIsGone) {
   EXPECT_EQ(e->Routine(), 0);
 }
 
+TEST_F(Grabber, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
+  EnemyWorld::SetRate(0.5f);
+  CEm016* e = Make(Record(1));
+  Hovering(e);
+  SAttackStatus status{};
+  status.hitStop = 3.0f;
+  e->OnReaction(&status, nullptr);
+  Frame(e);
+  EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
+}
+
 TEST_F(Grabber, SeizeLiftsAndHoldsTheRealPlayer) {
   Look(0);
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
