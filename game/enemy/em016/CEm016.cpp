@@ -186,6 +186,7 @@ bool CEm016::SetupParts() {
                              mpBones,      mpBoneMatrix, EM016_BONES, &mBoneCount, "joints <= 24"};
   CModel* model = EmRoutineSetupModel(body, mpItem, mItemSize, kSource);
   if (model == nullptr) return false;
+  mCaughtBank = SMotionBank{mpItem[EM016_ITEM_CAUGHT_MOTIONS], mItemSize[EM016_ITEM_CAUGHT_MOTIONS]};
   mClothText.assign(static_cast<const char*>(mpItem[EM016_ITEM_CLOTH]), mItemSize[EM016_ITEM_CLOTH]);
   for (int c = 0; c < EM016_CHAINS; ++c) {
     mChain[c].LoadParam(mpBones, mBoneCount, mClothText.c_str(), c);

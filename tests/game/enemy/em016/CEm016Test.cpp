@@ -376,6 +376,16 @@ CEm016* Holding(Grabber& t, int frames) {
   return e;
 }
 
+TEST_F(Grabber, TheSeizedPlayerTakesTheHeldPosesOfItsPackage) {
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  CPlayer* player = room.player.get();
+  ASSERT_NE(player->mCaughtValue, nullptr) << "the seize hands over the package's motions";
+  EXPECT_EQ(player->mCaughtValue->data, e->mpItem[EM016_ITEM_CAUGHT_MOTIONS]);
+  player->ActCaught();  // the hold state the grabber sent this frame
+  EXPECT_EQ(player->mMainMotionId >> 8, 32) << "a held pose, not the one he was in";
+}
+
 TEST_F(Grabber, APlayerFreedByHisOwnActionSendsItBackToHover) {
   CEm016* e = Holding(*this, 23);
   ASSERT_EQ(e->Routine(), 14);
