@@ -174,7 +174,8 @@ void CNonPlayerDeath::Move() {
   Vu0TransMatrix(&mWorldMatrix, &mWorldMatrix, &mMatrixPos);
   Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &mScale);
   if (CBone* root = mpJointWork[0]) {
-    for (int k = 0; k < 3; ++k) root->mScale[k] = mBodyScale[k];
+    // The root's scale channels: the walk that builds the world matrices reads them.
+    for (int k = 0; k < 3; ++k) root->SetCurveValue(BONE_CURVE_SX + k, mBodyScale[k]);
   }
 
   AttachSwings();

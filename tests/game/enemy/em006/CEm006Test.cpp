@@ -102,7 +102,7 @@ TEST_F(Em006BodyTest, SetUpHangsTheSecondModelOnBone14AndCarriesTheThirdOnBone9)
   world.Frames(1);
 }
 
-TEST_F(Em006BodyTest, TheBodyVolumesGrowWithTheBodysHeight) {
+TEST_F(Em006BodyTest, TheSkeletonAndTheBodyVolumesGrowWithTheBodysHeight) {
   // The package's body sphere has radius 100; the spawner stands 1.2 high, enemy 24 1.3.
   const struct {
     int kind, id;
@@ -119,6 +119,11 @@ TEST_F(Em006BodyTest, TheBodyVolumesGrowWithTheBodysHeight) {
     ASSERT_NE(body, nullptr) << c.id;
     body->Update();
     EXPECT_FLOAT_EQ(body->mWorld.sphere.radius, c.radius) << "enemy " << c.id;
+    // A frame later the skeleton carries the same size from its root down.
+    world.Frames(1);
+    const FMATRIX& root = *enemy->mpJointWork[0]->mpWorld;
+    const FVECTOR up{root.m[1][0], root.m[1][1], root.m[1][2], 0.0f};
+    EXPECT_NEAR(Vu0Length(&up), c.radius / 100.0f, 1e-4f) << "enemy " << c.id;
     enemy->RequestKill();
     world.Frames(2);
   }
