@@ -237,10 +237,7 @@ void CEm008::Setup() {
 }
 
 void CEm008::SetUpLooks() {
-  if (LookAtPlayerHead(&mLook[0], mpBones[5])) {
-    mpBones[5]->mAxis = 2;
-    mpBones[5]->mAxis2 = 1;
-  }
+  LookAtPlayerHead(&mLook[0], mpBones[5]);
   if (CBone* bone = mpBones[3]) {
     CCnsDirPos& look = mLook[1];
     look.Init();
