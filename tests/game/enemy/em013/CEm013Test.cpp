@@ -736,7 +736,8 @@ TEST_F(Archer, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
   status.hitStop = 10.0f;
   e->OnReaction(&status, nullptr);
   int held = 0;
-  for (float life = e->mLifeTimer; held < 40 && e->mLifeTimer == life; ++held) Step(e);
+  // Frames of the enemy list, which runs its works at the enemies' rate.
+  for (float life = e->mLifeTimer; held < 40 && e->mLifeTimer == life; ++held) world.Frames(1);
   EXPECT_EQ(held, 11) << "ten frames held, the eleventh runs";
 }
 

@@ -486,8 +486,8 @@ TEST_F(FlyerInRoom, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
   SAttackStatus status{};
   status.hitStop = 3.0f;
   e->OnReaction(&status, nullptr);
-  e->Move();
-  gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
+  // A frame of the enemy list, which runs its works at the enemies' rate.
+  world.Frames(1);
   EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
 }
 

@@ -302,7 +302,8 @@ TEST_F(Group, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
   SAttackStatus status{};
   status.hitStop = 3.0f;
   e->OnReaction(&status, nullptr);
-  Frame(e);
+  // A frame of the enemy list, which runs its works at the enemies' rate.
+  world.Frames(1);
   EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
 }
 
