@@ -14,6 +14,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CComEm000.h"
 #include "game/world/CCollisionScr.h"
@@ -325,16 +326,7 @@ bool CEm013::SetupParts() {
   return true;
 }
 
-void CEm013::LoadDamageBlock() {
-  const SEm013DamageBlock& block = DamageBlock();
-  std::copy(std::begin(block.classRate), std::end(block.classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(block.typeRate), std::end(block.typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = block.filter[0];
-  mDamageParam.damage.ignore[1] = block.filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{block.hp, block.gauge1, block.gauge2};
-  mDamageParam.styleExp = block.styleExp;
-}
+void CEm013::LoadDamageBlock() { EmRoutineBindDamage(&mDamageParam, DamageBlock()); }
 
 void CEm013::DropDeadLinks() {
   if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;

@@ -199,13 +199,7 @@ bool CEm016::SetupParts() {
                 &mMotionSpeed, &mCollision);
 
   mpDamage = &mDamage;
-  std::copy(std::begin(kDamage.classRate), std::end(kDamage.classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(kDamage.typeRate), std::end(kDamage.typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = kDamage.filter[0];
-  mDamageParam.damage.ignore[1] = kDamage.filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{kDamage.hp, kDamage.gauge1, kDamage.gauge2};
-  mDamageParam.styleExp = kDamage.styleExp;
+  EmRoutineBindDamage(&mDamageParam, kDamage);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
