@@ -42,6 +42,15 @@ struct Em010 : ::testing::Test {
       e->Kill();
     }
   }
+  // A level floor at height 0 over the square of the half width given, in the room's scenery.
+  bool Floor(int half) {
+    test::GridSpec floor;
+    floor.min[0] = floor.min[1] = floor.min[2] = static_cast<float>(-half);
+    floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = half;
+    floor.polygons = test::FloorQuad(static_cast<float>(-half), static_cast<float>(-half), static_cast<float>(half),
+                                     static_cast<float>(half), 0.0f);
+    return room.SetScenery(test::WriteCollisionGrid(floor));
+  }
   // Created; null when the create refused.
   CEm010* Create(SEnemyCreateData record, Em010Package& from) {
     auto* e = static_cast<CEm010*>(CEm010::CreateSized(&record, from.bytes.data(), from.Size()));
@@ -175,11 +184,7 @@ TEST_F(Em010, HitMarkWordIsKindThreeEffect526) {
 }
 
 TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
-  test::GridSpec floor;
-  floor.min[0] = floor.min[1] = floor.min[2] = -5000.0f;
-  floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = 5000;
-  floor.polygons = test::FloorQuad(-5000, -5000, 5000, 5000, 0);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
+  ASSERT_TRUE(Floor(5000));
   for (const int variant : {2, 255}) {
     SCOPED_TRACE(variant);
     AssertRecorder asserts;
@@ -569,11 +574,7 @@ TEST_F(Em010, TheStrandShotWaitsAnAimTimeOfItsLevelColumn) {
 TEST_F(Em010, TheHeadsTurnTheirFaceToThePlayerAndKeepTheirTopUp) {
   // Standing on a floor with the player far ahead, each look only has to hold the face straight on
   // him. A look that aims another axis at him leaves the face at the edge of its cone instead.
-  test::GridSpec floor;
-  floor.min[0] = floor.min[1] = floor.min[2] = -1000.0f;
-  floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = 1000;
-  floor.polygons = test::FloorQuad(-1000, -1000, 1000, 1000, 0.0f);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
+  ASSERT_TRUE(Floor(1000));
   PlacePlayer(0.0f, 0.0f, 8000.0f);
   CEm010* e = Spawn();
   e->Think();             // the entrance request
