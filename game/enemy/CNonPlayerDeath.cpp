@@ -114,6 +114,8 @@ bool CNonPlayerDeath::LookAtPlayerHead(CCnsDirPos* look, CBone* bone) {
   look->mAimLimitSin = 0.64278761f;
   look->mAimThreshold = 0.5f;
   look->mAimWeight = 1.0f;
+  bone->mAxis = BONE_AXIS_Z;  // the face turns to the player, the top of the head stays up
+  bone->mAxis2 = BONE_AXIS_Y;
   bone->mpConstraint = look;
   return true;
 }
@@ -129,7 +131,10 @@ void CNonPlayerDeath::AimAtPoints(CCnsDirPos* look, CBone* bone, const FVECTOR* 
   look->mAimLimitSin = look->mUpLimitSin = 0.8660254f;
   look->mAimThreshold = look->mUpThreshold = threshold;
   look->mEnable = 0;
-  if (bone != nullptr) bone->mpConstraint = look;
+  if (bone == nullptr) return;
+  bone->mAxis = BONE_AXIS_Y;  // its y turns to the first point, its z to the second
+  bone->mAxis2 = BONE_AXIS_Z;
+  bone->mpConstraint = look;
 }
 
 void CNonPlayerDeath::SetUpHitMark(IHitState* actionState, const SHitMarkEffect* effects, const float* rates) {
@@ -174,7 +179,8 @@ void CNonPlayerDeath::Move() {
   Vu0TransMatrix(&mWorldMatrix, &mWorldMatrix, &mMatrixPos);
   Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &mScale);
   if (CBone* root = mpJointWork[0]) {
-    for (int k = 0; k < 3; ++k) root->mScale[k] = mBodyScale[k];
+    // The root's scale channels: the walk that builds the world matrices reads them.
+    for (int k = 0; k < 3; ++k) root->SetCurveValue(BONE_CURVE_SX + k, mBodyScale[k]);
   }
 
   AttachSwings();

@@ -285,7 +285,8 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
       spawn.m[3][0] = at.x;
       spawn.m[3][1] = at.y;
       spawn.m[3][2] = at.z;
-      if (Spawn(EFFECT_KIND_VALUE, 84, &spawn, -1, PUT_FREE, -1) == nullptr) break;
+      // The blast goes off whether or not its effect could be made.
+      Spawn(EFFECT_KIND_VALUE, 84, &spawn, -1, PUT_FREE, -1);
       CEm000Shl01::Create(this, mpJointWork);
       HideModels();
       break;

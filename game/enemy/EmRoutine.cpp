@@ -109,16 +109,6 @@ void EmRoutineEndPowerUp(CWork** aura, const FMATRIX* matrix, const FVECTOR& pos
   gMseGrm.PlaySe3d(0, 92, position, 0, 0, 0);
 }
 
-void EmRoutineBindDamage(SEnemyDamageParam* param, const SEm014DamageTable& table) {
-  std::copy(std::begin(table.classRate), std::end(table.classRate), param->damage.rates.classRate);
-  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
-  param->damage.ignore[0] = table.filter[0];
-  param->damage.ignore[1] = table.filter[1];
-  param->damage.guardRates = param->damage.rates;
-  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
-  param->styleExp = table.styleExp;
-}
-
 bool EmRoutineOutsideRoom(const FVECTOR& pos) {
   CGameMediator* mediator = GetGameMediator();
   CCollisionScr* scenery =

@@ -1,7 +1,9 @@
 #pragma once
 // What the routine enemies (the splitting flyer, the fading grabber) share: the pooled create, the
 // package items and the model half of the set-up, and the routine rows' wait times and turn steps.
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "game/enemy/com/CCom.h"
@@ -71,8 +73,18 @@ void EmRoutineMove(Enemy* enemy, Setup setup, Run run, Die die, const char* sour
   }
 }
 
-// The damage rates, filters, gauges and style points of a routine enemy's table row.
-void EmRoutineBindDamage(SEnemyDamageParam* param, const SEm014DamageTable& table);
+// The damage rates, filters, gauges and style points of a damage block: any enemy's 84-byte row
+// of class and type rates, ignore bytes, vitality, the two gauges and style points.
+template <class Block>
+void EmRoutineBindDamage(SEnemyDamageParam* param, const Block& table) {
+  std::copy(std::begin(table.classRate), std::end(table.classRate), param->damage.rates.classRate);
+  std::copy(std::begin(table.typeRate), std::end(table.typeRate), param->damage.rates.typeRate);
+  param->damage.ignore[0] = table.filter[0];
+  param->damage.ignore[1] = table.filter[1];
+  param->damage.guardRates = param->damage.rates;
+  param->calc = SDamageCalcParam{table.hp, table.gauge1, table.gauge2};
+  param->styleExp = table.styleExp;
+}
 // True when `pos` lies more than 1000 outside the current room's grid (false with no room).
 bool EmRoutineOutsideRoom(const FVECTOR& pos);
 

@@ -20,6 +20,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CView.h"
 #include "high/work/CWork.h"
+#include "high/work/CWorkRate.h"
 #include "low/KernelAssert.h"
 
 void EmSubGetDirAngle(const FVECTOR* from, const FVECTOR* to, FVECTOR* out) {
@@ -111,6 +112,8 @@ bool EmSubCountDown(float step, float* timer) {
   *timer -= step;
   return *timer <= 0.0f;
 }
+
+float EmSubGlobalStep() { return gWorkRate.mRate[0]; }
 
 float* EmSubAddFloat(float* p, float value) {
   *p += value;

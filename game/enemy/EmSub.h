@@ -63,6 +63,9 @@ bool EmSubCheckShellOwner(CShell2* shell);
 void EmSubKillWork(CWork** work);
 // *timer -= step; true when it reached 0 or below.
 bool EmSubCountDown(float step, float* timer);
+// The global frame step: the frame-rate compensation rate alone, whatever the enemies' own speed
+// (hit stops count by it).
+float EmSubGlobalStep();
 float* EmSubAddFloat(float* p, float value);
 // *p += value, at most maximum (a NaN sum stays).
 void EmSubAddClampMax(float* p, float value, float maximum);

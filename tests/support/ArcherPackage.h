@@ -32,6 +32,8 @@ struct ArcherPackageSpec {
   float motionFrames = 20.0f;
   int missing = -1;
   ItemOverrides overrides{};
+  // The collision volume is a body that pushes, and the ordinary (group 0) programs switch it on.
+  bool standingBody = false;
 };
 
 inline MotionSet ArcherMotionSet(uint8_t loop) {
@@ -40,11 +42,14 @@ inline MotionSet ArcherMotionSet(uint8_t loop) {
   return set;
 }
 
-inline std::vector<uint8_t> ArcherTable() {
+inline std::vector<uint8_t> ArcherTable(bool standingBody = false) {
   CharTableSpec table;
   auto once = [] { return CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP); };
   std::vector<CharProgram> ordinary(20, once());
   ordinary[1] = CharProgram().Motion(0, 1).End(CHARTBL_FRAME_OWN, 0);
+  if (standingBody) {
+    for (CharProgram& program : ordinary) program = CharProgram().Motion(0, 1).Volumes(1, -1, {0}).End(CHARTBL_FRAME_OWN, 0);
+  }
   CharProgram bow;
   bow.Motion(0, 1).End(2, 0).Triggers(0, {1, 1, 1, 0, 0}).End(8, 0).Triggers(0, {1, 2, 0, 0, 0}).End(
       CHARTBL_FRAME_OWN, 0);
@@ -59,10 +64,11 @@ struct ArcherPackage {
     list[0] = PackageBytes(16, 0);
     list[1] = ChainModel(spec.joints, 40);
     list[2] = ChainModel(spec.jointsB, 2);
-    list[3] = ArcherTable();
+    list[3] = ArcherTable(spec.standingBody);
     for (int b = 4; b < 8; ++b) list[b] = fixtures::Package({EnemyMotion(spec.joints, spec.motionFrames)});
     list[8] = ChainModel(1, 1);
-    list[10] = PackageBytes{COLLISION_ENTRY_DEFENCE, 2, 0, 0};
+    list[10] = PackageBytes{static_cast<uint8_t>(COLLISION_ENTRY_DEFENCE | (spec.standingBody ? COLLISION_ENTRY_PUSH : 0)),
+                            2, 0, 0};
     list[11] = ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 0.0f, 0.0f, 1.0f, 100.0f});
     ApplyItemOverrides(list, spec.overrides);
     if (spec.missing >= 0 && spec.missing < 12) list[static_cast<size_t>(spec.missing)] = std::nullopt;

@@ -31,6 +31,7 @@ struct Em023PackageSpec {
   float pathEnd = 699.0f;
   float pathLength = 7000.0f;
   std::vector<float> lengths;  // per path; empty: every path pathLength
+  float pathHeight = 0.0f;     // the height of every path
   std::string text = "Force 100 Range 200 Rgb 10 20 30";
   bool textNul = true;
   int missing = -1;
@@ -38,14 +39,19 @@ struct Em023PackageSpec {
   ItemOverrides overrides;
 };
 
-// A motion of `joints` joints whose bone 1 moves along x from 0 to `length` over frames 0..end.
-inline std::vector<uint8_t> PathMotion(int joints, float end, float length) {
+// A motion of `joints` joints whose bone 1 moves along x from 0 to `length` over frames 0..end, at
+// the height given.
+inline std::vector<uint8_t> PathMotion(int joints, float end, float length, float height = 0.0f) {
   MotionSpec spec;
   spec.end = end;
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 2)), 0);
   spec.boneFlags[1] = MOTION_TX;
   spec.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), length}})};
+  if (height != 0.0f) {
+    spec.boneFlags[1] |= MOTION_TY;
+    spec.channels.push_back(FloatChannel({{0, height}, {static_cast<uint16_t>(end), height}}));
+  }
   return WriteMotion(spec);
 }
 
@@ -56,7 +62,7 @@ struct Em023Package {
     std::vector<std::vector<uint8_t>> paths;
     for (int k = 0; k < EM023_PATHS; ++k) {
       const float length = k < static_cast<int>(spec.lengths.size()) ? spec.lengths[static_cast<size_t>(k)] : spec.pathLength;
-      paths.push_back(PathMotion(spec.pathJoints, spec.pathEnd, length));
+      paths.push_back(PathMotion(spec.pathJoints, spec.pathEnd, length, spec.pathHeight));
     }
     CharTableSpec table;
     std::vector<CharProgram> entries;

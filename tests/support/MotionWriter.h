@@ -74,6 +74,7 @@ inline ChannelSpec SwitchChannel(std::vector<std::pair<uint16_t, bool>> keys) {
 
 // Channel flags of a motion's bones.
 constexpr uint16_t MOTION_TX = 0x40;
+constexpr uint16_t MOTION_TY = 0x80;
 constexpr uint16_t MOTION_TZ = 0x100;
 
 // A motion over frames 0..end that moves bone 0 along x from 0 to `distance`.

@@ -222,12 +222,12 @@ bool CEm000::SetUpCommon() {
       FailSetup();
       return false;
     }
-    mCloth[i].Init();
+    mChain[i].Init();
     uint32_t textSize = 0;
     if (mItems.Get(row.attachment[i].cloth, &textSize) != nullptr) {
       std::vector<char> text(static_cast<size_t>(textSize) + 1);
       if (mItems.GetText(row.attachment[i].cloth, text.data(), static_cast<uint32_t>(text.size()))) {
-        mCloth[i].LoadParam(bones, 6, text.data(), 0);
+        mChain[i].LoadParam(bones, 6, text.data(), 0);
       }
     }
   }
@@ -270,6 +270,7 @@ bool CEm000::SetUpCommon() {
   for (int j = 0; j < NPD_JOINT_REACHABLE; ++j) mJointMatrices[j] = mpJointWork[j] != nullptr ? mpJointWork[j]->mpWorld : nullptr;
   if (list != nullptr && shapes != nullptr &&
       mCollision.Init(list, listSize, shapes, shapesSize, 2, data.attackStatus, EM_SIMPLE_STATUS_ROWS, this, &mDamage)) {
+    mCollision.mScale = mScale.y;  // the volumes grow with the body
     for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
       if ((list[COLLISION_ENTRY_BYTES * n] & COLLISION_ENTRY_ATTACK) != 0) continue;
       mCollision.SetCollision(static_cast<int>(n), -1, mJointMatrices, NPD_JOINT_REACHABLE);
@@ -385,9 +386,10 @@ void CEm000::RunVanish() {
     for (int i = 0; i < 2; ++i) {
       CBone* joint = GetJoint(mSubJoint[i]);
       if (mSubPresent[i] == 0 || mDrawSub[i].IsModelSet() == 0 || joint == nullptr) continue;
-      mCloth[i].mEnable = 0;
+      mChain[i].mRate = mSpeed;
+      mChain[i].mEnable = 0;
       mDrawSub[i].CalcMatrix(joint->mpWorld);
-      mCloth[i].mEnable = 1;
+      mChain[i].mEnable = 1;
     }
     SDeathEffectParam param{};
     param.owner = this;

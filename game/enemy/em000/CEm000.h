@@ -166,7 +166,6 @@ class CEm000 : public CNonPlayerDeath {
   const SEmSimpleRow* mpRow;
   CEmItems mItems;
   CComEm000 mCom;
-  CCnsChain mCloth[2];
   CCnsDirPos mLook[3];  // bones 5, 3, 14
   CCnsMatrix mHeadCns;
   CTransform mBodyTransform;

@@ -12,6 +12,10 @@
 
 namespace {
 
+// The blast's attack meets the player's group (0) and the enemies' (2): it also hurts the enemies
+// beside it.
+constexpr uint32_t kBlastHitMask = 0x140;
+
 void WriteEntry(uint8_t* entry, uint8_t joint, uint16_t shape) {
   entry[0] = COLLISION_ENTRY_ATTACK;
   entry[1] = joint;
@@ -117,6 +121,7 @@ void CEm000Shl01::Move() {
     WriteSphere(mShapes, 0.0f, 0.0f, 0.0f, 450.0f);
     mMatrices[0] = &mMatrix;
     if (mCollision.Init(mList, sizeof mList, mShapes, sizeof mShapes, 3, kEm004AttackStatus, 9, this, nullptr)) {
+      mCollision.mHitMask = kBlastHitMask;
       mCollision.SetAttackStatus(7);
       mCollision.NewAttackNo();
       mCollision.SetCollision(0, -1, mMatrices, 1);

@@ -112,6 +112,7 @@ void CEm004::Setup() {
   for (int j = 0; j < NPD_JOINT_REACHABLE; ++j) mJointMatrices[j] = mpJointWork[j] != nullptr ? mpJointWork[j]->mpWorld : nullptr;
   if (list != nullptr && shapes != nullptr &&
       mCollision.Init(list, listSize, shapes, shapesSize, 2, kEm004AttackStatus, EM_SIMPLE_STATUS_ROWS, this, &mDamage)) {
+    mCollision.mScale = mScale.y;
     for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
       mCollision.SetCollision(static_cast<int>(n), -1, mJointMatrices, NPD_JOINT_REACHABLE);
     }

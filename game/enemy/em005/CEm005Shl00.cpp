@@ -99,6 +99,7 @@ bool CEm005Shl00::SetUpPart() {
   if (list != nullptr && shapes != nullptr) {
     mCollision.Init(list, listSize, shapes, shapesSize, 3, kEm005Data.attackStatus, kEm005Data.statusRows, this,
                     nullptr);
+    mCollision.mScale = 1.2f;  // the size of the spawner that carries it
   }
   uint32_t tableSize = 0;
   const void* table = mItems.Get(kItemTable, &tableSize);
@@ -367,6 +368,11 @@ void CEm005Shl01::Move() {
   UpdateSpeed();
   const float step = mSpeed;
   mOwnerWork.DropGone();
+  // A shell that finds no ground to land on ends where the room's grid does.
+  if (EmSubOutsideStage(&mPos, 1000.0f)) {
+    RequestKill();
+    return;
+  }
   if (mVariant == 0) {
     mSoundTimer += step;
     if (mSoundTimer >= 70.0f) {

@@ -150,6 +150,7 @@ void CEm006Body::SetUpTables(const SEmBodyData& data) {
   }
   if (list != nullptr && shapes != nullptr &&
       mCollision.Init(list, listSize, shapes, shapesSize, 2, data.attackStatus, data.statusRows, this, &mDamage)) {
+    mCollision.mScale = mBodyScale[1];  // the volumes grow with the body
     for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
       mCollision.SetCollision(static_cast<int>(n), -1, mJointMatrices, NPD_JOINT_REACHABLE);
     }

@@ -79,7 +79,8 @@ void CEm006Shl00::Move() {
     case 0: {
       mTransform.mTrans = mPos;
       mTransform.CalcMatrix(0);
-      mList[0] = COLLISION_ENTRY_ATTACK;
+      // An attack that is also a body, so the pass tests it against the scenery as well.
+      mList[0] = COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH;
       mList[1] = 0;
       mList[2] = 0;
       mList[3] = 0;

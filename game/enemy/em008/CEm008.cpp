@@ -202,6 +202,7 @@ void CEm008::Setup() {
   for (int j = 0; j < EM008_BODY_BONES; ++j) mJointMatrices[j] = mpBones[j] != nullptr ? mpBones[j]->mpWorld : nullptr;
   if (list != nullptr && shapes != nullptr &&
       mCollision.Init(list, listSize, shapes, shapesSize, 2, kEm008AttackStatus, EM008_STATUS_ROWS, this, &mDamage)) {
+    mCollision.mScale = mBodyScale[1];  // the volumes grow with the body
     for (uint32_t n = 0; n < listSize / COLLISION_ENTRY_BYTES; ++n) {
       mCollision.SetCollision(static_cast<int>(n), -1, mJointMatrices, EM008_BODY_BONES);
     }
@@ -236,10 +237,7 @@ void CEm008::Setup() {
 }
 
 void CEm008::SetUpLooks() {
-  if (LookAtPlayerHead(&mLook[0], mpBones[5])) {
-    mpBones[5]->mAxis = 2;
-    mpBones[5]->mAxis2 = 1;
-  }
+  LookAtPlayerHead(&mLook[0], mpBones[5]);
   if (CBone* bone = mpBones[3]) {
     CCnsDirPos& look = mLook[1];
     look.Init();
@@ -335,7 +333,8 @@ void CEm008::Move() {
   Vu0TransMatrix(&mWorldMatrix, &mWorldMatrix, &mBodyTransform.mTrans);
   Vu0ScaleMatrix(&mWorldMatrix, &mWorldMatrix, &mBodyTransform.mScale);
   if (CBone* root = mpBones[0]) {
-    for (int k = 0; k < 3; ++k) root->mScale[k] = mBodyScale[k];
+    // The root's scale channels: the walk that builds the world matrices reads them.
+    for (int k = 0; k < 3; ++k) root->SetCurveValue(BONE_CURVE_SX + k, mBodyScale[k]);
   }
   if (mDrawBody.IsModelSet() != 0) mDrawBody.CalcMatrix(&mWorldMatrix);
   if (mEnemyCreateData.EnemyID == kBossId && mDrawExtra.IsModelSet() != 0 && mpBones[9] != nullptr) {

@@ -317,13 +317,16 @@ bool CEm010::SetupParts() {
     CCnsDirPos& look = mLook[i];
     const float cone = (i < 2 ? 30.0f : 45.0f) * kPi / 180.0f;
     look.mAimMode = CNS_DIR_STORED_POS;
-    look.mUpMode = 1;
     look.mAimLimit = 1;
     look.mAimLimitCos = std::cos(cone);
     look.mAimLimitSin = std::sin(cone);
     look.mAimThreshold = lowerLimit;
     look.mAimWeight = 0.0f;
-    if (bone < count && bones[bone] != nullptr) bones[bone]->mpConstraint = &look;
+    if (bone < count && bones[bone] != nullptr) {
+      bones[bone]->mAxis = BONE_AXIS_Z;  // the face turns, the top stays up
+      bones[bone]->mAxis2 = BONE_AXIS_Y;
+      bones[bone]->mpConstraint = &look;
+    }
   }
   mLookWeight = 0.0f;
   mLookWeightTarget = 1.0f;

@@ -192,6 +192,7 @@ void CEm010Baby::Setup() {
   mDamage.Init(nullptr, nullptr, nullptr, this, 0);
   mCollision.SetAttackStatus(0);
   mCollision.mHitMask = 0x1043;
+  mCollision.mPushWeight = 0;  // the young touch the player, they do not shove him
 
   for (int i = 0; i < mJointNum; ++i) {
     mpHit[i] = nullptr;
@@ -471,7 +472,7 @@ void CEm010Baby::Air(int i, float speed) {
     if (const FMATRIX* bone = player->GetBoneMatrix(2)) {
       FMATRIX inverse;
       Vu0InverseMatrix(&inverse, bone);
-      Vu0MulMatrix(&mAttach[i], &m, &inverse);
+      Vu0MulMatrix(&mAttach[i], &inverse, &m);  // the baby in the frame of the player's bone
     } else {
       mAttach[i] = m;
     }
@@ -503,7 +504,7 @@ void CEm010Baby::Cling(int i, float speed) {
     mState[i] = BABY_AIR;
     return;
   }
-  if (const FMATRIX* bone = player->GetBoneMatrix(2)) Vu0MulMatrix(&m, &mAttach[i], bone);
+  if (const FMATRIX* bone = player->GetBoneMatrix(2)) Vu0MulMatrix(&m, bone, &mAttach[i]);
   m.m[3][3] = 1.0f;
   const float dx = m.m[3][0] - player->mPos.x;
   const float dz = m.m[3][2] - player->mPos.z;

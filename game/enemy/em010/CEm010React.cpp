@@ -52,6 +52,7 @@ void CEm010::FacePlayer() {
 void CEm010::BlockEffect() {
   if (mpChild[EM010_CHILD_STRAND_FX] != nullptr) return;
   CEffectBase* effect = CEffectBase::CreateLink(3, 673, &mMatrix, 0, 0);
+  if (effect != nullptr) effect->SetParent(nullptr, &mMatrix, 0);  // the spark stays on the body
   mpChild[EM010_CHILD_STRAND_FX] = effect;
 }
 

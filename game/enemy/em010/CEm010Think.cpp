@@ -198,8 +198,10 @@ void CEm010::ApplyGauges() {
 }
 
 void CEm010::UpdateAction() {
+  // The hit stop runs on the work speed: the frame step of a pause (motion speed 0) would never
+  // count it down.
   if (mHitStop > 0.0f) {
-    mHitStop -= mFrameStep;
+    mHitStop -= mSpeed;
     return;
   }
   UpdatePowerUp();
@@ -496,18 +498,6 @@ void CEm010::StartRequest(int32_t request) {
       mFalling = 0;
       return;
     }
-    case 109:
-    case 119:
-      ChangeAction(request == 109 ? 19 : 77);
-      if (mMotionNo != 0) SetMotion(0);
-      ClearProps(3);
-      mTimer = 0.0f;
-      return;
-    case 122:
-      ChangeAction(82);
-      SetMotion(41);
-      ClearProps(5);
-      return;
     default:
       break;
   }

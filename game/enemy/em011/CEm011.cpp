@@ -292,14 +292,7 @@ bool CEm011::Init() {
   mpAfterImage = CAfterImage::CreateEx(17, BoneMatrix(9), 0);
 
   mHitMark.Init(this, mpBones, kMarks, kMarkRates);
-  const SEm011DamageTable& def = *mpDamageParamDef;
-  std::copy(std::begin(def.classRate), std::end(def.classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(def.typeRate), std::end(def.typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = def.filter[0];
-  mDamageParam.damage.ignore[1] = def.filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{def.hp, def.gauge1, def.gauge2};
-  mDamageParam.styleExp = def.styleExp;
+  EmRoutineBindDamage(&mDamageParam, *mpDamageParamDef);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamage.SetComHitMark(this, &mHitMark);

@@ -432,9 +432,15 @@ void CEm012::Draw() {
   if (bodyAlpha == 128) mDraw.ResetAlpha();
   else mDraw.SetAlpha(bodyAlpha, 1);
   const int coreAlpha = static_cast<uint8_t>(static_cast<float>(value) * mFade[1]);
-  if (mCoreDraw.IsModelSet() != 0) {
-    if (coreAlpha == 128) mCoreDraw.ResetPartAlpha(0);
-    else mCoreDraw.SetPartAlpha(0, coreAlpha, 1);
+  if (CModel* core = mCoreDraw.GetModel(); core != nullptr && mCoreDraw.IsModelSet() != 0) {
+    // Every part of the core takes the alpha; part 0 alone switches its blending.
+    for (int part = 0; part < core->GetPartNum(); ++part) core->GetPart(part)->alpha = coreAlpha;
+    if (coreAlpha == 128) {
+      core->ResetPartAlpha(0);
+      core->GetPart(0)->alpha = 128;
+    } else {
+      core->SetPartAlpha(0, coreAlpha, 1);
+    }
   }
   mDraw.Draw(&mTransform.matrix);
   const FMATRIX* bone2 = BoneMatrix(2);

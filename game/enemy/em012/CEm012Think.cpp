@@ -474,6 +474,12 @@ void CEm012::ComActionSpinDash() {
       break;
     case 2: {
       mSpinRate = 3.0f;
+      // The dash lasts 180 frames at most, also while something pressing on its back holds it.
+      mTimer -= mSpeed;
+      if (mTimer < 0.0f) {
+        ChangeAction(EM012_ACT_IDLE);
+        break;
+      }
       const FMATRIX& contact = mCollision.mCorrection[1];
       const float cx = contact.m[3][0];
       const float cz = contact.m[3][2];

@@ -14,6 +14,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/com/CComEm000.h"
 #include "game/world/CCollisionScr.h"
@@ -243,13 +244,7 @@ bool CEm013::SetupParts() {
   mLevel = static_cast<uint8_t>(GetLevelIndex(GetLevel()));
   InitPowerUp(&kPowerUp);
   const SEm013DamageBlock& block = DamageBlock();
-  std::copy(std::begin(block.classRate), std::end(block.classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(block.typeRate), std::end(block.typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = block.filter[0];
-  mDamageParam.damage.ignore[1] = block.filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{block.hp, block.gauge1, block.gauge2};
-  mDamageParam.styleExp = block.styleExp;
+  LoadDamageBlock();
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
@@ -304,7 +299,7 @@ bool CEm013::SetupParts() {
   switch (CreateWord(mEnemyCreateData, 44)) {
     case 1:
       mThinkMode = EM013_THINK_NONE;
-      mCollisionTestKind = 11;
+      mCollision.mPushWeight = 11;
       StartState(EM013_AS_STAND);
       HideAll();
       break;
@@ -313,11 +308,11 @@ bool CEm013::SetupParts() {
       SetDeadParts(0);
       if (mHasSecondModel != 0) {
         mThinkMode = EM013_THINK_ENTRANCE;
-        mCollisionTestKind = 13;
+        mCollision.mPushWeight = 13;
         StartState(EM013_AS_APPEAR_WAIT);
       } else {
         mThinkMode = EM013_THINK_IDLE;
-        mCollisionTestKind = 11;
+        mCollision.mPushWeight = 11;
         StartState(EM013_AS_STAND);
       }
       break;
@@ -330,6 +325,8 @@ bool CEm013::SetupParts() {
   CWork::mStep[0] = 1;
   return true;
 }
+
+void CEm013::LoadDamageBlock() { EmRoutineBindDamage(&mDamageParam, DamageBlock()); }
 
 void CEm013::DropDeadLinks() {
   if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
@@ -353,7 +350,7 @@ void CEm013::RunStep() {
 
   FollowGroundStep();
 
-  mHitStop -= mSpeed;
+  mHitStop -= EmSubGlobalStep();
   if (mHitStop < 0.0f) {
     mLifeTimer += mSpeed;
     mPlayerDist = UtilDistToPlayer(&mPos);
@@ -527,6 +524,7 @@ void CEm013::Damage(const SAttackStatus* status, IActor* attacker, const FVECTOR
       case 0:
         UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 0);
         mHitMark.SetMark(0, &at, status, attacker);
+        LoadDamageBlock();
         mDamageCalc.Calc(status, attacker, &mDamageParam.damage.rates);
         if (attacker != nullptr) attacker->OnDamageGiven(status, this);
         break;

@@ -260,6 +260,9 @@ class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArro
   FVECTOR& Acceleration() { return mVector[2]; }
   float Hp() const { return mDamageResult.hp; }
   const SEm013DamageBlock& DamageBlock() const { return kEm013DamageBlocks[mLevel + 3 * mMode]; }
+  // The block of the present level and behaviour mode into the damage parameters (both change in
+  // the fight, so every hit takes it again).
+  void LoadDamageBlock();
 
   static float sFadeTimer;
 
@@ -293,7 +296,6 @@ class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArro
   CCharTblMgr mTbl[EM013_LAYERS];
   CModel* mTblModels[1] = {};  // the tables keep this list and read it when they switch volumes
   CCollisionMgr mCollision;
-  uint8_t mCollisionTestKind = 5;
   CCnsDirPos mAim[EM013_ARMS];
   CLockOnTarget mLockOn;
   SDamageResult mDamageResult{};

@@ -463,7 +463,7 @@ void CEm013::RunStateRoutine(int, int32_t state) {
         mThinkStep = 0;
         mThinkMode = EM013_THINK_IDLE;
         StartState(EM013_AS_STAND);
-        if (state == EM013_AS_ENTRANCE) mCollisionTestKind = 11;
+        if (state == EM013_AS_ENTRANCE) mCollision.mPushWeight = 11;
       }
       break;
     default:

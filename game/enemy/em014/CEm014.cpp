@@ -307,7 +307,7 @@ void CEm014::RunFrame() {
   if (mAngerGauge > 0.0f) mAngerGauge -= (mFlags & EM014_FLAG_FORM2) != 0 ? level.decayForm2 : level.decayForm1;
   if (mRecentDamage > 0.0f) mRecentDamage -= mSpeed;
   if (mWallHitTimer > 0.0f) mWallHitTimer -= mSpeed;
-  if (EmSubCountDown(mSpeed, &mHitStop)) {
+  if (EmSubCountDown(EmSubGlobalStep(), &mHitStop)) {
     mHitStop = 0.0f;
     if ((Routine() == 0 || Routine() == 4) && mBig == 0) mMotionSpeed *= 1.5f;
     mCharTbl.Update();

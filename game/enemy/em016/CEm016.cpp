@@ -186,6 +186,7 @@ bool CEm016::SetupParts() {
                              mpBones,      mpBoneMatrix, EM016_BONES, &mBoneCount, "joints <= 24"};
   CModel* model = EmRoutineSetupModel(body, mpItem, mItemSize, kSource);
   if (model == nullptr) return false;
+  mCaughtBank = SMotionBank{mpItem[EM016_ITEM_CAUGHT_MOTIONS], mItemSize[EM016_ITEM_CAUGHT_MOTIONS]};
   mClothText.assign(static_cast<const char*>(mpItem[EM016_ITEM_CLOTH]), mItemSize[EM016_ITEM_CLOTH]);
   for (int c = 0; c < EM016_CHAINS; ++c) {
     mChain[c].LoadParam(mpBones, mBoneCount, mClothText.c_str(), c);
@@ -198,13 +199,7 @@ bool CEm016::SetupParts() {
                 &mMotionSpeed, &mCollision);
 
   mpDamage = &mDamage;
-  std::copy(std::begin(kDamage.classRate), std::end(kDamage.classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(kDamage.typeRate), std::end(kDamage.typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = kDamage.filter[0];
-  mDamageParam.damage.ignore[1] = kDamage.filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{kDamage.hp, kDamage.gauge1, kDamage.gauge2};
-  mDamageParam.styleExp = kDamage.styleExp;
+  EmRoutineBindDamage(&mDamageParam, kDamage);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
@@ -285,7 +280,7 @@ void CEm016::MoveRun() {
     ChangeRoutine(15);
   }
   mDrawUV.Update(mSpeed);
-  if (EmSubCountDown(mSpeed, &mHitStop)) {
+  if (EmSubCountDown(EmSubGlobalStep(), &mHitStop)) {
     mHitStop = 0.0f;
     mCharTbl.Update();
     RunRoutine();

@@ -214,6 +214,7 @@ class CEm016 : public CNonPlayer, public CCom, public CComAction {
   std::string mUvText;
   CCnsChain mChain[EM016_CHAINS];
   SMotionBank mMotionBank{};
+  SMotionBank mCaughtBank{};  // package item 9, handed to the seized player
   CDraw mDraw;
   CDrawUV mDrawUV;
   CCharTblMgr mCharTbl;

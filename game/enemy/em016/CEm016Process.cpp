@@ -306,7 +306,8 @@ void CEm016::Routine06() {
           const float dy = player->mPos.y - grab.y;
           const float dz = player->mPos.z - grab.z;
           if (dx * dx + dy * dy + dz * dz < 150.0f * 150.0f) {
-            mHoldTicket = static_cast<uint8_t>(player->BeginCaught(1, nullptr));
+            const SMotionBank* held = mCaughtBank.data != nullptr ? &mCaughtBank : nullptr;
+            mHoldTicket = static_cast<uint8_t>(player->BeginCaught(1, held));
           }
         }
         if (mHoldTicket != 0) {

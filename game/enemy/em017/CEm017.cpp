@@ -324,7 +324,7 @@ void CEm017::RunFrame() {
     return;
   }
   mFlags &= ~EM017_FLAG_FRAME_MASK;
-  if (EmSubCountDown(mSpeed, &mHitStop)) {
+  if (EmSubCountDown(EmSubGlobalStep(), &mHitStop)) {
     mHitStop = 0.0f;
     mCharTbl.Update();
     if (mPermit == EM017_PERMIT_SWAP) {

@@ -187,6 +187,13 @@ CPlayer* Em023Player() {
   return m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
 }
 
+void Em023RollAboutForward(FMATRIX* out, const FMATRIX& m, float angle) {
+  FMATRIX roll;
+  Vu0UnitMatrix(&roll);
+  Vu0RotMatrixZ(&roll, &roll, angle);
+  Vu0MulMatrix(out, &m, &roll);
+}
+
 CEm023::CEm023() {
   mShake.Init();
   mLockOn.Init();
@@ -696,7 +703,7 @@ void CEm023::Fall() {
   ClearGoneSegments();
   UpdateSpeed();
   for (int b = 0; b < mBoneCount; ++b) {
-    if (mpBones[b] != nullptr) Vu0MulMatrix(mpBones[b]->mpWorld, &mBoneRelative[b], &mMatrix);
+    if (mpBones[b] != nullptr) Vu0MulMatrix(mpBones[b]->mpWorld, &mMatrix, &mBoneRelative[b]);
   }
   mMatrix.m[3][0] += mMoveVec.x;
   mMatrix.m[3][1] += mMoveVec.y;
@@ -730,7 +737,7 @@ void CEm023::Fall() {
     mMoveVec.z *= 0.93f;
   } else {
     FMATRIX turned;
-    Vu0RotMatrixZ(&turned, &mMatrix, 0.024543693f);
+    Em023RollAboutForward(&turned, mMatrix, 0.024543693f);
     z = FVECTOR{turned.m[2][0], turned.m[2][1] + 0.002f * mSpeed, turned.m[2][2], 0.0f};
     y = FVECTOR{turned.m[1][0], turned.m[1][1], turned.m[1][2], 0.0f};
     Vu0AxisMatrixZY(&mMatrix, &z, &y);

@@ -157,6 +157,9 @@ class CDamageEm023 : public CDamageDeath {
 // The main player, or null.
 CPlayer* Em023Player();
 
+// The matrix rolled about its own forward (z) axis by the angle: the roll first, then the matrix.
+void Em023RollAboutForward(FMATRIX* out, const FMATRIX& m, float angle);
+
 class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossState {
  public:
   using ActionFn = void (CEm023::*)();

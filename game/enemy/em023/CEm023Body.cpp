@@ -344,7 +344,7 @@ void CEm023Body::StartFall() {
 
 void CEm023Body::BonesFromRelative() {
   for (int b = 0; b < mBoneCount; ++b) {
-    if (mpBones[b] != nullptr) Vu0MulMatrix(mpBones[b]->mpWorld, &mBoneRelative[b], &mMatrix);
+    if (mpBones[b] != nullptr) Vu0MulMatrix(mpBones[b]->mpWorld, &mMatrix, &mBoneRelative[b]);
   }
 }
 
@@ -362,7 +362,7 @@ void CEm023Body::Fall() {
     mGroundSeWait = 0.0f;
   } else {
     FMATRIX turned;
-    Vu0RotMatrixZ(&turned, &mMatrix, 0.024543693f);
+    Em023RollAboutForward(&turned, mMatrix, 0.024543693f);
     FVECTOR z{turned.m[2][0], turned.m[2][1] + 0.01f * mSpeed, turned.m[2][2], 0.0f};
     FVECTOR y{turned.m[1][0], turned.m[1][1], turned.m[1][2], 0.0f};
     Vu0AxisMatrixZY(&mMatrix, &z, &y);

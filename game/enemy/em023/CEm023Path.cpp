@@ -333,10 +333,7 @@ void CEm023::MoveNodes(bool silent) {
     orientation.m[3][1] = position[i].y;
     orientation.m[3][2] = position[i].z;
     orientation.m[3][3] = 1.0f;
-    FMATRIX roll;
-    Vu0UnitMatrix(&roll);
-    Vu0RotMatrixZ(&roll, &roll, mNodeRollRad[i]);
-    Vu0MulMatrix(&mNodeMatrix[i], &orientation, &roll);
+    Em023RollAboutForward(&mNodeMatrix[i], orientation, mNodeRollRad[i]);
   }
 
   int alive = 0;

@@ -13,6 +13,7 @@
 #include "game/effect/EffectSystem.h"
 #include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CNonPlayerDeath.h"
+#include "game/enemy/EmRoutine.h"
 #include "game/enemy/em000/CEm000.h"
 #include "game/enemy/em026/CEm026Shl00.h"
 #include "game/enemy/em026/CEm027.h"
@@ -338,16 +339,7 @@ bool CEm026::SetupParts() {
   return true;
 }
 
-void CEm026::BindBlock() {
-  const SEm026DamageBlock& b = *mpBlock;
-  std::copy(std::begin(b.classRate), std::end(b.classRate), mDamageParam.damage.rates.classRate);
-  std::copy(std::begin(b.typeRate), std::end(b.typeRate), mDamageParam.damage.rates.typeRate);
-  mDamageParam.damage.ignore[0] = b.filter[0];
-  mDamageParam.damage.ignore[1] = b.filter[1];
-  mDamageParam.damage.guardRates = mDamageParam.damage.rates;
-  mDamageParam.calc = SDamageCalcParam{b.hp, b.gauge1, b.gauge2};
-  mDamageParam.styleExp = b.styleExp;
-}
+void CEm026::BindBlock() { EmRoutineBindDamage(&mDamageParam, *mpBlock); }
 
 uint8_t CEm026::GuardLimit() const {
   const uint8_t limit = Em026Data().guardLimit[mLevelBand];

@@ -83,12 +83,16 @@ constexpr SBarrage kBarrage[2] = {
 
 bool Within(float f, float from, float to) { return f >= from && f < to; }
 
-// A local vector tipped up by a 16-bit pitch: forward (0, 0, 1) becomes (0, sin, cos).
+// A local vector turned by a 16-bit pitch as the body matrix turns (Vu0RotMatrixX): up (0, 1, 0)
+// leans forward to (0, cos, sin), forward (0, 0, 1) dips to (0, -sin, cos).
 FVECTOR Pitched(const FVECTOR& v, int16_t pitch) {
-  const float a = static_cast<float>(pitch) * kRadPerUnit;
-  const float c = std::cos(a);
-  const float s = std::sin(a);
-  return FVECTOR{v.x, v.y * c + v.z * s, v.z * c - v.y * s, v.w};
+  FMATRIX turn;
+  Vu0UnitMatrix(&turn);
+  Vu0RotMatrixX(&turn, &turn, static_cast<float>(pitch) * kRadPerUnit);
+  FVECTOR out;
+  Vu0ApplyRotMatrix(&out, &turn, &v);
+  out.w = v.w;
+  return out;
 }
 
 }  // namespace

@@ -150,7 +150,8 @@ void CEm026::OnRepel(const SAttackStatus* status, IActor* other) {
   CGameMediator* mediator = GetGameMediator();
   if (CPlayer* player = mediator != nullptr ? mediator->mpPlayer[PL_MAIN] : nullptr) {
     const SAttackStatus& entry = Em026Data().attacks[19 + mWeaponSide % 3];
-    player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&entry), entry.styleTime,
+    // Remembered for one frame: every parry pays.
+    player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&entry), 1.0f,
                                            mWeaponSide == EM026_SIDE_BOTH ? 600.0f : 400.0f);
   }
   const bool twin = IsTwinBlade(other);

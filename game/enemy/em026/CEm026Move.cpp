@@ -455,6 +455,7 @@ void CEm026::ActGuardBlow() {
     if (mReactOn == 1) {
       SetTable(kHold[which]);
       mWork.mActionCount1 = mWork.mActionCount2 = 2;
+      mLastPlayerAttack = static_cast<uint8_t>(PlayerAttackId());
       mTimer2 = 20.0f;
       Step() = 1;
     } else {

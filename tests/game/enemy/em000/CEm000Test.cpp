@@ -15,8 +15,12 @@
 #include "game/enemy/em000/CEm004.h"
 #include "game/enemy/EnemyHitMarks.h"
 #include "high/model/CModel.h"
+#include "high/motion/CBone.h"
+#include "high/motion/CCnsChain.h"
 #include "tests/game/FakeRoom.h"
+#include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/TempInstall.h"
@@ -145,6 +149,24 @@ TEST_F(SimpleEnemyTest, SetUpOverClassesAndVariants) {
   }
 }
 
+TEST_F(SimpleEnemyTest, TheBodyVolumesGrowWithTheBodysHeight) {
+  // The package's body sphere has radius 100; classes 1 and 3 stand 1.2 high.
+  const struct {
+    int kind, id;
+    float radius;
+  } cases[] = {{0, 0, 100.0f}, {1, 4, 120.0f}, {3, 12, 120.0f}, {4, 16, 100.0f}};
+  for (const auto& c : cases) {
+    test::SimpleEnemyPackage package(c.kind);
+    CEm000* enemy = Make(c.kind, c.id, package.get());
+    ASSERT_NE(enemy, nullptr);
+    CCollision* body = enemy->mCollision.GetVolume(0);
+    ASSERT_NE(body, nullptr) << c.kind;
+    body->Update();
+    EXPECT_FLOAT_EQ(body->mWorld.sphere.radius, c.radius) << "class " << c.kind;
+    enemy->Kill();
+  }
+}
+
 TEST_F(SimpleEnemyTest, TheSetUpSwitchesOnTheBodyVolumesAndLeavesTheAttackVolumesToTheTable) {
   // A list of a body sphere and an attack sphere: the set-up puts the body there at once; the
   // attack waits until the character table switches it on with its attack status.
@@ -270,6 +292,49 @@ int FramesUntil(test::EnemyWorld& world, F done, int limit) {
     if (done()) return n;
   }
   return -1;
+}
+
+TEST_F(SimpleEnemyTest, TheHeadTurnsItsFaceToThePlayersHeadAndKeepsItsTopUp) {
+  // The player's head far ahead of the enemy (yaw 0x1000): the look only has to hold the face
+  // straight on it. A look that aimed another axis would leave the face at the edge of its cone.
+  test::LivePlayer live;
+  live.Attach(room.player.get());
+  const float yaw = 0x1000 * 6.2831855f / 65536.0f;
+  FMATRIX& head = live.Bone(5);
+  head.m[3][0] = 100.0f + 8000.0f * std::sin(yaw);
+  head.m[3][1] = 50.0f;
+  head.m[3][2] = 50.0f + 8000.0f * std::cos(yaw);
+  test::SimpleEnemyPackage package(0);
+  CEm000* enemy = MakeQuiet(0, 0, package.get());
+  ASSERT_NE(enemy, nullptr);
+  ASSERT_EQ(enemy->mpJointWork[5]->mpConstraint, &enemy->mLook[0]);
+  world.Frames(1);
+  const FMATRIX& m = *enemy->mpJointWork[5]->mpWorld;
+  FVECTOR to{head.m[3][0] - m.m[3][0], head.m[3][1] - m.m[3][1], head.m[3][2] - m.m[3][2], 0.0f};
+  Vu0Normalize(&to, &to);
+  const FVECTOR z{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+  const FVECTOR y{m.m[1][0], m.m[1][1], m.m[1][2], 0.0f};
+  EXPECT_GT(Vu0InnerProduct(&z, &to) / Vu0Length(&z), 0.999f) << "the face looks at him";
+  EXPECT_GT(y.y / Vu0Length(&y), 0.99f) << "the top of the head stays up";
+  enemy->RequestKill();
+  world.Frames(1);
+}
+
+TEST_F(SimpleEnemyTest, TheCapeRunsAtTheEnemysSpeed) {
+  // The cape of class 0's first variants hangs on its first bone; at half speed it steps by half.
+  std::vector<test::ItemBytes> items = test::SimpleEnemyItems(0);
+  const std::string cloth = "ClothNum 1\nClothNo 0\nBone 1 Y\nEnd\n";
+  items[2] = test::ItemBytes(cloth.begin(), cloth.end());
+  test::LoadedEnemyFile package(test::PackageOfItems(items), 0);
+  test::EnemyWorld::SetRate(0.5f);
+  CEm000* enemy = MakeQuiet(0, 0, package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  const CBone* capeBone = enemy->mpJointWork[NPD_JOINT_REACHABLE + 1];
+  ASSERT_NE(capeBone->mpConstraint, nullptr) << "the cloth text hangs the bone on the chain";
+  EXPECT_EQ(static_cast<const CCnsChain*>(capeBone->mpConstraint)->mRate, 0.5f);
+  enemy->RequestKill();
+  world.Frames(1);
 }
 
 TEST_F(SimpleEnemyTest, HideShowsTheEnemyAgainAfter40FramesOfSpeedOnlyOnce) {
@@ -616,6 +681,38 @@ TEST_F(SimpleEnemyTest, LargeSphereShellWaitsEightFramesWhereBone3WasAtCreation)
   world.Frames(1);
   EXPECT_TRUE(shell->IsGone());
   world.Frames(1);
+}
+
+TEST_F(SimpleEnemyTest, TheBlastGoesOffWithoutItsEffectAndHurtsThePlayerAndTheEnemiesBeside) {
+  // No effect 84 in this room: the blast still comes.
+  test::SimpleEnemyPackage package(4);
+  auto* enemy = MakeRecording<CEm004>(16, package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  const FMATRIX at = *enemy->mpJointWork[3]->mpWorld;
+  test::CollisionActor neighbour{2, {{COLLISION_ENTRY_DEFENCE, test::Sphere(50.0f)}}};
+  test::CollisionActor player{0, {{COLLISION_ENTRY_DEFENCE, test::Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+  neighbour.Place(0, at.m[3][0] + 300.0f, at.m[3][1], at.m[3][2]);
+  player.Place(0, at.m[3][0], at.m[3][1], at.m[3][2] - 300.0f);
+  neighbour.Activate(0);
+  player.Activate(0);
+  enemy->SetReaction(9, nullptr);
+  uint32_t neighbourHit = 0;
+  uint32_t playerHit = 0;
+  for (int frame = 0; frame < 12; ++frame) {
+    room.collisionGame.BeginFrame();
+    neighbour.manager.Update(0, 1.0f);
+    player.manager.Update(0, 1.0f);
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
+    neighbourHit |= neighbour.manager.GetResults();
+    playerHit |= player.manager.GetResults();
+  }
+  EXPECT_NE(playerHit & (1u << 3), 0u) << "the player's group";
+  EXPECT_NE(neighbourHit & (1u << 3), 0u) << "the enemies' group";
+  enemy->RequestKill();
+  world.Frames(2);
 }
 
 // ---- The charged class ----

@@ -127,6 +127,7 @@ TEST_F(SpawnerTest, SetUpCarriesThePartOnBone9AndScalesTheBody) {
   EXPECT_EQ(enemy->mClass, 5);
   ASSERT_NE(enemy->Carried(), nullptr);
   EXPECT_EQ(enemy->Carried()->mpOwnerBone, enemy->mpJointWork[9]);
+  EXPECT_EQ(enemy->Carried()->mCollision.mScale, 1.2f) << "its volumes take the spawner's size";
   EXPECT_EQ(enemy->mpCom, static_cast<ICom*>(&enemy->mCom));
   for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(enemy->mBodyScale[k], 1.2f);
   EXPECT_EQ(enemy->Colour(0).alphaA, 60);
@@ -496,6 +497,33 @@ TEST_F(SpawnerTest, AShellDestroyedBeforeItRanIsLetGoUnreadByItsSpawner) {
   stranger->RequestKill();
   enemy->RequestKill();
   world.Frames(3);
+}
+
+TEST_F(SpawnerTest, AShellWithNoGroundBelowEndsBelowTheRoom) {
+  test::BodyEnemyPackage package(5);
+  Recording* enemy = MakeQuiet(20, package.get());
+  ASSERT_NE(enemy, nullptr);
+  // The room's grid reaches 500 below the spawner, its only floor far off to one side.
+  test::GridSpec grid;
+  grid.min[0] = grid.min[2] = -2000.0f;
+  grid.min[1] = -500.0f;
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+  grid.count[0] = grid.count[2] = 4;
+  grid.polygons = test::FloorQuad(1500, 1500, 2000, 2000, -400.0f);
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  CEm005Shl01* shell = LaunchedToStep4(enemy);
+  ASSERT_NE(shell, nullptr);
+  ASSERT_EQ(shell->mStep, 4);
+  const int frames = FramesUntil([&] { return shell->IsGone(); }, 3000);
+  ASSERT_GT(frames, 0) << "it ends";
+  EXPECT_LT(shell->mPos.y, -1500.0f + 10.0f) << "once 1000 below the grid";
+  EXPECT_EQ(test::EnemyWorld::EnemyWorks(), 1) << "nothing hatched";
+  world.Frames(2);
+  int trails = 0;
+  for (const test::MadeEffect& made : test::EnemyWorld::Effects()) trails += made.no == 439 ? 1 : 0;
+  EXPECT_EQ(trails, 0) << "its effect goes with it";
+  enemy->RequestKill();
+  world.Frames(1);
 }
 
 TEST_F(SpawnerTest, LandingShellHatchesAt110AboveItselfThroughTheFactory) {

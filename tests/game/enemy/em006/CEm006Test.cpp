@@ -12,6 +12,7 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/BodyEnemyPackage.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
 
 namespace {
@@ -99,6 +100,33 @@ TEST_F(Em006BodyTest, SetUpHangsTheSecondModelOnBone14AndCarriesTheThirdOnBone9)
   EXPECT_FALSE(enemy->IsGone());
   enemy->RequestKill();
   world.Frames(1);
+}
+
+TEST_F(Em006BodyTest, TheSkeletonAndTheBodyVolumesGrowWithTheBodysHeight) {
+  // The package's body sphere has radius 100; the spawner stands 1.2 high, enemy 24 1.3.
+  const struct {
+    int kind, id;
+    float radius;
+  } cases[] = {{5, 20, 120.0f}, {6, 24, 130.0f}};
+  for (const auto& c : cases) {
+    test::BodyEnemyPackage package(c.kind);
+    SEnemyCreateData r = Record(c.id);
+    CNonPlayer* made = c.kind == 5 ? CEm005::CreateFrom(&r, package.get()) : CEm006::CreateFrom(&r, package.get());
+    auto* enemy = static_cast<CEm006Body*>(made);
+    ASSERT_NE(enemy, nullptr);
+    enemy->Setup();
+    CCollision* body = enemy->mCollision.GetVolume(0);
+    ASSERT_NE(body, nullptr) << c.id;
+    body->Update();
+    EXPECT_FLOAT_EQ(body->mWorld.sphere.radius, c.radius) << "enemy " << c.id;
+    // A frame later the skeleton carries the same size from its root down.
+    world.Frames(1);
+    const FMATRIX& root = *enemy->mpJointWork[0]->mpWorld;
+    const FVECTOR up{root.m[1][0], root.m[1][1], root.m[1][2], 0.0f};
+    EXPECT_NEAR(Vu0Length(&up), c.radius / 100.0f, 1e-4f) << "enemy " << c.id;
+    enemy->RequestKill();
+    world.Frames(2);
+  }
 }
 
 TEST_F(Em006BodyTest, MissingModelsRemoveTheEnemyAnUnknownIdOnlyReports) {
@@ -285,6 +313,36 @@ TEST_F(Em006BodyTest, LevelShotBurstsOnItsHit) {
   world.Frames(1);
   enemy->RequestKill();
   world.Frames(1);
+}
+
+TEST_F(Em006BodyTest, ALevelShotBurstsOnAWall) {
+  // A wall across its way 300 ahead (both faces), in the room's scenery.
+  test::GridSpec grid;
+  grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+  const test::Corner a{400, -500, -500}, b{400, 500, -500}, c{400, 500, 500}, d{400, -500, 500};
+  grid.polygons = {{a, b, c}, {a, c, d}, {a, c, b}, {a, d, c}};
+  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  test::BodyEnemyPackage package(6);
+  Recording* enemy = MakeRecording(package.get());
+  ASSERT_NE(enemy, nullptr);
+  world.Frames(1);
+  auto* shell = static_cast<CEm006Shl00*>(CEm006Shl00::Create(enemy, enemy->mpJointWork, 0));
+  ASSERT_NE(shell, nullptr);
+  shell->Setup();
+  int frames = 0;
+  for (; frames < 70 && !shell->IsGone(); ++frames) {
+    room.collisionGame.BeginFrame();
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    world.PostMoveAndDraw();
+  }
+  EXPECT_TRUE(shell->IsGone());
+  EXPECT_LT(frames, 15) << "it met the wall, not the end of its flight";
+  EXPECT_LT(shell->mPos.x, 400.0f) << "it did not pass through";
+  EXPECT_EQ(ShotEffects(275), 1) << "the burst";
+  enemy->RequestKill();
+  world.Frames(2);
 }
 
 }  // namespace

@@ -87,6 +87,10 @@ TEST_F(BossTest, SetUpBindsSixChainsTheBone9ModelAndVitality3000) {
   EXPECT_NE(enemy->mDrawExtra.IsModelSet(), 0);
   EXPECT_EQ(enemy->mDamageParam.calc.hp, 3000.0f);
   EXPECT_EQ(enemy->mBodyScale[1], 1.5f);
+  CCollision* body = enemy->mCollision.GetVolume(0);
+  ASSERT_NE(body, nullptr);
+  body->Update();
+  EXPECT_FLOAT_EQ(body->mWorld.sphere.radius, 150.0f) << "the body sphere (100) grows with the body";
   EXPECT_EQ(enemy->mpCom, static_cast<ICom*>(&enemy->mCom));
   // The gauge resources are not loaded here: no gauge, nothing asked of it.
   EXPECT_TRUE(enemy->mGauge.IsEmpty());

@@ -171,4 +171,43 @@ TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoos
   EXPECT_EQ(room.enemySets.CountEnemyId(EM010_ENEMY_ID), 2) << "the other two live on";
 }
 
+TEST_F(Em010RoomTest, AHitInAPauseStopsItForItsHitStopAndItsDeathClearsTheRoom) {
+  ASSERT_TRUE(groups.Ready());
+  test::EnemySetWriter writer;
+  writer.Add({test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0), test::SetEnd()});
+  block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  for (int i = 0; i < 3; ++i) Frame();
+  std::vector<CEm010*> live = Live();
+  ASSERT_EQ(live.size(), 1u);
+  CEm010* target = live[0];
+  for (int n = 0; n < 600 && target->mAction >= 70 && target->mAction <= 75; ++n) Frame();
+  ASSERT_FALSE(target->mAction >= 70 && target->mAction <= 75) << "still entering";
+
+  // Circling (request 111) ends in the pause of action 28, which holds the motion still.
+  target->StartRequest(111);
+  for (int n = 0; n < 100 && target->mAction != 28; ++n) Frame();
+  ASSERT_EQ(target->mAction, 28);
+  ASSERT_EQ(target->mMotionSpeed, 0.0f);
+
+  // A blow with a hit stop of 5: the enemy answers once it has run out.
+  player.status.hitStop = 5.0f;
+  Hit(target, 0, 10.0f);
+  ASSERT_GT(target->mHitStop, 0.0f);
+  int stopped = 0;
+  for (; stopped < 300 && target->mHitStop > 0.0f; ++stopped) Frame();
+  EXPECT_LE(stopped, 5) << "the hit stop runs out";
+
+  // Once its answer is over, a killing blow: the death plays out and the enemy leaves the room's
+  // enemies.
+  for (int n = 0; n < 600 && target->mGaugeState != 0; ++n) Frame();
+  ASSERT_EQ(target->mGaugeState, 0);
+  Hit(target, 0, 100000.0f);
+  ASSERT_LE(target->mDamageResult.hp, 0.0f);
+  for (int n = 0; n < 600 && room.enemySets.GetLiveCount() > 0; ++n) Frame();
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+  EXPECT_FALSE(room.enemySets.IsBattleActive(0)) << "nothing keeps the room from ending";
+}
+
 }  // namespace

@@ -18,7 +18,9 @@
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "tests/game/FakeRoom.h"
+#include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em010Package.h"
 #include "tests/support/EnemyRig.h"
@@ -186,6 +188,54 @@ TEST_F(Em010Swarm, AClingingYoungExplodesAt300UnlessItsGripGoes) {
   room.player->mInput.mPadTrg = PAD_CROSS;  // two mash points
   swarm->Move();
   EXPECT_EQ(swarm->mState[2], BABY_CRAWL) << "shaken off";
+}
+
+TEST_F(Em010Swarm, AYoungThatCatchesThePlayerRidesOnHisBone) {
+  test::LivePlayer live;
+  live.Attach(room.player.get());
+  Em010Package package;
+  CEm010* parent = Parent(package);
+  CEm010Baby* swarm = Swarm(parent, 2);
+  swarm->Move();
+  // He stands at the origin, his bone 2 a quarter turned about y, 100 up; a body of his group
+  // there touches the young.
+  FMATRIX& bone = live.Bone(2);
+  Vu0UnitMatrix(&bone);
+  Vu0RotMatrixY(&bone, &bone, VU0_PI / 2.0f);
+  bone.m[3][1] = 100.0f;
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  test::CollisionActor body{0, {{COLLISION_ENTRY_PUSH, test::Sphere(100.0f)}}, ACTOR_KIND_PLAYER};
+  body.Place(0, 0.0f, 100.0f, 0.0f);
+  body.Activate(0);
+  // Young 1 falls beside him; the others are gone.
+  for (int i = 2; i < swarm->mJointNum; ++i) swarm->mHp[i] = -10.0f;
+  swarm->mHp[1] = 1.0f;
+  swarm->mState[1] = BABY_AIR;
+  swarm->mVertSpeed[1] = 0.0f;
+  swarm->mBabySpeed[1] = 0.0f;
+  Vu0UnitMatrix(swarm->Joint(1));
+  swarm->Joint(1)->m[3][0] = 40.0f;
+  swarm->Joint(1)->m[3][1] = 100.0f;
+  for (int n = 0; n < 8 && swarm->mState[1] != BABY_CLING; ++n) {
+    room.collisionGame.BeginFrame();
+    body.manager.Update(0, 1.0f);
+    swarm->Move();
+    room.collisionGame.EndFrame();
+    EXPECT_EQ(body.Moved().x, 0.0f) << "a touch, not a shove";
+  }
+  ASSERT_EQ(swarm->mState[1], BABY_CLING) << "caught";
+  const FMATRIX caught = *swarm->Joint(1);
+  swarm->Move();
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(swarm->Joint(1)->m[3][k], caught.m[3][k], 1e-3f) << "where it caught him";
+
+  // He steps 30 along x: the young goes with his bone.
+  room.player->mPos.x += 30.0f;
+  bone.m[3][0] += 30.0f;
+  swarm->Move();
+  ASSERT_EQ(swarm->mState[1], BABY_CLING);
+  EXPECT_NEAR(swarm->Joint(1)->m[3][0], caught.m[3][0] + 30.0f, 1e-3f);
+  EXPECT_NEAR(swarm->Joint(1)->m[3][1], caught.m[3][1], 1e-3f);
+  EXPECT_NEAR(swarm->Joint(1)->m[3][2], caught.m[3][2], 1e-3f);
 }
 
 TEST_F(Em010Swarm, AtDifficulty100YoungOnlyWander) {

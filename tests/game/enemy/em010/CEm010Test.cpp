@@ -42,6 +42,15 @@ struct Em010 : ::testing::Test {
       e->Kill();
     }
   }
+  // A level floor at height 0 over the square of the half width given, in the room's scenery.
+  bool Floor(int half) {
+    test::GridSpec floor;
+    floor.min[0] = floor.min[1] = floor.min[2] = static_cast<float>(-half);
+    floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = half;
+    floor.polygons = test::FloorQuad(static_cast<float>(-half), static_cast<float>(-half), static_cast<float>(half),
+                                     static_cast<float>(half), 0.0f);
+    return room.SetScenery(test::WriteCollisionGrid(floor));
+  }
   // Created; null when the create refused.
   CEm010* Create(SEnemyCreateData record, Em010Package& from) {
     auto* e = static_cast<CEm010*>(CEm010::CreateSized(&record, from.bytes.data(), from.Size()));
@@ -175,11 +184,7 @@ TEST_F(Em010, HitMarkWordIsKindThreeEffect526) {
 }
 
 TEST_F(Em010, AnUnknownVariantIsReportedAndRunsAsVariantZero) {
-  test::GridSpec floor;
-  floor.min[0] = floor.min[1] = floor.min[2] = -5000.0f;
-  floor.cellSize[0] = floor.cellSize[1] = floor.cellSize[2] = 5000;
-  floor.polygons = test::FloorQuad(-5000, -5000, 5000, 5000, 0);
-  ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(floor)));
+  ASSERT_TRUE(Floor(5000));
   for (const int variant : {2, 255}) {
     SCOPED_TRACE(variant);
     AssertRecorder asserts;
@@ -551,6 +556,43 @@ TEST_F(Em010, FailedWallJumpsSpendTheBudgetWhichNeverWraps) {
   EXPECT_EQ(e->mWallJumps, -128);
 }
 
+TEST_F(Em010, TheStrandShotWaitsAnAimTimeOfItsLevelColumn) {
+  CEm010* e = Spawn();
+  PlacePlayer(0.0f, 0.0f, 300.0f);
+  // Column 0 weighs the time 0 at nothing: 5, 10 or 15 frames; a powered-up enemy shoots at once.
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    test::EnemyWorld::Seed(seed);
+    e->StartRequest(109);
+    ASSERT_EQ(e->mAction, 19);
+    EXPECT_TRUE(e->mTimer == 5.0f || e->mTimer == 10.0f || e->mTimer == 15.0f) << "seed " << seed << ": " << e->mTimer;
+  }
+  e->mPowerUp = 1;
+  e->StartRequest(109);
+  EXPECT_EQ(e->mTimer, 0.0f);
+}
+
+TEST_F(Em010, TheHeadsTurnTheirFaceToThePlayerAndKeepTheirTopUp) {
+  // Standing on a floor with the player far ahead, each look only has to hold the face straight on
+  // him. A look that aims another axis at him leaves the face at the edge of its cone instead.
+  ASSERT_TRUE(Floor(1000));
+  PlacePlayer(0.0f, 0.0f, 8000.0f);
+  CEm010* e = Spawn();
+  e->Think();             // the entrance request
+  e->StartRequest(101);   // standing, with the look on
+  for (int f = 0; f < 30; ++f) e->Move();  // the look weight eases up to 1
+  ASSERT_EQ(e->mAction, 1);
+  ASSERT_EQ(e->mLookWeight, 1.0f);
+  for (CBone** bones : {e->mpBoneA, e->mpBoneB}) {
+    const FMATRIX& m = *bones[4]->mpWorld;
+    FVECTOR to{0.0f - m.m[3][0], 150.0f - m.m[3][1], 8000.0f - m.m[3][2], 0.0f};
+    Vu0Normalize(&to, &to);
+    const FVECTOR z{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f};
+    const FVECTOR y{m.m[1][0], m.m[1][1], m.m[1][2], 0.0f};
+    EXPECT_GT(Vu0InnerProduct(&z, &to) / Vu0Length(&z), 0.999f) << "the face looks at him";
+    EXPECT_GT(y.y / Vu0Length(&y), 0.99f) << "the top of the head stays up";
+  }
+}
+
 TEST_F(Em010, APoweredUpEnemyStandsForNothingAndPausesFive) {
   CEm010* e = Spawn();
   e->mPowerUp = 1;
@@ -654,6 +696,23 @@ TEST_F(Em010, BlocksSlideByTheHitAndAWallBlockStaysOnTheWall) {
   e->mAction = 79;
   e->StartRequest(16);
   EXPECT_EQ(e->mAction, 79) << "no block during the charge";
+}
+
+TEST_F(Em010, TheBlockSparkRidesOnTheBody) {
+  world.RegisterEffects({{3, 673}});
+  CEm010* e = Spawn();
+  e->mAction = 1;
+  e->mLastDamage = SAttackStatus{};
+  e->StartRequest(16);
+  ASSERT_EQ(e->mAction, 29);
+  int sparks = 0;
+  for (const test::MadeEffect& made : test::EnemyWorld::Effects()) {
+    if (made.no != 673) continue;
+    ++sparks;
+    EXPECT_EQ(made.follows, &e->mMatrix) << "it follows the body";
+    EXPECT_EQ(made.followMode, 0) << "the whole matrix";
+  }
+  EXPECT_EQ(sparks, 1);
 }
 
 TEST_F(Em010, OnlyTheFirstLaunchOfAChainSetsTheAirTimer) {

@@ -356,6 +356,37 @@ TEST_F(Em012, WallHitInTheDashStuns) {
   EXPECT_EQ(e->mThink, 26);
 }
 
+TEST_F(Em012, ASpinDashHeldFromBehindEndsAfter180Frames) {
+  CEm012* e = Running();
+  Hold(e);
+  e->SetYaw16(0);
+  e->ChangeAction(EM012_ACT_SPIN_DASH);
+  for (int f = 0; f < 40 && e->Rno(1) != 2; ++f) e->UpdateAction();
+  ASSERT_EQ(e->Rno(1), 2);
+  // Something pressing on its back along the dash, frame after frame: it holds still.
+  FMATRIX& contact = e->mCollision.mCorrection[1];
+  Vu0UnitMatrix(&contact);
+  contact.m[3][2] = 3.0f;
+  int frames = 0;
+  for (; frames < 400 && e->mComAction == EM012_ACT_SPIN_DASH; ++frames) e->UpdateAction();
+  EXPECT_EQ(e->mComAction, EM012_ACT_IDLE);
+  EXPECT_EQ(frames, 181) << "its 180 frames, then below 0";
+}
+
+TEST_F(Em012, TheCoreFadesWhole) {
+  CEm012* e = Running();
+  CModel* core = e->mCoreDraw.GetModel();
+  ASSERT_NE(core, nullptr);
+  ASSERT_GT(core->GetPartNum(), 1);
+  // Half faded (at most half of the camera's fade value): every part takes part 0's alpha.
+  e->mFade[1] = 0.5f;
+  e->Draw();
+  ASSERT_LE(core->GetPart(0)->alpha, 64);
+  for (int part = 1; part < core->GetPartNum(); ++part) {
+    EXPECT_EQ(core->GetPart(part)->alpha, core->GetPart(0)->alpha) << part;
+  }
+}
+
 TEST_F(Em012, WatchingTheFacedPlayerFillsTheDesireAtOnce) {
   CEm012* e = Running();
   Hold(e);

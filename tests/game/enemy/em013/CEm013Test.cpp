@@ -20,6 +20,7 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/ArcherPackage.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/EnemyRig.h"
@@ -110,7 +111,7 @@ TEST_F(Archer, SetUpByTheAppearanceValue) {
     ASSERT_NE(e, nullptr) << c.name;
     ASSERT_EQ(e->CWork::mStep[0], 1) << c.name;
     EXPECT_EQ(e->mThinkMode, c.think) << c.name;
-    EXPECT_EQ(e->mCollisionTestKind, c.testKind) << c.name;
+    EXPECT_EQ(e->mCollision.mPushWeight, c.testKind) << c.name;
     for (int layer = 0; layer < EM013_LAYERS; ++layer) EXPECT_EQ(e->mLayerState[layer], c.state) << c.name;
     EXPECT_EQ(e->mVisible != 0, c.visible) << c.name;
     EXPECT_EQ(e->mHasSecondModel != 0, c.second) << c.name;
@@ -709,6 +710,67 @@ TEST_F(Archer, DamageModesFromTheActionCounters) {
   e->mWork.mActionCount1 = 0;  // normal
   e->Damage(&status, &attacker, &hit);
   EXPECT_LT(e->Hp(), 600.0f);
+}
+
+TEST_F(Archer, EachHitTakesTheDamageBlockOfItsLevelThen) {
+  CEm013* e = Make(Record());
+  ASSERT_EQ(e->mLevel, 0);  // set up with the block whose second gauge restores to 60
+  e->mBaseLevel = 1000.0f;  // the fight raised it to level index 2: 80
+  Step(e);
+  ASSERT_EQ(e->mLevel, 2);
+  TestEnemy attacker;
+  attacker.mKind = ACTOR_KIND_PLAYER;
+  SAttackStatus status{};
+  status.damage = 1.0f;
+  status.gauge2Damage = 1000.0f;  // through the second gauge, which then restores
+  const FVECTOR hit{0.0f, 100.0f, 0.0f, 1.0f};
+  e->Damage(&status, &attacker, &hit);
+  EXPECT_FLOAT_EQ(e->mDamageResult.gauge2, 80.0f);
+}
+
+TEST_F(Archer, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
+  test::EnemyWorld::SetRate(0.5f);
+  CEm013* e = Make(Record());
+  Step(e);
+  SAttackStatus status{};
+  status.hitStop = 10.0f;
+  e->OnReaction(&status, nullptr);
+  int held = 0;
+  // Frames of the enemy list, which runs its works at the enemies' rate.
+  for (float life = e->mLifeTimer; held < 40 && e->mLifeTimer == life; ++held) world.Frames(1);
+  EXPECT_EQ(held, 11) << "ten frames held, the eleventh runs";
+}
+
+TEST_F(Archer, ThePlayerCannotShoveItNorInItsEntrance) {
+  ArcherPackageSpec spec;
+  spec.standingBody = true;
+  ArcherPackage standing(spec);
+  for (int32_t appear : {0, 2}) {  // standing, or waiting for its entrance
+    SCOPED_TRACE(appear);
+    CEm013* e = Make(Record(0, appear), &standing);
+    ASSERT_NE(e, nullptr);
+    CollisionActor player{0, {{COLLISION_ENTRY_PUSH, Sphere(100.0f)}}, ACTOR_KIND_PLAYER};
+    player.Activate(0);
+    float shoved = 0.0f;
+    float gave = 0.0f;
+    for (int frame = 0; frame < 3; ++frame) {
+      // The player's body pressed into its body from the side.
+      const FMATRIX& body = *e->mpBone[2]->mpWorld;
+      player.Place(0, body.m[3][0] + 50.0f, body.m[3][1], body.m[3][2]);
+      const float x = e->mPos.x;
+      room.collisionGame.BeginFrame();
+      player.manager.Update(0, 1.0f);
+      e->Move();
+      room.collisionGame.EndFrame();
+      e->PostMove();
+      shoved += std::fabs(e->mPos.x - x);
+      gave += player.Moved().x;
+    }
+    EXPECT_EQ(shoved, 0.0f) << "it stands";
+    EXPECT_GT(gave, 0.0f) << "the player gives way";
+    e->RequestKill();
+  }
+  EffectEnv::EndAllWorks();  // while their package is here
 }
 
 TEST_F(Archer, TheHitShakeRunsBothJittersForTenFrames) {

@@ -479,6 +479,18 @@ TEST_F(FlyerInRoom, HitStopHoldsTheRoutineOnly) {
   gWorkMove.ClearDrawRequest(ENEMY_WORK_LIST);
 }
 
+TEST_F(FlyerInRoom, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
+  PlacePlayer(0.0f, 3000.0f);
+  test::EnemyWorld::SetRate(0.5f);
+  CEm014* e = Make(Record(1));
+  SAttackStatus status{};
+  status.hitStop = 3.0f;
+  e->OnReaction(&status, nullptr);
+  // A frame of the enemy list, which runs its works at the enemies' rate.
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
+}
+
 TEST_F(FlyerInRoom, DeathEndsTheWorkAfterItsEffects) {
   world.RegisterEffects({{3, 491}, {3, 492}});
   CEm014* e = Make(Record(1));

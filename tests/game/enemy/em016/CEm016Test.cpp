@@ -322,6 +322,18 @@ TEST_F(Grabber, HoldEndsWhenThePlayerIsGone) {
   EXPECT_EQ(e->Routine(), 0);
 }
 
+TEST_F(Grabber, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
+  EnemyWorld::SetRate(0.5f);
+  CEm016* e = Make(Record(1));
+  Hovering(e);
+  SAttackStatus status{};
+  status.hitStop = 3.0f;
+  e->OnReaction(&status, nullptr);
+  // A frame of the enemy list, which runs its works at the enemies' rate.
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
+}
+
 TEST_F(Grabber, SeizeLiftsAndHoldsTheRealPlayer) {
   Look(0);
   room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
@@ -363,6 +375,16 @@ CEm016* Holding(Grabber& t, int frames) {
   e->CWork::mStep[2] = 0;
   for (int i = 0; i < frames; ++i) Grabber::Frame(e);
   return e;
+}
+
+TEST_F(Grabber, TheSeizedPlayerTakesTheHeldPosesOfItsPackage) {
+  CEm016* e = Holding(*this, 23);
+  ASSERT_EQ(e->Routine(), 14);
+  CPlayer* player = room.player.get();
+  ASSERT_NE(player->mCaughtValue, nullptr) << "the seize hands over the package's motions";
+  EXPECT_EQ(player->mCaughtValue->data, e->mpItem[EM016_ITEM_CAUGHT_MOTIONS]);
+  player->ActCaught();  // the hold state the grabber sent this frame
+  EXPECT_EQ(player->mMainMotionId >> 8, 32) << "a held pose, not the one he was in";
 }
 
 TEST_F(Grabber, APlayerFreedByHisOwnActionSendsItBackToHover) {

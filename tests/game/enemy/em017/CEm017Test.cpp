@@ -294,6 +294,19 @@ TEST_F(Group, TheWaitRunsByThePlayersDistanceAndTheLargeKindsThinkWithoutAsking)
   }
 }
 
+TEST_F(Group, TheHitStopCountsGameFramesWhateverItsOwnSpeed) {
+  EnemyWorld::SetRate(0.5f);
+  CEm017* e = Make(Record(35));
+  ASSERT_NE(e, nullptr);
+  Waiting(e);
+  SAttackStatus status{};
+  status.hitStop = 3.0f;
+  e->OnReaction(&status, nullptr);
+  // A frame of the enemy list, which runs its works at the enemies' rate.
+  world.Frames(1);
+  EXPECT_FLOAT_EQ(e->mHitStop, 2.0f);
+}
+
 TEST_F(Group, AHitSleeperOfMode3WakesWaits60AndAttacksUnpermitted) {
   CEm017* e = Make(Record(36, 3, 2000.0f));
   ASSERT_EQ(e->mDormant, 3);

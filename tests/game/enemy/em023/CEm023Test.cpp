@@ -570,6 +570,58 @@ TEST_F(Em023, DeathRaisesSignal0OnceAndPaysTheRewardOnceAfterTheFallAndTheWait) 
   EXPECT_TRUE(e->mpBody[0] == nullptr || e->mpBody[0]->IsGone() || e->mpBody[0]->mpHead == nullptr);
 }
 
+TEST_F(Em023, TheFallingHeadAndSegmentsKeepTheirBonesWhereTheFallFoundThemAndRollAboutTheirLength) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  Em023PackageSpec spec;
+  spec.pathHeight = 1000.0f;  // high above the floor: the fall rolls before it lands
+  Em023Package high(spec);
+  CEm023* e = Make(Record(0, 2), high);
+  ASSERT_NE(e, nullptr);
+  Step(e, 2);
+  e->mDamageResult.hp = 0.0f;
+  CEm023Body* body = e->mpBody[3];
+  ASSERT_NE(body, nullptr);
+  auto where = [](CBone* const* bones, int count) {
+    std::vector<FVECTOR> at;
+    for (int b = 0; b < count; ++b) {
+      const FMATRIX& m = *bones[b]->mpWorld;
+      at.push_back(FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 1.0f});
+    }
+    return at;
+  };
+  auto expectAt = [](const std::vector<FVECTOR>& now, const std::vector<FVECTOR>& then, const char* what) {
+    for (size_t b = 0; b < then.size(); ++b) {
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(now[b][k], then[b][k], 1e-2f) << what << " bone " << b;
+    }
+  };
+  auto forward = [](const FMATRIX& m) { return FVECTOR{m.m[2][0], m.m[2][1], m.m[2][2], 0.0f}; };
+  // A roll about its own length turns nothing of its forward axis but the climb the fall adds.
+  auto expectRolled = [](const FMATRIX& m, FVECTOR before, float climb, const char* what) {
+    before.y += climb;
+    Vu0Normalize(&before, &before);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m.m[2][k], before[k], 1e-4f) << what << " forward " << k;
+  };
+  // The segments start falling in the frame the head's writhing ends, from their bones of the
+  // frame before; the head in the frame after, from its bones of that frame.
+  std::vector<FVECTOR> segment;
+  FVECTOR segmentForward{};
+  for (int n = 0; n < 300 && e->CWork::mStep[1] == 0; ++n) {
+    segment = where(body->mpBones, body->mBoneCount);
+    segmentForward = forward(body->mMatrix);
+    Step(e, 1);
+  }
+  ASSERT_EQ(e->CWork::mStep[1], 1) << "the writhing ended";
+  ASSERT_EQ(body->SubStep(), 3) << "the segment falls";
+  expectAt(where(body->mpBones, body->mBoneCount), segment, "segment");
+  expectRolled(body->mMatrix, segmentForward, 0.01f, "segment");
+  const std::vector<FVECTOR> head = where(e->mpBones, e->mBoneCount);
+  const FVECTOR headForward = forward(e->mMatrix);
+  ASSERT_GT(e->mMatrix.m[3][1], 100.0f);
+  Step(e, 1);
+  expectAt(where(e->mpBones, e->mBoneCount), head, "head");
+  expectRolled(e->mMatrix, headForward, 0.002f, "head");
+}
+
 TEST_F(Em023, EventFinishDropsFromSegmentsWhileLivingAndOnlyEndsTheHeadInTheFall) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
   CEm023* e = Make(Record(0, 2));

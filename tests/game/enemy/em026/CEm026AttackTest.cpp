@@ -152,6 +152,25 @@ TEST_F(Em026Attack, RisingStrikePitchesTowardAHighPlayerUpTo45Degrees) {
   }
 }
 
+TEST_F(Em026Attack, TheRisingStrikeFliesUpAndTowardThePlayer) {
+  CEm026* e = Single(0);
+  ASSERT_NE(e, nullptr);
+  e->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  e->SetYaw16(0);
+  room.player->mPos = FVECTOR{0.0f, 377.35027f, 1000.0f, 1.0f};  // 30 degrees up to 200 above him
+  e->ChangeAction(55);
+  e->RunAction();
+  e->mBodyDraw.SetFrame(0, 48.0f);
+  e->RunAction();
+  ASSERT_EQ(e->Step(), 2);
+  const float pitch = static_cast<float>(e->mPitch) * 6.2831855f / 65536.0f;
+  const FVECTOR at = e->mPos;
+  e->RunAction();
+  EXPECT_NEAR(e->mPos.y - at.y, 20.0f * std::cos(pitch), 1e-2f) << "its rise leans forward";
+  EXPECT_NEAR(e->mPos.z - at.z, 20.0f * std::sin(pitch), 1e-2f) << "toward the player";
+  EXPECT_NEAR(e->mPos.x - at.x, 0.0f, 1e-3f);
+}
+
 TEST_F(Em026Attack, PlungeTurnsByLevelBandAndPacesByDistance) {
   const int turns[5] = {192, 256, 384, 512, 640};
   for (int band = 0; band < 5; ++band) {

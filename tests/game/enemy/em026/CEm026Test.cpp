@@ -17,6 +17,7 @@
 #include "game/enemy/EmSub.h"
 #include "game/enemy/em026/CEm027.h"
 #include "game/player/CStylishCount.h"
+#include "game/player/PlayerDefs.h"
 #include "game/ui/hud/CUIDCockpit01.h"
 #include "high/model/CModel.h"
 #include "high/work/CMtRandom.h"
@@ -595,6 +596,42 @@ TEST_F(Em026, RepelsPayStylePointsAndTheGuardLimitDisarms) {
   member->ChangeAction(44);
   member->OnRepel(&r, &player);
   EXPECT_EQ(member->mActionNo, 33);
+}
+
+TEST_F(Em026, EveryParryPaysItsStylePoints) {
+  CEm026* e = Single(0);
+  ASSERT_NE(e, nullptr);
+  const SAttackStatus r = Blow(0);
+  TestActor player(0, 0);
+  CStylishCount* style = room.player->GetStylishCount();
+  for (int parry = 0; parry < 3; ++parry) {
+    style->mPoints = 0.0f;
+    e->mGuardByte[0] = 0;  // a new frame
+    e->mGuardHits = 0;
+    e->OnRepel(&r, &player);
+    EXPECT_EQ(style->mPoints, 600.0f) << "parry " << parry;
+    style->Update(false);
+  }
+}
+
+TEST_F(Em026, AGuardAgainstABlowRemembersTheBlowItGuards) {
+  CEm026* e = Single(0);
+  ASSERT_NE(e, nullptr);
+  e->mWeaponSide = EM026_SIDE_FIRST;
+  e->mReactOn = 1;
+  room.player->mAction = eActAttack;
+  room.player->mAttackId = 4;  // a thrust it answers near and in front
+  e->mDistBand = 0;
+  e->mSector = 0;
+  e->ChangeAction(22);
+  e->ActGuardBlow();
+  ASSERT_EQ(e->Step(), 1) << "holding the guard";
+  // A recoil cuts the guard short: the same blow asks for no second guard.
+  e->ChangeAction(37);
+  e->mMotionFlags = 0;
+  EXPECT_FALSE(e->ReactToPlayerAttack());
+  room.player->mAttackId = 7;
+  EXPECT_TRUE(e->ReactToPlayerAttack()) << "another blow does";
 }
 
 TEST_F(Em026, AGuardHitAtTheToleranceLosesTheReactionOnlyInAPair) {
