@@ -205,6 +205,7 @@ bool CEm032::SetupParts() {
               static_cast<const uint8_t*>(mpItem[EM032_ITEM_SHAPES]), mItemSize[EM032_ITEM_SHAPES], 2,
               kEm032AttackStatus, EM032_ATTACK_STATUS, this, nullptr);
   }
+  mColArm.mHitMask = EM032_ARM_HIT_MASK;
   mFrameStep = 1.0f;
   if (!mTableBody.Init(mpItem[EM032_ITEM_TABLE], mItemSize[EM032_ITEM_TABLE], 0, 1, &mBodyBank, 1, &mDrawBody,
                        nullptr, 0, &mFrameStep, &mColBody) ||
