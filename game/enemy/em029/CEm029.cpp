@@ -184,6 +184,9 @@ void CEm029::SetupRam(const float centre[3], const float size[3]) {
   std::memcpy(mRamShape + 16, centre, 12);
   std::memcpy(mRamShape + 40, size, 12);
   mRam.Init(mRamList, sizeof(mRamList), mRamShape, sizeof(mRamShape), 4, nullptr, 0, this, nullptr);
+  // The ram touches the player's body only: never its own boss, the cart, other enemies or the
+  // scenery.
+  mRam.mHitMask = EM029_RAM_HIT_MASK;
   mRam.NewAttackNo();
   ArmRam();
 }

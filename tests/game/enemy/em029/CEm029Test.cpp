@@ -25,7 +25,9 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/Em029Package.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 
@@ -1112,6 +1114,30 @@ TEST_F(Em029, ThePlayerAboveTheRamsByTheirHeights) {
     world.MovePass();
     EXPECT_EQ(boss->mAboveBits, c.bits) << c.above;
     world.PostMoveAndDraw();
+  }
+}
+
+// The rams of the boss and of its cart touch the player's body alone: another enemy's body on the
+// same spot is not touched (nor the boss's own body, which its ram would push about).
+TEST_F(Em029, TheRamsTouchThePlayerAlone) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  for (CCollisionMgr* ram : {&boss->mRam, &boss->Cart()->mRam}) {
+    CCollision* volume = ram->GetVolume(0);
+    ASSERT_NE(volume, nullptr);
+    const FVECTOR at = volume->mCentre;
+    test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+    test::CollisionActor enemy{2, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_ENEMY};
+    for (test::CollisionActor* a : {&player, &enemy}) {
+      a->manager.mPushWeight = 0;  // probes: a touch is reported, nobody pushed
+      a->Place(0, at.x, at.y, at.z);
+      ASSERT_NE(a->Activate(0), nullptr);
+    }
+    uint32_t touched = 0;
+    test::EnemyRoomFrame(room, world, {&player, &enemy}, [&] { touched = ram->GetVolume(0)->mResult; });
+    EXPECT_NE(touched & 0x1000u, 0u) << "the player's body";
+    EXPECT_EQ(touched & 0x4000u, 0u) << "no enemy's body";
   }
 }
 
