@@ -301,7 +301,7 @@ void CEm031::OnKillRequest() {
       if (station->mpBoss == this) station->mpBoss = nullptr;
     }
   }
-  for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) e->Kill();
+  for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect, &mChargeTrail}) e->Kill();
   if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
   mAfterImage.Clear();
   mGauge.Kill();

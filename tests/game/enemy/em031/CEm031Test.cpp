@@ -16,6 +16,7 @@
 #include "high/collision/CCollision.h"
 #include "game/player/CStylishCount.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
@@ -158,6 +159,7 @@ TEST_F(Em031, SetUpStartsIdleWithTheCentreLitAndTheBossCamera) {
   EXPECT_FLOAT_EQ(hp, 10000.0f);
   EXPECT_FLOAT_EQ(boss->mScale[0], 1.5f);
   EXPECT_NE(dynamic_cast<IBossState*>(static_cast<IActor*>(boss)), nullptr);
+  EXPECT_EQ(boss->mCollision.mPushWeight, 12) << "its body's test kind: the player's body cannot shove it";
 }
 
 TEST_F(Em031, APackageWithoutItsModelsMotionTableOrCollisionRemovesTheBoss) {
@@ -660,6 +662,51 @@ TEST_F(Em031, TheCrushResetsOnADarkStationOutsideTheStuns) {
   }
   EXPECT_EQ(boss->mCrushState, 3) << "all eleven pieces started on the lit station";
   EXPECT_EQ(boss->mCrushIndex, 11);
+}
+
+// The dying boss keeps its armour broken and its carried object hidden though its own station is
+// dark: a death is no moment to stand whole again.
+TEST_F(Em031, TheDeathOnADarkStationKeepsItsArmourBroken) {
+  CEm031* boss = Make();
+  boss->mCanStun = 0;
+  boss->OnDeath(nullptr, room.player.get());
+  ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
+  for (int f = 0; f < 3; ++f) {
+    boss->mCanStun = 0;
+    Tick(boss);
+  }
+  ASSERT_FALSE(boss->IsGone());
+  EXPECT_TRUE(boss->mCrushState == 2 || boss->mCrushState == 3) << "the pieces started go on: " << int{boss->mCrushState};
+  CModel* carried = boss->mCarriedDraw.GetModel();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_FALSE(carried->IsPartVisible(0)) << "the carried object stays hidden";
+}
+
+// A charge cut short, by the death or by the boss's removal (an event, the room's end), ends its
+// trail with it.
+TEST_F(Em031, AChargeCutShortEndsItsTrail) {
+  for (const bool death : {true, false}) {
+    SCOPED_TRACE(death ? "death" : "removal");
+    CEm031* boss = Make();
+    PlacePlayer(boss->mPos.x, boss->mPos.z + 2000.0f);
+    boss->mCanStun = 0;
+    boss->ChangeAction(EM031_ACT_CHARGE);
+    for (int f = 0; f < 200 && boss->mChargeTrail.Get() == nullptr; ++f) {
+      boss->mCanStun = 0;
+      Tick(boss);
+    }
+    CEffectBase* trail = boss->mChargeTrail.Get();
+    ASSERT_NE(trail, nullptr) << "the run began";
+    if (death) {
+      boss->OnDeath(nullptr, room.player.get());
+      ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
+      Tick(boss);
+    } else {
+      boss->RequestKill();
+    }
+    EXPECT_TRUE(trail->IsGone()) << "the trail was ended";
+    EXPECT_EQ(boss->mChargeTrail.Get(), nullptr);
+  }
 }
 
 // ---- Damage and death ----
