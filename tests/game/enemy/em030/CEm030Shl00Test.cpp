@@ -118,7 +118,7 @@ TEST_F(Em030Shells, EveryShellOfOverlappingBurstsSetsUp) {
   for (int f = 0; f < 60; ++f) {
     for (CEm030Shl00* shell : Shells()) {
       shell->Move();
-      if (shell->Step() >= EM030_SHELL_FLIGHT) setUp.insert(shell);
+      if (shell->Step() == EM030_SHELL_FLIGHT) setUp.insert(shell);
     }
   }
   EXPECT_EQ(setUp.size(), 48u);
