@@ -163,15 +163,20 @@ TEST_F(Boss, EveryWeightBlockSumsToAHundred) {
   }
 }
 
-TEST_F(Boss, AnEndedSequenceIdlesWithTheDoneFlagAndTheNextFrameChooses) {
-  CEm028* boss = Make();
+// A boss whose sequence ran its last step (action 28): back in action 0, the done flag set.
+CEm028* EndedSequence(CEm028* boss) {
   boss->mSequence = 9;  // {11}: its last step runs
   boss->mSequencePos = 1;
   boss->StartAction(28);
-  while (boss->Action() == 28) Frame(boss);
+  while (boss->Action() == 28) Boss::Frame(boss);
   EXPECT_EQ(boss->Action(), 0);
   EXPECT_EQ(boss->mThinkStep, 0);
   boss->mDone = 1;
+  return boss;
+}
+
+TEST_F(Boss, AnEndedSequenceIdlesWithTheDoneFlagAndTheNextFrameChooses) {
+  CEm028* boss = EndedSequence(Make());
   boss->mFar = 1;
   PlacePlayer(0.0f, 2000.0f);
   ScriptRandom({0});  // far block L0 P0: sequence 8, which starts with the circle (action 4)
@@ -194,13 +199,7 @@ TEST_F(Boss, AnInterruptTakenAsASequenceEndsIsNotOverruledByANewSequence) {
   ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
   for (const bool roar : {false, true}) {
     SCOPED_TRACE(roar ? "roar" : "light hit");
-    CEm028* boss = Make();
-    boss->mSequence = 9;  // {11}: its last step runs
-    boss->mSequencePos = 1;
-    boss->StartAction(28);
-    while (boss->Action() == 28) Frame(boss);
-    ASSERT_EQ(boss->Action(), 0);
-    boss->mDone = 1;
+    CEm028* boss = EndedSequence(Make());
     if (roar) {
       boss->mDamageResult.hp = 4000.0f;  // into phase 1: the roar is asked for
     } else {
