@@ -187,6 +187,9 @@ void CEm029::SetupRam(const float centre[3], const float size[3]) {
   // The ram touches the player's body only: never its own boss, the cart, other enemies or the
   // scenery.
   mRam.mHitMask = EM029_RAM_HIT_MASK;
+  // The player's body gives way to the ram and is carried when he stands on it.
+  mRam.mBody = 1;
+  mRam.mPushWeight = EM029_TEST_KIND;
   mRam.NewAttackNo();
   ArmRam();
 }
@@ -286,6 +289,7 @@ bool CEm029::SetupBody() {
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM029_ITEM_COLLISION]), mItemSize[EM029_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM029_ITEM_SHAPES]), mItemSize[EM029_ITEM_SHAPES], 2, mpAttackTbl,
                   9, this, &mDamage);
+  mCollision.mPushWeight = EM029_TEST_KIND;  // the player's body cannot shove the boss
   const int tables[EM029_MODELS] = {EM029_ITEM_TABLE, 20, 24, 28, 32};
   for (int i = 0; i < EM029_MODELS; ++i) {
     if (mpItem[tables[i]] == nullptr) continue;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -1139,6 +1140,34 @@ TEST_F(Em029, TheRamsTouchThePlayerAlone) {
     EXPECT_NE(touched & 0x1000u, 0u) << "the player's body";
     EXPECT_EQ(touched & 0x4000u, 0u) << "no enemy's body";
   }
+}
+
+// The player's body pressed into a ram gives way alone (the ram's owner is not shoved), and stands
+// carried on it; the boss's own volumes are as firm.
+TEST_F(Em029, ThePlayersBodyGivesWayToTheRamsAndIsCarriedOnThem) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  for (CCollisionMgr* ram : {&boss->mRam, &boss->Cart()->mRam}) {
+    CCollision* volume = ram->GetVolume(0);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->mCarry, 1) << "it carries the bodies standing on it";
+    // Sunk 20 into the ram's top face.
+    const FVECTOR at = volume->mCentre;
+    float top = at.y;
+    for (const FVECTOR& corner : volume->mWorld.box.corner) top = std::max(top, corner.y);
+    test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+    player.Place(0, at.x, top + 20.0f, at.z);
+    ASSERT_NE(player.Activate(0), nullptr);
+    FVECTOR rammed{};
+    test::EnemyRoomFrame(room, world, {&player}, [&] {
+      const FMATRIX& m = ram->mCorrection[0];
+      rammed = FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+    });
+    EXPECT_NEAR(player.Moved().y, 20.0f, 0.01f) << "the player gives way by the whole overlap";
+    EXPECT_EQ(std::fabs(rammed.x) + std::fabs(rammed.y) + std::fabs(rammed.z), 0.0f) << "the ram is not shoved";
+  }
+  EXPECT_EQ(boss->mCollision.mPushWeight, 12) << "the boss's own volumes are of the same firm kind";
 }
 
 TEST_F(Em029, TheFanEndsAtLevelZero) {
