@@ -585,6 +585,30 @@ TEST_F(Em032GrabTest, TheArmMeetsThePlayerAlone) {
   EXPECT_EQ(touched & 0x10000u, 0u) << "no gimmick's body";
 }
 
+// The player's body pressed into the holding hand gives way alone: the arm is not shoved. The
+// body's volumes are of the same firm kind.
+TEST_F(Em032GrabTest, ThePlayersBodyGivesWayToTheArm) {
+  CEm032* boss = Grabbing(100.0f);
+  ASSERT_NE(boss, nullptr);
+  Step(boss, 3);
+  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
+  CCollision* hand = nullptr;
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS && hand == nullptr; ++slot) hand = boss->mColArm.GetVolume(slot);
+  ASSERT_NE(hand, nullptr);
+  const FVECTOR at = hand->mCentre;
+  CollisionActor player{0, {{COLLISION_ENTRY_PUSH, Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+  player.Place(0, at.x + hand->mWorld.sphere.radius + 20.0f, at.y, at.z);  // sunk 20 into its side
+  ASSERT_NE(player.Activate(0), nullptr);
+  FVECTOR shoved{};
+  EnemyRoomFrame(room, world, {&player}, [&] {
+    const FMATRIX& m = boss->mColArm.mCorrection[0];
+    shoved = FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+  });
+  EXPECT_NEAR(player.Moved().x, 20.0f, 0.01f) << "the player gives way by the whole overlap";
+  EXPECT_EQ(std::fabs(shoved.x) + std::fabs(shoved.y) + std::fabs(shoved.z), 0.0f) << "the arm is not shoved";
+  EXPECT_EQ(boss->mColBody.mPushWeight, 12);
+}
+
 // The rolls once a cone timer passes its limit (grab, then turn-chase) and once the outside timer
 // passes its limit (volley, then turn-chase), by band and phase. A turn-chase that wins clears what
 // the first roll raised. The rolls' random numbers come from a twin of the shared generator.
