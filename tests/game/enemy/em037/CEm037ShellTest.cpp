@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -521,6 +522,39 @@ TEST_F(Em037Shell, TheBladeCrossArmsAreQuarterTurnsTiltedByFive) {
     gWorkMove.KillAll();
     world.Frames(1);
   }
+}
+
+// The player's body pressed against a blade gives way by the whole overlap: the blades are as firm
+// as a gimmick's body.
+TEST_F(Em037Shell, ThePlayersBodyGivesWayToABlade) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 117;
+  boss->mActionNo = 27;
+  room.player->mPos = FVECTOR{3500.0f, 492.0f, 4500.0f, 1.0f};
+  CEm037Shl07* blade = CEm037Shl07::Create(boss, 10000.0f, 0.0f, 0.0f);
+  ASSERT_NE(blade, nullptr);
+  world.Frames(2);
+  const CCollision* arm = blade->mCollision.GetVolume(0);
+  ASSERT_NE(arm, nullptr);
+  // Sunk 20 into the face the arm's X axis points through.
+  const FVECTOR x{blade->mArm[0].m[0][0], 0.0f, blade->mArm[0].m[0][2], 0.0f};
+  FVECTOR centre{};
+  for (const FVECTOR& c : arm->mWorld.box.corner) {
+    centre.x += c.x / 8.0f;
+    centre.y += c.y / 8.0f;
+    centre.z += c.z / 8.0f;
+  }
+  float reach = 0.0f;
+  for (const FVECTOR& c : arm->mWorld.box.corner) {
+    reach = std::max(reach, (c.x - centre.x) * x.x + (c.z - centre.z) * x.z);
+  }
+  test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+  player.Place(0, centre.x + x.x * (reach + 20.0f), centre.y, centre.z + x.z * (reach + 20.0f));
+  ASSERT_NE(player.Activate(0), nullptr);
+  test::EnemyRoomFrame(room, world, {&player}, [] {});
+  const FVECTOR moved = player.Moved();
+  EXPECT_NEAR(moved.x * x.x + moved.z * x.z, 20.0f, 0.1f);
 }
 
 }  // namespace
