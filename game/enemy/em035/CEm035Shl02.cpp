@@ -401,7 +401,9 @@ void CEm035Shl02::Launch() {
   mMove.speed = kLaunchSpeed;
   mTimer = EM035_RING_FLIGHT;
   gMseGrm.PlayEnemySe3d(113, mPos, 35, 0);
+  // The armed edge meets walls and gimmicks from now on, and so does an edge armed again in flight.
   mCollision.mHitMask = kFlightMask;
+  if (CCollision* edge = mCollision.GetVolume(0)) edge->mHitMask = kFlightMask;
 }
 
 void CEm035Shl02::Fly() {
