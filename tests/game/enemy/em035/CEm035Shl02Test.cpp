@@ -119,8 +119,8 @@ TEST_F(Em035Ring, FourBlowsEndASwordAndALandedHitRearmsAfterSixtyFrames) {
   EXPECT_TRUE(s->IsGone());
 }
 
-// A flying sword ends on meeting a gimmick's body.
-TEST_F(Em035Ring, AFlyingSwordEndsOnAGimmick) {
+// A flying sword ends on meeting a gimmick's body, which it only touches: nothing is shoved.
+TEST_F(Em035Ring, AFlyingSwordEndsOnAGimmickWithoutShovingIt) {
   std::vector<CEm035Shl02*> swords = Summon(0);
   ASSERT_EQ(swords.size(), 6u);
   CEm035Shl02* s = swords[0];
@@ -134,6 +134,8 @@ TEST_F(Em035Ring, AFlyingSwordEndsOnAGimmick) {
   uint32_t met = 0;
   EnemyRoomFrame(room, world, {&gimmick}, [&] { met = s->mCollision.GetVolume(0)->mResult; });
   EXPECT_NE(met & 0x10000u, 0u) << "the gimmick's body is met";
+  const FVECTOR moved = gimmick.Moved();
+  EXPECT_EQ(std::fabs(moved.x) + std::fabs(moved.y) + std::fabs(moved.z), 0.0f) << "and not shoved";
   s->Move();
   EXPECT_EQ(s->mStep[0], 2) << "and the flight ends";
 }
