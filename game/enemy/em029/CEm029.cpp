@@ -202,7 +202,8 @@ bool CEm029::RamTouching() const {
 void CEm029::ArmRam() {
   for (int i = 0; i < EM029_BODY_BONES; ++i) mRamMatrix[i] = BoneMatrix(2);
   mRam.NewAttackNo();
-  mRam.SetCollision(0, -1, mRamMatrix, 1);
+  // What stands on the ram finds it as ground of this surface (material 3, flag 8).
+  if (CCollision* ram = mRam.SetCollision(0, -1, mRamMatrix, 1)) ram->mAttribute = EM029_RAM_SURFACE;
 }
 
 void CEm029::BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMove) {

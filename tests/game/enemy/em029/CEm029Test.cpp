@@ -1170,6 +1170,29 @@ TEST_F(Em029, ThePlayersBodyGivesWayToTheRamsAndIsCarriedOnThem) {
   EXPECT_EQ(boss->mCollision.mPushWeight, 12) << "the boss's own volumes are of the same firm kind";
 }
 
+// Standing on a ram, the player's ground probe finds it and reads its surface: material 3, flag 8.
+TEST_F(Em029, TheRamsAreGroundOfTheirOwnSurface) {
+  CEm029* boss = Spawn(Record(1), package);
+  ASSERT_NE(boss, nullptr);
+  world.Frames(1);
+  for (CCollisionMgr* ram : {&boss->mRam, &boss->Cart()->mRam}) {
+    room.collisionGame.BeginFrame();
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    const CCollision* volume = ram->GetVolume(0);
+    ASSERT_NE(volume, nullptr);
+    float top = volume->mCentre.y;
+    for (const FVECTOR& corner : volume->mWorld.box.corner) top = std::max(top, corner.y);
+    const FVECTOR above{volume->mCentre.x, top + 50.0f, volume->mCentre.z, 1.0f};
+    FVECTOR ground{};
+    SCollisionPoly poly{};
+    EXPECT_TRUE(room.stage.GetCollisionScr()->CheckGround(&above, &ground, &poly, 0));
+    EXPECT_EQ(poly.attribute, 3);
+    EXPECT_EQ(poly.flags, 8);
+    world.PostMoveAndDraw();
+  }
+}
+
 TEST_F(Em029, TheFanEndsAtLevelZero) {
   gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 4);
   room.player->mPos = FVECTOR{2500.0f, 0.0f, 9000.0f, 1.0f};
