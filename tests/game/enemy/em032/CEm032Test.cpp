@@ -479,6 +479,18 @@ struct Em032GrabTest : Em032Fixture {
     boss->ChangeAction(EM032_ACT_GRAB);
     return boss;
   }
+  // The first volume of the arm of a boss that has come to hold the player (null otherwise).
+  CCollision* HoldingHand() {
+    CEm032* boss = Grabbing(100.0f);
+    if (boss == nullptr) return nullptr;
+    Step(boss, 3);
+    if (boss->Action() != EM032_ACT_HOLD) return nullptr;
+    holder = boss;
+    CCollision* hand = nullptr;
+    for (int slot = 0; slot < COLLISION_MGR_SLOTS && hand == nullptr; ++slot) hand = boss->mColArm.GetVolume(slot);
+    return hand;
+  }
+  CEm032* holder = nullptr;
 };
 
 TEST_F(Em032GrabTest, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
@@ -564,12 +576,7 @@ TEST_F(Em032GrabTest, TheHeldPlayerIsTurnedByHisYaw) {
 // The arm's volumes meet the player alone: a body of the player's group on the holding hand is
 // reported on it, a gimmick's body on the same spot is not.
 TEST_F(Em032GrabTest, TheArmMeetsThePlayerAlone) {
-  CEm032* boss = Grabbing(100.0f);
-  ASSERT_NE(boss, nullptr);
-  Step(boss, 3);
-  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
-  CCollision* hand = nullptr;
-  for (int slot = 0; slot < COLLISION_MGR_SLOTS && hand == nullptr; ++slot) hand = boss->mColArm.GetVolume(slot);
+  CCollision* hand = HoldingHand();
   ASSERT_NE(hand, nullptr);
   const FVECTOR at = hand->mCentre;
   CollisionActor player{0, {{COLLISION_ENTRY_PUSH, Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
@@ -588,13 +595,9 @@ TEST_F(Em032GrabTest, TheArmMeetsThePlayerAlone) {
 // The player's body pressed into the holding hand gives way alone: the arm is not shoved. The
 // body's volumes are of the same firm kind.
 TEST_F(Em032GrabTest, ThePlayersBodyGivesWayToTheArm) {
-  CEm032* boss = Grabbing(100.0f);
-  ASSERT_NE(boss, nullptr);
-  Step(boss, 3);
-  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
-  CCollision* hand = nullptr;
-  for (int slot = 0; slot < COLLISION_MGR_SLOTS && hand == nullptr; ++slot) hand = boss->mColArm.GetVolume(slot);
+  CCollision* hand = HoldingHand();
   ASSERT_NE(hand, nullptr);
+  CEm032* boss = holder;
   const FVECTOR at = hand->mCentre;
   CollisionActor player{0, {{COLLISION_ENTRY_PUSH, Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
   player.Place(0, at.x + hand->mWorld.sphere.radius + 20.0f, at.y, at.z);  // sunk 20 into its side
