@@ -399,7 +399,7 @@ void CEm031::RunFrame() {
   // 9-12.
   const uint32_t attribute = GetStunKind() != 0 ? EM031_ATTR_STUNNED : EM031_ATTR_NORMAL;
   for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
-    if (CCollision* volume = mCollision.GetVolume(slot)) volume->mAttribute = attribute;
+    if (CCollision* volume = mCollision.GetVolume(slot)) volume->mHitMask = attribute;
   }
   if (mCollisionOn == 1) mCollision.Update(0, mSpeed);
   if (mLockOnOn != 0) CLockOnTarget::RegisterTarget(&mLockOn);

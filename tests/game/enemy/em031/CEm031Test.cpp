@@ -274,13 +274,15 @@ TEST_F(Em031, TurnsOf0x400StopExactlyOnTheAngle) {
   EXPECT_EQ(static_cast<uint16_t>(boss->Yaw16()), target);
 }
 
+// What its volumes meet: out of a stun nothing of the player's side strikes it (only a gimmick's
+// attack, the object it threw sent back), stunned everything does.
 TEST_F(Em031, ItsVolumesCarryTheStunnedAttributeOnlyWhileStunned) {
   CEm031* boss = Make();
   const FMATRIX* matrices[1] = {&boss->mWorldMatrix};
   ASSERT_NE(boss->mCollision.SetCollision(0, -1, matrices, 1), nullptr);
   boss->mCanStun = 0;
   Tick(boss);
-  EXPECT_EQ(boss->mCollision.GetVolume(0)->mAttribute, EM031_ATTR_NORMAL);
+  EXPECT_EQ(boss->mCollision.GetVolume(0)->mHitMask, EM031_ATTR_NORMAL);
   struct Case {
     int action;
     int kind;
@@ -292,7 +294,29 @@ TEST_F(Em031, ItsVolumesCarryTheStunnedAttributeOnlyWhileStunned) {
     EXPECT_EQ(boss->GetStateCode(), c.action) << "the boss camera reads the action";
     boss->mFreezeTimer = 100.0f;  // the action stays
     Tick(boss);
-    EXPECT_EQ(boss->mCollision.GetVolume(0)->mAttribute, c.attribute) << c.action;
+    EXPECT_EQ(boss->mCollision.GetVolume(0)->mHitMask, c.attribute) << c.action;
+  }
+}
+
+// Through the collision frame: the player's blow on the boss's volume strikes it only in a stun.
+TEST_F(Em031, ThePlayersBlowsStrikeItOnlyInAStun) {
+  CEm031* boss = Make();
+  const FMATRIX* matrices[1] = {&boss->mWorldMatrix};
+  ASSERT_NE(boss->mCollision.SetCollision(0, -1, matrices, 1), nullptr);
+  boss->mCanStun = 0;
+  world.Frames(1);  // the volume registered once
+  for (const int action : {2, 35}) {
+    boss->ChangeAction(action);
+    boss->mFreezeTimer = 100.0f;  // the action stays
+    test::CollisionActor blow{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(100.0f)}}, ACTOR_KIND_PLAYER};
+    blow.Place(0, boss->mWorldMatrix.m[3][0], boss->mWorldMatrix.m[3][1], boss->mWorldMatrix.m[3][2]);
+    blow.manager.NewAttackNo();
+    ASSERT_NE(blow.Activate(0), nullptr);
+    uint32_t struck = 0;
+    test::EnemyRoomFrame(room, world, {&blow}, [&] {
+      if (const CCollision* v = boss->mCollision.GetVolume(0)) struck = v->mResult & 1u;
+    });
+    EXPECT_EQ(struck, action == 35 ? 1u : 0u) << action;
   }
 }
 
