@@ -1023,6 +1023,8 @@ TEST_F(Em031, TheBosssReturnBlowTurnsTheObjectBackAtThePlayer) {
   ASSERT_EQ(thrown->Step(), 1);
   EXPECT_NE(styleNow(), before) << "the turn toward the boss pays style points";
   EXPECT_EQ(thrown->mCollision.mGroup, 4);
+  ASSERT_NE(thrown->mCollision.GetVolume(0), nullptr);
+  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mHitMask, 0x30104u) << "sent back, it meets the boss's side";
   const auto batted = styleNow();
 
   thrown->Damage(&blow, boss, nullptr);  // the return blow
@@ -1037,7 +1039,7 @@ TEST_F(Em031, TheBosssReturnBlowTurnsTheObjectBackAtThePlayer) {
   EXPECT_EQ(thrown->mCollision.mGroup, 3);
   EXPECT_EQ(thrown->mCollision.GetAttackStatus(), &kEm031Attacks[5]);
   ASSERT_NE(thrown->mCollision.GetVolume(0), nullptr);
-  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mAttribute, 0x30443u);
+  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mHitMask, 0x30443u) << "flying out, it meets the player's side";
   EXPECT_EQ(styleNow(), batted) << "no points for a turn toward the player";
 
   thrown->Damage(&blow, room.player.get(), nullptr);
