@@ -1,6 +1,8 @@
 #pragma once
 // What the room tests of enemies share: one room frame as the game runs it around the collision
 // frame, and the reward orbs lying on the floor.
+#include <initializer_list>
+
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
@@ -17,6 +19,20 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, CollisionActor& 
   player.manager.Update(0, 1.0f);
   world.MovePass();
   room.collisionGame.EndFrame();
+  world.PostMoveAndDraw();
+  room.enemySets.Move();
+}
+
+// As EnemyRoomFrame with several actors of the test's own in the collision frame; `resolved` runs
+// once the frame has resolved, before the post-move pass (where a test reads the result words).
+template <class Resolved>
+inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer_list<CollisionActor*> actors,
+                           Resolved resolved) {
+  room.collisionGame.BeginFrame();
+  for (CollisionActor* actor : actors) actor->manager.Update(0, 1.0f);
+  world.MovePass();
+  room.collisionGame.EndFrame();
+  resolved();
   world.PostMoveAndDraw();
   room.enemySets.Move();
 }

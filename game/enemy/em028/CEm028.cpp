@@ -293,6 +293,7 @@ void CEm028::Setup() {
   const auto* list = static_cast<const uint8_t*>(mItems.Get(EM028_ITEM_COLLISION, &listSize));
   const auto* shapes = static_cast<const uint8_t*>(mItems.Get(EM028_ITEM_SHAPES, &shapesSize));
   if (list != nullptr && shapes != nullptr) mCollision.Init(list, listSize, shapes, shapesSize, 2, kAttack, 2, this, nullptr);
+  mCollision.mPushWeight = EM028_TEST_KIND;
   mFrameSpeed = 1.0f;
 
   uint32_t tableSize = 0;

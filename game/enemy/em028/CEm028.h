@@ -35,6 +35,8 @@ struct SLoadOne;
 
 constexpr int EM028_ENEMY_ID = 49;
 constexpr int EM028_CLASS_CODE = 31;
+// The collision test kind of its body: heavier than the player's, so the player cannot shove it.
+constexpr uint8_t EM028_TEST_KIND = 9;
 constexpr int EM028_SUB_HEAPS = 75;
 constexpr int EM028_BODY_BONES = 24;
 constexpr int EM028_A_BONES = 24;
@@ -201,7 +203,7 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void ActionRecover(bool entry, const FMATRIX& bone0);
   void StartWaves();
   void PlaceArenaEffects();
-  void CircleStep();
+  void CircleStep(bool brake = false);
   void BrakeThenContinue();
   // The first table's trigger 0 of set 0, cleared once read (0 none).
   uint8_t TakeTrigger();

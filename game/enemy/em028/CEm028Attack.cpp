@@ -63,17 +63,21 @@ uint8_t CEm028::TakeTrigger() {
 }
 
 void CEm028::BrakeThenContinue() {
-  mMoveSpeed *= 0.98f;
+  // Braking goes on circling, slower every frame, until the timer runs out.
+  CircleStep(true);
   mBrakeTimer -= mSpeed;
   if (mBrakeTimer < 0.0f) Continue();
 }
 
-void CEm028::CircleStep() {
+void CEm028::CircleStep(bool brake) {
   CPlayer* player = EmMainPlayer();
-  if (player == nullptr) return;
+  if (player == nullptr) {
+    if (brake) mMoveSpeed *= 0.98f;
+    return;
+  }
   const int yaw = UtilCalcRotYToTarget(&player->mPos, &mPos) + (mSide == 0 ? 0x4000 : -0x4000);
   const float r = static_cast<float>(static_cast<int16_t>(yaw)) * (6.2831855f / 65536.0f);
-  Steer(4, FVECTOR{std::sin(r), 0.0f, std::cos(r), 0.0f}, false);
+  Steer(4, FVECTOR{std::sin(r), 0.0f, std::cos(r), 0.0f}, brake);
 }
 
 void CEm028::ActionAttack() {
@@ -119,7 +123,8 @@ void CEm028::ActionAttack() {
     }
     case 23:
       if (entry) {
-        CEffectBase::Create(3, 378, &mBodyMatrix, 0x10);
+        // The launch glow stays on the boss as it circles.
+        if (CEffectBase* e = CEffectBase::Create(3, 378, nullptr, 0x10)) e->SetParent(nullptr, &mBodyMatrix, 1);
         mSide = static_cast<uint8_t>(gMtRandom.GetU32() & 1u);
       }
       if (step == 1) {
@@ -136,8 +141,7 @@ void CEm028::ActionAttack() {
       break;
     case 24:
       if (TakeTrigger() == 3) {
-        const FMATRIX* bone9 = mpBody[9] != nullptr ? mpBody[9]->mpWorld : &mBodyMatrix;
-        for (int n = 0; n < kColumns[i]; ++n) CEm028Shl06::Create(this, bone9, 30.0f * static_cast<float>(n));
+        for (int n = 0; n < kColumns[i]; ++n) CEm028Shl06::Create(this, 9, 30.0f * static_cast<float>(n));
       }
       if (mTable[0].IsEnd()) Continue();
       break;
@@ -163,7 +167,7 @@ void CEm028::ActionAttack() {
           FMATRIX at;
           Vu0UnitMatrix(&at);
           at.m[3][0] = player->mPos.x;
-          at.m[3][1] = player->mPos.y + 10.0f;
+          at.m[3][1] = player->mFloorHeight + 10.0f;  // on his ground, whether he stands or jumps
           at.m[3][2] = player->mPos.z;
           CEffectBase::Create(3, 373, &at, 0x10);
         }

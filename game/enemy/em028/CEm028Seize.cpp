@@ -138,8 +138,9 @@ void CEm028::ActionHold() {
     const float z = -39.76f;
     mPos.x = player->mPos.x + x * c + z * s;
     mPos.z = player->mPos.z - x * s + z * c;
-    const auto playerYaw = static_cast<uint16_t>(GetEnemyYaw(this) - 0x7FFF);
-    player->Rotation().y = static_cast<float>(static_cast<int16_t>(playerYaw)) * (6.2831855f / 65536.0f);
+    // The player's own frame turns it by its yaw, so the yaw is what makes it face the boss.
+    player->mYaw = static_cast<int16_t>(GetEnemyYaw(this) - 0x7FFF);
+    player->Rotation().y = static_cast<float>(player->mYaw) * (6.2831855f / 65536.0f);
     UtilReqBossCameraStep(1);
     gFadeControl.FadeOut(kHoldColour, 40);
   }

@@ -7,16 +7,17 @@
 #include "game/player/PlayerDefs.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
+#include "high/motion/CBone.h"
 #include "low/KernelAssert.h"
 
 namespace {
 constexpr int kMarker = 1;
 }  // namespace
 
-CEm028Shl06* CEm028Shl06::Create(CEm028* owner, const FMATRIX* follow, float delay) {
+CEm028Shl06* CEm028Shl06::Create(CEm028* owner, int bone, float delay) {
   CEm028Shl06* shell = Em028SpawnShell<CEm028Shl06>(owner);
   if (shell == nullptr) return nullptr;
-  shell->mpFollow = follow;
+  shell->mBone = bone;
   shell->mDelay = delay;
   Vu0UnitMatrix(&shell->mTargetMatrix);
   return shell;
@@ -28,7 +29,11 @@ void CEm028Shl06::Setup() {
     mDelay -= mSpeed;
     return;
   }
-  if (mpFollow != nullptr) Vu0GetMatrixTrans(&mPos, mpFollow);
+  // The owner was found alive this frame (Move), so its bones are still its own.
+  if (const CEm028* boss = Boss()) {
+    const CBone* bone = mBone >= 0 && mBone < EM028_BODY_BONES ? boss->mpBody[mBone] : nullptr;
+    Vu0GetMatrixTrans(&mPos, bone != nullptr && bone->mpWorld != nullptr ? bone->mpWorld : &boss->mBodyMatrix);
+  }
   CGameMediator* m = GetGameMediator();
   CPlayer* player = m != nullptr ? m->mpPlayer[PL_MAIN] : nullptr;
   mTargetPoint = player != nullptr ? FVECTOR{player->mPos.x, 100.0f, player->mPos.z, 1.0f} : mPos;
@@ -42,13 +47,14 @@ void CEm028Shl06::Setup() {
 
 void CEm028Shl06::Move() {
   UpdateSpeed();
-  if (mStep[0] == 0) {
-    Setup();
-    return;
-  }
+  // A boss that went, or went into a reaction, ends its pillars, also while they wait.
   if (!KeepAlive(-1)) return;
   if (OwnerInReaction()) {
     RequestKill();
+    return;
+  }
+  if (mStep[0] == 0) {
+    Setup();
     return;
   }
   switch (mStep[1]) {

@@ -5,12 +5,12 @@
 
 class CEm028Shl06 : public CEm028Shell {
  public:
-  // Following the matrix (body bone 9) until it starts.
-  static CEm028Shl06* Create(CEm028* owner, const FMATRIX* follow, float delay);
+  // Starting from the owner's body bone `bone` (9) once its delay has run.
+  static CEm028Shl06* Create(CEm028* owner, int bone, float delay);
   void Move() override;
   void Setup() override;
 
-  const FMATRIX* mpFollow = nullptr;
+  int32_t mBone = 0;  // read through the owner while it lives, never kept as a pointer
   float mDelay = 0.0f;
   FVECTOR mTargetPoint{};
   FMATRIX mTargetMatrix;

@@ -56,7 +56,8 @@ bool CEm028Shl07::Points() {
   const FVECTOR from = boss != nullptr ? boss->mPos : mPos;
   mYaw = player != nullptr ? UtilCalcRotYToTarget(&player->mPos, &from) : 0;
   const float base = boss != nullptr ? boss->mGroundHeight : mPos.y;
-  const float playerGround = player != nullptr ? player->mPos.y : 0.0f;
+  // The sweep ends at the height of the player's ground, whether he stands or jumps.
+  const float playerGround = player != nullptr ? player->mFloorHeight : 0.0f;
   float offset = 0.0f;
   float height = 0.0f;
   if (mForm == 1) {
@@ -118,10 +119,13 @@ void CEm028Shl07::Setup() {
   if (d.x != 0.0f || d.y != 0.0f || d.z != 0.0f) Vu0NormalizeSelf(&d);
   mDir = d;
   BuildMatrices();
-  FMATRIX rolled = mMatrix;
-  if (mForm == 1) Vu0RotMatrixZ(&rolled, &rolled, kRoll1[mEntry & 1] * 0.0174533f);
+  // The beam is drawn on the matrix its volume follows: a pillar (form 0) upright, a bar (form 1)
+  // rolled onto its side across the sweep, where it strikes.
+  FMATRIX roll;
+  Vu0UnitMatrix(&roll);
+  if (mForm == 1) Vu0RotMatrixZ(&roll, &roll, kRoll1[mEntry & 1] * 0.0174533f);
   CEffectBase* beam = CEffectBase::Create(3, 430, nullptr, 0x10);
-  if (beam != nullptr) beam->SetParent(nullptr, &mMatrix, 1);
+  if (beam != nullptr) beam->SetParent(&roll, &mBeamMatrix, EFFECT_LINK_WHOLE);
   mBeam = beam;
   if (mForm == 0) {
     CEffectBase* marker = CEffectBase::Create(3, 801, nullptr, 0x10);

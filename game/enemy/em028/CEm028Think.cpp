@@ -248,6 +248,9 @@ bool CEm028::Interrupt() {
   mActionTime = 0.0f;
   mSequence = -1;
   mSequencePos = 0;
+  // The action it ended may have finished in this frame: its done flag must not choose a new
+  // sequence over the one just started.
+  mDone = 0;
   return true;
 }
 

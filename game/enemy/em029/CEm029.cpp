@@ -184,6 +184,12 @@ void CEm029::SetupRam(const float centre[3], const float size[3]) {
   std::memcpy(mRamShape + 16, centre, 12);
   std::memcpy(mRamShape + 40, size, 12);
   mRam.Init(mRamList, sizeof(mRamList), mRamShape, sizeof(mRamShape), 4, nullptr, 0, this, nullptr);
+  // The ram touches the player's body only: never its own boss, the cart, other enemies or the
+  // scenery.
+  mRam.mHitMask = EM029_RAM_HIT_MASK;
+  // The player's body gives way to the ram and is carried when he stands on it.
+  mRam.mBody = 1;
+  mRam.mPushWeight = EM029_TEST_KIND;
   mRam.NewAttackNo();
   ArmRam();
 }
@@ -196,7 +202,8 @@ bool CEm029::RamTouching() const {
 void CEm029::ArmRam() {
   for (int i = 0; i < EM029_BODY_BONES; ++i) mRamMatrix[i] = BoneMatrix(2);
   mRam.NewAttackNo();
-  mRam.SetCollision(0, -1, mRamMatrix, 1);
+  // What stands on the ram finds it as ground of this surface (material 3, flag 8).
+  if (CCollision* ram = mRam.SetCollision(0, -1, mRamMatrix, 1)) ram->mAttribute = EM029_RAM_SURFACE;
 }
 
 void CEm029::BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMove) {
@@ -283,6 +290,7 @@ bool CEm029::SetupBody() {
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM029_ITEM_COLLISION]), mItemSize[EM029_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM029_ITEM_SHAPES]), mItemSize[EM029_ITEM_SHAPES], 2, mpAttackTbl,
                   9, this, &mDamage);
+  mCollision.mPushWeight = EM029_TEST_KIND;  // the player's body cannot shove the boss
   const int tables[EM029_MODELS] = {EM029_ITEM_TABLE, 20, 24, 28, 32};
   for (int i = 0; i < EM029_MODELS; ++i) {
     if (mpItem[tables[i]] == nullptr) continue;

@@ -49,6 +49,12 @@ constexpr int EM029_FIFTH_BONES = 5;
 constexpr int EM029_EXTRAS = 3;
 constexpr int EM029_MODELS = 5;  // body, three extra models, the fifth model
 constexpr int EM029_ITEMS = 37;
+// The rams' fixed mask: body contact with the player's group only.
+constexpr uint32_t EM029_RAM_HIT_MASK = 0x1000;
+// The test kind of the boss's body and of both rams: firmer than any character's body.
+constexpr uint8_t EM029_TEST_KIND = 12;
+// The rams' surface as ground probes read it: flags in the upper half, the material in the low byte.
+constexpr uint32_t EM029_RAM_SURFACE = 0x00080003;
 constexpr int EM029_PROCESSES = 21;
 constexpr int EM029_EFFECTS = 8;
 constexpr float EM029_VITALITY = 9000.0f;

@@ -16,7 +16,6 @@
 #include "game/enemy/EmRoutine.h"
 #include "game/enemy/EmSub.h"
 #include "game/enemy/EnemyBody.h"
-#include "game/enemy/em030/CEm030Shl00.h"
 #include "game/enemy/em030/CEm030Shl01.h"
 #include "game/player/CPlayer.h"
 #include "game/player/PlayerDefs.h"
@@ -511,6 +510,11 @@ bool CEm030::RequestAction(int action) {
   return true;
 }
 
+void CEm030::ForceFlinch() {
+  if (CCom::mState == COM_STATE_FINAL || mRequested == EM030_ACT_DEATH) return;
+  mRequested = EM030_ACT_FLINCH;
+}
+
 void CEm030::SetBodyTable(int group, int number) {
   mBodyTable[0].SetTable(group, number);
   mBodyTable[1].SetTable(group, number);
@@ -691,11 +695,8 @@ void CEm030::Draw() {
 void CEm030::OnKillRequest() {
   for (CEffectRef* link : {&mRisingEffect, &mAura, &mBodyEffect, &mShockEffect}) link->Kill();
   mGauge.Kill();
-  // The shells and weights stay; they no longer read the boss.
-  for (CEm030Shl00*& shell : mpShells) {
-    if (shell != nullptr) shell->mpBoss = nullptr;
-    shell = nullptr;
-  }
+  // The shells (which find it gone through their checked reference) and the weights stay; the
+  // weights no longer read the boss.
   for (CEm030Shl01*& weight : mpWeights) {
     if (weight != nullptr) weight->mpBoss = nullptr;
     weight = nullptr;
@@ -728,19 +729,3 @@ void CEm030::PostMove() {
   }
 }
 
-void CEm030::AddShell(CEm030Shl00* shell) {
-  for (CEm030Shl00*& slot : mpShells) {
-    if (slot == nullptr) {
-      slot = shell;
-      return;
-    }
-  }
-  // More shells than slots: the shell is released from the boss at once.
-  shell->mpBoss = nullptr;
-}
-
-void CEm030::ForgetShell(const CEm030Shl00* shell) {
-  for (CEm030Shl00*& slot : mpShells) {
-    if (slot == shell) slot = nullptr;
-  }
-}

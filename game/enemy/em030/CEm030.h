@@ -33,7 +33,6 @@
 #include "high/work/CWorkRef.h"
 
 class CEm030;
-class CEm030Shl00;
 class CEm030Shl01;
 class CUIDCockpit01;
 class CWork;
@@ -49,7 +48,6 @@ constexpr int EM030_ACTIONS = 28;
 constexpr int EM030_ACTION_NONE = 28;
 constexpr int EM030_ACTPROB_MAX = 9;
 constexpr int EM030_SUMMON_SLOTS = 6;
-constexpr int EM030_SHELLS_MAX = 32;
 constexpr int EM030_ATTACK_STATUS = 21;
 constexpr float EM030_VITALITY = 10000.0f;
 constexpr int EM030_ROOM_A = 217;
@@ -229,6 +227,10 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   void ChangeAction(int32_t action) override;
   bool TryAction(int action);
   bool RequestAction(int action);
+  // The flinch asked for without the mask test (a weak-point blow, a big shell, a repelled
+  // blow); refused once the boss is dying, so that a blow in the killing blow's hit stop never
+  // takes the death's place.
+  void ForceFlinch();
   const SEm030Prob* SelectActionTable();
   static int PickOtherAction(int action, const SEm030Prob* table);
   // The percentages of the table's rows into a list of EM030_ACTPROB_MAX - 1 and their sum; the
@@ -252,9 +254,6 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   bool SummonWeight(int type);
   // A weight that goes leaves its slot.
   void ForgetWeight(const CEm030Shl01* weight);
-  // The homing shells in flight know the boss until it goes.
-  void AddShell(CEm030Shl00* shell);
-  void ForgetShell(const CEm030Shl00* shell);
   int CountFreeWeightSlots() const;
   CEm030Shl01* FindNearestWeight() const;
   bool WeightInCone(uint16_t width, float range) const;
@@ -383,7 +382,6 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   CEffectRef mAura;
   CEffectRef mShockEffect;
   CEm030Shl01* mpWeights[EM030_SUMMON_SLOTS] = {};
-  CEm030Shl00* mpShells[EM030_SHELLS_MAX] = {};
   float mFade = 128.0f;
   uint8_t mFading = 0;
   SComParam mComParam{};

@@ -40,7 +40,7 @@ void CEm030::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
     if (part == 6) RequestJitter(0);
     if (attacker != nullptr && attacker->mKind == ACTOR_KIND_ENEMY_SHELL && status->damage > 600.0f) {
       mBigShell = 1;
-      if (longWalk) mRequested = EM030_ACT_FLINCH;
+      if (longWalk) ForceFlinch();
     }
     UtilPlayEnemySe(status->hitSound, &at, static_cast<int8_t>(mId), 0, 1);
   } else if (status->hitType == 0) {
@@ -52,7 +52,7 @@ void CEm030::DamagePart(const SAttackStatus* status, IActor* attacker, const FVE
     const bool weakOpen = mBodyTable[0].GetTrigger(0, 0) == 7;
     if (status->enemyReaction == 3 && weakOpen) {
       if (part == 7) {
-        mRequested = EM030_ACT_FLINCH;
+        ForceFlinch();
         if (CPlayer* player = Em030Player()) {
           player->GetStylishCount()->AddHitPoint(reinterpret_cast<uintptr_t>(&kEm030WeakPointAward), 0.0f, 1000.0f);
         }
@@ -117,7 +117,7 @@ void CEm030::RequestJitter(int type) {
 void CEm030::OnRepel(const SAttackStatus* status, IActor* other) {
   if (CCom::mState == COM_STATE_FINAL || status == nullptr) return;
   mDamageRecord = *status;
-  mRequested = EM030_ACT_FLINCH;
+  ForceFlinch();
   OnReaction(status, other);
 }
 

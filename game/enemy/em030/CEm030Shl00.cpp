@@ -53,9 +53,8 @@ CEm030Shl00* CEm030Shl00::Create(CBone* spawnBone, int index, CEm030* boss) {
   shell->mpSpawnBone = spawnBone;
   shell->mIndex = index;
   shell->mTimer = static_cast<float>(index) * 3.0f;
-  shell->mpBoss = boss;
+  shell->mBoss = boss;
   if (boss != nullptr) shell->mPos = boss->mPos;
-  if (boss != nullptr) boss->AddShell(shell);
   return shell;
 }
 
@@ -64,7 +63,7 @@ void CEm030Shl00::Move() {
   switch (mStep[0]) {
     case EM030_SHELL_WAIT:
       // A shell whose boss went before it was set up has nowhere to start from.
-      if (mpBoss == nullptr) {
+      if (mBoss.Get() == nullptr) {
         mStep[0] = EM030_SHELL_END;
         break;
       }
@@ -90,7 +89,8 @@ void CEm030Shl00::Move() {
 }
 
 void CEm030Shl00::Setup() {
-  if (mpBoss == nullptr) {
+  const CEm030* boss = mBoss.Get();
+  if (boss == nullptr) {
     mStep[0] = EM030_SHELL_END;
     return;
   }
@@ -99,8 +99,8 @@ void CEm030Shl00::Setup() {
   mOwner = 255;
   mKind = ACTOR_KIND_ENEMY_SHELL;
   if (mpSpawnBone != nullptr && mpSpawnBone->mpWorld != nullptr) mPos = Translation(mpSpawnBone->mpWorld);
-  const CBone* root = mpBoss->GetBone(0);
-  const FVECTOR from = root != nullptr && root->mpWorld != nullptr ? Translation(root->mpWorld) : mpBoss->mPos;
+  const CBone* root = boss->GetBone(0);
+  const FVECTOR from = root != nullptr && root->mpWorld != nullptr ? Translation(root->mpWorld) : boss->mPos;
   mDirection = FVECTOR{mPos.x - from.x, mPos.y - from.y, mPos.z - from.z, 1.0f};
   Vu0DirToRot(&EnemyRotation(this), &mDirection);
   PlaceMatrix();
@@ -167,8 +167,9 @@ void CEm030Shl00::Flight() {
   switch (mStep[1]) {
     case 0: {
       // Held while the boss charges; released when its charge ends or the boss is gone.
-      const bool released = mpBoss == nullptr || mpBoss->mBodyTable[0].GetTrigger(0, 2) == 1 ||
-                            mpBoss->mBodyTable[0].GetTrigger(0, 0) != 10;
+      CEm030* boss = mBoss.Get();
+      const bool released = boss == nullptr || boss->mBodyTable[0].GetTrigger(0, 2) == 1 ||
+                            boss->mBodyTable[0].GetTrigger(0, 0) != 10;
       if (released) {
         mStep[1] = 1;
         mTimer = static_cast<float>(mIndex) * 10.0f;
@@ -241,8 +242,4 @@ void CEm030Shl00::OnKillRequest() {
   mEffect.Kill();
   if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
   mAfterImage.Clear();
-}
-
-void CEm030Shl00::OnExit() {
-  if (mpBoss != nullptr) mpBoss->ForgetShell(this);
 }

@@ -35,7 +35,7 @@ class CEm030Shl00 : public CShell {
   static CEm030Shl00* Create(CBone* spawnBone, int index, CEm030* boss);
 
   void Move() override;
-  void OnExit() override;
+  void OnExit() override {}
   void Draw() override {}
   void PostMove() override {}
   void PreMove() override {}
@@ -47,7 +47,7 @@ class CEm030Shl00 : public CShell {
   uint8_t SubStep() const { return mStep[1]; }
 
   CBone* mpSpawnBone = nullptr;
-  CEm030* mpBoss = nullptr;  // dropped when the boss goes (it tells its shells)
+  TWorkRef<CEm030> mBoss;  // checked: however many shells a boss has out, each knows when it goes
   int32_t mIndex = 0;
   float mTimer = 0.0f;
   float mLife = 1000.0f;

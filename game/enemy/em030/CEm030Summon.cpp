@@ -131,8 +131,9 @@ void CEm030::ActSummon() {
       if (Distance(target, mPos) < 400.0f) mArrived = 1;
       if (mBodyTable[0].GetTrigger(0, 1) == 1 && mArrived != 0) {
         CWork::mStep[1] = 2;
-        SetBodyTable(0, 9);
+        // First the test kind, then the stamps' table: the volumes it switches on take the kind.
         mCollision.mPushWeight = 12;
+        SetBodyTable(0, 9);
       }
       break;
     }
@@ -221,8 +222,8 @@ void CEm030::ActSummon() {
     case 8:
       mTimer -= mFrameStep;
       if (mTimer < 0.0f) {
-        ChangeAction(RestAction());
         mCollision.mPushWeight = 11;
+        ChangeAction(RestAction());
       }
       break;
     default:

@@ -301,7 +301,7 @@ void CEm031::OnKillRequest() {
       if (station->mpBoss == this) station->mpBoss = nullptr;
     }
   }
-  for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect}) e->Kill();
+  for (CEffectRef* e : {&mAuraEffect, &mGlowEffect, &mHandEffect, &mChargeTrail}) e->Kill();
   if (CWork* trail = mAfterImage.Get()) trail->RequestKill();
   mAfterImage.Clear();
   mGauge.Kill();
@@ -399,7 +399,7 @@ void CEm031::RunFrame() {
   // 9-12.
   const uint32_t attribute = GetStunKind() != 0 ? EM031_ATTR_STUNNED : EM031_ATTR_NORMAL;
   for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
-    if (CCollision* volume = mCollision.GetVolume(slot)) volume->mAttribute = attribute;
+    if (CCollision* volume = mCollision.GetVolume(slot)) volume->mHitMask = attribute;
   }
   if (mCollisionOn == 1) mCollision.Update(0, mSpeed);
   if (mLockOnOn != 0) CLockOnTarget::RegisterTarget(&mLockOn);

@@ -104,7 +104,9 @@ enum : uint16_t {
   EM031_FLAG_FRAME_KEEP = 0xFFE4,  // what survives the start of the action block
 };
 
-// Collision attribute words of the body volumes.
+// What the boss's volumes meet. Out of a stun no attack of the player's side strikes it, only a
+// gimmick's (its thrown object sent back), and no character's body touches it; stunned, everything
+// does.
 constexpr uint32_t EM031_ATTR_NORMAL = 0x30CD0;
 constexpr uint32_t EM031_ATTR_STUNNED = 0x37CFF;
 

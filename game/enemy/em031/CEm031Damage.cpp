@@ -247,6 +247,7 @@ void CEm031::ActDeath() {
   if (Step() == 0) {
     SetTable(32);
     ZeroMotion();
+    mChargeTrail.Kill();  // a charge cut short by the death leaves no trail behind
     mGroundCheck = mCanFlinch = mCanDie = mCollisionOn = mLockOnOn = 0;
     HideCarryModel();
     ShowInnerBody();

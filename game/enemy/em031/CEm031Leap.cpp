@@ -347,8 +347,9 @@ void CEm031::StartCrush() {
 void CEm031::ResetCrush() { mCrushState = 4; }
 
 void CEm031::UpdateCrush() {
+  // The dying boss keeps its armour broken and its carried object hidden, whatever its station.
   const bool exposed = mAction == 16 || mAction == 17 || mAction == 18 || mAction == EM031_ACT_STUN_LIGHT ||
-                       mAction == EM031_ACT_STUN_STATION;
+                       mAction == EM031_ACT_STUN_STATION || mAction == EM031_ACT_DEATH;
   if ((mCrushState == 2 || mCrushState == 3) && !exposed && !IsStationLit(mOwnStation)) {
     ResetCrush();
     ShowCarryModel();

@@ -20,6 +20,8 @@ namespace {
 
 constexpr uint32_t kRate = 0x10;
 constexpr float kRadPerUnit = 0.000095873795f;
+// What the volumes meet: flying out, the player's side and gimmicks; sent back, the boss's side;
+// the eruption's columns strike the player alone.
 constexpr uint32_t kAttrOut = 0x30443;
 constexpr uint32_t kAttrBack = 0x30104;
 constexpr uint32_t kAttrBurst = 0x40;
@@ -139,7 +141,7 @@ void CEm031Shl00::SetFlightCollision(bool back) {
   mCollision.NewAttackNo();
   const FMATRIX* own[1] = {&mMatrix};
   for (int i = 0; i < 2; ++i) {
-    if (CCollision* volume = mCollision.SetCollision(i, -1, own, 1)) volume->mAttribute = back ? kAttrBack : kAttrOut;
+    if (CCollision* volume = mCollision.SetCollision(i, -1, own, 1)) volume->mHitMask = back ? kAttrBack : kAttrOut;
   }
 }
 
@@ -163,7 +165,7 @@ void CEm031Shl00::SetSpheres(int entry, float below) {
   mCollision.SetAttackStatus(entry);
   for (int i = 0; i < mSphereCount; ++i) {
     if (CCollision* volume = mCollision.SetCollision(i, -1, mpSphereMatrix, mSphereCount)) {
-      volume->mAttribute = kAttrBurst;
+      volume->mHitMask = kAttrBurst;
     }
   }
 }

@@ -204,7 +204,9 @@ bool CEm032::SetupParts() {
     col->Init(static_cast<const uint8_t*>(mpItem[EM032_ITEM_COLLISION]), mItemSize[EM032_ITEM_COLLISION],
               static_cast<const uint8_t*>(mpItem[EM032_ITEM_SHAPES]), mItemSize[EM032_ITEM_SHAPES], 2,
               kEm032AttackStatus, EM032_ATTACK_STATUS, this, nullptr);
+    col->mPushWeight = EM032_TEST_KIND;  // the player's body cannot shove the body or the arm
   }
+  mColArm.mHitMask = EM032_ARM_HIT_MASK;
   mFrameStep = 1.0f;
   if (!mTableBody.Init(mpItem[EM032_ITEM_TABLE], mItemSize[EM032_ITEM_TABLE], 0, 1, &mBodyBank, 1, &mDrawBody,
                        nullptr, 0, &mFrameStep, &mColBody) ||

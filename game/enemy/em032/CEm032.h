@@ -46,6 +46,11 @@ constexpr int EM032_ARM_BONES = 12;
 constexpr int EM032_BODY_BONES_NEEDED = 18;
 constexpr int EM032_ARM_BONES_NEEDED = 10;
 constexpr int EM032_HAND_ENTRY = 49;
+// The arm's fixed mask: struck by the player's blows, its own blows and body reaching the player
+// only (never the player's shots, the other enemies or the gimmicks).
+constexpr uint32_t EM032_ARM_HIT_MASK = 0x1041;
+// The test kind of the body's and the arm's volumes: firmer than any character's body.
+constexpr uint8_t EM032_TEST_KIND = 12;
 constexpr int EM032_ITEMS = 11;
 constexpr int EM032_ACTIONS = 25;
 constexpr int EM032_CHILD_SLOTS = 40;

@@ -602,8 +602,9 @@ void CEm032::PlaceHeld() {
   player->mPos = FVECTOR{hand.x + kHandOffset.x * c + kHandOffset.z * s, hand.y + kHandOffset.y,
                          hand.z - kHandOffset.x * s + kHandOffset.z * c, 1.0f};
   player->Rotation().x = kHoldTilt;
-  const auto yaw = static_cast<int16_t>(mFacing - 32767);
-  player->Rotation().y = static_cast<float>(yaw) * kTwoPi / 65536.0f;
+  // The player's own frame turns it by its yaw, so the yaw is what turns it.
+  player->mYaw = static_cast<int16_t>(mFacing - 32767);
+  player->Rotation().y = static_cast<float>(player->mYaw) * kTwoPi / 65536.0f;
 }
 
 void CEm032::ActHold() {

@@ -410,7 +410,9 @@ void CEm033::TakeRequest() {
     mActionTimer += static_cast<float>(Rand() % 60);
     mGravityOff = 1;
   } else if (mReqBurrow != 0) {
-    if (s == EM033_RECOIL || s == EM033_KNOCKED || s == EM033_LAUNCHED || s == EM033_DEATH || s == EM033_BURROW) return;
+    // A burrow that rose outside the square burrows again, near the target once more; refused
+    // there, it would stay under the floor for good.
+    if (s == EM033_RECOIL || s == EM033_KNOCKED || s == EM033_LAUNCHED || s == EM033_DEATH) return;
     StartBurrow();
   } else if (mReqFar != 0) {
     if (s >= EM033_APPROACH) return;

@@ -255,7 +255,7 @@ bool CEm034::SetupModels() {
                        mAlly != 0 ? 0 : 2, kEm034AttackStatus, EM034_ATTACK_STATUS, this, &mDamage)) {
     return false;
   }
-  mCollisionKind = 2;
+  mCollision.mPushWeight = EM034_TEST_KIND_GROUND;
 
   const void* table = mpItem[EM034_ITEM_TABLE];
   const uint32_t tableSize = mItemSize[EM034_ITEM_TABLE];

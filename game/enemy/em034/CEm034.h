@@ -53,6 +53,10 @@ constexpr float EM034_VITALITY = 4000.0f;
 constexpr float EM034_STYLE_REWARD = 7000.0f;
 constexpr int32_t EM034_HAND_GUN_FULL = 32;
 constexpr int32_t EM034_MACHINE_GUN_FULL = 50;
+// The collision test kinds of her body: on the ground, and on the wire and the shelves, where
+// the player's body cannot shove her.
+constexpr uint8_t EM034_TEST_KIND_GROUND = 2;
+constexpr uint8_t EM034_TEST_KIND_RAISED = 12;
 
 // The package items.
 enum : int {
@@ -368,10 +372,9 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   FVECTOR mGroundPoint{0.0f, 0.0f, 0.0f, 1.0f};
   SMotionBank mBanks[EM034_MOTION_FILES]{};  // items 2..11; weapon 0 plays 7..11
   CCollisionMgr mCollision;
-  uint8_t mCollisionKind = 2;  // 2 on the ground, 12 while on the wire and the shelves
   SDamageResult mDamageResult{};
   SEnemyDamageParam mDamageParam{};
-  CDamage mDamage;
+  CDamageIndex mDamage;  // every hit goes to the hit entry (DamagePart)
   CDamageCalc mDamageCalc;
   CHitMark mHitMark;
   CLockOnTarget mLockOn;

@@ -507,7 +507,7 @@ void CEm034::ThinkWire() {
   const int w0 = kEm034BoneRun[EM034_MODEL_WEAPON0].first;
   switch (mThinkStep) {
     case 0:
-      mCollisionKind = 12;
+      mCollision.mPushWeight = EM034_TEST_KIND_RAISED;
       ChangeAction(93);
       SetTarget(Em034NextCheckPoint(NearestCheckPoint(), mRingDir));
       mThinkStep = 1;
@@ -624,14 +624,14 @@ void CEm034::ThinkWire() {
 }
 
 void CEm034::BackOnTheGround() {
-  mCollisionKind = 2;
+  mCollision.mPushWeight = EM034_TEST_KIND_GROUND;
   SetAction(23);
 }
 
 void CEm034::ThinkShelf() {
   switch (mThinkStep) {
     case 0:
-      mCollisionKind = 12;
+      mCollision.mPushWeight = EM034_TEST_KIND_RAISED;
       mRepeat = kEm034GrenadeThrows[mLevel];
       mThinkStep = 1;
       [[fallthrough]];

@@ -346,7 +346,7 @@ bool CEm035::SetupBody(bool partC) {
   mCollision.Init(static_cast<const uint8_t*>(mpItem[EM035_ITEM_COLLISION]), mItemSize[EM035_ITEM_COLLISION],
                   static_cast<const uint8_t*>(mpItem[EM035_ITEM_SHAPES]), mItemSize[EM035_ITEM_SHAPES], 2,
                   Em035AttackStatus(), EM035_ATTACK_STATUS, this, &mDamage);
-  mBodyHitKind = 5;
+  mCollision.mPushWeight = EM035_TEST_KIND;
   mBodyModels[0] = mDraw[EM035_DRAW_BODY].GetModel();
   mSwordModels[0] = mDraw[EM035_DRAW_SWORD].GetModel();
   if (!KernelAssert(mpItem[EM035_ITEM_BODY_TABLE] != nullptr, "character table", kSource, __LINE__)) return false;

@@ -39,6 +39,10 @@ struct SLoadOne;
 
 constexpr int EM035_ENEMY_ID = 58;
 constexpr int EM035_CLASS_CODE = 40;
+// The collision test kinds of his body: the usual one, and the one of his power charge, super
+// move and phase change, when the player's body cannot shove him.
+constexpr uint8_t EM035_TEST_KIND = 5;
+constexpr uint8_t EM035_TEST_KIND_FIRM = 12;
 constexpr int EM035_ITEMS = 62;       // items 0..61 of the package
 constexpr int EM035_BONE_SLOTS = 205;  // bone works of all models together
 constexpr int EM035_BODY_BONES = 24;   // the body's list (every body model of both looks)
@@ -511,7 +515,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   std::string mUvText;
 
   CCollisionMgr mCollision;
-  uint8_t mBodyHitKind = 5;
   CLockOnTarget mLockOn;
   SEnemyDamageParam mDamageParam{};
   SDamageResult mDamageResult{};

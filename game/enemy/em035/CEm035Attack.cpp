@@ -698,7 +698,7 @@ void CEm035::ThinkBarrage() {
 
 void CEm035::ThinkCharge() {
   if (mThinkStep == 0) {
-    mBodyHitKind = 12;
+    mCollision.mPushWeight = EM035_TEST_KIND_FIRM;
     ChangeAction(86);
     mCharged = 1;
     KillEffect(0);
@@ -748,7 +748,7 @@ void CEm035::ThinkCharge() {
       if (mThinkTimer >= 0.0f) return;
       KillEffect(0);
       AttachEffect(819, -1);
-      mBodyHitKind = 5;
+      mCollision.mPushWeight = EM035_TEST_KIND;
       const size_t rank = Rank(mLevelRank);
       if (mFightNo == 2) {
         mSpecialMode = 1;
@@ -775,10 +775,11 @@ void CEm035::ThinkCharge() {
 void CEm035::ThinkSuper() {
   switch (mThinkStep) {
     case 0:
+      // The kind before the action: the volumes its table switches on take it.
+      mCollision.mPushWeight = EM035_TEST_KIND_FIRM;
       ChangeAction(97);
       KillEffect(0);
       AttachEffect(885, 0);
-      mBodyHitKind = 12;
       PlaySe(47);
       mThinkStep = 1;
       break;
@@ -796,7 +797,7 @@ void CEm035::ThinkSuper() {
       if (mThinkTimer >= 0.0f || !ActionEnded()) return;
       SetAction(EM035_THINK_WALK);
       AttachEffect(886, -1);
-      mBodyHitKind = 5;
+      mCollision.mPushWeight = EM035_TEST_KIND;
       break;
     default:
       KernelAssert(false, "false", kSource, 3700);
@@ -843,8 +844,8 @@ void CEm035::ThinkPhaseChange() {
       ThinkPhaseChange();
       break;
     case 4:
+      mCollision.mPushWeight = EM035_TEST_KIND_FIRM;
       ChangeAction(114);
-      mBodyHitKind = 12;
       if (IsDreadfire()) mDreadToggle = 1;
       mPhase = mPhase == 1 ? 0 : 1;
       mThinkStep = 5;
@@ -861,7 +862,7 @@ void CEm035::ThinkPhaseChange() {
       }
       if (!ActionEnded()) return;
       CalcTargetDist();
-      mBodyHitKind = 5;
+      mCollision.mPushWeight = EM035_TEST_KIND;
       SetAction(mTargetDist >= 500.0f ? 48 : 45);
       break;
     default:

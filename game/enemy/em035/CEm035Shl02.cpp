@@ -122,6 +122,7 @@ void CEm035Shl02::Setup() {
   PutSphere(1, 2, 0, 50.0f, 0.0f, 20.0f);
   Bind(2, 3, Em035AttackStatus(), EM035_ATTACK_STATUS, kAttackStatus);
   mCollision.mHitMask = kHitMask;
+  mCollision.mPushWeight = 0;  // its volumes touch without pushing or being pushed
   Arm(0, -1, &mMatrix);
   Arm(1, -1, &mMatrix);
 }
@@ -401,7 +402,9 @@ void CEm035Shl02::Launch() {
   mMove.speed = kLaunchSpeed;
   mTimer = EM035_RING_FLIGHT;
   gMseGrm.PlayEnemySe3d(113, mPos, 35, 0);
+  // The armed edge meets walls and gimmicks from now on, and so does an edge armed again in flight.
   mCollision.mHitMask = kFlightMask;
+  if (CCollision* edge = mCollision.GetVolume(0)) edge->mHitMask = kFlightMask;
 }
 
 void CEm035Shl02::Fly() {

@@ -47,6 +47,13 @@ constexpr int EM037_SECOND_BONES = 17;
 constexpr int EM037_BODY_CHAINS = 36;
 constexpr int EM037_SECOND_CHAINS = 17;
 constexpr int EM037_ITEMS = 20;
+// Fixed masks of the shells' and the orb's volumes: the orb is struck by the player and the
+// player's shots and touches the player's body; a shot reaches the player alone, a green one
+// only opens itself to the player's blows and shots; a thrown bomb reaches and touches the player.
+constexpr uint32_t EM037_BALL_HIT_MASK = 0x1003;
+constexpr uint32_t EM037_SHOT_HIT_MASK = 0x40;
+constexpr uint32_t EM037_GREEN_SHOT_HIT_MASK = 0x3;
+constexpr uint32_t EM037_BOMB_HIT_MASK = 0x1040;
 constexpr int EM037_ACTIONS = 68;
 constexpr float EM037_FLOOR = 492.0f;
 constexpr float EM037_ARENA_RADIUS = 1000.0f;

@@ -198,6 +198,7 @@ void CEm037Ball::Setup() {
   WriteF32LE(mCollisionShape + 32, kRadius);
   mCollision.Init(mCollisionList, sizeof(mCollisionList), mCollisionShape, sizeof(mCollisionShape), 2,
                   kEm037AttackStatus, 9, this, nullptr);
+  mCollision.mHitMask = EM037_BALL_HIT_MASK;
   mCollision.SetAttackStatus(0);
   mCollision.NewAttackNo();
   mpFollowMatrices[0] = &mFollow;

@@ -84,8 +84,9 @@ void CEm037Shl04::Setup() {
   for (int i = 0; i < EM037_BOMB_BONES; ++i) {
     mpBoneMatrix[i] = i < mBoneNum && mpBones[i] != nullptr && mpBones[i]->mpWorld != nullptr ? mpBones[i]->mpWorld : &mMatrix;
   }
-  PutSphere(0, 1, 1, 50.0f);
-  PutSphere(1, 1, 1, 200.0f);
+  // The flight sphere attacks and is a body, so that touching the player ends it in its blast.
+  PutSphere(0, COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_PUSH, 1, 50.0f);
+  PutSphere(1, COLLISION_ENTRY_ATTACK, 1, 200.0f);
 }
 
 void CEm037Shl04::OnKillRequest() {
@@ -148,6 +149,7 @@ void CEm037Shl04::Launch() {
   }
   mVelocity = FVECTOR{d.x * EM037_BOMB_SPEED, d.y * EM037_BOMB_SPEED, d.z * EM037_BOMB_SPEED, 0.0f};
   BindVolumes(2, 3);
+  mCollision.mHitMask = EM037_BOMB_HIT_MASK;
   if (CCollision* flight = mCollision.SetCollision(0, -1, mpBoneMatrix, EM037_BOMB_BONES)) flight->mSingleTarget = 1;
 }
 
@@ -159,7 +161,10 @@ void CEm037Shl04::Blast() {
   at.m[3][2] = mMatrix.m[3][2];
   Effect(1047, &at);
   Sound(45, mPoint);
-  if (mLaunched == 0) BindVolumes(2, 3);
+  if (mLaunched == 0) {
+    BindVolumes(2, 3);
+    mCollision.mHitMask = EM037_BOMB_HIT_MASK;
+  }
   mCollision.ReleaseAll();
   mCollision.SetCollision(1, 180, mpBoneMatrix, EM037_BOMB_BONES);
   mStep[0] = 2;

@@ -87,6 +87,7 @@ void CEm037Shl07::Setup() {
   Sound(55, boss->BodyPos());
   PutBox(0, 4, 600.0f, 1000.0f, 70.0f);
   BindVolumes(1, 0);
+  mCollision.mPushWeight = 13;  // a body nothing shoves: what it meets gives way by the whole overlap
   for (FMATRIX& a : mArm) Arm(0, -1, &a);
   if (CEm037Ball* ball = boss->mBall.Get()) ball->FaceTarget(100000.0f);
 }

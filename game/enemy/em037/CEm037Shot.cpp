@@ -78,6 +78,9 @@ void CEm037Shot::Setup() {
   mGreen = Em037Random() * 100.0f <= GreenChance(boss->mLevelRank) ? 1 : 0;
   PutSphere(0, mGreen != 0 ? 3 : 1, 0, 60.0f);
   BindVolumes(1, Status());
+  // A green shot is there to be struck by the player and hurts nobody; the others reach the
+  // player alone.
+  mCollision.mHitMask = mGreen != 0 ? EM037_GREEN_SHOT_HIT_MASK : EM037_SHOT_HIT_MASK;
   Start();
   mPrev = Position();
   mColMatrix = mMatrix;

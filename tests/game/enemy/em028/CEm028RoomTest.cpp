@@ -14,7 +14,9 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/em028/CEm028Shl00.h"
+#include "game/enemy/em028/CEm028Shl06.h"
 #include "game/player/CPlayer.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
@@ -157,6 +159,34 @@ TEST_F(BossRoomTest, TwoBossesKeepTheirOwnHitMemories) {
   Frame(5);
   EXPECT_FLOAT_EQ(bosses[0]->mHitMemory, 10.0f) << "counted down once a frame, by its own boss";
   EXPECT_FLOAT_EQ(bosses[1]->mHitMemory, 0.0f);
+}
+
+// The columns of action 24 wait 30 frames apart before they take the boss's bone 9. The event
+// script ends every enemy of the room while the second still waits: the boss goes, its memory with
+// it, and the waiting column ends without reading that memory.
+TEST_F(BossRoomTest, AColumnStillWaitingWhenTheEventEndsTheBossEndsWithoutReadingIt) {
+  ASSERT_TRUE(groups.Ready());
+  std::vector<CEm028*> bosses = Spawn(1);
+  ASSERT_EQ(bosses.size(), 1u);
+  CEm028* boss = bosses[0];
+  CEm028Shl06* first = CEm028Shl06::Create(boss, 9, 0.0f);
+  CEm028Shl06* second = CEm028Shl06::Create(boss, 9, 30.0f);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  Frame(5);
+  ASSERT_EQ(second->mStep[0], 0) << "still waiting";
+  // Checked references: the works are not read once they went.
+  const TWorkRef<CEm028> bossRef(boss);
+  const TWorkRef<CEm028Shl06> refs[2] = {first, second};
+  room.enemySets.KillAllEnemy();
+  auto linked = [&] {
+    return bossRef.GetLinked() != nullptr || refs[0].GetLinked() != nullptr || refs[1].GetLinked() != nullptr;
+  };
+  for (int f = 0; f < 60 && linked(); ++f) Frame();
+  EXPECT_FALSE(linked()) << "the boss and both columns went";
+  // Past the second column's delay: nothing is left to read the boss's memory.
+  Frame(40);
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
 }
 
 }  // namespace

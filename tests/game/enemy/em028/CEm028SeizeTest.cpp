@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "game/enemy/em028/CEm028.h"
+#include "game/enemy/EnemyBody.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
+#include "tests/game/player/PlayerFixture.h"
 #include "win32/WinPad.h"
 
 namespace {
@@ -120,6 +122,20 @@ TEST_F(Seize, ALostHoldTeleports) {
   Frame(boss);
   EXPECT_EQ(boss->Action(), 9);
   EXPECT_EQ(boss->mThinkStep, 9);
+}
+
+// The hold turns the seized player to face the boss: his yaw becomes the boss's less 0x7FFF, and
+// his own frame, which builds his turn from his yaw, keeps him so.
+TEST_F(Seize, TheHeldPlayerTurnsToFaceTheBoss) {
+  fake::PlayerData data;
+  data.Give(room.player.get());
+  room.player->mYaw = 0x2000;
+  CEm028* boss = Holding();
+  const auto yaw = static_cast<int16_t>(GetEnemyYaw(boss) - 0x7FFF);
+  EXPECT_EQ(room.player->mYaw, yaw);
+  room.player->mStep[0] = 1;
+  room.player->Move();
+  EXPECT_NEAR(room.player->Rotation().y, static_cast<float>(yaw) * 6.2831855f / 65536.0f, 1e-4f);
 }
 
 }  // namespace

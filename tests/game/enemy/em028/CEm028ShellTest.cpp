@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "game/enemy/em028/CEm028Shl06.h"
 #include "game/enemy/em028/CEm028Shl07.h"
 #include "high/collision/CCollision.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/enemy/em028/Em028Fixture.h"
 #include "tests/support/EffectTakeOver.h"
@@ -82,9 +84,7 @@ TEST_F(Shells, BlastsReArmThirtyFramesAfterAHit) {
 TEST_F(Shells, PillarsStrikeThirtyFramesApartFortyAfterTheirMarker) {
   CEm028* boss = Make();
   boss->StartAction(24);
-  FMATRIX bone;
-  Vu0UnitMatrix(&bone);
-  CEm028Shl06* pillar[2] = {CEm028Shl06::Create(boss, &bone, 0.0f), CEm028Shl06::Create(boss, &bone, 30.0f)};
+  CEm028Shl06* pillar[2] = {CEm028Shl06::Create(boss, 9, 0.0f), CEm028Shl06::Create(boss, 9, 30.0f)};
   int marked[2] = {-1, -1};
   int struck[2] = {-1, -1};
   for (int frame = 1; frame <= 90; ++frame) {
@@ -188,6 +188,46 @@ TEST_F(Shells, WaveBeamsWaitForTheFlashAndSweepAtMost300Frames) {
   late->Kill();
 }
 
+// A wave beam is drawn where it strikes: a pillar (form 0) upright, a bar (form 1) lying across
+// its sweep, rolled onto its side as its volume lies. Its sweep ends 400 (a pillar) or its row's
+// height (a bar) above the player's ground, whether he stands on it or jumps.
+TEST_F(Shells, WaveBeamsAreDrawnAsTheyStrikeAndSweepAboveThePlayersGround) {
+  CEm028* boss = Make();
+  boss->StartAction(25);
+  PlacePlayer(0.0f, 2000.0f, 300.0f);  // in the air above his ground
+  room.player->mFloorHeight = 0.0f;
+  struct Case {
+    int form;
+    int entry;
+    int selector;
+    bool lying;
+    float endHeight;
+  } cases[] = {{0, 0, 0, false, 400.0f}, {1, 0, 1, true, 300.0f}, {1, 1, 3, true, 200.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form * 10 + c.entry);
+    CEm028Shl07* beam = CEm028Shl07::Create(boss, nullptr, c.form, c.entry, c.selector, 0.0f);
+    ASSERT_NE(beam, nullptr);
+    beam->Move();
+    ASSERT_EQ(beam->mStep[0], 1);
+    EXPECT_FLOAT_EQ(beam->mEnd.y, c.endHeight);
+    const CEffectBase* drawn = beam->mBeam.Get();
+    ASSERT_NE(drawn, nullptr);
+    FMATRIX world;
+    drawn->GetWorldMatrix(&world);
+    const FVECTOR up{world.m[1][0], world.m[1][1], world.m[1][2], 0.0f};
+    const FVECTOR sweep{beam->mEnd.x - beam->mStart.x, 0.0f, beam->mEnd.z - beam->mStart.z, 0.0f};
+    const float length = std::hypot(sweep.x, sweep.z);
+    ASSERT_GT(length, 0.0f);
+    if (c.lying) {
+      EXPECT_NEAR(up.y, 0.0f, 1e-4f) << "lying down";
+      EXPECT_NEAR((up.x * sweep.x + up.z * sweep.z) / length, 0.0f, 1e-4f) << "across the sweep";
+    } else {
+      EXPECT_NEAR(up.y, 1.0f, 1e-4f) << "upright";
+    }
+    beam->Kill();
+  }
+}
+
 TEST_F(Shells, ABossReactionRemovesTheAttackShells) {
   CEm028* boss = Make();
   boss->StartAction(32);
@@ -195,7 +235,7 @@ TEST_F(Shells, ABossReactionRemovesTheAttackShells) {
   Vu0UnitMatrix(&at);
   const FVECTOR p = At(0.0f, 0.0f, 0.0f);
   CWork* shells[] = {CEm028Shl02::Create(boss, &p, 0.0f), CEm028Shl04::Create(boss, &p),
-                     CEm028Shl06::Create(boss, &at, 0.0f), CEm028Shl07::Create(boss, nullptr, 0, 0, 0, 0.0f)};
+                     CEm028Shl06::Create(boss, 9, 0.0f), CEm028Shl07::Create(boss, nullptr, 0, 0, 0, 0.0f)};
   for (CWork* s : shells) s->Move();
   boss->StartAction(30);
   CWork* blast = CEm028Shl03::Create(boss, &at);

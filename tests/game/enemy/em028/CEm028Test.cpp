@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/stage/CStageSet.h"
 #include "high/effect/CEffect.h"
+#include "high/effect/CEffectBase.h"
 #include "high/effect/CEffectMgr.h"
 #include "high/effect/CGenerator.h"
 #include "high/model/CModel.h"
@@ -71,6 +74,7 @@ TEST_F(Boss, SetUpBonesTargetAndLevelClass) {
   EXPECT_NE(boss->GetBone(23), nullptr);
   EXPECT_EQ(boss->GetBone(24), nullptr);
   EXPECT_TRUE(boss->mGauge.IsEmpty()) << "no gauge file loaded";
+  EXPECT_EQ(boss->mCollision.mPushWeight, 9) << "its body's test kind: the player's body cannot shove it";
 
   boss->mPos = FVECTOR{10.0f, 20.0f, 30.0f, 1.0f};
   FVECTOR point{};
@@ -159,15 +163,20 @@ TEST_F(Boss, EveryWeightBlockSumsToAHundred) {
   }
 }
 
-TEST_F(Boss, AnEndedSequenceIdlesWithTheDoneFlagAndTheNextFrameChooses) {
-  CEm028* boss = Make();
+// A boss whose sequence ran its last step (action 28): back in action 0, the done flag set.
+CEm028* EndedSequence(CEm028* boss) {
   boss->mSequence = 9;  // {11}: its last step runs
   boss->mSequencePos = 1;
   boss->StartAction(28);
-  while (boss->Action() == 28) Frame(boss);
+  while (boss->Action() == 28) Boss::Frame(boss);
   EXPECT_EQ(boss->Action(), 0);
   EXPECT_EQ(boss->mThinkStep, 0);
   boss->mDone = 1;
+  return boss;
+}
+
+TEST_F(Boss, AnEndedSequenceIdlesWithTheDoneFlagAndTheNextFrameChooses) {
+  CEm028* boss = EndedSequence(Make());
   boss->mFar = 1;
   PlacePlayer(0.0f, 2000.0f);
   ScriptRandom({0});  // far block L0 P0: sequence 8, which starts with the circle (action 4)
@@ -175,6 +184,46 @@ TEST_F(Boss, AnEndedSequenceIdlesWithTheDoneFlagAndTheNextFrameChooses) {
   EXPECT_EQ(boss->mSequence, 8);
   EXPECT_EQ(boss->Action(), 4);
   EXPECT_EQ(boss->mDone, 0);
+}
+
+// An interrupt taken in the frame after a sequence ended, its done flag still set, holds: the
+// think does not choose a new sequence over it. A light hit's reaction lasts, and the teleport of
+// the phase-1 roar goes on into the roar.
+TEST_F(Boss, AnInterruptTakenAsASequenceEndsIsNotOverruledByANewSequence) {
+  // The arena's floor: the teleport goes to its middle (x 2500).
+  GridSpec grid;
+  grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
+  grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+  grid.count[0] = grid.count[2] = 6;
+  grid.polygons = FloorQuad(-1000, -1000, 5000, 5000, 0.0f);
+  ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
+  for (const bool roar : {false, true}) {
+    SCOPED_TRACE(roar ? "roar" : "light hit");
+    CEm028* boss = EndedSequence(Make());
+    if (roar) {
+      boss->mDamageResult.hp = 4000.0f;  // into phase 1: the roar is asked for
+    } else {
+      boss->SetAction(COM_ACT_HIT_FRONT);
+    }
+    Frame(boss);
+    if (!roar) {
+      const int reaction = boss->Action();
+      ASSERT_TRUE(reaction == 10 || reaction == 11) << reaction;
+      Frame(boss, 10);
+      EXPECT_EQ(boss->Action(), reaction) << "the reaction lasts";
+      continue;
+    }
+    ASSERT_EQ(boss->Action(), 9);
+    std::string actions;
+    bool roared = false;
+    for (int f = 0; f < 400 && !roared; ++f) {
+      const int before = boss->Action();
+      Frame(boss);
+      if (boss->Action() != before) actions += std::to_string(boss->Action()) + " ";
+      roared = boss->Action() == 38;
+    }
+    EXPECT_TRUE(roared) << "the teleport went on into the roar; actions " << actions;
+  }
 }
 
 TEST_F(Boss, PhasesByVitalityAndTheRoarFlagOnce) {
@@ -312,6 +361,69 @@ TEST_F(Boss, ApproachAtFullSpeedStopsExactlyAtTheRecordDistance) {
   Frame(boss);
   EXPECT_FLOAT_EQ(boss->mPos.z, 20.0f) << "the last step ends at 300 from the player";
   EXPECT_EQ(boss->mDone, 1);
+}
+
+// A running value effect (kind 3) of the number; null when none runs.
+CEffectBase* LiveValueEffect(int no) {
+  CEffectBase* found = nullptr;
+  for (CWork* w = gWorkMove.GetHead(EFFECT_LIST_VALUE); w != nullptr; w = w->GetNext()) {
+    auto* e = dynamic_cast<CEffectBase*>(w);
+    if (e != nullptr && !w->IsGone() && e->mKind == 3 && e->mDataNo == no) found = e;
+  }
+  return found;
+}
+
+// After the ring (22) and the launch (23) the boss brakes for 40 frames: it goes on circling the
+// player, its speed 0.98 of the frame before and its step that speed (not squared). The launch's
+// glow stays on the boss as it circles.
+TEST_F(Boss, TheRingAndTheLaunchBrakeWhileCirclingWithTheirGlowOnTheBoss) {
+  world.RegisterEffects({{3, 378}, {3, 409}});
+  for (const int action : {22, 23}) {
+    SCOPED_TRACE(action);
+    CEm028* boss = Make();
+    PlacePlayer(0.0f, 500.0f);
+    boss->StartAction(action);
+    Frame(boss);
+    while (boss->Action() == action && boss->CWork::mStep[2] != 2) Frame(boss);
+    ASSERT_EQ(boss->Action(), action);
+    ASSERT_GT(boss->mMoveSpeed, 0.0f) << "it circled up to speed";
+    for (int f = 0; f < 10; ++f) {
+      const FVECTOR before = boss->mPos;
+      const float speed = boss->mMoveSpeed;
+      Frame(boss);
+      EXPECT_NEAR(boss->mMoveSpeed, speed * 0.98f, 1e-4f);
+      EXPECT_NEAR(std::hypot(boss->mPos.x - before.x, boss->mPos.z - before.z), boss->mMoveSpeed, 1e-3f) << f;
+    }
+    if (action != 23) continue;
+    const CEffectBase* glow = LiveValueEffect(378);
+    ASSERT_NE(glow, nullptr);
+    FMATRIX at;
+    glow->GetWorldMatrix(&at);
+    EXPECT_NEAR(at.m[3][0], boss->mBodyMatrix.m[3][0], 1e-3f) << "it follows the circling boss";
+    EXPECT_NEAR(at.m[3][2], boss->mBodyMatrix.m[3][2], 1e-3f);
+  }
+}
+
+// The shockwave (29) and the roar (38) mark the player's spot 10 above his ground, whether he
+// stands on it or jumps.
+TEST_F(Boss, TheShockwaveMarksThePlayersGround) {
+  world.RegisterEffects({{3, 373}});
+  for (const int action : {29, 38}) {
+    SCOPED_TRACE(action);
+    CEm028* boss = Make();
+    PlacePlayer(120.0f, 500.0f, 300.0f);
+    room.player->mFloorHeight = 40.0f;
+    boss->StartAction(action);
+    Frame(boss);
+    CEffectBase* mark = LiveValueEffect(373);
+    ASSERT_NE(mark, nullptr);
+    FMATRIX at;
+    mark->GetWorldMatrix(&at);
+    EXPECT_FLOAT_EQ(at.m[3][0], 120.0f);
+    EXPECT_FLOAT_EQ(at.m[3][1], 50.0f);
+    EXPECT_FLOAT_EQ(at.m[3][2], 500.0f);
+    mark->Kill();
+  }
 }
 
 TEST_F(Boss, HoverFollowsTheGroundExceptWhileHolding) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -25,7 +27,9 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/Em029Package.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 
@@ -58,6 +62,13 @@ void SetDifficulty(CDifficult* difficult, float value) {
   record.start = value;
   record.maximum = value;
   difficult->Set(&record);
+}
+
+// The height of a box volume's highest corner.
+float TopOf(const CCollision& box) {
+  float top = box.mCentre.y;
+  for (const FVECTOR& corner : box.mWorld.box.corner) top = std::max(top, corner.y);
+  return top;
 }
 
 int16_t YawOf(const IActor* actor) { return static_cast<int16_t>(GetEnemyYaw(actor)); }
@@ -102,6 +113,13 @@ struct Em029 : ::testing::Test {
       world.Frames(1);
     }
     return -1;
+  }
+  // A second-fight boss set up and run a frame; its ram and its cart's ram.
+  std::array<CCollisionMgr*, 2> Rams() {
+    CEm029* boss = Spawn(Record(1), package);
+    if (boss == nullptr) return {};
+    world.Frames(1);
+    return {&boss->mRam, &boss->Cart()->mRam};
   }
   // The boss asked to go; its cart follows it in the next frame.
   void Remove(CEm029* boss) {
@@ -1111,6 +1129,74 @@ TEST_F(Em029, ThePlayerAboveTheRamsByTheirHeights) {
     boss->Cart()->mRam.GetVolume(0)->mResult = 0x1000;
     world.MovePass();
     EXPECT_EQ(boss->mAboveBits, c.bits) << c.above;
+    world.PostMoveAndDraw();
+  }
+}
+
+// The rams of the boss and of its cart touch the player's body alone: another enemy's body on the
+// same spot is not touched (nor the boss's own body, which its ram would push about).
+TEST_F(Em029, TheRamsTouchThePlayerAlone) {
+  for (CCollisionMgr* ram : Rams()) {
+    ASSERT_NE(ram, nullptr);
+    ASSERT_NE(ram->GetVolume(0), nullptr);
+    const FVECTOR at = ram->GetVolume(0)->mCentre;
+    test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+    test::CollisionActor enemy{2, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_ENEMY};
+    for (test::CollisionActor* a : {&player, &enemy}) {
+      a->manager.mPushWeight = 0;  // probes: a touch is reported, nobody pushed
+      a->Place(0, at.x, at.y, at.z);
+      ASSERT_NE(a->Activate(0), nullptr);
+    }
+    uint32_t touched = 0;
+    test::EnemyRoomFrame(room, world, {&player, &enemy}, [&] { touched = ram->GetVolume(0)->mResult; });
+    EXPECT_NE(touched & 0x1000u, 0u) << "the player's body";
+    EXPECT_EQ(touched & 0x4000u, 0u) << "no enemy's body";
+  }
+}
+
+// The player's body pressed into a ram gives way alone (the ram's owner is not shoved), and stands
+// carried on it; the boss's own volumes are as firm.
+TEST_F(Em029, ThePlayersBodyGivesWayToTheRamsAndIsCarriedOnThem) {
+  for (CCollisionMgr* ram : Rams()) {
+    ASSERT_NE(ram, nullptr);
+    const CCollision* volume = ram->GetVolume(0);
+    ASSERT_NE(volume, nullptr);
+    EXPECT_EQ(volume->mCarry, 1) << "it carries the bodies standing on it";
+    test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+    player.Place(0, volume->mCentre.x, TopOf(*volume) + 20.0f, volume->mCentre.z);  // sunk 20 into its top
+    ASSERT_NE(player.Activate(0), nullptr);
+    FVECTOR rammed{};
+    test::EnemyRoomFrame(room, world, {&player}, [&] {
+      const FMATRIX& m = ram->mCorrection[0];
+      rammed = FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+    });
+    EXPECT_NEAR(player.Moved().y, 20.0f, 0.01f) << "the player gives way by the whole overlap";
+    EXPECT_EQ(std::fabs(rammed.x) + std::fabs(rammed.y) + std::fabs(rammed.z), 0.0f) << "the ram is not shoved";
+  }
+  int bosses = 0;
+  for (const CEm029* boss : Live<CEm029>(3)) {
+    if (dynamic_cast<const CEm029Cart*>(boss) != nullptr) continue;
+    ++bosses;
+    EXPECT_EQ(boss->mCollision.mPushWeight, 12) << "the boss's own volumes are of the same firm kind";
+  }
+  EXPECT_EQ(bosses, 1);
+}
+
+// Standing on a ram, the player's ground probe finds it and reads its surface: material 3, flag 8.
+TEST_F(Em029, TheRamsAreGroundOfTheirOwnSurface) {
+  for (CCollisionMgr* ram : Rams()) {
+    ASSERT_NE(ram, nullptr);
+    room.collisionGame.BeginFrame();
+    world.MovePass();
+    room.collisionGame.EndFrame();
+    const CCollision* volume = ram->GetVolume(0);
+    ASSERT_NE(volume, nullptr);
+    const FVECTOR above{volume->mCentre.x, TopOf(*volume) + 50.0f, volume->mCentre.z, 1.0f};
+    FVECTOR ground{};
+    SCollisionPoly poly{};
+    EXPECT_TRUE(room.stage.GetCollisionScr()->CheckGround(&above, &ground, &poly, 0));
+    EXPECT_EQ(poly.attribute, 3);
+    EXPECT_EQ(poly.flags, 8);
     world.PostMoveAndDraw();
   }
 }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em030/CEm030.h"
 #include "game/enemy/em030/CEm030Shl01.h"
+#include "high/collision/CCollision.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
@@ -62,7 +64,7 @@ struct PendulumRoomTest : ::testing::Test {
   }
   CEm030* Spawn() {
     test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(EM030_ENEMY_ID, 2900, 0, 1800), test::SetEnd()});
+    writer.Add({test::SetSpawn(EM030_ENEMY_ID, 2900, 0, 1800), test::SetWaitCount(0, 0), test::SetEnd()});
     block = writer.Build();
     room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
     EXPECT_TRUE(room.enemySets.StartSet(0, 0));
@@ -195,6 +197,71 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
   ASSERT_FALSE(standing->IsGone());
   EXPECT_EQ(standing->mpBoss, nullptr) << "the weight let go of its boss";
   EXPECT_EQ(standing->State(), EM030_WEIGHT_STAND);
+}
+
+// The killing blow asks for the death, which the boss takes once the blow's hit stop has run out.
+// A weight flying into it meanwhile in its long walk (a big shell) asks for a flinch without the
+// cut-in test: it must not take the death's place, or the boss would live on at no vitality and
+// never die again. The boss dies, fades out and leaves, and the room's set runs to its end.
+TEST_F(PendulumRoomTest, ABigShellInTheKillingBlowsHitStopLeavesTheDeathToEndTheFight) {
+  ASSERT_TRUE(groups.Ready());
+  CEm030* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->ChangeAction(EM030_ACT_LONG_WALK);
+  Frame();
+  ASSERT_EQ(boss->Action(), EM030_ACT_LONG_WALK);
+  const FVECTOR at{boss->mPos.x, boss->mPos.y + 150.0f, boss->mPos.z, 1.0f};
+  SAttackStatus killing = test::Em030Blow(0, 100000.0f, 0.0f);
+  killing.hitStop = 10.0f;
+  boss->DamagePart(&killing, room.player.get(), &at, 0);
+  ASSERT_EQ(boss->CCom::mState, COM_STATE_FINAL);
+  Frame();
+  fake::LiveActor weight(ACTOR_KIND_ENEMY_SHELL);
+  const SAttackStatus bigShell = test::Em030Blow(1, 700.0f, 0.0f);
+  boss->DamagePart(&bigShell, &weight, &at, 0);
+  bool died = false;
+  for (int f = 0; f < 600 && !boss->IsGone(); ++f) {
+    Frame();
+    if (!boss->IsGone()) died = died || boss->Action() == EM030_ACT_DEATH;
+    ASSERT_TRUE(boss->IsGone() || boss->Action() != EM030_ACT_FLINCH) << "flinching with no vitality at frame " << f;
+  }
+  EXPECT_TRUE(died);
+  EXPECT_TRUE(boss->IsGone());
+  EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+  EXPECT_FALSE(room.enemySets.IsBattleActive(0)) << "the set ran to its end";
+}
+
+// The collision test kind of the boss's body: 11, and 12 from the summoning's stamps, once it has
+// walked to its far point, to the summoning's end. Its tables switch its volumes on as each action
+// starts, and each volume takes the kind of that moment.
+TEST_F(PendulumRoomTest, TheSummoningsStampsHoldTheBodyFirmerToTheirEnd) {
+  ASSERT_TRUE(groups.Ready());
+  CEm030* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  const auto kinds = [&] {
+    std::set<int> seen;
+    for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+      if (const CCollision* v = boss->mCollision.GetVolume(slot)) seen.insert(v->mPushWeight);
+    }
+    return seen;
+  };
+  EXPECT_EQ(kinds(), std::set<int>{11});
+  boss->ChangeAction(EM030_ACT_SUMMON);
+  bool stamped = false;
+  bool firm = true;
+  int frame = 0;
+  for (; frame < 3000 && boss->Action() == EM030_ACT_SUMMON; ++frame) {
+    Frame();
+    if (boss->Action() != EM030_ACT_SUMMON) break;
+    if (boss->CWork::mStep[1] >= 2) {
+      stamped = true;
+      firm = firm && kinds() == std::set<int>{12};
+    }
+  }
+  ASSERT_TRUE(stamped) << "the walk reached its far point";
+  EXPECT_TRUE(firm) << "12 from the stamps on";
+  ASSERT_NE(boss->Action(), EM030_ACT_SUMMON) << "the summoning ended after " << frame << " frames";
+  EXPECT_EQ(kinds(), std::set<int>{11}) << "the rest that follows";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "game/effect/CAfterImage.h"
@@ -101,6 +102,28 @@ TEST_F(Em030Shells, VolleysByLevel) {
   }
 }
 
+// Three bursts in a row at level 3 put 48 shells out at once; each of them knows its boss and
+// sets itself up for its flight (none is let go at its start for want of room).
+TEST_F(Em030Shells, EveryShellOfOverlappingBurstsSetsUp) {
+  Burst(3);
+  for (int burst = 0; burst < 3; ++burst) {
+    if (burst > 0) boss->ChangeAction(EM030_ACT_BURST);
+    for (int f = 0; f < 6; ++f) {
+      boss->mAttackDesire = 0.0f;
+      boss->Move();
+    }
+  }
+  ASSERT_EQ(Shells().size(), 48u);
+  std::set<CEm030Shl00*> setUp;
+  for (int f = 0; f < 60; ++f) {
+    for (CEm030Shl00* shell : Shells()) {
+      shell->Move();
+      if (shell->Step() == EM030_SHELL_FLIGHT) setUp.insert(shell);
+    }
+  }
+  EXPECT_EQ(setUp.size(), 48u);
+}
+
 TEST_F(Em030Shells, ShellElevenSetsUpAfter33FramesAndBurstsOnContact) {
   Burst(3);
   while (Shells().empty()) boss->Move();
@@ -134,7 +157,7 @@ TEST_F(Em030Shells, TheBossGoneHoldingShellsAreReleasedWaitingOnesRemoved) {
   EXPECT_EQ(first->SubStep(), 0) << "held while the boss charges";
   boss->RequestKill();
   boss = nullptr;
-  EXPECT_EQ(first->mpBoss, nullptr);
+  EXPECT_EQ(first->mBoss.Get(), nullptr);
   first->Move();
   EXPECT_EQ(first->SubStep(), 1) << "released";
   first->Move();

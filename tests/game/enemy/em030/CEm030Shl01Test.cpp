@@ -147,6 +147,7 @@ TEST_F(Em030Weights, TheChainsLinksAreDrawnOnItsPoints) {
 TEST_F(Em030Weights, WeakHitsBreakItAt150) {
   CEm030Shl01* weight = Standing();
   ASSERT_NE(weight, nullptr);
+  EXPECT_EQ(weight->mCollision.mPushWeight, 11) << "its test kind: the player's body cannot shove it";
   const SAttackStatus weak = Em030Blow(1, 149.0f, 0.0f);
   weight->Damage(&weak, room.player.get(), nullptr);
   EXPECT_EQ(weight->State(), EM030_WEIGHT_STAND);

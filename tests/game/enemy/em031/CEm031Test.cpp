@@ -16,6 +16,7 @@
 #include "high/collision/CCollision.h"
 #include "game/player/CStylishCount.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
@@ -158,6 +159,7 @@ TEST_F(Em031, SetUpStartsIdleWithTheCentreLitAndTheBossCamera) {
   EXPECT_FLOAT_EQ(hp, 10000.0f);
   EXPECT_FLOAT_EQ(boss->mScale[0], 1.5f);
   EXPECT_NE(dynamic_cast<IBossState*>(static_cast<IActor*>(boss)), nullptr);
+  EXPECT_EQ(boss->mCollision.mPushWeight, 12) << "its body's test kind: the player's body cannot shove it";
 }
 
 TEST_F(Em031, APackageWithoutItsModelsMotionTableOrCollisionRemovesTheBoss) {
@@ -272,13 +274,15 @@ TEST_F(Em031, TurnsOf0x400StopExactlyOnTheAngle) {
   EXPECT_EQ(static_cast<uint16_t>(boss->Yaw16()), target);
 }
 
+// What its volumes meet: out of a stun nothing of the player's side strikes it (only a gimmick's
+// attack, the object it threw sent back), stunned everything does.
 TEST_F(Em031, ItsVolumesCarryTheStunnedAttributeOnlyWhileStunned) {
   CEm031* boss = Make();
   const FMATRIX* matrices[1] = {&boss->mWorldMatrix};
   ASSERT_NE(boss->mCollision.SetCollision(0, -1, matrices, 1), nullptr);
   boss->mCanStun = 0;
   Tick(boss);
-  EXPECT_EQ(boss->mCollision.GetVolume(0)->mAttribute, EM031_ATTR_NORMAL);
+  EXPECT_EQ(boss->mCollision.GetVolume(0)->mHitMask, EM031_ATTR_NORMAL);
   struct Case {
     int action;
     int kind;
@@ -290,7 +294,29 @@ TEST_F(Em031, ItsVolumesCarryTheStunnedAttributeOnlyWhileStunned) {
     EXPECT_EQ(boss->GetStateCode(), c.action) << "the boss camera reads the action";
     boss->mFreezeTimer = 100.0f;  // the action stays
     Tick(boss);
-    EXPECT_EQ(boss->mCollision.GetVolume(0)->mAttribute, c.attribute) << c.action;
+    EXPECT_EQ(boss->mCollision.GetVolume(0)->mHitMask, c.attribute) << c.action;
+  }
+}
+
+// Through the collision frame: the player's blow on the boss's volume strikes it only in a stun.
+TEST_F(Em031, ThePlayersBlowsStrikeItOnlyInAStun) {
+  CEm031* boss = Make();
+  const FMATRIX* matrices[1] = {&boss->mWorldMatrix};
+  ASSERT_NE(boss->mCollision.SetCollision(0, -1, matrices, 1), nullptr);
+  boss->mCanStun = 0;
+  world.Frames(1);  // the volume registered once
+  for (const int action : {2, 35}) {
+    boss->ChangeAction(action);
+    boss->mFreezeTimer = 100.0f;  // the action stays
+    test::CollisionActor blow{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(100.0f)}}, ACTOR_KIND_PLAYER};
+    blow.Place(0, boss->mWorldMatrix.m[3][0], boss->mWorldMatrix.m[3][1], boss->mWorldMatrix.m[3][2]);
+    blow.manager.NewAttackNo();
+    ASSERT_NE(blow.Activate(0), nullptr);
+    uint32_t struck = 0;
+    test::EnemyRoomFrame(room, world, {&blow}, [&] {
+      if (const CCollision* v = boss->mCollision.GetVolume(0)) struck = v->mResult & 1u;
+    });
+    EXPECT_EQ(struck, action == 35 ? 1u : 0u) << action;
   }
 }
 
@@ -662,6 +688,51 @@ TEST_F(Em031, TheCrushResetsOnADarkStationOutsideTheStuns) {
   EXPECT_EQ(boss->mCrushIndex, 11);
 }
 
+// The dying boss keeps its armour broken and its carried object hidden though its own station is
+// dark: a death is no moment to stand whole again.
+TEST_F(Em031, TheDeathOnADarkStationKeepsItsArmourBroken) {
+  CEm031* boss = Make();
+  boss->mCanStun = 0;
+  boss->OnDeath(nullptr, room.player.get());
+  ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
+  for (int f = 0; f < 3; ++f) {
+    boss->mCanStun = 0;
+    Tick(boss);
+  }
+  ASSERT_FALSE(boss->IsGone());
+  EXPECT_TRUE(boss->mCrushState == 2 || boss->mCrushState == 3) << "the pieces started go on: " << int{boss->mCrushState};
+  CModel* carried = boss->mCarriedDraw.GetModel();
+  ASSERT_NE(carried, nullptr);
+  EXPECT_FALSE(carried->IsPartVisible(0)) << "the carried object stays hidden";
+}
+
+// A charge cut short, by the death or by the boss's removal (an event, the room's end), ends its
+// trail with it.
+TEST_F(Em031, AChargeCutShortEndsItsTrail) {
+  for (const bool death : {true, false}) {
+    SCOPED_TRACE(death ? "death" : "removal");
+    CEm031* boss = Make();
+    PlacePlayer(boss->mPos.x, boss->mPos.z + 2000.0f);
+    boss->mCanStun = 0;
+    boss->ChangeAction(EM031_ACT_CHARGE);
+    for (int f = 0; f < 200 && boss->mChargeTrail.Get() == nullptr; ++f) {
+      boss->mCanStun = 0;
+      Tick(boss);
+    }
+    CEffectBase* trail = boss->mChargeTrail.Get();
+    ASSERT_NE(trail, nullptr) << "the run began";
+    if (death) {
+      boss->OnDeath(nullptr, room.player.get());
+      ASSERT_EQ(boss->mAction, EM031_ACT_DEATH);
+      Tick(boss);
+    } else {
+      boss->RequestKill();
+    }
+    EXPECT_TRUE(trail->IsGone()) << "the trail was ended";
+    EXPECT_EQ(boss->mChargeTrail.Get(), nullptr);
+  }
+}
+
 // ---- Damage and death ----
 
 TEST_F(Em031, AFilteredHitTypeDoesNothing) {
@@ -952,6 +1023,8 @@ TEST_F(Em031, TheBosssReturnBlowTurnsTheObjectBackAtThePlayer) {
   ASSERT_EQ(thrown->Step(), 1);
   EXPECT_NE(styleNow(), before) << "the turn toward the boss pays style points";
   EXPECT_EQ(thrown->mCollision.mGroup, 4);
+  ASSERT_NE(thrown->mCollision.GetVolume(0), nullptr);
+  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mHitMask, 0x30104u) << "sent back, it meets the boss's side";
   const auto batted = styleNow();
 
   thrown->Damage(&blow, boss, nullptr);  // the return blow
@@ -966,7 +1039,7 @@ TEST_F(Em031, TheBosssReturnBlowTurnsTheObjectBackAtThePlayer) {
   EXPECT_EQ(thrown->mCollision.mGroup, 3);
   EXPECT_EQ(thrown->mCollision.GetAttackStatus(), &kEm031Attacks[5]);
   ASSERT_NE(thrown->mCollision.GetVolume(0), nullptr);
-  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mAttribute, 0x30443u);
+  EXPECT_EQ(thrown->mCollision.GetVolume(0)->mHitMask, 0x30443u) << "flying out, it meets the player's side";
   EXPECT_EQ(styleNow(), batted) << "no points for a turn toward the player";
 
   thrown->Damage(&blow, room.player.get(), nullptr);

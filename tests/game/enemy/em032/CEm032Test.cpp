@@ -16,11 +16,14 @@
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/PackageFuzz.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/game/enemy/em032/Em032Fixture.h"
+#include "tests/game/player/PlayerFixture.h"
 
 namespace {
 
@@ -476,6 +479,18 @@ struct Em032GrabTest : Em032Fixture {
     boss->ChangeAction(EM032_ACT_GRAB);
     return boss;
   }
+  // The first volume of the arm of a boss that has come to hold the player (null otherwise).
+  CCollision* HoldingHand() {
+    CEm032* boss = Grabbing(100.0f);
+    if (boss == nullptr) return nullptr;
+    Step(boss, 3);
+    if (boss->Action() != EM032_ACT_HOLD) return nullptr;
+    holder = boss;
+    CCollision* hand = nullptr;
+    for (int slot = 0; slot < COLLISION_MGR_SLOTS && hand == nullptr; ++slot) hand = boss->mColArm.GetVolume(slot);
+    return hand;
+  }
+  CEm032* holder = nullptr;
 };
 
 TEST_F(Em032GrabTest, AGrabWithinReachOfTheHandHoldsThePlayerAtTheHandAndDrainsThem) {
@@ -538,6 +553,63 @@ TEST_F(Em032GrabTest, AStruckHandBreaksTheHoldOnceTheDrainHasBegun) {
   Step(boss, 1);
   EXPECT_EQ(boss->Action(), EM032_ACT_RELEASE);
   EXPECT_FLOAT_EQ(room.player->Rotation().x, 0.0f);
+}
+
+// The hold turns the player to face away from the boss: his yaw becomes the boss's facing less
+// 32767, and his own frame, which builds his turn from his yaw, keeps him so.
+TEST_F(Em032GrabTest, TheHeldPlayerIsTurnedByHisYaw) {
+  fake::PlayerData data;
+  data.Give(room.player.get());
+  room.player->mYaw = 0x2000;
+  CEm032* boss = Grabbing(100.0f);
+  ASSERT_NE(boss, nullptr);
+  boss->mFacing = 0x1000;
+  Step(boss, 4);
+  ASSERT_EQ(boss->Action(), EM032_ACT_HOLD);
+  const auto yaw = static_cast<int16_t>(boss->mFacing - 32767);
+  EXPECT_EQ(room.player->mYaw, yaw);
+  room.player->mStep[0] = 1;
+  room.player->Move();
+  EXPECT_NEAR(room.player->Rotation().y, static_cast<float>(yaw) * 6.2831855f / 65536.0f, 1e-4f);
+}
+
+// The arm's volumes meet the player alone: a body of the player's group on the holding hand is
+// reported on it, a gimmick's body on the same spot is not.
+TEST_F(Em032GrabTest, TheArmMeetsThePlayerAlone) {
+  CCollision* hand = HoldingHand();
+  ASSERT_NE(hand, nullptr);
+  const FVECTOR at = hand->mCentre;
+  CollisionActor player{0, {{COLLISION_ENTRY_PUSH, Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+  CollisionActor gimmick{4, {{COLLISION_ENTRY_PUSH, Sphere(50.0f)}}, ACTOR_KIND_STAGE};
+  for (CollisionActor* a : {&player, &gimmick}) {
+    a->manager.mPushWeight = 0;  // probes: a touch is reported, nobody pushed
+    a->Place(0, at.x, at.y, at.z);
+    ASSERT_NE(a->Activate(0), nullptr);
+  }
+  uint32_t touched = 0;
+  EnemyRoomFrame(room, world, {&player, &gimmick}, [&] { touched = hand->mResult; });
+  EXPECT_NE(touched & 0x1000u, 0u) << "the player's body";
+  EXPECT_EQ(touched & 0x10000u, 0u) << "no gimmick's body";
+}
+
+// The player's body pressed into the holding hand gives way alone: the arm is not shoved. The
+// body's volumes are of the same firm kind.
+TEST_F(Em032GrabTest, ThePlayersBodyGivesWayToTheArm) {
+  CCollision* hand = HoldingHand();
+  ASSERT_NE(hand, nullptr);
+  CEm032* boss = holder;
+  const FVECTOR at = hand->mCentre;
+  CollisionActor player{0, {{COLLISION_ENTRY_PUSH, Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+  player.Place(0, at.x + hand->mWorld.sphere.radius + 20.0f, at.y, at.z);  // sunk 20 into its side
+  ASSERT_NE(player.Activate(0), nullptr);
+  FVECTOR shoved{};
+  EnemyRoomFrame(room, world, {&player}, [&] {
+    const FMATRIX& m = boss->mColArm.mCorrection[0];
+    shoved = FVECTOR{m.m[3][0], m.m[3][1], m.m[3][2], 0.0f};
+  });
+  EXPECT_NEAR(player.Moved().x, 20.0f, 0.01f) << "the player gives way by the whole overlap";
+  EXPECT_EQ(std::fabs(shoved.x) + std::fabs(shoved.y) + std::fabs(shoved.z), 0.0f) << "the arm is not shoved";
+  EXPECT_EQ(boss->mColBody.mPushWeight, 12);
 }
 
 // The rolls once a cone timer passes its limit (grab, then turn-chase) and once the outside timer

@@ -13,6 +13,8 @@
 #include "tests/game/enemy/em034/Em034Fixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/PackageFuzz.h"
 #include "tests/support/SoundCapture.h"
 #include "mw/MSE/MseGrm.h"
@@ -354,6 +356,76 @@ TEST_F(Em034Test, ShotsClashOnlyWhileAimingWithBulletsAndAnAllyNeverLosesVitalit
   ally->GetHp(&hp);
   EXPECT_FLOAT_EQ(hp, ally->mHpMax);
   EXPECT_NE(ally->mState, COM_STATE_FINAL);
+}
+
+// A blow that lands on her body through the collision frame goes to her hit entry. Aiming, she
+// dodges a blow (thinks 36 to 39) and keeps her vitality; as an ally she takes an enemy's blow, loses
+// no vitality and has her charge cut by 50.
+TEST_F(Em034Test, BlowsOnHerBodyGoToHerHitEntry) {
+  struct Case {
+    const char* name;
+    int32_t word40;
+    int32_t action;
+    int group;
+    uint8_t kind;
+  } cases[] = {{"dodged", 0, 52, 0, ACTOR_KIND_PLAYER}, {"ally", 1, 42, 2, ACTOR_KIND_ENEMY}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEm034* boss = Make({}, c.word40);
+    ASSERT_NE(boss, nullptr);
+    boss->ChangeAction(c.action);  // its table switches the body volume on
+    boss->mAiming = 0;
+    boss->mThinkNo = 24;
+    boss->mAllyCharge = 70.0f;
+    boss->mHitStop = 5.0f;  // her think holds still through the hit's frame
+    CollisionActor blade{c.group, {{COLLISION_ENTRY_ATTACK, Sphere(30.0f)}}, c.kind};
+    blade.status.hitType = 0;
+    blade.status.damage = 500.0f;
+    blade.manager.NewAttackNo();
+    blade.Place(0, boss->mPos.x, boss->mPos.y + 60.0f, boss->mPos.z);
+    ASSERT_NE(blade.Activate(0, 0), nullptr);
+    EnemyRoomFrame(room, world, blade);
+    float hp = 0.0f;
+    boss->GetHp(&hp);
+    EXPECT_FLOAT_EQ(hp, boss->mHpMax);
+    if (c.word40 == 0) {
+      EXPECT_GE(boss->mThinkNo, 36) << "she dodged";
+      EXPECT_LE(boss->mThinkNo, 39);
+    } else {
+      EXPECT_FLOAT_EQ(boss->mAllyCharge, 20.0f);
+    }
+  }
+}
+
+// Her body's collision test kind against the player's body (5): 2 on the ground, so the push
+// moves her by 5/7 of the overlap and the player by 2/7; 12 while on the wire and on the shelf, so
+// she does not move at all and the player takes the whole push.
+TEST_F(Em034Test, ThePlayerShovesHerOnTheGroundButNotOnTheWireOrTheShelf) {
+  struct Case {
+    const char* name;
+    int32_t think;  // -1: on the ground, her think held still
+    float share;    // her part of the push
+  } cases[] = {{"ground", -1, 5.0f / 7.0f}, {"wire", 29, 0.0f}, {"shelf", 30, 0.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEm034* boss = Make();
+    ASSERT_NE(boss, nullptr);
+    if (c.think < 0) {
+      boss->ChangeAction(42);
+      boss->mHitStop = 5.0f;
+    } else {
+      boss->mThinkNo = c.think;
+      boss->mThinkStep = 0;
+    }
+    CollisionActor body{0, {{COLLISION_ENTRY_PUSH, Sphere(50.0f)}}, ACTOR_KIND_PLAYER};
+    body.Place(0, boss->mPos.x + 80.0f, boss->mPos.y + 60.0f, boss->mPos.z);
+    ASSERT_NE(body.Activate(0), nullptr);
+    EnemyRoomFrame(room, world, body);
+    const float hers = -boss->mCollision.mCorrection[0].m[3][0];
+    const float players = body.Moved().x;
+    ASSERT_GT(hers + players, 1.0f) << "the bodies met";
+    EXPECT_NEAR(hers / (hers + players), c.share, 0.01f);
+  }
 }
 
 // ---- Actions ----

@@ -8,7 +8,10 @@
 #include "game/effect/CEfcShadow.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
+#include "high/collision/CCollision.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
+#include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/StepRecorder.h"
 
 namespace {
@@ -150,6 +153,57 @@ TEST_F(Em035Attack, ThePowerChargePushesThePlayerAndStartsTheSpecialMode) {
     EXPECT_EQ(e->mSpecialMode, 1);
     EXPECT_FLOAT_EQ(e->mSpecialTime, special[rank]) << rank;
     EXPECT_EQ(e->mThinkGroup[0], 30);
+  }
+}
+
+// The collision test kind of his body: the usual 5, and 12 (the player's body cannot shove him)
+// from the start of his power charge, super move and phase change to their end. Every action of
+// this package's tables switches his body volume on, which takes the kind of that moment.
+TEST_F(Em035Attack, ChargeSuperMoveAndPhaseChangeHoldHisBodyFirm) {
+  CharTableSpec table;
+  for (int g = 0; g < 4; ++g) {
+    std::vector<CharProgram> entries;
+    for (int n = 0; n < 100; ++n) {
+      entries.push_back(CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    }
+    table.groups.push_back(entries);
+  }
+  table.motionSets = {{BothLayers(0)}};
+  Em035PackageSpec spec;
+  spec.overrides = {{11, WriteCharTable(table)},
+                    {12, {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0}},
+                    {13, ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 80.0f, 0.0f, 1.0f, 60.0f})}};
+  package = Em035Package(spec);
+  const auto body = [](const CEm035* e) {
+    const CCollision* volume = e->mCollision.GetVolume(0);
+    return volume != nullptr ? static_cast<int>(volume->mPushWeight) : -1;
+  };
+  struct Case {
+    const char* name;
+    int think;
+    int fight;
+    int rank;
+  } cases[] = {{"charge", EM035_THINK_CHARGE, 2, 0},
+               {"super move", EM035_THINK_SUPER, 2, 4},
+               {"phase change", EM035_THINK_SECOND_HALF, 1, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CEm035* e = MakeAt(c.fight, c.rank);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->mCollision.mPushWeight, 5);
+    e->mPos = FVECTOR{2500.0f, 100.0f, 2500.0f, 1.0f};  // the phase change's own point
+    Start(e, c.think);
+    EXPECT_EQ(body(e), 12) << "the first action's body";
+    bool firm = true;
+    int calls = 0;
+    while (e->mThinkNo == c.think && calls < 400) {
+      firm = firm && e->mCollision.mPushWeight == 12 && body(e) == 12;
+      EndAction(e);
+      ++calls;
+    }
+    EXPECT_TRUE(firm) << "12 all through";
+    EXPECT_NE(e->mThinkNo, c.think) << "the think ended";
+    EXPECT_EQ(e->mCollision.mPushWeight, 5);
   }
 }
 

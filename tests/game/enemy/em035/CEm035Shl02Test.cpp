@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "game/enemy/em035/CEm035.h"
 #include "high/collision/CCollision.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/SoundCapture.h"
 
 namespace {
@@ -115,6 +117,27 @@ TEST_F(Em035Ring, FourBlowsEndASwordAndALandedHitRearmsAfterSixtyFrames) {
   EXPECT_EQ(s->mStep[0], 2);
   MoveUntil(s, [&] { return s->IsGone(); }, 20);
   EXPECT_TRUE(s->IsGone());
+}
+
+// A flying sword ends on meeting a gimmick's body, which it only touches: nothing is shoved.
+TEST_F(Em035Ring, AFlyingSwordEndsOnAGimmickWithoutShovingIt) {
+  std::vector<CEm035Shl02*> swords = Summon(0);
+  ASSERT_EQ(swords.size(), 6u);
+  CEm035Shl02* s = swords[0];
+  MoveUntil(s, [&] { return s->mSubStep == 3 && s->mMove.speed > 0.0f; });  // launched
+  const CCollision* edge = s->mCollision.GetVolume(0);
+  ASSERT_NE(edge, nullptr);
+  const FVECTOR at = edge->mCentre;
+  CollisionActor gimmick{4, {{COLLISION_ENTRY_PUSH, Sphere(250.0f)}}, ACTOR_KIND_STAGE};
+  gimmick.Place(0, at.x + 100.0f, at.y, at.z + 100.0f);
+  ASSERT_NE(gimmick.Activate(0), nullptr);
+  uint32_t met = 0;
+  EnemyRoomFrame(room, world, {&gimmick}, [&] { met = s->mCollision.GetVolume(0)->mResult; });
+  EXPECT_NE(met & 0x10000u, 0u) << "the gimmick's body is met";
+  const FVECTOR moved = gimmick.Moved();
+  EXPECT_EQ(std::fabs(moved.x) + std::fabs(moved.y) + std::fabs(moved.z), 0.0f) << "and not shoved";
+  s->Move();
+  EXPECT_EQ(s->mStep[0], 2) << "and the flight ends";
 }
 
 TEST_F(Em035Ring, WhileTheBossHasVanishedSwordsFollowingItFreezeAndFlashOnEachChange) {

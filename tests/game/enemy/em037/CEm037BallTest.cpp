@@ -10,6 +10,8 @@
 #include "high/model/CModel.h"
 #include "high/work/CWorkRef.h"
 #include "tests/game/enemy/em037/Em037Fixture.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -124,6 +126,36 @@ TEST_F(Em037Ball, HitsOnlyWhileTheBossHoversEachFromItsFixedVitality) {
   world.Frames(1);
   EXPECT_EQ(boss->mActionNo, 46) << "the boss dies hovering";
   EXPECT_TRUE(room.event.TakeSignal(2));
+}
+
+// The orb opens itself to the player's blows and shots alone and touches the player's body
+// alone: another enemy's blow and a gimmick's body on the same spot do not meet it.
+TEST_F(Em037Ball, TheOrbMeetsThePlayerSideAlone) {
+  CEm037* boss = nullptr;
+  CEm037Ball* ball = nullptr;
+  ASSERT_TRUE(SpawnWithOrb(&boss, &ball, Record(2)));
+  boss->mFloat = 1;  // the orb takes part while its boss hovers
+  world.Frames(1);
+  const CCollision* volume = ball->mCollision.GetVolume(0);
+  ASSERT_NE(volume, nullptr);
+  const FVECTOR at = volume->mCentre;
+  test::CollisionActor blade{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(100.0f)}}, ACTOR_KIND_PLAYER};
+  test::CollisionActor enemyBlow{2, {{COLLISION_ENTRY_ATTACK, test::Sphere(100.0f)}}, ACTOR_KIND_ENEMY};
+  test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(100.0f)}}, ACTOR_KIND_PLAYER};
+  test::CollisionActor gimmick{4, {{COLLISION_ENTRY_PUSH, test::Sphere(100.0f)}}, ACTOR_KIND_STAGE};
+  for (test::CollisionActor* a : {&blade, &enemyBlow, &player, &gimmick}) {
+    a->manager.mPushWeight = 0;  // probes: a touch is reported, nobody pushed
+    a->Place(0, at.x, at.y, at.z);
+    ASSERT_NE(a->Activate(0), nullptr);
+  }
+  uint32_t met = 0;
+  test::EnemyRoomFrame(room, world, {&blade, &enemyBlow, &player, &gimmick}, [&] {
+    if (const CCollision* v = ball->mCollision.GetVolume(0)) met = v->mResult;
+  });
+  EXPECT_NE(met & 0x1u, 0u) << "the player's blow";
+  EXPECT_EQ(met & 0x4u, 0u) << "no enemy's blow";
+  EXPECT_NE(met & 0x1000u, 0u) << "the player's body";
+  EXPECT_EQ(met & 0x10000u, 0u) << "no gimmick's body";
 }
 
 TEST_F(Em037Ball, BreaksInTheDownTimeAtTheStyleLevelOfTheRank) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -22,6 +23,9 @@
 #include "high/effect/CEffectBase.h"
 #include "high/work/CView.h"
 #include "tests/game/enemy/em037/Em037Fixture.h"
+#include "tests/support/CollisionActor.h"
+#include "tests/support/EnemyRoomFrame.h"
+#include "tests/support/FakeEnemyBody.h"
 
 namespace {
 
@@ -55,6 +59,16 @@ struct Em037Shell : Em037 {
     m.m[3][1] = 700.0f;
     *shot = CEm037Shl02::Create(*boss, &m, 0, 500.0f, *ctrl);
     return *shot != nullptr;
+  }
+  // A boss of fight 2 in its bomb extra and the bombs' controller (a bomb 20 frames on, then one a
+  // cycle); false when either is missing.
+  bool BombController(CEm037** boss, CEm037Shl04Ctrl** ctrl) {
+    *boss = Spawn(Record(2));
+    if (*boss == nullptr) return false;
+    (*boss)->mThinkNo = 117;
+    (*boss)->mActionNo = 27;
+    *ctrl = CEm037Shl04Ctrl::Create(*boss, 0.0f, 20.0f, 10000.0f);
+    return *ctrl != nullptr;
   }
 };
 
@@ -336,6 +350,39 @@ TEST_F(Em037Shell, AShotPausesThirtyFramesAfterItsAttackLanded) {
   EXPECT_FALSE(em037::Alive(shot, EM037_SHELL_WORK_LIST)) << "orbiting shots end with their controller";
 }
 
+// A shot reaches the player alone: not a gimmick nor the player's own shots. A green shot hurts
+// nobody and opens itself to the player's blows and shots, which strike it out of the air.
+TEST_F(Em037Shell, ShotsReachThePlayerAloneAndAGreenOneOnlyOpensItself) {
+  for (const bool green : {false, true}) {
+    SCOPED_TRACE(green ? "green" : "plain");
+    CEm037* boss = nullptr;
+    CEm037Shl02Ctrl* ctrl = nullptr;
+    CEm037Shl02* shot = nullptr;
+    ASSERT_TRUE(OrbitingShot(&boss, &ctrl, &shot));
+    test::ScriptRandom({green ? 0u : test::FloatWord(0.99)});  // its set-up's first draw: the green roll
+    shot->Move();
+    ASSERT_EQ(shot->mGreen, green ? 1 : 0);
+    world.Frames(1);  // onto its orbit
+    const FVECTOR at{shot->mMatrix.m[3][0], shot->mMatrix.m[3][1], shot->mMatrix.m[3][2], 1.0f};
+    test::CollisionActor player{0, {{COLLISION_ENTRY_DEFENCE, test::Sphere(200.0f)}}, ACTOR_KIND_PLAYER};
+    test::CollisionActor gimmick{4, {{COLLISION_ENTRY_DEFENCE, test::Sphere(200.0f)}}, ACTOR_KIND_STAGE};
+    test::CollisionActor playerShot{1, {{COLLISION_ENTRY_ATTACK, test::Sphere(200.0f)}}, ACTOR_KIND_PLAYER_SHELL};
+    for (test::CollisionActor* a : {&player, &gimmick, &playerShot}) {
+      a->Place(0, at.x, at.y, at.z);
+      ASSERT_NE(a->Activate(0), nullptr);
+    }
+    uint32_t met = 0;
+    test::EnemyRoomFrame(room, world, {&player, &gimmick, &playerShot}, [&] {
+      if (const CCollision* volume = shot->mCollision.GetVolume(0)) met = volume->mResult;
+    });
+    EXPECT_EQ(met & 0x40u, green ? 0u : 0x40u) << "the player";
+    EXPECT_EQ(met & 0x400u, 0u) << "a gimmick";
+    EXPECT_EQ(met & 0x2u, green ? 0x2u : 0u) << "struck by the player's shot";
+    gWorkMove.KillAll();
+    world.Frames(2);
+  }
+}
+
 TEST_F(Em037Shell, ContactVolumesByMode) {
   CEm037* boss = Spawn();
   ASSERT_NE(boss, nullptr);
@@ -374,12 +421,9 @@ TEST_F(Em037Shell, ContactVolumesByMode) {
 }
 
 TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
-  CEm037* boss = Spawn(Record(2));
-  ASSERT_NE(boss, nullptr);
-  boss->mThinkNo = 117;
-  boss->mActionNo = 27;
-  CEm037Shl04Ctrl* ctrl = CEm037Shl04Ctrl::Create(boss, 0.0f, 20.0f, 10000.0f);
-  ASSERT_NE(ctrl, nullptr);
+  CEm037* boss = nullptr;
+  CEm037Shl04Ctrl* ctrl = nullptr;
+  ASSERT_TRUE(BombController(&boss, &ctrl));
   const int made = Until([&] { return !ctrl->mBomb.IsEmpty(); }, 100);
   EXPECT_NEAR(made, 22, 2);
   CEm037Shl04* bomb = ctrl->mBomb.GetLinked();
@@ -405,6 +449,24 @@ TEST_F(Em037Shell, BombsComeOncePerCycleAndBlastBeyondTheArena) {
   const int next = Until([&] { return !Live<CEm037Shl04>().empty(); }, 300);
   EXPECT_NEAR(2 + thrown + out + 1 + blast + next, 20 + 161, 4);
   EXPECT_EQ(ctrl->mBusy, 1);
+}
+
+// A thrown bomb ends in its blast when it touches the player's body.
+TEST_F(Em037Shell, AThrownBombBlastsOnTouchingThePlayer) {
+  CEm037* boss = nullptr;
+  CEm037Shl04Ctrl* ctrl = nullptr;
+  ASSERT_TRUE(BombController(&boss, &ctrl));
+  ASSERT_GE(Until([&] { return !ctrl->mBomb.IsEmpty(); }, 100), 0);
+  CEm037Shl04* bomb = ctrl->mBomb.GetLinked();
+  ASSERT_GE(Until([&] { return bomb->mLaunched != 0; }, 200), 0);
+  ASSERT_EQ(bomb->mStep[0], 1);
+  bomb->mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};  // held where the player stands
+  test::CollisionActor body{0, {{COLLISION_ENTRY_PUSH, test::Sphere(60.0f)}}, ACTOR_KIND_PLAYER};
+  body.Place(0, bomb->mMatrix.m[3][0], bomb->mMatrix.m[3][1], bomb->mMatrix.m[3][2]);
+  ASSERT_NE(body.Activate(0), nullptr);
+  test::EnemyRoomFrame(room, world, {&body}, [] {});
+  test::EnemyRoomFrame(room, world, {&body}, [] {});
+  EXPECT_EQ(bomb->mStep[0], 2) << "the blast";
 }
 
 TEST_F(Em037Shell, APillarStrikesOnceAtFiftyFive) {
@@ -460,6 +522,39 @@ TEST_F(Em037Shell, TheBladeCrossArmsAreQuarterTurnsTiltedByFive) {
     gWorkMove.KillAll();
     world.Frames(1);
   }
+}
+
+// The player's body pressed against a blade gives way by the whole overlap: the blades are as firm
+// as a gimmick's body.
+TEST_F(Em037Shell, ThePlayersBodyGivesWayToABlade) {
+  CEm037* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 117;
+  boss->mActionNo = 27;
+  room.player->mPos = FVECTOR{3500.0f, 492.0f, 4500.0f, 1.0f};
+  CEm037Shl07* blade = CEm037Shl07::Create(boss, 10000.0f, 0.0f, 0.0f);
+  ASSERT_NE(blade, nullptr);
+  world.Frames(2);
+  const CCollision* arm = blade->mCollision.GetVolume(0);
+  ASSERT_NE(arm, nullptr);
+  // Sunk 20 into the face the arm's X axis points through.
+  const FVECTOR x{blade->mArm[0].m[0][0], 0.0f, blade->mArm[0].m[0][2], 0.0f};
+  FVECTOR centre{};
+  for (const FVECTOR& c : arm->mWorld.box.corner) {
+    centre.x += c.x / 8.0f;
+    centre.y += c.y / 8.0f;
+    centre.z += c.z / 8.0f;
+  }
+  float reach = 0.0f;
+  for (const FVECTOR& c : arm->mWorld.box.corner) {
+    reach = std::max(reach, (c.x - centre.x) * x.x + (c.z - centre.z) * x.z);
+  }
+  test::CollisionActor player{0, {{COLLISION_ENTRY_PUSH, test::Sphere(40.0f)}}, ACTOR_KIND_PLAYER};
+  player.Place(0, centre.x + x.x * (reach + 20.0f), centre.y, centre.z + x.z * (reach + 20.0f));
+  ASSERT_NE(player.Activate(0), nullptr);
+  test::EnemyRoomFrame(room, world, {&player}, [] {});
+  const FVECTOR moved = player.Moved();
+  EXPECT_NEAR(moved.x * x.x + moved.z * x.z, 20.0f, 0.1f);
 }
 
 }  // namespace

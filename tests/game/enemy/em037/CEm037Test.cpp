@@ -96,6 +96,7 @@ TEST_F(Em037, SetUpTakesTheFightTheLevelAndTheFirstThink) {
     boss->GetHp(&hp);
     EXPECT_FLOAT_EQ(hp, f.maximum);
     EXPECT_FLOAT_EQ(kEm037Fight[boss->FightNo()].secondHalfBelow, f.secondHalf);
+    EXPECT_EQ(boss->mCollision.mPushWeight, 9) << "its body's test kind: the player's body cannot shove it";
     EXPECT_EQ(asserts.Saw("fight <= 2"), f.byte > 2) << "a fight byte beyond the tables is reported";
     EXPECT_EQ(boss->mThinkNo, 101) << "word 34 of 0: the opening";
     EXPECT_EQ(gBossCameraRequest.mode, 14);
