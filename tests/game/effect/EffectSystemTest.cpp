@@ -125,10 +125,7 @@ TEST_F(EffectSystemTest, TheCommonPackagesPalettedPicturesKeepTheirClutsInTheTex
     spec.clut = test::SolidPixels32(colours, 1, 0x80FFFFFFu);
     return test::WriteTim2(spec);
   };
-  ASSERT_TRUE(Load("T 3
-T 4
-T 5
-#", {paletted(5, 256), paletted(5, 256), paletted(4, 16)},
+  ASSERT_TRUE(Load("T 3\nT 4\nT 5\n#", {paletted(5, 256), paletted(5, 256), paletted(4, 16)},
                    EFFECT_LOAD_MODE_COMMON));
   const SVramTex* page8 = gEffectTexBuf.texture(0);
   const SVramTex* page4 = gEffectTexBuf.texture(1);
