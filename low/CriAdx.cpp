@@ -186,7 +186,6 @@ bool CCriAdxStream::CreateHandle() {
 void CCriAdxStream::Play(int stream, int flags) {
   KernelStepArg("CCriAdxStream::Play", stream);
   mStreamNo = stream;
-  mFileName[0] = '\0';
   Stop();
   SetHold((flags >> 1) & 1);
   SetPauseMode(0);
@@ -293,7 +292,4 @@ void CCriAdx::SetOutputMode(int mode) {
   KernelAssert((mode >= 0) && (mode <= 1), "(Mode >= 0) && (Mode <= 1)", __FILE__, __LINE__);
   mOutputMode = mode;
   AdxtSetOutputMode(mode);
-  for (CCriAdxStream& stream : mStream) {
-    stream.SetOutputMode(mode);
-  }
 }

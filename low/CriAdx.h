@@ -72,7 +72,6 @@ class CCriAdxStream {
   int GetPlayState() const;   // 0 not playing, 1 playing, 2 ended
   void SetVolume(int volume);   // 0..127
   void Update();
-  void SetOutputMode(int mode) { mOutputMode = mode; }
 
   CCriAdxFader& GetFader(int index) { return mFaders[index]; }
   AdxtHandle GetHandle() const { return mHandle; }
@@ -84,10 +83,7 @@ class CCriAdxStream {
   uint8_t mWork[WORK_SIZE];   // handed to the handle layer, which does not use it
   AdxtHandle mHandle = nullptr;
   int mStreamNo = 0;
-  char mFileName[256] = {};
-  int mOutputMode = 0;
   int mStatus[6] = {};
-  uint8_t mFlag = 0;
   CCriAdxFader mFaders[FADER_COUNT];
 };
 
@@ -102,13 +98,11 @@ class CCriAdx {
   void PauseAll(int mode);
   void SetOutputMode(int mode);
   int GetOutputMode() const { return mOutputMode; }
-  int GetVolumeLevel() const { return mVolumeLevel; }
 
   CCriAdxStream& GetStream(int index) { return mStream[index]; }
 
  private:
   int mOutputMode = 0;
-  int mVolumeLevel = 100;   // percent
   CCriAdxStream mStream[STREAM_COUNT];
 };
 

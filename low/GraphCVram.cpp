@@ -1,6 +1,7 @@
 #include "low/GraphCVram.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "game/core/GameMemory.h"
 #include "gs/GsTexture.h"
@@ -401,8 +402,14 @@ bool CVramTexBuf::Create(int first, int second) {
     e->height = static_cast<int16_t>(height);
     e->clutFormat = -1;
     e->level = 0;
-    mEntries[k] = e;
-    mSizes[k] = sizes[k];
+    // The 8-bit CLUT page holds 8 slots per page, the 4-bit one 32: the size is the slot limit.
+    if (k == 0) {
+      mBank.page8 = e;
+      mBank.limit8 = static_cast<int16_t>(sizes[k]);
+    } else {
+      mBank.page4 = e;
+      mBank.limit4 = static_cast<int16_t>(sizes[k]);
+    }
     if (!KernelAssert(gVram.Place(e, false), "false", SOURCE, __LINE__)) {
       Release();
       return false;
@@ -421,18 +428,19 @@ bool CVramTexBuf::Create(int first, int second) {
 }
 
 void CVramTexBuf::Release() {
-  for (int k = 0; k < 2; ++k) {
-    if (mEntries[k] != nullptr) {
-      gVram.Free(mEntries[k]);
-      mEntries[k] = nullptr;
+  for (SVramTex* e : {mBank.page8, mBank.page4}) {
+    if (e != nullptr) {
+      gVram.Free(e);
     }
-    MemFree(&mFrames[k]);
-    mSizes[k] = 0;
   }
+  for (CHeapFrame& frame : mFrames) {
+    MemFree(&frame);
+  }
+  mBank = SVramClutBank{};
 }
 
 void CVramTexBuf::Upload() {
-  for (SVramTex* e : mEntries) {
+  for (SVramTex* e : {mBank.page8, mBank.page4}) {
     if (e != nullptr) {
       gVram.Upload(e, VRAM_UPLOAD_PICTURE);
     }

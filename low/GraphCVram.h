@@ -127,7 +127,9 @@ class CVram {
 extern CVram gVram;
 
 // A pair of 64-pixel-wide 32-bit textures whose images live in system memory, for pictures
-// built by the program every frame.
+// built by the program every frame. The pair is also a CLUT bank: the first texture is the page
+// of 8-bit CLUTs and the second the page of 4-bit CLUTs, with the requested sizes as the limits
+// of their slots, so pictures loaded with the bank keep their CLUTs in these textures.
 class CVramTexBuf {
  public:
   // Sizes of 0 or less leave that texture out. False when an entry or the memory for an image
@@ -136,12 +138,12 @@ class CVramTexBuf {
   void Release();
   void Upload();
 
-  SVramTex* texture(int i) const { return mEntries[i & 1]; }
-  int size(int i) const { return mSizes[i & 1]; }
+  SVramTex* texture(int i) const { return (i & 1) == 0 ? mBank.page8 : mBank.page4; }
+  int size(int i) const { return (i & 1) == 0 ? mBank.limit8 : mBank.limit4; }
+  constexpr SVramClutBank* bank() { return &mBank; }
 
  private:
-  SVramTex* mEntries[2] = {};
-  int32_t mSizes[2] = {};
+  SVramClutBank mBank = {};
   CHeapFrame mFrames[2];
 };
 

@@ -45,7 +45,7 @@ void CStage::SetStageData(void* package, uint32_t size) {
   uint32_t modelSize = 0;
   const uint8_t* textures = PackageItem(package, size, STAGE_ITEM_TEXTURES, &texturesSize);
   uint8_t* model = PackageItem(package, size, STAGE_ITEM_MODEL, &modelSize);
-  if (model != nullptr && mDraw.SetModel(model, textures, texturesSize)) {
+  if (model != nullptr && mDraw.SetModelEx(model, textures, texturesSize, mTextures.bank())) {
     CModel* instance = mDraw.GetModel();
     instance->SetOtLvFar(0);
     instance->SetWorldMatrix(&mWorldMatrix);

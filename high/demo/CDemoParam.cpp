@@ -186,7 +186,11 @@ Key WorkRateKey(const char* word, CDemoText& in, CClip* clip, const SDemoResourc
       Fail(__LINE__);
       return Key::kFail;
     }
-    (Is(word, "SrcValue") ? c->mSrcValue : c->mDistValue) = rate;
+    if (Is(word, "SrcValue")) {
+      c->mSrcValue = rate;
+    } else {
+      c->mDistValue = rate;
+    }
     return Key::kDone;
   }
   return Key::kUnknown;
@@ -324,7 +328,11 @@ Key ModelKey(const char* word, CDemoText& in, CClip* clip, const SDemoResource* 
   if (Is(word, "CalcMatrix")) return Done(IntAs(in, &c->mCalcMatrix));
   if (Is(word, "TexMode") || Is(word, "ClutMode")) {
     in.Int(&n);
-    (Is(word, "TexMode") ? c->mTexMode : c->mClutMode) = n != 0 ? 1 : 0;
+    if (Is(word, "TexMode")) {
+      c->mTexMode = n != 0 ? 1 : 0;
+    } else {
+      c->mClutMode = n != 0 ? 1 : 0;
+    }
     return Key::kDone;
   }
   if (Is(word, "Light")) return Done(IntAs(in, &c->mLight));
@@ -456,7 +464,11 @@ Key MotionKey(const char* word, CDemoText& in, CClip* clip, const SDemoResource*
   }
   if (Is(word, "Cloth") || Is(word, "TexScroll")) {
     in.Word(value);
-    (Is(word, "Cloth") ? c->mpCloth : c->mpTexScroll) = FindText(resource, value);
+    if (Is(word, "Cloth")) {
+      c->mpCloth = FindText(resource, value);
+    } else {
+      c->mpTexScroll = FindText(resource, value);
+    }
     return Key::kDone;
   }
   if (Is(word, "UseCulling")) {
@@ -594,7 +606,11 @@ Key LightKey(const char* word, CDemoText& in, CClip* clip, const SDemoResource*)
   if (Is(word, "ValidType")) return Done(IntAs(in, &c->mValidType));
   if (Is(word, "IsMinus") || Is(word, "Type")) {
     if (!in.Int(&n)) return Key::kFail;
-    (Is(word, "IsMinus") ? c->mIsMinus : c->mType) = n != 0 ? 1 : 0;
+    if (Is(word, "IsMinus")) {
+      c->mIsMinus = n != 0 ? 1 : 0;
+    } else {
+      c->mType = n != 0 ? 1 : 0;
+    }
     return Key::kDone;
   }
   if (Is(word, "Life")) return Done(in.Float(&c->mLife));
@@ -649,7 +665,6 @@ Key FadeKey(const char* word, CDemoText& in, CClip* clip, const SDemoResource*) 
     IntAs(in, &c->mGreen);
     IntAs(in, &c->mBlue);
     in.Int(&unusedAlpha);
-    c->mAlpha = 128;
     return Key::kDone;
   }
   if (Is(word, "Life")) return Done(in.Float(&c->mLife));

@@ -24,6 +24,5 @@ class CFadeClip : public CClip {
   uint8_t mRed = 0;
   uint8_t mGreen = 0;
   uint8_t mBlue = 0;
-  uint8_t mAlpha = 128;  // always opaque
   float mLife = 60.0f;
 };

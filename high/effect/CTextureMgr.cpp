@@ -5,9 +5,9 @@
 #include "low/GraphTim2.h"
 #include "low/KernelAssert.h"
 
-constinit CTextureMgr gEffectTextureMgr{};
-constinit CTextureMgr gStageTextureMgr{};
 CVramTexBuf gEffectTexBuf;
+constinit CTextureMgr gEffectTextureMgr{gEffectTexBuf.bank()};
+constinit CTextureMgr gStageTextureMgr{};
 
 namespace {
 
@@ -60,7 +60,7 @@ bool CTextureMgr::Register(uint8_t* picture, uint32_t size, int16_t no, uint8_t 
   uint8_t transferred = 0;
   if (onDemand != 1) {
     if (picture == nullptr) return false;
-    texture = useOwnClut == 1 ? Tim2LoadTextureEx(picture, size, &mClutBank, -1) : Tim2LoadTexture(picture, size);
+    texture = useOwnClut == 1 ? Tim2LoadTextureEx(picture, size, mpClutBank, -1) : Tim2LoadTexture(picture, size);
     if (texture == nullptr) return false;
     transferred = 1;
   }

@@ -22,7 +22,8 @@ enum : int {
 
 class CTextureMgr {
  public:
-  constexpr CTextureMgr() = default;
+  // The CLUT bank the pictures registered with their own CLUT bank take their slots from.
+  constexpr explicit CTextureMgr(SVramClutBank* clutBank = nullptr) : mpClutBank(clutBank) {}
 
   // Forgets every entry.
   void Clear();
@@ -39,7 +40,6 @@ class CTextureMgr {
   // 0..3 as above; out is written for 0, 1 and 2.
   int GetTexture(SVramTex** out, int16_t no);
 
-  SVramClutBank& GetClutBank() { return mClutBank; }
   int GetCount() const { return mCount; }
   int GetTemporaryUsed() const { return mTemporaryUsed; }
   int32_t GetTransferPosition() const { return mTransferPosition; }
@@ -58,15 +58,15 @@ class CTextureMgr {
 
   int16_t mCount = 0;
   Entry mEntries[TEXTURE_MGR_SIZE] = {};
-  SVramClutBank mClutBank = {};
+  SVramClutBank* mpClutBank = nullptr;
   int32_t mTransferPosition = 0;  // blocks
   int16_t mTemporaryUsed = 0;
   SVramTex mTemporary[TEXTURE_MGR_TEMPORARY] = {};
 };
 
-// The effect system's textures and the stage effects'.
+// The effect system's texture buffer: built empty at program start, created around the loading of
+// the common effect package's textures (their CLUTs go into it) and released by the effect system.
+extern CVramTexBuf gEffectTexBuf;
+// The effect system's textures (with the texture buffer as their CLUT bank) and the stage effects'.
 extern CTextureMgr gEffectTextureMgr;
 extern CTextureMgr gStageTextureMgr;
-// The effect system's texture buffer: built empty at program start, created around the loading of
-// an effect package's textures and released by the effect system.
-extern CVramTexBuf gEffectTexBuf;

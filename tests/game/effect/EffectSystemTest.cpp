@@ -21,6 +21,7 @@
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameParticleWriter.h"
+#include "tests/support/Tim2Writer.h"
 
 namespace {
 
@@ -108,6 +109,44 @@ TEST_F(EffectSystemTest, TheCommonPackageBuildsAndUploadsTheTextureBuffer) {
   EffectSystemTerm();
   EXPECT_EQ(gEffectTexBuf.texture(0), nullptr);
   EXPECT_EQ(gEffectMgr.Find(10), nullptr);
+  CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, false);
+}
+
+TEST_F(EffectSystemTest, TheCommonPackagesPalettedPicturesKeepTheirClutsInTheTextureBuffer) {
+  // Two 8-bit pictures and a 4-bit one: each takes the next slot of its page of the buffer.
+  auto paletted = [](uint8_t type, uint16_t colours) {
+    test::Tim2Spec spec;
+    spec.width = 16;
+    spec.height = 16;
+    spec.imageType = type;
+    spec.clutType = 3;
+    spec.clutColours = colours;
+    spec.image.assign(type == 5 ? 16 * 16 : 16 * 16 / 2, 1);
+    spec.clut = test::SolidPixels32(colours, 1, 0x80FFFFFFu);
+    return test::WriteTim2(spec);
+  };
+  ASSERT_TRUE(Load("T 3\nT 4\nT 5\n#", {paletted(5, 256), paletted(5, 256), paletted(4, 16)},
+                   EFFECT_LOAD_MODE_COMMON));
+  const SVramTex* page8 = gEffectTexBuf.texture(0);
+  const SVramTex* page4 = gEffectTexBuf.texture(1);
+  ASSERT_NE(page8, nullptr);
+  ASSERT_NE(page4, nullptr);
+  struct Case {
+    int16_t no;
+    int16_t slot;
+    int clutBase;
+  };
+  // 8-bit slots sit at blocks 0, 4, 16, ... of their page, 4-bit slots at 0, 1, 4, ...
+  for (const Case& c : {Case{3, 0, page8->base}, Case{4, 1, page8->base + 4}, Case{5, 0, page4->base}}) {
+    SCOPED_TRACE(c.no);
+    SVramTex* texture = nullptr;
+    ASSERT_EQ(gEffectTextureMgr.GetTexture(&texture, c.no), EFFECT_TEXTURE_RESIDENT);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->sharedClut, 1);
+    EXPECT_EQ(texture->clutSlot, c.slot);
+    EXPECT_EQ(texture->clutBase, c.clutBase);
+  }
+  EffectSystemTerm();
   CEffectBase::InitHeapForScene(EFFECT_HEAP_BLOCK, false);
 }
 

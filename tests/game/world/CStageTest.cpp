@@ -8,6 +8,8 @@
 #include "game/core/CLoadCtrl.h"
 #include "high/model/CLightMgr.h"
 #include "high/work/CWorkMove.h"
+#include "low/CPtxManager.h"
+#include "low/GraphCVram.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/AssertRecorder.h"
@@ -54,6 +56,16 @@ TEST_F(CStageTest, TheSceneryAnswersOnlyOnceTheRoomsGridIsBound) {
   ASSERT_TRUE(stage->GetCollisionScr()->CheckGround(&above, &ground, nullptr, 0));
   EXPECT_FLOAT_EQ(ground.y, 20.0f);
   EXPECT_TRUE(stage->GetDraw().IsModelSet());
+  // The scene's paletted picture keeps its CLUT in the first slot of the dynamic textures.
+  uint32_t texturesSize = 0;
+  const uint8_t* textures = PackageItem(withGrid.data(), static_cast<uint32_t>(withGrid.size()),
+                                        STAGE_ITEM_TEXTURES, &texturesSize);
+  const SPtxTable* table = gPtxManager.Entry(textures, texturesSize);
+  ASSERT_NE(table, nullptr);
+  ASSERT_NE(stage->GetTextures().texture(0), nullptr);
+  EXPECT_EQ(table->entries[0]->sharedClut, 1);
+  EXPECT_EQ(table->entries[0]->clutBase, stage->GetTextures().texture(0)->base);
+  gPtxManager.Release(textures);
   // Parts the scene model does not have are left alone.
   AssertRecorder asserts;
   CModel* model = stage->GetDraw().GetModel();

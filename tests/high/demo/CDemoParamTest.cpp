@@ -205,7 +205,6 @@ TEST_F(CDemoParamTest, SimpleClipKeys) {
   ASSERT_NE(fade, nullptr);
   EXPECT_EQ(fade->mFadeType, FADE_CLIP_OUT);
   EXPECT_EQ(fade->mRed, 255);
-  EXPECT_EQ(fade->mAlpha, 128);
   EXPECT_EQ(fade->mLife, 30.0f);
 
   auto* pad = ParseOne<CPadVibeClip>("PadVibe", "# Clip LMotorSt 0 LMotorEd 255 # End");
