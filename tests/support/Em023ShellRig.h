@@ -1,7 +1,8 @@
 #pragma once
 // The segmented boss set up in a room (seven segments, paused on its path so that the segments
 // hold still) for the tests of its shells, with the sound engine capturing. Frame() runs the boss,
-// its segments and the shell list; the shells are made by the test.
+// its segments and the shell list (CollisionFrame() inside the collision frame, with a target);
+// the shells are made by the test.
 #include <cstring>
 
 #include "game/core/UtilityFunc.h"
@@ -10,6 +11,7 @@
 #include "game/enemy/em023/CEm023Shell.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
+#include "tests/support/CollisionActor.h"
 #include "tests/support/Em023Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
@@ -26,6 +28,15 @@ inline int Em023SoundEntry(SoundCapture& sounds, int number) {
   sounds.played.clear();
   return entry;
 }
+
+// A target on the player's side for the shells' attacks: a defence sphere of radius 10, far below
+// the room until the test places it.
+struct Em023Target : CollisionActor {
+  Em023Target() : CollisionActor(0, {{COLLISION_ENTRY_DEFENCE, Sphere(10.0f)}}, ACTOR_KIND_PLAYER) {
+    Place(0, 0.0f, -100000.0f, 0.0f);
+    Activate(0);
+  }
+};
 
 // The sound engine before the world: it takes the game memory first.
 struct Em023SoundFirst {
@@ -68,6 +79,13 @@ struct Em023ShellRig : Em023SoundFirst {
   }
   void Frames(int count) {
     for (int i = 0; i < count; ++i) Frame();
+  }
+  // The same inside the collision frame, the target's volumes entered first (as the player's are).
+  void CollisionFrame(Em023Target& target) {
+    room.collisionGame.BeginFrame();
+    target.manager.Update(0, 1.0f);
+    Frame();
+    room.collisionGame.EndFrame();
   }
   // Effects of that (kind, number) alive now.
   static int CountEffects(int kind, int no) {

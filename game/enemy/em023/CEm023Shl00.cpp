@@ -105,7 +105,9 @@ void CEm023Shl00::Run() {
     default:
       break;
   }
-  if (mStep[0] != 1 || IsGone()) return;
+  // A burst ends the run in the next frame: the volumes still enter this frame's collisions,
+  // the attack sphere at the burst's size.
+  if (IsGone()) return;
   Vu0GetMatrixTrans(&mPos, &mMatrix);
   mHumTime -= mSpeed;
   if (mHumTime < 0.0f) {

@@ -94,7 +94,8 @@ void CEm023Shl03::Run() {
     default:
       break;
   }
-  if (IsGone() || mStep[0] != 1) return;
+  // The frame that ends the flight still enters the ball's volumes: the floor shock strikes at once.
+  if (IsGone()) return;
   EndFrame();
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -75,6 +76,28 @@ TEST_F(Em023Orb, AStruckOrbTurnsBackAsTheAttackersOnce) {
   TestActor other(ACTOR_KIND_PLAYER, 9);
   orb->Damage(&kEm023AttackStatus[0], &other, nullptr);
   EXPECT_EQ(orb->mId, 7) << "a second strike does nothing";
+}
+
+// The burst doubles the attack sphere for the frame in which it happens: a target 80 from the
+// orb's centre, which the flying sphere of 50 never reaches, is struck by the burst.
+TEST_F(Em023Orb, TheBurstsLargerSphereStrikesInTheFrameOfTheBurst) {
+  Em023Target target;
+  CEm023Shl00* orb = Make(0, 0);
+  for (int frame = 0; frame < 52; ++frame) CollisionFrame(target);
+  ASSERT_EQ(orb->SubStep(), EM023_ORB_FLIGHT);
+  // Past its 60 frames of steering the orb flies straight on until its lifetime runs out.
+  for (int frame = 0; frame < 400 && orb->mLifetime >= 1.0f; ++frame) CollisionFrame(target);
+  ASSERT_EQ(orb->mStep[0], 1);
+  const float x = orb->mMatrix.m[3][0] + orb->mVelocity.x;
+  const float y = std::max(orb->mMatrix.m[3][1] + orb->mVelocity.y, 50.0f);
+  const float z = orb->mMatrix.m[3][2] + orb->mVelocity.z;
+  target.Place(0, x + 80.0f, y, z);
+  CollisionFrame(target);
+  ASSERT_EQ(orb->mStep[0], 2) << "the lifetime ran out: the expiry burst";
+  EXPECT_EQ(CountEffects(3, 828), 1);
+  ASSERT_EQ(target.actor.Count("Damage"), 1);
+  EXPECT_EQ(target.actor.calls[0].status, &kEm023AttackStatus[0]);
+  EXPECT_EQ(target.actor.calls[0].other, static_cast<IActor*>(orb));
 }
 
 TEST_F(Em023Orb, ABrokenSegmentsOrbBurstsAtTheLaunchInsteadOfFlying) {

@@ -79,4 +79,24 @@ TEST_F(Em023Ball, ABallBelowTheFloorLineBurstsInItsFirstFlightFrame) {
   EXPECT_EQ(Waves().size(), 5u);
 }
 
+// The floor shock is registered in the frame of the burst and strikes in that frame: a target
+// 150 beside the burst point, within the shock's reach, takes it then.
+TEST_F(Em023Ball, TheFloorShockStrikesInTheFrameOfTheBurst) {
+  ASSERT_NE(boss, nullptr);
+  Vu0UnitMatrix(&boss->mShotMatrix);
+  Em023Target target;
+  CEm023Shl03* ball = CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  ASSERT_NE(ball, nullptr);
+  for (int frame = 0; frame < 4; ++frame) CollisionFrame(target);
+  ASSERT_EQ(ball->SubStep(), EM023_BALL_FLIGHT);
+  // Launched at the muzzle line, below the floor line: the first flight frame bursts.
+  const float x = ball->mMatrix.m[3][0] + ball->mVelocity.x;
+  const float z = ball->mMatrix.m[3][2] + ball->mVelocity.z;
+  target.Place(0, x + 150.0f, 50.0f, z);
+  CollisionFrame(target);
+  ASSERT_EQ(ball->mStep[0], 2);
+  ASSERT_EQ(target.actor.Count("Damage"), 1) << "struck in the frame of the burst";
+  EXPECT_EQ(target.actor.calls[0].status, &kEm023AttackStatus[6]);
+}
+
 }  // namespace
