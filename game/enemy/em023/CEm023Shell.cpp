@@ -155,8 +155,7 @@ void CEm023Shell::Arm(int n, const FMATRIX* on, int frames) {
 bool CEm023Shell::Repeat(float* timer, float interval) {
   *timer -= mSpeed;
   if (*timer >= 0.0f) return false;
-  *timer += interval;
-  if (*timer < 0.0f) *timer = interval;
+  *timer = interval;
   return true;
 }
 

@@ -98,7 +98,7 @@ class CEm023Shell : public CShell {
   // Attribute word, attack status and push class of the next volumes.
   void Attack(uint32_t attribute, int status, uint8_t push);
   // A repeating timer counted down by the frame speed: true when it drops below 0, and it starts
-  // its next interval from there, so that a repeat comes every `interval` frames.
+  // again at the interval (at frame speed 1 a repeat comes every `interval` + 1 frames).
   bool Repeat(float* timer, float interval);
   // Runs the hum: sound `se` each time the hum timer runs out.
   void Hum(int se);

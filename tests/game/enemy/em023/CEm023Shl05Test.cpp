@@ -14,7 +14,9 @@ using namespace test;
 
 struct Em023Bolt : ::testing::Test, Em023ShellRig {};
 
-TEST_F(Em023Bolt, ItStrikesEvery10FramesFromTheFirstAndGoesAt60) {
+// The strike timer starts at 0 and, each time it drops below 0, starts again at 10: at frame
+// speed 1 a strike comes every 11 frames.
+TEST_F(Em023Bolt, ItStrikesFromTheFirstFrameEachTimeItsTimerRunsOutAndGoesAt60) {
   ASSERT_NE(boss, nullptr);
   EnemyWorld::Seed(1234);
   CEm023Shl05* bolt = CEm023Shl05::Create(0, boss, 0, 0);
@@ -32,7 +34,7 @@ TEST_F(Em023Bolt, ItStrikesEvery10FramesFromTheFirstAndGoesAt60) {
     if (bolt->mCollision.GetAttackNo() != number) strikes.push_back(frame);
     number = bolt->mCollision.GetAttackNo();
   }
-  EXPECT_EQ(strikes, (std::vector<int>{0, 10, 20, 30, 40, 50})) << "a fresh attack every 10 frames from the first";
+  EXPECT_EQ(strikes, (std::vector<int>{0, 11, 22, 33, 44, 55})) << "a fresh attack each time the timer runs out";
   EXPECT_EQ(ended, 60) << "the lifetime of 60 ends in frame 60";
   EXPECT_EQ(frame, 61) << "and the end step removes it in the next";
 }
