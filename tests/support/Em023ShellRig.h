@@ -10,6 +10,7 @@
 #include "game/enemy/em023/CEm023Body.h"
 #include "game/enemy/em023/CEm023Shell.h"
 #include "high/work/CWorkMove.h"
+#include "mw/MSE/MseGrm.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em023Package.h"
@@ -94,6 +95,29 @@ struct Em023ShellRig : Em023SoundFirst {
     return n;
   }
   int SoundEntry(int number) { return Em023SoundEntry(sounds, number); }
+  // The listener stands at `at`, facing +z.
+  static void ListenAt(const FVECTOR& at) {
+    FMATRIX m;
+    Vu0UnitMatrix(&m);
+    for (int i = 0; i < 3; ++i) m.m[3][i] = -at[i];
+    gMseGrm.SetListenerMatrix(m);
+  }
+  // The voice request the boss's sound `number` makes when played at `from` (the capture is
+  // cleared); a request of volume 0 when it is not heard.
+  MseVoiceRequest RequestAt(int number, const FVECTOR& from) {
+    sounds.played.clear();
+    UtilPlayEnemySe(static_cast<uint32_t>(number), &from, EM023_ENEMY_ID, 0, 0);
+    const MseVoiceRequest request = sounds.played.empty() ? MseVoiceRequest{} : sounds.played.back().request;
+    sounds.played.clear();
+    return request;
+  }
+  // The request of the last sound of that bank entry captured; volume 0 when none was.
+  MseVoiceRequest LastPlayed(int entry) const {
+    for (auto p = sounds.played.rbegin(); p != sounds.played.rend(); ++p) {
+      if (p->entry == entry) return p->request;
+    }
+    return MseVoiceRequest{};
+  }
   int Played(int entry) const {
     int n = 0;
     for (const PlayedSound& p : sounds.played) n += p.entry == entry ? 1 : 0;

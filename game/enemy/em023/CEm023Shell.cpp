@@ -159,9 +159,14 @@ bool CEm023Shell::Repeat(float* timer, float interval) {
   return true;
 }
 
+void CEm023Shell::PlaySe(int se, uint8_t alsoSecond) const {
+  FVECTOR at;
+  Vu0GetMatrixTrans(&at, &mMatrix);
+  UtilPlayEnemySe(static_cast<uint32_t>(se), &at, EM023_ENEMY_ID, 0, alsoSecond);
+}
+
 void CEm023Shell::Hum(int se) {
-  if (!Repeat(&mHumTime, mHumInterval)) return;
-  UtilPlayEnemySe(static_cast<uint32_t>(se), &mPos, EM023_ENEMY_ID, 0, 0);
+  if (Repeat(&mHumTime, mHumInterval)) PlaySe(se);
 }
 
 void CEm023Shell::EndFrame() {

@@ -73,7 +73,7 @@ void CEm023Shl01::Run() {
   }
   UpdateSpeed();
   if (mLifetime < 0.0f) {
-    UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+    PlaySe(46);
     KillSelf();
     return;
   }
@@ -116,7 +116,7 @@ void CEm023Shl01::Hold() {
   mStep[1] = EM023_COLUMN_DROP;
   const CEm023Body* body = Body();
   if (body == nullptr || body->mHitPoint <= 0) {
-    UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+    PlaySe(46);
     KillSelf();
   }
 }

@@ -123,7 +123,7 @@ void CEm023Shl03::Charge() {
   Attack(0x20041, 0, 0);
   Arm(0, &mMatrix);
   Arm(1, &mMatrix);
-  UtilPlayEnemySe(40, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(40);
 }
 
 void CEm023Shl03::Fly() {
@@ -161,7 +161,7 @@ void CEm023Shl03::BurstOnFloor() {
   for (int i = 0; i < 3; ++i) scaled.m[i][i] = 5.0f;
   if (CEffectBase* flash = CEffectBase::Create(1, 1477, &scaled, kRateBit)) flash->SetParent(nullptr, &mMatrix, 1);
   EndTrail(0);
-  UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(46);
   mCollision.ReleaseAll();
   Attack(0x40, 6, 0);
   mCollision.NewAttackNo();

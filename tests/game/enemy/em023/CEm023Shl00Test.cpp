@@ -116,6 +116,23 @@ TEST_F(Em023Orb, ABrokenSegmentsOrbBurstsAtTheLaunchInsteadOfFlying) {
   EXPECT_EQ(orb->mCollision.GetActiveCount(), 0) << "it never registered its spheres";
 }
 
+// Its sounds come from where it is: the first, as it forms at the arm in its first run frame,
+// before its actor position was ever set.
+TEST_F(Em023Orb, ItsFormingSoundComesFromTheArm) {
+  CEm023Shl00* orb = Make(0, 0);
+  Frame();  // set-up
+  const FVECTOR arm{orb->mMatrix.m[3][0], orb->mMatrix.m[3][1], orb->mMatrix.m[3][2], 1.0f};
+  ListenAt(arm);
+  const int forming = SoundEntry(54);
+  const MseVoiceRequest there = RequestAt(54, arm);
+  ASSERT_GT(there.volume, 0);
+  Frame();  // attach, at the arm's first joint
+  ASSERT_EQ(orb->SubStep(), EM023_ORB_HOLD);
+  const MseVoiceRequest heard = LastPlayed(forming);
+  EXPECT_EQ(heard.volume, there.volume);
+  EXPECT_EQ(heard.pan, there.pan);
+}
+
 TEST_F(Em023Orb, TheOrbGoesWithItsOwnerAndWithItsSegmentsPoseSerial) {
   CEm023Shl00* orb = Make(0, 0);
   Frame();
