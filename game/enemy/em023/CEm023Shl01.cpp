@@ -140,7 +140,8 @@ void CEm023Shl01::Drop() {
     return;
   }
   column->mEndFlag = 1;
-  column->SetParent(nullptr, &mMatrix, 0);
+  // Linked with its quarter turn kept: it hangs down along the capsule.
+  column->SetParent(&turned, &mMatrix, 0);
   AdoptTrail(0, column);
   // The slide aims at where the player stands now and keeps that line.
   mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};

@@ -159,7 +159,7 @@ void CEm023Shl03::BurstOnFloor() {
   FMATRIX scaled;
   Vu0UnitMatrix(&scaled);
   for (int i = 0; i < 3; ++i) scaled.m[i][i] = 5.0f;
-  if (CEffectBase* flash = CEffectBase::Create(1, 1477, &scaled, kRateBit)) flash->SetParent(nullptr, &mMatrix, 1);
+  if (CEffectBase* flash = CEffectBase::Create(1, 1477, &scaled, kRateBit)) flash->SetParent(&scaled, &mMatrix, 1);
   EndTrail(0);
   PlaySe(46);
   mCollision.ReleaseAll();

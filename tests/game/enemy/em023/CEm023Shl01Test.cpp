@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/player/CPlayer.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkRef.h"
 #include "tests/support/Em023ShellRig.h"
 
@@ -62,6 +63,29 @@ TEST_F(Em023Column, TheSlideAimsOnceWhenTheColumnPassesBelow500) {
   Frames(5);
   EXPECT_FLOAT_EQ(column->mVelocity.x, fixed.x) << "the slide does not follow the player";
   EXPECT_FLOAT_EQ(column->mVelocity.z, fixed.z);
+}
+
+// The column effect is turned a quarter turn about Z, so that it hangs down along the attack
+// capsule below the shell, and it keeps that turn under the matrix it follows.
+TEST_F(Em023Column, TheColumnEffectHangsDownAlongItsCapsule) {
+  ASSERT_NE(boss, nullptr);
+  CEm023Shl01* column = Dropping();
+  ASSERT_NE(column, nullptr);
+  column->mMatrix.m[3][1] = 400.0f;
+  Frame();
+  ASSERT_EQ(column->SubStep(), EM023_COLUMN_SLIDE);
+  const CEffectBase* effect = nullptr;
+  for (const MadeEffect& e : EnemyWorld::Effects()) {
+    if (e.kind == 3 && e.no == 444 && !e.work->IsGone()) effect = e.work;
+  }
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->mpParentMatrix, &column->mMatrix);
+  const FMATRIX& m = effect->mMatrix;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(m.m[0][i], i == 1 ? -1.0f : 0.0f, 1e-5f) << "its x axis points down, " << i;
+    EXPECT_NEAR(m.m[1][i], i == 0 ? 1.0f : 0.0f, 1e-5f) << i;
+    EXPECT_NEAR(m.m[2][i], i == 2 ? 1.0f : 0.0f, 1e-5f) << i;
+  }
 }
 
 TEST_F(Em023Column, AWallHoldingItFor60FramesEndsItWithABurstAndTheFloorDoesNot) {

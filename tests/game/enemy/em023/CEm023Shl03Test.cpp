@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/enemy/em023/CEm023Shl04.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkRef.h"
 #include "tests/support/Em023ShellRig.h"
 
@@ -77,6 +78,25 @@ TEST_F(Em023Ball, ABallBelowTheFloorLineBurstsInItsFirstFlightFrame) {
   Frame();
   EXPECT_EQ(ball->mStep[0], 2);
   EXPECT_EQ(Waves().size(), 5u);
+}
+
+// The burst flash is five times its size, and follows the ball's place.
+TEST_F(Em023Ball, TheBurstFlashIsFiveTimesItsSize) {
+  ASSERT_NE(boss, nullptr);
+  Vu0UnitMatrix(&boss->mShotMatrix);
+  CEm023Shl03* ball = CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  ASSERT_NE(ball, nullptr);
+  Frames(5);
+  ASSERT_EQ(ball->mStep[0], 2);
+  const CEffectBase* flash = nullptr;
+  for (const MadeEffect& e : EnemyWorld::Effects()) {
+    if (e.kind == 1 && e.no == 1477 && !e.work->IsGone()) flash = e.work;
+  }
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->mpParentMatrix, &ball->mMatrix);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(flash->mMatrix.m[r][c], r == c ? 5.0f : 0.0f) << r << c;
+  }
 }
 
 // The floor shock is registered in the frame of the burst and strikes in that frame: a target
