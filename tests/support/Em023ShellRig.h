@@ -9,6 +9,7 @@
 #include "game/enemy/em023/CEm023.h"
 #include "game/enemy/em023/CEm023Body.h"
 #include "game/enemy/em023/CEm023Shell.h"
+#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/FakeRoom.h"
@@ -93,6 +94,14 @@ struct Em023ShellRig : Em023SoundFirst {
     int n = 0;
     for (const MadeEffect& e : EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
     return n;
+  }
+  // The live effect work of that (kind, number) made last; null when none lives.
+  static const CEffectBase* LiveEffect(int kind, int no) {
+    const CEffectBase* found = nullptr;
+    for (const MadeEffect& e : EnemyWorld::Effects()) {
+      if (e.kind == kind && e.no == no && !e.work->IsGone()) found = e.work;
+    }
+    return found;
   }
   int SoundEntry(int number) { return Em023SoundEntry(sounds, number); }
   // The listener stands at `at`, facing +z.

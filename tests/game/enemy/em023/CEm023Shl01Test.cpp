@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "game/player/CPlayer.h"
-#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkRef.h"
 #include "tests/support/Em023ShellRig.h"
 
@@ -20,6 +19,14 @@ struct Em023Column : ::testing::Test, Em023ShellRig {
     if (column == nullptr) return nullptr;
     for (int frame = 0; frame < 200 && column->SubStep() != EM023_COLUMN_DROP && !column->IsGone(); ++frame) Frame();
     return column;
+  }
+  // The same run on into its slide (placed below the floor line); null when it does not get there.
+  CEm023Shl01* Sliding() {
+    CEm023Shl01* column = Dropping();
+    if (column == nullptr || column->IsGone()) return nullptr;
+    column->mMatrix.m[3][1] = 400.0f;
+    Frame();
+    return column->SubStep() == EM023_COLUMN_SLIDE ? column : nullptr;
   }
   // Frames with the floor probe touching the scenery and the collision frame pushing the column
   // out by `push`.
@@ -69,15 +76,9 @@ TEST_F(Em023Column, TheSlideAimsOnceWhenTheColumnPassesBelow500) {
 // capsule below the shell, and it keeps that turn under the matrix it follows.
 TEST_F(Em023Column, TheColumnEffectHangsDownAlongItsCapsule) {
   ASSERT_NE(boss, nullptr);
-  CEm023Shl01* column = Dropping();
+  CEm023Shl01* column = Sliding();
   ASSERT_NE(column, nullptr);
-  column->mMatrix.m[3][1] = 400.0f;
-  Frame();
-  ASSERT_EQ(column->SubStep(), EM023_COLUMN_SLIDE);
-  const CEffectBase* effect = nullptr;
-  for (const MadeEffect& e : EnemyWorld::Effects()) {
-    if (e.kind == 3 && e.no == 444 && !e.work->IsGone()) effect = e.work;
-  }
+  const CEffectBase* effect = LiveEffect(3, 444);
   ASSERT_NE(effect, nullptr);
   EXPECT_EQ(effect->mpParentMatrix, &column->mMatrix);
   const FMATRIX& m = effect->mMatrix;
@@ -90,11 +91,8 @@ TEST_F(Em023Column, TheColumnEffectHangsDownAlongItsCapsule) {
 
 TEST_F(Em023Column, AWallHoldingItFor60FramesEndsItWithABurstAndTheFloorDoesNot) {
   ASSERT_NE(boss, nullptr);
-  CEm023Shl01* column = Dropping();
+  CEm023Shl01* column = Sliding();
   ASSERT_NE(column, nullptr);
-  column->mMatrix.m[3][1] = 400.0f;
-  Frame();
-  ASSERT_EQ(column->SubStep(), EM023_COLUMN_SLIDE);
   CWorkRef ref = CWorkRef::Of(column);
   // Pushed mostly upward (the floor): nothing counts.
   for (int i = 0; i < 100; ++i) PushedFrame(column, FVECTOR{3.0f, 10.0f, 0.0f, 0.0f});

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "game/enemy/em023/CEm023Shl04.h"
-#include "high/effect/CEffectBase.h"
 #include "high/work/CWorkRef.h"
 #include "tests/support/Em023ShellRig.h"
 
@@ -21,6 +20,11 @@ struct Em023Ball : ::testing::Test, Em023ShellRig {
       if (auto* wave = dynamic_cast<CEm023Shl04*>(work); wave != nullptr && !wave->IsGone()) waves.push_back(wave);
     }
     return waves;
+  }
+  // A ball charged for 2 frames at a muzzle at the origin, below the floor line.
+  CEm023Shl03* LowBall() {
+    Vu0UnitMatrix(&boss->mShotMatrix);
+    return CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
   }
 };
 
@@ -70,8 +74,7 @@ TEST_F(Em023Ball, WithoutForwardFactorAStillHeadDropsItStraightIntoFiveWavesAndI
 
 TEST_F(Em023Ball, ABallBelowTheFloorLineBurstsInItsFirstFlightFrame) {
   ASSERT_NE(boss, nullptr);
-  Vu0UnitMatrix(&boss->mShotMatrix);
-  CEm023Shl03* ball = CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  CEm023Shl03* ball = LowBall();
   ASSERT_NE(ball, nullptr);
   Frames(4);
   ASSERT_EQ(ball->SubStep(), EM023_BALL_FLIGHT);
@@ -83,15 +86,11 @@ TEST_F(Em023Ball, ABallBelowTheFloorLineBurstsInItsFirstFlightFrame) {
 // The burst flash is five times its size, and follows the ball's place.
 TEST_F(Em023Ball, TheBurstFlashIsFiveTimesItsSize) {
   ASSERT_NE(boss, nullptr);
-  Vu0UnitMatrix(&boss->mShotMatrix);
-  CEm023Shl03* ball = CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  CEm023Shl03* ball = LowBall();
   ASSERT_NE(ball, nullptr);
   Frames(5);
   ASSERT_EQ(ball->mStep[0], 2);
-  const CEffectBase* flash = nullptr;
-  for (const MadeEffect& e : EnemyWorld::Effects()) {
-    if (e.kind == 1 && e.no == 1477 && !e.work->IsGone()) flash = e.work;
-  }
+  const CEffectBase* flash = LiveEffect(1, 1477);
   ASSERT_NE(flash, nullptr);
   EXPECT_EQ(flash->mpParentMatrix, &ball->mMatrix);
   for (int r = 0; r < 3; ++r) {
@@ -103,9 +102,8 @@ TEST_F(Em023Ball, TheBurstFlashIsFiveTimesItsSize) {
 // 150 beside the burst point, within the shock's reach, takes it then.
 TEST_F(Em023Ball, TheFloorShockStrikesInTheFrameOfTheBurst) {
   ASSERT_NE(boss, nullptr);
-  Vu0UnitMatrix(&boss->mShotMatrix);
   Em023Target target;
-  CEm023Shl03* ball = CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  CEm023Shl03* ball = LowBall();
   ASSERT_NE(ball, nullptr);
   for (int frame = 0; frame < 4; ++frame) CollisionFrame(target);
   ASSERT_EQ(ball->SubStep(), EM023_BALL_FLIGHT);
