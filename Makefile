@@ -42,13 +42,14 @@ run: build
 	@scripts/stage-install-path $(abspath $(INSTALL_DIR))
 	cd $(INSTALL_DIR) && ./grm3se
 
-# The include directions of the source folders, the sanitizer build of everything, the fuzz
-# targets built with clang as scripts/fuzz builds them (not run), then every test headless.
+# The include directions of the source folders, the sanitizer build of everything, every source
+# of the fuzz targets compiled with clang (scripts/fuzz check: not linked, not run), then every
+# test headless.
 test: setup
 	@scripts/check-layout --quiet
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON >/dev/null
 	@cmake --build $(TEST_DIR) -j $(JOBS)
-	@FUZZ_JOBS=$(JOBS) scripts/fuzz build
+	@FUZZ_JOBS=$(JOBS) scripts/fuzz check
 	cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure --no-tests=error -j $(JOBS)
 
