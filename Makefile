@@ -42,15 +42,17 @@ run: build
 	@scripts/stage-install-path $(abspath $(INSTALL_DIR))
 	cd $(INSTALL_DIR) && ./grm3se
 
-# The include directions of the source folders, the sanitizer build of everything, then every
-# test headless. The member check (scripts/check-members) parses the program beside the build and
-# the tests, at a lower priority, and its verdict is printed at the end.
+# The include directions of the source folders, the sanitizer build of everything, the fuzz
+# entries and the engine's vector code compiled with clang (scripts/fuzz check: not linked, not
+# run), then every test headless. The member check (scripts/check-members) parses the program
+# beside the build and the tests, at a lower priority, and its verdict is printed at the end.
 test: setup
 	@scripts/check-layout --quiet
 	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON >/dev/null
 	@nice scripts/check-members --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-members.log 2>&1 & \
 	members=$$!; \
-	cmake --build $(TEST_DIR) -j $(JOBS) && (cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+	cmake --build $(TEST_DIR) -j $(JOBS) && FUZZ_JOBS=$(JOBS) scripts/fuzz check && \
+		(cd $(TEST_DIR) && SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
 		ctest --output-on-failure --no-tests=error -j $(JOBS)); \
 	tests=$$?; wait $$members; checked=$$?; cat $(TEST_DIR)/check-members.log; \
 	[ $$tests -eq 0 ] && [ $$checked -eq 0 ]

@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         demo.mIsStartFrame = 0;
         CView::SetCurrent(&view.view);
         CWorkTrans::DrawPass();
+        test::EndHeadlessFrame();
         if (end) break;
       }
     }

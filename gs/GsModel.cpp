@@ -266,20 +266,23 @@ constexpr uint32_t BATCH = 32;
 // note on that convention does not apply.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-// The length from its square by four Newton steps from a fixed first guess; the scale to unit
-// length is its reciprocal.
+// Each lane's squared length turned into its scale to unit length, in place: the length by four
+// Newton steps from a fixed first guess, then its reciprocal. The lanes go by reference: the wide
+// functions hand eight lanes in, and an eight-lane value passed by value into a function built
+// without AVX would change the calling convention, which clang refuses.
 template <class V>
-[[gnu::always_inline]] inline V UnitScale(V hh) {
+[[gnu::always_inline]] inline void ToUnitScale(V& hh) {
   V l = (hh / 3.0f + 3.0f) / 2.0f;
 #pragma GCC unroll 4
   for (int step = 0; step < 4; ++step) l = (l + hh / l) / 2.0f;
-  return 1.0f / l;
+  hh = 1.0f / l;
 }
 
 // The batch's normals, count rounded up to four (the lanes past count zero), to unit length.
 [[gnu::always_inline]] inline void UnitScales(const Lanes* normals, float* scale, uint32_t count) {
   for (uint32_t i = 0; i < count; i += 4) {
-    const Lanes s = UnitScale(SquaredLengths(&normals[i]));
+    Lanes s = SquaredLengths(&normals[i]);
+    ToUnitScale(s);
     std::memcpy(&scale[i], &s, sizeof s);
   }
 }
@@ -494,8 +497,9 @@ GRM_WIDE bool SkinEightSharedLanes(const SkinStreams& in, uint32_t v, __m256 mov
     AddShared<false>(turned, nx, ny, nz, matrix[k], f[k], keep[k]);
   }
   // To unit length as the four-lane path does: each lane's squared length x x + y y + z z.
-  const __m256 scale = UnitScale(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
-                                               _mm256_mul_ps(turned[2], turned[2])));
+  __m256 scale = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(turned[0], turned[0]), _mm256_mul_ps(turned[1], turned[1])),
+                               _mm256_mul_ps(turned[2], turned[2]));
+  ToUnitScale(scale);
 #pragma GCC unroll 3
   for (int e = 0; e < 3; ++e) unit[e] = _mm256_mul_ps(turned[e], scale);
   return true;
@@ -548,7 +552,8 @@ GRM_WIDE bool SkinEightShared(const SkinStreams& in, uint32_t v, Lanes* position
     if ((each >> (k / 8) & 1) == 0) continue;
     const Lanes low = SquaredLengths(&normals[k]);
     const Lanes high = SquaredLengths(&normals[k + 4]);
-    const Lanes8 s = UnitScale(__builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7));
+    Lanes8 s = __builtin_shufflevector(low, high, 0, 1, 2, 3, 4, 5, 6, 7);
+    ToUnitScale(s);
 #pragma GCC unroll 8
     for (uint32_t j = 0; j < 8; ++j) normals[k + j] *= s[j];
   }

@@ -483,11 +483,11 @@ int CEventMission::ExecSceneCommand(uint8_t cmd, uint8_t* line) {
       if (player == nullptr || actor == nullptr) return 0;
       const FVECTOR at = l.GetParam(0) < 0 ? actor->mPos : Position(l, 0);
       const bool keepYaw = l.GetParam(3) < -200;
+      // Degrees are taken modulo a turn first, so that no count of turns overflows the 16-bit turn.
       if (cmd == 90) {
-        player->SetStartPosition(&at, keepYaw ? player->GetYaw() : static_cast<float>(l.GetParam(3)) * kDegToRad,
+        player->SetStartPosition(&at, keepYaw ? player->GetYaw() : static_cast<float>(l.GetParam(3) % 360) * kDegToRad,
                                  l.GetParam(4));
       } else {
-        // Degrees to a 16-bit turn, taken modulo a turn first so that no count of turns overflows.
         const int16_t yaw = keepYaw ? YawToAngle16(player->GetYaw())
                                     : static_cast<int16_t>(static_cast<int32_t>((l.GetParam(3) % 360) * 65536.0f / 360.0f + 0.5f));
         player->SetActionAppear(&at, yaw, static_cast<int16_t>(l.GetParam(4)));

@@ -110,9 +110,15 @@ CDemoModelWork* CDemoModelWork::Create(CModelClip* clip, uint8_t* model, uint32_
   work->mHasClothSim = clip->mpClothSim1D != nullptr ? 1 : 0;
   work->mSpecial = clip->mSpecial;
   const bool scm = work->mDrawKind == 2;
+  // A work that fails from here on is ended, and the clip never learns of it: it must forget
+  // the clip, which may be released before the work's end.
+  const auto abandon = [work] {
+    work->mpClip = nullptr;
+    work->RequestKill();
+  };
   if (work->mDrawKind < 0 || !work->SetModel(model, modelSize, texture, textureSize)) {
     Fail(scm ? 500 : 475);
-    work->RequestKill();
+    abandon();
     return nullptr;
   }
   if (scm) {
@@ -127,7 +133,7 @@ CDemoModelWork* CDemoModelWork::Create(CModelClip* clip, uint8_t* model, uint32_
   if (clip->mpShadow != nullptr) {
     if (!work->SetShadow(clip->mpShadow, clip->mShadowSize)) {
       Fail(scm ? 511 : 487);
-      work->RequestKill();
+      abandon();
       return nullptr;
     }
     work->mModel.EnableShadow();
@@ -155,7 +161,7 @@ CDemoModelWork* CDemoModelWork::Create(CModelClip* clip, uint8_t* model, uint32_
   if (clip->mpClothSim1D != nullptr) work->mClothSim.LoadParam(clip->mpClothSim1D);
   work->SpecialCreate();
   if (!work->PrepareCrush()) {
-    work->RequestKill();
+    abandon();
     return nullptr;
   }
   return work;

@@ -19,6 +19,11 @@ constexpr const char* EFFECT_NAMES[SCREFC_RECORD_KIND_LAST + 1] = {
     "pEdgeAntialiase",
 };
 
+// A heat haze's amplitude scales noise steps of at most 125 into a shift in 1/16 pixel: 65,536
+// already moves the picture by 32,000 pixels, so larger values mean nothing and would overflow
+// the grid's coordinates.
+constexpr int32_t HAZE_AMPLITUDE_MAX = 0x10000;
+
 constexpr uint32_t SET_HEADER_BYTES = 8;
 constexpr uint32_t SET_ENTRY_BYTES = 8;
 
@@ -46,6 +51,14 @@ void TwoValues(SScrEfcColorCurve& curve, const Record& r, size_t at) {
 void TwoValues(SScrEfcLevelCurve& curve, const Record& r, size_t at) {
   curve.value[0] = r.U8(at);
   curve.value[1] = r.U8(at + 1);
+}
+
+int32_t HazeAmplitude(int32_t amplitude) {
+  if (KernelAssert(amplitude >= -HAZE_AMPLITUDE_MAX && amplitude <= HAZE_AMPLITUDE_MAX,
+                   "-0x10000 <= Amplitude && Amplitude <= 0x10000", SOURCE, __LINE__)) {
+    return amplitude;
+  }
+  return amplitude < 0 ? -HAZE_AMPLITUDE_MAX : HAZE_AMPLITUDE_MAX;
 }
 
 // Copies the record's fields into the parameter area; returns the record's `OtType`.
@@ -180,8 +193,8 @@ uint8_t Transfer(int kind, Record& r, SScrEfcParams& p) {
       a.StartZ = r.F32(offsetof(R, StartZ));
       a.EndZ = r.F32(offsetof(R, EndZ));
       a.Color = r.U32(offsetof(R, Color));
-      a.AmplitudeH = r.I32(offsetof(R, AmplitudeH));
-      a.AmplitudeV = r.I32(offsetof(R, AmplitudeV));
+      a.AmplitudeH = HazeAmplitude(r.I32(offsetof(R, AmplitudeH)));
+      a.AmplitudeV = HazeAmplitude(r.I32(offsetof(R, AmplitudeV)));
       a.SpeedH = r.I32(offsetof(R, SpeedH));
       a.SpeedV = r.I32(offsetof(R, SpeedV));
       a.DetailH = r.I32(offsetof(R, DetailH));

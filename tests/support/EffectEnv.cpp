@@ -39,6 +39,7 @@ void EffectEnv::Frame(CView* view) {
   CView::SetCurrent(view);
   CWorkTrans::DrawPass();
   CView::SetCurrent(view);
+  EndHeadlessFrame();
 }
 
 void EffectEnv::Frames(int count, CView* view) {

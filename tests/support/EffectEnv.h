@@ -17,7 +17,8 @@ class EffectEnv {
   EffectEnv& operator=(const EffectEnv&) = delete;
 
   // The frame begin (OT lists, transfer slots), the move pass and, with `view` current, the draw
-  // pass.
+  // pass; without a device the rendering layer's frame ends with it (with one the test renders
+  // the frame).
   void Frame(CView* view = nullptr);
   void Frames(int count, CView* view = nullptr);
   // The works linked in a list.

@@ -3,7 +3,7 @@
 // (empty), 2 the head (a chain of `headJoints` joints), 3 the segment (a chain of `bodyJoints`
 // joints, six parts), 6 the path model (a scene chain of `pathJoints` joints), 7 the light text,
 // 8 twenty path motions (path k moves bone 1 along x by `pathLength` over frames 0..`pathEnd`,
-// optionally a list of its own lengths), 9 and 10 the head's and the segment's motions, 12 the
+// optionally a list of its own lengths, and some with other start and end frames), 9 and 10 the head's and the segment's motions, 12 the
 // character table (entries 0..7 play motion 0), 13 the effect package (empty). `missing` leaves
 // an item out. The models are bound in place.
 #include <algorithm>
@@ -32,6 +32,11 @@ struct Em023PackageSpec {
   float pathLength = 7000.0f;
   std::vector<float> lengths;  // per path; empty: every path pathLength
   float pathHeight = 0.0f;     // the height of every path
+  struct Frames {
+    int path;
+    float start, end;
+  };
+  std::vector<Frames> frames;  // paths whose motion starts and ends elsewhere than 0..pathEnd
   std::string text = "Force 100 Range 200 Rgb 10 20 30";
   bool textNul = true;
   int missing = -1;
@@ -40,10 +45,12 @@ struct Em023PackageSpec {
 };
 
 // A motion of `joints` joints whose bone 1 moves along x from 0 to `length` over frames 0..end, at
-// the height given.
-inline std::vector<uint8_t> PathMotion(int joints, float end, float length, float height = 0.0f) {
+// the height given; the motion's header may give other frames (`start`, `last`).
+inline std::vector<uint8_t> PathMotion(int joints, float end, float length, float height = 0.0f, float start = 0.0f,
+                                       std::optional<float> last = std::nullopt) {
   MotionSpec spec;
-  spec.end = end;
+  spec.start = start;
+  spec.end = last.value_or(end);
   spec.loopEnd = end;
   spec.boneFlags.assign(static_cast<size_t>(std::max(joints, 2)), 0);
   spec.boneFlags[1] = MOTION_TX;
@@ -62,7 +69,10 @@ struct Em023Package {
     std::vector<std::vector<uint8_t>> paths;
     for (int k = 0; k < EM023_PATHS; ++k) {
       const float length = k < static_cast<int>(spec.lengths.size()) ? spec.lengths[static_cast<size_t>(k)] : spec.pathLength;
-      paths.push_back(PathMotion(spec.pathJoints, spec.pathEnd, length, spec.pathHeight));
+      const auto frames = std::find_if(spec.frames.begin(), spec.frames.end(), [k](const auto& f) { return f.path == k; });
+      paths.push_back(frames == spec.frames.end()
+                          ? PathMotion(spec.pathJoints, spec.pathEnd, length, spec.pathHeight)
+                          : PathMotion(spec.pathJoints, spec.pathEnd, length, spec.pathHeight, frames->start, frames->end));
     }
     CharTableSpec table;
     std::vector<CharProgram> entries;

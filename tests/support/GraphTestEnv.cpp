@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/core/GameMemory.h"
+#include "gs/GsDevice.h"
 #include "low/CPtxManager.h"
 #include "low/EngineDma.h"
 #include "low/GraphArena.h"
@@ -36,6 +37,10 @@ void StartGraphics() {
   gVram.ResetTransferSlots();
   GraphResetOtLists();
   WinDebugLogClear();
+}
+
+void EndHeadlessFrame() {
+  if (Gs_GetDevice() == nullptr) Gs_NotifyDevice(GS_EVENT_FRAME_END, nullptr);
 }
 
 std::vector<ChainRun> WalkBucketChain() {

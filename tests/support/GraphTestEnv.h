@@ -11,6 +11,12 @@ namespace test {
 // packet areas (on fresh game memory: the program-lifetime frame is reopened first, no heaps), starts a frame and initialises the texture manager and the package manager.
 void StartGraphics();
 
+// Ends the rendering layer's frame where no device does. The game's frame ends with the device's
+// (Gs_RenderFrame), whose frame-end event takes back the frame's vertex stores, draw commands and
+// scratch blocks; without a device only that event is sent. A test with a device renders its
+// frame itself.
+void EndHeadlessFrame();
+
 // The data runs of the current half's bucket chain, in execution order: for every DMA tag that
 // carries quadwords, the address of its first quadword and the count. Follows call and return
 // tags; stops at the end tag.

@@ -33,7 +33,9 @@ int ScreenEffectEnv::Frame() {
   started_ = true;
   cpSprReset();
   GraphResetOtLists();
-  return gScrEfcMgr.Render();
+  const int result = gScrEfcMgr.Render();
+  EndHeadlessFrame();
+  return result;
 }
 
 int ScreenEffectEnv::BufferIndex() const { return gGraphEnv.bufferIndex & 1; }

@@ -20,7 +20,8 @@ class ScreenEffectEnv {
   ScreenEffectEnv& operator=(const ScreenEffectEnv&) = delete;
 
   // One manager frame on the next buffer index (the first frame uses index 0); the bucket
-  // chain of that index stays readable until the next frame.
+  // chain of that index stays readable until the next frame. Without a device the rendering
+  // layer's frame ends with it; with one the test renders the frame.
   int Frame();
   int BufferIndex() const;
 

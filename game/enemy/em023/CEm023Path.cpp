@@ -19,6 +19,9 @@ constexpr const char* kSource = "game/CEm023";
 constexpr float kTwoPi = 6.2831855f;
 // A path longer than this many frames is data gone wrong: its measurement stops there.
 constexpr float kPathFramesMax = 65536.0f;
+// The frames a motion's keys can lie on: a signed 16-bit start frame and up to 32,767 past it.
+constexpr float kMotionFrameFirst = -32768.0f;
+constexpr float kMotionFrameLast = 65535.0f;
 
 constexpr SEm023Trigger kNone{9000.0f, 0};
 constexpr SEm023Trigger T(float frame, int32_t event) { return SEm023Trigger{frame, event}; }
@@ -124,23 +127,30 @@ FVECTOR CEm023::PathPoint(int k, float frame) {
 bool CEm023::MeasurePaths() {
   for (int k = 0; k < EM023_PATHS; ++k) {
     CDrawSCM& path = mPathDraw[k];
-    const float start = path.GetStartFrame();
-    const float end = path.GetEndFrame();
+    float start = path.GetStartFrame();
+    float end = path.GetEndFrame();
+    // A path on frames no motion can hold is damaged data: it is left as one still frame, which
+    // the nodes pass at once.
+    const bool held = std::isfinite(start) && std::isfinite(end) && start >= kMotionFrameFirst &&
+                      start <= kMotionFrameLast && end >= kMotionFrameFirst && end <= kMotionFrameLast;
+    if (!KernelAssert(held, "path frames inside a motion", kSource, __LINE__)) start = end = 0.0f;
     mPathStartFrame[k] = start;
     mPathEndFrame[k] = end;
     float length = 0.0f;
-    if (std::isfinite(start) && std::isfinite(end) && end - start < kPathFramesMax) {
+    if (end - start < kPathFramesMax) {
       // Frame by frame from the start: each step's end point is the next step's start.
-      FVECTOR a = PathPoint(k, std::floor(start));
-      for (float f = std::floor(start); f <= end; f += 1.0f) {
-        const FVECTOR b = PathPoint(k, f + 1.0f);
+      const float first = std::floor(start);
+      const int steps = static_cast<int>(std::floor(end - first));
+      FVECTOR a = PathPoint(k, first);
+      for (int i = 0; i <= steps; ++i) {
+        const FVECTOR b = PathPoint(k, first + static_cast<float>(i + 1));
         length += Distance(a, b);
         a = b;
       }
     }
     // A path that does not move would give an endless spacing: it counts as 500 long.
     if (!KernelAssert(length > 0.0f && std::isfinite(length), "path length > 0", kSource, __LINE__)) length = 500.0f;
-    const float frames = std::isfinite(end - start) ? end - start + 1.0f : 1.0f;
+    const float frames = end - start + 1.0f;
     mPathStep[k] = frames * 500.0f / length;
     mPathStartPos[k] = PathPoint(k, start + kEm023PathInfo[k].visibleStart);
     mPathStartPos[k].w = 1.0f;

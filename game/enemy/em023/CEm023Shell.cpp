@@ -155,14 +155,18 @@ void CEm023Shell::Arm(int n, const FMATRIX* on, int frames) {
 bool CEm023Shell::Repeat(float* timer, float interval) {
   *timer -= mSpeed;
   if (*timer >= 0.0f) return false;
-  *timer += interval;
-  if (*timer < 0.0f) *timer = interval;
+  *timer = interval;
   return true;
 }
 
+void CEm023Shell::PlaySe(int se, uint8_t alsoSecond) const {
+  FVECTOR at;
+  Vu0GetMatrixTrans(&at, &mMatrix);
+  UtilPlayEnemySe(static_cast<uint32_t>(se), &at, EM023_ENEMY_ID, 0, alsoSecond);
+}
+
 void CEm023Shell::Hum(int se) {
-  if (!Repeat(&mHumTime, mHumInterval)) return;
-  UtilPlayEnemySe(static_cast<uint32_t>(se), &mPos, EM023_ENEMY_ID, 0, 0);
+  if (Repeat(&mHumTime, mHumInterval)) PlaySe(se);
 }
 
 void CEm023Shell::EndFrame() {

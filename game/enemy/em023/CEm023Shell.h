@@ -98,8 +98,11 @@ class CEm023Shell : public CShell {
   // Attribute word, attack status and push class of the next volumes.
   void Attack(uint32_t attribute, int status, uint8_t push);
   // A repeating timer counted down by the frame speed: true when it drops below 0, and it starts
-  // its next interval from there, so that a repeat comes every `interval` frames.
+  // again at the interval (at frame speed 1 a repeat comes every `interval` + 1 frames).
   bool Repeat(float* timer, float interval);
+  // Enemy sound `se` of the boss from where the shell is now: its matrix's translation (the actor
+  // position takes it only at the end of the frame, and not at all before the first run frame).
+  void PlaySe(int se, uint8_t alsoSecond = 0) const;
   // Runs the hum: sound `se` each time the hum timer runs out.
   void Hum(int se);
   // Translation of the matrix into the actor position; collision update; draw request.

@@ -91,7 +91,7 @@ void CEm023Shl00::Run() {
       mTimer = 0.0f;
       if (const FMATRIX* joint = Joint(0)) mMatrix = *joint;
       mStep[1] = EM023_ORB_HOLD;
-      UtilPlayEnemySe(54, &mPos, EM023_ENEMY_ID, 0, 0);
+      PlaySe(54);
       break;
     case EM023_ORB_HOLD:
       Hold();
@@ -105,12 +105,14 @@ void CEm023Shl00::Run() {
     default:
       break;
   }
-  if (mStep[0] != 1 || IsGone()) return;
+  // A burst ends the run in the next frame: the volumes still enter this frame's collisions,
+  // the attack sphere at the burst's size.
+  if (IsGone()) return;
   Vu0GetMatrixTrans(&mPos, &mMatrix);
   mHumTime -= mSpeed;
   if (mHumTime < 0.0f) {
     mHumTime = mHumInterval;
-    UtilPlayEnemySe((gMtRandom.GetU32() & 1) != 0 ? 38 : 39, &mPos, EM023_ENEMY_ID, 0, 1);
+    PlaySe((gMtRandom.GetU32() & 1) != 0 ? 38 : 39, 1);
   }
   mCollision.Update(0, 1.0f);
   CWorkTrans::RequestDraw(this);
@@ -139,7 +141,7 @@ void CEm023Shl00::Hold() {
     mStep[0] = 2;
     return;
   }
-  UtilPlayEnemySe(53, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(53);
   Launch(0, 0x20041);
   FMATRIX identity;
   Vu0UnitMatrix(&identity);
@@ -212,13 +214,14 @@ void CEm023Shl00::TurnBack() {
   mTopSpeed = kStruckTopSpeed;
   mStep[1] = EM023_ORB_RETURN;
   mTimer = 0.0f;
-  UtilPlayEnemySe(55, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(55);
 }
 
 void CEm023Shl00::Burst(int effect) {
   CEffectBase::Create(3, effect, &mMatrix, kRateBit);
   WriteF32LE(mShapes + 32, 100.0f);
   mStep[0] = 2;
+  // The burst sounds from the actor position, where the orb ended the last frame.
   UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
 }
 

@@ -73,7 +73,7 @@ void CEm023Shl01::Run() {
   }
   UpdateSpeed();
   if (mLifetime < 0.0f) {
-    UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+    PlaySe(46);
     KillSelf();
     return;
   }
@@ -116,7 +116,7 @@ void CEm023Shl01::Hold() {
   mStep[1] = EM023_COLUMN_DROP;
   const CEm023Body* body = Body();
   if (body == nullptr || body->mHitPoint <= 0) {
-    UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+    PlaySe(46);
     KillSelf();
   }
 }
@@ -140,7 +140,8 @@ void CEm023Shl01::Drop() {
     return;
   }
   column->mEndFlag = 1;
-  column->SetParent(nullptr, &mMatrix, 0);
+  // Linked with its quarter turn kept: it hangs down along the capsule.
+  column->SetParent(&turned, &mMatrix, 0);
   AdoptTrail(0, column);
   // The slide aims at where the player stands now and keeps that line.
   mVelocity = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f};

@@ -63,7 +63,7 @@ void CEm023Shl02::Setup() {
 void CEm023Shl02::Run() {
   const CEm023Body* body = Body();
   if (OwnerLostOrDead() || body == nullptr || body->mOnPath == 0 || body->mHitPoint <= 0) {
-    UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+    PlaySe(46);
     KillSelf();
     return;
   }

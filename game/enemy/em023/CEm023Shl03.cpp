@@ -94,7 +94,8 @@ void CEm023Shl03::Run() {
     default:
       break;
   }
-  if (IsGone() || mStep[0] != 1) return;
+  // The frame that ends the flight still enters the ball's volumes: the floor shock strikes at once.
+  if (IsGone()) return;
   EndFrame();
 }
 
@@ -122,7 +123,7 @@ void CEm023Shl03::Charge() {
   Attack(0x20041, 0, 0);
   Arm(0, &mMatrix);
   Arm(1, &mMatrix);
-  UtilPlayEnemySe(40, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(40);
 }
 
 void CEm023Shl03::Fly() {
@@ -158,9 +159,9 @@ void CEm023Shl03::BurstOnFloor() {
   FMATRIX scaled;
   Vu0UnitMatrix(&scaled);
   for (int i = 0; i < 3; ++i) scaled.m[i][i] = 5.0f;
-  if (CEffectBase* flash = CEffectBase::Create(1, 1477, &scaled, kRateBit)) flash->SetParent(nullptr, &mMatrix, 1);
+  if (CEffectBase* flash = CEffectBase::Create(1, 1477, &scaled, kRateBit)) flash->SetParent(&scaled, &mMatrix, 1);
   EndTrail(0);
-  UtilPlayEnemySe(46, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(46);
   mCollision.ReleaseAll();
   Attack(0x40, 6, 0);
   mCollision.NewAttackNo();

@@ -102,7 +102,7 @@ void CEm023Shl05::Strike() {
   }
   // Every strike interval a fresh attack number: a player standing in the bolt is hit again.
   if (!Repeat(&mStrikeTime, mStrikeInterval)) return;
-  UtilPlayEnemySe(48, &mPos, EM023_ENEMY_ID, 0, 0);
+  PlaySe(48);
   mCollision.ReleaseAll();
   Attack(0x40, 4, 0);
   mCollision.NewAttackNo();

@@ -1,6 +1,7 @@
 #pragma once
 // The segmented boss's lightning bolt: it hangs straight down from a segment's bolt joint, jumps
-// to a random live segment every frame with a slight random tilt and strikes anew every 10 frames.
+// to a random live segment every frame with a slight random tilt and strikes anew each time its
+// strike timer of 10 frames runs out.
 #include "game/enemy/em023/CEm023Shell.h"
 
 class CEm023Shl05 : public CEm023Shell {

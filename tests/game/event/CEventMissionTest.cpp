@@ -264,20 +264,28 @@ TEST_F(EventMissionTest, OrbCountsFromAScriptStopAtTheIntegerLimits) {
   EXPECT_EQ(gameW_.mOrbTotal, INT32_MAX);
 }
 
-TEST_F(EventMissionTest, AnAppearingPlayersYawIsTakenModuloATurn) {
+// Command 90 (a start position, the heading in radians) and command 91 (an appearance, the heading
+// as a 16-bit turn) take the degrees modulo a turn first: no count of turns overflows.
+TEST_F(EventMissionTest, AStartingOrAppearingPlayersHeadingIsTakenModuloATurn) {
   struct Case {
     int32_t degrees;
     int16_t turn;
-  } const cases[] = {{90, 16384}, {450, 16384}, {-90, -16383}, {2000000000, -29127} /* 200 degrees */};
-  for (const Case& c : cases) {
-    EventScriptWriter s;
-    s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
-        .Line(91, {10, 20, 30, c.degrees, 0}).Line(103, {5}).Line(14).Line(8).Line(1);
-    Attach(s);
-    EnterRoom(100);
-    for (int frame = 0; frame < 3 && event().GetVar(5) == 0; ++frame) event().RunScript();
-    ASSERT_EQ(event().GetVar(5), 1) << c.degrees;
-    EXPECT_EQ(room_.player->mYaw, c.turn) << c.degrees;
+    float radians;
+  } const cases[] = {{90, 16384, 1.5707964f}, {450, 16384, 1.5707964f}, {-90, -16383, -1.5707964f},
+                     {2000000000, -29127, 3.4906585f} /* 200 degrees */};
+  for (const uint8_t command : {90, 91}) {
+    for (const Case& c : cases) {
+      EventScriptWriter s;
+      s.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1})
+          .Line(command, {10, 20, 30, c.degrees, 0}).Line(103, {5}).Line(14).Line(8).Line(1);
+      Attach(s);
+      EnterRoom(100);
+      for (int frame = 0; frame < 3 && event().GetVar(5) == 0; ++frame) event().RunScript();
+      ASSERT_EQ(event().GetVar(5), 1) << int{command} << ": " << c.degrees;
+      EXPECT_EQ(room_.player->mYaw, c.turn) << int{command} << ": " << c.degrees;
+      EXPECT_EQ(room_.player->mPos.x, 10.0f) << int{command} << ": " << c.degrees;
+      if (command == 90) EXPECT_NEAR(room_.player->Rotation().y, c.radians, 1e-6f) << c.degrees;
+    }
   }
 }
 

@@ -97,6 +97,29 @@ TEST_F(CDemoModelWorkTest, AModelOfAnotherKindIsNotMade) {
   EXPECT_TRUE(gWorkMove.IsEmpty(DEMO_MODEL_LIST));
 }
 
+// A work that could not take its model or its shadow is ended, and may end after the cutscene
+// let go of its clips: it must not keep its clip.
+TEST_F(CDemoModelWorkTest, AWorkThatCannotTakeItsModelForgetsItsClip) {
+  const struct {
+    const char* name;
+    const char* keys;
+  } cases[] = {
+      {"a texture package as the model", "Model tex Texture tex"},
+      {"a texture package as the shadow", "Model mdl Texture tex Shadow tex"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(Play("# Load Model 0 m # Set Model 0 m # End", {{"m", std::string("# Clip ") + c.keys + " # End"}}))
+        << c.name;
+    AssertRecorder recorder;
+    Frame();
+    EXPECT_EQ(Clip(0)->mState, CLIP_STATE_FAILED) << c.name;
+    EXPECT_FALSE(gWorkMove.IsEmpty(DEMO_MODEL_LIST)) << c.name << ": the ended work is still listed";
+    mDemo.Release();
+    KillWorks();
+    EXPECT_TRUE(gWorkMove.IsEmpty(DEMO_MODEL_LIST)) << c.name;
+  }
+}
+
 TEST_F(CDemoModelWorkTest, AModelFollowsABoneOfAnotherModel) {
   ASSERT_TRUE(Play("# Load Model 0 a Model 1 b # Set Model 0 a Model 1 b # End",
                    {{"a", "# Clip Model mdl Texture tex Pos 10 0 0 # End"},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -171,6 +172,39 @@ TEST_F(ScrEfcGeneratorTest, SetParamReportsAMissingEffectAndRefusesAGroupBeyondF
   EXPECT_EQ(effect->group, 2);
   EXPECT_EQ(effect->param.heatHaze.SpeedH, 5);
   EXPECT_EQ(reports.Count(), 1u);
+}
+
+// An amplitude beyond 65,536 (a shift of more than 32,000 pixels) is taken as that bound, with a
+// report; the grid is then built and drawn on every frame without overflowing its coordinates.
+TEST_F(ScrEfcGeneratorTest, AHeatHazeAmplitudeIsBoundWhereTheRecordIsRead) {
+  const struct {
+    int32_t given;
+    int32_t kept;
+    bool reported;
+  } cases[] = {
+      {INT32_MIN, -0x10000, true}, {INT32_MAX, 0x10000, true}, {0x10001, 0x10000, true},
+      {-0x10000, -0x10000, false}, {0x10000, 0x10000, false},  {-300, -300, false},
+  };
+  for (const auto& c : cases) {
+    generator.Create(SCREFC_HEAT_HAZE);
+    SScrEfcHeatHazeRecord haze{};
+    haze.EndZ = 1000.0f;
+    haze.AmplitudeH = c.given;
+    haze.AmplitudeV = c.given;
+    haze.SpeedH = 16;
+    haze.SpeedV = 8;
+    haze.DetailH = 4;
+    haze.DetailV = 3;
+    AssertRecorder reports;
+    EXPECT_EQ(generator.SetParam(SCREFC_HEAT_HAZE, &haze, 1), 0);
+    const SScrEfcHeatHaze& p = generator.GetEffect(SCREFC_HEAT_HAZE)->param.heatHaze;
+    EXPECT_EQ(p.AmplitudeH, c.kept) << c.given;
+    EXPECT_EQ(p.AmplitudeV, c.kept) << c.given;
+    EXPECT_EQ(reports.Count(), c.reported ? 2u : 0u) << c.given;
+    for (int frame = 0; frame < 3; ++frame) env.Frame();
+    generator.ReleaseAll();
+    env.Frame();
+  }
 }
 
 TEST_F(ScrEfcGeneratorTest, EveryKindHasItsDefaults) {

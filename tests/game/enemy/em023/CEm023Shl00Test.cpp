@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -77,6 +78,28 @@ TEST_F(Em023Orb, AStruckOrbTurnsBackAsTheAttackersOnce) {
   EXPECT_EQ(orb->mId, 7) << "a second strike does nothing";
 }
 
+// The burst doubles the attack sphere for the frame in which it happens: a target 80 from the
+// orb's centre, which the flying sphere of 50 never reaches, is struck by the burst.
+TEST_F(Em023Orb, TheBurstsLargerSphereStrikesInTheFrameOfTheBurst) {
+  Em023Target target;
+  CEm023Shl00* orb = Make(0, 0);
+  for (int frame = 0; frame < 52; ++frame) CollisionFrame(target);
+  ASSERT_EQ(orb->SubStep(), EM023_ORB_FLIGHT);
+  // Past its 60 frames of steering the orb flies straight on until its lifetime runs out.
+  for (int frame = 0; frame < 400 && orb->mLifetime >= 1.0f; ++frame) CollisionFrame(target);
+  ASSERT_EQ(orb->mStep[0], 1);
+  const float x = orb->mMatrix.m[3][0] + orb->mVelocity.x;
+  const float y = std::max(orb->mMatrix.m[3][1] + orb->mVelocity.y, 50.0f);
+  const float z = orb->mMatrix.m[3][2] + orb->mVelocity.z;
+  target.Place(0, x + 80.0f, y, z);
+  CollisionFrame(target);
+  ASSERT_EQ(orb->mStep[0], 2) << "the lifetime ran out: the expiry burst";
+  EXPECT_EQ(CountEffects(3, 828), 1);
+  ASSERT_EQ(target.actor.Count("Damage"), 1);
+  EXPECT_EQ(target.actor.calls[0].status, &kEm023AttackStatus[0]);
+  EXPECT_EQ(target.actor.calls[0].other, static_cast<IActor*>(orb));
+}
+
 TEST_F(Em023Orb, ABrokenSegmentsOrbBurstsAtTheLaunchInsteadOfFlying) {
   CEm023Shl00* orb = Make(1, 0);
   for (int frame = 0; frame < 30; ++frame) Frame();
@@ -91,6 +114,23 @@ TEST_F(Em023Orb, ABrokenSegmentsOrbBurstsAtTheLaunchInsteadOfFlying) {
   for (const MadeEffect& e : EnemyWorld::Effects()) expiry = expiry || (e.kind == 3 && e.no == 828);
   EXPECT_TRUE(expiry);
   EXPECT_EQ(orb->mCollision.GetActiveCount(), 0) << "it never registered its spheres";
+}
+
+// Its sounds come from where it is: the first, as it forms at the arm in its first run frame,
+// before its actor position was ever set.
+TEST_F(Em023Orb, ItsFormingSoundComesFromTheArm) {
+  CEm023Shl00* orb = Make(0, 0);
+  Frame();  // set-up
+  const FVECTOR arm{orb->mMatrix.m[3][0], orb->mMatrix.m[3][1], orb->mMatrix.m[3][2], 1.0f};
+  ListenAt(arm);
+  const int forming = SoundEntry(54);
+  const MseVoiceRequest there = RequestAt(54, arm);
+  ASSERT_GT(there.volume, 0);
+  Frame();  // attach, at the arm's first joint
+  ASSERT_EQ(orb->SubStep(), EM023_ORB_HOLD);
+  const MseVoiceRequest heard = LastPlayed(forming);
+  EXPECT_EQ(heard.volume, there.volume);
+  EXPECT_EQ(heard.pan, there.pan);
 }
 
 TEST_F(Em023Orb, TheOrbGoesWithItsOwnerAndWithItsSegmentsPoseSerial) {

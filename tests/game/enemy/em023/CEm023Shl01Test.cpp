@@ -20,6 +20,14 @@ struct Em023Column : ::testing::Test, Em023ShellRig {
     for (int frame = 0; frame < 200 && column->SubStep() != EM023_COLUMN_DROP && !column->IsGone(); ++frame) Frame();
     return column;
   }
+  // The same run on into its slide (placed below the floor line); null when it does not get there.
+  CEm023Shl01* Sliding() {
+    CEm023Shl01* column = Dropping();
+    if (column == nullptr || column->IsGone()) return nullptr;
+    column->mMatrix.m[3][1] = 400.0f;
+    Frame();
+    return column->SubStep() == EM023_COLUMN_SLIDE ? column : nullptr;
+  }
   // Frames with the floor probe touching the scenery and the collision frame pushing the column
   // out by `push`.
   void PushedFrame(CEm023Shl01* column, FVECTOR push) {
@@ -64,13 +72,27 @@ TEST_F(Em023Column, TheSlideAimsOnceWhenTheColumnPassesBelow500) {
   EXPECT_FLOAT_EQ(column->mVelocity.z, fixed.z);
 }
 
+// The column effect is turned a quarter turn about Z, so that it hangs down along the attack
+// capsule below the shell, and it keeps that turn under the matrix it follows.
+TEST_F(Em023Column, TheColumnEffectHangsDownAlongItsCapsule) {
+  ASSERT_NE(boss, nullptr);
+  CEm023Shl01* column = Sliding();
+  ASSERT_NE(column, nullptr);
+  const CEffectBase* effect = LiveEffect(3, 444);
+  ASSERT_NE(effect, nullptr);
+  EXPECT_EQ(effect->mpParentMatrix, &column->mMatrix);
+  const FMATRIX& m = effect->mMatrix;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(m.m[0][i], i == 1 ? -1.0f : 0.0f, 1e-5f) << "its x axis points down, " << i;
+    EXPECT_NEAR(m.m[1][i], i == 0 ? 1.0f : 0.0f, 1e-5f) << i;
+    EXPECT_NEAR(m.m[2][i], i == 2 ? 1.0f : 0.0f, 1e-5f) << i;
+  }
+}
+
 TEST_F(Em023Column, AWallHoldingItFor60FramesEndsItWithABurstAndTheFloorDoesNot) {
   ASSERT_NE(boss, nullptr);
-  CEm023Shl01* column = Dropping();
+  CEm023Shl01* column = Sliding();
   ASSERT_NE(column, nullptr);
-  column->mMatrix.m[3][1] = 400.0f;
-  Frame();
-  ASSERT_EQ(column->SubStep(), EM023_COLUMN_SLIDE);
   CWorkRef ref = CWorkRef::Of(column);
   // Pushed mostly upward (the floor): nothing counts.
   for (int i = 0; i < 100; ++i) PushedFrame(column, FVECTOR{3.0f, 10.0f, 0.0f, 0.0f});

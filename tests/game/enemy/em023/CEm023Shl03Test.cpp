@@ -21,6 +21,11 @@ struct Em023Ball : ::testing::Test, Em023ShellRig {
     }
     return waves;
   }
+  // A ball charged for 2 frames at a muzzle at the origin, below the floor line.
+  CEm023Shl03* LowBall() {
+    Vu0UnitMatrix(&boss->mShotMatrix);
+    return CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  }
 };
 
 TEST_F(Em023Ball, WithoutForwardFactorAStillHeadDropsItStraightIntoFiveWavesAndItLingers90Frames) {
@@ -69,14 +74,47 @@ TEST_F(Em023Ball, WithoutForwardFactorAStillHeadDropsItStraightIntoFiveWavesAndI
 
 TEST_F(Em023Ball, ABallBelowTheFloorLineBurstsInItsFirstFlightFrame) {
   ASSERT_NE(boss, nullptr);
-  Vu0UnitMatrix(&boss->mShotMatrix);
-  CEm023Shl03* ball = CEm023Shl03::Create(boss, 2.0f, 0.0f, 0.5f, 0, 0);
+  CEm023Shl03* ball = LowBall();
   ASSERT_NE(ball, nullptr);
   Frames(4);
   ASSERT_EQ(ball->SubStep(), EM023_BALL_FLIGHT);
   Frame();
   EXPECT_EQ(ball->mStep[0], 2);
   EXPECT_EQ(Waves().size(), 5u);
+}
+
+// The burst flash is five times its size, and follows the ball's place.
+TEST_F(Em023Ball, TheBurstFlashIsFiveTimesItsSize) {
+  ASSERT_NE(boss, nullptr);
+  CEm023Shl03* ball = LowBall();
+  ASSERT_NE(ball, nullptr);
+  Frames(5);
+  ASSERT_EQ(ball->mStep[0], 2);
+  const CEffectBase* flash = LiveEffect(1, 1477);
+  ASSERT_NE(flash, nullptr);
+  EXPECT_EQ(flash->mpParentMatrix, &ball->mMatrix);
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(flash->mMatrix.m[r][c], r == c ? 5.0f : 0.0f) << r << c;
+  }
+}
+
+// The floor shock is registered in the frame of the burst and strikes in that frame: a target
+// 150 beside the burst point, within the shock's reach, takes it then.
+TEST_F(Em023Ball, TheFloorShockStrikesInTheFrameOfTheBurst) {
+  ASSERT_NE(boss, nullptr);
+  Em023Target target;
+  CEm023Shl03* ball = LowBall();
+  ASSERT_NE(ball, nullptr);
+  for (int frame = 0; frame < 4; ++frame) CollisionFrame(target);
+  ASSERT_EQ(ball->SubStep(), EM023_BALL_FLIGHT);
+  // Launched at the muzzle line, below the floor line: the first flight frame bursts.
+  const float x = ball->mMatrix.m[3][0] + ball->mVelocity.x;
+  const float z = ball->mMatrix.m[3][2] + ball->mVelocity.z;
+  target.Place(0, x + 150.0f, 50.0f, z);
+  CollisionFrame(target);
+  ASSERT_EQ(ball->mStep[0], 2);
+  ASSERT_EQ(target.actor.Count("Damage"), 1) << "struck in the frame of the burst";
+  EXPECT_EQ(target.actor.calls[0].status, &kEm023AttackStatus[6]);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "high/work/CWorkRef.h"
 #include "tests/support/Em023ShellRig.h"
 
@@ -25,8 +27,11 @@ TEST_F(Em023Wave, HarmlessFor10FramesThenRunsOnTheFloorAndOnlyTheMiddleWaveHums)
   Frames(3);  // set-up, then sub-steps 0 and 1
   sounds.played.clear();
   int armedAt = -1;
+  std::vector<int> hums;
   for (int frame = 0; frame < 40; ++frame) {
+    const int before = Played(hum);
     Frame();
+    if (Played(hum) > before) hums.push_back(frame);
     if (frame == 0) {
       EXPECT_FLOAT_EQ(middle->mMatrix.m[3][1], 0.0f) << "it sinks to the floor at once";
     }
@@ -34,7 +39,9 @@ TEST_F(Em023Wave, HarmlessFor10FramesThenRunsOnTheFloorAndOnlyTheMiddleWaveHums)
   }
   EXPECT_EQ(armedAt, 10) << "10 harmless running frames";
   EXPECT_FLOAT_EQ(middle->mMatrix.m[3][2], 40.0f * 50.0f);
-  EXPECT_EQ(Played(hum), 4) << "the middle wave hums every 10 frames; the side wave never";
+  // The hum timer starts at 0 and, each time it drops below 0, starts again at 10.
+  EXPECT_EQ(hums, (std::vector<int>{0, 11, 22, 33}));
+  EXPECT_EQ(Played(hum), 4) << "only the middle wave hums";
 }
 
 TEST_F(Em023Wave, ItBurstsAfter300FramesAndGoesWithItsOwner) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <limits>
 #include <vector>
 
 #include "game/core/CSystemData.h"
@@ -233,6 +235,54 @@ TEST_F(Em023, PathSpacingComesFromTheMeasuredLengthAndAStillPathCountsAs500) {
   EXPECT_NEAR(e->mPathStep[5], 700.0f, 0.01f);
   EXPECT_TRUE(asserts.Saw("path length > 0"));
   for (float step : e->mPathStep) EXPECT_TRUE(std::isfinite(step));
+}
+
+// Path 14, the opening path, on frames no motion can hold: the set-up reports it and keeps it as
+// one still frame, and the head passes on to path 0 at once.
+TEST_F(Em023, APathOnFramesNoMotionHoldsIsLeftAsOneStillFrame) {
+  const float nan = std::nanf("");
+  const float infinity = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* name;
+    float start, end;
+  } cases[] = {
+      {"far below, where a frame step adds nothing", -1.357e23f, -1.357e23f},
+      {"from 2^24, where a frame step adds nothing", 16777216.0f, 16777226.0f},
+      {"a start that is not a number", nan, 699.0f},
+      {"an endless end", 0.0f, infinity},
+      {"an end past the last frame a key can name", 0.0f, 65536.0f},
+      {"a start before the first", -32769.0f, 699.0f},
+  };
+  std::deque<Em023Package> packages;  // the segments read theirs until the test's end
+  for (const auto& c : cases) {
+    AssertRecorder asserts;
+    Em023PackageSpec spec;
+    spec.frames = {{14, c.start, c.end}};
+    CEm023* e = Make(Record(), packages.emplace_back(spec));
+    ASSERT_NE(e, nullptr) << c.name;
+    EXPECT_TRUE(asserts.Saw("path frames inside a motion")) << c.name;
+    EXPECT_EQ(e->mPathStartFrame[14], 0.0f) << c.name;
+    EXPECT_EQ(e->mPathEndFrame[14], 0.0f) << c.name;
+    EXPECT_TRUE(std::isfinite(e->mPathStep[14])) << c.name;
+    EXPECT_NEAR(e->mPathStep[0], 50.0f, 0.01f) << c.name << ": the sound paths are measured as before";
+    ASSERT_EQ(e->mNodePath[0], 14) << c.name;
+    e->mMoveSpeed = 1.0f;
+    e->MoveNodes(true);
+    EXPECT_EQ(e->mNodePath[0], 0) << c.name;
+    Drop(e);
+  }
+  // The first and the last frame a motion can hold are measured frame by frame: the motion stands
+  // at x 0 before its first key, so the whole 7000 lies between frames 0 and 699.
+  AssertRecorder asserts;
+  Em023PackageSpec spec;
+  spec.frames = {{14, -32768.0f, 699.0f}, {15, 0.0f, 65535.0f}};
+  CEm023* e = Make(Record(), packages.emplace_back(spec));
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(asserts.Saw("path frames inside a motion"));
+  EXPECT_EQ(e->mPathStartFrame[14], -32768.0f);
+  EXPECT_NEAR(e->mPathStep[14], (699.0f + 32768.0f + 1.0f) * 500.0f / 7000.0f, 0.1f);
+  EXPECT_EQ(e->mPathEndFrame[15], 65535.0f);
+  EXPECT_NEAR(e->mPathStep[15], 65536.0f * 500.0f / 7000.0f, 0.5f);
 }
 
 TEST_F(Em023, TheNodesFollowOneAnotherAtMostFiveHundredApart) {
