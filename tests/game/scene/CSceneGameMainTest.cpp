@@ -853,6 +853,58 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
 }
 
+// While the room is frozen (an event scene, the pause menu) the mission's head-up display draws
+// nothing and its event timer stands; it comes back, timer running on, when the play resumes.
+TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) {
+  Rig& r = *rig_;
+  r.Start({Room(100)});
+  test::LayoutRecord hudFile(test::HudChunks());
+  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
+  slot->desc = &hudFile.desc;
+  slot->data = hudFile.record.data;
+  slot->memory.MoveFrom(hudFile.record.memory);
+  slot->state = LD_STATE_LOADED;
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  for (int i = 0; i < 40; ++i) gFadeControl.Update();
+  CUIDCockpit00* hud = Rig::FindScreen<CUIDCockpit00>();
+  ASSERT_NE(hud, nullptr);
+  hud->SetTimer(CUIDCockpit00::TIMER_UP, 1000, CUIDCockpit00::TIMER_NEUTRAL, 0);
+  hud->StartTimer();
+  float timer = 0.0f;
+  // Runs the play a few frames: the display is drawn and its timer runs.
+  const auto play = [&r, hud, &timer](const char* after) {
+    for (int i = 0; i < 2; ++i) r.Frame();
+    EXPECT_TRUE(test::ScreenEnv::Drawn(hud)) << after;
+    EXPECT_GT(hud->GetTimer(), timer) << after;
+    timer = hud->GetTimer();
+  };
+  // Runs a few frozen frames: nothing drawn, the timer stands.
+  const auto frozen = [&r, hud, &timer](const char* what) {
+    r.Frame();
+    timer = hud->GetTimer();
+    r.Frame();
+    EXPECT_FALSE(test::ScreenEnv::Drawn(hud)) << what;
+    EXPECT_EQ(hud->GetTimer(), timer) << what;
+  };
+  gAppli.mWindowDeactivated = 1;  // the pause menu opens
+  r.Frame();
+  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_PAUSE);
+  r.Frame();
+  CUIDPause* pause = Rig::FindScreen<CUIDPause>();
+  ASSERT_NE(pause, nullptr);
+  frozen("the pause menu");
+  ASSERT_EQ(Rig::FindScreen<CUIDPause>(), pause);
+  pause->mResult = UID_PAUSE_RESUME;
+  r.Frame();
+  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_MAIN);
+  play("the pause");
+
+  r.scene.BeginEvent(0);
+  frozen("an event scene");
+  r.scene.EndEvent(0);
+  play("the event");
+}
+
 // A room whose set text builds a plain gimmick and two breakables in the real room set-up: the
 // event commands reach the sets, the HUD counts the breakables, and one broken by a hit of the
 // player's side is not built again when the room is entered again.

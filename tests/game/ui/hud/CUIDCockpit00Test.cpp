@@ -304,7 +304,7 @@ TEST_F(CUIDCockpit00Test, ALayoutThatCannotBeBuiltFailsTheCreate) {
 TEST_F(CUIDCockpit00Test, TheHideHudFlagStopsTheDraw) {
   HUD* hud = Create();
   EXPECT_TRUE(test::ScreenEnv::Drawn(hud));
-  room_.mediator.mHideHud = 1;
+  room_.mediator.mSuspended = 1;
   env.Frame();
   EXPECT_FALSE(test::ScreenEnv::Drawn(hud));
 }
@@ -420,10 +420,10 @@ TEST_F(CUIDCockpit00Test, AStoppedTimerNeverEndsAndAHiddenDisplayHoldsIt) {
   EXPECT_FALSE(hud->IsTimerEnd()) << "at its limit, but stopped";
   hud->ResetTimer();
   hud->StartTimer();
-  room_.mediator.mHideHud = 1;
+  room_.mediator.mSuspended = 1;
   env.Frames(5);
   EXPECT_EQ(hud->GetTimer(), 0.0f);
-  room_.mediator.mHideHud = 0;
+  room_.mediator.mSuspended = 0;
   env.Frames(5);
   EXPECT_EQ(hud->GetTimer(), 5.0f);
   // The rate flag takes rate 6 as well.
