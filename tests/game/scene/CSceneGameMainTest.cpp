@@ -853,8 +853,8 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
 }
 
-// While the room is frozen (an event scene, the pause menu) the mission's head-up display draws
-// nothing and its event timer stands; it comes back, timer running on, when the play resumes.
+// While the room is frozen (an item-get sequence, an event scene) the mission's head-up display
+// draws nothing and its event timer stands; it comes back, timer running on, when play resumes.
 TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) {
   Rig& r = *rig_;
   r.Start({Room(100)});
@@ -886,18 +886,13 @@ TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) 
     EXPECT_FALSE(test::ScreenEnv::Drawn(hud)) << what;
     EXPECT_EQ(hud->GetTimer(), timer) << what;
   };
-  gAppli.mWindowDeactivated = 1;  // the pause menu opens
+  // An item-get sequence (the fixture has no popup files: it runs through its failure steps).
+  r.scene.GetItemGet().Request(40, 1);
   r.Frame();
-  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_PAUSE);
-  r.Frame();
-  CUIDPause* pause = Rig::FindScreen<CUIDPause>();
-  ASSERT_NE(pause, nullptr);
-  frozen("the pause menu");
-  ASSERT_EQ(Rig::FindScreen<CUIDPause>(), pause);
-  pause->mResult = UID_PAUSE_RESUME;
-  r.Frame();
-  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_MAIN);
-  play("the pause");
+  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_ITEMGET);
+  frozen("the item-get sequence");
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 40));
+  play("the item-get sequence");
 
   r.scene.BeginEvent(0);
   frozen("an event scene");
