@@ -147,6 +147,15 @@ class Rig {
     return Frame();
   }
   CPlayer* Player() { return scene.GetMediator().mpPlayer[PL_MAIN]; }
+  // The head-up display's file in its stay slot, as the game's resident files put it there.
+  void ProvideHudFile() {
+    hudFile = std::make_unique<test::LayoutRecord>(test::HudChunks());
+    SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
+    slot->desc = &hudFile->desc;
+    slot->data = hudFile->record.data;
+    slot->memory.MoveFrom(hudFile->record.memory);
+    slot->state = LD_STATE_LOADED;
+  }
   // The player's death action has reached the step where it lies fallen.
   void Die() {
     Player()->mAction = eActDeath;
@@ -171,6 +180,7 @@ class Rig {
   CDifficult difficult;
   CMapData map;
   CSceneGameMain scene;
+  std::unique_ptr<test::LayoutRecord> hudFile;
   bool started = false;
 };
 
@@ -858,12 +868,7 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
 TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) {
   Rig& r = *rig_;
   r.Start({Room(100)});
-  test::LayoutRecord hudFile(test::HudChunks());
-  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
-  slot->desc = &hudFile.desc;
-  slot->data = hudFile.record.data;
-  slot->memory.MoveFrom(hudFile.record.memory);
-  slot->state = LD_STATE_LOADED;
+  r.ProvideHudFile();
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
   for (int i = 0; i < 40; ++i) gFadeControl.Update();
   CUIDCockpit00* hud = Rig::FindScreen<CUIDCockpit00>();
@@ -912,12 +917,7 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
       "# SET 3 BREAK model 0 pos 900 0 900\n# SET 0 CONFIG shadow none\n#";
   room.setModels = test::SetModelPackage({{0, test::SetModel(1), {}}});
   r.Start({room});
-  test::LayoutRecord hudFile(test::HudChunks());
-  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
-  slot->desc = &hudFile.desc;
-  slot->data = hudFile.record.data;
-  slot->memory.MoveFrom(hudFile.record.memory);
-  slot->state = LD_STATE_LOADED;
+  r.ProvideHudFile();
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
   auto* stay = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(1, SSTYPE_STAY));
   ASSERT_NE(stay, nullptr);
