@@ -34,11 +34,11 @@ struct CGameMediator {
   CCollisionGame* mpCollisionGame = nullptr;  // the room's collision world
   CGameW* mpGameW = nullptr;
   uint8_t mEventLock = 0;      // 1 while an event script has taken the player
-  uint8_t mSuspended = 0;      // 1 while the room is frozen (door, menu, death, item get, shop)
+  uint8_t mSuspended = 0;      // 1 while the room is frozen (door, menu, death, item get, shop, event);
+                               // the mission's head-up display screens then draw nothing
   uint8_t mStaffRollRoom = 0;  // 1 in room 12, the credits roll
   uint8_t mBossTransformed = 0;  // 1 while a boss is in its transformed form (cleared when a room starts)
   uint8_t mNoShadow = 0;     // 1: the enemies make no shadows
-  uint8_t mHideHud = 0;        // 1: the head-up display screens draw nothing, the HUD timer stands
   CPlayer* mpPlayer[PL_GLOBALPTR_NUM] = {};  // PL_MAIN, then the split player
   CStage* mpStage = nullptr;
   CEventMissionLight* mpEvent = nullptr;

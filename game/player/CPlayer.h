@@ -838,9 +838,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mTimeControlHold = 0;
   uint8_t mSplitHold = 0;        // the split is active (both players)
   uint8_t mStyleReady = 0;
-  uint8_t mStyleAction2 = 0;
-  uint8_t mStyleAction2Stage = 0;
-  uint8_t mStyleChargeStage = 0;  // 0..6
   CStylishCount mStylishCount;
   uint8_t mStyleCombo[4] = {0, 0, 99, 99};  // the combo record kept with the style counter
   CCharTblMgr mMainTbl[PL_FORM_NUM][2];
@@ -954,7 +951,7 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mAirGuardRequest = 0;
   float mGuardGauge = 0.0f;
   uint8_t mGuardStage = 0;
-  uint8_t mGuardLevel = 0;
+  uint8_t mGuardLevel = 0;  // 0..6, the pips of the head-up display's guard-style icon
 
  private:
   // Destroys the bones and releases their frames.

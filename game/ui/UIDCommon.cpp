@@ -137,9 +137,12 @@ const char* UidChoiceWord(int language, int which) {
   return word != nullptr ? word : "";
 }
 
+// The mission's displays stand aside while the room is frozen (an event scene, the pause and
+// status menus, the item-get sequence, the shop, the continue dialog, a door): the screens of those
+// draw in their place, and the event timer does not count the frozen time.
 bool UidIsHudHidden() {
   const CGameMediator* context = GetGameContext();
-  return context != nullptr && context->mHideHud != 0;
+  return context != nullptr && context->mSuspended != 0;
 }
 
 void UidRequestHudDraw(CWork* work) {

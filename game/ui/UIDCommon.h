@@ -111,8 +111,8 @@ void UidSetProgressFlag(int flag);
 // The yes/no words of a language index (the memory card's words; Shift-JIS for index 0).
 const char* UidChoiceWord(int language, int which);
 
-// The game's hide-HUD flag: the head-up display screens draw nothing while it is set (false
-// outside a room).
+// The mission's head-up display screens are hidden: the room is frozen (the game context's
+// suspended byte; false outside a room).
 bool UidIsHudHidden();
-// Requests the draw unless the hide-HUD flag is set.
+// Requests the draw unless the head-up display screens are hidden.
 void UidRequestHudDraw(CWork* work);

@@ -641,7 +641,8 @@ void CUIDCockpit00::MoveStyle() {
     if (!KernelAssert(pips <= 3, "false", kSource, __LINE__)) pips = 3;
     for (int i = 0; i < 3; ++i) i < pips ? model->ShowPart(11 + i) : model->HidePart(11 + i);
     if (mStyleNo == 3) {
-      int stage = player != nullptr ? player->mStyleChargeStage : 0;
+      // The guard style's pips fill with its guard gauge: the guard level 0..6.
+      int stage = player != nullptr ? player->mGuardLevel : 0;
       if (!KernelAssert(stage <= 6, "false", kSource, __LINE__)) stage = 6;
       for (int i = 0; i < 3; ++i) {
         const Pip pip = kChargePips[stage][i];
@@ -650,8 +651,10 @@ void CUIDCockpit00::MoveStyle() {
     }
   } else if (mStyleNo == 4) {
     model->SetPartLightColor(1, action ? pulse : neutral);
-  } else if (player != nullptr && player->mStyleAction2 != 0) {
-    const int stage = player->mStyleAction2Stage;
+  } else if (player != nullptr && player->mSplitHold != 0) {
+    // While the double style's split runs, its two lights tell how far behind the split player
+    // acts: both at the shortest key delay, one at the middle, none at the longest.
+    const int stage = player->mKeyDelayLevel;
     model->SetPartLightColor(1, stage <= 1 ? kWhite : neutral);
     model->SetPartLightColor(2, stage == 0 ? kWhite : neutral);
   } else {

@@ -6,7 +6,6 @@
 #include "high/text/CMessage.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkTrans.h"
-#include "low/GraphEnv.h"
 #include "low/KernelAssert.h"
 
 namespace {
@@ -160,8 +159,9 @@ bool CUIDExtraInfo::DrawLines() {
 }
 
 void CUIDExtraInfo::DrawBand(int y, int level) {
-  const int width = gGraphEnv.width;
-  const int fifth = width / 5;
+  // Boxes take x in a 640-wide layout, which they scale to the drawing width.
+  constexpr int width = 640;
+  constexpr int fifth = width / 5;
   const auto g = static_cast<uint32_t>(level & 0xFF);
   const uint32_t grey = 0x80000000u | g << 16 | g << 8 | g;
   const uint32_t left[4] = {kBandEdge, kBandEdge, grey, grey};

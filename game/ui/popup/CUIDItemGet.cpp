@@ -97,15 +97,18 @@ void CUIDItemGet::Move() {
       }
       mStep[0] = STEP_OPENING;
       break;
-    case STEP_OPENING:
-      mLayout.Advance(1.0f);
+    case STEP_OPENING: {
+      const int state = mLayout.Advance(1.0f);
       mLayout.Pose();
       FadePartIn();
-      if (mLayout.GetFrame() >= kMessageFrame) {
+      // An emblem whose motion ends short of the message frame starts the message at its end:
+      // the item-get sequence waits for the message and would otherwise hold the game.
+      if (mLayout.GetFrame() >= kMessageFrame || state == MOTION_STATE_END) {
         gMessage.Start(kMessageBase + mItem);
         mStep[0] = STEP_SHOWN;
       }
       break;
+    }
     case STEP_SHOWN:
       if (mCloseRequest != 1) break;
       if (FadesOut(mItem)) {

@@ -232,7 +232,8 @@ void CUIDStyleLvup::MoveMode12() {
       [[fallthrough]];
     case 1:
       if (mBandAlpha < kBandMax) ++mBandAlpha;
-      if (frame > mRow.threshold[1]) {
+      // An emblem whose motion ends before the threshold would hold the announcement for ever.
+      if (frame > mRow.threshold[1] || done) {
         mPhase = 1;
         mSubStep = 2;
       }

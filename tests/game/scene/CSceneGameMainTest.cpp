@@ -147,6 +147,15 @@ class Rig {
     return Frame();
   }
   CPlayer* Player() { return scene.GetMediator().mpPlayer[PL_MAIN]; }
+  // The head-up display's file in its stay slot, as the game's resident files put it there.
+  void ProvideHudFile() {
+    hudFile = std::make_unique<test::LayoutRecord>(test::HudChunks());
+    SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
+    slot->desc = &hudFile->desc;
+    slot->data = hudFile->record.data;
+    slot->memory.MoveFrom(hudFile->record.memory);
+    slot->state = LD_STATE_LOADED;
+  }
   // The player's death action has reached the step where it lies fallen.
   void Die() {
     Player()->mAction = eActDeath;
@@ -171,6 +180,7 @@ class Rig {
   CDifficult difficult;
   CMapData map;
   CSceneGameMain scene;
+  std::unique_ptr<test::LayoutRecord> hudFile;
   bool started = false;
 };
 
@@ -853,6 +863,48 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
 }
 
+// While the room is frozen (an item-get sequence, an event scene) the mission's head-up display
+// draws nothing and its event timer stands; it comes back, timer running on, when play resumes.
+TEST_F(GameMainTest, TheHeadUpDisplayHidesAndHoldsItsTimerWhileThePlayIsFrozen) {
+  Rig& r = *rig_;
+  r.Start({Room(100)});
+  r.ProvideHudFile();
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  for (int i = 0; i < 40; ++i) gFadeControl.Update();
+  CUIDCockpit00* hud = Rig::FindScreen<CUIDCockpit00>();
+  ASSERT_NE(hud, nullptr);
+  hud->SetTimer(CUIDCockpit00::TIMER_UP, 1000, CUIDCockpit00::TIMER_NEUTRAL, 0);
+  hud->StartTimer();
+  float timer = 0.0f;
+  // Runs the play a few frames: the display is drawn and its timer runs.
+  const auto play = [&r, hud, &timer](const char* after) {
+    for (int i = 0; i < 2; ++i) r.Frame();
+    EXPECT_TRUE(test::ScreenEnv::Drawn(hud)) << after;
+    EXPECT_GT(hud->GetTimer(), timer) << after;
+    timer = hud->GetTimer();
+  };
+  // Runs a few frozen frames: nothing drawn, the timer stands.
+  const auto frozen = [&r, hud, &timer](const char* what) {
+    r.Frame();
+    timer = hud->GetTimer();
+    r.Frame();
+    EXPECT_FALSE(test::ScreenEnv::Drawn(hud)) << what;
+    EXPECT_EQ(hud->GetTimer(), timer) << what;
+  };
+  // An item-get sequence (the fixture has no popup files: it runs through its failure steps).
+  r.scene.GetItemGet().Request(40, 1);
+  r.Frame();
+  ASSERT_EQ(r.scene.GetState(), GAME_MAIN_ITEMGET);
+  frozen("the item-get sequence");
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 40));
+  play("the item-get sequence");
+
+  r.scene.BeginEvent(0);
+  frozen("an event scene");
+  r.scene.EndEvent(0);
+  play("the event");
+}
+
 // A room whose set text builds a plain gimmick and two breakables in the real room set-up: the
 // event commands reach the sets, the HUD counts the breakables, and one broken by a hit of the
 // player's side is not built again when the room is entered again.
@@ -865,12 +917,7 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
       "# SET 3 BREAK model 0 pos 900 0 900\n# SET 0 CONFIG shadow none\n#";
   room.setModels = test::SetModelPackage({{0, test::SetModel(1), {}}});
   r.Start({room});
-  test::LayoutRecord hudFile(test::HudChunks());
-  SLoadOne* slot = gLoadCtrl.GetLoadOne(LD_KIND_STAY, 3);
-  slot->desc = &hudFile.desc;
-  slot->data = hudFile.record.data;
-  slot->memory.MoveFrom(hudFile.record.memory);
-  slot->state = LD_STATE_LOADED;
+  r.ProvideHudFile();
   ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
   auto* stay = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(1, SSTYPE_STAY));
   ASSERT_NE(stay, nullptr);

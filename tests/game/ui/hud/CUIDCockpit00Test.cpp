@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "game/player/CCustomizeData.h"
+#include "game/player/SPlayerReactData.h"
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
 #include "high/work/CWorkRate.h"
@@ -303,9 +304,72 @@ TEST_F(CUIDCockpit00Test, ALayoutThatCannotBeBuiltFailsTheCreate) {
 TEST_F(CUIDCockpit00Test, TheHideHudFlagStopsTheDraw) {
   HUD* hud = Create();
   EXPECT_TRUE(test::ScreenEnv::Drawn(hud));
-  room_.mediator.mHideHud = 1;
+  room_.mediator.mSuspended = 1;
   env.Frame();
   EXPECT_FALSE(test::ScreenEnv::Drawn(hud));
+}
+
+// The icons of the guard and double styles light by the player's own state: the guard style's
+// three pips by its guard level (the gauge against the stage limits 100, 200 and 300), the double
+// style's two lights while a split runs by its key delay, which L1 steps.
+TEST_F(CUIDCockpit00Test, TheGuardAndDoubleStyleIconsFollowTheGuardGaugeAndTheSplitsKeyDelay) {
+  // The style icons' parts take light colours.
+  std::vector<test::Bytes> chunks = test::HudChunks();
+  test::MdlSpec icon = test::LayoutModelSpec(1, 14);
+  for (test::MdlPartSpec& part : icon.parts) part.flags |= MDL_FILE_LIGHT_COLOR;
+  for (int style : {3, 5}) chunks[static_cast<size_t>(19 + 2 * style)] = test::WriteModel(icon).bytes;
+  test::LayoutRecord file(chunks);
+  const auto light = [](HUD* hud, int part) {
+    const FVECTOR& c = hud->GetLayout(HUD::LAYOUT_STYLE).GetModel()->GetPart(part)->lightColor;
+    return c.x == 255.0f && c.y == 255.0f && c.z == 255.0f ? 'W' : (c.x == 128.0f && c.y == 128.0f && c.z == 128.0f ? 'N' : 'P');
+  };
+  test::FakePlayer& player = *room_.player;
+
+  SPlayerReactData react{};
+  react.guardStageLimit[0] = 100.0f;
+  react.guardStageLimit[1] = 200.0f;
+  react.guardStageLimit[2] = 300.0f;
+  player.mpReactData = &react;
+  player.mStyle = 3;
+  player.mStyleLevel = 2;
+  HUD* guard = HUD::Create(file.get(), nullptr);
+  ASSERT_NE(guard, nullptr);
+  env.Frame();
+  struct Case {
+    float gauge;
+    const char* pips;  // 11, 12, 13; P the pulse
+  };
+  const Case cases[] = {{0.0f, "NNN"}, {100.0f, "WNN"}, {150.0f, "WPN"}, {200.0f, "WWN"}, {300.0f, "WWW"}};
+  for (const Case& c : cases) {
+    player.mGuardGauge = c.gauge;
+    player.UpdateGuardLevel();
+    env.Frame();
+    const std::string pips{light(guard, 11), light(guard, 12), light(guard, 13)};
+    if (c.pips[1] == 'P') {
+      EXPECT_EQ(pips[0], 'W') << c.gauge;
+      EXPECT_NE(pips[1], 'N') << c.gauge;
+      EXPECT_EQ(pips[2], 'N') << c.gauge;
+    } else {
+      EXPECT_EQ(pips, c.pips) << c.gauge;
+    }
+  }
+  guard->RequestKill();
+  env.Frames(2);
+
+  player.mStyle = 5;
+  HUD* dual = HUD::Create(file.get(), nullptr);
+  ASSERT_NE(dual, nullptr);
+  env.Frame();
+  player.mSplitHold = 1;  // as the split's start leaves the main player
+  const char* expected[] = {"WW", "WN", "NN", "WW"};
+  for (int press = 0; press < 4; ++press) {
+    env.Frame();
+    EXPECT_EQ((std::string{light(dual, 1), light(dual, 2)}), expected[press]) << "key delay " << player.mKeyDelayLevel;
+    SPlayerInput& input = player.mInput;
+    input.mPadOn = input.mPadTrg = PAD_L1;
+    player.CheckKeyDelay();
+    input.mPadOn = input.mPadTrg = 0;
+  }
 }
 
 // ---- timer and counter ----
@@ -356,10 +420,10 @@ TEST_F(CUIDCockpit00Test, AStoppedTimerNeverEndsAndAHiddenDisplayHoldsIt) {
   EXPECT_FALSE(hud->IsTimerEnd()) << "at its limit, but stopped";
   hud->ResetTimer();
   hud->StartTimer();
-  room_.mediator.mHideHud = 1;
+  room_.mediator.mSuspended = 1;
   env.Frames(5);
   EXPECT_EQ(hud->GetTimer(), 0.0f);
-  room_.mediator.mHideHud = 0;
+  room_.mediator.mSuspended = 0;
   env.Frames(5);
   EXPECT_EQ(hud->GetTimer(), 5.0f);
   // The rate flag takes rate 6 as well.

@@ -89,6 +89,24 @@ TEST_F(CUIDItemGetTest, Item34FadesItsFirstPartInAndOut) {
   EXPECT_EQ(screen->IsEnd(), 1);
 }
 
+// An emblem whose motion ends before frame 50 would never start the message, and the item-get
+// sequence waiting for it would hold the game: the message starts when the motion has ended.
+TEST_F(CUIDItemGetTest, AnEmblemMotionShorterThan50FramesStillShowsTheMessageAndEnds) {
+  test::LayoutRecord file(ItemFile(5, 30.0f));
+  CUIDItemGet* screen = CUIDItemGet::Create(file.get(), 25, 0);
+  ASSERT_NE(screen, nullptr);
+  int shownAt = -1;
+  for (int frame = 1; frame <= 60 && shownAt < 0; ++frame) {
+    env.Frame();
+    if (screen->IsMessageShown()) shownAt = frame;
+  }
+  ASSERT_GT(shownAt, 0) << "the message never started";
+  EXPECT_LE(shownAt, 32) << "from the motion's end";
+  screen->RequestClose();
+  env.Frame();
+  EXPECT_EQ(screen->IsEnd(), 1);
+}
+
 TEST_F(CUIDItemGetTest, ThePictureIsReadOnlyWithThePictureFlag) {
   test::LayoutRecord file(ItemFile());
   CUIDItemGet* with = CUIDItemGet::Create(file.get(), 25, 1);

@@ -12,6 +12,7 @@
 #include "game/core/GameTables.h"
 #include "game/player/CCustomizeData.h"
 #include "game/ui/shop/CUIDCustom.h"
+#include "game/ui/popup/CUIDExtraInfo.h"
 #include "game/ui/popup/CUIDItemGet.h"
 #include "game/ui/popup/CUIDPause.h"
 #include "game/ui/UIDCommon.h"
@@ -31,6 +32,7 @@
 #include "tests/support/MessageWriter.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ReferencePicture.h"
+#include "tests/support/ResultScreenFiles.h"
 #include "tests/support/TestLanguage.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ScreenEnv.h"
@@ -205,6 +207,35 @@ TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
   Frame();
   gLoadCtrl.Init();
   GameTablesReset();
+}
+
+// The shaded band behind a line of the extra-information popup runs across the whole screen: dark
+// at both edges, its grey from a fifth of the width to four fifths. (The line's message is not
+// registered: only the band is drawn.)
+TEST_F(CUIDPixelTest, TheExtraInformationBandSpansTheScreenWidth) {
+  test::LayoutRecord file(test::ExtraInfoChunks(""));
+  CUIDExtraInfo* popup = CUIDExtraInfo::Create(file.get());
+  ASSERT_NE(popup, nullptr);
+  Frame();
+  popup->mMessage[0] = 20007;
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 17; ++i) pixels = Frame();
+  ASSERT_EQ(popup->GetLineAlpha(0), 128);
+  // The band's rows: lit at a quarter of the width.
+  std::vector<int> rows;
+  for (int y = 0; y < 480; ++y) {
+    if (Pixel(pixels, 160, y) != 0) rows.push_back(y);
+  }
+  ASSERT_FALSE(rows.empty());
+  const int y = rows[rows.size() / 2];
+  const uint32_t grey = Pixel(pixels, 160, y);
+  EXPECT_TRUE(Near(Pixel(pixels, 320 + 160, y), grey, 4)) << "three quarters across: " << std::hex << Pixel(pixels, 480, y);
+  const uint32_t right = Pixel(pixels, 600, y);
+  EXPECT_NE(right, 0u) << "darkening towards the right edge";
+  EXPECT_LT(right & 0xff, grey & 0xff);
+  EXPECT_LT(Pixel(pixels, 20, y) & 0xff, grey & 0xff) << "and towards the left edge";
+  popup->RequestKill();
+  Frame();
 }
 
 }  // namespace

@@ -69,6 +69,23 @@ TEST(CUIDStyleLvupTest, AMotionThatEndsEarlyGoesThroughThePhasesOnConsecutiveFra
   EXPECT_EQ(seen.frame[3], seen.frame[2] + 1) << "the band had only risen to 2";
 }
 
+// The announcements too: an emblem whose motion ends before the band's turn (frame 70, 60) goes
+// on at once, and the popup ends once the band and the part fades are down.
+TEST(CUIDStyleLvupTest, AnAnnouncementWhoseMotionEndsEarlyStillEnds) {
+  for (int mode : {1, 2}) {
+    test::ScreenEnv env;
+    test::LayoutRecord file(LvupFile(30.0f));
+    CUIDStyleLvup* screen = CUIDStyleLvup::Create(file.get(), mode);
+    ASSERT_NE(screen, nullptr);
+    const PhaseFrames seen = RunToEnd(env, screen);
+    ASSERT_EQ(screen->GetPhase(), 3) << "mode " << mode;
+    EXPECT_EQ(seen.frame[2], seen.frame[1] + 1) << "mode " << mode;
+    EXPECT_LT(seen.frame[1], 40) << "mode " << mode << ": from the motion's end";
+    screen->RequestKill();
+    env.Frames(2);
+  }
+}
+
 TEST(CUIDStyleLvupTest, Mode1EndsOnlyAfterTheLastPartFadeHasReachedZero) {
   test::ScreenEnv env;
   test::LayoutRecord file(LvupFile(100.0f));
