@@ -241,9 +241,11 @@ bool CUIDStatusWeapon::MovePicture() {
       [[fallthrough]];
     case 4:
       if (mpPictureFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPictureFile);
-      // No free record: asked again next frame.
+      // A picture that cannot be asked for fails the page, which goes back: waiting for it would
+      // keep the menu open for ever.
       mpPictureFile = gLoadCtrl.LoadFileById(kPictureFile[mPicturePage], 0, LANGUAGE_CURRENT);
-      if (mpPictureFile != nullptr) mPictureState = 5;
+      if (mpPictureFile == nullptr) return false;
+      mPictureState = 5;
       break;
     case 5: {
       if (!IsSettled(mpPictureFile)) break;
@@ -317,7 +319,8 @@ bool CUIDStatusWeapon::MoveSlot(int index) {
         break;
       }
       slot.file = gLoadCtrl.LoadFileById(ModelFile(slot.weapon, status.costumeExtra == 1), 0, LANGUAGE_CURRENT);
-      if (slot.file != nullptr) slot.state = 5;
+      if (slot.file == nullptr) return false;
+      slot.state = 5;
       break;
     case 5:
       if (!IsSettled(slot.file)) break;
@@ -423,7 +426,7 @@ void CUIDStatusWeapon::UpdatePieces(int page) {
 }
 
 void CUIDStatusWeapon::DrawTexts() {
-  UidDrawMessage(kGuideMessage, 175, UidScreenRowY(445), 0);
+  UidDrawMessage(kGuideMessage, 175, UidBottomLineY(), 0);
   const SPlayerStatus& status = mpCustom->mStatus;
   if (status.style < 0 || status.style >= kFirstStyleWithoutLevels) return;
   gMessage.SetNumber(0, static_cast<int32_t>(status.styleExp));

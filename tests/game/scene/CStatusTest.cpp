@@ -331,6 +331,39 @@ TEST_F(CStatusTest, RecordPagesThatFailGoBackToTheFileIndex) {
   EXPECT_TRUE(Ended());
 }
 
+// A picture or model the installation lacks fails its page, which goes back to the index: the
+// menu can still be left.
+TEST_F(CStatusTest, APageWhosePictureTheInstallationLacksGoesBackAndTheMenuCanBeLeft) {
+  struct Case {
+    const char* name;
+    int missing;  // the file left out
+    int entry;
+    int downs;  // presses onto the row that shows it
+  } cases[] = {
+      {"a key item's picture", 536, 1, 4},
+      {"the weapons page's picture", 6003, 2, 0},
+      {"the weapon in hand's model", 6033, 2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallStatus({{c.missing, 0, {}}});
+    room_.world.SetItemCount(36, 1);
+    status_.Start(0);
+    AssertRecorder asserts;
+    ChooseEntry(c.entry);
+    for (int i = 0; i < c.downs; ++i) {
+      ASSERT_TRUE(RunUntil([this] { return ItemsTakeInput(); }));
+      PressInMenu(Pad::DOWN);
+    }
+    ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
+    EXPECT_EQ(status_.GetIndex()->GetCursor(), c.entry);
+    EXPECT_GE(asserts.Count(), 1u) << "the page reports its failure";
+    PressInMenu(Pad::CANCEL);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0);
+  }
+}
+
 TEST_F(CStatusTest, APageWhoseSetUpFailsIsRemovedByTheMenuUndrawn) {
   // The items layout file with a row-bar model of too many joints.
   InstallStatus({{830, 0, test::LayoutPackage(test::StatusLayouts({{1, 1}, {12, 8}}))}});
