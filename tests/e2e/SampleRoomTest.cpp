@@ -37,8 +37,6 @@ const std::set<std::string> kRoadReportsLeft = {
     // The style's sound file (logical 209 + style) and the second variants of weapons 6 on (200
     // on) are the mission cards' language rows: they load no sound bank.
     "check game/CLoadSE:129 pPhd",
-    // The mission-start card's textures are released while their upload is queued.
-    "check low/GraphCVram:140 false",
     // Tables the sample leaves out: the log names each once.
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
     "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
@@ -175,11 +173,10 @@ TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampl
     if (gone.erase(report) == 0) unexpected.insert(report);
   }
   EXPECT_EQ(Lines(unexpected), "") << "reports the road should not make";
-  // The card's upload race does not come on every run, and the log names a missing table once
-  // in the process: only the checks are looked for.
+  // The log names a missing table once in the process: only the checks are looked for.
   std::set<std::string> goneChecks;
   for (const std::string& report : gone) {
-    if (report.rfind("check ", 0) == 0 && report != "check low/GraphCVram:140 false") goneChecks.insert(report);
+    if (report.rfind("check ", 0) == 0) goneChecks.insert(report);
   }
   EXPECT_EQ(Lines(goneChecks), "") << "reports listed as left that no longer come";
 }
