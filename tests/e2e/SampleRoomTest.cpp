@@ -439,5 +439,47 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
   EXPECT_GE(hit, 0) << WinDebugLogText();
 }
 
+// The style counter's average goes with the player from room to room and is graded at the
+// mission's end: a clear with landed blows grades the style above the lowest grade.
+TEST_F(SampleGameTest, AClearWithLandedBlowsGradesTheStyleAboveTheLowest) {
+  constexpr int kStyleRow = 2;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  ASSERT_NE(player, nullptr);
+  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0) << WinDebugLogText();
+  int landed = 0;
+  for (int swing = 0; swing < 12 && landed < 3 && RoomEnemy() != nullptr; ++swing) {
+    ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 60), 0) << "action " << player->mAction;
+    landed += SwingAt(game, player) >= 0 ? 1 : 0;
+  }
+  ASSERT_GE(landed, 1);
+  const float sum = player->GetStylishCount()->mSum;
+  const float weight = player->GetStylishCount()->mWeight;
+  ASSERT_GT(weight, 0.0f) << "the blows' damage weighs the average";
+
+  // Up across the room to its door: the next room's player goes on from the same average.
+  game.pad().LeftStick(0, -kFullTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << WinDebugLogText();
+  game.pad().Release();
+  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  EXPECT_FLOAT_EQ(player->GetStylishCount()->mSum, sum);
+  EXPECT_FLOAT_EQ(player->GetStylishCount()->mWeight, weight);
+
+  // The far door ends the mission; the result grades the average.
+  const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
+  SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
+  const auto graded = [] {
+    const CUIDResult* screen = FindScreen<CUIDResult>();
+    return screen != nullptr && (screen->mPhase > 0 || screen->GetCountPhase() > 0) ? screen : nullptr;
+  };
+  ASSERT_GE(Drive(game, [&] { return graded() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  EXPECT_EQ(graded()->GetRecord(kStyleRow).value, static_cast<int32_t>(sum / weight * 100.0f));
+  EXPECT_GT(graded()->GetRecord(kStyleRow).rank, 0) << "style value " << graded()->GetRecord(kStyleRow).value;
+}
+
 }  // namespace
 }  // namespace sample_e2e
