@@ -7,22 +7,15 @@
 
 namespace {
 
-// A 2D screen of this many lines or fewer runs in field mode.
-constexpr int kFieldModeLines = 224;
 constexpr int kHelpSize = 16;
 
 }  // namespace
-
-int UidScreenRowY(int row) {
-  const int offset = gGraphEnv.offsetY;
-  return gGraphEnv.displayHeight <= kFieldModeLines ? row / 2 - offset : row - offset;
-}
 
 void UidDrawColumnHelp(int message) {
   if (gSystemData.GetU8(SYSTEM_DATA_CHARACTER) != 0) {
     UidDrawMessage(message, 36, 152, kHelpSize);
   } else {
-    UidDrawMessage(message, 292, UidScreenRowY(308) + 16, kHelpSize);
+    UidDrawMessage(message, 292, UidFieldRowY(154, 308) + 16, kHelpSize);
   }
 }
 

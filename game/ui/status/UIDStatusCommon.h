@@ -1,12 +1,8 @@
 #pragma once
 // What the status menu's pages share besides the screen conventions: the help text of the
-// column pages, screen rows through the display environment and the constant scales of layout
-// bones that enlarge the entry under the cursor.
+// column pages and the constant scales of layout bones that enlarge the entry under the cursor.
 class CBone;
 
-// The y of a screen row of the full frame: halved in field mode, less the display's vertical
-// offset.
-int UidScreenRowY(int row);
 // The help text of the status menu's column pages: size 16 at (36, 152) for the rival
 // characters, else at (292, screen row 308 + 16).
 void UidDrawColumnHelp(int message);
