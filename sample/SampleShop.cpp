@@ -67,11 +67,7 @@ Bytes IndexFile() {
 
 // The rows' middles in layout units. The picture of the row's item shows right of the bars.
 constexpr int kRows = SAMPLE_SHOP_ITEM_ROWS;
-constexpr std::array<float, kRows> kRowMiddle = [] {
-  std::array<float, kRows> middle{};
-  for (int row = 0; row < kRows; ++row) middle[row] = SampleTextRowMiddle(SAMPLE_SHOP_ITEM_NAME_ROWS[row]);
-  return middle;
-}();
+constexpr std::array<float, kRows> kRowMiddle = SampleTextRowMiddles(SAMPLE_SHOP_ITEM_NAME_ROWS);
 constexpr float kRowHalf = SAMPLE_SHOP_ITEM_ROW_HALF;
 constexpr float kBarLeft = -90.0f;
 constexpr float kBarRight = 148.0f;  // clear of the item's picture

@@ -194,11 +194,7 @@ Bytes MapFile() {
 
 // The rows' middles in layout units. The picture of the row's item shows left of the bars.
 constexpr int kRows = SAMPLE_STATUS_ITEM_ROWS;
-constexpr std::array<float, kRows> kRowMiddle = [] {
-  std::array<float, kRows> middle{};
-  for (int row = 0; row < kRows; ++row) middle[row] = SampleTextRowMiddle(SAMPLE_STATUS_ITEM_NAME_ROWS[row]);
-  return middle;
-}();
+constexpr std::array<float, kRows> kRowMiddle = SampleTextRowMiddles(SAMPLE_STATUS_ITEM_NAME_ROWS);
 constexpr float kRowHalf = SAMPLE_STATUS_ITEM_ROW_HALF;
 constexpr float kBarLeft = -110.0f;
 constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count

@@ -56,8 +56,15 @@ void ExpectNamesInBars(const Shot& shot, const float* nameRows, const float* nam
   }
 }
 
-// The status menu's way out, on the whole-game fixture's pad steps.
+// The status menu's way in and out, on the whole-game fixture's pad steps.
 struct StatusMenu : SampleGameTest {
+  // A new game's first room, settled, then its pause menu.
+  static void PauseInFirstRoom(test::GameRun& game) {
+    EnterFirstRoom(game);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (int i = 0; i < 30; ++i) game.Frame();
+    Pause(game);
+  }
   // From the status index: cancel leaves the menu for the pause menu, and START resumes play in
   // `room`.
   static void LeaveForRoom(test::GameRun& game, int room) {
@@ -79,10 +86,7 @@ struct StatusMenu : SampleGameTest {
 TEST_F(SampleGameTest, EndingTheProgramWithThePauseMenuOpenGivesEveryBlockBack) {
   {
     test::GameRun game(Folder());
-    EnterFirstRoom(game);
-    if (HasFatalFailure()) return;
-    for (int i = 0; i < 30; ++i) game.Frame();
-    Pause(game);
+    StatusMenu::PauseInFirstRoom(game);
     if (HasFatalFailure()) return;
     for (int i = 0; i < 10; ++i) game.Frame();
   }
@@ -91,10 +95,7 @@ TEST_F(SampleGameTest, EndingTheProgramWithThePauseMenuOpenGivesEveryBlockBack) 
 
 TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPages) {
   test::GameRun game(Folder());
-  EnterFirstRoom(game);
-  if (HasFatalFailure()) return;
-  for (int i = 0; i < 30; ++i) game.Frame();
-  Pause(game);
+  StatusMenu::PauseInFirstRoom(game);
   if (HasFatalFailure()) return;
   ASSERT_EQ(FindScreen<CUIDPause>()->mCursor, UID_PAUSE_STATUS);
 
