@@ -404,14 +404,27 @@ TEST_F(SampleGameTest, TheEnemyIsInSightAtTheStartAndItsBlowsTakeTheVitalityUnti
   EXPECT_EQ(player->mAction, eActDeath) << "the player stays down while the dialog asks";
 }
 
+// The first room's player once the room's set has spawned its enemy from the package its load
+// group's file holds; null, with the failure recorded, where either does not come.
+CPlayer* PlayerWithTheRoomsEnemy(test::GameRun& game) {
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  if (player == nullptr) {
+    ADD_FAILURE() << "the room has no player";
+    return nullptr;
+  }
+  if (game.RunUntil([] { return RoomEnemy() != nullptr; }, 60) < 0) {
+    ADD_FAILURE() << "the room's enemy does not come\n" << WinDebugLogText();
+    return nullptr;
+  }
+  return player;
+}
+
 TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesItsAttack) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = PlayerWithTheRoomsEnemy(game);
   ASSERT_NE(player, nullptr);
-  // The room's set spawns it from the package its load group's file holds.
-  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0) << WinDebugLogText();
   CEm000* enemy = RoomEnemy();
   EXPECT_EQ(enemy->mEnemyCreateData.EnemyID, sample::SAMPLE_ENEMY_ID);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
@@ -446,9 +459,8 @@ TEST_F(SampleGameTest, AClearWithLandedBlowsGradesTheStyleAboveTheLowest) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = PlayerWithTheRoomsEnemy(game);
   ASSERT_NE(player, nullptr);
-  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0) << WinDebugLogText();
   int landed = 0;
   for (int swing = 0; swing < 12 && landed < 3 && RoomEnemy() != nullptr; ++swing) {
     ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 60), 0) << "action " << player->mAction;
