@@ -515,11 +515,8 @@ bool CUIDStatusItem::MovePicture() {
         if (mpPictureFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPictureFile);
         mpPictureFile = nullptr;
       }
-      // A picture that cannot be asked for (not in the installation's files, or no free record)
-      // fails the page, which goes back: waiting for it would keep the menu open for ever.
-      if (mpPictureFile == nullptr) mpPictureFile = gLoadCtrl.LoadFileById(PictureFile(entry), 0, LANGUAGE_CURRENT);
-      if (mpPictureFile == nullptr) return false;
-      mPictureState = 6;
+      if (mpPictureFile == nullptr && !UidRequestFile(PictureFile(entry), &mpPictureFile)) return false;
+      if (mpPictureFile != nullptr) mPictureState = 6;
       break;
     }
     case 6:

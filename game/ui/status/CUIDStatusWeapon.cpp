@@ -241,11 +241,9 @@ bool CUIDStatusWeapon::MovePicture() {
       [[fallthrough]];
     case 4:
       if (mpPictureFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPictureFile);
-      // A picture that cannot be asked for fails the page, which goes back: waiting for it would
-      // keep the menu open for ever.
-      mpPictureFile = gLoadCtrl.LoadFileById(kPictureFile[mPicturePage], 0, LANGUAGE_CURRENT);
-      if (mpPictureFile == nullptr) return false;
-      mPictureState = 5;
+      mpPictureFile = nullptr;
+      if (!UidRequestFile(kPictureFile[mPicturePage], &mpPictureFile)) return false;
+      if (mpPictureFile != nullptr) mPictureState = 5;
       break;
     case 5: {
       if (!IsSettled(mpPictureFile)) break;
@@ -318,9 +316,8 @@ bool CUIDStatusWeapon::MoveSlot(int index) {
         slot.state = 0;
         break;
       }
-      slot.file = gLoadCtrl.LoadFileById(ModelFile(slot.weapon, status.costumeExtra == 1), 0, LANGUAGE_CURRENT);
-      if (slot.file == nullptr) return false;
-      slot.state = 5;
+      if (!UidRequestFile(ModelFile(slot.weapon, status.costumeExtra == 1), &slot.file)) return false;
+      if (slot.file != nullptr) slot.state = 5;
       break;
     case 5:
       if (!IsSettled(slot.file)) break;

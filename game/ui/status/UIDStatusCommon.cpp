@@ -1,6 +1,8 @@
 #include "game/ui/status/UIDStatusCommon.h"
 
+#include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameFileId.h"
 #include "game/ui/UIDCommon.h"
 #include "high/motion/CBone.h"
 #include "low/GraphEnv.h"
@@ -17,6 +19,13 @@ void UidDrawColumnHelp(int message) {
   } else {
     UidDrawMessage(message, 292, UidFieldRowY(154, 308) + 16, kHelpSize);
   }
+}
+
+bool UidRequestFile(int number, SLoadOne** record) {
+  const SFileDesc* entry = GetFileIdDesc(number, LANGUAGE_CURRENT);
+  if (entry == nullptr) return false;
+  *record = gLoadCtrl.LoadFileByEntry(entry, 0);
+  return true;
 }
 
 void UidSetBoneScale(CBone* bone, float x, float y) {
