@@ -223,11 +223,54 @@ bool cpDmaAddQueue(uint32_t address, int queue) {
   return true;
 }
 
+namespace {
+
+// Completes the started half's addresses in order: the one sending is done, the next is started.
+// The transfers themselves are empty on this platform, so a half is sent whole in one go: a half
+// left sending would be overwritten by the next frame's additions, and its records, never done,
+// would count as in flight until freed.
+void SendPending(QueueRecord& q) {
+  while (q.pending > 0) {
+    const uint32_t done = q.list[q.next];
+    --q.pending;
+    ++q.next;
+    if (AddressType(done) == DMA_ADDRESS_TYPE_RECORD) {
+      if (uint8_t* record = RecordBytes(done)) OrWord(record, DMA_RECORD_STATUS_OFFSET, 4);
+    }
+    while (q.pending > 0) {
+      const uint32_t address = q.list[q.next];
+      if (AddressType(address) == DMA_ADDRESS_TYPE_RECORD) {
+        const uint8_t* record = RecordBytes(address);
+        if (record != nullptr && ReadWord(record, DMA_RECORD_CHAIN_OFFSET) == 0) {
+          --q.pending;
+          ++q.next;
+          continue;
+        }
+      }
+      StartAddress(q, address, 2);
+      break;
+    }
+  }
+}
+
+// Removes every copy of the address from list[from .. from + n); the new n.
+int Remove(uint32_t* list, int from, int n, uint32_t address) {
+  int kept = 0;
+  for (int i = 0; i < n; ++i) {
+    if (list[from + i] != address) list[from + kept++] = list[from + i];
+  }
+  return kept;
+}
+
+}  // namespace
+
 void cpDmaStartQueue(int queue) {
   KernelStep("cpDmaStartQueue");
   if (!ValidChannel(queue)) return;
   QueueRecord& q = gQueues[SendingSet()][queue];
   if (q.count == 0) return;
+  // What this half still had to send goes before its list is taken over.
+  SendPending(q);
   q.pending = q.count;
   q.next = 0;
   q.count = 0;
@@ -240,27 +283,18 @@ int cpDmaQueueHandler(int) {
                         ((c >> 2) & 3u) == 1;
   if (!finished) return 0;
   QueueRecord& q = gQueues[SendingSet()][1];
-  if (q.pending <= 0 || q.list == nullptr) return 0;
-  const uint32_t done = q.list[q.next];
-  --q.pending;
-  ++q.next;
-  if (AddressType(done) == DMA_ADDRESS_TYPE_RECORD) {
-    if (uint8_t* record = RecordBytes(done)) OrWord(record, DMA_RECORD_STATUS_OFFSET, 4);
-  }
-  while (q.pending > 0) {
-    const uint32_t address = q.list[q.next];
-    if (AddressType(address) == DMA_ADDRESS_TYPE_RECORD) {
-      const uint8_t* record = RecordBytes(address);
-      if (record != nullptr && ReadWord(record, DMA_RECORD_CHAIN_OFFSET) == 0) {
-        --q.pending;
-        ++q.next;
-        continue;
-      }
-    }
-    StartAddress(q, address, 2);
-    break;
-  }
+  if (q.list == nullptr) return 0;
+  SendPending(q);
   return 0;
+}
+
+void cpDmaDropAddress(uint32_t address) {
+  for (auto& set : gQueues) {
+    QueueRecord& q = set[1];
+    if (q.list == nullptr) continue;
+    q.count = Remove(q.list, 0, q.count, address);
+    q.pending = Remove(q.list, q.next, q.pending, address);
+  }
 }
 
 bool cpDmaIsIdle(bool allowTimeout) {

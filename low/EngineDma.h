@@ -49,8 +49,11 @@ bool cpDmaAddQueue(uint32_t address, int queue);
 // Starts the set of the other half (the one built last frame).
 void cpDmaStartQueue(int queue);
 bool cpDmaIsIdle(bool allowTimeout);
-// Channel 1's completion handler.
+// Channel 1's completion handler: the started half is sent whole.
 int cpDmaQueueHandler(int channel);
+// Forgets an address queued on channel 1 in either half, sent or not (the record behind it is
+// being freed).
+void cpDmaDropAddress(uint32_t address);
 // The counts of a queue record, for the frame's bookkeeping.
 int cpDmaQueuedCount(int set, int queue);
 int cpDmaPendingCount(int set, int queue);

@@ -139,6 +139,8 @@ void CVram::Free(SVramTex* entry) {
   }
   const bool inFlight = (entry->state & 1) && !(entry->state & 4) && !(entry->state & 0x8000);
   KernelAssert(!inFlight, "false", SOURCE, __LINE__);
+  // A queued upload of the entry must not mark whatever entry takes its place.
+  if (inFlight) cpDmaDropAddress(QUEUE_PACKET_RECORD | GraphAddress(entry));
   if (entry->pagesMarked) {
     UnmarkPages(entry);
   }

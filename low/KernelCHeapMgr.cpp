@@ -37,8 +37,10 @@ bool CHeapMgr::Init(void* pTop, int blockSizeIn, int sizeIn, int shift) {
   std::memset(map, 0, static_cast<size_t>(blockCount));
   KernelPoison(data, static_cast<size_t>(blockCount) * static_cast<size_t>(blockSize));
 #if GRM_POISON_MEMORY
-  mHeldOldest = 0;
-  mHeldNum = 0;
+  mRunOldest = 0;
+  mRunNum = 0;
+  mReleaseOldest = 0;
+  mReleaseNum = 0;
   mHeldBlocks = 0;
   mHoldRuns = 0;
   mHoldMaxBlocks = 0;
@@ -48,10 +50,37 @@ bool CHeapMgr::Init(void* pTop, int blockSizeIn, int sizeIn, int shift) {
 
 #if GRM_POISON_MEMORY
 
+uint32_t CHeapMgr::sGroup = 0;
+int CHeapMgr::sGroupDepth = 0;
+
+CHeapReleaseGroup::CHeapReleaseGroup() {
+  if (CHeapMgr::sGroupDepth++ > 0) return;
+  static uint32_t serial = 0;
+  if (++serial == 0) ++serial;
+  CHeapMgr::sGroup = serial;
+}
+
+CHeapReleaseGroup::~CHeapReleaseGroup() {
+  if (--CHeapMgr::sGroupDepth == 0) CHeapMgr::sGroup = 0;
+}
+
 void CHeapMgr::HoldReleased(int runs, int maxBlocks) {
   FreeHeld();
   mHoldRuns = runs < 0 ? 0 : (runs > kHeldMax ? kHeldMax : runs);
   mHoldMaxBlocks = maxBlocks;
+}
+
+void CHeapMgr::FreeOldestRelease() {
+  HeldRelease& oldest = mRelease[mReleaseOldest];
+  for (int i = 0; i < oldest.runs; ++i) {
+    const HeldRun& run = mRun[mRunOldest];
+    std::memset(map + run.first, 0, static_cast<size_t>(run.count));
+    mRunOldest = (mRunOldest + 1) % kHeldRunMax;
+    --mRunNum;
+  }
+  mHeldBlocks -= oldest.blocks;
+  mReleaseOldest = (mReleaseOldest + 1) % kHeldMax;
+  --mReleaseNum;
 }
 
 void CHeapMgr::ReturnBlocks(int first, int count) {
@@ -59,34 +88,42 @@ void CHeapMgr::ReturnBlocks(int first, int count) {
     std::memset(map + first, 0, static_cast<size_t>(count));
     return;
   }
-  while (mHeldNum == mHoldRuns || mHeldBlocks + count > mHoldMaxBlocks) {
-    // The oldest held run goes free to make room.
-    const HeldRun& oldest = mHeld[mHeldOldest];
-    std::memset(map + oldest.first, 0, static_cast<size_t>(oldest.count));
-    mHeldBlocks -= oldest.count;
-    mHeldOldest = (mHeldOldest + 1) % kHeldMax;
-    --mHeldNum;
+  HeldRelease* newest = mReleaseNum > 0 ? &mRelease[(mReleaseOldest + mReleaseNum - 1) % kHeldMax] : nullptr;
+  const bool joins = sGroup != 0 && newest != nullptr && newest->group == sGroup;
+  while (mRunNum == kHeldRunMax || mHeldBlocks + count > mHoldMaxBlocks || (!joins && mReleaseNum == mHoldRuns)) {
+    if (joins && mReleaseNum == 1) {
+      // Only the group's own runs are held: this one cannot wait.
+      std::memset(map + first, 0, static_cast<size_t>(count));
+      return;
+    }
+    FreeOldestRelease();
   }
-  mHeld[(mHeldOldest + mHeldNum) % kHeldMax] = HeldRun{first, count};
-  ++mHeldNum;
+  if (joins) {
+    ++newest->runs;
+    newest->blocks += count;
+  } else {
+    mRelease[(mReleaseOldest + mReleaseNum) % kHeldMax] = HeldRelease{sGroup, 1, count};
+    ++mReleaseNum;
+  }
+  mRun[(mRunOldest + mRunNum) % kHeldRunMax] = HeldRun{first, count};
+  ++mRunNum;
   mHeldBlocks += count;
 }
 
 bool CHeapMgr::FreeHeld() {
-  if (mHeldNum == 0) return false;
-  for (; mHeldNum > 0; --mHeldNum) {
-    const HeldRun& run = mHeld[mHeldOldest];
-    std::memset(map + run.first, 0, static_cast<size_t>(run.count));
-    mHeldOldest = (mHeldOldest + 1) % kHeldMax;
-  }
-  mHeldOldest = 0;
-  mHeldBlocks = 0;
+  if (mReleaseNum == 0) return false;
+  while (mReleaseNum > 0) FreeOldestRelease();
+  mRunOldest = 0;
+  mReleaseOldest = 0;
   return true;
 }
 
 int CHeapMgr::GetHeldBlocks() const { return mHeldBlocks; }
 
 #else
+
+CHeapReleaseGroup::CHeapReleaseGroup() = default;
+CHeapReleaseGroup::~CHeapReleaseGroup() = default;
 
 void CHeapMgr::HoldReleased(int, int) {}
 

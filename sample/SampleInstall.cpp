@@ -438,9 +438,11 @@ std::string GameTables() {
   // The sample mission's grading at the difficulties whose records the program does not carry (a
   // new game plays difficulty 1): its start, maximum and rate, then the thresholds of time (two
   // short rooms: a minute is quick), orbs (its first room holds 1200), style and damage (a clear
-  // without a blow taken grades best).
+  // without a blow taken grades best). The style average is 10 for each rank a landed blow finds
+  // (rank 0 counts 1): at difficulty 1 blows at the lowest rank grade above the lowest grade, and
+  // each rank more a grade more.
   text += "[rank]\n"
-          "0 1 1 200 400 0.0035 100 130 200 300 1000 800 500 200 4000 3000 2500 2000 1 1000 2000 3000\n"
+          "0 1 1 200 400 0.0035 100 130 200 300 1000 800 500 200 3500 2500 1500 900 1 1000 2000 3000\n"
           "0 1 3 600 800 0.0049 100 120 150 200 1100 900 600 300 5000 4000 3000 2000 1 500 1000 2000\n";
   text += SampleShopCustomize();
   return text;

@@ -18,13 +18,16 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The English text file: the items' texts and the status pages' lines (item 1) and the texts the
-// scenes after a mission register (item 2): the mission select's question on leaving.
+// scenes after a mission register (item 2): the save question of the last mission's end. The room
+// registers the file whole while it runs, before the menus open: it holds none of the numbers from
+// 20000 on, which each menu page brings with its own file (the status index's help lines, the
+// shop's names, the mission select's question on leaving).
 Bytes SceneTexts() {
   std::vector<Bytes> chunks(3);
   std::vector<test::MessageItem> texts = SampleItemGetTexts();
   for (test::MessageItem& text : SampleStatusTexts()) texts.push_back(std::move(text));
   chunks[1] = SampleTextChunk(texts);
-  chunks[2] = SampleTextChunk({{20000, {"Return to the title screen?"}}});
+  chunks[2] = SampleTextChunk({{12600, {"Save the game before going on?"}}});
   return test::LayoutPackage(chunks);
 }
 

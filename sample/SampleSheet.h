@@ -62,6 +62,18 @@ class SampleSheet {
   int rowHeight_ = 0;
 };
 
+// The layout y of the middle of a line of text that a screen writes at text row `row` in size 16:
+// the screens lay texts out on the drawing area's rows, of which the display shows those from row
+// 16 on, its 224 rows over the window's 384 layout units; a size-16 line is 8 rows high there.
+constexpr float SampleTextRowMiddle(float row) { return 192.0f - (row - 16.0f + 4.0f) * 384.0f / 224.0f; }
+// The middles of a list's lines of text, one a text row.
+template <size_t N>
+constexpr std::array<float, N> SampleTextRowMiddles(const float (&rows)[N]) {
+  std::array<float, N> middles{};
+  for (size_t i = 0; i < N; ++i) middles[i] = SampleTextRowMiddle(rows[i]);
+  return middles;
+}
+
 // The whole screen behind a menu page: part 0 a dark panel, part 1 the page's heading in the box.
 void SampleBackdrop(SampleSheet* sheet, const std::string& heading, const float headingBox[4]);
 // A list page's row bars on a sheet of rows + 2 joints and rows + 1 parts: part r a bar of white

@@ -65,11 +65,14 @@ Bytes IndexFile() {
 
 // ---- the items page (822) ----
 
-constexpr int kRows = 7;
-constexpr float kRowMiddle[kRows] = {176.0f, 154.0f, 134.0f, 114.0f, 93.0f, 73.0f, 52.0f};
-constexpr float kRowHalf = 9.0f;
-constexpr float kBarLeft = -80.0f;
-constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
+// The rows' middles in layout units. The picture of the row's item shows right of the bars.
+constexpr int kRows = SAMPLE_SHOP_ITEM_ROWS;
+constexpr std::array<float, kRows> kRowMiddle = SampleTextRowMiddles(SAMPLE_SHOP_ITEM_NAME_ROWS);
+constexpr float kRowHalf = SAMPLE_SHOP_ITEM_ROW_HALF;
+constexpr float kBarLeft = -90.0f;
+constexpr float kBarRight = 148.0f;  // clear of the item's picture
+// The caption under the prices.
+constexpr float kBelowList = -112.0f;
 
 Bytes ItemsFile() {
   // 0: the backdrop.
@@ -78,15 +81,15 @@ Bytes ItemsFile() {
   // 1: the rows' bars (part r on bone r + 1), part 7 the caption under the prices, shown from 64
   // texels below its own cell.
   SampleSheet bars(kRows + 2, kRows + 1);
-  const float captionBox[4] = {30.0f, 20.0f, 154.0f, 42.0f};
-  SampleRowBars(&bars, kRowMiddle, kRows, kRowHalf, kBarLeft, kBarRight, "PRICE", 14, 3, captionBox);
+  const float captionBox[4] = {24.0f, kBelowList, 148.0f, kBelowList + 22.0f};
+  SampleRowBars(&bars, kRowMiddle.data(), kRows, kRowHalf, kBarLeft, kBarRight, "PRICE", 32, 2, captionBox);
   // 2: the rows' plates before the names (part r on bone r + 1): a dot, or from 192 texels lower
   // a cross when the row's purchases have reached their limit.
   SampleSheet plates(8, 7);
   plates.ReserveRows(224);
   plates.Cells(0, 0, 32, 32, "*", 3);
   plates.Cells(0, 192, 32, 32, "X", 3);
-  SampleRowMarks(&plates, kRowMiddle, kRows, kRowHalf, kBarLeft - 20.0f, kBarLeft - 4.0f, {0, 0, 32, 32});
+  SampleRowMarks(&plates, kRowMiddle.data(), kRows, kRowHalf - 2.0f, kBarLeft - 20.0f, kBarLeft - 4.0f, {0, 0, 32, 32});
   // 3: the prices after the names, six digits a row (part 6 r + place, the hundred-thousands
   // first) from the digits' cells of 32 x 48 texels (the cursor's row) and 96 texels lower (the
   // others); the price of a row not on sale shows "?" in every place. The picture of the row's
@@ -97,7 +100,7 @@ Bytes ItemsFile() {
   prices.Cells(0, 96, 32, 48, "0123456789", 3);
   prices.Cells(224, 48, 32, 48, "?", 4);
   prices.Cells(224, 144, 32, 48, "?", 3);
-  SampleRowDigits(&prices, kRowMiddle, kRows, kRowHalf, 6, 60.0f, 15.0f, 104.0f);
+  SampleRowDigits(&prices, kRowMiddle.data(), kRows, kRowHalf, 6, 50.0f, 14.0f, 92.0f);
   // 4: the cursor row's count held (parts 0 and 1) of the most held (parts 3 and 4), part 2 the
   // stroke between, 5 the caption.
   SampleSheet held(1, 6);

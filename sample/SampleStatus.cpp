@@ -52,8 +52,7 @@ SampleSheet IndexCaption(const char* text) {
 Bytes IndexFile() {
   // 0: the backdrop.
   SampleSheet backdrop(1, 2);
-  const float heading[4] = {-230.0f, 160.0f, -120.0f, 182.0f};
-  SampleBackdrop(&backdrop, "STATUS", heading);
+  SampleBackdrop(&backdrop, SAMPLE_STATUS_HEADING, SAMPLE_STATUS_INDEX_HEADING_BOX);
   // 1: the entries' labels, part e on joint e (e = 1 to 5) about the label's middle, which the
   // index enlarges under the cursor.
   SampleSheet labels(7, 6);
@@ -73,17 +72,15 @@ Bytes IndexFile() {
   icons.Cells(0, 0, 24, 24, " IWMFX", 2, true);
   for (int entry = 1; entry <= 5; ++entry) {
     const float y = SampleStatusEntryY(entry);
-    const float box[4] = {-228.0f, y - 12.0f, -204.0f, y + 12.0f};
-    icons.PlaceJoint(entry, -216.0f, y);
+    const float box[4] = {SAMPLE_STATUS_MARK_LEFT, y - 12.0f, SAMPLE_STATUS_MARK_RIGHT, y + 12.0f};
+    icons.PlaceJoint(entry, (SAMPLE_STATUS_MARK_LEFT + SAMPLE_STATUS_MARK_RIGHT) / 2.0f, y);
     icons.Quad(entry, box, SampleSheet::Cell(0, 0, 24, 24, entry), entry);
   }
   const float hidden[4] = {-240.0f, -200.0f, -220.0f, -180.0f};
   icons.Quad(0, hidden, SampleSheet::Cell(0, 0, 24, 24, 0));
   // Chunk 10: the entries' help.
-  const std::vector<test::MessageItem> help = {
-      {20000, {"The items you carry: use them here."}}, {20001, {"Your weapons and your style."}},
-      {20002, {"The map of the rooms."}},               {20003, {"Files and records."}},
-      {20004, {"Back to the game."}}};
+  std::vector<test::MessageItem> help;
+  for (int entry = 0; entry < 5; ++entry) help.push_back({20000 + entry, {SAMPLE_STATUS_HELP[entry]}});
   return SampleLayoutFile({&backdrop, &labels, &frame, &caption, &icons}, true, {{10, SampleTextChunk(help)}});
 }
 
@@ -195,12 +192,14 @@ Bytes MapFile() {
 
 // ---- the items page (830) ----
 
-// The rows: the screen writes each row's name from its left; the row's middle in layout units.
-constexpr int kRows = 7;
-constexpr float kRowMiddle[kRows] = {176.0f, 155.0f, 135.0f, 115.0f, 95.0f, 74.0f, 54.0f};
-constexpr float kRowHalf = 9.0f;
+// The rows' middles in layout units. The picture of the row's item shows left of the bars.
+constexpr int kRows = SAMPLE_STATUS_ITEM_ROWS;
+constexpr std::array<float, kRows> kRowMiddle = SampleTextRowMiddles(SAMPLE_STATUS_ITEM_NAME_ROWS);
+constexpr float kRowHalf = SAMPLE_STATUS_ITEM_ROW_HALF;
 constexpr float kBarLeft = -110.0f;
 constexpr float kBarRight = 164.0f;  // clear of the display's rank emblem and orb count
+// The caption and the scroll arrow under the list.
+constexpr float kBelowList = -112.0f;
 
 Bytes ItemsFile() {
   // 0: the backdrop.
@@ -209,8 +208,8 @@ Bytes ItemsFile() {
   // 1: the rows' bars (part r on joint r + 1, which the page heightens under the cursor), part 7
   // the caption under the list, shown from 64 texels below its own cell.
   SampleSheet bars(kRows + 2, kRows + 1);
-  const float captionBox[4] = {kBarLeft, 20.0f, kBarLeft + 124.0f, 42.0f};
-  SampleRowBars(&bars, kRowMiddle, kRows, kRowHalf, kBarLeft, kBarRight, "YOU CARRY", 8, 2, captionBox);
+  const float captionBox[4] = {kBarLeft, kBelowList, kBarLeft + 124.0f, kBelowList + 22.0f};
+  SampleRowBars(&bars, kRowMiddle.data(), kRows, kRowHalf, kBarLeft, kBarRight, "YOU CARRY", 8, 2, captionBox);
   // 2: the rows' icons (part r on joint r + 1): the four carried items' cells, 64 texels square,
   // the screen moves each from the first cell.
   SampleSheet icons(8, 7, 256, 256);
@@ -223,7 +222,9 @@ Bytes ItemsFile() {
     icons.Picture().Fill(cell.left + 8, cell.top + 8, cell.left + 56, cell.top + 56, SAMPLE_PANEL);
     icons.Picture().Write(cell.left + 17, cell.top + 11, std::string(1, cell.letter), 6);
   }
-  SampleRowMarks(&icons, kRowMiddle, kRows, kRowHalf, kBarLeft - 24.0f, kBarLeft - 6.0f, {0, 0, 64, 64});
+  // The icons stand inside the bars, before the names (the first four rows' names start 32 right
+  // of the middle).
+  SampleRowMarks(&icons, kRowMiddle.data(), kRows, kRowHalf - 2.0f, -66.0f, -46.0f, {0, 0, 64, 64});
   // 3: the rows' counts: a mark and two digits a row (parts 3r to 3r + 2 on joint r + 1), from the
   // digits' cells of 32 x 48 texels (the cursor's row) and the same 96 texels lower (the others).
   SampleSheet counts(8, 3 * kRows);
@@ -232,13 +233,13 @@ Bytes ItemsFile() {
   counts.Cells(0, 96, 32, 48, "0123456789", 3);
   counts.Cells(160, 0, 32, 48, "X", 3);
   counts.Cells(160, 96, 32, 48, "X", 2);
-  SampleRowDigits(&counts, kRowMiddle, kRows, kRowHalf, 3, 112.0f, 16.0f, 136.0f);
+  SampleRowDigits(&counts, kRowMiddle.data(), kRows, kRowHalf, 3, 112.0f, 16.0f, 136.0f);
   // 4: the scroll arrow below the list, its cells (moving and resting) in the 32 x 48 grid.
   SampleSheet arrow(1, 1);
   arrow.ReserveRows(192);
   arrow.Cells(160, 48, 32, 48, "V", 4);
   arrow.Cells(160, 144, 32, 48, "V", 2);
-  const float arrowBox[4] = {50.0f, 24.0f, 66.0f, 42.0f};
+  const float arrowBox[4] = {50.0f, kBelowList + 2.0f, 66.0f, kBelowList + 20.0f};
   arrow.Quad(0, arrowBox, {0, 0, 32, 48});
   // 5: the yellow (or gold) orbs held, tens in part 1 and ones in part 0, small digits of 24 x 40;
   // part 2 their caption.
@@ -278,10 +279,11 @@ Bytes WeaponsFile() {
   SampleSheet backdrop(1, 2);
   const float heading[4] = {80.0f, 164.0f, 80.0f, 164.0f};
   SampleBackdrop(&backdrop, " ", heading);
-  // 1: the tabs: parts 0 and 1 on the guns' page (guns lit), 2 and 3 on the melee page.
+  // 1: the tabs: parts 0 and 1 on the guns' page (guns lit), 2 and 3 on the melee page, above the
+  // page's bottom text line.
   SampleSheet tabs(1, 4);
-  const float gunsTab[4] = {110.0f, -186.0f, 160.0f, -170.0f};
-  const float meleeTab[4] = {170.0f, -186.0f, 236.0f, -170.0f};
+  const float gunsTab[4] = {110.0f, -150.0f, 160.0f, -134.0f};
+  const float meleeTab[4] = {170.0f, -150.0f, 236.0f, -134.0f};
   const auto tab = [&tabs](int part, const std::string& words, const float box[4], bool lit) {
     const std::array<int, 4> uv = tabs.Words(words, 2, lit);
     tabs.Quad(part, box, uv);

@@ -15,17 +15,33 @@
 
 namespace sample {
 
-// The index's five entries by cursor value 1 to 5, and their rows (layout units: the drawing
-// area's 512 units across about its middle, y up; a 4:3 window shows 192 up and down).
+// The index's heading, clear of the room's head-up display, which stays in the top left corner
+// over the menu; its five entries by cursor value 1 to 5, their rows below the display's corner
+// (layout units: the drawing area's 512 units across about its middle, y up; a 4:3 window shows
+// 192 up and down) and their help lines. The label under the cursor grows about its middle and
+// stays clear of its mark.
+constexpr const char* SAMPLE_STATUS_HEADING = "STATUS";
+constexpr float SAMPLE_STATUS_INDEX_HEADING_BOX[4] = {-70.0f, 160.0f, 30.0f, 182.0f};
 constexpr const char* SAMPLE_STATUS_ENTRIES[5] = {"ITEMS", "WEAPONS", "MAP", "FILE", "EXIT"};
-constexpr float SAMPLE_STATUS_ENTRY_LEFT = -190.0f;
+constexpr const char* SAMPLE_STATUS_HELP[5] = {"The items you carry: use them here.", "Your weapons and your style.",
+                                               "The map of the rooms.", "Files and records.", "Back to the game."};
+constexpr float SAMPLE_STATUS_ENTRY_LEFT = -180.0f;
 constexpr float SAMPLE_STATUS_ENTRY_RIGHT = -30.0f;
 constexpr float SAMPLE_STATUS_ENTRY_HEIGHT = 24.0f;
-constexpr float SampleStatusEntryY(int entry) { return 140.0f - 44.0f * static_cast<float>(entry); }
+constexpr float SampleStatusEntryY(int entry) { return 70.0f - 40.0f * static_cast<float>(entry); }
+// An entry's mark, left of its label, in the same row.
+constexpr float SAMPLE_STATUS_MARK_LEFT = -228.0f;
+constexpr float SAMPLE_STATUS_MARK_RIGHT = -204.0f;
 // The items page's heading and the weapons page's title of its gun page, in their boxes, clear of
 // the room's head-up display, which stays in the corners over the menu.
 constexpr const char* SAMPLE_STATUS_ITEMS_HEADING = "ITEMS";
 constexpr float SAMPLE_STATUS_HEADING_BOX[4] = {-232.0f, 74.0f, -150.0f, 94.0f};
+// The items page's rows: the text rows the page writes the names on, each in a bar this many
+// layout units above and below the name's middle; the names' x on the 512-wide screen.
+constexpr int SAMPLE_STATUS_ITEM_ROWS = 7;
+constexpr float SAMPLE_STATUS_ITEM_NAME_ROWS[SAMPLE_STATUS_ITEM_ROWS] = {40.0f, 61.0f, 81.0f, 101.0f, 121.0f, 142.0f, 162.0f};
+constexpr float SAMPLE_STATUS_ITEM_NAME_X[SAMPLE_STATUS_ITEM_ROWS] = {224.0f, 232.0f, 232.0f, 224.0f, 216.0f, 196.0f, 160.0f};
+constexpr float SAMPLE_STATUS_ITEM_ROW_HALF = 12.0f;
 constexpr const char* SAMPLE_STATUS_GUNS_TITLE = "GUNS";
 constexpr float SAMPLE_STATUS_WEAPONS_TITLE_BOX[4] = {10.0f, 148.0f, 180.0f, 168.0f};
 
@@ -34,10 +50,10 @@ constexpr float SAMPLE_STATUS_WEAPONS_TITLE_BOX[4] = {10.0f, 148.0f, 180.0f, 168
 constexpr const char* SAMPLE_FILE_ENTRIES[6] = {"SECRETS", "FOES", "ARMS", "ITEMS", "PLACES", "LESSONS"};
 constexpr const char* SAMPLE_FILE_HELP[6] = {"Missions found off the way.", "The enemies met.", "The weapons found.",
                                               "The items found.",           "The rooms seen.",  "How to play."};
-constexpr float SAMPLE_FILE_ENTRY_LEFT = -190.0f;
+constexpr float SAMPLE_FILE_ENTRY_LEFT = -180.0f;
 constexpr float SAMPLE_FILE_ENTRY_RIGHT = -30.0f;
 constexpr float SAMPLE_FILE_ENTRY_HEIGHT = 24.0f;
-constexpr float SampleFileEntryY(int entry) { return 90.0f - 38.0f * static_cast<float>(entry); }
+constexpr float SampleFileEntryY(int entry) { return 60.0f - 36.0f * static_cast<float>(entry); }
 
 // The map: the sample's rooms 100 to 102 are map rooms 0 to 2 of map 2 (whose name is message
 // 21000 and whose file is 2000), chosen by a map group of their own. The rooms stand in a row, a

@@ -119,7 +119,9 @@ class CGameW {
   int32_t mKillTotal = 0;
   // The enemy ids met: bit id % 32 of word id / 32, ids 0..63.
   uint32_t mEnemyMet[2] = {};
-  // The style counter's average state at the mission's end: the average is sum / weight.
+  // The style counter's average state (the average is sum / weight), kept while no room's player
+  // holds it: written when a room's player ends, given to the next room's player, and graded at
+  // the mission's end.
   float mStyleSum = 0.0f;
   float mStyleWeight = 0.0f;
   // The result picture chosen for the clear: [0] for character type 0 (0-5), [1] for the others

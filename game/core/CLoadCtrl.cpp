@@ -471,6 +471,7 @@ void CLoadCtrl::InitPlayerHeap() {
   void* block = MemAlloc(&mPlayerFrame, LD_PLAYER_HEAP_SIZE, 0);
   if (!KernelAssert(block != nullptr, "false", kSource, __LINE__)) return;
   mPlayerHeap.Init(block, LD_PLAYER_HEAP_BLOCK, static_cast<int>(LD_PLAYER_HEAP_SIZE), 6);
+  GameHeapHoldReleased(&mPlayerHeap);
 }
 
 void CLoadCtrl::ReleasePlayerHeap() {

@@ -8,6 +8,7 @@
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"
 #include "game/core/UtilityFunc.h"
+#include "game/scene/CSceneOpening.h"
 #include "high/text/CFont.h"
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
@@ -24,6 +25,8 @@ void GameInitStatics() {
   new (&gLoadCtrl) CLoadCtrl();
   gBossCameraRequest = BossCameraRequest{};
   GameTablesReset();
+  // The opening starts from its first list of movies at every start of the program.
+  gOpeningListIndex = 0;
 }
 
 void GameInit() {

@@ -41,10 +41,14 @@ bool GameHeapInit() {
   for (int i = 0; i < GAME_HEAP_COUNT; ++i) {
     const GameHeapLayout& layout = kGameHeapLayouts[i];
     gHeaps[i].Init(gHeapFrame.Alloc(layout.size), layout.blockSize, layout.size, layout.alignShift);
-    // Sanitizer builds: a freed work or bone stays poisoned for a while before its blocks serve again.
-    gHeaps[i].HoldReleased(GAME_HEAP_HELD_RUNS, gHeaps[i].blockCount / GAME_HEAP_HELD_SHARE);
+    GameHeapHoldReleased(&gHeaps[i]);
   }
   return true;
+}
+
+void GameHeapHoldReleased(CHeapMgr* heap) {
+  // A freed work or bone stays poisoned for a while before its blocks serve again.
+  heap->HoldReleased(GAME_HEAP_HELD_RUNS, heap->blockCount / GAME_HEAP_HELD_SHARE);
 }
 
 bool GameMemReady() { return gMemoryReady; }

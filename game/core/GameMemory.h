@@ -26,6 +26,9 @@ extern const GameHeapLayout kGameHeapLayouts[GAME_HEAP_COUNT];
 void GameMemInit();
 // Opens the heap frame on the static area and lays the three heaps out in it.
 bool GameHeapInit();
+// Sanitizer builds: the heap holds its released runs back as the game heaps do (every block heap
+// of the game takes this after its Init).
+void GameHeapHoldReleased(CHeapMgr* heap);
 // True once the program-lifetime frame is open.
 bool GameMemReady();
 // Closes the heap frame and the program-lifetime frame, forgets the static area and the heaps

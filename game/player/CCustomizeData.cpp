@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "game/core/CAppli.h"
+#include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
@@ -22,6 +23,13 @@ constexpr uint8_t kNone = 255;
 // Counts copied between the copy and the mission record (id 0 is not an item count).
 constexpr int kFirstCount = 1;
 constexpr int kCopiedCounts = GAME_ITEM_NUM - kFirstCount;
+// The mission's file flags: its 64 once-only pickups.
+constexpr int kMissionFileFlags = 64;
+// The items that bring styles 4 and 5, the way a weapon's item brings the weapon.
+constexpr int kStyleItem[2] = {34, 35};
+constexpr int kFirstItemStyle = 4;
+// The costume byte that carries the alternative first sword.
+constexpr uint8_t kAlternativeSword = 1;
 
 }  // namespace
 
@@ -79,6 +87,24 @@ void CCustomizeData::CopyInFromGameW() {
   mpMapData = gameW->mpMapData;
   mRedOrb = gameW->mRedOrb;
   std::memcpy(mItemNum + kFirstCount, gameW->mItemNum + kFirstCount, kCopiedCounts);
+  CopyInRecordState();
+}
+
+void CCustomizeData::CopyInRecordState() {
+  std::fill(std::begin(mFileFlag), std::end(mFileFlag), uint8_t{0});
+  if (const CEventMissionLight* event = MissionEvent()) {
+    for (int flag = 0; flag < kMissionFileFlags; ++flag) {
+      if (event->IsOnceTaken(flag)) mFileFlag[flag >> 3] |= static_cast<uint8_t>(1u << (flag & 7));
+    }
+  }
+  // A level and a key for each customize slot: the slot's value (a gun's level) and its item.
+  for (int k = 0; k < CUSTOMIZE_LEVELS; ++k) mLevel[k] = k < PLWP_ID_NUM ? GetSlotValue(k) : 0;
+  for (int k = 0; k < CUSTOMIZE_KEYS; ++k) mKeyItem[k] = GetSlotItemId(static_cast<int8_t>(k));
+  mAlternateRecord = mStatus.costumeExtra == kAlternativeSword ? 1 : 0;
+  for (int i = 0; i < 2; ++i) {
+    const bool worn = mStatus.style == kFirstItemStyle + i;
+    mStyleAvailable[i] = GetItemNum(kStyleItem[i]) != 0 || worn ? 1 : 0;
+  }
 }
 
 void CCustomizeData::CopyOutToGameW() {
@@ -111,6 +137,7 @@ void CCustomizeData::CopyInFromGame() {
   } else {
     std::fill(std::begin(mItemNum) + kFirstCount, std::end(mItemNum), uint8_t{0});
   }
+  CopyInRecordState();
 }
 
 void CCustomizeData::CopyOutToGame() {

@@ -21,7 +21,8 @@ class CCustomizeData {
   CCustomizeData() = default;
   virtual ~CCustomizeData() = default;
 
-  // From and to the running mission's record.
+  // From and to the running mission's record. Both copies in also fill what the record pages and
+  // the style page test (below) from the copied record and the mission.
   void CopyInFromGameW();
   void CopyOutToGameW();
   // From and to the live game: the player's own status and the room's mission record. Writing
@@ -66,14 +67,21 @@ class CCustomizeData {
   // The status menu's tab when it was opened directly on it (0 from the pause menu): that tab's
   // pages ignore their tab switches.
   int32_t mDirectTab = 0;
-  // What the status menu's record pages test: 4096 file flags (bit k of byte k / 8), levels
-  // 0..15, the item id of each key 0..14 (255 none), and 1 to show the alternate records.
+  // What the status menu's record pages test: 4096 file flags (bit k of byte k / 8; flags 0..63
+  // are the mission's once-only pickups, the rest stay clear), levels 0..15 (level k the value of
+  // customize slot k, a gun's level; 15 names no slot and stays 0), the item id of each key 0..14
+  // (the item of customize slot k, 255 none), and 1 to show the alternate records (while the
+  // alternative first sword is carried).
   uint8_t mFileFlag[CUSTOMIZE_FILE_FLAG_BYTES] = {};
   int32_t mLevel[CUSTOMIZE_LEVELS] = {};
   uint8_t mKeyItem[CUSTOMIZE_KEYS] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
   uint8_t mAlternateRecord = 0;
-  // Whether the style page lets styles 4 and 5 be chosen.
+  // Whether the style page lets styles 4 and 5 be chosen: once their items (34 and 35) are held,
+  // or while the style is worn.
   uint8_t mStyleAvailable[2] = {};
+
+ private:
+  void CopyInRecordState();
 };
 
 struct SCustomizeWeapon {

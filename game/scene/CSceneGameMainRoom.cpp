@@ -220,6 +220,9 @@ bool CSceneGameMain::SetUpPlayer(const FVECTOR* position, float yaw) {
     WriteU32LE(equip + EQUIP_STYLE, kWeaponSetPlayer);
   }
   MakeEquipSet(&status, equip);
+  // The style counter's average goes on from room to room: the stored record does not hold it.
+  status.styleSum = mpGameW->mStyleSum;
+  status.styleWeight = mpGameW->mStyleWeight;
   for (CPlayer* player : mMediator.mpPlayer) {
     if (player != nullptr) player->Setup(&status);
   }

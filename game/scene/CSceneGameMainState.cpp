@@ -108,6 +108,8 @@ void CSceneGameMain::EndPlayers() {
       SPlayerStatus status{};
       player->CopyStatusTo(&status);
       CopyEquipSet(mpGameW->mEquip, &status);
+      mpGameW->mStyleSum = status.styleSum;
+      mpGameW->mStyleWeight = status.styleWeight;
     }
     player->Destroy();
     player = nullptr;

@@ -6,6 +6,7 @@
 #include "game/effect/StgEfc.h"
 #include "game/scene/CSceneFactoryApp.h"
 #include "game/scene/CSceneGame.h"
+#include "high/screen/CScrEfcMgr.h"
 #include "high/text/CMessageMgr.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkMove.h"
@@ -38,6 +39,9 @@ void GameExit() {
   if (root.GetScene() != nullptr) root.Release();
   // The menus' screens and whatever else the scenes left running.
   EndWorks();
+  // The screen effects still running (the pause menu's background, a room's set) give back the
+  // packets they built: no frame comes to end them.
+  gScrEfcMgr.Init();
   // The load queue is emptied first: no read is left to land in the memory given back after it,
   // so the files whose reads were still queued are freed at once.
   gLoad.Init();

@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kGuideRight = 472;
 // A 2D screen of this many lines or fewer runs in field mode.
-constexpr int kFieldModeLines = 224;
 
 }  // namespace
 
@@ -38,22 +37,23 @@ int UidCentredX(int message, int size) { return 256 - UidTextWidth(gMessage.Draw
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size) {
   const uint32_t drawn = UidDrawMessage(message, x, y, size);
   if (drawn == 0) return 0;
-  // Texts lie on rows of the full frame, halved in field mode as the font draws them; the box
-  // takes the same rows.
-  const bool field = gGraphEnv.interlace != 0;
-  const int boxY = field ? y / 2 : y;
-  const int boxHeight = field ? UidTextHeight(drawn) / 2 : UidTextHeight(drawn);
-  CDrawPrim::DrawBoxSprite(x, boxY, UID_DEPTH_BOX, UidTextWidth(drawn), boxHeight, UID_BOX_COLOUR, box);
+  UidDrawBox(x, y, UidTextWidth(drawn), UidTextHeight(drawn), UID_BOX_COLOUR, box);
   return drawn;
 }
 
 void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }
 
-// Rows given for each display mode: in field mode the row of the 224-line screen, which the font
-// reaches from twice it (it halves the rows it is given there, as for every other text).
+int UidDisplayRow(int textRow) { return textRow - gGraphEnv.centring; }
+
+int UidDisplayHeight(int layoutHeight) { return gGraphEnv.interlace != 0 ? layoutHeight / 2 : layoutHeight; }
+
+void UidDrawBox(int x, int y, int width, int height, uint32_t colour, const SVramTex* picture) {
+  CDrawPrim::DrawBoxSprite(x, UidDisplayRow(y), UID_DEPTH_BOX, width, UidDisplayHeight(height), colour, picture);
+}
+
 int UidFieldRowY(int field, int frame) {
   const int offset = gGraphEnv.offsetY;
-  return gGraphEnv.displayHeight <= kFieldModeLines ? 2 * (field - offset) : frame - offset;
+  return gGraphEnv.interlace != 0 ? field - offset : frame - offset;
 }
 
 int UidBottomLineY() { return UidFieldRowY(222, 445); }

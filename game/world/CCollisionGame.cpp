@@ -2,6 +2,7 @@
 #include "game/world/CCollisionGame.h"
 
 #include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "game/world/CActor.h"
@@ -11,6 +12,7 @@
 #include "game/core/CEventMissionLight.h"
 #include "game/core/CGameMediator.h"
 #include "low/KernelAssert.h"
+#include "low/KernelPoison.h"
 #include "low/KernelProbe.h"
 
 namespace {
@@ -68,21 +70,35 @@ ICollisionHandle* Handle(const CCollision* c) {
 
 }  // namespace
 
+namespace {
+// The bytes of a volume that stay readable while it is free: its state and attack number.
+constexpr size_t kFreeReadable = offsetof(CCollision, mResult);
+static_assert(kFreeReadable == 8, "the state bytes and the attack number fill the first eight bytes");
+}  // namespace
+
 CCollisionGame::CCollisionGame() {
   for (CCollision& c : mPool) {
     c.Reset();
     c.mState = COLLISION_STATE_FREE;
+    MarkFree(&c);
   }
   BeginFrame();
 }
 
 CCollisionGame::~CCollisionGame() {
+  // The volumes' own ends write them.
+  KernelUnpoison(mPool, sizeof mPool);
   if (mpScenery != nullptr) mpScenery->ForgetCollisionGame(this);
+}
+
+void CCollisionGame::MarkFree(CCollision* volume) {
+  KernelPoison(reinterpret_cast<const uint8_t*>(volume) + kFreeReadable, sizeof(CCollision) - kFreeReadable);
 }
 
 CCollision* CCollisionGame::GetCollision() {
   for (CCollision& c : mPool) {
     if (c.mState == COLLISION_STATE_FREE) {
+      KernelUnpoison(&c, sizeof c);
       c.mState = COLLISION_STATE_TAKEN;
       return &c;
     }
@@ -146,6 +162,7 @@ void CCollisionGame::EndFrame() {
     } else if (c.mState == COLLISION_STATE_RELEASED) {
       c.mState = COLLISION_STATE_FREE;
       c.ClearLinks();
+      MarkFree(&c);
     }
   }
   mResolving = 0;

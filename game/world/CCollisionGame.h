@@ -58,6 +58,10 @@ class CCollisionGame {
 
   // The first free pool object, taken; null (reported "CCollision Get Err") when none is free.
   CCollision* GetCollision();
+  // A volume back in the pool (sanitizer builds): unaddressable but for its state and attack
+  // number, which the pool's scans read, until it is taken again; a read through a pointer kept
+  // past its release then fails.
+  static void MarkFree(CCollision* volume);
   // The counter, then the counter + 1 (16-bit, wrapping).
   int16_t NewAttackNo() { return mAttackNo++; }
   void ResetAttackNo() { mAttackNo = 0; }

@@ -175,7 +175,10 @@ void CCollisionMgr::Release(int slot) {
     if (++mHistoryCount == COLLISION_HISTORY_SIZE) mHistoryCount = 0;
   }
   volume->Init();
-  if (volume->mState == COLLISION_STATE_FREE) volume->ClearLinks();
+  if (volume->mState == COLLISION_STATE_FREE) {
+    volume->ClearLinks();
+    CCollisionGame::MarkFree(volume);
+  }
   mpVolumes[slot] = nullptr;
   mNumbers[slot] = -1;
   mTimers[slot] = -1.0f;

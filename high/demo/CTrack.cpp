@@ -80,6 +80,7 @@ bool CTrack::InitClipHeap() {
     ReleaseClipHeap();
     return false;
   }
+  GameHeapHoldReleased(&sClipHeap);
   return true;
 }
 

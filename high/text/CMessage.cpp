@@ -402,8 +402,10 @@ uint32_t CMessage::DrawText(const char* text, int x, int y, uint32_t colour, int
   if (!KernelAssert(std::strlen(text) <= MSG_DRAW_TEXT_MAX, "strlen(pText) <= 420", kSource, __LINE__)) {
     return static_cast<uint32_t>(y);
   }
+  // The screens give texts rows in the display's line count (224 in field mode); the font lays
+  // text out on a 448-line frame, which it halves into the 224-line field in field mode.
   const bool halfHeight = gGraphEnv.interlace != 0;
-  y += halfHeight ? gGraphEnv.offsetY * 2 : gGraphEnv.offsetY;
+  y = halfHeight ? (y + gGraphEnv.offsetY) * 2 : y + gGraphEnv.offsetY;
   const int language = Language();
   if (size == 0) size = language == 0 || (language >= 6 && language <= 8) ? 16 : 20;
   gFont.SetHeight(size);

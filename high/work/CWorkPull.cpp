@@ -31,7 +31,10 @@ bool CWorkPull::End() {
     if (mpCount != nullptr) *mpCount = mUsed;
     return true;
   }
-  for (int i = 0; i < mUsed; ++i) mpFrames[i].Release();
+  {
+    const CHeapReleaseGroup together;
+    for (int i = 0; i < mUsed; ++i) mpFrames[i].Release();
+  }
   mUsed = 0;
   gWorkMove.Unlink(mpWork);
   mpWork->mLifeState = WORK_STATE_IDLE;

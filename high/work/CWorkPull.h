@@ -15,6 +15,7 @@
 #include "high/motion/CBone.h"
 #include "high/work/CWork.h"
 #include "low/KernelCHeapFrame.h"
+#include "low/KernelCHeapMgr.h"
 
 // The bone sub-frames of a pooled work: the count that a committed create leaves, then one
 // heap frame per bone the class can hold.
@@ -22,8 +23,10 @@ template <int N>
 struct CWorkPullBones {
   static constexpr int kCapacity = N;
 
-  // The work's OnExit: gives every bone back.
+  // The work's OnExit: gives every bone back, held back together (a late read through any of
+  // them meets poison, however many bones the work had).
   void Release() {
+    const CHeapReleaseGroup together;
     for (int i = 0; i < mNum; ++i) mFrame[i].Release();
     mNum = 0;
   }

@@ -295,11 +295,10 @@ struct Shot {
   int height = 0;
 };
 
-// In the whole-game run every other frame read back shows none of a screen's layouts (only what
-// the screen draws after them, such as a preview or a picture); the cause is not found yet. Runs
-// on to a frame that shows the words of a box (at most two frames).
+// The last frame read back shows the words of a box. A screen draws every frame whole: the first
+// frame read is taken, so a frame that leaves the words out fails the test.
 inline bool RunToDrawnFrame(test::GameRun& game, const float box[4], int ink) {
-  return game.RunUntil([&] { return Shot(game).Read(box, ink).letters > 0; }, 2) >= 0;
+  return Shot(game).Read(box, ink).letters > 0;
 }
 
 // The letters of words in the sample's font: the runs of inked columns (a space makes none).

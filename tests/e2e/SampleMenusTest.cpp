@@ -7,6 +7,7 @@
 #include "game/ui/status/CUIDStatusItem.h"
 #include "game/ui/status/CUIDStatusMap.h"
 #include "game/ui/status/CUIDStatusWeapon.h"
+#include "sample/SampleSheet.h"
 #include "sample/SampleShop.h"
 #include "sample/SampleStatus.h"
 
@@ -32,8 +33,38 @@ Page* PageReady(int step) {
   return page != nullptr && page->mStep[0] == step && gFadeControl.IsEnd() != 0 ? page : nullptr;
 }
 
-// The status menu's way out, on the whole-game fixture's pad steps.
+// A list page's names in their bars: each name's inked rows, looked for half a bar either side of
+// it, lie inside its row's bar (the bar runs `half` layout units up and down from the middle of the
+// name's line).
+void ExpectNamesInBars(const Shot& shot, const float* nameRows, const float* nameX, int rows, float half) {
+  const HudScreen screen{shot.width, shot.height};
+  for (int row = 0; row < rows; ++row) {
+    const float middle = sample::SampleTextRowMiddle(nameRows[row]);
+    const float left = nameX[row] - 256.0f;
+    int top = -1;
+    int bottom = -1;
+    for (int y = screen.Row(middle + 1.5f * half); y <= screen.Row(middle - 1.5f * half); ++y) {
+      for (int x = screen.Column(left); x < screen.Column(left + 80.0f); ++x) {
+        if (Brightness(shot.pixels[static_cast<size_t>(y) * shot.width + x]) <= kMenuInk) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+    }
+    ASSERT_GE(top, 0) << "row " << row << " shows no name by its bar";
+    EXPECT_GE(top, screen.Row(middle + half)) << "row " << row << "'s name rises above its bar";
+    EXPECT_LE(bottom, screen.Row(middle - half)) << "row " << row << "'s name sinks below its bar";
+  }
+}
+
+// The status menu's way in and out, on the whole-game fixture's pad steps.
 struct StatusMenu : SampleGameTest {
+  // A new game's first room, settled, then its pause menu.
+  static void PauseInFirstRoom(test::GameRun& game) {
+    EnterFirstRoom(game);
+    if (::testing::Test::HasFatalFailure()) return;
+    for (int i = 0; i < 30; ++i) game.Frame();
+    Pause(game);
+  }
   // From the status index: cancel leaves the menu for the pause menu, and START resumes play in
   // `room`.
   static void LeaveForRoom(test::GameRun& game, int room) {
@@ -51,12 +82,20 @@ struct StatusMenu : SampleGameTest {
   }
 };
 
+// Ending the program while the pause menu is open gives every block of the game's heaps back.
+TEST_F(SampleGameTest, EndingTheProgramWithThePauseMenuOpenGivesEveryBlockBack) {
+  {
+    test::GameRun game(Folder());
+    StatusMenu::PauseInFirstRoom(game);
+    if (HasFatalFailure()) return;
+    for (int i = 0; i < 10; ++i) game.Frame();
+  }
+  EXPECT_EQ(test::GameRun::TakeHeldAtEnd(), "");
+}
+
 TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPages) {
   test::GameRun game(Folder());
-  EnterFirstRoom(game);
-  if (HasFatalFailure()) return;
-  for (int i = 0; i < 30; ++i) game.Frame();
-  Pause(game);
+  StatusMenu::PauseInFirstRoom(game);
   if (HasFatalFailure()) return;
   ASSERT_EQ(FindScreen<CUIDPause>()->mCursor, UID_PAUSE_STATUS);
 
@@ -70,12 +109,24 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
 
   // The five entries in the sample's letters, a row each: the one under the cursor lit (0xC0 of
   // 0x80) and enlarged about its middle (1.2 across, 1.5 up), the others dim (0x40).
+  const auto entryBoxLeftLit = [] {
+    const float middle = (sample::SAMPLE_STATUS_ENTRY_LEFT + sample::SAMPLE_STATUS_ENTRY_RIGHT) / 2.0f;
+    return middle - (sample::SAMPLE_STATUS_ENTRY_RIGHT - sample::SAMPLE_STATUS_ENTRY_LEFT) / 2.0f * 1.2f;
+  };
   const auto entryBox = [](int entry, bool lit) {
     const float y = sample::SampleStatusEntryY(entry);
     const float middle = (sample::SAMPLE_STATUS_ENTRY_LEFT + sample::SAMPLE_STATUS_ENTRY_RIGHT) / 2.0f;
     const float halfWidth = (sample::SAMPLE_STATUS_ENTRY_RIGHT - sample::SAMPLE_STATUS_ENTRY_LEFT) / 2.0f * (lit ? 1.2f : 1.0f);
     const float halfHeight = sample::SAMPLE_STATUS_ENTRY_HEIGHT / 2.0f * (lit ? 1.5f : 1.0f);
     return std::array<float, 4>{middle - halfWidth, y - halfHeight, middle + halfWidth, y + halfHeight};
+  };
+  // The lit label grows about its middle and its mark about its own: a gap stays between them.
+  const auto gapBox = [&entryBoxLeftLit](int entry) {
+    const float y = sample::SampleStatusEntryY(entry);
+    const float markRight = (sample::SAMPLE_STATUS_MARK_LEFT + sample::SAMPLE_STATUS_MARK_RIGHT) / 2.0f +
+                            (sample::SAMPLE_STATUS_MARK_RIGHT - sample::SAMPLE_STATUS_MARK_LEFT) / 2.0f * 1.2f;
+    const float halfHeight = sample::SAMPLE_STATUS_ENTRY_HEIGHT / 2.0f * 1.5f;
+    return std::array<float, 4>{markRight + 1.0f, y - halfHeight, entryBoxLeftLit(), y + halfHeight};
   };
   const auto expectIndexOn = [&](int cursor) {
     ASSERT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), cursor);
@@ -85,9 +136,17 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
       ExpectMenuWord(shot, entryBox(entry, entry == cursor).data(), sample::SAMPLE_STATUS_ENTRIES[entry - 1], entry == cursor,
                      kMenuSelected);
     }
+    EXPECT_EQ(shot.Read(gapBox(cursor).data(), kMenuInk).letters, 0) << "the lit label runs into its mark";
+    // The heading stands clear of the head-up display, which stays over the menu.
+    EXPECT_EQ(shot.Read(sample::SAMPLE_STATUS_INDEX_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_HEADING));
   };
   expectIndexOn(1);
   if (HasFatalFailure()) return;
+  // Each entry's help line is the index's own, registered from its file.
+  for (int entry = 1; entry <= 5; ++entry) {
+    ASSERT_NE(gMessageMgr.Find(20000 + entry - 1), nullptr) << entry;
+    EXPECT_STREQ(gMessageMgr.Find(20000 + entry - 1), sample::SAMPLE_STATUS_HELP[entry - 1]) << entry;
+  }
 
   // ITEMS: the items page lists the four things a player carries (shop entries 0 to 3), its heading
   // in the sample's letters, the names registered from the page's file.
@@ -100,6 +159,8 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   for (int name = 20003; name <= 20006; ++name) EXPECT_NE(gMessageMgr.Find(name), nullptr) << name;
   ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_HEADING_BOX, kMenuInk));
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_ITEMS_HEADING));
+  ExpectNamesInBars(Shot(game), sample::SAMPLE_STATUS_ITEM_NAME_ROWS, sample::SAMPLE_STATUS_ITEM_NAME_X, 4,
+                    sample::SAMPLE_STATUS_ITEM_ROW_HALF);
 
   // Cancel comes back to the index, its cursor on the page left; down and decide open WEAPONS: the
   // gun page first, titled in the sample's letters.
@@ -360,6 +421,12 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   ASSERT_NE(items, nullptr) << WinDebugLogText();
   ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_SHOP_HEADING_BOX, kMenuInk));
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_SHOP_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_SHOP_ITEMS_HEADING));
+  {
+    float nameX[sample::SAMPLE_SHOP_ITEM_ROWS];
+    std::fill(std::begin(nameX), std::end(nameX), 192.0f);
+    ExpectNamesInBars(Shot(game), sample::SAMPLE_SHOP_ITEM_NAME_ROWS, nameX, sample::SAMPLE_SHOP_ITEM_ROWS,
+                      sample::SAMPLE_SHOP_ITEM_ROW_HALF);
+  }
   EXPECT_EQ(items->RowEntry(0), 0);
   EXPECT_EQ(items->ItemId(0), kMinorTonic);
   EXPECT_EQ(items->Price(0), kMinorTonicPrice);

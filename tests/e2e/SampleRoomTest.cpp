@@ -37,8 +37,6 @@ const std::set<std::string> kRoadReportsLeft = {
     // The style's sound file (logical 209 + style) and the second variants of weapons 6 on (200
     // on) are the mission cards' language rows: they load no sound bank.
     "check game/CLoadSE:129 pPhd",
-    // The mission-start card's textures are released while their upload is queued.
-    "check low/GraphCVram:140 false",
     // Tables the sample leaves out: the log names each once.
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
     "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
@@ -175,11 +173,10 @@ TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampl
     if (gone.erase(report) == 0) unexpected.insert(report);
   }
   EXPECT_EQ(Lines(unexpected), "") << "reports the road should not make";
-  // The card's upload race does not come on every run, and the log names a missing table once
-  // in the process: only the checks are looked for.
+  // The log names a missing table once in the process: only the checks are looked for.
   std::set<std::string> goneChecks;
   for (const std::string& report : gone) {
-    if (report.rfind("check ", 0) == 0 && report != "check low/GraphCVram:140 false") goneChecks.insert(report);
+    if (report.rfind("check ", 0) == 0) goneChecks.insert(report);
   }
   EXPECT_EQ(Lines(goneChecks), "") << "reports listed as left that no longer come";
 }
@@ -407,14 +404,27 @@ TEST_F(SampleGameTest, TheEnemyIsInSightAtTheStartAndItsBlowsTakeTheVitalityUnti
   EXPECT_EQ(player->mAction, eActDeath) << "the player stays down while the dialog asks";
 }
 
+// The first room's player once the room's set has spawned its enemy from the package its load
+// group's file holds; null, with the failure recorded, where either does not come.
+CPlayer* PlayerWithTheRoomsEnemy(test::GameRun& game) {
+  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  if (player == nullptr) {
+    ADD_FAILURE() << "the room has no player";
+    return nullptr;
+  }
+  if (game.RunUntil([] { return RoomEnemy() != nullptr; }, 60) < 0) {
+    ADD_FAILURE() << "the room's enemy does not come\n" << WinDebugLogText();
+    return nullptr;
+  }
+  return player;
+}
+
 TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesItsAttack) {
   test::GameRun game(Folder());
   EnterFirstRoom(game);
   if (HasFatalFailure()) return;
-  CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  CPlayer* player = PlayerWithTheRoomsEnemy(game);
   ASSERT_NE(player, nullptr);
-  // The room's set spawns it from the package its load group's file holds.
-  ASSERT_GE(game.RunUntil([] { return RoomEnemy() != nullptr; }, 60), 0) << WinDebugLogText();
   CEm000* enemy = RoomEnemy();
   EXPECT_EQ(enemy->mEnemyCreateData.EnemyID, sample::SAMPLE_ENEMY_ID);
   EXPECT_EQ(enemy->GetLifeState(), WORK_STATE_RUNNING);
@@ -440,6 +450,47 @@ TEST_F(SampleGameTest, TheRoomsEnemyStandsOnTheFloorApproachesThePlayerAndTakesI
   // (A swing started while the enemy's club comes down is cut short by the blow.)
   for (int swing = 0; swing < 8 && hit < 0; ++swing) hit = SwingAt(game, player);
   EXPECT_GE(hit, 0) << WinDebugLogText();
+}
+
+// The style counter's average goes with the player from room to room and is graded at the
+// mission's end: a clear with landed blows grades the style above the lowest grade.
+TEST_F(SampleGameTest, AClearWithLandedBlowsGradesTheStyleAboveTheLowest) {
+  constexpr int kStyleRow = 2;
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  CPlayer* player = PlayerWithTheRoomsEnemy(game);
+  ASSERT_NE(player, nullptr);
+  int landed = 0;
+  for (int swing = 0; swing < 12 && landed < 3 && RoomEnemy() != nullptr; ++swing) {
+    ASSERT_GE(game.RunUntil([player] { return player->mAction == eActNeutral; }, 60), 0) << "action " << player->mAction;
+    landed += SwingAt(game, player) >= 0 ? 1 : 0;
+  }
+  ASSERT_GE(landed, 1);
+  const float sum = player->GetStylishCount()->mSum;
+  const float weight = player->GetStylishCount()->mWeight;
+  ASSERT_GT(weight, 0.0f) << "the blows' damage weighs the average";
+
+  // Up across the room to its door: the next room's player goes on from the same average.
+  game.pad().LeftStick(0, -kFullTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0)
+      << WinDebugLogText();
+  game.pad().Release();
+  player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+  EXPECT_FLOAT_EQ(player->GetStylishCount()->mSum, sum);
+  EXPECT_FLOAT_EQ(player->GetStylishCount()->mWeight, weight);
+
+  // The far door ends the mission; the result grades the average.
+  const FVECTOR door{sample::SAMPLE_EXIT_DOOR_X, 0.0f, sample::SAMPLE_EXIT_DOOR_Z, 0.0f};
+  SteerTo(game, player, [&door] { return door; }, 0.0f, 300);
+  const auto graded = [] {
+    const CUIDResult* screen = FindScreen<CUIDResult>();
+    return screen != nullptr && (screen->mPhase > 0 || screen->GetCountPhase() > 0) ? screen : nullptr;
+  };
+  ASSERT_GE(Drive(game, [&] { return graded() != nullptr; }, 1500, [&game] { AnswerPage(game); }), 0)
+      << "scene " << GameRunScene() << "/" << test::GameRun::MissionScene() << "\n" << WinDebugLogText();
+  EXPECT_EQ(graded()->GetRecord(kStyleRow).value, static_cast<int32_t>(sum / weight * 100.0f));
+  EXPECT_GT(graded()->GetRecord(kStyleRow).rank, 0) << "style value " << graded()->GetRecord(kStyleRow).value;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "low/EngineMemory.h"
 #include "low/GraphEnv.h"
@@ -121,17 +122,62 @@ TEST_F(EngineDmaTest, QueueRunsFromStartToCompletion) {
   EXPECT_EQ(DmaGetChannelRegs(1)->control & 0xC0u, 0xC0u);
   EXPECT_FALSE(cpDmaIsIdle(false));
 
-  DmaUpdate();  // first done; the unchained record is skipped and the last one started
+  // The transfers are empty: one update sends the whole half. The first is done, the unchained
+  // record skipped, the last started and done.
+  DmaUpdate();
   EXPECT_EQ(RecordStatus(first), 0x1007u);
   EXPECT_EQ(RecordStatus(unchained), 1u);
-  EXPECT_EQ(RecordStatus(last), 3u);
-  EXPECT_EQ(cpDmaPendingCount(0, 1), 1);
-  DmaUpdate();
   EXPECT_EQ(RecordStatus(last), 7u);
   EXPECT_EQ(cpDmaPendingCount(0, 1), 0);
   EXPECT_TRUE(cpDmaIsIdle(false));
   DmaUpdate();
   EXPECT_EQ(cpDmaPendingCount(0, 1), 0) << "nothing more to complete";
+}
+
+// Frame after frame, each half queued (the frame's environment and a burst of uploads) and started
+// at the flip is sent before the half is queued again: no backlog, every record done.
+TEST_F(EngineDmaTest, EveryFramesQueueIsSentBeforeItsHalfIsQueuedAgain) {
+  std::vector<uint32_t> records;
+  for (int frame = 0; frame < 6; ++frame) {
+    gGraphEnv.bufferIndex = static_cast<uint8_t>(frame & 1);
+    const int burst = frame == 1 ? 5 : 1;
+    for (int i = 0; i < burst; ++i) {
+      records.push_back(MakeRecord(8192 + 64 * records.size(), 0x1234));
+      ASSERT_TRUE(cpDmaAddQueue(records.back(), 1));
+    }
+    DmaUpdate();
+    gGraphEnv.bufferIndex ^= 1;
+    ASSERT_TRUE(cpDmaIsIdle(false)) << "frame " << frame;
+    cpDmaStartQueue(1);
+  }
+  DmaUpdate();
+  for (size_t i = 0; i < records.size(); ++i) EXPECT_EQ(RecordStatus(records[i]) & 4u, 4u) << "record " << i;
+}
+
+// A record dropped (its entry freed) is neither started nor marked done, whether it waits to be
+// started or is being sent; the others go on.
+TEST_F(EngineDmaTest, ADroppedRecordIsNeverMarkedAgain) {
+  const uint32_t kept = MakeRecord(8192, 0x1234);
+  const uint32_t queued = MakeRecord(8192 + 64, 0x1234);
+  ASSERT_TRUE(cpDmaAddQueue(kept, 1));
+  ASSERT_TRUE(cpDmaAddQueue(queued, 1));
+  cpDmaDropAddress(queued);
+  EXPECT_EQ(cpDmaQueuedCount(0, 1), 1);
+  gGraphEnv.bufferIndex = 1;
+  const uint32_t sending = MakeRecord(8192 + 128, 0x1234);
+  ASSERT_TRUE(cpDmaAddQueue(sending, 1));
+  gGraphEnv.bufferIndex = 0;
+  cpDmaStartQueue(1);  // the half of index 1
+  cpDmaDropAddress(sending);
+  std::memset(EngineResolve(sending, 64), 0, 64);
+  std::memset(EngineResolve(queued, 64), 0, 64);
+  gGraphEnv.bufferIndex = 1;
+  cpDmaStartQueue(1);  // the half of index 0
+  DmaUpdate();
+  EXPECT_EQ(RecordStatus(kept), 0x1007u);
+  EXPECT_EQ(RecordStatus(queued), 0u);
+  EXPECT_EQ(RecordStatus(sending), 0u);
+  EXPECT_TRUE(cpDmaIsIdle(false));
 }
 
 TEST_F(EngineDmaTest, IdleTimeoutAfter179VerticalBlanks) {

@@ -14,6 +14,7 @@
 #include "low/LittleEndian.h"
 #include "low/GraphArena.h"
 #include "low/GraphEnv.h"
+#include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/GraphTestEnv.h"
 
@@ -119,6 +120,28 @@ TEST_F(GraphCVramTest, Large32BitPictureIsTransferredIn224RowChunks) {
   EXPECT_EQ(ReadU32LE(slot) >> 28 & 7, 1u);  // a cnt tag opens the packet
   EXPECT_EQ(ReadU32LE(slot + 8 * 16 + 4), GraphAddress(slot + 160));
   EXPECT_EQ(ReadU32LE(slot + 2 * 160 + 8 * 16) >> 28 & 7, 7u);  // the last one ends the chain
+}
+
+// An entry freed while its upload waits is reported, and its queued record goes with it: the entry
+// that takes its place is not marked by the old upload when the queue is sent.
+TEST_F(GraphCVramTest, AnEntryFreedWhileItsUploadWaitsLeavesNothingQueuedForItsPlace) {
+  std::vector<uint8_t> pixels(64 * 64 * 4);
+  SVramTex* e = Picture(0, 64, 64, pixels.data());
+  ASSERT_TRUE(gVram.Place(e, false));
+  ASSERT_TRUE(gVram.Upload(e, VRAM_UPLOAD_PICTURE));
+  {
+    AssertRecorder asserts;
+    gVram.Free(e);
+    EXPECT_EQ(asserts.Count(), 1u) << "freed in flight";
+  }
+  SVramTex* next = gVram.AllocEntry();
+  ASSERT_EQ(next, e) << "the freed entry is taken again";
+  EXPECT_EQ(cpDmaQueuedCount(gGraphEnv.bufferIndex, 1), 0);
+  gGraphEnv.bufferIndex ^= 1;
+  cpDmaStartQueue(1);
+  DmaUpdate();
+  EXPECT_EQ(next->state, 0);
+  gVram.Free(next);
 }
 
 TEST_F(GraphCVramTest, UploadKindDecidesWhetherTheClutTravels) {

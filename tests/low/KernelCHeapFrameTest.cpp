@@ -253,6 +253,36 @@ TEST(CHeapFrame, HeldRunsWaitTheirTurnAndGiveWayWhenNothingElseIsFree) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(t.heap.map[i], 0) << i;
 }
 
+// The runs given back inside a release group are held as one release: they wait and go free
+// together, and a run that would need the group's own room goes free at once.
+TEST(CHeapFrame, RunsReleasedTogetherAreHeldAsOneRelease) {
+  if (!KERNEL_POISONS) GTEST_SKIP() << "only sanitizer builds hold runs back";
+  TestHeap t(8);
+  t.heap.HoldReleased(2, 4);
+  CHeapFrame frames[6];
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(frames[i].Alloc(&t.heap, kBlockSize), BlockAddress(t.heap, i));
+  {
+    const CHeapReleaseGroup together;
+    for (int i = 0; i < 3; ++i) frames[i].Release();
+  }
+  frames[3].Release();
+  EXPECT_EQ(t.heap.GetHeldBlocks(), 4) << "two releases held: the group and the lone run";
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(KernelIsPoisoned(BlockAddress(t.heap, i), 1)) << i;
+  frames[4].Release();
+  EXPECT_EQ(t.heap.GetHeldBlocks(), 2) << "a third release frees the group whole";
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(t.heap.map[i], 0) << i;
+  EXPECT_EQ(t.heap.map[3], 1);
+  {
+    const CHeapReleaseGroup together;
+    frames[5].Release();
+    CHeapFrame big;
+    ASSERT_EQ(big.Alloc(&t.heap, 4 * kBlockSize), t.heap.data);
+    big.Release();  // no room beside the group's own blocks: free at once
+    EXPECT_EQ(t.heap.GetHeldBlocks(), 1);
+  }
+  t.heap.FreeHeld();
+}
+
 TEST(CHeapFrame, DestroyingAHoldingFrameReportsAndKeepsTheBlocks) {
   TestHeap t(16);
   AssertRecorder asserts;

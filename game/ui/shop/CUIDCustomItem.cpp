@@ -106,7 +106,7 @@ CUIDCustomItem* CUIDCustomItem::Create(SLoadOne* file, SVramTex*, CCustomizeData
 
 int CUIDCustomItem::RowEntry(int row) const {
   if (row < 6) return row;
-  return gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) == 0 ? 7 : 6;
+  return gSystemData.GetU8(SYSTEM_DATA_ORB_MODE) == 0 ? 7 : 6;
 }
 
 int CUIDCustomItem::ItemId(int entry) const { return CCustomizeData::GetShopItemId(entry); }
@@ -274,7 +274,7 @@ void CUIDCustomItem::MoveInfo() {
         mStep[1] = 3;
         return;
       }
-      CDrawPrim::DrawBoxSprite(64, 126, UID_DEPTH_BOX, 384, 64, UID_BOX_COLOUR, mpWindow);
+      UidDrawBox(64, 126, 384, 64, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       return;
     case 3:
@@ -297,7 +297,7 @@ void CUIDCustomItem::DrawMessageBox(int extraHeight) {
   const int width = UidTextWidth(size);
   const int x = 256 - width / 2;
   gMessage.DrawMessage(mMessage, x, kMessageY, UID_TEXT_COLOUR, 0, UID_DEPTH_TEXT, true);
-  CDrawPrim::DrawBoxSprite(x, kMessageY, UID_DEPTH_BOX, width, UidTextHeight(size) + extraHeight, UID_BOX_COLOUR, mpWindow);
+  UidDrawBox(x, kMessageY, width, UidTextHeight(size) + extraHeight, UID_BOX_COLOUR, mpWindow);
   UidDrawVeil();
 }
 
@@ -395,7 +395,7 @@ void CUIDCustomItem::MoveBuy() {
         mStep[1] = 20;
         return;
       }
-      CDrawPrim::DrawBoxSprite(64, 126, UID_DEPTH_BOX, 384, 64, UID_BOX_COLOUR, mpWindow);
+      UidDrawBox(64, 126, 384, 64, UID_BOX_COLOUR, mpWindow);
       return;
     default:
       KernelAssert(false, "false", kSource, __LINE__);
@@ -450,7 +450,7 @@ void CUIDCustomItem::UpdateDigits() {
   SetBigDigit(counts, 4, most % 10, 0);
   for (int part : {0, 1, 3, 4}) counts->SetPartColor(part, heldColour);
 
-  const int countedItem = gSystemData.GetU8(SYSTEM_DATA_ONE_HIT) == 1 ? 5 : 6;
+  const int countedItem = gSystemData.GetU8(SYSTEM_DATA_ORB_MODE) == 1 ? 5 : 6;
   const int counted = mpCustom->GetItemNum(countedItem) % 100;
   CModel* small = mLayout[LAYOUT_SMALL_A].GetModel();
   SetSmallDigit(small, 1, counted / 10);

@@ -172,7 +172,7 @@ void CUIDKesrinWeapon::Highlight() {
 
 void CUIDKesrinWeapon::DrawTexts() {
   const int width = UidTextWidth(gMessage.DrawMessageNoUpload(kGuideMessage, kTextSize));
-  UidDrawMessage(kGuideMessage, 472 - width, UidScreenRowY(445), kTextSize);
+  UidDrawMessage(kGuideMessage, 472 - width, UidBottomLineY(), kTextSize);
   const SPlayerStatus& status = mpCustom->mStatus;
   if (status.style >= kFirstStyleWithoutLevels) return;
   gMessage.SetNumber(0, static_cast<int32_t>(status.styleExp));

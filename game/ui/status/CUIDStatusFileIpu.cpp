@@ -132,7 +132,7 @@ void CUIDStatusFileIpu::Move() {
       WinStillShow();
       if (mRecord[1] >= 0) gMessage.DrawMessage(mRecord[1], kTitleX, kTitleY, UID_TEXT_COLOUR, kTextSize, UID_DEPTH_TEXT, false);
       const int width = UidTextWidth(gMessage.DrawMessageNoUpload(kGuideMessage, kTextSize));
-      UidDrawMessage(kGuideMessage, kGuideRight - width, UidScreenRowY(445), kTextSize);
+      UidDrawMessage(kGuideMessage, kGuideRight - width, UidBottomLineY(), kTextSize);
       CWorkTrans::RequestDraw(this);
       return;
     }

@@ -241,8 +241,8 @@ bool CUIDStatusWeapon::MovePicture() {
       [[fallthrough]];
     case 4:
       if (mpPictureFile != nullptr) gLoadCtrl.ReleaseLoadOne(mpPictureFile);
-      // No free record: asked again next frame.
-      mpPictureFile = gLoadCtrl.LoadFileById(kPictureFile[mPicturePage], 0, LANGUAGE_CURRENT);
+      mpPictureFile = nullptr;
+      if (!UidRequestFile(kPictureFile[mPicturePage], &mpPictureFile)) return false;
       if (mpPictureFile != nullptr) mPictureState = 5;
       break;
     case 5: {
@@ -316,7 +316,7 @@ bool CUIDStatusWeapon::MoveSlot(int index) {
         slot.state = 0;
         break;
       }
-      slot.file = gLoadCtrl.LoadFileById(ModelFile(slot.weapon, status.costumeExtra == 1), 0, LANGUAGE_CURRENT);
+      if (!UidRequestFile(ModelFile(slot.weapon, status.costumeExtra == 1), &slot.file)) return false;
       if (slot.file != nullptr) slot.state = 5;
       break;
     case 5:
@@ -423,7 +423,7 @@ void CUIDStatusWeapon::UpdatePieces(int page) {
 }
 
 void CUIDStatusWeapon::DrawTexts() {
-  UidDrawMessage(kGuideMessage, 175, UidScreenRowY(445), 0);
+  UidDrawMessage(kGuideMessage, 175, UidBottomLineY(), 0);
   const SPlayerStatus& status = mpCustom->mStatus;
   if (status.style < 0 || status.style >= kFirstStyleWithoutLevels) return;
   gMessage.SetNumber(0, static_cast<int32_t>(status.styleExp));

@@ -1,29 +1,31 @@
 #include "game/ui/status/UIDStatusCommon.h"
 
+#include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameFileId.h"
 #include "game/ui/UIDCommon.h"
 #include "high/motion/CBone.h"
 #include "low/GraphEnv.h"
 
 namespace {
 
-// A 2D screen of this many lines or fewer runs in field mode.
-constexpr int kFieldModeLines = 224;
 constexpr int kHelpSize = 16;
 
 }  // namespace
-
-int UidScreenRowY(int row) {
-  const int offset = gGraphEnv.offsetY;
-  return gGraphEnv.displayHeight <= kFieldModeLines ? row / 2 - offset : row - offset;
-}
 
 void UidDrawColumnHelp(int message) {
   if (gSystemData.GetU8(SYSTEM_DATA_CHARACTER) != 0) {
     UidDrawMessage(message, 36, 152, kHelpSize);
   } else {
-    UidDrawMessage(message, 292, UidScreenRowY(308) + 16, kHelpSize);
+    UidDrawMessage(message, 292, UidFieldRowY(154, 308) + 16, kHelpSize);
   }
+}
+
+bool UidRequestFile(int number, SLoadOne** record) {
+  const SFileDesc* entry = GetFileIdDesc(number, LANGUAGE_CURRENT);
+  if (entry == nullptr) return false;
+  *record = gLoadCtrl.LoadFileByEntry(entry, 0);
+  return true;
 }
 
 void UidSetBoneScale(CBone* bone, float x, float y) {

@@ -12,6 +12,7 @@
 #include "game/core/GameMemory.h"
 #include "high/work/CLoad.h"
 #include "high/model/MdlFile.h"
+#include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/PackWriter.h"
@@ -105,6 +106,24 @@ class CLoadCtrlTest : public ::testing::Test {
 
   TempInstall install_;
 };
+
+// The player heap holds what it is given back a while, as the game heaps do: the next allocation
+// takes other blocks, and a late read through a kept pointer fails.
+TEST_F(CLoadCtrlTest, ThePlayerHeapHoldsReleasedBlocksBackFromTheNextAllocation) {
+  if (!KERNEL_POISONS) GTEST_SKIP() << "only sanitizer builds hold released blocks back";
+  StartFiles({});
+  gLoadCtrl.InitPlayerHeap();
+  CHeapMgr& heap = gLoadCtrl.GetPlayerHeap();
+  CHeapFrame first;
+  CHeapFrame second;
+  void* released = first.Alloc(&heap, 100);
+  ASSERT_NE(released, nullptr);
+  first.Release();
+  ASSERT_NE(second.Alloc(&heap, 100), nullptr);
+  EXPECT_NE(second.GetAddress(), released);
+  EXPECT_TRUE(KernelIsPoisoned(released, 1));
+  second.Release();
+}
 
 TEST_F(CLoadCtrlTest, RecordsAreAddressedByKindAndTypeAndTheCountItselfIsRefused) {
   StartFiles({});

@@ -947,21 +947,24 @@ TEST_F(GameMainTest, TheRoomsStageSetsAreBuiltCommandedCountedAndStayBroken) {
   hud->SetCounter(CUIDCockpit00::COUNTER_BREAKS, 0, 0);
   EXPECT_EQ(hud->mCounterTarget, 2) << "the unbroken breakables";
 
-  // An attack of the player's side where breakable 2 stands.
-  test::CollisionActor body(0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30)}}, ACTOR_KIND_PLAYER);
-  body.status.damage = 10.0f;
-  body.manager.NewAttackNo();
-  body.Activate(0);
-  WorkLog log;
-  TestWorkPool pool;
-  TestWork* striker = pool.Create(&log, "striker", 9);
-  striker->mOnMove = [&body](TestWork*) { body.manager.Update(0, 1.0f); };
-  for (int i = 0; i < 10 && CStageSet::SearchStageSet(2, SSTYPE_BREAK) != nullptr; ++i) r.Frame();
-  EXPECT_EQ(CStageSet::SearchStageSet(2, SSTYPE_BREAK), nullptr) << "broken and gone";
-  striker->RequestKill();
-  r.Frame();
-  EXPECT_EQ(hud->mCounterValue, 1);
-  EXPECT_EQ(CStageSet::CountBreakRest(), 1);
+  // An attack of the player's side where breakable 2 stands; the attacker ends with the room, as
+  // the room's actors do, so that it keeps no volume of the room's pool past it.
+  {
+    test::CollisionActor body(0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30)}}, ACTOR_KIND_PLAYER);
+    body.status.damage = 10.0f;
+    body.manager.NewAttackNo();
+    body.Activate(0);
+    WorkLog log;
+    TestWorkPool pool;
+    TestWork* striker = pool.Create(&log, "striker", 9);
+    striker->mOnMove = [&body](TestWork*) { body.manager.Update(0, 1.0f); };
+    for (int i = 0; i < 10 && CStageSet::SearchStageSet(2, SSTYPE_BREAK) != nullptr; ++i) r.Frame();
+    EXPECT_EQ(CStageSet::SearchStageSet(2, SSTYPE_BREAK), nullptr) << "broken and gone";
+    striker->RequestKill();
+    r.Frame();
+    EXPECT_EQ(hud->mCounterValue, 1);
+    EXPECT_EQ(CStageSet::CountBreakRest(), 1);
+  }
 
   // The room left through a door and entered again.
   r.event.SetNext(NEXT_SCENE_ROOM, 100, 0);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/CAppli.h"
+#include "game/core/GameMain.h"
 #include "game/core/GameTables.h"
 #include "low/CriSofdec.h"
 #include "tests/support/ScriptedPad.h"
@@ -77,6 +78,11 @@ TEST_F(SceneOpeningTest, TheTwoMovieListsAlternateFromVisitToVisit) {
   EXPECT_EQ(gAppli.mSceneKind, SCENE_KIND_NORMAL) << "given back at the end";
   EXPECT_GT(first.frames, 0) << "ends with result 1";
   EXPECT_EQ(Run().opened, list1);
+  EXPECT_EQ(Run().opened, list0);
+  // A new start of the program (its statics as a new process has them) begins with the first list
+  // again, whatever a run before it in the same process played.
+  Run();
+  GameInitStatics();
   EXPECT_EQ(Run().opened, list0);
 }
 

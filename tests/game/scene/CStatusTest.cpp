@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "game/core/CSystemData.h"
+#include "game/player/CPlayer.h"
 #include "game/ui/status/CUIDStatusFile.h"
 #include "game/ui/status/CUIDStatusFileSec.h"
 #include "game/ui/status/CUIDStatusIndex.h"
@@ -329,6 +332,47 @@ TEST_F(CStatusTest, RecordPagesThatFailGoBackToTheFileIndex) {
   EXPECT_EQ(status_.GetFilePage()->GetCursor(), 1) << "back on the entry decided";
   PressInMenu(Pad::CANCEL);
   EXPECT_TRUE(Ended());
+}
+
+// A picture or model the installation lacks fails its page, which goes back to the index: the
+// menu can still be left.
+TEST_F(CStatusTest, APageWhosePictureTheInstallationLacksGoesBackAndTheMenuCanBeLeft) {
+  struct Case {
+    const char* name;
+    int missing;  // the file left out
+    int entry;
+    int downs;  // presses onto the row that shows it
+    const char* page;
+  } cases[] = {
+      {"a key item's picture", 536, 1, 4, "game/CUIDStatusItem"},
+      {"the weapons page's picture", 6003, 2, 0, "game/CUIDStatusWeapon"},
+      {"the gun in hand's model", 6027, 2, 0, "game/CUIDStatusWeapon"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InstallStatus({{c.missing, 0, {}}});
+    room_.world.SetItemCount(36, 1);
+    // The room's player given a sword and a gun in hand (weapon slots 0 and 5), no others, as a
+    // room start hands it its record.
+    SPlayerStatus record{};
+    GameGetPlayer()->CopyStatusTo(&record);
+    const uint8_t carried[PL_WEAPON_SLOTS] = {0, 255, 5, 255, 255};
+    std::memcpy(record.weaponId, carried, sizeof carried);
+    GameGetPlayer()->SetStatus(&record);
+    status_.Start(0);
+    AssertRecorder asserts;
+    ChooseEntry(c.entry);
+    for (int i = 0; i < c.downs; ++i) {
+      ASSERT_TRUE(RunUntil([this] { return ItemsTakeInput(); }));
+      PressInMenu(Pad::DOWN);
+    }
+    ASSERT_TRUE(RunUntil([this] { return IndexTakesInput(); }));
+    EXPECT_EQ(status_.GetIndex()->GetCursor(), c.entry);
+    EXPECT_TRUE(asserts.From(c.page)) << "the page reports its failure";
+    PressInMenu(Pad::CANCEL);
+    EXPECT_TRUE(Ended());
+    EXPECT_EQ(test::ScreenEnv::Count(UID_WORK_LIST), 0);
+  }
 }
 
 TEST_F(CStatusTest, APageWhoseSetUpFailsIsRemovedByTheMenuUndrawn) {

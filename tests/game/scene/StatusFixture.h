@@ -90,7 +90,8 @@ class StatusFixture : public MenuFixture {
  protected:
   static constexpr int kHudData = 19999;
 
-  // The files of every tab; `extra` adds or replaces files by logical number.
+  // The files of every tab; `extra` adds or replaces files by logical number (one without bytes
+  // leaves the number out of the installation).
   void InstallStatus(const std::vector<File>& extra = {}, const std::string& extraTables = "") {
     std::vector<File> files;
     int data = 20000;
@@ -125,6 +126,7 @@ class StatusFixture : public MenuFixture {
       }
       if (!replaced) files.push_back({file.logical, data++, file.bytes});
     }
+    std::erase_if(files, [](const File& file) { return file.bytes.empty(); });
     // Numbers the game knows the data file of keep it.
     install_.WriteText("data2/gametables.txt", "");
     GameTablesReset();

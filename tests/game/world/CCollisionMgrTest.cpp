@@ -7,6 +7,7 @@
 #include "tests/game/FakeRoom.h"
 #include "game/core/CAppli.h"
 #include "game/world/CCollisionGame.h"
+#include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 
@@ -144,6 +145,28 @@ TEST_F(CCollisionMgrTest, ReleasedBodiesRememberTheirCentresUntilTheTenthOfAFram
   a.Activate(0)->mUpdated = 1;
   a.manager.ReleaseAll();
   EXPECT_FALSE(a.manager.FindReleased(0, &centre));
+}
+
+// A volume back in the pool is unaddressable but for its state bytes, whether it was released
+// while filed (free once the frame closes) or not; taken again it is whole.
+TEST_F(CCollisionMgrTest, AReleasedVolumeIsUnaddressableUntilTheFrameTakesItAgain) {
+  if (!KERNEL_POISONS) GTEST_SKIP() << "only sanitizer builds mark free memory";
+  CollisionActor a(2, {{COLLISION_ENTRY_DEFENCE, Sphere(5)}});
+  CCollision* unfiled = a.Activate(0);
+  a.manager.ReleaseAll();
+  EXPECT_TRUE(KernelIsPoisoned(&unfiled->mCentre, sizeof unfiled->mCentre));
+  EXPECT_TRUE(KernelIsPoisoned(&unfiled->mpActor, sizeof unfiled->mpActor));
+  EXPECT_FALSE(KernelIsPoisoned(&unfiled->mState, sizeof unfiled->mState));
+
+  CCollision* filed = a.Activate(0);
+  ASSERT_EQ(filed, unfiled) << "the first free volume of the pool";
+  EXPECT_FALSE(KernelIsPoisoned(filed, sizeof *filed));
+  game.BeginFrame();
+  a.manager.Update(0, 1.0f);
+  a.manager.ReleaseAll();
+  EXPECT_FALSE(KernelIsPoisoned(&filed->mCentre, sizeof filed->mCentre)) << "still in the frame's lists";
+  game.EndFrame();
+  EXPECT_TRUE(KernelIsPoisoned(&filed->mCentre, sizeof filed->mCentre));
 }
 
 }  // namespace

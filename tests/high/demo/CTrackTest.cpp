@@ -7,6 +7,7 @@
 #include "high/work/CWorkRate.h"
 #include "high/demo/CWorkRateClip.h"
 #include "high/work/HighStatics.h"
+#include "low/KernelPoison.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 
@@ -192,6 +193,19 @@ TEST_F(CTrackTest, ClipQueriesByFrameAndStart) {
     EXPECT_EQ(track.GetClipAt(c.frame, 0), c.first) << c.frame;
     EXPECT_EQ(track.GetClipAt(c.frame, 1), c.second) << c.frame;
   }
+}
+
+// The clip heap holds released clips back a while: a new track's clips take other blocks, and a
+// late read through a kept clip fails.
+TEST_F(CTrackTest, ReleasedClipsAreHeldBackFromTheNextTrack) {
+  if (!KERNEL_POISONS) GTEST_SKIP() << "only sanitizer builds hold released blocks back";
+  CTrack& track = Track(TRACK_TYPE_MESSAGE);
+  CClip* released = track.NewClip();
+  ASSERT_NE(released, nullptr);
+  track.Release();
+  ASSERT_TRUE(track.Init(TRACK_TYPE_MESSAGE, &mDemo));
+  EXPECT_NE(track.NewClip(), released);
+  EXPECT_TRUE(KernelIsPoisoned(released, 1));
 }
 
 TEST_F(CTrackTest, ReleaseFreesTheClipsForANewTrack) {

@@ -107,6 +107,23 @@ TEST_F(CWorkPullTest, GroupsThatExactlyFillTheCapacityCommit) {
   EXPECT_EQ(FreeBlocks(heap), before);
 }
 
+// A work's bones go back together, held as one release however many there are (more than the
+// heap's 32 held releases here): the next work's bones never take their blocks while they are held,
+// so a late read through any of them fails.
+TEST_F(CWorkPullTest, AWorksBonesAreHeldBackTogetherPastTheNextWorksCreation) {
+  if (!KERNEL_POISONS) GTEST_SKIP() << "only sanitizer builds hold released blocks back";
+  PulledWork* first = Create({23, 6, 6, 4});
+  ASSERT_NE(first, nullptr);
+  std::vector<CBone*> bones(std::begin(first->mBody), std::end(first->mBody));
+  bones.insert(bones.end(), std::begin(first->mArms), std::end(first->mArms));
+  bones.insert(bones.end(), std::begin(first->mTail), std::end(first->mTail));
+  first->RequestKill();
+  gWorkMove.Move();
+  gWorkMove.Move();
+  ASSERT_NE(Create({23, 6, 6, 4}), nullptr);
+  for (size_t i = 0; i < bones.size(); ++i) EXPECT_TRUE(KernelIsPoisoned(bones[i], sizeof(CBone))) << "bone " << i;
+}
+
 TEST_F(CWorkPullTest, AGroupBeyondTheCapacityRollsEverythingBack) {
   CHeapMgr& heap = GameHeap(1);
   const int before = FreeBlocks(heap);

@@ -135,10 +135,11 @@ TEST_F(CUIDPixelTest, TheItemGetPopupShowsItsCaptionOnABoxOfThePicture) {
   std::vector<uint32_t> pixels;
   for (int i = 0; i < 52; ++i) pixels = Frame();
   ASSERT_TRUE(popup->IsMessageShown());
-  // The caption's grey glyphs over the red box of the picture, under the emblem.
+  // The caption's grey glyphs over the red box of the picture, under the emblem: both on row 184
+  // of the 224-line field, in the lower fifth of the picture.
   int red = 0;
   int grey = 0;
-  for (int y = 160; y < 260; y += 2) {
+  for (int y = 330; y < 430; y += 2) {
     for (int x = 120; x < 400; x += 2) {
       const uint32_t p = Pixel(pixels, x, y);
       const int r = static_cast<int>(p >> 16), g = static_cast<int>(p >> 8 & 0xFF), b = static_cast<int>(p & 0xFF);

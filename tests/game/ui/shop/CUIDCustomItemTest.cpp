@@ -157,14 +157,19 @@ TEST_F(CUIDCustomItemTest, PurchaseCountsStopAt254AndThePriceStaysTheEighth) {
   Close(page);
 }
 
-TEST_F(CUIDCustomItemTest, TheVariantFlagChoosesTheLastRowsEntryAndTheCountedItem) {
+// The variant is the game's orb mode (gold or yellow orbs), not the difficulty flag beside it: a
+// gold-orb game sells and counts gold orbs whatever that flag holds.
+TEST_F(CUIDCustomItemTest, TheOrbModeChoosesTheLastRowsEntryAndTheCountedItem) {
   struct Case {
-    uint8_t variant;
+    uint8_t orbMode;
     int entry;
     int item;
-  } cases[] = {{0, 7, 6}, {1, 6, 5}};
+    int countedOnes;  // the ones digit of the counted item: 12 of item 5, 34 of item 6
+  } cases[] = {{0, 7, 6, 4}, {1, 6, 5, 2}};
   for (const Case& c : cases) {
-    gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, c.variant);
+    SCOPED_TRACE(c.orbMode);
+    gSystemData.SetU8(SYSTEM_DATA_ORB_MODE, c.orbMode);
+    gSystemData.SetU8(SYSTEM_DATA_ONE_HIT, 1 - c.orbMode);
     custom_.SetItemNum(5, 12);
     custom_.SetItemNum(6, 34);
     CUIDCustomItem* page = Open();
@@ -172,6 +177,8 @@ TEST_F(CUIDCustomItemTest, TheVariantFlagChoosesTheLastRowsEntryAndTheCountedIte
     // Entry 6 sells item 5 in language 0 and item 6 in the others.
     const int item = c.entry == 6 && WinGetLanguage() != 0 ? 6 : c.item;
     EXPECT_EQ(page->ItemId(page->RowEntry(6)), item);
+    // The counter's ones (part 0) show the small digit's cell: 24 texels a digit, 16 units a texel.
+    EXPECT_EQ(page->GetLayout(5).GetModel()->GetPart(0)->materials[0].u, 24 * c.countedOnes * 16);
     Close(page);
   }
 }

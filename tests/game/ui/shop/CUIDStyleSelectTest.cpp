@@ -64,6 +64,26 @@ TEST_F(CUIDStyleSelectTest, TheCursorSkipsTheLockedStyles) {
   Close(page);
 }
 
+// Styles 4 and 5 come with their items (34 and 35) in the mission's record, as the shop copies it.
+TEST_F(CUIDStyleSelectTest, TheStyleItemsHeldInTheMissionMakeTheirStylesAvailable) {
+  struct Case {
+    std::vector<int> items;
+    int cursor;  // after up from position 0
+  } cases[] = {{{}, 3}, {{34}, 4}, {{35}, 5}, {{34, 35}, 5}};
+  for (const Case& c : cases) {
+    SetDefaultEquip(room_.world.mEquip);  // style 2: position 0
+    for (int item : {34, 35}) room_.world.mItemNum[item] = 0;
+    for (int item : c.items) room_.world.mItemNum[item] = 1;
+    custom_ = CCustomizeData();
+    custom_.CopyInFromGameW();
+    CUIDStyleSelect* page = Open();
+    ASSERT_EQ(page->GetCursor(), 0);
+    Press(Pad::UP);
+    EXPECT_EQ(page->GetCursor(), c.cursor) << c.items.size() << " items";
+    Close(page);
+  }
+}
+
 TEST_F(CUIDStyleSelectTest, TheGaugeShowsTenthsOfTheExperienceTheLevelNeeds) {
   struct Case {
     float exp;

@@ -8,6 +8,8 @@
 #include "game/core/GameTables.h"
 #include "game/event/CEventMission.h"
 #include "game/player/CCustomizeData.h"
+#include "game/player/CPlayerWeapon.h"
+#include "low/LittleEndian.h"
 #include "game/ui/UIDCommon.h"
 #include "high/model/CModel.h"
 #include "tests/game/scene/StatusFixture.h"
@@ -119,6 +121,48 @@ TEST_F(CUIDStatusFileSecTest, TheUnlockClassesReadTheirFlags) {
     AssertRecorder asserts;
     EXPECT_EQ(CUIDStatusFileSec::IsUnlocked(&custom_, c.condition, 0, 5), c.unlocked) << c.name;
     EXPECT_EQ(asserts.Count() != 0, c.reported) << c.name;
+  }
+}
+
+// The customize and level classes and the alternate record read what the menus' copy takes from
+// the game: the mission's file flags, each customize slot's level and item, the sword carried.
+TEST_F(CUIDStatusFileSecTest, WhatTheCopyTakesFromTheGameUnlocksTheCustomizeAndLevelClasses) {
+  constexpr int kSlot = 6;       // a gun's customize slot, its item 29
+  constexpr int kSlotItem = 29;
+  Install("2 0 0 0 0 0 0 0 20100 600 0\n");
+  SetDefaultEquip(room_.world.mEquip);
+  WriteU32LE(room_.world.mEquip + EQUIP_OFS_LEVEL + 4 * kSlot, 2);
+  room_.world.mEquip[EQUIP_OFS_COSTUME_EXTRA] = 1;  // the alternative first sword
+  SPlayerStatus status{};
+  MakeEquipSet(&status, room_.world.mEquip);
+  room_.player->ReadStatus(status);
+  SetOnce(uint64_t{1} << 5);
+  room_.event.SetItemGot(kSlotItem, true);
+  const int32_t level = 0x1000 | kSlot << 8 | kSlot;  // slot 6's level and key 6
+  struct Case {
+    const char* name;
+    int32_t condition;
+    bool unlocked;
+  } cases[] = {
+      {"customize flag 5: file flag 5 taken", 0x4000 | 5, true},
+      {"customize flag 6", 0x4000 | 6, false},
+      {"slot 6 at level 2 with its item", level | 2 << 4, true},
+      {"slot 6 at level 3", level | 3 << 4, false},
+      {"slot 6 at level 2, key 7's item not obtained", 0x1000 | kSlot << 8 | 2 << 4 | 7, false},
+  };
+  for (const bool live : {false, true}) {
+    SCOPED_TRACE(live ? "from the live game" : "from the mission record");
+    custom_ = CCustomizeData();
+    if (live) {
+      custom_.CopyInFromGame();
+    } else {
+      custom_.CopyInFromGameW();
+    }
+    for (const Case& c : cases) EXPECT_EQ(CUIDStatusFileSec::IsUnlocked(&custom_, c.condition, 0, 5), c.unlocked) << c.name;
+    int32_t record[4];
+    CUIDStatusFileSec::Evaluate(&custom_, 2, 0, 0, 0, record);
+    EXPECT_EQ(record[1], 20161) << "the alternate record of the first sword";
+    EXPECT_EQ(record[2], 6038);
   }
 }
 
