@@ -38,13 +38,13 @@ int UidCentredX(int message, int size) { return 256 - UidTextWidth(gMessage.Draw
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size) {
   const uint32_t drawn = UidDrawMessage(message, x, y, size);
   if (drawn == 0) return 0;
-  // Texts lie on rows of the full frame, halved in field mode as the font draws them; the box
-  // takes the same rows.
-  const bool field = gGraphEnv.interlace != 0;
-  const int boxY = field ? y / 2 : y;
-  const int boxHeight = field ? UidTextHeight(drawn) / 2 : UidTextHeight(drawn);
-  CDrawPrim::DrawBoxSprite(x, boxY, UID_DEPTH_BOX, UidTextWidth(drawn), boxHeight, UID_BOX_COLOUR, box);
+  UidDrawTextBox(x, y, UidTextWidth(drawn), UidTextHeight(drawn), UID_BOX_COLOUR, box);
   return drawn;
+}
+
+void UidDrawTextBox(int x, int y, int width, int height, uint32_t colour, const SVramTex* box) {
+  const bool field = gGraphEnv.interlace != 0;
+  CDrawPrim::DrawBoxSprite(x, field ? y / 2 : y, UID_DEPTH_BOX, width, field ? height / 2 : height, colour, box);
 }
 
 void UidDrawVeil() { CDrawPrim::FillScreen(UID_VEIL_COLOUR, UID_DEPTH_VEIL); }

@@ -71,6 +71,9 @@ int UidCentredX(int message, int size = 0);
 // A text with a box of its size behind it, drawn from the box picture (on the text's rows, which
 // field mode halves).
 uint32_t UidDrawMessageOnBox(int message, int x, int y, const SVramTex* box, int size = 0);
+// The box picture behind texts at (x, y), width x height on the texts' rows: texts take rows of
+// the full frame, halved in field mode as the font draws them, so the box is halved with them.
+void UidDrawTextBox(int x, int y, int width, int height, uint32_t colour, const SVramTex* box);
 // The veil behind a popup.
 void UidDrawVeil();
 // The y to draw the screen's bottom text line at: row 222 - v of the screen in field mode, else

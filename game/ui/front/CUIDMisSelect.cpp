@@ -328,7 +328,7 @@ void CUIDMisSelect::LeavePrompt() {
       break;
     case 1: {
       const uint32_t size = gMessage.DrawMessage(kLeaveMessage, kPromptX, kPromptY, UID_TEXT_COLOUR, 0, UID_DEPTH_TEXT, true);
-      CDrawPrim::DrawBoxSprite(kPromptX, kPromptY, UID_DEPTH_BOX, UidTextWidth(size), UidTextHeight(size) + 10, kDim, mpPromptPicture);
+      UidDrawTextBox(kPromptX, kPromptY, UidTextWidth(size), UidTextHeight(size) + 10, kDim, mpPromptPicture);
       int answer = gAppli.MoveYesNo();
       if (answer != YESNO_NONE && answer != YESNO_YES && answer != YESNO_NO && answer != YESNO_CANCEL) {
         KernelAssert(false, "false", kSource, __LINE__);

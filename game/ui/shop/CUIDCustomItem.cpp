@@ -274,7 +274,7 @@ void CUIDCustomItem::MoveInfo() {
         mStep[1] = 3;
         return;
       }
-      CDrawPrim::DrawBoxSprite(64, 126, UID_DEPTH_BOX, 384, 64, UID_BOX_COLOUR, mpWindow);
+      UidDrawTextBox(64, 126, 384, 64, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       return;
     case 3:
@@ -297,7 +297,7 @@ void CUIDCustomItem::DrawMessageBox(int extraHeight) {
   const int width = UidTextWidth(size);
   const int x = 256 - width / 2;
   gMessage.DrawMessage(mMessage, x, kMessageY, UID_TEXT_COLOUR, 0, UID_DEPTH_TEXT, true);
-  CDrawPrim::DrawBoxSprite(x, kMessageY, UID_DEPTH_BOX, width, UidTextHeight(size) + extraHeight, UID_BOX_COLOUR, mpWindow);
+  UidDrawTextBox(x, kMessageY, width, UidTextHeight(size) + extraHeight, UID_BOX_COLOUR, mpWindow);
   UidDrawVeil();
 }
 
@@ -395,7 +395,7 @@ void CUIDCustomItem::MoveBuy() {
         mStep[1] = 20;
         return;
       }
-      CDrawPrim::DrawBoxSprite(64, 126, UID_DEPTH_BOX, 384, 64, UID_BOX_COLOUR, mpWindow);
+      UidDrawTextBox(64, 126, 384, 64, UID_BOX_COLOUR, mpWindow);
       return;
     default:
       KernelAssert(false, "false", kSource, __LINE__);

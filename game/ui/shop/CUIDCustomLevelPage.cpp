@@ -75,8 +75,7 @@ void CUIDCustomLevelPage::MoveBuyDialog(int entry, int x, int y, int32_t price, 
       [[fallthrough]];
     case 21: {
       const uint32_t drawn = gMessage.DrawMessage(mMessage, x, y, UID_TEXT_COLOUR, 16, UID_DEPTH_TEXT, true);
-      CDrawPrim::DrawBoxSprite(x, y, UID_DEPTH_BOX, UidTextWidth(drawn), UidTextHeight(drawn) + 10, UID_BOX_COLOUR,
-                               mpWindow);
+      UidDrawTextBox(x, y, UidTextWidth(drawn), UidTextHeight(drawn) + 10, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       const int answer = gAppli.MoveYesNo();
       if (answer == YESNO_YES) {

@@ -461,7 +461,7 @@ void CUIDCustomSkill::MoveBuy() {
       return;
     case 2: {
       const uint32_t drawn = gMessage.DrawMessage(mMessage, x, kMessageY, UID_TEXT_COLOUR, 0, UID_DEPTH_TEXT, true);
-      CDrawPrim::DrawBoxSprite(x, kMessageY, UID_DEPTH_BOX, UidTextWidth(drawn), UidTextHeight(drawn) + 10, UID_BOX_COLOUR, mpWindow);
+      UidDrawTextBox(x, kMessageY, UidTextWidth(drawn), UidTextHeight(drawn) + 10, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       const int answer = gAppli.MoveYesNo();
       if (answer == YESNO_YES) {

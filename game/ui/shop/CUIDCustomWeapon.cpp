@@ -595,7 +595,7 @@ void CUIDCustomWeapon::MoveInfo() {
         mDescriptionState = 1;
         break;
       }
-      CDrawPrim::DrawBoxSprite(64, 132, UID_DEPTH_BOX, 384, 52, UID_BOX_COLOUR, mpWindow);
+      UidDrawTextBox(64, 132, 384, 52, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       break;
     default:

@@ -395,8 +395,7 @@ void CUIDStatusItem::MoveUse() {
       return;
     case 21: {
       const uint32_t drawn = UidDrawMessage(kMessageQuestion, 32, 140);
-      CDrawPrim::DrawBoxSprite(32, 140, UID_DEPTH_BOX, UidTextWidth(drawn), UidTextHeight(drawn) + 10, UID_BOX_COLOUR,
-                               mpWindow);
+      UidDrawTextBox(32, 140, UidTextWidth(drawn), UidTextHeight(drawn) + 10, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       if ((pressed & gPadThirdMask) != 0) {
         UidPlaySe(UID_SE_DECIDE);
@@ -434,7 +433,7 @@ void CUIDStatusItem::MoveUse() {
       mPhase = 31;
       return;
     case 31:
-      CDrawPrim::DrawBoxSprite(64, 132, UID_DEPTH_BOX, 384, 52, UID_BOX_COLOUR, mpWindow);
+      UidDrawTextBox(64, 132, 384, 52, UID_BOX_COLOUR, mpWindow);
       UidDrawVeil();
       if (NewPressOfCloseKeys(pressed)) {
         UidPlaySe(UID_SE_CANCEL);
@@ -464,7 +463,7 @@ void CUIDStatusItem::MoveDescription() {
       mPhase = 2;
       return;
     case 2:
-      CDrawPrim::DrawBoxSprite(64, 120, UID_DEPTH_BOX, 384, 76, UID_BOX_COLOUR, mpWindow);
+      UidDrawTextBox(64, 120, 384, 76, UID_BOX_COLOUR, mpWindow);
       if (NewPressOfCloseKeys(pressed)) {
         UidPlaySe(UID_SE_CANCEL);
         UidCloseMessage();
