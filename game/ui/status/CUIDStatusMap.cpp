@@ -91,6 +91,10 @@ bool Request(int number, SLoadOne** record) {
   return true;
 }
 
+// The page's texts and lines share the rows of the 224-line screen: a text is drawn on the row of
+// the full frame that the font halves back to it (a line under a text stays under it).
+int TextRow(int row) { return UidFieldRowY(row, 2 * row); }
+
 void DrawLine(int x0, int x1, int y) {
   const SDrawPrimRect line{x0, y, UID_DEPTH_TEXT, x1 - x0, 1, kLineColour};
   CDrawPrim::DrawTileRect(&line);
@@ -752,12 +756,12 @@ bool CUIDStatusMap::MoveRoomPicture() {
 void CUIDStatusMap::DrawTexts() {
   if ((mMode & MODE_LIST) != 0) {
     for (int i = 0; i < kMapSlots && mMapList[i] >= 0; ++i) {
-      gMessage.DrawMessage(NameMessage(mMapList[i]), 256, 24 + 12 * i, i == mMapCursor ? kTextLit : kTextDim, 0,
+      gMessage.DrawMessage(NameMessage(mMapList[i]), 256, TextRow(24 + 12 * i), i == mMapCursor ? kTextLit : kTextDim, 0,
                            UID_DEPTH_TEXT, false);
     }
   }
   if (mStep[0] == STEP_ROOM_VIEW && AreRoomsShown()) {
-    gMessage.DrawMessage(NameMessage(mSelectedMap), 32, 32, kMapNameColour, 0, UID_DEPTH_TEXT, true);
+    gMessage.DrawMessage(NameMessage(mSelectedMap), 32, TextRow(32), kMapNameColour, 0, UID_DEPTH_TEXT, true);
     DrawLine(32, 192, 44);
     const int first = mRoomCursor - mRow;
     for (int r = 0; r < kRows; ++r) {
@@ -765,12 +769,12 @@ void CUIDStatusMap::DrawTexts() {
       if (entry < 0 || entry >= kRooms || mRoomList[entry] < 0) continue;
       const int index = RoomNameIndex(mRoomList[entry]);
       if (index < 0) continue;
-      gMessage.DrawMessage(kRoomNameBase + index, 32, 48 + 12 * r, r == mRow ? kTextLit : kTextDim, 16, UID_DEPTH_TEXT,
-                           true);
+      gMessage.DrawMessage(kRoomNameBase + index, 32, TextRow(48 + 12 * r), r == mRow ? kTextLit : kTextDim, 16,
+                           UID_DEPTH_TEXT, true);
     }
     const int below = first + kRows;
     if (below < kRooms && mRoomList[below] >= 0) {
-      gMessage.DrawMessage(kMoreRoomsMessage, 102, 120, kLineColour & 0xFFFFFF, 0, UID_DEPTH_TEXT, false);
+      gMessage.DrawMessage(kMoreRoomsMessage, 102, TextRow(120), kLineColour & 0xFFFFFF, 0, UID_DEPTH_TEXT, false);
     } else {
       DrawLine(32, 192, 120);
     }
