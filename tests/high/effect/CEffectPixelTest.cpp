@@ -151,9 +151,9 @@ TEST_F(CEffectPixelTest, EffectsWithoutATextureDrawInTheirColourWhateverTextureI
   test::EffectRecord screen;
   screen.DrawType(0).Texture(-1, 0, 0, 16, 16).Loop(true).Colours(green);
   test::EffectRecord facing;
-  facing.Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).Colours(green);
+  facing.Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
   test::EffectRecord quad;
-  quad.DrawType(2).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).Colours(green);
+  quad.DrawType(2).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
   const std::pair<int16_t, test::EffectRecord*> records[] = {{20, &textured}, {21, &screen}, {22, &facing}, {23, &quad}};
   for (const auto& [no, record] : records) ASSERT_TRUE(gEffectMgr.Register(record->bytes.data(), 532, no));
   const auto at = [](float x, float y) {
@@ -171,11 +171,11 @@ TEST_F(CEffectPixelTest, EffectsWithoutATextureDrawInTheirColourWhateverTextureI
   ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 22, nullptr), nullptr);
   ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 23, &below), nullptr);
   const std::vector<uint32_t> pixels = Frames(2);
-  EXPECT_FALSE(Near(At(pixels, 170, 240), 0x00FF00, 40)) << "the textured sprite keeps its picture";
-  EXPECT_NE(At(pixels, 170, 240), 0u);
+  EXPECT_FALSE(Near(At(pixels, 90, 240), 0x00FF00, 40)) << "the textured sprite keeps its picture";
+  EXPECT_NE(At(pixels, 90, 240), 0u);
   EXPECT_TRUE(Near(At(pixels, 445, 240), 0x00FF00, 8)) << "screen sprite " << std::hex << At(pixels, 445, 240);
   EXPECT_TRUE(Near(At(pixels, 320, 240), 0x00FF00, 8)) << "facing sprite " << std::hex << At(pixels, 320, 240);
-  EXPECT_TRUE(Near(At(pixels, 320, 320), 0x00FF00, 8)) << "world quad " << std::hex << At(pixels, 320, 320);
+  EXPECT_TRUE(Near(At(pixels, 320, 365), 0x00FF00, 8)) << "world quad " << std::hex << At(pixels, 320, 365);
 }
 
 }  // namespace
