@@ -58,10 +58,10 @@ constexpr float SAMPLE_MAP_ROOM_HALF_HEIGHT = 30.0f;
 constexpr float SAMPLE_MAP_FRAME_MARGIN = 15.0f;  // the frame about the rooms
 constexpr float SampleMapRoomY(int room) { return 110.0f * static_cast<float>(1 - room); }
 // The page's heading (top right, clear of the list of maps that the page writes from the top
-// middle), the title picture's words (bottom right) and the room picture's panel (bottom left,
-// under the room list), in layout units.
+// middle), the title picture's words (bottom right, above the guide line) and the room picture's
+// panel (bottom left, under the room list), in layout units.
 constexpr float SAMPLE_MAP_HEADING_BOX[4] = {170.0f, 152.0f, 230.0f, 174.0f};
-constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, -185.0f, 230.0f, -160.0f};
+constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, -150.0f, 230.0f, -125.0f};
 constexpr float SAMPLE_ROOM_PICTURE_BOX[4] = {-230.0f, -170.0f, -80.0f, -70.0f};
 
 // The pack's files of the status menu and the [file-ids] lines that name them.

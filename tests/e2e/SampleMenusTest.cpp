@@ -283,6 +283,9 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
     }
   }
   EXPECT_GT(guideInk, 40) << "the guide line's letters on the bottom row";
+  // The map's title picture stands above the guide line, whose row holds the guide's letters alone.
+  const float guideRow[4] = {60.0f, -180.0f, 232.0f, -158.0f};
+  EXPECT_EQ(shot.Read(guideRow, kMenuInk).letters, Letters("K ZOOM J MAPS"));
 
   // Decide zooms on the room under the cursor, putting it at the map's centre at 1.2 times its
   // size, clear of the room's picture; decide again restores the map's view.
