@@ -74,7 +74,7 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
   SampleSheet slots(1, 10);
   for (int slot = 0; slot < 10; ++slot) {
     const float y = SampleCardSlotY(slot);
-    const float box[4] = {SAMPLE_CARD_SLOT_LEFT, y - 10.0f, SAMPLE_CARD_SLOT_RIGHT, y + 10.0f};
+    const float box[4] = {SAMPLE_CARD_SLOT_LEFT, y - 9.0f, SAMPLE_CARD_SLOT_RIGHT, y + 9.0f};
     slots.Text(slot, "SLOT " + std::to_string(slot + 1), box, 0, true);
   }
   Put(&chunks, 3, slots);

@@ -13,7 +13,8 @@ constexpr float SAMPLE_CARD_TITLE_BOX[4] = {-230.0f, 124.0f, -150.0f, 146.0f};
 // The ten slots' rows, on the left below the message window (layout units).
 constexpr float SAMPLE_CARD_SLOT_LEFT = -230.0f;
 constexpr float SAMPLE_CARD_SLOT_RIGHT = -90.0f;
-constexpr float SampleCardSlotY(int slot) { return -10.0f - 20.0f * static_cast<float>(slot); }
+// The rows run from just below the message window to above the screen's bottom edge.
+constexpr float SampleCardSlotY(int slot) { return 6.0f - 18.0f * static_cast<float>(slot); }
 
 // The screen's layouts as it reads them (layout i's model in chunk 2i, its textures in chunk
 // 2i + 1, for layouts 0 to 8); the file adds its message texts after them.

@@ -170,6 +170,7 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   // The card lists its saves, the first in use, with its question; answered at the keyboard.
   int listed = 0;
   int chooseInk = 0;
+  int cutInk = 0;
   ASSERT_GE(AnswerCardWithKeys(game, MisSelectReady, 1500,
                                [&] {
                                  if (gMcAppli.GetMessage() != 20061 || listed != 0) return;
@@ -178,15 +179,24 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
                                  const Shot shot(game);
                                  for (int slot = 0; slot < 10; ++slot) {
                                    const float y = sample::SampleCardSlotY(slot);
-                                   const float box[4] = {sample::SAMPLE_CARD_SLOT_LEFT, y - 10.0f, sample::SAMPLE_CARD_SLOT_RIGHT,
-                                                         y + 10.0f};
+                                   const float box[4] = {sample::SAMPLE_CARD_SLOT_LEFT, y - 8.0f, sample::SAMPLE_CARD_SLOT_RIGHT,
+                                                         y + 8.0f};
                                    listed += shot.Read(box, kMenuInk).letters == Letters("SLOT " + std::to_string(slot + 1)) ? 1 : 0;
+                                 }
+                                 // The last slot ends above the screen's bottom edge.
+                                 const HudScreen screen{shot.width, shot.height};
+                                 for (int row = shot.height - 4; row < shot.height; ++row) {
+                                   for (int column = screen.Column(sample::SAMPLE_CARD_SLOT_LEFT);
+                                        column < screen.Column(sample::SAMPLE_CARD_SLOT_RIGHT); ++column) {
+                                     cutInk += Brightness(shot.pixels[static_cast<size_t>(row) * shot.width + column]) > kMenuInk ? 1 : 0;
+                                   }
                                  }
                                  chooseInk = CardMessageInk(game);
                                }),
             0)
       << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
   EXPECT_EQ(listed, 10) << "the ten slots are listed";
+  EXPECT_EQ(cutInk, 0) << "no slot runs off the screen's bottom";
   EXPECT_GT(chooseInk, 150) << "Choose a save to load.";
   EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
