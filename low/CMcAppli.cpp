@@ -43,8 +43,10 @@ alignas(16) uint8_t gIconStatic[kIconStaticSize];
 CMcAppli::ClockReader gClockReader = nullptr;
 CMcAppli::InputReader gInputReader = nullptr;
 
+// Left and right choose Yes and No from the stick as well as the direction buttons, as on every
+// other screen.
 McAppliInput ReadPadInput() {
-  const uint16_t pressed = gPad.GetTrg(0);
+  const uint16_t pressed = CPad::GetTrgWithStick(0);
   return {(pressed & kPadLeft) != 0, (pressed & kPadRight) != 0, IsDecidePressed(), IsCancelPressed()};
 }
 

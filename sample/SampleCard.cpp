@@ -11,15 +11,16 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// The details of a slot, in the frame on the right: a label (layout 5) and its value a row.
+// The details of a slot, in the frame on the right below the message window: a label (layout 5)
+// and its value a row.
 constexpr float kLabelLeft = 20.0f;
 constexpr float kValueLeft = 120.0f;
-constexpr float DetailY(int row) { return 90.0f - 26.0f * static_cast<float>(row); }
+constexpr float DetailY(int row) { return -12.0f - 20.0f * static_cast<float>(row); }
 constexpr float kRowHalf = 9.0f;
 
-void Put(std::vector<Bytes>* chunks, int layout, const SampleSheet& sheet) {
+void Put(std::vector<Bytes>* chunks, int layout, const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
   (*chunks)[static_cast<size_t>(2 * layout)] = sheet.Model();
-  (*chunks)[static_cast<size_t>(2 * layout + 1)] = sheet.Texture();
+  (*chunks)[static_cast<size_t>(2 * layout + 1)] = sheet.Texture(panelColour);
 }
 
 }  // namespace
@@ -34,9 +35,10 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
 
   // 1: part 0 the details' frame; the message window's frames (the screen's second copy of this
   // layout shows them: part 1 small, 5 medium, 4 large, behind the text from y 154, 132 or 112
-  // down); parts 2 and 3 the two choice rows' plates, on bones 3 and 4 about their middles.
+  // down); parts 2 and 3 the two choice rows' plates, on bones 3 and 4 about their middles. A
+  // darker blue than the backdrop, so that the window and the frame stand out.
   SampleSheet frames(8, 6);
-  const float details[4] = {10.0f, -170.0f, 236.0f, 110.0f};
+  const float details[4] = {10.0f, -216.0f, 236.0f, 2.0f};
   const float small[4] = {-186.0f, 20.0f, 190.0f, 76.0f};
   const float medium[4] = {-186.0f, 4.0f, 190.0f, 98.0f};
   const float large[4] = {-186.0f, -24.0f, 190.0f, 118.0f};
@@ -50,7 +52,7 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
     frames.PlaceJoint(3 + row, 0.0f, rowY[row]);
     frames.Panel(2 + row, box, 3 + row);
   }
-  Put(&chunks, 1, frames);
+  Put(&chunks, 1, frames, 0x80300C04u);
 
   // 2: the title (part 0 saving, 1 loading), the choice rows' words (parts 2 and 3, on bones 3 and
   // 4), the difficulty of the slot (parts 6 to 11 by the screen's order: 0, 1, 2, 4, the one-hit
@@ -72,7 +74,7 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
   SampleSheet slots(1, 10);
   for (int slot = 0; slot < 10; ++slot) {
     const float y = SampleCardSlotY(slot);
-    const float box[4] = {SAMPLE_CARD_SLOT_LEFT, y - 10.0f, SAMPLE_CARD_SLOT_RIGHT, y + 10.0f};
+    const float box[4] = {SAMPLE_CARD_SLOT_LEFT, y - 9.0f, SAMPLE_CARD_SLOT_RIGHT, y + 9.0f};
     slots.Text(slot, "SLOT " + std::to_string(slot + 1), box, 0, true);
   }
   Put(&chunks, 3, slots);
@@ -135,11 +137,20 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
 
   // 8: the character: part 0 the first character, part 1 another.
   SampleSheet portrait(1, 2);
-  const float portraitBox[4] = {kLabelLeft, -166.0f, 230.0f, -146.0f};
+  const float portraitBox[4] = {kLabelLeft, -212.0f, 230.0f, -194.0f};
   portrait.Text(0, "FIRST CHARACTER", portraitBox, 0, true);
   portrait.Text(1, "ANOTHER CHARACTER", portraitBox, 0, true);
   Put(&chunks, 8, portrait);
   return chunks;
+}
+
+std::vector<std::vector<uint8_t>> SampleCardPictureChunks() {
+  SampleSheet picture(1, 2);
+  picture.Panel(0, SAMPLE_CARD_PICTURE_BOX);
+  const float name[4] = {SAMPLE_CARD_PICTURE_BOX[0] + 8.0f, SAMPLE_CARD_PICTURE_BOX[1] + 6.0f, SAMPLE_CARD_PICTURE_BOX[2] - 8.0f,
+                         SAMPLE_CARD_PICTURE_BOX[3] - 6.0f};
+  picture.Text(1, "THE SAMPLE ROOMS", name);
+  return {picture.Model(), picture.Texture(0x80304060u)};
 }
 
 }  // namespace sample

@@ -10,13 +10,18 @@ namespace sample {
 // The title of a load, and its box (layout units).
 constexpr const char* SAMPLE_CARD_LOAD_TITLE = "LOAD";
 constexpr float SAMPLE_CARD_TITLE_BOX[4] = {-230.0f, 124.0f, -150.0f, 146.0f};
-// The ten slots' rows, on the left (layout units).
+// The ten slots' rows, on the left below the message window (layout units).
 constexpr float SAMPLE_CARD_SLOT_LEFT = -230.0f;
 constexpr float SAMPLE_CARD_SLOT_RIGHT = -90.0f;
-constexpr float SampleCardSlotY(int slot) { return 100.0f - 26.0f * static_cast<float>(slot); }
+// The rows run from just below the message window to above the screen's bottom edge.
+constexpr float SampleCardSlotY(int slot) { return 6.0f - 18.0f * static_cast<float>(slot); }
 
 // The screen's layouts as it reads them (layout i's model in chunk 2i, its textures in chunk
 // 2i + 1, for layouts 0 to 8); the file adds its message texts after them.
 std::vector<std::vector<uint8_t>> SampleCardChunks();
+// The picture of a save's mission, above the slot's details: a panel with the sample's name; its
+// model in chunk 0, its textures in chunk 1.
+constexpr float SAMPLE_CARD_PICTURE_BOX[4] = {40.0f, 118.0f, 236.0f, 150.0f};
+std::vector<std::vector<uint8_t>> SampleCardPictureChunks();
 
 }  // namespace sample

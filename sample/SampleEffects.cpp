@@ -1,12 +1,38 @@
 #include "sample/SampleEffects.h"
 
+#include <cmath>
 #include <iterator>
 #include <string>
 
 #include "tests/support/EffectRecordWriter.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/Tim2Writer.h"
 
 namespace sample {
+
+namespace {
+
+// The orbs' picture: a red disc lit from its top left, clear around it (32-bit texels R, G, B, A,
+// 0x80 opaque).
+std::vector<uint8_t> OrbPicture() {
+  constexpr int kSide = SAMPLE_ORB_TEXTURE_SIDE;
+  constexpr float kMiddle = (kSide - 1) / 2.0f;
+  test::Tim2Spec picture;
+  picture.width = picture.height = kSide;
+  for (int y = 0; y < kSide; ++y) {
+    for (int x = 0; x < kSide; ++x) {
+      const float from = std::hypot(static_cast<float>(x) - kMiddle, static_cast<float>(y) - kMiddle);
+      const float light = std::hypot(static_cast<float>(x) - kMiddle / 2.0f, static_cast<float>(y) - kMiddle / 2.0f);
+      const bool inside = from <= kMiddle + 0.5f;
+      const auto shine = static_cast<uint8_t>(light < 2.5f ? 0xA0 : 0x20);
+      picture.image.insert(picture.image.end(), {static_cast<uint8_t>(inside ? 0xF0 : 0), inside ? shine : uint8_t{0},
+                                                 inside ? shine : uint8_t{0}, static_cast<uint8_t>(inside ? 0x80 : 0)});
+    }
+  }
+  return test::WriteTim2(picture);
+}
+
+}  // namespace
 
 std::vector<uint8_t> SampleRoomEffects() {
   // The value effects of the orbs by size (the smallest, the pick-up's size, and sizes 3 and 4),
@@ -19,8 +45,8 @@ std::vector<uint8_t> SampleRoomEffects() {
   // The sprites: the record's own 16 x 16, then 24 and 32 square about their middle.
   constexpr int16_t kSprites[] = {900, 901, 902};
   constexpr float kSpriteSizes[] = {0.0f, 24.0f, 32.0f};
-  std::string list;
-  std::vector<std::vector<uint8_t>> data;
+  std::string list = "T " + std::to_string(SAMPLE_ORB_TEXTURE) + "\n";
+  std::vector<std::vector<uint8_t>> data = {OrbPicture()};
   for (const Orb& orb : kOrbs) {
     list += "V " + std::to_string(orb.value) + "\n";
     test::ValueEntry sprite;
@@ -34,7 +60,12 @@ std::vector<uint8_t> SampleRoomEffects() {
     test::EffectRecord effect;
     const float size = kSpriteSizes[i];
     if (size > 0.0f) effect.Size(size, size, 0.0f, size / 2.0f, size / 2.0f, 0.0f);
-    effect.Loop(true).Colours(test::SteadyColour(0x80101080u));
+    // The whole picture, blended so that its clear corners show the room.
+    constexpr int kAlphaBlend = 1;
+    effect.Texture(SAMPLE_ORB_TEXTURE, 0, 0, SAMPLE_ORB_TEXTURE_SIDE, SAMPLE_ORB_TEXTURE_SIDE)
+        .AlphaMode(kAlphaBlend)
+        .Loop(true)
+        .Colours(test::SteadyColour(0x80808080u));
     data.push_back(effect.bytes);
   }
   list += "#\n";

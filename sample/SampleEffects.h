@@ -7,7 +7,10 @@ namespace sample {
 
 // The first room's third package: its effect list and effect data. The red orbs' value effects
 // (number 45, that of the smallest orbs, 188 and 189, those of sizes 3 and 4) and the pick-up's
-// (187) each show a looping red sprite of the orb's size that lasts until the orb is taken.
+// (187) each show a looping sprite of the orb's size that lasts until the orb is taken: the
+// package's picture (effect texture SAMPLE_ORB_TEXTURE), a red disc.
+constexpr int16_t SAMPLE_ORB_TEXTURE = 900;
+constexpr int SAMPLE_ORB_TEXTURE_SIDE = 16;
 std::vector<uint8_t> SampleRoomEffects();
 
 // The game's common effect package (file 167), loaded with every room: the figures' shadow blobs

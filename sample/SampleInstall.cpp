@@ -1,4 +1,5 @@
 #include "sample/SampleInstall.h"
+#include "sample/SampleContinue.h"
 #include "sample/SampleEffects.h"
 #include "sample/SampleEnemy.h"
 #include "sample/SampleFigure.h"
@@ -50,20 +51,6 @@ namespace sample {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The continue dialog after a death: the backdrop and its digits (3 parts), the orb panel (4 parts
-// on 5 joints), the questions and menu rows (12 parts), each with its texture package, and the
-// panel's 80-frame motion.
-Bytes ContinueFile() {
-  const Bytes texture = test::SolidTexturePackage(1, 0x80808080u);
-  return test::LayoutPackage({test::LayoutModel(1, 3), texture, test::LayoutModel(5, 4), texture,
-                              test::LayoutModel(1, 12), texture, test::LayoutMotion(80.0f)});
-}
-
-// The smoke drawn behind the continue dialog.
-Bytes ContinueSmokeFile() {
-  return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x60606060u)});
-}
 
 // Event script commands of the mission script.
 enum : uint8_t {
@@ -344,10 +331,14 @@ Bytes CharacterTable() {
       case 2: return SAMPLE_MOTION_RUN;
       case 4:
       case 5:
-      case 6: return SAMPLE_MOTION_JUMP;
+      case 6:
+      case 9: return SAMPLE_MOTION_JUMP;
       default: return SAMPLE_MOTION_STAND;
     }
   };
+  // The take-offs (entries 4, 5 and 9 of the moves) raise the event trigger as the feet leave
+  // the floor, when the arms are highest.
+  const auto takeOff = [](int bank, int entry) { return bank == 0 && (entry == 4 || entry == 5 || entry == 9); };
   for (int bank = 0; bank < kBanks; ++bank) {
     for (int entry = 0; entry < kEntries; ++entry) {
       test::CharProgram program;
@@ -368,6 +359,7 @@ Bytes CharacterTable() {
         program.Motion(0, SAMPLE_MOTION_ATTACK).AttackStatus(0).Volumes(kVolumeLayer, kSwingFrames, {kStrikeVolume});
       }
       program.Volumes(kVolumeLayer, kUntilReleased, {kBodyVolume});
+      if (takeOff(bank, entry)) program.End(SAMPLE_TAKE_OFF_FRAME, 0).Triggers(0, {0, hand, event, 0, 1});
       table.groups[bank].push_back(program.End(kOwnEnd, 1));
     }
   }
@@ -404,6 +396,37 @@ constexpr const char* kFileTable =
     "# Loose data files of data2/, one \"<id> <name>\" pair a line.\n"
     "# The sample installation keeps every file in data/GData.pak and lists none here.\n";
 
+// The first character's jump rows ([player-params], rows 3 on: nine floats each, value n of jump
+// type t and air kind k at float 45 k + 9 t + n). Kind 0 is the take-off, kind 1 the higher jump
+// the held button reloads; type 0 jumps with the stick, type 4 without. Each gives the ground
+// speed (13), the rise speed (16), its gravity (19), the gravity after the rise (20) and the air
+// step of the stick (21): a held jump rises about 160, a tap about 90, the figure being 180 tall.
+std::string JumpRows() {
+  constexpr int kPerKind = 45;
+  constexpr int kPerType = 9;
+  constexpr int kJumpRowFirst = 3;
+  // Up to value 21 of kind 1, type 4, in whole rows.
+  constexpr size_t kRows = (kPerKind + 4 * kPerType + 21) / kPerType + 1;
+  std::array<float, kRows * kPerType> values{};
+  for (int kind = 0; kind < 2; ++kind) {
+    for (int type : {0, 4}) {
+      float* v = &values[static_cast<size_t>(kind * kPerKind + type * kPerType)];
+      v[13] = type == 0 ? 6.0f : 0.0f;
+      v[16] = kind == 0 ? 16.0f : 20.0f;
+      v[19] = kind == 0 ? -1.2f : -1.0f;
+      v[20] = -2.0f;
+      v[21] = 2.0f;
+    }
+  }
+  std::string text = "[player-params]\n";
+  for (size_t row = 0; row < values.size() / kPerType; ++row) {
+    text += "0 " + std::to_string(kJumpRowFirst + row);
+    for (size_t i = 0; i < kPerType; ++i) text += " " + std::to_string(values[row * kPerType + i]);
+    text += "\n";
+  }
+  return text;
+}
+
 std::string GameTables() {
   std::string text = "# The sample installation's tables.\n[file-ids]\n";
   text += "900 fixed 0:" + std::to_string(SAMPLE_TITLE_FILE) + "\n";
@@ -429,21 +452,29 @@ std::string GameTables() {
   text += SampleStatusFileIds();
   text += SampleShopTables();
   text += SampleStatusMapTables();
-  // The first room's pick-up: its kind, then the mission, the room and its place in the item set.
-  const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
-                          static_cast<uint32_t>(SAMPLE_MISSION << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
-  text += "[pickup-keys]\n0 " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
+  // The first room's pick-up in each mission: its kind, then the mission, the room and its place
+  // in the item set.
+  text += "[pickup-keys]\n";
+  for (int mission = SAMPLE_MISSION; mission <= SAMPLE_LAST_MISSION; ++mission) {
+    const uint32_t pickup = static_cast<uint32_t>(SAMPLE_PICKUP_KIND) << 24 |
+                            static_cast<uint32_t>(mission << 10 | SAMPLE_FIRST_ROOM) << 8 | SAMPLE_PICKUP_INDEX;
+    text += std::to_string(mission - SAMPLE_MISSION) + " " + std::to_string(static_cast<int32_t>(pickup)) + "\n";
+  }
   text += std::string("[movies]\n") + SAMPLE_LOGO_MOVIE_LINE + SAMPLE_OPENING_MOVIE_LINE;
   text += AttackStatusRows();
-  // The sample mission's grading at the difficulties whose records the program does not carry (a
+  text += JumpRows();
+  // The sample missions' grading at the difficulties whose records the program does not carry (a
   // new game plays difficulty 1): its start, maximum and rate, then the thresholds of time (two
   // short rooms: a minute is quick), orbs (its first room holds 1200), style and damage (a clear
   // without a blow taken grades best). The style average is 10 for each rank a landed blow finds
   // (rank 0 counts 1): at difficulty 1 blows at the lowest rank grade above the lowest grade, and
   // each rank more a grade more.
-  text += "[rank]\n"
-          "0 1 1 200 400 0.0035 100 130 200 300 1000 800 500 200 3500 2500 1500 900 1 1000 2000 3000\n"
-          "0 1 3 600 800 0.0049 100 120 150 200 1100 900 600 300 5000 4000 3000 2000 1 500 1000 2000\n";
+  text += "[rank]\n";
+  for (int mission = SAMPLE_MISSION; mission <= SAMPLE_LAST_MISSION; ++mission) {
+    const std::string number = std::to_string(mission);
+    text += "0 " + number + " 1 200 400 0.0035 100 130 200 300 1000 800 500 200 3500 2500 1500 900 1 1000 2000 3000\n";
+    text += "0 " + number + " 3 600 800 0.0049 100 120 150 200 1100 900 600 300 5000 4000 3000 2000 1 500 1000 2000\n";
+  }
   text += SampleShopCustomize();
   return text;
 }
@@ -482,13 +513,16 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   files.emplace_back(SAMPLE_TITLE_FILE, SampleTitleFile());
   files.emplace_back(SAMPLE_HUD_FILE, SampleHudFile());
   files.emplace_back(SAMPLE_COMMON_EFFECTS_FILE, SampleCommonEffects());
-  files.emplace_back(SCENE_GAME_EVENT_FILE + SAMPLE_MISSION, MissionEventFile());
+  // The second mission plays the same rooms again.
+  for (int mission = SAMPLE_MISSION; mission <= SAMPLE_LAST_MISSION; ++mission) {
+    files.emplace_back(SCENE_GAME_EVENT_FILE + mission, MissionEventFile());
+  }
   files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, SampleCharacterBankFile());
   for (int k = 0; k < SAMPLE_WEAPON_SOUND_FILES; ++k) files.emplace_back(SAMPLE_WEAPON_SOUND_FILE + k, SampleWeaponBankFile(k));
   files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, SampleEnemyGroupFile());
   files.emplace_back(SAMPLE_ENEMY_SOUND_FILE, SampleEnemyBankFile());
-  files.emplace_back(SAMPLE_CONTINUE_FILE, ContinueFile());
-  files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, ContinueSmokeFile());
+  files.emplace_back(SAMPLE_CONTINUE_FILE, SampleContinueFile());
+  files.emplace_back(SAMPLE_CONTINUE_SMOKE_FILE, SampleContinueSmokeFile());
   for (auto& file : SampleScreenFiles()) files.push_back(std::move(file));
   for (auto& file : SampleMissionStartFiles()) files.push_back(std::move(file));
   for (auto& file : SampleWeaponFiles()) files.push_back(std::move(file));

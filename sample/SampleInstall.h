@@ -1,6 +1,7 @@
 #pragma once
 // The sample installation: a small set of data files in the game's own formats, made by the
 // project to show and test the engine. It holds none of the game's content.
+#include <cstdint>
 #include <string>
 
 namespace sample {
@@ -26,6 +27,8 @@ enum : int {
   SAMPLE_MOTION_DAMAGE,
   SAMPLE_MOTION_COUNT
 };
+// The frame of the jump motion at which the take-off leaves the floor.
+constexpr int16_t SAMPLE_TAKE_OFF_FRAME = 6;
 // The character-table bank whose entries are the damage reactions.
 constexpr int SAMPLE_DAMAGE_BANK = 1;
 // What each of the character's blows pays the style counter when it lands: the points, and the
@@ -47,6 +50,11 @@ constexpr float SAMPLE_ENEMY_X = -150.0f;
 constexpr float SAMPLE_ENEMY_Z = 100.0f;
 constexpr float SAMPLE_ENEMY_WAKE = 400.0f;
 
+// The mission a new game starts, and the last mission of the sample: mission 2 plays the same
+// rooms again, so that the result's NEXT MISSION and the mission select's first offer after a
+// clear lead into a mission. The missions after it have no script: choosing one comes back to the
+// mission select.
+constexpr int SAMPLE_LAST_MISSION = 2;
 // The mission a new game starts, and its rooms. The first room starts the player at its start
 // position, facing the door across the room (towards -z); every room's camera keeps the same
 // bearing behind the player, so that up on the stick is always towards -z on the floor.

@@ -110,8 +110,10 @@ std::string SampleItemGetFileIds() {
 }
 
 std::vector<test::MessageItem> SampleItemGetTexts() {
+  const std::string place = "<PS " + std::to_string(SAMPLE_ITEM_TEXT_X) + " " + std::to_string(SAMPLE_ITEM_TEXT_Y) + ">";
   std::vector<test::MessageItem> texts;
-  for (const SampleItem& item : kItems) texts.push_back({kNoticeMessage + item.kind, {item.text}});
+  // Each ends with the tag that keeps the text shown until its window is closed.
+  for (const SampleItem& item : kItems) texts.push_back({kNoticeMessage + item.kind, {place + item.text + "<NE>"}});
   return texts;
 }
 

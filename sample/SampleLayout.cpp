@@ -40,6 +40,10 @@ void SampleWriteDigitCells(SamplePicture* picture) {
 }
 
 std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel, uint32_t clear) {
+  return SampleTexture(picture, std::vector<uint32_t>{clear, 0x80808080u, panel});
+}
+
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, const std::vector<uint32_t>& colours) {
   test::Tim2Spec tim;
   tim.width = static_cast<uint16_t>(picture.width);
   tim.height = static_cast<uint16_t>(picture.height);
@@ -48,9 +52,8 @@ std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel,
   tim.clutColours = 256;
   tim.image = picture.pixels;
   tim.clut.assign(256 * 4, 0);
-  const uint32_t colours[3] = {clear, 0x80808080u, panel};
-  for (int c = 0; c < 3; ++c) {
-    for (int i = 0; i < 4; ++i) tim.clut[static_cast<size_t>(4 * c + i)] = static_cast<uint8_t>(colours[c] >> (8 * i));
+  for (size_t c = 0; c < colours.size() && c < 256; ++c) {
+    for (size_t i = 0; i < 4; ++i) tim.clut[4 * c + i] = static_cast<uint8_t>(colours[c] >> (8 * i));
   }
   test::PtxSpec package;
   package.pictures.push_back(test::WriteTim2(tim));

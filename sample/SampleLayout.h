@@ -47,6 +47,8 @@ void SampleWriteDigitCells(SamplePicture* picture);
 // (0xAABBGGRR, alpha 0x80 opaque). Clear is black unless given: a clear of the ink's colour keeps
 // the texture filter from darkening the letters' edges where they are drawn over a panel.
 std::vector<uint8_t> SampleTexture(const SamplePicture& picture, uint32_t panel = 0x80502010u, uint32_t clear = 0);
+// The same with a colour table of its own: index i takes colours[i].
+std::vector<uint8_t> SampleTexture(const SamplePicture& picture, const std::vector<uint32_t>& colours);
 
 // A layout model of `joints` joints at the origin and `parts` empty parts on joint 0.
 test::MdlSpec SampleBlankLayout(int joints, int parts);

@@ -1,5 +1,7 @@
 #include "sample/SampleMissionStart.h"
 
+#include <utility>
+
 #include "high/model/CModel.h"
 #include "sample/SampleLayout.h"
 #include "tests/support/LayoutFile.h"
@@ -33,10 +35,10 @@ void AddLines(std::vector<Bytes>* chunks, size_t texture, const std::vector<Line
   (*chunks)[texture + 1] = text.model;
 }
 
-// The card: "MISSION 1" on its panel.
-Bytes CardFile() {
+// The card: "MISSION n" on its panel.
+Bytes CardFile(int mission) {
   std::vector<Bytes> chunks(2);
-  AddLines(&chunks, 0, {{"MISSION 1", {-180.0f, 50.0f, 180.0f, 110.0f}}}, true);
+  AddLines(&chunks, 0, {{"MISSION " + std::to_string(mission), {-180.0f, 50.0f, 180.0f, 110.0f}}}, true);
   return test::LayoutPackage(chunks);
 }
 
@@ -65,14 +67,22 @@ Bytes PromptFile() {
 }  // namespace
 
 std::vector<std::pair<int, std::vector<uint8_t>>> SampleMissionStartFiles() {
-  return {{SAMPLE_MISSION_CARD_FILE, CardFile()}, {SAMPLE_MISSION_NAME_FILE, NameFile()}, {SAMPLE_MISSION_PROMPT_FILE, PromptFile()}};
+  return {{SAMPLE_MISSION_CARD_FILE, CardFile(1)},
+          {SAMPLE_SECOND_MISSION_CARD_FILE, CardFile(2)},
+          {SAMPLE_MISSION_NAME_FILE, NameFile()},
+          {SAMPLE_MISSION_PROMPT_FILE, PromptFile()}};
 }
 
 std::string SampleMissionStartFileIds() {
-  // The card of mission 1 is a file for each language; the name and the prompt serve all.
-  std::string ids = "201 row";
-  for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(SAMPLE_MISSION_CARD_FILE);
-  ids += "\n230 fixed 0:" + std::to_string(SAMPLE_MISSION_NAME_FILE) + "\n";
+  // The card of mission n (logical 200 + n) is a file for each language; the name and the prompt
+  // serve all.
+  std::string ids;
+  for (const auto [logical, file] : {std::pair{201, SAMPLE_MISSION_CARD_FILE}, std::pair{202, SAMPLE_SECOND_MISSION_CARD_FILE}}) {
+    ids += std::to_string(logical) + " row";
+    for (int language = 0; language < kLanguages; ++language) ids += " 0:" + std::to_string(file);
+    ids += "\n";
+  }
+  ids += "230 fixed 0:" + std::to_string(SAMPLE_MISSION_NAME_FILE) + "\n";
   ids += "231 fixed 0:" + std::to_string(SAMPLE_MISSION_PROMPT_FILE) + "\n";
   return ids;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The sample installation's mission-start card: a panel with "MISSION 1", the mission's name below
-// it, and the prompt: "START" and "SHOP", or "START" alone on the card of a secret mission.
+// The sample installation's mission-start card: a panel with "MISSION 1" (or 2), the mission's
+// name below it, and the prompt: "START" and "SHOP", or "START" alone on the card of a secret
+// mission.
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -9,8 +10,9 @@
 namespace sample {
 
 // The card's files: the card of mission 1 (logical 201, whose first language's file the program
-// knows as 1505), the name (230), the prompt (231).
+// knows as 1505) and of mission 2 (logical 202, known as 1513), the name (230), the prompt (231).
 constexpr int SAMPLE_MISSION_CARD_FILE = 1505;
+constexpr int SAMPLE_SECOND_MISSION_CARD_FILE = 1513;
 constexpr int SAMPLE_MISSION_NAME_FILE = 2849;
 constexpr int SAMPLE_MISSION_PROMPT_FILE = 2850;
 

@@ -13,6 +13,9 @@ using Bytes = std::vector<uint8_t>;
 constexpr int kLayouts = 14;
 constexpr int kRanks = 5;
 constexpr int kStampJoints = 6;
+// The result picture: 128 x 64 texels.
+constexpr int kPictureWidth = 128;
+constexpr int kPictureHeight = 64;
 
 // The digits' sheet: 256 x 256 texels, the digits in their cells (SampleWriteDigitCells).
 constexpr int kSheetSize = 256;
@@ -68,11 +71,32 @@ Bytes CountDigits(int count, float bottom) {
 }
 
 // The time: hours, minutes and seconds, two digits each, a colon's room between them.
+constexpr float kColonRoom = 8.0f;
+constexpr float TimeDigitLeft(int part) {
+  return kDigitsLeft + kDigitPitch * static_cast<float>(part) + kColonRoom * static_cast<float>(part / 2);
+}
+static_assert(TimeDigitLeft(0) == SAMPLE_RESULT_TIME_BOX[0] && TimeDigitLeft(5) + kDigitWidth == SAMPLE_RESULT_TIME_BOX[2] &&
+                  SAMPLE_RESULT_LABEL_BOXES[0][1] == SAMPLE_RESULT_TIME_BOX[1],
+              "the time's box holds its digits");
+
 Bytes TimeDigits(float bottom) {
   std::vector<float> lefts;
-  for (int part = 0; part < 6; ++part) lefts.push_back(kDigitsLeft + kDigitPitch * static_cast<float>(part) + 8.0f * static_cast<float>(part / 2));
+  for (int part = 0; part < 6; ++part) lefts.push_back(TimeDigitLeft(part));
   return Digits(lefts, bottom);
 }
+
+// The colon between the time's pairs (`colon` 1 or 2) in the middle of their gap. Its line is
+// kColonWidth wide; the colon's dots are the second and third of the letter's five columns, after
+// a letter pixel's margin: their middle lies 3 of the line's 7 letter pixels from its left.
+constexpr float kColonWidth = 8.0f;
+constexpr float GapMiddle(int colon) { return (TimeDigitLeft(2 * colon - 1) + kDigitWidth + TimeDigitLeft(2 * colon)) / 2.0f; }
+static_assert(GapMiddle(1) == SAMPLE_RESULT_TIME_COLONS[0] && GapMiddle(2) == SAMPLE_RESULT_TIME_COLONS[1],
+              "the colons stand in the middle of their gaps");
+SampleLine Colon(int colon, float bottom) {
+  const float left = GapMiddle(colon) - kColonWidth * 3.0f / 7.0f;
+  return SampleLine{":", {left, bottom, left + kColonWidth, bottom + kRowHeight}, 2, 0};
+}
+
 
 // The criteria's rank letters, one a row, each showing rank 4's cell.
 Bytes RankLetters() {
@@ -124,10 +148,7 @@ std::vector<std::vector<uint8_t>> SampleResultChunks() {
     frame.push_back(Label(SAMPLE_RESULT_LABELS[row], box[0], box[1], box[2], box[3]));
   }
   const float timeBottom = SAMPLE_RESULT_LABEL_BOXES[0][1];
-  for (int colon = 1; colon <= 2; ++colon) {
-    const float left = kDigitsLeft + kDigitPitch * static_cast<float>(2 * colon) + 8.0f * static_cast<float>(colon - 1) - 1.0f;
-    frame.push_back(Line(":", left - 6.0f, timeBottom, left + 2.0f, timeBottom + kRowHeight, 2));
-  }
+  for (int colon = 1; colon <= 2; ++colon) frame.push_back(Colon(colon, timeBottom));
   Put(&chunks, 0, SampleLines(frame, false));
   // 1 to 5: the rows' digits, 8 and 9 the bonuses'.
   const Bytes digits = DigitSheet();
@@ -167,6 +188,16 @@ std::vector<std::vector<uint8_t>> SampleResultChunks() {
   }
   Put(&chunks, 12, SampleLines(items, false));
   return chunks;
+}
+
+std::vector<std::vector<uint8_t>> SampleResultPictureChunks() {
+  SamplePicture picture(kPictureWidth, kPictureHeight, SAMPLE_PANEL);
+  picture.Write(22, 8, "MISSION", 2);
+  picture.Write(19, 30, "CLEAR", 3);
+  test::MdlSpec model = SampleBlankLayout(1, 1);
+  const int whole[4] = {0, 0, kPictureWidth, kPictureHeight};
+  SampleQuad(&model, 0, SAMPLE_RESULT_PICTURE_BOX, 0, whole, kPictureWidth, kPictureHeight);
+  return {SampleTexture(picture, 0x80304060u), test::WriteModel(model).bytes};
 }
 
 }  // namespace sample

@@ -29,8 +29,18 @@ constexpr float SAMPLE_RESULT_BONUS_UNIT_BOXES[2][4] = {
     {10.0f, -70.0f, 70.0f, -48.0f},
 };
 
+// The time's digits and colons on the first row: "00:00:00", each colon in the middle of the
+// gap between two pairs of digits.
+constexpr float SAMPLE_RESULT_TIME_BOX[4] = {-80.0f, 118.0f, 30.0f, 140.0f};
+constexpr float SAMPLE_RESULT_TIME_COLONS[2] = {-45.0f, -5.0f};
+// The result picture of a clear, on the right below the overall rank: a panel that reads
+// "MISSION CLEAR".
+constexpr float SAMPLE_RESULT_PICTURE_BOX[4] = {120.0f, -84.0f, 232.0f, -28.0f};
+
 // The result's layouts as the screen reads them (layout k's textures in chunk 2k, its model in
 // chunk 2k + 1).
 std::vector<std::vector<uint8_t>> SampleResultChunks();
+// The result picture's file: its textures in chunk 0, its model in chunk 1.
+std::vector<std::vector<uint8_t>> SampleResultPictureChunks();
 
 }  // namespace sample

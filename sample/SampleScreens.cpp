@@ -79,11 +79,13 @@ std::vector<test::MessageItem> CardTexts() {
   };
 }
 
-// The mission select: its eleven layouts, and its question on leaving as item 22.
+// The mission select: its eleven layouts, its question on leaving as item 22 and the box behind the
+// question as item 23.
 Bytes MisSelectFile() {
   std::vector<Bytes> chunks = SampleMisSelectChunks();
-  chunks.resize(23);
+  chunks.resize(24);
   chunks[22] = SampleTextChunk({{20000, {"Return to the title screen?"}}});
+  chunks[23] = SampleWindowPicture();
   return test::LayoutPackage(chunks);
 }
 
@@ -121,7 +123,8 @@ std::vector<std::pair<int, std::vector<uint8_t>>> SampleScreenFiles() {
   files.emplace_back(SAMPLE_MIS_SELECT_FILE, MisSelectFile());
   files.emplace_back(SAMPLE_COSTUME_FILE, CostumeFile());
   files.emplace_back(SAMPLE_CARD_FILE, CardFile());
-  files.emplace_back(SAMPLE_PICTURE_FILE, test::LayoutPackage(test::ResultPictureChunks()));
+  files.emplace_back(SAMPLE_PICTURE_FILE, test::LayoutPackage(SampleCardPictureChunks()));
+  files.emplace_back(SAMPLE_RESULT_PICTURE_FILE, test::LayoutPackage(SampleResultPictureChunks()));
   files.emplace_back(SAMPLE_SAVE_PROMPT_FILE, test::LayoutPackage(test::SingleLayoutChunks()));
   for (const auto& [number, size] : kIcons) files.emplace_back(number, Bytes(static_cast<size_t>(size), 0));
   for (int number : kBootCardTexts) files.emplace_back(number, SampleTextChunk(CardTexts()));
@@ -137,7 +140,7 @@ std::string SampleScreenFileIds() {
   for (int costume = 5001; costume <= 5003; ++costume) ids += fixed(costume, SAMPLE_COSTUME_FILE);
   ids += fixed(7008, SAMPLE_CARD_FILE);
   ids += fixed(3822, SAMPLE_SAVE_PROMPT_FILE);
-  for (int picture : kResultPictures) ids += fixed(picture, SAMPLE_PICTURE_FILE);
+  for (int picture : kResultPictures) ids += fixed(picture, SAMPLE_RESULT_PICTURE_FILE);
   for (int mission = 1; mission <= kMissions; ++mission) ids += fixed(kCardPictureFirst + mission, SAMPLE_PICTURE_FILE);
   return ids;
 }

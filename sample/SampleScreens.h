@@ -14,7 +14,8 @@ constexpr int SAMPLE_TEXT_FILE = 221;              // the English texts of the s
 constexpr int SAMPLE_MIS_SELECT_FILE = 2844;       // the mission select (logical number 5000)
 constexpr int SAMPLE_COSTUME_FILE = 2845;          // its costume previews (5001 to 5003)
 constexpr int SAMPLE_CARD_FILE = 2846;             // the memory card page (7008)
-constexpr int SAMPLE_PICTURE_FILE = 2847;          // every result and save slot picture
+constexpr int SAMPLE_PICTURE_FILE = 2847;          // every save slot's mission picture
+constexpr int SAMPLE_RESULT_PICTURE_FILE = 2851;   // every result picture
 constexpr int SAMPLE_SAVE_PROMPT_FILE = 2848;      // the result's save prompt (3822)
 
 // The pack's files of these screens, and the [file-ids] lines that name them.

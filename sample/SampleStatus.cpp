@@ -130,7 +130,8 @@ Bytes FileIndexFile() {
 // chunk 2.
 Bytes MapLayoutFile() {
   SampleSheet backdrop(1, 2);
-  const float rule[4] = {-30.0f, 144.0f, 230.0f, 147.0f};
+  const float rule[4] = {SAMPLE_MAP_HEADING_BOX[0] - 10.0f, SAMPLE_MAP_HEADING_BOX[1] - 6.0f, SAMPLE_MAP_HEADING_BOX[2],
+                         SAMPLE_MAP_HEADING_BOX[1] - 3.0f};
   backdrop.Panel(0, rule);
   backdrop.Text(1, "MAP", SAMPLE_MAP_HEADING_BOX, 0, true);
   const std::vector<test::MessageItem> texts = {{SAMPLE_MAP_NAME_MESSAGE, {SAMPLE_MAP_NAME}}, {21020, {"MORE BELOW"}}};
@@ -142,7 +143,7 @@ Bytes Picture(const SampleSheet& sheet, uint32_t panelColour = 0x80502010u) {
   return test::LayoutPackage({sheet.Model(), sheet.Texture(panelColour)});
 }
 
-// The title picture of the sample's map: its name in the top right corner.
+// The title picture of the sample's map: its name in the bottom right corner.
 Bytes MapTitleFile() {
   SampleSheet title(1, 1);
   title.Text(0, SAMPLE_MAP_NAME, SAMPLE_MAP_TITLE_BOX);
@@ -165,24 +166,24 @@ Bytes RoomPictureFile(int room) {
 // a room (pieces 2 to 4), a white panel the page colours, all in map units about the map's centre.
 Bytes MapFile() {
   constexpr float kThick = 4.0f;
-  const float h = SAMPLE_MAP_ROOM_HALF_HEIGHT + 20.0f;
-  const float w = SampleMapRoomX(SAMPLE_MAP_ROOMS - 1) + SAMPLE_MAP_ROOM_HALF_WIDTH + 20.0f;
+  const float h = SampleMapRoomY(0) + SAMPLE_MAP_ROOM_HALF_HEIGHT + SAMPLE_MAP_FRAME_MARGIN;
+  const float w = SAMPLE_MAP_ROOM_HALF_WIDTH + SAMPLE_MAP_FRAME_MARGIN;
   SampleSheet base(1, 4);
   const float bars[4][4] = {{-w, h - kThick, w, h}, {-w, -h, w, -h + kThick}, {-w, -h, -w + kThick, h}, {w - kThick, -h, w, h}};
   for (int i = 0; i < 4; ++i) base.Panel(i, bars[i]);
   SampleSheet marker(1, SAMPLE_MAP_ROOMS - 1);
   for (int door = 0; door + 1 < SAMPLE_MAP_ROOMS; ++door) {
-    const float x = (SampleMapRoomX(door) + SampleMapRoomX(door + 1)) / 2.0f;
-    const float box[4] = {x - 6.0f, -14.0f, x + 6.0f, 14.0f};
+    const float y = (SampleMapRoomY(door) + SampleMapRoomY(door + 1)) / 2.0f;
+    const float box[4] = {-14.0f, y - 6.0f, 14.0f, y + 6.0f};
     marker.Panel(door, box);
   }
   std::vector<std::vector<uint8_t>> chunks = {base.Model(), base.Texture(0x80405060u), marker.Model(),
                                               marker.Texture(0x80808080u)};
   for (int room = 0; room < SAMPLE_MAP_ROOMS; ++room) {
     SampleSheet piece(1, 1);
-    const float x = SampleMapRoomX(room);
-    const float box[4] = {x - SAMPLE_MAP_ROOM_HALF_WIDTH, -SAMPLE_MAP_ROOM_HALF_HEIGHT, x + SAMPLE_MAP_ROOM_HALF_WIDTH,
-                          SAMPLE_MAP_ROOM_HALF_HEIGHT};
+    const float y = SampleMapRoomY(room);
+    const float box[4] = {-SAMPLE_MAP_ROOM_HALF_WIDTH, y - SAMPLE_MAP_ROOM_HALF_HEIGHT, SAMPLE_MAP_ROOM_HALF_WIDTH,
+                          y + SAMPLE_MAP_ROOM_HALF_HEIGHT};
     piece.Panel(0, box);
     chunks.push_back(piece.Model());
     chunks.push_back(piece.Texture(0x80808080u));
@@ -425,8 +426,8 @@ std::string SampleStatusMapTables() {
     return std::to_string(v & 0xFF) + " " + std::to_string(v >> 8);
   };
   for (int room = 0; room < SAMPLE_MAP_ROOMS; ++room) {
-    const int x = static_cast<int>(SAMPLE_MAP_CENTRE[0] - SAMPLE_MAP_ZOOM * SampleMapRoomX(room));
-    const int y = static_cast<int>(SAMPLE_MAP_CENTRE[1]);
+    const int x = static_cast<int>(SAMPLE_MAP_CENTRE[0]);
+    const int y = static_cast<int>(SAMPLE_MAP_CENTRE[1] - SAMPLE_MAP_ZOOM * SampleMapRoomY(room));
     text += "0 " + std::to_string(room) + " " + map + " " + bytes(x) + " " + bytes(y) + " " +
             bytes(static_cast<int>(SAMPLE_MAP_ZOOM * 1000.0f)) + " 0 0 0 0 0 0 0\n";
   }

@@ -56,24 +56,28 @@ constexpr float SAMPLE_FILE_ENTRY_HEIGHT = 24.0f;
 constexpr float SampleFileEntryY(int entry) { return 60.0f - 36.0f * static_cast<float>(entry); }
 
 // The map: the sample's rooms 100 to 102 are map rooms 0 to 2 of map 2 (whose name is message
-// 21000 and whose file is 2000), chosen by a map group of their own. The rooms stand in a row, a
-// piece a room, in map units about the map's centre, which the page puts at SAMPLE_MAP_CENTRE in
-// layout units at 0.7 times their size.
+// 21000 and whose file is 2000), chosen by a map group of their own. The rooms stand in a column
+// down the page's right half, a piece a room, in map units about the map's centre, which the page
+// puts at SAMPLE_MAP_CENTRE in layout units at 0.7 times their size. Zoomed on a room (1.2 times)
+// the map grows up and down but keeps right of the room list and the room's picture on the left.
 constexpr int SAMPLE_MAP = 2;
 constexpr int SAMPLE_MAP_GROUP = 10;
 constexpr int SAMPLE_MAP_ROOMS = 3;
 constexpr int SAMPLE_MAP_NAME_MESSAGE = 21000;
 constexpr const char* SAMPLE_MAP_NAME = "SAMPLE HALLS";
 constexpr const char* SAMPLE_MAP_ROOM_NAMES[SAMPLE_MAP_ROOMS] = {"FIRST ROOM", "SECOND ROOM", "LAST ROOM"};
-constexpr float SAMPLE_MAP_CENTRE[2] = {80.0f, -40.0f};
+constexpr float SAMPLE_MAP_CENTRE[2] = {100.0f, -5.0f};
 constexpr float SAMPLE_MAP_SCALE = 0.7f;
 constexpr float SAMPLE_MAP_ZOOM = 1.2f;
-constexpr float SAMPLE_MAP_ROOM_HALF_WIDTH = 60.0f;
-constexpr float SAMPLE_MAP_ROOM_HALF_HEIGHT = 50.0f;
-constexpr float SampleMapRoomX(int room) { return 140.0f * static_cast<float>(room - 1); }
-// The page's heading, the title picture's words and the room picture's panel, in layout units.
-constexpr float SAMPLE_MAP_HEADING_BOX[4] = {-30.0f, 150.0f, 30.0f, 172.0f};
-constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, 150.0f, 230.0f, 172.0f};
+constexpr float SAMPLE_MAP_ROOM_HALF_WIDTH = 90.0f;
+constexpr float SAMPLE_MAP_ROOM_HALF_HEIGHT = 30.0f;
+constexpr float SAMPLE_MAP_FRAME_MARGIN = 15.0f;  // the frame about the rooms
+constexpr float SampleMapRoomY(int room) { return 110.0f * static_cast<float>(1 - room); }
+// The page's heading (top right, clear of the list of maps that the page writes from the top
+// middle), the title picture's words (bottom right, above the guide line) and the room picture's
+// panel (bottom left, under the room list), in layout units.
+constexpr float SAMPLE_MAP_HEADING_BOX[4] = {170.0f, 152.0f, 230.0f, 174.0f};
+constexpr float SAMPLE_MAP_TITLE_BOX[4] = {60.0f, -150.0f, 230.0f, -125.0f};
 constexpr float SAMPLE_ROOM_PICTURE_BOX[4] = {-230.0f, -170.0f, -80.0f, -70.0f};
 
 // The pack's files of the status menu and the [file-ids] lines that name them.

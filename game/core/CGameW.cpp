@@ -140,6 +140,7 @@ void CGameW::StoreRecord(CSystemData* record) const {
 }
 
 void CGameW::InitMission() {
+  mOrbTotalAtStart = mOrbTotal;
   const int mission = GetMissionNo();
   const int character = gSystemData.GetU8(SYSTEM_DATA_CHARACTER);
   if ((character == 3 || (character == 0 && mission == 8)) && mStartFlag == 0) {

@@ -57,7 +57,8 @@ class CGameW {
   // the reverse.
   void LoadRecord(const CSystemData& record);
   void StoreRecord(CSystemData* record) const;
-  // Key items and the one-time start value for the current mission.
+  // Key items, the one-time start value and the orbs-gained total at the start, for the current
+  // mission.
   void InitMission();
   // The screen-break data of stay slot 2, fetched once; false (reported) when it is not loaded.
   bool GetBreakData();
@@ -81,6 +82,8 @@ class CGameW {
   void AddItemCount(int id, int32_t delta);
   // count within the int32 range, the nearest limit when outside.
   static int32_t SaturatedCount(int64_t count);
+  // The red orbs gained since the mission started (the lifetime total less its value then).
+  int32_t OrbsGainedInMission() const { return SaturatedCount(int64_t{mOrbTotal} - mOrbTotalAtStart); }
 
   CEventMission* mpEventMission = nullptr;
   CGameLoader* mpGameLoader = nullptr;
@@ -96,7 +99,9 @@ class CGameW {
   uint8_t mItemNum[GAME_ITEM_NUM] = {};  // [80..149]
   uint32_t mProgress = 0;              // [152] bit 0x800: condition 43 starts at random
   uint32_t mNotice = 0;                // [156] help notices shown
-  int32_t mOrbTotal = 0;               // [160] red orbs gained
+  int32_t mOrbTotal = 0;               // [160] red orbs gained in every mission played
+  // The orbs-gained total as this mission started: the result grades what the mission added.
+  int32_t mOrbTotalAtStart = 0;
   uint8_t mCreditFlag = 0;             // [164]
   // The player's equipment, the one record of it the mission keeps: each room's player is made
   // from it and writes itself back into it when it leaves the room or the game is saved.

@@ -194,8 +194,10 @@ void CPlayer::ActJump() {
     return;
   }
   if (mJumpType == 0) TurnStep(&mYaw, &mTurnRemain, mTurnSpeed);
-  UpdateMotion();
-  if (mTrigger4 != 0) SetAction(eActJumpRise);
+  // The motion's event trigger marks the take-off; a take-off motion that ends (or a character
+  // without one) without raising it still leaves the ground, or the player would crouch for ever.
+  const int status = UpdateMotion();
+  if (mTrigger4 != 0 || status != MOTION_STATE_PLAY) SetAction(eActJumpRise);
 }
 
 void CPlayer::ActJumpRise() {

@@ -23,6 +23,8 @@ int32_t gMisSelectReturnCode = 0;
 namespace {
 
 constexpr const char* kSource = "game/CSceneGame";
+// The mission select's return code of a story mission left (its entries in CSceneMisSelect).
+constexpr int32_t kMisSelectFromMission = 2;
 constexpr SFileDesc kStaySoundDesc = {0, SCENE_GAME_STAY_SOUND_FILE};
 // The stay slots of logical files in the current language, in the order they are requested: the
 // head-up display, the pause screen's and the item screens' files, then (after the sound
@@ -201,14 +203,17 @@ int CSceneGame::Update() {
     case STEP_EVENT_FILE:
       if (mpEventData != nullptr && mpEventData->state != LD_STATE_FREE && mpEventData->state != LD_STATE_LOADED) break;
       if (!TakeEventFile()) {
-        // Without a script there is nothing to play: back to the start menu.
+        // Without a script there is nothing to play: back to the mission select, as when a
+        // mission is quit, with the game data of the missions before kept (a new start from the
+        // title would clear it).
         char line[96];
         std::snprintf(line, sizeof line, "mission %d: the event file %d holds no script",
                       gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), mEventDesc.fileNo);
         WinDebugLog(line);
         KernelAssert(false, "n < pData->DataNum", kSource, __LINE__);
         gAppli.GetNowLoading().SetActive(false);  // no room follows to take the banner down
-        return Finish(SCENE_GAME_START_MENU);
+        gMisSelectReturnCode = kMisSelectFromMission;
+        return Finish(SCENE_GAME_MISSION_SELECT);
       }
       mStep = STEP_START;
       break;

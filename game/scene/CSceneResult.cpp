@@ -384,13 +384,16 @@ void CSceneResult::UpdateStory() {
 void CSceneResult::RunSubMode() {
   switch (mSubMode) {
     case RESULT_SUB_SAVE:
+      // The result is hidden while the memory card's screen saves over it.
       switch (mSubStep) {
         case 0:
           StartPrompt(kPageSave);
+          mpScreen->mExtra = 1;
           mSubStep = 1;
           break;
         case 1:
           if (!RunPrompt()) break;
+          mpScreen->mExtra = 0;
           gFadeControl.FadeIn(kBlack, kFadeFrames);
           mSubStep = 2;
           break;

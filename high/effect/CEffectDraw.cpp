@@ -170,6 +170,8 @@ void CEffect::BuildRect(int16_t rect[4], float pivot[3], bool flips) const {
   if (flips && data.FlipV()) std::swap(rect[1], rect[3]);
 }
 
+// A record without a texture (number -1) is drawn in its colours alone: a textured draw would
+// sample whatever texture the draw before it left bound.
 void CEffect::Draw() {
   const CEffectData data(mpData);
   const int type = data.DrawType();
@@ -240,6 +242,12 @@ void CEffect::DrawScreenSprite(const FMATRIX& world, const int16_t rect[4], cons
   p.otType = 4;
   p.otLevel = 0;
   p.alphaMode = data.AlphaMode();
+  if (data.TextureNo() == -1) {
+    const int16_t size[2] = {static_cast<int16_t>(corners[1][0] - x0), static_cast<int16_t>(corners[1][1] - y0)};
+    p.size = size;
+    gDrawPrim.DrawTile(&p);
+    return;
+  }
   gDrawPrim.DrawSprite(&p);
 }
 
@@ -263,7 +271,11 @@ void CEffect::DrawFacingSprite(const FMATRIX& world, const int16_t rect[4], cons
   p.otLevel = 0;
   p.fogPos = data.Fog() ? &position : nullptr;
   p.alphaMode = data.AlphaMode();
-  gDrawPrim.DrawSprite3D(&p);
+  if (data.TextureNo() == -1) {
+    gDrawPrim.DrawSprite3DNoTex(&p);
+  } else {
+    gDrawPrim.DrawSprite3D(&p);
+  }
 }
 
 bool CEffect::QuadMatrix(const FMATRIX& world, FMATRIX* out) const {
@@ -369,7 +381,11 @@ void CEffect::DrawWorldQuad(const FMATRIX& world, const int16_t rect[4], const f
   p.otLevel = 0;
   p.alphaMode = data.AlphaMode();
   p.fogPos = data.Fog() ? &point : nullptr;
-  gDrawPrim.DrawPolygon3D(&p);
+  if (data.TextureNo() == -1) {
+    gDrawPrim.DrawPolygon3DNoTex(&p);
+  } else {
+    gDrawPrim.DrawPolygon3D(&p);
+  }
 }
 
 // Draw type 5: the model at the quad's matrix, with fixed lights, the colour sequence's colour

@@ -391,6 +391,17 @@ int CDrawPrim::DrawSprite3D(const SDrawPrimParam* param) {
   const SDrawPrimParam& p = param != nullptr ? *param : mParam;
   const CView* view = CView::GetCurrent();
   if (view == nullptr || p.xyz == nullptr || p.size3D == nullptr || p.uvRect == nullptr) return 0;
+  return Sprite3D(p, *view, true);
+}
+
+int CDrawPrim::DrawSprite3DNoTex(const SDrawPrimParam* param) {
+  const SDrawPrimParam& p = param != nullptr ? *param : mParam;
+  const CView* view = CView::GetCurrent();
+  if (view == nullptr || p.xyz == nullptr || p.size3D == nullptr) return 0;
+  return Sprite3D(p, *view, false);
+}
+
+int CDrawPrim::Sprite3D(const SDrawPrimParam& p, const CView& view, bool textured) {
   const float sx = p.scale != nullptr ? p.scale[0] : 1.0f;
   const float sy = p.scale != nullptr ? p.scale[1] : 1.0f;
   const float w = p.size3D[0] * sx;
@@ -401,14 +412,14 @@ int CDrawPrim::DrawSprite3D(const SDrawPrimParam* param) {
   // Rotation about the view axis, placed at the position in view space.
   const FVECTOR position = ReadVector(p.xyz, 0);
   FVECTOR centre;
-  Vu0ApplyMatrix(&centre, view->GetWorldView(), &position);
+  Vu0ApplyMatrix(&centre, view.GetWorldView(), &position);
   FMATRIX local = SpriteRotation(p.rotate);
   local.m[3][0] = centre.x;
   local.m[3][1] = centre.y;
   local.m[3][2] = centre.z;
   local.m[3][3] = 1.0f;
   FMATRIX toScreen;
-  Vu0MulMatrix(&toScreen, view->GetViewScreen(), &local);
+  Vu0MulMatrix(&toScreen, view.GetViewScreen(), &local);
 
   const FVECTOR points[5] = {
       {left, top, 0.0f, 1.0f},     {left, top + h, 0.0f, 1.0f}, {left + w, top, 0.0f, 1.0f},
@@ -438,11 +449,11 @@ int CDrawPrim::DrawSprite3D(const SDrawPrimParam* param) {
     const int32_t level = bits >= 13 ? screen[4].z >> (bits - 13) : 1;
     q.otLevel = static_cast<uint16_t>(level < 1 ? 1 : level);
   }
-  int16_t uv[8];
-  CornerUv(p.uvRect, uv);
+  int16_t uv[8] = {};
+  if (textured) CornerUv(p.uvRect, uv);
   LookUpFog(q);
-  const PolySource source{&xyz[0][0], nullptr, nullptr, p.rgba, uv};
-  return BuildPolygon(q, 4, source, POLY_TEX) > 0 ? 1 : 0;
+  const PolySource source{&xyz[0][0], nullptr, nullptr, p.rgba, textured ? uv : nullptr};
+  return BuildPolygon(q, 4, source, textured ? POLY_TEX : POLY_GOURAUD) > 0 ? 1 : 0;
 }
 
 int CDrawPrim::DrawPolygon3D(const SDrawPrimParam* param) {

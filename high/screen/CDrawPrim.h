@@ -93,6 +93,8 @@ class CDrawPrim {
   int DrawLines(const SDrawPrimParam* param = nullptr);
   int DrawRotSprite(const SDrawPrimParam* param = nullptr);
   int DrawSprite3D(const SDrawPrimParam* param = nullptr);
+  // The same quad in its colour alone, no texture bound (the uv rectangle is not read).
+  int DrawSprite3DNoTex(const SDrawPrimParam* param = nullptr);
   int DrawPolygon3D(const SDrawPrimParam* param = nullptr);
   int DrawPolygon3DNoTex(const SDrawPrimParam* param = nullptr);
 
@@ -137,6 +139,7 @@ class CDrawPrim {
                          int alphaMode);
   int BuildSprite(const SDrawPrimParam& p, const int32_t* corners);
   int Draw3D(const SDrawPrimParam& p, const CView& view, bool textured);
+  int Sprite3D(const SDrawPrimParam& p, const CView& view, bool textured);
   // Looks the fog position up and makes fog pending (or not) for the next primitive.
   void LookUpFog(const SDrawPrimParam& p);
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -78,7 +79,7 @@
 #include "sample/SampleItemGet.h"
 #include "sample/SamplePause.h"
 #include "tests/support/AssertRecorder.h"
-#include "tests/support/BmpWriter.h"
+#include "tests/support/ReferencePicture.h"
 #include "tests/support/GameRun.h"
 #include "tests/support/SlowMovieDecoder.h"
 #include "tests/support/HeapUse.h"
@@ -418,24 +419,16 @@ inline RoomPicture ReadRoom(const test::GameRun& game) {
   return room;
 }
 
-// The last frame as a 24-bit BMP file (rows bottom first).
-inline void SaveScreenshot(const test::GameRun& game, const std::filesystem::path& path) {
+// The last frame as the documentation's picture `name`.png, in the folder that GRM_WRITE_DOCS
+// names (a whole path: the game runs in its installation's folder; scripts/docs-pictures runs the
+// tests that take them); nothing without it.
+inline void WriteDocsPicture(const test::GameRun& game, const std::string& name) {
+  const char* folder = std::getenv("GRM_WRITE_DOCS");
+  if (folder == nullptr || *folder == '\0') return;
   int width = 0;
   int height = 0;
   const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
-  test::BmpSpec bmp;
-  bmp.width = width;
-  bmp.height = height;
-  for (int row = height - 1; row >= 0; --row) {
-    for (int column = 0; column < width; ++column) {
-      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
-      bmp.pixels.push_back(static_cast<uint8_t>(p));
-      bmp.pixels.push_back(static_cast<uint8_t>(p >> 8));
-      bmp.pixels.push_back(static_cast<uint8_t>(p >> 16));
-    }
-  }
-  const std::vector<uint8_t> bytes = test::WriteBmp(bmp);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_TRUE(test::WritePng((std::filesystem::path(folder) / (name + ".png")).string(), pixels, width, height)) << name;
 }
 
 // Frames drawn in turn and, behind the clock, every other frame drawn on one half of the
@@ -562,10 +555,95 @@ inline void AnswerPage(test::GameRun& game) {
   }
 }
 
+// The card's messages that only tell what it is doing: a press there would fall on the page after.
+constexpr int kCardProgress[] = {20000, 20001, 20031, 20041, 20044, 20046};
+
+// A player at the keyboard on the card's pages, until `done`: at a yes/no question A (the stick's
+// left) over to YES, then K; K on every other message it shows but its progress; `look` sees each
+// frame first, the keys let go (it may run frames of its own). The frames run, or -1.
+template <class Done, class Look>
+inline int AnswerCardWithKeys(test::GameRun& game, Done done, int limit, Look look) {
+  for (int frame = 0; frame < limit; ++frame) {
+    if (done()) return frame;
+    game.pad().Keys({});
+    look();
+    const int message = gMcAppli.GetMessage();
+    const bool question = std::find(std::begin(kCardQuestions), std::end(kCardQuestions), message) != std::end(kCardQuestions);
+    if (frame % 2 == 0 && question && gMcAppli.GetYesNoCursor() != 0) {
+      game.pad().Keys({'A'});
+    } else if (frame % 2 == 0 && message >= 0 &&
+               std::find(std::begin(kCardProgress), std::end(kCardProgress), message) == std::end(kCardProgress)) {
+      game.pad().Keys({'K'});
+    }
+    if (!game.Frame()) return -1;
+  }
+  game.pad().Keys({});
+  return done() ? limit : -1;
+}
+
+// The card's message in the last frame: its pixels of the window's text colour (0x585858 of
+// 0x80, 177 on screen) above the bottom guide line.
+inline int CardMessageInk(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  int ink = 0;
+  for (int row = 0; row < height * 5 / 6; ++row) {
+    for (int column = 0; column < width; ++column) {
+      const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+      ink += std::abs(Red8(p) - 177) <= 2 && Red8(p) == Green8(p) && Green8(p) == Blue8(p) ? 1 : 0;
+    }
+  }
+  return ink;
+}
+
 // The mission-select screen once it takes input, else null.
 inline CUIDMisSelect* MisSelectReady() {
   CUIDMisSelect* screen = test::GameRun::Scene() == SCENE_MENUSELECT ? FindScreen<CUIDMisSelect>() : nullptr;
   return screen != nullptr && screen->mStep[0] == kMenuReady ? screen : nullptr;
 }
+
+// ---- A question or a description on a page's window box ----
+
+// The window box of a page's popup in the last frame: the box picture (a dark blue) under the box
+// colour (half), its pixels' count and bounds. The pages' own blues are brighter.
+struct PopupBox {
+  int pixels = 0;
+  int left = 1 << 20;
+  int top = 1 << 20;
+  int right = -1;
+  int bottom = -1;
+};
+
+inline PopupBox FindPopupBox(const Shot& shot) {
+  PopupBox box;
+  for (int row = 0; row < shot.height; ++row) {
+    for (int column = 0; column < shot.width; ++column) {
+      const uint32_t p = shot.pixels[static_cast<size_t>(row) * shot.width + column];
+      if (Red8(p) > 24 || Green8(p) > 28 || Blue8(p) < 30 || Blue8(p) > 60) continue;
+      ++box.pixels;
+      box.left = std::min(box.left, column);
+      box.right = std::max(box.right, column);
+      box.top = std::min(box.top, row);
+      box.bottom = std::max(box.bottom, row);
+    }
+  }
+  return box;
+}
+
+// Pixels inside the box's bounds that `ink` takes: the popup's words on it.
+template <class Ink>
+inline int InkOnBox(const Shot& shot, const PopupBox& box, Ink ink) {
+  int count = 0;
+  for (int row = std::max(box.top, 0); row <= box.bottom; ++row) {
+    for (int column = std::max(box.left, 0); column <= box.right; ++column) {
+      count += ink(shot.pixels[static_cast<size_t>(row) * shot.width + column]) ? 1 : 0;
+    }
+  }
+  return count;
+}
+
+// The chosen word of a question (white).
+inline bool ChosenInk(uint32_t p) { return Brightness(p) > 240; }
 
 }  // namespace sample_e2e

@@ -56,6 +56,15 @@ void ExpectNamesInBars(const Shot& shot, const float* nameRows, const float* nam
   }
 }
 
+// Decide on the pause menu's STATUS until the status menu's index takes input.
+void OpenStatusIndex(test::GameRun& game) {
+  constexpr int kIndexMenu = 1;
+  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
+                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
+            0)
+      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+}
+
 // The status menu's way in and out, on the whole-game fixture's pad steps.
 struct StatusMenu : SampleGameTest {
   // A new game's first room, settled, then its pause menu.
@@ -101,10 +110,8 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
 
   // Decide on STATUS: the room turns to its status state and the index opens on its first entry.
   constexpr int kIndexMenu = 1;
-  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
-                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
-            0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  OpenStatusIndex(game);
+  if (HasFatalFailure()) return;
   EXPECT_EQ(test::GameRun::Room()->GetState(), GAME_MAIN_STATUS);
 
   // The five entries in the sample's letters, a row each: the one under the cursor lit (0xC0 of
@@ -147,6 +154,7 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
     ASSERT_NE(gMessageMgr.Find(20000 + entry - 1), nullptr) << entry;
     EXPECT_STREQ(gMessageMgr.Find(20000 + entry - 1), sample::SAMPLE_STATUS_HELP[entry - 1]) << entry;
   }
+  WriteDocsPicture(game, "sample-status-index");
 
   // ITEMS: the items page lists the four things a player carries (shop entries 0 to 3), its heading
   // in the sample's letters, the names registered from the page's file.
@@ -161,6 +169,7 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_HEADING_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_ITEMS_HEADING));
   ExpectNamesInBars(Shot(game), sample::SAMPLE_STATUS_ITEM_NAME_ROWS, sample::SAMPLE_STATUS_ITEM_NAME_X, 4,
                     sample::SAMPLE_STATUS_ITEM_ROW_HALF);
+  WriteDocsPicture(game, "sample-status-items");
 
   // Cancel comes back to the index, its cursor on the page left; down and decide open WEAPONS: the
   // gun page first, titled in the sample's letters.
@@ -179,6 +188,7 @@ TEST_F(SampleGameTest, StatusInThePauseMenuOpensTheIndexAndItsItemsAndWeaponsPag
   for (int i = 0; i < 20; ++i) game.Frame();
   ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk));
   EXPECT_EQ(Shot(game).Read(sample::SAMPLE_STATUS_WEAPONS_TITLE_BOX, kMenuInk).letters, Letters(sample::SAMPLE_STATUS_GUNS_TITLE));
+  WriteDocsPicture(game, "sample-status-weapons");
 
   // Cancel twice: back to the index, then out of the menu to the pause menu again; START resumes
   // play.
@@ -200,10 +210,8 @@ TEST_F(SampleGameTest, FileOnTheStatusIndexOpensTheFileIndexOfSixEntries) {
   if (HasFatalFailure()) return;
   constexpr int kIndexMenu = 1;
   constexpr int kFileEntry = 4;
-  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
-                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
-            0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  OpenStatusIndex(game);
+  if (HasFatalFailure()) return;
   for (int down = 1; down < kFileEntry; ++down) Press(game, 0, kHatDown);
   ASSERT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kFileEntry);
 
@@ -267,10 +275,8 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   if (HasFatalFailure()) return;
   constexpr int kIndexMenu = 1;
   constexpr int kMapEntry = 3;
-  ASSERT_GE(Drive(game, [] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300,
-                  [&game] { if (FindScreen<CUIDStatusIndex>() == nullptr) game.pad().Button(kDecideButton, true); }),
-            0)
-      << "room state " << test::GameRun::Room()->GetState() << "\n" << WinDebugLogText();
+  OpenStatusIndex(game);
+  if (HasFatalFailure()) return;
   for (int down = 1; down < kMapEntry; ++down) Press(game, 0, kHatDown);
   ASSERT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kMapEntry);
 
@@ -306,11 +312,12 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   // On screen: the pieces where the map puts them, the player's orange, the first room grey, no
   // piece where the last room stands.
   const auto pieceAt = [](int room) {
-    const float x = sample::SAMPLE_MAP_CENTRE[0] + sample::SAMPLE_MAP_SCALE * sample::SampleMapRoomX(room);
-    return std::array<float, 2>{x, sample::SAMPLE_MAP_CENTRE[1]};
+    const float y = sample::SAMPLE_MAP_CENTRE[1] + sample::SAMPLE_MAP_SCALE * sample::SampleMapRoomY(room);
+    return std::array<float, 2>{sample::SAMPLE_MAP_CENTRE[0], y};
   };
   ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MAP_HEADING_BOX, kMenuInk));
   const Shot shot(game);
+  WriteDocsPicture(game, "sample-status-map");
   const HudScreen screen{shot.width, shot.height};
   const auto pixel = [&](std::array<float, 2> at) {
     return shot.pixels[static_cast<size_t>(screen.Row(at[1])) * shot.width + screen.Column(at[0])];
@@ -337,13 +344,22 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
     }
   }
   EXPECT_GT(guideInk, 40) << "the guide line's letters on the bottom row";
+  // The map's title picture stands above the guide line, whose row holds the guide's letters alone.
+  const float guideRow[4] = {60.0f, -180.0f, 232.0f, -158.0f};
+  EXPECT_EQ(shot.Read(guideRow, kMenuInk).letters, Letters("K ZOOM J MAPS"));
 
   // Decide zooms on the room under the cursor, putting it at the map's centre at 1.2 times its
-  // size; decide again restores the map's view.
+  // size, clear of the room's picture; decide again restores the map's view.
   Press(game, kDecideButton);
   EXPECT_EQ(page->mZoom, 1);
-  EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomX(1));
-  EXPECT_FLOAT_EQ(page->mView.y, sample::SAMPLE_MAP_CENTRE[1]);
+  {
+    ASSERT_TRUE(RunToDrawnFrame(game, sample::SAMPLE_MAP_HEADING_BOX, kMenuInk));
+    const Shot zoomed(game);
+    const uint32_t corner = zoomed.pixels[static_cast<size_t>(screen.Row(box[3] - 4.0f)) * zoomed.width + screen.Column(box[2] - 4.0f)];
+    EXPECT_GT(Green8(corner), Red8(corner) + 30) << std::hex << corner << ": the room's picture stays in sight";
+  }
+  EXPECT_FLOAT_EQ(page->mView.x, sample::SAMPLE_MAP_CENTRE[0]);
+  EXPECT_FLOAT_EQ(page->mView.y, sample::SAMPLE_MAP_CENTRE[1] - sample::SAMPLE_MAP_ZOOM * sample::SampleMapRoomY(1));
   EXPECT_FLOAT_EQ(page->mView.scale, sample::SAMPLE_MAP_ZOOM);
   Press(game, kDecideButton);
   EXPECT_EQ(page->mZoom, 0);
@@ -352,16 +368,80 @@ TEST_F(SampleGameTest, MapOnTheStatusIndexShowsTheRoomsEnteredOnTheSamplesMap) {
   // Every line of the sample's map tables was taken.
   EXPECT_EQ(WinDebugLogText().find("refused"), std::string::npos) << WinDebugLogText();
 
-  // Cancel: the map fades out to the list of maps; cancel again: the index on MAP.
+  // Cancel: the map fades out to the list of maps, whose one name stands whole on the screen from
+  // the top of the page's right half; cancel again: the index on MAP.
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusMap>(CUIDStatusMap::STEP_MAP_LIST) != nullptr; }, 300), 0)
       << WinDebugLogText();
   EXPECT_EQ(FindScreen<CUIDStatusMap>()->GetSlot(1).shown, 0);
+  {
+    for (int i = 0; i < 20; ++i) game.Frame();
+    const float list[4] = {0.0f, 110.0f, 150.0f, 224.0f};
+    ASSERT_TRUE(RunToDrawnFrame(game, list, kMenuInk));
+    const Shot names(game);
+    EXPECT_EQ(names.Read(list, kMenuInk).letters, Letters(sample::SAMPLE_MAP_NAME));
+    int top = -1;
+    for (int row = 0; row < screen.Row(list[1]) && top < 0; ++row) {
+      for (int column = screen.Column(list[0]); column < screen.Column(list[2]) && top < 0; ++column) {
+        if (Brightness(names.pixels[static_cast<size_t>(row) * names.width + column]) > kMenuInk) top = row;
+      }
+    }
+    EXPECT_GT(top, 8) << "the top row of the list's name lies inside the screen";
+  }
   Press(game, kCancelButton);
   ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusIndex>(kIndexMenu) != nullptr; }, 300), 0) << WinDebugLogText();
   EXPECT_EQ(PageReady<CUIDStatusIndex>(kIndexMenu)->GetCursor(), kMapEntry);
   EXPECT_EQ(FindScreen<CUIDStatusMap>(), nullptr);
   StatusMenu::LeaveForRoom(game, sample::SAMPLE_SECOND_ROOM);
+}
+
+// ---- The pages' popups: a question or a description on the page's window box ----
+
+// The words of a running description (0x585858 of 0x80: 177 on screen).
+bool DescriptionInk(uint32_t p) { return std::abs(Red8(p) - 177) <= 2 && Red8(p) == Green8(p) && Green8(p) == Blue8(p); }
+
+struct ItemsPage : SampleGameTest {
+  // The info button (I, square) opens the row's description on the window box; decide closes it.
+  // Then decide answers on a box of its size: the page's question (the shop's "Buy it?"), whose
+  // YES A chooses and lights on the box; or why the row cannot be taken (the status menu's "That
+  // is full already." at full vitality). J closes it.
+  static void ExpectDescriptionAndAnswerOnTheBox(test::GameRun& game, bool question);
+};
+
+void ItemsPage::ExpectDescriptionAndAnswerOnTheBox(test::GameRun& game, bool question) {
+  constexpr int kInfoButton = 0;
+  for (int i = 0; i < 20; ++i) game.Frame();
+  Press(game, kInfoButton);
+  for (int i = 0; i < 60; ++i) game.Frame();
+  {
+    const Shot shot(game);
+    const PopupBox box = FindPopupBox(shot);
+    EXPECT_GT(box.pixels, 20000) << "the description's box";
+    EXPECT_GT(InkOnBox(shot, box, DescriptionInk), 150) << "its words, on the box";
+  }
+  Press(game, kDecideButton);
+  // Decide once the list takes input again (its picture back at rest).
+  for (int i = 0; i < 60; ++i) game.Frame();
+  Press(game, kDecideButton);
+  if (question) {
+    ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the page asks first";
+    game.pad().Keys({'A'});
+    game.Frame();
+    game.pad().Keys({});
+    for (int i = 0; i < 10; ++i) game.Frame();
+    ASSERT_EQ(gAppli.mYesNoCursor, 0) << "A chose yes";
+  }
+  for (int i = 0; i < 10; ++i) game.Frame();
+  {
+    const Shot shot(game);
+    const PopupBox box = FindPopupBox(shot);
+    EXPECT_GT(box.pixels, 2000) << "the answer's box";
+    EXPECT_GT(InkOnBox(shot, box, DescriptionInk), 50) << "its words, on the box";
+    if (question) EXPECT_GT(InkOnBox(shot, box, ChosenInk), 20) << "YES, on the box";
+  }
+  Press(game, kCancelButton);
+  ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive == 0; }, 60), 0);
+  for (int i = 0; i < 30; ++i) game.Frame();
 }
 
 // ---- The customize shop ----
@@ -382,7 +462,7 @@ CUIDCustomIndex* ShopIndex() {
   return index != nullptr && index->mStep[0] == kShopIndexChoice && gFadeControl.IsEnd() != 0 ? index : nullptr;
 }
 
-TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbsBuyATonic) {
+TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbsBuyATonicForTheStatusMenu) {
   test::GameRun game(Folder());
   // From the index: down to ITEMS and decide; the items page once it lists its rows.
   const auto openItems = [&game]() -> CUIDCustomItem* {
@@ -409,6 +489,7 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
                                 sample::SAMPLE_SHOP_ENTRY_RIGHT, y + sample::SAMPLE_SHOP_ENTRY_HEIGHT / 2.0f};
   };
   ASSERT_TRUE(RunToDrawnFrame(game, entryBox(1).data(), kMenuInk));
+  WriteDocsPicture(game, "sample-shop-index");
   {
     const Shot shot(game);
     for (int entry = 1; entry <= 6; ++entry) {
@@ -457,6 +538,10 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   items = openItems();
   ASSERT_NE(items, nullptr) << WinDebugLogText();
   EXPECT_EQ(items->GetStatus(0), 0) << "the orbs of the first room buy it";
+  for (int i = 0; i < 30; ++i) game.Frame();
+  WriteDocsPicture(game, "sample-shop-items");
+  ItemsPage::ExpectDescriptionAndAnswerOnTheBox(game, true);
+  if (HasFatalFailure()) return;
   Press(game, kDecideButton);
   ASSERT_GE(game.RunUntil([] { return gAppli.mYesNoActive != 0; }, 60), 0) << "the purchase asks first";
   Press(game, 0, kHatLeft);
@@ -471,6 +556,19 @@ TEST_F(SampleGameTest, TheShopOpensFromTheCardAndOnItsMarkWhereTheFirstRoomsOrbs
   ASSERT_GE(game.RunUntil(InRoom(sample::SAMPLE_SECOND_ROOM), 900), 0) << "room state " << test::GameRun::Room()->GetState();
   EXPECT_EQ(gAppli.mpGameW->mRedOrb, orbs - kMinorTonicPrice);
   EXPECT_EQ(gAppli.mpGameW->GetItemCount(kMinorTonic), tonics + 1);
+
+  // The status menu's items page lists the tonic first: described, and answered (at full vitality,
+  // not for use), on the page's window box.
+  for (int i = 0; i < 60; ++i) game.Frame();
+  Pause(game);
+  if (HasFatalFailure()) return;
+  constexpr int kItemsList = 2;
+  OpenStatusIndex(game);
+  if (HasFatalFailure()) return;
+  Press(game, kDecideButton);
+  ASSERT_GE(game.RunUntil([] { return PageReady<CUIDStatusItem>(kItemsList) != nullptr; }, 300), 0) << WinDebugLogText();
+  ASSERT_EQ(FindScreen<CUIDStatusItem>()->mList[0], 0) << "the minor tonic's entry";
+  ItemsPage::ExpectDescriptionAndAnswerOnTheBox(game, false);
 }
 
 }  // namespace

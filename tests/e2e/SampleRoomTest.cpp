@@ -41,7 +41,6 @@ const std::set<std::string> kRoadReportsLeft = {
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
     "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
     "data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt",
-    "data2/gametables.txt gives no [player-params] jump rows: jumps of every character read 0",
     "room 100 has no [room-effects] record in data2/gametables.txt: the default sound setting is used",
     // The opening plays the sample's one opening movie; the movies that follow it in the
     // opening's list are not in the sample.
@@ -155,6 +154,123 @@ TEST_F(SampleGameTest, ANewGameLeadsIntoTheRoomWhereThePlayerWalksRunsTakesTheDo
   EXPECT_GE(game.RunUntil([] { return test::GameRun::Room()->GetState() == GAME_MAIN_PAUSE; }, 60), 0);
 }
 
+// The first room's red orbs and its gem are drawn in their red, whatever was drawn before them.
+TEST_F(SampleGameTest, TheFirstRoomsOrbsAndGemAreDrawnRed) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 30; ++i) game.Frame();
+  const auto redPixels = [&game] {
+    int width = 0;
+    int height = 0;
+    const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+    int count = 0;
+    for (int row = kHudRows; row < height; ++row) {
+      for (int column = 0; column < width; ++column) {
+        const uint32_t p = pixels[static_cast<size_t>(row) * width + column];
+        count += Red8(p) > 120 && Green8(p) < 40 && Blue8(p) < 40 ? 1 : 0;
+      }
+    }
+    return count;
+  };
+  // The three orbs lie in sight, each some ten pixels across at their distance.
+  const int lying = redPixels();
+  EXPECT_GT(lying, 3 * 40) << "the orbs show red";
+  // Walking through the orbs takes them: their red leaves the picture.
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return gAppli.mpGameW->mRedOrb == FirstRoomOrbs(); }, 600), 0);
+  game.pad().Release();
+  for (int i = 0; i < 30; ++i) game.Frame();
+  EXPECT_LT(redPixels(), lying / 3);
+  // Nearing the gem to the left brings its red into sight.
+  const CItem* gem = RoomItem(sample::SAMPLE_PICKUP_KIND);
+  ASSERT_NE(gem, nullptr);
+  const FVECTOR place = gem->mEntry.position;
+  SteerTo(game, test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN], [place] { return place; }, 300.0f, 400);
+  for (int i = 0; i < 20; ++i) game.Frame();
+  EXPECT_GT(redPixels(), 40) << "the gem shows red";
+}
+
+// How far the figure's shadow on the floor lies below its feet on screen, in pixel rows: about 0
+// while it stands on it (its feet hide the shadow's top), more once it has left the floor. The
+// shadow: the first row, from a little above the feet down, with a dark pixel of the floor's hue
+// (its brightest channel below 60, not grey like the figure's dark soles) about the figure's
+// lowest pixel; -100 when no figure or shadow is seen.
+constexpr int kOnTheShadow = 10;
+int ShadowBelowFeet(const test::GameRun& game) {
+  int width = 0;
+  int height = 0;
+  const std::vector<uint32_t> pixels = game.Pixels(&width, &height);
+  const auto at = [&](int column, int row) { return pixels[static_cast<size_t>(row) * width + column]; };
+  int lowest = -1;
+  int foot = 0;
+  for (int row = kHudRows; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      if (row > lowest && FigurePixel(at(column, row))) {
+        lowest = row;
+        foot = column;
+      }
+    }
+  }
+  if (lowest < 0) return -100;
+  for (int row = std::max(lowest - 20, kHudRows); row < std::min(lowest + 150, height); ++row) {
+    for (int column = std::max(foot - 30, 0); column < std::min(foot + 30, width); ++column) {
+      const uint32_t p = at(column, row);
+      const int brightest = std::max({Red8(p), Green8(p), Blue8(p)});
+      if (brightest < 60 && brightest - Brightness(p) > 12) return row - lowest;
+    }
+  }
+  return -100;
+}
+
+// K (the pad's cross) jumps: the player takes off, rises, comes down and lands on the floor, in
+// both rooms; on screen the figure leaves its shadow on the floor and comes back onto it. A held
+// K rises higher than a tap, K held for kShortHop frames.
+constexpr int kShortHop = 2;
+TEST_F(SampleGameTest, KJumpsAndThePlayerLandsAgainInBothRooms) {
+  test::GameRun game(Folder());
+  EnterFirstRoom(game);
+  if (HasFatalFailure()) return;
+  // The highest the player rose while K was held for `held` frames, until it stands again.
+  const auto jump = [&game](int held) {
+    SCOPED_TRACE("K held " + std::to_string(held) + " frames in room " + std::to_string(test::GameRun::Room()->GetRoomNo()));
+    CPlayer* player = test::GameRun::Room()->GetMediator().mpPlayer[PL_MAIN];
+    for (int i = 0; i < 30; ++i) game.Frame();
+    EXPECT_EQ(player->mAction, eActNeutral);
+    const int standing = ShadowBelowFeet(game);
+    EXPECT_TRUE(standing > -25 && standing <= kOnTheShadow) << standing << ": standing on its shadow";
+    float highest = player->mPos.y;
+    int farthestShadow = 0;
+    game.pad().Keys({'K'});
+    int frame = 0;
+    for (; frame < 120; ++frame) {
+      if (frame == held) game.pad().Keys({});
+      game.Frame();
+      highest = std::max(highest, player->mPos.y);
+      farthestShadow = std::max(farthestShadow, ShadowBelowFeet(game));
+      if (frame > 5 && player->mAction == eActNeutral) break;
+    }
+    game.pad().Keys({});
+    EXPECT_LT(frame, 120) << "stands again; action " << player->mAction << " step " << int{player->mActStep};
+    EXPECT_NEAR(player->mPos.y, kFloor - kPressDown, 0.01f) << "back on the floor";
+    // A held jump rises far enough to be seen apart from its shadow.
+    if (held > kShortHop) EXPECT_GT(farthestShadow, 2 * kOnTheShadow) << "the figure has left its shadow";
+    for (int i = 0; i < 10; ++i) game.Frame();
+    const int landed = ShadowBelowFeet(game);
+    EXPECT_TRUE(landed > -25 && landed <= kOnTheShadow) << landed << ": landed on its shadow";
+    return highest;
+  };
+  const float tap = jump(kShortHop);
+  const float held = jump(40);
+  EXPECT_GT(tap, 60.0f);
+  EXPECT_GT(held, tap + 40.0f);
+
+  game.pad().LeftStick(0, -kWalkTilt);
+  ASSERT_GE(game.RunUntil([] { return InRoom(sample::SAMPLE_SECOND_ROOM)() && gLoadCtrl.IsAllIdle(); }, 900), 0) << WinDebugLogText();
+  game.pad().Release();
+  EXPECT_GT(jump(40), 100.0f);
+}
+
 // The sample holds the data its road reads: from the boot through the title, the card and both
 // rooms the engine reports nothing but what is listed as left.
 TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampleLeavesOut) {
@@ -182,8 +298,6 @@ TEST_F(SampleGameTest, TheRoadFromTheBootThroughBothRoomsReportsOnlyWhatTheSampl
 }
 
 TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAttacks) {
-  // The game works in its own folder: the picture goes where the test was started.
-  const std::filesystem::path screenshot = std::filesystem::current_path() / "sample-room.bmp";
   test::GameRun game(Folder());
   ASSERT_GE(game.RunUntil(TitleUp, kBootFrames), 0) << WinDebugLogText();
   // The title fades in.
@@ -201,7 +315,7 @@ TEST_F(SampleGameTest, TheScreenShowsTheTitleAndThePlayerWhoWalksOnScreenAndAtta
   // The scenery is drawn, and the figure stands on its floor.
   EXPECT_GT(room.floor, 640 * 480 / 4) << "the floor covers much of the screen";
   EXPECT_TRUE(room.standsOnFloor) << "lowest figure row " << room.lowest;
-  SaveScreenshot(game, screenshot);
+  WriteDocsPicture(game, "sample-room");
 
   // Walking moves the figure's pixels across the screen.
   game.pad().LeftStick(0, -kWalkTilt);

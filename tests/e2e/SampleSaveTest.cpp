@@ -1,6 +1,8 @@
 // From the mission's end to a save, and the save loaded again in a new start.
 #include "tests/e2e/SampleGameTest.h"
 
+#include "sample/SampleCard.h"
+
 namespace sample_e2e {
 namespace {
 
@@ -140,10 +142,15 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
     game.pad().Button(kDecideButton, true);
     game.Frame();
     ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 120, [] {}), 0) << WinDebugLogText();
-    ASSERT_GE(Drive(game, [&save] { return std::filesystem::exists(save) && MisSelectReady() != nullptr; }, 1500,
-                    [&game] { AnswerPage(game); }),
+    // Answered at the keyboard; it says the game is saved.
+    int savedInk = 0;
+    ASSERT_GE(AnswerCardWithKeys(game, [&save] { return std::filesystem::exists(save) && MisSelectReady() != nullptr; }, 1500,
+                                 [&] {
+                                   if (gMcAppli.GetMessage() == 20051) savedInk = std::max(savedInk, CardMessageInk(game));
+                                 }),
               0)
         << "card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
+    EXPECT_GT(savedInk, 150) << "The game is saved.";
   }
   ASSERT_TRUE(std::filesystem::exists(save));
 
@@ -160,8 +167,37 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   game.Frame();
   ASSERT_GE(Drive(game, [] { return FindScreen<CUIDMemoryCard>() != nullptr; }, 300, [] {}), 0)
       << "scene " << GameRunScene() << "\n" << WinDebugLogText();
-  ASSERT_GE(Drive(game, MisSelectReady, 1500, [&game] { AnswerPage(game); }), 0)
+  // The card lists its saves, the first in use, with its question; answered at the keyboard.
+  int listed = 0;
+  int chooseInk = 0;
+  int cutInk = 0;
+  ASSERT_GE(AnswerCardWithKeys(game, MisSelectReady, 1500,
+                               [&] {
+                                 if (gMcAppli.GetMessage() != 20061 || listed != 0) return;
+                                 for (int i = 0; i < 20; ++i) game.Frame();
+                                 WriteDocsPicture(game, "sample-load");
+                                 const Shot shot(game);
+                                 for (int slot = 0; slot < 10; ++slot) {
+                                   const float y = sample::SampleCardSlotY(slot);
+                                   const float box[4] = {sample::SAMPLE_CARD_SLOT_LEFT, y - 8.0f, sample::SAMPLE_CARD_SLOT_RIGHT,
+                                                         y + 8.0f};
+                                   listed += shot.Read(box, kMenuInk).letters == Letters("SLOT " + std::to_string(slot + 1)) ? 1 : 0;
+                                 }
+                                 // The last slot ends above the screen's bottom edge.
+                                 const HudScreen screen{shot.width, shot.height};
+                                 for (int row = shot.height - 4; row < shot.height; ++row) {
+                                   for (int column = screen.Column(sample::SAMPLE_CARD_SLOT_LEFT);
+                                        column < screen.Column(sample::SAMPLE_CARD_SLOT_RIGHT); ++column) {
+                                     cutInk += Brightness(shot.pixels[static_cast<size_t>(row) * shot.width + column]) > kMenuInk ? 1 : 0;
+                                   }
+                                 }
+                                 chooseInk = CardMessageInk(game);
+                               }),
+            0)
       << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n" << WinDebugLogText();
+  EXPECT_EQ(listed, 10) << "the ten slots are listed";
+  EXPECT_EQ(cutInk, 0) << "no slot runs off the screen's bottom";
+  EXPECT_GT(chooseInk, 150) << "Choose a save to load.";
   EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), orbs);
   EXPECT_EQ(gSystemData.GetI32(SYSTEM_DATA_MISSION_NO), sample::SAMPLE_MISSION + 1);
   EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
@@ -176,8 +212,9 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
   }
 }
 
-// CONTINUE on a card without a save: the card screens say so and give the player back to the
-// title, whichever of decide and cancel takes the message away; nothing is loaded.
+// CONTINUE on a card without a save: the card screens say so ("There is no save to load.") and
+// give the player back to the title, whichever of decide and cancel takes the message away;
+// nothing is loaded.
 TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
   constexpr int kCancelButton = 1;
   test::GameRun game(Folder());
@@ -194,11 +231,14 @@ TEST_F(SampleGameTest, ContinueWithoutASaveLeadsBackToTheTitle) {
     // A player pressing the button now and then, whatever the screen shows.
     int messages = 0;
     int last = -1;
+    int noSaveInk = 0;
     const int frames = Drive(game, TitleUp, 1500, [&] {
       if (gMcAppli.GetMessage() != last && gMcAppli.GetMessage() >= 0) ++messages;
       last = gMcAppli.GetMessage();
+      if (last == 20060) noSaveInk = std::max(noSaveInk, CardMessageInk(game));
       game.pad().Button(button, true);
     });
+    EXPECT_GT(noSaveInk, 150) << "There is no save to load.";
     ASSERT_GE(frames, 0) << "scene " << GameRunScene() << " card message " << gMcAppli.GetMessage() << "\n"
                          << WinDebugLogText();
     EXPECT_LT(messages, 6) << "no message comes round again";

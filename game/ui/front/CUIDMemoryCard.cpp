@@ -451,16 +451,16 @@ bool CUIDMemoryCard::UpdatePicture() {
   return true;
 }
 
-bool CUIDMemoryCard::ShowsCardMessage(int message, int language) {
-  if (message < 0 || (message >= 20000 && message <= 20047) || message == 20060) return false;
-  return language == 0 || message != 20051;
-}
+// The card's own progress and device messages (20000 to 20047) stay off the window. "The game is
+// saved." (20051) and "no save to load" (20060) show in every language: each waits for a press,
+// which a blank window would never ask for.
+bool CUIDMemoryCard::ShowsCardMessage(int message) { return message >= 0 && (message < 20000 || message > 20047); }
 
 void CUIDMemoryCard::DrawCardMessage() {
   mWindowMessage = -1;
   const int message = gMcAppli.GetMessage();
   const int language = WinGetLanguage();
-  if (!ShowsCardMessage(message, language)) return;
+  if (!ShowsCardMessage(message)) return;
   gMessage.SetNumber(0, McsGetRequiredClusters());
   gMessage.SetNumber(1, gMcAppli.GetPort() + 1);
   const uint32_t size = gMessage.DrawMessageNoUpload(message, 0);

@@ -44,8 +44,8 @@ class CUIDMemoryCard : public CUIDMenuScreen {
   // Decodes a 56-byte slot header (the date converted to local time); false when a field is out
   // of range, so that the slot shows as damaged.
   static bool ReadSlotHeader(const uint8_t* header, SCardSlotView* out);
-  // Whether the message window shows a card message in a language index (-1: no message).
-  static bool ShowsCardMessage(int message, int language);
+  // Whether the message window shows a card message (-1: no message).
+  static bool ShowsCardMessage(int message);
 
   CUIDMemoryCard(SLoadOne* file, int page) : mpFile(file), mMode(page) {}
   void Move() override;

@@ -272,7 +272,7 @@ void CUIDResult::Grade() {
   SMissionPlay play;
   if (gameW != nullptr) {
     play.frames = gameW->mPlayTime;
-    play.orbs = gameW->mOrbTotal;
+    play.orbs = gameW->OrbsGainedInMission();
     play.styleSum = gameW->mStyleSum;
     play.styleWeight = gameW->mStyleWeight;
     play.damage = static_cast<int32_t>(std::clamp(gameW->mDamageTotal, -2147483520.0f, 2147483520.0f));

@@ -116,6 +116,23 @@ TEST_F(CPlayerActMoveTest, TheTakeOffFacesTheStickAndRisesOnTrigger4) {
   EXPECT_EQ(player_.mMainMotionId, 9);
 }
 
+TEST_F(CPlayerActMoveTest, ATakeOffWhoseMotionEndsWithoutTrigger4StillRises) {
+  // The neutral take-off (0, 4) plays a 10-frame motion whose program raises no trigger.
+  BindTables();
+  Stick(0, 0);
+  player_.mJumpType = 4;
+  player_.SetAction(eActJump);
+  Frame();
+  ASSERT_EQ(player_.mMainMotionId, 4);
+  int frames = 0;
+  while (player_.mAction == eActJump && frames < 60) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(player_.mAction, eActJumpRise);
+  EXPECT_EQ(frames, 10) << "the rise follows the motion's end";
+}
+
 TEST_F(CPlayerActMoveTest, TheType6FallSwitchesMotionOnlyAfterItsTimer) {
   player_.mPos = FVECTOR{0.0f, 500.0f, 0.0f, 1.0f};
   player_.SetActionJump(6, 12, 0.0f, -1.5f);

@@ -285,14 +285,17 @@ TEST(CSceneGame, TheInMissionCodeBecomesTheMissionResult) {
   }
 }
 
-TEST(CSceneGame, AnEventFileWithoutAScriptEndsTheMissionTowardTheStartMenu) {
+TEST(CSceneGame, AnEventFileWithoutAScriptEndsTheMissionTowardTheMissionSelect) {
   MissionRig rig(std::vector<uint8_t>(8, 0));
   AssertRecorder asserts;
+  gMisSelectReturnCode = 0;
   EXPECT_FALSE(rig.RunToChain());
-  EXPECT_EQ(rig.Frame(), SCENE_GAME_START_MENU);
+  EXPECT_EQ(rig.Frame(), SCENE_GAME_MISSION_SELECT);
+  EXPECT_EQ(gMisSelectReturnCode, 2) << "as a story mission quit";
   EXPECT_NE(WinDebugLogText().find("mission 4: the event file 242 holds no script"), std::string::npos);
   EXPECT_TRUE(rig.factory.made.empty());
   EXPECT_FALSE(gAppli.GetNowLoading().IsActive()) << "the loading banner ends with the mission it was shown for";
+  gMisSelectReturnCode = 0;
 }
 
 TEST(CSceneGame, TermKeepsTheStayFilesOnlyForARestart) {

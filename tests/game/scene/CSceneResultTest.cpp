@@ -46,7 +46,14 @@ class SceneResultTest : public ::testing::Test {
       rig.PlayerInput(frame);
       rig.Frame([&] {
         result = scene_->Update();
-        if (scene_->GetScreen() != nullptr) bonus_ = scene_->GetScreen()->mBonus;
+        if (const CUIDResultScreen* screen = scene_->GetScreen()) {
+          bonus_ = screen->mBonus;
+          if (gMcAppli.GetMessage() >= 0) {
+            ++cardFrames_;
+            shownUnderCard_ += screen->mExtra == 0 ? 1 : 0;
+          }
+          lastHidden_ = screen->mExtra;
+        }
       });
     }
     kindBeforeTerm_ = gAppli.mSceneKind;
@@ -56,6 +63,9 @@ class SceneResultTest : public ::testing::Test {
 
   test::ResultRig rig_;
   int32_t bonus_ = 0;  // the result screen's total bonus, as the scene last saw it
+  int cardFrames_ = 0;      // frames the memory card showed a message
+  int shownUnderCard_ = 0;  // of which the result screen was still drawn
+  uint8_t lastHidden_ = 0;  // its hidden byte when the scene last saw it
   std::unique_ptr<CSceneResult> scene_;
   int32_t kindBeforeTerm_ = 0;
 };
@@ -137,6 +147,9 @@ TEST_F(SceneResultTest, AStoryClearAddsTheBonusAnnouncesUnlocksAndOffersTheSave)
   EXPECT_EQ(Run({0, 2}), 1) << "the save, then the next mission";
   EXPECT_EQ(rig_.log, (Log{"result", "extra", "memoryCard 5"}));
   EXPECT_TRUE(rig_.Saved()) << "the save page saved to the card";
+  EXPECT_GT(cardFrames_, 30);
+  EXPECT_EQ(shownUnderCard_, 0) << "the result hides while the card's page saves over it";
+  EXPECT_EQ(lastHidden_, 0) << "and shows again for its menu";
   EXPECT_EQ(rig_.files[0].fileNo, GetFileIdDesc(221, LANGUAGE_CURRENT)->fileNo);
   EXPECT_EQ(rig_.files[1].fileNo, 3800);
   EXPECT_EQ(bonus_, 5000);

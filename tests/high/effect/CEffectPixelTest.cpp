@@ -140,4 +140,42 @@ TEST_F(CEffectPixelTest, ScreenSpritesAndWorldQuadsLandWhereTheirRecordsPutThem)
   EXPECT_TRUE(Near(At(pixels, 320, 240), 0x0000FF, 8)) << std::hex << At(pixels, 320, 240);
 }
 
+// A record without a texture (number -1) draws in its colour alone: after the textured sprite has
+// bound the red and blue halves, green effects of each draw type stay green.
+TEST_F(CEffectPixelTest, EffectsWithoutATextureDrawInTheirColourWhateverTextureIsBound) {
+  const std::vector<uint8_t> green = test::SteadyColour(0x80008000u);
+  // The textured sprite on the left; then, without a texture, a screen sprite 100 pixels right of
+  // the middle, a camera-facing sprite in the middle and a world quad below it.
+  test::EffectRecord textured = effect;
+  textured.Colours(test::SteadyColour(0x80808080u));
+  test::EffectRecord screen;
+  screen.DrawType(0).Texture(-1, 0, 0, 16, 16).Loop(true).Colours(green);
+  test::EffectRecord facing;
+  facing.Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
+  test::EffectRecord quad;
+  quad.DrawType(2).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
+  const std::pair<int16_t, test::EffectRecord*> records[] = {{20, &textured}, {21, &screen}, {22, &facing}, {23, &quad}};
+  for (const auto& [no, record] : records) ASSERT_TRUE(gEffectMgr.Register(record->bytes.data(), 532, no));
+  const auto at = [](float x, float y) {
+    FMATRIX m;
+    Vu0UnitMatrix(&m);
+    m.m[3][0] = x;
+    m.m[3][1] = y;
+    return m;
+  };
+  const FMATRIX left = at(150.0f, 0.0f);  // world x grows to the screen's left
+  const FMATRIX right = at(100.0f, 0.0f);
+  const FMATRIX below = at(0.0f, -80.0f);
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 20, &left), nullptr);
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 21, &right), nullptr);
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 22, nullptr), nullptr);
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 23, &below), nullptr);
+  const std::vector<uint32_t> pixels = Frames(2);
+  EXPECT_FALSE(Near(At(pixels, 90, 240), 0x00FF00, 40)) << "the textured sprite keeps its picture";
+  EXPECT_NE(At(pixels, 90, 240), 0u);
+  EXPECT_TRUE(Near(At(pixels, 445, 240), 0x00FF00, 8)) << "screen sprite " << std::hex << At(pixels, 445, 240);
+  EXPECT_TRUE(Near(At(pixels, 320, 240), 0x00FF00, 8)) << "facing sprite " << std::hex << At(pixels, 320, 240);
+  EXPECT_TRUE(Near(At(pixels, 320, 365), 0x00FF00, 8)) << "world quad " << std::hex << At(pixels, 320, 365);
+}
+
 }  // namespace

@@ -194,13 +194,14 @@ TEST_F(CUIDMemoryCardTest, TheSlotListShowsDetailsDamageAndEmptySlotsAndLoadsNoP
   EXPECT_EQ(screen_->mPictureReady, 1);
 }
 
-TEST_F(CUIDMemoryCardTest, TheSaveDoneMessageShowsOnlyInLanguageZero) {
-  EXPECT_TRUE(CUIDMemoryCard::ShowsCardMessage(20051, 0));
-  EXPECT_FALSE(CUIDMemoryCard::ShowsCardMessage(20051, 1));
-  EXPECT_TRUE(CUIDMemoryCard::ShowsCardMessage(20062, 1));
-  EXPECT_FALSE(CUIDMemoryCard::ShowsCardMessage(20060, 0));
-  EXPECT_FALSE(CUIDMemoryCard::ShowsCardMessage(20020, 0));
-  EXPECT_FALSE(CUIDMemoryCard::ShowsCardMessage(-1, 0));
+TEST_F(CUIDMemoryCardTest, TheWindowShowsTheMessagesThatWaitForAPressButNotTheCardsProgress) {
+  struct Case {
+    int message;
+    bool shown;
+  };
+  const Case cases[] = {{20051, true}, {20060, true}, {20062, true}, {20048, true},
+                        {20020, false}, {20046, false}, {20000, false}, {-1, false}};
+  for (const Case& c : cases) EXPECT_EQ(CUIDMemoryCard::ShowsCardMessage(c.message), c.shown) << c.message;
 }
 
 TEST_F(CUIDMemoryCardTest, ASetUpFailureStopsTheDrawingButNotTheCardSequence) {
