@@ -473,7 +473,6 @@ class CPlayer : public CActor, public IPlayer {
   float mGroundGrace = 0.0f;
   FVECTOR mGroundPoint[2] = {};               // the last and the previous ground points
   float mWallRunTimer = 0.0f;
-  uint8_t mRollWallRun = 0;
   uint8_t mHoverFast = 0;
   uint8_t mSteerRun = 0;  // the stick steering runs (1) or walks (0)
   float mHoverTimer = 0.0f;
