@@ -55,6 +55,7 @@ const GameTablesSection kSections[] = {
     {"title-sequence", TitleSequenceParseLine, TitleSequenceReset},
     {"player-params", PlayerParamParseLine, PlayerParamReset},
     {"player-status", PlayerStatusParseLine, PlayerStatusReset},
+    {"player-react", PlayerReactParseLine, PlayerReactReset},
     {"player-attack", PlayerAttackParseLine, PlayerAttackReset},
     {"player-burst", PlayerBurstParseLine, PlayerBurstReset},
     {"customize", CustomizeTableParseLine, CustomizeTableReset},

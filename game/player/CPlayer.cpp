@@ -73,6 +73,8 @@ CPlayer::CPlayer(int type) : mpActionAttrTable(&PlayerActionAttrTbl[0][0]) {
   mDamageResult.state[0] = mDamageResult.state[1] = 255;
   // The player's hits go through its own damage object with the rates of its status block.
   mpStatusBlocks = PlayerStatusBlocks(type, &mStatusBlockCount);
+  // The lock-on searches, the knock-back launches and the guard's windows of the character.
+  mpReactData = PlayerReactData(type);
   mDamageCalc.Init(&mStatusBlock.calc, &mDamageResult, this, 1);
   mDamage.Init(&mDamageParam, nullptr, &mDamageCalc, this, 0);
 }
@@ -211,7 +213,6 @@ void CPlayer::ResetPose() {
   Velocity() = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mYaw = 0;
   mDrawMode = 0;
-  mpStepEnemy = nullptr;
   UpdateGuardLevel();
 }
 
@@ -263,8 +264,6 @@ void CPlayer::ReleaseDrawData() {
 
 void CPlayer::PreMove() {
   if (mpShadow != nullptr && mpShadow->IsGone()) mpShadow = nullptr;
-  if (mpGrabEnemy != nullptr && mpGrabEnemy->IsGone()) mpGrabEnemy = nullptr;
-  if (mpStepEnemy != nullptr && mpStepEnemy->IsGone()) mpStepEnemy = nullptr;
   PreMoveHook();
 }
 

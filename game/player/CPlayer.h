@@ -473,7 +473,6 @@ class CPlayer : public CActor, public IPlayer {
   float mGroundGrace = 0.0f;
   FVECTOR mGroundPoint[2] = {};               // the last and the previous ground points
   float mWallRunTimer = 0.0f;
-  uint8_t mRollWallRun = 0;
   uint8_t mHoverFast = 0;
   uint8_t mSteerRun = 0;  // the stick steering runs (1) or walks (0)
   float mHoverTimer = 0.0f;
@@ -684,7 +683,6 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mActionWork[2] = {};
   uint8_t mNeutralBlend = 0;
 
-  CActor* mpStepEnemy = nullptr;
   int32_t mFormKind = 0;         // form kind request: 0 none, 1, 2
   int32_t mReqForm = 0;
   int32_t mCurForm = 0;
@@ -792,7 +790,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mReleaseKind = 0;
   uint8_t mCatchChanged = 0;
 
-  CActor* mpGrabEnemy = nullptr;
   uint32_t mAbility[PL_ABILITY_WORDS] = {};
   uint32_t mAbilityBase[PL_ABILITY_WORDS] = {};
   float mDamageRate = 1.0f;

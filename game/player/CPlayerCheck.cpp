@@ -409,7 +409,8 @@ bool CPlayer::CheckStanceEnd() {
 }
 
 bool CPlayer::CheckRollWallRun() {
-  if (mActStep == 0 || mRollWallRun != 1) return false;
+  // The roll's handler flag, raised by its motion's trigger, marks where a wall run may begin.
+  if (mActStep == 0 || mActionFlag != 1) return false;
   if (!IsHeld(PAD_CIRCLE)) {
     mWallRunTimer = 0.0f;
     return false;

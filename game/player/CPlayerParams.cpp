@@ -4,6 +4,7 @@
 
 #include "game/core/GameTables.h"
 #include "game/player/PlayerDefs.h"
+#include "game/player/SPlayerReactData.h"
 #include "low/LittleEndian.h"
 #include "win32/WinDebugLog.h"
 
@@ -58,6 +59,47 @@ void FillStatusBuiltIn() {
     }
   }
 }
+
+// A row of the reaction block: its name, its count of values and where value i goes.
+struct SReactRow {
+  const char* name;
+  int count;
+  float* (*at)(SPlayerReactData& d, int i);
+};
+float* LaunchValue(SPlayerLaunch& l, int i) {
+  float* values[] = {&l.vy, &l.gravity, &l.speed, &l.friction};
+  return values[i];
+}
+constexpr SReactRow kReactRows[] = {
+    {"lock-on", 6, [](SPlayerReactData& d, int i) { return i % 2 == 0 ? &d.lockOn[i / 2].range : &d.lockOn[i / 2].halfAngle; }},
+    {"release", 9, [](SPlayerReactData& d, int i) { return &d.releaseWindow[i / 3][i % 3]; }},
+    {"just", 3, [](SPlayerReactData& d, int i) { return &d.justWindow[i]; }},
+    {"normal", 3, [](SPlayerReactData& d, int i) { return &d.normalWindow[i]; }},
+    {"guard-limit", 3, [](SPlayerReactData& d, int i) { return &d.guardStageLimit[i]; }},
+    {"guard-rate", 3,
+     [](SPlayerReactData& d, int i) { return i == 0 ? &d.guardRateHeavy : (i == 1 ? &d.guardRateJust : &d.guardRateNormal); }},
+    {"guard-points", 4, [](SPlayerReactData& d, int i) { return &d.guardPoints[i]; }},
+    {"guard-memory", 4, [](SPlayerReactData& d, int i) { return &d.guardMemoryTime[i]; }},
+    {"guard-gauge", 4, [](SPlayerReactData& d, int i) { return &d.guardDtValue[i]; }},
+    {"hold-divisor", 1, [](SPlayerReactData& d, int) { return &d.holdGuardDivisor; }},
+    {"guard-invulnerable", 1, [](SPlayerReactData& d, int) { return &d.guardInvulTime; }},
+    {"air-guard", 1, [](SPlayerReactData& d, int) { return &d.airGuardAdjust; }},
+    {"launch0", 4, [](SPlayerReactData& d, int i) { return LaunchValue(d.launch[0], i); }},
+    {"launch1", 4, [](SPlayerReactData& d, int i) { return LaunchValue(d.launch[1], i); }},
+    {"launch2", 4, [](SPlayerReactData& d, int i) { return LaunchValue(d.launch[2], i); }},
+    {"launch3", 4, [](SPlayerReactData& d, int i) { return LaunchValue(d.launch[3], i); }},
+    {"held", 5, [](SPlayerReactData& d, int i) { return i < 4 ? LaunchValue(d.held, i) : &d.heldTime; }},
+    {"fall", 2, [](SPlayerReactData& d, int i) { return LaunchValue(d.fall, i); }},
+};
+constexpr int kReactRowCount = static_cast<int>(sizeof kReactRows / sizeof kReactRows[0]);
+
+struct SReactTables {
+  SPlayerReactData data[PL_TYPE_NUM] = {};
+  bool given[PL_TYPE_NUM][kReactRowCount] = {};
+  bool any = false;
+  bool noted = false;
+};
+SReactTables gReact;
 
 struct SBuiltIn {
   SBuiltIn() {
@@ -160,4 +202,33 @@ const uint8_t* PlayerStatusBlocks(int type, int32_t* count) {
   }
   *count = PL_STATUS_BLOCKS;
   return reinterpret_cast<const uint8_t*>(gStatus.block[type]);
+}
+
+void PlayerReactReset() { gReact = SReactTables{}; }
+
+bool PlayerReactParseLine(const GameTablesLine& line) {
+  int32_t type = 0;
+  if (line.Count() < 2 || !line.Int(0, 0, PL_TYPE_NUM - 1, &type)) return false;
+  int row = 0;
+  while (row < kReactRowCount && std::strcmp(kReactRows[row].name, line.Word(1)) != 0) ++row;
+  if (row == kReactRowCount || gReact.given[type][row] || line.Count() != 2 + kReactRows[row].count) return false;
+  float values[9] = {};
+  for (int i = 0; i < kReactRows[row].count; ++i) {
+    if (!line.Float(2 + i, &values[i])) return false;
+  }
+  for (int i = 0; i < kReactRows[row].count; ++i) *kReactRows[row].at(gReact.data[type], i) = values[i];
+  gReact.given[type][row] = true;
+  gReact.any = true;
+  return true;
+}
+
+const SPlayerReactData* PlayerReactData(int type) {
+  if (type < 0 || type >= PL_TYPE_NUM) return nullptr;
+  GameTablesRead();
+  if (!gReact.any && !gReact.noted) {
+    gReact.noted = true;
+    WinDebugLog("data2/gametables.txt gives no [player-react] rows: the characters lock on to nothing, "
+                "guard nothing and are knocked down where they stand");
+  }
+  return &gReact.data[type];
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 class GameTablesLine;
+struct SPlayerReactData;
 
 constexpr int PL_PARAM_REFILL_ROW = 0;
 constexpr int PL_PARAM_MOVE_ROW = 1;       // rows 1 and 2
@@ -39,3 +40,28 @@ constexpr int PL_STATUS_BLOCKS = 20;
 const uint8_t* PlayerStatusBlocks(int type, int32_t* count);
 bool PlayerStatusParseLine(const GameTablesLine& line);
 void PlayerStatusReset();
+
+// The lock-on searches, the knock-back launches and the guard's windows, limits and awards of
+// each character type (SPlayerReactData), from the "[player-react]" section of
+// data2/gametables.txt, one line per row: type, the row's name, its values. Rows:
+//   lock-on       range and half-angle (degrees) of the three searches, in search order (6)
+//   release       the three release windows of style level 0, then 1, then 2 (9)
+//   just, normal  the just-guard and normal-guard windows of style levels 0, 1, 2 (3 each)
+//   guard-limit   the guard gauge's stage 1, 2 and 3 maxima (3)
+//   guard-rate    the gauge gain per damage of the late-heavy, just and normal guards (3)
+//   guard-points, guard-memory, guard-gauge
+//                 the style points, their memory time and the transformation-gauge value of the
+//                 late, late-heavy, just and normal guards (4 each)
+//   hold-divisor, guard-invulnerable, air-guard
+//                 the hold guard's damage per vitality point, the just guard's invulnerable
+//                 time, the air-guard hold's change of the ground speed per frame (1 each)
+//   launch0 .. launch3
+//                 the knock-away of reaction kinds 0..2, 3, 4, and 5 and above: vertical
+//                 velocity, its acceleration, ground speed, landing friction (4 each)
+//   held          the throw by enemy 43: the same four, then the time before it (5)
+//   fall          the fall reaction's vertical velocity and acceleration (2)
+// A row given twice, an unknown row or a wrong count is refused. A row the file does not give
+// reads 0; without the section that holds for every row (noted once in the log).
+const SPlayerReactData* PlayerReactData(int type);
+bool PlayerReactParseLine(const GameTablesLine& line);
+void PlayerReactReset();

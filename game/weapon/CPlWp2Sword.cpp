@@ -142,8 +142,6 @@ void CPlWp2Sword::Spin(int sword) {
   const SPlWpHoldPart& part = hold->part[sword];
   mHoldMode = hold->mode;
   mMotionParam = hold->param;
-  mSwordBone[sword] = part.bone;
-  mSwordAltBone[sword] = part.altBone;
   (sword == 0 ? mBoneA : mBoneB) = part.bone;
   (sword == 0 ? mAltBoneA : mAltBoneB) = part.altBone;
   mPoseTrans = part.position;

@@ -38,8 +38,6 @@ class CPlWp2Sword : public CPlayerWeapon {
   uint8_t mSpinMode[2] = {};
   uint8_t mLatchedHold[2] = {};
   uint8_t mLastFlag[2] = {};
-  uint8_t mSwordBone[2] = {};
-  uint8_t mSwordAltBone[2] = {};
 
  private:
   void Effects(uint8_t flags);

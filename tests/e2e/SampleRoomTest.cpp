@@ -41,6 +41,8 @@ const std::set<std::string> kRoadReportsLeft = {
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
     "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",
     "data2/gametables.txt gives no [player-status] blocks: the characters take every hit as dealt",
+    "data2/gametables.txt gives no [player-react] rows: the characters lock on to nothing, guard nothing and are "
+    "knocked down where they stand",
     "room 100 has no [room-effects] record in data2/gametables.txt: the default sound setting is used",
     // The opening plays the sample's one opening movie; the movies that follow it in the
     // opening's list are not in the sample.

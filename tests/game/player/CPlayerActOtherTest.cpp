@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/player/PlayerActFixture.h"
+#include "game/player/PlayerDataIndex.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
@@ -158,6 +159,35 @@ TEST_F(CPlayerActOtherTest, TheRollTakesItsMotionAndYawFromTheStickSector) {
   Stick(0x2000 + 3641);
   Frame();
   EXPECT_EQ(player_.mYaw, 0x2000 + 3641);
+}
+
+// The roll's motion raises its handler flag where the wall run may begin: only then does Circle,
+// held past the delay toward a wall, run up it.
+TEST_F(CPlayerActOtherTest, TheRollsTriggerOpensTheWallRunThatCircleHeldTowardAWallStarts) {
+  ASSERT_TRUE(room_.SetScenery(fake::WallGrid()));
+  data_.Status(PL_PARAM_WALL_RUN_DELAY, 3.0f).Status(PL_PARAM_WALL_RUN_ANGLE, 45.0f);
+  data_.Give(&player_);
+  for (const uint8_t trigger : {uint8_t{0}, uint8_t{1}}) {
+    // The front roll's motion (23, 0) loops and gives its event byte from its second frame.
+    test::CharTableSpec spec = fake::PlayerTables::Spec(34, 56);
+    spec.groups[23][0] =
+        test::CharProgram().Motion(0, 1).End(2, 0).Triggers(0, {0, 0, 0, 0, trigger}).End(fake::OWN, 1);
+    tables_.Bind(&player_, spec);
+    player_.mPos = FVECTOR{560.0f, 0.0f, 500.0f, 1.0f};
+    player_.mYaw = player_.mTargetYaw = 0x4000;  // toward the wall at x 600
+    Stick(0, 0);
+    Buttons(0);
+    player_.SetAction(eActRoll);
+    Frame();
+    ASSERT_EQ(player_.mActStep, 1);
+    Buttons(PAD_CIRCLE);
+    Frames(4);
+    ASSERT_EQ(player_.mAction, eActRoll);
+    bool ran = false;
+    for (int frame = 0; frame < 10 && !ran; ++frame) ran = player_.CheckRollWallRun();
+    EXPECT_EQ(ran, trigger == 1) << "trigger " << int{trigger};
+    EXPECT_EQ(player_.mAction, trigger == 1 ? eActWallRun : eActRoll) << "trigger " << int{trigger};
+  }
 }
 
 TEST_F(CPlayerActOtherTest, AVanishInTheAirReappearsInAType7Jump) {

@@ -25,17 +25,6 @@ std::vector<uint8_t> RampGrid(float degrees) {
   return test::WriteCollisionGrid(spec);
 }
 
-// A level floor at y 0 and a wall in the plane x = 600 facing -x.
-std::vector<uint8_t> WallGrid() {
-  test::GridSpec spec;
-  spec.min[1] = -500.0f;
-  spec.count[1] = 4;
-  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
-  spec.polygons.push_back(test::PolySpec{{600, -500, 0}, {600, -500, 1000}, {600, 1500, 0}});
-  spec.polygons.push_back(test::PolySpec{{600, 1500, 0}, {600, -500, 1000}, {600, 1500, 1000}});
-  return test::WriteCollisionGrid(spec);
-}
-
 class CPlayerCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -272,7 +261,7 @@ TEST_F(CPlayerCheckTest, AirHikeNeedsTheWeaponsLearnedAttack) {
 }
 
 TEST_F(CPlayerCheckTest, AWallKickNeedsTheWallFacingTheStick) {
-  ASSERT_TRUE(room_.SetScenery(WallGrid()));
+  ASSERT_TRUE(room_.SetScenery(fake::WallGrid()));
   struct Case {
     const char* name;
     int16_t stick;

@@ -6,6 +6,7 @@
 
 #include "game/core/GameTables.h"
 #include "game/player/PlayerDefs.h"
+#include "game/player/SPlayerReactData.h"
 #include "low/LittleEndian.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
@@ -116,6 +117,77 @@ TEST(PlayerParamsTest, StatusBlocksComeFromTheTablesAndTakeHitsAsDealtWithoutThe
   const size_t first = log.find("[player-status]");
   ASSERT_NE(first, std::string::npos);
   EXPECT_EQ(log.find("[player-status]", first + 1), std::string::npos) << "noted once";
+  GameTablesReset();
+}
+
+TEST(PlayerParamsTest, ReactionRowsFillTheirOwnFieldsOfTheirOwnType) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[player-react]\n"
+                    "1 lock-on 3000 10 2000 20 1000 30\n"
+                    "1 release 1 2 3 4 5 6 7 8 9\n"
+                    "1 just 11 12 13\n"
+                    "1 normal 21 22 23\n"
+                    "1 guard-limit 100 200 300\n"
+                    "1 guard-rate 0.5 0.25 0.75\n"
+                    "1 guard-points 31 32 33 34\n"
+                    "1 guard-memory 41 42 43 44\n"
+                    "1 guard-gauge 51 52 53 54\n"
+                    "1 hold-divisor 4\n"
+                    "1 guard-invulnerable 12\n"
+                    "1 air-guard -0.5\n"
+                    "1 launch0 60 -1 5 0.5\n"
+                    "1 launch3 63 -3 8 0.25\n"
+                    "1 held 70 -2 6 0.125 45\n"
+                    "1 fall 80 -4\n"
+                    "1 just 1 1 1\n"           // given twice
+                    "1 launch4 1 1 1 1\n"      // no such row
+                    "2 fall 1\n"               // a value short
+                    "4 air-guard 1\n");        // no type 4
+  GameTablesReset();
+  const SPlayerReactData* d = PlayerReactData(1);
+  ASSERT_NE(d, nullptr);
+  EXPECT_FLOAT_EQ(d->lockOn[0].range, 3000.0f);
+  EXPECT_FLOAT_EQ(d->lockOn[0].halfAngle, 10.0f);
+  EXPECT_FLOAT_EQ(d->lockOn[2].range, 1000.0f);
+  EXPECT_FLOAT_EQ(d->lockOn[2].halfAngle, 30.0f);
+  EXPECT_FLOAT_EQ(d->releaseWindow[0][2], 3.0f);
+  EXPECT_FLOAT_EQ(d->releaseWindow[2][0], 7.0f);
+  EXPECT_FLOAT_EQ(d->justWindow[1], 12.0f);
+  EXPECT_FLOAT_EQ(d->normalWindow[2], 23.0f);
+  EXPECT_FLOAT_EQ(d->guardStageLimit[1], 200.0f);
+  EXPECT_FLOAT_EQ(d->guardRateHeavy, 0.5f);
+  EXPECT_FLOAT_EQ(d->guardRateJust, 0.25f);
+  EXPECT_FLOAT_EQ(d->guardRateNormal, 0.75f);
+  EXPECT_FLOAT_EQ(d->guardPoints[3], 34.0f);
+  EXPECT_FLOAT_EQ(d->guardMemoryTime[0], 41.0f);
+  EXPECT_FLOAT_EQ(d->guardDtValue[2], 53.0f);
+  EXPECT_FLOAT_EQ(d->holdGuardDivisor, 4.0f);
+  EXPECT_FLOAT_EQ(d->guardInvulTime, 12.0f);
+  EXPECT_FLOAT_EQ(d->airGuardAdjust, -0.5f);
+  EXPECT_FLOAT_EQ(d->launch[0].vy, 60.0f);
+  EXPECT_FLOAT_EQ(d->launch[0].friction, 0.5f);
+  EXPECT_FLOAT_EQ(d->launch[3].gravity, -3.0f);
+  EXPECT_FLOAT_EQ(d->launch[3].speed, 8.0f);
+  EXPECT_FLOAT_EQ(d->launch[1].vy, 0.0f) << "a row not given reads 0";
+  EXPECT_FLOAT_EQ(d->held.friction, 0.125f);
+  EXPECT_FLOAT_EQ(d->heldTime, 45.0f);
+  EXPECT_FLOAT_EQ(d->fall.vy, 80.0f);
+  EXPECT_FLOAT_EQ(d->fall.gravity, -4.0f);
+  EXPECT_FLOAT_EQ(PlayerReactData(0)->justWindow[1], 0.0f) << "another type keeps its own rows";
+  EXPECT_EQ(PlayerReactData(4), nullptr);
+  EXPECT_EQ(GameTablesRefusedCount(), 4);
+  GameTablesReset();
+
+  TempInstall bare;
+  GameTablesReset();
+  WinDebugLogClear();
+  PlayerReactData(0);
+  PlayerReactData(2);
+  const std::string& log = WinDebugLogText();
+  const size_t first = log.find("[player-react]");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_EQ(log.find("[player-react]", first + 1), std::string::npos) << "noted once";
   GameTablesReset();
 }
 

@@ -283,15 +283,18 @@ TEST_F(CPlayerTest, PreMoveForgetsWorksThatEndedAndPostMoveCarriesThePlayer) {
   fake::TestWeapon gone;  // never linked: free
   fake::TestWeapon alive;
   ASSERT_TRUE(CWork::LinkCreated(&alive, 14));
-  player.mpGrabEnemy = &gone;
-  player.mpStepEnemy = &alive;
+  CWork* const shadow = player.mpShadow;
+  player.mpShadow = &gone;
   StepRecorder steps;
   player.PreMove();
-  EXPECT_EQ(player.mpGrabEnemy, nullptr);
-  EXPECT_EQ(player.mpStepEnemy, &alive);
+  EXPECT_EQ(player.mpShadow, nullptr);
+  player.mpShadow = &alive;
+  player.PreMove();
+  EXPECT_EQ(player.mpShadow, &alive);
   alive.RequestKill();
   player.PreMove();
-  EXPECT_EQ(player.mpStepEnemy, nullptr);
+  EXPECT_EQ(player.mpShadow, nullptr);
+  player.mpShadow = shadow;
   gWorkMove.Unlink(&alive);
 
   // The collision manager's total correction: a push of (5, 0, -2) and a quarter turn.

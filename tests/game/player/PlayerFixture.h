@@ -71,6 +71,17 @@ inline std::vector<uint8_t> FloorGrid(float y, uint16_t attribute = 0) {
   return test::WriteCollisionGrid(spec);
 }
 
+// A level floor at y 0 and a wall in the plane x = 600 facing -x.
+inline std::vector<uint8_t> WallGrid() {
+  test::GridSpec spec;
+  spec.min[1] = -500.0f;
+  spec.count[1] = 4;
+  spec.polygons = test::FloorQuad(0.0f, 0.0f, 1000.0f, 1000.0f, 0.0f);
+  spec.polygons.push_back(test::PolySpec{{600, -500, 0}, {600, -500, 1000}, {600, 1500, 0}});
+  spec.polygons.push_back(test::PolySpec{{600, 1500, 0}, {600, -500, 1000}, {600, 1500, 1000}});
+  return test::WriteCollisionGrid(spec);
+}
+
 // A table whose bank b, number n plays motion (b, n % 3) of the rig's bank once, with the program
 // the test gives for some entries.
 struct PlayerTables {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "game/chara/tavre/CPlTavre.h"
+#include "game/core/GameTables.h"
+#include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
+#include "tests/support/TempInstall.h"
 #include "tests/support/TestActor.h"
 
 namespace fake {
@@ -32,6 +35,45 @@ class TavreGuardTest : public TavreTest {
     return frames;
   }
 };
+
+// The character takes its guard windows and gauge limits from the game's tables as it is made.
+TEST(TavreGuardDataTest, TheTablesGiveTheGuardWindowsAndTheGaugeLimitsOfTheCharacter) {
+  TempInstall install;
+  install.WriteText("data2/gametables.txt",
+                    "[player-react]\n"
+                    "0 just 1 2 5\n"
+                    "0 normal 3 6 15\n"
+                    "0 guard-limit 100 200 300\n");
+  GameTablesReset();
+  Room room;
+  CPlTavre tavre;
+  tavre.mStyle = 3;
+  tavre.mStyleLevel = 2;
+  tavre.mStyleActionRequest = 1;  // the guard is asked for
+  SAttackStatus hit{};
+  hit.guardKind = 0;
+  hit.playerReaction = 255;
+  // Guard kind 0: pressed within the just window a just guard (3), within the normal one a guard
+  // (4), later a late guard (0).
+  for (const auto& [press, outcome] : {std::pair{5.0f, 3}, std::pair{6.0f, 4}, std::pair{15.0f, 4}, std::pair{15.5f, 0}}) {
+    tavre.mGuardPressTimer = press;
+    EXPECT_EQ(tavre.GetGuardOutcome(&hit, nullptr, nullptr), outcome) << "pressed " << press;
+  }
+  // The gauge is capped by the style level's stage limit, and its level follows the limits.
+  struct Case {
+    int styleLevel;
+    float gauge, capped;
+    uint8_t level;
+  } cases[] = {{0, 150.0f, 100.0f, 2}, {1, 150.0f, 150.0f, 3}, {1, 250.0f, 200.0f, 4}, {2, 250.0f, 250.0f, 5}, {2, 400.0f, 300.0f, 6}};
+  for (const Case& c : cases) {
+    tavre.mStyleLevel = c.styleLevel;
+    tavre.mGuardGauge = c.gauge;
+    tavre.UpdateGuardLevel();
+    EXPECT_FLOAT_EQ(tavre.mGuardGauge, c.capped) << c.styleLevel << " " << c.gauge;
+    EXPECT_EQ(tavre.mGuardLevel, c.level) << c.styleLevel << " " << c.gauge;
+  }
+  GameTablesReset();
+}
 
 TEST_F(TavreGuardTest, TheSpeedFactorGrowsWithTheGaugeAndNeverFallsBelowOne) {
   struct Case {
