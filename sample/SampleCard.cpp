@@ -34,14 +34,14 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
   Put(&chunks, 0, backdrop);
 
   // 1: part 0 the details' frame; the message window's frames (the screen's second copy of this
-  // layout shows them: part 1 small, 5 medium, 4 large, behind the text from y 154, 132 or 112
+  // layout shows them: part 1 small, 5 medium, 4 large, behind the text from row 154, 132 or 112
   // down); parts 2 and 3 the two choice rows' plates, on bones 3 and 4 about their middles. A
   // darker blue than the backdrop, so that the window and the frame stand out.
   SampleSheet frames(8, 6);
   const float details[4] = {10.0f, -216.0f, 236.0f, 2.0f};
-  const float small[4] = {-186.0f, 20.0f, 190.0f, 76.0f};
-  const float medium[4] = {-186.0f, 4.0f, 190.0f, 98.0f};
-  const float large[4] = {-186.0f, -24.0f, 190.0f, 118.0f};
+  const float small[4] = {-186.0f, -80.0f, 4.0f, -32.0f};
+  const float medium[4] = {-186.0f, -80.0f, 4.0f, 4.0f};
+  const float large[4] = {-186.0f, -80.0f, 4.0f, 40.0f};
   frames.Panel(0, details);
   frames.Panel(1, small);
   frames.Panel(5, medium);
@@ -74,7 +74,7 @@ std::vector<std::vector<uint8_t>> SampleCardChunks() {
   SampleSheet slots(1, 10);
   for (int slot = 0; slot < 10; ++slot) {
     const float y = SampleCardSlotY(slot);
-    const float box[4] = {SAMPLE_CARD_SLOT_LEFT, y - 9.0f, SAMPLE_CARD_SLOT_RIGHT, y + 9.0f};
+    const float box[4] = {SAMPLE_CARD_SLOT_LEFT, y - 7.0f, SAMPLE_CARD_SLOT_RIGHT, y + 7.0f};
     slots.Text(slot, "SLOT " + std::to_string(slot + 1), box, 0, true);
   }
   Put(&chunks, 3, slots);

@@ -10,11 +10,12 @@ namespace sample {
 // The title of a load, and its box (layout units).
 constexpr const char* SAMPLE_CARD_LOAD_TITLE = "LOAD";
 constexpr float SAMPLE_CARD_TITLE_BOX[4] = {-230.0f, 124.0f, -150.0f, 146.0f};
-// The ten slots' rows, on the left below the message window (layout units).
+// The ten slots' rows, on the left between the title and the message window (layout units).
 constexpr float SAMPLE_CARD_SLOT_LEFT = -230.0f;
 constexpr float SAMPLE_CARD_SLOT_RIGHT = -90.0f;
-// The rows run from just below the message window to above the screen's bottom edge.
-constexpr float SampleCardSlotY(int slot) { return 6.0f - 18.0f * static_cast<float>(slot); }
+// The rows run from below the title down to the message window, which stands lower, on the rows
+// the card's messages take.
+constexpr float SampleCardSlotY(int slot) { return 108.0f - 14.0f * static_cast<float>(slot); }
 
 // The screen's layouts as it reads them (layout i's model in chunk 2i, its textures in chunk
 // 2i + 1, for layouts 0 to 8); the file adds its message texts after them.

@@ -524,7 +524,9 @@ int CAppli::StartYesNo(int x, int y, int msgNo) {
     const int messageHeight = static_cast<int>(message & 0xFFFF);
     const int wordsWidth = static_cast<int>(yes >> 16) + static_cast<int>(no >> 16) + kYesNoGap;
     x += messageWidth / 2 - wordsWidth / 2;
-    y += messageHeight;
+    // Rows are the display's lines; the font measures on its 448-line frame, which field mode
+    // halves.
+    y += gGraphEnv.interlace != 0 ? messageHeight / 2 : messageHeight;
   }
   mYesNoX = x;
   mYesNoY = y;

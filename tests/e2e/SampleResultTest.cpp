@@ -83,8 +83,9 @@ TEST_F(SampleGameTest, EachClearShowsItsOwnOrbsAndNextMissionLeadsOnOrBackToTheM
   EXPECT_EQ(gSystemData.GetI32(kRecordRedOrb), wallet);
   EXPECT_NE(gSystemData.GetI32(SYSTEM_DATA_FLAGS) & kMissionCleared, 0);
 
-  // Leaving it asks first ("Return to the title screen?"): its YES and NO stand on their box,
-  // which covers the row of the mission under it; J answers no and the mission select stays.
+  // Leaving it asks first ("Return to the title screen?"): its YES and NO stand on their box, and
+  // nothing of the question is drawn over the mission's row; J answers no and the mission select
+  // stays.
   constexpr int kCancelButton = 1;
   ASSERT_GE(game.RunUntil([] { return gFadeControl.IsEnd() != 0; }, 120), 0);
   Press(game, kCancelButton);
@@ -94,11 +95,11 @@ TEST_F(SampleGameTest, EachClearShowsItsOwnOrbsAndNextMissionLeadsOnOrBackToTheM
   const PopupBox box = FindPopupBox(prompt);
   EXPECT_GT(box.pixels, 10000) << "the question's box";
   EXPECT_GT(InkOnBox(prompt, box, ChosenInk), 20) << "NO, chosen, on the box";
-  EXPECT_LT(prompt.Read(sample::SampleMisSelectBox(row, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT, sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(),
+  EXPECT_EQ(prompt.Read(sample::SampleMisSelectBox(row, sample::SAMPLE_MIS_SELECT_NUMBER_LEFT, sample::SAMPLE_MIS_SELECT_NUMBER_RIGHT).data(),
                         kMenuInk)
                 .letters,
             Letters("MISSION 3"))
-      << "the mission's row lies under the box";
+      << "the mission's row stays clear of the question";
   Press(game, kCancelButton);
   EXPECT_GE(game.RunUntil([] { return MisSelectReady() != nullptr && gAppli.mYesNoActive == 0; }, 120), 0);
 }

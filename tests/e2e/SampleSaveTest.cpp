@@ -179,8 +179,8 @@ TEST_F(SampleGameTest, ASaveFromTheMissionSelectLoadsAgainInANewStartToTheSameOr
                                  const Shot shot(game);
                                  for (int slot = 0; slot < 10; ++slot) {
                                    const float y = sample::SampleCardSlotY(slot);
-                                   const float box[4] = {sample::SAMPLE_CARD_SLOT_LEFT, y - 8.0f, sample::SAMPLE_CARD_SLOT_RIGHT,
-                                                         y + 8.0f};
+                                   const float box[4] = {sample::SAMPLE_CARD_SLOT_LEFT, y - 7.0f, sample::SAMPLE_CARD_SLOT_RIGHT,
+                                                         y + 7.0f};
                                    listed += shot.Read(box, kMenuInk).letters == Letters("SLOT " + std::to_string(slot + 1)) ? 1 : 0;
                                  }
                                  // The last slot ends above the screen's bottom edge.

@@ -482,7 +482,7 @@ void CUIDMemoryCard::DrawCardMessage() {
   mWindowMessage = message;
   if (!HasChoiceWords(message)) return;
   const int cursor = gMcAppli.GetChoiceCursor();
-  const int wordY = y + height;
+  const int wordY = y + UidDisplayHeight(height);
   const int firstX = 80 + UidTextWidth(size) / 3;
   const uint32_t firstSize = gMessage.DrawText(UidChoiceWord(language, 0), firstX, wordY, cursor == 0 ? kWordChosen : kWordOther, 0,
                                                kWindowDepth, true);

@@ -130,7 +130,8 @@ TEST_F(CPlayerActMoveTest, ATakeOffWhoseMotionEndsWithoutTrigger4StillRises) {
     ++frames;
   }
   EXPECT_EQ(player_.mAction, eActJumpRise);
-  EXPECT_EQ(frames, 10) << "the rise follows the motion's end";
+  // The motion shows frames 0 to 10; the update after its last frame reports its end.
+  EXPECT_EQ(frames, 11) << "the rise follows the motion's end";
 }
 
 TEST_F(CPlayerActMoveTest, TheType6FallSwitchesMotionOnlyAfterItsTimer) {

@@ -270,7 +270,7 @@ TEST_F(CEffectTest, ACameraOffsetPullsTowardTheCameraOrPlacesThePointInFrontOfIt
 
 TEST_F(CEffectTest, AFlippedRectangleSwapsItsEdges) {
   test::EffectRecord record;
-  record.Texture(-1, 16, 0, 32, 32).Flip(true, false).NoDepthSort(true).Size(8, 8, 0, 4, 4);
+  record.Texture(5, 16, 0, 32, 32).Flip(true, false).NoDepthSort(true).Size(8, 8, 0, 4, 4);
   Register(record);
   Spawn();
   env.Frame(&view.view);
