@@ -444,7 +444,10 @@ TEST_F(CAppliTest, WithAMessageTheWordsAreCentredUnderIt) {
   const uint32_t no = measure.DrawTextNoUpload(QuitPromptNo(language), 16);
   const int words = static_cast<int>(yes >> 16) + static_cast<int>(no >> 16) + 50;
   const int y = gAppli.StartYesNo(100, 200, 77);
-  EXPECT_EQ(y, 200 + static_cast<int>(message & 0xFFFF));
+  // The message's height is measured on the font's 448-line frame; the rows are the display's,
+  // half of it in field mode.
+  const int height = static_cast<int>(message & 0xFFFF);
+  EXPECT_EQ(y, 200 + (gGraphEnv.interlace != 0 ? height / 2 : height));
   EXPECT_EQ(gAppli.mYesNoX, 100 + static_cast<int>(message >> 16) / 2 - words / 2);
   EXPECT_EQ(gAppli.mYesNoY, y);
   gMessageMgr.Exit();
