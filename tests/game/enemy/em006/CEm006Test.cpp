@@ -58,6 +58,13 @@ struct Em006BodyTest : ::testing::Test {
     }
     return enemy;
   }
+  // The body's shot of `kind` (0 level, 1 falling), fired once the body has run a frame.
+  CEm006Shl00* Shot(Recording* enemy, int kind) {
+    world.Frames(1);
+    auto* shell = static_cast<CEm006Shl00*>(CEm006Shl00::Create(enemy, enemy->mpJointWork, kind));
+    if (shell != nullptr) shell->Setup();
+    return shell;
+  }
   int ShotEffects(int no) {
     int n = 0;
     for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.no == no ? 1 : 0;
@@ -274,10 +281,8 @@ TEST_F(Em006BodyTest, FallingShotDrops42Point5AndCrosses30AFrameAndEndsAt60Witho
   test::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
-  world.Frames(1);
-  auto* shell = static_cast<CEm006Shl00*>(CEm006Shl00::Create(enemy, enemy->mpJointWork, 1));
+  CEm006Shl00* shell = Shot(enemy, 1);
   ASSERT_NE(shell, nullptr);
-  shell->Setup();
   EXPECT_EQ(ShotEffects(447), 1);
   // The owner may go: the shot keeps nothing of it but its position and yaw.
   enemy->RequestKill();
@@ -300,10 +305,8 @@ TEST_F(Em006BodyTest, LevelShotBurstsOnItsHit) {
   test::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
-  world.Frames(1);
-  auto* shell = static_cast<CEm006Shl00*>(CEm006Shl00::Create(enemy, enemy->mpJointWork, 0));
+  CEm006Shl00* shell = Shot(enemy, 0);
   ASSERT_NE(shell, nullptr);
-  shell->Setup();
   EXPECT_NEAR(shell->mVelocity.x, 42.5f, 1e-3f);
   EXPECT_NEAR(shell->mVelocity.y, 0.0f, 1e-6f);
   world.Frames(3);
@@ -326,10 +329,8 @@ TEST_F(Em006BodyTest, ALevelShotBurstsOnAWall) {
   test::BodyEnemyPackage package(6);
   Recording* enemy = MakeRecording(package.get());
   ASSERT_NE(enemy, nullptr);
-  world.Frames(1);
-  auto* shell = static_cast<CEm006Shl00*>(CEm006Shl00::Create(enemy, enemy->mpJointWork, 0));
+  CEm006Shl00* shell = Shot(enemy, 0);
   ASSERT_NE(shell, nullptr);
-  shell->Setup();
   int frames = 0;
   for (; frames < 70 && !shell->IsGone(); ++frames) {
     room.collisionGame.BeginFrame();
