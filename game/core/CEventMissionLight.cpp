@@ -117,7 +117,11 @@ void CEventMissionLight::SetFlag(int f) {
                     kSource, __LINE__)) {
     return;
   }
-  (f < EVENT_FLAG_NUM ? mFlag : mRoomFlag) |= 1u << (f % 32);
+  if (f < EVENT_FLAG_NUM) {
+    mFlag |= 1u << f;
+  } else {
+    mRoomFlag |= 1u << (f - EVENT_FLAG_NUM);
+  }
 }
 
 void CEventMissionLight::ClearFlag(int f) {
@@ -125,7 +129,11 @@ void CEventMissionLight::ClearFlag(int f) {
                     kSource, __LINE__)) {
     return;
   }
-  (f < EVENT_FLAG_NUM ? mFlag : mRoomFlag) &= ~(1u << (f % 32));
+  if (f < EVENT_FLAG_NUM) {
+    mFlag &= ~(1u << f);
+  } else {
+    mRoomFlag &= ~(1u << (f - EVENT_FLAG_NUM));
+  }
 }
 
 void CEventMissionLight::SendSignal(int n) {
@@ -154,7 +162,11 @@ void CEventMissionLight::SetVar(int v, int32_t value) {
                     kSource, __LINE__)) {
     return;
   }
-  (v < EVENT_VAR_NUM ? mVar[v] : mRoomVar[v - EVENT_VAR_NUM]) = value;
+  if (v < EVENT_VAR_NUM) {
+    mVar[v] = value;
+  } else {
+    mRoomVar[v - EVENT_VAR_NUM] = value;
+  }
 }
 
 void CEventMissionLight::SetAreaFlag(int b) {

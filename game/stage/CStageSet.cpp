@@ -102,7 +102,11 @@ void CStageSet::Register() {
   if (mRegistered != 0) return;
   mRegistered = 1;
   mpPrevSet = gLastSet;
-  (gLastSet != nullptr ? gLastSet->mpNextSet : gFirstSet) = this;
+  if (gLastSet != nullptr) {
+    gLastSet->mpNextSet = this;
+  } else {
+    gFirstSet = this;
+  }
   gLastSet = this;
 }
 
@@ -110,7 +114,11 @@ CStageSet::~CStageSet() {
   if (mRegistered == 0) return;
   // A walk standing on this set goes on from the next one.
   if (gIterateCursor == this) gIterateCursor = mpNextSet;
-  (mpPrevSet != nullptr ? mpPrevSet->mpNextSet : gFirstSet) = mpNextSet;
+  if (mpPrevSet != nullptr) {
+    mpPrevSet->mpNextSet = mpNextSet;
+  } else {
+    gFirstSet = mpNextSet;
+  }
   (mpNextSet != nullptr ? mpNextSet->mpPrevSet : gLastSet) = mpPrevSet;
 }
 

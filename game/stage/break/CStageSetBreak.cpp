@@ -81,8 +81,13 @@ bool CStageSetBreak::ReadBreakKey(SSModelParam* model, SSBreakParam* param, cons
     scan->GetWord(word);
     const uint8_t kind = static_cast<uint8_t>(CStageSetSetup::GetEffKind(word));
     const int16_t id = static_cast<int16_t>(scan->GetInt());
-    (breakEffect ? param->breakEffKind : param->effKind) = kind;
-    (breakEffect ? param->breakEffId : param->effId) = id;
+    if (breakEffect) {
+      param->breakEffKind = kind;
+      param->breakEffId = id;
+    } else {
+      param->effKind = kind;
+      param->effId = id;
+    }
     param->eposOfBreak = breakEffect ? 1 : 0;
   } else if (Is(key, "epos")) {
     float* out = param->eposOfBreak != 0 ? param->breakEpos : param->epos;

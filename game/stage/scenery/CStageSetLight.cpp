@@ -148,7 +148,9 @@ void CStageSetLight::Move() {
   if (mStep == 0) {
     Vu0UnitMatrix(&mMatrix);
     mLight.Reset();
-    mLight.SetParam(&mLightParam, &mMatrix, follows);
+    // A blank block: the blend started next fills the light's own.
+    const SLightParam blank{};
+    mLight.SetParam(&blank, &mMatrix, follows);
     StartBlend(false);
     mRateMask |= kRateBits;
     mStep = 1;

@@ -73,6 +73,5 @@ class CStageSetLight : public CWork, public CStageSet {
   float mBeforeTimer = 0.0f;
   float mAfterTimer = 0.0f;
   FMATRIX mMatrix{};
-  SLightParam mLightParam{};
   CLightSource mLight;
 };
