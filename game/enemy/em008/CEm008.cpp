@@ -259,6 +259,14 @@ void CEm008::SetUpLooks() {
   mPulsePhase = 0;
 }
 
+// A glance already running is left to end; a new one starts from phase 0 so that it runs its full
+// rise and fall (19 frames) however the last one ended.
+void CEm008::ClassHook1() {
+  if (mLookPulse != 0) return;
+  mLookPulse = 1;
+  mPulsePhase = 0;
+}
+
 void CEm008::ResetAttach() {
   mAttachTransform.Reset();
   mAttachTransform.mTrans = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};

@@ -70,6 +70,8 @@ class CEm008 : public CNonPlayerDeath {
   void DeathSequence();
   void HideBody();
   void ShowBody();
+  // Reaction 2000 of the character tables: the head glances once along its aim points.
+  void ClassHook1() override;
   void UpdateDeathA() override { StandardDeath(); }
   void UpdateDeathB() override { DeathSequence(); }
   void HideModels() override { HideBody(); }

@@ -128,7 +128,7 @@ void CEm035::ClearWork() {
   mActionNo = mPrevAction = 0;
   mAirborne = mReactParam1 = mReactParam2 = mGuardMelee = mGuardShot = 0;
   mHitStop = 0.0f;
-  mThinkNo = mPrevThink = mRequestedThink = 0;
+  mThinkNo = mPrevThink = 0;
   mMotionRate = 1.0f;
   mKnockScale = 1.0f;
   mDreadOffCount = 1;

@@ -559,7 +559,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   int32_t mPrevThink = 0;
   int32_t mLastWalk = 0;
   uint8_t mThinkStep = 0;
-  int32_t mRequestedThink = 0;
   float mFlinchTime = 0.0f;
   float mFlinchTimeMax = 0.0f;
   float mFlinchHits = 0.0f;

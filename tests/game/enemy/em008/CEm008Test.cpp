@@ -254,22 +254,27 @@ TEST_F(BossTest, FarOutsideTheGridItLeavesBeforeItsAiThinks) {
   world.Frames(1);
 }
 
-TEST_F(BossTest, LookPulseRunsSine1820PerFrameFor18FramesThenClears) {
+TEST_F(BossTest, ClassReaction2000GlancesSine1820PerFrameFor18FramesAndAgainAfterItEnds) {
   test::BossPackage package;
   Recording* enemy = MakeQuiet(package.get());
   ASSERT_NE(enemy, nullptr);
-  enemy->mLookPulse = 1;
-  enemy->mPulsePhase = 0;
-  for (int n = 1; n <= 18; ++n) {
-    world.Frames(1);
-    const float expected = std::sin(1820.0f * static_cast<float>(n) * 6.2831855f / 65536.0f);
-    EXPECT_NEAR(enemy->mLook[1].mAimWeight, expected, 2e-3f) << n;
-    EXPECT_NEAR(enemy->mLook[1].mUpWeight, expected, 2e-3f) << n;
-    EXPECT_EQ(enemy->mLookPulse, 1) << n;
-  }
   world.Frames(1);
   EXPECT_EQ(enemy->mLook[1].mAimWeight, 0.0f);
-  EXPECT_EQ(enemy->mLookPulse, 0);
+  // Twice: the second glance starts where the first one left the phase and still runs in full.
+  for (int glance = 0; glance < 2; ++glance) {
+    enemy->SetReaction(2000, nullptr);
+    for (int n = 1; n <= 18; ++n) {
+      world.Frames(1);
+      const float expected = std::sin(1820.0f * static_cast<float>(n) * 6.2831855f / 65536.0f);
+      EXPECT_NEAR(enemy->mLook[1].mAimWeight, expected, 2e-3f) << glance << " " << n;
+      EXPECT_NEAR(enemy->mLook[1].mUpWeight, expected, 2e-3f) << glance << " " << n;
+      // A reaction during the glance does not start it over.
+      if (n == 9) enemy->SetReaction(2000, nullptr);
+    }
+    world.Frames(1);
+    EXPECT_EQ(enemy->mLook[1].mAimWeight, 0.0f) << glance;
+    EXPECT_EQ(enemy->mLookPulse, 0) << glance;
+  }
   enemy->RequestKill();
   world.Frames(1);
 }
