@@ -393,7 +393,6 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
 
   // Decisions.
   int32_t mSector = 0;
-  int32_t mPrevSector = 0;
   int32_t mSectorRow = 1;
   float mWaitTimer = 0.0f;
   int32_t mWaitStep = 0;

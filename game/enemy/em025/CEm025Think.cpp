@@ -189,7 +189,6 @@ int CEm025::GetSector() {
   }
   static constexpr int kRow[8] = {3, 2, 1, 3, 2, 1, 4, 5};
   mSectorRow = kRow[mSector];
-  mPrevSector = mSector;
   mSector = sector;
   return sector;
 }

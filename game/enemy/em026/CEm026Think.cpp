@@ -147,7 +147,6 @@ void CEm026::Measure() {
   CalcTargetDist();
   const uint16_t bearing = CalcTargetAngle();
   mRelAngle = SubAngle(bearing, static_cast<uint16_t>(Yaw16()));
-  mPrevBandSector = static_cast<uint8_t>(mDistBand * 16 + mSector);
   mDistBand = static_cast<uint8_t>(Em026DistBand(mTargetDist));
   mSector = static_cast<uint8_t>(EmSubGetDirSector(static_cast<int16_t>(mRelAngle)));
   CPlayer* player = MainPlayer();

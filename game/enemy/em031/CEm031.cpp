@@ -580,7 +580,6 @@ void CEm031::ApplyScale() {
 // ---- The carried model ----
 
 void CEm031::UpdateCarryTrigger() {
-  mCarryIndexPrev = mCarryIndex;
   const uint8_t trigger = mCharTbl[0].GetTrigger(0, 1);
   if (trigger < EM031_CARRY_POINTS) {
     mCarryIndex = trigger;

@@ -419,7 +419,6 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
           mCanStationStun = 0;
   uint8_t mRootMotion = 1;
   uint8_t mCarryIndex = 0;
-  uint8_t mCarryIndexPrev = 0;
   uint8_t mCarryReported = 0;
   int16_t mCrushState = 0;
   int16_t mCrushIndex = 0;

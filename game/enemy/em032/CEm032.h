@@ -304,7 +304,6 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint8_t mPhase = 0;
   float mActionTimer = 0.0f;
   float mFrameStep = 1.0f;
-  float mSpare = 0.0f;
   float mHitStop = 0.0f;
   float mDiveTimer = 0.0f;
   float mCentreTimer = 0.0f;
@@ -361,7 +360,6 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint8_t mReqTurnChase = 0;
   uint8_t mChildAttacking = 0;
   uint8_t mGrabTicket = 0;
-  uint8_t mHolding = 0;
   uint8_t mEndAtHalf = 0;
   uint8_t mThinkStarted = 0;
   uint8_t mGravityOff = 0;

@@ -477,7 +477,6 @@ void CEm032::ActFace() {
 
 void CEm032::ActUntilBodyEnd() {
   if (CWork::mStep[1] == 0) {
-    if (mActionStatus == EM032_ACT_DROP_POSE) mSpare = 0.0f;
     CWork::mStep[1] = 1;
   }
   if (mTableBody.IsEnd()) mActionDone = 1;
@@ -507,7 +506,6 @@ void CEm032::ActFlinch() {
 
 void CEm032::ActRecover() {
   if (CWork::mStep[1] == 0) {
-    mSpare = 0.0f;
     CWork::mStep[1] = 1;
   }
   if (mTableBody.IsEnd()) {
