@@ -115,14 +115,12 @@ struct SEm026Data {
   const SEm026DamageBlock* block[4];  // A, B, C by variant; D for both blades
   const SAttackStatus* attacks;       // EM026_ATTACKS entries
   const SHitMarkEffect* marks;
-  const float* levelThresholds;       // 4
   const float* attackWait;            // 5, by level band
   const uint8_t* guardLimit;          // 5, by level band
   const float* hpSteps;               // 6
   const float* leapRecover;           // 5
   const uint8_t* attackTolerance;     // 5
   const float* barrageRounds;         // 5
-  const float* distBands;             // 4
   const int16_t* turnSteps;           // 5
 };
 const SEm026Data& Em026Data();

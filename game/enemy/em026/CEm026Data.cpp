@@ -91,14 +91,12 @@ constexpr int16_t kTurnSteps[5] = {0, 256, 768, 2048, 4096};
 constexpr SEm026Data kData{{&kBlockA, &kBlockB, &kBlockC, &kBlockD},
                            kAttacks,
                            kMarks,
-                           kLevelThresholds,
                            kAttackWait,
                            kGuardLimit,
                            kHpSteps,
                            kLeapRecover,
                            kAttackTolerance,
                            kBarrageRounds,
-                           kDistBands,
                            kTurnSteps};
 
 }  // namespace
