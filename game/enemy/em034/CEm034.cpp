@@ -196,11 +196,11 @@ bool CEm034::SetupModels() {
   const int weaponTextures = mRider != 0 ? EM034_ITEM_RIDER_WEAPON_TEXTURES : EM034_ITEM_WEAPON_TEXTURES;
   const int modelItem[EM034_MODELS] = {mRider != 0 ? EM034_ITEM_RIDER_BODY : EM034_ITEM_BODY,
                                        mRider != 0 ? EM034_ITEM_RIDER_HAIR : EM034_ITEM_HAIR,
-                                       20,
-                                       21,
-                                       22,
-                                       23,
-                                       24};
+                                       kEm034Weapon[0].modelItem,
+                                       kEm034Weapon[1].modelItem,
+                                       kEm034Weapon[2].modelItem,
+                                       kEm034Weapon[3].modelItem,
+                                       kEm034Weapon[4].modelItem};
   for (int f = 0; f < EM034_MOTION_FILES; ++f) {
     const int item = EM034_ITEM_MOTION_FIRST + f;
     mBanks[f] = SMotionBank{mpItem[item], mItemSize[item]};
