@@ -537,7 +537,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   FVECTOR mRootMove{};
   FVECTOR mRootMoveWorld{};
   uint8_t mKnockScaled = 0;
-  uint8_t mActionStep = 0;
   uint8_t mTblSwordOn = 0;
   uint8_t mTblPartCOn = 0;
   int32_t mCounterMode = 0;

@@ -310,7 +310,6 @@ void CEm035::SetActionMotion(int32_t action, int which) {
   }
   mPrevAction = mActionNo;
   mActionNo = action;
-  mActionStep = 0;
   mActionFrame = 0.0f;
   if (swordTable) {
     mTblSword.SetTable(mMotionGroup, mMotionNumber);
