@@ -157,7 +157,6 @@ class CEm006Shl00 : public CShell {
   CCollisionMgr mCollision;
   uint8_t mList[4] = {};
   uint8_t mShape[80] = {};
-  CNonPlayer* mpEnemy = nullptr;
   CEffectRef mEffect;
   FMATRIX mBoneMatrix{};  // the owner's body bone 1 at the creation
   CTransform mTransform;
