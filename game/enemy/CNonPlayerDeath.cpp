@@ -232,7 +232,6 @@ void CNonPlayerDeath::UpdateSwings() {
       w = 0.0f;
       swing.active = 0;
     }
-    swing.weight = w;
     swing.cns.mAimMode = CNS_DIR_EXTERNAL_POS;
     swing.cns.mUpMode = CNS_DIR_EXTERNAL_POS;
     swing.cns.mpAim = &swing.target[0];
@@ -448,7 +447,6 @@ void CNonPlayerDeath::StartDeath() {
 }
 
 void CNonPlayerDeath::SetTint(const SDeathTint& tint) {
-  mTint = tint;
   if (mDrawBody.IsModelSet() == 0) return;
   mDrawBody.SetMaterialColorA(0, tint.color[0]);
   mDrawBody.SetMaterialColorB(0, tint.color[1]);

@@ -221,14 +221,11 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
     uint8_t active = 0;
     uint16_t phase = 0;
     uint16_t swingPhase = 0;
-    float weight = 0.0f;
   } mSwing[2];
   CCnsMatrix mMatrixCns[3];  // the class's bone matrix constraints
   uint8_t mModelShown = 1;
   uint8_t mMotionBank = 0;
   uint8_t mMotionNo = 0;
-  const uint8_t* mpGroundPoly = nullptr;
-  SDeathTint mTint{};  // the last tint the burst or burn death set
   // A work that belongs to the enemy (a weapon it carries) and the byte through which it learns
   // that its owner died; the enemy class sets both.
   CWork* mpFollower = nullptr;

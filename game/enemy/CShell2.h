@@ -20,6 +20,5 @@ class CShell2 : public CNonPlayer {
   void HomingTurn(const FVECTOR* target) { mMove.HomingTurn(&mPos, target, 1.0f); }
 
   TWorkRef<CActor> mOwnerActor;  // as CShell's
-  FVECTOR mOwnerScale{};
   SShellMove mMove;
 };

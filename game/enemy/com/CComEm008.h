@@ -124,8 +124,6 @@ class CComEm008 : public CComEm006 {
   bool HasStageCollision() const;
 
   int32_t mStaggerCount = 0;
-  // The combination's attack number (69 or 70) and how many attacks it has started.
-  int32_t mComboAttack = 0;
 
   static const Routine008 kThinkTable008[THINK_SLOTS_008];
   static const SActionRoutines008 kActionTable008[ACTION_SLOTS_008];

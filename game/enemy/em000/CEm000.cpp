@@ -177,7 +177,6 @@ void CEm000::Setup() {
   }
   if (!SetUpCommon()) return;
   SetUpAiToShadow(1);
-  mSetupDone = 1;
 }
 
 bool CEm000::SetUpCommon() {

@@ -171,12 +171,10 @@ class CEm000 : public CNonPlayerDeath {
   CTransform mBodyTransform;
   CTransform mOffsetTransform;
   SMotionBank mMotion;
-  SMotionBank mSubMotion[2];
   const FMATRIX* mJointMatrices[NPD_JOINT_REACHABLE] = {};
   CModel* mTableModels[1] = {};
   FVECTOR mAim[2] = {};  // aim points A and B of the bones 3 and 14
   CEfcShadow* mpShadow = nullptr;
-  uint8_t mSetupDone = 0;
   SRecord mRecord[NPD_SEQ_COUNT];
   SEmColour mColour[3] = {};  // what the body's colour records 0 to 2 were last given
   struct SHead {

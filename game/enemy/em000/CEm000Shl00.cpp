@@ -37,7 +37,6 @@ T* StartShell(CNonPlayer* enemy) {
   CWorkPull pull;
   T* shell = pull.template Start<T>(EM_SHELL_WORK_LIST);
   if (shell == nullptr) return nullptr;
-  shell->mpEnemy = enemy;
   shell->mOwnerActor = enemy;
   shell->mKind = ACTOR_KIND_ENEMY_SHELL;
   shell->mPos = enemy->mPos;
@@ -61,7 +60,6 @@ void CEm000Shl00::Move() {
   // The spheres ride on the owner's bone: without the owner they go at once.
   if (!EmSubCheckShellOwner(this)) {
     mCollision.ReleaseAll();
-    mpEnemy = nullptr;
     mpJoints = nullptr;
     return;
   }

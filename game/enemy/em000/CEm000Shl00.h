@@ -28,7 +28,6 @@ class CEm000Shl00 : public CShell {
   void Draw() override {}
   void OnKillRequest() override {}
 
-  CNonPlayer* mpEnemy = nullptr;
   CBone* const* mpJoints = nullptr;
   CCollisionMgr mCollision;
   uint8_t mList[3 * 4] = {};
@@ -47,7 +46,6 @@ class CEm000Shl01 : public CShell {
   void Draw() override {}
   void OnKillRequest() override {}
 
-  CNonPlayer* mpEnemy = nullptr;
   FMATRIX mMatrix{};
   CCollisionMgr mCollision;
   uint8_t mList[4] = {};

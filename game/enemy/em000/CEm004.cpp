@@ -130,7 +130,6 @@ void CEm004::Setup() {
   SetMotionTables(mpRow->data->motionA, EM_SIMPLE_MOTION_A, mpRow->data->motionB, EM_SIMPLE_MOTION_B);
   mDamageParam = EmDamageParam(*mpRow->data->damage);
   SetUpAiToShadow(2);
-  mSetupDone = 1;
 }
 
 void CEm004::SetMotionA(int index) {

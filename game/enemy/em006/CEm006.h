@@ -75,8 +75,7 @@ class CEm006Body : public CNonPlayerDeath {
   CCnsDirPos mLook[3];  // bones 5, 3, 14
   FVECTOR mAim[2] = {};
   CEfcShadow* mpShadow = nullptr;
-  int32_t mFrames[NPD_SEQ_COUNT] = {};  // frame counters of the death records
-  SEmColour mColour[4] = {};            // the body's colour records as last written
+  SEmColour mColour[4] = {};  // the body's colour records as last written
 
  protected:
   // Effect package, body model (texture flag 2, motion on bone group 1), the motion banks.
@@ -132,7 +131,6 @@ class CEm006 : public CEm006Body {
   void ShowModels() override { ShowBody(); }
 
   CComEm006 mCom;
-  int32_t mGhostStep = 0;
   float mGhostTimer = 0.0f;
 
  private:
@@ -157,7 +155,6 @@ class CEm006Shl00 : public CShell {
   CCollisionMgr mCollision;
   uint8_t mList[4] = {};
   uint8_t mShape[80] = {};
-  CNonPlayer* mpEnemy = nullptr;
   CEffectRef mEffect;
   FMATRIX mBoneMatrix{};  // the owner's body bone 1 at the creation
   CTransform mTransform;

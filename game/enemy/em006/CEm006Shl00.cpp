@@ -27,7 +27,6 @@ CActor* CEm006Shl00::Create(CNonPlayer* enemy, CBone* const* joints, int kind) {
   CWorkPull pull;
   auto* shell = pull.Start<CEm006Shl00>(kShellWorkList);
   if (shell == nullptr) return nullptr;
-  shell->mpEnemy = enemy;
   shell->mOwnerActor = enemy;
   shell->mKind = ACTOR_KIND_ENEMY_SHELL;
   shell->mShotKind = kind;

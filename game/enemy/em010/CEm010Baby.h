@@ -77,7 +77,6 @@ class CEm010Baby : public CNonPlayer {
   int mJointNum = 0;
   uint8_t mState[EM010_BABY_MAX] = {};
   CLockOnTarget mLockOn[EM010_BABY_MAX];
-  uint8_t mLockOnData[EM010_BABY_MAX][16] = {};
   CDamageIndex mDamage;
   uint8_t mCollisionList[EM010_BABY_MAX * COLLISION_ENTRY_BYTES] = {};
   uint8_t mCollisionShape[2 * COLLISION_SHAPE_BYTES] = {};

@@ -76,7 +76,6 @@ void CEm017Master::SetupFields() {
   mpHurt = nullptr;
   mSeen = 0;
   mMemberNum = mBusyNum = mHurtValue = mSpecialLeft = mAlert = mDissolveTimer = 0;
-  mMemberTotal = 0;
   mActMax = 4;
   CWork::mStep[0] = 1;
 }
@@ -95,7 +94,6 @@ void CEm017Master::CountMembers() {
     if (!KernelAssert(id >= EM017_FIRST_ID && id <= EM017_LAST_ID, "false", kSource, 203)) continue;
     ++mCount[id - EM017_FIRST_ID];
     if (id == 40) mSeen |= EM017_MASTER_SEEN_40;
-    ++mMemberTotal;
     if (mMemberNum < EM017_MASTER_MEMBERS) {
       mpMember[mMemberNum++] = member;
     } else if (!mOverflowReported) {
@@ -173,7 +171,6 @@ void CEm017Master::Swap() {
 void CEm017Master::Run() {
   std::fill(std::begin(mCount), std::end(mCount), 0);
   mMemberNum = mBusyNum = mHurtValue = 0;
-  mMemberTotal = 0;
   mpHurt = nullptr;
   std::fill(std::begin(mpMember), std::end(mpMember), nullptr);
   std::fill(std::begin(mpReady), std::end(mpReady), nullptr);

@@ -40,7 +40,6 @@ class CEm017Master : public CNonPlayer {
   uint32_t mSeen = 0;
   uint8_t mCount[6] = {};
   uint8_t mMemberNum = 0;  // members in mpMember (at most 32)
-  int mMemberTotal = 0;    // every running member counted this frame
   uint8_t mBusyNum = 0;
   uint8_t mActMax = 4;
   uint8_t mHurtValue = 0;

@@ -419,7 +419,7 @@ TEST_F(CNonPlayerDeathTest, AHitSwingWeighsNineStepsAndStopsOnTheTenth) {
   std::vector<float> weights;
   for (int i = 0; i < 10; ++i) {
     world.Frames(1);
-    weights.push_back(enemy->mSwing[0].weight);
+    weights.push_back(enemy->mSwing[0].cns.mAimWeight);
   }
   for (int i = 0; i < 9; ++i) EXPECT_GT(weights[i], 0.0f) << i;
   EXPECT_NEAR(weights[8], 0.0004f, 0.0002f);

@@ -499,7 +499,7 @@ TEST_F(Controller, AnotherEnemyWithTheMarksAndMembersPast32AreReportedNotTaken) 
   master->Move();
   master->Move();
   EXPECT_EQ(master->mMemberNum, 32);
-  EXPECT_EQ(master->mMemberTotal, 34);
+  EXPECT_EQ(master->mCount[0], 34) << "every member counted";
   int reports = 0;
   for (const AssertReport& r : asserts.reports) reports += r.message.empty() && r.expr == "members <= 32";
   EXPECT_EQ(reports, 1) << "once";
