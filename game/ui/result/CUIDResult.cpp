@@ -302,7 +302,7 @@ void CUIDResult::Grade() {
   }
   CModel* letters = mLayout[LAYOUT_LETTERS].GetModel();
   for (int k = 0; k < RANK_CRITERION_COUNT && k < letters->GetPartNum(); ++k) {
-    const int rank = std::clamp(mGrade.ranks[k], 0, 4);
+    const int rank = std::clamp(mRecord[k].rank, 0, 4);
     letters->SetPartUvOffsetF(k, kLetterU[rank], kLetterV[rank]);
   }
 }
