@@ -9,8 +9,6 @@
 #include "high/work/CWork.h"
 #include "low/Vu0.h"
 
-struct SVramTex;
-
 enum : int32_t {
   AFTERIMAGE_RIBBON = 0,
   AFTERIMAGE_RIBBON_TEXTURED = 1,
@@ -66,7 +64,6 @@ struct SAfterImageRibbon {
   FVECTOR positions[AFTERIMAGE_VERTICES];
   uint32_t colours[AFTERIMAGE_VERTICES];
   int16_t uv[AFTERIMAGE_VERTICES][2];      // 12.4 fixed point texels
-  SVramTex* texture;
   int32_t segments;
   int32_t subdivisions;
   int32_t curvePoints;

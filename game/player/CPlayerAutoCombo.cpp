@@ -42,7 +42,6 @@ int32_t Pick(SPickList list) {
 // ---- Character type 0 ----
 
 struct SGroupType0 {
-  int weapon;
   SPickList decision;
   int rangeMode;
   int learningClass;       // the range class that needs one of the learned attacks
@@ -116,16 +115,17 @@ constexpr uint8_t kRoutesW4[13][16] = {
     {110, 111, 113, 114, 117}, {110, 111, 112, 117, 253},
 };
 
+// One group per melee weapon, in weapon order (0..4).
 constexpr SGroupType0 kGroupsType0[5] = {
-    {0, List(kDecision0), 0, 1, {7, 8}, 3, List(kNear5050), 2, List(kFar1585), List(kW0Far), List(kW0Near),
+    {List(kDecision0), 0, 1, {7, 8}, 3, List(kNear5050), 2, List(kFar1585), List(kW0Far), List(kW0Near),
      List(kW0Crowd), List(kW0Default), kRoutesW0, 10, "AutoCombo Err0", "AutoCombo1 Err0"},
-    {1, List(kDecision1), 0, 2, {37, -1}, 2, List(kFar3565), 3, List(kNear5050), List(kW1Far), List(kW1Near),
+    {List(kDecision1), 0, 2, {37, -1}, 2, List(kFar3565), 3, List(kNear5050), List(kW1Far), List(kW1Near),
      List(kW1Crowd), List(kW1Default), kRoutesW1, 7, "AutoCombo Err1", "AutoCombo1 Err1"},
-    {2, List(kDecision0), 0, 2, {62, -1}, 2, List(kFar1585), 3, List(kNear5050), List(kW2Far), List(kW2Near),
+    {List(kDecision0), 0, 2, {62, -1}, 2, List(kFar1585), 3, List(kNear5050), List(kW2Far), List(kW2Near),
      List(kW2Crowd), List(kW2Default), kRoutesW2, 12, "AutoCombo Err2", "AutoCombo1 Err2"},
-    {3, List(kDecision3), 1, 1, {86, 87}, 3, List(kNear4060), 2, List(kFar2575), List(kW3Far), List(kW3Near),
+    {List(kDecision3), 1, 1, {86, 87}, 3, List(kNear4060), 2, List(kFar2575), List(kW3Far), List(kW3Near),
      List(kW3Crowd), List(kW3Default), kRoutesW3, 13, "AutoCombo Err3", "AutoCombo1 Err3"},
-    {4, List(kDecision4), 0, 2, {117, 118}, 2, List(kFar2575), 3, List(kNear4060), List(kW4Far), List(kW4Near),
+    {List(kDecision4), 0, 2, {117, 118}, 2, List(kFar2575), 3, List(kNear4060), List(kW4Far), List(kW4Near),
      List(kW4Crowd), List(kW4Default), kRoutesW4, 12, "AutoCombo Err4", "AutoCombo1 Err4"},
 };
 

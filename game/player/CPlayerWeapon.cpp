@@ -139,7 +139,7 @@ void ReadHoldTables() {
   gHolds.read = true;
   for (int k = 0; k < PLWP_CLASS_NUM; ++k) {
     for (SPlWpHold& hold : gHolds.records[k]) hold = SPlWpHold{};
-    gHolds.tables[k] = SPlWpHoldTable{gHolds.records[k], HoldCount(k), k};
+    gHolds.tables[k] = SPlWpHoldTable{gHolds.records[k], HoldCount(k)};
   }
   CompileGunHolds(gHolds.records[PLWP_GUN]);
   std::string path;

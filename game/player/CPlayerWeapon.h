@@ -79,7 +79,6 @@ struct SPlWpHold {
 struct SPlWpHoldTable {
   const SPlWpHold* records = nullptr;
   int32_t count = 0;  // 50, 55 or 100
-  int32_t klass = 0;
 };
 const SPlWpHoldTable* PlWpGetHoldTable(int weaponClass);
 // Forgets the tables read, so that the next look-up reads the file again (tests).

@@ -16,8 +16,7 @@
 #include "low/KernelAssert.h"
 
 const SMisSelectRow MisSelectRowTable[MIS_SELECT_ROW_COUNT] = {
-    {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, -1},
-    {2, -1}, {3, -1}, {4, -1}, {5, -1}, {6, -1}, {-1, -1}, {-1, -1},
+    {0}, {0}, {0}, {0}, {0}, {0}, {1}, {2}, {3}, {4}, {5}, {6}, {-1}, {-1},
 };
 
 int MisSelectRowPage(int row) { return row >= 0 && row < MIS_SELECT_ROW_COUNT ? MisSelectRowTable[row].page : -1; }

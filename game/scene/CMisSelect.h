@@ -31,7 +31,6 @@ constexpr int32_t MIS_SELECT_FINISHED = 9;
 // 6..11 open pages 1..6, rows 12 and 13 open nothing.
 struct SMisSelectRow {
   int8_t page;  // -1 none
-  int8_t item;  // the screen's own item, -1 none
 };
 constexpr int MIS_SELECT_ROW_COUNT = 14;
 extern const SMisSelectRow MisSelectRowTable[MIS_SELECT_ROW_COUNT];

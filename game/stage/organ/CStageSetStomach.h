@@ -81,7 +81,6 @@ class CStageSetStomach : public CActor, public CStageSet {
   uint8_t mSmokeOn = 0;
   uint8_t mPuffCount = 0;
   uint8_t mDoorFound = 0;
-  uint8_t mEntryChecked = 0;
   FMATRIX mSmoke{};
   float mSmokeTimer = 0.0f;
   CCollisionMgr mCollision;

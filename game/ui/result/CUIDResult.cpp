@@ -289,10 +289,9 @@ void CUIDResult::Grade() {
   mOverall = mGrade.overall;
   mBreakType = std::min(mOverall, 3);
   if (gAppli.mpGameW != nullptr) StoreMissionRank(gAppli.mpGameW->mMissionResult, mission, mGrade.stored);
-  mBonus = mGrade.rankBonus;
+  mBonus = mGrade.totalBonus;
   mRecord[RECORD_RANK_BONUS].Fill(mGrade.rankBonus, 5);
   if (mGrade.paysMissionBonus != 0) {
-    mBonus += mGrade.missionBonus;
     mRecord[RECORD_MISSION_BONUS].Fill(mGrade.missionBonus, 5);
   }
   UidPlaceTime(mLayout[LAYOUT_TIME].GetModel(), mRecord[0], false);
@@ -303,7 +302,7 @@ void CUIDResult::Grade() {
   }
   CModel* letters = mLayout[LAYOUT_LETTERS].GetModel();
   for (int k = 0; k < RANK_CRITERION_COUNT && k < letters->GetPartNum(); ++k) {
-    const int rank = std::clamp(mGrade.ranks[k], 0, 4);
+    const int rank = std::clamp(mRecord[k].rank, 0, 4);
     letters->SetPartUvOffsetF(k, kLetterU[rank], kLetterV[rank]);
   }
 }
