@@ -508,8 +508,10 @@ class Visitor : public RecursiveASTVisitor<Visitor> {
     while (index > 0) {
       const Stmt* parent = mStack[index - 1];
       --index;
-      if (isa<ParenExpr>(parent) || isa<FullExpr>(parent) || isa<CXXBindTemporaryExpr>(parent) ||
-          isa<MaterializeTemporaryExpr>(parent)) {
+      // Parentheses are looked through where the parent is compared (Strip), so they leave the
+      // current expression as it is.
+      if (isa<ParenExpr>(parent)) continue;
+      if (isa<FullExpr>(parent) || isa<CXXBindTemporaryExpr>(parent) || isa<MaterializeTemporaryExpr>(parent)) {
         current = parent;
         continue;
       }
