@@ -52,7 +52,9 @@ GsStateBlock* Make2DState(const GsPrimParams* params, uint32_t primitive) {
     default: break;
   }
   switch (params->alphaMode) {
-    case 0: b->primitive &= ~0x40u; break;  // the blend of the command before stays
+    // No blending: drawn opaque. Leaving the blend of the command before would draw such a
+    // primitive subtractively after the shadow pass, which leaves its blend behind.
+    case 0: b->blendPart = 1; b->blend = '*'; b->primitive &= ~0x40u; break;
     case 2: b->blendPart = 1; b->blend = 'H'; b->primitive |= 0x40; break;
     case 3: b->blendPart = 1; b->blend = 'B'; b->primitive |= 0x40; break;
     default: b->blendPart = 1; b->blend = 'D'; b->primitive |= 0x40; break;

@@ -84,14 +84,16 @@ std::vector<uint8_t> SampleCommonEffects() {
                            std::to_string(kOrbTaken) + "\nE " + std::to_string(kDust) + "\nV " + std::to_string(kBlowLands) +
                            "\nV " + std::to_string(kPlayerHit[0]) + "\nV " + std::to_string(kPlayerHit[1]) + "\nV " +
                            std::to_string(kLanding) + "\n#\n";
-  // A low dark strip standing at the feet, 40 wide and 4 high.
+  // Blended by their colours' alpha (alpha mode 0 would draw them opaque).
+  constexpr int kAlphaBlend = 1;
+  // A low dark strip standing at the feet, 40 wide and 4 high, darkening the floor by half.
   test::EffectRecord shadow;
-  shadow.DrawType(2).Size(40.0f, 4.0f, 0.0f, 20.0f, 0.0f, 0.0f).Loop(true).Colours(test::SteadyColour(0x40000000u));
+  shadow.DrawType(2).Size(40.0f, 4.0f, 0.0f, 20.0f, 0.0f, 0.0f).Loop(true).AlphaMode(kAlphaBlend).Colours(test::SteadyColour(0x40000000u));
   test::EffectRecord flash;
-  flash.Life(12).Size(24.0f, 24.0f, 0.0f, 12.0f, 12.0f, 0.0f).Colours(test::SteadyColour(0x80202080u));
+  flash.Life(12).Size(24.0f, 24.0f, 0.0f, 12.0f, 12.0f, 0.0f).AlphaMode(kAlphaBlend).Colours(test::SteadyColour(0x80202080u));
   // A wide grey puff on the floor.
   test::EffectRecord dust;
-  dust.Life(16).Size(80.0f, 16.0f, 0.0f, 40.0f, 8.0f, 0.0f).Colours(test::SteadyColour(0x40606060u));
+  dust.Life(16).Size(80.0f, 16.0f, 0.0f, 40.0f, 8.0f, 0.0f).AlphaMode(kAlphaBlend).Colours(test::SteadyColour(0x40606060u));
   const auto show = [](int16_t effect, float height) {
     test::ValueEntry entry;
     entry.kind = 1;  // an effect

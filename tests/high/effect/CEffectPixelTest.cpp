@@ -154,7 +154,10 @@ TEST_F(CEffectPixelTest, EffectsWithoutATextureDrawInTheirColourWhateverTextureI
   facing.Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
   test::EffectRecord quad;
   quad.DrawType(2).Size(40.0f, 40.0f, 0.0f, 20.0f, 20.0f).Loop(true).AlphaMode(1).Colours(green);
-  const std::pair<int16_t, test::EffectRecord*> records[] = {{20, &textured}, {21, &screen}, {22, &facing}, {23, &quad}};
+  // The same quad without blending, drawn first in its layer after the shadow pass.
+  test::EffectRecord opaque = quad;
+  opaque.AlphaMode(0);
+  const std::pair<int16_t, test::EffectRecord*> records[] = {{20, &textured}, {21, &screen}, {22, &facing}, {23, &quad}, {24, &opaque}};
   for (const auto& [no, record] : records) ASSERT_TRUE(gEffectMgr.Register(record->bytes.data(), 532, no));
   const auto at = [](float x, float y) {
     FMATRIX m;
@@ -166,16 +169,19 @@ TEST_F(CEffectPixelTest, EffectsWithoutATextureDrawInTheirColourWhateverTextureI
   const FMATRIX left = at(150.0f, 0.0f);  // world x grows to the screen's left
   const FMATRIX right = at(100.0f, 0.0f);
   const FMATRIX below = at(0.0f, -80.0f);
+  const FMATRIX above = at(0.0f, 80.0f);
   ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 20, &left), nullptr);
   ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 21, &right), nullptr);
   ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 22, nullptr), nullptr);
   ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 23, &below), nullptr);
+  ASSERT_NE(CEffectBase::CreateStd(EFFECT_KIND_EFFECT, 24, &above), nullptr);
   const std::vector<uint32_t> pixels = Frames(2);
   EXPECT_FALSE(Near(At(pixels, 90, 240), 0x00FF00, 40)) << "the textured sprite keeps its picture";
   EXPECT_NE(At(pixels, 90, 240), 0u);
   EXPECT_TRUE(Near(At(pixels, 445, 240), 0x00FF00, 8)) << "screen sprite " << std::hex << At(pixels, 445, 240);
   EXPECT_TRUE(Near(At(pixels, 320, 240), 0x00FF00, 8)) << "facing sprite " << std::hex << At(pixels, 320, 240);
   EXPECT_TRUE(Near(At(pixels, 320, 365), 0x00FF00, 8)) << "world quad " << std::hex << At(pixels, 320, 365);
+  EXPECT_TRUE(Near(At(pixels, 320, 115), 0x00FF00, 8)) << "unblended quad " << std::hex << At(pixels, 320, 115);
 }
 
 }  // namespace
