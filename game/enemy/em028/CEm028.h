@@ -286,7 +286,6 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   int mLiveBefore = 0;
   int mCensusLive = 0;
   int mArmedCount = 0;
-  int mArmedBefore = 0;
   float mRefillWait = 0.0f;
   // Stage set 150, held by reference: a set may end by itself (a one-shot sound, a broken piece).
   CWorkRef mStageSet;
@@ -300,7 +299,6 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   float mTimer2 = 0.0f;
   float mBrakeTimer = 0.0f;
   float mMoveSpeed = 0.0f;
-  FVECTOR mMoveDir{};
   float mFreeze = 0.0f;
   float mFrameSpeed = 1.0f;  // the character tables step by it
   uint8_t mLevelClass = 0;
