@@ -195,6 +195,8 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void RunAction();
   void ReactionSupervision();
   void ActionReaction();
+  // The body motion's root step of this frame, turned by the yaw, added to the position.
+  void MoveByRootStep();
   void ActionSatellitesLost();
   void ActionDeath();
   void ActionTable();
