@@ -9,6 +9,7 @@
 //   Em028Package package;                    // 24 / 24 / 15 / 12 joints
 //   Em028Package wide({25, 24, 15, 12});     // a body of 25 joints
 //   Em028Package cloth({24, 24, 15, 12}, 10.0f, {}, true, "ClothNum 1\nClothNo 0\nBone 5 Y\nEnd\n");
+//   Em028Package walking({24, 24, 15, 12}, 10.0f, {}, true, {}, {}, 100.0f);  // the root travels 100 in x
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -28,7 +29,7 @@ namespace test {
 struct Em028Package {
   explicit Em028Package(std::array<int, 4> joints = {24, 24, 15, 12}, float motionFrames = 10.0f,
                         std::vector<CharProgram> programs = {}, bool bind = true, const std::string& clothA = {},
-                        const ItemOverrides& overrides = {}) {
+                        const ItemOverrides& overrides = {}, float rootTravel = 0.0f) {
     auto model = [](int n) {
       MdlSpec spec;
       spec.joints.assign(static_cast<size_t>(n), MdlJointSpec{});
@@ -52,7 +53,7 @@ struct Em028Package {
     motion.end = motion.loopEnd = motionFrames;
     motion.boneFlags.assign(static_cast<size_t>(std::max(joints[0], 1)), 0);
     motion.boneFlags[0] = 0x40;  // the root's x translation
-    motion.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(motionFrames), 0.0f}})};
+    motion.channels = {FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(motionFrames), rootTravel}})};
     list[2] = WriteDataPackage({PackageBytes(WriteMotion(motion))});
     list[4] = model(joints[1]);
     list[5] = model(joints[2]);

@@ -319,7 +319,6 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   float mPathStep[EM023_PATHS] = {};
   float mPathStartFrame[EM023_PATHS] = {};
   float mPathEndFrame[EM023_PATHS] = {};
-  FVECTOR mPathStartPos[EM023_PATHS] = {};
   int32_t mNodePath[EM023_NODE_MAX] = {};
   int32_t mNodeLap[EM023_NODE_MAX] = {};
   float mNodeFrame[EM023_NODE_MAX] = {};
@@ -333,11 +332,9 @@ class CEm023 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   float mMoveSpeedTarget = 1.0f;
   uint16_t mRollStep = 0;
   int32_t mPatternNo = 0;
-  int32_t mPatternStep = 0;
   const SEm023PatternEntry* mpPatternEntry = nullptr;
   const SEm023PatternHalf* mpPatternHalf = nullptr;
   uint8_t mPatternTrig[4] = {};
-  int32_t mNextPath = 0;
   int32_t mPatternEvent = 0;
   uint8_t mPathChanged = 0;
 

@@ -152,8 +152,6 @@ bool CEm023::MeasurePaths() {
     if (!KernelAssert(length > 0.0f && std::isfinite(length), "path length > 0", kSource, __LINE__)) length = 500.0f;
     const float frames = end - start + 1.0f;
     mPathStep[k] = frames * 500.0f / length;
-    mPathStartPos[k] = PathPoint(k, start + kEm023PathInfo[k].visibleStart);
-    mPathStartPos[k].w = 1.0f;
   }
   return true;
 }
@@ -168,7 +166,6 @@ int CEm023::ValidPath(int path) const {
 void CEm023::SelectPattern(int n) {
   if (!KernelAssert(n >= 0 && n < EM023_PATTERNS, "false", kSource, 2102)) n = 1;
   mPatternNo = n;
-  mPatternStep = 0;
   mpPatternEntry = kPatterns[n];
   mpPatternHalf = &mpPatternEntry->half[PlayerHigh() ? 0 : 1];
   for (uint8_t& fired : mPatternTrig) fired = 0;
@@ -179,7 +176,6 @@ bool CEm023::NextPatternEntry() {
   if (mpPatternEntry->half[0].path >= 0) ++mpPatternEntry;
   mpPatternHalf = &mpPatternEntry->half[PlayerHigh() ? 0 : 1];
   for (uint8_t& fired : mPatternTrig) fired = 0;
-  mPatternStep += 2;
   return mpPatternHalf->path != -1;
 }
 
@@ -200,7 +196,6 @@ void CEm023::RelayNodes() {
   mNodeFrame[0] = 0.0f;
   mNodePath[0] = path;
   mNodeLap[0] = path;
-  mNextPath = mpPatternEntry[1].half[PlayerHigh() ? 0 : 1].path;
   mNodeRate[0] = 1.0f;
   mNodeRoll[0] = 0;
   for (int i = 1; i < EM023_NODE_MAX; ++i) {
@@ -215,7 +210,6 @@ void CEm023::RelayBody(int path) {
   if (path == 0) {
     mNodeFrame[0] = 0.0f;
     mNodePath[0] = 0;
-    mNextPath = mpPatternHalf->path >= 0 ? mpPatternEntry[1].half[PlayerHigh() ? 0 : 1].path : -1;
     mNodeRate[0] = 1.0f;
     mNodeRoll[0] = 0;
     for (int i = 1; i < EM023_NODE_MAX; ++i) {
@@ -259,7 +253,6 @@ void CEm023::MoveNodes(bool silent) {
       mNodePath[0] = next;
       ++mNodeLap[0];
       mNodeFrame[0] = mPathStartFrame[next] + kEm023PathInfo[next].entryOffset;
-      mNextPath = mpPatternEntry[1].half[PlayerHigh() ? 0 : 1].path;
       changed = true;
     } else {
       mNodeFrame[i] = mNodeFrame[i - 1] - mPathStep[mNodePath[i - 1]];

@@ -207,7 +207,8 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   // ---- CCom ----
   void Think() override {}
   void OnReaction(const SAttackStatus* status, IActor* source) override;
-  void SetAction(int32_t action) override { mRequestedAction = action; }
+  // The boss switches its actions in its own frame flow: a requested reaction code is dropped.
+  void SetAction(int32_t /*action*/) override {}
 
   // ---- IComAction ----
   int32_t GetAction() override { return mComActionType; }
@@ -432,7 +433,6 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   int32_t mComActionType = 0;
   int32_t mComActionChanged = 0;
   int32_t mComActionWord[4] = {};
-  int32_t mRequestedAction = 0;  // stored by SetAction, read by nothing
 
  private:
   bool SetupParts();

@@ -399,7 +399,6 @@ class CEm026 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint16_t mRelAngle = 0;
   uint8_t mDistBand = 0;
   uint8_t mSector = 0;
-  uint8_t mHeightClass = 0;
   float mHighTime = 0.0f;
   int mLevelBand = 0;
   float mHpRatio = 1.0f;

@@ -152,10 +152,8 @@ void CEm026::Measure() {
   CPlayer* player = MainPlayer();
   const float dy = player != nullptr ? player->mPos.y - mPos.y : 0.0f;
   if (dy > 300.0f) {
-    mHeightClass = 1;
     mHighTime += mSpeed;
   } else {
-    mHeightClass = dy < -200.0f ? 2 : 0;
     mHighTime = 0.0f;
   }
 }

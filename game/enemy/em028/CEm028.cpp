@@ -409,6 +409,8 @@ void CEm028::RunFrame() {
     mDamageCalc.Update();
   }
   if (mpBody[0] != nullptr) Vu0UnitMatrix(&mpBody[0]->mLocal);
+  // After the tables have advanced, so that the step taken is this frame's.
+  if (mRootMotion != 0 && !mTable[0].IsEnd()) MoveByRootStep();
   BuildBodyMatrix();
   if (mDraw[0].IsModelSet() != 0) mDraw[0].CalcMatrix(&mBodyMatrix);
   const FMATRIX* root = ClothRoot();

@@ -195,6 +195,8 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void RunAction();
   void ReactionSupervision();
   void ActionReaction();
+  // The body motion's root step of this frame, turned by the yaw, added to the position.
+  void MoveByRootStep();
   void ActionSatellitesLost();
   void ActionDeath();
   void ActionTable();
@@ -286,7 +288,6 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   int mLiveBefore = 0;
   int mCensusLive = 0;
   int mArmedCount = 0;
-  int mArmedBefore = 0;
   float mRefillWait = 0.0f;
   // Stage set 150, held by reference: a set may end by itself (a one-shot sound, a broken piece).
   CWorkRef mStageSet;
@@ -300,7 +301,6 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   float mTimer2 = 0.0f;
   float mBrakeTimer = 0.0f;
   float mMoveSpeed = 0.0f;
-  FVECTOR mMoveDir{};
   float mFreeze = 0.0f;
   float mFrameSpeed = 1.0f;  // the character tables step by it
   uint8_t mLevelClass = 0;

@@ -98,19 +98,19 @@ void CEm028::ReactionSupervision() {
   if (mReactionTime > limit) mFlags[EM028_F_REACTION_OUT] = 1;
 }
 
+void CEm028::MoveByRootStep() {
+  const FVECTOR d = mDraw[0].GetRootDelta();
+  const float yaw = EnemyRotation(this).y;
+  const float s = std::sin(yaw);
+  const float c = std::cos(yaw);
+  mPos.x += d.x * c + d.z * s;
+  mPos.z += -d.x * s + d.z * c;
+}
+
 void CEm028::ActionReaction() {
   const int a = mActionStatus;
   mReactionTime += mSpeed;
   if (CWork::mStep[2] == 0) CWork::mStep[2] = 1;
-  if (a == 12 && !mTable[0].IsEnd()) {
-    // The body motion's root translation, turned by the yaw.
-    const FVECTOR d = mDraw[0].GetRootDelta();
-    const float yaw = EnemyRotation(this).y;
-    const float s = std::sin(yaw);
-    const float c = std::cos(yaw);
-    mPos.x += d.x * c + d.z * s;
-    mPos.z += -d.x * s + d.z * c;
-  }
   if (a >= 12 && a <= 14 && mTable[0].IsEnd()) {
     mSequence = -1;
     mSequencePos = 0;

@@ -65,7 +65,7 @@ void CEm028::LaunchSatellites() {
     if (sat == nullptr || mSatelliteAlive[slot] == 0 || sat->mMode != EM028_SAT_FORMATION) continue;
     int row = static_cast<int>(gMtRandom.GetU32() % 16u);
     if (row == 0) row = 1;
-    sat->Launch(row, delay, static_cast<uint8_t>(slot));
+    sat->Launch(row, delay);
     delay += kLaunchStep[Index()];
     ++launched;
   }
@@ -107,7 +107,6 @@ void CEm028::SatelliteLost(CEm028Shl00* satellite) {
 void CEm028::Census() {
   // Losses reported during the last frame count as a drop against the last census.
   mLiveBefore = mCensusLive;
-  mArmedBefore = mArmedCount;
   mLiveSatellites = 0;
   mArmedCount = 0;
   for (int slot = 0; slot < EM028_SATELLITES; ++slot) {

@@ -112,7 +112,6 @@ void CEm028::Steer(int action, const FVECTOR& dir, bool brake) {
       mDone = 1;
     }
   }
-  mMoveDir = dir;
   mPos.x += dir.x * length * mSpeed;
   mPos.z += dir.z * length * mSpeed;
 }

@@ -40,7 +40,6 @@ void CEm028::LungeFrame(const CPlayer& player) {
     dir.x /= len;
     dir.z /= len;
   }
-  mMoveDir = dir;
   mMoveSpeed = UtilAddLimit(mMoveSpeed, kLungeMax[Index()], kLungeAccel[Index()] * mSpeed);
   mPos.x += dir.x * mMoveSpeed * mSpeed;
   mPos.z += dir.z * mMoveSpeed * mSpeed;

@@ -261,7 +261,7 @@ int CEm028Shl00::Steer(uint8_t mode, const FVECTOR& target) {
   return EM028_STEER_MOVING;
 }
 
-void CEm028Shl00::Launch(int row, float delay, uint8_t order) {
+void CEm028Shl00::Launch(int row, float delay) {
   mMode = EM028_SAT_LAUNCHED;
   mSubMode = 0;
   SetDefence();
@@ -273,7 +273,6 @@ void CEm028Shl00::Launch(int row, float delay, uint8_t order) {
   const int r = std::clamp(row, 0, 15);
   mLaunchVector = FVECTOR{kLaunchVector[r][0], kLaunchVector[r][1], kLaunchVector[r][2], 0.0f};
   mLaunchDelay = delay;
-  mLaunchOrder = order;
   mStep[1] = 0;
 }
 
@@ -285,8 +284,11 @@ void CEm028Shl00::RunMode() {
       const float dy = slot.y - mPos.y;
       const float dz = slot.z - mPos.z;
       const float dist = std::sqrt(dx * dx + dy * dy + dz * dz);
-      if (dist > 20.0f) {
-        if (dist > 300.0f) {
+      // Formation steers only once the slot has drifted past the start distance, and hands
+      // over to the return flight beyond the leave distance.
+      const SSteer& rec = kSteer[EM028_SAT_FORMATION];
+      if (dist > rec.start) {
+        if (dist > rec.leave) {
           mMode = EM028_SAT_RETURNING;
           mSubMode = 0;
         } else {

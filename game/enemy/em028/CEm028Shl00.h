@@ -65,7 +65,7 @@ class CEm028Shl00 : public CShell2 {
 
   // The boss's side.
   void TakeGuardedHit(const SAttackStatus* status, IActor* attacker, float damage);
-  void Launch(int row, float delay, uint8_t order);
+  void Launch(int row, float delay);
   void Stop() { mStopped = 1; }
   void Arm() { mArmed = 1; }
 
@@ -104,7 +104,6 @@ class CEm028Shl00 : public CShell2 {
   FVECTOR mDir{0.0f, 0.0f, 1.0f, 0.0f};
   float mSteerSpeed = 0.0f;
   float mLaunchDelay = 0.0f;
-  uint8_t mLaunchOrder = 0;
   FMATRIX mMatrix;
   CEffectRef mLink[4];  // glow, launch trail, two spares
   CCollisionMgr mCollision;

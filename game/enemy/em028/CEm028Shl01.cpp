@@ -64,7 +64,6 @@ void CEm028Shl01::Move() {
         mHitFlag = 0;
         mTimer = kSecondWave[Boss() != nullptr ? Boss()->mLevelClass : 0];
         if (CStageSet* set = GetStageSet()) set->Start(0);
-        mWave = 2;
         gMseGrm.PlayEnemySe(56, 0, 28);
         gMseGrm.PlayEnemySe(57, 0, 28);
         mStep[1] = 2;

@@ -17,6 +17,5 @@ class CEm028Shl01 : public CEm028Shell {
   // The set held by reference: it may end by itself while the wave runs.
   CWorkRef mStageSet;
   CStageSet* GetStageSet() const;
-  uint8_t mWave = 0;
   FMATRIX mIdentity;
 };

@@ -183,12 +183,9 @@ void CEm028Shl07::Move() {
     RequestKill();
     return;
   }
-  if (mHasOwner != 0) {
-    if (OwnerInReaction()) {
-      RequestKill();
-      return;
-    }
-    if (const CEm028* boss = Boss()) mLevel = boss->mLevelClass;
+  if (mHasOwner != 0 && OwnerInReaction()) {
+    RequestKill();
+    return;
   }
   switch (mStep[1]) {
     case 0:

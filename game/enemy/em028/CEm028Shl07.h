@@ -22,7 +22,6 @@ class CEm028Shl07 : public CEm028Shell {
   int32_t mForm = 0;
   uint8_t mEntry = 0;
   uint8_t mSelector = 0;
-  uint8_t mLevel = 0;
   FVECTOR mStart{};
   FVECTOR mEnd{};
   FVECTOR mDir{0.0f, 0.0f, 1.0f, 0.0f};

@@ -639,6 +639,31 @@ TEST(Em028Fade, ValuesAreClampedBeforeTheyBecomeABytes) {
 
 // ---- Reactions and death ----
 
+// A heavy hit knocks the boss back along its body motion: each frame of action 12 it moves by that
+// frame's root step of the motion (10 a frame here), from the first frame on, until the motion ends.
+TEST_F(Boss, AKnockDownCarriesTheBodyByItsMotionsOwnRootStep) {
+  Em028Package walking({24, 24, 15, 12}, 10.0f, {}, true, {}, {}, 100.0f);
+  CEm028* boss = Make(walking);
+  PlacePlayer(0.0f, 5000.0f);
+  boss->StartAction(1);
+  Frame(boss, 15);  // the approach's motion has ended: its root no longer moves
+  boss->SetAction(COM_ACT_BLOW_BACK);
+  std::vector<float> steps;
+  for (int frame = 0; frame < 20; ++frame) {
+    const FVECTOR before = boss->mPos;
+    Frame(boss);
+    if (boss->Action() != 12) break;
+    steps.push_back(std::hypot(boss->mPos.x - before.x, boss->mPos.z - before.z));
+  }
+  ASSERT_FALSE(steps.empty()) << "the hit starts action 12";
+  float travel = 0.0f;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    travel += steps[i];
+    if (i + 1 < steps.size()) EXPECT_NEAR(steps[i], 10.0f, 0.01f) << "frame " << i;
+  }
+  EXPECT_NEAR(travel, 100.0f, 0.05f) << "the motion's whole travel, no step of another motion";
+}
+
 TEST_F(Boss, UnhitReactionsRecoverThroughTheBlasts) {
   struct Case {
     int action;
