@@ -262,7 +262,6 @@ void CEm035::SetupCloth(int clothItem, int list, CCnsChain* first, int count, in
     }
     first[k].ResetPose(&mDraw[list], &mBodyMatrix, nullptr, 1);
   }
-  if (first == mCoatChain) mCoatChains = read;
 }
 
 void CEm035::SetBodyParts(int intact) {

@@ -267,7 +267,8 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   CBone* GetJointWork(int index) override { return GetBone(index); }
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mHpMax; }
-  float GetDamageRate() override { return mFormState >= EM035_FORM_DREAD0 ? 1.2f : 1.0f; }
+  // The rate of the form as the last action update stored it.
+  float GetDamageRate() override { return mMotionRate; }
   void Setup() override;
   void DamagePart(const SAttackStatus* status, IActor* attacker, const FVECTOR* hit, uint8_t part) override;
   void OnDamageMode2(const SAttackStatus* status, IActor* attacker) override;
@@ -348,9 +349,13 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   CDraw* BodyDraw();
   const FMATRIX* BodyBoneMatrix(int bone);
   const FMATRIX* SwordBoneMatrix();
-  CEffectBase* SpawnEffect(int kind, int number, const FMATRIX* at, int linkMode);
+  // An effect following `at`; `rate` is its own speed (the boss's effect rate for the effects on
+  // its body's bones).
+  CEffectBase* SpawnEffect(int kind, int number, const FMATRIX* at, int linkMode, float rate = 1.0f);
   CEffectBase* SpawnFlash(const FMATRIX* at);
-  void SpawnActionEffect(int kind, int number, const FMATRIX* at);
+  void SpawnActionEffect(int kind, int number, const FMATRIX* at, float rate = 1.0f);
+  // An action effect on a bone of the current body, at the boss's effect rate.
+  void SpawnBodyEffect(int number, int bone) { SpawnActionEffect(3, number, BodyBoneMatrix(bone), mEffectRate); }
   void KillEffect(int slot);
 
   // ---- Frame (CEm035Frame.cpp) ----
@@ -509,7 +514,6 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   CCnsChain mFormChain[3];
   CCnsChain mScabbardChain;
   std::string mClothText[6];
-  int32_t mCoatChains = 0;  // chains read from the coat's text
   CCnsRandom mJitter;
   CDrawUV mUvAnim;
   std::string mUvText;
@@ -591,13 +595,11 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   uint8_t mSoundDone = 0;
   int32_t mShotsLeft = 0;
   int32_t mShotsOfVolley = 0;
-  FVECTOR mShotPoint{};  // the source of the last shot
   CEffectBase* mpSwordEffect = nullptr;
   // The AI's parameter block with its three rows (near, middle, far) by level rank.
   SComParam mComParam{};
   SComRow mComRows[3][EM035_RANKS] = {};
   SComRowSet mComRowSets[3] = {};
-  uint8_t mThinkGroup[3] = {};
   int32_t mLevelRank = 0;
   int32_t mDreadOffCount = 1;
   uint8_t mDreadOnCount = 0;

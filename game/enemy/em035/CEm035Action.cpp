@@ -102,10 +102,12 @@ const FMATRIX* CEm035::BodyBoneMatrix(int bone) {
   return b != nullptr ? b->mpWorld : nullptr;
 }
 
-CEffectBase* CEm035::SpawnEffect(int kind, int number, const FMATRIX* at, int linkMode) {
+CEffectBase* CEm035::SpawnEffect(int kind, int number, const FMATRIX* at, int linkMode, float rate) {
   if (at == nullptr) return nullptr;
   CEffectBase* effect = CEffectBase::Create(kind, number, nullptr, 0x10);
-  if (effect != nullptr) effect->SetParent(nullptr, at, linkMode);
+  if (effect == nullptr) return nullptr;
+  effect->SetParent(nullptr, at, linkMode);
+  effect->mOwnRate = rate;
   return effect;
 }
 
@@ -229,6 +231,9 @@ void CEm035::SetWords(int airborne, int react1, int react2, int melee, int shot)
 }
 
 void CEm035::SetActionMotion(int32_t action, int which) {
+  // The effects of the action before end with it.
+  KillEffect(EM035_EFFECT_ACTION_A);
+  KillEffect(EM035_EFFECT_ACTION_B);
   if (action == EM035_ACT_END || action == EM035_ACT_HELD) {
     mPrevAction = mActionNo;
     mActionNo = action;
@@ -255,26 +260,25 @@ void CEm035::SetActionMotion(int32_t action, int which) {
     const int g = InList(action, {86, 87, 97, 98}) ? 2 : 0;
     SetWords(0, 0, 0, g, g);
     ResetAttach();
-    const FMATRIX* bone0 = BodyBoneMatrix(0);
-    if (action == 26) SpawnActionEffect(3, 764, bone0);
-    if (action == 27) SpawnActionEffect(3, 765, bone0);
-    if (action == 101) SpawnActionEffect(3, 805, bone0);
+    if (action == 26) SpawnBodyEffect(764, 0);
+    if (action == 27) SpawnBodyEffect(765, 0);
+    if (action == 101) SpawnBodyEffect(805, 0);
     if (action == 42) {
-      SpawnActionEffect(3, 768, bone0);
+      SpawnBodyEffect(768, 0);
       SpawnActionEffect(3, 814, SwordBoneMatrix());
     }
   } else if (InList(action, {28, 71, 41, 44, 108, 109, 110, 116, 117, 118})) {
     group3(number3);
     const int b = action == 117 ? 1 : 0;
     SetWords(0, 0, 0, b, b);
-    if (action == 28) SpawnActionEffect(3, 766, BodyBoneMatrix(0));
+    if (action == 28) SpawnBodyEffect(766, 0);
     if (action == 71) SpawnActionEffect(3, 767, SwordBoneMatrix());
     ResetAttach();
     SetAttach(EM035_PART_KATANA, 1);
   } else if (InList(action, {39, 91, 92, 93, 94, 95, 96, 115})) {
     group3(number3);
     SetWords(action == 39 || action == 95 ? 1 : 0, 0, 0, 0, 0);
-    if (action == 39) SpawnActionEffect(3, 847, BodyBoneMatrix(0));
+    if (action == 39) SpawnBodyEffect(847, 0);
     ResetAttach();
     SetAttach(EM035_PART_KATANA, 2);
     SetAttach(EM035_PART_SCABBARD, 2);
@@ -289,13 +293,13 @@ void CEm035::SetActionMotion(int32_t action, int which) {
   } else if (action == 102) {
     group3(81);
     SetWords(0, 0, 0, 0, 0);
-    SpawnActionEffect(3, 808, BodyBoneMatrix(1));
+    SpawnBodyEffect(808, 1);
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);
   } else if (InList(action, {103, 104, 111, 113})) {
     group3(number3);
     SetWords(action == 111 ? 1 : 0, 0, 0, 0, 0);
-    if (action == 104) SpawnActionEffect(3, 823, BodyBoneMatrix(1));
+    if (action == 104) SpawnBodyEffect(823, 1);
     ResetAttach();
     SetAttach(EM035_PART_SUNDER, 1);
   } else if (action == 112) {
@@ -321,10 +325,10 @@ void CEm035::SetActionMotion(int32_t action, int which) {
   }
 }
 
-void CEm035::SpawnActionEffect(int kind, int number, const FMATRIX* at) {
+void CEm035::SpawnActionEffect(int kind, int number, const FMATRIX* at, float rate) {
   for (int slot : {EM035_EFFECT_ACTION_A, EM035_EFFECT_ACTION_B}) {
     if (mpEffect[slot] == nullptr) {
-      mpEffect[slot] = SpawnEffect(kind, number, at, 1);
+      mpEffect[slot] = SpawnEffect(kind, number, at, 1, rate);
       return;
     }
   }

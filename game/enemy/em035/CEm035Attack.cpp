@@ -209,7 +209,6 @@ FVECTOR CEm035::PlayerBonePoint() {
 }
 
 void CEm035::FireShot(const FVECTOR& point, int kind) {
-  mShotPoint = point;
   KernelStepArg("CEm035::FireShot", kind);
   SpawnShot(point, FVECTOR{point.x - mPos.x, point.y - mPos.y, point.z - mPos.z, 0.0f}, kind);
 }
@@ -855,7 +854,7 @@ void CEm035::ThinkPhaseChange() {
         AttachEffect(144, -1);
         for (const int bone : {7, 2, 8, 3}) {
           if (mBoneCount[EM035_BONES_EXTRA] > bone && Bones(EM035_BONES_EXTRA)[bone] != nullptr) {
-            SpawnEffect(3, 643, Bones(EM035_BONES_EXTRA)[bone]->mpWorld, 1);
+            SpawnEffect(3, 643, Bones(EM035_BONES_EXTRA)[bone]->mpWorld, 1, mEffectRate);
           }
         }
         LightFlash(&mBodyMatrix);

@@ -124,6 +124,6 @@ void CEm035::RunTrails() {
   if (at == nullptr) return;
   if ((flash & 1u) != 0) LightFlash(at);
   if ((flash & 2u) != 0) {
-    CEffectBase::Create(3, 643, at, 0x10);
+    if (CEffectBase* spark = CEffectBase::Create(3, 643, at, 0x10)) spark->mOwnRate = mEffectRate;
   }
 }

@@ -342,9 +342,6 @@ void CEm035::SelectThinkTables() {
       KernelAssert(!mComRows[row][column].empty(), "pNearActionTbl", kSource, 9064);
     }
   }
-  mThinkGroup[0] = pick.near;
-  mThinkGroup[1] = pick.middle;
-  mThinkGroup[2] = pick.far;
 }
 
 bool CEm035::IsThinkAllowed(int think) const {

@@ -4,6 +4,7 @@
 // numbers are requests, turned into action numbers by one think routine; the action's update runs
 // every frame. It publishes its camera code to the boss camera and raises event signals 0 (second
 // half), 1 (died on the ground) and 2 (died hovering).
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -242,7 +243,9 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void UpdateSecondHalf();
   void UpdateDeath();
   int ShellAttackIndex() const { return (mActionNo - 21) / 8; }
-  // The attack length of a shell attack for the level and half.
+  // The row of the shot controllers' records for the level and half: 2 x level rank + half.
+  int ShotRecordIndex() const { return std::clamp(2 * mLevelRank + (mSecondHalf != 0 ? 1 : 0), 0, 7); }
+  // The attack length of a shell attack (0..2): the first field of its controller's record.
   float AttackLength(int attack) const;
 
   // The charge aura: start (state 0 -> 1), per-frame step, end (state 2 -> 3), kill.
@@ -376,7 +379,6 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
 
   // Think state.
   uint8_t mThinkReq = 0;
-  uint8_t mThinkReq2 = 0;
   uint8_t mThinkLock = 0;
   uint8_t mFatigueFull = 0;
   int32_t mActionNo = 1;
@@ -389,13 +391,10 @@ class CEm037 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mHoverHeight = 150.0f;
   float mLastDamage = 0.0f;
   uint8_t mLastHitKind = 0;
-  uint8_t mShudderOn = 0;
   CCnsRandom mShudder[4];
   float mTimer = 0.0f;
   FVECTOR mVelocity{};
-  FVECTOR mTarget{};
   float mGravity = 0.0f;
-  float mFlightFrames = 0.0f;
 
  private:
   static CNonPlayer* CreateWith(SEnemyCreateData* record, const CEmItems& items, void* package);

@@ -6,6 +6,9 @@
 
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/em037/CEm037.h"
+#include "game/enemy/em037/CEm037Shl00Ctrl.h"
+#include "game/enemy/em037/CEm037Shl01Ctrl.h"
+#include "game/enemy/em037/CEm037Shl02Ctrl.h"
 #include "game/player/CPlayer.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CMtRandom.h"
@@ -15,8 +18,6 @@ namespace {
 
 constexpr const char* kSource = "game/CEm037";
 constexpr int kStrikeMotions[5] = {21, 24, 23, 27, 28};
-// The shell attacks' attack lengths by rank.
-constexpr float kAttackLength[3][4] = {{880, 1000, 1120, 1180}, {430, 540, 570, 650}, {1150, 1350, 1350, 1350}};
 constexpr int kRecoverMotion[3] = {33, 30, 31};
 constexpr int kLeaveRing[3] = {5, 7, 8};
 constexpr int kAppearRing[3] = {4, 6, -1};  // -1: the arena centre
@@ -32,7 +33,17 @@ void Sound(CEm037* boss, uint32_t n) { UtilPlayEnemySe(n, &boss->BodyPos(), EM03
 
 }  // namespace
 
-float CEm037::AttackLength(int attack) const { return kAttackLength[std::clamp(attack, 0, 2)][mLevelRank]; }
+float CEm037::AttackLength(int attack) const {
+  const int row = ShotRecordIndex();
+  switch (attack) {
+    case 0:
+      return kEm037Shl00Param[row].timing.attackLength;
+    case 1:
+      return kEm037Shl01Param[row].timing.attackLength;
+    default:
+      return kEm037Shl02Param[row].timing.attackLength;
+  }
+}
 
 void CEm037::Block(int gravityOff, int attackKind, int count1, int count2) {
   mWork.mAir = gravityOff;

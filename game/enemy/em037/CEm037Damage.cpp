@@ -149,7 +149,6 @@ void CEm037::OnStepPointUsed(int32_t) { Shudder(); }
 
 void CEm037::Shudder() {
   if (mActionNo >= 6 && mActionNo <= 8) return;
-  mShudderOn = 1;
   for (CCnsRandom& r : mShudder) {
     for (float& range : r.mRotationRange) range = 0.5235988f;  // 30 degrees
     r.mDuration = 5.0f;

@@ -3,11 +3,8 @@
 
 #include <cmath>
 
-#include "game/core/CGameMediator.h"
 #include "game/enemy/em037/CEm037.h"
 #include "game/enemy/em037/CEm037Shl01Ctrl.h"
-#include "game/player/CPlayer.h"
-#include "game/player/PlayerDefs.h"
 #include "high/work/CWorkPull.h"
 #include "mw/MSE/MseGrm.h"
 
@@ -38,24 +35,27 @@ void CEm037Shl01::Start() {
   CEm037Shl01Ctrl* ctrl = mShl01Ctrl.GetLinked();
   if (ctrl == nullptr) return;
   const SEm037Shl01Param& p = ctrl->Param();
+  FVECTOR player{};
+  const bool seen = Em037PlayerPos(&player);
+  if (p.aim != 0 && seen) Em037FaceHorizontally(&mMatrix, player);
   mMatrix.m[3][1] += p.muzzleHeight;
   mDelay = static_cast<float>(mIndex) * p.delayStep[mParity];
   const float speed = p.speedBase[mParity] + static_cast<float>(mIndex) * p.speedStep[mParity];
   const FVECTOR at = Position();
+  // The unit direction to the player gives the climb and the share of the speed along the ground.
   FVECTOR d{mMatrix.m[2][0], 0.0f, mMatrix.m[2][2], 0.0f};
-  CGameMediator* med = GetGameMediator();
-  CPlayer* player = med != nullptr ? med->mpPlayer[PL_MAIN] : nullptr;
-  if (player != nullptr) {
-    d = FVECTOR{player->mPos.x - at.x, player->mPos.y - at.y, player->mPos.z - at.z, 0.0f};
+  if (seen) {
+    d = FVECTOR{player.x - at.x, player.y - at.y, player.z - at.z, 0.0f};
     const float len = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
     if (len > 0.0f) d = FVECTOR{d.x / len, d.y / len, d.z / len, 0.0f};
   }
-  // Horizontal along the direction to the player, turned by the fan angle and the shot's offset.
+  // Along the ground the shot follows the shot matrix's Z axis (turned to the player when the
+  // record aims), turned by the fan angle and the shot's offset.
   const int m = p.shots[mParity];
   const float s = p.spread[mParity];
   const float o = m < 2 ? 0.0f : -s + static_cast<float>(mIndex) * 2.0f * s / static_cast<float>(m - 1);
   const float horizontal = speed * std::sqrt(d.x * d.x + d.z * d.z);
-  const float base = std::atan2(d.x, d.z) + (mAngle + o) * kDeg;
+  const float base = std::atan2(mMatrix.m[2][0], mMatrix.m[2][2]) + (mAngle + o) * kDeg;
   mVelocity = FVECTOR{horizontal * std::sin(base), speed * d.y, horizontal * std::cos(base), 0.0f};
   mLife = kLife;
 }

@@ -82,7 +82,6 @@ void CEm037Shot::Setup() {
   // player alone.
   mCollision.mHitMask = mGreen != 0 ? EM037_GREEN_SHOT_HIT_MASK : EM037_SHOT_HIT_MASK;
   Start();
-  mPrev = Position();
   mColMatrix = mMatrix;
   Arm(0, -1, &mColMatrix);
   mShadow = EfcShadowCreate(0, this, 2.0f);
@@ -144,7 +143,6 @@ void CEm037Shot::Move() {
       mAccum += step;
       while (mAccum >= 1.0f) {
         Bounce();
-        mPrev = Position();
         mAccum -= 1.0f;
       }
       const bool ended = Ended();

@@ -49,7 +49,6 @@ class CEm037Shot : public CEm037Shell {
   FMATRIX mMatrix;
   FMATRIX mColMatrix;
   FVECTOR mVelocity{};
-  FVECTOR mPrev{};
   float mAccum = 0.0f;
   float mLife = 0.0f;
   float mGravity = 0.0f;

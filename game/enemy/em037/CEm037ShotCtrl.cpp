@@ -1,16 +1,13 @@
 // The shared step of the final boss's shot controllers.
 #include "game/enemy/em037/CEm037ShotCtrl.h"
 
-#include <algorithm>
-
 #include "game/enemy/em037/CEm037.h"
 #include "game/enemy/em037/CEm037ShlEffCtrl.h"
 #include "low/KernelAssert.h"
 
 int CEm037ShotCtrl::RecordIndex() {
   CEm037* boss = Owner();
-  if (boss == nullptr) return 0;
-  return std::clamp(2 * boss->mLevelRank + (boss->mSecondHalf != 0 ? 1 : 0), 0, 7);
+  return boss != nullptr ? boss->ShotRecordIndex() : 0;
 }
 
 void CEm037ShotCtrl::PreMove() {

@@ -258,7 +258,6 @@ void CEm037::RunFrame() {
 void CEm037::Think() {
   if (mThinkReq == 0) return;
   mThinkReq = 0;
-  mThinkReq2 = 0;
   const int t = mThinkNo;
   if (mSecondHalfReq != 0 && (t == 100 || (t >= 102 && t <= 106) || t == 109)) {
     StartSecondHalf();

@@ -7,7 +7,10 @@
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
+#include "game/world/CDamageCalc.h"
+#include "high/effect/CEffectBase.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/TestActor.h"
 
 namespace {
 
@@ -26,13 +29,11 @@ TEST_F(Em035, AnEndedActionNeverTogglesTheFormTheNextRealActionDoes) {
   EXPECT_EQ(e->mFormState, EM035_FORM_DREAD0);
   EXPECT_EQ(e->mDreadToggle, 0);
   EXPECT_EQ(room.mediator.mBossTransformed, 1);
-  EXPECT_FLOAT_EQ(e->GetDamageRate(), 1.2f);
   // The Dreadfire body's tables and fight 2's Dreadfire groups.
   EXPECT_EQ(e->mpTblMain, &e->mTblForm0[0]);
   EXPECT_EQ(e->mpTblSub, &e->mTblForm0[1]);
   EXPECT_EQ(e->GetBodyBones(), e->Bones(EM035_BONES_FORM0_BODY));
-  EXPECT_EQ((std::array<uint8_t, 3>{e->mThinkGroup[0], e->mThinkGroup[1], e->mThinkGroup[2]}),
-            (std::array<uint8_t, 3>{21, 22, 23}));
+  EXPECT_TRUE(RowsAre(e, {21, 22, 23}));
   int set[EM035_DRAWS];
   const int n = e->DrawnSet(set);
   EXPECT_EQ(std::count(set, set + n, EM035_DRAW_FORM0_BODY), 1);
@@ -44,7 +45,6 @@ TEST_F(Em035, AnEndedActionNeverTogglesTheFormTheNextRealActionDoes) {
   e->ChangeAction(1);
   EXPECT_EQ(e->mFormState, EM035_FORM_LOOK0);
   EXPECT_EQ(room.mediator.mBossTransformed, 0);
-  EXPECT_FLOAT_EQ(e->GetDamageRate(), 1.0f);
   EXPECT_EQ(e->mpTblMain, &e->mTblBody[0]);
   e->UpdateBodyMatrix();
   EXPECT_FLOAT_EQ(e->mBodyMatrix.m[1][1], 1.0f);
@@ -56,6 +56,70 @@ TEST_F(Em035, AnEndedActionNeverTogglesTheFormTheNextRealActionDoes) {
   second->ChangeAction(0);
   EXPECT_EQ(second->mFormState, EM035_FORM_DREAD1);
   EXPECT_EQ(second->mpTblMain, &second->mTblForm1[0]);
+}
+
+TEST_F(Em035, TheFormsDamageRateHoldsFromTheActionUpdateAfterTheChange) {
+  CEm035* e = Make(2);
+  ASSERT_NE(e, nullptr);
+  // The boss's blow of 100 on an actor of neither side: only the attacker's rate scales it.
+  TestActor target(ACTOR_KIND_STAGE);
+  const SDamageCalcParam param{100000.0f, 0.0f, 0.0f};
+  const SDamageRates rates{{100, 100, 100, 100, 100, 100, 100, 100}, {100, 100}};
+  SAttackStatus blow{};
+  blow.damage = 100.0f;
+  SDamageResult result{};
+  CDamageCalc calc;
+  calc.Init(&param, &result, &target, 2);
+  auto dealt = [&] {
+    const float before = result.hp;
+    calc.Calc(&blow, e, &rates);
+    return before - result.hp;
+  };
+  EXPECT_FLOAT_EQ(dealt(), 100.0f);
+  e->mDreadToggle = 1;
+  e->ChangeAction(0);
+  ASSERT_EQ(e->mFormState, EM035_FORM_DREAD0);
+  EXPECT_FLOAT_EQ(dealt(), 100.0f) << "the form's rate waits for the action update";
+  e->UpdateAction();
+  EXPECT_FLOAT_EQ(dealt(), 120.0f);
+  e->mDreadToggle = 1;
+  e->ChangeAction(0);
+  ASSERT_EQ(e->mFormState, EM035_FORM_LOOK0);
+  EXPECT_FLOAT_EQ(dealt(), 120.0f);
+  e->UpdateAction();
+  EXPECT_FLOAT_EQ(dealt(), 100.0f);
+}
+
+TEST_F(Em035, AnActionsEffectsEndWithItAndThoseOnTheBodysBonesRunAtTheEffectRate) {
+  world.RegisterEffects({{3, 764}});
+  CEm035* e = MakeStill(2, 0, FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f});
+  ASSERT_NE(e, nullptr);
+  e->ChangeAction(26);
+  CWork* first = e->mpEffect[EM035_EFFECT_ACTION_A];
+  ASSERT_NE(first, nullptr);
+  e->ChangeAction(0);
+  EXPECT_TRUE(first->IsGone());
+  EXPECT_EQ(e->mpEffect[EM035_EFFECT_ACTION_A], nullptr);
+
+  // The rate: 1.0 until a frame in the form sets it to 1.2, which leaving does not undo.
+  // Action 26 makes effect 764 on body bone 0.
+  auto rate = [&] {
+    e->ChangeAction(26);
+    const CWork* effect = e->mpEffect[EM035_EFFECT_ACTION_A];
+    return effect != nullptr ? effect->mOwnRate : -1.0f;
+  };
+  EXPECT_FLOAT_EQ(rate(), 1.0f);
+  e->mDreadToggle = 1;
+  e->ChangeAction(0);
+  EXPECT_FLOAT_EQ(rate(), 1.0f) << "no frame in the form yet";
+  world.Frames(1);
+  ASSERT_EQ(e->mFormState, EM035_FORM_DREAD0);
+  EXPECT_FLOAT_EQ(rate(), 1.2f);
+  e->mDreadToggle = 1;
+  e->ChangeAction(0);
+  world.Frames(1);
+  ASSERT_EQ(e->mFormState, EM035_FORM_LOOK0);
+  EXPECT_FLOAT_EQ(rate(), 1.2f) << "leaving the form does not set it back";
 }
 
 TEST_F(Em035, InTheFormTheBossRegainsVitalityEachFrameUpToItsMaximum) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -8,11 +9,11 @@
 #include "game/effect/CEfcShadow.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
+#include "game/enemy/em035/CEm035Shl01.h"
 #include "high/collision/CCollision.h"
 #include "tests/game/enemy/em035/Em035Fixture.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
-#include "tests/support/StepRecorder.h"
 
 namespace {
 
@@ -104,16 +105,17 @@ TEST_F(Em035Attack, TheBarrageAtRankZeroFiresThreeVolleysOfSixClosingIn) {
   EndAction(e);
   EXPECT_EQ(e->mActionNo, 107);
   EndAction(e);
+  // Each new summoned sword stands where its shot came from.
   std::vector<float> distances;
-  {
-    StepRecorder steps;
-    for (int frame = 0; frame < 1000 && e->mThinkStep != 6; ++frame) {
-      const size_t before = steps.steps.size();
-      e->RunThink();
-      if (steps.steps.size() > before) {
-        const FVECTOR bone = e->PlayerBonePoint();
-        distances.push_back(std::hypot(e->mShotPoint.x - bone.x, e->mShotPoint.z - bone.z));
-      }
+  std::vector<const CWork*> seen;
+  for (int frame = 0; frame < 1000 && e->mThinkStep != 6; ++frame) {
+    e->RunThink();
+    for (CWork* w = gWorkMove.GetHead(9); w != nullptr; w = w->GetNext()) {
+      auto* sword = dynamic_cast<CEm035Shl01*>(w);
+      if (sword == nullptr || std::find(seen.begin(), seen.end(), w) != seen.end()) continue;
+      seen.push_back(w);
+      const FVECTOR bone = e->PlayerBonePoint();
+      distances.push_back(std::hypot(sword->mPos.x - bone.x, sword->mPos.z - bone.z));
     }
   }
   const std::vector<float> volley = {790.0f, 700.0f, 610.0f, 520.0f, 430.0f, 340.0f};
@@ -152,7 +154,7 @@ TEST_F(Em035Attack, ThePowerChargePushesThePlayerAndStartsTheSpecialMode) {
     EXPECT_EQ(frames, 61) << rank;
     EXPECT_EQ(e->mSpecialMode, 1);
     EXPECT_FLOAT_EQ(e->mSpecialTime, special[rank]) << rank;
-    EXPECT_EQ(e->mThinkGroup[0], 30);
+    EXPECT_TRUE(RowsAre(e, {30, 31, 32})) << rank;
   }
 }
 

@@ -199,7 +199,7 @@ TEST_F(Em035Hits, LowVitalityByFightReselectsTheTables) {
     HpAfter(e, Hit(0, 10.0f));
     EXPECT_EQ(e->mLowHp, c.low) << c.fight << " " << c.percent;
     // Fight 2 keeps its tables until its power charge has run.
-    EXPECT_EQ(e->mThinkGroup[0], c.nearGroup) << c.fight << " " << c.percent;
+    EXPECT_TRUE(RowIs(e, 0, c.nearGroup)) << c.fight << " " << c.percent;
   }
 }
 

@@ -192,8 +192,9 @@ TEST_F(Em035Params, TheCoatChainsArePushedOutOfTheGivenShapesAndHaveNoneWithoutT
     for (const int fight : {0, 1}) {
       CEm035* e = Make(fight);
       ASSERT_NE(e, nullptr);
-      ASSERT_EQ(e->mCoatChains, fight == 0 ? 2 : 1);
-      for (int k = 0; k < e->mCoatChains; ++k) {
+      const int read = CoatChainsRead(e);
+      ASSERT_EQ(read, fight == 0 ? 2 : 1);
+      for (int k = 0; k < read; ++k) {
         const CCnsChain& chain = e->mCoatChain[k];
         if (given) {
           const uint8_t* entries = nullptr;

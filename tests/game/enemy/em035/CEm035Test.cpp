@@ -90,7 +90,7 @@ TEST_F(Em035, WithoutItsCoatTheBossUsesItems60And61AndNeverTouchesTheCoat) {
     EXPECT_EQ(e->mDrawSet[EM035_DRAW_BODY], 1);
     EXPECT_EQ(e->mDrawSet[EM035_DRAW_COAT], 0);
     EXPECT_FALSE(Drawn(e, EM035_DRAW_COAT));
-    EXPECT_EQ(e->mCoatChains, 0);
+    EXPECT_EQ(CoatChainsRead(e), 0);
     EXPECT_EQ(asserts.Count(), 0u) << fight << (asserts.Count() ? asserts.reports[0].expr + " " + asserts.reports[0].file + ":" + std::to_string(asserts.reports[0].line) : "");
   }
   // With the coat the same package is refused: the coat's items are missing.
@@ -131,7 +131,7 @@ TEST_F(Em035, ClothTextsOfAnotherChainCountAreReportedAndReadOnlyAsFarAsTheBones
     ASSERT_NE(e, nullptr);
     EXPECT_FALSE(e->IsGone()) << c.clothItem << " " << c.chains;
     if (c.clothItem != EM035_ITEM_SCABBARD_CLOTH) {
-      EXPECT_EQ(e->mCoatChains, c.read) << c.clothItem << " " << c.chains;
+      EXPECT_EQ(CoatChainsRead(e), c.read) << c.clothItem << " " << c.chains;
     }
     if (c.check != nullptr) {
       EXPECT_TRUE(asserts.Saw(c.check)) << c.clothItem << " " << c.chains;

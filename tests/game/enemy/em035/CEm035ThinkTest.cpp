@@ -67,10 +67,7 @@ TEST_F(Em035Think, TheTablesFollowTheModeTheFormTheVitalityAndTheFight) {
     e->mFightNo = c.fight;
     e->SelectThinkTables();
     for (int row = 0; row < 3; ++row) {
-      EXPECT_EQ(e->mThinkGroup[row], c.groups[static_cast<size_t>(row)]) << c.fight << " row " << row;
-      for (int column = 0; column < 5; ++column) {
-        EXPECT_EQ(e->mComRows[row][column].data(), Em035ThinkList(c.groups[static_cast<size_t>(row)], column).data());
-      }
+      EXPECT_TRUE(RowIs(e, row, c.groups[static_cast<size_t>(row)])) << c.fight << " row " << row;
     }
   }
 }
@@ -82,7 +79,7 @@ TEST_F(Em035Think, GroupTwentyTwoAtTheLowRanksGivesItsLastEntryFromSeventy) {
     ASSERT_NE(e, nullptr);
     e->mFormState = EM035_FORM_DREAD0;
     e->SelectThinkTables();
-    ASSERT_EQ(e->mThinkGroup[1], 22);
+    ASSERT_TRUE(RowIs(e, 1, 22));
     const struct {
       double roll;  // of 99
       int think;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <vector>
 
 #include "game/core/CDifficult.h"
@@ -88,6 +90,27 @@ struct Em035 : ::testing::Test {
   }
   // A boss that removes itself: not killed again at the end.
   void Forget(CEm035* e) { made.erase(std::remove(made.begin(), made.end(), e), made.end()); }
+  // The coat's chains that were read from its cloth text (a read chain keeps its bones).
+  static int CoatChainsRead(const CEm035* e) {
+    return static_cast<int>(std::count_if(std::begin(e->mCoatChain), std::end(e->mCoatChain),
+                                          [](const CCnsChain& chain) { return chain.mppBones != nullptr; }));
+  }
+  // Whether think row `row` (0 near, 1 middle, 2 far) holds the lists of think-table group
+  // `group` for every level rank.
+  static bool RowIs(const CEm035* e, int row, int group) {
+    for (int column = 0; column < EM035_RANKS; ++column) {
+      const SComRow list = Em035ThinkList(group, column);
+      const SComRow& held = e->mComRows[row][column];
+      if (held.data() != list.data() || held.size() != list.size()) return false;
+    }
+    return true;
+  }
+  static bool RowsAre(const CEm035* e, std::array<int, 3> groups) {
+    for (int row = 0; row < 3; ++row) {
+      if (!RowIs(e, row, groups[static_cast<size_t>(row)])) return false;
+    }
+    return true;
+  }
   bool Drawn(CEm035* e, int draw) {
     int set[EM035_DRAWS];
     const int n = e->DrawnSet(set);

@@ -750,6 +750,33 @@ TEST_F(Em037, ShellAttacksLeapOrFireInPlaceAndAnUnknownLeapTargetTakesRingOne) {
   EXPECT_LE(r, 550.0f + 1.0f);
 }
 
+// The recovery of a shell attack lasts up to 53 frames before the first field of its controller's
+// record for the level and half (attack length 880 at rank 0 for attack 117, and so on).
+TEST_F(Em037, AShellAttacksRecoveryLeavesFiftyThreeFramesBeforeItsControllersAttackLength) {
+  CEm037* boss = Spawn(Record(2));
+  ASSERT_NE(boss, nullptr);
+  struct Case {
+    int attack;  // 0..2: thinks 117..119
+    int rank;
+    uint8_t secondHalf;
+    float length;
+  } cases[] = {{0, 0, 0, 880.0f}, {0, 3, 1, 1180.0f}, {1, 1, 0, 540.0f}, {1, 3, 1, 650.0f}, {2, 2, 1, 1350.0f}};
+  for (const Case& c : cases) {
+    boss->mLevelRank = c.rank;
+    boss->mSecondHalf = c.secondHalf;
+    const int recover = 27 + 8 * c.attack;
+    for (const float short_ : {1.5f, 0.5f}) {
+      boss->mThinkReq = 0;  // no request pending: the recovery runs on its own
+      boss->mThinkNo = 117 + c.attack;
+      boss->ChangeAction(recover);
+      boss->mTimer = c.length - 53.0f - short_;
+      world.Frames(1);
+      EXPECT_EQ(boss->mActionNo, short_ > 1.0f ? recover : recover + 1)
+          << "attack " << c.attack << " rank " << c.rank << " half " << int{c.secondHalf};
+    }
+  }
+}
+
 // ---- Effects, shudder and looks ----
 
 CEffectBase* EffectAt(CEm037* boss, int slot) { return boss->mSlotEffect[slot].Get(); }
