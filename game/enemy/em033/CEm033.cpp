@@ -173,7 +173,6 @@ bool CEm033::SetupParts() {
   CComAction::Init(&mEnemyCreateData, this, this);
   mpCom = this;
   CCom::Init(&mEnemyCreateData, &kEm033ComParam, this, this);
-  mBand = static_cast<uint8_t>(Em032BandFor(EmRoutineDifficulty()));
   InitPowerUp(&kEm033PowerUp);
   mHpMax = EM033_VITALITY;
   mPos.y = EM033_HEIGHT;
