@@ -25,6 +25,14 @@ inline MdlSpec RigSpec() {
   return spec;
 }
 
+// The base colour (0xBBGGRR) the drawing object's model draws the part with.
+inline uint32_t PartColour(IDraw& draw, int part = 0) {
+  const CModel* model = draw.GetModel();
+  if (model == nullptr || part >= model->GetPartNum()) return 0xFFFFFFFFu;
+  const auto* rgb = model->GetPart(part)->color;
+  return static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8 | static_cast<uint32_t>(rgb[2]) << 16;
+}
+
 class DrawRig {
  public:
   explicit DrawRig(std::vector<std::vector<uint8_t>> motions = {})

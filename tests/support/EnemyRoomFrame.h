@@ -1,7 +1,11 @@
 #pragma once
 // What the room tests of enemies share: one room frame as the game runs it around the collision
-// frame, and the reward orbs lying on the floor.
+// frame, an enemy spawned by the room's enemy set, and the reward orbs lying on the floor.
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
@@ -9,6 +13,7 @@
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemySetWriter.h"
 
 namespace test {
 
@@ -35,6 +40,23 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer
   resolved();
   world.PostMoveAndDraw();
   room.enemySets.Move();
+}
+
+// Set 0 of a block that spawns one enemy `id` at (x, 0, z) and then waits until none lives,
+// started and run for three of the test's room frames (`frames` (count)); answers the live enemy
+// of class Enemy that the set made, null when there is none. `block` holds the set while it runs.
+template <class Enemy, class Frames>
+Enemy* SpawnBySet(fake::Room& room, std::vector<uint8_t>& block, int id, int x, int z, Frames frames) {
+  EnemySetWriter writer;
+  writer.Add({SetSpawn(id, x, 0, z), SetWaitCount(0, 0), SetEnd()});
+  block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  EXPECT_TRUE(room.enemySets.StartSet(0, 0));
+  frames(3);
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+    if (auto* enemy = dynamic_cast<Enemy*>(e)) return enemy;
+  }
+  return nullptr;
 }
 
 // A square arena's scenery for the room: a floor at y 0 from `from` to `to` on x and z, in a grid

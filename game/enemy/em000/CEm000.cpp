@@ -315,7 +315,8 @@ void CEm000::SetUpAiToShadow(int calcMode) {
   AimAtPoints(&mLook[2], mpJointWork[14], mAim, std::cos(1.5707963f));
 
   CGameMediator* context = GetGameMediator();
-  mpShadow = context != nullptr && context->mNoShadow != 0 ? nullptr : EfcShadowCreate(0, this, 2.5f);
+  // The shadow follows the enemy and ends by itself once the enemy is gone.
+  if (context == nullptr || context->mNoShadow == 0) EfcShadowCreate(0, this, 2.5f);
 }
 
 // ---- Show and hide ----

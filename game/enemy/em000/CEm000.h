@@ -14,7 +14,6 @@
 #include "high/motion/CCnsMatrix.h"
 #include "high/motion/CTransform.h"
 
-class CEfcShadow;
 struct SLoadOne;
 
 constexpr int EM_SIMPLE_STATUS_ROWS = 9;
@@ -174,7 +173,6 @@ class CEm000 : public CNonPlayerDeath {
   const FMATRIX* mJointMatrices[NPD_JOINT_REACHABLE] = {};
   CModel* mTableModels[1] = {};
   FVECTOR mAim[2] = {};  // aim points A and B of the bones 3 and 14
-  CEfcShadow* mpShadow = nullptr;
   SRecord mRecord[NPD_SEQ_COUNT];
   SEmColour mColour[3] = {};  // what the body's colour records 0 to 2 were last given
   struct SHead {

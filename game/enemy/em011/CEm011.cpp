@@ -216,8 +216,6 @@ FMATRIX* CEm011::BoneMatrix(int index) const {
 
 void CEm011::SetMotionTable(int group, int number) {
   if (group < 0 || number < 0) return;
-  mTableGroup = group;
-  mTableNumber = number;
   mCharTbl.SetTable(group, number);
 }
 

@@ -299,8 +299,6 @@ class CEm011 : public CNonPlayer, public CCom, public IComAction {
   int32_t mThink = 0;
   uint8_t mThinkStep[4] = {};
   // The character table last started (group, number); -1 before the first.
-  int32_t mTableGroup = -1;
-  int32_t mTableNumber = -1;
   // Class-wide start speed and deceleration of action 23; nothing sets them.
   static float sRecoilSpeed;
   static float sRecoilDecel;

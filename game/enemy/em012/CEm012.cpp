@@ -164,8 +164,6 @@ FMATRIX* CEm012::BoneMatrix(int index) const {
 
 void CEm012::SetMotionTable(int group, int number) {
   if (group < 0 || number < 0) return;
-  mTableGroup = group;
-  mTableNumber = number;
   mCharTbl.SetTable(group, number);
   mCoreCharTbl.SetTable(group, number);
 }

@@ -251,8 +251,6 @@ class CEm012 : public CNonPlayer, public CCom, public IComAction {
   int32_t mLevel = 0;
   int32_t mCount = 0;
   int32_t mTurnCount = 0;
-  int32_t mTableGroup = -1;
-  int32_t mTableNumber = -1;
 
  private:
   bool Init();

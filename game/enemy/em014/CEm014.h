@@ -263,7 +263,6 @@ class CEm014 : public CNonPlayer, public CCom, public CComAction {
   SEnemyDamageParam mDamageParam{};
   const SEm014DamageTable* mpDamageTbl = nullptr;
   const SAttackStatus* mpAttackTbl = nullptr;
-  uint32_t mModelColor = 0x80808080;
 
  private:
   bool SetupParts();

@@ -115,7 +115,6 @@ void CEm014::ApplyGravity() {
 bool CEm014::Landed() { return EmSubSnapToGround(this, 0.0f); }
 
 void CEm014::SetModelColor(uint32_t color) {
-  mModelColor = color;
   mDraw.SetPartsColor(color);
 }
 

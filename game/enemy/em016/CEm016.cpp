@@ -346,7 +346,6 @@ void CEm016::UpdateVisibility(float seenBefore) {
 }
 
 void CEm016::SetModelColor(uint32_t color) {
-  mModelColor = color;
   mDraw.SetPartsColor(color);
 }
 

@@ -203,7 +203,6 @@ class CEm016 : public CNonPlayer, public CCom, public CComAction {
   CWork* mpHoldFx = nullptr;
   CEfcShadow* mpShadow = nullptr;
   float mDifficulty = 0.0f;
-  uint32_t mModelColor = 0x80808080;
   SEnemyCreateData mEnemyCreateData{};
   void* mpItem[EM016_ITEMS] = {};
   uint32_t mItemSize[EM016_ITEMS] = {};

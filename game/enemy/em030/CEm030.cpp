@@ -327,7 +327,6 @@ bool CEm030::SetupParts() {
   mHeadDamage = mBodyDamage = 0.0f;
   for (CEffectRef* link : {&mBodyEffect, &mRisingEffect, &mAura, &mShockEffect}) link->Clear();
   std::fill(std::begin(mpWeights), std::end(mpWeights), nullptr);
-  mPrevAction = 0;
   mLastStarted = EM030_ACT_BURST;
   mRepeat = 0;
   mHitStop = 0.0f;
@@ -473,7 +472,6 @@ void CEm030::ChangeAction(int32_t action) {
     return;
   }
   const int from = mAction;
-  mPrevAction = from;
   mAction = action;
   CWork::mStep[1] = 0;
   const SEm030Action& row = kEm030Action[action];

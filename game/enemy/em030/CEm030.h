@@ -348,7 +348,6 @@ class CEm030 : public CNonPlayer, public CCom, public CComAction {
   FMATRIX mBodyMatrix{};
   FMATRIX mPrevBodyMatrix{};
   float mFrameStep = 1.0f;
-  int32_t mPrevAction = 0;
   int32_t mRequested = EM030_ACTION_NONE;
   int32_t mLastStarted = EM030_ACT_BURST;
   uint8_t mRepeat = 0;

@@ -242,14 +242,12 @@ void CEm030::ActTurnAbout() {
     case 3:
       if (TakeTrigger(1, 1) && Roll() < kLeapChance[mPhase]) {
         SetBodyTableEx(3, 6, 0, 10);
-        mPrevAction = mAction;
         mAction = EM030_ACT_LEAP;
         CWork::mStep[1] = 0;
         return;
       }
       if (mBodyTable[0].IsEnd()) {
         SetBodyTableEx(0, 7, 111, 4);
-        mPrevAction = mAction;
         mAction = EM030_ACT_LONG_WALK;
         CWork::mStep[1] = 50;
         return;

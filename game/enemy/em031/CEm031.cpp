@@ -157,7 +157,7 @@ bool CEm031::SetupParts() {
   }
 
   // 3. Size and the hidden inner body.
-  InitScale(EM031_SCALE_DARK, EM031_SCALE_DARK, 1.0f);
+  InitScale(EM031_SCALE_DARK, EM031_SCALE_DARK);
   HideInnerBody();
 
   // 4. The armour pieces on their model parts.
@@ -546,10 +546,9 @@ float CEm031::Frame() { return mCharTbl[0].GetFrame(); }
 
 // ---- Size ----
 
-void CEm031::InitScale(float max, float factor, float base) {
+void CEm031::InitScale(float max, float factor) {
   mScaleMax = max;
   mScale[0] = mScale[1] = mScale[2] = factor;
-  mScaleBase = base;
 }
 
 void CEm031::UpdateScale() {

@@ -238,7 +238,7 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   void UpdateScale();
   void AddScale(float step);
   void SetScaleMax(float max) { mScaleMax = max; }
-  void InitScale(float max, float factor, float base);
+  void InitScale(float max, float factor);
   void ApplyScale();
   void UpdateCarryTrigger();
   void UpdateCarryMatrix();
@@ -386,7 +386,6 @@ class CEm031 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   float mLimitSide = 0.0f, mLimitFall = 0.0f, mLimitFwd = 0.0f;
   float mScale[3] = {EM031_SCALE_DARK, EM031_SCALE_DARK, EM031_SCALE_DARK};
   float mScaleMax = EM031_SCALE_DARK;
-  float mScaleBase = 1.0f;
   float mTimer = 0.0f;
   float mThinkTimer = 0.0f;
   uint8_t mThinkReady = 0;

@@ -362,7 +362,6 @@ class CEm032 : public CNonPlayer, public CCom, public CComAction, public IBossSt
   uint8_t mGrabTicket = 0;
   uint8_t mEndAtHalf = 0;
   uint8_t mThinkStarted = 0;
-  uint8_t mGravityOff = 0;
   uint8_t mLightStep = 0;
   uint8_t mLightKey = 0;
   float mLight[16] = {};

@@ -92,7 +92,7 @@ void CEm032::ChangeAction(int32_t n) {
   CWork::mStep[1] = 0;
   if (n != EM032_ACT_DEATH) {
     mRootMotion = n == EM032_ACT_DIVE ? 1 : 0;
-    mGravityOff = n == EM032_ACT_DROP_POSE || n == EM032_ACT_FALL ? 1 : 0;
+    CComAction::mWork.mAir = n == EM032_ACT_DROP_POSE || n == EM032_ACT_FALL ? 1 : 0;
   }
   mColArm.ReleaseAll();
 }

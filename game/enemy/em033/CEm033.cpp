@@ -173,7 +173,6 @@ bool CEm033::SetupParts() {
   CComAction::Init(&mEnemyCreateData, this, this);
   mpCom = this;
   CCom::Init(&mEnemyCreateData, &kEm033ComParam, this, this);
-  mBand = static_cast<uint8_t>(Em032BandFor(EmRoutineDifficulty()));
   InitPowerUp(&kEm033PowerUp);
   mHpMax = EM033_VITALITY;
   mPos.y = EM033_HEIGHT;
@@ -363,7 +362,7 @@ void CEm033::StartBurrow() {
   mPos.x = base.x + static_cast<float>(static_cast<int>(Rand() % 600) - 300);
   mPos.z = base.z + static_cast<float>(static_cast<int>(Rand() % 600) - 300);
   mPos.y = -200.0f;
-  mGravityOff = 0;
+  CComAction::mWork.mAir = 0;
 }
 
 void CEm033::TakeRequest() {
@@ -377,7 +376,7 @@ void CEm033::TakeRequest() {
     mActive = 0;
     mFaded = 1;
     mFadeValue = 128;
-    mGravityOff = 1;
+    CComAction::mWork.mAir = 1;
   } else if (mReqLaunch != 0) {
     if (s == EM033_LAUNCHED || s == EM033_DEATH) return;
     SetState(EM033_LAUNCHED);
@@ -386,7 +385,7 @@ void CEm033::TakeRequest() {
     Vu0Normalize(&EnemyMove(this), &EnemyMove(this));
     mMoveSpeed = 4.0f;
     mRiseSpeed = 0.0f;
-    mGravityOff = 1;
+    CComAction::mWork.mAir = 1;
   } else if (mReqKnockAway != 0) {
     if (s == EM033_KNOCKED || s == EM033_DEATH) return;
     SetState(EM033_KNOCKED);
@@ -394,7 +393,7 @@ void CEm033::TakeRequest() {
     EnemyMove(this) = Heading(-0.6981317f, awayYaw, 1.0f);
     mMoveSpeed = 4.0f;
     mRiseSpeed = 0.0f;
-    mGravityOff = 1;
+    CComAction::mWork.mAir = 1;
   } else if (mReqRecoil != 0) {
     if (s == EM033_KNOCKED || s == EM033_LAUNCHED || s == EM033_DEATH || s == EM033_RECOIL) return;
     SetState(EM033_RECOIL);
@@ -402,13 +401,13 @@ void CEm033::TakeRequest() {
     EnemyMove(this) = Heading(0.0f, awayYaw, 1.0f);
     mMoveSpeed = 1.0f;
     mRiseSpeed = 0.0f;
-    mGravityOff = 0;
+    CComAction::mWork.mAir = 0;
   } else if (mReqAttack != 0) {
     if (s != EM033_FORMATION) return;
     SetState(EM033_COMMANDED_LUNGE);
     AimLunge();
     mActionTimer += static_cast<float>(Rand() % 60);
-    mGravityOff = 1;
+    CComAction::mWork.mAir = 1;
   } else if (mReqBurrow != 0) {
     // A burrow that rose outside the square burrows again, near the target once more; refused
     // there, it would stay under the floor for good.
@@ -423,7 +422,7 @@ void CEm033::TakeRequest() {
     EnemyMove(this) = Heading(0.0f, Yaw(yaw), 15.0f);
     mFacing = yaw;
     SetBodyCollision();
-    mGravityOff = 0;
+    CComAction::mWork.mAir = 0;
   }
 }
 
@@ -433,7 +432,7 @@ void CEm033::NextAction() {
     mActionTimer = time;
     mActive = 1;
     SetBodyCollision();
-    mGravityOff = 0;
+    CComAction::mWork.mAir = 0;
   };
   switch (mState) {
     case EM033_FORMATION:
@@ -466,7 +465,7 @@ void CEm033::NextAction() {
       if (mFromBoss != 0) ++mpOwner->mChildAttacking;
       SetState(EM033_LUNGE);
       AimLunge();
-      mGravityOff = 1;
+      CComAction::mWork.mAir = 1;
       PlaySe(70 + Rand() % 4);
       break;
   }

@@ -168,11 +168,9 @@ class CEm033 : public CNonPlayer, public CCom, public CComAction {
   uint8_t mSlot = 0;
   uint8_t mHighLunge = 0;
   uint8_t mTarget = 0;
-  uint8_t mBand = 0;
   uint8_t mBossPhase = 0;
   uint8_t mActionDone = 0;
   uint8_t mActive = 0;
-  uint8_t mGravityOff = 0;
   uint8_t mReqDie = 0;
   uint8_t mReqRecoil = 0;
   uint8_t mReqKnockAway = 0;

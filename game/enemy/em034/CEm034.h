@@ -427,7 +427,6 @@ class CEm034 : public CNonPlayer, public CCom, public IComAction {
   float mThinkTimer = 0.0f;
   FVECTOR mPushOut{};
   FVECTOR mSecondCorrection{};
-  IActor* mpAllyTarget = nullptr;
 
  private:
   bool SetupModels();

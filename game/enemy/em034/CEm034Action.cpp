@@ -336,7 +336,7 @@ void CEm034::MachineGunShot(bool aimed) {
 void CEm034::FireMissiles() {
   const FVECTOR at = BonePos(kEm034BoneRun[EM034_MODEL_WEAPON0].first + 1);
   const FVECTOR start{at.x, at.y + 40.0f, at.z, 1.0f};
-  for (int i = 0; i < kEm034MissilesPerKey[mLevel]; ++i) CEm034Shl01::Create(start, mRingDir, mRing, this);
+  for (int i = 0; i < kEm034MissilesPerKey[mLevel]; ++i) CEm034Shl01::Create(start, mRingDir, mRing);
 }
 
 void CEm034::FireLargeShot() {

@@ -33,13 +33,12 @@ const FMATRIX* PlayerBone(int n) {
 
 }  // namespace
 
-CEm034Shl01* CEm034Shl01::Create(const FVECTOR& position, uint8_t ringDirection, uint8_t ring, CEm034* owner) {
+CEm034Shl01* CEm034Shl01::Create(const FVECTOR& position, uint8_t ringDirection, uint8_t ring) {
   CEm034Shl01* shell = Em034MakeShell<CEm034Shl01>();
   if (shell == nullptr) return nullptr;
   shell->mPos = FVECTOR{position.x, position.y, position.z, 1.0f};
   shell->mRingDir = ringDirection;
   shell->mRing = ring;
-  shell->mpOwner = owner;
   return shell;
 }
 

@@ -7,12 +7,11 @@
 #include "game/enemy/em034/CEm034Shell.h"
 
 class CAfterImage;
-class CEm034;
 
 class CEm034Shl01 : public CEm034Shell {
  public:
   // In the shell work list; null when the pool is full.
-  static CEm034Shl01* Create(const FVECTOR& position, uint8_t ringDirection, uint8_t ring, CEm034* owner);
+  static CEm034Shl01* Create(const FVECTOR& position, uint8_t ringDirection, uint8_t ring);
 
   void Setup() override;
   void OnKillRequest() override;
@@ -21,7 +20,6 @@ class CEm034Shl01 : public CEm034Shell {
   void NextRingTarget();
 
   CWorkRef mAfterImage;
-  CEm034* mpOwner = nullptr;
   FVECTOR mRingTarget{0.0f, 0.0f, 0.0f, 1.0f};
   int32_t mCheckPoint = 0;
   float mMaxSpeed = 20.0f;

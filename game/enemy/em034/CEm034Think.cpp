@@ -202,7 +202,6 @@ void CEm034::ChooseAllyTarget() {
       best = enemy;
     }
   }
-  mpAllyTarget = best;
   if (best != nullptr) {
     mTargetPos = best->mPos;
     mTargetFound = 1;

@@ -14,9 +14,11 @@
 #include "game/core/GameTables.h"
 #include "game/enemy/em000/CEm004.h"
 #include "game/enemy/EnemyHitMarks.h"
+#include "game/effect/CEfcShadow.h"
 #include "high/model/CModel.h"
 #include "high/motion/CBone.h"
 #include "high/motion/CCnsChain.h"
+#include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/game/LivePlayer.h"
 #include "tests/support/AssertRecorder.h"
@@ -45,6 +47,15 @@ class Recording : public Base {
 };
 
 bool Visible(CDraw& draw, int part) { return draw.GetModel()->IsPartVisible(part); }
+
+// The live shadow work that follows the enemy; null when there is none.
+CEfcShadow* ShadowOf(const CEm000* enemy) {
+  for (CWork* w = gWorkMove.GetHead(EFC_WORK_LIST); w != nullptr; w = w->GetNext()) {
+    auto* shadow = dynamic_cast<CEfcShadow*>(w);
+    if (shadow != nullptr && !w->IsGone() && shadow->mpOwner == static_cast<const IActor*>(enemy)) return shadow;
+  }
+  return nullptr;
+}
 
 struct SimpleEnemyTest : ::testing::Test {
   void SetUp() override { room.mediator.mNoShadow = 1; }
@@ -138,7 +149,7 @@ TEST_F(SimpleEnemyTest, SetUpOverClassesAndVariants) {
       EXPECT_EQ(enemy->mPos.x, 100.0f);
       EXPECT_EQ(enemy->mPos.z, 50.0f);
       EXPECT_EQ(enemy->Yaw16(), 0x1000);
-      EXPECT_EQ(enemy->mpShadow, nullptr);  // the room forbids shadows
+      EXPECT_EQ(ShadowOf(enemy), nullptr);  // the room forbids shadows
       // No main player in this room: bone 5 keeps no constraint; bones 3 and 14 aim in any case.
       EXPECT_EQ(enemy->mpJointWork[5]->mpConstraint, nullptr);
       EXPECT_EQ(enemy->mpJointWork[3]->mpConstraint, &enemy->mLook[1]);
@@ -575,14 +586,19 @@ TEST_F(SimpleEnemyTest, DamagedPackagesAreReadOnlyInsideTheirBytes) {
   world.Frames(2);
 }
 
+// The shadow follows the enemy and ends by itself once the enemy is gone.
 TEST_F(SimpleEnemyTest, AShadowUnlessTheRoomForbidsIt) {
   room.mediator.mNoShadow = 0;
   test::SimpleEnemyPackage package(0);
   CEm000* enemy = Make(0, 3, package.get());
   ASSERT_NE(enemy, nullptr);
-  EXPECT_NE(enemy->mpShadow, nullptr);
+  CEfcShadow* shadow = ShadowOf(enemy);
+  ASSERT_NE(shadow, nullptr);
+  EXPECT_EQ(shadow->mType, 0);
+  EXPECT_FLOAT_EQ(shadow->mScale, 2.5f);
   enemy->RequestKill();
-  world.Frames(2);
+  world.Frames(4);
+  EXPECT_EQ(ShadowOf(enemy), nullptr);
 }
 
 TEST_F(SimpleEnemyTest, AnyCreateRecordMakesAnEnemyOrARemovalWithoutReadingOutside) {

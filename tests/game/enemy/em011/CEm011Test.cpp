@@ -249,20 +249,33 @@ TEST_F(Em011Think, RefusedPermitKeepsMovingWithNoDesire) {
 }
 
 TEST_F(Em011Think, DiveTableByWhereItComesFrom) {
-  CEm011* e = Running(Record(1));
+  // Each table of the character table marks its (group, number) in a trigger byte nothing reads.
+  FlyerEnemyPackageSpec spec;
+  for (uint8_t g = 0; g < 4; ++g) {
+    std::vector<CharProgram> entries;
+    for (uint8_t n = 0; n < 8; ++n) {
+      const auto mark = static_cast<uint8_t>(10 * g + n);
+      entries.push_back(
+          CharProgram().Triggers(1, {0, 0, 0, 0, mark}).Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    }
+    spec.groups.push_back(entries);
+  }
+  FlyerEnemyPackage marked(spec);
+  CEm011* e = Make(Record(1), &marked);
+  ASSERT_NE(e, nullptr);
+  e->Move();
+  const auto started = [e] { return e->mCharTbl.GetTrigger(1, 4); };
   e->SetAction(33);
   e->Think();
   EXPECT_EQ(e->mComAction, EM011_ACT_DIVE);
-  EXPECT_EQ(e->mTableGroup, 3);
-  EXPECT_EQ(e->mTableNumber, 0);
+  EXPECT_EQ(started(), 30) << "table (3, 0)";
   // The appearance of type 1 goes on with the dive once the appearance has ended.
   e->SetAction(14);
   e->mThinkStep[0] = 1;
   e->ChangeAction(EM011_ACT_IDLE);
   e->Think();
   EXPECT_EQ(e->mComAction, EM011_ACT_DIVE);
-  EXPECT_EQ(e->mTableGroup, 2);
-  EXPECT_EQ(e->mTableNumber, 4);
+  EXPECT_EQ(started(), 24) << "table (2, 4)";
 }
 
 TEST_F(Em011Think, UnknownThinkAndActionAreReported) {

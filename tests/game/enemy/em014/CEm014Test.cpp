@@ -419,8 +419,8 @@ TEST_F(FlyerInRoom, RecoverTintsTowardRed) {
   e->mFlags |= EM014_FLAG_FORM2;
   e->ChangeRoutine(18);
   for (int i = 0; i < 70; ++i) e->RunRoutine();
-  // Bytes 192, 96, 96, 128 from the first.
-  EXPECT_EQ(e->mModelColor, 0x806060C0u);
+  // Bytes 192, 96, 96 (and 128) from the first: the model draws its parts with the first three.
+  EXPECT_EQ(PartColour(e->mDraw), 0x6060C0u);
 }
 
 TEST_F(FlyerInRoom, StaggerAfterSixtyRecentDamage) {

@@ -14,6 +14,7 @@
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/DrawRig.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/RoutineEnemyPackage.h"
@@ -155,7 +156,7 @@ TEST_F(Grabber, WatchedItFadesOutInThirtyFramesAtLevelOneSixtyAtLevelZero) {
     EXPECT_FALSE(e->GetTargetPos(0, &point, &radius));
     EXPECT_NE(e->mFlags & EM016_FLAG_NODRAW, 0u);
     EXPECT_FALSE(e->IsDrawRequested());
-    EXPECT_EQ(e->mModelColor, 0u);
+    EXPECT_EQ(PartColour(e->mDraw), 0u);
   }
 }
 
@@ -171,7 +172,7 @@ TEST_F(Grabber, LookingAwayShowsItAgainAndThePulseShrinks) {
   EXPECT_FLOAT_EQ(e->mSeenTimer, EM016_SEEN_FULL);
   EXPECT_FLOAT_EQ(e->mFade, 1.0f);
   EXPECT_FLOAT_EQ(e->mPulse, 1.84f);
-  EXPECT_EQ(e->mModelColor, 0x04040404u);
+  EXPECT_EQ(PartColour(e->mDraw), 0x040404u);
   Frame(e);
   EXPECT_FLOAT_EQ(e->mFade, 2.0f);
 }
@@ -184,7 +185,7 @@ TEST_F(Grabber, AttackingIsFullyColoured) {
   e->CWork::mStep[1] = 11;
   e->CWork::mStep[2] = 0;
   Frame(e);
-  EXPECT_EQ(e->mModelColor, 0x80808080u);
+  EXPECT_EQ(PartColour(e->mDraw), 0x808080u);
 }
 
 TEST_F(Grabber, HiddenHitMarksWithoutDamageSeenHitsRaiseTheTimer) {

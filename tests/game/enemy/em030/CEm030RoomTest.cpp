@@ -27,7 +27,6 @@
 #include "tests/support/Em030Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
-#include "tests/support/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
@@ -63,16 +62,7 @@ struct PendulumRoomTest : ::testing::Test {
     for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, collisionPlayer);
   }
   CEm030* Spawn() {
-    test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(EM030_ENEMY_ID, 2900, 0, 1800), test::SetWaitCount(0, 0), test::SetEnd()});
-    block = writer.Build();
-    room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-    EXPECT_TRUE(room.enemySets.StartSet(0, 0));
-    Frame(3);
-    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
-      if (auto* boss = dynamic_cast<CEm030*>(e)) return boss;
-    }
-    return nullptr;
+    return test::SpawnBySet<CEm030>(room, block, EM030_ENEMY_ID, 2900, 1800, [this](int n) { Frame(n); });
   }
   static std::vector<CEm030Shl01*> Weights() {
     std::vector<CEm030Shl01*> out;

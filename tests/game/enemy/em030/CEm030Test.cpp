@@ -240,8 +240,7 @@ TEST_F(Em030, ASecondRepeatTakesTheFirstOtherEntry) {
   e->mAttackDesire = 1000.0f;
   ScriptRandom({FloatWord(0.1)});
   e->Move();
-  // The approach finds the player in its cone at once and opens the combo.
-  EXPECT_EQ(e->mPrevAction, EM030_ACT_APPROACH);
+  // The approach (the combo opens from it alone) finds the player in its cone at once.
   EXPECT_EQ(e->Action(), EM030_ACT_COMBO1);
   EXPECT_EQ(CEm030::PickOtherAction(11, kEm030Areas[0].areas[2].table), 11);
 }

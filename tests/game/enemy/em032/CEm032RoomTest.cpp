@@ -14,7 +14,7 @@
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/Em032Package.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EnemySetWriter.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
@@ -34,17 +34,7 @@ struct Em032RoomTest : ::testing::Test {
 
   // The boss spawned by a set that then waits until no enemy lives; null when none was made.
   CEm032* Spawn() {
-    test::EnemySetWriter writer;
-    writer.Add({test::SetSpawn(EM032_ENEMY_ID, 2500, 0, 2500), test::SetWaitCount(0, 0), test::SetEnd()});
-    block = writer.Build();
-    room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-    EXPECT_TRUE(room.enemySets.StartSet(0, 0));
-    Frames(3);
-    CEm032* boss = nullptr;
-    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
-      if (auto* b = dynamic_cast<CEm032*>(e)) boss = b;
-    }
-    return boss;
+    return test::SpawnBySet<CEm032>(room, block, EM032_ENEMY_ID, 2500, 2500, [this](int n) { Frames(n); });
   }
   // A frame of the work lists and the room's enemy sets.
   void Frames(int count) {

@@ -284,6 +284,26 @@ TEST_F(Em032Test, ReactionsRaiseFlinchAndDeathRequests) {
   EXPECT_TRUE(asserts.Saw("false"));
 }
 
+// The AI's hit and death reactions ask the action state whether the body is in the air: it is
+// through the drop-in and the fall; the death keeps what the action before it said.
+TEST_F(Em032Test, TheDropInAndTheFallAreInTheAirForTheAi) {
+  CEm032* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  IComActionState* state = static_cast<CCom*>(boss)->mpActionState;
+  ASSERT_NE(state, nullptr);
+  EXPECT_EQ(boss->Action(), EM032_ACT_DROP_POSE);
+  EXPECT_EQ(state->GetAirFlag(), 1);
+  struct Case {
+    int32_t action;
+    int32_t air;
+  } cases[] = {{EM032_ACT_FALL, 1}, {EM032_ACT_DEATH, 1}, {EM032_ACT_LAND, 0},
+               {EM032_ACT_DEATH, 0}, {EM032_ACT_DIVE, 0},  {EM032_ACT_DROP_POSE, 1}};
+  for (const Case& c : cases) {
+    boss->ChangeAction(c.action);
+    EXPECT_EQ(state->GetAirFlag(), c.air) << c.action;
+  }
+}
+
 TEST_F(Em032Test, RequestsTurnIntoActionsOnlyFromTheirAllowedActions) {
   CEm032* boss = Make();
   ASSERT_NE(boss, nullptr);

@@ -97,6 +97,31 @@ TEST_F(Em033Test, CommandsSendTheirSlotsToLungeOnlyFromTheFormation) {
   }
 }
 
+// A lunge is flown: the AI takes a blow on it as one in the air. The same close blow that makes a
+// minion in formation recoil knocks the commanded lunger away.
+TEST_F(Em033Test, ABlowKnocksALungingMinionAwayAndMakesOneInFormationRecoil) {
+  CEm032* boss = BossWithSwarm(2);
+  ASSERT_NE(boss, nullptr);
+  boss->mSwarmCommand = 1;  // the even slot lunges
+  world.Frames(1);
+  boss->mSwarmCommand = 0;
+  CEm033* lunger = boss->mpChild[0];
+  CEm033* waiting = boss->mpChild[1];
+  ASSERT_EQ(lunger->mState, EM033_COMMANDED_LUNGE);
+  ASSERT_EQ(waiting->mState, EM033_FORMATION);
+  // A close blow of little damage that empties the second gauge (10): a hit reaction.
+  SAttackStatus blow{};
+  blow.hitType = 0;
+  blow.damage = 10.0f;
+  blow.gauge2Damage = 20.0f;
+  for (CEm033* m : {lunger, waiting}) m->Damage(&blow, room.player.get(), &m->mPos);
+  world.Frames(1);
+  EXPECT_EQ(lunger->mState, EM033_KNOCKED);
+  EXPECT_EQ(waiting->mState, EM033_RECOIL);
+  Drop(boss);
+  world.Frames(2);
+}
+
 TEST_F(Em033Test, WhileTheBossHoldsThePlayerTheMinionsTargetTheNextActor) {
   for (const auto& [word34, target] : {std::pair{0, 1}, std::pair{1, 0}}) {
     CEm032* boss = BossWithSwarm(1);

@@ -81,7 +81,7 @@ TEST_F(Em034ShellTest, APlayerAttackParriesABulletForAHundredStylePointsAndShoot
 TEST_F(Em034ShellTest, AMissileLocksOnOnlyAfterThreeCheckPointsAndWithin800) {
   AssertRecorder quiet;
   Player(2500.0f, 0.0f, 2400.0f);
-  CEm034Shl01* missile = CEm034Shl01::Create(FVECTOR{2500.0f, 400.0f, 1200.0f, 1.0f}, 0, 1, nullptr);
+  CEm034Shl01* missile = CEm034Shl01::Create(FVECTOR{2500.0f, 400.0f, 1200.0f, 1.0f}, 0, 1);
   ASSERT_NE(missile, nullptr);
   world.Frames(2);
   EXPECT_EQ(missile->mLocked, 0);
@@ -110,7 +110,7 @@ TEST_F(Em034ShellTest, AMissileLocksOnOnlyAfterThreeCheckPointsAndWithin800) {
 TEST_F(Em034ShellTest, AMissileKeepsFlyingPastItsHomingTime) {
   AssertRecorder quiet;
   Player(20000.0f, 0.0f, 20000.0f);
-  CEm034Shl01* missile = CEm034Shl01::Create(FVECTOR{2500.0f, 600.0f, 2400.0f, 1.0f}, 1, 0, nullptr);
+  CEm034Shl01* missile = CEm034Shl01::Create(FVECTOR{2500.0f, 600.0f, 2400.0f, 1.0f}, 1, 0);
   ASSERT_NE(missile, nullptr);
   world.Frames(1);
   missile->mMove.homingTime = 2.0f;

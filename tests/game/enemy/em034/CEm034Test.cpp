@@ -675,7 +675,7 @@ TEST_F(Em034Test, TheAllyTakesTheNearestListedEnemyAndPassesOverOnesBehindHerWhi
   CLockOnTarget::ResetAll();
   ally->ChooseAllyTarget();
   EXPECT_EQ(ally->mTargetFound, 0);
-  EXPECT_EQ(ally->mpAllyTarget, nullptr);
+  EXPECT_FLOAT_EQ(ally->mTargetPos.z, room.player->mPos.z);
 
   fake::LockOnEnemy one(at.x, at.y, at.z + 500.0f);
   fake::LockOnEnemy two(at.x, at.y, at.z - 200.0f);
@@ -703,9 +703,8 @@ TEST_F(Em034Test, TheAllyTakesTheNearestListedEnemyAndPassesOverOnesBehindHerWhi
     ally->ChooseAllyTarget();
     EXPECT_EQ(ally->mPlayerClose, c.close ? 1 : 0) << c.yaw << " at " << c.range;
     EXPECT_EQ(ally->mTargetFound, 1);
-    CActor* expected = c.close ? static_cast<CActor*>(ahead) : static_cast<CActor*>(behind);
-    EXPECT_EQ(ally->mpAllyTarget, static_cast<IActor*>(expected)) << c.yaw << " at " << c.range;
-    EXPECT_FLOAT_EQ(ally->mTargetPos.z, expected->mPos.z);
+    const CActor* expected = c.close ? static_cast<CActor*>(ahead) : static_cast<CActor*>(behind);
+    EXPECT_FLOAT_EQ(ally->mTargetPos.z, expected->mPos.z) << c.yaw << " at " << c.range;
   }
 
   // Equal distances: the later entry wins.
@@ -713,7 +712,7 @@ TEST_F(Em034Test, TheAllyTakesTheNearestListedEnemyAndPassesOverOnesBehindHerWhi
   ahead->Place(at.x - 100.0f, at.y, at.z + 300.0f);
   behind->Place(at.x + 100.0f, at.y, at.z + 300.0f);
   ally->ChooseAllyTarget();
-  EXPECT_EQ(ally->mpAllyTarget, static_cast<IActor*>(static_cast<CActor*>(behind)));
+  EXPECT_FLOAT_EQ(ally->mTargetPos.x, behind->mPos.x);
   CLockOnTarget::ResetAll();
 }
 
