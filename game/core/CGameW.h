@@ -57,8 +57,7 @@ class CGameW {
   // the reverse.
   void LoadRecord(const CSystemData& record);
   void StoreRecord(CSystemData* record) const;
-  // Key items, the one-time start value and the orbs-gained total at the start, for the current
-  // mission.
+  // Key items and the orbs-gained total at the start, for the current mission.
   void InitMission();
   // The screen-break data of stay slot 2, fetched once; false (reported) when it is not loaded.
   bool GetBreakData();
@@ -107,8 +106,6 @@ class CGameW {
   // from it and writes itself back into it when it leaves the room or the game is saved.
   uint8_t mEquip[GAME_EQUIP_BYTES] = {};   // [168..339]
   uint8_t mMissionResult[MISSION_NUM] = {};  // [1720 + 21 x class]
-  uint8_t mStartFlag = 0;              // the one-time start value was given
-  float mStartValue = 0.0f;
 
   // Items used in the mission, for the result: 200 or 400 a pickup, 500 an orb at the continue dialog.
   int32_t mItemUseTotal = 0;
