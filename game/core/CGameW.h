@@ -129,10 +129,9 @@ class CGameW {
   // The result picture chosen for the clear: [0] for character type 0 (0-5), [1] for the others
   // (0-2).
   int32_t mResultPicture[2] = {};
-  // Bits 0..2 open three entries of the status menu's record pages.
+  // The rival swordsman's fights met: bits 0..2 for fights 0..2, which open three entries of the
+  // status menu's record pages.
   uint8_t mExtraFlag = 0;
-  // The rival swordsman's fights met: bits 0..2 for fights 0..2 (the status screen's enemy file).
-  uint8_t mKesrinFights = 0;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 
