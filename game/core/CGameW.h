@@ -119,7 +119,8 @@ class CGameW {
   // Enemies removed in play (not in the staff roll, not while the room is torn down), at most
   // 9999999; the survival result shows it.
   int32_t mKillTotal = 0;
-  // The enemy ids met: bit id % 32 of word id / 32, ids 0..63.
+  // The enemy ids met: bit id % 32 of word id / 32, ids 0..63; the file flags that open the
+  // status menu's enemy file.
   uint32_t mEnemyMet[2] = {};
   // The style counter's average state (the average is sum / weight), kept while no room's player
   // holds it: written when a room's player ends, given to the next room's player, and graded at
