@@ -166,19 +166,16 @@ void CCameraCtrl::SelectArea() {
   bool kept = false;
   const bool condition = ConditionMet();
   if (prev != CAM_AREA_NONE && prev < mAreaCount && mArea[prev].disabled == 0 && (!Conditional(prev) || condition)) {
-    const int volume = FindVolume(prev, player);
-    if (volume >= 0) {
+    if (FindVolume(prev, player) >= 0) {
       mChosen = prev;
       kept = true;
       best = Priority(prev);
-      mMatchedVolume = volume;
     }
   }
   for (int i = 0; i < mAreaCount; ++i) {
     if (mArea[i].disabled != 0 || i == mPrevious) continue;
     const int volume = FindVolume(i, player);
     if (volume < 0) continue;
-    mMatchedVolume = volume;
     const bool chosenConditional = mChosen != CAM_AREA_NONE && Conditional(mChosen);
     if (Conditional(i)) {
       if (!condition || (kept && chosenConditional)) continue;

@@ -90,7 +90,6 @@ class CCameraCtrl : public CCamera {
   uint8_t mChosen = CAM_AREA_NONE;
   uint8_t mPrevious = CAM_AREA_NONE;
   uint8_t mSetup = CAM_AREA_NONE;
-  int32_t mMatchedVolume = -1;
   float mSavedFov = 0.0f;
   float mSavedRoll = 0.0f;
   FVECTOR mSavedEye{};

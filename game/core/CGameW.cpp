@@ -43,7 +43,6 @@ static_assert(MAP_NUM * 4 == RECORD_CLASS_BYTES);
 static_assert(SYSTEM_DATA_RESULT_COLUMNS == MISSION_NUM);
 
 constexpr int kStayBreak = 2;
-constexpr int kOneTimeStartValue = 3000;
 
 // Key items and the mission after which they count as obtained.
 struct KeyItemMission {
@@ -142,11 +141,6 @@ void CGameW::StoreRecord(CSystemData* record) const {
 void CGameW::InitMission() {
   mOrbTotalAtStart = mOrbTotal;
   const int mission = GetMissionNo();
-  const int character = gSystemData.GetU8(SYSTEM_DATA_CHARACTER);
-  if ((character == 3 || (character == 0 && mission == 8)) && mStartFlag == 0) {
-    mStartFlag = 1;
-    mStartValue = static_cast<float>(kOneTimeStartValue);
-  }
   CEventMission* event = mpEventMission;
   if (event == nullptr) return;
   for (const KeyItemMission& key : kKeyItems) {

@@ -57,8 +57,7 @@ class CGameW {
   // the reverse.
   void LoadRecord(const CSystemData& record);
   void StoreRecord(CSystemData* record) const;
-  // Key items, the one-time start value and the orbs-gained total at the start, for the current
-  // mission.
+  // Key items and the orbs-gained total at the start, for the current mission.
   void InitMission();
   // The screen-break data of stay slot 2, fetched once; false (reported) when it is not loaded.
   bool GetBreakData();
@@ -107,8 +106,6 @@ class CGameW {
   // from it and writes itself back into it when it leaves the room or the game is saved.
   uint8_t mEquip[GAME_EQUIP_BYTES] = {};   // [168..339]
   uint8_t mMissionResult[MISSION_NUM] = {};  // [1720 + 21 x class]
-  uint8_t mStartFlag = 0;              // the one-time start value was given
-  float mStartValue = 0.0f;
 
   // Items used in the mission, for the result: 200 or 400 a pickup, 500 an orb at the continue dialog.
   int32_t mItemUseTotal = 0;
@@ -122,7 +119,8 @@ class CGameW {
   // Enemies removed in play (not in the staff roll, not while the room is torn down), at most
   // 9999999; the survival result shows it.
   int32_t mKillTotal = 0;
-  // The enemy ids met: bit id % 32 of word id / 32, ids 0..63.
+  // The enemy ids met: bit id % 32 of word id / 32, ids 0..63; the file flags that open the
+  // status menu's enemy file.
   uint32_t mEnemyMet[2] = {};
   // The style counter's average state (the average is sum / weight), kept while no room's player
   // holds it: written when a room's player ends, given to the next room's player, and graded at
@@ -132,10 +130,9 @@ class CGameW {
   // The result picture chosen for the clear: [0] for character type 0 (0-5), [1] for the others
   // (0-2).
   int32_t mResultPicture[2] = {};
-  // Bits 0..2 open three entries of the status menu's record pages.
+  // The rival swordsman's fights met: bits 0..2 for fights 0..2, which open three entries of the
+  // status menu's record pages.
   uint8_t mExtraFlag = 0;
-  // The rival swordsman's fights met: bits 0..2 for fights 0..2 (the status screen's enemy file).
-  uint8_t mKesrinFights = 0;
 };
 static_assert(sizeof(CGameW::mItemNum) == 149 - 80 + 1, "the item bytes mirror system data 80..149");
 

@@ -74,15 +74,15 @@ void DamageLockOnTargets(SAttackStatus* record, bool withType) {
 
 // ---- Boss camera ----
 
-void UtilReqBossCamera(int8_t mode, IActor* target, int32_t param) {
+void UtilReqBossCamera(int8_t mode, IActor* target, IActor* second) {
   BossCameraRequest& r = gBossCameraRequest;
   r.mode = static_cast<uint8_t>(mode);
   r.subStep = 0;
   r.changed = 0;
   r.object[0] = target;
-  r.param = param;
-  // The parameter takes slot 1: a pointer of an earlier mode-5 list does not outlive the request.
-  r.object[1] = r.object[2] = r.object[3] = nullptr;
+  r.object[1] = second;
+  // A pointer of an earlier mode-5 list does not outlive the request.
+  r.object[2] = r.object[3] = nullptr;
   if (mode < 1 || mode > 14) {
     KernelAssert(false, "false", kSource, __LINE__);
     return;
@@ -96,7 +96,6 @@ void UtilReqBossCamera(int8_t mode, IActor* target, int32_t param) {
   for (IActor* enemy = enemies->IterateStart(); enemy != nullptr && slot < 4; enemy = enemies->IterateNext()) {
     if (enemy->mId != kGroupEnemyId) continue;
     r.object[slot] = enemy;
-    if (slot == 1) r.param = 0;
     ++slot;
   }
 }

@@ -15,15 +15,17 @@ struct SCollisionPoly;
 
 // The boss camera's request, read by the boss camera every frame.
 struct BossCameraRequest {
-  IActor* object[4];  // slot 0 the target; mode 5 lists the enemies of id 44 in slots 0 to 3
-  int32_t param;      // slot 1's parameter (0 once mode 5 puts an enemy there)
+  // Slot 0 the target, slot 1 the second object; mode 5 lists the enemies of id 44 in slots 0 to 3.
+  IActor* object[4];
   uint8_t changed;    // 0 after a mode request, 1 after a sub-step request
   uint8_t mode;       // 1 to 14
   uint8_t subStep;
 };
 extern BossCameraRequest gBossCameraRequest;
 
-void UtilReqBossCamera(int8_t mode, IActor* target, int32_t param);
+// The request's second word names a second object the camera keeps to while the target is gone
+// (every boss passes none).
+void UtilReqBossCamera(int8_t mode, IActor* target, IActor* second);
 void UtilReqBossCameraStep(uint8_t step);
 // An actor that goes leaves the request's slots, so that the camera never follows a freed work.
 void UtilForgetBossCameraObject(const IActor* actor);

@@ -95,8 +95,6 @@ class CEventMission : public CEventMissionLight {
   class CItemOrb* GetRewardItem() const;
   const FMATRIX* GetAttachMatrix() const { return mpAttachMatrix; }
 
-  uint8_t mResultEnd = 0;  // the result scene ends the game (palace mode, character type 3)
-
  private:
   int EvalCondition(uint8_t* line);
   bool SearchEvent();

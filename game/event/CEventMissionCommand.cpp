@@ -15,6 +15,7 @@
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/player/CPlayer.h"
 #include "game/scene/CSceneGameMain.h"
+#include "game/scene/CSceneResult.h"
 #include "game/world/CStage.h"
 #include "game/stage/puzzle/CStageSetCrystal.h"
 #include "game/stage/passage/CStageSetSeal.h"
@@ -114,8 +115,10 @@ int CEventMission::ExecCommand(uint8_t* line) {
       return 0;
     case 5: {
       SetNext(NEXT_SCENE_RESULT, -1, 0);
+      // These runs end on a plain fade to black: no picture is frozen for the screen break, so the
+      // result shows over black and fades in by itself.
       const bool ends = gSystemData.GetU8(SYSTEM_DATA_PALACE_MODE) != 0 || gSystemData.GetU8(SYSTEM_DATA_CHARACTER) == 3;
-      if (ends) mResultEnd = 1;
+      if (ends) gSpecialResultFlag = 1;
       if (mpGameMain != nullptr) mpGameMain->RequestDoor(ends ? DOOR_FADE_NORMAL : DOOR_FADE_RESULT);
       return 0;
     }

@@ -126,8 +126,6 @@ void CSceneGameMain::Init() {
   gAppli.mpLightMgr = &mLightMgr;
 
   mScrEfcGenerator.Init();
-  mpPlayerCamera = &mCameraPlayer;
-  mpBossCamera = &mCameraBoss;
   mCameraCtrl.mpPlayerCamera = &mCameraPlayer;
   mCameraCtrl.mpBossCamera = &mCameraBoss;
   mMiniDemoActive = 0;
@@ -277,7 +275,6 @@ void CSceneGameMain::SetPlayerCamera(float elevation, float distance, float lock
 void CSceneGameMain::SetPlayerCameraYaw(float angle) {
   const CPlayer* player = Player();
   mCameraPlayer.Reset((player != nullptr ? player->GetYaw() : 0.0f) + angle);
-  mpCamera = &mCameraPlayer;
 }
 
 int CSceneGameMain::SetEffectSet(int set) { return mScrEfcGenerator.SetEffectSet(set); }

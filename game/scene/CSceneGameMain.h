@@ -38,7 +38,6 @@ class CStage;
 class CUIDCockpit00;
 class CUIDCockpit02;
 class CUIDGoldOrb;
-class CUIDLockOnCursor;
 class CUIDPause;
 class CUIDStylishCombo;
 struct SLoadOneGame;
@@ -166,7 +165,7 @@ class CSceneGameMain : public CScene {
   // Angles in radians; a negative elevation, distance or lock-on distance keeps the current one;
   // a field of view above 0 is applied.
   void SetPlayerCamera(float elevation, float distance, float lockOnDistance, float fov);
-  // The player camera behind the player's yaw + angle (radians), and current.
+  // The player camera placed behind the player's yaw + angle (radians).
   void SetPlayerCameraYaw(float angle);
   // The room's screen-effect generator switches to set n.
   int SetEffectSet(int set);
@@ -315,9 +314,6 @@ class CSceneGameMain : public CScene {
   CCameraPlayer mCameraPlayer;
   CCameraBoss mCameraBoss;
   CCameraMiniDemo mCameraMiniDemo;
-  CCamera* mpCamera = nullptr;
-  CCameraPlayer* mpPlayerCamera = nullptr;
-  CCameraBoss* mpBossCamera = nullptr;
   CStage* mpStage = nullptr;  // the players are the mediator's
   CStartPosData mStartPos;
   uint8_t mMiniDemoActive = 0;
@@ -326,7 +322,6 @@ class CSceneGameMain : public CScene {
   CCollisionGame mCollisionGame;
   CUIDCockpit00* mpCockpit00 = nullptr;
   CUIDCockpit02* mpCockpit02 = nullptr;
-  CUIDLockOnCursor* mpLockOnCursor = nullptr;
   CUIDStylishCombo* mpStylishCombo = nullptr;
   CUIDPause* mpPause = nullptr;
   CUIDGoldOrb* mpGoldOrb = nullptr;

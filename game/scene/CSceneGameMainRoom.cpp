@@ -292,7 +292,6 @@ void CSceneGameMain::SetUpCameras(float yaw) {
   }
   mCameraPlayer.Reset(yaw);
   mCameraBoss.Reset(yaw);
-  mpCamera = &mCameraPlayer;
   if (config->camAov > 0.0f) mCameraPlayer.mFov = config->camAov;
   mCameraCtrl.Start(static_cast<uint8_t>(config->shadow >= 0 ? config->shadow : kDefaultShadowMode));
   mCameraCtrl.Update();
@@ -331,7 +330,8 @@ bool CSceneGameMain::SetUpHud() {
     return true;
   }
   mpCockpit02 = CUIDCockpit02::Create(file, mpGameW->mEquip);
-  mpLockOnCursor = CUIDLockOnCursor::Create(file);
+  // The lock-on cursor runs on its own; nothing of the room asks for it again.
+  CUIDLockOnCursor::Create(file);
   mpStylishCombo = CUIDStylishCombo::Create(file);
   return true;
 }

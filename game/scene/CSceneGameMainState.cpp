@@ -638,7 +638,6 @@ void CSceneGameMain::UpdateCustomize() {
       EndPlayersAndStage();
       mpCockpit00 = nullptr;
       mpCockpit02 = nullptr;
-      mpLockOnCursor = nullptr;
       mpStylishCombo = nullptr;
       gWorkMove.KillAll();
       gWorkMove.Move();

@@ -40,6 +40,8 @@ class CSceneMisStart : public CScene {
   uint8_t GetEntry() const { return mEntry; }
   uint8_t GetPage() const { return mPage; }
   CUIDMissionStart* GetScreen() const { return mpScreen; }
+  // The screen files: 0 the title page, 1 the second page, 2 the prompt's page.
+  const SLoadOne* GetFile(int i) const { return mpFile[i]; }
   CUIDTutorial* GetTutorial() const { return mpTutorial; }
 
  private:

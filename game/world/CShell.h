@@ -95,6 +95,5 @@ class CShell : public CActor {
   // The followed owner, for shells that follow one: a checked reference, so that a shell that
   // outlives its owner finds it gone and never reads its memory.
   TWorkRef<CActor> mOwnerActor;
-  FVECTOR mOwnerScale{};           // a scale vector of the derived shell's own
   SShellMove mMove;
 };

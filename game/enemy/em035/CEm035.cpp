@@ -456,7 +456,7 @@ void CEm035::Setup() {
   ResetAttach();
 
   if (CGameMediator* mediator = GetGameMediator(); mediator != nullptr && mediator->mpGameW != nullptr) {
-    mediator->mpGameW->mKesrinFights |= static_cast<uint8_t>(1u << mFightNo);
+    mediator->mpGameW->mExtraFlag |= static_cast<uint8_t>(1u << mFightNo);
   }
   if (GetGameMediator() == nullptr || GetGameMediator()->mNoShadow == 0) {
     mpShadow = EfcShadowCreate(0, this, 2.5f);

@@ -49,9 +49,11 @@ CHeartShl00* CHeartShl00::Create(CStageSetHeart* heart, const FMATRIX* parent, i
 }
 
 void CHeartShl00::CalcMatrices() {
-  const int yaw16 = static_cast<int>(mAngle * 65536.0f / 360.0f + (mAngle < 0.0f ? -0.5f : 0.5f));
+  // Half a unit added, then truncated toward zero (so -60 degrees gives -10922, +60 gives 10923).
+  const int yaw16 = static_cast<int>(mAngle * 65536.0f / 360.0f + 0.5f);
   const float yaw = static_cast<float>(static_cast<int16_t>(yaw16)) * (6.28318531f / 65536.0f);
-  mYaw = static_cast<int16_t>(yaw16);
+  // The shell faces its sweep: a player the beam hits is thrown along it.
+  mVector[0].y = yaw;
   FMATRIX local;
   Vu0UnitMatrix(&local);
   const FVECTOR rot{mPitch * kDegToRad, yaw, 0.0f, 0.0f};
@@ -100,7 +102,7 @@ void CHeartShl00::Setup() {
     c.SetCollision(k, -1, mpBeamMatrices, 1);
   }
   const auto* heart = static_cast<const CStageSetHeart*>(mHeart.Get());
-  mLifeStart = mLife = heart != nullptr ? heart->GetBeamTime() : 0.0f;
+  mLife = heart != nullptr ? heart->GetBeamTime() : 0.0f;
   mStep[0] = 1;
 }
 

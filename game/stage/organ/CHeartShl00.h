@@ -47,10 +47,8 @@ class CHeartShl00 : public CShell {
   uint8_t mEntry[2][COLLISION_ENTRY_BYTES] = {};
   uint8_t mShape[2][COLLISION_SHAPE_BYTES] = {};
   uint8_t mSide = 0;
-  int16_t mYaw = 0;  // the sweep angle as a 16-bit angle
   float mPitch = 5.0f;
   float mAngle = -HEART_BEAM_LIMIT;
-  float mLifeStart = 0.0f;
   float mLife = 0.0f;
   float mPauseTimer = 0.0f;
   float mSoundTimer = 0.0f;

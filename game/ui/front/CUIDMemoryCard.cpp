@@ -457,7 +457,6 @@ bool CUIDMemoryCard::UpdatePicture() {
 bool CUIDMemoryCard::ShowsCardMessage(int message) { return message >= 0 && (message < 20000 || message > 20047); }
 
 void CUIDMemoryCard::DrawCardMessage() {
-  mWindowMessage = -1;
   const int message = gMcAppli.GetMessage();
   const int language = WinGetLanguage();
   if (!ShowsCardMessage(message)) return;
@@ -479,7 +478,6 @@ void CUIDMemoryCard::DrawCardMessage() {
     mWindow.GetModel()->ShowPart(part);
   }
   gMessage.DrawMessage(message, 80, y, kWindowText, 0, kWindowDepth, true);
-  mWindowMessage = message;
   if (!HasChoiceWords(message)) return;
   const int cursor = gMcAppli.GetChoiceCursor();
   const int wordY = y + UidDisplayHeight(height);

@@ -56,10 +56,8 @@ class CUIDMemoryCard : public CUIDMenuScreen {
   const SLoadOne* GetFile() const { return mpFile; }
   int GetMode() const { return mMode; }
 
-  // What the last frame showed: the message at y 96 (20098 damaged, 20099 empty, -1 none) and the
-  // card message of the window (-1 none).
+  // What the last frame showed at y 96: 20098 damaged, 20099 empty, -1 none.
   int32_t mCentreMessage = -1;
-  int32_t mWindowMessage = -1;
   // The picture machine.
   int32_t mWantedMission = 255;
   int32_t mPictureState = 0;

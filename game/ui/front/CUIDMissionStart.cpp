@@ -36,8 +36,6 @@ int CUIDMissionStart::PulseLevel(float angle) {
 }
 
 void CUIDMissionStart::TakePage(SLoadOne* third, uint8_t noEntry) {
-  mpThird = third;
-  mNoEntry = noEntry;
   mTwoChoices = 0;
   CUIDLayout& prompt = mLayout[L_PROMPT];
   prompt.ResetRoot();

@@ -34,8 +34,6 @@ class CUIDMissionStart : public CUIDMenuScreen {
   const SLoadOne* GetNameFile() const { return mpName; }
   uint8_t IsPalace() const { return mPalace; }
 
-  SLoadOne* mpThird = nullptr;  // the prompt's file
-  uint8_t mNoEntry = 0;         // two choices asked for
   uint8_t mTwoChoices = 0;      // two choices offered (the prompt could be set)
   uint8_t mPromptAttached = 0;
   uint8_t mPromptDrawn = 0;     // 0 when the prompt could not be set

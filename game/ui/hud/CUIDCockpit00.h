@@ -97,7 +97,6 @@ class CUIDCockpit00 : public CWork {
   int16_t mOrbAlpha = 127;
   int32_t mStyleNo = 0;
   uint8_t mTimerRunning = 0;
-  int32_t mTimerClock = 0;  // the clock the timer shows
   int32_t mTimerMode = TIMER_UP;
   int32_t mTimerColour = TIMER_NEUTRAL;
   uint8_t mCounterRunning = 0;

@@ -100,7 +100,6 @@ void CUIDCockpit00::MoveTimer() {
     }
   }
   const int32_t clock = FrameToClock(static_cast<int32_t>(mTimerValue));
-  mTimerClock = clock;
   const int32_t minutes = clock / 10000;
   const int32_t seconds = clock / 100 % 100;
   int colour = TIMER_NEUTRAL;

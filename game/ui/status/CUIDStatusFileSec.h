@@ -59,7 +59,8 @@ class CUIDStatusFileSec : public CUIDMenuScreen {
   static void Evaluate(const CCustomizeData* custom, int page, int group, int category, int entry, int32_t out[4]);
   // The unlock test of a condition word for an entry of a category.
   static bool IsUnlocked(const CCustomizeData* custom, int32_t condition, int category, int entry);
-  // The file-flag test: one of the entry's flags in the mission's 64 file flags is set.
+  // The file-flag test: one of the entry's flags in the mission's 64 file flags (the enemy ids
+  // met) is set.
   static bool FileFlagTest(int category, int entry);
   // One more than the last category whose entry 0 exists and is unlocked; at least 1.
   static int VisibleCategories(const CCustomizeData* custom, int page, int group);

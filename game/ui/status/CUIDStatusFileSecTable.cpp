@@ -36,7 +36,8 @@ constexpr int16_t kThumbnailFile[kGroups][STATUS_FILE_PAGES][STATUS_FILE_CATEGOR
     {{861, 861, 861}, {863, 863}, {6812, 6813, 6814}, {6815}, {6816}, {6818, 6818, 6818}},
 };
 
-// The file flags 0..63 of the mission: the (category, entry) each opens, -1 for none.
+// The file flags 0..63 are the enemy ids the mission has met: the (category, entry) each opens,
+// -1 for none.
 constexpr int8_t kFileFlag[kFileFlags][2] = {
     {0, 0},  {0, 0},  {0, 0},  {0, 0},  {0, 5},  {0, 5},   {0, 5},   {0, 5},   {0, 6},   {0, 6},   {0, 6},
     {0, 6},  {0, 3},  {0, 3},  {0, 3},  {0, 3},  {0, 2},   {0, 2},   {0, 2},   {0, 2},   {0, 4},   {0, 4},
@@ -210,10 +211,11 @@ bool CUIDStatusFileSec::GetTableEntry(int page, int group, int category, int ent
 bool CUIDStatusFileSec::FileFlagTest(int category, int entry) {
   if (category == 1 && entry == 1) entry = 2;
   if (category == 1 && entry == 12) entry = 11;
-  const CEventMissionLight* event = MissionEvent();
-  if (event == nullptr) return false;
+  const CGameW* mission = Mission();
+  if (mission == nullptr) return false;
   for (int flag = 0; flag < kFileFlags; ++flag) {
-    if (kFileFlag[flag][0] == category && kFileFlag[flag][1] == entry && event->IsOnceTaken(flag)) return true;
+    const bool met = (mission->mEnemyMet[flag / 32] >> (flag % 32) & 1u) != 0;
+    if (kFileFlag[flag][0] == category && kFileFlag[flag][1] == entry && met) return true;
   }
   return false;
 }

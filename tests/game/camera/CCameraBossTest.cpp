@@ -31,8 +31,8 @@ class FakeBoss : public fake::LiveActor, public IBossState {
 
 class CCameraBossTest : public test::CameraWorld {
  protected:
-  void Request(int mode, IActor* target) {
-    UtilReqBossCamera(static_cast<int8_t>(mode), target, 0);
+  void Request(int mode, IActor* target, IActor* second = nullptr) {
+    UtilReqBossCamera(static_cast<int8_t>(mode), target, second);
     boss.mState = BOSSCAM_START;
   }
   // One frame: the start, then the mode.
@@ -51,6 +51,13 @@ TEST_F(CCameraBossTest, GoneBossesReleaseTheCameraExceptInRooms401And441) {
   EXPECT_EQ(boss.mState, BOSSCAM_RELEASE);
   Run();
   EXPECT_EQ(static_cast<int8_t>(gBossCameraRequest.mode), CAM_BOSS_RELEASE);
+
+  // A second object named with the request holds the camera while the target is gone.
+  FakeBoss second;
+  Request(13, &gone, &second);
+  Run(3);
+  EXPECT_EQ(boss.mState, BOSSCAM_RUN);
+  EXPECT_EQ(gBossCameraRequest.object[1], &second);
 
   SetRoom(401);
   Request(13, &gone);

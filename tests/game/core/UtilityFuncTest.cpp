@@ -192,44 +192,43 @@ TEST_F(UtilityFuncTest, ABounceComesBackInFrontOfThePlaneAndReflects) {
 }
 
 TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
-  fake::Actor target;
-  UtilReqBossCamera(3, &target, 77);
+  fake::Actor target, second;
+  UtilReqBossCamera(3, &target, &second);
   EXPECT_EQ(gBossCameraRequest.mode, 3);
   EXPECT_EQ(gBossCameraRequest.object[0], &target);
-  EXPECT_EQ(gBossCameraRequest.param, 77);
+  EXPECT_EQ(gBossCameraRequest.object[1], &second) << "the second object takes slot 1";
   EXPECT_EQ(gBossCameraRequest.changed, 0);
   UtilReqBossCameraStep(4);
   EXPECT_EQ(gBossCameraRequest.changed, 1);
   EXPECT_EQ(gBossCameraRequest.subStep, 4);
   AssertRecorder asserts;
-  UtilReqBossCamera(15, &target, 1);
+  UtilReqBossCamera(15, &target, nullptr);
   EXPECT_EQ(asserts.Count(), 1u);
   EXPECT_EQ(gBossCameraRequest.mode, 15) << "the record keeps what was written";
 
   fake::Room room;
-  UtilReqBossCamera(5, &target, 9);
+  UtilReqBossCamera(5, &target, &second);
   EXPECT_EQ(gBossCameraRequest.object[0], &target) << "no enemy of id 44";
-  EXPECT_EQ(gBossCameraRequest.param, 9);
+  EXPECT_EQ(gBossCameraRequest.object[1], &second);
   fake::Actor a(ACTOR_KIND_ENEMY, 44), b(ACTOR_KIND_ENEMY, 12), c(ACTOR_KIND_ENEMY, 44), d(ACTOR_KIND_ENEMY, 44),
       e(ACTOR_KIND_ENEMY, 44), f(ACTOR_KIND_ENEMY, 44);
   fake::SetEnemies({&a, &b, &c, &d, &e, &f});
-  UtilReqBossCamera(5, &target, 9);
+  UtilReqBossCamera(5, &target, &second);
   EXPECT_EQ(gBossCameraRequest.object[0], &a);
-  EXPECT_EQ(gBossCameraRequest.object[1], &c);
+  EXPECT_EQ(gBossCameraRequest.object[1], &c) << "the list replaces the second object";
   EXPECT_EQ(gBossCameraRequest.object[2], &d);
   EXPECT_EQ(gBossCameraRequest.object[3], &e) << "four slots; the fifth is not listed";
-  EXPECT_EQ(gBossCameraRequest.param, 0);
   // A later request of another mode names no second object.
-  UtilReqBossCamera(6, &target, 0);
+  UtilReqBossCamera(6, &target, nullptr);
   EXPECT_EQ(gBossCameraRequest.object[1], nullptr);
   EXPECT_EQ(gBossCameraRequest.object[3], nullptr);
 
   // An enemy that goes leaves the request: the camera never reads a freed boss.
-  UtilReqBossCamera(5, &target, 9);
+  UtilReqBossCamera(5, &target, nullptr);
   {
     fake::Actor gone(ACTOR_KIND_ENEMY, 44);
     fake::SetEnemies({&a, &gone});
-    UtilReqBossCamera(5, &target, 9);
+    UtilReqBossCamera(5, &target, nullptr);
     ASSERT_EQ(gBossCameraRequest.object[1], &gone);
     fake::SetEnemies({&a});
   }
@@ -237,7 +236,7 @@ TEST_F(UtilityFuncTest, BossCameraRequestsAndTheGroupOfEnemyFortyFour) {
   EXPECT_EQ(gBossCameraRequest.object[1], nullptr);
   {
     fake::Actor boss;
-    UtilReqBossCamera(3, &boss, 0);
+    UtilReqBossCamera(3, &boss, nullptr);
   }
   EXPECT_EQ(gBossCameraRequest.object[0], nullptr);
 }

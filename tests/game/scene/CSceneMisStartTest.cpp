@@ -42,10 +42,13 @@ class SceneMisStartTest : public test::MenuFixture {
       ASSERT_NE(desc, nullptr) << logical;
       logical_[desc->fileNo] = logical;
       const bool tutorial = logical == 817 || (logical >= 7004 && logical <= 7005);
-      // A tutorial page shows a panel.
+      const bool prompt = logical == 231 || logical == 282;
+      // A tutorial page shows a panel; a prompt page holds the one-choice and two-choice prompts.
+      const std::vector<uint8_t> texture = test::SolidTexturePackage(1, 0x80808080);
       files.push_back({desc->fileNo == kDataBase + logical ? logical : -1, desc->fileNo,
-                       tutorial ? test::LayoutPackage({test::SolidTexturePackage(1, 0x80808080), test::LayoutModel(1, 1)})
-                                : test::LayoutPackage({{1, 2, 3, 4}})});
+                       tutorial  ? test::LayoutPackage({texture, test::LayoutModel(1, 1)})
+                       : prompt ? test::LayoutPackage({texture, test::LayoutModel(1, 1), texture, test::LayoutModel(1, 2)})
+                                 : test::LayoutPackage({{1, 2, 3, 4}})});
     }
     // The mission's texts (language 0: file 220), with the tutorial pages' messages.
     std::vector<std::vector<uint8_t>> texts;
@@ -97,9 +100,9 @@ class SceneMisStartTest : public test::MenuFixture {
         screen->mResult = choice;
       }
       if (scene.GetMode() == MIS_START_MODE_TUTORIAL) tutorialShown_ = true;
-      if (const CUIDMissionStart* shown = scene.GetScreen(); shown != nullptr) {
-        third_ = fake::FileNo(shown->mpThird);
-        noEntry_ = shown->mNoEntry;
+      if (const CUIDMissionStart* shown = scene.GetScreen(); shown != nullptr && shown->mPromptAttached != 0) {
+        third_ = fake::FileNo(scene.GetFile(2));
+        twoChoices_ = shown->mTwoChoices;
       }
     }
     return result;
@@ -119,8 +122,8 @@ class SceneMisStartTest : public test::MenuFixture {
   std::vector<uint8_t> script_;
   std::map<int, int> logical_;  // data number -> logical number
   bool tutorialShown_ = false;
-  int third_ = -1;  // the file the screen was handed
-  uint8_t noEntry_ = 0;
+  int third_ = -1;  // the prompt's file the screen was handed
+  uint8_t twoChoices_ = 0;
 };
 
 TEST_F(SceneMisStartTest, PagesStreamAndTheEntrysBlockFollowTheMission) {
@@ -155,7 +158,7 @@ TEST_F(SceneMisStartTest, PagesStreamAndTheEntrysBlockFollowTheMission) {
     EXPECT_EQ(Logical(made.second), c.files[1]) << c.name;
     EXPECT_EQ(made.args[0], c.palace) << c.name;
     EXPECT_EQ(Logical(third_), c.files[2]) << c.name;
-    EXPECT_EQ(noEntry_, c.entry < 0 ? 1 : 0) << c.name;
+    EXPECT_EQ(twoChoices_, c.entry < 0 ? 1 : 0) << c.name;
     EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), c.stream) << c.name;
     EXPECT_EQ(env_.TakeSoundNumbers(), (std::vector<int>{20, 21})) << c.name;
     test::ScreenEnv::EndAllWorks();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <set>
@@ -14,6 +15,7 @@
 #include "game/core/GameFileId.h"
 #include "low/CriAdx.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EventScriptWriter.h"
 
 namespace {
 
@@ -55,6 +57,7 @@ class SceneResultTest : public ::testing::Test {
           lastHidden_ = screen->mExtra;
         }
       });
+      clearest_ = std::min(clearest_, gFadeControl.GetColor() >> 24);
     }
     kindBeforeTerm_ = gAppli.mSceneKind;
     scene_->Term();
@@ -66,6 +69,7 @@ class SceneResultTest : public ::testing::Test {
   int cardFrames_ = 0;      // frames the memory card showed a message
   int shownUnderCard_ = 0;  // of which the result screen was still drawn
   uint8_t lastHidden_ = 0;  // its hidden byte when the scene last saw it
+  uint32_t clearest_ = 0xFF;  // the lowest alpha of the screen fade seen
   std::unique_ptr<CSceneResult> scene_;
   int32_t kindBeforeTerm_ = 0;
 };
@@ -245,6 +249,23 @@ TEST_F(SceneResultBrokenTest, ASavePromptThatCannotBeSetUpAnswersNo) {
   EXPECT_EQ(rig.log, (Log{"result final", "ranking 8", "extra", "extra", "extra", "save bg"}));
   EXPECT_FALSE(rig.Saved());
   EXPECT_EQ(test::ScreenEnv::Count(44), 0);
+}
+
+// The rival's missions end on the script's result line with a plain fade to black (no picture is
+// frozen for a screen break): the result then shows over black and fades in by itself.
+TEST_F(SceneResultTest, TheRivalsMissionEndShowsTheResultOverBlackAndFadesItIn) {
+  gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 3);
+  Mission(3);
+  test::EventScriptWriter script;
+  script.Line(5);
+  std::vector<uint8_t> line = script.Bytes();
+  EXPECT_EQ(rig_.Event().ExecCommand(line.data()), 0);
+  EXPECT_EQ(rig_.Event().GetNextKind(), NEXT_SCENE_RESULT);
+  gFadeControl.SetColor(0x80000000u, 0);  // the room left on a fade to black
+  EXPECT_EQ(Run({2}), 1);
+  EXPECT_EQ(gCriAdx.GetStream(0).GetStreamNo(), 103) << "the result's music, as no screen break runs";
+  EXPECT_EQ(clearest_, 0u) << "the result faded in";
+  EXPECT_EQ(gSpecialResultFlag, 0);
 }
 
 TEST_F(SceneResultTest, TheSpecialResultShowsOverBlackAndItsFlagIsClearedOnLeaving) {

@@ -8,12 +8,14 @@
 #include <tuple>
 #include <vector>
 
+#include "game/core/CAppli.h"
 #include "game/core/CGameW.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/UtilityFunc.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/core/CGameLoader.h"
 #include "high/motion/CBone.h"
+#include "game/ui/status/CUIDStatusFileSec.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
@@ -37,8 +39,10 @@ TEST_F(Em035, EachFightSetsItsLookVitalityDrawsAndMetBit) {
     bool secondSword;
     uint8_t metBit;
   } cases[] = {{0, 0, 8000.0f, false, 1}, {1, 1, 8000.0f, false, 2}, {2, 0, 10000.0f, true, 4}, {5, 0, 10000.0f, true, 4}};
+  // The status menu's record pages read the fights met from the mission record.
+  gAppli.mpGameW = &room.world;
   for (const Case& c : cases) {
-    room.world.mKesrinFights = 0;
+    room.world.mExtraFlag = 0;  // a new mission's record
     gBossCameraRequest = BossCameraRequest{};
     CEm035* e = Make(c.fight);
     ASSERT_NE(e, nullptr) << c.fight;
@@ -53,7 +57,9 @@ TEST_F(Em035, EachFightSetsItsLookVitalityDrawsAndMetBit) {
     EXPECT_EQ(Drawn(e, EM035_DRAW_SUNDER), c.secondSword) << c.fight;
     // The second sword is loaded in every fight.
     EXPECT_EQ(e->mDrawSet[EM035_DRAW_SUNDER], 1) << c.fight;
-    EXPECT_EQ(room.world.mKesrinFights, c.metBit) << c.fight;
+    for (int bit = 0; bit < 3; ++bit) {
+      EXPECT_EQ(CUIDStatusFileSec::IsUnlocked(nullptr, 5 + bit, 0, 0), (c.metBit >> bit & 1) != 0) << c.fight << " " << bit;
+    }
     EXPECT_EQ(gBossCameraRequest.mode, 9) << c.fight;
     EXPECT_EQ(gBossCameraRequest.object[0], static_cast<IActor*>(e)) << c.fight;
     EXPECT_EQ(e->mKind, ACTOR_KIND_ENEMY);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "game/core/CAppli.h"
 #include "game/core/CDifficult.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/enemy/em035/CEm035.h"
@@ -46,6 +47,7 @@ struct Em035 : ::testing::Test {
     world.Frames(2);
     room.mediator.mpPlayer[PL_MAIN] = room.player.get();
     room.world.mpDifficult = nullptr;
+    gAppli.mpGameW = nullptr;
   }
   // A create record of id 58 with its fight number, no-coat word and death mode.
   static SEnemyCreateData Record(int fight, int noCoat = 0, int id = EM035_ENEMY_ID) {

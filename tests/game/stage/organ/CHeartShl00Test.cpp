@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/player/CPlayer.h"
 #include "game/stage/organ/CStageSetHeart.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
@@ -79,6 +80,30 @@ TEST_F(CHeartShl00Test, EachSideSweepsOneHundredTwentyDegreesAndBackWithPauses) 
     EXPECT_EQ(beam->GetAngle(), from);
     EXPECT_FALSE(beam->IsGone());
     EXPECT_EQ(Hums(), 3);  // frames 1, 61 and 121 of 184
+  }
+}
+
+// The beam's first record throws a hit player along the attacker's facing, which is the beam's
+// sweep: at the start of each side's swing, 60 degrees to one side.
+TEST_F(CHeartShl00Test, APlayerTheBeamHitsIsThrownAlongItsSweep) {
+  difficult.value = 289.0f;
+  rig.room->world.mpDifficult = &difficult;
+  const struct Case {
+    int side;
+    int16_t sweep;  // the sweep angle as a 16-bit angle
+  } cases[] = {{0, -10922}, {1, 10923}};
+  for (const Case& c : cases) {
+    rig.Reset();
+    CHeartShl00* beam = Beam(c.side);
+    ASSERT_NE(beam, nullptr);
+    rig.Frame();
+    const SAttackStatus* hit = beam->GetCollisionMgr(0).GetAttackStatus();
+    ASSERT_NE(hit, nullptr);
+    ASSERT_EQ(hit->hitYaw, 1) << "along the attacker's facing";
+    CPlayer* player = rig.room->player.get();
+    player->mAttacker = beam;
+    player->SetHitDirection(hit);
+    EXPECT_EQ(player->mHitYaw, static_cast<int16_t>(c.sweep - 0x8000)) << c.side;
   }
 }
 

@@ -385,7 +385,9 @@ TEST_F(CUIDCockpit00Test, ACountDownTimerShowsItsClockAndBlinksInTheLastTenSecon
   hud->SetTimer(HUD::TIMER_DOWN, 600, HUD::TIMER_RED, 0);
   hud->mTimerShown = 1;
   env.Frame();
-  EXPECT_EQ(hud->mTimerClock, 1000) << "001000";
+  int shown = 0;
+  for (int part = 5; part >= 0; --part) shown = shown * 10 + Digit(hud->GetLayout(HUD::LAYOUT_TIMER), part);
+  EXPECT_EQ(shown, 1000) << "001000";
   EXPECT_FALSE(hud->IsTimerEnd()) << "stopped";
 
   // The blink colour follows (clock / 20) from 9 seconds left, (clock / 5) below 5 seconds.

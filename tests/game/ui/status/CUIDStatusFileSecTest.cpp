@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
@@ -14,6 +15,7 @@
 #include "high/model/CModel.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/TestEnemy.h"
 
 namespace {
 
@@ -60,6 +62,15 @@ class CUIDStatusFileSecTest : public test::StatusFixture {
     room_.event.LoadRecord(record, spots);
   }
 
+  // Enemies of these ids join the room's live list (and leave it again), as their sets bring them.
+  void Meet(std::initializer_list<int> ids) {
+    for (int id : ids) {
+      test::TestEnemy enemy(static_cast<uint8_t>(id));
+      room_.enemySets.AddEnemy(&enemy);
+      room_.enemySets.RemoveEnemy(&enemy);
+    }
+  }
+
   CCustomizeData custom_;
   SLoadOne* layout_ = nullptr;
   SLoadOne* page_ = nullptr;
@@ -99,18 +110,20 @@ TEST_F(CUIDStatusFileSecTest, TheUnlockClassesReadTheirFlags) {
        true},
       {"level and a key without an item", 0x1000 | 2 << 8 | 1 << 4 | 14, [this] { custom_.mLevel[2] = 1; }, false},
       {"always", 0, nullptr, true},
-      {"file flag of the entry", 1, [this] { SetOnce(uint64_t{1} << 4); }, true},
-      {"file flag of another entry", 1, [this] { SetOnce(uint64_t{1} << 8); }, false},
+      {"enemy of the entry met", 1, [this] { Meet({4}); }, true},
+      {"enemy of another entry met", 1, [this] { Meet({8}); }, false},
+      {"a once-only pickup is no file flag", 1, [this] { SetOnce(uint64_t{1} << 4); }, false},
       {"mission 20 ranked in one row", 2, [] { gSystemData.SetU8(SYSTEM_DATA_RESULTS + 3 * 21 + 20, 2); }, true},
       {"mission 20 not ranked", 2, nullptr, false},
-      {"first seven file entries", 3, [this] { SetOnce(0x0F1 | 1ull << 25 | 1ull << 16 | 1ull << 12 | 1ull << 20 | 1ull << 4 | 1ull << 8); }, true},
-      {"first seven but one", 3, [this] { SetOnce(1ull << 25 | 1ull << 16 | 1ull << 12 | 1ull << 20 | 1ull << 4 | 1ull << 8); }, false},
+      {"first seven file entries", 3, [this] { Meet({0, 25, 16, 12, 20, 4, 8}); }, true},
+      {"first seven but one", 3, [this] { Meet({25, 16, 12, 20, 4, 8}); }, false},
       {"extra flag bit 1", 6, [this] { room_.world.mExtraFlag = 2; }, true},
       {"extra flag bit 2 clear", 7, [this] { room_.world.mExtraFlag = 3; }, false},
       {"no such class", 9, nullptr, false, true},
   };
   for (const Case& c : cases) {
     SetOnce(0);
+    room_.world.mEnemyMet[0] = room_.world.mEnemyMet[1] = 0;  // a new mission's record
     room_.world.mNotice = 0;
     room_.world.mExtraFlag = 0;
     gSystemData.SetU8(SYSTEM_DATA_FLAGS, 0);
@@ -122,6 +135,12 @@ TEST_F(CUIDStatusFileSecTest, TheUnlockClassesReadTheirFlags) {
     EXPECT_EQ(CUIDStatusFileSec::IsUnlocked(&custom_, c.condition, 0, 5), c.unlocked) << c.name;
     EXPECT_EQ(asserts.Count() != 0, c.reported) << c.name;
   }
+  // The bosses' category: the rival (id 58) and, through the mapped entry 1, enemy 44.
+  room_.world.mEnemyMet[0] = room_.world.mEnemyMet[1] = 0;
+  Meet({58, 44});
+  EXPECT_TRUE(CUIDStatusFileSec::IsUnlocked(&custom_, 1, 1, 8));
+  EXPECT_TRUE(CUIDStatusFileSec::IsUnlocked(&custom_, 1, 1, 1));
+  EXPECT_FALSE(CUIDStatusFileSec::IsUnlocked(&custom_, 1, 1, 3));
 }
 
 // The customize and level classes and the alternate record read what the menus' copy takes from
