@@ -42,13 +42,13 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer
   room.enemySets.Move();
 }
 
-// Set 0 of a block that spawns one enemy `id` at (x, 0, z) and then waits until none lives,
-// started and run for three of the test's room frames (`frames` (count)); answers the live enemy
-// of class Enemy that the set made, null when there is none. `block` holds the set while it runs.
+// Set 0 of a block made of `script`, started and run for three of the test's room frames
+// (`frames` (count)); answers the live enemy of class Enemy that the set made, null when there is
+// none. `block` holds the set while it runs.
 template <class Enemy, class Frames>
-Enemy* SpawnBySet(fake::Room& room, std::vector<uint8_t>& block, int id, int x, int z, Frames frames) {
+Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const EnemySetScript& script, Frames frames) {
   EnemySetWriter writer;
-  writer.Add({SetSpawn(id, x, 0, z), SetWaitCount(0, 0), SetEnd()});
+  writer.Add(script);
   block = writer.Build();
   room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
   EXPECT_TRUE(room.enemySets.StartSet(0, 0));
@@ -57,6 +57,12 @@ Enemy* SpawnBySet(fake::Room& room, std::vector<uint8_t>& block, int id, int x, 
     if (auto* enemy = dynamic_cast<Enemy*>(e)) return enemy;
   }
   return nullptr;
+}
+
+// Set 0 spawning one enemy `id` at (x, 0, z) and then waiting until none lives (SpawnByScript).
+template <class Enemy, class Frames>
+Enemy* SpawnBySet(fake::Room& room, std::vector<uint8_t>& block, int id, int x, int z, Frames frames) {
+  return SpawnByScript<Enemy>(room, block, {SetSpawn(id, x, 0, z), SetWaitCount(0, 0), SetEnd()}, frames);
 }
 
 // A square arena's scenery for the room: a floor at y 0 from `from` to `to` on x and z, in a grid

@@ -62,17 +62,10 @@ struct SwordsmanRoomTest : ::testing::Test {
     for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, collisionPlayer);
   }
   CEm035* Spawn() {
-    test::EnemySetWriter writer;
     // Spawn at (2500, 0, 2500), fight 2, death mode 0.
-    writer.Add({test::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}), test::SetEnd()});
-    block = writer.Build();
-    room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-    EXPECT_TRUE(room.enemySets.StartSet(0, 0));
-    Frame(3);
-    for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
-      if (auto* boss = dynamic_cast<CEm035*>(e)) return boss;
-    }
-    return nullptr;
+    return test::SpawnByScript<CEm035>(room, block,
+                                       {test::SetCmd(1, {EM035_ENEMY_ID, 2500, 0, 2500, 0, 0, 2, 0, 0, 0}), test::SetEnd()},
+                                       [this](int count) { Frame(count); });
   }
 
   test::EnemyWorld world;
