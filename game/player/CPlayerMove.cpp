@@ -251,16 +251,12 @@ void CPlayer::MoveMain() {
   mLockOnDone = 0;
   mFormChanged = 0;
   mFormSwitched = 0;
-  mSubMotionEnd = 1;
   mBlendAllowed = 1;
   // The shot pose a single sword asks for is played only by the standing action.
   if (GetCharType() == 3 && mAction != eActNeutral) mResumeFlag = 0;
 
   mOlderPos = mPrevPos;
   mPrevPos = mPos;
-  const float moved = Vu0Distance(&mPrevPos, &mOlderPos);
-  mMoveTotal[0] += moved;
-  mMoveTotal[1] += moved;
 
   mDamageCalc.Update();
   DecrementTimers();
