@@ -593,7 +593,6 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mDrawMode = 0;   // 0 hidden (the waiting split player), 1 normal, 2 late ordering layer
   int32_t mEventHidden = 0; // set by the room's events: 0 shown, 1 hidden, 2 its effects removed
   FVECTOR mPrevPos{};
-  FVECTOR mOlderPos{};
   FVECTOR mScale{1.0f, 1.0f, 1.0f, 1.0f};
   FMATRIX mWorldMatrix{};
   CPlayer* mpSelf = this;

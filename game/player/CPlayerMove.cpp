@@ -145,7 +145,7 @@ void CPlayer::Enter() {
       root->mpWorld->m[3][1] = mPos.y;
       root->mpWorld->m[3][2] = mPos.z;
     }
-    mPrevPos = mOlderPos = mPos;
+    mPrevPos = mPos;
     ClearMotionTriggers();
     mCollision.ReleaseAll();
     InitCollision();
@@ -255,7 +255,6 @@ void CPlayer::MoveMain() {
   // The shot pose a single sword asks for is played only by the standing action.
   if (GetCharType() == 3 && mAction != eActNeutral) mResumeFlag = 0;
 
-  mOlderPos = mPrevPos;
   mPrevPos = mPos;
 
   mDamageCalc.Update();
