@@ -458,7 +458,6 @@ class CPlayer : public CActor, public IPlayer {
   const SAttackData* mpAttackData = nullptr;  // the character's attack table (ends with kind 5)
   uint32_t mLearned[8] = {};                  // one bit per attack id
   uint8_t mBufferedAttack = 0;                // 0 none
-  int32_t mAttackWeaponForm = 0;
   uint8_t mWeaponFormChanged = 0;             // character 3's weapon set was changed for it
   uint8_t mStyleMoveUses[5] = {};             // ids 181, 182; character type 3's moves 60..62
   uint8_t mCharCommandLatch = 0;              // a map command during a slot 7/15 buffer window; cleared
@@ -467,10 +466,8 @@ class CPlayer : public CActor, public IPlayer {
   CActorRef mRideEnemy;                       // the ridden or held enemy
   uint8_t mJumpBuffer = 0;
   float mJumpBufferTimer = 0.0f;
-  int16_t mStickYawRel = 0;                   // the stick yaw relative to the yaw, for the air hike
   SCollisionPoly mSavedFloorPoly{};
   uint8_t mStuckCount[2] = {};
-  float mGroundGrace = 0.0f;
   FVECTOR mGroundPoint[2] = {};               // the last and the previous ground points
   float mWallRunTimer = 0.0f;
   uint8_t mHoverFast = 0;
@@ -596,7 +593,6 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mDrawMode = 0;   // 0 hidden (the waiting split player), 1 normal, 2 late ordering layer
   int32_t mEventHidden = 0; // set by the room's events: 0 shown, 1 hidden, 2 its effects removed
   FVECTOR mPrevPos{};
-  FVECTOR mOlderPos{};
   FVECTOR mScale{1.0f, 1.0f, 1.0f, 1.0f};
   FMATRIX mWorldMatrix{};
   CPlayer* mpSelf = this;
@@ -630,7 +626,6 @@ class CPlayer : public CActor, public IPlayer {
   uint16_t mPrevMainMotionId = 0;
   uint16_t mSeenMainMotionId = 999;
   uint8_t mFormSwitched = 0;
-  uint8_t mSubMotionEnd = 0;
   uint8_t mBlendAllowed = 1;
   int32_t mSubState = 0;         // 0 main layers only, 1 bone links, 2 sub layers blended in
   uint8_t mTrigger0 = 0;         // set 0 trigger 0
@@ -672,7 +667,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mActSubStep = 0;
   uint32_t mUpperStep = 0;       // the upper-body and attack handlers' step (low byte)
   uint8_t mStartKind = 0;        // 0 normal, 1 transformed, 2 appear
-  int16_t mActionValue = 0;
   uint8_t mActionFlag = 0;
   float mActionTimer[2] = {};
   uint32_t mActionAttr = 0;
@@ -727,7 +721,6 @@ class CPlayer : public CActor, public IPlayer {
   float mRoomSoundTimer = 0.0f;
   float mGlideTimer = 0.0f;
   uint8_t mMoved = 0;            // the position moved this frame
-  float mMoveTotal[2] = {};      // distances moved, summed
   float mFrameFloat = 0.0f;      // a per-frame value cleared unless kept
   uint8_t mFrameFloatKeep = 0;
 
@@ -762,7 +755,6 @@ class CPlayer : public CActor, public IPlayer {
   uint8_t mAttackCount = 0;      // attacks since SetAirActionCount, the air jump or the wall moves
   int8_t mLastGunId = -1;
   int8_t mLastMeleeId = -1;
-  uint8_t mAttackFlag = 0;
   int32_t mGunStance = 0;
   int32_t mGunStanceKind = 2;    // 0 moving, 2 standing
   int32_t mAimRow = 5;
@@ -929,7 +921,6 @@ class CPlayer : public CActor, public IPlayer {
   int32_t mReleaseResult = 3;      // 3: no release
   CActorRef mAttacker;             // the last hit's attacker (a shell ends as it hits)
   const SAttackStatus* mpHitStatus = nullptr;
-  int8_t mHitAttackId = 0;         // the attack of the player's last landed hit
   int16_t mHitYaw = 0;
   uint8_t mReactionKind = 0;
   uint8_t mReactionGroup = 0;

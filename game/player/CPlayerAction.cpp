@@ -250,7 +250,6 @@ void CPlayer::SetActionAttack(int action, int8_t notify, int mode) {
   }
   ++mAttackCount;
   mStateFlags = (mStateFlags | PL_STATE_CHAINED) & ~PL_STATE_GUARDING;
-  mAttackFlag = 0;
   if (mode == 0) return;
   CGameMediator* mediator = GetGameMediator();
   const auto resetCombo = [this] {
@@ -484,7 +483,6 @@ void CPlayer::SetActionAppear(const FVECTOR* position, int16_t yaw, int16_t kind
   mPos = FVECTOR{position->x, position->y, position->z, 1.0f};
   mYaw = yaw;
   Rotation().y = static_cast<float>(yaw) * 6.2831855f / 65536.0f;
-  mActionValue = kind;
   UpdateAttachments();
   if (kind == 100) {
     mMode = 0;

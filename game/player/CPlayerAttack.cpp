@@ -353,7 +353,6 @@ bool CPlayer::LaunchAttack(const SAttackData* row, bool buffered) {
     case ATTACK_KIND_MELEE:
       if (AutoCombo(row)) return true;
       StartAttack(*this, row->id, melee, 0);
-      mAttackWeaponForm = mWeaponForm;
       return true;
     case ATTACK_KIND_GUN:
       if (type == 3) {

@@ -277,7 +277,6 @@ bool PlayStep(CPlayer& player, uint8_t attack, uint8_t code, int weapon) {
     player.mAutoWeapon2 = player.mWeaponForm;
   }
   player.SetActionAttack(eActAttack, 0, 2);
-  player.mAttackFlag = 1;
   if (code == kFollowUp1 || code == kFollowUp2) {
     player.mFollowUpId = attack;
     player.mFollowUpKind = code == kFollowUp1 ? 1 : 2;

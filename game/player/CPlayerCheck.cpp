@@ -357,7 +357,6 @@ bool CPlayer::CheckAirHike() {
   }
   SetAirActionCount(2);
   mTargetYaw = mYaw;
-  mStickYawRel = GetStickYawDelta();
   mAirKind = 2;
   SetAction(eActAirJump);
   return true;
@@ -508,13 +507,9 @@ bool CPlayer::CheckGround(float offset) {
     return true;
   }
   if (!StandsOnBody()) return false;
-  if (Vu0Distance(&mPos, &mPrevPos) < 3.0f && ++mStuckCount[0] > 3) {
-    mGroundGrace = 60.0f;
-    return true;
-  }
+  if (Vu0Distance(&mPos, &mPrevPos) < 3.0f && ++mStuckCount[0] > 3) return true;
   if (mStuckCount[1] < 8 && Vu0Distance(&mPos, &mGroundPoint[1]) < 30.0f) {
     ++mStuckCount[1];
-    mGroundGrace = 60.0f;
     return true;
   }
   return false;

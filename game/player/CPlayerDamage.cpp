@@ -112,7 +112,6 @@ void CPlayer::AttackHit(const SAttackStatus* status, IActor* target, const FVECT
   if (status == nullptr) return;
   mHitStop = status->hitStop;
   mAttackHitFlag = 1;
-  mHitAttackId = mAttackId;
   if (mWeaponIdInHand == 4 && mAction == eActAttack && hit != nullptr) {
     // A point light flashes at the hit point.
     SLightParam flash{};

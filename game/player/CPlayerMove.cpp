@@ -145,7 +145,7 @@ void CPlayer::Enter() {
       root->mpWorld->m[3][1] = mPos.y;
       root->mpWorld->m[3][2] = mPos.z;
     }
-    mPrevPos = mOlderPos = mPos;
+    mPrevPos = mPos;
     ClearMotionTriggers();
     mCollision.ReleaseAll();
     InitCollision();
@@ -251,16 +251,11 @@ void CPlayer::MoveMain() {
   mLockOnDone = 0;
   mFormChanged = 0;
   mFormSwitched = 0;
-  mSubMotionEnd = 1;
   mBlendAllowed = 1;
   // The shot pose a single sword asks for is played only by the standing action.
   if (GetCharType() == 3 && mAction != eActNeutral) mResumeFlag = 0;
 
-  mOlderPos = mPrevPos;
   mPrevPos = mPos;
-  const float moved = Vu0Distance(&mPrevPos, &mOlderPos);
-  mMoveTotal[0] += moved;
-  mMoveTotal[1] += moved;
 
   mDamageCalc.Update();
   DecrementTimers();

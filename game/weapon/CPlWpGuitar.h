@@ -45,7 +45,6 @@ class CPlWpGuitar : public CPlayerWeapon {
   CAfterImage* mpTrail = nullptr;
   CEffectBase* mpEffect = nullptr;
   CString* mpString = nullptr;
-  uint8_t mMotionByte = 0;
 
  private:
   void StartHoldMotion();

@@ -208,7 +208,6 @@ void CPlWpNewKesrinSword::Move() {
     mSword.AttachMotion(&mMotion, mpBones);
   }
   mSwordHold = swordByte;
-  mScabbardHold = scabbardByte;
   if (mPartFlag[0] != 0) {
     mSword.HidePart(2);
   } else {

@@ -65,7 +65,6 @@ class CPlWpNewKesrinSword : public CPlWpKesrinSword {
   CCharTblMgr mTable;
   CModel* mTableModels[1] = {};  // the table keeps this list
   uint8_t mPartFlag[2] = {};
-  uint8_t mSwordHold = 0;     // the weapon's copies of the hold bytes
-  uint8_t mScabbardHold = 0;
+  uint8_t mSwordHold = 0;     // the sword's hold byte of the last frame
   int32_t mSettleSteps = 0;   // skeleton steps of the second frame
 };

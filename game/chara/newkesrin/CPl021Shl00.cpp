@@ -273,7 +273,6 @@ void CPl021Shl00::Return() {
 }
 
 void CPl021Shl00::AttackHit(const SAttackStatus*, IActor* target, const FVECTOR*) {
-  mpStuckTarget = target;
   mStuck = 1;
   if (IPl021ShellOwner* face = Owner()) face->SetBladeTarget(target);
 }

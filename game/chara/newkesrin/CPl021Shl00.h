@@ -40,7 +40,6 @@ class CPl021Shl00 : public CPl021ShlBase {
   int16_t mSpin = 0;
   float mStickTime = 0.0f;
   float mRehitTime = 0.0f;
-  IActor* mpStuckTarget = nullptr;  // compared only, never read through
   int32_t mStuck = 0;
   CDraw mDraw;
   CDrawShadow mShadow;

@@ -29,7 +29,6 @@ CPl000Shl07* CPl000Shl07::Create(CPlayer* owner, const FVECTOR* start, const FVE
   CPl000Shl07* shell = CreateShell<CPl000Shl07>(owner);
   if (shell == nullptr) return nullptr;
   if (!KernelAssert(type < 3, "false", kSource, __LINE__)) type = 0;
-  shell->mType = type;
   shell->mModel = model;
   shell->mStart = FVECTOR{start->x, start->y, start->z, 1.0f};
   shell->mTarget = FVECTOR{target->x, target->y, target->z, 1.0f};

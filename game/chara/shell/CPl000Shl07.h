@@ -30,7 +30,6 @@ class CPl000Shl07 : public CPl000ShlBase {
   void Draw() override;
   void OnExit() override;
 
-  uint8_t mType = 0;
   float mBlastTimer = 0.0f;
   SPl000RocketModel mModel;
   CEffectRef mEffect;

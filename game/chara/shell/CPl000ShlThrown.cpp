@@ -575,7 +575,6 @@ void CPl000Shl09::StuckKind() { mCarryTimer -= mSpeed; }
 
 void CPl000Shl09::StartReturnKind() {
   mCollision.ReleaseAll();
-  mReleasing = 0;
 }
 
 void CPl000Shl09::Release() {
@@ -596,5 +595,4 @@ void CPl000Shl09::Release() {
   BuildYawMatrix(mYaw);
   const FMATRIX* follow[1] = {&mMatrix};
   mCollision.SetCollision(0, 5, follow, 1);
-  mReleasing = 1;
 }

@@ -135,7 +135,6 @@ class CPl000Shl09 : public CPl000ShlThrown {
   uint8_t mBlastShape[COLLISION_SHAPE_BYTES] = {};
   int16_t mYawCopy = 0;
   const FMATRIX* mpBone = nullptr;
-  uint8_t mReleasing = 0;
 
  protected:
   bool SetupKind() override;

@@ -314,11 +314,9 @@ TEST_F(CPlayerDamageTest, LandedHitsSetTheHitStopAndChargeTheGauge) {
   hit_.gaugeValue = 150.0f;
   player_.mDtGaugeMax = 10000.0f;
   player_.SetAction(eActAttack);
-  player_.mAttackId = 33;
   player_.AttackHit(&hit_, &enemy_, &enemy_.mPos);
   EXPECT_FLOAT_EQ(player_.mHitStop, 6.0f);
   EXPECT_EQ(player_.mAttackHitFlag, 1);
-  EXPECT_EQ(player_.mHitAttackId, 33);
   player_.OnDamageGiven(&hit_, &enemy_);
   EXPECT_FLOAT_EQ(player_.mDtGauge, 150.0f);
   player_.mTransformedFlag = 1;

@@ -114,6 +114,55 @@ TEST_F(SwordTest, ARingSwordBreaksAfterItsHitsAndAllEndWhenTheRingIsDropped) {
   EXPECT_EQ(kesrin->gone.size(), 2u) << "the owner was told of both";
 }
 
+TEST_F(SwordTest, EnemyAttackVolumesReachingASwordBreakIt) {
+  LoadShellModels();
+  // An enemy's attack volume (group 3) laid over a sword in the collision frame; each attack
+  // number it takes is one hit on the sword.
+  test::CollisionActor attack(3, {{COLLISION_ENTRY_ATTACK, test::Sphere(60.0f)}});
+  const auto newAttack = [&] {
+    attack.manager.ReleaseAll();
+    attack.manager.NewAttackNo();
+    attack.Activate(0);
+  };
+  const auto over = [&](const CPl021Shl01* sword) { attack.Place(0, sword->mPos.x, sword->mPos.y, sword->mPos.z); };
+
+  // A held ring sword: one attack lasting frames counts once, +0x194 (3) attacks break it; the
+  // sword beside it, out of reach, stays.
+  CPl021Shl01* held = Orbiting(0, '2');
+  CPl021Shl01* beside = Orbiting(1, '2');
+  bodies.push_back(&attack);
+  for (int attackNo = 0; attackNo < 3; ++attackNo) {
+    EXPECT_EQ(held->mStep[0], CPl021Shl01::STEP_RUN) << attackNo;
+    newAttack();
+    for (int frame = 0; frame < (attackNo < 2 ? 3 : 1); ++frame) {
+      over(held);
+      Frame();
+    }
+    EXPECT_EQ(held->mHitsTaken, attackNo + 1);
+  }
+  Frame();
+  EXPECT_EQ(held->mStep[0], CPl021Shl01::STEP_END);
+  EXPECT_EQ(beside->mStep[0], CPl021Shl01::STEP_RUN);
+  EXPECT_EQ(beside->mHitsTaken, 0);
+  bodies.clear();
+  Frames(10);
+
+  // A single sword in flight: one hit, then +0x240 (5) frames on, and its end.
+  CPl021Shl01* flying = Summon(CPl021Shl01::KIND_SINGLE, 0, '2');
+  for (int i = 0; i < 30 && flying->mStep[1] != 3; ++i) Frame();
+  ASSERT_EQ(flying->mStep[1], 3);
+  bodies.push_back(&attack);
+  newAttack();
+  over(flying);
+  Frame();
+  bodies.clear();
+  EXPECT_EQ(flying->mHitsTaken, 1);
+  Frame();
+  EXPECT_EQ(flying->mStep[1], 4);
+  for (int i = 0; i < 5 && flying->mStep[0] == CPl021Shl01::STEP_RUN; ++i) Frame();
+  EXPECT_EQ(flying->mStep[0], CPl021Shl01::STEP_END);
+}
+
 TEST_F(SwordTest, AHitBudgetOrLimitTheDataCannotMeanGivesNoneAndTheSwordEndsOnReachingItsOrbit) {
   struct Case {
     uint32_t offset;

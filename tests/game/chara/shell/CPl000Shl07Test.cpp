@@ -120,7 +120,6 @@ TEST_F(RocketTest, AnUnknownTypeFliesAtTypeZerosSpeedAndAMissingModelRemovesTheR
   AssertRecorder asserts;
   CPl000Shl07* rocket = Fire(1000.0f, 3);
   EXPECT_TRUE(asserts.From("game/CPl000Shl07"));
-  EXPECT_EQ(rocket->mType, 0);
   const float z0 = rocket->mPos.z;
   Frame();
   EXPECT_NEAR(rocket->mPos.z - z0, 13.0f, 1e-3f);

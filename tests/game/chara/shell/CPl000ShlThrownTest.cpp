@@ -175,7 +175,6 @@ TEST_F(ThrownTest, TheHookCarriesACaughtEnemyAndLetsItGoWithABlastOnRecall) {
   owner->mWeaponState[3] = 2;
   Frame();
   EXPECT_EQ(hook->mPhase, CPl000ShlThrown::PHASE_RETURN);
-  EXPECT_EQ(hook->mReleasing, 1);
   ASSERT_EQ(Volumes(hook).size(), 1u) << "the release blast";
   for (int frame = 0; frame < 5; ++frame) Frame();
   EXPECT_TRUE(Volumes(hook).empty()) << "the blast lasts five frames";
