@@ -27,6 +27,7 @@ class CDifficultTest : public ::testing::Test {
   }
   void TearDown() override {
     gSystemData = CSystemData();
+    gWorkRate = CWorkRate();
     GameTablesReset();
   }
   CDifficult difficult_;

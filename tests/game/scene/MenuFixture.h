@@ -39,6 +39,10 @@ inline std::vector<uint8_t> MessagePackage(int item, int message) {
 
 class MenuFixture : public ::testing::Test {
  protected:
+  // Every test starts from the default settings (the language its files are written for); a test
+  // that wants another sets it in its set-up.
+  MenuFixture() { gConfigData = CConfigData{}; }
+
   struct File {
     int logical;   // the game's number
     int data;      // the file's data number
