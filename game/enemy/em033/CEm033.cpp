@@ -322,6 +322,11 @@ void CEm033::SetState(int32_t state) {
   mState = state;
   CComAction::mAction = state;
   CWork::mStep[1] = 0;
+  // The AI's in-air word, by which it chooses hit and death reactions: off the ground while
+  // lunging, thrown or dying.
+  const bool air = state == EM033_LUNGE || state == EM033_COMMANDED_LUNGE || state == EM033_KNOCKED ||
+                   state == EM033_LAUNCHED || state == EM033_DEATH;
+  CComAction::mWork.mAir = air ? 1 : 0;
 }
 
 int16_t CEm033::AimYaw() {
@@ -362,7 +367,6 @@ void CEm033::StartBurrow() {
   mPos.x = base.x + static_cast<float>(static_cast<int>(Rand() % 600) - 300);
   mPos.z = base.z + static_cast<float>(static_cast<int>(Rand() % 600) - 300);
   mPos.y = -200.0f;
-  CComAction::mWork.mAir = 0;
 }
 
 void CEm033::TakeRequest() {
@@ -376,7 +380,6 @@ void CEm033::TakeRequest() {
     mActive = 0;
     mFaded = 1;
     mFadeValue = 128;
-    CComAction::mWork.mAir = 1;
   } else if (mReqLaunch != 0) {
     if (s == EM033_LAUNCHED || s == EM033_DEATH) return;
     SetState(EM033_LAUNCHED);
@@ -385,7 +388,6 @@ void CEm033::TakeRequest() {
     Vu0Normalize(&EnemyMove(this), &EnemyMove(this));
     mMoveSpeed = 4.0f;
     mRiseSpeed = 0.0f;
-    CComAction::mWork.mAir = 1;
   } else if (mReqKnockAway != 0) {
     if (s == EM033_KNOCKED || s == EM033_DEATH) return;
     SetState(EM033_KNOCKED);
@@ -393,7 +395,6 @@ void CEm033::TakeRequest() {
     EnemyMove(this) = Heading(-0.6981317f, awayYaw, 1.0f);
     mMoveSpeed = 4.0f;
     mRiseSpeed = 0.0f;
-    CComAction::mWork.mAir = 1;
   } else if (mReqRecoil != 0) {
     if (s == EM033_KNOCKED || s == EM033_LAUNCHED || s == EM033_DEATH || s == EM033_RECOIL) return;
     SetState(EM033_RECOIL);
@@ -401,13 +402,11 @@ void CEm033::TakeRequest() {
     EnemyMove(this) = Heading(0.0f, awayYaw, 1.0f);
     mMoveSpeed = 1.0f;
     mRiseSpeed = 0.0f;
-    CComAction::mWork.mAir = 0;
   } else if (mReqAttack != 0) {
     if (s != EM033_FORMATION) return;
     SetState(EM033_COMMANDED_LUNGE);
     AimLunge();
     mActionTimer += static_cast<float>(Rand() % 60);
-    CComAction::mWork.mAir = 1;
   } else if (mReqBurrow != 0) {
     // A burrow that rose outside the square burrows again, near the target once more; refused
     // there, it would stay under the floor for good.
@@ -422,7 +421,6 @@ void CEm033::TakeRequest() {
     EnemyMove(this) = Heading(0.0f, Yaw(yaw), 15.0f);
     mFacing = yaw;
     SetBodyCollision();
-    CComAction::mWork.mAir = 0;
   }
 }
 
@@ -432,7 +430,6 @@ void CEm033::NextAction() {
     mActionTimer = time;
     mActive = 1;
     SetBodyCollision();
-    CComAction::mWork.mAir = 0;
   };
   switch (mState) {
     case EM033_FORMATION:
@@ -465,7 +462,6 @@ void CEm033::NextAction() {
       if (mFromBoss != 0) ++mpOwner->mChildAttacking;
       SetState(EM033_LUNGE);
       AimLunge();
-      CComAction::mWork.mAir = 1;
       PlaySe(70 + Rand() % 4);
       break;
   }
