@@ -513,8 +513,12 @@ TEST_F(Em010, ItsBodyTouchingThePlayersEndsTheLungeAndTheLeapOffTheWallAndHoldsT
     e->mRequestPending = 0;
     e->UpdateAction();
     EXPECT_EQ(e->mAction, c.actionAfter);
-    if (c.timerAfter >= 0.0f) EXPECT_FLOAT_EQ(e->mTimer, c.timerAfter);
-    if (c.action == 10 && !c.touching) EXPECT_EQ(e->mRequestPending, 1) << "a request chosen";
+    if (c.timerAfter >= 0.0f) {
+      EXPECT_FLOAT_EQ(e->mTimer, c.timerAfter);
+    }
+    if (c.action == 10 && !c.touching) {
+      EXPECT_EQ(e->mRequestPending, 1) << "a request chosen";
+    }
     room.enemySets.RemoveEnemy(e);
     made.pop_back();
     e->RequestKill();

@@ -627,11 +627,15 @@ TEST_F(FlyerInRoom, ADiveThatTouchesThePlayersBodyBurstsAndOneThatTouchesTheScen
   const Case cases[] = {{"the player's body", false, 10}, {"the scenery", true, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.floor) ASSERT_TRUE(test::SetArenaFloor(room, -3000, 3000));
+    if (c.floor) {
+      ASSERT_TRUE(test::SetArenaFloor(room, -3000, 3000));
+    }
     PlacePlayer(0.0f, 150.0f);
     test::CollisionActor body(0, {{COLLISION_ENTRY_PUSH, Sphere(60.0f)}}, ACTOR_KIND_PLAYER);
     body.Place(0, 0.0f, 0.0f, 150.0f);
-    if (!c.floor) ASSERT_NE(body.Activate(0), nullptr);
+    if (!c.floor) {
+      ASSERT_NE(body.Activate(0), nullptr);
+    }
     CEm014* e = Spawn(Record(1), bodied);
     ASSERT_NE(e, nullptr);
     e->SetYaw16(0);

@@ -659,7 +659,9 @@ TEST_F(Boss, AKnockDownCarriesTheBodyByItsMotionsOwnRootStep) {
   float travel = 0.0f;
   for (size_t i = 0; i < steps.size(); ++i) {
     travel += steps[i];
-    if (i + 1 < steps.size()) EXPECT_NEAR(steps[i], 10.0f, 0.01f) << "frame " << i;
+    if (i + 1 < steps.size()) {
+      EXPECT_NEAR(steps[i], 10.0f, 0.01f) << "frame " << i;
+    }
   }
   EXPECT_NEAR(travel, 100.0f, 0.05f) << "the motion's whole travel, no step of another motion";
 }
