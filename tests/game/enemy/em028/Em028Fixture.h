@@ -15,6 +15,7 @@
 #include "tests/support/Em028Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 
 namespace test {
 
@@ -32,11 +33,6 @@ class SwitchRecordingSet : public CWork, public CStageSet {
     int value;
   };
   std::vector<Call> calls;
-};
-
-struct FixedDifficult : CDifficult {
-  float Get() override { return value; }
-  float value = 0.0f;
 };
 
 struct Boss : ::testing::Test {

@@ -13,16 +13,16 @@
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/em029/CEm029Shl00.h"
 #include "game/enemy/em029/CEm029Shl01.h"
 #include "game/enemy/em029/CEm029Shl02.h"
 #include "game/enemy/em029/CEm029Shl03.h"
 #include "game/enemy/em029/CEm029Shl04.h"
 #include "game/enemy/em029/CEm029Shl05.h"
-#include "game/enemy/CEnemySetCtrl.h"
-#include "game/enemy/CFactoryEnemy.h"
-#include "high/model/CModel.h"
 #include "high/effect/CValueMgr.h"
+#include "high/model/CModel.h"
 #include "high/model/MdlFile.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CWorkMove.h"
@@ -30,10 +30,10 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em029Package.h"
-#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
-
+#include "tests/support/FixedDifficult.h"
 
 namespace em029_test {
 
@@ -58,13 +58,7 @@ std::vector<T*> Live(int list = EM029_SHELL_WORK_LIST) {
   return out;
 }
 
-// The difficulty value the AI reads (its level then follows).
-inline void SetDifficulty(CDifficult* difficult, float value) {
-  MissionRankRecord record{};
-  record.start = value;
-  record.maximum = value;
-  difficult->Set(&record);
-}
+using test::SetDifficulty;
 
 // The height of a box volume's highest corner.
 inline float TopOf(const CCollision& box) {

@@ -1,5 +1,3 @@
-#include "game/enemy/em030/CEm030.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/em030/CEm030.h"
 #include "high/motion/CBone.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
@@ -17,15 +16,13 @@
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 
 namespace {
 
 using namespace test;
 
-struct FixedDifficult : CDifficult {
-  float value = 0.0f;
-  float Get() override { return value; }
-};
+using test::FixedDifficult;
 
 struct Em030 : ::testing::Test {
   void SetUp() override {

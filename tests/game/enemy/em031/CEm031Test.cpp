@@ -1,5 +1,3 @@
-#include "game/enemy/em031/CEm031.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,21 +8,23 @@
 #include "game/core/CDifficult.h"
 #include "game/core/CSystemData.h"
 #include "game/core/UtilityFunc.h"
-#include "game/enemy/em031/CEm031Shl00.h"
 #include "game/enemy/CFactoryEnemy.h"
+#include "game/enemy/em031/CEm031.h"
+#include "game/enemy/em031/CEm031Shl00.h"
+#include "game/player/CStylishCount.h"
 #include "game/stage/arena/CStageSetVurazed.h"
 #include "high/collision/CCollision.h"
-#include "game/player/CStylishCount.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EffectTakeOver.h"
 #include "tests/support/Em031Package.h"
 #include "tests/support/EnemyRig.h"
-#include "tests/support/EffectTakeOver.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 #include "tests/support/LoadedEnemyGroups.h"
 
 namespace {
@@ -43,10 +43,7 @@ class StationDouble : public CStageSetVurazed {
   void OnKillRequest() override {}
 };
 
-struct FixedDifficult : CDifficult {
-  float Get() override { return value; }
-  float value = 0.0f;
-};
+using test::FixedDifficult;
 
 struct Em031 : ::testing::Test {
   test::EnemyWorld world;

@@ -17,13 +17,9 @@
 #include "tests/support/Em032Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 
 namespace test {
-
-struct Em032Difficult : CDifficult {
-  float value = 0.0f;
-  float Get() override { return value; }
-};
 
 inline int LiveEnemyWorks() {
   int n = 0;
@@ -84,7 +80,7 @@ struct Em032Fixture : ::testing::Test {
 
   EnemyWorld world;
   fake::Room room;
-  Em032Difficult difficult;
+  FixedDifficult difficult;
   std::vector<std::unique_ptr<Em032Package>> packages;
   std::vector<CEm032*> made;
 };

@@ -16,13 +16,9 @@
 #include "tests/support/Em034Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 
 namespace test {
-
-struct Em034Difficult : CDifficult {
-  float value = 0.0f;
-  float Get() override { return value; }
-};
 
 inline int LiveEm034Works() {
   int n = 0;
@@ -66,7 +62,7 @@ struct Em034Fixture : ::testing::Test {
 
   EnemyWorld world;
   fake::Room room;
-  Em034Difficult difficult;
+  FixedDifficult difficult;
   std::vector<std::unique_ptr<Em034Package>> packages;
   std::vector<CEm034*> made;
 };

@@ -18,13 +18,9 @@
 #include "tests/support/Em035Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 
 namespace test {
-
-struct Em035Difficult : CDifficult {
-  float value = 0.0f;
-  float Get() override { return value; }
-};
 
 // A difficulty that gives each level rank 0..4.
 constexpr float kEm035RankDifficulty[5] = {0.0f, 350.0f, 750.0f, 900.0f, 1200.0f};
@@ -122,7 +118,7 @@ struct Em035 : ::testing::Test {
   EnemyWorld world;
   fake::Room room;
   Em035Package package;
-  Em035Difficult difficult;
+  FixedDifficult difficult;
   std::vector<CEm035*> made;
 };
 

@@ -15,6 +15,7 @@
 #include "tests/support/Em037Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
+#include "tests/support/FixedDifficult.h"
 
 namespace em037 {
 
@@ -30,12 +31,7 @@ inline SEnemyCreateData Record(uint8_t fight = 0, uint16_t word34 = 1) {
   return record;
 }
 
-inline void SetDifficulty(CDifficult* difficult, float value) {
-  MissionRankRecord record{};
-  record.start = value;
-  record.maximum = value;
-  difficult->Set(&record);
-}
+using test::SetDifficulty;
 
 // Whether the work is still linked in the list and not ending (safe on a work already destroyed:
 // only its address is compared).
