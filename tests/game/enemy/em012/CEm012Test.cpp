@@ -74,6 +74,11 @@ struct Em012 : ::testing::Test {
     e->mThinkStep[0] = 1;
     e->ChangeAction(EM012_ACT_IDLE);
   }
+  // Starts the spin dash and runs it to its dash stage (stage 2, reached within 40 frames).
+  static void DashToItsRun(CEm012* e) {
+    e->ChangeAction(EM012_ACT_SPIN_DASH);
+    for (int f = 0; f < 40 && e->Rno(1) != 2; ++f) e->UpdateAction();
+  }
   void PlacePlayer(float x, float y, float z) { room.player->mPos = FVECTOR{x, y, z, 1.0f}; }
   void TakePermits() {
     CPermitAttack& permit = room.enemySets.mPermitAttack;
@@ -325,8 +330,7 @@ TEST_F(Em012, Level5SpinDashFrom29ToNoMoreThanPoint4) {
   CEm012* e = Running();
   Hold(e);
   e->mLevel = 5;
-  e->ChangeAction(EM012_ACT_SPIN_DASH);
-  for (int f = 0; f < 40 && e->Rno(1) != 2; ++f) e->UpdateAction();
+  DashToItsRun(e);
   ASSERT_EQ(e->Rno(1), 2);
   EXPECT_FLOAT_EQ(e->mDashSpeed, 29.0f);
   float last = e->mDashSpeed;
@@ -342,8 +346,7 @@ TEST_F(Em012, WallHitInTheDashStuns) {
   CEm012* e = Running();
   Hold(e);
   e->SetYaw16(0);
-  e->ChangeAction(EM012_ACT_SPIN_DASH);
-  for (int f = 0; f < 40 && e->Rno(1) != 2; ++f) e->UpdateAction();
+  DashToItsRun(e);
   FMATRIX& contact = e->mCollision.mCorrection[1];
   Vu0UnitMatrix(&contact);
   contact.m[3][2] = 3.0f;  // along the dash: it holds still
@@ -360,8 +363,7 @@ TEST_F(Em012, ASpinDashHeldFromBehindEndsAfter180Frames) {
   CEm012* e = Running();
   Hold(e);
   e->SetYaw16(0);
-  e->ChangeAction(EM012_ACT_SPIN_DASH);
-  for (int f = 0; f < 40 && e->Rno(1) != 2; ++f) e->UpdateAction();
+  DashToItsRun(e);
   ASSERT_EQ(e->Rno(1), 2);
   // Something pressing on its back along the dash, frame after frame: it holds still.
   FMATRIX& contact = e->mCollision.mCorrection[1];
