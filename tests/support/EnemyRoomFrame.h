@@ -42,16 +42,22 @@ inline void EnemyRoomFrame(fake::Room& room, EnemyWorld& world, std::initializer
   room.enemySets.Move();
 }
 
+// Gives the room's enemy set a block whose set 0 is `script` (for every difficulty) and starts
+// it; false when it does not start. `block` holds the set while it runs.
+inline bool StartSetScript(fake::Room& room, std::vector<uint8_t>& block, const EnemySetScript& script) {
+  EnemySetWriter writer;
+  writer.Add(script);
+  block = writer.Build();
+  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
+  return room.enemySets.StartSet(0, 0);
+}
+
 // Set 0 of a block made of `script`, started and run for three of the test's room frames
 // (`frames` (count)); answers the live enemy of class Enemy that the set made, null when there is
 // none. `block` holds the set while it runs.
 template <class Enemy, class Frames>
 Enemy* SpawnByScript(fake::Room& room, std::vector<uint8_t>& block, const EnemySetScript& script, Frames frames) {
-  EnemySetWriter writer;
-  writer.Add(script);
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  EXPECT_TRUE(room.enemySets.StartSet(0, 0));
+  EXPECT_TRUE(StartSetScript(room, block, script));
   frames(3);
   for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
     if (auto* enemy = dynamic_cast<Enemy*>(e)) return enemy;

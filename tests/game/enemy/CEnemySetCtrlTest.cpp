@@ -1,5 +1,3 @@
-#include "game/enemy/CEnemySetCtrl.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,15 +6,17 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/enemy/CEnemySetCtrl.h"
 #include "game/enemy/CFactoryEnemy.h"
-#include "high/work/CWorkMove.h"
-#include "tests/game/FakeRoom.h"
 #include "game/enemy/com/CCom.h"
 #include "game/enemy/com/CComAction.h"
+#include "high/work/CWorkMove.h"
+#include "tests/game/FakeRoom.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/TestEnemy.h"
 
@@ -530,11 +530,9 @@ class EnemySetLifeTest : public ::testing::Test {
 };
 
 TEST_F(EnemySetLifeTest, AScriptedEnemyThinksDiesIsRewardedLeavesAndTheScriptGoesOn) {
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(0, 0, 0, 0), test::SetWaitCount(0, 60), test::SetSpawn(0, 400, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(test::StartSetScript(
+      room, block,
+      {test::SetSpawn(0, 0, 0, 0), test::SetWaitCount(0, 60), test::SetSpawn(0, 400, 0, 0), test::SetEnd()}));
   room.player->mPos = FVECTOR{0.0f, 0.0f, 500.0f, 1.0f};
 
   Frame();

@@ -64,12 +64,10 @@ struct SimpleEnemyRoomTest : ::testing::Test {
 TEST_F(SimpleEnemyRoomTest, AScriptSpawnsTheFiveClassesAndAPlayerHitKillsRewardsAndRemovesOne) {
   ASSERT_TRUE(groups.Ready());
   ASSERT_EQ(room.enemySets.mpSource, CEnemySource::Game()) << "the game's factory and loader";
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(0, -800, 0, 0), test::SetSpawn(4, -400, 0, 0), test::SetSpawn(8, 0, 0, 0),
-              test::SetSpawn(12, 400, 0, 0), test::SetSpawn(16, 800, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(
+      test::StartSetScript(room, block,
+                           {test::SetSpawn(0, -800, 0, 0), test::SetSpawn(4, -400, 0, 0), test::SetSpawn(8, 0, 0, 0),
+                            test::SetSpawn(12, 400, 0, 0), test::SetSpawn(16, 800, 0, 0), test::SetEnd()}));
 
   for (int i = 0; i < 5; ++i) Frame();
   std::vector<CEm000*> live = Live();

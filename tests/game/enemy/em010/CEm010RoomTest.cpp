@@ -98,12 +98,9 @@ struct Em010RoomTest : ::testing::Test {
 
 TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoose) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM010_ENEMY_ID, -400, 0, 0), test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0),
-              test::SetSpawn(EM010_ENEMY_ID, 400, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(test::StartSetScript(room, block,
+                                   {test::SetSpawn(EM010_ENEMY_ID, -400, 0, 0), test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0),
+                                    test::SetSpawn(EM010_ENEMY_ID, 400, 0, 0), test::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   std::vector<CEm010*> live = Live();
   ASSERT_EQ(live.size(), 3u) << "the factory made all three from the loader's package";
@@ -173,11 +170,7 @@ TEST_F(Em010RoomTest, AScriptedTrioGroupsUpAnswersBlowsAndADeathLetsTheYoungLoos
 
 TEST_F(Em010RoomTest, AHitInAPauseStopsItForItsHitStopAndItsDeathClearsTheRoom) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM010_ENEMY_ID, 0, 0, 0), test::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   std::vector<CEm010*> live = Live();
   ASSERT_EQ(live.size(), 1u);

@@ -56,11 +56,7 @@ struct FlyerRoomTest : ::testing::Test {
 
 TEST_F(FlyerRoomTest, AScriptedFlyerSplitsOnceStaggersAndDiesWithItsReward) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM014_ENEMY_ID, 0, 100, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM014_ENEMY_ID, 0, 100, 0), test::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   std::vector<CEm014*> live = Live();
   ASSERT_EQ(live.size(), 1u);

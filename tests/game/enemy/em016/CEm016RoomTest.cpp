@@ -50,11 +50,7 @@ struct GrabberRoomTest : ::testing::Test {
 
 TEST_F(GrabberRoomTest, AScriptedGrabberTakesAHitAndDiesWithItsReward) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM016_ENEMY_ID, 0, 0, 200), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM016_ENEMY_ID, 0, 0, 200), test::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   CEm016* grabber = Only();
   ASSERT_NE(grabber, nullptr) << "the factory made it from the loader's package";

@@ -44,11 +44,7 @@ struct Em025RoomTest : ::testing::Test {
 
 TEST_F(Em025RoomTest, AScriptedFightBreaksArmourChainsAndPartsUntilTheBossDies) {
   ASSERT_TRUE(groups.Ready());
-  test::EnemySetWriter writer;
-  writer.Add({test::SetSpawn(EM025_ENEMY_ID, 0, 0, 0), test::SetEnd()});
-  block = writer.Build();
-  room.enemySets.SetData(block.data(), static_cast<uint32_t>(block.size()));
-  ASSERT_TRUE(room.enemySets.StartSet(0, 0));
+  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM025_ENEMY_ID, 0, 0, 0), test::SetEnd()}));
   for (int i = 0; i < 3; ++i) Frame();
   CEm025* boss = Boss();
   ASSERT_NE(boss, nullptr);
