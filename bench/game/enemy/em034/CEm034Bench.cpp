@@ -88,7 +88,7 @@ void BM_Em034Frame(benchmark::State& state) {
                           FVECTOR{std::cos(a) * 35.0f, 0.0f, std::sin(a) * 35.0f, 0.0f}, 0);
     }
     for (int n = Live<CEm034Shl01>(EM034_SHELL_WORK_LIST); n < kMissiles; ++n) {
-      CEm034Shl01::Create(FVECTOR{2500.0f, 600.0f, 2400.0f, 1.0f}, static_cast<uint8_t>(n & 1), 1, boss);
+      CEm034Shl01::Create(FVECTOR{2500.0f, 600.0f, 2400.0f, 1.0f}, static_cast<uint8_t>(n & 1), 1);
     }
   };
   for (int i = 0; i < 60; ++i) {
