@@ -17,29 +17,24 @@ CONFIGURE_RELEASE = cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Rel
 setup:
 	@scripts/setup
 
+# The programs `make run` stages and starts, in the release build: the game, the sample
+# installation's writer and the two companion programs. The benchmarks build with `make bench`.
+PROGRAMS := grm3se grm3se_sample padbind grm3se_130_update
+
 # Release build of the programs.
 build: setup
 	@$(CONFIGURE_RELEASE)
-	@cmake --build $(RUN_DIR) -j $(JOBS)
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target $(PROGRAMS)
 
 # One companion program alone, in the release build.
 padbind grm3se_130_update: setup
 	@$(CONFIGURE_RELEASE)
 	@cmake --build $(RUN_DIR) -j $(JOBS) --target $@
 
-# Stage an installation folder and start the game there. A folder without the game's data gets
-# the sample installation (grm3se_sample), and a sample is written afresh each time (it carries
-# the marker data2/sample.txt); the game's own data, once copied in, is used as it is.
-# The settings file gets the folder as InstallPath when it names no installation yet, so that the
-# staged installer finds it.
+# Stage an installation folder (scripts/stage-install: the sample installation unless the folder
+# holds the game's own data, the programs, the settings file's InstallPath) and start the game there.
 run: build
-	@mkdir -p $(INSTALL_DIR)
-	@if [ -f $(INSTALL_DIR)/data2/sample.txt ] || \
-		[ -z "$$(find $(INSTALL_DIR) -maxdepth 2 -ipath '$(INSTALL_DIR)/data/gdata.pak' -print -quit)" ]; then \
-		$(RUN_DIR)/grm3se_sample $(INSTALL_DIR); fi
-	@cp -f $(RUN_DIR)/grm3se $(INSTALL_DIR)/
-	@for p in padbind grm3se_130_update; do [ ! -f $(RUN_DIR)/$$p ] || cp -f $(RUN_DIR)/$$p $(INSTALL_DIR)/; done
-	@scripts/stage-install-path $(abspath $(INSTALL_DIR))
+	@scripts/stage-install $(RUN_DIR) $(INSTALL_DIR)
 	cd $(INSTALL_DIR) && ./grm3se
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz
@@ -48,7 +43,7 @@ run: build
 # beside the build and the tests, at a lower priority, and its verdict is printed at the end.
 test: setup
 	@scripts/check-layout --quiet
-	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS=-O1 -DGRM_SANITIZE=ON -DGRM_BENCH=ON >/dev/null
 	@nice scripts/check-members --quiet --build=$(TEST_DIR) --jobs=$(JOBS) >$(TEST_DIR)/check-members.log 2>&1 & \
 	members=$$!; \
 	cmake --build $(TEST_DIR) -j $(JOBS) && FUZZ_JOBS=$(JOBS) scripts/fuzz check && \
@@ -57,9 +52,12 @@ test: setup
 	tests=$$?; wait $$members; checked=$$?; cat $(TEST_DIR)/check-members.log; \
 	[ $$tests -eq 0 ] && [ $$checked -eq 0 ]
 
-# Benchmarks are built by the release build and run only on request.
-bench: build
-	@[ ! -f $(RUN_DIR)/grm_bench ] || $(RUN_DIR)/grm_bench
+# The benchmarks, in the release build, run whole. `make test` builds them with the sanitizers and
+# runs each once, briefly (the ctest entry bench_smoke).
+bench: setup
+	@$(CONFIGURE_RELEASE)
+	@cmake --build $(RUN_DIR) -j $(JOBS) --target grm_bench
+	@$(RUN_DIR)/grm_bench
 
 clean:
 	rm -rf build

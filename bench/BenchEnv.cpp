@@ -1,5 +1,6 @@
 #include "bench/BenchEnv.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -98,6 +99,11 @@ void EndEffectWorks() {
   CEffectBase::TermHeap();
   CView::SetCurrent(nullptr);
   HighInitStatics();
+}
+
+int FixedCount(int count) {
+  static const bool smoke = std::getenv("GRM_BENCH_SMOKE") != nullptr;
+  return smoke ? 1 : count;
 }
 
 }  // namespace bench

@@ -38,4 +38,8 @@ bool RegisterLoopingEffects(int16_t child, std::initializer_list<int> numbers);
 // Every work killed and gone, the effect heap freed, no current view, the engine's statics reset.
 void EndEffectWorks();
 
+// A count of iterations or frames a benchmark fixes for itself, or 1 when GRM_BENCH_SMOKE is set:
+// the tests run every benchmark once, briefly, to see that it still builds and runs.
+int FixedCount(int count);
+
 }  // namespace bench

@@ -1,5 +1,6 @@
 #include "host/Keyboard.h"
 
+#include "host/KeyScript.h"
 #include "host/KeyboardMap.h"
 
 #include <SDL.h>
@@ -83,6 +84,7 @@ void ReadKeyboard(uint8_t down[KEY_CODE_COUNT]) {
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   KeysFromScancodeState(state, count, down);
+  AddKeyScript(down);
 }
 
 void SetScriptedKeyboard(const uint8_t down[KEY_CODE_COUNT]) {

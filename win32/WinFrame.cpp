@@ -13,6 +13,7 @@
 #include "host/Window.h"
 #include "low/EngineDma.h"
 #include "win32/WinClock.h"
+#include "win32/WinDebugLog.h"
 #include "win32/WinGlyph.h"
 #include "win32/WinInput.h"
 #include "win32/WinMovie.h"
@@ -156,6 +157,7 @@ int WinQuitPromptStep(const WinPromptInput& input) {
     case WIN_QUIT_SETUP:
       gFrame.quitSelection = 0;
       gFrame.quitState = WIN_QUIT_ASKING;
+      WinDebugLog("quit prompt: asking whether to quit");
       if (MovieIsActive()) {
         MoviePauseGraph();
         gFrame.quitPausedMovie = true;

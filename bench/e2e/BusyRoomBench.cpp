@@ -29,6 +29,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/BenchEnv.h"
 #include "bench/e2e/BusyRoom.h"
 #include "bench/e2e/SampleRoute.h"
 #include "game/core/CGameMediator.h"
@@ -233,11 +234,11 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
 }
 
 void BM_BusyRoomFrame(benchmark::State& state) { RunBusyRoom(state, 30, state.range(0) != 0); }
-BENCHMARK(BM_BusyRoomFrame)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
+BENCHMARK(BM_BusyRoomFrame)->ArgName("raster")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(bench::FixedCount(kMeasuredFrames));
 
 void BM_BusyRoomGrowth(benchmark::State& state) {
   RunBusyRoom(state, static_cast<int>(state.range(0)), state.range(1) != 0);
 }
-BENCHMARK(BM_BusyRoomGrowth)->ArgNames({"enemies", "raster"})->ArgsProduct({{10, 30, 60}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(kMeasuredFrames);
+BENCHMARK(BM_BusyRoomGrowth)->ArgNames({"enemies", "raster"})->ArgsProduct({{10, 30, 60}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(bench::FixedCount(kMeasuredFrames));
 
 }  // namespace

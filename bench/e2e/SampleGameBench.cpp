@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "bench/BenchEnv.h"
 #include "bench/e2e/SampleRoute.h"
 #include "tests/support/TempDir.h"
 
@@ -85,6 +86,6 @@ void BM_SampleRoomLoad(benchmark::State& state) {
   state.counters["cat_ms"] = benchmark::Counter(catSeconds * 1000.0 / runs);
   state.counters["frames"] = benchmark::Counter(frames / runs);
 }
-BENCHMARK(BM_SampleRoomLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SampleRoomLoad)->Unit(benchmark::kMillisecond)->Iterations(bench::FixedCount(3));
 
 }  // namespace

@@ -180,6 +180,6 @@ void BM_StageGimmickFrame(benchmark::State& state) {
   room.End();
 }
 // A fixed run: the lifts climb the whole of it (the last would reach its top after 2400 frames).
-BENCHMARK(BM_StageGimmickFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StageGimmickFrame)->Iterations(bench::FixedCount(2000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -79,6 +79,6 @@ void BM_GroupFrame(benchmark::State& state) {
   gAppli.mpGameContext = nullptr;
 }
 // 100 frames: every shell (the shortest lives 150 frames) stays alive throughout.
-BENCHMARK(BM_GroupFrame)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_GroupFrame)->Unit(benchmark::kMicrosecond)->Iterations(bench::FixedCount(100));
 
 }  // namespace

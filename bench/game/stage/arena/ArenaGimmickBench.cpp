@@ -96,6 +96,6 @@ void BM_ArenaGimmickFrame(benchmark::State& state) {
   room.End();
 }
 // Shorter than the lit time (720 frames), so that the lit stations drain the whole run.
-BENCHMARK(BM_ArenaGimmickFrame)->Iterations(600)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ArenaGimmickFrame)->Iterations(bench::FixedCount(600))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -184,6 +184,6 @@ void BM_OrganRoomFrame(benchmark::State& state) {
   room.KillSets();
   room.End();
 }
-BENCHMARK(BM_OrganRoomFrame)->Iterations(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrganRoomFrame)->Iterations(bench::FixedCount(2000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
