@@ -21,6 +21,7 @@
 #include "low/GraphPass.h"
 #include "low/Kernel.h"
 #include "tests/support/EffectRecordWriter.h"
+#include "tests/support/GameHeaps.h"
 
 namespace bench {
 
@@ -42,6 +43,8 @@ void StartDrawEnv() {
   KernelSetDisplayMode(1, false);
   GraphAttachRegisters(0);
   GraphSetupFrameBuffers(1);
+  // The game's memory starts afresh, and with it everything an earlier benchmark laid out in it.
+  test::ResetGameMemory();
   GameMemInit();
 }
 
@@ -101,9 +104,11 @@ void EndEffectWorks() {
   HighInitStatics();
 }
 
-int FixedCount(int count) {
+bool SmokeRun() {
   static const bool smoke = std::getenv("GRM_BENCH_SMOKE") != nullptr;
-  return smoke ? 1 : count;
+  return smoke;
 }
+
+int FixedCount(int count) { return SmokeRun() ? 1 : count; }
 
 }  // namespace bench

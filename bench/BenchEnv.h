@@ -38,8 +38,11 @@ bool RegisterLoopingEffects(int16_t child, std::initializer_list<int> numbers);
 // Every work killed and gone, the effect heap freed, no current view, the engine's statics reset.
 void EndEffectWorks();
 
-// A count of iterations or frames a benchmark fixes for itself, or 1 when GRM_BENCH_SMOKE is set:
-// the tests run every benchmark once, briefly, to see that it still builds and runs.
+// True when GRM_BENCH_SMOKE is set: the tests run every benchmark once, briefly, to see that it
+// still builds and runs.
+bool SmokeRun();
+
+// A count of iterations or frames a benchmark fixes for itself, or 1 in a smoke run.
 int FixedCount(int count);
 
 }  // namespace bench

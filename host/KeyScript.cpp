@@ -1,5 +1,7 @@
 #include "host/KeyScript.h"
 
+#include "host/WindowSdl.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -58,7 +60,7 @@ void Open(ScriptState& state) {
 
 }  // namespace
 
-bool AddKeyScriptLine(std::string_view line, uint8_t down[KEY_CODE_COUNT]) {
+bool AddKeyScriptLine(std::string_view line, uint8_t down[KEY_CODE_COUNT], bool* close) {
   bool known = true;
   size_t at = 0;
   while (at < line.size()) {
@@ -66,8 +68,11 @@ bool AddKeyScriptLine(std::string_view line, uint8_t down[KEY_CODE_COUNT]) {
     if (start == std::string_view::npos) break;
     size_t end = line.find_first_of(" \t\r", start);
     if (end == std::string_view::npos) end = line.size();
-    const int key = KeyOfName(line.substr(start, end - start));
-    if (key < 0) {
+    const std::string_view name = line.substr(start, end - start);
+    const int key = KeyOfName(name);
+    if (name == "Close") {
+      *close = true;
+    } else if (key < 0) {
       known = false;
     } else {
       down[key] = 1;
@@ -93,10 +98,12 @@ void AddKeyScript(uint8_t down[KEY_CODE_COUNT]) {
   }
   const std::string line = state.pending.substr(0, end);
   state.pending.erase(0, end + 1);
-  if (!AddKeyScriptLine(line, down) && !state.reportedName) {
+  bool close = false;
+  if (!AddKeyScriptLine(line, down, &close) && !state.reportedName) {
     state.reportedName = true;
     std::fprintf(stderr, "grm3se: the key script names a key it does not know: %s\n", line.c_str());
   }
+  if (close) PushMainWindowCloseRequest();
 }
 
 }  // namespace host

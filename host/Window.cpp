@@ -90,6 +90,15 @@ void TranslateSystemEvents() {
 
 SDL_Window* SdlWindowOf(WindowHandle window) { return window ? window->sdl : nullptr; }
 
+void PushMainWindowCloseRequest() {
+  if (gMainWindow == nullptr) return;
+  SDL_Event event{};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = SDL_WINDOWEVENT_CLOSE;
+  event.window.windowID = SDL_GetWindowID(gMainWindow->sdl);
+  SDL_PushEvent(&event);
+}
+
 WindowHandle CreateMainWindow(const char* title, int clientWidth, int clientHeight, WindowProc proc) {
   SDL_Window* sdl = EnsureVideo() ? SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                                      clientWidth, clientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL)

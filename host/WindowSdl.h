@@ -12,4 +12,7 @@ SDL_Window* SdlWindowOf(WindowHandle window);
 // Starts the video and event subsystems once for the process; false when they cannot be had.
 bool EnsureVideo();
 
+// Queues the event of the main window's close box, as the window system sends it.
+void PushMainWindowCloseRequest();
+
 }  // namespace host

@@ -173,6 +173,8 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   }
   int frame = 0;
   for (; frame < kWarmUpFrames; ++frame) {
+    // A smoke run only waits for the room's loads.
+    if (bench::SmokeRun() && frame > 0 && bench::InRoom(sample::SAMPLE_FIRST_ROOM)) break;
     Play(game, frame);
     game.Frame();
   }
@@ -213,7 +215,7 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   gReplay.ticks = 0;
   const int64_t start = Ticks();
   KernelSetProbeHook(Sections::Mark, &sections);
-  for (int f = 0; f < kShareFrames; ++f) {
+  for (int f = 0; f < bench::FixedCount(kShareFrames); ++f) {
     Play(game, frame++);
     game.Frame();
   }

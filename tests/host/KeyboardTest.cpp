@@ -1,9 +1,11 @@
 #include "host/Keyboard.h"
+#include "host/KeyScript.h"
 #include "host/KeyboardMap.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -71,6 +73,37 @@ TEST(Keyboard, ScriptedStateReplacesTheDeviceUntilReset) {
   host::SetScriptedKeyboard(nullptr);
   host::ReadKeyboard(down.data());
   EXPECT_EQ(down[host::KEY_RETURN], 0);
+}
+
+TEST(Keyboard, AKeyScriptLineHoldsTheKeysItNames) {
+  const struct Case {
+    const char* line;
+    std::vector<int> keys;
+    bool close;
+    bool known;
+  } cases[] = {
+      {"", {}, false, true},
+      {"K", {'K'}, false, true},
+      {"d  k\r", {'D', 'K'}, false, true},
+      {"7 Return Escape", {'7', host::KEY_RETURN, host::KEY_ESCAPE}, false, true},
+      {"Space Up Down Left Right Tab Back",
+       {host::KEY_SPACE, host::KEY_UP, host::KEY_DOWN, host::KEY_LEFT, host::KEY_RIGHT, host::KEY_TAB, host::KEY_BACK},
+       false, true},
+      {"Close", {}, true, true},
+      {"close", {}, false, false},
+      {"K Enter", {'K'}, false, false},  // the known ones still count
+      {"%", {}, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    std::array<uint8_t, host::KEY_CODE_COUNT> down{};
+    bool close = false;
+    EXPECT_EQ(host::AddKeyScriptLine(c.line, down.data(), &close), c.known);
+    EXPECT_EQ(close, c.close);
+    std::array<uint8_t, host::KEY_CODE_COUNT> expected{};
+    for (int key : c.keys) expected[static_cast<size_t>(key)] = 1;
+    EXPECT_EQ(down, expected);
+  }
 }
 
 }  // namespace

@@ -7,17 +7,15 @@
 #include <vector>
 
 #include "game/core/GameMemory.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
 constexpr int kFrames = 1000;
 
+// The game heaps laid out afresh, whatever an earlier benchmark left in them.
 void EnsureHeaps() {
-  static const bool ready = [] {
-    GameMemInit();
-    return GameHeapInit();
-  }();
-  if (!ready) std::abort();
+  if (!test::StartGameHeaps()) std::abort();
 }
 
 std::vector<unsigned> MixedSizes(unsigned seed) {

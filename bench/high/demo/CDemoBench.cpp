@@ -13,6 +13,7 @@
 #include "high/work/HighStatics.h"
 #include "tests/support/CameraMotionWriter.h"
 #include "tests/support/DemoPackageWriter.h"
+#include "tests/support/GameHeaps.h"
 
 namespace {
 
@@ -64,8 +65,7 @@ test::PackageBytes Package() {
 struct Cutscene {
   Cutscene() : package(Package()) {
     HighInitStatics();
-    GameMemInit();
-    GameHeapInit();
+    test::StartGameHeaps();
     gAppli.mpLightMgr = &lights;
     void* memory = MemAlloc(&record.memory, static_cast<unsigned>(package.size()), 0);
     std::memset(memory, 0, static_cast<size_t>(record.memory.GetSize()));
@@ -76,7 +76,7 @@ struct Cutscene {
     demo.Release();
     record.memory.Release();
     gAppli.mpLightMgr = nullptr;
-    GameMemResetForTest();
+    test::ResetGameMemory();
   }
 
   test::PackageBytes package;

@@ -21,6 +21,7 @@
 #include "game/world/CCollisionGame.h"
 #include "high/effect/CEffectBase.h"
 #include "high/work/CWorkMove.h"
+#include "high/work/CWorkRef.h"
 #include "low/GraphCVram.h"
 #include "low/GraphPacket.h"
 #include "tests/support/Em025Package.h"
@@ -72,11 +73,12 @@ void BM_Em025Frame(benchmark::State& state) {
   // Rocks that lie for good, a fireball that flies for good, fragments that climb.
   std::vector<SEm025RainRow> rows(kRocks);
   for (int i = 0; i < kRocks; ++i) rows[i] = SEm025RainRow{0.0f, 1000.0f, 1.5f, 1.0e9f, 1.2f};
-  std::vector<CEm025Shl01*> rocks;
+  // The shells may end in the frames below: they are held as checked references.
+  std::vector<TWorkRef<CEm025Shl01>> rocks;
   for (int i = 0; i < kRocks; ++i) rocks.push_back(CEm025Shl01::Create(boss, &rows[i], i));
-  CEm025Shl00* ball = CEm025Shl00::Create(boss, 0);
+  const TWorkRef<CEm025Shl00> ball = CEm025Shl00::Create(boss, 0);
   const SEm025FlightEntry entry{0.0f, 0.0f, 1.0f, 0.0f};
-  std::vector<CEm025Shl02*> fragments;
+  std::vector<TWorkRef<CEm025Shl02>> fragments;
   auto frame = [&] {
     collisionGame.BeginFrame();
     MoveAndDrawWorks(&look.view);
@@ -87,9 +89,9 @@ void BM_Em025Frame(benchmark::State& state) {
     EndGsFrame();
   }
   // Four fragments of the flying fireball, climbing.
-  if (ball != nullptr) {
-    ball->mMatrix[3][1] = 5000.0f;
-    for (int i = 0; i < kFragments; ++i) fragments.push_back(CEm025Shl02::Create(ball, &entry));
+  if (CEm025Shl00* flying = ball.Get()) {
+    flying->mMatrix[3][1] = 5000.0f;
+    for (int i = 0; i < kFragments; ++i) fragments.push_back(CEm025Shl02::Create(flying, &entry));
   }
   // The spray's eight volumes, held live.
   boss->StartAction(EM025_ACT_SPRAY_A);
@@ -103,13 +105,14 @@ void BM_Em025Frame(benchmark::State& state) {
     if (boss->mBodyTbl.IsEnd()) boss->SetMotionAll(50);
     boss->mSprayOn = 1;
     for (FMATRIX& m : boss->mVolume) m = boss->mBodyMtx;  // the drift starts again
-    if (ball != nullptr && !ball->IsGone()) {
-      ball->mFlightTime = 300.0f;
-      ball->mMatrix[3][1] = 5000.0f;
-      ball->mMatrix[3][2] = 3000.0f;
+    if (CEm025Shl00* flying = ball.Get()) {
+      flying->mFlightTime = 300.0f;
+      flying->mMatrix[3][1] = 5000.0f;
+      flying->mMatrix[3][2] = 3000.0f;
     }
-    for (CEm025Shl02* f : fragments) {
-      if (f == nullptr || f->IsGone()) continue;
+    for (const TWorkRef<CEm025Shl02>& fragment : fragments) {
+      CEm025Shl02* f = fragment.Get();
+      if (f == nullptr) continue;
       f->mLife = 60.0f;
       f->mMatrix[3][1] = 5000.0f;
     }
@@ -127,11 +130,11 @@ void BM_Em025Frame(benchmark::State& state) {
     EndGsFrame();
     state.ResumeTiming();
   }
-  for (CEm025Shl01* r : rocks) live += r != nullptr && !r->IsGone() ? 1 : 0;
+  for (const TWorkRef<CEm025Shl01>& r : rocks) live += r.Get() != nullptr ? 1 : 0;
   state.counters["rocks"] = live;
-  state.counters["fireball"] = ball != nullptr && !ball->IsGone() ? 1 : 0;
+  state.counters["fireball"] = ball.Get() != nullptr ? 1 : 0;
   int fragmentsLive = 0;
-  for (CEm025Shl02* f : fragments) fragmentsLive += f != nullptr && !f->IsGone() ? 1 : 0;
+  for (const TWorkRef<CEm025Shl02>& f : fragments) fragmentsLive += f.Get() != nullptr ? 1 : 0;
   state.counters["fragments"] = fragmentsLive;
   state.counters["volumes"] = boss->mFreeCollision[0].GetActiveCount();
   EndEffectWorks();
