@@ -34,7 +34,7 @@ padbind grm3se_130_update: setup
 # Stage an installation folder (scripts/stage-install: the sample installation unless the folder
 # holds the game's own data, the programs, the settings file's InstallPath) and start the game there.
 run: build
-	@scripts/stage-install $(RUN_DIR) $(INSTALL_DIR)
+	@scripts/stage-install $(RUN_DIR) $(abspath $(INSTALL_DIR))
 	cd $(INSTALL_DIR) && ./grm3se
 
 # The include directions of the source folders, the sanitizer build of everything, the fuzz

@@ -59,7 +59,7 @@ TEST(Build, ThePayloadSettingStaysInTheBuildFolderUntilGivenAgain) {
     }
   }
   const std::string staged = std::filesystem::canonical(kSource).string() + "/build/install";
-  EXPECT_NE(MakeDryRun("run").find("scripts/stage-install-path " + staged), std::string::npos);
+  EXPECT_NE(MakeDryRun("run").find("scripts/stage-install build/release " + staged), std::string::npos);
 }
 
 TEST(Build, TheConfigureStepSaysWhichPayloadTheInstallerCarries) {
