@@ -430,15 +430,6 @@ std::string JumpRows() {
 std::string GameTables() {
   std::string text = "# The sample installation's tables.\n[file-ids]\n";
   text += "900 fixed 0:" + std::to_string(SAMPLE_TITLE_FILE) + "\n";
-  // The first character's sound files.
-  for (int number : {173, 174, 176, 178}) text += std::to_string(number) + " fixed 0:" + std::to_string(SAMPLE_CHARACTER_SOUND_FILE) + "\n";
-  // Its weapons' sound files (logical 179 on: the fifteen weapons, then their second variants).
-  // From 200 on the numbers are the mission cards' language rows: the weapons' second variants
-  // from weapon 6 on and the styles' files (209 on) cannot be given a file of their own.
-  constexpr int kWeaponSounds = 179;
-  for (int k = 0; k < SAMPLE_WEAPON_SOUND_FILES; ++k) {
-    text += std::to_string(kWeaponSounds + k) + " fixed 0:" + std::to_string(SAMPLE_WEAPON_SOUND_FILE + k) + "\n";
-  }
   // The continue dialog: one file for each language and both orb modes.
   constexpr int kLanguages = 11;
   text += "293 langselect";
@@ -517,8 +508,14 @@ bool WriteSampleInstall(const std::string& folder, std::string* error) {
   for (int mission = SAMPLE_MISSION; mission <= SAMPLE_LAST_MISSION; ++mission) {
     files.emplace_back(SCENE_GAME_EVENT_FILE + mission, MissionEventFile());
   }
-  files.emplace_back(SAMPLE_CHARACTER_SOUND_FILE, SampleCharacterBankFile());
-  for (int k = 0; k < SAMPLE_WEAPON_SOUND_FILES; ++k) files.emplace_back(SAMPLE_WEAPON_SOUND_FILE + k, SampleWeaponBankFile(k));
+  // The sound banks at their file numbers: the characters', the weapons', the styles' and the
+  // result's.
+  for (int number : {173, 174, 176, 178}) files.emplace_back(number, SampleCharacterBankFile());
+  for (int k = 0; k < SAMPLE_WEAPON_SOUND_FILES; ++k) {
+    files.emplace_back(SAMPLE_WEAPON_SOUND_FIRST + k, SampleWeaponBankFile(k));
+  }
+  for (int k = 0; k < SAMPLE_STYLE_SOUND_FILES; ++k) files.emplace_back(SAMPLE_STYLE_SOUND_FIRST + k, SampleStyleBankFile());
+  files.emplace_back(SAMPLE_RESULT_BANK_FILE, SampleResultBankFile());
   files.emplace_back(SAMPLE_ENEMY_GROUP_FILE, SampleEnemyGroupFile());
   files.emplace_back(SAMPLE_ENEMY_SOUND_FILE, SampleEnemyBankFile());
   files.emplace_back(SAMPLE_CONTINUE_FILE, SampleContinueFile());

@@ -8,8 +8,6 @@ namespace sample {
 
 // The pack file numbers the sample uses beyond the boot's own files.
 constexpr int SAMPLE_TITLE_FILE = 2840;            // the title screen's layouts (logical number 900)
-constexpr int SAMPLE_CHARACTER_SOUND_FILE = 2841;  // the first character's sound bank
-constexpr int SAMPLE_WEAPON_SOUND_FILE = 3001;     // its weapons' sound banks, 21 files on
 constexpr int SAMPLE_CONTINUE_FILE = 2842;         // the continue dialog's layouts (logical number 293)
 constexpr int SAMPLE_CONTINUE_SMOKE_FILE = 2843;   // its smoke background (logical number 820)
 constexpr int SAMPLE_HUD_FILE = 1495;              // the first character's head-up display (logical number 100)

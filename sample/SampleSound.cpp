@@ -78,8 +78,20 @@ std::vector<uint8_t> SampleWeaponBankFile(int weaponFile) {
   return fixtures::Package({bank.table, bank.header, bank.data});
 }
 
+std::vector<uint8_t> SampleStyleBankFile() {
+  // The player's bank takes its table from the style's file: two calls, programs 0 and 1, before
+  // the weapons' programs.
+  const Bank bank = ToneBank(2, SAMPLE_CHARACTER_SOUNDS, 11025, 0.05, 392.0);
+  return fixtures::Package({bank.table, bank.header, bank.data});
+}
+
 std::vector<uint8_t> SampleEnemyBankFile() {
   const Bank bank = ToneBank(2, SAMPLE_ENEMY_SOUNDS, 11025, 0.08, 165.0);
+  return fixtures::Package({bank.table, bank.header, bank.data});
+}
+
+std::vector<uint8_t> SampleResultBankFile() {
+  const Bank bank = ToneBank(3, SAMPLE_MENU_SOUNDS, 11025, 0.08, 262.0);
   return fixtures::Package({bank.table, bank.header, bank.data});
 }
 

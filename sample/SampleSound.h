@@ -20,13 +20,19 @@ constexpr int SAMPLE_ENEMY_SOUNDS = 8;
 // take the place of the boot's one-tone bank.
 std::map<int, std::vector<uint8_t>> SampleSystemBankFiles();
 std::vector<uint8_t> SampleMenuBankFile();
-// The first character's own bank (logical files 173 to 178) and the bank of each of its weapon
-// sound files (`weaponFile` 0 to 20: logical 179 to 199, the fifteen weapons, then the second
-// variants of the first six), packages of table, header and samples like the menu bank; and the
-// room enemy's bank. The numbers from 200 on are the mission cards' language rows.
-constexpr int SAMPLE_WEAPON_SOUND_FILES = 21;
+// The characters' own bank (files 173 to 178), the bank of each weapon sound file (`weaponFile` 0
+// to 29: files 179 to 208, the fifteen weapons, then their second variants), the styles' bank
+// (files 209 to 217), packages of table, header and samples like the menu bank; the room enemy's
+// bank; and the result's bank (file 219, in bank 7 while the result shows).
+constexpr int SAMPLE_WEAPON_SOUND_FIRST = 179;
+constexpr int SAMPLE_WEAPON_SOUND_FILES = 30;
+constexpr int SAMPLE_STYLE_SOUND_FIRST = 209;
+constexpr int SAMPLE_STYLE_SOUND_FILES = 9;
+constexpr int SAMPLE_RESULT_BANK_FILE = 219;
 std::vector<uint8_t> SampleCharacterBankFile();
 std::vector<uint8_t> SampleWeaponBankFile(int weaponFile);
+std::vector<uint8_t> SampleStyleBankFile();
 std::vector<uint8_t> SampleEnemyBankFile();
+std::vector<uint8_t> SampleResultBankFile();
 
 }  // namespace sample

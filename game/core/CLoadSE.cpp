@@ -61,9 +61,11 @@ CLoadSE::~CLoadSE() {
   MemFree(&mWork);
 }
 
+// The bank files are named by their file numbers, not through the logical map (whose numbers from
+// 200 on are language rows of other files). The record keeps pointing at the descriptor.
 bool CLoadSE::Request(int fileNo) {
-  const SFileDesc* desc = GetFileIdDesc(fileNo, LANGUAGE_CURRENT);
-  mpLoadOne = desc != nullptr ? gLoadCtrl.LoadGeneral(desc, 0, nullptr) : nullptr;
+  mFileDesc = SFileDesc{0, static_cast<int16_t>(fileNo)};
+  mpLoadOne = gLoadCtrl.LoadGeneral(&mFileDesc, 0, nullptr);
   return mpLoadOne != nullptr;
 }
 

@@ -7,6 +7,7 @@
 // sample data (a single file is used whole where a table is expected).
 #include <cstdint>
 
+#include "game/core/SFileDesc.h"
 #include "low/KernelCHeapFrame.h"
 
 struct SLoadOne;
@@ -19,7 +20,7 @@ constexpr int EQUIP_COSTUME = 76;
 constexpr int EQUIP_STYLE = 88;
 constexpr int CLOADSE_WEAPON_SLOTS = 4;
 
-// The logical sound files.
+// The sound files' numbers.
 int CharacterSoundFile(int playerType, int costume);
 int StyleSoundFile(int playerType, int styleKind);
 int WeaponSoundFile(int playerType, int weapon, int position, int styleKind, int costume);
@@ -54,6 +55,7 @@ class CLoadSE {
   int32_t mStyKind = PLSTYLE_KIND_NONE;
   int32_t mRoomNo = -1;
   SLoadOne* mpLoadOne = nullptr;
+  SFileDesc mFileDesc{0, -1};  // the file of mpLoadOne
   CHeapFrame mWork;          // a copy of bank 2's header while it is merged
   uint8_t mMerged = 0;       // bank 2 already holds a header of this load
   int32_t mBdOffset = 0;

@@ -119,8 +119,11 @@ void CEventMission::EnterBlock() {
     line = Next(line);
   }
   CEventLine header(line);
-  mCurrentKind = static_cast<uint8_t>(header.GetParam(0));
-  mCurrentEvent = header.GetParam(1);
+  const int kind = header.GetParam(0);
+  const int number = header.GetParam(1);
+  mCurrentKind = static_cast<uint8_t>(kind);
+  // As the search numbers it: a fixed-number event's done bit lies above the mission events'.
+  mCurrentEvent = kind == EVENT_KIND_FIXED ? EVENT_MISSION_USER + number : number;
   mpScriptCur = Next(line);
   mPhase = 0;
   mScriptIfStackLevel = -1;
@@ -409,6 +412,8 @@ void CEventMission::EndScene() {
   if (mMusicChanged != 0 && mpMusic != nullptr) mpMusic->Restore();
   for (CWorkRef& work : mWatch) work.Clear();
   mSceneActive = 0;
+  // A skipped scene ends as a played one: the sub scripts run again from here on.
+  mSkipState = SKIP_NONE;
   for (CStageSet* set = CStageSet::IterateStartNo(-1); set != nullptr; set = CStageSet::IterateNextNo()) {
     if (set->mType != SSTYPE_SEAL) continue;
     set->Start(2);
@@ -528,6 +533,7 @@ void CEventMission::RequestLeave(int door, uint8_t mapA, uint8_t mapB, int fade)
   if (mSceneActive != 0) {
     if (mpGameMain != nullptr) mpGameMain->EndEvent(1);
     mSceneActive = 0;
+    mSkipState = SKIP_NONE;
   }
   // The room's works end with it: nothing may reach them from here on.
   ForgetRoomWorks();

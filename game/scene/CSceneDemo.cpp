@@ -312,7 +312,6 @@ int CSceneDemo::Update() {
       KernelAssert(false, "false", kSource, __LINE__);
       break;
   }
-  mDemo.mIsStartFrame = 0;
   return 0;
 }
 
@@ -340,6 +339,7 @@ void CSceneDemo::StartRealTime() {
 bool CSceneDemo::UpdateRealTime() {
   StgEfcResetTexture();
   bool done = false;
+  bool updated = false;  // the player ran its update this frame
   switch (mSubStep) {
     case 0:
       mCounter = DEMO_SKIP_DELAY;
@@ -352,6 +352,7 @@ bool CSceneDemo::UpdateRealTime() {
         break;
       }
       const bool finished = mDemo.Update();
+      updated = true;
       KernelAssert(!finished, "IsDemoFinish == false", kSource, __LINE__);
       if (mDemo.mSoundState == DEMO_SOUND_RUNNING) mCounter -= 1.0f;
       if (mCounter <= 0.0f) mSubStep = 2;
@@ -362,6 +363,7 @@ bool CSceneDemo::UpdateRealTime() {
       const bool skip = mPlayable == 0 || start || (IsChosen() && Pressed(PAD_CIRCLE));
       if (start && IsChosen()) ClearChosenCount();
       const bool finished = !skip && mDemo.Update();
+      updated = !skip;
       if (!finished && !skip) break;
       mSubStep = 3;
       if (finished) {
@@ -412,10 +414,19 @@ bool CSceneDemo::UpdateRealTime() {
   }
   gWorkMove.Move();
   EffectSystemUpdate();
+  // The start mark lasts to the end of the frame of the player's first update after its start:
+  // the clips read it in the update, the model works in the move pass after it.
+  if (updated) mDemo.mIsStartFrame = 0;
   return done;
 }
 
 // ---- Movie cutscenes ----
+// A movie's player has no model works: its start mark ends with its first update.
+void CSceneDemo::UpdateMoviePlayer() {
+  mDemo.Update();
+  mDemo.mIsStartFrame = 0;
+}
+
 void CSceneDemo::StartMovie() {
   mSubStep = 0;
   if (SLoadOne* demo = LoadedFile(GAME_LOAD_DEMO, mDemoNo)) {
@@ -432,12 +443,12 @@ bool CSceneDemo::UpdateMovie() {
   switch (mSubStep) {
     case 0:
       PlaceGameMovie(movie);
-      if (mPlayerReady != 0) mDemo.Update();
+      if (mPlayerReady != 0) UpdateMoviePlayer();
       mSubStep = 1;
       return false;
     case 1: {
       PlaceGameMovie(movie);
-      if (mPlayerReady != 0) mDemo.Update();
+      if (mPlayerReady != 0) UpdateMoviePlayer();
       const bool start = Pressed(PAD_START);
       const bool ended = gCriSofdec.IsEnd();
       if (IsChosen()) {

@@ -76,6 +76,7 @@ class CSceneDemo : public CScene {
   bool UpdateRealTime();
   void StartMovie();
   bool UpdateMovie();
+  void UpdateMoviePlayer();
 
   CGameW* mpGameW = nullptr;
   int32_t mMovie = 0;

@@ -165,7 +165,8 @@ class CSceneGameMain : public CScene {
   // Angles in radians; a negative elevation, distance or lock-on distance keeps the current one;
   // a field of view above 0 is applied.
   void SetPlayerCamera(float elevation, float distance, float lockOnDistance, float fov);
-  // The player camera placed behind the player's yaw + angle (radians).
+  // The player camera placed behind the player's yaw + angle (radians); it becomes the camera the
+  // view looks through (a flight being shown stops).
   void SetPlayerCameraYaw(float angle);
   // The room's screen-effect generator switches to set n.
   int SetEffectSet(int set);

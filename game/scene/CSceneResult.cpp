@@ -125,7 +125,9 @@ int CSceneResult::Update() {
 
 // ---- Shared steps ----
 void CSceneResult::RequestCommon() {
-  mpSoundBank = gLoadCtrl.LoadFileById(RESULT_SOUND_FILE, 0, LANGUAGE_CURRENT);
+  // The bank is named by its file number: logical 219 is a language row of another file.
+  static constexpr SFileDesc kSoundBank = {0, RESULT_SOUND_FILE};
+  mpSoundBank = gLoadCtrl.LoadGeneral(&kSoundBank, 0, nullptr);
   mpMessage = gLoadCtrl.LoadGeneral(GetMessageFileDesc(gConfigData.languageIndex), 0, nullptr);
   KernelAssert(mpMessage != nullptr, "mpLOMessage", kSource, __LINE__);
 }

@@ -38,7 +38,7 @@ enum : int32_t {
   RESULT_MISSION_SELECT = 2,
 };
 
-constexpr int RESULT_SOUND_FILE = 219;
+constexpr int RESULT_SOUND_FILE = 219;         // a file number (the others are logical)
 constexpr int RESULT_SCREEN_FILE = 221;        // character type 0
 constexpr int RESULT_SCREEN_FILE_OTHER = 272;  // the other types
 constexpr int RESULT_PALACE_FILE = 251;

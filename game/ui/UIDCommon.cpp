@@ -1,6 +1,7 @@
 #include "game/ui/UIDCommon.h"
 
 #include <cmath>
+#include <string>
 
 #include "game/core/CAppli.h"
 #include "game/core/CGameMediator.h"
@@ -13,6 +14,7 @@
 #include "low/CPad.h"
 #include "low/GraphEnv.h"
 #include "mw/MSE/MseGrm.h"
+#include "win32/WinDebugLog.h"
 
 namespace {
 
@@ -75,6 +77,14 @@ void UidDrawGuideLine(int message) {
 
 bool UidIsMessageShown() { return gMessage.GetState() != MSG_STATE_IDLE; }
 void UidCloseMessage() { gMessage.Close(); }
+
+bool UidStartMessage(int number, const char* popup) {
+  if (gMessage.Start(number)) return true;
+  WinDebugLog((std::string(popup) + ": message " + std::to_string(number) +
+               " is not in the installation's texts; the popup shows without it")
+                  .c_str());
+  return false;
+}
 
 void SUidLagBar::Update(float previous, float current) {
   constexpr float kHoldFrames = 60.0f;

@@ -147,7 +147,7 @@ class CDemo {
   CClip* mpSoundClip = nullptr;  // the clip that names the music stream
   SLoadOne* mpDemoLoadOne = nullptr;
   SLoadOne* mpStageLoadOne = nullptr;
-  uint8_t mIsStartFrame = 0;  // set by Start; the demo scene clears it after each frame
+  uint8_t mIsStartFrame = 0;  // set by Start; the demo scene clears it after the frame of the first update
   CScrEfcGenerator mScrEfcGenerator;
 
  private:

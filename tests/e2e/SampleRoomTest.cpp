@@ -34,9 +34,6 @@ const std::set<std::string> kRoadReportsLeft = {
     // The first red orb asks for its notice (logical 500), which the sample lacks: the notice is
     // skipped. Given, it would stop the room at its start for the road's walk.
     "check game/CItemGet:256 false",
-    // The style's sound file (logical 209 + style) and the second variants of weapons 6 on (200
-    // on) are the mission cards' language rows: they load no sound bank.
-    "check game/CLoadSE:129 pPhd",
     // Tables the sample leaves out: the log names each once.
     "data2/gametables.txt [title-sequence] is not complete: the title's hidden sequence never completes",
     "data2/gametables.txt has no [common-script]: the common rooms have no events and the secret missions cannot start",

@@ -16,6 +16,7 @@
 #include "low/GraphEnv.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
+#include "tests/support/CameraAreaWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/SoundFixtures.h"
@@ -52,6 +53,15 @@ std::vector<uint8_t> StartPositionBlock(const std::vector<StartPosition>& entrie
   return block;
 }
 
+std::vector<uint8_t> MiniDemoBlock(const std::array<float, 3>& from, const std::array<float, 3>& to, int frames) {
+  MiniDemoFlight flight;
+  flight.eye = {from, to};
+  flight.target = {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}};
+  flight.fov = {0.8f, 0.8f};
+  flight.frames = frames;
+  return WriteMiniDemo({flight});
+}
+
 std::vector<uint8_t> LightBlock(const std::vector<int>& enabled) {
   std::vector<uint8_t> block(2336, 0);
   std::memcpy(block.data(), "LIG2", 4);
@@ -69,7 +79,7 @@ std::vector<uint8_t> ConfigPackage(const RoomFiles& room) {
       room.startPositions,
       room.itemSet.empty() ? EmptyBlock() : room.itemSet,
       EmptyBlock(),  // stage effects
-      EmptyBlock(),  // mini-demo flights
+      room.miniDemo.empty() ? EmptyBlock() : room.miniDemo,
   };
   if (!room.enemySetBlock.empty()) {
     items.push_back(room.enemySetBlock);

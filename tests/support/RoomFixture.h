@@ -3,6 +3,7 @@
 // screen-effect sets, camera areas, event areas, start positions, item set, stage effects,
 // mini-demo flights, enemy sets), its stage package and its third package, written with other
 // files into the game's pack at their file numbers.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -27,6 +28,7 @@ struct RoomFiles {
   std::vector<uint8_t> eventAreas;      // item 4
   std::vector<uint8_t> startPositions;  // item 5
   std::vector<uint8_t> itemSet;         // item 6
+  std::vector<uint8_t> miniDemo;        // item 8, the mini-demo flights (empty: none)
   bool enemySets = false;               // item 9 (the room's enemy sets) is there, empty
   std::vector<uint8_t> enemySetBlock;   // item 9 as written (EnemySetWriter); empty: as enemySets says
   // The stage package: an empty item is absent (offset 0).
@@ -46,6 +48,9 @@ struct RoomFiles {
 
 // A start-position block (version 2 unless told).
 std::vector<uint8_t> StartPositionBlock(const std::vector<StartPosition>& entries, uint8_t version = 2);
+// Mini-demo flights (config item 8) of one flight: the eye from `from` to `to`, looking at the
+// origin, over `frames` frames.
+std::vector<uint8_t> MiniDemoBlock(const std::array<float, 3>& from, const std::array<float, 3>& to, int frames);
 // A "LIG2" light block with the lights of the list enabled.
 std::vector<uint8_t> LightBlock(const std::vector<int>& enabled);
 // The room's config, stage and third packages.

@@ -185,7 +185,8 @@ void CStageSetNausika::Start(int) {
   mKind = ACTOR_KIND_ENEMY;
   mId = NAUSIKA_ACTOR_ID;
   mClass = NAUSIKA_CLASS;
-  if (mInLiveList == 0) {
+  // A dead crawler stays dead: started again it does not count among the live enemies.
+  if (mInLiveList == 0 && mMode != NAUSIKA_MODE_DEATH) {
     if (CEnemySetCtrl* sets = EnemySets()) {
       sets->AddEnemy(this);
       mInLiveList = 1;

@@ -2,7 +2,6 @@
 
 #include "game/core/CLoadCtrl.h"
 #include "game/ui/UIDCommon.h"
-#include "high/text/CMessage.h"
 #include "high/work/CWorkTrans.h"
 #include "low/GraphCVram.h"
 #include "low/GraphTim2.h"
@@ -51,7 +50,10 @@ CUIDItemGet* CUIDItemGet::Create(SLoadOne* file, int item, int pictureFlag) {
   return pull.End() ? screen : nullptr;
 }
 
-bool CUIDItemGet::IsMessageShown() const { return mStep[0] >= STEP_SHOWN && UidIsMessageShown(); }
+// A message the installation lacks counts as shown: the owner reads the press and goes on.
+bool CUIDItemGet::IsMessageShown() const {
+  return mStep[0] >= STEP_SHOWN && (mMessageMissing != 0 || UidIsMessageShown());
+}
 
 void CUIDItemGet::FadePartIn() {
   if (mPartFade == 0) return;
@@ -104,7 +106,7 @@ void CUIDItemGet::Move() {
       // An emblem whose motion ends short of the message frame starts the message at its end:
       // the item-get sequence waits for the message and would otherwise hold the game.
       if (mLayout.GetFrame() >= kMessageFrame || state == MOTION_STATE_END) {
-        gMessage.Start(kMessageBase + mItem);
+        mMessageMissing = UidStartMessage(kMessageBase + mItem, "item-get popup") ? 0 : 1;
         mStep[0] = STEP_SHOWN;
       }
       break;

@@ -20,7 +20,8 @@ class CUIDItemGet : public CWork {
   // its motion, chunk 3 a TIM2 picture read only with the picture flag). Null without memory.
   static CUIDItemGet* Create(SLoadOne* file, int item, int pictureFlag);
 
-  // The emblem has reached frame 50 and the message window shows the item's message.
+  // The emblem has reached frame 50 and the message window shows the item's message (or the
+  // message is missing from the installation's texts).
   bool IsMessageShown() const;
   void RequestClose() { mCloseRequest = 1; }
   // 1 once the emblem's motion and the part fade have ended, or when the set-up failed.
@@ -52,4 +53,5 @@ class CUIDItemGet : public CWork {
   uint8_t mPartFade = 0;
   uint8_t mCloseRequest = 0;
   uint8_t mEnded = 0;
+  uint8_t mMessageMissing = 0;  // the item's message did not start
 };

@@ -2,7 +2,6 @@
 
 #include "game/core/CSystemData.h"
 #include "game/ui/UIDCommon.h"
-#include "high/text/CMessage.h"
 #include "high/work/CWorkPull.h"
 #include "high/work/CWorkRate.h"
 #include "high/work/CWorkTrans.h"
@@ -49,7 +48,10 @@ int CUIDTutorial::GetMessageNo(int tutorial, int characterType) {
   return kMessages[characterType == kRivalCharacter ? 1 : 0][tutorial];
 }
 
-bool CUIDTutorial::IsReadyToClose() const { return mStep[0] >= STEP_WAIT && UidIsMessageShown(); }
+// A message the installation lacks counts as shown: the owner reads the press and goes on.
+bool CUIDTutorial::IsReadyToClose() const {
+  return mStep[0] >= STEP_WAIT && (mMessageMissing != 0 || UidIsMessageShown());
+}
 
 void CUIDTutorial::Move() {
   switch (mStep[0]) {
@@ -77,7 +79,8 @@ void CUIDTutorial::Move() {
       }
       if (mAlpha >= kFullAlpha) {
         mLayout.mDraw.ResetAlpha();
-        gMessage.Start(GetMessageNo(mTutorial, gSystemData.GetU8(SYSTEM_DATA_CHARACTER)));
+        mMessageMissing =
+            UidStartMessage(GetMessageNo(mTutorial, gSystemData.GetU8(SYSTEM_DATA_CHARACTER)), "tutorial window") ? 0 : 1;
         mTimer = kMinimumFrames;
         mStep[0] = STEP_MINIMUM;
       }

@@ -20,7 +20,8 @@ class CUIDTutorial : public CWork {
   // outside 0..31.
   static int GetMessageNo(int tutorial, int characterType);
 
-  // The message has run its minimum time and the window still shows it.
+  // The message has run its minimum time and the window still shows it (or the message is missing
+  // from the installation's texts).
   bool IsReadyToClose() const;
   void RequestClose() { mCloseRequest = 1; }
   // 1 once the panel has faded out, or when the set-up failed.
@@ -40,4 +41,5 @@ class CUIDTutorial : public CWork {
   float mTimer = 0.0f;
   uint8_t mCloseRequest = 0;
   uint8_t mEnded = 0;
+  uint8_t mMessageMissing = 0;  // the tutorial's message did not start
 };

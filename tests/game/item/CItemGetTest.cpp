@@ -72,8 +72,9 @@ int KindOf(CWork* work) {
 constexpr int kBackgroundFile = 1;
 const std::map<int, int> kLogicalFiles = {
     {540, 2}, {541, 3}, {558, 4}, {803, 5}, {6852, 6}, {7060, 7}, {7054, 8}, {820, 9}, {7029, 10}, {7030, 11},
+    {545, 12}, {800, 13},
 };
-constexpr int kPackFiles = 12;
+constexpr int kPackFiles = 14;
 
 std::vector<Bytes> Lvup() {
   std::vector<Bytes> chunks;
@@ -90,7 +91,9 @@ Bytes FileOf(int logical) {
   switch (logical) {
     case 540:
     case 541:
+    case 545:
     case 558: return test::LayoutPackage({textures, test::LayoutModel(5, 2), test::LayoutMotion(60.0f)});
+    case 800:
     case 803:
     case 6852:
     case 7054: return test::LayoutPackage({textures, test::LayoutModel(1, 1)});
@@ -357,6 +360,31 @@ TEST_F(CItemGetTest, AFailedLoadOnlyShortensTheSequence) {
     EXPECT_TRUE(asserts.Saw("false")) << c.item;
     EXPECT_EQ(GeneralRecordsInUse(), 0) << c.item;
     EXPECT_EQ(music_.GetChannels().requested[0], -1) << "no jingle without its file";
+  }
+}
+
+// The texts lack item 45's message (11045) and help text 0's (12500): each popup shows without its
+// text, the sequence reads the press and goes on, and the missing message is reported once.
+TEST_F(CItemGetTest, APopupWhoseTextIsMissingEndsOnAPressWithOneReport) {
+  const struct Case {
+    int item, kind;
+    int message;
+    std::vector<std::string> events;
+  } cases[] = {
+      {45, ITEM_GET_ITEM, 11045, {"+background", "+item", "-background", "-item"}},
+      {0, ITEM_GET_HELP, 12500, {"+background", "+help", "-background", "-help"}},
+  };
+  for (const Case& c : cases) {
+    WinDebugLogClear();
+    itemGet_.Request(c.item, c.kind);
+    EXPECT_EQ(Run(), c.events) << c.item;
+    EXPECT_TRUE(done_) << c.item;
+    EXPECT_EQ(GeneralRecordsInUse(), 0) << c.item;
+    const std::string& log = WinDebugLogText();
+    const std::string number = "message " + std::to_string(c.message);
+    const size_t first = log.find(number);
+    EXPECT_NE(first, std::string::npos) << c.item << ": " << log;
+    EXPECT_EQ(log.find(number, first + 1), std::string::npos) << c.item << ": reported once";
   }
 }
 

@@ -21,6 +21,9 @@
 #include "game/core/GameTables.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
+#include "high/work/CWorkRate.h"
+#include "high/demo/CModelClip.h"
+#include "high/demo/CDemoModelWork.h"
 #include "high/text/CMessageMgr.h"
 #include "high/screen/CScrEfcMgr.h"
 #include "high/work/CWorkMove.h"
@@ -31,6 +34,8 @@
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EventScriptWriter.h"
 #include "tests/support/MessageWriter.h"
+#include "tests/support/ModelWriter.h"
+#include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
@@ -52,6 +57,21 @@ std::vector<uint8_t> DemoPackage(float life = 100.0f) {
   spec.script = "# Load Camera cam # Set Camera cam # End";
   spec.params = {{"cam", "# Clip Camera still Life " + std::to_string(life) + " # End"}};
   spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}};
+  return test::WriteDemoPackage(spec);
+}
+
+// A real-time cutscene of a model (a three-joint chain) on its Model track and the music of
+// cutscene 3 on its Sound track, beside the camera clip.
+std::vector<uint8_t> ModelDemoPackage() {
+  test::DemoPackageSpec spec;
+  spec.script = "# Load Camera cam Model 0 m Sound snd # Set Camera cam Model 0 m Sound snd # End";
+  spec.params = {{"cam", "# Clip Camera still Life 100 # End"},
+                 {"m", "# Clip Model mdl Texture tex # End"},
+                 {"snd", "# Clip No 3 # End"}};
+  spec.cameras = {{"still", test::WriteCameraMotion(0.0f, 1000.0f)}};
+  spec.models = {{"mdl", test::WriteModel(test::ChainSpec(3)).bytes},
+                 {"tex", test::SolidTexturePackage(1, 0x80808080u)},
+                 {"shw", test::WriteShadow({}).bytes}};
   return test::WriteDemoPackage(spec);
 }
 
@@ -105,10 +125,11 @@ class Rig {
   Rig& operator=(const Rig&) = delete;
 
   // The game tables (the [cutscenes] records and more), the cutscene files and the event file.
-  void Install(const std::string& tables, const EventScriptWriter& script) {
+  void Install(const std::string& tables, const EventScriptWriter& script,
+               std::vector<uint8_t> demo = DemoPackage()) {
     install.WriteText("data2/gametables.txt", tables);
     test::WriteGamePack(install, {},
-                        {{kDemoFile, DemoPackage()},
+                        {{kDemoFile, std::move(demo)},
                          {kMessageFile, [] {
                             const std::string text = test::WriteMessageFile({{9000, {"subtitle"}}});
                             return std::vector<uint8_t>(text.begin(), text.end());
@@ -119,11 +140,12 @@ class Rig {
     ASSERT_TRUE(event.AttachEventFile(eventFile.data(), static_cast<uint32_t>(eventFile.size())));
   }
   // One cutscene block leading on by the transition line, the tables and the files; the scene made.
-  void StartOne(int cutscene, uint8_t transition, std::initializer_list<int32_t> params, const std::string& tables) {
+  void StartOne(int cutscene, uint8_t transition, std::initializer_list<int32_t> params, const std::string& tables,
+                std::vector<uint8_t> demo = DemoPackage()) {
     EventScriptWriter script;
     Block(script, cutscene, transition, params);
     script.Line(1);
-    Install(tables, script);
+    Install(tables, script, std::move(demo));
     Start(cutscene);
   }
   // The scene made for the cutscene (as the transition before it asked the loader for it).
@@ -261,6 +283,24 @@ TEST(CSceneDemo, ASkipStartsTheCutscenesMusicOrFadesItOut) {
     EXPECT_EQ(r.RunToEnd(), SCENE_DEMO_ROOM) << c.cutscene;
     EXPECT_EQ(r.event.GetNextNo(), 100);
   }
+}
+
+// The clock of a cutscene with music waits for the stream (work rate 2 at 0), but the first update
+// after the start is its start frame: in it the model's cloth chains run at time scale 1.
+TEST(CSceneDemo, TheFirstUpdateRunsTheModelsChainsAtScaleOneWhileTheMusicIsAwaited) {
+  Rig r;
+  r.StartOne(3, 3, {100, 0}, "[cutscenes]\n" + CutsceneRecord(3), ModelDemoPackage());
+  ASSERT_TRUE(r.RunUntil(2, 1));
+  ASSERT_TRUE(r.scene->IsPlayable());
+  EXPECT_EQ(r.scene->GetDemo().mSoundState, DEMO_SOUND_FIRST);
+  r.Frame();  // the player's first update
+  CTrack* track = r.scene->GetDemo().FindTrack(TRACK_TYPE_MODEL, 0);
+  ASSERT_NE(track, nullptr);
+  const CDemoModelWork* work = static_cast<CModelClip*>(track->GetClip(0))->mpModelWork;
+  ASSERT_NE(work, nullptr);
+  EXPECT_EQ(gWorkRate.mRate[2], 0.0f) << "the clock waits for the music";
+  for (const CCnsChain& chain : work->mChain) EXPECT_EQ(chain.mRate, 1.0f);
+  EXPECT_EQ(r.scene->GetDemo().mIsStartFrame, 0) << "the start frame is over";
 }
 
 TEST(CSceneDemo, CharacterType3PlaysOnly220And329) {

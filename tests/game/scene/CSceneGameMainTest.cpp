@@ -17,6 +17,7 @@
 #include "game/core/CGameBgmMgr.h"
 #include "game/core/CGameLoader.h"
 #include "game/core/CGameW.h"
+#include "game/player/CPlayerWeapon.h"
 #include "game/player/SPlayerClass.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CLoadSE.h"
@@ -140,6 +141,15 @@ class Rig {
     for (int i = 0; i < 40; ++i) gFadeControl.Update();
     return true;
   }
+  // The mission's event file: script 0 `mission`, the sub scripts after it; attached before the
+  // room is entered, as the mission scene attaches it. The equipment record gives the player its
+  // vitality (without any it falls at once and the script no longer runs).
+  void Attach(const test::EventScriptWriter& mission, std::vector<std::vector<uint8_t>> subs = {}) {
+    WriteF32LE(world.mEquip + EQUIP_OFS_HP_MAX, 1000.0f);
+    subs.insert(subs.begin(), mission.Bytes());
+    eventFile = test::EventScriptWriter::File(subs);
+    ASSERT_TRUE(event.AttachEventFile(eventFile.data(), static_cast<uint32_t>(eventFile.size())));
+  }
   // Runs the teardown to its end; the scene's result.
   int RunToEnd() {
     EXPECT_TRUE(RunUntil(GAME_MAIN_END));
@@ -181,6 +191,7 @@ class Rig {
   CMapData map;
   CSceneGameMain scene;
   std::unique_ptr<test::LayoutRecord> hudFile;
+  std::vector<uint8_t> eventFile;
   bool started = false;
 };
 
@@ -524,6 +535,93 @@ TEST_F(GameMainTest, EventPauseBits) {
     gWorkMove.Move();
     gWorkMove.Move();
   }
+}
+
+// ---- The room's event script in the room's frame ----
+
+// A skippable scene, then an event that starts a sub script and waits for it: played to its end or
+// skipped with START, the scene leaves the runner free to run the sub script and the event after it.
+TEST(GameMainEvents, AScenePlayedOrSkippedLetsALaterSubScriptRunToItsEnd) {
+  for (const bool skip : {false, true}) {
+    auto rig = std::make_unique<Rig>();
+    Rig& r = *rig;
+    test::EventScriptWriter mission;
+    mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+        .Line(13, {1, -1}).Line(73, {0, 1}).Line(88, {120}).Line(76).Line(61, {1}).Line(14)
+        .Line(13, {1, -1}).Line(80, {0, 1}).Line(81, {0}).Line(101, {6, 1}).Line(61, {1}).Line(14)
+        .Line(8).Line(1);
+    test::EventScriptWriter sub;
+    sub.Line(87, {10}).Line(101, {5, 1}).Line(14).Line(1);
+    r.Attach(mission, {sub.Bytes()});
+    ASSERT_TRUE(r.StartInMain());
+    test::ScriptedPad pad;
+    pad.Frame();
+    r.Frame();
+    ASSERT_EQ(r.event.mSceneActive, 1) << skip;
+    if (skip) {
+      pad.Button(11, true);
+      pad.Frame();
+      r.Frame();
+      pad.Button(11, false);
+      pad.Frame();
+    }
+    for (int i = 0; i < 300 && !r.event.IsFlag(6); ++i) r.Frame();
+    EXPECT_EQ(r.event.mSceneActive, 0) << skip;
+    EXPECT_TRUE(r.event.IsFlag(5)) << skip << ": the sub script ran";
+    EXPECT_TRUE(r.event.IsFlag(6)) << skip << ": the event waiting for it went on";
+    EXPECT_EQ(r.scene.GetState(), GAME_MAIN_MAIN) << skip;
+  }
+}
+
+// The room's set-up event is a fixed-number event (kind 2, number 3): its command 61 marks done
+// bit 112 + 3, not bit 3, so that mission event 3 of the room still fires.
+TEST_F(GameMainTest, AFixedNumberSetUpEventMarksItsOwnDoneBit) {
+  Rig& r = *rig_;
+  test::EventScriptWriter mission;
+  mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {2, 3}).Line(61, {1}).Line(14)
+      .Line(13, {0, 3}).Line(101, {7, 1}).Line(61, {1}).Line(14)
+      .Line(8).Line(1);
+  r.Attach(mission);
+  ASSERT_TRUE(r.StartInMain());
+  for (int i = 0; i < 3; ++i) r.Frame();
+  EXPECT_TRUE(r.event.IsFlag(7)) << "mission event 3 fired";
+  std::vector<int> done;
+  for (int bit = 0; bit < 128; ++bit) {
+    if (r.event.IsDone(0, bit)) done.push_back(bit);
+  }
+  EXPECT_EQ(done, (std::vector<int>{3, 115}));
+  EXPECT_TRUE(r.event.IsDone(2, 3));
+}
+
+// A flight of the mini-demo camera, then command 118: from that frame on the view looks through the
+// camera control, whose camera is the player camera, while the event still waits.
+TEST_F(GameMainTest, Command118LooksThroughThePlayerCameraAfterAFlight) {
+  Rig& r = *rig_;
+  test::RoomFiles room = Room(100);
+  room.miniDemo = test::MiniDemoBlock({0.0f, 500.0f, -3000.0f}, {0.0f, 500.0f, -2000.0f}, 10);
+  test::EventScriptWriter mission;
+  mission.Line(3, {100, 0}).Line(7, {100}).Line(13, {1, -1}).Line(14)
+      .Line(13, {1, -1}).Line(77, {0}).Line(79).Line(118, {90}).Line(88, {30}).Line(61, {1}).Line(14)
+      .Line(8).Line(1);
+  r.Attach(mission);
+  // The application's view is the current one, as the application makes it at its start.
+  CView::SetCurrent(&gAppli.GetView());
+  struct ViewBack {
+    ~ViewBack() { CView::SetCurrent(nullptr); }
+  } viewBack;
+  r.Start({room});
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  r.Frame();
+  EXPECT_EQ(r.scene.IsMiniDemoActive(), 1);
+  EXPECT_NE(gAppli.GetView().GetCamera(), r.scene.GetMediator().mpCameraCtrl) << "the flight is shown";
+  for (int i = 0; i < 60 && r.event.GetCursor()[0] != 88; ++i) r.Frame();
+  ASSERT_EQ(r.event.GetCursor()[0], 88) << "the event waits after command 118";
+  r.Frame();
+  EXPECT_EQ(r.scene.IsMiniDemoActive(), 0);
+  const CCameraCtrl* control = r.scene.GetMediator().mpCameraCtrl;
+  EXPECT_EQ(gAppli.GetView().GetCamera(), control);
+  EXPECT_EQ(control->GetCurrentCamera(), &r.scene.GetPlayerCamera());
+  for (int k = 0; k < 3; ++k) EXPECT_FLOAT_EQ(control->mEye[k], r.scene.GetPlayerCamera().mEye[k]) << k;
 }
 
 // ---- The caption ----

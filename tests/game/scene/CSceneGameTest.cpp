@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <bit>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/game/FakeRoom.h"
@@ -31,6 +33,7 @@
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
+#include "tests/support/SystemDataGuard.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
@@ -44,6 +47,11 @@ constexpr int kMission = 4;
 constexpr int kEquipInSystemData = 168;
 constexpr int kEquipCostume = 76;
 constexpr int kEquipHpMax = 80;  // f32: a new player's vitality and its maximum
+constexpr int kEquipStyle = 88;  // i32
+// The character, weapon and style sound banks are files 173 to 217; a mission card's text file.
+constexpr int kFirstSoundFile = 173;
+constexpr int kLastSoundFile = 217;
+constexpr int kCardFile = 1569;
 
 // An in-mission scene that ends with a given result in its first frame.
 class ScriptedScene : public CScene {
@@ -91,11 +99,21 @@ class MissionRig {
     gSystemData.SetU8(SYSTEM_DATA_MIS_SELECT_FLAG_B, 0);
     // The player's vitality comes from the equipment record: without it a player dies at once.
     gSystemData.SetI32(kEquipInSystemData + kEquipHpMax, std::bit_cast<int32_t>(1000.0f));
-    // The character sound files are logical numbers of the installation's file-id table.
-    install.WriteText("data2/gametables.txt",
-                      "[file-ids]\n173 fixed 0:5173\n174 fixed 0:5174\n176 fixed 0:5176\n178 fixed 0:5178\n");
-    // Every file up to the last message file is there (empty unless given).
-    test::WriteGamePack(install, rooms, {{SCENE_GAME_EVENT_FILE + kMission, std::move(eventFile)}, {12003, {}}});
+    // The installation's logical map names other files (the mission cards' texts) by numbers from
+    // 200 on, as the game's does: the sound banks are not found through it.
+    std::string tables = "[file-ids]\n";
+    for (int number = 200; number <= 221; ++number) {
+      tables += std::to_string(number) + " row";
+      for (int language = 0; language < 11; ++language) tables += " 0:" + std::to_string(kCardFile);
+      tables += "\n";
+    }
+    install.WriteText("data2/gametables.txt", tables);
+    // Every file up to the last message file is there (empty unless given); the sound banks and the
+    // card at their numbers.
+    std::vector<std::pair<int, std::vector<uint8_t>>> files = {
+        {SCENE_GAME_EVENT_FILE + kMission, std::move(eventFile)}, {12003, {}}, {kCardFile, std::vector<uint8_t>(16, 1)}};
+    for (int number = kFirstSoundFile; number <= kLastSoundFile; ++number) files.emplace_back(number, std::vector<uint8_t>(16, 2));
+    test::WriteGamePack(install, rooms, files);
     AfsInit();
     gLoadCtrl.Init();
     gScrEfcMgr.Init();
@@ -194,11 +212,51 @@ TEST(CSceneGame, ANewMissionLoadsItsStayFilesThePlayersBankAndTheEventScript) {
       EXPECT_EQ(FileOf(LD_KIND_STAY, slot), Mapped(file)) << c.name << " slot " << slot;
     }
     EXPECT_NE(FileOf(LD_KIND_COMMON, 0), -1) << c.name;
-    EXPECT_TRUE(Contains(GeneralFiles(), Mapped(c.playerBank))) << c.name;
+    EXPECT_TRUE(Contains(GeneralFiles(), c.playerBank)) << c.name;
     EXPECT_NE(FileOf(LD_KIND_PLAYER, c.character), -1) << c.name << ": the character's main file";
     ASSERT_TRUE(rig.RunToChain()) << c.name;
     EXPECT_TRUE(Contains(GeneralFiles(), SCENE_GAME_EVENT_FILE + kMission)) << c.name;
     gSystemData.SetU8(kEquipInSystemData + kEquipCostume, 0);
+  }
+  gConfigData.languageIndex = language;
+}
+
+// The character's bank, then the style's and the four weapons' banks, each the file of its own
+// number, in every language: the weapons' variants for the style kind (melee slots with style 0,
+// gun slots with style 1; every slot for the rival in costume 3), an empty second melee slot of
+// character type 0 taken as weapon 1.
+TEST(CSceneGame, TheSoundBanksAreTheFilesOfTheirOwnNumbersInEveryLanguage) {
+  struct Case {
+    const char* name;
+    int language;
+    uint8_t character;
+    uint8_t costume;
+    int32_t style;
+    int8_t weapons[4];
+    std::set<int> files;
+  } cases[] = {
+      {"type 0, style 0", 0, 0, 0, 0, {0, 2, 5, 6}, {173, 209, 194, 196, 184, 185}},
+      {"type 0, style 1, language 6", 6, 0, 0, 1, {0, -1, 7, 9}, {173, 210, 179, 180, 201, 203}},
+      {"type 3 in costume 3, style 6, language 9", 9, 3, 3, 6, {11, 14, 5, 6}, {178, 217, 205, 208, 199, 200}},
+  };
+  const int8_t language = gConfigData.languageIndex;
+  for (const Case& c : cases) {
+    gConfigData.languageIndex = static_cast<int8_t>(c.language);
+    test::SystemDataGuard systemData;
+    MissionRig rig;
+    gSystemData.SetU8(SYSTEM_DATA_CHARACTER, c.character);
+    gSystemData.SetU8(kEquipInSystemData + kEquipCostume, c.costume);
+    gSystemData.SetI32(kEquipInSystemData + kEquipStyle, c.style);
+    for (int slot = 0; slot < 4; ++slot) gSystemData.SetU8(kEquipInSystemData + slot, static_cast<uint8_t>(c.weapons[slot]));
+    std::set<int> banks;
+    for (int i = 0; i < 200 && rig.scene->GetStep() != 8; ++i) {
+      rig.Frame();
+      for (int file : GeneralFiles()) {
+        if (file < SCENE_GAME_EVENT_FILE || file == kCardFile) banks.insert(file);
+      }
+    }
+    EXPECT_EQ(rig.scene->GetStep(), 8) << c.name;
+    EXPECT_EQ(banks, c.files) << c.name;
   }
   gConfigData.languageIndex = language;
 }

@@ -102,6 +102,34 @@ TEST_F(SceneResultTest, TheChoiceLeadsOnAndTheMissionCountStopsAtTwenty) {
   }
 }
 
+// The result's sound bank is file 219 in every language (the logical map names no such bank).
+TEST_F(SceneResultTest, TheResultsSoundBankIsFile219InEveryLanguage) {
+  const int8_t language = gConfigData.languageIndex;
+  for (const int8_t index : {0, 3, 6}) {
+    gConfigData.languageIndex = index;
+    Mission(5);
+    rig_.items = {1};
+    scene_ = std::make_unique<CSceneResult>();
+    scene_->Init();
+    std::set<int> files;
+    int result = 0;
+    for (int frame = 0; frame < 3000 && result == 0; ++frame) {
+      rig_.PlayerInput(frame);
+      rig_.Frame([&] {
+        result = scene_->Update();
+        for (int type = 0; type < LoadMaxTbl[LD_KIND_GENERAL]; ++type) {
+          const SLoadOne* record = gLoadCtrl.GetLoadOne(LD_KIND_GENERAL, type);
+          if (record->state != LD_STATE_FREE && record->desc != nullptr) files.insert(record->desc->fileNo);
+        }
+      });
+    }
+    scene_->Term();
+    EXPECT_EQ(result, RESULT_MISSION_SELECT) << int{index};
+    EXPECT_EQ(files.count(RESULT_SOUND_FILE), 1u) << int{index};
+  }
+  gConfigData.languageIndex = language;
+}
+
 TEST_F(SceneResultTest, TheFirstFinalClearRunsTheRankingUnlocksBackgroundAndSave) {
   struct Case {
     const char* name;

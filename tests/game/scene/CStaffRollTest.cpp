@@ -7,12 +7,15 @@
 
 #include "game/ui/front/CUIDStaffRoll.h"
 #include "game/core/CLoadCtrl.h"
+#include "game/enemy/CEnemySetCtrl.h"
+#include "game/event/CEventMission.h"
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
 #include "high/work/CWorkMove.h"
 #include "low/GraphArena.h"
 #include "low/GraphPacket.h"
 #include "low/LittleEndian.h"
+#include "tests/support/EventScriptWriter.h"
 #include "tests/support/LayoutFile.h"
 #include "tests/support/PackWriter.h"
 #include "tests/support/ModelFixture.h"
@@ -176,6 +179,51 @@ TEST_F(StaffRollTest, TheFinalPageComesOnlyOnRequestAndTheEndClosesEveryPage) {
     EXPECT_EQ(test::ScreenEnv::Count(CStaffRoll::LIST), 0) << finalPage;
     TearDown();
   }
+}
+
+// After a hundred kills command 126 with 2 asks the roll for its fade, its final page and its end at
+// once. The final page comes after the fade and is told to close as it is made, as every page is
+// once the roll ends: it still fades in to full, holds and fades out, and the roll then ends.
+TEST_F(StaffRollTest, Command126With2ShowsTheFinalPageThroughItsFadesThenEndsTheRoll) {
+  Install("[staff-roll]\n1 5\n");
+  CStaffRoll* roll = CStaffRoll::Create(0);
+  ASSERT_NE(roll, nullptr);
+  CEnemySetCtrl sets;
+  sets.mKillCounter = 100;
+  CEventMission event;
+  event.SetLinks(nullptr, &sets, nullptr);
+  event.SetStaffRoll(roll);
+  Frames(20);
+  ASSERT_EQ(PageFiles(), std::vector<int>{DataFile(4501)});
+  test::EventScriptWriter line;
+  line.Line(126, {2});
+  std::vector<uint8_t> bytes = line.Bytes();
+  EXPECT_EQ(event.ExecCommand(bytes.data()), 0);
+  EXPECT_EQ(roll->mFadeReq, 1);
+  EXPECT_EQ(roll->mEndReq, 1);
+  EXPECT_EQ(roll->mFinalPageReq, 1);
+  std::vector<int> finalSteps;  // the final page's step, each change
+  int fullFrames = 0;           // frames it stood at full alpha
+  for (int frame = 0; frame < 600 && test::ScreenEnv::Count(CStaffRoll::LIST) > 0; ++frame) {
+    Frames(1);
+    if (pages_.size() < 2) continue;
+    // The final page while the roll still holds it.
+    for (CWork* work = gWorkMove.GetHead(CStaffRoll::LIST); work != nullptr; work = work->GetNext()) {
+      auto* running = dynamic_cast<CStaffRoll*>(work);
+      for (int slot = 0; running != nullptr && slot < STAFF_ROLL_SLOT_NUM; ++slot) {
+        const CUIDStaffRoll* page = running->GetSlot(slot);
+        if (page == nullptr || page != pages_[1].screen) continue;
+        if (finalSteps.empty() || finalSteps.back() != page->mStep[0]) finalSteps.push_back(page->mStep[0]);
+        fullFrames += page->mStep[0] == 2 ? 1 : 0;
+      }
+    }
+  }
+  ASSERT_EQ(PageFiles(), (std::vector<int>{DataFile(4501), DataFile(4536)}));
+  EXPECT_EQ(pages_[1].hold, 1.0f) << "told to close as it was made";
+  EXPECT_EQ(finalSteps, (std::vector<int>{1, 2, 3, 4}));
+  EXPECT_GE(fullFrames, 1);
+  EXPECT_EQ(test::ScreenEnv::Count(CStaffRoll::LIST), 0) << "the roll and its pages ended";
+  event.ClearLinks();
 }
 
 TEST_F(StaffRollTest, WithoutStartTimesTheRollShowsNoPagesAndSaysSoOnce) {

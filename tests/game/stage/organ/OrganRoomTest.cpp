@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/core/CSystemData.h"
+#include "game/event/CEventMission.h"
 #include "game/item/CItem.h"
 #include "game/stage/organ/CHeartShl00.h"
 #include "game/stage/organ/CHeartShl01.h"
@@ -347,6 +348,51 @@ TEST_F(OrganRoomTest, TheCrawlersOrbsFeedTheEyeUntilItIsSatisfied) {
   EXPECT_EQ(OrbsWorth(), 5);
   for (const char* source : {"game/CStageSetEye", "game/CStageSetNausika", "game/OrbCollector"}) {
     EXPECT_FALSE(asserts.From(source)) << source;
+  }
+}
+
+// The room's script starts the crawler, and once no enemy lives (condition 25) starts the sets
+// again with command 55 (on the crawler's number, or on every set), as a room does after a fight;
+// a later event waits for the room to be clear. The crawler struck down stays dead: it does not
+// join the live enemies again, and the later event goes on.
+TEST_F(OrganRoomTest, ADeadCrawlerStartedAgainStaysOutOfTheLiveEnemies) {
+  rig.room->player->mPos = FVECTOR{6000.0f, 0.0f, 0.0f, 1.0f};
+  std::vector<uint8_t> file;
+  for (const int again : {kCrawler, -1}) {
+    rig.Reset(kRoom);
+    ASSERT_TRUE(rig.Read("# GAME # SET 1200 NAUSIKA model 1 num 4 root 0 0 0 0 0 800 0 0 1600 0 0 2400 #",
+                         OrganModels()));
+    auto* crawler = Find<CStageSetNausika>(kCrawler);
+    ASSERT_NE(crawler, nullptr);
+    test::EventScriptWriter mission;
+    mission.Line(3, {kRoom, 0}).Line(7, {kRoom}).Line(13, {1, -1}).Line(55, {kCrawler, 0}).Line(14)
+        .Line(13, {1, -1}).Line(25).Line(44, {0}).Line(55, {again, 0}).Line(101, {40, 1}).Line(61, {1}).Line(49)
+        .Line(61, {0}).Line(14)
+        .Line(13, {1, -1}).Line(16, {40}).Line(44, {1}).Line(25).Line(44, {0}).Line(101, {41, 1}).Line(61, {1})
+        .Line(49).Line(49).Line(61, {0}).Line(14)
+        .Line(8).Line(1);
+    file = test::EventScriptWriter::File({mission.Bytes()});
+    CEventMission& event = rig.room->event;
+    ASSERT_TRUE(event.AttachEventFile(file.data(), static_cast<uint32_t>(file.size())));
+    event.SetLinks(nullptr, &rig.room->enemySets, nullptr);
+    event.SetScene(EVS_ROOM, kRoom);
+    event.EnterBlock();
+    EXPECT_EQ(rig.room->enemySets.GetLiveCount(), 1) << again;
+    for (int blow = 0; blow < 20 && crawler->GetMode() != NAUSIKA_MODE_DEATH; ++blow) {
+      Swing(PosOf(crawler), 1000.0f);
+      Frames(19);
+    }
+    ASSERT_EQ(crawler->GetMode(), NAUSIKA_MODE_DEATH) << again;
+    // The room's frames: the script, then the works.
+    for (int i = 0; i < 10 && !event.IsFlag(41); ++i) {
+      event.RunScript();
+      Frame();
+    }
+    EXPECT_TRUE(event.IsFlag(40)) << again << ": the sets were started again";
+    EXPECT_EQ(rig.room->enemySets.GetLiveCount(), 0) << again;
+    EXPECT_TRUE(event.IsFlag(41)) << again << ": the room is clear";
+    EXPECT_EQ(crawler->GetMode(), NAUSIKA_MODE_DEATH) << again;
+    event.ClearLinks();
   }
 }
 
