@@ -92,9 +92,9 @@ void CComEm000::StartHeldFront() { StartHeld(4, 29); }
 
 void CComEm000::StartHeldBack() { StartHeld(5, 30); }
 
-bool CComEm000::HangFromPlayer(const CPlayer& player) {
+void CComEm000::HangFromPlayer(const CPlayer& player) {
   const FMATRIX* bone = player.GetBoneMatrix(kBoneHold);
-  if (bone == nullptr) return false;
+  if (bone == nullptr) return;
   FVECTOR& pos = mpActor->mPos;
   pos.x = bone->m[3][0];
   pos.y = bone->m[3][1];
@@ -115,7 +115,6 @@ bool CComEm000::HangFromPlayer(const CPlayer& player) {
   pos.z += c * b - s * a;
   pos.y -= kHeldDrop;
   pos.w = 1.0f;
-  return true;
 }
 
 // While the player rides it the body hangs from the player's bone 18.
