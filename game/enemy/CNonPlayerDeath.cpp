@@ -359,7 +359,8 @@ void CNonPlayerDeath::FollowGround() {
     FVECTOR ground{};
     SCollisionPoly poly{};
     if (scenery->CheckGround(&from, &ground, &poly, 0)) {
-      for (CCharTblMgr& t : mTable) t.SetGroundInfo(&mPos, &ground, nullptr);
+      mGroundAttr = static_cast<uint8_t>(poly.attribute);
+      for (CCharTblMgr& t : mTable) t.SetGroundInfo(&mPos, &ground, &mGroundAttr);
     }
   }
   for (CCharTblMgr& t : mTable) t.Update();
@@ -414,6 +415,8 @@ bool CNonPlayerDeath::GetTargetPos(int index, FVECTOR* point, float* radius) {
   *radius = (mBodyScale[0] + mBodyScale[1] + mBodyScale[2]) / 3.0f * 100.0f;
   return true;
 }
+
+void CNonPlayerDeath::OnStepPointUsed(int32_t) { StartHitSwing(0); }
 
 // ---- Sequences ----
 

@@ -116,6 +116,8 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
 
   // ---- The actor face ----
   bool GetTargetPos(int index, FVECTOR* point, float* radius) override;
+  // The player stepped off it: both swings start.
+  void OnStepPointUsed(int32_t index) override;
   void GetHp(float* out) override { *out = mDamageResult.hp; }
   void GetHpMax(float* out) override { *out = mDamageParam.calc.hp; }
 
@@ -224,6 +226,9 @@ class CNonPlayerDeath : public CNonPlayer, public INonPlayerDeath {
   } mSwing[2];
   CCnsMatrix mMatrixCns[3];  // the class's bone matrix constraints
   uint8_t mModelShown = 1;
+  // The surface attribute of the ground last found below: the ground record whose address the
+  // character tables keep for their footstep keys.
+  uint8_t mGroundAttr = 0;
   uint8_t mMotionBank = 0;
   uint8_t mMotionNo = 0;
   // A work that belongs to the enemy (a weapon it carries) and the byte through which it learns

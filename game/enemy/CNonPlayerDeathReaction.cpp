@@ -250,11 +250,15 @@ void CNonPlayerDeath::SetReaction(int32_t type, const void* arg) {
   CGameMediator* context = GetGameMediator();
   switch (type) {
     case 2:
+      // Joint 22's scale (the swell): its scale channels hold it through every motion step that
+      // does not key them, and this frame's pose takes it at once.
       if (arg != nullptr && mpJointWork[22] != nullptr) {
         const auto* v = static_cast<const FVECTOR*>(arg);
-        mpJointWork[22]->mCurve[BONE_CURVE_TX].mBase = v->x;
-        mpJointWork[22]->mCurve[BONE_CURVE_TY].mBase = v->y;
-        mpJointWork[22]->mCurve[BONE_CURVE_TZ].mBase = v->z;
+        const float scale[3] = {v->x, v->y, v->z};
+        for (int k = 0; k < 3; ++k) {
+          mpJointWork[22]->mCurve[BONE_CURVE_SX + k].mBase = scale[k];
+          mpJointWork[22]->SetCurveValue(BONE_CURVE_SX + k, scale[k]);
+        }
       }
       break;
     case 4: CEm000Shl00::Create(this, mpJointWork); break;

@@ -127,7 +127,8 @@ int CSpreadBone::CheckCollision() {
     world->m[3][2] = p.z;
     entry.hitCount = CountHit(entry.hitCount);
     if (entry.linked == 0) continue;
-    // The rest of the group moves with it: by the same correction, at its new velocity.
+    // The rest of the group moves with it: by the same correction, at its new velocity. The mates
+    // made this frame's move themselves; the entry's whole move would carry them twice.
     const FVECTOR correction{p.x - moved.x, p.y - moved.y, p.z - moved.z, 0.0f};
     for (int j = 0; j < mEntryNum; ++j) {
       Entry& other = mEntry[j];

@@ -10,6 +10,7 @@
 // frame 8 release (trigger 1 = 2) -- entry 1 plays once. Every motion set has an entry on each of
 // the five layers. `missing` leaves one item out.
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/core/CLoadCtrl.h"
@@ -34,15 +35,18 @@ struct ArcherPackageSpec {
   ItemOverrides overrides{};
   // The collision volume is a body that pushes, and the ordinary (group 0) programs switch it on.
   bool standingBody = false;
+  // Keys of motion set (0, 1), which the stand and the looping bow entries play.
+  std::vector<CharKey> standKeys{};
 };
 
-inline MotionSet ArcherMotionSet(uint8_t loop) {
+inline MotionSet ArcherMotionSet(uint8_t loop, std::vector<CharKey> keys = {}) {
   MotionSet set;
+  set.keys = std::move(keys);
   for (uint8_t layer = 0; layer < 5; ++layer) set.entries.push_back(MtSetEntry{layer, loop, 1, 0});
   return set;
 }
 
-inline std::vector<uint8_t> ArcherTable(bool standingBody = false) {
+inline std::vector<uint8_t> ArcherTable(bool standingBody = false, std::vector<CharKey> standKeys = {}) {
   CharTableSpec table;
   auto once = [] { return CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP); };
   std::vector<CharProgram> ordinary(20, once());
@@ -54,7 +58,7 @@ inline std::vector<uint8_t> ArcherTable(bool standingBody = false) {
   bow.Motion(0, 1).End(2, 0).Triggers(0, {1, 1, 1, 0, 0}).End(8, 0).Triggers(0, {1, 2, 0, 0, 0}).End(
       CHARTBL_FRAME_OWN, 0);
   table.groups = {ordinary, std::vector<CharProgram>(32, once()), {once()}, {bow, once(), bow}};
-  table.motionSets = {{ArcherMotionSet(0), ArcherMotionSet(1)}};
+  table.motionSets = {{ArcherMotionSet(0), ArcherMotionSet(1, std::move(standKeys))}};
   return WriteCharTable(table);
 }
 
@@ -64,7 +68,7 @@ struct ArcherPackage {
     list[0] = PackageBytes(16, 0);
     list[1] = ChainModel(spec.joints, 40);
     list[2] = ChainModel(spec.jointsB, 2);
-    list[3] = ArcherTable(spec.standingBody);
+    list[3] = ArcherTable(spec.standingBody, spec.standKeys);
     for (int b = 4; b < 8; ++b) list[b] = fixtures::Package({EnemyMotion(spec.joints, spec.motionFrames)});
     list[8] = ChainModel(1, 1);
     list[10] = PackageBytes{static_cast<uint8_t>(COLLISION_ENTRY_DEFENCE | (spec.standingBody ? COLLISION_ENTRY_PUSH : 0)),

@@ -6,7 +6,8 @@
 //   sphere of 150 on joint 2), 14 prop textures (none), 15 prop model, 16 orb textures (none),
 //   17 orb model, 18 orb texture animation (empty text), 19 orb motions (seven still motions),
 //   20-23 shot core textures and model, halo textures and model, 24 bomb motions (two),
-//   25 bomb model, 26 bomb and pillar textures, 27 pillar model, 28 pillar motions (one).
+//   25 bomb model, 26 bomb and pillar textures (none unless asked), 27 pillar model, 28 pillar
+//   motions (one).
 // Table: motion number m (0..33) is entry (group, number) of the boss's motion map; it plays bank
 // motion m once and ends after `motionFrames` frames unless `frames` names another length; an entry
 // named in `triggers` raises that value in trigger byte 0 of set 0 at frame 2.
@@ -23,6 +24,7 @@
 #include "tests/support/Em029Package.h"
 #include "tests/support/ModelWriter.h"
 #include "tests/support/MotionWriter.h"
+#include "tests/support/TexturePackageWriter.h"
 
 namespace test {
 
@@ -38,6 +40,7 @@ struct Em037PackageSpec {
   std::map<int, float> rootX;         // motion number -> how far its root moves along x
   std::string bodyCloth;              // item 8
   std::string secondCloth;            // item 9
+  int pillarTextures = 0;             // textures of item 26 (plain grey)
   int missing = -1;                   // an item left out
 };
 
@@ -105,7 +108,7 @@ class Em037Package {
     list[23] = model(1);
     list[24] = WriteDataPackage({Em029Motion(spec.bombJoints, 10.0f), Em029Motion(spec.bombJoints, 10.0f)});
     list[25] = model(spec.bombJoints);
-    list[26] = PackageBytes(16, 0);
+    list[26] = spec.pillarTextures > 0 ? SolidTexturePackage(spec.pillarTextures, 0x80808080u) : PackageBytes(16, 0);
     list[27] = model(spec.pillarJoints);
     list[28] = WriteDataPackage({Em029Motion(spec.pillarJoints, 10.0f)});
     if (spec.missing >= 0 && spec.missing < kItems) list[static_cast<size_t>(spec.missing)] = std::nullopt;

@@ -311,7 +311,11 @@ class CComEm000 : public CCom, public IComAction {
   void StartAttackMotion(int motion);
   void UpdateWaitMotion(int motion);
   void StartHeld(int32_t hitClass, int motion);
-  void UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion, bool flip);
+  void UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion);
+  // Hangs the body from the player's bone 18, turned to the player's facing or against it,
+  // whichever lies nearer its own; either way at the same place beside the bone. Nothing moves
+  // when the player has no bone 18.
+  void HangFromPlayer(const CPlayer& player);
   void StartPose(int motion);
   // Flags 0, 0, `hitClass` and motion A `motion`; StartLieWait also draws normal and waits for
   // the wait frame from step 0.

@@ -92,9 +92,33 @@ void CComEm000::StartHeldFront() { StartHeld(4, 29); }
 
 void CComEm000::StartHeldBack() { StartHeld(5, 30); }
 
-// While the player rides it the body hangs at the player's bone 18; `flip` turns the body and
-// the hold point around when it faces away from the player.
-void CComEm000::UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion, bool flip) {
+void CComEm000::HangFromPlayer(const CPlayer& player) {
+  const FMATRIX* bone = player.GetBoneMatrix(kBoneHold);
+  if (bone == nullptr) return;
+  FVECTOR& pos = mpActor->mPos;
+  pos.x = bone->m[3][0];
+  pos.y = bone->m[3][1];
+  pos.z = bone->m[3][2];
+  EnemyAccel(mpActor).y = 0.0f;
+  EnemyMove(mpActor).y = 0.0f;
+  // The offset is taken in the frame of the new facing: turned away, the facing and the offset
+  // both turn half round, and the place stays.
+  const uint16_t playerYaw = static_cast<uint16_t>(player.mYaw);
+  const bool facing = static_cast<int16_t>(static_cast<uint16_t>(GetYaw() - playerYaw + 0x4000)) > 0;
+  const uint16_t yaw = facing ? playerYaw : static_cast<uint16_t>(playerYaw + 0x8000);
+  const float a = facing ? kHeldSide : -kHeldSide;
+  const float b = facing ? kHeldForward : -kHeldForward;
+  SetYaw(yaw);
+  const float c = Vu0CosAngle16(yaw);
+  const float s = Vu0SinAngle16(yaw);
+  pos.x += c * a + s * b;
+  pos.z += c * b - s * a;
+  pos.y -= kHeldDrop;
+  pos.w = 1.0f;
+}
+
+// While the player rides it the body hangs from the player's bone 18.
+void CComEm000::UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion) {
   switch (mStep) {
     case 0: {
       if (mpNonPlayer->IsMotionEnd()) {
@@ -108,28 +132,7 @@ void CComEm000::UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion, b
         mStep = 1;
         return;
       }
-      if (const FMATRIX* bone = player->GetBoneMatrix(kBoneHold); bone != nullptr) {
-        mpActor->mPos.x = bone->m[3][0];
-        mpActor->mPos.y = bone->m[3][1];
-        mpActor->mPos.z = bone->m[3][2];
-      }
-      EnemyAccel(mpActor).y = 0.0f;
-      EnemyMove(mpActor).y = 0.0f;
-      const uint16_t playerYaw = static_cast<uint16_t>(player->mYaw);
-      const bool facing = static_cast<int16_t>(static_cast<uint16_t>(GetYaw() - playerYaw + 0x4000)) > 0;
-      float a = kHeldSide;
-      float b = kHeldForward;
-      SetYaw(facing ? playerYaw : static_cast<uint16_t>(playerYaw + 0x8000));
-      if (flip && !facing) {
-        a = -a;
-        b = -b;
-      }
-      const float c = Vu0CosAngle16(playerYaw);
-      const float s = Vu0SinAngle16(playerYaw);
-      mpActor->mPos.x += c * a + s * b;
-      mpActor->mPos.z += c * b - s * a;
-      mpActor->mPos.y -= kHeldDrop;
-      mpActor->mPos.w = 1.0f;
+      HangFromPlayer(*player);
       return;
     }
     case 1:
@@ -147,9 +150,9 @@ void CComEm000::UpdateHeldBy(int lieMotion, int releaseMotion, int riseMotion, b
   mpNonPlayer->ApplyRootMotion();
 }
 
-void CComEm000::UpdateHeld() { UpdateHeldBy(62, 29, 21, false); }
+void CComEm000::UpdateHeld() { UpdateHeldBy(62, 29, 21); }
 
-void CComEm000::UpdateHeldBack() { UpdateHeldBy(63, 30, 20, true); }
+void CComEm000::UpdateHeldBack() { UpdateHeldBy(63, 30, 20); }
 
 // ---- 50: stagger leap ----
 

@@ -107,7 +107,7 @@ class CComEm008 : public CComEm006 {
   // The combination steps: `count` attacks (`repeat`: all the first one's number), optionally
   // opened by the prelude 72, then the return 73 and think 23.
   void RunCombo(bool prelude, int count, bool repeat);
-  // The held actions of both sides: motions (first, loop, last) and the bone offset's sign.
+  // The held actions of both sides: motions (first, loop, last); the body hangs from the player.
   void UpdateHeldCommon(int first, int loop, int last);
   void StartHeldCommon(int hitClass, int motion);
   void WarpBesidePlayer();

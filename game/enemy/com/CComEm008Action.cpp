@@ -13,12 +13,6 @@
 
 namespace {
 
-// The held body hangs from this bone of the player, moved by this offset in the facing's frame.
-constexpr int kHoldBone = 18;
-constexpr float kHoldAcross = 8.0088f;
-constexpr float kHoldAlong = 22.0434f;
-constexpr float kHoldDrop = 28.8183f;
-
 void ZeroAll(FVECTOR& v) { v = FVECTOR{0.0f, 0.0f, 0.0f, 0.0f}; }
 
 }  // namespace
@@ -196,30 +190,7 @@ void CComEm008::UpdateHeldCommon(int first, int loop, int last) {
         mStep = 1;
         return;
       }
-      const FMATRIX* bone = player->GetBoneMatrix(kHoldBone);
-      if (bone == nullptr) return;
-      FVECTOR& pos = mpActor->mPos;
-      pos.x = (*bone)[3][0];
-      pos.y = (*bone)[3][1];
-      pos.z = (*bone)[3][2];
-      EnemyMove(mpActor).y = 0.0f;
-      EnemyAccel(mpActor).y = 0.0f;
-      const uint16_t playerYaw = static_cast<uint16_t>(player->mYaw);
-      float along = -kHoldAlong;
-      float across = kHoldAcross;
-      uint16_t yaw = playerYaw;
-      if (static_cast<int16_t>(static_cast<uint16_t>(GetYaw() - playerYaw + 0x4000)) <= 0) {
-        yaw = static_cast<uint16_t>(playerYaw + 0x8000);
-        along = kHoldAlong;
-        across = -kHoldAcross;
-      }
-      SetYaw(yaw);
-      const float s = Vu0SinAngle16(yaw);
-      const float c = Vu0CosAngle16(yaw);
-      pos.x += s * along + c * across;
-      pos.y -= kHoldDrop;
-      pos.z += c * along - s * across;
-      pos.w = 1.0f;
+      HangFromPlayer(*player);
       return;
     }
     case 1:

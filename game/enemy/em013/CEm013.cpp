@@ -355,7 +355,8 @@ void CEm013::RunStep() {
     mLifeTimer += mSpeed;
     mPlayerDist = UtilDistToPlayer(&mPos);
     mMotionSpeed = 0.0f;
-    for (CCharTblMgr& table : mTbl) table.SetGroundInfo(&mPos, &mGroundPoint, nullptr);
+    const uint8_t* groundRecord = mGroundFound != 0 ? &mGroundAttr : nullptr;
+    for (CCharTblMgr& table : mTbl) table.SetGroundInfo(&mPos, &mGroundPoint, groundRecord);
     if (mThinkMode != EM013_THINK_DEATH) {
       for (CCharTblMgr& table : mTbl) table.Update();
     }
@@ -397,8 +398,12 @@ void CEm013::BuildMatrices() {
 bool CEm013::FollowGroundStep() {
   const FVECTOR probe{mPos.x, mPos.y + kProbeLift, mPos.z, 1.0f};
   FVECTOR ground{};
+  SCollisionPoly poly{};
   CCollisionScr* scenery = EmScenery();
-  if (scenery == nullptr || !scenery->CheckGround(&probe, &ground, nullptr, 16)) {
+  mGroundFound = scenery != nullptr && scenery->CheckGround(&probe, &ground, &poly, 16) ? 1 : 0;
+  if (mGroundFound != 0) {
+    mGroundAttr = static_cast<uint8_t>(poly.attribute);
+  } else {
     ground = probe;
     ground.y -= kProbeDepth;
   }

@@ -320,6 +320,10 @@ class CEm013 : public CNonPlayer, public CCom, public CComAction, public IEmArro
   float mGroundHeight = 0.0f;
   FVECTOR mGroundPoint{0.0f, 0.0f, 0.0f, 1.0f};
   float mHeightAboveGround = 0.0f;
+  // The surface attribute of the ground the probe found (the ground record the tables read for
+  // their footstep keys) and whether it found one.
+  uint8_t mGroundAttr = 0;
+  uint8_t mGroundFound = 0;
 
   // State block.
   int32_t mLayerState[EM013_LAYERS] = {};

@@ -362,8 +362,10 @@ bool CEm035::SetupBody(bool partC) {
   }
   mpTblMain = &mTblBody[0];
   mpTblSub = &mTblBody[1];
-  for (CCharTblMgr* table : {&mTblBody[0], &mTblBody[1], &mTblSword}) table->SetGroundInfo(&mPos, &mGround, nullptr);
-  if (partC) mTblFormPartC.SetGroundInfo(&mPos, &mGround, nullptr);
+  for (CCharTblMgr* table : {&mTblBody[0], &mTblBody[1], &mTblSword}) {
+    table->SetGroundInfo(&mPos, &mGround, &mGroundAttr);
+  }
+  if (partC) mTblFormPartC.SetGroundInfo(&mPos, &mGround, &mGroundAttr);
   return true;
 }
 
@@ -388,13 +390,13 @@ bool CEm035::SetupForm0() {
                            t == 0 ? &mCollision : nullptr)) {
       return false;
     }
-    mTblForm0[t].SetGroundInfo(&mPos, &mGround, nullptr);
+    mTblForm0[t].SetGroundInfo(&mPos, &mGround, &mGroundAttr);
   }
   if (mpItem[EM035_ITEM_PART_C_TABLE] != nullptr) {
     mTblFormPartC.Init(mpItem[EM035_ITEM_PART_C_TABLE], mItemSize[EM035_ITEM_PART_C_TABLE], 0, 1,
                        &mBank[EM035_BONES_FORM0_PART_C], 1, &mDraw[EM035_DRAW_FORM0_PART_C], mPartCModels, 1,
                        &mMotionStep, nullptr);
-    mTblFormPartC.SetGroundInfo(&mPos, &mGround, nullptr);
+    mTblFormPartC.SetGroundInfo(&mPos, &mGround, &mGroundAttr);
   }
   return true;
 }
@@ -414,7 +416,7 @@ bool CEm035::SetupForm1() {
                            t == 0 ? &mCollision : nullptr)) {
       return false;
     }
-    mTblForm1[t].SetGroundInfo(&mPos, &mGround, nullptr);
+    mTblForm1[t].SetGroundInfo(&mPos, &mGround, &mGroundAttr);
   }
   return true;
 }

@@ -507,7 +507,9 @@ class CEm035 : public CNonPlayer, public CCom, public IComAction, public IBossSt
   float mKnockScale = 1.0f;
   float mEffectRate = 1.0f;
   FVECTOR mGround{0.0f, 0.0f, 0.0f, 1.0f};
-  int32_t mGroundAttr = 0;  // the ground's attribute + 100 while standing, for the footsteps
+  // The ground record the character tables keep for their footstep keys (and the footstep
+  // effects read): its attribute byte + 100 while standing, 0 off the ground.
+  uint8_t mGroundAttr = 0;
 
   // Cloth: the coat's two chains, the Dreadfire parts' (A, B, look 1), the scabbard's.
   CCnsChain mCoatChain[EM035_COAT_CHAINS];

@@ -246,7 +246,10 @@ void CEm035::PostMove() {
   int set[EM035_DRAWS];
   const int n = DrawnSet(set);
   for (int i = 0; i < n; ++i) EmSubShiftBones(Bones(set[i]), mBoneCount[set[i]], d);
-  mPushVector = d;
+  // The strafe ends against the scenery and the gimmicks, not against another body: it reads the
+  // manager's stage push alone.
+  const FMATRIX& stage = mCollision.mCorrection[1];
+  mPushVector = FVECTOR{stage.m[3][0], stage.m[3][1], stage.m[3][2], 0.0f};
   if (EmSubOutsideStage(&mPos, 1000.0f) && CWork::mStep[0] != 3) {
     CWork::mStep[0] = 3;
     RequestKill();

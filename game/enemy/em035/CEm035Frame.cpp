@@ -62,7 +62,7 @@ void CEm035::MoveRun() {
     FVECTOR ground = mPos;
     if (UtilSetOnGround(0.0f, &ground, &poly, this)) {
       mPos.y = ground.y;
-      mGroundAttr = (poly.attribute & 0xFF) + 100;
+      mGroundAttr = static_cast<uint8_t>((poly.attribute & 0xFF) + 100);
     } else {
       mGroundAttr = 0;
     }

@@ -21,6 +21,9 @@ constexpr int kItemMotion = 28;
 constexpr float kHeight = 500.0f;
 constexpr float kRaise = 150.0f;
 constexpr int kStrikeFrames = 10;
+// The pillar's own look: lit by its parts' light colour (0xBBGGRR) and never tinted by the room.
+constexpr uint32_t kLightColour = 0x40100260;
+constexpr float kScroll = 0.005f;  // texture widths a frame, in u and v
 }  // namespace
 
 CEm037Shl05::CEm037Shl05() {
@@ -65,6 +68,11 @@ void CEm037Shl05::Setup() {
   mDraw.AttachMotion(&mBank, mpBones);
   mDraw.SetMotionIndex(0, 0, 0, &mBank);
   mDraw.SetAlpha(128, 2);
+  mDraw.SetTintLock(1);
+  CModel* look = mDraw.GetModel();
+  look->SetAlpha(64, 1);
+  look->EnablePartLightColor();
+  mDraw.SetPartsLightColor(kLightColour);
   Vu0UnitMatrix(&mMatrix);
   Vu0RotMatrixX(&mMatrix, &mMatrix, -VU0_PI / 2.0f);
   const float yaw = static_cast<float>(gMtRandom.GetU32() & 0xFFFFu) * (2.0f * VU0_PI / 65536.0f);
@@ -124,6 +132,7 @@ void CEm037Shl05::Move() {
       break;
   }
   mDraw.SetAlpha(mAlpha, 2);
+  mDraw.GetModel()->ScrollUvF(0, 0, kScroll * step, kScroll * step);
   mLife -= step;
   mPos = FVECTOR{mMatrix.m[3][0], mMatrix.m[3][1], mMatrix.m[3][2], 1.0f};
   CEm037* boss = Owner();

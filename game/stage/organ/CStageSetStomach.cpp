@@ -200,6 +200,9 @@ void CStageSetStomach::Turn(int k) {
   Vu0MulMatrix(joint, &mRest[k], &rotation);
 }
 
+// A joint that has turned is held at its angle every frame: a door with a motion of its own
+// poses its joints anew each frame (before this controller, which the door's set precedes), and
+// the open door must stay open.
 void CStageSetStomach::MoveJoints() {
   if (Find(STOMACH_DOOR_SET) == nullptr) return;
   for (int k = 0; k < STOMACH_VALVES; ++k) {
@@ -209,12 +212,15 @@ void CStageSetStomach::MoveJoints() {
       case STOMACH_SNAP:
         if (mFinished[k] == 0) {
           mAngle[k] = kJoints[k].target;
-          Turn(k);
           mFinished[k] = 1;
         }
+        Turn(k);
         break;
       case STOMACH_SWING: {
-        if (mFinished[k] != 0) break;
+        if (mFinished[k] != 0) {
+          Turn(k);
+          break;
+        }
         // One degree a frame whatever the frame step; the last degree is never taken.
         const float next = mAngle[k] + kJoints[k].step;
         const bool reached = kJoints[k].step < 0.0f ? next <= kJoints[k].target : next >= kJoints[k].target;

@@ -12,12 +12,15 @@
 #include "game/core/CSystemData.h"
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/EnemyBody.h"
+#include "game/player/CPlayer.h"
+#include "game/player/PlayerDefs.h"
 #include "high/effect/CEffectBase.h"
 #include "high/model/CModel.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRef.h"
 #include "mw/MSE/MseGrm.h"
 #include "tests/game/FakeRoom.h"
+#include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
@@ -455,6 +458,38 @@ TEST_F(CNonPlayerDeathTest, TheSwingConstraintsSitOnJoints2And14AndBendThemOnlyW
   ExpectSameMatrix(*Joint(2), rest2, "joint 2 after the swing");
 }
 
+// The player's enemy step off the enemy (its first step point, the position, within the radius
+// 100) starts both hit swings: joints 2 and 14 turn toward their swing targets on the next moves.
+TEST_F(CNonPlayerDeathTest, ThePlayersStepOffTheEnemySwingsJoints2And14) {
+  fake::PlayerData data;
+  data.Give(room.player.get());
+  CPlayer& player = *room.player;
+  // The swing's aim on each joint: 400 along the joint's own y and 50 back.
+  FVECTOR toward[2];
+  const int joints[2] = {2, 14};
+  for (int i = 0; i < 2; ++i) {
+    const FMATRIX& rest = *Joint(joints[i]);
+    FVECTOR target;
+    const FVECTOR aim{0.0f, 400.0f, -50.0f, 1.0f};
+    Vu0ApplyMatrix(&target, &rest, &aim);
+    toward[i] = FVECTOR{target.x - rest.m[3][0], target.y - rest.m[3][1], target.z - rest.m[3][2], 0.0f};
+    Vu0Normalize(&toward[i], &toward[i]);
+    ASSERT_NEAR(Dot(Row(rest, 0), toward[i]), 0.0f, 1e-4f) << "joint " << joints[i] << " at rest";
+  }
+
+  player.SetAction(eActAirborne);
+  player.mPos = FVECTOR{enemy->mPos.x, enemy->mPos.y + 60.0f, enemy->mPos.z, 1.0f};
+  player.mInput.mPadTrg = PAD_CROSS;
+  player.mInput.mPadOn = PAD_CROSS;
+  ASSERT_TRUE(player.CheckEnemyStep());
+  ASSERT_EQ(player.mAction, eActEnemyStep);
+  world.Frames(2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(enemy->mSwing[i].active, 1) << "joint " << joints[i];
+    EXPECT_GT(Dot(Row(*Joint(joints[i]), 0), toward[i]), 0.95f) << "joint " << joints[i];
+  }
+}
+
 // What the class binds stays bound: its aim constraint in place of the swing on joint 2, its
 // matrix constraint putting joint 22 on a matrix of its own.
 TEST_F(CNonPlayerDeathTest, TheClassesConstraintsKeepTheirBones) {
@@ -744,6 +779,47 @@ TEST(CNonPlayerDeathTable, TheMoveStepsTheMotionAndRaisesTheTablesTriggersOnThei
       EXPECT_EQ(enemy->mTable[1].GetTrigger(0, i), i + 1) << "the second layer's table too, rate " << c.rate;
     }
     EXPECT_EQ(asserts.Count(), 0u);
+    enemy->Kill();
+  }
+}
+
+// The move's ground probe hands both character tables the floor below it: a footstep key of type
+// 1 raises key flag 3 and plays the room's footstep sound 2 or 3 over a floor whose surface
+// attribute is 3, and is silent over a surface of 0.
+TEST(CNonPlayerDeathTable, AFootstepKeyPlaysOverTheFloorsSurface) {
+  for (const uint16_t surface : {3, 0}) {
+    SCOPED_TRACE(testing::Message() << "surface " << surface);
+    test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+    test::EnemyWorld world;
+    fake::Room room;
+    test::GridSpec grid;  // 0..1000 on every axis
+    grid.polygons = test::FloorQuad(0, 0, 1000, 1000, 0, 0, surface);
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+    test::EnemyPackageSpec spec;
+    spec.motions = {test::EnemyMotion(spec.joints, 20.0f)};
+    spec.table.groups = {{test::CharProgram().Motion(0, 0).End(CHARTBL_FRAME_OWN, 0)}};
+    spec.table.motionSets = {{test::BothLayers(0, {test::CharKey{'3', 0, 1, 0, 2, 0}})}};
+    test::EnemyPackage package(spec);
+    const SEnemyCreateData record = test::EnemyRecord(0, 100.0f, 0.0f, 200.0f);
+    test::RigEnemy* enemy = test::RigEnemy::Create(&record, &package);
+    ASSERT_NE(enemy, nullptr);
+    enemy->SetMotionA(0);
+    int stepped = 0;
+    for (int n = 0; n < 6; ++n) {
+      world.Frames(1);
+      stepped += enemy->mTable[0].GetKeyFlag(3) ? 1 : 0;
+    }
+    std::vector<int> footsteps;
+    for (const test::PlayedSound& p : sounds.played) {
+      if (p.bank == SND_BANK_ROOM) footsteps.push_back(p.entry);
+    }
+    EXPECT_EQ(stepped, 1) << "the key fired once";
+    if (surface == 0) {
+      EXPECT_TRUE(footsteps.empty());
+    } else {
+      ASSERT_EQ(footsteps.size(), 1u);
+      EXPECT_TRUE(footsteps[0] == 2 || footsteps[0] == 3) << footsteps[0];
+    }
     enemy->Kill();
   }
 }

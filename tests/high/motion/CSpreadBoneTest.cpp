@@ -205,8 +205,9 @@ TEST_F(CSpreadBoneTest, BouncesMoveLinkedGroupsTogether) {
   EXPECT_EQ(FloorBounce::calls, 3);
   EXPECT_EQ(FloorBounce::lastOwner, owner);
   EXPECT_EQ(FloorBounce::lastRestitution, 0.5f);
-  // The linked entry is put back on the floor; its group moves by the same correction (+3) and
-  // takes its velocity.
+  // The linked entry is put back on the floor; its group moves by the same correction (+3, the
+  // push that put it back, not its whole move over the frame, -1), so the group keeps its shape,
+  // and takes its velocity.
   EXPECT_EQ(bones.worlds[1].m[3][1], 0.0f);
   EXPECT_EQ(spread.GetEntry(0).velocity.y, 2.0f);
   EXPECT_EQ(spread.GetEntry(0).hitCount, 1);

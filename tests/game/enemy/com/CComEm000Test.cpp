@@ -11,6 +11,8 @@
 #include "game/enemy/CFactoryEnemy.h"
 #include "game/enemy/EnemyBody.h"
 #include "game/player/CStylishCount.h"
+#include "game/player/PlayerDefs.h"
+#include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkRate.h"
 #include "tests/game/FakeRoom.h"
@@ -528,6 +530,46 @@ TEST_F(ComEm000Test, PlayerFarAboveRemovesAMarkedEnemy) {
   PlacePlayer(0.0f, 100.0f, 1000.5f);
   com.Think();
   EXPECT_EQ(body.Count("R", 904), 1);
+}
+
+// Held by the riding player (actions 48 from the front, 49 from behind), the body hangs at the
+// player's bone 18 moved by (8.0088, -22.0434) in the player's frame and 28.8183 down, facing the
+// player's way or the opposite one, whichever is nearer its own: one place for either facing.
+TEST_F(ComEm000Test, AHeldBodyHangsAtOnePlaceBesideThePlayersBoneFacingEitherWay) {
+  Make(0);
+  FMATRIX world{};
+  world[0][0] = world[1][1] = world[2][2] = world[3][3] = 1.0f;
+  world[3][0] = 100.0f;
+  world[3][1] = 50.0f;
+  world[3][2] = 200.0f;
+  CBone bone;
+  bone.mpWorld = &world;
+  room.player->mpBone[room.player->GetBoneTop() + 18] = &bone;
+  room.player->mAction = eActRide;
+  const uint16_t playerYaw = 0x2000;
+  room.player->mYaw = static_cast<int16_t>(playerYaw);
+  room.player->mVector[0].y = static_cast<float>(playerYaw) / ENEMY_YAW16_PER_RAD;
+  const float c = Vu0CosAngle16(playerYaw);
+  const float s = Vu0SinAngle16(playerYaw);
+  const FVECTOR at{100.0f + 8.0088f * c - 22.0434f * s, 50.0f - 28.8183f, 200.0f - 22.0434f * c - 8.0088f * s, 1.0f};
+  struct Case {
+    int action;
+    uint16_t ownYaw;
+    uint16_t facing;
+  };
+  for (const Case k : {Case{48, 0x3000, 0x2000}, Case{48, 0xB000, 0xA000}, Case{49, 0x3000, 0x2000},
+                       Case{49, 0xB000, 0xA000}}) {
+    SCOPED_TRACE(testing::Message() << "action " << k.action << ", own yaw " << k.ownYaw);
+    SetEnemyYaw(&body, k.ownYaw);
+    com.ChangeAction(k.action);
+    Step();
+    EXPECT_EQ(GetEnemyYaw(&body), k.facing);
+    EXPECT_NEAR(body.mPos.x, at.x, 1e-3f);
+    EXPECT_NEAR(body.mPos.y, at.y, 1e-3f);
+    EXPECT_NEAR(body.mPos.z, at.z, 1e-3f);
+  }
+  room.player->mpBone[room.player->GetBoneTop() + 18] = nullptr;
+  room.player->mAction = 0;
 }
 
 // ---- A room: the enemy-set script spawns the enemy through the factory ----

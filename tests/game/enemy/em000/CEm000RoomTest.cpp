@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <typeinfo>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "game/enemy/em000/CEm004.h"
 #include "game/item/CItem.h"
 #include "high/work/CWorkMove.h"
+#include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/CollisionWriter.h"
@@ -117,5 +119,91 @@ TEST_F(SimpleEnemyRoomTest, AScriptSpawnsTheFiveClassesAndAPlayerHitKillsRewards
   EXPECT_EQ(room.enemySets.GetKillCount(), 1);
   for (int i = 1; i < 5; ++i) EXPECT_EQ(live[i]->GetLifeState(), WORK_STATE_RUNNING) << "untouched: " << i;
 }
+
+// The group's package with a swell to watch: every motion of the class's table plays once, the
+// 10-frame one but the swell's (motion A 52), which runs 140 frames; both name every body joint.
+// Each entry switches the body sphere on (the second layer's table holds the collision), as a
+// motion's start lets the volumes go.
+std::vector<uint8_t> SwellGroupPackage() {
+  std::vector<test::ItemBytes> items = test::SimpleEnemyGroupItems();
+  items[35] = test::WriteDataPackage({test::EnemyMotion(23, 10.0f), test::EnemyMotion(23, 140.0f)});
+  test::CharTableSpec table;
+  table.shareSamePrograms = true;
+  const auto once = [](uint8_t motion) {
+    return test::CharProgram().Motion(0, motion).Volumes(1, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  };
+  std::vector<test::CharProgram> entries(EM_SIMPLE_MOTION_A, once(0));
+  entries[52] = once(1);
+  table.groups = {entries};
+  table.motionSets = {{test::BothLayers(0), test::BothLayers(1)}};
+  items[38] = test::WriteCharTable(table);
+  return test::PackageOfItems(items);
+}
+
+// Joint 22's own scale on x, y and z: its world matrix's axes against its parent's.
+FVECTOR OwnScale(const CEm000* enemy) {
+  const FMATRIX& joint = *enemy->mpJointWork[22]->mpWorld;
+  const FMATRIX& parent = *enemy->mpJointWork[21]->mpWorld;
+  FVECTOR scale{0.0f, 0.0f, 0.0f, 0.0f};
+  float* out[3] = {&scale.x, &scale.y, &scale.z};
+  for (int r = 0; r < 3; ++r) {
+    const FVECTOR a{joint.m[r][0], joint.m[r][1], joint.m[r][2], 0.0f};
+    const FVECTOR b{parent.m[r][0], parent.m[r][1], parent.m[r][2], 0.0f};
+    *out[r] = Vu0Length(&a) / Vu0Length(&b);
+  }
+  return scale;
+}
+
+// The swell of the class with the bursting body (id 4): from motion frame 80 its joint 22 grows
+// by 0.8 a frame across and 0.5 upward, holds the size reached at frame 105 and, at frame 121,
+// is back to its own size.
+TEST(SimpleEnemySwell, ASwellingBodyGrowsHoldsAndShrinksBack) {
+  gSystemData.SetU8(SYSTEM_DATA_DIFFICULTY, 1);
+  test::EnemyWorld world;
+  fake::Room room;
+  room.mediator.mNoShadow = 1;
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 1500.0f, 1.0f};
+  ASSERT_TRUE(test::SetArenaFloor(room, -2000, 2000));
+  test::LoadedEnemyGroups groups{{{0, SwellGroupPackage()}}, &room};
+  ASSERT_TRUE(groups.Ready());
+  test::CollisionActor player{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(20.0f)}}, ACTOR_KIND_PLAYER};
+  const auto frames = [&](int count) {
+    for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, player);
+  };
+  std::vector<uint8_t> block;
+  CEm001* enemy = test::SpawnBySet<CEm001>(room, block, 4, 0, 0, frames);
+  ASSERT_NE(enemy, nullptr);
+
+  // The leap-and-swell think: its leap (action 56) ends with its motion, then the swell (31).
+  enemy->mCom.SetAction(46);
+  std::map<int, FVECTOR> swell;  // motion frame -> joint 22's scale, while swelling
+  FVECTOR after{};
+  TWorkRef<CEm001> alive = enemy;
+  for (int n = 0; n < 400; ++n) {
+    frames(1);
+    ASSERT_NE(alive.Get(), nullptr) << "frame " << n << ", " << swell.size() << " swelling frames";
+    if (enemy->mCom.mAction == 31) {
+      swell[static_cast<int>(enemy->GetMotionFrame())] = OwnScale(enemy);
+    } else if (!swell.empty()) {
+      after = OwnScale(enemy);
+      break;
+    }
+  }
+  ASSERT_TRUE(swell.count(70) == 1 && swell.count(125) == 1) << "the swell ran its motion";
+  const struct {
+    int frame;
+    float across;
+    float up;
+  } rows[] = {{70, 1.0f, 1.0f}, {90, 9.0f, 6.0f}, {105, 21.0f, 13.5f}, {110, 21.0f, 13.5f}, {125, 1.0f, 1.0f}};
+  for (const auto& r : rows) {
+    const FVECTOR& scale = swell[r.frame];
+    EXPECT_NEAR(scale.x, r.across, 1e-3f * r.across) << "frame " << r.frame;
+    EXPECT_NEAR(scale.y, r.up, 1e-3f * r.up) << "frame " << r.frame;
+    EXPECT_NEAR(scale.z, r.across, 1e-3f * r.across) << "frame " << r.frame;
+  }
+  EXPECT_NEAR(after.x, 1.0f, 1e-3f);
+  EXPECT_NEAR(after.y, 1.0f, 1e-3f);
+}
+
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/enemy/em000/CEm000.h"
 #include "game/enemy/CEmShl001.h"
 #include "game/enemy/CEnemySetCtrl.h"
+#include "mw/MSE/MseGrm.h"
 #include "high/motion/CBone.h"
 #include "high/work/CMtRandom.h"
 #include "high/work/CWorkMove.h"
@@ -26,6 +27,7 @@
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/SimpleEnemyPackage.h"
+#include "tests/support/SoundCapture.h"
 #include "tests/support/FakeEnemyBody.h"
 
 namespace {
@@ -88,6 +90,11 @@ struct Archer : ::testing::Test {
   std::vector<CEm013*> made;
 };
 
+struct SoundFirst {
+  SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+};
+struct ArcherHeard : SoundFirst, Archer {};
+
 // ---- Creation and set-up ----
 
 TEST_F(Archer, SetUpByTheAppearanceValue) {
@@ -134,6 +141,37 @@ TEST_F(Archer, SetUpByTheAppearanceValue) {
   EXPECT_EQ(hidden->mAppeared, 1);
   EXPECT_NE(hidden->mVisible, 0);
   EXPECT_EQ(hidden->mEnemyCreateData.Param[1], 0);
+}
+
+// The ground probe hands the five tables the floor below: the stand's footstep key (type 1, on
+// layer 0) raises key flag 3 and plays the room's footstep sound 2 or 3 each time over a floor
+// whose surface attribute is 3, and is silent over a surface of 0.
+TEST_F(ArcherHeard, AFootstepKeyPlaysOverTheFloorsSurface) {
+  ArcherPackageSpec spec;
+  spec.standKeys = {CharKey{'3', 0, 1, 0, 2, 0}};
+  ArcherPackage stepping(spec);
+  for (const uint16_t surface : {3, 0}) {
+    SCOPED_TRACE(testing::Message() << "surface " << surface);
+    GridSpec grid = WideGrid();
+    grid.polygons = FloorQuad(-20000, -20000, 20000, 20000, 0.0f, 0, surface);
+    ASSERT_TRUE(room.SetScenery(WriteCollisionGrid(grid)));
+    CEm013* e = Make(Record(), &stepping);
+    ASSERT_NE(e, nullptr);
+    sounds.played.clear();
+    int stepped = 0;
+    for (int i = 0; i < 6; ++i) {
+      Step(e);
+      stepped += e->mTbl[0].GetKeyFlag(3) ? 1 : 0;
+    }
+    std::vector<int> footsteps;
+    for (const PlayedSound& p : sounds.played) {
+      if (p.bank == SND_BANK_ROOM) footsteps.push_back(p.entry);
+    }
+    EXPECT_GE(stepped, 1) << "the key fired";
+    EXPECT_EQ(footsteps.size(), surface == 0 ? 0u : static_cast<size_t>(stepped));
+    for (const int entry : footsteps) EXPECT_TRUE(entry == 2 || entry == 3) << entry;
+    e->RequestKill();
+  }
 }
 
 TEST_F(Archer, BehaviourModeOutsideTheBlocksIsTakenAsZero) {

@@ -13,14 +13,17 @@
 #include "game/enemy/em035/CEm035Shl00.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CWorkMove.h"
+#include "mw/MSE/MseGrm.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CharTableWriter.h"
+#include "tests/support/CollisionWriter.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/Em035Package.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/EnemySetWriter.h"
 #include "tests/support/LoadedEnemyGroups.h"
+#include "tests/support/SoundCapture.h"
 
 namespace {
 
@@ -126,6 +129,121 @@ TEST_F(SwordsmanRoomTest, TheBossEntersAndLeavesItsFormThrowsAndCatchesItsSwordA
   Frame(4);
   EXPECT_TRUE(room.enemySets.IterateStart() == nullptr || dynamic_cast<CEm035*>(room.enemySets.IterateStart()) == nullptr);
   EXPECT_EQ(room.mediator.mBossTransformed, 0);
+}
+
+// ---- A walking body: its sphere pushes and is pushed, its steps sound ----
+
+// Every entry plays motion 0 and switches the body sphere (collision 0) on for good; motion 0's
+// set carries a footstep key (type 1, layer 0, frame 1).
+std::vector<uint8_t> WalkingTable() {
+  test::CharTableSpec table;
+  table.shareSamePrograms = true;
+  const test::CharProgram walk =
+      test::CharProgram().Motion(0, 0).Volumes(0, -1, {0}).End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP);
+  for (int g = 0; g < 4; ++g) table.groups.push_back(std::vector<test::CharProgram>(100, walk));
+  table.motionSets = {{test::BothLayers(0, {test::CharKey{'3', 0, 1, 0, 1, 0}})}};
+  return test::WriteCharTable(table);
+}
+
+std::vector<uint8_t> WalkingPackage() {
+  test::Em035PackageSpec spec;
+  spec.bind = false;
+  spec.overrides = {{EM035_ITEM_BODY_TABLE, WalkingTable()},
+                    {EM035_ITEM_SWORD_TABLE, RoomTable()},
+                    {EM035_ITEM_PART_C_TABLE, RoomTable()},
+                    {EM035_ITEM_COLLISION, {COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, 0, 0, 0}},
+                    {EM035_ITEM_SHAPES,
+                     test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 100.0f, 0.0f, 1.0f, 100.0f})}};
+  return test::Em035Package(spec).bytes;
+}
+
+struct SoundFirst {
+  test::SoundCapture sounds;  // before the world: the sound engine takes the game memory first
+};
+
+// A room with a floor at 0 over x and z -1000..3000 and a wall in the plane x = 1000 facing -x;
+// the player stands 2000 ahead of where the boss appears, and its body is a pushing sphere of
+// radius 100 that the test places.
+struct WalkingSwordsmanTest : SoundFirst, ::testing::Test {
+  void SetUp() override {
+    room.mediator.mNoShadow = 1;
+    room.player->mPos = FVECTOR{0.0f, 0.0f, 2000.0f, 1.0f};  // outside the boss's attack cones
+    room.player->mDamageResult.hp = 100000.0f;
+    test::GridSpec grid;
+    grid.min[0] = grid.min[1] = grid.min[2] = -1000.0f;
+    grid.cellSize[0] = grid.cellSize[1] = grid.cellSize[2] = 1000;
+    grid.count[0] = grid.count[2] = 4;
+    grid.count[1] = 4;
+    grid.polygons = test::FloorQuad(-1000.0f, -1000.0f, 3000.0f, 3000.0f, 0.0f);
+    grid.polygons.push_back(test::PolySpec{{1000, -500, -1000}, {1000, -500, 3000}, {1000, 1500, -1000}});
+    grid.polygons.push_back(test::PolySpec{{1000, 1500, -1000}, {1000, -500, 3000}, {1000, 1500, 3000}});
+    ASSERT_TRUE(room.SetScenery(test::WriteCollisionGrid(grid)));
+  }
+  void TearDown() override { Frame(3); }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, playerBody);
+  }
+  // Fight 0 at (x, 0, z) facing +z.
+  CEm035* Spawn(int x, int z) {
+    return test::SpawnByScript<CEm035>(room, block,
+                                       {test::SetCmd(1, {EM035_ENEMY_ID, x, 0, z, 0, 0, 0, 0, 0, 0}), test::SetEnd()},
+                                       [this](int count) { Frame(count); });
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::LoadedEnemyGroups groups{{{CFactoryEnemy::GetLoadGroup(EM035_ENEMY_ID), WalkingPackage()}}, &room};
+  test::CollisionActor playerBody{0, {{COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH, test::Sphere(100.0f)}},
+                                  ACTOR_KIND_PLAYER};
+  std::vector<uint8_t> block;
+};
+
+// The strafe (think 29) ends when the scenery pushes the boss, not when the player's body shoves
+// it: with the player standing against its side it strafes on; moved against the wall it stops.
+TEST_F(WalkingSwordsmanTest, TheStrafeGoesOnAgainstThePlayersBodyAndEndsAtAWall) {
+  ASSERT_TRUE(groups.Ready());
+  CEm035* boss = Spawn(0, 0);
+  ASSERT_NE(boss, nullptr);
+  playerBody.Activate(0);
+  boss->SetAction(29);
+  bool shoved = false;
+  for (int f = 0; f < 30; ++f) {
+    // The player's body keeps leaning on the boss's side, 150 from its centre (an overlap of 50).
+    playerBody.Place(0, boss->mPos.x - 150.0f, 100.0f, boss->mPos.z);
+    const FVECTOR before = boss->mPos;
+    Frame();
+    shoved = shoved || boss->mPos.x - before.x > 1.0f;
+    ASSERT_EQ(boss->mThinkNo, 29) << "frame " << f;
+  }
+  EXPECT_TRUE(shoved) << "the player's body pushed the boss";
+
+  // Against the wall (its sphere 50 into it) the scenery pushes it out, and the strafe ends.
+  playerBody.Place(0, -5000.0f, 100.0f, 0.0f);
+  boss->mPos.x = 950.0f;
+  Frame(2);
+  EXPECT_LT(boss->mPos.x, 901.0f) << "pushed out of the wall";
+  EXPECT_EQ(boss->mThinkNo, EM035_THINK_WALK);
+}
+
+// The body table's footstep key plays the room's footstep sound 2 or 3 on the surface the boss
+// stands on, its attribute raised by 100 (a surface of 0 gives 100).
+TEST_F(WalkingSwordsmanTest, AFootstepKeyPlaysOnTheGroundTheBossStandsOn) {
+  ASSERT_TRUE(groups.Ready());
+  CEm035* boss = Spawn(0, 0);
+  ASSERT_NE(boss, nullptr);
+  sounds.played.clear();
+  int stepped = 0;
+  for (int f = 0; f < 40; ++f) {
+    Frame();
+    stepped += boss->mpTblMain->GetKeyFlag(3) ? 1 : 0;
+  }
+  std::vector<int> footsteps;
+  for (const test::PlayedSound& p : sounds.played) {
+    if (p.bank == SND_BANK_ROOM) footsteps.push_back(p.entry);
+  }
+  EXPECT_GE(stepped, 1);
+  EXPECT_EQ(footsteps.size(), static_cast<size_t>(stepped));
+  for (const int entry : footsteps) EXPECT_TRUE(entry == 2 || entry == 3) << entry;
 }
 
 }  // namespace

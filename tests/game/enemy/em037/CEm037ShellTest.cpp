@@ -21,6 +21,8 @@
 #include "game/enemy/em037/CEm037ShlEffCtrl.h"
 #include "high/collision/CCollision.h"
 #include "high/effect/CEffectBase.h"
+#include "high/model/CModel.h"
+#include "high/screen/CFog.h"
 #include "high/work/CView.h"
 #include "tests/game/enemy/em037/Em037Fixture.h"
 #include "tests/support/CollisionActor.h"
@@ -492,6 +494,47 @@ TEST_F(Em037Shell, APillarStrikesOnceAtFiftyFive) {
   boss->mThinkLock = 1;
   world.Frames(1);
   EXPECT_FALSE(em037::Alive(second, EM037_SHELL_WORK_LIST)) << "the death lock ends a pillar at once";
+}
+
+// The pillar's look: every part lit by the pillar's own light colour 0x40100260 (0xBBGGRR: red
+// 0x60, green 0x02, blue 0x10), no tint from the room's fog, and the texture scrolling 0.005 of
+// its width a frame in u and v (20 of 4096 at one frame step).
+TEST_F(Em037Shell, APillarIsLitByItsOwnColourAndItsTextureScrolls) {
+  struct FogKept {
+    CFog fog = gFog;
+    ~FogKept() { gFog = fog; }
+  } kept;
+  gFog.mEnabled = 1;
+  gFog.Set(0.0f, 255.0f, 100.0f, 1000.0f, 10, 20, 30);
+  em037::Em037PackageSpec spec;
+  spec.pillarTextures = 1;
+  em037::Em037Package textured(spec);
+  CEm037* boss = Spawn(Record(), textured);
+  ASSERT_NE(boss, nullptr);
+  boss->mThinkNo = 117;
+  boss->mActionNo = 27;
+  CEm037Shl05* pillar = CEm037Shl05::Create(boss);
+  ASSERT_NE(pillar, nullptr);
+  world.Frames(2);
+  CModel* model = pillar->mDraw.GetModel();
+  ASSERT_GT(model->GetPartNum(), 0);
+  for (int p = 0; p < model->GetPartNum(); ++p) {
+    const SMdlPart* part = model->GetPart(p);
+    EXPECT_NE(part->flags & MDL_PART_LIGHT_COLOR, 0u) << p;
+    EXPECT_EQ(part->lightColor.x, 96.0f) << p;
+    EXPECT_EQ(part->lightColor.y, 2.0f) << p;
+    EXPECT_EQ(part->lightColor.z, 16.0f) << p;
+  }
+  EXPECT_EQ(pillar->mDraw.GetEnvLevel(), 255) << "the room's fog leaves it alone";
+  EXPECT_EQ(model->mColor[0], 0) << "no fog colour";
+
+  ASSERT_GT(model->GetPart(0)->materialCount, 0);
+  const SMdlMaterial& material = model->GetPart(0)->materials[0];
+  const int u = material.u;
+  const int v = material.v;
+  world.Frames(3);
+  EXPECT_EQ(material.u, (u + 3 * 20) & 0xFFF);
+  EXPECT_EQ(material.v, (v + 3 * 20) & 0xFFF);
 }
 
 TEST_F(Em037Shell, TheBladeCrossArmsAreQuarterTurnsTiltedByFive) {

@@ -260,33 +260,38 @@ TEST_F(CStageSetStomachTest, ADoorWithoutJointMatricesIsNeverWrittenThrough) {
 }
 
 // The door as a room has it: a STAY of set number 90 whose model has six joints, drawn every
-// frame. Entered with the puzzle solved, the door's joints stand open, and drawing the door keeps
+// frame, with or without a motion of its own (a motion poses the joints anew each frame). Entered
+// with the puzzle solved, the door's joints stand open, and moving and drawing the door keeps
 // them so.
 TEST(StomachDoorTest, TheDoorOfASolvedPuzzleIsDrawnOpen) {
-  test::SoundCapture sounds;
-  test::EnemyWorld world;
-  StageSetRig rig{100, false};
-  rig.room->event.SetFlag(7);
-  ASSERT_TRUE(rig.Read("# GAME # SET 90 STAY model 0 # SET 5 STOMACH #",
-                       test::SetModelPackage({{0, test::SetModel(6), {}}})));
-  auto* door = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(STOMACH_DOOR_SET, SSTYPE_ANY));
-  ASSERT_NE(door, nullptr);
-  CStageSetStomach* stomach = Stomach();
-  ASSERT_NE(stomach, nullptr);
-  stomach->SetFlagNo(7);
-  ASSERT_TRUE(stomach->IsSolved());
-  const float targets[STOMACH_VALVES] = {-51.0f, 77.0f, 77.0f, -77.0f, -77.0f};
-  const char axes[STOMACH_VALVES] = {'Y', 'Y', 'Y', 'Y', 'Z'};
-  for (int frame = 0; frame < 3; ++frame) {
-    rig.Frame();
-    world.PostMoveAndDraw();
-    for (int k = 0; k < STOMACH_VALVES; ++k) {
-      const FMATRIX* joint = door->GetMatrix(k + 1);
-      ASSERT_NE(joint, nullptr) << k;
-      EXPECT_NEAR(Degrees(*joint, axes[k]), targets[k], 0.01f) << "joint " << k + 1 << ", frame " << frame;
+  for (const bool motion : {false, true}) {
+    SCOPED_TRACE(motion ? "a door with a motion" : "a door without a motion");
+    test::SoundCapture sounds;
+    test::EnemyWorld world;
+    StageSetRig rig{100, false};
+    rig.room->event.SetFlag(7);
+    const std::vector<uint8_t> motions = motion ? test::SetMotions({60.0f}, 6) : std::vector<uint8_t>{};
+    ASSERT_TRUE(rig.Read("# GAME # SET 90 STAY model 0 # SET 5 STOMACH #",
+                         test::SetModelPackage({{0, test::SetModel(6), motions}})));
+    auto* door = dynamic_cast<CStageSetStay*>(CStageSet::SearchStageSet(STOMACH_DOOR_SET, SSTYPE_ANY));
+    ASSERT_NE(door, nullptr);
+    CStageSetStomach* stomach = Stomach();
+    ASSERT_NE(stomach, nullptr);
+    stomach->SetFlagNo(7);
+    ASSERT_TRUE(stomach->IsSolved());
+    const float targets[STOMACH_VALVES] = {-51.0f, 77.0f, 77.0f, -77.0f, -77.0f};
+    const char axes[STOMACH_VALVES] = {'Y', 'Y', 'Y', 'Y', 'Z'};
+    for (int frame = 0; frame < 3; ++frame) {
+      rig.Frame();
+      world.PostMoveAndDraw();
+      for (int k = 0; k < STOMACH_VALVES; ++k) {
+        const FMATRIX* joint = door->GetMatrix(k + 1);
+        ASSERT_NE(joint, nullptr) << k;
+        EXPECT_NEAR(Degrees(*joint, axes[k]), targets[k], 0.01f) << "joint " << k + 1 << ", frame " << frame;
+      }
     }
+    rig.room->event.ClearFlag(7);
   }
-  rig.room->event.ClearFlag(7);
 }
 
 }  // namespace
