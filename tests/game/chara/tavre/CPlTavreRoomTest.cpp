@@ -437,6 +437,56 @@ TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoun
   EXPECT_EQ(LiveShots()[0]->mShellType, 0);
 }
 
+// ---- The gun stance ----
+
+// Held R1 keeps the target the stance started with, whatever the stick does: walking away from
+// it the player still faces it, and a stick toward another enemy beside the player does not take
+// that one instead.
+TEST_F(TavreRoomTest, TheGunStanceKeepsItsTargetWhileTheStickWalksAwayOrSideways) {
+  // The searches along the stick: within 30 degrees up to 500, 45 up to 1000, 60 up to 2000.
+  Mount(0.0f, AttackStatusRows() + "[player-react]\n0 lock-on 500 30 1000 45 2000 60\n");
+  struct Case {
+    const char* name;
+    int stickX;
+    int stickY;
+  };
+  // With the camera's yaw 0, the stick pulled back walks toward -z (away from the target ahead),
+  // pushed right toward -x (where the other enemy stands).
+  const Case cases[] = {{"walking away", 0, kBack}, {"sideways toward the other enemy", 127, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTavre();
+    const FVECTOR at = tavre_->mPos;
+    std::deque<fake::LockOnEnemy> enemies;
+    fake::LockOnEnemy& ahead = enemies.emplace_back(at.x, at.y, at.z + 200.0f);
+    enemies.emplace_back(at.x - 300.0f, at.y, at.z);
+    const auto frame = [&] {
+      for (fake::LockOnEnemy& enemy : enemies) enemy.Register();
+      Frame();
+    };
+    pad_.Release();
+    pad_.Button(BTN_R1, true);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(tavre_->mGunStance, 1);
+    ASSERT_EQ(tavre_->mpLockActor, static_cast<IActor*>(&ahead)) << "the nearest enemy";
+    pad_.LeftStick(c.stickX, c.stickY);
+    for (int i = 0; i < 30; ++i) {
+      frame();
+      ASSERT_EQ(tavre_->mpLockActor, static_cast<IActor*>(&ahead)) << "frame " << i;
+      ASSERT_EQ(tavre_->mLockFlag, 1) << "frame " << i;
+    }
+    EXPECT_GT(Vu0Distance(&tavre_->mPos, &at), 30.0f) << "it walked";
+    const int16_t toAhead = tavre_->CalcYawToPos(&ahead.mPos);
+    EXPECT_LE(std::abs(static_cast<int16_t>(tavre_->mYaw - toAhead)), 0x100) << "facing the target";
+    pad_.Release();
+    Frame();
+    CLockOnTarget::ResetAll();
+    enemies.clear();
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
+}
+
 // ---- The Sword throw and the taunt ----
 
 // The shells of one class alive in the character's shell list.
