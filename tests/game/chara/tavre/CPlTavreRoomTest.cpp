@@ -55,6 +55,7 @@
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
+#include "tests/support/SystemDataGuard.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -712,6 +713,73 @@ TEST_F(TavreRoomTest, APlayerWhoLastSwungTheSwordFiresTheGunFromTheRide) {
   for (int i = 0; i < 5 && LiveShots().empty(); ++i) Frame();
   EXPECT_FALSE(LiveShots().empty()) << "the Gun fired";
   pad_.Release();
+}
+
+// ---- Automatic combos ----
+
+// A route's last step plays its attack as the route started it: the rising slash (10) that ends
+// a Sword route rises into 11 at its first event, and the rush (60) that ends a 2Sword route
+// plays all its stages, with no button held.
+TEST_F(TavreRoomTest, AnAutomaticRoutesLastAttackGoesOnAsIfTheButtonWereHeld) {
+  programs_ = {{{3, 11}, EventMotion(3, {{2, 1}})},
+               {{5, 20}, EventMotion(0, {{2, 1}})},
+               {{5, 21}, EventMotion(0, {{2, 1}, {4, 2}})},
+               {{5, 22}, EventMotion(0, {{2, 1}, {4, 2}})}};
+  Mount();
+  const test::SystemDataGuard systemData;
+  gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 1);
+  struct Case {
+    const char* name;
+    int8_t weapon;
+    int learned;  // an attack learned besides those of a new game (0: none)
+    float distance;  // of the target straight ahead
+    std::vector<std::pair<float, float>> rolls;
+    std::vector<int> attacks;
+    std::vector<uint16_t> motions;  // seen among the main motions
+  };
+  const Case cases[] = {
+      // Decision 1, the target near in front: the near list's route 6, [10].
+      {"Sword", 0, 0, 200.0f, {{20.0f, 90.0f}, {75.0f, 100.0f}}, {10, 11}, {3 << 8 | 11, 3 << 8 | 13}},
+      // Decision 1, the target far in front: the far list's route 4, [58], played as 60 once learned.
+      {"2Sword", 2, 60, 1000.0f, {{20.0f, 90.0f}, {0.0f, 50.0f}}, {60}, {5 << 8 | 21, 5 << 8 | 22, 5 << 8 | 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPlayerStatus status = FreshStatus();
+    status.weaponId[0] = static_cast<uint8_t>(c.weapon);
+    if (c.learned != 0) status.ability[c.learned / 32] |= 1u << (c.learned % 32);
+    MakeTavre(status);
+    std::optional<fake::LockOnEnemy> target;
+    target.emplace(tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + c.distance);
+    std::vector<int> attacks;
+    std::vector<uint16_t> motions;
+    const auto frame = [&] {
+      target->Register();
+      Frame();
+      const int id = static_cast<uint8_t>(tavre_->mAttackId);
+      if (id != 0 && (attacks.empty() || attacks.back() != id)) attacks.push_back(id);
+      if (std::find(motions.begin(), motions.end(), tavre_->mMainMotionId) == motions.end()) {
+        motions.push_back(tavre_->mMainMotionId);
+      }
+    };
+    pad_.Release();
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(tavre_->mpLockActor, static_cast<IActor*>(&*target)) << "locked on";
+    attacks.clear();
+    fake::ScriptRolls(c.rolls);
+    pad_.Button(BTN_TRIANGLE, true);
+    frame();
+    pad_.Button(BTN_TRIANGLE, false);
+    for (int i = 0; i < 120 && tavre_->mAction == eActAttack; ++i) frame();
+    EXPECT_EQ(attacks, c.attacks);
+    for (const uint16_t motion : c.motions) {
+      EXPECT_NE(std::find(motions.begin(), motions.end(), motion), motions.end()) << (motion >> 8) << "/" << (motion & 0xFF);
+    }
+    CLockOnTarget::ResetAll();
+    target.reset();
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
 }
 
 TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAnother) {
