@@ -276,7 +276,8 @@ void CCameraCtrl::ChangeArea() {
   if (mBlendLength == 0 && player != nullptr) {
     // A cut: the stick keeps its old camera reference until it turns.
     player->HoldInputYaw();
-    if (player->mSplitFlag == 1) {
+    // So does the second player's, while the main player has one (the double or the partner).
+    if (player->mpSplitPlayer != nullptr) {
       if (CPlayer* second = CameraPlayer(true)) second->HoldInputYaw();
     }
   }

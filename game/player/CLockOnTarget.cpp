@@ -766,7 +766,8 @@ void CPlayer::UpdateLockOn() {
   if (mLockOnDone != 0) return;
   mStanceHoldTimer = std::max(mStanceHoldTimer - TimeRate(), 0.0f);
   bool selected;
-  if (mGunStance != 0) {
+  const bool stance = mGunStance != 0;
+  if (stance) {
     selected = CLockOnTarget::Select(1, mPlayerNo);
     mLockOnDone = 1;
     SelectStanceGun();
@@ -786,7 +787,10 @@ void CPlayer::UpdateLockOn() {
   }
   CLockOnTarget* target = nullptr;
   FVECTOR position{};
-  if (selected) {
+  if (selected && stance) {
+    // The stance keeps its target whatever the stick does: walking away still faces it.
+    target = CLockOnTarget::GetCurrent(mPlayerNo, &position);
+  } else if (selected) {
     if (IsLockOnHeld() && (mStateFlags & PL_STATE_CHAINED) != 0) {
       target = FindLockOnTarget(&position, mYaw);
     } else if (GetStickState() == 2) {

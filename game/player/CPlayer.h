@@ -480,6 +480,7 @@ class CPlayer : public CActor, public IPlayer {
   // The automatic combo.
   int32_t mAutoDecision = 0;
   uint8_t mAutoRunning = 0;
+  uint8_t mAutoAttackStarted = 0;  // a route's step started the attack that runs; the handlers read it
   uint8_t mAutoRange = 0;
   uint8_t mAutoRoute = 0;
   uint8_t mAutoStep = 0;

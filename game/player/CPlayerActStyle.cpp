@@ -498,7 +498,7 @@ void CPlayer::ActRide() {
         AddMotionTrans(0);
         if (GetMotionFrame(0) >= 120.0f) mActStep = 3;
       } else if (mRideGun == 0 && mWeaponId[std::clamp(mGunSlot, 0, PL_WEAPON_SLOTS - 1)] == 5 &&
-                 mWeaponIdInHand == 5 && GetWeaponState(5) == 0 && IsHeld(PAD_SQUARE) && SelectWeapon(5, true)) {
+                 GetWeaponState(5) == 0 && IsHeld(PAD_SQUARE) && SelectWeapon(5, true)) {
         SetMotion(8, 55);
         mTurnTimer = StatusParam(67);
         mRideGun = 1;

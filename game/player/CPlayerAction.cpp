@@ -75,6 +75,8 @@ void CPlayer::ChangeAction(int id) {
   mGunStep[0] = mGunStep[1] = 0;
   mLean = 0.0f;
   mActionFlag = 0;
+  // Whatever comes next was not started by an automatic route (its step raises the flag again).
+  mAutoAttackStarted = 0;
   // A chained attack goes on: the style counter's pending actions start decaying.
   if (mStateFlags & PL_STATE_CHAINED) mStylishCount.Activate();
   mPrevStateFlags = mStateFlags;

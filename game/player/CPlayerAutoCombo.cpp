@@ -277,6 +277,8 @@ bool PlayStep(CPlayer& player, uint8_t attack, uint8_t code, int weapon) {
     player.mAutoWeapon2 = player.mWeaponForm;
   }
   player.SetActionAttack(eActAttack, 0, 2);
+  // Raised for the last step too: its attack may still go on by itself (10 into 11, 36 into 37).
+  player.mAutoAttackStarted = 1;
   if (code == kFollowUp1 || code == kFollowUp2) {
     player.mFollowUpId = attack;
     player.mFollowUpKind = code == kFollowUp1 ? 1 : 2;

@@ -285,8 +285,12 @@ void CSceneGameMain::SetUpCameras(float yaw) {
   const ConfigFactroy none;
   const ConfigFactroy* config = mpStage->GetConfig();
   if (config == nullptr) config = &none;
+  mCameraPlayer.Init();
+  // The boss camera is a player camera with a state of its own on top: both parts start afresh
+  // (a boss camera left releasing in the last room would let the next request go at once).
+  mCameraBoss.CCameraPlayer::Init();
+  mCameraBoss.Init();
   for (CCameraPlayer* camera : {static_cast<CCameraPlayer*>(&mCameraPlayer), static_cast<CCameraPlayer*>(&mCameraBoss)}) {
-    camera->Init();
     camera->SetConfig(config->camRotX, config->camLen[0], config->camLen[1]);
     camera->SetInitPositions(config->camInit, config->camInitNum);
   }

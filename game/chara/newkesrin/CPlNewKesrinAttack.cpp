@@ -105,7 +105,7 @@ void CPlNewKesrin::Motion(int bank, int number, bool accessory, float start) {
 
 bool CPlNewKesrin::HeldAttack() const {
   if (IsHeld(PAD_TRIANGLE)) return true;
-  return gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) == 1 && mAutoRunning == 1;
+  return gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) == 1 && mAutoAttackStarted == 1;
 }
 
 bool CPlNewKesrin::PressedAttack() const { return IsPressed(PAD_TRIANGLE); }

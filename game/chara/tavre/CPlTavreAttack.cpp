@@ -198,7 +198,7 @@ void CPlTavre::Turn(uint32_t timeOffset) { StartTurn(kTurnSpeed, Param(timeOffse
 bool CPlTavre::HeldAttack() const { return IsHeld(PAD_TRIANGLE); }
 
 bool CPlTavre::AutoContinue() const {
-  return gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) == 1 && mAutoRunning == 1;
+  return gSystemData.GetU8(SYSTEM_DATA_AUTOMATIC) == 1 && mAutoAttackStarted == 1;
 }
 
 float CPlTavre::TargetDistance() const {

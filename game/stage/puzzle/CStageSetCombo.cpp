@@ -48,7 +48,7 @@ constexpr uint8_t kEffectAlpha = 128;
 constexpr const char* kRankWords[6] = {"c", "b", "a", "s", "ss", "sss"};  // ranks 2..7
 constexpr const char* kWeaponWords[COMBO_WEAPON_KINDS] = {"sword", "nunchaku", "2sword", "guitar", "fight"};
 constexpr uint8_t kType3Weapon[COMBO_WEAPON_KINDS] = {0, 4, 3, 0, 3};
-constexpr uint8_t kType3Slot[3] = {0, 4, 3};
+constexpr uint8_t kType3Mode[3] = {0, 4, 3};
 constexpr int kMessage[COMBO_WEAPON_KINDS][2] = {
     {31000, 31005}, {31001, 31001}, {31002, 31002}, {31003, 31007}, {31004, 31006},
 };
@@ -237,12 +237,16 @@ void CStageSetCombo::PlaySe(int number, const FVECTOR& at) const {
 bool CStageSetCombo::WeaponMatches() const {
   const CPlayer* player = MainPlayer();
   if (player == nullptr) return false;
-  const int slot = player->mMeleeSlot;
   switch (player->GetCharType()) {
-    case 0:
+    case 0: {
+      const int slot = player->mMeleeSlot;
       return slot >= 0 && slot < PL_WEAPON_SLOTS && player->mWeaponId[slot] == mWeapon;
-    case 3:
-      return slot >= 0 && slot < 3 && kType3Slot[slot] == mWeapon;
+    }
+    case 3: {
+      // The weapon mode in effect (sword, fists, blade), which the weapon switch moves.
+      const int mode = player->mWeaponForm;
+      return mode >= 0 && mode < 3 && kType3Mode[mode] == mWeapon;
+    }
     default:
       KernelAssert(false, "false", SOURCE, __LINE__);
       return false;

@@ -31,9 +31,12 @@ class FakeBoss : public fake::LiveActor, public IBossState {
 
 class CCameraBossTest : public test::CameraWorld {
  protected:
+  // A boss asks for the camera in a room set up afresh: the boss camera is made ready as the
+  // game-main scene makes it for each room, then the request comes.
   void Request(int mode, IActor* target, IActor* second = nullptr) {
+    boss.CCameraPlayer::Init();
+    boss.Init();
     UtilReqBossCamera(static_cast<int8_t>(mode), target, second);
-    boss.mState = BOSSCAM_START;
   }
   // One frame: the start, then the mode.
   void Run(int frames = 1) {

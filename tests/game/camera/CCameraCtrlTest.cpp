@@ -128,18 +128,12 @@ TEST_F(CCameraCtrlTest, ABlendOfOneFrameAndACutShowTheNewViewAtOnce) {
   ctrl.Update();
   EXPECT_EQ(ctrl.mEye.x, 1600.0f);
   EXPECT_EQ(Player()->mHoldYaw, 0.0f);
-  // Back without a blend pair: a cut, and the stick keeps its old reference, on the second
-  // player too when the main player's split flag is 1.
-  test::FakePlayer second(0);
-  second.mPlayerNo = 1;
-  room->mediator.mpPlayer[1] = &second;
-  Player()->mSplitFlag = 1;
+  // Back without a blend pair: a cut, and the stick keeps its old reference (the second
+  // player's too, which the double's and the partner's room tests show).
   PlayerAt(-100, 0, 0);
   ctrl.Update();
-  room->mediator.mpPlayer[1] = nullptr;
   EXPECT_EQ(ctrl.mEye.x, -1600.0f);
   EXPECT_EQ(Player()->mHoldYaw, 1.0f);
-  EXPECT_EQ(second.mHoldYaw, 1.0f);
 }
 
 TEST_F(CCameraCtrlTest, ADisabledAreaIsDroppedOnTheNextFrame) {

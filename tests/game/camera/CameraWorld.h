@@ -33,6 +33,9 @@ class CameraWorld : public ::testing::Test {
     gCameraFinalPhase = 0;
     SetRoom(1);
     playerCamera.Init();
+    // As the game-main scene sets the boss camera up for a room: its player-camera part, then
+    // its own state.
+    boss.CCameraPlayer::Init();
     boss.Init();
     ctrl.mpPlayerCamera = &playerCamera;
     ctrl.mpBossCamera = &boss;

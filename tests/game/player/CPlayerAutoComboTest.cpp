@@ -7,31 +7,11 @@
 #include "game/player/CLockOnTarget.h"
 #include "game/player/CPlayer.h"
 #include "game/core/CSystemData.h"
-#include "high/work/CMtRandom.h"
 #include "tests/support/AssertRecorder.h"
 
 namespace {
 
-// Seeds the game's random numbers so that its next rolls (0..100) fall into the given windows.
-void ScriptRolls(std::initializer_list<std::pair<float, float>> windows) {
-  for (uint32_t seed = 1; seed < 5000000; ++seed) {
-    CMtRandom random;
-    random.SetSeed(seed);
-    bool fits = true;
-    for (const auto& [low, high] : windows) {
-      const float r = random.GetFloat() * 100.0f;
-      if (r < low || r >= high) {
-        fits = false;
-        break;
-      }
-    }
-    if (fits) {
-      gMtRandom.SetSeed(seed);
-      return;
-    }
-  }
-  FAIL() << "no seed gives these rolls";
-}
+using fake::ScriptRolls;
 
 SAttackData Melee(uint8_t id) {
   SAttackData row{};

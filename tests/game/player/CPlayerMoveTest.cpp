@@ -615,12 +615,18 @@ TEST_F(CPlayerRoomTest, TheLockOnButtonGivesTheLockYawAndTheCandidateOrder) {
   EXPECT_EQ(player_->mLockYaw, 0x2000);
   EXPECT_EQ(CLockOnTarget::GetEntryActor(PL_MAIN, 0), &right);
   EXPECT_EQ(CLockOnTarget::GetEntryActor(PL_MAIN, 1), &left);
-  // The stick toward the left-front (pushed up and right: the camera looks along -z) picks the
-  // other one.
+  // The stance keeps its target: the stick toward the left-front (pushed up and right: the camera
+  // looks along -z) does not take the other one. L3 steps to the next candidate.
   pad_.LeftStick(90, -90);
   frame();
+  EXPECT_EQ(player_->mpLockActor, &right);
+  pad_.LeftStick(0, 0);
+  pad_.Button(8, true);  // L3
+  frame();
+  pad_.Button(8, false);
+  frame();
   EXPECT_EQ(player_->mpLockActor, &left);
-  EXPECT_EQ(player_->mLockYaw, -0x2000);
+  EXPECT_NEAR(player_->mLockYaw, -0x2000, 0x100) << "toward it from where the stance walk went";
   left.End();
   right.End();
 }

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "tests/game/FakeRoom.h"
 #include "game/player/CPlayer.h"
 #include "game/player/CPlayerWeapon.h"
+#include "high/work/CMtRandom.h"
 #include "low/LittleEndian.h"
 #include "tests/support/CharTableWriter.h"
 #include "tests/support/CollisionWriter.h"
@@ -61,6 +63,27 @@ struct PlayerData {
 };
 
 constexpr int16_t OWN = 0x7FFF;
+
+// Seeds the game's random numbers so that its next rolls (0..100) fall into the given windows.
+inline void ScriptRolls(const std::vector<std::pair<float, float>>& windows) {
+  for (uint32_t seed = 1; seed < 5000000; ++seed) {
+    CMtRandom random;
+    random.SetSeed(seed);
+    bool fits = true;
+    for (const auto& [low, high] : windows) {
+      const float r = random.GetFloat() * 100.0f;
+      if (r < low || r >= high) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) {
+      gMtRandom.SetSeed(seed);
+      return;
+    }
+  }
+  FAIL() << "no seed gives these rolls";
+}
 
 // A scenery grid over x and z 0..1000 (heights -500..1500) with a level floor at y.
 inline std::vector<uint8_t> FloorGrid(float y, uint16_t attribute = 0) {

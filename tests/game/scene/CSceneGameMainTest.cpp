@@ -11,6 +11,8 @@
 
 #include "tests/game/FakeRoom.h"
 #include "tests/game/player/PlayerFixture.h"
+#include "game/camera/CCameraBoss.h"
+#include "game/camera/CCameraCtrl.h"
 #include "game/core/CAppli.h"
 #include "game/core/CDifficult.h"
 #include "game/event/CEventMission.h"
@@ -26,6 +28,8 @@
 #include "game/scene/CSceneResult.h"
 #include "game/scene/CScrnBreak.h"
 #include "game/core/CSystemData.h"
+#include "game/core/UtilityFunc.h"
+#include "game/enemy/CNonPlayerDeath.h"
 #include "game/ui/popup/CUIDGoldOrb.h"
 #include "game/ui/popup/CUIDPause.h"
 #include "game/core/GameContext.h"
@@ -46,6 +50,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EventScriptWriter.h"
+#include "tests/game/scene/RoomCameraAreas.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "game/stage/scenery/CStageSetStay.h"
 #include "game/ui/hud/CUIDCockpit00.h"
@@ -56,6 +61,7 @@
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
 #include "tests/support/TempInstall.h"
+#include "tests/support/TestActor.h"
 #include "tests/support/TestWork.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
@@ -959,6 +965,43 @@ TEST_F(GameMainTest, TheShopRebuildsTheRoomWithThePlayerWhereItStood) {
   EXPECT_FLOAT_EQ(r.scene.GetPlayerCamera().mYaw, 1.25f);
   EXPECT_EQ(r.scene.GetMediator().mSuspended, 0);
   EXPECT_EQ(test::ScreenEnv::Count(STAGE_WORK_LIST), 1);
+}
+
+// A boss whose fight ended before the shop (the boss camera gave the view back) comes back after
+// it: the room's cameras were set up again, so the new boss's request holds the boss camera for
+// as long as that boss lives.
+TEST_F(GameMainTest, ABossRequestAfterTheShopHoldsTheBossCameraWhileTheBossLives) {
+  Rig& r = *rig_;
+  // The player camera's area over the whole room takes the view back from a released boss camera.
+  test::RoomFiles room = Room(100);
+  room.cameraAreas = test::WholeRoomPlayerCameraArea();
+  r.Start({room});
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN));
+  CCameraCtrl* ctrl = r.scene.GetMediator().mpCameraCtrl;
+  ASSERT_NE(ctrl, nullptr);
+  const auto bossCameraHolds = [ctrl] { return dynamic_cast<CCameraBoss*>(ctrl->GetCurrentCamera()) != nullptr; };
+  test::TestActor* first = CWork::Create<test::TestActor>(ENEMY_WORK_LIST, 0);
+  ASSERT_NE(first, nullptr);
+  r.Frame();
+  UtilReqBossCamera(13, first, nullptr);
+  for (int i = 0; i < 3; ++i) r.Frame();
+  ASSERT_TRUE(bossCameraHolds());
+  first->RequestKill();
+  for (int i = 0; i < 10 && bossCameraHolds(); ++i) r.Frame();
+  ASSERT_FALSE(bossCameraHolds()) << "the boss is gone: the camera gives the view back";
+
+  r.scene.RequestCustomize(2);
+  ASSERT_TRUE(r.RunUntil(GAME_MAIN_MAIN, 200));
+  test::TestActor* second = CWork::Create<test::TestActor>(ENEMY_WORK_LIST, 0);
+  ASSERT_NE(second, nullptr);
+  r.Frame();
+  UtilReqBossCamera(13, second, nullptr);
+  for (int i = 0; i < 30; ++i) {
+    r.Frame();
+    ASSERT_TRUE(bossCameraHolds()) << "frame " << i;
+  }
+  EXPECT_EQ(gBossCameraRequest.mode, 13);
+  second->RequestKill();
 }
 
 // While the room is frozen (an item-get sequence, an event scene) the mission's head-up display

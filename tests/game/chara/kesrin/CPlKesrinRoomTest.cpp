@@ -9,11 +9,15 @@
 #include <vector>
 
 #include "game/chara/kesrin/CPlKesrin.h"
+#include "game/camera/CCameraBoss.h"
+#include "game/camera/CCameraCtrl.h"
+#include "game/camera/CCameraPlayer.h"
 #include "game/chara/tavre/CPlTavre.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/effect/CEfcShadow.h"
 #include "high/work/CLoad.h"
+#include "high/work/CView.h"
 #include "high/work/CWorkMove.h"
 #include "high/work/CWorkRate.h"
 #include "low/KernelCConfigData.h"
@@ -21,6 +25,7 @@
 #include "tests/game/chara/tavre/CPlTavreFixture.h"
 #include "tests/game/player/PlayerFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/CameraAreaWriter.h"
 #include "tests/support/DemoPackageWriter.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
@@ -222,6 +227,70 @@ TEST_F(KesrinRoomTest, APartnerLeftFarBehindMovesItselfToTheMainPlayer) {
   EXPECT_EQ(partner->mDrawMode, 1);
   EXPECT_EQ(shadow->mVisible, 1);
   EXPECT_LT(Vu0Distance(&partner->mPos, &tavre_->mPos), 300.0f) << "beside the main player";
+}
+
+// A cut of the camera control (a new camera area without a blend) keeps the stick's old camera
+// reference for the second player too, whether it is the double of the splitting style or the
+// partner the event script brings in: the second player replays the main player's stick.
+TEST_F(KesrinRoomTest, ACameraCutHoldsTheSecondPlayersStickReferenceForTheDoubleAndThePartner) {
+  Mount();
+  // Area 0 around the start, area 1 everywhere: walking out of area 0 cuts to area 1.
+  test::CameraAreaSpec start;
+  start.volumes = {{400.0f, 100.0f, 600.0f, 300.0f}};
+  test::CameraAreaSpec everywhere;
+  everywhere.volumes = {{-5000.0f, -5000.0f, 5000.0f, 5000.0f}};
+  const std::vector<uint8_t> areas = test::WriteCameraAreas({start, everywhere});
+  CView view;
+  view.Init(0);
+  CView::SetCurrent(&view);
+  CCameraPlayer playerCamera;
+  CCameraBoss bossCamera;
+  CCameraCtrl ctrl;
+  ctrl.mpPlayerCamera = &playerCamera;
+  ctrl.mpBossCamera = &bossCamera;
+  room_->mediator.mpCameraCtrl = &ctrl;
+  struct Case {
+    const char* name;
+    bool partner;  // else the double
+  };
+  for (const Case c : {Case{"the double", false}, Case{"the partner", true}}) {
+    SCOPED_TRACE(c.name);
+    if (c.partner) {
+      MakeTavre();
+      CPlTavre::StartPartner();
+    } else {
+      SPlayerStatus status{};
+      status.weaponId[0] = 0;
+      status.weaponId[1] = status.weaponId[2] = status.weaponId[3] = status.weaponId[4] = 255;
+      status.style = 5;
+      tavre_ = dynamic_cast<CPlTavre*>(MakeMain(0, status));
+      ASSERT_NE(tavre_, nullptr);
+    }
+    CPlayer* second = tavre_->mpSplitPlayer;
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(room_->mediator.mpPlayer[1], second);
+    ctrl.SetAreaData(areas.data(), static_cast<uint32_t>(areas.size()));
+    playerCamera.Init();
+    playerCamera.Reset(0.0f);
+    ctrl.Start(1);
+    ctrl.Update();
+    ASSERT_EQ(ctrl.GetChosenArea(), 0);
+    pad_.LeftStick(0, -127);
+    bool cut = false;
+    for (int i = 0; i < 120 && !cut; ++i) {
+      Frame();
+      ctrl.Update();
+      cut = ctrl.GetChosenArea() == 1;
+    }
+    pad_.Release();
+    ASSERT_TRUE(cut) << "the main player walked out of area 0";
+    EXPECT_EQ(tavre_->mHoldYaw, 1.0f);
+    EXPECT_EQ(second->mHoldYaw, 1.0f);
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = room_->mediator.mpPlayer[1] = nullptr;
+  }
+  room_->mediator.mpCameraCtrl = nullptr;
+  CView::SetCurrent(nullptr);
 }
 
 // The main player with a stored melee slot his loadout leaves empty still fights: his sword is in

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "game/chara/newkesrin/CPl021Shl00.h"
@@ -16,6 +18,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/GameMemory.h"
 #include "game/core/CSystemData.h"
+#include "game/player/CLockOnTarget.h"
 #include "game/player/SAttackData.h"
 #include "game/world/SAttackStatus.h"
 #include "high/work/CLoad.h"
@@ -36,6 +39,7 @@
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
+#include "tests/support/SystemDataGuard.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
@@ -118,6 +122,16 @@ std::vector<uint8_t> MainPackage() {
                              .End(3, 0)
                              .Triggers(0, {0, 0, 0x40, 0, 0})
                              .End(fake::OWN, 1);
+  // The rising slashes of the blade (5/7) and of the extra bank (7/7) raise event 1 on frame 2.
+  for (const auto& [bank, number] : {std::pair{5, 7}, std::pair{7, 7}}) {
+    table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] = test::CharProgram()
+                                                                               .Motion(0, 0)
+                                                                               .End(2, 0)
+                                                                               .Triggers(0, {0, 0, 0x41, 0, 0})
+                                                                               .End(3, 0)
+                                                                               .Triggers(0, {0, 0, 0x40, 0, 0})
+                                                                               .End(fake::OWN, 1);
+  }
   items[5] = test::WriteCharTable(table);
   items[9] = fake::KesrinOffsetFloats(CPlNewKesrin::kEntry9Size);
   items[10] = fake::KesrinOffsetFloats(0x40);
@@ -543,6 +557,56 @@ TEST_F(NewKesrinRoomTest, TheShotPoseOfASwordFiredInAnAttackIsDroppedOnTheNextFr
   for (int i = 0; i < 6; ++i) Frame();  // the cooldown again
   Press(BTN_SQUARE);
   EXPECT_EQ(kesrin_->mMainMotionId, 9 << 8 | 0) << "fired standing: the shot pose";
+}
+
+// ---- Automatic combos ----
+
+// A route's last step plays its attack as the route started it: the blade's rising slash (36) and
+// the extra bank's (74), each the whole of its route, rise into 37 and 75 at their first event
+// with no button held.
+TEST_F(NewKesrinRoomTest, AnAutomaticRoutesLastRisingSlashRisesAsIfTheButtonWereHeld) {
+  for (int id : {11, 12, 13}) InstallWeaponModel(id);  // the weapons' works need their models
+  const test::SystemDataGuard systemData;
+  gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 1);
+  struct Case {
+    const char* name;
+    int32_t mode;  // the weapon mode in effect
+    uint8_t row;   // the row the press launches: it names the route's group
+    std::vector<std::pair<float, float>> rolls;
+    std::vector<int> attacks;
+  };
+  // Decision 1 (30..100), the target near in front picked as near (70..100), then the class-2 list:
+  // route 2 of the blade's group, [36]; route 4 of the extra form-0 group, [74].
+  const Case cases[] = {
+      {"the blade", 2, 30, {{30.0f, 100.0f}, {70.0f, 100.0f}, {25.0f, 55.0f}}, {36, 37}},
+      {"the extra bank", 0, 70, {{30.0f, 100.0f}, {70.0f, 100.0f}, {45.0f, 65.0f}}, {74, 75}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeKesrin(c.mode);
+    UseTable({ModeRow(c.row, static_cast<uint8_t>(c.mode))});
+    std::optional<fake::LockOnEnemy> target;
+    target.emplace(kesrin_->mPos.x, kesrin_->mPos.y, kesrin_->mPos.z + 200.0f);
+    std::vector<int> attacks;
+    const auto frame = [&] {
+      target->Register();
+      Frame();
+      const int id = static_cast<uint8_t>(kesrin_->mAttackId);
+      if (id != 0 && (attacks.empty() || attacks.back() != id)) attacks.push_back(id);
+    };
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(kesrin_->mpLockActor, static_cast<IActor*>(&*target)) << "locked on";
+    fake::ScriptRolls(c.rolls);
+    pad_.Button(BTN_TRIANGLE, true);
+    frame();
+    pad_.Button(BTN_TRIANGLE, false);
+    for (int i = 0; i < 60 && kesrin_->mAction == eActAttack; ++i) frame();
+    EXPECT_EQ(attacks, c.attacks);
+    CLockOnTarget::ResetAll();
+    target.reset();
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
 }
 
 // Attack 27 plays its spin motions a quarter faster for as long as each plays, not for one frame.

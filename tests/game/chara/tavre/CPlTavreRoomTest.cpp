@@ -7,8 +7,12 @@
 #include <cstring>
 #include <algorithm>
 #include <deque>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/chara/shell/CPl000Shl00.h"
@@ -51,12 +55,13 @@
 #include "tests/support/PlayerLoad.h"
 #include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
+#include "tests/support/SystemDataGuard.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
 namespace {
 
-enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CIRCLE = 3, BTN_R1 = 5 };
+enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CROSS = 2, BTN_CIRCLE = 3, BTN_R1 = 5 };
 
 constexpr int kStatusRows = 64;
 constexpr float kFloor = 100.0f;
@@ -82,20 +87,42 @@ std::vector<uint8_t> Motion(float end, bool loop) {
   return test::WriteMotion(spec);
 }
 
+// Programs of the character table that a test gives for some (bank, number) entries, and
+// status parameters it sets.
+using Programs = std::map<std::pair<int, int>, test::CharProgram>;
+using StatusValues = std::vector<std::pair<int, float>>;
+
+// A program of rig motion `motion` whose event byte is e on frame f only, for each (f, e) in
+// order, and trigger 4 set from frame `trigger4` on (0: never).
+test::CharProgram EventMotion(uint8_t motion, std::initializer_list<std::pair<int16_t, uint8_t>> events,
+                              int16_t trigger4 = 0) {
+  test::CharProgram program;
+  program.Motion(0, motion);
+  for (const auto& [frame, event] : events) {
+    program.End(frame, 0).Triggers(0, {0, 0, static_cast<uint8_t>(0x40 | event), 0, 0});
+    program.End(static_cast<int16_t>(frame + 1), 0).Triggers(0, {0, 0, 0x40, 0, 0});
+  }
+  if (trigger4 != 0) program.End(trigger4, 0).Triggers(0, {0, 0, 0, 0, 1});
+  return program.End(fake::OWN, 1);
+}
+// The long rig motion (3: 200 frames).
+test::CharProgram LongMotion(int16_t trigger4 = 0) { return EventMotion(3, {}, trigger4); }
+
 // The main package of character type 0: the base model (24 joints, each 2 above the last),
-// motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4), the character
+// motion bank 0 (rig motions: 0 ends after 10 frames, 1 loops, 2 ends after 4, 3 after 200), the character
 // table (entry n of every bank plays rig motion n % 3; the combo's open window slot 0), the three data entries (every float its
 // own offset, but for the gun stance's turn in entry 9 and the charge thresholds 3, 5, 7 at
 // +0x2d0..+0x2d8 of entry 11). With `body`, every bank-0 motion keeps a body sphere of radius 40
 // on the feet (bone 0), which the floor and the bodies it stands on push up.
-std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false) {
+std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false, const Programs& programs = {},
+                                 const StatusValues& status = {}) {
   test::MdlSpec model;
   model.joints.assign(24, test::MdlJointSpec{});
   for (size_t i = 1; i < model.joints.size(); ++i) model.joints[i].translation[1] = 2.0f;
   model.parts.assign(7, test::MdlPartSpec{});
   std::vector<std::optional<test::PackageBytes>> items(16);
   items[1] = test::WriteModel(model).bytes;
-  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false)});
+  items[2] = fixtures::Package({Motion(10.0f, false), Motion(10.0f, true), Motion(4.0f, false), Motion(200.0f, false)});
   // The Sword combo's motions (3/3 to 3/5) open window slot 0 as they start.
   test::CharTableSpec table = fake::PlayerTables::Spec(34, 56);
   for (int n = 3; n <= 5; ++n) {
@@ -114,8 +141,10 @@ std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false) {
     items[6] = std::vector<uint8_t>{COLLISION_ENTRY_PUSH, 0, 0, 0};
     items[7] = test::ShapeRecord(COLLISION_KIND_SPHERE, {0.0f, 40.0f, 0.0f, 1.0f, 40.0f});
   }
+  for (const auto& [key, program] : programs) table.groups[static_cast<size_t>(key.first)][static_cast<size_t>(key.second)] = program;
   items[5] = test::WriteCharTable(table);
   items[9] = fake::OffsetFloats(CPlTavre::kEntry9Size);
+  for (const auto& [n, value] : status) WriteF32LE(&(*items[9])[static_cast<size_t>(n) * 4], value);
   // Entry 9 holds the status parameters too: the gun stance turns 20 degrees a frame (parameter 48).
   WriteF32LE(&(*items[9])[48 * 4], 20.0f);
   // A launch (action 41) rises at 30 against a gravity of -1.5 (parameters 87 and 88).
@@ -153,11 +182,12 @@ class LaserStandIn : public fake::RecordingWeapon {
 class TavreRoomTest : public ::testing::Test {
  protected:
   // The main package in the game pack and the attack-status rows in the game tables.
+  // With the programs and status values that the test put in programs_ and status_.
   void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows(), bool body = false) {
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
     PackWriter pack;
-    pack.AddEntry(MainPackage(lockInterval, body));
+    pack.AddEntry(MainPackage(lockInterval, body, programs_, status_));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);
     test::StartPlayerLoad();
@@ -267,6 +297,8 @@ class TavreRoomTest : public ::testing::Test {
   test::ScriptedPad pad_;
   std::unique_ptr<fake::Room> room_;
   CPlTavre* tavre_ = nullptr;
+  Programs programs_;
+  StatusValues status_;
 };
 
 TEST_F(TavreRoomTest, EachBanksRowIsItsOwnLineElseTheEveryBankLineElseTheStandardBlow) {
@@ -437,6 +469,56 @@ TEST_F(TavreRoomTest, AStyleChainsFirstShotIsChargedAtItsLevelsThresholdWithSoun
   EXPECT_EQ(LiveShots()[0]->mShellType, 0);
 }
 
+// ---- The gun stance ----
+
+// Held R1 keeps the target the stance started with, whatever the stick does: walking away from
+// it the player still faces it, and a stick toward another enemy beside the player does not take
+// that one instead.
+TEST_F(TavreRoomTest, TheGunStanceKeepsItsTargetWhileTheStickWalksAwayOrSideways) {
+  // The searches along the stick: within 30 degrees up to 500, 45 up to 1000, 60 up to 2000.
+  Mount(0.0f, AttackStatusRows() + "[player-react]\n0 lock-on 500 30 1000 45 2000 60\n");
+  struct Case {
+    const char* name;
+    int stickX;
+    int stickY;
+  };
+  // With the camera's yaw 0, the stick pulled back walks toward -z (away from the target ahead),
+  // pushed right toward -x (where the other enemy stands).
+  const Case cases[] = {{"walking away", 0, kBack}, {"sideways toward the other enemy", 127, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeTavre();
+    const FVECTOR at = tavre_->mPos;
+    std::deque<fake::LockOnEnemy> enemies;
+    fake::LockOnEnemy& ahead = enemies.emplace_back(at.x, at.y, at.z + 200.0f);
+    enemies.emplace_back(at.x - 300.0f, at.y, at.z);
+    const auto frame = [&] {
+      for (fake::LockOnEnemy& enemy : enemies) enemy.Register();
+      Frame();
+    };
+    pad_.Release();
+    pad_.Button(BTN_R1, true);
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(tavre_->mGunStance, 1);
+    ASSERT_EQ(tavre_->mpLockActor, static_cast<IActor*>(&ahead)) << "the nearest enemy";
+    pad_.LeftStick(c.stickX, c.stickY);
+    for (int i = 0; i < 30; ++i) {
+      frame();
+      ASSERT_EQ(tavre_->mpLockActor, static_cast<IActor*>(&ahead)) << "frame " << i;
+      ASSERT_EQ(tavre_->mLockFlag, 1) << "frame " << i;
+    }
+    EXPECT_GT(Vu0Distance(&tavre_->mPos, &at), 30.0f) << "it walked";
+    const int16_t toAhead = tavre_->CalcYawToPos(&ahead.mPos);
+    EXPECT_LE(std::abs(static_cast<int16_t>(tavre_->mYaw - toAhead)), 0x100) << "facing the target";
+    pad_.Release();
+    Frame();
+    CLockOnTarget::ResetAll();
+    enemies.clear();
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
+}
+
 // ---- The Sword throw and the taunt ----
 
 // The shells of one class alive in the character's shell list.
@@ -571,6 +653,133 @@ TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
     if (std::fabs(steps[i] - steps[i - 1] - 7.0f) < 0.01f) ++booked;
   }
   EXPECT_EQ(booked, 1) << "+0x228 for rank 3, once";
+}
+
+// ---- The ride ----
+
+// An enemy whose AI lets the player ride it (it answers the ride's questions with yes).
+class RideableEnemy : public test::RigEnemy {
+ public:
+  struct RideCom : test::RigCom {
+    using test::RigCom::RigCom;
+    bool QueryDown(uint8_t kind) override { return kind == 2; }
+    bool QueryAction(uint8_t kind) override { return kind == 2; }
+  };
+  RideCom rideCom{this};
+};
+
+// The Gun fires from the ride whatever weapon was last in hand: here the Sword, swung just before
+// the player jumped onto the enemy.
+TEST_F(TavreRoomTest, APlayerWhoLastSwungTheSwordFiresTheGunFromTheRide) {
+  // The ride's motions (0/10, 0/11) last long enough for its steps; the spinning shot's motion
+  // (8/55) fires on trigger 4. The ride stands still (speed 0, cap 10).
+  programs_ = {{{0, 10}, LongMotion()}, {{0, 11}, LongMotion()}, {{8, 55}, LongMotion(2)}};
+  status_ = {{61, 0.0f}, {62, 0.0f}, {63, 10.0f}};
+  // A jump with the stick pushed (air kind 0, jump type 0) goes straight up at 20 against 1.5.
+  Mount(0.0f, AttackStatusRows() + "[player-params]\n0 4 0 0 0 0 0 0 0 20 0\n0 5 0 -1.5 0 0 0 0 0 0 0\n");
+  MakeTavre();
+  Press(BTN_TRIANGLE);
+  ASSERT_EQ(static_cast<uint8_t>(tavre_->mAttackId), 1) << "the Sword";
+  for (int i = 0; i < 30 && tavre_->mAction != eActNeutral; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActNeutral);
+  EXPECT_EQ(tavre_->mWeaponIdInHand, 0);
+
+  test::EnemyPackageSpec spec;
+  spec.collisionList = {COLLISION_ENTRY_DEFENCE, 0, 0, 0};
+  spec.shapes = test::Sphere(50.0f);
+  test::EnemyPackage package(spec);
+  const WorksEnd worksEnd;  // before the package goes
+  const FVECTOR at{tavre_->mPos.x, kFloor, tavre_->mPos.z, 1.0f};
+  const SEnemyCreateData record = test::EnemyRecord(3, at.x, at.y, at.z);
+  auto* enemy = test::RigEnemy::CreateAs<RideableEnemy>(&record, &package);
+  ASSERT_NE(enemy, nullptr);
+  enemy->mpCom = &enemy->rideCom;
+  enemy->mKind = ACTOR_KIND_ENEMY;
+  fake::SetEnemies({enemy});
+  Frame();
+  // The player jumps where the enemy stands and comes down onto it, then holds Square on it.
+  pad_.LeftStick(0, kAway);
+  Frame();
+  Press(BTN_CROSS);
+  pad_.Release();
+  for (int i = 0; i < 60 && tavre_->mAction != eActRide; ++i) Frame();
+  ASSERT_EQ(tavre_->mAction, eActRide) << "it came down onto the enemy";
+  EXPECT_EQ(tavre_->mWeaponIdInHand, 0) << "the Sword is still the weapon in hand";
+  pad_.Button(BTN_SQUARE, true);
+  for (int i = 0; i < 200 && tavre_->mActStep < 4 && tavre_->mAction == eActRide; ++i) Frame();
+  EXPECT_EQ(tavre_->mAction, eActRide);
+  EXPECT_EQ(tavre_->mActStep, 4) << "the spinning shot";
+  EXPECT_EQ(tavre_->mWeaponIdInHand, 5);
+  for (int i = 0; i < 5 && LiveShots().empty(); ++i) Frame();
+  EXPECT_FALSE(LiveShots().empty()) << "the Gun fired";
+  pad_.Release();
+}
+
+// ---- Automatic combos ----
+
+// A route's last step plays its attack as the route started it: the rising slash (10) that ends
+// a Sword route rises into 11 at its first event, and the rush (60) that ends a 2Sword route
+// plays all its stages, with no button held.
+TEST_F(TavreRoomTest, AnAutomaticRoutesLastAttackGoesOnAsIfTheButtonWereHeld) {
+  programs_ = {{{3, 11}, EventMotion(3, {{2, 1}})},
+               {{5, 20}, EventMotion(0, {{2, 1}})},
+               {{5, 21}, EventMotion(0, {{2, 1}, {4, 2}})},
+               {{5, 22}, EventMotion(0, {{2, 1}, {4, 2}})}};
+  Mount();
+  const test::SystemDataGuard systemData;
+  gSystemData.SetU8(SYSTEM_DATA_AUTOMATIC, 1);
+  struct Case {
+    const char* name;
+    int8_t weapon;
+    int learned;  // an attack learned besides those of a new game (0: none)
+    float distance;  // of the target straight ahead
+    std::vector<std::pair<float, float>> rolls;
+    std::vector<int> attacks;
+    std::vector<uint16_t> motions;  // seen among the main motions
+  };
+  const Case cases[] = {
+      // Decision 1, the target near in front: the near list's route 6, [10].
+      {"Sword", 0, 0, 200.0f, {{20.0f, 90.0f}, {75.0f, 100.0f}}, {10, 11}, {3 << 8 | 11, 3 << 8 | 13}},
+      // Decision 1, the target far in front: the far list's route 4, [58], played as 60 once learned.
+      {"2Sword", 2, 60, 1000.0f, {{20.0f, 90.0f}, {0.0f, 50.0f}}, {60}, {5 << 8 | 21, 5 << 8 | 22, 5 << 8 | 23}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SPlayerStatus status = FreshStatus();
+    status.weaponId[0] = static_cast<uint8_t>(c.weapon);
+    if (c.learned != 0) status.ability[c.learned / 32] |= 1u << (c.learned % 32);
+    MakeTavre(status);
+    std::optional<fake::LockOnEnemy> target;
+    target.emplace(tavre_->mPos.x, tavre_->mPos.y, tavre_->mPos.z + c.distance);
+    std::vector<int> attacks;
+    std::vector<uint16_t> motions;
+    const auto frame = [&] {
+      target->Register();
+      Frame();
+      const int id = static_cast<uint8_t>(tavre_->mAttackId);
+      if (id != 0 && (attacks.empty() || attacks.back() != id)) attacks.push_back(id);
+      if (std::find(motions.begin(), motions.end(), tavre_->mMainMotionId) == motions.end()) {
+        motions.push_back(tavre_->mMainMotionId);
+      }
+    };
+    pad_.Release();
+    for (int i = 0; i < 3; ++i) frame();
+    ASSERT_EQ(tavre_->mpLockActor, static_cast<IActor*>(&*target)) << "locked on";
+    attacks.clear();
+    fake::ScriptRolls(c.rolls);
+    pad_.Button(BTN_TRIANGLE, true);
+    frame();
+    pad_.Button(BTN_TRIANGLE, false);
+    for (int i = 0; i < 120 && tavre_->mAction == eActAttack; ++i) frame();
+    EXPECT_EQ(attacks, c.attacks);
+    for (const uint16_t motion : c.motions) {
+      EXPECT_NE(std::find(motions.begin(), motions.end(), motion), motions.end()) << (motion >> 8) << "/" << (motion & 0xFF);
+    }
+    CLockOnTarget::ResetAll();
+    target.reset();
+    test::EffectEnv::EndAllWorks();
+    room_->mediator.mpPlayer[PL_MAIN] = nullptr;
+  }
 }
 
 TEST_F(TavreRoomTest, AHeldLaserLocksAtEachIntervalStepAndItsShotsDashOneAfterAnother) {

@@ -13,12 +13,14 @@
 #include "high/effect/CEffectBase.h"
 #include "high/text/CMessage.h"
 #include "high/text/CMessageMgr.h"
+#include "tests/game/player/PlayerFixture.h"
 #include "tests/game/stage/StageSetRig.h"
 #include "tests/support/ArenaSetModels.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EnemyRig.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/MessageWriter.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/SoundCapture.h"
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestActor.h"
@@ -30,6 +32,7 @@ using test::StageSetRig;
 constexpr int kRoomBank = 8;
 constexpr int kFragment = 9;
 constexpr int kRewardNo = 7;
+constexpr int kSwitchButton = 7;  // the pad button of R2
 
 class CStageSetComboTest : public ::testing::Test {
  protected:
@@ -110,6 +113,7 @@ class CStageSetComboTest : public ::testing::Test {
   StageSetRig rig{100, false};
   std::string messages;
   test::TestActor attacker{ACTOR_KIND_PLAYER};
+  fake::PlayerData data;
 };
 
 TEST_F(CStageSetComboTest, TheBlockGivesRankWeaponAndExtrasAndUnknownWordsAreReported) {
@@ -142,24 +146,49 @@ TEST_F(CStageSetComboTest, MissingModelsAndMoreThanFourteenBonesBuildNothing) {
   EXPECT_EQ(Read("rank c", {test::StatueModel(0, 14)}) != nullptr, true);
 }
 
-TEST_F(CStageSetComboTest, TypeThreeMapsTheWeaponKindAndItsSlots) {
+// Character type 3 strikes with the weapon mode in effect (sword, fists, blade, mapped to kinds
+// 0, 4 and 3), which its switch button steps through; the statue's kind is mapped on reading.
+TEST_F(CStageSetComboTest, TypeThreeMatchesTheWeaponModeItsSwitchPutsInEffect) {
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(0), 0);
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(1), 4);
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(2), 3);
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(3), 0);
   EXPECT_EQ(CStageSetCombo::MapWeaponForType3(4), 3);
+  test::ScriptedPad pad;
   Player().mId = 3;
-  CStageSetCombo* statue = Read("rank sss weapon nunchaku");
-  ASSERT_NE(statue, nullptr);
-  EXPECT_EQ(statue->GetWeapon(), COMBO_FIGHT);
-  Frame();
-  // Slots 0, 1, 2 hold kinds 0, 4, 3: only slot 1 matches the fists.
-  for (int slot = 0; slot < 3; ++slot) {
-    Player().mMeleeSlot = slot;
-    attacker.calls.clear();
-    Strike(statue, &attacker);
-    EXPECT_EQ(attacker.Count("HitFeedback"), slot == 1 ? 1 : 0) << slot;
-    EXPECT_EQ(attacker.Count("OnRepel"), slot == 1 ? 0 : 1) << slot;
+  data.Give(&Player());
+  // One press of the switch (R2) read as the player's input check reads it.
+  const auto pressSwitch = [&] {
+    pad.Button(kSwitchButton, true);
+    pad.Frame();
+    Player().UpdatePadInput();
+    Player().CheckWeaponChangeType3();
+    pad.Button(kSwitchButton, false);
+    pad.Frame();
+    Player().UpdatePadInput();
+  };
+  struct Case {
+    const char* weapon;
+    bool matches[3];  // with the sword, the fists, the blade in effect
+  };
+  const Case cases[] = {{"sword", {true, false, false}},  {"nunchaku", {false, true, false}},
+                        {"2sword", {false, false, true}}, {"guitar", {true, false, false}},
+                        {"fight", {false, false, true}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.weapon);
+    rig.Reset();
+    CStageSetCombo* statue = Read(std::string("rank sss weapon ") + c.weapon);
+    ASSERT_NE(statue, nullptr);
+    Frame();
+    ASSERT_EQ(Player().mWeaponForm, 0) << "the sword to begin with";
+    for (int mode = 0; mode < 3; ++mode) {
+      attacker.calls.clear();
+      Strike(statue, &attacker);
+      EXPECT_EQ(attacker.Count("HitFeedback"), c.matches[mode] ? 1 : 0) << "mode " << mode;
+      EXPECT_EQ(attacker.Count("OnRepel"), c.matches[mode] ? 0 : 1) << "mode " << mode;
+      pressSwitch();
+      EXPECT_EQ(Player().mWeaponForm, (mode + 1) % 3);
+    }
   }
 }
 

@@ -1,0 +1,13 @@
+#include "tests/game/scene/RoomCameraAreas.h"
+
+#include "tests/support/CameraAreaWriter.h"
+
+namespace test {
+
+std::vector<uint8_t> WholeRoomPlayerCameraArea() {
+  CameraAreaSpec area;
+  area.volumes = {{-10000.0f, -10000.0f, 10000.0f, 10000.0f, -10000.0f, 20000.0f}};
+  return WriteCameraAreas({area});
+}
+
+}  // namespace test
