@@ -102,8 +102,8 @@ std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false) {
     table.groups[3][static_cast<size_t>(n)] =
         test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
-  // The Sword throw (13/0) and the rank-3 taunt (2/1): event 1 from frame 3.
-  for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}}) {
+  // The Sword throw (13/0), the rank-3 taunt (2/1) and the hook throw (22/0): event 1 from frame 3.
+  for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}, std::pair{22, 0}}) {
     table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] =
         test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
   }
@@ -534,6 +534,35 @@ TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwor
   EXPECT_TRUE(sawThree);
   EXPECT_EQ(tavre_->mWeaponState[0], 0);
   EXPECT_TRUE(Live<CPl000Shl03>().empty());
+}
+
+// The style throw of the VexaGun (attack 172) waits for its hook. The hook marks its return with
+// weapon state 3 as it ends, in the shells' list after the player has moved: the wait ends in the
+// next frame, not at its 300-frame limit, and the gun is in hand again the frame after.
+TEST_F(TavreRoomTest, TheHooksReturnEndsTheStyleThrowWithinAFrame) {
+  constexpr int kVexaGun = 9;
+  Mount();
+  MakeTavre(FreshStatus(kVexaGun));
+  world_.RegisterEffects({{EFFECT_KIND_VALUE, 551}});
+  tavre_->mStyle = 1;
+  tavre_->mAttackId = static_cast<int8_t>(172);
+  tavre_->SetActionAttack(eActAttack, -1, -1);
+  for (int i = 0; i < 20 && Live<CPl000Shl09>().empty(); ++i) Frame();
+  ASSERT_EQ(Live<CPl000Shl09>().size(), 1u) << "the hook was thrown";
+  ASSERT_EQ(tavre_->mWeaponState[2], 1);
+  int frames = 0;
+  while (!Live<CPl000Shl09>().empty() && frames < 300) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_TRUE(Live<CPl000Shl09>().empty());
+  ASSERT_LT(frames, 250) << "the hook came back on its own";
+  ASSERT_EQ(tavre_->mGunStep[0], 2) << "still waiting in the frame the hook ended";
+  Frame();
+  EXPECT_EQ(tavre_->mGunStep[0], 3) << "the return seen in the next frame";
+  EXPECT_EQ(tavre_->mMainMotionId, 22 << 8 | 1);
+  Frame();
+  EXPECT_EQ(tavre_->mWeaponState[2], 0) << "back in hand";
 }
 
 TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
