@@ -247,8 +247,8 @@ bool CEm026::SetupParts() {
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
   // 7. Lock-on on body bone 3, which also carries the jitter.
-  mLockOn.mOwnerFlags = 0;
-  mLockOn.mRangeBits = 16;
+  // Its type word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = BoneMatrix(3);
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);

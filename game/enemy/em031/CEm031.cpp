@@ -228,7 +228,8 @@ bool CEm031::SetupParts() {
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
   // 12. Lock-on on body joint 2.
-  mLockOn.mRangeBits = 16;
+  // Its type word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = JointMatrix(2);
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);
