@@ -326,6 +326,7 @@ void CPlayer::ReadStatus(const SPlayerStatus& status) {
   mDtGauge = status.dtGauge;
   mDtGaugeMax = status.dtGaugeMax;
   mStylishCount.SetAverage(status.styleSum, status.styleWeight);
+  mGuardGauge = status.guardGauge;
 }
 
 void CPlayer::WriteStatus(SPlayerStatus* status) const {
@@ -351,7 +352,7 @@ void CPlayer::WriteStatus(SPlayerStatus* status) const {
   status->dtGaugeMax = mDtGaugeMax;
   status->styleSum = mStylishCount.mSum;
   status->styleWeight = mStylishCount.mWeight;
-  status->extra = 0;
+  status->guardGauge = mGuardGauge;
   status->reserved = 0;
 }
 

@@ -247,7 +247,8 @@ void CPlayer::MoveMain() {
 
   UpdatePadInput();
   mMoved = 0;
-  mInteractUsed = 0;
+  // The interact-used byte is not cleared here: the event update and the items run before this
+  // move and mark this frame's press for the checks below; it is cleared once they have run.
   mLockOnDone = 0;
   mFormChanged = 0;
   mFormSwitched = 0;

@@ -101,6 +101,7 @@ enum : uint32_t {
   PL_ATTR_RUN = 0x2,
   PL_ATTR_JUMP = 0x8,
   PL_ATTR_FOOT_PLACEMENT = 0x1000,
+  PL_ATTR_KEEP_RETURNED = 0x10000,  // a weapon back from a throw (state 3) stays so
   PL_ATTR_CHARACTER_REACTS = 0x1000000,
 };
 

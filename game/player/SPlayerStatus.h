@@ -28,7 +28,7 @@ struct SPlayerStatus {
   float dtGaugeMax;                      // 112
   float styleSum;                        // 116: the style counter's weighted sum and weight
   float styleWeight;                     // 120
-  int32_t extra;                         // 124
+  float guardGauge;                      // 124
   int32_t reserved;                      // 128
 };
 static_assert(sizeof(SPlayerStatus) == 132);

@@ -143,6 +143,7 @@ void CPlKesrin::StoreEquipSet(SPlayerStatus* status) const {
   for (int i = 0; i < PL_ABILITY_WORDS; ++i) status->ability[i] = mAbility[i];
   status->styleSum = mStylishCount.mSum;
   status->styleWeight = mStylishCount.mWeight;
+  status->guardGauge = mGuardGauge;
 }
 
 // ---- Set-up ----

@@ -177,6 +177,16 @@ void CPl021Shl01::SetSlot(int entry) {
   mCollision.SetCollision(entry, -1, follow, 1);
 }
 
+void CPl021Shl01::ArmContact() {
+  mCollision.mHitMask = kMaskFlight;
+  // A volume keeps the mask it was set with: the contact sphere already set takes the new one.
+  for (int slot = 0; slot < COLLISION_MGR_SLOTS; ++slot) {
+    CCollision* volume = mCollision.GetVolume(slot);
+    if (volume != nullptr && mCollision.GetNumber(slot) == kContact) volume->mHitMask = kMaskFlight;
+  }
+  mContactArmed = 1;
+}
+
 void CPl021Shl01::SwordEffect() {
   ReleaseEffect(&mSwordEffect);
   mSwordEffect = AttachEffect(EFFECT_KIND_VALUE, kSwordEffect, &mMatrix, EFFECT_LINK_UNSCALED, true);
@@ -385,10 +395,7 @@ void CPl021Shl01::Single() {
     case 3:
       if (mContactArmed == 0) {
         mSubTime -= mSpeed;
-        if (mSubTime <= 0.0f) {
-          mCollision.mHitMask = kMaskFlight;
-          mContactArmed = 1;
-        }
+        if (mSubTime <= 0.0f) ArmContact();
       }
       FlyOn(4);
       break;
@@ -550,8 +557,9 @@ void CPl021Shl01::ReleaseAll() {
         mList[0] = COLLISION_ENTRY_ATTACK | COLLISION_ENTRY_DEFENCE | COLLISION_ENTRY_PUSH;
         SetSlot(kBody);
         mCollideOn = 1;
-        mCollision.mHitMask = kMaskFlight;
-        mContactArmed = 1;
+        // A ring sword has no contact sphere yet: it takes the scenery mask as it is set.
+        ArmContact();
+        SetSlot(kContact);
         PlaySound(kLaunchSound, kSoundSet, mPos);
         mStep[1] = 4;
       }
@@ -617,10 +625,7 @@ void CPl021Shl01::ReleaseAim() {
     case 4:
       if (mContactArmed == 0) {
         mSubTime -= mSpeed;
-        if (mSubTime <= 0.0f) {
-          mCollision.mHitMask = kMaskFlight;
-          mContactArmed = 1;
-        }
+        if (mSubTime <= 0.0f) ArmContact();
       }
       FlyForward();
       if (Scenery()) {

@@ -117,6 +117,8 @@ class CPl021Shl01 : public CPl021ShlBase {
   void TakeAim();
   void SwordEffect();
   void SetSlot(int entry);
+  // The contact sphere reports the scenery from now on (set or still to be set).
+  void ArmContact();
   // The owner's target-list entry of mTargetSlot while it is set and alive.
   bool TargetPos(FVECTOR* out) const;
   // The forward flight of the released kinds: speed to its cap, along the unit direction.

@@ -166,8 +166,10 @@ void CPlNewKesrin::BladeThrow() {
     SetActionNeutral(5);
     return;
   }
+  // The blade leaves the hand once: the event frames after the throw find it away and the weapon
+  // is not asked again.
   const int slot = SlotOf(kBladeId);
-  CPlayerWeapon* blade = slot >= 0 ? mpWeapon[slot] : nullptr;
+  CPlayerWeapon* blade = slot >= 0 && mWeaponState[slot] == 0 ? mpWeapon[slot] : nullptr;
   if ((mTrigger2 & 0x3F) != 0 && blade != nullptr && blade->Launch(0, mYaw, &mLockOnPos)) {
     mWeaponTimer[slot] = Param(0xAC);
     mWeaponState[slot] = 1;

@@ -145,6 +145,10 @@ void CPlTavre::VexaGunStyleThrow() {
           mWeaponTimer[slot] = 40.0f;
           mWeaponState[slot] = 1;
         }
+        // The hook marks its return with state 3 when it ends, after this handler has run; the
+        // attribute keeps the weapon-state step from turning that into 0 before the next frame's
+        // wait has seen it.
+        SetActionAttr(PL_ATTR_KEEP_RETURNED);
         mGunStep[0] = 2;
       }
       break;
@@ -165,6 +169,7 @@ void CPlTavre::VexaGunStyleThrow() {
       }
       mWorkTimer[1] -= rate;
       if (mWorkTimer[1] <= 0.0f || state == 3) {
+        ClearActionAttr(PL_ATTR_KEEP_RETURNED);
         SetMotion(22, 1);
         mGunStep[0] = 3;
       }

@@ -84,7 +84,7 @@ void CPlTavre::UpdateWeaponTimers() {
         mWeaponState[slot] = 0;
       }
     }
-    if (mWeaponState[slot] == 3 && (mActionAttr & 0x10000) == 0) mWeaponState[slot] = 0;
+    if (mWeaponState[slot] == 3 && (mActionAttr & PL_ATTR_KEEP_RETURNED) == 0) mWeaponState[slot] = 0;
   }
   mRecallWait = std::max(mRecallWait - rate, 0.0f);
   if (mRecallSeRequest != 0) {

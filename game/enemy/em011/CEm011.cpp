@@ -107,7 +107,6 @@ const std::array<uint8_t, 14 * COLLISION_SHAPE_BYTES> kShapeBytes = MakeShapes()
 constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 387}, {3, 0, 387}, {3, 0, 388},
                                                          {3, 0, 388}, {3, 0, 388}, {3, 0, 388},
                                                          {3, 0, 388}, {3, 0, 388}, {3, 0, 388}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 // ---- AI parameters ----
 constexpr SComChoice kNear0Low[] = {{39, 80.0f}, {32, 20.0f}};
@@ -289,7 +288,7 @@ bool CEm011::Init() {
   mpShadow = EfcShadowCreate(0, this, 2.5f);
   mpAfterImage = CAfterImage::CreateEx(17, BoneMatrix(9), 0);
 
-  mHitMark.Init(this, mpBones, kMarks, kMarkRates);
+  mHitMark.Init(this, mpBones, kMarks, mDamageParam.damage.rates.classRate);
   EmRoutineBindDamage(&mDamageParam, *mpDamageParamDef);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);

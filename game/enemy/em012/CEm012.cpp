@@ -101,7 +101,6 @@ const std::array<uint8_t, 15 * COLLISION_SHAPE_BYTES> kShapeBytes = MakeShapes()
 constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 258}, {3, 0, 258}, {3, 0, 258},
                                                          {3, 0, 258}, {3, 0, 258}, {3, 0, 258},
                                                          {3, 0, 258}, {3, 0, 258}, {3, 0, 258}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 // The scatter: bone n in group n - 1 for 1 to 8 and 10 to 20, bones 9 and 27 together in group
 // 8, 21 to 23 in group 20, 24 to 26 in group 21.
@@ -261,7 +260,7 @@ bool CEm012::Init() {
                       mpCoreTableModel, 1, &mMotionSpeed, nullptr);
   }
 
-  mHitMark.Init(this, mpBones, kMarks, kMarkRates);
+  mHitMark.Init(this, mpBones, kMarks, mDamageParam.damage.rates.classRate);
   std::copy(std::begin(kDamage.classRate), std::end(kDamage.classRate), mDamageParam.damage.rates.classRate);
   std::copy(std::begin(kDamage.typeRate), std::end(kDamage.typeRate), mDamageParam.damage.rates.typeRate);
   mDamageParam.damage.guardRates = mDamageParam.damage.rates;

@@ -73,7 +73,6 @@ constexpr SAttackStatus kAttackStatus[4] = {
 // By hit type; the mark spawner reads the first nine.
 constexpr SHitMarkEffect kHitMarks[10] = {{3, 0, 125}, {3, 0, 28},  {3, 0, 124}, {3, 0, 4},   {3, 0, 125},
                                           {3, 0, 28},  {3, 0, 125}, {3, 0, 28},  {3, 0, 124}, {3, 0, 28}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 int32_t CreateWord(const SEnemyCreateData& record, size_t offset) {
   int32_t value = 0;
@@ -249,7 +248,7 @@ bool CEm013::SetupParts() {
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
   mHpMax = block.hp;
-  mHitMark.Init(this, mpBone, kHitMarks, kMarkRates);
+  mHitMark.Init(this, mpBone, kHitMarks, mDamageParam.damage.rates.classRate);
   CComAction::Init(&mEnemyCreateData, this, this);
 
   // The arms' aim (off until the combat switches them on) and the hit shake (off until a hit).

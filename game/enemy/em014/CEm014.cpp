@@ -84,7 +84,6 @@ constexpr SHitMarkEffect kMarkForm1[HIT_MARK_ENTRY_COUNT] = {
     {3, 0, 406}, {3, 0, 28}, {3, 0, 407}, {3, 0, 4}, {3, 0, 28}, {3, 0, 28}, {3, 0, 28}, {3, 0, 28}, {3, 0, 407}};
 constexpr SHitMarkEffect kMarkForm2[HIT_MARK_ENTRY_COUNT] = {
     {3, 0, 465}, {3, 0, 28}, {3, 0, 466}, {3, 0, 4}, {3, 0, 28}, {3, 0, 28}, {3, 0, 28}, {3, 0, 28}, {3, 0, 466}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 // The controller's block: no distance bands, only the power-up record.
 constexpr SComPowerUp kPowerUp{100.0f, 250.0f, {-0.167f, -0.333f, -0.4f, -0.5f, 0.0139f}, 0.0f};
@@ -295,7 +294,7 @@ bool CEm014::SetupParts() {
   return true;
 }
 
-void CEm014::BindHitMark(bool form2) { mHitMark.Init(this, mpBones, form2 ? kMarkForm2 : kMarkForm1, kMarkRates); }
+void CEm014::BindHitMark(bool form2) { mHitMark.Init(this, mpBones, form2 ? kMarkForm2 : kMarkForm1, mDamageParam.damage.rates.classRate); }
 
 void CEm014::RunFrame() {
   mStatusFlags |= EM014_STATUS_RUNNING;

@@ -404,7 +404,7 @@ void CEm014::Routine14() {
       const auto yawGoal = static_cast<int16_t>(static_cast<int32_t>(toward.y * ENEMY_YAW16_PER_RAD));
       const int dy = std::clamp(static_cast<int>(static_cast<int16_t>(yawGoal - Yaw16())), -yawStep, yawStep);
       SetYaw16(Yaw16() + dy);
-      if (EmSubIsInAngle(&player->mPos, &mPos, Yaw16(), 2 * 2731)) mTimer2 = 0.0f;
+      if (EmSubIsInAngle(&player->mPos, &mPos, Yaw16(), 2731)) mTimer2 = 0.0f;  // 7.5 degrees either side
     } else {
       mTimer2 = 0.0f;
     }

@@ -75,7 +75,6 @@ constexpr SAttackStatus kAttack[2] = {MakeAttack(500.0f, 250.0f), MakeAttack(300
 // Hit marks by hit type 0 to 8.
 constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 468}, {3, 0, 28}, {3, 0, 469}, {3, 0, 4},  {3, 0, 28},
                                                          {3, 0, 28},  {3, 0, 28}, {3, 0, 28},  {3, 0, 469}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 constexpr SComPowerUp kPowerUp{0.0f, 300.0f, {-0.333f, -0.167f, -0.139f, -0.111f, 0.0139f}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
@@ -222,7 +221,7 @@ bool CEm016::SetupParts() {
   SetTransform(1.0f);
   CWork::mStep[0] = 1;
   mLevel = static_cast<uint8_t>(Em016LevelFor(mDifficulty, 0));
-  mHitMark.Init(this, mpBones, kMarks, kMarkRates);
+  mHitMark.Init(this, mpBones, kMarks, mDamageParam.damage.rates.classRate);
   mpCom = this;
   CCom::Init(&mEnemyCreateData, &kComParam, this, this);
   InitPowerUp(&kPowerUp);

@@ -40,7 +40,6 @@ constexpr uint32_t kHighlightColor = 0x804000;
 // Hit marks by hit type 0 to 8.
 constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 508}, {3, 0, 28}, {3, 0, 509}, {3, 0, 4},  {3, 0, 28},
                                                          {3, 0, 28},  {3, 0, 28}, {3, 0, 28},  {3, 0, 509}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 constexpr SComPowerUp kPowerUp{35.0f, 100.0f, {0.0f, 0.0f, 0.0f, 0.0f, 0.0139f}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
@@ -212,7 +211,7 @@ bool CEm017::SetupCommon() {
   mCollision.mPushWeight = kind.collisionClass;
   mCharTbl.Init(static_cast<const uint8_t*>(mpItem[kind.items[2]]), mItemSize[kind.items[2]], 0, 1, &mMotionBank, 1,
                 &mDraw, nullptr, 0, &mMotionSpeed, &mCollision);
-  mHitMark.Init(this, mpBones, kMarks, kMarkRates);
+  mHitMark.Init(this, mpBones, kMarks, mDamageParam.damage.rates.classRate);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);

@@ -358,8 +358,7 @@ bool CEm023::SetupParts() {
   mHpMax = mDamageParam.calc.hp;
   mHpView = mDamageResult.hp;
   SetupCollision();
-  static const float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
-  mHitMark.Init(this, mBoneCount > 2 ? &mpBones[2] : mpBones, kEm023HitMarks, kMarkRates);
+  mHitMark.Init(this, mBoneCount > 2 ? &mpBones[2] : mpBones, kEm023HitMarks, mDamageParam.damage.rates.classRate);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mpDamage = &mDamage;
   SetDamageParam(&mDamageParam);

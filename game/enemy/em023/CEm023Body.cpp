@@ -173,8 +173,7 @@ bool CEm023Body::SetupParts() {
       }
     }
   }
-  static const float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
-  mHitMark.Init(this, mBoneCount > 8 ? &mpBones[8] : mpBones, kEm023HitMarks, kMarkRates);
+  mHitMark.Init(this, mBoneCount > 8 ? &mpBones[8] : mpBones, kEm023HitMarks, mDamageParam.damage.rates.classRate);
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mpDamage = &mDamage;
   SetDamageParam(&mDamageParam);

@@ -254,7 +254,10 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   void UpdateChains();
   void SettleChains();
   void ReleaseChain(int k, bool anchored);
+  // Every chain's forced link length on or off.
   void SetForcedLinks(bool on);
+  // The forced link length on for the chains still anchored to their walls.
+  void ForceAnchoredLinks();
   void UpdateColorAnim();
 
   // ---- Decisions (CEm025Think.cpp) ----
@@ -406,7 +409,7 @@ class CEm025 : public CNonPlayer, public CCom, public IComAction, public IChaine
   // Chains and colour.
   uint8_t mChainAnchored[EM025_CHAINS] = {1, 1, 1, 1, 1};
   int32_t mChainActive[EM025_CHAINS] = {8, 8, 8, 8, 8};
-  uint8_t mForcedLinks = 0;
+  uint8_t mForcedLink[EM025_CHAINS] = {};  // each chain's switch of the forced link length
   uint8_t mColorOn = 0;
   uint8_t mColorNo = 0;
   float mColorTime = 0.0f;

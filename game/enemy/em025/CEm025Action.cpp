@@ -519,7 +519,7 @@ void CEm025::ActLunge(int action) {
         const float divisor = kLungeReturnDivisor[LevelRow()];
         Vu0ScaleVector(&mLungeVelocity, &r, (mLungePhase == 0 ? 0.0021978023f : 0.007751938f) / divisor);
         mMotionSpeed = 1.0f / divisor;
-        SetForcedLinks(true);
+        ForceAnchoredLinks();
         PlaySe(40, &trans);
         mLungeSoundTimer = 36.0f;
       }

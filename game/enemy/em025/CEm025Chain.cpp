@@ -81,7 +81,15 @@ void CEm025::CreateChains() {
   }
 }
 
-void CEm025::SetForcedLinks(bool on) { mForcedLinks = on ? 1 : 0; }
+void CEm025::SetForcedLinks(bool on) {
+  for (uint8_t& link : mForcedLink) link = on ? 1 : 0;
+}
+
+void CEm025::ForceAnchoredLinks() {
+  for (int k = 0; k < EM025_CHAINS; ++k) {
+    if (mChainAnchored[k] != 0) mForcedLink[k] = 1;
+  }
+}
 
 void CEm025::ReleaseChain(int k, bool anchored) {
   CClothSim1D& chain = mChain[k];
@@ -131,7 +139,7 @@ void CEm025::UpdateChains() {
       }
     }
     chain.mStep = mSpeed;
-    if (mForcedLinks != 0) {
+    if (mForcedLink[k] != 0) {
       chain.mSpacing = kForcedLength;
       chain.mFixedLength = 1;
     } else {

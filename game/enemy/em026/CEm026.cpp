@@ -27,7 +27,6 @@
 namespace {
 
 constexpr const char* kSource = "game/CEm026";
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {-0.02f, -0.04f, -0.07f, -0.15f, 0.05f}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
@@ -242,14 +241,14 @@ bool CEm026::SetupParts() {
   // 6. Damage: block D for both blades, else the variant's.
   mpBlock = data.block[mWeaponSide == EM026_SIDE_BOTH ? 3 : mVariant % 3];
   BindBlock();
-  mHitMark.Init(this, mpBody, data.marks, kMarkRates);
+  mHitMark.Init(this, mpBody, data.marks, mDamageParam.damage.rates.classRate);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
   // 7. Lock-on on body bone 3, which also carries the jitter.
-  mLockOn.mOwnerFlags = 0;
-  mLockOn.mRangeBits = 16;
+  // Its type word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = BoneMatrix(3);
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);

@@ -295,20 +295,19 @@ void CEm026Shl00::ActThrown(const CEm026& owner) {
       mVelLimit = FVECTOR{sideX, 0.0f, 7.5f, 0.0f};
       mColList[0] = 4;
       mCollision.mHitMask = kFlying;
-      if (CCollision* volume = mCollision.GetVolume(0)) volume->mPushWeight = 1;
+      // The live volume keeps the word it was given last (the recall's after a catch).
+      if (CCollision* volume = mCollision.GetVolume(0)) {
+        volume->mHitMask = kFlying;
+        volume->mPushWeight = 1;
+      }
       SetMotion(0);
       SetFlightInterval(5.0f);
       Step() = 1;
       break;
     case 1:
     case 2:
-      MoveFlat();
-      if (MoveVertical() && Step() == 1) {
-        mAccel = FVECTOR{0.0f, -2.0f, 0.0f, 0.0f};
-        mVelLimit = FVECTOR{sideX, -20.0f, 7.5f, 0.0f};
-        mVel.x = sideX;
-        Step() = 2;
-      } else if (Step() == 2 && IsOnGround()) {
+      // The floor test comes first: on the landing frame the blade does not move.
+      if (Step() == 2 && IsOnGround()) {
         if (CCollision* volume = mCollision.GetVolume(0)) volume->mPushWeight = 13;
         SetMotion(1);
         CEffectBase* effect = CEffectBase::Create(3, mSide == 0 ? 785 : 786, nullptr, kRateBits);
@@ -316,6 +315,13 @@ void CEm026Shl00::ActThrown(const CEm026& owner) {
         Sound(31);
         Step() = 3;
         break;
+      }
+      MoveFlat();
+      if (MoveVertical() && Step() == 1) {
+        mAccel = FVECTOR{0.0f, -2.0f, 0.0f, 0.0f};
+        mVelLimit = FVECTOR{sideX, -20.0f, 7.5f, 0.0f};
+        mVel.x = sideX;
+        Step() = 2;
       }
       AdvanceMotion();
       FlightSound(32);

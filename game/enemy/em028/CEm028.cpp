@@ -75,7 +75,6 @@ constexpr SAttackStatus kAttack[2] = {MakeAttack(2, 1000.0f, 500.0f, 100.0f, 0, 
 
 constexpr SHitMarkEffect kMarks[HIT_MARK_ENTRY_COUNT] = {{3, 0, 355}, {3, 0, 0}, {3, 0, 356}, {3, 0, 0}, {3, 0, 0},
                                                          {3, 0, 0},   {3, 0, 0}, {3, 0, 0},   {3, 0, 356}};
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 
 constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {}, 0.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
@@ -313,7 +312,7 @@ void CEm028::Setup() {
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamage.SetComHitMark(static_cast<CComAction*>(this), &mHitMark);
-  mHitMark.Init(this, mpBody, kMarks, kMarkRates);
+  mHitMark.Init(this, mpBody, kMarks, mDamageParam.damage.rates.classRate);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
   mLockOn.mpOwner = this;

@@ -231,6 +231,9 @@ class CEm028 : public CNonPlayer, public CCom, public CComAction {
   void ActionHold();
   void ActionRelease();
   void EndHold(int how);
+  // Takes back what the hold put on: the ticket, the grab window, the boss camera's hold step and
+  // the tint. Every way out of the hold runs it once, a hit's interrupt among them.
+  void LeaveHold();
   void LungeFrame(const CPlayer& player);
   void GrabGlow();
 

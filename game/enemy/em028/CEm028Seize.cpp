@@ -171,10 +171,15 @@ void CEm028::ActionHold() {
   }
 }
 
-void CEm028::EndHold(int how) {
+void CEm028::LeaveHold() {
+  mSeizeTicket = 0;
   mGrabWindow = 0;
   UtilReqBossCameraStep(0);
   gFadeControl.FadeIn(kReleaseColour, 20);
+}
+
+void CEm028::EndHold(int how) {
+  LeaveHold();
   switch (how) {
     case EM028_HOLD_ESCAPED:
       mFlags[EM028_F_HEAVY] = 1;

@@ -61,6 +61,9 @@ void CEm028::StartAction(int action) {
   if (!KernelAssertMsg(action >= 0 && action < EM028_ACTIONS, "false", "Em028 mActionStatus Err.", kSource, 3915)) {
     return;
   }
+  // An interrupt may end the hold that its own exits have not undone (the hold is on from its
+  // first frame until one of them clears the ticket).
+  if (mActionStatus == 36 && action != 36 && mSeizeTicket != 0 && CWork::mStep[2] == 1) LeaveHold();
   mActionPrev2 = mActionPrev;
   mActionPrev = mActionStatus;
   mActionStatus = action;

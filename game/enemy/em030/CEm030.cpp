@@ -273,7 +273,7 @@ bool CEm030::SetupParts() {
 
   BindDamageTable(kEm030Damage, &mDamageParam);
   BindDamageTable(kEm030HeadDamage, &mHeadDamageParam);
-  mHitMark.Init(this, mpBodyBones, kEm030HitMark, nullptr);
+  mHitMark.Init(this, mpBodyBones, kEm030HitMark, mDamageParam.damage.rates.classRate);
   mpDamage = &mDamage;
   mDamage.Init(&mDamageParam.damage, &mDamageResult, &mDamageCalc, this, 0);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);

@@ -33,6 +33,11 @@ constexpr const char* kSource = "game/CEm030Shl01";
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kLaunchSpeed[4] = {45.0f, 50.0f, 60.0f, 70.0f};
 constexpr int16_t kAimCone = 10923;  // 60 degrees
+// The enemies' time group: the player's time-slow slows the weight with them.
+constexpr uint32_t kEnemyRate = 0x10;
+// Its volumes' hit-info record as ground probes read it: kind 3 in the low byte, flags 8 in the
+// upper half.
+constexpr uint32_t kSurface = 0x00080003;
 // The launch award: a hit-point record of the style counter.
 constexpr SAttackStatus MakeAward() {
   SAttackStatus s{};
@@ -149,6 +154,7 @@ void CEm030Shl01::Setup() {
     mLevel = 3;
   }
   mLevel = std::clamp(mLevel, 0, 3);
+  mRateMask |= kEnemyRate;
   mStartHeight = mPos.y;
   mRotation = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mSpin = 0;
@@ -201,7 +207,10 @@ void CEm030Shl01::ArmCollision(int group, uint32_t attribute, int status) {
   mCollision.mPushWeight = 11;
   const FMATRIX* follow[1] = {&mMatrix};
   for (int n = 0; n < 2; ++n) {
-    if (CCollision* volume = mCollision.SetCollision(n, -1, follow, 1)) volume->mHitMask = attribute;
+    if (CCollision* volume = mCollision.SetCollision(n, -1, follow, 1)) {
+      volume->mHitMask = attribute;
+      volume->mAttribute = kSurface;
+    }
   }
   mPushed = 0;
 }

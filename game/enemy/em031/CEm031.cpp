@@ -34,7 +34,6 @@ namespace {
 constexpr const char* kSource = "game/CEm031";
 constexpr uint32_t kRate = 0x10;
 constexpr float kRadPerUnit = 0.000095873795f;
-constexpr float kMarkRates[HIT_MARK_MATERIAL_COUNT] = {};
 constexpr SComPowerUp kPowerUp{100.0f, 300.0f, {-0.02f, -0.04f, -0.07f, -0.15f, 0.05f}, -200.0f};
 constexpr SComParam kComParam{{}, {}, {}, {}, {}, {}, {}, &kPowerUp};
 
@@ -221,7 +220,7 @@ bool CEm031::SetupParts() {
   CreateGlowEffect();
 
   // 11. Hit marks and damage.
-  mHitMark.Init(this, mpBody, kEm031HitMarks, kMarkRates);
+  mHitMark.Init(this, mpBody, kEm031HitMarks, mDamageParam.damage.rates.classRate);
   mParam = kEm031Damage;
   mDamageParam = EmDamageParam(mParam);
   mpDamage = &mDamage;
@@ -229,7 +228,8 @@ bool CEm031::SetupParts() {
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
   // 12. Lock-on on body joint 2.
-  mLockOn.mRangeBits = 16;
+  // Its type word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = JointMatrix(2);
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);

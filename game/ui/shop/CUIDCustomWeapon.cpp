@@ -217,7 +217,9 @@ int CUIDCustomWeapon::MoveList() {
   const uint16_t pressed = CPad::GetTrgWithStick(0);
   const uint16_t moving = static_cast<uint16_t>((pressed | CPad::GetRepWithStick(0)) & kDirections);
   const uint16_t otherShoulder = mFrontList == kGunList ? kPadR1 : kPadL1;
-  const uint8_t before = mCursor;
+  // The cursor sound answers a change of the cursor's entry in this frame; putting it back where a
+  // list or a choice starts (the list's first entry, the first choice on a cancel) is no change.
+  uint8_t before = mCursor;
   // The keys common to both choices: leaving the page and switching the lists.
   const auto leaveOrSwitch = [&]() {
     if ((pressed & otherShoulder) != 0) {
@@ -236,6 +238,7 @@ int CUIDCustomWeapon::MoveList() {
   switch (mStep[1]) {
     case 0:
       mCursor = 0;
+      before = mCursor;
       ColorList(0);
       ShowList();
       [[fallthrough]];
@@ -297,6 +300,7 @@ int CUIDCustomWeapon::MoveList() {
         mStep[1] = 6;
       } else if (UidIsCancel(pressed)) {
         mCursor = mFirstChoice;
+        before = mCursor;
         UidPlaySe(UID_SE_CANCEL);
         mStep[1] = 2;
       } else if ((pressed & gPadThirdMask) != 0) {

@@ -14,6 +14,7 @@
 #include "game/player/SPlayerClass.h"
 #include "game/player/SPlayerDataRequest.h"
 #include "high/work/CWorkMove.h"
+#include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
@@ -357,6 +358,28 @@ TEST_F(CPlayerTest, TheStatusRecordGoesInAndComesBackOut) {
   player.CopyStatusTo(&out);
   in.mode = 0;  // modes 2 and 3 go back as 0
   EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+}
+
+// The guard gauge goes with the equipment record: the record each character writes back carries
+// it (byte 124, after the stylish average), and a character set up from that record has it again.
+TEST_F(CPlayerTest, TheGuardGaugeGoesThroughEachCharactersEquipmentRecord) {
+  for (int type = 0; type < 4; ++type) {
+    SCOPED_TRACE(testing::Message() << "character type " << type);
+    CPlayer* before = Create(type);
+    ASSERT_NE(before, nullptr);
+    const SPlayerStatus in = Status({0, 255, 5, 255, 255});
+    before->SetStatus(&in);
+    before->mGuardGauge = 420.0f;  // what its guards have gathered
+    SPlayerStatus record{};
+    before->CopyStatusTo(&record);
+    uint8_t bytes[sizeof record];
+    std::memcpy(bytes, &record, sizeof record);
+    EXPECT_EQ(ReadF32LE(bytes + 124), 420.0f);
+    CPlayer* after = Create(type);
+    ASSERT_NE(after, nullptr);
+    after->SetStatus(&record);
+    EXPECT_EQ(after->mGuardGauge, 420.0f);
+  }
 }
 
 TEST_F(CPlayerTest, LoadedParametersAreReadOnlyInsideTheirBlocks) {

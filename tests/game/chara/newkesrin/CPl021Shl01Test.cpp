@@ -248,6 +248,52 @@ TEST_F(SwordTest, AReleaseOfTheThirdKindLinesTheSwordsUpBesideTheOwnerAndLaunche
   EXPECT_GT(sword->mPos.z, z) << "then flies at it";
 }
 
+// A flying sword's contact sphere reports the scenery once armed: a single sword and a sword of
+// the release of the third kind after five frames of flight, a sword of the release of all from
+// its launch. Sent into the floor, each ends where it meets it instead of flying on through it.
+TEST_F(SwordTest, ASwordFlyingIntoTheFloorEndsOnIt) {
+  LoadShellModels();
+  ASSERT_TRUE(room->SetScenery(fake::FloorGrid(0.0f)));
+  const FVECTOR belowTheFloor{kHere.x, -400.0f, kHere.z + 700.0f, 1.0f};
+  enum Launch { kSingle, kAimedRelease, kReleaseOfAll };
+  struct Case {
+    const char* name;
+    Launch launch;
+  } cases[] = {{"a single sword aimed below the floor", kSingle},
+               {"a sword of the third release aimed below the floor", kAimedRelease},
+               {"a sword of the release of all circling a target low on the floor", kReleaseOfAll}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kesrin->ring = SPl021RingView{};
+    kesrin->ring.ringOn = 1;
+    CPl021Shl01* sword = nullptr;
+    if (c.launch == kSingle) {
+      kesrin->mLockFlag = 1;
+      kesrin->mLockOnPos = belowTheFloor;
+      sword = Summon(CPl021Shl01::KIND_SINGLE, 0, '2');
+      kesrin->mLockFlag = 0;
+    } else {
+      sword = Orbiting(0, '2');
+      kesrin->targets[0] = c.launch == kAimedRelease ? belowTheFloor : FVECTOR{kHere.x, 20.0f, kHere.z + 600.0f, 1.0f};
+      kesrin->ring.releaseMode = c.launch == kAimedRelease ? 2 : 1;
+      kesrin->ring.ringCount = 1;
+      kesrin->ring.targetIndex = 0;
+      kesrin->ring.ringOn = 0;
+    }
+    ASSERT_NE(sword, nullptr);
+    int frames = 0;
+    while (sword->mStep[0] == CPl021Shl01::STEP_RUN && sword->mPos.y > -200.0f && frames < 150) {
+      Frame();
+      ++frames;
+    }
+    EXPECT_EQ(sword->mStep[0], CPl021Shl01::STEP_END) << "after " << frames << " frames at y " << sword->mPos.y;
+    EXPECT_GT(sword->mPos.y, -50.0f) << "on the floor, not through it";
+    Frames(10);  // its end phase removes it
+    EXPECT_FALSE(Running(sword));
+    kesrin->targets[0].reset();
+  }
+}
+
 TEST_F(SwordTest, ASingleReleaseSendsTheChosenSwordOnAsASingleSword) {
   LoadShellModels();
   CPl021Shl01* chosen = Orbiting(3, '2');

@@ -100,7 +100,7 @@ std::vector<SAttackStatus> StatusRows() {
 
 // The main package of character type 3: the base model, motion bank 0, the character table (the
 // sword combo's motions 3/3 to 3/5 open window slot 0 as they start; the throw 5/12 raises event
-// 1 on frame 2 only), the three data entries and the shells' models (blade 23 with its shadow 24,
+// 1 on frames 2 to 4), the three data entries and the shells' models (blade 23 with its shadow 24,
 // sword 25).
 std::vector<uint8_t> MainPackage() {
   test::MdlSpec model;
@@ -119,7 +119,7 @@ std::vector<uint8_t> MainPackage() {
                              .Motion(0, 0)
                              .End(2, 0)
                              .Triggers(0, {0, 0, 0x41, 0, 0})
-                             .End(3, 0)
+                             .End(5, 0)
                              .Triggers(0, {0, 0, 0x40, 0, 0})
                              .End(fake::OWN, 1);
   // The rising slashes of the blade (5/7) and of the extra bank (7/7) raise event 1 on frame 2.
@@ -504,6 +504,27 @@ TEST_F(NewKesrinRoomTest, TheStoredWeaponModeIsInEffectFromTheStart) {
   EXPECT_EQ(kesrin_->mWeaponForm, 1);
   UseTable({ModeRow(1, 0), ModeRow(20, 1), ModeRow(30, 2)});
   EXPECT_EQ(TriangleStarts(), 20);
+}
+
+// The throw's event stays on for three frames: the blade leaves the hand on the first of them and
+// only then, so one throw makes one blade; thrown from the hand, it comes back to the hand.
+TEST_F(NewKesrinRoomTest, OneThrowMakesOneBladeWhichComesBackToTheHand) {
+  for (int id : {11, 12, 13}) InstallWeaponModel(id);  // the weapons' works need their models
+  MakeKesrin(2);
+  UseRealShells();
+  UseTable({ModeRow(40, 2)});
+  ASSERT_EQ(TriangleStarts(), 40);
+  size_t most = Live<CPl021Shl00>(PL021_SHELL_WORK_LIST).size();
+  for (int i = 0; i < 20 && kesrin_->mAction == eActAttack; ++i) {
+    Frame();
+    most = std::max(most, Live<CPl021Shl00>(PL021_SHELL_WORK_LIST).size());
+  }
+  EXPECT_EQ(most, 1u) << "one blade";
+  EXPECT_EQ(kesrin_->mWeaponFormChanged, 0) << "thrown from the hand";
+  for (int i = 0; i < 400 && kesrin_->mBladeReturn != 0; ++i) Frame();
+  ASSERT_EQ(kesrin_->mBladeReturn, 0) << "back";
+  EXPECT_EQ(kesrin_->mWeaponState[2], 0);
+  EXPECT_EQ(kesrin_->mWeaponFormPending, 2) << "in the hand, not on the back";
 }
 
 // The blade thrown from the hand moves the requested mode to the sword: once the throw is over

@@ -740,7 +740,9 @@ TEST_F(NewKesrinTest, TheThrowSendsTheBladeOnTheFirstEventTheWeaponAgreesTo) {
   EXPECT_EQ(velocity.w, 1.0f);
   EXPECT_TRUE(gEfcPubRemoval.IsRaised(177));
 
-  // A weapon that refuses: the motion plays without a throw.
+  // A weapon that refuses: the motion plays without a throw. The blade is in the hand again, as
+  // its catch leaves it.
+  kesrin_->mWeaponState[2] = 0;
   shells_->thrown.clear();
   weapons_[2].agree = false;
   weapons_[2].launches.clear();

@@ -21,6 +21,8 @@
 #include "high/effect/CEffectBase.h"
 #include "tests/game/FakeRoom.h"
 #include "game/chara/shell/CPl000Shl06.h"
+#include "game/event/CEvent.h"
+#include "game/scene/CSceneGameMain.h"
 #include "game/core/CAppli.h"
 #include "game/player/CLockOnTarget.h"
 #include "high/work/CView.h"
@@ -129,8 +131,8 @@ std::vector<uint8_t> MainPackage(float lockInterval = 0.0f, bool body = false, c
     table.groups[3][static_cast<size_t>(n)] =
         test::CharProgram().Motion(0, 0).Triggers(1, {0x10, 0, 0, 0, 0}).End(fake::OWN, 1);
   }
-  // The Sword throw (13/0) and the rank-3 taunt (2/1): event 1 from frame 3.
-  for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}}) {
+  // The Sword throw (13/0), the rank-3 taunt (2/1) and the hook throw (22/0): event 1 from frame 3.
+  for (const auto& [bank, number] : {std::pair{13, 0}, std::pair{2, 1}, std::pair{22, 0}}) {
     table.groups[static_cast<size_t>(bank)][static_cast<size_t>(number)] =
         test::CharProgram().Motion(0, 0).End(3, 0).Triggers(0, {0, 0, 0x41, 0, 0}).End(fake::OWN, 1);
   }
@@ -616,6 +618,84 @@ TEST_F(TavreRoomTest, AThrowAtALockedEnemyCarriesItAndTheStylePressBringsTheSwor
   EXPECT_TRUE(sawThree);
   EXPECT_EQ(tavre_->mWeaponState[0], 0);
   EXPECT_TRUE(Live<CPl000Shl03>().empty());
+}
+
+// The style throw of the VexaGun (attack 172) waits for its hook. The hook marks its return with
+// weapon state 3 as it ends, in the shells' list after the player has moved: the wait ends in the
+// next frame, not at its 300-frame limit, and the gun is in hand again the frame after.
+TEST_F(TavreRoomTest, TheHooksReturnEndsTheStyleThrowWithinAFrame) {
+  constexpr int kVexaGun = 9;
+  Mount();
+  MakeTavre(FreshStatus(kVexaGun));
+  world_.RegisterEffects({{EFFECT_KIND_VALUE, 551}});
+  tavre_->mStyle = 1;
+  tavre_->mAttackId = static_cast<int8_t>(172);
+  tavre_->SetActionAttack(eActAttack, -1, -1);
+  for (int i = 0; i < 20 && Live<CPl000Shl09>().empty(); ++i) Frame();
+  ASSERT_EQ(Live<CPl000Shl09>().size(), 1u) << "the hook was thrown";
+  ASSERT_EQ(tavre_->mWeaponState[2], 1);
+  int frames = 0;
+  while (!Live<CPl000Shl09>().empty() && frames < 300) {
+    Frame();
+    ++frames;
+  }
+  ASSERT_TRUE(Live<CPl000Shl09>().empty());
+  ASSERT_LT(frames, 250) << "the hook came back on its own";
+  ASSERT_EQ(tavre_->mGunStep[0], 2) << "still waiting in the frame the hook ended";
+  Frame();
+  EXPECT_EQ(tavre_->mGunStep[0], 3) << "the return seen in the next frame";
+  EXPECT_EQ(tavre_->mMainMotionId, 22 << 8 | 1);
+  Frame();
+  EXPECT_EQ(tavre_->mWeaponState[2], 0) << "back in hand";
+}
+
+// The room's event update runs before the works move. A Circle press that the shop's mark takes
+// there (key L, the keyboard's Circle) is used for the frame: the player's style move, started by
+// the same Circle in style 0, does not start with it. Off the mark the press starts the style slash.
+TEST_F(TavreRoomTest, APressTheShopMarkTookStartsNoStyleMove) {
+  Mount();
+  SPlayerStatus status = FreshStatus();
+  status.style = 0;
+  MakeTavre(status);
+  CSceneGameMain scene;
+  CEvent event;
+  room_->mediator.mpScene = &scene;
+  room_->mediator.mpDoorEvent = &event;
+  room_->event.SetLinks(&scene, nullptr, nullptr);
+  room_->event.BeginRoom(100);
+  event.mpEventMission = &room_->event;
+  for (const bool onTheMark : {false, true}) {
+    SCOPED_TRACE(onTheMark ? "on the mark" : "off the mark");
+    // One shop area: a prism of half size 100 from y 0 to 500, under the player or 2000 away.
+    std::vector<uint8_t> areas(EVENT_AREA_HEADER + EVENT_AREA_RECORD, 0);
+    areas[6] = 1;
+    uint8_t* record = &areas[EVENT_AREA_HEADER];
+    record[4] = EVENT_AREA_SHOP;
+    const float x = tavre_->mPos.x + (onTheMark ? 0.0f : 2000.0f);
+    const float z = tavre_->mPos.z;
+    const float corners[4][2] = {{x + 100, z + 100}, {x + 100, z - 100}, {x - 100, z - 100}, {x - 100, z + 100}};
+    for (int c = 0; c < 4; ++c) {
+      const float corner[4] = {corners[c][0], 0.0f, corners[c][1], 1.0f};
+      std::memcpy(record + 32 + 16 * c, corner, sizeof corner);
+    }
+    WriteF32LE(record + 96, 500.0f);
+    event.Init("# END", 5, areas.data(), static_cast<uint32_t>(areas.size()), -1);
+    ASSERT_EQ(tavre_->mAction, eActNeutral);
+
+    // The game-main frame: the pad, the event update, then the works.
+    pad_.Keys({'L'});
+    pad_.Frame();
+    event.Update();
+    room_->collisionGame.BeginFrame();
+    world_.MovePass();
+    room_->collisionGame.EndFrame();
+    world_.PostMoveAndDraw();
+    pad_.Keys({});
+
+    EXPECT_EQ(scene.GetState() == GAME_MAIN_CUSTOMIZE, onTheMark) << "the mark opens the shop";
+    EXPECT_EQ(tavre_->mAction == eActAttack, !onTheMark) << "attack id " << int{static_cast<uint8_t>(tavre_->mAttackId)};
+    for (int i = 0; i < 60 && tavre_->mAction != eActNeutral; ++i) Frame();
+  }
 }
 
 TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {

@@ -566,15 +566,24 @@ TEST_F(FlyerInRoom, HoverWaitsThenThinks) {
   room.mediator.mpPlayer[PL_MAIN] = player;
 }
 
-TEST_F(FlyerInRoom, DiveSteersAtMostItsTimerInDegreesUntilThePlayerIsWithinFifteen) {
+// The dive steers its yaw toward the player by at most its timer in degrees a frame (19, 18, 17
+// ... as the timer of 20 counts down) and stops once the player lies within the window of 2731
+// units, half of it either side: 7.5 degrees. From 30 degrees off the first step of 19 leaves 11
+// degrees, inside 15 but not inside 7.5, so it steers once more.
+TEST_F(FlyerInRoom, DiveSteersAtMostItsTimerInDegreesUntilThePlayerIsWithinSevenAndAHalf) {
   // Yaw of the direction from the flyer to the player, less the flyer's yaw.
   const auto off = [this](const CEm014* e) {
     return static_cast<int16_t>(UtilCalcRotYToTarget(&room.player->mPos, &e->mPos) - e->Yaw16());
   };
   constexpr int kDegree = 182;  // 16-bit units, 65536 / 360
-  for (const float degrees : {10.0f, 60.0f, 130.0f}) {
-    SCOPED_TRACE(testing::Message() << degrees << " degrees off");
-    const float rad = degrees * 3.14159265f / 180.0f;
+  constexpr int kHalfWindow = 2731 / 2;
+  struct Case {
+    float degrees;
+    int frames;  // steering frames until the player is inside the window
+  } cases[] = {{10.0f, 1}, {30.0f, 2}, {60.0f, 3}, {130.0f, 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.degrees << " degrees off");
+    const float rad = c.degrees * 3.14159265f / 180.0f;
     PlacePlayer(20000.0f * std::sin(rad), 20000.0f * std::cos(rad));
     CEm014* e = Make(Record(1));
     e->SetYaw16(0);
@@ -590,17 +599,17 @@ TEST_F(FlyerInRoom, DiveSteersAtMostItsTimerInDegreesUntilThePlayerIsWithinFifte
       EXPECT_LE(step, previousStep) << "frame " << frames << ": the steering narrows with its timer";
       EXPECT_LE(step, 20 * kDegree + 1) << "frame " << frames;
       EXPECT_LT(std::abs(static_cast<int>(off(e))), std::abs(static_cast<int>(offBefore)) + 1) << "toward the player";
-      const bool within = std::abs(static_cast<int>(off(e))) <= 2731;
-      EXPECT_EQ(e->mTimer2 == 0.0f, within) << "frame " << frames << ": stops once within 15 degrees";
+      const bool within = std::abs(static_cast<int>(off(e))) <= kHalfWindow;
+      EXPECT_EQ(e->mTimer2 == 0.0f, within) << "frame " << frames << ": stops once within 7.5 degrees";
       previousStep = step;
       ASSERT_LT(frames, 20);
     }
-    EXPECT_LE(std::abs(static_cast<int>(off(e))), 2731);
+    EXPECT_LE(std::abs(static_cast<int>(off(e))), kHalfWindow);
     // Then the yaw stays, while the dive goes on.
     const int16_t held = e->Yaw16();
     for (int i = 0; i < 3 && e->Routine() == 14; ++i) e->RunRoutine();
     EXPECT_EQ(e->Yaw16(), held);
-    EXPECT_EQ(frames, degrees < 15.0f ? 1 : (degrees < 70.0f ? 3 : 8)) << "19, 18, 17 ... degrees a frame";
+    EXPECT_EQ(frames, c.frames);
   }
 }
 

@@ -586,6 +586,31 @@ TEST_F(Em025Test, ALungeCoversTheDistanceUpToItsLimitWithAnchoredChainsOfSixToNi
   }
 }
 
+// The lunge's return pulls taut the chains still anchored to their walls (their links forced to
+// 10); the chains the chain break has released keep their own link length and hang.
+TEST_F(Em025Test, TheLungesReturnForcesTheLinksOfTheAnchoredChainsOnly) {
+  Em025Spec spec = test::Em025FightSpec();
+  spec.motionFrames = 40.0f;
+  spec.bodyTriggers[47] = {{16, 0, {1, 0, 0, 0, 0}}, {30, 0, {1, 0, 0, 0, 0}}};
+  CEm025* boss = Make(spec);
+  ASSERT_NE(boss, nullptr);
+  // As the chain break leaves them: chains 1 to 4 released, then every forced link off at its end.
+  for (int k = 1; k < 5; ++k) boss->ReleaseChain(k, false);
+  boss->SetForcedLinks(false);
+  boss->mPhase = 1;
+  PlacePlayer(2500.0f, 0.0f, 3250.0f - 450.0f);
+  boss->StartAction(EM025_ACT_LUNGE);
+  for (int frames = 0; frames < 200 && boss->CWork::mStep[1] != 9; ++frames) Step(boss);
+  ASSERT_EQ(boss->CWork::mStep[1], 9) << "the return";
+  Step(boss);
+  EXPECT_EQ(boss->mChain[0].mFixedLength, 1) << "anchored: taut";
+  EXPECT_FLOAT_EQ(boss->mChain[0].mSpacing, 10.0f);
+  for (int k = 1; k < 5; ++k) {
+    EXPECT_EQ(boss->mChain[k].mFixedLength, 0) << "released chain " << k;
+    EXPECT_FLOAT_EQ(boss->mChain[k].mSpacing, 150.0f) << "released chain " << k;
+  }
+}
+
 TEST_F(Em025Test, RegrowthShowsOnePieceOfEachStartedSetEverySecondFrame) {
   Em025Spec spec;
   spec.motionFrames = 40.0f;

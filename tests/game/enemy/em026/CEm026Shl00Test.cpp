@@ -8,6 +8,7 @@
 #include "game/enemy/em026/CEm026.h"
 #include "high/work/CWorkMove.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/EnemyRoomFrame.h"
 #include "tests/support/TwinBladeRig.h"
 
 namespace {
@@ -69,6 +70,56 @@ TEST_F(Em026Shl00, AOneBladeMemberThrowsOnlyItsOwn) {
     if (b->Owner() != first) continue;
     b->Move();
     EXPECT_EQ(b->mAction, b->mSide == 0 ? EM026_BLADE_THROWN : EM026_BLADE_HELD) << int{b->mSide};
+  }
+}
+
+// A thrown blade falls onto the floor: the collision frame pushes it out and its post-move takes
+// the push; in the next frame its floor test finds the ground and it lands where the floor held
+// it, without moving on first. Thrown again after a recall has caught it, it flies and lies as
+// before (the recall's attack word does not stay on its volume) and lands the same way.
+TEST_F(Em026Shl00, AThrownBladeLandsWhereTheFloorHeldItWithoutMovingOnFirst) {
+  ASSERT_TRUE(test::SetArenaFloor(room, -3000, 5000));
+  CEm026* e = Single(0);
+  ASSERT_NE(e, nullptr);
+  CEm026Shl00* b = Blades()[0];
+  // Its move inside the collision frame, then its post-move.
+  const auto frame = [this, b] {
+    room.collisionGame.BeginFrame();
+    b->Move();
+    room.collisionGame.EndFrame();
+    b->PostMove();
+  };
+  for (const char* throwName : {"the first throw", "a throw after a recall"}) {
+    SCOPED_TRACE(throwName);
+    e->mActionNo = 36;  // disarmed
+    e->mShellSignal = 0;
+    int frames = 0;
+    bool landed = false;
+    while (!landed && frames < 200) {
+      const FVECTOR before = b->mPos;
+      room.collisionGame.BeginFrame();
+      b->Move();
+      landed = b->mAction == EM026_BLADE_THROWN && b->CWork::mStep[1] == 3;
+      if (landed) {
+        EXPECT_EQ(b->mPos.x, before.x);
+        EXPECT_EQ(b->mPos.y, before.y);
+        EXPECT_EQ(b->mPos.z, before.z) << "no move on the landing frame";
+      }
+      room.collisionGame.EndFrame();
+      b->PostMove();
+      ++frames;
+    }
+    ASSERT_TRUE(landed) << "the floor stopped it";
+    // Its sphere (centre 100 above it, radius 50) rests on the floor: not in it.
+    EXPECT_NEAR(b->mPos.y + 100.0f - 50.0f, 0.0f, 0.5f);
+    // The owner recalls it and catches it at the hand.
+    e->mShellSignal = 1;
+    for (int i = 0; i < 80 && !(b->mAction == EM026_BLADE_RECALL && b->CWork::mStep[1] == 2); ++i) frame();
+    ASSERT_EQ(b->mAction, EM026_BLADE_RECALL);
+    e->mShellSignal = 2;
+    frame();
+    ASSERT_EQ(b->mAction, EM026_BLADE_HELD) << "caught";
+    frame();
   }
 }
 

@@ -15,7 +15,9 @@
 #include "game/enemy/em028/CEm028.h"
 #include "game/enemy/em028/CEm028Shl00.h"
 #include "game/enemy/em028/CEm028Shl06.h"
+#include "game/core/UtilityFunc.h"
 #include "game/player/CPlayer.h"
+#include "high/screen/CFadeControl.h"
 #include "high/work/CWorkRef.h"
 #include "tests/game/FakeRoom.h"
 #include "tests/support/CollisionActor.h"
@@ -187,6 +189,84 @@ TEST_F(BossRoomTest, AColumnStillWaitingWhenTheEventEndsTheBossEndsWithoutReadin
   // Past the second column's delay: nothing is left to read the boss's memory.
   Frame(40);
   EXPECT_EQ(room.enemySets.GetLiveCount(), 0);
+}
+
+// The boss with a defence sphere of 100 on its root while it lunges and holds (actions 35 and 36),
+// so that a blow of the room's attacker reaches it through the collision frame.
+struct HoldRoomTest : ::testing::Test {
+  void SetUp() override {
+    room.player->mPos = FVECTOR{0.0f, 0.0f, 1000.0f, 1.0f};
+    room.player->mDamageResult.hp = 10000.0f;
+    ASSERT_TRUE(test::SetArenaFloor(room, -1000, 7000));
+    world.RegisterEffects({{0, 203}, {0, 251}, {0, 235}, {0, 234}, {3, 815}, {3, 51}, {3, 361}, {2, 166}, {3, 359},
+                           {3, 191}, {3, 449}, {3, 455}, {3, 462}, {3, 364}, {3, 430}, {3, 801}, {3, 860}, {3, 869}});
+    gFadeControl.Reset();
+    gBossCameraRequest = BossCameraRequest{};
+  }
+  void TearDown() override {
+    gFadeControl.Reset();
+    gBossCameraRequest = BossCameraRequest{};
+  }
+  static std::vector<test::CharProgram> Programs() {
+    std::vector<test::CharProgram> programs;
+    for (int n = 0; n < 39; ++n) {
+      test::CharProgram p;
+      p.Motion(0, 0);
+      if (n == 35 || n == 36) p.Volumes(0, -1, {0});
+      if (n == 35) p.End(1, 0).Triggers(0, {8, 0, 0, 0, 0}).End(28, 0).Triggers(0, {9, 0, 0, 0, 0});
+      programs.push_back(p.End(CHARTBL_FRAME_OWN, CHARTBL_END_STOP));
+    }
+    return programs;
+  }
+  void Frame(int count = 1) {
+    for (int i = 0; i < count; ++i) test::EnemyRoomFrame(room, world, attacker);
+  }
+
+  test::EnemyWorld world;
+  fake::Room room;
+  test::LoadedEnemyGroups groups{
+      {{CFactoryEnemy::GetLoadGroup(EM028_ENEMY_ID),
+        test::Em028Package({24, 24, 15, 12}, 30.0f, Programs(), false, {},
+                           {{11, {COLLISION_ENTRY_DEFENCE, 0, 0, 0}}, {12, test::Sphere(100.0f)}})
+            .bytes}},
+      &room};
+  test::CollisionActor attacker{0, {{COLLISION_ENTRY_ATTACK, test::Sphere(30.0f)}}, ACTOR_KIND_PLAYER};
+  std::vector<uint8_t> block;
+};
+
+// The hold tints the screen and puts the boss camera in its hold step. A blow that lands during
+// the hold ends it through the hit's interrupt: the tint fades away and the camera leaves its hold
+// step, as on every other way out of the hold.
+TEST_F(HoldRoomTest, AHitDuringTheHoldLeavesTheScreenUntintedAndTheCameraOutOfItsHoldStep) {
+  ASSERT_TRUE(groups.Ready());
+  ASSERT_TRUE(test::StartSetScript(room, block, {test::SetSpawn(EM028_ENEMY_ID, 0, 100, 0), test::SetEnd()}));
+  Frame(3);
+  CEm028* boss = nullptr;
+  for (CNonPlayer* e = room.enemySets.IterateStart(); e != nullptr; e = room.enemySets.IterateNext()) {
+    if (auto* found = dynamic_cast<CEm028*>(e)) boss = found;
+  }
+  ASSERT_NE(boss, nullptr);
+  boss->mRefillWait = 1.0e9f;  // no satellites to guard it
+  // The player 80 in front of the lunge: seized once the grab window opens.
+  room.player->mPos = FVECTOR{boss->mPos.x, boss->mPos.y, boss->mPos.z + 80.0f, 1.0f};
+  boss->StartAction(35);
+  for (int i = 0; i < 40 && !(boss->Action() == 36 && boss->CWork::mStep[2] == 1); ++i) Frame();
+  ASSERT_EQ(boss->Action(), 36) << "seized";
+  ASSERT_EQ(gBossCameraRequest.subStep, 1) << "the hold's camera step";
+  Frame(5);
+  ASSERT_EQ(boss->Action(), 36) << "still held";
+
+  // A blow on its root in the collision frame that breaks its second gauge: a flinch.
+  attacker.status.damage = 300.0f;
+  attacker.status.gauge2Damage = 400.0f;  // the seize raised the gauge to 300
+  attacker.Place(0, boss->mPos.x, boss->mPos.y + 50.0f, boss->mPos.z);
+  attacker.manager.NewAttackNo();
+  ASSERT_NE(attacker.Activate(0, 0), nullptr);
+  Frame(2);
+  EXPECT_NE(boss->Action(), 36) << "the hit ended the hold";
+  EXPECT_EQ(gBossCameraRequest.subStep, 0) << "the camera leaves its hold step";
+  for (int i = 0; i < 60; ++i) gFadeControl.Update();
+  EXPECT_EQ(gFadeControl.GetColor() >> 24, 0u) << "no tint left over";
 }
 
 }  // namespace

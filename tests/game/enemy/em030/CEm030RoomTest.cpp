@@ -189,6 +189,44 @@ TEST_F(PendulumRoomTest, AFightRaisesThePhaseAWeightStruckIntoTheBossAndAKnockDo
   EXPECT_EQ(standing->State(), EM030_WEIGHT_STAND);
 }
 
+// The boss's damage block is also the rate table of its hit marks. A blow of attack kind 6, which
+// the block takes at 120 (above 100), leaves the material marks of kind 6: value effect 537 and
+// generator 450. A blow of kind 4, taken at 80, leaves none of kind 4 (value 536, generator 425).
+TEST_F(PendulumRoomTest, ABlowOfKindSixLeavesItsMaterialMarks) {
+  ASSERT_TRUE(groups.Ready());
+  world.RegisterEffects({{3, 357}, {3, 537}, {2, 450}, {3, 536}, {2, 425}});
+  CEm030* boss = Spawn();
+  ASSERT_NE(boss, nullptr);
+  const auto made = [](int kind, int no) {
+    int n = 0;
+    for (const test::MadeEffect& e : test::EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    uint8_t kind;
+    bool marks;
+    std::pair<int, int> first, second;
+  } cases[] = {{6, true, {3, 537}, {2, 450}}, {4, false, {3, 536}, {2, 425}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attack kind " << int{c.kind});
+    const int firstBefore = made(c.first.first, c.first.second);
+    const int secondBefore = made(c.second.first, c.second.second);
+    // A close slash (attack type 0) on the body in the collision frame.
+    collisionPlayer.status = test::Em030Blow(0, 10.0f, 0.0f);
+    collisionPlayer.status.attackClass = c.kind;
+    collisionPlayer.status.sparkDirection = 0;
+    collisionPlayer.Place(0, boss->mPos.x, boss->mPos.y + 150.0f, boss->mPos.z);
+    collisionPlayer.manager.NewAttackNo();
+    ASSERT_NE(collisionPlayer.Activate(0, 0), nullptr);
+    const float hp = boss->mDamageResult.hp;
+    Frame();
+    ASSERT_LT(boss->mDamageResult.hp, hp) << "the blow landed";
+    EXPECT_EQ(made(c.first.first, c.first.second) - firstBefore, c.marks ? 1 : 0);
+    EXPECT_EQ(made(c.second.first, c.second.second) - secondBefore, c.marks ? 1 : 0);
+    Frame(2);
+  }
+}
+
 // The killing blow asks for the death, which the boss takes once the blow's hit stop has run out.
 // A weight flying into it meanwhile in its long walk (a big shell) asks for a flinch without the
 // cut-in test: it must not take the death's place, or the boss would live on at no vitality and

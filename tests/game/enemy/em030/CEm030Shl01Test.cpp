@@ -144,6 +144,38 @@ TEST_F(Em030Weights, TheChainsLinksAreDrawnOnItsPoints) {
   check(false);
 }
 
+// The weight belongs to the enemies' time group (rate 4, which the player's slow time lowers): at
+// half that rate its delay counts half as fast.
+TEST_F(Em030Weights, TheEnemiesTimeRateSlowsIt) {
+  ASSERT_TRUE(boss->SummonWeight(0));
+  CEm030Shl01* weight = boss->FindNearestWeight();
+  ASSERT_NE(weight, nullptr);
+  world.Frames(2);
+  ASSERT_EQ(weight->State(), EM030_WEIGHT_HANG);
+  const float start = weight->mTimer;
+  world.SetRate(0.5f);
+  world.Frames(10);
+  EXPECT_NEAR(start - weight->mTimer, 5.0f, 0.01f) << "at half the rate";
+  world.SetRate(1.0f);
+}
+
+// A ground probe that meets a standing weight's volumes reads their hit-info record: kind 3 with
+// flags 8.
+TEST_F(Em030Weights, GroundProbesReadTheWeightsHitInfoRecord) {
+  CEm030Shl01* weight = Standing();
+  ASSERT_NE(weight, nullptr);
+  room.collisionGame.BeginFrame();
+  weight->Move();  // its volumes go into the collision frame
+  room.collisionGame.EndFrame();
+  FVECTOR ground{};
+  SCollisionPoly poly{};
+  const FVECTOR above{weight->mPos.x, weight->mPos.y + 1000.0f, weight->mPos.z, 1.0f};
+  ASSERT_TRUE(room.stage.GetCollisionScr()->CheckGround(&above, &ground, &poly, 0));
+  EXPECT_GT(ground.y, weight->mPos.y) << "on the weight";
+  EXPECT_EQ(poly.attribute, 3);
+  EXPECT_EQ(poly.flags, 8);
+}
+
 TEST_F(Em030Weights, WeakHitsBreakItAt150) {
   CEm030Shl01* weight = Standing();
   ASSERT_NE(weight, nullptr);

@@ -159,6 +159,27 @@ TEST_F(Em031, SetUpStartsIdleWithTheCentreLitAndTheBossCamera) {
   EXPECT_EQ(boss->mCollision.mPushWeight, 12) << "its body's test kind: the player's body cannot shove it";
 }
 
+// The boss's lock-on type word is the priority bit of its owner flags, which its registration (every
+// frame, rewriting the range bits) leaves alone: the player's selection takes it from 3500 away,
+// beyond the 3000 within which an ordinary target can be taken.
+TEST_F(Em031, ThePlayersLockOnTakesTheBossFrom3500Away) {
+  CEm031* boss = Make();
+  ASSERT_NE(boss, nullptr);
+  PlacePlayer(kCentre, kCentre - 3500.0f);
+  CLockOnTarget::ResetList(PL_MAIN);
+  for (int f = 0; f < 3; ++f) {
+    // The player's move (its list comes first): the selection, then its registrations emptied;
+    // then the boss's move registers it.
+    CLockOnTarget::Select(0, PL_MAIN);
+    CLockOnTarget::BeginFrame(PL_MAIN);
+    Tick(boss);
+  }
+  CLockOnTarget::Select(0, PL_MAIN);
+  EXPECT_GT(boss->mLockOn.mDistance, 3000.0f);
+  EXPECT_EQ(CLockOnTarget::GetCurrent(PL_MAIN, nullptr), &boss->mLockOn);
+  CLockOnTarget::ResetList(PL_MAIN);
+}
+
 TEST_F(Em031, APackageWithoutItsModelsMotionTableOrCollisionRemovesTheBoss) {
   for (int omit : {1, 2, 3, 5, 7, 8, 9}) {
     AssertRecorder asserts;

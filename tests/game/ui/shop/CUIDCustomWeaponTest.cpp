@@ -128,7 +128,9 @@ TEST_F(CUIDCustomWeaponTest, CancelInTheSecondChoiceReturnsToTheFirstChoicesEntr
   Press(Pad::DOWN);
   Press(Pad::DECIDE);
   Press(Pad::DOWN);
+  env_.TakeSounds();
   Press(Pad::CANCEL);
+  EXPECT_EQ(env_.TakeSoundNumbers(), std::vector<int>{3}) << "the cancel's sound alone: the cursor was put back";
   EXPECT_EQ(page->GetCursor(), 2);
   EXPECT_EQ(page->mStep[1], 3);
   EXPECT_EQ(custom_.mStatus.weaponId[2], 5) << "nothing exchanged";
@@ -167,6 +169,7 @@ TEST_F(CUIDCustomWeaponTest, R1BringsTheMeleeListToTheFrontAfterThirteenFrames) 
   RunFrames(2);
   EXPECT_EQ(page->GetFrontList(), CUIDCustomWeapon::kMeleeList);
   EXPECT_EQ(page->GetCursor(), 0);
+  EXPECT_TRUE(env_.TakeSounds().empty()) << "the list opens on its first entry without a cursor sound";
   Close(page);
 }
 
