@@ -347,6 +347,8 @@ bool CEm023::SetupParts() {
     mNodePrevPos[i] = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   }
 
+  // Its type word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   if (CBone* bone = GetBone(2)) {
     mLockOn.mpMatrix = bone->mpWorld;

@@ -152,6 +152,8 @@ bool CEm023Body::SetupParts() {
   mClothText.assign(text, strnlen(text, clothSize));
   mCloth.LoadParam(mpBones, mBoneCount, mClothText.c_str(), 0);
 
+  // A segment is a priority target as its head is.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   if (CBone* bone = GetBone(8)) {
     mLockOn.mpMatrix = bone->mpWorld;

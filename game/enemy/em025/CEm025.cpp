@@ -354,9 +354,11 @@ bool CEm025::SetupParts() {
   if (mBodyBones > 13) mpBodyBone[13]->mpConstraint = &mJitter[3];
   if (mBodyBones > 18) mpBodyBone[18]->mpConstraint = &mJitter[4];
 
-  // Lock-on: body bones 15 and 20, bone 4 of each part.
+  // Lock-on: body bones 15 and 20, bone 4 of each part; each a priority target (listed beyond
+  // 3000, ahead of the others).
   auto lockOn = [this](CLockOnTarget& target, const FMATRIX* m) {
     target.Init();
+    target.mOwnerFlags = LOCKON_PRIORITY;
     target.mpOwner = this;
     target.mpMatrix = m;
     if (m != nullptr) Vu0GetMatrixTrans(&target.mPos, m);

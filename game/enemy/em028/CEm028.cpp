@@ -315,6 +315,8 @@ void CEm028::Setup() {
   mHitMark.Init(this, mpBody, kMarks, mDamageParam.damage.rates.classRate);
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
+  // Its type word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = mpBody[2] != nullptr ? mpBody[2]->mpWorld : nullptr;
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);

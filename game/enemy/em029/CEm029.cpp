@@ -214,6 +214,8 @@ void CEm029::BindParts(const SHitMarkEffect* marks, int lockBone, float jitterMo
   mDamageCalc.Init(&mDamageParam.calc, &mDamageResult, this, 1);
 
   mLockOn.Init();
+  // Boss and cart alike: the type word is the owner flags' priority bit, listed beyond 3000.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpOwner = this;
   mLockOn.mpMatrix = BoneMatrix(lockBone);
   if (mLockOn.mpMatrix != nullptr) Vu0GetMatrixTrans(&mLockOn.mPos, mLockOn.mpMatrix);

@@ -486,7 +486,8 @@ void CEm035::Setup() {
 
   mLockOn.Init();
   mLockOn.mpOwner = this;
-  mLockOn.mOwnerFlags = 0;
+  // Its 16-bit word is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+  mLockOn.mOwnerFlags = LOCKON_PRIORITY;
   mLockOn.mpMatrix = GetBone(2) != nullptr ? GetBone(2)->mpWorld : nullptr;
   mLockOn.mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
   mLockOn.mDistance = 100000.0f;

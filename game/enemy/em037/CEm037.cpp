@@ -269,6 +269,8 @@ void CEm037::Setup() {
   const int lockBone[2] = {2, 0};
   for (int i = 0; i < 2; ++i) {
     mLockOn[i].Init();
+    // Its word 16 is the owner flags' priority bit: listed beyond 3000, ahead of the others.
+    mLockOn[i].mOwnerFlags = LOCKON_PRIORITY;
     mLockOn[i].mpOwner = this;
     mLockOn[i].mpMatrix = mpBody[lockBone[i]]->mpWorld;
   }
