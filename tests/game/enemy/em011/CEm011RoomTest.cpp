@@ -283,6 +283,50 @@ TEST_F(Em011Room, ABlowOnTheOpenedFlyersBodyDamagesIt) {
   EXPECT_GT(hp, 0.0f);
 }
 
+// The flyer's damage block is also the rate table of its hit marks. A slash (attack type 0) of
+// attack kind 6, which the block takes at 120, leaves kind 6's material marks (value 537, generator
+// 450); kind 1, taken at 100 (not above it), and kind 4, at 80, leave none of theirs.
+TEST_F(Em011Room, ABlowOfAKindTheFlyerTakesAbove100LeavesItsMaterialMarks) {
+  world.RegisterEffects({{3, 387}, {3, 28}, {3, 537}, {2, 450}, {3, 535}, {2, 426}, {3, 536}, {2, 425}});
+  room.player->mPos = FVECTOR{0.0f, 0.0f, 0.0f, 1.0f};
+  Start();
+  CEm011* flyer = Find<CEm011>();
+  ASSERT_NE(flyer, nullptr);
+  // The guard broken first: a guarded blow leaves only the guard mark.
+  Arm(80.0f, 100.0f, 100.0f);
+  for (int n = 0; n < 60 && flyer->mForm != EM011_FORM_OPEN; ++n) ASSERT_TRUE(Swing(flyer, 5));
+  ASSERT_EQ(flyer->mForm, EM011_FORM_OPEN);
+
+  const auto made = [](int kind, int no) {
+    int n = 0;
+    for (const MadeEffect& e : EnemyWorld::Effects()) n += e.kind == kind && e.no == no ? 1 : 0;
+    return n;
+  };
+  struct Case {
+    uint8_t attackKind;
+    bool marks;
+    std::pair<int, int> first, second;
+  } cases[] = {{6, true, {3, 537}, {2, 450}}, {1, false, {3, 535}, {2, 426}}, {4, false, {3, 536}, {2, 425}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "attack kind " << int{c.attackKind});
+    const int firstBefore = made(c.first.first, c.first.second);
+    const int secondBefore = made(c.second.first, c.second.second);
+    const int tableBefore = made(3, 387);
+    Arm(20.0f);
+    blade.status.attackClass = c.attackKind;
+    blade.status.sparkDirection = 0;
+    float before = 0.0f;
+    flyer->GetHp(&before);
+    ASSERT_TRUE(Swing(flyer, 1));
+    float after = 0.0f;
+    flyer->GetHp(&after);
+    ASSERT_LT(after, before) << "the blow landed";
+    EXPECT_EQ(made(3, 387) - tableBefore, 1) << "the flyer's own mark of the slash";
+    EXPECT_EQ(made(c.first.first, c.first.second) - firstBefore, c.marks ? 1 : 0);
+    EXPECT_EQ(made(c.second.first, c.second.second) - secondBefore, c.marks ? 1 : 0);
+  }
+}
+
 // The construct's body volumes come from its body table too, on its body joint 2: a real blow from
 // behind hurts it, one from ahead is guarded.
 TEST_F(Em011Room, TheConstructsTableVolumesTakeABlowFromBehindAndGuardOneFromAhead) {
