@@ -18,6 +18,7 @@
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionWriter.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/TestActor.h"
 
 namespace {
@@ -305,6 +306,8 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
                {200, 0, 0, true, false, false, false},     {0, 200, 0, true, false, false, false},
                {0, 0, 0, false, false, false, false},      {0, 0, 0, true, true, false, false},
                {0, 0, 0, true, false, true, false}};
+  // The interact button is the pad's Circle (button 3), pressed in the frame the key runs.
+  test::ScriptedPad pad;
   for (const auto& c : cases) {
     World().mItemNum[40] = 0;
     CItemGet keyItemGet;
@@ -318,7 +321,8 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
     Player()->mHoldFlag = c.hold ? 1 : 0;
     Player()->mInteractUsed = 0;
     Player()->mStateFlags |= PL_STATE_GROUND;
-    Player()->mInput.mPadTrg = c.interact ? PAD_CIRCLE : 0;
+    pad.Button(3, c.interact);
+    pad.Frame();
     env->Frames(2);
     EXPECT_EQ(Alive(key), !c.taken) << c.x << " " << c.y << " " << c.z;
     EXPECT_EQ(World().mItemNum[40], c.taken ? 1 : 0);
@@ -327,7 +331,8 @@ TEST_F(ItemTest, KeyItemIsTakenNearByWithInteract) {
     if (Alive(key) && !c.heldKind) {
       EXPECT_EQ(CountData(EFFECT_LIST_VALUE, 160), 1);
     }
-    Player()->mInput.mPadTrg = 0;
+    pad.Release();
+    pad.Frame();
     Player()->mHoldFlag = 0;
     ItemHeldKind = 255;
     test::EffectEnv::EndAllWorks();

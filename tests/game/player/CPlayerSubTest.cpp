@@ -13,6 +13,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/EffectEnv.h"
 #include "tests/support/GameHeaps.h"
+#include "tests/support/ScriptedPad.h"
 
 namespace {
 
@@ -289,7 +290,10 @@ TEST_F(CPlayerSubTest, WallRequestsAndTheInteractButton) {
   EXPECT_FALSE(player_.ConsumeWallRequest()) << "nothing pending";
 
   player_.SetAction(eActNeutral);
-  player_.mInput.mPadTrg = PAD_CIRCLE;
+  // The pad's Circle (button 3) pressed this frame, before the player's move reads the pad.
+  test::ScriptedPad pad;
+  pad.Button(3, true);
+  pad.Frame();
   EXPECT_TRUE(player_.IsInteractPressed());
   player_.UseInteract();
   EXPECT_FALSE(player_.IsInteractPressed()) << "used this frame";
@@ -299,6 +303,9 @@ TEST_F(CPlayerSubTest, WallRequestsAndTheInteractButton) {
   room_.mediator.mEventLock = 0;
   player_.SetAction(eActAirborne);
   EXPECT_FALSE(player_.IsInteractPressed()) << "only on the ground";
+  player_.SetAction(eActNeutral);
+  pad.Frame();
+  EXPECT_FALSE(player_.IsInteractPressed()) << "held, not pressed, in the next frame";
 }
 
 }  // namespace

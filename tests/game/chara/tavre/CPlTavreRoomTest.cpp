@@ -22,6 +22,8 @@
 #include "tests/game/FakeRoom.h"
 #include "game/chara/shell/CPl000Shl06.h"
 #include "game/event/CEvent.h"
+#include "game/item/CItem.h"
+#include "game/item/CItemGet.h"
 #include "game/scene/CSceneGameMain.h"
 #include "game/core/CAppli.h"
 #include "game/player/CLockOnTarget.h"
@@ -650,52 +652,106 @@ TEST_F(TavreRoomTest, TheHooksReturnEndsTheStyleThrowWithinAFrame) {
 }
 
 // The room's event update runs before the works move. A Circle press that the shop's mark takes
-// there (key L, the keyboard's Circle) is used for the frame: the player's style move, started by
-// the same Circle in style 0, does not start with it. Off the mark the press starts the style slash.
+// there (key L, the keyboard's Circle, or the pad's Circle) is used for the frame: the player's
+// style move, started by the same Circle in style 0, does not start with it. Off the mark the press
+// starts the style slash.
 TEST_F(TavreRoomTest, APressTheShopMarkTookStartsNoStyleMove) {
   Mount();
   SPlayerStatus status = FreshStatus();
   status.style = 0;
   MakeTavre(status);
-  CSceneGameMain scene;
-  CEvent event;
-  room_->mediator.mpScene = &scene;
-  room_->mediator.mpDoorEvent = &event;
-  room_->event.SetLinks(&scene, nullptr, nullptr);
-  room_->event.BeginRoom(100);
-  event.mpEventMission = &room_->event;
-  for (const bool onTheMark : {false, true}) {
-    SCOPED_TRACE(onTheMark ? "on the mark" : "off the mark");
-    // One shop area: a prism of half size 100 from y 0 to 500, under the player or 2000 away.
-    std::vector<uint8_t> areas(EVENT_AREA_HEADER + EVENT_AREA_RECORD, 0);
-    areas[6] = 1;
-    uint8_t* record = &areas[EVENT_AREA_HEADER];
-    record[4] = EVENT_AREA_SHOP;
-    const float x = tavre_->mPos.x + (onTheMark ? 0.0f : 2000.0f);
-    const float z = tavre_->mPos.z;
-    const float corners[4][2] = {{x + 100, z + 100}, {x + 100, z - 100}, {x - 100, z - 100}, {x - 100, z + 100}};
-    for (int c = 0; c < 4; ++c) {
-      const float corner[4] = {corners[c][0], 0.0f, corners[c][1], 1.0f};
-      std::memcpy(record + 32 + 16 * c, corner, sizeof corner);
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "the pad's Circle" : "key L");
+    CSceneGameMain scene;
+    CEvent event;
+    room_->mediator.mpScene = &scene;
+    room_->mediator.mpDoorEvent = &event;
+    room_->event.SetLinks(&scene, nullptr, nullptr);
+    room_->event.BeginRoom(100);
+    event.mpEventMission = &room_->event;
+    // The game-main frame: the pad, the event update, then the works.
+    const auto gameFrame = [&] {
+      pad_.Frame();
+      event.Update();
+      room_->collisionGame.BeginFrame();
+      world_.MovePass();
+      room_->collisionGame.EndFrame();
+      world_.PostMoveAndDraw();
+    };
+    for (const bool onTheMark : {false, true}) {
+      SCOPED_TRACE(onTheMark ? "on the mark" : "off the mark");
+      // One shop area: a prism of half size 100 from y 0 to 500, under the player or 2000 away.
+      std::vector<uint8_t> areas(EVENT_AREA_HEADER + EVENT_AREA_RECORD, 0);
+      areas[6] = 1;
+      uint8_t* record = &areas[EVENT_AREA_HEADER];
+      record[4] = EVENT_AREA_SHOP;
+      const float x = tavre_->mPos.x + (onTheMark ? 0.0f : 2000.0f);
+      const float z = tavre_->mPos.z;
+      const float corners[4][2] = {{x + 100, z + 100}, {x + 100, z - 100}, {x - 100, z - 100}, {x - 100, z + 100}};
+      for (int c = 0; c < 4; ++c) {
+        const float corner[4] = {corners[c][0], 0.0f, corners[c][1], 1.0f};
+        std::memcpy(record + 32 + 16 * c, corner, sizeof corner);
+      }
+      WriteF32LE(record + 96, 500.0f);
+      event.Init("# END", 5, areas.data(), static_cast<uint32_t>(areas.size()), -1);
+      ASSERT_EQ(tavre_->mAction, eActNeutral);
+
+      if (pad) {
+        pad_.Button(BTN_CIRCLE, true);
+      } else {
+        pad_.Keys({'L'});
+      }
+      gameFrame();
+      pad_.Release();
+      pad_.Keys({});
+
+      EXPECT_EQ(scene.GetState() == GAME_MAIN_CUSTOMIZE, onTheMark) << "the mark opens the shop";
+      EXPECT_EQ(tavre_->mAction == eActAttack, !onTheMark)
+          << "attack id " << int{static_cast<uint8_t>(tavre_->mAttackId)};
+      // Let go (a frame at least, so that the next press is a new one) until the player stands.
+      for (int i = 0; i < 60 && (i == 0 || tavre_->mAction != eActNeutral); ++i) gameFrame();
+      EXPECT_EQ(scene.GetState() == GAME_MAIN_CUSTOMIZE, onTheMark) << "nor a frame late";
     }
-    WriteF32LE(record + 96, 500.0f);
-    event.Init("# END", 5, areas.data(), static_cast<uint32_t>(areas.size()), -1);
+    room_->mediator.mpScene = nullptr;
+    room_->mediator.mpDoorEvent = nullptr;
+  }
+}
+
+// The items move before the player. A key item under the player takes the Circle press (key L or
+// the pad's Circle) that picks it up: the player's style move does not start with it.
+TEST_F(TavreRoomTest, APressThatPicksUpAKeyItemStartsNoStyleMove) {
+  Mount();
+  SPlayerStatus status = FreshStatus();
+  status.style = 0;
+  MakeTavre(status);
+  world_.RegisterEffects({{EFFECT_KIND_VALUE, 160}});
+  CItemGet itemGet;
+  room_->mediator.mpItemGet = &itemGet;
+  constexpr int kKeyKind = 40;
+  for (const bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "the pad's Circle" : "key L");
+    room_->world.mItemNum[kKeyKind] = 0;
+    SItemEntry entry;
+    entry.kind = kKeyKind;
+    entry.position = tavre_->mPos;
+    ASSERT_NE(CItemKey::Create(nullptr, entry), nullptr);
+    Frame();  // its set-up
     ASSERT_EQ(tavre_->mAction, eActNeutral);
 
-    // The game-main frame: the pad, the event update, then the works.
-    pad_.Keys({'L'});
-    pad_.Frame();
-    event.Update();
-    room_->collisionGame.BeginFrame();
-    world_.MovePass();
-    room_->collisionGame.EndFrame();
-    world_.PostMoveAndDraw();
+    if (pad) {
+      pad_.Button(BTN_CIRCLE, true);
+    } else {
+      pad_.Keys({'L'});
+    }
+    Frame();
+    pad_.Release();
     pad_.Keys({});
 
-    EXPECT_EQ(scene.GetState() == GAME_MAIN_CUSTOMIZE, onTheMark) << "the mark opens the shop";
-    EXPECT_EQ(tavre_->mAction == eActAttack, !onTheMark) << "attack id " << int{static_cast<uint8_t>(tavre_->mAttackId)};
+    EXPECT_EQ(room_->world.mItemNum[kKeyKind], 1) << "the key is taken";
+    EXPECT_NE(tavre_->mAction, eActAttack) << "attack id " << int{static_cast<uint8_t>(tavre_->mAttackId)};
     for (int i = 0; i < 60 && tavre_->mAction != eActNeutral; ++i) Frame();
   }
+  room_->mediator.mpItemGet = nullptr;
 }
 
 TEST_F(TavreRoomTest, ARankThreeTauntNearAnEnemyBooksTheTauntKeyOnce) {
