@@ -673,6 +673,7 @@ void PrefetchParts(const CModel& model, int i, int b) {
 }
 
 bool gWideSkinning = true;
+uint64_t gSkinnedVertices = 0;  // since the start, for the frame's throughput figures
 
 // The skinning of this processor, chosen once.
 #if defined(__x86_64__)
@@ -829,6 +830,7 @@ int Gs_GetModelLayer() { return gModelLayer; }
 bool Gs_IsModelScreenSpace() { return gScreenSpace; }
 
 void Gs_SetWideSkinningForTest(bool on) { gWideSkinning = on; }
+uint64_t Gs_GetSkinnedVertexCount() { return gSkinnedVertices; }
 
 void Gs_SetColorScale(float scale) { gColorScale = scale; }
 void Gs_SetShadowHeight(float height) { gShadowHeight = height; }
@@ -965,6 +967,7 @@ void Gs_DrawModel(CModel* model, int kind, uint32_t sortKey) {
       for (uint32_t first = 0; first < mat.vertexCount && !full; first += BATCH) {
         const uint32_t count = std::min(BATCH, mat.vertexCount - first);
         PrefetchBatch(streams, coords.stream, first + BATCH, mat.vertexCount);
+        gSkinnedVertices += count;
         uint32_t i = 0;
         if (plain && skinWritePlain != nullptr) {
           // Skinned straight into the store where it has room for the whole batch in one span.

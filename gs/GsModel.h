@@ -31,5 +31,8 @@ void Gs_SetShadowColor(uint32_t color);
 // path every processor has (tests hold both to the same results).
 void Gs_SetWideSkinningForTest(bool on);
 
+// Vertices skinned since the start (a model outside the view skins none).
+uint64_t Gs_GetSkinnedVertexCount();
+
 // Device listener: drains the static-model queue at the scene begin, drops it at the frame end.
 void Gs_StaticModelListener(int event, host::GfxDevice* device);

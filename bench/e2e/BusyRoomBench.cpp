@@ -7,10 +7,10 @@
 //
 // The counters give the shares of the frame (percent of it, from marks timed on further frames
 // after the measured ones; each moment counts for the innermost mark, so that the enemies' share
-// holds no skinning): skinning (skinned-model submission), enemies (the enemy and enemy-shell
-// work lists: think, motions, tables, collision registration, draw requests), collision (the
-// collision frame's opening and resolution), effects (the effect work lists and the particle
-// flush), and beside them the player, the lock-on selection, the stage's static models and the
+// holds no skinning): skinning (skinned-model submission; skinned_per_us is its vertices a
+// microsecond), enemies (the enemy and enemy-shell work lists: think, motions, tables, collision
+// registration, draw requests), collision (the collision frame's opening and resolution),
+// effects (the effect work lists and the particle flush), and beside them the player, the lock-on selection, the stage's static models and the
 // head-up display. BM_BusyRoomGrowth runs the same room with 10, 30 and 60 enemies.
 //
 // The argument raster says whether the device rasterises (raster:1) or its draws stop
@@ -37,6 +37,7 @@
 #include "game/player/CPlayer.h"
 #include "gs/GsDevice.h"
 #include "gs/GsLayer.h"
+#include "gs/GsModel.h"
 #include "high/work/CWorkMove.h"
 #include "low/KernelProbe.h"
 #include "tests/support/TempDir.h"
@@ -213,6 +214,8 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
   // The shares, on frames of their own: the marks cost time of their own.
   Sections sections;
   gReplay.ticks = 0;
+  const uint64_t skinnedBefore = Gs_GetSkinnedVertexCount();
+  const int64_t startWall = WallNanoseconds();
   const int64_t start = Ticks();
   KernelSetProbeHook(Sections::Mark, &sections);
   for (int f = 0; f < bench::FixedCount(kShareFrames); ++f) {
@@ -220,10 +223,18 @@ void RunBusyRoom(benchmark::State& state, int enemies, bool rasterising) {
     game.Frame();
   }
   KernelSetProbeHook(nullptr, nullptr);
-  const double whole = static_cast<double>(Ticks() - start - gReplay.ticks);
+  const int64_t end = Ticks();
+  const int64_t wall = WallNanoseconds() - startWall;
+  const double whole = static_cast<double>(end - start - gReplay.ticks);
   const auto share = [whole](double spent) { return 100.0 * spent / whole; };
   const auto& spent = sections.spent;
   state.counters["skinning_pct"] = share(spent[KERNEL_PROBE_MODEL]);
+  // Skinned vertices per microsecond of the skinned models' submission (the marks' clock turned
+  // into microseconds by the wall clock over the same frames).
+  const double ticksPerMicrosecond = wall > 0 ? static_cast<double>(end - start) * 1e3 / static_cast<double>(wall) : 0.0;
+  const double skinningMicroseconds = ticksPerMicrosecond > 0.0 ? spent[KERNEL_PROBE_MODEL] / ticksPerMicrosecond : 0.0;
+  state.counters["skinned_per_us"] =
+      skinningMicroseconds > 0.0 ? static_cast<double>(Gs_GetSkinnedVertexCount() - skinnedBefore) / skinningMicroseconds : 0.0;
   state.counters["enemies_pct"] = share(sections.Lists(6, 6) + sections.Lists(9, 9));
   state.counters["collision_pct"] = share(spent[KERNEL_PROBE_COLLISION]);
   state.counters["effects_pct"] = share(sections.Lists(10, 14) + spent[KERNEL_PROBE_PARTICLES]);

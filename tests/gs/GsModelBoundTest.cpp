@@ -107,8 +107,11 @@ TEST_F(GsModelBoundTest, OnlyModelsWhollyOutsideTheViewAreNotSkinned) {
     BuiltModel model(Strip(c.positions, c.word));
     ASSERT_TRUE(model.built) << c.name;
     const uint32_t first = Gs_NextVertexHandle(GS_VERTEX_LIT);
+    const uint64_t skinned = Gs_GetSkinnedVertexCount();
     model.model.Draw(&c.world);
     EXPECT_EQ((Gs_NextVertexHandle(GS_VERTEX_LIT) - first) >> 2, c.outside ? 3u : 4u) << c.name;
+    // The throughput figures count only the vertices skinned.
+    EXPECT_EQ(Gs_GetSkinnedVertexCount() - skinned, c.outside ? 0u : 4u) << c.name;
     FVECTOR point;
     EXPECT_EQ(Gs_IsModelOutsideView(model.model, 0, &point), c.outside) << c.name;
     const GsDrawCommand* command = Gs_GetLayerCommands(10);
