@@ -17,13 +17,15 @@
 #include "low/Mcs.h"
 #include "tests/support/FakePlayer.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/HeapUse.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
+
+using namespace formats;
 
 namespace {
 

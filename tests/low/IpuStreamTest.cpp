@@ -7,8 +7,10 @@
 #include "game/core/GameMemory.h"
 #include "low/EngineDma.h"
 #include "low/EngineMemory.h"
-#include "tests/support/IpuStreamWriter.h"
+#include "formats/IpuStreamWriter.h"
 #include "tests/support/GameHeaps.h"
+
+using namespace formats;
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
 #include "tests/game/FakeRoom.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "win32/WinAfs.h"
 
 namespace test {
+
+using namespace formats;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "high/work/CLoad.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinFileTable.h"
+
+using namespace formats;
 
 namespace {
 

@@ -16,11 +16,13 @@
 
 #include "low/LittleEndian.h"
 #include "tests/support/FileSizeLimit.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
+
+using namespace formats;
 
 namespace {
 

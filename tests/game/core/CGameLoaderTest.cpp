@@ -10,11 +10,13 @@
 #include "game/core/GameMemory.h"
 #include "game/core/GameTables.h"
 #include "high/work/CLoad.h"
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/GameHeaps.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
+
+using namespace formats;
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
 #include "mw/MSE/MseGrm.h"
-#include "tests/support/SaveImageWriter.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/SaveImageWriter.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/RoomFixture.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/StepRecorder.h"
@@ -27,6 +27,8 @@
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
+
+using namespace formats;
 
 namespace {
 
@@ -39,7 +41,7 @@ class SceneBootTest : public ::testing::Test {
     GameTablesReset();
     WinAfsReset();
     WinSetDisplaySettings(640, 480, true);  // as the save writer's images hold them
-    const std::string text = test::WriteMessageFile({{20000, {"Checking"}}});
+    const std::string text = formats::WriteMessageFile({{20000, {"Checking"}}});
     std::vector<std::pair<int, std::vector<uint8_t>>> files;
     for (int file : kMessageFiles) files.emplace_back(file, std::vector<uint8_t>(text.begin(), text.end()));
     test::WriteGamePack(install_, {}, files);

@@ -19,8 +19,8 @@
 #include "low/CMcAppli.h"
 #include "low/KernelCConfigData.h"
 #include "low/Mcs.h"
-#include "tests/support/LayoutFile.h"
-#include "tests/support/MessageWriter.h"
+#include "formats/LayoutFile.h"
+#include "formats/MessageWriter.h"
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
@@ -32,9 +32,9 @@ namespace test {
 // A package whose item `item` is a message text (the items before it absent).
 inline std::vector<uint8_t> MessagePackage(int item, int message) {
   std::vector<std::vector<uint8_t>> chunks(item + 1);
-  const std::string text = WriteMessageFile({{message, {"m"}}});
+  const std::string text = formats::WriteMessageFile({{message, {"m"}}});
   chunks[item].assign(text.begin(), text.end());
-  return LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
 
 class MenuFixture : public ::testing::Test {

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <string>
 
-#include "tests/support/NameTableWriter.h"
+#include "formats/NameTableWriter.h"
 #include "tests/support/GameHeaps.h"
+
+using namespace formats;
 
 namespace {
 

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PackWriter.h"
+#include "formats/PackWriter.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
+
+using namespace formats;
 
 namespace {
 

@@ -12,9 +12,11 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
+using namespace formats;
+
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 enum : int { CROSS = 2, L1 = 4, R1 = 5 };
 constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
@@ -23,12 +25,12 @@ constexpr uint32_t kDown = 18000;
 Bytes GalleryFile() {
   std::vector<Bytes> chunks;
   for (int parts : {4, 3, 1, 3}) {
-    chunks.push_back(test::LayoutModel(1, parts));
-    chunks.push_back(test::SolidTexturePackage(1, 0x80808080));
+    chunks.push_back(formats::LayoutModel(1, parts));
+    chunks.push_back(formats::SolidTexturePackage(1, 0x80808080));
   }
-  return test::LayoutPackage(chunks);
+  return formats::PackageOfItems(chunks);
 }
-Bytes PictureFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
 class CUIDGalleryTest : public test::MenuFixture {
  protected:

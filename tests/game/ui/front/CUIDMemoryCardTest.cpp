@@ -13,12 +13,14 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuScreenFiles.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/SaveImageWriter.h"
+#include "formats/SaveImageWriter.h"
 #include "tests/support/ScriptedPad.h"
+
+using namespace formats;
 
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 // A slot header (56 bytes): the date 2000-01-01 00:20:00 universal time, play time 5:03:09,
 // mission 7 cleared, difficulty 1, style 2 at level 3.
@@ -43,8 +45,8 @@ std::vector<uint8_t> SlotHeader() {
   return h;
 }
 
-Bytes CardFile() { return test::LayoutPackage(test::MemoryCardChunks()); }
-Bytes PictureFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes CardFile() { return formats::PackageOfItems(test::MemoryCardChunks()); }
+Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
 // The card input: Left or Right held as the test says, never a decision.
 struct CardInput {

@@ -14,9 +14,11 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
+using namespace formats;
+
 namespace {
 
-using test::Bytes;
+using formats::Bytes;
 
 enum : int { TRIANGLE = 1, CROSS = 2, L1 = 4, R1 = 5 };
 constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
@@ -26,8 +28,8 @@ constexpr int kCostume = 168 + EQUIP_OFS_COSTUME;
 
 // The mission-select file (layout k: model chunk 2k, textures 2k + 1) and the costume files
 // (model chunk 0, textures chunk 1) of the main character's first three costumes.
-Bytes SelectFile() { return test::LayoutPackage(test::MisSelectScreenChunks()); }
-Bytes CostumeFile() { return test::LayoutPackage({test::LayoutModel(1, 1), test::SolidTexturePackage(1, 0x80808080)}); }
+Bytes SelectFile() { return formats::PackageOfItems(test::MisSelectScreenChunks()); }
+Bytes CostumeFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
 class CUIDMisSelectTest : public test::MenuFixture {
  protected:

@@ -9,7 +9,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
-#include "tests/support/ResultScreenFiles.h"
+#include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"
 
 namespace {
@@ -39,7 +39,7 @@ class CUIDSaveBgTest : public ::testing::Test {
 
   test::ScreenEnv env;
   Pad pad{env};
-  test::LayoutRecord file_{test::SingleLayoutChunks()};
+  test::LayoutRecord file_{formats::SingleLayoutChunks()};
 };
 
 TEST_F(CUIDSaveBgTest, TheAnswerIsReadableOnlyAfterTheFadeOut) {
@@ -79,7 +79,7 @@ TEST_F(CUIDSaveBgTest, TheAnswerIsReadableOnlyAfterTheFadeOut) {
 }
 
 TEST_F(CUIDSaveBgTest, ABackgroundThatCannotBeSetAnswersNoAtOnceUndrawn) {
-  test::LayoutRecord file({test::Bytes(), test::ScreenTexture()});
+  test::LayoutRecord file({formats::Bytes(), formats::ScreenTexture()});
   CUIDSaveBg* screen = CUIDSaveBg::Create(file.get());
   AssertRecorder asserts;
   Frame();

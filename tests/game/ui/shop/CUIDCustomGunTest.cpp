@@ -157,7 +157,7 @@ TEST_F(CUIDCustomGunTest, TheEquippedSecondGunsLevelGoesToTheTablesAndTheRecord)
 }
 
 TEST_F(CUIDCustomGunTest, AMissingLayoutChunkStopsThePageUndrawn) {
-  std::vector<test::Bytes> chunks = test::CustomGunLayouts();
+  std::vector<formats::Bytes> chunks = test::CustomGunLayouts();
   chunks[10].clear();
   test::LayoutRecord bad{chunks};
   AssertRecorder asserts;

@@ -249,7 +249,7 @@ TEST_F(CUIDStyleSelectTest, TheSecondCharactersPageNeverChangesTheCopy) {
 }
 
 TEST_F(CUIDStyleSelectTest, ALayoutThatCannotBeSetEndsThePageBackToTheIndex) {
-  std::vector<test::Bytes> chunks = test::CustomStyleLayouts();
+  std::vector<formats::Bytes> chunks = test::CustomStyleLayouts();
   chunks[7].clear();
   test::LayoutRecord bad{chunks};
   AssertRecorder asserts;
