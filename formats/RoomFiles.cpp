@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "game/core/GameFileId.h"
+#include "game/event/RoomData.h"
 #include "low/LittleEndian.h"
 #include "formats/CameraAreaWriter.h"
 #include "formats/DemoPackageWriter.h"
@@ -18,7 +19,7 @@ namespace formats {
 namespace {
 
 // A block with the shared header (version at 4, count at 6) and no record.
-std::vector<uint8_t> EmptyBlock() { return std::vector<uint8_t>(16, 0); }
+std::vector<uint8_t> EmptyBlock() { return std::vector<uint8_t>(ROOM_BLOCK_HEADER_BYTES, 0); }
 
 // Camera-area data of version 1.0 without areas.
 std::vector<uint8_t> CameraAreas() {
@@ -30,11 +31,11 @@ std::vector<uint8_t> CameraAreas() {
 }  // namespace
 
 std::vector<uint8_t> StartPositionBlock(const std::vector<StartPosition>& entries, uint8_t version) {
-  std::vector<uint8_t> block(16 + 20 * entries.size(), 0);
+  std::vector<uint8_t> block(ROOM_BLOCK_HEADER_BYTES + STARTPOS_RECORD_BYTES * entries.size(), 0);
   block[4] = version;
   WriteU16LE(&block[6], static_cast<uint16_t>(entries.size()));
   for (size_t i = 0; i < entries.size(); ++i) {
-    uint8_t* p = &block[16 + 20 * i];
+    uint8_t* p = &block[ROOM_BLOCK_HEADER_BYTES + STARTPOS_RECORD_BYTES * i];
     p[0] = entries[i].kind;
     WriteF32LE(p + 4, entries[i].x);
     WriteF32LE(p + 8, entries[i].y);
@@ -54,9 +55,11 @@ std::vector<uint8_t> MiniDemoBlock(const std::array<float, 3>& from, const std::
 }
 
 std::vector<uint8_t> LightBlock(const std::vector<int>& enabled) {
-  std::vector<uint8_t> block(2336, 0);
+  std::vector<uint8_t> block(LIGHT_DATA_BYTES, 0);
   std::memcpy(block.data(), "LIG2", 4);
-  for (int light : enabled) block[32 + 48 * static_cast<size_t>(light) + 3] = 1;
+  for (int light : enabled) {
+    block[LIGHT_DATA_HEADER_BYTES + LIGHT_DATA_RECORD_BYTES * static_cast<size_t>(light) + LIGHT_ENABLE_BYTE] = 1;
+  }
   return block;
 }
 
