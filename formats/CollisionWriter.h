@@ -4,21 +4,24 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <vector>
 
+#include "high/collision/CCollision.h"
+#include "high/collision/CCollisionGrid.h"
 #include "low/LittleEndian.h"
 
 namespace formats {
 
 // A shape record of the kind, with the given floats from byte 16 on.
 inline std::vector<uint8_t> ShapeRecord(uint8_t kind, std::initializer_list<float> values) {
-  std::vector<uint8_t> record(80, 0);
-  record[0] = kind;
-  uint32_t at = 16;
+  std::vector<uint8_t> record(COLLISION_SHAPE_BYTES, 0);
+  record[offsetof(SCollisionShape, kind)] = kind;
+  uint32_t at = offsetof(SCollisionShape, value);
   for (const float v : values) {
     WriteU32LE(record.data() + at, std::bit_cast<uint32_t>(v));
     at += 4;
@@ -43,16 +46,18 @@ inline void AppendPoly(std::vector<uint8_t>* out, const PolySpec& poly) {
   for (float& v : n) v /= length;
   const float d = -(n[0] * poly.a[0] + n[1] * poly.a[1] + n[2] * poly.a[2]);
   const size_t at = out->size();
-  out->resize(at + 56, 0);
+  out->resize(at + COLLISION_POLY_BYTES, 0);
   uint8_t* p = out->data() + at;
-  WriteU16LE(p, poly.attribute);
-  WriteU16LE(p + 2, poly.flags);
+  WriteU16LE(p + offsetof(SCollisionPoly, attribute), poly.attribute);
+  WriteU16LE(p + offsetof(SCollisionPoly, flags), poly.flags);
   const Corner* corners[3] = {&poly.a, &poly.b, &poly.c};
   for (int i = 0; i < 3; ++i) {
-    for (int k = 0; k < 3; ++k) WriteU32LE(p + 4 + 12 * i + 4 * k, std::bit_cast<uint32_t>((*corners[i])[k]));
+    for (int k = 0; k < 3; ++k) {
+      WriteU32LE(p + offsetof(SCollisionPoly, corner) + 12 * i + 4 * k, std::bit_cast<uint32_t>((*corners[i])[k]));
+    }
   }
-  for (int k = 0; k < 3; ++k) WriteU32LE(p + 40 + 4 * k, std::bit_cast<uint32_t>(n[k]));
-  WriteU32LE(p + 52, std::bit_cast<uint32_t>(d));
+  for (int k = 0; k < 3; ++k) WriteU32LE(p + offsetof(SCollisionPoly, normal) + 4 * k, std::bit_cast<uint32_t>(n[k]));
+  WriteU32LE(p + offsetof(SCollisionPoly, d), std::bit_cast<uint32_t>(d));
 }
 
 inline std::vector<uint8_t> PolyRecord(const PolySpec& poly) {
@@ -95,12 +100,12 @@ inline std::vector<uint8_t> WriteCollisionGrid(const GridSpec& spec) {
       for (int y = lo[1]; y <= hi[1]; ++y) {
         for (int z = lo[2]; z <= hi[2]; ++z) {
           lists[static_cast<size_t>((x * spec.count[1] + y) * spec.count[2] + z)].push_back(
-              static_cast<uint32_t>(56 * n));
+              static_cast<uint32_t>(COLLISION_POLY_BYTES * n));
         }
       }
     }
   }
-  std::vector<uint8_t> file(68, 0);
+  std::vector<uint8_t> file(COLLISION_GRID_HEADER_BYTES, 0);
   for (int k = 0; k < 3; ++k) {
     WriteU32LE(&file[8 + 4 * k], std::bit_cast<uint32_t>(spec.min[k]));
     WriteU32LE(&file[20 + 4 * k],
@@ -108,18 +113,19 @@ inline std::vector<uint8_t> WriteCollisionGrid(const GridSpec& spec) {
     WriteU32LE(&file[32 + 4 * k], static_cast<uint32_t>(spec.cellSize[k]));
     WriteU32LE(&file[44 + 4 * k], static_cast<uint32_t>(spec.count[k]));
   }
-  const uint32_t table = 60;  // from byte 8: right after the header
+  // The offsets count from the base: the cell table stands right after the header.
+  const uint32_t table = COLLISION_GRID_HEADER_BYTES - COLLISION_GRID_BASE;
   uint32_t at = table + 4 * static_cast<uint32_t>(cells);
-  file.resize(8 + at, 0);
+  file.resize(COLLISION_GRID_BASE + at, 0);
   for (int cell = 0; cell < cells; ++cell) {
-    WriteU32LE(&file[8 + table + 4 * cell], at);
+    WriteU32LE(&file[COLLISION_GRID_BASE + table + 4 * cell], at);
     for (const uint32_t offset : lists[static_cast<size_t>(cell)]) {
       file.resize(file.size() + 4);
-      WriteU32LE(&file[8 + at], offset);
+      WriteU32LE(&file[COLLISION_GRID_BASE + at], offset);
       at += 4;
     }
     file.resize(file.size() + 4);
-    WriteU32LE(&file[8 + at], 0xFFFFFFFF);
+    WriteU32LE(&file[COLLISION_GRID_BASE + at], COLLISION_LIST_END);
     at += 4;
   }
   WriteU32LE(&file[60], spec.tableOffset.value_or(table));

@@ -17,8 +17,6 @@
 #include "tests/support/GraphTestEnv.h"
 #include "formats/ModelWriter.h"
 
-using namespace formats;
-
 namespace {
 
 constexpr int kJoints = 3;

@@ -46,8 +46,6 @@
 #include "tests/support/TwinBladePackage.h"
 #include "formats/ScreenEffectSetWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;

@@ -21,8 +21,6 @@
 #include "tests/support/TestView.h"
 #include "formats/Tim2Writer.h"
 
-using namespace formats;
-
 namespace {
 
 using test::BuiltModel;

@@ -25,8 +25,6 @@
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
 
-using namespace formats;
-
 namespace {
 
 McAppliInput gInput = {};
@@ -392,7 +390,7 @@ TEST_F(CMcAppliTest, TheCursorStartsOnTheNewestSaveAndBrokenSlotsStay) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    SaveImageWriter writer;
+    formats::SaveImageWriter writer;
     for (const SlotTime& t : c.slots) {
       std::vector<uint8_t> header(56, 0);
       header[0] = 1;
@@ -464,7 +462,7 @@ TEST_F(CMcAppliTest, ALoadWithoutASaveEndsAfterItsMessageWhicheverButtonTakesItA
 }
 
 TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
-  install_.WriteFile("save0.sav", SaveImageWriter().Build());
+  install_.WriteFile("save0.sav", formats::SaveImageWriter().Build());
   Boot();
   const test::FileSizeLimit fullDisk;
   gMcAppli.Start(-1);
@@ -484,7 +482,7 @@ TEST_F(CMcAppliTest, AFailedSaveShowsTheErrorThenItsDetail) {
   ASSERT_NE(error, shown.end());
   ASSERT_NE(error + 1, shown.end());
   EXPECT_EQ(*(error + 1), 20020);  // detail 1 is shown before going on
-  EXPECT_EQ(install_.ReadFile("save0.sav"), SaveImageWriter().Build());
+  EXPECT_EQ(install_.ReadFile("save0.sav"), formats::SaveImageWriter().Build());
 }
 
 }  // namespace

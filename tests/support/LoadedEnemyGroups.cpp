@@ -46,7 +46,7 @@ LoadedEnemyGroups::LoadedEnemyGroups(const std::vector<std::pair<int, std::vecto
 
   std::map<int, std::vector<uint8_t>> files;
   for (const auto& [group, bytes] : groups) files[fileOf[group]] = bytes;
-  PackWriter pack;
+  formats::PackWriter pack;
   const int last = files.empty() ? 0 : files.rbegin()->first;
   for (int number = 0; number <= last; ++number) {
     const auto it = files.find(number);

@@ -12,8 +12,6 @@
 #include "tests/support/ScriptedPad.h"
 #include "win32/WinKeyboard.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;

@@ -22,8 +22,6 @@
 #include "win32/WinKeyboard.h"
 #include "win32/WinSettings.h"
 
-using namespace formats;
-
 namespace {
 
 const std::string kFolder = MC_SAVE_FOLDER;
@@ -281,7 +279,7 @@ TEST_F(WinMemCardTest, AFailedOrInterruptedSaveKeepsThePreviousFile) {
 }
 
 TEST_F(WinMemCardTest, AnImageSizedFileWithoutAValidSaveIsKeptAsideBeforeTheFirstSave) {
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetSlot(2, {1, 2, 3}, {4, 5, 6});
   const std::vector<uint8_t> valid = writer.Build();
   std::vector<uint8_t> badSlot = valid;

@@ -12,8 +12,6 @@
 #include "tests/support/CollisionShapes.h"
 #include "formats/CollisionWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using test::P;

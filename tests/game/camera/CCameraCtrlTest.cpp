@@ -10,8 +10,6 @@
 #include "tests/support/AssertRecorder.h"
 #include "formats/CameraAreaWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::CameraAreaSpec;

@@ -16,8 +16,6 @@
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 class GameLoaderTest : public ::testing::Test {
@@ -30,7 +28,7 @@ class GameLoaderTest : public ::testing::Test {
     GameTablesReset();
     WinDebugLogClear();
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 1100; ++i) pack.AddEntry(100);
     install_.WriteFile("data/GData.pak", pack.Build());
     AfsInit();

@@ -23,8 +23,6 @@
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -53,7 +51,7 @@ class CLoadCtrlTest : public ::testing::Test {
   // Data files 0 to 199: the given ones, every other a 100-byte pattern.
   void StartFiles(const std::map<int, Bytes>& files) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       auto at = files.find(i);
       if (at != files.end()) {

@@ -17,8 +17,6 @@
 #include "tests/support/EffectEnv.h"
 #include "formats/GameParticleWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::GameParticle;

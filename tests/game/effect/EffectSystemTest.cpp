@@ -23,8 +23,6 @@
 #include "formats/GameParticleWriter.h"
 #include "formats/Tim2Writer.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::PackageBytes;

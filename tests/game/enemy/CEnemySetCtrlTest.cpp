@@ -20,8 +20,6 @@
 #include "formats/EnemySetWriter.h"
 #include "tests/support/TestEnemy.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::EnemySetScript;

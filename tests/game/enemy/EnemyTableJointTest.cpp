@@ -51,8 +51,6 @@
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/TwinBladePackage.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::CharProgram;

@@ -24,8 +24,6 @@
 #include "tests/support/GameHeaps.h"
 #include "tests/support/ScriptedPad.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::EventScriptWriter;

@@ -33,8 +33,6 @@
 #include "formats/Tim2Writer.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 TEST(CustomizeNextPageTest, PagesStepAndWrapAndTheIndexKeepsItsPage) {
@@ -115,7 +113,7 @@ class CustomizeShopTest : public ::testing::Test {
     picture.width = 16;
     picture.height = 16;
     picture.image = formats::SolidPixels32(16, 16, 0x80808080);
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < kFileCount; ++i) {
       if (i == smokeFile) pack.AddEntry(smoke);
       else if (i == kPageFiles + 600 % 97) pack.AddEntry(formats::PackageOfItems(test::CustomIndexLayouts()));

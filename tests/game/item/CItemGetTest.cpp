@@ -40,8 +40,6 @@
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;
@@ -109,7 +107,7 @@ class CItemGetTest : public ::testing::Test {
   void SetUp() override {
     gSystemData.SetU8(SYSTEM_DATA_CHARACTER, 0);
     std::string tables = "[file-ids]\n";
-    PackWriter pack;
+    formats::PackWriter pack;
     std::vector<Bytes> files(kPackFiles, formats::PackageOfItems({Bytes(16, 1)}));
     files[kBackgroundFile] = formats::PackageOfItems(
         {formats::SolidTexturePackage(1, 0x80808080), formats::LayoutModel(3, 1), formats::PackageOfItems({formats::LayoutMotion(30.0f)})});

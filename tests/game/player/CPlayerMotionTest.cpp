@@ -10,8 +10,6 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/GameHeaps.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::CharProgram;

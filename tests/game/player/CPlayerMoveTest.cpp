@@ -29,8 +29,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 class CPlayerMoveTest : public ::testing::Test {
@@ -245,7 +243,7 @@ class CPlayerRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(MainFile());
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     install_.WriteFile("data/GData.pak", pack.Build());

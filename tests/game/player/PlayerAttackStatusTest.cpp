@@ -44,8 +44,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 // ---- The section's lines ----
@@ -199,7 +197,7 @@ class CharacterAttackRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
     GameTablesReset();  // this installation has no game tables
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       const Character* main = nullptr;
       for (const Character& c : kCharacters) main = c.mainFile == i ? &c : main;

@@ -25,8 +25,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;
@@ -50,7 +48,7 @@ class OptionTest : public ::testing::Test {
     for (int logical : kPageFiles) tables += std::to_string(logical) + " fixed 0:" + std::to_string(DataFile(logical)) + "\n";
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 400; ++i) {
       if (i >= 220 && i <= 226) pack.AddEntry(MessagePackage(i - 220));
       else pack.AddEntry(formats::PackageOfItems({Bytes(16, 1)}));

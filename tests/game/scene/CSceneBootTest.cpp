@@ -28,8 +28,6 @@
 #include "win32/WinMemCard.h"
 #include "win32/WinSettings.h"
 
-using namespace formats;
-
 namespace {
 
 // The boot message files by language index.
@@ -88,14 +86,14 @@ class SceneBootTest : public ::testing::Test {
 
 TEST_F(SceneBootTest, TheCardCheckRestoresTheSettingsWhichAreAppliedBeforeTheLogoPlaysAtItsPlace) {
   // The save image's settings (bytes 28 on of its header): volume level 3, sound type 2.
-  std::vector<uint8_t> header(SaveImageWriter::kHeaderSize, 0);
+  std::vector<uint8_t> header(formats::SaveImageWriter::kHeaderSize, 0);
   uint8_t config[CONFIG_DATA_BYTES];
   CConfigData saved;
   saved.volumeLevel = 3;
   saved.soundType = 2;
   saved.WriteBytes(config);
   std::copy(config, config + 40, header.begin() + 28);
-  SaveImageWriter writer;
+  formats::SaveImageWriter writer;
   writer.SetHeader(header);
   install_.WriteFile("save0.sav", writer.Build());
   Boot();

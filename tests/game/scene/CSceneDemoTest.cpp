@@ -44,8 +44,6 @@
 #include "tests/support/TestWork.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::EventScriptWriter;

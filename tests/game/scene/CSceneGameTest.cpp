@@ -38,8 +38,6 @@
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::EventScriptWriter;

@@ -33,8 +33,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 // Pad buttons of the default language: decide cross, cancel triangle.
@@ -317,7 +315,7 @@ class FrontEndSmokeTest : public test::MenuFixture {
   }
   void SetUp() override {
     // A save in slot 0: continue loads it and goes on to the mission select.
-    SaveImageWriter image;
+    formats::SaveImageWriter image;
     std::vector<uint8_t> header(56, 0);
     header[0] = 1;
     header[2] = 0x01;

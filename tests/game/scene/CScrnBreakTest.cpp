@@ -18,8 +18,6 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;

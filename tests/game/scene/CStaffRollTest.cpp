@@ -26,8 +26,6 @@
 #include "win32/WinAfs.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 // The installation's files: logical page file n is data file n - 4491 (4501 → 10, 4536 → 45).
@@ -44,7 +42,7 @@ class StaffRollTest : public ::testing::Test {
     }
     install_.WriteText("data2/gametables.txt", tables + staffRoll);
     GameTablesReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 50; ++i) pack.AddEntry(formats::PackageOfItems(formats::SingleLayoutChunks()));
     test::MountGamePack(install_, pack);
     gLoadCtrl.Init();

@@ -17,8 +17,6 @@
 #include "tests/support/GameHeaps.h"
 #include "tests/support/SoundCapture.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::CharProgram;

@@ -13,8 +13,6 @@
 #include "formats/CollisionWriter.h"
 #include "tests/support/GameHeaps.h"
 
-using namespace formats;
-
 namespace {
 
 using test::P;

@@ -10,8 +10,6 @@
 #include "tests/support/TestBones.h"
 #include "tests/support/VectorChecks.h"
 
-using namespace formats;
-
 namespace {
 
 using test::ExpectPoint;

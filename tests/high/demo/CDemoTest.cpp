@@ -17,8 +17,6 @@
 #include "formats/CameraMotionWriter.h"
 #include "tests/support/DemoFixture.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::DemoPackageSpec;

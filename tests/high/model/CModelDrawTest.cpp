@@ -17,8 +17,6 @@
 #include "tests/support/TestView.h"
 #include "formats/TexturePackageWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using test::BuiltModel;

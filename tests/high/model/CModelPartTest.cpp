@@ -13,8 +13,6 @@
 #include "tests/support/GraphTestEnv.h"
 #include "tests/support/ModelFixture.h"
 
-using namespace formats;
-
 namespace {
 
 using test::BuiltModel;

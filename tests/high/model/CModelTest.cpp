@@ -26,8 +26,6 @@
 #include "formats/Tim2Writer.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 using test::BuiltModel;

@@ -16,8 +16,6 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/TestView.h"
 
-using namespace formats;
-
 namespace {
 
 using test::BuiltModel;

@@ -11,8 +11,6 @@
 #include "formats/ModelWriter.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::MdlBytes;

@@ -9,8 +9,6 @@
 #include "tests/support/ExactBytes.h"
 #include "tests/support/PlayStep.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::CameraMotionSpec;

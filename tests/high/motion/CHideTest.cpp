@@ -12,8 +12,6 @@
 #include "formats/MotionWriter.h"
 #include "tests/support/PlayStep.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::HideSpec;

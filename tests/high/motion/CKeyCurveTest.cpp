@@ -8,8 +8,6 @@
 #include "tests/support/ExactBytes.h"
 #include "formats/KeyChannelWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::ChannelSpec;

@@ -16,8 +16,6 @@
 #include "tests/support/PlayStep.h"
 #include "tests/support/VectorChecks.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::FloatChannel;

@@ -21,8 +21,6 @@
 #include "low/LittleEndian.h"
 #include "formats/ModelWriter.h"
 
-using namespace formats;
-
 namespace {
 
 using bench::Bytes;

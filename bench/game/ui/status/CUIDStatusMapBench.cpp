@@ -27,8 +27,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 using bench::Bytes;

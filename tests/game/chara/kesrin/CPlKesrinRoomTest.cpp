@@ -39,8 +39,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 constexpr float kFloor = 100.0f;
@@ -81,7 +79,7 @@ std::vector<uint8_t> MainPackage(uint32_t entry9, uint32_t entry10, uint32_t ent
 class KesrinRoomTest : public ::testing::Test {
  protected:
   void Mount(uint32_t kesrinEntry11 = CPlKesrin::kEntry11Size) {
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kTavreMain) {
         pack.AddEntry(MainPackage(CPlTavre::kEntry9Size, CPlTavre::kEntry10Size, CPlTavre::kEntry11Size, 7));

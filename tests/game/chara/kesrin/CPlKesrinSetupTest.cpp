@@ -30,8 +30,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 constexpr int kMainFile = 6;  // the first main file of character type 1
@@ -75,7 +73,7 @@ class KesrinSetupTest : public ::testing::Test {
  protected:
   void Mount(const std::vector<uint8_t>& main) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kMainFile) {
         pack.AddEntry(main);

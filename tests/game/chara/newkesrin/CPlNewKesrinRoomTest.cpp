@@ -44,8 +44,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_R2 = 7 };
@@ -179,7 +177,7 @@ SAttackData Row(uint8_t kind, uint8_t id, uint8_t level, uint32_t flags, uint32_
 class NewKesrinRoomTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kMainFile) {
         pack.AddEntry(MainPackage());

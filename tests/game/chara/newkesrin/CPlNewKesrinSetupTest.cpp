@@ -25,8 +25,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 constexpr int kMainFile = 8;  // the first main file of character type 3
@@ -66,7 +64,7 @@ class NewKesrinSetupTest : public ::testing::Test {
  protected:
   void Mount(const std::vector<uint8_t>& main) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kMainFile) {
         pack.AddEntry(main);

@@ -62,8 +62,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_CROSS = 2, BTN_CIRCLE = 3, BTN_R1 = 5 };
@@ -191,7 +189,7 @@ class TavreRoomTest : public ::testing::Test {
   void Mount(float lockInterval = 0.0f, const std::string& tables = AttackStatusRows(), bool body = false) {
     install_.WriteText("data2/gametables.txt", tables);
     GameTablesReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(MainPackage(lockInterval, body, programs_, status_));
     for (int i = 1; i < 200; ++i) pack.AddEntry(100);
     test::MountGamePack(install_, pack);

@@ -33,8 +33,6 @@
 #include "tests/support/TestBones.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 // The main package of character type 0 with entries 9, 10 and 11 of the given sizes (an item
@@ -103,7 +101,7 @@ class TavreSetupTest : public ::testing::Test {
   // 11 + kind).
   void Mount(const std::vector<uint8_t>& main, const std::vector<uint8_t>& formFile = {}, int formKind = 0) {
     WinAfsReset();
-    PackWriter pack;
+    formats::PackWriter pack;
     pack.AddEntry(main);
     for (int i = 1; i < 200; ++i) {
       if (i == kSwordFormFile + formKind && !formFile.empty()) {

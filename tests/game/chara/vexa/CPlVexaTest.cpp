@@ -30,8 +30,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 constexpr int kVexaMainFile = 7;  // the game pack's file of the type-2 main package
@@ -78,7 +76,7 @@ const std::string kTwoClothSets =
 class VexaTest : public ::testing::Test {
  protected:
   void Mount(const std::string& cloth = kOneClothSet) {
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 200; ++i) {
       if (i == kVexaMainFile) {
         pack.AddEntry(MainPackage(cloth));

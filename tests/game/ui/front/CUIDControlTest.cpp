@@ -10,8 +10,6 @@
 #include "tests/support/ScreenEnv.h"
 #include "tests/support/ScriptedPad.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;

@@ -16,8 +16,6 @@
 #include "formats/SaveImageWriter.h"
 #include "tests/support/ScriptedPad.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;
@@ -87,7 +85,7 @@ class TimeZone {
 class CUIDMemoryCardTest : public test::MenuFixture {
  protected:
   void SetUp() override {
-    SaveImageWriter image;
+    formats::SaveImageWriter image;
     image.SetSlot(0, SlotHeader(), std::vector<uint8_t>(1800, 0));
     image.SetSlot(1, SlotHeader(), std::vector<uint8_t>(1800, 0));
     image.DamageSlotHeader(1);

@@ -14,8 +14,6 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 
-using namespace formats;
-
 namespace {
 
 using formats::Bytes;

@@ -11,8 +11,6 @@
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScreenEnv.h"
 
-using namespace formats;
-
 namespace {
 
 using Pad = test::MenuPad;

@@ -22,8 +22,6 @@
 #include "win32/WinSettings.h"
 #include "win32/WinWindow.h"
 
-using namespace formats;
-
 namespace {
 
 using Pad = test::MenuPad;

@@ -15,8 +15,6 @@
 #include "tests/support/TempInstall.h"
 #include "tests/support/TestLanguage.h"
 
-using namespace formats;
-
 namespace {
 
 using Pad = test::MenuPad;

@@ -19,8 +19,6 @@
 #include "tests/support/ScreenEnv.h"
 #include "win32/WinDebugLog.h"
 
-using namespace formats;
-
 namespace {
 
 using HUD = CUIDCockpit00;

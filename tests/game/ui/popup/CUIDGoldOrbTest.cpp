@@ -25,8 +25,6 @@
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 
-using namespace formats;
-
 namespace {
 
 using Pad = test::MenuPad;
@@ -49,7 +47,7 @@ class CUIDGoldOrbTest : public ::testing::Test {
  protected:
   void SetUp() override {
     // Files 10 and 11 the dialog (yellow-orb and gold-orb modes), 12 the smoke background.
-    PackWriter pack;
+    formats::PackWriter pack;
     for (int i = 0; i < 13; ++i) {
       if (i == kLayoutDisc || i == kLayoutDisc + 1) {
         pack.AddEntry(formats::PackageOfItems(dialog_));

@@ -41,8 +41,6 @@
 #include "win32/WinAfs.h"
 #include "win32/WinGlyph.h"
 
-using namespace formats;
-
 namespace {
 
 constexpr int WIDTH = 640;
@@ -178,7 +176,7 @@ TEST_F(CUIDPixelTest, TheItemsPageLightsThePriceOfTheRowUnderTheCursor) {
   GameTablesReset();
   const SFileDesc* picture = GetFileIdDesc(517, LANGUAGE_CURRENT);
   ASSERT_NE(picture, nullptr);
-  PackWriter pack;
+  formats::PackWriter pack;
   for (int i = 0; i <= picture->fileNo; ++i) pack.AddEntry(formats::PackageOfItems({formats::Bytes(16, 1)}));
   test::MountGamePack(install, pack);
   gLoadCtrl.Init();

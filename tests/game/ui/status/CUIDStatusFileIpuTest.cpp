@@ -9,8 +9,6 @@
 #include "formats/IpuStreamWriter.h"
 #include "win32/WinStill.h"
 
-using namespace formats;
-
 namespace {
 
 using Pad = test::MenuPad;
@@ -23,7 +21,7 @@ class CUIDStatusFileIpuTest : public test::StatusFixture {
     InstallStatus({
         {881, 0, formats::PackageOfItems(test::StatusLayouts({{1, 1}, {1, 1}, {1, 1}}, {{5, {20300}}, {6, {20301}}}))},
         {879, 0, formats::PackageOfItems({formats::LayoutModel(1, 2), textures})},
-        {5600, 0, formats::PackageOfItems({IpuStreamBytes(16, 16, 4, 64), textures})},
+        {5600, 0, formats::PackageOfItems({formats::IpuStreamBytes(16, 16, 4, 64), textures})},
         {5601, 0, formats::PackageOfItems({Bytes(32, 0x11), textures})},
     });
     layout_ = gLoadCtrl.LoadFileById(881, 0, LANGUAGE_CURRENT);
