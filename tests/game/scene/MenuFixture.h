@@ -13,6 +13,7 @@
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
 #include "game/core/GameTables.h"
+#include "host/GameController.h"
 #include "high/screen/CFadeControl.h"
 #include "high/work/CLoad.h"
 #include "high/text/CMessageMgr.h"
@@ -22,6 +23,7 @@
 #include "formats/LayoutFile.h"
 #include "formats/MessageWriter.h"
 #include "tests/support/ScreenEnv.h"
+#include "tests/support/ScriptedPad.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinAfs.h"
 #include "win32/WinMemCard.h"
@@ -153,6 +155,33 @@ class MenuFixture : public ::testing::Test {
   ScreenEnv env_;
   TempInstall install_;
   int frame_ = 0;
+};
+
+// The menu fixture of one front-end screen driven by the scripted pad: the screen's file loaded
+// before the test opens the screen, the pad read before each frame's screens move.
+class PadScreenFixture : public MenuFixture {
+ protected:
+  // Loads the screen's file by its game number and runs frames until it is in.
+  void LoadScreenFile(int logical) {
+    file_ = gLoadCtrl.LoadFileById(logical, 0, LANGUAGE_CURRENT);
+    for (int i = 0; i < 20 && file_->state != LD_STATE_LOADED; ++i) Tick();
+    ASSERT_EQ(file_->state, LD_STATE_LOADED);
+  }
+  void Tick() {
+    pad_.Frame();
+    Frame([] {});
+  }
+  // A frame with the button (none below 0) and the hat held, then one with everything released.
+  void Press(int button, uint32_t hat = host::CONTROLLER_HAT_CENTRED) {
+    if (button >= 0) pad_.Button(button, true);
+    pad_.Hat(hat);
+    Tick();
+    pad_.Release();
+    Tick();
+  }
+
+  ScriptedPad pad_;
+  SLoadOne* file_ = nullptr;
 };
 
 }  // namespace test

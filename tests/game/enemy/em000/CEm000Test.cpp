@@ -24,6 +24,7 @@
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CollisionActor.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 #include "tests/support/SimpleEnemyPackage.h"
 #include "tests/support/TempInstall.h"
 #include "win32/WinDebugLog.h"
@@ -32,18 +33,11 @@ namespace {
 
 // A simple enemy that writes down its rewards and reactions.
 template <class Base>
-class Recording : public Base {
+class Recording : public test::RecordingEnemy<Base> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load, int groups4 = 0) {
     return static_cast<Recording*>(Base::template CreateClass<Recording>(record, load->data, load, groups4));
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    Base::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 bool Visible(CDraw& draw, int part) { return draw.GetModel()->IsPartVisible(part); }

@@ -15,24 +15,18 @@
 #include "tests/support/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 #include "tests/support/FakeEnemyBody.h"
 #include "tests/support/SoundCapture.h"
 #include "formats/EnemySetWriter.h"
 
 namespace {
 
-class Recording : public CEm005 {
+class Recording : public test::RecordingEnemy<CEm005> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm006Body::CreateBody<Recording>(record, load->data, load, 23 + 6 + 6 + 4);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm005::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 // The records the factory was asked for, and a rig enemy made for each while it has a package.

@@ -14,22 +14,16 @@
 #include "tests/support/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 
 namespace {
 
 // Enemy 24 writing down its rewards and reactions.
-class Recording : public CEm006 {
+class Recording : public test::RecordingEnemy<CEm006> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm006Body::CreateBody<Recording>(record, load->data, load, 23 + 6 + 6);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm006::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 struct Em006BodyTest : ::testing::Test {

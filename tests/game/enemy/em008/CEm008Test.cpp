@@ -21,23 +21,17 @@
 #include "tests/support/BodyEnemyPackage.h"
 #include "formats/CollisionWriter.h"
 #include "tests/support/EnemyRig.h"
+#include "tests/support/RecordingEnemy.h"
 #include "tests/support/LoadedGauge.h"
 #include "tests/support/TestWork.h"
 
 namespace {
 
-class Recording : public CEm008 {
+class Recording : public test::RecordingEnemy<CEm008> {
  public:
   static Recording* Make(SEnemyCreateData* record, SLoadOne* load) {
     return CEm008::CreateBoss<Recording>(record, load->data, load);
   }
-  void DropRewards(const SEnemyCreateData*, uint32_t) override { ++drops; }
-  void SetReaction(int32_t type, const void* arg) override {
-    reactions.push_back(type);
-    CEm008::SetReaction(type, arg);
-  }
-  int drops = 0;
-  std::vector<int32_t> reactions;
 };
 
 struct BossTest : ::testing::Test {

@@ -17,7 +17,6 @@ namespace {
 using formats::Bytes;
 
 enum : int { CROSS = 2 };
-constexpr uint32_t kRest = host::CONTROLLER_HAT_CENTRED;
 constexpr uint32_t kRight = 9000;
 constexpr uint32_t kDown = 18000;
 constexpr uint32_t kLeft = 27000;
@@ -32,7 +31,7 @@ Bytes TheatreFile() {
 }
 Bytes PictureFile() { return formats::PackageOfItems({formats::LayoutModel(1, 1), formats::SolidTexturePackage(1, 0x80808080)}); }
 
-class CUIDDemoDigestTest : public test::MenuFixture {
+class CUIDDemoDigestTest : public test::PadScreenFixture {
  protected:
   void SetUp() override {
     std::vector<File> files = {{5020, 9020, TheatreFile()}};
@@ -40,20 +39,7 @@ class CUIDDemoDigestTest : public test::MenuFixture {
     Install(files);
     for (int i = 0; i < SYSTEM_DATA_RESULT_ROWS * SYSTEM_DATA_RESULT_COLUMNS; ++i) gSystemData.SetU8(SYSTEM_DATA_RESULTS + i, 0xff);
     gSystemData.SetI32(SYSTEM_DATA_FLAGS, 0);
-    file_ = gLoadCtrl.LoadFileById(5020, 0, LANGUAGE_CURRENT);
-    for (int i = 0; i < 20 && file_->state != LD_STATE_LOADED; ++i) Tick();
-    ASSERT_EQ(file_->state, LD_STATE_LOADED);
-  }
-  void Tick() {
-    pad_.Frame();
-    Frame([] {});
-  }
-  void Press(int button, uint32_t hat = kRest) {
-    if (button >= 0) pad_.Button(button, true);
-    pad_.Hat(hat);
-    Tick();
-    pad_.Release();
-    Tick();
+    LoadScreenFile(5020);
   }
   CUIDDemoDigest* Open(int startKey, uint8_t row) {
     CUIDDemoDigest* screen = CUIDDemoDigest::Create(file_, startKey, row);
@@ -63,9 +49,6 @@ class CUIDDemoDigestTest : public test::MenuFixture {
     return screen;
   }
   void Clear(int row, int mission) { gSystemData.SetU8(SYSTEM_DATA_RESULTS + 21 * row + mission, 2); }
-
-  test::ScriptedPad pad_;
-  SLoadOne* file_ = nullptr;
 };
 
 TEST_F(CUIDDemoDigestTest, EntriesOpenByTheHighestMissionClearedInAnyRowAndTheRivalHasTwo) {
