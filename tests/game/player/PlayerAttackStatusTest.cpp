@@ -142,15 +142,7 @@ constexpr Character kCharacters[] = {
     {"type 3", 3, 8, 16, CPlNewKesrin::kEntry11Size, 11, 3},
 };
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  formats::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = formats::MOTION_TX;
-  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return formats::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 std::vector<uint8_t> JointModel(int joints, int parts) {
   formats::MdlSpec model;

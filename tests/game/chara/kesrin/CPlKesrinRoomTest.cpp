@@ -47,15 +47,7 @@ constexpr int kTavreMain = 0;
 constexpr int kKesrinMain = 6;
 constexpr int kKesrinSwordMotions = 52 + 31;
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  formats::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = formats::MOTION_TX;
-  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return formats::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // A main package: the base model (24 joints, `parts` parts), motion bank 0 (rig motions: 0 ends
 // after 10 frames, 1 loops, 2 ends after 4), the character table (entry n of every bank plays

@@ -51,15 +51,7 @@ enum : int { BTN_SQUARE = 0, BTN_TRIANGLE = 1, BTN_R2 = 7 };
 constexpr int kMainFile = 8;  // the first main file of character type 3
 constexpr float kFloor = 100.0f;
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  formats::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = formats::MOTION_TX;
-  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return formats::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // A model of `joints` joints (each 1 above the last) with one part.
 std::vector<uint8_t> JointModel(int joints) {

@@ -80,15 +80,7 @@ std::string AttackStatusRows() {
 }
 
 // A motion of the 24 bones that stays in place.
-std::vector<uint8_t> Motion(float end, bool loop) {
-  formats::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = formats::MOTION_TX;
-  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return formats::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // Programs of the character table that a test gives for some (bank, number) entries, and
 // status parameters it sets.

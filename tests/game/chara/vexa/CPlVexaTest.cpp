@@ -43,15 +43,7 @@ std::vector<uint8_t> Model(int joints) {
   return formats::WriteModel(model).bytes;
 }
 
-std::vector<uint8_t> Motion(float end, bool loop) {
-  formats::MotionSpec spec;
-  spec.end = spec.loopEnd = end;
-  spec.loop = loop;
-  spec.boneFlags.assign(24, 0);
-  spec.boneFlags[0] = formats::MOTION_TX;
-  spec.channels = {formats::FloatChannel({{0, 0.0f}, {static_cast<uint16_t>(end), 0.0f}})};
-  return formats::WriteMotion(spec);
-}
+std::vector<uint8_t> Motion(float end, bool loop) { return formats::EnemyMotion(24, end, 0.0f, loop); }
 
 // The main package of character type 2: base model, bank-0 motions (rig motion n % 3 for entry
 // n of every bank), the character table, entries 9-11, the costume model (20 joints) and its
