@@ -12,6 +12,7 @@
 #include "tests/game/scene/MisSelectFakes.h"
 #include "game/core/CLoadCtrl.h"
 #include "game/core/CSystemData.h"
+#include "game/core/GameFileId.h"
 #include "game/core/GameTables.h"
 #include "host/GameController.h"
 #include "high/screen/CFadeControl.h"
