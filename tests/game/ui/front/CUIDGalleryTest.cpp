@@ -9,6 +9,7 @@
 #include "game/ui/UIDCommon.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "tests/support/ScriptedPad.h"
 

@@ -11,6 +11,7 @@
 #include "game/core/GameFileId.h"
 #include "tests/game/scene/MenuFixture.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuScreenFiles.h"
 #include "tests/support/ModelFixture.h"
 #include "formats/SaveImageWriter.h"

@@ -7,6 +7,7 @@
 #include "game/ui/UIDCommon.h"
 #include "high/screen/CFadeControl.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"

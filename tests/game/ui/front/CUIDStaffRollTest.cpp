@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"

@@ -12,6 +12,7 @@
 #include "low/EngineDma.h"
 #include "low/GraphEnv.h"
 #include "tests/support/GsTestDevice.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"
 #include "tests/support/ScreenEnv.h"

@@ -10,6 +10,7 @@
 #include "game/event/CEventMission.h"
 #include "game/ui/UIDCommon.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"

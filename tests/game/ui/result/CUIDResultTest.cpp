@@ -15,6 +15,7 @@
 #include "low/GraphEnv.h"
 #include "low/LittleEndian.h"
 #include "tests/support/AssertRecorder.h"
+#include "tests/support/LayoutRecord.h"
 #include "tests/support/MenuPad.h"
 #include "tests/support/ModelFixture.h"
 #include "formats/ResultScreenFiles.h"

@@ -9,6 +9,7 @@
 #include "low/LittleEndian.h"
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 

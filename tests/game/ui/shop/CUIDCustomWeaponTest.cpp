@@ -10,6 +10,7 @@
 #include "tests/game/scene/StatusFixture.h"
 #include "tests/support/AssertRecorder.h"
 #include "tests/support/CustomizeLayouts.h"
+#include "tests/support/LayoutRecord.h"
 
 namespace {
 
